@@ -1,0 +1,58 @@
+# Helpers shared by every deliverable's CMakeLists.
+
+# kv_version_definitions(target): the module version record compiled into a
+# deliverable (read back through kvModuleVersion, see include/gxmemman/version.h).
+function(kv_version_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    KV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    KV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    KV_VERSION_BUILD=${PROJECT_VERSION_PATCH}
+    KV_VERSION_REVISION=${PROJECT_VERSION_TWEAK})
+endfunction()
+
+# kv_add_tests(<deliverable> <source files...> [LIBS <libs...>])
+# One GoogleTest executable per deliverable (or per test group of a
+# deliverable); each test case becomes a CTest test labelled with the
+# deliverable. The shared test main runs every test process with HOME,
+# XDG_* and TMPDIR inside a fresh temporary folder.
+function(kv_add_tests name)
+  if(NOT KV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(KT "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT KT_LABEL)
+    set(KT_LABEL ${name})
+  endif()
+  set(exe ${name}_tests)
+  add_executable(${exe} ${KT_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${KT_LIBS} kvtestmain GTest::gtest GTest::gmock)
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${exe} PRIVATE
+    KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_BIN_DIR="${KV_BIN_DIR}")
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${KT_LABEL} TIMEOUT 120)
+endfunction()
+
+# kv_glob_library(<name> <SHARED|STATIC|MODULE> [LIBS <libs...>])
+# A library made of every .cpp file in the calling folder; its tests are
+# every .cpp file in tests/ below it. An empty folder gives an interface
+# library, so dependants link before the code lands.
+function(kv_glob_library name type)
+  cmake_parse_arguments(KG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} ${type} ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC ${KG_LIBS} PRIVATE ${KG_PRIVATE_LIBS})
+    kv_version_definitions(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)
+    target_link_libraries(${name} INTERFACE ${KG_LIBS})
+  endif()
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tsrcs)
+    kv_add_tests(${name} SOURCES ${tsrcs} LIBS ${name} ${KG_LIBS} ${KG_PRIVATE_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,21 @@
+// The utility library: one header for every deliverable.
+#pragma once
+
+#include "gxmemman/gxbase.h"
+#include "gxmemman/version.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxmemman/format.h"
+#include "gxmemman/arith.h"
+#include "gxmemman/dates.h"
+#include "gxmemman/ptrarray.h"
+#include "gxmemman/thread.h"
+#include "gxmemman/stream.h"
+#include "gxmemman/compress.h"
+#include "gxmemman/fvb.h"
+#include "gxmemman/path.h"
+#include "gxmemman/fileops.h"
+#include "gxmemman/findfile.h"
+#include "gxmemman/xml.h"
+#include "gxmemman/json.h"
+#include "gxmemman/http.h"

@@ -1,0 +1,4 @@
+// Integer arithmetic, mul-div, sine, cosine and rotation.
+#pragma once
+
+#include "gxmemman/gxbase.h"

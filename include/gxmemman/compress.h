@@ -1,0 +1,4 @@
+// Compressed data and compressed streams.
+#pragma once
+
+#include "gxmemman/gxbase.h"

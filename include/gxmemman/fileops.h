@@ -1,0 +1,4 @@
+// File operations, checksums and per-path locks.
+#pragma once
+
+#include "gxmemman/gxbase.h"

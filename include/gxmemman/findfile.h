@@ -1,0 +1,4 @@
+// Directory search, drives and current directory.
+#pragma once
+
+#include "gxmemman/gxbase.h"

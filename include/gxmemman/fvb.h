@@ -1,0 +1,4 @@
+// Versioned data blocks.
+#pragma once
+
+#include "gxmemman/gxbase.h"

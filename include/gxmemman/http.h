@@ -1,0 +1,4 @@
+// HTTP client.
+#pragma once
+
+#include "gxmemman/gxbase.h"

@@ -1,0 +1,4 @@
+// JSON classes.
+#pragma once
+
+#include "gxmemman/gxbase.h"

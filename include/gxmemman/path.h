@@ -1,0 +1,4 @@
+// Paths and file names.
+#pragma once
+
+#include "gxmemman/gxbase.h"

@@ -1,0 +1,4 @@
+// Growable pointer arrays.
+#pragma once
+
+#include "gxmemman/gxbase.h"

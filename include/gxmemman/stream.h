@@ -1,0 +1,4 @@
+// Streams over files, compound files and memory.
+#pragma once
+
+#include "gxmemman/gxbase.h"

@@ -1,0 +1,4 @@
+// Wide strings, string arrays, string and integer lists.
+#pragma once
+
+#include "gxmemman/gxbase.h"

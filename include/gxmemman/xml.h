@@ -1,0 +1,4 @@
+// Wide-string XML classes.
+#pragma once
+
+#include "gxmemman/gxbase.h"

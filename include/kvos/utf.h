@@ -1,0 +1,22 @@
+// UTF-8 / UTF-16 conversion at the edges of the system (file names, settings
+// files, XML, JSON and HTTP text). Inside, text is UTF-16 char16_t.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kvos {
+
+// Unpaired surrogates become U+FFFD; invalid UTF-8 sequences become U+FFFD.
+std::string ToUtf8(std::u16string_view s);
+std::u16string ToUtf16(std::string_view s);
+
+// Length of a zero-terminated UTF-16 text (null gives 0).
+size_t U16Len(const char16_t* s);
+
+// Native file-system path of a wide path: UTF-8, with every '\' turned into
+// '/' (paths read from stored files may use either separator).
+std::string NativePath(std::u16string_view wide);
+
+}  // namespace kvos

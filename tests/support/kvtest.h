@@ -1,0 +1,23 @@
+// Shared helpers for the test executables.
+#pragma once
+
+#include <string>
+
+namespace kvtest {
+
+// The private folder this test process runs in. HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR all point
+// below it; it is removed when the process ends.
+const std::string& TempRoot();
+
+// A fresh, empty folder below TempRoot() (created on each call).
+std::string NewTempDir(const std::string& hint = "t");
+
+// The repository's source folder (for fixtures under the source tree).
+std::string SourceDir();
+
+// Whole-file helpers for fixtures.
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kvtest

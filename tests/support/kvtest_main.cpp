@@ -1,0 +1,85 @@
+// Test main: every test process runs with its user folders in a private
+// temporary folder so that no test reads or writes the real user's files.
+#include "kvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kvtest {
+namespace {
+std::string g_root;
+int g_counter = 0;
+}  // namespace
+
+const std::string& TempRoot() { return g_root; }
+
+std::string NewTempDir(const std::string& hint) {
+  fs::path p = fs::path(g_root) / "work" / (hint + std::to_string(++g_counter));
+  fs::create_directories(p);
+  return p.string();
+}
+
+std::string SourceDir() {
+#ifdef KV_SOURCE_DIR
+  return KV_SOURCE_DIR;
+#else
+  return ".";
+#endif
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace kvtest
+
+int main(int argc, char** argv) {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/kvtest.XXXXXX";
+  std::string buf = templ;
+  if (!mkdtemp(buf.data())) {
+    perror("mkdtemp");
+    return 2;
+  }
+  kvtest::g_root = buf;
+  const fs::path root(buf);
+  const struct {
+    const char* var;
+    const char* sub;
+  } dirs[] = {{"HOME", "home"},          {"XDG_CONFIG_HOME", "config"},
+              {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
+              {"XDG_RUNTIME_DIR", "run"}, {"XDG_STATE_HOME", "state"},
+              {"TMPDIR", "tmp"}};
+  for (const auto& d : dirs) {
+    fs::path p = root / d.sub;
+    fs::create_directories(p);
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+    setenv(d.var, p.c_str(), 1);
+  }
+  setenv("XDG_DATA_DIRS", (root / "sysdata").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (root / "sysconfig").c_str(), 1);
+  unsetenv("GX_TRACE");
+  unsetenv("GX_SCRIPT");
+
+  ::testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  if (!std::getenv("KV_KEEP_TEST_DIR")) fs::remove_all(root, ec);
+  return rc;
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds the program and starts the designer headless on the sample.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash tools/setup.sh
+jobs="$(nproc)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+GX_TRACE="${GX_TRACE:-1}" ./build/default/bin/kvl "$@"
