@@ -5,7 +5,6 @@
 #include <locale.h>
 #include <time.h>
 
-#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -228,9 +227,19 @@ BOOL gxDateTimeToFileTime(const GXDATE* date, const GXTIME* time, GXFILETIME* fi
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     tm.tm_isdst = -1;  // whichever the zone's rules give for that day
-    errno = 0;
+    const struct tm asked = tm;
     const time_t unix = mktime(&tm);
-    if (unix == static_cast<time_t>(-1) && errno != 0) return 0;
+    if (unix == static_cast<time_t>(-1)) {
+      // Either a failure or the second before 1970 in UTC: only the latter
+      // reads back as the time asked for.
+      struct tm check {};
+      if (localtime_r(&unix, &check) == nullptr || check.tm_year != asked.tm_year ||
+          check.tm_mon != asked.tm_mon || check.tm_mday != asked.tm_mday ||
+          check.tm_hour != asked.tm_hour || check.tm_min != asked.tm_min ||
+          check.tm_sec != asked.tm_sec) {
+        return 0;
+      }
+    }
     secs = static_cast<int64_t>(unix) + kEpochDelta;
   } else {
     const int64_t days = DayNumber(date->year, date->month, date->day) - kFileTimeDay0;

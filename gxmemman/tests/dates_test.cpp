@@ -278,6 +278,15 @@ TEST(Dates, LocalTimeConversions) {
     EXPECT_EQ(bad.dayOfWeek, -1);
   }
   {
+    // The last second before 1970 in UTC is a time, not mktime's failure.
+    ScopedEnv tz("TZ", "UTC0");
+    const GXDATE eve{12, 31, 1969, 0};
+    const GXTIME last{23, 59, 59};
+    GXFILETIME ft{};
+    ASSERT_TRUE(gxDateTimeToFileTime(&eve, &last, &ft, 1));
+    EXPECT_EQ(gxFileTimeToTime(&ft), 0xFFFFFFFFu);
+  }
+  {
     // West of UTC, the first file time has no local form.
     ScopedEnv tz("TZ", "EST5EDT,M3.2.0,M11.1.0");
     const GXFILETIME first{0, 0};
