@@ -19,8 +19,8 @@ enum Flags : unsigned {
   kZero = 16,   // '0'
 };
 
-// One conversion specification, from the '%' to the conversion letter.
-struct Spec {
+// One conversion, from the '%' to the conversion letter.
+struct Conversion {
   unsigned flags = 0;
   bool widthStar = false;
   int width = -1;  // -1: none
@@ -34,22 +34,22 @@ constexpr int kMaxNumber = 1 << 24;  // widths and precisions written in the for
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Reads the specification after a '%'. On return *p is past the conversion
-// letter (or where the parse stopped). A spec.conv of 0 means the text is not
+// Reads the conversion after a '%'. On return *p is past the conversion
+// letter (or where the parse stopped). A cv.conv of 0 means the text is not
 // a conversion this formatter knows.
-Spec ParseSpec(const char16_t** p) {
-  Spec spec;
+Conversion ParseConversion(const char16_t** p) {
+  Conversion cv;
   const char16_t* s = *p;
   for (;; ++s) {
-    if (*s == u'-') spec.flags |= kLeft;
-    else if (*s == u'+') spec.flags |= kPlus;
-    else if (*s == u' ') spec.flags |= kSpace;
-    else if (*s == u'#') spec.flags |= kAlt;
-    else if (*s == u'0') spec.flags |= kZero;
+    if (*s == u'-') cv.flags |= kLeft;
+    else if (*s == u'+') cv.flags |= kPlus;
+    else if (*s == u' ') cv.flags |= kSpace;
+    else if (*s == u'#') cv.flags |= kAlt;
+    else if (*s == u'0') cv.flags |= kZero;
     else break;
   }
   if (*s == u'*') {
-    spec.widthStar = true;
+    cv.widthStar = true;
     ++s;
   } else if (IsDigit(*s)) {
     int w = 0;
@@ -57,12 +57,12 @@ Spec ParseSpec(const char16_t** p) {
       if (w < kMaxNumber) w = w * 10 + (*s - u'0');
       ++s;
     }
-    spec.width = w;
+    cv.width = w;
   }
   if (*s == u'.') {
     ++s;
     if (*s == u'*') {
-      spec.precStar = true;
+      cv.precStar = true;
       ++s;
     } else {
       int pr = 0;
@@ -70,57 +70,57 @@ Spec ParseSpec(const char16_t** p) {
         if (pr < kMaxNumber) pr = pr * 10 + (*s - u'0');
         ++s;
       }
-      spec.prec = pr;
+      cv.prec = pr;
     }
   }
   // Length modifiers.
   bool wide = false;  // 'l' or 'w' before s/c: the string is wide anyway
   bool narrow = false;
   if (s[0] == u'h' && s[1] == u'h') {
-    spec.length = kLenChar;
+    cv.length = kLenChar;
     s += 2;
   } else if (s[0] == u'h') {
-    spec.length = kLenShort;
+    cv.length = kLenShort;
     narrow = true;
     ++s;
   } else if (s[0] == u'l' && s[1] == u'l') {
-    spec.length = kLenLong64;
+    cv.length = kLenLong64;
     s += 2;
   } else if (s[0] == u'l' || s[0] == u'w') {
-    spec.length = kLenLong;
+    cv.length = kLenLong;
     wide = true;
     ++s;
   } else if (s[0] == u'I' && s[1] == u'6' && s[2] == u'4') {
-    spec.length = kLenLong64;
+    cv.length = kLenLong64;
     s += 3;
   } else if (s[0] == u'I' && s[1] == u'3' && s[2] == u'2') {
-    spec.length = kLenLong;
+    cv.length = kLenLong;
     s += 3;
   } else if (s[0] == u'I' || s[0] == u'z' || s[0] == u'j' || s[0] == u't') {
-    spec.length = kLenLong64;  // pointer-sized: 64-bit here
+    cv.length = kLenLong64;  // pointer-sized: 64-bit here
     ++s;
   }
   const char16_t c = *s;
   switch (c) {
     case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-      spec.conv = c;
+      cv.conv = c;
       break;
     case u'c': case u's':
       // Wide text only; the narrow forms ("%hs", "%hc") take char data.
-      if (!narrow && (spec.length == kLenDefault || wide)) spec.conv = c;
+      if (!narrow && (cv.length == kLenDefault || wide)) cv.conv = c;
       break;
     case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
-      if (spec.length == kLenDefault || spec.length == kLenLong) spec.conv = c;
+      if (cv.length == kLenDefault || cv.length == kLenLong) cv.conv = c;
       break;
     case u'%':
-      if (s == *p) spec.conv = c;  // only "%%" itself
+      if (s == *p) cv.conv = c;  // only "%%" itself
       break;
     default:
       break;
   }
-  if (spec.conv) ++s;
+  if (cv.conv) ++s;
   *p = s;
-  return spec;
+  return cv;
 }
 
 // Bounded output: counts every unit, stores those that fit before the
@@ -157,19 +157,19 @@ class Out {
 };
 
 // Pads a field of len units to the width: spaces before (or after with '-').
-void PadBefore(Out& out, const Spec& spec, int64_t len) {
-  if (!(spec.flags & kLeft) && spec.width > len) {
-    for (int64_t i = len; i < spec.width; ++i) out.Put(u' ');
+void PadBefore(Out& out, const Conversion& cv, int64_t len) {
+  if (!(cv.flags & kLeft) && cv.width > len) {
+    for (int64_t i = len; i < cv.width; ++i) out.Put(u' ');
   }
 }
-void PadAfter(Out& out, const Spec& spec, int64_t len) {
-  if ((spec.flags & kLeft) && spec.width > len) {
-    for (int64_t i = len; i < spec.width; ++i) out.Put(u' ');
+void PadAfter(Out& out, const Conversion& cv, int64_t len) {
+  if ((cv.flags & kLeft) && cv.width > len) {
+    for (int64_t i = len; i < cv.width; ++i) out.Put(u' ');
   }
 }
 
-void FormatInteger(Out& out, const Spec& spec, uint64_t magnitude, bool negative) {
-  const char16_t conv = spec.conv;
+void FormatInteger(Out& out, const Conversion& cv, uint64_t magnitude, bool negative) {
+  const char16_t conv = cv.conv;
   const bool isSigned = conv == u'd' || conv == u'i';
   char digits[32];
   int nd = 0;
@@ -178,35 +178,35 @@ void FormatInteger(Out& out, const Spec& spec, uint64_t magnitude, bool negative
   for (uint64_t v = magnitude; v != 0; v /= base) digits[nd++] = set[v % base];
   // Zeros the precision asks for (precision 0 and value 0: no digit).
   int64_t zeros = 0;
-  if (spec.prec >= 0) {
-    if (spec.prec > nd) zeros = spec.prec - nd;
+  if (cv.prec >= 0) {
+    if (cv.prec > nd) zeros = cv.prec - nd;
   } else if (nd == 0) {
     zeros = 1;
   }
-  if (conv == u'o' && (spec.flags & kAlt) && zeros == 0 && (nd == 0 || digits[nd - 1] != '0')) {
+  if (conv == u'o' && (cv.flags & kAlt) && zeros == 0 && (nd == 0 || digits[nd - 1] != '0')) {
     zeros = 1;
   }
   const char* prefix = "";
   if (isSigned) {
     if (negative) prefix = "-";
-    else if (spec.flags & kPlus) prefix = "+";
-    else if (spec.flags & kSpace) prefix = " ";
-  } else if ((spec.flags & kAlt) && magnitude != 0) {
+    else if (cv.flags & kPlus) prefix = "+";
+    else if (cv.flags & kSpace) prefix = " ";
+  } else if ((cv.flags & kAlt) && magnitude != 0) {
     if (conv == u'x') prefix = "0x";
     else if (conv == u'X') prefix = "0X";
   }
   const int64_t prefixLen = static_cast<int64_t>(std::strlen(prefix));
   int64_t len = prefixLen + zeros + nd;
   // '0' pads with zeros after the sign, unless a precision or '-' is given.
-  if ((spec.flags & kZero) && !(spec.flags & kLeft) && spec.prec < 0 && spec.width > len) {
-    zeros += spec.width - len;
-    len = spec.width;
+  if ((cv.flags & kZero) && !(cv.flags & kLeft) && cv.prec < 0 && cv.width > len) {
+    zeros += cv.width - len;
+    len = cv.width;
   }
-  PadBefore(out, spec, len);
+  PadBefore(out, cv, len);
   out.Ascii(prefix, prefixLen);
   for (int64_t i = 0; i < zeros; ++i) out.Put(u'0');
   while (nd > 0) out.Put(static_cast<unsigned char>(digits[--nd]));
-  PadAfter(out, spec, len);
+  PadAfter(out, cv, len);
 }
 
 // The C locale, so that doubles always use '.' whatever the program set.
@@ -215,22 +215,22 @@ locale_t CLocale() {
   return loc;
 }
 
-void FormatDouble(Out& out, const Spec& spec, double value) {
+void FormatDouble(Out& out, const Conversion& cv, double value) {
   char fmt[16];
   int n = 0;
   fmt[n++] = '%';
-  if (spec.flags & kLeft) fmt[n++] = '-';
-  if (spec.flags & kPlus) fmt[n++] = '+';
-  if (spec.flags & kSpace) fmt[n++] = ' ';
-  if (spec.flags & kAlt) fmt[n++] = '#';
-  if (spec.flags & kZero) fmt[n++] = '0';
+  if (cv.flags & kLeft) fmt[n++] = '-';
+  if (cv.flags & kPlus) fmt[n++] = '+';
+  if (cv.flags & kSpace) fmt[n++] = ' ';
+  if (cv.flags & kAlt) fmt[n++] = '#';
+  if (cv.flags & kZero) fmt[n++] = '0';
   fmt[n++] = '*';
   fmt[n++] = '.';
   fmt[n++] = '*';
-  fmt[n++] = static_cast<char>(spec.conv);
+  fmt[n++] = static_cast<char>(cv.conv);
   fmt[n] = 0;
-  const int width = spec.width < 0 ? 0 : spec.width;
-  const int prec = spec.prec;  // negative: as if omitted
+  const int width = cv.width < 0 ? 0 : cv.width;
+  const int prec = cv.prec;  // negative: as if omitted
   locale_t c = CLocale();
   locale_t old = c ? uselocale(c) : static_cast<locale_t>(0);
   char small[128];
@@ -253,33 +253,33 @@ int64_t Format(Out& out, const char16_t* fmt, va_list args) {
       continue;
     }
     const char16_t* start = p++;
-    Spec spec = ParseSpec(&p);
-    if (spec.conv == 0) {
-      // Unknown specification: the rest is text, no argument is read.
+    Conversion cv = ParseConversion(&p);
+    if (cv.conv == 0) {
+      // Unknown conversion: the rest is text, no argument is read.
       for (const char16_t* q = start; *q; ++q) out.Put(*q);
       break;
     }
-    if (spec.conv == u'%') {
+    if (cv.conv == u'%') {
       out.Put(u'%');
       continue;
     }
-    if (spec.widthStar) {
+    if (cv.widthStar) {
       int w = va_arg(args, int);
       if (w < 0) {
-        spec.flags |= kLeft;
+        cv.flags |= kLeft;
         w = w == INT32_MIN ? kMaxNumber : -w;
       }
-      spec.width = w < kMaxNumber ? w : kMaxNumber;
+      cv.width = w < kMaxNumber ? w : kMaxNumber;
     }
-    if (spec.precStar) {
+    if (cv.precStar) {
       int pr = va_arg(args, int);
-      spec.prec = pr < 0 ? -1 : (pr < kMaxNumber ? pr : kMaxNumber);
+      cv.prec = pr < 0 ? -1 : (pr < kMaxNumber ? pr : kMaxNumber);
     }
-    switch (spec.conv) {
+    switch (cv.conv) {
       case u'd':
       case u'i': {
         int64_t v;
-        switch (spec.length) {
+        switch (cv.length) {
           case kLenChar: v = static_cast<int8_t>(va_arg(args, int)); break;
           case kLenShort: v = static_cast<int16_t>(va_arg(args, int)); break;
           case kLenLong64: v = va_arg(args, int64_t); break;
@@ -287,7 +287,7 @@ int64_t Format(Out& out, const char16_t* fmt, va_list args) {
         }
         // Magnitude through unsigned arithmetic: INT64_MIN has no positive twin.
         const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        FormatInteger(out, spec, mag, v < 0);
+        FormatInteger(out, cv, mag, v < 0);
         break;
       }
       case u'u':
@@ -295,13 +295,13 @@ int64_t Format(Out& out, const char16_t* fmt, va_list args) {
       case u'X':
       case u'o': {
         uint64_t v;
-        switch (spec.length) {
+        switch (cv.length) {
           case kLenChar: v = static_cast<uint8_t>(va_arg(args, unsigned)); break;
           case kLenShort: v = static_cast<uint16_t>(va_arg(args, unsigned)); break;
           case kLenLong64: v = va_arg(args, uint64_t); break;
           default: v = static_cast<uint32_t>(va_arg(args, unsigned)); break;
         }
-        FormatInteger(out, spec, v, false);
+        FormatInteger(out, cv, v, false);
         break;
       }
       case u'c': {
@@ -315,23 +315,23 @@ int64_t Format(Out& out, const char16_t* fmt, va_list args) {
         } else {
           units[0] = static_cast<char16_t>(cp & 0xFFFF);
         }
-        PadBefore(out, spec, n);
+        PadBefore(out, cv, n);
         out.Units(units, n);
-        PadAfter(out, spec, n);
+        PadAfter(out, cv, n);
         break;
       }
       case u's': {
         const char16_t* s = va_arg(args, const char16_t*);
         if (s == nullptr) s = u"(null)";
         int64_t len = 0;
-        while (s[len] && (spec.prec < 0 || len < spec.prec)) ++len;
-        PadBefore(out, spec, len);
+        while (s[len] && (cv.prec < 0 || len < cv.prec)) ++len;
+        PadBefore(out, cv, len);
         out.Units(s, len);
-        PadAfter(out, spec, len);
+        PadAfter(out, cv, len);
         break;
       }
       default:  // the floating-point conversions
-        FormatDouble(out, spec, va_arg(args, double));
+        FormatDouble(out, cv, va_arg(args, double));
         break;
     }
   }
@@ -395,17 +395,17 @@ BOOL gxCheckFormat(GXCSTR fmt, const char* argKinds) {
   };
   for (const char16_t* p = fmt; *p;) {
     if (*p++ != u'%') continue;
-    Spec spec = ParseSpec(&p);
-    if (spec.conv == 0) return 0;
-    if (spec.conv == u'%') continue;
-    if (spec.widthStar && !take('i')) return 0;
-    if (spec.precStar && !take('i')) return 0;
+    Conversion cv = ParseConversion(&p);
+    if (cv.conv == 0) return 0;
+    if (cv.conv == u'%') continue;
+    if (cv.widthStar && !take('i')) return 0;
+    if (cv.precStar && !take('i')) return 0;
     char kind;
-    switch (spec.conv) {
+    switch (cv.conv) {
       case u's': kind = 's'; break;
       case u'c': kind = 'i'; break;
       case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-        kind = spec.length == kLenLong64 ? 'l' : 'i';
+        kind = cv.length == kLenLong64 ? 'l' : 'i';
         break;
       default: kind = 'f'; break;
     }

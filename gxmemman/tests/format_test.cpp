@@ -118,11 +118,11 @@ TEST(Format, IntegersMatchPrintf) {
 }
 
 TEST(Format, DoublesMatchPrintf) {
-  const char* specs[] = {"%f", "%.0f", "%.3f", "%10.2f", "%-10.1f|", "%+f", "% f", "%010.3f",
+  const char* formats[] = {"%f", "%.0f", "%.3f", "%10.2f", "%-10.1f|", "%+f", "% f", "%010.3f",
                          "%#.0f", "%e", "%.2E", "%g", "%.3g", "%#g", "%G", "%a"};
   const double values[] = {0.0, -0.0, 1.0, -2.5, 0.125, 1e-7, 123456789.987, 1e300, -1e-300};
   char want[512];
-  for (const char* s : specs) {
+  for (const char* s : formats) {
     for (double v : values) {
       std::snprintf(want, sizeof want, s, v);
       EXPECT_EQ(kvos::ToUtf8(gxFormat(W(s).c_str(), v)), want) << s << " " << v;
@@ -170,9 +170,9 @@ TEST(Format, TruncationKeepsSurrogatePairsWhole) {
   EXPECT_EQ(std::u16string(buf5), u"ab\U0001F600");
 }
 
-// A specification outside the dialect (%n above all) reads no argument and
+// A conversion outside the dialect (%n above all) reads no argument and
 // writes nothing through one: the rest of the format is plain text.
-TEST(Format, UnknownSpecificationsStopConversion) {
+TEST(Format, UnknownConversionsStopFormatting) {
   int target = 7;
   const Case cases[] = {
       {gxFormat(u"a%db%nc%d", 1, &target, 2), u"a1b%nc%d"},

@@ -22,7 +22,7 @@
 //
 // "%n", "%p", the narrow-string forms ("%S", "%hs") and anything else not
 // listed are not conversions of this dialect: the formatter cannot know what
-// argument such a specification would take, so from that point on it copies
+// argument such a conversion would take, so from that point on it copies
 // the rest of the format as plain text and reads no further arguments.
 //
 // A format that comes from outside data must be checked with gxCheckFormat
@@ -54,6 +54,6 @@ GXAPI std::u16string gxFormat(GXCSTR fmt, ...);
 // or character, 'l' a 64-bit integer, 'f' a double, 's' a wide string.
 // 1 when every conversion of fmt (a '*' width or precision included) takes
 // the kind of the next argument and no more arguments than given; 0 for a
-// conversion of another kind, one too many, or a specification this
+// conversion of another kind, one too many, or a conversion this
 // formatter does not know. Text without conversions passes.
 GXAPI BOOL gxCheckFormat(GXCSTR fmt, const char* argKinds);
