@@ -1,0 +1,368 @@
+#include "gxmemman/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "../pool_internal.h"
+
+namespace {
+
+using gxpool::kChunkHeader;
+using gxpool::kPoolAlign;
+
+GXPOOLINFO Info(GXPOOL* pool) {
+  GXPOOLINFO info{};
+  EXPECT_TRUE(gxVpPoolInfo(pool, &info));
+  return info;
+}
+
+bool AllZero(const void* p, size_t n) {
+  auto* b = static_cast<const uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i]) return false;
+  return true;
+}
+
+class PoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pool_ = vpCreatePool(0, 0, 4096, 1024, 1); }
+  void TearDown() override { vpFreePool(pool_); }
+  GXPOOL* pool_ = nullptr;
+};
+
+TEST_F(PoolTest, ZeroByteBlockIsValid) {
+  void* p = vmAlloc(0, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(vmSize(p), 0u);
+  vmFree(p);
+  vmFree(nullptr);
+  EXPECT_EQ(vmSize(nullptr), 0u);
+}
+
+TEST_F(PoolTest, ThresholdDecidesChunkOrLargeBlock) {
+  void* atThreshold = vpAlloc(pool_, 1024);
+  EXPECT_EQ(Info(pool_).largeBlocks, 0u);
+  EXPECT_EQ(vmSize(atThreshold), 1024u);
+  void* above = vpAlloc(pool_, 1025);
+  EXPECT_EQ(Info(pool_).largeBlocks, 1u);
+  EXPECT_EQ(vmSize(above), 1025u);  // exactly the request
+  EXPECT_TRUE(AllZero(above, 1025));
+  vmFree(above);
+  EXPECT_EQ(Info(pool_).largeBlocks, 0u);
+  vmFree(atThreshold);
+}
+
+TEST_F(PoolTest, ChunkSizesRoundToAlignment) {
+  // Usable size is the request rounded up to the alignment.
+  const uint32_t sizes[] = {1, 15, 16, 17, 100, 1023};
+  for (uint32_t n : sizes) {
+    void* p = vpAlloc(pool_, n);
+    EXPECT_EQ(vmSize(p), (n + kPoolAlign - 1) / kPoolAlign * kPoolAlign) << n;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kPoolAlign, 0u);
+  }
+}
+
+TEST_F(PoolTest, EmptySegmentIsReturned) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 6; ++i) blocks.push_back(vpAlloc(pool_, 500));
+  EXPECT_EQ(Info(pool_).segments, 1u);
+  for (void* p : blocks) vmFree(p);
+  EXPECT_EQ(Info(pool_).segments, 0u);
+  void* p = vpAlloc(pool_, 8);
+  EXPECT_EQ(Info(pool_).segments, 1u);
+  vmFree(p);
+}
+
+TEST(PoolMerge, AdjacentFreeChunksMergeOnSearch) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 4096, 1);
+  // Fill one segment with a, b and c exactly.
+  const uint32_t area = 4096 + kChunkHeader;
+  void* a = vpAlloc(pool, 1008);
+  void* b = vpAlloc(pool, 1008);
+  void* c = vpAlloc(pool, area - 3 * kChunkHeader - 2 * 1008);
+  ASSERT_EQ(Info(pool).segments, 1u);
+  ASSERT_EQ(Info(pool).freeBytes, 0u);
+  std::memset(a, 7, 1008);
+  vmFree(a);
+  vmFree(b);
+  // Neither freed chunk holds 1,500 bytes; the two merged do.
+  void* d = vpAlloc(pool, 1500);
+  EXPECT_EQ(d, a);
+  EXPECT_EQ(Info(pool).segments, 1u);
+  EXPECT_TRUE(AllZero(d, 1500));
+  vmFree(c);
+  vmFree(d);
+  EXPECT_EQ(Info(pool).segments, 0u);
+  vpFreePool(pool);
+}
+
+TEST_F(PoolTest, GrowInPlaceThenMoveToLargeBlock) {
+  auto* p = static_cast<uint8_t*>(vpAlloc(pool_, 100));
+  std::memset(p, 0x5A, 100);
+  auto* q = static_cast<uint8_t*>(vpRealloc(p, 600));
+  EXPECT_EQ(q, p);  // the free space behind it was absorbed
+  EXPECT_TRUE(AllZero(q + 112, 600 - 112));
+  EXPECT_EQ(q[99], 0x5A);
+  auto* r = static_cast<uint8_t*>(vpRealloc(q, 5000));
+  EXPECT_NE(r, q);
+  EXPECT_EQ(vmSize(r), 5000u);
+  EXPECT_EQ(Info(pool_).largeBlocks, 1u);
+  EXPECT_EQ(Info(pool_).segments, 0u);  // the old chunk was the only one
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(r[i], 0x5A);
+  EXPECT_TRUE(AllZero(r + 112, 5000 - 112));
+  // A large block shrunk to a few bytes stays a large block.
+  auto* s = static_cast<uint8_t*>(vpRealloc(r, 4));
+  EXPECT_EQ(vmSize(s), 4u);
+  EXPECT_EQ(Info(pool_).largeBlocks, 1u);
+  EXPECT_EQ(s[3], 0x5A);
+  vmFree(s);
+}
+
+TEST_F(PoolTest, ResizeToZeroCountsAsOneByte) {
+  void* p = vpAlloc(pool_, 200);
+  void* q = vpRealloc(p, 0);
+  EXPECT_EQ(q, p);
+  EXPECT_EQ(vmSize(q), kPoolAlign);
+  vmFree(q);
+}
+
+TEST_F(PoolTest, ReallocArrayKeepsRoomyBlocks) {
+  struct Case {
+    uint32_t have, need, extra;
+    bool same;
+    uint32_t size;
+  } cases[] = {
+      {64, 32, 8, true, 64},    // holds need, extra given: untouched
+      {64, 64, 8, true, 64},
+      {64, 80, 16, false, 96},  // too small: need + extra
+      {64, 32, 0, false, 32},   // extra 0 always resizes to need
+  };
+  for (const auto& c : cases) {
+    void* p = vpAlloc(pool_, c.have);
+    void* q = vpReallocArray(p, c.need, c.extra);
+    EXPECT_EQ(vmSize(q), c.size);
+    if (c.same) {
+      EXPECT_EQ(q, p);
+    }
+    vmFree(q);
+  }
+  void* fresh = gxVpReallocEx(pool_, nullptr, 10);
+  EXPECT_EQ(vmSize(fresh), 16u);
+  vmFree(fresh);
+}
+
+TEST_F(PoolTest, ThresholdAboveSegmentSizeStillServes) {
+  GXPOOL* pool = vpCreatePool(0, 0, 1024, 4096, 1);
+  void* p = vpAlloc(pool, 3000);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(vmSize(p), 3000u);
+  vpFreePool(pool);
+}
+
+TEST(SystemString, LengthPrefixedAndZeroed) {
+  auto* s = static_cast<GXCHAR*>(vpAlloc(GX_SYSPOOL, 5));
+  ASSERT_NE(s, nullptr);
+  uint32_t len;
+  std::memcpy(&len, reinterpret_cast<uint8_t*>(s) - 4, 4);
+  EXPECT_EQ(len, 10u);
+  EXPECT_TRUE(AllZero(s, 12));
+  gxVmFreeSys(s);
+  gxVmFreeSys(nullptr);
+}
+
+// Random allocations, resizes and frees against a shadow model: contents
+// survive moves, growth is zero-filled, sizes follow the rules and the
+// pool's structure stays consistent; at the end every segment is gone.
+TEST(PoolRandom, MatchesShadowModel) {
+  std::mt19937 rng(12345);
+  GXPOOL* pools[] = {vpCreatePool(0, 0, 4096, 1024, 1), vpCreatePool(0, 0, 32768, 32768, 1),
+                     vpCreatePool(0, 0, 4096, 4096, 1)};
+  struct Shadow {
+    GXPOOL* pool;
+    uint32_t n;
+    uint8_t fill;
+    bool large;
+    bool resizedToZero = false;
+  };
+  std::map<uint8_t*, Shadow> live;
+  auto Threshold = [&](GXPOOL* pool) -> uint32_t {
+    return pool == pools[0] ? 1024 : pool == pools[1] ? 32768 : 4096;
+  };
+  auto pickSize = [&](GXPOOL* pool) -> uint32_t {
+    const uint32_t t = Threshold(pool);
+    switch (rng() % 5) {
+      case 0: return rng() % 16;
+      case 1: return t - 2 + rng() % 4;  // both sides of the threshold
+      case 2: return t + rng() % 3000;
+      default: return rng() % 400;
+    }
+  };
+  auto expectedSize = [](const Shadow& s) {
+    if (s.large) return s.n;
+    return s.resizedToZero ? kPoolAlign : (s.n + kPoolAlign - 1) / kPoolAlign * kPoolAlign;
+  };
+  auto check = [&](uint8_t* p, const Shadow& s) {
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % kPoolAlign, 0u);
+    ASSERT_EQ(vmSize(p), expectedSize(s));
+    for (uint32_t i = 0; i < s.n; ++i) ASSERT_EQ(p[i], s.fill) << i;
+  };
+  uint8_t nextFill = 1;
+  for (int step = 0; step < 6000; ++step) {
+    const int op = live.empty() ? 0 : int(rng() % 3);
+    if (op == 0) {
+      GXPOOL* pool = pools[rng() % 3];
+      const uint32_t n = pickSize(pool);
+      auto* p = static_cast<uint8_t*>(vpAlloc(pool, n));
+      ASSERT_NE(p, nullptr);
+      ASSERT_EQ(live.count(p), 0u);
+      Shadow s{pool, n, nextFill++, n > Threshold(pool)};
+      if (!nextFill) nextFill = 1;
+      ASSERT_TRUE(AllZero(p, vmSize(p)));
+      std::memset(p, s.fill, n);
+      live[p] = s;
+    } else {
+      auto it = live.begin();
+      std::advance(it, rng() % live.size());
+      uint8_t* p = it->first;
+      Shadow s = it->second;
+      check(p, s);
+      live.erase(it);
+      if (op == 1) {
+        vmFree(p);
+      } else {
+        const uint32_t n = pickSize(s.pool);
+        const uint32_t oldSize = vmSize(p);
+        auto* q = static_cast<uint8_t*>(vpRealloc(p, n));
+        ASSERT_NE(q, nullptr);
+        for (uint32_t i = 0; i < std::min(n, s.n); ++i) ASSERT_EQ(q[i], s.fill);
+        ASSERT_TRUE(AllZero(q + oldSize, n > oldSize ? n - oldSize : 0)) << "growth not zeroed";
+        // A large block stays large; a chunk moves to one above the threshold;
+        // a chunk resized to 0 keeps room for one byte.
+        const Shadow r{s.pool, n, s.fill, s.large || n > Threshold(s.pool), n == 0};
+        std::memset(q, s.fill, n);
+        live[q] = r;
+      }
+    }
+    if (step % 97 == 0)
+      for (GXPOOL* pool : pools) Info(pool);
+  }
+  for (auto& [p, s] : live) {
+    for (uint32_t i = 0; i < s.n; ++i) ASSERT_EQ(p[i], s.fill);
+    vmFree(p);
+  }
+  for (GXPOOL* pool : pools) {
+    GXPOOLINFO info = Info(pool);
+    EXPECT_EQ(info.segments, 0u);
+    EXPECT_EQ(info.largeBlocks, 0u);
+    vpFreePool(pool);
+  }
+}
+
+// ---- paged pools ----
+
+TEST(PagedPool, SlotsAndSecondPage) {
+  // 24-byte objects round to 32 and get a 16-byte slot header: 48-byte slots.
+  GXPAGEDPOOL pp{};
+  std::vector<uint8_t*> objs;
+  for (int i = 0; i < 129; ++i) {
+    auto* o = static_cast<uint8_t*>(gxVpPagedAlloc(&pp, 24));
+    ASSERT_NE(o, nullptr);
+    objs.push_back(o);
+  }
+  for (int i = 1; i < 128; ++i) EXPECT_EQ(objs[i] - objs[i - 1], 48) << i;
+  EXPECT_TRUE(AllZero(objs[0], 24));
+  // The 129th object lives on a second page.
+  EXPECT_EQ(gxVpPagedCompact(&pp), 2);
+  // A freed slot is the next one used (lowest clear bit).
+  gxVpPagedFree(&pp, objs[5]);
+  EXPECT_EQ(gxVpPagedAlloc(&pp, 24), objs[5]);
+  // Emptying the second page returns it.
+  gxVpPagedFree(&pp, objs[128]);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 1);
+  for (int i = 0; i < 128; ++i) gxVpPagedFree(&pp, objs[i]);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 0);
+  // Usable again after everything was returned.
+  void* o = gxVpPagedAlloc(&pp, 24);
+  ASSERT_NE(o, nullptr);
+  gxVpPagedFree(&pp, o);
+}
+
+TEST(PagedPool, CompactShrinksPartlyUsedPages) {
+  GXPAGEDPOOL pp{nullptr, 64, 0};
+  std::vector<void*> objs;
+  for (int i = 0; i < 64 + 10; ++i) objs.push_back(gxVpPagedAlloc(&pp, 100));
+  for (int i = 64; i < 64 + 10; i += 2) gxVpPagedFree(&pp, objs[i]);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 2);
+  // The second page now ends at its highest slot in use (index 9): one more
+  // object fills a freed slot on it, the next needs no new page either until
+  // the free slots are used up.
+  std::vector<void*> more;
+  for (int i = 0; i < 5; ++i) more.push_back(gxVpPagedAlloc(&pp, 100));
+  EXPECT_EQ(gxVpPagedCompact(&pp), 2);
+  more.push_back(gxVpPagedAlloc(&pp, 100));
+  EXPECT_EQ(gxVpPagedCompact(&pp), 3);
+}
+
+TEST(PagedPool, PageSizeHintSetsObjectsPerPage) {
+  // Hint 65,536 with 48-byte slots: header 192 bytes, 1,361 slots a page.
+  GXPAGEDPOOL pp{nullptr, 0, 65536};
+  for (int i = 0; i < 1361; ++i) ASSERT_NE(gxVpPagedAlloc(&pp, 24), nullptr);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 1);
+  ASSERT_NE(gxVpPagedAlloc(&pp, 24), nullptr);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 2);
+}
+
+// ---- memory blocks ----
+
+TEST(MemBlock, StringsAreStoredOnce) {
+  GXMEMBLOCK b;
+  EXPECT_EQ(gxMemBlockOpen(&b), 1);
+  EXPECT_EQ(gxMemBlockAlloc(&b, "xyz", 3), 0);
+  EXPECT_EQ(gxMemBlockAllocStr(&b, u"abc"), 3);
+  EXPECT_EQ(gxMemBlockTell(&b), 11);
+  EXPECT_EQ(gxMemBlockAllocStr(&b, u"abc"), 3);  // same offset, nothing added
+  EXPECT_EQ(gxMemBlockTell(&b), 11);
+  EXPECT_EQ(gxMemBlockAllocStr(&b, u"ab"), 11);  // a prefix is another string
+  EXPECT_EQ(gxMemBlockAlloc(&b, nullptr, 4), 17);
+  int32_t used = 0;
+  auto* buf = static_cast<uint8_t*>(gxMemBlockGetBuffer(&b, &used));
+  EXPECT_EQ(used, 21);
+  EXPECT_EQ(std::memcmp(buf, "xyz", 3), 0);
+  EXPECT_EQ(std::memcmp(buf + 3, u"abc", 8), 0);
+  EXPECT_TRUE(AllZero(buf + 17, 4));
+  EXPECT_EQ(b.count, 2u);
+  EXPECT_EQ(gxMemBlockClose(&b), 0);
+  EXPECT_EQ(b.used, 0);
+  EXPECT_EQ(b.buffer, nullptr);
+}
+
+TEST(MemBlock, StringBeyondIndexRangeIsRefused) {
+  GXMEMBLOCK b;
+  gxMemBlockOpen(&b);
+  ASSERT_EQ(gxMemBlockAlloc(&b, nullptr, 0x10000), 0);
+  EXPECT_EQ(gxMemBlockAllocStr(&b, u"late"), -1);
+  EXPECT_EQ(gxMemBlockTell(&b), 0x10000);
+  gxMemBlockClose(&b);
+}
+
+#if defined(KV_SANITIZE)
+TEST(PoolSanitizer, UseAfterFreeInsidePoolIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+        auto* keep = static_cast<volatile uint8_t*>(vpAlloc(pool, 64));
+        auto* p = static_cast<volatile uint8_t*>(vpAlloc(pool, 64));
+        vmFree(const_cast<uint8_t*>(p));
+        p[10] = 1;  // the segment is still alive, the chunk is not
+        (void)keep;
+      },
+      "use-after-poison");
+}
+#endif
+
+}  // namespace
