@@ -3,6 +3,7 @@
 
 #include "gxmemman/gxbase.h"
 #include "gxmemman/pool.h"
+#include "win32/registry.h"
 
 // Strings.
 GXAPI void* gxCloneBlock(GXPOOL* pool, const void* src, uint32_t n);
@@ -95,8 +96,6 @@ GXAPI int32_t gxIntListRemove(GXINTLIST* list, int32_t index);
 GXAPI int32_t gxIntListCopy(GXINTLIST* dst, const GXINTLIST* src);
 GXAPI int32_t gxIntListFree(GXINTLIST* list);
 
-// Registry text readers (over the file-backed registry store).
-struct GXREGKEY;
-typedef GXREGKEY* HKEY;
+// Registry text readers. gxRegQueryValue: size in bytes, in and out.
 GXAPI int32_t gxRegQueryValue(HKEY key, GXCSTR name, GXSTR buffer, uint32_t* size);
 GXAPI BOOL gxRegGetKeyValue(HKEY root, GXCSTR subkey, GXSTR buffer, int32_t size);

@@ -1,0 +1,68 @@
+// The registry calls the system makes, over a file-backed store of ours.
+//
+// Three hives: HKEY_CURRENT_USER in $XDG_CONFIG_HOME/korvaline/user.reg;
+// HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT in machine.reg and classes.reg
+// under the folder named by KV_SYSTEM_REGISTRY_DIR (none when unset: reads
+// find nothing, writes are refused). Key names are backslash paths,
+// case-insensitive and case-preserving; a null or empty value name is the
+// key's default value. Values keep their type and exact bytes.
+#pragma once
+
+#include "win32/wintypes.h"
+
+struct GXREGKEY;
+typedef GXREGKEY* HKEY;
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u)))
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u)))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u)))
+
+// Result codes.
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_MORE_DATA 234
+
+// Value types.
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_MULTI_SZ 7
+
+// Access masks (accepted; the store does not restrict by them).
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_ALL_ACCESS 0xF003F
+
+#define REG_OPTION_NON_VOLATILE 0
+#define REG_CREATED_NEW_KEY 1
+#define REG_OPENED_EXISTING_KEY 2
+
+#define KVREGAPI __attribute__((visibility("default")))
+
+// Opens an existing key below hKey (a root or an open key); 2 when absent.
+KVREGAPI LONG RegOpenKeyExW(HKEY hKey, const WCHAR* subKey, DWORD options, REGSAM sam,
+                            PHKEY result);
+// Opens the key, creating it and its missing parents; disposition (may be
+// null) says which.
+KVREGAPI LONG RegCreateKeyExW(HKEY hKey, const WCHAR* subKey, DWORD reserved, WCHAR* keyClass,
+                              DWORD options, REGSAM sam, const void* security, PHKEY result,
+                              DWORD* disposition);
+// Reads a value: type and size (bytes) are filled when non-null; data null
+// asks only for them; a buffer too small gives 234 and the size needed.
+KVREGAPI LONG RegQueryValueExW(HKEY hKey, const WCHAR* name, DWORD* reserved, DWORD* type,
+                               BYTE* data, DWORD* size);
+KVREGAPI LONG RegSetValueExW(HKEY hKey, const WCHAR* name, DWORD reserved, DWORD type,
+                             const BYTE* data, DWORD size);
+KVREGAPI LONG RegDeleteValueW(HKEY hKey, const WCHAR* name);
+KVREGAPI LONG RegCloseKey(HKEY hKey);
