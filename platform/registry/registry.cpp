@@ -1,0 +1,475 @@
+// The file-backed registry store.
+//
+// Each hive is one UTF-8 text file:
+//   KVREG1
+//   [Software\Maker\Program]
+//   @=1:480069000000
+//   Count=4:07000000
+// A key line names a key by its full path; the value lines behind it are
+// "name=type:hex bytes", "@" being the default value. In names, '%', '@',
+// '=', '[', ']' and control characters are written as %XX. Readers take the
+// file as it is (writers replace it whole by rename); writers hold an flock
+// on "<file>.lock" from reading the hive to renaming the new file.
+#include "win32/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kvos/utf.h"
+
+struct GXREGKEY {
+  int hive;
+  std::vector<std::u16string> path;  // components as stored
+};
+
+namespace {
+
+enum Hive { kClasses = 0, kUser = 1, kMachine = 2, kHiveCount = 3 };
+
+std::u16string Fold(std::u16string_view s) {
+  std::u16string f(s);
+  for (auto& c : f) {
+    if (c < 0x80) {
+      if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      const UChar32 u = u_toupper(c);
+      if (u <= 0xFFFF) c = char16_t(u);
+    }
+  }
+  return f;
+}
+
+struct Value {
+  std::u16string name;
+  uint32_t type = REG_NONE;
+  std::string data;
+};
+
+struct Key {
+  std::u16string name;
+  std::map<std::u16string, Value> values;                 // by folded name
+  std::map<std::u16string, std::unique_ptr<Key>> children;  // by folded name
+};
+
+struct FileId {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtimeNs = 0;
+  off_t size = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+struct HiveCache {
+  std::string file;
+  FileId id;
+  bool loaded = false;
+  Key root;
+};
+
+std::mutex g_mutex;
+HiveCache g_hives[kHiveCount];
+
+std::string HiveFile(int hive) {
+  if (hive == kUser) {
+    std::string dir;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+      dir = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+      dir = std::string(h) + "/.config";
+    else
+      return {};
+    return dir + "/korvaline/user.reg";
+  }
+  const char* root = std::getenv("KV_SYSTEM_REGISTRY_DIR");
+  if (!root || !*root) return {};
+  return std::string(root) + (hive == kMachine ? "/machine.reg" : "/classes.reg");
+}
+
+FileId Identify(const std::string& file) {
+  FileId id;
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return id;
+  id.exists = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.size = st.st_size;
+  return id;
+}
+
+// ---- text form ----
+
+std::string Escape(std::u16string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : kvos::ToUtf8(s)) {
+    if (b < 0x20 || b == 0x7F || b == '%' || b == '@' || b == '=' || b == '[' || b == ']' ||
+        b == '\\') {
+      out += '%';
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    } else {
+      out += char(b);
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Unescape(std::string_view s, std::u16string* out) {
+  std::string bytes;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      bytes += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return false;
+    const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    bytes += char(hi * 16 + lo);
+    i += 2;
+  }
+  *out = kvos::ToUtf16(bytes);
+  return true;
+}
+
+Key* Child(Key* k, std::u16string_view name, bool create) {
+  const std::u16string f = Fold(name);
+  auto it = k->children.find(f);
+  if (it != k->children.end()) return it->second.get();
+  if (!create) return nullptr;
+  auto child = std::make_unique<Key>();
+  child->name = std::u16string(name);
+  Key* p = child.get();
+  k->children.emplace(f, std::move(child));
+  return p;
+}
+
+Key* Find(Key* root, const std::vector<std::u16string>& path, bool create) {
+  Key* k = root;
+  for (const auto& c : path) {
+    k = Child(k, c, create);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+std::vector<std::u16string> SplitPath(std::u16string_view s) {
+  std::vector<std::u16string> out;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find(u'\\', i);
+    if (j == std::u16string_view::npos) j = s.size();
+    if (j > i) out.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+void Parse(const std::string& text, Key* root) {
+  Key* cur = root;
+  size_t pos = 0;
+  bool first = true;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      first = false;
+      if (line == "KVREG1") continue;
+    }
+    if (line.empty()) continue;
+    if (line.front() == '[' && line.back() == ']') {
+      std::vector<std::u16string> path;
+      bool ok = true;
+      std::string_view body = line.substr(1, line.size() - 2);
+      size_t i = 0;
+      while (i <= body.size() && !body.empty()) {
+        size_t j = body.find('\\', i);
+        if (j == std::string_view::npos) j = body.size();
+        std::u16string comp;
+        if (!Unescape(body.substr(i, j - i), &comp)) ok = false;
+        if (!comp.empty()) path.push_back(comp);
+        i = j + 1;
+      }
+      cur = ok ? Find(root, path, true) : nullptr;
+      continue;
+    }
+    if (!cur) continue;
+    const size_t eq = line.find('=');
+    const size_t colon = eq == std::string_view::npos ? eq : line.find(':', eq);
+    if (colon == std::string_view::npos) continue;
+    Value v;
+    std::string_view name = line.substr(0, eq);
+    if (name != "@" && !Unescape(name, &v.name)) continue;
+    if (name != "@" && v.name.empty()) continue;
+    v.type = uint32_t(std::strtoul(std::string(line.substr(eq + 1, colon - eq - 1)).c_str(),
+                                   nullptr, 10));
+    std::string_view hex = line.substr(colon + 1);
+    if (hex.size() % 2) continue;
+    bool ok = true;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+      const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+      if (hi < 0 || lo < 0) ok = false;
+      v.data += char(hi * 16 + lo);
+    }
+    if (!ok) continue;
+    cur->values[Fold(v.name)] = std::move(v);
+  }
+}
+
+void Write(const Key& k, const std::string& path, std::string* out) {
+  if (!path.empty() || !k.values.empty()) {
+    *out += '[';
+    *out += path;
+    *out += "]\n";
+  }
+  static const char* hex = "0123456789ABCDEF";
+  for (const auto& [f, v] : k.values) {
+    *out += v.name.empty() ? std::string("@") : Escape(v.name);
+    *out += '=';
+    *out += std::to_string(v.type);
+    *out += ':';
+    for (unsigned char b : v.data) {
+      *out += hex[b >> 4];
+      *out += hex[b & 15];
+    }
+    *out += '\n';
+  }
+  for (const auto& [f, c] : k.children)
+    Write(*c, path.empty() ? Escape(c->name) : path + "\\" + Escape(c->name), out);
+}
+
+bool ReadWhole(const std::string& file, std::string* text) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text->append(buf, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Loads the hive unless the cached copy is still the file's.
+HiveCache* Load(int hive) {
+  HiveCache& h = g_hives[hive];
+  const std::string file = HiveFile(hive);
+  const FileId id = file.empty() ? FileId{} : Identify(file);
+  if (h.loaded && h.file == file && h.id == id) return &h;
+  h.root = Key{};
+  h.file = file;
+  h.id = id;
+  h.loaded = true;
+  std::string text;
+  if (id.exists && ReadWhole(file, &text)) Parse(text, &h.root);
+  return &h;
+}
+
+bool MakeDirs(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = dir.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// A write to a hive: reads the newest file under the lock, lets `change`
+// edit it and, when it reports a change, replaces the file atomically.
+template <typename F>
+LONG Modify(int hive, F change) {
+  const std::string file = HiveFile(hive);
+  if (file.empty()) return ERROR_ACCESS_DENIED;
+  if (!MakeDirs(file.substr(0, file.rfind('/')))) return ERROR_ACCESS_DENIED;
+  const int lockFd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return ERROR_ACCESS_DENIED;
+  while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  LONG rc = ERROR_SUCCESS;
+  HiveCache* h = Load(hive);
+  bool changed = false;
+  rc = change(&h->root, &changed);
+  if (rc == ERROR_SUCCESS && changed) {
+    std::string text = "KVREG1\n";
+    Write(h->root, std::string(), &text);
+    std::string tmp = file + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    bool ok = fd >= 0;
+    if (ok) {
+      size_t done = 0;
+      while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+      }
+      ok = ok && ::fsync(fd) == 0;
+      ok = ::close(fd) == 0 && ok;
+      ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
+      if (!ok) ::unlink(tmp.c_str());
+    }
+    if (!ok) {
+      h->loaded = false;  // the file was not replaced: drop the edited copy
+      rc = ERROR_ACCESS_DENIED;
+    } else {
+      h->id = Identify(file);
+    }
+  }
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  return rc;
+}
+
+// Resolves a handle: root keys are fixed values, others our records.
+bool Resolve(HKEY key, int* hive, std::vector<std::u16string>* path) {
+  const uintptr_t v = reinterpret_cast<uintptr_t>(key);
+  if (v >= 0x80000000u && v <= 0x80000002u) {
+    *hive = int(v - 0x80000000u);
+    path->clear();
+    return true;
+  }
+  if (!key) return false;
+  *hive = key->hive;
+  *path = key->path;
+  return true;
+}
+
+std::u16string ValueName(const WCHAR* name) { return name ? std::u16string(name) : std::u16string(); }
+
+}  // namespace
+
+LONG RegOpenKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, REGSAM, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  int hive;
+  std::vector<std::u16string> path;
+  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  if (subKey)
+    for (auto& c : SplitPath(subKey)) path.push_back(std::move(c));
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Key* k = Find(&Load(hive)->root, path, false);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  auto* h = new (std::nothrow) GXREGKEY{hive, std::move(path)};
+  if (!h) return ERROR_ACCESS_DENIED;
+  *result = h;
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, const void*,
+                     PHKEY result, DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  int hive;
+  std::vector<std::u16string> path;
+  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  if (subKey)
+    for (auto& c : SplitPath(subKey)) path.push_back(std::move(c));
+  std::lock_guard<std::mutex> lock(g_mutex);
+  bool created = false;
+  LONG rc = ERROR_SUCCESS;
+  if (!Find(&Load(hive)->root, path, false)) {
+    rc = Modify(hive, [&](Key* root, bool* changed) {
+      if (!Find(root, path, false)) {
+        Find(root, path, true);
+        *changed = created = true;
+      }
+      return LONG(ERROR_SUCCESS);
+    });
+  }
+  if (rc != ERROR_SUCCESS) return rc;
+  auto* h = new (std::nothrow) GXREGKEY{hive, std::move(path)};
+  if (!h) return ERROR_ACCESS_DENIED;
+  *result = h;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY hKey, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+  int hive;
+  std::vector<std::u16string> path;
+  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Key* k = Find(&Load(hive)->root, path, false);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  auto it = k->values.find(Fold(ValueName(name)));
+  if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+  const Value& v = it->second;
+  if (type) *type = v.type;
+  const DWORD need = DWORD(v.data.size());
+  if (data) {
+    if (*size < need) {
+      *size = need;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, v.data.data(), need);
+  }
+  if (size) *size = need;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExW(HKEY hKey, const WCHAR* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  int hive;
+  std::vector<std::u16string> path;
+  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  if (!data && size) return ERROR_INVALID_PARAMETER;
+  Value v;
+  v.name = ValueName(name);
+  v.type = type;
+  if (size) v.data.assign(reinterpret_cast<const char*>(data), size);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return Modify(hive, [&](Key* root, bool* changed) {
+    Key* k = Find(root, path, false);
+    if (!k) return LONG(ERROR_FILE_NOT_FOUND);
+    k->values[Fold(v.name)] = v;
+    *changed = true;
+    return LONG(ERROR_SUCCESS);
+  });
+}
+
+LONG RegDeleteValueW(HKEY hKey, const WCHAR* name) {
+  int hive;
+  std::vector<std::u16string> path;
+  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return Modify(hive, [&](Key* root, bool* changed) {
+    Key* k = Find(root, path, false);
+    if (!k || !k->values.erase(Fold(ValueName(name)))) return LONG(ERROR_FILE_NOT_FOUND);
+    *changed = true;
+    return LONG(ERROR_SUCCESS);
+  });
+}
+
+LONG RegCloseKey(HKEY hKey) {
+  const uintptr_t v = reinterpret_cast<uintptr_t>(hKey);
+  if (v >= 0x80000000u && v <= 0x80000002u) return ERROR_SUCCESS;
+  if (!hKey) return ERROR_INVALID_HANDLE;
+  delete hKey;
+  return ERROR_SUCCESS;
+}
