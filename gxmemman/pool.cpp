@@ -1,7 +1,9 @@
 // Memory pools: segments cut by a roving first-fit search with lazy merging,
 // large blocks of their own above a per-pool threshold, and system strings.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "pool_internal.h"
@@ -62,12 +64,36 @@ void MakeFree(SegmentHeader* s, uint32_t off, uint32_t size) {
   Poison(Base(s) + off + kChunkHeader, size - kChunkHeader);
 }
 
-GXPOOL* g_global = nullptr;
+// The global pool serves every allocation that names no pool, from any
+// thread, so its operations hold a lock; other pools are used by one thread
+// at a time.
+std::atomic<GXPOOL*> g_global{nullptr};
+std::mutex g_globalLock;
 
 GXPOOL* GlobalPool() {
-  if (!g_global) g_global = vpCreatePool(0, 0, 32768, 1024, 1);
-  return g_global;
+  static GXPOOL* const pool = [] {
+    GXPOOL* p = vpCreatePool(0, 0, 32768, 1024, 1);
+    g_global.store(p, std::memory_order_release);
+    return p;
+  }();
+  return pool;
 }
+
+class PoolGuard {
+ public:
+  explicit PoolGuard(GXPOOL* pool)
+      : locked_(pool && pool == g_global.load(std::memory_order_acquire)) {
+    if (locked_) g_globalLock.lock();
+  }
+  ~PoolGuard() {
+    if (locked_) g_globalLock.unlock();
+  }
+  PoolGuard(const PoolGuard&) = delete;
+  PoolGuard& operator=(const PoolGuard&) = delete;
+
+ private:
+  bool locked_;
+};
 
 inline GXPOOL* PoolOrGlobal(GXPOOL* pool) { return pool ? pool : GlobalPool(); }
 
@@ -303,7 +329,8 @@ GXPOOL* vpCreatePool(int32_t, int32_t, uint32_t segmentSize, uint32_t threshold,
 }
 
 void vpFreePool(GXPOOL* pool) {
-  if (!pool) return;
+  // The global pool lives as long as the process.
+  if (!pool || pool == g_global.load(std::memory_order_acquire)) return;
   for (SegmentHeader* s = pool->first; s;) {
     SegmentHeader* n = s->next;
     ReleaseBlock(s, s->capacity);
@@ -314,7 +341,6 @@ void vpFreePool(GXPOOL* pool) {
     ReleaseBlock(s, s->capacity);
     s = n;
   }
-  if (pool == g_global) g_global = nullptr;
   std::free(pool);
 }
 
@@ -322,6 +348,7 @@ void* vmAlloc(uint32_t n, uint32_t flags) {
   GXPOOL* pool = GlobalPool();
   if (!pool) return nullptr;
   if (flags & kDefaultFlagBit) flags = pool->defaultFlags;  // flags have no other effect
+  PoolGuard guard(pool);
   return PoolAlloc(pool, n);
 }
 
@@ -337,6 +364,7 @@ void* vpAlloc(GXPOOL* pool, uint32_t n) {
     return b + 8;
   }
   if (!pool) return vmAlloc(n, 1);
+  PoolGuard guard(pool);
   return PoolAlloc(pool, n);
 }
 
@@ -345,7 +373,10 @@ void gxVmFreeSys(GXCHAR* s) {
 }
 
 void vmFree(void* p) {
-  if (p) FreeChunk(HeaderOf(p));
+  if (!p) return;
+  ChunkHeader* c = HeaderOf(p);
+  PoolGuard guard(SegmentOf(c)->pool);
+  FreeChunk(c);
 }
 
 uint32_t vmSize(const void* p) {
@@ -360,8 +391,9 @@ void* vpRealloc(void* p, uint32_t n) {
   if (!p) return vpAlloc(nullptr, n);
   ChunkHeader* c = HeaderOf(p);
   SegmentHeader* s = SegmentOf(c);
-  if (s->kind == kKindLarge) return ResizeLarge(s, n);
   GXPOOL* pool = s->pool;
+  PoolGuard guard(pool);
+  if (s->kind == kKindLarge) return ResizeLarge(s, n);
   if (n <= pool->threshold) {
     const uint32_t need = uint32_t(ChunkSizeFor(n ? n : 1));
     if (ResizeInPlace(s, c, need)) return p;
@@ -399,6 +431,7 @@ void gxpool::ShrinkInPlace(void* p, uint32_t n) {
   ChunkHeader* c = HeaderOf(p);
   SegmentHeader* s = SegmentOf(c);
   if (s->kind == kKindLarge) return;
+  PoolGuard guard(s->pool);
   const uint64_t need = ChunkSizeFor(n ? n : 1);
   if (need < SizeOf(c)) ResizeInPlace(s, c, uint32_t(need));
 }
@@ -411,6 +444,7 @@ GXPOOL* gxVpGlobalPool() { return GlobalPool(); }
 BOOL gxVpPoolInfo(GXPOOL* pool, GXPOOLINFO* info) {
   pool = PoolOrGlobal(pool);
   if (!pool || !info) return FALSE;
+  PoolGuard guard(pool);
   *info = {};
   BOOL ok = TRUE;
   for (SegmentHeader* s = pool->first; s; s = s->next) {

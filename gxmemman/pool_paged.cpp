@@ -95,6 +95,8 @@ void* gxVpPagedAlloc(GXPAGEDPOOL* pool, uint32_t objectSize) {
   PagedState* st = StateOf(pool);
   if (!st) return nullptr;
   if (!st->slotSize) FixObjectSize(pool, st, objectSize);
+  // The slots were sized by the first call: a larger object would overrun them.
+  if (objectSize > st->objectSize) return nullptr;
   uint8_t* page = nullptr;
   for (uint32_t i = st->lastPage; i < st->pageCount && !page; ++i)
     if (HasRoom(st->pages[i])) page = st->pages[i];

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <random>
 #include <vector>
 
@@ -262,6 +264,39 @@ TEST(PoolRandom, MatchesShadowModel) {
   }
 }
 
+TEST(GlobalPool, SharedByThreads) {
+  std::vector<std::thread> threads;
+  std::atomic<int> bad{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &bad] {
+      std::vector<uint8_t*> mine;
+      for (int i = 0; i < 3000; ++i) {
+        const uint32_t n = uint32_t(1 + (i * 37 + t) % 1500);
+        auto* p = static_cast<uint8_t*>(vmAlloc(n, 1));
+        std::memset(p, t + 1, n);
+        mine.push_back(p);
+        if (i % 3 == 0) {
+          uint8_t* q = mine[mine.size() / 2];
+          mine[mine.size() / 2] = static_cast<uint8_t*>(vmRealloc(q, vmSize(q) + 40, 1));
+        }
+        if (i % 2 == 0) {
+          if (mine.front()[0] != t + 1) ++bad;
+          vmFree(mine.front());
+          mine.erase(mine.begin());
+        }
+      }
+      for (uint8_t* p : mine) {
+        if (p[0] != t + 1) ++bad;
+        vmFree(p);
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_TRUE(gxVpPoolInfo(nullptr, nullptr) == FALSE);
+  GXPOOLINFO info{};
+  EXPECT_TRUE(gxVpPoolInfo(nullptr, &info));
+}
+
 // ---- paged pools ----
 
 TEST(PagedPool, SlotsAndSecondPage) {
@@ -274,6 +309,7 @@ TEST(PagedPool, SlotsAndSecondPage) {
     objs.push_back(o);
   }
   for (int i = 1; i < 128; ++i) EXPECT_EQ(objs[i] - objs[i - 1], 48) << i;
+  EXPECT_EQ(gxVpPagedAlloc(&pp, 25), nullptr);  // larger than the fixed size
   EXPECT_TRUE(AllZero(objs[0], 24));
   // The 129th object lives on a second page.
   EXPECT_EQ(gxVpPagedCompact(&pp), 2);

@@ -1,9 +1,10 @@
 // Memory pools, paged pools and memory blocks.
 //
-// Every block is zero-filled when allocated and can be freed or resized by
-// its pointer alone. Pool 0 (null) is the global pool; GX_SYSPOOL asks
-// vpAlloc for a system string (length-prefixed UTF-16, freed with
-// gxVmFreeSys).
+// Every block is zero-filled when allocated, 16-byte aligned, and can be
+// freed or resized by its pointer alone. Pool 0 (null) is the global pool,
+// which may be used from any thread; every other pool and every paged pool
+// is used by one thread at a time. GX_SYSPOOL asks vpAlloc for a system
+// string (a u32 byte length before the UTF-16 text, freed with gxVmFreeSys).
 #pragma once
 
 #include "gxmemman/gxbase.h"
@@ -27,7 +28,8 @@ GXAPI void* vpReallocArray(void* p, uint32_t need, uint32_t extra);
 GXAPI void pVerifyAll(GXPOOL* pool);
 GXAPI void vmVerifyAll();
 
-// Paged pool of fixed-size objects; the caller owns the record.
+// Paged pool of fixed-size objects; the caller owns the record. The object
+// size of the first allocation is fixed; a larger one later gets null.
 struct GXPAGEDPOOL {
   void* state;             // created at first use
   uint32_t objectsPerPage;  // 0 means 128

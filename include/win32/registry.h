@@ -20,33 +20,77 @@ typedef DWORD REGSAM;
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u)))
 
 // Result codes.
+#ifndef ERROR_SUCCESS
 #define ERROR_SUCCESS 0
+#endif
+#ifndef ERROR_FILE_NOT_FOUND
 #define ERROR_FILE_NOT_FOUND 2
+#endif
+#ifndef ERROR_ACCESS_DENIED
 #define ERROR_ACCESS_DENIED 5
+#endif
+#ifndef ERROR_INVALID_HANDLE
 #define ERROR_INVALID_HANDLE 6
+#endif
+#ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87
+#endif
+#ifndef ERROR_MORE_DATA
 #define ERROR_MORE_DATA 234
+#endif
 
 // Value types.
+#ifndef REG_NONE
 #define REG_NONE 0
+#endif
+#ifndef REG_SZ
 #define REG_SZ 1
+#endif
+#ifndef REG_EXPAND_SZ
 #define REG_EXPAND_SZ 2
+#endif
+#ifndef REG_BINARY
 #define REG_BINARY 3
+#endif
+#ifndef REG_DWORD
 #define REG_DWORD 4
+#endif
+#ifndef REG_MULTI_SZ
 #define REG_MULTI_SZ 7
+#endif
 
 // Access masks (accepted; the store does not restrict by them).
+#ifndef KEY_QUERY_VALUE
 #define KEY_QUERY_VALUE 0x0001
+#endif
+#ifndef KEY_SET_VALUE
 #define KEY_SET_VALUE 0x0002
+#endif
+#ifndef KEY_CREATE_SUB_KEY
 #define KEY_CREATE_SUB_KEY 0x0004
+#endif
+#ifndef KEY_ENUMERATE_SUB_KEYS
 #define KEY_ENUMERATE_SUB_KEYS 0x0008
+#endif
+#ifndef KEY_READ
 #define KEY_READ 0x20019
+#endif
+#ifndef KEY_WRITE
 #define KEY_WRITE 0x20006
+#endif
+#ifndef KEY_ALL_ACCESS
 #define KEY_ALL_ACCESS 0xF003F
+#endif
 
+#ifndef REG_OPTION_NON_VOLATILE
 #define REG_OPTION_NON_VOLATILE 0
+#endif
+#ifndef REG_CREATED_NEW_KEY
 #define REG_CREATED_NEW_KEY 1
+#endif
+#ifndef REG_OPENED_EXISTING_KEY
 #define REG_OPENED_EXISTING_KEY 2
+#endif
 
 #define KVREGAPI __attribute__((visibility("default")))
 
