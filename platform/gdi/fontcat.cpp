@@ -81,15 +81,6 @@ int FirstInstalled(const char* const* names) {
   return -1;
 }
 
-const char* Generic(int kind) {
-  switch (kind) {
-    case GX_FK_SERIF: return "serif";
-    case GX_FK_FIXED: return "monospace";
-    case GX_FK_SANS: return "sans-serif";
-    default: return nullptr;
-  }
-}
-
 void BuildCatalog(Catalog& cat) {
   if (!FcInit()) return;
   FcPattern* pat = FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, FC_SCALABLE,
@@ -209,18 +200,22 @@ int ResolveFamily(std::u16string_view face, int kind) {
         if (f >= 0) return f;
       }
     }
-    // fontconfig's own rules (metric-compatible faces, the preferred face of
-    // a generic family) give the faces that may stand in for this one.
+    // fontconfig's own rules may name faces that stand in for this one
+    // (metric-compatible faces). Only those bound to the name itself count:
+    // weakly bound ones are the preferred faces of a generic family, and a
+    // face of the requested kind serves better there.
     const std::string name8 = kvos::ToUtf8(face);
     FcPattern* pat = FcPatternCreate();
     if (pat) {
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name8.c_str()));
-      if (const char* g = Generic(kind))
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(g));
       if (FcConfigSubstitute(nullptr, pat, FcMatchPattern)) {
-        FcChar8* s = nullptr;
-        for (int n = 1; FcPatternGetString(pat, FC_FAMILY, n, &s) == FcResultMatch; ++n) {
-          f = FindFamily(kvos::ToUtf16(reinterpret_cast<char*>(s)));
+        FcValue v;
+        FcValueBinding binding;
+        for (int n = 0; FcPatternGetWithBinding(pat, FC_FAMILY, n, &v, &binding) == FcResultMatch; ++n) {
+          if (v.type != FcTypeString || binding == FcValueBindingWeak) continue;
+          const std::u16string name = kvos::ToUtf16(reinterpret_cast<const char*>(v.u.s));
+          if (FoldName(name) == folded) continue;
+          f = FindFamily(name);
           if (f >= 0) break;
         }
       }

@@ -30,6 +30,12 @@ class PinnedFonts : public ::testing::Environment {
                       "  <dir>/usr/share/fonts/truetype/liberation</dir>\n"
                       "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
                       "  <cachedir>" + dir + "/cache</cachedir>\n"
+                      // A stand-in bound to the name itself, and a weakly
+                      // bound preference that must not count as one.
+                      "  <alias binding=\"same\"><family>Bound Face</family>"
+                      "<accept><family>DejaVu Serif</family></accept></alias>\n"
+                      "  <alias><family>Weak Face</family>"
+                      "<accept><family>DejaVu Sans Mono</family></accept></alias>\n"
                       "</fontconfig>\n");
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   }
@@ -257,6 +263,8 @@ TEST_F(Measure, StandInsAreFoundWithoutRegardToCase) {
       {u"Verdana", 4, "DejaVu Sans"},
       {u"Small Fonts", 0x4000, "DejaVu Sans Condensed"},
       {u"No Such Face At All", 4, "Liberation Sans"},
+      {u"bound face", 4, "DejaVu Serif"},
+      {u"Weak Face", 4, "Liberation Sans"},
       {u"No Such Serif", 4 | (GX_FK_SERIF << 13), "Liberation Serif"},
       {u"No Such Fixed", 4 | (GX_FK_FIXED << 13), "Liberation Mono"},
       {u"", 4, "Liberation Sans"},
