@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,19 +20,107 @@
 
 namespace {
 
-// Only the faces of the two packaged font folders are visible to the tests.
+// A tiny TrueType face of our own with only a symbol cmap (3,0), written
+// at test start: "KV Symbol Probe", 1000 units per em, ascender 800,
+// descender 200; glyph 0 advances 500, the symbol at U+F041 700 and the one
+// at U+F061 300. The glyphs have no outlines.
+std::string SymbolProbeFont() {
+  auto u16 = [](std::string& b, uint32_t v) {
+    b += static_cast<char>((v >> 8) & 0xFF);
+    b += static_cast<char>(v & 0xFF);
+  };
+  auto u32 = [&](std::string& b, uint32_t v) {
+    u16(b, v >> 16);
+    u16(b, v & 0xFFFF);
+  };
+  std::string head;
+  u32(head, 0x00010000);  // version
+  u32(head, 0x00010000);  // revision
+  u32(head, 0);           // checksum adjustment
+  u32(head, 0x5F0F3CF5);  // magic
+  u16(head, 0x000B);      // flags
+  u16(head, 1000);        // units per em
+  for (int i = 0; i < 4; ++i) u32(head, 0);  // created, modified
+  u16(head, 0), u16(head, 0xFF38), u16(head, 700), u16(head, 800);  // bounds
+  u16(head, 0), u16(head, 8), u16(head, 2);  // style, smallest size, direction
+  u16(head, 0), u16(head, 0);                // short offsets, glyph format
+  std::string hhea;
+  u32(hhea, 0x00010000);
+  u16(hhea, 800), u16(hhea, 0xFF38), u16(hhea, 0);  // ascender, descender, gap
+  u16(hhea, 700), u16(hhea, 0), u16(hhea, 0), u16(hhea, 700);
+  u16(hhea, 1), u16(hhea, 0), u16(hhea, 0);
+  for (int i = 0; i < 5; ++i) u16(hhea, 0);  // reserved, metric format
+  u16(hhea, 3);                              // horizontal metrics
+  std::string maxp;
+  u32(maxp, 0x00010000);
+  u16(maxp, 3);  // glyphs
+  for (int i = 0; i < 13; ++i) u16(maxp, i == 4 ? 2 : 0);  // zones: 2
+  std::string hmtx;
+  for (int adv : {500, 700, 300}) u16(hmtx, adv), u16(hmtx, 0);
+  std::string loca;
+  for (int i = 0; i < 4; ++i) u16(loca, 0);
+  std::string glyf(4, '\0');
+  std::string cmap;
+  u16(cmap, 0), u16(cmap, 1);           // version, one subtable
+  u16(cmap, 3), u16(cmap, 0), u32(cmap, 12);  // symbol encoding
+  const uint32_t ends[] = {0xF041, 0xF061, 0xFFFF};
+  const uint32_t deltas[] = {(1u - 0xF041u) & 0xFFFF, (2u - 0xF061u) & 0xFFFF, 1};
+  std::string sub;
+  u16(sub, 4), u16(sub, 16 + 8 * 3), u16(sub, 0);  // format, length, language
+  u16(sub, 6), u16(sub, 4), u16(sub, 1), u16(sub, 2);  // 2 x segments, search values
+  for (uint32_t e : ends) u16(sub, e);
+  u16(sub, 0);
+  for (uint32_t e : ends) u16(sub, e);  // starts equal ends
+  for (uint32_t d : deltas) u16(sub, d);
+  for (int i = 0; i < 3; ++i) u16(sub, 0);  // no range offsets
+  cmap += sub;
+  std::string name;
+  const std::u16string texts[] = {u"KV Symbol Probe", u"Regular", u"KV Symbol Probe"};
+  const int ids[] = {1, 2, 4};
+  u16(name, 0), u16(name, 3), u16(name, 6 + 12 * 3);
+  std::string strings;
+  for (int i = 0; i < 3; ++i) {
+    u16(name, 3), u16(name, 1), u16(name, 0x409), u16(name, ids[i]);
+    u16(name, static_cast<uint32_t>(texts[i].size() * 2)), u16(name, static_cast<uint32_t>(strings.size()));
+    for (char16_t c : texts[i]) u16(strings, c);
+  }
+  name += strings;
+  const std::pair<const char*, std::string*> tables[] = {
+      {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+      {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}};
+  std::string font;
+  u32(font, 0x00010000);
+  u16(font, 8), u16(font, 128), u16(font, 3), u16(font, 0);
+  uint32_t offset = 12 + 16 * 8;
+  std::string body;
+  for (const auto& [tag, data] : tables) {
+    font += tag;
+    u32(font, 0);
+    u32(font, offset + static_cast<uint32_t>(body.size()));
+    u32(font, static_cast<uint32_t>(data->size()));
+    body += *data;
+    while (body.size() % 4) body += '\0';
+  }
+  return font + body;
+}
+
+// Only the faces of the two packaged font folders and the probe face are
+// visible to the tests.
 class PinnedFonts : public ::testing::Environment {
  public:
   void SetUp() override {
     const std::string dir = kvtest::NewTempDir("fonts");
+    const std::string probe = kvtest::NewTempDir("probe");
+    kvtest::WriteFile(probe + "/probe.ttf", SymbolProbeFont());
     const std::string conf = dir + "/fonts.conf";
     kvtest::WriteFile(conf,
                       "<?xml version=\"1.0\"?>\n<fontconfig>\n"
                       "  <dir>/usr/share/fonts/truetype/liberation</dir>\n"
                       "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                      "  <dir>" + probe + "</dir>\n"
                       "  <cachedir>" + dir + "/cache</cachedir>\n"
                       // A stand-in bound to the name itself, and a weakly
-                      // bound preference that must not count as one.
+                      // bound one that must not count as one.
                       "  <alias binding=\"same\"><family>Bound Face</family>"
                       "<accept><family>DejaVu Serif</family></accept></alias>\n"
                       "  <alias><family>Weak Face</family>"
@@ -169,6 +258,13 @@ TEST_F(Measure, AdvancesAndMetricsAreFreeTypesUnhinted) {
     EXPECT_EQ(tm.descent, RoundDiv(int64_t{os2->usWinDescent} * c.height, em));
     EXPECT_EQ(tm.height, tm.ascent + tm.descent);
     EXPECT_EQ(size.cy, tm.height);
+    // The line gap beyond the clipping box is the leading.
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_HHEA));
+    ASSERT_NE(hhea, nullptr);
+    const int64_t box = int64_t{os2->usWinAscent} + os2->usWinDescent;
+    const int64_t gap = std::max<int64_t>(0, hhea->Line_Gap - (box - (hhea->Ascender - hhea->Descender)));
+    EXPECT_EQ(tm.leading, RoundDiv(gap * c.height, em));
+    EXPECT_EQ(tm.aveWidth, RoundDiv(int64_t{os2->xAvgCharWidth} * c.height, em));
     EXPECT_EQ(tm.firstChar, 32);
     EXPECT_EQ(tm.defaultChar, '?' - 32);
     EXPECT_EQ(tm.style & 0x8F, c.style & 0x8F);
@@ -364,6 +460,28 @@ TEST_F(Measure, SelectionAndDeletion) {
   EXPECT_EQ(gxCreateFont(ic_, &zero), nullptr);
 }
 
+// A face with only a symbol cmap: codes 32-255 reach its symbols at
+// U+F000 + code.
+TEST_F(Measure, SymbolFace) {
+  HFONT f = Make(Spec(u"kv symbol probe", 2000));
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(Family(f), "KV Symbol Probe");
+  const struct {
+    UINT code;
+    int32_t expect;
+  } cases[] = {{'A', 1400}, {'a', 600}, {0xF041, 1400}, {'B', 1000}, {0x263A, 1000}};
+  for (const auto& c : cases) EXPECT_EQ(gxGetCharWidth(ic_, f, c.code), c.expect) << c.code;
+  gxSelectFont(ic_, f);
+  GXTEXTMETRIC tm{};
+  ASSERT_TRUE(gxGetTextMetric(ic_, &tm));
+  EXPECT_EQ(tm.ascent, 1600);
+  EXPECT_EQ(tm.descent, 400);
+  EXPECT_EQ(tm.firstChar, 'A');
+  EXPECT_EQ(tm.charCount, 'a' - 'A' + 1);
+  EXPECT_EQ(tm.defaultChar, 0);  // no '?' in its range
+  EXPECT_EQ(tm.style >> 13, GX_FK_DECORATIVE);
+}
+
 TEST(Contexts, MeasuringContext) {
   HDC ic = gxCreateIC(nullptr);
   ASSERT_NE(ic, nullptr);
@@ -436,6 +554,10 @@ TEST(Enumeration, ListsEveryScalableFaceAsTrueType) {
     EXPECT_EQ(l->flagKind, e.kind) << kvos::ToUtf8(e.face);
     EXPECT_EQ(l->charset, GX_CS_TEXT);
   }
+  const Listed* probe = find(u"KV Symbol Probe");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->charset, GX_CS_SYMBOL);
+  EXPECT_EQ(probe->flagKind, GX_FK_DECORATIVE);
   EXPECT_EQ(find(GX_TEST_FACE), nullptr);
 
   // The test font only when a test asks for it.
