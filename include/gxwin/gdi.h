@@ -122,8 +122,9 @@ enum : int { GX_FONTTYPE_RASTER = 1, GX_FONTTYPE_DEVICE = 2, GX_FONTTYPE_TRUETYP
 
 // Makes a font from a description; the context (may be null) is the one
 // whose units the height is given in. A face that is not installed falls
-// back to the standard face of its kind; null only when the description is
-// null, its height is 0 or no face at all can be found. Weight and italic
+// back to the standard face of its kind, and so does one whose file cannot
+// be read; null only when the description is null, its height is 0, the
+// context is unknown or no face at all can be read. Weight and italic
 // choose the face's style. Widths are scaled by the width byte: w gives
 // (w + 50) % of the normal advance (the Character dialog shows w + 50 as the
 // percentage); the spacing byte s adds (s - 50) % of the height to every

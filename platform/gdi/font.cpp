@@ -79,13 +79,18 @@ HFONT MakeFont(const GXFONTSPEC& spec, bool stock) {
     m.style = static_cast<WORD>(weightClass | (italic ? GX_FS_ITALIC : 0) | (GX_FK_FIXED << GX_FS_KIND_SHIFT));
     m.flags = GX_TMF_SCALABLE;
   } else {
-    const int fam = ResolveFamily(face, kindBits);
-    if (fam < 0) return nullptr;
-    Family& family = Faces().families[fam];
-    const int file = PickFace(family, weightClass * 100, italic);
+    // A face whose file cannot be read gives way to the standard face of
+    // its kind.
+    int fam = ResolveFamily(face, kindBits);
+    int file = fam >= 0 ? PickFace(Faces().families[fam], weightClass * 100, italic) : -1;
+    if (file >= 0 && !LoadFace(Faces().files[file])) {
+      fam = ResolveFamily(u"", kindBits);
+      file = fam >= 0 ? PickFace(Faces().families[fam], weightClass * 100, italic) : -1;
+      if (file >= 0 && !LoadFace(Faces().files[file])) file = -1;
+    }
     if (file < 0) return nullptr;
+    Family& family = Faces().families[fam];
     FaceFile& ff = Faces().files[file];
-    if (!LoadFace(ff)) return nullptr;
     f->family = fam;
     f->file = file;
     const int64_t em = ff.em;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "kvos/utf.h"
@@ -20,11 +21,14 @@
 
 namespace {
 
+const std::u16string kUnreadableFace = u"KV Unreadable Probe Font Face X";
+std::string g_unreadable;
+
 // A tiny TrueType face of our own with only a symbol cmap (3,0), written
-// at test start: "KV Symbol Probe", 1000 units per em, ascender 800,
+// at test start: family as given, 1000 units per em, ascender 800,
 // descender 200; glyph 0 advances 500, the symbol at U+F041 700 and the one
 // at U+F061 300. The glyphs have no outlines.
-std::string SymbolProbeFont() {
+std::string SymbolProbeFont(const std::u16string& family) {
   auto u16 = [](std::string& b, uint32_t v) {
     b += static_cast<char>((v >> 8) & 0xFF);
     b += static_cast<char>(v & 0xFF);
@@ -75,7 +79,7 @@ std::string SymbolProbeFont() {
   for (int i = 0; i < 3; ++i) u16(sub, 0);  // no range offsets
   cmap += sub;
   std::string name;
-  const std::u16string texts[] = {u"KV Symbol Probe", u"Regular", u"KV Symbol Probe"};
+  const std::u16string texts[] = {family, u"Regular", family};
   const int ids[] = {1, 2, 4};
   u16(name, 0), u16(name, 3), u16(name, 6 + 12 * 3);
   std::string strings;
@@ -111,7 +115,11 @@ class PinnedFonts : public ::testing::Environment {
   void SetUp() override {
     const std::string dir = kvtest::NewTempDir("fonts");
     const std::string probe = kvtest::NewTempDir("probe");
-    kvtest::WriteFile(probe + "/probe.ttf", SymbolProbeFont());
+    kvtest::WriteFile(probe + "/probe.ttf", SymbolProbeFont(u"KV Symbol Probe"));
+    // A second copy that a test removes before it is ever read; its name is
+    // too long for the font list, so listing the faces does not read it.
+    g_unreadable = probe + "/unreadable.ttf";
+    kvtest::WriteFile(g_unreadable, SymbolProbeFont(kUnreadableFace));
     const std::string conf = dir + "/fonts.conf";
     kvtest::WriteFile(conf,
                       "<?xml version=\"1.0\"?>\n<fontconfig>\n"
@@ -376,6 +384,13 @@ TEST_F(Measure, StandInsAreFoundWithoutRegardToCase) {
         EXPECT_EQ(gxGetCharWidth(ic_, f, ch), gxGetCharWidth(ic_, reference, ch));
     }
   }
+  // A face whose file went away gives way to the standard face.
+  HFONT first = Make(Spec(u"Liberation Sans", 166));  // reads the installed faces
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(unlink(g_unreadable.c_str()), 0);
+  HFONT gone = Make(Spec(kUnreadableFace, 166));
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(Family(gone), "Liberation Sans");
   // Weight and slant choose the face's style.
   HFONT bold = Make(Spec(u"arial", 166, 7 | 0x80));
   EXPECT_EQ(File(bold), FaceFile("Liberation Sans", "Bold Italic"));
