@@ -38,8 +38,9 @@ enum : int { GX_MEASURE_DPI = 1200 };
 
 // An information context: measures text, has no drawing surface. With no
 // printer (null or empty name) it is the device-less measuring context of
-// 1200 pixels per inch on a letter-sized page (8.5 x 11 inches). Contexts of
-// named printers come with the printing layer; until then a name gives null.
+// 1200 pixels per inch on a letter-sized page (8.5 x 11 inches). A new
+// context has the stock font 32 selected. Contexts of named printers come
+// with the printing layer; until then a name gives null.
 GXAPI HDC gxCreateIC(GXCSTR printer);
 
 // Deletes a context made by this layer. The fonts selected into it stay
@@ -85,8 +86,8 @@ enum : uint8_t {
 
 enum { GX_FACE_UNITS = 32 };
 
-// The font description handed to gxCreateFont (field order of the stored
-// 74-byte record: face at byte 10).
+// The font description handed to gxCreateFont, in the field order of the
+// window library's 74-byte record (face at byte 10).
 struct GXFONTSPEC {
   uint16_t height;    // character (em) height in the context's units
   uint16_t style;     // GX_FS_* bits
@@ -130,7 +131,10 @@ enum : int { GX_FONTTYPE_RASTER = 1, GX_FONTTYPE_DEVICE = 2, GX_FONTTYPE_TRUETYP
 // percentage); the spacing byte s adds (s - 50) % of the height to every
 // advance (a width never drops below 0). With small capitals p, lower-case
 // letters are measured as capitals of p % of the height; with all capitals
-// as capitals of the full height.
+// as capitals of the full height. An advance is the face's design advance
+// scaled to the height (the em height; ascent + descent of a real face is
+// usually larger), rounded to the nearest unit with halves away from zero.
+// Underlines and strike-out do not change measurement.
 GXAPI HFONT gxCreateFont(HDC dc, const GXFONTSPEC* spec);
 
 // Deletes a font. A context that still has it selected gets the stock font
