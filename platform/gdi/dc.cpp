@@ -1,0 +1,103 @@
+// Device contexts: the measuring information context, device capabilities,
+// the selected font and what is measured with it.
+#include "gdi_internal.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "kvos/utf.h"
+
+using namespace kvgdi;
+
+namespace kvgdi {
+
+std::unordered_set<HDC>& Contexts() {
+  static auto* s = new std::unordered_set<HDC>;
+  return *s;
+}
+
+bool IsDC(HDC dc) { return dc && Contexts().count(dc) != 0; }
+
+}  // namespace kvgdi
+
+namespace {
+
+// The font a context measures with (null only when no face is installed).
+HFONT SelectedFont(HDC dc) { return dc->font ? dc->font : StockFont(); }
+
+}  // namespace
+
+HDC gxCreateIC(GXCSTR printer) {
+  // Printer contexts arrive with the printing layer; until then only the
+  // device-less measuring context exists.
+  if (printer && printer[0]) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* dc = new GXDC;
+  dc->kind = 1;
+  dc->logPixelsX = dc->logPixelsY = GX_MEASURE_DPI;
+  dc->horzRes = GX_MEASURE_DPI * 17 / 2;  // a letter-sized page
+  dc->vertRes = GX_MEASURE_DPI * 11;
+  dc->font = StockFont();
+  Contexts().insert(dc);
+  return dc;
+}
+
+BOOL gxDeleteDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  Contexts().erase(dc);
+  delete dc;
+  return TRUE;
+}
+
+int32_t gxGetDeviceCaps(HDC dc, int index) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return 0;
+  switch (index) {
+    case GX_HORZRES: return dc->horzRes;
+    case GX_VERTRES: return dc->vertRes;
+    case GX_LOGPIXELSX: return dc->logPixelsX;
+    case GX_LOGPIXELSY: return dc->logPixelsY;
+    default: return 0;
+  }
+}
+
+HFONT gxSelectFont(HDC dc, HFONT font) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return nullptr;
+  if (font && !IsFont(font)) return nullptr;
+  HFONT prev = dc->font;
+  dc->font = font;
+  return prev;
+}
+
+BOOL gxGetTextMetric(HDC dc, GXTEXTMETRIC* metric) {
+  if (!metric) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  HFONT font = SelectedFont(dc);
+  if (!font) return FALSE;
+  *metric = font->metric;
+  return TRUE;
+}
+
+BOOL gxGetTextExtent(HDC dc, GXCSTR text, int32_t count, SIZE* size) {
+  if (!size || (!text && count != 0)) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  HFONT font = SelectedFont(dc);
+  if (!font) return FALSE;
+  const size_t n = count < 0 ? kvos::U16Len(text) : static_cast<size_t>(count);
+  int64_t width = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    }
+    width = std::min<int64_t>(width + CharWidth(font, c), INT32_MAX);
+  }
+  size->cx = static_cast<LONG>(width);
+  size->cy = font->metric.height;
+  return TRUE;
+}

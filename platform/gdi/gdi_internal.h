@@ -1,0 +1,146 @@
+// Records and services shared by the files of the drawing layer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "gxwin/gdi.h"
+
+typedef struct _cairo cairo_t;
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace kvgdi {
+
+// One lock guards the catalogue, the FreeType faces, the font and context
+// registries and the advance caches. Measuring takes it once per call.
+std::mutex& Lock();
+
+// Rounded a * b / c, half away from zero (c > 0).
+int64_t MulDivRound(int64_t a, int64_t b, int64_t c);
+
+// ---------------------------------------------------------------------------
+// Installed faces (fontcat.cpp)
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  int weight = 400;    // OpenType weight class, 100-900
+  bool italic = false;
+  int width = 100;     // fontconfig width, 100 normal
+  // Loaded on first use.
+  FT_Face face = nullptr;
+  bool loadFailed = false;
+  bool symbol = false;   // measured through its symbol cmap
+  // Filled when the face is loaded.
+  int32_t em = 0;
+  int32_t ascent = 0, descent = 0, leading = 0;  // font units
+  int32_t aveWidth = 0, maxWidth = 0;
+  uint16_t firstChar = 0, charCount = 0, defaultChar = 0;
+};
+
+struct Family {
+  std::string name;        // UTF-8, as spelled by the face
+  std::u16string name16;
+  std::vector<int> files;  // indexes into Catalog::files
+  int kind = GX_FK_ANY;
+  bool kindKnown = false;
+};
+
+struct Catalog {
+  std::vector<FaceFile> files;
+  std::vector<Family> families;  // sorted by name without regard to case
+};
+
+// The installed faces, read from fontconfig on first use. Lock held.
+Catalog& Faces();
+
+// Lower-case form of a face name for comparisons without regard to case.
+std::u16string FoldName(std::u16string_view s);
+
+// Family of a face name: the installed family of that name, else the face
+// our table or fontconfig's rules put in its place, else the standard face
+// of the kind, else any installed face. -1 only when nothing is installed.
+// Lock held.
+int ResolveFamily(std::u16string_view face, int kind);
+
+// The family's face closest to the weight (100-900) and slant. Lock held.
+int PickFace(const Family& family, int weight, bool italic);
+
+// Loads the FreeType face of a file and its metrics; false when it cannot
+// be read. Lock held.
+bool LoadFace(FaceFile& file);
+
+// Advance of a code in font units (glyph 0's when the face lacks it).
+// Lock held, face loaded.
+int32_t FaceAdvance(FaceFile& file, uint32_t code);
+
+// Installed family of exactly this name without regard to case, or -1.
+// Lock held.
+int FindFamily(std::u16string_view face);
+
+// Kind (GX_FK_*) of a family, read from its regular face's classification
+// on first use. Lock held.
+int FamilyKind(Family& family);
+
+// Upper-case form of a character (the character itself when it has no
+// single upper-case form).
+uint32_t UpperCase(uint32_t code);
+
+// The names our table gives a stand-in for, with the family that stands in
+// (-1 when none is installed). Lock held.
+struct AliasEntry {
+  std::u16string name;
+  int family;
+};
+std::vector<AliasEntry> InstalledAliases();
+
+extern uint64_t g_advanceLookups;
+
+// ---------------------------------------------------------------------------
+// Fonts and contexts (font.cpp, dc.cpp)
+
+}  // namespace kvgdi
+
+struct GXFONTOBJ {
+  GXFONTSPEC spec{};
+  bool stock = false;
+  bool testFont = false;
+  int family = -1;  // Catalog::families index
+  int file = -1;    // Catalog::files index
+  uint32_t height = 0;
+  uint32_t capsHeight = 0;   // height used for small capitals
+  int32_t widthPct = 100;
+  int32_t spacingExtra = 0;
+  GXTEXTMETRIC metric{};
+  // Advance cache: pages of 256 codes of the basic plane made on demand,
+  // a map for the other planes.
+  std::unique_ptr<int32_t[]> pages[256];
+  std::unordered_map<uint32_t, int32_t> astral;
+};
+
+struct GXDC {
+  int kind = 0;             // 1 information context
+  int32_t logPixelsX = 0, logPixelsY = 0;
+  int32_t horzRes = 0, vertRes = 0;
+  HFONT font = nullptr;     // null: the stock font 32
+  cairo_t* cr = nullptr;    // drawing target; none for information contexts
+};
+
+namespace kvgdi {
+
+// Registries (lock held).
+bool IsFont(HFONT font);
+bool IsDC(HDC dc);
+std::unordered_set<HDC>& Contexts();
+// The stock font 32, made on first use (lock held).
+HFONT StockFont();
+
+// Advance of a code in a font, cached (lock held, font valid).
+int32_t CharWidth(GXFONTOBJ* font, uint32_t code);
+
+}  // namespace kvgdi
