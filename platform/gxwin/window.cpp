@@ -159,8 +159,7 @@ intptr_t gxGetWindowId(HWND window) {
 
 int32_t GetClassName(HWND window, char16_t* buffer, int32_t size) {
   std::shared_ptr<Window> w = Find(window);
-  if (!w) return gxw::CopyOut(u"", buffer, size), 0;
-  return gxw::CopyOut(w->className, buffer, size);
+  return gxw::CopyOut(w ? w->className : std::u16string(), buffer, size);
 }
 
 int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size) {

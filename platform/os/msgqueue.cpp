@@ -54,16 +54,34 @@ uint64_t g_nextSeq = 1;
 int g_busyCount = 0;
 std::atomic<MsgDispatcher> g_dispatcher{nullptr};
 
-thread_local std::shared_ptr<Queue> t_queue;
+// The calling thread's queue; dropped from the table when the thread ends,
+// so that posts to it fail instead of piling up.
+struct QueueHolder {
+  std::shared_ptr<Queue> q;
+  ~QueueHolder();
+  explicit operator bool() const { return q != nullptr; }
+  Queue* operator->() const { return q.get(); }
+  Queue& operator*() const { return *q; }
+  void reset() { q.reset(); }
+};
+thread_local QueueHolder t_queue;
 
 // Caller holds g_mutex.
 Queue& OwnQueueLocked() {
   if (!t_queue) {
-    t_queue = std::make_shared<Queue>();
+    t_queue.q = std::make_shared<Queue>();
     t_queue->id = g_nextQueueId++;
-    g_queues[t_queue->id] = t_queue;
+    g_queues[t_queue->id] = t_queue.q;
   }
   return *t_queue;
+}
+
+QueueHolder::~QueueHolder() {
+  if (!q) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (q->busy) g_busyCount--;
+  g_queues.erase(q->id);
+  g_cv.notify_all();
 }
 
 std::shared_ptr<Queue> FindLocked(uint32_t id) {

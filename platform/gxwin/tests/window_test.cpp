@@ -2,6 +2,7 @@
 // the pump; the library's own resources.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,11 +91,11 @@ TEST_F(WindowTest, SendIsDirectPostWaitsForThePump) {
 
 TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheOwner) {
   HWND a = Make(u"a");
-  LRESULT r = 0;
+  std::atomic<LRESULT> r{0};
   std::thread t([&] { r = SendMessage(a, WM_USER + 1, 9, 0); });
   while (r == 0) gxDispatch(HWND(), 3, 0, HWND());
   t.join();
-  EXPECT_EQ(r, 10);
+  EXPECT_EQ(r.load(), 10);
   DestroyWindow(a);
 }
 
