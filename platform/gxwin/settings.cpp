@@ -3,7 +3,8 @@
 // matched without case and kept as first written. The store is held in
 // memory and written atomically (temporary file, fsync, rename) under an
 // flock, because a printing designer and other programs run beside the
-// designer.
+// designer: a save replays this process's changes over the file as it is
+// then, so keys another program wrote meanwhile survive.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,7 +33,14 @@ struct Store {
   std::u16string appKey;
   std::string path;
   std::vector<Section> sections;
-  bool dirty = false;
+  // What this process changed since the last save: replayed over the file
+  // as it is on disk at save time, so that changes other programs wrote
+  // meanwhile to other keys are kept.
+  struct Change {
+    std::u16string section, key, value;
+    bool remove;
+  };
+  std::vector<Change> changes;
 };
 
 std::mutex g_mutex;
@@ -121,15 +129,36 @@ size_t FindUnescaped(std::u16string_view s, char16_t c) {
   return std::u16string_view::npos;
 }
 
-Section* FindSection(const std::u16string& name, bool create) {
-  for (Section& s : g_store.sections)
+Section* FindSection(std::vector<Section>& sections, const std::u16string& name, bool create) {
+  for (Section& s : sections)
     if (gxw::SameName(s.name, name)) return &s;
   if (!create) return nullptr;
-  g_store.sections.push_back(Section{name, {}});
-  return &g_store.sections.back();
+  sections.push_back(Section{name, {}});
+  return &sections.back();
 }
 
-void ParseFile(const std::string& bytes) {
+// Sets (value) or removes (null) a key; true when something changed.
+bool Apply(std::vector<Section>& sections, const std::u16string& section, const std::u16string& key,
+           const std::u16string* value) {
+  Section* s = FindSection(sections, section, value != nullptr);
+  if (!s) return false;
+  for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
+    if (!gxw::SameName(it->first, key)) continue;
+    if (!value) {
+      s->keys.erase(it);
+      return true;
+    }
+    if (it->second == *value) return false;
+    it->second = *value;
+    return true;
+  }
+  if (!value) return false;
+  s->keys.emplace_back(key, *value);
+  return true;
+}
+
+std::vector<Section> ParseFile(const std::string& bytes) {
+  std::vector<Section> sections;
   std::u16string text = kvos::ToUtf16(bytes);
   Section* cur = nullptr;
   size_t pos = 0;
@@ -143,7 +172,7 @@ void ParseFile(const std::string& bytes) {
     if (line[0] == u'[') {
       size_t close = FindUnescaped(line.substr(1), u']');
       if (close == std::u16string_view::npos) continue;
-      cur = FindSection(Unescape(line.substr(1, close)), true);
+      cur = FindSection(sections, Unescape(line.substr(1, close)), true);
       continue;
     }
     size_t eq = FindUnescaped(line, u'=');
@@ -158,11 +187,12 @@ void ParseFile(const std::string& bytes) {
       }
     if (!found) cur->keys.emplace_back(key, value);
   }
+  return sections;
 }
 
-std::string Serialise() {
+std::string Serialise(const std::vector<Section>& sections) {
   std::u16string out;
-  for (const Section& s : g_store.sections) {
+  for (const Section& s : sections) {
     if (s.keys.empty()) continue;
     out += u"[" + Escape(s.name) + u"]\n";
     for (const auto& kv : s.keys) out += Escape(kv.first) + u"=" + Escape(kv.second) + u"\n";
@@ -171,13 +201,27 @@ std::string Serialise() {
   return kvos::ToUtf8(out);
 }
 
-bool WriteAtomically(const std::string& path, const std::string& bytes) {
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Under the lock: reads the file as it is now, replays this process's
+// changes over it and replaces it atomically. The merged sections come back
+// in *merged.
+bool WriteMerged(const std::string& path, const std::vector<Store::Change>& changes, std::vector<Section>* merged) {
   std::string dir = path.substr(0, path.rfind('/'));
   if (!MakeDirs(dir)) return false;
   int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) return false;
   bool ok = false;
   if (flock(lockFd, LOCK_EX) == 0) {
+    *merged = ParseFile(ReadWhole(path));
+    for (const Store::Change& c : changes) Apply(*merged, c.section, c.key, c.remove ? nullptr : &c.value);
+    const std::string bytes = Serialise(*merged);
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
@@ -214,12 +258,14 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
 
 bool SaveLocked() {
   if (!g_store.open) return false;
-  if (!g_store.dirty) return true;
-  if (!WriteAtomically(g_store.path, Serialise())) {
+  if (g_store.changes.empty()) return true;
+  std::vector<Section> merged;
+  if (!WriteMerged(g_store.path, g_store.changes, &merged)) {
     gxw::TraceLine("settings not written: " + g_store.path);
     return false;
   }
-  g_store.dirty = false;
+  g_store.sections = std::move(merged);
+  g_store.changes.clear();
   return true;
 }
 
@@ -228,7 +274,7 @@ std::u16string NameArg(const char16_t* nameOrId) { return gxw::TextArg(nameOrId)
 
 const std::u16string* FindValue(const char16_t* section, const char16_t* key) {
   if (!g_store.open || !section || !key) return nullptr;
-  Section* s = FindSection(NameArg(section), false);
+  Section* s = FindSection(g_store.sections, NameArg(section), false);
   if (!s) return nullptr;
   std::u16string k = NameArg(key);
   for (auto& kv : s->keys)
@@ -240,23 +286,8 @@ BOOL SetValue(const char16_t* section, const char16_t* key, const std::u16string
   if (!g_store.open || !section || !key) return 0;
   std::u16string secName = NameArg(section), keyName = NameArg(key);
   if (secName.empty() || keyName.empty()) return 0;
-  Section* s = FindSection(secName, value != nullptr);
-  if (!s) return 1;  // removing from a missing section
-  for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
-    if (!gxw::SameName(it->first, keyName)) continue;
-    if (!value) {
-      s->keys.erase(it);
-      g_store.dirty = true;
-    } else if (it->second != *value) {
-      it->second = *value;
-      g_store.dirty = true;
-    }
-    return 1;
-  }
-  if (value) {
-    s->keys.emplace_back(keyName, *value);
-    g_store.dirty = true;
-  }
+  if (Apply(g_store.sections, secName, keyName, value))
+    g_store.changes.push_back(Store::Change{secName, keyName, value ? *value : std::u16string(), value == nullptr});
   return 1;
 }
 
@@ -272,12 +303,7 @@ BOOL gxCfgOpen(const char16_t* appKey) {
   g_store.open = true;
   g_store.appKey = key;
   g_store.path = ConfigDir() + "/" + kvos::ToUtf8(key) + ".cfg";
-  std::ifstream in(g_store.path, std::ios::binary);
-  if (in) {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    ParseFile(ss.str());
-  }
+  g_store.sections = ParseFile(ReadWhole(g_store.path));
   return 1;
 }
 

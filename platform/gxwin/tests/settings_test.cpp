@@ -72,6 +72,29 @@ TEST_F(SettingsTest, MissingKeysGiveDefaultsAndNullRemoves) {
   EXPECT_TRUE(gxWriteCfgString(u"NoSuchSection", u"x", nullptr));
 }
 
+TEST_F(SettingsTest, SaveKeepsKeysAnotherProgramWroteMeanwhile) {
+  gxWriteCfgString(u"Shared", u"Mine", u"old");
+  gxWriteCfgString(u"Shared", u"Dropped", u"x");
+  ASSERT_TRUE(gxCfgSave());
+  std::string path = gxCfgFilePath();
+  // Another program rewrites the file: it changes one of our keys and adds
+  // its own.
+  ASSERT_TRUE(kvtest::WriteFile(path, "[shared]\nmine=old\nDropped=x\nTheirs=1\n[Other]\nk=v\n"));
+  gxWriteCfgString(u"Shared", u"Mine", u"new");
+  gxWriteCfgString(u"Shared", u"Dropped", nullptr);
+  ASSERT_TRUE(gxCfgSave());
+  EXPECT_EQ(GetStr(u"Shared", u"Theirs"), u"1");  // seen after the save
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"StoreTest"));
+  EXPECT_EQ(GetStr(u"Shared", u"Mine"), u"new");
+  EXPECT_EQ(GetStr(u"Shared", u"Dropped"), u"<none>");
+  EXPECT_EQ(GetStr(u"Other", u"K"), u"v");
+  // Nothing changed: a save leaves the file alone.
+  ASSERT_TRUE(kvtest::WriteFile(path, "[Other]\nk=w\n"));
+  ASSERT_TRUE(gxCfgSave());
+  EXPECT_EQ(kvtest::ReadFile(path), "[Other]\nk=w\n");
+}
+
 TEST_F(SettingsTest, ShortBufferIsCutAndTerminated) {
   gxWriteCfgString(u"S", u"Long", u"abcdefgh");
   char16_t buf[4] = {u'x', u'x', u'x', u'x'};
