@@ -18,32 +18,76 @@
 // Message numbers used by the library and its callers.
 #ifndef WM_CREATE
 #define WM_CREATE 0x0001
+#endif
+#ifndef WM_DESTROY
 #define WM_DESTROY 0x0002
+#endif
+#ifndef WM_SIZE
 #define WM_SIZE 0x0005
+#endif
+#ifndef WM_CLOSE
 #define WM_CLOSE 0x0010
+#endif
+#ifndef WM_QUERYENDSESSION
 #define WM_QUERYENDSESSION 0x0011
+#endif
+#ifndef WM_QUIT
 #define WM_QUIT 0x0012
+#endif
+#ifndef WM_COMMAND
 #define WM_COMMAND 0x0111
+#endif
+#ifndef WM_TIMER
 #define WM_TIMER 0x0113
+#endif
+#ifndef WM_USER
 #define WM_USER 0x0400
 #endif
 
 // Message-box styles and answers.
 #ifndef MB_OK
 #define MB_OK 0x0000
+#endif
+#ifndef MB_OKCANCEL
 #define MB_OKCANCEL 0x0001
+#endif
+#ifndef MB_ABORTRETRYIGNORE
 #define MB_ABORTRETRYIGNORE 0x0002
+#endif
+#ifndef MB_YESNOCANCEL
 #define MB_YESNOCANCEL 0x0003
+#endif
+#ifndef MB_YESNO
 #define MB_YESNO 0x0004
+#endif
+#ifndef MB_RETRYCANCEL
 #define MB_RETRYCANCEL 0x0005
+#endif
+#ifndef MB_DEFBUTTON2
 #define MB_DEFBUTTON2 0x0100
+#endif
+#ifndef MB_DEFBUTTON3
 #define MB_DEFBUTTON3 0x0200
+#endif
+#ifndef IDOK
 #define IDOK 1
+#endif
+#ifndef IDCANCEL
 #define IDCANCEL 2
+#endif
+#ifndef IDABORT
 #define IDABORT 3
+#endif
+#ifndef IDRETRY
 #define IDRETRY 4
+#endif
+#ifndef IDIGNORE
 #define IDIGNORE 5
+#endif
+#ifndef IDYES
 #define IDYES 6
+#endif
+#ifndef IDNO
 #define IDNO 7
 #endif
 

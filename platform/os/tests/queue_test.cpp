@@ -179,3 +179,27 @@ TEST(TraceTest, CapturedLinesReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, WaitIsNoStallWhileAnotherThreadIsBusy) {
+  uint32_t owner = kvos::CurrentQueueId();
+  std::atomic<bool> busy{false};
+  std::thread worker([&] {
+    kvos::BusyScope scope;
+    busy = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kvos::Msg m;
+    m.message = 0x402;
+    kvos::PostToQueue(owner, m);
+  });
+  while (!busy) std::this_thread::yield();
+  kvos::Msg m;
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  EXPECT_EQ(m.message, 0x402u);
+  worker.join();
+  // The worker ended: its queue is gone and nothing is busy any more.
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Stalled);
+}
+
+}  // namespace
