@@ -56,3 +56,25 @@ function(kv_glob_library name type)
     kv_add_tests(${name} SOURCES ${tsrcs} LIBS ${name} ${KG_LIBS} ${KG_PRIVATE_LIBS})
   endif()
 endfunction()
+
+# kv_add_resources(<target> <dir> [NAME <module>])
+# Compiles the resource texts of a deliverable (every .gxr file in <dir>,
+# <dir>/res and <dir>/*/res) with tools/gxres into one table
+# `const GXRESTABLE gxres_<module>` (module defaults to the target's name)
+# and adds it to the target. The deliverable registers the table at start
+# with gxRegisterResources.
+function(kv_add_resources target dir)
+  cmake_parse_arguments(KR "" "NAME" "" ${ARGN})
+  if(NOT KR_NAME)
+    set(KR_NAME ${target})
+  endif()
+  file(GLOB gxr_files CONFIGURE_DEPENDS ${dir}/*.gxr ${dir}/res/*.gxr ${dir}/*/res/*.gxr)
+  list(SORT gxr_files)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/gxres_${KR_NAME}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND $<TARGET_FILE:gxres> ${KR_NAME} ${out} ${gxr_files}
+    DEPENDS gxres ${gxr_files}
+    COMMENT "Compiling resources of ${KR_NAME}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -1,0 +1,28 @@
+// Test and headless-run API of the window library: the answer script, the
+// trace and the pump (all ours).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gxwin/gxwin.h"
+
+// Adds a script step, one line in the GX_SCRIPT file syntax:
+//   box 2629 -> 1          (message box whose text is string 2629; * = any)
+//   dialog 2026: set 13 120; pick 11 1; ok
+// Returns 0 for a line it cannot read.
+BOOL gxScriptAdd(const char* line);
+// Reads steps from a file (blank lines and lines starting with '#' skipped).
+BOOL gxScriptLoadFile(const char* path);
+void gxScriptClear();
+size_t gxScriptPending();
+// Unscripted boxes and dialogs answered with their default since the last
+// clear (tests run strict by checking this stays 0).
+int32_t gxScriptUnscripted();
+
+// Trace of slot calls, boxes and dialogs (see kvos/trace.h).
+void gxTraceCapture(bool on);
+std::vector<std::string> gxTraceLines();
+
+// Runs everything pending on the calling thread, then one idle call.
+void gxPump();

@@ -1,0 +1,340 @@
+// The window library: start-up from the application's record, windows,
+// classes, properties and messages, the message loop with timers and the
+// idle procedure, the settings store, resources by id, message boxes and
+// data-driven dialogs.
+//
+// This build has no display: every window lives in memory, message boxes
+// and dialogs take their answers from a script (see gxtest.h) or their
+// defaults, and a run whose loop has nothing left to do closes its frame
+// through the close query, so it always ends.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxres.h"
+#include "win32/wintypes.h"
+
+// ---------------------------------------------------------------------------
+// Message numbers used by the library and its callers.
+#ifndef WM_CREATE
+#define WM_CREATE 0x0001
+#endif
+#ifndef WM_DESTROY
+#define WM_DESTROY 0x0002
+#endif
+#ifndef WM_SIZE
+#define WM_SIZE 0x0005
+#endif
+#ifndef WM_CLOSE
+#define WM_CLOSE 0x0010
+#endif
+#ifndef WM_QUERYENDSESSION
+#define WM_QUERYENDSESSION 0x0011
+#endif
+#ifndef WM_QUIT
+#define WM_QUIT 0x0012
+#endif
+#ifndef WM_COMMAND
+#define WM_COMMAND 0x0111
+#endif
+#ifndef WM_TIMER
+#define WM_TIMER 0x0113
+#endif
+#ifndef WM_USER
+#define WM_USER 0x0400
+#endif
+
+// Message-box styles and answers.
+#ifndef MB_OK
+#define MB_OK 0x0000
+#endif
+#ifndef MB_OKCANCEL
+#define MB_OKCANCEL 0x0001
+#endif
+#ifndef MB_ABORTRETRYIGNORE
+#define MB_ABORTRETRYIGNORE 0x0002
+#endif
+#ifndef MB_YESNOCANCEL
+#define MB_YESNOCANCEL 0x0003
+#endif
+#ifndef MB_YESNO
+#define MB_YESNO 0x0004
+#endif
+#ifndef MB_RETRYCANCEL
+#define MB_RETRYCANCEL 0x0005
+#endif
+#ifndef MB_DEFBUTTON2
+#define MB_DEFBUTTON2 0x0100
+#endif
+#ifndef MB_DEFBUTTON3
+#define MB_DEFBUTTON3 0x0200
+#endif
+#ifndef IDOK
+#define IDOK 1
+#endif
+#ifndef IDCANCEL
+#define IDCANCEL 2
+#endif
+#ifndef IDABORT
+#define IDABORT 3
+#endif
+#ifndef IDRETRY
+#define IDRETRY 4
+#endif
+#ifndef IDIGNORE
+#define IDIGNORE 5
+#endif
+#ifndef IDYES
+#define IDYES 6
+#endif
+#ifndef IDNO
+#define IDNO 7
+#endif
+
+// A text argument that may also be a string id: ids travel as small
+// pointer values, as MAKEINTRESOURCE did.
+#define GXMAKEINTRESOURCE(id) (reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(static_cast<uint16_t>(id))))
+#define GXIS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
+
+// Process exit codes of gxInitDll besides the application's own (WM_QUIT).
+enum : int32_t {
+  GX_EXIT_OK = 0,
+  GX_EXIT_INIT_FAILED = 1,    // appInit (or the frame, strips or client) failed
+  GX_EXIT_PRINT_FAILED = 2,   // the print slot reported that nothing printed
+  GX_EXIT_STALL_REFUSED = 3,  // the loop stalled and the close query refused twice
+};
+
+// ---------------------------------------------------------------------------
+// The application's start-up record. Strings are UTF-16 with a terminating
+// zero; the slots follow in record order. Slots marked "no effect" are
+// supplied by the application but not called by this library.
+typedef HWND (*GXSHOWBOARDPROC)();
+typedef int32_t (*GXOPENFILEPROC)(const char16_t* file);
+typedef int32_t (*GXASKPROC)(HWND window);
+typedef int32_t (*GXAGREEPROC)();
+typedef int32_t (*GXINITPROC)(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items);
+typedef int32_t (*GXQUERYCLOSEPROC)(int32_t ask);
+typedef void (*GXVOIDPROC)();
+typedef RECT* (*GXTHEMESTRIPSPROC)(RECT* rect);
+typedef int32_t (*GXISPRINTARGPROC)(const char16_t* item);
+typedef int32_t (*GXSCRIPTVARPROC)(const char16_t* name, char16_t* out, int32_t size);
+typedef LRESULT (*GXFRAMECMDPROC)(HWND frame, uint32_t command, LPARAM lParam, uint32_t code);
+typedef LRESULT (*GXFRAMEMSGPROC)(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam);
+typedef int32_t (*GXCREATESTRIPSPROC)(HINSTANCE instance);
+typedef int32_t (*GXPAINTCLIENTPROC)(HWND window, uint32_t message, void* dc, intptr_t ignored, HWND child);
+typedef int32_t (*GXISDOCCLASSPROC)(intptr_t ignored, const char16_t* className);
+typedef int32_t (*GXWEBLINKPROC)(char16_t* out, int32_t capacity, const char16_t* key);
+
+struct GXAPPDATA {
+  char16_t title[64];
+  char16_t frameClass[64];
+  char16_t appKey[64];  // also the name of the application's settings store
+  uint8_t reserved[16];
+  int32_t reserved2;
+  int32_t numberA, numberB, numberC, numberD;
+  GXSHOWBOARDPROC showStartupBoard;
+  GXOPENFILEPROC openFile;  // a file handed to the frame
+  GXASKPROC askRemembered;
+  GXAGREEPROC agree;
+  GXINITPROC init;  // appInit
+  GXQUERYCLOSEPROC queryClose;
+  GXINITPROC print;  // command-line printing, called instead of init
+  GXVOIDPROC noEffect1;
+  GXVOIDPROC saveState;
+  GXVOIDPROC afterStart;
+  GXVOIDPROC localeChange;
+  GXVOIDPROC loadSettings;
+  GXVOIDPROC exit;
+  GXVOIDPROC closeStartupBoard;
+  GXTHEMESTRIPSPROC themeControlStrips;
+  GXVOIDPROC noEffect2;
+  GXISPRINTARGPROC isPrintArgument;
+  GXSCRIPTVARPROC registryScriptVars;
+  GXFRAMECMDPROC frameCommand;
+  GXFRAMEMSGPROC frameMessage;  // hook on every frame message
+  GXCREATESTRIPSPROC createControlStrips;
+  GXVOIDPROC noEffect3;
+  GXPAINTCLIENTPROC paintFrameClient;
+  GXISDOCCLASSPROC isDocumentClass;
+  void* reservedSlots[14];
+  GXWEBLINKPROC webLink;
+  uint8_t reserved3[64];
+};
+
+// Creates the MDI frame (class appData->frameClass) and client, calls the
+// record's slots, runs the message loop and returns the exit code. `tail`
+// is the command line after the program path; it is split into items with
+// the quoting rules of gxQuoteArgument. The last argument must be 1.
+int32_t gxInitDll(GXAPPDATA* appData, HINSTANCE instance, HINSTANCE previous, const char16_t* tail, int32_t show,
+                  int32_t mode);
+
+// Windows-form quoting of one argument, undone by gxSplitCommandLine: an
+// argument without blanks, tabs or quotes (and not empty) stays as it is;
+// otherwise it is put in quotes, a quote becomes \" and backslashes before a
+// quote or the closing quote are doubled.
+void gxQuoteArgument(const char16_t* arg, char16_t* out, int32_t size);
+// Splits a command-line text into items (blanks and tabs separate; quotes
+// group; 2n backslashes before a quote give n and toggle quoting; 2n+1 give
+// n and a literal quote; other backslashes stay). Returns a null-terminated
+// array of items to be freed with gxFreeCommandLine.
+char16_t** gxSplitCommandLine(const char16_t* text, int32_t* count);
+void gxFreeCommandLine(char16_t** items);
+
+extern HWND mnhWndFrame;      // the frame while gxInitDll runs, else 0
+extern HWND mnhWndMDIClient;  // the MDI client, else 0
+extern RECT mnMDIRect;        // the MDI client's rectangle in the frame
+
+// The program folder (the folder of the executable, ending in '/') and the
+// program's file name, in UTF-16.
+const char16_t* gxProgPath();
+const char16_t* gxProgName();
+// Copies a command line into `buffer` (261 characters): the text lParam
+// points to (a command line handed over by a second start), or with lParam 0
+// the tail this process was started with. Returns its length.
+int32_t gxGetCmdLineStr(HWND frame, char16_t* buffer, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// Windows, classes, messages.
+typedef LRESULT (*WNDPROC)(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+struct GXWNDCLASS {
+  uint32_t style;
+  WNDPROC proc;
+  int32_t windowSlots;  // pointer-sized extra slots per window
+  HINSTANCE instance;
+  const char16_t* className;
+};
+
+// Registers a class (names compare without case). 0 when the name exists.
+BOOL gxRegisterClass(const GXWNDCLASS* cls);
+BOOL gxUnregisterClass(const char16_t* className);
+BOOL gxClassExists(const char16_t* className);
+
+// Creates a window of a registered class owned by the calling thread. The
+// procedure receives WM_CREATE with lParam = createParam; a result of -1
+// fails the creation (null is returned).
+HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t style, const RECT* rect, HWND parent,
+                    intptr_t id, HINSTANCE instance, void* createParam);
+// Sends WM_DESTROY to the window and its descendants (parent first), drops
+// their timers and properties and frees their ids.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+HWND GetParent(HWND window);
+intptr_t gxGetWindowId(HWND window);
+// The class name; 0 for an unknown window.
+int32_t GetClassName(HWND window, char16_t* buffer, int32_t size);
+int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size);
+BOOL SetWindowText(HWND window, const char16_t* text);
+// Children of a window in creation order, null-terminated; count out. The
+// array is valid until the next call on the same thread.
+const HWND* gxGetChildren(HWND window, int32_t* count);
+BOOL GetClientRect(HWND window, RECT* rect);
+
+// Extra slots of a window by index (not byte offsets).
+intptr_t gxGetWindowData(HWND window, int32_t slot);
+intptr_t gxSetWindowData(HWND window, int32_t slot, intptr_t value);  // previous value
+
+// Window properties by name (compared without case): pointer-sized values.
+BOOL SetProp(HWND window, const char16_t* name, intptr_t value);
+intptr_t GetProp(HWND window, const char16_t* name);
+intptr_t RemoveProp(HWND window, const char16_t* name);
+
+LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int32_t exitCode);
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The frame's default procedure: WM_COMMAND goes to the record's frame
+// command slot; WM_CLOSE runs the close query (asking the user) and, when
+// every document may close, saves the state and ends the message loop.
+LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Window timers deliver WM_TIMER (wParam = id) to the window.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void* reserved);
+BOOL KillTimer(HWND window, UINT_PTR id);
+// Milliseconds from the clock seam.
+uint32_t GetTickCount();
+
+// The idle procedure runs whenever no message and no due timer waits. There
+// is one; installing it again is harmless. It removes itself (with
+// gxClearIdleProc) when it has no more work.
+typedef void (*GXIDLEPROC)();
+void gxSetIdleProc(GXIDLEPROC proc, intptr_t reserved);
+void gxClearIdleProc(GXIDLEPROC proc);
+
+// Pumps the calling thread's messages. Mode 3: dispatches one pending
+// message and returns 1, or returns 0 when none is pending. Mode 1: waits
+// for one message and dispatches it (1), returns 0 when WM_QUIT was taken
+// (it is posted again for the main loop) or when the wait would stall.
+int32_t gxDispatch(HWND window, int32_t mode, int32_t reserved, HWND dialog);
+
+// ---------------------------------------------------------------------------
+// Settings store of the running application (its key is the record's
+// application key; tests may open one with gxCfgOpen). A section or key may
+// be a string id (GXMAKEINTRESOURCE), read from the current module.
+int32_t gxGetCfgInt(const char16_t* section, const char16_t* key, int32_t defValue);
+// Copies the value (or the default) into buffer; returns its length.
+int32_t gxGetCfgString(const char16_t* section, const char16_t* key, const char16_t* defValue, char16_t* buffer,
+                       int32_t size);
+BOOL gxWriteCfgInt(const char16_t* section, const char16_t* key, int32_t value);
+// A null text removes the key.
+BOOL gxWriteCfgString(const char16_t* section, const char16_t* key, const char16_t* text);
+// Opens the store of an application key (loading its file) and makes it
+// current; gxCfgSave writes it when it changed; gxCfgClose drops it (saving
+// first unless save is 0).
+BOOL gxCfgOpen(const char16_t* appKey);
+BOOL gxCfgSave();
+void gxCfgClose(BOOL save = 1);
+// The file of the current store (UTF-8 path), empty when none is open.
+const char* gxCfgFilePath();
+
+// ---------------------------------------------------------------------------
+// Resources by id. A null module means the current one (gxSetAppRes).
+void gxSetAppRes(HINSTANCE module);
+HINSTANCE gxGetAppRes();
+// The library's own module.
+HINSTANCE gxSysRes();
+// Copies string `id` into buffer (size in characters, terminator included)
+// and returns its length; an empty text when the id is missing.
+int32_t gxLoadString(HINSTANCE module, uint32_t id, char16_t* buffer, int32_t size);
+// The entries of string list `id` (kept for the run; do not free), or null.
+const char16_t* const* gxLoadStringArray(HINSTANCE module, uint32_t id, int32_t* count);
+// The numbers of word list `id`, or null.
+const uint16_t* gxLoadWordArray(HINSTANCE module, uint32_t id, int32_t* count);
+
+// ---------------------------------------------------------------------------
+// Message boxes and data-driven dialogs.
+
+// Shows a message box; text and title are texts or string ids of the
+// current module. Returns the answer (IDOK, IDCANCEL, IDYES, IDNO, ...):
+// the scripted one, else the style's default button.
+int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId);
+
+// One item of a data-driven dialog.
+struct GXGENDIALOGSTR {
+  uint16_t kind;
+  uint32_t flags;  // 0x100000 disabled, 0x200000 off, 0x4000000 changed, ...
+  int32_t control;
+  int32_t entryCount;
+  int64_t value;
+  int32_t lower;
+  int32_t upper;
+  int32_t entrySize;
+  int32_t unitFormat;
+  char16_t* text;
+  int32_t textSize;
+  const char16_t* const* entries;  // list entries
+  void* pages;                     // page selectors
+};
+#define GXDLG_CHANGED 0x4000000u
+
+typedef LRESULT (*GXGENDLGPROC)(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// The items of dialog template `id` with the template's defaults, or null
+// (count 0) when the module has no such template.
+GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count);
+// Runs a modal dialog over the items; non-zero when confirmed (OK). The
+// scripted step sets item values and ends with OK or Cancel; unscripted, the
+// dialog is cancelled.
+int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+                       int32_t count, intptr_t state);
+void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count);

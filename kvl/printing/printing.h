@@ -1,0 +1,35 @@
+// Printing services the frame uses: the print request and the print slot
+// of the start-up record.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/wintypes.h"
+
+struct GXMODULE;
+
+// A print request: the options the frame fills before printing, in order.
+struct PRINTREQSTR {
+  int32_t showPrintDialog;
+  int32_t hideProgressDialog;
+  int32_t copies;
+  char16_t printToFile[261];
+  int32_t mergeOn;
+  int32_t firstMergeRecord;
+  int32_t lastMergeRecord;
+  int32_t selectionOn;
+  int32_t stock;
+  int32_t block;
+  int32_t design;
+  int32_t previewPicture;  // a preview picture is wanted
+  int32_t pictureType;
+  int32_t dpi;
+  char16_t pictureFile[261];
+  int32_t drawStock;
+  int32_t width;
+  int32_t height;
+};
+
+// Print slot of the start-up record: printing without the user interface
+// from the command-line items. Non-zero when it printed.
+int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items);

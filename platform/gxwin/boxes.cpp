@@ -1,0 +1,281 @@
+// Message boxes and data-driven dialogs of the headless model: answers come
+// from the script queue (matched in order by kind and id) or are the
+// defaults (a box's default button, a dialog's Cancel); everything shown is
+// traced.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gxwin/gxtest.h"
+#include "internal.h"
+#include "kvos/utf.h"
+
+namespace {
+
+struct DialogAction {
+  std::string verb;  // set, pick, press
+  int32_t item = 0;
+  int64_t value = 0;
+};
+
+struct Step {
+  std::string kind;  // "box" or "dialog"
+  bool anyId = false;
+  uint32_t id = 0;
+  int32_t answer = 0;  // box answer; dialog: 1 ok, 0 cancel
+  std::vector<DialogAction> actions;
+  std::string line;
+};
+
+std::mutex g_mutex;
+std::deque<Step> g_steps;
+int32_t g_unscripted = 0;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool ParseInt(const std::string& s, int64_t* out) {
+  std::string t = Trim(s);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  long long v = std::strtoll(t.c_str(), &end, 10);
+  if (*end) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseId(const std::string& s, Step* step) {
+  std::string t = Trim(s);
+  if (t == "*") {
+    step->anyId = true;
+    return true;
+  }
+  int64_t v = 0;
+  if (!ParseInt(t, &v) || v < 0 || v > 0xFFFFFFFFll) return false;
+  step->id = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool ParseLine(const std::string& raw, Step* step) {
+  std::string line = Trim(raw);
+  step->line = line;
+  if (line.rfind("box ", 0) == 0) {
+    size_t arrow = line.find("->");
+    if (arrow == std::string::npos) return false;
+    step->kind = "box";
+    int64_t a = 0;
+    if (!ParseId(line.substr(4, arrow - 4), step) || !ParseInt(line.substr(arrow + 2), &a)) return false;
+    step->answer = static_cast<int32_t>(a);
+    return true;
+  }
+  if (line.rfind("dialog ", 0) == 0) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) return false;
+    step->kind = "dialog";
+    if (!ParseId(line.substr(7, colon - 7), step)) return false;
+    std::stringstream ss(line.substr(colon + 1));
+    std::string part;
+    bool ended = false;
+    while (std::getline(ss, part, ';')) {
+      std::string p = Trim(part);
+      if (p.empty() || ended) return false;
+      if (p == "ok" || p == "cancel") {
+        step->answer = p == "ok" ? 1 : 0;
+        ended = true;
+        continue;
+      }
+      std::stringstream ws(p);
+      DialogAction a;
+      ws >> a.verb;
+      if (a.verb != "set" && a.verb != "pick" && a.verb != "press") return false;
+      if (!(ws >> a.item)) return false;
+      if (a.verb != "press" && !(ws >> a.value)) return false;
+      std::string rest;
+      if (ws >> rest) return false;
+      step->actions.push_back(a);
+    }
+    return ended;
+  }
+  return false;
+}
+
+// The first queued step of this kind and id (removed), if any.
+bool TakeStep(const std::string& kind, uint32_t id, Step* out) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (auto it = g_steps.begin(); it != g_steps.end(); ++it) {
+    if (it->kind == kind && (it->anyId || it->id == id)) {
+      *out = *it;
+      g_steps.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CountUnscripted() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  ++g_unscripted;
+}
+
+int32_t DefaultButton(uint32_t style) {
+  static const int32_t buttons[6][3] = {
+      {IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL},      {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
+  };
+  uint32_t type = style & 0xF;
+  if (type > 5) type = 0;
+  uint32_t def = (style >> 8) & 0xF;
+  if (def > 2) def = 0;
+  return buttons[type][def];
+}
+
+std::string AnswerName(int32_t answer) {
+  int32_t n = 0;
+  const char16_t* const* names = gxLoadStringArray(gxSysRes(), 60001, &n);
+  if (names && answer >= 0 && answer < n) return kvos::ToUtf8(names[answer]);
+  return std::to_string(answer);
+}
+
+std::string Quoted(const std::u16string& s) {
+  std::string u = kvos::ToUtf8(s);
+  std::string r = "\"";
+  for (char c : u) {
+    if (c == '\n') r += "\\n";
+    else if (c == '"' || c == '\\') r += std::string("\\") + c;
+    else r += c;
+  }
+  return r + "\"";
+}
+
+}  // namespace
+
+namespace gxw {
+void EnsureScriptFromEnv() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* path = std::getenv("GX_SCRIPT");
+    if (path && *path && !gxScriptLoadFile(path)) TraceLine(std::string("script not read: ") + path);
+  });
+}
+}  // namespace gxw
+
+BOOL gxScriptAdd(const char* line) {
+  if (!line) return 0;
+  Step step;
+  if (!ParseLine(line, &step)) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_steps.push_back(step);
+  return 1;
+}
+
+BOOL gxScriptLoadFile(const char* path) {
+  std::ifstream in(path);
+  if (!in) return 0;
+  std::string line;
+  BOOL ok = 1;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    if (!gxScriptAdd(t.c_str())) {
+      gxw::TraceLine("script line not understood: " + t);
+      ok = 0;
+    }
+  }
+  return ok;
+}
+
+void gxScriptClear() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_steps.clear();
+  g_unscripted = 0;
+}
+
+size_t gxScriptPending() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_steps.size();
+}
+
+int32_t gxScriptUnscripted() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_unscripted;
+}
+
+int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId) {
+  gxw::EnsureScriptFromEnv();
+  uint32_t textId = GXIS_INTRESOURCE(text) ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)) : 0;
+  std::u16string body = gxw::TextArg(text);
+  std::u16string caption = title ? gxw::TextArg(title) : gxw::LoadStr(gxSysRes(), 60000);
+  Step step;
+  int32_t answer;
+  const char* how;
+  if (TakeStep("box", textId, &step)) {
+    answer = step.answer;
+    how = "scripted";
+  } else {
+    answer = DefaultButton(style);
+    how = "default";
+    CountUnscripted();
+  }
+  gxw::TraceLine("box " + std::to_string(textId) + " " + Quoted(caption) + " " + Quoted(body) + " -> " +
+                 AnswerName(answer) + " (" + how + ")");
+  (void)owner;
+  (void)helpId;
+  return answer;
+}
+
+GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) {
+  // Dialog templates are not part of the resource modules yet: no dialog
+  // can be loaded, and callers take their "could not load" path.
+  (void)module;
+  gxw::TraceLine("dialog " + std::to_string(id) + " has no template");
+  if (count) *count = 0;
+  return nullptr;
+}
+
+int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+                       int32_t count, intptr_t state) {
+  (void)module;
+  (void)owner;
+  (void)proc;
+  (void)state;
+  gxw::EnsureScriptFromEnv();
+  Step step;
+  if (!TakeStep("dialog", id, &step)) {
+    CountUnscripted();
+    gxw::TraceLine("dialog " + std::to_string(id) + " -> Cancel (default)");
+    return 0;
+  }
+  for (const DialogAction& a : step.actions) {
+    if (a.verb == "press") {
+      // Pressing needs the dialog engine with its controls; not built yet.
+      gxw::TraceLine("dialog " + std::to_string(id) + ": press " + std::to_string(a.item) + " not supported");
+      continue;
+    }
+    if (!items || a.item < 0 || a.item >= count) {
+      gxw::TraceLine("dialog " + std::to_string(id) + ": no item " + std::to_string(a.item));
+      continue;
+    }
+    GXGENDIALOGSTR& it = items[a.item];
+    if (it.value != a.value) it.flags |= GXDLG_CHANGED;
+    it.value = a.value;
+    gxw::TraceLine("dialog " + std::to_string(id) + ": " + a.verb + " " + std::to_string(a.item) + " " +
+                   std::to_string(a.value));
+  }
+  gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer ? "OK" : "Cancel") + " (scripted)");
+  return step.answer;
+}
+
+void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
+  if (!items) return;
+  for (int32_t i = 0; i < count; ++i) std::free(items[i].text);
+  std::free(items);
+}

@@ -1,0 +1,36 @@
+// Shared internals of the window library (not installed).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gxwin/gxwin.h"
+
+namespace gxw {
+
+// Case-insensitive compare of names (ASCII letters fold).
+bool SameName(std::u16string_view a, std::u16string_view b);
+std::u16string FoldName(std::u16string_view s);
+
+// Resolves a text argument that may be a string id (of the current module).
+std::u16string TextArg(const char16_t* textOrId);
+std::u16string LoadStr(HINSTANCE module, uint32_t id);
+
+// Writes one trace line when tracing is on.
+void TraceLine(const std::string& line);
+
+// Copies text into a caller buffer of `size` characters (terminated; cut to
+// fit). Returns the number of characters copied.
+int32_t CopyOut(std::u16string_view text, char16_t* buffer, int32_t size);
+
+// Makes sure the dispatcher of the message queues points at the window
+// model (called by every entry that creates windows or pumps).
+void EnsureDispatcher();
+
+// Loads GX_SCRIPT once per process.
+void EnsureScriptFromEnv();
+
+// The record of the running gxInitDll (or null).
+GXAPPDATA* CurrentAppData();
+
+}  // namespace gxw

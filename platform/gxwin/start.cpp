@@ -1,0 +1,243 @@
+// Start of an application from its record: the frame and the MDI client,
+// the slots in the order applications rely on, the message loop, the stall
+// rule of the headless run and the shutdown.
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "gxwin/gxtest.h"
+#include "internal.h"
+#include "kvos/msgqueue.h"
+#include "kvos/utf.h"
+
+HWND mnhWndFrame;
+HWND mnhWndMDIClient;
+RECT mnMDIRect;
+
+namespace gxw {
+GXIDLEPROC CurrentIdle();
+}
+
+namespace {
+
+GXAPPDATA* g_app = nullptr;
+std::u16string g_tail;
+std::u16string g_progPath;
+std::u16string g_progName;
+bool g_closing = false;  // the close query agreed; the loop is ending
+
+void Slot(const char* name) { gxw::TraceLine(std::string("slot ") + name); }
+
+void InitProgramPath() {
+  if (!g_progPath.empty()) return;
+  std::vector<char> buf(PATH_MAX + 1, 0);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), PATH_MAX);
+  std::string exe = n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string("./");
+  size_t slash = exe.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
+  g_progPath = kvos::ToUtf16(folder);
+  g_progName = kvos::ToUtf16(name);
+}
+
+LRESULT FrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (g_app && g_app->frameMessage) return g_app->frameMessage(frame, message, wParam, lParam);
+  return gxDefFrameProc(frame, message, wParam, lParam);
+}
+
+LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Runs the close query and, when every document may close, saves the state
+// and ends the loop. Returns 1 when the run is ending.
+int32_t CloseFrame(int32_t ask) {
+  if (g_closing) return 1;
+  int32_t ok = 1;
+  if (g_app && g_app->queryClose) {
+    Slot("queryClose");
+    ok = g_app->queryClose(ask);
+  }
+  if (!ok) {
+    gxw::TraceLine("close refused");
+    return 0;
+  }
+  g_closing = true;
+  if (g_app && g_app->saveState) {
+    Slot("appSaveState");
+    g_app->saveState();
+  }
+  gxCfgSave();
+  PostQuitMessage(0);
+  return 1;
+}
+
+void Teardown() {
+  if (mnhWndFrame) DestroyWindow(mnhWndFrame);
+  mnhWndFrame = HWND();
+  mnhWndMDIClient = HWND();
+  mnMDIRect = RECT{};
+  g_app = nullptr;
+  g_closing = false;
+  // Messages left over (a quit, posts to destroyed windows) do not leak
+  // into a later run on this thread.
+  kvos::Msg m;
+  while (kvos::PeekMessage(&m, true)) {
+  }
+}
+
+}  // namespace
+
+namespace gxw {
+GXAPPDATA* CurrentAppData() { return g_app; }
+}  // namespace gxw
+
+LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (g_app && g_app->frameCommand)
+        return g_app->frameCommand(frame, LOWORD(wParam), lParam, HIWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      CloseFrame(1);
+      return 0;
+    default:
+      return DefWindowProc(frame, message, wParam, lParam);
+  }
+}
+
+const char16_t* gxProgPath() {
+  InitProgramPath();
+  return g_progPath.c_str();
+}
+
+const char16_t* gxProgName() {
+  InitProgramPath();
+  return g_progName.c_str();
+}
+
+int32_t gxGetCmdLineStr(HWND, char16_t* buffer, LPARAM lParam) {
+  const char16_t* text = lParam ? reinterpret_cast<const char16_t*>(lParam) : g_tail.c_str();
+  return gxw::CopyOut(text, buffer, 261);
+}
+
+int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const char16_t* tail, int32_t show,
+                  int32_t mode) {
+  if (!app || g_app) return GX_EXIT_INIT_FAILED;  // one run per process at a time
+  (void)mode;
+  gxw::EnsureDispatcher();
+  gxw::EnsureScriptFromEnv();
+  InitProgramPath();
+  g_app = app;
+  g_closing = false;
+  g_tail = tail ? tail : u"";
+  if (instance) gxSetAppRes(instance);
+  int32_t itemCount = 0;
+  char16_t** items = gxSplitCommandLine(g_tail.c_str(), &itemCount);
+
+  gxCfgOpen(app->appKey);
+  if (app->loadSettings) {
+    Slot("appLoadSettings");
+    app->loadSettings();
+  }
+
+  int32_t exitCode = GX_EXIT_OK;
+
+  GXWNDCLASS frameClass{0, FrameProc, 0, instance, app->frameClass};
+  GXWNDCLASS clientClass{0, ClientProc, 0, nullptr, u"MDICLIENT"};
+  gxRegisterClass(&frameClass);
+  gxRegisterClass(&clientClass);
+  RECT screen{0, 0, 1280, 1024};
+  mnhWndFrame = gxCreateWindow(app->frameClass, app->title, 0, &screen, HWND(), 0, instance, nullptr);
+  if (!mnhWndFrame) {
+    gxw::TraceLine("frame not created");
+    exitCode = GX_EXIT_INIT_FAILED;
+  }
+
+  if (exitCode == GX_EXIT_OK && app->createControlStrips) {
+    Slot("appCreateControlStrips");
+    if (!app->createControlStrips(instance)) {
+      gxw::TraceLine("control strips not created");
+      exitCode = GX_EXIT_INIT_FAILED;
+    }
+  }
+  if (exitCode == GX_EXIT_OK) {
+    RECT rc{};
+    GetClientRect(mnhWndFrame, &rc);
+    if (app->themeControlStrips) {
+      Slot("appThemeControlStrips");
+      RECT* r = app->themeControlStrips(&rc);
+      if (r && r != &rc) rc = *r;
+    }
+    mnMDIRect = rc;
+    mnhWndMDIClient = gxCreateWindow(u"MDICLIENT", u"", 0, &rc, mnhWndFrame, 0, instance, nullptr);
+    if (!mnhWndMDIClient) exitCode = GX_EXIT_INIT_FAILED;
+  }
+
+  bool printRun = false;
+  if (exitCode == GX_EXIT_OK && app->isPrintArgument && app->print) {
+    for (int32_t i = 0; i < itemCount && !printRun; ++i) printRun = app->isPrintArgument(items[i]) != 0;
+  }
+
+  if (exitCode == GX_EXIT_OK && printRun) {
+    Slot("print");
+    int32_t printed = app->print(instance, previous, show, items);
+    exitCode = printed ? GX_EXIT_OK : GX_EXIT_PRINT_FAILED;
+    // Nothing waits for a user: close silently.
+    if (!CloseFrame(0)) gxw::TraceLine("close refused after printing");
+  } else if (exitCode == GX_EXIT_OK) {
+    int32_t ok = 1;
+    if (app->init) {
+      Slot("appInit");
+      ok = app->init(instance, previous, show, items);
+    }
+    if (!ok) {
+      gxw::TraceLine("appInit failed");
+      exitCode = GX_EXIT_INIT_FAILED;
+    } else {
+      if (app->afterStart) {
+        Slot("appAfterStart");
+        app->afterStart();
+      }
+      int closeAttempts = 0;
+      for (;;) {
+        kvos::Msg m;
+        GXIDLEPROC idle = gxw::CurrentIdle();
+        kvos::WaitResult r = kvos::GetMessage(&m, idle != nullptr);
+        if (r == kvos::WaitResult::Message) {
+          kvos::DispatchMessage(m);
+        } else if (r == kvos::WaitResult::Idle) {
+          idle();
+        } else if (r == kvos::WaitResult::Quit) {
+          exitCode = static_cast<int32_t>(static_cast<uint32_t>(m.wParam));
+          break;
+        } else {
+          // Nothing can arrive any more: close the frame through the close
+          // query. When the documents refuse, the next stall ends the run
+          // without saving the state.
+          gxw::TraceLine("stall");
+          if (++closeAttempts == 1 && mnhWndFrame) {
+            SendMessage(mnhWndFrame, WM_CLOSE, 0, 0);
+            continue;
+          }
+          gxw::TraceLine("stall: close refused, ending the run");
+          exitCode = GX_EXIT_STALL_REFUSED;
+          break;
+        }
+      }
+    }
+  }
+
+  if (app->exit) {
+    Slot("appExit");
+    app->exit();
+  }
+  // A failed start keeps the store file as it was.
+  if (exitCode != GX_EXIT_INIT_FAILED) gxCfgSave();
+  gxCfgClose(exitCode != GX_EXIT_INIT_FAILED);
+  gxFreeCommandLine(items);
+  Teardown();
+  return exitCode;
+}

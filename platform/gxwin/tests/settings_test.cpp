@@ -1,0 +1,120 @@
+// The settings store: round trips through the file, escapes, names without
+// case, removal and string-id names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gxwin/gxwin.h"
+#include "kvtest.h"
+
+namespace {
+
+std::u16string GetStr(const char16_t* section, const char16_t* key, const char16_t* def = u"<none>") {
+  char16_t buf[512];
+  int32_t n = gxGetCfgString(section, key, def, buf, 512);
+  EXPECT_EQ(static_cast<size_t>(n), std::u16string(buf).size());
+  return buf;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gxCfgOpen(u"StoreTest")); }
+  void TearDown() override { gxCfgClose(0); }
+};
+
+TEST_F(SettingsTest, ValuesSurviveSaveAndReload) {
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+  } cases[] = {
+      {u"BCPlumerix", u"LastFile", u"/home/u/My Projects/a=b.kvd"},
+      {u"Print\\Addon\\[x]\\Private", u"Key=With]Odd[", u"line1\nline2\r\nend"},
+      {u"Edges", u"  padded  ", u"\t value with edges \t"},
+      {u"Edges", u"backslash", u"C:\\dir\\"},
+      {u"Unicode", u"\u00c9t\u00e9", u"\u65e5\u672c\u8a9e \U0001F600"},
+      {u"Empty", u"empty", u""},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(gxWriteCfgString(c.section, c.key, c.value));
+  ASSERT_TRUE(gxWriteCfgInt(u"Numbers", u"Negative", -2147483647 - 1));
+  ASSERT_TRUE(gxCfgSave());
+  std::string path = gxCfgFilePath();
+  EXPECT_NE(path.find("/korvaline/StoreTest.cfg"), std::string::npos);
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"StoreTest"));
+  for (const Case& c : cases) EXPECT_EQ(GetStr(c.section, c.key), c.value);
+  EXPECT_EQ(gxGetCfgInt(u"Numbers", u"Negative", 0), -2147483647 - 1);
+  // Every line of the file is a section, a key line or blank.
+  std::string text = kvtest::ReadFile(path);
+  EXPECT_NE(text.find("[Print\\\\Addon\\\\\\[x\\]\\\\Private]\n"), std::string::npos);
+  EXPECT_NE(text.find("\\s\\spadded\\s\\s=\\t\\svalue with edges\\s\\t\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+  gxWriteCfgString(u"DefaultCharSpec", u"FontName", u"Arial");
+  gxWriteCfgString(u"DefaultCharspec", u"FONTNAME", u"Liberation Sans");
+  EXPECT_EQ(GetStr(u"defaultcharspec", u"fontname"), u"Liberation Sans");
+  gxCfgSave();
+  std::string text = kvtest::ReadFile(gxCfgFilePath());
+  EXPECT_NE(text.find("[DefaultCharSpec]\nFontName=Liberation Sans\n"), std::string::npos);
+  EXPECT_EQ(text.find("FONTNAME"), std::string::npos);
+}
+
+TEST_F(SettingsTest, MissingKeysGiveDefaultsAndNullRemoves) {
+  EXPECT_EQ(gxGetCfgInt(u"S", u"Missing", 42), 42);
+  EXPECT_EQ(GetStr(u"S", u"Missing", u"dflt"), u"dflt");
+  EXPECT_EQ(GetStr(u"S", u"Missing", nullptr), u"");
+  gxWriteCfgString(u"S", u"NotANumber", u"abc");
+  EXPECT_EQ(gxGetCfgInt(u"S", u"NotANumber", 5), 5);
+  gxWriteCfgInt(u"S", u"Gone", 1);
+  EXPECT_TRUE(gxWriteCfgString(u"S", u"gone", nullptr));
+  EXPECT_EQ(gxGetCfgInt(u"S", u"Gone", -1), -1);
+  EXPECT_TRUE(gxWriteCfgString(u"NoSuchSection", u"x", nullptr));
+}
+
+TEST_F(SettingsTest, SaveKeepsKeysAnotherProgramWroteMeanwhile) {
+  gxWriteCfgString(u"Shared", u"Mine", u"old");
+  gxWriteCfgString(u"Shared", u"Dropped", u"x");
+  ASSERT_TRUE(gxCfgSave());
+  std::string path = gxCfgFilePath();
+  // Another program rewrites the file: it changes one of our keys and adds
+  // its own.
+  ASSERT_TRUE(kvtest::WriteFile(path, "[shared]\nmine=old\nDropped=x\nTheirs=1\n[Other]\nk=v\n"));
+  gxWriteCfgString(u"Shared", u"Mine", u"new");
+  gxWriteCfgString(u"Shared", u"Dropped", nullptr);
+  ASSERT_TRUE(gxCfgSave());
+  EXPECT_EQ(GetStr(u"Shared", u"Theirs"), u"1");  // seen after the save
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"StoreTest"));
+  EXPECT_EQ(GetStr(u"Shared", u"Mine"), u"new");
+  EXPECT_EQ(GetStr(u"Shared", u"Dropped"), u"<none>");
+  EXPECT_EQ(GetStr(u"Other", u"K"), u"v");
+  // Nothing changed: a save leaves the file alone.
+  ASSERT_TRUE(kvtest::WriteFile(path, "[Other]\nk=w\n"));
+  ASSERT_TRUE(gxCfgSave());
+  EXPECT_EQ(kvtest::ReadFile(path), "[Other]\nk=w\n");
+}
+
+TEST_F(SettingsTest, ShortBufferIsCutAndTerminated) {
+  gxWriteCfgString(u"S", u"Long", u"abcdefgh");
+  char16_t buf[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(gxGetCfgString(u"S", u"Long", nullptr, buf, 4), 3);
+  EXPECT_EQ(std::u16string(buf), u"abc");
+}
+
+TEST_F(SettingsTest, StringIdNamesComeFromTheCurrentModule) {
+  HINSTANCE saved = gxGetAppRes();
+  gxSetAppRes(gxSysRes());  // string 60000 of the library's own module
+  EXPECT_TRUE(gxWriteCfgInt(u"S", GXMAKEINTRESOURCE(60000), 9));
+  gxSetAppRes(saved);
+  EXPECT_EQ(gxGetCfgInt(u"S", u"Error", 0), 9);
+}
+
+TEST(SettingsStore, KeysThatAreNotPlainNamesAreRefused) {
+  EXPECT_FALSE(gxCfgOpen(u"../escape"));
+  EXPECT_FALSE(gxCfgOpen(u""));
+  EXPECT_FALSE(gxWriteCfgInt(u"S", u"K", 1));  // nothing open
+  EXPECT_EQ(gxGetCfgInt(u"S", u"K", 3), 3);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Start-up from the record: slot order, failures, printing runs, the stall
+// rule and the frame's close handling.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvos/clock.h"
+#include "kvos/utf.h"
+
+namespace {
+
+// What the test application does; the slots read it.
+struct Behaviour {
+  int32_t initResult = 1;
+  int32_t stripsResult = 1;
+  int32_t printResult = 1;
+  int32_t queryResult = 1;
+  bool postQuitInInit = false;
+  int32_t quitCode = 0;
+  bool frameAndClientInInit = false;
+  std::vector<std::u16string> items;
+  std::vector<std::string> order;
+  std::vector<int32_t> queryArgs;
+  std::vector<uint32_t> commands;
+};
+Behaviour* g_b = nullptr;
+
+void Note(const char* s) { g_b->order.push_back(s); }
+
+int32_t Init(HINSTANCE, HINSTANCE, int32_t, char16_t** items) {
+  Note("init");
+  g_b->frameAndClientInInit = IsWindow(mnhWndFrame) && IsWindow(mnhWndMDIClient) &&
+                              GetParent(mnhWndMDIClient) == mnhWndFrame;
+  for (char16_t** p = items; p && *p; ++p) g_b->items.push_back(*p);
+  if (g_b->postQuitInInit) PostQuitMessage(g_b->quitCode);
+  PostMessage(mnhWndFrame, WM_COMMAND, MAKEWPARAM(353, 0), 0);
+  return g_b->initResult;
+}
+int32_t Print(HINSTANCE, HINSTANCE, int32_t, char16_t** items) {
+  Note("print");
+  for (char16_t** p = items; p && *p; ++p) g_b->items.push_back(*p);
+  return g_b->printResult;
+}
+int32_t Query(int32_t ask) {
+  Note("query");
+  g_b->queryArgs.push_back(ask);
+  return g_b->queryResult;
+}
+void SaveState() { Note("saveState"); }
+void AfterStart() { Note("afterStart"); }
+void LoadSettings() { Note("loadSettings"); }
+void Exit() { Note("exit"); }
+int32_t IsPrintArg(const char16_t* item) { return item[0] == u'-' && (item[1] == u'p' || item[1] == u'P'); }
+int32_t CreateStrips(HINSTANCE) {
+  Note("createStrips");
+  return g_b->stripsResult;
+}
+RECT* ThemeStrips(RECT* rc) {
+  Note("themeStrips");
+  rc->top += 40;  // the strips take the top
+  return rc;
+}
+LRESULT FrameCommand(HWND, uint32_t command, LPARAM, uint32_t) {
+  g_b->commands.push_back(command);
+  return 0;
+}
+
+GXAPPDATA MakeApp() {
+  GXAPPDATA app{};
+  std::u16string cls = u"TestFrame32", key = u"GxTestApp";
+  std::copy(cls.begin(), cls.end(), app.frameClass);
+  std::copy(key.begin(), key.end(), app.appKey);
+  app.init = Init;
+  app.print = Print;
+  app.queryClose = Query;
+  app.saveState = SaveState;
+  app.afterStart = AfterStart;
+  app.loadSettings = LoadSettings;
+  app.exit = Exit;
+  app.isPrintArgument = IsPrintArg;
+  app.createControlStrips = CreateStrips;
+  app.themeControlStrips = ThemeStrips;
+  app.frameCommand = FrameCommand;
+  return app;
+}
+
+class StartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_b = &b;
+    kvos::UseVirtualClock(0);
+    gxScriptClear();
+    gxTraceCapture(true);
+  }
+  void TearDown() override {
+    gxTraceCapture(false);
+    kvos::UseRealClock();
+    gxUnregisterClass(u"TestFrame32");
+    g_b = nullptr;
+  }
+  int32_t Run(const char16_t* tail) {
+    GXAPPDATA app = MakeApp();
+    return gxInitDll(&app, nullptr, nullptr, tail, 1, 1);
+  }
+  Behaviour b;
+};
+
+TEST_F(StartTest, NormalRunWalksTheSlotsAndEndsByStall) {
+  EXPECT_EQ(Run(u"one \"two three\""), GX_EXIT_OK);
+  std::vector<std::string> want = {"loadSettings", "createStrips", "themeStrips", "init",
+                                   "afterStart",   "query",        "saveState",   "exit"};
+  EXPECT_EQ(b.order, want);
+  EXPECT_TRUE(b.frameAndClientInInit);
+  std::vector<std::u16string> items = {u"one", u"two three"};
+  EXPECT_EQ(b.items, items);
+  EXPECT_EQ(b.queryArgs, std::vector<int32_t>{1});
+  EXPECT_EQ(b.commands, std::vector<uint32_t>{353});  // the posted command reached the frame slot
+  EXPECT_FALSE(IsWindow(mnhWndFrame));
+  EXPECT_FALSE(mnhWndFrame);
+  std::vector<std::string> trace = gxTraceLines();
+  std::vector<std::string> slots;
+  for (auto& l : trace)
+    if (l.rfind("slot ", 0) == 0) slots.push_back(l);
+  std::vector<std::string> wantSlots = {"slot appLoadSettings", "slot appCreateControlStrips",
+                                        "slot appThemeControlStrips", "slot appInit", "slot appAfterStart",
+                                        "slot queryClose", "slot appSaveState", "slot appExit"};
+  EXPECT_EQ(slots, wantSlots);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "stall"), trace.end());
+}
+
+TEST_F(StartTest, FailedStartsEndWithTheInitFailureCode) {
+  struct Case {
+    const char* name;
+    int32_t init, strips;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"init fails", 0, 1, {"loadSettings", "createStrips", "themeStrips", "init", "exit"}},
+      {"strips fail", 1, 0, {"loadSettings", "createStrips", "exit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b = Behaviour();
+    b.initResult = c.init;
+    b.stripsResult = c.strips;
+    EXPECT_EQ(Run(u""), GX_EXIT_INIT_FAILED);
+    EXPECT_EQ(b.order, c.order);
+    EXPECT_FALSE(mnhWndFrame);
+  }
+}
+
+TEST_F(StartTest, PrintArgumentReplacesInit) {
+  struct Case {
+    const char16_t* tail;
+    int32_t printed;
+    int32_t code;
+  } cases[] = {{u"doc.kvd -p:doc.kvd", 1, GX_EXIT_OK}, {u"-P:x", 0, GX_EXIT_PRINT_FAILED}};
+  for (const Case& c : cases) {
+    b = Behaviour();
+    b.printResult = c.printed;
+    EXPECT_EQ(Run(c.tail), c.code);
+    std::vector<std::string> want = {"loadSettings", "createStrips", "themeStrips", "print",
+                                     "query",        "saveState",    "exit"};
+    EXPECT_EQ(b.order, want);
+    EXPECT_EQ(b.queryArgs, std::vector<int32_t>{0});  // nobody is asked
+  }
+}
+
+TEST_F(StartTest, QuitFromTheApplicationGivesItsExitCode) {
+  b.postQuitInInit = true;
+  b.quitCode = 7;
+  EXPECT_EQ(Run(u""), 7);
+  ASSERT_FALSE(b.order.empty());
+  EXPECT_EQ(b.order.back(), "exit");
+}
+
+TEST_F(StartTest, RefusedCloseAtStallStillEndsTheRun) {
+  b.queryResult = 0;
+  EXPECT_EQ(Run(u""), GX_EXIT_STALL_REFUSED);
+  std::vector<std::string> tail(b.order.end() - 2, b.order.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"query", "exit"}));  // no state saved
+}
+
+// A timer of the application keeps the run alive until it stops itself.
+int g_ticks = 0;
+LRESULT TickerProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && ++g_ticks == 3) KillTimer(w, wp);
+  return DefWindowProc(w, msg, wp, lp);
+}
+int32_t InitWithTimer(HINSTANCE, HINSTANCE, int32_t, char16_t**) {
+  GXWNDCLASS cls{0, TickerProc, 0, nullptr, u"Ticker"};
+  gxRegisterClass(&cls);
+  HWND w = gxCreateWindow(u"Ticker", u"", 0, nullptr, mnhWndMDIClient, 1, nullptr, nullptr);
+  SetTimer(w, 5, 500, nullptr);
+  return 1;
+}
+
+TEST_F(StartTest, TimersRunOnTheVirtualClockBeforeTheStall) {
+  GXAPPDATA app = MakeApp();
+  app.init = InitWithTimer;
+  g_ticks = 0;
+  uint32_t start = kvos::TickCount();
+  EXPECT_EQ(gxInitDll(&app, nullptr, nullptr, u"", 1, 1), GX_EXIT_OK);
+  EXPECT_EQ(g_ticks, 3);
+  EXPECT_EQ(kvos::TickCount() - start, 1500u);
+  gxUnregisterClass(u"Ticker");
+}
+
+TEST(ProgramPath, IsTheExecutablesFolderWithASeparator) {
+  std::string path = kvos::ToUtf8(gxProgPath());
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.back(), '/');
+  EXPECT_EQ(kvos::ToUtf8(gxProgName()), "gxwin_tests");
+}
+
+}  // namespace

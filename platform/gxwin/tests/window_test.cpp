@@ -1,0 +1,148 @@
+// The window model: classes, slots, properties, messages, timers, idle and
+// the pump; the library's own resources.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvos/clock.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+LRESULT LogProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  char16_t text[32];
+  GetWindowText(w, text, 32);
+  std::string name;
+  for (char16_t* p = text; *p; ++p) name.push_back(static_cast<char>(*p));
+  g_log.push_back(name + ":" + std::to_string(msg) + ":" + std::to_string(wp));
+  if (msg == WM_CREATE && lp == -5) return -1;
+  if (msg == WM_USER + 1) return static_cast<LRESULT>(wp + 1);
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    kvos::UseVirtualClock(0);
+    GXWNDCLASS cls{0, LogProc, 3, nullptr, u"LogWin"};
+    ASSERT_TRUE(gxRegisterClass(&cls));
+    ASSERT_FALSE(gxRegisterClass(&cls));
+  }
+  void TearDown() override {
+    gxUnregisterClass(u"logwin");
+    kvos::UseRealClock();
+  }
+  HWND Make(const char16_t* name, HWND parent = HWND()) {
+    return gxCreateWindow(u"LOGWIN", name, 0, nullptr, parent, 0, nullptr, nullptr);
+  }
+};
+
+TEST_F(WindowTest, SlotsPropertiesAndDestroyOrder) {
+  HWND a = Make(u"a");
+  HWND b = Make(u"b", a);
+  HWND c = Make(u"c", b);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(gxCreateWindow(u"LogWin", u"x", 0, nullptr, HWND(), 0, nullptr, reinterpret_cast<void*>(-5)), nullptr);
+  EXPECT_EQ(gxCreateWindow(u"NoClass", u"x", 0, nullptr, HWND(), 0, nullptr, nullptr), nullptr);
+
+  int32_t n = 0;
+  const HWND* kids = gxGetChildren(a, &n);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(kids[0], b);
+
+  EXPECT_EQ(gxSetWindowData(b, 2, 0x1234), 0);
+  EXPECT_EQ(gxGetWindowData(b, 2), 0x1234);
+  EXPECT_EQ(gxGetWindowData(b, 3), 0);  // outside the class's slots
+  EXPECT_EQ(gxSetWindowData(b, 3, 1), 0);
+  int marker = 0;
+  EXPECT_TRUE(SetProp(b, u"BCDKVWinData", reinterpret_cast<intptr_t>(&marker)));
+  EXPECT_EQ(GetProp(b, u"bcdkvwindata"), reinterpret_cast<intptr_t>(&marker));
+  EXPECT_EQ(RemoveProp(b, u"BCDKVWINDATA"), reinterpret_cast<intptr_t>(&marker));
+  EXPECT_EQ(GetProp(b, u"BCDKVWinData"), 0);
+
+  g_log.clear();
+  EXPECT_TRUE(DestroyWindow(a));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:2:0", "b:2:0", "c:2:0"}));
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_EQ(SendMessage(c, WM_USER + 1, 1, 0), 0);
+}
+
+TEST_F(WindowTest, SendIsDirectPostWaitsForThePump) {
+  HWND a = Make(u"a");
+  g_log.clear();
+  EXPECT_EQ(SendMessage(a, WM_USER + 1, 41, 0), 42);
+  EXPECT_TRUE(PostMessage(a, WM_USER + 2, 1, 0));
+  EXPECT_TRUE(PostMessage(a, WM_USER + 2, 2, 0));
+  EXPECT_EQ(g_log.size(), 1u);
+  EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 1);
+  EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 1);
+  EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:1025:41", "a:1026:1", "a:1026:2"}));
+  DestroyWindow(a);
+}
+
+TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheOwner) {
+  HWND a = Make(u"a");
+  std::atomic<LRESULT> r{0};
+  std::thread t([&] { r = SendMessage(a, WM_USER + 1, 9, 0); });
+  while (r == 0) gxDispatch(HWND(), 3, 0, HWND());
+  t.join();
+  EXPECT_EQ(r.load(), 10);
+  DestroyWindow(a);
+}
+
+int g_idleCalls = 0;
+void Idle() {
+  if (++g_idleCalls == 3) gxClearIdleProc(Idle);
+}
+
+TEST_F(WindowTest, WaitingPumpRunsTimersIdleAndStalls) {
+  HWND a = Make(u"a");
+  SetTimer(a, 102, 600, nullptr);
+  SetTimer(a, 100, 500, nullptr);
+  g_idleCalls = 0;
+  gxSetIdleProc(Idle, 0);
+  gxSetIdleProc(Idle, 0);  // twice is harmless
+  g_log.clear();
+  EXPECT_EQ(gxDispatch(HWND(), 1, 0, HWND()), 1);  // idle first, then the 500 ms timer
+  EXPECT_EQ(g_idleCalls, 3);
+  EXPECT_EQ(kvos::TickCount(), 500u);
+  EXPECT_EQ(gxDispatch(HWND(), 1, 0, HWND()), 1);
+  EXPECT_EQ(kvos::TickCount(), 600u);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:275:100", "a:275:102"}));
+  EXPECT_TRUE(KillTimer(a, 100));
+  DestroyWindow(a);  // drops timer 102
+  EXPECT_EQ(gxDispatch(HWND(), 1, 0, HWND()), 0);  // nothing left: stall
+  PostQuitMessage(4);
+  EXPECT_EQ(gxDispatch(HWND(), 1, 0, HWND()), 0);  // quit stays for the main loop
+  EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 0);
+}
+
+TEST(Resources, OwnModuleLoadsByIdAndMissingIsEmpty) {
+  HINSTANCE sys = gxSysRes();
+  ASSERT_NE(sys, nullptr);
+  EXPECT_EQ(gxFindModule("gxwin"), sys);
+  char16_t buf[16] = {u'x'};
+  EXPECT_EQ(gxLoadString(sys, 60000, buf, 16), 5);
+  EXPECT_EQ(std::u16string(buf), u"Error");
+  EXPECT_EQ(gxLoadString(sys, 60000, buf, 3), 2);
+  EXPECT_EQ(std::u16string(buf), u"Er");
+  EXPECT_EQ(gxLoadString(sys, 59999, buf, 16), 0);
+  EXPECT_EQ(buf[0], 0);
+  int32_t n = 0;
+  const char16_t* const* names = gxLoadStringArray(sys, 60001, &n);
+  ASSERT_EQ(n, 8);
+  EXPECT_EQ(std::u16string(names[7]), u"No");
+  EXPECT_EQ(gxLoadStringArray(sys, 60000, &n), nullptr);  // each kind has its own ids
+  EXPECT_EQ(n, 0);
+}
+
+}  // namespace

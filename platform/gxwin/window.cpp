@@ -1,0 +1,351 @@
+// The in-memory window model: classes, windows with extra slots and
+// properties, messages routed through the per-thread queues, timers, the
+// idle procedure and the pump.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "gxwin/gxtest.h"
+#include "internal.h"
+#include "kvos/clock.h"
+#include "kvos/msgqueue.h"
+#include "kvos/trace.h"
+
+namespace {
+
+struct ClassRec {
+  std::u16string name;
+  WNDPROC proc = nullptr;
+  int32_t slots = 0;
+  uint32_t style = 0;
+  HINSTANCE instance = nullptr;
+};
+
+struct Window {
+  uint32_t id = 0;
+  std::u16string className;
+  WNDPROC proc = nullptr;
+  uint32_t parent = 0;
+  std::vector<uint32_t> children;
+  std::vector<intptr_t> slots;
+  std::vector<std::pair<std::u16string, intptr_t>> props;
+  std::u16string text;
+  RECT rect{};
+  uint32_t queue = 0;
+  intptr_t ctrlId = 0;
+  bool destroying = false;
+};
+
+std::recursive_mutex g_mutex;
+std::map<std::u16string, ClassRec> g_classes;  // by folded name
+std::map<uint32_t, std::shared_ptr<Window>> g_windows;
+uint32_t g_nextId = 0x10000;  // ids never look like small integers
+GXIDLEPROC g_idle = nullptr;
+
+std::shared_ptr<Window> Find(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  auto it = g_windows.find(h.id);
+  return it == g_windows.end() ? nullptr : it->second;
+}
+
+LRESULT Deliver(const kvos::Msg& m) {
+  std::shared_ptr<Window> w = Find(HWND(m.hwnd));
+  if (!w || !w->proc) return 0;
+  return w->proc(HWND(m.hwnd), m.message, m.wParam, m.lParam);
+}
+
+}  // namespace
+
+namespace gxw {
+void EnsureDispatcher() { kvos::SetDispatcher(Deliver); }
+}  // namespace gxw
+
+BOOL gxRegisterClass(const GXWNDCLASS* cls) {
+  if (!cls || !cls->className || !cls->className[0]) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::u16string key = gxw::FoldName(cls->className);
+  if (g_classes.count(key)) return 0;
+  ClassRec rec;
+  rec.name = cls->className;
+  rec.proc = cls->proc ? cls->proc : DefWindowProc;
+  rec.slots = std::max(cls->windowSlots, 0);
+  rec.style = cls->style;
+  rec.instance = cls->instance;
+  g_classes[key] = rec;
+  return 1;
+}
+
+BOOL gxUnregisterClass(const char16_t* className) {
+  if (!className) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_classes.erase(gxw::FoldName(className)) ? 1 : 0;
+}
+
+BOOL gxClassExists(const char16_t* className) {
+  if (!className) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_classes.count(gxw::FoldName(className)) ? 1 : 0;
+}
+
+HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t style, const RECT* rect, HWND parent,
+                    intptr_t id, HINSTANCE instance, void* createParam) {
+  gxw::EnsureDispatcher();
+  auto w = std::make_shared<Window>();
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!className) return HWND();
+    auto it = g_classes.find(gxw::FoldName(className));
+    if (it == g_classes.end()) return HWND();
+    if (parent && !g_windows.count(parent.id)) return HWND();
+    w->id = g_nextId++;
+    w->className = it->second.name;
+    w->proc = it->second.proc;
+    w->slots.assign(static_cast<size_t>(it->second.slots), 0);
+    w->parent = parent.id;
+    w->text = title ? title : u"";
+    if (rect) w->rect = *rect;
+    w->queue = kvos::CurrentQueueId();
+    w->ctrlId = id;
+    g_windows[w->id] = w;
+    if (parent) g_windows[parent.id]->children.push_back(w->id);
+  }
+  HWND h(w->id);
+  if (w->proc(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam)) == -1) {
+    DestroyWindow(h);
+    return HWND();
+  }
+  return h;
+}
+
+BOOL DestroyWindow(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || w->destroying) return 0;
+  w->destroying = true;
+  if (w->proc) w->proc(window, WM_DESTROY, 0, 0);
+  std::vector<uint32_t> kids;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    kids = w->children;
+  }
+  for (uint32_t k : kids) DestroyWindow(HWND(k));
+  kvos::KillWindowTimers(window.id);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (w->parent) {
+    auto p = g_windows.find(w->parent);
+    if (p != g_windows.end()) {
+      auto& c = p->second->children;
+      c.erase(std::remove(c.begin(), c.end(), w->id), c.end());
+    }
+  }
+  g_windows.erase(w->id);
+  if (mnhWndFrame == window) mnhWndFrame = HWND();
+  if (mnhWndMDIClient == window) mnhWndMDIClient = HWND();
+  return 1;
+}
+
+BOOL IsWindow(HWND window) { return Find(window) ? 1 : 0; }
+
+HWND GetParent(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  return w ? HWND(w->parent) : HWND();
+}
+
+intptr_t gxGetWindowId(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  return w ? w->ctrlId : 0;
+}
+
+int32_t GetClassName(HWND window, char16_t* buffer, int32_t size) {
+  std::shared_ptr<Window> w = Find(window);
+  return gxw::CopyOut(w ? w->className : std::u16string(), buffer, size);
+}
+
+int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return gxw::CopyOut(w ? w->text : std::u16string(), buffer, size);
+}
+
+BOOL SetWindowText(HWND window, const char16_t* text) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  w->text = text ? text : u"";
+  return 1;
+}
+
+const HWND* gxGetChildren(HWND window, int32_t* count) {
+  thread_local std::vector<HWND> out;
+  out.clear();
+  std::shared_ptr<Window> w = Find(window);
+  if (w) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    for (uint32_t k : w->children) out.push_back(HWND(k));
+  }
+  if (count) *count = static_cast<int32_t>(out.size());
+  out.push_back(HWND());
+  return out.data();
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || !rect) return 0;
+  rect->left = 0;
+  rect->top = 0;
+  rect->right = w->rect.right - w->rect.left;
+  rect->bottom = w->rect.bottom - w->rect.top;
+  return 1;
+}
+
+intptr_t gxGetWindowData(HWND window, int32_t slot) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!w || slot < 0 || static_cast<size_t>(slot) >= w->slots.size()) return 0;
+  return w->slots[static_cast<size_t>(slot)];
+}
+
+intptr_t gxSetWindowData(HWND window, int32_t slot, intptr_t value) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!w || slot < 0 || static_cast<size_t>(slot) >= w->slots.size()) return 0;
+  intptr_t old = w->slots[static_cast<size_t>(slot)];
+  w->slots[static_cast<size_t>(slot)] = value;
+  return old;
+}
+
+BOOL SetProp(HWND window, const char16_t* name, intptr_t value) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || !name) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  for (auto& p : w->props)
+    if (gxw::SameName(p.first, name)) {
+      p.second = value;
+      return 1;
+    }
+  w->props.emplace_back(name, value);
+  return 1;
+}
+
+intptr_t GetProp(HWND window, const char16_t* name) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || !name) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  for (auto& p : w->props)
+    if (gxw::SameName(p.first, name)) return p.second;
+  return 0;
+}
+
+intptr_t RemoveProp(HWND window, const char16_t* name) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || !name) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  for (auto it = w->props.begin(); it != w->props.end(); ++it)
+    if (gxw::SameName(it->first, name)) {
+      intptr_t v = it->second;
+      w->props.erase(it);
+      return v;
+    }
+  return 0;
+}
+
+LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  gxw::EnsureDispatcher();
+  if (w->queue == kvos::CurrentQueueId()) return w->proc ? w->proc(window, message, wParam, lParam) : 0;
+  kvos::Msg m;
+  m.hwnd = window.id;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  return kvos::SendToQueue(w->queue, m);
+}
+
+BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  kvos::Msg m;
+  m.hwnd = window.id;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  if (!window) return kvos::PostToQueue(kvos::CurrentQueueId(), m);
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  return kvos::PostToQueue(w->queue, m);
+}
+
+void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
+
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow(window);
+  return 0;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void*) {
+  if (!window || !IsWindow(window)) return 0;
+  gxw::EnsureDispatcher();
+  return kvos::SetWindowTimer(window.id, static_cast<uint32_t>(id), periodMs) ? id : 0;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) { return kvos::KillWindowTimer(window.id, static_cast<uint32_t>(id)); }
+
+uint32_t GetTickCount() { return kvos::TickCount(); }
+
+void gxSetIdleProc(GXIDLEPROC proc, intptr_t) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_idle = proc;
+}
+
+void gxClearIdleProc(GXIDLEPROC proc) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!proc || g_idle == proc) g_idle = nullptr;
+}
+
+namespace gxw {
+GXIDLEPROC CurrentIdle() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_idle;
+}
+}  // namespace gxw
+
+int32_t gxDispatch(HWND, int32_t mode, int32_t, HWND) {
+  gxw::EnsureDispatcher();
+  kvos::Msg m;
+  if (mode == 3) {
+    if (!kvos::PeekMessage(&m, true)) return 0;
+    if (m.message == WM_QUIT) {
+      // The main loop must still see it.
+      kvos::PostQuit(static_cast<int32_t>(m.wParam));
+      return 0;
+    }
+    kvos::DispatchMessage(m);
+    return 1;
+  }
+  for (;;) {
+    GXIDLEPROC idle = gxw::CurrentIdle();
+    switch (kvos::GetMessage(&m, idle != nullptr)) {
+      case kvos::WaitResult::Message:
+        kvos::DispatchMessage(m);
+        return 1;
+      case kvos::WaitResult::Idle:
+        idle();
+        continue;
+      case kvos::WaitResult::Quit:
+        kvos::PostQuit(static_cast<int32_t>(m.wParam));
+        return 0;
+      case kvos::WaitResult::Stalled:
+        return 0;
+    }
+  }
+}
+
+void gxPump() {
+  gxw::EnsureDispatcher();
+  while (gxDispatch(HWND(), 3, 0, HWND())) {
+  }
+  if (GXIDLEPROC idle = gxw::CurrentIdle()) idle();
+}
+
+void gxTraceCapture(bool on) { kvos::TraceCapture(on); }
+std::vector<std::string> gxTraceLines() { return kvos::TraceLines(); }

@@ -1,0 +1,205 @@
+// Message queues, timers on the virtual clock, sends between threads, trace.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kvos/clock.h"
+#include "kvos/msgqueue.h"
+#include "kvos/trace.h"
+
+namespace {
+
+struct Fired {
+  std::vector<std::pair<uint32_t, uint32_t>> events;  // (id, time)
+};
+
+void Record(uint32_t id, uint32_t time, void* user) { static_cast<Fired*>(user)->events.push_back({id, time}); }
+
+class QueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvos::ResetQueue();
+    kvos::UseVirtualClock(1000);
+  }
+  void TearDown() override {
+    kvos::SetDispatcher(nullptr);
+    kvos::ResetQueue();
+    kvos::UseRealClock();
+  }
+};
+
+TEST_F(QueueTest, AdvanceFiresTimersInTimeOrder) {
+  Fired f;
+  uint32_t a = kvos::SetTimer(300, Record, &f);
+  uint32_t b = kvos::SetTimer(200, Record, &f);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  ASSERT_NE(a, b);
+  kvos::AdvanceClock(650);  // at 1600 both are due: the older timer first
+  std::vector<std::pair<uint32_t, uint32_t>> want = {{b, 1200}, {a, 1300}, {b, 1400}, {a, 1600}, {b, 1600}};
+  EXPECT_EQ(f.events, want);
+  EXPECT_EQ(kvos::TickCount(), 1650u);
+  EXPECT_EQ(kvos::KillTimer(a), 1);
+  EXPECT_EQ(kvos::KillTimer(a), 0);
+  f.events.clear();
+  kvos::AdvanceClock(300);
+  want = {{b, 1800}};
+  EXPECT_EQ(f.events, want);
+}
+
+TEST_F(QueueTest, TimersWorkAcrossTheTickWrap) {
+  kvos::UseVirtualClock(0xFFFFFF00u);
+  Fired f;
+  uint32_t id = kvos::SetTimer(0x80, Record, &f);
+  kvos::AdvanceClock(0x200);
+  ASSERT_EQ(f.events.size(), 4u);
+  EXPECT_EQ(f.events[0], std::make_pair(id, 0xFFFFFF80u));
+  EXPECT_EQ(f.events[1].second, 0u);
+  EXPECT_EQ(f.events[3].second, 0x100u);
+}
+
+TEST_F(QueueTest, RetrievalOrderPostedBeforeTimersAndWaitJumpsToNextTimer) {
+  Fired f;
+  kvos::SetTimer(500, Record, &f);
+  ASSERT_TRUE(kvos::SetWindowTimer(7, 100, 250));
+  kvos::Msg posted;
+  posted.hwnd = 7;
+  posted.message = 0x400;
+  posted.wParam = 1;
+  ASSERT_TRUE(kvos::PostToQueue(kvos::CurrentQueueId(), posted));
+
+  kvos::Msg m;
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  EXPECT_EQ(m.message, 0x400u);
+  EXPECT_EQ(kvos::TickCount(), 1000u);  // nothing waited for
+
+  // Idle work is offered before the clock moves.
+  EXPECT_EQ(kvos::GetMessage(&m, true), kvos::WaitResult::Idle);
+
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  EXPECT_EQ(m.hwnd, 7u);
+  EXPECT_EQ(m.message, kvos::kMsgTimer);
+  EXPECT_EQ(m.wParam, 100u);
+  EXPECT_EQ(kvos::TickCount(), 1250u);
+
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  EXPECT_EQ(m.hwnd, 0u);
+  EXPECT_EQ(kvos::TickCount(), 1500u);
+  kvos::DispatchMessage(m);
+  ASSERT_EQ(f.events.size(), 1u);
+  EXPECT_EQ(f.events[0].second, 1500u);
+
+  // Equal due times keep the order the timers were made in.
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  EXPECT_EQ(m.hwnd, 7u);
+  EXPECT_EQ(kvos::TickCount(), 1500u);
+}
+
+TEST_F(QueueTest, PeekWithoutRemoveKeepsTheMessage) {
+  kvos::Msg p;
+  p.message = 0x401;
+  kvos::PostToQueue(kvos::CurrentQueueId(), p);
+  kvos::Msg m;
+  ASSERT_TRUE(kvos::PeekMessage(&m, false));
+  ASSERT_TRUE(kvos::PeekMessage(&m, true));
+  EXPECT_EQ(m.message, 0x401u);
+  EXPECT_FALSE(kvos::PeekMessage(&m, true));
+}
+
+TEST_F(QueueTest, EmptyQueueWithoutTimersStallsAndQuitEndsTheLoop) {
+  kvos::Msg m;
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Stalled);
+  kvos::PostQuit(5);
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Quit);
+  EXPECT_EQ(m.wParam, 5u);
+  // Killing every window timer of a window leaves nothing to wait for.
+  kvos::SetWindowTimer(9, 1, 10);
+  kvos::SetWindowTimer(9, 2, 10);
+  EXPECT_EQ(kvos::TimerCount(), 2u);
+  kvos::KillWindowTimers(9);
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Stalled);
+}
+
+TEST_F(QueueTest, KilledTimerWhoseMessageWasRetrievedIsNotCalled) {
+  Fired f;
+  uint32_t id = kvos::SetTimer(10, Record, &f);
+  kvos::Msg m;
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  kvos::KillTimer(id);
+  kvos::DispatchMessage(m);
+  EXPECT_TRUE(f.events.empty());
+}
+
+std::atomic<int> g_servedOn{0};
+LRESULT EchoDispatcher(const kvos::Msg& m) {
+  g_servedOn = static_cast<int>(kvos::CurrentQueueId());
+  return static_cast<LRESULT>(m.wParam * 2);
+}
+
+TEST_F(QueueTest, SendFromAnotherThreadIsServedByTheOwnersPump) {
+  kvos::SetDispatcher(EchoDispatcher);
+  uint32_t owner = kvos::CurrentQueueId();
+  std::atomic<LRESULT> result{0};
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    kvos::BusyScope busy;
+    kvos::Msg m;
+    m.hwnd = 3;
+    m.message = 0x500;
+    m.wParam = 21;
+    BOOL ok = 0;
+    result = kvos::SendToQueue(owner, m, &ok);
+    EXPECT_EQ(ok, 1);
+    done = true;
+  });
+  kvos::UseRealClock();
+  kvos::Msg m;
+  while (!done) {
+    kvos::PeekMessage(&m, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  sender.join();
+  EXPECT_EQ(result.load(), 42);
+  EXPECT_EQ(g_servedOn.load(), static_cast<int>(owner));
+  EXPECT_EQ(kvos::PostToQueue(0xFFFFFFF0u, m), 0);
+}
+
+TEST(TraceTest, CapturedLinesReadBack) {
+  kvos::TraceCapture(true);
+  kvos::Trace("slot appInit\n");
+  kvos::Trace("box 2629 -> 1");
+  std::vector<std::string> want = {"slot appInit", "box 2629 -> 1"};
+  EXPECT_EQ(kvos::TraceLines(), want);
+  kvos::TraceCapture(false);
+  kvos::Trace("dropped");
+  EXPECT_TRUE(kvos::TraceLines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, WaitIsNoStallWhileAnotherThreadIsBusy) {
+  uint32_t owner = kvos::CurrentQueueId();
+  std::atomic<bool> busy{false};
+  std::thread worker([&] {
+    kvos::BusyScope scope;
+    busy = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kvos::Msg m;
+    m.message = 0x402;
+    kvos::PostToQueue(owner, m);
+  });
+  while (!busy) std::this_thread::yield();
+  kvos::Msg m;
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  EXPECT_EQ(m.message, 0x402u);
+  worker.join();
+  // The worker ended: its queue is gone and nothing is busy any more.
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Stalled);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// Resource compiler: tokenises .gxr files, checks them and emits the table.
+#include "gxrescomp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace gxres {
+namespace {
+
+enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3 };
+
+struct Token {
+  enum Type { Word, Text, Open, Close, Semi } type;
+  std::string word;     // Word
+  std::u16string text;  // Text
+  int line = 0;
+};
+
+struct Entry {
+  uint16_t kind = 0;
+  uint32_t id = 0;
+  std::vector<std::u16string> texts;  // string: one; list: entries
+  std::vector<uint16_t> words;
+  std::string where;
+};
+
+bool DecodeUtf8(const std::string& s, size_t& i, char32_t* cp) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0) return false;
+  char32_t v = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k <= extra; ++k) {
+    if (i + static_cast<size_t>(k) >= s.size()) return false;
+    unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((d & 0xC0) != 0x80) return false;
+    v = (v << 6) | (d & 0x3F);
+  }
+  static const char32_t mins[] = {0, 0x80, 0x800, 0x10000};
+  if (v < mins[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  i += static_cast<size_t>(extra) + 1;
+  *cp = v;
+  return true;
+}
+
+void PutUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+int HexVal(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Tokenise(const Source& src, std::vector<Token>* out, std::string* error) {
+  const std::string& s = src.text;
+  int line = 1;
+  size_t i = 0;
+  auto fail = [&](const std::string& what) {
+    *error = src.name + ":" + std::to_string(line) + ": " + what;
+    return false;
+  };
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == '\n') {
+      ++line;
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (c == '{' || c == '}' || c == ';') {
+      out->push_back(Token{c == '{' ? Token::Open : c == '}' ? Token::Close : Token::Semi, "", u"", line});
+      ++i;
+    } else if (c == '"') {
+      ++i;
+      std::u16string text;
+      bool closed = false;
+      while (i < s.size()) {
+        char d = s[i];
+        if (d == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (d == '\n') return fail("text not closed");
+        if (d == '\\') {
+          if (i + 1 >= s.size()) return fail("bad escape");
+          char e = s[i + 1];
+          i += 2;
+          switch (e) {
+            case '"': text.push_back(u'"'); break;
+            case '\\': text.push_back(u'\\'); break;
+            case 't': text.push_back(u'\t'); break;
+            case 'n': text.push_back(u'\n'); break;
+            case 'r': text.push_back(u'\r'); break;
+            case 'u': {
+              if (i + 4 > s.size()) return fail("bad escape \\u");
+              int v = 0;
+              for (int k = 0; k < 4; ++k) {
+                int h = HexVal(s[i + static_cast<size_t>(k)]);
+                if (h < 0) return fail("bad escape \\u");
+                v = v * 16 + h;
+              }
+              i += 4;
+              text.push_back(static_cast<char16_t>(v));
+              break;
+            }
+            default:
+              return fail(std::string("bad escape \\") + e);
+          }
+          continue;
+        }
+        char32_t cp = 0;
+        if (!DecodeUtf8(s, i, &cp)) return fail("bad UTF-8");
+        PutUtf16(text, cp);
+      }
+      if (!closed) return fail("text not closed");
+      out->push_back(Token{Token::Text, "", text, line});
+    } else {
+      size_t b = i;
+      while (i < s.size() && std::string(" \t\r\n{};\"#").find(s[i]) == std::string::npos) ++i;
+      if (i == b) return fail("unexpected character");
+      out->push_back(Token{Token::Word, s.substr(b, i - b), u"", line});
+    }
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& w, uint32_t limit, uint32_t* out) {
+  if (w.empty() || w.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : w) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > limit) return false;
+  *out = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
+  std::vector<Token> toks;
+  if (!Tokenise(src, &toks, error)) return false;
+  size_t i = 0;
+  auto fail = [&](int line, const std::string& what) {
+    *error = src.name + ":" + std::to_string(line) + ": " + what;
+    return false;
+  };
+  while (i < toks.size()) {
+    const Token& k = toks[i];
+    if (k.type != Token::Word) return fail(k.line, "expected a resource kind");
+    Entry e;
+    e.where = src.name + ":" + std::to_string(k.line);
+    if (k.word == "string") e.kind = kString;
+    else if (k.word == "list") e.kind = kList;
+    else if (k.word == "words") e.kind = kWords;
+    else return fail(k.line, "unknown resource kind '" + k.word + "'");
+    if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
+      return fail(k.line, "expected an id from 0 to 65535");
+    ++i;
+    if (e.kind == kString) {
+      if (i >= toks.size() || toks[i].type != Token::Text) return fail(k.line, "expected a text in quotes");
+      e.texts.push_back(toks[i++].text);
+    } else if (e.kind == kList) {
+      for (;;) {
+        if (i >= toks.size()) return fail(k.line, "list without 'end'");
+        if (toks[i].type == Token::Word && toks[i].word == "end") {
+          ++i;
+          break;
+        }
+        if (toks[i].type != Token::Text) return fail(toks[i].line, "expected a text in quotes or 'end'");
+        e.texts.push_back(toks[i++].text);
+      }
+    } else {
+      if (i >= toks.size() || toks[i].type != Token::Open) return fail(k.line, "expected '{'");
+      ++i;
+      for (;;) {
+        if (i >= toks.size()) return fail(k.line, "words without '}'");
+        if (toks[i].type == Token::Close) {
+          ++i;
+          break;
+        }
+        uint32_t v = 0;
+        if (toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &v))
+          return fail(toks[i].line, "expected a number from 0 to 65535");
+        e.words.push_back(static_cast<uint16_t>(v));
+        ++i;
+      }
+    }
+    entries->push_back(std::move(e));
+  }
+  return true;
+}
+
+std::string Units(const std::u16string& s) {
+  std::ostringstream o;
+  o << "{";
+  for (char16_t c : s) o << "0x" << std::hex << static_cast<unsigned>(c) << std::dec << ",";
+  o << "0}";
+  return o.str();
+}
+
+bool ValidModule(const std::string& m) {
+  if (m.empty()) return false;
+  for (char c : m)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Compile(const std::vector<Source>& sources, const std::string& module, std::string* cpp, std::string* error) {
+  if (!ValidModule(module)) {
+    *error = "bad module name '" + module + "'";
+    return false;
+  }
+  std::vector<Entry> entries;
+  for (const Source& s : sources)
+    if (!Parse(s, &entries, error)) return false;
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+  });
+  for (size_t i = 1; i < entries.size(); ++i) {
+    if (entries[i].kind == entries[i - 1].kind && entries[i].id == entries[i - 1].id) {
+      *error = entries[i].where + ": duplicate id " + std::to_string(entries[i].id) + " (first at " +
+               entries[i - 1].where + ")";
+      return false;
+    }
+  }
+  std::ostringstream o;
+  o << "// Generated by gxres from the module's .gxr files. Do not edit.\n"
+    << "#include \"gxwin/gxres.h\"\n\nnamespace {\n";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (e.kind == kString) {
+      o << "const char16_t r" << i << "[] = " << Units(e.texts[0]) << ";\n";
+    } else if (e.kind == kList) {
+      for (size_t k = 0; k < e.texts.size(); ++k)
+        o << "const char16_t r" << i << "_" << k << "[] = " << Units(e.texts[k]) << ";\n";
+      o << "const char16_t* const r" << i << "[] = {";
+      for (size_t k = 0; k < e.texts.size(); ++k) o << "r" << i << "_" << k << ", ";
+      o << "nullptr};\n";
+    } else {
+      o << "const uint16_t r" << i << "[] = {";
+      for (uint16_t w : e.words) o << w << ", ";
+      o << "0};\n";
+    }
+  }
+  o << "const GXRESENTRY entries[] = {\n";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    size_t count = e.kind == kString ? e.texts[0].size() : e.kind == kList ? e.texts.size() : e.words.size();
+    o << "  {" << e.kind << ", " << e.id << ", " << count << ", r" << i << "},\n";
+  }
+  if (entries.empty()) o << "  {0, 0, 0, nullptr},\n";
+  o << "};\n}  // namespace\n\n"
+    << "extern const GXRESTABLE gxres_" << module << ";\n"
+    << "const GXRESTABLE gxres_" << module << " = {\"" << module << "\", " << entries.size() << ", entries};\n";
+  *cpp = o.str();
+  return true;
+}
+
+}  // namespace gxres

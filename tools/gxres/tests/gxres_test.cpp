@@ -1,0 +1,70 @@
+// The resource compiler: what it accepts, what it refuses, and the order of
+// the table it writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gxrescomp.h"
+
+namespace {
+
+bool CompileTexts(const std::vector<std::string>& texts, std::string* cpp, std::string* error) {
+  std::vector<gxres::Source> src;
+  for (size_t i = 0; i < texts.size(); ++i) src.push_back({"f" + std::to_string(i) + ".gxr", texts[i]});
+  return gxres::Compile(src, "mod", cpp, error);
+}
+
+TEST(Gxres, RefusesBadInputNamingFileAndLine) {
+  struct Case {
+    std::vector<std::string> texts;
+    const char* message;
+  } cases[] = {
+      {{"string 5 \"a\"\nstring 5 \"b\"\n"}, "f0.gxr:2: duplicate id 5"},
+      {{"string 5 \"a\"\n", "\n\nstring 5 \"b\"\n"}, "f1.gxr:3: duplicate id 5"},
+      {{"string 1 \"bad \\q escape\"\n"}, "f0.gxr:1: bad escape \\q"},
+      {{"string 1 \"\\u12G4\"\n"}, "f0.gxr:1: bad escape \\u"},
+      {{"string 1 \"open\n\""}, "f0.gxr:1: text not closed"},
+      {{"string 1 \"\xC3\x28\"\n"}, "f0.gxr:1: bad UTF-8"},
+      {{"icon 1 \"x.png\"\n"}, "f0.gxr:1: unknown resource kind 'icon'"},
+      {{"string 70000 \"x\"\n"}, "f0.gxr:1: expected an id"},
+      {{"string x \"x\"\n"}, "f0.gxr:1: expected an id"},
+      {{"list 3\n  \"a\"\n"}, "f0.gxr:1: list without 'end'"},
+      {{"words 3 { 1 2 65536 }\n"}, "f0.gxr:1: expected a number"},
+      {{"words 3 1 2\n"}, "f0.gxr:1: expected '{'"},
+  };
+  for (const Case& c : cases) {
+    std::string cpp, error;
+    EXPECT_FALSE(CompileTexts(c.texts, &cpp, &error)) << c.message;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  }
+}
+
+TEST(Gxres, KindsHaveTheirOwnIdsAndTheTableIsSorted) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"# texts\nwords 7 { 8 9 10 }\nstring 9 \"Nine\"  # comment\n",
+                   "list 7\n  \"a \\\"q\\\"\"\n  \"\\u00e9\\t\"\nend\nstring 7 \"Seven\"\n"},
+                  &cpp, &error))
+      << error;
+  size_t s7 = cpp.find("{1, 7, 5,"), s9 = cpp.find("{1, 9, 4,"), l7 = cpp.find("{2, 7, 2,"),
+         w7 = cpp.find("{3, 7, 3,");
+  ASSERT_NE(s7, std::string::npos);
+  ASSERT_NE(s9, std::string::npos);
+  ASSERT_NE(l7, std::string::npos);
+  ASSERT_NE(w7, std::string::npos);
+  EXPECT_LT(s7, s9);
+  EXPECT_LT(s9, l7);
+  EXPECT_LT(l7, w7);
+  EXPECT_NE(cpp.find("{0xe9,0x9,0}"), std::string::npos);               // \u00e9 and \t
+  EXPECT_NE(cpp.find("{0x61,0x20,0x22,0x71,0x22,0}"), std::string::npos);  // a "q"
+  EXPECT_NE(cpp.find("const GXRESTABLE gxres_mod = {\"mod\", 4, entries};"), std::string::npos);
+}
+
+TEST(Gxres, TextsBeyondTheBasicPlaneBecomeSurrogatePairs) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"string 1 \"\xF0\x9F\x98\x80\"\n"}, &cpp, &error)) << error;
+  EXPECT_NE(cpp.find("{0xd83d,0xde00,0}"), std::string::npos);
+  EXPECT_NE(cpp.find("{1, 1, 2,"), std::string::npos);
+}
+
+}  // namespace
