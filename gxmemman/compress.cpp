@@ -436,10 +436,14 @@ void* gxCompressMem(const void* src, uint32_t length, uint32_t* outLength, GXPOO
 }
 
 int32_t gxDeCompressMem(const void* src, uint32_t length, void* dst, uint32_t* dstLength) {
-  if (!src || !dst || !dstLength) return 0;
-  uLongf out = *dstLength;
-  if (uncompress(static_cast<Bytef*>(dst), &out, static_cast<const Bytef*>(src), length) != Z_OK)
-    return 0;
+  if (!src || !dstLength || (!dst && *dstLength)) return 0;
+  // zlib takes a capacity of 0 as "probe only" and reports success even when
+  // bytes came out: decode into one spare byte and demand that none did.
+  Bytef spare;
+  Bytef* out_p = *dstLength ? static_cast<Bytef*>(dst) : &spare;
+  uLongf out = *dstLength ? *dstLength : 1;
+  if (uncompress(out_p, &out, static_cast<const Bytef*>(src), length) != Z_OK) return 0;
+  if (*dstLength == 0 && out != 0) return 0;
   *dstLength = static_cast<uint32_t>(out);
   return 1;
 }
