@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gxmemman/arith.h"
 #include "stream_internal.h"
 
 struct GXCOMPRESSEDSTATE {
@@ -38,8 +39,11 @@ namespace {
 
 using namespace gxstream;
 
-uint32_t UMulDiv(uint32_t a, uint32_t b, uint32_t c) {
-  return static_cast<uint32_t>((static_cast<uint64_t>(a) * b + c / 2) / c);
+// Raw block size of a compressed buffer size: 10/11 of it, less 40. Sizes
+// whose tenfold does not fit in 32 bits are refused (0).
+constexpr uint32_t kMaxChunk = UINT32_MAX / 10 - 10;
+uint32_t RawSizeFor(uint32_t chunk) {
+  return chunk >= GX_COMPRESSED_MIN_CHUNK && chunk <= kMaxChunk ? gxUMulDiv(chunk, 10, 11) - 40 : 0;
 }
 
 GXFILE NewCompressed(GXFILE under, uint32_t writeMode) {
@@ -244,8 +248,8 @@ int64_t CmpWrite(GXFILE s, const void* src, uint64_t n) {
       if (st->headerless) {
         // Everything stays in one block: the buffers grow together.
         uint32_t comp = st->compSize + GX_COMPRESSED_ZLIB_CHUNK;
-        uint32_t raw = UMulDiv(comp, 10, 11) - 40;
-        if (comp < st->compSize || !Reserve(&st->raw, &st->rawSize, raw)) {
+        uint32_t raw = comp > st->compSize ? RawSizeFor(comp) : 0;
+        if (raw == 0 || !Reserve(&st->raw, &st->rawSize, raw)) {
           st->error = true;
           break;
         }
@@ -330,11 +334,11 @@ int32_t CmpClose(GXFILE s) {
 }  // namespace gxstream
 
 GXFILE gxCreateCompressed(GXFILE under, uint32_t chunk) {
-  if (!under || chunk < GX_COMPRESSED_MIN_CHUNK) return nullptr;
+  if (!under || RawSizeFor(chunk) == 0) return nullptr;
   GXFILE s = NewCompressed(under, 1);
   if (!s) return nullptr;
   GXCOMPRESSEDSTATE* st = s->compressed;
-  st->rawSize = UMulDiv(chunk, 10, 11) - 40;
+  st->rawSize = RawSizeFor(chunk);
   st->compSize = chunk;
   st->raw = static_cast<uint8_t*>(std::malloc(st->rawSize));
   st->comp = static_cast<uint8_t*>(std::malloc(st->compSize));
@@ -355,7 +359,7 @@ GXFILE gxCreateCompressedZLib(GXFILE under) {
   GXCOMPRESSEDSTATE* st = s->compressed;
   st->headerless = 1;
   st->compSize = GX_COMPRESSED_ZLIB_CHUNK;
-  st->rawSize = UMulDiv(st->compSize, 10, 11) - 40;
+  st->rawSize = RawSizeFor(st->compSize);
   st->raw = static_cast<uint8_t*>(std::malloc(st->rawSize));
   if (!st->raw) {
     FreeCompressed(s);

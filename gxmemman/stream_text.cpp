@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gxmemman/format.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "stream_internal.h"
@@ -154,6 +155,49 @@ int32_t gxGets(GXFILE s, GXSTR buffer, int32_t size) {
   }
   if (buffer && size > 0) buffer[count < size - 1 ? count : size - 1] = 0;
   return count;
+}
+
+// ---- formatted output ----
+
+namespace {
+
+// The text of one formatted write: at most 2,047 characters.
+int32_t FormatLine(GXCHAR (&buf)[2048], GXCSTR format, va_list args) {
+  int32_t n = gxVsnprintf(buf, 2048, format, args);
+  if (n < 0) return -1;
+  return n < 2048 ? n : 2047;
+}
+
+}  // namespace
+
+int32_t gxPrintf(GXFILE s, GXCSTR format, ...) {
+  if (!s || !format) return 0;
+  GXCHAR buf[2048];
+  va_list args;
+  va_start(args, format);
+  int32_t n = FormatLine(buf, format, args);
+  va_end(args);
+  if (n < 0) return 0;
+  if (n == 0) return 1;
+  uint8_t bytes[2 * 2048];
+  for (int32_t i = 0; i < n; ++i) gxle::Put16(bytes + 2 * i, buf[i]);
+  return RawWrite(s, bytes, 2 * static_cast<uint64_t>(n)) == 2 * n ? 1 : 0;
+}
+
+int32_t gxPrintfDB(GXFILE s, GXCSTR format, ...) {
+  if (!s || !format) return 0;
+  GXCHAR buf[2048];
+  va_list args;
+  va_start(args, format);
+  int32_t n = FormatLine(buf, format, args);
+  va_end(args);
+  if (n < 0) return 0;
+  if (n == 0) return 1;
+  // Double-byte code pages take up to two bytes a character.
+  char narrow[2 * 2048 + 1];
+  gxConvertGXSTRtoSTR(narrow, buf, static_cast<int32_t>(sizeof narrow));
+  size_t len = std::strlen(narrow);
+  return RawWrite(s, narrow, len) == static_cast<int64_t>(len) ? 1 : 0;
 }
 
 // ---- counted strings ----

@@ -523,6 +523,28 @@ TEST(StreamText, TextWritingStartsWithAMark) {
   EXPECT_EQ(kvtest::ReadFile(path).size(), 8u);
 }
 
+TEST(StreamText, FormattedOutput) {
+  GXFILE s = gxOpen(nullptr, "wm");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(gxPrintf(s, u"%s=%d;", u"n\u00e9", 42), 1);
+  EXPECT_EQ(gxPrintf(s, u""), 1);
+  EXPECT_EQ(gxTell(s), 12);
+  EXPECT_EQ(gxPrintfDB(s, u"%04X|", 0xBEEFu), 1);
+  std::u16string wide(5000, u'w');
+  EXPECT_EQ(gxPrintf(s, u"%s", wide.c_str()), 1);  // kept under 2,048 characters
+  int32_t length = gxTell(s);
+  EXPECT_EQ(length, 12 + 5 + 2 * 2047);
+  void* block = gxCloseMem(s);
+  std::string text(static_cast<const char*>(block), 17);
+  EXPECT_EQ(text, Bytes({'n', 0, 0xE9, 0, '=', 0, '4', 0, '2', 0, ';', 0}) + "BEEF|");
+  vmFree(block);
+  // A stream that cannot be written reports the failure.
+  const char data[] = "x";
+  GXFILE r = gxOpenMem(data, 1);
+  EXPECT_EQ(gxPrintf(r, u"%d", 1), 0);
+  gxClose(r);
+}
+
 // ---- counted strings ----
 
 TEST(StreamStrings, WriteAndRead) {
