@@ -113,9 +113,9 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
-// Writes the compound file: "CONTENTS" from data, other entries from the
-// current file at path (when it is a compound file).
-bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data) {
+// Writes the compound file: "CONTENTS" from data and, with keepOthers,
+// the other entries of the current file at path (when it is a compound file).
+bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data, bool keepOthers) {
   InitGsf();
   GsfOutput* mem = gsf_output_memory_new();
   if (!mem) return false;
@@ -123,7 +123,7 @@ bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data) {
   GsfOutfile* out = gsf_outfile_msole_new(mem);
   if (out) {
     ok = true;
-    if (GsfInfile* old = IsCompoundFile(path) ? OpenInfile(path) : nullptr) {
+    if (GsfInfile* old = keepOthers && IsCompoundFile(path) ? OpenInfile(path) : nullptr) {
       ok = CopyEntries(old, out, true, 0);
       g_object_unref(old);
     }
@@ -201,9 +201,9 @@ Compound* CompoundCreate(const std::string& path) {
     return nullptr;
   }
   c->hasContents = true;
-  // Creating replaces any file at the path with an empty compound file.
-  ::unlink(path.c_str());
-  if (!WriteCompound(path, c->data)) {
+  // Creating replaces any file at the path with an empty compound file; a
+  // failure leaves the old file as it was and no half-made file behind.
+  if (!WriteCompound(path, c->data, false)) {
     delete c;
     return nullptr;
   }
@@ -236,7 +236,7 @@ int CompoundOpen(const std::string& path, Compound** out) {
   return 1;
 }
 
-bool CompoundCommit(Compound* c) { return c && WriteCompound(c->nativePath, c->data); }
+bool CompoundCommit(Compound* c) { return c && WriteCompound(c->nativePath, c->data, true); }
 
 bool CompoundRevert(Compound* c) {
   if (!c) return false;

@@ -1,5 +1,10 @@
 #include "gxmemman/stream.h"
 
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -290,6 +295,79 @@ TEST(StreamCompound, CommitKeepsNoTemporaryFiles) {
   size_t n = fread(buf, 1, sizeof buf - 1, p);
   pclose(p);
   EXPECT_EQ(std::string(buf, n), "doc.kvd\n");
+}
+
+// A compound file made by libgsf itself, with more than our stream.
+void MakeForeignCompound(const std::string& path, bool withContents) {
+  gsf_init();
+  GsfOutput* out = gsf_output_stdio_new(path.c_str(), nullptr);
+  ASSERT_NE(out, nullptr);
+  GsfOutfile* ole = gsf_outfile_msole_new(out);
+  auto put = [](GsfOutfile* dir, const char* name, const std::string& data) {
+    GsfOutput* child = gsf_outfile_new_child(dir, name, FALSE);
+    gsf_output_write(child, data.size(), reinterpret_cast<const guint8*>(data.data()));
+    gsf_output_close(child);
+    g_object_unref(child);
+  };
+  if (withContents) put(ole, "CONTENTS", "old contents");
+  put(ole, "Other", "keep me");
+  GsfOutput* dir = gsf_outfile_new_child(ole, "Dir", TRUE);
+  put(GSF_OUTFILE(dir), "Inner", "nested");
+  gsf_output_close(dir);
+  g_object_unref(dir);
+  gsf_output_close(GSF_OUTPUT(ole));
+  g_object_unref(ole);
+  gsf_output_close(out);
+  g_object_unref(out);
+}
+
+TEST(StreamCompound, CommitKeepsTheOtherEntries) {
+  std::string path = kvtest::NewTempDir() + "/foreign.kvd";
+  MakeForeignCompound(path, true);
+  GXFILE s = gxOpen(W(path).c_str(), "rb+");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(gxFileType(s), GX_FILETYPE_STORAGE);
+  EXPECT_EQ(ReadRest(s), "old contents");
+  // A second open of the same file shares the stream.
+  GXFILE t = gxOpen(W(path).c_str(), "rb");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->systemObject, s->systemObject);
+  ASSERT_EQ(gxSeek(s, 0, 0), 0);
+  ASSERT_EQ(gxWrite("NEW", 1, 3, s), 3);
+  EXPECT_EQ(gxCommit(s), 0);
+  EXPECT_EQ(ReadRest(t), "NEW contents");
+  gxClose(t);
+  gxClose(s);
+  std::string listing = RunList(path);
+  for (const char* name : {"CONTENTS", "Other", "Dir", "Inner"})
+    EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
+  GXFILE r = gxOpen(W(path).c_str(), "rb");
+  EXPECT_EQ(ReadRest(r), "NEW contents");
+  gxClose(r);
+}
+
+TEST(StreamCompound, WithoutContentsIsAPlainFile) {
+  std::string path = kvtest::NewTempDir() + "/plain.kvd";
+  MakeForeignCompound(path, false);
+  GXFILE s = gxOpen(W(path).c_str(), "rb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(gxFileType(s), GX_FILETYPE_FILE);
+  gxClose(s);
+  EXPECT_EQ(gxOpen(W(path).c_str(), "r"), nullptr);  // as a plain file "r" lacks "b"
+}
+
+TEST(StreamCompound, CreateReplacesAFileAndFailsCleanly) {
+  std::string dir = kvtest::NewTempDir();
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/old.kvd", "plain old bytes"));
+  GXFILE s = gxOpen(W(dir + "/old.kvd").c_str(), "ws");
+  ASSERT_NE(s, nullptr);
+  gxClose(s);  // created, nothing committed: an empty stream
+  GXFILE r = gxOpen(W(dir + "/old.kvd").c_str(), "rb");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(gxFileType(r), GX_FILETYPE_STORAGE);
+  EXPECT_EQ(ReadRest(r), "");
+  gxClose(r);
+  EXPECT_EQ(gxOpen(W(dir + "/missing/x.kvd").c_str(), "ws"), nullptr);
 }
 
 TEST(StreamCompound, DamagedCompoundFileFailsTheOpen) {
