@@ -1,4 +1,264 @@
 // Streams over files, compound files and memory.
+//
+// One handle serves every kind of persistent data: plain files, compound
+// files (structured storage holding one stream "CONTENTS"), memory and
+// compressed data (compress.h). Byte positions are exact at every byte:
+// the file kind buffers inside the library but gxTell/gxSeek always report
+// and move the logical position.
 #pragma once
 
+#include <cstdarg>
+#include <cstring>
+
 #include "gxmemman/gxbase.h"
+#include "gxmemman/pool.h"
+
+// Kind of a stream.
+enum tagGXFILETYPE : uint32_t {
+  GX_FILETYPE_FILE = 0,
+  GX_FILETYPE_STORAGE = 1,     // compound-file stream "CONTENTS"
+  GX_FILETYPE_MEMORY = 2,
+  GX_FILETYPE_COMPRESSED = 3,  // compress.h
+};
+
+// Text encodings of a stream.
+enum : uint32_t {
+  GX_ENCODING_UTF16LE = 0,  // also every stream that is not text
+  GX_ENCODING_ANSI = 1,     // the code page set by gxSetCodePage
+  GX_ENCODING_UTF16BE = 2,
+};
+
+// Position of a system handle shared by several streams on one file.
+struct GXSHAREDPOS {
+  uint32_t count;     // streams sharing the handle
+  uint64_t position;  // where the last user left the handle
+};
+
+struct GXCOMPRESSEDSTATE;  // compress.cpp
+
+// The record behind every stream handle.
+struct tagGXSTORAGE {
+  uint32_t kind;             // tagGXFILETYPE
+  GXSHAREDPOS* shared;       // null while the handle is not shared
+  uint64_t ownPosition;      // this stream's position while shared
+  uint32_t encoding;         // GX_ENCODING_*
+  int32_t byteOrderMark;     // 1: text reading found a two-byte mark
+  tagGXSTORAGE* next;        // process-wide list of open streams
+  tagGXSTORAGE* previous;
+  GXCHAR path[GX_MAX_PATH];  // as given to gxOpen; empty for memory
+  void* systemObject;        // file handle / storage / memory block / write flag
+  void* secondObject;        // - / "CONTENTS" / data pointer / underlying stream
+  uint32_t memPosition;      // memory streams
+  uint32_t memLength;        // bytes of valid data
+  uint32_t memCapacity;      // bytes allocated
+  GXCOMPRESSEDSTATE* compressed;  // compressed streams
+  uint64_t device, inode;    // identity of the file behind kinds 0 and 1
+};
+typedef tagGXSTORAGE* GXFILE;
+
+// Opening and closing. Paths are UTF-16; a backslash is a separator.
+GXAPI GXFILE gxOpen(GXCSTR path, const char* mode);
+GXAPI GXFILE gxOpenMem(const void* data, uint32_t length);
+GXAPI GXFILE gxOpenMemU(const void* data, uint32_t length);
+GXAPI GXFILE gxOpenMemBlock(GXMEMBLOCK* block);
+GXAPI int32_t gxClose(GXFILE stream);
+// Closes a "wm" stream and hands back its memory: a block of the global
+// pool (vmSize gives its size, which may exceed the data; free it with
+// vmFree). Null for every other stream.
+GXAPI void* gxCloseMem(GXFILE stream);
+GXAPI int32_t gxStgOpenStm(GXFILE stream);
+GXAPI int32_t cStgOpenStm(GXFILE stream);
+
+// Bytes and items.
+GXAPI int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE stream);
+GXAPI int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE stream);
+GXAPI int32_t gxGetByte(GXFILE stream);
+GXAPI int32_t gxPutByte(int32_t byte, GXFILE stream);
+GXAPI int32_t gxUngetByte(int32_t byte, GXFILE stream);
+GXAPI int32_t gxSeek(GXFILE stream, int64_t offset, int32_t origin);
+GXAPI int64_t gxTell64(GXFILE stream);
+GXAPI int32_t gxTell(GXFILE stream);
+// Writes buffered file data to the system: 0 on success, -1 on failure.
+GXAPI int32_t gxFlush(GXFILE stream);
+GXAPI int32_t gxCommit(GXFILE stream);
+GXAPI int32_t gxRevert(GXFILE stream);
+// 0 while the stream is usable; -1 for a file whose buffered data could not
+// be written or read.
+GXAPI int32_t gxFileError(GXFILE stream);
+GXAPI int32_t gxFileType(GXFILE stream);
+
+// Text.
+GXAPI int32_t gxGetChar(GXFILE stream);
+GXAPI int32_t gxPutChar(int32_t ch, GXFILE stream);
+GXAPI int32_t gxUngetChar(int32_t ch, GXFILE stream);
+GXAPI int32_t gxGets(GXFILE stream, GXSTR buffer, int32_t size);
+GXAPI int32_t gxPrintf(GXFILE stream, GXCSTR format, ...);
+GXAPI int32_t gxPrintfDB(GXFILE stream, GXCSTR format, ...);
+GXAPI int32_t gxSetCodePage(int32_t codePage);
+
+// Counted strings: a u16 count, then that many UTF-16 units.
+GXAPI int32_t gxWriteString(GXFILE stream, GXCSTR s);
+GXAPI int32_t gxWriteStringList(GXFILE stream, GXSTR* list, int32_t count);
+GXAPI GXSTR gxReadStringEx(GXFILE stream, GXPOOL* pool, int32_t length, int32_t wide);
+GXAPI GXSTR* gxReadStringListEx(GXFILE stream, GXPOOL* pool, int32_t* count, int32_t wide);
+
+// Little-endian byte cursor for field-by-field records.
+//
+// Reads and writes integers at any (unaligned) offset of a caller's buffer.
+// A read or write that would pass the end fails, leaves the position where
+// it was and makes the cursor fail for good: every later call fails too, so
+// a record reader may read all fields and check ok() once.
+namespace gxle {
+
+inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint64_t Get64(const uint8_t* p) {
+  return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
+}
+inline void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void Put64(uint8_t* p, uint64_t v) {
+  Put32(p, static_cast<uint32_t>(v));
+  Put32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+class Reader {
+ public:
+  Reader(const void* data, size_t size)
+      : p_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+
+  bool u8(uint8_t* v) {
+    if (!take(1)) return fail(v);
+    *v = p_[pos_ - 1];
+    return true;
+  }
+  bool u16(uint16_t* v) {
+    if (!take(2)) return fail(v);
+    *v = Get16(p_ + pos_ - 2);
+    return true;
+  }
+  bool u32(uint32_t* v) {
+    if (!take(4)) return fail(v);
+    *v = Get32(p_ + pos_ - 4);
+    return true;
+  }
+  bool u64(uint64_t* v) {
+    if (!take(8)) return fail(v);
+    *v = Get64(p_ + pos_ - 8);
+    return true;
+  }
+  bool i16(int16_t* v) {
+    uint16_t u;
+    bool r = u16(&u);
+    *v = static_cast<int16_t>(u);
+    return r;
+  }
+  bool i32(int32_t* v) {
+    uint32_t u;
+    bool r = u32(&u);
+    *v = static_cast<int32_t>(u);
+    return r;
+  }
+  bool bytes(void* dst, size_t n) {
+    if (!take(n)) return false;
+    if (n) std::memcpy(dst, p_ + pos_ - n, n);
+    return true;
+  }
+  bool skip(size_t n) { return take(n); }
+  // Moves to an absolute offset (at most size()).
+  bool seek(size_t pos) {
+    if (!ok_ || pos > size_) return ok_ = false;
+    pos_ = pos;
+    return true;
+  }
+  size_t pos() const { return pos_; }
+  size_t size() const { return size_; }
+  size_t left() const { return size_ - pos_; }
+  const uint8_t* data() const { return p_; }
+  bool ok() const { return ok_; }
+
+ private:
+  bool take(size_t n) {
+    if (!ok_ || n > size_ - pos_) return ok_ = false;
+    pos_ += n;
+    return true;
+  }
+  template <typename T>
+  static bool fail(T* v) {
+    *v = 0;
+    return false;
+  }
+  const uint8_t* p_;
+  size_t size_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+class Writer {
+ public:
+  Writer(void* data, size_t capacity)
+      : p_(static_cast<uint8_t*>(data)), size_(data ? capacity : 0) {}
+
+  bool u8(uint8_t v) {
+    if (!take(1)) return false;
+    p_[pos_ - 1] = v;
+    return true;
+  }
+  bool u16(uint16_t v) {
+    if (!take(2)) return false;
+    Put16(p_ + pos_ - 2, v);
+    return true;
+  }
+  bool u32(uint32_t v) {
+    if (!take(4)) return false;
+    Put32(p_ + pos_ - 4, v);
+    return true;
+  }
+  bool u64(uint64_t v) {
+    if (!take(8)) return false;
+    Put64(p_ + pos_ - 8, v);
+    return true;
+  }
+  bool i16(int16_t v) { return u16(static_cast<uint16_t>(v)); }
+  bool i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
+  bool bytes(const void* src, size_t n) {
+    if (!take(n)) return false;
+    if (n) std::memcpy(p_ + pos_ - n, src, n);
+    return true;
+  }
+  bool zeros(size_t n) {
+    if (!take(n)) return false;
+    if (n) std::memset(p_ + pos_ - n, 0, n);
+    return true;
+  }
+  bool seek(size_t pos) {
+    if (!ok_ || pos > size_) return ok_ = false;
+    pos_ = pos;
+    return true;
+  }
+  size_t pos() const { return pos_; }
+  size_t size() const { return size_; }
+  size_t left() const { return size_ - pos_; }
+  bool ok() const { return ok_; }
+
+ private:
+  bool take(size_t n) {
+    if (!ok_ || n > size_ - pos_) return ok_ = false;
+    pos_ += n;
+    return true;
+  }
+  uint8_t* p_;
+  size_t size_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace gxle

@@ -1,0 +1,367 @@
+#include "gxmemman/compress.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kvos/utf.h"
+#include "kvtest.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put32(Bytes* b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Text that compresses, with some noise so blocks differ.
+Bytes Sample(size_t n, uint32_t seed = 1) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = rng() % 5 == 0 ? static_cast<uint8_t>(rng()) : "label "[i % 6];
+  return b;
+}
+
+// Everything written to a "wm" stream, as bytes.
+Bytes Contents(GXFILE mem) {
+  int32_t len = gxTell(mem);
+  gxSeek(mem, 0, 0);
+  Bytes b(static_cast<size_t>(len));
+  EXPECT_EQ(gxRead(b.data(), 1, static_cast<uint32_t>(len), mem), len);
+  return b;
+}
+
+Bytes WriteCompressed(const Bytes& data, uint32_t chunk, const Bytes& prefix = {}) {
+  GXFILE mem = gxOpen(nullptr, "wm");
+  if (!prefix.empty()) gxWrite(prefix.data(), 1, static_cast<uint32_t>(prefix.size()), mem);
+  GXFILE c = gxCreateCompressed(mem, chunk);
+  EXPECT_NE(c, nullptr);
+  // Written in uneven pieces.
+  size_t at = 0;
+  std::mt19937 rng(3);
+  while (at < data.size()) {
+    size_t n = std::min<size_t>(data.size() - at, 1 + rng() % 3000);
+    EXPECT_EQ(gxWrite(data.data() + at, 1, static_cast<uint32_t>(n), c), static_cast<int32_t>(n));
+    at += n;
+    EXPECT_EQ(gxTell(c), static_cast<int32_t>(at));
+  }
+  EXPECT_EQ(gxSeek(c, 0, 0), -1);  // no seeking while writing
+  EXPECT_EQ(gxClose(c), 0);
+  Bytes out = Contents(mem);
+  gxClose(mem);
+  return out;
+}
+
+// Independent decoder: header, then blocks of {raw, compressed, zlib data}.
+struct Decoded {
+  uint32_t raw = 0, payload = 0, largestRaw = 0, largestComp = 0;
+  std::vector<uint32_t> blockRaw;
+  Bytes data;
+  bool ok = false;
+};
+
+Decoded Decode(const Bytes& b, size_t at = 0) {
+  Decoded d;
+  if (b.size() < at + 20 || Le32(&b[at]) != 0x38105247) return d;
+  d.raw = Le32(&b[at + 4]);
+  d.payload = Le32(&b[at + 8]);
+  d.largestRaw = Le32(&b[at + 12]);
+  d.largestComp = Le32(&b[at + 16]);
+  size_t p = at + 20, end = p + d.payload;
+  if (end > b.size()) return d;
+  while (p < end) {
+    uint32_t r = Le32(&b[p]), c = Le32(&b[p + 4]);
+    p += 8;
+    Bytes out(r);
+    uLongf n = r;
+    if (uncompress(out.data(), &n, &b[p], c) != Z_OK || n != r) return d;
+    d.blockRaw.push_back(r);
+    d.data.insert(d.data.end(), out.begin(), out.end());
+    p += c;
+  }
+  d.ok = p == end && d.data.size() == d.raw;
+  return d;
+}
+
+// Independent encoder with blocks of the given raw sizes.
+Bytes Encode(const Bytes& data, const std::vector<uint32_t>& blocks) {
+  Bytes payload;
+  uint32_t largestRaw = 0, largestComp = 0;
+  size_t at = 0;
+  for (uint32_t r : blocks) {
+    Bytes comp(compressBound(r));
+    uLongf n = comp.size();
+    EXPECT_EQ(compress(comp.data(), &n, data.data() + at, r), Z_OK);
+    Put32(&payload, r);
+    Put32(&payload, static_cast<uint32_t>(n));
+    payload.insert(payload.end(), comp.begin(), comp.begin() + static_cast<long>(n));
+    largestRaw = std::max(largestRaw, r);
+    largestComp = std::max(largestComp, static_cast<uint32_t>(n));
+    at += r;
+  }
+  Bytes out;
+  Put32(&out, 0x38105247);
+  Put32(&out, static_cast<uint32_t>(at));
+  Put32(&out, static_cast<uint32_t>(payload.size()));
+  Put32(&out, largestRaw);
+  Put32(&out, largestComp);
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+TEST(Compressed, EmptyStreamIsTheBareHeader) {
+  Bytes b = WriteCompressed({}, 4096);
+  Bytes expect;
+  for (uint32_t v : {0x38105247u, 0u, 0u, 0u, 0u}) Put32(&expect, v);
+  EXPECT_EQ(b, expect);
+}
+
+TEST(Compressed, BlocksAndHeaderDecodeIndependently) {
+  Bytes data = Sample(10000);
+  Bytes b = WriteCompressed(data, 4096, {'P', 'R', 'E'});
+  Decoded d = Decode(b, 3);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.blockRaw, (std::vector<uint32_t>{3684, 3684, 2632}));
+  EXPECT_EQ(d.raw, 10000u);
+  EXPECT_EQ(d.largestRaw, 3684u);
+  EXPECT_EQ(d.payload, b.size() - 3 - 20);
+  EXPECT_EQ(d.data, data);
+
+  EXPECT_EQ(gxCreateCompressed(gxOpen(nullptr, "wm"), 1023), nullptr);
+  Decoded small = Decode(WriteCompressed(data, 1024));
+  ASSERT_TRUE(small.ok);
+  EXPECT_EQ(small.blockRaw.front(), 891u);  // 1,024 × 10 / 11 − 40
+}
+
+TEST(Compressed, RandomSeeksOverForeignData) {
+  Bytes data = Sample(50000, 9);
+  Bytes prefix = {1, 2, 3, 4, 5};
+  Bytes file = prefix;
+  Bytes enc = Encode(data, {1, 7000, 13000, 2999, 27000});
+  file.insert(file.end(), enc.begin(), enc.end());
+  file.push_back(0xEE);  // data of the caller behind the stream
+
+  GXFILE mem = gxOpenMem(file.data(), static_cast<uint32_t>(file.size()));
+  ASSERT_EQ(gxSeek(mem, 5, 0), 0);
+  GXFILE c = gxOpenCompressed(mem);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(gxFileType(c), GX_FILETYPE_COMPRESSED);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 400; ++i) {
+    uint32_t at = rng() % 50001;
+    uint32_t n = rng() % 9000;
+    ASSERT_EQ(gxSeek(c, at, 0), 0);
+    Bytes got(n);
+    int32_t r = gxRead(got.data(), 1, n, c);
+    uint32_t expect = std::min(n, 50000 - at);
+    ASSERT_EQ(r, static_cast<int32_t>(expect)) << at << "+" << n;
+    ASSERT_TRUE(std::equal(got.begin(), got.begin() + expect, data.begin() + at));
+    ASSERT_EQ(gxTell(c), static_cast<int32_t>(at + expect));
+  }
+  // Relative and end-relative seeks, and the bytes around them.
+  ASSERT_EQ(gxSeek(c, 10, 2), 0);
+  EXPECT_EQ(gxTell(c), 49990);
+  ASSERT_EQ(gxSeek(c, -30000, 1), 0);
+  EXPECT_EQ(gxGetByte(c), data[19990]);
+  EXPECT_EQ(gxUngetByte(1, c), -1);
+  EXPECT_EQ(gxUngetChar(1, c), -1);
+  EXPECT_EQ(gxFlush(c), 1);
+  EXPECT_EQ(gxCommit(c), 1);
+  gxClose(c);
+  gxClose(mem);
+}
+
+TEST(Compressed, EndOfDataAndSeekLimits) {
+  Bytes data = Sample(8000);
+  Bytes b = WriteCompressed(data, 4096);
+  GXFILE mem = gxOpenMem(b.data(), static_cast<uint32_t>(b.size()));
+  GXFILE c = gxOpenCompressed(mem);
+  ASSERT_NE(c, nullptr);
+  Bytes all(9000);
+  ASSERT_EQ(gxRead(all.data(), 1, 9000, c), 8000);
+  ASSERT_EQ(gxSeek(c, 0, 0), 0);
+  Bytes again(8000);
+  ASSERT_EQ(gxRead(again.data(), 1000, 8, c), 8);
+  EXPECT_EQ(again, data);
+  EXPECT_EQ(gxSeek(c, 8000, 0), 0);
+  EXPECT_EQ(gxRead(all.data(), 1, 1, c), 0);
+  EXPECT_EQ(gxSeek(c, 8001, 0), -1);
+  EXPECT_EQ(gxSeek(c, -1, 0), -1);
+  EXPECT_EQ(gxSeek(c, 5, 4), 0);  // unknown origin: nothing happens
+  EXPECT_EQ(gxTell(c), 8000);
+  gxClose(c);
+  gxClose(mem);
+}
+
+TEST(Compressed, OpenWithoutMagicLeavesThePosition) {
+  Bytes junk = Sample(100);
+  GXFILE mem = gxOpenMem(junk.data(), 100);
+  gxSeek(mem, 7, 0);
+  EXPECT_EQ(gxOpenCompressed(mem), nullptr);
+  EXPECT_EQ(gxTell(mem), 7);
+  gxSeek(mem, 90, 0);
+  EXPECT_EQ(gxOpenCompressed(mem), nullptr);  // short header
+  EXPECT_EQ(gxTell(mem), 90);
+  gxClose(mem);
+}
+
+TEST(Compressed, DamagedDataEndsTheReadCleanly) {
+  Bytes data = Sample(10000);
+  Bytes good = WriteCompressed(data, 4096);
+  Decoded d = Decode(good);
+  ASSERT_TRUE(d.ok);
+  size_t block2 = 20 + 8 + Le32(&good[24]);  // header of the second block
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool opens;
+    int32_t readable;  // bytes a full read returns
+  };
+  Bytes truncated(good.begin(), good.begin() + static_cast<long>(block2 + 20));
+  Bytes bigBlock = good;
+  bigBlock[block2] = 0xFF;  // raw size above the header's largest
+  Bytes flipped = good;
+  flipped[block2 + 12] ^= 0x55;  // inside the zlib data
+  Bytes wrongRaw = good;
+  wrongRaw[block2] = static_cast<uint8_t>(wrongRaw[block2] - 1);  // decompresses to another length
+  Bytes hugeHeader = good;
+  for (int i = 12; i < 20; ++i) hugeHeader[i] = 0xFF;  // largest sizes beyond the data
+  const Case cases[] = {
+      {"truncated", truncated, true, 3684},
+      {"block size too large", bigBlock, true, 3684},
+      {"corrupt zlib data", flipped, true, 3684},
+      {"wrong raw size", wrongRaw, true, 3684},
+      {"impossible header", hugeHeader, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GXFILE mem = gxOpenMem(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+    GXFILE s = gxOpenCompressed(mem);
+    ASSERT_EQ(s != nullptr, c.opens);
+    if (s) {
+      Bytes got(10000);
+      int32_t n = gxRead(got.data(), 1, 10000, s);
+      EXPECT_EQ(n, c.readable);
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, data.begin()));
+      // A seek into the damaged block fails the read without a crash.
+      ASSERT_EQ(gxSeek(s, 5000, 0), 0);
+      EXPECT_EQ(gxRead(got.data(), 1, 10, s), 0);
+      EXPECT_EQ(gxReadStringEx(s, nullptr, -1, 1), nullptr);
+      gxClose(s);
+    }
+    gxClose(mem);
+  }
+}
+
+TEST(Compressed, OverAFile) {
+  std::string path = kvtest::NewTempDir() + "/c.bin";
+  std::u16string wpath = kvos::ToUtf16(path);
+  Bytes data = Sample(200000, 4);
+  GXFILE f = gxOpen(wpath.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  gxWrite("head", 1, 4, f);
+  GXFILE c = gxCreateCompressed(f, 4096);
+  ASSERT_EQ(gxWrite(data.data(), 1, static_cast<uint32_t>(data.size()), c), 200000);
+  ASSERT_EQ(gxClose(c), 0);
+  gxWrite("tail", 1, 4, f);  // the stream below is left behind the data
+  ASSERT_NE(gxClose(f), 0);
+
+  std::string bytes = kvtest::ReadFile(path);
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), "tail");
+  Decoded d = Decode(Bytes(bytes.begin(), bytes.end()), 4);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.data, data);
+
+  f = gxOpen(wpath.c_str(), "rb");
+  gxSeek(f, 4, 0);
+  c = gxOpenCompressed(f);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(gxSeek(c, 150000, 0), 0);
+  Bytes got(100);
+  ASSERT_EQ(gxRead(got.data(), 1, 100, c), 100);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + 150000));
+  gxClose(c);
+  gxClose(f);
+}
+
+TEST(CompressedZLib, RoundTripsBothWays) {
+  Bytes data = Sample(40000, 8);
+  // Ours to zlib: one zlib stream, nothing else.
+  GXFILE mem = gxOpen(nullptr, "wm");
+  GXFILE c = gxCreateCompressedZLib(mem);
+  ASSERT_NE(c, nullptr);
+  for (size_t at = 0; at < data.size(); at += 1000)
+    ASSERT_EQ(gxWrite(data.data() + at, 1, 1000, c), 1000);
+  ASSERT_EQ(gxClose(c), 0);
+  gxWrite("after", 1, 5, mem);
+  Bytes b = Contents(mem);
+  gxClose(mem);
+  Bytes out(data.size());
+  uLongf n = out.size();
+  ASSERT_EQ(uncompress(out.data(), &n, b.data(), static_cast<uLong>(b.size() - 5)), Z_OK);
+  EXPECT_EQ(out, data);
+
+  // zlib to ours: reading stops at the end of the zlib stream.
+  GXFILE r = gxOpenMem(b.data(), static_cast<uint32_t>(b.size()));
+  c = gxOpenCompressedZLib(r);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(gxSeek(c, 30000, 0), 0);
+  EXPECT_EQ(gxGetByte(c), data[30000]);
+  ASSERT_EQ(gxSeek(c, 5, 1), 0);
+  EXPECT_EQ(gxGetByte(c), data[30006]);
+  ASSERT_EQ(gxSeek(c, 0, 0), 0);  // backwards: restarts the stream
+  EXPECT_EQ(gxSeek(c, 0, 2), -1);
+  Bytes got(50000);
+  ASSERT_EQ(gxRead(got.data(), 1, 50000, c), 40000);
+  got.resize(40000);
+  EXPECT_EQ(got, data);
+  gxClose(c);
+  char tail[5];
+  ASSERT_EQ(gxRead(tail, 1, 5, r), 5);
+  EXPECT_EQ(std::string(tail, 5), "after");
+  gxClose(r);
+
+  // Damaged zlib data ends the read.
+  b[b.size() / 2] ^= 0xFF;
+  r = gxOpenMem(b.data(), static_cast<uint32_t>(b.size()));
+  c = gxOpenCompressedZLib(r);
+  got.assign(50000, 0);
+  EXPECT_LT(gxRead(got.data(), 1, 50000, c), 40000);
+  gxClose(c);
+  gxClose(r);
+}
+
+TEST(CompressMem, RoundTripAndLimits) {
+  for (size_t n : {0u, 1u, 10u, 5000u}) {
+    Bytes data = n == 10 ? Bytes{0xF3, 0x11, 0x9A, 0x02, 0x77, 0xC4, 0x5E, 0xB0, 0x21, 0x8D}
+                         : Sample(n);
+    uint32_t clen = 0;
+    void* comp = gxCompressMem(data.data(), static_cast<uint32_t>(n), &clen, nullptr);
+    ASSERT_NE(comp, nullptr) << n;
+    EXPECT_EQ(vmSize(comp), clen);
+    Bytes out(n + 1);
+    uint32_t olen = static_cast<uint32_t>(n + 1);
+    ASSERT_EQ(gxDeCompressMem(comp, clen, out.data(), &olen), 1);
+    EXPECT_EQ(olen, n);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+    if (n > 0) {
+      olen = static_cast<uint32_t>(n - 1);
+      EXPECT_EQ(gxDeCompressMem(comp, clen, out.data(), &olen), 0);
+    }
+    vmFree(comp);
+  }
+  uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8_t out[16];
+  uint32_t olen = sizeof out;
+  EXPECT_EQ(gxDeCompressMem(junk, 8, out, &olen), 0);
+}
+
+}  // namespace
