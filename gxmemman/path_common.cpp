@@ -1,6 +1,7 @@
 // Helpers shared by the path, directory-search and file-operation code:
 // text conversions, normalised full paths, the mount table, file times, the
 // private temporary folder and wildcard matching.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -201,6 +203,41 @@ int32_t DriveTypeOf(const Mount& m) {
     }
   }
   return 2;
+}
+
+std::u16string VolumeLabel(const Mount& m) {
+  if (m.source.compare(0, 5, "/dev/") != 0) return std::u16string();
+  char dev[4096];
+  if (!realpath(m.source.c_str(), dev)) snprintf(dev, sizeof dev, "%s", m.source.c_str());
+  std::string folder = SysPath("/dev/disk/by-label");
+  DIR* d = opendir(folder.c_str());
+  if (!d) return std::u16string();
+  std::u16string label;
+  while (struct dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    char target[4096];
+    std::string link = folder + "/" + e->d_name;
+    if (!realpath(link.c_str(), target)) continue;
+    // Links point at /dev/<name>; under a test root the same name counts.
+    std::string t = target, want = dev;
+    std::string tn = t.substr(t.rfind('/') + 1), wn = want.substr(want.rfind('/') + 1);
+    if (t == want || tn == wn) {
+      // udev escapes characters in labels as \xHH.
+      std::string raw = e->d_name, txt;
+      for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x') {
+          txt += static_cast<char>(std::strtol(raw.substr(i + 2, 2).c_str(), nullptr, 16));
+          i += 3;
+        } else {
+          txt += raw[i];
+        }
+      }
+      label = kvos::ToUtf16(txt);
+      break;
+    }
+  }
+  closedir(d);
+  return label;
 }
 
 void SetMountInfoPath(const std::string& path) {

@@ -43,6 +43,8 @@ bool MountOf(const std::string& absPath, Mount* out);
 // Root text of a mount: the mount point with a trailing '/'.
 std::u16string RootText(const Mount& m);
 int32_t DriveTypeOf(const Mount& m);
+// The volume label of a mount's device (from the by-label links), or empty.
+std::u16string VolumeLabel(const Mount& m);
 
 // Test seams: another mountinfo file and another sysfs / by-label root.
 void SetMountInfoPath(const std::string& path);  // empty: the real one
