@@ -71,6 +71,12 @@ uint32_t AttribOf(const std::u16string& name, const struct stat& st);
 // Cross-device move seam for tests: while set, rename(2) is treated as
 // failing with EXDEV.
 namespace gxfileops {
+// Byte pumps of the copy and checksum functions: a read gives the bytes
+// read (0 at the end, negative on failure), a write the bytes written.
+typedef int64_t (*ReadFn)(void* ctx, void* buf, size_t n);
+typedef int64_t (*WriteFn)(void* ctx, const void* buf, size_t n);
+BOOL CopyCRC64(ReadFn rd, void* src, WriteFn wr, void* dst, uint64_t count, uint64_t* crc);
+uint32_t Adler(ReadFn rd, void* src, uint64_t count);
 void SetForceCrossDevice(bool on);
 size_t LockTableSize();   // entries made so far
 size_t LockEntriesInUse();
