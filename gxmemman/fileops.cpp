@@ -569,8 +569,8 @@ uint64_t gxCRC64(uint64_t crc, const void* data, size_t length) {
   return crc;
 }
 
-BOOL gxSetFileTime(GXCSTR path, const FILETIME* created, const FILETIME* accessed,
-                   const FILETIME* written) {
+BOOL gxSetFileTime(GXCSTR path, const GXFILETIME* created, const GXFILETIME* accessed,
+                   const GXFILETIME* written) {
   (void)created;  // creation times cannot be set on this system
   if (!path || !path[0]) return 0;
   int fd = open(gxpath::Native(Str(path)).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);

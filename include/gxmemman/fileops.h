@@ -9,6 +9,7 @@
 #pragma once
 
 #include "gxmemman/gxbase.h"
+#include "gxmemman/dates.h"
 
 struct tagGXSTORAGE;
 typedef tagGXSTORAGE* GXFILE;
@@ -49,8 +50,8 @@ GXAPI BOOL gxCopyFileCRC64(GXFILE source, GXFILE target, uint64_t count, uint64_
 GXAPI uint64_t gxCRC64(uint64_t crc, const void* data, size_t length);
 // A null time is left unchanged; creation times cannot be set here and are
 // ignored.
-GXAPI BOOL gxSetFileTime(GXCSTR path, const FILETIME* created, const FILETIME* accessed,
-                         const FILETIME* written);
+GXAPI BOOL gxSetFileTime(GXCSTR path, const GXFILETIME* created, const GXFILETIME* accessed,
+                         const GXFILETIME* written);
 GXAPI BOOL gxCopyNamedFile(GXCSTR source, GXCSTR target, BOOL keepTimes);
 // Adler-32 of the bytes read, starting from 0 (not zlib's usual 1).
 GXAPI uint32_t gxGetFileAdler(GXFILE stream, uint64_t count);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gxmemman/gxbase.h"
+#include "gxmemman/dates.h"
 
 enum : uint32_t {
   GX_ATTR_READONLY = 0x01,
@@ -30,9 +31,9 @@ struct tagGXFFSTR {
   uint32_t attrib;    // GX_ATTR_*
   GXCHAR name[GX_MAX_NAME];
   GXCHAR foundName[GX_MAX_NAME];  // the name exactly as stored
-  FILETIME created;   // the status-change time: creation times do not exist here
-  FILETIME accessed;
-  FILETIME written;
+  GXFILETIME created;  // the status-change time: creation times do not exist here
+  GXFILETIME accessed;
+  GXFILETIME written;
 };
 typedef tagGXFFSTR GXFFSTR;
 
