@@ -240,6 +240,7 @@ std::vector<TreeEntry> ListTree(int dfd) {
     close(dup);
     return out;
   }
+  rewinddir(d);  // the duplicate shares the position of earlier listings
   while (struct dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n.empty() || n[0] == '.') continue;
