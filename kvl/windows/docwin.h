@@ -14,6 +14,7 @@ struct LAYOUTSETSTR;
 struct PAGESTR;
 struct OBJECTSTR;
 struct TEXTSTORESTR;
+struct TXTOBJTABLE;
 struct PICTURESTR;
 struct PLAYLISTSTR;
 struct COUNTERSTR;
@@ -62,6 +63,9 @@ struct DOCUMENTSTR {
   DOCFMTTABLE cellBorders;
   DOCFMTTABLE colours;
   TEXTSTORESTR* mainText;
+  TXTOBJTABLE* textObjects;  // object table behind the text's object elements
+  int32_t textScaleNum;      // text scale (1 and 1 in new documents; 0 reads as 1)
+  int32_t textScaleDen;
   PAGESTR* pages;
   int32_t pageCount;
   OBJECTSTR** pageObjects;  // the pages' object lists

@@ -1,0 +1,175 @@
+// Character formats, the document's font table and measurement.
+//
+// Every character is drawn and measured in a CHARFMTSTR kept once in the
+// document's character-format table and named by index from format codes,
+// line records and positions. Fonts are DOCFONTSTR entries of the
+// document's font table, normalised against the installed font list.
+// Measurement turns a format into a window-library font (cached per format
+// in a process-wide screen-font cache) and selects it into the measuring
+// context.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxwin/gdi.h"
+
+struct DOCUMENTSTR;
+struct PARAGRAPHSTR;
+struct TEXTPOSSTR;
+
+// Character format: 18 bytes on file (body record type 1).
+struct CHARFMTSTR {
+  int16_t style;        // CHARSTYLESTR index
+  int16_t font;         // DOCFONTSTR index
+  int16_t size;         // character height in design units
+  int16_t value;        // kept and compared, not used for fonts
+  uint16_t attributes;  // CF_* bits; bits 13-15 never set in the table
+  uint8_t mixed;        // mixed marks of summaries (CFM_*)
+  uint8_t smallCaps;    // percentage handed to the font; 0 none
+  uint8_t colour;       // colour table index
+  uint8_t spacing;      // 50 normal
+  uint8_t width;        // 50 normal
+  uint8_t raisedSize;   // size of raised/lowered text in percent (255 mixed)
+  int8_t offset;        // baseline offset in percent; 127 mixed
+  uint8_t cacheSlot;    // 255 free slot; else screen-font cache hint
+};
+enum : int { CHARFMT_BYTES = 18 };
+
+enum : uint16_t {
+  CF_WEIGHT = 0x000F,
+  CF_UNDERLINE = 0x0030,
+  CF_DOUBLE = 0x0040,
+  CF_ITALIC = 0x0080,
+  CF_CAPS = 0x0200,
+  CF_STRIKE = 0x0800,
+  CF_TABLE_BITS = 0x1FFF,  // bits kept in the table
+};
+enum : uint8_t {
+  CFM_WEIGHT = 1,
+  CFM_UNDERLINE = 2,
+  CFM_ITALIC = 4,
+  CFM_STRIKE = 8,
+  CFM_CAPS = 16,
+  CFM_DOUBLE = 64,
+};
+enum : uint8_t { CHARFMT_FREE = 255, CHARFMT_MIXED_BYTE = 255 };
+enum : int8_t { CHARFMT_MIXED_OFFSET = 127 };
+
+// Font table entry: 62 bytes on file (body record type 0); also the entry
+// of the installed font list.
+enum : int { DOCFONT_FACE_UNITS = 30, DOCFONT_BYTES = 62 };
+struct DOCFONTSTR {
+  GXCHAR face[DOCFONT_FACE_UNITS];  // at most 29 characters and a 0
+  uint8_t flags;                    // bit 7 free slot; bits 0-2 the face kind
+  uint8_t kind;                     // character-set byte of the face
+};
+enum : uint8_t { DOCFONT_FREE = 0x80, DOCFONT_KIND_BITS = 0x07 };
+
+// The document's two tables (entries and counts live in DOCUMENTSTR).
+CHARFMTSTR* txtCharFormats(const DOCUMENTSTR* document, int32_t* count);
+DOCFONTSTR* txtFonts(const DOCUMENTSTR* document, int32_t* count);
+
+// ---------------------------------------------------------------------------
+// Tables
+
+// Index of a format equal to the given one, adding it when needed (the hint
+// tried first, then the first equal entry, then the first free slot, else
+// appended); -1 when memory is exhausted. A raised/lowered size of 255 is
+// stored as 0. A free entry equal to the format is returned as it is.
+int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint);
+// Equality of two formats: all fields but the mixed marks and the cache
+// byte; the raised/lowered size only when the offset is not 0.
+bool txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
+
+// Index of the font entry with exactly this face (reused when free), else a
+// free slot, else appended; filled with the normalised face and the flag
+// and kind bytes of the installed face. 0 for an empty face or when memory
+// is exhausted.
+int32_t txtAddFont(DOCUMENTSTR* document, const DOCFONTSTR* entry);
+// Copies the face into the entry as the installed font list spells it
+// (compared without case) and returns true; false, with the face copied as
+// given, when it is not installed. At most 29 characters; the 30th unit is 0.
+bool txtNormaliseFaceName(DOCFONTSTR* entry, GXCSTR face);
+// The installed font list (built once with the measuring context).
+const DOCFONTSTR* txtInstalledFonts(int32_t* count);
+
+// ---------------------------------------------------------------------------
+// Format codes
+
+// Default character format of text of a character style in a paragraph of
+// a paragraph format.
+void txtStyleDefaultFormat(const DOCUMENTSTR* document, int32_t style, int32_t paraFormat,
+                           CHARFMTSTR* out);
+// Applies the format code at `code` (5 units) to the running format and
+// returns the code's cached format index. May rewrite a selector-0 value to
+// the format of that entry's character style.
+int32_t txtApplyFormatCode(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, GXCHAR* code,
+                           CHARFMTSTR* format);
+// Format index in effect at a unit offset; -1 when the table cannot grow.
+int32_t txtFormatAtOffset(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, uint32_t offset);
+// Format after the codes that open the paragraph, and the units they take.
+int32_t txtFormatAtParagraphStart(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
+                                  uint32_t* length);
+// Applies the codes a position stands on: 1, 0 when none, -1 on failure.
+int32_t txtPosApplyFormatCodes(DOCUMENTSTR* document, TEXTPOSSTR* position);
+
+// ---------------------------------------------------------------------------
+// Fonts and measurement
+
+// The font description of a format (arial: the "Arial" face, kind 1).
+void txtCharFormatToFontSpec(const DOCUMENTSTR* document, const CHARFMTSTR* format,
+                             GXFONTSPEC* spec, bool arial);
+// Size times baseline offset / 100; 0 for no offset.
+int32_t txtBaselineShift(const DOCUMENTSTR* document, int32_t formatIndex);
+
+enum : int { TXT_FONT_SLOTS = 128, TXT_FONT_SLOTS_USED = 32 };
+// Cache slot whose font shows the format, making it when needed; -1 when
+// the font cannot be made.
+int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool arial);
+// Makes the format's font the measuring font of the context and reads the
+// line metrics (txtMeasureAscent/Descent). 0 on failure.
+int32_t txtSelectCharFormatFont(DOCUMENTSTR* document, int32_t formatIndex, HDC dc, bool arial);
+// Selects the format's font into a drawing context. 0 on failure.
+int32_t txtSelectScreenFont(DOCUMENTSTR* document, int32_t formatIndex, HDC dc, bool arial);
+// Deselects cached fonts from a context before it is released.
+void txtReleaseDCFonts(HDC dc);
+// Deletes the cached fonts of a document (of all documents when null).
+void txtFreeFontCache(DOCUMENTSTR* document);
+// Deletes the cached fonts of formats that are marked free.
+void txtFreeUnusedFormatFonts(DOCUMENTSTR* document);
+// The same after a body write (the store's name for it).
+void txtReleaseFreeFormatFonts(DOCUMENTSTR* document);
+// Width of the paragraph mark in the Arial form of the format.
+int32_t txtParagraphMarkWidth(DOCUMENTSTR* document, int32_t formatIndex);
+
+// Measuring state: the metrics of the measuring font and the context and
+// font that gxGetCharWidth is to be called with.
+struct TXTMEASURESTATE {
+  HDC dc;           // measuring context, null when none is selected
+  HFONT font;       // its font
+  int32_t slot;     // cache slot of the font
+  int32_t ascent;   // line ascent (ascent + leading, plus a raising shift)
+  int32_t descent;  // line descent (plus the size of a lowering shift)
+  WORD firstChar, charCount, defaultChar;  // metric words 6, 7 and 8
+};
+const TXTMEASURESTATE* txtMeasureState();
+
+// Cache inspection for tests and tools: the slot's format index, document
+// and font (null when empty), and its use stamp.
+struct TXTFONTSLOTINFO {
+  int32_t formatIndex;
+  const DOCUMENTSTR* document;
+  HFONT font;
+  uint32_t stamp;
+  bool arial;
+};
+bool txtFontSlotInfo(int32_t slot, TXTFONTSLOTINFO* info);
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+// The default character format: size from setting "Height" of section
+// "DefaultCharspec" (points, default 10 giving 166), weight 4, spacing and
+// width 50.
+void txtDefaultCharFormat(CHARFMTSTR* format);
