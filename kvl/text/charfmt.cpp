@@ -1,0 +1,450 @@
+// Character-format and font tables, font descriptions, the screen-font
+// cache, measuring-font selection and the default character format.
+#include "text/charfmt.h"
+
+#include <cstring>
+
+#include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "printing/measuring.h"
+#include "text/textstore.h"
+#include "windows/docwin.h"
+#include "windows/winfonts.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tables in the document
+
+bool SetCharFormats(DOCUMENTSTR* document, CHARFMTSTR* table, int32_t count) {
+  document->charFormats.entries = table;
+  document->charFormats.count = count;
+  return true;
+}
+
+bool SetFonts(DOCUMENTSTR* document, DOCFONTSTR* table, int32_t count) {
+  document->fonts.entries = table;
+  document->fonts.count = count;
+  return true;
+}
+
+GXCHAR FoldCase(GXCHAR c) {
+  if (c >= u'a' && c <= u'z') return static_cast<GXCHAR>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<GXCHAR>(c - 32);
+  return c;
+}
+
+// Faces compared over at most n units (both end at a 0 unit or at n).
+bool SameFace(GXCSTR a, GXCSTR b, int n, bool ignoreCase) {
+  for (int i = 0; i < n; ++i) {
+    GXCHAR x = a[i], y = b[i];
+    if (ignoreCase) x = FoldCase(x), y = FoldCase(y);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+  return true;
+}
+
+void CopyFace(GXCHAR* dst, GXCSTR src) {
+  int i = 0;
+  for (; src && i < DOCFONT_FACE_UNITS - 1 && src[i]; ++i) dst[i] = src[i];
+  for (; i < DOCFONT_FACE_UNITS; ++i) dst[i] = 0;
+}
+
+// The installed spelling of a face (compared without case), or null.
+const DOCFONTSTR* InstalledFace(GXCSTR face) {
+  int32_t count = 0;
+  const DOCFONTSTR* fonts = txtInstalledFonts(&count);
+  for (int32_t i = 0; i < count; ++i) {
+    if (SameFace(fonts[i].face, face, DOCFONT_FACE_UNITS, true)) return &fonts[i];
+  }
+  return nullptr;
+}
+
+void FillFont(DOCFONTSTR* slot, GXCSTR face) {
+  DOCFONTSTR entry{};
+  txtNormaliseFaceName(&entry, face);
+  const DOCFONTSTR* installed = winFindFont(entry.face);
+  entry.flags = installed ? installed->flags : 0;
+  entry.kind = installed ? installed->kind : 0;
+  *slot = entry;
+}
+
+// ---------------------------------------------------------------------------
+// Screen-font cache and measuring state (process-wide, user-interface thread)
+
+struct FontSlot {
+  int32_t formatIndex;
+  int16_t font;
+  int16_t size;
+  uint16_t attributes;
+  uint8_t smallCaps;
+  uint8_t spacing;
+  uint8_t width;
+  uint8_t raisedSize;
+  const DOCUMENTSTR* document;
+  HFONT hfont;  // null: empty slot
+  uint32_t stamp;
+  bool arial;
+};
+
+FontSlot g_slots[TXT_FONT_SLOTS];
+uint32_t g_useCounter = 0;
+TXTMEASURESTATE g_measure = {nullptr, nullptr, -1, 0, 0, 0, 0, 0};
+// Ascent and descent of the measuring font before the baseline shift.
+int32_t g_fontAscent = 0;
+int32_t g_fontDescent = 0;
+
+// Line metrics of the measuring font for a format: formats that share a
+// font may still differ in their baseline shift.
+void ApplyShift(const DOCUMENTSTR* document, int32_t formatIndex) {
+  g_measure.ascent = g_fontAscent;
+  g_measure.descent = g_fontDescent;
+  const int32_t shift = txtBaselineShift(document, formatIndex);
+  if (shift > 0) g_measure.ascent += shift;
+  if (shift < 0) g_measure.descent -= shift;
+}
+HDC g_screenDC = nullptr;
+int32_t g_screenSlot = -1;
+
+// The window library's system-flag word: bit 0 opens all 128 cache slots.
+// The library has no such word yet, so the cache uses its first 32 slots.
+uint32_t SystemFlags() { return 0; }
+
+int32_t SlotsInUse() { return (SystemFlags() & 1) ? TXT_FONT_SLOTS : TXT_FONT_SLOTS_USED; }
+
+// A slot shows a format when it was made for the same document and Arial
+// form from a format with the same font, size, attributes and the bytes
+// 11, 13, 14 and 15 (colour and offset do not change the font).
+bool SlotShows(const FontSlot& s, const DOCUMENTSTR* document, const CHARFMTSTR& f, bool arial) {
+  return s.hfont && s.document == document && s.arial == arial && s.font == f.font &&
+         s.size == f.size && s.attributes == f.attributes && s.smallCaps == f.smallCaps &&
+         s.spacing == f.spacing && s.width == f.width && s.raisedSize == f.raisedSize;
+}
+
+void ForgetFontOfSlot(int32_t slot) {
+  FontSlot& s = g_slots[slot];
+  if (!s.hfont) return;
+  if (g_measure.dc && g_measure.slot == slot) {
+    gxSelectFont(g_measure.dc, gxGetStockFont(32));
+    g_measure.dc = nullptr;
+    g_measure.font = nullptr;
+    g_measure.slot = -1;
+  }
+  if (g_screenDC && g_screenSlot == slot) {
+    gxSelectFont(g_screenDC, gxGetStockFont(32));
+    g_screenDC = nullptr;
+    g_screenSlot = -1;
+  }
+  gxDeleteFont(s.hfont);
+  s = FontSlot{};
+}
+
+int32_t TextScale(int32_t height, const DOCUMENTSTR* document) {
+  const int32_t num = document->textScaleNum ? document->textScaleNum : 1;
+  const int32_t den = document->textScaleDen ? document->textScaleDen : 1;
+  return num == den ? height : gxSMulDiv(height, num, den);
+}
+
+const CHARFMTSTR* FormatAt(const DOCUMENTSTR* document, int32_t index) {
+  int32_t count = 0;
+  CHARFMTSTR* table = txtCharFormats(document, &count);
+  return (table && index >= 0 && index < count) ? &table[index] : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tables
+
+CHARFMTSTR* txtCharFormats(const DOCUMENTSTR* document, int32_t* count) {
+  if (count) *count = document && document->charFormats.entries ? document->charFormats.count : 0;
+  return document ? static_cast<CHARFMTSTR*>(document->charFormats.entries) : nullptr;
+}
+
+DOCFONTSTR* txtFonts(const DOCUMENTSTR* document, int32_t* count) {
+  if (count) *count = document && document->fonts.entries ? document->fonts.count : 0;
+  return document ? static_cast<DOCFONTSTR*>(document->fonts.entries) : nullptr;
+}
+
+bool txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b) {
+  if (a->style != b->style || a->font != b->font || a->size != b->size || a->value != b->value ||
+      a->attributes != b->attributes || a->colour != b->colour || a->spacing != b->spacing ||
+      a->width != b->width || a->offset != b->offset || a->smallCaps != b->smallCaps) {
+    return false;
+  }
+  return a->offset == 0 || a->raisedSize == b->raisedSize;
+}
+
+int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint) {
+  CHARFMTSTR f = *format;
+  if (f.raisedSize == CHARFMT_MIXED_BYTE) f.raisedSize = 0;
+  int32_t count = 0;
+  CHARFMTSTR* table = txtCharFormats(document, &count);
+  if (table && hint >= 0 && hint < count && txtCharFormatsEqual(&table[hint], &f)) return hint;
+  for (int32_t i = 0; i < count; ++i) {
+    if (txtCharFormatsEqual(&table[i], &f)) return i;
+  }
+  // A stored format never carries the free mark: an entry in use that is
+  // marked free would be handed out again by the next addition.
+  if (f.cacheSlot == CHARFMT_FREE) f.cacheSlot = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (table[i].cacheSlot == CHARFMT_FREE) {
+      table[i] = f;
+      return i;
+    }
+  }
+  if (count >= 0xFFFF) return -1;  // indexes are 16-bit
+  const uint32_t need = static_cast<uint32_t>(count + 1) * sizeof(CHARFMTSTR);
+  CHARFMTSTR* grown = static_cast<CHARFMTSTR*>(
+      table ? vpReallocArray(table, need, 5000) : vpAlloc(txtDocPool(document), need));
+  if (!grown) return -1;
+  grown[count] = f;
+  SetCharFormats(document, grown, count + 1);
+  return count;
+}
+
+bool txtNormaliseFaceName(DOCFONTSTR* entry, GXCSTR face) {
+  const DOCFONTSTR* installed = face ? InstalledFace(face) : nullptr;
+  CopyFace(entry->face, installed ? installed->face : face);
+  return installed != nullptr;
+}
+
+const DOCFONTSTR* txtInstalledFonts(int32_t* count) { return prnInstalledFonts(count); }
+
+int32_t txtAddFont(DOCUMENTSTR* document, const DOCFONTSTR* entry) {
+  if (!entry || !entry->face[0]) return 0;
+  int32_t count = 0;
+  DOCFONTSTR* table = txtFonts(document, &count);
+  for (int32_t i = 0; i < count; ++i) {
+    if (SameFace(table[i].face, entry->face, DOCFONT_FACE_UNITS, false)) {
+      if (table[i].flags & DOCFONT_FREE) FillFont(&table[i], entry->face);
+      return i;
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (table[i].flags & DOCFONT_FREE) {
+      FillFont(&table[i], entry->face);
+      return i;
+    }
+  }
+  if (count >= 0x7FFF) return 0;
+  const uint32_t need = static_cast<uint32_t>(count + 1) * sizeof(DOCFONTSTR);
+  DOCFONTSTR* grown = static_cast<DOCFONTSTR*>(table ? vpRealloc(table, need)
+                                                     : vpAlloc(txtDocPool(document), need));
+  if (!grown) return 0;
+  FillFont(&grown[count], entry->face);
+  SetFonts(document, grown, count + 1);
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+void txtCharFormatToFontSpec(const DOCUMENTSTR* document, const CHARFMTSTR* format,
+                             GXFONTSPEC* spec, bool arial) {
+  *spec = GXFONTSPEC{};
+  int32_t height = format->size;
+  if (format->offset != 0) {
+    height = gxSMulDiv(format->size, format->raisedSize, 100);
+    const int32_t onePoint = gxSMulDiv(1, 1200, 72);
+    if (height < onePoint) height = onePoint;
+  }
+  spec->height = static_cast<uint16_t>(height < 0 ? 0 : height);
+  int32_t fontCount = 0;
+  const DOCFONTSTR* fonts = txtFonts(document, &fontCount);
+  const DOCFONTSTR* entry =
+      (fonts && format->font >= 0 && format->font < fontCount) ? &fonts[format->font] : nullptr;
+  const uint8_t flags = entry ? entry->flags : 0;
+  spec->style = static_cast<uint16_t>((format->attributes & CF_TABLE_BITS) |
+                                      ((flags & DOCFONT_KIND_BITS) << GX_FS_KIND_SHIFT));
+  spec->spacing = format->spacing;
+  spec->width = format->width;
+  spec->smallCaps = format->smallCaps;
+  if (arial) {
+    spec->kind = GX_CS_DEFAULT;
+    CopyFace(spec->face, u"Arial");
+    return;
+  }
+  spec->kind = entry ? entry->kind : 0;
+  if (entry) {
+    const DOCFONTSTR* installed = InstalledFace(entry->face);
+    GXCSTR face = installed ? installed->face : entry->face;
+    for (int i = 0; i < DOCFONT_FACE_UNITS && face[i]; ++i) spec->face[i] = face[i];
+  }
+}
+
+int32_t txtBaselineShift(const DOCUMENTSTR* document, int32_t formatIndex) {
+  const CHARFMTSTR* f = FormatAt(document, formatIndex);
+  if (!f || f->offset == 0) return 0;
+  return gxSMulDiv(f->size, f->offset, 100);
+}
+
+int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool arial) {
+  int32_t count = 0;
+  CHARFMTSTR* table = txtCharFormats(document, &count);
+  if (!table || formatIndex < 0 || formatIndex >= count) return -1;
+  CHARFMTSTR& f = table[formatIndex];
+  const int32_t used = SlotsInUse();
+  auto hit = [&](int32_t slot) {
+    g_slots[slot].stamp = ++g_useCounter;
+    // The hint byte doubles as the free mark: a free entry keeps its mark.
+    if (f.cacheSlot != CHARFMT_FREE) f.cacheSlot = static_cast<uint8_t>(slot);
+    return slot;
+  };
+  if (f.cacheSlot < used && SlotShows(g_slots[f.cacheSlot], document, f, arial)) {
+    return hit(f.cacheSlot);
+  }
+  for (int32_t i = 0; i < used; ++i) {
+    if (SlotShows(g_slots[i], document, f, arial)) return hit(i);
+  }
+  int32_t victim = -1;
+  for (int32_t i = 0; i < used && victim < 0; ++i) {
+    if (!g_slots[i].hfont) victim = i;
+  }
+  if (victim < 0) {
+    victim = 0;
+    for (int32_t i = 1; i < used; ++i) {
+      if (g_slots[i].stamp < g_slots[victim].stamp) victim = i;
+    }
+  }
+  ForgetFontOfSlot(victim);
+  GXFONTSPEC spec;
+  txtCharFormatToFontSpec(document, &f, &spec, arial);
+  spec.height = static_cast<uint16_t>(TextScale(spec.height, document));
+  HFONT font = gxCreateFont(prnMeasuringContext(), &spec);
+  if (!font) return -1;
+  FontSlot& s = g_slots[victim];
+  s.formatIndex = formatIndex;
+  s.font = f.font;
+  s.size = f.size;
+  s.attributes = f.attributes;
+  s.smallCaps = f.smallCaps;
+  s.spacing = f.spacing;
+  s.width = f.width;
+  s.raisedSize = f.raisedSize;
+  s.document = document;
+  s.hfont = font;
+  s.arial = arial;
+  return hit(victim);
+}
+
+int32_t txtSelectCharFormatFont(DOCUMENTSTR* document, int32_t formatIndex, HDC dc, bool arial) {
+  const int32_t slot = txtGetScreenFontSlot(document, formatIndex, arial);
+  if (slot < 0 || !dc) return 0;
+  HFONT font = g_slots[slot].hfont;
+  if (g_measure.dc == dc && g_measure.slot == slot && g_measure.font == font) {
+    if (g_screenDC == dc) g_screenSlot = slot;
+    ApplyShift(document, formatIndex);
+    return 1;
+  }
+  gxSelectFont(dc, font);
+  GXTEXTMETRIC tm{};
+  if (!gxGetTextMetric(dc, &tm)) {
+    g_measure.dc = nullptr;
+    g_measure.font = nullptr;
+    g_measure.slot = -1;
+    return 0;
+  }
+  g_measure.dc = dc;
+  g_measure.font = font;
+  g_measure.slot = slot;
+  g_fontAscent = tm.ascent + tm.leading;
+  g_fontDescent = tm.height - tm.ascent;
+  ApplyShift(document, formatIndex);
+  g_measure.firstChar = tm.firstChar;
+  g_measure.charCount = tm.charCount;
+  g_measure.defaultChar = tm.defaultChar;
+  if (g_screenDC == dc) g_screenSlot = slot;
+  return 1;
+}
+
+int32_t txtSelectScreenFont(DOCUMENTSTR* document, int32_t formatIndex, HDC dc, bool arial) {
+  const int32_t slot = txtGetScreenFontSlot(document, formatIndex, arial);
+  if (slot < 0 || !dc) return 0;
+  gxSelectFont(dc, g_slots[slot].hfont);
+  g_screenDC = dc;
+  g_screenSlot = slot;
+  if (g_measure.dc == dc) {
+    g_measure.slot = slot;
+    g_measure.font = g_slots[slot].hfont;
+  }
+  return 1;
+}
+
+void txtReleaseDCFonts(HDC dc) {
+  if (!dc) return;
+  gxSelectFont(dc, nullptr);
+  if (g_measure.dc == dc) {
+    g_measure.dc = nullptr;
+    g_measure.font = nullptr;
+    g_measure.slot = -1;
+  }
+  if (g_screenDC == dc) {
+    g_screenDC = nullptr;
+    g_screenSlot = -1;
+  }
+}
+
+void txtFreeFontCache(DOCUMENTSTR* document) {
+  if (g_measure.dc) gxSelectFont(g_measure.dc, gxGetStockFont(32));
+  if (g_screenDC) gxSelectFont(g_screenDC, gxGetStockFont(32));
+  g_measure.dc = nullptr;
+  g_measure.font = nullptr;
+  g_measure.slot = -1;
+  for (int32_t i = 0; i < TXT_FONT_SLOTS; ++i) {
+    if (g_slots[i].hfont && (!document || g_slots[i].document == document)) ForgetFontOfSlot(i);
+  }
+}
+
+void txtFreeUnusedFormatFonts(DOCUMENTSTR* document) {
+  int32_t count = 0;
+  const CHARFMTSTR* table = txtCharFormats(document, &count);
+  for (int32_t i = 0; i < TXT_FONT_SLOTS; ++i) {
+    const FontSlot& s = g_slots[i];
+    if (s.hfont && s.document == document && s.formatIndex >= 0 && s.formatIndex < count &&
+        table[s.formatIndex].cacheSlot == CHARFMT_FREE) {
+      ForgetFontOfSlot(i);
+    }
+  }
+}
+
+void txtReleaseFreeFormatFonts(DOCUMENTSTR* document) { txtFreeUnusedFormatFonts(document); }
+
+int32_t txtParagraphMarkWidth(DOCUMENTSTR* document, int32_t formatIndex) {
+  HDC dc = prnMeasuringContext();
+  if (!txtSelectCharFormatFont(document, formatIndex, dc, true)) return 0;
+  const int32_t w = gxGetCharWidth(dc, g_measure.font, 0xB6);
+  return w < 0 ? 0 : w;
+}
+
+const TXTMEASURESTATE* txtMeasureState() { return &g_measure; }
+
+bool txtFontSlotInfo(int32_t slot, TXTFONTSLOTINFO* info) {
+  if (slot < 0 || slot >= TXT_FONT_SLOTS || !info) return false;
+  const FontSlot& s = g_slots[slot];
+  info->formatIndex = s.formatIndex;
+  info->document = s.document;
+  info->font = s.hfont;
+  info->stamp = s.stamp;
+  info->arial = s.arial;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+void txtDefaultCharFormat(CHARFMTSTR* format) {
+  *format = CHARFMTSTR{};
+  int32_t points = gxGetCfgInt(u"DefaultCharspec", u"Height", 10);
+  // A height whose size does not fit the 16-bit size field is not usable.
+  if (points <= 0 || points > 0x7FFF * 72 / 1200) points = 10;
+  format->size = static_cast<int16_t>(points * 1200 / 72);
+  format->attributes = 4;
+  format->colour = 0;
+  format->spacing = 50;
+  format->width = 50;
+  format->offset = 0;
+  format->raisedSize = 0;
+}

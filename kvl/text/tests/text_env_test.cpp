@@ -1,0 +1,5 @@
+#include "textdoc.h"
+
+namespace {
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new texttest::PinnedFonts);
+}

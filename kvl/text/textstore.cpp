@@ -1,0 +1,82 @@
+// Text stores: control-unit lengths, line-record words, layout tables.
+#include "text/textstore.h"
+
+#include "gxmemman/pool.h"
+#include "windows/docwin.h"
+
+uint32_t txtElementLength(const GXCHAR* text, uint32_t i, uint32_t length) {
+  if (!text || i >= length) return 1;
+  uint32_t n = 1;
+  switch (text[i]) {
+    case TC_FORMAT:
+      n = TC_FORMAT_UNITS;
+      break;
+    case TC_OBJECT:
+      n = TC_OBJECT_UNITS;
+      break;
+    case TC_FIELD:
+      n = (i + 1 < length) ? uint32_t(text[i + 1]) + TC_FIELD_EXTRA : 1;
+      break;
+    default:
+      break;
+  }
+  if (n > length - i) n = length - i;
+  return n ? n : 1;
+}
+
+void txtRunToWords(const TEXTRUNSTR& r, uint16_t w[TEXTRUN_WORDS]) {
+  w[0] = r.entry;
+  w[1] = static_cast<uint16_t>(r.x);
+  w[2] = static_cast<uint16_t>(r.y);
+  w[3] = static_cast<uint16_t>(r.ascent);
+  w[4] = static_cast<uint16_t>(r.height);
+  w[5] = static_cast<uint16_t>(r.width);
+  w[6] = static_cast<uint16_t>(r.left);
+  w[7] = static_cast<uint16_t>(r.right);
+  w[8] = r.format;
+  w[9] = r.flags;
+  w[10] = r.offset;
+  w[11] = r.length;
+  w[12] = static_cast<uint16_t>(r.top);
+  w[13] = static_cast<uint16_t>(r.advance);
+}
+
+void txtRunFromWords(const uint16_t w[TEXTRUN_WORDS], TEXTRUNSTR* r) {
+  r->entry = w[0];
+  r->x = static_cast<int16_t>(w[1]);
+  r->y = static_cast<int16_t>(w[2]);
+  r->ascent = static_cast<int16_t>(w[3]);
+  r->height = static_cast<int16_t>(w[4]);
+  r->width = static_cast<int16_t>(w[5]);
+  r->left = static_cast<int16_t>(w[6]);
+  r->right = static_cast<int16_t>(w[7]);
+  r->format = w[8];
+  r->flags = w[9];
+  r->offset = w[10];
+  r->length = w[11];
+  r->top = static_cast<int16_t>(w[12]);
+  r->advance = static_cast<int16_t>(w[13]);
+}
+
+GXPOOL* txtDocPool(const DOCUMENTSTR* document) { return document ? document->pools[0] : nullptr; }
+
+GXPOOL* txtLayoutPool(const DOCUMENTSTR* document) {
+  if (!document) return nullptr;
+  return document->pools[1] ? document->pools[1] : document->pools[0];
+}
+
+int32_t txtCreateLayoutTable(TEXTSTORESTR* store) {
+  auto* table = static_cast<LAYOUTENTRYSTR*>(vpAlloc(txtLayoutPool(store->document), sizeof(LAYOUTENTRYSTR)));
+  if (!table) return 0;
+  *table = LAYOUTENTRYSTR{};
+  if (store->layout) vmFree(store->layout);
+  store->layout = table;
+  store->entryCount = 1;
+  return 1;
+}
+
+void txtDequeueStore(TEXTSTORESTR* store) {
+  // No store is queued before deferred layout exists; the link is cleared so
+  // that a store read into a reused record never points into a queue.
+  if (store) store->nextQueued = nullptr;
+}
