@@ -81,8 +81,8 @@ struct FontSlot {
   uint16_t attributes;
   uint8_t smallCaps;
   uint8_t spacing;
-  uint8_t width;
-  uint8_t raisedSize;
+  uint8_t pitch;
+  uint8_t superSize;
   const DOCUMENTSTR* document;
   HFONT hfont;  // null: empty slot
   uint32_t stamp;
@@ -116,11 +116,11 @@ int32_t SlotsInUse() { return (SystemFlags() & 1) ? TXT_FONT_SLOTS : TXT_FONT_SL
 
 // A slot shows a format when it was made for the same document and Arial
 // form from a format with the same font, size, attributes and the bytes
-// 11, 13, 14 and 15 (colour and offset do not change the font).
+// 11, 13, 14 and 15 (color and offset do not change the font).
 bool SlotShows(const FontSlot& s, const DOCUMENTSTR* document, const CHARFMTSTR& f, bool arial) {
   return s.hfont && s.document == document && s.arial == arial && s.font == f.font &&
          s.size == f.size && s.attributes == f.attributes && s.smallCaps == f.smallCaps &&
-         s.spacing == f.spacing && s.width == f.width && s.raisedSize == f.raisedSize;
+         s.spacing == f.spacing && s.pitch == f.pitch && s.superSize == f.superSize;
 }
 
 void ForgetFontOfSlot(int32_t slot) {
@@ -170,16 +170,16 @@ DOCFONTSTR* txtFonts(const DOCUMENTSTR* document, int32_t* count) {
 
 bool txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b) {
   if (a->style != b->style || a->font != b->font || a->size != b->size || a->value != b->value ||
-      a->attributes != b->attributes || a->colour != b->colour || a->spacing != b->spacing ||
-      a->width != b->width || a->offset != b->offset || a->smallCaps != b->smallCaps) {
+      a->attributes != b->attributes || a->color != b->color || a->spacing != b->spacing ||
+      a->pitch != b->pitch || a->offset != b->offset || a->smallCaps != b->smallCaps) {
     return false;
   }
-  return a->offset == 0 || a->raisedSize == b->raisedSize;
+  return a->offset == 0 || a->superSize == b->superSize;
 }
 
 int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint) {
   CHARFMTSTR f = *format;
-  if (f.raisedSize == CHARFMT_MIXED_BYTE) f.raisedSize = 0;
+  if (f.superSize == CHARFMT_MIXED_BYTE) f.superSize = 0;
   int32_t count = 0;
   CHARFMTSTR* table = txtCharFormats(document, &count);
   if (table && hint >= 0 && hint < count && txtCharFormatsEqual(&table[hint], &f)) return hint;
@@ -188,9 +188,9 @@ int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_
   }
   // A stored format never carries the free mark: an entry in use that is
   // marked free would be handed out again by the next addition.
-  if (f.cacheSlot == CHARFMT_FREE) f.cacheSlot = 0;
+  if (f.freeMark == CHARFMT_FREE) f.freeMark = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (table[i].cacheSlot == CHARFMT_FREE) {
+    if (table[i].freeMark == CHARFMT_FREE) {
       table[i] = f;
       return i;
     }
@@ -247,7 +247,7 @@ void txtCharFormatToFontSpec(const DOCUMENTSTR* document, const CHARFMTSTR* form
   *spec = GXFONTSPEC{};
   int32_t height = format->size;
   if (format->offset != 0) {
-    height = gxSMulDiv(format->size, format->raisedSize, 100);
+    height = gxSMulDiv(format->size, format->superSize, 100);
     const int32_t onePoint = gxSMulDiv(1, 1200, 72);
     if (height < onePoint) height = onePoint;
   }
@@ -260,7 +260,7 @@ void txtCharFormatToFontSpec(const DOCUMENTSTR* document, const CHARFMTSTR* form
   spec->style = static_cast<uint16_t>((format->attributes & CF_TABLE_BITS) |
                                       ((flags & DOCFONT_KIND_BITS) << GX_FS_KIND_SHIFT));
   spec->spacing = format->spacing;
-  spec->width = format->width;
+  spec->width = format->pitch;
   spec->smallCaps = format->smallCaps;
   if (arial) {
     spec->kind = GX_CS_DEFAULT;
@@ -290,11 +290,11 @@ int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool ar
   auto hit = [&](int32_t slot) {
     g_slots[slot].stamp = ++g_useCounter;
     // The hint byte doubles as the free mark: a free entry keeps its mark.
-    if (f.cacheSlot != CHARFMT_FREE) f.cacheSlot = static_cast<uint8_t>(slot);
+    if (f.freeMark != CHARFMT_FREE) f.freeMark = static_cast<uint8_t>(slot);
     return slot;
   };
-  if (f.cacheSlot < used && SlotShows(g_slots[f.cacheSlot], document, f, arial)) {
-    return hit(f.cacheSlot);
+  if (f.freeMark < used && SlotShows(g_slots[f.freeMark], document, f, arial)) {
+    return hit(f.freeMark);
   }
   for (int32_t i = 0; i < used; ++i) {
     if (SlotShows(g_slots[i], document, f, arial)) return hit(i);
@@ -322,8 +322,8 @@ int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool ar
   s.attributes = f.attributes;
   s.smallCaps = f.smallCaps;
   s.spacing = f.spacing;
-  s.width = f.width;
-  s.raisedSize = f.raisedSize;
+  s.pitch = f.pitch;
+  s.superSize = f.superSize;
   s.document = document;
   s.hfont = font;
   s.arial = arial;
@@ -404,7 +404,7 @@ void txtFreeUnusedFormatFonts(DOCUMENTSTR* document) {
   for (int32_t i = 0; i < TXT_FONT_SLOTS; ++i) {
     const FontSlot& s = g_slots[i];
     if (s.hfont && s.document == document && s.formatIndex >= 0 && s.formatIndex < count &&
-        table[s.formatIndex].cacheSlot == CHARFMT_FREE) {
+        table[s.formatIndex].freeMark == CHARFMT_FREE) {
       ForgetFontOfSlot(i);
     }
   }
@@ -442,9 +442,9 @@ void txtDefaultCharFormat(CHARFMTSTR* format) {
   if (points <= 0 || points > 0x7FFF * 72 / 1200) points = 10;
   format->size = static_cast<int16_t>(points * 1200 / 72);
   format->attributes = 4;
-  format->colour = 0;
+  format->color = 0;
   format->spacing = 50;
-  format->width = 50;
+  format->pitch = 50;
   format->offset = 0;
-  format->raisedSize = 0;
+  format->superSize = 0;
 }

@@ -27,12 +27,12 @@ struct CHARFMTSTR {
   uint16_t attributes;  // CF_* bits; bits 13-15 never set in the table
   uint8_t mixed;        // mixed marks of summaries (CFM_*)
   uint8_t smallCaps;    // percentage handed to the font; 0 none
-  uint8_t colour;       // colour table index
+  uint8_t color;       // color table index
   uint8_t spacing;      // 50 normal
-  uint8_t width;        // 50 normal
-  uint8_t raisedSize;   // size of raised/lowered text in percent (255 mixed)
+  uint8_t pitch;        // character width, 50 normal
+  uint8_t superSize;   // size of raised/lowered text in percent (255 mixed)
   int8_t offset;        // baseline offset in percent; 127 mixed
-  uint8_t cacheSlot;    // 255 free slot; else screen-font cache hint
+  uint8_t freeMark;    // 255 free slot; else screen-font cache hint
 };
 enum : int { CHARFMT_BYTES = 18 };
 

@@ -14,14 +14,14 @@ using texttest::Doc;
 using texttest::Face;
 using texttest::FaceOf;
 
-CHARFMTSTR Fmt(int16_t size, uint8_t colour = 0, int16_t font = 0) {
+CHARFMTSTR Fmt(int16_t size, uint8_t color = 0, int16_t font = 0) {
   CHARFMTSTR f{};
   f.font = font;
   f.size = size;
   f.attributes = 4;
-  f.colour = colour;
+  f.color = color;
   f.spacing = 50;
-  f.width = 50;
+  f.pitch = 50;
   return f;
 }
 
@@ -39,13 +39,13 @@ TEST(CharFormatTable, FindOrAddRules) {
   // Bytes 10 and 17 do not take part; the raised size only with an offset.
   CHARFMTSTR marks = Fmt(200);
   marks.mixed = 3;
-  marks.cacheSlot = 9;
-  marks.raisedSize = 60;
+  marks.freeMark = 9;
+  marks.superSize = 60;
   EXPECT_EQ(txtAddCharFormat(doc.get(), &marks, -1), 1);
   marks.offset = 33;
   const int32_t raised = txtAddCharFormat(doc.get(), &marks, -1);
   EXPECT_EQ(raised, 3);
-  marks.raisedSize = 70;
+  marks.superSize = 70;
   EXPECT_EQ(txtAddCharFormat(doc.get(), &marks, raised), 4);
 
   int32_t count = 0;
@@ -53,17 +53,17 @@ TEST(CharFormatTable, FindOrAddRules) {
   ASSERT_EQ(count, 5);
 
   // A free entry equal to the format is returned as it is, still free.
-  table[1].cacheSlot = CHARFMT_FREE;
+  table[1].freeMark = CHARFMT_FREE;
   EXPECT_EQ(txtAddCharFormat(doc.get(), &other, -1), 1);
-  EXPECT_EQ(table[1].cacheSlot, CHARFMT_FREE);
+  EXPECT_EQ(table[1].freeMark, CHARFMT_FREE);
 
   // A new format takes the first free entry; the stored copy is not free.
-  table[2].cacheSlot = CHARFMT_FREE;
+  table[2].freeMark = CHARFMT_FREE;
   CHARFMTSTR fresh = Fmt(300, 4);
-  fresh.cacheSlot = CHARFMT_FREE;
+  fresh.freeMark = CHARFMT_FREE;
   EXPECT_EQ(txtAddCharFormat(doc.get(), &fresh, -1), 1);
   EXPECT_EQ(table[1].size, 300);
-  EXPECT_NE(table[1].cacheSlot, CHARFMT_FREE);
+  EXPECT_NE(table[1].freeMark, CHARFMT_FREE);
   txtCharFormats(doc.get(), &count);
   EXPECT_EQ(count, 5);
 }
@@ -72,11 +72,11 @@ TEST(CharFormatTable, RaisedSizeMixedMarkStoredAsZero) {
   Doc doc;
   CHARFMTSTR f = Fmt(166);
   f.offset = -20;
-  f.raisedSize = CHARFMT_MIXED_BYTE;
+  f.superSize = CHARFMT_MIXED_BYTE;
   const int32_t i = txtAddCharFormat(doc.get(), &f, -1);
   ASSERT_GE(i, 0);
-  EXPECT_EQ(txtCharFormats(doc.get(), nullptr)[i].raisedSize, 0);
-  f.raisedSize = 0;
+  EXPECT_EQ(txtCharFormats(doc.get(), nullptr)[i].superSize, 0);
+  f.superSize = 0;
   EXPECT_EQ(txtAddCharFormat(doc.get(), &f, -1), i);
 }
 
@@ -158,11 +158,11 @@ class Measuring : public ::testing::Test {
 TEST_F(Measuring, FontDescriptionOfAFormat) {
   CHARFMTSTR f = Fmt(20);
   f.offset = 30;
-  f.raisedSize = 10;
+  f.superSize = 10;
   f.attributes = 0x0887;
   f.smallCaps = 75;
   f.spacing = 52;
-  f.width = 48;
+  f.pitch = 48;
   GXFONTSPEC spec;
   txtCharFormatToFontSpec(doc_.get(), &f, &spec, false);
   EXPECT_EQ(spec.height, 17);  // 10 % of 20 units, raised to one point
@@ -172,7 +172,7 @@ TEST_F(Measuring, FontDescriptionOfAFormat) {
   EXPECT_EQ(spec.width, 48);
   EXPECT_EQ(std::u16string(spec.face), GX_TEST_FACE);
 
-  f.raisedSize = 60;
+  f.superSize = 60;
   txtCharFormatToFontSpec(doc_.get(), &f, &spec, true);
   EXPECT_EQ(spec.height, 17);
   EXPECT_EQ(spec.kind, GX_CS_DEFAULT);
@@ -201,7 +201,7 @@ TEST_F(Measuring, MetricsOfTheTestFont) {
   for (const Case& c : cases) {
     CHARFMTSTR f = Fmt(c.size);
     f.offset = c.offset;
-    f.raisedSize = c.raised;
+    f.superSize = c.raised;
     const int32_t i = Add(f);
     SCOPED_TRACE(i);
     ASSERT_EQ(txtSelectCharFormatFont(doc_.get(), i, dc, false), 1);
@@ -234,7 +234,7 @@ TEST_F(Measuring, FormatsDifferingInColourShareAFont) {
   const int32_t sa = txtGetScreenFontSlot(doc_.get(), a, false);
   ASSERT_GE(sa, 0);
   EXPECT_EQ(txtGetScreenFontSlot(doc_.get(), b, false), sa);
-  EXPECT_EQ(txtCharFormats(doc_.get(), nullptr)[b].cacheSlot, sa);
+  EXPECT_EQ(txtCharFormats(doc_.get(), nullptr)[b].freeMark, sa);
   const int32_t arial = txtGetScreenFontSlot(doc_.get(), a, true);
   EXPECT_NE(arial, sa);  // the Arial form is a font of its own
 
@@ -268,7 +268,7 @@ TEST_F(Measuring, CacheReplacesEmptyThenLeastRecentlyUsedSlot) {
 
   // A freed format's font is released; its empty slot is taken first.
   CHARFMTSTR* table = txtCharFormats(doc_.get(), nullptr);
-  table[formats[5]].cacheSlot = CHARFMT_FREE;
+  table[formats[5]].freeMark = CHARFMT_FREE;
   txtFreeUnusedFormatFonts(doc_.get());
   ASSERT_TRUE(txtFontSlotInfo(5, &info));
   EXPECT_EQ(info.font, nullptr);
@@ -299,13 +299,13 @@ TEST(DefaultCharFormat, SizeFromTheHeightSetting) {
   EXPECT_EQ(f.size, 166);  // no setting: 10 points
   EXPECT_EQ(f.attributes, 4);
   EXPECT_EQ(f.spacing, 50);
-  EXPECT_EQ(f.width, 50);
+  EXPECT_EQ(f.pitch, 50);
   EXPECT_EQ(f.style, 0);
   EXPECT_EQ(f.font, 0);
-  EXPECT_EQ(f.colour, 0);
+  EXPECT_EQ(f.color, 0);
   EXPECT_EQ(f.offset, 0);
-  EXPECT_EQ(f.raisedSize, 0);
-  EXPECT_EQ(f.cacheSlot, 0);
+  EXPECT_EQ(f.superSize, 0);
+  EXPECT_EQ(f.freeMark, 0);
 
   ASSERT_TRUE(gxCfgOpen(u"TextDefaults"));
   const struct {
