@@ -24,10 +24,24 @@ struct BORDERLINESTR;
 struct GXGENDIALOGSTR;
 struct GXSTREAM;
 struct GXOLECONTAINER;
+struct DOCFONTSTR;
+struct CHARFMTSTR;
+struct PARAFMTSTR;
+struct CHARSTYLESTR;
+struct PARASTYLESTR;
+struct PAGEFMTSTR;
+struct SECTIONFMTSTR;
+struct TABLISTSTR;
+struct BULLETSTR;
+struct BORDERSTR;
+struct CELLBORDERSTR;
+struct GXCOLORTAB;
 
-// A format table: its entries and their count.
-struct DOCFMTTABLE {
-  void* entries;
+// A format table: its entries (an array of the document's first pool) and
+// their count.
+template <typename T>
+struct DOCTABLE {
+  T* entries;
   int32_t count;
 };
 
@@ -50,18 +64,18 @@ struct DOCUMENTSTR {
   GXOLECONTAINER* oleContainer;
   int32_t textEncoding;
   // The twelve format tables.
-  DOCFMTTABLE fonts;
-  DOCFMTTABLE charFormats;
-  DOCFMTTABLE paraFormats;
-  DOCFMTTABLE charStyles;
-  DOCFMTTABLE paraStyles;
-  DOCFMTTABLE pageFormats;
-  DOCFMTTABLE sectionFormats;
-  DOCFMTTABLE tabLists;
-  DOCFMTTABLE bullets;
-  DOCFMTTABLE paraBorders;
-  DOCFMTTABLE cellBorders;
-  DOCFMTTABLE colours;
+  DOCTABLE<DOCFONTSTR> fonts;
+  DOCTABLE<CHARFMTSTR> charFormats;
+  DOCTABLE<PARAFMTSTR> paraFormats;
+  DOCTABLE<CHARSTYLESTR> charStyles;
+  DOCTABLE<PARASTYLESTR> paraStyles;
+  DOCTABLE<PAGEFMTSTR> pageFormats;
+  DOCTABLE<SECTIONFMTSTR> sectionFormats;
+  DOCTABLE<TABLISTSTR> tabLists;
+  DOCTABLE<BULLETSTR> bullets;
+  DOCTABLE<BORDERSTR> paraBorders;
+  DOCTABLE<CELLBORDERSTR> cellBorders;
+  DOCTABLE<GXCOLORTAB> colours;
   TEXTSTORESTR* mainText;
   TXTOBJTABLE* textObjects;  // object table behind the text's object elements
   int32_t textScaleNum;      // text scale (1 and 1 in new documents; 0 reads as 1)

@@ -1,0 +1,160 @@
+// Character styles: find, store, redefine with propagation.
+#include "dialogs/charstyles.h"
+
+#include "gxmemman/arith.h"
+#include "store/fmttablesint.h"
+
+namespace {
+
+struct AttrField {
+  uint32_t bit;
+  uint16_t mask;
+};
+const AttrField kAttrFields[] = {
+    {CDIFF_WEIGHT, 0x000F}, {CDIFF_UNDERLINE, 0x0030}, {CDIFF_ATTR40, 0x0040},
+    {CDIFF_ITALIC, 0x0080}, {CDIFF_ATTR800, 0x0800},   {CDIFF_CAPITALS, 0x0200},
+};
+
+int32_t Percent(int32_t p) { return p == 0 ? 100 : p; }
+
+}  // namespace
+
+int32_t dlgCharSizeMatches(int32_t size, int32_t baseSize, int32_t percent) {
+  int32_t scaled = gxSMulDiv(baseSize, Percent(percent) * 3, 5000);
+  return scaled == gxSMulDiv(size, 72, 1200) ? 1 : 0;
+}
+
+uint32_t dlgCompareCharFormats(const CHARFMTSTR* f, const CHARFMTSTR* b, int32_t percent) {
+  uint32_t m = 0;
+  if (f->font != b->font) m |= CDIFF_FONT;
+  if (!dlgCharSizeMatches(f->size, b->size, percent)) m |= CDIFF_SIZE;
+  if (f->color != b->color) m |= CDIFF_COLOR;
+  if (f->spacing != b->spacing) m |= CDIFF_SPACING;
+  if (f->pitch != b->pitch) m |= CDIFF_PITCH;
+  if (f->offset != b->offset) m |= CDIFF_OFFSET;
+  if (f->superSize != b->superSize) m |= CDIFF_SUPERSIZE;
+  if (f->smallCaps != b->smallCaps) m |= CDIFF_SMALLCAPS;
+  for (const AttrField& a : kAttrFields)
+    if ((f->attributes & a.mask) != (b->attributes & a.mask)) m |= a.bit;
+  return m;
+}
+
+void dlgApplyCharFormatMasked(const CHARFMTSTR* s, CHARFMTSTR* d, uint32_t mask, int32_t percent) {
+  if (!(mask & CDIFF_FONT)) d->font = s->font;
+  if (!(mask & CDIFF_SIZE)) d->size = static_cast<int16_t>(gxSMulDiv(s->size, Percent(percent), 100));
+  if (!(mask & CDIFF_COLOR)) d->color = s->color;
+  if (!(mask & CDIFF_SPACING)) d->spacing = s->spacing;
+  if (!(mask & CDIFF_PITCH)) d->pitch = s->pitch;
+  if (!(mask & CDIFF_OFFSET)) d->offset = s->offset;
+  if (!(mask & CDIFF_SUPERSIZE)) d->superSize = s->superSize;
+  if (!(mask & CDIFF_SMALLCAPS)) d->smallCaps = s->smallCaps;
+  for (const AttrField& a : kAttrFields)
+    if (!(mask & a.bit)) d->attributes = static_cast<uint16_t>((d->attributes & ~a.mask) | (s->attributes & a.mask));
+}
+
+void dlgCarryCharStyleChange(const CHARFMTSTR* o, const CHARFMTSTR* n, CHARFMTSTR* f) {
+  if (f->font == o->font) f->font = n->font;
+  if (f->size == o->size) f->size = n->size;
+  if (f->color == o->color) f->color = n->color;
+  if (f->spacing == o->spacing) f->spacing = n->spacing;
+  if (f->pitch == o->pitch) f->pitch = n->pitch;
+  if (f->offset == o->offset) f->offset = n->offset;
+  if (f->superSize == o->superSize) f->superSize = n->superSize;
+  if (f->smallCaps == o->smallCaps) f->smallCaps = n->smallCaps;
+  for (const AttrField& a : kAttrFields)
+    if ((f->attributes & a.mask) == (o->attributes & a.mask))
+      f->attributes = static_cast<uint16_t>((f->attributes & ~a.mask) | (n->attributes & a.mask));
+}
+
+int32_t dlgFindCharStyle(DOCUMENTSTR* document, const char16_t* name) {
+  if (!document || !name || !document->charStyles.entries) return -1;
+  // A trailing bracketed part (" [...]") is not part of the name.
+  int32_t length = 0;
+  while (name[length]) ++length;
+  for (int32_t i = 1; i < length; ++i) {
+    if (name[i] == u'[') {
+      length = i - 1;
+      break;
+    }
+  }
+  auto& t = document->charStyles;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const CHARSTYLESTR& s = t.entries[i];
+    if (s.flags & STYLE_DELETED) continue;
+    if (length >= 24) continue;
+    bool same = true;
+    for (int32_t k = 0; k < length && same; ++k) same = s.name[k] == name[k];
+    if (same && s.name[length] == 0) return i;
+  }
+  return -1;
+}
+
+int32_t dlgFirstFreeCharStyle(DOCUMENTSTR* document) {
+  if (!document) return -1;
+  auto& t = document->charStyles;
+  for (int32_t i = 1; i < t.count; ++i)
+    if (t.entries[i].flags & STYLE_DELETED) return i;
+  return -1;
+}
+
+int32_t dlgPropagateCharStyle(DOCUMENTSTR* document, int32_t s, const CHARFMTSTR* format) {
+  auto& styles = document->charStyles;
+  auto& formats = document->charFormats;
+  if (s < 0 || s >= styles.count) return 0;
+  CHARFMTSTR nw = *format;
+  CHARFMTSTR old = nw;
+  if (styles.entries[s].charFormat < formats.count) old = formats.entries[styles.entries[s].charFormat];
+  styles.entries[s].flags |= STYLE_MARK;
+  for (int32_t i = 0; i < formats.count; ++i)
+    if (formats.entries[i].style == s) dlgCarryCharStyleChange(&old, &nw, &formats.entries[i]);
+  for (int32_t d = 0; d < styles.count; ++d) {
+    CHARSTYLESTR ds = styles.entries[d];
+    if (d == s || ds.baseStyle != s || (ds.flags & STYLE_DELETED) || ds.charFormat >= formats.count) continue;
+    CHARFMTSTR copy = formats.entries[ds.charFormat];
+    dlgApplyCharFormatMasked(&nw, &copy, ds.mask, ds.relativeSize);
+    if (!(ds.flags & STYLE_MARK) && !dlgPropagateCharStyle(document, d, &copy)) return 0;
+    int32_t index = txtAddCharFormat(document, &copy, styles.entries[d].charFormat);
+    if (index < 0) return 0;
+    styles.entries[d].charFormat = static_cast<uint16_t>(index);
+  }
+  return 1;
+}
+
+int32_t dlgStoreCharStyle(DOCUMENTSTR* document, const CHARSTYLESTR* style, const CHARFMTSTR* format) {
+  if (!document || !style || !format) return -1;
+  CHARSTYLESTR rec = *style;
+  auto& t = document->charStyles;
+  int32_t index = dlgFindCharStyle(document, rec.name);
+  if (index < 0) {
+    bool appended = false;
+    index = dlgFirstFreeCharStyle(document);
+    if (index < 0) {
+      if (!fmtGrowTable(document, t)) return -1;
+      index = t.count - 1;
+      appended = true;
+    }
+    CHARFMTSTR f = *format;
+    f.style = static_cast<int16_t>(index);
+    int32_t fi = txtAddCharFormat(document, &f, -1);
+    if (fi < 0) {
+      if (appended) --t.count;  // the grown entry was never used
+      return -1;
+    }
+    rec.charFormat = static_cast<uint16_t>(fi);
+  } else {
+    rec.charFormat = t.entries[index].charFormat;
+    dlgPropagateCharStyle(document, index, format);
+    txtFreeFontCache(document);
+    for (int32_t i = 0; i < t.count; ++i) t.entries[i].flags &= 0x7FFF;
+  }
+  if (rec.baseStyle < 0) rec.baseStyle = static_cast<int16_t>(index);
+  rec.mask = 0;
+  auto& cf = document->charFormats;
+  if (rec.baseStyle != index && rec.baseStyle < t.count && rec.charFormat < cf.count &&
+      t.entries[rec.baseStyle].charFormat < cf.count)
+    rec.mask = dlgCompareCharFormats(&cf.entries[rec.charFormat], &cf.entries[t.entries[rec.baseStyle].charFormat],
+                                     rec.relativeSize);
+  rec.flags &= 0x7FFF;
+  t.entries[index] = rec;
+  return index;
+}

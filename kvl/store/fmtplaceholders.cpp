@@ -1,0 +1,67 @@
+// Services of the text engine and of the section byte I/O that the format
+// records call. Their owners define them for good; these weak definitions
+// keep the format records usable until then and give way to the owners'
+// definitions at link time.
+#include "gxwin/gxwin.h"
+#include "store/fmtrecords.h"
+
+namespace {
+
+void ShowError(uint32_t textId) {
+  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(textId), GXMAKEINTRESOURCE(2257), 0x10, 0);
+}
+
+}  // namespace
+
+__attribute__((weak)) int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n) {
+  if (n == 0) return 1;
+  if (stream && buffer && gxRead(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;
+  ShowError(2093);
+  return 0;
+}
+
+__attribute__((weak)) int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n) {
+  if (n == 0) return 1;
+  if (stream && buffer && gxWrite(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;
+  ShowError(2001);
+  return 0;
+}
+
+__attribute__((weak)) int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b) {
+  if (a->style != b->style || a->font != b->font || a->size != b->size || a->value != b->value ||
+      a->attributes != b->attributes || a->color != b->color || a->spacing != b->spacing || a->pitch != b->pitch ||
+      a->offset != b->offset || a->smallCaps != b->smallCaps)
+    return 0;
+  return a->offset == 0 || a->superSize == b->superSize ? 1 : 0;
+}
+
+__attribute__((weak)) int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint) {
+  if (!document || !format) return -1;
+  CHARFMTSTR f = *format;
+  if (f.superSize == 255) f.superSize = 0;
+  auto& t = document->charFormats;
+  if (hint >= 0 && hint < t.count && txtCharFormatsEqual(&t.entries[hint], &f)) return hint;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (txtCharFormatsEqual(&t.entries[i], &f)) return i;
+  for (int32_t i = 0; i < t.count; ++i) {
+    if (t.entries[i].freeMark == 255) {
+      t.entries[i] = f;
+      return i;
+    }
+  }
+  if (t.count >= 0x7FFF) return -1;
+  uint32_t bytes = static_cast<uint32_t>(t.count + 1) * sizeof(CHARFMTSTR);
+  CHARFMTSTR* grown =
+      static_cast<CHARFMTSTR*>(t.entries ? vpRealloc(t.entries, bytes) : vpAlloc(document->pools[0], bytes));
+  if (!grown) return -1;
+  t.entries = grown;
+  grown[t.count] = f;
+  return t.count++;
+}
+
+__attribute__((weak)) void txtFreeFontCache(DOCUMENTSTR*) {}
+
+__attribute__((weak)) const DOCFONTSTR* txtInstalledFonts(int32_t* count) {
+  if (count) *count = 0;
+  return nullptr;
+}

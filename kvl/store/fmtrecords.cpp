@@ -1,0 +1,767 @@
+// Body records of the format tables, field by field, with the forms of
+// older bodies.
+#include "store/fmtrecords.h"
+
+#include <vector>
+
+#include "canvas/sectionfmt.h"
+#include "gxmemman/strings.h"
+#include "gxwin/colortab.h"
+
+namespace {
+
+// Version tests on the body being read.
+struct BodyVersion {
+  int32_t major;
+  int32_t minor;
+  bool ansi;
+};
+BodyVersion VersionOf(const DOCUMENTSTR* d) { return {d->bodyMajor, d->bodyMinor, d->bodyEncoding == 0}; }
+// Major below 2, or major 2 with minor above `minor`.
+bool OlderThan2(const BodyVersion& v, int32_t minor) { return v.major < 2 || (v.major == 2 && v.minor > minor); }
+
+constexpr int32_t kMaxCount = 0xFFFF;
+
+// Writes `count` entries of `size` bytes, each built by `put`.
+template <typename Put>
+int32_t WriteEntries(GXFILE stream, int32_t count, uint32_t size, Put put) {
+  if (count < 0 || count > kMaxCount) return 0;
+  std::vector<uint8_t> buffer(static_cast<size_t>(count) * size);
+  gxle::Writer w(buffer.data(), buffer.size());
+  for (int32_t i = 0; i < count; ++i) {
+    size_t start = w.pos();
+    put(w, i);
+    if (!w.ok() || w.pos() != start + size) return 0;
+  }
+  if (!docWriteBytes(stream, buffer.data(), static_cast<uint32_t>(buffer.size()))) return 0;
+  return count;
+}
+
+// Reads `count` entries of `size` bytes into a block and hands a cursor over
+// them to `get`, entry by entry.
+template <typename Get>
+bool ReadEntries(GXFILE stream, int32_t count, uint32_t size, Get get) {
+  if (count < 0 || count > kMaxCount) return false;
+  std::vector<uint8_t> buffer(static_cast<size_t>(count) * size);
+  if (!docReadBytes(stream, buffer.data(), static_cast<uint32_t>(buffer.size()))) return false;
+  gxle::Reader r(buffer.data(), buffer.size());
+  for (int32_t i = 0; i < count; ++i) {
+    size_t start = r.pos();
+    if (!get(r, i) || !r.ok()) return false;
+    r.seek(start + size);
+  }
+  return r.ok();
+}
+
+// A new array for a table being read, from the document's first pool.
+template <typename T>
+T* NewArray(DOCUMENTSTR* d, int32_t count) {
+  if (count <= 0) return nullptr;
+  return static_cast<T*>(vpAlloc(d->pools[0], static_cast<uint32_t>(count) * sizeof(T)));
+}
+
+// Replaces a table by a fully read array.
+template <typename T>
+void Install(DOCTABLE<T>& table, T* entries, int32_t count) {
+  if (table.entries) vmFree(table.entries);
+  table.entries = entries;
+  table.count = count;
+}
+
+void PutName(gxle::Writer& w, const char16_t* name, int32_t units) {
+  for (int32_t i = 0; i < units; ++i) w.u16(name[i]);
+}
+
+bool GetName(gxle::Reader& r, char16_t* name, int32_t units) {
+  for (int32_t i = 0; i < units; ++i) {
+    uint16_t u;
+    r.u16(&u);
+    name[i] = u;
+  }
+  name[units - 1] = 0;
+  return r.ok();
+}
+
+// An ANSI name of `bytes` bytes into UTF-16 (at most `units` - 1 characters).
+bool GetAnsiName(gxle::Reader& r, char16_t* name, int32_t bytes, int32_t units) {
+  std::vector<char> text(static_cast<size_t>(bytes) + 1, 0);
+  if (!r.bytes(text.data(), static_cast<size_t>(bytes))) return false;
+  gxConvertSTRtoGXSTR(name, text.data(), units);
+  name[units - 1] = 0;
+  return true;
+}
+
+void SwapDoubleWidths(BORDERLINESTR* line) {
+  if (line->kind != 2) return;
+  uint16_t w = line->width[0];
+  line->width[0] = line->width[2];
+  line->width[2] = w;
+}
+
+template <typename T>
+void FreeOnFailure(T* entries) {
+  if (entries) vmFree(entries);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lines and shades.
+
+void docPutLine(gxle::Writer& w, const BORDERLINESTR& line) {
+  w.u8(line.kind);
+  w.u8(line.color);
+  for (uint16_t width : line.width) w.u16(width);
+}
+
+bool docGetLine(gxle::Reader& r, BORDERLINESTR* line) {
+  r.u8(&line->kind);
+  r.u8(&line->color);
+  for (uint16_t& width : line->width) r.u16(&width);
+  return r.ok();
+}
+
+void docPutShade(gxle::Writer& w, const SHADESTR& s) {
+  w.u8(s.reserved);
+  w.u8(s.kind);
+  w.u8(s.value1);
+  w.u8(s.value2);
+  w.u8(s.color1);
+  w.u8(s.color2);
+}
+
+bool docGetShade(gxle::Reader& r, SHADESTR* s) {
+  r.u8(&s->reserved);
+  r.u8(&s->kind);
+  r.u8(&s->value1);
+  r.u8(&s->value2);
+  r.u8(&s->color1);
+  r.u8(&s->color2);
+  return r.ok();
+}
+
+namespace {
+
+uint8_t NibbleColour(uint8_t nibble) { return nibble == 14 ? 254 : nibble; }
+
+}  // namespace
+
+SHADESTR docUnpackShade4(const uint8_t p[4]) {
+  return SHADESTR{0, p[1], p[2], p[3], NibbleColour(p[0] & 15), NibbleColour(p[0] >> 4)};
+}
+
+SHADESTR docConvertPackedShade(const uint8_t p[2]) {
+  SHADESTR s{0, 0, 100, 100, NibbleColour(p[0] & 15), NibbleColour(p[0] >> 4)};
+  uint8_t c = p[1];
+  if (c >= 1 && c <= 101) {
+    s.kind = 1;
+    s.value1 = static_cast<uint8_t>(c - 1);
+  } else if (c > 101) {
+    s.kind = static_cast<uint8_t>(c - 100);
+  }
+  return s;
+}
+
+int32_t docConvertShade(DOCUMENTSTR* d, SHADESTR* s) {
+  if (s->kind != 1) return 1;
+  if (s->value1 == 0) {
+    s->color1 = s->color2;
+  } else if (s->value1 < 100) {
+    auto& t = d->colours;
+    // Both colours must be entries of the table; a blended colour that no
+    // 8-bit index can name keeps the first colour.
+    if (s->color1 < t.count && s->color2 < t.count) {
+      uint32_t blend = gxGetHalftone(t.entries[s->color1].rgb, t.entries[s->color2].rgb, s->value1);
+      int32_t index = gxAddColorToTable(nullptr, nullptr, blend, 0, &t.entries, &t.count);
+      if (index < 0) return 0;
+      if (index < 254) s->color1 = static_cast<uint8_t>(index);
+    }
+  }
+  s->value1 = 100;
+  s->value2 = 0;
+  s->color2 = 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 0: fonts.
+
+int32_t docWriteFonts(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->fonts;
+  return WriteEntries(stream, t.count, FMT_FONT_SIZE, [&](gxle::Writer& w, int32_t i) {
+    PutName(w, t.entries[i].face, 30);
+    w.u8(t.entries[i].flags);
+    w.u8(t.entries[i].kind);
+  });
+}
+
+int32_t docReadFonts(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  DOCFONTSTR* fonts = NewArray<DOCFONTSTR>(d, count);
+  if (count > 0 && !fonts) return 0;
+  bool ok = ReadEntries(stream, count, v.ansi ? 32 : FMT_FONT_SIZE, [&](gxle::Reader& r, int32_t i) {
+    DOCFONTSTR& f = fonts[i];
+    if (!(v.ansi ? GetAnsiName(r, f.face, 30, 30) : GetName(r, f.face, 30))) return false;
+    r.u8(&f.flags);
+    r.u8(&f.kind);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(fonts);
+    return 0;
+  }
+  Install(d->fonts, fonts, count);
+  // A font that is not installed makes the document lay out again.
+  int32_t installedCount = 0;
+  const DOCFONTSTR* installed = txtInstalledFonts(&installedCount);
+  for (int32_t i = 0; i < count; ++i) {
+    if (fonts[i].flags & 0x80) continue;
+    bool found = false;
+    for (int32_t k = 0; k < installedCount && !found; ++k)
+      found = gxCompareStrings(installed[k].face, fonts[i].face, 1) == 0;
+    if (!found) d->flags |= 0x4000;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 1: character formats.
+
+int32_t docWriteCharFormats(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->charFormats;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const CHARFMTSTR& f = t.entries[i];
+    if (f.freeMark == 255 || static_cast<uint16_t>(f.font) == 0x8000) continue;
+    docUseFont(d, f.font);
+    docUseColor(d, f.color);
+  }
+  return WriteEntries(stream, t.count, FMT_CHARFMT_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const CHARFMTSTR& f = t.entries[i];
+    w.i16(f.style);
+    w.i16(f.font);
+    w.i16(f.size);
+    w.i16(f.value);
+    w.u16(f.attributes);
+    w.u8(f.mixed);
+    w.u8(f.smallCaps);
+    w.u8(f.color);
+    w.u8(f.spacing);
+    w.u8(f.pitch);
+    w.u8(f.superSize);
+    w.u8(static_cast<uint8_t>(f.offset));
+    w.u8(f.freeMark);
+  });
+}
+
+int32_t docReadCharFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  bool old16 = v.major < 2 || (v.major == 2 && v.minor >= 80);
+  CHARFMTSTR* formats = NewArray<CHARFMTSTR>(d, count);
+  if (count > 0 && !formats) return 0;
+  bool ok = ReadEntries(stream, count, old16 ? 16 : FMT_CHARFMT_SIZE, [&](gxle::Reader& r, int32_t i) {
+    CHARFMTSTR& f = formats[i];
+    uint8_t offset = 0;
+    r.i16(&f.style);
+    r.i16(&f.font);
+    r.i16(&f.size);
+    if (old16) {
+      r.u16(&f.attributes);
+      r.u8(&f.mixed);
+      r.u8(&f.smallCaps);
+      r.u8(&f.color);
+      r.u8(&f.spacing);
+      r.u8(&f.pitch);
+      r.skip(1);
+      r.u8(&offset);
+      r.skip(1);
+      f.offset = static_cast<int8_t>(offset);
+      f.superSize = 0;
+      if (f.size < 0) {
+        // A negative size marks a free slot.
+        f.size = static_cast<int16_t>(-static_cast<int32_t>(f.size));
+        f.freeMark = 255;
+      }
+    } else {
+      r.i16(&f.value);
+      r.u16(&f.attributes);
+      r.u8(&f.mixed);
+      r.u8(&f.smallCaps);
+      r.u8(&f.color);
+      r.u8(&f.spacing);
+      r.u8(&f.pitch);
+      r.u8(&f.superSize);
+      r.u8(&offset);
+      r.u8(&f.freeMark);
+      f.offset = static_cast<int8_t>(offset);
+    }
+    if (OlderThan2(v, 90)) {
+      f.spacing = static_cast<uint8_t>(f.spacing - 50);
+      f.pitch = static_cast<uint8_t>(f.pitch - 50);
+      if (f.superSize == 255) f.superSize = 80;
+    }
+    if (static_cast<uint16_t>(f.font) == 0x8000) f.font = 1;
+    if (static_cast<uint16_t>(f.size) == 0x8000) f.size = 200;
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(formats);
+    return 0;
+  }
+  Install(d->charFormats, formats, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 2: paragraph formats.
+
+int32_t docWriteParaFormats(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->paraFormats;
+  docUseParaFormat(d, d->frameWords[7]);
+  for (int32_t i = 0; i < t.count; ++i) {
+    const PARAFMTSTR& f = t.entries[i];
+    if (f.flags & 0x8000) continue;
+    docUseCharFormat(d, f.charFormat);
+    docUseBullet(d, f.bullet);
+    docUseBorder(d, f.border);
+    docUseTabList(d, f.tabList);
+  }
+  return WriteEntries(stream, t.count, FMT_PARAFMT_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const PARAFMTSTR& f = t.entries[i];
+    w.u16(f.flags);
+    w.u8(f.mixed);
+    w.u8(f.value);
+    for (int16_t value : f.values) w.i16(value);
+    w.u16(f.style);
+    w.u16(f.charFormat);
+    w.u16(f.tabList);
+    w.u16(f.bullet);
+    w.u16(f.valueWord);
+    w.u16(f.border);
+  });
+}
+
+int32_t docReadParaFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  bool oldHead = OlderThan2(v, 87);
+  PARAFMTSTR* formats = NewArray<PARAFMTSTR>(d, count);
+  if (count > 0 && !formats) return 0;
+  bool ok = ReadEntries(stream, count, FMT_PARAFMT_SIZE, [&](gxle::Reader& r, int32_t i) {
+    PARAFMTSTR& f = formats[i];
+    if (oldHead) {
+      uint8_t flags, freeByte;
+      r.u8(&flags);
+      r.u8(&f.mixed);
+      r.u8(&f.value);
+      r.u8(&freeByte);
+      f.flags = static_cast<uint16_t>(flags | (freeByte ? 0x8000 : 0));
+    } else {
+      r.u16(&f.flags);
+      r.u8(&f.mixed);
+      r.u8(&f.value);
+    }
+    for (int16_t& value : f.values) r.i16(&value);
+    r.u16(&f.style);
+    r.u16(&f.charFormat);
+    r.u16(&f.tabList);
+    r.u16(&f.bullet);
+    r.u16(&f.valueWord);
+    r.u16(&f.border);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(formats);
+    return 0;
+  }
+  Install(d->paraFormats, formats, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 3: character styles.
+
+int32_t docWriteCharStyles(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->charStyles;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (!(t.entries[i].flags & STYLE_DELETED)) docUseCharFormat(d, t.entries[i].charFormat);
+  return WriteEntries(stream, t.count, FMT_CHARSTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const CHARSTYLESTR& s = t.entries[i];
+    PutName(w, s.name, 24);
+    w.i16(s.baseStyle);
+    w.u16(s.shortcut);
+    w.u16(s.flags);
+    w.u16(s.charFormat);
+    w.u16(s.relativeSize);
+    w.u32(s.mask);
+  });
+}
+
+int32_t docReadCharStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  CHARSTYLESTR* styles = NewArray<CHARSTYLESTR>(d, count);
+  if (count > 0 && !styles) return 0;
+  bool ok = ReadEntries(stream, count, v.ansi ? 38 : FMT_CHARSTYLE_SIZE, [&](gxle::Reader& r, int32_t i) {
+    CHARSTYLESTR& s = styles[i];
+    if (!(v.ansi ? GetAnsiName(r, s.name, 24, 24) : GetName(r, s.name, 24))) return false;
+    r.i16(&s.baseStyle);
+    r.u16(&s.shortcut);
+    r.u16(&s.flags);
+    r.u16(&s.charFormat);
+    r.u16(&s.relativeSize);
+    r.u32(&s.mask);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(styles);
+    return 0;
+  }
+  Install(d->charStyles, styles, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 5: paragraph styles.
+
+int32_t docWriteParaStyles(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->paraStyles;
+  for (int32_t i = 0; i < t.count; ++i) docUseParaFormat(d, t.entries[i].paraFormat);
+  return WriteEntries(stream, t.count, FMT_PARASTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const PARASTYLESTR& s = t.entries[i];
+    PutName(w, s.name, 24);
+    w.u16(s.baseStyle);
+    w.u16(s.nextStyle);
+    w.u16(s.valueWord);
+    w.u16(s.flags);
+    w.u16(s.paraFormat);
+    w.u32(s.paraMask);
+    w.u32(s.charMask);
+  });
+}
+
+int32_t docReadParaStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  PARASTYLESTR* styles = NewArray<PARASTYLESTR>(d, count);
+  if (count > 0 && !styles) return 0;
+  bool ok = ReadEntries(stream, count, v.ansi ? 42 : FMT_PARASTYLE_SIZE, [&](gxle::Reader& r, int32_t i) {
+    PARASTYLESTR& s = styles[i];
+    if (!(v.ansi ? GetAnsiName(r, s.name, 24, 24) : GetName(r, s.name, 24))) return false;
+    r.u16(&s.baseStyle);
+    r.u16(&s.nextStyle);
+    r.u16(&s.valueWord);
+    r.u16(&s.flags);
+    r.u16(&s.paraFormat);
+    r.u32(&s.paraMask);
+    r.u32(&s.charMask);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(styles);
+    return 0;
+  }
+  Install(d->paraStyles, styles, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 6: tab lists.
+
+int32_t docWriteTabLists(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->tabLists;
+  if (t.count < 0 || t.count > kMaxCount) return 0;
+  std::vector<uint8_t> buffer;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const TABLISTSTR& l = t.entries[i];
+    int32_t stops = l.count > 0 && l.stops ? l.count : 0;
+    size_t start = buffer.size();
+    buffer.resize(start + 4 + 4 * static_cast<size_t>(stops));
+    gxle::Writer w(buffer.data() + start, buffer.size() - start);
+    w.u16(l.count < 0 ? 0x8000 : static_cast<uint16_t>(stops));
+    w.u16(l.defaultDistance);
+    for (int32_t k = 0; k < stops; ++k) {
+      w.u8(l.stops[k].kind);
+      w.u8(l.stops[k].leader);
+      w.i16(l.stops[k].position);
+    }
+  }
+  if (!docWriteBytes(stream, buffer.data(), static_cast<uint32_t>(buffer.size()))) return 0;
+  return t.count;
+}
+
+int32_t docReadTabLists(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  if (count < 0 || count > kMaxCount) return 0;
+  TABLISTSTR* lists = NewArray<TABLISTSTR>(d, count);
+  if (count > 0 && !lists) return 0;
+  auto fail = [&](int32_t filled) {
+    for (int32_t k = 0; k < filled; ++k)
+      if (lists[k].stops) vmFree(lists[k].stops);
+    FreeOnFailure(lists);
+    return 0;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t head[4];
+    if (!docReadBytes(stream, head, 4)) return fail(i);
+    TABLISTSTR& l = lists[i];
+    l.count = static_cast<int16_t>(gxle::Get16(head));
+    l.defaultDistance = gxle::Get16(head + 2);
+    if (l.count < 0) l.count = static_cast<int16_t>(0x8000);  // a free list
+    if (l.count <= 0) continue;
+    std::vector<uint8_t> raw(4 * static_cast<size_t>(l.count));
+    if (!docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) return fail(i);
+    l.stops = static_cast<TABSTOPSTR*>(vpAlloc(d->pools[0], static_cast<uint32_t>(l.count) * sizeof(TABSTOPSTR)));
+    if (!l.stops) return fail(i);
+    for (int32_t k = 0; k < l.count; ++k) {
+      l.stops[k].kind = raw[4 * k];
+      l.stops[k].leader = raw[4 * k + 1];
+      l.stops[k].position = static_cast<int16_t>(gxle::Get16(&raw[4 * k + 2]));
+    }
+  }
+  auto& t = d->tabLists;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (t.entries[i].stops) vmFree(t.entries[i].stops);
+  Install(t, lists, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 7: bullets.
+
+int32_t docWriteBullets(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->bullets;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const BULLETSTR& b = t.entries[i];
+    if (!(b.kind & 0x80)) docUseCharFormat(d, b.charFormat);
+    docUseColor(d, b.color);
+  }
+  return WriteEntries(stream, t.count, FMT_BULLET_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const BULLETSTR& b = t.entries[i];
+    for (uint16_t word : {b.kind, b.value2, b.value4, b.value6, b.color, b.value10, b.charFormat}) w.u16(word);
+  });
+}
+
+int32_t docReadBullets(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BULLETSTR* bullets = NewArray<BULLETSTR>(d, count);
+  if (count > 0 && !bullets) return 0;
+  bool ok = ReadEntries(stream, count, FMT_BULLET_SIZE, [&](gxle::Reader& r, int32_t i) {
+    BULLETSTR& b = bullets[i];
+    for (uint16_t* word : {&b.kind, &b.value2, &b.value4, &b.value6, &b.color, &b.value10, &b.charFormat})
+      r.u16(word);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(bullets);
+    return 0;
+  }
+  Install(d->bullets, bullets, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 8: paragraph borders.
+
+int32_t docWriteBorders(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->paraBorders;
+  for (int32_t i = 0; i < t.count; ++i) {
+    docUseLineColors(d, &t.entries[i].outline, 1);
+    docUseLineColors(d, t.entries[i].sides, 4);
+    docUseShadeColors(d, &t.entries[i].shade);
+  }
+  return WriteEntries(stream, t.count, FMT_BORDER_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const BORDERSTR& b = t.entries[i];
+    docPutLine(w, b.outline);
+    for (const BORDERLINESTR& side : b.sides) docPutLine(w, side);
+    w.u16(b.sideWord);
+    for (uint16_t distance : b.distances) w.u16(distance);
+    docPutShade(w, b.shade);
+    w.u8(b.shadeChoice);
+    w.u8(b.flags);
+  });
+}
+
+int32_t docReadBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  int shadeForm = OlderThan2(v, 97) ? 2 : (v.major == 2 && v.minor > 81) ? 4 : 6;
+  uint32_t size = shadeForm == 2 ? 54 : shadeForm == 4 ? 56 : FMT_BORDER_SIZE;
+  BORDERSTR* borders = NewArray<BORDERSTR>(d, count);
+  if (count > 0 && !borders) return 0;
+  bool ok = ReadEntries(stream, count, size, [&](gxle::Reader& r, int32_t i) {
+    BORDERSTR& b = borders[i];
+    docGetLine(r, &b.outline);
+    for (BORDERLINESTR& side : b.sides) docGetLine(r, &side);
+    r.u16(&b.sideWord);
+    for (uint16_t& distance : b.distances) r.u16(&distance);
+    uint8_t packed[4] = {};
+    if (shadeForm == 2) {
+      r.bytes(packed, 2);
+      b.shade = docConvertPackedShade(packed);
+    } else if (shadeForm == 4) {
+      r.bytes(packed, 4);
+      b.shade = docUnpackShade4(packed);
+    } else {
+      docGetShade(r, &b.shade);
+    }
+    r.u8(&b.shadeChoice);
+    r.u8(&b.flags);
+    if (!r.ok()) return false;
+    if (OlderThan2(v, 77)) {
+      if (OlderThan2(v, 83)) {
+        uint8_t colour = static_cast<uint8_t>(b.sideWord & 0xFF);
+        b.outline.color = colour;
+        for (BORDERLINESTR& side : b.sides) side.color = colour;
+        b.sideWord &= 0xFF00;
+      }
+      SwapDoubleWidths(&b.sides[0]);
+      SwapDoubleWidths(&b.sides[2]);
+    }
+    // Solid shades of these bodies were tints over white.
+    if (v.major == 2 && v.minor > 76 && b.shade.kind == 1) b.shade.color2 = 7;
+    return docConvertShade(d, &b.shade) != 0;
+  });
+  if (!ok) {
+    FreeOnFailure(borders);
+    return 0;
+  }
+  Install(d->paraBorders, borders, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 12: section formats.
+
+int32_t docWriteSectionFormats(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->sectionFormats;
+  for (int32_t i = 0; i < t.count; ++i) docUseLineColors(d, &t.entries[i].separator, 1);
+  return WriteEntries(stream, t.count, FMT_SECTION_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const SECTIONFMTSTR& s = t.entries[i];
+    w.u16(s.flags);
+    w.u16(s.number);
+    w.i16(s.columns);
+    w.i16(s.gap);
+    w.i32(s.height);
+    w.i32(s.word);
+    w.i32(s.setTop);
+    docPutLine(w, s.separator);
+  });
+}
+
+int32_t docReadSectionFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  bool full = v.major > 3;
+  SECTIONFMTSTR* formats = NewArray<SECTIONFMTSTR>(d, count);
+  if (count > 0 && !formats) return 0;
+  bool ok = ReadEntries(stream, count, full ? FMT_SECTION_SIZE : 4, [&](gxle::Reader& r, int32_t i) {
+    SECTIONFMTSTR& s = formats[i];
+    r.u16(&s.flags);
+    r.u16(&s.number);
+    if (full) {
+      int32_t height, word, setTop;
+      r.i16(&s.columns);
+      r.i16(&s.gap);
+      r.i32(&height);
+      r.i32(&word);
+      r.i32(&setTop);
+      docGetLine(r, &s.separator);
+      // The 32-bit fields hold 16-bit values.
+      s.height = static_cast<int16_t>(height);
+      s.word = static_cast<uint16_t>(word);
+      s.setTop = static_cast<int16_t>(setTop);
+    }
+    if (v.major < 2 || (v.major == 2 && v.minor <= 78)) SwapDoubleWidths(&s.separator);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(formats);
+    return 0;
+  }
+  Install(d->sectionFormats, formats, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 23: cell and frame borders.
+
+int32_t docWriteCellBorders(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->cellBorders;
+  for (int32_t i = 0; i < t.count; ++i) {
+    docUseLineColors(d, t.entries[i].sides, 4);
+    docUseShadeColors(d, &t.entries[i].shade);
+  }
+  return WriteEntries(stream, t.count, FMT_CELLBORDER_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const CELLBORDERSTR& b = t.entries[i];
+    for (const BORDERLINESTR& side : b.sides) docPutLine(w, side);
+    w.u16(b.freeWord);
+    docPutShade(w, b.shade);
+  });
+}
+
+int32_t docReadCellBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  bool packed = v.major <= 2 && v.minor > 81;
+  CELLBORDERSTR* borders = NewArray<CELLBORDERSTR>(d, count);
+  if (count > 0 && !borders) return 0;
+  bool ok = ReadEntries(stream, count, packed ? 38 : FMT_CELLBORDER_SIZE, [&](gxle::Reader& r, int32_t i) {
+    CELLBORDERSTR& b = borders[i];
+    for (BORDERLINESTR& side : b.sides) docGetLine(r, &side);
+    r.u16(&b.freeWord);
+    if (packed) {
+      uint8_t p[4];
+      r.bytes(p, 4);
+      b.shade = docUnpackShade4(p);
+    } else {
+      docGetShade(r, &b.shade);
+    }
+    if (!r.ok()) return false;
+    if (v.major <= 2 && v.minor > 83)
+      for (BORDERLINESTR& side : b.sides) side.color = 0;
+    return docConvertShade(d, &b.shade) != 0;
+  });
+  if (!ok) {
+    FreeOnFailure(borders);
+    return 0;
+  }
+  Install(d->cellBorders, borders, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 27: colours.
+
+int32_t docWriteColors(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->colours;
+  return WriteEntries(stream, t.count, FMT_COLOR_SIZE, [&](gxle::Writer& w, int32_t i) {
+    const GXCOLORTAB& c = t.entries[i];
+    PutName(w, c.name, 30);
+    w.u16(c.flags);
+    w.u32(c.rgb);
+  });
+}
+
+int32_t docReadColors(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+  BodyVersion v = VersionOf(d);
+  bool oldest = v.major < 4 || (v.major == 4 && v.minor == 0);
+  bool ansi = !oldest && v.ansi;
+  GXCOLORTAB* colours = NewArray<GXCOLORTAB>(d, count);
+  if (count > 0 && !colours) return 0;
+  bool ok = ReadEntries(stream, count, oldest || ansi ? 36 : FMT_COLOR_SIZE, [&](gxle::Reader& r, int32_t i) {
+    GXCOLORTAB& c = colours[i];
+    if (oldest) {
+      uint8_t kind;
+      r.u8(&kind);
+      r.skip(31);
+      r.u32(&c.rgb);
+      c.flags = kind == 0 ? 0x1 : kind == 1 ? 0x2 : kind == 2 ? 0x4 : 0;
+    } else {
+      r.skip(ansi ? 30 : 60);  // the stored name is not used
+      r.u16(&c.flags);
+      r.u32(&c.rgb);
+    }
+    gxGetColorName(c.name, oldest ? 29 : 30, c.rgb);
+    return r.ok();
+  });
+  if (!ok) {
+    FreeOnFailure(colours);
+    return 0;
+  }
+  for (int32_t i = 16; i < count; ++i)
+    if (colours[i].flags & 0x20) colours[i].flags |= 2;
+  Install(d->colours, colours, count);
+  return 1;
+}

@@ -1,0 +1,112 @@
+// Body records of the format tables: fonts (type 0), character formats (1),
+// paragraph formats (2), character styles (3), paragraph styles (5), tab
+// lists (6), bullets (7), paragraph borders (8), section formats (12), cell
+// borders (23) and colours (27), with the forms of older bodies and the
+// older shade forms.
+//
+// Every record is an array of entries written and read field by field,
+// little-endian. A writer (document, stream) returns the entry count, 0
+// after a failed write; a reader (document, count, stream) returns 1 or 0.
+// The reading form follows the body version the document holds (bodyMajor,
+// bodyMinor, bodyEncoding). A reader builds the new table aside and installs
+// it only when the whole record was read, so a refused record leaves the
+// table as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gxmemman/stream.h"
+#include "store/fmttables.h"
+#include "windows/docwin.h"
+
+struct GXCOLORTAB;
+
+// A character format (18 bytes on disk). Byte 17 = 255 marks a free slot.
+struct CHARFMTSTR {
+  int16_t style;
+  int16_t font;
+  int16_t size;
+  int16_t value;
+  uint16_t attributes;
+  uint8_t mixed;
+  uint8_t smallCaps;
+  uint8_t color;
+  uint8_t spacing;   // 50 normal
+  uint8_t pitch;     // 50 normal
+  uint8_t superSize;
+  int8_t offset;     // baseline offset in percent
+  uint8_t freeMark;  // 255 free; else a screen-font cache hint
+};
+
+// A font entry (62 bytes on disk): face name, flag byte (bit 7 free slot),
+// kind byte.
+struct DOCFONTSTR {
+  char16_t face[30];
+  uint8_t flags;
+  uint8_t kind;
+};
+
+// Entry sizes of the current forms.
+inline constexpr uint32_t FMT_FONT_SIZE = 62;
+inline constexpr uint32_t FMT_CHARFMT_SIZE = 18;
+inline constexpr uint32_t FMT_PARAFMT_SIZE = 28;
+inline constexpr uint32_t FMT_CHARSTYLE_SIZE = 62;
+inline constexpr uint32_t FMT_PARASTYLE_SIZE = 66;
+inline constexpr uint32_t FMT_BULLET_SIZE = 14;
+inline constexpr uint32_t FMT_BORDER_SIZE = 58;
+inline constexpr uint32_t FMT_SECTION_SIZE = 28;
+inline constexpr uint32_t FMT_CELLBORDER_SIZE = 40;
+inline constexpr uint32_t FMT_COLOR_SIZE = 66;
+
+// Record writers.
+int32_t docWriteFonts(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCharFormats(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteParaFormats(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCharStyles(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteParaStyles(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteTabLists(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteBullets(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteBorders(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteSectionFormats(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCellBorders(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteColors(DOCUMENTSTR* document, GXFILE stream);
+
+// Record readers.
+int32_t docReadFonts(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCharFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadParaFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCharStyles(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadParaStyles(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadTabLists(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadBullets(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadSectionFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCellBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadColors(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+
+// Shade forms shared with other records.
+void docPutShade(gxle::Writer& w, const SHADESTR& shade);
+bool docGetShade(gxle::Reader& r, SHADESTR* shade);
+void docPutLine(gxle::Writer& w, const BORDERLINESTR& line);
+bool docGetLine(gxle::Reader& r, BORDERLINESTR* line);
+// The packed 4-byte shade of older bodies.
+SHADESTR docUnpackShade4(const uint8_t packed[4]);
+// The packed 2-byte shade of older bodies.
+SHADESTR docConvertPackedShade(const uint8_t packed[2]);
+// A solid shade below full strength becomes a solid shade of the blended
+// colour (entered into the document's colour table). 0 when the colour
+// cannot be added.
+int32_t docConvertShade(DOCUMENTSTR* document, SHADESTR* shade);
+
+// Byte I/O of the document sections: 1, or 0 after the read error (2093) or
+// write error (2001) message was shown. n = 0 succeeds.
+int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n);
+int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
+
+// Text engine services used by the records and the style tables.
+int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint);
+int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
+void txtFreeFontCache(DOCUMENTSTR* document);
+// The installed fonts (62-byte entries) and their count; null while unknown.
+const DOCFONTSTR* txtInstalledFonts(int32_t* count);
