@@ -88,9 +88,3 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
 // malformed or memory runs out.
 int32_t docConvertAnsiText(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, const uint8_t* bytes,
                            uint32_t n, GXFILE stream, GXCSTR path);
-
-// Object records of object elements (the canvas's object reader and
-// writer). Until the canvas lands both fail.
-struct OBJECTSTR;
-int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream);
-OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path);

@@ -168,13 +168,13 @@ DOCFONTSTR* txtFonts(const DOCUMENTSTR* document, int32_t* count) {
   return document ? static_cast<DOCFONTSTR*>(document->fonts.entries) : nullptr;
 }
 
-bool txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b) {
+int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b) {
   if (a->style != b->style || a->font != b->font || a->size != b->size || a->value != b->value ||
       a->attributes != b->attributes || a->color != b->color || a->spacing != b->spacing ||
       a->pitch != b->pitch || a->offset != b->offset || a->smallCaps != b->smallCaps) {
-    return false;
+    return 0;
   }
-  return a->offset == 0 || a->superSize == b->superSize;
+  return (a->offset == 0 || a->superSize == b->superSize) ? 1 : 0;
 }
 
 int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint) {

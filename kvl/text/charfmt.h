@@ -13,29 +13,23 @@
 
 #include "gxmemman/gxbase.h"
 #include "gxwin/gdi.h"
+#include "store/fmtrecords.h"
 
 struct DOCUMENTSTR;
 struct PARAGRAPHSTR;
 struct TEXTPOSSTR;
 
-// Character format: 18 bytes on file (body record type 1).
-struct CHARFMTSTR {
-  int16_t style;        // CHARSTYLESTR index
-  int16_t font;         // DOCFONTSTR index
-  int16_t size;         // character height in design units
-  int16_t value;        // kept and compared, not used for fonts
-  uint16_t attributes;  // CF_* bits; bits 13-15 never set in the table
-  uint8_t mixed;        // mixed marks of summaries (CFM_*)
-  uint8_t smallCaps;    // percentage handed to the font; 0 none
-  uint8_t color;       // color table index
-  uint8_t spacing;      // 50 normal
-  uint8_t pitch;        // character width, 50 normal
-  uint8_t superSize;   // size of raised/lowered text in percent (255 mixed)
-  int8_t offset;        // baseline offset in percent; 127 mixed
-  uint8_t freeMark;    // 255 free slot; else screen-font cache hint
-};
-enum : int { CHARFMT_BYTES = 18 };
-
+// CHARFMTSTR (the 18-byte character format, body record type 1) and
+// DOCFONTSTR (the 62-byte font entry, body record type 0; also the entry
+// of the installed font list) are declared with their body records.
+//
+// CHARFMTSTR fields: style, font, size (design units), value (kept and
+// compared, not used for fonts), attributes (CF_* bits; bits 13-15 never
+// set in the table), mixed (CFM_* marks of summaries), smallCaps
+// (percentage handed to the font; 0 none), color, spacing and pitch (50
+// normal), superSize (size of raised/lowered text in percent; 255 mixed),
+// offset (baseline offset in percent; 127 mixed), freeMark (255 free slot;
+// else a screen-font cache hint).
 enum : uint16_t {
   CF_WEIGHT = 0x000F,
   CF_UNDERLINE = 0x0030,
@@ -56,14 +50,7 @@ enum : uint8_t {
 enum : uint8_t { CHARFMT_FREE = 255, CHARFMT_MIXED_BYTE = 255 };
 enum : int8_t { CHARFMT_MIXED_OFFSET = 127 };
 
-// Font table entry: 62 bytes on file (body record type 0); also the entry
-// of the installed font list.
 enum : int { DOCFONT_FACE_UNITS = 30, DOCFONT_BYTES = 62 };
-struct DOCFONTSTR {
-  GXCHAR face[DOCFONT_FACE_UNITS];  // at most 29 characters and a 0
-  uint8_t flags;                    // bit 7 free slot; bits 0-2 the face kind
-  uint8_t kind;                     // character-set byte of the face
-};
 enum : uint8_t { DOCFONT_FREE = 0x80, DOCFONT_KIND_BITS = 0x07 };
 
 // The document's two tables (entries and counts live in DOCUMENTSTR).
@@ -80,7 +67,7 @@ DOCFONTSTR* txtFonts(const DOCUMENTSTR* document, int32_t* count);
 int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint);
 // Equality of two formats: all fields but the mixed marks and the cache
 // byte; the raised/lowered size only when the offset is not 0.
-bool txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
+int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
 
 // Index of the font entry with exactly this face (reused when free), else a
 // free slot, else appended; filled with the normalised face and the flag

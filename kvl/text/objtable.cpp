@@ -1,6 +1,7 @@
 // The per-document object table behind object elements.
 #include "text/objtable.h"
 
+#include "canvas/objects.h"
 #include "gxmemman/pool.h"
 #include "text/textstore.h"
 #include "windows/docwin.h"
@@ -59,4 +60,17 @@ void txtSetElementHandle(GXCHAR* e, uint32_t handle) {
 
 OBJECTSTR* txtElementObject(const DOCUMENTSTR* document, const GXCHAR* element) {
   return element ? txtResolveObject(document, txtElementHandle(element)) : nullptr;
+}
+
+void txtFreeParagraphTable(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph) {
+  if (!paragraph || !paragraph->text) return;
+  for (uint32_t i = 0; i < paragraph->length; i += txtElementLength(paragraph->text, i, paragraph->length)) {
+    if (paragraph->text[i] != TC_OBJECT) continue;
+    const uint32_t h = txtElementHandle(paragraph->text + i);
+    if (OBJECTSTR* o = txtResolveObject(document, h)) {
+      objFree(document, o);
+      txtForgetObject(document, h);
+    }
+    return;  // one table object for all rows
+  }
 }

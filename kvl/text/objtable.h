@@ -40,3 +40,7 @@ uint32_t txtElementHandle(const GXCHAR* element);
 void txtSetElementHandle(GXCHAR* element, uint32_t handle);
 // The object an element names, resolved through the table.
 OBJECTSTR* txtElementObject(const DOCUMENTSTR* document, const GXCHAR* element);
+
+// Frees the table object named by a table paragraph's first object element.
+struct PARAGRAPHSTR;
+void txtFreeParagraphTable(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph);

@@ -1,0 +1,824 @@
+// Paragraphs in memory and their file records.
+#include "store/pararecords.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "kvos/codepage.h"
+#include "canvas/objects.h"
+#include "canvas/sectionfmt.h"
+#include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/objrecords.h"
+#include "text/charfmt.h"
+#include "text/objtable.h"
+#include "windows/docwin.h"
+
+namespace {
+
+enum : uint32_t { kMsgWriteError = 2001, kMsgReadError = 2093, kMsgErrorTitle = 2257 };
+
+void ErrorBox(uint32_t id) {
+  gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(kMsgErrorTitle), MB_OK, 0);
+}
+
+int32_t ReadBytes(GXFILE s, void* buffer, uint32_t n) { return docReadBytes(s, buffer, n); }
+int32_t WriteBytes(GXFILE s, const void* buffer, uint32_t n) { return docWriteBytes(s, buffer, n); }
+
+// A damaged record: the same message as a short read.
+int32_t Refuse() {
+  ErrorBox(kMsgReadError);
+  return 0;
+}
+
+// Bytes from the position to the end of the stream (0 when unknown).
+uint64_t StreamSize(GXFILE s) {
+  const int64_t pos = gxTell64(s);
+  if (pos < 0 || gxSeek(s, 0, SEEK_END) != 0) return 0;
+  const int64_t end = gxTell64(s);
+  gxSeek(s, pos, SEEK_SET);
+  return end < 0 ? 0 : static_cast<uint64_t>(end);
+}
+uint64_t StreamLeft(GXFILE s) {
+  const int64_t pos = gxTell64(s);
+  const uint64_t size = StreamSize(s);
+  return (pos < 0 || static_cast<uint64_t>(pos) > size) ? 0 : size - static_cast<uint64_t>(pos);
+}
+
+struct Version {
+  int32_t major;
+  int32_t minor;  // a stored 0 reads as 100
+  bool ansi;
+};
+
+Version VersionOf(const DOCUMENTSTR* d) {
+  return {d->bodyMajor, d->bodyMinor == 0 ? 100 : d->bodyMinor, d->bodyEncoding == 0};
+}
+
+template <typename U>
+void PutUnits(std::string* out, const U* units, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    out->push_back(static_cast<char>(units[i] & 0xFF));
+    out->push_back(static_cast<char>(units[i] >> 8));
+  }
+}
+
+int32_t WriteRecord(GXFILE s, const std::string& bytes) {
+  return WriteBytes(s, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+int32_t ReadRuns(DOCUMENTSTR* doc, PARAGRAPHSTR* p, uint32_t r, GXFILE s) {
+  if (r == 0) return 1;
+  std::vector<uint8_t> bytes(static_cast<size_t>(r) * TEXTRUN_BYTES);
+  if (!ReadBytes(s, bytes.data(), static_cast<uint32_t>(bytes.size()))) return 0;
+  int32_t formats = 0;
+  txtCharFormats(doc, &formats);
+  const Version v = VersionOf(doc);
+  gxle::Reader in(bytes.data(), bytes.size());
+  for (uint32_t i = 0; i < r; ++i) {
+    uint16_t w[TEXTRUN_WORDS];
+    for (uint16_t& x : w) in.u16(&x);
+    TEXTRUNSTR run;
+    txtRunFromWords(w, &run);
+    // Drawing and layout index the format table with the run's format and
+    // the text with its offset and length.
+    if (run.format >= formats) return Refuse();
+    if (!v.ansi && (run.offset > p->length || run.length > p->length - run.offset)) return Refuse();
+    p->runs[i] = run;
+  }
+  p->runCount = static_cast<uint16_t>(r);
+  return 1;
+}
+
+// Every control element lies whole inside the text and ends with its own
+// kind, so that walks forwards and backwards stay inside the text.
+bool TextElementsValid(const GXCHAR* t, uint32_t n) {
+  for (uint32_t i = 0; i < n;) {
+    const GXCHAR c = t[i];
+    uint32_t len = 1;
+    if (c == TC_FORMAT) {
+      len = TC_FORMAT_UNITS;
+      if (n - i < len || t[i + 4] != TC_FORMAT) return false;
+    } else if (c == TC_OBJECT) {
+      len = TC_OBJECT_UNITS;
+      if (n - i < len || t[i + 5] != TC_OBJECT) return false;
+    } else if (c == TC_FIELD) {
+      if (n - i < 2) return false;
+      const uint32_t l = t[i + 1];
+      len = l + TC_FIELD_EXTRA;
+      if (n - i < len || t[i + l + 3] != 255 || t[i + l + 4] != l || t[i + l + 5] != TC_FIELD) {
+        return false;
+      }
+    } else if (c == TC_END) {
+      return false;  // the text ends at its length, never inside
+    }
+    i += len;
+  }
+  return true;
+}
+
+// Object records of a UTF-16 paragraph, in text order; handles in the text
+// are replaced by those of the objects read.
+int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
+  GXCHAR* t = p->text;
+  if (p->flags & PF_TABLE) {
+    OBJECTSTR* table = docReadPageObject(doc, s, path);
+    const uint32_t h = table ? txtRegisterObject(doc, table) : 0;
+    if (!h) return 0;
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
+      if (t[i] == TC_OBJECT) txtSetElementHandle(t + i, h);
+    }
+    return 1;
+  }
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
+    if (t[i] != TC_OBJECT) continue;
+    OBJECTSTR* o = docReadPageObject(doc, s, path);
+    const uint32_t h = o ? txtRegisterObject(doc, o) : 0;
+    if (!h) return 0;
+    txtSetElementHandle(t + i, h);
+  }
+  return 1;
+}
+
+void ClearHandles(PARAGRAPHSTR* p) {
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, 0);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Version forms
+
+bool docParaOldHead(int32_t major, int32_t minor) { return major < 2 || (major == 2 && minor > 88); }
+bool docParaRunsFirst(int32_t major, int32_t minor) { return major <= 1 || (major == 2 && minor >= 87); }
+bool docLayoutOldEntry(int32_t major, int32_t minor) { return major < 2 || (major == 2 && minor > 98); }
+
+// ---------------------------------------------------------------------------
+// Paragraphs in memory
+
+PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t runs) {
+  if (units > 0xFFFF || runs > 0xFFFF) return nullptr;
+  GXPOOL* pool = txtDocPool(document);
+  auto* p = static_cast<PARAGRAPHSTR*>(vpAlloc(pool, sizeof(PARAGRAPHSTR)));
+  if (!p) return nullptr;
+  *p = PARAGRAPHSTR{};
+  p->text = static_cast<GXCHAR*>(vpAlloc(pool, (units + 1) * sizeof(GXCHAR)));
+  if (runs) p->runs = static_cast<TEXTRUNSTR*>(vpAlloc(pool, runs * static_cast<uint32_t>(sizeof(TEXTRUNSTR))));
+  if (!p->text || (runs && !p->runs)) {
+    if (p->text) vmFree(p->text);
+    if (p->runs) vmFree(p->runs);
+    vmFree(p);
+    return nullptr;
+  }
+  std::memset(p->text, 0, (units + 1) * sizeof(GXCHAR));
+  p->length = static_cast<uint16_t>(units);
+  p->flags = PF_NEW_MARKS;
+  return p;
+}
+
+uint32_t docParaCapacity(const PARAGRAPHSTR* p) {
+  return p && p->text ? vmSize(p->text) / static_cast<uint32_t>(sizeof(GXCHAR)) : 0;
+}
+
+int32_t docSetParaLength(PARAGRAPHSTR* p, uint32_t length) {
+  if (!p || length > 0xFFFF) return 0;
+  const uint32_t capacity = docParaCapacity(p);
+  if (length + 1 > capacity) {
+    // Growing past the buffer: length x 2 + 34 bytes (16 spare units).
+    const uint32_t bytes = length * 2 + 34;
+    auto* grown = static_cast<GXCHAR*>(p->text ? vpRealloc(p->text, bytes) : vmAlloc(bytes, 0));
+    if (!grown) return 0;
+    const uint32_t have = vmSize(grown) / 2;
+    for (uint32_t i = p->length; i < have; ++i) grown[i] = 0;
+    p->text = grown;
+  } else if (length > p->length) {
+    for (uint32_t i = length + 1; i < capacity; ++i) p->text[i] = 0;
+    p->text[length] = 0;
+  } else if (capacity > length + 1) {
+    // A failing shrink keeps the old buffer.
+    auto* shrunk = static_cast<GXCHAR*>(vpRealloc(p->text, (length + 1) * 2));
+    if (shrunk) p->text = shrunk;
+    p->text[length] = 0;
+  } else {
+    p->text[length] = 0;
+  }
+  p->flags |= PF_NEW_MARKS;
+  p->length = static_cast<uint16_t>(length);
+  return 1;
+}
+
+void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, int32_t) {
+  if (!p) return;
+  if (p->flags & (PF_SECTION | PF_PAGE_FORMAT)) rulerReleaseSectionFmt(document, p->sectionFormat);
+  if (p->runs) vmFree(p->runs);
+  if (p->text) {
+    if (p->flags & PF_TABLE) {
+      txtFreeParagraphTable(document, p);
+    } else if (p->flags & 0x0202) {
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+        if (p->text[i] != TC_OBJECT) continue;
+        const uint32_t h = txtElementHandle(p->text + i);
+        if (OBJECTSTR* o = txtResolveObject(document, h)) {
+          objFree(document, o);
+          txtForgetObject(document, h);
+        }
+      }
+    }
+    vmFree(p->text);
+  }
+  vmFree(p);
+}
+
+void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first) {
+  while (first) {
+    PARAGRAPHSTR* next = first->next;
+    docFreeParagraph(document, first, 0);
+    first = next;
+  }
+}
+
+int32_t docNextParagraph(const PARAGRAPHSTR* p, PARAGRAPHSTR** out) {
+  *out = p ? p->next : nullptr;
+  return 1;
+}
+
+int32_t docPrevParagraph(const PARAGRAPHSTR* p, PARAGRAPHSTR** out) {
+  *out = p ? p->previous : nullptr;
+  return 1;
+}
+
+PARAGRAPHSTR* docLastParagraph(PARAGRAPHSTR* p) {
+  while (p && p->next) p = p->next;
+  return p;
+}
+
+void docChainRange(PARAGRAPHSTR* first, TEXTPOSSTR* start, TEXTPOSSTR* end) {
+  *start = TEXTPOSSTR{};
+  start->paragraph = first;
+  *end = *start;
+  end->paragraph = docLastParagraph(first);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream, bool withRuns) {
+  docUseParaFormat(document, p->paraFormat);
+  docUseSectionFormat(document, p->sectionFormat);
+  p->flags &= static_cast<uint16_t>(~(PF_CHANGED_A | PF_CHANGED_B | PF_CHANGED_C));
+  const uint16_t r = withRuns ? p->runCount : 0;
+  std::string out;
+  out.reserve(PARA_HEAD_BYTES + p->length * 2u);
+  uint8_t head[PARA_HEAD_BYTES];
+  gxle::Writer w(head, sizeof head);
+  w.u16(p->flags);
+  w.u16(p->length);
+  w.u16(r);
+  w.u16(p->paraFormat);
+  w.u16(p->sectionFormat);
+  w.u16(p->pageFormat);
+  w.u16(p->word2);
+  out.append(reinterpret_cast<const char*>(head), sizeof head);
+  PutUnits(&out, p->text, p->length);
+  if (!WriteRecord(stream, out)) return 0;
+
+  if (p->flags & (PF_TABLE | PF_OBJECTS)) {
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] != TC_OBJECT) continue;
+      OBJECTSTR* o = txtElementObject(document, p->text + i);
+      if (!o || !docWriteObject(document, o, stream)) return 0;
+      if (p->flags & PF_TABLE) break;  // one table object for all rows
+    }
+  }
+  if (r) {
+    std::string runs;
+    runs.reserve(r * static_cast<size_t>(TEXTRUN_BYTES));
+    for (uint32_t i = 0; i < r; ++i) {
+      docUseCharFormat(document, p->runs[i].format);
+      uint16_t words[TEXTRUN_WORDS];
+      txtRunToWords(p->runs[i], words);
+      PutUnits(&runs, words, TEXTRUN_WORDS);
+    }
+    if (!WriteRecord(stream, runs)) return 0;
+  }
+  return 1;
+}
+
+int32_t docWriteParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first, GXFILE stream, bool withRuns) {
+  int32_t n = 0;
+  for (PARAGRAPHSTR* p = first; p; p = p->next, ++n) {
+    if (!docWriteParagraph(document, p, stream, withRuns)) return -1;
+  }
+  return n;
+}
+
+namespace {
+
+uint32_t ChainLength(const PARAGRAPHSTR* p) {
+  uint32_t n = 0;
+  for (; p; p = p->next) ++n;
+  return n;
+}
+
+}  // namespace
+
+int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
+  DOCUMENTSTR* doc = store->document;
+  const uint32_t mainCount = ChainLength(store->first);
+  const uint32_t secondCount = ChainLength(store->second);
+  if (mainCount > 0xFFFF) return 0;
+  const int64_t start = gxTell64(stream);
+  uint8_t zeros[STORE_HEAD_BYTES] = {};
+  if (start < 0 || !WriteBytes(stream, zeros, sizeof zeros)) return 0;
+  if (docWriteParagraphChain(doc, store->first, stream, true) < 0) return 0;
+  if (store->second && docWriteParagraphChain(doc, store->second, stream, true) < 0) return 0;
+
+  const int64_t layoutOffset = gxTell64(stream);
+  if (layoutOffset < 0 || layoutOffset > INT64_C(0xFFFFFFFF)) return 0;
+  std::string entries;
+  // Entries name their first paragraph by its place in the main chain.
+  const PARAGRAPHSTR* walk = store->first;
+  int32_t walkIndex = 0;
+  for (uint32_t k = 0; k < store->entryCount; ++k) {
+    const LAYOUTENTRYSTR& e = store->layout[k];
+    int32_t ordinal = -1;
+    if (e.paragraph) {
+      const PARAGRAPHSTR* q = walk;
+      int32_t qi = walkIndex;
+      while (q && q != e.paragraph) q = q->next, ++qi;
+      if (!q) {  // behind an earlier entry's paragraph: search from the top
+        for (q = store->first, qi = 0; q && q != e.paragraph; q = q->next) ++qi;
+      }
+      if (q) {
+        ordinal = qi;
+        walk = q;
+        walkIndex = qi;
+      }
+    }
+    docUseCharFormat(doc, e.format);
+    uint8_t b[LAYOUT_ENTRY_BYTES];
+    gxle::Writer w(b, sizeof b);
+    w.i16(static_cast<int16_t>(ordinal));
+    w.u16(e.offset);
+    w.u16(e.format);
+    w.u16(e.line);
+    w.u16(e.pieceOffset);
+    w.i16(e.number);
+    w.i16(e.left);
+    w.i16(e.top);
+    w.i16(e.right);
+    w.i16(e.bottom);
+    w.i16(e.marginLeft);
+    w.i16(e.marginTop);
+    w.i16(e.marginRight);
+    w.i16(e.marginBottom);
+    w.i16(e.width);
+    entries.append(reinterpret_cast<const char*>(b), sizeof b);
+  }
+  if (!WriteRecord(stream, entries)) return 0;
+  if (gxFlush(stream) != 0) return ErrorBox(kMsgWriteError), 0;
+  const int64_t end = gxTell64(stream);
+
+  uint8_t head[STORE_HEAD_BYTES];
+  gxle::Writer w(head, sizeof head);
+  w.u16(static_cast<uint16_t>(mainCount));
+  w.u16(store->entryCount);
+  w.u16(static_cast<uint16_t>(store->flags));
+  w.u32(static_cast<uint32_t>(layoutOffset));
+  w.u32(0);  // no paragraph offset table
+  w.u16(static_cast<uint16_t>(store->pageFormat));
+  w.u32(secondCount);
+  w.u16(static_cast<uint16_t>(store->storedValue));
+  if (gxSeek(stream, start, SEEK_SET) != 0 || !WriteBytes(stream, head, sizeof head)) return 0;
+  if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return ErrorBox(kMsgWriteError), 0;
+  return gxFileError(stream) == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint16_t ordinal,
+                               GXFILE stream, GXCSTR path) {
+  DOCUMENTSTR* doc = store->document;
+  const Version v = VersionOf(doc);
+  const bool oldHead = docParaOldHead(v.major, v.minor);
+  uint8_t head[PARA_HEAD_BYTES] = {};
+  if (!ReadBytes(stream, head, oldHead ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES)) return nullptr;
+  gxle::Reader in(head, sizeof head);
+  uint16_t flags, n, r, paraFormat, sectionFormat, pageFormat, word2;
+  in.u16(&flags), in.u16(&n), in.u16(&r), in.u16(&paraFormat), in.u16(&sectionFormat);
+  in.u16(&pageFormat), in.u16(&word2);
+  if (oldHead) word2 = 0;
+
+  // Indexes into the format tables and sizes against what the stream holds.
+  if (paraFormat >= doc->paraFormats.count) return Refuse(), nullptr;
+  if ((flags & (PF_SECTION | PF_PAGE_FORMAT)) && sectionFormat >= doc->sectionFormats.count) {
+    return Refuse(), nullptr;
+  }
+  const uint64_t left = StreamLeft(stream);
+  const uint64_t textBytes = v.ansi ? n : uint64_t(n) * 2;
+  const uint64_t runBytes = uint64_t(r) * TEXTRUN_BYTES;
+  if (textBytes > left || (!(flags & PF_CHANGED_C) && textBytes + runBytes > left)) {
+    return Refuse(), nullptr;
+  }
+  docUseParaFormat(doc, paraFormat);
+  if (flags & (PF_SECTION | PF_PAGE_FORMAT)) docUseSectionFormat(doc, sectionFormat);
+
+  PARAGRAPHSTR* p = docNewParagraph(doc, n, r);
+  if (!p) return Refuse(), nullptr;
+  const uint16_t storedFlags = flags;
+  p->flags = static_cast<uint16_t>(flags & ~PF_UNSAVED);
+  p->paraFormat = paraFormat;
+  p->sectionFormat = sectionFormat;
+  p->pageFormat = pageFormat;
+  p->word2 = word2;
+  p->sequence = ordinal;
+
+  auto fail = [&]() -> PARAGRAPHSTR* {
+    ClearHandles(p);  // objects read so far stay with the object table
+    p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_SECTION | PF_PAGE_FORMAT));
+    docFreeParagraph(doc, p, 0);
+    return nullptr;
+  };
+  auto readRuns = [&]() -> int32_t {
+    if (!(storedFlags & PF_CHANGED_C)) return ReadRuns(doc, p, r, stream);
+    // Runs kept elsewhere: a u32 offset precedes them.
+    uint8_t o[4];
+    if (!ReadBytes(stream, o, 4)) return 0;
+    const uint32_t at = gxle::Get32(o);
+    const int64_t back = gxTell64(stream);
+    if (uint64_t(at) + runBytes > StreamSize(stream)) return Refuse();
+    if (gxSeek(stream, at, SEEK_SET) != 0 || !ReadRuns(doc, p, r, stream)) return 0;
+    return gxSeek(stream, back, SEEK_SET) == 0 ? 1 : Refuse();
+  };
+
+  if (v.ansi) {
+    std::vector<uint8_t> bytes(n);
+    if (!ReadBytes(stream, bytes.data(), n)) return fail();
+    const bool runsFirst = docParaRunsFirst(v.major, v.minor);
+    if (runsFirst && !readRuns()) return fail();
+    if (!docConvertAnsiText(doc, p, bytes.data(), n, stream, path)) return fail();
+    if (!runsFirst && p->runs && !readRuns()) return fail();
+  } else {
+    std::vector<uint8_t> bytes(uint64_t(n) * 2);
+    if (!ReadBytes(stream, bytes.data(), static_cast<uint32_t>(bytes.size()))) return fail();
+    for (uint32_t i = 0; i < n; ++i) p->text[i] = gxle::Get16(bytes.data() + 2 * i);
+    p->text[n] = 0;
+    if (!TextElementsValid(p->text, n)) return Refuse(), fail();
+    ClearHandles(p);  // handles in a file are never trusted
+    const bool runsFirst = docParaRunsFirst(v.major, v.minor);
+    if (runsFirst && !readRuns()) return fail();
+    if (((storedFlags & 0x020B) || v.major < 7) && !ReadObjects(doc, p, stream, path)) return fail();
+    if (!runsFirst && !readRuns()) return fail();
+  }
+  if (previous) {
+    previous->next = p;
+    p->previous = previous;
+  }
+  return p;
+}
+
+PARAGRAPHSTR* docReadParagraphChain(TEXTSTORESTR* store, uint32_t count, GXFILE stream, GXCSTR path,
+                                    const uint32_t* offsets, bool* ok) {
+  DOCUMENTSTR* doc = store->document;
+  const Version v = VersionOf(doc);
+  *ok = false;
+  const uint32_t headBytes = docParaOldHead(v.major, v.minor) ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES;
+  if (count > 0xFFFF || (!offsets && uint64_t(count) * headBytes > StreamLeft(stream))) {
+    return Refuse(), nullptr;
+  }
+  const uint64_t size = offsets ? StreamSize(stream) : 0;
+  PARAGRAPHSTR* first = nullptr;
+  PARAGRAPHSTR* last = nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (offsets && (offsets[i] >= size || gxSeek(stream, offsets[i], SEEK_SET) != 0)) {
+      Refuse();
+      docFreeParagraphChain(doc, first);
+      return nullptr;
+    }
+    PARAGRAPHSTR* p = docReadParagraph(store, last, static_cast<uint16_t>(i), stream, path);
+    if (!p) {
+      if (last) last->next = nullptr;
+      docFreeParagraphChain(doc, first);
+      return nullptr;
+    }
+    if (!first) first = p;
+    last = p;
+  }
+  if (count && docParaOldHead(v.major, v.minor)) {
+    PARAGRAPHSTR* end = docNewParagraph(doc, 0, 1);
+    if (!end) {
+      docFreeParagraphChain(doc, first);
+      return Refuse(), nullptr;
+    }
+    end->sequence = static_cast<uint16_t>(count);
+    last->next = end;
+    end->previous = last;
+  }
+  *ok = true;
+  return first;
+}
+
+int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t flagWord, void* owner,
+                         GXFILE stream, GXCSTR path) {
+  store->flags = flagWord;
+  store->owner = owner;
+  store->document = document;
+  docFreeParagraphChain(document, store->first);
+  docFreeParagraphChain(document, store->second);
+  store->first = store->second = nullptr;
+  store->resume = TEXTPOSSTR{};
+
+  const Version v = VersionOf(document);
+  uint16_t paragraphs = 0, entries = 0, flags = 0, valueA = 0, valueB = 0;
+  uint32_t layoutOffset = 0, tableOffset = 0, secondCount = 0;
+  uint8_t head[STORE_HEAD_BYTES] = {};
+  if (v.major == 1 || (v.major < 3 && v.minor > 86)) {
+    if (!ReadBytes(stream, head, 8)) return 0;
+    gxle::Reader in(head, 8);
+    in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u16(&valueB);
+  } else if (v.major <= 2 && v.minor == 86) {
+    if (!ReadBytes(stream, head, 16)) return 0;
+    gxle::Reader in(head, 16);
+    in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
+    in.u32(&tableOffset), in.u16(&valueB);
+  } else if (v.major < 4 || (v.major == 4 && v.minor < 2)) {
+    if (!ReadBytes(stream, head, 18)) return 0;
+    gxle::Reader in(head, 18);
+    in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
+    in.u32(&tableOffset), in.u16(&valueA), in.u16(&valueB);
+  } else {
+    if (!ReadBytes(stream, head, STORE_HEAD_BYTES)) return 0;
+    gxle::Reader in(head, STORE_HEAD_BYTES);
+    in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
+    in.u32(&tableOffset), in.u16(&valueA), in.u32(&secondCount), in.u16(&valueB);
+  }
+  const uint64_t size = StreamSize(stream);
+  const uint32_t entryBytes = docLayoutOldEntry(v.major, v.minor) ? LAYOUT_OLD_ENTRY_BYTES : LAYOUT_ENTRY_BYTES;
+  if (layoutOffset > size || uint64_t(layoutOffset) + uint64_t(entries) * entryBytes > size ||
+      tableOffset > size || uint64_t(tableOffset) + uint64_t(paragraphs) * 4 > size ||
+      secondCount > 0xFFFF) {
+    return Refuse();
+  }
+  if (v.major < 5 || (v.major == 5 && v.minor < 4)) {
+    store->flags |= TS_OLD_BODY;
+    document->modified = 1;
+  }
+  store->flags |= flags;
+  store->pageFormat = valueA;
+  store->storedValue = valueB;
+
+  std::vector<uint32_t> offsets;
+  if (tableOffset) {
+    std::vector<uint8_t> raw(size_t(paragraphs) * 4);
+    const int64_t back = gxTell64(stream);
+    if (gxSeek(stream, tableOffset, SEEK_SET) != 0 || !ReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) {
+      return 0;
+    }
+    for (uint32_t i = 0; i < paragraphs; ++i) offsets.push_back(gxle::Get32(raw.data() + 4 * i));
+    gxSeek(stream, back, SEEK_SET);
+  }
+  bool ok = false;
+  PARAGRAPHSTR* first = docReadParagraphChain(store, paragraphs, stream, path,
+                                              offsets.empty() ? nullptr : offsets.data(), &ok);
+  if (!ok) return 0;
+  PARAGRAPHSTR* second = nullptr;
+  if (secondCount) {
+    second = docReadParagraphChain(store, secondCount, stream, path, nullptr, &ok);
+    if (!ok) {
+      docFreeParagraphChain(document, first);
+      return 0;
+    }
+    document->secondTextChain = 1;
+  }
+  auto failAll = [&]() {
+    docFreeParagraphChain(document, first);
+    docFreeParagraphChain(document, second);
+    return 0;
+  };
+
+  // Layout entries.
+  if (layoutOffset && gxSeek(stream, layoutOffset, SEEK_SET) != 0) return Refuse(), failAll();
+  const uint32_t tableCount = entries ? entries : 1;
+  auto* table = static_cast<LAYOUTENTRYSTR*>(
+      vpAlloc(txtLayoutPool(document), tableCount * static_cast<uint32_t>(sizeof(LAYOUTENTRYSTR))));
+  if (!table) return Refuse(), failAll();
+  for (uint32_t k = 0; k < tableCount; ++k) table[k] = LAYOUTENTRYSTR{};
+  if (entries) {
+    std::vector<uint8_t> raw(size_t(entries) * entryBytes);
+    if (!ReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) {
+      vmFree(table);
+      return failAll();
+    }
+    gxle::Reader in(raw.data(), raw.size());
+    PARAGRAPHSTR* walk = first;
+    for (uint32_t k = 0; k < entries; ++k) {
+      LAYOUTENTRYSTR& e = table[k];
+      int16_t ordinal;
+      in.i16(&ordinal);
+      in.u16(&e.offset), in.u16(&e.format), in.u16(&e.line), in.u16(&e.pieceOffset), in.i16(&e.number);
+      in.i16(&e.left), in.i16(&e.top), in.i16(&e.right), in.i16(&e.bottom);
+      in.i16(&e.marginLeft), in.i16(&e.marginTop), in.i16(&e.marginRight), in.i16(&e.marginBottom);
+      if (entryBytes == LAYOUT_ENTRY_BYTES) {
+        in.i16(&e.width);
+      } else {
+        e.width = static_cast<int16_t>(e.right - e.left);
+      }
+      if (ordinal < 0) continue;
+      while (walk && walk->sequence != static_cast<uint16_t>(ordinal)) walk = walk->next;
+      int32_t formats = 0;
+      txtCharFormats(document, &formats);
+      if (!walk || e.format >= formats || e.offset > walk->length) {
+        vmFree(table);
+        return Refuse(), failAll();
+      }
+      e.paragraph = walk;
+      e.sequence = static_cast<uint16_t>(ordinal);
+      e.sectionFormat = static_cast<int16_t>(walk->sectionFormat);
+    }
+    if ((store->flags & TS_KIND) == TS_KIND_MAIN && v.major < 3 && v.minor > 82) {
+      table[0].width = static_cast<int16_t>(table[0].right - table[0].left);
+    }
+  }
+  if (store->layout) vmFree(store->layout);
+  store->layout = table;
+  store->entryCount = static_cast<uint16_t>(tableCount);
+  store->first = first;
+  store->second = second;
+  txtDequeueStore(store);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// ANSI-era text
+
+namespace {
+
+// Output of the conversion, grown as needed.
+struct Units {
+  std::vector<GXCHAR> u;
+  void add(uint32_t v) { u.push_back(static_cast<GXCHAR>(v)); }
+};
+
+uint16_t Le16(const uint8_t* b) { return gxle::Get16(b); }
+
+// Converts zero-terminated 8-bit text (at most max bytes) to at most
+// `units` UTF-16 units.
+std::u16string AnsiString(const uint8_t* b, uint32_t max, uint32_t units) {
+  uint32_t n = 0;
+  while (n < max && b[n]) ++n;
+  std::u16string s = kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(b), n));
+  if (s.size() > units) s.resize(units);
+  return s;
+}
+
+void PlaceString(std::vector<GXCHAR>* data, uint32_t at, const std::u16string& s) {
+  for (size_t k = 0; k < s.size() && at + k < data->size(); ++k) (*data)[at + k] = s[k];
+}
+
+// The UTF-16 data of a field element from the 8-bit parameters of an ANSI
+// field of a kind; false for a kind that has no conversion.
+bool ConvertField(DOCUMENTSTR* doc, uint8_t* kind, const uint8_t* prm, uint32_t l,
+                  std::vector<GXCHAR>* data) {
+  const Version v = VersionOf(doc);
+  switch (*kind) {
+    case 0:
+    case 12: {
+      // A merge or playlist field: six value units, then the name.
+      if (l < 11) return false;
+      std::u16string name = AnsiString(prm + 11, l - 11, 0xFFFF - 6 - TC_FIELD_EXTRA);
+      if (*kind == 0 && v.major == 3 && v.minor == 6 && doc->playlistName[0]) {
+        *kind = 12;
+        name.clear();
+      }
+      data->assign(6 + name.size(), 0);
+      (*data)[0] = 6;
+      (*data)[1] = static_cast<GXCHAR>(name.size());
+      (*data)[2] = Le16(prm + 4);
+      (*data)[3] = Le16(prm + 6);
+      (*data)[4] = Le16(prm + 8);
+      (*data)[5] = prm[10];
+      PlaceString(data, 6, name);
+      return true;
+    }
+    case 2: {
+      // Date and time: offsets f and p and three values, then three strings
+      // at bytes 10, f and f + p, kept at the same places counted in units.
+      if (l < 10) return false;
+      data->assign(l, 0);
+      const uint32_t f = Le16(prm), p = Le16(prm + 2);
+      for (int k = 0; k < 5; ++k) (*data)[k] = Le16(prm + 2 * k);
+      const uint32_t at[3] = {10, f, f + p};
+      for (uint32_t a : at) {
+        if (a >= l) return false;
+        PlaceString(data, a, AnsiString(prm + a, l - a, l - a - 1));
+      }
+      return true;
+    }
+    case 3: {
+      // A counter: its name and number format, 32 characters each.
+      if (v.major <= 6) return false;  // counters by value come with the counters' records
+      if (l < 64) return false;
+      data->assign(64, 0);
+      PlaceString(data, 0, AnsiString(prm, 32, 31));
+      PlaceString(data, 32, AnsiString(prm + 32, 32, 31));
+      return true;
+    }
+    case 4:
+      if (l < 24) return false;
+      data->assign(52, 0);
+      for (int k = 0; k < 12; ++k) (*data)[k] = Le16(prm + 2 * k);
+      PlaceString(data, 12, AnsiString(prm + 24, l - 24, 39));
+      return true;
+    case 5:
+      if (l < 2) return false;
+      data->assign(257, 0);
+      (*data)[0] = Le16(prm);
+      PlaceString(data, 1, AnsiString(prm + 2, l - 2, 255));
+      return true;
+    case 6:
+      if (l < 6) return false;
+      data->assign(257, 0);
+      for (int k = 0; k < 3; ++k) (*data)[k] = Le16(prm + 2 * k);
+      PlaceString(data, 3, AnsiString(prm + 6, l - 6, 253));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, uint32_t n, GXFILE stream,
+                           GXCSTR path) {
+  const Version v = VersionOf(doc);
+  const bool lowerSpacing = v.major < 2 || (v.major == 2 && v.minor > 90);
+  Units out;
+  std::vector<uint32_t> objectAt;  // unit offsets of object elements
+  uint32_t i = 0;
+  while (i < n && b[i]) {
+    const uint8_t c = b[i];
+    if (c == TC_FORMAT) {
+      if (n - i < 7) return 0;
+      const uint8_t selector = b[i + 1];
+      uint16_t value = Le16(b + i + 2);
+      if ((selector == 4 || selector == 5) && lowerSpacing && value != TC_DEFAULT_VALUE) {
+        value = static_cast<uint16_t>(value - 50);
+      }
+      out.add(TC_FORMAT), out.add(selector), out.add(value), out.add(Le16(b + i + 4)), out.add(TC_FORMAT);
+      i += 7;
+    } else if (c == TC_OBJECT) {
+      if (n - i < 10) return 0;
+      objectAt.push_back(static_cast<uint32_t>(out.u.size()));
+      out.add(TC_OBJECT), out.add(Le16(b + i + 1)), out.add(Le16(b + i + 3)), out.add(0), out.add(0);
+      out.add(TC_OBJECT);
+      i += 10;
+    } else if (c == TC_FIELD) {
+      if (n - i < 4) return 0;
+      uint32_t l = Le16(b + i + 1);
+      uint8_t kind = b[i + 3];
+      if (uint64_t(i) + 4 + l > n) return 0;
+      // A length short by trailing zero bytes covers them.
+      while (i + 4 + l < n && b[i + 4 + l] == 0) ++l;
+      if (uint64_t(i) + 8 + l > n || b[i + 4 + l] != 255) return 0;
+      std::vector<GXCHAR> data;
+      if (!ConvertField(doc, &kind, b + i + 4, l, &data)) return 0;
+      if (data.size() + TC_FIELD_EXTRA > 0xFFFF) return 0;
+      const uint32_t ul = static_cast<uint32_t>(data.size());
+      out.add(TC_FIELD), out.add(ul), out.add(kind);
+      for (GXCHAR u : data) out.add(u);
+      out.add(255), out.add(ul), out.add(TC_FIELD);
+      if (kind == 0 || kind == 12) p->flags |= PF_OBJECTS;
+      i += 8 + l;
+    } else if (c < 6) {
+      out.add(c);
+      ++i;
+    } else {
+      const uint32_t take = (kvos::IsAnsiLeadByte(c) && i + 1 < n && b[i + 1]) ? 2 : 1;
+      const std::u16string s = kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(b + i), take));
+      for (char16_t u : s) out.add(u);
+      i += take;
+    }
+    if (out.u.size() > 0xFFFF) return 0;
+  }
+  // The object records follow the text in the stream, in text order.
+  for (uint32_t at : objectAt) {
+    OBJECTSTR* o = docReadPageObject(doc, stream, path);
+    const uint32_t h = o ? txtRegisterObject(doc, o) : 0;
+    if (!h) return 0;
+    txtSetElementHandle(out.u.data() + at, h);
+  }
+  const uint32_t length = static_cast<uint32_t>(out.u.size());
+  if (length + 1 > docParaCapacity(p)) {
+    if (!docSetParaLength(p, length + 20)) return 0;
+  }
+  for (uint32_t k = 0; k < length; ++k) p->text[k] = out.u[k];
+  for (uint32_t k = length; k < docParaCapacity(p); ++k) p->text[k] = 0;
+  p->length = static_cast<uint16_t>(length);
+  return 1;
+}
