@@ -1,0 +1,489 @@
+// Paragraph and text-store records: golden bytes, round trips, the older
+// forms, the ANSI text conversion and damaged input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/sectionfmt.h"
+#include "fmttest.h"
+#include "kvos/codepage.h"
+#include "store/pararecords.h"
+#include "text/charfmt.h"
+#include "text/objtable.h"
+
+namespace {
+
+using fmttest::Bytes;
+using fmttest::Cat;
+using fmttest::Hex;
+
+// A document whose tables hold what the test paragraphs refer to: four
+// character formats, two paragraph formats, two section formats.
+struct TextDoc : fmttest::Doc {
+  TextDoc() {
+    for (int i = 0; i < 4; ++i) {
+      CHARFMTSTR& f = fmttest::Add(*this, d.charFormats);
+      f.size = static_cast<int16_t>(100 + i);
+    }
+    for (int i = 0; i < 2; ++i) fmttest::Add(*this, d.paraFormats).style = static_cast<uint16_t>(i);
+    for (int i = 0; i < 2; ++i) fmttest::Add(*this, d.sectionFormats);
+  }
+};
+
+PARAGRAPHSTR* Para(DOCUMENTSTR* doc, const std::u16string& text, uint16_t flags = 0) {
+  PARAGRAPHSTR* p = docNewParagraph(doc, static_cast<uint32_t>(text.size()), 2);
+  for (size_t i = 0; i < text.size(); ++i) p->text[i] = text[i];
+  p->flags = flags;
+  return p;
+}
+
+void Link(std::initializer_list<PARAGRAPHSTR*> chain) {
+  PARAGRAPHSTR* prev = nullptr;
+  for (PARAGRAPHSTR* p : chain) {
+    p->previous = prev;
+    if (prev) prev->next = p;
+    prev = p;
+  }
+}
+
+Bytes StreamBytes(GXFILE mem) {
+  const int32_t len = gxTell(mem);
+  gxSeek(mem, 0, SEEK_SET);
+  Bytes b(static_cast<size_t>(len));
+  if (len > 0) gxRead(b.data(), 1, static_cast<uint32_t>(len), mem);
+  return b;
+}
+
+Bytes WriteStore(TEXTSTORESTR* store, int32_t* result = nullptr) {
+  GXFILE mem = gxOpen(nullptr, "wm");
+  const int32_t r = docWriteTextStore(store, mem);
+  if (result) *result = r;
+  Bytes b = StreamBytes(mem);
+  gxClose(mem);
+  return b;
+}
+
+int32_t ReadStore(DOCUMENTSTR* doc, TEXTSTORESTR* store, const Bytes& bytes) {
+  GXFILE mem = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const int32_t r = docReadTextStore(doc, store, 0, nullptr, mem, u"test");
+  gxClose(mem);
+  return r;
+}
+
+std::u16string TextOf(const PARAGRAPHSTR* p) { return std::u16string(p->text, p->length); }
+
+// The paragraph of the golden record: a size change and two characters,
+// one line record.
+PARAGRAPHSTR* GoldenParagraph(DOCUMENTSTR* doc) {
+  PARAGRAPHSTR* p = Para(doc, std::u16string{1, 2, 240, 3, 1, u'A', u'b'}, 0xB804);
+  p->paraFormat = 1;
+  p->sectionFormat = 0;
+  p->pageFormat = 2;
+  p->word2 = 3;
+  TEXTRUNSTR& r = p->runs[0];
+  r.entry = 0x2001;  // entry 1, column 1
+  r.x = -5;
+  r.y = 10;
+  r.ascent = static_cast<int16_t>(0x8050);  // ascent 80 with the overflow mark
+  r.height = 100;
+  r.width = 300;
+  r.left = 0;
+  r.right = 1200;
+  r.format = 3;
+  r.flags = 0x0C0E;
+  r.offset = 0;
+  r.length = 7;
+  r.top = -1;
+  r.advance = 120;
+  p->runCount = 1;
+  return p;
+}
+
+const Bytes kGoldenParagraph = Hex(
+    "0480 0700 0100 0100 0000 0200 0300"         // head: flags without marks, n, r, formats, values
+    "0100 0200 f000 0300 0100 4100 6200"         // text
+    "0120 fbff 0a00 5080 6400 2c01 0000 b004"    // line record
+    "0300 0e0c 0000 0700 ffff 7800");
+
+TEST(ParagraphRecord, GoldenBytesAndMarksCleared) {
+  TextDoc doc;
+  doc->paraFormats.entries[1].flags = 0x8000;  // free marks the write clears
+  doc->charFormats.entries[3].freeMark = 255;
+  PARAGRAPHSTR* p = GoldenParagraph(doc.get());
+  GXFILE mem = gxOpen(nullptr, "wm");
+  ASSERT_EQ(docWriteParagraph(doc.get(), p, mem, true), 1);
+  EXPECT_EQ(StreamBytes(mem), kGoldenParagraph);
+  gxClose(mem);
+  EXPECT_EQ(p->flags, 0x8004);
+  EXPECT_EQ(doc->paraFormats.entries[1].flags & 0x8000, 0);
+  EXPECT_EQ(doc->charFormats.entries[3].freeMark, 0);
+
+  // Without runs the count is 0 and the record ends after the text.
+  mem = gxOpen(nullptr, "wm");
+  ASSERT_EQ(docWriteParagraph(doc.get(), p, mem, false), 1);
+  Bytes noRuns(kGoldenParagraph.begin(), kGoldenParagraph.begin() + 28);
+  noRuns[4] = 0;
+  EXPECT_EQ(StreamBytes(mem), noRuns);
+  gxClose(mem);
+
+  // An empty paragraph is its 14-byte head.
+  PARAGRAPHSTR* empty = Para(doc.get(), u"");
+  mem = gxOpen(nullptr, "wm");
+  ASSERT_EQ(docWriteParagraph(doc.get(), empty, mem, true), 1);
+  EXPECT_EQ(StreamBytes(mem), Bytes(14, 0));
+  gxClose(mem);
+  docFreeParagraph(doc.get(), p, 0);
+  docFreeParagraph(doc.get(), empty, 0);
+}
+
+TEST(ParagraphRecord, ReadsTheGoldenRecord) {
+  TextDoc doc;
+  TEXTSTORESTR store{};
+  store.document = doc.get();
+  Bytes bytes = kGoldenParagraph;
+  bytes[1] = 0x98;  // stored change marks are dropped on reading
+  GXFILE mem = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  PARAGRAPHSTR* p = docReadParagraph(&store, nullptr, 7, mem, u"t");
+  gxClose(mem);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->flags, 0x8004);
+  EXPECT_EQ(TextOf(p), (std::u16string{1, 2, 240, 3, 1, u'A', u'b'}));
+  EXPECT_EQ(p->text[p->length], 0);
+  EXPECT_EQ(p->sequence, 7);
+  EXPECT_EQ(p->pageFormat, 2);
+  EXPECT_EQ(p->word2, 3);
+  ASSERT_EQ(p->runCount, 1);
+  EXPECT_EQ(p->runs[0].entry, 0x2001);
+  EXPECT_EQ(p->runs[0].x, -5);
+  EXPECT_EQ(static_cast<uint16_t>(p->runs[0].ascent), 0x8050);
+  EXPECT_EQ(p->runs[0].flags, 0x0C0E);
+  EXPECT_EQ(p->runs[0].top, -1);
+  docFreeParagraph(doc.get(), p, 0);
+}
+
+// A store of a frame: "Hi", the end paragraph, one layout entry.
+struct GoldenStore {
+  TEXTSTORESTR store{};
+  explicit GoldenStore(DOCUMENTSTR* doc) {
+    store.document = doc;
+    store.flags = TS_KIND_FRAME;
+    store.pageFormat = 5;
+    store.storedValue = 6;
+    PARAGRAPHSTR* hi = Para(doc, u"Hi");
+    PARAGRAPHSTR* end = Para(doc, u"");
+    Link({hi, end});
+    store.first = hi;
+    txtCreateLayoutTable(&store);
+    LAYOUTENTRYSTR& e = store.layout[0];
+    e.paragraph = hi;
+    e.right = 1000;
+    e.bottom = 2000;
+    e.marginLeft = 10, e.marginTop = 20, e.marginRight = 30, e.marginBottom = 40;
+    e.width = 1000;
+  }
+};
+
+const Bytes kGoldenStore = Hex(
+    "0200 0100 0100 36000000 00000000 0500 00000000 0600"  // head
+    "0000 0200 0000 0000 0000 0000 0000 4800 6900"          // "Hi"
+    "0000 0000 0000 0000 0000 0000 0000"                    // end paragraph
+    "0000 0000 0000 0000 0000 0000"                         // entry: ordinal, five words
+    "0000 0000 e803 d007 0a00 1400 1e00 2800 e803");        // rectangle, margins, width
+
+TEST(TextStoreRecord, GoldenBytesAndRoundTrip) {
+  TextDoc doc;
+  GoldenStore g(doc.get());
+  int32_t result = 0;
+  const Bytes bytes = WriteStore(&g.store, &result);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(bytes, kGoldenStore);
+
+  TextDoc back;
+  TEXTSTORESTR store{};
+  ASSERT_EQ(ReadStore(back.get(), &store, bytes), 1);
+  EXPECT_EQ(store.flags, TS_KIND_FRAME);
+  EXPECT_EQ(store.pageFormat, 5);
+  EXPECT_EQ(store.storedValue, 6);
+  ASSERT_NE(store.first, nullptr);
+  EXPECT_EQ(TextOf(store.first), u"Hi");
+  ASSERT_NE(store.first->next, nullptr);
+  EXPECT_EQ(store.first->next->previous, store.first);
+  EXPECT_EQ(store.first->next->sequence, 1);
+  EXPECT_EQ(store.first->next->next, nullptr);
+  ASSERT_EQ(store.entryCount, 1);
+  EXPECT_EQ(store.layout[0].paragraph, store.first);
+  EXPECT_EQ(store.layout[0].marginBottom, 40);
+  EXPECT_EQ(WriteStore(&store), bytes);
+  docFreeParagraphChain(back.get(), store.first);
+  docFreeParagraphChain(doc.get(), g.store.first);
+}
+
+TEST(TextStoreRecord, SecondChainRunsAndLayoutEntriesSurvive) {
+  TextDoc doc;
+  GoldenStore g(doc.get());
+  PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
+  PARAGRAPHSTR* hi = g.store.first;
+  hi->next->previous = golden;
+  golden->next = hi->next;
+  golden->previous = hi;
+  hi->next = golden;
+  PARAGRAPHSTR* s1 = Para(doc.get(), u"second");
+  PARAGRAPHSTR* s2 = Para(doc.get(), u"");
+  Link({s1, s2});
+  g.store.second = s1;
+  // Two entries, the second starting in the golden paragraph.
+  LAYOUTENTRYSTR first = g.store.layout[0];
+  g.store.layout = static_cast<LAYOUTENTRYSTR*>(vpAlloc(doc->pools[0], 2 * sizeof(LAYOUTENTRYSTR)));
+  g.store.layout[0] = first;
+  g.store.layout[1] = first;
+  g.store.layout[1].paragraph = golden;
+  g.store.layout[1].offset = 5;
+  g.store.layout[1].format = 3;
+  g.store.layout[1].number = 1;
+  g.store.entryCount = 2;
+  const Bytes bytes = WriteStore(&g.store);
+
+  TextDoc back;
+  TEXTSTORESTR store{};
+  ASSERT_EQ(ReadStore(back.get(), &store, bytes), 1);
+  EXPECT_EQ(back->secondTextChain, 1);
+  ASSERT_NE(store.second, nullptr);
+  EXPECT_EQ(TextOf(store.second), u"second");
+  ASSERT_EQ(store.entryCount, 2);
+  EXPECT_EQ(store.layout[1].paragraph, store.first->next);
+  EXPECT_EQ(store.layout[1].sequence, 1);
+  EXPECT_EQ(store.layout[1].offset, 5);
+  EXPECT_EQ(store.first->next->runs[0].entry, 0x2001);  // entry and column bits kept
+  EXPECT_EQ(WriteStore(&store), bytes);
+  docFreeParagraphChain(back.get(), store.first);
+  docFreeParagraphChain(back.get(), store.second);
+  docFreeParagraphChain(doc.get(), g.store.first);
+  docFreeParagraphChain(doc.get(), g.store.second);
+}
+
+// Every truncation of a valid store, and single damaged fields, are refused
+// and leave the store empty.
+TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
+  TextDoc doc;
+  GoldenStore g(doc.get());
+  PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
+  golden->flags = 0;
+  g.store.first->next->previous = golden;
+  golden->next = g.store.first->next;
+  golden->previous = g.store.first;
+  g.store.first->next = golden;
+  const Bytes good = WriteStore(&g.store);
+  docFreeParagraphChain(doc.get(), g.store.first);
+
+  TextDoc back;
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    TEXTSTORESTR store{};
+    const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(ReadStore(back.get(), &store, part), 0) << cut;
+    EXPECT_EQ(store.first, nullptr);
+    EXPECT_EQ(store.second, nullptr);
+  }
+  const size_t para2 = 22 + 18;  // the golden paragraph's head
+  const size_t text2 = para2 + 14;
+  const size_t run2 = text2 + 14;
+  const size_t entry = good.size() - 30;
+  struct Damage {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"paragraph count beyond the data", 0, {0xff, 0x7f}},
+      {"layout entries beyond the data", 2, {0x00, 0x10}},
+      {"layout offset beyond the data", 6, {0xff, 0xff, 0x00, 0x00}},
+      {"offset table beyond the data", 10, {0xf0, 0xff, 0x00, 0x00}},
+      {"second chain count beyond the data", 16, {0x00, 0x00, 0x01, 0x00}},
+      {"paragraph format outside the table", para2 + 6, {0x02, 0x00}},
+      {"section format outside the table", para2, {0x10, 0x00, 0x07, 0x00, 0x01, 0x00, 0x01, 0x00, 0x05, 0x00}},
+      {"text longer than the data", para2 + 2, {0xff, 0xff}},
+      {"run count beyond the data", para2 + 4, {0x00, 0x40}},
+      {"format code cut short", text2 + 8, {0x41, 0x00}},
+      {"run format outside the table", run2 + 16, {0x04, 0x00}},
+      {"run beyond the text", run2 + 20, {0x05, 0x00}},
+      {"entry names no paragraph", entry, {0x05, 0x00}},
+      {"entry format outside the table", entry + 4, {0x09, 0x00}},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    Bytes bad = good;
+    for (size_t k = 0; k < d.bytes.size(); ++k) bad[d.at + k] = d.bytes[k];
+    TEXTSTORESTR store{};
+    EXPECT_EQ(ReadStore(back.get(), &store, bad), 0);
+    EXPECT_EQ(store.first, nullptr);
+  }
+}
+
+TEST(TextStoreRecord, OlderForms) {
+  // Major 1: 8-byte head, 12-byte paragraph heads with the runs before the
+  // object records, 28-byte layout entries straight after the paragraphs,
+  // and an empty end paragraph appended to the chain.
+  TextDoc doc;
+  doc->bodyMajor = 1;
+  doc->bodyMinor = 90;
+  const Bytes old = Hex(
+      "0100 0100 0100 0900"                          // paragraphs, entries, flags, value B
+      "0000 0100 0100 0000 0000 0000 4100"          // "A" with one run
+      "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0100 0000 0000"
+      "0000 0100 0200 0000 0000 0000"               // entry: ordinal 0, five words
+      "0a00 0000 6400 c800 0000 0000 0000 0000");   // rectangle 10..100, margins
+  TEXTSTORESTR store{};
+  ASSERT_EQ(ReadStore(doc.get(), &store, old), 1);
+  EXPECT_EQ(store.flags & TS_OLD_BODY, TS_OLD_BODY);
+  EXPECT_EQ(store.flags & 1, 1);
+  EXPECT_EQ(store.storedValue, 9);
+  EXPECT_EQ(doc->modified, 1);
+  ASSERT_NE(store.first, nullptr);
+  EXPECT_EQ(TextOf(store.first), u"A");
+  EXPECT_EQ(store.first->runCount, 1);
+  EXPECT_EQ(store.first->word2, 0);
+  ASSERT_NE(store.first->next, nullptr);  // the appended end paragraph
+  EXPECT_EQ(store.first->next->length, 0);
+  EXPECT_EQ(store.layout[0].width, 90);  // computed from the rectangle
+  EXPECT_EQ(store.layout[0].offset, 1);
+  docFreeParagraphChain(doc.get(), store.first);
+
+  // 3.50: the 18-byte head with value A and no second chain.
+  doc->bodyMajor = 3;
+  doc->bodyMinor = 50;
+  const Bytes mid = Hex(
+      "0100 0000 0000 00000000 00000000 0700 0800"
+      "0000 0000 0000 0000 0000 0000 0000");
+  TEXTSTORESTR s2{};
+  ASSERT_EQ(ReadStore(doc.get(), &s2, mid), 1);
+  EXPECT_EQ(s2.pageFormat, 7);
+  EXPECT_EQ(s2.storedValue, 8);
+  EXPECT_EQ(s2.entryCount, 1);  // a store always has a layout entry
+  docFreeParagraphChain(doc.get(), s2.first);
+}
+
+TEST(ParagraphText, BufferGrowthAndShrink) {
+  TextDoc doc;
+  PARAGRAPHSTR* p = docNewParagraph(doc.get(), 10, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->flags, PF_NEW_MARKS);
+  EXPECT_EQ(p->length, 10);
+  const uint32_t first = docParaCapacity(p);
+  ASSERT_GE(first, 11u);
+  // Past the buffer: length x 2 + 34 bytes, 16 spare units.
+  const uint32_t grown = first + 5;
+  ASSERT_EQ(docSetParaLength(p, grown), 1);
+  const uint32_t capacity = docParaCapacity(p);
+  EXPECT_GE(capacity, grown + 17);
+  for (uint32_t i = 0; i < capacity; ++i) p->text[i] = u'x';
+  GXCHAR* buffer = p->text;
+  p->flags = 0;
+  // Within the buffer: the buffer stays, the units after the text are zeroed.
+  ASSERT_EQ(docSetParaLength(p, grown + 2), 1);
+  EXPECT_EQ(p->text, buffer);
+  EXPECT_EQ(p->flags, PF_NEW_MARKS);
+  EXPECT_EQ(p->text[grown + 1], u'x');
+  for (uint32_t i = grown + 2; i < capacity; ++i) EXPECT_EQ(p->text[i], 0) << i;
+  ASSERT_EQ(docSetParaLength(p, 3), 1);
+  EXPECT_EQ(p->length, 3);
+  EXPECT_EQ(p->text[2], u'x');
+  EXPECT_EQ(p->text[3], 0);
+  EXPECT_LT(docParaCapacity(p), capacity);
+  EXPECT_EQ(docSetParaLength(p, 0x10000), 0);
+  EXPECT_EQ(p->length, 3);
+  docFreeParagraph(doc.get(), p, 0);
+}
+
+TEST(ParagraphObjects, ObjectElementsNeedTheObjectRecords) {
+  TextDoc doc;
+  // Writing: an object element whose object cannot be written fails.
+  PARAGRAPHSTR* p = Para(doc.get(), std::u16string{u'a', 2, 0, 0, 7, 0, 2}, PF_OBJECTS);
+  GXFILE mem = gxOpen(nullptr, "wm");
+  EXPECT_EQ(docWriteParagraph(doc.get(), p, mem, true), 0);
+  gxClose(mem);
+  // Reading: handles in the file are never trusted, and a paragraph whose
+  // object record cannot be read is refused.
+  const Bytes withObject = Hex("0200 0700 0000 0000 0000 0000 0000 6100 0200 0000 0000 0700 0000 0200");
+  TEXTSTORESTR store{};
+  store.document = doc.get();
+  GXFILE in = gxOpenMem(withObject.data(), static_cast<uint32_t>(withObject.size()));
+  EXPECT_EQ(docReadParagraph(&store, nullptr, 0, in, u"t"), nullptr);
+  gxClose(in);
+  Bytes plain = withObject;
+  plain[0] = 0;  // no object flag: the element is read without its object
+  in = gxOpenMem(plain.data(), static_cast<uint32_t>(plain.size()));
+  PARAGRAPHSTR* q = docReadParagraph(&store, nullptr, 0, in, u"t");
+  gxClose(in);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(txtElementHandle(q->text + 1), 0u);
+  EXPECT_EQ(txtElementObject(doc.get(), q->text + 1), nullptr);
+  docFreeParagraph(doc.get(), q, 0);
+  p->flags = 0;
+  docFreeParagraph(doc.get(), p, 0);
+}
+
+// The byte-coded text of an ANSI body.
+TEST(AnsiText, ConvertsCodesFieldsAndCharacters) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(1252));
+  TextDoc doc;
+  doc->bodyMajor = 2;
+  doc->bodyMinor = 91;  // old enough for the spacing values of 0 to 100
+  doc->bodyEncoding = 0;
+  const Bytes text = Hex(
+      "48 e9 04 09"               // 'H', e acute, optional hyphen, tab
+      "01 04 3c00 0700 00"        // spacing 60 becomes 10
+      "01 05 0080 0200 00"        // back to the default: kept
+      "03 0400 05 0700 6162 0000 ff 0400 03"  // field kind 5, length short by two zero bytes
+      "5a");
+  PARAGRAPHSTR* p = docNewParagraph(doc.get(), 0, 0);
+  ASSERT_EQ(docConvertAnsiText(doc.get(), p, text.data(), static_cast<uint32_t>(text.size()), nullptr, u"t"), 1);
+  std::u16string want = {u'H', 0xE9, 4, 9, 1, 4, 10, 7, 1, 1, 5, 0x8000, 2, 1, 3, 257, 5, 7, u'a', u'b'};
+  want.append(257 - 3, u'\0');
+  want += std::u16string{255, 257, 3, u'Z'};
+  EXPECT_EQ(TextOf(p), want);
+  EXPECT_EQ(p->text[p->length], 0);
+
+  // A field of an unknown kind, and elements cut short, fail.
+  const Bytes bad[] = {Hex("03 0100 63 00 ff 0100 03"), Hex("01 04 3c00"), Hex("02 0100 0200 00")};
+  for (const Bytes& b : bad) {
+    EXPECT_EQ(docConvertAnsiText(doc.get(), p, b.data(), static_cast<uint32_t>(b.size()), nullptr, u"t"), 0);
+  }
+  docFreeParagraph(doc.get(), p, 0);
+}
+
+TEST(AnsiText, ParagraphRecordOfAnAnsiBody) {
+  TextDoc doc;
+  doc->bodyMajor = 3;
+  doc->bodyMinor = 50;
+  doc->bodyEncoding = 0;
+  const Bytes record = Hex("0000 0300 0000 0000 0000 0000 0000 41 e9 42");
+  TEXTSTORESTR store{};
+  store.document = doc.get();
+  GXFILE in = gxOpenMem(record.data(), static_cast<uint32_t>(record.size()));
+  PARAGRAPHSTR* p = docReadParagraph(&store, nullptr, 0, in, u"t");
+  gxClose(in);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(TextOf(p), (std::u16string{u'A', 0xE9, u'B'}));
+  docFreeParagraph(doc.get(), p, 0);
+}
+
+TEST(ParagraphChain, NeighboursAndRange) {
+  TextDoc doc;
+  PARAGRAPHSTR* a = Para(doc.get(), u"a");
+  PARAGRAPHSTR* b = Para(doc.get(), u"b");
+  PARAGRAPHSTR* c = Para(doc.get(), u"");
+  Link({a, b, c});
+  PARAGRAPHSTR* out = nullptr;
+  EXPECT_EQ(docNextParagraph(a, &out), 1);
+  EXPECT_EQ(out, b);
+  EXPECT_EQ(docPrevParagraph(a, &out), 1);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(docLastParagraph(a), c);
+  TEXTPOSSTR start, end;
+  docChainRange(a, &start, &end);
+  EXPECT_EQ(start.paragraph, a);
+  EXPECT_EQ(end.paragraph, c);
+  EXPECT_EQ(end.offset, 0);
+  docFreeParagraphChain(doc.get(), a);
+}
+
+}  // namespace
