@@ -11,8 +11,13 @@
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/objtable.h"
+#include "text/tests/textdoc.h"
 
 namespace {
+
+// The store's records look fonts up in the installed font list: only the
+// packaged faces are visible to this test program.
+const auto* const g_fonts = ::testing::AddGlobalTestEnvironment(new texttest::PinnedFonts);
 
 using fmttest::Bytes;
 using fmttest::Cat;
