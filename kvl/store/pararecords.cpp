@@ -822,3 +822,150 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
   p->length = static_cast<uint16_t>(length);
   return 1;
 }
+
+// ---------------------------------------------------------------------------
+// Copies
+
+// Services of other subsystems that copying between documents calls. Their
+// owners define them; until then these answer failure (or do nothing).
+__attribute__((weak)) int32_t docMapParaFormat(DOCUMENTSTR*, DOCUMENTSTR*, int32_t) { return -1; }
+__attribute__((weak)) int32_t docMapCharFormat(DOCUMENTSTR*, DOCUMENTSTR*, int32_t) { return -1; }
+__attribute__((weak)) int32_t txtRemapLineColors(DOCUMENTSTR*, DOCUMENTSTR*, BORDERLINESTR*, int32_t) { return 0; }
+__attribute__((weak)) OBJECTSTR* txtCloneObject(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*, int32_t) { return nullptr; }
+__attribute__((weak)) OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*) { return nullptr; }
+__attribute__((weak)) int32_t mrgFindOrAddCounter(DOCUMENTSTR*, DOCUMENTSTR*, GXCSTR) { return -1; }
+__attribute__((weak)) void winScheduleIdleUpdate() {}
+
+int32_t docRemapParagraph(DOCUMENTSTR* source, DOCUMENTSTR* target, PARAGRAPHSTR* p) {
+  const int32_t pf = docMapParaFormat(source, target, p->paraFormat);
+  if (pf < 0) return 0;
+  p->paraFormat = static_cast<uint16_t>(pf);
+  int32_t sourceFonts = 0;
+  const DOCFONTSTR* fonts = txtFonts(source, &sourceFonts);
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    GXCHAR* e = p->text + i;
+    if (e[0] != TC_FORMAT || p->length - i < TC_FORMAT_UNITS || e[2] == TC_DEFAULT_VALUE) continue;
+    if (e[1] == 0) {
+      const int32_t cf = docMapCharFormat(source, target, e[2]);
+      if (cf < 0) return 0;
+      e[2] = static_cast<GXCHAR>(cf);
+      e[3] = 0;  // the cached format belongs to the source
+    } else if (e[1] == 1) {
+      if (e[2] >= sourceFonts) return 0;
+      e[2] = static_cast<GXCHAR>(txtAddFont(target, &fonts[e[2]]));
+    }
+  }
+  return 1;
+}
+
+PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const PARAGRAPHSTR* src,
+                               uint32_t flags) {
+  const bool other = target != source;
+  PARAGRAPHSTR* p = docNewParagraph(target, src->length, other ? 0 : src->runCount);
+  if (!p) return nullptr;
+  p->flags = src->flags;
+  if (!other) {
+    for (uint32_t i = 0; i < src->runCount; ++i) p->runs[i] = src->runs[i];
+    p->runCount = src->runCount;
+  }
+  // The copy's own flags decide what it owns while the copy is built: it
+  // owns a section format only once one was added for it.
+  const uint16_t owned = PF_TABLE | PF_OBJECTS | PF_SECTION | PF_PAGE_FORMAT | PF_REBREAK_ALWAYS;
+  p->flags = static_cast<uint16_t>(p->flags & ~owned);
+  auto fail = [&]() -> PARAGRAPHSTR* {
+    docFreeParagraph(target, p, 0);
+    return nullptr;
+  };
+  uint16_t keep = static_cast<uint16_t>(src->flags & owned);
+  if (flags & 4) {
+    keep = static_cast<uint16_t>(keep & ~PF_SECTION);
+    p->sectionFormat = 0;
+  } else {
+    p->sectionFormat = src->sectionFormat;
+  }
+  if (keep & (PF_SECTION | PF_PAGE_FORMAT)) {
+    if (src->sectionFormat >= source->sectionFormats.count) return fail();
+    SECTIONFMTSTR s = source->sectionFormats.entries[src->sectionFormat];
+    if (other && !txtRemapLineColors(source, target, &s.separator, 1)) return fail();
+    const int32_t added = rulerAddSectionFmt(target, &s);
+    if (added < 0) return fail();
+    p->sectionFormat = static_cast<uint16_t>(added);
+    p->flags |= static_cast<uint16_t>(keep & (PF_SECTION | PF_PAGE_FORMAT));
+  }
+  p->sequence = src->sequence;
+  p->word2 = src->word2;
+  p->pageFormat = src->pageFormat;
+  p->paraFormat = src->paraFormat;
+  for (uint32_t i = 0; i < src->length; ++i) p->text[i] = src->text[i];
+  p->flags |= 0x1800;
+
+  if (keep & PF_TABLE) {
+    OBJECTSTR* table = nullptr;
+    for (uint32_t i = 0; i < src->length && !table; i += txtElementLength(src->text, i, src->length)) {
+      if (src->text[i] == TC_OBJECT) table = txtElementObject(source, src->text + i);
+    }
+    OBJECTSTR* copy = table ? docCopyAnchoredTable(target, source, table) : nullptr;
+    const uint32_t h = copy ? txtRegisterObject(target, copy) : 0;
+    if (!h) return fail();
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, h);
+    }
+    p->flags |= PF_TABLE;
+  } else {
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, 0);
+    }
+    p->flags |= static_cast<uint16_t>(keep & (PF_OBJECTS | PF_REBREAK_ALWAYS));
+    if (src->flags & 0x020A) {
+      bool failed = false;
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+        GXCHAR* e = p->text + i;
+        if (e[0] == TC_OBJECT) {
+          OBJECTSTR* o = txtElementObject(source, src->text + i);
+          OBJECTSTR* c = (!failed && o) ? txtCloneObject(target, source, o, 1) : nullptr;
+          const uint32_t h = c ? txtRegisterObject(target, c) : 0;
+          if (o && !h) failed = true;  // the remaining elements get no object
+          txtSetElementHandle(e, h);
+        } else if (e[0] == TC_FIELD && p->length - i > 2 && e[2] == 3 && e[1] >= 32) {
+          // A counter field names its counter in its first 32 units.
+          GXCHAR name[33] = {};
+          for (int k = 0; k < 32; ++k) name[k] = e[3 + k];
+          if (other && mrgFindOrAddCounter(target, source, name) < 0) return fail();
+        }
+      }
+    }
+  }
+  if (other) {
+    if (!docRemapParagraph(source, target, p)) return fail();
+    winScheduleIdleUpdate();
+  }
+  return p;
+}
+
+PARAGRAPHSTR* docCopyParagraphChain(DOCUMENTSTR* target, DOCUMENTSTR* source, const PARAGRAPHSTR* first,
+                                    const PARAGRAPHSTR* stop, PARAGRAPHSTR** last, uint32_t flags) {
+  PARAGRAPHSTR* head = nullptr;
+  PARAGRAPHSTR* tail = nullptr;
+  if (last) *last = nullptr;
+  for (const PARAGRAPHSTR* s = first; s; s = s->next) {
+    const bool isStop = s == stop;
+    const bool skipTable = (flags & 2) && (s->flags & PF_TABLE);
+    const bool finalEmpty = (flags & 0x10) && s->length == 0 && (isStop || !s->next);
+    if (!skipTable && !finalEmpty) {
+      PARAGRAPHSTR* c = docCopyParagraph(target, source, s, flags);
+      if (!c) {
+        docFreeParagraphChain(target, head);
+        if (last) *last = nullptr;
+        return nullptr;
+      }
+      c->previous = tail;
+      if (tail) tail->next = c;
+      if (!head) head = c;
+      tail = c;
+      if (isStop && last) *last = c;
+    }
+    if (isStop) break;
+  }
+  if (last && !*last) *last = tail;
+  return head;
+}

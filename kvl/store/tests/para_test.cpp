@@ -492,3 +492,48 @@ TEST(ParagraphChain, NeighboursAndRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParagraphCopy, WithinOneDocument) {
+  TextDoc doc;
+  PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
+  golden->flags = PF_SECTION | PF_PAGE_BREAK;
+  golden->sectionFormat = 1;
+  PARAGRAPHSTR* copy = docCopyParagraph(doc.get(), doc.get(), golden, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(TextOf(copy), TextOf(golden));
+  EXPECT_EQ(copy->flags, PF_SECTION | PF_PAGE_BREAK | 0x1800);
+  EXPECT_EQ(copy->sectionFormat, 2);  // the section format added again
+  EXPECT_EQ(doc->sectionFormats.count, 3);
+  ASSERT_EQ(copy->runCount, 1);  // runs are kept within a document
+  EXPECT_EQ(copy->runs[0].entry, 0x2001);
+  EXPECT_EQ(copy->paraFormat, 1);
+  PARAGRAPHSTR* dropped = docCopyParagraph(doc.get(), doc.get(), golden, 4);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(dropped->flags & PF_SECTION, 0);
+  EXPECT_EQ(dropped->sectionFormat, 0);
+
+  // Chains: flag 0x10 leaves out a final empty paragraph, flag 2 tables.
+  PARAGRAPHSTR* a = Para(doc.get(), u"a");
+  PARAGRAPHSTR* b = Para(doc.get(), u"b");
+  PARAGRAPHSTR* e = Para(doc.get(), u"");
+  Link({a, b, e});
+  PARAGRAPHSTR* last = nullptr;
+  PARAGRAPHSTR* all = docCopyParagraphChain(doc.get(), doc.get(), a, nullptr, &last, 0);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(docLastParagraph(all), last);
+  EXPECT_EQ(last->length, 0);
+  PARAGRAPHSTR* trimmed = docCopyParagraphChain(doc.get(), doc.get(), a, nullptr, &last, 0x10);
+  ASSERT_NE(trimmed, nullptr);
+  EXPECT_EQ(TextOf(last), u"b");
+  EXPECT_EQ(last->previous, trimmed);
+  EXPECT_EQ(last->next, nullptr);
+  PARAGRAPHSTR* upToB = docCopyParagraphChain(doc.get(), doc.get(), a, b, &last, 0);
+  EXPECT_EQ(TextOf(last), u"b");
+  EXPECT_EQ(last->next, nullptr);
+  for (PARAGRAPHSTR* c : {all, trimmed, upToB, a}) docFreeParagraphChain(doc.get(), c);
+  for (PARAGRAPHSTR* c : {golden, copy, dropped}) docFreeParagraph(doc.get(), c, 0);
+}
+
+}  // namespace
