@@ -160,3 +160,14 @@ bool txtFontSlotInfo(int32_t slot, TXTFONTSLOTINFO* info);
 // "DefaultCharspec" (points, default 10 giving 166), weight 4, spacing and
 // width 50.
 void txtDefaultCharFormat(CHARFMTSTR* format);
+
+// Zero-fills a paragraph border spec and gives it the default lines, the
+// distances 50, shade choice 2 and the default shade.
+struct BORDERSTR;
+void txtDefaultBorderSpec(BORDERSTR* spec);
+// A new document's colour table from string list 2030 of the window
+// library's resources ("name:hex" entries; the name is the library's name
+// of the value; flag 8 set). 0 when the list or the memory is missing.
+int32_t txtLoadDefaultColorTable(DOCUMENTSTR* document);
+// The same from a given resource module.
+int32_t txtLoadColorTableFrom(DOCUMENTSTR* document, HINSTANCE module);

@@ -210,3 +210,10 @@ GXPOOL* txtLayoutPool(const DOCUMENTSTR* document);
 // Takes a store out of the document's reformat queue (the queue itself comes
 // with deferred layout; until then no store is ever queued).
 void txtDequeueStore(TEXTSTORESTR* store);
+
+// Initialises a store: two empty paragraphs (the first and the end
+// paragraph) and count (at least 1) layout entries, the first of the
+// rectangle. 1, or 0 with nothing allocated when memory runs out.
+struct RECT;
+int32_t txtInitStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t kind, const RECT* rect,
+                     int32_t count, void* owner, int32_t flags);

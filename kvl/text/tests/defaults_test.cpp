@@ -1,0 +1,75 @@
+// Default records of a new document and a new text store.
+#include <gtest/gtest.h>
+
+#include "gxwin/colortab.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "store/fmttables.h"
+#include "store/pararecords.h"
+#include "store/tests/fmttest.h"
+#include "text/charfmt.h"
+#include "text/textstore.h"
+
+namespace {
+
+TEST(Defaults, BorderSpec) {
+  BORDERSTR b;
+  std::memset(&b, 0x5A, sizeof b);
+  txtDefaultBorderSpec(&b);
+  for (const BORDERLINESTR* l : {&b.outline, &b.sides[0], &b.sides[3]}) {
+    EXPECT_EQ(l->kind, 0);
+    EXPECT_EQ(l->color, 0);
+    EXPECT_EQ(l->width[0], 17);
+    EXPECT_EQ(l->width[1], 33);
+    EXPECT_EQ(l->width[2], 50);
+  }
+  for (uint16_t d : b.distances) EXPECT_EQ(d, 50);
+  EXPECT_EQ(b.shadeChoice, 2);
+  EXPECT_EQ(b.flags, 0);
+  EXPECT_EQ(b.sideWord, 0);
+  EXPECT_EQ(b.shade.kind, 0);
+  EXPECT_EQ(b.shade.value1, 100);
+  EXPECT_EQ(b.shade.color2, 7);
+}
+
+TEST(Defaults, ColourTableFromStringList) {
+  static const char16_t* const kList[] = {u"Black:0", u"Red:0000ff", u"Odd name:80FF00", u"no value"};
+  static const GXRESENTRY kEntries[] = {{GXRES_LIST, 2030, 4, kList}};
+  static const GXRESTABLE kTable = {"textdefaults", 1, kEntries};
+  HINSTANCE module = gxRegisterResources(&kTable);
+  fmttest::Doc doc;
+  ASSERT_EQ(txtLoadColorTableFrom(doc.get(), module), 1);
+  ASSERT_EQ(doc->colours.count, 4);
+  const GXCOLORTAB* t = doc->colours.entries;
+  const uint32_t want[] = {0, 0xFF, 0x80FF00, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(t[i].rgb, want[i]);
+    EXPECT_EQ(t[i].flags, 8);
+    char16_t name[30];
+    gxGetColorName(name, 30, want[i]);
+    EXPECT_EQ(std::u16string(t[i].name), std::u16string(name));
+  }
+  // A module without the list leaves the table alone.
+  static const GXRESTABLE kEmpty = {"textdefaults-empty", 0, nullptr};
+  EXPECT_EQ(txtLoadColorTableFrom(doc.get(), gxRegisterResources(&kEmpty)), 0);
+  EXPECT_EQ(doc->colours.count, 4);
+}
+
+TEST(Defaults, NewStoreHoldsTwoParagraphsAndOneEntry) {
+  fmttest::Doc doc;
+  TEXTSTORESTR store;
+  const RECT r{100, 200, 1300, 900};
+  ASSERT_EQ(txtInitStore(doc.get(), &store, TS_KIND_FRAME, &r, 1, nullptr, TS_TRAILING_BLANKS | 5), 1);
+  EXPECT_EQ(store.flags, TS_TRAILING_BLANKS | TS_KIND_FRAME);
+  ASSERT_NE(store.first, nullptr);
+  ASSERT_NE(store.first->next, nullptr);
+  EXPECT_EQ(store.first->next->next, nullptr);
+  EXPECT_EQ(store.first->length, 0);
+  ASSERT_EQ(store.entryCount, 1);
+  EXPECT_EQ(store.layout[0].width, 1200);
+  EXPECT_EQ(store.layout[0].bottom, 900);
+  EXPECT_EQ(store.layout[0].paragraph, nullptr);
+  docFreeParagraphChain(doc.get(), store.first);
+}
+
+}  // namespace
