@@ -76,6 +76,13 @@ int32_t ReadStore(DOCUMENTSTR* doc, TEXTSTORESTR* store, const Bytes& bytes) {
   return r;
 }
 
+// Read-error boxes shown since the trace capture began.
+int ReadErrorBoxes() {
+  int n = 0;
+  for (const std::string& line : gxTraceLines()) n += line.rfind("box 2093 ", 0) == 0;
+  return n;
+}
+
 std::u16string TextOf(const PARAGRAPHSTR* p) { return std::u16string(p->text, p->length); }
 
 // The paragraph of the golden record: a size change and two characters,
@@ -282,10 +289,13 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
   docFreeParagraphChain(doc.get(), g.store.first);
 
   TextDoc back;
+  gxTraceCapture(true);
   for (size_t cut = 0; cut < good.size(); ++cut) {
     TEXTSTORESTR store{};
     const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    const int boxes = ReadErrorBoxes();
     EXPECT_EQ(ReadStore(back.get(), &store, part), 0) << cut;
+    EXPECT_EQ(ReadErrorBoxes(), boxes + 1) << cut;
     EXPECT_EQ(store.first, nullptr);
     EXPECT_EQ(store.second, nullptr);
   }
@@ -318,9 +328,12 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
     Bytes bad = good;
     for (size_t k = 0; k < d.bytes.size(); ++k) bad[d.at + k] = d.bytes[k];
     TEXTSTORESTR store{};
+    const int boxes = ReadErrorBoxes();
     EXPECT_EQ(ReadStore(back.get(), &store, bad), 0);
     EXPECT_EQ(store.first, nullptr);
+    EXPECT_EQ(ReadErrorBoxes(), boxes + 1);
   }
+  gxTraceCapture(false);
 }
 
 TEST(TextStoreRecord, OlderForms) {
