@@ -80,3 +80,43 @@ void txtDequeueStore(TEXTSTORESTR* store) {
   // that a store read into a reused record never points into a queue.
   if (store) store->nextQueued = nullptr;
 }
+
+int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop) {
+  if (!store || !first || first == stop) return 0;
+  // first must be in the store's main chain, and stop behind it (or null).
+  bool inChain = false;
+  for (PARAGRAPHSTR* p = store->first; p && !inChain; p = p->next) inChain = p == first;
+  if (!inChain) return 0;
+  PARAGRAPHSTR* last = first;
+  while (last->next != stop) {
+    if (!last->next) return 0;  // stop is not behind first
+    last = last->next;
+  }
+  PARAGRAPHSTR* before = first->previous;
+  if (!before && !stop) return 0;  // a store's chain is never empty
+  if (before) {
+    before->next = stop;
+  } else {
+    store->first = stop;
+  }
+  if (stop) stop->previous = before;
+  first->previous = nullptr;
+  last->next = nullptr;
+  return 1;
+}
+
+PARAGRAPHSTR* txtInsertParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* after, PARAGRAPHSTR* chain) {
+  if (!store || !chain) return nullptr;
+  PARAGRAPHSTR* last = chain;
+  while (last->next) last = last->next;
+  PARAGRAPHSTR* next = after ? after->next : store->first;
+  chain->previous = after;
+  last->next = next;
+  if (next) next->previous = last;
+  if (after) {
+    after->next = chain;
+  } else {
+    store->first = chain;
+  }
+  return chain;
+}

@@ -217,3 +217,12 @@ void txtDequeueStore(TEXTSTORESTR* store);
 struct RECT;
 int32_t txtInitStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t kind, const RECT* rect,
                      int32_t count, void* owner, int32_t flags);
+
+// Removes the paragraphs from first up to stop (not included; null: to the
+// end) from the store's main chain; the removed paragraphs stay linked to
+// each other as a chain of their own. 0 when first is not in the chain,
+// stop is not behind it, or the chain would become empty.
+int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop);
+// Splices a chain into the store's main chain after a paragraph (at the
+// head when after is null); returns the first inserted paragraph.
+PARAGRAPHSTR* txtInsertParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* after, PARAGRAPHSTR* chain);

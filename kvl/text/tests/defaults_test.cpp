@@ -73,3 +73,42 @@ TEST(Defaults, NewStoreHoldsTwoParagraphsAndOneEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string Chain(const PARAGRAPHSTR* p) {
+  std::u16string s;
+  const PARAGRAPHSTR* prev = nullptr;
+  for (; p; prev = p, p = p->next) {
+    EXPECT_EQ(p->previous, prev);
+    s += p->length ? p->text[0] : u'.';
+  }
+  return s;
+}
+
+TEST(StoreChain, UnlinkAndInsert) {
+  fmttest::Doc doc;
+  TEXTSTORESTR store{};
+  PARAGRAPHSTR* p[4];
+  for (int i = 0; i < 4; ++i) {
+    p[i] = docNewParagraph(doc.get(), i < 3 ? 1 : 0, 0);
+    if (i < 3) p[i]->text[0] = static_cast<GXCHAR>(u'a' + i);
+    if (i) p[i - 1]->next = p[i], p[i]->previous = p[i - 1];
+  }
+  store.first = p[0];
+  ASSERT_EQ(Chain(store.first), u"abc.");
+  EXPECT_EQ(txtUnlinkParagraphs(&store, p[2], p[1]), 0);  // stop before first
+  EXPECT_EQ(txtUnlinkParagraphs(&store, p[0], nullptr), 0);  // would empty the store
+  ASSERT_EQ(txtUnlinkParagraphs(&store, p[1], p[3]), 1);
+  EXPECT_EQ(Chain(store.first), u"a.");
+  EXPECT_EQ(Chain(p[1]), u"bc");
+  EXPECT_EQ(txtUnlinkParagraphs(&store, p[1], nullptr), 0);  // no longer in the store
+  EXPECT_EQ(txtInsertParagraphs(&store, nullptr, p[1]), p[1]);
+  EXPECT_EQ(Chain(store.first), u"bca.");
+  ASSERT_EQ(txtUnlinkParagraphs(&store, p[1], p[0]), 1);
+  EXPECT_EQ(txtInsertParagraphs(&store, p[3], p[1]), p[1]);
+  EXPECT_EQ(Chain(store.first), u"a.bc");
+  docFreeParagraphChain(doc.get(), store.first);
+}
+
+}  // namespace
