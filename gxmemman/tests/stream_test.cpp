@@ -160,8 +160,12 @@ TEST(StreamFile, BytesAndUnget) {
   EXPECT_EQ(gxGetByte(s), 'A');
   EXPECT_EQ(gxGetByte(s), 'B');
   EXPECT_EQ(gxGetByte(s), -1);
+  EXPECT_EQ(gxWrite("no", 1, 2, s), -1);  // read-only: refused at once
+  EXPECT_EQ(gxPutByte('n', s), -1);
   EXPECT_EQ(gxFlush(s), 0);
+  EXPECT_EQ(gxFileError(s), 0);
   gxClose(s);
+  EXPECT_EQ(kvtest::ReadFile(path), "AB");
 }
 
 // ---- shared handles ----
