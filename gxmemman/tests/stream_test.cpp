@@ -439,6 +439,17 @@ TEST(StreamMemory, SeeksAndWholeItemReads) {
   gxClose(s);
 }
 
+TEST(StreamMemory, OverAMemoryBlock) {
+  GXMEMBLOCK block{};
+  ASSERT_TRUE(gxMemBlockOpen(&block));
+  ASSERT_GE(gxMemBlockAlloc(&block, "block data", 10), 0);
+  GXFILE s = gxOpenMemBlock(&block);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ReadRest(s), "block data");
+  gxClose(s);
+  gxMemBlockClose(&block);
+}
+
 // ---- text ----
 
 struct DetectCase {
@@ -687,6 +698,8 @@ TEST(StreamStrings, TruncatedDataGivesNull) {
   EXPECT_EQ(std::u16string(str), u"abc");
   vmFree(str);
   EXPECT_EQ(gxReadStringEx(s, nullptr, 1, 0), nullptr);
+  gxSeek(s, 0, 0);
+  EXPECT_EQ(gxReadStringEx(s, nullptr, 1000000, 1), nullptr);  // more than the data
   gxClose(s);
 }
 
