@@ -2,18 +2,17 @@
 // text conversions of BcTinyXmlHelper.
 #include "xml_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <tinyxml.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "gxmemman/fileops.h"
+#include "gxmemman/path.h"
+#include "gxmemman/stream.h"
 #include "kvos/utf.h"
 
 namespace gxxml {
@@ -26,22 +25,21 @@ class ByteSink {
   virtual bool Put(const char* p, size_t n) = 0;
 };
 
-class FdSink : public ByteSink {
+class StreamSink : public ByteSink {
  public:
-  explicit FdSink(int fd) : m_fd(fd) {}
+  explicit StreamSink(GXFILE fp) : m_fp(fp) {}
   bool Put(const char* p, size_t n) override {
     while (n) {
-      ssize_t w = ::write(m_fd, p, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      p += w;
-      n -= static_cast<size_t>(w);
+      uint32_t piece = n > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(n);
+      if (gxWrite(p, 1, piece, m_fp) != static_cast<int32_t>(piece)) return false;
+      p += piece;
+      n -= piece;
     }
     return true;
   }
 
  private:
-  int m_fd;
+  GXFILE m_fp;
 };
 
 // Puts a CR before every LF that has none; the last byte of one piece counts
@@ -54,6 +52,7 @@ class CrlfWriter {
     m_out.clear();
     m_out.reserve(n + n / 8 + 2);
     size_t start = 0;
+    bool added = false;
     for (size_t i = 0; i < n; ++i) {
       if (p[i] != '\n') continue;
       bool hasCr = i > 0 ? p[i - 1] == '\r' : m_lastCr;
@@ -61,10 +60,11 @@ class CrlfWriter {
         m_out.append(p + start, i - start);
         m_out.push_back('\r');
         start = i;
+        added = true;
       }
     }
     if (n) m_lastCr = p[n - 1] == '\r';
-    if (start == 0) return m_sink.Put(p, n);
+    if (!added) return m_sink.Put(p, n);
     m_out.append(p + start, n - start);
     return m_sink.Put(m_out.data(), m_out.size());
   }
@@ -134,46 +134,49 @@ bool DecodeXmlBytes(const uint8_t* data, size_t n, std::string* out) {
 }
 
 bool ReadWholeFile(GXCSTR path, std::string* out) {
-  std::string native = kvos::NativePath(std::u16string_view(path, kvos::U16Len(path)));
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    out->resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < out->size()) {
-      ssize_t r = ::read(fd, out->data() + got, out->size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    out->resize(got);
-  }
-  ::close(fd);
+  out->clear();
+  GXFILE fp = gxOpen(path, "rb");
+  if (!fp) return false;
+  bool ok = ReadWholeStream(fp, out);
+  gxClose(fp);
   return ok;
 }
 
 bool ReadWholeStream(GXFILE fp, std::string* out) {
-  (void)fp;
   out->clear();
-  return false;
+  // Files are read in one piece when their size is known.
+  int64_t start = gxTell64(fp);
+  if (start >= 0 && gxSeek(fp, 0, 2) == 0) {
+    int64_t end = gxTell64(fp);
+    if (gxSeek(fp, start, 0) != 0) return false;
+    if (end > start && end - start < 0x7FFFFFFF) {
+      out->resize(static_cast<size_t>(end - start));
+      int32_t got = gxRead(out->data(), 1, static_cast<uint32_t>(out->size()), fp);
+      if (got < 0) return false;
+      out->resize(static_cast<size_t>(got));
+    }
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    int32_t got = gxRead(buf, 1, sizeof buf, fp);
+    if (got < 0) return false;
+    if (got == 0) break;
+    out->append(buf, static_cast<size_t>(got));
+  }
+  return true;
 }
 
 bool PrintToFile(const TiXmlDocument& doc, GXCSTR path) {
-  std::string native = kvos::NativePath(std::u16string_view(path, kvos::U16Len(path)));
-  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  FdSink sink(fd);
-  bool ok = PrintTo(doc, sink);
-  if (::close(fd) != 0) ok = false;
+  GXFILE fp = gxOpen(path, "wb");
+  if (!fp) return false;
+  bool ok = PrintToStream(doc, fp);
+  if (gxClose(fp) == 0) ok = false;
   return ok;
 }
 
 bool PrintToStream(const TiXmlDocument& doc, GXFILE fp) {
-  (void)doc;
-  (void)fp;
-  return false;
+  StreamSink sink(fp);
+  return PrintTo(doc, sink);
 }
 
 bool Download(GXCSTR url, GXSTR temp, int32_t size) {
@@ -182,10 +185,7 @@ bool Download(GXCSTR url, GXSTR temp, int32_t size) {
   return false;
 }
 
-void RemoveFile(GXCSTR path) {
-  std::string native = kvos::NativePath(std::u16string_view(path, kvos::U16Len(path)));
-  ::unlink(native.c_str());
-}
+void RemoveFile(GXCSTR path) { gxRemove(path); }
 
 }  // namespace gxxml
 
@@ -271,9 +271,24 @@ void BcTinyXmlHelper::allocUTF8String_free(char* s) { std::free(s); }
 void BcTinyXmlHelper::allocWideString_free(GXSTR s) { std::free(s); }
 
 int32_t BcTinyXmlHelper::fprintf(GXFILE fp, const char* format, ...) {
-  (void)fp;
-  (void)format;
-  return -1;
+  if (!fp || !format) return -1;
+  char piece[2048];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(piece, sizeof piece, format, args);
+  va_end(args);
+  if (n < 0) return -1;
+  size_t len = n < static_cast<int>(sizeof piece) ? static_cast<size_t>(n) : sizeof piece - 1;
+  // The CRs go into a buffer of their own, which has room for one per LF.
+  char out[2 * sizeof piece];
+  size_t k = 0;
+  for (size_t i = 0; i < len; ++i) {
+    if (piece[i] == '\n' && (i == 0 || piece[i - 1] != '\r')) out[k++] = '\r';
+    out[k++] = piece[i];
+  }
+  if (k == 0) return 0;
+  int32_t w = gxWrite(out, 1, static_cast<uint32_t>(k), fp);
+  return w == static_cast<int32_t>(k) ? w : -1;
 }
 
 BcTinyXmlStr::BcTinyXmlStr(GXCSTR s) : m_str(BcTinyXmlHelper::allocUTF8String(s)) {}

@@ -415,6 +415,47 @@ TEST(XmlBuild, HandlesShareTheDocument) {
 }
 
 // ---------------------------------------------------------------------------
+// Streams and formatted values
+
+TEST(XmlStreams, LoadAndSaveThroughMemoryStreams) {
+  const std::string text = std::string(kBom) + "<r>\r\n    <v>1</v>\r\n</r>\r\n";
+  GXFILE in = gxOpenMem(text.data(), static_cast<uint32_t>(text.size()));
+  ASSERT_NE(in, nullptr);
+  bcXML x;
+  EXPECT_EQ(x.ReadFromFp(in), 1);
+  gxClose(in);
+  bcXMLElement v;
+  ASSERT_EQ(x.FindPath(u"r\\v", v), 1);
+
+  GXFILE out = gxOpen(nullptr, "wm");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(x.WriteFp(out), 1);
+  int32_t n = gxTell(out);
+  void* mem = gxCloseMem(out);
+  ASSERT_NE(mem, nullptr);
+  std::string saved(static_cast<const char*>(mem), static_cast<size_t>(n));
+  vmFree(mem);
+  EXPECT_EQ(saved, text);  // the mark is kept, the line ends are CR LF
+
+  bcXML none;
+  GXFILE out2 = gxOpen(nullptr, "wm");
+  EXPECT_EQ(none.WriteFp(out2), 0);
+  gxClose(out2);
+}
+
+TEST(XmlStreams, HelperPrintfPutsCrBeforeLf) {
+  std::string path = kvtest::NewTempDir("xml") + "/p.txt";
+  GXFILE fp = gxOpen(W(path).c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(BcTinyXmlHelper::fprintf(fp, "a\n%s\r\n%d\n", "b", 7), 9);
+  std::string big(3000, 'x');
+  EXPECT_EQ(BcTinyXmlHelper::fprintf(fp, "%s", big.c_str()), 2047);  // one piece at most
+  gxClose(fp);
+  EXPECT_EQ(kvtest::ReadFile(path), "a\r\nb\r\n7\r\n" + big.substr(0, 2047));
+}
+
+
+// ---------------------------------------------------------------------------
 // Text conversion helpers
 
 TEST(XmlHelper, Utf8AndWideConversions) {

@@ -19,9 +19,6 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 
-struct tagGXSTORAGE;
-typedef tagGXSTORAGE* GXFILE;
-
 class TiXmlNode;
 class TiXmlElement;
 class TiXmlDocument;
