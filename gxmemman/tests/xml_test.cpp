@@ -280,6 +280,18 @@ TEST(XmlValues, TextNamesAndAttributes) {
   EXPECT_EQ(bcXML::GetAttrText(r, u"k", buf, 3), 1);  // cut at size - 1
   EXPECT_EQ(std::u16string(buf), u"v&");
 
+  // Copies in a pool.
+  GXSTR copy = bcXML::GetText(bcXML::Find(r, u"t"), nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::u16string(copy), u"  spaced \n");
+  vmFree(copy);
+  copy = bcXML::GetTagText(r, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::u16string(copy), u"r");
+  vmFree(copy);
+  EXPECT_EQ(bcXML::GetText(bcXML::Find(r, u"c"), nullptr), nullptr);
+  EXPECT_EQ(bcXML::GetTagText(r->LastChild(), nullptr), nullptr);
+
   bcXMLElement t;
   ASSERT_EQ(x.FindPath(u"r\\t", t), 1);
   EXPECT_EQ(t.SetText(u"new"), 1);
