@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gxmemman/fileops.h"
+#include "gxmemman/http.h"
 #include "gxmemman/path.h"
 #include "gxmemman/stream.h"
 #include "kvos/utf.h"
@@ -180,9 +181,19 @@ bool PrintToStream(const TiXmlDocument& doc, GXFILE fp) {
 }
 
 bool Download(GXCSTR url, GXSTR temp, int32_t size) {
-  (void)url;
-  if (temp && size > 0) temp[0] = 0;
-  return false;
+  if (!gxGetTempFileName(nullptr, size, temp)) return false;
+  GXCHAR server[512];
+  GXCHAR object[2048];
+  uint16_t port = 0;
+  bool ok = false;
+  if (bcHttpConnection::CrackURL(url, server, 512, object, 2048, &port)) {
+    bcHttpConnection http;
+    http.SetTimeout(2000);
+    ok = http.Get(server, object, port, temp) != 0;
+  }
+  // The temporary file never outlives the read, failed or not.
+  if (!ok) gxRemove(temp);
+  return ok;
 }
 
 void RemoveFile(GXCSTR path) { gxRemove(path); }

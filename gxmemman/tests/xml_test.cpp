@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -466,6 +473,113 @@ TEST(XmlStreams, HelperPrintfPutsCrBeforeLf) {
   EXPECT_EQ(kvtest::ReadFile(path), "a\r\nb\r\n7\r\n" + big.substr(0, 2047));
 }
 
+
+// ---------------------------------------------------------------------------
+// Documents read from an "http://" address
+
+// Regular files below the test's temporary folder.
+int CountTempFiles() {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(std::getenv("TMPDIR"), ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file()) ++n;
+  }
+  return n;
+}
+
+// Answers one request on 127.0.0.1 with the given response bytes.
+class OneShotServer {
+ public:
+  explicit OneShotServer(std::string response) : m_response(std::move(response)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 1) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      ADD_FAILURE() << "no test server";
+      return;
+    }
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] {
+      int c = ::accept(m_fd, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      std::string req;
+      while (req.find("\r\n\r\n") == std::string::npos) {
+        ssize_t r = ::recv(c, buf, sizeof buf, 0);
+        if (r <= 0) break;
+        req.append(buf, static_cast<size_t>(r));
+      }
+      m_request = req;
+      ::send(c, m_response.data(), m_response.size(), MSG_NOSIGNAL);
+      ::close(c);
+    });
+  }
+  ~OneShotServer() {
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_fd);
+  }
+  int Port() const { return m_port; }
+  std::string Request() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_request;
+  }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
+  std::string m_response;
+  std::string m_request;
+  std::thread m_thread;
+};
+
+TEST(XmlHttp, ReadDownloadsParsesAndDeletesTheTemporaryFile) {
+  const std::string body = "<news><item>first</item></news>";
+  OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\n\r\n" + body);
+  int before = CountTempFiles();
+  bcXML x;
+  std::string url = "HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/feed/news.xml";
+  ASSERT_EQ(x.Read(W(url).c_str()), 1);
+  bcXMLElement item;
+  ASSERT_EQ(x.FindPath(u"news\\item", item), 1);
+  EXPECT_EQ(Text(item.Node()), "first");
+  EXPECT_EQ(server.Request().rfind("GET /feed/news.xml HTTP/1.0\r\n", 0), 0u);
+  EXPECT_EQ(CountTempFiles(), before);
+}
+
+TEST(XmlHttp, FailedDownloadsGiveZeroAndLeaveNoFile) {
+  int before = CountTempFiles();
+  {
+    OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    bcXML x;
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing.xml";
+    EXPECT_EQ(x.Read(W(url).c_str()), 0);
+  }
+  {
+    OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n<a>");
+    bcXML x;
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/bad.xml";
+    EXPECT_EQ(x.Read(W(url).c_str()), 0);
+  }
+  bcXML x;
+  EXPECT_EQ(x.Read(u"http://"), 0);
+  // A port nobody listens on: the connection is refused.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x.xml";
+  EXPECT_EQ(x.Read(W(url).c_str()), 0);
+  ::close(fd);
+  EXPECT_EQ(CountTempFiles(), before);
+}
 
 // ---------------------------------------------------------------------------
 // Text conversion helpers
