@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "gxmemman/format.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "xml_io.h"
@@ -103,7 +104,9 @@ bool ParseDecimal(TiXmlNode* node, bool* negative, uint64_t* magnitude) {
 // bcXMLDocument
 
 bcXMLDocument::bcXMLDocument() : m_refs(1), m_doc(new TiXmlDocument()) {
-  TiXmlBase::SetCondenseWhiteSpace(false);
+  // Written only when it changes, so documents made on several threads do
+  // not all write the process-wide setting.
+  if (TiXmlBase::IsWhiteSpaceCondensed()) TiXmlBase::SetCondenseWhiteSpace(false);
 }
 
 bcXMLDocument::~bcXMLDocument() { delete m_doc; }

@@ -8,14 +8,11 @@
 // start with a UTF-8 byte-order mark only when the loaded file had one.
 //
 // Nodes belong to their document: a handle on a node is valid while the
-// document lives. Nothing here throws; failures are 0 or null results.
+// document lives. Failures are 0 or null results.
 #pragma once
-
-#include <cstdarg>
 
 #include "gxmemman/gxbase.h"
 #include "gxmemman/dates.h"
-#include "gxmemman/format.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 
@@ -40,6 +37,9 @@ class GXAPI bcXMLDocument {
   // The first top-level node (the XML declaration when there is one).
   TiXmlNode* FirstChild();
 
+  // Each load starts a new document: a file beginning with the UTF-16LE
+  // mark is converted, line ends become LF, and a text that does not parse
+  // leaves the document empty (result 0). Saving writes UTF-8 with CR LF.
   BOOL Load(GXCSTR path);
   BOOL LoadXML(const char* utf8);
   BOOL LoadFromFp(GXFILE fp);
@@ -56,6 +56,7 @@ class GXAPI bcXMLDocument {
   BOOL AddText(GXCSTR path, GXCSTR text);
   BOOL RemoveSection(GXCSTR path);
 
+  // The library's document, for callers that walk or print it directly.
   TiXmlDocument* Doc() { return m_doc; }
 
  private:
