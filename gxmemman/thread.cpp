@@ -260,37 +260,49 @@ void GXThreadQueue::_WaitForFinish() {
 
 bool GXThreadQueue::_RunOne(GXThreadQueueItem* worker) {
   sema_->Acquire();
-  GXThreadEntry* entry = nullptr;
-  {
-    Locked lock(lock_);
+  // One signal finishes at most one item. An item whose Run returns 0 stays
+  // queued and the pass goes on to the next one, so that such an item is
+  // retried at each signal without holding up the items queued after it.
+  std::vector<GXThreadEntry*> tried;
+  bool found = false;
+  lock_.Enter();
+  for (;;) {
+    GXThreadEntry* entry = nullptr;
     const int32_t n = items_.count();
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n && !entry; ++i) {
       GXThreadEntry* e = items_.at(i);
-      if (!e->finished && !e->taken && !e->dropped) {
-        e->taken = 1;
-        e->refs.fetch_add(1);
-        entry = e;
-        break;
-      }
+      if (e->finished || e->taken || e->dropped) continue;
+      bool seen = false;
+      for (GXThreadEntry* t : tried) seen = seen || t == e;
+      if (!seen) entry = e;
     }
-  }
-  const int32_t result = entry ? entry->item->Run() : 0;
-  Locked lock(lock_);
-  if (entry) {
+    if (!entry) break;
+    found = true;
+    entry->taken = 1;
+    entry->refs.fetch_add(1);
+    lock_.Leave();
+    const int32_t result = entry->item->Run();
+    lock_.Enter();
     entry->taken = 0;
     entry->refs.fetch_sub(1);  // the list still holds its own reference
     if (result) {
       entry->finished = 1;
       pending_.fetch_sub(1);
-    } else if (closing_) {
+      break;
+    }
+    if (closing_) {
       // Tried once more at the end and still not finished: given up, so
       // that the end does not wait for it for ever.
       entry->dropped = 1;
       pending_.fetch_sub(1);
+    } else {
+      tried.push_back(entry);
     }
   }
-  const bool end = pending_.load() == 0 || (closing_ && !entry);
+  // A closing queue's worker ends once no item is left for it.
+  const bool end = pending_.load() == 0 || (closing_ && !found);
   if (end) worker->SetFinished();
+  lock_.Leave();
   return !end;
 }
 
