@@ -14,6 +14,8 @@
 // outlives the queue.
 #include "gxmemman/thread.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <new>
 #include <vector>
@@ -103,6 +105,8 @@ int32_t GXThreadQueueItem::CreateThread(uint32_t threadId) {
   threadId_.store(threadId);
   try {
     thread_ = new std::thread([this, threadId] {
+      // Named for debuggers and thread listings.
+      pthread_setname_np(pthread_self(), "gxworker");
       t_threadId = threadId;
       gxThreadProc();
     });

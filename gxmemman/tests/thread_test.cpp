@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,12 +155,13 @@ class HookQueue : public GXThreadQueue {
   }
 };
 
-// Threads of this process.
-int ThreadCount() {
+// Worker threads of this process (queues name them "gxworker").
+int WorkerCount() {
   int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)e;
-    ++n;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "gxworker") ++n;
   }
   return n;
 }
@@ -169,9 +172,8 @@ void DestroyQueue(GXThreadQueue* queue) {
 }
 
 TEST(ThreadQueue, PersistentQueueRunsItemsInOrderOnItsWorkerAndFinishesThemBeforeItEnds) {
-  const int before = ThreadCount();
   auto* queue = new GXThreadQueue(1, 1, 1);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before + 1; })) << "one worker before anything is queued";
+  EXPECT_TRUE(WaitFor([] { return WorkerCount() == 1; })) << "one worker before anything is queued";
 
   RunLog log;
   TestItem items[3] = {TestItem(1, &log), TestItem(2, &log), TestItem(3, &log)};
@@ -180,7 +182,7 @@ TEST(ThreadQueue, PersistentQueueRunsItemsInOrderOnItsWorkerAndFinishesThemBefor
     EXPECT_EQ(queue->gxThreadAddItem(&item), 0);
     EXPECT_EQ(item.refs.load(), 1);
   }
-  EXPECT_EQ(ThreadCount(), before + 1);  // still the one worker
+  EXPECT_EQ(WorkerCount(), 1);
 
   DestroyQueue(queue);  // waits for the three items
   EXPECT_EQ(log.order, (std::vector<int>{1, 2, 3}));
@@ -192,7 +194,7 @@ TEST(ThreadQueue, PersistentQueueRunsItemsInOrderOnItsWorkerAndFinishesThemBefor
     EXPECT_EQ(item.doneThread.load(), std::this_thread::get_id());
     EXPECT_EQ(item.refs.load(), 0);
   }
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_TRUE(WaitFor([] { return WorkerCount() == 0; }));
 }
 
 TEST(ThreadQueue, WorkerStartsAtTheFirstItemAndEndsWhenTheQueueDrains) {
@@ -308,7 +310,6 @@ TEST(ThreadQueue, SeveralWorkersRunEachItemOnceAndAllEndWithTheQueue) {
   };
   for (const Case c : {Case{0, 0}, Case{1, 1}}) {
     SCOPED_TRACE(c.persistent);
-    const int before = ThreadCount();
     auto* queue = new GXThreadQueue(c.persistent, c.startNow, 3);
     RunLog log;
     Gate gate;
@@ -316,10 +317,10 @@ TEST(ThreadQueue, SeveralWorkersRunEachItemOnceAndAllEndWithTheQueue) {
     for (int i = 0; i < 7; ++i) items.emplace_back(i, &log, &gate);
     for (TestItem& item : items) queue->gxThreadAddItem(&item);
     EXPECT_TRUE(WaitFor([&] { return log.running.load() == 3; }));
-    EXPECT_EQ(ThreadCount(), before + 3);  // no more than the most workers
+    EXPECT_EQ(WorkerCount(), 3);
     gate.Open();
     DestroyQueue(queue);
-    EXPECT_EQ(log.mostRunning.load(), 3);
+    EXPECT_EQ(log.mostRunning.load(), 3);  // no more than the most workers
     EXPECT_EQ(log.order.size(), items.size());
     for (TestItem& item : items) {
       EXPECT_EQ(item.runs.load(), 1);
@@ -327,7 +328,7 @@ TEST(ThreadQueue, SeveralWorkersRunEachItemOnceAndAllEndWithTheQueue) {
       EXPECT_EQ(item.doneThread.load(), std::this_thread::get_id());
       EXPECT_EQ(item.refs.load(), 0);
     }
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_TRUE(WaitFor([] { return WorkerCount() == 0; }));
   }
 }
 
