@@ -141,16 +141,22 @@ class GXAPI GXThreadQueue : public GXClassTimerProc {
 
   // Polls with null and stops the poll timer once nothing is pending.
   void TimerProc(uint32_t id, uint32_t time) override;
-  // Hooks every worker thread runs at its start and its end. A derived
-  // queue's hooks are called while the derived object exists; workers that
-  // end inside this class's destructor call this class's hooks.
+  // Hooks every worker thread runs at its start and its end; this class's
+  // do nothing and return 0. Workers call a derived queue's hooks only while
+  // the derived object exists: a derived queue that overrides them must not
+  // ask for a worker at construction (that worker starts while the derived
+  // part is still being built), and workers that end inside this class's
+  // destructor call this class's hooks.
   virtual int32_t gxThreadInit();
   virtual int32_t gxThreadExit();
   // Runs every item still queued, delivers the calling thread's done
-  // notices and ends every worker before it returns.
+  // notices and ends every worker before it returns. An item still not
+  // finished after one more run, and finished items queued by other
+  // threads, are released without a done notice.
   virtual ~GXThreadQueue();
 
-  // Queues an item; always 0.
+  // Queues an item; always 0. Nothing is queued while the queue is being
+  // destroyed (from a done notice of its destructor).
   int32_t gxThreadAddItem(GXThreadItem* item);
   // Delivers the calling thread's done notices; then for an item 1 while it
   // is still queued (including finished items whose done notice belongs to
@@ -168,8 +174,8 @@ class GXAPI GXThreadQueue : public GXClassTimerProc {
   void _CleanItems();
   void _CreateThread();
   void _WaitForFinish();
-  // One pass of a worker: waits for a signal, runs the first item no
-  // worker has taken. False when the worker is to end.
+  // One pass of a worker: waits for a signal, then runs the items no worker
+  // has taken, in order, until one finishes. False when the worker is to end.
   bool _RunOne(GXThreadQueueItem* worker);
   // Drops the list's reference; the last one releases the item.
   static void _FreeEntry(GXThreadEntry* entry);
