@@ -84,10 +84,18 @@ size_t ExtDot(const std::u16string& n) {
   return std::u16string::npos;
 }
 
-// Temporary-name state: the counter and the remembered files.
+// Temporary-name state: the counter and the remembered files. Files still
+// remembered when the library is unloaded are deleted then.
 std::atomic<uint32_t> g_tempCounter{0};
-std::mutex g_tempMutex;
-std::vector<std::string> g_tempFiles;
+
+struct TempFiles {
+  std::mutex mutex;
+  std::vector<std::string> files;
+  ~TempFiles() {
+    for (const auto& f : files) unlink(f.c_str());
+  }
+};
+TempFiles g_temp;
 
 uint32_t TickCount() {
   struct timespec ts;
@@ -395,8 +403,8 @@ BOOL gxGetTempFileNameEx(GXCSTR folder, int32_t size, GXSTR out, BOOL remember) 
     }
     Put(out, wide, static_cast<size_t>(size));
     if (remember && ownFolder) {
-      std::lock_guard<std::mutex> g(g_tempMutex);
-      g_tempFiles.push_back(full);
+      std::lock_guard<std::mutex> g(g_temp.mutex);
+      g_temp.files.push_back(full);
     }
     return 1;
   }
@@ -410,8 +418,8 @@ BOOL gxGetTempFileName(GXCSTR folder, int32_t size, GXSTR out) {
 int32_t gxRemoveTempFiles() {
   std::vector<std::string> files;
   {
-    std::lock_guard<std::mutex> g(g_tempMutex);
-    files.swap(g_tempFiles);
+    std::lock_guard<std::mutex> g(g_temp.mutex);
+    files.swap(g_temp.files);
   }
   for (const auto& f : files) unlink(f.c_str());
   return 0;

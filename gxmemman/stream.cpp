@@ -86,6 +86,7 @@ FileHandle* OpenFileHandle(const std::string& native, int flags, uint64_t* dev, 
     return nullptr;
   }
   f->fd = fd;
+  f->canWrite = (flags & O_ACCMODE) != O_RDONLY;
   f->buf = buf;
   f->size = static_cast<uint64_t>(st.st_size);
   *dev = static_cast<uint64_t>(st.st_dev);
@@ -254,6 +255,7 @@ int64_t FileRead(FileHandle* f, void* dst, uint64_t n) {
 }
 
 int64_t FileWrite(FileHandle* f, const void* src, uint64_t n) {
+  if (!f->canWrite) return -1;  // fail now, not at the next flush
   const uint8_t* in = static_cast<const uint8_t*>(src);
   uint64_t done = 0;
   while (done < n) {
@@ -419,6 +421,18 @@ GXFILE gxOpen(GXCSTR path, const char* mode) {
   if (plen >= GX_MAX_PATH) return nullptr;  // too long for the record: refused, never cut
 
   if (std::strncmp(mode, "rm", 2) == 0) return OpenMemory(nullptr, 0, std::strcmp(mode, "rmu") == 0);
+  if (std::strcmp(mode, "wm") == 0) {
+    GXFILE m = NewRecord(GX_FILETYPE_MEMORY);
+    if (!m) return nullptr;
+    m->systemObject = m->secondObject = vpAlloc(nullptr, 1024);
+    if (!m->systemObject) {
+      FreeRecord(m);
+      return nullptr;
+    }
+    m->memCapacity = 1024;
+    Link(m);
+    return m;
+  }
 
   GXFILE s = NewRecord(GX_FILETYPE_FILE);
   if (!s) return nullptr;
@@ -455,18 +469,6 @@ GXFILE gxOpen(GXCSTR path, const char* mode) {
     }
   }
 
-  if (std::strcmp(mode, "wm") == 0) {
-    s->kind = GX_FILETYPE_MEMORY;
-    s->path[0] = 0;
-    s->systemObject = s->secondObject = vpAlloc(nullptr, 1024);
-    if (!s->systemObject) {
-      FreeRecord(s);
-      return nullptr;
-    }
-    s->memCapacity = 1024;
-    Link(s);
-    return s;
-  }
   if (native.empty()) {
     FreeRecord(s);
     return nullptr;

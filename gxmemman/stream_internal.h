@@ -20,6 +20,7 @@ struct FileHandle {
   uint32_t bufLen = 0;    // valid bytes in buf
   uint32_t dirtyLo = 0, dirtyHi = 0;  // dirty range in buf (lo == hi: clean)
   bool error = false;     // a buffered write or a read failed
+  bool canWrite = false;  // opened with write access
 };
 
 bool FileFlush(FileHandle* f);
@@ -35,6 +36,7 @@ struct Compound {
   std::vector<uint8_t> data;  // the "CONTENTS" stream
   uint64_t pos = 0;
   bool hasContents = false;
+  int pin = -1;  // keeps the file's identity while the stream is open
 };
 
 Compound* CompoundCreate(const std::string& nativePath);  // "ws"

@@ -177,6 +177,12 @@ bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data, bo
   return ok;
 }
 
+// Holds the file open so that its device and inode stay its own.
+void Pin(Compound* c) {
+  if (c->pin >= 0) ::close(c->pin);
+  c->pin = ::open(c->nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
 bool IsCompoundFile(const std::string& path) {
@@ -207,6 +213,7 @@ Compound* CompoundCreate(const std::string& path) {
     delete c;
     return nullptr;
   }
+  Pin(c);
   return c;
 }
 
@@ -232,11 +239,16 @@ int CompoundOpen(const std::string& path, Compound** out) {
     return r;
   }
   c->hasContents = true;
+  Pin(c);
   *out = c;
   return 1;
 }
 
-bool CompoundCommit(Compound* c) { return c && WriteCompound(c->nativePath, c->data, true); }
+bool CompoundCommit(Compound* c) {
+  if (!c || !WriteCompound(c->nativePath, c->data, true)) return false;
+  Pin(c);
+  return true;
+}
 
 bool CompoundRevert(Compound* c) {
   if (!c) return false;
@@ -250,6 +262,9 @@ bool CompoundRevert(Compound* c) {
   return true;
 }
 
-void CompoundFree(Compound* c) { delete c; }
+void CompoundFree(Compound* c) {
+  if (c && c->pin >= 0) ::close(c->pin);
+  delete c;
+}
 
 }  // namespace gxstream

@@ -11,6 +11,7 @@
 
 #include "gxmemman/format.h"
 #include "gxmemman/strings.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "stream_internal.h"
 
@@ -26,27 +27,35 @@ int32_t g_iconvPage = -1;
 iconv_t g_toWide = reinterpret_cast<iconv_t>(-1);
 iconv_t g_fromWide = reinterpret_cast<iconv_t>(-1);
 
+// The code page encoding-1 streams use now: the one set, or the system's.
+int32_t EffectivePage() {
+  int32_t cp = g_codePage;
+  return cp > 0 ? cp : static_cast<int32_t>(kvos::AnsiCodePage());
+}
+
 std::string CodePageName(int32_t cp) {
-  if (cp <= 0) return "WINDOWS-1252";
   if (cp == 65001) return "UTF-8";
   return "CP" + std::to_string(cp);
 }
 
 // Converters for the current code page (under g_iconvLock).
 bool Converters() {
-  if (g_iconvPage == g_codePage) return g_toWide != reinterpret_cast<iconv_t>(-1);
+  int32_t cp = EffectivePage();
+  if (g_iconvPage == cp) return g_toWide != reinterpret_cast<iconv_t>(-1);
   if (g_toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(g_toWide);
   if (g_fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(g_fromWide);
-  std::string name = CodePageName(g_codePage);
+  std::string name = CodePageName(cp);
   g_toWide = iconv_open("UTF-16LE", name.c_str());
   g_fromWide = iconv_open(name.c_str(), "UTF-16LE");
-  g_iconvPage = g_codePage;
+  g_iconvPage = cp;
   return g_toWide != reinterpret_cast<iconv_t>(-1) &&
          g_fromWide != reinterpret_cast<iconv_t>(-1);
 }
 
 // Lead bytes of the double-byte code pages.
-bool IsLeadByte(int32_t cp, uint8_t b) {
+bool IsLeadByte(uint8_t b) {
+  int32_t cp = g_codePage;
+  if (cp <= 0) return kvos::IsAnsiLeadByte(b);
   switch (cp) {
     case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
@@ -114,7 +123,7 @@ int32_t gxGetChar(GXFILE s) {
   uint8_t b[2];
   if (RawRead(s, b, 1) != 1) return -1;
   GXCHAR unit;
-  if (IsLeadByte(g_codePage, b[0])) {
+  if (IsLeadByte(b[0])) {
     if (RawRead(s, b + 1, 1) != 1) return b[0];  // a lead byte at the end
     if (ToUnit(b, 2, &unit)) return unit;
     StepBack(s, 1);

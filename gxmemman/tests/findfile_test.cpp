@@ -213,31 +213,63 @@ TEST_F(Drives, TypesLabelsAndFileSystems) {
     int32_t type;
     const char16_t* label;
     BOOL removable;
-    int32_t fs;
   } cases[] = {
-      {u"/home/x", 2, u"ROOTFS", 0, GXFS_POSIX},
-      {u"/media/usb/f", 1, u"", 1, GXFS_FAT_LONG},
-      {u"/media/cd", 1, u"", 1, GXFS_POSIX},
-      {u"/net/share/a", 4, u"", 0, GXFS_POSIX},
-      {u"/mnt/my disk/z", 2, u"My Disk", 0, GXFS_POSIX},
-      {u"/mnt/win/a", 2, u"", 0, GXFS_NTFS},
-      {u"/mnt/old/a", 2, u"", 0, GXFS_FAT},
-      {u"relative", 0, u"", 0, -1},
+      {u"/home/x", 2, u"ROOTFS", 0},
+      {u"/media/usb/f", 1, u"", 1},
+      {u"/media/cd", 1, u"", 1},
+      {u"/net/share/a", 4, u"", 0},
+      {u"/mnt/my disk/z", 2, u"My Disk", 0},
+      {u"/mnt/win/a", 2, u"", 0},
+      {u"relative", 0, u"", 0},
   };
   for (const auto& c : cases) {
     GXCHAR label[GX_MAX_PATH] = u"junk";
     EXPECT_EQ(gxDriveType(c.path, label), c.type) << N(c.path);
     EXPECT_EQ(std::u16string(label), c.label) << N(c.path);
     EXPECT_EQ(gxIsRemovable(c.path), c.removable) << N(c.path);
-    // The mount points do not exist on this machine except "/"; the file
-    // system is read from the table only when the point can be asked.
-    if (c.fs >= 0 && access(kvos::ToUtf8(c.path).c_str(), F_OK) == 0) {
-      EXPECT_EQ(gxGetFileSystem(c.path), c.fs) << N(c.path);
-    }
   }
   // Only removable, optical and remote media are probed.
   EXPECT_EQ(gxIsDiskReady(u"/"), 0);
   EXPECT_EQ(gxIsDiskReady(u"/media/cd/"), 1);  // nothing there to ask
+}
+
+TEST_F(Drives, FileSystemsFromTheMountTable) {
+  // Mount points that exist, so that their volumes can be asked.
+  for (const char* m : {"/win", "/old", "/usb", "/cd"}) fs::create_directories(root + m);
+  ASSERT_TRUE(kvtest::WriteFile(root + "/mountinfo2",
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "44 22 8:48 / " + root + "/win rw - ntfs3 /dev/sdd1 rw\n"
+      "45 22 8:49 / " + root + "/old rw - msdos /dev/sdd2 rw\n"
+      "46 22 8:50 / " + root + "/usb rw - vfat /dev/sdd3 rw\n"
+      "47 22 8:51 / " + root + "/cd rw - iso9660 /dev/sr1 rw\n"));
+  gxpath::SetMountInfoPath(root + "/mountinfo2");
+  struct Case {
+    std::string path;
+    int32_t fs;
+  } cases[] = {
+      {root + "/win/a", GXFS_NTFS},
+      {root + "/old/a", GXFS_FAT},
+      {root + "/usb", GXFS_FAT_LONG},
+      {root + "/cd/x", GXFS_POSIX},
+      {root + "/elsewhere", GXFS_POSIX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gxGetFileSystem(W(c.path).c_str()), c.fs) << c.path;
+  // Relative paths ask the current folder's volume.
+  std::string before = gxpath::Cwd();
+  ASSERT_EQ(chdir((root + "/old").c_str()), 0);
+  EXPECT_EQ(gxGetFileSystem(u"name.kvd"), GXFS_FAT);
+  // On a current volume without case-preserved names the search lower-cases
+  // the name; the name as found stays as stored.
+  ASSERT_TRUE(kvtest::WriteFile(root + "/old/UPPER.KVD", ""));
+  GXFFSTR rec;
+  ASSERT_EQ(gxFindFirst(W(root + "/old/*.kvd").c_str(), &rec, 0), 0);
+  EXPECT_EQ(N(rec.name), "upper.kvd");
+  EXPECT_EQ(N(rec.foundName), "UPPER.KVD");
+  gxFindClose(&rec);
+  ASSERT_EQ(chdir(before.c_str()), 0);
+  ASSERT_EQ(gxFindFirst(W(root + "/old/*.kvd").c_str(), &rec, 0), 0);
+  EXPECT_EQ(N(rec.name), "UPPER.KVD");
+  gxFindClose(&rec);
 }
 
 TEST(DriveSpace, FreeSpaceAndFileSystemOfRealPaths) {

@@ -3,6 +3,7 @@
 // filters and shortcuts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -338,6 +339,33 @@ TEST_F(TempNames, CreatedExclusivelyInThePrivateFolderAndRemembered) {
   EXPECT_EQ(gxRemoveTempFiles(), 0);
   EXPECT_NE(access(N(a).c_str(), F_OK), 0);
   EXPECT_NE(access(N(b).c_str(), F_OK), 0);
+}
+
+TEST_F(TempNames, RememberedFilesGoWhenTheProcessEnds) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    GXCHAR name[GX_MAX_PATH];
+    if (gxGetTempFileName(nullptr, GX_MAX_PATH, name) != 1) _exit(2);
+    std::string n = N(name);
+    if (write(fds[1], n.data(), n.size()) != static_cast<ssize_t>(n.size())) _exit(3);
+    close(fds[1]);
+    exit(0);  // a normal end: the library's state is torn down
+  }
+  close(fds[1]);
+  char buf[512];
+  ssize_t got = read(fds[0], buf, sizeof buf);
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_GT(got, 0);
+  std::string name(buf, static_cast<size_t>(got));
+  EXPECT_EQ(name.rfind(Private() + "/bcd", 0), 0u) << name;
+  EXPECT_NE(access(name.c_str(), F_OK), 0) << name;
 }
 
 TEST_F(TempNames, GivenFolderIsNotRemembered) {

@@ -160,8 +160,12 @@ TEST(StreamFile, BytesAndUnget) {
   EXPECT_EQ(gxGetByte(s), 'A');
   EXPECT_EQ(gxGetByte(s), 'B');
   EXPECT_EQ(gxGetByte(s), -1);
+  EXPECT_EQ(gxWrite("no", 1, 2, s), -1);  // read-only: refused at once
+  EXPECT_EQ(gxPutByte('n', s), -1);
   EXPECT_EQ(gxFlush(s), 0);
+  EXPECT_EQ(gxFileError(s), 0);
   gxClose(s);
+  EXPECT_EQ(kvtest::ReadFile(path), "AB");
 }
 
 // ---- shared handles ----
@@ -435,6 +439,17 @@ TEST(StreamMemory, SeeksAndWholeItemReads) {
   gxClose(s);
 }
 
+TEST(StreamMemory, OverAMemoryBlock) {
+  GXMEMBLOCK block{};
+  ASSERT_TRUE(gxMemBlockOpen(&block));
+  ASSERT_GE(gxMemBlockAlloc(&block, "block data", 10), 0);
+  GXFILE s = gxOpenMemBlock(&block);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ReadRest(s), "block data");
+  gxClose(s);
+  gxMemBlockClose(&block);
+}
+
 // ---- text ----
 
 struct DetectCase {
@@ -683,6 +698,8 @@ TEST(StreamStrings, TruncatedDataGivesNull) {
   EXPECT_EQ(std::u16string(str), u"abc");
   vmFree(str);
   EXPECT_EQ(gxReadStringEx(s, nullptr, 1, 0), nullptr);
+  gxSeek(s, 0, 0);
+  EXPECT_EQ(gxReadStringEx(s, nullptr, 1000000, 1), nullptr);  // more than the data
   gxClose(s);
 }
 

@@ -28,7 +28,9 @@ GXAPI GXFILE gxCreateCompressed(GXFILE under, uint32_t chunk);
 // was) when there is no valid header.
 GXAPI GXFILE gxOpenCompressed(GXFILE under);
 // Header-less variant: one zlib stream without any length record. The reader
-// stops at the end of the zlib stream and leaves under right behind it.
+// stops at the end of the zlib stream; once it has read to that end, under
+// is positioned right behind the zlib data. It seeks forwards by decoding
+// and backwards by starting again; it cannot seek from the end.
 GXAPI GXFILE gxCreateCompressedZLib(GXFILE under);
 GXAPI GXFILE gxOpenCompressedZLib(GXFILE under);
 

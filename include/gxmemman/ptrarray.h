@@ -1,23 +1,26 @@
 // Growable pointer arrays.
 //
 // A growable array of pointers to objects of one type, optionally guarded
-// by a lock that every operation holds from start to end. The array never
+// by a critical section that every operation holds from start to end. The array never
 // destroys its elements: the code that holds the list creates and frees them.
 // Memory comes from the general-purpose heap, not from the pools.
 #pragma once
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "gxmemman/gxbase.h"
 
-template <typename T>
+class GXCriticalSection;  // gxmemman/thread.h, included below
+
+// Lock is a template parameter only so that the critical section, whose
+// header uses these arrays, may be defined after this template.
+template <typename T, typename Lock = GXCriticalSection>
 class GXPtrArray {
  public:
   explicit GXPtrArray(bool withLock = false) {
-    if (withLock) lock_ = new (std::nothrow) std::recursive_mutex;
+    if (withLock) lock_ = new (std::nothrow) Lock;
   }
   ~GXPtrArray() { destroy(); }
   GXPtrArray(const GXPtrArray&) = delete;
@@ -97,19 +100,21 @@ class GXPtrArray {
 
  private:
   struct Guard {
-    explicit Guard(std::recursive_mutex* m) : m_(m) {
-      if (m_) m_->lock();
+    explicit Guard(Lock* m) : m_(m) {
+      if (m_) m_->Enter();
     }
     ~Guard() {
-      if (m_) m_->unlock();
+      if (m_) m_->Leave();
     }
-    std::recursive_mutex* m_;
+    Lock* m_;
   };
 
   T** items_ = nullptr;
   int32_t count_ = 0;
   int32_t capacity_ = 0;
   int32_t step_ = 16;
-  std::recursive_mutex* lock_ = nullptr;
+  Lock* lock_ = nullptr;
   int32_t owning_ = 0;  // never set: elements belong to the holder
 };
+
+#include "gxmemman/thread.h"  // GXCriticalSection

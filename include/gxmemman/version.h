@@ -12,7 +12,10 @@ struct GXMODULEVERSION {
 }
 
 // Defines the record of the module being built (once per deliverable).
+// Every module exports the same name on purpose, so the record is kept out
+// of the address sanitizer's one-definition check (a global in a section of
+// its own is not instrumented).
 #define GX_DEFINE_MODULE_VERSION()                                              \
-  extern "C" __attribute__((visibility("default"), used))                      \
+  extern "C" __attribute__((visibility("default"), used, section(".kvversion"))) \
   const GXMODULEVERSION kvModuleVersion = {KV_VERSION_MAJOR, KV_VERSION_MINOR, \
                                            KV_VERSION_BUILD, KV_VERSION_REVISION}
