@@ -359,7 +359,9 @@ void docMergeBorder(const BORDERSTR* border, BORDERSTR* summary) {
   uint32_t kinds = docMergeSideLineSpecs(border->sides, summary->sides) | summary->outline.kind;
   bool anyLine = kinds != 0;
   bool anySet = anyLine || summary->shade.kind != 0;
-  if (anySet && border->shadeChoice != summary->shadeChoice) summary->shadeChoice = FMT_MIXED8;
+  // A differing choice takes the choice's mixed mark 0: applying a summary
+  // takes any non-zero choice as a real one.
+  if (anySet && border->shadeChoice != summary->shadeChoice) summary->shadeChoice = 0;
   if (anyLine)
     for (int i = 0; i < 4; ++i)
       if (border->distances[i] != summary->distances[i]) summary->distances[i] = FMT_MIXED16;
