@@ -2,8 +2,11 @@
 // records call. Their owners define them for good; these weak definitions
 // keep the format records usable until then and give way to the owners'
 // definitions at link time.
+#include "canvas/pages.h"
 #include "gxwin/gxwin.h"
 #include "store/fmtrecords.h"
+
+#include <vector>
 
 namespace {
 
@@ -64,4 +67,29 @@ __attribute__((weak)) void txtFreeFontCache(DOCUMENTSTR*) {}
 __attribute__((weak)) const DOCFONTSTR* txtInstalledFonts(int32_t* count) {
   if (count) *count = 0;
   return nullptr;
+}
+
+__attribute__((weak)) uint16_t* docReadWordList(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
+  if (!document || n < 0 || n > 0xFFFF) return nullptr;
+  uint16_t* words =
+      static_cast<uint16_t*>(vpAlloc(document->pools[0], static_cast<uint32_t>(n + 1) * sizeof(uint16_t)));
+  if (!words) return nullptr;
+  words[0] = static_cast<uint16_t>(n);
+  std::vector<uint8_t> raw(2 * static_cast<size_t>(n));
+  if (!docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) {
+    vmFree(words);
+    return nullptr;
+  }
+  for (int32_t i = 0; i < n; ++i) words[i + 1] = gxle::Get16(&raw[2 * static_cast<size_t>(i)]);
+  return words;
+}
+
+// Objects stay in the document's pool until the canvas frees them by type.
+__attribute__((weak)) void txtFreePageArray(DOCUMENTSTR*, PAGESTR* pages, int32_t count) {
+  if (!pages) return;
+  for (int32_t i = 0; i < count; ++i) {
+    if (pages[i].horizontalGuides) vmFree(pages[i].horizontalGuides);
+    if (pages[i].verticalGuides) vmFree(pages[i].verticalGuides);
+  }
+  vmFree(pages);
 }

@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
+#include "store/objrecords.h"
 
 namespace {
 
@@ -763,5 +765,155 @@ int32_t docReadColors(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   for (int32_t i = 16; i < count; ++i)
     if (colours[i].flags & 0x20) colours[i].flags |= 2;
   Install(d->colours, colours, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Page records (pages of the main flow and master pages of page formats).
+
+namespace {
+
+int32_t GuideCount(const int16_t* guides) { return guides && guides[0] > 0 ? guides[0] : 0; }
+
+bool WritePage(DOCUMENTSTR* d, const PAGESTR& page, GXFILE stream) {
+  int32_t objects = winCountChain(page.firstObject);
+  if (objects < 0 || objects > kMaxCount) return false;
+  int32_t h = GuideCount(page.horizontalGuides), v = GuideCount(page.verticalGuides);
+  uint8_t head[12];
+  gxle::Writer w(head, sizeof head);
+  w.i32(page.top);
+  w.u16(static_cast<uint16_t>(objects));
+  w.u16(static_cast<uint16_t>(h));
+  w.u16(static_cast<uint16_t>(v));
+  w.i16(static_cast<int16_t>(page.value));
+  if (!docWriteBytes(stream, head, sizeof head)) return false;
+  if (!docWriteObjectChain(d, page.firstObject, stream)) return false;
+  std::vector<uint8_t> guides(2 * static_cast<size_t>(h + v));
+  gxle::Writer g(guides.data(), guides.size());
+  for (int32_t i = 0; i < h; ++i) g.i16(page.horizontalGuides[i + 1]);
+  for (int32_t i = 0; i < v; ++i) g.i16(page.verticalGuides[i + 1]);
+  return docWriteBytes(stream, guides.data(), static_cast<uint32_t>(guides.size())) != 0;
+}
+
+bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path) {
+  BodyVersion v = VersionOf(d);
+  bool shortHead = OlderThan2(v, 92);
+  uint8_t head[12] = {};
+  if (!docReadBytes(stream, head, shortHead ? 10 : 12)) return false;
+  page->top = static_cast<int32_t>(gxle::Get32(head));
+  int32_t objects = gxle::Get16(head + 4);
+  int32_t h = gxle::Get16(head + 6);
+  int32_t vg = gxle::Get16(head + 8);
+  page->value = shortHead ? 0 : static_cast<int16_t>(gxle::Get16(head + 10));
+  for (int32_t i = 0; i < objects; ++i)
+    if (!docReadPageObject(d, page, stream, path)) return false;
+  if (h && !(page->horizontalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, h, stream)))) return false;
+  if (vg && !(page->verticalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, vg, stream)))) return false;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Type 10: page formats with their master pages.
+
+int32_t docWritePageFormats(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->pageFormats;
+  if (t.count < 0 || t.count > kMaxCount) return 0;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const PAGEFMTSTR& f = t.entries[i];
+    int32_t masters = f.masterPages && f.masterCount > 0 ? f.masterCount : 0;
+    if (masters > kMaxCount) return 0;
+    uint8_t head[38];
+    gxle::Writer w(head, sizeof head);
+    for (int32_t m : f.measures) w.i32(m);
+    w.u16(f.oddEvenOffset);
+    w.u16(f.value);
+    w.u16(f.values[0]);
+    w.u16(f.values[1]);
+    w.u16(static_cast<uint16_t>(masters));
+    w.u16(f.values[2]);
+    w.u16(static_cast<uint16_t>(f.flags));
+    for (int32_t e : f.extra) w.u16(static_cast<uint16_t>(e));
+    if (!docWriteBytes(stream, head, sizeof head)) return 0;
+    for (int32_t m = 0; m < masters; ++m)
+      if (!WritePage(d, f.masterPages[m], stream)) return 0;
+  }
+  return t.count;
+}
+
+int32_t docReadPageFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
+  if (count < 0 || count > kMaxCount) return 0;
+  BodyVersion v = VersionOf(d);
+  bool shortForm = OlderThan2(v, 86);
+  PAGEFMTSTR* formats = NewArray<PAGEFMTSTR>(d, count);
+  if (count > 0 && !formats) return 0;
+  auto fail = [&](int32_t filled) {
+    for (int32_t i = 0; i < filled; ++i) txtFreePageArray(d, formats[i].masterPages, formats[i].masterCount);
+    FreeOnFailure(formats);
+    return 0;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t head[38] = {};
+    if (!docReadBytes(stream, head, shortForm ? 26 : 38)) return fail(i);
+    gxle::Reader r(head, sizeof head);
+    PAGEFMTSTR& f = formats[i];
+    for (int32_t& m : f.measures) r.i32(&m);
+    uint16_t masters, flags;
+    r.u16(&f.oddEvenOffset);
+    r.u16(&f.value);
+    r.u16(&f.values[0]);
+    r.u16(&f.values[1]);
+    r.u16(&masters);
+    r.u16(&f.values[2]);
+    r.u16(&flags);
+    f.flags = flags;
+    for (int32_t& e : f.extra) {
+      uint16_t word;
+      r.u16(&word);
+      e = word;
+    }
+    if (shortForm) {
+      f.values[2] = 1;
+      f.flags = 2;
+    }
+    f.layoutPage = -1;
+    if (masters) {
+      f.masterPages = NewArray<PAGESTR>(d, masters);
+      if (!f.masterPages) return fail(i);
+      f.masterCount = masters;
+      for (int32_t m = 0; m < masters; ++m)
+        if (!ReadPage(d, &f.masterPages[m], stream, path)) return fail(i + 1);
+    }
+  }
+  auto& t = d->pageFormats;
+  for (int32_t i = 0; i < t.count; ++i) txtFreePageArray(d, t.entries[i].masterPages, t.entries[i].masterCount);
+  Install(t, formats, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 11: pages of the main flow.
+
+int32_t docWritePages(DOCUMENTSTR* d, GXFILE stream) {
+  if (d->pageCount < 0 || d->pageCount > kMaxCount || (d->pageCount > 0 && !d->pages)) return 0;
+  for (int32_t i = 0; i < d->pageCount; ++i)
+    if (!WritePage(d, d->pages[i], stream)) return 0;
+  return d->pageCount;
+}
+
+int32_t docReadPages(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
+  if (count < 0 || count > kMaxCount) return 0;
+  PAGESTR* pages = NewArray<PAGESTR>(d, count);
+  if (count > 0 && !pages) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ReadPage(d, &pages[i], stream, path)) {
+      txtFreePageArray(d, pages, count);
+      return 0;
+    }
+  }
+  txtFreePageArray(d, d->pages, d->pageCount);
+  d->pages = pages;
+  d->pageCount = count;
   return 1;
 }

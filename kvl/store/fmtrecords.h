@@ -71,6 +71,8 @@ int32_t docWriteBorders(DOCUMENTSTR* document, GXFILE stream);
 int32_t docWriteSectionFormats(DOCUMENTSTR* document, GXFILE stream);
 int32_t docWriteCellBorders(DOCUMENTSTR* document, GXFILE stream);
 int32_t docWriteColors(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWritePageFormats(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWritePages(DOCUMENTSTR* document, GXFILE stream);
 
 // Record readers.
 int32_t docReadFonts(DOCUMENTSTR* document, int32_t count, GXFILE stream);
@@ -84,6 +86,10 @@ int32_t docReadBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
 int32_t docReadSectionFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
 int32_t docReadCellBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
 int32_t docReadColors(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+// The page formats with their master pages, and the pages of the main flow
+// (which replace the document's page array); `path` is the file being read.
+int32_t docReadPageFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
+int32_t docReadPages(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
 
 // Shade forms shared with other records.
 void docPutShade(gxle::Writer& w, const SHADESTR& shade);
@@ -103,6 +109,9 @@ int32_t docConvertShade(DOCUMENTSTR* document, SHADESTR* shade);
 // write error (2001) message was shown. n = 0 succeeds.
 int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n);
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
+// n + 1 words of the document's pool: n, then n values read from the
+// stream; null on failure.
+uint16_t* docReadWordList(DOCUMENTSTR* document, int32_t n, GXFILE stream);
 
 // Text engine services used by the records and the style tables.
 int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint);
@@ -110,3 +119,5 @@ int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
 void txtFreeFontCache(DOCUMENTSTR* document);
 // The installed fonts (62-byte entries) and their count; null while unknown.
 const DOCFONTSTR* txtInstalledFonts(int32_t* count);
+// Frees each page's objects and guide lists, then the array.
+void txtFreePageArray(DOCUMENTSTR* document, PAGESTR* pages, int32_t count);

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "store/tests/fmttest.h"
 
@@ -667,3 +668,97 @@ TEST_F(FormatRecords, UnusedEntriesAreWrittenFreeAndReusedFirstAfterReading) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Page formats and pages.
+
+namespace {
+
+int16_t* Guides(Doc& doc, std::initializer_list<int16_t> positions) {
+  auto* list = static_cast<int16_t*>(vpAlloc(doc->pools[0], static_cast<uint32_t>(positions.size() + 1) * 2));
+  list[0] = static_cast<int16_t>(positions.size());
+  int i = 1;
+  for (int16_t p : positions) list[i++] = p;
+  return list;
+}
+
+const Bytes kPageFormatBytes = Cat({
+    Hex("e0 2e 00 00 f0 3c 00 00 58 02 00 00 bc 02 00 00 64 00 02 00 03 00 04 00 01 00 01 00 81 00"
+        "05 00 06 00 07 00 08 00"),
+    Hex("00 00 00 00 00 00 02 00 00 00 ff ff 2c 01 58 02"),  // its master page
+});
+
+const Bytes kPagesBytes = Hex(
+    "00 00 00 00 00 00 00 00 00 00 00 00"
+    "10 27 00 00 00 00 01 00 01 00 03 00 b0 04 60 09");
+
+}  // namespace
+
+TEST_F(FormatRecords, PageFormatsAndPagesWriteTheirGoldenBytes) {
+  Doc doc;
+  PAGEFMTSTR& f = Add(doc, doc->pageFormats);
+  f = PAGEFMTSTR{{12000, 15600, 600, 700}, 100, 2, nullptr, 0, {3, 4, 1}, 0x81, 55, {5, 6, 7, 8}};
+  f.masterPages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], sizeof(PAGESTR)));
+  f.masterCount = 1;
+  f.masterPages[0].horizontalGuides = Guides(doc, {300, 600});
+  f.masterPages[0].value = -1;
+  EXPECT_EQ(Written(doc, docWritePageFormats), kPageFormatBytes);
+
+  doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
+  doc->pageCount = 2;
+  doc->pages[1].top = 10000;
+  doc->pages[1].value = 3;
+  doc->pages[1].horizontalGuides = Guides(doc, {1200});
+  doc->pages[1].verticalGuides = Guides(doc, {2400});
+  EXPECT_EQ(Written(doc, docWritePages), kPagesBytes);
+
+  Doc back;
+  auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormats(d, n, s, u""); };
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPages(d, n, s, u""); };
+  ASSERT_EQ(ReadFrom(back, readFormats, 1, kPageFormatBytes), 1);
+  EXPECT_EQ(back->pageFormats.entries[0].layoutPage, -1);
+  ASSERT_EQ(back->pageFormats.entries[0].masterCount, 1);
+  EXPECT_EQ(back->pageFormats.entries[0].masterPages[0].horizontalGuides[2], 600);
+  EXPECT_EQ(back->pageFormats.entries[0].masterPages[0].value, -1);
+  ASSERT_EQ(ReadFrom(back, readPages, 2, kPagesBytes), 1);
+  ASSERT_EQ(back->pageCount, 2);
+  EXPECT_EQ(back->pages[1].top, 10000);
+  EXPECT_EQ(back->pages[1].verticalGuides[1], 2400);
+  EXPECT_EQ(Written(back, docWritePageFormats), kPageFormatBytes);
+  EXPECT_EQ(Written(back, docWritePages), kPagesBytes);
+
+  // A truncated guide list is refused and the pages read before stay.
+  PAGESTR* before = back->pages;
+  gxScriptAdd("box 2093 -> 1");
+  Bytes cut(kPagesBytes.begin(), kPagesBytes.end() - 1);
+  EXPECT_EQ(ReadFrom(back, readPages, 2, cut), 0);
+  EXPECT_EQ(back->pages, before);
+  EXPECT_EQ(back->pageCount, 2);
+}
+
+TEST_F(FormatRecords, OldPageFormatsAndPageHeads) {
+  Doc doc;
+  SetVersion(doc, 2, 93);  // 26-byte page formats and 10-byte page heads
+  Bytes bytes = Cat({Hex("e0 2e 00 00 f0 3c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00"),
+                     Hex("64 00 00 00 00 00 01 00 00 00 58 02")});
+  auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormats(d, n, s, u""); };
+  ASSERT_EQ(ReadFrom(doc, readFormats, 1, bytes), 1);
+  const PAGEFMTSTR& f = doc->pageFormats.entries[0];
+  EXPECT_EQ(f.values[2], 1);
+  EXPECT_EQ(f.flags, 2u);
+  ASSERT_EQ(f.masterCount, 1);
+  EXPECT_EQ(f.masterPages[0].top, 100);
+  EXPECT_EQ(f.masterPages[0].horizontalGuides[1], 600);
+  EXPECT_EQ(f.masterPages[0].value, 0);
+}
+
+// Pages holding objects wait for the object records: such a page is
+// refused, never half read.
+TEST_F(FormatRecords, PagesWithObjectsAreRefusedUntilObjectRecordsExist) {
+  Doc doc;
+  Bytes bytes = Hex("00 00 00 00 01 00 00 00 00 00 00 00  00 01 00");
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPages(d, n, s, u""); };
+  EXPECT_EQ(ReadFrom(doc, readPages, 1, bytes), 0);
+  EXPECT_EQ(doc->pages, nullptr);
+  EXPECT_EQ(doc->pageCount, 0);
+}
