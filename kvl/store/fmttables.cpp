@@ -254,8 +254,9 @@ int32_t docEqualParaStyle(DOCUMENTSTR* document, const PARASTYLESTR* a, const PA
       a->flags != b->flags)
     return 0;
   if (a->paraFormat == b->paraFormat) return 1;
+  if (!document) return 0;
   auto& t = document->paraFormats;
-  if (!document || a->paraFormat >= t.count || b->paraFormat >= t.count) return 0;
+  if (a->paraFormat >= t.count || b->paraFormat >= t.count) return 0;
   return ParaFormatsEqual(t.entries[a->paraFormat], t.entries[b->paraFormat]) ? 1 : 0;
 }
 

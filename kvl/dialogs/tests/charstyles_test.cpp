@@ -153,3 +153,26 @@ TEST(TabLists, InternCopiesStopsAndReusesFreeEntriesFromOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CharChanges, OnlyFieldsThatAreNotMixedAreApplied) {
+  Doc doc;
+  Add(doc, doc->charFormats) = CHARFMTSTR{0, 1, 240, 0, 0x0084, 0, 0, 3, 50, 50, 0, 0, 0};
+  // Change the colour and underline; everything else mixed.
+  CHARFMTSTR summary{static_cast<int16_t>(0x8000), static_cast<int16_t>(0x8000), static_cast<int16_t>(0x8000),
+                     static_cast<int16_t>(0x8000), 0x0010, static_cast<uint8_t>(1 | 4 | 8 | 16 | 64), 255, 6,
+                     255, 255, 255, 127, 0};
+  int32_t index = dlgApplyCharChange(doc.get(), &summary, 0);
+  ASSERT_EQ(index, 1);
+  const CHARFMTSTR& f = doc->charFormats.entries[1];
+  EXPECT_EQ(f.color, 6);
+  EXPECT_EQ(f.attributes, 0x0094);  // underline added, weight and italic kept
+  EXPECT_EQ(f.size, 240);
+  EXPECT_EQ(f.font, 1);
+  // Applying the same change again finds the result.
+  EXPECT_EQ(dlgApplyCharChange(doc.get(), &summary, 0), 1);
+  EXPECT_EQ(dlgApplyCharChange(doc.get(), &summary, 5), -1);
+}
+
+}  // namespace

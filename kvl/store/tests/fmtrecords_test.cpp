@@ -762,3 +762,48 @@ TEST_F(FormatRecords, PagesWithObjectsAreRefusedUntilObjectRecordsExist) {
   EXPECT_EQ(doc->pages, nullptr);
   EXPECT_EQ(doc->pageCount, 0);
 }
+
+// Every reader, in every body form, over damaged bytes: a cut anywhere is
+// refused with the read-error message, and any bytes of full length read
+// without touching memory outside the record (checked by the sanitizers).
+TEST_F(FormatRecords, DamagedRecordsOfEveryFormAreReadSafely) {
+  struct Version {
+    int32_t major, minor, encoding;
+  };
+  const Version versions[] = {{8, 3, 1}, {8, 3, 0}, {4, 0, 1}, {3, 5, 1}, {2, 98, 0},
+                              {2, 90, 1}, {2, 84, 1}, {2, 77, 1}, {1, 5, 0}};
+  auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormats(d, n, s, u""); };
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPages(d, n, s, u""); };
+  std::vector<std::function<int32_t(DOCUMENTSTR*, int32_t, GXFILE)>> readers;
+  for (const RecordCase& c : Cases()) readers.push_back(c.read);
+  readers.push_back(readFormats);
+  readers.push_back(readPages);
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (const Version& v : versions) {
+    for (size_t r = 0; r < readers.size(); ++r) {
+      SCOPED_TRACE(testing::Message() << v.major << "." << v.minor << " enc " << v.encoding << " reader " << r);
+      Doc doc;
+      AddFixedColours(doc);
+      SetVersion(doc, v.major, v.minor, v.encoding);
+      for (int round = 0; round < 40; ++round) {
+        Bytes bytes(next() % 200);
+        for (uint8_t& b : bytes) b = next();
+        // Guide and stop counts kept small so that most records are whole.
+        if (bytes.size() > 9 && round % 2) bytes[5] = bytes[7] = bytes[9] = 0;
+        gxScriptClear();
+        gxScriptAdd("box 2093 -> 1");
+        int32_t result = ReadFrom(doc, readers[r], 1 + round % 3, bytes);
+        EXPECT_TRUE(result == 0 || result == 1);
+        if (result == 0 && gxScriptPending() != 0) {
+          // Refused without a read error: only an object record does that.
+          EXPECT_GE(r, readers.size() - 2);
+        }
+      }
+      gxScriptClear();
+    }
+  }
+}
