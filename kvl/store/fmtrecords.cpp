@@ -8,7 +8,7 @@
 #include "canvas/sectionfmt.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
-#include "store/objrecords.h"
+#include "store/pageobjects.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ int32_t docConvertShade(DOCUMENTSTR* d, SHADESTR* s) {
 // ---------------------------------------------------------------------------
 // Type 0: fonts.
 
-int32_t docWriteFonts(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteFontRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->fonts;
   return WriteEntries(stream, t.count, FMT_FONT_SIZE, [&](gxle::Writer& w, int32_t i) {
     PutName(w, t.entries[i].face, 30);
@@ -197,7 +197,7 @@ int32_t docWriteFonts(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadFonts(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadFontRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   DOCFONTSTR* fonts = NewArray<DOCFONTSTR>(d, count);
   if (count > 0 && !fonts) return 0;
@@ -229,7 +229,7 @@ int32_t docReadFonts(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 1: character formats.
 
-int32_t docWriteCharFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteCharFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->charFormats;
   for (int32_t i = 0; i < t.count; ++i) {
     const CHARFMTSTR& f = t.entries[i];
@@ -255,7 +255,7 @@ int32_t docWriteCharFormats(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadCharFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadCharFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool old16 = v.major < 2 || (v.major == 2 && v.minor >= 80);
   CHARFMTSTR* formats = NewArray<CHARFMTSTR>(d, count);
@@ -316,7 +316,7 @@ int32_t docReadCharFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 2: paragraph formats.
 
-int32_t docWriteParaFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteParaFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->paraFormats;
   docUseParaFormat(d, d->frameWords[7]);
   for (int32_t i = 0; i < t.count; ++i) {
@@ -342,7 +342,7 @@ int32_t docWriteParaFormats(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadParaFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadParaFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldHead = OlderThan2(v, 87);
   PARAFMTSTR* formats = NewArray<PARAFMTSTR>(d, count);
@@ -381,7 +381,7 @@ int32_t docReadParaFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 3: character styles.
 
-int32_t docWriteCharStyles(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->charStyles;
   for (int32_t i = 0; i < t.count; ++i)
     if (!(t.entries[i].flags & STYLE_DELETED)) docUseCharFormat(d, t.entries[i].charFormat);
@@ -397,7 +397,7 @@ int32_t docWriteCharStyles(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadCharStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadCharStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   CHARSTYLESTR* styles = NewArray<CHARSTYLESTR>(d, count);
   if (count > 0 && !styles) return 0;
@@ -423,7 +423,7 @@ int32_t docReadCharStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 5: paragraph styles.
 
-int32_t docWriteParaStyles(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->paraStyles;
   for (int32_t i = 0; i < t.count; ++i) docUseParaFormat(d, t.entries[i].paraFormat);
   return WriteEntries(stream, t.count, FMT_PARASTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
@@ -439,7 +439,7 @@ int32_t docWriteParaStyles(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadParaStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadParaStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   PARASTYLESTR* styles = NewArray<PARASTYLESTR>(d, count);
   if (count > 0 && !styles) return 0;
@@ -466,7 +466,7 @@ int32_t docReadParaStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 6: tab lists.
 
-int32_t docWriteTabLists(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteTabListRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->tabLists;
   if (t.count < 0 || t.count > kMaxCount) return 0;
   std::vector<uint8_t> buffer;
@@ -488,7 +488,7 @@ int32_t docWriteTabLists(DOCUMENTSTR* d, GXFILE stream) {
   return t.count;
 }
 
-int32_t docReadTabLists(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadTabListRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   if (count < 0 || count > kMaxCount) return 0;
   TABLISTSTR* lists = NewArray<TABLISTSTR>(d, count);
   if (count > 0 && !lists) return 0;
@@ -526,7 +526,7 @@ int32_t docReadTabLists(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 7: bullets.
 
-int32_t docWriteBullets(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteBulletRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->bullets;
   for (int32_t i = 0; i < t.count; ++i) {
     const BULLETSTR& b = t.entries[i];
@@ -539,7 +539,7 @@ int32_t docWriteBullets(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadBullets(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadBulletRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BULLETSTR* bullets = NewArray<BULLETSTR>(d, count);
   if (count > 0 && !bullets) return 0;
   bool ok = ReadEntries(stream, count, FMT_BULLET_SIZE, [&](gxle::Reader& r, int32_t i) {
@@ -559,7 +559,7 @@ int32_t docReadBullets(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 8: paragraph borders.
 
-int32_t docWriteBorders(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->paraBorders;
   for (int32_t i = 0; i < t.count; ++i) {
     docUseLineColors(d, &t.entries[i].outline, 1);
@@ -578,7 +578,7 @@ int32_t docWriteBorders(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   int shadeForm = OlderThan2(v, 97) ? 2 : (v.major == 2 && v.minor > 81) ? 4 : 6;
   uint32_t size = shadeForm == 2 ? 54 : shadeForm == 4 ? 56 : FMT_BORDER_SIZE;
@@ -628,7 +628,7 @@ int32_t docReadBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 12: section formats.
 
-int32_t docWriteSectionFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteSectionFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->sectionFormats;
   for (int32_t i = 0; i < t.count; ++i) docUseLineColors(d, &t.entries[i].separator, 1);
   return WriteEntries(stream, t.count, FMT_SECTION_SIZE, [&](gxle::Writer& w, int32_t i) {
@@ -644,7 +644,7 @@ int32_t docWriteSectionFormats(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadSectionFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadSectionFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool full = v.major > 3;
   SECTIONFMTSTR* formats = NewArray<SECTIONFMTSTR>(d, count);
@@ -680,7 +680,7 @@ int32_t docReadSectionFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 23: cell and frame borders.
 
-int32_t docWriteCellBorders(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteCellBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->cellBorders;
   for (int32_t i = 0; i < t.count; ++i) {
     docUseLineColors(d, t.entries[i].sides, 4);
@@ -694,7 +694,7 @@ int32_t docWriteCellBorders(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadCellBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadCellBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool packed = v.major <= 2 && v.minor > 81;
   CELLBORDERSTR* borders = NewArray<CELLBORDERSTR>(d, count);
@@ -726,7 +726,7 @@ int32_t docReadCellBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 27: colours.
 
-int32_t docWriteColors(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteColorRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->colours;
   return WriteEntries(stream, t.count, FMT_COLOR_SIZE, [&](gxle::Writer& w, int32_t i) {
     const GXCOLORTAB& c = t.entries[i];
@@ -736,7 +736,7 @@ int32_t docWriteColors(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadColors(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadColorRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldest = v.major < 4 || (v.major == 4 && v.minor == 0);
   bool ansi = !oldest && v.ansi;
@@ -817,7 +817,7 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path
 // ---------------------------------------------------------------------------
 // Type 10: page formats with their master pages.
 
-int32_t docWritePageFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWritePageFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->pageFormats;
   if (t.count < 0 || t.count > kMaxCount) return 0;
   for (int32_t i = 0; i < t.count; ++i) {
@@ -842,7 +842,7 @@ int32_t docWritePageFormats(DOCUMENTSTR* d, GXFILE stream) {
   return t.count;
 }
 
-int32_t docReadPageFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
+int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
   if (count < 0 || count > kMaxCount) return 0;
   BodyVersion v = VersionOf(d);
   bool shortForm = OlderThan2(v, 86);
@@ -895,14 +895,14 @@ int32_t docReadPageFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream, const c
 // ---------------------------------------------------------------------------
 // Type 11: pages of the main flow.
 
-int32_t docWritePages(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWritePageRecord(DOCUMENTSTR* d, GXFILE stream) {
   if (d->pageCount < 0 || d->pageCount > kMaxCount || (d->pageCount > 0 && !d->pages)) return 0;
   for (int32_t i = 0; i < d->pageCount; ++i)
     if (!WritePage(d, d->pages[i], stream)) return 0;
   return d->pageCount;
 }
 
-int32_t docReadPages(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
+int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
   if (count < 0 || count > kMaxCount) return 0;
   PAGESTR* pages = NewArray<PAGESTR>(d, count);
   if (count > 0 && !pages) return 0;

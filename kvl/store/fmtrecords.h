@@ -60,36 +60,36 @@ inline constexpr uint32_t FMT_CELLBORDER_SIZE = 40;
 inline constexpr uint32_t FMT_COLOR_SIZE = 66;
 
 // Record writers.
-int32_t docWriteFonts(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteCharFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteParaFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteCharStyles(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteParaStyles(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteTabLists(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteBullets(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteBorders(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteSectionFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteCellBorders(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteColors(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWritePageFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWritePages(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteFontRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCharFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteParaFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCharStyleRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteParaStyleRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteTabListRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteBulletRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteBorderRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteSectionFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCellBorderRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteColorRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWritePageFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWritePageRecord(DOCUMENTSTR* document, GXFILE stream);
 
 // Record readers.
-int32_t docReadFonts(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadCharFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadParaFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadCharStyles(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadParaStyles(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadTabLists(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadBullets(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadSectionFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadCellBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadColors(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadFontRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCharFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadParaFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCharStyleRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadParaStyleRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadTabListRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadBulletRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadBorderRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadSectionFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCellBorderRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadColorRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
 // The page formats with their master pages, and the pages of the main flow
 // (which replace the document's page array); `path` is the file being read.
-int32_t docReadPageFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
-int32_t docReadPages(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
+int32_t docReadPageFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
+int32_t docReadPageRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
 
 // Shade forms shared with other records.
 void docPutShade(gxle::Writer& w, const SHADESTR& shade);

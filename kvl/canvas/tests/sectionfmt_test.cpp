@@ -27,7 +27,7 @@ TEST(SectionFormats, NewDocumentsGetTheDefaultEntry) {
   ASSERT_EQ(rulerInitSectionFormats(doc.get()), 1);
   EXPECT_EQ(doc->sectionFormats.count, 1);
   // The default entry's bytes as the body stores them.
-  EXPECT_EQ(Written(doc, docWriteSectionFormats),
+  EXPECT_EQ(Written(doc, docWriteSectionFormatRecord),
             Hex("10 00 01 00 01 00 2c 01 30 2a 00 00 00 00 00 00 00 00 00 00 00 00 11 00 21 00 32 00"));
 }
 
@@ -63,9 +63,9 @@ TEST(SectionFormats, FreedEntriesSurviveAWriteAndAreReusedAfterReading) {
   rulerDefaultSectionFmt(&f);
   for (int i = 0; i < 3; ++i) rulerAddSectionFmt(doc.get(), &f);
   rulerReleaseSectionFmt(doc.get(), 2);
-  Bytes bytes = Written(doc, docWriteSectionFormats);
+  Bytes bytes = Written(doc, docWriteSectionFormatRecord);
   Doc back;
-  ASSERT_EQ(ReadFrom(back, docReadSectionFormats, 4, bytes), 1);
+  ASSERT_EQ(ReadFrom(back, docReadSectionFormatRecord, 4, bytes), 1);
   f.columns = 4;
   EXPECT_EQ(rulerAddSectionFmt(back.get(), &f), 2);
 }
