@@ -66,6 +66,35 @@ void dlgCarryCharStyleChange(const CHARFMTSTR* o, const CHARFMTSTR* n, CHARFMTST
       f->attributes = static_cast<uint16_t>((f->attributes & ~a.mask) | (n->attributes & a.mask));
 }
 
+void dlgApplyCharSummary(const CHARFMTSTR* s, CHARFMTSTR* f) {
+  if (static_cast<uint16_t>(s->style) != 0x8000) f->style = s->style;
+  if (static_cast<uint16_t>(s->font) != 0x8000) f->font = s->font;
+  if (static_cast<uint16_t>(s->size) != 0x8000) f->size = s->size;
+  if (static_cast<uint16_t>(s->value) != 0x8000) f->value = s->value;
+  if (s->smallCaps != 255) f->smallCaps = s->smallCaps;
+  if (s->color != 255) f->color = s->color;
+  if (s->spacing != 255) f->spacing = s->spacing;
+  if (s->pitch != 255) f->pitch = s->pitch;
+  if (s->superSize != 255) f->superSize = s->superSize;
+  if (s->offset != 127) f->offset = s->offset;
+  // Attribute fields and their mixed bits.
+  static const uint8_t kMixed[6] = {1, 2, 4, 8, 16, 64};
+  static const uint16_t kGroups[6] = {0x000F, 0x0030, 0x0080, 0x0800, 0x0200, 0x0040};
+  for (int i = 0; i < 6; ++i) {
+    if (s->mixed & kMixed[i]) continue;
+    f->attributes = static_cast<uint16_t>((f->attributes & ~kGroups[i]) | (s->attributes & kGroups[i]));
+    f->mixed = static_cast<uint8_t>(f->mixed & ~kMixed[i]);
+  }
+}
+
+int32_t dlgApplyCharChange(DOCUMENTSTR* document, const CHARFMTSTR* summary, int32_t index) {
+  if (!document || !summary || index < 0 || index >= document->charFormats.count) return -1;
+  CHARFMTSTR f = document->charFormats.entries[index];
+  f.freeMark = 0;
+  dlgApplyCharSummary(summary, &f);
+  return txtAddCharFormat(document, &f, index);
+}
+
 int32_t dlgFindCharStyle(DOCUMENTSTR* document, const char16_t* name) {
   if (!document || !name || !document->charStyles.entries) return -1;
   // A trailing bracketed part (" [...]") is not part of the name.

@@ -30,6 +30,11 @@ int32_t dlgCharSizeMatches(int32_t size, int32_t baseSize, int32_t percent);
 uint32_t dlgCompareCharFormats(const CHARFMTSTR* format, const CHARFMTSTR* base, int32_t percent);
 void dlgApplyCharFormatMasked(const CHARFMTSTR* source, CHARFMTSTR* destination, uint32_t mask, int32_t percent);
 void dlgCarryCharStyleChange(const CHARFMTSTR* oldFormat, const CHARFMTSTR* newFormat, CHARFMTSTR* format);
+// Copies the fields of a summary that are not mixed onto a format.
+void dlgApplyCharSummary(const CHARFMTSTR* summary, CHARFMTSTR* format);
+// Index of the interned result of applying a summary to a copy of format
+// `index`, or -1.
+int32_t dlgApplyCharChange(DOCUMENTSTR* document, const CHARFMTSTR* summary, int32_t index);
 int32_t dlgFindCharStyle(DOCUMENTSTR* document, const char16_t* name);
 int32_t dlgFirstFreeCharStyle(DOCUMENTSTR* document);
 int32_t dlgPropagateCharStyle(DOCUMENTSTR* document, int32_t style, const CHARFMTSTR* format);

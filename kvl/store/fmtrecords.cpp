@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
+#include "store/pageobjects.h"
 
 namespace {
 
@@ -186,7 +188,7 @@ int32_t docConvertShade(DOCUMENTSTR* d, SHADESTR* s) {
 // ---------------------------------------------------------------------------
 // Type 0: fonts.
 
-int32_t docWriteFonts(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteFontRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->fonts;
   return WriteEntries(stream, t.count, FMT_FONT_SIZE, [&](gxle::Writer& w, int32_t i) {
     PutName(w, t.entries[i].face, 30);
@@ -195,7 +197,7 @@ int32_t docWriteFonts(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadFonts(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadFontRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   DOCFONTSTR* fonts = NewArray<DOCFONTSTR>(d, count);
   if (count > 0 && !fonts) return 0;
@@ -227,7 +229,7 @@ int32_t docReadFonts(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 1: character formats.
 
-int32_t docWriteCharFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteCharFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->charFormats;
   for (int32_t i = 0; i < t.count; ++i) {
     const CHARFMTSTR& f = t.entries[i];
@@ -253,7 +255,7 @@ int32_t docWriteCharFormats(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadCharFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadCharFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool old16 = v.major < 2 || (v.major == 2 && v.minor >= 80);
   CHARFMTSTR* formats = NewArray<CHARFMTSTR>(d, count);
@@ -314,7 +316,7 @@ int32_t docReadCharFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 2: paragraph formats.
 
-int32_t docWriteParaFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteParaFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->paraFormats;
   docUseParaFormat(d, d->frameWords[7]);
   for (int32_t i = 0; i < t.count; ++i) {
@@ -340,7 +342,7 @@ int32_t docWriteParaFormats(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadParaFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadParaFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldHead = OlderThan2(v, 87);
   PARAFMTSTR* formats = NewArray<PARAFMTSTR>(d, count);
@@ -379,7 +381,7 @@ int32_t docReadParaFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 3: character styles.
 
-int32_t docWriteCharStyles(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->charStyles;
   for (int32_t i = 0; i < t.count; ++i)
     if (!(t.entries[i].flags & STYLE_DELETED)) docUseCharFormat(d, t.entries[i].charFormat);
@@ -395,7 +397,7 @@ int32_t docWriteCharStyles(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadCharStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadCharStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   CHARSTYLESTR* styles = NewArray<CHARSTYLESTR>(d, count);
   if (count > 0 && !styles) return 0;
@@ -421,7 +423,7 @@ int32_t docReadCharStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 5: paragraph styles.
 
-int32_t docWriteParaStyles(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->paraStyles;
   for (int32_t i = 0; i < t.count; ++i) docUseParaFormat(d, t.entries[i].paraFormat);
   return WriteEntries(stream, t.count, FMT_PARASTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
@@ -437,7 +439,7 @@ int32_t docWriteParaStyles(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadParaStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadParaStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   PARASTYLESTR* styles = NewArray<PARASTYLESTR>(d, count);
   if (count > 0 && !styles) return 0;
@@ -464,7 +466,7 @@ int32_t docReadParaStyles(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 6: tab lists.
 
-int32_t docWriteTabLists(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteTabListRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->tabLists;
   if (t.count < 0 || t.count > kMaxCount) return 0;
   std::vector<uint8_t> buffer;
@@ -486,7 +488,7 @@ int32_t docWriteTabLists(DOCUMENTSTR* d, GXFILE stream) {
   return t.count;
 }
 
-int32_t docReadTabLists(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadTabListRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   if (count < 0 || count > kMaxCount) return 0;
   TABLISTSTR* lists = NewArray<TABLISTSTR>(d, count);
   if (count > 0 && !lists) return 0;
@@ -524,7 +526,7 @@ int32_t docReadTabLists(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 7: bullets.
 
-int32_t docWriteBullets(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteBulletRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->bullets;
   for (int32_t i = 0; i < t.count; ++i) {
     const BULLETSTR& b = t.entries[i];
@@ -537,7 +539,7 @@ int32_t docWriteBullets(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadBullets(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadBulletRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BULLETSTR* bullets = NewArray<BULLETSTR>(d, count);
   if (count > 0 && !bullets) return 0;
   bool ok = ReadEntries(stream, count, FMT_BULLET_SIZE, [&](gxle::Reader& r, int32_t i) {
@@ -557,7 +559,7 @@ int32_t docReadBullets(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 8: paragraph borders.
 
-int32_t docWriteBorders(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->paraBorders;
   for (int32_t i = 0; i < t.count; ++i) {
     docUseLineColors(d, &t.entries[i].outline, 1);
@@ -576,7 +578,7 @@ int32_t docWriteBorders(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   int shadeForm = OlderThan2(v, 97) ? 2 : (v.major == 2 && v.minor > 81) ? 4 : 6;
   uint32_t size = shadeForm == 2 ? 54 : shadeForm == 4 ? 56 : FMT_BORDER_SIZE;
@@ -626,7 +628,7 @@ int32_t docReadBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 12: section formats.
 
-int32_t docWriteSectionFormats(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteSectionFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->sectionFormats;
   for (int32_t i = 0; i < t.count; ++i) docUseLineColors(d, &t.entries[i].separator, 1);
   return WriteEntries(stream, t.count, FMT_SECTION_SIZE, [&](gxle::Writer& w, int32_t i) {
@@ -642,7 +644,7 @@ int32_t docWriteSectionFormats(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadSectionFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadSectionFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool full = v.major > 3;
   SECTIONFMTSTR* formats = NewArray<SECTIONFMTSTR>(d, count);
@@ -678,7 +680,7 @@ int32_t docReadSectionFormats(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 23: cell and frame borders.
 
-int32_t docWriteCellBorders(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteCellBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->cellBorders;
   for (int32_t i = 0; i < t.count; ++i) {
     docUseLineColors(d, t.entries[i].sides, 4);
@@ -692,7 +694,7 @@ int32_t docWriteCellBorders(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadCellBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadCellBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool packed = v.major <= 2 && v.minor > 81;
   CELLBORDERSTR* borders = NewArray<CELLBORDERSTR>(d, count);
@@ -724,7 +726,7 @@ int32_t docReadCellBorders(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 // ---------------------------------------------------------------------------
 // Type 27: colours.
 
-int32_t docWriteColors(DOCUMENTSTR* d, GXFILE stream) {
+int32_t docWriteColorRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->colours;
   return WriteEntries(stream, t.count, FMT_COLOR_SIZE, [&](gxle::Writer& w, int32_t i) {
     const GXCOLORTAB& c = t.entries[i];
@@ -734,7 +736,7 @@ int32_t docWriteColors(DOCUMENTSTR* d, GXFILE stream) {
   });
 }
 
-int32_t docReadColors(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
+int32_t docReadColorRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldest = v.major < 4 || (v.major == 4 && v.minor == 0);
   bool ansi = !oldest && v.ansi;
@@ -763,5 +765,155 @@ int32_t docReadColors(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   for (int32_t i = 16; i < count; ++i)
     if (colours[i].flags & 0x20) colours[i].flags |= 2;
   Install(d->colours, colours, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Page records (pages of the main flow and master pages of page formats).
+
+namespace {
+
+int32_t GuideCount(const int16_t* guides) { return guides && guides[0] > 0 ? guides[0] : 0; }
+
+bool WritePage(DOCUMENTSTR* d, const PAGESTR& page, GXFILE stream) {
+  int32_t objects = winCountChain(page.firstObject);
+  if (objects < 0 || objects > kMaxCount) return false;
+  int32_t h = GuideCount(page.horizontalGuides), v = GuideCount(page.verticalGuides);
+  uint8_t head[12];
+  gxle::Writer w(head, sizeof head);
+  w.i32(page.top);
+  w.u16(static_cast<uint16_t>(objects));
+  w.u16(static_cast<uint16_t>(h));
+  w.u16(static_cast<uint16_t>(v));
+  w.i16(static_cast<int16_t>(page.value));
+  if (!docWriteBytes(stream, head, sizeof head)) return false;
+  if (!docWriteObjectChain(d, page.firstObject, stream)) return false;
+  std::vector<uint8_t> guides(2 * static_cast<size_t>(h + v));
+  gxle::Writer g(guides.data(), guides.size());
+  for (int32_t i = 0; i < h; ++i) g.i16(page.horizontalGuides[i + 1]);
+  for (int32_t i = 0; i < v; ++i) g.i16(page.verticalGuides[i + 1]);
+  return docWriteBytes(stream, guides.data(), static_cast<uint32_t>(guides.size())) != 0;
+}
+
+bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path) {
+  BodyVersion v = VersionOf(d);
+  bool shortHead = OlderThan2(v, 92);
+  uint8_t head[12] = {};
+  if (!docReadBytes(stream, head, shortHead ? 10 : 12)) return false;
+  page->top = static_cast<int32_t>(gxle::Get32(head));
+  int32_t objects = gxle::Get16(head + 4);
+  int32_t h = gxle::Get16(head + 6);
+  int32_t vg = gxle::Get16(head + 8);
+  page->value = shortHead ? 0 : static_cast<int16_t>(gxle::Get16(head + 10));
+  for (int32_t i = 0; i < objects; ++i)
+    if (!docReadPageObject(d, page, stream, path)) return false;
+  if (h && !(page->horizontalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, h, stream)))) return false;
+  if (vg && !(page->verticalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, vg, stream)))) return false;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Type 10: page formats with their master pages.
+
+int32_t docWritePageFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
+  auto& t = d->pageFormats;
+  if (t.count < 0 || t.count > kMaxCount) return 0;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const PAGEFMTSTR& f = t.entries[i];
+    int32_t masters = f.masterPages && f.masterCount > 0 ? f.masterCount : 0;
+    if (masters > kMaxCount) return 0;
+    uint8_t head[38];
+    gxle::Writer w(head, sizeof head);
+    for (int32_t m : f.measures) w.i32(m);
+    w.u16(f.oddEvenOffset);
+    w.u16(f.value);
+    w.u16(f.values[0]);
+    w.u16(f.values[1]);
+    w.u16(static_cast<uint16_t>(masters));
+    w.u16(f.values[2]);
+    w.u16(static_cast<uint16_t>(f.flags));
+    for (int32_t e : f.extra) w.u16(static_cast<uint16_t>(e));
+    if (!docWriteBytes(stream, head, sizeof head)) return 0;
+    for (int32_t m = 0; m < masters; ++m)
+      if (!WritePage(d, f.masterPages[m], stream)) return 0;
+  }
+  return t.count;
+}
+
+int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
+  if (count < 0 || count > kMaxCount) return 0;
+  BodyVersion v = VersionOf(d);
+  bool shortForm = OlderThan2(v, 86);
+  PAGEFMTSTR* formats = NewArray<PAGEFMTSTR>(d, count);
+  if (count > 0 && !formats) return 0;
+  auto fail = [&](int32_t filled) {
+    for (int32_t i = 0; i < filled; ++i) txtFreePageArray(d, formats[i].masterPages, formats[i].masterCount);
+    FreeOnFailure(formats);
+    return 0;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t head[38] = {};
+    if (!docReadBytes(stream, head, shortForm ? 26 : 38)) return fail(i);
+    gxle::Reader r(head, sizeof head);
+    PAGEFMTSTR& f = formats[i];
+    for (int32_t& m : f.measures) r.i32(&m);
+    uint16_t masters, flags;
+    r.u16(&f.oddEvenOffset);
+    r.u16(&f.value);
+    r.u16(&f.values[0]);
+    r.u16(&f.values[1]);
+    r.u16(&masters);
+    r.u16(&f.values[2]);
+    r.u16(&flags);
+    f.flags = flags;
+    for (int32_t& e : f.extra) {
+      uint16_t word;
+      r.u16(&word);
+      e = word;
+    }
+    if (shortForm) {
+      f.values[2] = 1;
+      f.flags = 2;
+    }
+    f.layoutPage = -1;
+    if (masters) {
+      f.masterPages = NewArray<PAGESTR>(d, masters);
+      if (!f.masterPages) return fail(i);
+      f.masterCount = masters;
+      for (int32_t m = 0; m < masters; ++m)
+        if (!ReadPage(d, &f.masterPages[m], stream, path)) return fail(i + 1);
+    }
+  }
+  auto& t = d->pageFormats;
+  for (int32_t i = 0; i < t.count; ++i) txtFreePageArray(d, t.entries[i].masterPages, t.entries[i].masterCount);
+  Install(t, formats, count);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Type 11: pages of the main flow.
+
+int32_t docWritePageRecord(DOCUMENTSTR* d, GXFILE stream) {
+  if (d->pageCount < 0 || d->pageCount > kMaxCount || (d->pageCount > 0 && !d->pages)) return 0;
+  for (int32_t i = 0; i < d->pageCount; ++i)
+    if (!WritePage(d, d->pages[i], stream)) return 0;
+  return d->pageCount;
+}
+
+int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
+  if (count < 0 || count > kMaxCount) return 0;
+  PAGESTR* pages = NewArray<PAGESTR>(d, count);
+  if (count > 0 && !pages) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ReadPage(d, &pages[i], stream, path)) {
+      txtFreePageArray(d, pages, count);
+      return 0;
+    }
+  }
+  txtFreePageArray(d, d->pages, d->pageCount);
+  d->pages = pages;
+  d->pageCount = count;
   return 1;
 }

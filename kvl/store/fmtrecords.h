@@ -60,30 +60,36 @@ inline constexpr uint32_t FMT_CELLBORDER_SIZE = 40;
 inline constexpr uint32_t FMT_COLOR_SIZE = 66;
 
 // Record writers.
-int32_t docWriteFonts(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteCharFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteParaFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteCharStyles(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteParaStyles(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteTabLists(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteBullets(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteBorders(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteSectionFormats(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteCellBorders(DOCUMENTSTR* document, GXFILE stream);
-int32_t docWriteColors(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteFontRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCharFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteParaFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCharStyleRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteParaStyleRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteTabListRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteBulletRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteBorderRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteSectionFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteCellBorderRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWriteColorRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWritePageFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+int32_t docWritePageRecord(DOCUMENTSTR* document, GXFILE stream);
 
 // Record readers.
-int32_t docReadFonts(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadCharFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadParaFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadCharStyles(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadParaStyles(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadTabLists(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadBullets(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadSectionFormats(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadCellBorders(DOCUMENTSTR* document, int32_t count, GXFILE stream);
-int32_t docReadColors(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadFontRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCharFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadParaFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCharStyleRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadParaStyleRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadTabListRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadBulletRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadBorderRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadSectionFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadCellBorderRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+int32_t docReadColorRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
+// The page formats with their master pages, and the pages of the main flow
+// (which replace the document's page array); `path` is the file being read.
+int32_t docReadPageFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
+int32_t docReadPageRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
 
 // Shade forms shared with other records.
 void docPutShade(gxle::Writer& w, const SHADESTR& shade);
@@ -103,6 +109,9 @@ int32_t docConvertShade(DOCUMENTSTR* document, SHADESTR* shade);
 // write error (2001) message was shown. n = 0 succeeds.
 int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n);
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
+// n + 1 words of the document's pool: n, then n values read from the
+// stream; null on failure.
+uint16_t* docReadWordList(DOCUMENTSTR* document, int32_t n, GXFILE stream);
 
 // Text engine services used by the records and the style tables.
 int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint);
@@ -110,3 +119,12 @@ int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
 void txtFreeFontCache(DOCUMENTSTR* document);
 // The installed fonts (62-byte entries) and their count; null while unknown.
 const DOCFONTSTR* txtInstalledFonts(int32_t* count);
+int32_t txtAddFont(DOCUMENTSTR* document, const DOCFONTSTR* font);
+// Colour bytes of one document's table mapped into another's (254 and 255
+// stay): 1, or 0 when a colour cannot be added.
+int32_t txtRemapColorIndexes(DOCUMENTSTR* source, DOCUMENTSTR* target, uint8_t* bytes, int32_t n);
+int32_t txtRemapLineColors(DOCUMENTSTR* source, DOCUMENTSTR* target, BORDERLINESTR* lines, int32_t n);
+int32_t txtRemapBoxLineColors(DOCUMENTSTR* source, DOCUMENTSTR* target, BORDERLINESTR* lines);
+int32_t txtRemapShadeColors(DOCUMENTSTR* source, DOCUMENTSTR* target, SHADESTR* shades, int32_t n);
+// Frees each page's objects and guide lists, then the array.
+void txtFreePageArray(DOCUMENTSTR* document, PAGESTR* pages, int32_t count);

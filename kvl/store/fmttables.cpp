@@ -254,8 +254,9 @@ int32_t docEqualParaStyle(DOCUMENTSTR* document, const PARASTYLESTR* a, const PA
       a->flags != b->flags)
     return 0;
   if (a->paraFormat == b->paraFormat) return 1;
+  if (!document) return 0;
   auto& t = document->paraFormats;
-  if (!document || a->paraFormat >= t.count || b->paraFormat >= t.count) return 0;
+  if (a->paraFormat >= t.count || b->paraFormat >= t.count) return 0;
   return ParaFormatsEqual(t.entries[a->paraFormat], t.entries[b->paraFormat]) ? 1 : 0;
 }
 
@@ -359,7 +360,9 @@ void docMergeBorder(const BORDERSTR* border, BORDERSTR* summary) {
   uint32_t kinds = docMergeSideLineSpecs(border->sides, summary->sides) | summary->outline.kind;
   bool anyLine = kinds != 0;
   bool anySet = anyLine || summary->shade.kind != 0;
-  if (anySet && border->shadeChoice != summary->shadeChoice) summary->shadeChoice = FMT_MIXED8;
+  // A differing choice takes the choice's mixed mark 0: applying a summary
+  // takes any non-zero choice as a real one.
+  if (anySet && border->shadeChoice != summary->shadeChoice) summary->shadeChoice = 0;
   if (anyLine)
     for (int i = 0; i < 4; ++i)
       if (border->distances[i] != summary->distances[i]) summary->distances[i] = FMT_MIXED16;

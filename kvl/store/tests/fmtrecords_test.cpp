@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "store/tests/fmttest.h"
 
@@ -131,17 +132,17 @@ struct RecordCase {
 
 std::vector<RecordCase> Cases() {
   return {
-      {"fonts", FillFont, docWriteFonts, docReadFonts, &kFontBytes, 1},
-      {"character formats", FillCharFmt, docWriteCharFormats, docReadCharFormats, &kCharFmtBytes, 1},
-      {"paragraph formats", FillParaFmt, docWriteParaFormats, docReadParaFormats, &kParaFmtBytes, 1},
-      {"character styles", FillCharStyle, docWriteCharStyles, docReadCharStyles, &kCharStyleBytes, 1},
-      {"paragraph styles", FillParaStyle, docWriteParaStyles, docReadParaStyles, &kParaStyleBytes, 1},
-      {"tab lists", FillTabLists, docWriteTabLists, docReadTabLists, &kTabListBytes, 2},
-      {"bullets", FillBullet, docWriteBullets, docReadBullets, &kBulletBytes, 1},
-      {"paragraph borders", FillBorder, docWriteBorders, docReadBorders, &kBorderBytes, 1},
-      {"section formats", FillSection, docWriteSectionFormats, docReadSectionFormats, &kSectionBytes, 1},
-      {"cell borders", FillCellBorder, docWriteCellBorders, docReadCellBorders, &kCellBorderBytes, 1},
-      {"colours", FillColour, docWriteColors, docReadColors, &kColourBytes, 1},
+      {"fonts", FillFont, docWriteFontRecord, docReadFontRecord, &kFontBytes, 1},
+      {"character formats", FillCharFmt, docWriteCharFormatRecord, docReadCharFormatRecord, &kCharFmtBytes, 1},
+      {"paragraph formats", FillParaFmt, docWriteParaFormatRecord, docReadParaFormatRecord, &kParaFmtBytes, 1},
+      {"character styles", FillCharStyle, docWriteCharStyleRecord, docReadCharStyleRecord, &kCharStyleBytes, 1},
+      {"paragraph styles", FillParaStyle, docWriteParaStyleRecord, docReadParaStyleRecord, &kParaStyleBytes, 1},
+      {"tab lists", FillTabLists, docWriteTabListRecord, docReadTabListRecord, &kTabListBytes, 2},
+      {"bullets", FillBullet, docWriteBulletRecord, docReadBulletRecord, &kBulletBytes, 1},
+      {"paragraph borders", FillBorder, docWriteBorderRecord, docReadBorderRecord, &kBorderBytes, 1},
+      {"section formats", FillSection, docWriteSectionFormatRecord, docReadSectionFormatRecord, &kSectionBytes, 1},
+      {"cell borders", FillCellBorder, docWriteCellBorderRecord, docReadCellBorderRecord, &kCellBorderBytes, 1},
+      {"colours", FillColour, docWriteColorRecord, docReadColorRecord, &kColourBytes, 1},
   };
 }
 
@@ -169,7 +170,7 @@ TEST_F(FormatRecords, EachRecordWritesItsGoldenBytesAndReadsThemBackUnchanged) {
 
 TEST_F(FormatRecords, ReadFieldsLandInTheirPlaces) {
   Doc doc;
-  ASSERT_EQ(ReadFrom(doc, docReadCharFormats, 1, kCharFmtBytes), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadCharFormatRecord, 1, kCharFmtBytes), 1);
   const CHARFMTSTR& f = doc->charFormats.entries[0];
   EXPECT_EQ(f.size, 240);
   EXPECT_EQ(f.value, -1);
@@ -178,18 +179,18 @@ TEST_F(FormatRecords, ReadFieldsLandInTheirPlaces) {
   EXPECT_EQ(f.superSize, 60);
   EXPECT_EQ(f.offset, -33);
 
-  ASSERT_EQ(ReadFrom(doc, docReadSectionFormats, 1, kSectionBytes), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadSectionFormatRecord, 1, kSectionBytes), 1);
   const SECTIONFMTSTR& s = doc->sectionFormats.entries[0];
   EXPECT_EQ(s.height, 0x7FFF);
   EXPECT_EQ(s.setTop, -5);
   EXPECT_EQ(s.separator.color, 4);
 
-  ASSERT_EQ(ReadFrom(doc, docReadTabLists, 2, kTabListBytes), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadTabListRecord, 2, kTabListBytes), 1);
   EXPECT_EQ(doc->tabLists.entries[0].stops[1].position, -100);
   EXPECT_LT(doc->tabLists.entries[1].count, 0);  // the free list stays free
   EXPECT_EQ(doc->tabLists.entries[1].stops, nullptr);
 
-  ASSERT_EQ(ReadFrom(doc, docReadBorders, 1, kBorderBytes), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadBorderRecord, 1, kBorderBytes), 1);
   const BORDERSTR& b = doc->paraBorders.entries[0];
   EXPECT_EQ(b.sides[0].width[2], 30);
   EXPECT_EQ(b.shade.kind, 241);
@@ -246,7 +247,7 @@ TEST_F(FormatRecords, TabListWithTooManyStopsIsRefused) {
   Doc doc;
   gxScriptAdd("box 2093 -> 1");
   Bytes bytes = Hex("01 00 58 02 01 00 10 00  ff 7f 58 02 01 00 20 00");
-  EXPECT_EQ(ReadFrom(doc, docReadTabLists, 2, bytes), 0);
+  EXPECT_EQ(ReadFrom(doc, docReadTabListRecord, 2, bytes), 0);
   EXPECT_EQ(doc->tabLists.count, 0);
   EXPECT_EQ(doc->tabLists.entries, nullptr);
 }
@@ -279,7 +280,7 @@ TEST_F(FormatRecords, OldCharacterFormatsAreConverted) {
     SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
     Doc doc;
     SetVersion(doc, c.major, c.minor);
-    ASSERT_EQ(ReadFrom(doc, docReadCharFormats, 1, c.bytes), 1);
+    ASSERT_EQ(ReadFrom(doc, docReadCharFormatRecord, 1, c.bytes), 1);
     const CHARFMTSTR& f = doc->charFormats.entries[0];
     const CHARFMTSTR& w = c.want;
     EXPECT_EQ(f.style, w.style);
@@ -301,7 +302,7 @@ TEST_F(FormatRecords, OldParagraphFormatHeadsAreSpreadOverTheFlagWord) {
   Doc doc;
   SetVersion(doc, 2, 88);
   Bytes bytes = Hex("12 01 03 01 64 00 00 00 00 00 00 00 00 00 64 00 00 00 01 00 00 00 00 00 00 00 00 00");
-  ASSERT_EQ(ReadFrom(doc, docReadParaFormats, 1, bytes), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadParaFormatRecord, 1, bytes), 1);
   const PARAFMTSTR& f = doc->paraFormats.entries[0];
   EXPECT_EQ(f.flags, 0x8012);
   EXPECT_EQ(f.mixed, 1);
@@ -316,12 +317,12 @@ TEST_F(FormatRecords, AnsiStylesFontsAndColoursReadTheirByteForms) {
   Bytes name(24, 0);
   std::string text = "Quote";
   std::copy(text.begin(), text.end(), name.begin());
-  ASSERT_EQ(ReadFrom(doc, docReadCharStyles, 1, Cat({name, Hex("00 00 00 00 00 00 02 00 00 00 01 00 00 00")})), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadCharStyleRecord, 1, Cat({name, Hex("00 00 00 00 00 00 02 00 00 00 01 00 00 00")})), 1);
   EXPECT_EQ(std::u16string(doc->charStyles.entries[0].name), u"Quote");
   EXPECT_EQ(doc->charStyles.entries[0].charFormat, 2);
   EXPECT_EQ(doc->charStyles.entries[0].mask, 1u);
 
-  ASSERT_EQ(ReadFrom(doc, docReadParaStyles, 1,
+  ASSERT_EQ(ReadFrom(doc, docReadParaStyleRecord, 1,
                      Cat({name, Hex("00 00 01 00 00 00 00 00 04 00 02 00 00 00 80 00 00 00")})),
             1);
   EXPECT_EQ(std::u16string(doc->paraStyles.entries[0].name), u"Quote");
@@ -331,13 +332,13 @@ TEST_F(FormatRecords, AnsiStylesFontsAndColoursReadTheirByteForms) {
   Bytes face(30, 0);
   std::string times = "Times";
   std::copy(times.begin(), times.end(), face.begin());
-  ASSERT_EQ(ReadFrom(doc, docReadFonts, 1, Cat({face, Hex("01 02")})), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadFontRecord, 1, Cat({face, Hex("01 02")})), 1);
   EXPECT_EQ(std::u16string(doc->fonts.entries[0].face), u"Times");
   EXPECT_EQ(doc->fonts.entries[0].flags, 1);
   EXPECT_EQ(doc->fonts.entries[0].kind, 2);
 
   SetVersion(doc, 5, 1, 0);
-  ASSERT_EQ(ReadFrom(doc, docReadColors, 1, Cat({Bytes(30, 'x'), Hex("21 00 00 ff 00 00")})), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadColorRecord, 1, Cat({Bytes(30, 'x'), Hex("21 00 00 ff 00 00")})), 1);
   EXPECT_EQ(doc->colours.entries[0].rgb, 0xFF00u);
   EXPECT_EQ(std::u16string(doc->colours.entries[0].name), u"Green");
 }
@@ -346,7 +347,7 @@ TEST_F(FormatRecords, StyleNamesOfOlderBodiesAreCutTo23Units) {
   Doc doc;
   SetVersion(doc, 2, 83);
   std::u16string full(24, u'a');
-  ASSERT_EQ(ReadFrom(doc, docReadParaStyles, 1,
+  ASSERT_EQ(ReadFrom(doc, docReadParaStyleRecord, 1,
                      Cat({Name16(full, 24), Bytes(18, 0)})),
             1);
   EXPECT_EQ(std::u16string(doc->paraStyles.entries[0].name), std::u16string(23, u'a'));
@@ -356,9 +357,9 @@ TEST_F(FormatRecords, InstalledFontsDecideTheReformatFlag) {
   // No font list is known yet: a live font marks the document, a free one
   // is not looked up.
   Doc doc;
-  ASSERT_EQ(ReadFrom(doc, docReadFonts, 1, Cat({Name16(u"Nowhere", 30), Hex("80 00")})), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadFontRecord, 1, Cat({Name16(u"Nowhere", 30), Hex("80 00")})), 1);
   EXPECT_EQ(doc->flags & 0x4000, 0u);
-  ASSERT_EQ(ReadFrom(doc, docReadFonts, 1, Cat({Name16(u"Nowhere", 30), Hex("00 00")})), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadFontRecord, 1, Cat({Name16(u"Nowhere", 30), Hex("00 00")})), 1);
   EXPECT_EQ(doc->flags & 0x4000, 0x4000u);
 }
 
@@ -373,7 +374,7 @@ TEST_F(FormatRecords, OldColourRecordsTakeKindsAndLibraryNames) {
     e[32] = 0xFF;  // red
     entries.insert(entries.end(), e.begin(), e.end());
   }
-  ASSERT_EQ(ReadFrom(doc, docReadColors, 3, entries), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadColorRecord, 3, entries), 1);
   EXPECT_EQ(doc->colours.entries[0].flags, 0x1);
   EXPECT_EQ(doc->colours.entries[1].flags, 0x2);
   EXPECT_EQ(doc->colours.entries[2].flags, 0x4);
@@ -384,7 +385,7 @@ TEST_F(FormatRecords, ColoursFrom16WithTheUnusedMarkGetBit1) {
   Doc doc;
   Bytes entries;
   for (int i = 0; i < 18; ++i) entries = Cat({entries, Name16(u"", 30), Hex("20 00 00 00 00 00")});
-  ASSERT_EQ(ReadFrom(doc, docReadColors, 18, entries), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadColorRecord, 18, entries), 1);
   EXPECT_EQ(doc->colours.entries[15].flags, 0x20);
   EXPECT_EQ(doc->colours.entries[16].flags, 0x22);
   EXPECT_EQ(doc->colours.entries[17].flags, 0x22);
@@ -393,7 +394,7 @@ TEST_F(FormatRecords, ColoursFrom16WithTheUnusedMarkGetBit1) {
 TEST_F(FormatRecords, OldSectionFormats) {
   Doc doc;
   SetVersion(doc, 3, 5);
-  ASSERT_EQ(ReadFrom(doc, docReadSectionFormats, 2, Hex("11 00 05 00 00 00 06 00")), 1);
+  ASSERT_EQ(ReadFrom(doc, docReadSectionFormatRecord, 2, Hex("11 00 05 00 00 00 06 00")), 1);
   EXPECT_EQ(doc->sectionFormats.entries[0].flags, 0x11);
   EXPECT_EQ(doc->sectionFormats.entries[0].number, 5);
   EXPECT_EQ(doc->sectionFormats.entries[0].columns, 0);
@@ -407,7 +408,7 @@ TEST_F(FormatRecords, OldSectionFormats) {
     SetVersion(d2, 2, minor);
     // Major 2 still has 4-byte entries; the wide form starts with major 4.
     SetVersion(d2, 4, minor);
-    ASSERT_EQ(ReadFrom(d2, docReadSectionFormats, 1, dbl), 1);
+    ASSERT_EQ(ReadFrom(d2, docReadSectionFormatRecord, 1, dbl), 1);
     EXPECT_EQ(d2->sectionFormats.entries[0].separator.width[0], 10);
   }
 }
@@ -487,7 +488,7 @@ TEST_F(FormatRecords, OldParagraphBordersAreConverted) {
     Doc doc;
     AddFixedColours(doc);
     SetVersion(doc, 2, 90);
-    ASSERT_EQ(ReadFrom(doc, docReadBorders, 1, border56), 1);
+    ASSERT_EQ(ReadFrom(doc, docReadBorderRecord, 1, border56), 1);
     const BORDERSTR& b = doc->paraBorders.entries[0];
     EXPECT_EQ(b.outline.color, 6);
     EXPECT_EQ(b.sides[3].color, 6);
@@ -512,7 +513,7 @@ TEST_F(FormatRecords, OldParagraphBordersAreConverted) {
     Doc doc;
     AddFixedColours(doc);
     SetVersion(doc, 2, 98);
-    ASSERT_EQ(ReadFrom(doc, docReadBorders, 1, border54), 1);
+    ASSERT_EQ(ReadFrom(doc, docReadBorderRecord, 1, border54), 1);
     const SHADESTR& s = doc->paraBorders.entries[0].shade;
     EXPECT_EQ(s.kind, 1);
     EXPECT_EQ(s.value1, 100);
@@ -531,7 +532,7 @@ TEST_F(FormatRecords, OldParagraphBordersAreConverted) {
     b58[50 + 2] = 50;  // 50 %
     b58[50 + 4] = 0;   // black over
     b58[50 + 5] = 0;   // black
-    ASSERT_EQ(ReadFrom(doc, docReadBorders, 1, b58), 1);
+    ASSERT_EQ(ReadFrom(doc, docReadBorderRecord, 1, b58), 1);
     uint32_t want = minor == 77 ? gxGetHalftone(0, 0xFFFFFF, 50) : 0;
     EXPECT_EQ(doc->colours.entries[doc->paraBorders.entries[0].shade.color1].rgb, want);
   }
@@ -548,7 +549,7 @@ TEST_F(FormatRecords, OldCellBordersUnpackTheirShadeAndDropSideColours) {
   for (Case c : {Case{84, 0}, Case{82, 5}}) {
     Doc doc;
     SetVersion(doc, 2, c.minor);
-    ASSERT_EQ(ReadFrom(doc, docReadCellBorders, 1, cell38), 1);
+    ASSERT_EQ(ReadFrom(doc, docReadCellBorderRecord, 1, cell38), 1);
     const CELLBORDERSTR& b = doc->cellBorders.entries[0];
     EXPECT_EQ(b.sides[0].color, c.sideColour);
     EXPECT_EQ(b.shade.kind, 14);
@@ -597,30 +598,30 @@ TEST_F(FormatRecords, UnusedEntriesAreWrittenFreeAndReusedFirstAfterReading) {
   docUseCellBorder(doc.get(), 2);
 
   // Written in the body's order: users before what they use.
-  Bytes charStyles = Written(doc, docWriteCharStyles);
-  Bytes paraStyles = Written(doc, docWriteParaStyles);
-  Bytes paraFormats = Written(doc, docWriteParaFormats);
-  Bytes bullets = Written(doc, docWriteBullets);
-  Bytes charFormats = Written(doc, docWriteCharFormats);
-  Bytes fonts = Written(doc, docWriteFonts);
-  Bytes tabLists = Written(doc, docWriteTabLists);
-  Bytes borders = Written(doc, docWriteBorders);
-  Bytes cellBorders = Written(doc, docWriteCellBorders);
-  Bytes sections = Written(doc, docWriteSectionFormats);
-  Bytes colours = Written(doc, docWriteColors);
+  Bytes charStyles = Written(doc, docWriteCharStyleRecord);
+  Bytes paraStyles = Written(doc, docWriteParaStyleRecord);
+  Bytes paraFormats = Written(doc, docWriteParaFormatRecord);
+  Bytes bullets = Written(doc, docWriteBulletRecord);
+  Bytes charFormats = Written(doc, docWriteCharFormatRecord);
+  Bytes fonts = Written(doc, docWriteFontRecord);
+  Bytes tabLists = Written(doc, docWriteTabListRecord);
+  Bytes borders = Written(doc, docWriteBorderRecord);
+  Bytes cellBorders = Written(doc, docWriteCellBorderRecord);
+  Bytes sections = Written(doc, docWriteSectionFormatRecord);
+  Bytes colours = Written(doc, docWriteColorRecord);
 
   Doc back;
-  ASSERT_EQ(ReadFrom(back, docReadColors, 18, colours), 1);
-  ASSERT_EQ(ReadFrom(back, docReadFonts, 3, fonts), 1);
-  ASSERT_EQ(ReadFrom(back, docReadCharFormats, 4, charFormats), 1);
-  ASSERT_EQ(ReadFrom(back, docReadParaFormats, 3, paraFormats), 1);
-  ASSERT_EQ(ReadFrom(back, docReadCharStyles, 1, charStyles), 1);
-  ASSERT_EQ(ReadFrom(back, docReadParaStyles, 1, paraStyles), 1);
-  ASSERT_EQ(ReadFrom(back, docReadTabLists, 3, tabLists), 1);
-  ASSERT_EQ(ReadFrom(back, docReadBullets, 3, bullets), 1);
-  ASSERT_EQ(ReadFrom(back, docReadBorders, 3, borders), 1);
-  ASSERT_EQ(ReadFrom(back, docReadCellBorders, 3, cellBorders), 1);
-  ASSERT_EQ(ReadFrom(back, docReadSectionFormats, 3, sections), 1);
+  ASSERT_EQ(ReadFrom(back, docReadColorRecord, 18, colours), 1);
+  ASSERT_EQ(ReadFrom(back, docReadFontRecord, 3, fonts), 1);
+  ASSERT_EQ(ReadFrom(back, docReadCharFormatRecord, 4, charFormats), 1);
+  ASSERT_EQ(ReadFrom(back, docReadParaFormatRecord, 3, paraFormats), 1);
+  ASSERT_EQ(ReadFrom(back, docReadCharStyleRecord, 1, charStyles), 1);
+  ASSERT_EQ(ReadFrom(back, docReadParaStyleRecord, 1, paraStyles), 1);
+  ASSERT_EQ(ReadFrom(back, docReadTabListRecord, 3, tabLists), 1);
+  ASSERT_EQ(ReadFrom(back, docReadBulletRecord, 3, bullets), 1);
+  ASSERT_EQ(ReadFrom(back, docReadBorderRecord, 3, borders), 1);
+  ASSERT_EQ(ReadFrom(back, docReadCellBorderRecord, 3, cellBorders), 1);
+  ASSERT_EQ(ReadFrom(back, docReadSectionFormatRecord, 3, sections), 1);
 
   // Used: fonts 0 (character format 0), 1 and 2 (formats 2 and 1); not 3.
   EXPECT_EQ(back->fonts.entries[0].flags & 0x80, 0);
@@ -667,3 +668,142 @@ TEST_F(FormatRecords, UnusedEntriesAreWrittenFreeAndReusedFirstAfterReading) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Page formats and pages.
+
+namespace {
+
+int16_t* Guides(Doc& doc, std::initializer_list<int16_t> positions) {
+  auto* list = static_cast<int16_t*>(vpAlloc(doc->pools[0], static_cast<uint32_t>(positions.size() + 1) * 2));
+  list[0] = static_cast<int16_t>(positions.size());
+  int i = 1;
+  for (int16_t p : positions) list[i++] = p;
+  return list;
+}
+
+const Bytes kPageFormatBytes = Cat({
+    Hex("e0 2e 00 00 f0 3c 00 00 58 02 00 00 bc 02 00 00 64 00 02 00 03 00 04 00 01 00 01 00 81 00"
+        "05 00 06 00 07 00 08 00"),
+    Hex("00 00 00 00 00 00 02 00 00 00 ff ff 2c 01 58 02"),  // its master page
+});
+
+const Bytes kPagesBytes = Hex(
+    "00 00 00 00 00 00 00 00 00 00 00 00"
+    "10 27 00 00 00 00 01 00 01 00 03 00 b0 04 60 09");
+
+}  // namespace
+
+TEST_F(FormatRecords, PageFormatsAndPagesWriteTheirGoldenBytes) {
+  Doc doc;
+  PAGEFMTSTR& f = Add(doc, doc->pageFormats);
+  f = PAGEFMTSTR{{12000, 15600, 600, 700}, 100, 2, nullptr, 0, {3, 4, 1}, 0x81, 55, {5, 6, 7, 8}};
+  f.masterPages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], sizeof(PAGESTR)));
+  f.masterCount = 1;
+  f.masterPages[0].horizontalGuides = Guides(doc, {300, 600});
+  f.masterPages[0].value = -1;
+  EXPECT_EQ(Written(doc, docWritePageFormatRecord), kPageFormatBytes);
+
+  doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
+  doc->pageCount = 2;
+  doc->pages[1].top = 10000;
+  doc->pages[1].value = 3;
+  doc->pages[1].horizontalGuides = Guides(doc, {1200});
+  doc->pages[1].verticalGuides = Guides(doc, {2400});
+  EXPECT_EQ(Written(doc, docWritePageRecord), kPagesBytes);
+
+  Doc back;
+  auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormatRecord(d, n, s, u""); };
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); };
+  ASSERT_EQ(ReadFrom(back, readFormats, 1, kPageFormatBytes), 1);
+  EXPECT_EQ(back->pageFormats.entries[0].layoutPage, -1);
+  ASSERT_EQ(back->pageFormats.entries[0].masterCount, 1);
+  EXPECT_EQ(back->pageFormats.entries[0].masterPages[0].horizontalGuides[2], 600);
+  EXPECT_EQ(back->pageFormats.entries[0].masterPages[0].value, -1);
+  ASSERT_EQ(ReadFrom(back, readPages, 2, kPagesBytes), 1);
+  ASSERT_EQ(back->pageCount, 2);
+  EXPECT_EQ(back->pages[1].top, 10000);
+  EXPECT_EQ(back->pages[1].verticalGuides[1], 2400);
+  EXPECT_EQ(Written(back, docWritePageFormatRecord), kPageFormatBytes);
+  EXPECT_EQ(Written(back, docWritePageRecord), kPagesBytes);
+
+  // A truncated guide list is refused and the pages read before stay.
+  PAGESTR* before = back->pages;
+  gxScriptAdd("box 2093 -> 1");
+  Bytes cut(kPagesBytes.begin(), kPagesBytes.end() - 1);
+  EXPECT_EQ(ReadFrom(back, readPages, 2, cut), 0);
+  EXPECT_EQ(back->pages, before);
+  EXPECT_EQ(back->pageCount, 2);
+}
+
+TEST_F(FormatRecords, OldPageFormatsAndPageHeads) {
+  Doc doc;
+  SetVersion(doc, 2, 93);  // 26-byte page formats and 10-byte page heads
+  Bytes bytes = Cat({Hex("e0 2e 00 00 f0 3c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00"),
+                     Hex("64 00 00 00 00 00 01 00 00 00 58 02")});
+  auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormatRecord(d, n, s, u""); };
+  ASSERT_EQ(ReadFrom(doc, readFormats, 1, bytes), 1);
+  const PAGEFMTSTR& f = doc->pageFormats.entries[0];
+  EXPECT_EQ(f.values[2], 1);
+  EXPECT_EQ(f.flags, 2u);
+  ASSERT_EQ(f.masterCount, 1);
+  EXPECT_EQ(f.masterPages[0].top, 100);
+  EXPECT_EQ(f.masterPages[0].horizontalGuides[1], 600);
+  EXPECT_EQ(f.masterPages[0].value, 0);
+}
+
+// Pages holding objects wait for the object records: such a page is
+// refused, never half read.
+TEST_F(FormatRecords, PagesWithObjectsAreRefusedUntilObjectRecordsExist) {
+  Doc doc;
+  Bytes bytes = Hex("00 00 00 00 01 00 00 00 00 00 00 00  00 01 00");
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); };
+  EXPECT_EQ(ReadFrom(doc, readPages, 1, bytes), 0);
+  EXPECT_EQ(doc->pages, nullptr);
+  EXPECT_EQ(doc->pageCount, 0);
+}
+
+// Every reader, in every body form, over damaged bytes: a cut anywhere is
+// refused with the read-error message, and any bytes of full length read
+// without touching memory outside the record (checked by the sanitizers).
+TEST_F(FormatRecords, DamagedRecordsOfEveryFormAreReadSafely) {
+  struct Version {
+    int32_t major, minor, encoding;
+  };
+  const Version versions[] = {{8, 3, 1}, {8, 3, 0}, {4, 0, 1}, {3, 5, 1}, {2, 98, 0},
+                              {2, 90, 1}, {2, 84, 1}, {2, 77, 1}, {1, 5, 0}};
+  auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormatRecord(d, n, s, u""); };
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); };
+  std::vector<std::function<int32_t(DOCUMENTSTR*, int32_t, GXFILE)>> readers;
+  for (const RecordCase& c : Cases()) readers.push_back(c.read);
+  readers.push_back(readFormats);
+  readers.push_back(readPages);
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (const Version& v : versions) {
+    for (size_t r = 0; r < readers.size(); ++r) {
+      SCOPED_TRACE(testing::Message() << v.major << "." << v.minor << " enc " << v.encoding << " reader " << r);
+      Doc doc;
+      AddFixedColours(doc);
+      SetVersion(doc, v.major, v.minor, v.encoding);
+      for (int round = 0; round < 40; ++round) {
+        Bytes bytes(next() % 200);
+        for (uint8_t& b : bytes) b = next();
+        // Guide and stop counts kept small so that most records are whole.
+        if (bytes.size() > 9 && round % 2) bytes[5] = bytes[7] = bytes[9] = 0;
+        gxScriptClear();
+        gxScriptAdd("box 2093 -> 1");
+        int32_t result = ReadFrom(doc, readers[r], 1 + round % 3, bytes);
+        EXPECT_TRUE(result == 0 || result == 1);
+        if (result == 0 && gxScriptPending() != 0) {
+          // Refused without a read error: only an object record does that.
+          EXPECT_GE(r, readers.size() - 2);
+        }
+      }
+      gxScriptClear();
+    }
+  }
+}

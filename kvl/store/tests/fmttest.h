@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/sectionfmt.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxwin/colortab.h"
@@ -16,6 +17,12 @@
 #include "windows/docwin.h"
 
 namespace fmttest {
+
+// The address of a temporary for the length of a call.
+template <typename T>
+const T* Ptr(const T& t) {
+  return &t;
+}
 
 using Bytes = std::vector<uint8_t>;
 

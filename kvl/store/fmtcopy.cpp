@@ -1,0 +1,196 @@
+// Copying format-table entries between documents, and the character-format
+// summary resolution.
+#include "store/fmtcopy.h"
+
+#include "dialogs/charstyles.h"
+#include "dialogs/tablists.h"
+
+namespace {
+
+// Styles name their base styles; a chain of bases deeper than this is a
+// loop and is refused.
+constexpr int32_t kMaxStyleDepth = 64;
+
+int32_t MapCharStyle(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index, int32_t depth);
+
+// A character format's font and colour into the target; the style is left.
+bool MapFontAndColour(DOCUMENTSTR* s, DOCUMENTSTR* t, CHARFMTSTR* f) {
+  if (static_cast<uint16_t>(f->font) != 0x8000) {
+    int32_t font = docMapFont(s, t, f->font);
+    if (font < 0) return false;
+    f->font = static_cast<int16_t>(font);
+  }
+  return txtRemapColorIndexes(s, t, &f->color, 1) != 0;
+}
+
+int32_t MapCharFormat(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index, int32_t depth) {
+  if (!s || !t || index < 0 || index >= s->charFormats.count) return -1;
+  CHARFMTSTR f = s->charFormats.entries[index];
+  f.freeMark = 0;
+  if (!MapFontAndColour(s, t, &f)) return -1;
+  if (f.style >= 0 && f.style < s->charStyles.count) {
+    int32_t style = MapCharStyle(s, t, f.style, depth + 1);
+    if (style < 0) return -1;
+    f.style = static_cast<int16_t>(style);
+  }
+  return txtAddCharFormat(t, &f, -1);
+}
+
+int32_t MapCharStyle(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index, int32_t depth) {
+  if (!s || !t || index < 0 || index >= s->charStyles.count || depth > kMaxStyleDepth) return -1;
+  CHARSTYLESTR style = s->charStyles.entries[index];
+  int32_t found = dlgFindCharStyle(t, style.name);
+  if (found >= 0) return found;
+  if (style.baseStyle == index || style.baseStyle < 0) {
+    style.baseStyle = -1;  // its own base in the target too
+  } else {
+    int32_t base = MapCharStyle(s, t, style.baseStyle, depth + 1);
+    if (base < 0) return -1;
+    style.baseStyle = static_cast<int16_t>(base);
+  }
+  if (style.charFormat >= s->charFormats.count) return -1;
+  // The style's own format: the style field is set by the store.
+  CHARFMTSTR f = s->charFormats.entries[style.charFormat];
+  f.freeMark = 0;
+  if (!MapFontAndColour(s, t, &f)) return -1;
+  return dlgStoreCharStyle(t, &style, &f);
+}
+
+}  // namespace
+
+int32_t docMapFont(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (!s || !t || index < 0 || index >= s->fonts.count) return -1;
+  DOCFONTSTR font = s->fonts.entries[index];
+  font.flags &= 0x7F;
+  return txtAddFont(t, &font);
+}
+
+int32_t docMapCharFormat(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) { return MapCharFormat(s, t, index, 0); }
+
+int32_t docMapCharStyle(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) { return MapCharStyle(s, t, index, 0); }
+
+namespace {
+
+int32_t MapParaStyle(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index);
+
+// Depth of the paragraph-style mapping under way (styles, their formats and
+// their base and next styles call each other); one copy runs at a time on
+// the user-interface thread.
+int32_t gParaStyleDepth = 0;
+
+}  // namespace
+
+int32_t docMapParaStyle(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (gParaStyleDepth >= kMaxStyleDepth) return -1;
+  ++gParaStyleDepth;
+  int32_t result = MapParaStyle(s, t, index);
+  --gParaStyleDepth;
+  return result;
+}
+
+namespace {
+
+int32_t MapParaStyle(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (!s || !t || index < 0 || index >= s->paraStyles.count) return -1;
+  PARASTYLESTR style = s->paraStyles.entries[index];
+  int32_t found = docFindParaStyle(t, style.name);
+  if (found >= 0) return found;
+  // Added first with its links zeroed, so that the formats and styles that
+  // name it find it while they are mapped.
+  PARASTYLESTR first = style;
+  first.baseStyle = first.nextStyle = first.paraFormat = 0;
+  first.flags |= STYLE_NEWDEF;
+  int32_t added = docStoreParaStyle(t, &first);
+  if (added < 0) return -1;
+  int32_t format = docMapParaFormat(s, t, style.paraFormat);
+  int32_t base = style.baseStyle == index ? added : docMapParaStyle(s, t, style.baseStyle);
+  int32_t next = style.nextStyle == index ? added : docMapParaStyle(s, t, style.nextStyle);
+  if (format < 0 || base < 0 || next < 0) return -1;
+  style.paraFormat = static_cast<uint16_t>(format);
+  style.baseStyle = static_cast<uint16_t>(base);
+  style.nextStyle = static_cast<uint16_t>(next);
+  style.flags |= STYLE_NEWDEF;
+  return docStoreParaStyle(t, &style);
+}
+
+}  // namespace
+
+int32_t docMapBullet(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (!s || !t || index < 0 || index >= s->bullets.count) return -1;
+  BULLETSTR b = s->bullets.entries[index];
+  b.kind &= 0xFF7F;
+  if (b.kind == 4) {
+    int32_t f = docMapCharFormat(s, t, b.charFormat);
+    if (f < 0) return -1;
+    b.charFormat = static_cast<uint16_t>(f);
+  }
+  if (b.color <= 0xFF) {
+    uint8_t colour = static_cast<uint8_t>(b.color);
+    if (!txtRemapColorIndexes(s, t, &colour, 1)) return -1;
+    b.color = colour;
+  }
+  return docInternBullet(t, &b);
+}
+
+int32_t docMapBorder(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (!s || !t || index < 0 || index >= s->paraBorders.count) return -1;
+  BORDERSTR b = s->paraBorders.entries[index];
+  b.flags &= 0x7F;
+  if (!txtRemapLineColors(s, t, &b.outline, 1) || !txtRemapBoxLineColors(s, t, b.sides) ||
+      !txtRemapShadeColors(s, t, &b.shade, 1))
+    return -1;
+  return docInternBorder(t, &b);
+}
+
+int32_t docMapTabList(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (!s || !t || index < 0 || index >= s->tabLists.count) return -1;
+  TABLISTSTR list = s->tabLists.entries[index];
+  if (list.count < 0) list.count = 0;
+  return dlgInternTabList(t, &list);
+}
+
+int32_t docMapParaFields(DOCUMENTSTR* s, DOCUMENTSTR* t, PARAFMTSTR* f) {
+  int32_t style = docMapParaStyle(s, t, f->style);
+  if (style < 0) return 0;
+  f->style = static_cast<uint16_t>(style);
+  int32_t cf = docMapCharFormat(s, t, f->charFormat);
+  if (cf < 0) return 0;
+  f->charFormat = static_cast<uint16_t>(cf);
+  int32_t tabs = docMapTabList(s, t, f->tabList);
+  if (tabs < 0) return 0;
+  f->tabList = static_cast<uint16_t>(tabs);
+  int32_t bullet = docMapBullet(s, t, f->bullet);
+  if (bullet < 0) return 0;
+  f->bullet = static_cast<uint16_t>(bullet);
+  int32_t border = docMapBorder(s, t, f->border);
+  if (border < 0) return 0;
+  f->border = static_cast<uint16_t>(border);
+  return 1;
+}
+
+int32_t docMapParaFormat(DOCUMENTSTR* s, DOCUMENTSTR* t, int32_t index) {
+  if (!s || !t || index < 0 || index >= s->paraFormats.count) return -1;
+  PARAFMTSTR f = s->paraFormats.entries[index];
+  f.flags &= 0x7FFF;
+  if (!docMapParaFields(s, t, &f)) return -1;
+  return docInternParaFormat(t, &f, -1);
+}
+
+void docResolveMixedCharFormat(CHARFMTSTR* s, const CHARFMTSTR* c) {
+  int16_t* words[4] = {&s->style, &s->font, &s->size, &s->value};
+  const int16_t* from[4] = {&c->style, &c->font, &c->size, &c->value};
+  for (int i = 0; i < 4; ++i)
+    if (static_cast<uint16_t>(*words[i]) == 0x8000) *words[i] = *from[i];
+  uint8_t* bytes[5] = {&s->smallCaps, &s->color, &s->spacing, &s->pitch, &s->superSize};
+  const uint8_t* fromBytes[5] = {&c->smallCaps, &c->color, &c->spacing, &c->pitch, &c->superSize};
+  for (int i = 0; i < 5; ++i)
+    if (*bytes[i] == 255) *bytes[i] = *fromBytes[i];
+  if (s->offset == 127) s->offset = c->offset;
+  // Mixed bits of the attribute groups.
+  static const uint8_t kMixed[6] = {1, 2, 4, 8, 16, 64};
+  static const uint16_t kGroups[6] = {0x000F, 0x0030, 0x0080, 0x0800, 0x0200, 0x0040};
+  for (int i = 0; i < 6; ++i)
+    if (s->mixed & kMixed[i])
+      s->attributes = static_cast<uint16_t>((s->attributes & ~kGroups[i]) | (c->attributes & kGroups[i]));
+  s->mixed = 0;
+}
