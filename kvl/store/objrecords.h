@@ -1,5 +1,6 @@
-// Object records inside paragraphs: the writer and reader of a design
-// object's record (the same records the pages carry).
+// Object records inside paragraphs: the writer of one design object's
+// record (the same records the pages carry; the reader is
+// docReadPageObject, store/pageobjects.h).
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,3 @@ struct OBJECTSTR;
 
 // Writes an object's record: 1, or 0 after a failed write.
 int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream);
-// Reads one object record into a new object of the document, or null.
-OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path);

@@ -12,7 +12,9 @@
 #include "canvas/sectionfmt.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
+#include "store/fmtcopy.h"
 #include "store/objrecords.h"
+#include "store/pageobjects.h"
 #include "text/charfmt.h"
 #include "text/objtable.h"
 #include "windows/docwin.h"
@@ -125,7 +127,7 @@ bool TextElementsValid(const GXCHAR* t, uint32_t n) {
 int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   GXCHAR* t = p->text;
   if (p->flags & PF_TABLE) {
-    OBJECTSTR* table = docReadPageObject(doc, s, path);
+    OBJECTSTR* table = docReadPageObject(doc, nullptr, s, path);
     const uint32_t h = table ? txtRegisterObject(doc, table) : 0;
     if (!h) return 0;
     for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
@@ -135,7 +137,7 @@ int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   }
   for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
     if (t[i] != TC_OBJECT) continue;
-    OBJECTSTR* o = docReadPageObject(doc, s, path);
+    OBJECTSTR* o = docReadPageObject(doc, nullptr, s, path);
     const uint32_t h = o ? txtRegisterObject(doc, o) : 0;
     if (!h) return 0;
     txtSetElementHandle(t + i, h);
@@ -808,7 +810,7 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
   }
   // The object records follow the text in the stream, in text order.
   for (uint32_t at : objectAt) {
-    OBJECTSTR* o = docReadPageObject(doc, stream, path);
+    OBJECTSTR* o = docReadPageObject(doc, nullptr, stream, path);
     const uint32_t h = o ? txtRegisterObject(doc, o) : 0;
     if (!h) return 0;
     txtSetElementHandle(out.u.data() + at, h);
@@ -828,9 +830,6 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
 
 // Services of other subsystems that copying between documents calls. Their
 // owners define them; until then these answer failure (or do nothing).
-__attribute__((weak)) int32_t docMapParaFormat(DOCUMENTSTR*, DOCUMENTSTR*, int32_t) { return -1; }
-__attribute__((weak)) int32_t docMapCharFormat(DOCUMENTSTR*, DOCUMENTSTR*, int32_t) { return -1; }
-__attribute__((weak)) int32_t txtRemapLineColors(DOCUMENTSTR*, DOCUMENTSTR*, BORDERLINESTR*, int32_t) { return 0; }
 __attribute__((weak)) OBJECTSTR* txtCloneObject(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*, int32_t) { return nullptr; }
 __attribute__((weak)) OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*) { return nullptr; }
 __attribute__((weak)) int32_t mrgFindOrAddCounter(DOCUMENTSTR*, DOCUMENTSTR*, GXCSTR) { return -1; }
