@@ -535,6 +535,11 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   docFreeParagraphChain(document, store->second);
   store->first = store->second = nullptr;
   store->resume = TEXTPOSSTR{};
+  // The old entries point into the freed chain: they go too, so that a
+  // failed read leaves no entry behind.
+  if (store->layout) vmFree(store->layout);
+  store->layout = nullptr;
+  store->entryCount = 0;
 
   const Version v = VersionOf(document);
   uint16_t paragraphs = 0, entries = 0, flags = 0, valueA = 0, valueB = 0;
@@ -647,7 +652,6 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
       table[0].width = static_cast<int16_t>(table[0].right - table[0].left);
     }
   }
-  if (store->layout) vmFree(store->layout);
   store->layout = table;
   store->entryCount = static_cast<uint16_t>(tableCount);
   store->first = first;

@@ -331,8 +331,19 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
     const int boxes = ReadErrorBoxes();
     EXPECT_EQ(ReadStore(back.get(), &store, bad), 0);
     EXPECT_EQ(store.first, nullptr);
+    EXPECT_EQ(store.entryCount, 0);
     EXPECT_EQ(ReadErrorBoxes(), boxes + 1);
   }
+
+  // A store read again over an earlier read drops the earlier chain and
+  // entries, also when the new read fails.
+  TEXTSTORESTR store{};
+  ASSERT_EQ(ReadStore(back.get(), &store, good), 1);
+  ASSERT_EQ(ReadStore(back.get(), &store, good), 1);
+  EXPECT_EQ(store.layout[0].paragraph, store.first);
+  EXPECT_EQ(ReadStore(back.get(), &store, Bytes(good.begin(), good.begin() + 30)), 0);
+  EXPECT_EQ(store.first, nullptr);
+  EXPECT_EQ(store.layout, nullptr);
   gxTraceCapture(false);
 }
 
