@@ -479,6 +479,27 @@ TEST(AnsiText, ConvertsCodesFieldsAndCharacters) {
   docFreeParagraph(doc.get(), p, 0);
 }
 
+TEST(AnsiText, MergeFieldsAndThePlaylistDocumentsOf36) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(1252));
+  TextDoc doc;
+  doc->bodyMajor = 3;
+  doc->bodyMinor = 50;
+  doc->bodyEncoding = 0;
+  const Bytes field = Hex("03 0e00 00 0b00 0300 0700 0102 0900 05 414243 ff 0e00 03");
+  PARAGRAPHSTR* p = docNewParagraph(doc.get(), 0, 0);
+  p->flags = 0;
+  ASSERT_EQ(docConvertAnsiText(doc.get(), p, field.data(), static_cast<uint32_t>(field.size()), nullptr, u"t"), 1);
+  EXPECT_EQ(TextOf(p), (std::u16string{3, 9, 0, 6, 3, 7, 0x0201, 9, 5, u'A', u'B', u'C', 255, 9, 3}));
+  EXPECT_EQ(p->flags & PF_OBJECTS, PF_OBJECTS);
+
+  // In a 3.6 playlist document the merge field becomes an empty playlist field.
+  doc->bodyMinor = 6;
+  doc->playlistName[0] = u'P';
+  ASSERT_EQ(docConvertAnsiText(doc.get(), p, field.data(), static_cast<uint32_t>(field.size()), nullptr, u"t"), 1);
+  EXPECT_EQ(TextOf(p), (std::u16string{3, 6, 12, 6, 0, 7, 0x0201, 9, 5, 255, 6, 3}));
+  docFreeParagraph(doc.get(), p, 0);
+}
+
 TEST(AnsiText, ParagraphRecordOfAnAnsiBody) {
   TextDoc doc;
   doc->bodyMajor = 3;
