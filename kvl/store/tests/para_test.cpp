@@ -347,6 +347,51 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
   gxTraceCapture(false);
 }
 
+// Random damage anywhere in a store: every read either fails cleanly or
+// gives a store whose entries point into its own chain and whose runs and
+// format codes stay inside their texts and tables.
+TEST(TextStoreRecord, RandomDamageNeverBreaksTheReader) {
+  TextDoc doc;
+  GoldenStore g(doc.get());
+  PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
+  golden->flags = 0;
+  g.store.first->next->previous = golden;
+  golden->next = g.store.first->next;
+  golden->previous = g.store.first;
+  g.store.first->next = golden;
+  const Bytes good = WriteStore(&g.store);
+  docFreeParagraphChain(doc.get(), g.store.first);
+
+  TextDoc back;
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 3000; ++round) {
+    Bytes bad = good;
+    const int hits = 1 + static_cast<int>(next() % 3);
+    for (int h = 0; h < hits; ++h) bad[next() % bad.size()] = static_cast<uint8_t>(next());
+    TEXTSTORESTR store{};
+    if (!ReadStore(back.get(), &store, bad)) {
+      EXPECT_EQ(store.first, nullptr);
+      continue;
+    }
+    for (uint32_t k = 0; k < store.entryCount; ++k) {
+      const PARAGRAPHSTR* owner = store.layout[k].paragraph;
+      bool found = owner == nullptr;
+      for (const PARAGRAPHSTR* p = store.first; p && !found; p = p->next) found = p == owner;
+      EXPECT_TRUE(found) << round;
+    }
+    for (const PARAGRAPHSTR* p = store.first; p; p = p->next) {
+      for (uint32_t r = 0; r < p->runCount; ++r) {
+        EXPECT_LT(p->runs[r].format, back->charFormats.count);
+        EXPECT_LE(p->runs[r].offset + p->runs[r].length, p->length);
+      }
+      EXPECT_LT(p->paraFormat, back->paraFormats.count);
+    }
+    docFreeParagraphChain(back.get(), store.first);
+    docFreeParagraphChain(back.get(), store.second);
+  }
+}
+
 TEST(TextStoreRecord, OlderForms) {
   // Major 1: 8-byte head, 12-byte paragraph heads with the runs before the
   // object records, 28-byte layout entries straight after the paragraphs,
