@@ -512,15 +512,19 @@ PARAGRAPHSTR* docReadParagraphChain(TEXTSTORESTR* store, uint32_t count, GXFILE 
     if (!first) first = p;
     last = p;
   }
-  if (count && docParaOldHead(v.major, v.minor)) {
+  if (docParaOldHead(v.major, v.minor)) {
     PARAGRAPHSTR* end = docNewParagraph(doc, 0, 1);
     if (!end) {
       docFreeParagraphChain(doc, first);
       return Refuse(), nullptr;
     }
     end->sequence = static_cast<uint16_t>(count);
-    last->next = end;
     end->previous = last;
+    if (last) {
+      last->next = end;
+    } else {
+      first = end;
+    }
   }
   *ok = true;
   return first;
