@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "appentry.h"
+#include "stocks/stocks.h"
 
 namespace {
 const char16_t kSettingsKey[] = u"BCPlumerix";
@@ -40,9 +41,14 @@ int32_t appAskRememberedClose(HWND /*window*/) { return 0; }
 
 int32_t appAlwaysAgree() { return 1; }
 
-// Application initialisation: none of the subsystems it starts exists yet;
-// the frame and the MDI client are in place, so the start succeeds.
-int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/, char16_t** /*items*/) { return 1; }
+// Application initialisation: of the subsystems it starts only the stock
+// files exist yet. They are scanned where the catalogues are built (the
+// catalogues come later); without any stock file the scan shows "DBX Error"
+// and ends the program.
+int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/, char16_t** /*items*/) {
+  stkScanStockFiles();
+  return 1;
+}
 
 // No document window can exist yet, so every document may close.
 int32_t appQueryCloseAll(int32_t /*ask*/) { return 1; }

@@ -1,0 +1,115 @@
+// The records of a document's layout set that the stock code reads and
+// writes: sheet layouts, label geometry, blocks and the embedded stocks.
+// Members are listed in their fixed order; the layout-set code extends the
+// records in place with the members it alone uses.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxmemman/pool.h"
+
+struct DOCUMENTSTR;
+struct LABELSTOCKFILESTR;
+struct LABELDESIGNSTR;
+
+// One attribute pair of a sheet layout.
+struct SHEETATTRSTR {
+  GXCHAR* name;
+  GXCHAR* value;
+};
+
+struct SHEETLAYOUTSTR {
+  uint32_t attributeCount;
+  SHEETATTRSTR* attributes;
+  uint16_t flags;  // bit 0 landscape feed, bit 1 clipping type 2
+  uint32_t pageWidth;
+  uint32_t pageHeight;
+  uint32_t blocks;  // parts of the stock
+  uint32_t items;   // parts and chained items
+  uint32_t sides;
+  uint32_t sheets;
+};
+
+// Geometry flags of a label item.
+enum : uint16_t {
+  GEO_TWO_SIDED = 0x0010,
+  GEO_FRONT_USED = 0x0020,
+  GEO_BACK_USED = 0x0040,
+  GEO_SPANS = 0x0100,
+  GEO_HIDDEN = 0x0200,
+  GEO_ROT90 = 0x0400,
+  GEO_HIDDEN_BLOCK = 0x0800,
+  GEO_NO_OUTLINE = 0x1000,
+  GEO_DISC = 0x2000,
+  GEO_ALTERNATE = 0x4000,
+  GEO_ROT180 = 0x8000,
+};
+
+// The geometry of one item: 17 signed 16-bit fields. Width, height, margins
+// and offsets are in the label's own orientation.
+struct LABELPARTSTR {
+  uint16_t flags;
+  int16_t columns, rows;
+  int16_t originX, originY;
+  int16_t width, height;
+  int16_t stepX, stepY;
+  int16_t marginX, marginY;
+  int16_t offsetX, offsetY;
+  int16_t next;   // item index of the next chained item, 0 = end
+  int16_t owner;  // owner part of a chained item
+  int16_t holeSize, holeBleed;
+};
+
+// The head of an embedded stock's entry, laid out like a catalogue entry so
+// that listed embedded stocks can be handled as catalogue items (kind 7).
+struct STKCATHEADSTR {
+  int32_t kind;
+  int32_t reserved[7];
+};
+
+// A location: where one stock record lies (see stkResolveRef). The id index
+// entries of a stock file have this layout, so that an entry can be used as
+// a location directly (kind = its catalogue id, 0 or more).
+struct LABELSTOCKLOCSTR {
+  int32_t kind;         // catalogue id (>= 0) or STKLOC_*
+  uint16_t appearance;  // appearance number; kind -2: byte offset to the stored path
+  uint32_t offset;      // record offset; kind -4: the embedded-stock id
+};
+
+// One stock embedded in a document.
+struct EMBEDDEDSTOCKSTR {
+  STKCATHEADSTR head;
+  GXCHAR source[262];  // the reference it was embedded from, or its own
+  int32_t id;          // 1 or more; 0 or less marks a free entry
+  int32_t custom;      // made or edited in the designer
+  GXMEMBLOCK block;    // the record at offset 0, then its artwork
+  // Its file record (owner = the layout set) and its location (kind -4,
+  // appearance number, embedded-stock id), allocated together on first use
+  // so that neither moves when the array grows.
+  LABELSTOCKFILESTR* file;
+  LABELSTOCKLOCSTR* loc;
+};
+
+// The design side of a block as far as the stock code touches it.
+struct BLOCKSTR {
+  int32_t designCount;
+  LABELDESIGNSTR* rows;
+  GXCHAR stockRef[262];  // the block's own stock; empty = the layout's stock
+};
+
+enum { LAYOUTSET_MAX_LAYOUTS = 10, LAYOUT_MAX_BLOCKS = 25 };
+
+struct LAYOUTSLOTSTR {
+  GXCHAR stockRef[262];
+};
+
+struct LAYOUTSETSTR {
+  uint8_t marker;  // 95 once created
+  DOCUMENTSTR* document;
+  int32_t layoutCount;
+  LAYOUTSLOTSTR layouts[LAYOUTSET_MAX_LAYOUTS];
+  BLOCKSTR* blocks[LAYOUTSET_MAX_LAYOUTS];  // 25 per layout
+  int32_t embeddedCount;
+  EMBEDDEDSTOCKSTR* embedded;
+};

@@ -1,0 +1,811 @@
+// Stock records: reading one from a stock file, a one-stock file or an
+// embedded stock's memory block, the operations on a loaded record, and
+// writing a record back (from a custom stock or as a copy of a loaded one).
+//
+// The tables of a loaded record stay in their stored byte layout; the
+// pointers of LABELSTOCKSTR address them. The loader checks that every
+// table it points at lies inside the tables block and that every chain
+// link and owner part indexes an existing item before the record is handed
+// out.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvos/codepage.h"
+#include "stocks/stocks.h"
+
+using gxle::Get16;
+using gxle::Get32;
+using gxle::Put16;
+using gxle::Put32;
+
+namespace {
+
+// Part item fields.
+enum : uint32_t {
+  PI_BLOCK = 0, PI_TYPE = 2, PI_COLS = 4, PI_ROWS = 6, PI_OX = 8, PI_OY = 12, PI_SX = 16, PI_SY = 20,
+  PI_MX = 24, PI_MY = 28, PI_W = 32, PI_H = 36, PI_CHAIN = 40, PI_FLAGS = 42,
+};
+// Chained item fields.
+enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
+// Sheet header fields.
+enum : uint32_t { SH_DESC = 0, SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12, SH_FRONT = 14, SH_BACK = 16, SH_FLAGS = 18 };
+
+// Largest artwork picture extension accepted when an artwork block is copied.
+constexpr uint32_t kMaxArtExtension = 64u << 20;
+
+void FreeP(void* p) {
+  if (p) vmFree(p);
+}
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
+  if (!a || !b) return false;
+  for (;; ++a, ++b) {
+    if (Lower(*a) != Lower(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+int32_t Len16(const GXCHAR* s) {
+  int32_t n = 0;
+  while (s && s[n]) ++n;
+  return n;
+}
+
+// Where the tables of a record with this head lie, and whether they fit.
+struct TableLayout {
+  uint32_t appearanceSize, sheet, parts, offsets, holes, sideNames, chained, end;
+  bool hasOffsets, hasHoles, hasSideNames;
+};
+
+bool PlanTables(uint32_t A, uint32_t P, uint32_t I, uint32_t flags, uint32_t tableBytes, TableLayout* t) {
+  t->appearanceSize = STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * P;
+  uint64_t pos = static_cast<uint64_t>(A) * t->appearanceSize;
+  t->sheet = static_cast<uint32_t>(pos);
+  pos += STK_SHEET_BYTES;
+  t->parts = static_cast<uint32_t>(pos);
+  pos += static_cast<uint64_t>(STK_PART_BYTES) * P;
+  t->hasOffsets = flags & STK_SHEET_OFFSETS;
+  t->offsets = static_cast<uint32_t>(pos);
+  if (t->hasOffsets) pos += STK_OFFSET_BYTES * P;
+  t->hasHoles = flags & STK_SHEET_HOLES;
+  t->holes = static_cast<uint32_t>(pos);
+  if (t->hasHoles) pos += STK_HOLE_BYTES * P;
+  if (pos > tableBytes) return false;
+  t->sideNames = static_cast<uint32_t>(pos);
+  // A side-names table that would pass the end of the tables reads as absent.
+  t->hasSideNames = (flags & STK_SHEET_SIDENAMES) && pos + STK_SIDENAME_BYTES * P <= tableBytes;
+  if (t->hasSideNames) pos += STK_SIDENAME_BYTES * P;
+  t->chained = static_cast<uint32_t>(pos);
+  pos += static_cast<uint64_t>(STK_CHAIN_BYTES) * (I - P);
+  t->end = static_cast<uint32_t>(pos);
+  return pos <= tableBytes;
+}
+
+void PointTables(LABELSTOCKSTR* s, const TableLayout& t) {
+  s->appearanceSize = t.appearanceSize;
+  s->appearance = s->tables;
+  s->appearanceParts = s->tables + STK_APPEAR_HEAD_BYTES;
+  s->sheet = s->tables + t.sheet;
+  s->partItems = s->tables + t.parts;
+  s->offsets = t.hasOffsets ? s->tables + t.offsets : nullptr;
+  s->holes = t.hasHoles ? s->tables + t.holes : nullptr;
+  s->sideNames = t.hasSideNames ? s->tables + t.sideNames : nullptr;
+  s->chained = s->items > s->parts ? s->tables + t.chained : nullptr;
+}
+
+bool CheckChains(const LABELSTOCKSTR* s) {
+  const uint32_t chainedCount = s->items - s->parts;
+  for (uint32_t j = 0; j < s->parts; ++j)
+    if (Get16(s->partItems + STK_PART_BYTES * j + PI_CHAIN) > chainedCount) return false;
+  for (uint32_t k = 0; k < chainedCount; ++k) {
+    const uint8_t* c = s->chained + STK_CHAIN_BYTES * k;
+    if (Get16(c + CI_NEXT) > chainedCount || Get16(c + CI_OWNER) >= s->parts) return false;
+  }
+  return true;
+}
+
+// The chain of part j as 0-based chained-item numbers (a loop ends it).
+std::vector<uint32_t> ChainOf(const LABELSTOCKSTR* s, uint32_t j) {
+  std::vector<uint32_t> out;
+  const uint32_t chainedCount = s->items - s->parts;
+  std::vector<bool> seen(chainedCount, false);
+  uint32_t k = Get16(s->partItems + STK_PART_BYTES * j + PI_CHAIN);
+  while (k >= 1 && k <= chainedCount && !seen[k - 1]) {
+    seen[k - 1] = true;
+    out.push_back(k - 1);
+    k = Get16(s->chained + STK_CHAIN_BYTES * (k - 1) + CI_NEXT);
+  }
+  return out;
+}
+
+// Rebuilds the tables with the parts in `order` (old part numbers; a subset
+// keeps only those parts and their chains). Chained items are laid out in
+// part order, their links renumbered and their owners set.
+bool RebuildTables(LABELSTOCKSTR* s, const std::vector<uint32_t>& order) {
+  const uint32_t A = s->appearances, P = static_cast<uint32_t>(order.size());
+  const uint32_t flags = stkSheetFlags(s);
+  std::vector<std::vector<uint32_t>> chains;
+  uint32_t chainedTotal = 0;
+  for (uint32_t o : order) {
+    chains.push_back(ChainOf(s, o));
+    chainedTotal += static_cast<uint32_t>(chains.back().size());
+  }
+  const uint32_t I = P + chainedTotal;
+  const bool sideNames = flags & STK_SHEET_SIDENAMES;
+  TableLayout t{};
+  uint32_t need = A * (STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * P) + STK_SHEET_BYTES + STK_PART_BYTES * P +
+                  ((flags & STK_SHEET_OFFSETS) ? STK_OFFSET_BYTES * P : 0) +
+                  ((flags & STK_SHEET_HOLES) ? STK_HOLE_BYTES * P : 0) + (sideNames ? STK_SIDENAME_BYTES * P : 0) +
+                  STK_CHAIN_BYTES * chainedTotal;
+  if (!PlanTables(A, P, I, flags, need, &t)) return false;
+  uint8_t* nt = static_cast<uint8_t*>(vmAlloc(need ? need : 1, 1));
+  if (!nt) return false;
+  for (uint32_t a = 0; a < A; ++a) {
+    const uint8_t* src = s->tables + a * s->appearanceSize;
+    uint8_t* dst = nt + a * t.appearanceSize;
+    std::memcpy(dst, src, STK_APPEAR_HEAD_BYTES);
+    for (uint32_t j = 0; j < P; ++j)
+      std::memcpy(dst + STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * j,
+                  src + STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * order[j], STK_APPEAR_PART_BYTES);
+  }
+  std::memcpy(nt + t.sheet, s->sheet, STK_SHEET_BYTES);
+  uint32_t nextNumber = 1;
+  for (uint32_t j = 0; j < P; ++j) {
+    const uint32_t o = order[j];
+    uint8_t* item = nt + t.parts + STK_PART_BYTES * j;
+    std::memcpy(item, s->partItems + STK_PART_BYTES * o, STK_PART_BYTES);
+    if (s->offsets) std::memcpy(nt + t.offsets + STK_OFFSET_BYTES * j, s->offsets + STK_OFFSET_BYTES * o, STK_OFFSET_BYTES);
+    if (s->holes) std::memcpy(nt + t.holes + STK_HOLE_BYTES * j, s->holes + STK_HOLE_BYTES * o, STK_HOLE_BYTES);
+    if (t.hasSideNames && s->sideNames)
+      std::memcpy(nt + t.sideNames + STK_SIDENAME_BYTES * j, s->sideNames + STK_SIDENAME_BYTES * o, STK_SIDENAME_BYTES);
+    const std::vector<uint32_t>& chain = chains[j];
+    Put16(item + PI_CHAIN, static_cast<uint16_t>(chain.empty() ? 0 : nextNumber));
+    for (size_t k = 0; k < chain.size(); ++k) {
+      uint8_t* c = nt + t.chained + STK_CHAIN_BYTES * (nextNumber - 1);
+      std::memcpy(c, s->chained + STK_CHAIN_BYTES * chain[k], STK_CHAIN_BYTES);
+      Put16(c + CI_NEXT, static_cast<uint16_t>(k + 1 < chain.size() ? nextNumber + 1 : 0));
+      Put16(c + CI_OWNER, static_cast<uint16_t>(j));
+      ++nextNumber;
+    }
+  }
+  vmFree(s->tables);
+  s->tables = nt;
+  s->tableBytes = need;
+  s->bodyBytes = need + s->poolBytes;
+  s->parts = static_cast<uint16_t>(P);
+  s->items = static_cast<uint16_t>(I);
+  PointTables(s, t);
+  return true;
+}
+
+bool ReadExact(GXFILE f, void* buffer, uint32_t n) { return n == 0 || gxRead(buffer, n, 1, f) == 1; }
+
+// Reads the record at the stream's position. The stream's remaining length
+// bounds the body before anything is allocated.
+bool ReadRecord(GXFILE f, LABELSTOCKSTR* s) {
+  const int64_t start = gxTell64(f);
+  if (start < 0 || gxSeek(f, 0, 2) != 0) return false;
+  const int64_t end = gxTell64(f);
+  if (gxSeek(f, start, 0) != 0) return false;
+  uint8_t head[STK_HEAD_BYTES];
+  if (!ReadExact(f, head, sizeof head)) return false;
+  s->recordOffset = static_cast<uint32_t>(start);
+  s->appearances = Get16(head);
+  s->parts = Get16(head + 2);
+  s->items = Get16(head + 4);
+  s->poolBytes = Get16(head + 6);
+  s->bodyBytes = Get32(head + 8);
+  if (s->appearances < 1 || s->parts < 1 || s->parts > STK_MAX_ITEMS || s->items < s->parts ||
+      s->items > STK_MAX_ITEMS || s->bodyBytes < s->poolBytes ||
+      static_cast<int64_t>(s->bodyBytes) > end - start - static_cast<int64_t>(STK_HEAD_BYTES))
+    return false;
+  s->tableBytes = s->bodyBytes - s->poolBytes;
+  s->tables = static_cast<uint8_t*>(vmAlloc(s->tableBytes ? s->tableBytes : 1, 1));
+  // Room for the generated type names that the loader may append.
+  s->poolCapacity = s->poolBytes + 2u * 16u * STK_MAX_ITEMS;
+  s->pool = static_cast<uint8_t*>(vmAlloc(s->poolCapacity, 1));
+  if (!s->tables || !s->pool) return false;
+  if (!ReadExact(f, s->tables, s->tableBytes) || !ReadExact(f, s->pool, s->poolBytes)) return false;
+  const uint64_t sheetAt =
+      static_cast<uint64_t>(s->appearances) * (STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * s->parts);
+  if (sheetAt + STK_SHEET_BYTES > s->tableBytes) return false;
+  TableLayout t{};
+  if (!PlanTables(s->appearances, s->parts, s->items, Get32(s->tables + sheetAt + SH_FLAGS), s->tableBytes, &t))
+    return false;
+  PointTables(s, t);
+  return CheckChains(s);
+}
+
+// Gives every part without an adaptive-design type ("" or "none") a type
+// name of its own, appended to the pool.
+bool NormaliseTypeNames(LABELSTOCKSTR* s) {
+  const bool utf16 = stkSheetFlags(s) & STK_SHEET_UTF16;
+  for (uint32_t j = 0; j < s->parts; ++j) {
+    uint8_t* item = s->partItems + STK_PART_BYTES * j;
+    const GXCHAR* type = stkGetString(s, Get16(item + PI_TYPE));
+    if (!type || (*type && !EqualNoCase(type, u"none"))) continue;
+    GXCHAR name[128];
+    stkFormatUniqueBlockName(name, static_cast<int32_t>(j));
+    const uint32_t chars = static_cast<uint32_t>(Len16(name)) + 1;
+    const uint32_t bytes = utf16 ? chars * 2 : chars;
+    const uint32_t at = s->poolBytes;
+    // Pool offsets are 16-bit: a pool that would pass 65535 bytes is refused.
+    if (at + bytes > 0xFFFFu || at + bytes > s->poolCapacity) return false;
+    for (uint32_t c = 0; c < chars; ++c) {
+      if (utf16)
+        Put16(s->pool + at + 2 * c, name[c]);
+      else
+        s->pool[at + c] = static_cast<uint8_t>(name[c]);
+    }
+    s->poolBytes = static_cast<uint16_t>(at + bytes);
+    s->bodyBytes += bytes;
+    Put16(item + PI_TYPE, static_cast<uint16_t>(at));
+  }
+  Put32(s->sheet + SH_FLAGS, stkSheetFlags(s) | STK_SHEET_TYPES_DONE);
+  return true;
+}
+
+void NormaliseSides(LABELSTOCKSTR* s) {
+  const uint32_t flags = stkSheetFlags(s);
+  if (flags & (STK_SHEET_SIDES_DONE | STK_SHEET_SIDENAMES)) return;
+  if (stkSidesPerLabel(s) < 2) {
+    Put16(s->sheet + SH_SIDES, 2);
+  } else {
+    for (uint32_t j = 0; j < s->parts; ++j) {
+      uint8_t* item = s->partItems + STK_PART_BYTES * j;
+      Put32(item + PI_FLAGS, Get32(item + PI_FLAGS) | STK_PART_TWO_SIDED);
+    }
+  }
+  Put32(s->sheet + SH_FLAGS, stkSheetFlags(s) | STK_SHEET_SIDES_DONE);
+}
+
+const LAYOUTSETSTR* OwnerOf(const LABELARTREFSTR* ref) { return ref ? ref->owner : nullptr; }
+
+// The bytes of the memory block of embedded stock `id` in `set`, or null.
+const GXMEMBLOCK* EmbeddedBlock(LAYOUTSETSTR* set, int32_t id) {
+  if (!set || id < 1) return nullptr;
+  for (int32_t i = 0; i < set->embeddedCount; ++i)
+    if (set->embedded[i].id == id) return &set->embedded[i].block;
+  return nullptr;
+}
+
+// Reads one artwork block (header, records, optional picture extension).
+bool ReadArtBlock(const LABELARTREFSTR* ref, std::vector<uint8_t>* out) {
+  out->clear();
+  if (!ref || !ref->offset) return false;
+  std::vector<uint8_t> source;
+  const uint8_t* base = nullptr;
+  uint64_t size = 0;
+  if (OwnerOf(ref)) {
+    const GXMEMBLOCK* b = EmbeddedBlock(ref->owner, ref->embeddedId);
+    if (!b || !b->buffer || b->used < 0) return false;
+    base = b->buffer;
+    size = static_cast<uint64_t>(b->used);
+    if (ref->offset > size) return false;
+    gxle::Reader r(base + ref->offset, size - ref->offset);
+    uint16_t n = 0, flags = 0, count = 0;
+    uint32_t ext = 0;
+    r.u16(&n);
+    r.u16(&flags);
+    r.u16(&count);
+    r.skip(n);
+    if (flags & 0x4000) r.u32(&ext);
+    if (!r.ok() || ((flags & 0x4000) && (ext < 4 || ext > kMaxArtExtension || ext - 4 > r.left()))) return false;
+    const size_t total = 6u + n + ((flags & 0x4000) ? ext : 0u);
+    out->assign(base + ref->offset, base + ref->offset + total);
+    return true;
+  }
+  if (!ref->path) return false;
+  GXFILE f = gxOpen(ref->path, "rb");
+  if (!f) return false;
+  bool ok = false;
+  uint8_t head[6];
+  if (gxSeek(f, 0, 2) == 0) {
+    const int64_t end = gxTell64(f);
+    if (gxSeek(f, ref->offset, 0) == 0 && ReadExact(f, head, 6)) {
+      const uint16_t n = Get16(head), flags = Get16(head + 2);
+      uint64_t total = 6u + n;
+      uint8_t extBytes[4] = {};
+      bool extOk = true;
+      if (flags & 0x4000) {
+        extOk = gxSeek(f, ref->offset + 6 + n, 0) == 0 && ReadExact(f, extBytes, 4);
+        const uint32_t ext = Get32(extBytes);
+        extOk = extOk && ext >= 4 && ext <= kMaxArtExtension;
+        total += ext;
+      }
+      if (extOk && static_cast<int64_t>(ref->offset + total) <= end && gxSeek(f, ref->offset, 0) == 0) {
+        out->resize(static_cast<size_t>(total));
+        ok = ReadExact(f, out->data(), static_cast<uint32_t>(total));
+      }
+    }
+  }
+  gxClose(f);
+  if (!ok) out->clear();
+  return ok;
+}
+
+// Output of the writers: a file or a fresh memory block.
+struct Sink {
+  GXFILE file = nullptr;
+  GXMEMBLOCK* block = nullptr;
+  bool put(const void* p, uint32_t n) {
+    if (n == 0) return true;
+    if (block) return gxMemBlockAlloc(block, p, n) >= 0;
+    return gxWrite(p, n, 1, file) == 1;
+  }
+};
+
+uint32_t GeometryToPartFlags(uint16_t g) {
+  uint32_t f = 0;
+  if (g & GEO_SPANS)
+    f |= 2;
+  else if (g & GEO_ALTERNATE)
+    f |= 1;
+  if (g & GEO_DISC) f |= STK_PART_DISC;
+  if (g & GEO_NO_OUTLINE) f |= STK_PART_NO_OUTLINE;
+  if (g & GEO_ROT90) f |= STK_PART_ROT90;
+  if (g & GEO_ROT180) f |= STK_PART_ROT180;
+  if (g & GEO_TWO_SIDED) f |= STK_PART_TWO_SIDED;
+  return f;
+}
+
+bool HasArt(const LABELARTREFSTR& a) { return a.offset != 0 && (a.path || a.owner); }
+
+}  // namespace
+
+uint32_t stkSheetFlags(const LABELSTOCKSTR* s) { return (s && s->sheet) ? Get32(s->sheet + SH_FLAGS) : 0; }
+uint16_t stkSheetFlags16(const LABELSTOCKSTR* s) { return static_cast<uint16_t>(stkSheetFlags(s)); }
+uint32_t stkPageWidth(const LABELSTOCKSTR* s) { return Get32(s->sheet + SH_W); }
+uint32_t stkPageHeight(const LABELSTOCKSTR* s) { return Get32(s->sheet + SH_H); }
+uint16_t stkSidesPerLabel(const LABELSTOCKSTR* s) { return Get16(s->sheet + SH_SIDES); }
+
+uint8_t* stkPartItem(const LABELSTOCKSTR* s, int32_t part) {
+  if (!s || !s->partItems || part < 0 || part >= s->parts) return nullptr;
+  return s->partItems + STK_PART_BYTES * part;
+}
+
+uint32_t stkPartFlags(const LABELSTOCKSTR* s, int32_t part) {
+  const uint8_t* p = stkPartItem(s, part);
+  return p ? Get32(p + PI_FLAGS) : 0;
+}
+
+const GXCHAR* stkPartBlockName(LABELSTOCKSTR* s, int32_t part) {
+  const uint8_t* p = stkPartItem(s, part);
+  return p ? stkGetString(s, Get16(p + PI_BLOCK)) : u"";
+}
+
+const GXCHAR* stkPartTypeName(LABELSTOCKSTR* s, int32_t part) {
+  const uint8_t* p = stkPartItem(s, part);
+  return p ? stkGetString(s, Get16(p + PI_TYPE)) : u"";
+}
+
+const GXCHAR* stkAppearanceName(LABELSTOCKSTR* s, int32_t appearance) {
+  if (!s || !s->tables || appearance < 0 || appearance >= s->appearances) return u"";
+  return stkGetString(s, Get16(s->tables + static_cast<uint32_t>(appearance) * s->appearanceSize));
+}
+
+int32_t stkLoadStockFrom(GXFILE stream, LABELSTOCKSTR* out) {
+  if (!out) return 0;
+  std::memset(out, 0, sizeof *out);
+  if (!stream || !ReadRecord(stream, out) || !NormaliseTypeNames(out)) {
+    stkFreeStock(out);
+    return 0;
+  }
+  out->attributes = (stkSheetFlags(out) & STK_SHEET_ATTRIBUTES) ? out->pool : nullptr;
+  return 1;
+}
+
+int32_t stkLoadStock(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOCKLOCSTR* loc, LABELSTOCKSTR* out) {
+  if (!out) return 0;
+  std::memset(out, 0, sizeof *out);
+  if (!loc) return 0;
+  GXFILE f = nullptr;
+  uint32_t offset = loc->offset;
+  if (loc->kind == STKLOC_EMBEDDED) {
+    const GXMEMBLOCK* b = EmbeddedBlock(set, static_cast<int32_t>(loc->offset));
+    if (!b || !b->buffer || b->used <= 0) return 0;
+    f = gxOpenMem(b->buffer, static_cast<uint32_t>(b->used));
+    offset = 0;
+  } else if (loc->kind == STKLOC_NAMED) {
+    f = gxOpen(reinterpret_cast<const LABELSTOCKNAMEDLOCSTR*>(loc)->path, "rb");
+  } else {
+    if (!file || !file->path[0]) return 0;
+    f = gxOpen(file->path, "rb");
+  }
+  if (!f) return 0;
+  bool ok = gxSeek(f, offset, 0) == 0 && stkLoadStockFrom(f, out);
+  gxClose(f);
+  if (!ok) return 0;
+  if (loc->kind == STKLOC_SELECTION &&
+      !stkApplyPartSelection(out, reinterpret_cast<const LABELSTOCKSELLOCSTR*>(loc)->selection)) {
+    stkFreeStock(out);
+    return 0;
+  }
+  NormaliseSides(out);
+  out->recordOffset = offset;
+  return 1;
+}
+
+void stkFreeStock(LABELSTOCKSTR* s) {
+  if (!s) return;
+  FreeP(s->tables);
+  FreeP(s->pool);
+  stkFreeStringList(&s->strings);
+  std::memset(s, 0, sizeof *s);
+}
+
+const GXCHAR* stkGetString(LABELSTOCKSTR* s, uint32_t offset) {
+  if (!s) return u"";
+  return stkPoolString((stkSheetFlags(s) & STK_SHEET_UTF16) ? 1 : 0, s->pool, s->poolBytes, offset, &s->strings);
+}
+
+const GXCHAR* stkGetStringAt(LABELSTOCKSTR* s, const uint8_t* p) {
+  if (!s || !p || p < s->pool || p >= s->pool + s->poolBytes) return u"";
+  return stkGetString(s, static_cast<uint32_t>(p - s->pool));
+}
+
+const GXCHAR* stkGetAttribute(LABELSTOCKSTR* s, const GXCHAR* name, const GXCHAR* def) {
+  if (!s || !s->attributes || s->poolBytes < 4) return def;
+  const bool utf16 = stkSheetFlags(s) & STK_SHEET_UTF16;
+  const uint32_t count = Get32(s->pool);
+  uint32_t pos = 4;
+  // Each string must end inside the pool; the walk stops at the first that
+  // does not.
+  auto skipString = [&](uint32_t at) -> int64_t {
+    if (utf16) {
+      for (uint32_t p = at; s->poolBytes - p >= 2; p += 2)
+        if (Get16(s->pool + p) == 0) return p + 2;
+      return -1;
+    }
+    const void* nul = at < s->poolBytes ? std::memchr(s->pool + at, 0, s->poolBytes - at) : nullptr;
+    return nul ? static_cast<const uint8_t*>(nul) - s->pool + 1 : -1;
+  };
+  for (uint32_t i = 0; i < count && pos < s->poolBytes; ++i) {
+    const int64_t valueAt = skipString(pos);
+    if (valueAt < 0) break;
+    const int64_t nextAt = skipString(static_cast<uint32_t>(valueAt));
+    if (nextAt < 0) break;
+    std::u16string key = stkGetString(s, pos);
+    if (!utf16 && key.size() > 256) key.resize(256);
+    if (EqualNoCase(key.c_str(), name)) return stkGetString(s, static_cast<uint32_t>(valueAt));
+    pos = static_cast<uint32_t>(nextAt);
+  }
+  return def;
+}
+
+int32_t stkIsQuickStart(LABELSTOCKSTR* s) {
+  const GXCHAR* v = stkGetAttribute(s, u"quickstart", nullptr);
+  if (!v) return 0;
+  if (EqualNoCase(v, u"yes") || EqualNoCase(v, u"true")) return 1;
+  std::string n = kvos::ToAnsi(v);
+  return std::strtol(n.c_str(), nullptr, 10) != 0 ? 1 : 0;
+}
+
+void stkStockCentreHole(const LABELSTOCKSTR* s, int32_t part, int32_t* size, int32_t* bleed) {
+  int32_t z = 0, b = 0;
+  if (s && s->holes && part >= 0 && part < s->parts) {
+    z = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part));
+    b = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part + 4));
+  }
+  if (size) *size = z;
+  if (bleed) *bleed = b;
+}
+
+int32_t stkSetArtRef(LABELARTREFSTR* ref, LABELSTOCKFILESTR* file, uint32_t packed) {
+  if (!ref) return 0;
+  std::memset(ref, 0, sizeof *ref);
+  if (file && file->owner) {
+    ref->owner = file->owner;
+    ref->embeddedId = static_cast<uint16_t>(packed >> 24);
+    ref->offset = packed & 0xFFFFFFu;
+    return ref->embeddedId != 0 && ref->offset != 0;
+  }
+  ref->path = file ? file->path : nullptr;
+  ref->offset = packed;
+  return packed != 0;
+}
+
+int32_t stkSwapParts(LABELSTOCKSTR* s, int32_t a, int32_t b) {
+  if (!s || a < 0 || b < 0 || a >= s->parts || b >= s->parts) return 0;
+  std::vector<uint32_t> order(s->parts);
+  for (uint32_t j = 0; j < s->parts; ++j) order[j] = j;
+  std::swap(order[a], order[b]);
+  return RebuildTables(s, order) ? 1 : 0;
+}
+
+int32_t stkApplyPartSelection(LABELSTOCKSTR* s, int32_t v) {
+  if (!s) return 0;
+  if (v == 0 || v == 1) return 1;
+  const int64_t front = v >= 2 ? static_cast<int64_t>(v) - 1 : -static_cast<int64_t>(v) - 1;
+  // A selection naming a part the stock does not have cannot be applied.
+  if (front >= s->parts) return 0;
+  std::vector<uint32_t> order;
+  order.push_back(static_cast<uint32_t>(front));
+  if (v >= 2)
+    for (uint32_t j = 0; j < s->parts; ++j)
+      if (j != front) order.push_back(j);
+  return RebuildTables(s, order) ? 1 : 0;
+}
+
+void stkFormatUniqueBlockName(GXCHAR* buffer, int32_t part) {
+  std::u16string t = u"Unique_Block_";
+  for (char c : std::to_string(part + 1)) t.push_back(static_cast<char16_t>(c));
+  int32_t i = 0;
+  for (; i < static_cast<int32_t>(t.size()) && i < 127; ++i) buffer[i] = t[i];
+  buffer[i] = 0;
+}
+
+int32_t stkIsUniqueBlockName(const GXCHAR* name) {
+  static const GXCHAR prefix[] = u"Unique_Block_";
+  if (!name) return 0;
+  for (int32_t i = 0; prefix[i]; ++i)
+    if (Lower(name[i]) != Lower(prefix[i])) return 0;
+  return 1;
+}
+
+int32_t stkAddAttribute(CUSTOMSTOCKSTR* stock, const GXCHAR* name, const GXCHAR* value) {
+  if (!stock || !name) return 0;
+  void* p = vmRealloc(stock->attributes, static_cast<uint32_t>(sizeof(CUSTOMSTOCKATTR) * (stock->attributeCount + 1)), 1);
+  if (!p) return 0;
+  stock->attributes = static_cast<CUSTOMSTOCKATTR*>(p);
+  CUSTOMSTOCKATTR& a = stock->attributes[stock->attributeCount++];
+  gxCopyString(a.name, name, 64);
+  gxCopyString(a.value, value ? value : u"", 128);
+  return 1;
+}
+
+void stkFreeCustomStock(CUSTOMSTOCKSTR* stock) {
+  if (!stock) return;
+  FreeP(stock->attributes);
+  stock->attributes = nullptr;
+  stock->attributeCount = 0;
+}
+
+uint32_t stkArtBlockSize(const LABELARTREFSTR* ref) {
+  std::vector<uint8_t> b;
+  return ReadArtBlock(ref, &b) ? static_cast<uint32_t>(b.size()) : 0;
+}
+
+int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, int32_t embeddedId) {
+  if (!cs || (!block && !file) || embeddedId < 0 || embeddedId > 255) return 0;
+  const uint32_t P = cs->layout.blocks, I = cs->layout.items;
+  if (P < 1 || P > STK_MAX_ITEMS || I < P || I > STK_MAX_ITEMS) return 0;
+  // Chain links name item slots of this stock.
+  for (uint32_t j = 0; j < I; ++j) {
+    const LABELPARTSTR& g = cs->items[j].geometry;
+    if (g.next != 0 && (g.next < static_cast<int32_t>(P) || g.next >= static_cast<int32_t>(I))) return 0;
+    if (j >= P && (g.owner < 0 || g.owner >= static_cast<int32_t>(P))) return 0;
+  }
+  // 1. The pool.
+  GXMEMBLOCK pool{};
+  gxMemBlockOpen(&pool);
+  bool ok = true;
+  auto str = [&](const GXCHAR* s) -> uint16_t {
+    int32_t at = gxMemBlockAllocStr(&pool, s ? s : u"");
+    if (at < 0 || at > 0xFFFF) ok = false;
+    return static_cast<uint16_t>(at < 0 ? 0 : at);
+  };
+  if (cs->attributeCount > 0) {
+    uint8_t n[4];
+    Put32(n, static_cast<uint32_t>(cs->attributeCount));
+    ok = gxMemBlockAlloc(&pool, n, 4) >= 0;
+    for (int32_t i = 0; ok && i < cs->attributeCount; ++i) {
+      const CUSTOMSTOCKATTR& a = cs->attributes[i];
+      ok = gxMemBlockAlloc(&pool, a.name, static_cast<uint32_t>(Len16(a.name) + 1) * 2) >= 0 &&
+           gxMemBlockAlloc(&pool, a.value, static_cast<uint32_t>(Len16(a.value) + 1) * 2) >= 0;
+    }
+  }
+  const uint16_t stockName = str(cs->name);
+  uint16_t front[STK_MAX_ITEMS], back[STK_MAX_ITEMS], blockName[STK_MAX_ITEMS], typeName[STK_MAX_ITEMS];
+  for (uint32_t j = 0; j < P; ++j) {
+    front[j] = str(cs->items[j].frontName);
+    back[j] = str(cs->items[j].backName);
+    blockName[j] = str(cs->items[j].blockName);
+    typeName[j] = str(cs->items[j].typeName);
+  }
+  int32_t poolUsed = 0;
+  const uint8_t* poolBytes = static_cast<const uint8_t*>(gxMemBlockGetBuffer(&pool, &poolUsed));
+  if (!ok || poolUsed > 0xFFFF) {
+    gxMemBlockClose(&pool);
+    return 0;
+  }
+  // 2. Optional tables.
+  bool offsets = false, holes = false;
+  for (uint32_t j = 0; j < P; ++j) {
+    const LABELPARTSTR& g = cs->items[j].geometry;
+    offsets = offsets || g.offsetX || g.offsetY;
+    holes = holes || g.holeSize > 0;
+  }
+  // 3. Head.
+  const uint32_t body = static_cast<uint32_t>(poolUsed) + STK_SHEET_BYTES + STK_APPEAR_HEAD_BYTES +
+                        STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? 8 : 0) + (holes ? 8 : 0)) +
+                        STK_CHAIN_BYTES * (I - P);
+  std::vector<uint8_t> rec(STK_HEAD_BYTES + body - static_cast<uint32_t>(poolUsed), 0);
+  Put16(&rec[0], 1);
+  Put16(&rec[2], static_cast<uint16_t>(P));
+  Put16(&rec[4], static_cast<uint16_t>(I));
+  Put16(&rec[6], static_cast<uint16_t>(poolUsed));
+  Put32(&rec[8], body);
+  const uint64_t startPos = file ? static_cast<uint64_t>(gxTell64(file)) : 0;
+  uint64_t position = startPos + STK_HEAD_BYTES + body;  // artwork follows the record
+  std::vector<std::vector<uint8_t>> queue;
+  auto queueArt = [&](const LABELARTREFSTR& a) -> uint32_t {
+    if (!HasArt(a)) return 0;
+    std::vector<uint8_t> bytes;
+    const uint64_t offsetInTarget = position - startPos;
+    // The packed reference keeps 24 bits of offset under the id.
+    if (!ReadArtBlock(&a, &bytes) || (embeddedId && offsetInTarget > 0xFFFFFFu) || position > 0xFFFFFFFFu) {
+      ok = false;
+      return 0;
+    }
+    const uint32_t packed = embeddedId ? (static_cast<uint32_t>(embeddedId) << 24) | static_cast<uint32_t>(offsetInTarget)
+                                       : static_cast<uint32_t>(position);
+    position += bytes.size();
+    queue.push_back(std::move(bytes));
+    return packed;
+  };
+  // 4, 5. Appearance header and part entries.
+  uint8_t* p = &rec[STK_HEAD_BYTES];
+  Put16(p, stockName);
+  Put32(p + 4, cs->appearanceValue);
+  Put32(p + 8, queueArt(cs->sheetArtwork));
+  p[12] = cs->blue;
+  p[13] = cs->green;
+  p[14] = cs->red;
+  p += STK_APPEAR_HEAD_BYTES;
+  for (uint32_t j = 0; j < P; ++j, p += STK_APPEAR_PART_BYTES) {
+    p[0] = cs->items[j].blue;
+    p[1] = cs->items[j].green;
+    p[2] = cs->items[j].red;
+    Put32(p + 4, queueArt(cs->items[j].artwork));
+  }
+  // 6. Sheet header.
+  uint32_t sheetFlags = STK_SHEET_UTF16 | STK_SHEET_SIDENAMES;
+  if (cs->attributeCount > 0) sheetFlags |= STK_SHEET_ATTRIBUTES;
+  if (offsets) sheetFlags |= STK_SHEET_OFFSETS;
+  if (holes) sheetFlags |= STK_SHEET_HOLES;
+  if (cs->layout.flags & 1) sheetFlags |= STK_SHEET_LANDSCAPE;
+  if (cs->layout.flags & 2) sheetFlags |= STK_SHEET_CLIP2;
+  Put32(p + SH_W, cs->layout.pageWidth);
+  Put32(p + SH_H, cs->layout.pageHeight);
+  Put16(p + SH_SHEETS, static_cast<uint16_t>(cs->layout.sheets));
+  Put16(p + SH_SIDES, static_cast<uint16_t>(cs->layout.sides));
+  Put32(p + SH_FLAGS, sheetFlags);
+  p += STK_SHEET_BYTES;
+  // 7. Part items.
+  for (uint32_t j = 0; j < P; ++j, p += STK_PART_BYTES) {
+    const CUSTOMSTOCKITEM& it = cs->items[j];
+    const LABELPARTSTR& g = it.geometry;
+    const bool rot = g.flags & GEO_ROT90;
+    Put16(p + PI_BLOCK, blockName[j]);
+    Put16(p + PI_TYPE, typeName[j]);
+    Put16(p + PI_COLS, static_cast<uint16_t>(g.columns));
+    Put16(p + PI_ROWS, static_cast<uint16_t>(g.rows));
+    Put32(p + PI_OX, static_cast<uint32_t>(static_cast<int32_t>(g.originX)));
+    Put32(p + PI_OY, static_cast<uint32_t>(static_cast<int32_t>(g.originY)));
+    Put32(p + PI_SX, static_cast<uint32_t>(static_cast<int32_t>(g.stepX)));
+    Put32(p + PI_SY, static_cast<uint32_t>(static_cast<int32_t>(g.stepY)));
+    Put32(p + PI_MX, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.marginY : g.marginX)));
+    Put32(p + PI_MY, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.marginX : g.marginY)));
+    Put32(p + PI_W, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.height : g.width)));
+    Put32(p + PI_H, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.width : g.height)));
+    Put16(p + PI_CHAIN, static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0));
+    uint32_t flags = GeometryToPartFlags(g.flags);
+    if (it.blockKind >= 1 && it.blockKind <= 4) flags |= STK_PART_KIND1 << (it.blockKind - 1);
+    Put32(p + PI_FLAGS, flags);
+  }
+  // 8. Offsets, centre holes, side names, chained items.
+  if (offsets)
+    for (uint32_t j = 0; j < P; ++j, p += 8) {
+      const LABELPARTSTR& g = cs->items[j].geometry;
+      const bool rot = g.flags & GEO_ROT90;
+      Put32(p, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetY : g.offsetX)));
+      Put32(p + 4, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetX : g.offsetY)));
+    }
+  if (holes)
+    for (uint32_t j = 0; j < P; ++j, p += 8) {
+      Put32(p, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeSize)));
+      Put32(p + 4, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeBleed)));
+    }
+  for (uint32_t j = 0; j < P; ++j, p += 4) {
+    Put16(p, front[j]);
+    Put16(p + 2, back[j]);
+  }
+  for (uint32_t j = P; j < I; ++j, p += STK_CHAIN_BYTES) {
+    const LABELPARTSTR& g = cs->items[j].geometry;
+    Put32(p + CI_FLAGS, GeometryToPartFlags(g.flags) & (STK_PART_MODE | STK_PART_ROT90 | STK_PART_ROT180));
+    Put16(p + CI_COLS, static_cast<uint16_t>(g.columns));
+    Put16(p + CI_ROWS, static_cast<uint16_t>(g.rows));
+    Put32(p + CI_OX, static_cast<uint32_t>(static_cast<int32_t>(g.originX)));
+    Put32(p + CI_OY, static_cast<uint32_t>(static_cast<int32_t>(g.originY)));
+    Put32(p + CI_SX, static_cast<uint32_t>(static_cast<int32_t>(g.stepX)));
+    Put32(p + CI_SY, static_cast<uint32_t>(static_cast<int32_t>(g.stepY)));
+    Put16(p + CI_NEXT, static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0));
+    Put16(p + CI_OWNER, static_cast<uint16_t>(g.owner));
+  }
+  // 9. Record, pool, artwork.
+  GXMEMBLOCK out{};
+  Sink sink;
+  if (block) {
+    gxMemBlockOpen(&out);
+    sink.block = &out;
+  } else {
+    sink.file = file;
+  }
+  ok = ok && sink.put(rec.data(), static_cast<uint32_t>(rec.size())) &&
+       sink.put(poolBytes, static_cast<uint32_t>(poolUsed));
+  for (size_t i = 0; ok && i < queue.size(); ++i) ok = sink.put(queue[i].data(), static_cast<uint32_t>(queue[i].size()));
+  gxMemBlockClose(&pool);
+  if (block) {
+    if (!ok) {
+      gxMemBlockClose(&out);
+      return 0;
+    }
+    // 10. The caller's block is replaced by the new one.
+    gxMemBlockClose(block);
+    *block = out;
+  }
+  return ok ? 1 : 0;
+}
+
+uint32_t stkWriteStockToFile(const CUSTOMSTOCKSTR* stock, GXFILE file) {
+  if (!file) return 0;
+  const int64_t at = gxTell64(file);
+  if (at < 0 || at > 0xFFFFFFFF || !stkWriteStock(stock, nullptr, file, 0)) return 0;
+  return static_cast<uint32_t>(at);
+}
+
+int32_t stkWriteStockToBlock(GXMEMBLOCK* block, const CUSTOMSTOCKSTR* stock, int32_t embeddedId) {
+  if (!block) return 0;
+  return stkWriteStock(stock, block, nullptr, embeddedId);
+}
+
+int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELSTOCKSTR* s, int32_t embeddedId) {
+  if (!block || !s || !s->tables || embeddedId < 0 || embeddedId > 255) return 0;
+  std::vector<uint8_t> tables(s->tables, s->tables + s->tableBytes);
+  std::vector<std::vector<uint8_t>> queue;
+  uint64_t position = STK_HEAD_BYTES + static_cast<uint64_t>(s->tableBytes) + s->poolBytes;
+  bool ok = true;
+  auto repoint = [&](uint8_t* field) {
+    const uint32_t old = Get32(field);
+    if (!old) return;
+    LABELARTREFSTR ref;
+    std::vector<uint8_t> bytes;
+    if (!stkSetArtRef(&ref, file, old) || !ReadArtBlock(&ref, &bytes) || position > 0xFFFFFFu) {
+      ok = false;
+      return;
+    }
+    Put32(field, (static_cast<uint32_t>(embeddedId) << 24) | static_cast<uint32_t>(position));
+    position += bytes.size();
+    queue.push_back(std::move(bytes));
+  };
+  for (uint32_t a = 0; a < s->appearances; ++a) {
+    uint8_t* app = tables.data() + a * s->appearanceSize;
+    repoint(app + 8);
+    for (uint32_t j = 0; j < s->parts; ++j) repoint(app + STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * j + 4);
+  }
+  if (!ok) return 0;
+  GXMEMBLOCK out{};
+  gxMemBlockOpen(&out);
+  uint8_t head[STK_HEAD_BYTES];
+  Put16(head, s->appearances);
+  Put16(head + 2, s->parts);
+  Put16(head + 4, s->items);
+  Put16(head + 6, s->poolBytes);
+  Put32(head + 8, s->tableBytes + s->poolBytes);
+  Sink sink;
+  sink.block = &out;
+  ok = sink.put(head, sizeof head) && sink.put(tables.data(), static_cast<uint32_t>(tables.size())) &&
+       sink.put(s->pool, s->poolBytes);
+  for (size_t i = 0; ok && i < queue.size(); ++i) ok = sink.put(queue[i].data(), static_cast<uint32_t>(queue[i].size()));
+  if (!ok) {
+    gxMemBlockClose(&out);
+    return 0;
+  }
+  gxMemBlockClose(block);
+  *block = out;
+  return 1;
+}

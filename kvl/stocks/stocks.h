@@ -1,0 +1,431 @@
+// Stock files, stock records, stock references and embedded stocks.
+//
+// A stock is one kind of label sheet. The designer knows its stocks from the
+// read-only stock files (".dbx") of the templates folder, from one-stock
+// files and templates, and from the stocks a document carries inside it.
+// Everything read here comes from outside the program: every count, pool
+// offset, string, table index and artwork length is checked against the
+// block it lies in before it is used, and a record that fails a check is
+// refused (the loader answers 0) while the rest of its file stays usable.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxmemman/strings.h"
+#include "stocks/layoutset.h"
+#include "win32/wintypes.h"
+
+// ---------------------------------------------------------------------------
+// Stock files.
+
+// Converted copies of single-byte strings handed out by the string
+// accessors. Each string is its own block, so handed-out pointers stay
+// valid while the list grows; freed with the owning record.
+struct STKSTRLIST {
+  int32_t count;
+  int32_t capacity;
+  GXCHAR** items;
+};
+
+enum : int32_t {
+  STKLOC_FILE = -1,       // a record of a file named by path (loose file record)
+  STKLOC_NAMED = -2,      // a record of a file whose path the location stores
+  STKLOC_SELECTION = -3,  // a catalogue stock with a part selection
+  STKLOC_EMBEDDED = -4,   // a stock embedded in the document
+};
+
+// Kind -3: a catalogue stock with a part selection.
+struct LABELSTOCKSELLOCSTR {
+  LABELSTOCKLOCSTR head;
+  uint32_t catalogueId;
+  int16_t selection;
+  LABELSTOCKSELLOCSTR* next;
+};
+
+// Kind -2: a record of a file whose path is stored here.
+struct LABELSTOCKNAMEDLOCSTR {
+  LABELSTOCKLOCSTR head;
+  GXCHAR path[GX_MAX_PATH];
+  LABELSTOCKNAMEDLOCSTR* next;
+};
+
+// Directory head as read (both layouts widen to this).
+struct STKDIRHEAD {
+  uint32_t count;
+  uint32_t poolBytes;
+  uint32_t reserved;
+};
+
+struct STKCATENTRY {  // stock directory
+  uint32_t catalogueId;
+  uint32_t name;
+  uint32_t description;
+};
+
+struct STKCATEXTSTR {  // stock directory extension (from version 0x30005)
+  uint32_t flags;      // bit 1 names a part, bit 0 only that part kept, bit 2 mark
+  uint32_t part;
+  uint32_t alias;      // 1-based index into the alias table, 0 none
+  uint32_t designSet;  // pool offset
+  uint32_t keywords;   // pool offset
+};
+
+struct STKTYPEENTRY {  // design-type directory
+  uint32_t name;
+  uint32_t description;
+  uint32_t flags;
+  uint32_t value1;
+  uint32_t value2;
+};
+
+enum : uint32_t {
+  STKTYPE_BIT0 = 0x1,
+  STKTYPE_HAS_SIZE = 0x2,
+  STKTYPE_HAS_EXTRA = 0x4,
+  STKTYPE_NOT_QUICKSTART = 0x8,
+  STKTYPE_NOT_IN_WIZARD = 0x10,
+};
+
+struct STKTYPEDETAIL {  // design-type details (version >= 0x50007)
+  uint32_t compatible;
+  uint32_t group;
+  uint32_t width;
+  uint32_t height;
+  uint32_t value3;
+  uint32_t value4;
+  uint32_t extraName1;
+  uint32_t extraName2;
+};
+
+struct STKALIASENTRY {
+  uint32_t name;
+  uint32_t value;
+};
+
+struct STKNAMEDENTRY {
+  uint32_t name;
+  uint32_t dataOffset;
+};
+
+// One directory in memory: head, widened entries, pool.
+template <typename T>
+struct STKDIRSTR {
+  STKDIRHEAD head;
+  T* entries;
+  uint8_t* pool;
+};
+
+enum : uint32_t {
+  STK_MAGIC1 = 0x69696969,
+  STK_MAGIC2 = 0x12345678,
+  STK_FORMAT_UTF16 = 0x40000000,
+  STK_FORMAT_MAX = 0x50010,
+  STK_VERSION_EXTENSION = 0x30001,  // header extension present
+  STK_VERSION_CATEXT = 0x30005,     // stock directory extension present
+  STK_VERSION_DETAILS = 0x50007,    // design-type details as full entries
+  STK_VERSION_FULL = 0x50010,       // full directory layout
+};
+
+struct LABELSTOCKSTR;
+struct LAYOUTSETSTR;
+
+// One loaded stock file; also the file record of a one-stock file or of a
+// stock embedded in a document (then only the path or the owner is set).
+struct LABELSTOCKFILESTR {
+  int32_t loaded;
+  int32_t utf16;
+  uint32_t version;
+  // Header values kept as read (not interpreted).
+  uint32_t format;
+  uint32_t kept16, kept20, kept24;
+  uint16_t kept28;
+  uint32_t kept44, kept48;
+  uint32_t extKept0;
+  // Directory offsets.
+  uint32_t idIndexOffset;
+  uint32_t catalogueOffset;
+  uint32_t namedDataOffset;
+  uint32_t typeDirOffset;
+  uint32_t titleOffset;
+  uint32_t aliasOffset;
+  uint32_t typeDetailsOffset;
+  // Directories.
+  STKDIRSTR<STKTYPEENTRY> typeDir;
+  STKDIRHEAD typeDetailsHead;
+  STKTYPEDETAIL* typeDetails;  // version >= 0x50007
+  uint16_t* typeCompat;        // older versions: one compatible type per entry
+  uint8_t* typeDetailsPool;
+  STKDIRSTR<STKALIASENTRY> alias;
+  STKDIRSTR<STKNAMEDENTRY> namedData;
+  uint16_t idCount;
+  uint32_t idReserved;
+  LABELSTOCKLOCSTR* ids;  // id index entries, usable as locations
+  STKDIRSTR<STKCATENTRY> catalogue;
+  STKCATEXTSTR* catalogueExt;  // null before version 0x30005
+  LAYOUTSETSTR* owner;         // embedded stocks: the owning layout set
+  GXCHAR path[GX_MAX_PATH];
+  GXCHAR title[128];
+  STKSTRLIST strings;
+};
+
+// One design-type directory entry as handed to callers.
+struct TYPEENTRYSTR {
+  const GXCHAR* name;
+  const GXCHAR* description;
+  int32_t flagBit0;
+  uint32_t value1;
+  uint32_t value2;
+  int32_t index;      // 1-based over all loaded files
+  int32_t fileIndex;  // index of its stock file in the table
+  LABELSTOCKFILESTR* file;
+  uint32_t value3;
+  uint32_t value4;
+  int32_t hasSize;
+  uint32_t width;
+  uint32_t height;
+  int32_t notQuickStart;
+  int32_t hasExtra;
+  const GXCHAR* extraName1;
+  const GXCHAR* extraName2;
+  const GXCHAR* group;
+};
+
+// One entry of the table of loaded stock files.
+struct STKFILEENTRY {
+  GXCHAR path[GX_MAX_PATH];
+  LABELSTOCKFILESTR* file;  // points at `record` below
+  int32_t zero;
+  LABELSTOCKFILESTR record;
+};
+
+// The process-wide table of loaded stock files. Entries never move once the
+// scan is over.
+struct STKFILETABLE {
+  int32_t count;
+  STKFILEENTRY* entries;
+};
+
+// Sub-folder of the program folder that holds the stock files, used when the
+// settings name none.
+#define STK_TEMPLATE_FOLDER u"TEMPLATE\\"
+
+int32_t stkScanStockFiles();
+// Scans `folder` (ending in a separator) once, as stkScanStockFiles does
+// with the program's templates folder; 0 when no stock file was found (the
+// caller reports). Later calls of either scan return 1 at once.
+int32_t stkScanStockFolder(const GXCHAR* folder);
+const STKFILETABLE* stkStockFileTable();
+int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file);
+void stkFreeStockFile(LABELSTOCKFILESTR* file);
+LABELSTOCKLOCSTR* stkFindStockId(LABELSTOCKFILESTR* file, int32_t id);
+
+const GXCHAR* stkGetCatalogueString(LABELSTOCKFILESTR* file, uint32_t offset);
+const GXCHAR* stkGetValueString(LABELSTOCKFILESTR* file, uint32_t offset);
+const GXCHAR* stkGetDirString(LABELSTOCKFILESTR* file, uint32_t offset);
+const GXCHAR* stkGetTypeString(LABELSTOCKFILESTR* file, uint32_t offset);
+// The shared worker: the string at `offset` of a pool of `poolBytes` bytes.
+// UTF-16 strings are handed out in place when aligned; single-byte strings
+// (at most 512 characters) are converted once and interned in `list`. An
+// offset outside the pool or a string without terminator inside it gives
+// the empty string; null only when the list cannot grow.
+const GXCHAR* stkPoolString(int32_t utf16, const uint8_t* pool, uint32_t poolBytes, uint32_t offset,
+                            STKSTRLIST* list);
+void stkFreeStringList(STKSTRLIST* list);
+
+int32_t stkFindStockByName(const GXCHAR* name, TYPEENTRYSTR* info);
+int32_t stkGetStockEntry(int32_t n, TYPEENTRYSTR* info);
+int32_t stkListStockDescriptions(GXSTRLIST* strings, GXINTLIST* numbers);
+// Tests only: frees the table and allows another scan.
+void stkResetStockFilesForTest();
+
+// Message box of a start without stock files.
+enum : uint32_t {
+  IDS_DBX_ERROR_TITLE = 1554,
+  IDS_DBX_ERROR_TEXT = 1555,
+};
+
+// ---------------------------------------------------------------------------
+// Stock records.
+
+enum : uint32_t {
+  STK_SHEET_LANDSCAPE = 0x1,
+  STK_SHEET_CLIP2 = 0x2,
+  STK_SHEET_OFFSETS = 0x4,
+  STK_SHEET_ATTRIBUTES = 0x200,
+  STK_SHEET_HOLES = 0x400,
+  STK_SHEET_UTF16 = 0x800,
+  STK_SHEET_SIDENAMES = 0x1000,
+  STK_SHEET_TYPES_DONE = 0x2000,
+  STK_SHEET_SIDES_DONE = 0x4000,
+};
+
+enum : uint32_t {
+  STK_PART_MODE = 0x3,
+  STK_PART_DISC = 0x4,
+  STK_PART_ROT90 = 0x8,
+  STK_PART_NO_OUTLINE = 0x10,
+  STK_PART_ROT180 = 0x20,
+  STK_PART_TWO_SIDED = 0x80,
+  STK_PART_KIND1 = 0x100,
+  STK_PART_KIND2 = 0x200,
+  STK_PART_KIND3 = 0x400,
+  STK_PART_KIND4 = 0x800,
+};
+
+enum : uint32_t {
+  STK_HEAD_BYTES = 12,
+  STK_APPEAR_HEAD_BYTES = 16,
+  STK_APPEAR_PART_BYTES = 8,
+  STK_SHEET_BYTES = 22,
+  STK_PART_BYTES = 46,
+  STK_OFFSET_BYTES = 8,
+  STK_HOLE_BYTES = 8,
+  STK_SIDENAME_BYTES = 4,
+  STK_CHAIN_BYTES = 28,
+  STK_MAX_ITEMS = 25,
+};
+
+// The tables of a loaded record are kept as bytes in their stored layout;
+// these pointers address them (null when absent).
+struct LABELSTOCKSTR {
+  uint32_t recordOffset;
+  uint16_t appearances;  // A
+  uint16_t parts;        // P
+  uint16_t items;        // I
+  uint16_t poolBytes;
+  uint32_t bodyBytes;
+  uint8_t* tables;
+  uint32_t tableBytes;
+  uint8_t* pool;
+  uint32_t poolCapacity;
+  uint8_t* attributes;  // pool start with sheet flag 0x200, else null
+  uint32_t appearanceSize;
+  uint8_t* appearance;       // first appearance record
+  uint8_t* appearanceParts;  // its part entries
+  uint8_t* sheet;
+  uint8_t* partItems;
+  uint8_t* offsets;
+  uint8_t* holes;
+  uint8_t* sideNames;
+  uint8_t* chained;
+  STKSTRLIST strings;
+};
+
+// Where one artwork block lies.
+struct LABELARTREFSTR {
+  const GXCHAR* path;  // stock files
+  LAYOUTSETSTR* owner;  // embedded stocks
+  uint16_t embeddedId;
+  uint32_t offset;
+  void* data;  // remembered data, null until first resolved
+};
+
+struct CUSTOMSTOCKITEM {
+  GXCHAR blockName[128];
+  GXCHAR typeName[128];
+  GXCHAR frontName[128];
+  GXCHAR backName[128];
+  uint8_t red, green, blue;
+  LABELARTREFSTR artwork;
+  uint16_t blockKind;
+  LABELPARTSTR geometry;
+};
+
+struct CUSTOMSTOCKATTR {
+  GXCHAR name[64];
+  GXCHAR value[128];
+};
+
+// The writer's input.
+struct CUSTOMSTOCKSTR {
+  GXCHAR name[384];
+  uint32_t appearanceValue;
+  uint8_t red, green, blue;
+  LABELARTREFSTR sheetArtwork;
+  SHEETLAYOUTSTR layout;
+  CUSTOMSTOCKITEM items[STK_MAX_ITEMS];
+  CUSTOMSTOCKATTR* attributes;  // global pool, freed by stkFreeCustomStock
+  int32_t attributeCount;
+};
+
+// Field accessors over the stored tables (little-endian, any alignment).
+uint16_t stkSheetFlags16(const LABELSTOCKSTR* s);  // low half of the sheet flags
+uint32_t stkSheetFlags(const LABELSTOCKSTR* s);
+uint32_t stkPageWidth(const LABELSTOCKSTR* s);
+uint32_t stkPageHeight(const LABELSTOCKSTR* s);
+uint16_t stkSidesPerLabel(const LABELSTOCKSTR* s);
+uint8_t* stkPartItem(const LABELSTOCKSTR* s, int32_t part);
+uint32_t stkPartFlags(const LABELSTOCKSTR* s, int32_t part);
+const GXCHAR* stkPartBlockName(LABELSTOCKSTR* s, int32_t part);
+const GXCHAR* stkPartTypeName(LABELSTOCKSTR* s, int32_t part);
+const GXCHAR* stkAppearanceName(LABELSTOCKSTR* s, int32_t appearance);
+
+int32_t stkLoadStock(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOCKLOCSTR* loc, LABELSTOCKSTR* out);
+// Reads a record from an open stream at its current position.
+int32_t stkLoadStockFrom(GXFILE stream, LABELSTOCKSTR* out);
+void stkFreeStock(LABELSTOCKSTR* s);
+const GXCHAR* stkGetString(LABELSTOCKSTR* s, uint32_t offset);
+const GXCHAR* stkGetStringAt(LABELSTOCKSTR* s, const uint8_t* p);
+const GXCHAR* stkGetAttribute(LABELSTOCKSTR* s, const GXCHAR* name, const GXCHAR* def);
+int32_t stkIsQuickStart(LABELSTOCKSTR* s);
+void stkStockCentreHole(const LABELSTOCKSTR* s, int32_t part, int32_t* size, int32_t* bleed);
+int32_t stkSetArtRef(LABELARTREFSTR* ref, LABELSTOCKFILESTR* file, uint32_t packed);
+int32_t stkApplyPartSelection(LABELSTOCKSTR* s, int32_t selection);
+int32_t stkSwapParts(LABELSTOCKSTR* s, int32_t a, int32_t b);
+
+int32_t stkWriteStock(const CUSTOMSTOCKSTR* stock, GXMEMBLOCK* block, GXFILE file, int32_t embeddedId);
+uint32_t stkWriteStockToFile(const CUSTOMSTOCKSTR* stock, GXFILE file);
+int32_t stkWriteStockToBlock(GXMEMBLOCK* block, const CUSTOMSTOCKSTR* stock, int32_t embeddedId);
+int32_t stkAddAttribute(CUSTOMSTOCKSTR* stock, const GXCHAR* name, const GXCHAR* value);
+void stkFreeCustomStock(CUSTOMSTOCKSTR* stock);
+int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELSTOCKSTR* s, int32_t embeddedId);
+// Size of the artwork block a reference names (header checked against its
+// source), 0 when it cannot be read.
+uint32_t stkArtBlockSize(const LABELARTREFSTR* ref);
+
+void stkFormatUniqueBlockName(GXCHAR* buffer, int32_t part);
+int32_t stkIsUniqueBlockName(const GXCHAR* name);
+
+// ---------------------------------------------------------------------------
+// Stock references and locations.
+
+enum { STK_REF_CHARS = 262 };
+
+int32_t stkParseRef(const GXCHAR* text, GXCHAR* path, int32_t* idOrOffset, int32_t* selection, int32_t* embeddedId);
+LABELSTOCKLOCSTR* stkResolveRef(LAYOUTSETSTR* set, LABELSTOCKFILESTR** file, const GXCHAR* text);
+LABELSTOCKLOCSTR* stkMakeFileLoc(LABELSTOCKFILESTR** file, const GXCHAR* path, uint32_t offset, uint32_t key);
+LABELSTOCKLOCSTR* stkMakeSelectionLoc(LABELSTOCKLOCSTR* entry, int32_t selection);
+int32_t stkReleaseLoc(LABELSTOCKLOCSTR* loc);
+int32_t stkIsEmbeddedRef(const GXCHAR* text);
+int32_t stkRefCatalogueId(const GXCHAR* text);
+int32_t stkFormatCatalogueRef(GXCHAR* buffer, int32_t length, int32_t id, int32_t selection);
+int32_t stkFormatPathRef(GXCHAR* buffer, int32_t length, const GXCHAR* path);
+int32_t stkFormatEmbeddedRef(GXCHAR* buffer, int32_t length, int32_t id, int32_t n);
+int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length);
+
+// Document store: true when the file at path is a sectioned file holding a
+// stock section and no body or layouts section; gives the stock section's
+// offset and the stored name.
+BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
+
+// ---------------------------------------------------------------------------
+// Embedded stocks.
+
+EMBEDDEDSTOCKSTR* stkFindEmbeddedStock(LAYOUTSETSTR* set, const GXCHAR* text);
+int32_t stkHasEmbeddedStock(LAYOUTSETSTR* set, const GXCHAR* text);
+int32_t stkEmbeddedStockVariant(LAYOUTSETSTR* set, const GXCHAR* text);
+const GXCHAR* stkEmbeddedStockName(LAYOUTSETSTR* set, const GXCHAR* text);
+int32_t stkEmbeddedStockInUse(LAYOUTSETSTR* set, int32_t id);
+GXMEMBLOCK* stkEmbedStock(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* newRef, int32_t newRefLength,
+                          int32_t appearance, int32_t* idOut, int32_t custom);
+// Frees every embedded stock of a layout set (memory blocks, file records,
+// the array) when the layout set is freed.
+void stkFreeEmbeddedStocks(LAYOUTSETSTR* set);
+LABELSTOCKLOCSTR* stkMakeEmbeddedLoc(LAYOUTSETSTR* set, LABELSTOCKFILESTR** file, int32_t id, int32_t appearance);
+
+// Adaptive designs and artwork: forgets the embedded-picture files made from
+// the data of a released embedded stock.
+void artForgetArtPictures(const void* embeddedData);

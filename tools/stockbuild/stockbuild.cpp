@@ -1,0 +1,567 @@
+// stockbuild: text description -> stock file. See stockbuild.h for the text
+// format. The writer lays the file out as: header, header extension, stock
+// records, design-type directory, design-type details, title, alias table,
+// named-data directory, id index, stock directory and its extension.
+#include "stockbuild.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "kvos/codepage.h"
+#include "kvos/utf.h"
+
+namespace stockbuild {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool Number(const std::string& t, int64_t* v) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  long long n = std::strtoll(t.c_str(), &end, 0);
+  if (*end) return false;
+  *v = n;
+  return true;
+}
+
+bool Length(const std::string& t, int32_t* v) {
+  struct Unit {
+    const char* suffix;
+    double units;
+  } units[] = {{"mm", 1200.0 / 25.4}, {"in", 1200.0}, {"pt", 1200.0 / 72.0}};
+  for (const Unit& u : units) {
+    size_t n = std::strlen(u.suffix);
+    if (t.size() > n && t.compare(t.size() - n, n, u.suffix) == 0) {
+      char* end = nullptr;
+      std::string num = t.substr(0, t.size() - n);
+      double d = std::strtod(num.c_str(), &end);
+      if (*end) return false;
+      *v = static_cast<int32_t>(std::lround(d * u.units));
+      return true;
+    }
+  }
+  int64_t n = 0;
+  if (!Number(t, &n)) return false;
+  *v = static_cast<int32_t>(n);
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// Output bytes, little-endian.
+struct Out {
+  std::vector<uint8_t>& b;
+  void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+  void u16(uint32_t v) {
+    u8(v);
+    u8(v >> 8);
+  }
+  void u32(uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  }
+  void at32(size_t pos, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+  void bytes(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
+  uint32_t pos() const { return static_cast<uint32_t>(b.size()); }
+};
+
+// A string pool: each distinct string once, terminated, in the file's
+// encoding. Offset 0 is taken by the empty string unless `reserve` bytes
+// precede it (the attribute block of a record).
+struct Pool {
+  bool utf16;
+  std::vector<uint8_t> bytes;
+  std::map<std::string, uint32_t> seen;
+  explicit Pool(bool wide) : utf16(wide) {}
+  std::vector<uint8_t> Encode(const std::string& s) const {
+    std::vector<uint8_t> out;
+    if (utf16) {
+      for (char16_t c : kvos::ToUtf16(s)) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+      }
+      out.push_back(0);
+      out.push_back(0);
+    } else {
+      std::string a = kvos::ToAnsi(kvos::ToUtf16(s));
+      out.assign(a.begin(), a.end());
+      out.push_back(0);
+    }
+    return out;
+  }
+  uint32_t Raw(const std::string& s) {
+    uint32_t at = static_cast<uint32_t>(bytes.size());
+    std::vector<uint8_t> e = Encode(s);
+    bytes.insert(bytes.end(), e.begin(), e.end());
+    return at;
+  }
+  uint32_t Add(const std::string& s) {
+    auto it = seen.find(s);
+    if (it != seen.end()) return it->second;
+    uint32_t at = Raw(s);
+    seen[s] = at;
+    return at;
+  }
+};
+
+bool Fits16(uint32_t v, std::string* error, const char* what) {
+  if (v <= 0xFFFF) return true;
+  *error = std::string(what) + " does not fit 16 bits";
+  return false;
+}
+
+// One stock record in its stored format.
+bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::string* error) {
+  const uint32_t P = static_cast<uint32_t>(s.parts.size());
+  uint32_t chained = 0;
+  for (const Part& p : s.parts) chained += static_cast<uint32_t>(p.chain.size());
+  const uint32_t I = P + chained;
+  if (P < 1 || I > 25) {
+    *error = "stock \"" + s.name + "\": 1 to 25 parts and chained grids";
+    return false;
+  }
+  Pool pool(utf16);
+  if (!s.attributes.empty()) {
+    uint32_t n = static_cast<uint32_t>(s.attributes.size());
+    for (int i = 0; i < 4; ++i) pool.bytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    for (const auto& a : s.attributes) {
+      pool.Raw(a.first);
+      pool.Raw(a.second);
+    }
+  }
+  const uint32_t name = pool.Add(s.name);
+  const uint32_t description = s.description.empty() ? 0 : pool.Add(s.description);
+  bool offsets = false, holes = false, sideNames = false;
+  std::vector<uint32_t> block, type, front, back;
+  for (const Part& p : s.parts) {
+    offsets = offsets || p.offsetX || p.offsetY;
+    holes = holes || p.hole > 0;
+    sideNames = sideNames || !p.front.empty() || !p.back.empty();
+    block.push_back(pool.Add(p.block));
+    type.push_back(pool.Add(p.type));
+    front.push_back(p.front.empty() ? 0 : pool.Add(p.front));
+    back.push_back(p.back.empty() ? 0 : pool.Add(p.back));
+  }
+  if (!Fits16(static_cast<uint32_t>(pool.bytes.size()), error, "record pool")) return false;
+  uint32_t flags = s.sheetFlags & 0x3;
+  if (utf16) flags |= 0x800;
+  if (!s.attributes.empty()) flags |= 0x200;
+  if (offsets) flags |= 0x4;
+  if (holes) flags |= 0x400;
+  if (sideNames) flags |= 0x1000;
+  std::vector<uint8_t> tables;
+  Out t{tables};
+  // Appearance.
+  t.u16(name);
+  t.u16(0);
+  t.u32(s.appearanceValue);
+  t.u32(0);
+  t.u8(s.blue);
+  t.u8(s.green);
+  t.u8(s.red);
+  t.u8(0);
+  for (const Part& p : s.parts) {
+    t.u8(p.blue);
+    t.u8(p.green);
+    t.u8(p.red);
+    t.u8(0);
+    t.u32(0);
+  }
+  // Sheet header.
+  t.u16(description);
+  t.u32(s.pageWidth);
+  t.u32(s.pageHeight);
+  t.u16(s.sheets);
+  t.u16(s.sides);
+  t.u16(0);
+  t.u16(0);
+  t.u32(flags);
+  // Parts.
+  uint32_t next = 1;
+  for (uint32_t j = 0; j < P; ++j) {
+    const Part& p = s.parts[j];
+    t.u16(block[j]);
+    t.u16(type[j]);
+    t.u16(p.columns);
+    t.u16(p.rows);
+    for (int32_t v : {p.originX, p.originY, p.stepX, p.stepY, p.marginX, p.marginY, p.width, p.height})
+      t.u32(static_cast<uint32_t>(v));
+    t.u16(p.chain.empty() ? 0 : next);
+    t.u32(p.flags);
+    next += static_cast<uint32_t>(p.chain.size());
+  }
+  if (offsets)
+    for (const Part& p : s.parts) {
+      t.u32(static_cast<uint32_t>(p.offsetX));
+      t.u32(static_cast<uint32_t>(p.offsetY));
+    }
+  if (holes)
+    for (const Part& p : s.parts) {
+      t.u32(static_cast<uint32_t>(p.hole));
+      t.u32(static_cast<uint32_t>(p.bleed));
+    }
+  if (sideNames)
+    for (uint32_t j = 0; j < P; ++j) {
+      t.u16(front[j]);
+      t.u16(back[j]);
+    }
+  next = 1;
+  for (uint32_t j = 0; j < P; ++j) {
+    const Part& p = s.parts[j];
+    for (size_t k = 0; k < p.chain.size(); ++k, ++next) {
+      const Chained& c = p.chain[k];
+      t.u32(c.flags);
+      t.u16(c.columns);
+      t.u16(c.rows);
+      for (int32_t v : {c.originX, c.originY, c.stepX, c.stepY}) t.u32(static_cast<uint32_t>(v));
+      t.u16(k + 1 < p.chain.size() ? next + 1 : 0);
+      t.u16(j);
+    }
+  }
+  rec->clear();
+  Out r{*rec};
+  r.u16(1);
+  r.u16(P);
+  r.u16(I);
+  r.u16(static_cast<uint32_t>(pool.bytes.size()));
+  r.u32(static_cast<uint32_t>(tables.size() + pool.bytes.size()));
+  r.bytes(tables);
+  r.bytes(pool.bytes);
+  return true;
+}
+
+// Writes a directory head in the file's layout.
+bool Head(Out& o, bool compact, uint32_t count, uint32_t poolBytes, std::string* error) {
+  if (compact) {
+    if (!Fits16(count, error, "directory count") || !Fits16(poolBytes, error, "directory pool")) return false;
+    o.u16(count);
+    o.u16(poolBytes);
+  } else {
+    o.u32(count);
+    o.u32(poolBytes);
+  }
+  o.u32(0);
+  return true;
+}
+
+bool Field(Out& o, bool narrow, uint32_t v, std::string* error) {
+  if (!narrow) {
+    o.u32(v);
+    return true;
+  }
+  if (!Fits16(v, error, "pool offset")) return false;
+  o.u16(v);
+  return true;
+}
+
+}  // namespace
+
+int32_t FromMm(double mm) { return static_cast<int32_t>(std::lround(mm * 1200.0 / 25.4)); }
+
+bool Parse(const std::string& text, Description* d, std::string* error) {
+  *d = Description{};
+  enum { NONE, TYPE, STOCK, PART, CHAIN } ctx = NONE;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    size_t sp = line.find_first_of(" \t");
+    std::string key = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
+    std::vector<std::string> w = Words(rest);
+    auto lengths = [&](int32_t* a, int32_t* b) { return w.size() == 2 && Length(w[0], a) && Length(w[1], b); };
+    auto num = [&](size_t i, int64_t* v) { return i < w.size() && Number(w[i], v); };
+    int64_t v1 = 0, v2 = 0, v3 = 0;
+    TypeEntry* te = d->types.empty() ? nullptr : &d->types.back();
+    Stock* st = d->stocks.empty() ? nullptr : &d->stocks.back();
+    Part* pt = st && !st->parts.empty() ? &st->parts.back() : nullptr;
+    Chained* ch = pt && !pt->chain.empty() ? &pt->chain.back() : nullptr;
+    if (key == "version") {
+      if (!num(0, &v1)) return fail("version needs a number");
+      d->version = static_cast<uint32_t>(v1);
+    } else if (key == "strings") {
+      if (rest != "utf16" && rest != "ansi") return fail("strings utf16 or ansi");
+      d->utf16 = rest == "utf16";
+    } else if (key == "title" && ctx == NONE) {
+      d->title = rest;
+    } else if (key == "type" && ctx != STOCK && ctx != PART && ctx != CHAIN) {
+      d->types.push_back(TypeEntry{});
+      d->types.back().name = rest;
+      ctx = TYPE;
+    } else if (key == "alias") {
+      if (!num(0, &v1) || w.size() < 2) return fail("alias <value> <name>");
+      d->aliases.push_back(Alias{Trim(rest.substr(rest.find(w[0]) + w[0].size())), static_cast<uint32_t>(v1)});
+    } else if (key == "stock") {
+      d->stocks.push_back(Stock{});
+      d->stocks.back().name = rest;
+      ctx = STOCK;
+    } else if (key == "part") {
+      if (!st) return fail("part outside a stock");
+      st->parts.push_back(Part{});
+      st->parts.back().block = rest;
+      ctx = PART;
+    } else if (key == "chain") {
+      if (!pt) return fail("chain outside a part");
+      pt->chain.push_back(Chained{});
+      ctx = CHAIN;
+    } else if (ctx == TYPE) {
+      if (key == "description") te->description = rest;
+      else if (key == "flags" && num(0, &v1)) te->flags |= static_cast<uint32_t>(v1);
+      else if (key == "values" && num(0, &v1) && num(1, &v2)) te->value1 = static_cast<uint32_t>(v1), te->value2 = static_cast<uint32_t>(v2);
+      else if (key == "more" && num(0, &v1) && num(1, &v2)) te->value3 = static_cast<uint32_t>(v1), te->value4 = static_cast<uint32_t>(v2);
+      else if (key == "compatible") te->compatible = rest;
+      else if (key == "group") te->group = rest;
+      else if (key == "size") {
+        int32_t a = 0, b = 0;
+        if (!lengths(&a, &b)) return fail("size <w> <h>");
+        te->width = static_cast<uint32_t>(a);
+        te->height = static_cast<uint32_t>(b);
+        te->flags |= 0x2;
+      } else if (key == "extra") {
+        size_t bar = rest.find('|');
+        if (bar == std::string::npos) return fail("extra <name> | <name>");
+        te->extra1 = Trim(rest.substr(0, bar));
+        te->extra2 = Trim(rest.substr(bar + 1));
+        te->flags |= 0x4;
+      } else return fail("unknown type statement \"" + key + "\"");
+    } else if (ctx == STOCK) {
+      if (key == "id" && num(0, &v1)) {
+        CatalogueId id{static_cast<uint32_t>(v1), 0};
+        if (num(1, &v2)) id.appearance = static_cast<uint16_t>(v2);
+        st->ids.push_back(id);
+      } else if (key == "description") st->description = rest;
+      else if (key == "keywords") st->keywords = rest;
+      else if (key == "page") {
+        int32_t a = 0, b = 0;
+        if (!lengths(&a, &b)) return fail("page <w> <h>");
+        st->pageWidth = static_cast<uint32_t>(a);
+        st->pageHeight = static_cast<uint32_t>(b);
+      } else if (key == "sheets" && num(0, &v1)) st->sheets = static_cast<uint16_t>(v1);
+      else if (key == "sides" && num(0, &v1)) st->sides = static_cast<uint16_t>(v1);
+      else if (key == "landscape") st->sheetFlags |= 0x1;
+      else if (key == "clip2") st->sheetFlags |= 0x2;
+      else if (key == "appearance" && num(0, &v1)) st->appearanceValue = static_cast<uint32_t>(v1);
+      else if (key == "colour" && num(0, &v1) && num(1, &v2) && num(2, &v3))
+        st->red = static_cast<uint8_t>(v1), st->green = static_cast<uint8_t>(v2), st->blue = static_cast<uint8_t>(v3);
+      else if (key == "attribute") {
+        size_t eq = rest.find('=');
+        if (eq == std::string::npos) return fail("attribute <name> = <value>");
+        st->attributes.emplace_back(Trim(rest.substr(0, eq)), Trim(rest.substr(eq + 1)));
+      } else return fail("unknown stock statement \"" + key + "\"");
+    } else if (ctx == PART || ctx == CHAIN) {
+      uint32_t& flags = ctx == PART ? pt->flags : ch->flags;
+      int32_t a = 0, b = 0;
+      if (key == "grid" && num(0, &v1) && num(1, &v2)) {
+        (ctx == PART ? pt->columns : ch->columns) = static_cast<uint16_t>(v1);
+        (ctx == PART ? pt->rows : ch->rows) = static_cast<uint16_t>(v2);
+      } else if (key == "origin" && lengths(&a, &b)) {
+        (ctx == PART ? pt->originX : ch->originX) = a;
+        (ctx == PART ? pt->originY : ch->originY) = b;
+      } else if (key == "step" && lengths(&a, &b)) {
+        (ctx == PART ? pt->stepX : ch->stepX) = a;
+        (ctx == PART ? pt->stepY : ch->stepY) = b;
+      } else if (key == "mode") {
+        flags &= ~0x3u;
+        if (rest == "alternate") flags |= 1;
+        else if (rest == "spans") flags |= 2;
+        else if (rest != "grid") return fail("mode grid, alternate or spans");
+      } else if (key == "rotate90") flags |= 0x8;
+      else if (key == "rotate180") flags |= 0x20;
+      else if (ctx == CHAIN) return fail("unknown chain statement \"" + key + "\"");
+      else if (key == "type") pt->type = rest;
+      else if (key == "margin" && lengths(&a, &b)) pt->marginX = a, pt->marginY = b;
+      else if (key == "size" && lengths(&a, &b)) pt->width = a, pt->height = b;
+      else if (key == "offset" && lengths(&a, &b)) pt->offsetX = a, pt->offsetY = b;
+      else if (key == "hole" && !w.empty() && Length(w[0], &a)) {
+        pt->hole = a;
+        pt->bleed = 0;
+        if (w.size() > 1 && !Length(w[1], &pt->bleed)) return fail("hole <size> [<bleed>]");
+      } else if (key == "disc") flags |= 0x4;
+      else if (key == "twosided") flags |= 0x80;
+      else if (key == "nooutline") flags |= 0x10;
+      else if (key == "kind" && num(0, &v1) && v1 >= 1 && v1 <= 4) flags |= 0x100u << (v1 - 1);
+      else if (key == "colour" && num(0, &v1) && num(1, &v2) && num(2, &v3))
+        pt->red = static_cast<uint8_t>(v1), pt->green = static_cast<uint8_t>(v2), pt->blue = static_cast<uint8_t>(v3);
+      else if (key == "front") pt->front = rest;
+      else if (key == "back") pt->back = rest;
+      else return fail("unknown part statement \"" + key + "\"");
+    } else {
+      return fail("unknown statement \"" + key + "\"");
+    }
+  }
+  return true;
+}
+
+bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error) {
+  Layout layout;
+  return Write(d, out, error, &layout);
+}
+
+bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, Layout* layout) {
+  out->clear();
+  *layout = Layout{};
+  Out o{*out};
+  const bool extension = d.version >= 0x30001;
+  const bool compact = d.version < 0x50010;
+  const bool catExt = d.version >= 0x30005;
+  const bool fullDetails = d.version >= 0x50007;
+  if (!extension && (!d.types.empty() || !d.title.empty() || !d.aliases.empty())) {
+    *error = "files before version 0x30001 have no title, design types or aliases";
+    return false;
+  }
+  o.u32(0x69696969);
+  o.u32(0x12345678);
+  o.u32(d.version);
+  o.u32(d.version | (d.utf16 ? 0x40000000u : 0u));
+  for (int i = 0; i < 10; ++i) o.u32(0);  // offsets 16..55, patched below
+  if (extension)
+    for (int i = 0; i < 17; ++i) o.u32(0);
+  const size_t ext = 56;
+  // Stock records.
+  for (const Stock& s : d.stocks) {
+    std::vector<uint8_t> rec;
+    if (!WriteRecord(s, d.utf16, &rec, error)) return false;
+    layout->recordOffsets.push_back(o.pos());
+    o.bytes(rec);
+  }
+  // Design-type directory and details.
+  if (!d.types.empty()) {
+    Pool pool(d.utf16), details(d.utf16);
+    std::vector<uint8_t> entries, detailEntries;
+    Out e{entries}, de{detailEntries};
+    for (const TypeEntry& t : d.types) {
+      if (!Field(e, compact, pool.Add(t.name), error) || !Field(e, compact, pool.Add(t.description), error) ||
+          !Field(e, compact, t.flags, error))
+        return false;
+      e.u32(t.value1);
+      e.u32(t.value2);
+      const uint32_t compatible = details.Add(t.compatible);
+      if (fullDetails) {
+        if (!Field(de, compact, compatible, error) || !Field(de, compact, details.Add(t.group), error)) return false;
+        de.u32(t.width);
+        de.u32(t.height);
+        de.u32(t.value3);
+        de.u32(t.value4);
+        if (!Field(de, compact, details.Add(t.extra1), error) || !Field(de, compact, details.Add(t.extra2), error))
+          return false;
+      } else {
+        if (!Fits16(compatible, error, "compatible type")) return false;
+        de.u16(compatible);
+      }
+    }
+    layout->typeDir = o.pos();
+    if (!Head(o, compact, static_cast<uint32_t>(d.types.size()), static_cast<uint32_t>(pool.bytes.size()), error))
+      return false;
+    o.bytes(entries);
+    o.bytes(pool.bytes);
+    layout->typeDetails = o.pos();
+    if (!Head(o, compact, static_cast<uint32_t>(d.types.size()), static_cast<uint32_t>(details.bytes.size()), error))
+      return false;
+    o.bytes(detailEntries);
+    o.bytes(details.bytes);
+  }
+  if (!d.title.empty()) {
+    std::u16string t = kvos::ToUtf16(d.title);
+    std::string a = kvos::ToAnsi(t);
+    const size_t n = d.utf16 ? t.size() : a.size();
+    if (n > 127) {
+      *error = "title longer than 127 characters";
+      return false;
+    }
+    layout->title = o.pos();
+    o.u16(static_cast<uint32_t>(n));
+    if (d.utf16)
+      for (char16_t c : t) o.u16(c);
+    else
+      for (char c : a) o.u8(static_cast<uint8_t>(c));
+  }
+  if (!d.aliases.empty()) {
+    Pool pool(d.utf16);
+    std::vector<uint8_t> entries;
+    Out e{entries};
+    for (const Alias& a : d.aliases) {
+      if (!Field(e, compact, pool.Add(a.name), error)) return false;
+      e.u32(a.value);
+    }
+    layout->alias = o.pos();
+    if (!Head(o, compact, static_cast<uint32_t>(d.aliases.size()), static_cast<uint32_t>(pool.bytes.size()), error))
+      return false;
+    o.bytes(entries);
+    o.bytes(pool.bytes);
+  }
+  layout->namedData = o.pos();
+  Head(o, compact, 0, 0, error);
+  // Id index.
+  std::vector<std::pair<CatalogueId, size_t>> ids;
+  for (size_t i = 0; i < d.stocks.size(); ++i)
+    for (const CatalogueId& id : d.stocks[i].ids) ids.emplace_back(id, i);
+  if (!Fits16(static_cast<uint32_t>(ids.size()), error, "id count")) return false;
+  layout->idIndex = o.pos();
+  o.u16(static_cast<uint32_t>(ids.size()));
+  o.u32(0);
+  for (const auto& [id, stock] : ids) {
+    o.u32(id.id);
+    o.u16(id.appearance);
+    o.u32(layout->recordOffsets[stock]);
+  }
+  // Stock directory (one entry per id) and its extension.
+  Pool pool(d.utf16);
+  std::vector<uint8_t> entries, extEntries;
+  Out e{entries}, x{extEntries};
+  for (const auto& [id, stock] : ids) {
+    const Stock& s = d.stocks[stock];
+    e.u32(id.id);
+    if (!Field(e, compact, pool.Add(s.name), error) || !Field(e, compact, pool.Add(s.description), error))
+      return false;
+    x.u32(0);
+    x.u32(0);
+    x.u32(0);
+    x.u32(pool.Add(""));
+    x.u32(pool.Add(s.keywords));
+    for (int i = 0; i < 3; ++i) x.u32(0);
+  }
+  layout->catalogue = o.pos();
+  if (!Head(o, compact, static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(pool.bytes.size()), error))
+    return false;
+  o.bytes(entries);
+  o.bytes(pool.bytes);
+  if (catExt) o.bytes(extEntries);
+  // Patch the offsets.
+  o.at32(32, layout->idIndex);
+  o.at32(36, layout->catalogue);
+  o.at32(52, layout->namedData);
+  if (extension) {
+    o.at32(ext + 4, layout->typeDir);
+    o.at32(ext + 8, layout->title);
+    o.at32(ext + 12, layout->alias);
+    o.at32(ext + 16, layout->typeDetails);
+  }
+  return true;
+}
+
+}  // namespace stockbuild
