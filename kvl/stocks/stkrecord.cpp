@@ -222,6 +222,7 @@ bool ReadRecord(GXFILE f, LABELSTOCKSTR* s) {
 // Gives every part without an adaptive-design type ("" or "none") a type
 // name of its own, appended to the pool.
 bool NormaliseTypeNames(LABELSTOCKSTR* s) {
+  if (stkSheetFlags(s) & STK_SHEET_TYPES_DONE) return true;
   const bool utf16 = stkSheetFlags(s) & STK_SHEET_UTF16;
   for (uint32_t j = 0; j < s->parts; ++j) {
     uint8_t* item = s->partItems + STK_PART_BYTES * j;

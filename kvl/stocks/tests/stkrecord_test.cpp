@@ -1,0 +1,494 @@
+// Stock records: loading, normalising, part selection, attributes, the
+// writers, and damaged records that must be refused while the rest of their
+// file stays usable.
+#include <random>
+
+#include "stktest.h"
+
+using namespace stktest;
+
+namespace {
+
+std::vector<std::string> BlockNames(LABELSTOCKSTR* s) {
+  std::vector<std::string> out;
+  for (int32_t j = 0; j < s->parts; ++j) out.push_back(A(stkPartBlockName(s, j)));
+  return out;
+}
+
+// Columns of the chained items of part j, in chain order, read through the
+// chain links.
+std::vector<int> ChainColumns(const LABELSTOCKSTR* s, int32_t j) {
+  std::vector<int> out;
+  uint32_t k = gxle::Get16(stkPartItem(s, j) + 40);
+  for (int guard = 0; k && guard < 25; ++guard) {
+    const uint8_t* c = s->chained + 28 * (k - 1);
+    EXPECT_EQ(gxle::Get16(c + 26), j) << "owner";
+    out.push_back(gxle::Get16(c + 4));
+    k = gxle::Get16(c + 24);
+  }
+  return out;
+}
+
+class StockRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stkResetStockFilesForTest();
+    folder_ = kvtest::NewTempDir();
+  }
+  void TearDown() override {
+    stkFreeStock(&s_);
+    stkResetStockFilesForTest();
+  }
+  std::string folder_;
+  LABELSTOCKSTR s_{};
+};
+
+TEST_F(StockRecords, ShippedStocks) {
+  ASSERT_EQ(stkScanStockFiles(), 1);
+  struct Case {
+    const char16_t* ref;
+    const char* name;
+    double pageW, pageH;
+    int parts;
+    double w, h;  // first part as it lies on the sheet
+    double hole;  // first part's centre hole
+    uint32_t flags;
+  } cases[] = {
+      {u"#2001", "Disc labels, 2 per sheet (A4)", 210, 297, 2, 117, 117, 41, STK_PART_DISC},
+      {u"#2101", "Disc labels, 2 per sheet (Letter)", 215.9, 279.4, 2, 117, 117, 41, STK_PART_DISC},
+      {u"#2002", "Jewel case insert and tray card (A4)", 210, 297, 2, 120, 120, 0, 0},
+      {u"#2102", "Jewel case insert and tray card (Letter)", 215.9, 279.4, 2, 120, 120, 0, 0},
+      {u"#2003", "DVD case cover (A4)", 210, 297, 1, 183, 273, 0, STK_PART_ROT90},
+      {u"#2103", "DVD case cover (Letter)", 215.9, 279.4, 1, 183, 273, 0, STK_PART_ROT90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LABELSTOCKFILESTR* file = nullptr;
+    LABELSTOCKLOCSTR* loc = stkResolveRef(nullptr, &file, c.ref);
+    ASSERT_NE(loc, nullptr);
+    LABELSTOCKSTR s{};
+    ASSERT_EQ(stkLoadStock(nullptr, file, loc, &s), 1);
+    EXPECT_EQ(A(stkAppearanceName(&s, 0)), c.name);
+    EXPECT_EQ(stkPageWidth(&s), static_cast<uint32_t>(stockbuild::FromMm(c.pageW)));
+    EXPECT_EQ(stkPageHeight(&s), static_cast<uint32_t>(stockbuild::FromMm(c.pageH)));
+    EXPECT_EQ(s.parts, c.parts);
+    const uint8_t* p = stkPartItem(&s, 0);
+    EXPECT_EQ(gxle::Get32(p + 32), static_cast<uint32_t>(stockbuild::FromMm(c.w)));
+    EXPECT_EQ(gxle::Get32(p + 36), static_cast<uint32_t>(stockbuild::FromMm(c.h)));
+    EXPECT_EQ(stkPartFlags(&s, 0) & (STK_PART_DISC | STK_PART_ROT90), c.flags);
+    int32_t hole = -1, bleed = -1;
+    stkStockCentreHole(&s, 0, &hole, &bleed);
+    EXPECT_EQ(hole, c.hole ? stockbuild::FromMm(c.hole) : 0);
+    // Every part lies inside its page.
+    for (int32_t j = 0; j < s.parts; ++j) {
+      const uint8_t* q = stkPartItem(&s, j);
+      EXPECT_LE(gxle::Get32(q + 8) + gxle::Get32(q + 32), stkPageWidth(&s)) << j;
+      EXPECT_LE(gxle::Get32(q + 12) + gxle::Get32(q + 36), stkPageHeight(&s)) << j;
+    }
+    if (c.parts == 2 && c.hole) {
+      stkStockCentreHole(&s, 1, &hole, &bleed);
+      EXPECT_EQ(hole, stockbuild::FromMm(15));
+    }
+    stkFreeStock(&s);
+  }
+}
+
+// Parts without an adaptive-design type get "Unique_Block_" and their
+// number, unless the record says its type names are normalised.
+TEST_F(StockRecords, TypeNamesAreNormalisedOnce) {
+  const char* text = "stock S\n  id 1\n  page 1 1\npart A\n  type Real\npart B\npart C\n  type NONE\n";
+  for (bool utf16 : {true, false}) {
+    Built b = Build(text, 0x50010, utf16);
+    std::string path = Save(b.bytes, folder_, "t.dbx");
+    LABELSTOCKSTR s{};
+    ASSERT_TRUE(LoadAt(path, b.layout.recordOffsets[0], &s));
+    EXPECT_EQ(A(stkPartTypeName(&s, 0)), "Real");
+    EXPECT_EQ(A(stkPartTypeName(&s, 1)), "Unique_Block_2");
+    EXPECT_EQ(A(stkPartTypeName(&s, 2)), "Unique_Block_3");
+    EXPECT_TRUE(stkSheetFlags(&s) & STK_SHEET_TYPES_DONE);
+    stkFreeStock(&s);
+    // Flagged as done: "NONE" stays.
+    const size_t flags = SheetAt(b.bytes, b.layout.recordOffsets[0]) + 18;
+    Put32(b.bytes, flags, Get32(b.bytes, flags) | STK_SHEET_TYPES_DONE);
+    path = Save(b.bytes, folder_, "t2.dbx");
+    ASSERT_TRUE(LoadAt(path, b.layout.recordOffsets[0], &s));
+    EXPECT_EQ(A(stkPartTypeName(&s, 2)), "NONE");
+    stkFreeStock(&s);
+  }
+  GXCHAR name[128];
+  stkFormatUniqueBlockName(name, 11);
+  EXPECT_EQ(std::u16string(name), u"Unique_Block_12");
+  EXPECT_EQ(stkIsUniqueBlockName(u"unique_block_x"), 1);
+  EXPECT_EQ(stkIsUniqueBlockName(u"Unique_Bloc"), 0);
+}
+
+TEST_F(StockRecords, SidesAreNormalised) {
+  struct Case {
+    const char* text;
+    uint16_t sides;
+    bool twoSided;
+  } cases[] = {
+      {"stock S\n  page 1 1\n  sides 1\npart A\npart B\n", 2, false},
+      {"stock S\n  page 1 1\n  sides 2\npart A\npart B\n", 2, true},
+      {"stock S\n  page 1 1\n  sides 1\npart A\n  front Outside\npart B\n", 1, false},  // side names: untouched
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Built b = Build(c.text);
+    ASSERT_TRUE(LoadAt(Save(b.bytes, folder_, "s.dbx"), b.layout.recordOffsets[0], &s_));
+    EXPECT_EQ(stkSidesPerLabel(&s_), c.sides);
+    for (int32_t j = 0; j < s_.parts; ++j) EXPECT_EQ((stkPartFlags(&s_, j) & STK_PART_TWO_SIDED) != 0, c.twoSided);
+    stkFreeStock(&s_);
+  }
+}
+
+TEST_F(StockRecords, PartSelection) {
+  Built b = Build(kChained);
+  const std::string path = Save(b.bytes, folder_, "c.dbx");
+  struct Case {
+    int32_t selection;
+    std::vector<std::string> blocks;
+    std::vector<std::vector<int>> chains;
+  } cases[] = {
+      {0, {"A", "B", "C"}, {{2, 3}, {4}, {}}},
+      {1, {"A", "B", "C"}, {{2, 3}, {4}, {}}},
+      {-1, {"A"}, {{2, 3}}},
+      {-2, {"B"}, {{4}}},
+      {-3, {"C"}, {{}}},
+      {3, {"C", "A", "B"}, {{}, {2, 3}, {4}}},
+      {2, {"B", "A", "C"}, {{4}, {2, 3}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    ASSERT_TRUE(LoadAt(path, b.layout.recordOffsets[0], &s_));
+    ASSERT_EQ(stkApplyPartSelection(&s_, c.selection), 1);
+    EXPECT_EQ(BlockNames(&s_), c.blocks);
+    size_t chained = 0;
+    for (int32_t j = 0; j < s_.parts; ++j) {
+      EXPECT_EQ(ChainColumns(&s_, j), c.chains[j]);
+      chained += c.chains[j].size();
+    }
+    EXPECT_EQ(s_.items, s_.parts + chained);
+    // Per-part tables move with their parts.
+    for (int32_t j = 0; j < s_.parts; ++j) {
+      int32_t hole = 0;
+      stkStockCentreHole(&s_, j, &hole, nullptr);
+      EXPECT_EQ(hole, c.blocks[j] == "B" ? stockbuild::FromMm(15) : 0);
+      EXPECT_EQ(gxle::Get32(s_.offsets + 8 * j), c.blocks[j] == "A" ? 1u : 0u);
+    }
+    stkFreeStock(&s_);
+  }
+  ASSERT_TRUE(LoadAt(path, b.layout.recordOffsets[0], &s_));
+  EXPECT_EQ(stkApplyPartSelection(&s_, 4), 0);   // no fourth part
+  EXPECT_EQ(stkApplyPartSelection(&s_, -4), 0);
+  ASSERT_EQ(stkSwapParts(&s_, 0, 2), 1);
+  EXPECT_EQ(BlockNames(&s_), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(ChainColumns(&s_, 2), (std::vector<int>{2, 3}));
+}
+
+TEST_F(StockRecords, SelectionLocations) {
+  const std::string folder = kvtest::NewTempDir();
+  Save(Build(kChained).bytes, folder, "c.dbx");
+  ASSERT_EQ(stkScanStockFolder(U(folder + "/").c_str()), 1);
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* entry = stkFindStockId(stkStockFileTable()->entries[0].file, 7100);
+  EXPECT_EQ(stkResolveRef(nullptr, &file, u"#7100"), entry);
+  EXPECT_EQ(stkResolveRef(nullptr, &file, u"#7100,0"), entry);
+  LABELSTOCKLOCSTR* two = stkResolveRef(nullptr, &file, u"#7100,2");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->kind, STKLOC_SELECTION);
+  EXPECT_EQ(stkResolveRef(nullptr, &file, u"#7100,2"), two);
+  LABELSTOCKLOCSTR* only = stkResolveRef(nullptr, &file, u"#7100,-2");
+  ASSERT_NE(only, two);
+  ASSERT_EQ(stkLoadStock(nullptr, file, only, &s_), 1);
+  EXPECT_EQ(BlockNames(&s_), std::vector<std::string>{"B"});
+}
+
+TEST_F(StockRecords, AttributesAndQuickStart) {
+  struct Case {
+    const char* value;
+    int32_t quick;
+  } cases[] = {{"yes", 1}, {"TRUE", 1}, {"2", 1}, {"0", 0}, {"no", 0}};
+  for (bool utf16 : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      std::string text = std::string("stock S\n  page 1 1\n  attribute CustomPrintType = x\n  attribute QuickStart = ") +
+                         c.value + "\npart A\n";
+      Built b = Build(text, 0x50010, utf16);
+      ASSERT_TRUE(LoadAt(Save(b.bytes, folder_, "a.dbx"), b.layout.recordOffsets[0], &s_));
+      EXPECT_EQ(stkIsQuickStart(&s_), c.quick);
+      EXPECT_EQ(A(stkGetAttribute(&s_, u"customprinttype", u"def")), "x");
+      EXPECT_EQ(A(stkGetAttribute(&s_, u"Missing", u"def")), "def");
+      stkFreeStock(&s_);
+    }
+  // Without an attribute block the default is given.
+  Built b = Build("stock S\n  page 1 1\npart A\n");
+  ASSERT_TRUE(LoadAt(Save(b.bytes, folder_, "n.dbx"), b.layout.recordOffsets[0], &s_));
+  EXPECT_EQ(s_.attributes, nullptr);
+  EXPECT_EQ(A(stkGetAttribute(&s_, u"quickstart", u"def")), "def");
+  EXPECT_EQ(stkIsQuickStart(&s_), 0);
+}
+
+// A damaged record is refused; the other records and the directories of
+// the same file stay usable.
+TEST_F(StockRecords, DamagedRecordsAreRefused) {
+  const char* text = R"(
+stock First
+  id 1
+  page 1 1
+part P
+stock Middle
+  id 2
+  page 1 1
+  attribute quickstart = yes
+part A
+  type T
+  hole 10
+chain
+  grid 2 2
+part B
+stock Last
+  id 3
+  page 1 1
+part P
+)";
+  Built good = Build(text);
+  const size_t rec = good.layout.recordOffsets[1];
+  const size_t part0 = PartAt(good.bytes, rec, 0);
+  const size_t sheet = SheetAt(good.bytes, rec);
+  const size_t chain0 = sheet + 22 + 46 * 2 + 8 * 2 /*holes*/;
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    int width;
+  } cases[] = {
+      {"no appearance", rec, 0, 16},
+      {"no part", rec + 2, 0, 16},
+      {"26 parts", rec + 2, 26, 16},
+      {"fewer items than parts", rec + 4, 1, 16},
+      {"26 items", rec + 4, 26, 16},
+      {"pool larger than the body", rec + 6, 0xFFFF, 16},
+      {"body past the end of the file", rec + 8, 0x7FFFFFFF, 32},
+      {"tables too small for the parts", rec + 8, Get16(good.bytes, rec + 6) + 40u, 32},
+      {"tables one byte short of the chained item", rec + 8, Get32(good.bytes, rec + 8) - 1, 32},
+      {"part chain beyond the chained items", part0 + 40, 2, 16},
+      {"chain link beyond the chained items", chain0 + 24, 5, 16},
+      {"chained item owned by a missing part", chain0 + 26, 2, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> b = good.bytes;
+    if (c.width == 16)
+      Put16(b, c.at, c.value);
+    else
+      Put32(b, c.at, c.value);
+    const std::string path = Save(b, folder_, "r.dbx");
+    LABELSTOCKFILESTR f{};
+    ASSERT_EQ(stkReadStockFile(U(path).c_str(), &f), 1);
+    EXPECT_EQ(stkLoadStock(nullptr, &f, stkFindStockId(&f, 2), &s_), 0);
+    EXPECT_EQ(s_.tables, nullptr);
+    EXPECT_EQ(stkLoadStock(nullptr, &f, stkFindStockId(&f, 1), &s_), 1);
+    stkFreeStock(&s_);
+    EXPECT_EQ(stkLoadStock(nullptr, &f, stkFindStockId(&f, 3), &s_), 1);
+    EXPECT_EQ(A(stkAppearanceName(&s_, 0)), "Last");
+    stkFreeStock(&s_);
+    stkFreeStockFile(&f);
+  }
+  // Damaged strings and attribute blocks read as empty or absent.
+  std::vector<uint8_t> b = good.bytes;
+  Put16(b, part0, 0xFFF0);  // block name outside the pool
+  const size_t poolAt = rec + 12 + (Get32(b, rec + 8) - Get16(b, rec + 6));
+  Put32(b, poolAt, 0x7FFFFFFF);  // attribute count far beyond the pairs
+  ASSERT_TRUE(LoadAt(Save(b, folder_, "p.dbx"), static_cast<uint32_t>(rec), &s_));
+  EXPECT_EQ(A(stkPartBlockName(&s_, 0)), "");
+  EXPECT_EQ(A(stkGetAttribute(&s_, u"quickstart", u"def")), "yes");
+  EXPECT_EQ(A(stkGetAttribute(&s_, u"other", u"def")), "def");
+  EXPECT_EQ(A(stkAppearanceName(&s_, 5)), "");
+  EXPECT_EQ(stkPartItem(&s_, 2), nullptr);
+}
+
+// A side-names table that would pass the end of the tables reads as absent.
+TEST_F(StockRecords, SideNamesPastTheTablesAreDropped) {
+  Built b = Build("stock S\n  page 1 1\npart A\npart B\n");
+  const size_t rec = b.layout.recordOffsets[0];
+  const size_t flags = SheetAt(b.bytes, rec) + 18;
+  Put32(b.bytes, flags, Get32(b.bytes, flags) | STK_SHEET_SIDENAMES);
+  ASSERT_TRUE(LoadAt(Save(b.bytes, folder_, "n.dbx"), static_cast<uint32_t>(rec), &s_));
+  EXPECT_EQ(s_.sideNames, nullptr);
+  EXPECT_EQ(s_.parts, 2);
+}
+
+// Random damage anywhere in a stock file never reads outside a buffer.
+TEST_F(StockRecords, RandomDamageIsContained) {
+  Built good = Build(kChained);
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> b = good.bytes;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < flips; ++i) b[rng() % b.size()] = static_cast<uint8_t>(rng());
+    const std::string path = Save(b, folder_, "f.dbx");
+    LABELSTOCKFILESTR f{};
+    if (stkReadStockFile(U(path).c_str(), &f)) {
+      for (uint16_t i = 0; i < f.idCount; ++i)
+        for (int32_t sel : {0, 2, -2}) {
+          LABELSTOCKSTR s{};
+          LABELSTOCKSELLOCSTR loc{{STKLOC_SELECTION, f.ids[i].appearance, f.ids[i].offset}, 0, static_cast<int16_t>(sel), nullptr};
+          if (stkLoadStock(nullptr, &f, &loc.head, &s)) {
+            for (int32_t j = 0; j < s.parts; ++j) {
+              stkPartBlockName(&s, j);
+              stkPartTypeName(&s, j);
+            }
+            stkGetAttribute(&s, u"quickstart", nullptr);
+            stkAppearanceName(&s, 0);
+          }
+          stkFreeStock(&s);
+        }
+      for (uint32_t i = 0; i < f.catalogue.head.count; ++i) stkGetCatalogueString(&f, f.catalogue.entries[i].name);
+    }
+    stkFreeStockFile(&f);
+  }
+}
+
+// A custom stock written to a file and read back.
+CUSTOMSTOCKSTR MakeCustom() {
+  CUSTOMSTOCKSTR c{};
+  gxCopyString(c.name, u"My stock", 384);
+  c.appearanceValue = 0xFFFFFFFC;
+  c.red = 10, c.green = 20, c.blue = 30;
+  c.layout.flags = 1;
+  c.layout.pageWidth = 9920;
+  c.layout.pageHeight = 14030;
+  c.layout.blocks = 2;
+  c.layout.items = 3;
+  c.layout.sides = 2;
+  c.layout.sheets = 1;
+  CUSTOMSTOCKITEM& a = c.items[0];
+  gxCopyString(a.blockName, u"Front", 128);
+  gxCopyString(a.typeName, u"JewelInsert", 128);
+  gxCopyString(a.frontName, u"Outside", 128);
+  gxCopyString(a.backName, u"Inside", 128);
+  a.red = 255;
+  a.blockKind = 2;
+  a.geometry = LABELPARTSTR{static_cast<uint16_t>(GEO_ROT90 | GEO_TWO_SIDED), 1, 2, 100, 200, 5669, 4000,
+                            6000, 4200, 10, 20, 30, 40, 2, 0, 0, 0};
+  CUSTOMSTOCKITEM& b = c.items[1];
+  gxCopyString(b.blockName, u"Disc", 128);
+  gxCopyString(b.typeName, u"DiscLabel", 128);
+  gxCopyString(b.frontName, u"Outside", 128);
+  b.geometry = LABELPARTSTR{static_cast<uint16_t>(GEO_DISC | GEO_NO_OUTLINE), 1, 1, 300, 400, 5528, 5528,
+                            0, 0, 0, 0, 0, 0, 0, 0, 1937, 50};
+  c.items[2].geometry = LABELPARTSTR{GEO_SPANS, 3, 1, 500, 600, 0, 0, 7000, 800, 0, 0, 0, 0, 0, 0, 0, 0};
+  stkAddAttribute(&c, u"PrintExportImage", u"same");
+  stkAddAttribute(&c, u"quickstart", u"same");
+  return c;
+}
+
+TEST_F(StockRecords, WrittenStockReadsBack) {
+  CUSTOMSTOCKSTR c = MakeCustom();
+  const std::string path = folder_ + "/w.bin";
+  GXFILE f = gxOpen(U(path).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(gxWrite("0123456789", 10, 1, f), 1);
+  EXPECT_EQ(stkWriteStockToFile(&c, f), 10u);
+  gxClose(f);
+  ASSERT_TRUE(LoadAt(path, 10, &s_));
+  EXPECT_EQ(A(stkAppearanceName(&s_, 0)), "My stock");
+  EXPECT_EQ(gxle::Get32(s_.appearance + 4), 0xFFFFFFFCu);
+  EXPECT_EQ(s_.appearance[14], 10);  // red
+  EXPECT_EQ(s_.appearanceParts[2], 255);
+  EXPECT_EQ(s_.parts, 2);
+  EXPECT_EQ(s_.items, 3);
+  EXPECT_EQ(stkPageWidth(&s_), 9920u);
+  EXPECT_EQ(stkSheetFlags(&s_) & 0x1FFF, STK_SHEET_UTF16 | STK_SHEET_SIDENAMES | STK_SHEET_ATTRIBUTES |
+                                             STK_SHEET_OFFSETS | STK_SHEET_HOLES | STK_SHEET_LANDSCAPE);
+  EXPECT_EQ(BlockNames(&s_), (std::vector<std::string>{"Front", "Disc"}));
+  EXPECT_EQ(A(stkPartTypeName(&s_, 1)), "DiscLabel");
+  // The rotated part stores its sizes, margins and offsets in sheet orientation.
+  const uint8_t* p = stkPartItem(&s_, 0);
+  EXPECT_EQ(gxle::Get32(p + 32), 4000u);
+  EXPECT_EQ(gxle::Get32(p + 36), 5669u);
+  EXPECT_EQ(gxle::Get32(p + 24), 20u);
+  EXPECT_EQ(gxle::Get32(s_.offsets), 40u);
+  EXPECT_EQ(stkPartFlags(&s_, 0), STK_PART_ROT90 | STK_PART_TWO_SIDED | STK_PART_KIND2);
+  EXPECT_EQ(stkPartFlags(&s_, 1), STK_PART_DISC | STK_PART_NO_OUTLINE);
+  EXPECT_EQ(gxle::Get16(p + 40), 1u);  // first chained item
+  EXPECT_EQ(ChainColumns(&s_, 0), std::vector<int>{3});
+  EXPECT_EQ(gxle::Get32(s_.chained) & 3, 2u);  // spans
+  int32_t hole = 0, bleed = 0;
+  stkStockCentreHole(&s_, 1, &hole, &bleed);
+  EXPECT_EQ(hole, 1937);
+  EXPECT_EQ(bleed, 50);
+  EXPECT_EQ(A(stkGetString(&s_, gxle::Get16(s_.sideNames))), "Outside");
+  EXPECT_EQ(gxle::Get16(s_.sideNames), gxle::Get16(s_.sideNames + 4));  // equal strings share one copy
+  // Two attributes with the same value read back as two pairs.
+  EXPECT_EQ(gxle::Get32(s_.pool), 2u);
+  EXPECT_EQ(A(stkGetAttribute(&s_, u"printexportimage", nullptr)), "same");
+  EXPECT_EQ(stkIsQuickStart(&s_), 0);
+  EXPECT_EQ(A(stkGetAttribute(&s_, u"QUICKSTART", nullptr)), "same");
+  stkFreeCustomStock(&c);
+}
+
+TEST_F(StockRecords, WrittenBodySize) {
+  CUSTOMSTOCKSTR c = MakeCustom();
+  c.items[1].geometry.holeSize = 0;  // offsets, no holes
+  GXMEMBLOCK block{};
+  gxMemBlockOpen(&block);
+  ASSERT_EQ(stkWriteStockToBlock(&block, &c, 0), 1);
+  const uint8_t* r = block.buffer;
+  const uint32_t pool = gxle::Get16(r + 6), body = gxle::Get32(r + 8), I = gxle::Get16(r + 4);
+  EXPECT_EQ(body, pool + 22 + 32 + 2 * 58 + 28 * (I - 2));
+  EXPECT_EQ(static_cast<uint32_t>(block.used), 12 + body);
+  // A chain link naming a slot outside the stock is not written.
+  c.items[0].geometry.next = 5;
+  EXPECT_EQ(stkWriteStockToBlock(&block, &c, 0), 0);
+  EXPECT_EQ(static_cast<uint32_t>(block.used), 12 + body);  // the old contents stay
+  gxMemBlockClose(&block);
+  stkFreeCustomStock(&c);
+}
+
+// Artwork blocks follow a copied record; references are repointed to
+// (id << 24) | position. A block whose length passes its file is refused.
+TEST_F(StockRecords, CopyWithArtwork) {
+  Built b = Build("stock S\n  id 1\n  page 1 1\npart A\npart B\n");
+  const size_t rec = b.layout.recordOffsets[0];
+  std::vector<uint8_t> art = {20, 0, 0, 0, 1, 0};  // n = 20, one record
+  for (int i = 0; i < 20; ++i) art.push_back(static_cast<uint8_t>(i + 1));
+  const uint32_t artAt = static_cast<uint32_t>(b.bytes.size());
+  b.bytes.insert(b.bytes.end(), art.begin(), art.end());
+  Put32(b.bytes, rec + 12 + 8, artAt);            // sheet artwork
+  Put32(b.bytes, rec + 12 + 16 + 8 + 4, artAt);   // part B artwork
+  std::string path = Save(b.bytes, folder_, "art.dbx");
+  LABELSTOCKFILESTR f{};
+  ASSERT_EQ(stkReadStockFile(U(path).c_str(), &f), 1);
+  ASSERT_EQ(stkLoadStock(nullptr, &f, stkFindStockId(&f, 1), &s_), 1);
+  LABELARTREFSTR ref;
+  EXPECT_EQ(stkSetArtRef(&ref, &f, artAt), 1);
+  EXPECT_EQ(stkArtBlockSize(&ref), 26u);
+  GXMEMBLOCK block{};
+  gxMemBlockOpen(&block);
+  ASSERT_EQ(stkWriteArtRefs(&block, &f, &s_, 7), 1);
+  const uint32_t recordBytes = 12 + s_.tableBytes + s_.poolBytes;
+  ASSERT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 26);
+  EXPECT_EQ(gxle::Get32(block.buffer + 12 + 8), (7u << 24) | recordBytes);
+  EXPECT_EQ(gxle::Get32(block.buffer + 12 + 16 + 8 + 4), (7u << 24) | (recordBytes + 26));
+  EXPECT_EQ(std::vector<uint8_t>(block.buffer + recordBytes, block.buffer + recordBytes + 26), art);
+  // Artwork whose record length runs past the end of the file.
+  std::vector<uint8_t> bad = b.bytes;
+  Put16(bad, artAt, 0x7FFF);
+  path = Save(bad, folder_, "bad.dbx");
+  LABELSTOCKFILESTR g{};
+  ASSERT_EQ(stkReadStockFile(U(path).c_str(), &g), 1);
+  EXPECT_EQ(stkWriteArtRefs(&block, &g, &s_, 7), 0);
+  EXPECT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 26);  // unchanged
+  Put16(bad, artAt, 20);
+  Put16(bad, artAt + 2, 0x4000);  // a picture extension that is not there
+  path = Save(bad, folder_, "bad2.dbx");
+  EXPECT_EQ(stkSetArtRef(&ref, &g, artAt), 1);
+  EXPECT_EQ(stkArtBlockSize(&ref), 0u);
+  gxMemBlockClose(&block);
+  stkFreeStockFile(&f);
+  stkFreeStockFile(&g);
+}
+
+}  // namespace
