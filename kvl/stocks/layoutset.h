@@ -112,4 +112,8 @@ struct LAYOUTSETSTR {
   BLOCKSTR* blocks[LAYOUTSET_MAX_LAYOUTS];  // 25 per layout
   int32_t embeddedCount;
   EMBEDDEDSTOCKSTR* embedded;
+  // Further members read and written by the document windows and the
+  // document store.
+  uint16_t flags;    // 0x2 quick start; the document body keeps the word
+  int32_t viewMode;  // 1 sheet view, 2 label view
 };

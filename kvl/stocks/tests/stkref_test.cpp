@@ -1,0 +1,269 @@
+// Stock references and locations; embedded stocks.
+#include <cstring>
+
+#include "stktest.h"
+
+using namespace stktest;
+
+namespace {
+
+TEST(StockRefs, ParseTable) {
+  struct Case {
+    const char16_t* text;
+    int32_t result;
+    int32_t idOrOffset, selection, embedded;
+  } cases[] = {
+      {u"#1649", 1, 1649, 0, -1},
+      {u"#1649,0", 1, 1649, 0, -1},
+      {u"#1649,3", 1, 1649, 3, -1},
+      {u"#1649,-2", 1, 1649, -2, -1},
+      {u"#  77,  4x", 1, 77, 4, -1},
+      {u"#12 ,4", 1, 12, 0, -1},  // the comma must follow the number
+      {u"#", 1, 0, 0, -1},
+      {u"#99999999999", 1, INT32_MAX, 0, -1},
+      {u"%5", 1, 0, 0, 5},
+      {u"%5,1", 1, 1, 0, 5},
+      {u"%  5 x,2", 1, 2, 0, 5},
+      {u"%-1,0", 1, 0, 0, -1},
+      {u"$/no/such/file.kvt", 0, -7, 0, -1},
+      {u"", 0, -7, 0, -1},
+      {u"X12", 0, -7, 0, -1},
+      {u"1649", 0, -7, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(A(c.text));
+    GXCHAR path[GX_MAX_PATH] = u"old";
+    int32_t idOrOffset = -7, selection = 9, embedded = 9;
+    EXPECT_EQ(stkParseRef(c.text, path, &idOrOffset, &selection, &embedded), c.result);
+    EXPECT_EQ(idOrOffset, c.idOrOffset);
+    EXPECT_EQ(selection, c.selection);
+    EXPECT_EQ(embedded, c.embedded);
+    if (c.result) {
+      EXPECT_EQ(path[0], 0);
+    }
+  }
+  // Outputs that a form needs must be given.
+  int32_t n = 0;
+  EXPECT_EQ(stkParseRef(u"#12", nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(stkParseRef(u"%12", nullptr, &n, nullptr, nullptr), 0);
+  EXPECT_EQ(stkParseRef(u"$x", nullptr, &n, nullptr, nullptr), 0);
+  EXPECT_EQ(stkParseRef(nullptr, nullptr, &n, nullptr, nullptr), 0);
+
+  EXPECT_EQ(stkIsEmbeddedRef(u"%3,0"), 1);
+  EXPECT_EQ(stkIsEmbeddedRef(u"%0"), 1);
+  EXPECT_EQ(stkIsEmbeddedRef(u"%-3"), 0);
+  EXPECT_EQ(stkIsEmbeddedRef(u"#3"), 0);
+  EXPECT_EQ(stkIsEmbeddedRef(nullptr), 0);
+  EXPECT_EQ(stkRefCatalogueId(u"#2001,2"), 2001);
+  EXPECT_EQ(stkRefCatalogueId(u"%2001"), 0);
+}
+
+TEST(StockRefs, Formatting) {
+  GXCHAR b[16];
+  EXPECT_EQ(stkFormatCatalogueRef(b, 16, 1649, -2), 0);
+  EXPECT_EQ(std::u16string(b), u"#1649,-2");
+  EXPECT_EQ(stkFormatEmbeddedRef(b, 16, 3, 1), 1);
+  EXPECT_EQ(std::u16string(b), u"%3,1");
+  EXPECT_EQ(stkFormatPathRef(b, 16, u"/a/b.kvt"), 1);
+  EXPECT_EQ(std::u16string(b), u"$/a/b.kvt");
+  EXPECT_EQ(stkFormatPathRef(b, 6, u"/a/b.kvt"), 1);  // cut at the length
+  EXPECT_EQ(std::u16string(b), u"$/a/b");
+  EXPECT_EQ(stkFormatCatalogueRef(b, 4, 1649, 0), 0);
+  EXPECT_EQ(std::u16string(b), u"#16");
+}
+
+TEST(StockRefs, FileLocationsAreShared) {
+  LABELSTOCKFILESTR* f1 = nullptr;
+  LABELSTOCKFILESTR* f2 = nullptr;
+  LABELSTOCKLOCSTR* a = stkMakeFileLoc(&f1, u"/x/Stock.kvt", 100, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->kind, STKLOC_FILE);
+  EXPECT_EQ(a->offset, 100u);
+  EXPECT_EQ(std::u16string(f1->path), u"/x/Stock.kvt");
+  EXPECT_EQ(stkMakeFileLoc(&f2, u"/X/STOCK.KVT", 100, 0), a);  // paths compare without case
+  EXPECT_EQ(f2, f1);
+  EXPECT_NE(stkMakeFileLoc(&f2, u"/x/Stock.kvt", 200, 0), a);
+  // Keyed locations store their path and leave the file record out null.
+  LABELSTOCKLOCSTR* k = stkMakeFileLoc(&f2, u"/x/file.dbx", 5000, 7);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(f2, nullptr);
+  EXPECT_EQ(k->kind, STKLOC_NAMED);
+  EXPECT_EQ(k->offset, 7u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const GXCHAR*>(reinterpret_cast<const uint8_t*>(k) + k->appearance)),
+            u"/x/file.dbx");
+  EXPECT_EQ(stkMakeFileLoc(nullptr, u"/x/FILE.dbx", 0, 7), k);
+  EXPECT_EQ(stkMakeFileLoc(nullptr, u"", 0, 0), nullptr);
+  EXPECT_EQ(stkReleaseLoc(a), 1);
+  // No document store yet: "$" references do not resolve.
+  EXPECT_EQ(stkResolveRef(nullptr, &f1, u"$/x/Stock.kvt"), nullptr);
+}
+
+// A record of a named-file location (kind -2) loads from its stored path.
+TEST(StockRefs, NamedLocationLoads) {
+  Built b = Build("stock Named\n  id 1\n  page 1 1\npart P\n");
+  const std::string path = Save(b.bytes, kvtest::NewTempDir(), "n.dbx");
+  LABELSTOCKLOCSTR* loc = stkMakeFileLoc(nullptr, U(path).c_str(), 0, b.layout.recordOffsets[0]);
+  LABELSTOCKSTR s{};
+  ASSERT_EQ(stkLoadStock(nullptr, nullptr, loc, &s), 1);
+  EXPECT_EQ(A(stkAppearanceName(&s, 0)), "Named");
+  stkFreeStock(&s);
+}
+
+TEST(StockRefs, StockName) {
+  stkResetStockFilesForTest();
+  GXCHAR name[64];
+  stkStockName(nullptr, u"#2003,0", name, 64);
+  EXPECT_EQ(std::u16string(name), u"DVD case cover (A4)");
+  stkStockName(nullptr, u"#2003", name, 4);
+  EXPECT_EQ(std::u16string(name), u"DVD");
+  stkStockName(nullptr, u"#999999", name, 64);
+  EXPECT_EQ(std::u16string(name), u"");
+  stkStockName(nullptr, u"", name, 64);
+  EXPECT_EQ(std::u16string(name), u"");
+  stkResetStockFilesForTest();
+}
+
+// ---------------------------------------------------------------------------
+// Embedded stocks.
+
+class EmbeddedStocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_.marker = 95;
+    set_.layoutCount = 1;
+    set_.blocks[0] = blocks_;
+  }
+  void TearDown() override { stkFreeEmbeddedStocks(&set_); }
+  // Embeds a stock and lets block b use it.
+  int32_t Embed(const char16_t* text, int32_t block, int32_t custom = 0) {
+    GXCHAR ref[STK_REF_CHARS];
+    int32_t id = -9;
+    EXPECT_NE(stkEmbedStock(&set_, text, ref, STK_REF_CHARS, 0, &id, custom), nullptr);
+    if (block >= 0) gxCopyString(blocks_[block].stockRef, ref, STK_REF_CHARS);
+    return id;
+  }
+  std::vector<int32_t> Ids() const {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < set_.embeddedCount; ++i) out.push_back(set_.embedded[i].id);
+    return out;
+  }
+  LAYOUTSETSTR set_{};
+  BLOCKSTR blocks_[LAYOUT_MAX_BLOCKS]{};
+};
+
+TEST_F(EmbeddedStocks, IdsAndRelease) {
+  EXPECT_EQ(Embed(u"#2001,0", 0), 1);  // empty table
+  EXPECT_EQ(Embed(u"#2002,0", 1), 2);
+  EXPECT_EQ(Embed(u"#2003,0", 2), 3);  // 1 and 2 in use
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2, 3}));
+  // No block uses 1 any more: it is released and its slot takes the new id.
+  blocks_[0].stockRef[0] = 0;
+  EXPECT_EQ(Embed(u"#2101,0", 0), 4);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{4, 2, 3}));
+  // No block uses 3 (the last entry): it is cut off the array.
+  blocks_[2].stockRef[0] = 0;
+  EXPECT_EQ(Embed(u"#2102,0", 2), 3);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{4, 2, 3}));
+  // Released entries at the end are trimmed; the id is the largest free
+  // value up to the number of entries before the passes + 1 (here 4, taken).
+  blocks_[2].stockRef[0] = 0;
+  blocks_[1].stockRef[0] = 0;
+  EXPECT_EQ(Embed(u"#2103,0", 1), 3);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{4, 3}));
+}
+
+TEST_F(EmbeddedStocks, ExampleOfTheThirdId) {
+  EXPECT_EQ(Embed(u"#2001,0", 0), 1);
+  EXPECT_EQ(Embed(u"#2002,0", 1), 2);
+  blocks_[0].stockRef[0] = 0;
+  EXPECT_EQ(Embed(u"#2003,0", 0), 3);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{3, 2}));
+}
+
+// A layout installed from an embedded stock keeps it in use even though its
+// blocks keep their own references empty.
+TEST_F(EmbeddedStocks, LayoutStockKeepsItsEntry) {
+  EXPECT_EQ(Embed(u"#2001,0", -1), 1);
+  gxCopyString(set_.layouts[0].stockRef, u"%1,0", STK_REF_CHARS);
+  EXPECT_EQ(stkEmbeddedStockInUse(&set_, 1), 1);
+  EXPECT_EQ(Embed(u"#2002,0", 0), 2);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(EmbeddedStocks, SameReferenceAndNames) {
+  GXCHAR ref[STK_REF_CHARS];
+  int32_t id = 0;
+  GXMEMBLOCK* block = stkEmbedStock(&set_, u"#2001,0", ref, STK_REF_CHARS, 2, &id, 0);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::u16string(ref), u"%1,2");
+  gxCopyString(blocks_[0].stockRef, ref, STK_REF_CHARS);
+  EXPECT_EQ(A(stkEmbeddedStockName(&set_, u"%1,0")), "#2001,0");
+  EXPECT_EQ(A(stkEmbeddedStockName(&set_, u"#2001,0")), "#2001,0");  // not embedded: the text itself
+  EXPECT_EQ(stkEmbeddedStockVariant(&set_, u"%1"), 0);
+  // Embedding the same embedded reference again: same entry, new custom flag,
+  // and the source becomes its own reference.
+  EXPECT_EQ(stkEmbedStock(&set_, u"%1,0", ref, STK_REF_CHARS, 0, &id, 1), block);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(stkEmbeddedStockVariant(&set_, u"%1"), 1);
+  EXPECT_EQ(A(stkEmbeddedStockName(&set_, u"%1")), "%1,0");
+  EXPECT_EQ(stkHasEmbeddedStock(&set_, u"%1"), 1);
+  EXPECT_EQ(stkHasEmbeddedStock(&set_, u"%2"), 0);
+  EXPECT_EQ(stkHasEmbeddedStock(&set_, u"%0"), 0);
+  EXPECT_EQ(stkHasEmbeddedStock(nullptr, u"%1"), 0);
+}
+
+// A catalogue stock is copied into the document and read back equal through
+// its embedded reference; a custom stock the same way.
+TEST_F(EmbeddedStocks, EmbeddedStockReadsBackEqual) {
+  stkResetStockFilesForTest();
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(nullptr, &file, u"#2002,0");
+  LABELSTOCKSTR original{};
+  ASSERT_EQ(stkLoadStock(nullptr, file, loc, &original), 1);
+  GXCHAR ref[STK_REF_CHARS];
+  int32_t id = 0;
+  GXMEMBLOCK* block = stkEmbedStock(&set_, u"#2002,0", ref, STK_REF_CHARS, 0, &id, 0);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(stkWriteArtRefs(block, file, &original, id), 1);
+  gxCopyString(blocks_[0].stockRef, ref, STK_REF_CHARS);
+  // Without a layout set an embedded reference does not resolve.
+  EXPECT_EQ(stkResolveRef(nullptr, &file, ref), nullptr);
+  LABELSTOCKLOCSTR* eloc = stkResolveRef(&set_, &file, ref);
+  ASSERT_NE(eloc, nullptr);
+  EXPECT_EQ(eloc->kind, STKLOC_EMBEDDED);
+  EXPECT_EQ(file->owner, &set_);
+  LABELSTOCKSTR copy{};
+  ASSERT_EQ(stkLoadStock(&set_, file, eloc, &copy), 1);
+  EXPECT_EQ(copy.tableBytes, original.tableBytes);
+  EXPECT_EQ(0, std::memcmp(copy.tables, original.tables, original.tableBytes));
+  EXPECT_EQ(copy.poolBytes, original.poolBytes);
+  EXPECT_EQ(0, std::memcmp(copy.pool, original.pool, original.poolBytes));
+  stkFreeStock(&copy);
+  // ",1" selects appearance 1 of the embedded stock.
+  eloc = stkResolveRef(&set_, &file, u"%1,1");
+  ASSERT_NE(eloc, nullptr);
+  EXPECT_EQ(eloc->appearance, 1);
+  // A location of an entry without a record fails to load.
+  LABELSTOCKLOCSTR* empty = stkMakeEmbeddedLoc(&set_, &file, 9, 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(stkLoadStock(&set_, file, empty, &copy), 0);
+  EXPECT_EQ(stkMakeEmbeddedLoc(&set_, &file, 256, 0), nullptr);  // ids stay below 256
+  stkFreeStock(&original);
+  stkResetStockFilesForTest();
+}
+
+// A damaged record in an embedded stock's memory block is refused.
+TEST_F(EmbeddedStocks, DamagedEmbeddedRecord) {
+  int32_t id = 0;
+  GXMEMBLOCK* block = stkEmbedStock(&set_, u"#2001,0", nullptr, 0, 0, &id, 1);
+  ASSERT_NE(block, nullptr);
+  const uint8_t head[12] = {1, 0, 1, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0};  // body far past the block
+  ASSERT_GE(gxMemBlockAlloc(block, head, sizeof head), 0);
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkMakeEmbeddedLoc(&set_, &file, id, 0);
+  LABELSTOCKSTR s{};
+  EXPECT_EQ(stkLoadStock(&set_, file, loc, &s), 0);
+  EXPECT_EQ(stkLoadStock(nullptr, file, loc, &s), 0);
+}
+
+}  // namespace
