@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/appentry.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/codepage.h"
@@ -358,6 +359,28 @@ TEST_F(StockFiles, EmptyTemplatesFolderEndsTheProgram) {
       },
       ::testing::ExitedWithCode(0),
       "box .*\"DBX Error\" \"The DBX file was created for a different version of Korvaline\"");
+}
+
+// The designer itself: started with an empty templates folder it shows the
+// box from its application initialisation and ends with exit code 0.
+TEST_F(StockFiles, DesignerEndsWithoutStockFiles) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string folder = kvtest::NewTempDir();
+  EXPECT_EXIT(
+      {
+        gxTraceCapture(true);
+        std::atexit(PrintTraceAtExit);
+        gxCfgOpen(u"BCPlumerix");
+        std::string up;
+        for (char16_t c : std::u16string(gxProgPath()).substr(1))
+          if (c == u'/') up += "../";
+        gxWriteCfgString(u"Templates", u"Directory", U(up + folder.substr(1) + "/").c_str());
+        char arg0[] = "kvl";
+        char* argv[] = {arg0};
+        appRunProgram(1, argv, nullptr);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "slot appInit\n.*box 0 \"DBX Error\" \"The DBX file was created for a different version of Korvaline\"");
 }
 
 }  // namespace
