@@ -593,11 +593,13 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     uint8_t n[4];
     Put32(n, static_cast<uint32_t>(cs->attributeCount));
     ok = gxMemBlockAlloc(&pool, n, 4) >= 0;
-    for (int32_t i = 0; ok && i < cs->attributeCount; ++i) {
-      const CUSTOMSTOCKATTR& a = cs->attributes[i];
-      ok = gxMemBlockAlloc(&pool, a.name, static_cast<uint32_t>(Len16(a.name) + 1) * 2) >= 0 &&
-           gxMemBlockAlloc(&pool, a.value, static_cast<uint32_t>(Len16(a.value) + 1) * 2) >= 0;
-    }
+    // Each name and value in full (not shared), little-endian.
+    auto raw = [&](const GXCHAR* t) {
+      std::vector<uint8_t> b(static_cast<size_t>(Len16(t) + 1) * 2, 0);
+      for (size_t k = 0; k + 2 < b.size(); k += 2) Put16(&b[k], t[k / 2]);
+      return gxMemBlockAlloc(&pool, b.data(), static_cast<uint32_t>(b.size())) >= 0;
+    };
+    for (int32_t i = 0; ok && i < cs->attributeCount; ++i) ok = raw(cs->attributes[i].name) && raw(cs->attributes[i].value);
   }
   const uint16_t stockName = str(cs->name);
   uint16_t front[STK_MAX_ITEMS], back[STK_MAX_ITEMS], blockName[STK_MAX_ITEMS], typeName[STK_MAX_ITEMS];
