@@ -348,7 +348,8 @@ const GXCHAR* stkPoolString(int32_t utf16, const uint8_t* pool, uint32_t poolByt
       if (poolBytes - end < 2) return u"";  // no terminator inside the pool
       if (pool[end] == 0 && pool[end + 1] == 0) break;
     }
-    if (offset % alignof(GXCHAR) == 0) return reinterpret_cast<const GXCHAR*>(pool + offset);
+    if (reinterpret_cast<uintptr_t>(pool + offset) % alignof(GXCHAR) == 0)
+      return reinterpret_cast<const GXCHAR*>(pool + offset);
     for (uint32_t p = offset; p < end; p += 2) text.push_back(static_cast<char16_t>(gxle::Get16(pool + p)));
   } else {
     const uint8_t* s = pool + offset;

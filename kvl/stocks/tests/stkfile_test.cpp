@@ -244,6 +244,33 @@ TEST_F(StockFiles, SingleByteStringsAreConvertedOnce) {
   stkFreeStockFile(&w);
 }
 
+// The shared pool worker: offsets and terminators are checked against the
+// pool; a UTF-16 string at an odd offset is handed out as an aligned copy.
+TEST_F(StockFiles, PoolStrings) {
+  const uint8_t wide[] = {'A', 0, 'B', 0, 0, 0, 'C', 0, 'D', 0, 0, 0, 'E', 0};  // "AB" "CD" "E" (unterminated)
+  const uint8_t narrow[] = {'a', 'b', 0, 'c', 0, 'd'};                           // "ab" "c" "d" (unterminated)
+  struct Case {
+    int32_t utf16;
+    const uint8_t* pool;
+    uint32_t bytes, offset;
+    const char16_t* want;
+  } cases[] = {
+      {1, wide, sizeof wide, 0, u"AB"},   {1, wide, sizeof wide, 6, u"CD"},  {1, wide, sizeof wide, 2, u"B"},
+      {1, wide, sizeof wide, 1, u"\u4200"}, {1, wide, sizeof wide, 12, u""}, {1, wide, sizeof wide, 14, u""},
+      {1, wide, 5, 2, u""},               {0, narrow, sizeof narrow, 0, u"ab"}, {0, narrow, sizeof narrow, 3, u"c"},
+      {0, narrow, sizeof narrow, 5, u""},  {0, narrow, sizeof narrow, 99, u""}, {0, nullptr, 0, 0, u""},
+  };
+  STKSTRLIST list{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.utf16 << " @" << c.offset);
+    const GXCHAR* got = stkPoolString(c.utf16, c.pool, c.bytes, c.offset, &list);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::u16string(got), c.want);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(got) % alignof(GXCHAR), 0u);
+  }
+  stkFreeStringList(&list);
+}
+
 // Two files with the same catalogue id: the first file in table order (name
 // order) wins; a file that is not a stock file keeps its entry unloaded.
 TEST_F(StockFiles, ScanAndFirstFileRule) {
