@@ -13,7 +13,7 @@
 namespace {
 
 void ShowError(uint32_t textId) {
-  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(textId), GXMAKEINTRESOURCE(2257), 0x10, 0);
+  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(textId), GXMAKEINTRESOURCE(2257), MB_OK, 0);
 }
 
 }  // namespace

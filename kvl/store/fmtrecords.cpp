@@ -8,6 +8,7 @@
 #include "canvas/sectionfmt.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
+#include "gxwin/gxwin.h"
 #include "store/pageobjects.h"
 
 namespace {
@@ -23,6 +24,18 @@ BodyVersion VersionOf(const DOCUMENTSTR* d) { return {d->bodyMajor, d->bodyMinor
 bool OlderThan2(const BodyVersion& v, int32_t minor) { return v.major < 2 || (v.major == 2 && v.minor > minor); }
 
 constexpr int32_t kMaxCount = 0xFFFF;
+// Entries of a table are named by 16-bit indexes whose bit 15 marks a
+// failure: a record with more entries is refused.
+constexpr int32_t kMaxEntries = 0x7FFF;
+
+// A table count read from a file: within the table's limit, or refused
+// with the read-error message.
+bool TableCountOk(int32_t count) {
+  if (count < 0) return false;
+  if (count <= kMaxEntries) return true;
+  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(2093), GXMAKEINTRESOURCE(2257), MB_OK, 0);
+  return false;
+}
 
 // Writes `count` entries of `size` bytes, each built by `put`.
 template <typename Put>
@@ -43,7 +56,7 @@ int32_t WriteEntries(GXFILE stream, int32_t count, uint32_t size, Put put) {
 // them to `get`, entry by entry.
 template <typename Get>
 bool ReadEntries(GXFILE stream, int32_t count, uint32_t size, Get get) {
-  if (count < 0 || count > kMaxCount) return false;
+  if (!TableCountOk(count)) return false;
   std::vector<uint8_t> buffer(static_cast<size_t>(count) * size);
   if (!docReadBytes(stream, buffer.data(), static_cast<uint32_t>(buffer.size()))) return false;
   gxle::Reader r(buffer.data(), buffer.size());
@@ -489,7 +502,7 @@ int32_t docWriteTabListRecord(DOCUMENTSTR* d, GXFILE stream) {
 }
 
 int32_t docReadTabListRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
-  if (count < 0 || count > kMaxCount) return 0;
+  if (!TableCountOk(count)) return 0;
   TABLISTSTR* lists = NewArray<TABLISTSTR>(d, count);
   if (count > 0 && !lists) return 0;
   auto fail = [&](int32_t filled) {
@@ -843,7 +856,7 @@ int32_t docWritePageFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
 }
 
 int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
-  if (count < 0 || count > kMaxCount) return 0;
+  if (!TableCountOk(count)) return 0;
   BodyVersion v = VersionOf(d);
   bool shortForm = OlderThan2(v, 86);
   PAGEFMTSTR* formats = NewArray<PAGEFMTSTR>(d, count);

@@ -807,3 +807,15 @@ TEST_F(FormatRecords, DamagedRecordsOfEveryFormAreReadSafely) {
     }
   }
 }
+
+TEST_F(FormatRecords, TableCountsAboveTheIndexLimitAreRefused) {
+  Doc doc;
+  FillBullet(doc);
+  Bytes bytes(0x8000 * 14, 0);
+  gxScriptAdd("box 2093 -> 1");
+  EXPECT_EQ(ReadFrom(doc, docReadBulletRecord, 0x8000, bytes), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(doc->bullets.count, 1);
+  EXPECT_EQ(ReadFrom(doc, docReadBulletRecord, 0x7FFF, bytes), 1);
+  EXPECT_EQ(doc->bullets.count, 0x7FFF);
+}
