@@ -5,6 +5,7 @@
 #include "canvas/objservices.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
+#include "text/tablegrid.h"
 #include "text/textstore.h"
 #include "windows/docwin.h"
 
@@ -187,7 +188,7 @@ int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object) {
       txtFreeFrameStore(document, object);
       break;
     case OBJ_TABLE:
-      txtFreeTableGrids(document, object);
+      txtFreeTableGrids(object);
       break;
     case OBJ_PICTURE:
       if (!objFreePicture(document, object)) return 0;

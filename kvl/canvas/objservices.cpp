@@ -41,4 +41,5 @@ void gxClearUndo() {}
 void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
 void txtFreeFrameStore(DOCUMENTSTR*, OBJECTSTR*) {}
-void txtFreeTableGrids(DOCUMENTSTR*, OBJECTSTR*) {}
+void txtFreeStore(TEXTSTORESTR*) {}
+int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

@@ -31,7 +31,7 @@ int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 void txtMarkObjectTextChanged(OBJECTSTR* object);
 void txtFreeFrameStore(DOCUMENTSTR* document, OBJECTSTR* frame);
-void txtFreeTableGrids(DOCUMENTSTR* document, OBJECTSTR* table);
+void txtFreeStore(TEXTSTORESTR* store);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -66,3 +66,7 @@ int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t ma
 void gxClearUndo();
 void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
+
+// Playlists and mail merge: maps old field names in an object's texts to
+// the current names.
+int32_t mrgMapLegacyObjectFields(DOCUMENTSTR* document, OBJECTSTR* object);

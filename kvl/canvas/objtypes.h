@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "canvas/objects.h"
+#include "canvas/objfmt.h"
 
 struct TABLEGRIDSTR;
 
@@ -35,7 +36,7 @@ struct TEXTFRAMESTR : OBJECTSTR {
 
 // Table (type 2).
 struct TABLEOBJSTR : OBJECTSTR {
-  int32_t word;               // the first type-data word
+  int32_t word;               // the first type-data word (zero)
   TABLEGRIDSTR* grid;
   TABLEGRIDSTR* secondGrid;   // optional
   uint16_t wordA, wordB;      // transparency of the table and of its text
@@ -49,8 +50,10 @@ struct LINEOBJSTR : OBJECTSTR {
 
 // Rectangle (type 5) and ellipse (type 6).
 struct SHAPEOBJSTR : OBJECTSTR {
+  SHADESTR fill;
+  BORDERLINESTR outline;
   int16_t radiusX, radiusY;  // rectangle only
-  uint16_t wordA, wordB;
+  uint16_t wordA, wordB;     // wordA: transparency
 };
 
 // One anchoring rule of a group member.
@@ -60,16 +63,17 @@ struct GROUPANCHORSTR {
   int32_t rules[4][3]; // left, top, right, bottom: mode, reference index, value
 };
 
-// Group (type 7).
+// Group (type 7). The bytes, values and words are stored with the group
+// as the group's own code keeps them.
 struct GROUPSTR : OBJECTSTR {
-  int32_t navigation;     // group value C's place: the navigation number
-  int32_t originX, originY;
-  uint8_t fitX, fitY;     // group bytes A and B
-  int32_t limitX, limitY; // group values D and E
+  int32_t valueC;           // navigation number
+  int32_t originX, originY; // content origin
+  uint8_t byteA, byteB;     // horizontal and vertical fit
+  int32_t valueD, valueE;   // content width and height limits
   int32_t memberCount;
   OBJECTSTR* firstMember;
   GROUPANCHORSTR* anchors;  // one per member, or null
-  uint16_t wordF, wordG;
+  uint16_t wordF, wordG;    // wordF: transparency
 };
 
 // Text effect (type 8).
