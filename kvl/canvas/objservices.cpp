@@ -1,0 +1,45 @@
+// Least behaviour of the services declared in objservices.h until their
+// owners land: failures answer 0 or null, notifications do nothing.
+#include "canvas/objservices.h"
+
+PAGESTR* winGetPageRecord(DOCUMENTSTR*, int32_t, int32_t) { return nullptr; }
+VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
+
+int32_t txtPlaceFrameText(OBJECTSTR*, int32_t) { return 0; }
+void txtShowCaret(VIEWSTR*) {}
+void txtQueueParaStripUpdate(VIEWSTR*) {}
+int32_t txtRelayoutTable(DOCUMENTSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t txtReformatObject(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t txtFrameEnterText(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t txtTableEnter(VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
+OBJECTSTR* txtStoreOwner(TEXTSTORESTR*) { return nullptr; }
+void txtMarkObjectTextChanged(OBJECTSTR*) {}
+
+void objReflowAround(DOCUMENTSTR*, OBJECTSTR*) {}
+void viewInvalidateObject(VIEWSTR*, OBJECTSTR*) {}
+int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
+int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
+int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
+int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
+int32_t viewLastMouseDown(VIEWSTR*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+
+int32_t txtFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t txtTablePropertiesDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t dlgPictureProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
+int32_t dlgObjectLineDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
+int32_t dlgShapeProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t dlgFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t objTextEffectProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
+int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
+int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
+int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
+int32_t dlgEditGuides(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
+
+int32_t docUndoObjectCopies(VIEWSTR*, int32_t) { return 0; }
+int32_t docUndoObjectChain(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
+void gxClearUndo() {}
+void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
+void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
+void txtFreeFrameStore(DOCUMENTSTR*, OBJECTSTR*) {}
+void txtFreeStore(TEXTSTORESTR*) {}
+int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

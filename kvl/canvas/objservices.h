@@ -1,0 +1,72 @@
+// Services the object operations call whose owners have not landed yet:
+// text layout and the caret, table layout, group fitting, text reflow around
+// objects, invalidation, the properties dialogs, undo records and the
+// document windows' page records. Each is declared once here and defined in
+// objservices.cpp with the least behaviour its callers need (failure, or
+// nothing); the owners' headers replace these declarations as they land.
+#pragma once
+
+#include <cstdint>
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+struct PAGESTR;
+struct TEXTSTORESTR;
+
+// Document windows: the master-page record of the page's format (with
+// create, a missing one is made); null when there is none.
+PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t create);
+// The document's current view, or null.
+VIEWSTR* winDocumentView(DOCUMENTSTR* document);
+
+// Text engine.
+int32_t txtPlaceFrameText(OBJECTSTR* frame, int32_t force);
+void txtShowCaret(VIEWSTR* view);
+void txtQueueParaStripUpdate(VIEWSTR* view);
+int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
+int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
+int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
+int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);
+OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
+void txtMarkObjectTextChanged(OBJECTSTR* object);
+void txtFreeFrameStore(DOCUMENTSTR* document, OBJECTSTR* frame);
+void txtFreeStore(TEXTSTORESTR* store);
+
+// Canvas.
+void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
+void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
+int32_t objMoveGroupChildren(DOCUMENTSTR* document, OBJECTSTR* group, int32_t page, int32_t redraw);
+int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
+int32_t objOleSyncExtent(DOCUMENTSTR* document, OBJECTSTR* object);
+int32_t objBarcodeFitSize(DOCUMENTSTR* document, OBJECTSTR* object);
+// The hit part and the design-unit point of the view's last mouse-down;
+// 0 when none is known.
+int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y,
+                          int32_t* page, int32_t* guide);
+
+// Properties dialogs: 1 when the object was changed.
+int32_t txtFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
+int32_t txtTablePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
+                                 int32_t flag);
+int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
+int32_t dlgObjectLineDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* line);
+int32_t dlgShapeProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
+                           int32_t rectangle);
+int32_t dlgFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
+int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+int32_t objOleCommand(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb);
+int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);
+int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+int32_t dlgEditGuides(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal);
+
+// Undo records and the adaptive-design snapshots.
+int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
+int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master);
+void gxClearUndo();
+void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);
+void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
+
+// Playlists and mail merge: maps old field names in an object's texts to
+// the current names.
+int32_t mrgMapLegacyObjectFields(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -1,0 +1,111 @@
+// Allocation of object records by type and the release of their parts.
+#include "canvas/objtypes.h"
+
+#include "gxmemman/pool.h"
+#include "windows/docwin.h"
+
+uint32_t objRecordSize(uint8_t type) {
+  switch (type) {
+    case OBJ_TEXTFRAME: return sizeof(TEXTFRAMESTR);
+    case OBJ_TABLE: return sizeof(TABLEOBJSTR);
+    case OBJ_PICTURE: return sizeof(PICTURESTR);
+    case OBJ_LINE: return sizeof(LINEOBJSTR);
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE: return sizeof(SHAPEOBJSTR);
+    case OBJ_GROUP: return sizeof(GROUPSTR);
+    case OBJ_TEXTEFFECT: return sizeof(TEXTEFFECTSTR);
+    case OBJ_OLE: return sizeof(OLEOBJSTR);
+    case OBJ_BARCODE: return sizeof(BARCODESTR);
+    case OBJ_CIRCTEXT: return sizeof(CIRCTEXTSTR);
+    default: return 0;
+  }
+}
+
+OBJECTSTR* objAllocate(DOCUMENTSTR* document, uint8_t type) {
+  const uint32_t size = objRecordSize(type);
+  if (!size || !document) return nullptr;
+  auto* object = static_cast<OBJECTSTR*>(vpAlloc(document->pools[0], size));
+  if (!object) return nullptr;
+  object->type = type;
+  object->page = -1;
+  return object;
+}
+
+int32_t objFreeGroup(DOCUMENTSTR* document, OBJECTSTR* group) {
+  auto* g = static_cast<GROUPSTR*>(group);
+  vmFree(g->anchors);
+  g->anchors = nullptr;
+  objFreeChain(document, g->firstMember);
+  g->firstMember = nullptr;
+  g->memberCount = 0;
+  return 1;
+}
+
+void objDropEffectBounds(DOCUMENTSTR*, OBJECTSTR* object) {
+  auto* e = static_cast<TEXTEFFECTSTR*>(object);
+  vmFree(e->boundsCache);
+  e->boundsCache = nullptr;
+}
+
+int32_t objFreeTextEffect(OBJECTSTR* object) {
+  auto* e = static_cast<TEXTEFFECTSTR*>(object);
+  vmFree(e->text);
+  vmFree(e->secondText);
+  vmFree(e->envelope);
+  vmFree(e->boundsCache);
+  e->text = e->secondText = nullptr;
+  e->envelope = e->boundsCache = nullptr;
+  e->envelopeCount = 0;
+  return 1;
+}
+
+int32_t objFreeCircText(OBJECTSTR* object) {
+  auto* c = static_cast<CIRCTEXTSTR*>(object);
+  vmFree(c->text);
+  vmFree(c->secondText);
+  vmFree(c->thirdText);
+  c->text = c->secondText = c->thirdText = nullptr;
+  return 1;
+}
+
+void winFreePicBuffer(OBJECTSTR* object) {
+  auto* b = static_cast<BARCODESTR*>(object);
+  vmFree(b->text);
+  b->text = nullptr;
+}
+
+int32_t objOleRelease(DOCUMENTSTR*, OBJECTSTR* object) {
+  auto* o = static_cast<OLEOBJSTR*>(object);
+  vmFree(o->oleObject);
+  o->oleObject = nullptr;
+  return 1;
+}
+
+void objRemoveFromPictureList(DOCUMENTSTR* document, OBJECTSTR* object) {
+  auto* p = static_cast<PICTURESTR*>(object);
+  if (p->previousPicture)
+    p->previousPicture->nextPicture = p->nextPicture;
+  else if (document && document->pictures == p)
+    document->pictures = p->nextPicture;
+  if (p->nextPicture) p->nextPicture->previousPicture = p->previousPicture;
+  p->nextPicture = p->previousPicture = nullptr;
+}
+
+int32_t objAddToPictureList(DOCUMENTSTR* document, OBJECTSTR* object) {
+  auto* p = static_cast<PICTURESTR*>(object);
+  p->previousPicture = nullptr;
+  p->nextPicture = document->pictures;
+  if (document->pictures) document->pictures->previousPicture = p;
+  document->pictures = p;
+  return 1;
+}
+
+int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object) {
+  auto* p = static_cast<PICTURESTR*>(object);
+  objRemoveFromPictureList(document, object);
+  vmFree(p->mergeName);
+  p->mergeName = nullptr;
+  vmFree(p->picture);
+  p->picture = nullptr;
+  return 1;
+}
