@@ -22,7 +22,7 @@ struct FRAMEATTRSTR;
 struct SHADESTR;
 struct BORDERLINESTR;
 struct GXGENDIALOGSTR;
-struct GXSTREAM;
+struct tagGXSTORAGE;
 struct GXOLECONTAINER;
 struct DOCFONTSTR;
 struct CHARFMTSTR;
@@ -60,7 +60,7 @@ struct DOCUMENTSTR {
   int32_t modified;
   char16_t path[261];
   int32_t untitledNumber;
-  GXSTREAM* stream;  // the open document stream
+  tagGXSTORAGE* stream;  // the open document stream
   GXOLECONTAINER* oleContainer;
   int32_t textEncoding;
   // The twelve format tables.

@@ -1,0 +1,166 @@
+// The sectioned file container: byte operations with their messages,
+// version arithmetic, the loaded-version state and the document head.
+#include "store/container.h"
+
+#include <cstdio>
+
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "windows/winerror.h"
+
+namespace {
+
+// The version of the file being read (minor mapped). One file is read at a
+// time on the user-interface thread.
+int32_t g_loadedMajor = DOC_CURRENT_MAJOR;
+int32_t g_loadedMinor = DOC_CURRENT_MINOR;
+
+}  // namespace
+
+int32_t docReadBytesQuiet(GXFILE stream, void* buffer, uint32_t n) {
+  if (n == 0) return 1;
+  if (!stream || !buffer) return 0;
+  return gxRead(buffer, 1, n, stream) == static_cast<int32_t>(n) ? 1 : 0;
+}
+
+int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n) {
+  if (docReadBytesQuiet(stream, buffer, n)) return 1;
+  // The library has no focus window to ask for; the box has no owner.
+  winErrorBox(0, DOC_MSG_READ_ERROR);
+  return 0;
+}
+
+int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n) {
+  if (n == 0) return 1;
+  if (stream && buffer && gxWrite(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;
+  winErrorBox(0, DOC_MSG_WRITE_ERROR);
+  return 0;
+}
+
+int32_t docMapMinor(int32_t storedMinor) { return storedMinor == 0 ? 100 : storedMinor; }
+
+int32_t docVersionAtLeast(int32_t major, int32_t minor, int32_t testMajor, int32_t testMinor) {
+  if (testMinor == -1) return major >= testMajor ? 1 : 0;
+  if (major != testMajor) return major > testMajor ? 1 : 0;
+  return minor <= testMinor ? 1 : 0;
+}
+
+void docSetLoadedVersion(int32_t major, int32_t storedMinor) {
+  g_loadedMajor = major;
+  g_loadedMinor = docMapMinor(storedMinor);
+}
+
+void docGetLoadedVersion(int32_t* major, int32_t* minor) {
+  if (major) *major = g_loadedMajor;
+  if (minor) *minor = g_loadedMinor;
+}
+
+int32_t docLoadedVersionTest(int32_t major, int32_t minor, int32_t atLeast) {
+  int32_t r = docVersionAtLeast(g_loadedMajor, g_loadedMinor, major, minor);
+  return atLeast ? r : !r;
+}
+
+int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONSTR* versionHeader,
+                          int32_t quiet) {
+  if (directory) *directory = nullptr;
+  if (!stream || !directory || !versionHeader) return 0;
+
+  uint8_t head[DOC_HEAD_SIZE];
+  if (!docReadBytesQuiet(stream, head, sizeof head)) return 0;
+  if (gxle::Get32(head) != DOC_FILE_MAGIC) return 0;
+  if (gxle::Get16(head + 6) != DOC_KIND_DOCUMENT) return 0;
+  uint16_t versionOffset = gxle::Get16(head + 4);
+
+  uint8_t ver[DOC_VERSION_SIZE] = {};
+  if (gxSeek(stream, versionOffset, SEEK_SET) != 0) {
+    winErrorBox(0, DOC_MSG_READ_ERROR);
+    return 0;
+  }
+  if (!docReadBytes(stream, ver, DOC_VERSION_SIZE_OLD)) return 0;
+  DOCVERSIONSTR vh = {};
+  vh.major = gxle::Get16(ver);
+  vh.minor = gxle::Get16(ver + 2);
+  vh.count = gxle::Get16(ver + 4);
+  if (vh.major >= 8) {
+    if (!docReadBytes(stream, ver + 6, 6)) return 0;
+    vh.encoding = gxle::Get16(ver + 6);
+    for (int i = 0; i < 4; ++i) vh.reserved[i] = ver[8 + i];
+  }
+
+  // Newer than the program: the stored minor decides, so 8.0 is refused.
+  if (vh.major > DOC_CURRENT_MAJOR || (vh.major == DOC_CURRENT_MAJOR && vh.minor < DOC_CURRENT_MINOR)) {
+    if (!quiet) winErrorBox(0, DOC_MSG_NEWER_VERSION);
+    return 0;
+  }
+
+  DOCDIRENTRYSTR* dir = nullptr;
+  if (vh.count) {
+    dir = static_cast<DOCDIRENTRYSTR*>(vmAlloc(vh.count * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR)), 0));
+    if (!dir) return 0;
+  }
+  docSetLoadedVersion(vh.major, vh.minor);
+  if (docLoadedVersionTest(DOC_OLDEST_MAJOR, DOC_OLDEST_MINOR, 0)) {
+    if (!quiet) winErrorBox(0, DOC_MSG_OLD_FORMAT);
+    vmFree(dir);
+    return 0;
+  }
+
+  // The directory follows the version header without a gap.
+  for (uint32_t i = 0; i < vh.count; ++i) {
+    uint8_t e[DOC_DIRENTRY_SIZE];
+    if (!docReadBytes(stream, e, sizeof e)) {
+      vmFree(dir);
+      return 0;
+    }
+    dir[i].type = gxle::Get16(e);
+    dir[i].length = gxle::Get16(e + 2);
+    dir[i].offset = gxle::Get32(e + 4);
+  }
+  *directory = dir;
+  *versionHeader = vh;
+  return 1;
+}
+
+int32_t docWriteFileHeader(GXFILE stream, uint16_t kind, uint16_t major, uint16_t minor,
+                           uint16_t encoding, const DOCDIRENTRYSTR* directory, uint16_t n) {
+  if (!stream || n > DOC_DIRECTORY_RESERVED / DOC_DIRENTRY_SIZE || (n && !directory)) return 0;
+  uint8_t buf[DOC_DIRECTORY_OFFSET + DOC_DIRECTORY_RESERVED] = {};
+  gxle::Writer w(buf, sizeof buf);
+  w.u32(DOC_FILE_MAGIC);
+  w.u16(DOC_HEAD_SIZE);
+  w.u16(kind);
+  w.u16(minor);
+  w.u16(major);
+  w.u16(major);
+  w.u16(minor);
+  w.u16(n);
+  w.u16(encoding);
+  w.zeros(4);
+  for (uint16_t i = 0; i < n; ++i) {
+    w.u16(directory[i].type);
+    w.u16(directory[i].length);
+    w.u32(directory[i].offset);
+  }
+  if (!w.ok() || gxSeek(stream, 0, SEEK_SET) != 0) return 0;
+  if (!docWriteBytes(stream, buf, static_cast<uint32_t>(w.pos()))) return 0;
+  return gxSeek(stream, 0, SEEK_END) == 0 ? 1 : 0;
+}
+
+int32_t docWriteCountedString(GXFILE stream, GXCSTR text) {
+  uint32_t n = text ? static_cast<uint32_t>(gxStrLen(text)) + 1 : 0;
+  if (n > 0xFFFF) return 0;
+  uint8_t count[2];
+  gxle::Put16(count, static_cast<uint16_t>(n));
+  if (!docWriteBytes(stream, count, 2)) return 0;
+  if (n == 0) return 1;
+  // The units little-endian, terminator included.
+  uint8_t chunk[256];
+  uint32_t done = 0;
+  while (done < n) {
+    uint32_t k = 0;
+    for (; k < sizeof chunk / 2 && done + k < n; ++k) gxle::Put16(chunk + 2 * k, done + k < n - 1 ? text[done + k] : 0);
+    if (!docWriteBytes(stream, chunk, 2 * k)) return 0;
+    done += k;
+  }
+  return 1;
+}
