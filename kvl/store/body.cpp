@@ -1,0 +1,752 @@
+// The document body: head, directory, write order and slots, read passes,
+// and the small records that have no record module of their own (flags,
+// grid, printer name, default text-frame attributes, path, playlist name,
+// layout-set flag word, document value, field time stamp).
+#include "store/body.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gxmemman/fvb.h"
+#include "gxmemman/path.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "stocks/layoutset.h"
+#include "dialogs/doccolors.h"
+#include "store/bodypending.h"
+#include "store/container.h"
+#include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/pararecords.h"
+#include "text/charfmt.h"
+#include "store/frameattrs.h"
+#include "windows/docwin.h"
+#include "windows/winerror.h"
+
+namespace {
+
+// The body being read or written (one at a time, user-interface thread).
+int32_t g_bodyMajor = DOC_BODY_MAJOR;
+int32_t g_bodyMinor = DOC_BODY_MINOR;
+int32_t g_printJob = 0;
+
+// The printer name read from the body being read.
+GXCHAR g_bodyPrinter[512];
+
+inline constexpr uint32_t kPathChars = 260;
+inline constexpr uint32_t kPrinterChars = 511;
+inline constexpr uint32_t kDocFlagReformat = 0x4000;
+inline constexpr uint32_t kDocFlag20 = 0x20;
+inline constexpr uint32_t kStateLoading = 0x8000;
+inline constexpr uint32_t kStateBit2 = 0x4;
+inline constexpr uint32_t kLayoutSetFlag = 0x800;
+
+// The printer that is current for the program. The window library has no
+// printer service yet, so no printer is current and "Display" is written.
+int32_t CurrentPrinter(GXCHAR* name, int32_t size) {
+  if (size > 0) name[0] = 0;
+  return 0;
+}
+
+bool IsAnsi(const DOCUMENTSTR* d) { return d->bodyEncoding == 0; }
+
+GXPOOL* DocPool(DOCUMENTSTR* d) { return d->pools[0]; }
+
+// Reads up to `chars` characters of a string record (UTF-16 units, or bytes
+// of the ANSI code page in an ANSI body) into out (size units with the
+// terminator).
+int32_t ReadStringRecord(DOCUMENTSTR* d, GXFILE s, uint32_t chars, GXCHAR* out, int32_t size) {
+  out[0] = 0;
+  if (chars == 0) return 1;
+  if (IsAnsi(d)) {
+    char bytes[kPrinterChars + 1] = {};
+    if (!docReadBytes(s, bytes, chars)) return 0;
+    bytes[chars] = 0;
+    gxConvertSTRtoGXSTR(out, bytes, size);
+    return 1;
+  }
+  uint8_t raw[2 * kPrinterChars];
+  if (!docReadBytes(s, raw, 2 * chars)) return 0;
+  uint32_t n = chars < static_cast<uint32_t>(size) - 1 ? chars : static_cast<uint32_t>(size) - 1;
+  for (uint32_t i = 0; i < n; ++i) out[i] = gxle::Get16(raw + 2 * i);
+  out[n] = 0;
+  return 1;
+}
+
+// Writes n units of text (n may include the terminator) little-endian.
+int32_t WriteUnits(GXFILE s, const GXCHAR* text, uint32_t n) {
+  uint8_t raw[2 * 600];
+  if (n > 600) return 0;
+  for (uint32_t i = 0; i < n; ++i) gxle::Put16(raw + 2 * i, text[i]);
+  return docWriteBytes(s, raw, 2 * n);
+}
+
+// --- type 31, document path -------------------------------------------------
+
+int32_t WritePath(DOCUMENTSTR* d, GXFILE s) {
+  uint32_t n = 0;
+  while (n < kPathChars && d->path[n]) ++n;
+  GXCHAR text[kPathChars + 1];
+  std::memcpy(text, d->path, n * sizeof(GXCHAR));
+  text[n] = 0;
+  return WriteUnits(s, text, n + 1) ? static_cast<int32_t>(n + 1) : 0;
+}
+
+int32_t ReadPath(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  uint32_t n = e->length < kPathChars ? e->length : kPathChars;
+  return ReadStringRecord(d, s, n, d->path, kPathChars + 1);
+}
+
+// --- type 13, document flags --------------------------------------------------
+
+int32_t WriteFlags(DOCUMENTSTR* d, GXFILE s) {
+  uint8_t b[4];
+  gxle::Put16(b, static_cast<uint16_t>(d->flags));
+  gxle::Put16(b + 2, d->state);
+  return docWriteBytes(s, b, 4) ? 4 : 0;
+}
+
+int32_t ReadFlags(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  uint32_t reformat = d->flags & kDocFlagReformat;
+  d->state = kStateLoading;
+  uint8_t b[4];
+  gxle::Put16(b, static_cast<uint16_t>(d->flags));
+  gxle::Put16(b + 2, d->state);
+  uint32_t n = e->length < 4 ? e->length : 4;
+  if (!docReadBytes(s, b, n)) return 0;
+  d->flags = (d->flags & 0xFFFF0000u) | gxle::Get16(b);
+  d->state = gxle::Get16(b + 2);
+  d->flags &= ~static_cast<uint32_t>(kDocFlag20 | kDocFlagReformat);
+  d->flags |= reformat;
+  d->state = static_cast<uint16_t>((d->state & ~kStateBit2) | kStateLoading);
+  return 1;
+}
+
+// --- type 14, grid settings ---------------------------------------------------
+
+int32_t WriteGrid(DOCUMENTSTR* d, GXFILE s) {
+  uint8_t b[12];
+  gxle::Writer w(b, sizeof b);
+  w.i32(d->gridStepX);
+  w.i32(d->gridStepY);
+  w.u8(static_cast<uint8_t>(d->gridSnap));
+  w.u8(static_cast<uint8_t>(d->gridFlags));
+  w.u8(d->gridDistance);
+  w.u8(0);
+  return docWriteBytes(s, b, 12) ? 12 : 0;
+}
+
+int32_t ReadGrid(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR) {
+  uint8_t b[12];
+  if (!docReadBytes(s, b, 12)) return 0;
+  d->gridStepX = static_cast<int32_t>(gxle::Get32(b));
+  d->gridStepY = static_cast<int32_t>(gxle::Get32(b + 4));
+  d->gridSnap = b[8];
+  d->gridFlags = b[9];
+  d->gridDistance = b[10];
+  return 1;
+}
+
+// --- type 15, printer name ----------------------------------------------------
+
+int32_t WritePrinter(DOCUMENTSTR*, GXFILE s) {
+  GXCHAR name[kPrinterChars + 1];
+  if (!CurrentPrinter(name, kPrinterChars + 1) || !name[0]) {
+    static const GXCHAR kDisplay[] = u"Display";
+    std::memcpy(name, kDisplay, sizeof kDisplay);
+  }
+  uint32_t n = static_cast<uint32_t>(gxStrLen(name)) + 1;
+  return WriteUnits(s, name, n) ? static_cast<int32_t>(n) : 0;
+}
+
+int32_t ReadPrinter(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  uint32_t n = e->length < kPrinterChars ? e->length : kPrinterChars;
+  return ReadStringRecord(d, s, n, g_bodyPrinter, kPrinterChars + 1);
+}
+
+// --- type 19, default text-frame attributes ----------------------------------
+
+// The frame defaults behind the document's pointers; what is missing is
+// allocated from the document's pool with the defaults of a new document.
+struct FrameDefaults {
+  BORDERLINESTR* lines[4];
+  SHADESTR* shade;
+  FRAMEATTRSTR* attrs;
+};
+
+bool EnsureFrameDefaults(DOCUMENTSTR* d, FrameDefaults* f) {
+  for (int i = 0; i < 4; ++i) {
+    if (!d->frameSideLines[i]) {
+      auto* l = static_cast<BORDERLINESTR*>(vpAlloc(DocPool(d), sizeof(BORDERLINESTR)));
+      if (!l) return false;
+      *l = {0, 0, {17, 33, 50}};
+      d->frameSideLines[i] = l;
+    }
+    f->lines[i] = d->frameSideLines[i];
+  }
+  if (!d->frameShade) {
+    auto* sh = static_cast<SHADESTR*>(vpAlloc(DocPool(d), sizeof(SHADESTR)));
+    if (!sh) return false;
+    *sh = {0, 0, 100, 100, 0, 7};
+    d->frameShade = sh;
+  }
+  if (!d->frameAttributes) {
+    auto* a = static_cast<FRAMEATTRSTR*>(vpAlloc(DocPool(d), sizeof(FRAMEATTRSTR)));
+    if (!a) return false;
+    winInitFrameSpec(a);
+    d->frameAttributes = a;
+  }
+  f->shade = d->frameShade;
+  f->attrs = d->frameAttributes;
+  return true;
+}
+
+void PutLine(gxle::Writer& w, const BORDERLINESTR& l) {
+  w.u8(l.kind);
+  w.u8(l.color);
+  for (uint16_t v : l.width) w.u16(v);
+}
+
+void GetLine(gxle::Reader& r, BORDERLINESTR* l) {
+  r.u8(&l->kind);
+  r.u8(&l->color);
+  for (uint16_t& v : l->width) r.u16(&v);
+}
+
+void PutShade(gxle::Writer& w, const SHADESTR& s) {
+  const uint8_t b[6] = {s.reserved, s.kind, s.value1, s.value2, s.color1, s.color2};
+  w.bytes(b, 6);
+}
+
+void GetShade(gxle::Reader& r, SHADESTR* s) {
+  r.u8(&s->reserved);
+  r.u8(&s->kind);
+  r.u8(&s->value1);
+  r.u8(&s->value2);
+  r.u8(&s->color1);
+  r.u8(&s->color2);
+}
+
+// The 94-byte form of the document's frame defaults.
+void PackFrameDefaults(DOCUMENTSTR* d, const FrameDefaults& f, uint8_t* out) {
+  gxle::Writer w(out, DOC_BODY_FRAME_DEFAULTS_SIZE);
+  w.i32(d->frameDefaultsA[0]);
+  w.i32(d->frameDefaultsA[1]);
+  w.i32(d->frameDefaultsB[0]);
+  w.i32(d->frameDefaultsB[1]);
+  for (const BORDERLINESTR* l : f.lines) PutLine(w, *l);
+  w.u16(d->frameSideWord);
+  PutShade(w, *f.shade);
+  for (uint16_t v : d->frameWords) w.u16(v);
+  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
+  docPackFrameAttrs(f.attrs, packed);
+  w.bytes(packed, sizeof packed);
+}
+
+int32_t WriteFrameDefaults(DOCUMENTSTR* d, GXFILE s) {
+  FrameDefaults f;
+  if (!EnsureFrameDefaults(d, &f)) return 0;
+  uint8_t b[DOC_BODY_FRAME_DEFAULTS_SIZE];
+  PackFrameDefaults(d, f, b);
+  if (!docWriteBytes(s, b, sizeof b)) return 0;
+  // The two trailing words of the frame-attribute record go into the
+  // versioned data block behind the record. When the document writer runs
+  // no block (a body written on its own) they keep their defaults on
+  // reading, as in a file whose block is missing.
+  uint8_t extra[4];
+  gxle::Put16(extra, f.attrs->trailing[0]);
+  gxle::Put16(extra + 2, f.attrs->trailing[1]);
+  gxFVBWrite(extra, 4, 1, s, DOC_BODY_FVB_ID, 0);
+  return DOC_BODY_FRAME_DEFAULTS_SIZE;
+}
+
+int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  FrameDefaults f;
+  if (!EnsureFrameDefaults(d, &f)) {
+    winErrorBox(0, DOC_MSG_OUT_OF_MEMORY);
+    return 0;
+  }
+  const int32_t major = g_bodyMajor, minor = g_bodyMinor;
+  uint8_t b[DOC_BODY_FRAME_DEFAULTS_SIZE];
+  if (major > 2 || minor < 82) {
+    // A shorter record fills only the fields it has: read over the current
+    // values' packed form.
+    PackFrameDefaults(d, f, b);
+    uint32_t n = e->length < sizeof b ? e->length : static_cast<uint32_t>(sizeof b);
+    if (!docReadBytes(s, b, n)) return 0;
+    gxle::Reader r(b, sizeof b);
+    r.i32(&d->frameDefaultsA[0]);
+    r.i32(&d->frameDefaultsA[1]);
+    r.i32(&d->frameDefaultsB[0]);
+    r.i32(&d->frameDefaultsB[1]);
+    for (BORDERLINESTR* l : f.lines) GetLine(r, l);
+    r.u16(&d->frameSideWord);
+    GetShade(r, f.shade);
+    for (uint16_t& v : d->frameWords) r.u16(&v);
+    docConvertShade(d, f.shade);
+    if (major < 5 || (major == 5 && minor == 3)) {
+      winInitFrameSpec(f.attrs);
+    } else {
+      docUnpackFrameAttrs(b + 72, f.attrs);
+      docConvertShade(d, &f.attrs->shade1);
+      docConvertShade(d, &f.attrs->shade2);
+      f.attrs->trailing[0] = 0;
+      f.attrs->trailing[1] = 255;
+    }
+    if (major == 5 && minor <= 2) {
+      winInitFrameSpec(f.attrs);
+      d->modified = 1;
+    }
+    uint8_t extra[4];
+    if (gxFVBRead(extra, 4, 1, s, DOC_BODY_FVB_ID, 0) == 1) {
+      f.attrs->trailing[0] = gxle::Get16(extra);
+      f.attrs->trailing[1] = gxle::Get16(extra + 2);
+    }
+    return 1;
+  }
+  // Older bodies: 68 bytes with a packed 4-byte shade and seven frame words.
+  uint8_t old[DOC_BODY_FRAME_DEFAULTS_OLD_SIZE];
+  {
+    gxle::Writer w(old, sizeof old);
+    w.i32(d->frameDefaultsA[0]);
+    w.i32(d->frameDefaultsA[1]);
+    w.i32(d->frameDefaultsB[0]);
+    w.i32(d->frameDefaultsB[1]);
+    for (const BORDERLINESTR* l : f.lines) PutLine(w, *l);
+    w.u16(d->frameSideWord);
+    w.zeros(4);
+    for (int i = 0; i < 7; ++i) w.u16(d->frameWords[i]);
+  }
+  uint32_t n = e->length < sizeof old ? e->length : static_cast<uint32_t>(sizeof old);
+  if (!docReadBytes(s, old, n)) return 0;
+  gxle::Reader r(old, sizeof old);
+  r.i32(&d->frameDefaultsA[0]);
+  r.i32(&d->frameDefaultsA[1]);
+  r.i32(&d->frameDefaultsB[0]);
+  r.i32(&d->frameDefaultsB[1]);
+  for (BORDERLINESTR* l : f.lines) GetLine(r, l);
+  r.u16(&d->frameSideWord);
+  uint8_t packed[4];
+  r.bytes(packed, 4);
+  for (int i = 0; i < 7; ++i) r.u16(&d->frameWords[i]);
+  auto colour = [](uint8_t nibble) -> uint8_t { return nibble == 14 ? 254 : nibble; };
+  *f.shade = {0, packed[1], packed[2], packed[3], colour(packed[0] & 0x0F), colour(packed[0] >> 4)};
+  docConvertShade(d, f.shade);
+  return 1;
+}
+
+// --- type 33, playlist name ---------------------------------------------------
+
+int32_t WritePlaylistName(DOCUMENTSTR* d, GXFILE s) {
+  uint32_t n = 0;
+  while (n < kPathChars && d->playlistName[n]) ++n;
+  return WriteUnits(s, d->playlistName, n) ? static_cast<int32_t>(n) : 0;
+}
+
+bool StartsWithNoCase(GXCSTR s, const char* prefix) {
+  for (; *prefix; ++prefix, ++s) {
+    auto lower = [](uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(*s) != lower(static_cast<unsigned char>(*prefix))) return false;
+  }
+  return true;
+}
+
+int32_t ReadPlaylistName(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  // The name's buffer holds 260 characters and its terminator; a longer
+  // record is cut.
+  uint32_t n = e->length < kPathChars ? e->length : kPathChars;
+  if (!ReadStringRecord(d, s, n, d->playlistName, kPathChars + 1)) return 0;
+  if (StartsWithNoCase(d->playlistName, "BCDAudioPlayList")) {
+    d->playlistKind = 2;
+  } else if (StartsWithNoCase(d->playlistName, "BCDDataPlayList")) {
+    d->playlistKind = 1;
+  }
+  return 1;
+}
+
+// --- types 35, 36, 39 ----------------------------------------------------------
+
+int32_t ReadLayoutSetFlags(DOCUMENTSTR* d, GXFILE, const DOCDIRENTRYSTR* e, GXCSTR) {
+  if (d->layoutSet) d->layoutSet->flags = static_cast<uint16_t>(e->offset | kLayoutSetFlag);
+  return 1;
+}
+
+int32_t ReadDocValue(DOCUMENTSTR* d, GXFILE, const DOCDIRENTRYSTR* e, GXCSTR) {
+  d->bodyRecord36 = e->length;
+  return 1;
+}
+
+int32_t WriteFieldTime(DOCUMENTSTR* d, GXFILE s) {
+  uint8_t b[8];
+  gxle::Put32(b, d->fieldTime.dwLowDateTime);
+  gxle::Put32(b + 4, d->fieldTime.dwHighDateTime);
+  return docWriteBytes(s, b, 8) ? 8 : 0;
+}
+
+int32_t ReadFieldTime(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  uint8_t b[8];
+  gxle::Put32(b, d->fieldTime.dwLowDateTime);
+  gxle::Put32(b + 4, d->fieldTime.dwHighDateTime);
+  if (!docReadBytes(s, b, e->length < 8 ? e->length : 8)) return 0;
+  d->fieldTime.dwLowDateTime = gxle::Get32(b);
+  d->fieldTime.dwHighDateTime = gxle::Get32(b + 4);
+  return 1;
+}
+
+// --- records of other modules, adapted to the table's shape -------------------
+
+#define COUNT_READER(name, fn) \
+  int32_t name(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) { return fn(d, e->length, s); }
+#define PATH_READER(name, fn) \
+  int32_t name(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR p) { return fn(d, e->length, s, p); }
+
+COUNT_READER(ReadFonts, docReadFontRecord)
+COUNT_READER(ReadCharFormats, docReadCharFormatRecord)
+COUNT_READER(ReadParaFormats, docReadParaFormatRecord)
+COUNT_READER(ReadCharStyles, docReadCharStyleRecord)
+COUNT_READER(ReadParaStyles, docReadParaStyleRecord)
+COUNT_READER(ReadTabLists, docReadTabListRecord)
+COUNT_READER(ReadBullets, docReadBulletRecord)
+COUNT_READER(ReadBorders, docReadBorderRecord)
+COUNT_READER(ReadSectionFormats, docReadSectionFormatRecord)
+COUNT_READER(ReadCellBorders, docReadCellBorderRecord)
+COUNT_READER(ReadColours, docReadColorRecord)
+COUNT_READER(ReadCounters, docReadCounters)
+COUNT_READER(ReadCounterFormats, docReadCounterFormats)
+PATH_READER(ReadPageFormats, docReadPageFormatRecord)
+PATH_READER(ReadPages, docReadPageRecord)
+
+int32_t WriteMainText(DOCUMENTSTR* d, GXFILE s) { return d->mainText && docWriteTextStore(d->mainText, s) ? 1 : 0; }
+
+int32_t ReadMainText(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR path) {
+  if (!d->mainText) {
+    // A document read from scratch gets its main store here.
+    d->mainText = static_cast<TEXTSTORESTR*>(vpAlloc(DocPool(d), sizeof(TEXTSTORESTR)));
+    if (!d->mainText) {
+      winErrorBox(0, DOC_MSG_OUT_OF_MEMORY);
+      return 0;
+    }
+    std::memset(d->mainText, 0, sizeof(TEXTSTORESTR));
+  }
+  return docReadTextStore(d, d->mainText, TS_KIND_MAIN, d, s, path);
+}
+
+int32_t ReadMergeSource(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  return docReadMergeSource(s, d, e->length);
+}
+int32_t ReadMergeSelection(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR) {
+  return docReadMergeSelection(s, d);
+}
+int32_t WritePlaylists(DOCUMENTSTR* d, GXFILE s) { return docWritePlaylistRows(s, d->playlists, d->playlistCount); }
+int32_t ReadPlaylists(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
+  return docReadPlaylists(s, d, e->length);
+}
+
+DOCBODYRECORDIO g_io[DOCREC_TYPE_COUNT];
+bool g_ioReady = false;
+
+void FillRecordIO() {
+  std::memset(g_io, 0, sizeof g_io);
+  g_io[DOCREC_FONTS] = {docWriteFontRecord, ReadFonts};
+  g_io[DOCREC_CHARFMTS] = {docWriteCharFormatRecord, ReadCharFormats};
+  g_io[DOCREC_PARAFMTS] = {docWriteParaFormatRecord, ReadParaFormats};
+  g_io[DOCREC_CHARSTYLES] = {docWriteCharStyleRecord, ReadCharStyles};
+  g_io[DOCREC_MAINTEXT] = {WriteMainText, ReadMainText};
+  g_io[DOCREC_PARASTYLES] = {docWriteParaStyleRecord, ReadParaStyles};
+  g_io[DOCREC_TABLISTS] = {docWriteTabListRecord, ReadTabLists};
+  g_io[DOCREC_BULLETS] = {docWriteBulletRecord, ReadBullets};
+  g_io[DOCREC_BORDERS] = {docWriteBorderRecord, ReadBorders};
+  g_io[DOCREC_MERGESOURCE] = {docWriteMergeSource, ReadMergeSource};
+  g_io[DOCREC_PAGEFMTS] = {docWritePageFormatRecord, ReadPageFormats};
+  g_io[DOCREC_PAGES] = {docWritePageRecord, ReadPages};
+  g_io[DOCREC_SECTIONFMTS] = {docWriteSectionFormatRecord, ReadSectionFormats};
+  g_io[DOCREC_FLAGS] = {WriteFlags, ReadFlags};
+  g_io[DOCREC_GRID] = {WriteGrid, ReadGrid};
+  g_io[DOCREC_PRINTER] = {WritePrinter, ReadPrinter};
+  g_io[DOCREC_FRAMEDEFAULTS] = {WriteFrameDefaults, ReadFrameDefaults};
+  g_io[DOCREC_CELLBORDERS] = {docWriteCellBorderRecord, ReadCellBorders};
+  g_io[DOCREC_COLOURS] = {docWriteColorRecord, ReadColours};
+  g_io[DOCREC_PATH] = {WritePath, ReadPath};
+  g_io[DOCREC_PLAYLISTNAME] = {WritePlaylistName, ReadPlaylistName};
+  g_io[DOCREC_PLAYLISTS] = {WritePlaylists, ReadPlaylists};
+  g_io[DOCREC_LAYOUTSETFLAGS] = {nullptr, ReadLayoutSetFlags};
+  g_io[DOCREC_DOCVALUE] = {nullptr, ReadDocValue};
+  g_io[DOCREC_COUNTERS] = {docWriteCounters, ReadCounters};
+  g_io[DOCREC_FIELDTIME] = {WriteFieldTime, ReadFieldTime};
+  g_io[DOCREC_MERGESELECTION] = {docWriteMergeSelection, ReadMergeSelection};
+  g_io[DOCREC_COUNTERFORMATS] = {docWriteCounterFormats, ReadCounterFormats};
+  g_ioReady = true;
+}
+
+DOCBODYRECORDIO& IO(uint16_t type) {
+  if (!g_ioReady) FillRecordIO();
+  return g_io[type];
+}
+
+// One step of the write: a record into a slot.
+struct BodyWriter {
+  DOCUMENTSTR* d;
+  GXFILE s;
+  DOCDIRENTRYSTR dir[DOC_BODY_MAX_ENTRIES];
+  int32_t nextOptional;  // next optional slot, counting down
+
+  bool Write(uint16_t type, int32_t slot) {
+    DOCRECORDWRITER w = IO(type).write;
+    int32_t at = gxTell(s);
+    if (!w || at < 0 || slot < 0 || slot >= DOC_BODY_MAX_ENTRIES) return false;
+    dir[slot].type = type;
+    dir[slot].offset = static_cast<uint32_t>(at);
+    int32_t r = w(d, s);
+    // Writers that report failure with -1, and any result whose low 16
+    // bits are 0, end the save.
+    if (r < 0 || (r & 0xFFFF) == 0) return false;
+    dir[slot].length = static_cast<uint16_t>(r);
+    return true;
+  }
+  bool WriteOptional(uint16_t type) { return Write(type, nextOptional--); }
+};
+
+bool HasFieldTime(const DOCUMENTSTR* d) { return d->fieldTime.dwLowDateTime || d->fieldTime.dwHighDateTime; }
+bool HasMergeSource(const DOCUMENTSTR* d) { return d->mergeSourceName && d->mergeSourceName[0]; }
+
+int32_t WriteBodyRecords(BodyWriter& bw) {
+  DOCUMENTSTR* d = bw.d;
+  if (!bw.Write(DOCREC_PATH, 16) || !bw.Write(DOCREC_CHARSTYLES, 5) || !bw.Write(DOCREC_PARASTYLES, 6) ||
+      !bw.Write(DOCREC_PAGEFMTS, 12) || !bw.Write(DOCREC_PAGES, 13) || !bw.Write(DOCREC_MAINTEXT, 14) ||
+      !bw.Write(DOCREC_FLAGS, 15) || !bw.Write(DOCREC_GRID, 17) || !bw.Write(DOCREC_PRINTER, 18)) {
+    return 0;
+  }
+  if (d->layoutSet) {
+    // The flag word travels in the entry's offset field; no data.
+    int32_t slot = bw.nextOptional--;
+    bw.dir[slot].type = DOCREC_LAYOUTSETFLAGS;
+    bw.dir[slot].length = 0;
+    bw.dir[slot].offset = static_cast<uint16_t>(d->layoutSet->flags & ~kLayoutSetFlag);
+  }
+  if (d->playlistName[0] && !bw.WriteOptional(DOCREC_PLAYLISTNAME)) return 0;
+  if (d->playlistCount > 0 && !bw.WriteOptional(DOCREC_PLAYLISTS)) return 0;
+  if (HasMergeSource(d) && (!bw.WriteOptional(DOCREC_MERGESOURCE) || !bw.WriteOptional(DOCREC_MERGESELECTION))) {
+    return 0;
+  }
+  if (d->counterCount > 0 && (!bw.WriteOptional(DOCREC_COUNTERFORMATS) || !bw.WriteOptional(DOCREC_COUNTERS))) {
+    return 0;
+  }
+  if (HasFieldTime(d) && !bw.WriteOptional(DOCREC_FIELDTIME)) return 0;
+  return bw.Write(DOCREC_PARAFMTS, 4) && bw.Write(DOCREC_BULLETS, 8) && bw.Write(DOCREC_CHARFMTS, 3) &&
+         bw.Write(DOCREC_FONTS, 2) && bw.Write(DOCREC_TABLISTS, 7) && bw.Write(DOCREC_BORDERS, 9) &&
+         bw.Write(DOCREC_CELLBORDERS, 10) && bw.Write(DOCREC_SECTIONFMTS, 11) &&
+         bw.Write(DOCREC_FRAMEDEFAULTS, 19) && bw.Write(DOCREC_COLOURS, 1);
+}
+
+}  // namespace
+
+void docGetBodyVersion(int32_t* major, int32_t* minor) {
+  if (major) *major = g_bodyMajor;
+  if (minor) *minor = g_bodyMinor;
+}
+
+void docSetBodyVersion(int32_t major, int32_t minor) {
+  g_bodyMajor = major;
+  g_bodyMinor = minor;
+}
+
+int32_t docBodyPrintJob() { return g_printJob; }
+
+DOCBODYRECORDIO* docBodyRecordIO(uint16_t type) { return type < DOCREC_TYPE_COUNT ? &IO(type) : nullptr; }
+
+void docResetBodyRecordIO() { FillRecordIO(); }
+
+int32_t docBodyEntryCount(const DOCUMENTSTR* d) {
+  int32_t n = DOC_BODY_FIXED_ENTRIES;
+  if (d->layoutSet) ++n;
+  if (d->playlistName[0]) ++n;
+  if (d->playlistCount > 0) ++n;
+  if (HasMergeSource(d)) n += 2;
+  if (d->counterCount > 0) n += 2;
+  if (HasFieldTime(d)) ++n;
+  return n;
+}
+
+int32_t docWriteBody(DOCUMENTSTR* d, GXFILE s, int32_t printJob) {
+  if (!d || !s) return 0;
+  g_printJob = printJob;
+  docClearPictureSaveState(d);
+  const int32_t n = docBodyEntryCount(d);
+  const int32_t p0 = gxTell(s);
+  if (p0 < 0 || gxSeek(s, DOC_BODY_HEAD_SIZE + DOC_DIRENTRY_SIZE * n + DOC_BODY_RESERVED_GAP, SEEK_CUR) != 0) {
+    return 0;
+  }
+  BodyWriter bw = {d, s, {}, n - 1};
+  g_bodyMajor = DOC_BODY_MAJOR;
+  g_bodyMinor = DOC_BODY_MINOR;
+  docMarkTablesFree(d);
+  bool ok = WriteBodyRecords(bw);
+  if (ok) {
+    uint8_t head[DOC_BODY_HEAD_SIZE + DOC_DIRENTRY_SIZE * DOC_BODY_MAX_ENTRIES];
+    gxle::Writer w(head, sizeof head);
+    w.u32(DOC_BODY_MAGIC);
+    w.u16(DOC_BODY_MAJOR);
+    w.u16(DOC_BODY_MINOR);
+    w.u16(static_cast<uint16_t>(n));
+    w.u16(1);
+    w.u32(0);
+    for (int32_t i = 0; i < n; ++i) {
+      w.u16(bw.dir[i].type);
+      w.u16(bw.dir[i].length);
+      w.u32(bw.dir[i].offset);
+    }
+    ok = gxSeek(s, p0, SEEK_SET) == 0 && docWriteBytes(s, head, static_cast<uint32_t>(w.pos())) &&
+         gxFlush(s) == 0 && gxSeek(s, 0, SEEK_END) == 0;
+  }
+  if (!ok) {
+    docClearUsedMarks(d);
+    return 0;
+  }
+  txtReleaseFreeFormatFonts(d);
+  return 1;
+}
+
+int32_t docReadBodyHeader(GXFILE s, DOCBODYHDRSTR* head) {
+  if (!s || !head) return 0;
+  uint8_t b[DOC_BODY_HEAD_SIZE] = {};
+  if (!docReadBytes(s, b, DOC_BODY_HEAD_SIZE_OLD)) return 0;
+  head->magic = gxle::Get32(b);
+  head->major = gxle::Get16(b + 4);
+  head->minor = gxle::Get16(b + 6);
+  head->count = gxle::Get16(b + 8);
+  head->encoding = 0;
+  head->reserved = 0;
+  if (head->magic != DOC_BODY_MAGIC) return 0;
+  if (head->major >= 8) {
+    if (!docReadBytes(s, b + DOC_BODY_HEAD_SIZE_OLD, 6)) return 0;
+    head->encoding = gxle::Get16(b + 10);
+    head->reserved = gxle::Get32(b + 12);
+  }
+  return 1;
+}
+
+int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int32_t noContainer,
+                    int32_t quiet) {
+  if (!d || !s) return 0;
+  if (!noContainer && gxFileType(s) == GX_FILETYPE_STORAGE && !d->oleContainer) {
+    d->oleContainer = static_cast<GXOLECONTAINER*>(objCreateOleDocument(d));
+  }
+  g_printJob = printJob;
+  d->state |= kStateLoading;
+  d->flags &= ~static_cast<uint32_t>(kDocFlagReformat);
+
+  int32_t result = 0;
+  DOCDIRENTRYSTR* dir = nullptr;
+  DOCBODYHDRSTR head;
+  do {
+    if (!docReadBodyHeader(s, &head) || head.major > DOC_BODY_MAJOR) break;
+    g_bodyMajor = head.major;
+    g_bodyMinor = head.minor;
+    d->bodyMajor = head.major;
+    d->bodyMinor = head.minor;
+    d->bodyEncoding = head.encoding;
+    const uint32_t n = head.count;
+    if (n) {
+      dir = static_cast<DOCDIRENTRYSTR*>(vpAlloc(DocPool(d), n * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR))));
+      if (!dir) {
+        winErrorBox(0, DOC_MSG_OUT_OF_MEMORY);
+        break;
+      }
+    }
+    bool ok = true;
+    for (uint32_t i = 0; ok && i < n; ++i) {
+      uint8_t e[DOC_DIRENTRY_SIZE];
+      ok = docReadBytes(s, e, sizeof e) != 0;
+      if (ok) dir[i] = {gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)};
+    }
+    if (!ok) break;
+    d->missingPicturePrompt = static_cast<uint8_t>(quiet);
+    d->secondTextChain = 0;
+
+    const int32_t major = head.major, minor = head.minor;
+    // Bodies up to 2.78 need their cell borders before the other tables;
+    // the main pass then skips the record (the same condition both ways, so
+    // that the record is read exactly once).
+    const bool cellBordersFirst = major <= 2 && minor >= 78;
+    auto readEntry = [&](const DOCDIRENTRYSTR& e) -> bool {
+      DOCRECORDREADER r = e.type < DOCREC_TYPE_COUNT ? IO(e.type).read : nullptr;
+      if (!r) return true;  // types without a reader are skipped
+      if (e.type != DOCREC_LAYOUTSETFLAGS && e.type != DOCREC_DOCVALUE &&
+          gxSeek(s, static_cast<int64_t>(e.offset), SEEK_SET) != 0) {
+        winErrorBox(0, DOC_MSG_READ_ERROR);
+        return false;
+      }
+      return r(d, s, &e, path) != 0;
+    };
+    if (cellBordersFirst) {
+      for (uint32_t i = 0; i < n; ++i) {
+        if (dir[i].type == DOCREC_CELLBORDERS) {
+          ok = readEntry(dir[i]);
+          break;
+        }
+      }
+      if (!ok) break;
+    }
+    // Pre-pass: the merge source and the playlist name.
+    for (uint32_t i = 0; ok && i < n; ++i) {
+      if (dir[i].type == DOCREC_MERGESOURCE || dir[i].type == DOCREC_PLAYLISTNAME) ok = readEntry(dir[i]);
+    }
+    if (!ok) break;
+    d->bodyRecord36 = 0;
+    g_bodyPrinter[0] = 0;
+    // Main pass in slot order.
+    for (uint32_t i = 0; ok && i < n; ++i) {
+      const DOCDIRENTRYSTR& e = dir[i];
+      if (e.type == DOCREC_MERGESOURCE || e.type == DOCREC_PLAYLISTNAME) continue;
+      if (e.type == DOCREC_CELLBORDERS && cellBordersFirst) continue;
+      if (e.type == DOCREC_MERGESELECTION) {
+        readEntry(e);  // a damaged selection does not stop the read
+        continue;
+      }
+      ok = readEntry(e);
+    }
+    if (!ok) break;
+
+    GXCHAR printer[kPrinterChars + 1];
+    CurrentPrinter(printer, kPrinterChars + 1);
+    if (head.encoding == 0 || major < 2 || (major == 2 && minor > 88) ||
+        (printer[0] && gxCompareStrings(printer, g_bodyPrinter, 1) != 0)) {
+      d->flags |= kDocFlagReformat;
+    }
+    dlgSyncDocColors(d, 0);
+    result = 1;
+  } while (false);
+
+  vmFree(dir);
+  d->state &= static_cast<uint16_t>(~kStateLoading);
+  return result;
+}
+
+void docBackupName(GXSTR backup, GXCSTR path) {
+  GXCHAR ext[32];
+  if (gxLoadString(nullptr, DOC_MSG_BACKUP_EXT, ext, 32) <= 0) {
+    // Without the string the extension still gets its dot.
+    static const GXCHAR kBak[] = u".BAK";
+    std::memcpy(ext, kBak, sizeof kBak);
+  }
+  gxChangeFileExt(path, backup, ext);
+}
+
+uint16_t* docReadWordList(DOCUMENTSTR* d, int32_t n, GXFILE s) {
+  if (!d || n < 0 || n > 0xFFFF) return nullptr;
+  auto* list = static_cast<uint16_t*>(vpAlloc(DocPool(d), static_cast<uint32_t>(n + 1) * 2));
+  if (!list) return nullptr;
+  list[0] = static_cast<uint16_t>(n);
+  uint8_t raw[2 * 256];
+  for (int32_t done = 0; done < n;) {
+    int32_t k = n - done < 256 ? n - done : 256;
+    if (!docReadBytes(s, raw, static_cast<uint32_t>(2 * k))) {
+      vmFree(list);
+      return nullptr;
+    }
+    for (int32_t i = 0; i < k; ++i) list[1 + done + i] = gxle::Get16(raw + 2 * i);
+    done += k;
+  }
+  return list;
+}

@@ -1,0 +1,25 @@
+// The frame-attribute record of text frames and circular text, its 22-byte
+// packed form, and the defaults of a new record.
+#pragma once
+
+#include <cstdint>
+
+#include "store/fmttables.h"
+
+struct FRAMEATTRSTR {
+  uint16_t flags;
+  SHADESTR shade1;
+  SHADESTR shade2;
+  uint16_t values[4];
+  uint16_t trailing[2];  // not in the packed form
+};
+
+inline constexpr uint32_t DOC_FRAMEATTR_PACKED_SIZE = 22;
+
+// Packs the record into 22 bytes / unpacks 22 bytes into it (the two
+// trailing words are left alone).
+void docPackFrameAttrs(const FRAMEATTRSTR* attrs, uint8_t* out);
+void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs);
+// A new record: two default shades, widths 17, 17 and 17, flag 128, and
+// the trailing words 0 and 255.
+void winInitFrameSpec(FRAMEATTRSTR* attrs);
