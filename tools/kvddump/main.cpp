@@ -1,0 +1,29 @@
+// kvddump FILE...: prints each document's head, directory, body slots and
+// tables.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "kvddump.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kvddump FILE...\n");
+    return 2;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kvddump: cannot open %s\n", argv[i]);
+      status = 1;
+      continue;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string out;
+    if (!kvddump::Dump(argv[i], bytes, &out)) status = 1;
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return status;
+}

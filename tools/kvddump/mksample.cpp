@@ -1,0 +1,25 @@
+// kvdsample FILE: writes the sample document of the document store's
+// round-trip test (format tables of every kind, a main text of several
+// paragraphs, one page) as a label document.
+#include <cstdio>
+
+#include "sampledoc.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kvdsample FILE\n");
+    return 2;
+  }
+  sampledoc::Document doc;
+  if (!sampledoc::Build(&doc.d)) {
+    std::fprintf(stderr, "kvdsample: the sample could not be built\n");
+    return 1;
+  }
+  sampledoc::Bytes bytes = sampledoc::WriteContainer(&doc.d);
+  FILE* f = bytes.empty() ? nullptr : std::fopen(argv[1], "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "kvdsample: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
