@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "canvas/objects.h"
 #include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/fvb.h"
@@ -171,6 +172,7 @@ void DumpDocument(DOCUMENTSTR* d, std::string* out) {
   for (int32_t i = 0; i < d->pageCount && d->pages; ++i) {
     const PAGESTR& p = d->pages[i];
     int objects = 0;
+    for (const OBJECTSTR* o = p.firstObject; o && objects < 100000; o = o->next) ++objects;
     Line(out, "  %2d top %d objects %d value %d", i, p.top, objects, p.value);
   }
   if (d->mainText) {
