@@ -121,4 +121,24 @@ TEST_F(DocFile, CorruptedBytesNeverCrashTheReader) {
   EXPECT_GT(refused, 0);
 }
 
+int32_t FailingWriter(DOCUMENTSTR*, GXFILE) { return 0; }
+
+TEST_F(DocFile, AFailedSaveTakesTheFreeMarksAwayAgain) {
+  sampledoc::Document doc;
+  ASSERT_TRUE(sampledoc::Build(&doc.d));
+  // The paragraph-format record fails after the styles, pages and text
+  // have cleared the marks of what they use: every mark must go.
+  docBodyRecordIO(DOCREC_PARAFMTS)->write = FailingWriter;
+  EXPECT_TRUE(sampledoc::WriteContainer(&doc.d).empty());
+  docResetBodyRecordIO();
+  for (int32_t i = 0; i < doc.d.charFormats.count; ++i) EXPECT_NE(doc.d.charFormats.entries[i].freeMark, 255) << i;
+  for (int32_t i = 0; i < doc.d.fonts.count; ++i) EXPECT_EQ(doc.d.fonts.entries[i].flags & 0x80, 0) << i;
+  for (int32_t i = 0; i < doc.d.paraFormats.count; ++i) EXPECT_EQ(doc.d.paraFormats.entries[i].flags & 0x8000, 0);
+  for (int32_t i = 0; i < doc.d.cellBorders.count; ++i) EXPECT_EQ(doc.d.cellBorders.entries[i].freeWord, 0) << i;
+  // And the next save succeeds with the same bytes as a fresh document's.
+  sampledoc::Document fresh;
+  ASSERT_TRUE(sampledoc::Build(&fresh.d));
+  EXPECT_TRUE(sampledoc::WriteContainer(&doc.d) == sampledoc::WriteContainer(&fresh.d));
+}
+
 }  // namespace
