@@ -1,0 +1,31 @@
+// Services that documents and views call and whose owners have not landed
+// yet. Each is defined weak in docpending.cpp with the least behaviour
+// (nothing, or failure); the owner's definition replaces it at link time,
+// and the owner's header replaces the declaration here.
+#pragma once
+
+#include <cstdint>
+
+#include "windows/docwin.h"
+
+// Text engine: layout queue, clipboard, find and replace and the store a
+// view edits.
+void txtDequeueDocument(DOCUMENTSTR* document);
+void txtDetachClipboard(DOCUMENTSTR* document);
+void txtEndFindReplace(DOCUMENTSTR* document);
+int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view);
+
+// Document store: the undo steps that refer to a document.
+void docClearUndoOfDocument(DOCUMENTSTR* document);
+
+// Canvas: the document's pictures and the view's scroll ranges.
+void winFreeDocPictures(DOCUMENTSTR* document);
+void viewUpdateScrollRanges(VIEWSTR* view);
+void* objCreateOleDocument(DOCUMENTSTR* document);
+
+// Merge source: the default merge field list.
+void mrgSetDefaultFieldList(DOCUMENTSTR* document);
+
+// Tool modes and frame user interface: removes the document's accelerators
+// from the frame when they are installed there.
+void winReleaseDocAccel(DOCUMENTSTR* document);

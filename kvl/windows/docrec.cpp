@@ -1,0 +1,174 @@
+// Documents and views in memory: pools, clearing and freeing a document,
+// creating, placing and freeing views.
+#include "windows/docrec.h"
+
+#include <cstring>
+
+#include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+#include "text/charfmt.h"
+#include "windows/docpending.h"
+
+namespace {
+
+// Head of the program-wide list of views.
+VIEWSTR* g_firstView = nullptr;
+// The view flags new views start with.
+uint16_t g_viewFlags = 0;
+// Numbers untitled documents; grows when a document is made untitled.
+int32_t g_untitledCounter = 0;
+// The default tab step until the page defaults are read from the settings.
+constexpr int32_t kDefaultTabStep = 600;
+// The screen resolution assumed until the screen is measured.
+constexpr int32_t kScreenDpi = 96;
+
+// The three pools: leading values (unused by the pool library), segment
+// size and large-block threshold; all with pool flags 1.
+struct PoolSpec {
+  int32_t x;
+  int32_t y;
+  uint32_t segmentSize;
+  uint32_t threshold;
+};
+constexpr PoolSpec kPoolSpecs[DOCPOOL_COUNT] = {
+    {1024, 1024, 4096, 1024},   // format pool
+    {2048, 2048, 32768, 2048},  // main pool
+    {1, 0, 4096, 1024},         // small pool
+};
+
+void FreePools(DOCUMENTSTR* document) {
+  for (GXPOOL*& pool : document->pools) {
+    if (pool) vpFreePool(pool);
+    pool = nullptr;
+  }
+}
+
+}  // namespace
+
+int32_t winCreateDocPools(DOCUMENTSTR* document) {
+  if (!document) return 0;
+  for (int32_t i = 0; i < DOCPOOL_COUNT; ++i) {
+    const PoolSpec& s = kPoolSpecs[i];
+    document->pools[i] = vpCreatePool(s.x, s.y, s.segmentSize, s.threshold, 1);
+    if (!document->pools[i]) {
+      FreePools(document);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void winClearDocument(DOCUMENTSTR* document) {
+  if (!document) return;
+  txtDequeueDocument(document);
+  docClearUndoOfDocument(document);
+  txtDetachClipboard(document);
+  // The window library makes no OLE containers yet, so there is none to
+  // destroy; the handle is only forgotten.
+  document->oleContainer = nullptr;
+  txtEndFindReplace(document);
+  txtFreeFontCache(document);
+  winReleaseDocAccel(document);
+  winFreeDocPictures(document);
+  if (document->state & DOCS_OWN_IC) {
+    if (document->infoContext) gxDeleteDC(document->infoContext);
+    document->infoContext = nullptr;
+    document->state &= static_cast<uint16_t>(~DOCS_OWN_IC);
+  }
+  FreePools(document);
+  if (document->stream) gxClose(document->stream);
+  document->stream = nullptr;
+  // The merge field names (and their titles) are not pool memory.
+  if (document->fieldNames) gxFreeStringList(document->fieldNames, document->fieldCount);
+  if (document->fieldTitles) gxFreeStringList(document->fieldTitles, document->fieldCount);
+  document->fieldNames = nullptr;
+  document->fieldTitles = nullptr;
+  document->fieldCount = 0;
+
+  VIEWSTR* firstView = document->firstView;
+  char16_t path[261];
+  std::memcpy(path, document->path, sizeof path);
+  std::memset(static_cast<void*>(document), 0, sizeof *document);
+  document->firstView = firstView;
+  std::memcpy(document->path, path, sizeof path);
+}
+
+int32_t winFreeDocument(DOCUMENTSTR* document) {
+  if (!document) return 0;
+  winClearDocument(document);
+  vmFree(document);
+  return 1;
+}
+
+int32_t winOnDocumentLoaded(DOCUMENTSTR*, VIEWSTR*) { return 1; }
+
+VIEWSTR* winNewView(HWND window, DOCUMENTSTR* document) {
+  if (!document) return nullptr;
+  auto* view = static_cast<VIEWSTR*>(vmAlloc(sizeof(VIEWSTR), 1));
+  if (!view) return nullptr;
+  view->window = window;
+  view->document = document;
+  view->zoom = 1200;
+  view->caretAllowed = 1;
+  view->optionFlags = g_viewFlags;
+  if (window) winSetInitialScroll(view);
+  // A document whose main flow is not made yet has nothing to activate.
+  if (document->mainText && !txtActivateStore(document->mainText, view)) {
+    vmFree(view);
+    return nullptr;
+  }
+  view->nextOfDocument = document->firstView;
+  document->firstView = view;
+  view->next = g_firstView;
+  g_firstView = view;
+  return view;
+}
+
+int32_t winFreeView(VIEWSTR* view) {
+  if (!view) return 1;
+  if (view->window && view->dc) {
+    txtReleaseDCFonts(view->dc);
+    // The window library hands out no window contexts yet: the only
+    // context a view can hold is one of the drawing layer's own, which is
+    // deleted.
+    gxDeleteDC(view->dc);
+    view->dc = nullptr;
+    view->dcHolds = 0;
+  }
+  if (view->document) view->document->firstView = nullptr;
+  if (g_firstView == view) {
+    g_firstView = view->next;
+  } else {
+    for (VIEWSTR* v = g_firstView; v; v = v->next) {
+      if (v->next == view) {
+        v->next = view->next;
+        break;
+      }
+    }
+  }
+  vmFree(view);
+  return 1;
+}
+
+VIEWSTR* winFirstView() { return g_firstView; }
+
+int32_t winUntitledCounter() { return g_untitledCounter; }
+
+uint16_t winViewFlags() { return g_viewFlags; }
+
+void winSetViewFlags(uint16_t flags) { g_viewFlags = flags; }
+
+int32_t winDefaultTabStep() { return kDefaultTabStep; }
+
+// Design units per pixel, rounded: (dpi / 2 + 1200) / dpi.
+int32_t winPixelDx() { return (kScreenDpi / 2 + 1200) / kScreenDpi; }
+int32_t winPixelDy() { return (kScreenDpi / 2 + 1200) / kScreenDpi; }
+
+GXBRUSHOBJ* winBoardBrush() { return nullptr; }
+GXMENUOBJ* winLabelDocumentMenu() { return nullptr; }
+GXMENUOBJ* winLabelWindowMenu() { return nullptr; }
+GXACCEL* winProgramAccelerators() { return nullptr; }
