@@ -14,8 +14,6 @@
 #include "windows/docpending.h"
 #include "windows/docrec.h"
 
-void winPageDefToFormat(const WINPAGEDEF* def, PAGEFMTSTR* format);
-
 namespace {
 
 // The page of a document made without one: letter size with one-inch

@@ -82,11 +82,9 @@ void winClearDocument(DOCUMENTSTR* document) {
   FreePools(document);
   if (document->stream) gxClose(document->stream);
   document->stream = nullptr;
-  // The merge field names (and their titles) are not pool memory.
+  // The merge field names are not pool memory.
   if (document->fieldNames) gxFreeStringList(document->fieldNames, document->fieldCount);
-  if (document->fieldTitles) gxFreeStringList(document->fieldTitles, document->fieldCount);
   document->fieldNames = nullptr;
-  document->fieldTitles = nullptr;
   document->fieldCount = 0;
 
   VIEWSTR* firstView = document->firstView;

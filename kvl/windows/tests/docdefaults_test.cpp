@@ -254,6 +254,28 @@ TEST_F(NewDocument, RenewKeepsFirstViewAndOptionallyThePath) {
   }
 }
 
+// A failing default step leaves a cleared record with its pools freed
+// (the leak checker sees anything left behind) and keeps the first view
+// and the path. The colour list is the step that can be made to fail.
+TEST(NewDocumentFailure, ClearedRecordAndNoDocument) {
+  if (gxFindResource(gxSysRes(), GXRES_LIST, 2030)) {
+    GTEST_SKIP() << "the window library's resources have colour list 2030";
+  }
+  EXPECT_EQ(winNewDocument(nullptr), nullptr);
+  DocPtr d = BareDocument();
+  ASSERT_TRUE(d);
+  std::unique_ptr<VIEWSTR, int32_t (*)(VIEWSTR*)> owned(winNewView(HWND(), d.get()), winFreeView);
+  ASSERT_TRUE(owned);
+  std::memcpy(d->path, u"/a.kvd", sizeof(u"/a.kvd"));
+  EXPECT_EQ(winInitDocument(d.get(), nullptr, 3, 0), 0);
+  EXPECT_EQ(d->firstView, owned.get());
+  EXPECT_EQ(std::u16string(d->path), u"/a.kvd");
+  for (GXPOOL* pool : d->pools) EXPECT_EQ(pool, nullptr);
+  EXPECT_EQ(d->fonts.count, 0);
+  EXPECT_EQ(d->fonts.entries, nullptr);
+  EXPECT_EQ(d->untitledNumber, 0);
+}
+
 // --- master-page records -----------------------------------------------
 
 class PageRecords : public ::testing::Test {
