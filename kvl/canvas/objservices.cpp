@@ -2,7 +2,6 @@
 // owners land: failures answer 0 or null, notifications do nothing.
 #include "canvas/objservices.h"
 
-PAGESTR* winGetPageRecord(DOCUMENTSTR*, int32_t, int32_t) { return nullptr; }
 VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 
 int32_t txtPlaceFrameText(OBJECTSTR*, int32_t) { return 0; }

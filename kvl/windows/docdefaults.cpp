@@ -8,7 +8,9 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "printing/measuring.h"
+#include "store/bodypending.h"
 #include "store/fmttables.h"
+#include "store/frameattrs.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
 #include "windows/docpending.h"
@@ -149,9 +151,12 @@ bool InitFrameDefaults(DOCUMENTSTR* d, const WINPAGEDEF* page) {
   }
   d->frameSideWord = border.freeWord;
   auto* shade = static_cast<SHADESTR*>(vpAlloc(pool, sizeof(SHADESTR)));
-  if (!shade) return false;
+  auto* attrs = static_cast<FRAMEATTRSTR*>(vpAlloc(pool, sizeof(FRAMEATTRSTR)));
+  if (!shade || !attrs) return false;
   winInitShadeSpec(shade);
+  winInitFrameSpec(attrs);
   d->frameShade = shade;
+  d->frameAttributes = attrs;
   return true;
 }
 

@@ -20,8 +20,6 @@ __attribute__((weak)) void docClearUndoOfDocument(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 __attribute__((weak)) void winFreeDocPictures(DOCUMENTSTR*) {}
 __attribute__((weak)) void viewUpdateScrollRanges(VIEWSTR*) {}
-// No OLE container can be made yet.
-__attribute__((weak)) void* objCreateOleDocument(DOCUMENTSTR*) { return nullptr; }
 // The default field list comes with the merge source.
 __attribute__((weak)) void mrgSetDefaultFieldList(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.

@@ -21,7 +21,6 @@ void docClearUndoOfDocument(DOCUMENTSTR* document);
 // Canvas: the document's pictures and the view's scroll ranges.
 void winFreeDocPictures(DOCUMENTSTR* document);
 void viewUpdateScrollRanges(VIEWSTR* view);
-void* objCreateOleDocument(DOCUMENTSTR* document);
 
 // Merge source: the default merge field list.
 void mrgSetDefaultFieldList(DOCUMENTSTR* document);

@@ -14,6 +14,7 @@
 #include "gxwin/gxwin.h"
 #include "printing/measuring.h"
 #include "store/fmttables.h"
+#include "store/frameattrs.h"
 #include "text/charfmt.h"
 #include "text/tests/textdoc.h"
 #include "text/textstore.h"
@@ -221,6 +222,9 @@ TEST_F(NewDocument, TextFrameDefaults) {
     ASSERT_TRUE(d->frameShade);
     EXPECT_EQ(d->frameShade->value1, 100);
     EXPECT_EQ(d->frameShade->color2, 7);
+    ASSERT_TRUE(d->frameAttributes);
+    EXPECT_EQ(d->frameAttributes->values[0], 17);
+    EXPECT_EQ(d->frameAttributes->trailing[1], 255);
   }
 }
 
