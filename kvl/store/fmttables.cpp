@@ -198,8 +198,9 @@ int32_t docInternBullet(DOCUMENTSTR* document, const BULLETSTR* record) {
   if (!document || !record) return -1;
   BULLETSTR r = *record;
   r.kind &= 0xFF7F;
-  if (r.kind == 1) return 0;
   auto& t = document->bullets;
+  // Entry 0 is the "none" bullet; a new document's first call makes it.
+  if (r.kind == 1 && t.count > 0) return 0;
   for (int32_t i = 0; i < t.count; ++i)
     if (BulletsEqual(t.entries[i], r)) return i;
   for (int32_t i = 0; i < t.count; ++i) {

@@ -156,8 +156,8 @@ TEST(CellBorders, WildcardSidesAndShadeFreeWordSlots) {
 TEST(Bullets, KindOneIsAlwaysEntryZeroAndKindsCompareTheirOwnWords) {
   Doc doc;
   BULLETSTR none{1, 0, 0, 0, 0, 0, 0};
-  ASSERT_EQ(docInternBullet(doc.get(), &none), 0);  // the table is empty: still 0
-  Add(doc, doc->bullets) = none;
+  ASSERT_EQ(docInternBullet(doc.get(), &none), 0);  // the empty table gets its entry 0
+  ASSERT_EQ(doc->bullets.count, 1);
   BULLETSTR noneOther{1, 5, 6, 7, 8, 9, 10};
   EXPECT_EQ(docInternBullet(doc.get(), &noneOther), 0);
 

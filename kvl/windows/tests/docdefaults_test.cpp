@@ -180,7 +180,7 @@ TEST_F(NewDocument, EntriesOfTheFormatTables) {
 // The bullet table starts with its entry of kind 1 (none). Disabled while
 // docInternBullet answers 0 for kind 1 without adding the entry to an
 // empty table.
-TEST_F(NewDocument, DISABLED_BulletTableHoldsTheNoneEntry) {
+TEST_F(NewDocument, BulletTableHoldsTheNoneEntry) {
   DocPtr d(winNewDocument(nullptr));
   ASSERT_TRUE(d);
   ASSERT_EQ(d->bullets.count, 1);
