@@ -85,16 +85,21 @@ struct DOCUMENTSTR {
   OBJECTSTR** pageObjects;  // the pages' object lists
   PICTURESTR* pictures;     // head of the picture list
   int32_t secondTextChain;
-  // Merge source.
+  // Merge source: its text (ODBC: connection string, 0, statement, 0; file
+  // drivers: the path) and driver code.
   char16_t* mergeSourceName;
   int32_t mergeDriver;
-  uint16_t mergeSettings[3];
+  uint16_t mergeSettings[3];  // [0] save the password, [1] prompt for it
   uint32_t mergeFlags;
   char16_t** fieldNames;
   char16_t** fieldTitles;
   int32_t fieldCount;
   int32_t previewRecord;
-  void* recordSelection;
+  // Record selection: 1 prints only the listed records, 0 all but them; the
+  // list holds record indexes counted from 0 (document pool).
+  uint16_t selectOnlyListed;
+  int32_t selectionCount;
+  int32_t* selectionList;
   // Playlists.
   char16_t playlistName[261];
   int32_t playlistKind;
