@@ -292,6 +292,12 @@ TEST_F(DataRecords, PlaylistNameMarksThePlaylistKind) {
   Bytes b = Write([&](GXFILE s) { return docWritePlaylistName(&doc_, s); }, &n);
   EXPECT_EQ(n, 260);
   EXPECT_EQ(b.size(), 520u);
+  gxCopyString(doc_.playlistName, u"BCDDataPlayList1", 261);
+  b = Write([&](GXFILE s) { return docWritePlaylistName(&doc_, s); }, &n);
+  Bytes expect;
+  PUnits(expect, u"BCDDataPlayList1");  // no terminator
+  EXPECT_EQ(b, expect);
+  EXPECT_EQ(n, 16);
 }
 
 // ---------------------------------------------------------------------------
