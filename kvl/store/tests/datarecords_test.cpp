@@ -150,6 +150,8 @@ TEST_F(DataRecords, OdbcPasswordSavedScrambledOrReplacedByThePromptMarker) {
        u"DSN=x;UID=u;PWD=a\u00D0"},
       {"saved, units above 255 and below 32", 1, u"\u4E2D\uFFFF\u001F",
        u"\u0001\u4E2D\u0001\uFFFF\u0001\u001F", 1, 0, u"DSN=x;UID=u;PWD=\u4E2D\uFFFF\u001F"},
+      // '0' and '2' scramble to '{' and '}': the stored value is braced.
+      {"saved, scrambles to braces", 1, u"02", u"{{}}}", 1, 0, u"DSN=x;UID=u;PWD=02"},
       {"not saved", 0, u"ab", u"!*bmdusn*!", 0, 1, u"DSN=x;UID=u;PWD=!*bmdusn*!"},
   };
   for (const Case& c : cases) {
