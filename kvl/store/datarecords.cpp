@@ -205,7 +205,10 @@ int32_t docWriteMergeSource(DOCUMENTSTR* document, GXFILE stream) {
       return 0;
     }
     Put16(b, static_cast<uint16_t>(document->mergeDriver));
-    Put16(b, static_cast<uint16_t>(document->previewRecord));
+    // The preview record number is 16-bit on disk: a larger one is kept at
+    // the largest the record holds rather than wrapped.
+    const int32_t preview = document->previewRecord;
+    Put16(b, static_cast<uint16_t>(preview < 0 ? 0 : preview > 0xFFFF ? 0xFFFF : preview));
     PutUnits(b, text, size_t(units));
   } catch (...) {
     vmFree(rebuilt);
