@@ -16,6 +16,8 @@
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
 #include "store/datarecords.h"
 #include "windows/docwin.h"
 
@@ -564,6 +566,50 @@ TEST_F(DataRecords, AnsiCountersAre84Bytes) {
   EXPECT_EQ(doc_.counters[0].current, 42);
   EXPECT_EQ(doc_.counters[0].working, 42);
   EXPECT_EQ(doc_.counters[0].limit, 999);
+}
+
+TEST_F(DataRecords, RecordsBackToBackInAFile) {
+  // Records one after the other in a real file: each reader stops at its
+  // record's end and the bounds checks see the file's size.
+  AddSample(doc_.pools[0], &doc_);
+  mrgFindOrAddCounter(&doc_, u"Serial", 1);
+  doc_.counters[0].current = 1LL << 40;
+  SetSource(MRG_DRIVER_ODBC, u"DSN=x;PWD=\u4E2D", u"");
+  doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD] = 1;
+  const std::u16string path = kvos::ToUtf16(kvtest::NewTempDir("rec") + "/records.bin");
+  GXFILE s = gxOpen(path.c_str(), "wb");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(gxFVBCreate(s, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION), 1);
+  const int32_t sourceSize = docWriteMergeSource(&doc_, s);
+  ASSERT_GT(sourceSize, 0);
+  ASSERT_EQ(docWritePlaylistRows(s, doc_.playlists, 1), 1);
+  ASSERT_EQ(docWriteCounters(&doc_, s), 1);
+  const int32_t blockAt = gxTell(s);
+  ASSERT_GT(gxFVBWriteHeader(s, DOC_COUNTER_FVB_ID), 0);
+  gxClose(s);
+
+  DOCUMENTSTR back = {};
+  back.pools[0] = doc_.pools[0];
+  back.bodyMajor = 8;
+  back.bodyEncoding = 1;
+  s = gxOpen(path.c_str(), "rb");
+  ASSERT_NE(s, nullptr);
+  gxSeek(s, blockAt, 0);
+  ASSERT_EQ(gxFVBReadHeader(s, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION), 1);
+  gxSeek(s, 0, 0);
+  EXPECT_EQ(docReadMergeSource(s, &back, sourceSize), 1);
+  EXPECT_EQ(docReadPlaylists(s, &back, 1), 1);
+  EXPECT_EQ(docReadCounters(&back, 1, s), 1);
+  EXPECT_EQ(gxTell(s), blockAt);
+  gxFVBCloseHeaders(s, -1);
+  gxClose(s);
+  EXPECT_EQ(Parts(back.mergeSourceName), u"DSN=x;PWD=\u4E2D|");
+  EXPECT_EQ(back.mergeSettings[MRG_SETTING_SAVE_PASSWORD], 1);
+  ASSERT_EQ(back.playlistCount, 1);
+  EXPECT_EQ(back.playlists[0].sectionCount, 3);
+  ASSERT_EQ(back.counterCount, 1);
+  EXPECT_EQ(back.counters[0].current, 1LL << 40);
+  plFreePlaylistArray(back.playlists, back.playlistCount);
 }
 
 // ---------------------------------------------------------------------------
