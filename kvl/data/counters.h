@@ -39,3 +39,8 @@ void mrgInitCounter(COUNTERSTR* counter, GXCSTR name);
 // appended (the array grows by one record in the document's pool). -1 when
 // there is none and add is 0, or when the list cannot grow.
 int32_t mrgFindOrAddCounter(DOCUMENTSTR* document, GXCSTR name, int32_t add);
+// The same for text copied between documents: the index of the target's
+// counter of that name; when the target has none, the source's counter of
+// that name is copied to the target (a new counter when the source has
+// none either). -1 when the list cannot grow.
+int32_t mrgFindOrAddCounter(DOCUMENTSTR* target, DOCUMENTSTR* source, GXCSTR name);

@@ -120,6 +120,27 @@ TEST(Counters, FindOrAddWithoutCase) {
   vpFreePool(d.pools[0]);
 }
 
+TEST(Counters, CopiedBetweenDocumentsByName) {
+  DOCUMENTSTR source = {}, target = {};
+  source.pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+  target.pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+  mrgFindOrAddCounter(&source, u"Serial", 1);
+  source.counters[0].current = 5000000000LL;
+  mrgFindOrAddCounter(&target, u"Other", 1);
+  // Missing in the target: the source's record is copied.
+  EXPECT_EQ(mrgFindOrAddCounter(&target, &source, u"serial"), 1);
+  EXPECT_EQ(target.counters[1].current, 5000000000LL);
+  EXPECT_EQ(std::u16string(target.counters[1].name), u"Serial");
+  // Present: found, nothing added.
+  EXPECT_EQ(mrgFindOrAddCounter(&target, &source, u"OTHER"), 0);
+  // Missing in both: a new counter.
+  EXPECT_EQ(mrgFindOrAddCounter(&target, &source, u"New"), 2);
+  EXPECT_EQ(target.counters[2].current, 1);
+  EXPECT_EQ(target.counterCount, 3);
+  vpFreePool(source.pools[0]);
+  vpFreePool(target.pools[0]);
+}
+
 std::u16string Connection(GXCSTR text) { return text ? std::u16string(text) : u"(null)"; }
 
 TEST(Credentials, SetReplacesAddsAndDrops) {
