@@ -15,15 +15,11 @@
 #include "gxmemman/fvb.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "store/docfile.h"
+#include "windows/winerror.h"
 #include "windows/docwin.h"
 
 namespace {
-
-enum : uint32_t {
-  kMsgWriteError = 2001,  // "Write error, Disk Full?"
-  kMsgReadError = 2093,   // "Error reading file"
-  kMsgErrorTitle = 2257,  // "Error"
-};
 
 // The scrambler's key text; only its first character's code is used.
 constexpr char16_t kScrambleKey[] = u"Kv9#mQz";
@@ -35,24 +31,10 @@ constexpr char16_t kAudioMarker[] = u"BCDAudioPlayList";
 constexpr char16_t kDataMarker[] = u"BCDDataPlayList";
 constexpr uint16_t kCurrentPlaylistForm = 0xFFFF;
 
-void ErrorBox(uint32_t id) {
-  // An error answered with OK; the store has no window to own it.
-  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(kMsgErrorTitle), MB_OK | 0x10u, 0);
-}
+void ErrorBox(uint32_t id) { winErrorBox(0, id); }
 
-int32_t ReadBytes(GXFILE stream, void* buffer, uint32_t n) {
-  if (n == 0) return 1;
-  if (stream && buffer && gxRead(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;
-  ErrorBox(kMsgReadError);
-  return 0;
-}
-
-int32_t WriteBytes(GXFILE stream, const void* buffer, uint32_t n) {
-  if (n == 0) return 1;
-  if (stream && buffer && gxWrite(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;
-  ErrorBox(kMsgWriteError);
-  return 0;
-}
+int32_t ReadBytes(GXFILE stream, void* buffer, uint32_t n) { return docReadBytes(stream, buffer, n); }
+int32_t WriteBytes(GXFILE stream, const void* buffer, uint32_t n) { return docWriteBytes(stream, buffer, n); }
 
 // Bytes between the stream's position and its end; a stream that cannot
 // tell reports no limit (its reads still fail at the end).
@@ -67,7 +49,7 @@ int64_t BytesLeft(GXFILE stream) {
 // Refuses a count whose records cannot be in the rest of the stream.
 bool Fits(GXFILE stream, int64_t bytes) {
   if (bytes <= BytesLeft(stream)) return true;
-  ErrorBox(kMsgReadError);
+  ErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }
 
@@ -222,7 +204,7 @@ int32_t docWriteMergeSource(DOCUMENTSTR* document, GXFILE stream) {
 int32_t docReadMergeSource(GXFILE stream, DOCUMENTSTR* document, int32_t size) {
   if (!stream || !document) return 0;
   if (size < 4 || !Fits(stream, size)) {
-    if (size < 4) ErrorBox(kMsgReadError);
+    if (size < 4) ErrorBox(DOC_MSG_READ_ERROR);
     return 0;
   }
   std::vector<uint8_t> b(size_t(size), 0);
@@ -314,7 +296,7 @@ int32_t docReadMergeSelection(GXFILE stream, DOCUMENTSTR* document) {
   const uint16_t onlyListed = gxle::Get16(head);
   const uint32_t n = gxle::Get32(head + 2);
   if (n > uint32_t(DOC_SELECTION_MAX) || !Fits(stream, int64_t(n) * 4)) {
-    if (n > uint32_t(DOC_SELECTION_MAX)) ErrorBox(kMsgReadError);
+    if (n > uint32_t(DOC_SELECTION_MAX)) ErrorBox(DOC_MSG_READ_ERROR);
     return 0;
   }
   int32_t* list = nullptr;
@@ -333,48 +315,13 @@ int32_t docReadMergeSelection(GXFILE stream, DOCUMENTSTR* document) {
 }
 
 // ---------------------------------------------------------------------------
-// Playlist name (type 33).
+// The playlist kind a playlist name marks.
 
 int32_t docPlaylistKindOfName(GXCSTR name) {
   if (!name) return 0;
   if (StartsWithNoCase(name, kAudioMarker)) return 2;
   if (StartsWithNoCase(name, kDataMarker)) return 1;
   return 0;
-}
-
-int32_t docWritePlaylistName(DOCUMENTSTR* document, GXFILE stream) {
-  if (!document || !stream) return -1;
-  size_t n = 0;
-  while (n < DOC_PLAYLIST_NAME_MAX && document->playlistName[n]) ++n;
-  std::vector<uint8_t> b;
-  try {
-    PutUnits(b, document->playlistName, n);
-  } catch (...) {
-    return -1;
-  }
-  if (!WriteBytes(stream, b.data(), uint32_t(b.size()))) return -1;
-  return static_cast<int32_t>(n);
-}
-
-int32_t docReadPlaylistName(GXFILE stream, DOCUMENTSTR* document, int32_t length) {
-  if (!stream || !document || length < 0) return 0;
-  const bool wide = document->bodyEncoding != 0;
-  const int64_t bytes = int64_t(length) * (wide ? 2 : 1);
-  if (!Fits(stream, bytes)) return 0;
-  std::vector<uint8_t> b(size_t(bytes) + 1, 0);
-  if (!ReadBytes(stream, b.data(), uint32_t(bytes))) return 0;
-  GXCHAR name[DOC_PLAYLIST_NAME_MAX + 1] = {};
-  if (wide) {
-    // A longer name is cut to what the document's buffer holds.
-    const int32_t n = length < DOC_PLAYLIST_NAME_MAX ? length : DOC_PLAYLIST_NAME_MAX;
-    for (int32_t i = 0; i < n; ++i) name[i] = gxle::Get16(b.data() + 2 * i);
-  } else {
-    gxConvertSTRtoGXSTR(name, reinterpret_cast<const char*>(b.data()), DOC_PLAYLIST_NAME_MAX + 1);
-  }
-  gxCopyString(document->playlistName, name, 261);
-  const int32_t kind = docPlaylistKindOfName(name);
-  if (kind) document->playlistKind = kind;
-  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +361,7 @@ bool ReadWord(GXFILE stream, uint16_t* v) {
 bool ReadString(GXFILE stream, GXPOOL* pool, int32_t wide, GXSTR* out) {
   *out = gxReadStringEx(stream, pool, -1, wide);
   if (*out) return true;
-  ErrorBox(kMsgReadError);
+  ErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }
 
@@ -422,7 +369,7 @@ bool ReadStringList(GXFILE stream, GXPOOL* pool, int32_t wide, GXSTR** out, int3
   *out = gxReadStringListEx(stream, pool, count, wide);
   if (*out) return true;
   *count = 0;
-  ErrorBox(kMsgReadError);
+  ErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }
 
@@ -527,7 +474,7 @@ int32_t docWritePlaylistRows(GXFILE stream, PLAYLISTSTR* playlists, int32_t coun
       return -1;
     for (int32_t s = 0; s < n; ++s) {
       if (!WriteSection(stream, p.sections[s])) {
-        ErrorBox(kMsgWriteError);
+        ErrorBox(DOC_MSG_WRITE_ERROR);
         return -1;
       }
     }
@@ -654,6 +601,15 @@ int32_t docWriteCounters(DOCUMENTSTR* document, GXFILE stream) {
   if (!document || !stream) return -1;
   const int32_t n = document->counters ? document->counterCount : 0;
   if (n < 0 || n > 0xFFFF) return -1;
+  // The full values go into the versioned block the document writer keeps
+  // open. A body written without one (on its own) can only hold counters
+  // whose values fit the 32-bit fields: anything else would be lost.
+  const bool block = gxFVBGetVersion(stream, DOC_COUNTER_FVB_ID) >= 0;
+  for (int32_t i = 0; !block && i < n; ++i) {
+    const COUNTERSTR& c = document->counters[i];
+    for (int64_t v : {c.current, c.start, c.step, c.limit})
+      if (v != Saturate(v)) return -1;
+  }
   for (int32_t i = 0; i < n; ++i) {
     const COUNTERSTR& c = document->counters[i];
     const int64_t values[4] = {c.current, c.start, c.step, c.limit};
@@ -668,10 +624,11 @@ int32_t docWriteCounters(DOCUMENTSTR* document, GXFILE stream) {
       return -1;
     }
     if (!WriteBytes(stream, b.data(), uint32_t(b.size()))) return -1;
+    if (!block) continue;
     uint8_t full[32];
     for (int k = 0; k < 4; ++k) gxle::Put64(full + 8 * k, static_cast<uint64_t>(values[k]));
     if (gxFVBWrite(full, sizeof full, 1, stream, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION) != 1) {
-      ErrorBox(kMsgWriteError);
+      ErrorBox(DOC_MSG_WRITE_ERROR);
       return -1;
     }
   }

@@ -1,6 +1,7 @@
-// Body records of the merge source, the record selection, the playlist
-// name, the playlists and the counters (record types 9, 40, 33, 34, 38 and
-// 41 of the document body), and the renaming of fields of older playlists.
+// Body records of the merge source, the record selection, the playlists
+// and the counters (record types 9, 40, 34, 38 and 41 of the document
+// body), the playlist kind a playlist name (type 33) marks, and the
+// renaming of fields of older playlists.
 // Every record is written and read field by field, little-endian. A short
 // read shows message 2093 "Error reading file", a failed write message
 // 2001 "Write error, Disk Full?".
@@ -22,7 +23,6 @@ enum : int32_t {
   DOC_COUNTER_FORMAT_SIZE = 64,        // per counter in record 41
   DOC_COUNTER_FVB_ID = 4097,           // versioned block of the full values
   DOC_COUNTER_FVB_VERSION = 3,
-  DOC_PLAYLIST_NAME_MAX = 260,         // characters kept of record 33
   DOC_SELECTION_MAX = (0xFFFF - 6) / 4,  // record 40 entries that fit its length
 };
 
@@ -47,11 +47,6 @@ void docUnscramblePassword(GXSTR text);
 int32_t docWriteMergeSelection(DOCUMENTSTR* document, GXFILE stream);
 int32_t docReadMergeSelection(GXFILE stream, DOCUMENTSTR* document);
 
-// Playlist name (type 33): the writer returns the character count (-1 on
-// failure); the reader takes the directory length, keeps at most 260
-// characters and sets the playlist kind from the name's marker. 1 or 0.
-int32_t docWritePlaylistName(DOCUMENTSTR* document, GXFILE stream);
-int32_t docReadPlaylistName(GXFILE stream, DOCUMENTSTR* document, int32_t length);
 // The playlist kind a playlist name marks: 2 for a name beginning with
 // "BCDAudioPlayList", 1 for "BCDDataPlayList" (ignoring case), else 0.
 int32_t docPlaylistKindOfName(GXCSTR name);

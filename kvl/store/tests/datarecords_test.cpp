@@ -270,41 +270,6 @@ TEST_F(DataRecords, SelectionGoldenAndRoundTrip) {
 }
 
 // ---------------------------------------------------------------------------
-// Playlist name (type 33).
-
-TEST_F(DataRecords, PlaylistNameMarksThePlaylistKind) {
-  struct Case {
-    std::u16string name;
-    int32_t kind;
-    std::u16string kept;
-  } cases[] = {
-      {u"bcdDataPlayList-2024", 1, u"bcdDataPlayList-2024"},
-      {u"BCDAudioPlayList", 2, u"BCDAudioPlayList"},
-      {u"My list", 0, u"My list"},
-      {std::u16string(300, u'x'), 0, std::u16string(260, u'x')},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.name.size()));
-    Bytes b;
-    PUnits(b, c.name);
-    doc_.playlistKind = 0;
-    ASSERT_EQ(Read(b, [&](GXFILE s) { return docReadPlaylistName(s, &doc_, int32_t(c.name.size())); }), 1);
-    EXPECT_EQ(Str(doc_.playlistName), c.kept);
-    EXPECT_EQ(doc_.playlistKind, c.kind);
-  }
-  int32_t n;
-  Bytes b = Write([&](GXFILE s) { return docWritePlaylistName(&doc_, s); }, &n);
-  EXPECT_EQ(n, 260);
-  EXPECT_EQ(b.size(), 520u);
-  gxCopyString(doc_.playlistName, u"BCDDataPlayList1", 261);
-  b = Write([&](GXFILE s) { return docWritePlaylistName(&doc_, s); }, &n);
-  Bytes expect;
-  PUnits(expect, u"BCDDataPlayList1");  // no terminator
-  EXPECT_EQ(b, expect);
-  EXPECT_EQ(n, 16);
-}
-
-// ---------------------------------------------------------------------------
 // Playlists (type 34).
 
 // One playlist: section "3" with the value "Mix", table "256" with column
@@ -548,6 +513,21 @@ TEST_F(DataRecords, CountersAbove32BitsComeBackThroughTheVersionedBlock) {
   EXPECT_EQ(doc_.counters[1].current, 1);
 }
 
+TEST_F(DataRecords, CountersWithoutAVersionedBlockOnlyWhenNothingIsLost) {
+  // A body written on its own has no versioned block: counters whose values
+  // fit 32 bits are written without it, larger ones fail the write.
+  mrgFindOrAddCounter(&doc_, u"Small", 1);
+  doc_.counters[0].limit = 9999;
+  int32_t n;
+  Bytes b = Write([&](GXFILE s) { return docWriteCounters(&doc_, s); }, &n);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(b.size(), size_t(DOC_COUNTER_RECORD_SIZE));
+  doc_.counters[0].current = 1LL << 31;
+  b = Write([&](GXFILE s) { return docWriteCounters(&doc_, s); }, &n);
+  EXPECT_EQ(n, -1);
+  EXPECT_TRUE(b.empty());
+}
+
 TEST_F(DataRecords, AnsiCountersAre84Bytes) {
   doc_.bodyEncoding = 0;
   Bytes b;
@@ -653,7 +633,6 @@ TEST_F(DataRecords, TruncatedRecordsAreRefusedAndChangeNothing) {
       {"playlists", &playlists, [&](GXFILE s, int32_t) { return docReadPlaylists(s, &doc_, 1); }},
       {"counters", &counters, [&](GXFILE s, int32_t) { return docReadCounters(&doc_, 1, s); }},
       {"counter formats", &formats, [&](GXFILE s, int32_t) { return docReadCounterFormats(&doc_, 1, s); }},
-      {"playlist name", &formats, [&](GXFILE s, int32_t n) { return docReadPlaylistName(s, &doc_, n / 2); }},
   };
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.what);
@@ -728,7 +707,6 @@ TEST_F(DataRecords, FailedWritesReportFailure) {
   SetSource(MRG_DRIVER_TEXT, u"/d/x.txt", u"");
   AddSample(doc_.pools[0], &doc_);
   mrgFindOrAddCounter(&doc_, u"N", 1);
-  gxCopyString(doc_.playlistName, u"List", 261);
   uint8_t store[4];
   GXFILE ro = gxOpenMem(store, sizeof store);  // read-only
   gxScriptClear();
@@ -737,9 +715,10 @@ TEST_F(DataRecords, FailedWritesReportFailure) {
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(docWriteMergeSelection(&doc_, ro), 0);
   EXPECT_EQ(docWritePlaylistRows(ro, doc_.playlists, 1), -1);
+  gxFVBCreate(ro, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION);
   EXPECT_EQ(docWriteCounters(&doc_, ro), -1);
+  gxFVBCloseHeaders(ro, -1);
   EXPECT_EQ(docWriteCounterFormats(&doc_, ro), -1);
-  EXPECT_EQ(docWritePlaylistName(&doc_, ro), -1);
   gxClose(ro);
   // A merge source too long for the record's 16-bit length is refused.
   std::u16string path(40000, u'p');
