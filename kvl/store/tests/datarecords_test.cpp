@@ -15,11 +15,16 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "sampledoc.h"
+#include "store/body.h"
 #include "store/datarecords.h"
 #include "windows/docwin.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -590,6 +595,89 @@ TEST_F(DataRecords, RecordsBackToBackInAFile) {
   ASSERT_EQ(back.counterCount, 1);
   EXPECT_EQ(back.counters[0].current, 1LL << 40);
   plFreePlaylistArray(back.playlists, back.playlistCount);
+}
+
+// ---------------------------------------------------------------------------
+// Through the body.
+
+// The body of a document at offset 368 of a stream, with the versioned
+// block (version 3, which the counters' full values need) behind it.
+struct WrittenBody {
+  Bytes bytes;
+  int32_t blockAt = 0;
+};
+
+WrittenBody WriteBody(DOCUMENTSTR* d) {
+  WrittenBody w;
+  GXFILE mem = gxOpen(nullptr, "wm");
+  EXPECT_EQ(gxFVBCreate(mem, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION), 1);
+  gxSeek(mem, DOC_FIRST_SECTION, SEEK_SET);
+  EXPECT_EQ(docWriteBody(d, mem, 0), 1);
+  w.blockAt = gxTell(mem);
+  EXPECT_GT(gxFVBWriteHeader(mem, DOC_COUNTER_FVB_ID), 0);
+  gxSeek(mem, 0, SEEK_END);
+  w.bytes = Contents(mem);
+  gxClose(mem);
+  docClearUsedMarks(d);
+  return w;
+}
+
+bool ReadBody(DOCUMENTSTR* d, const WrittenBody& w) {
+  GXFILE in = gxOpenMem(w.bytes.data(), uint32_t(w.bytes.size()));
+  gxSeek(in, w.blockAt, SEEK_SET);
+  bool ok = gxFVBReadHeader(in, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION) == 1;
+  gxSeek(in, DOC_FIRST_SECTION, SEEK_SET);
+  ok = ok && docReadBody(d, in, u"", 0, 1, 0) == 1;
+  gxFVBCloseHeaders(in, -1);
+  gxClose(in);
+  return ok;
+}
+
+TEST_F(DataRecords, ThroughTheBodyWrittenReadAndWrittenAgainByteForByte) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  docResetBodyRecordIO();
+  sampledoc::Document doc;
+  ASSERT_TRUE(sampledoc::Build(&doc.d));
+  DOCUMENTSTR* d = &doc.d;
+  GXPOOL* pool = d->pools[0];
+  // An ODBC source whose saved password holds units above 255.
+  d->mergeSourceName = mrgJoinSourceText(pool, u"DSN=labels;UID=ann;PWD=\u00E9\u4E2D}", u"SELECT * FROM t");
+  d->mergeDriver = MRG_DRIVER_ODBC;
+  d->mergeSettings[MRG_SETTING_SAVE_PASSWORD] = 1;
+  d->previewRecord = 3;
+  const int32_t selection[] = {0, 7};
+  d->selectOnlyListed = 0;
+  d->selectionCount = 2;
+  d->selectionList = static_cast<int32_t*>(gxCloneBlock(pool, selection, sizeof selection));
+  gxCopyString(d->playlistName, u"BCDAudioPlayList", 261);
+  AddSample(pool, d);
+  ASSERT_EQ(mrgFindOrAddCounter(d, u"Serial", 1), 0);
+  d->counters[0].current = 5000000000LL;
+  gxCopyString(d->counters[0].format, u"SN-########", 32);
+
+  const WrittenBody first = WriteBody(d);
+  sampledoc::Document back;
+  ASSERT_TRUE(ReadBody(&back.d, first));
+  // The password comes back whole; holding '}', it is now braced.
+  EXPECT_EQ(Parts(back.d.mergeSourceName), u"DSN=labels;UID=ann;PWD={\u00E9\u4E2D}}}|SELECT * FROM t");
+  EXPECT_EQ(back.d.mergeSettings[MRG_SETTING_SAVE_PASSWORD], 1);
+  EXPECT_EQ(back.d.previewRecord, 3);
+  ASSERT_EQ(back.d.selectionCount, 2);
+  EXPECT_EQ(back.d.selectionList[1], 7);
+  EXPECT_EQ(back.d.playlistKind, 2);
+  ASSERT_EQ(back.d.playlistCount, 1);
+  EXPECT_EQ(Str(back.d.playlists[0].sections[0].value), u"Mix");
+  ASSERT_EQ(back.d.counterCount, 1);
+  EXPECT_EQ(back.d.counters[0].current, 5000000000LL);
+  EXPECT_EQ(Str(back.d.counters[0].format), u"SN-########");
+
+  const WrittenBody second = WriteBody(&back.d);
+  EXPECT_EQ(second.bytes.size(), first.bytes.size());
+  EXPECT_TRUE(second.bytes == first.bytes);
+  plFreePlaylistArray(back.d.playlists, back.d.playlistCount);
+  back.d.playlists = nullptr;
+  plFreePlaylistArray(d->playlists, d->playlistCount);
+  d->playlists = nullptr;
 }
 
 // ---------------------------------------------------------------------------
