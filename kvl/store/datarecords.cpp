@@ -653,6 +653,8 @@ int32_t docReadCounters(DOCUMENTSTR* document, int32_t count, GXFILE stream) {
     }
     gxle::Reader r(b, size_t(size));
     COUNTERSTR& c = counters[i];
+    // The number format stays that of a new counter until record 41.
+    mrgInitCounter(&c, nullptr);
     int32_t v[4] = {};
     r.u32(&c.flags);
     for (int32_t& x : v) r.i32(&x);

@@ -551,6 +551,7 @@ TEST_F(DataRecords, AnsiCountersAre84Bytes) {
   EXPECT_EQ(doc_.counters[0].current, 42);
   EXPECT_EQ(doc_.counters[0].working, 42);
   EXPECT_EQ(doc_.counters[0].limit, 999);
+  EXPECT_EQ(Str(doc_.counters[0].format), u"#####");  // until record 41 names one
 }
 
 TEST_F(DataRecords, RecordsBackToBackInAFile) {
