@@ -1,5 +1,5 @@
-// Body records of the merge source, record selection, playlist name,
-// playlists and counters.
+// Body records of the merge source, record selection, playlists and
+// counters, and the playlist kind a playlist name marks.
 #include "store/datarecords.h"
 
 #include <cstring>
