@@ -16,6 +16,7 @@
 #include "dialogs/doccolors.h"
 #include "store/bodypending.h"
 #include "store/container.h"
+#include "store/datarecords.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/pararecords.h"

@@ -165,14 +165,17 @@ struct DOCUMENTSTR {
   int32_t passwordKept;
   int32_t passwordAsked;
   int32_t mergeDriver;
-  uint16_t mergeSettings[3];
+  uint16_t mergeSettings[3];  // [0] save the password, [1] prompt for it
   uint32_t mergeFlags;
   char16_t** fieldNames;  // not from the pools: freed with gxFreeStringList
   char16_t** fieldTitles;
   int32_t fieldCount;
-  uint16_t selectionMode;  // all records, only listed ones, all but listed ones
+  // Record selection: 1 prints only the listed records, 0 all but them; the
+  // list holds record indexes counted from 0 (document pool).
+  uint16_t selectOnlyListed;
   int32_t selectionCount;
-  void* recordSelection;   // listed record numbers
+  int32_t* selectionList;
+  // Playlists.
   char16_t playlistName[261];
   PLAYLISTSTR* playlists;
   int32_t playlistCount;       // rows of the playlist

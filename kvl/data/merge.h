@@ -1,0 +1,92 @@
+// Merge data sources: the record of an open source, driver codes,
+// selection modes, the two-part source text of ODBC sources and the
+// record-selection walk shared by the drivers.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxmemman/pool.h"
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+
+// Driver codes, as stored in a document.
+enum : int32_t {
+  MRG_DRIVER_NONE = 0,
+  MRG_DRIVER_TEXT = 3,      // delimited text, the locale's list separator
+  MRG_DRIVER_TEXT_TAB = 4,  // delimited text, TAB
+  MRG_DRIVER_DBF = 5,
+  MRG_DRIVER_TEXT_NAMES = 64,  // 64, 65, 66: as 3, 4, 5
+  MRG_DRIVER_TEXT_TAB_NAMES = 65,
+  MRG_DRIVER_DBF_NAMES = 66,
+  MRG_DRIVER_ODBC = 69,         // stored connection string and statement
+  MRG_DRIVER_ODBC_FILE = 70,    // through a file-based ODBC driver
+  MRG_DRIVER_ODBC_PROMPT = 71,  // chosen in the driver's prompt; stored as 69
+};
+
+// Selection modes of an open source.
+enum : int16_t {
+  MRG_SELECT_ALL = 1,
+  MRG_SELECT_RANGE = 3,
+  MRG_SELECT_LISTED = 4,
+  MRG_SELECT_UNLISTED = 5,
+};
+
+// The document's merge-source settings (DOCUMENTSTR::mergeSettings).
+enum : int32_t {
+  MRG_SETTING_SAVE_PASSWORD = 0,
+  MRG_SETTING_PROMPT_PASSWORD = 1,
+};
+
+// One open merge source.
+struct MERGESRCSTR {
+  HWND owner;          // owner of any prompt a driver shows; may be null
+  GXSTR sourceText;    // owned: the path, or the two-part ODBC text
+  int16_t driver;
+  int16_t selectionMode;
+  int16_t fieldCount;
+  int32_t recordCount;    // ODBC: 0 until counted
+  int32_t currentRecord;  // counted from 1
+  int32_t rangeFirst;
+  int32_t rangeLast;
+  int32_t listCount;
+  int32_t* list;          // owned: record indexes counted from 0
+  void* driverState;
+};
+
+// True for the ODBC driver codes 69, 70 and 71.
+inline bool mrgIsOdbcDriver(int32_t code) {
+  return code == MRG_DRIVER_ODBC || code == MRG_DRIVER_ODBC_FILE || code == MRG_DRIVER_ODBC_PROMPT;
+}
+
+// Two-part source text: connection string, 0, statement, 0.
+// Units of both parts with both terminators (0 for null).
+int32_t mrgSourceTextLength(GXCSTR text);
+// The two parts, each null when empty (both null for a null text).
+void mrgSplitSourceText(GXCSTR text, GXCSTR* connection, GXCSTR* statement);
+// A new two-part text in the pool (a missing part becomes empty), or null.
+GXSTR mrgJoinSourceText(GXPOOL* pool, GXCSTR connection, GXCSTR statement);
+// A copy of a two-part text, or null.
+GXSTR mrgCloneSourceText(GXPOOL* pool, GXCSTR text);
+
+// The record count; an ODBC source with none counted yet counts its rows
+// first.
+int32_t mrgRecordCount(MERGESRCSTR* source);
+// How many records the selection yields.
+int32_t mrgSelectedCount(MERGESRCSTR* source);
+// Range selection: 1 when 1 <= first <= last <= record count, else 0 and
+// nothing changes.
+int32_t mrgSelectRange(MERGESRCSTR* source, int32_t first, int32_t last);
+// List selection: with a count and a list, mode 4 (only listed) or 5 (all
+// but listed) with a copy of the list; without, mode 1 and no list. 0.
+int32_t mrgSelectRecordList(MERGESRCSTR* source, int32_t onlyListed, int32_t count, const int32_t* list);
+// The selection walk: the first selected record, the next selected record
+// after record n (-1 at the end), and the one after the current record.
+int32_t mrgFirstSelected(MERGESRCSTR* source);
+int32_t mrgSelectedAfter(MERGESRCSTR* source, int32_t n);
+int32_t mrgNextSelected(MERGESRCSTR* source);
+
+// The document's stored record selection: only listed 0, count 0, list
+// freed.
+void mrgClearRecordSelection(DOCUMENTSTR* document);

@@ -1,0 +1,160 @@
+// Connection strings of ODBC merge sources: reading and replacing the user
+// name and password items.
+#include "data/odbc.h"
+
+#include <string>
+
+#include "data/merge.h"
+#include "gxmemman/strings.h"
+
+// The ODBC driver is not built yet: no rows are counted.
+int32_t mrgOdbcCountRows(MERGESRCSTR* source) { return source ? source->recordCount : 0; }
+
+namespace {
+
+// One "key=value" item of a connection string.
+struct Item {
+  size_t begin, end;  // the item's text, without its ';'
+  size_t keyEnd;      // the '=' (or end when the item has none)
+  bool semicolon;     // a ';' follows
+};
+
+// A value in braces: '{', the text with "}}" standing for '}', '}' and
+// nothing after. False when v has another form.
+bool Unbrace(const std::u16string_view v, std::u16string* out) {
+  if (v.size() < 2 || v.front() != u'{') return false;
+  std::u16string text;
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (v[i] != u'}') {
+      text += v[i];
+    } else if (i + 1 < v.size() && v[i + 1] == u'}') {
+      text += u'}';
+      ++i;
+    } else {
+      if (i + 1 != v.size()) return false;
+      if (out) *out = text;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The item starting at pos. A value in braces may hold ';'; any other
+// value runs to the next ';'.
+Item NextItem(const std::u16string_view s, size_t pos) {
+  Item it{pos, pos, pos, false};
+  size_t i = pos;
+  while (i < s.size() && s[i] != u'=' && s[i] != u';') ++i;
+  it.keyEnd = i;
+  if (i < s.size() && s[i] == u'=' && i + 1 < s.size() && s[i + 1] == u'{') {
+    // The shortest braced value that the end or a ';' follows.
+    for (size_t j = i + 2; j < s.size(); ++j) {
+      if (s[j] != u'}') continue;
+      if (j + 1 < s.size() && s[j + 1] == u'}') {
+        ++j;
+        continue;
+      }
+      if (j + 1 == s.size() || s[j + 1] == u';') i = j + 1;
+      break;
+    }
+  }
+  while (i < s.size() && s[i] != u';') ++i;
+  it.end = i;
+  it.semicolon = i < s.size();
+  return it;
+}
+
+bool KeyIs(const std::u16string_view s, const Item& it, const char16_t* key) {
+  if (it.keyEnd >= it.end) return false;  // no '='
+  std::u16string k(s.substr(it.begin, it.keyEnd - it.begin));
+  return gxCompareStrings(k.c_str(), key, TRUE) == 0;
+}
+
+// The value of an item, without braces.
+std::u16string ValueOf(const std::u16string_view s, const Item& it) {
+  std::u16string_view v = s.substr(it.keyEnd + 1, it.end - it.keyEnd - 1);
+  std::u16string out;
+  if (Unbrace(v, &out)) return out;
+  return std::u16string(v);
+}
+
+// A value as written into a connection string.
+std::u16string Quoted(GXCSTR value) {
+  std::u16string v(value);
+  if (v.find_first_of(u";{}") == std::u16string::npos) return v;
+  std::u16string out = u"{";
+  for (char16_t c : v) {
+    out += c;
+    if (c == u'}') out += u'}';
+  }
+  return out + u"}";
+}
+
+void CopyOut(const std::u16string& v, GXSTR buffer, int32_t size) {
+  if (buffer && size > 0) gxCopyString(buffer, v.c_str(), size);
+}
+
+}  // namespace
+
+void mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, GXSTR password,
+                           int32_t passwordSize) {
+  if (user && userSize > 0) user[0] = 0;
+  if (password && passwordSize > 0) password[0] = 0;
+  if (!connection) return;
+  try {
+    const std::u16string_view s(connection);
+    for (size_t pos = 0; pos < s.size();) {
+      Item it = NextItem(s, pos);
+      if (KeyIs(s, it, u"UID")) CopyOut(ValueOf(s, it), user, userSize);
+      else if (KeyIs(s, it, u"PWD")) CopyOut(ValueOf(s, it), password, passwordSize);
+      pos = it.end + 1;
+    }
+  } catch (...) {
+  }
+}
+
+GXSTR mrgOdbcSetCredentials(GXPOOL* pool, GXCSTR sourceText, GXCSTR user, GXCSTR password) {
+  if (!user) user = u"";
+  if (!password) password = u"";
+  GXCSTR connection, statement;
+  mrgSplitSourceText(sourceText, &connection, &statement);
+  try {
+    std::u16string out;
+    bool userMet = false, passwordMet = false;
+    auto append = [&out](const char16_t* key, GXCSTR value) {
+      if (out.empty() || out.back() != u';') out += u';';
+      out += key;
+      out += Quoted(value);
+    };
+    if (!connection) {
+      if (*user) out += u";UID=" + Quoted(user);
+      if (*password) out += u";PWD=" + Quoted(password);
+      out += u';';
+    } else {
+      const std::u16string_view s(connection);
+      for (size_t pos = 0; pos < s.size();) {
+        Item it = NextItem(s, pos);
+        pos = it.end + 1;
+        std::u16string text;
+        if (KeyIs(s, it, u"UID")) {
+          userMet = true;
+          if (!*user) continue;
+          text = u"UID=" + Quoted(user);
+        } else if (KeyIs(s, it, u"PWD")) {
+          passwordMet = true;
+          if (!*password) continue;
+          text = u"PWD=" + Quoted(password);
+        } else {
+          text = std::u16string(s.substr(it.begin, it.end - it.begin));
+        }
+        out += text;
+        if (it.semicolon) out += u';';
+      }
+      if (!userMet && *user) append(u"UID=", user);
+      if (!passwordMet && *password) append(u"PWD=", password);
+    }
+    return mrgJoinSourceText(pool, out.c_str(), statement);
+  } catch (...) {
+    return nullptr;
+  }
+}

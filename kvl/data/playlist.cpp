@@ -1,0 +1,259 @@
+// Playlist records: freeing, lookup, building and deep copies.
+#include "data/playlist.h"
+
+#include <cstring>
+
+#include "data/datares.h"
+#include "gxmemman/format.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+HINSTANCE dataResourceModule() { return gxRegisterResources(&gxres_kvl); }
+
+namespace {
+
+void FreeStrings(GXSTR* list, int32_t n) {
+  if (!list) return;
+  for (int32_t i = 0; i < n; ++i) vmFree(list[i]);
+  vmFree(list);
+}
+
+void FreeSectionContents(PLSECTIONSTR* s) {
+  vmFree(s->name);
+  FreeStrings(s->columns, s->columnCount);
+  if (s->columnCount > 0) {
+    plFreeFieldValueLists(s->rows, s->rowCount);
+    vmFree(s->rows);
+  } else {
+    vmFree(s->value);
+  }
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
+}
+
+// A copy of n strings (null entries stay null), or null; n = 0 gives null.
+GXSTR* CopyStrings(GXPOOL* pool, GXSTR const* from, int32_t n, bool* ok) {
+  *ok = true;
+  if (n <= 0 || !from) return nullptr;
+  auto* out = static_cast<GXSTR*>(vpAlloc(pool, uint32_t(n) * sizeof(GXSTR)));
+  if (!out) {
+    *ok = false;
+    return nullptr;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (!from[i]) continue;
+    out[i] = gxCloneString(pool, from[i]);
+    if (!out[i]) {
+      FreeStrings(out, i);
+      *ok = false;
+      return nullptr;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void plFreeFieldValueLists(PLROWSTR* rows, int32_t n) {
+  if (!rows) return;
+  for (int32_t i = 0; i < n; ++i) {
+    FreeStrings(rows[i].values, rows[i].count);
+    rows[i].values = nullptr;
+    rows[i].count = 0;
+  }
+}
+
+void plFreeSections(PLSECTIONSTR* sections, int32_t n) {
+  if (!sections) return;
+  for (int32_t i = 0; i < n; ++i) FreeSectionContents(&sections[i]);
+  vmFree(sections);
+}
+
+void plClearPlaylist(PLAYLISTSTR* playlist) {
+  if (!playlist) return;
+  plFreeSections(playlist->sections, playlist->sectionCount);
+  playlist->sections = nullptr;
+  playlist->sectionCount = 0;
+}
+
+void plFreePlaylistArray(PLAYLISTSTR* array, int32_t n) {
+  if (!array) return;
+  for (int32_t i = 0; i < n; ++i) plClearPlaylist(&array[i]);
+  vmFree(array);
+}
+
+PLSECTIONSTR* plFindSection(PLSECTIONSTR* sections, int32_t n, int32_t number) {
+  if (!sections) return nullptr;
+  GXCHAR name[16];
+  gxSnprintf(name, 16, u"%d", number);
+  for (int32_t i = 0; i < n; ++i)
+    if (sections[i].name && gxCompareStrings(sections[i].name, name, TRUE) == 0) return &sections[i];
+  return nullptr;
+}
+
+PLSECTIONSTR* plFirstNonEmptySection(PLSECTIONSTR* sections, int32_t n) {
+  if (!sections) return nullptr;
+  for (int32_t i = 0; i < n; ++i)
+    if (sections[i].columnCount > 0) return &sections[i];
+  return nullptr;
+}
+
+GXCSTR plFieldDefault(int32_t kind, int32_t number) {
+  uint32_t id;
+  if (kind == PL_KIND_AUDIO) id = PL_LIST_AUDIO_FIELDS;
+  else if (kind == PL_KIND_DATA) id = PL_LIST_DATA_FIELDS;
+  else return nullptr;
+  int32_t count = 0;
+  const char16_t* const* list = gxLoadStringArray(dataResourceModule(), id, &count);
+  if (!list || number < 0 || number >= count || !list[number]) return nullptr;
+  for (GXCSTR p = list[number]; *p; ++p)
+    if (*p == u'=') return p + 1;
+  return nullptr;
+}
+
+PLSECTIONSTR* plFindOrAddSection(GXPOOL* pool, PLSECTIONSTR** sections, int32_t* count,
+                                 int32_t number, int32_t kind) {
+  if (!sections || !count || *count < 0) return nullptr;
+  if (PLSECTIONSTR* found = plFindSection(*sections, *count, number)) return found;
+  GXCHAR name[16];
+  gxSnprintf(name, 16, u"%d", number);
+  GXSTR copy = gxCloneString(pool, name);
+  if (!copy) return nullptr;
+  GXSTR value = nullptr;
+  if (GXCSTR def = plFieldDefault(kind, number)) {
+    value = gxCloneString(pool, def);
+    if (!value) {
+      vmFree(copy);
+      return nullptr;
+    }
+  }
+  const uint32_t bytes = uint32_t(*count + 1) * sizeof(PLSECTIONSTR);
+  auto* grown = static_cast<PLSECTIONSTR*>(gxVpReallocEx(pool, *sections, bytes));
+  if (!grown) {
+    vmFree(copy);
+    vmFree(value);
+    return nullptr;
+  }
+  PLSECTIONSTR* s = &grown[*count];
+  std::memset(static_cast<void*>(s), 0, sizeof *s);
+  s->name = copy;
+  s->value = value;
+  *sections = grown;
+  ++*count;
+  return s;
+}
+
+int32_t plAddColumn(GXPOOL* pool, PLSECTIONSTR* section, GXCSTR name) {
+  if (!section || section->columnCount < 0) return 0;
+  GXSTR copy = gxCloneString(pool, name);
+  if (!copy) return 0;
+  if (section->columnCount == 0) {
+    // A value section becomes a table: its value goes.
+    vmFree(section->value);
+    section->rows = nullptr;
+    section->rowCount = 0;
+  }
+  const uint32_t bytes = uint32_t(section->columnCount + 1) * sizeof(GXSTR);
+  auto* grown = static_cast<GXSTR*>(gxVpReallocEx(pool, section->columns, bytes));
+  if (!grown) {
+    vmFree(copy);
+    return 0;
+  }
+  grown[section->columnCount] = copy;
+  section->columns = grown;
+  ++section->columnCount;
+  return 1;
+}
+
+GXSTR plSetSectionValue(GXPOOL* pool, PLSECTIONSTR* section, GXCSTR text) {
+  if (!section || section->columnCount != 0) return nullptr;
+  GXSTR copy = gxCloneString(pool, text);
+  if (!copy) return nullptr;
+  vmFree(section->value);
+  section->value = copy;
+  return copy;
+}
+
+int32_t plCopyRows(GXPOOL* pool, const PLROWSTR* from, int32_t n, PLROWSTR** to) {
+  if (!to) return 0;
+  *to = nullptr;
+  if (n <= 0 || !from) return 1;
+  auto* rows = static_cast<PLROWSTR*>(vpAlloc(pool, uint32_t(n) * sizeof(PLROWSTR)));
+  if (!rows) return 0;
+  for (int32_t i = 0; i < n; ++i) {
+    bool ok;
+    rows[i].values = CopyStrings(pool, from[i].values, from[i].count, &ok);
+    if (!ok) {
+      plFreeFieldValueLists(rows, i);
+      vmFree(rows);
+      return 0;
+    }
+    rows[i].count = rows[i].values ? from[i].count : 0;
+  }
+  *to = rows;
+  return 1;
+}
+
+int32_t plCopySection(GXPOOL* pool, const PLSECTIONSTR* from, PLSECTIONSTR* to) {
+  if (!from || !to) return 0;
+  PLSECTIONSTR s;
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
+  bool ok = true;
+  if (from->name && !(s.name = gxCloneString(pool, from->name))) return 0;
+  if (from->columnCount > 0) {
+    s.columns = CopyStrings(pool, from->columns, from->columnCount, &ok);
+    s.columnCount = s.columns ? from->columnCount : 0;
+    if (ok && s.columnCount > 0) {
+      ok = plCopyRows(pool, from->rows, from->rowCount, &s.rows) != 0;
+      s.rowCount = s.rows ? from->rowCount : 0;
+    }
+  } else if (from->value) {
+    ok = (s.value = gxCloneString(pool, from->value)) != nullptr;
+  }
+  if (!ok) {
+    FreeSectionContents(&s);
+    return 0;
+  }
+  *to = s;
+  return 1;
+}
+
+PLSECTIONSTR* plCopySections(GXPOOL* pool, const PLSECTIONSTR* from, int32_t n) {
+  if (n <= 0 || !from) return nullptr;
+  auto* out = static_cast<PLSECTIONSTR*>(vpAlloc(pool, uint32_t(n) * sizeof(PLSECTIONSTR)));
+  if (!out) return nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!plCopySection(pool, &from[i], &out[i])) {
+      plFreeSections(out, i);
+      return nullptr;
+    }
+  }
+  return out;
+}
+
+int32_t plCopyPlaylist(GXPOOL* pool, const PLAYLISTSTR* from, PLAYLISTSTR* to) {
+  if (!from || !to) return 0;
+  PLAYLISTSTR copy = {0, nullptr};
+  if (from->sectionCount > 0 && from->sections) {
+    copy.sections = plCopySections(pool, from->sections, from->sectionCount);
+    if (!copy.sections) return 0;
+    copy.sectionCount = from->sectionCount;
+  }
+  *to = copy;
+  return 1;
+}
+
+PLAYLISTSTR* plCopyPlaylistArray(GXPOOL* pool, const PLAYLISTSTR* array, int32_t n) {
+  if (n <= 0 || !array) return nullptr;
+  auto* out = static_cast<PLAYLISTSTR*>(vpAlloc(pool, uint32_t(n) * sizeof(PLAYLISTSTR)));
+  if (!out) return nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!plCopyPlaylist(pool, &array[i], &out[i])) {
+      plFreePlaylistArray(out, i);
+      return nullptr;
+    }
+  }
+  return out;
+}

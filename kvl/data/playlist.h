@@ -1,0 +1,91 @@
+// Playlists: the records that fill the playlist fields of a design, and the
+// operations on them that the document store needs (freeing, lookup,
+// building from the default field set, copying).
+//
+// A playlist is an array of sections. A value section holds one text; a
+// table section holds column names and rows of values. Every string and
+// array of a playlist comes from one memory pool and is freed with vmFree.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxmemman/pool.h"
+
+// One table row: its values, one per column (entries may be null; a row may
+// hold fewer values than its section has columns).
+struct PLROWSTR {
+  int32_t count;
+  GXSTR* values;
+};
+
+// One section: a field number in decimal ("3", "256") or one of the special
+// names "~TempFile" and "Background".
+struct PLSECTIONSTR {
+  GXSTR name;
+  int32_t columnCount;  // 0: value section
+  GXSTR* columns;       // column names, field numbers in decimal
+  int32_t rowCount;     // table sections
+  union {
+    PLROWSTR* rows;  // table section
+    GXSTR value;     // value section; may be null
+  };
+};
+
+// One playlist.
+struct PLAYLISTSTR {
+  int32_t sectionCount;
+  PLSECTIONSTR* sections;
+};
+
+// Playlist kinds: the number held by the value of section "1".
+enum : int32_t {
+  PL_KIND_NONE = 0,
+  PL_KIND_DATA = 1,
+  PL_KIND_AUDIO = 2,
+};
+
+// Field number of the table section.
+enum : int32_t { PL_TABLE_FIELD = 256 };
+
+// String lists of the designer's resource module.
+enum : uint32_t {
+  PL_LIST_AUDIO_FIELDS = 1018,  // per field number: "label=default"
+  PL_LIST_DATA_FIELDS = 1019,
+  PL_LIST_DEFAULT_LAYOUT = 1022,  // "n" header sections, "table:n" columns
+  PL_LIST_LEGACY_NAMES = 2055,    // "current,alias,alias,..."
+};
+
+// Freeing. Each frees what the records own and zeroes them.
+void plFreeFieldValueLists(PLROWSTR* rows, int32_t n);
+void plFreeSections(PLSECTIONSTR* sections, int32_t n);
+void plClearPlaylist(PLAYLISTSTR* playlist);
+void plFreePlaylistArray(PLAYLISTSTR* array, int32_t n);
+
+// The section named by the decimal form of a field number (without case;
+// the first match), or null.
+PLSECTIONSTR* plFindSection(PLSECTIONSTR* sections, int32_t n, int32_t number);
+// The table: the first section with columns, or null.
+PLSECTIONSTR* plFirstNonEmptySection(PLSECTIONSTR* sections, int32_t n);
+// The default value of a field for a playlist kind (1 data, 2 audio), or
+// null for other kinds, numbers outside the list and fields without one.
+GXCSTR plFieldDefault(int32_t kind, int32_t number);
+
+// The section of a field number; when missing, the array grows by one
+// section named "%d" of the number with the field's default value for the
+// kind. Null when memory runs out (the array is then unchanged).
+PLSECTIONSTR* plFindOrAddSection(GXPOOL* pool, PLSECTIONSTR** sections, int32_t* count,
+                                 int32_t number, int32_t kind);
+// Appends a column name to a section. 1 or 0.
+int32_t plAddColumn(GXPOOL* pool, PLSECTIONSTR* section, GXCSTR name);
+// Replaces the value of a value section by a copy of the text and returns
+// the copy; null when memory runs out or the section is a table.
+GXSTR plSetSectionValue(GXPOOL* pool, PLSECTIONSTR* section, GXCSTR text);
+
+// Deep copies; on failure the partial copy is freed and the result is 0 or
+// null.
+int32_t plCopyRows(GXPOOL* pool, const PLROWSTR* from, int32_t n, PLROWSTR** to);
+int32_t plCopySection(GXPOOL* pool, const PLSECTIONSTR* from, PLSECTIONSTR* to);
+PLSECTIONSTR* plCopySections(GXPOOL* pool, const PLSECTIONSTR* from, int32_t n);
+int32_t plCopyPlaylist(GXPOOL* pool, const PLAYLISTSTR* from, PLAYLISTSTR* to);
+PLAYLISTSTR* plCopyPlaylistArray(GXPOOL* pool, const PLAYLISTSTR* array, int32_t n);
