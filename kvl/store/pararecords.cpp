@@ -10,6 +10,7 @@
 #include "kvos/codepage.h"
 #include "canvas/objects.h"
 #include "canvas/sectionfmt.h"
+#include "data/counters.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/fmtcopy.h"
@@ -840,7 +841,6 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
 // owners define them; until then these answer failure (or do nothing).
 __attribute__((weak)) OBJECTSTR* txtCloneObject(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*, int32_t) { return nullptr; }
 __attribute__((weak)) OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*) { return nullptr; }
-__attribute__((weak)) int32_t mrgFindOrAddCounter(DOCUMENTSTR*, DOCUMENTSTR*, GXCSTR) { return -1; }
 __attribute__((weak)) void winScheduleIdleUpdate() {}
 
 int32_t docRemapParagraph(DOCUMENTSTR* source, DOCUMENTSTR* target, PARAGRAPHSTR* p) {

@@ -202,7 +202,7 @@ void DumpTables(const std::vector<uint8_t>& bytes, size_t bodyAt, std::string* o
     if (docReadFileHeader(s, &dir, &vh, 1)) {
       for (uint32_t i = 0; i < vh.count; ++i) {
         if (dir[i].type == DOCSEC_FVB_HEADER && gxSeek(s, dir[i].offset, SEEK_SET) == 0) {
-          gxFVBReadHeader(s, DOC_BODY_FVB_ID, 0);
+          gxFVBReadHeader(s, DOC_BODY_FVB_ID, 4);
         }
       }
       vmFree(dir);

@@ -235,7 +235,7 @@ inline Bytes WriteContainer(DOCUMENTSTR* d) {
   if (!mem) return {};
   Bytes out;
   DOCDIRENTRYSTR dir[2] = {};
-  bool ok = gxFVBCreate(mem, DOC_BODY_FVB_ID, 0) && gxSeek(mem, DOC_FIRST_SECTION, SEEK_SET) == 0;
+  bool ok = gxFVBCreate(mem, DOC_BODY_FVB_ID, 4) && gxSeek(mem, DOC_FIRST_SECTION, SEEK_SET) == 0;
   if (ok) {
     dir[0].type = DOCSEC_BODY;
     dir[0].offset = DOC_FIRST_SECTION;
@@ -272,7 +272,7 @@ inline bool ReadContainer(DOCUMENTSTR* d, const Bytes& bytes) {
   bool haveBody = false;
   for (uint32_t i = 0; ok && i < vh.count; ++i) {
     if (dir[i].type == DOCSEC_FVB_HEADER) {
-      ok = gxSeek(s, dir[i].offset, SEEK_SET) == 0 && gxFVBReadHeader(s, DOC_BODY_FVB_ID, 0);
+      ok = gxSeek(s, dir[i].offset, SEEK_SET) == 0 && gxFVBReadHeader(s, DOC_BODY_FVB_ID, 4);
     } else if (dir[i].type == DOCSEC_BODY && !haveBody) {
       bodyAt = dir[i].offset;
       haveBody = true;
