@@ -406,10 +406,8 @@ int32_t stkFormatPathRef(GXCHAR* buffer, int32_t length, const GXCHAR* path);
 int32_t stkFormatEmbeddedRef(GXCHAR* buffer, int32_t length, int32_t id, int32_t n);
 int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length);
 
-// Document store: true when the file at path is a sectioned file holding a
-// stock section and no body or layouts section; gives the stock section's
-// offset and the stored name.
-BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
+// Document store: one-stock files (docProbeStockFile).
+#include "store/docprobe.h"
 
 // ---------------------------------------------------------------------------
 // Embedded stocks.
