@@ -3,6 +3,7 @@
 #include "canvas/objects.h"
 
 #include "canvas/objservices.h"
+#include "text/framestore.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
 #include "text/tablegrid.h"

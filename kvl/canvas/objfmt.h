@@ -1,34 +1,31 @@
 // The format records that object type data embeds: border lines, shades,
-// cell and frame borders and colour entries.
+// cell and frame borders, colour entries and the frame-attribute record of
+// text frames and circular text.
 #pragma once
 
 #include <cstdint>
 
-#if __has_include("store/fmttables.h")
 #include "gxwin/colortab.h"
 #include "store/fmttables.h"
+
+#if __has_include("store/frameattrs.h")
+#include "store/frameattrs.h"
 #else
-struct BORDERLINESTR {
-  uint8_t kind;
-  uint8_t color;
-  uint16_t width[3];
-};
-struct SHADESTR {
-  uint8_t reserved;
-  uint8_t kind;
-  uint8_t value1;
-  uint8_t value2;
-  uint8_t color1;
-  uint8_t color2;
-};
-struct CELLBORDERSTR {
-  BORDERLINESTR sides[4];
-  uint16_t freeWord;
-  SHADESTR shade;
-};
-struct GXCOLORTAB {
-  char16_t name[30];
+// The frame-attribute record: its 22-byte packed form is a u16 switch, two
+// shades, a u16 holding the colour index and three more u16 values; the two
+// trailing words travel in the versioned data block.
+struct FRAMEATTRSTR {
   uint16_t flags;
-  uint32_t rgb;
+  SHADESTR shade1;
+  SHADESTR shade2;
+  uint16_t values[4];
+  uint16_t trailing[2];
 };
+
+enum : uint32_t { DOC_FRAMEATTR_PACKED_SIZE = 22 };
+
+void docPackFrameAttrs(const FRAMEATTRSTR* attrs, uint8_t* out);
+void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs);
+void winInitFrameSpec(FRAMEATTRSTR* attrs);
+#define KV_OBJ_OWN_FRAMEATTRS 1
 #endif

@@ -39,6 +39,5 @@ int32_t docUndoObjectChain(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 void gxClearUndo() {}
 void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
-void txtFreeFrameStore(DOCUMENTSTR*, OBJECTSTR*) {}
-void txtFreeStore(TEXTSTORESTR*) {}
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
+GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }

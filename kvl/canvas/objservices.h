@@ -30,8 +30,6 @@ int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
 int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 void txtMarkObjectTextChanged(OBJECTSTR* object);
-void txtFreeFrameStore(DOCUMENTSTR* document, OBJECTSTR* frame);
-void txtFreeStore(TEXTSTORESTR* store);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -40,6 +38,12 @@ int32_t objMoveGroupChildren(DOCUMENTSTR* document, OBJECTSTR* group, int32_t pa
 int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 int32_t objOleSyncExtent(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objBarcodeFitSize(DOCUMENTSTR* document, OBJECTSTR* object);
+// The envelopes of an effect written without them, from the legacy effect
+// table: their count and effect word D; null when none can be had.
+struct GXENVELOPE;
+struct GXPOOL;
+GXENVELOPE* objLegacyEffectEnvelopes(int32_t effect, GXPOOL* pool, int32_t* count,
+                                     uint16_t* wordD);
 // The hit part and the design-unit point of the view's last mouse-down;
 // 0 when none is known.
 int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y,

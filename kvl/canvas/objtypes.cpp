@@ -2,6 +2,7 @@
 #include "canvas/objtypes.h"
 
 #include "gxmemman/pool.h"
+#include "gxwin/ole.h"
 #include "windows/docwin.h"
 
 uint32_t objRecordSize(uint8_t type) {
@@ -54,7 +55,8 @@ int32_t objFreeTextEffect(OBJECTSTR* object) {
   vmFree(e->envelope);
   vmFree(e->boundsCache);
   e->text = e->secondText = nullptr;
-  e->envelope = e->boundsCache = nullptr;
+  e->envelope = nullptr;
+  e->boundsCache = nullptr;
   e->envelopeCount = 0;
   return 1;
 }
@@ -76,7 +78,7 @@ void winFreePicBuffer(OBJECTSTR* object) {
 
 int32_t objOleRelease(DOCUMENTSTR*, OBJECTSTR* object) {
   auto* o = static_cast<OLEOBJSTR*>(object);
-  vmFree(o->oleObject);
+  gxOleObjDestroy(static_cast<GXOLEOBJECT*>(o->oleObject));
   o->oleObject = nullptr;
   return 1;
 }
