@@ -595,35 +595,6 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
 
 // ---------------------------------------------------------------------------
 
-#ifdef KV_OBJ_OWN_FRAMEATTRS
-void docPackFrameAttrs(const FRAMEATTRSTR* attrs, uint8_t* out) {
-  gxle::Writer w(out, DOC_FRAMEATTR_PACKED_SIZE);
-  w.u16(attrs->flags);
-  docPutShadeBytes(w, attrs->shade1);
-  docPutShadeBytes(w, attrs->shade2);
-  for (uint16_t v : attrs->values) w.u16(v);
-}
-
-void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs) {
-  gxle::Reader r(in, DOC_FRAMEATTR_PACKED_SIZE);
-  r.u16(&attrs->flags);
-  docGetShadeBytes(r, &attrs->shade1);
-  docGetShadeBytes(r, &attrs->shade2);
-  for (uint16_t& v : attrs->values) r.u16(&v);
-}
-
-void winInitFrameSpec(FRAMEATTRSTR* attrs) {
-  *attrs = FRAMEATTRSTR{};
-  attrs->flags = 1;
-  winInitShadeSpec(&attrs->shade1);
-  winInitShadeSpec(&attrs->shade2);
-  attrs->values[2] = 17;
-  attrs->values[3] = 17;
-  attrs->trailing[0] = 17;
-  attrs->trailing[1] = 128;
-}
-#endif
-
 int32_t docReadObjectText(DOCUMENTSTR* document, GXFILE stream, char16_t* buffer, uint32_t n) {
   if (document->bodyEncoding == 1) {
     std::string bytes(size_t(n) * 2, '\0');
