@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "win32/wintypes.h"
+
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
@@ -74,3 +76,12 @@ void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
 // Playlists and mail merge: maps old field names in an object's texts to
 // the current names.
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR* document, OBJECTSTR* object);
+
+// Pictures: the program's picture folder (a full path ending in a
+// separator); a picture whose name is a field reference (0 when loaded);
+// the missing-picture dialog: 1 skip, 2 skip all, 3 another file chosen
+// (now the picture's name), 0 cancel.
+struct GXPICSTR;
+const char16_t* appPictureFolder();
+int32_t objLoadMergePicture(DOCUMENTSTR* document, GXPICSTR* picture, const char16_t* name);
+int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);

@@ -179,6 +179,12 @@ int32_t objFreeCircText(OBJECTSTR* object);
 void winFreePicBuffer(OBJECTSTR* object);
 int32_t objOleRelease(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object);
+// The RGB value of a document colour; 0 for an index outside the table.
+uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t flag);
+// Copies a picture's embedded data (decompressed) into a new temporary
+// file whose path replaces `path`: 0, or the id of the message that tells
+// why it failed.
+int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length);
 // The document's picture list: new pictures at the head.
 int32_t objAddToPictureList(DOCUMENTSTR* document, OBJECTSTR* object);
 void objRemoveFromPictureList(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -14,4 +14,3 @@ int32_t docReadCounters(DOCUMENTSTR*, int32_t, GXFILE) { return 0; }
 int32_t docReadCounterFormats(DOCUMENTSTR*, int32_t, GXFILE) { return 0; }
 
 void* objCreateOleDocument(DOCUMENTSTR*) { return nullptr; }
-void docClearPictureSaveState(DOCUMENTSTR*) {}

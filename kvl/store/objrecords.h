@@ -24,6 +24,7 @@ struct SHADESTR;
 struct CELLBORDERSTR;
 struct BORDERSTR;
 struct SECTIONFMTSTR;
+struct GXPICSTR;
 
 // The object head as stored (twelve 16-bit values).
 struct OBJHEADSTR {
@@ -126,6 +127,15 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
                               GXFILE stream);
 OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
                                 GXCSTR path);
+// Loads a picture or leaves it as it is: 1, -1 when it was loaded from a
+// file the user chose, 0 when the user cancelled the read.
+int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* picture, GXCSTR path,
+                          int32_t missingFile);
+// Save state of the pictures: cleared before a body is written; after a
+// successful save every embedded picture is bound to the new file (or to
+// a temporary copy of data the save did not write).
+void docClearPictureSaveState(DOCUMENTSTR* document);
+int32_t docRebasePictureLinks(DOCUMENTSTR* document, GXCSTR newPath);
 int32_t docWriteOleRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
                           GXFILE stream);
 OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream);
