@@ -137,7 +137,7 @@ int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t le
   }
   GXFILE out = gxOpen(temp, "wb");
   bool ok = out && gxWrite(bytes, 1, n, out) == static_cast<int32_t>(n);
-  if (out && gxClose(out) != 0) ok = false;
+  if (out && gxClose(out) == -1) ok = false;
   std::free(bytes);
   if (!ok) {
     gxRemove(temp);
