@@ -240,7 +240,7 @@ TEST_F(ObjPictures, LinkedPicturesBelowThePictureFolderAreStoredRelative) {
   objFree(&doc_, below);
   objFree(&doc_, outside);
   gxRemove(inside.c_str());
-  gxRemoveFile(sub.c_str(), 1);
+  gxDeleteTree(sub.c_str(), nullptr, nullptr);
 }
 
 TEST_F(ObjPictures, ColoursOfPicturesFromOlderBodies) {
