@@ -8,6 +8,7 @@
 #include "gxmemman/pool.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
+#include "windows/docrec.h"
 #include "windows/docwin.h"
 
 namespace {

@@ -16,10 +16,7 @@ struct OBJECTSTR;
 struct PAGESTR;
 struct TEXTSTORESTR;
 
-// Document windows: the master-page record of the page's format (with
-// create, a missing one is made); null when there is none.
-PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t create);
-// The document's current view, or null.
+// Document windows: the document's current view, or null.
 VIEWSTR* winDocumentView(DOCUMENTSTR* document);
 
 // Text engine.
