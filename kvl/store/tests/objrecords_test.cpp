@@ -1027,4 +1027,44 @@ TEST_F(ObjRecords, DamagedTextObjectsAreRefused) {
   objFree(&doc_, e2);
 }
 
+
+TEST_F(ObjRecords, OldFieldReferencesAreRewrittenInTextsOfOlderBodies) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"Dear %Name% and co", u"Dear {User Information?Name} and co"},
+      {u"{Side} A", u"{Playlist?Side} A"},
+      {u"50% off", u"50% off"},                      // no closing mark
+      {u"%a%%b%", u"{User Information?a}{User Information?b}"},
+      {u"{x", u"{x"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    char16_t* text = Text(c.text);
+    char16_t* out = docConvertLegacyFieldMarks(&doc_, text);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::u16string(out), c.expected);
+    vmFree(out);
+  }
+  // A circular text of a body of major 6 is read with its reference
+  // rewritten; one of 7.0 is left alone.
+  auto* circ = static_cast<CIRCTEXTSTR*>(Make(OBJ_CIRCTEXT));
+  circ->text = Text(u"To %Name%!");
+  const Bytes b = Write(circ);
+  for (int32_t major : {6, 7}) {
+    SetVersion(major, 0);
+    Bytes old(b.begin(), b.begin() + 1 + docObjHeadSize(major, 0));
+    old.insert(old.end(), b.begin() + 25, b.begin() + 25 + docObjRecordSize(OBJ_CIRCTEXT, major, 0));
+    old.insert(old.end(), b.begin() + 25 + 80, b.end());
+    auto* back = static_cast<CIRCTEXTSTR*>(Read(old));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::u16string(back->text),
+              major == 6 ? u"To {User Information?Name}!" : u"To %Name%!");
+    objFree(&doc_, back);
+  }
+  objFree(&doc_, circ);
+}
+
 }  // namespace
