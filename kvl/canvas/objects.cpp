@@ -3,10 +3,12 @@
 #include "canvas/objects.h"
 
 #include "canvas/objservices.h"
+#include "text/framestore.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
+#include "windows/docrec.h"
 #include "windows/docwin.h"
 
 namespace {

@@ -2,6 +2,10 @@
 // owners land: failures answer 0 or null, notifications do nothing.
 #include "canvas/objservices.h"
 
+#include <string>
+
+#include "gxwin/gxwin.h"
+
 VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 
 int32_t txtPlaceFrameText(OBJECTSTR*, int32_t) { return 0; }
@@ -39,6 +43,18 @@ int32_t docUndoObjectChain(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 void gxClearUndo() {}
 void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
-void txtFreeFrameStore(DOCUMENTSTR*, OBJECTSTR*) {}
-void txtFreeStore(TEXTSTORESTR*) {}
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
+GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }
+
+const char16_t* appPictureFolder() {
+  // The default of the picture-folder setting: "Graphics" below the
+  // program folder.
+  static const std::u16string folder = [] {
+    std::u16string f = gxProgPath() ? gxProgPath() : u"";
+    if (!f.empty() && f.back() != u'/') f += u'/';
+    return f + u"Graphics/";
+  }();
+  return folder.c_str();
+}
+int32_t objLoadMergePicture(DOCUMENTSTR*, GXPICSTR*, const char16_t*) { return 1; }
+int32_t dlgMissingPicture(HWND, DOCUMENTSTR*, GXPICSTR*) { return 0; }

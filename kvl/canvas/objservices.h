@@ -8,16 +8,15 @@
 
 #include <cstdint>
 
+#include "win32/wintypes.h"
+
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
 struct PAGESTR;
 struct TEXTSTORESTR;
 
-// Document windows: the master-page record of the page's format (with
-// create, a missing one is made); null when there is none.
-PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t create);
-// The document's current view, or null.
+// Document windows: the document's current view, or null.
 VIEWSTR* winDocumentView(DOCUMENTSTR* document);
 
 // Text engine.
@@ -30,8 +29,6 @@ int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
 int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 void txtMarkObjectTextChanged(OBJECTSTR* object);
-void txtFreeFrameStore(DOCUMENTSTR* document, OBJECTSTR* frame);
-void txtFreeStore(TEXTSTORESTR* store);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -40,6 +37,12 @@ int32_t objMoveGroupChildren(DOCUMENTSTR* document, OBJECTSTR* group, int32_t pa
 int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 int32_t objOleSyncExtent(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objBarcodeFitSize(DOCUMENTSTR* document, OBJECTSTR* object);
+// The envelopes of an effect written without them, from the legacy effect
+// table: their count and effect word D; null when none can be had.
+struct GXENVELOPE;
+struct GXPOOL;
+GXENVELOPE* objLegacyEffectEnvelopes(int32_t effect, GXPOOL* pool, int32_t* count,
+                                     uint16_t* wordD);
 // The hit part and the design-unit point of the view's last mouse-down;
 // 0 when none is known.
 int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y,
@@ -70,3 +73,12 @@ void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
 // Playlists and mail merge: maps old field names in an object's texts to
 // the current names.
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR* document, OBJECTSTR* object);
+
+// Pictures: the program's picture folder (a full path ending in a
+// separator); a picture whose name is a field reference (0 when loaded);
+// the missing-picture dialog: 1 skip, 2 skip all, 3 another file chosen
+// (now the picture's name), 0 cancel.
+struct GXPICSTR;
+const char16_t* appPictureFolder();
+int32_t objLoadMergePicture(DOCUMENTSTR* document, GXPICSTR* picture, const char16_t* name);
+int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);

@@ -1,7 +1,13 @@
 // Allocation of object records by type and the release of their parts.
 #include "canvas/objtypes.h"
 
+#include <cstdlib>
+
+#include "gxmemman/fileops.h"
+#include "gxmemman/path.h"
 #include "gxmemman/pool.h"
+#include "gxwin/ole.h"
+#include "gxwin/picture.h"
 #include "windows/docwin.h"
 
 uint32_t objRecordSize(uint8_t type) {
@@ -54,7 +60,8 @@ int32_t objFreeTextEffect(OBJECTSTR* object) {
   vmFree(e->envelope);
   vmFree(e->boundsCache);
   e->text = e->secondText = nullptr;
-  e->envelope = e->boundsCache = nullptr;
+  e->envelope = nullptr;
+  e->boundsCache = nullptr;
   e->envelopeCount = 0;
   return 1;
 }
@@ -76,7 +83,7 @@ void winFreePicBuffer(OBJECTSTR* object) {
 
 int32_t objOleRelease(DOCUMENTSTR*, OBJECTSTR* object) {
   auto* o = static_cast<OLEOBJSTR*>(object);
-  vmFree(o->oleObject);
+  gxOleObjDestroy(static_cast<GXOLEOBJECT*>(o->oleObject));
   o->oleObject = nullptr;
   return 1;
 }
@@ -105,7 +112,37 @@ int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object) {
   objRemoveFromPictureList(document, object);
   vmFree(p->mergeName);
   p->mergeName = nullptr;
+  gxFreePicture(p->picture);
   vmFree(p->picture);
   p->picture = nullptr;
   return 1;
+}
+
+uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t) {
+  auto* colours = static_cast<GXCOLORTAB*>(document->colours.entries);
+  if (!colours || index < 0 || index >= document->colours.count) return 0;
+  return colours[index].rgb;
+}
+
+int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length) {
+  GXPICSTR source = *picture;
+  source.dataLength = length;
+  uint32_t n = 0;
+  uint8_t* bytes = gxReadPictureBytes(nullptr, &source, &n);
+  if (!bytes) return 2121;
+  char16_t temp[261] = {};
+  if (!gxGetTempFileName(nullptr, 261, temp)) {
+    std::free(bytes);
+    return 2073;
+  }
+  GXFILE out = gxOpen(temp, "wb");
+  bool ok = out && gxWrite(bytes, 1, n, out) == static_cast<int32_t>(n);
+  if (out && gxClose(out) == -1) ok = false;
+  std::free(bytes);
+  if (!ok) {
+    gxRemove(temp);
+    return 2122;
+  }
+  for (int i = 0; i < 261; ++i) path[i] = temp[i];
+  return 0;
 }

@@ -8,8 +8,10 @@
 
 #include "canvas/objects.h"
 #include "canvas/objfmt.h"
+#include "gxwin/effects.h"
 
 struct TABLEGRIDSTR;
+struct GXPICSTR;
 
 // Rotatable types keep the rotation angle (hundredths of a degree) and the
 // unrotated content rectangle as an offset from the outer rectangle's
@@ -21,6 +23,7 @@ struct OBJROTRECT {
 // Text frame (type 1).
 struct TEXTFRAMESTR : OBJECTSTR {
   int16_t insets[4];      // text margins inside the content rectangle
+  CELLBORDERSTR border;   // border box and fill
   uint8_t widthMode;      // auto-size modes
   uint8_t heightMode;
   int32_t attrWords[5];   // frame attribute words 1 to 5
@@ -28,10 +31,10 @@ struct TEXTFRAMESTR : OBJECTSTR {
   OBJROTRECT content;
   TEXTSTORESTR* store;
   int32_t entry;          // the store's layout entry the frame shows
-  int32_t storeValue;     // a 32-bit value of the store saved with the frame
   int32_t fitStartSize;   // 0x7FFFFFFF when no fitting has begun
   int32_t fitStartPos;
   uint16_t wordA, wordB;
+  FRAMEATTRSTR attrs;     // frame-attribute record
 };
 
 // Table (type 2).
@@ -79,9 +82,22 @@ struct GROUPSTR : OBJECTSTR {
 // Text effect (type 8).
 struct TEXTEFFECTSTR : OBJECTSTR {
   int16_t insets[4];
+  CELLBORDERSTR border;
+  int32_t placement[5];    // values 2 and 3: the effect's x and y in the object
+  uint16_t font;           // DOCFONTSTR index
+  uint16_t wordA;
+  uint8_t byteA, byteB;
+  uint16_t legacyEffect;   // legacy effect number (0 once envelopes are held)
+  uint16_t wordB;
+  uint8_t colour1, colour2;
+  uint16_t wordC;
+  uint8_t byteC, byteD;
+  SHADESTR shades[3];
+  int32_t valueA, valueB;
+  uint16_t wordD, wordE, wordF, wordG, wordH, wordI;
   char16_t* text;
   char16_t* secondText;
-  void* envelope;          // 18-byte entries
+  GXENVELOPE* envelope;
   int32_t envelopeCount;
   void* boundsCache;
   int32_t rotation;
@@ -91,14 +107,20 @@ struct TEXTEFFECTSTR : OBJECTSTR {
 // OLE object (type 10): the object's data is kept as opaque bytes.
 struct OLEOBJSTR : OBJECTSTR {
   int16_t insets[4];
+  CELLBORDERSTR border;
   uint16_t wordA, wordB;
   int32_t contentWidth, contentHeight;
-  void* oleObject;
+  void* oleObject;  // GXOLEOBJECT
 };
 
 // Barcode (type 11).
 struct BARCODESTR : OBJECTSTR {
   int16_t insets[4];
+  int16_t settings[12];  // settings 1 to 12
+  int32_t values[6];     // values 1 to 6
+  SHADESTR shade;
+  uint16_t word;
+  int16_t areaLeft, areaTop, areaWidth, areaHeight;
   char16_t* text;
   int32_t rotation;
   OBJROTRECT content;
@@ -107,20 +129,39 @@ struct BARCODESTR : OBJECTSTR {
 // Circular text (type 12).
 struct CIRCTEXTSTR : OBJECTSTR {
   int16_t insets[4];
+  int32_t valueA;
+  int16_t settings[7];   // settings 1 to 7
+  uint16_t charFormat;   // CHARFMTSTR index
+  BORDERLINESTR line;
+  SHADESTR shade;
+  FRAMEATTRSTR attrs;
   char16_t* text;
-  char16_t* thirdText;
+  char16_t* thirdText;   // read from older files only
   char16_t* secondText;
 };
 
 // Picture (type 3).
 struct PICTURESTR : OBJECTSTR {
   int16_t insets[4];
-  char16_t* mergeName;
+  CELLBORDERSTR border;
+  uint8_t colour1, colour2;
+  int32_t embeddedLength;
+  // Save state of the last save: data offset, compression flag, length.
+  int32_t savedOffset;
+  int32_t savedCompressed;
+  int32_t savedLength;
+  GXPICSTR* picture;
+  GXPICSTR* secondPicture;  // the picture shown instead, when there is one
+  int32_t pictureX, pictureY, pictureWidth, pictureHeight;  // placement
+  int16_t rotation;
+  uint8_t byteA, byteB;
+  uint16_t wordA, wordB, wordC, wordD, wordE, wordF;
+  int32_t values[4];
+  uint16_t flagWord;      // the picture flag word as stored
+  int32_t missingFile;    // 1 when the file was missing when last saved
+  char16_t* mergeName;    // a file name that is a field reference
   PICTURESTR* nextPicture;
   PICTURESTR* previousPicture;
-  void* picture;  // the window library's picture record
-  int16_t rotation;
-  OBJROTRECT content;
 };
 
 // The size of the record of a type; 0 for type 9 and unknown types.
@@ -138,6 +179,12 @@ int32_t objFreeCircText(OBJECTSTR* object);
 void winFreePicBuffer(OBJECTSTR* object);
 int32_t objOleRelease(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object);
+// The RGB value of a document colour; 0 for an index outside the table.
+uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t flag);
+// Copies a picture's embedded data (decompressed) into a new temporary
+// file whose path replaces `path`: 0, or the id of the message that tells
+// why it failed.
+int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length);
 // The document's picture list: new pictures at the head.
 int32_t objAddToPictureList(DOCUMENTSTR* document, OBJECTSTR* object);
 void objRemoveFromPictureList(DOCUMENTSTR* document, OBJECTSTR* object);

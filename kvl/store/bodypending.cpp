@@ -3,4 +3,3 @@
 #include "store/bodypending.h"
 
 void* objCreateOleDocument(DOCUMENTSTR*) { return nullptr; }
-void docClearPictureSaveState(DOCUMENTSTR*) {}

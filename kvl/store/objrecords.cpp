@@ -1,5 +1,820 @@
-// Object records come with the design objects. Until then no object can be
-// written: paragraphs that carry objects fail to save.
+// Object records: framing, head, tables and grids, lines, rectangles,
+// ellipses and groups; old record sizes; colour marks.
 #include "store/objrecords.h"
 
-int32_t docWriteObject(DOCUMENTSTR*, OBJECTSTR*, GXFILE) { return 0; }
+#include <cstring>
+
+#include "canvas/objects.h"
+#include "canvas/objservices.h"
+#include "canvas/objtypes.h"
+#include "gxmemman/pool.h"
+#include "store/fmtrecords.h"
+#include "store/objrecordsint.h"
+#include "store/pageobjects.h"
+#include "store/pararecords.h"
+#include "text/tablegrid.h"
+#include "text/textstore.h"
+#include "windows/docwin.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+// Title of the error boxes ("Error").
+constexpr uint32_t kErrorTitle = 2257;
+
+// Nesting of objects being read (groups, cells with text, inline objects).
+thread_local int32_t g_readDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++g_readDepth; }
+  ~DepthGuard() { --g_readDepth; }
+  bool tooDeep() const { return g_readDepth > OBJ_MAX_NESTING; }
+};
+
+bool V83(int32_t M, int32_t m) { return M > 8 || (M == 8 && m >= 3); }
+bool V81(int32_t M, int32_t m) { return M == 8 && (m == 1 || m == 2); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers (objrecordsint.h)
+
+void docObjVersion(const DOCUMENTSTR* document, int32_t* major, int32_t* minor) {
+  *major = document->bodyMajor;
+  *minor = document->bodyMinor;
+}
+
+void docObjReadError(uint32_t id) {
+  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(kErrorTitle), 0x10, 0);
+}
+
+void docObjWriteError() { docObjReadError(OBJ_MSG_WRITE_ERROR); }
+
+int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity) {
+  std::memset(buffer, 0, capacity);
+  return docReadBytes(stream, buffer, size < capacity ? size : capacity) &&
+         (size <= capacity || docObjSkip(stream, size - capacity));
+}
+
+int32_t docObjSkip(GXFILE stream, uint32_t n) {
+  uint8_t scratch[256];
+  while (n) {
+    const uint32_t step = n < sizeof(scratch) ? n : sizeof(scratch);
+    if (!docReadBytes(stream, scratch, step)) return 0;
+    n -= step;
+  }
+  return 1;
+}
+
+void docPutShadeBytes(gxle::Writer& w, const SHADESTR& s) {
+  w.u8(s.reserved);
+  w.u8(s.kind);
+  w.u8(s.value1);
+  w.u8(s.value2);
+  w.u8(s.color1);
+  w.u8(s.color2);
+}
+
+void docGetShadeBytes(gxle::Reader& r, SHADESTR* s) {
+  r.u8(&s->reserved);
+  r.u8(&s->kind);
+  r.u8(&s->value1);
+  r.u8(&s->value2);
+  r.u8(&s->color1);
+  r.u8(&s->color2);
+}
+
+void docPutLineBytes(gxle::Writer& w, const BORDERLINESTR& l) {
+  w.u8(l.kind);
+  w.u8(l.color);
+  for (uint16_t v : l.width) w.u16(v);
+}
+
+void docGetLineBytes(gxle::Reader& r, BORDERLINESTR* l) {
+  r.u8(&l->kind);
+  r.u8(&l->color);
+  for (uint16_t& v : l->width) r.u16(&v);
+}
+
+void docPutCellBorderBytes(gxle::Writer& w, const CELLBORDERSTR& b) {
+  for (const BORDERLINESTR& l : b.sides) docPutLineBytes(w, l);
+  w.u16(b.freeWord);
+  docPutShadeBytes(w, b.shade);
+}
+
+void docGetCellBorderBytes(gxle::Reader& r, CELLBORDERSTR* b) {
+  for (BORDERLINESTR& l : b->sides) docGetLineBytes(r, &l);
+  r.u16(&b->freeWord);
+  docGetShadeBytes(r, &b->shade);
+}
+
+void docPutMargins(gxle::Writer& w, const OBJECTSTR* o) {
+  w.i16(o->marginLeft);
+  w.i16(o->marginTop);
+  w.i16(o->marginRight);
+  w.i16(o->marginBottom);
+}
+
+void docGetMargins(gxle::Reader& r, OBJECTSTR* o) {
+  r.i16(&o->marginLeft);
+  r.i16(&o->marginTop);
+  r.i16(&o->marginRight);
+  r.i16(&o->marginBottom);
+}
+
+int32_t docObjWriteBuffer(GXFILE stream, const uint8_t* buffer, size_t n) {
+  return docWriteBytes(stream, buffer, static_cast<uint32_t>(n));
+}
+
+// ---------------------------------------------------------------------------
+// Versions
+
+bool docObjReadsMarker(int32_t M, int32_t m) { return M >= 3 || (M == 2 && m <= 86); }
+
+uint32_t docObjHeadSize(int32_t M, int32_t m) {
+  uint32_t size = OBJ_HEAD_BYTES;
+  if (M < 2 || (M == 2 && m > 80)) size -= 2;
+  if (M < 5 || (M == 5 && (m == 0 || m == 1 || m == 3))) size -= 2;
+  if (M < 2 || (M == 2 && m >= 90)) size -= 2;
+  return size;
+}
+
+uint32_t docObjRecordSize(uint8_t type, int32_t M, int32_t m) {
+  const bool v83 = V83(M, m), v81 = V81(M, m), old = M <= 2;
+  switch (type) {
+    case OBJ_TABLE:
+      if (v83) return 16;
+      if (v81) return 14;
+      if (!old && (M > 4 || (M == 4 && m >= 1))) return 12;
+      return 10;
+    case OBJ_LINE:
+      return OBJ_LINE_BYTES;
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE: {
+      const uint32_t less = type == OBJ_ELLIPSE ? 4 : 0;
+      if (v83) return 32 - less;
+      if (v81) return 30 - less;
+      if (!old) return 28 - less;
+      if (M == 2 && m <= 81) return 28 - less;
+      if (M == 2 && m <= 97) return 26 - less;
+      return 24 - less;
+    }
+    case OBJ_GROUP:
+      if (v83) return 24;
+      if (v81) return 22;
+      if (!old || m < 96) return 20;
+      return 18;
+    default:
+      return docObjTextRecordSize(type, M, m);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Colour marks
+
+void docMarkColorUsed(DOCUMENTSTR* d, const uint8_t* indexes, int32_t n) {
+  if (!d || !indexes) return;
+  auto* colours = static_cast<GXCOLORTAB*>(d->colours.entries);
+  for (int32_t i = 0; i < n; ++i) {
+    if (!colours || indexes[i] >= d->colours.count) continue;
+    uint16_t& f = colours[indexes[i]].flags;
+    if (f & 0x1) f = static_cast<uint16_t>((f & ~0x1) | 0x2);
+    f &= static_cast<uint16_t>(~0x20);
+  }
+}
+
+void docMarkShadeColors(DOCUMENTSTR* d, const SHADESTR* shades, int32_t n) {
+  for (int32_t i = 0; shades && i < n; ++i) {
+    const uint8_t c[2] = {shades[i].color1, shades[i].color2};
+    docMarkColorUsed(d, c, 2);
+  }
+}
+
+void docMarkLineColors(DOCUMENTSTR* d, const BORDERLINESTR* lines, int32_t n) {
+  for (int32_t i = 0; lines && i < n; ++i) docMarkColorUsed(d, &lines[i].color, 1);
+}
+
+void docMarkSideColors(DOCUMENTSTR* d, const BORDERLINESTR* sides) {
+  docMarkLineColors(d, sides, 4);
+}
+
+void docMarkCellBorderColors(DOCUMENTSTR* d, const CELLBORDERSTR* borders, int32_t n) {
+  for (int32_t i = 0; borders && i < n; ++i) {
+    docMarkSideColors(d, borders[i].sides);
+    docMarkShadeColors(d, &borders[i].shade, 1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Head
+
+void docBuildObjectHead(const OBJECTSTR* o, OBJHEADSTR* h) {
+  h->type = o->type;
+  h->flags = static_cast<uint16_t>(o->flags);
+  h->x = static_cast<int16_t>(o->x);
+  h->y = static_cast<int16_t>(o->y);
+  h->width = static_cast<int16_t>(o->width);
+  h->height = static_cast<int16_t>(o->height);
+  h->page = static_cast<int16_t>(o->page);
+  h->value = static_cast<int16_t>(o->fieldNumber);
+  h->design = static_cast<uint16_t>(o->design);
+  h->block = static_cast<uint16_t>(o->block);
+  h->secondFlags = static_cast<uint16_t>(o->designFlags);
+  h->layout = static_cast<uint16_t>(o->layout);
+}
+
+int32_t docWriteObjectHead(const OBJHEADSTR* h, GXFILE stream, int32_t marker) {
+  uint8_t buf[1 + OBJ_HEAD_BYTES];
+  gxle::Writer w(buf, sizeof(buf));
+  if (marker) w.u8(0);
+  w.u16(h->type);
+  w.u16(h->flags);
+  w.i16(h->x);
+  w.i16(h->y);
+  w.i16(h->width);
+  w.i16(h->height);
+  w.i16(h->page);
+  w.i16(h->value);
+  w.u16(h->design);
+  w.u16(h->block);
+  w.u16(h->secondFlags);
+  w.u16(h->layout);
+  return docObjWriteBuffer(stream, buf, w.pos());
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int32_t winCountChain(OBJECTSTR* chain) {
+  int32_t n = 0;
+  for (; chain; chain = chain->next)
+    if (++n == INT32_MAX) return -1;
+  return n;
+}
+
+int32_t docWriteObjectChain(DOCUMENTSTR* document, OBJECTSTR* first, GXFILE stream) {
+  for (OBJECTSTR* o = first; o; o = o->next)
+    if (!docWriteObject(document, o, stream)) return 0;
+  return 1;
+}
+
+int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream) {
+  if (!object) return 0;
+  OBJHEADSTR head;
+  docBuildObjectHead(object, &head);
+  switch (object->type) {
+    case OBJ_TABLE: return docWriteTableRecord(document, &head, object, stream);
+    case OBJ_LINE: return docWriteLineRecord(document, &head, object, stream);
+    case OBJ_RECTANGLE: return docWriteRectRecord(document, &head, object, stream);
+    case OBJ_ELLIPSE: return docWriteEllipseRecord(document, &head, object, stream);
+    case OBJ_GROUP: return docWriteGroupRecord(document, &head, object, stream);
+    default: return docWriteTextObject(document, &head, object, stream);
+  }
+}
+
+int32_t docWriteCellGrid(DOCUMENTSTR* document, TABLEGRIDSTR* grid, GXFILE stream) {
+  if (!grid) return 0;
+  txtTableBeginAccess(grid);
+  int32_t ok = 1;
+  uint8_t buf[OBJ_ROW_BYTES];
+  gxle::Writer head(buf, sizeof(buf));
+  head.i16(static_cast<int16_t>(grid->rows));
+  head.i16(static_cast<int16_t>(grid->cells));
+  head.i16(static_cast<int16_t>(grid->width));
+  ok = docObjWriteBuffer(stream, buf, head.pos());
+  for (int32_t r = 0; ok && r < grid->rows; ++r) {
+    const TABLEROWSTR& row = grid->rowArray[r];
+    gxle::Writer w(buf, sizeof(buf));
+    w.i16(row.cellCount);
+    w.i16(row.top);
+    w.i16(row.left);
+    w.i16(row.height);
+    w.i16(row.minHeight);
+    w.u16(row.options);
+    w.i16(row.layoutEntry);
+    w.i16(row.topBorder);
+    w.i16(row.bottomBorder);
+    ok = docObjWriteBuffer(stream, buf, w.pos());
+  }
+  auto* borders = static_cast<CELLBORDERSTR*>(document->cellBorders.entries);
+  for (int32_t c = 0; ok && c < grid->cells; ++c) {
+    const TABLECELLSTR& cell = grid->cellArray[c];
+    if (borders && cell.border >= 0 && cell.border < document->cellBorders.count)
+      borders[cell.border].freeWord = 0;
+    // A kind without its content is written as an empty cell, so that the
+    // file never announces content it does not hold.
+    uint16_t kind = cell.flags & TCF_KIND;
+    if (!cell.content || (kind != TCF_STORE && kind != TCF_GRID)) kind = TCF_EMPTY;
+    const uint16_t flags = static_cast<uint16_t>(((cell.flags & ~TCF_KIND) | kind) & 0x7FFF);
+    gxle::Writer w(buf, sizeof(buf));
+    w.u16(flags);
+    w.i16(cell.border);
+    w.i16(cell.x);
+    w.i16(cell.width);
+    w.i16(cell.contentHeight);
+    for (int16_t m : cell.margins) w.i16(m);
+    ok = docObjWriteBuffer(stream, buf, w.pos());
+    if (ok && kind == TCF_STORE)
+      ok = docWriteTextStore(static_cast<TEXTSTORESTR*>(cell.content), stream);
+    else if (ok && kind == TCF_GRID)
+      ok = docWriteCellGrid(document, static_cast<TABLEGRIDSTR*>(cell.content), stream);
+  }
+  txtTableEndAccess(grid);
+  return ok;
+}
+
+int32_t docWriteTableRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                            GXFILE stream) {
+  auto* t = static_cast<TABLEOBJSTR*>(object);
+  if (!t->grid) return 0;
+  uint8_t buf[OBJ_TABLE_BYTES];
+  gxle::Writer w(buf, sizeof(buf));
+  docPutMargins(w, t);
+  w.u16(t->secondGrid ? 1 : 0);
+  w.u16(static_cast<uint16_t>(t->word));
+  w.u16(t->wordA);
+  w.u16(t->wordB);
+  return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos()) &&
+         docWriteCellGrid(document, t->grid, stream) &&
+         (!t->secondGrid || docWriteCellGrid(document, t->secondGrid, stream));
+}
+
+int32_t docWriteLineRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                           GXFILE stream) {
+  auto* l = static_cast<LINEOBJSTR*>(object);
+  docMarkColorUsed(document, &l->colour, 1);
+  uint8_t buf[OBJ_LINE_BYTES];
+  gxle::Writer w(buf, sizeof(buf));
+  w.u8(l->colour);
+  w.u8(0);
+  w.u16(l->word);
+  return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos());
+}
+
+namespace {
+
+int32_t WriteShape(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                   GXFILE stream, bool rectangle) {
+  auto* s = static_cast<SHAPEOBJSTR*>(object);
+  docMarkShadeColors(document, &s->fill, 1);
+  docMarkLineColors(document, &s->outline, 1);
+  uint8_t buf[OBJ_RECT_BYTES];
+  gxle::Writer w(buf, sizeof(buf));
+  docPutMargins(w, s);
+  w.u16(0);
+  docPutShadeBytes(w, s->fill);
+  docPutLineBytes(w, s->outline);
+  if (rectangle) {
+    w.i16(s->radiusX);
+    w.i16(s->radiusY);
+  }
+  w.u16(s->wordA);
+  w.u16(s->wordB);
+  return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos());
+}
+
+}  // namespace
+
+int32_t docWriteRectRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                           GXFILE stream) {
+  return WriteShape(document, head, object, stream, true);
+}
+
+int32_t docWriteEllipseRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                              GXFILE stream) {
+  return WriteShape(document, head, object, stream, false);
+}
+
+namespace {
+
+int32_t ChainLength(const OBJECTSTR* first) {
+  int32_t n = 0;
+  for (; first && n < 0x7FFF; first = first->next) ++n;
+  return n;
+}
+
+bool HasAnchorTable(const GROUPSTR* g, int32_t n) {
+  return g->anchors && vmSize(g->anchors) >= static_cast<uint32_t>(n) * sizeof(GROUPANCHORSTR);
+}
+
+}  // namespace
+
+int32_t docWriteGroupAnchors(DOCUMENTSTR*, OBJECTSTR* group, GXFILE stream) {
+  auto* g = static_cast<GROUPSTR*>(group);
+  const int32_t n = ChainLength(g->firstMember);
+  if (!HasAnchorTable(g, n)) return 1;
+  int32_t k = 0;
+  for (OBJECTSTR* m = g->firstMember; m && k < n; m = m->next, ++k)
+    for (int32_t i = 0; i < n; ++i)
+      if (g->anchors[i].member == m) g->anchors[i].done = k;
+  int32_t ok = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    GROUPANCHORSTR& a = g->anchors[i];
+    uint8_t buf[OBJ_ANCHOR_BYTES];
+    gxle::Writer w(buf, sizeof(buf));
+    w.i16(static_cast<int16_t>(a.done));
+    for (const auto& rule : a.rules)
+      for (int32_t v : rule) w.i16(static_cast<int16_t>(v));
+    a.done = 0;
+    if (ok) ok = docObjWriteBuffer(stream, buf, w.pos());
+  }
+  return ok;
+}
+
+int32_t docWriteGroupRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                            GXFILE stream) {
+  auto* g = static_cast<GROUPSTR*>(object);
+  const int32_t n = ChainLength(g->firstMember);
+  uint8_t buf[OBJ_GROUP_BYTES];
+  gxle::Writer w(buf, sizeof(buf));
+  docPutMargins(w, g);
+  w.i16(static_cast<int16_t>(n));
+  w.i16(static_cast<int16_t>(HasAnchorTable(g, n) ? n : 0));
+  w.u8(g->byteA);
+  w.u8(g->byteB);
+  w.i16(static_cast<int16_t>(g->valueC));
+  w.i16(static_cast<int16_t>(g->valueD));
+  w.i16(static_cast<int16_t>(g->valueE));
+  w.u16(g->wordF);
+  w.u16(g->wordG);
+  return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos()) &&
+         docWriteGroupAnchors(document, g, stream) &&
+         docWriteObjectChain(document, g->firstMember, stream);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, PAGESTR* page, GXFILE stream, GXCSTR path) {
+  OBJECTSTR* object = docReadObject(document, stream, path);
+  if (!object) return nullptr;
+  if (page) {
+    OBJECTSTR* last = page->firstObject;
+    while (last && last->next) last = last->next;
+    object->previous = last;
+    object->next = nullptr;
+    if (last)
+      last->next = object;
+    else
+      page->firstObject = object;
+  }
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  if (M < 8 || (M == 8 && m < 2)) mrgMapLegacyObjectFields(document, object);
+  return object;
+}
+
+OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path) {
+  DepthGuard depth;
+  if (depth.tooDeep()) {
+    docObjReadError(OBJ_MSG_READ_ERROR);
+    return nullptr;
+  }
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  if (docObjReadsMarker(M, m)) {
+    uint8_t marker;
+    if (!docReadBytes(stream, &marker, 1)) return nullptr;
+  }
+  uint8_t buf[OBJ_HEAD_BYTES];
+  if (!docObjReadRecord(stream, buf, docObjHeadSize(M, m), sizeof(buf))) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  OBJHEADSTR h;
+  r.u16(&h.type);
+  r.u16(&h.flags);
+  r.i16(&h.x);
+  r.i16(&h.y);
+  r.i16(&h.width);
+  r.i16(&h.height);
+  r.i16(&h.page);
+  r.i16(&h.value);
+  r.u16(&h.design);
+  r.u16(&h.block);
+  r.u16(&h.secondFlags);
+  r.u16(&h.layout);
+  h.flags &= static_cast<uint16_t>(~0x30);
+  if (M < 2 || (M == 2 && m > 80)) {
+    h.secondFlags = 0;
+    if (h.design & 0x8000) {
+      h.design &= 0x7FFF;
+      h.secondFlags = 1;
+    }
+  }
+  OBJECTSTR* o = nullptr;
+  switch (h.type) {
+    case OBJ_TABLE: o = docReadTableRecord(document, &h, stream, path); break;
+    case OBJ_LINE: o = docReadLineRecord(document, &h, stream, path); break;
+    case OBJ_RECTANGLE: o = docReadRectRecord(document, &h, stream, path); break;
+    case OBJ_ELLIPSE: o = docReadEllipseRecord(document, &h, stream, path); break;
+    case OBJ_GROUP: o = docReadGroupRecord(document, &h, stream, path); break;
+    case OBJ_TEXTFRAME:
+    case OBJ_PICTURE:
+    case OBJ_TEXTEFFECT:
+    case OBJ_OLE:
+    case OBJ_BARCODE:
+    case OBJ_CIRCTEXT: o = docReadTextObject(document, &h, stream, path); break;
+    default: return nullptr;  // type 0, 9 and above 12
+  }
+  if (!o) return nullptr;
+  o->type = static_cast<uint8_t>(h.type);
+  o->flags = (o->flags & ~0xFFFFu) | h.flags;
+  o->x = h.x;
+  o->y = h.y;
+  o->width = h.width;
+  o->height = h.height;
+  o->page = h.page;
+  o->fieldNumber = h.value;
+  o->design = h.design;
+  o->block = h.block;
+  o->designFlags = h.secondFlags;
+  o->layout = h.layout;
+  return o;
+}
+
+TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
+                              int32_t ownerKind, void* owner, int32_t x, int32_t width,
+                              int32_t depth) {
+  uint8_t buf[OBJ_ROW_BYTES];
+  if (!docReadBytes(stream, buf, OBJ_GRID_HEAD_BYTES)) return nullptr;
+  gxle::Reader head(buf, OBJ_GRID_HEAD_BYTES);
+  int16_t rows, cells, layoutWidth;
+  head.i16(&rows);
+  head.i16(&cells);
+  head.i16(&layoutWidth);
+  if (rows < 0 || cells < 0 || depth >= OBJ_MAX_GRID_NESTING) {
+    docObjReadError(OBJ_MSG_INVALID_TABLE);
+    return nullptr;
+  }
+  TABLEGRIDSTR* grid = txtAllocTableGrid(document, rows, cells);
+  if (!grid) return nullptr;
+  grid->ownerKind = ownerKind;
+  grid->owner = owner;
+  grid->left = x;
+  grid->width = width;
+  bool ok = true;
+  for (int32_t i = 0; ok && i < rows; ++i) {
+    ok = docReadBytes(stream, buf, OBJ_ROW_BYTES) != 0;
+    if (!ok) break;
+    gxle::Reader r(buf, OBJ_ROW_BYTES);
+    TABLEROWSTR& row = grid->rowArray[i];
+    r.i16(&row.cellCount);
+    r.i16(&row.top);
+    r.i16(&row.left);
+    r.i16(&row.height);
+    r.i16(&row.minHeight);
+    r.u16(&row.options);
+    r.i16(&row.layoutEntry);
+    r.i16(&row.topBorder);
+    r.i16(&row.bottomBorder);
+  }
+  if (ok && !docLinkTableRows(grid)) {
+    docObjReadError(OBJ_MSG_INVALID_TABLE);
+    ok = false;
+  }
+  // Every cell must belong to a row: the rows' counts add up to the total.
+  if (ok && rows) {
+    const TABLEROWSTR& lastRow = grid->rowArray[rows - 1];
+    if (lastRow.firstCell + lastRow.cellCount != grid->cellArray + cells) {
+      docObjReadError(OBJ_MSG_INVALID_TABLE);
+      ok = false;
+    }
+  } else if (ok && cells) {
+    docObjReadError(OBJ_MSG_INVALID_TABLE);
+    ok = false;
+  }
+  const int32_t borderCount = document->cellBorders.count;
+  for (int32_t c = 0; ok && c < cells; ++c) {
+    ok = docReadBytes(stream, buf, OBJ_CELL_BYTES) != 0;
+    if (!ok) break;
+    gxle::Reader r(buf, OBJ_CELL_BYTES);
+    TABLECELLSTR& cell = grid->cellArray[c];
+    uint16_t flags;
+    r.u16(&flags);
+    r.i16(&cell.border);
+    r.i16(&cell.x);
+    r.i16(&cell.width);
+    r.i16(&cell.contentHeight);
+    for (int16_t& v : cell.margins) r.i16(&v);
+    flags &= 0x7FFF;
+    const uint16_t kind = flags & TCF_KIND;
+    cell.flags = static_cast<uint16_t>(flags & ~TCF_KIND);
+    if (cell.border < 0 || (borderCount > 0 && cell.border >= borderCount)) {
+      docObjReadError(OBJ_MSG_INVALID_TABLE);
+      ok = false;
+    } else if (kind == TCF_STORE) {
+      auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(document->pools[0], sizeof(TEXTSTORESTR)));
+      ok = store && docReadTextStore(document, store, TS_KIND_CELL, grid, stream, path);
+      if (ok) {
+        cell.content = store;
+        cell.flags |= TCF_STORE;
+      } else {
+        vmFree(store);
+      }
+    } else if (kind == TCF_GRID) {
+      TABLEGRIDSTR* nested = docReadCellGrid(document, stream, path, TG_OWNER_GRID, grid,
+                                             cell.x, cell.width, depth + 1);
+      ok = nested != nullptr;
+      if (ok) {
+        cell.content = nested;
+        cell.flags |= TCF_GRID;
+      }
+    } else if (kind != TCF_EMPTY) {
+      docObjReadError(OBJ_MSG_INVALID_TABLE);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    txtFreeTableGrid(grid);
+    return nullptr;
+  }
+  return grid;
+}
+
+OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                              GXCSTR path) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  uint8_t buf[OBJ_TABLE_BYTES];
+  if (!docObjReadRecord(stream, buf, docObjRecordSize(OBJ_TABLE, M, m), sizeof(buf)))
+    return nullptr;
+  auto* t = static_cast<TABLEOBJSTR*>(objAllocate(document, OBJ_TABLE));
+  if (!t) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  docGetMargins(r, t);
+  uint16_t second, unused;
+  r.u16(&second);
+  r.u16(&unused);  // the first type-data word is not read back
+  r.u16(&t->wordA);
+  r.u16(&t->wordB);
+  const int32_t x = head->x + t->marginLeft;
+  const int32_t width = head->width - t->marginLeft - t->marginRight;
+  t->grid = docReadCellGrid(document, stream, path, TG_OWNER_TABLE, t, x, width, 0);
+  bool ok = t->grid != nullptr;
+  if (ok && (M > 4 || (M == 4 && m >= 3)) && (second & 1)) {
+    t->secondGrid = docReadCellGrid(document, stream, path, TG_OWNER_TABLE, t, x, width, 0);
+    ok = t->secondGrid != nullptr;
+  }
+  if (!ok) {
+    objFree(document, t);
+    return nullptr;
+  }
+  return t;
+}
+
+OBJECTSTR* docReadLineRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+  uint8_t buf[OBJ_LINE_BYTES];
+  if (!docReadBytes(stream, buf, sizeof(buf))) return nullptr;
+  auto* l = static_cast<LINEOBJSTR*>(objAllocate(document, OBJ_LINE));
+  if (!l) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  uint8_t zero;
+  r.u8(&l->colour);
+  r.u8(&zero);
+  r.u16(&l->word);
+  return l;
+}
+
+namespace {
+
+// First-generation shapes (major 2 and below) keep a 2-byte packed shade:
+// margins, packed shade, outline, then (rectangles) the two radii, then the
+// two words as far as the record reaches.
+OBJECTSTR* ReadShape(DOCUMENTSTR* document, GXFILE stream, uint8_t type) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  uint8_t buf[OBJ_RECT_BYTES];
+  if (!docObjReadRecord(stream, buf, docObjRecordSize(type, M, m), sizeof(buf))) return nullptr;
+  auto* s = static_cast<SHAPEOBJSTR*>(objAllocate(document, type));
+  if (!s) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  docGetMargins(r, s);
+  if (M <= 2) {
+    uint8_t packed[2];
+    r.bytes(packed, 2);
+    s->fill = docConvertPackedShade(packed);
+  } else {
+    uint16_t zero;
+    r.u16(&zero);
+    docGetShadeBytes(r, &s->fill);
+  }
+  docGetLineBytes(r, &s->outline);
+  if (type == OBJ_RECTANGLE) {
+    r.i16(&s->radiusX);
+    r.i16(&s->radiusY);
+  }
+  r.u16(&s->wordA);
+  r.u16(&s->wordB);
+  if (!docConvertShade(document, &s->fill)) {
+    objFree(document, s);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
+OBJECTSTR* docReadRectRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+  return ReadShape(document, stream, OBJ_RECTANGLE);
+}
+
+OBJECTSTR* docReadEllipseRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+  return ReadShape(document, stream, OBJ_ELLIPSE);
+}
+
+void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
+  auto* anchors = static_cast<GROUPANCHORSTR*>(
+      vpAlloc(document->pools[0], static_cast<uint32_t>(n) * sizeof(GROUPANCHORSTR)));
+  if (!anchors) return nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t buf[OBJ_ANCHOR_BYTES];
+    if (!docReadBytes(stream, buf, sizeof(buf))) {
+      vmFree(anchors);
+      return nullptr;
+    }
+    gxle::Reader r(buf, sizeof(buf));
+    int16_t v;
+    r.i16(&v);
+    anchors[i].done = v;
+    bool valid = v >= 0 && v < n;
+    for (auto& rule : anchors[i].rules)
+      for (int32_t k = 0; k < 3; ++k) {
+        r.i16(&v);
+        rule[k] = v;
+      }
+    // The reference of every rule names a member of this group.
+    for (const auto& rule : anchors[i].rules)
+      if (rule[1] < 0 || rule[1] >= n) valid = false;
+    if (!valid) {
+      docObjReadError(OBJ_MSG_READ_ERROR);
+      vmFree(anchors);
+      return nullptr;
+    }
+  }
+  return anchors;
+}
+
+OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                              GXCSTR path) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  uint8_t buf[OBJ_GROUP_BYTES];
+  if (!docObjReadRecord(stream, buf, docObjRecordSize(OBJ_GROUP, M, m), sizeof(buf)))
+    return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  OBJECTSTR margins{};
+  docGetMargins(r, &margins);
+  int16_t n, anchorCount, c, d, e;
+  r.i16(&n);
+  r.i16(&anchorCount);
+  if (n < 0 || (anchorCount != 0 && anchorCount != n)) {
+    docObjReadError(OBJ_MSG_READ_ERROR);
+    return nullptr;
+  }
+  auto* g = static_cast<GROUPSTR*>(objAllocate(document, OBJ_GROUP));
+  if (!g) return nullptr;
+  g->marginLeft = margins.marginLeft;
+  g->marginTop = margins.marginTop;
+  g->marginRight = margins.marginRight;
+  g->marginBottom = margins.marginBottom;
+  r.u8(&g->byteA);
+  r.u8(&g->byteB);
+  r.i16(&c);
+  r.i16(&d);
+  r.i16(&e);
+  g->valueC = c;
+  g->valueD = d;
+  g->valueE = e;
+  r.u16(&g->wordF);
+  r.u16(&g->wordG);
+  if (anchorCount) {
+    g->anchors = static_cast<GROUPANCHORSTR*>(docReadGroupAnchors(document, n, stream));
+    if (!g->anchors) {
+      objFree(document, g);
+      return nullptr;
+    }
+  }
+  OBJECTSTR* last = nullptr;
+  for (int32_t k = 0; k < n; ++k) {
+    OBJECTSTR* member = docReadObject(document, stream, path);
+    if (!member) {
+      objFree(document, g);  // frees the members read so far and the rules
+      return nullptr;
+    }
+    member->flags |= OF_GROUP_MEMBER;
+    member->previous = g;
+    if (last)
+      last->next = member;
+    else
+      g->firstMember = member;
+    last = member;
+    ++g->memberCount;
+    for (int32_t i = 0; g->anchors && i < n; ++i)
+      if (!g->anchors[i].member && g->anchors[i].done == k) {
+        g->anchors[i].member = member;
+        g->anchors[i].done = 0;
+      }
+  }
+  g->originX = head->x + g->marginLeft;
+  g->originY = head->y + g->marginTop;
+  return g;
+}

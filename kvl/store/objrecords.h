@@ -1,15 +1,150 @@
-// Object records inside paragraphs: the writer of one design object's
-// record (the same records the pages carry; the reader is
-// docReadPageObject, store/pageobjects.h).
+// Object records of the document body: the common framing (marker byte and
+// 24-byte object head), the type records of tables with their cell grids,
+// lines, rectangles, ellipses and groups with their anchoring rules, the
+// record sizes of older body versions, and the colour marks that writing an
+// object leaves on the document's tables.
+//
+// Every record is written and read field by field. Readers take the body
+// version being read (docGetBodyVersion); every count, index and nesting
+// depth read from a file is checked, and a failing record shows message
+// 2093 (or 2094 for an invalid table), frees what it built and gives null.
 #pragma once
 
 #include <cstdint>
 
-#include "gxmemman/gxbase.h"
 #include "gxmemman/stream.h"
+#include "store/pageobjects.h"
 
 struct DOCUMENTSTR;
 struct OBJECTSTR;
+struct PAGESTR;
+struct TABLEGRIDSTR;
+struct BORDERLINESTR;
+struct SHADESTR;
+struct CELLBORDERSTR;
+struct BORDERSTR;
+struct SECTIONFMTSTR;
+struct GXPICSTR;
 
-// Writes an object's record: 1, or 0 after a failed write.
+// The object head as stored (twelve 16-bit values).
+struct OBJHEADSTR {
+  uint16_t type;
+  uint16_t flags;
+  int16_t x, y, width, height;
+  int16_t page;
+  int16_t value;  // the field number
+  uint16_t design;
+  uint16_t block;
+  uint16_t secondFlags;
+  uint16_t layout;
+};
+
+enum : uint32_t {
+  OBJ_HEAD_BYTES = 24,
+  OBJ_TABLE_BYTES = 16,
+  OBJ_LINE_BYTES = 4,
+  OBJ_RECT_BYTES = 32,
+  OBJ_ELLIPSE_BYTES = 28,
+  OBJ_GROUP_BYTES = 24,
+  OBJ_ANCHOR_BYTES = 26,
+  OBJ_GRID_HEAD_BYTES = 6,
+  OBJ_ROW_BYTES = 18,
+  OBJ_CELL_BYTES = 18,
+  OBJ_FVB_ID = 4097,
+};
+
+// Deepest nesting of objects inside objects (groups, grids in cells, text
+// with inline objects) and of grids inside grids that a reader accepts.
+enum : int32_t { OBJ_MAX_NESTING = 16, OBJ_MAX_GRID_NESTING = 8 };
+
+// Messages: a damaged record, a failed write, an invalid table.
+inline constexpr uint32_t OBJ_MSG_READ_ERROR = 2093;   // "Error reading file"
+inline constexpr uint32_t OBJ_MSG_WRITE_ERROR = 2001;  // "Write error, Disk Full?"
+inline constexpr uint32_t OBJ_MSG_INVALID_TABLE = 2094;
+
+// Body-version rules of the object records. (M, m) is the body version.
+bool docObjReadsMarker(int32_t major, int32_t minor);
+uint32_t docObjHeadSize(int32_t major, int32_t minor);
+// Bytes of the type record of a type in a body of that version; 0 for a
+// type without a record of this framing (9 and unknown types).
+uint32_t docObjRecordSize(uint8_t type, int32_t major, int32_t minor);
+
+// ---------------------------------------------------------------------------
+// Writing: 1, or 0 after message 2001.
+
+int32_t docWriteObjectChain(DOCUMENTSTR* document, OBJECTSTR* first, GXFILE stream);
 int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream);
+int32_t docWriteObjectHead(const OBJHEADSTR* head, GXFILE stream, int32_t marker);
+int32_t docWriteTableRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                            GXFILE stream);
+int32_t docWriteCellGrid(DOCUMENTSTR* document, TABLEGRIDSTR* grid, GXFILE stream);
+int32_t docWriteLineRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                           GXFILE stream);
+int32_t docWriteRectRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                           GXFILE stream);
+int32_t docWriteEllipseRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                              GXFILE stream);
+int32_t docWriteGroupRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                            GXFILE stream);
+int32_t docWriteGroupAnchors(DOCUMENTSTR* document, OBJECTSTR* group, GXFILE stream);
+// The stored head of an object.
+void docBuildObjectHead(const OBJECTSTR* object, OBJHEADSTR* head);
+
+// ---------------------------------------------------------------------------
+// Reading: the new object (from the document's pool) or null.
+
+// Reads one object and, when a page is given, appends it at the end of the
+// page's list.
+OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, PAGESTR* page, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                              GXCSTR path);
+// Reads a cell grid owned by `owner` (ownerKind 1 a table, 2 a parent grid)
+// at x with width; depth counts the grids around it.
+TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
+                              int32_t ownerKind, void* owner, int32_t x, int32_t width,
+                              int32_t depth);
+OBJECTSTR* docReadLineRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadRectRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadEllipseRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                                GXCSTR path);
+OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                              GXCSTR path);
+// Reads n anchoring rules into a new array, or null (message shown).
+void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream);
+
+// ---------------------------------------------------------------------------
+// Types with texts, pictures and OLE data.
+
+// Reads a text of n units in the body's encoding into a buffer of n + 1
+// units (terminated). 1 or 0 (message shown).
+int32_t docReadObjectText(DOCUMENTSTR* document, GXFILE stream, char16_t* buffer, uint32_t n);
+// Rewrites the old field references of a text from bodies before 7.0; the
+// text (a pool block) may move. Null, the text freed, when memory runs out.
+char16_t* docConvertLegacyFieldMarks(DOCUMENTSTR* document, char16_t* text);
+
+int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* picture,
+                              GXFILE stream);
+OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                                GXCSTR path);
+// Loads a picture or leaves it as it is: 1, -1 when it was loaded from a
+// file the user chose, 0 when the user cancelled the read.
+int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* picture, GXCSTR path,
+                          int32_t missingFile);
+// Save state of the pictures: cleared before a body is written; after a
+// successful save every embedded picture is bound to the new file (or to
+// a temporary copy of data the save did not write).
+void docClearPictureSaveState(DOCUMENTSTR* document);
+int32_t docRebasePictureLinks(DOCUMENTSTR* document, GXCSTR newPath);
+int32_t docWriteOleRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                          GXFILE stream);
+OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream);
+
+// ---------------------------------------------------------------------------
+// Colour marks: the entries the records name are marked used.
+
+void docMarkColorUsed(DOCUMENTSTR* document, const uint8_t* indexes, int32_t n);
+void docMarkShadeColors(DOCUMENTSTR* document, const SHADESTR* shades, int32_t n);
+void docMarkLineColors(DOCUMENTSTR* document, const BORDERLINESTR* lines, int32_t n);
+void docMarkSideColors(DOCUMENTSTR* document, const BORDERLINESTR* sides);
+void docMarkCellBorderColors(DOCUMENTSTR* document, const CELLBORDERSTR* borders, int32_t n);

@@ -2,6 +2,7 @@
 #include "text/tablegrid.h"
 
 #include "canvas/objservices.h"
+#include "text/framestore.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
 #include "windows/docwin.h"

@@ -53,7 +53,10 @@ TEST_F(ObjectsTest, InitHeaderPlacesTheOuterRectangleAroundTheContent) {
   EXPECT_EQ(o->height, 640);
   EXPECT_EQ(o->page, 2);
 
+  objFree(&doc_, o);
+
   const int16_t margins[4] = {1, 2, 3, 4};
+  o = Make(OBJ_TEXTFRAME);
   objInitHeader(OBJ_TEXTFRAME, o, &content, 0, 120, margins);
   EXPECT_EQ(o->type, OBJ_TEXTFRAME);
   EXPECT_EQ(o->x, 99);
@@ -235,7 +238,7 @@ GroupFixture MakeGroup(DOCUMENTSTR* doc) {
       static_cast<GROUPANCHORSTR*>(vpAlloc(doc->pools[0], 3 * sizeof(GROUPANCHORSTR)));
   auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(doc, OBJ_TEXTEFFECT));
   e->text = static_cast<char16_t*>(vpAlloc(doc->pools[0], 8));
-  e->envelope = vpAlloc(doc->pools[0], 36);
+  e->envelope = static_cast<GXENVELOPE*>(vpAlloc(doc->pools[0], 36));
   f.ellipse->next = e;
   e->flags |= OF_GROUP_MEMBER;
   e->previous = f.inner;

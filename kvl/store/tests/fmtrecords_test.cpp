@@ -754,9 +754,11 @@ TEST_F(FormatRecords, OldPageFormatsAndPageHeads) {
 
 // Pages holding objects wait for the object records: such a page is
 // refused, never half read.
-TEST_F(FormatRecords, PagesWithObjectsAreRefusedUntilObjectRecordsExist) {
+TEST_F(FormatRecords, PagesWithDamagedObjectsAreRefused) {
   Doc doc;
+  // One object whose record ends after its first bytes: a short read.
   Bytes bytes = Hex("00 00 00 00 01 00 00 00 00 00 00 00  00 01 00");
+  gxScriptAdd("box 2093 -> 1");
   auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); };
   EXPECT_EQ(ReadFrom(doc, readPages, 1, bytes), 0);
   EXPECT_EQ(doc->pages, nullptr);

@@ -1,0 +1,53 @@
+// Pictures of the window library: the picture record, loading a picture
+// from its own file or from data embedded in another file, and saving its
+// data into a stream. The saved form is the original image file's bytes,
+// zlib-compressed when asked; the record's two save values (image format
+// and raw length) travel with the data. PNG and JPEG images are read.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/stream.h"
+
+enum : uint16_t {
+  GXPIC_TEMPORARY = 0x0080,   // the file is a temporary copy, deleted with the picture
+  GXPIC_COMPRESSED = 0x0400,  // the embedded data is compressed
+};
+
+enum : int32_t { GXPIC_PNG = 1, GXPIC_JPEG = 2 };
+
+struct GXPICSTR {
+  char16_t fileName[261];
+  int16_t secondColourTop;  // 1 gives the second colour its top bit
+  int32_t dataPosition;     // offset of embedded data in the file; 0 for a file of its own
+  int32_t dataLength;       // bytes of embedded data
+  int32_t rotation;
+  uint16_t flags;           // GXPIC_*
+  uint16_t displayFlags;    // 0x10 mirrored left to right, 0x20 top to bottom, 0x200 placeholder
+  uint32_t colour1, colour2;
+  uint16_t naturalWidth, naturalHeight;
+  uint16_t displayWidth, displayHeight;
+  uint16_t resolutionX, resolutionY;
+  int32_t crop[4];          // 1/100 percent of the picture
+  int32_t saveValues[2];    // image format and raw length of the saved data
+  int32_t loaded;           // 1 once the image was read
+};
+
+// Loads the picture: its embedded data (read from the stream when given,
+// else from the file named) or its own file. Only the image's size and
+// resolution are taken; the bytes stay where they are. 0 loaded, -1 the
+// file does not exist, 1 another failure (no image, unreadable data).
+int32_t gxLoadPicture(GXFILE stream, GXPICSTR* picture);
+// Writes the picture's image bytes at the stream's position, compressed
+// when compress is 1 (the flag GXPIC_COMPRESSED then set, else cleared),
+// and sets the two save values. 0 on failure.
+int32_t gxSavePicture(GXFILE stream, GXPICSTR* picture, int32_t compress);
+// Names the picture's data: a file, the offset of embedded data in it (0
+// for a file of its own), the temporary-copy and compression flags.
+void gxSetPictureName(GXPICSTR* picture, const char16_t* name, int32_t dataPosition,
+                      int32_t temporary, int32_t compressed);
+// The image bytes of the picture (decompressed), in a new malloc block the
+// caller frees; null on failure.
+uint8_t* gxReadPictureBytes(GXFILE stream, const GXPICSTR* picture, uint32_t* length);
+// Releases a picture record: a temporary copy is deleted.
+void gxFreePicture(GXPICSTR* picture);

@@ -1,0 +1,39 @@
+// Helpers shared by the object record files.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/stream.h"
+#include "store/objrecords.h"
+
+struct OBJECTSTR;
+
+// The body version being read or written.
+void docObjVersion(const DOCUMENTSTR* document, int32_t* major, int32_t* minor);
+// Shows a read-error message by string id; the write-error message.
+void docObjReadError(uint32_t id);
+void docObjWriteError();
+// Reads a record of `size` bytes into a zeroed buffer of `capacity` bytes;
+// a record longer than the buffer has its tail skipped. 1 or 0 (message
+// shown).
+int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity);
+int32_t docObjSkip(GXFILE stream, uint32_t n);
+int32_t docObjWriteBuffer(GXFILE stream, const uint8_t* buffer, size_t n);
+
+// The common groups of type records.
+void docPutShadeBytes(gxle::Writer& w, const SHADESTR& shade);
+void docGetShadeBytes(gxle::Reader& r, SHADESTR* shade);
+void docPutLineBytes(gxle::Writer& w, const BORDERLINESTR& line);
+void docGetLineBytes(gxle::Reader& r, BORDERLINESTR* line);
+void docPutCellBorderBytes(gxle::Writer& w, const CELLBORDERSTR& border);
+void docGetCellBorderBytes(gxle::Reader& r, CELLBORDERSTR* border);
+void docPutMargins(gxle::Writer& w, const OBJECTSTR* object);
+void docGetMargins(gxle::Reader& r, OBJECTSTR* object);
+
+// The types with texts, pictures and OLE data.
+uint32_t docObjTextRecordSize(uint8_t type, int32_t major, int32_t minor);
+uint32_t docObjPictureRecordSize(uint8_t type, int32_t major, int32_t minor);
+int32_t docWriteTextObject(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                           GXFILE stream);
+OBJECTSTR* docReadTextObject(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                             GXCSTR path);

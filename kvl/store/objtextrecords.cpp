@@ -1,0 +1,699 @@
+// Object records of the types that carry text: text frames, text effects,
+// barcodes and circular text. Their type records follow the object head;
+// texts and text stores follow in the stream; a few extra fields live in
+// the document's versioned data block at the stream position reached.
+#include <cstring>
+#include <string>
+
+#include "canvas/objservices.h"
+#include "canvas/objtypes.h"
+#include "gxmemman/fvb.h"
+#include "gxmemman/pool.h"
+#include "gxwin/effects.h"
+#include "gxwin/gxwin.h"
+#include "kvos/codepage.h"
+#include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/objrecordsint.h"
+#include "store/pararecords.h"
+#include "text/framestore.h"
+#include "text/textstore.h"
+#include "windows/docwin.h"
+
+namespace {
+
+constexpr uint32_t kFrameBytes = 118;
+constexpr uint32_t kEffectBytes = 120;
+constexpr uint32_t kBarcodeBytes = 46;
+constexpr uint32_t kBarcodeExtraBytes = 36;
+constexpr uint32_t kCircTextBytes = 80;
+constexpr int32_t kNoFit = 0x7FFFFFFF;
+
+bool V83(int32_t M, int32_t m) { return M > 8 || (M == 8 && m >= 3); }
+bool V81(int32_t M, int32_t m) { return M == 8 && (m == 1 || m == 2); }
+
+uint32_t FrameSize(int32_t M, int32_t m) {
+  if (V83(M, m)) return 118;
+  if (V81(M, m)) return 116;
+  if (M >= 3) return (M <= 4 || (M == 5 && m == 3)) ? 92 : 114;
+  if (M < 2) return 52;
+  if (m <= 81) return 92;
+  if (m <= 86) return 90;
+  if (m <= 91) return 86;
+  if (m <= 94) return 72;
+  if (m == 95) return 62;
+  if (m <= 97) return 60;
+  return 58;
+}
+
+uint32_t EffectSize(int32_t M, int32_t m) {
+  if (V83(M, m)) return 120;
+  if (V81(M, m)) return 118;
+  if (M >= 3) return (M == 3 && m == 0) ? 114 : 116;
+  if (m <= 81) return 110;
+  if (m <= 96) return 102;
+  return 100;
+}
+
+uint32_t CircTextSize(int32_t M, int32_t m) {
+  if (V83(M, m)) return 80;
+  if (V81(M, m)) return 78;
+  if (M >= 6) return 76;
+  return 72;
+}
+
+// Two 16-bit words as the versioned data block holds them.
+void PutWords(uint8_t out[4], uint16_t a, uint16_t b) {
+  gxle::Put16(out, a);
+  gxle::Put16(out + 2, b);
+}
+
+bool ReadWords(GXFILE stream, int32_t version, uint16_t* a, uint16_t* b) {
+  uint8_t words[4];
+  if (gxFVBRead(words, 4, 1, stream, OBJ_FVB_ID, version) != 1) return false;
+  *a = gxle::Get16(words);
+  *b = gxle::Get16(words + 2);
+  return true;
+}
+
+// A text of n units as UTF-16 (what the writer always writes).
+int32_t WriteText(GXFILE stream, const char16_t* text, uint32_t n) {
+  if (!n) return 1;
+  std::string bytes(size_t(n) * 2, '\0');
+  for (uint32_t i = 0; i < n; ++i)
+    gxle::Put16(reinterpret_cast<uint8_t*>(&bytes[2 * i]), static_cast<uint16_t>(text[i]));
+  return docObjWriteBuffer(stream, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+uint32_t Length(const char16_t* text) {
+  uint32_t n = 0;
+  while (text && text[n]) ++n;
+  return n;
+}
+
+// A copy of n units in the document's pool, terminated; null on failure.
+char16_t* PoolText(DOCUMENTSTR* document, const char16_t* text, uint32_t n) {
+  auto* copy = static_cast<char16_t*>(vpAlloc(document->pools[0], (n + 1) * 2));
+  if (copy && n) std::memcpy(copy, text, size_t(n) * 2);
+  return copy;
+}
+
+// Reads a text of n units into a new pool block; null (message shown on a
+// short read) on failure.
+char16_t* ReadPoolText(DOCUMENTSTR* document, GXFILE stream, uint32_t n) {
+  auto* text = static_cast<char16_t*>(vpAlloc(document->pools[0], (n + 1) * 2));
+  if (!text) return nullptr;
+  if (!docReadObjectText(document, stream, text, n)) {
+    vmFree(text);
+    return nullptr;
+  }
+  return text;
+}
+
+void MarkByte(DOCUMENTSTR* document, uint8_t index) { docMarkColorUsed(document, &index, 1); }
+
+void MarkCellBorder(DOCUMENTSTR* document, const CELLBORDERSTR& border) {
+  docMarkSideColors(document, border.sides);
+  docMarkShadeColors(document, &border.shade, 1);
+}
+
+void MarkFrameAttrs(DOCUMENTSTR* document, const FRAMEATTRSTR& attrs) {
+  docMarkShadeColors(document, &attrs.shade1, 1);
+  docMarkShadeColors(document, &attrs.shade2, 1);
+  MarkByte(document, static_cast<uint8_t>(attrs.values[0]));
+}
+
+// The frame-attribute record as read: its defaults for bodies before 5.0
+// and for 5.3, else unpacked with its shades converted; the trailing words
+// from the versioned data block.
+bool ReadFrameAttrs(DOCUMENTSTR* document, const uint8_t* packed, FRAMEATTRSTR* attrs,
+                    bool resetOld) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  if (M < 5 || (M == 5 && m == 3)) {
+    winInitFrameSpec(attrs);
+  } else {
+    docUnpackFrameAttrs(packed, attrs);
+    attrs->trailing[0] = 0;
+    attrs->trailing[1] = 255;
+    if (!docConvertShade(document, &attrs->shade1) || !docConvertShade(document, &attrs->shade2))
+      return false;
+    if (resetOld && M == 5 && m <= 2) {
+      winInitFrameSpec(attrs);
+      document->modified = 1;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Text frames.
+
+int32_t WriteTextFrame(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMESTR* f,
+                       GXFILE stream) {
+  if (!f->store) return 0;
+  MarkCellBorder(document, f->border);
+  MarkFrameAttrs(document, f->attrs);
+  uint8_t buf[kFrameBytes];
+  gxle::Writer w(buf, sizeof(buf));
+  docPutMargins(w, f);
+  for (int16_t v : f->insets) w.i16(v);
+  docPutCellBorderBytes(w, f->border);
+  w.u16(static_cast<uint16_t>(f->widthMode | (f->heightMode << 8)));
+  w.i16(static_cast<int16_t>(f->attrWords[1]));
+  w.i16(static_cast<int16_t>(f->attrWords[3]));
+  w.i16(static_cast<int16_t>(f->attrWords[0]));
+  w.u16(static_cast<uint16_t>(f->rotation));
+  w.i16(static_cast<int16_t>(f->content.x));
+  w.i16(static_cast<int16_t>(f->content.y));
+  w.i16(static_cast<int16_t>(f->content.width));
+  w.i16(static_cast<int16_t>(f->content.height));
+  w.i16(static_cast<int16_t>(f->entry));
+  w.i16(static_cast<int16_t>(f->attrWords[2]));
+  w.i16(static_cast<int16_t>(f->attrWords[4]));
+  w.zeros(8);  // reserved; the no-text switch stays 0, the store follows
+  w.i32(f->store->spare);
+  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
+  docPackFrameAttrs(&f->attrs, packed);
+  w.bytes(packed, sizeof(packed));
+  w.u16(f->wordA);
+  w.u16(f->wordB);
+  if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos())) return 0;
+  uint8_t words[4];
+  PutWords(words, f->attrs.trailing[0], f->attrs.trailing[1]);
+  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  return docWriteTextStore(f->store, stream);
+}
+
+OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  uint8_t buf[kFrameBytes];
+  if (!docObjReadRecord(stream, buf, FrameSize(M, m), sizeof(buf))) return nullptr;
+  auto* f = static_cast<TEXTFRAMESTR*>(objAllocate(document, OBJ_TEXTFRAME));
+  if (!f) return nullptr;
+  f->fitStartSize = f->fitStartPos = kNoFit;
+  gxle::Reader r(buf, sizeof(buf));
+  docGetMargins(r, f);
+  for (int16_t& v : f->insets) r.i16(&v);
+  docGetCellBorderBytes(r, &f->border);
+  uint16_t modes, rotation, reserved[4];
+  int16_t v16;
+  r.u16(&modes);
+  f->widthMode = static_cast<uint8_t>(modes);
+  f->heightMode = static_cast<uint8_t>(modes >> 8);
+  r.i16(&v16), f->attrWords[1] = v16;
+  r.i16(&v16), f->attrWords[3] = v16;
+  r.i16(&v16), f->attrWords[0] = v16;
+  r.u16(&rotation);
+  f->rotation = rotation;
+  r.i16(&v16), f->content.x = v16;
+  r.i16(&v16), f->content.y = v16;
+  r.i16(&v16), f->content.width = v16;
+  r.i16(&v16), f->content.height = v16;
+  r.i16(&v16), f->entry = v16;
+  r.i16(&v16), f->attrWords[2] = v16;
+  r.i16(&v16), f->attrWords[4] = v16;
+  for (uint16_t& v : reserved) r.u16(&v);
+  int32_t storeValue;
+  r.i32(&storeValue);
+  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
+  r.bytes(packed, sizeof(packed));
+  r.u16(&f->wordA);
+  r.u16(&f->wordB);
+  bool ok = docConvertShade(document, &f->border.shade) &&
+            ReadFrameAttrs(document, packed, &f->attrs, true);
+  ReadWords(stream, 0, &f->attrs.trailing[0], &f->attrs.trailing[1]);
+  if (M < 4) {
+    f->content.x += f->marginLeft;
+    f->content.y += f->marginTop;
+  }
+  if (M <= 2) {
+    // First-generation frames: quarter turns in flag bits 7 and 8, the
+    // content rectangle the object less its margins.
+    const int32_t q = (head->flags >> 7) & 3;
+    head->flags &= static_cast<uint16_t>(~0x180);
+    f->rotation = q * 9000;
+    const int32_t w = head->width - f->marginLeft - f->marginRight;
+    const int32_t h = head->height - f->marginTop - f->marginBottom;
+    f->content = OBJROTRECT{f->marginLeft, f->marginTop, (q & 1) ? h : w, (q & 1) ? w : h};
+    if (M < 2 && (head->flags & 0x800)) {
+      f->heightMode = (head->flags & 0x400) ? 3 : 1;
+      head->flags &= static_cast<uint16_t>(~0xC00);
+    }
+  }
+  // The entry index names a layout entry of the frame's own store.
+  if (ok && (f->entry < 0 || f->entry > 0xFFFF)) {
+    docObjReadError(OBJ_MSG_READ_ERROR);
+    ok = false;
+  }
+  if (ok) {
+    auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(document->pools[0], sizeof(TEXTSTORESTR)));
+    if (store && reserved[2]) {
+      const RECT rect{0, 0, f->content.width, f->content.height};
+      ok = txtInitStore(document, store, TS_KIND_FRAME, &rect, 1, f, 0) != 0;
+    } else {
+      ok = store && docReadTextStore(document, store, TS_KIND_FRAME, f, stream, path);
+    }
+    if (ok) {
+      store->spare = storeValue;
+      f->store = store;
+    } else {
+      vmFree(store);
+    }
+  }
+  if (ok && f->entry >= f->store->entryCount && f->entry != 0) {
+    docObjReadError(OBJ_MSG_READ_ERROR);
+    ok = false;
+  }
+  if (!ok) {
+    f->entry = 0;  // the store, if any, is the frame's own
+    objFree(document, f);
+    return nullptr;
+  }
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// Text effects.
+
+int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR* e,
+                    GXFILE stream) {
+  const uint32_t first = Length(e->text);
+  const uint32_t second = Length(e->secondText);
+  const uint32_t total = e->secondText ? first + 1 + second : first;
+  if (total > 0xFFFF || e->envelopeCount < 0 || e->envelopeCount > 255) return 0;
+  MarkCellBorder(document, e->border);
+  MarkByte(document, e->colour1);
+  MarkByte(document, e->colour2);
+  docMarkShadeColors(document, e->shades, 3);
+  docUseFont(document, e->font);
+  uint8_t buf[kEffectBytes];
+  gxle::Writer w(buf, sizeof(buf));
+  docPutMargins(w, e);
+  for (int16_t v : e->insets) w.i16(v);
+  docPutCellBorderBytes(w, e->border);
+  for (int32_t v : e->placement) w.i16(static_cast<int16_t>(v));
+  w.u16(e->font);
+  w.u16(e->wordA);
+  w.u8(e->byteA);
+  w.u8(e->byteB);
+  w.u16(0);  // legacy effect number: the envelopes are written
+  w.u16(e->wordB);
+  w.u8(e->colour1);
+  w.u8(e->colour2);
+  w.u16(e->wordC);
+  w.u8(e->byteC);
+  w.u8(e->byteD);
+  for (const SHADESTR& s : e->shades) docPutShadeBytes(w, s);
+  w.i32(e->valueA);
+  w.i32(e->valueB);
+  w.u16(static_cast<uint16_t>(total));
+  w.u16(e->wordD);
+  w.u8(static_cast<uint8_t>(e->envelopeCount));
+  w.u8(0);
+  w.u16(e->wordE);
+  w.u16(e->wordF);
+  w.u16(e->wordG);
+  if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
+      !WriteText(stream, e->text, first))
+    return 0;
+  if (e->secondText) {
+    const char16_t zero = 0;
+    if (!WriteText(stream, &zero, 1) || !WriteText(stream, e->secondText, second)) return 0;
+  }
+  if (!gxWriteEffectEnvelopes(stream, e->envelope, e->envelopeCount)) {
+    docObjWriteError();
+    return 0;
+  }
+  uint8_t words[4];
+  PutWords(words, e->wordH, e->wordI);
+  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  return 1;
+}
+
+OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  uint8_t buf[kEffectBytes];
+  if (!docObjReadRecord(stream, buf, EffectSize(M, m), sizeof(buf))) return nullptr;
+  auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(document, OBJ_TEXTEFFECT));
+  if (!e) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  docGetMargins(r, e);
+  for (int16_t& v : e->insets) r.i16(&v);
+  docGetCellBorderBytes(r, &e->border);
+  for (int32_t& v : e->placement) {
+    int16_t p;
+    r.i16(&p);
+    v = p;
+  }
+  r.u16(&e->font);
+  r.u16(&e->wordA);
+  r.u8(&e->byteA);
+  r.u8(&e->byteB);
+  r.u16(&e->legacyEffect);
+  r.u16(&e->wordB);
+  r.u8(&e->colour1);
+  r.u8(&e->colour2);
+  r.u16(&e->wordC);
+  r.u8(&e->byteC);
+  r.u8(&e->byteD);
+  for (SHADESTR& s : e->shades) docGetShadeBytes(r, &s);
+  r.i32(&e->valueA);
+  r.i32(&e->valueB);
+  uint16_t length;
+  uint8_t envelopes, spare;
+  r.u16(&length);
+  r.u16(&e->wordD);
+  r.u8(&envelopes);
+  r.u8(&spare);
+  r.u16(&e->wordE);
+  r.u16(&e->wordF);
+  r.u16(&e->wordG);
+  e->wordH = 30;
+  e->wordI = 128;
+  auto fail = [&]() {
+    objFree(document, e);
+    return nullptr;
+  };
+  e->text = ReadPoolText(document, stream, length);
+  if (!e->text) return fail();
+  if (M == 3 && m <= 2 && e->wordD) {
+    if (!docObjSkip(stream, e->wordD)) return fail();
+    e->wordD = 0;
+  }
+  if (envelopes) {
+    e->envelope = gxReadEffectEnvelopes(stream, envelopes, document->pools[0]);
+    if (!e->envelope) {
+      docObjReadError(OBJ_MSG_READ_ERROR);
+      return fail();
+    }
+    e->envelopeCount = envelopes;
+  } else {
+    int32_t count = 0;
+    e->envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &e->wordD);
+    if (!e->envelope) return fail();
+    e->envelopeCount = count;
+  }
+  if (!docConvertShade(document, &e->border.shade)) return fail();
+  ReadWords(stream, 0, &e->wordH, &e->wordI);
+  // A terminator inside the text starts the second text.
+  const uint32_t first = Length(e->text);
+  if (first < length) {
+    e->secondText = PoolText(document, e->text + first + 1, length - first - 1);
+    if (!e->secondText) return fail();
+    e->secondText[length - first - 1] = 0;
+    document->showPlaylistValues = 1;
+  }
+  if (M < 4) {
+    e->placement[1] += e->marginLeft;
+    e->placement[2] += e->marginTop;
+  }
+  if (M < 7) {
+    e->text = docConvertLegacyFieldMarks(document, e->text);
+    if (e->secondText) e->secondText = docConvertLegacyFieldMarks(document, e->secondText);
+    if (!e->text || (first < length && !e->secondText)) return fail();
+  }
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// Barcodes.
+
+int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* b,
+                     GXFILE stream) {
+  const uint32_t length = Length(b->text);
+  if (length > 0xFFFF) return 0;
+  docMarkShadeColors(document, &b->shade, 1);
+  uint8_t buf[kBarcodeBytes];
+  gxle::Writer w(buf, sizeof(buf));
+  for (int i = 0; i < 5; ++i) w.i16(b->settings[i]);
+  w.i32(b->values[0]);
+  w.i32(b->values[1]);
+  w.i16(b->settings[5]);
+  w.i16(b->settings[6]);
+  for (int i = 2; i < 5; ++i) w.i32(b->values[i]);
+  w.u16(static_cast<uint16_t>(length));
+  w.i16(b->settings[7]);
+  w.i32(b->values[5]);
+  w.i16(b->settings[8]);
+  w.i16(b->settings[9]);
+  if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
+      !WriteText(stream, b->text, length))
+    return 0;
+  uint8_t extra[kBarcodeExtraBytes];
+  gxle::Writer x(extra, sizeof(extra));
+  docPutMargins(x, b);
+  for (int16_t v : b->insets) x.i16(v);
+  docPutShadeBytes(x, b->shade);
+  x.u16(b->word);
+  x.i16(b->settings[10]);
+  x.i16(b->settings[11]);
+  x.i16(b->areaLeft);
+  x.i16(b->areaTop);
+  x.i16(b->areaWidth);
+  x.i16(b->areaHeight);
+  gxFVBWrite(extra, sizeof(extra), 1, stream, OBJ_FVB_ID, 4);
+  return 1;
+}
+
+OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR) {
+  uint8_t buf[kBarcodeBytes];
+  if (!docReadBytes(stream, buf, sizeof(buf))) return nullptr;
+  auto* b = static_cast<BARCODESTR*>(objAllocate(document, OBJ_BARCODE));
+  if (!b) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  for (int i = 0; i < 5; ++i) r.i16(&b->settings[i]);
+  r.i32(&b->values[0]);
+  r.i32(&b->values[1]);
+  r.i16(&b->settings[5]);
+  r.i16(&b->settings[6]);
+  for (int i = 2; i < 5; ++i) r.i32(&b->values[i]);
+  uint16_t length;
+  r.u16(&length);
+  r.i16(&b->settings[7]);
+  r.i32(&b->values[5]);
+  r.i16(&b->settings[8]);
+  r.i16(&b->settings[9]);
+  b->text = ReadPoolText(document, stream, length);
+  if (!b->text) {
+    objFree(document, b);
+    return nullptr;
+  }
+  uint8_t extra[kBarcodeExtraBytes];
+  if (gxFVBRead(extra, sizeof(extra), 1, stream, OBJ_FVB_ID, 4) == 1) {
+    gxle::Reader x(extra, sizeof(extra));
+    docGetMargins(x, b);
+    for (int16_t& v : b->insets) x.i16(&v);
+    docGetShadeBytes(x, &b->shade);
+    x.u16(&b->word);
+    x.i16(&b->settings[10]);
+    x.i16(&b->settings[11]);
+    x.i16(&b->areaLeft);
+    x.i16(&b->areaTop);
+    x.i16(&b->areaWidth);
+    x.i16(&b->areaHeight);
+  } else {
+    // Without its block the barcode area covers the whole object.
+    b->areaWidth = head->width;
+    b->areaHeight = head->height;
+  }
+  return b;
+}
+
+// ---------------------------------------------------------------------------
+// Circular text.
+
+int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR* c,
+                      GXFILE stream) {
+  const uint32_t l1 = Length(c->text), l2 = Length(c->secondText), l3 = Length(c->thirdText);
+  if (l1 > 0xFFFF || l2 > 0xFFFF || l3 > 0xFFFF) return 0;
+  docUseCharFormat(document, c->charFormat);
+  docMarkLineColors(document, &c->line, 1);
+  docMarkShadeColors(document, &c->shade, 1);
+  MarkFrameAttrs(document, c->attrs);
+  uint8_t buf[kCircTextBytes];
+  gxle::Writer w(buf, sizeof(buf));
+  docPutMargins(w, c);
+  for (int16_t v : c->insets) w.i16(v);
+  w.i32(c->valueA);
+  w.i16(c->settings[0]);
+  w.i16(c->settings[1]);
+  w.u16(c->charFormat);
+  w.i16(c->settings[2]);
+  w.u16(static_cast<uint16_t>(l1));
+  w.u16(static_cast<uint16_t>(l2));
+  w.u16(0);  // legacy text: never written
+  w.u16(static_cast<uint16_t>(l3));
+  docPutLineBytes(w, c->line);
+  docPutShadeBytes(w, c->shade);
+  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
+  docPackFrameAttrs(&c->attrs, packed);
+  w.bytes(packed, sizeof(packed));
+  for (int i = 3; i < 7; ++i) w.i16(c->settings[i]);
+  if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
+      !WriteText(stream, c->text, l1) || !WriteText(stream, c->secondText, l2) ||
+      !WriteText(stream, c->thirdText, l3))
+    return 0;
+  uint8_t words[4];
+  PutWords(words, c->attrs.trailing[0], c->attrs.trailing[1]);
+  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  return 1;
+}
+
+OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+  int32_t M, m;
+  docObjVersion(document, &M, &m);
+  uint8_t buf[kCircTextBytes];
+  if (!docObjReadRecord(stream, buf, CircTextSize(M, m), sizeof(buf))) return nullptr;
+  auto* c = static_cast<CIRCTEXTSTR*>(objAllocate(document, OBJ_CIRCTEXT));
+  if (!c) return nullptr;
+  gxle::Reader r(buf, sizeof(buf));
+  docGetMargins(r, c);
+  for (int16_t& v : c->insets) r.i16(&v);
+  r.i32(&c->valueA);
+  r.i16(&c->settings[0]);
+  r.i16(&c->settings[1]);
+  r.u16(&c->charFormat);
+  r.i16(&c->settings[2]);
+  uint16_t l1, l2, legacy, l3;
+  r.u16(&l1);
+  r.u16(&l2);
+  r.u16(&legacy);
+  r.u16(&l3);
+  docGetLineBytes(r, &c->line);
+  docGetShadeBytes(r, &c->shade);
+  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
+  r.bytes(packed, sizeof(packed));
+  for (int i = 3; i < 7; ++i) r.i16(&c->settings[i]);
+  auto fail = [&]() {
+    objFree(document, c);
+    return nullptr;
+  };
+  c->text = ReadPoolText(document, stream, l1);
+  if (!c->text) return fail();
+  if (l2 && !(c->secondText = ReadPoolText(document, stream, l2))) return fail();
+  if (legacy) {
+    char16_t* dropped = ReadPoolText(document, stream, legacy);
+    if (!dropped) return fail();
+    vmFree(dropped);
+  }
+  if (l3 && !(c->thirdText = ReadPoolText(document, stream, l3))) return fail();
+  if (!ReadFrameAttrs(document, packed, &c->attrs, false)) return fail();
+  ReadWords(stream, 0, &c->attrs.trailing[0], &c->attrs.trailing[1]);
+  if (M < 7) {
+    c->text = docConvertLegacyFieldMarks(document, c->text);
+    if (!c->text) return fail();
+    if (c->secondText && !(c->secondText = docConvertLegacyFieldMarks(document, c->secondText)))
+      return fail();
+  }
+  return c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int32_t docReadObjectText(DOCUMENTSTR* document, GXFILE stream, char16_t* buffer, uint32_t n) {
+  if (document->bodyEncoding == 1) {
+    std::string bytes(size_t(n) * 2, '\0');
+    if (!docReadBytes(stream, bytes.data(), static_cast<uint32_t>(bytes.size()))) return 0;
+    for (uint32_t i = 0; i < n; ++i)
+      buffer[i] = static_cast<char16_t>(gxle::Get16(reinterpret_cast<uint8_t*>(&bytes[2 * i])));
+    buffer[n] = 0;
+    return 1;
+  }
+  std::string bytes(n, '\0');
+  if (!docReadBytes(stream, bytes.data(), n)) return 0;
+  // A zero byte splits the text: the second part lands behind the first's
+  // terminator. The units never exceed n.
+  const size_t zero = bytes.find('\0');
+  std::u16string text = kvos::FromAnsi(std::string_view(bytes).substr(0, zero));
+  if (zero != std::string::npos) {
+    text.push_back(0);
+    text += kvos::FromAnsi(std::string_view(bytes).substr(zero + 1));
+  }
+  if (text.size() > n) text.resize(n);
+  std::memcpy(buffer, text.data(), text.size() * 2);
+  std::memset(buffer + text.size(), 0, (n + 1 - text.size()) * 2);
+  return 1;
+}
+
+char16_t* docConvertLegacyFieldMarks(DOCUMENTSTR* document, char16_t* text) {
+  if (!text) return nullptr;
+  std::u16string out;
+  std::u16string in(text);
+  int32_t names = 0;
+  const char16_t* const* kinds = gxLoadStringArray(gxGetAppRes(), 2054, &names);
+  bool changed = false;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char16_t open = in[i];
+    const char16_t close = open == u'%' ? u'%' : open == u'{' ? u'}' : 0;
+    const size_t end = close ? in.find(close, i + 1) : std::u16string::npos;
+    const int32_t kind = open == u'%' ? 4 : 11;
+    if (end == std::u16string::npos || !kinds || kind >= names) {
+      out.push_back(open);
+      continue;
+    }
+    out += u'{';
+    out += kinds[kind];
+    out += u'?';
+    out.append(in, i + 1, end - i - 1);
+    out += u'}';
+    i = end;
+    changed = true;
+  }
+  if (!changed) return text;
+  char16_t* copy = PoolText(document, out.data(), static_cast<uint32_t>(out.size()));
+  if (!copy) {
+    vmFree(text);
+    return nullptr;
+  }
+  copy[out.size()] = 0;
+  vmFree(text);
+  return copy;
+}
+
+uint32_t docObjTextRecordSize(uint8_t type, int32_t M, int32_t m) {
+  switch (type) {
+    case OBJ_TEXTFRAME: return FrameSize(M, m);
+    case OBJ_TEXTEFFECT: return EffectSize(M, m);
+    case OBJ_BARCODE: return kBarcodeBytes;
+    case OBJ_CIRCTEXT: return CircTextSize(M, m);
+    default: return docObjPictureRecordSize(type, M, m);
+  }
+}
+
+int32_t docWriteTextObject(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
+                           GXFILE stream) {
+  switch (object->type) {
+    case OBJ_TEXTFRAME:
+      return WriteTextFrame(document, head, static_cast<TEXTFRAMESTR*>(object), stream);
+    case OBJ_TEXTEFFECT:
+      return WriteEffect(document, head, static_cast<TEXTEFFECTSTR*>(object), stream);
+    case OBJ_BARCODE:
+      return WriteBarcode(document, head, static_cast<BARCODESTR*>(object), stream);
+    case OBJ_CIRCTEXT:
+      return WriteCircText(document, head, static_cast<CIRCTEXTSTR*>(object), stream);
+    case OBJ_PICTURE:
+      return docWritePictureRecord(document, head, object, stream);
+    case OBJ_OLE:
+      return docWriteOleRecord(document, head, object, stream);
+    default:
+      return 0;  // type 9 and unknown types are never written
+  }
+}
+
+OBJECTSTR* docReadTextObject(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
+                             GXCSTR path) {
+  switch (head->type) {
+    case OBJ_TEXTFRAME: return ReadTextFrame(document, head, stream, path);
+    case OBJ_TEXTEFFECT: return ReadEffect(document, head, stream, path);
+    case OBJ_BARCODE: return ReadBarcode(document, head, stream, path);
+    case OBJ_CIRCTEXT: return ReadCircText(document, head, stream, path);
+    case OBJ_PICTURE: return docReadPictureRecord(document, head, stream, path);
+    case OBJ_OLE: return docReadOleRecord(document, head, stream);
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,23 @@
+// Text stores owned by objects.
+#include "text/framestore.h"
+
+#include "canvas/objtypes.h"
+#include "gxmemman/pool.h"
+#include "store/pararecords.h"
+#include "text/textstore.h"
+#include "windows/docwin.h"
+
+void txtFreeStore(TEXTSTORESTR* store) {
+  if (!store) return;
+  txtDequeueStore(store);
+  docFreeParagraphChain(store->document, store->first);
+  docFreeParagraphChain(store->document, store->second);
+  vmFree(store->layout);
+  vmFree(store);
+}
+
+void txtFreeFrameStore(DOCUMENTSTR*, OBJECTSTR* frame) {
+  auto* f = static_cast<TEXTFRAMESTR*>(frame);
+  if (f->entry == 0) txtFreeStore(f->store);
+  f->store = nullptr;
+}
