@@ -839,9 +839,9 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
 
 // Services of other subsystems that copying between documents calls. Their
 // owners define them; until then these answer failure (or do nothing).
-__attribute__((weak)) OBJECTSTR* txtCloneObject(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*, int32_t) { return nullptr; }
-__attribute__((weak)) OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*) { return nullptr; }
-__attribute__((weak)) void winScheduleIdleUpdate() {}
+OBJECTSTR* txtCloneObject(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*, int32_t) { return nullptr; }
+OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*) { return nullptr; }
+void winScheduleIdleUpdate() {}
 
 int32_t docRemapParagraph(DOCUMENTSTR* source, DOCUMENTSTR* target, PARAGRAPHSTR* p) {
   const int32_t pf = docMapParaFormat(source, target, p->paraFormat);
