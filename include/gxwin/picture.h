@@ -34,16 +34,19 @@ struct GXPICSTR {
 };
 
 // Loads the picture: its embedded data (read from the stream when given,
-// else from the file named) or its own file. Only the image's size and
-// resolution are taken; the bytes stay where they are. 0 loaded, -1 the
-// file does not exist, 1 another failure (no image, unreadable data).
+// else from the file named) or its own file. The image is decoded whole, so
+// damaged data fails here; its size and resolution are taken (300 dpi when
+// the file names none) and the bytes stay where they are. Compressed data
+// is one zlib stream. 0 loaded, -1 the file does not exist, 1 another
+// failure (no image, unreadable or damaged data).
 int32_t gxLoadPicture(GXFILE stream, GXPICSTR* picture);
 // Writes the picture's image bytes at the stream's position, compressed
 // when compress is 1 (the flag GXPIC_COMPRESSED then set, else cleared),
 // and sets the two save values. 0 on failure.
 int32_t gxSavePicture(GXFILE stream, GXPICSTR* picture, int32_t compress);
 // Names the picture's data: a file, the offset of embedded data in it (0
-// for a file of its own), the temporary-copy and compression flags.
+// for a file of its own), the temporary-copy and compression flags. A name
+// longer than 260 units names nothing.
 void gxSetPictureName(GXPICSTR* picture, const char16_t* name, int32_t dataPosition,
                       int32_t temporary, int32_t compressed);
 // The image bytes of the picture (decompressed), in a new malloc block the

@@ -225,8 +225,11 @@ int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, G
   if (n && pic->fileName[n - 1] == u'}') {
     result = objLoadMergePicture(document, pic, pic->fileName);
   } else if (!missingFile) {
-    result = gxLoadPicture(stream, pic);
-    if (result == -1) {
+    // A relative name is looked for below the picture folder only, never
+    // in whatever the current folder happens to be.
+    const bool relative = !pic->dataPosition && !gxIsAbsPath(pic->fileName);
+    result = relative ? -1 : gxLoadPicture(stream, pic);
+    if (result == -1 && relative && pic->fileName[0]) {
       // Not found as stored: the name is taken below the picture folder.
       char16_t joined[261] = {}, full[261] = {};
       const char16_t* folder = appPictureFolder();

@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,43 +28,52 @@ int32_t FormatOf(const uint8_t* p, uint32_t n) {
   return 0;
 }
 
-struct PngSource {
-  const uint8_t* p;
-  uint32_t n;
-  uint32_t at;
-};
+// Resolution given to a picture whose file names none.
+constexpr uint16_t kDefaultDpi = 300;
 
-void PngRead(png_structp png, png_bytep out, png_size_t n) {
-  auto* s = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (n > s->n - s->at) png_error(png, "short");
-  std::memcpy(out, s->p + s->at, n);
-  s->at += static_cast<uint32_t>(n);
+uint16_t Dpi(uint64_t perUnit, uint64_t num, uint64_t den) {
+  const uint64_t dpi = (perUnit * num + den / 2) / den;
+  return dpi == 0 || dpi > 0xFFFF ? kDefaultDpi : static_cast<uint16_t>(dpi);
 }
 
+// Reads a PNG whole (so damaged image data is found now, not when it is
+// painted) with libpng's simplified reader; the resolution comes from the
+// pHYs chunk in front of the image data.
 bool PngInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  PngSource source{p, n, 0};
-  bool ok = false;
-  if (info && !setjmp(png_jmpbuf(png))) {
-    png_set_read_fn(png, &source, PngRead);
-    png_read_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w && h && w <= 0xFFFF && h <= 0xFFFF) {
-      pic->naturalWidth = static_cast<uint16_t>(w);
-      pic->naturalHeight = static_cast<uint16_t>(h);
-      png_uint_32 rx = 0, ry = 0;
-      int unit = 0;
-      if (png_get_pHYs(png, info, &rx, &ry, &unit) && unit == PNG_RESOLUTION_METER) {
-        pic->resolutionX = static_cast<uint16_t>((rx * 254 + 5000) / 10000);
-        pic->resolutionY = static_cast<uint16_t>((ry * 254 + 5000) / 10000);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, p, n)) return false;
+  const uint32_t w = image.width, h = image.height;
+  image.format = PNG_FORMAT_RGBA;
+  const uint64_t bytes = static_cast<uint64_t>(w) * h * 4;
+  uint8_t* pixels = w && h && w <= 0xFFFF && h <= 0xFFFF && bytes <= kMaxBytes
+                        ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)))
+                        : nullptr;
+  const bool ok = pixels && png_image_finish_read(&image, nullptr, pixels, 0, nullptr);
+  std::free(pixels);
+  png_image_free(&image);
+  if (!ok) return false;
+  pic->naturalWidth = static_cast<uint16_t>(w);
+  pic->naturalHeight = static_cast<uint16_t>(h);
+  pic->resolutionX = pic->resolutionY = kDefaultDpi;
+  for (uint32_t at = 8; at + 12 <= n;) {
+    const uint32_t len = static_cast<uint32_t>(p[at]) << 24 | p[at + 1] << 16 | p[at + 2] << 8 |
+                         p[at + 3];
+    const uint8_t* type = p + at + 4;
+    if (len > n - at - 12 || !std::memcmp(type, "IDAT", 4)) break;
+    if (!std::memcmp(type, "pHYs", 4) && len == 9) {
+      const uint8_t* d = p + at + 8;
+      const uint32_t x = static_cast<uint32_t>(d[0]) << 24 | d[1] << 16 | d[2] << 8 | d[3];
+      const uint32_t y = static_cast<uint32_t>(d[4]) << 24 | d[5] << 16 | d[6] << 8 | d[7];
+      if (d[8] == 1) {  // per metre
+        pic->resolutionX = Dpi(x, 254, 10000);
+        pic->resolutionY = Dpi(y, 254, 10000);
       }
-      ok = true;
+      break;
     }
+    at += 12 + len;
   }
-  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  return ok;
+  return true;
 }
 
 struct JpegError {
@@ -72,14 +82,19 @@ struct JpegError {
 };
 
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void JpegQuiet(j_common_ptr) {}
 
+// Reads a JPEG whole, row by row. Only plain data lives across setjmp.
 bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = JpegFail;
+  error.mgr.output_message = JpegQuiet;
+  uint8_t* volatile row = nullptr;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
+    std::free(row);
     return false;
   }
   jpeg_create_decompress(&info);
@@ -87,15 +102,73 @@ bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
   bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width &&
             info.image_height && info.image_width <= 0xFFFF && info.image_height <= 0xFFFF;
   if (ok) {
+    jpeg_start_decompress(&info);
+    row = static_cast<uint8_t*>(
+        std::malloc(static_cast<size_t>(info.output_width) * info.output_components));
+    ok = row != nullptr;
+    while (ok && info.output_scanline < info.output_height) {
+      JSAMPROW rows[1] = {row};
+      jpeg_read_scanlines(&info, rows, 1);
+    }
+    if (ok) jpeg_finish_decompress(&info);
+  }
+  if (ok) {
     pic->naturalWidth = static_cast<uint16_t>(info.image_width);
     pic->naturalHeight = static_cast<uint16_t>(info.image_height);
-    if (info.density_unit == 1) {
-      pic->resolutionX = info.X_density;
-      pic->resolutionY = info.Y_density;
+    pic->resolutionX = pic->resolutionY = kDefaultDpi;
+    if (info.saw_JFIF_marker && info.X_density && info.Y_density) {
+      if (info.density_unit == 1) {
+        pic->resolutionX = info.X_density;
+        pic->resolutionY = info.Y_density;
+      } else if (info.density_unit == 2) {  // per centimetre
+        pic->resolutionX = Dpi(info.X_density, 254, 100);
+        pic->resolutionY = Dpi(info.Y_density, 254, 100);
+      }
     }
   }
   jpeg_destroy_decompress(&info);
+  std::free(row);
   return ok;
+}
+
+// Inflates one zlib stream into a new malloc block, at most kMaxBytes; the
+// input must end with the stream's end. The raw length need not be known.
+uint8_t* Inflate(const uint8_t* in, uint32_t inLength, uint32_t* outLength) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return nullptr;
+  size_t capacity = inLength < (1u << 16) ? (1u << 16) : inLength;
+  if (capacity > kMaxBytes) capacity = kMaxBytes;
+  auto* out = static_cast<uint8_t*>(std::malloc(capacity));
+  z.next_in = const_cast<uint8_t*>(in);
+  z.avail_in = inLength;
+  size_t used = 0;
+  bool ok = false;
+  while (out) {
+    if (used == capacity) {
+      if (capacity >= kMaxBytes) break;
+      const size_t grown = capacity * 2 > kMaxBytes ? kMaxBytes : capacity * 2;
+      auto* bigger = static_cast<uint8_t*>(std::realloc(out, grown));
+      if (!bigger) break;
+      out = bigger;
+      capacity = grown;
+    }
+    z.next_out = out + used;
+    z.avail_out = static_cast<uInt>(capacity - used);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    used = capacity - z.avail_out;
+    if (rc == Z_STREAM_END) {
+      ok = z.avail_in == 0;  // nothing may follow the stream
+      break;
+    }
+    if ((rc != Z_OK && rc != Z_BUF_ERROR) || (rc == Z_BUF_ERROR && z.avail_out != 0)) break;
+  }
+  inflateEnd(&z);
+  if (!ok) {
+    std::free(out);
+    return nullptr;
+  }
+  *outLength = static_cast<uint32_t>(used);
+  return out;
 }
 
 // Reads n bytes at offset of a stream into a malloc block.
@@ -127,13 +200,10 @@ uint8_t* gxReadPictureBytes(GXFILE stream, const GXPICSTR* pic, uint32_t* length
     n = static_cast<uint32_t>(pic->dataLength);
     if (!own) gxSeek(stream, back, SEEK_SET);
     if (bytes && (pic->flags & GXPIC_COMPRESSED)) {
-      // The raw length travels in the second save value.
-      uint32_t raw = static_cast<uint32_t>(pic->saveValues[1]);
-      auto* out = raw <= kMaxBytes ? static_cast<uint8_t*>(std::malloc(raw ? raw : 1)) : nullptr;
-      if (!out || !gxDeCompressMem(bytes, n, out, &raw)) {
-        std::free(out);
-        out = nullptr;
-      }
+      // One zlib stream; its raw length (the second save value) is not
+      // needed, so data whose versioned block is missing still reads.
+      uint32_t raw = 0;
+      uint8_t* out = Inflate(bytes, n, &raw);
       std::free(bytes);
       bytes = out;
       n = raw;
@@ -166,7 +236,6 @@ int32_t gxLoadPicture(GXFILE stream, GXPICSTR* pic) {
                   (format == GXPIC_JPEG && JpegInfo(bytes, n, pic));
   std::free(bytes);
   if (!ok) return 1;
-  if (!pic->resolutionX) pic->resolutionX = pic->resolutionY = 96;
   pic->loaded = 1;
   return 0;
 }
@@ -200,8 +269,12 @@ void gxSetPictureName(GXPICSTR* pic, const char16_t* name, int32_t dataPosition,
   if ((pic->flags & GXPIC_TEMPORARY) && pic->fileName[0] &&
       (!name || std::u16string_view(name) != pic->fileName))
     gxRemove(pic->fileName);
+  // A name that does not fit names nothing (a cut name could name another
+  // file).
   size_t n = 0;
-  for (; name && name[n] && n < 260; ++n) pic->fileName[n] = name[n];
+  while (name && name[n] && n < 261) ++n;
+  if (n > 260) n = 0;
+  for (size_t i = 0; i < n; ++i) pic->fileName[i] = name[i];
   pic->fileName[n] = 0;
   pic->dataPosition = dataPosition;
   pic->flags = static_cast<uint16_t>(pic->flags & ~(GXPIC_TEMPORARY | GXPIC_COMPRESSED));
