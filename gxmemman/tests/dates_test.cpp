@@ -296,22 +296,30 @@ TEST(Dates, LocalTimeConversions) {
   }
 }
 
+// The library reads CLOCK_REALTIME; time() may read a coarser clock that
+// lags it by a tick, so the test reads the same clock as the library.
+time_t RealtimeSeconds() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 TEST(Dates, NowFromTheClock) {
   GXFILETIME ft{};
-  const time_t before = std::time(nullptr);
+  const time_t before = RealtimeSeconds();
   gxGetCurrentTime(&ft);
-  const time_t after = std::time(nullptr);
+  const time_t after = RealtimeSeconds();
   const uint32_t secs = gxFileTimeToTime(&ft);
   EXPECT_GE(secs, static_cast<uint32_t>(before));
   EXPECT_LE(secs, static_cast<uint32_t>(after));
 
   ScopedEnv tz("TZ", "UTC0");
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const time_t t0 = std::time(nullptr);
+    const time_t t0 = RealtimeSeconds();
     GXDATE d{};
     GXTIME t{};
     gxGetLocalDateTime(&d, &t);
-    if (std::time(nullptr) != t0) continue;  // the second changed meanwhile
+    if (RealtimeSeconds() != t0) continue;  // the second changed meanwhile
     struct tm tm {};
     gmtime_r(&t0, &tm);
     EXPECT_EQ(d.year, tm.tm_year + 1900);
