@@ -338,6 +338,21 @@ TEST_F(EmbeddedSection, CountZeroKeepsTheStocksHeld) {
   EXPECT_EQ(A(fresh_.embedded[1].source), "#7");
 }
 
+// An entry released inside the array travels as a free entry and stays free.
+TEST_F(EmbeddedSection, ReleasedEntriesStayFree) {
+  ASSERT_NE(Embed(&set_, u"#6", 0, 0, 0), nullptr);
+  ASSERT_NE(Embed(&set_, u"#7", 1, 0, 0), nullptr);
+  ASSERT_NE(Embed(&set_, u"#8", 2, 0, 0), nullptr);
+  blocks_[0].stockRef[0] = blocks_[1].stockRef[0] = 0;
+  ASSERT_NE(Embed(&set_, u"#9", 0, 0, 0), nullptr);  // takes the first slot; the second is freed
+  ASSERT_EQ(set_.embeddedCount, 3);
+  ASSERT_LE(set_.embedded[1].id, 0);
+  ASSERT_EQ(ReadInto(&fresh_, Section()), 1);
+  ExpectSameEntries(set_, fresh_);
+  EXPECT_EQ(stkHasEmbeddedStock(&fresh_, u"%2"), 0);
+  EXPECT_EQ(A(stkEmbeddedStockName(&fresh_, u"%3")), "#8");
+}
+
 // Every cut of a section and every count, size or name length beyond the
 // bytes that follow is refused with one message 2093; the layout set keeps
 // the stocks it held.
