@@ -84,6 +84,8 @@ struct EMBEDDEDSTOCKSTR {
   int32_t id;          // 1 or more; 0 or less marks a free entry
   int32_t custom;      // made or edited in the designer
   GXMEMBLOCK block;    // the record at offset 0, then its artwork
+  uint32_t values[2];  // two further values, carried unchanged through the document file
+  uint16_t variant;    // appearance number of its embedded reference ("%id,variant")
   // Its file record (owner = the layout set) and its location (kind -4,
   // appearance number, embedded-stock id), allocated together on first use
   // so that neither moves when the array grows.

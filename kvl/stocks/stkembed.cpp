@@ -140,6 +140,7 @@ GXMEMBLOCK* stkEmbedStock(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* newRef,
     entry->id = id;
   }
   entry->custom = custom;
+  entry->variant = static_cast<uint16_t>(appearance);
   GXCHAR ref[STK_REF_CHARS];
   stkFormatEmbeddedRef(ref, STK_REF_CHARS, entry->id, appearance);
   if (newRef) gxCopyString(newRef, ref, newRefLength);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "stktest.h"
+#include "store/container.h"
 
 using namespace stktest;
 
@@ -94,8 +95,80 @@ TEST(StockRefs, FileLocationsAreShared) {
   EXPECT_EQ(stkMakeFileLoc(nullptr, u"/x/FILE.dbx", 0, 7), k);
   EXPECT_EQ(stkMakeFileLoc(nullptr, u"", 0, 0), nullptr);
   EXPECT_EQ(stkReleaseLoc(a), 1);
-  // No document store yet: "$" references do not resolve.
+  // A path reference to a file that does not exist does not resolve.
   EXPECT_EQ(stkResolveRef(nullptr, &f1, u"$/x/Stock.kvt"), nullptr);
+}
+
+// Writes a sectioned file holding the given sections: a stock record written
+// by the stock writer (19), a name (18) and, for a document, a body (11).
+std::string WriteSectioned(const std::string& folder, const std::string& file, bool stock, bool name,
+                           bool body) {
+  const std::string path = folder + "/" + file;
+  CUSTOMSTOCKSTR c{};
+  gxCopyString(c.name, u"Sleeve", 384);
+  c.layout.pageWidth = 9920;
+  c.layout.pageHeight = 14030;
+  c.layout.blocks = c.layout.items = c.layout.sides = c.layout.sheets = 1;
+  gxCopyString(c.items[0].blockName, u"Sleeve front", 128);
+  gxCopyString(c.items[0].typeName, u"JewelInsert", 128);
+  c.items[0].geometry = LABELPARTSTR{0, 1, 1, 300, 400, 5669, 5669, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  GXFILE s = gxOpen(U(path).c_str(), "wb");
+  EXPECT_NE(s, nullptr);
+  std::vector<DOCDIRENTRYSTR> dir;
+  EXPECT_EQ(gxSeek(s, DOC_FIRST_SECTION, SEEK_SET), 0);
+  if (stock) dir.push_back({DOCSEC_STOCK, 0, stkWriteStockToFile(&c, s)});
+  if (name) {
+    dir.push_back({DOCSEC_NAME, 0, static_cast<uint32_t>(gxTell(s))});
+    const uint8_t n[2 + 2 * 6] = {6, 0, 'S', 0, 'l', 0, 'e', 0, 'e', 0, 'v', 0, 'e', 0};
+    EXPECT_EQ(docWriteBytes(s, n, sizeof n), 1);
+  }
+  if (body) {
+    dir.push_back({DOCSEC_BODY, 4, static_cast<uint32_t>(gxTell(s))});
+    EXPECT_EQ(docWriteBytes(s, "body", 4), 1);
+  }
+  EXPECT_EQ(docWriteFileHeader(s, DOC_KIND_DOCUMENT, 8, 94, 1, dir.data(), static_cast<uint16_t>(dir.size())), 1);
+  gxClose(s);
+  stkFreeCustomStock(&c);
+  return path;
+}
+
+// A "$" reference resolves only to a one-stock file: the stock section's
+// offset becomes the location's, and the record loads from there.
+TEST(StockRefs, PathReferenceToAOneStockFile) {
+  const std::string folder = kvtest::NewTempDir();
+  const std::string oneStock = WriteSectioned(folder, "Sleeve.kvt", true, true, false);
+  const std::u16string ref = U("$" + oneStock);
+  GXCHAR path[GX_MAX_PATH] = u"old";
+  int32_t offset = -1;
+  ASSERT_EQ(stkParseRef(ref.c_str(), path, &offset, nullptr, nullptr), 1);
+  EXPECT_EQ(A(path), oneStock);
+  EXPECT_EQ(offset, static_cast<int32_t>(DOC_FIRST_SECTION));
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(nullptr, &file, ref.c_str());
+  ASSERT_NE(loc, nullptr);
+  EXPECT_EQ(loc->kind, STKLOC_FILE);
+  EXPECT_EQ(loc->offset, DOC_FIRST_SECTION);
+  LABELSTOCKSTR s{};
+  ASSERT_EQ(stkLoadStock(nullptr, file, loc, &s), 1);
+  EXPECT_EQ(A(stkAppearanceName(&s, 0)), "Sleeve");
+  EXPECT_EQ(A(stkPartBlockName(&s, 0)), "Sleeve front");
+  EXPECT_EQ(stkPageWidth(&s), 9920u);
+  stkFreeStock(&s);
+  // The stock's name through its reference.
+  stkResetStockFilesForTest();
+  GXCHAR name[64];
+  stkStockName(nullptr, ref.c_str(), name, 64);
+  EXPECT_EQ(A(name), "Sleeve");
+  stkResetStockFilesForTest();
+
+  // A document (a body beside the stock) and a file without a stock section
+  // are no one-stock files.
+  for (const std::string& other : {WriteSectioned(folder, "Doc.kvl", true, true, true),
+                                   WriteSectioned(folder, "NoStock.kvt", false, true, false)}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(stkParseRef(U("$" + other).c_str(), path, &offset, nullptr, nullptr), 0);
+    EXPECT_EQ(stkResolveRef(nullptr, &file, U("$" + other).c_str()), nullptr);
+  }
 }
 
 // A record of a named-file location (kind -2) loads from its stored path.
@@ -196,6 +269,7 @@ TEST_F(EmbeddedStocks, SameReferenceAndNames) {
   GXMEMBLOCK* block = stkEmbedStock(&set_, u"#2001,0", ref, STK_REF_CHARS, 2, &id, 0);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(std::u16string(ref), u"%1,2");
+  EXPECT_EQ(set_.embedded[0].variant, 2);  // kept for the document file
   gxCopyString(blocks_[0].stockRef, ref, STK_REF_CHARS);
   EXPECT_EQ(A(stkEmbeddedStockName(&set_, u"%1,0")), "#2001,0");
   EXPECT_EQ(A(stkEmbeddedStockName(&set_, u"#2001,0")), "#2001,0");  // not embedded: the text itself
@@ -204,6 +278,7 @@ TEST_F(EmbeddedStocks, SameReferenceAndNames) {
   // and the source becomes its own reference.
   EXPECT_EQ(stkEmbedStock(&set_, u"%1,0", ref, STK_REF_CHARS, 0, &id, 1), block);
   EXPECT_EQ(id, 1);
+  EXPECT_EQ(set_.embedded[0].variant, 0);
   EXPECT_EQ(stkEmbeddedStockVariant(&set_, u"%1"), 1);
   EXPECT_EQ(A(stkEmbeddedStockName(&set_, u"%1")), "%1,0");
   EXPECT_EQ(stkHasEmbeddedStock(&set_, u"%1"), 1);

@@ -1,0 +1,135 @@
+// Section 26 of a document: the stocks embedded in its layout set, written
+// and read field by field. The data of a stock comes from outside the
+// program when read: the count, every size and every name length are
+// checked against the bytes left in the stream before anything is
+// allocated, and the layout set changes only once every stock has been read.
+#include "store/embedrecords.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "stocks/stocks.h"
+#include "store/container.h"
+#include "windows/winerror.h"
+
+namespace {
+
+// Units of an entry's name, terminator included.
+constexpr uint32_t kNameUnits = sizeof(EMBEDDEDSTOCKSTR::source) / sizeof(GXCHAR);
+
+// Bytes from the position to the end of the stream; -1 when the stream
+// cannot tell.
+int64_t BytesLeft(GXFILE s) {
+  const int64_t pos = gxTell64(s);
+  if (pos < 0 || gxSeek(s, 0, SEEK_END) != 0) return -1;
+  const int64_t end = gxTell64(s);
+  if (gxSeek(s, pos, SEEK_SET) != 0 || end < pos) return -1;
+  return end - pos;
+}
+
+// A damaged section: the same message as a short read.
+int32_t Refuse() {
+  winErrorBox(0, DOC_MSG_READ_ERROR);
+  return 0;
+}
+
+// Closes the blocks of entries read so far and frees their array.
+void Discard(EMBEDDEDSTOCKSTR* entries, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) gxMemBlockClose(&entries[i].block);
+  vmFree(entries);
+}
+
+// Reads one stock into a zeroed entry; 0 (message shown) on failure, with
+// whatever the entry holds left for the caller to close.
+int32_t ReadEntry(GXFILE s, EMBEDDEDSTOCKSTR* e) {
+  uint8_t head[DOC_EMBEDDED_HEAD_SIZE];
+  if (!docReadBytes(s, head, sizeof head)) return 0;
+  gxle::Reader in(head, sizeof head);
+  uint32_t id = 0, size = 0;
+  uint16_t listed = 0;
+  in.u32(&id), in.u16(&listed), in.u32(&size), in.u32(&e->values[0]), in.u32(&e->values[1]);
+  in.u16(&e->variant);
+  if (!in.ok()) return Refuse();
+  e->id = static_cast<int32_t>(id);
+  e->custom = listed;
+  // The data and at least the name's count must lie in the stream.
+  const int64_t left = BytesLeft(s);
+  if (left < 0 || size > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(size) + 2 > left) return Refuse();
+  gxMemBlockOpen(&e->block);
+  if (size > 0) {
+    if (gxMemBlockAlloc(&e->block, nullptr, size) != 0) return Refuse();
+    if (!docReadBytes(s, e->block.buffer, size)) return 0;
+  }
+  // The name: u16 n, then n units with the terminator; it must fit the
+  // entry (the writer never stores more) and lie in the stream.
+  uint8_t countBytes[2];
+  if (!docReadBytes(s, countBytes, 2)) return 0;
+  const uint16_t n = gxle::Get16(countBytes);
+  if (n > kNameUnits || static_cast<int64_t>(2u * n) > BytesLeft(s)) return Refuse();
+  uint8_t raw[2 * kNameUnits];
+  if (!docReadBytes(s, raw, 2u * n)) return 0;
+  for (uint16_t i = 0; i < n; ++i) e->source[i] = gxle::Get16(raw + 2 * i);
+  e->source[n < kNameUnits ? n : kNameUnits - 1] = 0;
+  return 1;
+}
+
+}  // namespace
+
+uint32_t docWriteEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
+  if (!stream || !layoutSet) return 0;
+  const int32_t count = layoutSet->embeddedCount;
+  if (count < 0 || count > 0xFFFF || (count > 0 && !layoutSet->embedded)) return 0;
+  uint8_t countBytes[2];
+  gxle::Put16(countBytes, static_cast<uint16_t>(count));
+  if (!docWriteBytes(stream, countBytes, 2)) return 0;
+  uint64_t written = 2;
+  for (int32_t i = 0; i < count; ++i) {
+    const EMBEDDEDSTOCKSTR& e = layoutSet->embedded[i];
+    const uint32_t size = e.block.used > 0 ? static_cast<uint32_t>(e.block.used) : 0;
+    if (size > 0 && !e.block.buffer) return 0;
+    uint8_t head[DOC_EMBEDDED_HEAD_SIZE];
+    gxle::Writer out(head, sizeof head);
+    out.u32(static_cast<uint32_t>(e.id)), out.u16(static_cast<uint16_t>(e.custom)), out.u32(size);
+    out.u32(e.values[0]), out.u32(e.values[1]), out.u16(e.variant);
+    if (!out.ok() || !docWriteBytes(stream, head, sizeof head) || !docWriteBytes(stream, e.block.buffer, size)) {
+      return 0;
+    }
+    // The name is kept terminated inside the entry; cut it there if not.
+    GXCHAR name[kNameUnits];
+    std::memcpy(name, e.source, sizeof name);
+    name[kNameUnits - 1] = 0;
+    if (!docWriteCountedString(stream, name)) return 0;
+    written += sizeof head + size + 2 + 2 * (gxStrLen(name) + 1);
+  }
+  return written > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(written);
+}
+
+int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
+  if (!stream || !layoutSet) return 0;
+  uint8_t countBytes[2];
+  if (!docReadBytes(stream, countBytes, 2)) return 0;
+  const uint16_t count = gxle::Get16(countBytes);
+  if (count == 0) return 1;
+  // Every stock takes at least its fixed fields and a name count.
+  const int64_t left = BytesLeft(stream);
+  if (left < 0 || static_cast<int64_t>(count) * (DOC_EMBEDDED_HEAD_SIZE + 2) > left) return Refuse();
+  // The array comes from the same pool as the arrays the stock code grows
+  // and frees, so either side may later resize or free it.
+  auto* entries = static_cast<EMBEDDEDSTOCKSTR*>(vmAlloc(static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * count), 1));
+  if (!entries) return Refuse();
+  std::memset(entries, 0, sizeof(EMBEDDEDSTOCKSTR) * count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!ReadEntry(stream, &entries[i])) {
+      Discard(entries, i + 1);
+      return 0;
+    }
+  }
+  // Everything read: the old stocks (with their file records and cached
+  // artwork) give way to the new ones.
+  stkFreeEmbeddedStocks(layoutSet);
+  layoutSet->embedded = entries;
+  layoutSet->embeddedCount = count;
+  return 1;
+}
