@@ -216,7 +216,7 @@ TEST(VersionedBlock, BadInputIsRefusedCleanly) {
   });
   auto damaged = [&](size_t at, uint8_t value) {
     Document d = good;
-    d.bytes[d.blockAt + at] = value;
+    d.bytes.at(d.blockAt + at) = value;
     return d;
   };
   Document truncated = good;
