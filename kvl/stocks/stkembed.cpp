@@ -95,7 +95,11 @@ int32_t stkEmbeddedStockInUse(LAYOUTSETSTR* set, int32_t id) {
 GXMEMBLOCK* stkEmbedStock(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* newRef, int32_t newRefLength,
                           int32_t appearance, int32_t* idOut, int32_t custom) {
   if (!set) return nullptr;
-  EMBEDDEDSTOCKSTR* entry = stkFindEmbeddedStock(set, text);
+  // The text may be an entry's own name, which releasing that entry clears
+  // and growing the array moves: it is copied first.
+  GXCHAR source[STK_REF_CHARS];
+  gxCopyString(source, text ? text : u"", STK_REF_CHARS);
+  EMBEDDEDSTOCKSTR* entry = stkFindEmbeddedStock(set, source);
   if (!entry) {
     // Release the entries no block uses; the first released or free entry
     // is the candidate slot.
@@ -145,10 +149,7 @@ GXMEMBLOCK* stkEmbedStock(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* newRef,
   stkFormatEmbeddedRef(ref, STK_REF_CHARS, entry->id, appearance);
   if (newRef) gxCopyString(newRef, ref, newRefLength);
   if (idOut) *idOut = entry->id;
-  if (custom)
-    gxCopyString(entry->source, ref, STK_REF_CHARS);
-  else if (text != entry->source)
-    gxCopyString(entry->source, text ? text : u"", STK_REF_CHARS);
+  gxCopyString(entry->source, custom ? ref : source, STK_REF_CHARS);
   return &entry->block;
 }
 

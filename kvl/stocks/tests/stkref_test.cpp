@@ -287,6 +287,23 @@ TEST_F(EmbeddedStocks, SameReferenceAndNames) {
   EXPECT_EQ(stkHasEmbeddedStock(nullptr, u"%1"), 0);
 }
 
+// The text may be an entry's own name (as stkEmbeddedStockName gives it):
+// it is taken before any entry is released or the array grows.
+TEST_F(EmbeddedStocks, EntryNameAsTheText) {
+  EXPECT_EQ(Embed(u"#2001,0", 0), 1);
+  EXPECT_EQ(Embed(u"#2002,0", -1), 2);  // no block uses it: released below
+  GXCHAR ref[STK_REF_CHARS];
+  int32_t id = 0;
+  ASSERT_NE(stkEmbedStock(&set_, set_.embedded[1].source, ref, STK_REF_CHARS, 0, &id, 0), nullptr);
+  gxCopyString(blocks_[1].stockRef, ref, STK_REF_CHARS);
+  EXPECT_EQ(A(stkEmbeddedStockName(&set_, ref)), "#2002,0");
+  // Named by an entry in use, the new entry grows the array.
+  const int32_t before = set_.embeddedCount;
+  ASSERT_NE(stkEmbedStock(&set_, stkEmbeddedStockName(&set_, u"%1,0"), ref, STK_REF_CHARS, 0, &id, 0), nullptr);
+  EXPECT_EQ(set_.embeddedCount, before + 1);
+  EXPECT_EQ(A(stkEmbeddedStockName(&set_, ref)), "#2001,0");
+}
+
 // A catalogue stock is copied into the document and read back equal through
 // its embedded reference; a custom stock the same way.
 TEST_F(EmbeddedStocks, EmbeddedStockReadsBackEqual) {
