@@ -56,6 +56,9 @@ int32_t txtInitStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t kind, c
   store->owner = owner;
   store->flags = (flags & ~TS_KIND) | (kind & TS_KIND);
   store->formatState = 4;  // queued: nothing is laid out yet
+  // The entry count is 16-bit: a larger count would be cut short, and the
+  // table's byte size would wrap.
+  if (count > 0xFFFF) return 0;
   PARAGRAPHSTR* first = docNewParagraph(document, 0, 1);
   PARAGRAPHSTR* end = first ? docNewParagraph(document, 0, 1) : nullptr;
   if (!end) {

@@ -213,7 +213,8 @@ void txtDequeueStore(TEXTSTORESTR* store);
 
 // Initialises a store: two empty paragraphs (the first and the end
 // paragraph) and count (at least 1) layout entries, the first of the
-// rectangle. 1, or 0 with nothing allocated when memory runs out.
+// rectangle. 1, or 0 with nothing allocated when memory runs out or count
+// passes 65,535 (the entry count is 16-bit).
 struct RECT;
 int32_t txtInitStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t kind, const RECT* rect,
                      int32_t count, void* owner, int32_t flags);

@@ -72,6 +72,33 @@ TEST(Defaults, NewStoreHoldsTwoParagraphsAndOneEntry) {
   docFreeParagraphChain(doc.get(), store.first);
 }
 
+// The entry count is 16-bit: a count beyond it is refused with nothing
+// allocated, never cut short or allowed to wrap the table's byte size.
+TEST(Defaults, NewStoreEntryCounts) {
+  const struct {
+    int32_t count;
+    int32_t result;
+    uint16_t entries;
+  } cases[] = {
+      {-5, 1, 1}, {0, 1, 1}, {3, 1, 3}, {0xFFFF, 1, 0xFFFF}, {0x10000, 0, 0}, {0x4000000, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    fmttest::Doc doc;
+    TEXTSTORESTR store;
+    const RECT r{0, 0, 1200, 1200};
+    ASSERT_EQ(txtInitStore(doc.get(), &store, TS_KIND_FRAME, &r, c.count, nullptr, 0), c.result);
+    EXPECT_EQ(store.entryCount, c.entries);
+    if (!c.result) {
+      EXPECT_EQ(store.first, nullptr);
+      EXPECT_EQ(store.layout, nullptr);
+      continue;
+    }
+    EXPECT_EQ(store.layout[c.entries - 1].number, static_cast<int16_t>(c.entries - 1));
+    docFreeParagraphChain(doc.get(), store.first);
+  }
+}
+
 }  // namespace
 
 namespace {
