@@ -14,9 +14,12 @@
 #include "gxmemman/path.h"
 #include "gxwin/gxwin.h"
 #include "kvos/codepage.h"
+#include "stocks/stkcase.h"
 #include "stocks/stocks.h"
 
 namespace {
+
+using stkcase::EqualNoCase;
 
 // A stock file larger than this is not a stock file.
 constexpr uint64_t kMaxStockFileBytes = 256u << 20;
@@ -30,22 +33,6 @@ void FreeP(void* p) {
   if (p) vmFree(p);
 }
 
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
-
-void Copy16(GXCHAR* dst, const GXCHAR* src, int32_t size) {
-  int32_t i = 0;
-  for (; src && src[i] && i < size - 1; ++i) dst[i] = src[i];
-  dst[i] = 0;
-}
 
 bool ReadWholeFile(const GXCHAR* path, std::vector<uint8_t>* out) {
   GXFILE f = gxOpen(path, "rb");
@@ -159,7 +146,7 @@ bool ReadTitle(gxle::Reader& r, LABELSTOCKFILESTR* f) {
   std::string narrow(len, '\0');
   if (!r.bytes(narrow.data(), len)) return false;
   narrow.resize(std::strlen(narrow.c_str()));
-  Copy16(f->title, kvos::FromAnsi(narrow).c_str(), 128);
+  gxCopyString(f->title, kvos::FromAnsi(narrow).c_str(), 128);
   return true;
 }
 
@@ -383,7 +370,7 @@ int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
   if (file->loaded) return 1;
   std::memset(file, 0, sizeof *file);
   file->loaded = 1;
-  Copy16(file->path, path, GX_MAX_PATH);
+  gxCopyString(file->path, path, GX_MAX_PATH);
   std::vector<uint8_t> bytes;
   if (!path || !ReadWholeFile(path, &bytes) || !ParseStockFile(bytes, file)) {
     // Nothing half-read stays usable: the record keeps only its path.
@@ -462,7 +449,7 @@ int32_t stkScanStockFolder(const GXCHAR* folder) {
     g_table.entries = static_cast<STKFILEENTRY*>(p);
     STKFILEENTRY& e = g_table.entries[g_table.count];
     std::memset(&e, 0, sizeof e);
-    Copy16(e.path, full.c_str(), GX_MAX_PATH);
+    gxCopyString(e.path, full.c_str(), GX_MAX_PATH);
     // A file that is not a stock file keeps its entry with nothing loaded.
     if (!stkReadStockFile(e.path, &e.record)) e.record.loaded = 0;
     ++g_table.count;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kvos/codepage.h"
+#include "stocks/stkcase.h"
 #include "stocks/stocks.h"
 
 using gxle::Get16;
@@ -20,6 +21,9 @@ using gxle::Put16;
 using gxle::Put32;
 
 namespace {
+
+using stkcase::EqualNoCase;
+using stkcase::Lower;
 
 // Part item fields.
 enum : uint32_t {
@@ -36,22 +40,6 @@ constexpr uint32_t kMaxArtExtension = 64u << 20;
 
 void FreeP(void* p) {
   if (p) vmFree(p);
-}
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
-
-int32_t Len16(const GXCHAR* s) {
-  int32_t n = 0;
-  while (s && s[n]) ++n;
-  return n;
 }
 
 // Where the tables of a record with this head lie, and whether they fit.
@@ -230,7 +218,7 @@ bool NormaliseTypeNames(LABELSTOCKSTR* s) {
     if (!type || (*type && !EqualNoCase(type, u"none"))) continue;
     GXCHAR name[128];
     stkFormatUniqueBlockName(name, static_cast<int32_t>(j));
-    const uint32_t chars = static_cast<uint32_t>(Len16(name)) + 1;
+    const uint32_t chars = static_cast<uint32_t>(gxStrLen(name)) + 1;
     const uint32_t bytes = utf16 ? chars * 2 : chars;
     const uint32_t at = s->poolBytes;
     // Pool offsets are 16-bit: a pool that would pass 65535 bytes is refused.
@@ -595,7 +583,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     ok = gxMemBlockAlloc(&pool, n, 4) >= 0;
     // Each name and value in full (not shared), little-endian.
     auto raw = [&](const GXCHAR* t) {
-      std::vector<uint8_t> b(static_cast<size_t>(Len16(t) + 1) * 2, 0);
+      std::vector<uint8_t> b(static_cast<size_t>(gxStrLen(t) + 1) * 2, 0);
       for (size_t k = 0; k + 2 < b.size(); k += 2) Put16(&b[k], t[k / 2]);
       return gxMemBlockAlloc(&pool, b.data(), static_cast<uint32_t>(b.size())) >= 0;
     };

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "stocks/stkcase.h"
 #include "stocks/stocks.h"
 
 namespace {
+
+using stkcase::EqualNoCase;
 
 struct LooseRecord {
   LABELSTOCKFILESTR file;  // holds only the path
@@ -18,15 +21,6 @@ struct LooseRecord {
 std::vector<LooseRecord*> g_loose;
 LABELSTOCKNAMEDLOCSTR* g_named = nullptr;
 LABELSTOCKSELLOCSTR* g_selections = nullptr;
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
 
 // A number: optional leading blanks and sign, then decimal digits; reading
 // stops at the first other character. Values beyond 32 bits are clamped.
