@@ -113,6 +113,7 @@ TEST(Picture, MissingAndDamagedFiles) {
   const std::string dir = kvtest::NewTempDir();
   const std::string png = MakePng(20, 20, 96);
   const std::string jpeg = MakeJpeg(32, 32, 1, 96);
+  const std::string rowsJpeg = MakeJpeg(256, 256, 1, 96);
   std::string badRows = png;
   badRows[badRows.size() - 20] ^= 0x5A;  // inside the image data
   struct Case {
@@ -127,6 +128,7 @@ TEST(Picture, MissingAndDamagedFiles) {
       {"rows.png", badRows, 1},
       {"cut.jpg", jpeg.substr(0, 4), 1},
       {"header.jpg", jpeg.substr(0, 200), 1},
+      {"rows.jpg", rowsJpeg.substr(0, rowsJpeg.size() - 40), 1},  // cut inside the image data
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
