@@ -77,6 +77,7 @@ struct HiveCache {
   std::string file;
   FileId id;
   bool loaded = false;
+  bool unreadable = false;  // the file is there but could not be read whole
   Key root;
 };
 
@@ -262,18 +263,21 @@ void Write(const Key& k, const std::string& path, std::string* out) {
     Write(*c, path.empty() ? Escape(c->name) : path + "\\" + Escape(c->name), out);
 }
 
+// False when the file is there but cannot be read whole.
 bool ReadWhole(const std::string& file, std::string* text) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   char buf[65536];
+  bool ok = true;
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     text->append(buf, size_t(n));
   }
   ::close(fd);
-  return true;
+  return ok;
 }
 
 // Loads the hive unless the cached copy is still the file's.
@@ -286,8 +290,12 @@ HiveCache* Load(int hive) {
   h.file = file;
   h.id = id;
   h.loaded = true;
+  h.unreadable = false;
   std::string text;
-  if (id.exists && ReadWhole(file, &text)) Parse(text, &h.root);
+  if (id.exists) {
+    if (ReadWhole(file, &text)) Parse(text, &h.root);
+    else h.unreadable = true;
+  }
   return &h;
 }
 
@@ -314,7 +322,9 @@ LONG Modify(int hive, F change) {
   LONG rc = ERROR_SUCCESS;
   HiveCache* h = Load(hive);
   bool changed = false;
-  rc = change(&h->root, &changed);
+  // A hive that could not be read is never replaced by the little this
+  // process would write into it.
+  rc = h->unreadable ? LONG(ERROR_ACCESS_DENIED) : change(&h->root, &changed);
   if (rc == ERROR_SUCCESS && changed) {
     std::string text = "KVREG1\n";
     Write(h->root, std::string(), &text);
