@@ -87,7 +87,8 @@ HiveCache g_hives[kHiveCount];
 std::string HiveFile(int hive) {
   if (hive == kUser) {
     std::string dir;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    // A relative XDG_CONFIG_HOME is ignored, as the settings store does.
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
       dir = x;
     else if (const char* h = std::getenv("HOME"); h && *h)
       dir = std::string(h) + "/.config";

@@ -142,6 +142,21 @@ TEST(Registry, SystemHivesNeedTheirFolder) {
   unsetenv("KV_SYSTEM_REGISTRY_DIR");
 }
 
+// The user hive sits beside the settings store: a relative XDG_CONFIG_HOME
+// is ignored for $HOME/.config, never taken from the current folder.
+TEST(Registry, RelativeConfigHomeIsIgnored) {
+  const std::string saved = std::getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  Key k;
+  const LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Rel", 0, nullptr, 0, KEY_WRITE, nullptr, &k.h,
+                                  nullptr);
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  ASSERT_EQ(rc, ERROR_SUCCESS);
+  const std::string file = std::string(std::getenv("HOME")) + "/.config/korvaline/user.reg";
+  EXPECT_NE(kvtest::ReadFile(file).find("[Software\\Rel]"), std::string::npos);
+  EXPECT_NE(access("relative/config", F_OK), 0);
+}
+
 // Several processes writing the same hive at once lose nothing.
 TEST(Registry, ConcurrentWritersKeepEveryValue) {
   Key k;
