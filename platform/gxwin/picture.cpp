@@ -105,6 +105,10 @@ bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
     return false;
   }
   jpeg_create_decompress(&info);
+  // Multi-scan files hold every coefficient of the image in memory; a few
+  // damaged bytes may claim any size, so the same bound as for PNG applies
+  // (beyond it libjpeg fails, as it has no backing store).
+  info.mem->max_memory_to_use = kMaxBytes;
   jpeg_mem_src(&info, p, n);
   bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width &&
             info.image_height && info.image_width <= 0xFFFF && info.image_height <= 0xFFFF;
