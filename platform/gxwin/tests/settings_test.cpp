@@ -122,6 +122,8 @@ TEST(SettingsStore, KeysThatAreNotPlainNamesAreRefused) {
   EXPECT_EQ(gxGetCfgInt(u"S", u"K", 3), 3);
 }
 
+constexpr int kNoDrop = 100;  // the child could not give up root's rights
+
 // Runs `body` in a child process that may not read `file` (root gives up its
 // rights in the child), with `dir` writable and the folders above it
 // passable. Returns the child's exit status, or -1.
@@ -136,7 +138,7 @@ int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*b
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoDrop);
     _exit(body());
   }
   int status = 0;
@@ -157,6 +159,7 @@ TEST(SettingsStore, UnreadableFileIsNotReplaced) {
     gxWriteCfgString(u"S", u"Mine", u"1");
     return gxCfgSave() ? 1 : 0;
   });
+  if (saved == kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(kvtest::ReadFile(file), "[Other]\nk=v\n");
 }
