@@ -170,7 +170,10 @@ std::vector<Section> ParseFile(const std::string& bytes) {
     if (line.empty()) continue;
     if (line[0] == u'[') {
       size_t close = FindUnescaped(line.substr(1), u']');
-      if (close == std::u16string_view::npos) continue;
+      if (close == std::u16string_view::npos) {
+        cur = nullptr;  // a damaged section line: its keys belong to no other section
+        continue;
+      }
       cur = FindSection(sections, Unescape(line.substr(1, close)), true);
       continue;
     }

@@ -122,6 +122,21 @@ TEST(SettingsStore, KeysThatAreNotPlainNamesAreRefused) {
   EXPECT_EQ(gxGetCfgInt(u"S", u"K", 3), 3);
 }
 
+// Hand-edited files: a damaged section line does not hand its keys to the
+// section before it, and lines that are no key are passed over.
+TEST(SettingsStore, DamagedLinesGiveNoWrongKeys) {
+  const std::string dir = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/Damaged.cfg",
+                                "orphan=0\n[A]\nx=1\nno key here\n[B\ny=2\n[C]\nz=3\n"));
+  ASSERT_TRUE(gxCfgOpen(u"Damaged"));
+  EXPECT_EQ(gxGetCfgInt(u"A", u"x", -1), 1);
+  EXPECT_EQ(gxGetCfgInt(u"A", u"y", -1), -1);
+  EXPECT_EQ(gxGetCfgInt(u"B", u"y", -1), -1);
+  EXPECT_EQ(gxGetCfgInt(u"C", u"z", -1), 3);
+  gxCfgClose(0);
+}
+
 constexpr int kNoDrop = 100;  // the child could not give up root's rights
 
 // Runs `body` in a child process that may not read `file` (root gives up its
