@@ -7,7 +7,7 @@
 //   Count=4:07000000
 // A key line names a key by its full path; the value lines behind it are
 // "name=type:hex bytes", "@" being the default value. In names, '%', '@',
-// '=', '[', ']' and control characters are written as %XX. Readers take the
+// '=', '[', ']', '\', DEL and control characters are written as %XX. Readers take the
 // file as it is (writers replace it whole by rename); writers hold an flock
 // on "<file>.lock" from reading the hive to renaming the new file.
 #include "win32/registry.h"
