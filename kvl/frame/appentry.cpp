@@ -43,10 +43,21 @@ const char16_t* appProcessCommandLine() { return g_commandLine.c_str(); }
 const char16_t* appStartupTail(const char16_t* commandLine) {
   static const char16_t empty[] = u"";
   if (!commandLine) return empty;
+  // The program path is read with the splitting rules: a quote behind an
+  // odd run of backslashes is part of the path and does not toggle.
   bool quoted = false;
+  size_t slashes = 0;
   for (const char16_t* p = commandLine; *p; ++p) {
-    if (*p == u'"') quoted = !quoted;
-    else if (!quoted && (*p == u' ' || *p == u'\t')) return p + 1;
+    if (*p == u'\\') {
+      ++slashes;
+      continue;
+    }
+    if (*p == u'"') {
+      if (slashes % 2 == 0) quoted = !quoted;
+    } else if (!quoted && (*p == u' ' || *p == u'\t')) {
+      return p + 1;
+    }
+    slashes = 0;
   }
   return empty;
 }

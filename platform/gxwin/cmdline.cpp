@@ -83,7 +83,12 @@ char16_t** gxSplitCommandLine(const char16_t* text, int32_t* count) {
   }
   for (size_t k = 0; k < items.size(); ++k) {
     out[k] = static_cast<char16_t*>(std::calloc(items[k].size() + 1, sizeof(char16_t)));
-    if (out[k]) std::memcpy(out[k], items[k].data(), items[k].size() * sizeof(char16_t));
+    if (!out[k]) {  // a gap would end the array early: no array at all
+      gxFreeCommandLine(out);
+      if (count) *count = 0;
+      return nullptr;
+    }
+    std::memcpy(out[k], items[k].data(), items[k].size() * sizeof(char16_t));
   }
   if (count) *count = static_cast<int32_t>(items.size());
   return out;

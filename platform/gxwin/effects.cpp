@@ -1,6 +1,8 @@
 // Envelopes of text effects in document streams.
 #include "gxwin/effects.h"
 
+#include <cstdint>
+
 #include "gxmemman/pool.h"
 
 namespace {
@@ -25,8 +27,10 @@ GXENVELOPE* gxReadEffectEnvelopes(GXFILE stream, int32_t count, GXPOOL* pool) {
   if (!stream || count <= 0) return nullptr;
   uint8_t size[2];
   if (gxRead(size, 1, 2, stream) != 2 || gxle::Get16(size) != kEntryBytes) return nullptr;
-  auto* envelopes = static_cast<GXENVELOPE*>(
-      vpAlloc(pool, static_cast<uint32_t>(count) * sizeof(GXENVELOPE)));
+  // The pool takes a 32-bit size: a larger count must not wrap it.
+  const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(GXENVELOPE);
+  if (bytes > UINT32_MAX) return nullptr;
+  auto* envelopes = static_cast<GXENVELOPE*>(vpAlloc(pool, static_cast<uint32_t>(bytes)));
   if (!envelopes) return nullptr;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t entry[kEntryBytes];

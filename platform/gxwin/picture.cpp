@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -83,6 +84,11 @@ struct JpegError {
 
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
+// libjpeg only warns when the data ends before the image does and fills the
+// missing rows with grey; a cut file is refused like a cut PNG.
+void JpegWarn(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegFail(info);
+}
 
 // Reads a JPEG whole, row by row. Only plain data lives across setjmp.
 bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
@@ -91,6 +97,7 @@ bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = JpegFail;
   error.mgr.output_message = JpegQuiet;
+  error.mgr.emit_message = JpegWarn;
   uint8_t* volatile row = nullptr;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
@@ -98,6 +105,10 @@ bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
     return false;
   }
   jpeg_create_decompress(&info);
+  // Multi-scan files hold every coefficient of the image in memory; a few
+  // damaged bytes may claim any size, so the same bound as for PNG applies
+  // (beyond it libjpeg fails, as it has no backing store).
+  info.mem->max_memory_to_use = kMaxBytes;
   jpeg_mem_src(&info, p, n);
   bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width &&
             info.image_height && info.image_width <= 0xFFFF && info.image_height <= 0xFFFF;

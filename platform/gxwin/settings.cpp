@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -171,7 +170,10 @@ std::vector<Section> ParseFile(const std::string& bytes) {
     if (line.empty()) continue;
     if (line[0] == u'[') {
       size_t close = FindUnescaped(line.substr(1), u']');
-      if (close == std::u16string_view::npos) continue;
+      if (close == std::u16string_view::npos) {
+        cur = nullptr;  // a damaged section line: its keys belong to no other section
+        continue;
+      }
       cur = FindSection(sections, Unescape(line.substr(1, close)), true);
       continue;
     }
@@ -201,12 +203,22 @@ std::string Serialise(const std::vector<Section>& sections) {
   return kvos::ToUtf8(out);
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// The file's bytes; false when it is there but cannot be read whole.
+bool ReadWhole(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
 }
 
 // Under the lock: reads the file as it is now, replays this process's
@@ -218,8 +230,11 @@ bool WriteMerged(const std::string& path, const std::vector<Store::Change>& chan
   int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) return false;
   bool ok = false;
-  if (flock(lockFd, LOCK_EX) == 0) {
-    *merged = ParseFile(ReadWhole(path));
+  std::string old;
+  // A file that cannot be read is never replaced by this process's keys
+  // alone: every other key in it would be lost.
+  if (flock(lockFd, LOCK_EX) == 0 && ReadWhole(path, &old)) {
+    *merged = ParseFile(old);
     for (const Store::Change& c : changes) Apply(*merged, c.section, c.key, c.remove ? nullptr : &c.value);
     const std::string bytes = Serialise(*merged);
     std::string tmpl = path + ".XXXXXX";
@@ -303,7 +318,9 @@ BOOL gxCfgOpen(const char16_t* appKey) {
   g_store.open = true;
   g_store.appKey = key;
   g_store.path = ConfigDir() + "/" + kvos::ToUtf8(key) + ".cfg";
-  g_store.sections = ParseFile(ReadWhole(g_store.path));
+  std::string bytes;
+  ReadWhole(g_store.path, &bytes);  // an unreadable file reads as empty; a save then refuses
+  g_store.sections = ParseFile(bytes);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,19 @@ bool g_closing = false;  // the close query agreed; the loop is ending
 
 void Slot(const char* name) { gxw::TraceLine(std::string("slot ") + name); }
 
+// Once per process: any thread may ask for the program's folder first.
 void InitProgramPath() {
-  if (!g_progPath.empty()) return;
-  std::vector<char> buf(PATH_MAX + 1, 0);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), PATH_MAX);
-  std::string exe = n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string("./");
-  size_t slash = exe.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
-  g_progPath = kvos::ToUtf16(folder);
-  g_progName = kvos::ToUtf16(name);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::vector<char> buf(PATH_MAX + 1, 0);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), PATH_MAX);
+    std::string exe = n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string("./");
+    size_t slash = exe.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
+    g_progPath = kvos::ToUtf16(folder);
+    g_progName = kvos::ToUtf16(name);
+  });
 }
 
 LRESULT FrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {

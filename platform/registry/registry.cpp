@@ -7,7 +7,7 @@
 //   Count=4:07000000
 // A key line names a key by its full path; the value lines behind it are
 // "name=type:hex bytes", "@" being the default value. In names, '%', '@',
-// '=', '[', ']' and control characters are written as %XX. Readers take the
+// '=', '[', ']', '\', DEL and control characters are written as %XX. Readers take the
 // file as it is (writers replace it whole by rename); writers hold an flock
 // on "<file>.lock" from reading the hive to renaming the new file.
 #include "win32/registry.h"
@@ -77,6 +77,7 @@ struct HiveCache {
   std::string file;
   FileId id;
   bool loaded = false;
+  bool unreadable = false;  // the file is there but could not be read whole
   Key root;
 };
 
@@ -86,7 +87,8 @@ HiveCache g_hives[kHiveCount];
 std::string HiveFile(int hive) {
   if (hive == kUser) {
     std::string dir;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    // A relative XDG_CONFIG_HOME is ignored, as the settings store does.
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
       dir = x;
     else if (const char* h = std::getenv("HOME"); h && *h)
       dir = std::string(h) + "/.config";
@@ -262,18 +264,21 @@ void Write(const Key& k, const std::string& path, std::string* out) {
     Write(*c, path.empty() ? Escape(c->name) : path + "\\" + Escape(c->name), out);
 }
 
+// False when the file is there but cannot be read whole.
 bool ReadWhole(const std::string& file, std::string* text) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   char buf[65536];
+  bool ok = true;
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     text->append(buf, size_t(n));
   }
   ::close(fd);
-  return true;
+  return ok;
 }
 
 // Loads the hive unless the cached copy is still the file's.
@@ -286,8 +291,12 @@ HiveCache* Load(int hive) {
   h.file = file;
   h.id = id;
   h.loaded = true;
+  h.unreadable = false;
   std::string text;
-  if (id.exists && ReadWhole(file, &text)) Parse(text, &h.root);
+  if (id.exists) {
+    if (ReadWhole(file, &text)) Parse(text, &h.root);
+    else h.unreadable = true;
+  }
   return &h;
 }
 
@@ -314,7 +323,9 @@ LONG Modify(int hive, F change) {
   LONG rc = ERROR_SUCCESS;
   HiveCache* h = Load(hive);
   bool changed = false;
-  rc = change(&h->root, &changed);
+  // A hive that could not be read is never replaced by the little this
+  // process would write into it.
+  rc = h->unreadable ? LONG(ERROR_ACCESS_DENIED) : change(&h->root, &changed);
   if (rc == ERROR_SUCCESS && changed) {
     std::string text = "KVREG1\n";
     Write(h->root, std::string(), &text);

@@ -112,6 +112,9 @@ bool Tokenise(const Source& src, std::vector<Token>* out, std::string* error) {
                 if (h < 0) return fail("bad escape \\u");
                 v = v * 16 + h;
               }
+              // The tables hand texts out zero-terminated: a zero unit
+              // inside one would cut it short wherever it is read.
+              if (v == 0) return fail("bad escape \\u0000: a text cannot hold a zero");
               i += 4;
               text.push_back(static_cast<char16_t>(v));
               break;

@@ -33,11 +33,13 @@ int main(int argc, char** argv) {
     out << cpp;
     if (!out.flush()) {
       std::fprintf(stderr, "gxres: cannot write %s\n", argv[2]);
+      std::remove(tmp.c_str());
       return 1;
     }
   }
   if (std::rename(tmp.c_str(), argv[2]) != 0) {
     std::fprintf(stderr, "gxres: cannot write %s\n", argv[2]);
+    std::remove(tmp.c_str());
     return 1;
   }
   return 0;

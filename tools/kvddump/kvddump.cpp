@@ -1,6 +1,5 @@
 #include "kvddump.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "gxmemman/stream.h"
@@ -11,16 +10,6 @@
 namespace kvddump {
 
 namespace {
-
-void Line(std::string* out, const char* format, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  *out += buf;
-  *out += '\n';
-}
 
 const char* SectionName(uint16_t type) {
   switch (type) {

@@ -22,17 +22,26 @@
 
 namespace kvddump {
 
-namespace {
-
 void Line(std::string* out, const char* format, ...) {
   char buf[768];
-  va_list ap;
+  va_list ap, again;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_copy(again, ap);
+  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
-  *out += buf;
+  if (n >= static_cast<int>(sizeof buf)) {
+    std::string whole(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(whole.data(), whole.size(), format, again);
+    whole.resize(static_cast<size_t>(n));
+    *out += whole;
+  } else if (n > 0) {
+    out->append(buf, static_cast<size_t>(n));
+  }
+  va_end(again);
   *out += '\n';
 }
+
+namespace {
 
 // Printable ASCII kept; everything else as \uXXXX (control units too).
 // Names end at their terminator; paragraph texts run their full length.

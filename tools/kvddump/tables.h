@@ -10,4 +10,7 @@ namespace kvddump {
 
 void DumpTables(const std::vector<uint8_t>& bytes, size_t bodyAt, std::string* out);
 
+// Appends one formatted line of any length and its line end to *out.
+void Line(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 }  // namespace kvddump

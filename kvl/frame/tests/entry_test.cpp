@@ -32,6 +32,8 @@ TEST(StartupTail, CutsAfterTheProgramPath) {
       {u"kvl\tdoc.kvd", u"doc.kvd"},                        // a tab ends it like a blank
       {u"kvl  doc.kvd", u" doc.kvd"},                       // the second blank stays
       {u"kvl \"a b.kvd\" -p:c", u"\"a b.kvd\" -p:c"},
+      {u"\"/opt/a\\\"b\" doc.kvd", u"doc.kvd"},                // an escaped quote inside the path
+      {u"/opt/a\\\"b doc.kvd", u"doc.kvd"},                   // ... and outside quotes
       {u"\"unclosed path doc", u""},
       {u"", u""},
   };
@@ -46,6 +48,8 @@ TEST(StartupTail, ArgvSurvivesCommandLineTailAndSplit) {
       {"kvl", "", "tab\there", "quote\"in", "trailing\\", "\\\\server\\share\\"},
       {"kvl", "-@:/tmp/ctl file.xml", "-kvprnsvr:Printer \"Office\"", "-cfg:/tmp/x:y.cfg"},
       {"kvl", "\xC3\xA9t\xC3\xA9.kvd", "  lead", "trail  "},
+      {"/opt/say \"kv\"/kvl", "doc.kvd", "-p:a b.kvd"},  // quotes in the program path
+      {"/opt/kv\"l", "doc.kvd"},
   };
   for (const auto& argv : argvs) {
     std::vector<char*> raw;

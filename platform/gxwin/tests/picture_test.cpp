@@ -4,6 +4,8 @@
 #include "gxwin/picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,7 +49,7 @@ std::string MakePng(uint32_t w, uint32_t h, uint32_t dpi) {
 }
 
 // A JPEG of w x h made with libjpeg; unit 0 writes only an aspect ratio.
-std::string MakeJpeg(uint32_t w, uint32_t h, uint8_t unit, uint16_t density) {
+std::string MakeJpeg(uint32_t w, uint32_t h, uint8_t unit, uint16_t density, bool progressive = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -62,6 +64,7 @@ std::string MakeJpeg(uint32_t w, uint32_t h, uint8_t unit, uint16_t density) {
   jpeg_set_defaults(&info);
   info.density_unit = unit;
   info.X_density = info.Y_density = density;
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(w * 3, 0x80);
   while (info.next_scanline < h) {
@@ -91,6 +94,7 @@ TEST(Picture, FilesLoadWithSizeAndResolution) {
       {"c.jpg", MakeJpeg(40, 24, 1, 72), 40, 24, 72},
       {"d.jpg", MakeJpeg(16, 8, 2, 100), 16, 8, 254},   // dots per centimetre
       {"e.jpg", MakeJpeg(7, 3, 0, 1), 7, 3, 300},       // an aspect ratio only
+      {"f.jpg", MakeJpeg(640, 480, 1, 150, true), 640, 480, 150},  // multi-scan
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,6 +117,7 @@ TEST(Picture, MissingAndDamagedFiles) {
   const std::string dir = kvtest::NewTempDir();
   const std::string png = MakePng(20, 20, 96);
   const std::string jpeg = MakeJpeg(32, 32, 1, 96);
+  const std::string rowsJpeg = MakeJpeg(256, 256, 1, 96);
   std::string badRows = png;
   badRows[badRows.size() - 20] ^= 0x5A;  // inside the image data
   struct Case {
@@ -127,6 +132,7 @@ TEST(Picture, MissingAndDamagedFiles) {
       {"rows.png", badRows, 1},
       {"cut.jpg", jpeg.substr(0, 4), 1},
       {"header.jpg", jpeg.substr(0, 200), 1},
+      {"rows.jpg", rowsJpeg.substr(0, rowsJpeg.size() - 40), 1},  // cut inside the image data
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +146,28 @@ TEST(Picture, MissingAndDamagedFiles) {
   }
   GXPICSTR unnamed{};
   EXPECT_EQ(gxLoadPicture(nullptr, &unnamed), -1);
+}
+
+// A small file claiming a huge multi-scan image is refused before memory
+// for the whole image is taken (libjpeg would zero a buffer of every
+// coefficient first).
+TEST(Picture, HugeClaimedJpegTakesNoMemory) {
+  std::string jpeg = MakeJpeg(16, 16, 1, 96, true);
+  const size_t sof = jpeg.find("\xFF\xC2");
+  ASSERT_NE(sof, std::string::npos);
+  for (size_t at : {sof + 5, sof + 7}) {  // height and width: 12000
+    jpeg[at] = 0x2E;
+    jpeg[at + 1] = static_cast<char>(0xE0);
+  }
+  const std::string file = kvtest::NewTempDir() + "/huge.jpg";
+  ASSERT_TRUE(kvtest::WriteFile(file, jpeg));
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  GXPICSTR p{};
+  SetName(&p, file);
+  EXPECT_EQ(gxLoadPicture(nullptr, &p), 1);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024);  // kilobytes
 }
 
 // The save writes the stored form behind some other bytes; loading from

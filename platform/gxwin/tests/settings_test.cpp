@@ -1,7 +1,12 @@
 // The settings store: round trips through the file, escapes, names without
 // case, removal and string-id names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gxwin/gxwin.h"
@@ -115,6 +120,63 @@ TEST(SettingsStore, KeysThatAreNotPlainNamesAreRefused) {
   EXPECT_FALSE(gxCfgOpen(u""));
   EXPECT_FALSE(gxWriteCfgInt(u"S", u"K", 1));  // nothing open
   EXPECT_EQ(gxGetCfgInt(u"S", u"K", 3), 3);
+}
+
+// Hand-edited files: a damaged section line does not hand its keys to the
+// section before it, and lines that are no key are passed over.
+TEST(SettingsStore, DamagedLinesGiveNoWrongKeys) {
+  const std::string dir = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/Damaged.cfg",
+                                "orphan=0\n[A]\nx=1\nno key here\n[B\ny=2\n[C]\nz=3\n"));
+  ASSERT_TRUE(gxCfgOpen(u"Damaged"));
+  EXPECT_EQ(gxGetCfgInt(u"A", u"x", -1), 1);
+  EXPECT_EQ(gxGetCfgInt(u"A", u"y", -1), -1);
+  EXPECT_EQ(gxGetCfgInt(u"B", u"y", -1), -1);
+  EXPECT_EQ(gxGetCfgInt(u"C", u"z", -1), 3);
+  gxCfgClose(0);
+}
+
+constexpr int kNoDrop = 100;  // the child could not give up root's rights
+
+// Runs `body` in a child process that may not read `file` (root gives up its
+// rights in the child), with `dir` writable and the folders above it
+// passable. Returns the child's exit status, or -1.
+int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*body)()) {
+  if (::chmod(file.c_str(), 0) != 0 || ::chmod(dir.c_str(), 0777) != 0) return -1;
+  for (size_t at = dir.rfind('/'); at != std::string::npos && at > 0; at = dir.rfind('/', at - 1)) {
+    const std::string d = dir.substr(0, at);
+    struct stat st;
+    if (::stat(d.c_str(), &st) == 0 && st.st_uid == geteuid() && !(st.st_mode & S_IXOTH))
+      ::chmod(d.c_str(), (st.st_mode & 07777) | S_IXOTH);
+  }
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoDrop);
+    _exit(body());
+  }
+  int status = 0;
+  const bool ran = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+  ::chmod(file.c_str(), 0600);
+  return ran ? WEXITSTATUS(status) : -1;
+}
+
+// A store file this process cannot read is not replaced by a save, which
+// would keep only this process's keys.
+TEST(SettingsStore, UnreadableFileIsNotReplaced) {
+  const std::string dir = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/Unread.cfg";
+  ASSERT_TRUE(kvtest::WriteFile(file, "[Other]\nk=v\n"));
+  const int saved = RunWithoutReadRight(dir, file, [] {
+    if (!gxCfgOpen(u"Unread")) return 2;
+    gxWriteCfgString(u"S", u"Mine", u"1");
+    return gxCfgSave() ? 1 : 0;
+  });
+  if (saved == kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(kvtest::ReadFile(file), "[Other]\nk=v\n");
 }
 
 }  // namespace

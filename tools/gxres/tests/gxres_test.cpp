@@ -24,6 +24,7 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"string 5 \"a\"\n", "\n\nstring 5 \"b\"\n"}, "f1.gxr:3: duplicate id 5"},
       {{"string 1 \"bad \\q escape\"\n"}, "f0.gxr:1: bad escape \\q"},
       {{"string 1 \"\\u12G4\"\n"}, "f0.gxr:1: bad escape \\u"},
+      {{"list 1\n \"a\\u0000b\"\nend\n"}, "f0.gxr:2: bad escape \\u0000"},
       {{"string 1 \"open\n\""}, "f0.gxr:1: text not closed"},
       {{"string 1 \"\xC3\x28\"\n"}, "f0.gxr:1: bad UTF-8"},
       {{"icon 1 \"x.png\"\n"}, "f0.gxr:1: unknown resource kind 'icon'"},

@@ -65,6 +65,14 @@ TEST(Kvddump, CheckedInSampleIsTheSampleWrittenNow) {
   }
 }
 
+// Long lines are listed whole, not cut at a buffer's end.
+TEST(Kvddump, LongLinesAreNotCut) {
+  const std::string name = "/" + std::string(900, 'n') + ".kvd";
+  std::string out;
+  EXPECT_FALSE(kvddump::Dump(name, {}, &out));
+  EXPECT_TRUE(Has(out, "file " + name + ": 0 bytes\n")) << out;
+}
+
 TEST(Kvddump, DamagedFilesAreListedWithoutHarm) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   sampledoc::Document doc;
