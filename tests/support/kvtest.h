@@ -20,4 +20,13 @@ std::string SourceDir();
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
 
+// Exit status of RunWithoutReadRight's child when root could not give up
+// its rights (in some containers): such a test skips.
+constexpr int kNoDrop = 100;
+
+// Runs `body` in a child process that may not read `file` (root gives up its
+// rights in the child), with `dir` writable and the folders above it
+// passable. Returns the child's exit status, or -1.
+int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*body)());
+
 }  // namespace kvtest

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,6 +48,27 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
+
+int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*body)()) {
+  if (::chmod(file.c_str(), 0) != 0 || ::chmod(dir.c_str(), 0777) != 0) return -1;
+  for (size_t at = dir.rfind('/'); at != std::string::npos && at > 0; at = dir.rfind('/', at - 1)) {
+    const std::string d = dir.substr(0, at);
+    struct stat st;
+    if (::stat(d.c_str(), &st) == 0 && st.st_uid == geteuid() && !(st.st_mode & S_IXOTH))
+      ::chmod(d.c_str(), (st.st_mode & 07777) | S_IXOTH);
+  }
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoDrop);
+    _exit(body());
+  }
+  int status = 0;
+  const bool ran = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+  ::chmod(file.c_str(), 0600);
+  return ran ? WEXITSTATUS(status) : -1;
+}
+
 
 }  // namespace kvtest
 

@@ -137,31 +137,6 @@ TEST(SettingsStore, DamagedLinesGiveNoWrongKeys) {
   gxCfgClose(0);
 }
 
-constexpr int kNoDrop = 100;  // the child could not give up root's rights
-
-// Runs `body` in a child process that may not read `file` (root gives up its
-// rights in the child), with `dir` writable and the folders above it
-// passable. Returns the child's exit status, or -1.
-int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*body)()) {
-  if (::chmod(file.c_str(), 0) != 0 || ::chmod(dir.c_str(), 0777) != 0) return -1;
-  for (size_t at = dir.rfind('/'); at != std::string::npos && at > 0; at = dir.rfind('/', at - 1)) {
-    const std::string d = dir.substr(0, at);
-    struct stat st;
-    if (::stat(d.c_str(), &st) == 0 && st.st_uid == geteuid() && !(st.st_mode & S_IXOTH))
-      ::chmod(d.c_str(), (st.st_mode & 07777) | S_IXOTH);
-  }
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoDrop);
-    _exit(body());
-  }
-  int status = 0;
-  const bool ran = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
-  ::chmod(file.c_str(), 0600);
-  return ran ? WEXITSTATUS(status) : -1;
-}
-
 // A store file this process cannot read is not replaced by a save, which
 // would keep only this process's keys.
 TEST(SettingsStore, UnreadableFileIsNotReplaced) {
@@ -169,12 +144,12 @@ TEST(SettingsStore, UnreadableFileIsNotReplaced) {
   std::filesystem::create_directories(dir);
   const std::string file = dir + "/Unread.cfg";
   ASSERT_TRUE(kvtest::WriteFile(file, "[Other]\nk=v\n"));
-  const int saved = RunWithoutReadRight(dir, file, [] {
+  const int saved = kvtest::RunWithoutReadRight(dir, file, [] {
     if (!gxCfgOpen(u"Unread")) return 2;
     gxWriteCfgString(u"S", u"Mine", u"1");
     return gxCfgSave() ? 1 : 0;
   });
-  if (saved == kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
+  if (saved == kvtest::kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(kvtest::ReadFile(file), "[Other]\nk=v\n");
 }

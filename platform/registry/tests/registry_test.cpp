@@ -203,31 +203,6 @@ TEST(Registry, ConcurrentWritersKeepEveryValue) {
   }
 }
 
-constexpr int kNoDrop = 100;  // the child could not give up root's rights
-
-// Runs `body` in a child process that may not read `file` (root gives up its
-// rights in the child), with `dir` writable and the folders above it
-// passable. Returns the child's exit status, or -1.
-int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*body)()) {
-  if (::chmod(file.c_str(), 0) != 0 || ::chmod(dir.c_str(), 0777) != 0) return -1;
-  for (size_t at = dir.rfind('/'); at != std::string::npos && at > 0; at = dir.rfind('/', at - 1)) {
-    const std::string d = dir.substr(0, at);
-    struct stat st;
-    if (::stat(d.c_str(), &st) == 0 && st.st_uid == geteuid() && !(st.st_mode & S_IXOTH))
-      ::chmod(d.c_str(), (st.st_mode & 07777) | S_IXOTH);
-  }
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoDrop);
-    _exit(body());
-  }
-  int status = 0;
-  const bool ran = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
-  ::chmod(file.c_str(), 0600);
-  return ran ? WEXITSTATUS(status) : -1;
-}
-
 // A hive this process cannot read is not replaced by a write, which would
 // keep only what this process wrote.
 TEST(Registry, UnreadableHiveIsNotReplaced) {
@@ -237,14 +212,14 @@ TEST(Registry, UnreadableHiveIsNotReplaced) {
   const std::string text = "KVREG1\n[Software\\Other]\nv=4:01000000\n";
   ASSERT_TRUE(kvtest::WriteFile(file, text));
   std::filesystem::remove(file + ".lock");  // earlier tests' lock file would stop the child sooner
-  const int written = RunWithoutReadRight(dir, file, [] {
+  const int written = kvtest::RunWithoutReadRight(dir, file, [] {
     HKEY k = nullptr;
     const LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                     &k, nullptr);
     if (k) RegCloseKey(k);
     return rc == ERROR_SUCCESS ? 1 : 0;
   });
-  if (written == kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
+  if (written == kvtest::kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
   EXPECT_EQ(written, 0);
   EXPECT_EQ(kvtest::ReadFile(file), text);
 }
