@@ -281,13 +281,15 @@ int32_t CmpSeek(GXFILE s, int64_t offset, int32_t origin) {
   } else if (origin == 2) {
     if (st->headerless) return -1;  // the raw length is not recorded
     base = st->total;
-    offset = -offset;
   } else {
     return 0;
   }
-  int64_t target = base + offset;
-  if (target < 0 || target > (st->headerless ? int64_t{UINT32_MAX} : int64_t{st->total}))
-    return -1;
+  // Positions are 32-bit: an offset beyond that range fails before any sum
+  // could overflow.
+  constexpr int64_t kRange = UINT32_MAX;
+  if (offset > kRange || offset < -kRange) return -1;
+  int64_t target = origin == 2 ? base - offset : base + offset;
+  if (target < 0 || target > (st->headerless ? kRange : int64_t{st->total})) return -1;
   if (st->headerless)
     st->fill = static_cast<uint32_t>(target);
   else

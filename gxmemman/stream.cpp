@@ -675,18 +675,23 @@ int32_t gxSeek(GXFILE s, int64_t offset, int32_t origin) {
       return r;
     }
     case GX_FILETYPE_MEMORY: {
+      // Offsets at the ends of the 64-bit range must not overflow: the sums
+      // are taken only once the offset is known to be small.
+      constexpr int64_t kLimit = UINT32_MAX - 1;
       int64_t p;
       if (origin == 0) {
         p = offset;
       } else if (origin == 1) {
-        p = static_cast<int64_t>(s->memPosition) + offset;
-        if (p < 0) p = 0;
+        if (offset > kLimit) return -1;
+        p = offset < -kLimit ? 0 : std::max<int64_t>(s->memPosition + offset, 0);
       } else if (origin == 2) {
-        p = offset > static_cast<int64_t>(s->memLength) ? 0 : s->memLength - offset;
+        p = offset > static_cast<int64_t>(s->memLength) ? 0
+            : offset < -kLimit                           ? -1
+                                                         : s->memLength - offset;
       } else {
         return 0;
       }
-      if (p < 0 || p > static_cast<int64_t>(UINT32_MAX - 1)) return -1;
+      if (p < 0 || p > kLimit) return -1;
       s->memPosition = static_cast<uint32_t>(p);
       return 0;
     }

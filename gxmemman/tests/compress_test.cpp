@@ -200,6 +200,27 @@ TEST(Compressed, EndOfDataAndSeekLimits) {
   gxClose(mem);
 }
 
+// Offsets at the ends of the 64-bit range fail and leave the position; they
+// never wrap into a valid one.
+TEST(Compressed, ExtremeSeekOffsetsFail) {
+  Bytes data = Sample(8000);
+  Bytes b = WriteCompressed(data, 4096);
+  GXFILE mem = gxOpenMem(b.data(), static_cast<uint32_t>(b.size()));
+  GXFILE c = gxOpenCompressed(mem);
+  ASSERT_NE(c, nullptr);
+  struct {
+    int64_t offset;
+    int32_t origin;
+  } seeks[] = {{INT64_MAX, 1}, {INT64_MIN, 1}, {INT64_MIN, 2}, {INT64_MAX, 2}, {INT64_MIN, 0}};
+  for (const auto& k : seeks) {
+    ASSERT_EQ(gxSeek(c, 100, 0), 0);
+    EXPECT_EQ(gxSeek(c, k.offset, k.origin), -1) << k.offset << "/" << k.origin;
+    EXPECT_EQ(gxTell(c), 100) << k.offset << "/" << k.origin;
+  }
+  gxClose(c);
+  gxClose(mem);
+}
+
 TEST(Compressed, OpenWithoutMagicLeavesThePosition) {
   Bytes junk = Sample(100);
   GXFILE mem = gxOpenMem(junk.data(), 100);

@@ -439,6 +439,26 @@ TEST(StreamMemory, SeeksAndWholeItemReads) {
   gxClose(s);
 }
 
+// Offsets at the ends of the 64-bit range fail or clamp; they never wrap.
+TEST(StreamMemory, ExtremeSeekOffsets) {
+  const char data[] = "abcdefghij";
+  GXFILE s = gxOpenMem(data, 10);
+  ASSERT_NE(s, nullptr);
+  struct {
+    int64_t offset;
+    int32_t origin;
+    int32_t result;
+    int32_t expect;  // position afterwards
+  } seeks[] = {{INT64_MAX, 1, -1, 4}, {INT64_MIN, 1, 0, 0},  {INT64_MIN, 2, -1, 4},
+               {INT64_MAX, 2, 0, 0},  {INT64_MIN, 0, -1, 4}, {INT64_MAX, 0, -1, 4}};
+  for (const auto& k : seeks) {
+    ASSERT_EQ(gxSeek(s, 4, 0), 0);
+    EXPECT_EQ(gxSeek(s, k.offset, k.origin), k.result) << k.offset << "/" << k.origin;
+    EXPECT_EQ(gxTell(s), k.expect) << k.offset << "/" << k.origin;
+  }
+  gxClose(s);
+}
+
 TEST(StreamMemory, OverAMemoryBlock) {
   GXMEMBLOCK block{};
   ASSERT_TRUE(gxMemBlockOpen(&block));
