@@ -253,9 +253,19 @@ void SetSysRoot(const std::string& root) {
 static const int64_t kEpochDiff = 11644473600LL;
 
 FILETIME ToFileTime(const struct timespec& ts) {
-  int64_t t = (static_cast<int64_t>(ts.tv_sec) + kEpochDiff) * 10000000LL + ts.tv_nsec / 100;
-  if (t < 0) t = 0;
-  uint64_t u = static_cast<uint64_t>(t);
+  // Times before 1601 give 0, times past the 63-bit tick range its largest
+  // value; the bounds are checked before any sum that could overflow.
+  constexpr int64_t kLastSecond = (INT64_MAX - 9999999LL) / 10000000LL - kEpochDiff;
+  const int64_t sec = static_cast<int64_t>(ts.tv_sec);
+  uint64_t u;
+  if (sec < -kEpochDiff) {
+    u = 0;
+  } else if (sec > kLastSecond) {
+    u = static_cast<uint64_t>(INT64_MAX);
+  } else {
+    const int64_t t = (sec + kEpochDiff) * 10000000LL + ts.tv_nsec / 100;
+    u = t < 0 ? 0 : static_cast<uint64_t>(t);
+  }
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(u & 0xFFFFFFFFu);
   ft.dwHighDateTime = static_cast<DWORD>(u >> 32);

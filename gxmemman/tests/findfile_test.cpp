@@ -79,6 +79,32 @@ TEST_F(Search, WildcardsAndAttributeFilters) {
   EXPECT_EQ(Find("c.txt", 0x8000), Names{"c.txt"});
 }
 
+// File systems without the 1901..2446 limits of the common ones can report
+// any 64-bit time: those beyond the file-time range saturate at its ends.
+TEST(FileTimes, SecondsBeyondTheRangeSaturate) {
+  const uint64_t kMax = INT64_MAX;
+  const int64_t kLast = (INT64_MAX - 9999999) / 10000000;  // last whole second
+  struct {
+    int64_t sec;
+    long nsec;
+    uint64_t expect;
+  } cases[] = {{946684800, 0, 0x01BF53EB256D4000ull},
+               {-11644473600, 0, 0},
+               {-11644473601, 0, 0},
+               {INT64_MIN, 0, 0},
+               {kLast - 11644473600, 999999999, kLast * 10000000 + 9999999},
+               {kLast - 11644473600 + 1, 0, kMax},
+               {INT64_MAX, 999999999, kMax}};
+  for (const auto& c : cases) {
+    struct timespec ts{};
+    ts.tv_sec = c.sec;
+    ts.tv_nsec = c.nsec;
+    FILETIME ft = gxpath::ToFileTime(ts);
+    EXPECT_EQ((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime, c.expect)
+        << c.sec;
+  }
+}
+
 TEST_F(Search, RecordAndEndOfSearch) {
   struct timespec times[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01 UTC
   ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/a.kvd").c_str(), times, 0), 0);
