@@ -20,6 +20,7 @@
 
 using gxpath::IsSep;
 using gxpath::Str;
+using gxpath::WriteAll;
 
 namespace {
 
@@ -146,17 +147,6 @@ BOOL UnlockKeyed(const LockKey& k) {
 }
 
 std::atomic<bool> g_forceXdev{false};
-
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 ssize_t ReadFull(int fd, char* p, size_t n) {
   size_t got = 0;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "kvos/utf.h"
+#include "path_internal.h"
 
 namespace {
 
@@ -145,18 +146,6 @@ uint32_t DecimalU32(const std::string& text) {
   return v;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 // ------------------------------------------------------------- download
 
@@ -214,7 +203,7 @@ size_t DownloadBody(char* data, size_t size, size_t n, void* ud) {
       d.result = BCHTTP_GET_CANCELLED;
       return 0;
     }
-    if (d.fd >= 0 && !WriteAll(d.fd, data + off, piece)) {
+    if (d.fd >= 0 && !gxpath::WriteAll(d.fd, data + off, piece)) {
       d.result = BCHTTP_BAD_ANSWER;
       return 0;
     }

@@ -330,6 +330,18 @@ bool WildMatch(std::u16string_view pattern, std::u16string_view name) {
   return false;
 }
 
+bool WriteAll(int fd, const void* data, size_t n) {
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
 uint32_t AttribOf(const std::u16string& name, const struct stat& st) {
   uint32_t a = 0;
   if (S_ISDIR(st.st_mode)) a |= 0x10;

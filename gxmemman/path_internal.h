@@ -1,4 +1,6 @@
-// Helpers shared by the path, directory-search and file-operation code.
+// Helpers shared by the path, directory-search and file-operation code
+// (and, for whole writes to a descriptor, by the other code that writes
+// files through descriptors).
 #pragma once
 
 #include <sys/stat.h>
@@ -65,6 +67,10 @@ bool HasWild(std::u16string_view s);
 
 // Entry attributes of a file-system entry as the search reports them.
 uint32_t AttribOf(const std::u16string& name, const struct stat& st);
+
+// Writes all n bytes to fd, retrying after signals; false on an error or a
+// write that takes nothing.
+bool WriteAll(int fd, const void* data, size_t n);
 
 }  // namespace gxpath
 

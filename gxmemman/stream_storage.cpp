@@ -24,6 +24,7 @@
 #include <mutex>
 #include <new>
 
+#include "path_internal.h"
 #include "stream_internal.h"
 
 namespace gxstream {
@@ -102,17 +103,6 @@ bool CopyEntries(GsfInfile* in, GsfOutfile* out, bool top, int depth) {
   return true;
 }
 
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Writes the compound file: "CONTENTS" from data and, with keepOthers,
 // the other entries of the current file at path (when it is a compound file).
 bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data, bool keepOthers) {
@@ -167,7 +157,7 @@ bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data, bo
         ::umask(mask);
         mode = 0666 & ~mask;
       }
-      ok = WriteAll(fd, bytes, size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+      ok = gxpath::WriteAll(fd, bytes, size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
       if (::close(fd) != 0) ok = false;
       if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
       if (!ok) ::unlink(name.data());
