@@ -159,8 +159,12 @@ int32_t gxGets(GXFILE s, GXSTR buffer, int32_t size) {
   }
   if (ch == '\r' || ch == '\n') {
     int32_t pair = ch == '\r' ? '\n' : '\r';
+    // The character read ahead is given back by the bytes it took: a lone
+    // lead byte took one, though its unit may take two in the code page,
+    // and stepping back over the line end would read the same line again.
+    const int64_t before = gxTell64(s);
     int32_t next = gxGetChar(s);
-    if (next >= 0 && next != pair) gxUngetChar(next, s);
+    if (next >= 0 && next != pair) StepBack(s, gxTell64(s) - before);
   }
   if (buffer && size > 0) buffer[count < size - 1 ? count : size - 1] = 0;
   return count;

@@ -608,6 +608,32 @@ TEST(StreamText, GetsLineEnds) {
   }
 }
 
+// After a line end, the character read ahead is given back by the bytes it
+// took: a lead byte standing alone (its second byte completes nothing) took
+// one byte, even where its unit would take two in the code page.
+TEST(StreamText, GetsGivesBackTheBytesReadAhead) {
+  EXPECT_EQ(gxSetCodePage(936), 0);
+  struct {
+    std::string bytes;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {Bytes({'a', '\n', 0xB0, ' ', 'b', '\n'}), {u"a", u"\u00B0 b"}},
+      {Bytes({'a', '\r', 0xB0, '\r', 'c'}), {u"a", u"\u00B0", u"c"}},
+      {Bytes({'a', '\r', 0xB0, 0xA1, '\n'}), {u"a", u"\u554A"}},
+  };
+  for (const auto& c : cases) {
+    GXFILE s = gxOpenMemU(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+    ASSERT_NE(s, nullptr);
+    std::vector<std::u16string> got;
+    GXCHAR buf[16];
+    // Bounded: a stream that steps back too far would repeat its lines.
+    for (int i = 0; i < 10 && gxGets(s, buf, 16) >= 0; ++i) got.emplace_back(buf);
+    EXPECT_EQ(got, c.lines);
+    gxClose(s);
+  }
+  EXPECT_EQ(gxSetCodePage(0), 936);
+}
+
 TEST(StreamText, GetsCutsLongLinesButCountsThem) {
   std::u16string text = u"abcdefgh\nz";
   GXFILE s = gxOpenMem(text.data(), static_cast<uint32_t>(text.size() * 2));
