@@ -203,32 +203,6 @@ bool EnsureFrameDefaults(DOCUMENTSTR* d, FrameDefaults* f) {
   return true;
 }
 
-void PutLine(gxle::Writer& w, const BORDERLINESTR& l) {
-  w.u8(l.kind);
-  w.u8(l.color);
-  for (uint16_t v : l.width) w.u16(v);
-}
-
-void GetLine(gxle::Reader& r, BORDERLINESTR* l) {
-  r.u8(&l->kind);
-  r.u8(&l->color);
-  for (uint16_t& v : l->width) r.u16(&v);
-}
-
-void PutShade(gxle::Writer& w, const SHADESTR& s) {
-  const uint8_t b[6] = {s.reserved, s.kind, s.value1, s.value2, s.color1, s.color2};
-  w.bytes(b, 6);
-}
-
-void GetShade(gxle::Reader& r, SHADESTR* s) {
-  r.u8(&s->reserved);
-  r.u8(&s->kind);
-  r.u8(&s->value1);
-  r.u8(&s->value2);
-  r.u8(&s->color1);
-  r.u8(&s->color2);
-}
-
 // The 94-byte form of the document's frame defaults.
 void PackFrameDefaults(DOCUMENTSTR* d, const FrameDefaults& f, uint8_t* out) {
   gxle::Writer w(out, DOC_BODY_FRAME_DEFAULTS_SIZE);
@@ -236,9 +210,9 @@ void PackFrameDefaults(DOCUMENTSTR* d, const FrameDefaults& f, uint8_t* out) {
   w.i32(d->frameDefaultsA[1]);
   w.i32(d->frameDefaultsB[0]);
   w.i32(d->frameDefaultsB[1]);
-  for (const BORDERLINESTR* l : f.lines) PutLine(w, *l);
+  for (const BORDERLINESTR* l : f.lines) docPutLine(w, *l);
   w.u16(d->frameSideWord);
-  PutShade(w, *f.shade);
+  docPutShade(w, *f.shade);
   for (uint16_t v : d->frameWords) w.u16(v);
   uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
   docPackFrameAttrs(f.attrs, packed);
@@ -281,9 +255,9 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
     r.i32(&d->frameDefaultsA[1]);
     r.i32(&d->frameDefaultsB[0]);
     r.i32(&d->frameDefaultsB[1]);
-    for (BORDERLINESTR* l : f.lines) GetLine(r, l);
+    for (BORDERLINESTR* l : f.lines) docGetLine(r, l);
     r.u16(&d->frameSideWord);
-    GetShade(r, f.shade);
+    docGetShade(r, f.shade);
     for (uint16_t& v : d->frameWords) r.u16(&v);
     docConvertShade(d, f.shade);
     if (major < 5 || (major == 5 && minor == 3)) {
@@ -314,7 +288,7 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
     w.i32(d->frameDefaultsA[1]);
     w.i32(d->frameDefaultsB[0]);
     w.i32(d->frameDefaultsB[1]);
-    for (const BORDERLINESTR* l : f.lines) PutLine(w, *l);
+    for (const BORDERLINESTR* l : f.lines) docPutLine(w, *l);
     w.u16(d->frameSideWord);
     w.zeros(4);
     for (int i = 0; i < 7; ++i) w.u16(d->frameWords[i]);
@@ -326,7 +300,7 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
   r.i32(&d->frameDefaultsA[1]);
   r.i32(&d->frameDefaultsB[0]);
   r.i32(&d->frameDefaultsB[1]);
-  for (BORDERLINESTR* l : f.lines) GetLine(r, l);
+  for (BORDERLINESTR* l : f.lines) docGetLine(r, l);
   r.u16(&d->frameSideWord);
   uint8_t packed[4];
   r.bytes(packed, 4);
