@@ -15,6 +15,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/codepage.h"
 #include "stocks/stocks.h"
+#include "stocks/stkint.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ STKFILETABLE g_table;
 bool g_scanned = false;
 
 void* Alloc(size_t n) { return vmAlloc(static_cast<uint32_t>(n ? n : 1), 1); }
-
-void FreeP(void* p) {
-  if (p) vmFree(p);
-}
-
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
 
 void Copy16(GXCHAR* dst, const GXCHAR* src, int32_t size) {
   int32_t i = 0;
@@ -373,8 +359,8 @@ const GXCHAR* stkPoolString(int32_t utf16, const uint8_t* pool, uint32_t poolByt
 
 void stkFreeStringList(STKSTRLIST* list) {
   if (!list) return;
-  for (int32_t i = 0; i < list->count; ++i) FreeP(list->items[i]);
-  FreeP(list->items);
+  for (int32_t i = 0; i < list->count; ++i) vmFree(list->items[i]);
+  vmFree(list->items);
   *list = STKSTRLIST{};
 }
 
@@ -398,19 +384,19 @@ int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
 
 void stkFreeStockFile(LABELSTOCKFILESTR* f) {
   if (!f) return;
-  FreeP(f->typeDir.entries);
-  FreeP(f->typeDir.pool);
-  FreeP(f->typeDetails);
-  FreeP(f->typeCompat);
-  FreeP(f->typeDetailsPool);
-  FreeP(f->alias.entries);
-  FreeP(f->alias.pool);
-  FreeP(f->namedData.entries);
-  FreeP(f->namedData.pool);
-  FreeP(f->ids);
-  FreeP(f->catalogue.entries);
-  FreeP(f->catalogue.pool);
-  FreeP(f->catalogueExt);
+  vmFree(f->typeDir.entries);
+  vmFree(f->typeDir.pool);
+  vmFree(f->typeDetails);
+  vmFree(f->typeCompat);
+  vmFree(f->typeDetailsPool);
+  vmFree(f->alias.entries);
+  vmFree(f->alias.pool);
+  vmFree(f->namedData.entries);
+  vmFree(f->namedData.pool);
+  vmFree(f->ids);
+  vmFree(f->catalogue.entries);
+  vmFree(f->catalogue.pool);
+  vmFree(f->catalogueExt);
   stkFreeStringList(&f->strings);
   LAYOUTSETSTR* owner = f->owner;
   GXCHAR path[GX_MAX_PATH];
@@ -495,7 +481,7 @@ int32_t stkFindStockByName(const GXCHAR* name, TYPEENTRYSTR* info) {
     if (!f->loaded) continue;
     for (uint32_t j = 0; j < f->typeDir.head.count; ++j) {
       ++number;
-      if (EqualNoCase(stkGetDirString(f, f->typeDir.entries[j].name), name)) {
+      if (stkEqualNoCase(stkGetDirString(f, f->typeDir.entries[j].name), name)) {
         if (info) FillTypeEntry(i, j, number, info);
         return 1;
       }
@@ -536,7 +522,7 @@ int32_t stkListStockDescriptions(GXSTRLIST* strings, GXINTLIST* numbers) {
 // Test support: forget the table so that a test can scan another folder.
 void stkResetStockFilesForTest() {
   for (int32_t i = 0; i < g_table.count; ++i) stkFreeStockFile(&g_table.entries[i].record);
-  FreeP(g_table.entries);
+  vmFree(g_table.entries);
   g_table = STKFILETABLE{};
   g_scanned = false;
 }

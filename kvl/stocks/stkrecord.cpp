@@ -13,6 +13,7 @@
 
 #include "kvos/codepage.h"
 #include "stocks/stocks.h"
+#include "stocks/stkint.h"
 
 using gxle::Get16;
 using gxle::Get32;
@@ -33,20 +34,6 @@ enum : uint32_t { SH_DESC = 0, SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12
 
 // Largest artwork picture extension accepted when an artwork block is copied.
 constexpr uint32_t kMaxArtExtension = 64u << 20;
-
-void FreeP(void* p) {
-  if (p) vmFree(p);
-}
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
 
 int32_t Len16(const GXCHAR* s) {
   int32_t n = 0;
@@ -227,7 +214,7 @@ bool NormaliseTypeNames(LABELSTOCKSTR* s) {
   for (uint32_t j = 0; j < s->parts; ++j) {
     uint8_t* item = s->partItems + STK_PART_BYTES * j;
     const GXCHAR* type = stkGetString(s, Get16(item + PI_TYPE));
-    if (!type || (*type && !EqualNoCase(type, u"none"))) continue;
+    if (!type || (*type && !stkEqualNoCase(type, u"none"))) continue;
     GXCHAR name[128];
     stkFormatUniqueBlockName(name, static_cast<int32_t>(j));
     const uint32_t chars = static_cast<uint32_t>(Len16(name)) + 1;
@@ -432,8 +419,8 @@ int32_t stkLoadStock(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOC
 
 void stkFreeStock(LABELSTOCKSTR* s) {
   if (!s) return;
-  FreeP(s->tables);
-  FreeP(s->pool);
+  vmFree(s->tables);
+  vmFree(s->pool);
   stkFreeStringList(&s->strings);
   std::memset(s, 0, sizeof *s);
 }
@@ -471,7 +458,7 @@ const GXCHAR* stkGetAttribute(LABELSTOCKSTR* s, const GXCHAR* name, const GXCHAR
     if (nextAt < 0) break;
     std::u16string key = stkGetString(s, pos);
     if (!utf16 && key.size() > 256) key.resize(256);
-    if (EqualNoCase(key.c_str(), name)) return stkGetString(s, static_cast<uint32_t>(valueAt));
+    if (stkEqualNoCase(key.c_str(), name)) return stkGetString(s, static_cast<uint32_t>(valueAt));
     pos = static_cast<uint32_t>(nextAt);
   }
   return def;
@@ -480,7 +467,7 @@ const GXCHAR* stkGetAttribute(LABELSTOCKSTR* s, const GXCHAR* name, const GXCHAR
 int32_t stkIsQuickStart(LABELSTOCKSTR* s) {
   const GXCHAR* v = stkGetAttribute(s, u"quickstart", nullptr);
   if (!v) return 0;
-  if (EqualNoCase(v, u"yes") || EqualNoCase(v, u"true")) return 1;
+  if (stkEqualNoCase(v, u"yes") || stkEqualNoCase(v, u"true")) return 1;
   std::string n = kvos::ToAnsi(v);
   return std::strtol(n.c_str(), nullptr, 10) != 0 ? 1 : 0;
 }
@@ -543,7 +530,7 @@ int32_t stkIsUniqueBlockName(const GXCHAR* name) {
   static const GXCHAR prefix[] = u"Unique_Block_";
   if (!name) return 0;
   for (int32_t i = 0; prefix[i]; ++i)
-    if (Lower(name[i]) != Lower(prefix[i])) return 0;
+    if (stkLowerAscii(name[i]) != stkLowerAscii(prefix[i])) return 0;
   return 1;
 }
 
@@ -560,7 +547,7 @@ int32_t stkAddAttribute(CUSTOMSTOCKSTR* stock, const GXCHAR* name, const GXCHAR*
 
 void stkFreeCustomStock(CUSTOMSTOCKSTR* stock) {
   if (!stock) return;
-  FreeP(stock->attributes);
+  vmFree(stock->attributes);
   stock->attributes = nullptr;
   stock->attributeCount = 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stocks/stocks.h"
+#include "stocks/stkint.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ std::vector<LooseRecord*> g_loose;
 LABELSTOCKNAMEDLOCSTR* g_named = nullptr;
 LABELSTOCKSELLOCSTR* g_selections = nullptr;
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(const GXCHAR* a, const GXCHAR* b) {
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
 
 // A number: optional leading blanks and sign, then decimal digits; reading
 // stops at the first other character. Values beyond 32 bits are clamped.
@@ -127,7 +120,7 @@ LABELSTOCKLOCSTR* stkMakeFileLoc(LABELSTOCKFILESTR** file, const GXCHAR* path, u
   if (!path || !path[0] || gxStrLen(path) >= GX_MAX_PATH) return nullptr;
   if (key == 0) {
     for (LooseRecord* r : g_loose)
-      if (r->offset == offset && EqualNoCase(r->file.path, path)) {
+      if (r->offset == offset && stkEqualNoCase(r->file.path, path)) {
         if (file) *file = &r->file;
         return &r->loc;
       }
@@ -141,7 +134,7 @@ LABELSTOCKLOCSTR* stkMakeFileLoc(LABELSTOCKFILESTR** file, const GXCHAR* path, u
     return &r->loc;
   }
   for (LABELSTOCKNAMEDLOCSTR* n = g_named; n; n = n->next)
-    if (n->head.offset == key && EqualNoCase(n->path, path)) return &n->head;
+    if (n->head.offset == key && stkEqualNoCase(n->path, path)) return &n->head;
   auto* n = static_cast<LABELSTOCKNAMEDLOCSTR*>(vmAlloc(sizeof(LABELSTOCKNAMEDLOCSTR), 1));
   if (!n) return nullptr;
   n->head = LABELSTOCKLOCSTR{STKLOC_NAMED, static_cast<uint16_t>(offsetof(LABELSTOCKNAMEDLOCSTR, path)), key};
