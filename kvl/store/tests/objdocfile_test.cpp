@@ -34,23 +34,8 @@ using storetest::kPng;
 bool WriteDocument(DOCUMENTSTR* d, const std::u16string& path) {
   GXFILE f = gxOpen(path.c_str(), "wb");
   if (!f) return false;
-  DOCDIRENTRYSTR dir[2] = {};
   docClearPictureSaveState(d);
-  bool ok = gxFVBCreate(f, DOC_BODY_FVB_ID, 4) && gxSeek(f, DOC_FIRST_SECTION, SEEK_SET) == 0;
-  if (ok) {
-    dir[0].type = DOCSEC_BODY;
-    dir[0].offset = DOC_FIRST_SECTION;
-    ok = docWriteBody(d, f, 0) != 0;
-    dir[0].length = static_cast<uint16_t>(gxTell(f) - DOC_FIRST_SECTION);
-  }
-  if (ok) {
-    dir[1].type = DOCSEC_FVB_HEADER;
-    dir[1].offset = static_cast<uint32_t>(gxTell(f));
-    ok = gxFVBWriteHeader(f, DOC_BODY_FVB_ID) > 0;
-  }
-  ok = ok && docWriteFileHeader(f, DOC_KIND_DOCUMENT, DOC_CURRENT_MAJOR, DOC_CURRENT_MINOR, 1, dir, 2);
-  if (ok) docClearUsedMarks(d);
-  gxFVBCloseHeaders(f, DOC_BODY_FVB_ID);
+  bool ok = sampledoc::WriteContainerTo(d, f);
   gxClose(f);
   return ok;
 }
