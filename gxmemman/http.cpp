@@ -129,6 +129,38 @@ curl_slist* HeaderList(std::initializer_list<const char*> lines) {
   return list;
 }
 
+// A request's handle and header list, released together when the request
+// is done.
+struct Request {
+  CURL* handle = nullptr;
+  curl_slist* headers = nullptr;
+  Request() = default;
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+  ~Request() {
+    if (handle) curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+  }
+  bool ready() const { return handle && headers; }
+};
+
+// What a download and an upload share: the caller's callback and the
+// status it is given, the local file and the result so far.
+struct Transfer {
+  BCHTTPCALLBACK callback = nullptr;
+  void* user = nullptr;
+  BCHTTPSTATUS status{};
+  int fd = -1;
+  int32_t result = BCHTTP_OK;
+
+  void Begin(BCHTTPCALLBACK cb, void* data, GXCSTR server, GXCSTR object) {
+    callback = cb;
+    user = data;
+    status.server = server;
+    status.object = object;
+  }
+};
+
 bool StartsWithNoCase(const char* s, size_t n, const char* prefix) {
   size_t p = strlen(prefix);
   return n >= p && strncasecmp(s, prefix, p) == 0;
@@ -149,15 +181,10 @@ uint32_t DecimalU32(const std::string& text) {
 
 // ------------------------------------------------------------- download
 
-struct Download {
-  BCHTTPCALLBACK callback = nullptr;
-  void* user = nullptr;
-  BCHTTPSTATUS status{};
+struct Download : Transfer {
   std::string path;  // empty: no local file
-  int fd = -1;
   bool headersDone = false;
   std::string statusCode;  // of the current header block
-  int32_t result = BCHTTP_OK;
 };
 
 size_t DownloadHeader(char* line, size_t size, size_t n, void* ud) {
@@ -230,19 +257,14 @@ bool IsOpenError(CURLcode rc) {
 
 // --------------------------------------------------------------- upload
 
-struct Upload {
-  BCHTTPCALLBACK callback = nullptr;
-  void* user = nullptr;
-  BCHTTPSTATUS status{};
+struct Upload : Transfer {
   std::string head;     // part header
   std::string trailer;  // closing boundary
-  int fd = -1;
   uint64_t fileSize = 0;
   uint64_t fileSent = 0;
   size_t headSent = 0;
   size_t trailerSent = 0;
   bool started = false;  // the body began to go out
-  int32_t result = BCHTTP_OK;
   char piece[kUploadPiece];
 };
 
@@ -310,19 +332,17 @@ void bcHttpConnection::SetCallback(BCHTTPCALLBACK callback, void* user) {
 
 BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR localPath) {
   result_ = BCHTTP_OK;
-  CURL* h = OpenRequest(server, object, port, timeout_);
-  curl_slist* headers = HeaderList({"Accept:", "Pragma:", "Connection: Keep-Alive"});
-  if (!h || !headers) {
-    if (h) curl_easy_cleanup(h);
-    curl_slist_free_all(headers);
+  Request req;
+  req.handle = OpenRequest(server, object, port, timeout_);
+  req.headers = HeaderList({"Accept:", "Pragma:", "Connection: Keep-Alive"});
+  if (!req.ready()) {
     result_ = BCHTTP_OPEN_FAILED;
     return 0;
   }
+  CURL* h = req.handle;
+  curl_slist* headers = req.headers;
   Download d;
-  d.callback = callback_;
-  d.user = user_;
-  d.status.server = server;
-  d.status.object = object;
+  d.Begin(callback_, user_, server, object);
   if (localPath) d.path = kvos::NativePath(std::u16string_view(localPath, kvos::U16Len(localPath)));
 
   CURLcode rc = CURLE_FAILED_INIT;
@@ -345,8 +365,6 @@ BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR l
     if (d.callback && d.callback(&d.status, d.user) == 0) d.result = BCHTTP_GET_CANCELLED;
   }
   if (d.fd >= 0 && close(d.fd) != 0 && d.result == BCHTTP_OK) d.result = BCHTTP_BAD_ANSWER;
-  curl_easy_cleanup(h);
-  curl_slist_free_all(headers);
   result_ = d.result;
   return result_ == BCHTTP_OK;
 }
@@ -354,22 +372,20 @@ BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR l
 BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR fieldName,
                             GXCSTR localPath) {
   result_ = BCHTTP_OK;
-  CURL* h = OpenRequest(server, object, port, timeout_);
+  Request req;
+  req.handle = OpenRequest(server, object, port, timeout_);
   std::string contentType = std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
-  curl_slist* headers = HeaderList({"Accept: */*", "Accept-Language: en-us", contentType.c_str(),
-                                    "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive",
-                                    "Pragma:", "Expect:"});
-  if (!h || !headers) {
-    if (h) curl_easy_cleanup(h);
-    curl_slist_free_all(headers);
+  req.headers = HeaderList({"Accept: */*", "Accept-Language: en-us", contentType.c_str(),
+                            "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive", "Pragma:",
+                            "Expect:"});
+  if (!req.ready()) {
     result_ = BCHTTP_OPEN_FAILED;
     return 0;
   }
+  CURL* h = req.handle;
+  curl_slist* headers = req.headers;
   Upload u;
-  u.callback = callback_;
-  u.user = user_;
-  u.status.server = server;
-  u.status.object = object;
+  u.Begin(callback_, user_, server, object);
 
   std::string path = localPath ? kvos::NativePath(std::u16string_view(localPath, kvos::U16Len(localPath)))
                                : std::string();
@@ -378,8 +394,6 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
   if (u.fd < 0 || fstat(u.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // Nothing is sent when the file cannot be read.
     if (u.fd >= 0) close(u.fd);
-    curl_easy_cleanup(h);
-    curl_slist_free_all(headers);
     result_ = BCHTTP_UPLOAD_FAILED;
     return 0;
   }
@@ -403,8 +417,6 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
     rc = curl_easy_perform(h);
   }
   close(u.fd);
-  curl_easy_cleanup(h);
-  curl_slist_free_all(headers);
   if (u.result == BCHTTP_OK && rc != CURLE_OK) {
     u.result = u.started ? BCHTTP_UPLOAD_FAILED : BCHTTP_OPEN_FAILED;
   }

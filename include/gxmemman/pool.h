@@ -18,7 +18,7 @@ GXAPI GXPOOL* vpCreatePool(int32_t x, int32_t y, uint32_t segmentSize, uint32_t 
 GXAPI void vpFreePool(GXPOOL* pool);
 GXAPI void* vmAlloc(uint32_t n, uint32_t flags);
 GXAPI void* vpAlloc(GXPOOL* pool, uint32_t n);
-GXAPI void vmFree(void* p);
+GXAPI void vmFree(void* p);  // a null pointer is ignored
 GXAPI void gxVmFreeSys(GXCHAR* s);
 GXAPI uint32_t vmSize(const void* p);
 GXAPI void* vmRealloc(void* p, uint32_t n, uint32_t flags);

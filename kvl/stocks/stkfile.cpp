@@ -29,9 +29,6 @@ bool g_scanned = false;
 
 void* Alloc(size_t n) { return vmAlloc(static_cast<uint32_t>(n ? n : 1), 1); }
 
-void FreeP(void* p) {
-  if (p) vmFree(p);
-}
 
 
 bool ReadWholeFile(const GXCHAR* path, std::vector<uint8_t>* out) {
@@ -360,8 +357,8 @@ const GXCHAR* stkPoolString(int32_t utf16, const uint8_t* pool, uint32_t poolByt
 
 void stkFreeStringList(STKSTRLIST* list) {
   if (!list) return;
-  for (int32_t i = 0; i < list->count; ++i) FreeP(list->items[i]);
-  FreeP(list->items);
+  for (int32_t i = 0; i < list->count; ++i) vmFree(list->items[i]);
+  vmFree(list->items);
   *list = STKSTRLIST{};
 }
 
@@ -385,19 +382,19 @@ int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
 
 void stkFreeStockFile(LABELSTOCKFILESTR* f) {
   if (!f) return;
-  FreeP(f->typeDir.entries);
-  FreeP(f->typeDir.pool);
-  FreeP(f->typeDetails);
-  FreeP(f->typeCompat);
-  FreeP(f->typeDetailsPool);
-  FreeP(f->alias.entries);
-  FreeP(f->alias.pool);
-  FreeP(f->namedData.entries);
-  FreeP(f->namedData.pool);
-  FreeP(f->ids);
-  FreeP(f->catalogue.entries);
-  FreeP(f->catalogue.pool);
-  FreeP(f->catalogueExt);
+  vmFree(f->typeDir.entries);
+  vmFree(f->typeDir.pool);
+  vmFree(f->typeDetails);
+  vmFree(f->typeCompat);
+  vmFree(f->typeDetailsPool);
+  vmFree(f->alias.entries);
+  vmFree(f->alias.pool);
+  vmFree(f->namedData.entries);
+  vmFree(f->namedData.pool);
+  vmFree(f->ids);
+  vmFree(f->catalogue.entries);
+  vmFree(f->catalogue.pool);
+  vmFree(f->catalogueExt);
   stkFreeStringList(&f->strings);
   LAYOUTSETSTR* owner = f->owner;
   GXCHAR path[GX_MAX_PATH];
@@ -523,7 +520,7 @@ int32_t stkListStockDescriptions(GXSTRLIST* strings, GXINTLIST* numbers) {
 // Test support: forget the table so that a test can scan another folder.
 void stkResetStockFilesForTest() {
   for (int32_t i = 0; i < g_table.count; ++i) stkFreeStockFile(&g_table.entries[i].record);
-  FreeP(g_table.entries);
+  vmFree(g_table.entries);
   g_table = STKFILETABLE{};
   g_scanned = false;
 }

@@ -38,9 +38,6 @@ enum : uint32_t { SH_DESC = 0, SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12
 // Largest artwork picture extension accepted when an artwork block is copied.
 constexpr uint32_t kMaxArtExtension = 64u << 20;
 
-void FreeP(void* p) {
-  if (p) vmFree(p);
-}
 
 // Where the tables of a record with this head lie, and whether they fit.
 struct TableLayout {
@@ -420,8 +417,8 @@ int32_t stkLoadStock(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOC
 
 void stkFreeStock(LABELSTOCKSTR* s) {
   if (!s) return;
-  FreeP(s->tables);
-  FreeP(s->pool);
+  vmFree(s->tables);
+  vmFree(s->pool);
   stkFreeStringList(&s->strings);
   std::memset(s, 0, sizeof *s);
 }
@@ -548,7 +545,7 @@ int32_t stkAddAttribute(CUSTOMSTOCKSTR* stock, const GXCHAR* name, const GXCHAR*
 
 void stkFreeCustomStock(CUSTOMSTOCKSTR* stock) {
   if (!stock) return;
-  FreeP(stock->attributes);
+  vmFree(stock->attributes);
   stock->attributes = nullptr;
   stock->attributeCount = 0;
 }

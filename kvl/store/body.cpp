@@ -203,42 +203,31 @@ bool EnsureFrameDefaults(DOCUMENTSTR* d, FrameDefaults* f) {
   return true;
 }
 
-void PutLine(gxle::Writer& w, const BORDERLINESTR& l) {
-  w.u8(l.kind);
-  w.u8(l.color);
-  for (uint16_t v : l.width) w.u16(v);
+// The start both forms of the record share: the four leading values, the
+// four side lines and the side word.
+void PutFrameHead(gxle::Writer& w, const DOCUMENTSTR* d, const FrameDefaults& f) {
+  w.i32(d->frameDefaultsA[0]);
+  w.i32(d->frameDefaultsA[1]);
+  w.i32(d->frameDefaultsB[0]);
+  w.i32(d->frameDefaultsB[1]);
+  for (const BORDERLINESTR* l : f.lines) docPutLine(w, *l);
+  w.u16(d->frameSideWord);
 }
 
-void GetLine(gxle::Reader& r, BORDERLINESTR* l) {
-  r.u8(&l->kind);
-  r.u8(&l->color);
-  for (uint16_t& v : l->width) r.u16(&v);
-}
-
-void PutShade(gxle::Writer& w, const SHADESTR& s) {
-  const uint8_t b[6] = {s.reserved, s.kind, s.value1, s.value2, s.color1, s.color2};
-  w.bytes(b, 6);
-}
-
-void GetShade(gxle::Reader& r, SHADESTR* s) {
-  r.u8(&s->reserved);
-  r.u8(&s->kind);
-  r.u8(&s->value1);
-  r.u8(&s->value2);
-  r.u8(&s->color1);
-  r.u8(&s->color2);
+void GetFrameHead(gxle::Reader& r, DOCUMENTSTR* d, const FrameDefaults& f) {
+  r.i32(&d->frameDefaultsA[0]);
+  r.i32(&d->frameDefaultsA[1]);
+  r.i32(&d->frameDefaultsB[0]);
+  r.i32(&d->frameDefaultsB[1]);
+  for (BORDERLINESTR* l : f.lines) docGetLine(r, l);
+  r.u16(&d->frameSideWord);
 }
 
 // The 94-byte form of the document's frame defaults.
 void PackFrameDefaults(DOCUMENTSTR* d, const FrameDefaults& f, uint8_t* out) {
   gxle::Writer w(out, DOC_BODY_FRAME_DEFAULTS_SIZE);
-  w.i32(d->frameDefaultsA[0]);
-  w.i32(d->frameDefaultsA[1]);
-  w.i32(d->frameDefaultsB[0]);
-  w.i32(d->frameDefaultsB[1]);
-  for (const BORDERLINESTR* l : f.lines) PutLine(w, *l);
-  w.u16(d->frameSideWord);
-  PutShade(w, *f.shade);
+  PutFrameHead(w, d, f);
+  docPutShade(w, *f.shade);
   for (uint16_t v : d->frameWords) w.u16(v);
   uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
   docPackFrameAttrs(f.attrs, packed);
@@ -277,13 +266,8 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
     uint32_t n = e->length < sizeof b ? e->length : static_cast<uint32_t>(sizeof b);
     if (!docReadBytes(s, b, n)) return 0;
     gxle::Reader r(b, sizeof b);
-    r.i32(&d->frameDefaultsA[0]);
-    r.i32(&d->frameDefaultsA[1]);
-    r.i32(&d->frameDefaultsB[0]);
-    r.i32(&d->frameDefaultsB[1]);
-    for (BORDERLINESTR* l : f.lines) GetLine(r, l);
-    r.u16(&d->frameSideWord);
-    GetShade(r, f.shade);
+    GetFrameHead(r, d, f);
+    docGetShade(r, f.shade);
     for (uint16_t& v : d->frameWords) r.u16(&v);
     docConvertShade(d, f.shade);
     if (major < 5 || (major == 5 && minor == 3)) {
@@ -310,29 +294,18 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
   uint8_t old[DOC_BODY_FRAME_DEFAULTS_OLD_SIZE];
   {
     gxle::Writer w(old, sizeof old);
-    w.i32(d->frameDefaultsA[0]);
-    w.i32(d->frameDefaultsA[1]);
-    w.i32(d->frameDefaultsB[0]);
-    w.i32(d->frameDefaultsB[1]);
-    for (const BORDERLINESTR* l : f.lines) PutLine(w, *l);
-    w.u16(d->frameSideWord);
+    PutFrameHead(w, d, f);
     w.zeros(4);
     for (int i = 0; i < 7; ++i) w.u16(d->frameWords[i]);
   }
   uint32_t n = e->length < sizeof old ? e->length : static_cast<uint32_t>(sizeof old);
   if (!docReadBytes(s, old, n)) return 0;
   gxle::Reader r(old, sizeof old);
-  r.i32(&d->frameDefaultsA[0]);
-  r.i32(&d->frameDefaultsA[1]);
-  r.i32(&d->frameDefaultsB[0]);
-  r.i32(&d->frameDefaultsB[1]);
-  for (BORDERLINESTR* l : f.lines) GetLine(r, l);
-  r.u16(&d->frameSideWord);
+  GetFrameHead(r, d, f);
   uint8_t packed[4];
   r.bytes(packed, 4);
   for (int i = 0; i < 7; ++i) r.u16(&d->frameWords[i]);
-  auto colour = [](uint8_t nibble) -> uint8_t { return nibble == 14 ? 254 : nibble; };
-  *f.shade = {0, packed[1], packed[2], packed[3], colour(packed[0] & 0x0F), colour(packed[0] >> 4)};
+  *f.shade = docUnpackShade4(packed);
   docConvertShade(d, f.shade);
   return 1;
 }

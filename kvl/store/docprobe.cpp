@@ -6,13 +6,10 @@
 #include "gxmemman/stream.h"
 #include "kvos/codepage.h"
 #include "store/container.h"
+#include "store/docfile.h"
 
 namespace {
 
-constexpr uint16_t kSectionBody = 11;
-constexpr uint16_t kSectionLayouts = 12;
-constexpr uint16_t kSectionName = 18;
-constexpr uint16_t kSectionStock = 19;
 constexpr uint16_t kNameUnits = 261;
 
 // Section 18: u16 count n, then n UTF-16 units (n bytes of 8-bit text in
@@ -54,12 +51,12 @@ BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name) 
   if (docReadFileHeader(s, &dir, &version, 1)) {
     for (uint16_t i = 0; i < version.count; ++i) {
       const DOCDIRENTRYSTR& e = dir[i];
-      if (e.type == kSectionBody || e.type == kSectionLayouts) document = true;
-      if (e.type == kSectionStock) {
+      if (e.type == DOCSEC_BODY || e.type == DOCSEC_LAYOUTS) document = true;
+      if (e.type == DOCSEC_STOCK) {
         stock = true;
         offset = e.offset;
       }
-      if (e.type == kSectionName && name) ReadName(s, e.offset, version.encoding, name);
+      if (e.type == DOCSEC_NAME && name) ReadName(s, e.offset, version.encoding, name);
     }
     vmFree(dir);
   }

@@ -91,7 +91,8 @@ int32_t docReadColorRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
 int32_t docReadPageFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
 int32_t docReadPageRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
 
-// Shade forms shared with other records.
+// The byte forms of a shade and a border line, used by every record that
+// holds one (formats, objects, frame attributes, frame defaults).
 void docPutShade(gxle::Writer& w, const SHADESTR& shade);
 bool docGetShade(gxle::Reader& r, SHADESTR* shade);
 void docPutLine(gxle::Writer& w, const BORDERLINESTR& line);

@@ -3,42 +3,21 @@
 #include <cstring>
 
 #include "gxmemman/stream.h"
-
-namespace {
-
-void PutShade(gxle::Writer& w, const SHADESTR& s) {
-  w.u8(s.reserved);
-  w.u8(s.kind);
-  w.u8(s.value1);
-  w.u8(s.value2);
-  w.u8(s.color1);
-  w.u8(s.color2);
-}
-
-void GetShade(gxle::Reader& r, SHADESTR* s) {
-  r.u8(&s->reserved);
-  r.u8(&s->kind);
-  r.u8(&s->value1);
-  r.u8(&s->value2);
-  r.u8(&s->color1);
-  r.u8(&s->color2);
-}
-
-}  // namespace
+#include "store/fmtrecords.h"
 
 void docPackFrameAttrs(const FRAMEATTRSTR* attrs, uint8_t* out) {
   gxle::Writer w(out, DOC_FRAMEATTR_PACKED_SIZE);
   w.u16(attrs->flags);
-  PutShade(w, attrs->shade1);
-  PutShade(w, attrs->shade2);
+  docPutShade(w, attrs->shade1);
+  docPutShade(w, attrs->shade2);
   for (uint16_t v : attrs->values) w.u16(v);
 }
 
 void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs) {
   gxle::Reader r(in, DOC_FRAMEATTR_PACKED_SIZE);
   r.u16(&attrs->flags);
-  GetShade(r, &attrs->shade1);
-  GetShade(r, &attrs->shade2);
+  docGetShade(r, &attrs->shade1);
+  docGetShade(r, &attrs->shade2);
   for (uint16_t& v : attrs->values) r.u16(&v);
 }
 

@@ -66,46 +66,16 @@ int32_t docObjSkip(GXFILE stream, uint32_t n) {
   return 1;
 }
 
-void docPutShadeBytes(gxle::Writer& w, const SHADESTR& s) {
-  w.u8(s.reserved);
-  w.u8(s.kind);
-  w.u8(s.value1);
-  w.u8(s.value2);
-  w.u8(s.color1);
-  w.u8(s.color2);
-}
-
-void docGetShadeBytes(gxle::Reader& r, SHADESTR* s) {
-  r.u8(&s->reserved);
-  r.u8(&s->kind);
-  r.u8(&s->value1);
-  r.u8(&s->value2);
-  r.u8(&s->color1);
-  r.u8(&s->color2);
-}
-
-void docPutLineBytes(gxle::Writer& w, const BORDERLINESTR& l) {
-  w.u8(l.kind);
-  w.u8(l.color);
-  for (uint16_t v : l.width) w.u16(v);
-}
-
-void docGetLineBytes(gxle::Reader& r, BORDERLINESTR* l) {
-  r.u8(&l->kind);
-  r.u8(&l->color);
-  for (uint16_t& v : l->width) r.u16(&v);
-}
-
 void docPutCellBorderBytes(gxle::Writer& w, const CELLBORDERSTR& b) {
-  for (const BORDERLINESTR& l : b.sides) docPutLineBytes(w, l);
+  for (const BORDERLINESTR& l : b.sides) docPutLine(w, l);
   w.u16(b.freeWord);
-  docPutShadeBytes(w, b.shade);
+  docPutShade(w, b.shade);
 }
 
 void docGetCellBorderBytes(gxle::Reader& r, CELLBORDERSTR* b) {
-  for (BORDERLINESTR& l : b->sides) docGetLineBytes(r, &l);
+  for (BORDERLINESTR& l : b->sides) docGetLine(r, &l);
   r.u16(&b->freeWord);
-  docGetShadeBytes(r, &b->shade);
+  docGetShade(r, &b->shade);
 }
 
 void docPutMargins(gxle::Writer& w, const OBJECTSTR* o) {
@@ -362,8 +332,8 @@ int32_t WriteShape(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* obj
   gxle::Writer w(buf, sizeof(buf));
   docPutMargins(w, s);
   w.u16(0);
-  docPutShadeBytes(w, s->fill);
-  docPutLineBytes(w, s->outline);
+  docPutShade(w, s->fill);
+  docPutLine(w, s->outline);
   if (rectangle) {
     w.i16(s->radiusX);
     w.i16(s->radiusY);
@@ -695,9 +665,9 @@ OBJECTSTR* ReadShape(DOCUMENTSTR* document, GXFILE stream, uint8_t type) {
   } else {
     uint16_t zero;
     r.u16(&zero);
-    docGetShadeBytes(r, &s->fill);
+    docGetShade(r, &s->fill);
   }
-  docGetLineBytes(r, &s->outline);
+  docGetLine(r, &s->outline);
   if (type == OBJ_RECTANGLE) {
     r.i16(&s->radiusX);
     r.i16(&s->radiusY);

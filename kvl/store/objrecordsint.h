@@ -21,10 +21,8 @@ int32_t docObjSkip(GXFILE stream, uint32_t n);
 int32_t docObjWriteBuffer(GXFILE stream, const uint8_t* buffer, size_t n);
 
 // The common groups of type records.
-void docPutShadeBytes(gxle::Writer& w, const SHADESTR& shade);
-void docGetShadeBytes(gxle::Reader& r, SHADESTR* shade);
-void docPutLineBytes(gxle::Writer& w, const BORDERLINESTR& line);
-void docGetLineBytes(gxle::Reader& r, BORDERLINESTR* line);
+// (Shades and border lines: docPutShade/docGetShade, docPutLine/docGetLine
+// in store/fmtrecords.h.)
 void docPutCellBorderBytes(gxle::Writer& w, const CELLBORDERSTR& border);
 void docGetCellBorderBytes(gxle::Reader& r, CELLBORDERSTR* border);
 void docPutMargins(gxle::Writer& w, const OBJECTSTR* object);

@@ -305,7 +305,7 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
   w.u16(e->wordC);
   w.u8(e->byteC);
   w.u8(e->byteD);
-  for (const SHADESTR& s : e->shades) docPutShadeBytes(w, s);
+  for (const SHADESTR& s : e->shades) docPutShade(w, s);
   w.i32(e->valueA);
   w.i32(e->valueB);
   w.u16(static_cast<uint16_t>(total));
@@ -359,7 +359,7 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   r.u16(&e->wordC);
   r.u8(&e->byteC);
   r.u8(&e->byteD);
-  for (SHADESTR& s : e->shades) docGetShadeBytes(r, &s);
+  for (SHADESTR& s : e->shades) docGetShade(r, &s);
   r.i32(&e->valueA);
   r.i32(&e->valueB);
   uint16_t length;
@@ -446,7 +446,7 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
   gxle::Writer x(extra, sizeof(extra));
   docPutMargins(x, b);
   for (int16_t v : b->insets) x.i16(v);
-  docPutShadeBytes(x, b->shade);
+  docPutShade(x, b->shade);
   x.u16(b->word);
   x.i16(b->settings[10]);
   x.i16(b->settings[11]);
@@ -486,7 +486,7 @@ OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, G
     gxle::Reader x(extra, sizeof(extra));
     docGetMargins(x, b);
     for (int16_t& v : b->insets) x.i16(&v);
-    docGetShadeBytes(x, &b->shade);
+    docGetShade(x, &b->shade);
     x.u16(&b->word);
     x.i16(&b->settings[10]);
     x.i16(&b->settings[11]);
@@ -526,8 +526,8 @@ int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR
   w.u16(static_cast<uint16_t>(l2));
   w.u16(0);  // legacy text: never written
   w.u16(static_cast<uint16_t>(l3));
-  docPutLineBytes(w, c->line);
-  docPutShadeBytes(w, c->shade);
+  docPutLine(w, c->line);
+  docPutShade(w, c->shade);
   uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
   docPackFrameAttrs(&c->attrs, packed);
   w.bytes(packed, sizeof(packed));
@@ -562,8 +562,8 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
   r.u16(&l2);
   r.u16(&legacy);
   r.u16(&l3);
-  docGetLineBytes(r, &c->line);
-  docGetShadeBytes(r, &c->shade);
+  docGetLine(r, &c->line);
+  docGetShade(r, &c->shade);
   uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
   r.bytes(packed, sizeof(packed));
   for (int i = 3; i < 7; ++i) r.i16(&c->settings[i]);

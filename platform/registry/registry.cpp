@@ -357,18 +357,30 @@ LONG Modify(int hive, F change) {
   return rc;
 }
 
-// Resolves a handle: root keys are fixed values, others our records.
-bool Resolve(HKEY key, int* hive, std::vector<std::u16string>* path) {
+// Resolves a handle: root keys are fixed values, others our records. The
+// components of `subKey`, if given, are appended to the path.
+bool Resolve(HKEY key, int* hive, std::vector<std::u16string>* path, const WCHAR* subKey = nullptr) {
   const uintptr_t v = reinterpret_cast<uintptr_t>(key);
   if (v >= 0x80000000u && v <= 0x80000002u) {
     *hive = int(v - 0x80000000u);
     path->clear();
-    return true;
+  } else {
+    if (!key) return false;
+    *hive = key->hive;
+    *path = key->path;
   }
-  if (!key) return false;
-  *hive = key->hive;
-  *path = key->path;
+  if (subKey)
+    for (auto& c : SplitPath(subKey)) path->push_back(std::move(c));
   return true;
+}
+
+// A new handle for a key found or made: ERROR_SUCCESS, or
+// ERROR_ACCESS_DENIED when there is no memory for it.
+LONG HandOut(int hive, std::vector<std::u16string>&& path, PHKEY result) {
+  auto* h = new (std::nothrow) GXREGKEY{hive, std::move(path)};
+  if (!h) return ERROR_ACCESS_DENIED;
+  *result = h;
+  return ERROR_SUCCESS;
 }
 
 std::u16string ValueName(const WCHAR* name) { return name ? std::u16string(name) : std::u16string(); }
@@ -380,16 +392,11 @@ LONG RegOpenKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, REGSAM, PHKEY result) 
   *result = nullptr;
   int hive;
   std::vector<std::u16string> path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  if (subKey)
-    for (auto& c : SplitPath(subKey)) path.push_back(std::move(c));
+  if (!Resolve(hKey, &hive, &path, subKey)) return ERROR_INVALID_HANDLE;
   std::lock_guard<std::mutex> lock(g_mutex);
   Key* k = Find(&Load(hive)->root, path, false);
   if (!k) return ERROR_FILE_NOT_FOUND;
-  auto* h = new (std::nothrow) GXREGKEY{hive, std::move(path)};
-  if (!h) return ERROR_ACCESS_DENIED;
-  *result = h;
-  return ERROR_SUCCESS;
+  return HandOut(hive, std::move(path), result);
 }
 
 LONG RegCreateKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, const void*,
@@ -398,9 +405,7 @@ LONG RegCreateKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSA
   *result = nullptr;
   int hive;
   std::vector<std::u16string> path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  if (subKey)
-    for (auto& c : SplitPath(subKey)) path.push_back(std::move(c));
+  if (!Resolve(hKey, &hive, &path, subKey)) return ERROR_INVALID_HANDLE;
   std::lock_guard<std::mutex> lock(g_mutex);
   bool created = false;
   LONG rc = ERROR_SUCCESS;
@@ -414,11 +419,10 @@ LONG RegCreateKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSA
     });
   }
   if (rc != ERROR_SUCCESS) return rc;
-  auto* h = new (std::nothrow) GXREGKEY{hive, std::move(path)};
-  if (!h) return ERROR_ACCESS_DENIED;
-  *result = h;
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return ERROR_SUCCESS;
+  rc = HandOut(hive, std::move(path), result);
+  if (rc == ERROR_SUCCESS && disposition)
+    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return rc;
 }
 
 LONG RegQueryValueExW(HKEY hKey, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {

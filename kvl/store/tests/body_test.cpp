@@ -17,13 +17,19 @@
 #include "stocks/layoutset.h"
 #include "store/body.h"
 #include "store/frameattrs.h"
+#include "store/tests/storetest.h"
 #include "windows/docwin.h"
 
 extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using storetest::Bytes;
+using storetest::Contents;
+using storetest::Get16;
+using storetest::Get32;
+using storetest::Put16;
+using storetest::Put32;
 
 std::vector<uint16_t> g_writes;
 std::vector<uint16_t> g_reads;
@@ -73,26 +79,6 @@ std::vector<uint16_t> AllTypes() {
   std::vector<uint16_t> v;
   for (uint16_t t = 0; t < DOCREC_TYPE_COUNT; ++t) v.push_back(t);
   return v;
-}
-
-uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t Get32(const Bytes& b, size_t at) { return Get16(b, at) | (static_cast<uint32_t>(Get16(b, at + 2)) << 16); }
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, static_cast<uint16_t>(v));
-  Put16(b, static_cast<uint16_t>(v >> 16));
-}
-
-Bytes Contents(GXFILE mem) {
-  gxSeek(mem, 0, SEEK_END);
-  int32_t len = gxTell(mem);
-  gxSeek(mem, 0, SEEK_SET);
-  Bytes b(static_cast<size_t>(len));
-  EXPECT_EQ(gxRead(b.data(), 1, static_cast<uint32_t>(len), mem), len);
-  return b;
 }
 
 // A document with its own pool; nothing else is set.

@@ -10,21 +10,16 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "store/container.h"
+#include "store/tests/storetest.h"
 
 extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, static_cast<uint16_t>(v));
-  Put16(b, static_cast<uint16_t>(v >> 16));
-}
+using storetest::Bytes;
+using storetest::Contents;
+using storetest::Put16;
+using storetest::Put32;
 
 // A document head by hand: kind, version, and the directory entries
 // (type, length, offset). Files of major 8 and above get the 12-byte
@@ -49,16 +44,6 @@ Bytes Head(uint16_t major, uint16_t minor, std::vector<DOCDIRENTRYSTR> dir = {},
     Put16(b, e.length);
     Put32(b, e.offset);
   }
-  return b;
-}
-
-// Everything written to a "wm" stream.
-Bytes Contents(GXFILE mem) {
-  gxSeek(mem, 0, SEEK_END);
-  int32_t len = gxTell(mem);
-  gxSeek(mem, 0, SEEK_SET);
-  Bytes b(static_cast<size_t>(len));
-  EXPECT_EQ(gxRead(b.data(), 1, static_cast<uint32_t>(len), mem), len);
   return b;
 }
 

@@ -14,6 +14,7 @@
 #include "gxwin/gxtest.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
+#include "store/tests/sampledoc.h"
 #include "windows/docwin.h"
 
 namespace fmttest {
@@ -27,18 +28,8 @@ const T* Ptr(const T& t) {
 using Bytes = std::vector<uint8_t>;
 
 // A zeroed document with its first pool, reading and writing the current
-// body version (8.3, UTF-16).
-struct Doc {
-  DOCUMENTSTR d{};
-  Doc() {
-    d.pools[0] = vpCreatePool(0, 0, 65536, 16384, 1);
-    d.bodyMajor = 8;
-    d.bodyMinor = 3;
-    d.bodyEncoding = 1;
-  }
-  ~Doc() { vpFreePool(d.pools[0]); }
-  Doc(const Doc&) = delete;
-  Doc& operator=(const Doc&) = delete;
+// body version (8.3, UTF-16): the sample document's fixture.
+struct Doc : sampledoc::Document {
   DOCUMENTSTR* operator->() { return &d; }
   DOCUMENTSTR* get() { return &d; }
 };
@@ -46,10 +37,7 @@ struct Doc {
 // Appends a zeroed entry to a table and returns it.
 template <typename T>
 T& Add(Doc& doc, DOCTABLE<T>& table) {
-  uint32_t bytes = static_cast<uint32_t>(table.count + 1) * sizeof(T);
-  table.entries = static_cast<T*>(table.entries ? vpRealloc(table.entries, bytes) : vpAlloc(doc->pools[0], bytes));
-  table.entries[table.count] = T{};
-  return table.entries[table.count++];
+  return sampledoc::Append(doc.get(), table);
 }
 
 // "0a 0b ff" -> bytes (spaces ignored).

@@ -15,6 +15,7 @@
 #include "kvtest.h"
 #include "sampledoc.h"
 #include "store/objrecords.h"
+#include "store/tests/storetest.h"
 #include "text/tablegrid.h"
 #include "text/tests/textdoc.h"
 
@@ -26,36 +27,15 @@ const auto* const g_fonts = ::testing::AddGlobalTestEnvironment(new texttest::Pi
 
 using sampledoc::Bytes;
 
-// A 3 x 2 PNG image.
-const Bytes kPng = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12,
-    0x16, 0xF1, 0x4D, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
-    0xCF, 0xC0, 0x00, 0x41, 0x0C, 0x70, 0x16, 0x00, 0x41, 0xD2, 0x05, 0xFB, 0x87, 0xF0, 0xB9,
-    0x48, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+using storetest::kPng;
 
 // Writes the document into a file as a container of kind 18 with the
 // versioned data block the document writer opens (version 4).
 bool WriteDocument(DOCUMENTSTR* d, const std::u16string& path) {
   GXFILE f = gxOpen(path.c_str(), "wb");
   if (!f) return false;
-  DOCDIRENTRYSTR dir[2] = {};
   docClearPictureSaveState(d);
-  bool ok = gxFVBCreate(f, DOC_BODY_FVB_ID, 4) && gxSeek(f, DOC_FIRST_SECTION, SEEK_SET) == 0;
-  if (ok) {
-    dir[0].type = DOCSEC_BODY;
-    dir[0].offset = DOC_FIRST_SECTION;
-    ok = docWriteBody(d, f, 0) != 0;
-    dir[0].length = static_cast<uint16_t>(gxTell(f) - DOC_FIRST_SECTION);
-  }
-  if (ok) {
-    dir[1].type = DOCSEC_FVB_HEADER;
-    dir[1].offset = static_cast<uint32_t>(gxTell(f));
-    ok = gxFVBWriteHeader(f, DOC_BODY_FVB_ID) > 0;
-  }
-  ok = ok && docWriteFileHeader(f, DOC_KIND_DOCUMENT, DOC_CURRENT_MAJOR, DOC_CURRENT_MINOR, 1, dir, 2);
-  if (ok) docClearUsedMarks(d);
-  gxFVBCloseHeaders(f, DOC_BODY_FVB_ID);
+  bool ok = sampledoc::WriteContainerTo(d, f);
   gxClose(f);
   return ok;
 }

@@ -16,6 +16,7 @@
 #include "gxwin/gxtest.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
+#include "store/tests/storetest.h"
 #include "text/charfmt.h"
 #include "text/framestore.h"
 #include "text/tablegrid.h"
@@ -27,21 +28,9 @@ extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Contents(GXFILE mem) {
-  gxSeek(mem, 0, SEEK_END);
-  int32_t len = gxTell(mem);
-  gxSeek(mem, 0, SEEK_SET);
-  Bytes b(static_cast<size_t>(len));
-  EXPECT_EQ(gxRead(b.data(), 1, static_cast<uint32_t>(len), mem), len);
-  return b;
-}
-
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using storetest::Bytes;
+using storetest::Contents;
+using storetest::Put16;
 
 class ObjRecords : public ::testing::Test {
  protected:
@@ -715,7 +704,6 @@ TEST_F(ObjRecords, FailedWritesReportTheWriteError) {
   objFree(&doc_, table);
 }
 
-
 // ---------------------------------------------------------------------------
 // Text frames, text effects, barcodes and circular text.
 
@@ -1026,7 +1014,6 @@ TEST_F(ObjRecords, DamagedTextObjectsAreRefused) {
   EXPECT_EQ(Read(noEnvelopes), nullptr);
   objFree(&doc_, e2);
 }
-
 
 TEST_F(ObjRecords, OldFieldReferencesAreRewrittenInTextsOfOlderBodies) {
   struct Case {

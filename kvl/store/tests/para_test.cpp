@@ -274,9 +274,9 @@ TEST(TextStoreRecord, SecondChainRunsAndLayoutEntriesSurvive) {
   docFreeParagraphChain(doc.get(), g.store.second);
 }
 
-// Every truncation of a valid store, and single damaged fields, are refused
-// and leave the store empty.
-TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
+// The golden store with the golden paragraph (flags cleared) between its
+// two paragraphs, written: the valid input the damage tests start from.
+Bytes GoldenStoreWithParagraph() {
   TextDoc doc;
   GoldenStore g(doc.get());
   PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
@@ -287,6 +287,13 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
   g.store.first->next = golden;
   const Bytes good = WriteStore(&g.store);
   docFreeParagraphChain(doc.get(), g.store.first);
+  return good;
+}
+
+// Every truncation of a valid store, and single damaged fields, are refused
+// and leave the store empty.
+TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
+  const Bytes good = GoldenStoreWithParagraph();
 
   TextDoc back;
   gxTraceCapture(true);
@@ -351,16 +358,7 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
 // gives a store whose entries point into its own chain and whose runs and
 // format codes stay inside their texts and tables.
 TEST(TextStoreRecord, RandomDamageNeverBreaksTheReader) {
-  TextDoc doc;
-  GoldenStore g(doc.get());
-  PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
-  golden->flags = 0;
-  g.store.first->next->previous = golden;
-  golden->next = g.store.first->next;
-  golden->previous = g.store.first;
-  g.store.first->next = golden;
-  const Bytes good = WriteStore(&g.store);
-  docFreeParagraphChain(doc.get(), g.store.first);
+  const Bytes good = GoldenStoreWithParagraph();
 
   TextDoc back;
   uint32_t seed = 12345;

@@ -228,35 +228,41 @@ inline bool Build(DOCUMENTSTR* d) {
   return true;
 }
 
-// Writes the document as a container of kind 18: the body at 368 and the
-// header of the versioned data block behind it. Empty on failure.
+// Writes the document into an open stream as a container of kind 18: the
+// body at 368 and the header of the versioned data block (version 4) behind
+// it.
+inline bool WriteContainerTo(DOCUMENTSTR* d, GXFILE f) {
+  DOCDIRENTRYSTR dir[2] = {};
+  bool ok = gxFVBCreate(f, DOC_BODY_FVB_ID, 4) && gxSeek(f, DOC_FIRST_SECTION, SEEK_SET) == 0;
+  if (ok) {
+    dir[0].type = DOCSEC_BODY;
+    dir[0].offset = DOC_FIRST_SECTION;
+    ok = docWriteBody(d, f, 0) != 0;
+    dir[0].length = static_cast<uint16_t>(gxTell(f) - DOC_FIRST_SECTION);
+  }
+  if (ok) {
+    dir[1].type = DOCSEC_FVB_HEADER;
+    dir[1].offset = static_cast<uint32_t>(gxTell(f));
+    ok = gxFVBWriteHeader(f, DOC_BODY_FVB_ID) > 0;
+  }
+  ok = ok && docWriteFileHeader(f, DOC_KIND_DOCUMENT, DOC_CURRENT_MAJOR, DOC_CURRENT_MINOR, 1, dir, 2);
+  if (ok) docClearUsedMarks(d);
+  gxFVBCloseHeaders(f, DOC_BODY_FVB_ID);
+  return ok;
+}
+
+// The container's bytes (see WriteContainerTo). Empty on failure.
 inline Bytes WriteContainer(DOCUMENTSTR* d) {
   GXFILE mem = gxOpen(nullptr, "wm");
   if (!mem) return {};
   Bytes out;
-  DOCDIRENTRYSTR dir[2] = {};
-  bool ok = gxFVBCreate(mem, DOC_BODY_FVB_ID, 4) && gxSeek(mem, DOC_FIRST_SECTION, SEEK_SET) == 0;
-  if (ok) {
-    dir[0].type = DOCSEC_BODY;
-    dir[0].offset = DOC_FIRST_SECTION;
-    ok = docWriteBody(d, mem, 0) != 0;
-    dir[0].length = static_cast<uint16_t>(gxTell(mem) - DOC_FIRST_SECTION);
-  }
-  if (ok) {
-    dir[1].type = DOCSEC_FVB_HEADER;
-    dir[1].offset = static_cast<uint32_t>(gxTell(mem));
-    ok = gxFVBWriteHeader(mem, DOC_BODY_FVB_ID) > 0;
-  }
-  ok = ok && docWriteFileHeader(mem, DOC_KIND_DOCUMENT, DOC_CURRENT_MAJOR, DOC_CURRENT_MINOR, 1, dir, 2);
-  if (ok) {
-    docClearUsedMarks(d);
+  if (WriteContainerTo(d, mem)) {
     gxSeek(mem, 0, SEEK_END);
     int32_t len = gxTell(mem);
     gxSeek(mem, 0, SEEK_SET);
     out.resize(static_cast<size_t>(len));
     if (gxRead(out.data(), 1, static_cast<uint32_t>(len), mem) != len) out.clear();
   }
-  gxFVBCloseHeaders(mem, DOC_BODY_FVB_ID);
   gxClose(mem);
   return out;
 }
