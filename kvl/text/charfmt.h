@@ -171,3 +171,7 @@ void txtDefaultBorderSpec(BORDERSTR* spec);
 int32_t txtLoadDefaultColorTable(DOCUMENTSTR* document);
 // The same from a given resource module.
 int32_t txtLoadColorTableFrom(DOCUMENTSTR* document, HINSTANCE module);
+// The module new documents take their colour list from (null: the window
+// library's own, the default). Tests point it at a module without the list
+// to make a new document's set-up fail.
+void txtSetColorTableModule(HINSTANCE module);

@@ -47,7 +47,15 @@ int32_t txtLoadColorTableFrom(DOCUMENTSTR* document, HINSTANCE module) {
   return 1;
 }
 
-int32_t txtLoadDefaultColorTable(DOCUMENTSTR* document) { return txtLoadColorTableFrom(document, gxSysRes()); }
+namespace {
+HINSTANCE g_colorTableModule = nullptr;
+}  // namespace
+
+void txtSetColorTableModule(HINSTANCE module) { g_colorTableModule = module; }
+
+int32_t txtLoadDefaultColorTable(DOCUMENTSTR* document) {
+  return txtLoadColorTableFrom(document, g_colorTableModule ? g_colorTableModule : gxSysRes());
+}
 
 int32_t txtInitStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t kind, const RECT* rect, int32_t count,
                      void* owner, int32_t flags) {

@@ -260,11 +260,16 @@ TEST_F(NewDocument, RenewKeepsFirstViewAndOptionallyThePath) {
 
 // A failing default step leaves a cleared record with its pools freed
 // (the leak checker sees anything left behind) and keeps the first view
-// and the path. The colour list is the step that can be made to fail.
+// and the path. The colour list is the step that can be made to fail: the
+// test points new documents at a resource module without it.
 TEST(NewDocumentFailure, ClearedRecordAndNoDocument) {
-  if (gxFindResource(gxSysRes(), GXRES_LIST, 2030)) {
-    GTEST_SKIP() << "the window library's resources have colour list 2030";
-  }
+  static const GXRESTABLE kNoColours = {"no-colours", 0, nullptr};
+  HINSTANCE empty = gxRegisterResources(&kNoColours);
+  ASSERT_TRUE(empty);
+  txtSetColorTableModule(empty);
+  struct Restore {
+    ~Restore() { txtSetColorTableModule(nullptr); }
+  } restore;
   EXPECT_EQ(winNewDocument(nullptr), nullptr);
   DocPtr d = BareDocument();
   ASSERT_TRUE(d);
