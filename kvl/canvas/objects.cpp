@@ -163,8 +163,19 @@ int32_t objUnlinkFromPage(DOCUMENTSTR* document, OBJECTSTR* object) {
 int32_t objMoveToPage(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page) {
   if (object->page == page || !IsInList(object)) return 1;
   if (object->flags & OF_MASTER) {
-    objSetPageIndex(object, page);
-    return 1;
+    // Within one master record only the page index changes. On facing
+    // pages the new page may use the other record: the object moves into
+    // that record's list, or the old list would keep pointing at it.
+    PAGESTR* from = objListOf(document, object);
+    if (!from || from == winGetPageRecord(document, page, 0)) {
+      objSetPageIndex(object, page);
+      return 1;
+    }
+    // The new record is made before the object leaves its old list (making
+    // it may move the records, so the old list is looked up again).
+    if (!objPageRecord(document, page) || !winGetPageRecord(document, page, 1)) return 0;
+    objUnlinkFromPage(document, object);
+    return objLinkToPage(document, object, nullptr, page, 1);
   }
   // Refused before the object leaves its old list, so that a bad page
   // index cannot lose it.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
 #include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/pool.h"
@@ -352,6 +354,37 @@ TEST_F(PageRecords, FacingFormatWithOneRecordAlwaysYieldsIt) {
   for (int32_t page : {2, 3}) {
     for (int32_t mode : {0, 1, -1}) EXPECT_EQ(winGetPageRecord(d.get(), page, mode), f.masterPages);
   }
+}
+
+// A master-page object moved to a page whose master record is another one
+// (facing pages) moves into that record's list; within one record only its
+// page index changes. Otherwise the old list would keep pointing at it.
+TEST_F(PageRecords, MasterObjectsFollowTheirPagesRecord) {
+  ASSERT_TRUE(winGetPageRecord(d.get(), 0, 1));
+  ASSERT_TRUE(winGetPageRecord(d.get(), 2, 1));
+  PAGESTR* plain = winGetPageRecord(d.get(), 0, 0);
+  PAGESTR* first = winGetPageRecord(d.get(), 2, 0);
+  PAGESTR* second = winGetPageRecord(d.get(), 3, 0);
+  ASSERT_NE(first, second);
+  OBJECTSTR* a = objAllocate(d.get(), OBJ_RECTANGLE);
+  OBJECTSTR* b = objAllocate(d.get(), OBJ_RECTANGLE);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(objLinkToPage(d.get(), a, nullptr, 0, 1), 1);
+  ASSERT_EQ(plain->firstObject, a);
+  ASSERT_EQ(objMoveToPage(d.get(), a, 1), 1);  // same record: stays put
+  EXPECT_EQ(plain->firstObject, a);
+  EXPECT_EQ(a->page, 1);
+
+  ASSERT_EQ(objLinkToPage(d.get(), b, nullptr, 2, 1), 1);
+  ASSERT_EQ(first->firstObject, b);
+  ASSERT_EQ(objMoveToPage(d.get(), b, 3), 1);  // the facing page's record
+  EXPECT_EQ(first->firstObject, nullptr);
+  EXPECT_EQ(second->firstObject, b);
+  EXPECT_EQ(objListOf(d.get(), b), second);
+  ASSERT_EQ(objMoveToPage(d.get(), b, 4), 1);
+  EXPECT_EQ(second->firstObject, nullptr);
+  EXPECT_EQ(first->firstObject, b);
+  EXPECT_EQ(b->page, 4);
 }
 
 TEST_F(PageRecords, PagesWithoutAFormatHaveNone) {
