@@ -23,6 +23,14 @@ int32_t docReadBytesQuiet(GXFILE stream, void* buffer, uint32_t n) {
   return gxRead(buffer, 1, n, stream) == static_cast<int32_t>(n) ? 1 : 0;
 }
 
+int64_t docBytesLeft(GXFILE stream) {
+  const int64_t pos = gxTell64(stream);
+  if (pos < 0 || gxSeek(stream, 0, SEEK_END) != 0) return -1;
+  const int64_t end = gxTell64(stream);
+  if (gxSeek(stream, pos, SEEK_SET) != 0 || end < pos) return -1;
+  return end - pos;
+}
+
 int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n) {
   if (docReadBytesQuiet(stream, buffer, n)) return 1;
   // The library has no focus window to ask for; the box has no owner.

@@ -36,19 +36,11 @@ void ErrorBox(uint32_t id) { winErrorBox(0, id); }
 int32_t ReadBytes(GXFILE stream, void* buffer, uint32_t n) { return docReadBytes(stream, buffer, n); }
 int32_t WriteBytes(GXFILE stream, const void* buffer, uint32_t n) { return docWriteBytes(stream, buffer, n); }
 
-// Bytes between the stream's position and its end; a stream that cannot
-// tell reports no limit (its reads still fail at the end).
-int64_t BytesLeft(GXFILE stream) {
-  const int64_t pos = gxTell64(stream);
-  if (pos < 0 || gxSeek(stream, 0, 2) != 0) return INT64_MAX;
-  const int64_t end = gxTell64(stream);
-  if (gxSeek(stream, pos, 0) != 0 || end < pos) return INT64_MAX;
-  return end - pos;
-}
-
-// Refuses a count whose records cannot be in the rest of the stream.
+// Refuses a count whose records cannot be in the rest of the stream. A
+// stream that cannot tell sets no limit (its reads still fail at the end).
 bool Fits(GXFILE stream, int64_t bytes) {
-  if (bytes <= BytesLeft(stream)) return true;
+  const int64_t left = docBytesLeft(stream);
+  if (left < 0 || bytes <= left) return true;
   ErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }

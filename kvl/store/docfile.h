@@ -84,6 +84,10 @@ enum DOCSECTION : uint16_t {
 int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n);
 // The same without a message.
 int32_t docReadBytesQuiet(GXFILE stream, void* buffer, uint32_t n);
+// Bytes between the stream's position and its end, the position kept; -1
+// when the stream cannot tell. Counts read from a file are checked
+// against it before anything is allocated for them.
+int64_t docBytesLeft(GXFILE stream);
 // Writes n bytes; a failed write shows message 2001 and gives 0.
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
 

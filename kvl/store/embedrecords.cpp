@@ -19,16 +19,6 @@ namespace {
 // Units of an entry's name, terminator included.
 constexpr uint32_t kNameUnits = sizeof(EMBEDDEDSTOCKSTR::source) / sizeof(GXCHAR);
 
-// Bytes from the position to the end of the stream; -1 when the stream
-// cannot tell.
-int64_t BytesLeft(GXFILE s) {
-  const int64_t pos = gxTell64(s);
-  if (pos < 0 || gxSeek(s, 0, SEEK_END) != 0) return -1;
-  const int64_t end = gxTell64(s);
-  if (gxSeek(s, pos, SEEK_SET) != 0 || end < pos) return -1;
-  return end - pos;
-}
-
 // A damaged section: the same message as a short read.
 int32_t Refuse() {
   winErrorBox(0, DOC_MSG_READ_ERROR);
@@ -55,7 +45,7 @@ int32_t ReadEntry(GXFILE s, EMBEDDEDSTOCKSTR* e) {
   e->id = static_cast<int32_t>(id);
   e->custom = listed;
   // The data and at least the name's count must lie in the stream.
-  const int64_t left = BytesLeft(s);
+  const int64_t left = docBytesLeft(s);
   if (left < 0 || size > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(size) + 2 > left) return Refuse();
   gxMemBlockOpen(&e->block);
   if (size > 0) {
@@ -67,7 +57,7 @@ int32_t ReadEntry(GXFILE s, EMBEDDEDSTOCKSTR* e) {
   uint8_t countBytes[2];
   if (!docReadBytes(s, countBytes, 2)) return 0;
   const uint16_t n = gxle::Get16(countBytes);
-  if (n > kNameUnits || static_cast<int64_t>(2u * n) > BytesLeft(s)) return Refuse();
+  if (n > kNameUnits || static_cast<int64_t>(2u * n) > docBytesLeft(s)) return Refuse();
   uint8_t raw[2 * kNameUnits];
   if (!docReadBytes(s, raw, 2u * n)) return 0;
   for (uint16_t i = 0; i < n; ++i) e->source[i] = gxle::Get16(raw + 2 * i);
@@ -113,7 +103,7 @@ int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
   const uint16_t count = gxle::Get16(countBytes);
   if (count == 0) return 1;
   // Every stock takes at least its fixed fields and a name count.
-  const int64_t left = BytesLeft(stream);
+  const int64_t left = docBytesLeft(stream);
   if (left < 0 || static_cast<int64_t>(count) * (DOC_EMBEDDED_HEAD_SIZE + 2) > left) return Refuse();
   // The array comes from the same pool as the arrays the stock code grows
   // and frees, so either side may later resize or free it.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "canvas/objects.h"
 #include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/strings.h"
@@ -825,6 +826,17 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path
   return true;
 }
 
+// Drops pages read before a refused record. Nothing else holds their
+// objects yet, so the objects (and what they own outside the pool, such as
+// an OLE object's bytes) go with them.
+void FreeReadPages(DOCUMENTSTR* d, PAGESTR* pages, int32_t count) {
+  for (int32_t i = 0; pages && i < count; ++i) {
+    objFreeChain(d, pages[i].firstObject);
+    pages[i].firstObject = nullptr;
+  }
+  txtFreePageArray(d, pages, count);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -862,7 +874,7 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
   PAGEFMTSTR* formats = NewArray<PAGEFMTSTR>(d, count);
   if (count > 0 && !formats) return 0;
   auto fail = [&](int32_t filled) {
-    for (int32_t i = 0; i < filled; ++i) txtFreePageArray(d, formats[i].masterPages, formats[i].masterCount);
+    for (int32_t i = 0; i < filled; ++i) FreeReadPages(d, formats[i].masterPages, formats[i].masterCount);
     FreeOnFailure(formats);
     return 0;
   };
@@ -921,7 +933,7 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
   if (count > 0 && !pages) return 0;
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadPage(d, &pages[i], stream, path)) {
-      txtFreePageArray(d, pages, count);
+      FreeReadPages(d, pages, count);
       return 0;
     }
   }

@@ -368,7 +368,9 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
     gxSeek(stream, here, SEEK_SET);
     if (here < 0 || here + length > size) return fail(true);
   } else if (length > 261) {
-    if (!docObjSkip(stream, static_cast<uint32_t>(document->bodyEncoding == 1 ? length * 2 : length)))
+    // Counted unsigned: twice the largest length still fits 32 bits.
+    const uint32_t units = static_cast<uint32_t>(length);
+    if (!docObjSkip(stream, document->bodyEncoding == 1 ? units * 2u : units))
       return fail(false);
   } else if (length > 0) {
     char16_t name[262];

@@ -13,6 +13,7 @@
 #include "data/counters.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
+#include "store/docfile.h"
 #include "store/fmtcopy.h"
 #include "store/objrecords.h"
 #include "store/pageobjects.h"
@@ -37,7 +38,7 @@ int32_t Refuse() {
   return 0;
 }
 
-// Bytes from the position to the end of the stream (0 when unknown).
+// The size of the stream (0 when unknown); the position is kept.
 uint64_t StreamSize(GXFILE s) {
   const int64_t pos = gxTell64(s);
   if (pos < 0 || gxSeek(s, 0, SEEK_END) != 0) return 0;
@@ -45,10 +46,10 @@ uint64_t StreamSize(GXFILE s) {
   gxSeek(s, pos, SEEK_SET);
   return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
+// Bytes from the position to the end (0 when unknown).
 uint64_t StreamLeft(GXFILE s) {
-  const int64_t pos = gxTell64(s);
-  const uint64_t size = StreamSize(s);
-  return (pos < 0 || static_cast<uint64_t>(pos) > size) ? 0 : size - static_cast<uint64_t>(pos);
+  const int64_t left = docBytesLeft(s);
+  return left < 0 ? 0 : static_cast<uint64_t>(left);
 }
 
 struct Version {

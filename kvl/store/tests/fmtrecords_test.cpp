@@ -5,8 +5,11 @@
 
 #include <functional>
 
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
 #include "canvas/pages.h"
 #include "canvas/sectionfmt.h"
+#include "gxwin/ole.h"
 #include "store/tests/fmttest.h"
 
 using namespace fmttest;
@@ -763,6 +766,49 @@ TEST_F(FormatRecords, PagesWithDamagedObjectsAreRefused) {
   EXPECT_EQ(ReadFrom(doc, readPages, 1, bytes), 0);
   EXPECT_EQ(doc->pages, nullptr);
   EXPECT_EQ(doc->pageCount, 0);
+}
+
+// A page or master page whose guides are cut after its objects were read:
+// the record is refused and the objects read so far are freed with their
+// pages, an OLE object's bytes included (the leak checker sees the rest).
+TEST_F(FormatRecords, ObjectsOfARefusedPageAreFreedWithIt) {
+  Doc doc;
+  auto* ole = static_cast<OLEOBJSTR*>(objAllocate(doc.get(), OBJ_OLE));
+  const uint8_t data[] = {1, 2, 3, 4, 5};
+  ole->oleObject = gxOleObjCreate(data, sizeof data);
+  PAGEFMTSTR& f = Add(doc, doc->pageFormats);
+  f.masterPages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], sizeof(PAGESTR)));
+  f.masterCount = 1;
+  f.masterPages[0].firstObject = ole;
+  f.masterPages[0].horizontalGuides = Guides(doc, {300});
+  doc->pages = f.masterPages;
+  doc->pageCount = 1;
+  struct Case {
+    const char* name;
+    std::function<int32_t(DOCUMENTSTR*, int32_t, GXFILE)> read;
+    Bytes bytes;
+  } cases[] = {
+      {"pages", [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); },
+       Written(doc, docWritePageRecord)},
+      {"page formats", [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormatRecord(d, n, s, u""); },
+       Written(doc, docWritePageFormatRecord)},
+  };
+  doc->pages = nullptr;
+  doc->pageCount = 0;
+  objFree(doc.get(), ole);
+  f.masterPages[0].firstObject = nullptr;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.bytes.size(), 2u);
+    c.bytes.pop_back();
+    Doc back;
+    gxScriptClear();
+    gxScriptAdd("box 2093 -> 1");
+    EXPECT_EQ(ReadFrom(back, c.read, 1, c.bytes), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(back->pages, nullptr);
+    EXPECT_EQ(back->pageFormats.count, 0);
+  }
 }
 
 // Every reader, in every body form, over damaged bytes: a cut anywhere is

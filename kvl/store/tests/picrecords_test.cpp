@@ -229,6 +229,39 @@ TEST_F(PicRecords, RecordsCutAnywhereAreRefused) {
   objFree(&doc_, ole);
 }
 
+// A linked picture's name length comes from the file: one longer than a
+// name is skipped, and one beyond the stream is refused like a cut record,
+// however large (its byte count must not overflow).
+TEST_F(PicRecords, NameLengthsBeyondTheStreamAreRefused) {
+  // The length field: the one word that grows by one with a name one
+  // unit longer.
+  PICTURESTR* shortName = MakePicture(false, false);
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/pq.png", kPngBytes));
+  PICTURESTR* longName = MakePicture(false, false);
+  gxSetPictureName(longName->picture, U(dir_ + "/pq.png").c_str(), 0, 0, 0);
+  const std::string a = Write(shortName), b = Write(longName);
+  auto word = [](const std::string& s, size_t i) { return gxle::Get32(reinterpret_cast<const uint8_t*>(s.data() + i)); };
+  size_t at = 0;
+  while (at + 4 <= a.size() && word(b, at) != word(a, at) + 1) ++at;
+  ASSERT_LT(at + 4, a.size());
+  ASSERT_EQ(a.size() - 2 * word(a, at), b.size() - 2 * word(b, at));  // the name ends the record
+  struct Case {
+    uint32_t length;
+    uint16_t encoding;
+  } cases[] = {{300, 1}, {0x40000000, 1}, {0x7FFFFFFF, 1}, {0x7FFFFFFF, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " encoding " << c.encoding);
+    doc_.bodyEncoding = c.encoding;
+    std::string bytes = a;
+    gxle::Put32(reinterpret_cast<uint8_t*>(bytes.data() + at), c.length);
+    EXPECT_EQ(Read(bytes, "2093"), nullptr);
+    EXPECT_EQ(doc_.pictures, nullptr);
+  }
+  doc_.bodyEncoding = 1;
+  objFree(&doc_, shortName);
+  objFree(&doc_, longName);
+}
+
 // A document whose page holds an embedded and a linked picture goes
 // through the body into a file and back; written again it gives the same
 // file, and after that save its embedded picture is read from the new file
