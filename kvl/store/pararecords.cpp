@@ -30,6 +30,15 @@ void ErrorBox(uint32_t id) {
 }
 
 int32_t ReadBytes(GXFILE s, void* buffer, uint32_t n) { return docReadBytes(s, buffer, n); }
+
+// Registers an object read or copied for a text element; an object that
+// cannot be registered (the table cannot grow) is freed, not left behind.
+uint32_t RegisterOrFree(DOCUMENTSTR* doc, OBJECTSTR* object) {
+  if (!object) return 0;
+  const uint32_t h = txtRegisterObject(doc, object);
+  if (!h) objFree(doc, object);
+  return h;
+}
 int32_t WriteBytes(GXFILE s, const void* buffer, uint32_t n) { return docWriteBytes(s, buffer, n); }
 
 // A damaged record: the same message as a short read.
@@ -130,7 +139,7 @@ int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   GXCHAR* t = p->text;
   if (p->flags & PF_TABLE) {
     OBJECTSTR* table = docReadPageObject(doc, nullptr, s, path);
-    const uint32_t h = table ? txtRegisterObject(doc, table) : 0;
+    const uint32_t h = RegisterOrFree(doc, table);
     if (!h) return 0;
     for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
       if (t[i] == TC_OBJECT) txtSetElementHandle(t + i, h);
@@ -140,7 +149,7 @@ int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
     if (t[i] != TC_OBJECT) continue;
     OBJECTSTR* o = docReadPageObject(doc, nullptr, s, path);
-    const uint32_t h = o ? txtRegisterObject(doc, o) : 0;
+    const uint32_t h = RegisterOrFree(doc, o);
     if (!h) return 0;
     txtSetElementHandle(t + i, h);
   }
@@ -821,7 +830,7 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
   // The object records follow the text in the stream, in text order.
   for (uint32_t at : objectAt) {
     OBJECTSTR* o = docReadPageObject(doc, nullptr, stream, path);
-    const uint32_t h = o ? txtRegisterObject(doc, o) : 0;
+    const uint32_t h = RegisterOrFree(doc, o);
     if (!h) return 0;
     txtSetElementHandle(out.u.data() + at, h);
   }
@@ -913,7 +922,7 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
       if (src->text[i] == TC_OBJECT) table = txtElementObject(source, src->text + i);
     }
     OBJECTSTR* copy = table ? docCopyAnchoredTable(target, source, table) : nullptr;
-    const uint32_t h = copy ? txtRegisterObject(target, copy) : 0;
+    const uint32_t h = RegisterOrFree(target, copy);
     if (!h) return fail();
     for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
       if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, h);
@@ -931,7 +940,7 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
         if (e[0] == TC_OBJECT) {
           OBJECTSTR* o = txtElementObject(source, src->text + i);
           OBJECTSTR* c = (!failed && o) ? txtCloneObject(target, source, o, 1) : nullptr;
-          const uint32_t h = c ? txtRegisterObject(target, c) : 0;
+          const uint32_t h = RegisterOrFree(target, c);
           if (o && !h) failed = true;  // the remaining elements get no object
           txtSetElementHandle(e, h);
         } else if (e[0] == TC_FIELD && p->length - i > 2 && e[2] == 3 && e[1] >= 32) {
