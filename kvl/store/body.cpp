@@ -19,6 +19,7 @@
 #include "store/datarecords.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
+#include "store/objrecords.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "store/frameattrs.h"

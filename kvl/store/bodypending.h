@@ -1,6 +1,6 @@
 // Services the body calls whose owners have not landed yet: the
-// document's OLE container and the save state of its pictures. Each is
-// defined in bodypending.cpp with the least behaviour (failure or nothing).
+// document's OLE container. Defined in bodypending.cpp with the least
+// behaviour (failure).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,5 @@
 
 struct DOCUMENTSTR;
 
-// The document's OLE container (null when none could be made) and the save
-// state of its pictures.
+// The document's OLE container (null when none could be made).
 void* objCreateOleDocument(DOCUMENTSTR* document);
-void docClearPictureSaveState(DOCUMENTSTR* document);
