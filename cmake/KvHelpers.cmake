@@ -13,8 +13,9 @@ endfunction()
 # kv_add_tests(<deliverable> <source files...> [LIBS <libs...>])
 # One GoogleTest executable per deliverable (or per test group of a
 # deliverable); each test case becomes a CTest test labelled with the
-# deliverable. The shared test main runs every test process with HOME,
-# XDG_* and TMPDIR inside a fresh temporary folder.
+# deliverable, or with the label given after LABEL. The shared test main
+# runs every test process with HOME, XDG_* and TMPDIR inside a fresh
+# temporary folder.
 function(kv_add_tests name)
   if(NOT KV_BUILD_TESTS)
     return()

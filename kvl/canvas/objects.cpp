@@ -8,8 +8,8 @@
 #include "gxmemman/pool.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
-#include "windows/docrec.h"
-#include "windows/docwin.h"
+#include "doc/services.h"
+#include "doc/view.h"
 
 namespace {
 
@@ -355,7 +355,7 @@ int32_t objEnterText(VIEWSTR* view, OBJECTSTR* object, int32_t position) {
 }
 
 OBJECTSTR* viewPageFirstObject(VIEWSTR* view) {
-  PAGESTR* record = view ? objPageRecord(view->document, view->currentList) : nullptr;
+  PAGESTR* record = view ? objPageRecord(view->document, view->currentPage) : nullptr;
   return record ? record->firstObject : nullptr;
 }
 

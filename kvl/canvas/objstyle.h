@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 // Changes every paragraph format whose style is `style` to follow the
 // style's new paragraph format.

@@ -8,7 +8,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 uint32_t objRecordSize(uint8_t type) {
   switch (type) {

@@ -1,7 +1,7 @@
 // Section formats: table operations and the default entry.
 #include "canvas/sectionfmt.h"
 
-#include "store/fmttablesint.h"
+#include "doc/doctable.h"
 
 void rulerDefaultSectionFmt(SECTIONFMTSTR* format) {
   if (!format) return;

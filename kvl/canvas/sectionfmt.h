@@ -5,33 +5,8 @@
 
 #include <cstdint>
 
-#include "store/fmttables.h"
-
-// Flag bits.
-enum : uint16_t {
-  SECT_RESTART = 0x0001,       // outline numbering starts again
-  SECT_RESTART_MIXED = 0x0002,
-  SECT_NEWPAGE = 0x0004,       // starts on a new page
-  SECT_NEWPAGE_MIXED = 0x0008,
-  SECT_BALANCED = 0x0010,      // balanced columns ("Auto" height)
-  SECT_HEIGHT_MIXED = 0x0020,
-  SECT_MIRRORED = 0x0040,      // mirrored alignment, two columns only
-  SECT_SECOND_RIGHT = 0x0100,  // with SECT_MIRRORED: column 1 right-aligned
-  SECT_FREE = 0x8000,
-};
-
-enum : int16_t { SECT_PAGE_HEIGHT = 0x7FFF };
-
-struct SECTIONFMTSTR {
-  uint16_t flags;
-  uint16_t number;   // running number of the section in its story
-  int16_t columns;   // 0x8000 mixed
-  int16_t gap;       // design units; 0x8000 mixed
-  int16_t height;    // 0x7FFF page height; 0x8000 mixed or not yet known
-  uint16_t word;
-  int16_t setTop;    // top of the current column set
-  BORDERLINESTR separator;
-};
+#include "doc/document.h"
+#include "doc/fmttables.h"
 
 // The entry of a new document: flags 0x10, number 1, one column, gap 300,
 // height 10800, separator of kind none with widths 17, 33, 50.

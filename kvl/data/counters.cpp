@@ -5,7 +5,7 @@
 
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 void mrgInitCounter(COUNTERSTR* counter, GXCSTR name) {
   std::memset(counter, 0, sizeof *counter);

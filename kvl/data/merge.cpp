@@ -5,7 +5,7 @@
 
 #include "data/odbc.h"
 #include "gxmemman/strings.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 int32_t mrgSourceTextLength(GXCSTR text) {
   if (!text) return 0;

@@ -5,6 +5,7 @@
 
 #include "appentry.h"
 #include "stocks/stocks.h"
+#include "windows/winerror.h"
 
 namespace {
 const char16_t kSettingsKey[] = u"BCPlumerix";
@@ -42,10 +43,12 @@ int32_t appAskRememberedClose(HWND /*window*/) { return 0; }
 int32_t appAlwaysAgree() { return 1; }
 
 // Application initialisation: of the subsystems it starts only the stock
-// files exist yet. They are scanned where the catalogues are built (the
-// catalogues come later); without any stock file the scan shows "DBX Error"
-// and ends the program.
+// files exist yet. The document store's messages are routed to the document
+// windows first. The stock files are scanned where the catalogues are built
+// (the catalogues come later); without any stock file the scan shows "DBX
+// Error" and ends the program.
 int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/, char16_t** /*items*/) {
+  winInstallStoreUi();
   stkScanStockFiles();
   return 1;
 }

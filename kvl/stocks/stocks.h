@@ -15,7 +15,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
-#include "stocks/layoutset.h"
+#include "doc/layoutset.h"
 #include "win32/wintypes.h"
 
 // ---------------------------------------------------------------------------
@@ -406,8 +406,8 @@ int32_t stkFormatPathRef(GXCHAR* buffer, int32_t length, const GXCHAR* path);
 int32_t stkFormatEmbeddedRef(GXCHAR* buffer, int32_t length, int32_t id, int32_t n);
 int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length);
 
-// Document store: one-stock files (docProbeStockFile).
-#include "store/docprobe.h"
+// One-stock files (docProbeStockFile, a service of the document store).
+#include "doc/services.h"
 
 // ---------------------------------------------------------------------------
 // Embedded stocks.

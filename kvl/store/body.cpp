@@ -12,8 +12,8 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
-#include "stocks/layoutset.h"
-#include "dialogs/doccolors.h"
+#include "doc/layoutset.h"
+#include "store/doccolors.h"
 #include "store/bodypending.h"
 #include "store/container.h"
 #include "store/datarecords.h"
@@ -23,8 +23,8 @@
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "store/frameattrs.h"
-#include "windows/docwin.h"
-#include "windows/winerror.h"
+#include "doc/document.h"
+#include "store/docui.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ int32_t WriteGrid(DOCUMENTSTR* d, GXFILE s) {
   w.i32(d->gridStepX);
   w.i32(d->gridStepY);
   w.u8(static_cast<uint8_t>(d->gridSnap));
-  w.u8(static_cast<uint8_t>(d->gridFlags));
+  w.u8(static_cast<uint8_t>(d->viewFlags));
   w.u8(d->gridDistance);
   w.u8(0);
   return docWriteBytes(s, b, 12) ? 12 : 0;
@@ -145,7 +145,7 @@ int32_t ReadGrid(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR) {
   d->gridStepX = static_cast<int32_t>(gxle::Get32(b));
   d->gridStepY = static_cast<int32_t>(gxle::Get32(b + 4));
   d->gridSnap = b[8];
-  d->gridFlags = b[9];
+  d->viewFlags = b[9];
   d->gridDistance = b[10];
   return 1;
 }
@@ -207,19 +207,19 @@ bool EnsureFrameDefaults(DOCUMENTSTR* d, FrameDefaults* f) {
 // The start both forms of the record share: the four leading values, the
 // four side lines and the side word.
 void PutFrameHead(gxle::Writer& w, const DOCUMENTSTR* d, const FrameDefaults& f) {
-  w.i32(d->frameDefaultsA[0]);
-  w.i32(d->frameDefaultsA[1]);
-  w.i32(d->frameDefaultsB[0]);
-  w.i32(d->frameDefaultsB[1]);
+  w.i32(d->frameMargins[0]);
+  w.i32(d->frameMargins[1]);
+  w.i32(d->frameInsets[0]);
+  w.i32(d->frameInsets[1]);
   for (const BORDERLINESTR* l : f.lines) docPutLine(w, *l);
   w.u16(d->frameSideWord);
 }
 
 void GetFrameHead(gxle::Reader& r, DOCUMENTSTR* d, const FrameDefaults& f) {
-  r.i32(&d->frameDefaultsA[0]);
-  r.i32(&d->frameDefaultsA[1]);
-  r.i32(&d->frameDefaultsB[0]);
-  r.i32(&d->frameDefaultsB[1]);
+  r.i32(&d->frameMargins[0]);
+  r.i32(&d->frameMargins[1]);
+  r.i32(&d->frameInsets[0]);
+  r.i32(&d->frameInsets[1]);
   for (BORDERLINESTR* l : f.lines) docGetLine(r, l);
   r.u16(&d->frameSideWord);
 }
@@ -255,7 +255,7 @@ int32_t WriteFrameDefaults(DOCUMENTSTR* d, GXFILE s) {
 int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
   FrameDefaults f;
   if (!EnsureFrameDefaults(d, &f)) {
-    winErrorBox(0, DOC_MSG_OUT_OF_MEMORY);
+    docErrorBox(DOC_MSG_OUT_OF_MEMORY);
     return 0;
   }
   const int32_t major = g_bodyMajor, minor = g_bodyMinor;
@@ -354,18 +354,18 @@ int32_t ReadDocValue(DOCUMENTSTR* d, GXFILE, const DOCDIRENTRYSTR* e, GXCSTR) {
 
 int32_t WriteFieldTime(DOCUMENTSTR* d, GXFILE s) {
   uint8_t b[8];
-  gxle::Put32(b, d->fieldTime.dwLowDateTime);
-  gxle::Put32(b + 4, d->fieldTime.dwHighDateTime);
+  gxle::Put32(b, d->lastExportTime.dwLowDateTime);
+  gxle::Put32(b + 4, d->lastExportTime.dwHighDateTime);
   return docWriteBytes(s, b, 8) ? 8 : 0;
 }
 
 int32_t ReadFieldTime(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
   uint8_t b[8];
-  gxle::Put32(b, d->fieldTime.dwLowDateTime);
-  gxle::Put32(b + 4, d->fieldTime.dwHighDateTime);
+  gxle::Put32(b, d->lastExportTime.dwLowDateTime);
+  gxle::Put32(b + 4, d->lastExportTime.dwHighDateTime);
   if (!docReadBytes(s, b, e->length < 8 ? e->length : 8)) return 0;
-  d->fieldTime.dwLowDateTime = gxle::Get32(b);
-  d->fieldTime.dwHighDateTime = gxle::Get32(b + 4);
+  d->lastExportTime.dwLowDateTime = gxle::Get32(b);
+  d->lastExportTime.dwHighDateTime = gxle::Get32(b + 4);
   return 1;
 }
 
@@ -399,7 +399,7 @@ int32_t ReadMainText(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR pat
     // A document read from scratch gets its main store here.
     d->mainText = static_cast<TEXTSTORESTR*>(vpAlloc(DocPool(d), sizeof(TEXTSTORESTR)));
     if (!d->mainText) {
-      winErrorBox(0, DOC_MSG_OUT_OF_MEMORY);
+      docErrorBox(DOC_MSG_OUT_OF_MEMORY);
       return 0;
     }
     std::memset(d->mainText, 0, sizeof(TEXTSTORESTR));
@@ -482,7 +482,7 @@ struct BodyWriter {
   bool WriteOptional(uint16_t type) { return Write(type, nextOptional--); }
 };
 
-bool HasFieldTime(const DOCUMENTSTR* d) { return d->fieldTime.dwLowDateTime || d->fieldTime.dwHighDateTime; }
+bool HasFieldTime(const DOCUMENTSTR* d) { return d->lastExportTime.dwLowDateTime || d->lastExportTime.dwHighDateTime; }
 bool HasMergeSource(const DOCUMENTSTR* d) { return d->mergeSourceName && d->mergeSourceName[0]; }
 
 int32_t WriteBodyRecords(BodyWriter& bw) {
@@ -625,7 +625,7 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
     if (n) {
       dir = static_cast<DOCDIRENTRYSTR*>(vpAlloc(DocPool(d), n * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR))));
       if (!dir) {
-        winErrorBox(0, DOC_MSG_OUT_OF_MEMORY);
+        docErrorBox(DOC_MSG_OUT_OF_MEMORY);
         break;
       }
     }
@@ -649,7 +649,7 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
       if (!r) return true;  // types without a reader are skipped
       if (e.type != DOCREC_LAYOUTSETFLAGS && e.type != DOCREC_DOCVALUE &&
           gxSeek(s, static_cast<int64_t>(e.offset), SEEK_SET) != 0) {
-        winErrorBox(0, DOC_MSG_READ_ERROR);
+        docErrorBox(DOC_MSG_READ_ERROR);
         return false;
       }
       return r(d, s, &e, path) != 0;

@@ -6,7 +6,7 @@
 
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
-#include "windows/winerror.h"
+#include "store/docui.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ int64_t docBytesLeft(GXFILE stream) {
 int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n) {
   if (docReadBytesQuiet(stream, buffer, n)) return 1;
   // The library has no focus window to ask for; the box has no owner.
-  winErrorBox(0, DOC_MSG_READ_ERROR);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return 0;
 }
 
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n) {
   if (n == 0) return 1;
   if (stream && buffer && gxWrite(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;
-  winErrorBox(0, DOC_MSG_WRITE_ERROR);
+  docErrorBox(DOC_MSG_WRITE_ERROR);
   return 0;
 }
 
@@ -81,7 +81,7 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
 
   uint8_t ver[DOC_VERSION_SIZE] = {};
   if (gxSeek(stream, versionOffset, SEEK_SET) != 0) {
-    winErrorBox(0, DOC_MSG_READ_ERROR);
+    docErrorBox(DOC_MSG_READ_ERROR);
     return 0;
   }
   if (!docReadBytes(stream, ver, DOC_VERSION_SIZE_OLD)) return 0;
@@ -97,7 +97,7 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
 
   // Newer than the program: the stored minor decides, so 8.0 is refused.
   if (vh.major > DOC_CURRENT_MAJOR || (vh.major == DOC_CURRENT_MAJOR && vh.minor < DOC_CURRENT_MINOR)) {
-    if (!quiet) winErrorBox(0, DOC_MSG_NEWER_VERSION);
+    if (!quiet) docErrorBox(DOC_MSG_NEWER_VERSION);
     return 0;
   }
 
@@ -108,7 +108,7 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
   }
   docSetLoadedVersion(vh.major, vh.minor);
   if (docLoadedVersionTest(DOC_OLDEST_MAJOR, DOC_OLDEST_MINOR, 0)) {
-    if (!quiet) winErrorBox(0, DOC_MSG_OLD_FORMAT);
+    if (!quiet) docErrorBox(DOC_MSG_OLD_FORMAT);
     vmFree(dir);
     return 0;
   }

@@ -16,8 +16,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
-#include "windows/winerror.h"
-#include "windows/docwin.h"
+#include "store/docui.h"
+#include "doc/document.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr char16_t kAudioMarker[] = u"BCDAudioPlayList";
 constexpr char16_t kDataMarker[] = u"BCDDataPlayList";
 constexpr uint16_t kCurrentPlaylistForm = 0xFFFF;
 
-void ErrorBox(uint32_t id) { winErrorBox(0, id); }
+void ErrorBox(uint32_t id) { docErrorBox(id); }
 
 int32_t ReadBytes(GXFILE stream, void* buffer, uint32_t n) { return docReadBytes(stream, buffer, n); }
 int32_t WriteBytes(GXFILE stream, const void* buffer, uint32_t n) { return docWriteBytes(stream, buffer, n); }

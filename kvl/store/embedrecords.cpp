@@ -12,7 +12,7 @@
 #include "gxmemman/strings.h"
 #include "stocks/stocks.h"
 #include "store/container.h"
-#include "windows/winerror.h"
+#include "store/docui.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr uint32_t kNameUnits = sizeof(EMBEDDEDSTOCKSTR::source) / sizeof(GXCHAR
 
 // A damaged section: the same message as a short read.
 int32_t Refuse() {
-  winErrorBox(0, DOC_MSG_READ_ERROR);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return 0;
 }
 

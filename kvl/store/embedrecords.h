@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gxmemman/stream.h"
-#include "stocks/layoutset.h"
+#include "doc/layoutset.h"
 
 // Bytes of one stock's fixed fields before its data.
 inline constexpr uint32_t DOC_EMBEDDED_HEAD_SIZE = 20;

@@ -2,8 +2,8 @@
 // summary resolution.
 #include "store/fmtcopy.h"
 
-#include "dialogs/charstyles.h"
-#include "dialogs/tablists.h"
+#include "store/charstyles.h"
+#include "store/tablists.h"
 
 namespace {
 

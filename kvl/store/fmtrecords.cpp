@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "canvas/objects.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxwin.h"
+#include "store/docfile.h"
+#include "store/docui.h"
 #include "store/pageobjects.h"
 
 namespace {
@@ -34,7 +36,7 @@ constexpr int32_t kMaxEntries = 0x7FFF;
 bool TableCountOk(int32_t count) {
   if (count < 0) return false;
   if (count <= kMaxEntries) return true;
-  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(2093), GXMAKEINTRESOURCE(2257), MB_OK, 0);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }
 

@@ -17,35 +17,13 @@
 #include <cstdint>
 
 #include "gxmemman/stream.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
 #include "store/fmttables.h"
-#include "windows/docwin.h"
+#include "text/charfmt.h"
+#include "text/colorremap.h"
 
 struct GXCOLORTAB;
-
-// A character format (18 bytes on disk). Byte 17 = 255 marks a free slot.
-struct CHARFMTSTR {
-  int16_t style;
-  int16_t font;
-  int16_t size;
-  int16_t value;
-  uint16_t attributes;
-  uint8_t mixed;
-  uint8_t smallCaps;
-  uint8_t color;
-  uint8_t spacing;   // 50 normal
-  uint8_t pitch;     // 50 normal
-  uint8_t superSize;
-  int8_t offset;     // baseline offset in percent
-  uint8_t freeMark;  // 255 free; else a screen-font cache hint
-};
-
-// A font entry (62 bytes on disk): face name, flag byte (bit 7 free slot),
-// kind byte.
-struct DOCFONTSTR {
-  char16_t face[30];
-  uint8_t flags;
-  uint8_t kind;
-};
 
 // Entry sizes of the current forms.
 inline constexpr uint32_t FMT_FONT_SIZE = 62;
@@ -113,19 +91,3 @@ int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
 // n + 1 words of the document's pool: n, then n values read from the
 // stream; null on failure.
 uint16_t* docReadWordList(DOCUMENTSTR* document, int32_t n, GXFILE stream);
-
-// Text engine services used by the records and the style tables.
-int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_t hint);
-int32_t txtCharFormatsEqual(const CHARFMTSTR* a, const CHARFMTSTR* b);
-void txtFreeFontCache(DOCUMENTSTR* document);
-// The installed fonts (62-byte entries) and their count; null while unknown.
-const DOCFONTSTR* txtInstalledFonts(int32_t* count);
-int32_t txtAddFont(DOCUMENTSTR* document, const DOCFONTSTR* font);
-// Colour bytes of one document's table mapped into another's (254 and 255
-// stay): 1, or 0 when a colour cannot be added.
-int32_t txtRemapColorIndexes(DOCUMENTSTR* source, DOCUMENTSTR* target, uint8_t* bytes, int32_t n);
-int32_t txtRemapLineColors(DOCUMENTSTR* source, DOCUMENTSTR* target, BORDERLINESTR* lines, int32_t n);
-int32_t txtRemapBoxLineColors(DOCUMENTSTR* source, DOCUMENTSTR* target, BORDERLINESTR* lines);
-int32_t txtRemapShadeColors(DOCUMENTSTR* source, DOCUMENTSTR* target, SHADESTR* shades, int32_t n);
-// Frees each page's objects and guide lists, then the array.
-void txtFreePageArray(DOCUMENTSTR* document, PAGESTR* pages, int32_t count);

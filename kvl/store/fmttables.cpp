@@ -11,24 +11,13 @@
 #include <cstring>
 
 #include "canvas/sectionfmt.h"
-#include "dialogs/charstyles.h"
+#include "store/charstyles.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxwin.h"
 #include "store/fmtrecords.h"
 #include "canvas/objstyle.h"
 #include "store/fmttablesint.h"
-
-// ---------------------------------------------------------------------------
-// New lines and shades.
-
-void winInitLineSpecs(BORDERLINESTR* lines, int32_t n) {
-  for (int32_t i = 0; lines && i < n; ++i) lines[i] = BORDERLINESTR{0, 0, {17, 33, 50}};
-}
-
-void winInitShadeSpec(SHADESTR* shade) {
-  if (shade) *shade = SHADESTR{0, 0, 100, 100, 0, 7};
-}
 
 namespace {
 

@@ -4,15 +4,7 @@
 
 #include <cstdint>
 
-#include "store/fmttables.h"
-
-struct FRAMEATTRSTR {
-  uint16_t flags;
-  SHADESTR shade1;
-  SHADESTR shade2;
-  uint16_t values[4];
-  uint16_t trailing[2];  // not in the packed form
-};
+#include "doc/fmttables.h"
 
 inline constexpr uint32_t DOC_FRAMEATTR_PACKED_SIZE = 22;
 

@@ -11,8 +11,9 @@
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
 #include "store/fmtrecords.h"
+#include "store/docui.h"
 #include "store/objrecordsint.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace {
 constexpr uint32_t kOleBytes = 60;
@@ -247,7 +248,7 @@ int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, G
   }
   if (result == 0) return 1;
   if (document->missingPicturePrompt) return 1;
-  switch (dlgMissingPicture(0, document, pic)) {
+  switch (docAskMissingPicture(0, document, pic)) {
     case 0:
       return 0;
     case 2:

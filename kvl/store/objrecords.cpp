@@ -9,18 +9,16 @@
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
 #include "store/fmtrecords.h"
+#include "store/docui.h"
 #include "store/objrecordsint.h"
 #include "store/pageobjects.h"
 #include "store/pararecords.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 #include "gxwin/gxwin.h"
 
 namespace {
-
-// Title of the error boxes ("Error").
-constexpr uint32_t kErrorTitle = 2257;
 
 // Nesting of objects being read (groups, cells with text, inline objects).
 thread_local int32_t g_readDepth = 0;
@@ -45,7 +43,7 @@ void docObjVersion(const DOCUMENTSTR* document, int32_t* major, int32_t* minor) 
 }
 
 void docObjReadError(uint32_t id) {
-  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(kErrorTitle), 0x10, 0);
+  docErrorBox(id);
 }
 
 void docObjWriteError() { docObjReadError(OBJ_MSG_WRITE_ERROR); }

@@ -14,11 +14,12 @@
 #include "kvos/codepage.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
+#include "store/frameattrs.h"
 #include "store/objrecordsint.h"
 #include "store/pararecords.h"
 #include "text/framestore.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace {
 

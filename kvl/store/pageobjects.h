@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gxmemman/stream.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 // Writes the object records of a chain in chain order: 1, or 0 after a
 // failed write.

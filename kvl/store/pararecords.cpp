@@ -14,20 +14,19 @@
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/docfile.h"
+#include "store/docui.h"
 #include "store/fmtcopy.h"
 #include "store/objrecords.h"
 #include "store/pageobjects.h"
 #include "text/charfmt.h"
-#include "text/objtable.h"
-#include "windows/docwin.h"
+#include "canvas/objtable.h"
+#include "doc/document.h"
 
 namespace {
 
-enum : uint32_t { kMsgWriteError = 2001, kMsgReadError = 2093, kMsgErrorTitle = 2257 };
+enum : uint32_t { kMsgWriteError = DOC_MSG_WRITE_ERROR, kMsgReadError = DOC_MSG_READ_ERROR };
 
-void ErrorBox(uint32_t id) {
-  gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(kMsgErrorTitle), MB_OK, 0);
-}
+void ErrorBox(uint32_t id) { docErrorBox(id); }
 
 int32_t ReadBytes(GXFILE s, void* buffer, uint32_t n) { return docReadBytes(s, buffer, n); }
 

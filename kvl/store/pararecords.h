@@ -12,6 +12,8 @@
 
 #include "gxmemman/gxbase.h"
 #include "gxmemman/stream.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
 #include "text/textstore.h"
 
 struct DOCUMENTSTR;
@@ -19,18 +21,14 @@ struct DOCUMENTSTR;
 // ---------------------------------------------------------------------------
 // Paragraphs in memory
 
-// A new paragraph of n units (a zeroed text buffer of n + 1 units) with
-// room for m line records, from the document pool; change marks 0xB800.
-// Null, with nothing left over, on failure.
-PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t runs);
+// docNewParagraph, docFreeParagraph and docFreeParagraphChain are declared
+// with the model's services (doc/services.h).
+
 // Sets the text length (see the buffer rules in the source). 0 on failure,
 // the paragraph unchanged.
 int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 // Units the paragraph's text buffer holds (terminator included).
 uint32_t docParaCapacity(const PARAGRAPHSTR* paragraph);
-// Frees a paragraph with what it owns; frees a chain from first to its end.
-void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t flag);
-void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 int32_t docNextParagraph(const PARAGRAPHSTR* paragraph, PARAGRAPHSTR** out);
 int32_t docPrevParagraph(const PARAGRAPHSTR* paragraph, PARAGRAPHSTR** out);
 PARAGRAPHSTR* docLastParagraph(PARAGRAPHSTR* paragraph);

@@ -7,10 +7,9 @@
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
-#include "printing/measuring.h"
+#include "doc/services.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
-#include "windows/winfonts.h"
+#include "doc/document.h"
 
 namespace {
 

@@ -13,45 +13,12 @@
 
 #include "gxmemman/gxbase.h"
 #include "gxwin/gdi.h"
-#include "store/fmtrecords.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
 
 struct DOCUMENTSTR;
 struct PARAGRAPHSTR;
 struct TEXTPOSSTR;
-
-// CHARFMTSTR (the 18-byte character format, body record type 1) and
-// DOCFONTSTR (the 62-byte font entry, body record type 0; also the entry
-// of the installed font list) are declared with their body records.
-//
-// CHARFMTSTR fields: style, font, size (design units), value (kept and
-// compared, not used for fonts), attributes (CF_* bits; bits 13-15 never
-// set in the table), mixed (CFM_* marks of summaries), smallCaps
-// (percentage handed to the font; 0 none), color, spacing and pitch (50
-// normal), superSize (size of raised/lowered text in percent; 255 mixed),
-// offset (baseline offset in percent; 127 mixed), freeMark (255 free slot;
-// else a screen-font cache hint).
-enum : uint16_t {
-  CF_WEIGHT = 0x000F,
-  CF_UNDERLINE = 0x0030,
-  CF_DOUBLE = 0x0040,
-  CF_ITALIC = 0x0080,
-  CF_CAPS = 0x0200,
-  CF_STRIKE = 0x0800,
-  CF_TABLE_BITS = 0x1FFF,  // bits kept in the table
-};
-enum : uint8_t {
-  CFM_WEIGHT = 1,
-  CFM_UNDERLINE = 2,
-  CFM_ITALIC = 4,
-  CFM_STRIKE = 8,
-  CFM_CAPS = 16,
-  CFM_DOUBLE = 64,
-};
-enum : uint8_t { CHARFMT_FREE = 255, CHARFMT_MIXED_BYTE = 255 };
-enum : int8_t { CHARFMT_MIXED_OFFSET = 127 };
-
-enum : int { DOCFONT_FACE_UNITS = 30, DOCFONT_BYTES = 62 };
-enum : uint8_t { DOCFONT_FREE = 0x80, DOCFONT_KIND_BITS = 0x07 };
 
 // The document's two tables (entries and counts live in DOCUMENTSTR).
 CHARFMTSTR* txtCharFormats(const DOCUMENTSTR* document, int32_t* count);

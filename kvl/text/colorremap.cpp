@@ -1,9 +1,9 @@
 // Colour-index remapping of copied format records and the release of a
 // document's page array.
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
-#include "store/fmtrecords.h"
+#include "text/colorremap.h"
 
 // Objects stay in the document's pool until the canvas frees them by type.
 void txtFreePageArray(DOCUMENTSTR*, PAGESTR* pages, int32_t count) {

@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
-#include "store/fmttables.h"
-#include "store/pararecords.h"
+#include "doc/fmttables.h"
+#include "doc/services.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 void txtDefaultBorderSpec(BORDERSTR* spec) {
   *spec = BORDERSTR{};

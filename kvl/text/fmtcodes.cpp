@@ -1,9 +1,9 @@
 // Format-change codes: applying them to a running format and finding the
 // format in effect at a place in a paragraph.
-#include "store/fmttables.h"
+#include "doc/fmttables.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Text stores owned by objects.
 #include "text/framestore.h"
 
-#include "canvas/objtypes.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
-#include "store/pararecords.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 void txtFreeStore(TEXTSTORESTR* store) {
   if (!store) return;

@@ -1,11 +1,10 @@
 // Cell grids: allocation, row linking and release.
 #include "text/tablegrid.h"
 
-#include "canvas/objservices.h"
 #include "text/framestore.h"
-#include "canvas/objtypes.h"
+#include "doc/objtypes.h"
 #include "gxmemman/pool.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 TABLEGRIDSTR* txtAllocTableGrid(DOCUMENTSTR* document, int32_t rows, int32_t cells) {
   if (!document || rows < 0 || cells < 0) return nullptr;

@@ -2,7 +2,7 @@
 #include "text/textstore.h"
 
 #include "gxmemman/pool.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 uint32_t txtElementLength(const GXCHAR* text, uint32_t i, uint32_t length) {
   if (!text || i >= length) return 1;

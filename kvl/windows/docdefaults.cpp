@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "canvas/sectionfmt.h"
-#include "dialogs/charstyles.h"
-#include "dialogs/tablists.h"
+#include "store/charstyles.h"
+#include "store/tablists.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -126,16 +126,16 @@ bool InitTables(DOCUMENTSTR* d, const WINPAGEDEF* page) {
 
 // Step 14: the default text-frame attributes.
 bool InitFrameDefaults(DOCUMENTSTR* d, const WINPAGEDEF* page) {
-  std::memset(d->frameDefaultsA, 0, sizeof d->frameDefaultsA);
-  std::memset(d->frameDefaultsB, 0, sizeof d->frameDefaultsB);
+  std::memset(d->frameMargins, 0, sizeof d->frameMargins);
+  std::memset(d->frameInsets, 0, sizeof d->frameInsets);
   std::memset(d->frameWords, 0, sizeof d->frameWords);
   d->frameSideWord = 0;
-  d->frameDefaultsA[0] = PackShorts(kFrameMargin, kFrameMargin);
-  d->frameDefaultsA[1] = PackShorts(kFrameMargin, kFrameMargin);
+  d->frameMargins[0] = PackShorts(kFrameMargin, kFrameMargin);
+  d->frameMargins[1] = PackShorts(kFrameMargin, kFrameMargin);
   int16_t dx = static_cast<int16_t>(winPixelDx());
   int16_t dy = static_cast<int16_t>(winPixelDy());
-  d->frameDefaultsB[0] = PackShorts(dx, dy);
-  d->frameDefaultsB[1] = PackShorts(dx, dy);
+  d->frameInsets[0] = PackShorts(dx, dy);
+  d->frameInsets[1] = PackShorts(dx, dy);
   d->frameWords[2] = static_cast<uint16_t>(page->width < kFrameLimit ? page->width : kFrameLimit);
   d->frameWords[3] = 300;
   d->frameWords[4] = static_cast<uint16_t>(page->height < kFrameLimit ? page->height : kFrameLimit);
@@ -192,7 +192,7 @@ int32_t winInitDocument(DOCUMENTSTR* d, const WINPAGEDEF* page, int32_t number, 
     d->gridStepX = 300 << 16;
     d->gridStepY = 300 << 16;
     d->gridSnap = 0;
-    d->gridFlags = 3;
+    d->viewFlags = 3;
     d->gridDistance = 5;
     d->pageSpacing = 0;
     d->firstPageTop = 0;

@@ -2,7 +2,7 @@
 // and the initial scroll position of a view.
 #include <cstring>
 
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "doc/services.h"
 #include "windows/docwin.h"
 
 // A page rectangle of eight 16-bit values: two zeros, width, height, then
@@ -58,10 +59,7 @@ void winSetInitialScroll(VIEWSTR* view);
 // Head of the program-wide list of views (linked through VIEWSTR::next).
 VIEWSTR* winFirstView();
 
-// The master-page record that applies to a page: mode 0 gives null while
-// the records do not exist, a non-zero mode creates them first, a negative
-// mode selects the opposite side of facing pages.
-PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
+// winGetPageRecord is declared with the model's services (doc/services.h).
 // Creates the master-page records of the page's page format on first use
 // (two for facing pages) from the main pool. 0 when memory is exhausted or
 // the page has no page format.

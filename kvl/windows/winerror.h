@@ -7,3 +7,8 @@
 #include "win32/wintypes.h"
 
 void winErrorBox(HWND owner, uint32_t stringId);
+
+// Fills the store's message and question hooks (store/docui.h) with the
+// document windows' error box and the missing-picture question. Called at
+// the start of the program, before any document is read.
+void winInstallStoreUi();

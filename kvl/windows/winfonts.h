@@ -1,9 +1,6 @@
-// The installed font list as the document windows look faces up in it.
+// The installed font list as the document windows look faces up in it:
+// winFindFont, declared with the model's services (doc/services.h) because
+// the text engine calls it.
 #pragma once
 
-#include "gxmemman/gxbase.h"
-
-struct DOCFONTSTR;
-
-// The installed font of exactly that face name (case-sensitive), or null.
-const DOCFONTSTR* winFindFont(GXCSTR face);
+#include "doc/services.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "canvas/objects.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
@@ -18,7 +18,7 @@
 #include "store/frameattrs.h"
 #include "store/pararecords.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace kvddump {
 
@@ -78,11 +78,11 @@ void DumpDocument(DOCUMENTSTR* d, std::string* out) {
   Line(out, "  path \"%s\"", Text(d->path).c_str());
   Line(out, "  grid %d.%04d x %d.%04d snap %d flags %u distance %u", d->gridStepX >> 16,
        (d->gridStepX & 0xFFFF) * 10000 / 65536, d->gridStepY >> 16, (d->gridStepY & 0xFFFF) * 10000 / 65536,
-       d->gridSnap, d->gridFlags, d->gridDistance);
+       d->gridSnap, d->viewFlags, d->gridDistance);
   if (d->playlistName[0]) Line(out, "  playlist name \"%s\" kind %d", Text(d->playlistName).c_str(), d->playlistKind);
   if (d->frameShade && d->frameAttributes) {
-    Line(out, "  text-frame defaults: values %d %d size %d x %d words %u %u %u %u %u %u %u %u", d->frameDefaultsA[0],
-         d->frameDefaultsA[1], d->frameDefaultsB[0], d->frameDefaultsB[1], d->frameWords[0], d->frameWords[1],
+    Line(out, "  text-frame defaults: values %d %d size %d x %d words %u %u %u %u %u %u %u %u", d->frameMargins[0],
+         d->frameMargins[1], d->frameInsets[0], d->frameInsets[1], d->frameWords[0], d->frameWords[1],
          d->frameWords[2], d->frameWords[3], d->frameWords[4], d->frameWords[5], d->frameWords[6],
          d->frameWords[7]);
     Line(out, "    %s; frame record flags %u values %u %u %u %u trailing %u %u", Shade(*d->frameShade).c_str(),

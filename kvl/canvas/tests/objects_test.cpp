@@ -8,7 +8,7 @@
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/view.h"
 
 namespace {
 

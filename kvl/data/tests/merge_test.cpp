@@ -10,7 +10,7 @@
 #include "data/merge.h"
 #include "data/odbc.h"
 #include "gxmemman/pool.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace {
 

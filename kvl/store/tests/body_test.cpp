@@ -14,11 +14,11 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
-#include "stocks/layoutset.h"
+#include "doc/layoutset.h"
 #include "store/body.h"
 #include "store/frameattrs.h"
 #include "store/tests/storetest.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -97,7 +97,7 @@ struct Doc {
     static char16_t source[] = u"C:\\data\\addresses.csv";
     d.mergeSourceName = source;
     d.counterCount = 2;
-    d.fieldTime = {0x89ABCDEF, 0x01D9A000};
+    d.lastExportTime = {0x89ABCDEF, 0x01D9A000};
   }
 };
 
@@ -193,7 +193,7 @@ TEST_F(Body, OptionalRecordsTakeSlotsFromTheTopDown) {
       {"all", [](Doc& d) { d.AllOptional(); }, {39, 38, 41, 40, 9, 34, 33, 35}, {33, 34, 9, 40, 41, 38, 39}},
       {"counters and time", [](Doc& d) {
          d.d.counterCount = 1;
-         d.d.fieldTime.dwHighDateTime = 1;
+         d.d.lastExportTime.dwHighDateTime = 1;
        }, {39, 38, 41}, {41, 38, 39}},
       {"layout set only", [](Doc& d) {
          d.layoutSet.flags = 0x0800;
@@ -266,12 +266,12 @@ TEST_F(Body, SmallRecordsGoldenBytesAndBack) {
   doc.d.gridStepX = 300 << 16;
   doc.d.gridStepY = 150 << 16;
   doc.d.gridSnap = 1;
-  doc.d.gridFlags = 3;
+  doc.d.viewFlags = 3;
   doc.d.gridDistance = 5;
-  doc.d.frameDefaultsA[0] = 1;
-  doc.d.frameDefaultsA[1] = -2;
-  doc.d.frameDefaultsB[0] = 0x00010000;
-  doc.d.frameDefaultsB[1] = 0x20;
+  doc.d.frameMargins[0] = 1;
+  doc.d.frameMargins[1] = -2;
+  doc.d.frameInsets[0] = 0x00010000;
+  doc.d.frameInsets[1] = 0x20;
   BORDERLINESTR lines[4] = {{1, 2, {17, 33, 50}}, {2, 3, {4, 5, 6}}, {0, 0, {17, 33, 50}}, {1, 7, {10, 0, 0}}};
   for (int i = 0; i < 4; ++i) doc.d.frameSideLines[i] = &lines[i];
   doc.d.frameSideWord = 0xBEEF;
@@ -280,7 +280,7 @@ TEST_F(Body, SmallRecordsGoldenBytesAndBack) {
   for (int i = 0; i < 8; ++i) doc.d.frameWords[i] = static_cast<uint16_t>(i + 1);
   FRAMEATTRSTR attrs = {128, {0, 0, 100, 100, 0, 7}, {0, 2, 50, 60, 4, 5}, {17, 17, 17, 9}, {3, 4}};
   doc.d.frameAttributes = &attrs;
-  doc.d.fieldTime = {0x01020304, 0x05060708};
+  doc.d.lastExportTime = {0x01020304, 0x05060708};
   std::u16string list = u"BCDAudioPlayList";
   for (size_t i = 0; i < list.size(); ++i) doc.d.playlistName[i] = list[i];
 
@@ -349,10 +349,10 @@ TEST_F(Body, SmallRecordsGoldenBytesAndBack) {
   EXPECT_EQ(back.d.gridStepX, 300 << 16);
   EXPECT_EQ(back.d.gridStepY, 150 << 16);
   EXPECT_EQ(back.d.gridSnap, 1);
-  EXPECT_EQ(back.d.gridFlags, 3);
+  EXPECT_EQ(back.d.viewFlags, 3);
   EXPECT_EQ(back.d.gridDistance, 5);
-  EXPECT_EQ(back.d.frameDefaultsA[1], -2);
-  EXPECT_EQ(back.d.frameDefaultsB[0], 0x00010000);
+  EXPECT_EQ(back.d.frameMargins[1], -2);
+  EXPECT_EQ(back.d.frameInsets[0], 0x00010000);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(back.d.frameSideLines[i]->kind, lines[i].kind);
     EXPECT_EQ(back.d.frameSideLines[i]->width[2], lines[i].width[2]);
@@ -365,8 +365,8 @@ TEST_F(Body, SmallRecordsGoldenBytesAndBack) {
   // No versioned data block here: the trailing words take 0 and 255.
   EXPECT_EQ(back.d.frameAttributes->trailing[0], 0);
   EXPECT_EQ(back.d.frameAttributes->trailing[1], 255);
-  EXPECT_EQ(back.d.fieldTime.dwLowDateTime, 0x01020304u);
-  EXPECT_EQ(back.d.fieldTime.dwHighDateTime, 0x05060708u);
+  EXPECT_EQ(back.d.lastExportTime.dwLowDateTime, 0x01020304u);
+  EXPECT_EQ(back.d.lastExportTime.dwHighDateTime, 0x05060708u);
   EXPECT_EQ(std::u16string(back.d.playlistName), list);
   EXPECT_EQ(back.d.playlistKind, 2);
   EXPECT_EQ(back.d.bodyMajor, 8);
@@ -616,7 +616,7 @@ TEST_F(Body, FrameDefaultsAcrossVersions) {
     Doc doc;
     doc.d.frameWords[7] = 99;
     ASSERT_EQ(Read(doc, h.Build()), 1);
-    EXPECT_EQ(doc.d.frameDefaultsB[1], 8);
+    EXPECT_EQ(doc.d.frameInsets[1], 8);
     EXPECT_EQ(doc.d.frameSideWord, 0x0102);
     const SHADESTR& sh = *doc.d.frameShade;
     EXPECT_EQ(sh.kind, 1);

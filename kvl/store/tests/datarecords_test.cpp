@@ -22,7 +22,7 @@
 #include "sampledoc.h"
 #include "store/body.h"
 #include "store/datarecords.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 extern const GXRESTABLE gxres_kvl;
 

@@ -1,7 +1,7 @@
 // Copying format-table entries into another document.
 #include <gtest/gtest.h>
 
-#include "dialogs/charstyles.h"
+#include "store/charstyles.h"
 #include "store/fmtcopy.h"
 #include "store/tests/fmttest.h"
 

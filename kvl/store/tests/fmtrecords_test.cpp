@@ -7,7 +7,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxwin/ole.h"
 #include "store/tests/fmttest.h"

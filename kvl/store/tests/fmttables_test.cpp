@@ -2,7 +2,7 @@
 // paragraph styles, summaries and changes, style keys.
 #include <gtest/gtest.h>
 
-#include "dialogs/charstyles.h"
+#include "store/charstyles.h"
 #include "gxwin/gxwin.h"
 #include "store/tests/fmttest.h"
 

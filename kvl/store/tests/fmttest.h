@@ -15,7 +15,7 @@
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/tests/sampledoc.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace fmttest {
 

@@ -14,6 +14,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "sampledoc.h"
+#include "store/frameattrs.h"
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"
 #include "text/tablegrid.h"

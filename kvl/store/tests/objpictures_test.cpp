@@ -21,7 +21,7 @@
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"
 #include "kvtest.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 extern const GXRESTABLE gxres_kvl;
 

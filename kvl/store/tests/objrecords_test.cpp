@@ -15,6 +15,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "store/fmttables.h"
+#include "store/frameattrs.h"
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"
 #include "text/charfmt.h"
@@ -22,7 +23,7 @@
 #include "text/tablegrid.h"
 #include "text/textstore.h"
 #include "gxwin/ole.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 extern const GXRESTABLE gxres_kvl;
 

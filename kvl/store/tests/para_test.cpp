@@ -10,7 +10,7 @@
 #include "kvos/codepage.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
-#include "text/objtable.h"
+#include "canvas/objtable.h"
 #include "text/tests/textdoc.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "store/datarecords.h"
 #include "store/docfile.h"
 #include "store/objrecords.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 extern const GXRESTABLE gxres_kvl;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
@@ -21,7 +21,7 @@
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace sampledoc {
 
@@ -222,7 +222,7 @@ inline bool Build(DOCUMENTSTR* d) {
   Name(d->path, u"/home/user/Labels/summer.kvd");
   d->gridStepX = 300 << 16;
   d->gridStepY = 300 << 16;
-  d->gridFlags = 3;
+  d->viewFlags = 3;
   d->gridDistance = 5;
   d->frameWords[7] = 1;
   return true;

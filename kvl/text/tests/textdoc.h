@@ -11,8 +11,8 @@
 #include "kvtest.h"
 #include "printing/measuring.h"
 #include "text/charfmt.h"
-#include "text/objtable.h"
-#include "windows/docwin.h"
+#include "canvas/objtable.h"
+#include "doc/document.h"
 
 namespace texttest {
 

@@ -8,7 +8,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
@@ -82,7 +82,7 @@ TEST_F(NewDocument, SingleValues) {
       {"horizontal grid step", d->gridStepX, 300 * 65536},
       {"vertical grid step", d->gridStepY, 300 * 65536},
       {"snap to grid", d->gridSnap, 0},
-      {"view flags", d->gridFlags, 3},
+      {"view flags", d->viewFlags, 3},
       {"guide snap distance", d->gridDistance, 5},
       {"page spacing", d->pageSpacing, 0},
       {"first page top", d->firstPageTop, 0},
@@ -208,11 +208,11 @@ TEST_F(NewDocument, TextFrameDefaults) {
     SCOPED_TRACE(c.name);
     DocPtr d(winNewDocument(&c.page));
     ASSERT_TRUE(d);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Short(d->frameDefaultsA, i), 120) << "margin " << i;
-    EXPECT_EQ(Short(d->frameDefaultsB, 0), winPixelDx());
-    EXPECT_EQ(Short(d->frameDefaultsB, 1), winPixelDy());
-    EXPECT_EQ(Short(d->frameDefaultsB, 2), winPixelDx());
-    EXPECT_EQ(Short(d->frameDefaultsB, 3), winPixelDy());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Short(d->frameMargins, i), 120) << "margin " << i;
+    EXPECT_EQ(Short(d->frameInsets, 0), winPixelDx());
+    EXPECT_EQ(Short(d->frameInsets, 1), winPixelDy());
+    EXPECT_EQ(Short(d->frameInsets, 2), winPixelDx());
+    EXPECT_EQ(Short(d->frameInsets, 3), winPixelDy());
     const uint16_t words[8] = {0, 0, static_cast<uint16_t>(c.widthLimit), 300,
                                static_cast<uint16_t>(c.heightLimit), 0, 0, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d->frameWords[i], words[i]) << "word " << i;

@@ -1,5 +1,5 @@
 // Synchronising a document's colour table with the global colours.
-#include "dialogs/doccolors.h"
+#include "store/doccolors.h"
 
 #include "gxwin/colortab.h"
 

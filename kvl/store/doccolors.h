@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 // Merges the global named colours into the document's colour table; 0 when
 // the global list cannot be had (nothing changes), else 1.

@@ -1,8 +1,8 @@
 // Character styles and tab lists of the document tables.
 #include <gtest/gtest.h>
 
-#include "dialogs/charstyles.h"
-#include "dialogs/tablists.h"
+#include "store/charstyles.h"
+#include "store/tablists.h"
 #include "store/tests/fmttest.h"
 
 using namespace fmttest;

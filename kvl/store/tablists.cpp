@@ -1,5 +1,5 @@
 // Tab lists: comparison and find-or-add.
-#include "dialogs/tablists.h"
+#include "store/tablists.h"
 
 #include "store/fmttablesint.h"
 

@@ -1,5 +1,5 @@
 // Character styles: find, store, redefine with propagation.
-#include "dialogs/charstyles.h"
+#include "store/charstyles.h"
 
 #include "gxmemman/arith.h"
 #include "store/fmttablesint.h"

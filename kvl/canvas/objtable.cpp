@@ -1,10 +1,10 @@
 // The per-document object table behind object elements.
-#include "text/objtable.h"
+#include "canvas/objtable.h"
 
 #include "canvas/objects.h"
 #include "gxmemman/pool.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 uint32_t txtRegisterObject(DOCUMENTSTR* document, OBJECTSTR* object) {
   if (!document || !object) return 0;

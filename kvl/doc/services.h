@@ -1,0 +1,51 @@
+// Services on the model's records that a lower subsystem needs from the
+// subsystem that owns them above it. Each is declared here, once, and
+// defined by its owner (named at each group); the program links every
+// subsystem, so a call reaches its owner without the caller including a
+// header above its own layer. docs/architecture.md lists these calls; the
+// list is meant to shrink, never to grow without a reason written there.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxwin/gdi.h"
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct PARAGRAPHSTR;
+struct PAGESTR;
+struct DOCFONTSTR;
+
+// Document store (store/pararecords.cpp).
+// A new paragraph of n units (a zeroed text buffer of n + 1 units) with
+// room for m line records, from the document pool; change marks 0xB800.
+// Null, with nothing left over, on failure.
+PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t runs);
+// Frees a paragraph with what it owns; frees a chain from first to its end.
+void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t flag);
+void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
+
+// Document store (store/docprobe.cpp).
+// True when the file at path is a sectioned file that holds a stock section
+// (19) and neither a body (11) nor a layouts section (12). Gives the stock section's offset (0 when there is none; the last one found
+// wins) and, when name is given (261 units), the name stored in section 18
+// (cleared first).
+BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
+
+// Printing (printing/measuring.cpp).
+// The process-wide measuring context: the device-less information context of
+// 1200 units per inch (made at first use). Null when it cannot be made.
+HDC prnMeasuringContext();
+// The installed font list (built once with the measuring context): one entry per face with its kind in bits 0-2 of the
+// flag byte and its character set in the kind byte, sorted by name without
+// regard to case.
+const DOCFONTSTR* prnInstalledFonts(int32_t* count);
+
+// Document windows (windows/winfonts.cpp, windows/docrec.cpp).
+// The installed font of exactly that face name (case-sensitive), or null.
+const DOCFONTSTR* winFindFont(GXCSTR face);
+// The master-page record that applies to a page: mode 0 gives null while
+// the records do not exist, a non-zero mode creates them first, a negative
+// mode selects the opposite side of facing pages.
+PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);

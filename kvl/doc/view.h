@@ -1,0 +1,71 @@
+// The view record: one window onto a document with its zoom, scroll,
+// selection, tool mode and current design cell. The document windows own
+// the record; the canvas and the text engine keep their fields in it.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+#include "win32/wintypes.h"
+
+// View option flags (VIEWSTR::optionFlags).
+enum : uint16_t {
+  VIEWF_FRAME_BOUNDS_A = 0x0002,
+  VIEWF_FRAME_BOUNDS_B = 0x0008,
+  VIEWF_HRULER = 0x0010,
+  VIEWF_VRULER = 0x0020,
+  VIEWF_PRINT = 0x0100,  // used for printing or preview: no rulers, no mouse
+};
+
+// A view of a document: one window onto it with its zoom, scroll,
+// selection, tool mode and current design cell. All views also form one
+// program-wide list (winFirstView).
+struct VIEWSTR {
+  HWND window;  // design view window; null for views without one
+  HWND horizontalRuler;
+  HWND verticalRuler;
+  HDC dc;       // context of the view window while it is held
+  DOCUMENTSTR* document;
+  int32_t passive;       // only shows: no scroll ranges, no selection follow-up
+  uint16_t optionFlags;  // VIEWF_*
+  int8_t toolMode;       // 23 background size and position
+  int8_t previousToolMode;
+  int32_t caretAllowed;
+  int32_t dcHolds;       // reference count of the held context
+  int32_t scrollX;       // design coordinates at the window's top-left corner
+  int32_t scrollY;
+  int32_t scrollState[6];  // scroll limits and positions
+  int32_t focus;
+  int32_t active;
+  int32_t helpTopicCleared;
+  OBJECTSTR* currentObject;
+  int32_t selectedCount;
+  int32_t currentPage;  // current page index
+  // Text state: insertion format and the state of the text and design strips.
+  int32_t textModeFlag;
+  int32_t textValues[5];
+  int32_t selectionMode;  // 0 none, 1 text, 2 table cells, 3 objects
+  // Selection ends: the moving end (caret) first, then the fixed end.
+  int32_t caretPara, caretLine, caretOffset;
+  int32_t anchorPara, anchorLine, anchorOffset;
+  // Current text context: store, table grid and cells, zoom (1200 = 100 %).
+  TEXTSTORESTR* editStore;
+  void* cellGrid;
+  int32_t cellRows;
+  int32_t cellColumns;
+  int32_t zoom;
+  uint8_t zoomMode;  // 0 fixed percentage, 1 fit the page, 2 fit the first page
+  int32_t design;    // current design (row) of the block; -1 none
+  int32_t block;     // -1 none
+  int32_t side;      // 0 front, 1 back; -1 none
+  int32_t field;     // -3 none chosen
+  int32_t layout;
+  int32_t newObjectLayer;
+  int32_t positionLimits[4];
+  int32_t labelOffset[2];
+  int32_t scrollMargins[4];
+  OBJECTSTR* pendingSelection;
+  VIEWSTR* nextOfDocument;
+  VIEWSTR* next;  // program-wide list
+  int32_t designStripValue;
+};

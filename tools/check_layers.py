@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Checks the include lines of kvl/ against the subsystem direction.
+
+The direction is the block "layers" of docs/architecture.md: each line names
+a subsystem (a folder of kvl/) and the subsystems below it that it may use.
+A file of kvl/<sub>/ may include "<sub>/..." and "<dep>/..." for each
+listed dep; an include naming another kvl folder is against the direction.
+Tests (kvl/<sub>/tests/) may use fixtures of any subsystem, as they link
+them all. No kvl file outside windows/ and frame/, tests included, includes
+windows/docwin.h. Prints each offending line and exits 1; exits 0
+when there is none. Usage: check_layers.py <source root>
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def read_layers(root):
+    layers = {}
+    inside = False
+    with open(os.path.join(root, 'docs', 'architecture.md'), encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line == '```layers':
+                inside = True
+            elif inside and line == '```':
+                break
+            elif inside:
+                m = re.match(r'^([a-z]+):(.*)$', line)
+                if m:
+                    layers[m.group(1)] = set(m.group(2).split())
+    return layers
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    layers = read_layers(root)
+    if not layers:
+        print('docs/architecture.md: no layers block')
+        return 1
+    bad = []
+    # Every listed dependency must itself be a listed subsystem, and the
+    # order must be a direction (no subsystem reaches one listed after it).
+    order = list(layers)
+    for i, sub in enumerate(order):
+        for dep in layers[sub]:
+            if dep not in layers:
+                bad.append(f'docs/architecture.md: {sub} uses unknown {dep}')
+            elif order.index(dep) >= i:
+                bad.append(f'docs/architecture.md: {sub} uses {dep}, which is not below it')
+    kvl = os.path.join(root, 'kvl')
+    folders = {d for d in os.listdir(kvl) if os.path.isdir(os.path.join(kvl, d))}
+    for folder in sorted(folders - set(layers)):
+        bad.append(f'kvl/{folder}: a folder not in the layers of docs/architecture.md')
+    for sub in sorted(folders & set(layers)):
+        allowed = layers[sub] | {sub}
+        for dirpath, _, files in os.walk(os.path.join(kvl, sub)):
+            for file in sorted(files):
+                if not file.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.join(dirpath, file)
+                rel = os.path.relpath(path, root)
+                with open(path, encoding='utf-8') as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        top = target.split('/', 1)[0]
+                        is_test = os.sep + 'tests' in os.path.relpath(dirpath, kvl)
+                        if '/' in target and top in folders and top not in allowed and not is_test:
+                            bad.append(f'{rel}:{number}: {sub} includes "{target}" against the direction')
+                        elif target == 'windows/docwin.h' and sub not in ('windows', 'frame'):
+                            bad.append(f'{rel}:{number}: only windows and frame include windows/docwin.h')
+    for line in bad:
+        print(line)
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
