@@ -47,6 +47,15 @@ GXAPI HDC gxCreateIC(GXCSTR printer);
 // alive (they belong to their creators). Returns 0 for an unknown handle.
 GXAPI BOOL gxDeleteDC(HDC dc);
 
+// Window contexts. gxGetDC gives a context for drawing into a window at the
+// screen's resolution (GX_SCREEN_DPI: the layer draws off screen), null for
+// no window; gxReleaseDC hands it back and answers 0 for a context that was
+// not got for that window (information contexts are deleted, not
+// released).
+enum : int { GX_SCREEN_DPI = 96 };
+GXAPI HDC gxGetDC(HWND window);
+GXAPI int32_t gxReleaseDC(HWND window, HDC dc);
+
 // A device capability (GX_HORZRES, GX_VERTRES, GX_LOGPIXELSX,
 // GX_LOGPIXELSY); 0 for other indexes and for an unknown context.
 GXAPI int32_t gxGetDeviceCaps(HDC dc, int index);

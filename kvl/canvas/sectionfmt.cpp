@@ -2,6 +2,7 @@
 #include "canvas/sectionfmt.h"
 
 #include "doc/doctable.h"
+#include "gxwin/gxwin.h"
 
 void rulerDefaultSectionFmt(SECTIONFMTSTR* format) {
   if (!format) return;
@@ -44,11 +45,104 @@ int32_t rulerInitSectionFormats(DOCUMENTSTR* document) {
   return rulerAddSectionFmt(document, &f) == 0 ? 1 : 0;
 }
 
-// The column page needs the dialog templates of the text frame dialog,
-// which are not built yet: the page cannot be filled, and reading it back
-// changes nothing.
-int32_t rulerSectionPageInit(DOCUMENTSTR*, const SECTIONFMTSTR*, GXGENDIALOGSTR*, void*, int32_t) { return 0; }
+namespace {
 
-int32_t rulerSectionPageRead(DOCUMENTSTR*, SECTIONFMTSTR*, GXGENDIALOGSTR*, void*) { return 0; }
+enum : uint32_t { kListBase = 2001 };
+constexpr int16_t kMixed = static_cast<int16_t>(0x8000);
 
-void rulerSectionPageFree(void*) {}
+enum Item { kColumns = 0, kGap = 1, kHeight = 2, kRestart = 4, kNewPage = 5, kChoice = 6, kMirrored = 7, kRightColumn = 8 };
+
+void SetValue(GXGENDIALOGSTR& item, int64_t value, bool mixed) {
+  item.value = value;
+  item.flags = mixed ? (item.flags | SECTPAGE_MIXED) : (item.flags & ~SECTPAGE_MIXED);
+}
+
+void Enable(GXGENDIALOGSTR& item, bool on) {
+  item.flags = on ? (item.flags & ~SECTPAGE_DISABLED) : (item.flags | SECTPAGE_DISABLED);
+}
+
+bool Mixed(const GXGENDIALOGSTR& item) { return (item.flags & SECTPAGE_MIXED) != 0; }
+
+// A number item back into a 16-bit field: 0x8000 when mixed.
+int16_t Number(const GXGENDIALOGSTR& item) {
+  return Mixed(item) ? kMixed : static_cast<int16_t>(item.value);
+}
+
+// A check box back into its flag bit or, when mixed, its mixed bit.
+uint16_t CheckBits(const GXGENDIALOGSTR& item, uint16_t bit, uint16_t mixedBit) {
+  if (Mixed(item)) return mixedBit;
+  return item.value ? bit : 0;
+}
+
+}  // namespace
+
+int32_t rulerSectionPageInit(DOCUMENTSTR* document, const SECTIONFMTSTR* format, GXGENDIALOGSTR* items,
+                             void* pageState, int32_t listChoice) {
+  if (!format || !items || !pageState || listChoice < 0) return 0;
+  int32_t count = 0;
+  const char16_t* const* choices = gxLoadStringArray(gxGetAppRes(), kListBase + static_cast<uint32_t>(listChoice), &count);
+  if (!choices) return 0;
+  auto* page = static_cast<RULERSECTIONPAGESTR*>(pageState);
+  *page = RULERSECTIONPAGESTR{document, choices, count, format->separator};
+
+  const uint16_t f = format->flags;
+  SetValue(items[kColumns], format->columns, format->columns == kMixed);
+  SetValue(items[kGap], format->gap, format->gap == kMixed);
+  // Balanced columns show "Auto" whatever height the layout keeps, "not
+  // yet known" included.
+  if ((f & SECT_HEIGHT_MIXED) || (format->height == kMixed && !(f & SECT_BALANCED))) {
+    SetValue(items[kHeight], kMixed, true);
+  } else {
+    SetValue(items[kHeight], (f & SECT_BALANCED) ? 0 : format->height, false);
+  }
+  SetValue(items[kRestart], (f & SECT_RESTART) ? 1 : 0, (f & SECT_RESTART_MIXED) != 0);
+  SetValue(items[kNewPage], (f & SECT_NEWPAGE) ? 1 : 0, (f & SECT_NEWPAGE_MIXED) != 0);
+  items[kChoice].entries = choices;
+  items[kChoice].entryCount = count;
+  // Mirrored alignment belongs to two columns; the right-aligned column
+  // only to mirrored alignment.
+  const bool two = format->columns == 2;
+  const bool mirrored = two && (f & SECT_MIRRORED);
+  SetValue(items[kMirrored], mirrored ? 1 : 0, false);
+  Enable(items[kMirrored], two);
+  SetValue(items[kRightColumn], (f & SECT_SECOND_RIGHT) ? 2 : 1, false);
+  Enable(items[kRightColumn], mirrored);
+  return 1;
+}
+
+int32_t rulerSectionPageRead(DOCUMENTSTR*, SECTIONFMTSTR* format, GXGENDIALOGSTR* items, void* pageState) {
+  if (!format || !items || !pageState) return -1;
+  const auto* page = static_cast<const RULERSECTIONPAGESTR*>(pageState);
+  format->columns = Number(items[kColumns]);
+  format->gap = Number(items[kGap]);
+  uint16_t f = format->flags;
+  f &= static_cast<uint16_t>(~(SECT_BALANCED | SECT_HEIGHT_MIXED));
+  if (Mixed(items[kHeight])) {
+    format->height = kMixed;
+    f |= SECT_HEIGHT_MIXED;
+  } else if (items[kHeight].value == 0) {
+    format->height = kMixed;  // worked out by balancing
+    f |= SECT_BALANCED;
+  } else {
+    format->height = static_cast<int16_t>(items[kHeight].value);
+  }
+  f &= static_cast<uint16_t>(~(SECT_RESTART | SECT_RESTART_MIXED | SECT_NEWPAGE | SECT_NEWPAGE_MIXED));
+  f |= CheckBits(items[kRestart], SECT_RESTART, SECT_RESTART_MIXED);
+  f |= CheckBits(items[kNewPage], SECT_NEWPAGE, SECT_NEWPAGE_MIXED);
+  f &= static_cast<uint16_t>(~(SECT_MIRRORED | SECT_SECOND_RIGHT));
+  if (format->columns == 2) {
+    if (items[kMirrored].value) f |= SECT_MIRRORED;
+    if (items[kRightColumn].value == 2) f |= SECT_SECOND_RIGHT;
+  }
+  format->flags = f;
+  format->separator = page->separator;
+  return static_cast<int32_t>(items[kChoice].value);
+}
+
+void rulerSectionPageFree(void* pageState) {
+  if (!pageState) return;
+  auto* page = static_cast<RULERSECTIONPAGESTR*>(pageState);
+  // The list belongs to the resources; the page only lets go of it.
+  page->choices = nullptr;
+  page->choiceCount = 0;
+}

@@ -8,6 +8,7 @@
 
 #include "gxmemman/gxbase.h"
 #include "gxmemman/pool.h"
+#include "doc/catentry.h"
 
 struct DOCUMENTSTR;
 struct LABELSTOCKFILESTR;
@@ -61,13 +62,6 @@ struct LABELPARTSTR {
   int16_t holeSize, holeBleed;
 };
 
-// The head of an embedded stock's entry, laid out like a catalogue entry so
-// that listed embedded stocks can be handled as catalogue items (kind 7).
-struct STKCATHEADSTR {
-  int32_t kind;
-  int32_t reserved[7];
-};
-
 // A location: where one stock record lies (see stkResolveRef). The id index
 // entries of a stock file have this layout, so that an entry can be used as
 // a location directly (kind = its catalogue id, 0 or more).
@@ -79,7 +73,9 @@ struct LABELSTOCKLOCSTR {
 
 // One stock embedded in a document.
 struct EMBEDDEDSTOCKSTR {
-  STKCATHEADSTR head;
+  // Laid out as a catalogue entry's head, so that listed embedded stocks
+  // can be handled as catalogue items (kind 7).
+  CATENTRYSTR head;
   GXCHAR source[262];  // the reference it was embedded from, or its own
   int32_t id;          // 1 or more; 0 or less marks a free entry
   int32_t custom;      // made or edited in the designer
@@ -88,7 +84,8 @@ struct EMBEDDEDSTOCKSTR {
   uint16_t variant;    // appearance number of its embedded reference ("%id,variant")
   // Its file record (owner = the layout set) and its location (kind -4,
   // appearance number, embedded-stock id), allocated together on first use
-  // so that neither moves when the array grows.
+  // and never freed: neither moves when the array grows or is replaced, and
+  // a location handed out stays readable after its entry is released.
   LABELSTOCKFILESTR* file;
   LABELSTOCKLOCSTR* loc;
 };

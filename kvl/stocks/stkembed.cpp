@@ -1,16 +1,29 @@
 // Embedded stocks: the stocks a document carries in its layout set, each
 // under a small id (1 to 255, the top byte of its artwork references).
 #include <cstring>
+#include <vector>
 
 #include "stocks/stocks.h"
+#include "doc/document.h"
 
 namespace {
 
-// The file record and location of one entry, allocated together.
+// The file record and location of one entry. Locations are shared and live
+// for the run, as those of the other kinds do: an entry's record is
+// allocated apart from the array (which moves when it grows and is replaced
+// when a document's stocks are read) and is never freed. A released entry
+// gives its record back to the store below; the record keeps its location
+// (kind -4 and the id), which then finds no entry, or the stock that later
+// takes the same id in the same layout set, and a record is handed out
+// again only for that same layout set and id.
 struct EmbeddedAux {
   LABELSTOCKFILESTR file;
   LABELSTOCKLOCSTR loc;
+  const LAYOUTSETSTR* set;  // the layout set it was made for (never read through)
+  bool retired;
 };
+
+std::vector<EmbeddedAux*> g_aux;
 
 // Artwork references keep the id in 8 bits.
 constexpr int32_t kMaxEmbeddedId = 255;
@@ -21,29 +34,63 @@ int32_t EmbeddedIdOf(const GXCHAR* text) {
   return id;
 }
 
+EmbeddedAux* AuxOf(const EMBEDDEDSTOCKSTR* e) {
+  for (EmbeddedAux* a : g_aux)
+    if (&a->file == e->file) return a;
+  return nullptr;
+}
+
+// Gives an entry's file record and location back to the store: the file
+// record no longer belongs to the layout set (its artwork references then
+// resolve to nothing), the location stays as it was.
+void RetireAux(EMBEDDEDSTOCKSTR* e) {
+  if (!e->file) return;
+  if (EmbeddedAux* a = AuxOf(e)) {
+    stkFreeStockFile(&a->file);
+    a->file.owner = nullptr;
+    a->retired = true;
+  }
+  e->file = nullptr;
+  e->loc = nullptr;
+}
+
+// Forgets an entry's artwork, closes its memory block and zeroes it.
 void ReleaseEntry(EMBEDDEDSTOCKSTR* e) {
   if (e->block.buffer) artForgetArtPictures(e->block.buffer);
   gxMemBlockClose(&e->block);
-  if (e->file) {
-    stkFreeStockFile(e->file);
-    vmFree(e->file);  // the aux record starts with the file record
-  }
+  RetireAux(e);
   std::memset(e, 0, sizeof *e);
 }
 
-bool EnsureAux(LAYOUTSETSTR* set, EMBEDDEDSTOCKSTR* e) {
+bool EnsureAux(LAYOUTSETSTR* set, EMBEDDEDSTOCKSTR* e, int32_t id) {
   if (e->file) return true;
-  auto* aux = static_cast<EmbeddedAux*>(vmAlloc(sizeof(EmbeddedAux), 1));
-  if (!aux) return false;
+  EmbeddedAux* aux = nullptr;
+  for (EmbeddedAux* a : g_aux)
+    if (a->retired && a->set == set && static_cast<int32_t>(a->loc.offset) == id) aux = a;
+  if (!aux) {
+    aux = static_cast<EmbeddedAux*>(vmAlloc(sizeof(EmbeddedAux), 1));
+    if (!aux) return false;
+    try {
+      g_aux.push_back(aux);
+    } catch (...) {
+      vmFree(aux);
+      return false;
+    }
+  }
+  aux->set = set;
+  aux->retired = false;
   aux->file.owner = set;
   e->file = &aux->file;
   e->loc = &aux->loc;
   return true;
 }
 
-// Appends one zeroed entry; null when the array cannot grow.
+// Appends one zeroed entry; null when the array cannot grow. The array
+// comes from the document's pool (the global pool for a layout set without
+// a document).
 EMBEDDEDSTOCKSTR* GrowArray(LAYOUTSETSTR* set) {
-  void* p = vmRealloc(set->embedded, static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * (set->embeddedCount + 1)), 1);
+  const auto need = static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * (set->embeddedCount + 1));
+  void* p = set->embedded ? vpRealloc(set->embedded, need) : vpAlloc(set->document ? set->document->pools[DOCPOOL_FORMAT] : nullptr, need);
   if (!p) return nullptr;
   set->embedded = static_cast<EMBEDDEDSTOCKSTR*>(p);
   EMBEDDEDSTOCKSTR* e = &set->embedded[set->embeddedCount++];
@@ -138,8 +185,9 @@ GXMEMBLOCK* stkEmbedStock(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* newRef,
       entry = GrowArray(set);
       if (!entry) return nullptr;
     } else {
+      // A free entry read from a document may still carry a stock.
       entry = &set->embedded[candidate];
-      std::memset(entry, 0, sizeof *entry);
+      ReleaseEntry(entry);
     }
     entry->id = id;
   }
@@ -160,7 +208,7 @@ LABELSTOCKLOCSTR* stkMakeEmbeddedLoc(LAYOUTSETSTR* set, LABELSTOCKFILESTR** file
   for (int32_t i = 0; i < set->embeddedCount && !entry; ++i)
     if (set->embedded[i].id == id) entry = &set->embedded[i];
   if (!entry && !(entry = GrowArray(set))) return nullptr;
-  if (!EnsureAux(set, entry)) return nullptr;
+  if (!EnsureAux(set, entry, id)) return nullptr;
   entry->id = id;
   *entry->loc = LABELSTOCKLOCSTR{STKLOC_EMBEDDED, static_cast<uint16_t>(appearance), static_cast<uint32_t>(id)};
   entry->file->owner = set;
@@ -171,7 +219,7 @@ LABELSTOCKLOCSTR* stkMakeEmbeddedLoc(LAYOUTSETSTR* set, LABELSTOCKFILESTR** file
 void stkFreeEmbeddedStocks(LAYOUTSETSTR* set) {
   if (!set) return;
   for (int32_t i = 0; i < set->embeddedCount; ++i) ReleaseEntry(&set->embedded[i]);
-  if (set->embedded) vmFree(set->embedded);
+  vmFree(set->embedded);
   set->embedded = nullptr;
   set->embeddedCount = 0;
 }

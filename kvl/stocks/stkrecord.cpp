@@ -565,7 +565,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     if (g.next != 0 && (g.next < static_cast<int32_t>(P) || g.next >= static_cast<int32_t>(I))) return 0;
     if (j >= P && (g.owner < 0 || g.owner >= static_cast<int32_t>(P))) return 0;
   }
-  // 1. The pool.
+  // The string pool: attributes, then the names.
   GXMEMBLOCK pool{};
   gxMemBlockOpen(&pool);
   bool ok = true;
@@ -600,14 +600,14 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     gxMemBlockClose(&pool);
     return 0;
   }
-  // 2. Optional tables.
+  // Whether the record needs the optional offset and centre-hole tables.
   bool offsets = false, holes = false;
   for (uint32_t j = 0; j < P; ++j) {
     const LABELPARTSTR& g = cs->items[j].geometry;
     offsets = offsets || g.offsetX || g.offsetY;
     holes = holes || g.holeSize > 0;
   }
-  // 3. Head.
+  // The record head.
   const uint32_t body = static_cast<uint32_t>(poolUsed) + STK_SHEET_BYTES + STK_APPEAR_HEAD_BYTES +
                         STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? 8 : 0) + (holes ? 8 : 0)) +
                         STK_CHAIN_BYTES * (I - P);
@@ -650,7 +650,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     p[2] = cs->items[j].red;
     Put32(p + 4, queueArt(cs->items[j].artwork));
   }
-  // 6. Sheet header.
+  // The sheet header.
   uint32_t sheetFlags = STK_SHEET_UTF16 | STK_SHEET_SIDENAMES;
   if (cs->attributeCount > 0) sheetFlags |= STK_SHEET_ATTRIBUTES;
   if (offsets) sheetFlags |= STK_SHEET_OFFSETS;
@@ -663,7 +663,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   Put16(p + SH_SIDES, static_cast<uint16_t>(cs->layout.sides));
   Put32(p + SH_FLAGS, sheetFlags);
   p += STK_SHEET_BYTES;
-  // 7. Part items.
+  // The part items.
   for (uint32_t j = 0; j < P; ++j, p += STK_PART_BYTES) {
     const CUSTOMSTOCKITEM& it = cs->items[j];
     const LABELPARTSTR& g = it.geometry;
@@ -685,7 +685,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     if (it.blockKind >= 1 && it.blockKind <= 4) flags |= STK_PART_KIND1 << (it.blockKind - 1);
     Put32(p + PI_FLAGS, flags);
   }
-  // 8. Offsets, centre holes, side names, chained items.
+  // Offsets, centre holes, side names and chained items.
   if (offsets)
     for (uint32_t j = 0; j < P; ++j, p += 8) {
       const LABELPARTSTR& g = cs->items[j].geometry;
@@ -714,7 +714,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     Put16(p + CI_NEXT, static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0));
     Put16(p + CI_OWNER, static_cast<uint16_t>(g.owner));
   }
-  // 9. Record, pool, artwork.
+  // The record, its pool and its artwork.
   GXMEMBLOCK out{};
   Sink sink;
   if (block) {
@@ -732,7 +732,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
       gxMemBlockClose(&out);
       return 0;
     }
-    // 10. The caller's block is replaced by the new one.
+    // The caller's block is replaced by the new one.
     gxMemBlockClose(block);
     *block = out;
   }

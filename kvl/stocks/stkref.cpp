@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stocks/catalog.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
 
@@ -207,4 +208,54 @@ int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int3
   gxCopyString(buffer, stkAppearanceName(&s, appearance), length);
   stkFreeStock(&s);
   return 0;
+}
+
+LABELSTOCKLOCSTR* stkLocateCatalogueEntry(const CATENTRYSTR* entry, LABELSTOCKFILESTR** file) {
+  if (file) *file = nullptr;
+  if (!entry) return nullptr;
+  GXCHAR path[GX_MAX_PATH];
+  switch (entry->kind) {
+    case CATENTRY_STOCK: {
+      if (!catCataloguePath(0, catPoolText(0, 0, entry->nameOffset), path, GX_MAX_PATH)) return nullptr;
+      return stkResolveRef(nullptr, file, path);
+    }
+    case CATENTRY_USER:
+    case CATENTRY_ONLINE: {
+      const auto* t = reinterpret_cast<const CATTEMPLATEENTRYSTR*>(entry);
+      const GXCHAR* templatePath = catPoolText(entry->kind, 1, t->path);
+      if (!templatePath) return nullptr;
+      return stkMakeFileLoc(file, templatePath, static_cast<uint32_t>(t->stockOffset), 0);
+    }
+    case CATENTRY_ALIAS: {
+      const auto* a = reinterpret_cast<const CATSTOCKENTRYSTR*>(entry);
+      if (!catCataloguePath(CATENTRY_ALIAS, catPoolText(0, 0, entry->nameOffset), path, GX_MAX_PATH)) return nullptr;
+      const auto key = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(a->indexValue)));
+      return stkMakeFileLoc(file, path, 0, key);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+int32_t stkFormatEntryRef(const CATENTRYSTR* entry, GXCHAR* buffer, int32_t length) {
+  if (!buffer || length <= 0) return 0;
+  buffer[0] = 0;
+  if (!entry) return 0;
+  switch (entry->kind) {
+    case CATENTRY_EMBEDDED: {
+      const auto* e = reinterpret_cast<const EMBEDDEDSTOCKSTR*>(entry);
+      return stkFormatEmbeddedRef(buffer, length, e->id, e->variant);
+    }
+    case CATENTRY_USER:
+    case CATENTRY_ONLINE: {
+      const auto* t = reinterpret_cast<const CATTEMPLATEENTRYSTR*>(entry);
+      const GXCHAR* templatePath = catPoolText(entry->kind, 1, t->path);
+      return templatePath ? stkFormatPathRef(buffer, length, templatePath) : 0;
+    }
+    case CATENTRY_STOCK:
+    case CATENTRY_ALIAS:
+      return catCataloguePath(entry->kind, catPoolText(0, 0, entry->nameOffset), buffer, length);
+    default:
+      return 0;
+  }
 }

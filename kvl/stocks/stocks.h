@@ -405,6 +405,17 @@ int32_t stkFormatCatalogueRef(GXCHAR* buffer, int32_t length, int32_t id, int32_
 int32_t stkFormatPathRef(GXCHAR* buffer, int32_t length, const GXCHAR* path);
 int32_t stkFormatEmbeddedRef(GXCHAR* buffer, int32_t length, int32_t id, int32_t n);
 int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length);
+// The location of a catalogue entry's stock (file record out, null when
+// there is none): kind 0 resolves the entry's stock reference, kinds 1 and
+// 2 name the template file and the offset of its stock, kind 6 names the
+// stock file with the alias's value as key. Null for other kinds, for no
+// entry and for an entry whose texts are missing from its catalogue.
+LABELSTOCKLOCSTR* stkLocateCatalogueEntry(const CATENTRYSTR* entry, LABELSTOCKFILESTR** file);
+// The stock reference text of a catalogue entry: kind 7 (an embedded stock's
+// entry) its embedded reference, kinds 1 and 2 "$" and the template's path,
+// kinds 0 and 6 the entry's name through catCataloguePath. 1, or 0 (an
+// empty buffer) for other kinds and missing texts.
+int32_t stkFormatEntryRef(const CATENTRYSTR* entry, GXCHAR* buffer, int32_t length);
 
 // One-stock files (docProbeStockFile, a service of the document store).
 #include "doc/services.h"

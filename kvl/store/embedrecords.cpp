@@ -13,6 +13,7 @@
 #include "stocks/stocks.h"
 #include "store/container.h"
 #include "store/docui.h"
+#include "text/textstore.h"
 
 namespace {
 
@@ -105,9 +106,10 @@ int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
   // Every stock takes at least its fixed fields and a name count.
   const int64_t left = docBytesLeft(stream);
   if (left < 0 || static_cast<int64_t>(count) * (DOC_EMBEDDED_HEAD_SIZE + 2) > left) return Refuse();
-  // The array comes from the same pool as the arrays the stock code grows
-  // and frees, so either side may later resize or free it.
-  auto* entries = static_cast<EMBEDDEDSTOCKSTR*>(vmAlloc(static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * count), 1));
+  // The array comes from the document's pool, as the arrays the stock code
+  // grows do; either side may later resize or free it by its pointer.
+  auto* entries = static_cast<EMBEDDEDSTOCKSTR*>(
+      vpAlloc(txtDocPool(layoutSet->document), static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * count)));
   if (!entries) return Refuse();
   std::memset(entries, 0, sizeof(EMBEDDEDSTOCKSTR) * count);
   for (uint32_t i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "canvas/sectionfmt.h"
+#include "doc/textstore.h"
 #include "store/charstyles.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
@@ -487,6 +488,19 @@ int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* c
     if (c->charFormat != FMT_MIXED16) b.charFormat = c->charFormat;
   }
   return docInternBullet(document, &b);
+}
+
+int32_t docApplyCharChangeToPara(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, const CHARFMTSTR* summary) {
+  if (!document || !paragraph || !summary || paragraph->paraFormat >= document->paraFormats.count) return 0;
+  PARAFMTSTR format = document->paraFormats.entries[paragraph->paraFormat];
+  // Character format indexes are 16-bit: a result with bit 15 set is a failure.
+  const int32_t charFormat = dlgApplyCharChange(document, summary, format.charFormat);
+  if (charFormat < 0 || (charFormat & 0x8000)) return 0;
+  format.charFormat = static_cast<uint16_t>(charFormat);
+  const int32_t index = docInternParaFormat(document, &format, paragraph->paraFormat);
+  if (index < 0 || index > 0xFFFF) return 0;
+  paragraph->paraFormat = static_cast<uint16_t>(index);
+  return 1;
 }
 
 void docCopyUnmixedWords(const uint16_t* from, uint16_t* to, int32_t n) {

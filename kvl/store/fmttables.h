@@ -14,6 +14,7 @@
 #include "doc/fmttables.h"
 
 struct GXGENDIALOGSTR;
+struct PARAGRAPHSTR;
 
 // Find-or-add: index of the entry, or -1 when memory runs out.
 int32_t docInternParaFormat(DOCUMENTSTR* document, const PARAFMTSTR* record, int32_t hint);
@@ -33,6 +34,10 @@ uint32_t docParaFormatMask(const PARAFMTSTR* format, const PARAFMTSTR* base);
 // Changes applied to an entry: index of the interned result, or -1.
 int32_t docApplyBorderChange(DOCUMENTSTR* document, int32_t index, const BORDERSTR* summary);
 int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* change);
+// Applies a character-format summary to the default character format of a
+// paragraph's format and gives the paragraph the interned result: 1, or 0
+// (the paragraph unchanged) when either format cannot be interned.
+int32_t docApplyCharChangeToPara(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, const CHARFMTSTR* summary);
 
 // Summary operations.
 void docMergeBorder(const BORDERSTR* border, BORDERSTR* summary);

@@ -24,12 +24,14 @@ void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs) {
 void winInitFrameSpec(FRAMEATTRSTR* attrs) {
   std::memset(attrs, 0, sizeof *attrs);
   const SHADESTR shade = {0, 0, 100, 100, 0, 7};
-  attrs->flags = 128;
+  attrs->flags = 1;
   attrs->shade1 = shade;
+  attrs->shade1.kind = 1;  // solid
   attrs->shade2 = shade;
-  attrs->values[0] = 17;
-  attrs->values[1] = 17;
+  // The two words after the shades stay 0; then the two widths, and in the
+  // trailing words the third width and the flag byte.
   attrs->values[2] = 17;
-  attrs->trailing[0] = 0;
-  attrs->trailing[1] = 255;
+  attrs->values[3] = 17;
+  attrs->trailing[0] = 17;
+  attrs->trailing[1] = 128;
 }

@@ -12,6 +12,7 @@ inline constexpr uint32_t DOC_FRAMEATTR_PACKED_SIZE = 22;
 // trailing words are left alone).
 void docPackFrameAttrs(const FRAMEATTRSTR* attrs, uint8_t* out);
 void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs);
-// A new record: two default shades, widths 17, 17 and 17, flag 128, and
-// the trailing words 0 and 255.
+// A new record: flag word 1, two default shades (the first solid), the two
+// words after the shades 0, widths 17 and 17, and the trailing words 17
+// (the third width) and 128 (the flag byte).
 void winInitFrameSpec(FRAMEATTRSTR* attrs);

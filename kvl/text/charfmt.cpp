@@ -181,12 +181,18 @@ int32_t txtAddCharFormat(DOCUMENTSTR* document, const CHARFMTSTR* format, int32_
   if (f.superSize == CHARFMT_MIXED_BYTE) f.superSize = 0;
   int32_t count = 0;
   CHARFMTSTR* table = txtCharFormats(document, &count);
-  if (table && hint >= 0 && hint < count && txtCharFormatsEqual(&table[hint], &f)) return hint;
-  for (int32_t i = 0; i < count; ++i) {
-    if (txtCharFormatsEqual(&table[i], &f)) return i;
+  // A format handed out is in use: an equal entry marked free loses the
+  // mark, or the next new format would overwrite it while text refers to it.
+  int32_t found = -1;
+  if (table && hint >= 0 && hint < count && txtCharFormatsEqual(&table[hint], &f)) found = hint;
+  for (int32_t i = 0; i < count && found < 0; ++i) {
+    if (txtCharFormatsEqual(&table[i], &f)) found = i;
   }
-  // A stored format never carries the free mark: an entry in use that is
-  // marked free would be handed out again by the next addition.
+  if (found >= 0) {
+    if (table[found].freeMark == CHARFMT_FREE) table[found].freeMark = 0;
+    return found;
+  }
+  // A stored format never carries the free mark either.
   if (f.freeMark == CHARFMT_FREE) f.freeMark = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (table[i].freeMark == CHARFMT_FREE) {

@@ -40,8 +40,7 @@ void NormalStyleName(char16_t* name, int32_t size) {
   gxLoadString(gxGetAppRes(), kNormalStyleString, name, size);
 }
 
-// Steps 3 to 12 of the defaults: one entry in each format table, the
-// colour table and the main flow.
+// One entry in each format table, the colour table and the main flow.
 bool InitTables(DOCUMENTSTR* d, const WINPAGEDEF* page) {
   // Font and character format.
   DOCFONTSTR font{};
@@ -124,7 +123,7 @@ bool InitTables(DOCUMENTSTR* d, const WINPAGEDEF* page) {
   return true;
 }
 
-// Step 14: the default text-frame attributes.
+// The default text-frame attributes.
 bool InitFrameDefaults(DOCUMENTSTR* d, const WINPAGEDEF* page) {
   std::memset(d->frameMargins, 0, sizeof d->frameMargins);
   std::memset(d->frameInsets, 0, sizeof d->frameInsets);
@@ -165,21 +164,21 @@ bool InitFrameDefaults(DOCUMENTSTR* d, const WINPAGEDEF* page) {
 int32_t winInitDocument(DOCUMENTSTR* d, const WINPAGEDEF* page, int32_t number, uint32_t flags) {
   if (!d) return 0;
   if (!page) page = &kDefaultPage;
-  // 1. A clean record with its pools.
+  // A clean record with its pools.
   winClearDocument(d);
   d->unitRatioDen = 1;
   d->unitRatioNum = 1;
   bool ok = winCreateDocPools(d) != 0;
   if (ok) {
-    // 2. Measuring context, decimal tab, board background.
+    // Measuring context, decimal tab, board background.
     d->infoContext = prnMeasuringContext();
     d->decimalTab = 46;
     d->backgroundBrush = winBoardBrush();
-    // 3 to 12. Format tables, colours, main flow.
+    // Format tables, colours, main flow.
     ok = InitTables(d, page);
   }
   if (ok) {
-    // 13. Single values.
+    // Single values.
     d->paperColour = 0x00FFFFFF;
     d->untitledNumber = number;
     d->flags = DOCF_DEFAULTS;
@@ -201,13 +200,13 @@ int32_t winInitDocument(DOCUMENTSTR* d, const WINPAGEDEF* page, int32_t number, 
     d->documentKind = DOCKIND_DEFAULT;
     d->paraStyleShown = -1;
   }
-  // 14. Text frame defaults.
+  // Text frame defaults.
   if (ok) ok = InitFrameDefaults(d, page);
   if (!ok) {
     winClearDocument(d);
     return 0;
   }
-  // 15. Accelerators, merge fields, OLE container.
+  // Accelerators, merge fields, OLE container.
   d->accelerators = winProgramAccelerators();
   mrgSetDefaultFieldList(d);
   d->oleContainer = static_cast<GXOLECONTAINER*>(objCreateOleDocument(d));

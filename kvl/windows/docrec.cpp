@@ -21,7 +21,7 @@ VIEWSTR* g_firstView = nullptr;
 uint16_t g_viewFlags = 0;
 // Numbers untitled documents; grows when a document is made untitled.
 int32_t g_untitledCounter = 0;
-// The default tab step until the page defaults are read from the settings.
+// The default tab step when the page defaults of the settings give none.
 constexpr int32_t kDefaultTabStep = 600;
 // The screen resolution assumed until the screen is measured.
 constexpr int32_t kScreenDpi = 96;
@@ -130,10 +130,7 @@ int32_t winFreeView(VIEWSTR* view) {
   if (!view) return 1;
   if (view->window && view->dc) {
     txtReleaseDCFonts(view->dc);
-    // The window library hands out no window contexts yet: the only
-    // context a view can hold is one of the drawing layer's own, which is
-    // deleted.
-    gxDeleteDC(view->dc);
+    gxReleaseDC(view->window, view->dc);
     view->dc = nullptr;
     view->dcHolds = 0;
   }
@@ -160,7 +157,12 @@ uint16_t winViewFlags() { return g_viewFlags; }
 
 void winSetViewFlags(uint16_t flags) { g_viewFlags = flags; }
 
-int32_t winDefaultTabStep() { return kDefaultTabStep; }
+// Read from the page defaults of the settings; a value a tab list cannot
+// hold (16 bits, 0x8000 and above meaning mixed) gives the default.
+int32_t winDefaultTabStep() {
+  const int32_t step = gxGetCfgInt(u"WPDEFDIM", u"DEFTAB", kDefaultTabStep);
+  return step >= 0 && step < 0x8000 ? step : kDefaultTabStep;
+}
 
 // Design units per pixel, rounded: (dpi / 2 + 1200) / dpi.
 int32_t winPixelDx() { return (kScreenDpi / 2 + 1200) / kScreenDpi; }

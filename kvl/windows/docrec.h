@@ -76,7 +76,8 @@ int32_t winUntitledCounter();
 // The view flags new views start with.
 uint16_t winViewFlags();
 void winSetViewFlags(uint16_t flags);
-// The default tab step of new documents (design units).
+// The default tab step of new documents (design units): setting "DEFTAB"
+// of section "WPDEFDIM", 600 when unset.
 int32_t winDefaultTabStep();
 // One screen pixel in design units, horizontally and vertically.
 int32_t winPixelDx();

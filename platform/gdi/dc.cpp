@@ -50,6 +50,26 @@ BOOL gxDeleteDC(HDC dc) {
   return TRUE;
 }
 
+HDC gxGetDC(HWND window) {
+  if (!window) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* dc = new GXDC;
+  dc->kind = 2;
+  dc->window = window.id;
+  dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI;
+  dc->font = StockFont();
+  Contexts().insert(dc);
+  return dc;
+}
+
+int32_t gxReleaseDC(HWND window, HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->kind != 2 || dc->window != window.id) return 0;
+  Contexts().erase(dc);
+  delete dc;
+  return 1;
+}
+
 int32_t gxGetDeviceCaps(HDC dc, int index) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc)) return 0;

@@ -124,7 +124,8 @@ struct GXFONTOBJ {
 };
 
 struct GXDC {
-  int kind = 0;             // 1 information context
+  int kind = 0;             // 1 information context, 2 window context
+  uint32_t window = 0;      // window contexts: the window's handle value
   int32_t logPixelsX = 0, logPixelsY = 0;
   int32_t horzRes = 0, vertRes = 0;
   HFONT font = nullptr;     // null: the stock font 32

@@ -45,21 +45,25 @@ class StockRecords : public ::testing::Test {
 
 TEST_F(StockRecords, ShippedStocks) {
   ASSERT_EQ(stkScanStockFiles(), 1);
+  struct Part {
+    double w, h;  // as it lies on the sheet
+    double hole;  // centre hole, 0 none
+    uint32_t flags;
+  };
+  const Part disc41 = {117, 117, 41, STK_PART_DISC}, disc15 = {117, 117, 15, STK_PART_DISC};
+  const Part insert = {120, 120, 0, 0}, tray = {151, 118, 0, 0}, cover = {183, 273, 0, STK_PART_ROT90};
   struct Case {
     const char16_t* ref;
     const char* name;
     double pageW, pageH;
-    int parts;
-    double w, h;  // first part as it lies on the sheet
-    double hole;  // first part's centre hole
-    uint32_t flags;
+    std::vector<Part> parts;
   } cases[] = {
-      {u"#2001", "Disc labels, 2 per sheet (A4)", 210, 297, 2, 117, 117, 41, STK_PART_DISC},
-      {u"#2101", "Disc labels, 2 per sheet (Letter)", 215.9, 279.4, 2, 117, 117, 41, STK_PART_DISC},
-      {u"#2002", "Jewel case insert and tray card (A4)", 210, 297, 2, 120, 120, 0, 0},
-      {u"#2102", "Jewel case insert and tray card (Letter)", 215.9, 279.4, 2, 120, 120, 0, 0},
-      {u"#2003", "DVD case cover (A4)", 210, 297, 1, 183, 273, 0, STK_PART_ROT90},
-      {u"#2103", "DVD case cover (Letter)", 215.9, 279.4, 1, 183, 273, 0, STK_PART_ROT90},
+      {u"#2001", "Disc labels, 2 per sheet (A4)", 210, 297, {disc41, disc15}},
+      {u"#2101", "Disc labels, 2 per sheet (Letter)", 215.9, 279.4, {disc41, disc15}},
+      {u"#2002", "Jewel case insert and tray card (A4)", 210, 297, {insert, tray}},
+      {u"#2102", "Jewel case insert and tray card (Letter)", 215.9, 279.4, {insert, tray}},
+      {u"#2003", "DVD case cover (A4)", 210, 297, {cover}},
+      {u"#2103", "DVD case cover (Letter)", 215.9, 279.4, {cover}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,23 +75,20 @@ TEST_F(StockRecords, ShippedStocks) {
     EXPECT_EQ(A(stkAppearanceName(&s, 0)), c.name);
     EXPECT_EQ(stkPageWidth(&s), static_cast<uint32_t>(stockbuild::FromMm(c.pageW)));
     EXPECT_EQ(stkPageHeight(&s), static_cast<uint32_t>(stockbuild::FromMm(c.pageH)));
-    EXPECT_EQ(s.parts, c.parts);
-    const uint8_t* p = stkPartItem(&s, 0);
-    EXPECT_EQ(gxle::Get32(p + 32), static_cast<uint32_t>(stockbuild::FromMm(c.w)));
-    EXPECT_EQ(gxle::Get32(p + 36), static_cast<uint32_t>(stockbuild::FromMm(c.h)));
-    EXPECT_EQ(stkPartFlags(&s, 0) & (STK_PART_DISC | STK_PART_ROT90), c.flags);
-    int32_t hole = -1, bleed = -1;
-    stkStockCentreHole(&s, 0, &hole, &bleed);
-    EXPECT_EQ(hole, c.hole ? stockbuild::FromMm(c.hole) : 0);
-    // Every part lies inside its page.
+    ASSERT_EQ(s.parts, static_cast<int32_t>(c.parts.size()));
     for (int32_t j = 0; j < s.parts; ++j) {
+      SCOPED_TRACE(j);
+      const Part& want = c.parts[size_t(j)];
       const uint8_t* q = stkPartItem(&s, j);
-      EXPECT_LE(gxle::Get32(q + 8) + gxle::Get32(q + 32), stkPageWidth(&s)) << j;
-      EXPECT_LE(gxle::Get32(q + 12) + gxle::Get32(q + 36), stkPageHeight(&s)) << j;
-    }
-    if (c.parts == 2 && c.hole) {
-      stkStockCentreHole(&s, 1, &hole, &bleed);
-      EXPECT_EQ(hole, stockbuild::FromMm(15));
+      EXPECT_EQ(gxle::Get32(q + 32), static_cast<uint32_t>(stockbuild::FromMm(want.w)));
+      EXPECT_EQ(gxle::Get32(q + 36), static_cast<uint32_t>(stockbuild::FromMm(want.h)));
+      EXPECT_EQ(stkPartFlags(&s, j) & (STK_PART_DISC | STK_PART_ROT90), want.flags);
+      int32_t hole = -1, bleed = -1;
+      stkStockCentreHole(&s, j, &hole, &bleed);
+      EXPECT_EQ(hole, want.hole ? stockbuild::FromMm(want.hole) : 0);
+      // Every part lies inside its page.
+      EXPECT_LE(gxle::Get32(q + 8) + gxle::Get32(q + 32), stkPageWidth(&s));
+      EXPECT_LE(gxle::Get32(q + 12) + gxle::Get32(q + 36), stkPageHeight(&s));
     }
     stkFreeStock(&s);
   }
@@ -481,14 +482,21 @@ TEST_F(StockRecords, CopyWithArtwork) {
   ASSERT_EQ(stkReadStockFile(U(path).c_str(), &g), 1);
   EXPECT_EQ(stkWriteArtRefs(&block, &g, &s_, 7), 0);
   EXPECT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 26);  // unchanged
+  // Artwork of the right length that announces a picture extension the
+  // file does not have (the record ends the file).
   Put16(bad, artAt, 20);
-  Put16(bad, artAt + 2, 0x4000);  // a picture extension that is not there
+  Put16(bad, artAt + 2, 0x4000);
   path = Save(bad, folder_, "bad2.dbx");
-  EXPECT_EQ(stkSetArtRef(&ref, &g, artAt), 1);
+  LABELSTOCKFILESTR h{};
+  ASSERT_EQ(stkReadStockFile(U(path).c_str(), &h), 1);
+  EXPECT_EQ(stkSetArtRef(&ref, &h, artAt), 1);
   EXPECT_EQ(stkArtBlockSize(&ref), 0u);
+  EXPECT_EQ(stkWriteArtRefs(&block, &h, &s_, 7), 0);
+  EXPECT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 26);  // unchanged
   gxMemBlockClose(&block);
   stkFreeStockFile(&f);
   stkFreeStockFile(&g);
+  stkFreeStockFile(&h);
 }
 
 }  // namespace

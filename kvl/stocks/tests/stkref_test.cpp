@@ -197,6 +197,141 @@ TEST(StockRefs, StockName) {
 }
 
 // ---------------------------------------------------------------------------
+// Catalogue entries.
+
+// Pool texts of catalogues 0 (names) and 1 (template paths), set up by hand
+// as the catalogue builder leaves them.
+class CatalogueEntries : public ::testing::Test {
+ protected:
+  void SetUp() override { stkResetStockFilesForTest(); }
+  void TearDown() override {
+    for (int32_t k = 0; k < CAT_KINDS; ++k) *catCatalogue(k) = CATALOGSTR{};
+    stkResetStockFilesForTest();
+  }
+  // Appends a terminated text to a pool's bytes and gives its offset.
+  static int32_t Put(std::vector<uint8_t>& pool, std::u16string_view text) {
+    const auto at = static_cast<int32_t>(pool.size());
+    for (char16_t c : text) pool.insert(pool.end(), {uint8_t(c), uint8_t(c >> 8)});
+    pool.insert(pool.end(), {0, 0});
+    return at;
+  }
+  static void Attach(int32_t kind, int32_t pool, std::vector<uint8_t>& bytes) {
+    catCatalogue(kind)->pools[pool] = CATPOOLSTR{bytes.data(), static_cast<uint32_t>(bytes.size())};
+  }
+  static std::string Ref(const CATENTRYSTR* e) {
+    GXCHAR buffer[STK_REF_CHARS];
+    const int32_t ok = stkFormatEntryRef(e, buffer, STK_REF_CHARS);
+    return (ok ? "" : "0:") + A(buffer);
+  }
+  std::vector<uint8_t> names_, paths_;
+};
+
+TEST_F(CatalogueEntries, ReferencesAndLocationsByKind) {
+  CATSTOCKENTRYSTR stock{};
+  stock.head.kind = CATENTRY_STOCK;
+  stock.head.nameOffset = Put(names_, u"#2002,0");
+  CATSTOCKENTRYSTR alias{};
+  alias.head.kind = CATENTRY_ALIAS;
+  alias.head.nameOffset = Put(names_, u"/stocks/extra.dbx");
+  alias.indexValue = 0xFFFE;  // -2 as the key
+  CATTEMPLATEENTRYSTR user{};
+  user.head.kind = CATENTRY_USER;
+  user.head.nameOffset = Put(names_, u"party");
+  user.path = Put(paths_, u"/home/u/projects/party.kvt");
+  user.stockOffset = 4096;
+  CATENTRYSTR design{};
+  design.kind = CATENTRY_DESIGN;
+  design.nameOffset = stock.head.nameOffset;
+  Attach(0, 0, names_);
+  Attach(1, 1, paths_);
+
+  EXPECT_EQ(Ref(&stock.head), "#2002,0");
+  EXPECT_EQ(Ref(&alias.head), "/stocks/extra.dbx");
+  EXPECT_EQ(Ref(&user.head), "$/home/u/projects/party.kvt");
+  EXPECT_EQ(Ref(&design), "0:");
+  EXPECT_EQ(Ref(nullptr), "0:");
+  EMBEDDEDSTOCKSTR embedded{};
+  embedded.head.kind = CATENTRY_EMBEDDED;
+  embedded.id = 3;
+  embedded.variant = 2;
+  EXPECT_EQ(Ref(&embedded.head), "%3,2");
+
+  // Kind 0 resolves its reference as the text itself would.
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKFILESTR* direct = nullptr;
+  LABELSTOCKLOCSTR* loc = stkLocateCatalogueEntry(&stock.head, &file);
+  ASSERT_NE(loc, nullptr);
+  EXPECT_EQ(loc, stkResolveRef(nullptr, &direct, u"#2002,0"));
+  EXPECT_EQ(file, direct);
+  // Kinds 1 and 2: the template file and the offset of its stock.
+  loc = stkLocateCatalogueEntry(&user.head, &file);
+  ASSERT_NE(loc, nullptr);
+  EXPECT_EQ(loc->kind, STKLOC_FILE);
+  EXPECT_EQ(loc->offset, 4096u);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(A(file->path), "/home/u/projects/party.kvt");
+  // Kind 6: the stock file with the alias's value, sign-extended, as key.
+  loc = stkLocateCatalogueEntry(&alias.head, &file);
+  ASSERT_NE(loc, nullptr);
+  EXPECT_EQ(loc->kind, STKLOC_NAMED);
+  EXPECT_EQ(loc->offset, 0xFFFFFFFEu);
+  EXPECT_EQ(A(reinterpret_cast<LABELSTOCKNAMEDLOCSTR*>(loc)->path), "/stocks/extra.dbx");
+  // Other kinds and no entry: nothing.
+  const CATENTRYSTR* others[] = {&design, &embedded.head, nullptr};
+  for (const CATENTRYSTR* e : others) {
+    file = reinterpret_cast<LABELSTOCKFILESTR*>(&design);
+    EXPECT_EQ(stkLocateCatalogueEntry(e, &file), nullptr);
+    EXPECT_EQ(file, nullptr);
+  }
+}
+
+// Texts an entry names that its catalogue does not hold give no reference
+// and no location.
+TEST_F(CatalogueEntries, MissingTexts) {
+  Put(names_, u"#2002,0");
+  names_.push_back('x');  // a text without its end
+  names_.push_back(0);
+  Attach(0, 0, names_);
+  const int32_t offsets[] = {-1, 1, static_cast<int32_t>(names_.size()) - 2, static_cast<int32_t>(names_.size()),
+                             1 << 20};
+  for (int32_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    CATSTOCKENTRYSTR stock{};
+    stock.head.kind = CATENTRY_STOCK;
+    stock.head.nameOffset = offset;
+    EXPECT_EQ(Ref(&stock.head), "0:");
+    LABELSTOCKFILESTR* file = nullptr;
+    EXPECT_EQ(stkLocateCatalogueEntry(&stock.head, &file), nullptr);
+    CATTEMPLATEENTRYSTR user{};
+    user.head.kind = CATENTRY_ONLINE;
+    user.path = offset;
+    EXPECT_EQ(Ref(&user.head), "0:");  // catalogue 2 has no pools at all
+    EXPECT_EQ(stkLocateCatalogueEntry(&user.head, &file), nullptr);
+  }
+}
+
+TEST_F(CatalogueEntries, SourcePaths) {
+  CATALOGSTR* designs = catCatalogue(4);
+  ASSERT_NE(designs, nullptr);
+  gxCopyString(designs->folder, u"/opt/kvl/TEMPLATE/", 261);
+  gxCopyString(designs->extension, u".DST", 257);
+  GXCHAR out[GX_MAX_PATH];
+  ASSERT_EQ(catCataloguePath(4, u"Disc-Round", out, GX_MAX_PATH), 1);
+  EXPECT_EQ(A(out), "/opt/kvl/TEMPLATE/Disc-Round.DST");
+  ASSERT_EQ(catCataloguePath(0, u"#12,0", out, GX_MAX_PATH), 1);  // the name itself
+  EXPECT_EQ(A(out), "#12,0");
+  ASSERT_EQ(catCataloguePath(6, u"/x/y.dbx", out, GX_MAX_PATH), 1);
+  EXPECT_EQ(A(out), "/x/y.dbx");
+  // A path that does not fit is no path; nor is one of no catalogue.
+  EXPECT_EQ(catCataloguePath(4, u"Disc-Round", out, 20), 0);
+  EXPECT_EQ(A(out), "");
+  EXPECT_EQ(catCataloguePath(9, u"a", out, GX_MAX_PATH), 0);
+  EXPECT_EQ(catCataloguePath(4, nullptr, out, GX_MAX_PATH), 0);
+  EXPECT_EQ(catCatalogue(-1), nullptr);
+  EXPECT_EQ(catCatalogue(CAT_KINDS), nullptr);
+}
+
+// ---------------------------------------------------------------------------
 // Embedded stocks.
 
 class EmbeddedStocks : public ::testing::Test {
@@ -302,6 +437,32 @@ TEST_F(EmbeddedStocks, EntryNameAsTheText) {
   ASSERT_NE(stkEmbedStock(&set_, stkEmbeddedStockName(&set_, u"%1,0"), ref, STK_REF_CHARS, 0, &id, 0), nullptr);
   EXPECT_EQ(set_.embeddedCount, before + 1);
   EXPECT_EQ(A(stkEmbeddedStockName(&set_, ref)), "#2001,0");
+}
+
+// A location handed out for an entry stays readable after the entry is
+// released; it still names its id, which no entry holds any more.
+TEST_F(EmbeddedStocks, LocationOutlivesItsReleasedEntry) {
+  EXPECT_EQ(Embed(u"#2001,0", 0), 1);
+  EXPECT_EQ(Embed(u"#2002,0", 1), 2);
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(&set_, &file, u"%1,2");
+  ASSERT_NE(loc, nullptr);
+  ASSERT_EQ(file->owner, &set_);
+  blocks_[0].stockRef[0] = 0;
+  EXPECT_EQ(Embed(u"#2003,0", 0), 3);  // releases entry 1
+  EXPECT_EQ(loc->kind, STKLOC_EMBEDDED);
+  EXPECT_EQ(loc->appearance, 2);
+  EXPECT_EQ(loc->offset, 1u);
+  EXPECT_EQ(file->owner, nullptr);
+  LABELSTOCKSTR s{};
+  EXPECT_EQ(stkLoadStock(&set_, file, loc, &s), 0);
+  // The location of a live entry is its own and stays put as the array grows.
+  LABELSTOCKLOCSTR* live = stkMakeEmbeddedLoc(&set_, &file, 2, 0);
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(Embed(u"#2004,0", 2), 1);
+  EXPECT_EQ(Embed(u"#2005,0", 3), 4);
+  EXPECT_EQ(stkMakeEmbeddedLoc(&set_, &file, 2, 0), live);
+  EXPECT_NE(stkMakeEmbeddedLoc(&set_, &file, 4, 0), live);
 }
 
 // A catalogue stock is copied into the document and read back equal through

@@ -646,9 +646,10 @@ TEST_F(Body, FrameDefaultsAcrossVersions) {
     Doc doc;
     ASSERT_EQ(Read(doc, h.Build()), 1);
     const FRAMEATTRSTR& a = *doc.d.frameAttributes;
-    EXPECT_EQ(a.flags, c.defaults ? 128 : 0x21);
-    EXPECT_EQ(a.values[0], c.defaults ? 17 : 5);
-    EXPECT_EQ(a.trailing[1], 255);
+    EXPECT_EQ(a.flags, c.defaults ? 1 : 0x21);
+    EXPECT_EQ(a.values[0], c.defaults ? 0 : 5);
+    EXPECT_EQ(a.values[2], c.defaults ? 17 : 0);
+    EXPECT_EQ(a.trailing[1], c.defaults ? 128 : 255);  // no block: the defaults' own words, else 255
     EXPECT_EQ(doc.d.modified, c.modified ? 1 : 0);
   }
 }

@@ -353,6 +353,48 @@ TEST_F(EmbeddedSection, ReleasedEntriesStayFree) {
   EXPECT_EQ(A(stkEmbeddedStockName(&fresh_, u"%3")), "#8");
 }
 
+// A location handed out for an embedded stock stays readable when a
+// document's section replaces the table: it names its id, which the new
+// table may or may not hold.
+TEST_F(EmbeddedSection, LocationsOutliveTheTableTheyWereMadeFrom) {
+  ASSERT_NE(Embed(&set_, u"#6", 0, 0, 0), nullptr);
+  ASSERT_NE(Embed(&fresh_, u"#7", 0, 0, 0), nullptr);
+  ASSERT_NE(Embed(&fresh_, u"#8", 1, 0, 0), nullptr);
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(&fresh_, &file, u"%2,3");
+  ASSERT_NE(loc, nullptr);
+  ASSERT_EQ(ReadInto(&fresh_, Section()), 1);  // one entry, id 1
+  EXPECT_EQ(loc->kind, STKLOC_EMBEDDED);
+  EXPECT_EQ(loc->appearance, 3);
+  EXPECT_EQ(loc->offset, 2u);
+  EXPECT_EQ(file->owner, nullptr);  // no longer a file of this layout set
+  LABELSTOCKSTR s{};
+  EXPECT_EQ(stkLoadStock(&fresh_, file, loc, &s), 0);  // id 2 is gone
+  // The same reference made again names the same location.
+  LABELSTOCKFILESTR* again = nullptr;
+  EXPECT_EQ(stkResolveRef(&fresh_, &again, u"%2,3"), loc);
+  EXPECT_EQ(again->owner, &fresh_);
+}
+
+// A free entry (id 0 or less) read from a document may still carry data;
+// taking its slot for a new stock frees that data.
+TEST_F(EmbeddedSection, FreeEntryWithDataIsFreedWhenTaken) {
+  Bytes section;
+  P16(section, 2);
+  P32(section, 0), P16(section, 0), P32(section, 4), P32(section, 0), P32(section, 0), P16(section, 0);
+  for (uint8_t b : {1, 2, 3, 4}) section.push_back(b);
+  PCounted(section, u"#5");
+  P32(section, 2), P16(section, 0), P32(section, 0), P32(section, 0), P32(section, 0), P16(section, 0);
+  PCounted(section, u"#6");
+  ASSERT_EQ(ReadInto(&fresh_, section), 1);
+  ASSERT_EQ(fresh_.embedded[0].block.used, 4);
+  gxCopyString(freshBlocks_[0].stockRef, u"%2,0", STK_REF_CHARS);
+  GXMEMBLOCK* mem = Embed(&fresh_, u"#9", 1, 0, 0);  // takes the free slot; the leak checker sees its old data
+  EXPECT_EQ(mem, &fresh_.embedded[0].block);
+  EXPECT_EQ(fresh_.embedded[0].block.used, 0);
+  EXPECT_EQ(fresh_.embedded[0].id, 3);  // the largest free value up to the number of entries + 1
+}
+
 // Every cut of a section and every count, size or name length beyond the
 // bytes that follow is refused with one message 2093; the layout set keeps
 // the stocks it held.

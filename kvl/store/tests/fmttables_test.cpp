@@ -5,6 +5,7 @@
 #include "store/charstyles.h"
 #include "gxwin/gxwin.h"
 #include "store/tests/fmttest.h"
+#include "text/textstore.h"
 
 using namespace fmttest;
 
@@ -332,6 +333,53 @@ TEST(Summaries, BulletFoldAndChange) {
   docSetBulletMixed(&toNone);
   toNone.kind = 1;
   EXPECT_EQ(docChangeBullet(doc.get(), 1, &toNone), 0);
+}
+
+// A character change made to a paragraph lands in its format's default
+// character format; the paragraph gets the interned format, the other
+// paragraph formats stay as they were.
+TEST(Summaries, CharChangeToAParagraph) {
+  Doc doc;
+  CHARFMTSTR plain{};
+  plain.size = 200;
+  plain.attributes = 4;
+  Add(doc, doc->charFormats) = plain;
+  PARAFMTSTR shared = Para(100);
+  ASSERT_EQ(docInternParaFormat(doc.get(), &shared, -1), 0);
+  PARAFMTSTR own = Para(120);
+  ASSERT_EQ(docInternParaFormat(doc.get(), &own, -1), 1);
+  PARAGRAPHSTR para{};
+  para.paraFormat = 1;
+
+  // Everything mixed but the size.
+  CHARFMTSTR change{};
+  change.style = change.font = change.value = static_cast<int16_t>(0x8000);
+  change.smallCaps = change.color = change.spacing = change.pitch = change.superSize = 255;
+  change.offset = 127;
+  change.mixed = 0xFF;
+  change.size = 240;
+  ASSERT_EQ(docApplyCharChangeToPara(doc.get(), &para, &change), 1);
+  ASSERT_EQ(doc->charFormats.count, 2);
+  EXPECT_EQ(doc->charFormats.entries[1].size, 240);
+  EXPECT_EQ(doc->charFormats.entries[1].attributes, 4);
+  ASSERT_EQ(para.paraFormat, 2);
+  const PARAFMTSTR& made = doc->paraFormats.entries[2];
+  EXPECT_EQ(made.charFormat, 1);
+  EXPECT_EQ(made.values[5], 120);
+  EXPECT_EQ(doc->paraFormats.entries[1].charFormat, 0);
+  // The same change again finds both formats.
+  ASSERT_EQ(docApplyCharChangeToPara(doc.get(), &para, &change), 1);
+  EXPECT_EQ(para.paraFormat, 2);
+  EXPECT_EQ(doc->paraFormats.count, 3);
+
+  // A paragraph format or a character format that is not in its table.
+  para.paraFormat = 9;
+  EXPECT_EQ(docApplyCharChangeToPara(doc.get(), &para, &change), 0);
+  EXPECT_EQ(para.paraFormat, 9);
+  doc->paraFormats.entries[0].charFormat = 7;
+  para.paraFormat = 0;
+  EXPECT_EQ(docApplyCharChangeToPara(doc.get(), &para, &change), 0);
+  EXPECT_EQ(para.paraFormat, 0);
 }
 
 TEST(Summaries, ResolveMixedParagraphFormat) {

@@ -135,6 +135,7 @@ void AddObjects(DOCUMENTSTR* d, const std::u16string& image) {
   frame->store = NewStore(d, TS_KIND_FRAME, frame);
   frame->content = OBJROTRECT{0, 0, 2400, 1200};
   winInitFrameSpec(&frame->attrs);
+  docConvertShade(d, &frame->attrs.shade1);  // as a read keeps it
   add(frame, 6000);
   auto* effect = static_cast<TEXTEFFECTSTR*>(objAllocate(d, OBJ_TEXTEFFECT));
   effect->text = PoolText(d, u"Summer");
@@ -153,6 +154,7 @@ void AddObjects(DOCUMENTSTR* d, const std::u16string& image) {
   circ->text = PoolText(d, u"Around the disc");
   circ->charFormat = 1;
   winInitFrameSpec(&circ->attrs);
+  docConvertShade(d, &circ->attrs.shade1);  // as a read keeps it
   add(circ, 15000);
   // The bytes of an OLE object, a linked and an embedded picture.
   auto* ole = static_cast<OLEOBJSTR*>(objAllocate(d, OBJ_OLE));

@@ -895,7 +895,8 @@ TEST_F(ObjRecords, CircularTextWritesNoLegacyTextAndDropsOneWhenReading) {
   EXPECT_EQ(b[25 + 30], 3);
   EXPECT_EQ(b[25 + 32], 0);  // legacy length
   EXPECT_EQ(b[25 + 34], 3);
-  // The Parts left these colours unmarked; every colour is marked now.
+  // Every colour the circular text uses is marked: its line's, its
+  // shade's and its frame attributes' as well.
   EXPECT_EQ(UsedColours(), "0 1 3 4 5 6 ");
 
   auto* back = static_cast<CIRCTEXTSTR*>(ReadWithBlock(b, blockAt, true));

@@ -18,6 +18,7 @@
 #include "store/container.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
+#include "store/frameattrs.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
@@ -225,6 +226,13 @@ inline bool Build(DOCUMENTSTR* d) {
   d->viewFlags = 3;
   d->gridDistance = 5;
   d->frameWords[7] = 1;
+  // The default frame attributes in the form a read gives them: a solid
+  // shade is kept as its first colour at full strength.
+  auto* attrs = static_cast<FRAMEATTRSTR*>(vpAlloc(d->pools[0], sizeof(FRAMEATTRSTR)));
+  if (!attrs) return false;
+  winInitFrameSpec(attrs);
+  if (!docConvertShade(d, &attrs->shade1)) return false;
+  d->frameAttributes = attrs;
   return true;
 }
 

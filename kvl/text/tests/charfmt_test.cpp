@@ -52,18 +52,23 @@ TEST(CharFormatTable, FindOrAddRules) {
   CHARFMTSTR* table = txtCharFormats(doc.get(), &count);
   ASSERT_EQ(count, 5);
 
-  // A free entry equal to the format is returned as it is, still free.
-  table[1].freeMark = CHARFMT_FREE;
-  EXPECT_EQ(txtAddCharFormat(doc.get(), &other, -1), 1);
-  EXPECT_EQ(table[1].freeMark, CHARFMT_FREE);
+  // A free entry equal to the format is handed out and so is in use again,
+  // by a search or by its hint: the next new format does not take its slot.
+  for (int32_t hint : {-1, 1}) {
+    SCOPED_TRACE(hint);
+    table[1].freeMark = CHARFMT_FREE;
+    EXPECT_EQ(txtAddCharFormat(doc.get(), &other, hint), 1);
+    EXPECT_NE(table[1].freeMark, CHARFMT_FREE);
+  }
 
   // A new format takes the first free entry; the stored copy is not free.
   table[2].freeMark = CHARFMT_FREE;
   CHARFMTSTR fresh = Fmt(300, 4);
   fresh.freeMark = CHARFMT_FREE;
-  EXPECT_EQ(txtAddCharFormat(doc.get(), &fresh, -1), 1);
-  EXPECT_EQ(table[1].size, 300);
-  EXPECT_NE(table[1].freeMark, CHARFMT_FREE);
+  EXPECT_EQ(txtAddCharFormat(doc.get(), &fresh, -1), 2);
+  EXPECT_EQ(table[1].size, 200);
+  EXPECT_EQ(table[2].size, 300);
+  EXPECT_NE(table[2].freeMark, CHARFMT_FREE);
   txtCharFormats(doc.get(), &count);
   EXPECT_EQ(count, 5);
 }

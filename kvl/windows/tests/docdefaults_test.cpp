@@ -182,6 +182,24 @@ TEST_F(NewDocument, EntriesOfTheFormatTables) {
 // The bullet table starts with its entry of kind 1 (none). Disabled while
 // docInternBullet answers 0 for kind 1 without adding the entry to an
 // empty table.
+// The default tab distance of new documents comes from the page defaults
+// of the settings.
+TEST_F(NewDocument, DefaultTabDistanceFromTheSettings) {
+  ASSERT_TRUE(gxCfgOpen(u"TabDefaults"));
+  const struct {
+    const char16_t* value;  // null: unset
+    uint16_t distance;
+  } cases[] = {{nullptr, 600}, {u"720", 720}, {u"0", 0}, {u"-5", 600}, {u"40000", 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    if (c.value) gxWriteCfgString(u"WPDEFDIM", u"DEFTAB", c.value);
+    DocPtr d(winNewDocument(nullptr));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->tabLists.entries[0].defaultDistance, c.distance);
+  }
+  gxCfgClose(0);
+}
+
 TEST_F(NewDocument, BulletTableHoldsTheNoneEntry) {
   DocPtr d(winNewDocument(nullptr));
   ASSERT_TRUE(d);
@@ -225,8 +243,14 @@ TEST_F(NewDocument, TextFrameDefaults) {
     EXPECT_EQ(d->frameShade->value1, 100);
     EXPECT_EQ(d->frameShade->color2, 7);
     ASSERT_TRUE(d->frameAttributes);
-    EXPECT_EQ(d->frameAttributes->values[0], 17);
-    EXPECT_EQ(d->frameAttributes->trailing[1], 255);
+    const FRAMEATTRSTR& a = *d->frameAttributes;
+    EXPECT_EQ(a.flags, 1);
+    const SHADESTR solid = {0, 1, 100, 100, 0, 7}, plain = {0, 0, 100, 100, 0, 7};
+    EXPECT_EQ(std::memcmp(&a.shade1, &solid, sizeof solid), 0);
+    EXPECT_EQ(std::memcmp(&a.shade2, &plain, sizeof plain), 0);
+    const uint16_t after[6] = {0, 0, 17, 17, 17, 128};  // two words, three widths, the flag byte
+    const uint16_t held[6] = {a.values[0], a.values[1], a.values[2], a.values[3], a.trailing[0], a.trailing[1]};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(held[i], after[i]) << "word " << i;
   }
 }
 
@@ -426,14 +450,16 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
     ASSERT_TRUE(w);
     VIEWSTR* view = winNewView(w, d.get());
     ASSERT_TRUE(view);
+    HDC ic = nullptr;
     if (c.context) {
-      view->dc = gxCreateIC(nullptr);
+      view->dc = ic = gxCreateIC(nullptr);
       view->dcHolds = 1;
       winSetInitialScroll(view);
     }
     EXPECT_EQ(view->scrollX, c.x);
     EXPECT_EQ(view->scrollY, c.y);
     winFreeView(view);
+    if (ic) EXPECT_TRUE(gxDeleteDC(ic));  // the view only released it
     DestroyWindow(w);
   }
 }

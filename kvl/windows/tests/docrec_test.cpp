@@ -163,15 +163,30 @@ TEST(Views, FreeUnlinksFromAnyPlace) {
   }
 }
 
-// A view with a window releases the context it holds; a view without a
-// held context releases nothing and is still unlinked.
+// A view with a window gives the context it holds back to its window; a
+// view without a held context releases nothing and is still unlinked.
 TEST(Views, FreeReleasesAHeldContextOnlyWithAWindow) {
   DocRecord rec;
   VIEWSTR* held = winNewView(HWND(7), rec.d);
   ASSERT_TRUE(held);
-  held->dc = gxCreateIC(nullptr);  // released (and so not leaked) by the free
+  HDC windowDC = gxGetDC(HWND(7));
+  ASSERT_TRUE(windowDC);
+  EXPECT_EQ(gxGetDeviceCaps(windowDC, GX_LOGPIXELSX), GX_SCREEN_DPI);
+  held->dc = windowDC;
   held->dcHolds = 1;
   EXPECT_EQ(winFreeView(held), 1);
+  EXPECT_EQ(gxGetDeviceCaps(windowDC, GX_LOGPIXELSX), 0);  // released
+  EXPECT_EQ(gxReleaseDC(HWND(7), windowDC), 0);           // and only once
+
+  // A context that is not its window's is released, not deleted: it stays.
+  HDC ic = gxCreateIC(nullptr);
+  VIEWSTR* other = winNewView(HWND(7), rec.d);
+  ASSERT_TRUE(other);
+  other->dc = ic;
+  other->dcHolds = 1;
+  EXPECT_EQ(winFreeView(other), 1);
+  EXPECT_EQ(gxGetDeviceCaps(ic, GX_LOGPIXELSX), GX_MEASURE_DPI);
+  EXPECT_TRUE(gxDeleteDC(ic));
 
   VIEWSTR* bare = winNewView(HWND(7), rec.d);
   ASSERT_TRUE(bare);
