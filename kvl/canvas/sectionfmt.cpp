@@ -146,3 +146,32 @@ void rulerSectionPageFree(void* pageState) {
   page->choices = nullptr;
   page->choiceCount = 0;
 }
+
+int32_t rulerSectionPageCommand(GXGENDIALOGSTR* items, int32_t command, int32_t notification,
+                                int32_t listPosition) {
+  if (!items) return 1;
+  switch (command) {
+    case 1:
+      if (!(items[kHeight].flags & SECTPAGE_NO_VALUE)) return 1;
+      if (listPosition != 0 && listPosition != 1) return 0;
+      items[kHeight].value = listPosition == 0 ? 0 : SECT_PAGE_HEIGHT;
+      items[kHeight].flags &= ~(SECTPAGE_NO_VALUE | SECTPAGE_MIXED);
+      return 1;
+    case 10:
+      if (notification == 9) {
+        const bool two = !Mixed(items[kColumns]) && items[kColumns].value == 2;
+        Enable(items[kRightColumn], false);
+        Enable(items[kMirrored], two);
+        if (two && items[kMirrored].value) Enable(items[kRightColumn], true);
+      }
+      return 1;
+    case 18: {
+      const bool checked = items[kMirrored].value != 0;
+      Enable(items[kColumns], !checked);
+      Enable(items[kRightColumn], checked);
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}

@@ -55,3 +55,19 @@ int32_t rulerSectionPageRead(DOCUMENTSTR* document, SECTIONFMTSTR* format, GXGEN
                              void* pageState);
 // Lets go of the choice list.
 void rulerSectionPageFree(void* pageState);
+
+// The page's own rules for a command of its dialog, on its items; answers
+// what the page procedure answers (0 leaves the command to the dialog's
+// own handling):
+// - OK (1): item 2 without a value (SECTPAGE_NO_VALUE, its text one of the
+//   two named entries) takes the value of the list position shown, 0
+//   "Auto" or 1 "Page Height" (0x7FFF), and the answer is 1; another
+//   position answers 0. With a value, and for Cancel (2), the answer is 1.
+// - 10 with notification 9 (the column count changed): item 8 is disabled;
+//   with two columns item 7 is enabled and, when checked, item 8 too;
+//   otherwise item 7 is disabled.
+// - 18 (item 7 clicked): checked locks the column count (item 0 disabled)
+//   and enables item 8; unchecked enables item 0 and disables item 8.
+enum : uint32_t { SECTPAGE_NO_VALUE = 0x2000000u };
+int32_t rulerSectionPageCommand(GXGENDIALOGSTR* items, int32_t command, int32_t notification,
+                                int32_t listPosition);

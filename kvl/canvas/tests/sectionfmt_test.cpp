@@ -202,4 +202,57 @@ TEST_F(ColumnPage, ItemsBackIntoTheFormat) {
   EXPECT_FALSE(Mixed(2));
 }
 
+// The page's own rules for the commands of its dialog.
+TEST_F(ColumnPage, Commands) {
+  // OK with item 2 showing a named entry: its position gives the value.
+  const struct {
+    int32_t position;
+    int32_t answer;
+    int64_t value;
+  } named[] = {{0, 1, 0}, {1, 1, 0x7FFF}, {2, 0, 1234}, {-1, 0, 1234}};
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.position);
+    items_[2].value = 1234;
+    items_[2].flags = SECTPAGE_NO_VALUE;
+    EXPECT_EQ(rulerSectionPageCommand(items_, 1, 0, c.position), c.answer);
+    EXPECT_EQ(items_[2].value, c.value);
+    EXPECT_EQ((items_[2].flags & SECTPAGE_NO_VALUE) != 0, c.answer == 0);
+  }
+  items_[2].flags = 0;
+  EXPECT_EQ(rulerSectionPageCommand(items_, 1, 0, 5), 1);  // a value of its own
+  EXPECT_EQ(items_[2].value, 1234);
+  EXPECT_EQ(rulerSectionPageCommand(items_, 2, 0, 5), 1);
+
+  // The column count changed.
+  const struct {
+    int64_t columns;
+    int64_t mirrored;
+    bool item7, item8;  // enabled afterwards
+  } counts[] = {{2, 1, true, true}, {2, 0, true, false}, {3, 1, false, false}, {1, 0, false, false}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.columns);
+    items_[0].value = c.columns;
+    items_[7].value = c.mirrored;
+    items_[7].flags = items_[8].flags = 0;
+    EXPECT_EQ(rulerSectionPageCommand(items_, 10, 9, 0), 1);
+    EXPECT_EQ(Disabled(7), !c.item7);
+    EXPECT_EQ(Disabled(8), !c.item8);
+  }
+  // Another notification of the count changes nothing.
+  items_[7].flags = items_[8].flags = 0;
+  items_[0].value = 3;
+  rulerSectionPageCommand(items_, 10, 1, 0);
+  EXPECT_FALSE(Disabled(7));
+
+  // Mirrored alignment clicked: checked locks the column count.
+  items_[7].value = 1;
+  EXPECT_EQ(rulerSectionPageCommand(items_, 18, 0, 0), 1);
+  EXPECT_TRUE(Disabled(0));
+  EXPECT_FALSE(Disabled(8));
+  items_[7].value = 0;
+  EXPECT_EQ(rulerSectionPageCommand(items_, 18, 0, 0), 1);
+  EXPECT_FALSE(Disabled(0));
+  EXPECT_TRUE(Disabled(8));
+}
+
 }  // namespace
