@@ -1,12 +1,30 @@
 // Stock references and locations; embedded stocks.
 #include <cstring>
 
+#if defined(KV_SANITIZE)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "stktest.h"
 #include "store/container.h"
+#include "windows/docwin.h"
 
 using namespace stktest;
 
 namespace {
+
+// Whether pool memory has been given back: the sanitized test build poisons
+// freed pool blocks and freed pools. Other builds cannot tell and answer
+// what is expected.
+bool GivenBack(const void* p, bool expected) {
+#if defined(KV_SANITIZE)
+  (void)expected;
+  return __asan_address_is_poisoned(p) != 0;
+#else
+  (void)p;
+  return expected;
+#endif
+}
 
 TEST(StockRefs, ParseTable) {
   struct Case {
@@ -463,6 +481,30 @@ TEST_F(EmbeddedStocks, LocationOutlivesItsReleasedEntry) {
   EXPECT_EQ(Embed(u"#2005,0", 3), 4);
   EXPECT_EQ(stkMakeEmbeddedLoc(&set_, &file, 2, 0), live);
   EXPECT_NE(stkMakeEmbeddedLoc(&set_, &file, 4, 0), live);
+}
+
+// The array of a document's layout set is the document's: it goes with the
+// document's pool.
+TEST(EmbeddedStockArray, ComesFromTheDocumentsPool) {
+  DOCUMENTSTR doc{};
+  doc.pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+  ASSERT_NE(doc.pools[0], nullptr);
+  BLOCKSTR blocks[LAYOUT_MAX_BLOCKS]{};
+  LAYOUTSETSTR set{};
+  set.marker = 95;
+  set.layoutCount = 1;
+  set.blocks[0] = blocks;
+  set.document = &doc;
+  GXCHAR ref[STK_REF_CHARS];
+  int32_t id = 0;
+  ASSERT_NE(stkEmbedStock(&set, u"#2001,0", ref, STK_REF_CHARS, 0, &id, 0), nullptr);
+  gxCopyString(blocks[0].stockRef, ref, STK_REF_CHARS);
+  ASSERT_NE(stkEmbedStock(&set, u"#2002,0", ref, STK_REF_CHARS, 0, &id, 0), nullptr);  // grows it
+  ASSERT_EQ(set.embeddedCount, 2);
+  const void* array = set.embedded;
+  EXPECT_FALSE(GivenBack(array, false));
+  vpFreePool(doc.pools[0]);
+  EXPECT_TRUE(GivenBack(array, true));
 }
 
 // A catalogue stock is copied into the document and read back equal through

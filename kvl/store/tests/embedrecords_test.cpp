@@ -8,6 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
+
+#if defined(KV_SANITIZE)
+#include <sanitizer/asan_interface.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -20,10 +24,24 @@
 #include "kvtest.h"
 #include "stocks/stocks.h"
 #include "store/container.h"
+#include "windows/docwin.h"
 
 extern const GXRESTABLE gxres_kvl;
 
 namespace {
+
+// Whether pool memory has been given back: the sanitized test build poisons
+// freed pool blocks and freed pools. Other builds cannot tell and answer
+// what is expected.
+bool GivenBack(const void* p, bool expected) {
+#if defined(KV_SANITIZE)
+  (void)expected;
+  return __asan_address_is_poisoned(p) != 0;
+#else
+  (void)p;
+  return expected;
+#endif
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -376,6 +394,27 @@ TEST_F(EmbeddedSection, LocationsOutliveTheTableTheyWereMadeFrom) {
   EXPECT_EQ(again->owner, &fresh_);
 }
 
+// The array read for a document's layout set comes from the document's
+// pool and goes with it.
+TEST_F(EmbeddedSection, ReadArrayComesFromTheDocumentsPool) {
+  DOCUMENTSTR doc{};
+  doc.pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+  ASSERT_NE(doc.pools[0], nullptr);
+  fresh_.document = &doc;
+  Bytes section;
+  P16(section, 1);
+  P32(section, 1), P16(section, 0), P32(section, 0), P32(section, 0), P32(section, 0), P16(section, 0);
+  PCounted(section, u"#5");
+  ASSERT_EQ(ReadInto(&fresh_, section), 1);
+  ASSERT_EQ(fresh_.embeddedCount, 1);
+  const void* array = fresh_.embedded;
+  vpFreePool(doc.pools[0]);
+  EXPECT_TRUE(GivenBack(array, true));
+  fresh_.embedded = nullptr;  // gone with the pool
+  fresh_.embeddedCount = 0;
+  fresh_.document = nullptr;
+}
+
 // A free entry (id 0 or less) read from a document may still carry data;
 // taking its slot for a new stock frees that data.
 TEST_F(EmbeddedSection, FreeEntryWithDataIsFreedWhenTaken) {
@@ -389,7 +428,10 @@ TEST_F(EmbeddedSection, FreeEntryWithDataIsFreedWhenTaken) {
   ASSERT_EQ(ReadInto(&fresh_, section), 1);
   ASSERT_EQ(fresh_.embedded[0].block.used, 4);
   gxCopyString(freshBlocks_[0].stockRef, u"%2,0", STK_REF_CHARS);
-  GXMEMBLOCK* mem = Embed(&fresh_, u"#9", 1, 0, 0);  // takes the free slot; the leak checker sees its old data
+  const void* data = fresh_.embedded[0].block.buffer;
+  EXPECT_FALSE(GivenBack(data, false));
+  GXMEMBLOCK* mem = Embed(&fresh_, u"#9", 1, 0, 0);  // takes the free slot
+  EXPECT_TRUE(GivenBack(data, true));
   EXPECT_EQ(mem, &fresh_.embedded[0].block);
   EXPECT_EQ(fresh_.embedded[0].block.used, 0);
   EXPECT_EQ(fresh_.embedded[0].id, 3);  // the largest free value up to the number of entries + 1
