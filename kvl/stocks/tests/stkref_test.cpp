@@ -7,7 +7,8 @@
 
 #include "stktest.h"
 #include "store/container.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "stocks/catalog.h"
 
 using namespace stktest;
 

@@ -24,7 +24,7 @@
 #include "kvtest.h"
 #include "stocks/stocks.h"
 #include "store/container.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 extern const GXRESTABLE gxres_kvl;
 
