@@ -1,11 +1,14 @@
 // Dates, times, file times, day numbers and localised calendar names.
 #include "gxmemman/dates.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <time.h>
+#include <unicode/udat.h>
+#include <unicode/uloc.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -101,47 +104,106 @@ void FillFromTm(const struct tm& tm, GXDATE* date, GXTIME* time) {
   }
 }
 
-// The name of a calendar-information type from the LC_TIME data of the
-// user's locale, in the locale's wide (UCS-4) form so that no character set
-// stands between the data and UTF-16.
+// The ICU locale of the user's calendar names: LC_ALL, LC_TIME or LANG as
+// the environment holds them now, without character set or modifier; the C
+// locale reads as US English.
+std::string UserLocale() {
+  const char* v = nullptr;
+  for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
+    v = std::getenv(var);
+    if (v && *v) break;
+    v = nullptr;
+  }
+  std::string name = v ? v : "";
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
+  return name;
+}
+
+std::string LanguageOf(const char* locale) {
+  char lang[ULOC_LANG_CAPACITY] = {};
+  UErrorCode st = U_ZERO_ERROR;
+  uloc_getLanguage(locale, lang, sizeof lang, &st);
+  return U_SUCCESS(st) ? std::string(lang) : std::string();
+}
+
+// A date format of the user's locale; a locale ICU has no data for (it
+// would answer with another language or with the root's placeholders) gives
+// the C locale's English names.
+UDateFormat* OpenUserFormat() {
+  const std::string asked = UserLocale();
+  for (const char* loc : {asked.c_str(), "en_US_POSIX"}) {
+    UErrorCode st = U_ZERO_ERROR;
+    UDateFormat* fmt = udat_open(UDAT_DEFAULT, UDAT_DEFAULT, loc, u"UTC", -1, nullptr, -1, &st);
+    if (U_FAILURE(st) || !fmt) continue;
+    st = U_ZERO_ERROR;
+    const char* valid = udat_getLocaleByType(fmt, ULOC_VALID_LOCALE, &st);
+    if (U_SUCCESS(st) && valid && LanguageOf(valid) == LanguageOf(loc)) return fmt;
+    udat_close(fmt);
+  }
+  return nullptr;
+}
+
+// Copies a name cut to size - 1 characters (never between the halves of a
+// surrogate pair) and terminates it.
+void PutName(const char16_t* name, int32_t len, char16_t* out, int32_t size) {
+  int32_t n = std::min(len, size - 1);
+  if (n > 0 && n < len && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) --n;
+  for (int32_t i = 0; i < n; ++i) out[i] = name[i];
+  out[n > 0 ? n : 0] = 0;
+}
+
+// The name of a calendar-information type of the Gregorian calendar, from
+// ICU's data for the user's locale (so it needs no locale installed on the
+// machine). Names of a month or weekday are the stand-alone forms: a name
+// shown on its own. The Gregorian calendar has no thirteenth month: its
+// names are empty.
 bool CalendarName(int32_t type, char16_t* out, int32_t size) {
-  nl_item item;
+  UDateFormatSymbolType kind = UDAT_ERAS;
+  int32_t index = 0;
   if (type >= GX_CAL_SDAYNAME1 && type < GX_CAL_SDAYNAME1 + 7) {
-    // Monday..Sunday; the locale data counts Sunday first.
-    item = static_cast<nl_item>(_NL_WDAY_1 + (type - GX_CAL_SDAYNAME1 + 1) % 7);
+    // Monday..Sunday; ICU counts Sunday (1) first.
+    kind = UDAT_STANDALONE_WEEKDAYS;
+    index = (type - GX_CAL_SDAYNAME1 + 1) % 7 + 1;
   } else if (type >= GX_CAL_SABBREVDAYNAME1 && type < GX_CAL_SABBREVDAYNAME1 + 7) {
-    item = static_cast<nl_item>(_NL_WABDAY_1 + (type - GX_CAL_SABBREVDAYNAME1 + 1) % 7);
+    kind = UDAT_STANDALONE_SHORT_WEEKDAYS;
+    index = (type - GX_CAL_SABBREVDAYNAME1 + 1) % 7 + 1;
+  } else if (type >= GX_CAL_SSHORTESTDAYNAME1 && type < GX_CAL_SSHORTESTDAYNAME1 + 7) {
+    kind = UDAT_STANDALONE_SHORTER_WEEKDAYS;
+    index = (type - GX_CAL_SSHORTESTDAYNAME1 + 1) % 7 + 1;
   } else if (type >= GX_CAL_SMONTHNAME1 && type < GX_CAL_SMONTHNAME1 + 12) {
-    // The stand-alone (nominative) forms: a month named on its own.
-    item = static_cast<nl_item>(_NL_WALTMON_1 + (type - GX_CAL_SMONTHNAME1));
+    kind = UDAT_STANDALONE_MONTHS;
+    index = type - GX_CAL_SMONTHNAME1;
   } else if (type >= GX_CAL_SABBREVMONTHNAME1 && type < GX_CAL_SABBREVMONTHNAME1 + 12) {
-    item = static_cast<nl_item>(_NL_WABALTMON_1 + (type - GX_CAL_SABBREVMONTHNAME1));
-  } else {
+    kind = UDAT_STANDALONE_SHORT_MONTHS;
+    index = type - GX_CAL_SABBREVMONTHNAME1;
+  } else if (type == GX_CAL_SMONTHNAME13 || type == GX_CAL_SABBREVMONTHNAME13) {
+    out[0] = 0;
+    return true;
+  } else if (type == GX_CAL_SERASTRING || type == GX_CAL_SABBREVERASTRING) {
+    // The era as dates show it ("AD"); ICU's wide form spells it out.
+    kind = UDAT_ERAS;
+    index = 1;  // the current era
+  } else if (type != GX_CAL_SCALNAME) {
     return false;
   }
-  locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return false;
-  const auto* wide = reinterpret_cast<const uint32_t*>(nl_langinfo_l(item, loc));
-  bool found = wide != nullptr && wide[0] != 0;
-  int32_t n = 0;
-  if (found) {
-    for (; *wide; ++wide) {
-      uint32_t cp = *wide;
-      if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-      if (cp >= 0x10000) {
-        if (n + 2 > size - 1) break;
-        out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      } else {
-        if (n + 1 > size - 1) break;
-        out[n++] = static_cast<char16_t>(cp);
-      }
-    }
+  UDateFormat* fmt = OpenUserFormat();
+  if (!fmt) return false;
+  char16_t name[128];
+  UErrorCode st = U_ZERO_ERROR;
+  int32_t len;
+  if (type == GX_CAL_SCALNAME) {
+    const char* loc = udat_getLocaleByType(fmt, ULOC_VALID_LOCALE, &st);
+    len = U_SUCCESS(st) ? uloc_getDisplayKeywordValue("und@calendar=gregorian", "calendar", loc,
+                                                     name, 128, &st)
+                        : 0;
+  } else {
+    len = udat_getSymbols(fmt, kind, index, name, 128, &st);
   }
-  out[n] = 0;
-  freelocale(loc);
-  return found;
+  udat_close(fmt);
+  if (U_FAILURE(st) || st == U_STRING_NOT_TERMINATED_WARNING || len <= 0 || len >= 128) return false;
+  PutName(name, len, out, size);
+  return true;
 }
 
 // Calendar type of a weekday numbered 0 Sunday .. 6 Saturday (7 Sunday):

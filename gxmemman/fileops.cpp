@@ -72,45 +72,89 @@ bool SameId(const LockEntry& e, const LockKey& k) {
   return e.hasId && k.hasId && e.dev == k.dev && e.ino == k.ino;
 }
 
-BOOL LockKeyed(const LockKey& k) {
-  if (k.path.empty()) return 0;
+// Finds the entry of a key, or makes one, and counts the caller as one more
+// user. The table's guard is held. Null when no entry can be made.
+LockEntry* AcquireLocked(const LockKey& k) {
   LockEntry* e = nullptr;
-  {
-    std::lock_guard<std::mutex> g(g_guard);
+  for (auto& p : g_entries) {
+    if (p->used && (SameId(*p, k) || p->path == k.path)) {
+      e = p.get();
+      break;
+    }
+  }
+  if (!e) {
     for (auto& p : g_entries) {
-      if (p->used && (SameId(*p, k) || p->path == k.path)) {
+      if (!p->used) {
         e = p.get();
         break;
       }
     }
     if (!e) {
-      for (auto& p : g_entries) {
-        if (!p->used) {
-          e = p.get();
-          break;
-        }
+      try {
+        g_entries.push_back(std::make_unique<LockEntry>());
+      } catch (...) {
+        return nullptr;
       }
-      if (!e) {
-        try {
-          g_entries.push_back(std::make_unique<LockEntry>());
-        } catch (...) {
-          return 0;
-        }
-        e = g_entries.back().get();
-      }
-      e->used = true;
-      e->path = k.path;
-      e->hasId = k.hasId;
-      e->dev = k.dev;
-      e->ino = k.ino;
-      e->count = 0;
+      e = g_entries.back().get();
     }
-    ++e->count;
+    e->used = true;
+    e->path = k.path;
+    e->hasId = k.hasId;
+    e->dev = k.dev;
+    e->ino = k.ino;
+    e->count = 0;
   }
-  // Waiting for a busy path happens outside the table's guard.
+  ++e->count;
+  return e;
+}
+
+// One user fewer; the entry is free again after its last. Guard held.
+void DropLocked(LockEntry* e) {
+  if (--e->count <= 0) {
+    e->used = false;
+    e->path.clear();
+    e->hasId = false;
+    e->count = 0;
+  }
+}
+
+// Waiting for a busy entry happens outside the table's guard.
+void Hold(LockEntry* e) {
   e->mutex.lock();
   e->owner.store(std::this_thread::get_id());
   ++e->depth;
+}
+
+// Guard held; the calling thread holds the entry.
+void ReleaseLocked(LockEntry* e) {
+  if (--e->depth == 0) e->owner.store(std::thread::id());
+  e->mutex.unlock();
+  DropLocked(e);
+}
+
+// The order in which a thread that needs two entries takes them. It goes by
+// what the entries were made for, which stays fixed while they are in use:
+// the file's device and inode (so every name of one file, hard links and
+// symbolic links included, sorts at the same place), before names that did
+// not exist, ordered by their normalised path. Two threads that need the
+// same two entries take them in the same order, whatever names they used.
+bool EntryBefore(const LockEntry* a, const LockEntry* b) {
+  if (a->hasId != b->hasId) return a->hasId;
+  if (a->hasId && (a->dev != b->dev || a->ino != b->ino))
+    return a->dev != b->dev ? a->dev < b->dev : a->ino < b->ino;
+  if (a->path != b->path) return a->path < b->path;
+  return a < b;
+}
+
+BOOL LockKeyed(const LockKey& k) {
+  if (k.path.empty()) return 0;
+  LockEntry* e;
+  {
+    std::lock_guard<std::mutex> g(g_guard);
+    e = AcquireLocked(k);
+  }
+  if (!e) return 0;
+  Hold(e);
   return 1;
 }
 
@@ -135,15 +179,37 @@ BOOL UnlockKeyed(const LockKey& k) {
     }
   }
   if (!e) return 0;
-  if (--e->depth == 0) e->owner.store(std::thread::id());
-  e->mutex.unlock();
-  if (--e->count <= 0) {
-    e->used = false;
-    e->path.clear();
-    e->hasId = false;
-    e->count = 0;
-  }
+  ReleaseLocked(e);
   return 1;
+}
+
+// Both entries of a pair of names, held in EntryBefore order; false when
+// either cannot be made (nothing is held then).
+bool HoldPair(const LockKey& k1, const LockKey& k2, LockEntry** first, LockEntry** second) {
+  if (k1.path.empty() || k2.path.empty()) return false;
+  LockEntry *a, *b;
+  {
+    std::lock_guard<std::mutex> g(g_guard);
+    a = AcquireLocked(k1);
+    if (!a) return false;
+    b = AcquireLocked(k2);
+    if (!b) {
+      DropLocked(a);
+      return false;
+    }
+  }
+  if (EntryBefore(b, a)) std::swap(a, b);
+  Hold(a);
+  Hold(b);  // the same entry twice when both names are one file: it is recursive
+  *first = a;
+  *second = b;
+  return true;
+}
+
+void ReleasePair(LockEntry* first, LockEntry* second) {
+  std::lock_guard<std::mutex> g(g_guard);
+  ReleaseLocked(second);
+  ReleaseLocked(first);
 }
 
 std::atomic<bool> g_forceXdev{false};
@@ -182,7 +248,11 @@ void SyncFolderOf(const std::string& path) {
 
 // Moves a regular file to another file system: the copy is written next to
 // the target under a private name, made durable and then renamed over the
-// target, so the target is either the old file or the whole new one.
+// target, so the target is either the old file or the whole new one. The
+// move has happened only when the source is gone: when it cannot be
+// deleted, the old target is put back (it was kept under a second hard link
+// while the copy took its name) and the move fails, leaving both files as
+// they were.
 bool MoveAcrossDevices(const std::string& src, const std::string& dst) {
   struct stat st;
   if (lstat(src.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -200,13 +270,38 @@ bool MoveAcrossDevices(const std::string& src, const std::string& dst) {
     futimens(out, times);
   }
   if (close(out) != 0) ok = false;
+  // The old target under a second name, to be restored on failure.
+  std::string keep;
+  struct stat dt;
+  const bool hadTarget = lstat(dst.c_str(), &dt) == 0;
+  if (ok && hadTarget) {
+    if (S_ISDIR(dt.st_mode)) {
+      ok = false;
+    } else {
+      keep = dir + "/.kvkeep.XXXXXX";
+      int k = mkostemp(keep.data(), O_CLOEXEC);
+      if (k >= 0) close(k);
+      if (k < 0 || unlink(keep.c_str()) != 0 || link(dst.c_str(), keep.c_str()) != 0) keep.clear();
+    }
+  }
   if (ok && rename(tmpl.c_str(), dst.c_str()) != 0) ok = false;
   if (!ok) {
     unlink(tmpl.c_str());
+    if (!keep.empty()) unlink(keep.c_str());
     return false;
   }
   SyncFolderOf(dst);
-  unlink(src.c_str());
+  if (unlink(src.c_str()) != 0 && errno != ENOENT) {
+    // Two copies would be left: undo the target's side. An old target that
+    // could not be kept under a second name is not lost for it: the copy
+    // stays in its place and the move still fails.
+    if (!keep.empty()) rename(keep.c_str(), dst.c_str());
+    else if (!hadTarget) unlink(dst.c_str());
+    SyncFolderOf(dst);
+    return false;
+  }
+  if (!keep.empty()) unlink(keep.c_str());
+  SyncFolderOf(src);
   return true;
 }
 
@@ -332,6 +427,14 @@ size_t LockEntriesInUse() {
                                            [](const auto& p) { return p->used; }));
 }
 
+int32_t LockUsers(GXCSTR path) {
+  const LockKey k = KeyOf(path);
+  std::lock_guard<std::mutex> g(g_guard);
+  for (auto& p : g_entries)
+    if (p->used && (SameId(*p, k) || p->path == k.path)) return p->count;
+  return 0;
+}
+
 // Reads only the bytes still due, so a source stream is left just after the
 // bytes copied.
 BOOL CopyCRC64(ReadFn rd, void* src, WriteFn wr, void* dst, uint64_t count, uint64_t* crc) {
@@ -408,18 +511,13 @@ BOOL gxRemoveFile(GXCSTR path, BOOL force) {
   return ok;
 }
 
-// Both names' locks are taken in the order of their normalised paths, so
-// two opposite moves cannot each hold one lock and wait for the other.
+// Both names' lock entries are taken in one fixed order of the entries
+// (EntryBefore), so two opposite moves cannot each hold one lock and wait
+// for the other, whatever names they use for the two files.
 BOOL gxMoveFile(GXCSTR existingName, GXCSTR newName) {
   if (!existingName || !existingName[0] || !newName || !newName[0]) return 0;
-  LockKey ks = KeyOf(existingName), kd = KeyOf(newName);
-  const LockKey& first = ks.path <= kd.path ? ks : kd;
-  const LockKey& second = ks.path <= kd.path ? kd : ks;
-  if (!LockKeyed(first)) return 0;
-  if (!LockKeyed(second)) {
-    UnlockKeyed(first);
-    return 0;
-  }
+  LockEntry *first, *second;
+  if (!HoldPair(KeyOf(existingName), KeyOf(newName), &first, &second)) return 0;
   std::string src = gxpath::Native(Str(existingName));
   std::string dst = gxpath::Native(Str(newName));
   BOOL ok = 0;
@@ -435,8 +533,7 @@ BOOL gxMoveFile(GXCSTR existingName, GXCSTR newName) {
       ok = MoveAcrossDevices(src, dst) ? 1 : 0;
     }
   }
-  UnlockKeyed(second);
-  UnlockKeyed(first);
+  ReleasePair(first, second);
   return ok;
 }
 

@@ -79,7 +79,12 @@ int32_t Advance(GXFFSTR* rec) {
 
 }  // namespace
 
-int32_t gxFindFirst(GXCSTR pattern, GXFFSTR* rec, uint32_t filter) {
+namespace {
+
+// Starts a search. With `patterns` false the last component is one literal
+// name: '*' and '?' are ordinary characters of Linux names, and only the
+// search functions treat them as patterns.
+int32_t FindFirst(GXCSTR pattern, GXFFSTR* rec, uint32_t filter, bool patterns) {
   if (!rec) return 1;
   std::memset(rec, 0, sizeof *rec);
   rec->filter = filter;
@@ -94,7 +99,7 @@ int32_t gxFindFirst(GXCSTR pattern, GXFFSTR* rec, uint32_t filter) {
   while (folder.size() > 1 && IsSep(folder.back())) folder.pop_back();
   s->folder = folder.empty() ? std::string(".") : gxpath::Native(folder);
   s->lowerNames = gxGetFileSystem(nullptr) == GXFS_FAT;
-  if (gxpath::HasWild(last)) {
+  if (patterns && gxpath::HasWild(last)) {
     s->pattern = last;
     if (DIR* d = opendir(s->folder.c_str())) {
       std::vector<std::string> dots, rest;
@@ -115,6 +120,12 @@ int32_t gxFindFirst(GXCSTR pattern, GXFFSTR* rec, uint32_t filter) {
   return Advance(rec);
 }
 
+}  // namespace
+
+int32_t gxFindFirst(GXCSTR pattern, GXFFSTR* rec, uint32_t filter) {
+  return FindFirst(pattern, rec, filter, true);
+}
+
 int32_t gxFindNext(GXFFSTR* rec) {
   if (!rec || !rec->handle) return 1;
   return Advance(rec);
@@ -129,14 +140,14 @@ int32_t gxFindClose(GXFFSTR* rec) {
 }
 
 BOOL gxGetFileAttrib(GXCSTR path, GXFFSTR* rec) {
-  if (gxFindFirst(path, rec, GX_FIND_ALL) != 0) return 0;
+  if (FindFirst(path, rec, GX_FIND_ALL, false) != 0) return 0;
   gxFindClose(rec);
   return 1;
 }
 
 BOOL gxFileExists(GXCSTR path) {
   GXFFSTR rec;
-  if (gxFindFirst(path, &rec, 0) != 0) return 0;
+  if (FindFirst(path, &rec, 0, false) != 0) return 0;
   gxFindClose(&rec);
   return 1;
 }
@@ -149,7 +160,7 @@ BOOL gxDirExists(GXCSTR path) {
   if (IsSep(p.back())) p.pop_back();
   if (p.empty() || p == u"." || p == u"..") return 1;
   GXFFSTR rec;
-  if (gxFindFirst(p.c_str(), &rec, GX_ATTR_DIRECTORY) != 0) return 0;
+  if (FindFirst(p.c_str(), &rec, GX_ATTR_DIRECTORY, false) != 0) return 0;
   gxFindClose(&rec);
   return 1;
 }

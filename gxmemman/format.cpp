@@ -57,7 +57,7 @@ Conversion ParseConversion(const char16_t** p) {
       if (w < kMaxNumber) w = w * 10 + (*s - u'0');
       ++s;
     }
-    cv.width = w;
+    cv.width = w < kMaxNumber ? w : kMaxNumber;  // as a '*' width is capped
   }
   if (*s == u'.') {
     ++s;
@@ -70,7 +70,7 @@ Conversion ParseConversion(const char16_t** p) {
         if (pr < kMaxNumber) pr = pr * 10 + (*s - u'0');
         ++s;
       }
-      cv.prec = pr;
+      cv.prec = pr < kMaxNumber ? pr : kMaxNumber;
     }
   }
   // Length modifiers.

@@ -86,4 +86,6 @@ uint32_t Adler(ReadFn rd, void* src, uint64_t count);
 void SetForceCrossDevice(bool on);
 size_t LockTableSize();   // entries made so far
 size_t LockEntriesInUse();
+// Holders and waiters of the lock entry a path finds (0 when none).
+int32_t LockUsers(GXCSTR path);
 }  // namespace gxfileops

@@ -1,4 +1,5 @@
 // Paged pools of fixed-size objects and the growable memory block.
+#include <algorithm>
 #include <cstring>
 
 #include "pool_internal.h"
@@ -7,6 +8,7 @@ namespace {
 
 constexpr uint32_t kSlotHeader = 16;  // first word: the slot's page
 constexpr uint32_t kDefaultPerPage = 128;
+constexpr uint64_t kMaxPageSegment = 1u << 24;
 
 struct PagedState {
   uint8_t** pages;
@@ -17,6 +19,10 @@ struct PagedState {
   uint32_t live;
   uint32_t peak;
   uint32_t lastPage;  // index of the page created last
+  // The pages' pool: its segments hold whole pages, so a page is a chunk
+  // that compaction can shrink where it lies (a large block of the system
+  // allocator cannot give memory back without moving).
+  GXPOOL* pagePool;
 };
 
 // A page starts with four u32, then the occupancy bitmap, then the slots.
@@ -58,7 +64,15 @@ uint8_t* NewPage(PagedState* st) {
   const uint32_t count = st->perPage;
   const uint64_t bytes = uint64_t(st->slotSize) * count + 16ull * (count / 128 + 2);
   if (bytes > UINT32_MAX) return nullptr;
-  auto* page = static_cast<uint8_t*>(vmAlloc(uint32_t(bytes), 1));
+  if (!st->pagePool) {
+    // Room for a few pages a segment, at least the global pool's 32 KB.
+    uint64_t segment = std::max<uint64_t>(32768, 4 * bytes);
+    if (segment > kMaxPageSegment) segment = std::max<uint64_t>(bytes, kMaxPageSegment);
+    if (segment > UINT32_MAX) return nullptr;
+    st->pagePool = vpCreatePool(0, 0, uint32_t(segment), uint32_t(segment), 1);
+    if (!st->pagePool) return nullptr;
+  }
+  auto* page = static_cast<uint8_t*>(vpAlloc(st->pagePool, uint32_t(bytes)));
   if (!page) return nullptr;
   uint32_t index = st->pageCount;
   for (uint32_t i = 0; i < st->pageCount; ++i) {
@@ -183,14 +197,31 @@ int32_t gxMemBlockOpen(GXMEMBLOCK* block) {
   return 1;
 }
 
+namespace {
+
+// The offset of p inside the block's used bytes, or -1 when it points
+// elsewhere: a source inside the buffer is read from its new place once the
+// buffer has grown (the grown buffer holds offset + n bytes for any such
+// source of n bytes).
+int64_t OffsetInBlock(const GXMEMBLOCK* block, const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  if (!block->buffer || !b || b < block->buffer) return -1;
+  const size_t off = size_t(b - block->buffer);
+  return off < uint32_t(block->used) ? int64_t(off) : -1;
+}
+
+}  // namespace
+
 int32_t gxMemBlockAlloc(GXMEMBLOCK* block, const void* src, uint32_t n) {
   const uint64_t used = uint64_t(block->used);
   if (used + n > INT32_MAX) return -1;
+  const int64_t srcOff = OffsetInBlock(block, src);
   auto* buf = static_cast<uint8_t*>(gxVpReallocEx(nullptr, block->buffer, uint32_t(used + n)));
   if (!buf) return -1;
   block->buffer = buf;
+  if (srcOff >= 0) src = buf + srcOff;
   if (src)
-    std::memcpy(buf + used, src, n);
+    std::memmove(buf + used, src, n);
   else if (n)
     std::memset(buf + used, 0, n);
   block->used = int32_t(used + n);
@@ -216,10 +247,12 @@ int32_t gxMemBlockAllocStr(GXMEMBLOCK* block, GXCSTR s) {
       gxVpReallocEx(nullptr, block->offsets, (block->count + 1) * uint32_t(sizeof(uint16_t))));
   if (!table) return -1;
   block->offsets = table;
+  const int64_t srcOff = OffsetInBlock(block, s);
   auto* buf = static_cast<uint8_t*>(gxVpReallocEx(nullptr, block->buffer, uint32_t(off + bytes)));
   if (!buf) return -1;
   block->buffer = buf;
-  std::memcpy(buf + off, s, bytes);
+  if (srcOff >= 0) s = reinterpret_cast<GXCSTR>(buf + srcOff);
+  std::memmove(buf + off, s, bytes);
   table[block->count++] = uint16_t(off);
   block->used = int32_t(off + bytes);
   return off;

@@ -262,6 +262,10 @@ GXCHAR* StrListStore(GXSTRLIST* list, GXCSTR s, bool* ok) {
   }
   const uint64_t len = uint64_t(gxStrLen(s)) + 1;
   const uint64_t need = list->used + len;
+  // s may be one of the list's own texts: when the buffer moves, it is read
+  // from its new place.
+  const bool inside = list->text && s >= list->text && s < list->text + list->textCapacity;
+  const size_t sOffset = inside ? size_t(s - list->text) : 0;
   if (need > list->textCapacity) {
     uint64_t cap = list->textCapacity;
     while (cap < need) cap += kTextStep;
@@ -280,6 +284,7 @@ GXCHAR* StrListStore(GXSTRLIST* list, GXCSTR s, bool* ok) {
       for (uint32_t i = 0; i < list->count; ++i)
         if (list->index[i]) list->index[i] = list->text + (list->index[i] - old);
     }
+    if (inside) s = list->text + sOffset;
   }
   GXCHAR* copy = list->text + list->used;
   std::memcpy(copy, s, size_t(len) * sizeof(GXCHAR));

@@ -368,6 +368,12 @@ TEST(CompressMem, RoundTripAndLimits) {
     void* comp = gxCompressMem(data.data(), static_cast<uint32_t>(n), &clen, nullptr);
     ASSERT_NE(comp, nullptr) << n;
     EXPECT_GE(vmSize(comp), clen);  // the pool rounds block sizes up
+    // A zlib stream: zlib's own inflater gives the data back.
+    Bytes inflated(n + 16);
+    uLongf ilen = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &ilen, static_cast<const Bytef*>(comp), clen), Z_OK) << n;
+    ASSERT_EQ(ilen, n);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), inflated.begin())) << n;
     Bytes out(n + 1);
     uint32_t olen = static_cast<uint32_t>(n + 1);
     ASSERT_EQ(gxDeCompressMem(comp, clen, out.data(), &olen), 1);

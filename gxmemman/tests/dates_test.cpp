@@ -1,8 +1,6 @@
 #include "gxmemman/dates.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,12 +11,6 @@
 
 #include "kvos/utf.h"
 #include "kvtest.h"
-
-#if defined(KV_SANITIZE)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-extern char** environ;
 
 namespace {
 
@@ -43,12 +35,14 @@ uint64_t Ticks(const GXFILETIME& ft) {
 
 std::string Text(const char16_t* s) { return kvos::ToUtf8(s); }
 
-// Sets an environment variable for the life of the object.
+// Sets (or, for null, removes) an environment variable for the life of the
+// object.
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
     tzset();
   }
   ~ScopedEnv() {
@@ -377,8 +371,8 @@ TEST(Dates, NamesInTheDefaultLocale) {
       {gxGetDayOfWeekAbbrString(-3, buf, 32), 1},
       {gxGetMonthString(0, buf, 32), 0},
       {gxGetMonthAbbreviate(-1, buf, 32), 0},
-      {gxGetCalendarInfo(2, buf, 32), 0},
-      {gxGetCalendarInfo(33, buf, 32), 0},
+      {gxGetCalendarInfo(1, buf, 32), 0},   // a number, not a name
+      {gxGetCalendarInfo(5, buf, 32), 0},   // a date format
   };
   for (size_t i = 0; i < std::size(empties); ++i) {
     EXPECT_EQ(empties[i].result, empties[i].want) << i;
@@ -401,83 +395,60 @@ TEST(Dates, NamesInTheDefaultLocale) {
   EXPECT_EQ(small[0], u'#');
 }
 
-// Names from locales compiled for the test: one in a single-byte character
-// set, one whose months have a stand-alone form.
-class LocaleNames : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new std::string(kvtest::NewTempDir("locales"));
-    ok_ = Compile("de_DE", "ISO-8859-1") && Compile("ru_RU", "UTF-8");
+// Names of other locales come from ICU's data: no locale needs to be
+// installed or generated on the machine. The character set named with the
+// locale does not matter; LC_ALL wins over LC_TIME, which wins over LANG.
+TEST(LocaleNames, NamesOfTheUsersLocale) {
+  struct Case {
+    const char* lcAll;
+    const char* lcTime;
+    int32_t type;
+    std::u16string want;
+  } cases[] = {
+      {"de_DE.ISO-8859-1", nullptr, GX_CAL_SMONTHNAME1 + 2, u"M\u00e4rz"},
+      {"de_DE.ISO-8859-1", nullptr, GX_CAL_SABBREVMONTHNAME1 + 2, u"M\u00e4r"},
+      {"de_DE.ISO-8859-1", nullptr, GX_CAL_SDAYNAME1 + 6, u"Sonntag"},
+      {"de_DE.ISO-8859-1", nullptr, GX_CAL_SABBREVDAYNAME1, u"Mo"},
+      {"de_DE.ISO-8859-1", nullptr, GX_CAL_SSHORTESTDAYNAME1 + 1, u"Di."},
+      {nullptr, "de_DE.UTF-8", GX_CAL_SDAYNAME1 + 2, u"Mittwoch"},
+      {"fr_FR.UTF-8", "de_DE.UTF-8", GX_CAL_SMONTHNAME1 + 7, u"ao\u00fbt"},
+      // Stand-alone (nominative) month names.
+      {"ru_RU.UTF-8", nullptr, GX_CAL_SMONTHNAME1, u"\u044f\u043d\u0432\u0430\u0440\u044c"},
+      {"ru_RU.UTF-8", nullptr, GX_CAL_SABBREVMONTHNAME1 + 4, u"\u043c\u0430\u0439"},
+      {"ru_RU.UTF-8", nullptr, GX_CAL_SDAYNAME1 + 2, u"\u0441\u0440\u0435\u0434\u0430"},
+      // English of the C locale, also for a locale without data.
+      {"C", nullptr, GX_CAL_SMONTHNAME1, u"January"},
+      {"xx_XX.UTF-8", nullptr, GX_CAL_SMONTHNAME1, u"January"},
+      {"C", nullptr, GX_CAL_SSHORTESTDAYNAME1 + 6, u"Su"},
+      {"C", nullptr, GX_CAL_SERASTRING, u"AD"},
+      {"C", nullptr, GX_CAL_SABBREVERASTRING, u"AD"},
+      {"C", nullptr, GX_CAL_SCALNAME, u"Gregorian Calendar"},
+      {"C", nullptr, GX_CAL_SMONTHNAME13, u""},
+      {"C", nullptr, GX_CAL_SABBREVMONTHNAME13, u""},
+      {"de_DE.UTF-8", nullptr, GX_CAL_SCALNAME, u"Gregorianischer Kalender"},
+      {"de_DE.UTF-8", nullptr, GX_CAL_SERASTRING, u"n. Chr."},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv all("LC_ALL", c.lcAll);
+    ScopedEnv time("LC_TIME", c.lcTime);
+    char16_t buf[32] = {u'#'};
+    EXPECT_EQ(gxGetCalendarInfo(c.type, buf, 32), 1) << c.lcAll << " " << c.type;
+    EXPECT_EQ(std::u16string(buf), c.want) << (c.lcAll ? c.lcAll : c.lcTime) << " " << c.type;
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+  // Types that are not names (formats, numbers) give 0 and an empty buffer.
+  ScopedEnv all("LC_ALL", "C");
+  for (int32_t type : {1, 3, 5, 6, 47, 48, 56, 58}) {
+    char16_t buf[8] = {u'#'};
+    EXPECT_EQ(gxGetCalendarInfo(type, buf, 8), 0) << type;
+    EXPECT_EQ(buf[0], 0) << type;
   }
-  static bool Compile(const char* source, const char* charset) {
-    const std::string out = *dir_ + "/" + source + "." + charset;
-    const char* argv[] = {"localedef", "-i", source, "-f", charset, out.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  void SetUp() override {
-    if (!ok_) GTEST_SKIP() << "localedef or its locale sources are not available";
-#if defined(KV_SANITIZE)
-    // glibc's newlocale keeps a copy of LOCPATH it never frees; only these
-    // tests set LOCPATH.
-    __lsan_disable();
-#endif
-  }
-  void TearDown() override {
-#if defined(KV_SANITIZE)
-    if (ok_) __lsan_enable();
-#endif
-  }
-  static std::string* dir_;
-  static bool ok_;
-};
-
-std::string* LocaleNames::dir_ = nullptr;
-bool LocaleNames::ok_ = false;
-
-TEST_F(LocaleNames, SingleByteLocaleGivesUtf16Names) {
-  ScopedEnv path("LOCPATH", dir_->c_str());
-  ScopedEnv lc("LC_ALL", "de_DE.ISO-8859-1");
-  char16_t buf[24];
-  gxGetMonthStringIdx(3, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"M\u00e4rz");
-  gxGetMonthAbbreviateIdx(3, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"M\u00e4r");
-  gxGetDayOfWeekString(2451546, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"Sonntag");
-  gxGetDayOfWeekAbbrStringIdx(1, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"Mo");
 }
 
-TEST_F(LocaleNames, MonthsNamedOnTheirOwn) {
-  ScopedEnv path("LOCPATH", dir_->c_str());
-  ScopedEnv lc("LC_ALL", "ru_RU.UTF-8");
+TEST(LocaleNames, NamesAreCutToTheBuffer) {
+  ScopedEnv all("LC_ALL", "ru_RU.UTF-8");
   char16_t buf[24];
-  gxGetMonthStringIdx(1, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"\u042f\u043d\u0432\u0430\u0440\u044c");  // nominative
-  gxGetMonthAbbreviateIdx(5, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"\u043c\u0430\u0439");
-  gxGetDayOfWeekStringIdx(3, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"\u0421\u0440\u0435\u0434\u0430");
-  // A name cut to the buffer.
   gxGetDayOfWeekStringIdx(3, buf, 3);
-  EXPECT_EQ(std::u16string(buf), u"\u0421\u0440");
-}
-
-TEST_F(LocaleNames, UnknownLocaleFallsBackToC) {
-  ScopedEnv path("LOCPATH", dir_->c_str());
-  ScopedEnv lc("LC_ALL", "xx_XX.UTF-8");
-  char16_t buf[24];
-  gxGetMonthStringIdx(1, buf, 24);
-  EXPECT_EQ(std::u16string(buf), u"January");
+  EXPECT_EQ(std::u16string(buf), u"\u0441\u0440");
 }
 
 }  // namespace

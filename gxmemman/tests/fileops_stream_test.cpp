@@ -18,7 +18,24 @@ std::string Bytes(size_t n) {
   return s;
 }
 
+// CRC-64 bit by bit with the unreflected polynomial, reversing input bytes
+// and result: independent of the library's reflected table.
+uint64_t Crc64Reference(const std::string& data) {
+  auto reverse = [](uint64_t v, int bits) {
+    uint64_t r = 0;
+    for (int i = 0; i < bits; ++i) r |= ((v >> i) & 1) << (bits - 1 - i);
+    return r;
+  };
+  uint64_t r = 0;
+  for (unsigned char c : data) {
+    r ^= reverse(c, 8) << 56;
+    for (int k = 0; k < 8; ++k) r = (r >> 63) ? (r << 1) ^ 0xAD93D23594C935A9ULL : r << 1;
+  }
+  return reverse(r, 64);
+}
+
 TEST(StreamCopy, CountsAndChecksumOverFileStreams) {
+  ASSERT_EQ(Crc64Reference("123456789"), 0xE9C6D914C4B8D9CAULL);
   std::string d = kvtest::NewTempDir("scopy");
   const std::string data = Bytes(5000);
   ASSERT_TRUE(kvtest::WriteFile(d + "/src", data));
@@ -37,7 +54,7 @@ TEST(StreamCopy, CountsAndChecksumOverFileStreams) {
     gxClose(in);
     gxClose(out);
     EXPECT_EQ(kvtest::ReadFile(d + "/dst"), data.substr(0, c.written)) << c.count;
-    EXPECT_EQ(crc, gxCRC64(0, data.data(), c.written)) << c.count;
+    EXPECT_EQ(crc, Crc64Reference(data.substr(0, c.written))) << c.count;
   }
   GXFILE in = gxOpen(W(d + "/src").c_str(), "rb");
   GXFILE out = gxOpen(W(d + "/plain").c_str(), "wb");

@@ -39,6 +39,44 @@ bool Exists(const std::string& p) {
 // ---------------------------------------------------------------------------
 // Checksums and copy pumps.
 
+std::string Bytes(size_t n) {
+  std::string s(n, 0);
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  return s;
+}
+
+// CRC-64 computed independently of the library's table: bit by bit, most
+// significant bit first, with the polynomial 0xAD93D23594C935A9 unreflected;
+// input bytes and the result are bit-reversed, which is what the library's
+// reflected table computes.
+uint64_t Reverse(uint64_t v, int bits) {
+  uint64_t r = 0;
+  for (int i = 0; i < bits; ++i) r |= ((v >> i) & 1) << (bits - 1 - i);
+  return r;
+}
+
+uint64_t Crc64Reference(uint64_t crc, const std::string& data) {
+  uint64_t r = Reverse(crc, 64);
+  for (unsigned char c : data) {
+    r ^= Reverse(c, 8) << 56;
+    for (int k = 0; k < 8; ++k) r = (r >> 63) ? (r << 1) ^ 0xAD93D23594C935A9ULL : r << 1;
+  }
+  return Reverse(r, 64);
+}
+
+TEST(Checksums, Crc64AgainstAnIndependentComputation) {
+  // The reference itself against the published check value.
+  ASSERT_EQ(Crc64Reference(0, "123456789"), 0xE9C6D914C4B8D9CAULL);
+  const std::string inputs[] = {"", "a", "123456789", std::string(1, '\0'), std::string(300, '\xFF'),
+                                "The quick brown fox jumps over the lazy dog", Bytes(5000)};
+  for (const std::string& in : inputs) {
+    EXPECT_EQ(gxCRC64(0, in.data(), in.size()), Crc64Reference(0, in)) << in.size();
+    EXPECT_EQ(gxCRC64(0x0123456789ABCDEFULL, in.data(), in.size()),
+              Crc64Reference(0x0123456789ABCDEFULL, in))
+        << in.size();
+  }
+}
+
 TEST(Checksums, Crc64CheckValueAndChaining) {
   const char digits[] = "123456789";
   EXPECT_EQ(gxCRC64(0, digits, 9), 0xE9C6D914C4B8D9CAULL);
@@ -80,12 +118,6 @@ struct MemSink {
   }
 };
 
-std::string Bytes(size_t n) {
-  std::string s(n, 0);
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-  return s;
-}
-
 TEST(Checksums, AdlerStartsFromZero) {
   MemSource empty;
   EXPECT_EQ(gxfileops::Adler(MemSource::Read, &empty, 0), 0u);
@@ -119,7 +151,7 @@ TEST(Checksums, CopyCountsAndCrc) {
         << c.count;
     EXPECT_EQ(dst.data, data.substr(0, c.written)) << c.count;
     EXPECT_EQ(src.pos, c.written) << c.count;
-    EXPECT_EQ(crc, gxCRC64(0, data.data(), c.written)) << c.count;
+    EXPECT_EQ(crc, Crc64Reference(0, data.substr(0, c.written))) << c.count;
   }
   MemSource src{data};
   MemSink broken;
@@ -207,6 +239,70 @@ TEST(Locks, OppositeMovesDoNotDeadlock) {
   EXPECT_EQ(gxfileops::LockEntriesInUse(), 0u);
 }
 
+// Two files named through other names (hard links, symbolic links, a linked
+// folder) so that the names sort in the opposite order of the files' keys.
+// While this thread holds the first file's lock, a move between the aliases
+// must wait for it without holding the second file's lock: taking the locks
+// by name order would hold the second and wait for the first, and a holder
+// of the first that then needs the second would deadlock.
+TEST(Locks, MovesTakeLocksInTheOrderOfTheFilesNotTheirNames) {
+  enum Alias { kHardLinks, kSymlinks, kLinkedFolder };
+  for (Alias kind : {kHardLinks, kSymlinks, kLinkedFolder}) {
+    SCOPED_TRACE(kind);
+    std::string d = kvtest::NewTempDir("lockorder");
+    fs::create_directories(d + "/real");
+    ASSERT_TRUE(kvtest::WriteFile(d + "/real/one", "1"));
+    ASSERT_TRUE(kvtest::WriteFile(d + "/real/two", "2"));
+    struct stat s1, s2;
+    ASSERT_EQ(stat((d + "/real/one").c_str(), &s1), 0);
+    ASSERT_EQ(stat((d + "/real/two").c_str(), &s2), 0);
+    ASSERT_EQ(s1.st_dev, s2.st_dev);
+    // "lo" is the file whose lock comes first.
+    const bool oneFirst = s1.st_ino < s2.st_ino;
+    const std::string lo = d + (oneFirst ? "/real/one" : "/real/two");
+    const std::string hi = d + (oneFirst ? "/real/two" : "/real/one");
+    const std::string leaf = oneFirst ? "two" : "one";
+    // Aliases: the one for "hi" sorts before the one for "lo".
+    std::string loName, hiName;
+    switch (kind) {
+      case kHardLinks:
+        loName = d + "/z";
+        hiName = d + "/a";
+        ASSERT_EQ(link(lo.c_str(), loName.c_str()), 0);
+        ASSERT_EQ(link(hi.c_str(), hiName.c_str()), 0);
+        break;
+      case kSymlinks:
+        loName = d + "/z";
+        hiName = d + "/a";
+        ASSERT_EQ(symlink(lo.c_str(), loName.c_str()), 0);
+        ASSERT_EQ(symlink(hi.c_str(), hiName.c_str()), 0);
+        break;
+      case kLinkedFolder:
+        ASSERT_EQ(symlink("real", (d + "/alias").c_str()), 0);
+        loName = lo;
+        hiName = d + "/alias/" + leaf;
+        break;
+    }
+    ASSERT_LT(gxpath::Native(gxpath::FullPath(W(hiName))), gxpath::Native(gxpath::FullPath(W(loName))));
+
+    ASSERT_EQ(gxLock(W(lo).c_str()), 1);
+    auto move = std::async(std::launch::async,
+                           [&] { return gxMoveFile(W(loName).c_str(), W(hiName).c_str()); });
+    // The move has reached the first file's lock when it counts a second user.
+    while (gxfileops::LockUsers(W(lo).c_str()) < 2) std::this_thread::yield();
+    auto other = std::async(std::launch::async, [&] {
+      if (!gxLock(W(hi).c_str())) return false;
+      return gxUnlock(W(hi).c_str()) == 1;
+    });
+    // The move holds nothing while it waits, so the second file is free.
+    EXPECT_EQ(other.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(gxUnlock(W(lo).c_str()), 1);
+    EXPECT_EQ(move.get(), 1);
+    EXPECT_TRUE(other.get());
+    EXPECT_EQ(gxfileops::LockEntriesInUse(), 0u);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Delete, move, rename.
 
@@ -249,6 +345,53 @@ TEST_P(Moves, MissingSourceNeverCostsTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithinAndAcrossDevices, Moves, ::testing::Bool());
+
+// A move across file systems whose source cannot be deleted (its folder is
+// not writable for the moving process) fails and leaves source and target
+// as they were, instead of reporting success with two copies.
+std::string g_undeletable, g_target;
+
+int MoveUndeletable() {
+  gxfileops::SetForceCrossDevice(true);
+  return gxMoveFile(W(g_undeletable).c_str(), W(g_target).c_str()) == 0 ? 0 : 1;
+}
+
+TEST(MovesAcross, SourceThatCannotBeDeletedFailsTheMove) {
+  for (bool targetExists : {false, true}) {
+    SCOPED_TRACE(targetExists);
+    std::string d = kvtest::NewTempDir("mvro");
+    fs::create_directories(d + "/from");
+    fs::create_directories(d + "/to");
+    g_undeletable = d + "/from/f";
+    g_target = d + "/to/g";
+    ASSERT_TRUE(kvtest::WriteFile(g_undeletable, "source"));
+    ASSERT_EQ(chmod(g_undeletable.c_str(), 0644), 0);
+    ASSERT_EQ(chmod((d + "/from").c_str(), 0555), 0);  // no deleting in it
+    if (targetExists) {
+      ASSERT_TRUE(kvtest::WriteFile(g_target, "old target"));
+      ASSERT_EQ(chmod(g_target.c_str(), 0666), 0);
+      // The mover owns it, so it may keep it under a second name.
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(g_target.c_str(), 65534, 65534), 0);
+      }
+    }
+    const std::string dummy = d + "/unreadable";
+    ASSERT_TRUE(kvtest::WriteFile(dummy, ""));
+    const int rc = kvtest::RunWithoutReadRight(d + "/to", dummy, MoveUndeletable);
+    chmod((d + "/from").c_str(), 0755);
+    ASSERT_NE(rc, kvtest::kNoDrop) << "root rights could not be given up";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(kvtest::ReadFile(g_undeletable), "source");
+    if (targetExists) {
+      EXPECT_EQ(kvtest::ReadFile(g_target), "old target");
+    } else {
+      EXPECT_FALSE(Exists(g_target));
+    }
+    // Nothing private is left next to the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(d + "/to"), fs::directory_iterator()),
+              targetExists ? 1 : 0);
+  }
+}
 
 TEST(MovesAcross, FoldersAndLinksAreNotCopied) {
   std::string d = kvtest::NewTempDir("mvx");

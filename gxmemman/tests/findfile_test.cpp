@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../path_internal.h"
+#include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -158,6 +159,36 @@ TEST_F(Search, ExistenceTests) {
     EXPECT_EQ(gxFileExists(W(c.path).c_str()), c.file) << c.path;
     EXPECT_EQ(gxDirExists(W(c.path).c_str()), c.folder) << c.path;
   }
+}
+
+// '*' and '?' are ordinary characters of Linux names: the existence tests,
+// the attribute query and the comparison take a name as it stands.
+TEST_F(Search, PatternCharactersAreLiteralOutsideTheSearch) {
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/what?", "12"));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/star*", "12"));
+  struct Case {
+    std::string name;
+    BOOL file, folder;
+  } cases[] = {
+      {"/what?", 1, 0}, {"/star*", 1, 0},
+      {"/a.*", 0, 0},   {"/?.kvd", 0, 0}, {"/s?b", 0, 0}, {"/su*", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::u16string p = W(dir + c.name);
+    EXPECT_EQ(gxFileExists(p.c_str()), c.file) << c.name;
+    EXPECT_EQ(gxDirExists(p.c_str()), c.folder) << c.name;
+    GXFFSTR rec;
+    EXPECT_EQ(gxGetFileAttrib(p.c_str(), &rec), c.file) << c.name;
+    if (c.file) {
+      EXPECT_EQ("/" + N(rec.foundName), c.name);
+    }
+  }
+  // "a.*" names no file, although "a.kvd" matches it as a pattern.
+  EXPECT_EQ(gxCompareFiles(W(dir + "/a.*").c_str(), W(dir + "/a.kvd").c_str()), 0);
+  EXPECT_EQ(gxCompareFiles(W(dir + "/what?").c_str(), W(dir + "/star*").c_str()), 1);
+  // The search itself still takes patterns.
+  EXPECT_EQ(Find("wha??", GX_FIND_ALL), Names{"what?"});
+  EXPECT_EQ(Find("a.kv?", GX_FIND_ALL), Names{"a.kvd"});
 }
 
 class Drives : public ::testing::Test {

@@ -160,6 +160,17 @@ TEST(Format, BoundedOutputReportsTruncation) {
   EXPECT_EQ(small[0], 0);
 }
 
+// Widths and precisions written in the format are capped as '*' ones are
+// (2^24 units), however many digits they have.
+TEST(Format, WidthsAndPrecisionsAreCapped) {
+  constexpr int32_t kCap = 1 << 24;
+  EXPECT_EQ(gxSnprintf(nullptr, 0, u"%*d", 160000000, 7), kCap);
+  EXPECT_EQ(gxSnprintf(nullptr, 0, u"%160000000d", 7), kCap);
+  EXPECT_EQ(gxSnprintf(nullptr, 0, u"%99999999999999999999s", u"x"), kCap);
+  EXPECT_EQ(gxSnprintf(nullptr, 0, u"%.160000000d", 7), kCap);
+  EXPECT_EQ(gxSnprintf(nullptr, 0, u"%16777215d", 7), kCap - 1);  // below the cap: as written
+}
+
 TEST(Format, TruncationKeepsSurrogatePairsWhole) {
   char16_t buf[4];
   // "ab" + U+1F600 needs 4 units; with room for 3 the pair is dropped whole.

@@ -343,6 +343,32 @@ TEST(PagedPool, CompactShrinksPartlyUsedPages) {
   EXPECT_EQ(gxVpPagedCompact(&pp), 3);
 }
 
+// A 128-slot page of 48-byte slots (6,192 bytes) with only its first slot
+// in use shrinks where it lies to that one slot; its object stays put.
+TEST(PagedPool, CompactGivesBackTheMemoryOfAShrunkPage) {
+  GXPAGEDPOOL pp{};
+  std::vector<uint8_t*> objs;
+  for (int i = 0; i < 128; ++i) objs.push_back(static_cast<uint8_t*>(gxVpPagedAlloc(&pp, 24)));
+  uint8_t* page;
+  std::memcpy(&page, objs[0] - 16, sizeof page);  // the slot header names its page
+  ASSERT_GE(vmSize(page), 6192u);
+  std::memset(objs[0], 0x5A, 24);
+  for (int i = 1; i < 128; ++i) gxVpPagedFree(&pp, objs[i]);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 1);
+  EXPECT_EQ(vmSize(page), 48u + 48u);  // page head and bitmap as before, one slot
+  uint8_t* after;
+  std::memcpy(&after, objs[0] - 16, sizeof after);
+  EXPECT_EQ(after, page);
+  EXPECT_EQ(objs[0][23], 0x5A);
+  // The page is full at its new capacity: the next object opens a new page.
+  void* next = gxVpPagedAlloc(&pp, 24);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 2);
+  gxVpPagedFree(&pp, next);
+  gxVpPagedFree(&pp, objs[0]);
+  EXPECT_EQ(gxVpPagedCompact(&pp), 0);
+}
+
 TEST(PagedPool, PageSizeHintSetsObjectsPerPage) {
   // Hint 65,536 with 48-byte slots: header 192 bytes, 1,361 slots a page.
   GXPAGEDPOOL pp{nullptr, 0, 65536};
@@ -374,6 +400,34 @@ TEST(MemBlock, StringsAreStoredOnce) {
   EXPECT_EQ(gxMemBlockClose(&b), 0);
   EXPECT_EQ(b.used, 0);
   EXPECT_EQ(b.buffer, nullptr);
+}
+
+// Appending bytes or a string that lie inside the block's own buffer while
+// the buffer moves (it grows into a large block here).
+TEST(MemBlock, SourceInsideItsOwnBuffer) {
+  GXMEMBLOCK b;
+  gxMemBlockOpen(&b);
+  std::string raw(100, 0);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = char(i);
+  ASSERT_EQ(gxMemBlockAlloc(&b, raw.data(), 100), 0);
+  const uint8_t* before = b.buffer;
+  ASSERT_EQ(gxMemBlockAlloc(&b, b.buffer + 10, 2000), 100);  // more than was there
+  EXPECT_NE(b.buffer, before);
+  EXPECT_EQ(std::memcmp(b.buffer + 100, raw.data() + 10, 90), 0);
+
+  // A string inside raw data, not one of the indexed strings.
+  GXMEMBLOCK s;
+  gxMemBlockOpen(&s);
+  const std::u16string text(299, u't');  // 600 bytes with the terminator
+  const uint32_t bytes = uint32_t(2 * (text.size() + 1));
+  ASSERT_EQ(gxMemBlockAlloc(&s, text.c_str(), bytes), 0);
+  before = s.buffer;
+  const int32_t off = gxMemBlockAllocStr(&s, reinterpret_cast<GXCSTR>(s.buffer));
+  ASSERT_EQ(off, int32_t(bytes));
+  EXPECT_NE(s.buffer, before);
+  EXPECT_EQ(std::memcmp(s.buffer + off, text.c_str(), bytes), 0);
+  gxMemBlockClose(&s);
+  gxMemBlockClose(&b);
 }
 
 TEST(MemBlock, StringBeyondIndexRangeIsRefused) {

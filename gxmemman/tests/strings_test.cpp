@@ -327,6 +327,28 @@ TEST(StrList, BufferMovesKeepEarlierStrings) {
   vpFreePool(pool);
 }
 
+// Adding one of the list's own texts while the text buffer has to move:
+// the text is read from its new place, not from the freed buffer.
+TEST(StrList, AddingItsOwnTextWhileTheBufferMoves) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  GXSTRLIST list{};
+  list.pool = pool;
+  const std::u16string a(63, u'a'), b(63, u'b');  // two fill the first 128 characters
+  ASSERT_EQ(gxStrListAdd(&list, a.c_str()), 0);
+  ASSERT_EQ(gxStrListAdd(&list, b.c_str()), 1);
+  vpAlloc(pool, 40);  // behind the text: it cannot grow in place
+  ASSERT_EQ(list.used, list.textCapacity);
+  const GXCHAR* before = list.text;
+  ASSERT_EQ(gxStrListAdd(&list, list.index[1]), 2);  // the buffer moves here
+  ASSERT_EQ(gxStrListAdd(&list, list.index[0]), 3);
+  EXPECT_NE(list.text, before);
+  ASSERT_EQ(list.count, 4u);
+  EXPECT_EQ(S(list.index[2]), b);
+  EXPECT_EQ(S(list.index[3]), a);
+  gxStrListFree(&list);
+  vpFreePool(pool);
+}
+
 TEST(StrList, SortedRuns) {
   GXSTRLIST list{};
   for (auto s : {u"delta", u"Alpha", u"charlie", u"bravo"}) gxStrListAddSorted(&list, s);

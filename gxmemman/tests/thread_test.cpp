@@ -446,25 +446,55 @@ TEST_F(TimerTest, PersistentQueuePollsUntilDestroyed) {
   EXPECT_EQ(item.refs.load(), 0);
 }
 
+// Exclusion shown without timing: two threads each add to a plain counter
+// many times inside the section, nested twice, with a yield between reading
+// and writing it; a section that let both in would lose additions.
+// The owner's nested entries are counted: the other thread gets in only
+// after as many leaves as enters.
 TEST(CriticalSection, RecursiveForItsOwnerAndExclusiveForOthers) {
   GXCriticalSection cs;
   IGXCriticalSection& lock = cs;
+  int64_t counter = 0;
+  constexpr int kRounds = 5000;
+  auto add = [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      lock.Enter();
+      lock.Enter();
+      const int64_t v = counter;
+      std::this_thread::yield();
+      counter = v + 1;
+      lock.Leave();
+      lock.Leave();
+    }
+  };
+  std::thread a(add), b(add);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 2 * kRounds);
+
+  // Held twice by this thread, once left: another thread's entry waits until
+  // the second leave, which the thread sees through the order of events.
+  std::vector<int> events;
+  std::mutex eventsGuard;
+  auto note = [&](int e) {
+    std::lock_guard<std::mutex> g(eventsGuard);
+    events.push_back(e);
+  };
   lock.Enter();
   lock.Enter();
-  std::atomic<bool> entered{false};
+  std::atomic<bool> started{false};
   std::thread other([&] {
+    started = true;
     lock.Enter();
-    entered = true;
+    note(2);
     lock.Leave();
   });
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(entered.load());
+  while (!started) std::this_thread::yield();
   lock.Leave();
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(entered.load());  // still held once
+  note(1);
   lock.Leave();
-  EXPECT_TRUE(WaitFor([&] { return entered.load(); }));
   other.join();
+  EXPECT_EQ(events, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

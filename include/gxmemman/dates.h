@@ -24,13 +24,20 @@ struct GXTIME {
 typedef FILETIME GXFILETIME;
 
 // Calendar-information types of the names (as the calendar enumeration
-// numbers them): Monday..Sunday full and abbreviated, January..December full
-// and abbreviated.
+// numbers them): the calendar's name, the era, Monday..Sunday full,
+// abbreviated and shortest, January..December (and the thirteenth month of
+// calendars that have one) full and abbreviated, the abbreviated era.
 enum : int32_t {
+  GX_CAL_SCALNAME = 2,
+  GX_CAL_SERASTRING = 4,
   GX_CAL_SDAYNAME1 = 7,            // .. 13 Sunday
   GX_CAL_SABBREVDAYNAME1 = 14,     // .. 20
   GX_CAL_SMONTHNAME1 = 21,         // .. 32
+  GX_CAL_SMONTHNAME13 = 33,
   GX_CAL_SABBREVMONTHNAME1 = 34,   // .. 45
+  GX_CAL_SABBREVMONTHNAME13 = 46,
+  GX_CAL_SSHORTESTDAYNAME1 = 49,   // .. 55
+  GX_CAL_SABBREVERASTRING = 57,
 };
 
 // The local date and time now; either pointer may be null.
@@ -68,11 +75,13 @@ GXAPI int32_t gxGetDayOfMonth(int32_t day);
 // 1 Sunday .. 7 Saturday: (day + 1) mod 7 + 1; 0 for a negative day number.
 GXAPI int32_t gxGetDayOfWeek(int32_t day);
 
-// Localised names from the calendar of the user's locale (LC_ALL, LC_TIME,
-// LANG; the C locale when that one is not available).
-// Copies the name of calendarType (the GX_CAL_* ranges) into buffer, cut and
-// terminated at size - 1 characters. 1, or 0 (buffer emptied) for any other
-// type or no name.
+// Localised names of the Gregorian calendar of the user's locale (LC_ALL,
+// LC_TIME, LANG; the C locale's English names for a locale without data),
+// taken from ICU's locale data, not from the locales the machine has.
+// Copies the name of calendarType (the GX_CAL_* types; the thirteenth
+// month's names are empty) into buffer, cut and terminated at size - 1
+// characters. 1, or 0 (buffer emptied) for a type that is not a name (date
+// formats, numbers) or no name.
 GXAPI BOOL gxGetCalendarInfo(int32_t calendarType, GXSTR buffer, int32_t size);
 // Full and abbreviated weekday names, weekday 0 Sunday .. 6 Saturday (7 is
 // Sunday too). The buffer is emptied first and always terminated. Return

@@ -183,6 +183,20 @@ void gxFreeCommandLine(char16_t** items);
 extern HWND mnhWndFrame;      // the frame while gxInitDll runs, else 0
 extern HWND mnhWndMDIClient;  // the MDI client, else 0
 extern RECT mnMDIRect;        // the MDI client's rectangle in the frame
+// The current status strip: set by whoever creates the frame's status strip
+// (the application's control strips), 0 while there is none and after the
+// run.
+extern HWND mnhCurStatusStrip;
+
+// The library's system-flag word. Bit 0x0001: the larger resource limits
+// (all 128 screen-font cache slots, 140 board windows, background threads
+// at lower priority); bit 0x0100: servers are registered with raised
+// rights. 0 unless the program sets it.
+uint32_t gxSystemFlags();
+void gxSetSystemFlags(uint32_t flags);
+// True while the program only prints a job from its command line (the
+// print slot runs instead of the normal start).
+BOOL gxIsAppPrintMode();
 
 // The program folder (the folder of the executable, ending in '/') and the
 // program's file name, in UTF-16.
@@ -266,6 +280,11 @@ void gxClearIdleProc(GXIDLEPROC proc);
 // for one message and dispatches it (1), returns 0 when WM_QUIT was taken
 // (it is posted again for the main loop) or when the wait would stall.
 int32_t gxDispatch(HWND window, int32_t mode, int32_t reserved, HWND dialog);
+// 1 when a message waits in the calling thread's queue for gxDispatch (a
+// quit request does not count: it is left for the main loop); 0 otherwise.
+// The window names the frame whose messages are pumped; every window of
+// the thread shares the one queue.
+BOOL gxCheckMessage(HWND window);
 
 // ---------------------------------------------------------------------------
 // Settings store of the running application (its key is the record's
@@ -284,8 +303,10 @@ BOOL gxWriteCfgString(const char16_t* section, const char16_t* key, const char16
 BOOL gxCfgOpen(const char16_t* appKey);
 BOOL gxCfgSave();
 void gxCfgClose(BOOL save = 1);
-// The file of the current store (UTF-8 path), empty when none is open.
-const char* gxCfgFilePath();
+// Copies the file of the current store (UTF-8 path, terminated) into the
+// buffer and returns its length; 0 and an empty buffer when no store is
+// open or the path does not fit.
+int32_t gxCfgFilePath(char* buffer, int32_t size);
 
 // ---------------------------------------------------------------------------
 // Resources by id. A null module means the current one (gxSetAppRes).

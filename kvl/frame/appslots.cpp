@@ -62,7 +62,8 @@ void appNoEffect() {}
 // The program-wide settings are not read or written field by field yet; the
 // store itself is loaded with the record's application key and written here.
 void appLoadSettings() {
-  if (!*gxCfgFilePath()) gxCfgOpen(kSettingsKey);
+  char path[GX_MAX_PATH * 3];
+  if (!gxCfgFilePath(path, sizeof path)) gxCfgOpen(kSettingsKey);
 }
 void appSaveState() { gxCfgSave(); }
 

@@ -107,11 +107,8 @@ void ApplyShift(const DOCUMENTSTR* document, int32_t formatIndex) {
 HDC g_screenDC = nullptr;
 int32_t g_screenSlot = -1;
 
-// The window library's system-flag word: bit 0 opens all 128 cache slots.
-// The library has no such word yet, so the cache uses its first 32 slots.
-uint32_t SystemFlags() { return 0; }
-
-int32_t SlotsInUse() { return (SystemFlags() & 1) ? TXT_FONT_SLOTS : TXT_FONT_SLOTS_USED; }
+// Bit 0 of the window library's system-flag word opens all 128 cache slots.
+int32_t SlotsInUse() { return (gxSystemFlags() & 1) ? TXT_FONT_SLOTS : TXT_FONT_SLOTS_USED; }
 
 // A slot shows a format when it was made for the same document and Arial
 // form from a format with the same font, size, attributes and the bytes

@@ -1,6 +1,6 @@
 // Message boxes and data-driven dialogs of the headless model: answers come
 // from the script queue (matched in order by kind and id) or are the
-// defaults (a box's default button, a dialog's Cancel); everything shown is
+// defaults (a box's or a dialog's default button); everything shown is
 // traced.
 #include <cstdio>
 #include <cstdlib>
@@ -250,9 +250,11 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   gxw::EnsureScriptFromEnv();
   Step step;
   if (!TakeStep("dialog", id, &step)) {
+    // As a message box takes its default button, an unscripted dialog takes
+    // its own: OK, with the values it was opened with.
     CountUnscripted();
-    gxw::TraceLine("dialog " + std::to_string(id) + " -> Cancel (default)");
-    return 0;
+    gxw::TraceLine("dialog " + std::to_string(id) + " -> OK (default)");
+    return 1;
   }
   for (const DialogAction& a : step.actions) {
     if (a.verb == "press") {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -335,9 +336,15 @@ void gxCfgClose(BOOL save) {
   g_store = Store();
 }
 
-const char* gxCfgFilePath() {
+// Copied under the lock: the store's own text is replaced when a store is
+// opened or closed, so no pointer into it is handed out.
+int32_t gxCfgFilePath(char* buffer, int32_t size) {
+  if (buffer && size > 0) buffer[0] = 0;
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_store.open ? g_store.path.c_str() : "";
+  if (!g_store.open || !buffer || size <= 0) return 0;
+  if (g_store.path.size() >= static_cast<size_t>(size)) return 0;
+  std::memcpy(buffer, g_store.path.c_str(), g_store.path.size() + 1);
+  return static_cast<int32_t>(g_store.path.size());
 }
 
 int32_t gxGetCfgInt(const char16_t* section, const char16_t* key, int32_t defValue) {

@@ -1,6 +1,7 @@
 // Start of an application from its record: the frame and the MDI client,
 // the slots in the order applications rely on, the message loop, the stall
 // rule of the headless run and the shutdown.
+#include <atomic>
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +16,7 @@
 
 HWND mnhWndFrame;
 HWND mnhWndMDIClient;
+HWND mnhCurStatusStrip;
 RECT mnMDIRect;
 
 namespace gxw {
@@ -82,6 +84,7 @@ void Teardown() {
   if (mnhWndFrame) DestroyWindow(mnhWndFrame);
   mnhWndFrame = HWND();
   mnhWndMDIClient = HWND();
+  mnhCurStatusStrip = HWND();
   mnMDIRect = RECT{};
   g_app = nullptr;
   g_closing = false;
@@ -111,6 +114,15 @@ LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPara
       return DefWindowProc(frame, message, wParam, lParam);
   }
 }
+
+namespace {
+std::atomic<uint32_t> g_systemFlags{0};
+std::atomic<bool> g_printMode{false};
+}  // namespace
+
+uint32_t gxSystemFlags() { return g_systemFlags.load(); }
+void gxSetSystemFlags(uint32_t flags) { g_systemFlags.store(flags); }
+BOOL gxIsAppPrintMode() { return g_printMode.load() ? 1 : 0; }
 
 const char16_t* gxProgPath() {
   InitProgramPath();
@@ -187,7 +199,9 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
 
   if (exitCode == GX_EXIT_OK && printRun) {
     Slot("print");
+    g_printMode.store(true);
     int32_t printed = app->print(instance, previous, show, items);
+    g_printMode.store(false);
     exitCode = printed ? GX_EXIT_OK : GX_EXIT_PRINT_FAILED;
     // Nothing waits for a user: close silently.
     if (!CloseFrame(0)) gxw::TraceLine("close refused after printing");

@@ -309,6 +309,13 @@ GXIDLEPROC CurrentIdle() {
 }
 }  // namespace gxw
 
+BOOL gxCheckMessage(HWND) {
+  gxw::EnsureDispatcher();
+  kvos::Msg m;
+  if (!kvos::PeekMessage(&m, false)) return 0;
+  return m.message == WM_QUIT ? 0 : 1;
+}
+
 int32_t gxDispatch(HWND, int32_t mode, int32_t, HWND) {
   gxw::EnsureDispatcher();
   kvos::Msg m;

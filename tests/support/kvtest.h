@@ -13,6 +13,12 @@ const std::string& TempRoot();
 // A fresh, empty folder below TempRoot() (created on each call).
 std::string NewTempDir(const std::string& hint = "t");
 
+// Every test process sees only the faces of fonts-dejavu-core and
+// fonts-liberation. A fontconfig file written here before the process
+// first uses fonts adds faces and rules of a test's own (a fragment:
+// "<fontconfig>...</fontconfig>").
+std::string ExtraFontConfig();
+
 // The repository's source folder (for fixtures under the source tree).
 std::string SourceDir();
 

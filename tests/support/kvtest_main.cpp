@@ -1,5 +1,6 @@
 // Test main: every test process runs with its user folders in a private
-// temporary folder so that no test reads or writes the real user's files.
+// temporary folder so that no test reads or writes the real user's files,
+// and sees only the fonts of the packages the machine is set up with.
 #include "kvtest.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,64 @@ int RunWithoutReadRight(const std::string& dir, const std::string& file, int (*b
 }
 
 
+std::string ExtraFontConfig() { return g_root + "/fontconfig/extra.conf"; }
+
+namespace {
+
+// The faces of the packages the machine is set up with (fonts-dejavu-core
+// and fonts-liberation), file by file: the font folders may hold more (a
+// DejaVu folder with the extra package's faces), and no expectation may
+// depend on them.
+const char* const kPackagedFonts[] = {
+    "dejavu/DejaVuSans.ttf",
+    "dejavu/DejaVuSans-Bold.ttf",
+    "dejavu/DejaVuSansMono.ttf",
+    "dejavu/DejaVuSansMono-Bold.ttf",
+    "dejavu/DejaVuSerif.ttf",
+    "dejavu/DejaVuSerif-Bold.ttf",
+    "liberation/LiberationMono-Bold.ttf",
+    "liberation/LiberationMono-BoldItalic.ttf",
+    "liberation/LiberationMono-Italic.ttf",
+    "liberation/LiberationMono-Regular.ttf",
+    "liberation/LiberationSans-Bold.ttf",
+    "liberation/LiberationSans-BoldItalic.ttf",
+    "liberation/LiberationSans-Italic.ttf",
+    "liberation/LiberationSans-Regular.ttf",
+    "liberation/LiberationSansNarrow-Bold.ttf",
+    "liberation/LiberationSansNarrow-BoldItalic.ttf",
+    "liberation/LiberationSansNarrow-Italic.ttf",
+    "liberation/LiberationSansNarrow-Regular.ttf",
+    "liberation/LiberationSerif-Bold.ttf",
+    "liberation/LiberationSerif-BoldItalic.ttf",
+    "liberation/LiberationSerif-Italic.ttf",
+    "liberation/LiberationSerif-Regular.ttf",
+};
+
+// Points fontconfig at a configuration of its own: a folder of links to the
+// packaged faces only, a private cache, and an optional file a test may
+// write before its first font use (ExtraFontConfig) for faces and rules of
+// its own. The machine's and the user's configurations are not read.
+void PinFonts(const fs::path& root) {
+  const fs::path dir = root / "fontconfig";
+  const fs::path faces = dir / "faces";
+  fs::create_directories(faces);
+  for (const char* f : kPackagedFonts) {
+    const fs::path target = fs::path("/usr/share/fonts/truetype") / f;
+    std::error_code ec;
+    fs::create_symlink(target, faces / target.filename(), ec);
+  }
+  std::ofstream conf(dir / "fonts.conf");
+  conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+       << "  <dir>" << faces.string() << "</dir>\n"
+       << "  <cachedir>" << (dir / "cache").string() << "</cachedir>\n"
+       << "  <include ignore_missing=\"yes\">" << (dir / "extra.conf").string() << "</include>\n"
+       << "</fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  unsetenv("FONTCONFIG_PATH");
+}
+
+}  // namespace
+
 }  // namespace kvtest
 
 int main(int argc, char** argv) {
@@ -97,6 +156,7 @@ int main(int argc, char** argv) {
   }
   setenv("XDG_DATA_DIRS", (root / "sysdata").c_str(), 1);
   setenv("XDG_CONFIG_DIRS", (root / "sysconfig").c_str(), 1);
+  kvtest::PinFonts(root);
   unsetenv("GX_TRACE");
   unsetenv("GX_SCRIPT");
 

@@ -287,6 +287,18 @@ TEST_F(Measuring, CacheReplacesEmptyThenLeastRecentlyUsedSlot) {
   EXPECT_EQ(info.font, nullptr);
 }
 
+// With bit 0 of the window library's system flags the cache uses all its
+// slots: the 33rd format gets a slot of its own instead of replacing one.
+TEST_F(Measuring, SystemFlagOpensAllCacheSlots) {
+  txtFreeFontCache(nullptr);
+  gxSetSystemFlags(1);
+  std::vector<int32_t> formats;
+  for (int16_t k = 0; k < TXT_FONT_SLOTS_USED + 1; ++k) formats.push_back(Add(Fmt(static_cast<int16_t>(300 + k))));
+  for (int k = 0; k <= TXT_FONT_SLOTS_USED; ++k) EXPECT_EQ(txtGetScreenFontSlot(doc_.get(), formats[k], false), k);
+  gxSetSystemFlags(0);
+  txtFreeFontCache(nullptr);
+}
+
 TEST_F(Measuring, ParagraphMarkIsMeasuredInTheArialForm) {
   const int32_t i = Add(Fmt(1200));
   const int32_t w = txtParagraphMarkWidth(doc_.get(), i);

@@ -108,25 +108,20 @@ std::string SymbolProbeFont(const std::u16string& family) {
   return font + body;
 }
 
-// Only the faces of the two packaged font folders and the probe face are
-// visible to the tests.
+// Beside the packaged faces every test process sees (the test main pins
+// them), the probe faces and two alias rules of these tests.
 class PinnedFonts : public ::testing::Environment {
  public:
   void SetUp() override {
-    const std::string dir = kvtest::NewTempDir("fonts");
     const std::string probe = kvtest::NewTempDir("probe");
     kvtest::WriteFile(probe + "/probe.ttf", SymbolProbeFont(u"KV Symbol Probe"));
     // A second copy that a test removes before it is ever read; its name is
     // too long for the font list, so listing the faces does not read it.
     g_unreadable = probe + "/unreadable.ttf";
     kvtest::WriteFile(g_unreadable, SymbolProbeFont(kUnreadableFace));
-    const std::string conf = dir + "/fonts.conf";
-    kvtest::WriteFile(conf,
+    kvtest::WriteFile(kvtest::ExtraFontConfig(),
                       "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                      "  <dir>/usr/share/fonts/truetype/liberation</dir>\n"
-                      "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
                       "  <dir>" + probe + "</dir>\n"
-                      "  <cachedir>" + dir + "/cache</cachedir>\n"
                       // A stand-in bound to the name itself, and a weakly
                       // bound one that must not count as one.
                       "  <alias binding=\"same\"><family>Bound Face</family>"
@@ -134,7 +129,6 @@ class PinnedFonts : public ::testing::Environment {
                       "  <alias><family>Weak Face</family>"
                       "<accept><family>DejaVu Sans Mono</family></accept></alias>\n"
                       "</fontconfig>\n");
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new PinnedFonts);
@@ -365,7 +359,8 @@ TEST_F(Measure, StandInsAreFoundWithoutRegardToCase) {
       {u"Arial", 0x4004, "Liberation Sans"},
       {u"liberation serif", 4, "Liberation Serif"},
       {u"Verdana", 4, "DejaVu Sans"},
-      {u"Small Fonts", 0x4000, "DejaVu Sans Condensed"},
+      // DejaVu Sans Condensed, the first stand-in, is not a packaged face.
+      {u"Small Fonts", 0x4000, "Liberation Sans Narrow"},
       {u"No Such Face At All", 4, "Liberation Sans"},
       {u"bound face", 4, "DejaVu Serif"},
       {u"Weak Face", 4, "Liberation Sans"},

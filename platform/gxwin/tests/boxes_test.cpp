@@ -73,14 +73,17 @@ TEST_F(BoxTest, ScriptFileIsRead) {
   EXPECT_FALSE(gxScriptLoadFile((dir + "/missing").c_str()));
 }
 
-TEST_F(BoxTest, DialogsTakeScriptedValuesOrCancel) {
+TEST_F(BoxTest, DialogsTakeScriptedValuesOrTheirDefaultButton) {
   int32_t n = -1;
   EXPECT_EQ(gxLoadDialogData(nullptr, 2026, &n), nullptr);  // no templates yet
   EXPECT_EQ(n, 0);
   auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(3, sizeof(GXGENDIALOGSTR)));
   items[1].value = 5;
-  EXPECT_EQ(gxGenDialogBox(nullptr, 2026, HWND(), nullptr, items, 3, 0), 0);
+  // Unscripted: OK, nothing changed.
+  EXPECT_EQ(gxGenDialogBox(nullptr, 2026, HWND(), nullptr, items, 3, 0), 1);
   EXPECT_EQ(gxScriptUnscripted(), 1);
+  EXPECT_EQ(items[1].value, 5);
+  EXPECT_FALSE(items[1].flags & GXDLG_CHANGED);
   ASSERT_TRUE(gxScriptAdd("dialog 2026: set 1 120; pick 2 5; ok"));
   EXPECT_EQ(gxGenDialogBox(nullptr, 2026, HWND(), nullptr, items, 3, 0), 1);
   EXPECT_EQ(items[1].value, 120);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,13 @@ std::u16string GetStr(const char16_t* section, const char16_t* key, const char16
   char16_t buf[512];
   int32_t n = gxGetCfgString(section, key, def, buf, 512);
   EXPECT_EQ(static_cast<size_t>(n), std::u16string(buf).size());
+  return buf;
+}
+
+std::string CfgPath() {
+  char buf[1024];
+  const int32_t n = gxCfgFilePath(buf, sizeof buf);
+  EXPECT_EQ(static_cast<size_t>(n), std::string(buf).size());
   return buf;
 }
 
@@ -43,7 +51,7 @@ TEST_F(SettingsTest, ValuesSurviveSaveAndReload) {
   for (const Case& c : cases) ASSERT_TRUE(gxWriteCfgString(c.section, c.key, c.value));
   ASSERT_TRUE(gxWriteCfgInt(u"Numbers", u"Negative", -2147483647 - 1));
   ASSERT_TRUE(gxCfgSave());
-  std::string path = gxCfgFilePath();
+  std::string path = CfgPath();
   EXPECT_NE(path.find("/korvaline/StoreTest.cfg"), std::string::npos);
   gxCfgClose(0);
   ASSERT_TRUE(gxCfgOpen(u"StoreTest"));
@@ -55,12 +63,33 @@ TEST_F(SettingsTest, ValuesSurviveSaveAndReload) {
   EXPECT_NE(text.find("\\s\\spadded\\s\\s=\\t\\svalue with edges\\s\\t\n"), std::string::npos);
 }
 
+// The path is copied out: reopening the store (another key, a longer path)
+// leaves a caller's copy intact; no store or a small buffer gives 0.
+TEST_F(SettingsTest, FilePathIsACopy) {
+  char first[1024];
+  ASSERT_GT(gxCfgFilePath(first, sizeof first), 0);
+  const std::string kept = first;
+  EXPECT_EQ(gxCfgFilePath(first, 5), 0);
+  EXPECT_STREQ(first, "");
+  std::strcpy(first, kept.c_str());
+  gxCfgClose(0);
+  char none[16] = "x";
+  EXPECT_EQ(gxCfgFilePath(none, sizeof none), 0);
+  EXPECT_STREQ(none, "");
+  ASSERT_TRUE(gxCfgOpen(u"AnotherStoreWithAMuchLongerApplicationKeyName"));
+  EXPECT_EQ(std::string(first), kept);
+  EXPECT_NE(CfgPath().find("/AnotherStoreWithAMuchLongerApplicationKeyName.cfg"), std::string::npos);
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"StoreTest"));
+  EXPECT_EQ(CfgPath(), kept);
+}
+
 TEST_F(SettingsTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   gxWriteCfgString(u"DefaultCharSpec", u"FontName", u"Arial");
   gxWriteCfgString(u"DefaultCharspec", u"FONTNAME", u"Liberation Sans");
   EXPECT_EQ(GetStr(u"defaultcharspec", u"fontname"), u"Liberation Sans");
   gxCfgSave();
-  std::string text = kvtest::ReadFile(gxCfgFilePath());
+  std::string text = kvtest::ReadFile(CfgPath());
   EXPECT_NE(text.find("[DefaultCharSpec]\nFontName=Liberation Sans\n"), std::string::npos);
   EXPECT_EQ(text.find("FONTNAME"), std::string::npos);
 }
@@ -81,7 +110,7 @@ TEST_F(SettingsTest, SaveKeepsKeysAnotherProgramWroteMeanwhile) {
   gxWriteCfgString(u"Shared", u"Mine", u"old");
   gxWriteCfgString(u"Shared", u"Dropped", u"x");
   ASSERT_TRUE(gxCfgSave());
-  std::string path = gxCfgFilePath();
+  std::string path = CfgPath();
   // Another program rewrites the file: it changes one of our keys and adds
   // its own.
   ASSERT_TRUE(kvtest::WriteFile(path, "[shared]\nmine=old\nDropped=x\nTheirs=1\n[Other]\nk=v\n"));

@@ -25,6 +25,8 @@ struct Behaviour {
   std::vector<std::string> order;
   std::vector<int32_t> queryArgs;
   std::vector<uint32_t> commands;
+  bool printModeInPrint = false;
+  bool printModeInInit = true;
 };
 Behaviour* g_b = nullptr;
 
@@ -32,6 +34,7 @@ void Note(const char* s) { g_b->order.push_back(s); }
 
 int32_t Init(HINSTANCE, HINSTANCE, int32_t, char16_t** items) {
   Note("init");
+  g_b->printModeInInit = gxIsAppPrintMode() != 0;
   g_b->frameAndClientInInit = IsWindow(mnhWndFrame) && IsWindow(mnhWndMDIClient) &&
                               GetParent(mnhWndMDIClient) == mnhWndFrame;
   for (char16_t** p = items; p && *p; ++p) g_b->items.push_back(*p);
@@ -41,6 +44,7 @@ int32_t Init(HINSTANCE, HINSTANCE, int32_t, char16_t** items) {
 }
 int32_t Print(HINSTANCE, HINSTANCE, int32_t, char16_t** items) {
   Note("print");
+  g_b->printModeInPrint = gxIsAppPrintMode() != 0;
   for (char16_t** p = items; p && *p; ++p) g_b->items.push_back(*p);
   return g_b->printResult;
 }
@@ -165,7 +169,13 @@ TEST_F(StartTest, PrintArgumentReplacesInit) {
                                      "query",        "saveState",    "exit"};
     EXPECT_EQ(b.order, want);
     EXPECT_EQ(b.queryArgs, std::vector<int32_t>{0});  // nobody is asked
+    // The program is in print mode while, and only while, it prints.
+    EXPECT_TRUE(b.printModeInPrint);
+    EXPECT_EQ(gxIsAppPrintMode(), 0);
   }
+  b = Behaviour();
+  EXPECT_EQ(Run(u"doc.kvd"), GX_EXIT_OK);
+  EXPECT_FALSE(b.printModeInInit);
 }
 
 TEST_F(StartTest, QuitFromTheApplicationGivesItsExitCode) {

@@ -10,6 +10,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/clock.h"
+#include "kvos/msgqueue.h"
 
 namespace {
 
@@ -82,10 +83,20 @@ TEST_F(WindowTest, SendIsDirectPostWaitsForThePump) {
   EXPECT_TRUE(PostMessage(a, WM_USER + 2, 1, 0));
   EXPECT_TRUE(PostMessage(a, WM_USER + 2, 2, 0));
   EXPECT_EQ(g_log.size(), 1u);
-  EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 1);
-  EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 1);
+  // gxCheckMessage tells whether a dispatch has something to do, without
+  // taking the message.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(gxCheckMessage(a), 1);
+    EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 1);
+  }
+  EXPECT_EQ(gxCheckMessage(a), 0);
   EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 0);
   EXPECT_EQ(g_log, (std::vector<std::string>{"a:1025:41", "a:1026:1", "a:1026:2"}));
+  // A waiting quit request is left for the main loop.
+  PostQuitMessage(3);
+  EXPECT_EQ(gxCheckMessage(a), 0);
+  kvos::Msg m;
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Quit);
   DestroyWindow(a);
 }
 
