@@ -44,7 +44,7 @@ bool ContentHolds(const OBJECTSTR* object, int32_t x, int32_t y) {
 
 // Innermost non-group member holding the point, or null.
 OBJECTSTR* MemberAt(OBJECTSTR* group, int32_t x, int32_t y, int depth) {
-  if (depth > 64) return nullptr;  // nesting is bounded when records are read
+  if (depth > OBJ_MAX_NESTING) return nullptr;  // the reader refuses deeper nesting
   OBJECTSTR* found = nullptr;
   for (OBJECTSTR* m = static_cast<GROUPSTR*>(group)->firstMember; m; m = m->next) {
     if (!ContentHolds(m, x, y)) continue;

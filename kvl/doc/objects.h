@@ -17,6 +17,11 @@
 struct PARAGRAPHSTR;
 struct TEXTSTORESTR;
 
+// Deepest nesting of objects inside objects (groups, grids in cells, text
+// with inline objects): the document reader refuses deeper records, so code
+// that walks nested objects may rely on it.
+enum : int32_t { OBJ_MAX_NESTING = 16 };
+
 // Object types: the first byte of every object.
 enum OBJTYPE : uint8_t {
   OBJ_TEXTFRAME = 1,

@@ -80,7 +80,7 @@ OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stre
   GXOLEOBJECT* data = nullptr;
   if (docConvertShade(document, &o->border.shade)) {
     data = gxOleObjLoad(document->oleContainer, stream);
-    if (!data) docObjReadError(OBJ_MSG_READ_ERROR);
+    if (!data) docObjReadError(DOC_MSG_READ_ERROR);
   }
   if (!data) {
     objFree(document, o);
@@ -274,7 +274,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   if (!p) return nullptr;
   p->picture = static_cast<GXPICSTR*>(vpAlloc(document->pools[0], sizeof(GXPICSTR)));
   auto fail = [&](bool message) {
-    if (message) docObjReadError(OBJ_MSG_READ_ERROR);
+    if (message) docObjReadError(DOC_MSG_READ_ERROR);
     objFree(document, p);
     return nullptr;
   };

@@ -46,7 +46,7 @@ void docObjReadError(uint32_t id) {
   docErrorBox(id);
 }
 
-void docObjWriteError() { docObjReadError(OBJ_MSG_WRITE_ERROR); }
+void docObjWriteError() { docObjReadError(DOC_MSG_WRITE_ERROR); }
 
 int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity) {
   std::memset(buffer, 0, capacity);
@@ -435,7 +435,7 @@ OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, PAGESTR* page, GXFILE stream
 OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path) {
   DepthGuard depth;
   if (depth.tooDeep()) {
-    docObjReadError(OBJ_MSG_READ_ERROR);
+    docObjReadError(DOC_MSG_READ_ERROR);
     return nullptr;
   }
   int32_t M, m;
@@ -713,7 +713,7 @@ void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
     for (const auto& rule : anchors[i].rules)
       if (rule[1] < 0 || rule[1] >= n) valid = false;
     if (!valid) {
-      docObjReadError(OBJ_MSG_READ_ERROR);
+      docObjReadError(DOC_MSG_READ_ERROR);
       vmFree(anchors);
       return nullptr;
     }
@@ -735,7 +735,7 @@ OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   r.i16(&n);
   r.i16(&anchorCount);
   if (n < 0 || (anchorCount != 0 && anchorCount != n)) {
-    docObjReadError(OBJ_MSG_READ_ERROR);
+    docObjReadError(DOC_MSG_READ_ERROR);
     return nullptr;
   }
   auto* g = static_cast<GROUPSTR*>(objAllocate(document, OBJ_GROUP));

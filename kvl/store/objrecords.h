@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "gxmemman/stream.h"
+#include "store/docfile.h"
 #include "store/pageobjects.h"
 
 struct DOCUMENTSTR;
@@ -53,13 +54,13 @@ enum : uint32_t {
   OBJ_FVB_ID = 4097,
 };
 
-// Deepest nesting of objects inside objects (groups, grids in cells, text
-// with inline objects) and of grids inside grids that a reader accepts.
-enum : int32_t { OBJ_MAX_NESTING = 16, OBJ_MAX_GRID_NESTING = 8 };
+// Deepest nesting of grids inside grids that a reader accepts (the nesting
+// of objects inside objects, OBJ_MAX_NESTING, is the model's: doc/objects.h).
+enum : int32_t { OBJ_MAX_GRID_NESTING = 8 };
 
-// Messages: a damaged record, a failed write, an invalid table.
-inline constexpr uint32_t OBJ_MSG_READ_ERROR = 2093;   // "Error reading file"
-inline constexpr uint32_t OBJ_MSG_WRITE_ERROR = 2001;  // "Write error, Disk Full?"
+// Messages: a damaged record and a failed write show the store's
+// DOC_MSG_READ_ERROR and DOC_MSG_WRITE_ERROR (store/docfile.h); an invalid
+// table shows this one.
 inline constexpr uint32_t OBJ_MSG_INVALID_TABLE = 2094;
 
 // Body-version rules of the object records. (M, m) is the body version.

@@ -245,7 +245,7 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   }
   // The entry index names a layout entry of the frame's own store.
   if (ok && (f->entry < 0 || f->entry > 0xFFFF)) {
-    docObjReadError(OBJ_MSG_READ_ERROR);
+    docObjReadError(DOC_MSG_READ_ERROR);
     ok = false;
   }
   if (ok) {
@@ -264,7 +264,7 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
     }
   }
   if (ok && f->entry >= f->store->entryCount && f->entry != 0) {
-    docObjReadError(OBJ_MSG_READ_ERROR);
+    docObjReadError(DOC_MSG_READ_ERROR);
     ok = false;
   }
   if (!ok) {
@@ -387,7 +387,7 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   if (envelopes) {
     e->envelope = gxReadEffectEnvelopes(stream, envelopes, document->pools[0]);
     if (!e->envelope) {
-      docObjReadError(OBJ_MSG_READ_ERROR);
+      docObjReadError(DOC_MSG_READ_ERROR);
       return fail();
     }
     e->envelopeCount = envelopes;

@@ -24,8 +24,6 @@
 
 namespace {
 
-enum : uint32_t { kMsgWriteError = DOC_MSG_WRITE_ERROR, kMsgReadError = DOC_MSG_READ_ERROR };
-
 void ErrorBox(uint32_t id) { docErrorBox(id); }
 
 int32_t ReadBytes(GXFILE s, void* buffer, uint32_t n) { return docReadBytes(s, buffer, n); }
@@ -42,7 +40,7 @@ int32_t WriteBytes(GXFILE s, const void* buffer, uint32_t n) { return docWriteBy
 
 // A damaged record: the same message as a short read.
 int32_t Refuse() {
-  ErrorBox(kMsgReadError);
+  ErrorBox(DOC_MSG_READ_ERROR);
   return 0;
 }
 
@@ -393,7 +391,7 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
     entries.append(reinterpret_cast<const char*>(b), sizeof b);
   }
   if (!WriteRecord(stream, entries)) return 0;
-  if (gxFlush(stream) != 0) return ErrorBox(kMsgWriteError), 0;
+  if (gxFlush(stream) != 0) return ErrorBox(DOC_MSG_WRITE_ERROR), 0;
   const int64_t end = gxTell64(stream);
 
   uint8_t head[STORE_HEAD_BYTES];
@@ -407,7 +405,7 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
   w.u32(secondCount);
   w.u16(static_cast<uint16_t>(store->storedValue));
   if (gxSeek(stream, start, SEEK_SET) != 0 || !WriteBytes(stream, head, sizeof head)) return 0;
-  if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return ErrorBox(kMsgWriteError), 0;
+  if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return ErrorBox(DOC_MSG_WRITE_ERROR), 0;
   return gxFileError(stream) == 0 ? 1 : 0;
 }
 
