@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -55,19 +56,6 @@ std::string ConfigDir() {
     base = std::string(home ? home : ".") + "/.config";
   }
   return base + "/korvaline";
-}
-
-bool MakeDirs(const std::string& dir) {
-  std::string cur;
-  std::stringstream ss(dir);
-  std::string part;
-  if (!dir.empty() && dir[0] == '/') cur = "/";
-  while (std::getline(ss, part, '/')) {
-    if (part.empty()) continue;
-    cur += part + "/";
-    if (mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
 }
 
 // '\' '[' ']' '=' and line ends are escaped everywhere, blanks and tabs at
@@ -204,72 +192,19 @@ std::string Serialise(const std::vector<Section>& sections) {
   return kvos::ToUtf8(out);
 }
 
-// The file's bytes; false when it is there but cannot be read whole.
-bool ReadWhole(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes->append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ok;
-}
-
 // Under the lock: reads the file as it is now, replays this process's
 // changes over it and replaces it atomically. The merged sections come back
 // in *merged.
 bool WriteMerged(const std::string& path, const std::vector<Store::Change>& changes, std::vector<Section>* merged) {
-  std::string dir = path.substr(0, path.rfind('/'));
-  if (!MakeDirs(dir)) return false;
-  int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd < 0) return false;
-  bool ok = false;
+  if (!kvos::MakeFolders(path.substr(0, path.rfind('/')))) return false;
+  kvos::FileLock lock(path);
   std::string old;
   // A file that cannot be read is never replaced by this process's keys
   // alone: every other key in it would be lost.
-  if (flock(lockFd, LOCK_EX) == 0 && ReadWhole(path, &old)) {
-    *merged = ParseFile(old);
-    for (const Store::Change& c : changes) Apply(*merged, c.section, c.key, c.remove ? nullptr : &c.value);
-    const std::string bytes = Serialise(*merged);
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = mkstemp(name.data());
-    if (fd >= 0) {
-      size_t done = 0;
-      ok = true;
-      while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          ok = false;
-          break;
-        }
-        done += static_cast<size_t>(n);
-      }
-      if (ok) ok = fsync(fd) == 0;
-      if (::close(fd) != 0) ok = false;
-      if (ok) ok = rename(name.data(), path.c_str()) == 0;
-      if (!ok) unlink(name.data());
-      if (ok) {
-        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-          fsync(dfd);
-          ::close(dfd);
-        }
-      }
-    }
-    flock(lockFd, LOCK_UN);
-  }
-  ::close(lockFd);
-  return ok;
+  if (!lock.held() || !kvos::ReadWholeFile(path, &old)) return false;
+  *merged = ParseFile(old);
+  for (const Store::Change& c : changes) Apply(*merged, c.section, c.key, c.remove ? nullptr : &c.value);
+  return kvos::ReplaceFile(path, Serialise(*merged));
 }
 
 bool SaveLocked() {
@@ -320,7 +255,7 @@ BOOL gxCfgOpen(const char16_t* appKey) {
   g_store.appKey = key;
   g_store.path = ConfigDir() + "/" + kvos::ToUtf8(key) + ".cfg";
   std::string bytes;
-  ReadWhole(g_store.path, &bytes);  // an unreadable file reads as empty; a save then refuses
+  kvos::ReadWholeFile(g_store.path, &bytes);  // an unreadable file reads as empty; a save then refuses
   g_store.sections = ParseFile(bytes);
   return 1;
 }

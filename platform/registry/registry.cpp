@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 
 struct GXREGKEY {
@@ -264,23 +265,6 @@ void Write(const Key& k, const std::string& path, std::string* out) {
     Write(*c, path.empty() ? Escape(c->name) : path + "\\" + Escape(c->name), out);
 }
 
-// False when the file is there but cannot be read whole.
-bool ReadWhole(const std::string& file, std::string* text) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    text->append(buf, size_t(n));
-  }
-  ::close(fd);
-  return ok;
-}
-
 // Loads the hive unless the cached copy is still the file's.
 HiveCache* Load(int hive) {
   HiveCache& h = g_hives[hive];
@@ -294,19 +278,10 @@ HiveCache* Load(int hive) {
   h.unreadable = false;
   std::string text;
   if (id.exists) {
-    if (ReadWhole(file, &text)) Parse(text, &h.root);
+    if (kvos::ReadWholeFile(file, &text)) Parse(text, &h.root);
     else h.unreadable = true;
   }
   return &h;
-}
-
-bool MakeDirs(const std::string& dir) {
-  if (dir.empty()) return true;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const size_t slash = dir.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // A write to a hive: reads the newest file under the lock, lets `change`
@@ -315,45 +290,24 @@ template <typename F>
 LONG Modify(int hive, F change) {
   const std::string file = HiveFile(hive);
   if (file.empty()) return ERROR_ACCESS_DENIED;
-  if (!MakeDirs(file.substr(0, file.rfind('/')))) return ERROR_ACCESS_DENIED;
-  const int lockFd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return ERROR_ACCESS_DENIED;
-  while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
-  }
-  LONG rc = ERROR_SUCCESS;
+  if (!kvos::MakeFolders(file.substr(0, file.rfind('/')))) return ERROR_ACCESS_DENIED;
+  kvos::FileLock lock(file);
+  if (!lock.held()) return ERROR_ACCESS_DENIED;
   HiveCache* h = Load(hive);
   bool changed = false;
   // A hive that could not be read is never replaced by the little this
   // process would write into it.
-  rc = h->unreadable ? LONG(ERROR_ACCESS_DENIED) : change(&h->root, &changed);
+  LONG rc = h->unreadable ? LONG(ERROR_ACCESS_DENIED) : change(&h->root, &changed);
   if (rc == ERROR_SUCCESS && changed) {
     std::string text = "KVREG1\n";
     Write(h->root, std::string(), &text);
-    std::string tmp = file + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    bool ok = fd >= 0;
-    if (ok) {
-      size_t done = 0;
-      while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-      }
-      ok = ok && ::fsync(fd) == 0;
-      ok = ::close(fd) == 0 && ok;
-      ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
-      if (!ok) ::unlink(tmp.c_str());
-    }
-    if (!ok) {
+    if (!kvos::ReplaceFile(file, text)) {
       h->loaded = false;  // the file was not replaced: drop the edited copy
       rc = ERROR_ACCESS_DENIED;
     } else {
       h->id = Identify(file);
     }
   }
-  ::flock(lockFd, LOCK_UN);
-  ::close(lockFd);
   return rc;
 }
 

@@ -1,0 +1,102 @@
+#include "kvos/fileio.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') out.push_back(e->d_name);
+    closedir(d);
+  }
+  return out;
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TEST(FileIo, ReadWholeFileTellsMissingFromUnreadable) {
+  const std::string dir = kvtest::NewTempDir();
+  std::string bytes = "stale";
+  EXPECT_TRUE(kvos::ReadWholeFile(dir + "/missing", &bytes));
+  EXPECT_TRUE(bytes.empty());
+  // Larger than one read, with zero bytes inside.
+  std::string big(200000, 'x');
+  big[7] = '\0';
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/big", big));
+  EXPECT_TRUE(kvos::ReadWholeFile(dir + "/big", &bytes));
+  EXPECT_EQ(bytes, big);
+  // A folder opens but cannot be read.
+  EXPECT_FALSE(kvos::ReadWholeFile(dir, &bytes));
+}
+
+TEST(FileIo, MakeFoldersMakesEveryMissingLevel) {
+  const std::string dir = kvtest::NewTempDir();
+  EXPECT_TRUE(kvos::MakeFolders(dir + "/a/b/c"));
+  EXPECT_TRUE(IsDir(dir + "/a/b/c"));
+  EXPECT_TRUE(kvos::MakeFolders(dir + "/a/b/c"));  // already there
+  EXPECT_TRUE(kvos::MakeFolders(dir + "/a/b/c/"));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/file", "x"));
+  EXPECT_FALSE(kvos::MakeFolders(dir + "/file"));
+  EXPECT_FALSE(kvos::MakeFolders(dir + "/file/below"));
+}
+
+TEST(FileIo, ReplaceFileSwapsTheWholeFileAndLeavesNoTemporary) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string path = dir + "/settings.ini";
+  ASSERT_TRUE(kvtest::WriteFile(path, "old contents that are longer"));
+  EXPECT_TRUE(kvos::ReplaceFile(path, "new"));
+  EXPECT_EQ(kvtest::ReadFile(path), "new");
+  EXPECT_TRUE(kvos::ReplaceFile(path, ""));
+  EXPECT_EQ(kvtest::ReadFile(path), "");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
+  const std::string dir = kvtest::NewTempDir();
+  EXPECT_FALSE(kvos::ReplaceFile(dir + "/no/such/folder/file", "x"));
+  // The target is a folder: the rename fails and the temporary goes.
+  ASSERT_TRUE(kvos::MakeFolders(dir + "/target"));
+  EXPECT_FALSE(kvos::ReplaceFile(dir + "/target", "x"));
+  EXPECT_TRUE(IsDir(dir + "/target"));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"target"});
+}
+
+TEST(FileIo, FileLockExcludesOtherHolders) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string path = dir + "/hive";
+  const int other = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  {
+    kvos::FileLock lock(path);
+    ASSERT_TRUE(lock.held());
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  }
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+}
+
+TEST(FileIo, FileLockRefusesALinkedLockFile) {
+  const std::string dir = kvtest::NewTempDir();
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/elsewhere", ""));
+  ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (dir + "/hive.lock").c_str()), 0);
+  kvos::FileLock lock(dir + "/hive");
+  EXPECT_FALSE(lock.held());
+}
+
+}  // namespace
