@@ -35,18 +35,25 @@ function(kv_add_tests name)
     PROPERTIES LABELS ${KT_LABEL} TIMEOUT 120)
 endfunction()
 
-# kv_glob_library(<name> <SHARED|STATIC|MODULE> [LIBS <libs...>])
+# kv_glob_library(<name> <SHARED|STATIC|MODULE> [HIDDEN] [LIBS <libs...>])
 # A library made of every .cpp file in the calling folder; its tests are
 # every .cpp file in tests/ below it. An empty folder gives an interface
-# library, so dependants link before the code lands.
+# library, so dependants link before the code lands. HIDDEN: a shared
+# library that exports only what its export macro marks (the macro gives
+# the interface default visibility; internals its tests call are marked
+# deliberately where they are declared).
 function(kv_glob_library name type)
-  cmake_parse_arguments(KG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(KG "HIDDEN" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} ${type} ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include)
     target_link_libraries(${name} PUBLIC ${KG_LIBS} PRIVATE ${KG_PRIVATE_LIBS})
     kv_version_definitions(${name})
+    if(KG_HIDDEN)
+      set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+                                               VISIBILITY_INLINES_HIDDEN ON)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/include)

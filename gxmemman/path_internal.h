@@ -1,6 +1,7 @@
 // Helpers shared by the path, directory-search and file-operation code
 // (and, for whole writes to a descriptor, by the other code that writes
-// files through descriptors).
+// files through descriptors). The few marked GXAPI are exported only for
+// the library's own tests; they are no part of its interface.
 #pragma once
 
 #include <sys/stat.h>
@@ -18,17 +19,17 @@ namespace gxpath {
 inline bool IsSep(char16_t c) { return c == u'/' || c == u'\\'; }
 
 std::u16string Str(GXCSTR s);                   // null gives empty
-std::string Native(std::u16string_view path);  // UTF-8, '\' turned into '/'
+GXAPI std::string Native(std::u16string_view path);  // UTF-8, '\' turned into '/'
 // Copies s and its terminator to out when it fits cap characters; else 0.
-bool Put(GXSTR out, const std::u16string& s, size_t cap = GX_MAX_PATH);
+GXAPI bool Put(GXSTR out, const std::u16string& s, size_t cap = GX_MAX_PATH);
 
 // Normalised absolute path: relative paths are joined to the current
 // directory; separators become '/'; runs of separators collapse; "." and
 // ".." are resolved as text. Empty when the current directory is unknown.
-std::u16string FullPath(std::u16string_view path);
+GXAPI std::u16string FullPath(std::u16string_view path);
 
 // The process's current directory (UTF-8), empty on failure.
-std::string Cwd();
+GXAPI std::string Cwd();
 // Serialises every change of the process's current directory.
 std::recursive_mutex& CwdMutex();
 
@@ -49,11 +50,11 @@ int32_t DriveTypeOf(const Mount& m);
 std::u16string VolumeLabel(const Mount& m);
 
 // Test seams: another mountinfo file and another sysfs / by-label root.
-void SetMountInfoPath(const std::string& path);  // empty: the real one
-void SetSysRoot(const std::string& root);        // empty: "/"
+GXAPI void SetMountInfoPath(const std::string& path);  // empty: the real one
+GXAPI void SetSysRoot(const std::string& root);        // empty: "/"
 
 // File times: 100 ns since 1601-01-01 UTC.
-FILETIME ToFileTime(const struct timespec& ts);
+GXAPI FILETIME ToFileTime(const struct timespec& ts);
 struct timespec FromFileTime(const FILETIME& ft);
 
 // The user's private temporary folder (created 0700; owner, mode and not a
@@ -81,11 +82,11 @@ namespace gxfileops {
 // read (0 at the end, negative on failure), a write the bytes written.
 typedef int64_t (*ReadFn)(void* ctx, void* buf, size_t n);
 typedef int64_t (*WriteFn)(void* ctx, const void* buf, size_t n);
-BOOL CopyCRC64(ReadFn rd, void* src, WriteFn wr, void* dst, uint64_t count, uint64_t* crc);
-uint32_t Adler(ReadFn rd, void* src, uint64_t count);
-void SetForceCrossDevice(bool on);
-size_t LockTableSize();   // entries made so far
-size_t LockEntriesInUse();
+GXAPI BOOL CopyCRC64(ReadFn rd, void* src, WriteFn wr, void* dst, uint64_t count, uint64_t* crc);
+GXAPI uint32_t Adler(ReadFn rd, void* src, uint64_t count);
+GXAPI void SetForceCrossDevice(bool on);
+GXAPI size_t LockTableSize();   // entries made so far
+GXAPI size_t LockEntriesInUse();
 // Holders and waiters of the lock entry a path finds (0 when none).
-int32_t LockUsers(GXCSTR path);
+GXAPI int32_t LockUsers(GXCSTR path);
 }  // namespace gxfileops
