@@ -109,12 +109,6 @@ bool GetAnsiName(gxle::Reader& r, char16_t* name, int32_t bytes, int32_t units) 
   return true;
 }
 
-void SwapDoubleWidths(BORDERLINESTR* line) {
-  if (line->kind != 2) return;
-  uint16_t w = line->width[0];
-  line->width[0] = line->width[2];
-  line->width[2] = w;
-}
 
 template <typename T>
 void FreeOnFailure(T* entries) {
@@ -122,6 +116,29 @@ void FreeOnFailure(T* entries) {
 }
 
 }  // namespace
+
+namespace {
+
+void SwapDoubleWidths(BORDERLINESTR* line) {
+  if (line->kind != 2) return;
+  uint16_t w = line->width[0];
+  line->width[0] = line->width[2];
+  line->width[2] = w;
+}
+
+}  // namespace
+
+void docConvertOldBorderSides(const DOCUMENTSTR* d, BORDERLINESTR sides[4], uint16_t* sideWord) {
+  const BodyVersion v = VersionOf(d);
+  if (!OlderThan2(v, 77)) return;
+  if (OlderThan2(v, 83)) {
+    const uint8_t colour = static_cast<uint8_t>(*sideWord & 0xFF);
+    for (int i = 0; i < 4; ++i) sides[i].color = colour;
+    *sideWord &= 0xFF00;
+  }
+  SwapDoubleWidths(&sides[0]);
+  SwapDoubleWidths(&sides[2]);
+}
 
 // ---------------------------------------------------------------------------
 // Lines and shades.
@@ -619,16 +636,8 @@ int32_t docReadBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
     r.u8(&b.shadeChoice);
     r.u8(&b.flags);
     if (!r.ok()) return false;
-    if (OlderThan2(v, 77)) {
-      if (OlderThan2(v, 83)) {
-        uint8_t colour = static_cast<uint8_t>(b.sideWord & 0xFF);
-        b.outline.color = colour;
-        for (BORDERLINESTR& side : b.sides) side.color = colour;
-        b.sideWord &= 0xFF00;
-      }
-      SwapDoubleWidths(&b.sides[0]);
-      SwapDoubleWidths(&b.sides[2]);
-    }
+    if (OlderThan2(v, 83)) b.outline.color = static_cast<uint8_t>(b.sideWord & 0xFF);
+    docConvertOldBorderSides(d, b.sides, &b.sideWord);
     // Solid shades of these bodies were tints over white.
     if (v.major == 2 && v.minor > 76 && b.shade.kind == 1) b.shade.color2 = 7;
     return docConvertShade(d, &b.shade) != 0;
@@ -811,7 +820,8 @@ bool WritePage(DOCUMENTSTR* d, const PAGESTR& page, GXFILE stream) {
   return docWriteBytes(stream, guides.data(), static_cast<uint32_t>(guides.size())) != 0;
 }
 
-bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path) {
+// `index` is the page's place in the main flow, -1 for a master page.
+bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const char16_t* path) {
   BodyVersion v = VersionOf(d);
   bool shortHead = OlderThan2(v, 92);
   uint8_t head[12] = {};
@@ -821,8 +831,16 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path
   int32_t h = gxle::Get16(head + 6);
   int32_t vg = gxle::Get16(head + 8);
   page->value = shortHead ? 0 : static_cast<int16_t>(gxle::Get16(head + 10));
-  for (int32_t i = 0; i < objects; ++i)
-    if (!docReadPageObject(d, page, stream, path)) return false;
+  for (int32_t i = 0; i < objects; ++i) {
+    OBJECTSTR* o = docReadPageObject(d, page, stream, path);
+    if (!o) return false;
+    // An object of the main flow lies on the page it was read into, whatever
+    // its head says, so that taking it out of its list finds that list.
+    if (index >= 0) {
+      objSetPageIndex(o, index);
+      o->flags &= ~OF_MASTER;
+    }
+  }
   if (h && !(page->horizontalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, h, stream)))) return false;
   if (vg && !(page->verticalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, vg, stream)))) return false;
   return true;
@@ -910,7 +928,7 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
       if (!f.masterPages) return fail(i);
       f.masterCount = masters;
       for (int32_t m = 0; m < masters; ++m)
-        if (!ReadPage(d, &f.masterPages[m], stream, path)) return fail(i + 1);
+        if (!ReadPage(d, &f.masterPages[m], -1, stream, path)) return fail(i + 1);
     }
   }
   auto& t = d->pageFormats;
@@ -934,7 +952,7 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
   PAGESTR* pages = NewArray<PAGESTR>(d, count);
   if (count > 0 && !pages) return 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (!ReadPage(d, &pages[i], stream, path)) {
+    if (!ReadPage(d, &pages[i], i, stream, path)) {
       FreeReadPages(d, pages, count);
       return 0;
     }

@@ -75,6 +75,7 @@ OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stre
   docGetCellBorderBytes(r, &o->border);
   r.u16(&o->wordA);
   r.u16(&o->wordB);
+  docConvertOldBorderSides(document, o->border.sides, &o->border.freeWord);
   o->contentWidth = head->width - o->marginLeft - o->marginRight - o->insets[0] - o->insets[2];
   o->contentHeight = head->height - o->marginTop - o->marginBottom - o->insets[1] - o->insets[3];
   GXOLEOBJECT* data = nullptr;

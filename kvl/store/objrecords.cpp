@@ -242,6 +242,11 @@ int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream) 
 
 int32_t docWriteCellGrid(DOCUMENTSTR* document, TABLEGRIDSTR* grid, GXFILE stream) {
   if (!grid) return 0;
+  // Counts and widths are stored as i16: a grid beyond them cannot be
+  // written (a cut value would give a file the reader refuses).
+  if (grid->rows < 0 || grid->rows > INT16_MAX || grid->cells < 0 || grid->cells > INT16_MAX ||
+      grid->width < INT16_MIN || grid->width > INT16_MAX)
+    return 0;
   txtTableBeginAccess(grid);
   int32_t ok = 1;
   uint8_t buf[OBJ_ROW_BYTES];
@@ -355,9 +360,11 @@ int32_t docWriteEllipseRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
 
 namespace {
 
+// Members of a group, or -1 beyond the 0x7FFF an i16 count holds.
 int32_t ChainLength(const OBJECTSTR* first) {
   int32_t n = 0;
-  for (; first && n < 0x7FFF; first = first->next) ++n;
+  for (; first; first = first->next)
+    if (++n > 0x7FFF) return -1;
   return n;
 }
 
@@ -370,6 +377,7 @@ bool HasAnchorTable(const GROUPSTR* g, int32_t n) {
 int32_t docWriteGroupAnchors(DOCUMENTSTR*, OBJECTSTR* group, GXFILE stream) {
   auto* g = static_cast<GROUPSTR*>(group);
   const int32_t n = ChainLength(g->firstMember);
+  if (n < 0) return 0;
   if (!HasAnchorTable(g, n)) return 1;
   int32_t k = 0;
   for (OBJECTSTR* m = g->firstMember; m && k < n; m = m->next, ++k)
@@ -393,6 +401,7 @@ int32_t docWriteGroupRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJEC
                             GXFILE stream) {
   auto* g = static_cast<GROUPSTR*>(object);
   const int32_t n = ChainLength(g->firstMember);
+  if (n < 0) return 0;
   uint8_t buf[OBJ_GROUP_BYTES];
   gxle::Writer w(buf, sizeof(buf));
   docPutMargins(w, g);
@@ -566,7 +575,7 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
     flags &= 0x7FFF;
     const uint16_t kind = flags & TCF_KIND;
     cell.flags = static_cast<uint16_t>(flags & ~TCF_KIND);
-    if (cell.border < 0 || (borderCount > 0 && cell.border >= borderCount)) {
+    if (cell.border < 0 || cell.border >= borderCount) {
       docObjReadError(OBJ_MSG_INVALID_TABLE);
       ok = false;
     } else if (kind == TCF_STORE) {

@@ -378,6 +378,11 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
     objFree(document, e);
     return nullptr;
   };
+  // Drawing looks the font up in the document's font table.
+  if (!document->fonts.entries || e->font >= document->fonts.count) {
+    docObjReadError(OBJ_MSG_READ_ERROR);
+    return fail();
+  }
   e->text = ReadPoolText(document, stream, length);
   if (!e->text) return fail();
   if (M == 3 && m <= 2 && e->wordD) {
@@ -572,6 +577,11 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
     objFree(document, c);
     return nullptr;
   };
+  // Drawing looks the character format up in the document's table.
+  if (!document->charFormats.entries || c->charFormat >= document->charFormats.count) {
+    docObjReadError(OBJ_MSG_READ_ERROR);
+    return fail();
+  }
   c->text = ReadPoolText(document, stream, l1);
   if (!c->text) return fail();
   if (l2 && !(c->secondText = ReadPoolText(document, stream, l2))) return fail();

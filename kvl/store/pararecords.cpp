@@ -132,13 +132,35 @@ bool TextElementsValid(const GXCHAR* t, uint32_t n) {
   return true;
 }
 
+// Handles of the objects registered while one paragraph is read: a
+// paragraph refused after some of its objects were read frees them.
+struct ReadObjectHandles {
+  std::vector<uint32_t> handles;
+  void FreeAll(DOCUMENTSTR* doc) {
+    for (uint32_t h : handles) {
+      if (OBJECTSTR* o = txtResolveObject(doc, h)) {
+        objFree(doc, o);
+        txtForgetObject(doc, h);
+      }
+    }
+    handles.clear();
+  }
+};
+thread_local ReadObjectHandles* g_readObjects = nullptr;
+
+uint32_t RegisterRead(DOCUMENTSTR* doc, OBJECTSTR* object) {
+  const uint32_t h = RegisterOrFree(doc, object);
+  if (h && g_readObjects) g_readObjects->handles.push_back(h);
+  return h;
+}
+
 // Object records of a UTF-16 paragraph, in text order; handles in the text
 // are replaced by those of the objects read.
 int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   GXCHAR* t = p->text;
   if (p->flags & PF_TABLE) {
     OBJECTSTR* table = docReadPageObject(doc, nullptr, s, path);
-    const uint32_t h = RegisterOrFree(doc, table);
+    const uint32_t h = RegisterRead(doc, table);
     if (!h) return 0;
     for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
       if (t[i] == TC_OBJECT) txtSetElementHandle(t + i, h);
@@ -148,7 +170,7 @@ int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
     if (t[i] != TC_OBJECT) continue;
     OBJECTSTR* o = docReadPageObject(doc, nullptr, s, path);
-    const uint32_t h = RegisterOrFree(doc, o);
+    const uint32_t h = RegisterRead(doc, o);
     if (!h) return 0;
     txtSetElementHandle(t + i, h);
   }
@@ -432,6 +454,7 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   if ((flags & (PF_SECTION | PF_PAGE_FORMAT)) && sectionFormat >= doc->sectionFormats.count) {
     return Refuse(), nullptr;
   }
+  if ((flags & PF_PAGE_FORMAT) && pageFormat >= doc->pageFormats.count) return Refuse(), nullptr;
   const uint64_t left = StreamLeft(stream);
   const uint64_t textBytes = v.ansi ? n : uint64_t(n) * 2;
   const uint64_t runBytes = uint64_t(r) * TEXTRUN_BYTES;
@@ -451,8 +474,18 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   p->word2 = word2;
   p->sequence = ordinal;
 
+  // The objects of this paragraph read so far are freed with it when it is
+  // refused; the handles left in its text are then cleared.
+  ReadObjectHandles readObjects;
+  ReadObjectHandles* const outer = g_readObjects;
+  g_readObjects = &readObjects;
+  struct Restore {
+    ReadObjectHandles* outer;
+    ~Restore() { g_readObjects = outer; }
+  } restore{outer};
   auto fail = [&]() -> PARAGRAPHSTR* {
-    ClearHandles(p);  // objects read so far stay with the object table
+    readObjects.FreeAll(doc);
+    ClearHandles(p);
     p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_SECTION | PF_PAGE_FORMAT));
     docFreeParagraph(doc, p, 0);
     return nullptr;
@@ -555,7 +588,9 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   store->layout = nullptr;
   store->entryCount = 0;
 
-  const Version v = VersionOf(document);
+  // The head's form and the old-body mark test the body's minor as stored:
+  // a stored 0 is not read as 100 here (4.0 has the 18-byte head, 5.0 is old).
+  const Version v{document->bodyMajor, document->bodyMinor, document->bodyEncoding == 0};
   uint16_t paragraphs = 0, entries = 0, flags = 0, valueA = 0, valueB = 0;
   uint32_t layoutOffset = 0, tableOffset = 0, secondCount = 0;
   uint8_t head[STORE_HEAD_BYTES] = {};
@@ -650,11 +685,16 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
       } else {
         e.width = static_cast<int16_t>(e.right - e.left);
       }
-      if (ordinal < 0) continue;
-      while (walk && walk->sequence != static_cast<uint16_t>(ordinal)) walk = walk->next;
+      // An entry without text (ordinal -1) still names a character format.
       int32_t formats = 0;
       txtCharFormats(document, &formats);
-      if (!walk || e.format >= formats || e.offset > walk->length) {
+      if (ordinal < -1 || e.format >= formats) {
+        vmFree(table);
+        return Refuse(), failAll();
+      }
+      if (ordinal < 0) continue;
+      while (walk && walk->sequence != static_cast<uint16_t>(ordinal)) walk = walk->next;
+      if (!walk || e.offset > walk->length) {
         vmFree(table);
         return Refuse(), failAll();
       }
@@ -664,6 +704,17 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     }
     if ((store->flags & TS_KIND) == TS_KIND_MAIN && v.major < 3 && v.minor > 82) {
       table[0].width = static_cast<int16_t>(table[0].right - table[0].left);
+    }
+  }
+  // Every line record names a layout entry of this store.
+  for (PARAGRAPHSTR* chain : {first, second}) {
+    for (const PARAGRAPHSTR* p = chain; p; p = p->next) {
+      for (uint32_t i = 0; i < p->runCount; ++i) {
+        if ((p->runs[i].entry & TR_ENTRY_MASK) >= tableCount) {
+          vmFree(table);
+          return Refuse(), failAll();
+        }
+      }
     }
   }
   store->layout = table;
@@ -829,7 +880,7 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
   // The object records follow the text in the stream, in text order.
   for (uint32_t at : objectAt) {
     OBJECTSTR* o = docReadPageObject(doc, nullptr, stream, path);
-    const uint32_t h = RegisterOrFree(doc, o);
+    const uint32_t h = RegisterRead(doc, o);
     if (!h) return 0;
     txtSetElementHandle(out.u.data() + at, h);
   }
