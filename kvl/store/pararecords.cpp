@@ -17,6 +17,7 @@
 #include "store/docui.h"
 #include "store/fmtcopy.h"
 #include "store/objrecords.h"
+#include "store/parafields.h"
 #include "store/pageobjects.h"
 #include "text/charfmt.h"
 #include "canvas/objtable.h"
@@ -310,13 +311,7 @@ int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream,
   out.reserve(PARA_HEAD_BYTES + p->length * 2u);
   uint8_t head[PARA_HEAD_BYTES];
   gxle::Writer w(head, sizeof head);
-  w.u16(p->flags);
-  w.u16(p->length);
-  w.u16(r);
-  w.u16(p->paraFormat);
-  w.u16(p->sectionFormat);
-  w.u16(p->pageFormat);
-  w.u16(p->word2);
+  docParaHeadFields(w, *p, r);
   out.append(reinterpret_cast<const char*>(head), sizeof head);
   PutUnits(&out, p->text, p->length);
   if (!WriteRecord(stream, out)) return 0;
@@ -397,21 +392,8 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
     docUseCharFormat(doc, e.format);
     uint8_t b[LAYOUT_ENTRY_BYTES];
     gxle::Writer w(b, sizeof b);
-    w.i16(static_cast<int16_t>(ordinal));
-    w.u16(e.offset);
-    w.u16(e.format);
-    w.u16(e.line);
-    w.u16(e.pieceOffset);
-    w.i16(e.number);
-    w.i16(e.left);
-    w.i16(e.top);
-    w.i16(e.right);
-    w.i16(e.bottom);
-    w.i16(e.marginLeft);
-    w.i16(e.marginTop);
-    w.i16(e.marginRight);
-    w.i16(e.marginBottom);
-    w.i16(e.width);
+    const int16_t storedOrdinal = static_cast<int16_t>(ordinal);
+    docLayoutEntryFields(w, e, storedOrdinal, true);
     entries.append(reinterpret_cast<const char*>(b), sizeof b);
   }
   if (!WriteRecord(stream, entries)) return 0;
@@ -420,14 +402,15 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
 
   uint8_t head[STORE_HEAD_BYTES];
   gxle::Writer w(head, sizeof head);
-  w.u16(static_cast<uint16_t>(mainCount));
-  w.u16(store->entryCount);
-  w.u16(static_cast<uint16_t>(store->flags));
-  w.u32(static_cast<uint32_t>(layoutOffset));
-  w.u32(0);  // no paragraph offset table
-  w.u16(static_cast<uint16_t>(store->pageFormat));
-  w.u32(secondCount);
-  w.u16(static_cast<uint16_t>(store->storedValue));
+  const DOCSTOREHEAD h{static_cast<uint16_t>(mainCount),
+                       store->entryCount,
+                       static_cast<uint16_t>(store->flags),
+                       static_cast<uint32_t>(layoutOffset),
+                       0,
+                       static_cast<uint16_t>(store->pageFormat),
+                       secondCount,
+                       static_cast<uint16_t>(store->storedValue)};
+  docStoreHeadFields(w, h);
   if (gxSeek(stream, start, SEEK_SET) != 0 || !WriteBytes(stream, head, sizeof head)) return 0;
   if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return ErrorBox(kMsgWriteError), 0;
   return gxFileError(stream) == 0 ? 1 : 0;
@@ -444,10 +427,11 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   uint8_t head[PARA_HEAD_BYTES] = {};
   if (!ReadBytes(stream, head, oldHead ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES)) return nullptr;
   gxle::Reader in(head, sizeof head);
-  uint16_t flags, n, r, paraFormat, sectionFormat, pageFormat, word2;
-  in.u16(&flags), in.u16(&n), in.u16(&r), in.u16(&paraFormat), in.u16(&sectionFormat);
-  in.u16(&pageFormat), in.u16(&word2);
-  if (oldHead) word2 = 0;
+  PARAGRAPHSTR stored{};
+  uint16_t r = 0;
+  docParaHeadFields(in, stored, r);  // the short head reads the last value 0
+  const uint16_t flags = stored.flags, n = stored.length, paraFormat = stored.paraFormat;
+  const uint16_t sectionFormat = stored.sectionFormat, pageFormat = stored.pageFormat, word2 = stored.word2;
 
   // Indexes into the format tables and sizes against what the stream holds.
   if (paraFormat >= doc->paraFormats.count) return Refuse(), nullptr;
@@ -611,8 +595,10 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   } else {
     if (!ReadBytes(stream, head, STORE_HEAD_BYTES)) return 0;
     gxle::Reader in(head, STORE_HEAD_BYTES);
-    in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
-    in.u32(&tableOffset), in.u16(&valueA), in.u32(&secondCount), in.u16(&valueB);
+    DOCSTOREHEAD h{};
+    docStoreHeadFields(in, h);
+    paragraphs = h.paragraphs, entries = h.entries, flags = h.flags, layoutOffset = h.layoutOffset;
+    tableOffset = h.tableOffset, valueA = h.valueA, secondCount = h.secondCount, valueB = h.valueB;
   }
   const uint64_t size = StreamSize(stream);
   const uint32_t entryBytes = docLayoutOldEntry(v.major, v.minor) ? LAYOUT_OLD_ENTRY_BYTES : LAYOUT_ENTRY_BYTES;
@@ -675,16 +661,9 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     PARAGRAPHSTR* walk = first;
     for (uint32_t k = 0; k < entries; ++k) {
       LAYOUTENTRYSTR& e = table[k];
-      int16_t ordinal;
-      in.i16(&ordinal);
-      in.u16(&e.offset), in.u16(&e.format), in.u16(&e.line), in.u16(&e.pieceOffset), in.i16(&e.number);
-      in.i16(&e.left), in.i16(&e.top), in.i16(&e.right), in.i16(&e.bottom);
-      in.i16(&e.marginLeft), in.i16(&e.marginTop), in.i16(&e.marginRight), in.i16(&e.marginBottom);
-      if (entryBytes == LAYOUT_ENTRY_BYTES) {
-        in.i16(&e.width);
-      } else {
-        e.width = static_cast<int16_t>(e.right - e.left);
-      }
+      int16_t ordinal = -1;
+      docLayoutEntryFields(in, e, ordinal, entryBytes == LAYOUT_ENTRY_BYTES);
+      if (entryBytes != LAYOUT_ENTRY_BYTES) e.width = static_cast<int16_t>(e.right - e.left);
       // An entry without text (ordinal -1) still names a character format.
       int32_t formats = 0;
       txtCharFormats(document, &formats);
