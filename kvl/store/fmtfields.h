@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "gxmemman/stream.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "canvas/sectionfmt.h"
 #include "gxwin/colortab.h"
 #include "store/fmtrecords.h"
