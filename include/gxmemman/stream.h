@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <type_traits>
 
 #include "gxmemman/gxbase.h"
 #include "gxmemman/pool.h"
@@ -104,6 +105,11 @@ GXAPI GXSTR* gxReadStringListEx(GXFILE stream, GXPOOL* pool, int32_t* count, int
 
 // Little-endian byte cursor for field-by-field records.
 //
+// Reader and Writer have the same methods, the Reader taking pointers to
+// the fields it fills and the Writer values or pointers, so that one field
+// list (a function template over the cursor) serves a record's reader and
+// its writer.
+//
 // Reads and writes integers at any (unaligned) offset of a caller's buffer.
 // A read or write that would pass the end fails, leaves the position where
 // it was and makes the cursor fail for good: every later call fails too, so
@@ -167,9 +173,24 @@ class Reader {
     *v = static_cast<int32_t>(u);
     return r;
   }
+  bool i8(int8_t* v) {
+    uint8_t u;
+    bool r = u8(&u);
+    *v = static_cast<int8_t>(u);
+    return r;
+  }
   bool bytes(void* dst, size_t n) {
     if (!take(n)) return false;
     if (n) std::memcpy(dst, p_ + pos_ - n, n);
+    return true;
+  }
+  // n UTF-16 units.
+  bool units(char16_t* dst, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      uint16_t u;
+      if (!u16(&u)) return false;
+      dst[i] = u;
+    }
     return true;
   }
   bool skip(size_t n) { return take(n); }
@@ -227,6 +248,7 @@ class Writer {
     Put64(p_ + pos_ - 8, v);
     return true;
   }
+  bool i8(int8_t v) { return u8(static_cast<uint8_t>(v)); }
   bool i16(int16_t v) { return u16(static_cast<uint16_t>(v)); }
   bool i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
   bool bytes(const void* src, size_t n) {
@@ -234,11 +256,29 @@ class Writer {
     if (n) std::memcpy(p_ + pos_ - n, src, n);
     return true;
   }
+  bool units(const char16_t* src, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (!u16(static_cast<uint16_t>(src[i]))) return false;
+    return true;
+  }
   bool zeros(size_t n) {
     if (!take(n)) return false;
     if (n) std::memset(p_ + pos_ - n, 0, n);
     return true;
   }
+  // Reserved bytes, written as zeros (a Reader skips them).
+  bool skip(size_t n) { return zeros(n); }
+
+  // The Reader's forms: a field list written once as a function template
+  // over the cursor (`c.u16(&record.field)`) serves reading and writing.
+  // Templates, so that a literal 0 still picks the value form.
+  template <typename T> requires std::is_same_v<T, uint8_t> bool u8(const T* v) { return u8(*v); }
+  template <typename T> requires std::is_same_v<T, int8_t> bool i8(const T* v) { return i8(*v); }
+  template <typename T> requires std::is_same_v<T, uint16_t> bool u16(const T* v) { return u16(*v); }
+  template <typename T> requires std::is_same_v<T, int16_t> bool i16(const T* v) { return i16(*v); }
+  template <typename T> requires std::is_same_v<T, uint32_t> bool u32(const T* v) { return u32(*v); }
+  template <typename T> requires std::is_same_v<T, int32_t> bool i32(const T* v) { return i32(*v); }
+  template <typename T> requires std::is_same_v<T, uint64_t> bool u64(const T* v) { return u64(*v); }
   bool seek(size_t pos) {
     if (!ok_ || pos > size_) return ok_ = false;
     pos_ = pos;
@@ -260,5 +300,36 @@ class Writer {
   size_t pos_ = 0;
   bool ok_ = true;
 };
+
+// One field of any integer width through either cursor: `Field(c, &x)`
+// picks the method by the field's type.
+template <typename C, typename T>
+bool Field(C& c, T* v) {
+  using U = std::remove_const_t<T>;
+  if constexpr (std::is_same_v<U, uint8_t>) return c.u8(v);
+  else if constexpr (std::is_same_v<U, int8_t>) return c.i8(v);
+  else if constexpr (std::is_same_v<U, uint16_t>) return c.u16(v);
+  else if constexpr (std::is_same_v<U, int16_t>) return c.i16(v);
+  else if constexpr (std::is_same_v<U, uint32_t>) return c.u32(v);
+  else if constexpr (std::is_same_v<U, int32_t>) return c.i32(v);
+  else if constexpr (std::is_same_v<U, uint64_t>) return c.u64(v);
+  else static_assert(sizeof(U) == 0, "no cursor method for this field type");
+}
+
+// A field stored with type `Disk` for a value held in memory as another
+// integer type: written as static_cast<Disk>, read back with a cast to the
+// memory type.
+template <typename Disk, typename T>
+bool Stored(Reader& r, T* v) {
+  Disk d{};
+  const bool ok = Field(r, &d);
+  *v = static_cast<T>(d);
+  return ok;
+}
+template <typename Disk, typename T>
+bool Stored(Writer& w, const T* v) {
+  const Disk d = static_cast<Disk>(*v);
+  return Field(w, &d);
+}
 
 }  // namespace gxle

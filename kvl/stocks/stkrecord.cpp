@@ -25,15 +25,6 @@ namespace {
 using stkcase::EqualNoCase;
 using stkcase::Lower;
 
-// Part item fields.
-enum : uint32_t {
-  PI_BLOCK = 0, PI_TYPE = 2, PI_COLS = 4, PI_ROWS = 6, PI_OX = 8, PI_OY = 12, PI_SX = 16, PI_SY = 20,
-  PI_MX = 24, PI_MY = 28, PI_W = 32, PI_H = 36, PI_CHAIN = 40, PI_FLAGS = 42,
-};
-// Chained item fields.
-enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
-// Sheet header fields.
-enum : uint32_t { SH_DESC = 0, SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12, SH_FRONT = 14, SH_BACK = 16, SH_FLAGS = 18 };
 
 // Largest artwork picture extension accepted when an artwork block is copied.
 constexpr uint32_t kMaxArtExtension = 64u << 20;
@@ -178,11 +169,11 @@ bool ReadRecord(GXFILE f, LABELSTOCKSTR* s) {
   uint8_t head[STK_HEAD_BYTES];
   if (!ReadExact(f, head, sizeof head)) return false;
   s->recordOffset = static_cast<uint32_t>(start);
-  s->appearances = Get16(head);
-  s->parts = Get16(head + 2);
-  s->items = Get16(head + 4);
-  s->poolBytes = Get16(head + 6);
-  s->bodyBytes = Get32(head + 8);
+  s->appearances = Get16(head + HD_APPEARANCES);
+  s->parts = Get16(head + HD_PARTS);
+  s->items = Get16(head + HD_ITEMS);
+  s->poolBytes = Get16(head + HD_POOL);
+  s->bodyBytes = Get32(head + HD_BODY);
   if (s->appearances < 1 || s->parts < 1 || s->parts > STK_MAX_ITEMS || s->items < s->parts ||
       s->items > STK_MAX_ITEMS || s->bodyBytes < s->poolBytes ||
       static_cast<int64_t>(s->bodyBytes) > end - start - static_cast<int64_t>(STK_HEAD_BYTES))
@@ -370,7 +361,7 @@ const GXCHAR* stkPartTypeName(LABELSTOCKSTR* s, int32_t part) {
 
 const GXCHAR* stkAppearanceName(LABELSTOCKSTR* s, int32_t appearance) {
   if (!s || !s->tables || appearance < 0 || appearance >= s->appearances) return u"";
-  return stkGetString(s, Get16(s->tables + static_cast<uint32_t>(appearance) * s->appearanceSize));
+  return stkGetString(s, Get16(s->tables + static_cast<uint32_t>(appearance) * s->appearanceSize + AH_NAME));
 }
 
 int32_t stkLoadStockFrom(GXFILE stream, LABELSTOCKSTR* out) {
@@ -473,8 +464,8 @@ int32_t stkIsQuickStart(LABELSTOCKSTR* s) {
 void stkStockCentreHole(const LABELSTOCKSTR* s, int32_t part, int32_t* size, int32_t* bleed) {
   int32_t z = 0, b = 0;
   if (s && s->holes && part >= 0 && part < s->parts) {
-    z = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part));
-    b = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part + 4));
+    z = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part + HE_SIZE));
+    b = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part + HE_BLEED));
   }
   if (size) *size = z;
   if (bleed) *bleed = b;
@@ -612,11 +603,11 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
                         STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? 8 : 0) + (holes ? 8 : 0)) +
                         STK_CHAIN_BYTES * (I - P);
   std::vector<uint8_t> rec(STK_HEAD_BYTES + body - static_cast<uint32_t>(poolUsed), 0);
-  Put16(&rec[0], 1);
-  Put16(&rec[2], static_cast<uint16_t>(P));
-  Put16(&rec[4], static_cast<uint16_t>(I));
-  Put16(&rec[6], static_cast<uint16_t>(poolUsed));
-  Put32(&rec[8], body);
+  Put16(&rec[HD_APPEARANCES], 1);
+  Put16(&rec[HD_PARTS], static_cast<uint16_t>(P));
+  Put16(&rec[HD_ITEMS], static_cast<uint16_t>(I));
+  Put16(&rec[HD_POOL], static_cast<uint16_t>(poolUsed));
+  Put32(&rec[HD_BODY], body);
   const uint64_t startPos = file ? static_cast<uint64_t>(gxTell64(file)) : 0;
   uint64_t position = startPos + STK_HEAD_BYTES + body;  // artwork follows the record
   std::vector<std::vector<uint8_t>> queue;
@@ -637,18 +628,18 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   };
   // 4, 5. Appearance header and part entries.
   uint8_t* p = &rec[STK_HEAD_BYTES];
-  Put16(p, stockName);
-  Put32(p + 4, cs->appearanceValue);
-  Put32(p + 8, queueArt(cs->sheetArtwork));
-  p[12] = cs->blue;
-  p[13] = cs->green;
-  p[14] = cs->red;
+  Put16(p + AH_NAME, stockName);
+  Put32(p + AH_VALUE, cs->appearanceValue);
+  Put32(p + AH_ART, queueArt(cs->sheetArtwork));
+  p[AH_BLUE] = cs->blue;
+  p[AH_GREEN] = cs->green;
+  p[AH_RED] = cs->red;
   p += STK_APPEAR_HEAD_BYTES;
   for (uint32_t j = 0; j < P; ++j, p += STK_APPEAR_PART_BYTES) {
-    p[0] = cs->items[j].blue;
-    p[1] = cs->items[j].green;
-    p[2] = cs->items[j].red;
-    Put32(p + 4, queueArt(cs->items[j].artwork));
+    p[AP_BLUE] = cs->items[j].blue;
+    p[AP_GREEN] = cs->items[j].green;
+    p[AP_RED] = cs->items[j].red;
+    Put32(p + AP_ART, queueArt(cs->items[j].artwork));
   }
   // The sheet header.
   uint32_t sheetFlags = STK_SHEET_UTF16 | STK_SHEET_SIDENAMES;
@@ -687,20 +678,20 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   }
   // Offsets, centre holes, side names and chained items.
   if (offsets)
-    for (uint32_t j = 0; j < P; ++j, p += 8) {
+    for (uint32_t j = 0; j < P; ++j, p += STK_OFFSET_BYTES) {
       const LABELPARTSTR& g = cs->items[j].geometry;
       const bool rot = g.flags & GEO_ROT90;
-      Put32(p, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetY : g.offsetX)));
-      Put32(p + 4, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetX : g.offsetY)));
+      Put32(p + OE_X, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetY : g.offsetX)));
+      Put32(p + OE_Y, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetX : g.offsetY)));
     }
   if (holes)
-    for (uint32_t j = 0; j < P; ++j, p += 8) {
-      Put32(p, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeSize)));
-      Put32(p + 4, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeBleed)));
+    for (uint32_t j = 0; j < P; ++j, p += STK_HOLE_BYTES) {
+      Put32(p + HE_SIZE, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeSize)));
+      Put32(p + HE_BLEED, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeBleed)));
     }
-  for (uint32_t j = 0; j < P; ++j, p += 4) {
-    Put16(p, front[j]);
-    Put16(p + 2, back[j]);
+  for (uint32_t j = 0; j < P; ++j, p += STK_SIDENAME_BYTES) {
+    Put16(p + SN_FRONT, front[j]);
+    Put16(p + SN_BACK, back[j]);
   }
   for (uint32_t j = P; j < I; ++j, p += STK_CHAIN_BYTES) {
     const LABELPARTSTR& g = cs->items[j].geometry;
@@ -772,8 +763,8 @@ int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELS
   };
   for (uint32_t a = 0; a < s->appearances; ++a) {
     uint8_t* app = tables.data() + a * s->appearanceSize;
-    repoint(app + 8);
-    for (uint32_t j = 0; j < s->parts; ++j) repoint(app + STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * j + 4);
+    repoint(app + AH_ART);
+    for (uint32_t j = 0; j < s->parts; ++j) repoint(app + STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * j + AP_ART);
   }
   if (!ok) return 0;
   GXMEMBLOCK out{};

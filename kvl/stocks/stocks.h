@@ -288,6 +288,31 @@ enum : uint32_t {
   STK_MAX_ITEMS = 25,
 };
 
+// Field offsets of the stored record, each within its own part (the
+// record's readers and its writer use these names, never raw offsets).
+// Record head (STK_HEAD_BYTES): appearance, part and item counts, pool
+// bytes, body bytes.
+enum : uint32_t { HD_APPEARANCES = 0, HD_PARTS = 2, HD_ITEMS = 4, HD_POOL = 6, HD_BODY = 8 };
+// Appearance head (STK_APPEAR_HEAD_BYTES): name, value, sheet artwork,
+// colour bytes; one appearance part entry (STK_APPEAR_PART_BYTES) per part:
+// colour bytes, artwork.
+enum : uint32_t { AH_NAME = 0, AH_VALUE = 4, AH_ART = 8, AH_BLUE = 12, AH_GREEN = 13, AH_RED = 14 };
+enum : uint32_t { AP_BLUE = 0, AP_GREEN = 1, AP_RED = 2, AP_ART = 4 };
+// Sheet header (STK_SHEET_BYTES).
+enum : uint32_t { SH_DESC = 0, SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12, SH_FRONT = 14, SH_BACK = 16, SH_FLAGS = 18 };
+// Part item (STK_PART_BYTES).
+enum : uint32_t {
+  PI_BLOCK = 0, PI_TYPE = 2, PI_COLS = 4, PI_ROWS = 6, PI_OX = 8, PI_OY = 12, PI_SX = 16, PI_SY = 20,
+  PI_MX = 24, PI_MY = 28, PI_W = 32, PI_H = 36, PI_CHAIN = 40, PI_FLAGS = 42,
+};
+// Offset entry (STK_OFFSET_BYTES), centre-hole entry (STK_HOLE_BYTES),
+// side names (STK_SIDENAME_BYTES).
+enum : uint32_t { OE_X = 0, OE_Y = 4 };
+enum : uint32_t { HE_SIZE = 0, HE_BLEED = 4 };
+enum : uint32_t { SN_FRONT = 0, SN_BACK = 2 };
+// Chained item (STK_CHAIN_BYTES).
+enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
+
 // The tables of a loaded record are kept as bytes in their stored layout;
 // these pointers address them (null when absent).
 struct LABELSTOCKSTR {

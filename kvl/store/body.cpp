@@ -3,6 +3,7 @@
 // grid, printer name, default text-frame attributes, path, playlist name,
 // layout-set flag word, document value, field time stamp).
 #include "store/body.h"
+#include "store/bodyfields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -128,25 +129,17 @@ int32_t ReadFlags(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
 // --- type 14, grid settings ---------------------------------------------------
 
 int32_t WriteGrid(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[12];
+  uint8_t b[DOC_BODY_GRID_SIZE];
   gxle::Writer w(b, sizeof b);
-  w.i32(d->gridStepX);
-  w.i32(d->gridStepY);
-  w.u8(static_cast<uint8_t>(d->gridSnap));
-  w.u8(static_cast<uint8_t>(d->viewFlags));
-  w.u8(d->gridDistance);
-  w.u8(0);
-  return docWriteBytes(s, b, 12) ? 12 : 0;
+  docGridFields(w, *d);
+  return docWriteBytes(s, b, sizeof b) ? static_cast<int32_t>(sizeof b) : 0;
 }
 
 int32_t ReadGrid(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR) {
-  uint8_t b[12];
-  if (!docReadBytes(s, b, 12)) return 0;
-  d->gridStepX = static_cast<int32_t>(gxle::Get32(b));
-  d->gridStepY = static_cast<int32_t>(gxle::Get32(b + 4));
-  d->gridSnap = b[8];
-  d->viewFlags = b[9];
-  d->gridDistance = b[10];
+  uint8_t b[DOC_BODY_GRID_SIZE];
+  if (!docReadBytes(s, b, sizeof b)) return 0;
+  gxle::Reader r(b, sizeof b);
+  docGridFields(r, *d);
   return 1;
 }
 
@@ -353,19 +346,20 @@ int32_t ReadDocValue(DOCUMENTSTR* d, GXFILE, const DOCDIRENTRYSTR* e, GXCSTR) {
 }
 
 int32_t WriteFieldTime(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[8];
-  gxle::Put32(b, d->lastExportTime.dwLowDateTime);
-  gxle::Put32(b + 4, d->lastExportTime.dwHighDateTime);
-  return docWriteBytes(s, b, 8) ? 8 : 0;
+  uint8_t b[DOC_BODY_FIELDTIME_SIZE];
+  gxle::Writer w(b, sizeof b);
+  docFieldTimeFields(w, *d);
+  return docWriteBytes(s, b, sizeof b) ? static_cast<int32_t>(sizeof b) : 0;
 }
 
 int32_t ReadFieldTime(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
-  uint8_t b[8];
-  gxle::Put32(b, d->lastExportTime.dwLowDateTime);
-  gxle::Put32(b + 4, d->lastExportTime.dwHighDateTime);
-  if (!docReadBytes(s, b, e->length < 8 ? e->length : 8)) return 0;
-  d->lastExportTime.dwLowDateTime = gxle::Get32(b);
-  d->lastExportTime.dwHighDateTime = gxle::Get32(b + 4);
+  // A shorter record keeps the rest of the stamp as it was.
+  uint8_t b[DOC_BODY_FIELDTIME_SIZE];
+  gxle::Writer keep(b, sizeof b);
+  docFieldTimeFields(keep, *d);
+  if (!docReadBytes(s, b, e->length < sizeof b ? e->length : static_cast<uint32_t>(sizeof b))) return 0;
+  gxle::Reader r(b, sizeof b);
+  docFieldTimeFields(r, *d);
   return 1;
 }
 
@@ -560,17 +554,10 @@ int32_t docWriteBody(DOCUMENTSTR* d, GXFILE s, int32_t printJob) {
   if (ok) {
     uint8_t head[DOC_BODY_HEAD_SIZE + DOC_DIRENTRY_SIZE * DOC_BODY_MAX_ENTRIES];
     gxle::Writer w(head, sizeof head);
-    w.u32(DOC_BODY_MAGIC);
-    w.u16(DOC_BODY_MAJOR);
-    w.u16(DOC_BODY_MINOR);
-    w.u16(static_cast<uint16_t>(n));
-    w.u16(1);
-    w.u32(0);
-    for (int32_t i = 0; i < n; ++i) {
-      w.u16(bw.dir[i].type);
-      w.u16(bw.dir[i].length);
-      w.u32(bw.dir[i].offset);
-    }
+    // UTF-16 text (encoding 1), nothing reserved.
+    const DOCBODYHDRSTR h{DOC_BODY_MAGIC, DOC_BODY_MAJOR, DOC_BODY_MINOR, static_cast<uint16_t>(n), 1, 0};
+    docBodyHeadFields(w, h);
+    for (int32_t i = 0; i < n; ++i) docDirEntryFields(w, bw.dir[i]);
     ok = gxSeek(s, p0, SEEK_SET) == 0 && docWriteBytes(s, head, static_cast<uint32_t>(w.pos())) &&
          gxFlush(s) == 0 && gxSeek(s, 0, SEEK_END) == 0;
   }
@@ -584,19 +571,16 @@ int32_t docWriteBody(DOCUMENTSTR* d, GXFILE s, int32_t printJob) {
 
 int32_t docReadBodyHeader(GXFILE s, DOCBODYHDRSTR* head) {
   if (!s || !head) return 0;
+  // Bodies before major 8 end the head after the count: the rest reads 0.
   uint8_t b[DOC_BODY_HEAD_SIZE] = {};
   if (!docReadBytes(s, b, DOC_BODY_HEAD_SIZE_OLD)) return 0;
-  head->magic = gxle::Get32(b);
-  head->major = gxle::Get16(b + 4);
-  head->minor = gxle::Get16(b + 6);
-  head->count = gxle::Get16(b + 8);
-  head->encoding = 0;
-  head->reserved = 0;
+  gxle::Reader r(b, sizeof b);
+  docBodyHeadFields(r, *head);
   if (head->magic != DOC_BODY_MAGIC) return 0;
   if (head->major >= 8) {
-    if (!docReadBytes(s, b + DOC_BODY_HEAD_SIZE_OLD, 6)) return 0;
-    head->encoding = gxle::Get16(b + 10);
-    head->reserved = gxle::Get32(b + 12);
+    if (!docReadBytes(s, b + DOC_BODY_HEAD_SIZE_OLD, DOC_BODY_HEAD_SIZE - DOC_BODY_HEAD_SIZE_OLD)) return 0;
+    r.seek(0);
+    docBodyHeadFields(r, *head);
   }
   return 1;
 }
@@ -633,7 +617,8 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
     for (uint32_t i = 0; ok && i < n; ++i) {
       uint8_t e[DOC_DIRENTRY_SIZE];
       ok = docReadBytes(s, e, sizeof e) != 0;
-      if (ok) dir[i] = {gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)};
+      gxle::Reader r(e, sizeof e);
+      if (ok) docDirEntryFields(r, dir[i]);
     }
     if (!ok) break;
     d->missingPicturePrompt = static_cast<uint8_t>(quiet);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gxmemman/pool.h"
+#include "store/bodyfields.h"
 #include "gxmemman/strings.h"
 #include "store/docui.h"
 
@@ -75,9 +76,11 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
 
   uint8_t head[DOC_HEAD_SIZE];
   if (!docReadBytesQuiet(stream, head, sizeof head)) return 0;
-  if (gxle::Get32(head) != DOC_FILE_MAGIC) return 0;
-  if (gxle::Get16(head + 6) != DOC_KIND_DOCUMENT) return 0;
-  uint16_t versionOffset = gxle::Get16(head + 4);
+  gxle::Reader hr(head, sizeof head);
+  DOCFILEHDRSTR fh{};
+  docFileHeadFields(hr, fh);
+  if (fh.magic != DOC_FILE_MAGIC || fh.kind != DOC_KIND_DOCUMENT) return 0;
+  const uint16_t versionOffset = fh.versionOffset;
 
   uint8_t ver[DOC_VERSION_SIZE] = {};
   if (gxSeek(stream, versionOffset, SEEK_SET) != 0) {
@@ -85,14 +88,14 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
     return 0;
   }
   if (!docReadBytes(stream, ver, DOC_VERSION_SIZE_OLD)) return 0;
+  // Files before major 8 end the header after the count: the rest reads 0.
   DOCVERSIONSTR vh = {};
-  vh.major = gxle::Get16(ver);
-  vh.minor = gxle::Get16(ver + 2);
-  vh.count = gxle::Get16(ver + 4);
+  gxle::Reader vr(ver, sizeof ver);
+  docVersionHeadFields(vr, vh);
   if (vh.major >= 8) {
-    if (!docReadBytes(stream, ver + 6, 6)) return 0;
-    vh.encoding = gxle::Get16(ver + 6);
-    for (int i = 0; i < 4; ++i) vh.reserved[i] = ver[8 + i];
+    if (!docReadBytes(stream, ver + DOC_VERSION_SIZE_OLD, DOC_VERSION_SIZE - DOC_VERSION_SIZE_OLD)) return 0;
+    vr.seek(0);
+    docVersionHeadFields(vr, vh);
   }
 
   // Newer than the program: the stored minor decides, so 8.0 is refused.
@@ -120,9 +123,8 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
       vmFree(dir);
       return 0;
     }
-    dir[i].type = gxle::Get16(e);
-    dir[i].length = gxle::Get16(e + 2);
-    dir[i].offset = gxle::Get32(e + 4);
+    gxle::Reader er(e, sizeof e);
+    docDirEntryFields(er, dir[i]);
   }
   *directory = dir;
   *versionHeader = vh;
@@ -134,21 +136,12 @@ int32_t docWriteFileHeader(GXFILE stream, uint16_t kind, uint16_t major, uint16_
   if (!stream || n > DOC_DIRECTORY_RESERVED / DOC_DIRENTRY_SIZE || (n && !directory)) return 0;
   uint8_t buf[DOC_DIRECTORY_OFFSET + DOC_DIRECTORY_RESERVED] = {};
   gxle::Writer w(buf, sizeof buf);
-  w.u32(DOC_FILE_MAGIC);
-  w.u16(DOC_HEAD_SIZE);
-  w.u16(kind);
-  w.u16(minor);
-  w.u16(major);
-  w.u16(major);
-  w.u16(minor);
-  w.u16(n);
-  w.u16(encoding);
-  w.zeros(4);
-  for (uint16_t i = 0; i < n; ++i) {
-    w.u16(directory[i].type);
-    w.u16(directory[i].length);
-    w.u32(directory[i].offset);
-  }
+  // The version header follows the head directly; the directory follows it.
+  const DOCFILEHDRSTR fh{DOC_FILE_MAGIC, static_cast<uint16_t>(DOC_HEAD_SIZE), kind, minor, major};
+  docFileHeadFields(w, fh);
+  const DOCVERSIONSTR vh{major, minor, n, encoding, {}};
+  docVersionHeadFields(w, vh);
+  for (uint16_t i = 0; i < n; ++i) docDirEntryFields(w, directory[i]);
   if (!w.ok() || gxSeek(stream, 0, SEEK_SET) != 0) return 0;
   if (!docWriteBytes(stream, buf, static_cast<uint32_t>(w.pos()))) return 0;
   return gxSeek(stream, 0, SEEK_END) == 0 ? 1 : 0;

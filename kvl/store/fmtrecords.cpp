@@ -12,6 +12,8 @@
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
 #include "store/docui.h"
+#include "store/fmtfields.h"
+#include "store/ownedptr.h"
 #include "store/pageobjects.h"
 
 namespace {
@@ -86,16 +88,8 @@ void Install(DOCTABLE<T>& table, T* entries, int32_t count) {
   table.count = count;
 }
 
-void PutName(gxle::Writer& w, const char16_t* name, int32_t units) {
-  for (int32_t i = 0; i < units; ++i) w.u16(name[i]);
-}
-
 bool GetName(gxle::Reader& r, char16_t* name, int32_t units) {
-  for (int32_t i = 0; i < units; ++i) {
-    uint16_t u;
-    r.u16(&u);
-    name[i] = u;
-  }
+  r.units(name, static_cast<size_t>(units));
   name[units - 1] = 0;
   return r.ok();
 }
@@ -109,6 +103,24 @@ bool GetAnsiName(gxle::Reader& r, char16_t* name, int32_t bytes, int32_t units) 
   return true;
 }
 
+
+// Reads a table of `count` fixed-size entries: a new array filled entry by
+// entry by `get` (reader, entry), installed in `table` only when the whole
+// record was read; a refused record leaves the table as it was.
+template <typename T, typename Get>
+int32_t ReadTable(DOCUMENTSTR* d, DOCTABLE<T>& table, int32_t count, GXFILE stream, uint32_t size, Get get) {
+  DocPoolPtr<T> entries(NewArray<T>(d, count));
+  if (count > 0 && !entries) return 0;
+  T* e = entries.get();
+  if (!ReadEntries(stream, count, size, [&](gxle::Reader& r, int32_t i) { return get(r, e[i]); })) return 0;
+  Install(table, entries.release(), count);
+  return 1;
+}
+
+}  // namespace
+
+namespace {
+
 void SwapDoubleWidths(BORDERLINESTR* line) {
   if (line->kind != 2) return;
   uint16_t w = line->width[0];
@@ -116,45 +128,34 @@ void SwapDoubleWidths(BORDERLINESTR* line) {
   line->width[2] = w;
 }
 
-template <typename T>
-void FreeOnFailure(T* entries) {
-  if (entries) vmFree(entries);
-}
-
 }  // namespace
+
+void docConvertOldBorderSides(const DOCUMENTSTR* d, BORDERLINESTR sides[4], uint16_t* sideWord) {
+  const BodyVersion v = VersionOf(d);
+  if (!OlderThan2(v, 77)) return;
+  if (OlderThan2(v, 83)) {
+    const uint8_t colour = static_cast<uint8_t>(*sideWord & 0xFF);
+    for (int i = 0; i < 4; ++i) sides[i].color = colour;
+    *sideWord &= 0xFF00;
+  }
+  SwapDoubleWidths(&sides[0]);
+  SwapDoubleWidths(&sides[2]);
+}
 
 // ---------------------------------------------------------------------------
 // Lines and shades.
 
-void docPutLine(gxle::Writer& w, const BORDERLINESTR& line) {
-  w.u8(line.kind);
-  w.u8(line.color);
-  for (uint16_t width : line.width) w.u16(width);
-}
+void docPutLine(gxle::Writer& w, const BORDERLINESTR& line) { docLineFields(w, line); }
 
 bool docGetLine(gxle::Reader& r, BORDERLINESTR* line) {
-  r.u8(&line->kind);
-  r.u8(&line->color);
-  for (uint16_t& width : line->width) r.u16(&width);
+  docLineFields(r, *line);
   return r.ok();
 }
 
-void docPutShade(gxle::Writer& w, const SHADESTR& s) {
-  w.u8(s.reserved);
-  w.u8(s.kind);
-  w.u8(s.value1);
-  w.u8(s.value2);
-  w.u8(s.color1);
-  w.u8(s.color2);
-}
+void docPutShade(gxle::Writer& w, const SHADESTR& s) { docShadeFields(w, s); }
 
 bool docGetShade(gxle::Reader& r, SHADESTR* s) {
-  r.u8(&s->reserved);
-  r.u8(&s->kind);
-  r.u8(&s->value1);
-  r.u8(&s->value2);
-  r.u8(&s->color1);
-  r.u8(&s->color2);
+  docShadeFields(r, *s);
   return r.ok();
 }
 
@@ -206,30 +207,26 @@ int32_t docConvertShade(DOCUMENTSTR* d, SHADESTR* s) {
 
 int32_t docWriteFontRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->fonts;
-  return WriteEntries(stream, t.count, FMT_FONT_SIZE, [&](gxle::Writer& w, int32_t i) {
-    PutName(w, t.entries[i].face, 30);
-    w.u8(t.entries[i].flags);
-    w.u8(t.entries[i].kind);
-  });
+  return WriteEntries(stream, t.count, FMT_FONT_SIZE,
+                      [&](gxle::Writer& w, int32_t i) { docFontFields(w, t.entries[i]); });
 }
 
 int32_t docReadFontRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
-  DOCFONTSTR* fonts = NewArray<DOCFONTSTR>(d, count);
-  if (count > 0 && !fonts) return 0;
-  bool ok = ReadEntries(stream, count, v.ansi ? 32 : FMT_FONT_SIZE, [&](gxle::Reader& r, int32_t i) {
-    DOCFONTSTR& f = fonts[i];
-    if (!(v.ansi ? GetAnsiName(r, f.face, 30, 30) : GetName(r, f.face, 30))) return false;
+  const int32_t read = ReadTable(d, d->fonts, count, stream, v.ansi ? 32 : FMT_FONT_SIZE, [&](gxle::Reader& r, DOCFONTSTR& f) {
+    if (!v.ansi) {
+      docFontFields(r, f);
+      f.face[29] = 0;
+      return r.ok();
+    }
+    if (!GetAnsiName(r, f.face, 30, 30)) return false;
     r.u8(&f.flags);
     r.u8(&f.kind);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(fonts);
-    return 0;
-  }
-  Install(d->fonts, fonts, count);
+  if (!read) return 0;
   // A font that is not installed makes the document lay out again.
+  const DOCFONTSTR* fonts = d->fonts.entries;
   int32_t installedCount = 0;
   const DOCFONTSTR* installed = txtInstalledFonts(&installedCount);
   for (int32_t i = 0; i < count; ++i) {
@@ -253,36 +250,21 @@ int32_t docWriteCharFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
     docUseFont(d, f.font);
     docUseColor(d, f.color);
   }
-  return WriteEntries(stream, t.count, FMT_CHARFMT_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const CHARFMTSTR& f = t.entries[i];
-    w.i16(f.style);
-    w.i16(f.font);
-    w.i16(f.size);
-    w.i16(f.value);
-    w.u16(f.attributes);
-    w.u8(f.mixed);
-    w.u8(f.smallCaps);
-    w.u8(f.color);
-    w.u8(f.spacing);
-    w.u8(f.pitch);
-    w.u8(f.superSize);
-    w.u8(static_cast<uint8_t>(f.offset));
-    w.u8(f.freeMark);
-  });
+  return WriteEntries(stream, t.count, FMT_CHARFMT_SIZE,
+                      [&](gxle::Writer& w, int32_t i) { docCharFormatFields(w, t.entries[i]); });
 }
 
 int32_t docReadCharFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool old16 = v.major < 2 || (v.major == 2 && v.minor >= 80);
-  CHARFMTSTR* formats = NewArray<CHARFMTSTR>(d, count);
-  if (count > 0 && !formats) return 0;
-  bool ok = ReadEntries(stream, count, old16 ? 16 : FMT_CHARFMT_SIZE, [&](gxle::Reader& r, int32_t i) {
-    CHARFMTSTR& f = formats[i];
-    uint8_t offset = 0;
-    r.i16(&f.style);
-    r.i16(&f.font);
-    r.i16(&f.size);
+  const int32_t read = ReadTable(d, d->charFormats, count, stream, old16 ? 16 : FMT_CHARFMT_SIZE, [&](gxle::Reader& r, CHARFMTSTR& f) {
     if (old16) {
+      // {style, font, size, attribute word, five bytes, reserved, offset,
+      // reserved}: no value, no superscript size.
+      uint8_t offset = 0;
+      r.i16(&f.style);
+      r.i16(&f.font);
+      r.i16(&f.size);
       r.u16(&f.attributes);
       r.u8(&f.mixed);
       r.u8(&f.smallCaps);
@@ -300,17 +282,7 @@ int32_t docReadCharFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
         f.freeMark = 255;
       }
     } else {
-      r.i16(&f.value);
-      r.u16(&f.attributes);
-      r.u8(&f.mixed);
-      r.u8(&f.smallCaps);
-      r.u8(&f.color);
-      r.u8(&f.spacing);
-      r.u8(&f.pitch);
-      r.u8(&f.superSize);
-      r.u8(&offset);
-      r.u8(&f.freeMark);
-      f.offset = static_cast<int8_t>(offset);
+      docCharFormatFields(r, f);
     }
     if (OlderThan2(v, 90)) {
       f.spacing = static_cast<uint8_t>(f.spacing - 50);
@@ -321,11 +293,7 @@ int32_t docReadCharFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
     if (static_cast<uint16_t>(f.size) == 0x8000) f.size = 200;
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(formats);
-    return 0;
-  }
-  Install(d->charFormats, formats, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -344,27 +312,15 @@ int32_t docWriteParaFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
     docUseTabList(d, f.tabList);
   }
   return WriteEntries(stream, t.count, FMT_PARAFMT_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const PARAFMTSTR& f = t.entries[i];
-    w.u16(f.flags);
-    w.u8(f.mixed);
-    w.u8(f.value);
-    for (int16_t value : f.values) w.i16(value);
-    w.u16(f.style);
-    w.u16(f.charFormat);
-    w.u16(f.tabList);
-    w.u16(f.bullet);
-    w.u16(f.valueWord);
-    w.u16(f.border);
+    docParaFormatHeadFields(w, t.entries[i]);
+    docParaFormatBodyFields(w, t.entries[i]);
   });
 }
 
 int32_t docReadParaFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldHead = OlderThan2(v, 87);
-  PARAFMTSTR* formats = NewArray<PARAFMTSTR>(d, count);
-  if (count > 0 && !formats) return 0;
-  bool ok = ReadEntries(stream, count, FMT_PARAFMT_SIZE, [&](gxle::Reader& r, int32_t i) {
-    PARAFMTSTR& f = formats[i];
+  const int32_t read = ReadTable(d, d->paraFormats, count, stream, FMT_PARAFMT_SIZE, [&](gxle::Reader& r, PARAFMTSTR& f) {
     if (oldHead) {
       uint8_t flags, freeByte;
       r.u8(&flags);
@@ -373,24 +329,12 @@ int32_t docReadParaFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
       r.u8(&freeByte);
       f.flags = static_cast<uint16_t>(flags | (freeByte ? 0x8000 : 0));
     } else {
-      r.u16(&f.flags);
-      r.u8(&f.mixed);
-      r.u8(&f.value);
+      docParaFormatHeadFields(r, f);
     }
-    for (int16_t& value : f.values) r.i16(&value);
-    r.u16(&f.style);
-    r.u16(&f.charFormat);
-    r.u16(&f.tabList);
-    r.u16(&f.bullet);
-    r.u16(&f.valueWord);
-    r.u16(&f.border);
+    docParaFormatBodyFields(r, f);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(formats);
-    return 0;
-  }
-  Install(d->paraFormats, formats, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -403,36 +347,19 @@ int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
     if (!(t.entries[i].flags & STYLE_DELETED)) docUseCharFormat(d, t.entries[i].charFormat);
   return WriteEntries(stream, t.count, FMT_CHARSTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
     const CHARSTYLESTR& s = t.entries[i];
-    PutName(w, s.name, 24);
-    w.i16(s.baseStyle);
-    w.u16(s.shortcut);
-    w.u16(s.flags);
-    w.u16(s.charFormat);
-    w.u16(s.relativeSize);
-    w.u32(s.mask);
+    w.units(s.name, 24);
+    docCharStyleFields(w, s);
   });
 }
 
 int32_t docReadCharStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
-  CHARSTYLESTR* styles = NewArray<CHARSTYLESTR>(d, count);
-  if (count > 0 && !styles) return 0;
-  bool ok = ReadEntries(stream, count, v.ansi ? 38 : FMT_CHARSTYLE_SIZE, [&](gxle::Reader& r, int32_t i) {
-    CHARSTYLESTR& s = styles[i];
+  const int32_t read = ReadTable(d, d->charStyles, count, stream, v.ansi ? 38 : FMT_CHARSTYLE_SIZE, [&](gxle::Reader& r, CHARSTYLESTR& s) {
     if (!(v.ansi ? GetAnsiName(r, s.name, 24, 24) : GetName(r, s.name, 24))) return false;
-    r.i16(&s.baseStyle);
-    r.u16(&s.shortcut);
-    r.u16(&s.flags);
-    r.u16(&s.charFormat);
-    r.u16(&s.relativeSize);
-    r.u32(&s.mask);
+    docCharStyleFields(r, s);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(styles);
-    return 0;
-  }
-  Install(d->charStyles, styles, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -444,38 +371,19 @@ int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
   for (int32_t i = 0; i < t.count; ++i) docUseParaFormat(d, t.entries[i].paraFormat);
   return WriteEntries(stream, t.count, FMT_PARASTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
     const PARASTYLESTR& s = t.entries[i];
-    PutName(w, s.name, 24);
-    w.u16(s.baseStyle);
-    w.u16(s.nextStyle);
-    w.u16(s.valueWord);
-    w.u16(s.flags);
-    w.u16(s.paraFormat);
-    w.u32(s.paraMask);
-    w.u32(s.charMask);
+    w.units(s.name, 24);
+    docParaStyleFields(w, s);
   });
 }
 
 int32_t docReadParaStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
-  PARASTYLESTR* styles = NewArray<PARASTYLESTR>(d, count);
-  if (count > 0 && !styles) return 0;
-  bool ok = ReadEntries(stream, count, v.ansi ? 42 : FMT_PARASTYLE_SIZE, [&](gxle::Reader& r, int32_t i) {
-    PARASTYLESTR& s = styles[i];
+  const int32_t read = ReadTable(d, d->paraStyles, count, stream, v.ansi ? 42 : FMT_PARASTYLE_SIZE, [&](gxle::Reader& r, PARASTYLESTR& s) {
     if (!(v.ansi ? GetAnsiName(r, s.name, 24, 24) : GetName(r, s.name, 24))) return false;
-    r.u16(&s.baseStyle);
-    r.u16(&s.nextStyle);
-    r.u16(&s.valueWord);
-    r.u16(&s.flags);
-    r.u16(&s.paraFormat);
-    r.u32(&s.paraMask);
-    r.u32(&s.charMask);
+    docParaStyleFields(r, s);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(styles);
-    return 0;
-  }
-  Install(d->paraStyles, styles, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -490,15 +398,11 @@ int32_t docWriteTabListRecord(DOCUMENTSTR* d, GXFILE stream) {
     const TABLISTSTR& l = t.entries[i];
     int32_t stops = l.count > 0 && l.stops ? l.count : 0;
     size_t start = buffer.size();
-    buffer.resize(start + 4 + 4 * static_cast<size_t>(stops));
+    buffer.resize(start + FMT_TABLIST_HEAD_SIZE + FMT_TABSTOP_SIZE * static_cast<size_t>(stops));
     gxle::Writer w(buffer.data() + start, buffer.size() - start);
     w.u16(l.count < 0 ? 0x8000 : static_cast<uint16_t>(stops));
     w.u16(l.defaultDistance);
-    for (int32_t k = 0; k < stops; ++k) {
-      w.u8(l.stops[k].kind);
-      w.u8(l.stops[k].leader);
-      w.i16(l.stops[k].position);
-    }
+    for (int32_t k = 0; k < stops; ++k) docTabStopFields(w, l.stops[k]);
   }
   if (!docWriteBytes(stream, buffer.data(), static_cast<uint32_t>(buffer.size()))) return 0;
   return t.count;
@@ -506,36 +410,31 @@ int32_t docWriteTabListRecord(DOCUMENTSTR* d, GXFILE stream) {
 
 int32_t docReadTabListRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   if (!TableCountOk(count)) return 0;
-  TABLISTSTR* lists = NewArray<TABLISTSTR>(d, count);
+  DocReadArray owned(NewArray<TABLISTSTR>(d, count), count, [](TABLISTSTR& l) {
+    if (l.stops) vmFree(l.stops);
+  });
+  TABLISTSTR* lists = owned.get();
   if (count > 0 && !lists) return 0;
-  auto fail = [&](int32_t filled) {
-    for (int32_t k = 0; k < filled; ++k)
-      if (lists[k].stops) vmFree(lists[k].stops);
-    FreeOnFailure(lists);
-    return 0;
-  };
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t head[4];
-    if (!docReadBytes(stream, head, 4)) return fail(i);
+    uint8_t head[FMT_TABLIST_HEAD_SIZE];
+    if (!docReadBytes(stream, head, sizeof head)) return 0;
     TABLISTSTR& l = lists[i];
-    l.count = static_cast<int16_t>(gxle::Get16(head));
-    l.defaultDistance = gxle::Get16(head + 2);
+    gxle::Reader h(head, sizeof head);
+    h.i16(&l.count);
+    h.u16(&l.defaultDistance);
     if (l.count < 0) l.count = static_cast<int16_t>(0x8000);  // a free list
     if (l.count <= 0) continue;
-    std::vector<uint8_t> raw(4 * static_cast<size_t>(l.count));
-    if (!docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) return fail(i);
+    std::vector<uint8_t> raw(FMT_TABSTOP_SIZE * static_cast<size_t>(l.count));
+    if (!docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) return 0;
     l.stops = static_cast<TABSTOPSTR*>(vpAlloc(d->pools[0], static_cast<uint32_t>(l.count) * sizeof(TABSTOPSTR)));
-    if (!l.stops) return fail(i);
-    for (int32_t k = 0; k < l.count; ++k) {
-      l.stops[k].kind = raw[4 * k];
-      l.stops[k].leader = raw[4 * k + 1];
-      l.stops[k].position = static_cast<int16_t>(gxle::Get16(&raw[4 * k + 2]));
-    }
+    if (!l.stops) return 0;
+    gxle::Reader r(raw.data(), raw.size());
+    for (int32_t k = 0; k < l.count; ++k) docTabStopFields(r, l.stops[k]);
   }
   auto& t = d->tabLists;
   for (int32_t i = 0; i < t.count; ++i)
     if (t.entries[i].stops) vmFree(t.entries[i].stops);
-  Install(t, lists, count);
+  Install(t, owned.release(), count);
   return 1;
 }
 
@@ -550,26 +449,15 @@ int32_t docWriteBulletRecord(DOCUMENTSTR* d, GXFILE stream) {
     docUseColor(d, b.color);
   }
   return WriteEntries(stream, t.count, FMT_BULLET_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const BULLETSTR& b = t.entries[i];
-    for (uint16_t word : {b.kind, b.value2, b.value4, b.value6, b.color, b.value10, b.charFormat}) w.u16(word);
+    docBulletFields(w, t.entries[i]);
   });
 }
 
 int32_t docReadBulletRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
-  BULLETSTR* bullets = NewArray<BULLETSTR>(d, count);
-  if (count > 0 && !bullets) return 0;
-  bool ok = ReadEntries(stream, count, FMT_BULLET_SIZE, [&](gxle::Reader& r, int32_t i) {
-    BULLETSTR& b = bullets[i];
-    for (uint16_t* word : {&b.kind, &b.value2, &b.value4, &b.value6, &b.color, &b.value10, &b.charFormat})
-      r.u16(word);
+  return ReadTable(d, d->bullets, count, stream, FMT_BULLET_SIZE, [&](gxle::Reader& r, BULLETSTR& b) {
+    docBulletFields(r, b);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(bullets);
-    return 0;
-  }
-  Install(d->bullets, bullets, count);
-  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -584,13 +472,9 @@ int32_t docWriteBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
   }
   return WriteEntries(stream, t.count, FMT_BORDER_SIZE, [&](gxle::Writer& w, int32_t i) {
     const BORDERSTR& b = t.entries[i];
-    docPutLine(w, b.outline);
-    for (const BORDERLINESTR& side : b.sides) docPutLine(w, side);
-    w.u16(b.sideWord);
-    for (uint16_t distance : b.distances) w.u16(distance);
-    docPutShade(w, b.shade);
-    w.u8(b.shadeChoice);
-    w.u8(b.flags);
+    docBorderSideFields(w, b);
+    docShadeFields(w, b.shade);
+    docBorderTailFields(w, b);
   });
 }
 
@@ -598,14 +482,8 @@ int32_t docReadBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   int shadeForm = OlderThan2(v, 97) ? 2 : (v.major == 2 && v.minor > 81) ? 4 : 6;
   uint32_t size = shadeForm == 2 ? 54 : shadeForm == 4 ? 56 : FMT_BORDER_SIZE;
-  BORDERSTR* borders = NewArray<BORDERSTR>(d, count);
-  if (count > 0 && !borders) return 0;
-  bool ok = ReadEntries(stream, count, size, [&](gxle::Reader& r, int32_t i) {
-    BORDERSTR& b = borders[i];
-    docGetLine(r, &b.outline);
-    for (BORDERLINESTR& side : b.sides) docGetLine(r, &side);
-    r.u16(&b.sideWord);
-    for (uint16_t& distance : b.distances) r.u16(&distance);
+  const int32_t read = ReadTable(d, d->paraBorders, count, stream, size, [&](gxle::Reader& r, BORDERSTR& b) {
+    docBorderSideFields(r, b);
     uint8_t packed[4] = {};
     if (shadeForm == 2) {
       r.bytes(packed, 2);
@@ -614,30 +492,17 @@ int32_t docReadBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
       r.bytes(packed, 4);
       b.shade = docUnpackShade4(packed);
     } else {
-      docGetShade(r, &b.shade);
+      docShadeFields(r, b.shade);
     }
-    r.u8(&b.shadeChoice);
-    r.u8(&b.flags);
+    docBorderTailFields(r, b);
     if (!r.ok()) return false;
-    if (OlderThan2(v, 77)) {
-      if (OlderThan2(v, 83)) {
-        uint8_t colour = static_cast<uint8_t>(b.sideWord & 0xFF);
-        b.outline.color = colour;
-        for (BORDERLINESTR& side : b.sides) side.color = colour;
-        b.sideWord &= 0xFF00;
-      }
-      SwapDoubleWidths(&b.sides[0]);
-      SwapDoubleWidths(&b.sides[2]);
-    }
+    if (OlderThan2(v, 83)) b.outline.color = static_cast<uint8_t>(b.sideWord & 0xFF);
+    docConvertOldBorderSides(d, b.sides, &b.sideWord);
     // Solid shades of these bodies were tints over white.
     if (v.major == 2 && v.minor > 76 && b.shade.kind == 1) b.shade.color2 = 7;
     return docConvertShade(d, &b.shade) != 0;
   });
-  if (!ok) {
-    FreeOnFailure(borders);
-    return 0;
-  }
-  Install(d->paraBorders, borders, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -648,48 +513,21 @@ int32_t docWriteSectionFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->sectionFormats;
   for (int32_t i = 0; i < t.count; ++i) docUseLineColors(d, &t.entries[i].separator, 1);
   return WriteEntries(stream, t.count, FMT_SECTION_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const SECTIONFMTSTR& s = t.entries[i];
-    w.u16(s.flags);
-    w.u16(s.number);
-    w.i16(s.columns);
-    w.i16(s.gap);
-    w.i32(s.height);
-    w.i32(s.word);
-    w.i32(s.setTop);
-    docPutLine(w, s.separator);
+    docSectionHeadFields(w, t.entries[i]);
+    docSectionRestFields(w, t.entries[i]);
   });
 }
 
 int32_t docReadSectionFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool full = v.major > 3;
-  SECTIONFMTSTR* formats = NewArray<SECTIONFMTSTR>(d, count);
-  if (count > 0 && !formats) return 0;
-  bool ok = ReadEntries(stream, count, full ? FMT_SECTION_SIZE : 4, [&](gxle::Reader& r, int32_t i) {
-    SECTIONFMTSTR& s = formats[i];
-    r.u16(&s.flags);
-    r.u16(&s.number);
-    if (full) {
-      int32_t height, word, setTop;
-      r.i16(&s.columns);
-      r.i16(&s.gap);
-      r.i32(&height);
-      r.i32(&word);
-      r.i32(&setTop);
-      docGetLine(r, &s.separator);
-      // The 32-bit fields hold 16-bit values.
-      s.height = static_cast<int16_t>(height);
-      s.word = static_cast<uint16_t>(word);
-      s.setTop = static_cast<int16_t>(setTop);
-    }
+  const int32_t read = ReadTable(d, d->sectionFormats, count, stream, full ? FMT_SECTION_SIZE : 4, [&](gxle::Reader& r, SECTIONFMTSTR& s) {
+    docSectionHeadFields(r, s);
+    if (full) docSectionRestFields(r, s);
     if (v.major < 2 || (v.major == 2 && v.minor <= 78)) SwapDoubleWidths(&s.separator);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(formats);
-    return 0;
-  }
-  Install(d->sectionFormats, formats, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -703,39 +541,29 @@ int32_t docWriteCellBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
     docUseShadeColors(d, &t.entries[i].shade);
   }
   return WriteEntries(stream, t.count, FMT_CELLBORDER_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const CELLBORDERSTR& b = t.entries[i];
-    for (const BORDERLINESTR& side : b.sides) docPutLine(w, side);
-    w.u16(b.freeWord);
-    docPutShade(w, b.shade);
+    docCellBorderFields(w, t.entries[i]);
   });
 }
 
 int32_t docReadCellBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool packed = v.major <= 2 && v.minor > 81;
-  CELLBORDERSTR* borders = NewArray<CELLBORDERSTR>(d, count);
-  if (count > 0 && !borders) return 0;
-  bool ok = ReadEntries(stream, count, packed ? 38 : FMT_CELLBORDER_SIZE, [&](gxle::Reader& r, int32_t i) {
-    CELLBORDERSTR& b = borders[i];
-    for (BORDERLINESTR& side : b.sides) docGetLine(r, &side);
-    r.u16(&b.freeWord);
+  const int32_t read = ReadTable(d, d->cellBorders, count, stream, packed ? 38 : FMT_CELLBORDER_SIZE, [&](gxle::Reader& r, CELLBORDERSTR& b) {
     if (packed) {
+      for (BORDERLINESTR& side : b.sides) docLineFields(r, side);
+      r.u16(&b.freeWord);
       uint8_t p[4];
       r.bytes(p, 4);
       b.shade = docUnpackShade4(p);
     } else {
-      docGetShade(r, &b.shade);
+      docCellBorderFields(r, b);
     }
     if (!r.ok()) return false;
     if (v.major <= 2 && v.minor > 83)
       for (BORDERLINESTR& side : b.sides) side.color = 0;
     return docConvertShade(d, &b.shade) != 0;
   });
-  if (!ok) {
-    FreeOnFailure(borders);
-    return 0;
-  }
-  Install(d->cellBorders, borders, count);
+  if (!read) return 0;
   return 1;
 }
 
@@ -746,9 +574,8 @@ int32_t docWriteColorRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->colours;
   return WriteEntries(stream, t.count, FMT_COLOR_SIZE, [&](gxle::Writer& w, int32_t i) {
     const GXCOLORTAB& c = t.entries[i];
-    PutName(w, c.name, 30);
-    w.u16(c.flags);
-    w.u32(c.rgb);
+    w.units(c.name, 30);
+    docColourTailFields(w, c);
   });
 }
 
@@ -756,10 +583,8 @@ int32_t docReadColorRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldest = v.major < 4 || (v.major == 4 && v.minor == 0);
   bool ansi = !oldest && v.ansi;
-  GXCOLORTAB* colours = NewArray<GXCOLORTAB>(d, count);
-  if (count > 0 && !colours) return 0;
-  bool ok = ReadEntries(stream, count, oldest || ansi ? 36 : FMT_COLOR_SIZE, [&](gxle::Reader& r, int32_t i) {
-    GXCOLORTAB& c = colours[i];
+  const uint32_t size = oldest || ansi ? 36 : FMT_COLOR_SIZE;
+  const int32_t read = ReadTable(d, d->colours, count, stream, size, [&](gxle::Reader& r, GXCOLORTAB& c) {
     if (oldest) {
       uint8_t kind;
       r.u8(&kind);
@@ -768,19 +593,15 @@ int32_t docReadColorRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
       c.flags = kind == 0 ? 0x1 : kind == 1 ? 0x2 : kind == 2 ? 0x4 : 0;
     } else {
       r.skip(ansi ? 30 : 60);  // the stored name is not used
-      r.u16(&c.flags);
-      r.u32(&c.rgb);
+      docColourTailFields(r, c);
     }
     gxGetColorName(c.name, oldest ? 29 : 30, c.rgb);
     return r.ok();
   });
-  if (!ok) {
-    FreeOnFailure(colours);
-    return 0;
-  }
+  if (!read) return 0;
+  GXCOLORTAB* colours = d->colours.entries;
   for (int32_t i = 16; i < count; ++i)
     if (colours[i].flags & 0x20) colours[i].flags |= 2;
-  Install(d->colours, colours, count);
   return 1;
 }
 
@@ -795,13 +616,10 @@ bool WritePage(DOCUMENTSTR* d, const PAGESTR& page, GXFILE stream) {
   int32_t objects = winCountChain(page.firstObject);
   if (objects < 0 || objects > kMaxCount) return false;
   int32_t h = GuideCount(page.horizontalGuides), v = GuideCount(page.verticalGuides);
-  uint8_t head[12];
+  const DOCPAGECOUNTS counts{static_cast<uint16_t>(objects), static_cast<uint16_t>(h), static_cast<uint16_t>(v)};
+  uint8_t head[FMT_PAGE_HEAD_SIZE];
   gxle::Writer w(head, sizeof head);
-  w.i32(page.top);
-  w.u16(static_cast<uint16_t>(objects));
-  w.u16(static_cast<uint16_t>(h));
-  w.u16(static_cast<uint16_t>(v));
-  w.i16(static_cast<int16_t>(page.value));
+  docPageHeadFields(w, page, counts);
   if (!docWriteBytes(stream, head, sizeof head)) return false;
   if (!docWriteObjectChain(d, page.firstObject, stream)) return false;
   std::vector<uint8_t> guides(2 * static_cast<size_t>(h + v));
@@ -811,18 +629,26 @@ bool WritePage(DOCUMENTSTR* d, const PAGESTR& page, GXFILE stream) {
   return docWriteBytes(stream, guides.data(), static_cast<uint32_t>(guides.size())) != 0;
 }
 
-bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path) {
+// `index` is the page's place in the main flow, -1 for a master page.
+bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const char16_t* path) {
   BodyVersion v = VersionOf(d);
   bool shortHead = OlderThan2(v, 92);
-  uint8_t head[12] = {};
-  if (!docReadBytes(stream, head, shortHead ? 10 : 12)) return false;
-  page->top = static_cast<int32_t>(gxle::Get32(head));
-  int32_t objects = gxle::Get16(head + 4);
-  int32_t h = gxle::Get16(head + 6);
-  int32_t vg = gxle::Get16(head + 8);
-  page->value = shortHead ? 0 : static_cast<int16_t>(gxle::Get16(head + 10));
-  for (int32_t i = 0; i < objects; ++i)
-    if (!docReadPageObject(d, page, stream, path)) return false;
+  uint8_t head[FMT_PAGE_HEAD_SIZE] = {};  // the short head reads value 0
+  if (!docReadBytes(stream, head, shortHead ? FMT_PAGE_OLD_HEAD_SIZE : FMT_PAGE_HEAD_SIZE)) return false;
+  gxle::Reader r(head, sizeof head);
+  DOCPAGECOUNTS counts{};
+  docPageHeadFields(r, *page, counts);
+  const int32_t objects = counts.objects, h = counts.horizontal, vg = counts.vertical;
+  for (int32_t i = 0; i < objects; ++i) {
+    OBJECTSTR* o = docReadPageObject(d, page, stream, path);
+    if (!o) return false;
+    // An object of the main flow lies on the page it was read into, whatever
+    // its head says, so that taking it out of its list finds that list.
+    if (index >= 0) {
+      objSetPageIndex(o, index);
+      o->flags &= ~OF_MASTER;
+    }
+  }
   if (h && !(page->horizontalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, h, stream)))) return false;
   if (vg && !(page->verticalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, vg, stream)))) return false;
   return true;
@@ -851,17 +677,10 @@ int32_t docWritePageFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
     const PAGEFMTSTR& f = t.entries[i];
     int32_t masters = f.masterPages && f.masterCount > 0 ? f.masterCount : 0;
     if (masters > kMaxCount) return 0;
-    uint8_t head[38];
+    uint8_t head[FMT_PAGEFMT_SIZE];
     gxle::Writer w(head, sizeof head);
-    for (int32_t m : f.measures) w.i32(m);
-    w.u16(f.oddEvenOffset);
-    w.u16(f.value);
-    w.u16(f.values[0]);
-    w.u16(f.values[1]);
-    w.u16(static_cast<uint16_t>(masters));
-    w.u16(f.values[2]);
-    w.u16(static_cast<uint16_t>(f.flags));
-    for (int32_t e : f.extra) w.u16(static_cast<uint16_t>(e));
+    const uint16_t masterCount = static_cast<uint16_t>(masters);
+    docPageFormatFields(w, f, masterCount);
     if (!docWriteBytes(stream, head, sizeof head)) return 0;
     for (int32_t m = 0; m < masters; ++m)
       if (!WritePage(d, f.masterPages[m], stream)) return 0;
@@ -873,33 +692,18 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
   if (!TableCountOk(count)) return 0;
   BodyVersion v = VersionOf(d);
   bool shortForm = OlderThan2(v, 86);
-  PAGEFMTSTR* formats = NewArray<PAGEFMTSTR>(d, count);
+  DocReadArray owned(NewArray<PAGEFMTSTR>(d, count), count, [d](PAGEFMTSTR& f) {
+    if (f.masterPages) FreeReadPages(d, f.masterPages, f.masterCount);
+  });
+  PAGEFMTSTR* formats = owned.get();
   if (count > 0 && !formats) return 0;
-  auto fail = [&](int32_t filled) {
-    for (int32_t i = 0; i < filled; ++i) FreeReadPages(d, formats[i].masterPages, formats[i].masterCount);
-    FreeOnFailure(formats);
-    return 0;
-  };
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t head[38] = {};
-    if (!docReadBytes(stream, head, shortForm ? 26 : 38)) return fail(i);
+    uint8_t head[FMT_PAGEFMT_SIZE] = {};
+    if (!docReadBytes(stream, head, shortForm ? FMT_PAGEFMT_OLD_SIZE : FMT_PAGEFMT_SIZE)) return 0;
     gxle::Reader r(head, sizeof head);
     PAGEFMTSTR& f = formats[i];
-    for (int32_t& m : f.measures) r.i32(&m);
-    uint16_t masters, flags;
-    r.u16(&f.oddEvenOffset);
-    r.u16(&f.value);
-    r.u16(&f.values[0]);
-    r.u16(&f.values[1]);
-    r.u16(&masters);
-    r.u16(&f.values[2]);
-    r.u16(&flags);
-    f.flags = flags;
-    for (int32_t& e : f.extra) {
-      uint16_t word;
-      r.u16(&word);
-      e = word;
-    }
+    uint16_t masters = 0;
+    docPageFormatFields(r, f, masters);
     if (shortForm) {
       f.values[2] = 1;
       f.flags = 2;
@@ -907,15 +711,15 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
     f.layoutPage = -1;
     if (masters) {
       f.masterPages = NewArray<PAGESTR>(d, masters);
-      if (!f.masterPages) return fail(i);
+      if (!f.masterPages) return 0;
       f.masterCount = masters;
       for (int32_t m = 0; m < masters; ++m)
-        if (!ReadPage(d, &f.masterPages[m], stream, path)) return fail(i + 1);
+        if (!ReadPage(d, &f.masterPages[m], -1, stream, path)) return 0;
     }
   }
   auto& t = d->pageFormats;
   for (int32_t i = 0; i < t.count; ++i) txtFreePageArray(d, t.entries[i].masterPages, t.entries[i].masterCount);
-  Install(t, formats, count);
+  Install(t, owned.release(), count);
   return 1;
 }
 
@@ -934,7 +738,7 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
   PAGESTR* pages = NewArray<PAGESTR>(d, count);
   if (count > 0 && !pages) return 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (!ReadPage(d, &pages[i], stream, path)) {
+    if (!ReadPage(d, &pages[i], i, stream, path)) {
       FreeReadPages(d, pages, count);
       return 0;
     }

@@ -75,6 +75,12 @@ void docPutShade(gxle::Writer& w, const SHADESTR& shade);
 bool docGetShade(gxle::Reader& r, SHADESTR* shade);
 void docPutLine(gxle::Writer& w, const BORDERLINESTR& line);
 bool docGetLine(gxle::Reader& r, BORDERLINESTR* line);
+// The sides of a border read from a body of major below 2, or of major 2
+// with minor above 77: where the minor is also above 83 (or the major below
+// 2), every side takes the colour in the low byte of the word after the
+// sides, and that byte becomes 0; then a double first or third side has its
+// first and third widths swapped. Other bodies: unchanged.
+void docConvertOldBorderSides(const DOCUMENTSTR* document, BORDERLINESTR sides[4], uint16_t* sideWord);
 // The packed 4-byte shade of older bodies.
 SHADESTR docUnpackShade4(const uint8_t packed[4]);
 // The packed 2-byte shade of older bodies.

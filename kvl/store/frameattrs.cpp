@@ -3,22 +3,31 @@
 #include <cstring>
 
 #include "gxmemman/stream.h"
+#include "store/fmtfields.h"
 #include "store/fmtrecords.h"
+
+namespace {
+
+// The packed frame-attribute record, DOC_FRAMEATTR_PACKED_SIZE bytes: flag
+// word, two shades, four values (the trailing words are not packed).
+template <typename C>
+void FrameAttrFields(C& c, DocFieldRecord<C, FRAMEATTRSTR>& a) {
+  c.u16(&a.flags);
+  docShadeFields(c, a.shade1);
+  docShadeFields(c, a.shade2);
+  for (auto& v : a.values) c.u16(&v);
+}
+
+}  // namespace
 
 void docPackFrameAttrs(const FRAMEATTRSTR* attrs, uint8_t* out) {
   gxle::Writer w(out, DOC_FRAMEATTR_PACKED_SIZE);
-  w.u16(attrs->flags);
-  docPutShade(w, attrs->shade1);
-  docPutShade(w, attrs->shade2);
-  for (uint16_t v : attrs->values) w.u16(v);
+  FrameAttrFields(w, *attrs);
 }
 
 void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs) {
   gxle::Reader r(in, DOC_FRAMEATTR_PACKED_SIZE);
-  r.u16(&attrs->flags);
-  docGetShade(r, &attrs->shade1);
-  docGetShade(r, &attrs->shade2);
-  for (uint16_t& v : attrs->values) r.u16(&v);
+  FrameAttrFields(r, *attrs);
 }
 
 void winInitFrameSpec(FRAMEATTRSTR* attrs) {

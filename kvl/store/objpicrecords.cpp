@@ -12,6 +12,7 @@
 #include "gxwin/picture.h"
 #include "store/fmtrecords.h"
 #include "store/docui.h"
+#include "store/objfields.h"
 #include "store/objrecordsint.h"
 #include "doc/document.h"
 
@@ -51,11 +52,7 @@ int32_t docWriteOleRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTS
   docMarkShadeColors(document, &o->border.shade, 1);
   uint8_t buf[kOleBytes];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, o);
-  for (int16_t v : o->insets) w.i16(v);
-  docPutCellBorderBytes(w, o->border);
-  w.u16(o->wordA);
-  w.u16(o->wordB);
+  docOleFields(w, *o);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos())) return 0;
   if (!gxOleObjSave(document->oleContainer, data, stream)) {
     docObjWriteError();
@@ -70,11 +67,8 @@ OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stre
   auto* o = static_cast<OLEOBJSTR*>(objAllocate(document, OBJ_OLE));
   if (!o) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, o);
-  for (int16_t& v : o->insets) r.i16(&v);
-  docGetCellBorderBytes(r, &o->border);
-  r.u16(&o->wordA);
-  r.u16(&o->wordB);
+  docOleFields(r, *o);
+  docConvertOldBorderSides(document, o->border.sides, &o->border.freeWord);
   o->contentWidth = head->width - o->marginLeft - o->marginRight - o->insets[0] - o->insets[2];
   o->contentHeight = head->height - o->marginTop - o->marginBottom - o->insets[1] - o->insets[3];
   GXOLEOBJECT* data = nullptr;
@@ -130,31 +124,14 @@ std::u16string StoredPath(const char16_t* name) {
 void BuildRecord(const PICTURESTR* p, const GXPICSTR* pic, uint16_t flagWord, int32_t length,
                  uint8_t* buf) {
   gxle::Writer w(buf, kPictureBytes);
-  docPutMargins(w, p);
-  for (int16_t v : p->insets) w.i16(v);
-  docPutCellBorderBytes(w, p->border);
-  w.u16(flagWord);
-  w.u8(p->byteA);
-  w.u8(p->byteB);
-  w.u8(p->colour1);
-  w.u8(p->colour2);
-  for (int32_t v : pic->crop) w.i16(static_cast<int16_t>(v));
-  w.i32(length);
-  w.i16(static_cast<int16_t>(p->pictureX));
-  w.i16(static_cast<int16_t>(p->pictureY));
-  w.i16(static_cast<int16_t>(p->pictureWidth));
-  w.i16(static_cast<int16_t>(p->pictureHeight));
-  w.u16(static_cast<uint16_t>(p->rotation));
-  w.u16(p->wordA);
-  w.u16(pic->naturalWidth);
-  w.u16(pic->naturalHeight);
-  w.u16(p->wordB);
-  w.u32(pic->colour2);
-  w.u16(static_cast<uint16_t>(pic->displayFlags & 0x70));
-  w.u16(p->wordD);
-  w.u16(static_cast<uint16_t>(p->options & 0x7000));
-  w.u16(p->wordE);
-  w.u16(p->wordF);
+  const DOCPICWORDS x{flagWord,
+                      length,
+                      pic->naturalWidth,
+                      pic->naturalHeight,
+                      pic->colour2,
+                      static_cast<uint16_t>(pic->displayFlags & 0x70),
+                      static_cast<uint16_t>(p->options & 0x7000)};
+  docPictureFields(w, *p, *pic, x);
 }
 
 }  // namespace
@@ -281,36 +258,12 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   if (!p->picture) return fail(false);
   GXPICSTR* pic = p->picture;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, p);
-  for (int16_t& v : p->insets) r.i16(&v);
-  docGetCellBorderBytes(r, &p->border);
-  uint16_t flagWord, rotation, wordC, word100, natW, natH;
-  int16_t v16;
-  int32_t length;
-  uint32_t colourValue;
-  r.u16(&flagWord);
-  r.u8(&p->byteA);
-  r.u8(&p->byteB);
-  r.u8(&p->colour1);
-  r.u8(&p->colour2);
-  for (int32_t& v : pic->crop) r.i16(&v16), v = v16;
-  r.i32(&length);
-  r.i16(&v16), p->pictureX = v16;
-  r.i16(&v16), p->pictureY = v16;
-  r.i16(&v16), p->pictureWidth = v16;
-  r.i16(&v16), p->pictureHeight = v16;
-  r.u16(&rotation);
-  p->rotation = static_cast<int16_t>(rotation);
-  r.u16(&p->wordA);
-  r.u16(&natW);
-  r.u16(&natH);
-  r.u16(&p->wordB);
-  r.u32(&colourValue);
-  r.u16(&wordC);
-  r.u16(&p->wordD);
-  r.u16(&word100);
-  r.u16(&p->wordE);
-  r.u16(&p->wordF);
+  DOCPICWORDS x{};
+  docPictureFields(r, *p, *pic, x);
+  const uint16_t flagWord = x.flagWord, wordC = x.displayWord, word100 = x.optionWord;
+  const uint16_t natW = x.naturalWidth, natH = x.naturalHeight;
+  const int32_t length = x.length;
+  const uint32_t colourValue = x.colourValue;
   if (head->flags & kPictureHead) head->flags |= 0x800;
   if (M <= 2) {
     // First-generation records: quarter turns in flag bits 7 and 8 give the

@@ -10,7 +10,9 @@
 #include "gxmemman/pool.h"
 #include "store/fmtrecords.h"
 #include "store/docui.h"
+#include "store/objfields.h"
 #include "store/objrecordsint.h"
+#include "store/ownedptr.h"
 #include "store/pageobjects.h"
 #include "store/pararecords.h"
 #include "text/tablegrid.h"
@@ -46,7 +48,7 @@ void docObjReadError(uint32_t id) {
   docErrorBox(id);
 }
 
-void docObjWriteError() { docObjReadError(DOC_MSG_WRITE_ERROR); }
+void docObjWriteError() { docObjReadError(OBJ_MSG_WRITE_ERROR); }
 
 int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity) {
   std::memset(buffer, 0, capacity);
@@ -64,31 +66,13 @@ int32_t docObjSkip(GXFILE stream, uint32_t n) {
   return 1;
 }
 
-void docPutCellBorderBytes(gxle::Writer& w, const CELLBORDERSTR& b) {
-  for (const BORDERLINESTR& l : b.sides) docPutLine(w, l);
-  w.u16(b.freeWord);
-  docPutShade(w, b.shade);
-}
+void docPutCellBorderBytes(gxle::Writer& w, const CELLBORDERSTR& b) { docCellBorderFields(w, b); }
 
-void docGetCellBorderBytes(gxle::Reader& r, CELLBORDERSTR* b) {
-  for (BORDERLINESTR& l : b->sides) docGetLine(r, &l);
-  r.u16(&b->freeWord);
-  docGetShade(r, &b->shade);
-}
+void docGetCellBorderBytes(gxle::Reader& r, CELLBORDERSTR* b) { docCellBorderFields(r, *b); }
 
-void docPutMargins(gxle::Writer& w, const OBJECTSTR* o) {
-  w.i16(o->marginLeft);
-  w.i16(o->marginTop);
-  w.i16(o->marginRight);
-  w.i16(o->marginBottom);
-}
+void docPutMargins(gxle::Writer& w, const OBJECTSTR* o) { docMarginFields(w, *o); }
 
-void docGetMargins(gxle::Reader& r, OBJECTSTR* o) {
-  r.i16(&o->marginLeft);
-  r.i16(&o->marginTop);
-  r.i16(&o->marginRight);
-  r.i16(&o->marginBottom);
-}
+void docGetMargins(gxle::Reader& r, OBJECTSTR* o) { docMarginFields(r, *o); }
 
 int32_t docObjWriteBuffer(GXFILE stream, const uint8_t* buffer, size_t n) {
   return docWriteBytes(stream, buffer, static_cast<uint32_t>(n));
@@ -195,18 +179,7 @@ int32_t docWriteObjectHead(const OBJHEADSTR* h, GXFILE stream, int32_t marker) {
   uint8_t buf[1 + OBJ_HEAD_BYTES];
   gxle::Writer w(buf, sizeof(buf));
   if (marker) w.u8(0);
-  w.u16(h->type);
-  w.u16(h->flags);
-  w.i16(h->x);
-  w.i16(h->y);
-  w.i16(h->width);
-  w.i16(h->height);
-  w.i16(h->page);
-  w.i16(h->value);
-  w.u16(h->design);
-  w.u16(h->block);
-  w.u16(h->secondFlags);
-  w.u16(h->layout);
+  docObjHeadFields(w, *h);
   return docObjWriteBuffer(stream, buf, w.pos());
 }
 
@@ -242,26 +215,22 @@ int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream) 
 
 int32_t docWriteCellGrid(DOCUMENTSTR* document, TABLEGRIDSTR* grid, GXFILE stream) {
   if (!grid) return 0;
+  // Counts and widths are stored as i16: a grid beyond them cannot be
+  // written (a cut value would give a file the reader refuses).
+  if (grid->rows < 0 || grid->rows > INT16_MAX || grid->cells < 0 || grid->cells > INT16_MAX ||
+      grid->width < INT16_MIN || grid->width > INT16_MAX)
+    return 0;
   txtTableBeginAccess(grid);
   int32_t ok = 1;
   uint8_t buf[OBJ_ROW_BYTES];
   gxle::Writer head(buf, sizeof(buf));
-  head.i16(static_cast<int16_t>(grid->rows));
-  head.i16(static_cast<int16_t>(grid->cells));
-  head.i16(static_cast<int16_t>(grid->width));
+  const DOCGRIDHEAD counts{static_cast<int16_t>(grid->rows), static_cast<int16_t>(grid->cells),
+                           static_cast<int16_t>(grid->width)};
+  docGridHeadFields(head, counts);
   ok = docObjWriteBuffer(stream, buf, head.pos());
   for (int32_t r = 0; ok && r < grid->rows; ++r) {
-    const TABLEROWSTR& row = grid->rowArray[r];
     gxle::Writer w(buf, sizeof(buf));
-    w.i16(row.cellCount);
-    w.i16(row.top);
-    w.i16(row.left);
-    w.i16(row.height);
-    w.i16(row.minHeight);
-    w.u16(row.options);
-    w.i16(row.layoutEntry);
-    w.i16(row.topBorder);
-    w.i16(row.bottomBorder);
+    docRowFields(w, grid->rowArray[r]);
     ok = docObjWriteBuffer(stream, buf, w.pos());
   }
   auto* borders = static_cast<CELLBORDERSTR*>(document->cellBorders.entries);
@@ -275,12 +244,7 @@ int32_t docWriteCellGrid(DOCUMENTSTR* document, TABLEGRIDSTR* grid, GXFILE strea
     if (!cell.content || (kind != TCF_STORE && kind != TCF_GRID)) kind = TCF_EMPTY;
     const uint16_t flags = static_cast<uint16_t>(((cell.flags & ~TCF_KIND) | kind) & 0x7FFF);
     gxle::Writer w(buf, sizeof(buf));
-    w.u16(flags);
-    w.i16(cell.border);
-    w.i16(cell.x);
-    w.i16(cell.width);
-    w.i16(cell.contentHeight);
-    for (int16_t m : cell.margins) w.i16(m);
+    docCellFields(w, cell, flags);
     ok = docObjWriteBuffer(stream, buf, w.pos());
     if (ok && kind == TCF_STORE)
       ok = docWriteTextStore(static_cast<TEXTSTORESTR*>(cell.content), stream);
@@ -297,11 +261,8 @@ int32_t docWriteTableRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJEC
   if (!t->grid) return 0;
   uint8_t buf[OBJ_TABLE_BYTES];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, t);
-  w.u16(t->secondGrid ? 1 : 0);
-  w.u16(static_cast<uint16_t>(t->word));
-  w.u16(t->wordA);
-  w.u16(t->wordB);
+  const DOCTABLEWORDS words{static_cast<uint16_t>(t->secondGrid ? 1 : 0), static_cast<uint16_t>(t->word)};
+  docTableFields(w, *t, words);
   return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos()) &&
          docWriteCellGrid(document, t->grid, stream) &&
          (!t->secondGrid || docWriteCellGrid(document, t->secondGrid, stream));
@@ -313,9 +274,7 @@ int32_t docWriteLineRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECT
   docMarkColorUsed(document, &l->colour, 1);
   uint8_t buf[OBJ_LINE_BYTES];
   gxle::Writer w(buf, sizeof(buf));
-  w.u8(l->colour);
-  w.u8(0);
-  w.u16(l->word);
+  docLineObjFields(w, *l);
   return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos());
 }
 
@@ -328,16 +287,7 @@ int32_t WriteShape(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* obj
   docMarkLineColors(document, &s->outline, 1);
   uint8_t buf[OBJ_RECT_BYTES];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, s);
-  w.u16(0);
-  docPutShade(w, s->fill);
-  docPutLine(w, s->outline);
-  if (rectangle) {
-    w.i16(s->radiusX);
-    w.i16(s->radiusY);
-  }
-  w.u16(s->wordA);
-  w.u16(s->wordB);
+  docShapeFields(w, *s, rectangle);
   return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos());
 }
 
@@ -355,9 +305,11 @@ int32_t docWriteEllipseRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
 
 namespace {
 
+// Members of a group, or -1 beyond the 0x7FFF an i16 count holds.
 int32_t ChainLength(const OBJECTSTR* first) {
   int32_t n = 0;
-  for (; first && n < 0x7FFF; first = first->next) ++n;
+  for (; first; first = first->next)
+    if (++n > 0x7FFF) return -1;
   return n;
 }
 
@@ -370,6 +322,7 @@ bool HasAnchorTable(const GROUPSTR* g, int32_t n) {
 int32_t docWriteGroupAnchors(DOCUMENTSTR*, OBJECTSTR* group, GXFILE stream) {
   auto* g = static_cast<GROUPSTR*>(group);
   const int32_t n = ChainLength(g->firstMember);
+  if (n < 0) return 0;
   if (!HasAnchorTable(g, n)) return 1;
   int32_t k = 0;
   for (OBJECTSTR* m = g->firstMember; m && k < n; m = m->next, ++k)
@@ -380,9 +333,7 @@ int32_t docWriteGroupAnchors(DOCUMENTSTR*, OBJECTSTR* group, GXFILE stream) {
     GROUPANCHORSTR& a = g->anchors[i];
     uint8_t buf[OBJ_ANCHOR_BYTES];
     gxle::Writer w(buf, sizeof(buf));
-    w.i16(static_cast<int16_t>(a.done));
-    for (const auto& rule : a.rules)
-      for (int32_t v : rule) w.i16(static_cast<int16_t>(v));
+    docAnchorFields(w, a);
     a.done = 0;
     if (ok) ok = docObjWriteBuffer(stream, buf, w.pos());
   }
@@ -393,18 +344,11 @@ int32_t docWriteGroupRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJEC
                             GXFILE stream) {
   auto* g = static_cast<GROUPSTR*>(object);
   const int32_t n = ChainLength(g->firstMember);
+  if (n < 0) return 0;
   uint8_t buf[OBJ_GROUP_BYTES];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, g);
-  w.i16(static_cast<int16_t>(n));
-  w.i16(static_cast<int16_t>(HasAnchorTable(g, n) ? n : 0));
-  w.u8(g->byteA);
-  w.u8(g->byteB);
-  w.i16(static_cast<int16_t>(g->valueC));
-  w.i16(static_cast<int16_t>(g->valueD));
-  w.i16(static_cast<int16_t>(g->valueE));
-  w.u16(g->wordF);
-  w.u16(g->wordG);
+  const DOCGROUPCOUNTS counts{static_cast<int16_t>(n), static_cast<int16_t>(HasAnchorTable(g, n) ? n : 0)};
+  docGroupFields(w, *g, counts);
   return docWriteObjectHead(head, stream, 1) && docObjWriteBuffer(stream, buf, w.pos()) &&
          docWriteGroupAnchors(document, g, stream) &&
          docWriteObjectChain(document, g->firstMember, stream);
@@ -448,18 +392,7 @@ OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path) {
   if (!docObjReadRecord(stream, buf, docObjHeadSize(M, m), sizeof(buf))) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
   OBJHEADSTR h;
-  r.u16(&h.type);
-  r.u16(&h.flags);
-  r.i16(&h.x);
-  r.i16(&h.y);
-  r.i16(&h.width);
-  r.i16(&h.height);
-  r.i16(&h.page);
-  r.i16(&h.value);
-  r.u16(&h.design);
-  r.u16(&h.block);
-  r.u16(&h.secondFlags);
-  r.u16(&h.layout);
+  docObjHeadFields(r, h);
   h.flags &= static_cast<uint16_t>(~0x30);
   if (M < 2 || (M == 2 && m > 80)) {
     h.secondFlags = 0;
@@ -505,10 +438,9 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
   uint8_t buf[OBJ_ROW_BYTES];
   if (!docReadBytes(stream, buf, OBJ_GRID_HEAD_BYTES)) return nullptr;
   gxle::Reader head(buf, OBJ_GRID_HEAD_BYTES);
-  int16_t rows, cells, layoutWidth;
-  head.i16(&rows);
-  head.i16(&cells);
-  head.i16(&layoutWidth);
+  DOCGRIDHEAD counts{};
+  docGridHeadFields(head, counts);  // the stored layout width is not used
+  const int16_t rows = counts.rows, cells = counts.cells;
   if (rows < 0 || cells < 0 || depth >= OBJ_MAX_GRID_NESTING) {
     docObjReadError(OBJ_MSG_INVALID_TABLE);
     return nullptr;
@@ -524,16 +456,7 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
     ok = docReadBytes(stream, buf, OBJ_ROW_BYTES) != 0;
     if (!ok) break;
     gxle::Reader r(buf, OBJ_ROW_BYTES);
-    TABLEROWSTR& row = grid->rowArray[i];
-    r.i16(&row.cellCount);
-    r.i16(&row.top);
-    r.i16(&row.left);
-    r.i16(&row.height);
-    r.i16(&row.minHeight);
-    r.u16(&row.options);
-    r.i16(&row.layoutEntry);
-    r.i16(&row.topBorder);
-    r.i16(&row.bottomBorder);
+    docRowFields(r, grid->rowArray[i]);
   }
   if (ok && !docLinkTableRows(grid)) {
     docObjReadError(OBJ_MSG_INVALID_TABLE);
@@ -556,17 +479,12 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
     if (!ok) break;
     gxle::Reader r(buf, OBJ_CELL_BYTES);
     TABLECELLSTR& cell = grid->cellArray[c];
-    uint16_t flags;
-    r.u16(&flags);
-    r.i16(&cell.border);
-    r.i16(&cell.x);
-    r.i16(&cell.width);
-    r.i16(&cell.contentHeight);
-    for (int16_t& v : cell.margins) r.i16(&v);
+    uint16_t flags = 0;
+    docCellFields(r, cell, flags);
     flags &= 0x7FFF;
     const uint16_t kind = flags & TCF_KIND;
     cell.flags = static_cast<uint16_t>(flags & ~TCF_KIND);
-    if (cell.border < 0 || (borderCount > 0 && cell.border >= borderCount)) {
+    if (cell.border < 0 || cell.border >= borderCount) {
       docObjReadError(OBJ_MSG_INVALID_TABLE);
       ok = false;
     } else if (kind == TCF_STORE) {
@@ -605,28 +523,22 @@ OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   uint8_t buf[OBJ_TABLE_BYTES];
   if (!docObjReadRecord(stream, buf, docObjRecordSize(OBJ_TABLE, M, m), sizeof(buf)))
     return nullptr;
-  auto* t = static_cast<TABLEOBJSTR*>(objAllocate(document, OBJ_TABLE));
+  auto owned = docOwnObject(document, static_cast<TABLEOBJSTR*>(objAllocate(document, OBJ_TABLE)));
+  TABLEOBJSTR* t = owned.get();
   if (!t) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, t);
-  uint16_t second, unused;
-  r.u16(&second);
-  r.u16(&unused);  // the first type-data word is not read back
-  r.u16(&t->wordA);
-  r.u16(&t->wordB);
+  DOCTABLEWORDS words{};  // the first type-data word is not read back
+  docTableFields(r, *t, words);
+  const uint16_t second = words.secondGrid;
   const int32_t x = head->x + t->marginLeft;
   const int32_t width = head->width - t->marginLeft - t->marginRight;
   t->grid = docReadCellGrid(document, stream, path, TG_OWNER_TABLE, t, x, width, 0);
-  bool ok = t->grid != nullptr;
-  if (ok && (M > 4 || (M == 4 && m >= 3)) && (second & 1)) {
+  if (!t->grid) return nullptr;
+  if ((M > 4 || (M == 4 && m >= 3)) && (second & 1)) {
     t->secondGrid = docReadCellGrid(document, stream, path, TG_OWNER_TABLE, t, x, width, 0);
-    ok = t->secondGrid != nullptr;
+    if (!t->secondGrid) return nullptr;
   }
-  if (!ok) {
-    objFree(document, t);
-    return nullptr;
-  }
-  return t;
+  return owned.release();
 }
 
 OBJECTSTR* docReadLineRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
@@ -635,10 +547,7 @@ OBJECTSTR* docReadLineRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, 
   auto* l = static_cast<LINEOBJSTR*>(objAllocate(document, OBJ_LINE));
   if (!l) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  uint8_t zero;
-  r.u8(&l->colour);
-  r.u8(&zero);
-  r.u16(&l->word);
+  docLineObjFields(r, *l);
   return l;
 }
 
@@ -652,31 +561,27 @@ OBJECTSTR* ReadShape(DOCUMENTSTR* document, GXFILE stream, uint8_t type) {
   docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_RECT_BYTES];
   if (!docObjReadRecord(stream, buf, docObjRecordSize(type, M, m), sizeof(buf))) return nullptr;
-  auto* s = static_cast<SHAPEOBJSTR*>(objAllocate(document, type));
+  auto owned = docOwnObject(document, static_cast<SHAPEOBJSTR*>(objAllocate(document, type)));
+  SHAPEOBJSTR* s = owned.get();
   if (!s) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, s);
   if (M <= 2) {
+    docGetMargins(r, s);
     uint8_t packed[2];
     r.bytes(packed, 2);
     s->fill = docConvertPackedShade(packed);
+    docGetLine(r, &s->outline);
+    if (type == OBJ_RECTANGLE) {
+      r.i16(&s->radiusX);
+      r.i16(&s->radiusY);
+    }
+    r.u16(&s->wordA);
+    r.u16(&s->wordB);
   } else {
-    uint16_t zero;
-    r.u16(&zero);
-    docGetShade(r, &s->fill);
+    docShapeFields(r, *s, type == OBJ_RECTANGLE);
   }
-  docGetLine(r, &s->outline);
-  if (type == OBJ_RECTANGLE) {
-    r.i16(&s->radiusX);
-    r.i16(&s->radiusY);
-  }
-  r.u16(&s->wordA);
-  r.u16(&s->wordB);
-  if (!docConvertShade(document, &s->fill)) {
-    objFree(document, s);
-    return nullptr;
-  }
-  return s;
+  if (!docConvertShade(document, &s->fill)) return nullptr;
+  return owned.release();
 }
 
 }  // namespace
@@ -690,35 +595,25 @@ OBJECTSTR* docReadEllipseRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE strea
 }
 
 void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
-  auto* anchors = static_cast<GROUPANCHORSTR*>(
-      vpAlloc(document->pools[0], static_cast<uint32_t>(n) * sizeof(GROUPANCHORSTR)));
+  DocPoolPtr<GROUPANCHORSTR> anchors(static_cast<GROUPANCHORSTR*>(
+      vpAlloc(document->pools[0], static_cast<uint32_t>(n) * sizeof(GROUPANCHORSTR))));
   if (!anchors) return nullptr;
   for (int32_t i = 0; i < n; ++i) {
     uint8_t buf[OBJ_ANCHOR_BYTES];
-    if (!docReadBytes(stream, buf, sizeof(buf))) {
-      vmFree(anchors);
-      return nullptr;
-    }
+    if (!docReadBytes(stream, buf, sizeof(buf))) return nullptr;
     gxle::Reader r(buf, sizeof(buf));
-    int16_t v;
-    r.i16(&v);
-    anchors[i].done = v;
-    bool valid = v >= 0 && v < n;
-    for (auto& rule : anchors[i].rules)
-      for (int32_t k = 0; k < 3; ++k) {
-        r.i16(&v);
-        rule[k] = v;
-      }
-    // The reference of every rule names a member of this group.
-    for (const auto& rule : anchors[i].rules)
+    GROUPANCHORSTR& a = anchors.get()[i];
+    docAnchorFields(r, a);
+    // The ordinal and the reference of every rule name members of this group.
+    bool valid = a.done >= 0 && a.done < n;
+    for (const auto& rule : a.rules)
       if (rule[1] < 0 || rule[1] >= n) valid = false;
     if (!valid) {
       docObjReadError(DOC_MSG_READ_ERROR);
-      vmFree(anchors);
       return nullptr;
     }
   }
-  return anchors;
+  return anchors.release();
 }
 
 OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
@@ -728,46 +623,26 @@ OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   uint8_t buf[OBJ_GROUP_BYTES];
   if (!docObjReadRecord(stream, buf, docObjRecordSize(OBJ_GROUP, M, m), sizeof(buf)))
     return nullptr;
+  auto owned = docOwnObject(document, static_cast<GROUPSTR*>(objAllocate(document, OBJ_GROUP)));
+  GROUPSTR* g = owned.get();
+  if (!g) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  OBJECTSTR margins{};
-  docGetMargins(r, &margins);
-  int16_t n, anchorCount, c, d, e;
-  r.i16(&n);
-  r.i16(&anchorCount);
-  if (n < 0 || (anchorCount != 0 && anchorCount != n)) {
+  DOCGROUPCOUNTS counts{};
+  docGroupFields(r, *g, counts);
+  const int16_t n = counts.members;
+  if (n < 0 || (counts.rules != 0 && counts.rules != n)) {
     docObjReadError(DOC_MSG_READ_ERROR);
     return nullptr;
   }
-  auto* g = static_cast<GROUPSTR*>(objAllocate(document, OBJ_GROUP));
-  if (!g) return nullptr;
-  g->marginLeft = margins.marginLeft;
-  g->marginTop = margins.marginTop;
-  g->marginRight = margins.marginRight;
-  g->marginBottom = margins.marginBottom;
-  r.u8(&g->byteA);
-  r.u8(&g->byteB);
-  r.i16(&c);
-  r.i16(&d);
-  r.i16(&e);
-  g->valueC = c;
-  g->valueD = d;
-  g->valueE = e;
-  r.u16(&g->wordF);
-  r.u16(&g->wordG);
-  if (anchorCount) {
+  if (counts.rules) {
     g->anchors = static_cast<GROUPANCHORSTR*>(docReadGroupAnchors(document, n, stream));
-    if (!g->anchors) {
-      objFree(document, g);
-      return nullptr;
-    }
+    if (!g->anchors) return nullptr;
   }
+  // Freeing the group frees the members read so far and the rules.
   OBJECTSTR* last = nullptr;
   for (int32_t k = 0; k < n; ++k) {
     OBJECTSTR* member = docReadObject(document, stream, path);
-    if (!member) {
-      objFree(document, g);  // frees the members read so far and the rules
-      return nullptr;
-    }
+    if (!member) return nullptr;
     member->flags |= OF_GROUP_MEMBER;
     member->previous = g;
     if (last)
@@ -784,5 +659,5 @@ OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   }
   g->originX = head->x + g->marginLeft;
   g->originY = head->y + g->marginTop;
-  return g;
+  return owned.release();
 }

@@ -15,7 +15,9 @@
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/frameattrs.h"
+#include "store/objfields.h"
 #include "store/objrecordsint.h"
+#include "store/ownedptr.h"
 #include "store/pararecords.h"
 #include "text/framestore.h"
 #include "text/textstore.h"
@@ -157,28 +159,11 @@ int32_t WriteTextFrame(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMES
   MarkFrameAttrs(document, f->attrs);
   uint8_t buf[kFrameBytes];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, f);
-  for (int16_t v : f->insets) w.i16(v);
-  docPutCellBorderBytes(w, f->border);
-  w.u16(static_cast<uint16_t>(f->widthMode | (f->heightMode << 8)));
-  w.i16(static_cast<int16_t>(f->attrWords[1]));
-  w.i16(static_cast<int16_t>(f->attrWords[3]));
-  w.i16(static_cast<int16_t>(f->attrWords[0]));
-  w.u16(static_cast<uint16_t>(f->rotation));
-  w.i16(static_cast<int16_t>(f->content.x));
-  w.i16(static_cast<int16_t>(f->content.y));
-  w.i16(static_cast<int16_t>(f->content.width));
-  w.i16(static_cast<int16_t>(f->content.height));
-  w.i16(static_cast<int16_t>(f->entry));
-  w.i16(static_cast<int16_t>(f->attrWords[2]));
-  w.i16(static_cast<int16_t>(f->attrWords[4]));
-  w.zeros(8);  // reserved; the no-text switch stays 0, the store follows
-  w.i32(f->store->spare);
-  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
-  docPackFrameAttrs(&f->attrs, packed);
-  w.bytes(packed, sizeof(packed));
-  w.u16(f->wordA);
-  w.u16(f->wordB);
+  // Reserved words 0: the no-text switch stays off, the store follows.
+  DOCFRAMEEXTRA extra{};
+  extra.storeValue = f->store->spare;
+  docPackFrameAttrs(&f->attrs, extra.packed);
+  docTextFrameFields(w, *f, extra);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos())) return 0;
   uint8_t words[4];
   PutWords(words, f->attrs.trailing[0], f->attrs.trailing[1]);
@@ -195,35 +180,12 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   if (!f) return nullptr;
   f->fitStartSize = f->fitStartPos = kNoFit;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, f);
-  for (int16_t& v : f->insets) r.i16(&v);
-  docGetCellBorderBytes(r, &f->border);
-  uint16_t modes, rotation, reserved[4];
-  int16_t v16;
-  r.u16(&modes);
-  f->widthMode = static_cast<uint8_t>(modes);
-  f->heightMode = static_cast<uint8_t>(modes >> 8);
-  r.i16(&v16), f->attrWords[1] = v16;
-  r.i16(&v16), f->attrWords[3] = v16;
-  r.i16(&v16), f->attrWords[0] = v16;
-  r.u16(&rotation);
-  f->rotation = rotation;
-  r.i16(&v16), f->content.x = v16;
-  r.i16(&v16), f->content.y = v16;
-  r.i16(&v16), f->content.width = v16;
-  r.i16(&v16), f->content.height = v16;
-  r.i16(&v16), f->entry = v16;
-  r.i16(&v16), f->attrWords[2] = v16;
-  r.i16(&v16), f->attrWords[4] = v16;
-  for (uint16_t& v : reserved) r.u16(&v);
-  int32_t storeValue;
-  r.i32(&storeValue);
-  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
-  r.bytes(packed, sizeof(packed));
-  r.u16(&f->wordA);
-  r.u16(&f->wordB);
+  DOCFRAMEEXTRA extra{};
+  docTextFrameFields(r, *f, extra);
+  const uint16_t* reserved = extra.reserved;
+  const int32_t storeValue = extra.storeValue;
   bool ok = docConvertShade(document, &f->border.shade) &&
-            ReadFrameAttrs(document, packed, &f->attrs, true);
+            ReadFrameAttrs(document, extra.packed, &f->attrs, true);
   ReadWords(stream, 0, &f->attrs.trailing[0], &f->attrs.trailing[1]);
   if (M < 4) {
     f->content.x += f->marginLeft;
@@ -291,31 +253,9 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
   docUseFont(document, e->font);
   uint8_t buf[kEffectBytes];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, e);
-  for (int16_t v : e->insets) w.i16(v);
-  docPutCellBorderBytes(w, e->border);
-  for (int32_t v : e->placement) w.i16(static_cast<int16_t>(v));
-  w.u16(e->font);
-  w.u16(e->wordA);
-  w.u8(e->byteA);
-  w.u8(e->byteB);
-  w.u16(0);  // legacy effect number: the envelopes are written
-  w.u16(e->wordB);
-  w.u8(e->colour1);
-  w.u8(e->colour2);
-  w.u16(e->wordC);
-  w.u8(e->byteC);
-  w.u8(e->byteD);
-  for (const SHADESTR& s : e->shades) docPutShade(w, s);
-  w.i32(e->valueA);
-  w.i32(e->valueB);
-  w.u16(static_cast<uint16_t>(total));
-  w.u16(e->wordD);
-  w.u8(static_cast<uint8_t>(e->envelopeCount));
-  w.u8(0);
-  w.u16(e->wordE);
-  w.u16(e->wordF);
-  w.u16(e->wordG);
+  // Legacy effect number 0: the envelopes are written.
+  const DOCEFFECTCOUNTS counts{0, static_cast<uint16_t>(total), static_cast<uint8_t>(e->envelopeCount)};
+  docTextEffectFields(w, *e, counts);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
       !WriteText(stream, e->text, first))
     return 0;
@@ -341,43 +281,22 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(document, OBJ_TEXTEFFECT));
   if (!e) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, e);
-  for (int16_t& v : e->insets) r.i16(&v);
-  docGetCellBorderBytes(r, &e->border);
-  for (int32_t& v : e->placement) {
-    int16_t p;
-    r.i16(&p);
-    v = p;
-  }
-  r.u16(&e->font);
-  r.u16(&e->wordA);
-  r.u8(&e->byteA);
-  r.u8(&e->byteB);
-  r.u16(&e->legacyEffect);
-  r.u16(&e->wordB);
-  r.u8(&e->colour1);
-  r.u8(&e->colour2);
-  r.u16(&e->wordC);
-  r.u8(&e->byteC);
-  r.u8(&e->byteD);
-  for (SHADESTR& s : e->shades) docGetShade(r, &s);
-  r.i32(&e->valueA);
-  r.i32(&e->valueB);
-  uint16_t length;
-  uint8_t envelopes, spare;
-  r.u16(&length);
-  r.u16(&e->wordD);
-  r.u8(&envelopes);
-  r.u8(&spare);
-  r.u16(&e->wordE);
-  r.u16(&e->wordF);
-  r.u16(&e->wordG);
+  DOCEFFECTCOUNTS counts{};
+  docTextEffectFields(r, *e, counts);
+  e->legacyEffect = counts.legacyEffect;
+  const uint16_t length = counts.length;
+  const uint8_t envelopes = counts.envelopes;
   e->wordH = 30;
   e->wordI = 128;
   auto fail = [&]() {
     objFree(document, e);
     return nullptr;
   };
+  // Drawing looks the font up in the document's font table.
+  if (!document->fonts.entries || e->font >= document->fonts.count) {
+    docObjReadError(DOC_MSG_READ_ERROR);
+    return fail();
+  }
   e->text = ReadPoolText(document, stream, length);
   if (!e->text) return fail();
   if (M == 3 && m <= 2 && e->wordD) {
@@ -429,32 +348,14 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
   docMarkShadeColors(document, &b->shade, 1);
   uint8_t buf[kBarcodeBytes];
   gxle::Writer w(buf, sizeof(buf));
-  for (int i = 0; i < 5; ++i) w.i16(b->settings[i]);
-  w.i32(b->values[0]);
-  w.i32(b->values[1]);
-  w.i16(b->settings[5]);
-  w.i16(b->settings[6]);
-  for (int i = 2; i < 5; ++i) w.i32(b->values[i]);
-  w.u16(static_cast<uint16_t>(length));
-  w.i16(b->settings[7]);
-  w.i32(b->values[5]);
-  w.i16(b->settings[8]);
-  w.i16(b->settings[9]);
+  const uint16_t storedLength = static_cast<uint16_t>(length);
+  docBarcodeFields(w, *b, storedLength);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
       !WriteText(stream, b->text, length))
     return 0;
   uint8_t extra[kBarcodeExtraBytes];
   gxle::Writer x(extra, sizeof(extra));
-  docPutMargins(x, b);
-  for (int16_t v : b->insets) x.i16(v);
-  docPutShade(x, b->shade);
-  x.u16(b->word);
-  x.i16(b->settings[10]);
-  x.i16(b->settings[11]);
-  x.i16(b->areaLeft);
-  x.i16(b->areaTop);
-  x.i16(b->areaWidth);
-  x.i16(b->areaHeight);
+  docBarcodeExtraFields(x, *b);
   gxFVBWrite(extra, sizeof(extra), 1, stream, OBJ_FVB_ID, 4);
   return 1;
 }
@@ -465,18 +366,8 @@ OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, G
   auto* b = static_cast<BARCODESTR*>(objAllocate(document, OBJ_BARCODE));
   if (!b) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  for (int i = 0; i < 5; ++i) r.i16(&b->settings[i]);
-  r.i32(&b->values[0]);
-  r.i32(&b->values[1]);
-  r.i16(&b->settings[5]);
-  r.i16(&b->settings[6]);
-  for (int i = 2; i < 5; ++i) r.i32(&b->values[i]);
-  uint16_t length;
-  r.u16(&length);
-  r.i16(&b->settings[7]);
-  r.i32(&b->values[5]);
-  r.i16(&b->settings[8]);
-  r.i16(&b->settings[9]);
+  uint16_t length = 0;
+  docBarcodeFields(r, *b, length);
   b->text = ReadPoolText(document, stream, length);
   if (!b->text) {
     objFree(document, b);
@@ -485,16 +376,7 @@ OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, G
   uint8_t extra[kBarcodeExtraBytes];
   if (gxFVBRead(extra, sizeof(extra), 1, stream, OBJ_FVB_ID, 4) == 1) {
     gxle::Reader x(extra, sizeof(extra));
-    docGetMargins(x, b);
-    for (int16_t& v : b->insets) x.i16(&v);
-    docGetShade(x, &b->shade);
-    x.u16(&b->word);
-    x.i16(&b->settings[10]);
-    x.i16(&b->settings[11]);
-    x.i16(&b->areaLeft);
-    x.i16(&b->areaTop);
-    x.i16(&b->areaWidth);
-    x.i16(&b->areaHeight);
+    docBarcodeExtraFields(x, *b);
   } else {
     // Without its block the barcode area covers the whole object.
     b->areaWidth = head->width;
@@ -516,23 +398,10 @@ int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR
   MarkFrameAttrs(document, c->attrs);
   uint8_t buf[kCircTextBytes];
   gxle::Writer w(buf, sizeof(buf));
-  docPutMargins(w, c);
-  for (int16_t v : c->insets) w.i16(v);
-  w.i32(c->valueA);
-  w.i16(c->settings[0]);
-  w.i16(c->settings[1]);
-  w.u16(c->charFormat);
-  w.i16(c->settings[2]);
-  w.u16(static_cast<uint16_t>(l1));
-  w.u16(static_cast<uint16_t>(l2));
-  w.u16(0);  // legacy text: never written
-  w.u16(static_cast<uint16_t>(l3));
-  docPutLine(w, c->line);
-  docPutShade(w, c->shade);
-  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
-  docPackFrameAttrs(&c->attrs, packed);
-  w.bytes(packed, sizeof(packed));
-  for (int i = 3; i < 7; ++i) w.i16(c->settings[i]);
+  // The legacy text is never written.
+  DOCCIRCEXTRA extra{{static_cast<uint16_t>(l1), static_cast<uint16_t>(l2), 0, static_cast<uint16_t>(l3)}, {}};
+  docPackFrameAttrs(&c->attrs, extra.packed);
+  docCircTextFields(w, *c, extra);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
       !WriteText(stream, c->text, l1) || !WriteText(stream, c->secondText, l2) ||
       !WriteText(stream, c->thirdText, l3))
@@ -551,27 +420,19 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
   auto* c = static_cast<CIRCTEXTSTR*>(objAllocate(document, OBJ_CIRCTEXT));
   if (!c) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  docGetMargins(r, c);
-  for (int16_t& v : c->insets) r.i16(&v);
-  r.i32(&c->valueA);
-  r.i16(&c->settings[0]);
-  r.i16(&c->settings[1]);
-  r.u16(&c->charFormat);
-  r.i16(&c->settings[2]);
-  uint16_t l1, l2, legacy, l3;
-  r.u16(&l1);
-  r.u16(&l2);
-  r.u16(&legacy);
-  r.u16(&l3);
-  docGetLine(r, &c->line);
-  docGetShade(r, &c->shade);
-  uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
-  r.bytes(packed, sizeof(packed));
-  for (int i = 3; i < 7; ++i) r.i16(&c->settings[i]);
+  DOCCIRCEXTRA extra{};
+  docCircTextFields(r, *c, extra);
+  const uint16_t l1 = extra.lengths[0], l2 = extra.lengths[1], legacy = extra.lengths[2], l3 = extra.lengths[3];
+  const uint8_t* packed = extra.packed;
   auto fail = [&]() {
     objFree(document, c);
     return nullptr;
   };
+  // Drawing looks the character format up in the document's table.
+  if (!document->charFormats.entries || c->charFormat >= document->charFormats.count) {
+    docObjReadError(DOC_MSG_READ_ERROR);
+    return fail();
+  }
   c->text = ReadPoolText(document, stream, l1);
   if (!c->text) return fail();
   if (l2 && !(c->secondText = ReadPoolText(document, stream, l2))) return fail();

@@ -17,6 +17,7 @@
 #include "store/docui.h"
 #include "store/fmtcopy.h"
 #include "store/objrecords.h"
+#include "store/parafields.h"
 #include "store/pageobjects.h"
 #include "text/charfmt.h"
 #include "canvas/objtable.h"
@@ -130,13 +131,35 @@ bool TextElementsValid(const GXCHAR* t, uint32_t n) {
   return true;
 }
 
+// Handles of the objects registered while one paragraph is read: a
+// paragraph refused after some of its objects were read frees them.
+struct ReadObjectHandles {
+  std::vector<uint32_t> handles;
+  void FreeAll(DOCUMENTSTR* doc) {
+    for (uint32_t h : handles) {
+      if (OBJECTSTR* o = txtResolveObject(doc, h)) {
+        objFree(doc, o);
+        txtForgetObject(doc, h);
+      }
+    }
+    handles.clear();
+  }
+};
+thread_local ReadObjectHandles* g_readObjects = nullptr;
+
+uint32_t RegisterRead(DOCUMENTSTR* doc, OBJECTSTR* object) {
+  const uint32_t h = RegisterOrFree(doc, object);
+  if (h && g_readObjects) g_readObjects->handles.push_back(h);
+  return h;
+}
+
 // Object records of a UTF-16 paragraph, in text order; handles in the text
 // are replaced by those of the objects read.
 int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   GXCHAR* t = p->text;
   if (p->flags & PF_TABLE) {
     OBJECTSTR* table = docReadPageObject(doc, nullptr, s, path);
-    const uint32_t h = RegisterOrFree(doc, table);
+    const uint32_t h = RegisterRead(doc, table);
     if (!h) return 0;
     for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
       if (t[i] == TC_OBJECT) txtSetElementHandle(t + i, h);
@@ -146,7 +169,7 @@ int32_t ReadObjects(DOCUMENTSTR* doc, PARAGRAPHSTR* p, GXFILE s, GXCSTR path) {
   for (uint32_t i = 0; i < p->length; i += txtElementLength(t, i, p->length)) {
     if (t[i] != TC_OBJECT) continue;
     OBJECTSTR* o = docReadPageObject(doc, nullptr, s, path);
-    const uint32_t h = RegisterOrFree(doc, o);
+    const uint32_t h = RegisterRead(doc, o);
     if (!h) return 0;
     txtSetElementHandle(t + i, h);
   }
@@ -286,13 +309,7 @@ int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream,
   out.reserve(PARA_HEAD_BYTES + p->length * 2u);
   uint8_t head[PARA_HEAD_BYTES];
   gxle::Writer w(head, sizeof head);
-  w.u16(p->flags);
-  w.u16(p->length);
-  w.u16(r);
-  w.u16(p->paraFormat);
-  w.u16(p->sectionFormat);
-  w.u16(p->pageFormat);
-  w.u16(p->word2);
+  docParaHeadFields(w, *p, r);
   out.append(reinterpret_cast<const char*>(head), sizeof head);
   PutUnits(&out, p->text, p->length);
   if (!WriteRecord(stream, out)) return 0;
@@ -373,21 +390,8 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
     docUseCharFormat(doc, e.format);
     uint8_t b[LAYOUT_ENTRY_BYTES];
     gxle::Writer w(b, sizeof b);
-    w.i16(static_cast<int16_t>(ordinal));
-    w.u16(e.offset);
-    w.u16(e.format);
-    w.u16(e.line);
-    w.u16(e.pieceOffset);
-    w.i16(e.number);
-    w.i16(e.left);
-    w.i16(e.top);
-    w.i16(e.right);
-    w.i16(e.bottom);
-    w.i16(e.marginLeft);
-    w.i16(e.marginTop);
-    w.i16(e.marginRight);
-    w.i16(e.marginBottom);
-    w.i16(e.width);
+    const int16_t storedOrdinal = static_cast<int16_t>(ordinal);
+    docLayoutEntryFields(w, e, storedOrdinal, true);
     entries.append(reinterpret_cast<const char*>(b), sizeof b);
   }
   if (!WriteRecord(stream, entries)) return 0;
@@ -396,14 +400,15 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
 
   uint8_t head[STORE_HEAD_BYTES];
   gxle::Writer w(head, sizeof head);
-  w.u16(static_cast<uint16_t>(mainCount));
-  w.u16(store->entryCount);
-  w.u16(static_cast<uint16_t>(store->flags));
-  w.u32(static_cast<uint32_t>(layoutOffset));
-  w.u32(0);  // no paragraph offset table
-  w.u16(static_cast<uint16_t>(store->pageFormat));
-  w.u32(secondCount);
-  w.u16(static_cast<uint16_t>(store->storedValue));
+  const DOCSTOREHEAD h{static_cast<uint16_t>(mainCount),
+                       store->entryCount,
+                       static_cast<uint16_t>(store->flags),
+                       static_cast<uint32_t>(layoutOffset),
+                       0,
+                       static_cast<uint16_t>(store->pageFormat),
+                       secondCount,
+                       static_cast<uint16_t>(store->storedValue)};
+  docStoreHeadFields(w, h);
   if (gxSeek(stream, start, SEEK_SET) != 0 || !WriteBytes(stream, head, sizeof head)) return 0;
   if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return ErrorBox(DOC_MSG_WRITE_ERROR), 0;
   return gxFileError(stream) == 0 ? 1 : 0;
@@ -420,16 +425,18 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   uint8_t head[PARA_HEAD_BYTES] = {};
   if (!ReadBytes(stream, head, oldHead ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES)) return nullptr;
   gxle::Reader in(head, sizeof head);
-  uint16_t flags, n, r, paraFormat, sectionFormat, pageFormat, word2;
-  in.u16(&flags), in.u16(&n), in.u16(&r), in.u16(&paraFormat), in.u16(&sectionFormat);
-  in.u16(&pageFormat), in.u16(&word2);
-  if (oldHead) word2 = 0;
+  PARAGRAPHSTR stored{};
+  uint16_t r = 0;
+  docParaHeadFields(in, stored, r);  // the short head reads the last value 0
+  const uint16_t flags = stored.flags, n = stored.length, paraFormat = stored.paraFormat;
+  const uint16_t sectionFormat = stored.sectionFormat, pageFormat = stored.pageFormat, word2 = stored.word2;
 
   // Indexes into the format tables and sizes against what the stream holds.
   if (paraFormat >= doc->paraFormats.count) return Refuse(), nullptr;
   if ((flags & (PF_SECTION | PF_PAGE_FORMAT)) && sectionFormat >= doc->sectionFormats.count) {
     return Refuse(), nullptr;
   }
+  if ((flags & PF_PAGE_FORMAT) && pageFormat >= doc->pageFormats.count) return Refuse(), nullptr;
   const uint64_t left = StreamLeft(stream);
   const uint64_t textBytes = v.ansi ? n : uint64_t(n) * 2;
   const uint64_t runBytes = uint64_t(r) * TEXTRUN_BYTES;
@@ -449,8 +456,18 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   p->word2 = word2;
   p->sequence = ordinal;
 
+  // The objects of this paragraph read so far are freed with it when it is
+  // refused; the handles left in its text are then cleared.
+  ReadObjectHandles readObjects;
+  ReadObjectHandles* const outer = g_readObjects;
+  g_readObjects = &readObjects;
+  struct Restore {
+    ReadObjectHandles* outer;
+    ~Restore() { g_readObjects = outer; }
+  } restore{outer};
   auto fail = [&]() -> PARAGRAPHSTR* {
-    ClearHandles(p);  // objects read so far stay with the object table
+    readObjects.FreeAll(doc);
+    ClearHandles(p);
     p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_SECTION | PF_PAGE_FORMAT));
     docFreeParagraph(doc, p, 0);
     return nullptr;
@@ -553,7 +570,9 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   store->layout = nullptr;
   store->entryCount = 0;
 
-  const Version v = VersionOf(document);
+  // The head's form and the old-body mark test the body's minor as stored:
+  // a stored 0 is not read as 100 here (4.0 has the 18-byte head, 5.0 is old).
+  const Version v{document->bodyMajor, document->bodyMinor, document->bodyEncoding == 0};
   uint16_t paragraphs = 0, entries = 0, flags = 0, valueA = 0, valueB = 0;
   uint32_t layoutOffset = 0, tableOffset = 0, secondCount = 0;
   uint8_t head[STORE_HEAD_BYTES] = {};
@@ -574,8 +593,10 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   } else {
     if (!ReadBytes(stream, head, STORE_HEAD_BYTES)) return 0;
     gxle::Reader in(head, STORE_HEAD_BYTES);
-    in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
-    in.u32(&tableOffset), in.u16(&valueA), in.u32(&secondCount), in.u16(&valueB);
+    DOCSTOREHEAD h{};
+    docStoreHeadFields(in, h);
+    paragraphs = h.paragraphs, entries = h.entries, flags = h.flags, layoutOffset = h.layoutOffset;
+    tableOffset = h.tableOffset, valueA = h.valueA, secondCount = h.secondCount, valueB = h.valueB;
   }
   const uint64_t size = StreamSize(stream);
   const uint32_t entryBytes = docLayoutOldEntry(v.major, v.minor) ? LAYOUT_OLD_ENTRY_BYTES : LAYOUT_ENTRY_BYTES;
@@ -638,21 +659,19 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     PARAGRAPHSTR* walk = first;
     for (uint32_t k = 0; k < entries; ++k) {
       LAYOUTENTRYSTR& e = table[k];
-      int16_t ordinal;
-      in.i16(&ordinal);
-      in.u16(&e.offset), in.u16(&e.format), in.u16(&e.line), in.u16(&e.pieceOffset), in.i16(&e.number);
-      in.i16(&e.left), in.i16(&e.top), in.i16(&e.right), in.i16(&e.bottom);
-      in.i16(&e.marginLeft), in.i16(&e.marginTop), in.i16(&e.marginRight), in.i16(&e.marginBottom);
-      if (entryBytes == LAYOUT_ENTRY_BYTES) {
-        in.i16(&e.width);
-      } else {
-        e.width = static_cast<int16_t>(e.right - e.left);
+      int16_t ordinal = -1;
+      docLayoutEntryFields(in, e, ordinal, entryBytes == LAYOUT_ENTRY_BYTES);
+      if (entryBytes != LAYOUT_ENTRY_BYTES) e.width = static_cast<int16_t>(e.right - e.left);
+      // An entry without text (ordinal -1) still names a character format.
+      int32_t formats = 0;
+      txtCharFormats(document, &formats);
+      if (ordinal < -1 || e.format >= formats) {
+        vmFree(table);
+        return Refuse(), failAll();
       }
       if (ordinal < 0) continue;
       while (walk && walk->sequence != static_cast<uint16_t>(ordinal)) walk = walk->next;
-      int32_t formats = 0;
-      txtCharFormats(document, &formats);
-      if (!walk || e.format >= formats || e.offset > walk->length) {
+      if (!walk || e.offset > walk->length) {
         vmFree(table);
         return Refuse(), failAll();
       }
@@ -662,6 +681,17 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     }
     if ((store->flags & TS_KIND) == TS_KIND_MAIN && v.major < 3 && v.minor > 82) {
       table[0].width = static_cast<int16_t>(table[0].right - table[0].left);
+    }
+  }
+  // Every line record names a layout entry of this store.
+  for (PARAGRAPHSTR* chain : {first, second}) {
+    for (const PARAGRAPHSTR* p = chain; p; p = p->next) {
+      for (uint32_t i = 0; i < p->runCount; ++i) {
+        if ((p->runs[i].entry & TR_ENTRY_MASK) >= tableCount) {
+          vmFree(table);
+          return Refuse(), failAll();
+        }
+      }
     }
   }
   store->layout = table;
@@ -827,7 +857,7 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
   // The object records follow the text in the stream, in text order.
   for (uint32_t at : objectAt) {
     OBJECTSTR* o = docReadPageObject(doc, nullptr, stream, path);
-    const uint32_t h = RegisterOrFree(doc, o);
+    const uint32_t h = RegisterRead(doc, o);
     if (!h) return 0;
     txtSetElementHandle(out.u.data() + at, h);
   }

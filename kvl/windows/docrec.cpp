@@ -11,6 +11,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
+#include "canvas/objtable.h"
 #include "windows/docpending.h"
 
 namespace {
@@ -74,6 +75,7 @@ void winClearDocument(DOCUMENTSTR* document) {
   txtFreeFontCache(document);
   winReleaseDocAccel(document);
   winFreeDocPictures(document);
+  txtFreeObjectTable(document);
   if (document->state & DOCS_OWN_IC) {
     if (document->infoContext) gxDeleteDC(document->infoContext);
     document->infoContext = nullptr;

@@ -755,6 +755,38 @@ TEST_F(FormatRecords, OldPageFormatsAndPageHeads) {
   EXPECT_EQ(f.masterPages[0].value, 0);
 }
 
+// An object read onto a page of the main flow lies on that page, whatever
+// its head says: taking it off the page empties the page's list.
+TEST_F(FormatRecords, ObjectsTakeThePageTheyAreReadInto) {
+  Doc doc;
+  doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
+  doc->pageCount = 2;
+  OBJECTSTR* onFirst = objAllocate(doc.get(), OBJ_LINE);
+  onFirst->page = -1;
+  onFirst->flags |= OF_MASTER;
+  OBJECTSTR* onSecond = objAllocate(doc.get(), OBJ_LINE);
+  onSecond->page = 0;
+  doc->pages[0].firstObject = onFirst;
+  doc->pages[1].firstObject = onSecond;
+  const Bytes bytes = Written(doc, docWritePageRecord);
+  objFree(doc.get(), onFirst);
+  objFree(doc.get(), onSecond);
+
+  Doc back;
+  auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); };
+  ASSERT_EQ(ReadFrom(back, readPages, 2, bytes), 1);
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    OBJECTSTR* o = back->pages[i].firstObject;
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->page, i);
+    EXPECT_EQ(o->flags & OF_MASTER, 0u);
+    EXPECT_EQ(objUnlinkFromPage(back.get(), o), 1);
+    EXPECT_EQ(back->pages[i].firstObject, nullptr);
+    objFree(back.get(), o);
+  }
+}
+
 // Pages holding objects wait for the object records: such a page is
 // refused, never half read.
 TEST_F(FormatRecords, PagesWithDamagedObjectsAreRefused) {

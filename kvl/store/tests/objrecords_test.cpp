@@ -1057,3 +1057,142 @@ TEST_F(ObjRecords, OldFieldReferencesAreRewrittenInTextsOfOlderBodies) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Indexes into the document's tables, values the records cannot hold, and
+// the frame borders of OLE objects in older bodies.
+
+// Writes a 16-bit value into a record's bytes.
+Bytes With16(Bytes b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+  return b;
+}
+
+}  // namespace
+
+// A font, character format or cell border that the document's tables do
+// not hold refuses the record.
+TEST_F(ObjRecords, IndexesIntoTheDocumentsTablesAreChecked) {
+  auto* e = static_cast<TEXTEFFECTSTR*>(Make(OBJ_TEXTEFFECT));
+  e->text = Text(u"Effect");
+  e->envelope = static_cast<GXENVELOPE*>(vpAlloc(doc_.pools[0], sizeof(GXENVELOPE)));
+  e->envelopeCount = 1;
+  e->font = 1;  // the last of the fixture's two fonts
+  auto* c = static_cast<CIRCTEXTSTR*>(Make(OBJ_CIRCTEXT));
+  c->text = Text(u"Ring");
+  OBJECTSTR* table = MakeTable(&doc_);
+  struct Case {
+    const char* what;
+    OBJECTSTR* object;
+    size_t at;       // offset of the index in the written bytes
+    uint16_t value;  // the first value beyond the table
+    const char* box;
+  } cases[] = {
+      {"text effect font", e, 25 + 66, 2, "2093"},
+      {"circular text character format", c, 25 + 24, 1, "2093"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Bytes good = Write(k.object);
+    OBJECTSTR* back = Read(good);
+    ASSERT_NE(back, nullptr);
+    objFree(&doc_, back);
+    ExpectRefused(With16(good, k.at, k.value), k.box);
+  }
+  // A cell border names an entry of the cell-border table, also when that
+  // table is empty.
+  const Bytes grid = Write(table);
+  doc_.cellBorders.count = 0;
+  ExpectRefused(grid, "2094");
+  doc_.cellBorders.count = 3;
+  objFree(&doc_, table);
+  objFree(&doc_, c);
+  objFree(&doc_, e);
+}
+
+// Counts and widths that the 16-bit fields cannot hold fail the write
+// before anything is written, instead of being cut.
+TEST_F(ObjRecords, ValuesBeyondTheirFieldsFailTheWrite) {
+  auto* t = static_cast<TABLEOBJSTR*>(MakeTable(&doc_));
+  TABLEGRIDSTR* grid = t->grid;
+  const TABLEGRIDSTR kept = *grid;
+  struct Case {
+    const char* what;
+    void (*set)(TABLEGRIDSTR*);
+  } cases[] = {
+      {"rows", [](TABLEGRIDSTR* g) { g->rows = 0x8000; }},
+      {"cells", [](TABLEGRIDSTR* g) { g->cells = 0x8000; }},
+      {"width", [](TABLEGRIDSTR* g) { g->width = 40000; }},
+      {"negative width", [](TABLEGRIDSTR* g) { g->width = -40000; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.set(grid);
+    GXFILE mem = gxOpen(nullptr, "wm");
+    EXPECT_EQ(docWriteObject(&doc_, t, mem), 0);
+    gxClose(mem);
+    *grid = kept;
+  }
+  objFree(&doc_, t);
+
+  // A group of 0x8000 members: its i16 member count cannot hold them.
+  auto* g = static_cast<GROUPSTR*>(Make(OBJ_GROUP));
+  std::vector<OBJECTSTR> members(0x8000);
+  for (size_t i = 0; i + 1 < members.size(); ++i) members[i].next = &members[i + 1];
+  g->firstMember = &members[0];
+  GXFILE mem = gxOpen(nullptr, "wm");
+  EXPECT_EQ(docWriteObject(&doc_, g, mem), 0);
+  EXPECT_EQ(gxTell(mem), 0);
+  gxClose(mem);
+  g->firstMember = nullptr;
+  objFree(&doc_, g);
+}
+
+// The frame border of an OLE object read from a body of major below 2, or
+// major 2 with minor above 77, is converted like a paragraph border's
+// sides: above 2.83 the sides take the colour in the low byte of the word
+// after them, and double first and third sides swap their outer widths.
+TEST_F(ObjRecords, OleFrameBordersOfOldBodiesAreConverted) {
+  auto* o = static_cast<OLEOBJSTR*>(Make(OBJ_OLE));
+  o->border.sides[0] = BORDERLINESTR{2, 1, {10, 20, 30}};
+  o->border.sides[1] = BORDERLINESTR{2, 1, {40, 50, 60}};
+  o->border.sides[2] = BORDERLINESTR{2, 2, {1, 2, 3}};
+  o->border.sides[3] = BORDERLINESTR{1, 3, {7, 0, 0}};
+  o->border.freeWord = 0x0305;
+  const uint8_t data[] = {1, 2, 3};
+  o->oleObject = gxOleObjCreate(data, sizeof(data));
+  const Bytes written = Write(o);  // marker, 24-byte head, record, data
+  objFree(&doc_, o);
+  struct Case {
+    int32_t major, minor;
+    bool colours, swapped;
+  } cases[] = {
+      {8, 3, false, false}, {3, 0, false, false}, {2, 77, false, false}, {2, 78, false, true},
+      {2, 83, false, true}, {2, 84, true, true},  {2, 99, true, true},   {1, 70, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.major) + "." + std::to_string(k.minor));
+    SetVersion(k.major, k.minor);
+    // The head of this body version is the first part of the current one.
+    Bytes b;
+    if (docObjReadsMarker(k.major, k.minor)) b.push_back(0);
+    b.insert(b.end(), written.begin() + 1, written.begin() + 1 + docObjHeadSize(k.major, k.minor));
+    b.insert(b.end(), written.begin() + 25, written.end());
+    auto* back = static_cast<OLEOBJSTR*>(Read(b));
+    ASSERT_NE(back, nullptr);
+    const CELLBORDERSTR& r = back->border;
+    EXPECT_EQ(r.sides[0].color, k.colours ? 5 : 1);
+    EXPECT_EQ(r.sides[2].color, k.colours ? 5 : 2);
+    EXPECT_EQ(r.sides[3].color, k.colours ? 5 : 3);
+    EXPECT_EQ(r.freeWord, k.colours ? 0x0300 : 0x0305);
+    EXPECT_EQ(r.sides[0].width[0], k.swapped ? 30 : 10);
+    EXPECT_EQ(r.sides[0].width[2], k.swapped ? 10 : 30);
+    EXPECT_EQ(r.sides[2].width[0], k.swapped ? 3 : 1);
+    EXPECT_EQ(r.sides[1].width[0], 40);  // only the first and third sides
+    EXPECT_EQ(r.sides[3].width[0], 7);
+    objFree(&doc_, back);
+  }
+}

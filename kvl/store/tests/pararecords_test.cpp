@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
 #include "canvas/sectionfmt.h"
 #include "fmttest.h"
 #include "kvos/codepage.h"
+#include "store/objrecords.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "canvas/objtable.h"
@@ -281,6 +284,7 @@ Bytes GoldenStoreWithParagraph() {
   GoldenStore g(doc.get());
   PARAGRAPHSTR* golden = GoldenParagraph(doc.get());
   golden->flags = 0;
+  golden->runs[0].entry = 0x2000;  // the store's only entry, column 1
   g.store.first->next->previous = golden;
   golden->next = g.store.first->next;
   golden->previous = g.store.first;
@@ -329,6 +333,10 @@ TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
       {"run beyond the text", run2 + 20, {0x05, 0x00}},
       {"entry names no paragraph", entry, {0x05, 0x00}},
       {"entry format outside the table", entry + 4, {0x09, 0x00}},
+      {"entry without text, format outside the table", entry, {0xff, 0xff, 0x00, 0x00, 0x09, 0x00}},
+      {"entry ordinal below -1", entry, {0xfe, 0xff}},
+      {"run names an entry the store lacks", run2, {0x01, 0x20}},
+      {"page format outside the table", para2, {0x20, 0x00}},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
@@ -431,6 +439,83 @@ TEST(TextStoreRecord, OlderForms) {
   EXPECT_EQ(s2.storedValue, 8);
   EXPECT_EQ(s2.entryCount, 1);  // a store always has a layout entry
   docFreeParagraphChain(doc.get(), s2.first);
+}
+
+// The head of a text store takes its form from the body version as
+// stored; bodies before 5.4 mark the store old and the document modified.
+TEST(TextStoreRecord, HeadFormOfEveryBodyVersion) {
+  struct Case {
+    int32_t major, minor;
+    size_t headBytes;  // 8: value B at 6; 16: B at 14; 18: A at 14, B at 16; 22: A at 14, B at 20
+    bool old;
+  } cases[] = {
+      {1, 90, 8, true},   {2, 90, 8, true},   {2, 86, 16, true},  {3, 50, 18, true},
+      {4, 0, 18, true},   {4, 1, 18, true},   {4, 2, 22, true},   {5, 0, 22, true},
+      {5, 1, 22, true},   {5, 3, 22, true},   {5, 4, 22, false},  {7, 0, 22, false},
+      {7, 2, 22, false},  {8, 0, 22, false},  {8, 3, 22, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    TextDoc doc;
+    doc->bodyMajor = c.major;
+    doc->bodyMinor = c.minor;
+    Bytes head(c.headBytes, 0);
+    const bool hasA = c.headBytes >= 18;
+    if (hasA) head[14] = 7;
+    head[c.headBytes - 2] = 8;
+    TEXTSTORESTR store{};
+    ASSERT_EQ(ReadStore(doc.get(), &store, head), 1);
+    EXPECT_EQ(store.pageFormat, hasA ? 7 : 0);
+    EXPECT_EQ(store.storedValue, 8);
+    EXPECT_EQ((store.flags & TS_OLD_BODY) != 0, c.old);
+    EXPECT_EQ(doc->modified != 0, c.old);
+    docFreeParagraphChain(doc.get(), store.first);
+  }
+}
+
+// A paragraph refused after its inline objects were read frees them: the
+// document's object table keeps none of them.
+TEST(ParagraphObjects, ARefusedParagraphFreesTheObjectsReadForIt) {
+  TextDoc doc;
+  OBJECTSTR* line = objAllocate(doc.get(), OBJ_LINE);
+  ASSERT_NE(line, nullptr);
+  GXFILE mem = gxOpen(nullptr, "wm");
+  ASSERT_EQ(docWriteObject(doc.get(), line, mem), 1);
+  const Bytes object = StreamBytes(mem);
+  gxClose(mem);
+  objFree(doc.get(), line);
+
+  // "a", one object element, its object record, then a run whose format
+  // lies outside the table.
+  Bytes run(TEXTRUN_BYTES, 0);
+  run[16] = 9;
+  const Bytes bytes = Cat({Hex("0200 0700 0100 0000 0000 0000 0000 6100 0200 0000 0000 0000 0000 0200"),
+                           object, run});
+  TEXTSTORESTR store{};
+  store.document = doc.get();
+  gxTraceCapture(true);
+  const int boxes = ReadErrorBoxes();
+  GXFILE in = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  EXPECT_EQ(docReadParagraph(&store, nullptr, 0, in, u"t"), nullptr);
+  gxClose(in);
+  EXPECT_EQ(ReadErrorBoxes(), boxes + 1);
+  gxTraceCapture(false);
+  ASSERT_NE(doc->textObjects, nullptr);  // the object was registered, then freed
+  for (uint32_t h = 1; h <= doc->textObjects->count; ++h) EXPECT_EQ(txtResolveObject(doc.get(), h), nullptr) << h;
+
+  // The same paragraph with a valid run keeps its object.
+  Bytes good = bytes;
+  good[good.size() - TEXTRUN_BYTES + 16] = 0;
+  good[good.size() - TEXTRUN_BYTES + 22] = 7;  // the run covers the text
+  in = gxOpenMem(good.data(), static_cast<uint32_t>(good.size()));
+  PARAGRAPHSTR* p = docReadParagraph(&store, nullptr, 0, in, u"t");
+  gxClose(in);
+  ASSERT_NE(p, nullptr);
+  OBJECTSTR* kept = txtElementObject(doc.get(), p->text + 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->type, OBJ_LINE);
+  docFreeParagraph(doc.get(), p, 0);
+  txtFreeObjectTable(doc.get());
 }
 
 TEST(ParagraphText, BufferGrowthAndShrink) {

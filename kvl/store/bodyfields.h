@@ -1,0 +1,76 @@
+// Field lists of the body's own records (head, directory entry, grid
+// settings, field time stamp), each written once and used by the record's
+// reader and its writer: a function template over the byte cursor (see
+// fmtfields.h). Sizes: DOC_BODY_HEAD_SIZE (DOC_BODY_HEAD_SIZE_OLD up to
+// the count), DOC_DIRENTRY_SIZE, DOC_BODY_GRID_SIZE, DOC_BODY_FIELDTIME_SIZE.
+#pragma once
+
+#include <cstdint>
+
+#include "store/body.h"
+#include "store/docfile.h"
+#include "store/fmtfields.h"
+#include "doc/document.h"
+
+inline constexpr uint32_t DOC_BODY_GRID_SIZE = 12;
+inline constexpr uint32_t DOC_BODY_FIELDTIME_SIZE = 8;
+
+// Body head, 16 bytes (bodies before major 8: the first 10).
+template <typename C>
+void docBodyHeadFields(C& c, DocFieldRecord<C, DOCBODYHDRSTR>& h) {
+  c.u32(&h.magic);
+  c.u16(&h.major);
+  c.u16(&h.minor);
+  c.u16(&h.count);
+  c.u16(&h.encoding);
+  c.u32(&h.reserved);
+}
+
+// Directory entry, 8 bytes: record type, length, stream offset.
+template <typename C>
+void docDirEntryFields(C& c, DocFieldRecord<C, DOCDIRENTRYSTR>& e) {
+  c.u16(&e.type);
+  c.u16(&e.length);
+  c.u32(&e.offset);
+}
+
+// Type 14, grid settings, 12 bytes: two steps, the snap switch, the grid
+// view flag word's low byte, the distance, a reserved byte.
+template <typename C>
+void docGridFields(C& c, DocFieldRecord<C, DOCUMENTSTR>& d) {
+  c.i32(&d.gridStepX);
+  c.i32(&d.gridStepY);
+  gxle::Stored<uint8_t>(c, &d.gridSnap);
+  gxle::Stored<uint8_t>(c, &d.viewFlags);
+  c.u8(&d.gridDistance);
+  c.skip(1);
+}
+
+// Type 39, time of the last export, 8 bytes: the file time's two halves.
+template <typename C>
+void docFieldTimeFields(C& c, DocFieldRecord<C, DOCUMENTSTR>& d) {
+  c.u32(&d.lastExportTime.dwLowDateTime);
+  c.u32(&d.lastExportTime.dwHighDateTime);
+}
+
+// The container's head, DOC_HEAD_SIZE bytes: magic, the version header's
+// offset, the file kind, the version.
+template <typename C>
+void docFileHeadFields(C& c, DocFieldRecord<C, DOCFILEHDRSTR>& h) {
+  c.u32(&h.magic);
+  c.u16(&h.versionOffset);
+  c.u16(&h.kind);
+  c.u16(&h.minor);
+  c.u16(&h.major);
+}
+
+// The container's version header, DOC_VERSION_SIZE bytes (files before
+// major 8: the first DOC_VERSION_SIZE_OLD).
+template <typename C>
+void docVersionHeadFields(C& c, DocFieldRecord<C, DOCVERSIONSTR>& v) {
+  c.u16(&v.major);
+  c.u16(&v.minor);
+  c.u16(&v.count);
+  c.u16(&v.encoding);
+  c.bytes(v.reserved, sizeof v.reserved);
+}
