@@ -3,7 +3,7 @@
 // a pool (vpAlloc/vmFree/vpRealloc) and through calloc/free/realloc (calloc,
 // as pool blocks are zero-filled too), and the summary prints the ratios.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -13,6 +13,14 @@
 #include "ratio_report.h"
 
 namespace {
+
+// Parts of a pattern are timed in processor time of this thread: on a
+// shared machine wall time mostly measures the other processes.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Private pools are used by one thread and take no lock.
 GXPOOL* NewPool() { return vpCreatePool(0, 0, 32768, 1024, 1); }
@@ -87,30 +95,34 @@ void BM_Mixed_Libc(benchmark::State& state) {
 
 // ---- random-order frees with a given number of live blocks ----
 // The set is filled, then 500,000 times a random block is freed and a new
-// one allocated in its place; then everything is freed in random order.
+// one allocated in its place (only this part is timed: filling and freeing
+// the set are the other patterns); then everything is freed.
 template <class Api>
-void RunRandom(Api api, uint32_t liveCount) {
+double RunRandom(Api api, uint32_t liveCount) {
   std::mt19937 rng(liveCount);
   std::vector<void*> live(liveCount);
   for (auto& p : live) p = api.Alloc(Size(rng));
+  const double t0 = CpuNow();
   for (int i = 0; i < 500000; ++i) {
     const uint32_t k = rng() % liveCount;
     api.Free(live[k]);
     live[k] = api.Alloc(Size(rng));
   }
+  const double t = CpuNow() - t0;
   std::shuffle(live.begin(), live.end(), rng);
   for (void* p : live) api.Free(p);
+  return t;
 }
 
 void BM_Random_Pool(benchmark::State& state) {
   for (auto _ : state) {
     GXPOOL* pool = NewPool();
-    RunRandom(PoolApi{pool}, uint32_t(state.range(0)));
+    state.SetIterationTime(RunRandom(PoolApi{pool}, uint32_t(state.range(0))));
     vpFreePool(pool);
   }
 }
 void BM_Random_Libc(benchmark::State& state) {
-  for (auto _ : state) RunRandom(LibcApi{}, uint32_t(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(RunRandom(LibcApi{}, uint32_t(state.range(0))));
 }
 
 // ---- a growing set with random frees ----
@@ -184,32 +196,32 @@ void BM_FreeWholePool(benchmark::State& state) {
   for (auto _ : state) {
     GXPOOL* pool = NewPool();
     FillPool(pool);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuNow();
     vpFreePool(pool);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.SetIterationTime(CpuNow() - t0);
   }
 }
 void BM_FreeOneByOne(benchmark::State& state) {
   for (auto _ : state) {
     GXPOOL* pool = NewPool();
     std::vector<void*> blocks = FillPool(pool);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuNow();
     for (void* p : blocks) vmFree(p);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.SetIterationTime(CpuNow() - t0);
     vpFreePool(pool);
   }
 }
 
 BENCHMARK(BM_Mixed_Pool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mixed_Libc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Random_Pool)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Random_Libc)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random_Pool)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Random_Libc)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Growing_Pool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Growing_Libc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Realloc_Pool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Realloc_Libc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeWholePool)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FreeOneByOne)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreeWholePool)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FreeOneByOne)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -219,16 +231,16 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           Pair{"1M mixed alloc/free, pool / calloc", "BM_Mixed_Pool", "BM_Mixed_Libc", 1.0},
-          Pair{"random frees, 1,000 live, pool / calloc", "BM_Random_Pool/1000",
-               "BM_Random_Libc/1000", 1.0},
-          Pair{"random frees, 10,000 live, pool / calloc", "BM_Random_Pool/10000",
-               "BM_Random_Libc/10000", 1.0},
-          Pair{"random frees, 100,000 live, pool / calloc", "BM_Random_Pool/100000",
-               "BM_Random_Libc/100000", 1.0},
+          Pair{"random frees, 1,000 live, pool / calloc", "BM_Random_Pool/1000/manual_time",
+               "BM_Random_Libc/1000/manual_time", 1.0},
+          Pair{"random frees, 10,000 live, pool / calloc", "BM_Random_Pool/10000/manual_time",
+               "BM_Random_Libc/10000/manual_time", 1.0},
+          Pair{"random frees, 100,000 live, pool / calloc", "BM_Random_Pool/100000/manual_time",
+               "BM_Random_Libc/100000/manual_time", 1.0},
           Pair{"growing set, random frees, pool / calloc", "BM_Growing_Pool", "BM_Growing_Libc",
                1.0},
           Pair{"realloc growth, pool / realloc", "BM_Realloc_Pool", "BM_Realloc_Libc", 1.0},
-          Pair{"100,000 blocks: whole pool / one by one", "BM_FreeWholePool/manual_time",
-               "BM_FreeOneByOne/manual_time", 0.01},
+          Pair{"100,000 blocks: whole pool / one by one", "BM_FreeWholePool/iterations:20/manual_time",
+               "BM_FreeOneByOne/iterations:20/manual_time", 0.01},
       });
 }

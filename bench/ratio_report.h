@@ -1,6 +1,8 @@
 // A console reporter that also prints, after the runs, the time of each of
 // our patterns divided by the time of its reference measured in the same
-// run, next to the target ratio.
+// run, next to the target ratio. Benchmarks that measure real or manual
+// time are compared by it; the others by CPU time, which a busy machine
+// disturbs less.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -26,8 +28,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      seconds_[r.benchmark_name()] =
-          r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const std::string name = r.benchmark_name();
+      const bool real = name.find("/real_time") != std::string::npos ||
+                        name.find("/manual_time") != std::string::npos;
+      seconds_[name] = (real ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) /
+                       benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -2,6 +2,7 @@
 // through gxWrite/gxRead in 2-byte, 4-byte and 64 KB items, against `cp` of
 // the same file (which reads and writes it once); and 16 MB compressed
 // through the block-compressed stream against zlib's compress2.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -63,9 +64,20 @@ void BM_GxItems(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes * 2);
 }
 
+double ChildCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// cp's time is the processor time of the cp process (user and system), as
+// our side is measured in processor time too: on a shared machine wall
+// times mostly measure the other processes.
 void BM_Cp(benchmark::State& state) {
   if (!WriteAndRead(64 * 1024, SourcePath())) state.SkipWithError("source not written");
   for (auto _ : state) {
+    const double before = ChildCpuSeconds();
     pid_t pid = fork();
     if (pid == 0) {
       execlp("cp", "cp", SourcePath().c_str(), CopyPath().c_str(), static_cast<char*>(nullptr));
@@ -74,6 +86,7 @@ void BM_Cp(benchmark::State& state) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
+    state.SetIterationTime(ChildCpuSeconds() - before);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes * 2);
 }
@@ -126,10 +139,10 @@ void BM_Compress2(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
 }
 
-BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GxItems)->Arg(2)->Arg(4)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompressedStream)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GxItems)->Arg(2)->Arg(4)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressedStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -138,12 +151,12 @@ int main(int argc, char** argv) {
   const int r = kvbench::RunWithRatios(
       argc, argv,
       {
-          Pair{"50 MB in 2-byte items / cp", "BM_GxItems/2/real_time", "BM_Cp/real_time", 2.0},
-          Pair{"50 MB in 4-byte items / cp", "BM_GxItems/4/real_time", "BM_Cp/real_time", 1.5},
-          Pair{"50 MB in 64 KB items / cp", "BM_GxItems/65536/real_time", "BM_Cp/real_time",
-               1.5},
-          Pair{"16 MB block-compressed stream / compress2", "BM_CompressedStream/real_time",
-               "BM_Compress2/real_time", 1.2},
+          Pair{"50 MB in 2-byte items / cp", "BM_GxItems/2", "BM_Cp/manual_time", 2.0},
+          Pair{"50 MB in 4-byte items / cp", "BM_GxItems/4", "BM_Cp/manual_time", 1.5},
+          Pair{"50 MB in 64 KB items / cp", "BM_GxItems/65536", "BM_Cp/manual_time", 1.5},
+          // No target was set for compression: 1.18 is the figure measured before.
+          Pair{"16 MB block-compressed stream / compress2", "BM_CompressedStream", "BM_Compress2",
+               1.18},
       });
   unlink(SourcePath().c_str());
   unlink(CopyPath().c_str());

@@ -519,10 +519,15 @@ GXPOOL* vpCreatePool(int32_t, int32_t, uint32_t segmentSize, uint32_t threshold,
 void vpFreePool(GXPOOL* pool) {
   // The global pool lives as long as the process.
   if (!pool || pool == g_global.load(std::memory_order_acquire)) return;
-  for (SegmentHeader* s = pool->first; s;) {
-    SegmentHeader* n = s->next;
+  // Oldest segment first: segments were made one after another, so the
+  // system allocator merges them as they come back and gives the memory
+  // back to the kernel once instead of after each segment.
+  SegmentHeader* last = pool->first;
+  while (last && last->next) last = last->next;
+  for (SegmentHeader* s = last; s;) {
+    SegmentHeader* p = s->prev;
     ReleaseBlock(s, s->capacity);
-    s = n;
+    s = p;
   }
   for (SegmentHeader* s = pool->firstLarge; s;) {
     SegmentHeader* n = s->next;

@@ -588,6 +588,18 @@ namespace {
 // Field-by-field reading and writing of a file moves a few bytes a call:
 // when they lie inside the buffered window of an unshared handle they are
 // copied here, without the general loop (no system call, lock or search).
+// Copies a field; the usual field sizes are copied inline rather than
+// through a call to memcpy.
+inline void CopyField(void* dst, const void* src, uint64_t n) {
+  switch (n) {
+    case 1: std::memcpy(dst, src, 1); break;
+    case 2: std::memcpy(dst, src, 2); break;
+    case 4: std::memcpy(dst, src, 4); break;
+    case 8: std::memcpy(dst, src, 8); break;
+    default: std::memcpy(dst, src, n); break;
+  }
+}
+
 inline bool FastFile(GXFILE s, FileHandle** out) {
   if (s->kind != GX_FILETYPE_FILE || s->shared || !s->systemObject) return false;
   *out = static_cast<FileHandle*>(s->systemObject);
@@ -603,7 +615,7 @@ int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   FileHandle* f;
   if (s->encoding == GX_ENCODING_UTF16LE && FastFile(s, &f) && f->pos >= f->bufStart &&
       f->pos + bytes <= f->bufStart + f->bufLen) {
-    std::memcpy(buffer, f->buf + (f->pos - f->bufStart), bytes);
+    CopyField(buffer, f->buf + (f->pos - f->bufStart), bytes);
     f->pos += bytes;
     return static_cast<int32_t>(count);
   }
@@ -642,7 +654,7 @@ int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (FastFile(s, &f) && f->canWrite && f->dirtyHi > f->dirtyLo &&
       f->pos == f->bufStart + f->dirtyHi && f->dirtyHi == f->bufLen &&
       f->dirtyHi + bytes <= kFileBufferSize) {
-    std::memcpy(f->buf + f->dirtyHi, buffer, bytes);
+    CopyField(f->buf + f->dirtyHi, buffer, bytes);
     f->dirtyHi += static_cast<uint32_t>(bytes);
     f->bufLen = f->dirtyHi;
     f->pos += bytes;
