@@ -1,7 +1,10 @@
 // Memory pools against glibc on the allocation patterns of the designer:
 // every pattern runs the same pre-drawn sequence of sizes and frees through
-// a pool (vpAlloc/vmFree/vpRealloc) and through calloc/free/realloc (calloc,
-// as pool blocks are zero-filled too), and the summary prints the ratios.
+// a pool (vpAlloc/vmFree/vpRealloc) and through glibc held to the same
+// contract (calloc, and realloc with its growth zeroed, as pool blocks are
+// zero-filled), and the summary prints the ratios.
+#include <malloc.h>
+
 #include <algorithm>
 #include <ctime>
 #include <cstdlib>
@@ -31,10 +34,17 @@ struct PoolApi {
   void Free(void* p) { vmFree(p); }
   void* Realloc(void* p, uint32_t n) { return vpRealloc(p, n); }
 };
+// glibc with the pools' contract: blocks and the growth of a resized block
+// are zero-filled.
 struct LibcApi {
   void* Alloc(uint32_t n) { return std::calloc(1, n); }
   void Free(void* p) { std::free(p); }
-  void* Realloc(void* p, uint32_t n) { return std::realloc(p, n); }
+  void* Realloc(void* p, uint32_t n) {
+    const size_t old = malloc_usable_size(p);
+    auto* q = static_cast<uint8_t*>(std::realloc(p, n));
+    if (q && n > old) std::memset(q + old, 0, n - old);
+    return q;
+  }
 };
 
 uint32_t Size(std::mt19937& rng) { return 8 + rng() % 505; }  // 8-512
@@ -239,7 +249,7 @@ int main(int argc, char** argv) {
                "BM_Random_Libc/100000/manual_time", 1.0},
           Pair{"growing set, random frees, pool / calloc", "BM_Growing_Pool", "BM_Growing_Libc",
                1.0},
-          Pair{"realloc growth, pool / realloc", "BM_Realloc_Pool", "BM_Realloc_Libc", 1.0},
+          Pair{"realloc growth, pool / realloc + zeroing", "BM_Realloc_Pool", "BM_Realloc_Libc", 1.0},
           Pair{"100,000 blocks: whole pool / one by one", "BM_FreeWholePool/iterations:20/manual_time",
                "BM_FreeOneByOne/iterations:20/manual_time", 0.01},
       });

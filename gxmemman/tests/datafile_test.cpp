@@ -284,6 +284,42 @@ TEST(DataFile, HandBuiltFileIsReadAndBadCrcIsRefused) {
   }
 }
 
+// A container inside another stream is read at its offset there; its
+// object offsets count from its own header.
+TEST(DataFile, ContainerAtAnOffsetInsideAStream) {
+  const std::vector<uint8_t> plain = Pattern(64, false);
+  const std::vector<uint8_t> file =
+      HandBuilt(plain, "zz", gxCRC64(0, plain.data(), plain.size()));
+  std::vector<uint8_t> outer(100, 0xEE);
+  outer.insert(outer.end(), file.begin(), file.end());
+  outer.resize(outer.size() + 10, 0xEE);
+  GXFILE mem = gxOpenMem(outer.data(), uint32_t(outer.size()));
+  ASSERT_NE(mem, nullptr);
+  auto* r = new BCDataFile;
+  ASSERT_EQ(r->Open(mem, 5, 100), 1);
+  uint64_t size = 0;
+  auto* p = static_cast<uint8_t*>(r->GetBinaryObject(u"binarydata0000000", &size));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + size), plain);
+  vmFree(p);
+  GXFILE where = nullptr;
+  uint64_t offset = 0;
+  BOOL packed = 1;
+  ASSERT_EQ(r->GetBinaryObject(u"binarydata0000000", &where, &offset, &size, &packed), 1);
+  EXPECT_EQ(where, mem);
+  EXPECT_EQ(offset, 148u);
+  EXPECT_EQ(packed, 0);
+  r->Release();  // a caller's stream stays open
+  EXPECT_EQ(gxSeek(mem, 0, 0), 0);
+  gxClose(mem);
+  // The same bytes at another offset are not a container.
+  mem = gxOpenMem(outer.data(), uint32_t(outer.size()));
+  r = new BCDataFile;
+  EXPECT_EQ(r->Open(mem, 5, 99), 0);
+  r->Release();
+  gxClose(mem);
+}
+
 // Every truncation and many corruptions of a valid file fail cleanly: the
 // open or the object read gives 0/null, nothing reads or allocates past
 // what the file holds (the sanitizers watch).
