@@ -1,5 +1,7 @@
-// Memory pools: segments cut by a roving first-fit search with lazy merging,
-// large blocks of their own above a per-pool threshold, and system strings.
+// Memory pools: segments cut into chunks found through size-class free lists
+// (freed chunks merge with their free neighbours at once), large blocks of
+// their own above a per-pool threshold, and system strings.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,7 @@ inline uint8_t* Base(SegmentHeader* s) { return reinterpret_cast<uint8_t*>(s); }
 inline ChunkHeader* ChunkAt(SegmentHeader* s, uint32_t off) {
   return reinterpret_cast<ChunkHeader*>(Base(s) + off);
 }
-inline uint32_t SizeOf(const ChunkHeader* c) { return c->size & ~kInUse; }
+inline uint32_t SizeOf(const ChunkHeader* c) { return c->size & ~(kInUse | kCached); }
 inline bool IsFree(const ChunkHeader* c) { return (c->size & kInUse) == 0; }
 // The end marker is in use with a size below a chunk header.
 inline bool IsEnd(const ChunkHeader* c) { return SizeOf(c) < kChunkHeader; }
@@ -52,16 +54,6 @@ inline ChunkHeader* HeaderOf(void* p) {
 }
 inline SegmentHeader* SegmentOf(ChunkHeader* c) {
   return reinterpret_cast<SegmentHeader*>(reinterpret_cast<uint8_t*>(c) - c->back);
-}
-
-// Writes a free chunk header at off and poisons its data.
-void MakeFree(SegmentHeader* s, uint32_t off, uint32_t size) {
-  ChunkHeader* c = ChunkAt(s, off);
-  Unpoison(c, kChunkHeader);
-  c->size = size;
-  c->back = off;
-  c->reserved = 0;
-  Poison(Base(s) + off + kChunkHeader, size - kChunkHeader);
 }
 
 // The global pool serves every allocation that names no pool, from any
@@ -97,7 +89,116 @@ class PoolGuard {
 
 inline GXPOOL* PoolOrGlobal(GXPOOL* pool) { return pool ? pool : GlobalPool(); }
 
-// ---- segments ----
+// ---- size classes of free chunks ----
+
+constexpr uint32_t kMinListed = 2 * kChunkHeader;  // room for the two links
+
+inline uint32_t ClassOf(uint32_t size) {
+  if (size < kExactClasses * kPoolAlign) return size / kPoolAlign;
+  const uint32_t log = 31 - uint32_t(__builtin_clz(size));  // >= 10
+  const uint32_t cls = kExactClasses + (log - 10) * 4 + ((size >> (log - 2)) & 3);
+  return cls < kClasses ? cls : kClasses - 1;
+}
+
+struct Links {
+  ChunkHeader* next;
+  ChunkHeader* prev;
+};
+
+// The links live in the free chunk's data, which is poisoned in the
+// sanitizer build; they are opened only while they are read or written.
+inline Links* LinksOf(ChunkHeader* c) {
+  return reinterpret_cast<Links*>(reinterpret_cast<uint8_t*>(c) + kChunkHeader);
+}
+inline Links GetLinks(ChunkHeader* c) {
+  Links* l = LinksOf(c);
+  Unpoison(l, sizeof(Links));
+  Links r = *l;
+  Poison(l, sizeof(Links));
+  return r;
+}
+inline void SetNext(ChunkHeader* c, ChunkHeader* next) {
+  Links* l = LinksOf(c);
+  Unpoison(l, sizeof(Links));
+  l->next = next;
+  Poison(l, sizeof(Links));
+}
+inline void SetPrev(ChunkHeader* c, ChunkHeader* prev) {
+  Links* l = LinksOf(c);
+  Unpoison(l, sizeof(Links));
+  l->prev = prev;
+  Poison(l, sizeof(Links));
+}
+
+void ListInsert(GXPOOL* pool, ChunkHeader* c, uint32_t size) {
+  if (size < kMinListed) return;
+  const uint32_t cls = ClassOf(size);
+  ChunkHeader* head = pool->classes[cls];
+  Links* l = LinksOf(c);
+  Unpoison(l, sizeof(Links));
+  l->next = head;
+  l->prev = nullptr;
+  Poison(l, sizeof(Links));
+  if (head) SetPrev(head, c);
+  pool->classes[cls] = c;
+  pool->classMap[cls / 64] |= uint64_t(1) << (cls % 64);
+}
+
+void ListRemove(GXPOOL* pool, ChunkHeader* c, uint32_t size) {
+  if (size < kMinListed) return;
+  const Links l = GetLinks(c);
+  if (l.prev) {
+    SetNext(l.prev, l.next);
+  } else {
+    const uint32_t cls = ClassOf(size);
+    pool->classes[cls] = l.next;
+    if (!l.next) pool->classMap[cls / 64] &= ~(uint64_t(1) << (cls % 64));
+  }
+  if (l.next) SetPrev(l.next, l.prev);
+}
+
+// First non-empty class at or above cls; kClasses when there is none.
+inline uint32_t NextClass(const GXPOOL* pool, uint32_t cls) {
+  for (uint32_t w = cls / 64; w < kClassWords; ++w) {
+    uint64_t bits = pool->classMap[w];
+    if (w == cls / 64) bits &= ~uint64_t(0) << (cls % 64);
+    if (bits) return w * 64 + uint32_t(__builtin_ctzll(bits));
+  }
+  return kClasses;
+}
+
+// A free chunk of at least `need` bytes, or null. Every chunk of a class
+// above the request's own class fits; in the request's class only the
+// exact classes are sure to, so a few of its chunks are tried first.
+ChunkHeader* FindFit(GXPOOL* pool, uint32_t need) {
+  uint32_t cls = ClassOf(need);
+  if (cls >= kExactClasses) {
+    int tries = 8;
+    for (ChunkHeader* c = pool->classes[cls]; c && tries--; c = GetLinks(c).next)
+      if (SizeOf(c) >= need) return c;
+    ++cls;
+  }
+  cls = NextClass(pool, cls);
+  return cls < kClasses ? pool->classes[cls] : nullptr;
+}
+
+// ---- chunks ----
+
+// Writes a free chunk header at off (data poisoned, listed) and tells the
+// chunk behind it its new neighbour's size.
+void MakeFree(GXPOOL* pool, SegmentHeader* s, uint32_t off, uint32_t size, uint32_t prevSize) {
+  ChunkHeader* c = ChunkAt(s, off);
+  Unpoison(c, kChunkHeader);
+  c->size = size;
+  c->back = off;
+  c->prevSize = prevSize;
+  c->reserved = 0;
+  // The header and the list links are the bytes written here.
+  if (off + 2 * kChunkHeader > s->fresh) s->fresh = off + 2 * kChunkHeader;
+  Poison(Base(s) + off + kChunkHeader, size - kChunkHeader);
+  ChunkAt(s, off + size)->prevSize = size;
+  ListInsert(pool, c, size);
+}
 
 SegmentHeader* NewSegment(GXPOOL* pool) {
   const uint32_t area = pool->segmentSize + kChunkHeader;  // the one free chunk
@@ -106,13 +207,13 @@ SegmentHeader* NewSegment(GXPOOL* pool) {
   if (!s) return nullptr;
   s->kind = kKindSegment;
   s->freeBytes = area;
-  s->roverOff = kSegHeader;
   s->capacity = kSegHeader + area + kChunkHeader;
+  s->fresh = kSegHeader;
   s->pool = pool;
-  MakeFree(s, kSegHeader, area);
   ChunkHeader* end = ChunkAt(s, kSegHeader + area);
   end->size = kInUse;
   end->back = kSegHeader + area;
+  MakeFree(pool, s, kSegHeader, area, 0);
   s->next = pool->first;
   s->prev = nullptr;
   if (pool->first) pool->first->prev = s;
@@ -133,59 +234,30 @@ void ReleaseBlock(SegmentHeader* s, size_t total) {
   std::free(s);
 }
 
-// Merges the free chunk at off with every free chunk directly behind it.
-// Sets *swallowed when the merged area covers the offset `watch`.
-uint32_t MergeFree(SegmentHeader* s, uint32_t off, uint32_t watch, bool* swallowed) {
-  ChunkHeader* c = ChunkAt(s, off);
-  uint32_t size = SizeOf(c);
-  for (;;) {
-    ChunkHeader* n = ChunkAt(s, off + size);
-    if (IsEnd(n) || !IsFree(n)) break;
-    if (off + size == watch) *swallowed = true;
-    const uint32_t nsize = SizeOf(n);
-    Poison(n, kChunkHeader);  // the header becomes free data
-    size += nsize;
-  }
-  c->size = size;
-  return size;
-}
-
-// Takes `need` bytes of the free chunk at off (whose size is `have`).
-void* TakeChunk(SegmentHeader* s, uint32_t off, uint32_t have, uint32_t need) {
+// Takes `need` bytes of the free chunk c: a remainder of a chunk header or
+// more is split off as a free chunk; the data handed out is zeroed.
+void* TakeChunk(GXPOOL* pool, ChunkHeader* c, uint32_t need) {
+  SegmentHeader* s = SegmentOf(c);
+  const uint32_t have = SizeOf(c);
+  const uint32_t off = c->back;
+  const uint32_t fresh = s->fresh;  // before the split writes a header
+  ListRemove(pool, c, have);
   uint32_t take = have;
   if (have - need >= kChunkHeader) {
     take = need;
-    MakeFree(s, off + need, have - need);
-    s->roverOff = off + need;
+    MakeFree(pool, s, off + need, have - need, need);
   }
-  ChunkHeader* c = ChunkAt(s, off);
-  Unpoison(c, take);
-  std::memset(c, 0, take);
+  uint8_t* data = reinterpret_cast<uint8_t*>(c) + kChunkHeader;
+  Unpoison(data, take - kChunkHeader);
+  // Only bytes below the fresh mark may have been written since the
+  // segment was allocated zero-filled.
+  if (off + kChunkHeader < fresh)
+    std::memset(data, 0, std::min(off + take, fresh) - (off + kChunkHeader));
+  if (off + take > s->fresh) s->fresh = off + take;
   c->size = take | kInUse;
-  c->back = off;
   s->freeBytes -= take;
-  return reinterpret_cast<uint8_t*>(c) + kChunkHeader;
-}
-
-// First fit from the segment's rover offset, merging free neighbours on the way.
-void* SearchSegment(SegmentHeader* s, uint32_t need) {
-  const uint32_t start = s->roverOff;
-  uint32_t off = start;
-  for (;;) {
-    ChunkHeader* c = ChunkAt(s, off);
-    uint32_t size = SizeOf(c);
-    bool swallowed = false;
-    if (IsFree(c)) {
-      size = MergeFree(s, off, start, &swallowed);
-      s->roverOff = off;
-      if (size >= need) return TakeChunk(s, off, size, need);
-    }
-    if (swallowed) return nullptr;  // the walk's start lies inside this chunk
-    uint32_t next = off + size;
-    if (IsEnd(ChunkAt(s, next))) next = kSegHeader;
-    if (next == start) return nullptr;
-    off = next;
-  }
+  ++s->live;
+  return data;
 }
 
 void* AllocLarge(GXPOOL* pool, uint32_t n) {
@@ -213,25 +285,135 @@ void UnlinkLarge(GXPOOL* pool, SegmentHeader* s) {
   s->next = s->prev = nullptr;
 }
 
-void* PoolAlloc(GXPOOL* pool, uint32_t n) {
-  if (n > pool->threshold) return AllocLarge(pool, n);
-  const uint32_t need = uint32_t(ChunkSizeFor(n));
-  SegmentHeader* startSeg = pool->rover ? pool->rover : pool->first;
-  if (SegmentHeader* s = startSeg) {
-    do {
-      if (s->freeBytes >= need) {
-        if (void* p = SearchSegment(s, need)) {
-          pool->rover = s;
-          return p;
-        }
-      }
-      s = s->next ? s->next : pool->first;
-    } while (s != startSeg);
+// ---- quick lists ----
+// Singly linked through the first 8 bytes of the chunk's data.
+
+inline ChunkHeader* QuickNext(ChunkHeader* c) {
+  void* l = reinterpret_cast<uint8_t*>(c) + kChunkHeader;
+  Unpoison(l, sizeof(ChunkHeader*));
+  ChunkHeader* n;
+  std::memcpy(&n, l, sizeof n);
+  Poison(l, sizeof(ChunkHeader*));
+  return n;
+}
+inline void SetQuickNext(ChunkHeader* c, ChunkHeader* n) {
+  void* l = reinterpret_cast<uint8_t*>(c) + kChunkHeader;
+  Unpoison(l, sizeof(ChunkHeader*));
+  std::memcpy(l, &n, sizeof n);
+  Poison(l, sizeof(ChunkHeader*));
+}
+
+uint32_t MergeFree(GXPOOL* pool, SegmentHeader* s, ChunkHeader* c);
+
+// Merges every cached chunk into the free space.
+void FlushQuick(GXPOOL* pool) {
+  for (uint32_t k = 0; k < kQuickClasses; ++k) {
+    ChunkHeader* c = pool->quick[k];
+    pool->quick[k] = nullptr;
+    pool->quickCount[k] = 0;
+    while (c) {
+      ChunkHeader* n = QuickNext(c);
+      MergeFree(pool, SegmentOf(c), c);
+      c = n;
+    }
   }
-  SegmentHeader* s = NewSegment(pool);
-  if (!s) return nullptr;
-  pool->rover = s;
-  return SearchSegment(s, need);  // the threshold never exceeds the segment size
+}
+
+void* PoolAlloc(GXPOOL* pool, uint32_t n) {
+  if (kPoolMalloc || n > pool->threshold) return AllocLarge(pool, n);
+  const uint32_t need = uint32_t(ChunkSizeFor(n));
+  if (need <= kQuickMax) {
+    const uint32_t k = need / kPoolAlign;
+    if (ChunkHeader* c = pool->quick[k]) {
+      pool->quick[k] = QuickNext(c);
+      --pool->quickCount[k];
+      c->size = need | kInUse;
+      ++SegmentOf(c)->live;
+      uint8_t* data = reinterpret_cast<uint8_t*>(c) + kChunkHeader;
+      Unpoison(data, need - kChunkHeader);
+      std::memset(data, 0, need - kChunkHeader);
+      return data;
+    }
+  }
+  ChunkHeader* c = FindFit(pool, need);
+  if (!c) {
+    FlushQuick(pool);
+    c = FindFit(pool, need);
+  }
+  if (!c) {
+    // The threshold never exceeds the segment size, so a new segment fits.
+    SegmentHeader* s = NewSegment(pool);
+    if (!s) return nullptr;
+    c = ChunkAt(s, kSegHeader);
+  }
+  return TakeChunk(pool, c, need);
+}
+
+// Merges a chunk that nobody uses any more with its free neighbours and
+// lists the result; a segment that becomes wholly free goes back to the
+// system. Returns the offset of the merged free chunk, 0 when the segment
+// was released.
+uint32_t MergeFree(GXPOOL* pool, SegmentHeader* s, ChunkHeader* c) {
+  uint32_t size = SizeOf(c);
+  uint32_t off = c->back;
+  s->freeBytes += size;
+  ChunkHeader* n = ChunkAt(s, off + size);
+  if (!IsEnd(n) && IsFree(n)) {
+    const uint32_t nsize = SizeOf(n);
+    ListRemove(pool, n, nsize);
+    Poison(n, kChunkHeader);
+    size += nsize;
+  }
+  uint32_t prevSize = c->prevSize;
+  if (off > kSegHeader) {
+    ChunkHeader* p = ChunkAt(s, off - prevSize);
+    if (IsFree(p)) {
+      const uint32_t psize = SizeOf(p);
+      ListRemove(pool, p, psize);
+      Poison(c, kChunkHeader);
+      off -= psize;
+      size += psize;
+      prevSize = p->prevSize;
+    }
+  }
+  if (size + kSegmentOverhead == s->capacity) {
+    UnlinkSegment(pool, s);
+    ReleaseBlock(s, s->capacity);
+    return 0;
+  }
+  MakeFree(pool, s, off, size, prevSize);
+  return off;
+}
+
+void RemoveQuick(GXPOOL* pool, ChunkHeader* c) {
+  const uint32_t k = SizeOf(c) / kPoolAlign;
+  ChunkHeader* prev = nullptr;
+  for (ChunkHeader* q = pool->quick[k]; q; prev = q, q = QuickNext(q)) {
+    if (q != c) continue;
+    if (prev)
+      SetQuickNext(prev, QuickNext(c));
+    else
+      pool->quick[k] = QuickNext(c);
+    --pool->quickCount[k];
+    return;
+  }
+}
+
+// Nothing in the segment is in use any more: its cached chunks are merged
+// in, and the last merge gives the segment back.
+void ReleaseUnused(GXPOOL* pool, SegmentHeader* s) {
+  uint32_t off = kSegHeader;
+  for (;;) {
+    ChunkHeader* c = ChunkAt(s, off);
+    if (IsEnd(c)) return;
+    if (c->size & kCached) {
+      RemoveQuick(pool, c);
+      off = MergeFree(pool, s, c);
+      if (!off) return;
+      c = ChunkAt(s, off);
+    }
+    off += SizeOf(c);
+  }
 }
 
 void FreeChunk(ChunkHeader* c) {
@@ -242,51 +424,57 @@ void FreeChunk(ChunkHeader* c) {
     ReleaseBlock(s, s->capacity);
     return;
   }
-  const uint32_t size = SizeOf(c);
-  c->size = size;
-  s->roverOff = c->back;
-  s->freeBytes += size;
-  Poison(reinterpret_cast<uint8_t*>(c) + kChunkHeader, size - kChunkHeader);
-  if (s->freeBytes + kSegmentOverhead == s->capacity) {
-    UnlinkSegment(pool, s);
-    ReleaseBlock(s, s->capacity);
-    pool->rover = pool->first;
+  if (--s->live == 0) {
+    if (MergeFree(pool, s, c)) ReleaseUnused(pool, s);
+    return;
   }
+  const uint32_t size = SizeOf(c);
+  const uint32_t k = size / kPoolAlign;
+  if (size >= 2 * kChunkHeader && size <= kQuickMax && pool->quickCount[k] < kQuickCap) {
+    c->size = size | kInUse | kCached;
+    Poison(reinterpret_cast<uint8_t*>(c) + kChunkHeader, size - kChunkHeader);
+    SetQuickNext(c, pool->quick[k]);
+    pool->quick[k] = c;
+    ++pool->quickCount[k];
+    return;
+  }
+  MergeFree(pool, s, c);
 }
 
-// Resizes a chunk in place when the chunks behind it allow; false otherwise.
+// Resizes a chunk in place when the chunk behind it allows; false otherwise.
 bool ResizeInPlace(SegmentHeader* s, ChunkHeader* c, uint32_t need) {
+  GXPOOL* pool = s->pool;
   const uint32_t off = c->back;
   const uint32_t size = SizeOf(c);
+  ChunkHeader* n = ChunkAt(s, off + size);
+  const bool nextFree = !IsEnd(n) && IsFree(n);
+  const uint32_t nsize = nextFree ? SizeOf(n) : 0;
   if (need <= size) {
-    if (size - need >= kChunkHeader) {
-      c->size = need | kInUse;
-      MakeFree(s, off + need, size - need);
-      s->freeBytes += size - need;
+    if (size - need < kChunkHeader) return true;
+    // The cut-off tail joins a free chunk behind it.
+    if (nextFree) {
+      ListRemove(pool, n, nsize);
+      Poison(n, kChunkHeader);
     }
+    c->size = need | kInUse;
+    s->freeBytes += size - need;
+    MakeFree(pool, s, off + need, size - need + nsize, need);
     return true;
   }
-  uint32_t total = size;
-  uint32_t absorbedFree = 0;
-  while (total < need) {
-    ChunkHeader* n = ChunkAt(s, off + total);
-    if (IsEnd(n) || !IsFree(n)) return false;
-    absorbedFree += SizeOf(n);
-    total += SizeOf(n);
-  }
-  const bool roverAbsorbed = s->roverOff >= off + size && s->roverOff < off + total;
-  uint32_t keep = total;
-  if (total - need >= kChunkHeader) keep = need;
+  if (!nextFree || size + nsize < need) return false;
+  ListRemove(pool, n, nsize);
+  const uint32_t total = size + nsize;
+  const uint32_t keep = total - need >= kChunkHeader ? need : total;
   Unpoison(Base(s) + off + size, keep - size);
   std::memset(Base(s) + off + size, 0, keep - size);
+  if (off + keep > s->fresh) s->fresh = off + keep;
   c->size = keep | kInUse;
-  s->freeBytes -= absorbedFree;
+  s->freeBytes -= nsize;
   if (keep < total) {
-    MakeFree(s, off + keep, total - keep);
     s->freeBytes += total - keep;
-    if (roverAbsorbed) s->roverOff = off + keep;
-  } else if (roverAbsorbed) {
-    s->roverOff = off;
+    MakeFree(pool, s, off + keep, total - keep, keep);
+  } else {
+    ChunkAt(s, off + keep)->prevSize = keep;
   }
   return true;
 }
@@ -331,10 +519,15 @@ GXPOOL* vpCreatePool(int32_t, int32_t, uint32_t segmentSize, uint32_t threshold,
 void vpFreePool(GXPOOL* pool) {
   // The global pool lives as long as the process.
   if (!pool || pool == g_global.load(std::memory_order_acquire)) return;
-  for (SegmentHeader* s = pool->first; s;) {
-    SegmentHeader* n = s->next;
+  // Oldest segment first: segments were made one after another, so the
+  // system allocator merges them as they come back and gives the memory
+  // back to the kernel once instead of after each segment.
+  SegmentHeader* last = pool->first;
+  while (last && last->next) last = last->next;
+  for (SegmentHeader* s = last; s;) {
+    SegmentHeader* p = s->prev;
     ReleaseBlock(s, s->capacity);
-    s = n;
+    s = p;
   }
   for (SegmentHeader* s = pool->firstLarge; s;) {
     SegmentHeader* n = s->next;
@@ -447,27 +640,62 @@ BOOL gxVpPoolInfo(GXPOOL* pool, GXPOOLINFO* info) {
   PoolGuard guard(pool);
   *info = {};
   BOOL ok = TRUE;
+  uint32_t listed = 0, cached = 0;
   for (SegmentHeader* s = pool->first; s; s = s->next) {
     ++info->segments;
     info->freeBytes += s->freeBytes;
-    // Walk the chunks: sizes must lead exactly to the end marker and the
-    // free sizes must add up to the segment's free bytes.
-    uint32_t off = kSegHeader, freeSum = 0;
-    bool roverSeen = false;
+    // Walk the chunks: sizes must lead exactly to the end marker, each
+    // chunk must know its predecessor's size, no two free chunks may touch
+    // and the free sizes must add up to the segment's free bytes.
+    uint32_t off = kSegHeader, freeSum = 0, prevSize = 0, live = 0;
+    bool prevFree = false;
     for (;;) {
       ChunkHeader* c = ChunkAt(s, off);
+      if (c->prevSize != prevSize) ok = FALSE;
       if (IsEnd(c)) break;
-      if (off == s->roverOff) roverSeen = true;
-      if (SizeOf(c) < kChunkHeader || SizeOf(c) % kPoolAlign || off + SizeOf(c) > s->capacity) {
+      if (SizeOf(c) < kChunkHeader || SizeOf(c) % kPoolAlign || off + SizeOf(c) > s->capacity ||
+          c->back != off) {
         ok = FALSE;
         break;
       }
-      if (IsFree(c)) freeSum += SizeOf(c);
+      if (!IsFree(c) && !(c->size & kCached)) ++live;
+      if (c->size & kCached) ++cached;
+      if (IsFree(c)) {
+        if (prevFree) ok = FALSE;
+        freeSum += SizeOf(c);
+        if (SizeOf(c) >= kMinListed) ++listed;
+      }
+      prevFree = IsFree(c);
+      prevSize = SizeOf(c);
       off += SizeOf(c);
     }
-    if (off + kChunkHeader != s->capacity || freeSum != s->freeBytes || !roverSeen) ok = FALSE;
+    if (off + kChunkHeader != s->capacity || freeSum != s->freeBytes || live != s->live) ok = FALSE;
     if (s->next && s->next->prev != s) ok = FALSE;
   }
+  // Every listed chunk is free, in its own class, and listed once.
+  uint32_t onLists = 0;
+  for (uint32_t cls = 0; cls < kClasses; ++cls) {
+    const bool mapped = (pool->classMap[cls / 64] >> (cls % 64)) & 1;
+    if (mapped != (pool->classes[cls] != nullptr)) ok = FALSE;
+    ChunkHeader* prev = nullptr;
+    for (ChunkHeader* c = pool->classes[cls]; c && onLists <= listed; c = GetLinks(c).next) {
+      if (!IsFree(c) || ClassOf(SizeOf(c)) != cls || GetLinks(c).prev != prev) ok = FALSE;
+      prev = c;
+      ++onLists;
+    }
+  }
+  if (onLists != listed) ok = FALSE;
+  uint32_t onQuick = 0;
+  for (uint32_t k = 0; k < kQuickClasses; ++k) {
+    uint32_t count = 0;
+    for (ChunkHeader* c = pool->quick[k]; c && count <= kQuickCap; c = QuickNext(c)) {
+      if (!(c->size & kCached) || SizeOf(c) != k * kPoolAlign) ok = FALSE;
+      ++count;
+    }
+    if (count != pool->quickCount[k]) ok = FALSE;
+    onQuick += count;
+  }
+  if (onQuick != cached) ok = FALSE;
   for (SegmentHeader* s = pool->firstLarge; s; s = s->next) {
     ++info->largeBlocks;
     if (s->next && s->next->prev != s) ok = FALSE;

@@ -4,6 +4,20 @@
 // area and an end marker. Every chunk starts with a chunk header directly
 // before the data a caller gets. All sizes below are multiples of
 // kPoolAlign, so every block handed out is 16-byte aligned.
+//
+// Free chunks are merged with their free neighbours when they are freed (the
+// header keeps the size of the chunk before it), so no two free chunks are
+// ever adjacent. Every free chunk of 32 bytes or more sits on one of the
+// pool's size-class lists (its links are the first 16 bytes of its data);
+// an allocation takes the head of the smallest non-empty class that fits.
+// Small chunks freed by callers are first kept, a few per size, on quick
+// lists that serve the next request of that size without any merging; they
+// are merged in when a segment would otherwise be added, and when the last
+// block of their segment is freed (the segment then goes back at once).
+//
+// Built with KV_POOL_MALLOC, every block is a large block of its own (one
+// malloc block of exactly the bytes needed), so the address sanitizer sees
+// every overrun and every leak in pooled memory.
 #pragma once
 
 #include "gxmemman/pool.h"
@@ -15,8 +29,9 @@ constexpr uint32_t kPoolAlign = 16;
 struct SegmentHeader {
   uint16_t kind;       // kKindSegment or kKindLarge
   uint32_t freeBytes;  // sum of the sizes of the free chunks
-  uint32_t roverOff;   // chunk where the next search in this segment starts
+  uint32_t live;       // chunks in use by callers (cached chunks not counted)
   uint32_t capacity;   // see kSegmentOverhead / large blocks: total size
+  uint32_t fresh;      // every byte of the chunk area from here on is still zero
   GXPOOL* pool;
   SegmentHeader* next;
   SegmentHeader* prev;
@@ -25,7 +40,8 @@ struct SegmentHeader {
 struct ChunkHeader {
   uint32_t size;  // bytes including this header; bit 0 set: in use
   uint32_t back;  // distance from the segment start to this header
-  uint64_t reserved;
+  uint32_t prevSize;  // size of the chunk directly before (0 for the first)
+  uint32_t reserved;
 };
 
 constexpr uint32_t RoundUp(uint32_t n) { return (n + kPoolAlign - 1) & ~(kPoolAlign - 1); }
@@ -43,6 +59,25 @@ constexpr uint32_t kSegmentOverhead = kSegHeader + kChunkHeader;
 // Bytes a large block adds to the n requested (header and chunk header).
 constexpr uint32_t kLargeOverhead = kSegHeader + kChunkHeader;
 constexpr uint32_t kInUse = 1;
+// A freed small chunk kept for the next request of its size: it stays marked
+// in use (so no neighbour merges with it) and carries this bit as well.
+constexpr uint32_t kCached = 2;
+// Chunks of up to kQuickMax bytes are cached, at most kQuickCap per size.
+constexpr uint32_t kQuickMax = 528;
+constexpr uint32_t kQuickClasses = kQuickMax / kPoolAlign + 1;
+constexpr uint32_t kQuickCap = 32;
+
+// Size classes of free chunks: one class per 16 bytes below 1,024, then four
+// classes per power of two.
+constexpr uint32_t kExactClasses = 64;
+constexpr uint32_t kClasses = kExactClasses + 4 * 22;
+constexpr uint32_t kClassWords = (kClasses + 63) / 64;
+
+#if defined(KV_POOL_MALLOC)
+constexpr bool kPoolMalloc = true;
+#else
+constexpr bool kPoolMalloc = false;
+#endif
 
 // Chunk size serving a request of n bytes.
 constexpr uint64_t ChunkSizeFor(uint64_t n) {
@@ -56,8 +91,11 @@ struct GXPOOL {
   uint32_t segmentSize;  // usable bytes of each segment, a multiple of kPoolAlign
   uint32_t threshold;    // requests above this become large blocks
   gxpool::SegmentHeader* first;
-  gxpool::SegmentHeader* rover;
   gxpool::SegmentHeader* firstLarge;
+  uint64_t classMap[gxpool::kClassWords];  // bit set: the class list is not empty
+  gxpool::ChunkHeader* classes[gxpool::kClasses];
+  gxpool::ChunkHeader* quick[gxpool::kQuickClasses];  // cached chunks by size
+  uint32_t quickCount[gxpool::kQuickClasses];
 };
 
 // Counts of a pool's segments and large blocks, for tests.

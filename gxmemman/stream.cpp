@@ -583,10 +583,42 @@ int32_t cStgOpenStm(GXFILE s) { return gxStgOpenStm(s); }
 
 // ---- bytes and items ----
 
+namespace {
+
+// Field-by-field reading and writing of a file moves a few bytes a call:
+// when they lie inside the buffered window of an unshared handle they are
+// copied here, without the general loop (no system call, lock or search).
+// Copies a field; the usual field sizes are copied inline rather than
+// through a call to memcpy.
+inline void CopyField(void* dst, const void* src, uint64_t n) {
+  switch (n) {
+    case 1: std::memcpy(dst, src, 1); break;
+    case 2: std::memcpy(dst, src, 2); break;
+    case 4: std::memcpy(dst, src, 4); break;
+    case 8: std::memcpy(dst, src, 8); break;
+    default: std::memcpy(dst, src, n); break;
+  }
+}
+
+inline bool FastFile(GXFILE s, FileHandle** out) {
+  if (s->kind != GX_FILETYPE_FILE || s->shared || !s->systemObject) return false;
+  *out = static_cast<FileHandle*>(s->systemObject);
+  return true;
+}
+
+}  // namespace
+
 int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (!s || !buffer) return -1;
   if (size == 0 || count == 0) return 0;
   uint64_t bytes = static_cast<uint64_t>(size) * count;
+  FileHandle* f;
+  if (s->encoding == GX_ENCODING_UTF16LE && FastFile(s, &f) && f->pos >= f->bufStart &&
+      f->pos + bytes <= f->bufStart + f->bufLen) {
+    CopyField(buffer, f->buf + (f->pos - f->bufStart), bytes);
+    f->pos += bytes;
+    return static_cast<int32_t>(count);
+  }
   if (s->encoding == GX_ENCODING_ANSI) {
     uint64_t want = bytes / 2, got = 0;
     auto* out = static_cast<GXCHAR*>(buffer);
@@ -615,6 +647,20 @@ int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
 int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (!s || (!buffer && size && count)) return -1;
   if (size == 0 || count == 0) return 0;
+  FileHandle* f;
+  const uint64_t bytes = static_cast<uint64_t>(size) * count;
+  // Appending at the end of the dirty part of the window (the common case
+  // of writing field after field).
+  if (FastFile(s, &f) && f->canWrite && f->dirtyHi > f->dirtyLo &&
+      f->pos == f->bufStart + f->dirtyHi && f->dirtyHi == f->bufLen &&
+      f->dirtyHi + bytes <= kFileBufferSize) {
+    CopyField(f->buf + f->dirtyHi, buffer, bytes);
+    f->dirtyHi += static_cast<uint32_t>(bytes);
+    f->bufLen = f->dirtyHi;
+    f->pos += bytes;
+    if (f->pos > f->size) f->size = f->pos;
+    return static_cast<int32_t>(count);
+  }
   int64_t n = RawWrite(s, buffer, static_cast<uint64_t>(size) * count);
   if (n < 0) return -1;
   return static_cast<int32_t>(static_cast<uint64_t>(n) / size);

@@ -29,6 +29,10 @@ bool AllZero(const void* p, size_t n) {
   return true;
 }
 
+#if !defined(KV_POOL_MALLOC)
+// Chunks, segments and size rounding (the usual build; with KV_POOL_MALLOC
+// every block is a malloc block of its own, tested further below).
+
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override { pool_ = vpCreatePool(0, 0, 4096, 1024, 1); }
@@ -79,26 +83,52 @@ TEST_F(PoolTest, EmptySegmentIsReturned) {
   vmFree(p);
 }
 
-TEST(PoolMerge, AdjacentFreeChunksMergeOnSearch) {
-  GXPOOL* pool = vpCreatePool(0, 0, 4096, 4096, 1);
-  // Fill one segment with a, b and c exactly.
-  const uint32_t area = 4096 + kChunkHeader;
-  void* a = vpAlloc(pool, 1008);
-  void* b = vpAlloc(pool, 1008);
-  void* c = vpAlloc(pool, area - 3 * kChunkHeader - 2 * 1008);
-  ASSERT_EQ(Info(pool).segments, 1u);
-  ASSERT_EQ(Info(pool).freeBytes, 0u);
-  std::memset(a, 7, 1008);
-  vmFree(a);
-  vmFree(b);
-  // Neither freed chunk holds 1,500 bytes; the two merged do.
-  void* d = vpAlloc(pool, 1500);
-  EXPECT_EQ(d, a);
-  EXPECT_EQ(Info(pool).segments, 1u);
-  EXPECT_TRUE(AllZero(d, 1500));
-  vmFree(c);
-  vmFree(d);
-  EXPECT_EQ(Info(pool).segments, 0u);
+// Freed neighbours merge whichever is freed first, so a request larger than
+// either fits where they were.
+TEST(PoolMerge, AdjacentFreeChunksMerge) {
+  for (bool aFirst : {true, false}) {
+    SCOPED_TRACE(aFirst ? "a freed first" : "b freed first");
+    GXPOOL* pool = vpCreatePool(0, 0, 4096, 4096, 1);
+    // Fill one segment with a, b and c exactly.
+    const uint32_t area = 4096 + kChunkHeader;
+    void* a = vpAlloc(pool, 1008);
+    void* b = vpAlloc(pool, 1008);
+    void* c = vpAlloc(pool, area - 3 * kChunkHeader - 2 * 1008);
+    ASSERT_EQ(Info(pool).segments, 1u);
+    ASSERT_EQ(Info(pool).freeBytes, 0u);
+    std::memset(a, 7, 1008);
+    std::memset(b, 9, 1008);
+    vmFree(aFirst ? a : b);
+    vmFree(aFirst ? b : a);
+    // Neither freed chunk holds 1,500 bytes; the two merged do.
+    void* d = vpAlloc(pool, 1500);
+    EXPECT_EQ(d, a);
+    EXPECT_EQ(Info(pool).segments, 1u);
+    EXPECT_TRUE(AllZero(d, 1500));
+    // The rest of the merged chunk serves a request of its size.
+    void* e = vpAlloc(pool, 2 * 1024 - 1520 - kChunkHeader);
+    EXPECT_EQ(static_cast<uint8_t*>(e), static_cast<uint8_t*>(d) + 1520);
+    EXPECT_EQ(Info(pool).freeBytes, 0u);
+    vmFree(e);
+    vmFree(c);
+    vmFree(d);
+    EXPECT_EQ(Info(pool).segments, 0u);
+    vpFreePool(pool);
+  }
+}
+
+// A free chunk in an older segment serves a request before a new segment
+// is made.
+TEST(PoolMerge, FreeChunksOfEverySegmentAreFound) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  std::vector<void*> blocks;
+  for (int i = 0; i < 40; ++i) blocks.push_back(vpAlloc(pool, 496));  // 512-byte chunks
+  const uint32_t segments = Info(pool).segments;
+  ASSERT_GE(segments, 5u);
+  void* hole = blocks[3];
+  vmFree(hole);
+  EXPECT_EQ(vpAlloc(pool, 400), hole);
+  EXPECT_EQ(Info(pool).segments, segments);
   vpFreePool(pool);
 }
 
@@ -263,6 +293,8 @@ TEST(PoolRandom, MatchesShadowModel) {
     vpFreePool(pool);
   }
 }
+
+#endif  // !KV_POOL_MALLOC
 
 TEST(GlobalPool, SharedByThreads) {
   std::vector<std::thread> threads;
@@ -439,7 +471,7 @@ TEST(MemBlock, StringBeyondIndexRangeIsRefused) {
   gxMemBlockClose(&b);
 }
 
-#if defined(KV_SANITIZE)
+#if defined(KV_SANITIZE) && !defined(KV_POOL_MALLOC)
 TEST(PoolSanitizer, UseAfterFreeInsidePoolIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -454,5 +486,47 @@ TEST(PoolSanitizer, UseAfterFreeInsidePoolIsCaught) {
       "use-after-poison");
 }
 #endif
+
+#if defined(KV_POOL_MALLOC)
+// Every block is a malloc block of exactly the bytes asked for: sizes are
+// exact, resizes keep contents, and the whole-pool free frees every block
+// (the leak check at exit would report any it missed).
+TEST(PoolMalloc, EveryBlockIsItsOwn) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  std::vector<uint8_t*> blocks;
+  for (uint32_t n : {0u, 1u, 15u, 17u, 1024u, 1025u, 5000u}) {
+    auto* p = static_cast<uint8_t*>(vpAlloc(pool, n));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(vmSize(p), n);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kPoolAlign, 0u);
+    EXPECT_TRUE(AllZero(p, n));
+    std::memset(p, 0x33, n);
+    blocks.push_back(p);
+  }
+  auto* q = static_cast<uint8_t*>(vpRealloc(blocks[3], 300));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(vmSize(q), 300u);
+  EXPECT_EQ(q[16], 0x33);
+  EXPECT_TRUE(AllZero(q + 17, 300 - 17));
+  EXPECT_EQ(Info(pool).largeBlocks, 7u);
+  EXPECT_EQ(Info(pool).segments, 0u);
+  vmFree(blocks[0]);
+  EXPECT_EQ(Info(pool).largeBlocks, 6u);
+  vpFreePool(pool);
+}
+
+#if defined(KV_SANITIZE)
+TEST(PoolMalloc, OverrunByOneByteIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+        auto* p = static_cast<volatile uint8_t*>(vpAlloc(pool, 13));
+        p[13] = 1;
+      },
+      "heap-buffer-overflow");
+}
+#endif
+#endif  // KV_POOL_MALLOC
 
 }  // namespace
