@@ -250,7 +250,14 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
 
 bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDESIGNSTR& row, bool front,
               int32_t major, int32_t minor) {
+  // The side's links and overrides were read with the row head.
+  LINKGROUPSTR* live = side.liveLinks;
+  LINKGROUPSTR* kept = side.keptLinks;
+  MFOVERRIDELISTSTR* overrides = side.overrides;
   mfInitDesignSide(&side);
+  side.liveLinks = live;
+  side.keptLinks = kept;
+  side.overrides = overrides;
   char16_t* background = nullptr;
   if (!in.text(d, &background)) return false;
   struct Holder {
@@ -346,8 +353,8 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
       if (inlineData) {
         // The picture's data follows here: skip it.
         const uint32_t len = static_cast<uint32_t>(side.picture.dataLength);
-        if (!in.room(len, 1) || gxSeek(stream, gxTell(stream) + static_cast<int64_t>(len), SEEK_SET) != 0)
-          return mfReadError(), false;
+        if (!in.room(len, 1)) return false;
+        if (gxSeek(stream, gxTell(stream) + static_cast<int64_t>(len), SEEK_SET) != 0) return mfReadError(), false;
       }
     } else if (!in.get(v, 8)) {
       return false;
@@ -456,9 +463,9 @@ bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
   f.formatIndex = static_cast<int16_t>(gxle::Get16(h + 14));
   const uint32_t nameUnits = gxle::Get16(h + 16);
   // The record must hold its head and name, and lie inside the stream.
-  if (length < kFieldHead + 2u * nameUnits || !in.room(length - kFieldHead, 1) || nameUnits == 0 ||
-      nameUnits > kMaxName + 1)
+  if (length < kFieldHead + 2u * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
     return mfReadError(), false;
+  if (!in.room(length - kFieldHead, 1)) return false;
   if (!in.units(d, nameUnits, true, &f.name)) return false;
   if (hasValue) {
     if (IsTextKind(f.kind)) {
