@@ -81,6 +81,8 @@ int32_t stkRelayout(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELP
         }
       }
   }
+  // Pages added on the way get their tops too.
+  SetDesignPages(document, sheet);
   return 0;
 }
 
