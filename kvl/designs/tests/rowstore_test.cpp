@@ -13,6 +13,10 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
+#include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/pararecords.h"
+#include "text/textstore.h"
 #include "windows/layoutsetup.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -164,6 +168,7 @@ class Projects : public ::testing::Test {
     for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
     doc_.bodyMajor = 8;
     doc_.bodyMinor = 94;
+    doc_.bodyEncoding = 1;  // UTF-16 text
     doc_.documentKind = DOCKIND_LABEL;
     folder_ = kvtest::NewTempDir();
   }
@@ -424,6 +429,61 @@ TEST_F(Projects, SetUpWithoutAStockOrGeometryLeavesNothing) {
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(doc_.layoutSet, nullptr);
   EXPECT_EQ(doc_.viewHook, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Field values of text fields are paragraph chains in the store's form.
+TEST_F(Projects, ParagraphValuesOfTextFieldsRoundTrip) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  // The paragraphs use the document's first paragraph format.
+  doc_.paraFormats.entries = static_cast<PARAFMTSTR*>(vpAlloc(doc_.pools[DOCPOOL_FORMAT], sizeof(PARAFMTSTR)));
+  doc_.paraFormats.count = 1;
+  doc_.charFormats.entries = static_cast<CHARFMTSTR*>(vpAlloc(doc_.pools[DOCPOOL_FORMAT], sizeof(CHARFMTSTR)));
+  doc_.charFormats.count = 1;
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  LABELDESIGNSTR& row = block->rows[0];
+  const std::u16string texts[2] = {u"Side A", u"Track list"};
+  row.fieldCount = 1;
+  row.fields = static_cast<MFFIELDSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(MFFIELDSTR)));
+  row.fields[0] = MFFIELDSTR{MFFIELD_SHOWN, MFKIND_TEXT, 0, 0, 0, designtest::Text(&doc_, u"Notes"), nullptr, nullptr};
+  PARAGRAPHSTR* first = nullptr;
+  PARAGRAPHSTR* previous = nullptr;
+  for (const std::u16string& t : texts) {
+    PARAGRAPHSTR* p = docNewParagraph(&doc_, static_cast<uint32_t>(t.size()), 1);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p->text, t.data(), t.size() * 2);
+    ASSERT_EQ(docSetParaLength(p, static_cast<uint32_t>(t.size())), 1);
+    if (previous) {
+      previous->next = p;
+      p->previous = previous;
+    } else {
+      first = p;
+    }
+    previous = p;
+  }
+  row.fields[0].value = first;
+  size_t blockAt = 0;
+  const std::vector<uint8_t> bytes = WriteAll(&blockAt);
+  mfFreeBlockRows(&doc_, block);
+  GXFILE f = gxOpenMem(bytes.data(), static_cast<uint32_t>(blockAt));
+  ASSERT_EQ(docReadBlockRows(&doc_, f, set_, 0, 0, 8, 94), 1);
+  gxClose(f);
+  ASSERT_EQ(block->designCount, 1);
+  ASSERT_EQ(block->rows[0].fieldCount, 1);
+  const auto* p = static_cast<const PARAGRAPHSTR*>(block->rows[0].fields[0].value);
+  for (const std::u16string& t : texts) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::u16string(p->text, p->length), t);
+    PARAGRAPHSTR* next = nullptr;
+    docNextParagraph(p, &next);
+    p = next;
+  }
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(block->rows[0].fields[0].secondValue, nullptr);
 }
 
 }  // namespace
