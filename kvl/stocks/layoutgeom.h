@@ -121,3 +121,28 @@ int32_t stkRelayoutToStock(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const
 int32_t stkRelayoutToParts(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items,
                            int32_t stride, int32_t n);
 int32_t stkRelayoutInPlace(LAYOUTSETSTR* set, int32_t n);
+
+// ---------------------------------------------------------------------------
+// Print-job accessors: a job may print the layout onto its own stock; each
+// question maps the block to that stock's part and asks the stock-record
+// accessor, or answers the default for a job without an own stock or for an
+// unmapped block.
+
+struct PRINTJOBSTR;
+int32_t stkJobBlockHidden(PRINTJOBSTR* job, int32_t block);
+int32_t stkJobBlockCount(PRINTJOBSTR* job);
+int32_t stkJobLandscape(PRINTJOBSTR* job);
+int32_t stkJobSheetsPerStock(PRINTJOBSTR* job);
+const GXCHAR* stkJobGetAttribute(PRINTJOBSTR* job, const GXCHAR* name, const GXCHAR* def);
+int32_t stkJobBlockLabelCount(PRINTJOBSTR* job, int32_t block);
+int32_t stkJobSides(PRINTJOBSTR* job);
+int32_t stkJobLabelRect(PRINTJOBSTR* job, int32_t block, int32_t n, int32_t d, uint32_t rectFlags, RECT* rect,
+                        int32_t* rotation);
+int32_t stkJobSheetSize(PRINTJOBSTR* job, SIZE* out);
+int32_t stkJobSheetSide(PRINTJOBSTR* job, int32_t page);
+void stkJobCentreHole(PRINTJOBSTR* job, int32_t block, int32_t* size, int32_t* bleed);
+uint32_t stkJobBlockColourKey(PRINTJOBSTR* job, int32_t block);
+int32_t stkJobPartKind(PRINTJOBSTR* job, int32_t block);
+int32_t stkJobBlockExtent(PRINTJOBSTR* job, int32_t block, SIZE* out, uint32_t options);
+uint16_t stkJobBlockFlags(PRINTJOBSTR* job, int32_t block);
+int32_t stkJobClipType(PRINTJOBSTR* job);
