@@ -7,6 +7,7 @@
 
 #include "doc/designrows.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 #include "gxmemman/stream.h"
 
 struct DOCUMENTSTR;
@@ -21,9 +22,7 @@ void mfLayoutSetDone(LAYOUTSETSTR* set);
 // without a set or for a layout or block out of range.
 BLOCKSTR* mfBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block);
-// Adds count pages to the document's main flow (page records from pool 0,
-// the main text's layout table with them). 1 or 0.
-int32_t mfAddPages(DOCUMENTSTR* document, int32_t count);
+// mfAddPages (adding pages to a document): doc/services.h.
 
 // A row with the defaults of a reset: flags 0x0006, wrap margin 120, no
 // playlist, side flags 12, scale and zoom 100 on both sides, empty lists.

@@ -6,7 +6,8 @@
 #include "designs/mfinternal.h"
 #include "gxmemman/pool.h"
 #include "store/docfile.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 namespace {
 

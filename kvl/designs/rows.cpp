@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "canvas/objects.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "designs/designs.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "store/pararecords.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 // Text engine: a copy of an object (picture field values).
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);

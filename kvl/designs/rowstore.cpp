@@ -24,7 +24,8 @@
 #include "store/objrecords.h"
 #include "store/pararecords.h"
 #include "text/textstore.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 // Document store: the position and size of an embedded background picture
 // written before the layouts section; 0 when the picture is not in the list.

@@ -1,6 +1,6 @@
 // Stand-ins for print-job services not built yet (docs/placeholders.md):
 // no job has a layout or a stock of its own.
-#include "printing/jobstock.h"
+#include "doc/services.h"
 
 const int32_t* prnLabelOrderTable(PRINTJOBSTR*, LABELSTOCKSTR** record, int32_t* appearance) {
   if (record) *record = nullptr;

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
-#include "windows/docwin.h"
+#include "gxmemman/gxbase.h"
+#include "gxwin/gdi.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
 
 // The catalogue item of the adaptive designs of a type name, or null.
 void* catFindMotiflex(const GXCHAR* typeName);

@@ -1,6 +1,6 @@
 // Label geometry of a print job that prints onto its own stock: the block
 // is mapped to a part of that stock and the stock record is asked.
-#include "printing/jobstock.h"
+#include "doc/services.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 

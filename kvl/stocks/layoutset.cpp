@@ -6,7 +6,8 @@
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 using gxle::Get16;
 using gxle::Get32;

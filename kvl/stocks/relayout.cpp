@@ -1,28 +1,33 @@
 // Re-layout of design objects: each design's objects move to the pages and
 // positions a new geometry gives them, staying centred on their label.
-#include "canvas/objects.h"
-#include "canvas/pages.h"
-#include "designs/designs.h"
-#include "store/fmttables.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/services.h"
 #include "stocks/layoutgeom.h"
-#include "windows/docrec.h"
 
 namespace {
 
 constexpr int32_t kBlockStride = static_cast<int32_t>(sizeof(BLOCKDEFSTR));
+
+// The page rectangle of a page format: eight 16-bit values (x, y, width,
+// height, then the margins) packed two to each of the four measures, the
+// first in the low half.
+void SetFormatSize(PAGEFMTSTR* f, int32_t width, int32_t height) {
+  const auto pack = [](int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(static_cast<uint16_t>(lo) | (static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16));
+  };
+  f->measures[0] = pack(0, 0);
+  f->measures[1] = pack(width, height);
+}
 
 // Every page becomes a design page; page tops follow from its extent.
 void SetDesignPages(DOCUMENTSTR* document, const SHEETLAYOUTSTR* sheet) {
   const bool landscape = (sheet->flags & 1) != 0;
   for (int32_t i = 0; i < document->pageFormats.count; ++i) {
     PAGEFMTSTR* f = &document->pageFormats.entries[i];
-    WINPAGEDEF def{};
-    winPageFormatToDef(f, &def);
-    def.x = 0;
-    def.y = 0;
-    def.width = static_cast<int16_t>(STK_DESIGN_PAGE);
-    def.height = static_cast<int16_t>(STK_DESIGN_PAGE);
-    winPageDefToFormat(&def, f);
+    SetFormatSize(f, STK_DESIGN_PAGE, STK_DESIGN_PAGE);
     f->flags = landscape ? (f->flags | 1u) : (f->flags & ~1u);
   }
   for (int32_t i = 0; i < document->pageCount; ++i)
@@ -49,7 +54,7 @@ int32_t stkRelayout(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELP
     stkPartExtent(oldItems, j, kBlockStride, &oldSize, 0, 0);
     stkPartExtent(items, p, stride, &newSize, 0, 0);
     const int32_t dx = (newSize.cx - oldSize.cx) / 2, dy = (newSize.cy - oldSize.cy) / 2;
-    const BLOCKSTR* block = mfBlock(set, n, j);
+    const BLOCKSTR* block = set->blocks[n] ? &set->blocks[n][j] : nullptr;
     const int32_t designs = block ? block->designCount : 0;
     for (int32_t k = 0; k < designs; ++k)
       for (int32_t l = 0; l < oldSides; ++l) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "designs/designs.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -160,7 +160,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
   document->layoutSet = set;
   document->pageHook = stkBoardPageHook;
   document->viewHook = winLayoutSetHook;
-  document->gridFlags |= 0x0002;
+  document->viewFlags |= 0x0002;
   if (record) record->layoutSet = set;
   // 8. Page format 0 and the pages of the main flow.
   if (document->pageFormats.count > 0 && document->pageFormats.entries) {

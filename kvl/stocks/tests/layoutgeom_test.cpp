@@ -11,7 +11,8 @@
 #include "gxwin/gxtest.h"
 #include "stktest.h"
 #include "stocks/layoutgeom.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 extern const GXRESTABLE gxres_kvl;
 

@@ -9,12 +9,13 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
-#include "canvas/pages.h"
+#include "doc/pages.h"
 #include "designs/designs.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "designs/designs.h"
 #include "stocks/layoutgeom.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/view.h"
 #include "windows/layoutsetup.h"
 
 namespace {
