@@ -7,6 +7,7 @@
 
 #include "doc/objects.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
@@ -32,18 +33,10 @@ void objSetPageIndex(OBJECTSTR* object, int32_t page);
 // Moves the object to the head of another page's list (see the source for
 // master-page objects, members and inline objects). 1 or 0.
 int32_t objMoveToPage(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page);
-// Takes the object out of its list; its page index becomes -1. 1.
-int32_t objUnlinkFromPage(DOCUMENTSTR* document, OBJECTSTR* object);
-// Frees the type's parts and the record. The object must be out of every
-// list. 1, or 0 when a part could not be released (the record then stays).
-int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object);
+// objUnlinkFromPage, objFree and objRelayout: doc/services.h.
 // Frees a chain linked through next (group members, clipboard chains).
 void objFreeChain(DOCUMENTSTR* document, OBJECTSTR* first);
 
-// Lays the object out again after a change (moving it to `page` when that
-// is >= 0 and differs). 1 or 0.
-int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
-                    int32_t reflow, int32_t fitGroup, int32_t redraw);
 // The properties dialog of the object's type. 1 when it changed the object.
 int32_t objEditProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb,
                           int32_t flag);

@@ -13,6 +13,7 @@
 struct DOCUMENTSTR;
 struct LABELSTOCKFILESTR;
 struct LABELDESIGNSTR;
+struct LAYOUTSETSTR;
 
 // One attribute pair of a sheet layout.
 struct SHEETATTRSTR {
@@ -90,19 +91,79 @@ struct EMBEDDEDSTOCKSTR {
   LABELSTOCKLOCSTR* loc;
 };
 
-// The design side of a block as far as the stock code touches it.
+// Where one artwork block lies.
+struct LABELARTREFSTR {
+  const GXCHAR* path;  // stock files
+  LAYOUTSETSTR* owner;  // embedded stocks
+  uint16_t embeddedId;
+  uint32_t offset;
+  void* data;  // remembered data, null until first resolved
+};
+
+enum { LAYOUTSET_MAX_LAYOUTS = 10, LAYOUT_MAX_BLOCKS = 25, LAYOUTSET_MARKER = 95 };
+enum { BLOCK_NAME_CHARS = 512, BLOCK_REF_CHARS = 262 };
+
+// One block of a layout: one label part of the stock, or one chained grid
+// of a part (blocks P..I-1).
+struct BLOCKDEFSTR {
+  GXCHAR name[BLOCK_NAME_CHARS];  // empty: "Block %d" on first ask
+  GXCHAR typeName[BLOCK_NAME_CHARS];  // adaptive-design type of the block
+  GXCHAR frontName[BLOCK_NAME_CHARS];
+  GXCHAR backName[BLOCK_NAME_CHARS];
+  LABELPARTSTR geometry[2];  // equal after installation
+  LABELARTREFSTR artwork;    // with a private copy of the artwork data
+  int32_t kind;              // 0-4
+  int32_t colourSet;
+  uint8_t red, green, blue;
+};
+
+// The design side of a block: its design rows and what is stored with them.
 struct BLOCKSTR {
   int32_t designCount;
   LABELDESIGNSTR* rows;
-  GXCHAR stockRef[262];  // the block's own stock; empty = the layout's stock
+  GXCHAR stockRef[BLOCK_REF_CHARS];  // the block's own stock; empty = the layout's stock
+  GXCHAR secondText[BLOCK_REF_CHARS];  // stored with the rows
+  uint32_t flags;        // BLKF_*
+  int32_t varyAll;       // a property change applies to every design of the block
+  int32_t stockKeyIndex;
+  int32_t zoom;          // -1 fit
+  int32_t crossesMargin;  // its labels cross the printer's margin
 };
 
-enum { LAYOUTSET_MAX_LAYOUTS = 10, LAYOUT_MAX_BLOCKS = 25 };
+// Flags of a block's design side (BLOCKSTR::flags).
+enum : uint32_t {
+  BLKF_DEFAULT_ROW = 0x0001,  // read with no rows: given one default row
+  BLKF_REGENERATE = 0x0002,
+  BLKF_INSERTING = 0x4000,    // rows being inserted or generated
+};
 
+// One layout: a stock installed as a sheet layout.
 struct LAYOUTSLOTSTR {
-  GXCHAR stockRef[262];
+  GXCHAR stockRef[BLOCK_REF_CHARS];
+  LABELARTREFSTR sheetArtwork;
+  int32_t paperColourSet;
+  uint8_t paperRed, paperGreen, paperBlue;
+  SHEETLAYOUTSTR sheet[2];  // equal after installation
+  LABELSTOCKFILESTR* file;  // the stock file record the stock was read from
+  BLOCKDEFSTR* blockDefs;   // 25, from the document's pool on first use
 };
 
+struct MFDESIGNSTR;
+struct DOCWINSTR;
+
+// Origin of a document (how it was made).
+struct LAYOUTORIGINSTR {
+  uint8_t kind;  // 1 made from a stock, 2 untitled copy of a file, 4 opened from a file
+  GXCHAR path[BLOCK_REF_CHARS];
+  GXCHAR category[64];
+  int32_t paperChoice;
+  uint8_t forceTemplate;
+  uint8_t plainStock;
+  int32_t playlistStep;
+  int32_t quickStart;
+};
+
+// A document's layout set: up to ten layouts, each with up to 25 blocks.
 struct LAYOUTSETSTR {
   uint8_t marker;  // 95 once created
   DOCUMENTSTR* document;
@@ -115,4 +176,19 @@ struct LAYOUTSETSTR {
   // document store.
   uint16_t flags;    // 0x2 quick start; the document body keeps the word
   int32_t viewMode;  // 1 sheet view, 2 label view
+  DOCWINSTR* window;
+  uint16_t setUp;    // 1 once a layout was set up
+  uint32_t stockOffset[LAYOUTSET_MAX_LAYOUTS];
+  MFDESIGNSTR** designs[LAYOUTSET_MAX_LAYOUTS];  // 25 per layout, from the main pool
+  GXCHAR* name;      // template category the stock came from, or null
+  int32_t linked;    // the designs of the blocks are coordinated
+  int32_t applyingChoices;
+  uint8_t panelGroupMask;
+  uint8_t singleGroup;
+  uint8_t propertyMask;
+  int32_t folderEntries;
+  int32_t selectLayoutNesting;
+  int32_t fromTemplate;
+  GXCHAR* templatePath;
+  LAYOUTORIGINSTR origin;
 };

@@ -16,6 +16,10 @@ struct DOCUMENTSTR;
 struct PARAGRAPHSTR;
 struct PAGESTR;
 struct DOCFONTSTR;
+struct OBJECTSTR;
+struct LAYOUTSETSTR;
+struct LABELSTOCKSTR;
+struct PRINTJOBSTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -49,3 +53,29 @@ const DOCFONTSTR* winFindFont(GXCSTR face);
 // the records do not exist, a non-zero mode creates them first, a negative
 // mode selects the opposite side of facing pages.
 PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
+
+// Canvas (canvas/objects.cpp), for the re-layout of design objects
+// (stocks).
+// Takes the object out of its list; its page index becomes -1. 1.
+int32_t objUnlinkFromPage(DOCUMENTSTR* document, OBJECTSTR* object);
+// Frees the type's parts and the record. The object must be out of every
+// list. 1, or 0 when a part could not be released (the record then stays).
+int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object);
+// Lays the object out again after a change (moving it to `page` when that
+// is >= 0 and differs). 1 or 0.
+int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
+                    int32_t reflow, int32_t fitGroup, int32_t redraw);
+
+// Adaptive designs (designs/rows.cpp), for the re-layout (stocks).
+// Adds count pages to the document's main flow (page records from pool 0,
+// the main text's layout table with them). 1 or 0.
+int32_t mfAddPages(DOCUMENTSTR* document, int32_t count);
+
+// Printing (printing/jobstock_pending.cpp), for the label geometry of a
+// print job (stocks).
+// The job's own stock (a loaded record, owned by the job) and the table that
+// maps each of the layout's 25 blocks to a part of it (1-based, 0 = none);
+// null when the job prints onto the layout's stock.
+const int32_t* prnLabelOrderTable(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance);
+// The layout set and layout the job prints; null without one.
+LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout);

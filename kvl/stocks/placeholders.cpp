@@ -5,3 +5,16 @@
 // Adaptive designs and artwork: no embedded-picture files are made yet, so
 // there is nothing to forget.
 void artForgetArtPictures(const void* /*embeddedData*/) {}
+
+// Catalogues: not built yet; no catalogue item or file is found.
+#include "stocks/catalogues.h"
+
+void* catFindMotiflex(const GXCHAR*) { return nullptr; }
+
+int32_t catCataloguePath(int32_t, const GXCHAR*, GXCHAR* out) {
+  if (out) out[0] = 0;
+  return 0;
+}
+
+// Board rendering: not built yet; nothing is painted around a page.
+int32_t stkBoardPageHook(int32_t, DOCUMENTSTR*, VIEWSTR*, HDC*, int32_t, int32_t, int32_t) { return 0; }

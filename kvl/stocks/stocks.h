@@ -339,14 +339,6 @@ struct LABELSTOCKSTR {
   STKSTRLIST strings;
 };
 
-// Where one artwork block lies.
-struct LABELARTREFSTR {
-  const GXCHAR* path;  // stock files
-  LAYOUTSETSTR* owner;  // embedded stocks
-  uint16_t embeddedId;
-  uint32_t offset;
-  void* data;  // remembered data, null until first resolved
-};
 
 struct CUSTOMSTOCKITEM {
   GXCHAR blockName[128];

@@ -141,4 +141,26 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
 // Design units from millimetres, rounded.
 int32_t FromMm(double mm);
 
+// Product tables
+// --------------
+// A tab-separated table of published label products with the columns of
+// kProductColumns (lengths in millimetres; "layouts" holds groups
+// "nx ny x0 y0 dx dy" separated by ';': nx by ny labels, the first one's
+// top-left at (x0, y0), the next dx to the right and dy down). Each product
+// becomes a stock named by its part number, with one part per row (a part
+// number listed again adds a part) and one grid per layout group (the first
+// the part's, the others chained); ids count up from firstId in table
+// order. Products are grouped by maker: one description per maker. A label
+// outside its sheet is refused.
+extern const char* const kProductColumns[15];
+
+struct Maker {
+  std::string name;
+  Description description;
+};
+
+bool ParseProducts(const std::string& table, uint32_t firstId, std::vector<Maker>* makers, std::string* error);
+// The stock file name of a maker (lower case letters, digits and '-').
+std::string MakerFileName(const std::string& maker);
+
 }  // namespace stockbuild

@@ -347,7 +347,11 @@ TEST_F(StockFiles, ShippedDatabaseIsScanned) {
   ASSERT_EQ(stkScanStockFiles(), 1);
   const STKFILETABLE* t = stkStockFileTable();
   ASSERT_GE(t->count, 1);
-  LABELSTOCKFILESTR* f = t->entries[0].file;
+  // The standard database among the shipped files (one per maker besides).
+  LABELSTOCKFILESTR* f = nullptr;
+  for (int32_t i = 0; i < t->count; ++i)
+    if (std::u16string(t->entries[i].file->title) == u"Standard disc and case labels") f = t->entries[i].file;
+  ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->loaded, 1);
   EXPECT_EQ(std::u16string(f->title), u"Standard disc and case labels");
   for (int32_t id : {2001, 2002, 2003, 2101, 2102, 2103}) EXPECT_NE(stkFindStockId(f, id), nullptr) << id;

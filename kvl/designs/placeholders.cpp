@@ -1,0 +1,15 @@
+// Stand-ins for the parts of the adaptive designs not built yet (design
+// generation, the board view and the paper brush); listed in
+// docs/placeholders.md. Each answers failure or does nothing.
+#include "designs/designs.h"
+
+void mfLayoutPaperBrush(LAYOUTSETSTR*, int32_t, int32_t) {}
+
+int32_t mfDesignLayoutCount(MFDESIGNSTR*) { return 0; }
+
+int32_t mfRebuildDesignRow(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                         int32_t, int32_t) {
+  return 0;
+}

@@ -1,0 +1,658 @@
+// The stored form of design rows inside the layouts section: per block the
+// two stock texts and the rows; per row the chosen entry names, the head,
+// object links, overrides, column sets, the front side in the stream, the
+// back side whole in versioned block 4097 (version 2), and the field list.
+//
+// Reading checks every count and length against the bytes the stream still
+// holds before anything is allocated, reads the rows aside and installs
+// them in the block only when the whole block was read; a failure shows the
+// read error once and leaves the block as it was.
+#include <cstring>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "designs/designs.h"
+#include "designs/mfinternal.h"
+#include "gxmemman/fvb.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "stocks/layoutgeom.h"
+#include "store/docfile.h"
+#include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/objrecords.h"
+#include "store/pararecords.h"
+#include "text/textstore.h"
+#include "doc/document.h"
+#include "doc/view.h"
+
+// Document store: the position and size of an embedded background picture
+// written before the layouts section; 0 when the picture is not in the list.
+int32_t docFindEmbeddedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, uint32_t* position,
+                               uint32_t* size);
+
+namespace {
+
+constexpr uint32_t kSideRecord = 286;
+constexpr uint32_t kCollageRecord = 16;
+constexpr uint32_t kRowHead = 32;
+constexpr uint32_t kFieldHead = 18;
+constexpr uint32_t kMaxName = 260;
+// Largest back side accepted from the versioned block.
+constexpr uint32_t kMaxBackSide = 16u << 20;
+// Smallest stored row (head, an empty front side, an empty field list)
+// bounds a row count against the bytes left.
+constexpr uint32_t kMinRowBytes = kRowHead + 2 + kSideRecord + 2;
+
+void ShowError(uint32_t id) { gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(2257), MB_OK, 0); }
+
+void* Alloc(DOCUMENTSTR* d, uint32_t n) {
+  GXPOOL* pool = d ? d->pools[DOCPOOL_MAIN] : nullptr;
+  return pool ? vpAlloc(pool, n) : vmAlloc(n, 1);
+}
+
+bool IsTextKind(int32_t kind) { return kind == MFKIND_PLAIN || kind == MFKIND_PLAIN2; }
+
+// --- output: the document stream, or the bytes of a back side ---
+
+struct Out {
+  GXFILE stream = nullptr;          // null: collect into bytes
+  std::vector<uint8_t>* bytes = nullptr;
+  bool put(const void* p, uint32_t n) {
+    if (!stream) {
+      const auto* b = static_cast<const uint8_t*>(p);
+      bytes->insert(bytes->end(), b, b + n);
+      return true;
+    }
+    return docWriteBytes(stream, p, n) != 0;
+  }
+  bool u16(uint32_t v) {
+    uint8_t b[2];
+    gxle::Put16(b, static_cast<uint16_t>(v));
+    return put(b, 2);
+  }
+  bool u32(uint32_t v) {
+    uint8_t b[4];
+    gxle::Put32(b, v);
+    return put(b, 4);
+  }
+  // Counted text with terminator: characters + 1, 0 for none.
+  bool textZ(const char16_t* s) {
+    const int32_t n = (s && s[0]) ? gxStrLen(s) : 0;
+    if (n >= 0xFFFF) return false;
+    if (!u16(n ? n + 1 : 0)) return false;
+    for (int32_t i = 0; n && i <= n; ++i)
+      if (!u16(s[i])) return false;
+    return true;
+  }
+  // Counted text without terminator.
+  bool text(const char16_t* s) {
+    const int32_t n = s ? gxStrLen(s) : 0;
+    if (n > 0xFFFF) return false;
+    if (!u16(static_cast<uint32_t>(n))) return false;
+    for (int32_t i = 0; i < n; ++i)
+      if (!u16(s[i])) return false;
+    return true;
+  }
+};
+
+// --- input: the document stream, or the bytes of a back side ---
+
+struct In {
+  GXFILE stream = nullptr;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0, at = 0;
+  bool get(void* p, uint32_t n) {
+    if (stream) return docReadBytes(stream, p, n) != 0;
+    if (size - at < n) return mfReadError(), false;
+    std::memcpy(p, data + at, n);
+    at += n;
+    return true;
+  }
+  int64_t left() const { return stream ? docBytesLeft(stream) : static_cast<int64_t>(size - at); }
+  // Refuses a count of items of `each` bytes that cannot be there.
+  bool room(uint64_t count, uint64_t each) {
+    const int64_t l = left();
+    if (l >= 0 && count * each > static_cast<uint64_t>(l)) return mfReadError(), false;
+    return true;
+  }
+  bool u16(uint16_t* v) {
+    uint8_t b[2];
+    if (!get(b, 2)) return false;
+    *v = gxle::Get16(b);
+    return true;
+  }
+  bool u32(uint32_t* v) {
+    uint8_t b[4];
+    if (!get(b, 4)) return false;
+    *v = gxle::Get32(b);
+    return true;
+  }
+  // n UTF-16 units into a new text of the document's pool (terminated).
+  bool units(DOCUMENTSTR* d, uint32_t n, bool terminated, char16_t** out) {
+    *out = nullptr;
+    if (n == 0) return true;
+    if (!room(n, 2)) return false;
+    auto* s = static_cast<char16_t*>(Alloc(d, (n + 1) * 2));
+    if (!s) return mfReadError(), false;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint16_t c;
+      if (!u16(&c)) return vmFree(s), false;
+      s[i] = c;
+    }
+    s[terminated ? n - 1 : n] = 0;
+    *out = s;
+    return true;
+  }
+  bool textZ(DOCUMENTSTR* d, char16_t** out) {
+    uint16_t n;
+    return u16(&n) && units(d, n, true, out);
+  }
+  bool text(DOCUMENTSTR* d, char16_t** out) {
+    uint16_t n;
+    return u16(&n) && units(d, n, false, out);
+  }
+  // A text into a fixed buffer of `size` units (longer texts are refused).
+  bool textInto(DOCUMENTSTR* d, char16_t* buffer, int32_t size, bool terminated) {
+    char16_t* s = nullptr;
+    if (!(terminated ? textZ(d, &s) : text(d, &s))) return false;
+    buffer[0] = 0;
+    if (s && gxStrLen(s) >= size) {
+      vmFree(s);
+      return mfReadError(), false;
+    }
+    if (s) gxCopyString(buffer, s, size);
+    vmFree(s);
+    return true;
+  }
+};
+
+bool AtLeast(int32_t major, int32_t minor, int32_t m, int32_t n) { return docVersionAtLeast(major, minor, m, n) != 0; }
+
+// --- sides ---
+
+bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const LABELDESIGNSTR& row, bool front) {
+  // 1. Background text; a side without one does not claim a picture.
+  const char16_t* background = nullptr;
+  if ((side.flags & MFSIDE_PICTURE) && side.picture.fileName[0])
+    background = (side.placement & MFPLACE_EMBEDDED) ? side.backgroundName : side.picture.fileName;
+  uint16_t flags = side.flags;
+  if (!background || !background[0]) {
+    flags &= static_cast<uint16_t>(~MFSIDE_PICTURE);
+    background = nullptr;
+  }
+  if (!o.text(background)) return false;
+  // 2-5. Collage lists.
+  if (side.collageFileCount < 0 || side.collageFileCount > 0xFFFF || !o.u16(static_cast<uint32_t>(side.collageFileCount)))
+    return false;
+  for (int32_t i = 0; i < side.collageFileCount; ++i)
+    if (!o.text(side.collageFiles ? side.collageFiles[i] : nullptr)) return false;
+  if (side.collageOrderCount < 0 || side.collageOrderCount > 0xFFFF || !o.u16(static_cast<uint32_t>(side.collageOrderCount)))
+    return false;
+  for (int32_t i = 0; i < side.collageOrderCount; ++i)
+    if (!o.u16(static_cast<uint32_t>(side.collageOrder[i]))) return false;
+  if (side.collagePatternLength < 0 || side.collagePatternLength > 0xFFFF ||
+      !o.u16(static_cast<uint32_t>(side.collagePatternLength)))
+    return false;
+  for (int32_t i = 0; i < side.collagePatternLength; ++i)
+    if (!o.u16(static_cast<uint32_t>(side.collagePattern[i]))) return false;
+  if (!o.u16(static_cast<uint32_t>(side.collagePeriod))) return false;
+  // 6. Side record.
+  const bool embedded = (flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED);
+  uint32_t position = 0, size = static_cast<uint32_t>(side.picture.dataLength);
+  if (embedded && !docFindEmbeddedPicture(d, &side.picture, &position, &size)) {
+    ShowError(DOC_MSG_WRITE_ERROR);
+    return false;
+  }
+  uint8_t r[kSideRecord] = {};
+  gxle::Put16(r, flags);
+  gxle::Put16(r + 2, static_cast<uint16_t>(side.placement & ~MFPLACE_NATURAL));
+  const int32_t mode = side.placement & MFPLACE_MODE;
+  gxle::Put16(r + 260, static_cast<uint16_t>((mode == 0 || mode == 3) ? side.zoom : side.scale));
+  std::memcpy(r + 262, side.colourFill, 6);
+  gxle::Put32(r + 268, size);
+  gxle::Put16(r + 272, static_cast<uint16_t>(side.brightness));
+  gxle::Put32(r + 274, embedded ? position : 0);
+  gxle::Put32(r + 278, static_cast<uint32_t>(side.offset[0]));
+  gxle::Put32(r + 282, static_cast<uint32_t>(side.offset[1]));
+  if (!o.put(r, sizeof r)) return false;
+  // 7. Collage record.
+  uint8_t c[kCollageRecord] = {};
+  if (side.collagePresent) {
+    gxle::Put32(c, static_cast<uint32_t>(side.collageColour));
+    gxle::Put16(c + 4, static_cast<uint16_t>(side.collageColumns));
+    gxle::Put16(c + 6, static_cast<uint16_t>(side.collageRows));
+    gxle::Put16(c + 8, static_cast<uint16_t>(side.collageSpacing));
+    gxle::Put32(c + 10, side.collageOptions);
+    gxle::Put16(c + 14, 1);
+  }
+  if (!o.put(c, sizeof c)) return false;
+  // 8. The two painting values of an embedded picture.
+  if (embedded) {
+    uint8_t v[8];
+    gxle::Put32(v, static_cast<uint32_t>(side.picture.saveValues[0]));
+    gxle::Put32(v + 4, static_cast<uint32_t>(side.picture.saveValues[1]));
+    if (front) {
+      const uint8_t inlineData = 0;
+      if (!o.put(&inlineData, 1)) return false;
+      if (gxFVBWrite(v, 1, 8, stream, MF_ROWS_FVB_ID, 1) != 8) return ShowError(DOC_MSG_WRITE_ERROR), false;
+    } else if (!o.put(v, 8)) {
+      return false;
+    }
+  }
+  // 9. Attached-item identifiers (front only).
+  if (front)
+    for (int32_t i = 0; i < row.attachedCount; ++i)
+      if (!o.u16(static_cast<uint32_t>(row.attached[i]))) return false;
+  // 10, 11. Scheme texts.
+  return o.text(side.schemeOverride) && o.text(side.schemeName);
+}
+
+bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDESIGNSTR& row, bool front,
+              int32_t major, int32_t minor) {
+  // The side's links and overrides were read with the row head.
+  LINKGROUPSTR* live = side.liveLinks;
+  LINKGROUPSTR* kept = side.keptLinks;
+  MFOVERRIDELISTSTR* overrides = side.overrides;
+  mfInitDesignSide(&side);
+  side.liveLinks = live;
+  side.keptLinks = kept;
+  side.overrides = overrides;
+  char16_t* background = nullptr;
+  if (!in.text(d, &background)) return false;
+  struct Holder {
+    char16_t* p;
+    ~Holder() { vmFree(p); }
+  } hold{background};
+  uint16_t n;
+  if (!in.u16(&n) || !in.room(n, 2)) return false;
+  if (n) {
+    side.collageFiles = static_cast<char16_t**>(Alloc(d, sizeof(char16_t*) * n));
+    if (!side.collageFiles) return mfReadError(), false;
+    side.collageFileCount = n;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (!in.text(d, &side.collageFiles[i])) return false;
+      if (side.collageFiles[i] && gxStrLen(side.collageFiles[i]) > static_cast<int32_t>(kMaxName))
+        return mfReadError(), false;
+    }
+  }
+  if (AtLeast(major, minor, 4, 200)) {
+    if (!in.u16(&n) || !in.room(n, 2)) return false;
+    if (n) {
+      side.collageOrder = static_cast<int32_t*>(Alloc(d, 4u * n));
+      if (!side.collageOrder) return mfReadError(), false;
+      side.collageOrderCount = n;
+      for (uint32_t i = 0; i < n; ++i) {
+        uint16_t v;
+        if (!in.u16(&v)) return false;
+        side.collageOrder[i] = v;
+      }
+    }
+    if (!in.u16(&n) || !in.room(n, 2)) return false;
+    if (n) {
+      side.collagePattern = static_cast<int32_t*>(Alloc(d, 4u * n));
+      if (!side.collagePattern) return mfReadError(), false;
+      side.collagePatternLength = n;
+      for (uint32_t i = 0; i < n; ++i) {
+        uint16_t v;
+        if (!in.u16(&v)) return false;
+        side.collagePattern[i] = v;
+      }
+    }
+    if (!in.u16(&n)) return false;
+    side.collagePeriod = n;
+  }
+  uint8_t r[kSideRecord];
+  if (!in.get(r, sizeof r)) return false;
+  side.flags = gxle::Get16(r);
+  side.placement = static_cast<uint16_t>(gxle::Get16(r + 2) & ~MFPLACE_NATURAL);
+  const int32_t mode = side.placement & MFPLACE_MODE;
+  const int32_t percent = gxle::Get16(r + 260);
+  side.zoom = side.scale = 100;
+  if (mode == 0 || mode == 3) side.zoom = percent;
+  else side.scale = percent;
+  SHADESTR fill;
+  std::memcpy(&fill, r + 262, 6);
+  if (fill.kind == 1 && !docConvertShade(d, &fill)) return mfReadError(), false;
+  std::memcpy(side.colourFill, &fill, 6);
+  side.picture.dataLength = static_cast<int32_t>(gxle::Get32(r + 268));
+  side.brightness = static_cast<int16_t>(gxle::Get16(r + 272));
+  side.picture.dataPosition = static_cast<int32_t>(gxle::Get32(r + 274));
+  side.offset[0] = static_cast<int32_t>(gxle::Get32(r + 278));
+  side.offset[1] = static_cast<int32_t>(gxle::Get32(r + 282));
+  const bool embedded = (side.flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED);
+  side.backgroundName[0] = 0;
+  if (background && gxStrLen(background) >= MF_SIDE_TEXT) return mfReadError(), false;
+  if (background) {
+    if (side.placement & MFPLACE_EMBEDDED) gxCopyString(side.backgroundName, background, MF_SIDE_TEXT);
+    else gxCopyString(side.picture.fileName, background, 261);
+  }
+  if (embedded) {
+    // The picture's data lies in the document file itself.
+    gxCopyString(side.picture.fileName, d ? d->path : u"", 261);
+    side.picture.flags = 0x8008 | 0x0040 | GXPIC_COMPRESSED;
+  }
+  if (AtLeast(major, minor, 3, 187)) {
+    uint8_t c[kCollageRecord];
+    if (!in.get(c, sizeof c)) return false;
+    if (gxle::Get16(c + 14) == 1) {
+      side.collagePresent = 1;
+      side.collageColour = static_cast<int32_t>(gxle::Get32(c));
+      side.collageColumns = gxle::Get16(c + 4);
+      side.collageRows = gxle::Get16(c + 6);
+      side.collageSpacing = gxle::Get16(c + 8);
+      side.collageOptions = static_cast<uint16_t>(gxle::Get32(c + 10));
+    }
+  }
+  if (embedded) {
+    uint8_t v[8] = {};
+    if (front) {
+      uint8_t inlineData = 0;
+      if (!in.get(&inlineData, 1)) return false;
+      if (gxFVBRead(v, 1, 8, stream, MF_ROWS_FVB_ID, 1) != 8) std::memset(v, 0, 8);
+      if (inlineData) {
+        // The picture's data follows here: skip it.
+        const uint32_t len = static_cast<uint32_t>(side.picture.dataLength);
+        if (!in.room(len, 1)) return false;
+        if (gxSeek(stream, gxTell(stream) + static_cast<int64_t>(len), SEEK_SET) != 0) return mfReadError(), false;
+      }
+    } else if (!in.get(v, 8)) {
+      return false;
+    }
+    side.picture.saveValues[0] = static_cast<int32_t>(gxle::Get32(v));
+    side.picture.saveValues[1] = static_cast<int32_t>(gxle::Get32(v + 4));
+  }
+  if (front && row.attachedCount > 0) {
+    if (!in.room(static_cast<uint64_t>(row.attachedCount), 2)) return false;
+    row.attached = static_cast<int32_t*>(Alloc(d, 4u * static_cast<uint32_t>(row.attachedCount)));
+    if (!row.attached) return mfReadError(), false;
+    for (int32_t i = 0; i < row.attachedCount; ++i) {
+      uint16_t v;
+      if (!in.u16(&v)) return false;
+      row.attached[i] = static_cast<int16_t>(v);
+    }
+  }
+  if (AtLeast(major, minor, 3, 184))
+    return in.textInto(d, side.schemeOverride, MF_SIDE_TEXT, false) &&
+           in.textInto(d, side.schemeName, MF_SIDE_TEXT, false);
+  return true;
+}
+
+// --- fields ---
+
+uint32_t ParagraphCount(void* first) {
+  uint32_t n = 0;
+  for (auto* p = static_cast<PARAGRAPHSTR*>(first); p;) {
+    ++n;
+    PARAGRAPHSTR* next = nullptr;
+    if (!docNextParagraph(p, &next)) break;
+    p = next;
+  }
+  return n;
+}
+
+bool WriteParagraphValue(DOCUMENTSTR* d, GXFILE stream, void* value) {
+  const uint32_t n = ParagraphCount(value);
+  if (n > 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
+  Out o{stream};
+  if (!o.u16(n)) return false;
+  return n == 0 || docWriteParagraphChain(d, static_cast<PARAGRAPHSTR*>(value), stream, true) >= 0;
+}
+
+bool ReadParagraphValue(DOCUMENTSTR* d, GXFILE stream, void** value) {
+  uint16_t n;
+  In in{stream};
+  if (!in.u16(&n)) return false;
+  if (n == 0) return true;
+  TEXTSTORESTR store{};
+  store.document = d;
+  store.flags = TS_KIND_FRAME;
+  bool ok = false;
+  *value = docReadParagraphChain(&store, n, stream, d ? d->path : u"", nullptr, &ok);
+  return *value != nullptr;
+}
+
+bool WriteField(DOCUMENTSTR* d, GXFILE stream, const MFFIELDSTR& f) {
+  const int32_t nameLen = f.name ? gxStrLen(f.name) : 0;
+  if (nameLen >= 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
+  const int32_t start = gxTell(stream);
+  uint8_t h[kFieldHead];
+  gxle::Put16(h, static_cast<uint16_t>(f.kind));
+  gxle::Put16(h + 2, static_cast<uint16_t>(f.flags));
+  gxle::Put16(h + 4, f.value ? 0 : 0xFFFF);
+  gxle::Put32(h + 6, 0);
+  gxle::Put16(h + 10, static_cast<uint16_t>(f.frameWidth));
+  gxle::Put16(h + 12, static_cast<uint16_t>(f.frameHeight));
+  gxle::Put16(h + 14, static_cast<uint16_t>(f.formatIndex));
+  gxle::Put16(h + 16, static_cast<uint16_t>(nameLen + 1));
+  Out o{stream};
+  if (!o.put(h, sizeof h)) return false;
+  for (int32_t i = 0; i < nameLen; ++i)
+    if (!o.u16(f.name[i])) return false;
+  if (!o.u16(0)) return false;
+  if (f.value) {
+    if (IsTextKind(f.kind)) {
+      if (!o.textZ(static_cast<const char16_t*>(f.value)) || !o.textZ(static_cast<const char16_t*>(f.secondValue)))
+        return false;
+    } else if (f.kind == MFKIND_PICTURE) {
+      if (!docWriteObject(d, static_cast<OBJECTSTR*>(f.value), stream)) return false;
+    } else if (!WriteParagraphValue(d, stream, f.value) || !WriteParagraphValue(d, stream, f.secondValue)) {
+      return false;
+    }
+  }
+  // The record's length, written into its head afterwards.
+  const int32_t end = gxTell(stream);
+  uint8_t len[4];
+  gxle::Put32(len, static_cast<uint32_t>(end - start));
+  if (gxSeek(stream, start + 6, SEEK_SET) != 0 || !o.put(len, 4) || gxSeek(stream, end, SEEK_SET) != 0)
+    return ShowError(DOC_MSG_WRITE_ERROR), false;
+  return true;
+}
+
+bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
+  In in{stream};
+  const int32_t start = gxTell(stream);
+  uint8_t h[kFieldHead];
+  if (!in.get(h, sizeof h)) return false;
+  f.kind = gxle::Get16(h);
+  f.flags = gxle::Get16(h + 2);
+  const bool hasValue = gxle::Get16(h + 4) != 0xFFFF;
+  const uint32_t length = gxle::Get32(h + 6);
+  f.frameWidth = gxle::Get16(h + 10);
+  f.frameHeight = gxle::Get16(h + 12);
+  f.formatIndex = static_cast<int16_t>(gxle::Get16(h + 14));
+  const uint32_t nameUnits = gxle::Get16(h + 16);
+  // The record must hold its head and name, and lie inside the stream.
+  if (length < kFieldHead + 2u * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
+    return mfReadError(), false;
+  if (!in.room(length - kFieldHead, 1)) return false;
+  if (!in.units(d, nameUnits, true, &f.name)) return false;
+  if (hasValue) {
+    if (IsTextKind(f.kind)) {
+      char16_t* a = nullptr;
+      char16_t* b = nullptr;
+      if (!in.textZ(d, &a)) return false;
+      f.value = a;
+      if (!in.textZ(d, &b)) return false;
+      f.secondValue = b;
+    } else if (f.kind == MFKIND_PICTURE) {
+      auto* o = docReadObject(d, stream, d ? d->path : u"");
+      if (!o) return false;
+      // A placeholder picture keeps no value.
+      if (o->flags & 0x400) objFree(d, o);
+      else f.value = o;
+    } else {
+      if (!ReadParagraphValue(d, stream, &f.value) || !ReadParagraphValue(d, stream, &f.secondValue)) return false;
+    }
+  }
+  const int64_t end = static_cast<int64_t>(start) + length;
+  if (gxTell(stream) > end) return mfReadError(), false;
+  if (gxSeek(stream, end, SEEK_SET) != 0) return mfReadError(), false;
+  return true;
+}
+
+// --- rows ---
+
+bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row) {
+  Out o{stream};
+  for (char16_t* name : row.entryNames)
+    if (!o.textZ(name)) return false;
+  uint8_t h[kRowHead] = {};
+  gxle::Put16(h, static_cast<uint16_t>(row.chosen.layout));
+  gxle::Put16(h + 2, static_cast<uint16_t>(row.chosen.accent));
+  gxle::Put16(h + 4, static_cast<uint16_t>(row.chosen.font));
+  gxle::Put16(h + 6, static_cast<uint16_t>(row.chosen.size));
+  gxle::Put16(h + 8, static_cast<uint16_t>(row.chosen.colour));
+  gxle::Put16(h + 10, row.flags);
+  gxle::Put16(h + 22, static_cast<uint16_t>(row.unnamed2));
+  if (row.attachedCount < 0 || row.attachedCount > 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
+  gxle::Put16(h + 24, static_cast<uint16_t>(row.attachedCount));
+  gxle::Put16(h + 26, static_cast<uint16_t>(row.playlist));
+  gxle::Put16(h + 28, static_cast<uint16_t>(row.wrapMargin));
+  gxle::Put16(h + 30, static_cast<uint16_t>(row.restored));
+  if (!o.put(h, sizeof h)) return false;
+  if (!mfWriteObjectLinks(stream, &row) || !mfWriteRowOverrides(stream, d, &row)) return false;
+  if (!o.u32(3)) return false;
+  for (int32_t v : row.columnSets)
+    if (!o.u32(static_cast<uint32_t>(v))) return false;
+  if (!WriteSide(d, o, stream, row.sides[0], row, true)) return false;
+  // The back side goes whole to the versioned block: its length, then it.
+  std::vector<uint8_t> back;
+  Out b{nullptr, &back};
+  if (!WriteSide(d, b, stream, row.sides[1], row, false)) return false;
+  const uint32_t length = static_cast<uint32_t>(back.size());
+  uint8_t len[4];
+  gxle::Put32(len, length);
+  if (gxFVBWrite(len, 1, 4, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 4 ||
+      gxFVBWrite(back.data(), 1, length, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != static_cast<int32_t>(length))
+    return ShowError(DOC_MSG_WRITE_ERROR), false;
+  if (row.fieldCount < 0 || row.fieldCount > 0xFFFF || !o.u16(static_cast<uint32_t>(row.fieldCount))) return false;
+  for (int32_t i = 0; i < row.fieldCount; ++i)
+    if (!WriteField(d, stream, row.fields[i])) return false;
+  return true;
+}
+
+bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block, LABELDESIGNSTR& row,
+             int32_t major, int32_t minor) {
+  In in{stream};
+  row = LABELDESIGNSTR{};
+  row.restored = 1;
+  row.playlist = -1;
+  mfInitDesignSide(&row.sides[0]);
+  mfInitDesignSide(&row.sides[1]);
+  if (AtLeast(major, minor, 3, 188))
+    for (char16_t*& name : row.entryNames)
+      if (!in.textZ(d, &name)) return false;
+  row.layoutName = row.entryNames[0];
+  uint8_t h[kRowHead];
+  if (!in.get(h, sizeof h)) return false;
+  row.chosen = MFSELECTIONSTR{gxle::Get16(h), gxle::Get16(h + 2), gxle::Get16(h + 4), gxle::Get16(h + 6),
+                              gxle::Get16(h + 8)};
+  row.generated = row.chosen;
+  row.flags = gxle::Get16(h + 10);
+  row.unnamed2 = static_cast<int16_t>(gxle::Get16(h + 22));
+  row.attachedCount = gxle::Get16(h + 24);
+  row.playlist = AtLeast(major, minor, 3, 198) ? static_cast<int16_t>(gxle::Get16(h + 26)) : 0;
+  if (row.playlist < 0) row.playlist = -1;
+  row.wrapMargin = AtLeast(major, minor, 3, 195) ? static_cast<int32_t>(static_cast<int16_t>(gxle::Get16(h + 28)))
+                                                 : static_cast<int32_t>(MF_DEFAULT_MARGIN);
+  row.restored = AtLeast(major, minor, 3, 191) ? gxle::Get16(h + 30) : 1;
+  if (major >= 5 && !mfReadObjectLinks(stream, d, &row)) return false;
+  if (AtLeast(major, minor, 5, 199) && !mfReadRowOverrides(stream, d, &row, AtLeast(major, minor, 8, 95) ? 1 : 0))
+    return false;
+  if (AtLeast(major, minor, 8, 94)) {
+    uint32_t n;
+    if (!in.u32(&n) || !in.room(n, 4)) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t v;
+      if (!in.u32(&v)) return false;
+      if (i < 3) row.columnSets[i] = static_cast<int32_t>(v);
+    }
+  }
+  if (!ReadSide(d, in, stream, row.sides[0], row, true, major, minor)) return false;
+  if (gxFVBGetVersion(stream, MF_ROWS_FVB_ID) >= MF_ROWS_FVB_VERSION) {
+    uint8_t len[4];
+    if (gxFVBRead(len, 1, 4, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 4) return mfReadError(), false;
+    const uint32_t length = gxle::Get32(len);
+    if (length > kMaxBackSide) return mfReadError(), false;
+    std::vector<uint8_t> back(length);
+    if (gxFVBRead(back.data(), 1, length, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != static_cast<int32_t>(length))
+      return mfReadError(), false;
+    In b;
+    b.data = back.data();
+    b.size = length;
+    if (!ReadSide(d, b, stream, row.sides[1], row, false, major, minor)) return false;
+  } else if (stkBlockSideOption(set, block, layout)) {
+    // Files without back sides: a front side that gives its background
+    // to the back is copied, else the back takes the defaults.
+    if (row.sides[0].flags & MFSIDE_GIVES_BACK) {
+      LABELSIDESTR copy{};
+      if (!mfCloneDesignSide(d, &copy, &row.sides[0])) return mfReadError(), false;
+      row.sides[1] = copy;
+    }
+  }
+  uint16_t count;
+  if (!in.u16(&count) || !in.room(count, kFieldHead + 2)) return false;
+  if (count) {
+    row.fields = static_cast<MFFIELDSTR*>(Alloc(d, sizeof(MFFIELDSTR) * count));
+    if (!row.fields) return mfReadError(), false;
+    // The entry being read counts, so that a failed row frees it too.
+    for (uint32_t i = 0; i < count; ++i) {
+      row.fieldCount = static_cast<int32_t>(i + 1);
+      if (!ReadField(d, stream, row.fields[i])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void mfReadError() { ShowError(DOC_MSG_READ_ERROR); }
+
+int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block) {
+  BLOCKSTR* b = (block >= 0) ? mfBlock(set, layout, block) : nullptr;
+  if (!b || !stream || b->designCount < 0 || b->designCount > 0xFFFF || (b->designCount > 0 && !b->rows)) return 0;
+  Out o{stream};
+  if (!o.textZ(b->stockRef) || !o.textZ(b->secondText) || !o.u16(static_cast<uint32_t>(b->designCount))) return 0;
+  for (int32_t i = 0; i < b->designCount; ++i)
+    if (!WriteRow(document, stream, b->rows[i])) return 0;
+  return 1;
+}
+
+int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block,
+                         int32_t major, int32_t minor) {
+  BLOCKSTR* b = (block >= 0) ? mfBlock(set, layout, block) : nullptr;
+  if (!b || !stream) return 0;
+  // Files before 3.199 carry older row forms that this reader refuses.
+  if (!AtLeast(major, minor, 3, 199)) return mfReadError(), 0;
+  In in{stream};
+  GXCHAR stockRef[BLOCK_REF_CHARS] = {}, second[BLOCK_REF_CHARS] = {};
+  if (AtLeast(major, minor, 8, 99) && !in.textInto(document, stockRef, BLOCK_REF_CHARS, true)) return 0;
+  if (AtLeast(major, minor, 8, 97) && !in.textInto(document, second, BLOCK_REF_CHARS, true)) return 0;
+  uint16_t count;
+  if (!in.u16(&count)) return 0;
+  if (count == 0) {
+    if (!mfSetDefaultRows(document, b, 1)) return mfReadError(), 0;
+    b->rows[0].flags = MFROW_WRAP;
+    b->flags = BLKF_DEFAULT_ROW;
+    gxCopyString(b->stockRef, stockRef, BLOCK_REF_CHARS);
+    gxCopyString(b->secondText, second, BLOCK_REF_CHARS);
+    return 1;
+  }
+  if (!in.room(count, kMinRowBytes)) return 0;
+  auto* rows = static_cast<LABELDESIGNSTR*>(Alloc(document, sizeof(LABELDESIGNSTR) * count));
+  if (!rows) return mfReadError(), 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (!ReadRow(document, stream, set, layout, block, rows[i], major, minor)) {
+      for (uint32_t k = 0; k <= i; ++k) mfFreeDesignRow(document, &rows[k]);
+      vmFree(rows);
+      return 0;
+    }
+  mfFreeBlockRows(document, b);
+  b->rows = rows;
+  b->designCount = count;
+  gxCopyString(b->stockRef, stockRef, BLOCK_REF_CHARS);
+  gxCopyString(b->secondText, second, BLOCK_REF_CHARS);
+  return 1;
+}

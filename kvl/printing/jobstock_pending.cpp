@@ -1,0 +1,14 @@
+// Stand-ins for print-job services not built yet (docs/placeholders.md):
+// no job has a layout or a stock of its own.
+#include "doc/services.h"
+
+const int32_t* prnLabelOrderTable(PRINTJOBSTR*, LABELSTOCKSTR** record, int32_t* appearance) {
+  if (record) *record = nullptr;
+  if (appearance) *appearance = 0;
+  return nullptr;
+}
+
+LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR*, int32_t* layout) {
+  if (layout) *layout = 0;
+  return nullptr;
+}

@@ -1,0 +1,342 @@
+// Label geometry primitives, installing stocks as layouts and the block
+// accessors of a layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "designs/designs.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "stktest.h"
+#include "stocks/layoutgeom.h"
+#include "doc/document.h"
+#include "doc/view.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using stktest::U;
+
+constexpr int32_t kStride = sizeof(LABELPARTSTR);
+
+SHEETLAYOUTSTR Sheet(uint32_t items, uint32_t sides = 1, uint32_t width = 10000) {
+  SHEETLAYOUTSTR s{};
+  s.items = items;
+  s.blocks = items;
+  s.sides = sides;
+  s.pageWidth = width;
+  s.pageHeight = 14000;
+  s.sheets = 1;
+  return s;
+}
+
+LABELPARTSTR Grid(uint16_t flags, int16_t cols, int16_t rows, int16_t ox, int16_t oy, int16_t w, int16_t h,
+                  int16_t sx, int16_t sy) {
+  LABELPARTSTR g{};
+  g.flags = flags;
+  g.columns = cols;
+  g.rows = rows;
+  g.originX = ox;
+  g.originY = oy;
+  g.width = w;
+  g.height = h;
+  g.stepX = sx;
+  g.stepY = sy;
+  return g;
+}
+
+TEST(LabelGeometry, PositionsFollowEachLayoutKind) {
+  struct Case {
+    const char* name;
+    LABELPARTSTR grid;
+    int32_t label, d;
+    POINT expected;
+  } cases[] = {
+      // Span: 3 columns over -300 (counted from the right), width 100.
+      {"span from the right, label 0", Grid(GEO_SPANS, 3, 2, 50, 0, 100, 100, -300, 250), 0, 1, {250, 0}},
+      {"span from the right, label 2", Grid(GEO_SPANS, 3, 2, 50, 0, 100, 100, -300, 250), 2, 1, {50, 0}},
+      {"span, second row", Grid(GEO_SPANS, 3, 2, 50, 0, 100, 100, 300, 250), 4, 1, {150, 150}},
+      // Alternate, one column: every other row is staggered by step x.
+      {"alternate 0", Grid(GEO_ALTERNATE, 1, 3, 0, 0, 100, 80, 40, 100), 0, 1, {0, 0}},
+      {"alternate 1", Grid(GEO_ALTERNATE, 1, 3, 0, 0, 100, 80, 40, 100), 1, 1, {40, 100}},
+      {"alternate 2", Grid(GEO_ALTERNATE, 1, 3, 0, 0, 100, 80, 40, 100), 2, 1, {0, 200}},
+      // Alternate, several columns: odd columns move down by step y.
+      {"alternate columns", Grid(GEO_ALTERNATE, 2, 2, 0, 0, 100, 80, 150, 30), 3, 1, {150, 90}},
+      // Steps are gaps: label 5 of 3 x 2 lies at column 2, row 1.
+      {"gaps", Grid(0, 3, 2, 10, 20, 100, 80, 5, 7), 5, 1, {10 + 2 * 105, 20 + 87}},
+      {"one column", Grid(0, 1, 3, 10, 20, 100, 80, 0, 7), 2, 1, {10, 20 + 2 * 87}},
+      // Label 7 of a 6-label part is label 1 again.
+      {"wraps", Grid(0, 3, 2, 0, 0, 100, 80, 0, 0), 7, 1, {100, 0}},
+      // d = 2 mirrors across the page (width 10000).
+      {"mirrored", Grid(0, 3, 2, 10, 20, 100, 80, 5, 7), 1, 2, {10000 - 100 - 115, 20}},
+      // Design-page mode.
+      {"design page", Grid(0, 3, 2, 10, 20, 100, 80, 5, 7), 4, 5, {6600, 6600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SHEETLAYOUTSTR sheet = Sheet(1);
+    POINT p{};
+    int32_t rotation = -1;
+    ASSERT_EQ(stkLabelPosition(&sheet, &c.grid, 0, kStride, c.label, c.d, &p, &rotation), 1);
+    EXPECT_EQ(p.x, c.expected.x);
+    EXPECT_EQ(p.y, c.expected.y);
+    EXPECT_EQ(rotation, 0);
+  }
+}
+
+TEST(LabelGeometry, ChainsCountVisibleItemsAndTurnTheirLabels) {
+  LABELPARTSTR items[3] = {Grid(0, 2, 1, 0, 0, 100, 50, 0, 0), Grid(GEO_ROT90, 1, 2, 1000, 0, 0, 0, 0, 10),
+                           Grid(GEO_HIDDEN, 4, 4, 0, 0, 0, 0, 0, 0)};
+  items[0].next = 1;
+  items[1].next = 2;
+  const SHEETLAYOUTSTR sheet = Sheet(3);
+  EXPECT_EQ(stkPartLabelCount(&sheet, items, 0, kStride), 4);
+  POINT p{};
+  int32_t rotation = 0;
+  ASSERT_EQ(stkLabelPosition(&sheet, items, 0, kStride, 3, 1, &p, &rotation), 1);
+  // Label 3 is the second of the turned item: a row is the first item's
+  // width (100, turned) plus the step down.
+  EXPECT_EQ(rotation, 90);
+  EXPECT_EQ(p.x, 1000);
+  EXPECT_EQ(p.y, 110);
+  RECT r{};
+  ASSERT_EQ(stkPartLabelRect(&sheet, items, 0, kStride, 3, 1, 0, &r, &rotation), 1);
+  EXPECT_EQ(r.right - r.left, 50);
+  EXPECT_EQ(r.bottom - r.top, 100);
+
+  // A chain whose items are all hidden counts 256 labels, placed on its
+  // last item.
+  LABELPARTSTR hidden[2] = {Grid(GEO_HIDDEN_BLOCK, 2, 1, 0, 0, 100, 50, 0, 0), Grid(GEO_HIDDEN, 16, 16, 7, 9, 0, 0, 0, 0)};
+  hidden[0].next = 1;
+  const SHEETLAYOUTSTR two = Sheet(2);
+  EXPECT_EQ(stkPartLabelCount(&two, hidden, 0, kStride), 256);
+  ASSERT_EQ(stkLabelPosition(&two, hidden, 0, kStride, 256 + 17, 1, &p, &rotation), 1);
+  // The walk passes the first item's two labels: label 17 is column 15.
+  EXPECT_EQ(p.x, 7 + 15 * 100);
+  EXPECT_EQ(p.y, 9);
+}
+
+TEST(LabelGeometry, LinksOutsideTheItemsEndTheChain) {
+  LABELPARTSTR items[2] = {Grid(0, 2, 1, 0, 0, 100, 50, 0, 0), Grid(0, 1, 1, 0, 0, 100, 50, 0, 0)};
+  items[0].next = 40;  // no such item
+  items[1].next = 1;   // a loop
+  const SHEETLAYOUTSTR sheet = Sheet(2);
+  EXPECT_EQ(stkPartLabelCount(&sheet, items, 0, kStride), 2);
+  EXPECT_GT(stkPartLabelCount(&sheet, items, 1, kStride), 0);
+  POINT p{};
+  EXPECT_EQ(stkLabelPosition(&sheet, items, 5, kStride, 0, 1, &p, nullptr), 0);
+  EXPECT_EQ(stkLabelPosition(&sheet, items, -1, kStride, 0, 1, &p, nullptr), 0);
+}
+
+TEST(LabelGeometry, ExtentsWithMarginsOffsetsAndTurns) {
+  LABELPARTSTR g = Grid(GEO_ROT90, 1, 1, 0, 0, 100, 50, 0, 0);
+  g.marginX = 3;
+  g.marginY = 4;
+  g.offsetX = 7;
+  g.offsetY = 8;
+  struct Case {
+    uint32_t options;
+    int32_t sheetOrientation;
+    SIZE expected;
+  } cases[] = {
+      {0, 0, {100, 50}},       // own orientation
+      {0x4, 1, {50, 100}},     // full size, turned onto the sheet
+      {0x4 | 0x8, 1, {100, 50}},
+      {0x2, 1, {4, 3}},        // margins only, turned
+      {0x10, 1, {8, 7}},       // offsets, turned
+      {0x4 | 0x2, 1, {58, 106}},
+      {0, 1, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SIZE s{};
+    ASSERT_EQ(stkPartExtent(&g, 0, kStride, &s, c.options, c.sheetOrientation), 1);
+    EXPECT_EQ(s.cx, c.expected.cx) << c.options;
+    EXPECT_EQ(s.cy, c.expected.cy) << c.options;
+  }
+}
+
+// A document with pools, for layout sets.
+class LayoutSets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    folder_ = kvtest::NewTempDir();
+  }
+  void TearDown() override {
+    if (set_) stkFreeLayoutSet(set_);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  // Installs the first stock of a built description as layout n.
+  int32_t Install(const std::string& text, int32_t n, const std::string& name = "s.dbx") {
+    const stktest::Built b = stktest::Build(text);
+    const std::string path = stktest::Save(b.bytes, folder_, name);
+    set_ = stkNewLayoutSet(set_, &doc_, n);
+    if (!set_) return 0;
+    return stkApplyStockFile(nullptr, set_, U(path).c_str(), b.layout.recordOffsets[0], n);
+  }
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  std::string folder_;
+};
+
+TEST_F(LayoutSets, TenLayoutsAtMostAndLayoutsOnlyGrow) {
+  set_ = stkNewLayoutSet(nullptr, &doc_, 2);
+  ASSERT_NE(set_, nullptr);
+  EXPECT_EQ(set_->marker, LAYOUTSET_MARKER);
+  EXPECT_EQ(set_->document, &doc_);
+  EXPECT_EQ(set_->layoutCount, 3);
+  EXPECT_EQ(stkNewLayoutSet(set_, &doc_, 0), set_);
+  EXPECT_EQ(set_->layoutCount, 3);
+  EXPECT_EQ(stkNewLayoutSet(set_, &doc_, 9), set_);
+  EXPECT_EQ(set_->layoutCount, 10);
+  EXPECT_EQ(stkNewLayoutSet(set_, &doc_, 10), nullptr);
+  EXPECT_EQ(stkNewLayoutSet(set_, &doc_, -1), nullptr);
+  EXPECT_EQ(set_->layoutCount, 10);
+}
+
+TEST_F(LayoutSets, ChainedItemsInstallAsBlocksOfTheirOwners) {
+  ASSERT_EQ(Install(stktest::kChained, 0), 1);
+  const SHEETLAYOUTSTR* sheet = stkLayoutSheet(set_, 0);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->blocks, 3u);
+  EXPECT_EQ(sheet->items, 6u);
+  EXPECT_EQ(stkBlockCount(set_, 0), 3);
+  EXPECT_EQ(stkLayoutSides(set_, 0), 2);
+  // Chained blocks 3, 4 (part A) and 5 (part B) carry their owners' names.
+  EXPECT_EQ(std::u16string(stkBlockDef(set_, 3, 0)->name), u"A");
+  EXPECT_EQ(std::u16string(stkBlockDef(set_, 4, 0)->name), u"A");
+  EXPECT_EQ(std::u16string(stkBlockDef(set_, 5, 0)->typeName), u"TB");
+  EXPECT_EQ(stkBlockGeometry(set_, 0, 0)->next, 3);
+  EXPECT_EQ(stkBlockGeometry(set_, 3, 0)->next, 4);
+  EXPECT_EQ(stkBlockGeometry(set_, 4, 0)->owner, 0);
+  EXPECT_EQ(stkBlockGeometry(set_, 5, 0)->owner, 1);
+  // Chained grids take the owner's size; part A's chain has 1 + 2 + 3 labels.
+  EXPECT_EQ(stkBlockGeometry(set_, 4, 0)->width, stkBlockGeometry(set_, 0, 0)->width);
+  EXPECT_EQ(stkBlockLabelCount(set_, 0, 0), 6);
+  int32_t hole = 0, bleed = 0;
+  stkBlockCentreHole(set_, 1, 0, &hole, &bleed);
+  EXPECT_EQ(hole, stockbuild::FromMm(15));
+  EXPECT_EQ(bleed, 2);
+  EXPECT_EQ(stkBlockGeometry(set_, 5, 0)->holeSize, hole);
+  // Both copies equal after installation; the reference names the file.
+  EXPECT_EQ(std::memcmp(&set_->layouts[0].sheet[0], &set_->layouts[0].sheet[1], sizeof(SHEETLAYOUTSTR)), 0);
+  EXPECT_EQ(set_->layouts[0].stockRef[0], u'$');
+  EXPECT_EQ(set_->layouts[0].paperRed, 255);
+}
+
+TEST_F(LayoutSets, GridsBecomeSpansAndPartsGiveTheirKindColourAndSides) {
+  const char* text = R"(
+stock Grid
+  id 7200
+  page 210mm 297mm
+part Grid part
+  type G
+  size 100 50
+  grid 4 1
+  step 10 0
+  kind 3
+  colour 0 0 0
+  twosided
+part Coloured
+  size 100 50
+  colour 10 20 30
+)";
+  ASSERT_EQ(Install(text, 0), 1);
+  const LABELPARTSTR* g = stkBlockGeometry(set_, 0, 0);
+  EXPECT_EQ(g->flags & GEO_SPANS, GEO_SPANS);
+  EXPECT_EQ(g->stepX, 430);
+  EXPECT_EQ(g->flags & 0x70, 0x70);
+  int32_t kind = 0;
+  EXPECT_EQ(stkBlockKind(set_, 0, &kind, 0), 1);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(stkBlockKind(set_, 1, &kind, 0), 0);
+  uint32_t colour = 0;
+  ASSERT_EQ(stkBlockColour(set_, 0, &colour, 0), 1);
+  EXPECT_EQ(colour, 0xFFFFFFu);  // 0, 0, 0 installs white
+  ASSERT_EQ(stkBlockColour(set_, 1, &colour, 0), 1);
+  EXPECT_EQ(colour, 10u | (20u << 8) | (30u << 16));
+  // Side skipping: the two-sided block prints both sides, the other only
+  // its front.
+  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 0), 0);
+  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 1), 0);
+  EXPECT_EQ(stkBlockSideSkipped(set_, 1, 0, 0), 0);
+  EXPECT_EQ(stkBlockSideSkipped(set_, 1, 0, 1), 1);
+  stkBlockGeometry(set_, 0, 0)->flags &= static_cast<uint16_t>(~GEO_FRONT_USED);
+  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 0), 1);
+  // Names: an empty block name becomes "Block n" (counted from 1) and stays.
+  stkBlockDef(set_, 1, 0)->name[0] = 0;
+  EXPECT_EQ(std::u16string(stkBlockName(set_, 1, 0)), u"Block 2");
+  EXPECT_EQ(std::u16string(stkBlockDef(set_, 1, 0)->name), u"Block 2");
+  stkBlockDef(set_, 1, 0)->backName[0] = 0;
+  EXPECT_EQ(std::u16string(stkBlockSideName(set_, 1, 1, 0)), u"Back Side");
+}
+
+TEST_F(LayoutSets, HiddenBlocksAndOutOfRangeQuestions) {
+  ASSERT_EQ(Install(stktest::kChained, 0), 1);
+  // Block 0 and its chain all hidden: the block is hidden and skipped.
+  for (int32_t b : {0, 3, 4}) stkBlockGeometry(set_, b, 0)->flags |= GEO_HIDDEN_BLOCK;
+  EXPECT_EQ(stkBlockHidden(set_, 0, 0), 1);
+  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 0), 1);
+  stkBlockGeometry(set_, 4, 0)->flags &= static_cast<uint16_t>(~GEO_HIDDEN_BLOCK);
+  EXPECT_EQ(stkBlockHidden(set_, 0, 0), 0);
+  // Layouts and blocks out of range give nothing.
+  EXPECT_EQ(stkBlockDef(set_, 25, 0), nullptr);
+  EXPECT_EQ(stkBlockDef(set_, 0, 1), nullptr);
+  EXPECT_EQ(stkBlockLabelCount(set_, 0, 3), 0);
+  RECT r{1, 1, 1, 1};
+  EXPECT_EQ(stkLabelRect(set_, 0, 0, 1, 0, &r, nullptr, 5), 0);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(stkLayoutSheet(nullptr, 0), nullptr);
+}
+
+TEST_F(LayoutSets, InstallingOverALayoutKeepsItsDesigns) {
+  ASSERT_EQ(Install(stktest::kChained, 0), 1);
+  BLOCKSTR* block = mfBlock(set_, 0, 1);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(mfSetDefaultRows(&doc_, block, 3), 1);
+  LABELDESIGNSTR* rows = block->rows;
+  const char* other = R"(
+stock Other
+  id 7300
+  page 100mm 100mm
+part Only
+  size 20mm 20mm
+)";
+  ASSERT_EQ(Install(other, 0, "o.dbx"), 1);
+  EXPECT_EQ(stkBlockCount(set_, 0), 1);
+  EXPECT_EQ(std::u16string(stkBlockDef(set_, 0, 0)->name), u"Only");
+  EXPECT_EQ(block->rows, rows);
+  EXPECT_EQ(block->designCount, 3);
+  mfFreeBlockRows(&doc_, block);
+  // A location that cannot be installed leaves the layout as it was.
+  EXPECT_EQ(stkApplyStockFile(nullptr, set_, U(folder_ + "/missing.dbx").c_str(), 12, 0), 0);
+  EXPECT_EQ(std::u16string(stkBlockDef(set_, 0, 0)->name), u"Only");
+}
+
+}  // namespace
+
+namespace {
+
+// A job that prints onto the layout's own stock answers the defaults.
+TEST(JobGeometry, WithoutAnOwnStockTheDefaultsApply) {
+  PRINTJOBSTR* job = nullptr;
+  EXPECT_EQ(stkJobSheetsPerStock(job), 1);
+  EXPECT_EQ(stkJobBlockLabelCount(job, 0), 1);
+  EXPECT_EQ(stkJobSides(job), 1);
+  EXPECT_EQ(stkJobLandscape(job), 0);
+  EXPECT_EQ(stkJobGetAttribute(job, u"quickstart", u"no"), nullptr);
+  RECT r{1, 2, 3, 4};
+  EXPECT_EQ(stkJobLabelRect(job, 0, 0, 1, 0, &r, nullptr), 0);
+  EXPECT_EQ(r.right, 0);
+  int32_t hole = 77, bleed = 5;
+  stkJobCentreHole(job, 0, &hole, &bleed);
+  EXPECT_EQ(hole, 77);  // left as it was
+  EXPECT_EQ(stkJobBlockHidden(job, 0), 0);
+  EXPECT_EQ(stkJobClipType(job), 0);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// Stand-ins for document-store services not built yet (listed in
+// docs/placeholders.md). Each answers failure.
+#include "store/designfiles.h"
+
+MFDESIGNSTR* docOpenDesignFile(const GXCHAR*, BLOCKDEFSTR*, int32_t) { return nullptr; }
+
+int32_t docFindEmbeddedPicture(DOCUMENTSTR*, const GXPICSTR*, uint32_t*, uint32_t*) { return 0; }

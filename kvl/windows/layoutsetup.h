@@ -1,0 +1,33 @@
+// Setting up a document's layout set from stocks: one layout per stock with
+// its geometry, one design row per block, the page format of a label page
+// and the hooks through which the canvas reaches the layout set.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/layoutset.h"
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+
+// Message shown when a stock reference resolves but cannot be installed.
+enum : uint32_t { IDS_TEMPLATE_UNSUPPORTED = 1626 };
+
+LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND viewWindow, DOCUMENTSTR* document, VIEWSTR* view,
+                                const GXCHAR* reference, int32_t paperChoice, int32_t plainStock, int32_t generate,
+                                const GXCHAR* const* designFiles, const SHEETLAYOUTSTR* sheet,
+                                const LABELPARTSTR* geometries, intptr_t unused12, intptr_t unused13,
+                                const int32_t* designChoices, const GXCHAR* categoryPath, void* fileMode,
+                                uint32_t stockOffset, const GXCHAR* stockPath, const GXCHAR* name, intptr_t unused20,
+                                LAYOUTSETSTR* set, int32_t n, int32_t linked);
+void winFindFirstLayout(LAYOUTSETSTR* set, int32_t* layout, int32_t* block, int32_t* side);
+int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr_t value2);
+int32_t winLayoutSetReady(LAYOUTSETSTR* set);
+
+// Document windows services not built yet (docs/placeholders.md): the
+// adaptive design of a catalogue item chosen for a category (its file path
+// into out, 260 units), and repainting a view's window.
+int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
+                               GXCHAR* out);
+void winInvalidateView(VIEWSTR* view);
