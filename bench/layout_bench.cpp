@@ -17,7 +17,7 @@ constexpr int kParagraphs = 2000;
 constexpr int kChars = 100;
 
 std::string Text() {
-  std::string t = "face DejaVu Sans\narea 6000 30000\n";
+  std::string t = "face DejaVu Sans\npages 7200 9600 600\n";
   const char* words[] = {"layout", "of", "label", "text", "with", "mixed", "formats", "and", "words"};
   for (int p = 0; p < kParagraphs; ++p) {
     std::string s;
