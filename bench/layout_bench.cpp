@@ -9,7 +9,7 @@
 #include "printing/measuring.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
 
 namespace {
 

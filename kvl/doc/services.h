@@ -16,6 +16,7 @@ struct DOCUMENTSTR;
 struct PARAGRAPHSTR;
 struct PAGESTR;
 struct DOCFONTSTR;
+struct OBJECTSTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -49,3 +50,12 @@ const DOCFONTSTR* winFindFont(GXCSTR face);
 // the records do not exist, a non-zero mode creates them first, a negative
 // mode selects the opposite side of facing pages.
 PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
+
+// Canvas (canvas/objinline.cpp).
+// The object an inline object element (six units) names, or null.
+OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
+// The extent the object of an inline element takes in a line: width,
+// height and placement kind. Returns the object's type (OBJ_TABLE for a
+// table row), 0 when the element names no object.
+int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
+                        int32_t* height, int32_t* kind);

@@ -2,16 +2,14 @@
 // and deferred layout: the step, the queues and the idle state machine.
 #include <cstring>
 
-#include "canvas/objects.h"
-#include "canvas/objservices.h"
-#include "canvas/pages.h"
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutint.h"
-#include "windows/docpending.h"
-#include "windows/docrec.h"
-#include "windows/docwin.h"
 
 namespace {
 
@@ -45,22 +43,58 @@ bool HasBorder(const DOCUMENTSTR* d, const PARAFMTSTR& f) {
 bool PageGeometry(DOCUMENTSTR* d, int32_t pageFormat, int32_t index, LAYOUTENTRYSTR* e) {
   PAGEFMTSTR* f = txtPageFormat(d, pageFormat);
   if (!f) return false;
-  WINPAGEDEF def{};
-  winPageFormatToDef(f, &def);
-  e->left = def.x;
-  e->top = def.y;
-  e->right = static_cast<int16_t>(def.x + def.width);
-  e->bottom = static_cast<int16_t>(def.y + def.height);
-  e->width = def.width;
-  e->marginLeft = def.left;
-  e->marginTop = def.top;
-  e->marginRight = def.right;
-  e->marginBottom = def.bottom;
+  // The four 32-bit measures hold eight 16-bit values, the first of each
+  // pair in the low half: x, y, width, height, then the four margins.
+  int16_t v[8];
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t m = static_cast<uint32_t>(f->measures[i]);
+    v[2 * i] = static_cast<int16_t>(m & 0xFFFFu);
+    v[2 * i + 1] = static_cast<int16_t>(m >> 16);
+  }
+  e->left = v[0];
+  e->top = v[1];
+  e->right = static_cast<int16_t>(v[0] + v[2]);
+  e->bottom = static_cast<int16_t>(v[1] + v[3]);
+  e->width = v[2];
+  e->marginLeft = v[4];
+  e->marginTop = v[5];
+  e->marginRight = v[6];
+  e->marginBottom = v[7];
   if (f->flags & 0x80) {
     if (index % 2 == 0) e->marginLeft = static_cast<int16_t>(e->marginLeft + f->oddEvenOffset);
     else e->marginRight = static_cast<int16_t>(e->marginRight + f->oddEvenOffset);
   }
   return true;
+}
+
+// Grows the store's layout table to count entries, zeroed; for the main flow
+// the document's page table grows with it (one page record per entry).
+bool GrowLayoutTable(TEXTSTORESTR* store, int32_t count) {
+  if (count <= store->entryCount) return true;
+  if (count > 0xFFFF) return false;
+  DOCUMENTSTR* d = store->document;
+  const int32_t old = store->entryCount;
+  void* table = vpRealloc(store->layout, static_cast<uint32_t>(count) * sizeof(LAYOUTENTRYSTR));
+  if (!table) return false;
+  store->layout = static_cast<LAYOUTENTRYSTR*>(table);
+  for (int32_t k = old; k < count; ++k) store->layout[k] = LAYOUTENTRYSTR{};
+  if (IsMain(store) && d) {
+    const uint32_t bytes = static_cast<uint32_t>(count) * sizeof(PAGESTR);
+    void* pages = d->pages ? vpRealloc(d->pages, bytes) : vpAlloc(d->pools[0], bytes);
+    if (!pages) return false;  // the layout table keeps its spare entries
+    d->pages = static_cast<PAGESTR*>(pages);
+    for (int32_t k = d->pageCount > 0 ? d->pageCount : 0; k < count; ++k) d->pages[k] = PAGESTR{};
+    d->pageCount = count;
+  }
+  store->entryCount = static_cast<uint16_t>(count);
+  return true;
+}
+
+// Drops the entries past count (the pages that layout no longer reaches).
+void ShrinkLayoutTable(TEXTSTORESTR* store, int32_t count) {
+  if (count <= 0 || count >= store->entryCount) return;
+  store->entryCount = static_cast<uint16_t>(count);
+  if (IsMain(store) && store->document && store->document->pageCount > count) store->document->pageCount = count;
 }
 
 }  // namespace
@@ -178,12 +212,7 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   }
   if (index > TXT_PAGE_LIMIT) index = TXT_PAGE_LIMIT, skipped = -1;
   const int32_t oldCount = store->entryCount;
-  if (index >= oldCount) {
-    if (!objResizeLayoutTable(store, index + 1)) return 0;
-    for (int32_t k = oldCount; k < store->entryCount; ++k) store->layout[k] = LAYOUTENTRYSTR{};
-    if (d->pages)
-      for (int32_t k = oldCount; k < store->entryCount; ++k) d->pages[k] = PAGESTR{};
-  }
+  if (index >= oldCount && !GrowLayoutTable(store, index + 1)) return 0;
   const LAYOUTENTRYSTR& cur = store->layout[st->entry];
   auto fill = [&](int32_t k) {
     LAYOUTENTRYSTR& e = store->layout[k];
@@ -352,7 +381,7 @@ void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view) {
   if (IsMain(store)) {
     // Pages that layout no longer reaches are dropped.
     const int32_t used = st->entry + 1;
-    if (used < store->entryCount) objResizeLayoutTable(store, used);
+    ShrinkLayoutTable(store, used);
     if (store->document) store->document->pageCount = store->entryCount;
   }
 }

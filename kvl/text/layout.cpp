@@ -6,18 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas/objects.h"
-#include "canvas/pages.h"
-#include "canvas/sectionfmt.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
-#include "printing/measuring.h"
 #include "text/charfmt.h"
 #include "text/layoutint.h"
-#include "text/objtable.h"
-#include "windows/docrec.h"
-#include "windows/docwin.h"
 
 namespace {
 

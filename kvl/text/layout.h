@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "store/fmttables.h"
+#include "doc/fmttables.h"
 #include "text/textstore.h"
 
 struct OBJECTSTR;
@@ -197,6 +197,10 @@ void txtAdvanceIdle(DOCUMENTSTR* document, TEXTSTORESTR* store, VIEWSTR* view);
 void txtFlushReformatQueue(DOCUMENTSTR* document, VIEWSTR* view);
 // The head of the global queue of documents waiting for idle layout.
 DOCUMENTSTR* txtQueuedDocuments();
+// Takes a document out of the queue: idle state 0, its main flow complete.
+void txtDequeueDocument(DOCUMENTSTR* document);
+// The text frame that owns a frame store, or null.
+OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 // Forgets the machine's store when it is freed.
 void txtForgetStore(TEXTSTORESTR* store);
 

@@ -6,19 +6,16 @@
 #include <sstream>
 #include <vector>
 
-#include "canvas/objects.h"
-#include "canvas/pages.h"
-#include "canvas/sectionfmt.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
-#include "store/fmttables.h"
-#include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/framestore.h"
 #include "text/layout.h"
-#include "windows/docpending.h"
-#include "windows/docrec.h"
-#include "windows/docwin.h"
 
 struct TXTFIXTURE {
   DOCUMENTSTR doc{};
@@ -38,11 +35,23 @@ int32_t Append(DOCUMENTSTR* d, DOCTABLE<T>* table, const T& value) {
   return table->count++;
 }
 
-bool SetText(PARAGRAPHSTR* p, const std::u16string& t) {
-  if (!docSetParaLength(p, static_cast<uint32_t>(t.size()))) return false;
+// A paragraph holding the text.
+PARAGRAPHSTR* NewParagraph(DOCUMENTSTR* d, const std::u16string& t) {
+  PARAGRAPHSTR* p = docNewParagraph(d, static_cast<uint32_t>(t.size()), 0);
+  if (!p) return nullptr;
   for (size_t i = 0; i < t.size(); ++i) p->text[i] = t[i];
-  p->text[t.size()] = 0;
-  return true;
+  return p;
+}
+
+// A page format of W x H with margins M (eight 16-bit measures, two to an
+// i32, the first in the low half).
+PAGEFMTSTR PageFormat(int32_t w, int32_t h, int32_t m) {
+  PAGEFMTSTR f{};
+  const int32_t v[8] = {0, 0, w, h, m, m, m, m};
+  for (int i = 0; i < 4; ++i)
+    f.measures[i] = static_cast<int32_t>(static_cast<uint16_t>(v[2 * i]) |
+                                         (static_cast<uint32_t>(static_cast<uint16_t>(v[2 * i + 1])) << 16));
+  return f;
 }
 
 std::u16string Decode(const std::string& s, DOCUMENTSTR* d) {
@@ -95,8 +104,8 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
   if (txtAddFont(d, &face) != 0) return fail("no font table");
   std::map<std::string, int32_t> tabs, sections;
   SECTIONFMTSTR s0{};
-  rulerDefaultSectionFmt(&s0);
-  s0.flags = 0;
+  s0.columns = 1;
+  s0.height = SECT_PAGE_HEIGHT;
   Append(d, &d->sectionFormats, s0);
   TABLISTSTR none{};
   Append(d, &d->tabLists, none);
@@ -164,8 +173,6 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
       int32_t cols = 1, gap = 0;
       ws >> nm >> cols >> gap;
       SECTIONFMTSTR s{};
-      rulerDefaultSectionFmt(&s);
-      s.flags = 0;
       s.columns = static_cast<int16_t>(cols);
       s.gap = static_cast<int16_t>(gap);
       s.height = SECT_PAGE_HEIGHT;
@@ -208,10 +215,7 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
           p.flags |= PF_SECTION;
         } else if (k == "page") p.flags |= PF_PAGE_BREAK;
         else if (k == "format") {
-          PAGEFMTSTR pf{};
-          WINPAGEDEF def{0, 0, static_cast<int16_t>(W), static_cast<int16_t>(H), static_cast<int16_t>(M),
-                         static_cast<int16_t>(M), static_cast<int16_t>(M), static_cast<int16_t>(M)};
-          winPageDefToFormat(&def, &pf);
+          PAGEFMTSTR pf = PageFormat(W, H, M);
           pf.flags = static_cast<uint32_t>(n & 3) | (gutter ? 0x80u : 0u);
           pf.oddEvenOffset = static_cast<uint16_t>(gutter);
           p.pageFormat = static_cast<uint16_t>(Append(d, &d->pageFormats, pf));
@@ -234,10 +238,7 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
   if (fi < 0) return fail("no format table");
   // Page format 0: the document's first.
   {
-    PAGEFMTSTR pf{};
-    WINPAGEDEF def{0, 0, static_cast<int16_t>(W), static_cast<int16_t>(H), static_cast<int16_t>(M),
-                   static_cast<int16_t>(M), static_cast<int16_t>(M), static_cast<int16_t>(M)};
-    winPageDefToFormat(&def, &pf);
+    PAGEFMTSTR pf = PageFormat(W, H, M);
     pf.flags = 2 | (gutter ? 0x80u : 0u);
     pf.oddEvenOffset = static_cast<uint16_t>(gutter);
     if (pageFormats == 0) Append(d, &d->pageFormats, pf);
@@ -289,10 +290,15 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
     Para& pp = paras[i];
     pp.f.charFormat = static_cast<uint16_t>(fi);
     const int32_t pfi = Append(d, &d->paraFormats, pp.f);
-    PARAGRAPHSTR* p = i == 0 ? store->first : docNewParagraph(d, 0, 0);
+    PARAGRAPHSTR* p = NewParagraph(d, Decode(pp.text, d));
     if (!p) return fail("no memory");
-    if (i > 0) txtInsertParagraphs(store, prev, p);
-    if (!SetText(p, Decode(pp.text, d))) return fail("no memory");
+    txtInsertParagraphs(store, prev, p);
+    if (i == 0) {
+      // The new first paragraph takes the place of the store's empty one.
+      PARAGRAPHSTR* empty = p->next;
+      txtUnlinkParagraphs(store, empty, empty->next);
+      docFreeParagraphChain(d, empty);
+    }
     p->paraFormat = static_cast<uint16_t>(pfi);
     p->flags |= pp.flags;
     if (pp.flags & PF_SECTION) section = pp.section;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "canvas/sectionfmt.h"
+#include "doc/fmttables.h"
 #include "gxwin/gdi.h"
 #include "text/layout.h"
 

@@ -2,12 +2,11 @@
 // unit, line and paragraph, and points to positions (hit testing).
 #include <cstdlib>
 
-#include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutint.h"
-#include "text/objtable.h"
-#include "windows/docwin.h"
+#include "doc/document.h"
+#include "doc/services.h"
 
 namespace {
 
@@ -130,7 +129,7 @@ OBJECTSTR* txtPosFromX(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* pos, int3
   txtPosFromXInPiece(store, pos, q, x);
   const TEXTRUNSTR& r = p->runs[q];
   if ((r.flags & TR_OBJECT) && x >= r.x && r.length >= TC_OBJECT_UNITS)
-    return txtElementObject(store->document, p->text + r.offset);
+    return objInlineObject(store->document, p->text + r.offset);
   return nullptr;
 }
 

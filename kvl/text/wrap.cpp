@@ -3,15 +3,14 @@
 #include <climits>
 #include <cmath>
 
-#include "canvas/objects.h"
-#include "canvas/objservices.h"
-#include "canvas/pages.h"
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "text/layout.h"
 #include "text/layoutint.h"
-#include "text/objtable.h"
-#include "windows/docwin.h"
 
 namespace {
 constexpr int32_t kBandHeight = 60;
@@ -230,10 +229,11 @@ int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32
 void txtInlineExtent(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t offset, TXTINLINEEXTENT* out) {
   *out = TXTINLINEEXTENT{};
   out->kind = 9;  // an element that does not resolve takes no room
-  OBJECTSTR* o = txtElementObject(d, p->text + offset);
-  if (!o) return;
-  out->width = o->width > 0 ? o->width : 0;
-  out->height = o->height > 0 ? o->height : 0;
-  out->kind = 0;
-  out->isTable = o->type == OBJ_TABLE;
+  int32_t w = 0, h = 0, kind = 9;
+  const int32_t type = objInlineExtent(d, p->text + offset, &w, &h, &kind);
+  if (type <= 0) return;
+  out->width = w > 0 ? w : 0;
+  out->height = h > 0 ? h : 0;
+  out->kind = kind;
+  out->isTable = type == OBJ_TABLE;
 }
