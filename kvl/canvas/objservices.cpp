@@ -15,7 +15,6 @@ int32_t txtRelayoutTable(DOCUMENTSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtReformatObject(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtFrameEnterText(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtTableEnter(VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
-OBJECTSTR* txtStoreOwner(TEXTSTORESTR*) { return nullptr; }
 void txtMarkObjectTextChanged(OBJECTSTR*) {}
 
 void objReflowAround(DOCUMENTSTR*, OBJECTSTR*) {}

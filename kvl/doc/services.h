@@ -79,3 +79,11 @@ int32_t mfAddPages(DOCUMENTSTR* document, int32_t count);
 const int32_t* prnLabelOrderTable(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance);
 // The layout set and layout the job prints; null without one.
 LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout);
+// Canvas (canvas/objinline.cpp).
+// The object an inline object element (six units) names, or null.
+OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
+// The extent the object of an inline element takes in a line: width,
+// height and placement kind. Returns the object's type (OBJ_TABLE for a
+// table row), 0 when the element names no object.
+int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
+                        int32_t* height, int32_t* kind);

@@ -75,12 +75,6 @@ int32_t txtCreateLayoutTable(TEXTSTORESTR* store) {
   return 1;
 }
 
-void txtDequeueStore(TEXTSTORESTR* store) {
-  // No store is queued before deferred layout exists; the link is cleared so
-  // that a store read into a reused record never points into a queue.
-  if (store) store->nextQueued = nullptr;
-}
-
 int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop) {
   if (!store || !first || first == stop) return 0;
   // first must be in the store's main chain, and stop behind it (or null).

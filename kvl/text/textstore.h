@@ -28,8 +28,7 @@ struct GXPOOL;
 GXPOOL* txtDocPool(const DOCUMENTSTR* document);
 GXPOOL* txtLayoutPool(const DOCUMENTSTR* document);
 
-// Takes a store out of the document's reformat queue (the queue itself comes
-// with deferred layout; until then no store is ever queued).
+// Takes a store out of the document's reformat queue (text/areas.cpp).
 void txtDequeueStore(TEXTSTORESTR* store);
 
 // Initialises a store: two empty paragraphs (the first and the end

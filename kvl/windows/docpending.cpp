@@ -2,8 +2,6 @@
 // listed in docs/placeholders.md and goes when its owner defines it.
 #include "windows/docpending.h"
 
-// No document is queued for deferred layout before the queue exists.
-void txtDequeueDocument(DOCUMENTSTR*) {}
 // The internal clipboard holds nothing of any document yet.
 void txtDetachClipboard(DOCUMENTSTR*) {}
 // No find-and-replace operation can be bound to a document yet.

@@ -1,0 +1,100 @@
+// Text layout: 200,000 characters in 2,000 paragraphs of mixed formats laid
+// out to the end, and laid out again after a one-character edit in the
+// middle; against measuring the same characters through FreeType alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "gxwin/gdi.h"
+#include "printing/measuring.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "doc/document.h"
+
+namespace {
+
+constexpr int kParagraphs = 2000;
+constexpr int kChars = 100;
+
+std::string Text() {
+  std::string t = "face DejaVu Sans\npages 7200 9600 600\n";
+  const char* words[] = {"layout", "of", "label", "text", "with", "mixed", "formats", "and", "words"};
+  for (int p = 0; p < kParagraphs; ++p) {
+    std::string s;
+    int n = 0, w = p;
+    while (static_cast<int>(s.size()) < kChars) {
+      if (n++ % 5 == 4) s += (w % 2) ? "\\s120" : "\\s100";  // a format change every few words
+      s += words[w++ % 9];
+      s += ' ';
+    }
+    t += "para : " + s + "\n";
+  }
+  return t;
+}
+
+void BM_FullLayout(benchmark::State& state) {
+  TXTFIXTURE* fx = txtFixtureLoad(Text(), nullptr);
+  TEXTSTORESTR* s = txtFixtureStore(fx);
+  for (auto _ : state) txtFormatStoreFully(s, nullptr, 0);
+  txtFixtureFree(fx);
+}
+BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond);
+
+void BM_RelayoutAfterEdit(benchmark::State& state) {
+  TXTFIXTURE* fx = txtFixtureLoad(Text(), nullptr);
+  TEXTSTORESTR* s = txtFixtureStore(fx);
+  txtFormatStoreFully(s, nullptr, 0);
+  PARAGRAPHSTR* p = s->first;
+  for (int i = 0; i < kParagraphs / 2; ++i) p = p->next;
+  GXCHAR flip = u'x';
+  for (auto _ : state) {
+    p->text[2] = flip;  // one character replaced in the middle paragraph
+    flip = flip == u'x' ? u'W' : u'x';
+    p->flags |= PF_NEW_MARKS;
+    TEXTPOSSTR pos{};
+    pos.paragraph = p;
+    pos.sequence = p->sequence;
+    txtInvalidateFrom(s, &pos, 0x2000);
+    txtFormatStore(s, nullptr);
+  }
+  txtFixtureFree(fx);
+}
+BENCHMARK(BM_RelayoutAfterEdit)->Unit(benchmark::kMicrosecond);
+
+// The floor: the advances of the same characters, measured directly.
+void BM_MeasureOnly(benchmark::State& state) {
+  TXTFIXTURE* fx = txtFixtureLoad(Text(), nullptr);
+  TEXTSTORESTR* s = txtFixtureStore(fx);
+  HDC dc = prnMeasuringContext();
+  GXFONTSPEC spec{};
+  spec.height = 100;
+  const std::u16string face = u"DejaVu Sans";
+  for (size_t i = 0; i < face.size(); ++i) spec.face[i] = face[i];
+  HFONT small = gxCreateFont(dc, &spec);
+  spec.height = 120;
+  HFONT large = gxCreateFont(dc, &spec);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next) {
+      HFONT f = small;
+      for (uint32_t i = 0; i < p->length; ++i) {
+        const GXCHAR u = p->text[i];
+        if (u == 1) {
+          f = p->text[i + 2] == 120 ? large : small;
+          i += 4;
+          continue;
+        }
+        sum += gxGetCharWidth(dc, f, u);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  gxDeleteFont(small);
+  gxDeleteFont(large);
+  txtFixtureFree(fx);
+}
+BENCHMARK(BM_MeasureOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

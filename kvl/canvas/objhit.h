@@ -1,0 +1,56 @@
+// Geometry and hit testing of design objects: zones of a rectangle, rotated
+// rectangles, handles, the part of an object under a point with its cursor
+// and status text, and the object under a point with cycling through
+// stacked objects.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct OBJECTSTR;
+struct VIEWSTR;
+
+// Hit parts.
+enum : int32_t {
+  HIT_MISS = 0,
+  HIT_INLINE_BODY = -1,
+  HIT_BODY = 1,
+  HIT_HANDLE_FIRST = 2,   // 2 to 9: top-left clockwise to left edge
+  HIT_HANDLE_LAST = 9,
+  HIT_WRAP_FIRST = 11,    // 11 to 18: wrap-margin handles
+  HIT_WRAP_LAST = 18,
+  HIT_ROTATE = 21,
+};
+
+void objGetOuterRect(const OBJECTSTR* object, RECT* rect);
+// The unrotated content rectangle and the angle (hundredths of a degree).
+int32_t objGetRotationBox(const OBJECTSTR* object, RECT* rect);
+// Wrap mode 3: content grown by the margins, pivot its content corner and
+// the angle; otherwise the outer rectangle, pivot (x, y) and angle 0.
+int32_t objGetHitBox(const OBJECTSTR* object, RECT* rect, POINT* pivot);
+
+int32_t objZone(int32_t x, int32_t y, const RECT* rect, int32_t tx, int32_t ty);
+int32_t objZoneRotated(const RECT* rect, POINT pivot, int32_t x, int32_t y, int32_t tx, int32_t ty,
+                       int32_t angle);
+// Handles of w x h on the content corners and edge midpoints (2 to 9), the
+// point turned back by the object's angle; 0 when none is hit.
+int32_t objHitHandles(const OBJECTSTR* object, int32_t x, int32_t y, int32_t w, int32_t h);
+// The part of an object under a point, tolerances in design units (8
+// pixels) and handles of hs x hs (10 pixels); showWrap as the "ShowWrap"
+// setting.
+int32_t objHitTestRotated(const OBJECTSTR* object, int32_t x, int32_t y, int32_t tol, int32_t hs,
+                          int32_t showWrap, int32_t textOnly);
+// The handle part pointing the same way on screen for the object's angle,
+// with the cursor resource and status text id of the part (cursor 0: the
+// tool's cursor).
+int32_t objPartCursor(const OBJECTSTR* object, int32_t part, int32_t* cursor, int32_t* status);
+// The first object of a list, front to back, whose part under the point is
+// not a miss; with after, the first such object behind it, or the first of
+// the list when none lies behind it.
+OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after);
+// Rectangles that touch (edges included).
+int32_t rectsTouch(const RECT* a, const RECT* b);
+// Turns a rectangle about a pivot by quarter turns (1 to 3).
+void objTurnRect(RECT* rect, POINT pivot, int32_t quarter);

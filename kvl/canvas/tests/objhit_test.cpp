@@ -1,0 +1,126 @@
+// Object geometry and hit testing: zones, handles of rotated objects,
+// cursors, stacked objects and turned rectangles.
+#include <gtest/gtest.h>
+
+#include "canvas/objhit.h"
+#include "canvas/objtypes.h"
+#include "gxmemman/arith.h"
+
+namespace {
+
+TEXTFRAMESTR Frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t angle) {
+  TEXTFRAMESTR f{};
+  f.type = OBJ_TEXTFRAME;
+  f.x = x;
+  f.y = y;
+  f.width = w;
+  f.height = h;
+  f.rotation = angle;
+  f.content = {0, 0, w, h};
+  return f;
+}
+
+TEST(ObjZone, BandsOutsideTheRectangleAreHandles) {
+  const RECT r{100, 100, 200, 200};
+  struct Case {
+    int32_t x, y, part;
+  } cases[] = {
+      {100, 150, 1}, {99, 150, 9}, {92, 150, 9}, {91, 150, 0}, {199, 150, 1}, {200, 150, 5}, {207, 150, 5},
+      {208, 150, 0}, {95, 95, 2},  {150, 95, 3}, {205, 95, 4}, {205, 205, 6}, {150, 205, 7}, {95, 205, 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(objZone(c.x, c.y, &r, 8, 8), c.part) << c.x << "," << c.y;
+}
+
+// Every handle of a frame turned by 90 and by 45 degrees is found at the
+// place it is drawn: the unrotated handle centre turned about the content
+// corner.
+TEST(ObjHitHandles, EveryHandleOfARotatedObject) {
+  for (int32_t angle : {0, 9000, 4500, 27000}) {
+    TEXTFRAMESTR f = Frame(1000, 1000, 400, 200, angle);
+    const int32_t l = 1000, t = 1000, r = 1400, b = 1200, mx = 1200, my = 1100;
+    const POINT centres[8] = {{l, t}, {mx, t}, {r, t}, {r, my}, {r, b}, {mx, b}, {l, b}, {l, my}};
+    const int32_t c = gxCos(static_cast<uint32_t>(angle)), s = gxSin(static_cast<uint32_t>(angle));
+    for (int32_t i = 0; i < 8; ++i) {
+      const int32_t dx = centres[i].x - l, dy = centres[i].y - t;
+      const int32_t x = l + gxSMulDiv(dx, c, 16384) - gxSMulDiv(dy, s, 16384);
+      const int32_t y = t + gxSMulDiv(dy, c, 16384) + gxSMulDiv(dx, s, 16384);
+      EXPECT_EQ(objHitHandles(&f, x, y, 20, 20), i + 2) << "angle " << angle << " handle " << i;
+      EXPECT_EQ(objHitTestRotated(&f, x, y, 16, 20, 0, 0), i + 2);
+    }
+    EXPECT_EQ(objHitHandles(&f, 5000, 5000, 20, 20), 0);
+  }
+}
+
+TEST(ObjHitTest, WrapMarginsInlineAndGroups) {
+  TEXTFRAMESTR f = Frame(1000, 1000, 400, 200, 0);
+  f.flags = 3;  // wrap mode 3: the hit box is the content grown by the margins
+  f.marginLeft = f.marginTop = f.marginRight = f.marginBottom = 50;
+  f.content = {50, 50, 300, 100};
+  // In the band outside the grown box, left edge middle: a wrap handle with
+  // "ShowWrap" on, a miss with it off (the point is more than 16 units
+  // outside the content).
+  EXPECT_EQ(objHitTestRotated(&f, 995, 1125, 16, 20, 1, 0), 18);
+  EXPECT_EQ(objHitTestRotated(&f, 995, 1125, 16, 20, 0, 0), 0);
+  EXPECT_EQ(objHitTestRotated(&f, 1100, 1100, 16, 20, 0, 0), 1);
+  EXPECT_EQ(objHitTestRotated(&f, 1100, 1100, 16, 20, 0, 1), 0);  // inside the text being edited
+  f.flags |= OF_INLINE;
+  EXPECT_EQ(objHitTestRotated(&f, 1100, 1100, 16, 20, 0, 0), -1);
+  OBJECTSTR g{};
+  g.type = OBJ_GROUP;
+  g.x = g.y = 0;
+  g.width = g.height = 100;
+  EXPECT_EQ(objHitTestRotated(&g, -5, -5, 16, 0, 0, 0), 1);  // a group's handle moves it
+}
+
+TEST(ObjPartCursor, HandlesFollowTheRotation) {
+  TEXTFRAMESTR f = Frame(0, 0, 100, 100, 4500);
+  int32_t cursor = 0, status = 0;
+  EXPECT_EQ(objPartCursor(&f, 2, &cursor, &status), 2);
+  EXPECT_EQ(cursor, 2093);  // the top-left handle shows the top-edge cursor
+  EXPECT_EQ(status, 2430);
+  f.rotation = 0;
+  objPartCursor(&f, 1, &cursor, &status);
+  EXPECT_EQ(cursor, 2097);
+  EXPECT_EQ(status, 2429);
+  objPartCursor(&f, 0, &cursor, &status);
+  EXPECT_EQ(cursor, 0);
+  EXPECT_EQ(status, 2417);
+  objPartCursor(&f, 21, &cursor, &status);
+  EXPECT_EQ(status, 2428);
+}
+
+TEST(ObjHitList, ClicksCycleThroughStackedObjects) {
+  TEXTFRAMESTR a = Frame(0, 0, 300, 300, 0), b = Frame(100, 100, 300, 300, 0), c = Frame(50, 50, 300, 300, 0);
+  a.next = &b;
+  b.next = &c;
+  OBJECTSTR* hit = objHitList(&a, 200, 200, 16, 20, nullptr);
+  EXPECT_EQ(hit, &a);
+  hit = objHitList(&a, 200, 200, 16, 20, hit);
+  EXPECT_EQ(hit, &b);
+  hit = objHitList(&a, 200, 200, 16, 20, hit);
+  EXPECT_EQ(hit, &c);
+  hit = objHitList(&a, 200, 200, 16, 20, hit);
+  EXPECT_EQ(hit, &a);
+  EXPECT_EQ(objHitList(&a, 5000, 5000, 16, 20, nullptr), nullptr);
+}
+
+TEST(ObjTurnRect, QuarterTurnsAndTouchingRectangles) {
+  const POINT pivot{0, 0};
+  RECT r{10, 20, 30, 60};
+  objTurnRect(&r, pivot, 2);
+  EXPECT_EQ(r.left, -30);
+  EXPECT_EQ(r.top, -60);
+  EXPECT_EQ(r.right, -10);
+  EXPECT_EQ(r.bottom, -20);
+  RECT q{10, 20, 30, 60};
+  objTurnRect(&q, pivot, 1);
+  EXPECT_EQ(q.left, 20);
+  EXPECT_EQ(q.top, -30);
+  EXPECT_EQ(q.right, 60);
+  EXPECT_EQ(q.bottom, -10);
+  const RECT a{0, 0, 10, 10}, b{10, 10, 20, 20}, c{11, 0, 20, 5};
+  EXPECT_EQ(rectsTouch(&a, &b), 1);
+  EXPECT_EQ(rectsTouch(&a, &c), 0);
+}
+
+}  // namespace

@@ -1,0 +1,747 @@
+// Areas, columns and pages of the layout machine, loading a store into it,
+// and deferred layout: the step, the queues and the idle state machine.
+#include <cstring>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "text/charfmt.h"
+#include "text/layout.h"
+#include "text/layoutint.h"
+
+namespace {
+
+constexpr int32_t kMaxColumns = 8;  // the column index has three bits in a line record
+
+DOCUMENTSTR* g_documentQueue = nullptr;  // documents waiting for idle layout
+DOCUMENTSTR* g_idleDocument = nullptr;   // the document idle layout works on
+
+int32_t YInt(const LAYOUTCURSORSTR& c) { return static_cast<int32_t>(c.y >> 16); }
+void SetYInt(LAYOUTCURSORSTR* c, int32_t y) { c->y = (static_cast<int64_t>(y) << 16) | 0x8000; }
+
+bool IsMain(const TEXTSTORESTR* s) { return (s->flags & TS_KIND) == TS_KIND_MAIN; }
+
+void AreaFromEntry(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  const LAYOUTENTRYSTR& e = store->layout[st->entry];
+  st->areaLeft = e.marginLeft;
+  st->areaTop = e.marginTop;
+  st->areaWidth = e.width - e.marginRight;
+  st->areaBottom = (e.bottom - e.top) - e.marginBottom;
+  if (st->areaWidth <= st->areaLeft) st->areaWidth = st->areaLeft + 1;
+  if (st->areaBottom < st->areaTop) st->areaBottom = st->areaTop;
+}
+
+bool HasBorder(const DOCUMENTSTR* d, const PARAFMTSTR& f) {
+  return f.border > 0 && f.border < d->paraBorders.count;
+}
+
+// The page format's rectangle and margins for a page index (gutter by
+// parity); false when the page format does not resolve.
+bool PageGeometry(DOCUMENTSTR* d, int32_t pageFormat, int32_t index, LAYOUTENTRYSTR* e) {
+  PAGEFMTSTR* f = txtPageFormat(d, pageFormat);
+  if (!f) return false;
+  // The four 32-bit measures hold eight 16-bit values, the first of each
+  // pair in the low half: x, y, width, height, then the four margins.
+  int16_t v[8];
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t m = static_cast<uint32_t>(f->measures[i]);
+    v[2 * i] = static_cast<int16_t>(m & 0xFFFFu);
+    v[2 * i + 1] = static_cast<int16_t>(m >> 16);
+  }
+  e->left = v[0];
+  e->top = v[1];
+  e->right = static_cast<int16_t>(v[0] + v[2]);
+  e->bottom = static_cast<int16_t>(v[1] + v[3]);
+  e->width = v[2];
+  e->marginLeft = v[4];
+  e->marginTop = v[5];
+  e->marginRight = v[6];
+  e->marginBottom = v[7];
+  if (f->flags & 0x80) {
+    if (index % 2 == 0) e->marginLeft = static_cast<int16_t>(e->marginLeft + f->oddEvenOffset);
+    else e->marginRight = static_cast<int16_t>(e->marginRight + f->oddEvenOffset);
+  }
+  return true;
+}
+
+// Grows the store's layout table to count entries, zeroed; for the main flow
+// the document's page table grows with it (one page record per entry).
+bool GrowLayoutTable(TEXTSTORESTR* store, int32_t count) {
+  if (count <= store->entryCount) return true;
+  if (count > 0xFFFF) return false;
+  DOCUMENTSTR* d = store->document;
+  const int32_t old = store->entryCount;
+  void* table = vpRealloc(store->layout, static_cast<uint32_t>(count) * sizeof(LAYOUTENTRYSTR));
+  if (!table) return false;
+  store->layout = static_cast<LAYOUTENTRYSTR*>(table);
+  for (int32_t k = old; k < count; ++k) store->layout[k] = LAYOUTENTRYSTR{};
+  if (IsMain(store) && d) {
+    const uint32_t bytes = static_cast<uint32_t>(count) * sizeof(PAGESTR);
+    void* pages = d->pages ? vpRealloc(d->pages, bytes) : vpAlloc(d->pools[0], bytes);
+    if (!pages) return false;  // the layout table keeps its spare entries
+    d->pages = static_cast<PAGESTR*>(pages);
+    for (int32_t k = d->pageCount > 0 ? d->pageCount : 0; k < count; ++k) d->pages[k] = PAGESTR{};
+    d->pageCount = count;
+  }
+  store->entryCount = static_cast<uint16_t>(count);
+  return true;
+}
+
+// Drops the entries past count (the pages that layout no longer reaches).
+void ShrinkLayoutTable(TEXTSTORESTR* store, int32_t count) {
+  if (count <= 0 || count >= store->entryCount) return;
+  store->entryCount = static_cast<uint16_t>(count);
+  if (IsMain(store) && store->document && store->document->pageCount > count) store->document->pageCount = count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Columns
+
+int32_t txtColumnWidth(int32_t total, int32_t count, int32_t* gap) {
+  if (count <= 1) return total;
+  int32_t w = (total - (count - 1) * *gap) / count;
+  if (w < 150) {
+    w = 150;
+    *gap = (total - count * 150) / (count - 1);
+  }
+  return w;
+}
+
+void txtSectionColumns(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  const PARAGRAPHSTR* p = st->cur.pos.paragraph;
+  const bool takes = (store->flags & TS_KIND) == TS_KIND_MAIN || (store->flags & TS_KIND) == TS_KIND_FRAME;
+  const int32_t index = (p && p->next && takes) ? p->sectionFormat : 0;
+  st->cur.section = index;
+  const SECTIONFMTSTR* s = txtSection(store->document, index);
+  int32_t count = s ? s->columns : 1;
+  if (count < 1) count = 1;  // no columns, or the mixed mark
+  if (count > kMaxColumns) count = kMaxColumns;
+  st->columnCount = count;
+  st->columnGap = 0;
+  st->setBottom = st->areaBottom;
+  if (count >= 2 && s) {
+    st->columnGap = s->gap < 0 ? 0 : s->gap;
+    const LAYOUTENTRYSTR& e = store->layout[st->entry];
+    int32_t height = s->height;
+    if ((s->flags & SECT_BALANCED) && e.sectionFormat == index && e.balancedHeight > 0)
+      height = e.balancedHeight;
+    if (height <= 0) height = SECT_PAGE_HEIGHT;
+    const int64_t bottom = static_cast<int64_t>(st->setTop) + height;
+    st->setBottom = bottom > st->areaBottom ? st->areaBottom : static_cast<int32_t>(bottom);
+  }
+}
+
+void txtColumnGeometry(TEXTSTORESTR* store) {
+  (void)store;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->columnCount <= 1) {
+    st->columnLeft = st->areaLeft;
+    st->columnRight = st->areaWidth;
+    st->columnTop = st->areaTop;
+    st->columnBottom = st->areaBottom;
+    st->columnWidth = st->areaWidth - st->areaLeft;
+  } else {
+    st->columnTop = st->setTop;
+    st->columnBottom = st->setBottom;
+    int32_t gap = st->columnGap;
+    st->columnWidth = txtColumnWidth(st->areaWidth - st->areaLeft, st->columnCount, &gap);
+    st->columnGap = gap;
+    st->columnLeft = st->areaLeft + st->column * (st->columnWidth + gap);
+    st->columnRight = st->columnLeft + st->columnWidth;
+  }
+  if (st->columnRight <= st->columnLeft) st->columnRight = st->columnLeft + 1;
+}
+
+void txtStartColumnSet(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  st->setTop = YInt(st->cur);
+  st->column = 0;
+  txtSectionColumns(store);
+  txtColumnGeometry(store);
+  if (st->columnCount >= 2) {
+    if (SECTIONFMTSTR* s = txtSectionMutable(store->document, st->cur.section))
+      s->setTop = static_cast<int16_t>(st->setTop);
+  }
+}
+
+void txtRestoreSnapshot(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  const bool changed = st->cur.pos.paragraph != st->snap.pos.paragraph;
+  st->cur = st->snap;
+  if (changed && st->cur.pos.paragraph) {
+    txtLoadParagraphFormat(store);
+    st->paraFlags = st->cur.pos.paragraph->flags & (PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS);
+  }
+}
+
+int32_t txtNextColumn(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->column + 1 >= st->columnCount) return 0;
+  txtRestoreSnapshot(store);
+  ++st->column;
+  txtColumnGeometry(store);
+  SetYInt(&st->cur, st->columnTop);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Areas
+
+int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
+  (void)view;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  DOCUMENTSTR* d = store->document;
+  if (!IsMain(store)) return 0;  // a frame or a cell has one area
+  if (st->entry >= TXT_PAGE_LIMIT) return 0;
+  int32_t index = st->entry + 1;
+  const int32_t pageFormat = st->snap.pageFormat;
+  PAGEFMTSTR* pf = txtPageFormat(d, pageFormat);
+  int32_t skipped = -1;
+  if ((breakFlags & LS_PAGE_FORMAT) && pf) {
+    const uint32_t parity = pf->flags & 3;
+    if ((st->entry % 2 == 0 && parity == 0) || (st->entry % 2 == 1 && parity == 1)) {
+      skipped = index;
+      ++index;
+    }
+  }
+  if (index > TXT_PAGE_LIMIT) index = TXT_PAGE_LIMIT, skipped = -1;
+  const int32_t oldCount = store->entryCount;
+  if (index >= oldCount && !GrowLayoutTable(store, index + 1)) return 0;
+  const LAYOUTENTRYSTR& cur = store->layout[st->entry];
+  auto fill = [&](int32_t k) {
+    LAYOUTENTRYSTR& e = store->layout[k];
+    OBJECTSTR* keep = nullptr;
+    (void)keep;
+    LAYOUTENTRYSTR g = cur;
+    PageGeometry(d, pageFormat, k, &g);
+    e.paragraph = st->snap.pos.paragraph;
+    e.sequence = st->snap.pos.sequence;
+    e.offset = st->snap.pos.offset;
+    e.format = st->snap.pos.format;
+    e.line = st->snap.pos.line;
+    e.pieceOffset = st->snap.pos.pieceOffset;
+    e.number = static_cast<int16_t>(k);
+    e.firstSection = static_cast<int16_t>(st->snap.section);
+    e.sectionFormat = static_cast<int16_t>(st->snap.section);
+    e.balancedHeight = 0;
+    e.floating = nullptr;
+    e.left = g.left;
+    e.top = g.top;
+    e.right = g.right;
+    e.bottom = g.bottom;
+    e.width = g.width;
+    e.marginLeft = g.marginLeft;
+    e.marginTop = g.marginTop;
+    e.marginRight = g.marginRight;
+    e.marginBottom = g.marginBottom;
+    if (d->pages && k < d->pageCount) {
+      const int32_t prevTop = d->pages[k - 1].top;
+      const LAYOUTENTRYSTR& pe = store->layout[k - 1];
+      d->pages[k].top = prevTop + pe.bottom + 2 * d->pageSpacing;
+      d->pages[k].pageFormat = pageFormat;
+      d->pages[k].value = 0;
+    }
+  };
+  if (skipped > 0) fill(skipped);
+  fill(index);
+  if ((breakFlags & LS_PAGE_FORMAT) && pf) pf->layoutPage = -1;
+  txtRestoreSnapshot(store);
+  st->entry = index;
+  AreaFromEntry(store);
+  st->column = 0;
+  st->setTop = st->areaTop;
+  if (st->cur.pos.paragraph && HasBorder(d, st->paraFormat)) st->cur.borderBoundary = 1;
+  txtSetupWrap(store);
+  txtSectionColumns(store);
+  txtColumnGeometry(store);
+  SetYInt(&st->cur, st->columnTop);
+  return 1;
+}
+
+int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
+  if (!(breakFlags & (LS_PAGE_BREAK | LS_PAGE_FORMAT)) && txtNextColumn(store)) return -1;
+  return txtNextArea(view, store, breakFlags) ? 1 : 0;
+}
+
+namespace {
+
+// Balances a column set: the set is laid again with the height that spreads
+// its lines evenly over the columns, rising until the last column holds the
+// rest. Returns 1 when the set was laid again.
+int32_t BalanceColumns(TEXTSTORESTR* store, VIEWSTR* view) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->columnCount < 2) return 0;
+  const SECTIONFMTSTR* s = txtSection(store->document, st->cur.section);
+  if (!s || !(s->flags & SECT_BALANCED)) return 0;
+  LAYOUTENTRYSTR& e = store->layout[st->entry];
+  if (e.sectionFormat == st->cur.section && e.balancedHeight > 0) return 0;  // already balanced
+  // Sum the advances of the set's lines.
+  const int32_t entryWord = st->entry;
+  int64_t sum = 0;
+  int32_t lines = 0;
+  int32_t maxAdvance = 0;
+  for (PARAGRAPHSTR* p = store->first; p && p->next; p = p->next) {
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (!(r.flags & TR_LINE_START) || (r.entry & TR_ENTRY_MASK) != entryWord) continue;
+      if (r.top < st->setTop && (r.entry >> TR_COLUMN_SHIFT) == 0) continue;
+      sum += r.advance;
+      if (r.advance > maxAdvance) maxAdvance = r.advance;
+      ++lines;
+    }
+  }
+  if (!lines) return 0;
+  const int32_t div = lines < st->columnCount ? lines : st->columnCount;
+  int32_t height = static_cast<int32_t>((sum + div - 1) / div);
+  // Layout stays in this entry: the set is laid again from its start with the
+  // balanced height, growing by one line until it fits.
+  const TEXTPOSSTR start = {e.paragraph, e.sequence, e.offset, e.format, e.line, e.pieceOffset, 0};
+  for (int32_t round = 0; round < 64; ++round) {
+    e.sectionFormat = static_cast<int16_t>(st->cur.section);
+    e.balancedHeight = static_cast<int16_t>(height);
+    if (!start.paragraph) return 0;
+    // Re-lay from the entry's start: positions are re-derived by the machine.
+    store->resume = start;
+    store->sequenceMark = 0;
+    if (!txtLoadStore(store)) return 0;
+    bool overflowed = false;
+    bool ended = false;
+    const int32_t entry = st->entry;
+    while (st->cur.pos.paragraph) {
+      if (txtLineStep(store, view) != 0) return 0;
+      if (st->stepFlags & LS_OVERFLOW) {
+        if (txtNextColumn(store)) continue;
+        overflowed = true;
+        break;
+      }
+      if (st->stepFlags & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) {
+        ended = true;
+        break;
+      }
+    }
+    if (!st->cur.pos.paragraph) ended = true;
+    if (ended && !overflowed && st->entry == entry) {
+      // y becomes the lowest y reached in any column.
+      int32_t low = YInt(st->cur);
+      for (PARAGRAPHSTR* p = store->first; p; p = p->next)
+        for (int32_t q = 0; q < p->runCount; ++q) {
+          const TEXTRUNSTR& r = p->runs[q];
+          if ((r.entry & TR_ENTRY_MASK) == entry && (r.flags & TR_LINE_START) && p->next &&
+              r.top + r.advance > low && r.top >= st->setTop)
+            low = r.top + r.advance;
+        }
+      SetYInt(&st->cur, low);
+      return 1;
+    }
+    if (st->setTop + height >= st->areaBottom) {
+      e.balancedHeight = 0;
+      return 0;
+    }
+    height += maxAdvance > 0 ? maxAdvance : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  const uint32_t f = st->stepFlags;
+  if ((f & (LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) && st->columnCount >= 2) {
+    const SECTIONFMTSTR* s = txtSection(store->document, st->cur.section);
+    const int32_t before = st->cur.section;
+    (void)before;
+    if (s && (s->flags & SECT_BALANCED)) {
+      if (BalanceColumns(store, view)) return 0;
+    } else {
+      SetYInt(&st->cur, st->columnBottom);
+    }
+  }
+  if (f & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_PAGE_FORMAT)) {
+    st->snap = st->cur;
+    txtBreakToNext(view, store, f);
+  } else if (f & LS_SECTION) {
+    txtStartColumnSet(store);
+  }
+  return 1;
+}
+
+void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view) {
+  (void)view;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  st->cur.y -= st->extraAdvance;
+  store->sequenceMark = 0xFFFF;
+  txtMarkStoreComplete(store);
+  if (IsMain(store)) {
+    // Pages that layout no longer reaches are dropped.
+    const int32_t used = st->entry + 1;
+    ShrinkLayoutTable(store, used);
+    if (store->document) store->document->pageCount = store->entryCount;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Loading a store
+
+void txtForgetStore(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->store == store) st->store = nullptr;
+}
+
+int32_t txtLoadStore(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (!store || !store->first || !store->layout || store->entryCount == 0) return 0;
+  txtForgetMeasure();
+  const int32_t depth = st->depth;
+  const int32_t room = st->roomExhausted;
+  *st = LAYOUTSTATESTR{};
+  st->depth = depth;
+  st->roomExhausted = room;
+  st->store = store;
+  DOCUMENTSTR* d = store->document;
+  TEXTPOSSTR resume = store->resume;
+  PARAGRAPHSTR* p = resume.paragraph;
+  bool resumed = false;
+  if (p && resume.line < p->runCount) {
+    // Back to the first piece of the line that holds the position.
+    uint16_t line = resume.line;
+    while (line > 0 && !(p->runs[line].flags & TR_LINE_START)) --line;
+    const TEXTRUNSTR& r = p->runs[line];
+    const int32_t entry = r.entry & TR_ENTRY_MASK;
+    if (entry < store->entryCount) {
+      resumed = true;
+      st->cur.pos.paragraph = p;
+      st->cur.pos.sequence = p->sequence;
+      st->cur.pos.offset = r.offset;
+      st->cur.pos.format = r.format;
+      st->cur.pos.line = line;
+      st->cur.pos.pieceOffset = 0;
+      st->entry = entry;
+      st->column = r.entry >> TR_COLUMN_SHIFT;
+      SetYInt(&st->cur, r.top);
+      st->cur.lineFlags = r.flags & static_cast<uint16_t>(~(TR_ALIGNED | TR_OBJECT));
+      st->cur.borderBoundary = (r.flags & TR_BORDER_TOP) ? 1 : 0;
+      st->cur.lineCounter = (r.flags >> 10) & 3;
+      st->cur.section = p->sectionFormat;
+      st->cur.pageFormat = p->pageFormat;
+      if (store->sequenceMark == 0) p->runCount = line;
+      st->paraFlags = p->flags & (PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS);
+      txtLoadParagraphFormat(store);
+      // The format at the line start: the piece's cached format may name an
+      // entry that no longer resolves.
+      if (r.format >= d->charFormats.count) {
+        const int32_t f = txtFormatAtOffset(d, p, r.offset);
+        if (f < 0) return 0;
+        st->cur.pos.format = static_cast<uint16_t>(f);
+      }
+      LAYOUTENTRYSTR& e = store->layout[st->entry];
+      e.floating = nullptr;
+    }
+  }
+  if (!resumed) {
+    store->resume = TEXTPOSSTR{};
+    p = store->first;
+    st->cur.pos.paragraph = p;
+    st->entry = 0;
+    st->column = 0;
+    LAYOUTENTRYSTR& e = store->layout[0];
+    e.floating = nullptr;
+    SetYInt(&st->cur, e.marginTop);
+    st->cur.lineCounter = 3;
+    st->cur.borderBoundary = 1;
+    st->cur.section = p->sectionFormat;
+    st->cur.pageFormat = p->pageFormat;
+    if (SECTIONFMTSTR* s = txtSectionMutable(d, p->sectionFormat)) s->number = 1;
+    if (store->sequenceMark == 0) p->runCount = 0;
+    p->sequence = 0;
+    e.paragraph = p;
+    e.sequence = 0;
+    e.offset = 0;
+    e.line = 0;
+    e.pieceOffset = 0;
+    e.firstSection = static_cast<int16_t>(p->sectionFormat);
+    if (IsMain(store) && d && d->pages && d->pageCount > 0) d->pages[0].top = d->firstPageTop;
+    txtLoadParagraphFormat(store);
+    if (!txtLoadCursorFormat(d)) return 0;
+    e.format = st->cur.pos.format;
+  }
+  st->extraAdvance = store->extraAdvance;
+  AreaFromEntry(store);
+  const LAYOUTENTRYSTR& e = store->layout[st->entry];
+  const SECTIONFMTSTR* s = txtSection(d, st->cur.section);
+  st->setTop = (s && p->sectionFormat != e.firstSection && s->columns >= 2) ? s->setTop : st->areaTop;
+  txtSetupWrap(store);
+  st->wrapActive = st->wrapLists[0] || st->wrapLists[1] || st->wrapLists[2] || st->wrapLists[3] ||
+                   (p->flags & PF_WRAPPED);
+  txtSectionColumns(store);
+  if (st->column >= st->columnCount) st->column = st->columnCount - 1;
+  txtColumnGeometry(store);
+  st->viewPosition = 0;
+  if (d && st->viewPosition != 3 && d->layoutState != 0) d->layoutState = 2;
+  store->formatState = 5;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Queues
+
+DOCUMENTSTR* txtQueuedDocuments() { return g_documentQueue; }
+
+void txtQueueDocument(DOCUMENTSTR* d) {
+  if (!d) return;
+  if (d->layoutState == 0) {
+    d->nextQueued = g_documentQueue;
+    g_documentQueue = d;
+    d->layoutState = 4;
+  } else if (d->layoutState == 3) {
+    d->layoutState = 2;
+  }
+  g_idleDocument = d;
+}
+
+void txtDequeueStore(TEXTSTORESTR* store) {
+  if (!store) return;
+  DOCUMENTSTR* d = store->document;
+  if (d) {
+    TEXTSTORESTR** link = &d->waitingStore;
+    for (int32_t guard = 0; *link && guard < 1000000; ++guard) {
+      if (*link == store) {
+        *link = store->nextQueued;
+        break;
+      }
+      link = &(*link)->nextQueued;
+    }
+    if (d->storeInLayout == store) d->storeInLayout = nullptr;
+  }
+  store->nextQueued = nullptr;
+}
+
+void txtMarkStoreComplete(TEXTSTORESTR* store) {
+  txtDequeueStore(store);
+  store->formatState = 1;
+}
+
+void txtQueueStore(TEXTSTORESTR* store) {
+  DOCUMENTSTR* d = store->document;
+  txtQueueDocument(d);
+  if (d && d->storeInLayout != store) {
+    if (store->formatState <= 1) {
+      store->nextQueued = d->waitingStore;
+      d->waitingStore = store;
+    }
+    d->storeInLayout = store;
+  }
+  store->formatState = 4;
+}
+
+void txtDequeueDocument(DOCUMENTSTR* d) {
+  if (!d) return;
+  DOCUMENTSTR** link = &g_documentQueue;
+  while (*link) {
+    if (*link == d) {
+      *link = d->nextQueued;
+      break;
+    }
+    link = &(*link)->nextQueued;
+  }
+  d->nextQueued = nullptr;
+  if (g_idleDocument == d) g_idleDocument = g_documentQueue;
+  d->layoutState = 0;
+  if (d->mainText) d->mainText->formatState = 1;
+  while (d->waitingStore) {
+    TEXTSTORESTR* s = d->waitingStore;
+    d->waitingStore = s->nextQueued;
+    s->nextQueued = nullptr;
+  }
+  d->storeInLayout = nullptr;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->store && st->store->document == d) st->store = nullptr;
+}
+
+int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32_t flags) {
+  if (!store || !store->first) return 0;
+  if (flags & 0x4000) store->sequenceMark = 0;
+  const bool force = (flags & 0x2000) != 0;
+  const int32_t rest = flags & ~0x6000;
+  if (position && position->paragraph &&
+      (position->line != 0 || position->paragraph->previous || force)) {
+    const TEXTPOSSTR& r = store->resume;
+    if (store->formatState > 2 &&
+        (!r.paragraph || position->sequence > r.sequence ||
+         (position->paragraph == r.paragraph && position->offset > r.offset)))
+      return 1;
+    store->resume = *position;
+  } else {
+    store->resume = TEXTPOSSTR{};
+    store->flags &= ~TS_PAGE_FIELD;
+  }
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->store == store) st->store = nullptr;  // loaded again from the new resume position
+  txtQueueStore(store);
+  if (rest == 1) return txtLoadStore(store);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Steps
+
+int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  struct Depth {
+    LAYOUTSTATESTR* s;
+    explicit Depth(LAYOUTSTATESTR* x) : s(x) { ++s->depth; }
+    ~Depth() { --s->depth; }
+  } depth(st);
+  if (st->store != store || store->formatState == 4 || store->formatState <= 2) {
+    if (store->formatState <= 2 && st->store == store && st->cur.pos.paragraph == nullptr) {
+      txtMarkStoreComplete(store);
+      return 0;
+    }
+    if (!txtLoadStore(store)) {
+      txtMarkStoreComplete(store);
+      return 0;
+    }
+  }
+  if (!st->cur.pos.paragraph || txtLineStep(store, view) != 0) {
+    txtMarkStoreComplete(store);
+    return 0;
+  }
+  if (st->stepFlags & LS_OVERFLOW) {
+    const int32_t moved = txtBreakToNext(view, store, 0);
+    if (moved) return 6;
+    st->roomExhausted = 1;
+    if (st->cur.pos.paragraph == st->snap.pos.paragraph && st->cur.pos.offset == st->snap.pos.offset &&
+        st->cur.pos.line == st->snap.pos.line) {
+      // Nothing advanced: never loop on the same line.
+      txtMarkStoreComplete(store);
+      return 0;
+    }
+  } else if (st->cur.pos.paragraph) {
+    st->roomExhausted = 0;
+  }
+  if (st->stepFlags & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) {
+    if (!txtSectionChange(store, view) || st->store != store) return 6;
+  }
+  if (store->formatState > 3 && st->viewPosition == 3) store->formatState = 3;
+  if (!st->cur.pos.paragraph) txtFinishStore(store, view);
+  return store->formatState;
+}
+
+bool txtFormatStore(TEXTSTORESTR* store, VIEWSTR* view) {
+  if (!store) return false;
+  // Every step lays a line or moves to another area; the bound only guards
+  // against a store whose chain loops.
+  for (int64_t guard = 0; store->formatState > 2 && guard < 50000000; ++guard) {
+    if (txtReformatStep(store, view) == 0) break;
+  }
+  return store->formatState == 1;
+}
+
+bool txtFormatStoreFully(TEXTSTORESTR* store, VIEWSTR* view, int32_t withInline) {
+  (void)withInline;
+  if (!txtInvalidateFrom(store, nullptr, 0x4001)) return false;
+  return txtFormatStore(store, view);
+}
+
+int32_t txtFormatToEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t wait) {
+  (void)wait;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  while (store->formatState > 2) {
+    if (st->store == store && st->entry >= entry) break;
+    if (txtReformatStep(store, view) == 0) break;
+  }
+  return store->formatState;
+}
+
+int32_t txtFormatUntilEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y) {
+  (void)x;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  while (store->formatState > 2) {
+    if (st->store == store &&
+        (st->entry > entry || (st->entry == entry && (st->cur.y >> 16) > y && (st->cur.y >> 16) > st->areaTop)))
+      break;
+    if (txtReformatStep(store, view) == 0) break;
+  }
+  return store->formatState;
+}
+
+int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view) {
+  if (store->formatState <= 2) return store->formatState;
+  const int32_t r = txtReformatStep(store, view);
+  return r == 0 ? 0 : store->formatState;
+}
+
+void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
+  (void)view;
+  g_idleDocument = d;
+  d->storeInLayout = nullptr;
+  switch (d->layoutState) {
+    case 2: {
+      TEXTSTORESTR* next = (store && store->formatState > 3) ? store : nullptr;
+      for (TEXTSTORESTR* s = d->waitingStore; !next && s; s = s->nextQueued)
+        if (s->formatState > 3) next = s;
+      if (next) d->storeInLayout = next;
+      else d->layoutState = 3;  // the view repaints before the rest is laid out
+      break;
+    }
+    case 3:
+      d->layoutState = 4;
+      break;
+    case 4:
+      if (d->waitingStore) d->storeInLayout = d->waitingStore;
+      else txtDequeueDocument(d);
+      break;
+    case 0:
+    case 1:
+      g_idleDocument = g_documentQueue;
+      break;
+    default:
+      break;
+  }
+}
+
+VIEWSTR* txtIdleLayout(VIEWSTR* view) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->depth > 0) return view;
+  DOCUMENTSTR* d = g_idleDocument ? g_idleDocument : g_documentQueue;
+  if (!d) return nullptr;
+  if (view && view->document != d) view = d->firstView;
+  const int32_t state = d->layoutState;
+  if (state == 2 || state == 4) {
+    TEXTSTORESTR* s = d->storeInLayout;
+    if (view && view->editStore && view->editStore->formatState > 2) s = view->editStore;
+    int32_t r = 0;
+    if (s) r = state == 2 ? txtIdleVisibleStep(s, view) : txtReformatStep(s, view);
+    if (s && r > 3) return view;
+    if (s && s->formatState <= 2) txtDequeueStore(s);
+    txtAdvanceIdle(d, s, view);
+  } else if (state == 3) {
+    txtAdvanceIdle(d, nullptr, view);  // no band repaint is pending
+  } else if (state <= 1) {
+    txtDequeueDocument(d);
+    txtAdvanceIdle(d, nullptr, view);
+  }
+  return view;
+}
+
+void txtFlushReformatQueue(DOCUMENTSTR* d, VIEWSTR* view) {
+  for (int32_t guard = 0; d && d->waitingStore && guard < 100000; ++guard) {
+    TEXTSTORESTR* s = d->waitingStore;
+    txtFormatStore(s, view);
+    if (d->waitingStore == s) txtDequeueStore(s);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Owners
+
+OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store) {
+  if (!store || (store->flags & TS_KIND) != TS_KIND_FRAME) return nullptr;
+  return static_cast<OBJECTSTR*>(store->owner);
+}

@@ -1,0 +1,1135 @@
+// The layout machine: line pieces, the line step, filling a stretch with
+// measured text, tabs, paragraphs, areas, columns and pages.
+#include "text/layout.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/services.h"
+#include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "text/charfmt.h"
+#include "text/layoutint.h"
+
+namespace {
+
+LAYOUTSTATESTR g_state{};
+
+constexpr int32_t kXMax = 0x7FFFFFFF;
+constexpr int32_t kGapWidth = 120;
+// Text coordinates are 16-bit: values written into line records are cut to
+// this range so that overflowing text never wraps to the other side.
+constexpr int32_t kCoordMax = 0x7FFF;
+
+int16_t Coord(int64_t v) {
+  if (v > kCoordMax) return kCoordMax;
+  if (v < -kCoordMax) return -kCoordMax;
+  return static_cast<int16_t>(v);
+}
+
+int32_t SatAdd(int32_t a, int32_t b) {
+  const int64_t s = static_cast<int64_t>(a) + b;
+  return s > kXMax ? kXMax : (s < -kXMax ? -kXMax : static_cast<int32_t>(s));
+}
+
+bool IsEndParagraph(const PARAGRAPHSTR* p) { return p && !p->next; }
+
+int32_t YInt(const LAYOUTCURSORSTR& c) { return static_cast<int32_t>(c.y >> 16); }
+void SetYInt(LAYOUTCURSORSTR* c, int32_t y) { c->y = (static_cast<int64_t>(y) << 16) | 0x8000; }
+
+uint16_t EntryWord(int32_t entry, int32_t column) {
+  return static_cast<uint16_t>((entry & TR_ENTRY_MASK) | ((column & 7) << TR_COLUMN_SHIFT));
+}
+
+}  // namespace
+
+LAYOUTSTATESTR* txtLayoutState() { return &g_state; }
+
+// ---------------------------------------------------------------------------
+// Table look-ups that tolerate indexes that do not resolve.
+
+const PARAFMTSTR* txtParaFormat(const DOCUMENTSTR* document, int32_t index) {
+  if (!document || !document->paraFormats.entries || index < 0 || index >= document->paraFormats.count)
+    return nullptr;
+  return &document->paraFormats.entries[index];
+}
+
+const TABLISTSTR* txtTabList(const DOCUMENTSTR* document, int32_t index) {
+  if (!document || !document->tabLists.entries || index < 0 || index >= document->tabLists.count)
+    return nullptr;
+  const TABLISTSTR* t = &document->tabLists.entries[index];
+  if (t->count < 0) return nullptr;  // a free entry
+  return t;
+}
+
+const SECTIONFMTSTR* txtSection(const DOCUMENTSTR* document, int32_t index) {
+  if (!document || !document->sectionFormats.entries || index < 0 ||
+      index >= document->sectionFormats.count)
+    return nullptr;
+  return &document->sectionFormats.entries[index];
+}
+
+SECTIONFMTSTR* txtSectionMutable(DOCUMENTSTR* document, int32_t index) {
+  return const_cast<SECTIONFMTSTR*>(txtSection(document, index));
+}
+
+PAGEFMTSTR* txtPageFormat(DOCUMENTSTR* document, int32_t index) {
+  if (!document || !document->pageFormats.entries || index < 0 || index >= document->pageFormats.count)
+    return nullptr;
+  return &document->pageFormats.entries[index];
+}
+
+HDC txtMeasuringDC(const DOCUMENTSTR* document) {
+  if (document && document->infoContext) return document->infoContext;
+  return prnMeasuringContext();
+}
+
+namespace {
+// The format last selected for measuring; selection is skipped while the
+// measuring state still holds its font.
+int32_t g_measuredFormat = -1;
+const DOCUMENTSTR* g_measuredDocument = nullptr;
+HFONT g_measuredFont = nullptr;
+}  // namespace
+
+int32_t txtSelectMeasure(DOCUMENTSTR* document, int32_t format) {
+  HDC dc = txtMeasuringDC(document);
+  if (!dc) return 0;
+  const TXTMEASURESTATE* m = txtMeasureState();
+  if (m->dc == dc && m->font && m->font == g_measuredFont && format == g_measuredFormat &&
+      document == g_measuredDocument)
+    return 1;
+  if (!txtSelectCharFormatFont(document, format, dc, false)) {
+    g_measuredFormat = -1;
+    return 0;
+  }
+  g_measuredFormat = format;
+  g_measuredDocument = document;
+  g_measuredFont = txtMeasureState()->font;
+  return 1;
+}
+
+int32_t txtUnitWidth(GXCHAR unit) {
+  const TXTMEASURESTATE* m = txtMeasureState();
+  if (!m->dc || !m->font) return 0;
+  const int32_t w = gxGetCharWidth(m->dc, m->font, unit);
+  return w > 0 ? w : 0;
+}
+
+void txtForgetMeasure() {
+  g_measuredFormat = -1;
+  g_measuredDocument = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Pieces
+
+int32_t txtAppendPiece(PARAGRAPHSTR* p, int32_t x, uint32_t offset, uint32_t format, uint16_t flags) {
+  const uint32_t need = (static_cast<uint32_t>(p->runCount) + 1) * sizeof(TEXTRUNSTR);
+  if (p->runCount == 0xFFFF) return 0;
+  if (!p->runs || vmSize(p->runs) < need) {
+    void* grown = p->runs ? vpRealloc(p->runs, need)
+                          : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), need);
+    if (!grown) return 0;
+    p->runs = static_cast<TEXTRUNSTR*>(grown);
+  }
+  TEXTRUNSTR& r = p->runs[p->runCount++];
+  r = TEXTRUNSTR{};
+  r.entry = EntryWord(g_state.entry, g_state.column);
+  r.x = Coord(x);
+  r.offset = static_cast<uint16_t>(offset);
+  r.format = static_cast<uint16_t>(format);
+  r.flags = flags;
+  r.length = 0xFFFF;
+  return 1;
+}
+
+void txtClosePiece(PARAGRAPHSTR* p, int32_t xEnd, uint32_t offsetEnd, uint16_t flags) {
+  if (!p->runCount) return;
+  TEXTRUNSTR& r = p->runs[p->runCount - 1];
+  r.width = Coord(static_cast<int64_t>(xEnd) - r.x);
+  const int64_t len = static_cast<int64_t>(offsetEnd) - r.offset;
+  if (len >= 0 && len < r.length) r.length = static_cast<uint16_t>(len);
+  if (r.length == 0xFFFF) r.length = 0;
+  r.flags = static_cast<uint16_t>(r.flags | flags);
+  if (r.length == 0 && !(r.flags & TR_BREAK_END)) --p->runCount;
+}
+
+// ---------------------------------------------------------------------------
+// Paragraphs
+
+void txtLoadParagraphFormat(TEXTSTORESTR* store) {
+  PARAGRAPHSTR* p = g_state.cur.pos.paragraph;
+  g_state.paraFormat = PARAFMTSTR{};
+  if (!p || IsEndParagraph(p)) return;
+  const PARAFMTSTR* f = txtParaFormat(store->document, p->paraFormat);
+  if (f) g_state.paraFormat = *f;
+  else g_state.paraFormat.values[5] = 100;  // a format that does not resolve lays out plain
+  if ((p->flags & (PF_TABLE | PF_NO_OUTLINE))) {
+    g_state.paraFormat.value &= 0xF0;
+    p->word2 &= 0xFFF0;
+  } else {
+    p->word2 = static_cast<uint16_t>((p->word2 & 0xFFF0) | (g_state.paraFormat.value & 0x0F));
+  }
+}
+
+bool txtLoadCursorFormat(DOCUMENTSTR* document) {
+  PARAGRAPHSTR* p = g_state.cur.pos.paragraph;
+  if (!p) return true;
+  // The paragraph's default format; the codes under the cursor are applied
+  // as the line breaker meets them.
+  const int32_t f = txtFormatAtOffset(document, p, 0);
+  if (f < 0) return false;
+  g_state.cur.pos.format = static_cast<uint16_t>(f);
+  return true;
+}
+
+namespace {
+
+bool StoreTakesSections(const TEXTSTORESTR* store) {
+  const int32_t kind = store->flags & TS_KIND;
+  return kind == TS_KIND_MAIN || kind == TS_KIND_FRAME;
+}
+
+}  // namespace
+
+int32_t txtNextParagraph(TEXTSTORESTR* store) {
+  LAYOUTCURSORSTR& c = g_state.cur;
+  PARAGRAPHSTR* prev = c.pos.paragraph;
+  PARAGRAPHSTR* p = prev ? prev->next : nullptr;
+  const uint16_t seq = static_cast<uint16_t>(c.pos.sequence + 1);
+  c.pos = TEXTPOSSTR{};
+  c.pos.paragraph = p;
+  c.pos.sequence = seq;
+  c.lineFlags = 0;
+  if (!p) return 1;
+  p->flags &= static_cast<uint16_t>(~PF_WRAPPED);
+  p->word3 &= 0x7FFF;
+  txtLoadParagraphFormat(store);
+  g_state.wrapActive = g_state.wrapLists[0] || g_state.wrapLists[1] || g_state.wrapLists[2] ||
+                       g_state.wrapLists[3];
+  if (IsEndParagraph(p)) g_state.stepFlags |= LS_SECTION;
+  const SECTIONFMTSTR* sect = txtSection(store->document, p->sectionFormat);
+  const bool balanced = sect && (sect->flags & SECT_BALANCED);
+  if (((g_state.paraFormat.flags & 0x10) || (p->flags & PF_COLUMN_BREAK)) && !balanced)
+    g_state.stepFlags |= LS_COLUMN_BREAK;
+  if ((g_state.paraFormat.flags & 0x40) || (p->flags & PF_PAGE_BREAK)) g_state.stepFlags |= LS_PAGE_BREAK;
+  if ((p->flags & (PF_SECTION | PF_PAGE_FORMAT)) && StoreTakesSections(store)) {
+    g_state.stepFlags |= LS_SECTION;
+    const int32_t before = c.section;
+    c.section = p->sectionFormat;
+    SECTIONFMTSTR* s = txtSectionMutable(store->document, c.section);
+    const SECTIONFMTSTR* old = txtSection(store->document, before);
+    if (s) {
+      if (s != old) s->number = static_cast<uint16_t>((old ? old->number : 0) + 1);
+      if (s->flags & SECT_NEWPAGE) g_state.stepFlags |= LS_PAGE_BREAK;
+    }
+  } else if (prev && p->sectionFormat != prev->sectionFormat) {
+    p->sectionFormat = prev->sectionFormat;
+    p->flags |= 0x8800;
+  }
+  if (p->flags & PF_PAGE_FORMAT) {
+    g_state.stepFlags |= LS_PAGE_FORMAT;
+    c.pageFormat = p->pageFormat;
+  } else if (prev && p->pageFormat != prev->pageFormat) {
+    p->pageFormat = prev->pageFormat;
+    p->flags |= 0x8800;
+  }
+  p->sequence = seq;
+  if (seq >= store->sequenceMark) {
+    p->flags |= PF_REBREAK;
+    store->sequenceMark = seq;
+  }
+  g_state.paraFlags = 0;
+  return txtLoadCursorFormat(store->document) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Filling a stretch
+
+namespace {
+
+struct BreakState {
+  bool valid;
+  uint32_t offset;  // the unit after which the line may end
+  int32_t x;
+  int32_t format;
+  int32_t ascent, descent, hang;
+  uint16_t runCount;
+  uint16_t lineFlags;
+  bool hyphen;
+};
+
+struct TabSegment {
+  bool pending;
+  int32_t kind;
+  int32_t stop;
+  int32_t first;  // first piece of the segment
+  int32_t start;  // x where the segment began
+  bool decimalSeen;
+};
+
+GXCHAR DecimalSeparator(const DOCUMENTSTR* d) {
+  return (d && d->decimalTab > 0 && d->decimalTab < 0xFFFF) ? static_cast<GXCHAR>(d->decimalTab) : u'.';
+}
+
+}  // namespace
+
+// Fills one free stretch with pieces. 1 the paragraph ended, 0 the line is
+// full (or the stretch stayed empty with several set), -1 failure.
+int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t columnLeft,
+                        int32_t* outAscent, int32_t* outDescent, int32_t* outHang, bool several) {
+  DOCUMENTSTR* doc = store->document;
+  LAYOUTCURSORSTR& c = g_state.cur;
+  PARAGRAPHSTR* p = c.pos.paragraph;
+  const uint32_t len = p->text ? p->length : 0;
+  const GXCHAR* text = p->text;
+  const int32_t right = stretch->right;
+  int32_t x = stretch->left;
+  int32_t ascent = *outAscent, descent = *outDescent, hang = *outHang;
+  const uint16_t stretchRuns = p->runCount;
+  const uint16_t flagsAtStart = c.lineFlags;
+  int32_t format = c.pos.format;
+  CHARFMTSTR running{};
+  bool runPending = false;
+  GXCHAR* lastCode = nullptr;
+  bool open = false;
+  BreakState br{};
+  TabSegment seg{};
+  GXCHAR lastChar = 0;  // last character or tab met in the stretch
+  bool haveLast = false;
+  int64_t firstUnit = -1;  // offset of the stretch's first character or object
+  const GXCHAR decimal = DecimalSeparator(doc);
+  const TABLISTSTR* tabs = txtTabList(doc, g_state.paraFormat.tabList);
+  const int32_t leftIndent = g_state.paraFormat.values[0];
+  bool ended = false;
+  uint32_t i = c.pos.offset;
+
+  auto enterMetrics = [&]() {
+    const TXTMEASURESTATE* m = txtMeasureState();
+    if (m->ascent > ascent) ascent = m->ascent;
+    if (m->descent > descent) descent = m->descent;
+  };
+  auto internRun = [&]() -> bool {
+    if (!runPending) return true;
+    const int32_t hint = lastCode ? lastCode[3] : -1;
+    const int32_t f = txtAddCharFormat(doc, &running, hint);
+    if (f < 0) return false;
+    if (lastCode) lastCode[3] = static_cast<GXCHAR>(f);
+    format = f;
+    runPending = false;
+    return true;
+  };
+  auto openPiece = [&](uint32_t at, uint16_t extra) -> bool {
+    if (!internRun()) return false;
+    if (!txtSelectMeasure(doc, format)) return false;
+    if (!txtAppendPiece(p, x, at, static_cast<uint32_t>(format), static_cast<uint16_t>(c.lineFlags | extra)))
+      return false;
+    c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT_START | TR_BULLET_LINE | TR_LINE_START | TR_STRETCH_START));
+    open = true;
+    return true;
+  };
+  auto closePiece = [&](uint32_t at, uint16_t flags) {
+    if (open) txtClosePiece(p, x, at, flags);
+    open = false;
+  };
+  auto record = [&](uint32_t after, bool hyphen, int32_t atX) {
+    br.valid = true;
+    br.offset = after;
+    br.x = atX;
+    br.format = format;
+    br.ascent = ascent;
+    br.descent = descent;
+    br.hang = hang;
+    br.runCount = p->runCount;
+    br.lineFlags = c.lineFlags;
+    br.hyphen = hyphen;
+  };
+  auto alignSegment = [&]() {
+    if (seg.pending && seg.kind != 0)
+      x = txtAlignTabSegment(p, seg.first, seg.kind, seg.stop, seg.decimalSeen, seg.start, x);
+    seg.pending = false;
+  };
+  // Ends the line at the recorded break: pieces after it are dropped and
+  // the last one closes there.
+  auto returnToBreak = [&]() {
+    p->runCount = br.runCount;
+    c.lineFlags = br.lineFlags;
+    ascent = br.ascent;
+    descent = br.descent;
+    hang = br.hang;
+    x = br.x;
+    format = br.format;
+    if (p->runCount > stretchRuns) {
+      TEXTRUNSTR& last = p->runs[p->runCount - 1];
+      if (last.length == 0xFFFF || br.hyphen) {
+        open = true;
+        txtClosePiece(p, x, br.offset, br.hyphen ? TR_HYPHEN_END : 0);
+      }
+    }
+    open = false;
+    i = br.offset;
+    if (seg.pending && seg.first >= p->runCount) seg.pending = false;
+  };
+
+  while (true) {
+    if (i > len) i = len;
+    const GXCHAR u = (i < len && text) ? text[i] : 0;
+    if (u == TC_END || u == TC_LINEBREAK || (u == TC_GAP && !(store->flags & TS_GAP_UNIT))) {
+      if (!open) {
+        if (!openPiece(i, 0)) return -1;
+        if (ascent <= 0 && descent <= 0) enterMetrics();
+      }
+      alignSegment();
+      if (u == TC_END || i >= len) {
+        closePiece(len, TR_BREAK_END);
+        ended = true;
+        i = len;
+      } else {
+        closePiece(i, TR_BREAK_END);
+        i += 1;
+      }
+      break;
+    }
+    if (u == TC_GAP) {  // a fixed gap
+      closePiece(i, TR_BREAK_END);
+      x = SatAdd(x, kGapWidth);
+      record(i + 1, false, x);
+      ++i;
+      if (!openPiece(i, 0)) return -1;
+      continue;
+    }
+    if (u == TC_TAB) {
+      alignSegment();
+      if (!open && !openPiece(i, 0)) return -1;
+      int32_t kind = 0, leader = 0;
+      const int32_t stop = txtNextTabStop(doc, tabs, x, columnLeft, leftIndent, &kind, &leader);
+      closePiece(i, static_cast<uint16_t>(TR_BREAK_END | (leader ? TR_LEADER_TAB : 0)));
+      if (kind == 0 || stop > right) {
+        x = stop > x ? stop : x;
+        kind = 0;
+      } else if (kind == 2) {
+        if (right - stop < stop - x) x = 2 * stop - right;
+      }
+      haveLast = true;
+      lastChar = TC_TAB;
+      if (firstUnit < 0) firstUnit = i;
+      record(i + 1, false, x);
+      ++i;
+      if (!openPiece(i, 0)) return -1;
+      seg = TabSegment{true, kind, stop, p->runCount - 1, x, false};
+      continue;
+    }
+    if (u == TC_HYPHEN) {
+      closePiece(i, 0);
+      if (!txtSelectMeasure(doc, runPending ? format : format)) return -1;
+      const int32_t hw = txtUnitWidth(u'-');
+      ++i;
+      if (SatAdd(x, hw) <= right && p->runCount > stretchRuns) {
+        // Reopen the closed piece's end as the break: x includes the hyphen.
+        record(i, true, SatAdd(x, hw));
+      }
+      continue;
+    }
+    if (u == TC_FORMAT) {
+      closePiece(i, 0);
+      if (len - i < TC_FORMAT_UNITS) {  // a cut code: the rest is not text
+        i = len;
+        continue;
+      }
+      if (!runPending) {
+        const CHARFMTSTR* table = doc->charFormats.entries;
+        if (table && format >= 0 && format < doc->charFormats.count) running = table[format];
+        else txtDefaultCharFormat(&running);
+        runPending = true;
+      }
+      lastCode = p->text + i;
+      txtApplyFormatCode(doc, p, lastCode, &running);
+      i += TC_FORMAT_UNITS;
+      continue;
+    }
+    if (u == TC_FIELD) {
+      // Field values come with the merge subsystem; until then a field
+      // shows nothing and layout goes on after it.
+      closePiece(i, 0);
+      i += txtElementLength(text, i, len);
+      continue;
+    }
+    if (u == TC_OBJECT) {
+      closePiece(i, 0);
+      g_state.paraFlags |= PF_OBJECTS;
+      if (len - i < TC_OBJECT_UNITS) {
+        i = len;
+        continue;
+      }
+      TXTINLINEEXTENT ext{};
+      txtInlineExtent(doc, p, i, &ext);
+      const int32_t before = x;
+      const uint16_t flagsBefore = c.lineFlags;
+      const uint16_t runsBefore = p->runCount;
+      if (!openPiece(i, TR_OBJECT | TR_UNIT | TR_UNIT_START)) return -1;
+      g_state.hasObjects = 1;
+      x = SatAdd(x, ext.width);
+      const bool first = firstUnit < 0;
+      if (x > right && !(first && !several)) {
+        // The object begins the next line; the text before it stays.
+        p->runCount = runsBefore;
+        c.lineFlags = flagsBefore;
+        x = before;
+        open = false;
+        break;
+      }
+      if (firstUnit < 0) firstUnit = i;
+      switch (ext.kind) {
+        case 0: case 6: case 7: case 8:
+          if (ext.height > ascent) ascent = ext.height;
+          break;
+        case 1: case 2:
+          hang = ext.height;
+          break;
+        case 3: case 4: case 5:
+          if (ext.height / 2 > ascent) ascent = ext.height / 2;
+          if (ext.height - ext.height / 2 > descent) descent = ext.height - ext.height / 2;
+          break;
+        default:
+          break;
+      }
+      const bool overfull = x > right;
+      if (x > right) x = right;
+      closePiece(i + TC_OBJECT_UNITS, 0);
+      c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+      i += TC_OBJECT_UNITS;
+      record(i, false, x);
+      if (overfull || ext.isTable) break;
+      continue;
+    }
+    // An ordinary character.
+    if (!open) {
+      if (!openPiece(i, 0)) return -1;
+    } else if (!txtSelectMeasure(doc, format)) {
+      return -1;
+    }
+    enterMetrics();
+    if (firstUnit < 0) firstUnit = i;
+    const int32_t w = txtUnitWidth(u);
+    x = SatAdd(x, w);
+    if (seg.pending && seg.kind == 3 && !seg.decimalSeen && u == decimal) {
+      seg.decimalSeen = true;
+      if (x < seg.stop) {
+        const int32_t d = seg.stop - x;
+        for (int32_t k = seg.first; k < p->runCount; ++k) p->runs[k].x = Coord(p->runs[k].x + d);
+        seg.start += d;
+        x = seg.stop;
+      }
+    }
+    if (u == u' ') {
+      record(i + 1, false, x);
+      lastChar = u;
+      haveLast = true;
+      ++i;
+      continue;
+    }
+    if (x > right) {
+      if (br.valid) {
+        returnToBreak();
+        break;
+      }
+      if (several) {
+        p->runCount = stretchRuns;
+        c.lineFlags = flagsAtStart;
+        *outAscent = ascent;
+        *outDescent = descent;
+        c.pos.format = static_cast<uint16_t>(c.pos.format);
+        return 0;
+      }
+      if (static_cast<int64_t>(i) != firstUnit) {
+        x -= w;
+        closePiece(i, 0);
+      } else {
+        ++i;
+        closePiece(i, 0);
+      }
+      break;
+    }
+    if (u == u'-' && haveLast && lastChar != u' ' && lastChar != u'-' && lastChar != u'/' &&
+        lastChar != TC_TAB)
+      record(i + 1, false, x);
+    lastChar = u;
+    haveLast = true;
+    ++i;
+  }
+  alignSegment();
+  if (ended && p->runCount > 0) {
+    TEXTRUNSTR& last = p->runs[p->runCount - 1];
+    last.width = Coord(last.width + txtParagraphMarkWidth(doc, last.format));
+  }
+  if (ascent <= 0 && descent <= 0) {
+    if (txtSelectMeasure(doc, format)) enterMetrics();
+  }
+  *outAscent = ascent;
+  *outDescent = descent;
+  *outHang = hang;
+  // The cursor's format is the format in effect at the break point.
+  if (runPending && !internRun()) return -1;
+  c.pos.format = static_cast<uint16_t>(format);
+  c.pos.offset = static_cast<uint16_t>(i);
+  stretch->right = right;
+  return ended ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Laying a line
+
+namespace {
+
+int32_t BorderWidth(const BORDERLINESTR& line, int32_t value) {
+  if (line.kind == 1) return value + line.width[0];
+  if (line.kind == 2) return value + line.width[0] + line.width[1] + line.width[2];
+  return 0;
+}
+
+const BORDERSTR* ParaBorder(const DOCUMENTSTR* d, int32_t index) {
+  if (index <= 0 || !d->paraBorders.entries || index >= d->paraBorders.count) return nullptr;
+  return &d->paraBorders.entries[index];
+}
+
+void BorderGroupEnds(TEXTSTORESTR* store, PARAGRAPHSTR* p) {
+  const DOCUMENTSTR* d = store->document;
+  const BORDERSTR* b = ParaBorder(d, g_state.paraFormat.border);
+  PARAGRAPHSTR* n = p->next;
+  bool ends = !n || !n->next || (b && (b->flags & 1));
+  if (!ends && n) {
+    const PARAFMTSTR* nf = txtParaFormat(d, n->paraFormat);
+    ends = !nf || nf->border != g_state.paraFormat.border || (n->flags & (PF_SECTION | PF_PAGE_FORMAT));
+  }
+  g_state.cur.borderBoundary = ends ? 1 : 0;
+}
+
+// The line is accepted at the current y: fits or overflows.
+bool LineFits(bool endPara, int32_t top) {
+  if (endPara) return true;
+  if (top <= g_state.columnTop) return true;
+  return g_state.lineBottom <= g_state.columnBottom - g_state.rowReserve;
+}
+
+}  // namespace
+
+int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
+  (void)view;
+  LAYOUTCURSORSTR& c = g_state.cur;
+  PARAGRAPHSTR* p = c.pos.paragraph;
+  const bool endPara = IsEndParagraph(p);
+  const DOCUMENTSTR* doc = store->document;
+  p->flags |= PF_CHANGED_C;
+  int32_t guessAscent = 0, guessDescent = 0;
+  if (txtSelectMeasure(store->document, c.pos.format)) {
+    guessAscent = txtMeasureState()->ascent;
+    guessDescent = txtMeasureState()->descent;
+  }
+  LAYOUTCURSORSTR attempt = c;
+  const uint16_t attemptRuns = p->runCount;
+  for (int32_t tries = 0;; ++tries) {
+    c = attempt;
+    p->runCount = attemptRuns;
+    g_state.hasObjects = 0;
+    const bool table = (p->flags & PF_TABLE) != 0;
+    int32_t spacing = table ? 100 : g_state.paraFormat.values[5];
+    if (spacing <= 0) spacing = 100;
+    int32_t leftIndent = g_state.paraFormat.values[0];
+    int32_t rightIndent = g_state.paraFormat.values[1];
+    if (c.pos.line == 0 && !table) leftIndent += g_state.paraFormat.values[2];
+    const int32_t colLeft = g_state.columnLeft;
+    const int32_t colRight = g_state.columnRight;
+    if (colLeft + leftIndent >= colRight - rightIndent) {
+      leftIndent = colRight - rightIndent - colLeft - 1;
+      if (leftIndent < 0) {
+        leftIndent = 0;
+        rightIndent = colRight - colLeft - 1;
+      }
+    }
+    // Space before and the top border.
+    int32_t before = 0;
+    const BORDERSTR* border = ParaBorder(doc, g_state.paraFormat.border);
+    if (border) {
+      if (c.borderBoundary) {
+        c.lineFlags |= TR_BORDER_TOP;
+        before = BorderWidth(border->sides[0], border->distances[0]);
+      } else if (c.pos.line == 0 && border->outline.kind) {
+        before = border->distances[0];
+      }
+    }
+    if (c.pos.line == 0) {
+      before += g_state.paraFormat.values[3];
+      if (g_state.paraFormat.bullet) c.lineFlags |= TR_BULLET_LINE;
+    }
+    // Free stretches.
+    TXTSTRETCH stretches[TXT_MAX_STRETCHES];
+    int32_t count = 1;
+    int32_t hint = kXMax;
+    const bool wrapping = g_state.wrapActive && (store->flags & TS_KIND) != TS_KIND_MAIN;
+    if (wrapping) {
+      int32_t y = YInt(c);
+      count = txtWrapStretches(store, stretches, &y, guessAscent + guessDescent + before, &hint,
+                               colLeft, colRight - rightIndent, leftIndent);
+      if (y != YInt(c)) SetYInt(&c, y);
+      p->flags |= PF_WRAPPED;
+    } else {
+      stretches[0] = {colLeft, colRight - rightIndent};
+      if (stretches[0].right <= stretches[0].left) stretches[0].right = stretches[0].left + 1;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      if (stretches[k].left < 0) stretches[k].left = 0;
+      if (stretches[k].right < 1) stretches[k].right = 1;
+    }
+    c.lineFlags = static_cast<uint16_t>((c.lineFlags & ~TR_LINE_COUNTER) | TR_LINE_START |
+                                        ((c.lineCounter & 3) << 10));
+    if (c.lineCounter < 3) ++c.lineCounter;
+    int32_t ascent = 0, descent = 0, hang = 0;
+    bool anyText = false;
+    bool ended = false;
+    const uint16_t firstRun = p->runCount;
+    std::vector<int32_t> stretchFirst;
+    for (int32_t k = 0; k < count && !ended; ++k) {
+      TXTSTRETCH s = stretches[k];
+      if (!anyText) s.left += leftIndent;
+      if (s.left >= s.right) s.right = s.left + 1;
+      const uint16_t saved = c.lineFlags;
+      c.lineFlags |= TR_STRETCH_START;
+      const uint16_t runs = p->runCount;
+      const int32_t r = txtBreakStretch(store, &s, colLeft, &ascent, &descent, &hang,
+                                        wrapping && count > 1 && k + 1 < count);
+      if (r < 0) return 2;
+      for (uint16_t q = runs; q < p->runCount; ++q) {
+        p->runs[q].left = Coord(s.left);
+        p->runs[q].right = Coord(s.right);
+      }
+      if (p->runCount == runs) {
+        c.lineFlags = saved;
+      } else {
+        anyText = true;
+        c.lineFlags &= static_cast<uint16_t>(~(TR_LINE_START | TR_BULLET_LINE));
+      }
+      if (r == 1) ended = true;  // a full stretch goes on with the next one
+    }
+    if (!anyText && wrapping && hint != kXMax && hint > YInt(attempt) && tries < 10000) {
+      // Blocked by obstacles: try again below them.
+      SetYInt(&attempt, hint);
+      continue;
+    }
+    if (ascent == 1 && descent == 0) before = 0;
+    if (hang > ascent + descent) descent = hang - ascent;
+    if (wrapping && anyText && guessAscent + guessDescent < ascent + descent && tries < 2) {
+      guessAscent = ascent;
+      guessDescent = descent;
+      continue;
+    }
+    // Accept the line.
+    g_state.rowReserve = 0;
+    const int32_t y = YInt(c);
+    g_state.lineBottom = endPara ? y : y + ascent + descent + before;
+    int32_t after = 0;
+    if (ended) {
+      if (!(ascent == 1 && descent == 0)) after = g_state.paraFormat.values[4];
+      for (uint16_t q = firstRun; q < p->runCount; ++q) p->runs[q].flags |= TR_LAST_LINE;
+      p->flags = static_cast<uint16_t>((p->flags & ~(PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS)) |
+                                       g_state.paraFlags);
+      BorderGroupEnds(store, p);
+      if (border) {
+        if (c.borderBoundary) {
+          c.lineFlags |= TR_BORDER_BOTTOM;
+          after += BorderWidth(border->sides[1], border->distances[1]);
+        } else {
+          after += BorderWidth(border->outline, border->distances[1]);
+        }
+      }
+    } else {
+      c.borderBoundary = 0;
+      c.pos.pieceOffset = 0;
+    }
+    c.pos.line = p->runCount;
+    const bool fits = LineFits(endPara, y);
+    if (!fits) g_state.stepFlags |= LS_OVERFLOW;
+    const int32_t adv = gxSMulDiv(ascent + descent, spacing, 100) + before + after;
+    g_state.ascent = ascent;
+    g_state.descent = descent;
+    g_state.advance = adv;
+    g_state.paraEnded = ended ? 1 : 0;
+    const uint16_t lineBits = c.lineFlags & (TR_BORDER_TOP | TR_BORDER_BOTTOM);
+    for (uint16_t q = firstRun; q < p->runCount; ++q) {
+      TEXTRUNSTR& r = p->runs[q];
+      r.entry = EntryWord(g_state.entry, g_state.column);
+      r.top = Coord(y);
+      r.y = Coord(static_cast<int64_t>(y) + before);
+      r.ascent = static_cast<int16_t>((ascent > 0x7FFF ? 0x7FFF : ascent) | (fits ? 0 : TR_OVERFLOW));
+      r.height = Coord(ascent + descent);
+      r.advance = Coord(adv);
+      r.flags |= lineBits;
+    }
+    c.lineFlags &= static_cast<uint16_t>(~(TR_BORDER_TOP | TR_BORDER_BOTTOM));
+    return 0;
+  }
+}
+
+int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
+  LAYOUTCURSORSTR& c = g_state.cur;
+  PARAGRAPHSTR* p = c.pos.paragraph;
+  const uint16_t first = c.pos.line;
+  uint16_t last = first;
+  while (last + 1 < p->runCount && !(p->runs[last + 1].flags & TR_LINE_START)) ++last;
+  for (uint16_t q = first; q <= last; ++q) {
+    if ((p->runs[q].flags & TR_UNIT_START) && q + 1 < p->runCount) {
+      p->runCount = first;
+      return txtLayLine(store, view);
+    }
+  }
+  const TEXTRUNSTR& head = p->runs[first];
+  const int32_t before = head.y - head.top;
+  const int32_t adv = head.advance;
+  const TEXTRUNSTR& tail = p->runs[last];
+  const bool ends = static_cast<uint32_t>(tail.offset) + tail.length >= p->length;
+  const int32_t y = YInt(c);
+  g_state.rowReserve = 0;
+  g_state.lineBottom = IsEndParagraph(p) ? y : y + head.height + before;
+  if (ends) {
+    BorderGroupEnds(store, p);
+    p->flags = static_cast<uint16_t>((p->flags & ~(PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS)) |
+                                     g_state.paraFlags);
+    for (uint16_t q = first; q <= last; ++q)
+      if (p->runs[q].flags & TR_OBJECT) p->flags |= PF_OBJECTS;
+  } else {
+    const TEXTRUNSTR& next = p->runs[last + 1];
+    c.pos.offset = next.offset;
+    c.pos.format = next.format;
+    c.borderBoundary = 0;
+  }
+  c.pos.line = static_cast<uint16_t>(last + 1);
+  c.pos.pieceOffset = 0;
+  const bool fits = LineFits(IsEndParagraph(p), y);
+  if (!fits) g_state.stepFlags |= LS_OVERFLOW;
+  g_state.ascent = head.ascent & 0x7FFF;
+  g_state.descent = head.height - (head.ascent & 0x7FFF);
+  g_state.advance = adv;
+  g_state.paraEnded = ends ? 1 : 0;
+  const uint16_t word = EntryWord(g_state.entry, g_state.column);
+  const bool overflowBefore = (head.ascent & TR_OVERFLOW) != 0;
+  if (head.top == y && overflowBefore == !fits && head.entry == word) return 0;
+  const int32_t oldColumn = head.entry >> TR_COLUMN_SHIFT;
+  const int32_t oldEntry = head.entry & TR_ENTRY_MASK;
+  int32_t dx = (g_state.column - oldColumn) * (g_state.columnWidth + g_state.columnGap);
+  if (oldEntry != g_state.entry && oldEntry < store->entryCount)
+    dx += store->layout[g_state.entry].marginLeft - store->layout[oldEntry].marginLeft;
+  for (uint16_t q = first; q <= last; ++q) {
+    TEXTRUNSTR& r = p->runs[q];
+    r.entry = word;
+    r.top = Coord(y);
+    r.y = Coord(static_cast<int64_t>(y) + before);
+    r.ascent = static_cast<int16_t>((r.ascent & 0x7FFF) | (fits ? 0 : TR_OVERFLOW));
+    r.x = Coord(r.x + dx);
+    r.left = Coord(r.left + dx);
+    r.right = Coord(r.right + dx);
+  }
+  return 0;
+}
+
+int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
+  if (g_state.store != store || store->formatState == 4) {
+    if (!txtLoadStore(store)) return 2;
+  }
+  LAYOUTCURSORSTR& c = g_state.cur;
+  PARAGRAPHSTR* p = c.pos.paragraph;
+  if (!p) return 2;
+  g_state.snap = c;
+  c.lineFlags &= (TR_UNIT | TR_UNIT_START);
+  g_state.stepFlags = 0;
+  bool rebreak = (p->flags & (PF_TABLE | PF_REBREAK_ALWAYS | PF_REBREAK)) || g_state.wrapActive ||
+                 g_state.paraFormat.valueWord != 0;
+  if (!rebreak && c.pos.line < p->runCount) {
+    const TEXTRUNSTR& r = p->runs[c.pos.line];
+    if ((r.ascent & TR_OVERFLOW) ||
+        ((store->flags & TS_KIND) != TS_KIND_MAIN && (r.entry & TR_ENTRY_MASK) != g_state.entry))
+      rebreak = true;
+  }
+  if (rebreak) {
+    if (c.pos.line < p->runCount) p->runCount = c.pos.line;
+    p->flags &= static_cast<uint16_t>(~PF_REBREAK);
+  }
+  if (c.pos.line > p->runCount) c.pos.line = p->runCount;
+  const int32_t r = (c.pos.line == p->runCount) ? txtLayLine(store, view) : txtMoveLine(store, view);
+  if (r != 0) return 2;
+  if (g_state.hasObjects) {
+    for (uint16_t q = g_state.snap.pos.line; q < p->runCount; ++q)
+      if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED))
+        txtAlignLine(store, p, q);
+  }
+  if (!(g_state.stepFlags & LS_OVERFLOW) && !IsEndParagraph(p)) {
+    c.y += static_cast<int64_t>(g_state.advance) << 16;
+    c.y += g_state.extraAdvance;
+  }
+  store->resume = g_state.snap.pos;
+  if (g_state.paraEnded) {
+    if (!txtNextParagraph(store)) return 2;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tab stops
+
+int32_t txtNextTabStop(const DOCUMENTSTR* document, const TABLISTSTR* tabs, int32_t x, int32_t origin,
+                       int32_t leftIndent, int32_t* kind, int32_t* leader) {
+  (void)document;
+  const int32_t rx = x - origin;
+  *kind = 0;
+  *leader = 0;
+  if (tabs && tabs->stops) {
+    for (int32_t k = 0; k < tabs->count; ++k) {
+      const TABSTOPSTR& s = tabs->stops[k];
+      if (s.position > rx) {
+        if (leftIndent > rx && leftIndent < s.position) return origin + leftIndent;
+        *kind = s.kind <= 3 ? s.kind : 0;
+        *leader = s.leader;
+        return origin + s.position;
+      }
+    }
+  }
+  if (rx < leftIndent) return origin + leftIndent;
+  const int32_t d = tabs ? tabs->defaultDistance : 0;
+  if (d <= 0 || d == 0x8000) return x;
+  const int32_t next = rx >= 0 ? (rx / d + 1) * d : ((rx + 1) / d) * d;
+  return origin + next;
+}
+
+int32_t txtAlignTabSegment(PARAGRAPHSTR* p, int32_t first, int32_t kind, int32_t stop, bool decimalSeen,
+                           int32_t segmentStart, int32_t x) {
+  if (first < 0 || first >= p->runCount) return x;
+  const int32_t width = x - segmentStart;
+  auto layFrom = [&](int32_t from) {
+    int32_t at = from;
+    for (int32_t k = first; k < p->runCount; ++k) {
+      p->runs[k].x = Coord(at);
+      at += p->runs[k].width;
+    }
+  };
+  switch (kind) {
+    case 1:
+      if (x < stop) {
+        // The open last piece has no width yet: it ends at x.
+        p->runs[p->runCount - 1].width = Coord(x - p->runs[p->runCount - 1].x);
+        layFrom(stop - width);
+        return stop;
+      }
+      return x;
+    case 2:
+      if (x < 2 * stop - segmentStart) {
+        p->runs[p->runCount - 1].width = Coord(x - p->runs[p->runCount - 1].x);
+        layFrom(stop - width / 2);
+        return stop + width / 2;
+      }
+      return x;
+    case 3:
+      p->runs[p->runCount - 1].width = Coord(x - p->runs[p->runCount - 1].x);
+      if (decimalSeen || x >= stop) {
+        layFrom(segmentStart);
+        return x;
+      }
+      layFrom(segmentStart + (stop - x));
+      return stop;
+    default:
+      return x;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Line alignment
+
+namespace {
+
+int32_t UnitsWidth(DOCUMENTSTR* doc, const PARAGRAPHSTR* p, uint32_t from, uint32_t to) {
+  int32_t w = 0;
+  for (uint32_t k = from; k < to && k < p->length; ++k) w = SatAdd(w, txtUnitWidth(p->text[k]));
+  (void)doc;
+  return w;
+}
+
+bool PieceEndsParagraph(const PARAGRAPHSTR* p, const TEXTRUNSTR& r) {
+  return static_cast<uint32_t>(r.offset) + r.length >= p->length;
+}
+
+bool LastOfStretch(const PARAGRAPHSTR* p, int32_t q) {
+  return q + 1 >= p->runCount || (p->runs[q + 1].flags & TR_STRETCH_START);
+}
+
+}  // namespace
+
+int32_t txtLineContentEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t q, int32_t* length) {
+  const TEXTRUNSTR& r = p->runs[q];
+  int32_t end = r.x + r.width;
+  int32_t n = r.length;
+  if (!LastOfStretch(p, q) || (r.flags & TR_OBJECT)) {
+    if (length) *length = n;
+    return end;
+  }
+  DOCUMENTSTR* doc = store->document;
+  const bool endsText = PieceEndsParagraph(p, r);
+  if (txtSelectMeasure(doc, r.format)) {
+    if (!(endsText && (store->flags & TS_TRAILING_BLANKS))) {
+      while (n > 0 && p->text[r.offset + n - 1] == u' ') {
+        end -= txtUnitWidth(u' ');
+        --n;
+      }
+    }
+  }
+  if (endsText) end -= txtParagraphMarkWidth(doc, r.format);
+  if (length) *length = n;
+  return end;
+}
+
+int32_t txtJustifyExtra(DOCUMENTSTR* doc, PARAGRAPHSTR* p, int32_t q, int32_t* count) {
+  const TEXTRUNSTR& r = p->runs[q];
+  int32_t n = r.length;
+  int32_t width = r.width;
+  if (!txtSelectMeasure(doc, r.format)) {
+    if (count) *count = n;
+    return 0;
+  }
+  if (LastOfStretch(p, q)) {
+    while (n > 0 && p->text[r.offset + n - 1] == u' ') {
+      width -= txtUnitWidth(u' ');
+      --n;
+    }
+    if (PieceEndsParagraph(p, r)) width -= txtParagraphMarkWidth(doc, r.format);
+  }
+  int32_t natural = UnitsWidth(doc, p, r.offset, static_cast<uint32_t>(r.offset) + n);
+  if (r.flags & TR_HYPHEN_END) natural += txtUnitWidth(u'-');
+  int32_t blanks = 0;
+  for (int32_t k = 0; k < n; ++k)
+    if (p->text[r.offset + k] == u' ') ++blanks;
+  if (count) *count = n;
+  const int32_t rest = width - natural;
+  if (!blanks || rest <= 0) return 0;
+  return static_cast<int32_t>((static_cast<int64_t>(rest) * 65536) / blanks);
+}
+
+int32_t txtPieceTextWidth(DOCUMENTSTR* doc, PARAGRAPHSTR* p, int32_t q, int32_t count, int32_t format) {
+  const TEXTRUNSTR& r = p->runs[q];
+  if (r.flags & TR_OBJECT) {
+    if (count == 0) return 0;
+    int32_t w = r.width;
+    if (q + 1 == p->runCount) w -= txtParagraphMarkWidth(doc, r.format);
+    return w;
+  }
+  if (static_cast<uint32_t>(r.offset) + count > p->length || count >= r.length + 1) return r.width;
+  int32_t extra = 0, eligible = 0;
+  if (r.flags & TR_JUSTIFIED) extra = txtJustifyExtra(doc, p, q, &eligible);
+  if (!txtSelectMeasure(doc, format >= 0 ? format : r.format)) return 0;
+  int64_t acc = 0x8000;
+  for (int32_t k = 0; k < count; ++k) {
+    const GXCHAR u = p->text[r.offset + k];
+    if (u == u' ' && k < eligible) acc += extra;
+    acc += static_cast<int64_t>(txtUnitWidth(u)) << 16;
+  }
+  return static_cast<int32_t>(acc >> 16);
+}
+
+int32_t txtEffectiveAlignment(const DOCUMENTSTR* doc, const TEXTSTORESTR* store, const PARAGRAPHSTR* p,
+                              int32_t entry, int32_t column) {
+  (void)store;
+  (void)entry;
+  const PARAFMTSTR* f = txtParaFormat(doc, p->paraFormat);
+  if (!f || !p->next) return 0;
+  const int32_t a = f->flags & 7;
+  if (a != 4) return a <= 3 ? a : 0;
+  const SECTIONFMTSTR* s = txtSection(doc, p->sectionFormat);
+  if (s && s->columns == 2 && (s->flags & SECT_MIRRORED)) {
+    const int32_t rightColumn = (s->flags & SECT_SECOND_RIGHT) ? 1 : 0;
+    return column == rightColumn ? 1 : 0;
+  }
+  // The frame's own horizontal alignment comes with text frames.
+  return 0;
+}
+
+void txtAlignLine(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t q0) {
+  DOCUMENTSTR* doc = store->document;
+  if (q0 < 0 || q0 >= p->runCount) return;
+  int32_t qEnd = q0;
+  while (!LastOfStretch(p, qEnd)) ++qEnd;
+  uint16_t collected = 0;
+  int32_t firstAligned = q0;
+  for (int32_t q = q0; q <= qEnd; ++q) {
+    TEXTRUNSTR& r = p->runs[q];
+    r.flags |= TR_ALIGNED;
+    if (q < qEnd) {
+      collected |= r.flags;
+      if (r.flags & TR_BREAK_END) {
+        r.width = Coord(p->runs[q + 1].x - r.x);
+        firstAligned = q + 1;
+      }
+    }
+  }
+  const TEXTRUNSTR& head = p->runs[q0];
+  const int32_t left = head.left, right = head.right;
+  int32_t contentWidth = 0;
+  for (int32_t q = firstAligned; q < qEnd; ++q) contentWidth += p->runs[q].width;
+  contentWidth += txtLineContentEnd(store, p, qEnd, nullptr) - p->runs[qEnd].x;
+  const int32_t column = head.entry >> TR_COLUMN_SHIFT;
+  const int32_t align = txtEffectiveAlignment(doc, store, p, head.entry & TR_ENTRY_MASK, column);
+  auto layFrom = [&](int32_t at) {
+    for (int32_t q = firstAligned; q <= qEnd; ++q) {
+      p->runs[q].x = Coord(at);
+      at += p->runs[q].width;
+    }
+  };
+  const bool hasTab = (collected & TR_BREAK_END) != 0;
+  if (align == 1 && !hasTab) {
+    const int32_t at = right - contentWidth;
+    layFrom(at > left ? at : left);
+  } else if (align == 2 && !hasTab) {
+    const int32_t at = (left + right - contentWidth) / 2;
+    layFrom(at > left ? at : left);
+  } else if (align == 3) {
+    const TEXTRUNSTR& fa = p->runs[firstAligned];
+    if ((fa.flags & TR_LAST_LINE) && qEnd + 1 >= p->runCount) return;
+    const int32_t room = right - fa.x - contentWidth;
+    if (room <= 0) return;
+    // Count the blanks that take part: trailing blanks of the last piece
+    // excluded.
+    int32_t total = 0;
+    std::vector<int32_t> blanks(static_cast<size_t>(qEnd - firstAligned + 1), 0);
+    for (int32_t q = firstAligned; q <= qEnd; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (r.flags & TR_OBJECT) continue;
+      int32_t n = r.length;
+      if (q == qEnd)
+        while (n > 0 && p->text[r.offset + n - 1] == u' ') --n;
+      for (int32_t k = 0; k < n; ++k)
+        if (p->text[r.offset + k] == u' ') ++blanks[static_cast<size_t>(q - firstAligned)];
+      total += blanks[static_cast<size_t>(q - firstAligned)];
+    }
+    if (!total) return;
+    int32_t given = 0, seen = 0;
+    int32_t at = p->runs[firstAligned].x;
+    for (int32_t q = firstAligned; q <= qEnd; ++q) {
+      TEXTRUNSTR& r = p->runs[q];
+      const int32_t b = blanks[static_cast<size_t>(q - firstAligned)];
+      seen += b;
+      const int32_t share = static_cast<int32_t>(static_cast<int64_t>(room) * seen / total) - given;
+      given += share;
+      r.x = Coord(at);
+      if (b) {
+        r.width = Coord(r.width + share);
+        r.flags |= TR_JUSTIFIED;
+      }
+      at += r.width;
+    }
+  }
+}
+
+void txtAlignAllLines(TEXTSTORESTR* store) {
+  for (PARAGRAPHSTR* p = store->first; p; p = p->next)
+    for (int32_t q = 0; q < p->runCount; ++q)
+      if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
+}

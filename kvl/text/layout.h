@@ -1,0 +1,242 @@
+// Text layout: the one layout machine that turns paragraphs into line
+// records (TEXTRUNSTR), places them into the layout entries of a store
+// (pages of the main flow, the area of a frame or a cell), divides areas into
+// columns, wraps lines around objects, and runs deferred (idle) layout.
+//
+// The machine serves one store at a time: any other store is loaded first
+// from its resume position. Every line step writes the store's resume
+// position, so the machine may switch stores between any two steps.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/fmttables.h"
+#include "text/textstore.h"
+
+struct OBJECTSTR;
+struct VIEWSTR;
+
+// Step flags (LAYOUTSTATESTR::stepFlags).
+enum : uint32_t {
+  LS_COLUMN_BREAK = 0x01,
+  LS_PAGE_BREAK = 0x02,
+  LS_SECTION = 0x04,  // a new section starts (or the text ends) here
+  LS_PAGE_FORMAT = 0x08,
+  LS_OVERFLOW = 0x10,
+};
+
+// The highest page index the main flow grows to.
+enum : int32_t { TXT_PAGE_LIMIT = 1418 };
+
+// The cursor group: copied into a snapshot at the start of every line step
+// and restored from it when a line attempt is abandoned.
+struct LAYOUTCURSORSTR {
+  TEXTPOSSTR pos;       // next unit to lay out
+  int64_t y;            // top of the next line, 16.16 fixed point
+  uint16_t lineFlags;   // given to the next piece that opens
+  int32_t lineCounter;  // 0 to 3
+  int32_t section;      // SECTIONFMTSTR in effect
+  int32_t pageFormat;   // PAGEFMTSTR in effect
+  uint8_t borderBoundary;
+};
+
+struct LAYOUTSTATESTR {
+  LAYOUTCURSORSTR cur;
+  LAYOUTCURSORSTR snap;
+  TEXTSTORESTR* store;
+  int32_t entry, column;
+  PARAFMTSTR paraFormat;  // copy of the cursor paragraph's format; zero for the end paragraph
+  uint32_t stepFlags;
+  int32_t lineBottom;
+  int32_t rowReserve;
+  uint16_t paraFlags;  // collected 0x0002, 0x0008, 0x0200
+  int32_t ascent, descent, advance;
+  int32_t paraEnded;
+  int32_t hasObjects;
+  int32_t extraAdvance;
+  // Area and column geometry, relative to the entry's rectangle.
+  int32_t areaLeft, areaTop, areaWidth, areaBottom;
+  int32_t columnCount, columnGap, columnWidth;
+  int32_t setTop, setBottom;
+  int32_t columnLeft, columnRight, columnTop, columnBottom;
+  // Wrapping: floating objects of the entry, page objects, master-page
+  // objects, the label outline; the owner and its origin and rotation.
+  OBJECTSTR* wrapLists[4];
+  OBJECTSTR* wrapOwner;
+  int32_t originX, originY, rotation;
+  int32_t wrapActive;
+  int32_t viewPosition;  // 1 above, 2 visible, 3 below, 0 no view
+  int32_t depth;         // nesting of layout steps
+  int32_t roomExhausted;
+  int32_t selLocated;
+};
+
+// The process-wide machine.
+LAYOUTSTATESTR* txtLayoutState();
+
+// ---------------------------------------------------------------------------
+// Line pieces
+
+// Appends an open piece (length 0xFFFF) at x with the current entry and
+// column; the array grows by one record. 0 when memory is exhausted.
+int32_t txtAppendPiece(PARAGRAPHSTR* paragraph, int32_t x, uint32_t offset, uint32_t format,
+                       uint16_t flags);
+// Closes the last piece at x end and offset end with the flags ORed in; a
+// piece of length 0 is removed unless it ends at a break unit.
+void txtClosePiece(PARAGRAPHSTR* paragraph, int32_t xEnd, uint32_t offsetEnd, uint16_t flags);
+
+// ---------------------------------------------------------------------------
+// The line step
+
+// Lays out one line: 0 done, 2 failure.
+int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view);
+int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view);
+int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view);
+// Moves the cursor to the next paragraph: 1 (also at the end of the text),
+// 0 on failure.
+int32_t txtNextParagraph(TEXTSTORESTR* store);
+void txtLoadParagraphFormat(TEXTSTORESTR* store);
+bool txtLoadCursorFormat(DOCUMENTSTR* document);
+
+// The paragraph format of an index, or null when it does not resolve.
+const PARAFMTSTR* txtParaFormat(const DOCUMENTSTR* document, int32_t index);
+
+// ---------------------------------------------------------------------------
+// Tabs and alignment
+
+// The next stop after x (all relative to origin, the column's left): its x
+// relative to origin again, with kind (0 left, 1 right, 2 centre, 3 decimal)
+// and leader.
+int32_t txtNextTabStop(const DOCUMENTSTR* document, const TABLISTSTR* tabs, int32_t x,
+                       int32_t origin, int32_t leftIndent, int32_t* kind, int32_t* leader);
+// Moves the segment of pieces [first, count) for a right, centre or decimal
+// stop; returns the new x.
+int32_t txtAlignTabSegment(PARAGRAPHSTR* paragraph, int32_t first, int32_t kind, int32_t stop,
+                           bool decimalSeen, int32_t segmentStart, int32_t x);
+// Aligns the stretch beginning at the piece (lines are aligned lazily).
+void txtAlignLine(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, int32_t piece);
+// Aligns every line of a store that is not aligned yet.
+void txtAlignAllLines(TEXTSTORESTR* store);
+int32_t txtEffectiveAlignment(const DOCUMENTSTR* document, const TEXTSTORESTR* store,
+                              const PARAGRAPHSTR* paragraph, int32_t entry, int32_t column);
+int32_t txtLineContentEnd(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, int32_t piece,
+                          int32_t* length);
+int32_t txtPieceTextWidth(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t piece,
+                          int32_t count, int32_t format);
+int32_t txtJustifyExtra(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t piece,
+                        int32_t* count);
+
+// ---------------------------------------------------------------------------
+// Areas, columns and pages
+
+int32_t txtColumnWidth(int32_t total, int32_t count, int32_t* gap);
+void txtSectionColumns(TEXTSTORESTR* store);
+void txtColumnGeometry(TEXTSTORESTR* store);
+void txtStartColumnSet(TEXTSTORESTR* store);
+int32_t txtNextColumn(TEXTSTORESTR* store);
+int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
+// After an overflow or a break: -1 moved to the next column, 1 to the next
+// area, 0 no room left.
+int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
+int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view);
+void txtRestoreSnapshot(TEXTSTORESTR* store);
+void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view);
+
+// ---------------------------------------------------------------------------
+// Wrapping around objects
+
+enum : int32_t { TXT_MAX_STRETCHES = 32 };
+struct TXTSTRETCH {
+  int32_t left, right;
+};
+struct TXTBAND {
+  int32_t left, top, right, bottom;
+};
+// A band approximation of an outline: bounds and bands, relative to the
+// object's position.
+struct TXTWRAPSHAPE {
+  int32_t count;
+  TXTBAND bounds;
+  TXTBAND bands[1];  // count bands follow
+};
+
+// Cuts stretch index by the band [bl, br] (horizontal limits); the hint is
+// lowered to the band bottom on any change. Returns the new count.
+int32_t txtCutStretch(TXTSTRETCH* stretches, int32_t index, int32_t count, int32_t bandLeft,
+                      int32_t bandTop, int32_t bandRight, int32_t bandBottom, int32_t* hint);
+// Bands of an ellipse (width x height) and of a closed polygon, band height
+// h; null when the shape is lower than h or memory runs out. Pool blocks.
+TXTWRAPSHAPE* txtEllipseBands(GXPOOL* pool, int32_t h, int32_t width, int32_t height);
+TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* points, int32_t count);
+void txtPolygonXRange(const POINT* points, int32_t count, int32_t y, int32_t* min, int32_t* max);
+// The wrap shape of an object (cached in the object), or null for its
+// rectangle.
+const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* object);
+void txtSetupWrap(TEXTSTORESTR* store);
+// The free stretches of a line band [y, y + height); count, with the hint
+// of the lowest band bottom met.
+int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32_t height,
+                         int32_t* hint, int32_t left, int32_t right, int32_t leftIndent);
+
+// ---------------------------------------------------------------------------
+// Deferred layout
+
+int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32_t flags);
+void txtQueueStore(TEXTSTORESTR* store);
+void txtQueueDocument(DOCUMENTSTR* document);
+void txtMarkStoreComplete(TEXTSTORESTR* store);
+int32_t txtLoadStore(TEXTSTORESTR* store);
+int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view);
+bool txtFormatStore(TEXTSTORESTR* store, VIEWSTR* view);
+bool txtFormatStoreFully(TEXTSTORESTR* store, VIEWSTR* view, int32_t withInline);
+int32_t txtFormatToEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t wait);
+int32_t txtFormatUntilEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y);
+int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view);
+VIEWSTR* txtIdleLayout(VIEWSTR* view);
+void txtAdvanceIdle(DOCUMENTSTR* document, TEXTSTORESTR* store, VIEWSTR* view);
+void txtFlushReformatQueue(DOCUMENTSTR* document, VIEWSTR* view);
+// The head of the global queue of documents waiting for idle layout.
+DOCUMENTSTR* txtQueuedDocuments();
+// Takes a document out of the queue: idle state 0, its main flow complete.
+void txtDequeueDocument(DOCUMENTSTR* document);
+// The text frame that owns a frame store, or null.
+OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
+// Forgets the machine's store when it is freed.
+void txtForgetStore(TEXTSTORESTR* store);
+
+// ---------------------------------------------------------------------------
+// Positions and hit testing
+
+// Flags of a move.
+enum : int32_t {
+  TXTMOVE_MOVED = 4,
+  TXTMOVE_PIECE = 8,
+  TXTMOVE_LINE = 16,
+  TXTMOVE_PARAGRAPH = 32,
+  TXTMOVE_EDGE = 0x4000,
+  TXTMOVE_FAILED = 0xFFFF,
+};
+
+// A point relative to the entry's rectangle with the store's quarter turns
+// undone.
+void txtTurnPoint(const TEXTSTORESTR* store, int32_t entry, int32_t* x, int32_t* y);
+// The piece and offset in piece of a position from its offset.
+void txtPosLocateFromOffset(TEXTPOSSTR* position);
+void txtPosFromLine(TEXTPOSSTR* position, PARAGRAPHSTR* paragraph, int32_t line, int32_t pieceOffset);
+// The unit of a piece under x; returns the position's offset.
+int32_t txtPosFromXInPiece(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t piece, int32_t x);
+// Within the position's line, the unit under x; the object of an object
+// piece hit on or right of its x.
+OBJECTSTR* txtPosFromX(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* position, int32_t x);
+// The position under a point of a layout entry; the inline object hit, or
+// null. margin (optional) tells how far left of the line the point lies.
+OBJECTSTR* txtHitTestPoint(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* position, int32_t entry,
+                           int32_t x, int32_t y, int32_t* margin, int32_t intoEnd);
+// The end of the text: laid out completely first.
+int32_t txtEndOfFlow(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* position, int32_t intoEnd);
+int32_t txtPosToParagraphEnd(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosNextParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
+int32_t txtPosPrevParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosNextLine(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
+int32_t txtPosNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
+int32_t txtPosPrevUnit(TEXTSTORESTR* store, TEXTPOSSTR* position);

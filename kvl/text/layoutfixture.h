@@ -1,0 +1,37 @@
+// Small text fixtures for the layout developer tool and the golden line
+// dumps: a document built from a few lines of text, laid out, and every
+// line record printed.
+//
+// Fixture lines (one directive each; '#' starts a comment):
+//   face NAME                 (first line only) the font; the test face otherwise
+//   area W H                  a text frame's store of W x H
+//   pages W H M [gutter G]    the main flow on pages W x H with margins M
+//   size N                    text size of the default format (design units)
+//   tabs NAME D [KIND POS [leader]]...   a tab list (kinds L R C D)
+//   section NAME COLUMNS GAP [balanced]  a section format
+//   wrap MODE rect|ellipse X Y W H      an object the frame text wraps around
+//   para [key=value]... : TEXT
+// Paragraph keys: align (l r c j), left, right, first, before, after,
+// spacing, tabs, section, page (a page break before), format (a page
+// format starts; parity 0 odd, 1 even). Text escapes: \t tab, \n line break,
+// \- optional hyphen, \sN size change, \\ backslash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DOCUMENTSTR;
+struct TEXTSTORESTR;
+
+struct TXTFIXTURE;
+
+// Builds the document and store of a fixture; null with a message on error.
+TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error);
+void txtFixtureFree(TXTFIXTURE* fixture);
+TEXTSTORESTR* txtFixtureStore(TXTFIXTURE* fixture);
+DOCUMENTSTR* txtFixtureDocument(TXTFIXTURE* fixture);
+
+// One line per piece: paragraph, piece, entry, column, x, line top, text
+// top, ascent, height, width, stretch, offset, length, flags, advance and
+// the overflow mark; then the entry table.
+std::string txtDumpLines(TEXTSTORESTR* store);

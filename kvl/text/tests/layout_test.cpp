@@ -1,0 +1,247 @@
+// Layout: golden line dumps of small fixtures, bad input, deferred layout.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "store/pararecords.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "textdoc.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Dir() { return std::string(KV_SOURCE_DIR) + "/kvl/text/tests/layout/"; }
+
+struct Fixture {
+  TXTFIXTURE* fx = nullptr;
+  explicit Fixture(const std::string& text) {
+    std::string error;
+    fx = txtFixtureLoad(text, &error);
+    EXPECT_NE(fx, nullptr) << error;
+  }
+  ~Fixture() { txtFixtureFree(fx); }
+  TEXTSTORESTR* store() { return txtFixtureStore(fx); }
+};
+
+std::string LayOut(const std::string& text, bool idle) {
+  Fixture f(text);
+  if (!f.fx) return {};
+  TEXTSTORESTR* s = f.store();
+  if (idle) {
+    txtInvalidateFrom(s, nullptr, 0x4000);
+    for (long turns = 0; txtQueuedDocuments() && turns < 10000000L; ++turns) txtIdleLayout(nullptr);
+  } else {
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  }
+  txtAlignAllLines(s);
+  std::string out = txtDumpLines(s);
+  out += "room exhausted " + std::to_string(txtLayoutState()->roomExhausted) + "\n";
+  return out;
+}
+
+// Each fixture's dump was checked by hand against the numbers in its
+// comment; KV_UPDATE_GOLDEN=1 rewrites them.
+class Golden : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Golden, LineDumpMatches) {
+  const std::string base = Dir() + GetParam();
+  const std::string dump = LayOut(ReadFile(base + ".kvt"), false);
+  if (getenv("KV_UPDATE_GOLDEN")) {
+    std::ofstream(base + ".golden") << dump;
+    return;
+  }
+  EXPECT_EQ(dump, ReadFile(base + ".golden"));
+  // Idle layout run to completion gives the same lines.
+  EXPECT_EQ(LayOut(ReadFile(base + ".kvt"), true), dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, Golden,
+                         ::testing::Values("hyphens", "overlong", "spacing", "columns3", "columns5balanced",
+                                           "parity", "gutter", "wraprect", "wrapellipse", "tabs", "justified"));
+
+TEST(ColumnWidth, NarrowColumnsTakeTheirRoomFromTheGap) {
+  struct Case {
+    int32_t total, count, gap, width, newGap;
+  } cases[] = {{3000, 3, 300, 800, 300}, {800, 5, 100, 150, 12}, {1000, 1, 0, 1000, 0}, {100, 4, 50, 150, -166}};
+  for (const Case& c : cases) {
+    int32_t gap = c.gap;
+    EXPECT_EQ(txtColumnWidth(c.total, c.count, &gap), c.width) << c.total << "/" << c.count;
+    EXPECT_EQ(gap, c.newGap);
+  }
+}
+
+TEST(TabStops, DefaultsIndentAndExplicitStops) {
+  TABSTOPSTR stops[] = {{0, 0, 900}, {1, 1, 2000}};
+  TABLISTSTR list{2, 600, stops};
+  TABLISTSTR defaults{0, 600, nullptr};
+  TABLISTSTR none{0, 0, nullptr};
+  struct Case {
+    const TABLISTSTR* tabs;
+    int32_t x, indent, stop, kind, leader;
+  } cases[] = {
+      {&defaults, 0, 0, 600, 0, 0},   {&defaults, 600, 0, 1200, 0, 0}, {&none, 250, 0, 250, 0, 0},
+      {&list, 100, 300, 300, 0, 0},   {&list, 900, 0, 2000, 1, 1},     {&list, 2100, 0, 2400, 0, 0},
+      {&defaults, -100, -600, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t kind = -1, leader = -1;
+    EXPECT_EQ(txtNextTabStop(nullptr, c.tabs, c.x + 50, 50, c.indent, &kind, &leader), c.stop + 50) << c.x;
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(leader, c.leader);
+  }
+}
+
+TEST(WrapBands, CutStretchAndEllipse) {
+  TXTSTRETCH s[TXT_MAX_STRETCHES] = {{0, 1000}};
+  int32_t hint = 0x7FFFFFFF;
+  int32_t n = txtCutStretch(s, 0, 1, 400, 0, 600, 200, &hint);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(s[0].right, 400);
+  EXPECT_EQ(s[1].left, 600);
+  EXPECT_EQ(hint, 200);
+  n = txtCutStretch(s, 0, n, -10, 0, 500, 150, &hint);  // covers the first stretch
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(hint, 150);
+  n = txtCutStretch(s, 0, n, 2000, 0, 2100, 10, &hint);  // misses
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(hint, 150);
+
+  texttest::Doc doc;
+  TXTWRAPSHAPE* e = txtEllipseBands(doc->pools[0], 60, 600, 480);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->count, 10);  // k = 240 / 60 = 4: 2 (k + 1) bands
+  EXPECT_EQ(e->bands[0].top, 0);
+  EXPECT_EQ(e->bands[0].bottom, 48);
+  EXPECT_EQ(e->bands[8].top, 192);
+  EXPECT_EQ(e->bands[8].right - e->bands[8].left, 600);  // the middle band is the full width
+  EXPECT_EQ(txtEllipseBands(doc->pools[0], 60, 600, 100), nullptr);
+
+  const POINT square[] = {{0, 0}, {100, 0}, {100, 120}, {0, 120}, {0, 0}};
+  TXTWRAPSHAPE* p = txtPolygonBands(doc->pools[0], 60, square, 5);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->count, 3);
+  EXPECT_EQ(p->bands[1].left, 0);
+  EXPECT_EQ(p->bands[1].right, 100);
+}
+
+// Bad input lays out without a crash or an endless loop, in bounded time.
+TEST(BadInput, LaysOutAndEnds) {
+  std::string longWord(5000, 'x');
+  const std::string cases[] = {
+      "area 0 1000\npara : zero width area\n",
+      "area 1000 0\npara : zero height area\npara : more\n",
+      "area 300 1000\nsection s 7 1000\npara section=s : columns leave no room at all\n",
+      "area 300 1000\nsection s 30000 -5\npara section=s : absurd column count\n",
+      "area 1000 1000\npara tabs=nosuch : a\tb\tc\n",
+      "area 1000 1000\npara section=nosuch : unknown section\n",
+      "area 1000 1000\npara : format code \\s0 of size zero\n",
+      "area 1000 1000\npara : " + longWord + "\n",
+      "area 1000 1000\npara spacing=-100 : negative spacing\npara spacing=0 : zero\n",
+      "area 1000 1000\npara left=5000 right=5000 first=-9000 : indents past the area\n",
+  };
+  for (const std::string& c : cases) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string dump = LayOut(c, false);
+    EXPECT_FALSE(dump.empty()) << c;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << c;
+  }
+}
+
+TEST(BadInput, UnresolvedIndexesInTheStore) {
+  Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
+  TEXTSTORESTR* s = f.store();
+  PARAGRAPHSTR* p = s->first;
+  p->paraFormat = 999;         // does not resolve
+  p->text[22] = 0x7FFF;        // a cached format far outside the table
+  // An object element that names no object.
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_GT(p->runCount, 0);
+}
+
+TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
+  std::string text = "pages 1000 500 0\n";
+  for (int i = 0; i < 1500; ++i) text += "para page : p\n";
+  Fixture f(text);
+  TEXTSTORESTR* s = f.store();
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
+  EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
+}
+
+TEST(FrameOverflow, RemainingLinesCarryTheMarkAndRoomIsExhausted) {
+  Fixture f("area 500 250\npara : aaaa bbbb cccc dddd eeee ffff\n");
+  TEXTSTORESTR* s = f.store();
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_EQ(txtLayoutState()->roomExhausted, 1);
+  PARAGRAPHSTR* p = s->first;
+  ASSERT_GE(p->runCount, 3);
+  EXPECT_FALSE(p->runs[1].ascent & TR_OVERFLOW);
+  EXPECT_TRUE(p->runs[2].ascent & TR_OVERFLOW);
+}
+
+TEST(Deferred, InvalidationKeepsTheEarliestResumePosition) {
+  std::string text = "area 2000 5000\n";
+  for (int i = 0; i < 12; ++i) text += "para : paragraph " + std::to_string(i) + "\n";
+  Fixture f(text);
+  TEXTSTORESTR* s = f.store();
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  auto at = [&](int n) {
+    PARAGRAPHSTR* p = s->first;
+    for (int i = 0; i < n; ++i) p = p->next;
+    TEXTPOSSTR pos{};
+    pos.paragraph = p;
+    pos.sequence = p->sequence;
+    return pos;
+  };
+  TEXTPOSSTR p5 = at(5), p9 = at(9);
+  EXPECT_EQ(txtInvalidateFrom(s, &p5, 0), 1);
+  EXPECT_EQ(txtInvalidateFrom(s, &p9, 0), 1);
+  EXPECT_EQ(s->resume.paragraph, p5.paragraph);
+  ASSERT_TRUE(txtFormatStore(s, nullptr));
+  EXPECT_EQ(txtInvalidateFrom(s, &p9, 0), 1);
+  EXPECT_EQ(txtInvalidateFrom(s, &p5, 0), 1);
+  EXPECT_EQ(s->resume.paragraph, p5.paragraph);
+  // The very start restarts from the top unless forced.
+  TEXTPOSSTR top = at(0);
+  EXPECT_EQ(txtInvalidateFrom(s, &top, 0), 1);
+  EXPECT_EQ(s->resume.paragraph, nullptr);
+  ASSERT_TRUE(txtFormatStore(s, nullptr));
+  EXPECT_EQ(txtInvalidateFrom(s, &top, 0x2000), 1);
+  EXPECT_EQ(s->resume.paragraph, top.paragraph);
+  ASSERT_TRUE(txtFormatStore(s, nullptr));
+  // A complete store needs no step.
+  EXPECT_EQ(s->formatState, 1);
+  EXPECT_TRUE(txtFormatStore(s, nullptr));
+}
+
+TEST(Deferred, EditRelayoutMatchesAFullLayout) {
+  std::string text = "area 1500 20000\n";
+  for (int i = 0; i < 30; ++i) text += "para : words of paragraph " + std::to_string(i) + " that wrap over lines\n";
+  Fixture f(text);
+  TEXTSTORESTR* s = f.store();
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  PARAGRAPHSTR* p = s->first;
+  for (int i = 0; i < 15; ++i) p = p->next;
+  // Insert a character in paragraph 15 and re-lay from its first line.
+  ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
+  for (int k = p->length - 1; k > 3; --k) p->text[k] = p->text[k - 1];
+  p->text[3] = u'W';
+  p->flags |= PF_NEW_MARKS;
+  TEXTPOSSTR pos{};
+  pos.paragraph = p;
+  pos.sequence = p->sequence;
+  ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
+  ASSERT_TRUE(txtFormatStore(s, nullptr));
+  const std::string incremental = txtDumpLines(s);
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_EQ(txtDumpLines(s), incremental);
+}
+
+}  // namespace

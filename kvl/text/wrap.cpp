@@ -1,0 +1,239 @@
+// Wrapping lines around objects: free stretches of a line band, the band
+// approximations of ellipses and polygons, and the extent of inline objects.
+#include <climits>
+#include <cmath>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
+#include "text/layout.h"
+#include "text/layoutint.h"
+
+namespace {
+constexpr int32_t kBandHeight = 60;
+constexpr int32_t kNoHint = 0x7FFFFFFF;
+constexpr uint32_t kFrameWrapsPage = 0x8000;
+
+TXTWRAPSHAPE* NewShape(GXPOOL* pool, int32_t count) {
+  const uint32_t bytes = static_cast<uint32_t>(sizeof(TXTWRAPSHAPE) + sizeof(TXTBAND) * (count > 0 ? count - 1 : 0));
+  auto* s = static_cast<TXTWRAPSHAPE*>(vpAlloc(pool, bytes));
+  if (s) s->count = count;
+  return s;
+}
+}  // namespace
+
+int32_t txtCutStretch(TXTSTRETCH* s, int32_t index, int32_t count, int32_t bl, int32_t bt, int32_t br,
+                      int32_t bb, int32_t* hint) {
+  (void)bt;
+  const int32_t l = s[index].left, r = s[index].right;
+  if (br < l || r < bl) return count;
+  if (bl > l) {
+    if (br < r && count < TXT_MAX_STRETCHES) {
+      for (int32_t k = count; k > index + 1; --k) s[k] = s[k - 1];
+      s[index] = {l, bl};
+      s[index + 1] = {br, r};
+      ++count;
+    } else {
+      s[index].right = bl;
+    }
+  } else if (br < r) {
+    s[index].left = br;
+  } else {
+    for (int32_t k = index; k + 1 < count; ++k) s[k] = s[k + 1];
+    --count;
+  }
+  if (bb < *hint) *hint = bb;
+  return count;
+}
+
+TXTWRAPSHAPE* txtEllipseBands(GXPOOL* pool, int32_t h, int32_t width, int32_t height) {
+  const int32_t e = height / 2;
+  if (h <= 0 || e < h || width <= 0) return nullptr;
+  const int32_t k = e / h;
+  TXTWRAPSHAPE* s = NewShape(pool, 2 * (k + 1));
+  if (!s) return nullptr;
+  s->bounds = {0, 0, width, height};
+  const int32_t w = width / 2;
+  for (int32_t i = 0; i <= k; ++i) {
+    const int32_t o = static_cast<int32_t>(gxUMulDiv(static_cast<uint32_t>(e), static_cast<uint32_t>(k + 1 - i),
+                                                     static_cast<uint32_t>(k + 1)));
+    const int32_t t = static_cast<int32_t>(gxUMulDiv(static_cast<uint32_t>(e), static_cast<uint32_t>(k - i),
+                                                     static_cast<uint32_t>(k + 1)));
+    const double q = static_cast<double>(t) / e;
+    const int32_t a = static_cast<int32_t>(w * std::sqrt(1.0 - q * q));
+    s->bands[2 * i] = {w - a, e - o, w + a, e - t};
+    s->bands[2 * i + 1] = {w - a, e + t, w + a, e + o};
+  }
+  return s;
+}
+
+void txtPolygonXRange(const POINT* pts, int32_t n, int32_t y, int32_t* min, int32_t* max) {
+  for (int32_t i = 0; i < n; ++i) {
+    const POINT& p = pts[i];
+    const POINT& q = pts[(i + 1) % n];
+    if (p.y == q.y) {
+      if (p.y == y) {
+        for (int32_t v : {static_cast<int32_t>(p.x), static_cast<int32_t>(q.x)}) {
+          if (v < *min) *min = v;
+          if (v > *max) *max = v;
+        }
+      }
+      continue;
+    }
+    const int32_t lo = p.y < q.y ? p.y : q.y, hi = p.y < q.y ? q.y : p.y;
+    if (y < lo || y > hi) continue;
+    const int32_t x = p.x + gxSMulDiv(y - p.y, q.x - p.x, q.y - p.y);
+    if (x < *min) *min = x;
+    if (x > *max) *max = x;
+  }
+}
+
+TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* pts, int32_t n) {
+  if (!pts || n < 2 || h <= 0) return nullptr;
+  int32_t l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    if (pts[i].x < l) l = pts[i].x;
+    if (pts[i].x > r) r = pts[i].x;
+    if (pts[i].y < t) t = pts[i].y;
+    if (pts[i].y > b) b = pts[i].y;
+  }
+  const int32_t height = b - t;
+  if (height < h) return nullptr;
+  const int32_t k = height / h;
+  TXTWRAPSHAPE* s = NewShape(pool, k + 1);
+  if (!s) return nullptr;
+  s->bounds = {l, t, r, b};
+  for (int32_t i = 0; i <= k; ++i) {
+    const int32_t y0 = t + static_cast<int32_t>(gxUMulDiv(static_cast<uint32_t>(height), static_cast<uint32_t>(i),
+                                                          static_cast<uint32_t>(k + 1)));
+    const int32_t y1 = t + static_cast<int32_t>(gxUMulDiv(static_cast<uint32_t>(height), static_cast<uint32_t>(i + 1),
+                                                          static_cast<uint32_t>(k + 1)));
+    int32_t mn = 0x7FFFFFFF, mx = -0x7FFFFFFF;
+    txtPolygonXRange(pts, n, y0, &mn, &mx);
+    txtPolygonXRange(pts, n, y1, &mn, &mx);
+    if (mn > mx) mn = mx = l;
+    s->bands[i] = {mn, y0, mx, y1};
+  }
+  return s;
+}
+
+const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* o) {
+  if (o->wrapOutline) return static_cast<const TXTWRAPSHAPE*>(o->wrapOutline);
+  if ((o->flags & OF_WRAP_MASK) != 3) return nullptr;
+  if (o->type == OBJ_ELLIPSE) {
+    const int32_t w = o->width - o->marginLeft - o->marginRight;
+    const int32_t h = o->height - o->marginTop - o->marginBottom;
+    TXTWRAPSHAPE* s = txtEllipseBands(document->pools[0], kBandHeight, w, h);
+    if (!s) return nullptr;
+    // Bands relative to the outer rectangle.
+    for (int32_t i = 0; i < s->count; ++i) {
+      s->bands[i].left += o->marginLeft;
+      s->bands[i].right += o->marginLeft;
+      s->bands[i].top += o->marginTop;
+      s->bands[i].bottom += o->marginTop;
+    }
+    s->bounds = {0, 0, o->width, o->height};
+    o->wrapOutline = s;
+    return s;
+  }
+  return nullptr;
+}
+
+void txtSetupWrap(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  for (auto& l : st->wrapLists) l = nullptr;
+  st->wrapOwner = nullptr;
+  const LAYOUTENTRYSTR& e = store->layout[st->entry];
+  st->wrapLists[0] = e.floating;
+  OBJECTSTR* owner = txtStoreOwner(store);
+  DOCUMENTSTR* d = store->document;
+  if (owner) {
+    st->wrapOwner = owner;
+    st->originX = owner->x + owner->marginLeft;
+    st->originY = owner->y + owner->marginTop;
+    st->rotation = 0;
+    if ((owner->flags & kFrameWrapsPage) && d && d->pages && owner->page >= 0 && owner->page < d->pageCount &&
+        !(store->flags & TS_MASTER_FRAME))
+      st->wrapLists[1] = d->pages[owner->page].firstObject;
+  } else {
+    st->originX = st->originY = 0;
+  }
+}
+
+namespace {
+
+int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, int32_t lineLeft, int32_t lineRight,
+                    int32_t top, int32_t bottom, int32_t ox, int32_t oy, int32_t* hint) {
+  const TXTWRAPSHAPE* shape = txtWrapShape(d, o);
+  TXTBAND one{0, 0, o->width, o->height};
+  const TXTBAND* bands = shape ? shape->bands : &one;
+  const int32_t n = shape ? shape->count : 1;
+  const int32_t bx = o->x - ox, by = o->y - oy;
+  const TXTBAND bounds = shape ? shape->bounds : one;
+  if (by + bounds.bottom <= top || by + bounds.top >= bottom) return count;
+  const bool block = (o->flags & OF_WRAP_MASK) == 1;
+  for (int32_t b = 0; b < n; ++b) {
+    const int32_t bl = bx + bands[b].left, br = bx + bands[b].right;
+    const int32_t bt = by + bands[b].top, bb = by + bands[b].bottom;
+    if (bb <= top || bt >= bottom) continue;
+    if (block) {
+      if (br >= lineLeft && bl < lineRight) {
+        if (bb < *hint) *hint = bb;
+        return 0;
+      }
+      continue;
+    }
+    for (int32_t k = count - 1; k >= 0; --k) count = txtCutStretch(s, k, count, bl, bt, br, bb, hint);
+  }
+  return count;
+}
+
+}  // namespace
+
+int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32_t height, int32_t* hintOut,
+                         int32_t left, int32_t right, int32_t leftIndent) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  DOCUMENTSTR* d = store->document;
+  int32_t hint = kNoHint;
+  for (int32_t round = 0; round < 100000; ++round) {
+    int32_t count = 1;
+    out[0] = {left, right};
+    hint = kNoHint;
+    const int32_t top = *y, bottom = *y + (height > 0 ? height : 1);
+    for (OBJECTSTR* list : st->wrapLists) {
+      for (OBJECTSTR* o = list; o && count > 0; o = o->next) {
+        if ((o->flags & OF_WRAP_MASK) == 0 || o == st->wrapOwner) continue;
+        count = CutByObject(d, out, count, o, left, right, top, bottom, st->originX, st->originY, &hint);
+      }
+    }
+    while (count > 0 && out[count - 1].right <= out[count - 1].left) --count;
+    while (count > 0 && out[0].right - out[0].left <= leftIndent) {
+      for (int32_t k = 0; k + 1 < count; ++k) out[k] = out[k + 1];
+      --count;
+    }
+    if (count > 0) {
+      *hintOut = hint;
+      return count;
+    }
+    if (hint == kNoHint || hint <= *y) break;
+    *y = hint;
+  }
+  out[0] = {left, right};
+  *hintOut = kNoHint;
+  return 1;
+}
+
+void txtInlineExtent(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t offset, TXTINLINEEXTENT* out) {
+  *out = TXTINLINEEXTENT{};
+  out->kind = 9;  // an element that does not resolve takes no room
+  int32_t w = 0, h = 0, kind = 9;
+  const int32_t type = objInlineExtent(d, p->text + offset, &w, &h, &kind);
+  if (type <= 0) return;
+  out->width = w > 0 ? w : 0;
+  out->height = h > 0 ? h : 0;
+  out->kind = kind;
+  out->isTable = type == OBJ_TABLE;
+}

@@ -1,0 +1,50 @@
+// kvlayout: lays out a text fixture (see kvl/text/layoutfixture.h) and prints
+// every line record, so that a layout can be read and diffed.
+//   kvlayout FIXTURE        lay out at once
+//   kvlayout --idle FIXTURE lay out one line per idle turn
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+
+int main(int argc, char** argv) {
+  bool idle = false;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--idle")) idle = true;
+    else path = argv[i];
+  }
+  if (!path) {
+    std::fprintf(stderr, "usage: kvlayout [--idle] FIXTURE\n");
+    return 2;
+  }
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "kvlayout: cannot read %s\n", path);
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  TXTFIXTURE* fx = txtFixtureLoad(text.str(), &error);
+  if (!fx) {
+    std::fprintf(stderr, "kvlayout: %s\n", error.c_str());
+    return 1;
+  }
+  TEXTSTORESTR* store = txtFixtureStore(fx);
+  if (idle) {
+    txtInvalidateFrom(store, nullptr, 0x4000);
+    for (long turns = 0; txtQueuedDocuments() && turns < 100000000L; ++turns) txtIdleLayout(nullptr);
+  } else {
+    txtFormatStoreFully(store, nullptr, 0);
+  }
+  txtAlignAllLines(store);
+  std::fputs(txtDumpLines(store).c_str(), stdout);
+  std::printf("room exhausted %d\n", txtLayoutState()->roomExhausted);
+  txtFixtureFree(fx);
+  return 0;
+}
