@@ -61,6 +61,65 @@ GXAPI int32_t gxReleaseDC(HWND window, HDC dc);
 GXAPI int32_t gxGetDeviceCaps(HDC dc, int index);
 
 // ---------------------------------------------------------------------------
+// Mapping of logical units to device pixels
+//
+// A point maps as  device = (logical - window origin) * viewport extent /
+// window extent + viewport origin,  and back as  logical = (device -
+// viewport origin) * window extent / viewport extent + window origin, in
+// 64-bit integers rounded to the nearest unit with halves away from zero
+// (so -2.5 gives -3 and 2.5 gives 3); results beyond 32 bits are clamped.
+// A distance maps by the extents alone and keeps the sign their ratio
+// gives. A new context is anisotropic with window extent 1200 and viewport
+// extent its pixels per inch: one logical unit is a design unit of 1/1200
+// inch.
+
+enum : int32_t {
+  GX_MM_TEXT = 1,         // one logical unit per pixel, y down
+  GX_MM_LOMETRIC = 2,     // 0.1 mm, y up
+  GX_MM_HIMETRIC = 3,     // 0.01 mm, y up
+  GX_MM_LOENGLISH = 4,    // 0.01 inch, y up
+  GX_MM_HIENGLISH = 5,    // 0.001 inch, y up
+  GX_MM_TWIPS = 6,        // 1/1440 inch, y up
+  GX_MM_ISOTROPIC = 7,    // extents chosen, equal scale on both axes
+  GX_MM_ANISOTROPIC = 8,  // extents chosen freely
+};
+
+// Sets the mapping mode and returns the previous one (0 for an unknown
+// context or mode). The fixed modes set both extents from the context's
+// pixels per inch; the two free modes keep the current extents.
+GXAPI int32_t gxSetMapMode(HDC dc, int32_t mode);
+GXAPI int32_t gxGetMapMode(HDC dc);
+
+// Extents: 0 for an unknown context or a zero extent, and in the fixed
+// modes, where the mode alone decides them. In the isotropic mode setting
+// the viewport extent shrinks the axis whose scale is larger so that a
+// logical unit is as wide as it is high (the signs stay). The previous
+// extent goes to old when it is given.
+GXAPI BOOL gxSetWindowExt(HDC dc, int32_t x, int32_t y, SIZE* old);
+GXAPI BOOL gxSetViewportExt(HDC dc, int32_t x, int32_t y, SIZE* old);
+GXAPI BOOL gxGetWindowExt(HDC dc, SIZE* ext);
+GXAPI BOOL gxGetViewportExt(HDC dc, SIZE* ext);
+
+// Origins, in logical (window) and device (viewport) units.
+GXAPI BOOL gxSetWindowOrg(HDC dc, int32_t x, int32_t y, POINT* old);
+GXAPI BOOL gxSetViewportOrg(HDC dc, int32_t x, int32_t y, POINT* old);
+GXAPI BOOL gxOffsetWindowOrg(HDC dc, int32_t dx, int32_t dy, POINT* old);
+GXAPI BOOL gxGetWindowOrg(HDC dc, POINT* org);
+GXAPI BOOL gxGetViewportOrg(HDC dc, POINT* org);
+
+// Converts count points in place; 0 for an unknown context or no points
+// with a positive count.
+GXAPI BOOL gxLPtoDP(HDC dc, POINT* points, int32_t count);
+GXAPI BOOL gxDPtoLP(HDC dc, POINT* points, int32_t count);
+
+// Distances: device to logical and logical to device, horizontally and
+// vertically. 0 for an unknown context.
+GXAPI int32_t gxDdxToLdx(HDC dc, int32_t dx);
+GXAPI int32_t gxDdyToLdy(HDC dc, int32_t dy);
+GXAPI int32_t gxLdxToDdx(HDC dc, int32_t dx);
+GXAPI int32_t gxLdyToDdy(HDC dc, int32_t dy);
+
+// ---------------------------------------------------------------------------
 // Fonts
 
 // Style word of a font description (attribute bits 0-12, kind bits 13-15).

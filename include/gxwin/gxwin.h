@@ -359,3 +359,88 @@ GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count);
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state);
 void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count);
+
+// ---------------------------------------------------------------------------
+// Undo store: a list of steps, newest first. A step is a kind, a data
+// pointer and a callback that does the work; the store only keeps them.
+//
+// Callback commands: GX_UNDO_PERFORM carries the step out (nonzero on
+// success), GX_UNDO_FREE frees the data, GX_UNDO_TEXT writes the step's menu
+// text into buffer (size units with the terminator) and answers its length,
+// GX_UNDO_BUSY answers nonzero while the step cannot be performed. The store
+// is used by the thread that runs the message loop; callbacks may add and
+// remove steps.
+enum : int32_t { GX_UNDO_PERFORM = 0, GX_UNDO_FREE = 1, GX_UNDO_TEXT = 2, GX_UNDO_BUSY = 3 };
+enum : int32_t { GX_UNDO_DEPTH = 64 };  // steps kept; older ones are freed
+
+struct GXUNDOENTRY;
+typedef int32_t (*GXUNDOPROC)(GXUNDOENTRY* entry, int32_t command, int32_t size, char16_t* buffer);
+struct GXUNDOENTRY {
+  int32_t kind;
+  void* data;
+  GXUNDOPROC callback;
+  GXUNDOENTRY* next;  // the next older step
+};
+
+// Adds a step as the newest; nonzero on success, 0 without a callback or
+// when no entry can be made (the data then still belongs to the caller).
+// Beyond GX_UNDO_DEPTH steps the oldest is freed through its callback.
+int32_t gxSetUndo(int32_t kind, void* data, GXUNDOPROC callback);
+// The newest step for null, else the step after entry (null at the end or
+// for an entry not in the store).
+GXUNDOENTRY* gxGetNextUndo(GXUNDOENTRY* entry);
+// Removes one step, or every step for null, calling each removed step's
+// callback once with GX_UNDO_FREE. An entry not in the store is ignored.
+void gxClearUndo(GXUNDOENTRY* entry);
+// Performs a step (the newest for null): 0 when there is none or it is busy.
+// The step leaves the store before its callback runs and is not freed: the
+// callback registers its data again, frees it or hands it on. Answers the
+// callback's result.
+int32_t gxUndo(GXUNDOENTRY* entry);
+// Menu text of the newest step into buffer (size units with the
+// terminator); its length, 0 when there is no step (buffer then empty).
+int32_t gxGetUndoCommand(char16_t* buffer, int32_t size);
+
+// ---------------------------------------------------------------------------
+// Tree lists: items with a text, a 32-bit data value, a 16-bit flag word and
+// an icon id, kept as first child and next sibling links.
+enum : uint16_t { GX_HLIST_HASCHILDREN = 4 };
+struct GXHLISTITEM {
+  char16_t* text;
+  int32_t data;
+  uint16_t flags;
+  int32_t icon;
+  GXHLISTITEM* parent;
+  GXHLISTITEM* firstChild;
+  GXHLISTITEM* nextSibling;
+};
+struct GXHLIST;
+typedef int32_t (*GXHLISTENUMPROC)(GXHLISTITEM* item, intptr_t user);
+
+// An empty tree (flags are kept for the caller); null when it cannot be made.
+GXHLIST* gxInitHList(uint32_t flags);
+// Adds an item under parent (null: at the top) at position among its
+// siblings (-1 or beyond the end: last). indent is kept for drawing. Null
+// for no tree, a parent of another tree or no memory.
+GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, int32_t data,
+                            uint16_t flags, int32_t indent, int32_t icon, int32_t position);
+// The first top-level item, or null.
+GXHLISTITEM* gxGetHListRoot(GXHLIST* tree);
+// Visits every item depth-first, parents before children and siblings in
+// order, calling step(item, user); stops when step answers 0. Mode 0 is the
+// only order there is (other modes visit the same way). Answers 1 when
+// every item was visited, 0 when step stopped or tree or step is null.
+int32_t gxEnumHList(GXHLIST* tree, GXHLISTENUMPROC step, int32_t mode, intptr_t user);
+// Frees the tree with its items and texts.
+void gxFreeHList(GXHLIST* tree);
+
+// ---------------------------------------------------------------------------
+// Themes. This build has no visual theme: it has no properties (the
+// property queries answer 0 and the caller's default applies) and draws no
+// controls (gxThemeDrawControl answers 0 and the caller draws its own).
+struct GXDC;
+int32_t gxThemeGetPropertyInt(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
+                              int32_t* value);
+int32_t gxThemeGetPropertyRect(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
+                               RECT* rect);
+int32_t gxThemeDrawControl(HWND window, GXDC* dc, const char16_t* control, int32_t state, const RECT* rect);

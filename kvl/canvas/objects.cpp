@@ -6,6 +6,7 @@
 #include "text/framestore.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
 #include "doc/services.h"
@@ -298,7 +299,7 @@ int32_t objEditProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* objec
     document->modified = 1;
     txtMarkObjectTextChanged(object);
   } else {
-    gxClearUndo();
+    gxClearUndo(nullptr);
   }
   mfUndoSnapshotAfter(view, object);
   return result;

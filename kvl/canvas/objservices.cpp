@@ -39,7 +39,6 @@ int32_t dlgEditGuides(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t docUndoObjectCopies(VIEWSTR*, int32_t) { return 0; }
 int32_t docUndoObjectChain(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
-void gxClearUndo() {}
 void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

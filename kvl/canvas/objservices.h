@@ -66,7 +66,6 @@ int32_t dlgEditGuides(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizo
 // Undo records and the adaptive-design snapshots.
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master);
-void gxClearUndo();
 void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
 

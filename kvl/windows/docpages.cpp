@@ -78,13 +78,12 @@ PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode) {
 void winSetInitialScroll(VIEWSTR* view) {
   if (!view || !view->document) return;
   DOCUMENTSTR* document = view->document;
-  // Client width in design units (0 without a held context).
+  // Client width in design units through the context's own mapping (0
+  // without a held context).
   int32_t w = 0;
   if (view->dc && view->window) {
     RECT r{};
-    int32_t dpi = gxGetDeviceCaps(view->dc, GX_LOGPIXELSX);
-    int32_t zoom = view->zoom > 0 ? view->zoom : 1200;
-    if (GetClientRect(view->window, &r) && dpi > 0) w = gxSMulDiv(r.right - r.left, zoom, dpi);
+    if (GetClientRect(view->window, &r)) w = gxDdxToLdx(view->dc, r.right - r.left);
   }
   int32_t x = 0;
   int32_t y = 0;

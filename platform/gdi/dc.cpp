@@ -37,6 +37,7 @@ HDC gxCreateIC(GXCSTR printer) {
   dc->logPixelsX = dc->logPixelsY = GX_MEASURE_DPI;
   dc->horzRes = GX_MEASURE_DPI * 17 / 2;  // a letter-sized page
   dc->vertRes = GX_MEASURE_DPI * 11;
+  dc->viewportExtX = dc->viewportExtY = GX_MEASURE_DPI;
   dc->font = StockFont();
   Contexts().insert(dc);
   return dc;
@@ -57,6 +58,7 @@ HDC gxGetDC(HWND window) {
   dc->kind = 2;
   dc->window = window.id;
   dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI;
+  dc->viewportExtX = dc->viewportExtY = GX_SCREEN_DPI;
   dc->font = StockFont();
   Contexts().insert(dc);
   return dc;

@@ -130,6 +130,13 @@ struct GXDC {
   int32_t horzRes = 0, vertRes = 0;
   HFONT font = nullptr;     // null: the stock font 32
   cairo_t* cr = nullptr;    // drawing target; none for information contexts
+  // Mapping of logical to device units (mapping.cpp). A new context maps
+  // design units (1/1200 inch) onto its pixels.
+  int32_t mapMode = GX_MM_ANISOTROPIC;
+  int32_t windowOrgX = 0, windowOrgY = 0;
+  int32_t windowExtX = 1200, windowExtY = 1200;
+  int32_t viewportOrgX = 0, viewportOrgY = 0;
+  int32_t viewportExtX = 0, viewportExtY = 0;  // set to the pixels per inch
 };
 
 namespace kvgdi {

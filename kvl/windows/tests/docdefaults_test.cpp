@@ -462,6 +462,25 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
     if (ic) EXPECT_TRUE(gxDeleteDC(ic));  // the view only released it
     DestroyWindow(w);
   }
+
+  // The width is measured through the context's mapping: at 50 % (2,400
+  // design units per inch) 4,900 pixels of the measuring context are 9,800
+  // design units, wider than the text.
+  RECT r{0, 0, 4900, 3000};
+  HWND w = gxCreateWindow(u"DocRecView", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  VIEWSTR* view = winNewView(w, d.get());
+  ASSERT_TRUE(view);
+  HDC ic = gxCreateIC(nullptr);
+  ASSERT_TRUE(gxSetWindowExt(ic, 2400, 2400, nullptr));
+  view->dc = ic;
+  view->dcHolds = 1;
+  winSetInitialScroll(view);
+  EXPECT_EQ(view->scrollX, 1200 - 1000 - 120);
+  EXPECT_EQ(view->scrollY, 600 - 120);
+  winFreeView(view);
+  EXPECT_TRUE(gxDeleteDC(ic));
+  DestroyWindow(w);
 }
 
 }  // namespace

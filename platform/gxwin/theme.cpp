@@ -1,0 +1,9 @@
+// Themes: this build draws no visual theme, so it reports no properties and
+// draws no controls; callers fall back to their own metrics and frames.
+#include "gxwin/gxwin.h"
+
+int32_t gxThemeGetPropertyInt(HWND, GXDC*, int32_t, int32_t, const char16_t*, int32_t*) { return 0; }
+
+int32_t gxThemeGetPropertyRect(HWND, GXDC*, int32_t, int32_t, const char16_t*, RECT*) { return 0; }
+
+int32_t gxThemeDrawControl(HWND, GXDC*, const char16_t*, int32_t, const RECT*) { return 0; }
