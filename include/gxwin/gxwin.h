@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gxwin/gxres.h"
 #include "win32/wintypes.h"
@@ -284,6 +285,10 @@ BOOL gxWriteCfgString(const char16_t* section, const char16_t* key, const char16
 BOOL gxCfgOpen(const char16_t* appKey);
 BOOL gxCfgSave();
 void gxCfgClose(BOOL save = 1);
+// Parses the bytes of a settings file as the store reads them and, when
+// rewritten is given, gives them back in the form the store writes. 1, or
+// 0 when there is no memory for them.
+BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten);
 // The file of the current store (UTF-8 path), empty when none is open.
 const char* gxCfgFilePath();
 

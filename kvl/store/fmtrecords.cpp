@@ -12,6 +12,7 @@
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
 #include "store/docui.h"
+#include "store/objrecords.h"
 #include "store/pageobjects.h"
 
 namespace {
@@ -821,8 +822,25 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, GXFILE stream, const char16_t* path
   int32_t h = gxle::Get16(head + 6);
   int32_t vg = gxle::Get16(head + 8);
   page->value = shortHead ? 0 : static_cast<int16_t>(gxle::Get16(head + 10));
-  for (int32_t i = 0; i < objects; ++i)
-    if (!docReadPageObject(d, page, stream, path)) return false;
+  // Every object takes at least its head: a count the section cannot hold
+  // is refused before anything is read.
+  const int64_t left = docBytesLeft(stream);
+  const uint64_t headBytes = docObjHeadSize(d->bodyMajor, d->bodyMinor);
+  if (left >= 0 && static_cast<uint64_t>(objects) * headBytes > static_cast<uint64_t>(left)) return false;
+  // Appended behind a kept tail, so that a long list reads in linear time.
+  OBJECTSTR* tail = page->firstObject;
+  while (tail && tail->next) tail = tail->next;
+  for (int32_t i = 0; i < objects; ++i) {
+    OBJECTSTR* o = docReadPageObject(d, nullptr, stream, path);
+    if (!o) return false;
+    o->previous = tail;
+    o->next = nullptr;
+    if (tail)
+      tail->next = o;
+    else
+      page->firstObject = o;
+    tail = o;
+  }
   if (h && !(page->horizontalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, h, stream)))) return false;
   if (vg && !(page->verticalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, vg, stream)))) return false;
   return true;
@@ -913,8 +931,9 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
         if (!ReadPage(d, &f.masterPages[m], stream, path)) return fail(i + 1);
     }
   }
+  // Master pages replaced go with their objects: nothing else holds them.
   auto& t = d->pageFormats;
-  for (int32_t i = 0; i < t.count; ++i) txtFreePageArray(d, t.entries[i].masterPages, t.entries[i].masterCount);
+  for (int32_t i = 0; i < t.count; ++i) FreeReadPages(d, t.entries[i].masterPages, t.entries[i].masterCount);
   Install(t, formats, count);
   return 1;
 }
@@ -939,7 +958,8 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
       return 0;
     }
   }
-  txtFreePageArray(d, d->pages, d->pageCount);
+  // Pages replaced go with their objects: nothing else holds them.
+  FreeReadPages(d, d->pages, d->pageCount);
   d->pages = pages;
   d->pageCount = count;
   return 1;

@@ -335,6 +335,17 @@ void gxCfgClose(BOOL save) {
   g_store = Store();
 }
 
+BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten) {
+  if (!bytes && size) return 0;
+  try {
+    const std::vector<Section> sections = ParseFile(std::string(bytes ? bytes : "", size));
+    if (rewritten) *rewritten = Serialise(sections);
+    return 1;
+  } catch (...) {
+    return 0;  // no memory for the sections or the text
+  }
+}
+
 const char* gxCfgFilePath() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_store.open ? g_store.path.c_str() : "";
