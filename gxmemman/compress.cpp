@@ -113,6 +113,20 @@ bool Reserve(uint8_t** buf, uint32_t* size, uint32_t n) {
   return true;
 }
 
+// Bytes of the stream from position pos to its end; -1 when it cannot tell.
+int64_t BytesFrom(GXFILE under, uint64_t pos) {
+  const int64_t here = gxTell64(under);
+  if (here < 0 || gxSeek(under, 0, SEEK_END) != 0) return -1;
+  const int64_t end = gxTell64(under);
+  if (gxSeek(under, here, SEEK_SET) != 0 || end < 0) return -1;
+  return static_cast<uint64_t>(end) > pos ? end - static_cast<int64_t>(pos) : 0;
+}
+
+// zlib data expands at most 1,032-fold; a block claiming more raw bytes
+// than its compressed bytes can give is damaged.
+constexpr uint64_t kMaxInflation = 1032;
+bool RawFitsCompressed(uint64_t rawLen, uint64_t compLen) { return rawLen <= compLen * kMaxInflation + 64; }
+
 // Reads and decompresses the block holding the logical position.
 bool FindBlock(GXCOMPRESSEDSTATE* st) {
   uint64_t pos;
@@ -138,7 +152,10 @@ bool FindBlock(GXCOMPRESSEDSTATE* st) {
       continue;
     }
     // Buffers grow to what the blocks really hold, never to what a damaged
-    // header claims.
+    // header claims: the compressed bytes must be there, and the raw size
+    // must be one they can give.
+    const int64_t left = BytesFrom(st->under, pos + 8);
+    if (left < 0 || compLen > static_cast<uint64_t>(left) || !RawFitsCompressed(rawLen, compLen)) return false;
     if (!Reserve(&st->comp, &st->compSize, std::max<uint32_t>(compLen, 1)) ||
         gxRead(st->comp, 1, compLen, st->under) != static_cast<int32_t>(compLen))
       return false;
@@ -383,6 +400,9 @@ GXFILE gxOpenCompressed(GXFILE under) {
     ok = f[0] == GX_COMPRESSED_MAGIC && f[3] <= f[1] &&
          (f[1] == 0 || (f[3] > 0 && static_cast<uint64_t>(f[4]) + 8 <= f[2]));
   }
+  // The payload must be able to give the raw length the header claims (a
+  // payload cut short still opens: its blocks are checked as they are read).
+  ok = ok && RawFitsCompressed(f[1], f[2]);
   GXFILE s = ok ? NewCompressed(under, 0) : nullptr;
   if (!s) {
     gxSeek(under, here, 0);

@@ -9,12 +9,16 @@
 // lost.
 #include "gxmemman/json.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -36,7 +40,7 @@ constexpr unsigned kMaxDepth = 512;
 constexpr size_t kMaxText = 0x7FFFFFF0u;
 
 // Forwards the parser's events to the document, refusing nesting deeper
-// than kMaxDepth.
+// than kMaxDepth and strings that are not scalar UTF-8.
 struct DepthLimitedHandler {
   Document& doc;
   unsigned depth = 0;
@@ -48,9 +52,71 @@ struct DepthLimitedHandler {
   bool Int64(int64_t i) { return doc.Int64(i); }
   bool Uint64(uint64_t u) { return doc.Uint64(u); }
   bool Double(double d) { return doc.Double(d); }
-  bool RawNumber(const char* s, SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
-  bool String(const char* s, SizeType n, bool copy) { return doc.String(s, n, copy); }
-  bool Key(const char* s, SizeType n, bool copy) { return doc.Key(s, n, copy); }
+  // Numbers come as their text and are converted here, correctly rounded
+  // (the writer's shortest form then reads back to the same double).
+  bool RawNumber(const char* s, SizeType n, bool) { return Number(std::string_view(s, n)); }
+  bool String(const char* s, SizeType n, bool copy) { return kvos::IsScalarUtf8(std::string_view(s, n)) && doc.String(s, n, copy); }
+  bool Key(const char* s, SizeType n, bool copy) { return kvos::IsScalarUtf8(std::string_view(s, n)) && doc.Key(s, n, copy); }
+  bool Number(std::string_view t) {
+    if (t.empty()) return false;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (t.find_first_of(".eE") == std::string_view::npos) {
+      // Integers keep the narrowest kind that holds them; others become
+      // doubles.
+      if (t[0] == '-') {
+        int64_t v = 0;
+        const auto r = std::from_chars(b, e, v);
+        if (r.ec == std::errc() && r.ptr == e) return v >= INT32_MIN ? doc.Int(static_cast<int>(v)) : doc.Int64(v);
+      } else {
+        uint64_t v = 0;
+        const auto r = std::from_chars(b, e, v);
+        if (r.ec == std::errc() && r.ptr == e)
+          return v <= UINT32_MAX ? doc.Uint(static_cast<unsigned>(v)) : doc.Uint64(v);
+      }
+    }
+    double d = 0;
+    const auto r = std::from_chars(b, e, d);
+    if (r.ptr != e) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+      if (!Underflows(t)) return false;  // too large for a double
+      d = t[0] == '-' ? -0.0 : 0.0;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+    return doc.Double(d);
+  }
+
+  // True when the number's first significant digit lies below the units
+  // (a value too small for a double reads as zero).
+  static bool Underflows(std::string_view t) {
+    size_t i = t[0] == '-' ? 1 : 0;
+    int64_t position = 0;  // decimal exponent of the first significant digit + 1
+    bool seen = false;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (t[i] != '0') seen = true;
+      if (seen) ++position;
+    }
+    if (i < t.size() && t[i] == '.') {
+      for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        if (seen) continue;
+        if (t[i] != '0') seen = true;
+        else --position;
+      }
+    }
+    int64_t exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+      ++i;
+      const bool negative = i < t.size() && t[i] == '-';
+      if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+      for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+      }
+      if (negative) exponent = -exponent;
+    }
+    return position + exponent <= 0;
+  }
+
   bool StartObject() { return ++depth <= kMaxDepth && doc.StartObject(); }
   bool EndObject(SizeType n) {
     --depth;
@@ -296,18 +362,26 @@ bool GXJson::Create() {
   return true;
 }
 
-bool GXJson::Create(const char* utf8) {
+bool GXJson::Create(const char* utf8) { return Create(utf8, utf8 ? strlen(utf8) : 0); }
+
+bool GXJson::Create(const char* utf8, size_t length) {
   Clear();
   GXJson_rj* root = GXJson_rj::NewRoot();
   if (!root) return false;
   held_ = root;
-  if (!utf8) return false;
+  if (!utf8 || length > kMaxText) return false;
   bool ok = false;
-  auto parse = [utf8, &ok](Document& doc) {
+  auto parse = [utf8, length, &ok](Document& doc) {
     DepthLimitedHandler handler{doc};
     rapidjson::Reader reader;
-    rapidjson::StringStream in(utf8);
-    ok = !reader.Parse<rapidjson::kParseValidateEncodingFlag>(in, handler).IsError();
+    // The stream answers 0 at its end, so a sequence cut off by the end
+    // is refused without reading past it; numbers are handed over as text
+    // (see DepthLimitedHandler::Number).
+    rapidjson::MemoryStream in(utf8, length);
+    ok = !reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, handler)
+              .IsError();
+    // A zero byte ends the parser's text early: the rest is refused too.
+    if (ok && in.Tell() != length) ok = false;
     return ok;
   };
   root->document()->Populate(parse);

@@ -132,6 +132,16 @@ BOOL bcXMLDocument::ParseBytes(const uint8_t* data, size_t n) {
   Renew();
   std::string text;
   if (!gxxml::DecodeXmlBytes(data, n, &text)) return 0;
+  // The library steps over a UTF-8 sequence by its lead byte without
+  // looking at the bytes it skips: text marked as UTF-8 must be well-formed
+  // (a sequence cut off by the end would step over the terminator), and
+  // zero bytes behind the terminator keep any such step inside the buffer
+  // for text that declares UTF-8 further in.
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 && !kvos::IsScalarUtf8(text)) {
+    Renew();
+    return 0;
+  }
+  text.append(8, '\0');
   m_doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (!m_doc->Error()) return 1;
   // A refused text leaves an empty document, never a half-parsed one.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds the sanitizer test build and runs every test.
+# Sets up, builds the sanitizer test build and runs every test, then
+# builds the fuzz targets and runs each for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -8,3 +9,5 @@ jobs="$(nproc)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+# Every reader's fuzz target, about 20 s each on its corpus and regressions.
+bash tools/fuzz.sh --seconds 20 --jobs "$jobs"

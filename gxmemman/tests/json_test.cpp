@@ -259,6 +259,64 @@ TEST(JsonRead, MalformedInputRefused) {
   EXPECT_EQ(Compact(j), ok);
 }
 
+// Text of a known length: a sequence or text cut short, a zero byte inside
+// it and lone surrogates are refused; pairs and text without terminator
+// read.
+TEST(JsonRead, KnownLengthAndScalarText) {
+  const struct {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {std::string("[\"\xF0", 3), false},                 // ends inside a sequence
+      {std::string("[\"\xE2\x82\"]", 6), false},         // sequence cut by the quote
+      {std::string("[1]\0[2]", 7), false},                 // zero byte inside the text
+      {R"(["\udc00"])", false},                            // lone low surrogate
+      {R"(["\ud83d"])", false},                            // lone high surrogate
+      {R"({"\udc00":1})", false},                          // in a member name too
+      {"[\"\xED\xA0\x80\"]", false},                     // a surrogate written as UTF-8
+      {R"(["\ud83d\ude00"])", true},
+      {"[\"\xF0\x9F\x98\x80\"]", true},
+  };
+  for (const auto& c : cases) {
+    GXJson j;
+    EXPECT_EQ(j.Create(c.text.data(), c.text.size()), c.ok) << c.text;
+  }
+  // The length bounds the text: no terminator is needed or read.
+  const char unterminated[3] = {'[', '7', ']'};
+  GXJson j;
+  ASSERT_TRUE(j.Create(unterminated, sizeof unterminated));
+  EXPECT_EQ(Compact(j), "[7]");
+}
+
+// Numbers the writer writes read back to the same double, however many
+// digits the text had; zero and underflow read as zero, overflow fails.
+TEST(JsonRead, NumbersReadBackEqual) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"[0.99999999999999999999999]", "[1.0]"},
+      {"[0.30000000000000004441]", "[0.30000000000000007]"},
+      {"[123456789.12345678901234567]", "[123456789.12345679]"},
+      {"[0e300,-0e23]", "[0.0,-0.0]"},
+      {"[1e-400]", "[0.0]"},
+      {"[4294967295,4294967296,-2147483649]", "[4294967295,4294967296,-2147483649]"},
+      {"[123456789012345678901234567890]", "[1.2345678901234568e29]"},
+  };
+  for (const auto& c : cases) {
+    GXJson j;
+    ASSERT_TRUE(j.Create(c.text)) << c.text;
+    const std::string once = Compact(j);
+    EXPECT_EQ(once, c.written) << c.text;
+    GXJson again;
+    ASSERT_TRUE(again.Create(once.c_str())) << once;
+    EXPECT_EQ(Compact(again), once);
+  }
+  GXJson j;
+  EXPECT_FALSE(j.Create("[1e400]"));
+  EXPECT_FALSE(j.Create("[-1e400]"));
+}
+
 TEST(JsonLifetime, MemberObjectKeepsDocumentAlive) {
   GXJsonI* items = nullptr;
   {

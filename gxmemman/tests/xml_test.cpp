@@ -114,6 +114,10 @@ TEST(XmlFiles, BadInputIsRefused) {
       {"wrong end tag", "<a></b>"},
       {"attribute twice", "<a x='1' x='2'/>"},
       {"utf-16 mark only", "\xFF\xFE"},
+      {"utf-8 mark, then a sequence cut off", "\xEF\xBB\xBF<a>\xF0"},
+      {"utf-8 mark, then an invalid byte", "\xEF\xBB\xBF<a>\xFF</a>"},
+      {"utf-8 mark, then a surrogate", "\xEF\xBB\xBF<a>\xED\xA0\x80</a>"},
+      {"declared utf-8, sequence cut off", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xF0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

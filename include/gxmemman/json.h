@@ -118,6 +118,9 @@ class GXAPI GXJson final : public GXJsonI {
   // Holds a new root parsed from the text; true when the whole text parsed
   // without error. On false the held root's content is undefined.
   bool Create(const char* utf8);
+  // The same for length bytes that need no terminator (a zero byte inside
+  // them is refused).
+  bool Create(const char* utf8, size_t length);
   bool Create(GXCSTR wide);
 
   // The held object (no new reference), or null.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gxwin/gxres.h"
 #include "win32/wintypes.h"
@@ -307,6 +308,10 @@ void gxCfgClose(BOOL save = 1);
 // buffer and returns its length; 0 and an empty buffer when no store is
 // open or the path does not fit.
 int32_t gxCfgFilePath(char* buffer, int32_t size);
+// Parses the bytes of a settings file as the store reads them and, when
+// rewritten is given, gives them back in the form the store writes. 1, or
+// 0 when there is no memory for them.
+BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten);
 
 // ---------------------------------------------------------------------------
 // Resources by id. A null module means the current one (gxSetAppRes).

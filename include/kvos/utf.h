@@ -12,6 +12,11 @@ namespace kvos {
 std::string ToUtf8(std::u16string_view s);
 std::u16string ToUtf16(std::string_view s);
 
+// True when the bytes are well-formed UTF-8 of Unicode scalar values: no
+// sequence cut short, no overlong form, no surrogate code point, nothing
+// above U+10FFFF.
+bool IsScalarUtf8(std::string_view text);
+
 // Length of a zero-terminated UTF-16 text (null gives 0).
 size_t U16Len(const char16_t* s);
 

@@ -8,6 +8,8 @@
 // key's default value. Values keep their type and exact bytes.
 #pragma once
 
+#include <string>
+
 #include "win32/wintypes.h"
 
 struct GXREGKEY;
@@ -110,3 +112,8 @@ KVREGAPI LONG RegSetValueExW(HKEY hKey, const WCHAR* name, DWORD reserved, DWORD
                              const BYTE* data, DWORD size);
 KVREGAPI LONG RegDeleteValueW(HKEY hKey, const WCHAR* name);
 KVREGAPI LONG RegCloseKey(HKEY hKey);
+// Parses the text of a hive file as the store reads it and, when rewritten
+// is given, gives it back in the form the store writes. Damaged lines are
+// skipped as on reading; keys deeper than 512 levels or with paths longer
+// than 16,383 units are refused (on creating them too: 87).
+KVREGAPI LONG RegParseHiveText(const char* text, size_t size, std::string* rewritten);

@@ -380,6 +380,18 @@ int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
   return 1;
 }
 
+int32_t stkParseStockFile(const uint8_t* bytes, uint32_t size, LABELSTOCKFILESTR* file) {
+  if (!file || (size && !bytes)) return 0;
+  std::memset(file, 0, sizeof *file);
+  file->loaded = 1;
+  std::vector<uint8_t> copy(bytes, bytes + size);
+  if (!ParseStockFile(copy, file)) {
+    stkFreeStockFile(file);
+    return 0;
+  }
+  return 1;
+}
+
 void stkFreeStockFile(LABELSTOCKFILESTR* f) {
   if (!f) return;
   vmFree(f->typeDir.entries);

@@ -219,6 +219,9 @@ int32_t stkScanStockFiles();
 int32_t stkScanStockFolder(const GXCHAR* folder);
 const STKFILETABLE* stkStockFileTable();
 int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file);
+// Parses the bytes of a whole stock file into an empty record (no path):
+// 1, or 0 with nothing kept. Freed with stkFreeStockFile.
+int32_t stkParseStockFile(const uint8_t* bytes, uint32_t size, LABELSTOCKFILESTR* file);
 void stkFreeStockFile(LABELSTOCKFILESTR* file);
 LABELSTOCKLOCSTR* stkFindStockId(LABELSTOCKFILESTR* file, int32_t id);
 

@@ -629,6 +629,21 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
     // the main pass then skips the record (the same condition both ways, so
     // that the record is read exactly once).
     const bool cellBordersFirst = major <= 2 && minor >= 78;
+    // Every record is written once; a second copy would replace what the
+    // first one read (pages with their objects, tables in use) and is
+    // refused as damage. Types without a reader are not looked at.
+    bool seen[DOCREC_TYPE_COUNT] = {};
+    for (uint32_t i = 0; ok && i < n; ++i) {
+      if (dir[i].type >= DOCREC_TYPE_COUNT || !IO(dir[i].type).read) continue;
+      // The writer leaves slot 0 zero: an empty fonts entry, not a copy.
+      if (dir[i].type == 0 && dir[i].length == 0 && dir[i].offset == 0) continue;
+      if (seen[dir[i].type]) {
+        docErrorBox(DOC_MSG_READ_ERROR);
+        ok = false;
+      }
+      seen[dir[i].type] = true;
+    }
+    if (!ok) break;
     auto readEntry = [&](const DOCDIRENTRYSTR& e) -> bool {
       DOCRECORDREADER r = e.type < DOCREC_TYPE_COUNT ? IO(e.type).read : nullptr;
       if (!r) return true;  // types without a reader are skipped

@@ -14,6 +14,7 @@
 #include "store/docui.h"
 #include "store/fmtfields.h"
 #include "store/ownedptr.h"
+#include "store/objrecords.h"
 #include "store/pageobjects.h"
 
 namespace {
@@ -639,9 +640,24 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const
   DOCPAGECOUNTS counts{};
   docPageHeadFields(r, *page, counts);
   const int32_t objects = counts.objects, h = counts.horizontal, vg = counts.vertical;
+  // Every object takes at least its head: a count the section cannot hold
+  // is refused before anything is read.
+  const int64_t left = docBytesLeft(stream);
+  const uint64_t headBytes = docObjHeadSize(d->bodyMajor, d->bodyMinor);
+  if (left >= 0 && static_cast<uint64_t>(objects) * headBytes > static_cast<uint64_t>(left)) return false;
+  // Appended behind a kept tail, so that a long list reads in linear time.
+  OBJECTSTR* tail = page->firstObject;
+  while (tail && tail->next) tail = tail->next;
   for (int32_t i = 0; i < objects; ++i) {
-    OBJECTSTR* o = docReadPageObject(d, page, stream, path);
+    OBJECTSTR* o = docReadPageObject(d, nullptr, stream, path);
     if (!o) return false;
+    o->previous = tail;
+    o->next = nullptr;
+    if (tail)
+      tail->next = o;
+    else
+      page->firstObject = o;
+    tail = o;
     // An object of the main flow lies on the page it was read into, whatever
     // its head says, so that taking it out of its list finds that list.
     if (index >= 0) {
@@ -717,8 +733,9 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
         if (!ReadPage(d, &f.masterPages[m], -1, stream, path)) return 0;
     }
   }
+  // Master pages replaced go with their objects: nothing else holds them.
   auto& t = d->pageFormats;
-  for (int32_t i = 0; i < t.count; ++i) txtFreePageArray(d, t.entries[i].masterPages, t.entries[i].masterCount);
+  for (int32_t i = 0; i < t.count; ++i) FreeReadPages(d, t.entries[i].masterPages, t.entries[i].masterCount);
   Install(t, owned.release(), count);
   return 1;
 }
@@ -743,7 +760,8 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
       return 0;
     }
   }
-  txtFreePageArray(d, d->pages, d->pageCount);
+  // Pages replaced go with their objects: nothing else holds them.
+  FreeReadPages(d, d->pages, d->pageCount);
   d->pages = pages;
   d->pageCount = count;
   return 1;

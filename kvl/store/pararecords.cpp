@@ -465,10 +465,18 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
     ReadObjectHandles* outer;
     ~Restore() { g_readObjects = outer; }
   } restore{outer};
+  // Only text that passed the element check may be walked; text refused
+  // or never filled is dropped unread.
+  bool textChecked = false;
   auto fail = [&]() -> PARAGRAPHSTR* {
     readObjects.FreeAll(doc);
-    ClearHandles(p);
-    p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_SECTION | PF_PAGE_FORMAT));
+    if (textChecked) {
+      ClearHandles(p);
+    } else {
+      p->length = 0;
+    }
+    // No flag may make the free walk the text for objects of its own.
+    p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_REBREAK_ALWAYS | PF_SECTION | PF_PAGE_FORMAT));
     docFreeParagraph(doc, p, 0);
     return nullptr;
   };
@@ -497,6 +505,7 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
     for (uint32_t i = 0; i < n; ++i) p->text[i] = gxle::Get16(bytes.data() + 2 * i);
     p->text[n] = 0;
     if (!TextElementsValid(p->text, n)) return Refuse(), fail();
+    textChecked = true;
     ClearHandles(p);  // handles in a file are never trusted
     const bool runsFirst = docParaRunsFirst(v.major, v.minor);
     if (runsFirst && !readRuns()) return fail();
@@ -516,14 +525,19 @@ PARAGRAPHSTR* docReadParagraphChain(TEXTSTORESTR* store, uint32_t count, GXFILE 
   const Version v = VersionOf(doc);
   *ok = false;
   const uint32_t headBytes = docParaOldHead(v.major, v.minor) ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES;
-  if (count > 0xFFFF || (!offsets && uint64_t(count) * headBytes > StreamLeft(stream))) {
+  // Paragraphs at offsets lie behind the stream's position and each behind
+  // the one before, so no bytes are read twice; either way every paragraph
+  // takes at least its head.
+  if (count > 0xFFFF || uint64_t(count) * headBytes > StreamLeft(stream)) {
     return Refuse(), nullptr;
   }
   const uint64_t size = offsets ? StreamSize(stream) : 0;
+  int64_t floor = offsets ? gxTell64(stream) : 0;
   PARAGRAPHSTR* first = nullptr;
   PARAGRAPHSTR* last = nullptr;
   for (uint32_t i = 0; i < count; ++i) {
-    if (offsets && (offsets[i] >= size || gxSeek(stream, offsets[i], SEEK_SET) != 0)) {
+    if (offsets && (floor < 0 || offsets[i] >= size || int64_t(offsets[i]) < floor ||
+                    gxSeek(stream, offsets[i], SEEK_SET) != 0)) {
       Refuse();
       docFreeParagraphChain(doc, first);
       return nullptr;
@@ -536,6 +550,7 @@ PARAGRAPHSTR* docReadParagraphChain(TEXTSTORESTR* store, uint32_t count, GXFILE 
     }
     if (!first) first = p;
     last = p;
+    if (offsets) floor = gxTell64(stream);
   }
   if (docParaOldHead(v.major, v.minor)) {
     PARAGRAPHSTR* end = docNewParagraph(doc, 0, 1);
@@ -642,7 +657,9 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     return 0;
   };
 
-  // Layout entries.
+  // Layout entries: behind the paragraphs, so that nothing is read twice.
+  const int64_t chainsEnd = gxTell64(stream);
+  if (chainsEnd < 0 || (layoutOffset && int64_t(layoutOffset) < chainsEnd)) return Refuse(), failAll();
   if (layoutOffset && gxSeek(stream, layoutOffset, SEEK_SET) != 0) return Refuse(), failAll();
   const uint32_t tableCount = entries ? entries : 1;
   auto* table = static_cast<LAYOUTENTRYSTR*>(
@@ -693,6 +710,14 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
         }
       }
     }
+  }
+  // The record ends where its furthest part ends (the entries, or an
+  // offset table stored behind them): the next record is read from there.
+  const int64_t entriesEnd = gxTell64(stream);
+  const int64_t tableEnd = tableOffset ? int64_t(tableOffset) + int64_t(paragraphs) * 4 : 0;
+  if (entriesEnd < 0 || (tableEnd > entriesEnd && gxSeek(stream, tableEnd, SEEK_SET) != 0)) {
+    vmFree(table);
+    return Refuse(), failAll();
   }
   store->layout = table;
   store->entryCount = static_cast<uint16_t>(tableCount);

@@ -271,6 +271,17 @@ void gxCfgClose(BOOL save) {
   g_store = Store();
 }
 
+BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten) {
+  if (!bytes && size) return 0;
+  try {
+    const std::vector<Section> sections = ParseFile(std::string(bytes ? bytes : "", size));
+    if (rewritten) *rewritten = Serialise(sections);
+    return 1;
+  } catch (...) {
+    return 0;  // no memory for the sections or the text
+  }
+}
+
 // Copied under the lock: the store's own text is replaced when a store is
 // opened or closed, so no pointer into it is handed out.
 int32_t gxCfgFilePath(char* buffer, int32_t size) {

@@ -59,11 +59,47 @@ struct Value {
   std::string data;
 };
 
+// Limits of a key path, so that no file (written by us or not) builds a
+// tree the writer and the destructor cannot walk, or a file that grows with
+// the square of the depth.
+constexpr size_t kMaxKeyDepth = 512;     // components below the root
+constexpr size_t kMaxKeyPathUnits = 16383;  // the whole path, separators included
+
 struct Key {
   std::u16string name;
   std::map<std::u16string, Value> values;                 // by folded name
   std::map<std::u16string, std::unique_ptr<Key>> children;  // by folded name
+
+  Key() = default;
+  Key(Key&&) = default;
+  Key& operator=(Key&& other) noexcept {
+    Key old(std::move(*this));
+    name = std::move(other.name);
+    values = std::move(other.values);
+    children = std::move(other.children);
+    return *this;
+  }
+  // Frees the subtree without recursion: children are moved to a work list
+  // before their parent goes.
+  ~Key() {
+    std::vector<std::unique_ptr<Key>> work;
+    for (auto& [f, c] : children) work.push_back(std::move(c));
+    children.clear();
+    while (!work.empty()) {
+      std::unique_ptr<Key> k = std::move(work.back());
+      work.pop_back();
+      for (auto& [f, c] : k->children) work.push_back(std::move(c));
+      k->children.clear();
+    }
+  }
 };
+
+bool PathWithinLimits(const std::vector<std::u16string>& path) {
+  if (path.size() > kMaxKeyDepth) return false;
+  size_t units = 0;
+  for (const auto& c : path) units += c.size() + 1;
+  return units <= kMaxKeyPathUnits + 1;
+}
 
 struct FileId {
   bool exists = false;
@@ -217,7 +253,7 @@ void Parse(const std::string& text, Key* root) {
         if (!comp.empty()) path.push_back(comp);
         i = j + 1;
       }
-      cur = ok ? Find(root, path, true) : nullptr;
+      cur = ok && PathWithinLimits(path) ? Find(root, path, true) : nullptr;
       continue;
     }
     if (!cur) continue;
@@ -243,26 +279,44 @@ void Parse(const std::string& text, Key* root) {
   }
 }
 
-void Write(const Key& k, const std::string& path, std::string* out) {
-  if (!path.empty() || !k.values.empty()) {
-    *out += '[';
-    *out += path;
-    *out += "]\n";
-  }
+// Writes the tree depth first without recursion. A key line is written for
+// a key with values and for an empty leaf; a key that only has children is
+// implied by their lines, so the file grows with the paths it holds, not
+// with every prefix of them.
+void Write(const Key& root, std::string* out) {
   static const char* hex = "0123456789ABCDEF";
-  for (const auto& [f, v] : k.values) {
-    *out += v.name.empty() ? std::string("@") : Escape(v.name);
-    *out += '=';
-    *out += std::to_string(v.type);
-    *out += ':';
-    for (unsigned char b : v.data) {
-      *out += hex[b >> 4];
-      *out += hex[b & 15];
+  struct Item {
+    const Key* key;
+    std::string path;
+  };
+  std::vector<Item> work;
+  work.push_back({&root, std::string()});
+  while (!work.empty()) {
+    Item item = std::move(work.back());
+    work.pop_back();
+    const Key& k = *item.key;
+    if (!k.values.empty() || (!item.path.empty() && k.children.empty())) {
+      *out += '[';
+      *out += item.path;
+      *out += "]\n";
     }
-    *out += '\n';
+    for (const auto& [f, v] : k.values) {
+      *out += v.name.empty() ? std::string("@") : Escape(v.name);
+      *out += '=';
+      *out += std::to_string(v.type);
+      *out += ':';
+      for (unsigned char b : v.data) {
+        *out += hex[b >> 4];
+        *out += hex[b & 15];
+      }
+      *out += '\n';
+    }
+    // Pushed in reverse so that children come out in name order.
+    for (auto it = k.children.rbegin(); it != k.children.rend(); ++it) {
+      const Key& c = *it->second;
+      work.push_back({&c, item.path.empty() ? Escape(c.name) : item.path + "\\" + Escape(c.name)});
+    }
   }
-  for (const auto& [f, c] : k.children)
-    Write(*c, path.empty() ? Escape(c->name) : path + "\\" + Escape(c->name), out);
 }
 
 // Loads the hive unless the cached copy is still the file's.
@@ -300,7 +354,7 @@ LONG Modify(int hive, F change) {
   LONG rc = h->unreadable ? LONG(ERROR_ACCESS_DENIED) : change(&h->root, &changed);
   if (rc == ERROR_SUCCESS && changed) {
     std::string text = "KVREG1\n";
-    Write(h->root, std::string(), &text);
+    Write(h->root, &text);
     if (!kvos::ReplaceFile(file, text)) {
       h->loaded = false;  // the file was not replaced: drop the edited copy
       rc = ERROR_ACCESS_DENIED;
@@ -360,6 +414,7 @@ LONG RegCreateKeyExW(HKEY hKey, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSA
   int hive;
   std::vector<std::u16string> path;
   if (!Resolve(hKey, &hive, &path, subKey)) return ERROR_INVALID_HANDLE;
+  if (!PathWithinLimits(path)) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   bool created = false;
   LONG rc = ERROR_SUCCESS;
@@ -433,6 +488,21 @@ LONG RegDeleteValueW(HKEY hKey, const WCHAR* name) {
     *changed = true;
     return LONG(ERROR_SUCCESS);
   });
+}
+
+LONG RegParseHiveText(const char* text, size_t size, std::string* rewritten) {
+  if (!text && size) return ERROR_INVALID_PARAMETER;
+  try {
+    Key root;
+    Parse(std::string(text ? text : "", size), &root);
+    if (rewritten) {
+      *rewritten = "KVREG1\n";
+      Write(root, rewritten);
+    }
+    return ERROR_SUCCESS;
+  } catch (...) {
+    return ERROR_ACCESS_DENIED;  // no memory for the tree or the text
+  }
 }
 
 LONG RegCloseKey(HKEY hKey) {

@@ -13,6 +13,7 @@
 #include "gxwin/colortab.h"
 #include "store/body.h"
 #include "store/container.h"
+#include "store/docread.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/frameattrs.h"
@@ -225,6 +226,8 @@ void DumpTables(const std::vector<uint8_t>& bytes, size_t bodyAt, std::string* o
   } else {
     DumpDocument(&d, out);
   }
+  // The objects, paragraphs and what they hold outside the pool go first.
+  docFreeDocumentContents(&d, nullptr);
   vpFreePool(d.pools[0]);
 }
 

@@ -225,3 +225,57 @@ TEST(Registry, UnreadableHiveIsNotReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string DeepPath(size_t levels, const std::string& name = "a") {
+  std::string path;
+  for (size_t i = 0; i < levels; ++i) path += (i ? "\\" : "") + name;
+  return path;
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// A hive file is written with one line per key that holds values (or is an
+// empty leaf): a deep key no longer writes every prefix of its path.
+TEST(Registry, DeepKeysWriteTheirPathOnce) {
+  std::string rewritten;
+  const std::string deep = DeepPath(500);
+  const std::string text = "KVREG1\n[" + deep + "]\nv=4:01000000\n";
+  ASSERT_EQ(RegParseHiveText(text.data(), text.size(), &rewritten), ERROR_SUCCESS);
+  EXPECT_EQ(rewritten, text);
+  // Empty keys survive as leaves; their parents are implied.
+  const std::string leaves = "KVREG1\n[A\\B]\n[A\\C]\n";
+  ASSERT_EQ(RegParseHiveText(leaves.data(), leaves.size(), &rewritten), ERROR_SUCCESS);
+  EXPECT_EQ(rewritten, leaves);
+}
+
+// Keys deeper than 512 levels or with paths longer than 16,383 units are
+// refused: skipped in files (however deep), and not created through the
+// interface.
+TEST(Registry, KeyDepthAndPathLengthAreBounded) {
+  const struct {
+    std::string path;
+    bool kept;
+  } cases[] = {
+      {DeepPath(512), true},
+      {DeepPath(513), false},
+      {DeepPath(200000), false},
+      {DeepPath(64, std::string(255, 'k')), true},   // 16,383 units with separators
+      {DeepPath(65, std::string(255, 'k')), false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "KVREG1\n[" + c.path + "]\nv=1:00\n";
+    std::string rewritten;
+    ASSERT_EQ(RegParseHiveText(text.data(), text.size(), &rewritten), ERROR_SUCCESS) << c.path.size();
+    EXPECT_EQ(rewritten == text, c.kept) << c.path.size();
+    if (!c.kept) EXPECT_EQ(rewritten, "KVREG1\n");
+    Key k;
+    const LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, Wide("Software\\" + c.path).c_str(), 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &k.h, nullptr);
+    // The created path has one more component.
+    if (c.path.size() < 100000 && !c.kept) EXPECT_EQ(rc, ERROR_INVALID_PARAMETER);
+  }
+}
+
+}  // namespace

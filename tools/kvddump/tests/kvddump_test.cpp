@@ -87,3 +87,15 @@ TEST(Kvddump, DamagedFilesAreListedWithoutHarm) {
 }
 
 }  // namespace
+
+// Listing a document reads its pages' objects (an OLE object's bytes, an
+// embedded picture, tables and text frames among them): they are freed
+// with the listing, which the leak check of this build sees.
+TEST(Kvddump, ListingADocumentWithObjectsFreesThem) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const std::string bytes = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/fuzz/corpus/document/objects");
+  ASSERT_FALSE(bytes.empty());
+  std::string out;
+  ASSERT_TRUE(kvddump::Dump("objects", std::vector<uint8_t>(bytes.begin(), bytes.end()), &out));
+  EXPECT_TRUE(Has(out, "   0 top 0 objects 8 value 0")) << out;
+}

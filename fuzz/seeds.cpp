@@ -1,0 +1,497 @@
+// kvfuzzseeds DIR: writes the seed corpus of every fuzz target into
+// DIR/<target>/, each input made by our own writers: a sample document
+// (with a name and an embedded stock), the shipped stock file, compressed
+// streams, a versioned data block, JSON and XML documents, pictures, a
+// settings file and a registry hive.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "gxmemman/compress.h"
+#include "gxmemman/fvb.h"
+#include "gxmemman/json.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxmemman/strings.h"
+#include "gxmemman/xml.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/ole.h"
+#include "gxwin/picture.h"
+#include "kvos/utf.h"
+#include "sampledoc.h"
+#include "stockbuild.h"
+#include "stocks/stocks.h"
+#include "store/body.h"
+#include "store/container.h"
+#include "store/frameattrs.h"
+#include "store/objrecords.h"
+#include "text/tablegrid.h"
+#include "text/textstore.h"
+#include "win32/registry.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_out;
+bool g_ok = true;
+
+void Save(const std::string& target, const std::string& name, const void* data, size_t n) {
+  const std::string dir = g_out + "/" + target;
+  mkdir(dir.c_str(), 0755);
+  std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+  f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  if (!f) {
+    std::fprintf(stderr, "kvfuzzseeds: cannot write %s/%s\n", dir.c_str(), name.c_str());
+    g_ok = false;
+  }
+}
+void Save(const std::string& target, const std::string& name, const Bytes& b) {
+  Save(target, name, b.data(), b.size());
+}
+void Save(const std::string& target, const std::string& name, const std::string& s) {
+  Save(target, name, s.data(), s.size());
+}
+
+Bytes Contents(GXFILE mem) {
+  gxSeek(mem, 0, SEEK_END);
+  const int32_t len = gxTell(mem);
+  gxSeek(mem, 0, SEEK_SET);
+  Bytes b(static_cast<size_t>(len > 0 ? len : 0));
+  if (len > 0 && gxRead(b.data(), 1, static_cast<uint32_t>(len), mem) != len) b.clear();
+  return b;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void P16(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void P32(Bytes& b, uint32_t v) {
+  P16(b, uint16_t(v));
+  P16(b, uint16_t(v >> 16));
+}
+
+// A custom stock of one disc part, as a designer user makes one.
+CUSTOMSTOCKSTR DiscStock() {
+  CUSTOMSTOCKSTR c{};
+  gxCopyString(c.name, u"Seed disc", 384);
+  c.layout.pageWidth = 9920;
+  c.layout.pageHeight = 14030;
+  c.layout.blocks = 1;
+  c.layout.items = 1;
+  c.layout.sides = 1;
+  c.layout.sheets = 1;
+  CUSTOMSTOCKITEM& a = c.items[0];
+  gxCopyString(a.blockName, u"Disc", 128);
+  gxCopyString(a.typeName, u"DiscLabel", 128);
+  a.geometry = LABELPARTSTR{static_cast<uint16_t>(GEO_DISC), 1, 1, 300, 6000, 5528, 5528,
+                            0, 0, 0, 0, 0, 0, 0, 0, 1937, 50};
+  return c;
+}
+
+// Section 26 with one stock.
+Bytes EmbeddedSection() {
+  Bytes b;
+  CUSTOMSTOCKSTR c = DiscStock();
+  GXMEMBLOCK block{};
+  gxMemBlockOpen(&block);
+  if (stkWriteStockToBlock(&block, &c, 1) && block.used > 0) {
+    P16(b, 1);
+    P32(b, 1);   // id
+    P16(b, 1);   // listed
+    P32(b, static_cast<uint32_t>(block.used));
+    P32(b, 0);
+    P32(b, 0);
+    P16(b, 0);   // variant
+    b.insert(b.end(), block.buffer, block.buffer + block.used);
+    const std::u16string name = u"Seed disc";
+    P16(b, static_cast<uint16_t>(name.size() + 1));
+    for (char16_t u : name) P16(b, u);
+    P16(b, 0);
+  }
+  gxMemBlockClose(&block);
+  stkFreeCustomStock(&c);
+  return b;
+}
+
+// A 3 x 2 PNG image.
+const Bytes kPng = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12,
+    0x16, 0xF1, 0x4D, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+    0xCF, 0xC0, 0x00, 0x41, 0x0C, 0x70, 0x16, 0x00, 0x41, 0xD2, 0x05, 0xFB, 0x87, 0xF0, 0xB9,
+    0x48, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+char16_t* PoolText(DOCUMENTSTR* d, const std::u16string& s) {
+  auto* t = static_cast<char16_t*>(vpAlloc(d->pools[0], static_cast<uint32_t>(s.size() + 1) * 2));
+  std::memcpy(t, s.data(), s.size() * 2);
+  return t;
+}
+
+TEXTSTORESTR* NewStore(DOCUMENTSTR* d, int32_t kind, void* owner) {
+  auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[0], sizeof(TEXTSTORESTR)));
+  const RECT rect{0, 0, 2000, 360};
+  if (!txtInitStore(d, store, kind, &rect, 1, owner, 0)) g_ok = false;
+  return store;
+}
+
+// One object of every kind, appended to page 0 (as the store's own
+// round-trip test makes them).
+void AddObjects(DOCUMENTSTR* d, const std::u16string& image) {
+  OBJECTSTR* last = nullptr;
+  auto add = [&](OBJECTSTR* o, int32_t x) {
+    o->x = x;
+    o->y = 100;
+    o->width = 2400;
+    o->height = 1200;
+    if (objLinkToPage(d, o, last, 0, 0) != 1) g_ok = false;
+    last = o;
+  };
+  // A table whose cells hold a text store and a nested grid.
+  auto* table = static_cast<TABLEOBJSTR*>(objAllocate(d, OBJ_TABLE));
+  table->grid = txtAllocTableGrid(d, 1, 2);
+  table->grid->ownerKind = TG_OWNER_TABLE;
+  table->grid->owner = table;
+  table->grid->width = 2400 - 240;
+  table->marginLeft = table->marginRight = 120;
+  table->grid->rowArray[0].cellCount = 2;
+  docLinkTableRows(table->grid);
+  TABLECELLSTR* cells = table->grid->cellArray;
+  cells[0].width = cells[1].width = 1080;
+  cells[1].x = 1080;
+  cells[1].border = 1;
+  cells[0].content = NewStore(d, TS_KIND_CELL, table->grid);
+  cells[0].flags = TCF_STORE;
+  TABLEGRIDSTR* nested = txtAllocTableGrid(d, 1, 1);
+  nested->ownerKind = TG_OWNER_GRID;
+  nested->owner = table->grid;
+  nested->width = 1080;
+  nested->rowArray[0].cellCount = 1;
+  cells[1].content = nested;
+  cells[1].flags = TCF_GRID;
+  add(table, 0);
+  // A group of a line, a rectangle and an ellipse with anchoring rules.
+  auto* group = static_cast<GROUPSTR*>(objAllocate(d, OBJ_GROUP));
+  OBJECTSTR* prev = nullptr;
+  for (uint8_t type : {OBJ_LINE, OBJ_RECTANGLE, OBJ_ELLIPSE}) {
+    OBJECTSTR* m = objAllocate(d, type);
+    m->flags = OF_GROUP_MEMBER;
+    m->previous = group;
+    if (prev) prev->next = m; else group->firstMember = m;
+    prev = m;
+    ++group->memberCount;
+  }
+  static_cast<LINEOBJSTR*>(group->firstMember)->colour = 5;
+  static_cast<SHAPEOBJSTR*>(group->firstMember->next)->fill = SHADESTR{0, 2, 100, 100, 6, 7};
+  group->anchors =
+      static_cast<GROUPANCHORSTR*>(vpAlloc(d->pools[0], 3 * sizeof(GROUPANCHORSTR)));
+  OBJECTSTR* m = group->firstMember;
+  for (int i = 0; i < 3; ++i, m = m->next) {
+    group->anchors[i].member = m;
+    for (auto& rule : group->anchors[i].rules) rule[0] = 1, rule[1] = i;
+  }
+  add(group, 3000);
+  // A text frame, a text effect, a barcode and circular text.
+  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+  frame->store = NewStore(d, TS_KIND_FRAME, frame);
+  frame->content = OBJROTRECT{0, 0, 2400, 1200};
+  winInitFrameSpec(&frame->attrs);
+  add(frame, 6000);
+  auto* effect = static_cast<TEXTEFFECTSTR*>(objAllocate(d, OBJ_TEXTEFFECT));
+  effect->text = PoolText(d, u"Summer");
+  effect->font = 1;
+  effect->envelope = static_cast<GXENVELOPE*>(vpAlloc(d->pools[0], sizeof(GXENVELOPE)));
+  effect->envelopeCount = 1;
+  effect->wordH = 30;
+  effect->wordI = 128;
+  add(effect, 9000);
+  auto* barcode = static_cast<BARCODESTR*>(objAllocate(d, OBJ_BARCODE));
+  barcode->text = PoolText(d, u"12345670");
+  barcode->areaWidth = 2000;
+  barcode->areaHeight = 900;
+  add(barcode, 12000);
+  auto* circ = static_cast<CIRCTEXTSTR*>(objAllocate(d, OBJ_CIRCTEXT));
+  circ->text = PoolText(d, u"Around the disc");
+  circ->charFormat = 1;
+  winInitFrameSpec(&circ->attrs);
+  add(circ, 15000);
+  // The bytes of an OLE object, a linked and an embedded picture.
+  auto* ole = static_cast<OLEOBJSTR*>(objAllocate(d, OBJ_OLE));
+  const uint8_t oleBytes[] = {1, 2, 3, 4, 5, 0, 0xFF};
+  ole->oleObject = gxOleObjCreate(oleBytes, sizeof(oleBytes));
+  add(ole, 18000);
+  // Only embedded pictures: a linked one would make the reader open a file
+  // of the machine.
+  for (bool embedded : {true}) {
+    auto* picture = static_cast<PICTURESTR*>(objAllocate(d, OBJ_PICTURE));
+    picture->picture = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+    gxSetPictureName(picture->picture, image.c_str(), 0, 0, 0);
+    if (gxLoadPicture(nullptr, picture->picture) != 0) g_ok = false;
+    picture->colour2 = 254;
+    picture->picture->colour2 = 0x80000000u;
+    picture->flags = embedded ? 0x3800 : 0x0800;
+    objAddToPictureList(d, picture);
+    add(picture, embedded ? 24000 : 21000);
+  }
+}
+
+void Documents() {
+  sampledoc::Document doc;
+  if (!sampledoc::Build(&doc.d)) {
+    g_ok = false;
+    return;
+  }
+  const Bytes plain = sampledoc::WriteContainer(&doc.d);
+  Save("document", "sample", plain);
+  // The same body behind a name and an embedded stock section.
+  GXFILE f = gxOpen(nullptr, "wm");
+  if (!f) return;
+  DOCDIRENTRYSTR dir[4] = {};
+  bool ok = gxFVBCreate(f, DOC_BODY_FVB_ID, 4) && gxSeek(f, DOC_FIRST_SECTION, SEEK_SET) == 0;
+  if (ok) {
+    dir[0] = {DOCSEC_NAME, 0, DOC_FIRST_SECTION};
+    ok = docWriteCountedString(f, u"Seed document");
+  }
+  if (ok) {
+    const Bytes section = EmbeddedSection();
+    dir[1] = {DOCSEC_EMBEDDED_STOCKS, static_cast<uint16_t>(section.size()), static_cast<uint32_t>(gxTell(f))};
+    ok = !section.empty() && gxWrite(section.data(), 1, static_cast<uint32_t>(section.size()), f) ==
+                                 static_cast<int32_t>(section.size());
+  }
+  if (ok) {
+    dir[2] = {DOCSEC_BODY, 0, static_cast<uint32_t>(gxTell(f))};
+    ok = docWriteBody(&doc.d, f, 0) != 0;
+  }
+  if (ok) {
+    dir[3] = {DOCSEC_FVB_HEADER, 0, static_cast<uint32_t>(gxTell(f))};
+    ok = gxFVBWriteHeader(f, DOC_BODY_FVB_ID) > 0;
+  }
+  ok = ok && docWriteFileHeader(f, DOC_KIND_DOCUMENT, DOC_CURRENT_MAJOR, DOC_CURRENT_MINOR, 1, dir, 4);
+  gxFVBCloseHeaders(f, DOC_BODY_FVB_ID);
+  if (ok) Save("document", "named-embedded", Contents(f));
+  else g_ok = false;
+  gxClose(f);
+
+  // A document with a design object of every kind on its page.
+  sampledoc::Document objects;
+  if (!sampledoc::Build(&objects.d)) {
+    g_ok = false;
+    return;
+  }
+  const std::string image = std::string(getenv("HOME")) + "/art.png";
+  FILE* png = std::fopen(image.c_str(), "wb");
+  if (!png || std::fwrite(kPng.data(), 1, kPng.size(), png) != kPng.size() || std::fclose(png) != 0) {
+    g_ok = false;
+    return;
+  }
+  AddObjects(&objects.d, kvos::ToUtf16(image));
+  docClearPictureSaveState(&objects.d);
+  Save("document", "objects", sampledoc::WriteContainer(&objects.d));
+  objFreeChain(&objects.d, objects.d.pages[0].firstObject);
+  objects.d.pages[0].firstObject = nullptr;
+}
+
+void StockFiles(const std::string& source) {
+  stockbuild::Description d;
+  std::string error;
+  Bytes out;
+  if (!stockbuild::Parse(ReadText(source + "/kvl/stocks/data/standard.txt"), &d, &error) ||
+      !stockbuild::Write(d, &out, &error)) {
+    std::fprintf(stderr, "kvfuzzseeds: stock file: %s\n", error.c_str());
+    g_ok = false;
+    return;
+  }
+  Save("stockfile", "standard", out);
+  // The same stocks in 8-bit text.
+  d.utf16 = false;
+  out.clear();
+  if (stockbuild::Write(d, &out, &error)) Save("stockfile", "standard-8bit", out);
+}
+
+const char kText[] =
+    "Track 1: Overture\nTrack 2: Nocturne in blue\nTrack 3: Overture (reprise)\n"
+    "Track 1: Overture\nTrack 2: Nocturne in blue\nTrack 3: Overture (reprise)\n";
+
+void Compressed() {
+  for (uint32_t chunk : {1024u, 4096u}) {
+    GXFILE mem = gxOpen(nullptr, "wm");
+    GXFILE c = mem ? gxCreateCompressed(mem, chunk) : nullptr;
+    if (!c) {
+      g_ok = false;
+      if (mem) gxClose(mem);
+      return;
+    }
+    for (int i = 0; i < (chunk == 1024 ? 20 : 2); ++i) gxWrite(kText, 1, sizeof kText - 1, c);
+    gxClose(c);
+    Save("compress", "blocks-" + std::to_string(chunk), Contents(mem));
+    gxClose(mem);
+  }
+  GXFILE mem = gxOpen(nullptr, "wm");
+  if (GXFILE z = mem ? gxCreateCompressedZLib(mem) : nullptr) {
+    gxWrite(kText, 1, sizeof kText - 1, z);
+    gxClose(z);
+    Save("compress", "zlib-stream", Contents(mem));
+  }
+  if (mem) gxClose(mem);
+  uint32_t n = 0;
+  if (void* packed = gxCompressMem(kText, sizeof kText - 1, &n, nullptr)) {
+    Save("compress", "memory", packed, n);
+    vmFree(packed);
+  }
+}
+
+void VersionedBlocks() {
+  GXFILE f = gxOpen(nullptr, "wm");
+  if (!f) return;
+  constexpr int32_t kId = 4097;
+  bool ok = gxFVBCreate(f, kId, 4);
+  const uint16_t words[3] = {1, 2, 3};
+  const uint8_t text[5] = {'s', 'e', 'e', 'd', 0};
+  for (uint32_t record = 0; ok && record < 4; ++record) {
+    ok = gxSeek(f, 16 * record, SEEK_SET) == 0 && gxWrite(words, 2, 3, f) == 3 &&
+         gxFVBWrite(words, 2, 3, f, kId, 1) && gxFVBWrite(text, 1, 5, f, kId, 4);
+  }
+  ok = ok && gxSeek(f, 64, SEEK_SET) == 0 && gxFVBWriteHeader(f, kId) > 0;
+  gxFVBCloseHeaders(f, kId);
+  if (ok) {
+    // The reader takes the block at the stream's position: the header goes first.
+    Bytes all = Contents(f);
+    Save("fvb", "block", Bytes(all.begin() + 64, all.end()));
+  }
+  gxClose(f);
+}
+
+void Json() {
+  GXJson doc;
+  doc.Create();
+  doc.SetValueStr("title", u"Seed album \u00e9t\u00e9 \U0001F3B5");
+  doc.SetValueStr("tracks", u"12");
+  GXJson a;
+  if (doc.CreateJsonObject("a", &a)) a.SetValueStr("b", u"nested \"quoted\" \\ text");
+  if (GXJsonI* list = doc.CreateJsonArray("list")) {
+    if (GXJsonI* item = list->AddArrayObject()) {
+      item->SetValueStr("n", u"1");
+      item->Release();
+    }
+    list->Release();
+  }
+  GXJsonString out;
+  if (const char* t = doc.GetJsonStringA(&out)) Save("json", "object", std::string(t));
+  Save("json", "numbers", std::string("[0,-1,2147483648,1.5e300,0.1,123456789012345678901234567890,-0.0,true,null]"));
+}
+
+void Xml() {
+  auto* doc = new bcXMLDocument();
+  doc->AddText(u"Disc\\Title", u"Seed album \u00e9t\u00e9");
+  doc->AddText(u"Disc\\Tracks\\Track", u"Overture & <Nocturne>");
+  GXFILE f = gxOpen(nullptr, "wm");
+  if (f && doc->SaveFileFp(f)) {
+    Bytes b = Contents(f);
+    Save("xml", "document", b);
+    // The same text behind the UTF-8 mark.
+    Bytes marked = {0xEF, 0xBB, 0xBF};
+    marked.insert(marked.end(), b.begin(), b.end());
+    Save("xml", "document-mark", marked);
+    // And as UTF-16LE with its mark.
+    std::u16string w = kvos::ToUtf16(std::string(b.begin(), b.end()));
+    Bytes wide = {0xFF, 0xFE};
+    for (char16_t u : w) P16(wide, u);
+    Save("xml", "document-utf16", wide);
+  }
+  if (f) gxClose(f);
+  doc->Release();
+}
+
+void Pictures() {
+  Bytes plain = {0};
+  plain.insert(plain.end(), kPng.begin(), kPng.end());
+  Save("picture", "png", plain);
+  uint32_t n = 0;
+  if (void* packed = gxCompressMem(kPng.data(), static_cast<uint32_t>(kPng.size()), &n, nullptr)) {
+    Bytes b = {1};
+    b.insert(b.end(), static_cast<uint8_t*>(packed), static_cast<uint8_t*>(packed) + n);
+    Save("picture", "png-compressed", b);
+    vmFree(packed);
+  }
+}
+
+void Settings() {
+  if (!gxCfgOpen(u"SeedApp")) {
+    g_ok = false;
+    return;
+  }
+  gxWriteCfgString(u"Templates", u"Directory", u"TEMPLATE\\");
+  gxWriteCfgInt(u"Window", u"Left", -20);
+  gxWriteCfgString(u"Recent [files]", u" key=with edges ", u"C:\\Labels\\disc one.kvd");
+  gxWriteCfgString(u"Recent [files]", u"Second", u"\u00e9t\u00e9");
+  gxCfgSave();
+  char path[4096];
+  Save("settings", "store", ReadText(gxCfgFilePath(path, sizeof(path)) ? path : ""));
+  gxCfgClose(0);
+}
+
+void Registry() {
+  HKEY k = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Seed\\Designer\\Recent", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &k, nullptr) != ERROR_SUCCESS) {
+    g_ok = false;
+    return;
+  }
+  const char16_t text[] = u"disc [1] = \u00e9t\u00e9";
+  RegSetValueExW(k, u"File1", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+  const uint32_t dword = 7;
+  RegSetValueExW(k, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4);
+  RegCloseKey(k);
+  HKEY e = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Seed\\Empty", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &e, nullptr);
+  if (e) RegCloseKey(e);
+  Save("registry", "hive", ReadText(std::string(getenv("XDG_CONFIG_HOME")) + "/korvaline/user.reg"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n");
+    return 2;
+  }
+  g_out = argv[2];
+  mkdir(g_out.c_str(), 0755);
+  // The settings store and the registry write into a private folder.
+  char tmpl[] = "/tmp/kvfuzzseeds.XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  setenv("HOME", tmpl, 1);
+  setenv("XDG_CONFIG_HOME", (std::string(tmpl) + "/config").c_str(), 1);
+  unsetenv("KV_SYSTEM_REGISTRY_DIR");
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  Documents();
+  StockFiles(argv[1]);
+  Compressed();
+  VersionedBlocks();
+  Json();
+  Xml();
+  Pictures();
+  Settings();
+  Registry();
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+  return g_ok ? 0 : 1;
+}
