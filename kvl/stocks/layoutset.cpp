@@ -14,13 +14,8 @@ using gxle::Get32;
 
 namespace {
 
-// Stored fields of a part item, a chained item and the sheet header.
-enum : uint32_t {
-  PI_BLOCK = 0, PI_TYPE = 2, PI_COLS = 4, PI_ROWS = 6, PI_OX = 8, PI_OY = 12, PI_SX = 16, PI_SY = 20,
-  PI_MX = 24, PI_MY = 28, PI_W = 32, PI_H = 36, PI_CHAIN = 40, PI_FLAGS = 42,
-};
-enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
-enum : uint32_t { SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12, SH_FRONT = 14, SH_BACK = 16, SH_FLAGS = 18 };
+// The stored offsets of part items, chained items and the sheet header are
+// named in stocks.h.
 
 int16_t S16(uint32_t v) { return static_cast<int16_t>(static_cast<int32_t>(v)); }
 

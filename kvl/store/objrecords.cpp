@@ -48,7 +48,7 @@ void docObjReadError(uint32_t id) {
   docErrorBox(id);
 }
 
-void docObjWriteError() { docObjReadError(OBJ_MSG_WRITE_ERROR); }
+void docObjWriteError() { docObjReadError(DOC_MSG_WRITE_ERROR); }
 
 int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity) {
   std::memset(buffer, 0, capacity);
