@@ -16,6 +16,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/compress.h"
+#include "gxmemman/datafile.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/json.h"
 #include "gxmemman/pool.h"
@@ -468,6 +469,32 @@ void Registry() {
 
 }  // namespace
 
+// Data file containers written by the container itself: one plain and one
+// compressed object (two equal objects stored once), and an empty one.
+void DataFiles(const std::string& tmp) {
+  const char* names[] = {"objects", "empty"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string path = tmp + "/" + names[k] + ".bcd";
+    const std::u16string wide = kvos::ToUtf16(path);
+    auto* f = new BCDataFile;
+    if (!f->Create(wide.c_str(), 1)) {
+      f->Release();
+      g_ok = false;
+      continue;
+    }
+    if (k == 0) {
+      std::string text;
+      for (int i = 0; i < 200; ++i) text += "disc label " + std::to_string(i) + "\n";
+      GXCHAR name[32];
+      f->AddBinaryMemory(name, 32, text.data(), static_cast<uint32_t>(text.size()), FALSE);
+      f->AddBinaryMemory(name, 32, text.data(), static_cast<uint32_t>(text.size()), FALSE);
+      f->AddBinaryMemory(name, 32, text.data(), static_cast<uint32_t>(text.size() / 2), TRUE);
+    }
+    f->Release();
+    Save("datafile", names[k], ReadText(path));
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n");
@@ -491,6 +518,7 @@ int main(int argc, char** argv) {
   Pictures();
   Settings();
   Registry();
+  DataFiles(tmpl);
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;
