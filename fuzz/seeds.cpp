@@ -17,6 +17,8 @@
 #include "canvas/objtypes.h"
 #include "gxmemman/compress.h"
 #include "gxmemman/datafile.h"
+#include "designs/designs.h"
+#include "stocks/layoutgeom.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/json.h"
 #include "gxmemman/pool.h"
@@ -495,6 +497,42 @@ void DataFiles(const std::string& tmp) {
   }
 }
 
+// Design rows of three blocks as the row writer stores them: a u32 giving
+// where the versioned block with the back sides begins, then the rows and
+// that block.
+void Rows(const std::string& tmp) {
+  DOCUMENTSTR doc{};
+  for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+  doc.bodyMajor = 8;
+  doc.bodyMinor = 94;
+  doc.bodyEncoding = 1;
+  LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
+  const std::string path = tmp + "/rows.bin";
+  GXFILE f = set ? gxOpen(kvos::ToUtf16(path).c_str(), "wb") : nullptr;
+  bool ok = f && gxFVBCreate(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) == 1;
+  for (int32_t b = 0; ok && b < 3; ++b) {
+    BLOCKSTR* block = mfBlock(set, 0, b);
+    ok = mfSetDefaultRows(&doc, block, b + 1) && docWriteBlockRows(&doc, f, set, 0, b) == 1;
+  }
+  const int32_t blockAt = f ? gxTell(f) : 0;
+  ok = ok && gxFVBWriteHeader(f, MF_ROWS_FVB_ID) > 0;
+  if (f) gxClose(f);
+  if (set) {
+    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(&doc, mfBlock(set, 0, b));
+    stkFreeLayoutSet(set);
+  }
+  for (auto& p : doc.pools) vpFreePool(p);
+  if (!ok) {
+    g_ok = false;
+    return;
+  }
+  Bytes out;
+  P32(out, static_cast<uint32_t>(blockAt));
+  const std::string body = ReadText(path);
+  out.insert(out.end(), body.begin(), body.end());
+  Save("rows", "three-blocks", out);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n");
@@ -519,6 +557,7 @@ int main(int argc, char** argv) {
   Settings();
   Registry();
   DataFiles(tmpl);
+  Rows(tmpl);
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

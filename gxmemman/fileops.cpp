@@ -281,7 +281,12 @@ bool MoveAcrossDevices(const std::string& src, const std::string& dst) {
       keep = dir + "/.kvkeep.XXXXXX";
       int k = mkostemp(keep.data(), O_CLOEXEC);
       if (k >= 0) close(k);
-      if (k < 0 || unlink(keep.c_str()) != 0 || link(dst.c_str(), keep.c_str()) != 0) keep.clear();
+      // Without a second name the old target could not be put back if the
+      // source then cannot be deleted: the move is refused instead.
+      if (k < 0 || unlink(keep.c_str()) != 0 || link(dst.c_str(), keep.c_str()) != 0) {
+        keep.clear();
+        ok = false;
+      }
     }
   }
   if (ok && rename(tmpl.c_str(), dst.c_str()) != 0) ok = false;
@@ -292,9 +297,8 @@ bool MoveAcrossDevices(const std::string& src, const std::string& dst) {
   }
   SyncFolderOf(dst);
   if (unlink(src.c_str()) != 0 && errno != ENOENT) {
-    // Two copies would be left: undo the target's side. An old target that
-    // could not be kept under a second name is not lost for it: the copy
-    // stays in its place and the move still fails.
+    // Two copies would be left: undo the target's side, putting the old
+    // target back from its second name.
     if (!keep.empty()) rename(keep.c_str(), dst.c_str());
     else if (!hadTarget) unlink(dst.c_str());
     SyncFolderOf(dst);

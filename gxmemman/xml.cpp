@@ -17,6 +17,51 @@
 
 namespace {
 
+// The library parses nested elements recursively: text nested deeper than
+// this is refused before it is handed over, so a small file cannot run the
+// parser out of stack. Comments, processing instructions, declarations and
+// CDATA sections are skipped; quoted attribute values may hold '>'.
+constexpr int32_t kMaxXmlNesting = 1024;
+
+bool NestingFits(const std::string& t) {
+  int32_t depth = 0;
+  const size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (t[i] != '<' || i + 1 >= n) continue;
+    const char c = t[i + 1];
+    if (c == '/') {
+      if (depth > 0) --depth;
+      continue;
+    }
+    if (c == '!' || c == '?') {
+      const char* end = ">";
+      if (t.compare(i, 4, "<!--") == 0) end = "-->";
+      else if (t.compare(i, 9, "<![CDATA[") == 0) end = "]]>";
+      else if (c == '?') end = "?>";
+      const size_t at = t.find(end, i + 2);
+      if (at == std::string::npos) return true;  // the parser refuses it
+      i = at;
+      continue;
+    }
+    size_t j = i + 1;
+    char quote = 0;
+    for (; j < n; ++j) {
+      if (quote) {
+        if (t[j] == quote) quote = 0;
+      } else if (t[j] == '"' || t[j] == '\'') {
+        quote = t[j];
+      } else if (t[j] == '>') {
+        break;
+      }
+    }
+    if (j >= n) return true;  // an unclosed tag: the parser refuses it
+    if (t[j - 1] != '/' && ++depth > kMaxXmlNesting) return false;
+    i = j;
+  }
+  return true;
+}
+
+
 std::u16string_view View(GXCSTR s) {
   return s ? std::u16string_view(s, kvos::U16Len(s)) : std::u16string_view();
 }
@@ -138,6 +183,10 @@ BOOL bcXMLDocument::ParseBytes(const uint8_t* data, size_t n) {
   // zero bytes behind the terminator keep any such step inside the buffer
   // for text that declares UTF-8 further in.
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 && !kvos::IsScalarUtf8(text)) {
+    Renew();
+    return 0;
+  }
+  if (!NestingFits(text)) {
     Renew();
     return 0;
   }

@@ -618,3 +618,35 @@ TEST(XmlHelper, Utf8AndWideConversions) {
 }
 
 }  // namespace
+
+// Nesting deep enough to run the parser out of stack is refused before it
+// is parsed; ordinary depths, and markup that only looks like opening tags
+// inside comments, CDATA and attribute values, still load.
+TEST(XmlFiles, DeepNestingIsRefused) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += "<a>";
+    t += inner;
+    for (int i = 0; i < depth; ++i) t += "</a>";
+    return t;
+  };
+  std::string lookalikes = "<!--";
+  for (int i = 0; i < 3000; ++i) lookalikes += "<b>";
+  lookalikes += "--><![CDATA[";
+  for (int i = 0; i < 3000; ++i) lookalikes += "<c>";
+  lookalikes += "]]><d v=\"<e>\"/>";
+  const struct {
+    std::string text;
+    BOOL loads;
+  } cases[] = {
+      {nested(1, "x"), 1},
+      {nested(1000, "x"), 1},
+      {nested(1, lookalikes), 1},
+      {nested(1025, "x"), 0},
+      {nested(100000, "x"), 0},
+  };
+  for (const auto& c : cases) {
+    bcXMLDocument doc;
+    EXPECT_EQ(doc.LoadXML(c.text.c_str()), c.loads) << c.text.size();
+  }
+}

@@ -173,7 +173,7 @@ bool AtLeast(int32_t major, int32_t minor, int32_t m, int32_t n) { return docVer
 // --- sides ---
 
 bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const LABELDESIGNSTR& row, bool front) {
-  // 1. Background text; a side without one does not claim a picture.
+  // Background text; a side without one does not claim a picture.
   const char16_t* background = nullptr;
   if ((side.flags & MFSIDE_PICTURE) && side.picture.fileName[0])
     background = (side.placement & MFPLACE_EMBEDDED) ? side.backgroundName : side.picture.fileName;
@@ -198,7 +198,7 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
   for (int32_t i = 0; i < side.collagePatternLength; ++i)
     if (!o.u16(static_cast<uint32_t>(side.collagePattern[i]))) return false;
   if (!o.u16(static_cast<uint32_t>(side.collagePeriod))) return false;
-  // 6. Side record.
+  // Side record.
   const bool embedded = (flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED);
   uint32_t position = 0, size = static_cast<uint32_t>(side.picture.dataLength);
   if (embedded && !docFindEmbeddedPicture(d, &side.picture, &position, &size)) {
@@ -217,7 +217,7 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
   gxle::Put32(r + 278, static_cast<uint32_t>(side.offset[0]));
   gxle::Put32(r + 282, static_cast<uint32_t>(side.offset[1]));
   if (!o.put(r, sizeof r)) return false;
-  // 7. Collage record.
+  // Collage record.
   uint8_t c[kCollageRecord] = {};
   if (side.collagePresent) {
     gxle::Put32(c, static_cast<uint32_t>(side.collageColour));
@@ -228,7 +228,7 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
     gxle::Put16(c + 14, 1);
   }
   if (!o.put(c, sizeof c)) return false;
-  // 8. The two painting values of an embedded picture.
+  // The two painting values of an embedded picture.
   if (embedded) {
     uint8_t v[8];
     gxle::Put32(v, static_cast<uint32_t>(side.picture.saveValues[0]));
@@ -241,7 +241,7 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
       return false;
     }
   }
-  // 9. Attached-item identifiers (front only).
+  // Attached-item identifiers (front only).
   if (front)
     for (int32_t i = 0; i < row.attachedCount; ++i)
       if (!o.u16(static_cast<uint32_t>(row.attached[i]))) return false;

@@ -54,6 +54,14 @@ void LoadText(uint32_t id, GXCHAR* out, int32_t size) {
   gxLoadString(nullptr, id, out, size);
 }
 
+// A grid read from a stock record has at least one label and at most
+// kMaxGridLabels along each axis: label positions divide by the counts and
+// the label count of a part is their product summed over its items.
+constexpr int32_t kMaxGridLabels = 1000;
+bool GridFits(const LABELPARTSTR& part) {
+  return part.columns >= 1 && part.rows >= 1 && part.columns <= kMaxGridLabels && part.rows <= kMaxGridLabels;
+}
+
 }  // namespace
 
 LAYOUTSETSTR* stkNewLayoutSet(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t n) {
@@ -151,7 +159,7 @@ int32_t stkSetLayoutParts(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const 
 int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* sheet, LABELPARTSTR* g) {
   if (!s || !sheet || !g || !s->sheet || s->items > STK_MAX_ITEMS || s->parts > s->items) return 0;
   *sheet = SHEETLAYOUTSTR{};
-  // 1. Attribute pairs (the loader checked each string against the pool).
+  // Attribute pairs (the loader checked each string against the pool).
   if (s->attributes) {
     const uint32_t count = Get32(s->attributes);
     if (count > 0 && count <= 4096) {
@@ -190,7 +198,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
       sheet->attributeCount = filled;
     }
   }
-  // 2. Sheet header.
+  // Sheet header.
   const uint32_t sheetFlags = stkSheetFlags(s);
   sheet->pageWidth = Get32(s->sheet + SH_W);
   sheet->pageHeight = Get32(s->sheet + SH_H);
@@ -202,7 +210,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   sheet->blocks = P;
   sheet->items = I;
   bool span[STK_MAX_ITEMS] = {};
-  // 3. Parts.
+  // Parts.
   for (uint32_t j = 0; j < P; ++j) {
     const uint8_t* it = s->partItems + STK_PART_BYTES * j;
     const uint32_t f = Get32(it + PI_FLAGS);
@@ -217,6 +225,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.flags = flags;
     o.columns = S16(Get16(it + PI_COLS));
     o.rows = S16(Get16(it + PI_ROWS));
+    if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
     o.originX = S16(Get32(it + PI_OX));
     o.originY = S16(Get32(it + PI_OY));
     o.stepX = S16(Get32(it + PI_SX));
@@ -244,7 +253,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     const uint32_t mode = f & STK_PART_MODE;
     span[j] = mode == 0 || mode == 3;
   }
-  // 4. Chained items.
+  // Chained items.
   for (uint32_t j = P; j < I; ++j) {
     const uint8_t* c = s->chained + STK_CHAIN_BYTES * (j - P);
     const uint32_t f = Get32(c + CI_FLAGS);
@@ -263,6 +272,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.flags = flags;
     o.columns = S16(Get16(c + CI_COLS));
     o.rows = S16(Get16(c + CI_ROWS));
+    if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
     o.originX = S16(Get32(c + CI_OX));
     o.originY = S16(Get32(c + CI_OY));
     o.stepX = S16(Get32(c + CI_SX));
@@ -287,7 +297,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     const uint32_t mode = f & STK_PART_MODE;
     span[j] = mode == 0 || mode == 3;
   }
-  // 5. Grids become span layouts.
+  // Grids become span layouts.
   for (uint32_t j = 0; j < I; ++j)
     if (span[j]) MakeSpan(&g[j]);
   return 1;

@@ -72,7 +72,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
                                 const GXCHAR* stockPath, const GXCHAR* name, intptr_t, LAYOUTSETSTR* set, int32_t n,
                                 int32_t linked) {
   if (!document) return nullptr;
-  // 1. The set and the window record.
+  // The set and the window record.
   DOCWINSTR* record = WindowRecord(frame);
   LAYOUTSETSTR* made = stkNewLayoutSet(set, document, n);
   if (!made) return nullptr;
@@ -85,7 +85,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
   };
   set->linked = linked;
   set->stockOffset[n] = stockOffset;
-  // 2. The stock of layout n.
+  // The stock of layout n.
   const bool haveRef = reference && reference[0];
   if (!fileMode && !designFiles && haveRef && stkApplyStockRef(nullptr, set, reference, 1, n)) {
     if (!stkApplyStockRef(nullptr, set, reference, 0, n)) {
@@ -110,21 +110,21 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     // The caller's geometry goes over the stock's.
     if (!sheet || !geometries || !stkSetLayoutParts(set, sheet, geometries, n)) return fail();
   }
-  // 3. The name of the set.
+  // The name of the set.
   if (name && name[0]) {
     GXCHAR* copy = mfDupText(document, name);
     if (!copy) return fail();
     vmFree(set->name);
     set->name = copy;
   }
-  // 4. Adaptive-design pointers; pages for the layout's sides.
+  // Adaptive-design pointers; pages for the layout's sides.
   if (!set->designs[n]) {
     set->designs[n] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
     if (!set->designs[n]) return fail();
   }
   const int32_t sides = stkLayoutSides(set, n);
   if (document->pageCount < sides && !mfAddPages(document, sides - document->pageCount)) return fail();
-  // 5. A first design row for every block without rows; its design.
+  // A first design row for every block without rows; its design.
   const int32_t blocks = stkBlockCount(set, n);
   for (int32_t i = 0; i < blocks; ++i) {
     BLOCKSTR* b = mfBlock(set, n, i);
@@ -148,7 +148,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     }
     if (path[0]) set->designs[n][i] = docOpenDesignFile(path, stkBlockDef(set, i, n), 0);
   }
-  // 6. The window record and the view's current cell.
+  // The window record and the view's current cell.
   set->window = record;
   set->setUp = 1;
   if (view) {
@@ -156,13 +156,13 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     view->field = -3;
     mfLayoutPaperBrush(set, view->layout, paperChoice);
   }
-  // 7. Hooks.
+  // Hooks.
   document->layoutSet = set;
   document->pageHook = stkBoardPageHook;
   document->viewHook = winLayoutSetHook;
   document->viewFlags |= 0x0002;
   if (record) record->layoutSet = set;
-  // 8. Page format 0 and the pages of the main flow.
+  // Page format 0 and the pages of the main flow.
   if (document->pageFormats.count > 0 && document->pageFormats.entries) {
     PAGEFMTSTR* f = &document->pageFormats.entries[0];
     WINPAGEDEF def{};
@@ -173,7 +173,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     f->flags = (stkLayoutLandscape(set, n) & 1) ? (f->flags | 1u) : (f->flags & ~1u);
     for (int32_t p = 0; p < document->pageCount; ++p) document->pages[p].pageFormat = 0;
   }
-  // 9. The first design of every block, from the last block to the first.
+  // The first design of every block, from the last block to the first.
   if (generate)
     for (int32_t k = blocks - 1; k >= 0; --k) {
       BLOCKSTR* b = mfBlock(set, n, k);
@@ -196,7 +196,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
       if (design && view && !mfRebuildDesignRow(set, document, view, -1, 0, 0, 0)) return fail();
       b->flags = 0;
     }
-  // 10. The first cell to show.
+  // The first cell to show.
   if (record && view) {
     int32_t layout = 0, block = 0, side = 0;
     winFindFirstLayout(set, &layout, &block, &side);
