@@ -163,3 +163,40 @@ TEST_F(Relayout, AOneSidedStockDropsBackSidesAndUnmappedBlocksStay) {
 }
 
 }  // namespace
+
+// A grid's column and row counts come from the stock record: a count that
+// gives no label or an absurd number of them refuses the sheet layout (label
+// positions divide by the counts), for the part items and chained items
+// alike; the record as shipped still converts.
+TEST_F(Relayout, SheetLayoutRefusesGridsWithoutLabelsOrTooMany) {
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(set_, &file, ShippedRef("A4ST-3CD").c_str());
+  ASSERT_NE(loc, nullptr);
+  LABELSTOCKSTR s{};
+  ASSERT_EQ(stkLoadStock(set_, file, loc, &s), 1);
+  ASSERT_NE(s.chained, nullptr);
+  const struct {
+    bool chained;
+    uint32_t field;
+    int16_t value;
+    int32_t result;
+  } cases[] = {
+      {false, PI_COLS, 2, 1},   {false, PI_COLS, 0, 0},    {false, PI_ROWS, -1, 0},
+      {false, PI_ROWS, 1001, 0}, {true, CI_COLS, 0, 0},     {true, CI_ROWS, 32767, 0},
+      {true, CI_COLS, -3, 0},
+  };
+  for (const auto& c : cases) {
+    uint8_t* at = (c.chained ? s.chained : s.partItems) + c.field;
+    uint8_t saved[2] = {at[0], at[1]};
+    at[0] = static_cast<uint8_t>(c.value & 0xFF);
+    at[1] = static_cast<uint8_t>((c.value >> 8) & 0xFF);
+    SHEETLAYOUTSTR sheet{};
+    LABELPARTSTR items[LAYOUT_MAX_BLOCKS]{};
+    EXPECT_EQ(stkBuildSheetLayout(nullptr, &s, &sheet, items), c.result)
+        << (c.chained ? "chained" : "part") << " field " << c.field << " = " << c.value;
+    if (c.result) stkFreeSheetLayout(&sheet);
+    at[0] = saved[0];
+    at[1] = saved[1];
+  }
+  stkFreeStock(&s);
+}
