@@ -508,6 +508,13 @@ int32_t BCDataFile::GetBinaryObject(GXCSTR name, GXFILE* stream, uint64_t* offse
   if (root != this) return root->GetBinaryObject(name, stream, offset, size, compressed);
   ObjectInfo info;
   if (!m_state || !LookUp(name, &info)) return 0;
+  // In a file opened for reading the table comes from outside: the object
+  // must lie between the header and the XML part, as for the memory form.
+  if (m_state == 1) {
+    const uint64_t end = m_header.xmlOffset;
+    if (info.offset < GX_DATAFILE_HEADER_SIZE || info.offset > end || info.stored > end - info.offset) return 0;
+    if (!info.compressed && info.stored != info.size) return 0;
+  }
   if (stream) *stream = m_stream;
   if (offset) *offset = m_base + info.offset;
   if (size) *size = info.size;

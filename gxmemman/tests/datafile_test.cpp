@@ -229,13 +229,13 @@ TEST(DataFile, ChildStoresObjectsInTheParentsFile) {
 // A file built here byte by byte (zlib called directly) is read by the
 // container: the layout is the documented one, not just what the writer does.
 std::vector<uint8_t> HandBuilt(const std::vector<uint8_t>& plain, const std::string& packed,
-                               uint64_t plainCrc) {
+                               uint64_t plainCrc, uint64_t plainOffset = 48) {
   std::vector<uint8_t> objects(plain);
   const std::vector<uint8_t> z = Deflate(packed);
   objects.insert(objects.end(), z.begin(), z.end());
   const std::string xml =
       "<BCDataFile><Data><Note>hand</Note></Data><Header><Type>0x5</Type><BinaryData>"
-      "<BinaryObject Name=\"binarydata0000000\"><Offset>48</Offset><Size>" +
+      "<BinaryObject Name=\"binarydata0000000\"><Offset>" + std::to_string(plainOffset) + "</Offset><Size>" +
       std::to_string(plain.size()) + "</Size><CompressSize>" + std::to_string(plain.size()) +
       "</CompressSize><CRC>" + std::to_string(plainCrc) +
       "</CRC></BinaryObject><BinaryObject Name=\"binarydata0000001\"><Compress>1</Compress>"
@@ -279,6 +279,34 @@ TEST(DataFile, HandBuiltFileIsReadAndBadCrcIsRefused) {
     p = static_cast<uint8_t*>(r->GetBinaryObject(u"binarydata0000001", &size));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(p), size), packed);
+    vmFree(p);
+    r->Release();
+  }
+}
+
+// Where an object lies comes from the file's table: both forms of
+// GetBinaryObject refuse an object that does not lie between the header and
+// the XML part.
+TEST(DataFile, ObjectLocationsOutsideTheObjectAreaAreRefused) {
+  const std::vector<uint8_t> plain = Pattern(300, false);
+  const std::string packed(100, 'y');
+  const uint64_t crc = gxCRC64(0, plain.data(), plain.size());
+  const struct {
+    uint64_t offset;
+    int32_t found;
+  } cases[] = {{48, 1}, {47, 0}, {0, 0}, {48 + 300 + 1000, 0}, {uint64_t(1) << 40, 0}, {~uint64_t(0) - 10, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const std::string path = TempPath("where.bcd");
+    WriteFile(path, HandBuilt(plain, packed, crc, c.offset));
+    auto* r = new BCDataFile;
+    ASSERT_EQ(r->Open(Wide(path).c_str(), 5), 1);
+    GXFILE stream = nullptr;
+    uint64_t offset = 0, size = 0;
+    BOOL compressed = 1;
+    EXPECT_EQ(r->GetBinaryObject(u"binarydata0000000", &stream, &offset, &size, &compressed), c.found);
+    void* p = r->GetBinaryObject(u"binarydata0000000", &size);
+    EXPECT_EQ(p != nullptr, c.found == 1);
     vmFree(p);
     r->Release();
   }
