@@ -30,12 +30,16 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+constexpr double kMaxTableNumber = 10000.0;
+
 bool Number(const std::string& s, double* out) {
   const std::string t = Trim(s);
   if (t.empty()) return false;
   char* end = nullptr;
   *out = std::strtod(t.c_str(), &end);
-  return end && *end == 0 && std::isfinite(*out);
+  // Millimetres and counts of a label sheet: anything past ten metres is a
+  // damaged table, and would wrap the 32-bit design units it becomes.
+  return end && *end == 0 && std::isfinite(*out) && std::fabs(*out) <= kMaxTableNumber;
 }
 
 std::string Lower(std::string s) {

@@ -54,4 +54,29 @@ TEST(StockBuild, ValuesThatDoNotFitAreRefused) {
   EXPECT_EQ(stockbuild::FromMm(25.4), 1200);
 }
 
+// A product table row whose sizes are too large for design units is
+// refused, whichever column holds them; the same row with real sizes reads.
+TEST(StockBuild, ProductSizesBeyondASheetAreRefused) {
+  const std::string head =
+      "brand\tpart\tequivalent_of\tpaper\tpaper_w_mm\tpaper_h_mm\tdescription\tshape\twidth_mm\theight_mm\t"
+      "outer_radius_mm\thole_radius_mm\tcorner_round_mm\twaste_mm\tlayouts (nx ny x0 y0 dx dy; mm)\n";
+  auto row = [](const std::string& paperW, const std::string& width, const std::string& layout) {
+    return "Maker\tP1\t\tA4\t" + paperW + "\t297\tlabel\trectangle\t" + width + "\t50\t\t\t0\t\t" + layout + "\n";
+  };
+  const struct {
+    std::string table;
+    bool ok;
+  } cases[] = {
+      {head + row("210", "60", "2 1 10 10 70 0"), true},
+      {head + row("1e9", "60", "2 1 10 10 70 0"), false},
+      {head + row("210", "1e300", "2 1 10 10 70 0"), false},
+      {head + row("210", "60", "2 1 10 10 42333333 0"), false},
+  };
+  for (const auto& c : cases) {
+    std::vector<stockbuild::Maker> makers;
+    std::string error;
+    EXPECT_EQ(stockbuild::ParseProducts(c.table, 5000, &makers, &error), c.ok) << c.table << error;
+  }
+}
+
 }  // namespace
