@@ -214,4 +214,41 @@ TEST_F(ShippedProducts, PageIndexesFollowTheLabelsOfASheet) {
   }
 }
 
+// The same for every shipped product and every part of it: design n of a
+// part lies on sheet n / (labels of that part on a sheet, counted from the
+// published grids), its front and back pages as the sheet's sides give.
+TEST_F(ShippedProducts, EveryProductsPageIndexesFollowItsPublishedGrids) {
+  std::vector<Product> all;
+  for (const char* table : {"disc-label-products.tsv", "korvaline-products.tsv"}) {
+    auto t = ReadTable(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products/" + table);
+    all.insert(all.end(), t.begin(), t.end());
+  }
+  for (const Product& p : all) {
+    SCOPED_TRACE(p.maker + " " + p.part);
+    LABELSTOCKSTR s{};
+    ASSERT_TRUE(Load(File(p.maker), p.part, &s));
+    SHEETLAYOUTSTR sheet{};
+    LABELPARTSTR items[STK_MAX_ITEMS] = {};
+    ASSERT_EQ(stkBuildSheetLayout(nullptr, &s, &sheet, items), 1);
+    const int32_t S = static_cast<int32_t>(sheet.sides);
+    ASSERT_GE(S, 1);
+    const int32_t stride = sizeof(LABELPARTSTR);
+    for (size_t j = 0; j < p.parts.size(); ++j) {
+      int32_t perSheet = 0;
+      for (const Group& g : p.parts[j].groups) perSheet += g.cols * g.rows;
+      const int32_t part = static_cast<int32_t>(j);
+      EXPECT_EQ(stkPartLabelCount(&sheet, items, part, stride), perSheet) << "part " << j;
+      for (int32_t n = 0; n < 2 * perSheet; ++n) {
+        const int32_t sheetNo = n / perSheet;
+        EXPECT_EQ(stkPartPageIndex(&sheet, items, part, stride, n, 1), sheetNo * S) << "part " << j << " label " << n;
+        EXPECT_EQ(stkPartPageIndex(&sheet, items, part, stride, n, 2), sheetNo * S + S - 1)
+            << "part " << j << " label " << n;
+        EXPECT_EQ(stkPartPageIndex(&sheet, items, part, stride, n, 5), n * S) << "part " << j << " label " << n;
+      }
+    }
+    stkFreeSheetLayout(&sheet);
+    stkFreeStock(&s);
+  }
+}
+
 }  // namespace
