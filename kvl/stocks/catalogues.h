@@ -12,9 +12,6 @@ struct VIEWSTR;
 
 // The catalogue item of the adaptive designs of a type name, or null.
 void* catFindMotiflex(const GXCHAR* typeName);
-// The full path of a file of catalogue `kind` into out (260 units); 0 when
-// there is none.
-int32_t catCataloguePath(int32_t kind, const GXCHAR* name, GXCHAR* out);
 // The page-paint hook of a label document (board rendering).
 int32_t stkBoardPageHook(int32_t type, DOCUMENTSTR* document, VIEWSTR* view, HDC* dc, int32_t page, int32_t active,
                          int32_t finish);

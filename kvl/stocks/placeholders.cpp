@@ -11,10 +11,5 @@ void artForgetArtPictures(const void* /*embeddedData*/) {}
 
 void* catFindMotiflex(const GXCHAR*) { return nullptr; }
 
-int32_t catCataloguePath(int32_t, const GXCHAR*, GXCHAR* out) {
-  if (out) out[0] = 0;
-  return 0;
-}
-
 // Board rendering: not built yet; nothing is painted around a page.
 int32_t stkBoardPageHook(int32_t, DOCUMENTSTR*, VIEWSTR*, HDC*, int32_t, int32_t, int32_t) { return 0; }

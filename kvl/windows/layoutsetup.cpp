@@ -14,6 +14,7 @@
 #include "store/fmttables.h"
 #include "windows/docrec.h"
 #include "windows/docwin.h"
+#include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "store/designfiles.h"
 
@@ -137,7 +138,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     const GXCHAR* file = designFiles ? designFiles[i + 3] : nullptr;
     GXCHAR path[261] = {};
     if (file) {
-      catCataloguePath(4, file, path);
+      catCataloguePath(4, file, path, static_cast<int32_t>(sizeof path / sizeof path[0]));
     } else if (!plainStock) {
       const GXCHAR* type = stkBlockTypeName(set, i, n);
       if (type && type[0]) {

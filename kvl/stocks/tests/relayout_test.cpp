@@ -11,6 +11,7 @@
 #include "canvas/objtypes.h"
 #include "doc/pages.h"
 #include "designs/designs.h"
+#include "designs/tests/designtest.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
@@ -19,21 +20,8 @@
 
 namespace {
 
-int32_t Units(double mm) { return static_cast<int32_t>(std::lround(mm * 1200.0 / 25.4)); }
-
-std::u16string ShippedRef(const std::string& part) {
-  stkScanStockFiles();
-  const STKFILETABLE* t = stkStockFileTable();
-  const std::u16string wanted = kvos::ToUtf16(part);
-  for (int32_t i = 0; i < t->count; ++i) {
-    LABELSTOCKFILESTR* f = t->entries[i].file;
-    for (uint32_t k = 0; k < f->catalogue.head.count; ++k) {
-      const GXCHAR* n = stkGetCatalogueString(f, f->catalogue.entries[k].name);
-      if (n && wanted == n) return u"#" + kvos::ToUtf16(std::to_string(f->catalogue.entries[k].catalogueId)) + u",0";
-    }
-  }
-  return u"";
-}
+using designtest::ShippedRef;
+using designtest::Units;
 
 class Relayout : public ::testing::Test {
  protected:
@@ -59,7 +47,9 @@ class Relayout : public ::testing::Test {
     for (auto& p : doc_.pools) vpFreePool(p);
   }
   OBJECTSTR* Add(int32_t page, int32_t design, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (page >= doc_.pageCount) EXPECT_EQ(mfAddPages(&doc_, page + 1 - doc_.pageCount), 1);
+    if (page >= doc_.pageCount) {
+      EXPECT_EQ(mfAddPages(&doc_, page + 1 - doc_.pageCount), 1);
+    }
     OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
     o->x = x;
     o->y = y;
