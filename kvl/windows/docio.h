@@ -1,0 +1,32 @@
+// Whole documents around the store's reader and writer: loading a document
+// without a window, renewing a window's document from a new-document
+// request, Save and Save As with the temporary file and the backup, the save
+// question when a document closes, and freeing a windowless document.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxwin/gxwin.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct LAYOUTSETSTR;
+struct NEWDOCREQSTR;
+
+// Loads the file (null: an empty label document) into a new document and
+// view without a window; the view, or null.
+VIEWSTR* winLoadDocument(const GXCHAR* path);
+// Frees a document made by winLoadDocument with its view and design links.
+void winFreeLoadedDocument(VIEWSTR* view);
+// Replaces the window's document by a new one built from the request; 1, or
+// 0 when the user cancelled at the save question or a layout was not set up.
+int32_t winRenewDocument(DOCUMENTSTR* document, VIEWSTR* view, const NEWDOCREQSTR* request);
+// Save (name null: the document's own path) and Save As (saveAs non-zero);
+// commit 0 writes a temporary copy. 1 when the file was written.
+int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs, int32_t commit);
+// Whether the document may be closed (asking to save when ask is non-zero):
+// 1 yes, 0 no.
+int32_t winSavePrompt(DOCUMENTSTR* document, VIEWSTR* view, int32_t ask);
+// The close of a design view window: 0 keeps it open, 2 lets it close.
+int32_t winCloseQuery(HWND window, DOCUMENTSTR* document, VIEWSTR* view);
