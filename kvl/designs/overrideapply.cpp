@@ -203,7 +203,8 @@ bool InsertStartCode(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint16_t index) {
 // of the record take its value. The cached format of every code is then
 // recomputed. The store's lines are laid out again by the text engine.
 bool ApplyToStore(DOCUMENTSTR* d, TEXTSTORESTR* store, const CHARFMTSTR& r) {
-  for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) {
+  // The end paragraph of the chain holds no text and stays as it is.
+  for (PARAGRAPHSTR* p = store ? store->first : nullptr; p && p->next; p = p->next) {
     const bool opensWithFormat =
         p->text && p->length >= TC_FORMAT_UNITS && p->text[0] == TC_FORMAT && p->text[1] == 0 &&
         p->text[2] != TC_DEFAULT_VALUE;
