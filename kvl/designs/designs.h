@@ -133,5 +133,9 @@ void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t paperChoice);
 int32_t mfDesignLayoutCount(MFDESIGNSTR* design);
 int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t a, int32_t b, int32_t c,
                            int32_t d);
+// Chooses and applies the automatic colour scheme of one side of a row
+// (done for every side of the rows read).
+void mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* design, int32_t block, int32_t layout,
+                         int32_t side, uint16_t sideFlags);
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                          int32_t side, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5);

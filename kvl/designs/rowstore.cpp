@@ -652,6 +652,9 @@ int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set
   mfFreeBlockRows(document, b);
   b->rows = rows;
   b->designCount = count;
+  for (uint32_t i = 0; i < count; ++i)
+    for (int32_t side = 0; side < 2; ++side)
+      mfApplyColourScheme(set, &rows[i], mfBlockDesign(set, layout, block), block, layout, side, rows[i].sides[side].flags);
   gxCopyString(b->stockRef, stockRef, BLOCK_REF_CHARS);
   gxCopyString(b->secondText, second, BLOCK_REF_CHARS);
   return 1;
