@@ -219,6 +219,8 @@ bool ApplyToStore(DOCUMENTSTR* d, TEXTSTORESTR* store, const CHARFMTSTR& r) {
       if (*t != TC_FORMAT || p->length - i < TC_FORMAT_UNITS) continue;
       uint16_t value;
       if (t[1] == 0 && t[2] != TC_DEFAULT_VALUE) {
+        // A code naming no entry changes nothing when applied; it stays.
+        if (!FormatAt(d, t[2])) continue;
         const int32_t at = dlgApplyCharChange(d, &r, t[2]);
         if (at < 0) return false;
         t[2] = static_cast<GXCHAR>(at);
