@@ -67,10 +67,11 @@ void GetFillLine(const uint8_t* p, MFFILLLINESTR* f) {
 // The font and colour a stored format names stay in the document's tables
 // when it is saved, though no object may use them.
 void MarkFormatUsed(DOCUMENTSTR* d, const uint8_t* format) {
-  CHARFMTSTR f;
-  std::memcpy(&f, format, sizeof f);
-  if (static_cast<uint16_t>(f.font) != 0x8000) docUseFont(d, f.font);
-  if (f.color != 255) docMarkColorUsed(d, &f.color, 1);
+  // The font field at offset 2, the colour byte at offset 12.
+  const uint16_t font = gxle::Get16(format + 2);
+  const uint8_t colour = format[12];
+  if (font != 0x8000) docUseFont(d, static_cast<int16_t>(font));
+  if (colour != 255) docMarkColorUsed(d, &colour, 1);
 }
 
 void FreeList(MFOVERRIDELISTSTR* list) {

@@ -12,6 +12,7 @@
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "store/charstyles.h"
@@ -108,10 +109,9 @@ TEST_F(Overrides, AFramesFontStaysTheUsersWhileItsSizeFollowsTheRow) {
                                     OBJ_TEXTFRAME, 0);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->changedFormat, 0u);
-  CHARFMTSTR generated;
-  std::memcpy(&generated, o->generatedFormat, sizeof generated);
-  EXPECT_EQ(generated.font, 1);
-  EXPECT_EQ(generated.size, 200);
+  // The stored format: font at offset 2, size at offset 4.
+  EXPECT_EQ(gxle::Get16(o->generatedFormat + 2), 1);
+  EXPECT_EQ(gxle::Get16(o->generatedFormat + 4), 200);
 
   // The user gives the whole text font 5: every paragraph opens with a
   // whole format of font 5 at 200.
@@ -141,9 +141,9 @@ TEST_F(Overrides, AFramesFontStaysTheUsersWhileItsSizeFollowsTheRow) {
     EXPECT_EQ(f.font, 5);
     EXPECT_EQ(f.size, 300);
   }
-  std::memcpy(&generated, o->generatedFormat, sizeof generated);
-  EXPECT_EQ(generated.font, 5);
-  EXPECT_EQ(generated.size, 300);
+  EXPECT_EQ(gxle::Get16(o->generatedFormat + 2), 5);
+  EXPECT_EQ(gxle::Get16(o->generatedFormat + 4), 300);
+  EXPECT_EQ(gxle::Get16(o->userFormat + 2), 5);
   // Recording the unchanged new frame adds nothing.
   EXPECT_EQ(mfRecordObjectOverride(&context_, u"Classic", u"Serif", &fresh, 3), 1);
   EXPECT_EQ(o->changedFormat, static_cast<uint32_t>(CDIFF_FONT));

@@ -7,6 +7,7 @@
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
@@ -36,13 +37,11 @@ TEST(StoredOverrides, SavingKeepsTheFontsAndColoursTheirFormatsName) {
   MFOVERRIDESTR* o = mfFindOverride(nullptr, list, 4, 1, 1);
   ASSERT_NE(o, nullptr);
   o->changedFormat = 1;
-  CHARFMTSTR user{}, generated{};
-  user.font = 2;
-  user.color = 3;
-  generated.font = static_cast<int16_t>(0x8000);  // unchanged: names no font
-  generated.color = 255;                          // names no colour
-  std::memcpy(o->userFormat, &user, sizeof user);
-  std::memcpy(o->generatedFormat, &generated, sizeof generated);
+  // Stored formats: the font at offset 2, the colour byte at offset 12.
+  gxle::Put16(o->userFormat + 2, 2);
+  o->userFormat[12] = 3;
+  gxle::Put16(o->generatedFormat + 2, 0x8000);  // unchanged: names no font
+  o->generatedFormat[12] = 255;                 // names no colour
 
   GXFILE s = gxOpen(nullptr, "wm");
   ASSERT_NE(s, nullptr);
