@@ -56,10 +56,11 @@ void* stkGetArtData(LABELARTREFSTR* ref, int32_t copy) {
       if (e.id > 0 && e.id == ref->embeddedId && e.block.buffer && e.block.used > 0 && ref->offset < static_cast<uint32_t>(e.block.used))
         ref->data = static_cast<uint8_t*>(e.block.buffer) + ref->offset;
     }
+    // Only a whole block inside the stock's data is handed out.
+    if (ref->data && !stkArtBlockSize(ref)) ref->data = nullptr;
   }
   if (ref->data) {
     if (!copy) return ref->data;
-    // The block's size is checked against the data it lies in.
     const uint32_t size = stkArtBlockSize(ref);
     return size ? Copy(ref->data, size) : nullptr;
   }

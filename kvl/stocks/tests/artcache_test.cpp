@@ -122,6 +122,11 @@ TEST_F(ArtCache, EmbeddedBlocksAreAddressedInTheirStocksData) {
   EXPECT_EQ(stkGetArtData(&other, 0), nullptr);
   LABELARTREFSTR outside{nullptr, &set, 3, 400, nullptr};
   EXPECT_EQ(stkGetArtData(&outside, 0), nullptr);
+  // A block that runs past the stock's data is not handed out.
+  stocks[1].block.used -= 1;
+  LABELARTREFSTR cut{nullptr, &set, 3, 8, nullptr};
+  EXPECT_EQ(stkGetArtData(&cut, 0), nullptr);
+  EXPECT_EQ(cut.data, nullptr);
 }
 
 TEST_F(ArtCache, ALoadedStocksSheetAndPartArtwork) {
