@@ -119,10 +119,9 @@ int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* se
 int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block,
                          int32_t major, int32_t minor);
 // The check that follows reading once the document's playlists are read
-// (they come after the layouts section): every row's playlist index must be
-// -1 or name one of the document's playlists. 1 when all do; otherwise the
-// read error is shown, the rows of every block of the set are freed (each
-// block left with none) and 0 is returned.
+// (they come after the layouts section): a row bound to a playlist the
+// document does not have is unbound (playlist -1), as older files that lost
+// a playlist are opened. Answers how many rows were unbound.
 int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set);
 
 // ---------------------------------------------------------------------------

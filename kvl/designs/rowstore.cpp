@@ -661,20 +661,19 @@ int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set
 }
 
 int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set) {
-  if (!set) return 1;
+  if (!set) return 0;
   const int32_t playlists = document ? document->playlistCount : 0;
-  bool ok = true;
-  for (int32_t l = 0; ok && l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
-    for (int32_t b = 0; ok && b < LAYOUT_MAX_BLOCKS && set->blocks[l]; ++b) {
-      const BLOCKSTR& block = set->blocks[l][b];
-      for (int32_t r = 0; ok && r < block.designCount && block.rows; ++r) {
-        const int32_t p = block.rows[r].playlist;
-        if (p != -1 && (p < 0 || p >= playlists)) ok = false;
+  int32_t unbound = 0;
+  for (int32_t l = 0; l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
+    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set->blocks[l]; ++b) {
+      BLOCKSTR& block = set->blocks[l][b];
+      for (int32_t r = 0; r < block.designCount && block.rows; ++r) {
+        int32_t& p = block.rows[r].playlist;
+        if (p != -1 && (p < 0 || p >= playlists)) {
+          p = -1;
+          ++unbound;
+        }
       }
     }
-  if (ok) return 1;
-  mfReadError();
-  for (int32_t l = 0; l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
-    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set->blocks[l]; ++b) mfFreeBlockRows(document, &set->blocks[l][b]);
-  return 0;
+  return unbound;
 }

@@ -642,30 +642,31 @@ TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
 }
 
 // Rows are read before the document's playlists: once those are read, a
-// row bound to a playlist the document does not have refuses the rows.
-TEST_F(Projects, RowsBoundToAMissingPlaylistAreRefusedOnceThePlaylistsAreRead) {
+// row bound to a playlist the document does not have is unbound; the rows
+// and every other binding stay.
+TEST_F(Projects, RowsBoundToAMissingPlaylistAreUnboundOnceThePlaylistsAreRead) {
   set_ = Setup("KV-JC-A4", 0);
   ASSERT_NE(set_, nullptr);
   ASSERT_EQ(stkBlockCount(set_, 0), 2);
   for (int32_t b = 0; b < 2; ++b) ASSERT_EQ(mfSetDefaultRows(&doc_, mfBlock(set_, 0, b), 2), 1);
-  mfBlock(set_, 0, 1)->rows[1].playlist = 1;
   struct Case {
     int32_t playlists;
-    int32_t ok;
-  } cases[] = {{2, 1}, {1, 0}};
+    int32_t stored;    // the index the row was read with
+    int32_t unbound;   // rows the check unbinds
+    int32_t after;     // the row's index afterwards
+  } cases[] = {
+      {2, 1, 0, 1}, {2, 0, 0, 0}, {1, 1, 1, -1}, {0, 0, 1, -1}, {3, -1, 0, -1}, {3, -7, 1, -1},
+  };
   for (const Case& c : cases) {
     doc_.playlistCount = c.playlists;
-    if (!c.ok) gxScriptAdd("box 2093 -> 1");
-    EXPECT_EQ(mfCheckRowPlaylists(&doc_, set_), c.ok);
-    EXPECT_EQ(gxScriptPending(), 0u);
-    const int32_t rowsLeft = c.ok ? 2 : 0;
-    for (int32_t b = 0; b < 2; ++b) {
-      EXPECT_EQ(mfBlock(set_, 0, b)->designCount, rowsLeft);
-      EXPECT_EQ(mfBlock(set_, 0, b)->rows != nullptr, c.ok == 1);
-    }
+    mfBlock(set_, 0, 0)->rows[0].playlist = -1;
+    mfBlock(set_, 0, 1)->rows[1].playlist = c.stored;
+    EXPECT_EQ(mfCheckRowPlaylists(&doc_, set_), c.unbound) << c.playlists << " " << c.stored;
+    EXPECT_EQ(mfBlock(set_, 0, 1)->rows[1].playlist, c.after) << c.playlists << " " << c.stored;
+    EXPECT_EQ(mfBlock(set_, 0, 0)->rows[0].playlist, -1);
+    for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(mfBlock(set_, 0, b)->designCount, 2);
   }
-  doc_.playlistCount = 0;
-  EXPECT_EQ(mfCheckRowPlaylists(&doc_, nullptr), 1);
+  EXPECT_EQ(mfCheckRowPlaylists(&doc_, nullptr), 0);
 }
 
 }  // namespace
