@@ -4,6 +4,7 @@
 
 #include "designs/designs.h"
 #include "designs/mfinternal.h"
+#include "doc/objects.h"
 #include "gxmemman/pool.h"
 #include "store/docfile.h"
 #include "doc/document.h"
@@ -131,6 +132,11 @@ int32_t ReadRun(GXFILE stream, DOCUMENTSTR* document, LINKGROUPSTR** list, const
     const int32_t id = static_cast<int32_t>(gxle::Get32(head));
     const int32_t type = static_cast<int32_t>(gxle::Get32(head + 4));
     if (id == 0 && type == -1) return 1;
+    // A link stands for a design object: any other type is a damaged record.
+    if (!mfLinkTypeKnown(type)) {
+      mfReadError();
+      return 0;
+    }
     const int32_t n = mfLinkTypeBytes(type);
     uint8_t b[2 * (kStateHead + 70)];
     if (!docReadBytes(stream, b, 2 * (kStateHead + static_cast<uint32_t>(n)))) return 0;
@@ -154,6 +160,10 @@ int32_t ReadRun(GXFILE stream, DOCUMENTSTR* document, LINKGROUPSTR** list, const
 }  // namespace
 
 int32_t mfLinkTypeBytes(int32_t type) { return FormOf(type).bytes; }
+
+int32_t mfLinkTypeKnown(int32_t type) {
+  return type >= OBJ_TEXTFRAME && type <= OBJ_CIRCTEXT && type != OBJ_UNUSED ? 1 : 0;
+}
 
 LINKGROUPSTR* mfFindLinkGroup(DOCUMENTSTR* document, LINKGROUPSTR** list, const char16_t* name, int32_t create) {
   if (!list) return nullptr;

@@ -9,6 +9,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
+#include "store/fmttables.h"
+#include "store/objrecords.h"
 #include "doc/document.h"
 #include "doc/view.h"
 
@@ -60,6 +62,16 @@ void GetFillLine(const uint8_t* p, MFFILLLINESTR* f) {
   f->line = p[4];
   f->fill = gxle::Get32(p + 5);
   f->fillHigh = gxle::Get16(p + 9);
+}
+
+// The font and colour a stored format names stay in the document's tables
+// when it is saved, though no object may use them.
+void MarkFormatUsed(DOCUMENTSTR* d, const uint8_t* format) {
+  // The font field at offset 2, the colour byte at offset 12.
+  const uint16_t font = gxle::Get16(format + 2);
+  const uint8_t colour = format[12];
+  if (font != 0x8000) docUseFont(d, static_cast<int16_t>(font));
+  if (colour != 255) docMarkColorUsed(d, &colour, 1);
 }
 
 void FreeList(MFOVERRIDELISTSTR* list) {
@@ -166,7 +178,6 @@ fail:
 }
 
 int32_t mfWriteRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR* row) {
-  (void)document;
   for (LABELSIDESTR& side : row->sides) {
     MFOVERRIDELISTSTR* list =
         mfFindOverrideList(nullptr, &side.overrides, row->entryNames[0], row->entryNames[2], 0);
@@ -183,6 +194,8 @@ int32_t mfWriteRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR
       // A record whose first 12 bytes are zero would end the run when read.
       if (o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0) continue;
       if (!docWriteBytes(stream, b, sizeof b)) return 0;
+      MarkFormatUsed(document, o->userFormat);
+      MarkFormatUsed(document, o->generatedFormat);
     }
     const uint8_t end[12] = {};
     if (!docWriteBytes(stream, end, sizeof end)) return 0;

@@ -13,3 +13,5 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int
                          int32_t, int32_t) {
   return 0;
 }
+
+void mfApplyColourScheme(LAYOUTSETSTR*, LABELDESIGNSTR*, MFDESIGNSTR*, int32_t, int32_t, int32_t, uint16_t) {}

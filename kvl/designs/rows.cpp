@@ -93,6 +93,20 @@ BLOCKSTR* mfBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
   return &set->blocks[layout][block < 0 ? 0 : block];
 }
 
+DOCUMENTSTR* mfBlockTextDoc(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
+  if (!set) return nullptr;
+  if (layout < 0 || block < 0) {
+    const VIEWSTR* view = set->document ? set->document->firstView : nullptr;
+    if (view) {
+      if (layout < 0) layout = view->layout;
+      if (block < 0) block = view->block;
+    }
+  }
+  if (MFDESIGNSTR* design = mfBlockDesign(set, layout, block))
+    if (DOCUMENTSTR* templ = docDesignTemplate(design)) return templ;
+  return set->document;
+}
+
 MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
   if (!set || layout < 0 || layout >= set->layoutCount || block < 0 || block >= LAYOUT_MAX_BLOCKS ||
       !set->designs[layout])

@@ -652,7 +652,28 @@ int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set
   mfFreeBlockRows(document, b);
   b->rows = rows;
   b->designCount = count;
+  for (uint32_t i = 0; i < count; ++i)
+    for (int32_t side = 0; side < 2; ++side)
+      mfApplyColourScheme(set, &rows[i], mfBlockDesign(set, layout, block), block, layout, side, rows[i].sides[side].flags);
   gxCopyString(b->stockRef, stockRef, BLOCK_REF_CHARS);
   gxCopyString(b->secondText, second, BLOCK_REF_CHARS);
   return 1;
+}
+
+int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set) {
+  if (!set) return 0;
+  const int32_t playlists = document ? document->playlistCount : 0;
+  int32_t unbound = 0;
+  for (int32_t l = 0; l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
+    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set->blocks[l]; ++b) {
+      BLOCKSTR& block = set->blocks[l][b];
+      for (int32_t r = 0; r < block.designCount && block.rows; ++r) {
+        int32_t& p = block.rows[r].playlist;
+        if (p != -1 && (p < 0 || p >= playlists)) {
+          p = -1;
+          ++unbound;
+        }
+      }
+    }
+  return unbound;
 }

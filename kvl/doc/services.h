@@ -20,6 +20,8 @@ struct OBJECTSTR;
 struct LAYOUTSETSTR;
 struct LABELSTOCKSTR;
 struct PRINTJOBSTR;
+struct LABELSTOCKFILESTR;
+struct MFDESIGNSTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -76,9 +78,23 @@ int32_t mfAddPages(DOCUMENTSTR* document, int32_t count);
 // The job's own stock (a loaded record, owned by the job) and the table that
 // maps each of the layout's 25 blocks to a part of it (1-based, 0 = none);
 // null when the job prints onto the layout's stock.
-const int32_t* prnLabelOrderTable(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance);
+// `file` (may be null) receives the stock file record it was read from.
+const int32_t* prnLabelOrderTable(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance,
+                                  LABELSTOCKFILESTR** file = nullptr);
 // The layout set and layout the job prints; null without one.
 LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout);
+
+// Printing (printing/stockattr.cpp), for the block attributes (stocks).
+// A copy (free with vmFree) of the named attribute of the stock a reference
+// names, a copy of the default when the stock has no such attribute; null
+// when the reference does not resolve or the stock does not load.
+GXCHAR* prnStockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name, const GXCHAR* def);
+
+// Document store (store/designfiles_pending.cpp), for the block matching
+// (stocks) and the adaptive designs: the kind number of an adaptive design,
+// and the document that holds its template objects (null when none).
+int32_t docDesignKind(MFDESIGNSTR* design);
+DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);

@@ -2,8 +2,10 @@
 // no job has a layout or a stock of its own.
 #include "doc/services.h"
 
-const int32_t* prnLabelOrderTable(PRINTJOBSTR*, LABELSTOCKSTR** record, int32_t* appearance) {
+const int32_t* prnLabelOrderTable(PRINTJOBSTR*, LABELSTOCKSTR** record, int32_t* appearance,
+                                  LABELSTOCKFILESTR** file) {
   if (record) *record = nullptr;
+  if (file) *file = nullptr;
   if (appearance) *appearance = 0;
   return nullptr;
 }

@@ -1,6 +1,7 @@
 // Label geometry: label counts, positions and turns, page indexes of design
 // sides, extents with and without margins, over a layout of the layout set
 // or a loaded stock record (through a temporary sheet layout).
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -148,12 +149,16 @@ int32_t stkLabelPosition(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items,
 int32_t stkPartPageIndex(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t item, int32_t stride,
                          int32_t n, int32_t d) {
   if (!sheet) return 0;
+  // A design or label number from a document, times the sides of a stock,
+  // can pass what a page index holds: such a page does not exist (-1).
+  if (n < 0) return -1;
   if (!(d & 0x4)) n /= stkPartLabelCount(sheet, items, item, stride);
-  const int32_t S = static_cast<int32_t>(sheet->sides);
+  const int64_t S = sheet->sides;
   const int32_t side = d & ~0x4;
-  if (side == 0) return (n + 1) * S;
-  if (side == 2) return n * S + S - 1;
-  return n * S;
+  int64_t page = static_cast<int64_t>(n) * S;
+  if (side == 0) page += S;
+  else if (side == 2) page += S - 1;
+  return page > INT32_MAX ? -1 : static_cast<int32_t>(page);
 }
 
 int32_t stkPartExtent(const LABELPARTSTR* items, int32_t item, int32_t stride, SIZE* out, uint32_t o,

@@ -8,10 +8,13 @@ namespace {
 
 // The job's own stock and the part of `block` in it: -1 for an unmapped
 // block; false when the job has no own stock.
-bool OwnStock(PRINTJOBSTR* job, int32_t block, LABELSTOCKSTR** record, int32_t* part, int32_t* appearance = nullptr) {
+bool OwnStock(PRINTJOBSTR* job, int32_t block, LABELSTOCKSTR** record, int32_t* part, int32_t* appearance = nullptr,
+              LABELSTOCKFILESTR** file = nullptr) {
   int32_t a = 0;
-  const int32_t* table = prnLabelOrderTable(job, record, &a);
+  LABELSTOCKFILESTR* f = nullptr;
+  const int32_t* table = prnLabelOrderTable(job, record, &a, &f);
   if (appearance) *appearance = a;
+  if (file) *file = f;
   if (!table || !*record) return false;
   *part = (block >= 0 && block < LAYOUT_MAX_BLOCKS && table[block] > 0 && table[block] <= (*record)->parts)
               ? table[block] - 1
@@ -137,4 +140,33 @@ int32_t stkJobClipType(PRINTJOBSTR* job) {
   LABELSTOCKSTR* s = nullptr;
   int32_t part;
   return OwnStock(job, 0, &s, &part) ? stkStockClipType(s) : 0;
+}
+
+void* stkJobBlockArt(PRINTJOBSTR* job, int32_t block) {
+  LABELSTOCKSTR* s = nullptr;
+  LABELSTOCKFILESTR* file = nullptr;
+  int32_t part = -1, appearance = 0;
+  if (!OwnStock(job, block, &s, &part, &appearance, &file) || part < 0) return nullptr;
+  return stkStockPartArt(s, file, appearance, part);
+}
+
+void* stkJobSheetArt(PRINTJOBSTR* job) {
+  LABELSTOCKSTR* s = nullptr;
+  LABELSTOCKFILESTR* file = nullptr;
+  int32_t part, appearance = 0;
+  if (!OwnStock(job, 0, &s, &part, &appearance, &file)) return nullptr;
+  return stkStockSheetArt(s, file, appearance);
+}
+
+int32_t stkJobPartOffsets(PRINTJOBSTR* job, int32_t block, const RECT* insets, RECT* out) {
+  if (out) *out = RECT{0, 0, 0, 0};
+  LABELSTOCKSTR* s = nullptr;
+  int32_t part = -1;
+  if (!OwnStock(job, block, &s, &part) || part < 0) return 0;
+  SHEETLAYOUTSTR sheet{};
+  LABELPARTSTR items[STK_MAX_ITEMS] = {};
+  if (!stkBuildSheetLayout(nullptr, s, &sheet, items)) return 0;
+  const int32_t ok = stkLabelOverhang(&sheet, items, part, sizeof(LABELPARTSTR), insets, out);
+  stkFreeSheetLayout(&sheet);
+  return ok;
 }

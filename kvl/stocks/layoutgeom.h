@@ -63,6 +63,14 @@ int32_t stkPartExtent(const LABELPARTSTR* items, int32_t item, int32_t stride, S
                       int32_t sheetOrientation);
 int32_t stkPartLabelRect(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t item, int32_t stride,
                          int32_t n, int32_t d, uint32_t rectFlags, RECT* rect, int32_t* rotation);
+// Page width and height with option 0x4, else (0, 0) and 0.
+int32_t stkSheetPageSize(const SHEETLAYOUTSTR* sheet, SIZE* out, uint32_t options);
+// How far the labels of an item's chain reach beyond the page less the
+// insets (left, top, right, bottom), per edge in each label's own
+// orientation: out keeps the smallest distance of each edge, capped at 0
+// (0 = inside, negative = beyond). 1 when a label was measured.
+int32_t stkLabelOverhang(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t item, int32_t stride,
+                         const RECT* insets, RECT* out);
 
 // ---------------------------------------------------------------------------
 // Layout accessors (layout n of a layout set).
@@ -92,6 +100,28 @@ const GXCHAR* stkBlockSideName(LAYOUTSETSTR* set, int32_t side, int32_t block, i
 int32_t stkBlockSideOption(LAYOUTSETSTR* set, int32_t block, int32_t n);
 int32_t stkBlockSideSkipped(LAYOUTSETSTR* set, int32_t block, int32_t n, int32_t side);
 int32_t stkBlockHidden(LAYOUTSETSTR* set, int32_t block, int32_t n);
+// The named attribute of the stock the block prints on (its own stock
+// reference, else the layout's): a copy the caller frees with vmFree, the
+// default (copied) when the stock lacks it, null when the stock cannot be
+// loaded. Without a layout set, a copy of the default.
+GXCHAR* stkBlockAttribute(LAYOUTSETSTR* set, int32_t layout, int32_t block, const GXCHAR* name, const GXCHAR* def);
+// The print engine named by the block's "CustomPrintDLL" attribute: 1
+// "etchcdprint", 2 "flashcdprint", else 0.
+int32_t stkBlockPrintEngine(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// stkLabelOverhang of the block's labels; a block with its own stock
+// reference is measured on the part of that stock that serves it.
+int32_t stkBlockOffsetRect(LAYOUTSETSTR* set, int32_t block, int32_t layout, const RECT* insets, RECT* out);
+// Gives every block of the layout the part of `stock` that serves it, by
+// adaptive-design type (whole names, then the names up to a "-"): values
+// hold one entry per block; an entry >= 0 becomes the 1-based matching
+// part, or 0 when none matches and the layout has several blocks (a single
+// block keeps its value); an entry < 0 (~part chosen by the user) becomes
+// that part's 1-based number. Result bit 1: a matched block carries an
+// adaptive design; outKind receives the first such design's kind.
+int32_t stkMatchBlocks(LAYOUTSETSTR* set, int32_t layout, LABELSTOCKSTR* stock, int32_t* values, int32_t* outKind);
+// Copies a type name whole (whole != 0, result 0) or up to the first "-"
+// that is not its first character (result 1 when it stopped there).
+int32_t stkTypeBaseName(GXCHAR* dst, const GXCHAR* src, int32_t whole);
 
 // ---------------------------------------------------------------------------
 // Stock-record accessors: geometry questions through a temporary sheet
@@ -110,6 +140,22 @@ uint16_t stkStockPartFlags(LABELSTOCKSTR* s, int32_t item);
 int32_t stkStockClipType(LABELSTOCKSTR* s);
 int32_t stkStockPartKind(LABELSTOCKSTR* s, int32_t part);
 uint32_t stkStockPartColour(LABELSTOCKSTR* s, int32_t appearance, int32_t part);
+// The artwork data of an appearance's sheet or part artwork (the record
+// read from `file`), through the artwork cache; each kept in one static
+// reference, valid until the next call of the same accessor. Null when
+// there is none.
+void* stkStockSheetArt(LABELSTOCKSTR* s, LABELSTOCKFILESTR* file, int32_t appearance);
+void* stkStockPartArt(LABELSTOCKSTR* s, LABELSTOCKFILESTR* file, int32_t appearance, int32_t part);
+
+// ---------------------------------------------------------------------------
+// Artwork blocks by reference. Blocks of stock files are read whole into a
+// cache of 32 blocks; blocks of embedded stocks are addressed in place and
+// remembered in the reference. With copy the result is a new block the
+// caller frees with vmFree; otherwise it must not be kept across other
+// artwork access. Null when the reference names no readable block.
+void* stkGetArtData(LABELARTREFSTR* ref, int32_t copy);
+// Empties the cache (program end, tests).
+void stkFreeArtCache();
 
 // ---------------------------------------------------------------------------
 // Re-layout of design objects.
@@ -146,3 +192,10 @@ int32_t stkJobPartKind(PRINTJOBSTR* job, int32_t block);
 int32_t stkJobBlockExtent(PRINTJOBSTR* job, int32_t block, SIZE* out, uint32_t options);
 uint16_t stkJobBlockFlags(PRINTJOBSTR* job, int32_t block);
 int32_t stkJobClipType(PRINTJOBSTR* job);
+// Artwork data of the part the block maps to, and of the sheet, in the own
+// stock's appearance; null without an own stock or for an unmapped block.
+void* stkJobBlockArt(PRINTJOBSTR* job, int32_t block);
+void* stkJobSheetArt(PRINTJOBSTR* job);
+// stkLabelOverhang of the mapped part of the own stock; 0 (out all 0)
+// without an own stock or for an unmapped block.
+int32_t stkJobPartOffsets(PRINTJOBSTR* job, int32_t block, const RECT* insets, RECT* out);

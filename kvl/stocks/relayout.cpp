@@ -64,6 +64,8 @@ int32_t stkRelayout(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELP
         const int32_t oldOption = newStock ? (l == 0 ? 5 : 6) : (l == 0 ? 1 : 2);
         const int32_t oldPage = stkPartPageIndex(oldSheet, oldItems, j, kBlockStride, k, oldOption);
         const int32_t newPage = stkPartPageIndex(sheet, items, p, stride, k, l == 0 ? 5 : 6);
+        // A design beyond the pages a document can hold cannot be moved.
+        if (newPage < 0 || static_cast<int64_t>(newPage) + S > 0xFFFF) continue;
         if (newPage + S > document->pageCount && !mfAddPages(document, newPage + S - document->pageCount))
           return 0;
         if (oldPage < 0 || oldPage >= document->pageCount) continue;

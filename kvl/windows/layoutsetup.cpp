@@ -256,3 +256,8 @@ int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr
 }
 
 int32_t winLayoutSetReady(LAYOUTSETSTR*) { return 1; }
+
+LAYOUTSETSTR* mfWindowLayoutSet(DOCWINSTR* window) {
+  LAYOUTSETSTR* set = window ? window->layoutSet : nullptr;
+  return mfLayoutSetUsable(set) ? set : nullptr;
+}

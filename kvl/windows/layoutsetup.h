@@ -24,6 +24,10 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND viewWindow, DOCUMENTSTR* docume
 void winFindFirstLayout(LAYOUTSETSTR* set, int32_t* layout, int32_t* block, int32_t* side);
 int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr_t value2);
 int32_t winLayoutSetReady(LAYOUTSETSTR* set);
+// The layout set of a document window; null when the window has none or
+// the set is not usable.
+struct DOCWINSTR;
+LAYOUTSETSTR* mfWindowLayoutSet(DOCWINSTR* window);
 
 // Document windows services not built yet (docs/placeholders.md): the
 // adaptive design of a catalogue item chosen for a category (its file path

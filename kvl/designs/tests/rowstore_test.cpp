@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "designtest.h"
+#include "doc/objects.h"
 #include "gxmemman/fvb.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -484,6 +485,188 @@ TEST_F(Projects, ParagraphValuesOfTextFieldsRoundTrip) {
   }
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(block->rows[0].fields[0].secondValue, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Finds a byte pattern at or after `from`; npos when missing.
+size_t Find(const std::vector<uint8_t>& b, const std::vector<uint8_t>& pattern, size_t from) {
+  for (size_t i = from; i + pattern.size() <= b.size(); ++i)
+    if (std::memcmp(b.data() + i, pattern.data(), pattern.size()) == 0) return i;
+  return std::string::npos;
+}
+
+// A counted UTF-16 text as stored (count, then the units).
+std::vector<uint8_t> Counted(const std::u16string& s, bool terminated) {
+  const size_t n = s.size() + (terminated ? 1 : 0);
+  std::vector<uint8_t> out{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+  for (char16_t c : s) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  if (terminated) out.insert(out.end(), {0, 0});
+  return out;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// Back sides (in the versioned block), field records and link records that
+// cannot be there refuse the block with one read error and keep its rows;
+// so does a layout or block outside the set.
+TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
+  set_ = Setup("KV-FF2-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  mfFreeBlockRows(&doc_, block);
+  block->designCount = 1;
+  block->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(LABELDESIGNSTR)));
+  FillRow(&doc_, &block->rows[0], 1);
+  // The front side's first live link stands for a rectangle, a type whose
+  // state has no further values: a record of another type id is then well
+  // formed in every other respect.
+  LINKNODESTR* rectangle = designtest::Link(&doc_, 1, OBJ_RECTANGLE, 5);
+  rectangle->next = block->rows[0].sides[0].liveLinks->first;
+  block->rows[0].sides[0].liveLinks->first = rectangle;
+  size_t blockAt = 0;
+  const std::vector<uint8_t> bytes = WriteAll(&blockAt);
+  LABELDESIGNSTR* rows = block->rows;
+
+  // Reads the whole file: the versioned block first, then the rows.
+  auto read = [&](const std::vector<uint8_t>& b) {
+    GXFILE f = gxOpenMem(b.data(), static_cast<uint32_t>(b.size()));
+    EXPECT_EQ(gxSeek(f, static_cast<int64_t>(blockAt), SEEK_SET), 0);
+    EXPECT_EQ(gxFVBReadHeader(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION), 1);
+    EXPECT_EQ(gxSeek(f, 0, SEEK_SET), 0);
+    const int32_t r = docReadBlockRows(&doc_, f, set_, 0, 0, 8, 94);
+    gxFVBCloseHeaders(f, MF_ROWS_FVB_ID);
+    gxClose(f);
+    return r;
+  };
+  ASSERT_EQ(read(bytes), 1);
+  ASSERT_EQ(block->designCount, 1);
+  EXPECT_EQ(std::u16string(block->rows[0].sides[1].picture.fileName), u"/pictures/back.png");
+  rows = block->rows;
+
+  // The back side lies in the versioned block behind its length; each
+  // write there is keyed by the stream position (the same for both). The
+  // side opens with its background text, then the collage file count.
+  const size_t back = Find(bytes, Counted(u"/pictures/back.png", false), blockAt);
+  ASSERT_NE(back, std::string::npos);
+  ASSERT_EQ(Get32(bytes, back - 4), Get32(bytes, back - 12));
+  const size_t lengthAt = back - 8;
+  const uint32_t backLength = Get32(bytes, lengthAt);
+  ASSERT_GT(backLength, 286u);
+  ASSERT_LT(backLength, 2000u);
+  const size_t collageFiles = back + 2 + 2 * 18;
+  // The first field record: its name "Title" lies at offset 18 of its head.
+  const size_t title = Find(bytes, Counted(u"Title", true), 0);
+  ASSERT_NE(title, std::string::npos);
+  ASSERT_LT(title, blockAt);
+  const size_t field = title - 16;
+  // The first live link of the front side: after the five names and the
+  // 32-byte head comes the u16 1, then the link's id and type.
+  size_t namesEnd = 2 + 2 + 2;  // two empty block texts, the row count
+  for (const char16_t* name : rows[0].entryNames) namesEnd += 2 + 2 * (std::u16string(name).size() + 1);
+  const size_t link = namesEnd + 32 + 2;
+
+  struct Patch {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    int bytes;
+  } patches[] = {
+      {"back side longer than the versioned block holds", lengthAt, backLength + 64, 4},
+      {"back side length past the limit", lengthAt, 0xFFFFFFF0u, 4},
+      {"back side shorter than its side record", lengthAt, backLength - 40, 4},
+      {"back side collage files that cannot be there", collageFiles, 0x7FFF, 2},
+      {"field count past the bytes left", field - 2, 0xFFFF, 2},
+      {"field length shorter than its head and name", field + 6, 20, 4},
+      {"field length past the stream", field + 6, 0x00FFFFFF, 4},
+      {"field without a name", field + 16, 0, 2},
+      {"field name past 260 characters", field + 16, 300, 2},
+      {"link of an unknown object type", link + 4, 13, 4},
+      {"link of the unused object type", link + 4, 9, 4},
+      {"link of type -1 that is no end record", link + 4, 0xFFFFFFFFu, 4},
+  };
+  for (const Patch& p : patches) {
+    SCOPED_TRACE(p.what);
+    std::vector<uint8_t> damaged = bytes;
+    if (p.bytes == 2) Put16(damaged, p.at, p.value);
+    else Put32(damaged, p.at, p.value);
+    gxScriptAdd("box 2093 -> 1");
+    EXPECT_EQ(read(damaged), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(block->rows, rows);
+    EXPECT_EQ(block->designCount, 1);
+  }
+
+  // Every truncation of the versioned block's payload fails cleanly.
+  for (size_t length = blockAt + GX_FVB_HEADER_SIZE; length < bytes.size(); length += 7) {
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
+    GXFILE f = gxOpenMem(cut.data(), static_cast<uint32_t>(cut.size()));
+    ASSERT_EQ(gxSeek(f, static_cast<int64_t>(blockAt), SEEK_SET), 0);
+    const int32_t header = gxFVBReadHeader(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION);
+    ASSERT_EQ(gxSeek(f, 0, SEEK_SET), 0);
+    if (header == 1) gxScriptAdd("box 2093 -> 1");
+    const int32_t r = docReadBlockRows(&doc_, f, set_, 0, 0, 8, 94);
+    gxFVBCloseHeaders(f, MF_ROWS_FVB_ID);
+    gxClose(f);
+    // A payload the header refuses reads as a file without back sides.
+    if (header == 1) {
+      EXPECT_EQ(r, 0) << length;
+      EXPECT_EQ(block->rows, rows) << length;
+    } else if (r == 1) {
+      rows = block->rows;
+    }
+    ASSERT_EQ(gxScriptPending(), 0u) << length;
+    ASSERT_EQ(gxScriptUnscripted(), 0) << length;
+  }
+
+  // Layouts and blocks outside the set are refused without reading.
+  GXFILE f = gxOpenMem(bytes.data(), static_cast<uint32_t>(blockAt));
+  for (auto [layout, b] : {std::pair{1, 0}, std::pair{10, 0}, std::pair{-1, 0}, std::pair{0, 25}, std::pair{0, -1}})
+    EXPECT_EQ(docReadBlockRows(&doc_, f, set_, layout, b, 8, 94), 0) << layout << " " << b;
+  gxClose(f);
+}
+
+// Rows are read before the document's playlists: once those are read, a
+// row bound to a playlist the document does not have is unbound; the rows
+// and every other binding stay.
+TEST_F(Projects, RowsBoundToAMissingPlaylistAreUnboundOnceThePlaylistsAreRead) {
+  set_ = Setup("KV-JC-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  ASSERT_EQ(stkBlockCount(set_, 0), 2);
+  for (int32_t b = 0; b < 2; ++b) ASSERT_EQ(mfSetDefaultRows(&doc_, mfBlock(set_, 0, b), 2), 1);
+  struct Case {
+    int32_t playlists;
+    int32_t stored;    // the index the row was read with
+    int32_t unbound;   // rows the check unbinds
+    int32_t after;     // the row's index afterwards
+  } cases[] = {
+      {2, 1, 0, 1}, {2, 0, 0, 0}, {1, 1, 1, -1}, {0, 0, 1, -1}, {3, -1, 0, -1}, {3, -7, 1, -1},
+  };
+  for (const Case& c : cases) {
+    doc_.playlistCount = c.playlists;
+    mfBlock(set_, 0, 0)->rows[0].playlist = -1;
+    mfBlock(set_, 0, 1)->rows[1].playlist = c.stored;
+    EXPECT_EQ(mfCheckRowPlaylists(&doc_, set_), c.unbound) << c.playlists << " " << c.stored;
+    EXPECT_EQ(mfBlock(set_, 0, 1)->rows[1].playlist, c.after) << c.playlists << " " << c.stored;
+    EXPECT_EQ(mfBlock(set_, 0, 0)->rows[0].playlist, -1);
+    for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(mfBlock(set_, 0, b)->designCount, 2);
+  }
+  EXPECT_EQ(mfCheckRowPlaylists(&doc_, nullptr), 0);
 }
 
 }  // namespace

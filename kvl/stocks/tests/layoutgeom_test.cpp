@@ -119,6 +119,31 @@ TEST(LabelGeometry, ChainsCountVisibleItemsAndTurnTheirLabels) {
   EXPECT_EQ(p.y, 9);
 }
 
+// Page indexes: sheet pages count labels per sheet, design pages designs;
+// a number that gives no page a document can have answers -1.
+TEST(LabelGeometry, PageIndexesOfSidesAndNumbersBeyondAnyPage) {
+  const LABELPARTSTR grid = Grid(0, 2, 3, 0, 0, 100, 100, 0, 0);  // 6 labels a sheet
+  const SHEETLAYOUTSTR two = Sheet(1, 2);
+  SHEETLAYOUTSTR huge = Sheet(1, 65535);
+  struct Case {
+    const SHEETLAYOUTSTR* sheet;
+    int32_t n, d, page;
+  } cases[] = {
+      {&two, 7, 1, 2},        // label 7 is on sheet 1: its front
+      {&two, 7, 2, 3},        // and back
+      {&two, 7, 0, 4},        // pages up to sheet 1
+      {&two, 7, 5, 14},       // design 7's front page
+      {&two, 7, 6, 15},       // and back
+      {&two, 7, 4, 16},       // pages up to design 7
+      {&two, -1, 5, -1},      // no design -1
+      {&huge, 40000, 5, -1},  // 40000 x 65535 passes a page index
+      {&huge, 32767, 5, 32767 * 65535},
+      {&huge, 32768, 4, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stkPartPageIndex(c.sheet, &grid, 0, kStride, c.n, c.d), c.page) << c.n << " " << c.d;
+}
+
 TEST(LabelGeometry, LinksOutsideTheItemsEndTheChain) {
   LABELPARTSTR items[2] = {Grid(0, 2, 1, 0, 0, 100, 50, 0, 0), Grid(0, 1, 1, 0, 0, 100, 50, 0, 0)};
   items[0].next = 40;  // no such item
