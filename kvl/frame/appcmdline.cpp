@@ -15,6 +15,7 @@
 #include "appframe.h"
 #include "data/plfile.h"
 #include "gxmemman/path.h"
+#include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
@@ -461,10 +462,15 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   for (APPPRINTJOB& j : jobs) {
     if (!j.server.empty()) continue;  // serving the print manager is the print code's
     if (j.document.empty()) continue;
-    if (appFileKind(j.document.c_str()) != APP_KIND_DOCUMENT) continue;
+    int32_t kind = appFileKind(j.document.c_str());
+    if (kind != APP_KIND_DOCUMENT) {
+      kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + " skipped (kind " + std::to_string(kind) + ")");
+      continue;
+    }
     CONTROLFILESTR* cf = nullptr;
     if (!j.controlFile.empty()) cf = appOpenControlFile((u"-@:" + j.controlFile).c_str());
     int32_t ok = appPrintDocumentFile(HWND(), j.document.c_str(), j.playlist.c_str(), &j.request, job, cf);
+    kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
     if (ok && printed) ++*printed;
   }
   g_printRunStarted = false;

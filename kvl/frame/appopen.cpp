@@ -44,7 +44,7 @@ int32_t appFileKind(const char16_t* file) {
   std::fclose(f);
   if (n == sizeof head) {
     uint32_t magic = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
-    uint32_t kind = head[8] | head[9] << 8 | head[10] << 16 | static_cast<uint32_t>(head[11]) << 24;
+    uint32_t kind = head[6] | head[7] << 8;  // the head's file-kind word
     if (magic == 0xFF004342u && (kind == APP_KIND_DOCUMENT || kind == APP_KIND_SECTIONED))
       return static_cast<int32_t>(kind);
   }

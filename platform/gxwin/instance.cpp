@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,11 +141,13 @@ void Serve(int fd, HWND frame) {
   WriteAll(fd, &ack, 1);
 }
 
-void ListenLoop(int listenFd, int wakeFd, HWND frame, int lingerMs) {
+void ListenLoop(int listenFd, int wakeFd, HWND frame, int lingerMs, std::promise<void>* started) {
   // While the headless run lingers for hand-overs, the loop of the main
-  // thread must not take the quiet for a stall.
+  // thread must not take the quiet for a stall; the starter waits until
+  // this thread counts as busy.
   bool busy = lingerMs > 0;
   if (busy) kvos::BeginBusy();
+  started->set_value();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lingerMs);
   for (;;) {
     int timeout = -1;
@@ -266,7 +269,10 @@ void InstanceListen(HWND frame) {
   g_listener.listenFd = fd;
   g_listener.frame = frame;
   gxw::TraceLine("instance: listening");
-  g_listener.thread = std::thread(ListenLoop, fd, g_listener.wakePipe[0], frame, LingerMs());
+  std::promise<void> started;
+  std::future<void> ready = started.get_future();
+  g_listener.thread = std::thread(ListenLoop, fd, g_listener.wakePipe[0], frame, LingerMs(), &started);
+  ready.wait();
 }
 
 void InstanceStop() {

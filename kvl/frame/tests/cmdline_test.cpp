@@ -12,9 +12,23 @@
 #include "frame/appframe.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
+#include "frametest.h"
 #include "kvtest.h"
 
 namespace {
+
+const bool kResources = (UseDesignerResources(), true);
+
+// Puts the current folder back when a test that changes it ends.
+struct CwdGuard {
+  char saved[4096];
+  CwdGuard() {
+    if (!getcwd(saved, sizeof saved)) saved[0] = 0;
+  }
+  ~CwdGuard() {
+    if (saved[0] && chdir(saved) != 0) saved[0] = 0;
+  }
+};
 
 std::u16string U(const std::string& s) { return kvos::ToUtf16(s); }
 
@@ -88,6 +102,7 @@ TEST_F(CmdLine, OpeningItemsReportWhatOpened) {
 TEST_F(CmdLine, PrintItemsBecomeJobs) {
   std::string doc = File("doc.kvd");
   std::string list = File("list.txt");
+  CwdGuard keep;
   ASSERT_EQ(chdir(dir.c_str()), 0);
   std::vector<std::u16string> items = {
       u"other.kvd",

@@ -12,9 +12,23 @@
 #include "frame/appframe.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
+#include "frametest.h"
 #include "kvtest.h"
 
 namespace {
+
+const bool kResources = (UseDesignerResources(), true);
+
+// Puts the current folder back when a test that changes it ends.
+struct CwdGuard {
+  char saved[4096];
+  CwdGuard() {
+    if (!getcwd(saved, sizeof saved)) saved[0] = 0;
+  }
+  ~CwdGuard() {
+    if (saved[0] && chdir(saved) != 0) saved[0] = 0;
+  }
+};
 
 std::vector<std::string> g_opened;
 int32_t Record(const std::string& url) {
@@ -241,6 +255,7 @@ TEST_F(Folders, DefaultsAndStartFolder) {
 
   // UseFolder with an empty StartupFolder: DesignDir becomes the current
   // folder.
+  CwdGuard keep;
   std::string here = kvtest::NewTempDir("here");
   ASSERT_EQ(chdir(here.c_str()), 0);
   appWriteCfgInt(CFG_SELECT, 125, 1);

@@ -9,8 +9,11 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "win32/registry.h"
+#include "frametest.h"
 
 namespace {
+
+const bool kResources = (UseDesignerResources(), true);
 
 struct SettingsStore : ::testing::Test {
   void SetUp() override {
