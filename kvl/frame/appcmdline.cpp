@@ -91,23 +91,29 @@ void ControlFileMessage(const char16_t* file) {
 
 }  // namespace
 
-CONTROLFILESTR* appOpenControlFile(const char16_t* item) {
+namespace {
+// Loads the control file; `quiet` leaves the message about a bad file to
+// the later reading that uses it.
+CONTROLFILESTR* OpenControlFile(const char16_t* item, bool quiet) {
   if (SwitchOf(item) != u'@') return nullptr;
   std::u16string name = Fit(item + 3);
   // The control file is a local file: an address is never fetched.
   if (name.empty() || name.find(u"://") != std::u16string::npos || !FileExists(name)) {
-    ControlFileMessage(name.c_str());
+    if (!quiet) ControlFileMessage(name.c_str());
     return nullptr;
   }
   CONTROLFILESTR* cf = new CONTROLFILESTR();
   CopyTo(cf->fileName, 261, name);
   if (!cf->xml.Read(cf->fileName) || !cf->xml.FindElement(u"Korvaline-Control", cf->root)) {
     delete cf;
-    ControlFileMessage(name.c_str());
+    if (!quiet) ControlFileMessage(name.c_str());
     return nullptr;
   }
   return cf;
 }
+}  // namespace
+
+CONTROLFILESTR* appOpenControlFile(const char16_t* item) { return OpenControlFile(item, false); }
 
 void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed) {
   if (!cf) return;
@@ -304,7 +310,7 @@ int32_t appIsPrintArgument(const char16_t* item) {
   if (!item) return 0;
   switch (SwitchOf(item)) {
     case u'@': {
-      CONTROLFILESTR* cf = appOpenControlFile(item);
+      CONTROLFILESTR* cf = OpenControlFile(item, true);
       int32_t has = appControlFileHas(cf, u"Print");
       appCloseControlFile(cf, 0);
       return has;

@@ -305,6 +305,8 @@ void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
 
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(window);
+  // A window without a say in ending the session agrees to it.
+  if (message == WM_QUERYENDSESSION) return 1;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,17 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
   pid_t c = Start({}, second, {});
   EXPECT_EQ(Wait(c), 0);
   EXPECT_TRUE(Has(kvtest::ReadFile(second), "gx: slot appInit"));
+
+  // A channel folder that others may enter is not trusted: the designer
+  // runs without taking or handing over items.
+  std::string folder = std::string(getenv("XDG_RUNTIME_DIR")) + "/korvaline";
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  pid_t d = Start({}, second, {});
+  EXPECT_EQ(Wait(d), 0);
+  std::string text = kvtest::ReadFile(second);
+  EXPECT_TRUE(Has(text, "instance: channel folder not private")) << text;
+  EXPECT_FALSE(Has(text, "instance: listening")) << text;
+  chmod(folder.c_str(), 0700);
 }
 
 }  // namespace
