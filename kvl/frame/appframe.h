@@ -203,3 +203,30 @@ void appWriteCleanExitValue();
 // The file the frame keeps beside its settings ($XDG_CONFIG_HOME/korvaline).
 std::string appConfigFilePath(const char* name);
 int32_t appQueryCloseProc(HWND window, int32_t ask);
+
+// ---------------------------------------------------------------------------
+// Background defaults: the background a template was last given, kept per
+// template file name and chooser key in INI files (the user's, the
+// program's read-only one, and a scratch file for the running dialog).
+struct BGDEFAULTSSTR {
+  char16_t* userFile;
+  char16_t* programFile;
+  char16_t* scratchFile;
+  char16_t* section;  // pending entry
+  char16_t* key;
+  char16_t* value;
+};
+void appBgDefaultsInit(BGDEFAULTSSTR* store);
+void appBgDefaultsFree(BGDEFAULTSSTR* store);
+// 0 scratch, 1 user, 2 program file holds the template's entry; -1 none.
+int32_t appBgDefaultsFind(BGDEFAULTSSTR* store, const char16_t* templatePath, const char16_t* key, char16_t* outPath);
+int32_t appBgDefaultsRemember(BGDEFAULTSSTR* store, const char16_t* templatePath, const char16_t* key,
+                              const char16_t* backgroundPath);
+void appBgDefaultsCommit(BGDEFAULTSSTR* store);
+int32_t appBgDefaultsResolve(BGDEFAULTSSTR* store, char16_t* outPath, const char16_t* storedPath);
+// The INI files: sections and keys compare without case, the first match
+// wins; writing replaces the key in place or appends it, keeping every
+// other line.
+int32_t appIniRead(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* defText,
+                   char16_t* out, int32_t size);
+int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* value);

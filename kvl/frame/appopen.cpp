@@ -161,10 +161,16 @@ int32_t appPlaylistDocRequest(intptr_t, NEWDOCREQSTR* request, int32_t*, int32_t
 int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag, int32_t advancedRequest,
                          int32_t forcePage) {
   STKCHOOSERSTATE state{};
+  BGDEFAULTSSTR backgrounds{};
+  appBgDefaultsInit(&backgrounds);
+  state.backgroundDefaults = &backgrounds;
   int32_t result = -1;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 1070, &count);
-  if (!items) return -1;
+  if (!items) {
+    appBgDefaultsFree(&backgrounds);
+    return -1;
+  }
   state.page = forcePage ? (advancedRequest ? 1 : 0) : gxGetCfgInt(u"NewWizard", u"Advanced", 0);
   state.modeNew[0] = state.modeNew[1] = 1;
   state.items = items;
@@ -187,6 +193,7 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
   if (!forcePage) gxWriteCfgInt(u"NewWizard", u"Advanced", state.page);
   stkChooserRelease(&state);
   gxFreeDialogData(items, count);
+  appBgDefaultsFree(&backgrounds);
   return result;
 }
 

@@ -16,6 +16,7 @@ struct STKCHOOSERSTATE {
   int32_t modeNew[2];
   int32_t audioLaunch;
   void* chooser;         // the chooser's own lists and caches
+  void* backgroundDefaults;  // the frame's background-defaults store (BGDEFAULTSSTR)
 };
 
 // Loads the stock lists and fills the chooser tree (1), or 0.

@@ -1,5 +1,10 @@
 // The close query over the document windows and the new-document request.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 
@@ -8,6 +13,8 @@
 #include "frame/appframe.h"
 #include "frametest.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
 
 namespace {
 
@@ -97,6 +104,80 @@ TEST_F(NewDocument, ChooserWithoutDialogDataWritesNothing) {
   EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -5), -5);
   // Nothing to create: no document window is asked for.
   EXPECT_EQ(appNewDocument(nullptr, HWND(), nullptr, 0, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct BackgroundDefaults : ::testing::Test {
+  BGDEFAULTSSTR store{};
+  std::string dir, bg;
+  void SetUp() override {
+    dir = kvtest::NewTempDir("bg");
+    bg = dir + "/Backgrnd";
+    ASSERT_EQ(mkdir(bg.c_str(), 0700), 0);
+    kvtest::WriteFile(bg + "/sky.png", "png");
+    kvtest::WriteFile(bg + "/sea.png", "png");
+    std::u16string b = kvos::ToUtf16(bg);
+    std::memcpy(appOptions.backgroundDir, b.c_str(), (b.size() + 1) * sizeof(char16_t));
+    appBgDefaultsInit(&store);
+    std::free(store.programFile);  // the program's file of this test
+    std::u16string prog = kvos::ToUtf16(dir + "/program.ini");
+    store.programFile = static_cast<char16_t*>(std::malloc((prog.size() + 1) * sizeof(char16_t)));
+    std::memcpy(store.programFile, prog.c_str(), (prog.size() + 1) * sizeof(char16_t));
+  }
+  void TearDown() override {
+    std::string scratch = kvos::ToUtf8(store.scratchFile);
+    appBgDefaultsFree(&store);
+    EXPECT_NE(access(scratch.c_str(), F_OK), 0);  // the scratch file goes with the store
+    appOptions.backgroundDir[0] = 0;
+  }
+  std::string UserEntry(const char16_t* section, const char16_t* key) {
+    char16_t v[261];
+    appIniRead(store.userFile, section, key, u"*", v, 261);
+    return kvos::ToUtf8(v);
+  }
+};
+
+TEST_F(BackgroundDefaults, ScratchFirstUserOnlyOnCommit) {
+  char16_t out[261];
+  EXPECT_EQ(appBgDefaultsFind(&store, u"/t/cd.kvt", u"Front", out), -1);
+  appIniWrite(store.programFile, u"CD.KVT", u"front", u"sky.png");  // names compare without case
+  EXPECT_EQ(appBgDefaultsFind(&store, u"/t/cd.kvt", u"Front", out), 2);
+  EXPECT_EQ(kvos::ToUtf8(out), bg + "/sky.png");
+
+  // The same background the program file holds: nothing is written.
+  EXPECT_EQ(appBgDefaultsRemember(&store, u"/t/cd.kvt", u"Front", kvos::ToUtf16(bg + "/sky.png").c_str()), 1);
+  EXPECT_EQ(store.section, nullptr);
+  // Another one: the scratch file at once, the user file only on commit.
+  EXPECT_EQ(appBgDefaultsRemember(&store, u"/t/cd.kvt", u"Front", kvos::ToUtf16(bg + "/sea.png").c_str()), 1);
+  EXPECT_EQ(UserEntry(u"cd.kvt", u"Front"), "*");
+  EXPECT_EQ(appBgDefaultsFind(&store, u"/t/cd.kvt", u"Front", out), 0);
+  EXPECT_EQ(kvos::ToUtf8(out), bg + "/sea.png");
+  appBgDefaultsRemember(&store, u"/t/cd.kvt", u"Front", kvos::ToUtf16(bg + "/sea.png").c_str());
+  appBgDefaultsCommit(&store);
+  EXPECT_EQ(UserEntry(u"cd.kvt", u"Front"), "sea.png");  // kept relative to the background folder
+  EXPECT_EQ(store.section, nullptr);
+
+  // A remembered picture that is gone resolves to nothing.
+  appIniWrite(store.userFile, u"dvd.kvt", u"Front", u"gone.png");
+  EXPECT_EQ(appBgDefaultsFind(&store, u"/t/dvd.kvt", u"Front", out), 1);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(appBgDefaultsResolve(&store, out, u""), 0);
+}
+
+TEST(IniFiles, WritingKeepsOtherLines) {
+  std::string path = kvtest::NewTempDir("ini") + "/a.ini";
+  kvtest::WriteFile(path, "; note\n[One]\nA=1\n\n[Two]\nB = \"two\"\n");
+  std::u16string p = kvos::ToUtf16(path);
+  char16_t v[32];
+  appIniRead(p.c_str(), u"two", u"b", u"*", v, 32);
+  EXPECT_EQ(std::u16string(v), u"two");
+  appIniWrite(p.c_str(), u"one", u"a", u"3");
+  appIniWrite(p.c_str(), u"One", u"C", u"4");
+  appIniWrite(p.c_str(), u"Three", u"D", u"5");
+  EXPECT_EQ(kvtest::ReadFile(path), "; note\n[One]\na=3\nC=4\n\n[Two]\nB = \"two\"\n[Three]\nD=5\n");
 }
 
 }  // namespace
