@@ -3,10 +3,13 @@
 #include "appcfg.h"
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "appframe.h"
 #include "gxmemman/path.h"
 #include "kvos/utf.h"
 #include "win32/registry.h"
@@ -14,6 +17,8 @@
 const char16_t appSettingsKey[] = u"BCPlumerix";
 
 STARTUPFILESTR appStartupFile;
+APPBACKGROUNDDIR* appBackgroundDirs = nullptr;
+int32_t appBackgroundDirCount = 0;
 APPRECENTLIST appRecentFiles;
 APPOPTIONS appOptions;
 
@@ -173,7 +178,56 @@ const BoolOption kBoolOptions[] = {
 };
 const int32_t kBoardColorKeys[4] = {20, 21, 22, 23};
 
+std::u16string Absolute(const std::u16string& path) {
+  if (path.empty() || path[0] == u'/') return path;
+  return std::u16string(gxProgPath()) + path;
+}
+
+// The user's copy of the template folder starts as the program's "dsx"
+// folder.
+void SeedUserTemplates(const std::u16string& templateDir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path user = kvos::NativePath(appUserProgramFolder() + templateDir);
+  fs::path dsx = kvos::NativePath(Absolute(templateDir) + u"dsx");
+  if (fs::exists(user, ec) || !fs::is_directory(dsx, ec)) return;
+  fs::create_directories(user, ec);
+  fs::copy(dsx, user, fs::copy_options::recursive, ec);
+}
+
+void LoadBackgroundDirs() {
+  std::free(appBackgroundDirs);
+  appBackgroundDirs = nullptr;
+  appBackgroundDirCount = 0;
+  int32_t n = GetInt(CFG_BACKGROUNDDIRS, 106, nullptr, 0);
+  if (n <= 0 || n > 1000) return;
+  appBackgroundDirs = static_cast<APPBACKGROUNDDIR*>(std::calloc(static_cast<size_t>(n), sizeof(APPBACKGROUNDDIR)));
+  if (!appBackgroundDirs) return;
+  for (int32_t i = 1; i <= n; ++i) {
+    APPBACKGROUNDDIR& d = appBackgroundDirs[i - 1];
+    std::u16string k = NumberSuffix(i);
+    GetStr(CFG_BACKGROUNDDIRS, 117, k.c_str(), u"", d.subDir, APP_PATH_CHARS);
+    GetStr(CFG_BACKGROUNDDIRS, 112, k.c_str(), u"", d.name, 128);
+    GetStr(CFG_BACKGROUNDDIRS, 113, k.c_str(), u"", d.cdName, 128);
+    GetStr(CFG_BACKGROUNDDIRS, 114, k.c_str(), u"", d.fileMarker, APP_PATH_CHARS);
+    GetStr(CFG_BACKGROUNDDIRS, 115, k.c_str(), u"", d.basePath, APP_PATH_CHARS);
+    d.mountable = GetInt(CFG_BACKGROUNDDIRS, 116, k.c_str(), 1);
+    std::u16string base = d.basePath;
+    if (!base.empty() && base.back() != u'/') base.push_back(u'/');
+    Copy(d.basePath, APP_PATH_CHARS, Absolute(d.basePath));
+    Copy(d.folder, APP_PATH_CHARS, Absolute(base + d.subDir));
+  }
+  appBackgroundDirCount = n;
+}
+
 }  // namespace
+
+std::u16string appUserProgramFolder() {
+  const char* d = std::getenv("XDG_DATA_HOME");
+  const char* h = std::getenv("HOME");
+  std::string base = d && *d ? d : std::string(h ? h : ".") + "/.local/share";
+  return kvos::ToUtf16(base + "/korvaline/");
+}
 
 int32_t appCfgName(char16_t* buffer, int32_t index, const char16_t* suffix) {
   std::u16string s = Name(index, suffix);
@@ -384,13 +438,23 @@ void appLoadSettings() {
   GetStr(CFG_TEMPLATES, 89, nullptr, u"Backgrnd", o.backgroundDir, APP_PATH_CHARS);
   GetStr(CFG_DEFAULTMF, 121, nullptr, u"", o.defaultMFBackground, APP_PATH_CHARS);
   GetStr(CFG_DEFAULTMF, 150, nullptr, u"", o.defaultMFBlendBackground, APP_PATH_CHARS);
-  // Folders given relative are taken in the program folder.
-  for (char16_t* dir : {o.backgroundDir, o.pictureDir, o.defaultMFBackground}) {
-    if (dir[0] && !gxIsAbsPath(dir)) {
-      std::u16string full = std::u16string(gxProgPath()) + dir;
-      Copy(dir, APP_PATH_CHARS, full);
-    }
-  }
+  // The user template folder is always the projects folder.
+  appGetProjectsFolder(o.userTemplateDir, APP_PATH_CHARS);
+  SeedUserTemplates(o.templateDir);
+  char16_t part[64];
+  gxLoadString(gxGetAppRes(), 1942, part, 64);
+  Copy(o.onlineDir, APP_PATH_CHARS, std::u16string(o.userTemplateDir) + part);
+  gxLoadString(gxGetAppRes(), 1943, part, 64);
+  Copy(o.onlineClipartDir, APP_PATH_CHARS, std::u16string(o.onlineDir) + part);
+  gxLoadString(gxGetAppRes(), 1944, part, 64);
+  Copy(o.onlineBackgroundDir, APP_PATH_CHARS, std::u16string(o.onlineDir) + part);
+  // Folders given relative are taken in the program folder; the clip-art
+  // folder is written back absolute.
+  for (char16_t* dir : {o.backgroundDir, o.pictureDir, o.defaultMFBackground}) Copy(dir, APP_PATH_CHARS, Absolute(dir));
+  char16_t clipart[APP_PATH_CHARS];
+  GetStr(CFG_USERDIRECTORIES, 99, nullptr, u"", clipart, APP_PATH_CHARS);
+  if (clipart[0] && clipart[0] != u'/') PutStr(CFG_USERDIRECTORIES, 99, nullptr, Absolute(clipart).c_str());
+  LoadBackgroundDirs();
 
   appRecentFiles = APPRECENTLIST{};
   for (int32_t n = 1; n <= count; ++n) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gxwin/gxwin.h"
 
@@ -114,8 +115,25 @@ struct APPOPTIONS {
   int32_t boardSeconds[4];
   uint32_t pageRefColor;
   int32_t pageRefSecond;
+  // Folders set at start: the user template folder (always the projects
+  // folder) and the online-content folders below it.
+  char16_t userTemplateDir[APP_PATH_CHARS], onlineDir[APP_PATH_CHARS], onlineClipartDir[APP_PATH_CHARS],
+      onlineBackgroundDir[APP_PATH_CHARS];
 };
 extern APPOPTIONS appOptions;
+
+// The background folders of section BackgroundDirs, kept for the
+// background code.
+struct APPBACKGROUNDDIR {
+  char16_t subDir[APP_PATH_CHARS], name[128], cdName[128], fileMarker[APP_PATH_CHARS], basePath[APP_PATH_CHARS];
+  int32_t mountable;
+  char16_t folder[APP_PATH_CHARS];  // BasePath joined with SubDir, absolute
+};
+extern APPBACKGROUNDDIR* appBackgroundDirs;
+extern int32_t appBackgroundDirCount;
+
+// The user program folder ($XDG_DATA_HOME/korvaline/).
+std::u16string appUserProgramFolder();
 
 void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);
 

@@ -174,6 +174,12 @@ typedef SIZE (*APPSTRIPMEASUREPROC)(int32_t slot, const RECT& inner, const SIZE&
 int32_t appLayoutControlStrips(const APPSTRIPMEASURE* strips, const bool* present, int32_t separator, RECT* rect,
                                APPSTRIPLAYOUT* out, APPSTRIPMEASUREPROC remeasure);
 void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
+// The notification part (4050) of the notification strip: its icon and the
+// handler called with the part's window and the value when it is clicked.
+typedef void (*APPSTRIPNOTIFYPROC)(HWND window, intptr_t value);
+void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value);
+void appInvokeStripNotifier(HWND window);
+int32_t appStripNotifierIcon();
 int32_t appControlStripsHidden();
 
 // ---------------------------------------------------------------------------

@@ -87,6 +87,7 @@ int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/
       go = s.fileType == 1 || ::stat(kvos::NativePath(s.file).c_str(), &st) == 0;
     }
     if (!go) break;
+    kvos::Trace("frame: start-up item " + std::to_string(s.fileType) + " " + kvos::ToUtf8(s.file));
     if (s.fileType <= 2) {
       appDispatchPending();
       appCloseStartupBoard();
@@ -107,8 +108,10 @@ int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/
 }
 
 void appAfterStart() {
-  if (g_pendingStart == 2) PostMessage(mnhWndFrame, WM_COMMAND, 353, 0);
-  else if (g_pendingStart == 3) PostMessage(mnhWndFrame, WM_COMMAND, 352, 0);
+  if (g_pendingStart == 2 || g_pendingStart == 3) {
+    kvos::Trace(g_pendingStart == 2 ? "frame: New after start" : "frame: Open after start");
+    PostMessage(mnhWndFrame, WM_COMMAND, g_pendingStart == 2 ? 353 : 352, 0);
+  }
   g_pendingStart = 0;
 }
 

@@ -83,7 +83,7 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
   if (!file) {
     newWindow = 1;
     if (startInTemplates) {
-      std::u16string t = appOptions.templateDir;
+      std::u16string t = appOptions.userTemplateDir;
       std::memcpy(name, t.c_str(), (std::min<size_t>(t.size(), 260) + 1) * sizeof(char16_t));
       name[260] = 0;
       filterIndex = 1;

@@ -170,6 +170,26 @@ void appShowControlStrips(int32_t show, int32_t /*leaveStripsAlone*/) {
 
 int32_t appControlStripsHidden() { return g_hidden ? 1 : 0; }
 
+namespace {
+struct Notifier {
+  int32_t icon = 0;
+  APPSTRIPNOTIFYPROC handler = nullptr;
+  intptr_t value = 0;
+} g_notifier;
+}  // namespace
+
+void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value) {
+  g_notifier = Notifier{icon, handler, value};
+  // The part's area of the notification strip shows the new icon.
+  if (IsWindow(g_strips[6])) InvalidateRect(g_strips[6], nullptr, 0);
+}
+
+void appInvokeStripNotifier(HWND window) {
+  if (g_notifier.handler) g_notifier.handler(window, g_notifier.value);
+}
+
+int32_t appStripNotifierIcon() { return g_notifier.icon; }
+
 // ---------------------------------------------------------------------------
 RECT appWinSelRowRect(const RECT& client, int32_t row) {
   int32_t top = client.top + 10 + 30 * row;

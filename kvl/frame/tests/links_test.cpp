@@ -196,6 +196,17 @@ TEST(StripLayout, RowColumnAndMissingStrip) {
   EXPECT_EQ(appControlStripsHidden(), 0);
 }
 
+intptr_t g_notified = 0;
+void Notified(HWND, intptr_t value) { g_notified = value; }
+
+TEST(StripLayout, NotifierCallsItsHandlerWithItsValue) {
+  appInvokeStripNotifier(HWND());  // no handler yet: nothing happens
+  appSetStripNotifier(4711, Notified, 42);
+  EXPECT_EQ(appStripNotifierIcon(), 4711);
+  appInvokeStripNotifier(HWND());
+  EXPECT_EQ(g_notified, 42);
+}
+
 TEST(WindowList, CurrentEntryFollowsRemovals) {
   HWND a(0x50001), b(0x50002), c(0x50003);
   appWinSelAdd(a, u"A", nullptr);

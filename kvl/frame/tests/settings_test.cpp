@@ -141,6 +141,24 @@ TEST_F(SettingsStore, StartupRecordAndOneRunOptions) {
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"Version", 0), 100);
 }
 
+TEST_F(SettingsStore, BackgroundFoldersAndOnlineFolders) {
+  gxWriteCfgInt(u"BackgroundDirs", u"Number", 2);
+  gxWriteCfgString(u"BackgroundDirs", u"BasePath1", u"/srv/art");
+  gxWriteCfgString(u"BackgroundDirs", u"SubDir1", u"Sky");
+  gxWriteCfgString(u"BackgroundDirs", u"Name1", u"Skies");
+  gxWriteCfgInt(u"BackgroundDirs", u"Mountable2", 0);
+  appLoadSettings();
+  ASSERT_EQ(appBackgroundDirCount, 2);
+  EXPECT_EQ(std::u16string(appBackgroundDirs[0].folder), u"/srv/art/Sky");
+  EXPECT_EQ(std::u16string(appBackgroundDirs[0].name), u"Skies");
+  EXPECT_EQ(appBackgroundDirs[0].mountable, 1);
+  EXPECT_EQ(appBackgroundDirs[1].mountable, 0);
+  std::u16string projects = appOptions.userTemplateDir;
+  EXPECT_EQ(projects.substr(projects.size() - 22), u"My Korvaline Projects/");
+  EXPECT_EQ(std::u16string(appOptions.onlineClipartDir), projects + u"Tarnwell/ClipArt/");
+  EXPECT_EQ(std::u16string(appOptions.onlineBackgroundDir), projects + u"Tarnwell/Backgrounds/");
+}
+
 TEST_F(SettingsStore, DialogValuesFollowTheControlType) {
   struct Case {
     uint16_t kind;

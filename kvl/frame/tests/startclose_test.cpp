@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 #include "frame/appcfg.h"
 #include "frame/appentry.h"
@@ -178,6 +179,60 @@ TEST(IniFiles, WritingKeepsOtherLines) {
   appIniWrite(p.c_str(), u"One", u"C", u"4");
   appIniWrite(p.c_str(), u"Three", u"D", u"5");
   EXPECT_EQ(kvtest::ReadFile(path), "; note\n[One]\na=3\nC=4\n\n[Two]\nB = \"two\"\n[Three]\nD=5\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the designer in this process with the start-up record given and
+// returns the frame's trace lines.
+std::vector<std::string> RunWithStartup(int type, int fileType, const std::string& file,
+                                        std::vector<std::string> args) {
+  gxCfgClose(0);
+  gxCfgOpen(u"BCPlumerix");
+  gxWriteCfgInt(u"StartupFile", u"Type", type);
+  gxWriteCfgInt(u"StartupFile", u"FileType", fileType);
+  gxWriteCfgString(u"StartupFile", u"File", kvos::ToUtf16(file).c_str());
+  gxCfgClose(1);
+  gxScriptClear();
+  gxTraceCapture(true);
+  args.insert(args.begin(), "kvl");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(appRunProgram(static_cast<int>(argv.size()), argv.data(), nullptr), 0);
+  std::vector<std::string> lines;
+  for (const std::string& l : gxTraceLines())
+    if (l.rfind("frame: ", 0) == 0) lines.push_back(l);
+  gxTraceCapture(false);
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+TEST(StartLoop, StartupItemAfterFailedItemsAndPendingCommands) {
+  std::string dir = kvtest::NewTempDir("start");
+  std::string item = dir + "/item.kvd";
+  kvtest::WriteFile(item, "x");
+  // Every command-line item failed: the start-up item is still tried.
+  auto lines = RunWithStartup(1, 4, item, {dir + "/missing.kvd"});
+  EXPECT_TRUE(Contains(lines, "frame: start-up item 4 " + item));
+  EXPECT_FALSE(Contains(lines, "frame: New after start"));
+  // An empty start-up file runs New after start (nothing was created).
+  lines = RunWithStartup(1, 4, "", {});
+  EXPECT_TRUE(Contains(lines, "frame: New after start"));
+  // Type 5 reads as an empty start-up item: New after start too.
+  lines = RunWithStartup(5, 4, item, {});
+  EXPECT_TRUE(Contains(lines, "frame: start-up item 255"));  // kind 255, no file: nothing is made
+  EXPECT_FALSE(Contains(lines, "frame: start-up item 255 /"));
+  EXPECT_TRUE(Contains(lines, "frame: New after start"));
+  lines = RunWithStartup(3, 4, item, {});
+  EXPECT_TRUE(Contains(lines, "frame: Open after start"));
+  EXPECT_FALSE(Contains(lines, "frame: start-up item"));
 }
 
 }  // namespace
