@@ -236,3 +236,53 @@ TEST(StartLoop, StartupItemAfterFailedItemsAndPendingCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Head(uint16_t kind) {
+  std::string h = {'\x42', '\x43', '\x00', '\xFF', '\x0C', '\x00'};
+  h.push_back(static_cast<char>(kind & 0xFF));
+  h.push_back(static_cast<char>(kind >> 8));
+  h += std::string("\x5E\x00\x08\x00", 4);
+  return h + std::string(20, '\0');
+}
+
+TEST(OpenDocument, KindFromTheHeadAndTheRecentList) {
+  std::string dir = kvtest::NewTempDir("open");
+  struct Case {
+    std::string name, bytes;
+    int32_t kind;
+    bool recent;  // entered in the recent files
+  } cases[] = {
+      {"doc.kvd", Head(18), 18, true},
+      {"other.kvd", Head(20), 20, true},  // opens nothing but is remembered
+      {"stock.kvd", Head(33), -1, false},
+      {"short.kvd", Head(18).substr(0, 11), -1, false},
+      {"text.kvd", "hello, world", -1, false},
+      {"missing.kvd", "", -1, false},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir + "/" + c.name;
+    bool missing = c.name == "missing.kvd";
+    if (!missing) kvtest::WriteFile(path, c.bytes);
+    std::u16string p = kvos::ToUtf16(path);
+    gxScriptClear();
+    if (missing) gxScriptAdd("box 2096 -> 1");  // "Cannot open file"
+    EXPECT_EQ(appFileKind(p.c_str()), c.kind) << c.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.name;
+    gxScriptClear();
+    if (missing) gxScriptAdd("box 2096 -> 1");
+    if (c.kind == -1) gxScriptAdd("box 2095 -> 1");  // "Invalid Document"
+    appRecentFiles = APPRECENTLIST{};
+    // No document window can be made in this build: nothing opens.
+    EXPECT_EQ(appOpenDocument(nullptr, HWND(), p.c_str(), 0, 0, nullptr, 0), 0) << c.name;
+    EXPECT_EQ(appRecentFiles.count, c.recent ? 1 : 0) << c.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.name;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.name;
+  }
+  EXPECT_EQ(appIsTemplateFile(u"/d/a.KVT"), 1);
+  EXPECT_EQ(appIsTemplateFile(u"/d.kvt/a"), 0);
+  EXPECT_EQ(appIsTemplateFile(u"/d/a.kvd"), 0);
+}
+
+}  // namespace
