@@ -40,7 +40,9 @@ struct Listener {
   int listenFd = -1;
   int wakePipe[2] = {-1, -1};
   std::string socketPath;
-  std::thread thread;
+  // Held by pointer: a process that ends without stopping the listener
+  // must not run a joinable thread's destructor.
+  std::thread* thread = nullptr;
   HWND frame;
 } g_listener;
 
@@ -271,7 +273,7 @@ void InstanceListen(HWND frame) {
   gxw::TraceLine("instance: listening");
   std::promise<void> started;
   std::future<void> ready = started.get_future();
-  g_listener.thread = std::thread(ListenLoop, fd, g_listener.wakePipe[0], frame, LingerMs(), &started);
+  g_listener.thread = new std::thread(ListenLoop, fd, g_listener.wakePipe[0], frame, LingerMs(), &started);
   ready.wait();
 }
 
@@ -280,7 +282,10 @@ void InstanceStop() {
     char b = 1;
     if (::write(g_listener.wakePipe[1], &b, 1) < 0) {
     }
-    if (g_listener.thread.joinable()) g_listener.thread.join();
+    if (g_listener.thread) {
+      g_listener.thread->join();
+      delete g_listener.thread;
+    }
     ::close(g_listener.listenFd);
     ::close(g_listener.wakePipe[0]);
     ::close(g_listener.wakePipe[1]);
