@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +108,24 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
     if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   ASSERT_TRUE(listening) << kvtest::ReadFile(first);
+  // Hand-overs that break the framing are dropped without harm: too many
+  // items, an item too long, a message cut short.
+  std::string sock = std::string(getenv("XDG_RUNTIME_DIR")) + "/korvaline/BCPlumerix.sock";
+  const std::string bad[] = {std::string("\xFF\xFF\xFF\xFF", 4), std::string("\x01\x00\x00\x00\xFF\xFF\x00\x00", 8),
+                             std::string("\x01\x00\x00\x00\x05\x00\x00\x00\x41", 9)};
+  for (const std::string& msg : bad) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(write(fd, msg.data(), msg.size()), static_cast<ssize_t>(msg.size()));
+    shutdown(fd, SHUT_WR);
+    char ack = 0;
+    EXPECT_LE(read(fd, &ack, 1), 0);  // no answer: nothing was taken
+    close(fd);
+  }
   pid_t b = Start({other}, second, {});
   ASSERT_GT(b, 0);
   EXPECT_EQ(Wait(b), 0);
