@@ -10,6 +10,7 @@
 // Adds a script step, one line in the GX_SCRIPT file syntax:
 //   box 2629 -> 1          (message box whose text is string 2629; * = any)
 //   dialog 2026: set 13 120; pick 11 1; ok
+//   dialog 1055: text 0 /home/u/label.kvd; set 1 1; ok   (an item's text)
 // Returns 0 for a line it cannot read.
 BOOL gxScriptAdd(const char* line);
 // Reads steps from a file (blank lines and lines starting with '#' skipped).

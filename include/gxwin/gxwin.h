@@ -97,6 +97,13 @@
 #define GXMAKEINTRESOURCE(id) (reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(static_cast<uint16_t>(id))))
 #define GXIS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
 
+// A command-line item handed over by a second start, on its way to the
+// frame (the library turns it into message 1131 with the item's text).
+#define GX_MSG_HANDOVER 0x7FF0
+// Message of the frame carrying one handed-over item: lParam points to
+// its text (for gxGetCmdLineStr).
+#define GX_MSG_CMDLINE 1131
+
 // Process exit codes of gxInitDll besides the application's own (WM_QUIT).
 enum : int32_t {
   GX_EXIT_OK = 0,
@@ -244,6 +251,13 @@ BOOL SetWindowText(HWND window, const char16_t* text);
 // array is valid until the next call on the same thread.
 const HWND* gxGetChildren(HWND window, int32_t* count);
 BOOL GetClientRect(HWND window, RECT* rect);
+// Places the window (its rectangle in its parent); the repaint flag is
+// accepted for callers (nothing is drawn in this build).
+BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL repaint);
+BOOL GetWindowRect(HWND window, RECT* rect);
+// Asks for a repaint of part of the window (null: all of it); traced as
+// "invalidate l,t,r,b" since this build draws nothing.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
 // Extra slots of a window by index (not byte offsets).
 intptr_t gxGetWindowData(HWND window, int32_t slot);

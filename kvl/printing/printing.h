@@ -33,3 +33,8 @@ struct PRINTREQSTR {
 // Print slot of the start-up record: printing without the user interface
 // from the command-line items. Non-zero when it printed.
 int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items);
+
+struct VIEWSTR;
+// Prints the view's document with the request (job: the print manager's
+// job, or null). 1 when it printed.
+int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* job);

@@ -18,9 +18,10 @@
 namespace {
 
 struct DialogAction {
-  std::string verb;  // set, pick, press
+  std::string verb;  // set, pick, press, text
   int32_t item = 0;
   int64_t value = 0;
+  std::string text;  // text: the item's new text (UTF-8)
 };
 
 struct Step {
@@ -96,8 +97,15 @@ bool ParseLine(const std::string& raw, Step* step) {
       std::stringstream ws(p);
       DialogAction a;
       ws >> a.verb;
-      if (a.verb != "set" && a.verb != "pick" && a.verb != "press") return false;
+      if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text") return false;
       if (!(ws >> a.item)) return false;
+      if (a.verb == "text") {
+        std::string rest;
+        std::getline(ws, rest);
+        a.text = Trim(rest);
+        step->actions.push_back(a);
+        continue;
+      }
       if (a.verb != "press" && !(ws >> a.value)) return false;
       std::string rest;
       if (ws >> rest) return false;
@@ -267,6 +275,16 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
       continue;
     }
     GXGENDIALOGSTR& it = items[a.item];
+    if (a.verb == "text") {
+      if (!it.text || it.textSize <= 0) {
+        gxw::TraceLine("dialog " + std::to_string(id) + ": item " + std::to_string(a.item) + " has no text");
+        continue;
+      }
+      gxw::CopyOut(kvos::ToUtf16(a.text), it.text, it.textSize);
+      it.flags |= GXDLG_CHANGED;
+      gxw::TraceLine("dialog " + std::to_string(id) + ": text " + std::to_string(a.item) + " " + a.text);
+      continue;
+    }
     if (it.value != a.value) it.flags |= GXDLG_CHANGED;
     it.value = a.value;
     gxw::TraceLine("dialog " + std::to_string(id) + ": " + a.verb + " " + std::to_string(a.item) + " " +

@@ -33,4 +33,12 @@ void EnsureScriptFromEnv();
 // The record of the running gxInitDll (or null).
 GXAPPDATA* CurrentAppData();
 
+// Single instance. InstanceHandOver: 1 when a running application of the
+// key took the items (this start ends), else 0 (this start runs and holds
+// the lock). InstanceListen starts taking hand-overs for the frame;
+// InstanceStop ends that and releases the lock.
+int32_t InstanceHandOver(const char16_t* appKey, char16_t** items);
+void InstanceListen(HWND frame);
+void InstanceStop();
+
 }  // namespace gxw

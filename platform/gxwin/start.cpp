@@ -49,6 +49,13 @@ void InitProgramPath() {
 }
 
 LRESULT FrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GX_MSG_HANDOVER) {
+    std::u16string* item = reinterpret_cast<std::u16string*>(lParam);
+    LRESULT r = 0;
+    if (item) r = FrameProc(frame, GX_MSG_CMDLINE, 0, reinterpret_cast<LPARAM>(item->c_str()));
+    delete item;
+    return r;
+  }
   if (g_app && g_app->frameMessage) return g_app->frameMessage(frame, message, wParam, lParam);
   return gxDefFrameProc(frame, message, wParam, lParam);
 }
@@ -153,6 +160,17 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
   int32_t itemCount = 0;
   char16_t** items = gxSplitCommandLine(g_tail.c_str(), &itemCount);
 
+  // A second start hands its items to the running application and ends;
+  // a printing start runs beside it.
+  bool printStart = false;
+  for (int32_t i = 0; i < itemCount && app->isPrintArgument && !printStart; ++i)
+    printStart = app->isPrintArgument(items[i]) != 0;
+  if (!printStart && gxw::InstanceHandOver(app->appKey, items)) {
+    gxFreeCommandLine(items);
+    g_app = nullptr;
+    return GX_EXIT_OK;
+  }
+
   gxCfgOpen(app->appKey);
   if (app->loadSettings) {
     Slot("appLoadSettings");
@@ -215,6 +233,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
       gxw::TraceLine("appInit failed");
       exitCode = GX_EXIT_INIT_FAILED;
     } else {
+      gxw::InstanceListen(mnhWndFrame);
       if (app->afterStart) {
         Slot("appAfterStart");
         app->afterStart();
@@ -248,6 +267,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
     }
   }
 
+  gxw::InstanceStop();
   if (app->exit) {
     Slot("appExit");
     app->exit();

@@ -189,6 +189,32 @@ const HWND* gxGetChildren(HWND window, int32_t* count) {
   return out.data();
 }
 
+BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL /*repaint*/) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  w->rect = RECT{x, y, x + width, y + height};
+  return 1;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  if (!Find(window)) return 0;
+  if (rect)
+    gxw::TraceLine("invalidate " + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+                   std::to_string(rect->right) + "," + std::to_string(rect->bottom) + (erase ? " erase" : ""));
+  else
+    gxw::TraceLine(std::string("invalidate all") + (erase ? " erase" : ""));
+  return 1;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || !rect) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  *rect = w->rect;
+  return 1;
+}
+
 BOOL GetClientRect(HWND window, RECT* rect) {
   std::shared_ptr<Window> w = Find(window);
   if (!w || !rect) return 0;
@@ -279,6 +305,8 @@ void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
 
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(window);
+  // A window without a say in ending the session agrees to it.
+  if (message == WM_QUERYENDSESSION) return 1;
   return 0;
 }
 

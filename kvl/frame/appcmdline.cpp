@@ -1,0 +1,484 @@
+// Command-line items of a normal start, of a second start handed over by
+// the running designer's channel and of a printing start; the XML control
+// file written by the automation control.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "appcfg.h"
+#include "appentry.h"
+#include "appframe.h"
+#include "data/plfile.h"
+#include "gxmemman/path.h"
+#include "kvos/trace.h"
+#include "kvos/utf.h"
+#include "windows/docframe.h"
+#include "windows/docio.h"
+
+namespace {
+
+const size_t kItemChars = 261;
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool StartsNoCase(const char16_t* text, const char16_t* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (!*text || Lower(*text) != Lower(*prefix)) return false;
+  return true;
+}
+
+// The switch letter of "-x:..." (lower case), or 0 for an item that is not
+// a switch.
+char16_t SwitchOf(const char16_t* item) {
+  if (!item || item[0] != u'-' || !item[1] || item[2] != u':') return 0;
+  return Lower(item[1]);
+}
+
+bool IsPrintServer(const char16_t* item) { return item && StartsNoCase(item, u"-kvprnsvr:"); }
+
+std::u16string Fit(const char16_t* text) {
+  std::u16string s = text ? text : u"";
+  if (s.size() >= kItemChars) s.resize(kItemChars - 1);
+  return s;
+}
+
+int32_t ReadInt(const char16_t* text) {
+  std::string s = kvos::ToUtf8(text);
+  return static_cast<int32_t>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+void CopyTo(char16_t* out, size_t size, const std::u16string& s) {
+  size_t n = s.size() < size - 1 ? s.size() : size - 1;
+  std::memcpy(out, s.data(), n * sizeof(char16_t));
+  out[n] = 0;
+}
+
+bool FileExists(const std::u16string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(kvos::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The element at a backslash-separated path below the root, or null.
+TiXmlElement* Find(CONTROLFILESTR* cf, const char16_t* path) {
+  if (!cf || !path || kvos::U16Len(path) > 509) return nullptr;
+  std::u16string p = path;
+  TiXmlNode* node = cf->root.Node();
+  size_t start = 0;
+  for (;;) {
+    size_t end = p.find(u'\\', start);
+    std::u16string name = p.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    TiXmlElement* e = bcXML::Find(node, name.c_str());
+    if (!e) return nullptr;
+    node = reinterpret_cast<TiXmlNode*>(e);
+    if (end == std::u16string::npos) return e;
+    start = end + 1;
+  }
+}
+
+void ControlFileMessage(const char16_t* file) {
+  char16_t format[256];
+  gxLoadString(gxGetAppRes(), 64101, format, 256);
+  std::u16string text = format;
+  size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, file);
+  gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
+}
+
+}  // namespace
+
+namespace {
+// Loads the control file; `quiet` leaves the message about a bad file to
+// the later reading that uses it.
+CONTROLFILESTR* OpenControlFile(const char16_t* item, bool quiet) {
+  if (SwitchOf(item) != u'@') return nullptr;
+  std::u16string name = Fit(item + 3);
+  // The control file is a local file: an address is never fetched.
+  if (name.empty() || name.find(u"://") != std::u16string::npos || !FileExists(name)) {
+    if (!quiet) ControlFileMessage(name.c_str());
+    return nullptr;
+  }
+  CONTROLFILESTR* cf = new CONTROLFILESTR();
+  CopyTo(cf->fileName, 261, name);
+  if (!cf->xml.Read(cf->fileName) || !cf->xml.FindElement(u"Korvaline-Control", cf->root)) {
+    delete cf;
+    if (!quiet) ControlFileMessage(name.c_str());
+    return nullptr;
+  }
+  return cf;
+}
+}  // namespace
+
+CONTROLFILESTR* appOpenControlFile(const char16_t* item) { return OpenControlFile(item, false); }
+
+void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed) {
+  if (!cf) return;
+  // Only the control file itself is ever deleted, never a path it names.
+  if (deleteAllowed && cf->root.Find(u"TempFile")) ::unlink(kvos::NativePath(cf->fileName).c_str());
+  delete cf;
+}
+
+int32_t appControlFileHas(CONTROLFILESTR* cf, const char16_t* path) { return Find(cf, path) ? 1 : 0; }
+
+int32_t appControlFileGetText(CONTROLFILESTR* cf, const char16_t* path, char16_t* buffer, int32_t size) {
+  TiXmlElement* e = Find(cf, path);
+  if (!e || !buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  bcXML::GetText(reinterpret_cast<TiXmlNode*>(e), buffer, size);
+  return 1;
+}
+
+void appInitPrintRequest(PRINTREQSTR* r) {
+  *r = PRINTREQSTR{};
+  r->showPrintDialog = 1;
+  r->copies = 1;
+}
+
+void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
+  if (!cf || !r) return;
+  char16_t text[261];
+  bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
+  r->hideProgressDialog = hide ? 1 : 0;
+  r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
+  if (appControlFileGetText(cf, u"Print\\ToFile", text, 261) && text[0]) CopyTo(r->printToFile, 261, text);
+  if (appControlFileGetText(cf, u"Print\\Copies", text, 261)) {
+    int32_t n = ReadInt(text);
+    r->copies = n < 1 ? 1 : n > 9999 ? 9999 : n;
+  }
+  if (appControlFileHas(cf, u"Print\\Merge")) {
+    r->mergeOn = 1;
+    if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0]) {
+      r->firstMergeRecord = r->lastMergeRecord = ReadInt(text);
+    }
+    if (appControlFileGetText(cf, u"Print\\Merge\\Record\\Start", text, 261)) {
+      r->firstMergeRecord = ReadInt(text);
+      r->lastMergeRecord = INT32_MAX;
+    }
+    if (appControlFileGetText(cf, u"Print\\Merge\\Record\\End", text, 261)) r->lastMergeRecord = ReadInt(text);
+  }
+  if (appControlFileHas(cf, u"Print\\Select")) {
+    r->selectionOn = 1;
+    if (appControlFileGetText(cf, u"Print\\Select\\Stock", text, 261)) r->stock = ReadInt(text);
+    if (appControlFileGetText(cf, u"Print\\Select\\Block", text, 261)) r->block = ReadInt(text);
+    if (appControlFileGetText(cf, u"Print\\Select\\Design", text, 261)) r->design = ReadInt(text);
+  }
+  if (appControlFileHas(cf, u"Print\\PreviewBmp")) {
+    r->previewPicture = 1;
+    r->pictureType = 22;
+    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\Type", text, 261)) {
+      std::u16string t;
+      for (char16_t* p = text; *p; ++p) t.push_back(Lower(*p));
+      r->pictureType = t == u"jpg" ? 8 : t == u"png" ? 15 : 22;
+    }
+    r->dpi = 100;
+    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\DPI", text, 261)) r->dpi = ReadInt(text);
+    r->width = r->height = -1;
+    char16_t h[261];
+    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\Width", text, 261) &&
+        appControlFileGetText(cf, u"Print\\PreviewBmp\\Height", h, 261)) {
+      r->width = ReadInt(text);
+      r->height = ReadInt(h);
+      r->dpi = -1;
+    }
+    // Without a picture file the picture goes to the export folder.
+    if (!appControlFileGetText(cf, u"Print\\PreviewBmp\\Filename", text, 261) || !text[0]) {
+      char16_t dir[261];
+      appGetCfgString(CFG_USERDIRECTORIES, APP_DIR_EXPORT, u"", dir, 261);
+      std::u16string d = dir[0] ? dir : appShellFolder(APP_SHELL_DOCUMENTS);
+      if (!d.empty() && d.back() != u'/') d.push_back(u'/');
+      CopyTo(text, 261, d + u"export.bmp");
+    }
+    CopyTo(r->pictureFile, 261, text);
+    r->drawStock = 1;
+    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\DrawStock", text, 261)) r->drawStock = ReadInt(text) ? 1 : 0;
+  }
+}
+
+void appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* /*document*/, VIEWSTR* view,
+                              PRINTREQSTR* request, CONTROLFILESTR* cf) {
+  if (!cf) return;
+  char16_t playlist[261];
+  if (appControlFileGetText(cf, u"PlaylistFile", playlist, 261) && playlist[0]) plLoadPlaylistFile(view, playlist);
+  appControlFilePrintOptions(cf, request);
+  appCloseControlFile(cf, 1);
+}
+
+void appStripSingleQuotes(char16_t* text) {
+  if (!text) return;
+  char16_t* out = text;
+  for (char16_t* p = text; *p; ++p)
+    if (*p != u'\'') *out++ = *p;
+  *out = 0;
+}
+
+int32_t appResolveExistingFile(char16_t* path) {
+  if (!path || !path[0]) return 0;
+  char16_t full[1024];
+  gxGetFullPath(full, path);
+  CopyTo(path, 261, full);
+  char16_t target[1024];
+  if (gxIsFileShortcut(path, target)) CopyTo(path, 261, target);
+  return FileExists(path) ? 1 : 0;
+}
+
+int32_t appSplitDocPlaylist(const std::u16string& value, std::u16string* document, std::u16string* playlist) {
+  if (value.size() < 2) return 0;
+  size_t at = value.rfind(u';', value.size() - 2);
+  if (at == std::u16string::npos) return 0;
+  *document = value.substr(0, at);
+  *playlist = value.substr(at + 1);
+  return 1;
+}
+
+int32_t appImportPlayerPlaylist(const char16_t* application) {
+  PLIMPORTREQSTR req{};
+  req.keepFile = 1;
+  CopyTo(req.application, 261, application ? application : u"");
+  if (plImportPlaylist(mnhWndFrame, &req, 7) == 2) return 0;
+  int32_t made = appNewDocument(nullptr, mnhWndFrame, req.playlistFile, 0, 0, 0);
+  if (req.playlistFile[0]) ::unlink(kvos::NativePath(req.playlistFile).c_str());
+  return made;
+}
+
+int32_t appOpenCommandLineItem(const char16_t* item) {
+  if (!item) return 0;
+  std::u16string copy = Fit(item);
+  std::u16string document, playlist;
+  char16_t sw = SwitchOf(copy.c_str());
+  if (sw == u'@') {
+    CONTROLFILESTR* cf = appOpenControlFile(copy.c_str());
+    if (cf) {
+      char16_t text[261];
+      if (appControlFileHas(cf, u"Internal\\FrameWindow")) {
+        if (appControlFileGetText(cf, u"Internal\\FrameWindow\\Name", text, 261)) SetWindowText(mnhWndFrame, text);
+        if (appControlFileGetText(cf, u"Internal\\FrameWindow\\Size", text, 261)) {
+          int w = 0, h = 0;
+          if (std::sscanf(kvos::ToUtf8(text).c_str(), "%d,%d", &w, &h) == 2) MoveWindow(mnhWndFrame, 0, 0, w, h, 1);
+        }
+      }
+      if (appControlFileGetText(cf, u"Filename", text, 261)) document = text;
+      if (appControlFileGetText(cf, u"PlaylistFile", text, 261)) playlist = text;
+      appCloseControlFile(cf, 1);
+    }
+  } else if (sw == u'u' || sw == u'v' || sw == u'o' || sw == u'q' || sw == u'm' || sw == u'p') {
+    return 0;
+  } else if (sw == u'x' || sw == u'y') {
+    playlist = copy.substr(3);
+  } else if (sw == u'z') {
+    // A value without a separator names the document alone.
+    if (!appSplitDocPlaylist(copy.substr(3), &document, &playlist)) document = copy.substr(3);
+  } else if (sw == u'd') {
+    return 1;
+  } else if (sw == u'w') {
+    appImportPlayerPlaylist(copy.c_str() + 3);
+    return 1;
+  } else {
+    document = copy;
+  }
+
+  char16_t doc[261], list[261];
+  CopyTo(doc, 261, document);
+  CopyTo(list, 261, playlist);
+  if (doc[0] && list[0]) {
+    if (!appResolveExistingFile(doc) || !appResolveExistingFile(list)) return 0;
+    HWND w = winNewDocWindow(&mnMDIRect, doc, nullptr, 0);
+    if (!w) return 0;
+    VIEWSTR* view = winWindowView(w);
+    winMakeUntitled(view);
+    char16_t title[128];
+    gxLoadString(gxGetAppRes(), 2076, title, 128);
+    winSetDocTitle(view, title);
+    plLoadPlaylistFile(view, list);
+    return 1;
+  }
+  if (doc[0]) {
+    if (!appResolveExistingFile(doc)) return 0;
+    return appOpenDocument(nullptr, mnhWndFrame, doc, 0, 0, nullptr, 0) ? 1 : 0;
+  }
+  if (list[0]) {
+    if (!appResolveExistingFile(list)) return 0;
+    return appNewDocument(nullptr, mnhWndFrame, list, 0, 0, 0) ? 1 : 0;
+  }
+  return 1;
+}
+
+int32_t appIsPrintArgument(const char16_t* item) {
+  if (!item) return 0;
+  switch (SwitchOf(item)) {
+    case u'@': {
+      CONTROLFILESTR* cf = OpenControlFile(item, true);
+      int32_t has = appControlFileHas(cf, u"Print");
+      appCloseControlFile(cf, 0);
+      return has;
+    }
+    case u'q': case u'p': case u'o': case u'u': case u'v':
+      return 1;
+    default:
+      return IsPrintServer(item) ? 1 : 0;
+  }
+}
+
+int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
+  if (!item || !request || kvos::U16Len(item) < 3) return 0;
+  int flags = 1, copies = 1, record = -1;
+  int n = std::sscanf(kvos::ToUtf8(item + 3).c_str(), "%d,%d,%d", &flags, &copies, &record);
+  if (n < 1) flags = 1;
+  request->showPrintDialog = flags & 1;
+  request->hideProgressDialog = (flags >> 1) & 1;
+  if (n >= 2) request->copies = copies;
+  if (n >= 3) request->firstMergeRecord = request->lastMergeRecord = record;
+  return 1;
+}
+
+int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs) {
+  if (!items || !jobs) return 0;
+  std::vector<std::u16string> list;
+  bool lastIsOptions = false;
+  for (char16_t** p = items; *p; ++p) {
+    char16_t sw = SwitchOf(*p);
+    bool print = IsPrintServer(*p) || (sw && std::u16string(u"q@mouvp").find(sw) != std::u16string::npos);
+    lastIsOptions = sw == u'o';
+    if (!print) continue;
+    list.push_back(*p);
+    if (!IsPrintServer(*p)) (*p)[1] = u'd';  // a later normal start ignores it
+  }
+  if (list.empty() || lastIsOptions) return static_cast<int32_t>(list.size());
+
+  char16_t ext[8];
+  gxLoadString(gxGetAppRes(), 1476, ext, 5);
+  for (size_t i = 0; i < list.size(); ++i) {
+    APPPRINTJOB job;
+    appInitPrintRequest(&job.request);
+    if (SwitchOf(list[i].c_str()) == u'o') {
+      appParsePrintOptions(list[i].c_str(), &job.request);
+      if (++i >= list.size()) break;
+    }
+    std::u16string item = Fit(list[i].c_str());
+    char16_t sw = SwitchOf(item.c_str());
+    bool hasPrinter = false, hasPlaylist = false, usedPlaylist = false;
+    if (IsPrintServer(item.c_str())) {
+      job.server = item.substr(10);
+      jobs->push_back(job);
+      continue;
+    }
+    if (sw == u'@') {
+      CONTROLFILESTR* cf = appOpenControlFile(item.c_str());
+      if (!cf) continue;
+      char16_t text[512];
+      if (appControlFileGetText(cf, u"Print\\ToPrinter", text, 512)) {
+        std::u16string t = text;
+        size_t commas = 0;
+        for (char16_t c : t) commas += c == u',';
+        if (commas == 0) t += u",,";
+        else if (commas == 1) t += u",";
+        job.printer = t.substr(0, t.find(u','));
+        job.commandLinePrinter = 1;
+      }
+      char16_t name[261] = {0};
+      if (appControlFileGetText(cf, u"Filename", name, 261) && appResolveExistingFile(name)) job.document = name;
+      job.controlFile = item.substr(3);
+      appControlFilePrintOptions(cf, &job.request);
+      appCloseControlFile(cf, 0);
+    } else {
+      hasPrinter = sw == u'q' || sw == u'v';
+      job.commandLinePrinter = hasPrinter ? 1 : 0;
+      job.mergeOn = sw == u'm';
+      if (job.mergeOn) job.request.mergeOn = 1;
+      hasPlaylist = sw == u'u' || sw == u'v';
+    }
+    if (hasPrinter) {
+      // The last colon that is not inside single quotes, from the end; the
+      // switch's own colon does not count.
+      bool quoted = false;
+      size_t at = std::u16string::npos;
+      for (size_t k = item.size(); k-- > 3;) {
+        if (item[k] == u'\'') quoted = !quoted;
+        else if (item[k] == u':' && !quoted) {
+          at = k;
+          break;
+        }
+      }
+      if (at != std::u16string::npos) {
+        std::u16string printer = item.substr(at + 1);
+        char16_t buf[261];
+        CopyTo(buf, 261, printer);
+        appStripSingleQuotes(buf);
+        job.printer = buf;
+        item.resize(at);
+      }
+    }
+    if (hasPlaylist && item.size() > 4) {
+      size_t at = item.rfind(u';', item.size() - 2);
+      if (at != std::u16string::npos && at >= 3) {
+        char16_t d[261], l[261];
+        CopyTo(d, 261, item.substr(3, at - 3));
+        CopyTo(l, 261, item.substr(at + 1));
+        if (appResolveExistingFile(d) && appResolveExistingFile(l)) {
+          job.document = d;
+          job.playlist = l;
+          usedPlaylist = true;
+        }
+      }
+    }
+    if (sw != u'@' && !usedPlaylist) job.document = item.substr(3);
+    if (job.document.empty()) {
+      jobs->push_back(job);
+      continue;
+    }
+    if (job.document.find(u'.') == std::u16string::npos) job.document += ext;
+    char16_t full[261];
+    CopyTo(full, 261, job.document);
+    appResolveExistingFile(full);
+    job.document = full;
+    jobs->push_back(job);
+  }
+  return static_cast<int32_t>(list.size());
+}
+
+int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const char16_t* playlist,
+                             PRINTREQSTR* request, void* job, CONTROLFILESTR* cf) {
+  VIEWSTR* view = winLoadDocument(document);
+  if (!view) {
+    appCloseControlFile(cf, 1);
+    return 0;
+  }
+  if (cf) appApplyControlFilePrint(nullptr, nullptr, view, request, cf);
+  else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
+  int32_t done = request->previewPicture ? winExportDesignImage(view, request) : prnPrintDocument(view, request, job);
+  winFreeLoadedDocument(view);
+  return done;
+}
+
+namespace {
+bool g_printRunStarted = false;
+}
+
+int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32_t /*show*/, char16_t** items,
+                               int32_t initialise, void* job, int32_t* printed) {
+  if (printed) *printed = 0;
+  std::vector<APPPRINTJOB> jobs;
+  int32_t found = appPlanCommandLinePrint(items, &jobs);
+  if (found == 0 || jobs.empty()) return found ? 1 : 0;
+  if (g_printRunStarted && initialise) return 1;
+  g_printRunStarted = true;
+  for (APPPRINTJOB& j : jobs) {
+    if (!j.server.empty()) continue;  // serving the print manager is the print code's
+    if (j.document.empty()) continue;
+    int32_t kind = appFileKind(j.document.c_str());
+    if (kind != APP_KIND_DOCUMENT) {
+      kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + " skipped (kind " + std::to_string(kind) + ")");
+      continue;
+    }
+    CONTROLFILESTR* cf = nullptr;
+    if (!j.controlFile.empty()) cf = appOpenControlFile((u"-@:" + j.controlFile).c_str());
+    int32_t ok = appPrintDocumentFile(HWND(), j.document.c_str(), j.playlist.c_str(), &j.request, job, cf);
+    kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
+    if (ok && printed) ++*printed;
+  }
+  g_printRunStarted = false;
+  return 1;
+}

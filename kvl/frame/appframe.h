@@ -1,0 +1,238 @@
+// The application frame's services: command-line items and the control
+// file, opening and creating documents, user folders and file dialogs, the
+// new-document dialog, the optional OEM module, web links, the control
+// strips and the window-selection list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doc/newdocreq.h"
+#include "gxmemman/xml.h"
+#include "gxwin/gxwin.h"
+#include "printing/printing.h"
+
+struct VIEWSTR;
+struct DOCUMENTSTR;
+struct LAYOUTSETSTR;
+
+// ---------------------------------------------------------------------------
+// Command line and control file.
+
+// One open control file: its name, the parsed document and its root
+// element "Korvaline-Control".
+struct CONTROLFILESTR {
+  char16_t fileName[261];
+  bcXML xml;
+  bcXMLElement root;
+};
+
+// For an item "-@:file": the loaded control file, or null (also for any
+// other item, and for a file that cannot be read or has no root element:
+// the user is told once what was wrong with it).
+CONTROLFILESTR* appOpenControlFile(const char16_t* item);
+// Deletes the file when allowed and the root has "TempFile"; frees it.
+void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed);
+int32_t appControlFileHas(CONTROLFILESTR* cf, const char16_t* path);
+int32_t appControlFileGetText(CONTROLFILESTR* cf, const char16_t* path, char16_t* buffer, int32_t size);
+// The Print elements into a request (printer, merge file and playlist are
+// not part of it).
+void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* request);
+// Applies the control file's playlist and Print elements to a loaded
+// document and request, then closes the control file with deletion allowed.
+void appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document, VIEWSTR* view, PRINTREQSTR* request,
+                              CONTROLFILESTR* cf);
+
+int32_t appOpenCommandLineItem(const char16_t* item);
+int32_t appImportPlayerPlaylist(const char16_t* application);
+int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request);
+void appStripSingleQuotes(char16_t* text);
+// Makes the path absolute in place (261 characters), resolves a shortcut and
+// tells whether the file exists.
+int32_t appResolveExistingFile(char16_t* path);
+// A fresh request: print dialog shown, one copy, everything else 0.
+void appInitPrintRequest(PRINTREQSTR* request);
+
+// The -z: value split at its last semicolon (a semicolon in the last
+// character does not count): 1 with both parts, 0 without a separator.
+int32_t appSplitDocPlaylist(const std::u16string& value, std::u16string* document, std::u16string* playlist);
+
+// One print of a printing start, as read from the items.
+struct APPPRINTJOB {
+  std::u16string document;   // the document file (absolute, extension added)
+  std::u16string playlist;   // a playlist file to load first, or empty
+  std::u16string printer;    // the printer to print on, or empty
+  std::u16string server;     // "-kvprnsvr:": the print manager's printer
+  std::u16string controlFile;
+  int32_t commandLinePrinter = 0;
+  int32_t mergeOn = 0;
+  PRINTREQSTR request{};
+};
+// Reads the print items of the array (replacing each one's letter by "d"
+// so that a later normal start ignores it) into jobs. Returns the number of
+// print items found; 0 jobs when the last item is an -o: item.
+int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs);
+// Prints every print item; 1 when at least one print item was found.
+// *printed (when given) counts the documents printed.
+int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items,
+                               int32_t initialise, void* job, int32_t* printed = nullptr);
+int32_t appPrintDocumentFile(HWND window, const char16_t* document, const char16_t* playlist, PRINTREQSTR* request,
+                             void* job, CONTROLFILESTR* cf);
+
+// ---------------------------------------------------------------------------
+// Opening and creating documents.
+enum : int32_t { APP_KIND_DOCUMENT = 18, APP_KIND_SECTIONED = 20, APP_KIND_BUNDLE = 35 };
+int32_t appFileKind(const char16_t* file);
+int32_t appIsTemplateFile(const char16_t* file);
+int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
+                        const char16_t* playlist, int32_t startInTemplates);
+int32_t appNewDocument(VIEWSTR* view, HWND owner, const char16_t* playlist, int32_t kind, int32_t optionA,
+                       int32_t optionB);
+
+// ---------------------------------------------------------------------------
+// User folders and file dialogs.
+enum : int32_t {
+  APP_DIR_DESIGN = 62, APP_DIR_DB = 63, APP_DIR_CUSTOMBACKGROUND = 90, APP_DIR_CLIPART = 99,
+  APP_DIR_EXPORT = 133, APP_DIR_EXPORTPDF = 159, APP_DIR_USERPICTURE = 161, APP_DIR_MUSIC = 162,
+};
+// The user's shell folders: Documents, Pictures, Music (XDG user folders,
+// created when missing). Ends in '/'; empty when unknown.
+enum AppShellFolder { APP_SHELL_DOCUMENTS, APP_SHELL_PICTURES, APP_SHELL_MUSIC };
+std::u16string appShellFolder(AppShellFolder which);
+int32_t appGetProjectsFolder(char16_t* buffer, int32_t size);
+void appInitUserFolders();
+int32_t appEnterUserFolder(int32_t key);
+int32_t appLeaveUserFolder(int32_t key, const char16_t* file);
+int32_t appRememberFolder(int32_t key, const char16_t* folder);
+const char16_t* appFindRemovableFolder(int32_t key);
+int32_t appEnterUserFolderCallback(int32_t key);
+int32_t appLeaveUserFolderCallback(int32_t key, const char16_t* file);
+// Forgets the folders remembered for removable media (a new run).
+void appClearRemovableFolders();
+int32_t appOpenFileDialog(HWND owner, char16_t* name, int32_t* newWindow, int32_t* filterIndex,
+                          int32_t* useDefaultStocks);
+int32_t appSaveFileDialog(VIEWSTR* view, char16_t* name, int32_t* filterIndex, DOCUMENTSTR* document);
+int32_t appRefuseOpenTarget(HWND dialog, const char16_t* file);
+
+// ---------------------------------------------------------------------------
+// New-document dialog.
+int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag, int32_t advancedRequest,
+                         int32_t forcePage);
+int32_t appPlaylistDocRequest(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag,
+                              int32_t initialChoice, const char16_t* playlist, int32_t kind);
+int32_t appGetPlaylistStockRef(char16_t* buffer, int32_t size);
+
+// ---------------------------------------------------------------------------
+// Optional OEM module.
+int32_t appLoadOemModule();
+int32_t appUnloadOemModule();
+int32_t appOemCommand(int32_t n);
+int32_t appOemCommandAvail(int32_t n);
+int32_t appOemPurchaseHint(char16_t* buffer);
+int32_t appOemLabelHint(char16_t* buffer);
+// The module's file name (empty: no module). Tests name one of their own.
+void appSetOemModuleName(const char16_t* name);
+
+// ---------------------------------------------------------------------------
+// Web links.
+int32_t appBuildWebLink(const char16_t* key, char16_t* out, int32_t capacity, const char16_t* extra);
+int32_t appGetLinkParameter(int32_t kind, const char16_t* key, std::u16string* name, std::u16string* value,
+                            const char16_t* extra);
+int32_t appOpenLinkText(const char16_t* text);
+// Opens an http or https address in the user's browser; anything else is
+// refused (0). The launcher can be replaced (tests record instead).
+typedef int32_t (*APPBROWSERPROC)(const std::string& url);
+int32_t appLaunchBrowser(const char16_t* url);
+void appSetBrowserLauncher(APPBROWSERPROC proc);
+// The user's country (two letters of the locale), empty when unknown.
+std::u16string appUserCountry();
+// Percent-encoding of a link parameter's value (UTF-8 bytes; letters,
+// digits and "-_.~" stay).
+std::u16string appUrlEncode(const std::u16string& text);
+
+// ---------------------------------------------------------------------------
+// Control strips.
+enum : int32_t { APP_STRIPS = 7 };
+// What the layout needs of one strip: its theme margins and measured size.
+struct APPSTRIPMEASURE {
+  RECT inner;  // inner margins (left, top, right, bottom)
+  RECT outer;  // outer margins
+  SIZE size;   // measured with the inner margins
+};
+struct APPSTRIPLAYOUT {
+  RECT place[APP_STRIPS];
+  RECT inner[APP_STRIPS];  // inner margins after the rows were evened out
+  int32_t stripTop;        // top of the strip area
+  int32_t topRowBottom;    // bottom of the top strip row
+};
+// Lays the strips out inside rect and shrinks rect to what is left for the
+// MDI client. present[i] false for a missing strip: nothing is laid out and
+// rect is unchanged (0 returned). `remeasure` gives a strip's size for new
+// inner margins (null: the size grows by the margins added).
+typedef SIZE (*APPSTRIPMEASUREPROC)(int32_t slot, const RECT& inner, const SIZE& before, const RECT& innerBefore);
+int32_t appLayoutControlStrips(const APPSTRIPMEASURE* strips, const bool* present, int32_t separator, RECT* rect,
+                               APPSTRIPLAYOUT* out, APPSTRIPMEASUREPROC remeasure);
+void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
+// The notification part (4050) of the notification strip: its icon and the
+// handler called with the part's window and the value when it is clicked.
+typedef void (*APPSTRIPNOTIFYPROC)(HWND window, intptr_t value);
+void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value);
+void appInvokeStripNotifier(HWND window);
+int32_t appStripNotifierIcon();
+int32_t appControlStripsHidden();
+
+// ---------------------------------------------------------------------------
+// Window-selection list.
+struct APPWINSELENTRY {
+  char16_t* title;
+  char16_t* text;
+  HWND window;
+};
+int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text);
+int32_t appWinSelActivate(HWND window);
+int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text);
+int32_t appWinSelRemove(HWND window);
+int32_t appWinSelRefresh();
+int32_t appPrintHook();
+int32_t appWinSelCount();
+int32_t appWinSelCurrent();
+const APPWINSELENTRY* appWinSelEntry(int32_t index);
+void appWinSelSetStrip(HWND strip);
+// The row's rectangle in a strip client rectangle.
+RECT appWinSelRowRect(const RECT& client, int32_t row);
+
+// ---------------------------------------------------------------------------
+// Start and stop.
+int32_t appDispatchPending();
+void appWriteCleanExitValue();
+// The file the frame keeps beside its settings ($XDG_CONFIG_HOME/korvaline).
+std::string appConfigFilePath(const char* name);
+int32_t appQueryCloseProc(HWND window, int32_t ask);
+
+// ---------------------------------------------------------------------------
+// Background defaults: the background a template was last given, kept per
+// template file name and chooser key in INI files (the user's, the
+// program's read-only one, and a scratch file for the running dialog).
+struct BGDEFAULTSSTR {
+  char16_t* userFile;
+  char16_t* programFile;
+  char16_t* scratchFile;
+  char16_t* section;  // pending entry
+  char16_t* key;
+  char16_t* value;
+};
+void appBgDefaultsInit(BGDEFAULTSSTR* store);
+void appBgDefaultsFree(BGDEFAULTSSTR* store);
+// 0 scratch, 1 user, 2 program file holds the template's entry; -1 none.
+int32_t appBgDefaultsFind(BGDEFAULTSSTR* store, const char16_t* templatePath, const char16_t* key, char16_t* outPath);
+int32_t appBgDefaultsRemember(BGDEFAULTSSTR* store, const char16_t* templatePath, const char16_t* key,
+                              const char16_t* backgroundPath);
+void appBgDefaultsCommit(BGDEFAULTSSTR* store);
+int32_t appBgDefaultsResolve(BGDEFAULTSSTR* store, char16_t* outPath, const char16_t* storedPath);
+// The INI files: sections and keys compare without case, the first match
+// wins; writing replaces the key in place or appends it, keeping every
+// other line.
+int32_t appIniRead(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* defText,
+                   char16_t* out, int32_t size);
+int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* value);

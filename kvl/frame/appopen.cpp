@@ -1,0 +1,223 @@
+// Opening and creating documents from the frame: the kind of a file from
+// its head, reuse of the window already showing it, replacing the active
+// window, the recent-files list, and the new-document request.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "appcfg.h"
+#include "appentry.h"
+#include "appframe.h"
+#include "data/plfile.h"
+#include "kvos/trace.h"
+#include "kvos/utf.h"
+#include "stocks/chooser.h"
+#include "windows/docframe.h"
+#include "windows/winerror.h"
+
+namespace {
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+// The active document window (not minimised) and its open mode (0 none).
+HWND ActiveDocument(int32_t* mode) {
+  *mode = 0;
+  if (!mnhWndMDIClient) return HWND();
+  HWND active = HWND(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, 0x0229 /* WM_MDIGETACTIVE */, 0, 0)));
+  if (!IsWindow(active)) return HWND();
+  *mode = static_cast<int32_t>(SendMessage(active, WM_COMMAND, 333, 0));
+  return active;
+}
+
+void Relayout() {}
+
+}  // namespace
+
+int32_t appFileKind(const char16_t* file) {
+  FILE* f = file ? std::fopen(kvos::NativePath(file).c_str(), "rb") : nullptr;
+  if (!f) {
+    winErrorBox(mnhWndFrame, 2096);
+    return -1;
+  }
+  uint8_t head[12];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n == sizeof head) {
+    uint32_t magic = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+    uint32_t kind = head[6] | head[7] << 8;  // the head's file-kind word
+    if (magic == 0xFF004342u && (kind == APP_KIND_DOCUMENT || kind == APP_KIND_SECTIONED))
+      return static_cast<int32_t>(kind);
+  }
+  return winProbeBundleFile(file);
+}
+
+int32_t appIsTemplateFile(const char16_t* file) {
+  if (!file) return 0;
+  std::u16string name = file;
+  size_t slash = name.find_last_of(u"/\\");
+  size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return 0;
+  char16_t ext[8];
+  gxLoadString(gxGetAppRes(), 1889, ext, 8);
+  std::u16string e = name.substr(dot), want = ext;
+  if (e.size() != want.size() || want.empty()) return 0;
+  for (size_t i = 0; i < e.size(); ++i)
+    if (Lower(e[i]) != Lower(want[i])) return 0;
+  return 1;
+}
+
+int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
+                        const char16_t* playlist, int32_t startInTemplates) {
+  char16_t name[261] = {0};
+  if (file) {
+    std::u16string f = file;
+    if (f.size() > 260) f.resize(260);
+    std::memcpy(name, f.c_str(), (f.size() + 1) * sizeof(char16_t));
+  }
+  if (file && !asTemplate) asTemplate = appIsTemplateFile(name);
+  int32_t activeMode = 0;
+  HWND active = ActiveDocument(&activeMode);
+  if (mode) activeMode = mode;
+  int32_t filterIndex = activeMode == 3 ? 1 : 0;
+  int32_t newWindow = 0, useDefaultStocks = 0;
+  if (!file) {
+    newWindow = 1;
+    if (startInTemplates) {
+      std::u16string t = appOptions.userTemplateDir;
+      std::memcpy(name, t.c_str(), (std::min<size_t>(t.size(), 260) + 1) * sizeof(char16_t));
+      name[260] = 0;
+      filterIndex = 1;
+    }
+    if (!appOpenFileDialog(owner, name, &newWindow, &filterIndex, &useDefaultStocks)) return 0;
+    if (filterIndex > 0) asTemplate = 1;
+  }
+  int32_t kind = appFileKind(name);
+  kvos::Trace("frame: kind " + std::to_string(kind) + " " + kvos::ToUtf8(name));
+  if (kind == -1) {
+    winErrorBox(owner ? owner : mnhWndFrame, 2095);
+    return 0;
+  }
+  if (kind != APP_KIND_DOCUMENT) asTemplate = kind == APP_KIND_BUNDLE ? 1 : 0;
+  if (!active) newWindow = 1;
+
+  int32_t opened = 0;
+  if (HWND shown = winActivateOpenDocument(name)) {
+    // The file is on show already: its window is reused.
+    if (playlist && playlist[0]) plLoadPlaylistFile(winWindowView(shown), playlist);
+    Relayout();
+    return 1;
+  }
+  RECT rect = mnMDIRect;
+  if (!newWindow) {
+    GetWindowRect(active, &rect);
+    if (!appQueryCloseProc(active, 1)) return 0;
+  }
+  HWND made = HWND();
+  if (kind == APP_KIND_DOCUMENT) {
+    made = winNewDocWindow(&rect, name, nullptr, asTemplate);
+    if (made && (useDefaultStocks || (playlist && playlist[0]))) {
+      VIEWSTR* v = winWindowView(made);
+      if (playlist && playlist[0]) {
+        if (asTemplate) {
+          winMakeUntitled(v);
+          char16_t title[128];
+          gxLoadString(gxGetAppRes(), 2076, title, 128);
+          winSetDocTitle(v, title);
+        }
+        plLoadPlaylistFile(v, playlist);
+      }
+    }
+    opened = made ? 1 : 0;
+    kvos::Trace("frame: open " + kvos::ToUtf8(name) + (made ? " -> window" : " -> no window"));
+  } else if (kind == APP_KIND_BUNDLE) {
+    opened = winOpenBundle(name, &rect);
+  }
+  // A chosen file enters the recent list even when it did not open.
+  appAddRecentFile(name, asTemplate);
+  if (!newWindow && opened && active) DestroyWindow(active);
+  Relayout();
+  return opened;
+}
+
+int32_t appOpenFileCallback(const char16_t* file) {
+  appOpenDocument(nullptr, mnhWndFrame, file, 0, 0, nullptr, 0);
+  return 0;
+}
+
+int32_t appGetPlaylistStockRef(char16_t* buffer, int32_t size) {
+  return appGetCfgString(CFG_MAIN, 144, u"#1649,0", buffer, size);
+}
+
+int32_t appPlaylistDocRequest(intptr_t, NEWDOCREQSTR* request, int32_t*, int32_t, const char16_t* playlist,
+                              int32_t) {
+  if (!request || !playlist || appStartupFile.type != 1) return -1;
+  request->layoutCount = 1;
+  appGetPlaylistStockRef(request->layouts[0].stockReference, NEWDOC_REF_CHARS);
+  request->layouts[0].firstDesignValue = 1;
+  request->quickStartStock = 1;
+  return 0;
+}
+
+int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag, int32_t advancedRequest,
+                         int32_t forcePage) {
+  STKCHOOSERSTATE state{};
+  BGDEFAULTSSTR backgrounds{};
+  appBgDefaultsInit(&backgrounds);
+  state.backgroundDefaults = &backgrounds;
+  int32_t result = -1;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 1070, &count);
+  if (!items) {
+    appBgDefaultsFree(&backgrounds);
+    return -1;
+  }
+  state.page = forcePage ? (advancedRequest ? 1 : 0) : gxGetCfgInt(u"NewWizard", u"Advanced", 0);
+  state.modeNew[0] = state.modeNew[1] = 1;
+  state.items = items;
+  state.itemCount = count;
+  appOptions.defaultDesignType = 2;
+  appWriteCfgInt(CFG_MAIN, 56, 2);
+  state.designType = appOptions.lastDesignType == 1;
+  stkChooserPrepare(&state);
+  state.audioLaunch = appGetCfgInt(CFG_MAIN, 124, 1);
+  if (count > 3 && (state.page == 0 || state.page == 1)) items[3].value = state.page;
+  if (gxGenDialogBox(gxGetAppRes(), 1070, mnhWndFrame, stkChooserProc, items, count,
+                     reinterpret_cast<intptr_t>(&state))) {
+    result = stkChooserResult(callerValue, &state, request, sizeFlag);
+    appOptions.lastDesignType = state.designType ? 1 : 0;
+    appWriteCfgInt(CFG_MAIN, 57, appOptions.lastDesignType);
+    appWriteCfgInt(CFG_MAIN, 124, state.audioLaunch);
+  }
+  // The page shown last is remembered, OK or not, unless the caller chose it.
+  if (count > 3) state.page = static_cast<int32_t>(items[3].value);
+  if (!forcePage) gxWriteCfgInt(u"NewWizard", u"Advanced", state.page);
+  stkChooserRelease(&state);
+  gxFreeDialogData(items, count);
+  appBgDefaultsFree(&backgrounds);
+  return result;
+}
+
+int32_t appNewDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* playlist, int32_t kind, int32_t optionA,
+                       int32_t optionB) {
+  NEWDOCREQSTR* request = new NEWDOCREQSTR();
+  int32_t mode = 0;
+  ActiveDocument(&mode);
+  int32_t initial = mode == 3 ? 2 : 0;
+  int32_t sizeFlag = 1;
+  int32_t result = playlist ? appPlaylistDocRequest(0, request, &sizeFlag, initial, playlist, kind)
+                            : stkChooserDialog(0, request, &sizeFlag, optionA, optionB);
+  int32_t made = 0;
+  if (result >= 0) {
+    RECT rect = mnMDIRect;
+    if (result == 0 || result == 1) {
+      HWND w = winNewDocWindow(&rect, nullptr, request, 8);
+      if (w && playlist && playlist[0]) plLoadPlaylistFile(winWindowView(w), playlist);
+      made = w ? 1 : 0;
+    } else if (result == 3) {
+      made = appOpenDocument(nullptr, owner, nullptr, 0, 2, playlist, 0);
+    }
+  }
+  delete request;
+  Relayout();
+  return made;
+}

@@ -1,0 +1,248 @@
+// Command-line items, the print items of a printing start and the XML
+// control file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "frame/appcfg.h"
+#include "frame/appentry.h"
+#include "frame/appframe.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "frametest.h"
+#include "kvtest.h"
+
+namespace {
+
+const bool kResources = (UseDesignerResources(), true);
+
+// Puts the current folder back when a test that changes it ends.
+struct CwdGuard {
+  char saved[4096];
+  CwdGuard() {
+    if (!getcwd(saved, sizeof saved)) saved[0] = 0;
+  }
+  ~CwdGuard() {
+    if (saved[0] && chdir(saved) != 0) saved[0] = 0;
+  }
+};
+
+std::u16string U(const std::string& s) { return kvos::ToUtf16(s); }
+
+// A null-terminated item array the code may change in place.
+struct Items {
+  std::vector<std::u16string> texts;
+  std::vector<char16_t*> ptrs;
+  explicit Items(std::vector<std::u16string> t) : texts(std::move(t)) {
+    for (auto& s : texts) ptrs.push_back(s.data());
+    ptrs.push_back(nullptr);
+  }
+  char16_t** get() { return ptrs.data(); }
+};
+
+struct CmdLine : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    dir = kvtest::NewTempDir("cmd");
+    gxScriptClear();
+  }
+  std::string File(const std::string& name, const std::string& bytes = "x") {
+    std::string p = dir + "/" + name;
+    kvtest::WriteFile(p, bytes);
+    return p;
+  }
+};
+
+TEST(CmdLineSplit, DocumentAndPlaylistSeparator) {
+  struct Case {
+    const char16_t* value;
+    int32_t ok;
+    const char16_t* doc;
+    const char16_t* list;
+  } cases[] = {
+      {u"a.kvd;b.txt", 1, u"a.kvd", u"b.txt"},
+      {u"a.kvd;b.txt;", 1, u"a.kvd", u"b.txt;"},  // a final semicolon is never the separator
+      {u"x;y;z", 1, u"x;y", u"z"},
+      {u"a.kvd", 0, u"", u""},
+      {u";", 0, u"", u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string d, l;
+    EXPECT_EQ(appSplitDocPlaylist(c.value, &d, &l), c.ok) << kvos::ToUtf8(c.value);
+    EXPECT_EQ(d, c.doc);
+    EXPECT_EQ(l, c.list);
+  }
+}
+
+TEST_F(CmdLine, OpeningItemsReportWhatOpened) {
+  std::string notDoc = File("plain.kvd", "not a document at all");
+  gxScriptAdd("box 2095 -> 1");
+  struct Case {
+    std::u16string item;
+    int32_t result;
+  } cases[] = {
+      {U(dir + "/missing.kvd"), 0},  // no message for a missing file
+      {U(notDoc), 0},                // the opening code's "Invalid Document"
+      {u"-d:anything", 1},
+      {u"-p:" + U(notDoc), 0},
+      {u"-Q:a.kvd:printer", 0},
+      {u"-o:1,2", 0},
+      {u"-m:a.kvd", 0},
+      {u"-z:" + U(dir + "/none.kvd;" + dir + "/none.txt"), 0},
+      {u"-x:" + U(dir + "/none.m3u"), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(appOpenCommandLineItem(c.item.c_str()), c.result) << kvos::ToUtf8(c.item);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+TEST_F(CmdLine, PrintItemsBecomeJobs) {
+  std::string doc = File("doc.kvd");
+  std::string list = File("list.txt");
+  CwdGuard keep;
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::vector<std::u16string> items = {
+      u"other.kvd",
+      u"-o:1,3",
+      U("-p:" + doc),
+      u"-o:2",
+      u"-Q:doc.kvd:'HP: Printer'",
+      u"-p:label",
+      U("-v:" + doc + ";" + list + ":Office"),
+      u"-m:doc.kvd",
+      u"-kvprnsvr:Queue 1",
+  };
+  Items it(items);
+  std::vector<APPPRINTJOB> jobs;
+  EXPECT_EQ(appPlanCommandLinePrint(it.get(), &jobs), 8);
+  ASSERT_EQ(jobs.size(), 6u);
+  // -o: 1,3 then -p:: three copies with the print dialog.
+  EXPECT_EQ(jobs[0].document, U(doc));
+  EXPECT_EQ(jobs[0].request.copies, 3);
+  EXPECT_EQ(jobs[0].request.showPrintDialog, 1);
+  EXPECT_EQ(jobs[0].request.hideProgressDialog, 0);
+  // -o: 2 then -Q:: no print dialog, progress hidden, the quoted printer.
+  EXPECT_EQ(jobs[1].request.showPrintDialog, 0);
+  EXPECT_EQ(jobs[1].request.hideProgressDialog, 1);
+  EXPECT_EQ(jobs[1].request.copies, 1);
+  EXPECT_EQ(jobs[1].printer, u"HP: Printer");
+  EXPECT_EQ(jobs[1].document, U(doc));
+  EXPECT_EQ(jobs[1].commandLinePrinter, 1);
+  // A name without a dot gets the document extension.
+  EXPECT_EQ(jobs[2].document, U(dir + "/label.kvd"));
+  EXPECT_EQ(jobs[2].request.copies, 1);
+  EXPECT_EQ(jobs[3].document, U(doc));
+  EXPECT_EQ(jobs[3].playlist, U(list));
+  EXPECT_EQ(jobs[3].printer, u"Office");
+  EXPECT_EQ(jobs[4].request.mergeOn, 1);
+  EXPECT_EQ(jobs[5].server, u"Queue 1");
+  // A later normal start ignores the print items.
+  EXPECT_EQ(it.texts[0], u"other.kvd");
+  EXPECT_EQ(it.texts[2].substr(0, 3), u"-d:");
+  EXPECT_EQ(it.texts[4].substr(0, 3), u"-d:");
+
+  Items trailing({U("-p:" + doc), u"-o:1,2"});
+  jobs.clear();
+  EXPECT_EQ(appPlanCommandLinePrint(trailing.get(), &jobs), 2);
+  EXPECT_TRUE(jobs.empty());  // a trailing -o: cancels the whole run
+}
+
+TEST(PrintOptions, FlagsCopiesAndRecord) {
+  struct Case {
+    const char16_t* item;
+    int32_t show, hide, copies, first;
+  } cases[] = {
+      {u"-o:1,3", 1, 0, 3, 0},  {u"-o:2", 0, 1, 1, 0},   {u"-o:3,2,7", 1, 1, 2, 7},
+      {u"-o:", 1, 0, 1, 0},     {u"-o:x", 1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    PRINTREQSTR r;
+    appInitPrintRequest(&r);
+    appParsePrintOptions(c.item, &r);
+    EXPECT_EQ(r.showPrintDialog, c.show) << kvos::ToUtf8(c.item);
+    EXPECT_EQ(r.hideProgressDialog, c.hide) << kvos::ToUtf8(c.item);
+    EXPECT_EQ(r.copies, c.copies) << kvos::ToUtf8(c.item);
+    EXPECT_EQ(r.firstMergeRecord, c.first) << kvos::ToUtf8(c.item);
+  }
+}
+
+std::string Control(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<Korvaline-Control>" + body + "</Korvaline-Control>\n";
+}
+
+TEST_F(CmdLine, ControlFileElements) {
+  struct Case {
+    std::string body;
+    int32_t copies, first, last, show, hide, preview, type, dpi;
+  } cases[] = {
+      {"<Print><Copies>0</Copies></Print>", 1, 0, 0, 1, 0, 0, 0, 0},
+      {"<Print><Copies>12000</Copies></Print>", 9999, 0, 0, 1, 0, 0, 0, 0},
+      {"<Print><Copies>abc</Copies><NoShowPrintDialog/></Print>", 1, 0, 0, 0, 0, 0, 0, 0},
+      {"<Print><HidePrintingDialog/></Print>", 1, 0, 0, 0, 1, 0, 0, 0},
+      {"<Print><Merge><Record><Start>5</Start></Record></Merge></Print>", 1, 5, INT_MAX, 1, 0, 0, 0, 0},
+      {"<Print><Merge><Record>7</Record></Merge></Print>", 1, 7, 7, 1, 0, 0, 0, 0},
+      {"<Print><Merge><Record><Start>2</Start><End>4</End></Record></Merge></Print>", 1, 2, 4, 1, 0, 0, 0, 0},
+      {"<Print><PreviewBmp><Type>png</Type></PreviewBmp></Print>", 1, 0, 0, 1, 0, 1, 15, 100},
+      {"<Print><PreviewBmp><Width>30</Width><Height>20</Height></PreviewBmp></Print>", 1, 0, 0, 1, 0, 1, 22, -1},
+  };
+  for (const Case& c : cases) {
+    std::string path = File("ctl.xml", Control(c.body));
+    CONTROLFILESTR* cf = appOpenControlFile(U("-@:" + path).c_str());
+    ASSERT_NE(cf, nullptr) << c.body;
+    PRINTREQSTR r;
+    appInitPrintRequest(&r);
+    appControlFilePrintOptions(cf, &r);
+    EXPECT_EQ(r.copies, c.copies) << c.body;
+    EXPECT_EQ(r.firstMergeRecord, c.first) << c.body;
+    EXPECT_EQ(r.lastMergeRecord, c.last) << c.body;
+    EXPECT_EQ(r.showPrintDialog, c.show) << c.body;
+    EXPECT_EQ(r.hideProgressDialog, c.hide) << c.body;
+    EXPECT_EQ(r.previewPicture, c.preview) << c.body;
+    EXPECT_EQ(r.pictureType, c.type) << c.body;
+    EXPECT_EQ(r.dpi, c.dpi) << c.body;
+    EXPECT_EQ(appIsPrintArgument(U("-@:" + path).c_str()), 1);
+    appCloseControlFile(cf, 1);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);  // kept: no TempFile element
+  }
+}
+
+TEST_F(CmdLine, ControlFilePathsTempFileAndBadFiles) {
+  std::string path = File("ctl.xml", Control("<TempFile/><Filename>/d/a.kvd</Filename>"
+                                             "<Internal><FrameWindow><Name>Job</Name></FrameWindow></Internal>"));
+  CONTROLFILESTR* cf = appOpenControlFile(U("-@:" + path).c_str());
+  ASSERT_NE(cf, nullptr);
+  char16_t text[261];
+  EXPECT_EQ(appControlFileGetText(cf, u"Filename", text, 261), 1);
+  EXPECT_EQ(std::u16string(text), u"/d/a.kvd");
+  EXPECT_EQ(appControlFileGetText(cf, u"Internal\\FrameWindow\\Name", text, 261), 1);
+  EXPECT_EQ(std::u16string(text), u"Job");
+  EXPECT_EQ(appControlFileHas(cf, u"Internal\\FrameWindow\\Size"), 0);
+  EXPECT_EQ(appControlFileHas(cf, u"Print"), 0);
+  EXPECT_EQ(appControlFileHas(cf, std::u16string(510, u'a').c_str()), 0);
+  EXPECT_EQ(appControlFileHas(nullptr, u"Filename"), 0);
+  EXPECT_EQ(appIsPrintArgument(U("-@:" + path).c_str()), 0);
+  appCloseControlFile(cf, 0);
+  EXPECT_EQ(access(path.c_str(), F_OK), 0);  // deletion not allowed
+  cf = appOpenControlFile(U("-@:" + path).c_str());
+  appCloseControlFile(cf, 1);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);  // TempFile: deleted
+
+  // Unreadable, malformed, wrong root, an address: a message, and nothing
+  // is opened.
+  std::string bad[] = {dir + "/missing.xml", File("bad.xml", "<Korvaline-Control><Print>"),
+                       File("root.xml", "<Other><Print/></Other>"), "http://127.0.0.1/ctl.xml"};
+  for (const std::string& b : bad) {
+    gxScriptClear();
+    gxScriptAdd("box * -> 1");
+    EXPECT_EQ(appOpenControlFile(U("-@:" + b).c_str()), nullptr) << b;
+    EXPECT_EQ(gxScriptPending(), 0u) << b;
+    gxScriptAdd("box * -> 1");
+    EXPECT_EQ(appOpenCommandLineItem(U("-@:" + b).c_str()), 1) << b;  // the designer goes on
+  }
+  EXPECT_EQ(appOpenControlFile(u"doc.kvd"), nullptr);
+}
+
+}  // namespace

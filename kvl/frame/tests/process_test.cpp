@@ -1,0 +1,156 @@
+// The designer as a program: opening a file from its command line, the
+// print path, and a second start handing its file to the running designer.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kvtest.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kKvl = std::string(KV_BIN_DIR) + "/kvl";
+
+pid_t Start(const std::vector<std::string>& args, const std::string& errFile, const std::vector<std::string>& extra) {
+  std::vector<std::string> all = {kKvl};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"GX_TRACE=1"};
+  env.insert(env.end(), extra.begin(), extra.end());
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("GX_", 0) != 0) env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, kKvl.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+std::string Sample() {
+  char full[4096];
+  std::string p = std::string(KV_SOURCE_DIR) + "/samples/sample.kvd";
+  return realpath(p.c_str(), full) ? std::string(full) : p;
+}
+
+TEST(Program, OpensItsFileAndTakesThePrintPath) {
+  ASSERT_EQ(access(kKvl.c_str(), X_OK), 0);
+  std::string dir = kvtest::NewTempDir("run");
+  std::string sample = Sample();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // The file is told a document by its head and handed to the document
+      // windows (the trace says whether a window came of it).
+      {{sample}, 0, {"gx: slot appInit", "frame: kind 18 " + sample, "frame: open " + sample + " -> "}},
+      // A missing file is skipped without a message; the run goes on.
+      {{dir + "/missing.kvd", sample}, 0, {"frame: open " + sample + " -> "}},
+      // Printing: the print slot runs instead of initialisation and fails
+      // while nothing can print (exit code 2).
+      {{"-p:" + sample}, 2, {"gx: slot print", "frame: print " + sample + " -> "}},
+  };
+  for (const Case& c : cases) {
+    std::string err = dir + "/stderr.txt";
+    pid_t pid = Start(c.args, err, {});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), c.code);
+    std::string text = kvtest::ReadFile(err);
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(text, l)) << l << "\n" << text;
+    EXPECT_FALSE(Has(text, "box 2096")) << text;
+    EXPECT_TRUE(Has(text, "gx: slot appExit")) << text;
+  }
+  // The clean-exit message number is written for the automation control.
+  std::string ini = kvtest::ReadFile(std::string(getenv("XDG_CONFIG_HOME")) + "/korvaline/bcdmap.ini");
+  EXPECT_TRUE(Has(ini, "[Messages]\nCanCleanExit=1377\n")) << ini;
+}
+
+TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
+  std::string dir = kvtest::NewTempDir("two");
+  std::string first = dir + "/first.txt", second = dir + "/second.txt";
+  std::string other = dir + "/copy.kvd";
+  kvtest::WriteFile(other, kvtest::ReadFile(Sample()));
+  pid_t a = Start({Sample()}, first, {"GX_HANDOVER_WAIT_MS=3000"});
+  ASSERT_GT(a, 0);
+  // Wait until the first designer listens.
+  bool listening = false;
+  for (int i = 0; i < 400 && !listening; ++i) {
+    listening = Has(kvtest::ReadFile(first), "instance: listening");
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_TRUE(listening) << kvtest::ReadFile(first);
+  // Hand-overs that break the framing are dropped without harm: too many
+  // items, an item too long, a message cut short.
+  std::string sock = std::string(getenv("XDG_RUNTIME_DIR")) + "/korvaline/BCPlumerix.sock";
+  const std::string bad[] = {std::string("\xFF\xFF\xFF\xFF", 4), std::string("\x01\x00\x00\x00\xFF\xFF\x00\x00", 8),
+                             std::string("\x01\x00\x00\x00\x05\x00\x00\x00\x41", 9)};
+  for (const std::string& msg : bad) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(write(fd, msg.data(), msg.size()), static_cast<ssize_t>(msg.size()));
+    shutdown(fd, SHUT_WR);
+    char ack = 0;
+    EXPECT_LE(read(fd, &ack, 1), 0);  // no answer: nothing was taken
+    close(fd);
+  }
+  pid_t b = Start({other}, second, {});
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(Wait(b), 0);
+  std::string text2 = kvtest::ReadFile(second);
+  EXPECT_TRUE(Has(text2, "instance: handed 1 item(s) to the running application")) << text2;
+  EXPECT_FALSE(Has(text2, "slot appInit")) << text2;
+  EXPECT_EQ(Wait(a), 0);
+  std::string text1 = kvtest::ReadFile(first);
+  EXPECT_TRUE(Has(text1, "frame: item from a second start: " + other)) << text1;
+  EXPECT_TRUE(Has(text1, "frame: open " + other + " -> ")) << text1;
+  // The first designer has let its channel go: a new start runs on its own.
+  pid_t c = Start({}, second, {});
+  EXPECT_EQ(Wait(c), 0);
+  EXPECT_TRUE(Has(kvtest::ReadFile(second), "gx: slot appInit"));
+
+  // A channel folder that others may enter is not trusted: the designer
+  // runs without taking or handing over items.
+  std::string folder = std::string(getenv("XDG_RUNTIME_DIR")) + "/korvaline";
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  pid_t d = Start({}, second, {});
+  EXPECT_EQ(Wait(d), 0);
+  std::string text = kvtest::ReadFile(second);
+  EXPECT_TRUE(Has(text, "instance: channel folder not private")) << text;
+  EXPECT_FALSE(Has(text, "instance: listening")) << text;
+  chmod(folder.c_str(), 0700);
+}
+
+}  // namespace

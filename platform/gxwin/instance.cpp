@@ -1,0 +1,298 @@
+// One running application per user and application key: the first start
+// holds a lock in $XDG_RUNTIME_DIR/korvaline and listens on a Unix-domain
+// socket beside it; a later start connects, hands over its command-line
+// items and ends. The running frame receives each item as message 1131.
+//
+// The folder must be the user's own (0700, not a link); the peer's uid is
+// checked on both ends (SO_PEERCRED). Messages: a 32-bit item count, then
+// per item a 32-bit length in UTF-16 units and the units, little-endian;
+// the running side answers one byte when it has taken the items.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gxwin/gxwin.h"
+#include "internal.h"
+#include "kvos/msgqueue.h"
+#include "kvos/utf.h"
+
+namespace {
+
+const uint32_t kMaxItems = 256;
+const uint32_t kMaxItemUnits = 32767;
+
+struct Listener {
+  int lockFd = -1;
+  int listenFd = -1;
+  int wakePipe[2] = {-1, -1};
+  std::string socketPath;
+  // Held by pointer: a process that ends without stopping the listener
+  // must not run a joinable thread's destructor.
+  std::thread* thread = nullptr;
+  HWND frame;
+} g_listener;
+
+// The channel folder, created 0700 and checked to be ours; empty when
+// there is none to trust.
+std::string ChannelFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  if (!run || !*run) return "";
+  std::string dir = std::string(run) + "/korvaline";
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077)) {
+    gxw::TraceLine("instance: channel folder not private: " + dir);
+    return "";
+  }
+  return dir;
+}
+
+std::string KeyName(const char16_t* appKey) {
+  std::string k = kvos::ToUtf8(appKey ? appKey : u"");
+  std::string out;
+  for (char c : k) out.push_back((std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_');
+  return out.empty() ? "app" : out;
+}
+
+bool PeerIsUs(int fd) {
+  struct ucred cred;
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n) {
+    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, size_t n) {
+  char* p = static_cast<char*>(data);
+  while (n) {
+    ssize_t r = ::recv(fd, p, n, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+void PutU32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool ReadU32(int fd, uint32_t* v) {
+  unsigned char b[4];
+  if (!ReadAll(fd, b, 4)) return false;
+  *v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return true;
+}
+
+void SetTimeouts(int fd, int ms) {
+  struct timeval tv;
+  tv.tv_sec = ms / 1000;
+  tv.tv_usec = (ms % 1000) * 1000;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// Reads one hand-over and posts its items to the frame.
+void Serve(int fd, HWND frame) {
+  SetTimeouts(fd, 2000);
+  if (!PeerIsUs(fd)) {
+    gxw::TraceLine("instance: peer of another user refused");
+    return;
+  }
+  uint32_t count = 0;
+  if (!ReadU32(fd, &count) || count > kMaxItems) return;
+  std::vector<std::u16string> items;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t units = 0;
+    if (!ReadU32(fd, &units) || units > kMaxItemUnits) return;
+    std::vector<unsigned char> bytes(units * 2u);
+    if (units && !ReadAll(fd, bytes.data(), bytes.size())) return;
+    std::u16string s(units, u'\0');
+    for (uint32_t k = 0; k < units; ++k) s[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    items.push_back(s);
+  }
+  gxw::TraceLine("instance: " + std::to_string(items.size()) + " item(s) handed over");
+  for (const std::u16string& s : items)
+    PostMessage(frame, GX_MSG_HANDOVER, 0, reinterpret_cast<LPARAM>(new std::u16string(s)));
+  char ack = 1;
+  WriteAll(fd, &ack, 1);
+}
+
+void ListenLoop(int listenFd, int wakeFd, HWND frame, int lingerMs, std::promise<void>* started) {
+  // While the headless run lingers for hand-overs, the loop of the main
+  // thread must not take the quiet for a stall; the starter waits until
+  // this thread counts as busy.
+  bool busy = lingerMs > 0;
+  if (busy) kvos::BeginBusy();
+  started->set_value();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lingerMs);
+  for (;;) {
+    int timeout = -1;
+    if (busy) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        kvos::EndBusy();
+        busy = false;
+      } else {
+        timeout = static_cast<int>(left.count());
+      }
+    }
+    struct pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int n = ::poll(fds, 2, timeout);
+    if (n < 0 && errno != EINTR) break;
+    if (fds[1].revents) break;
+    if (n > 0 && (fds[0].revents & POLLIN)) {
+      int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        Serve(fd, frame);
+        ::close(fd);
+        if (busy) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lingerMs);
+      }
+    }
+  }
+  if (busy) kvos::EndBusy();
+  kvos::ResetQueue();
+}
+
+int LingerMs() {
+  const char* s = std::getenv("GX_HANDOVER_WAIT_MS");
+  if (!s || !*s) return 0;
+  long v = std::strtol(s, nullptr, 10);
+  return v < 0 ? 0 : v > 600000 ? 600000 : static_cast<int>(v);
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size());
+  return true;
+}
+
+}  // namespace
+
+namespace gxw {
+
+int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
+  if (g_listener.lockFd >= 0) return 0;  // this process runs the application
+  std::string dir = ChannelFolder();
+  if (dir.empty()) return 0;
+  std::string base = dir + "/" + KeyName(appKey);
+  int lock = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return 0;
+  if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+    // The first start: it runs and will listen.
+    g_listener.lockFd = lock;
+    g_listener.socketPath = base + ".sock";
+    return 0;
+  }
+  ::close(lock);
+  sockaddr_un addr;
+  if (!FillAddress(base + ".sock", &addr)) return 0;
+  // The running one may still be setting its socket up.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      SetTimeouts(fd, 5000);
+      if (!PeerIsUs(fd)) {
+        gxw::TraceLine("instance: running side belongs to another user");
+        ::close(fd);
+        return 0;
+      }
+      std::string msg;
+      uint32_t count = 0;
+      for (char16_t** p = items; p && *p && count < kMaxItems; ++p) ++count;
+      PutU32(&msg, count);
+      for (uint32_t i = 0; i < count; ++i) {
+        std::u16string s = items[i];
+        if (s.size() > kMaxItemUnits) s.resize(kMaxItemUnits);
+        PutU32(&msg, static_cast<uint32_t>(s.size()));
+        for (char16_t c : s) {
+          msg.push_back(static_cast<char>(c & 0xFF));
+          msg.push_back(static_cast<char>(c >> 8));
+        }
+      }
+      char ack = 0;
+      bool ok = WriteAll(fd, msg.data(), msg.size()) && ReadAll(fd, &ack, 1) && ack == 1;
+      ::close(fd);
+      if (ok) {
+        gxw::TraceLine("instance: handed " + std::to_string(count) + " item(s) to the running application");
+        return 1;
+      }
+      return 0;
+    }
+    ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  gxw::TraceLine("instance: running application not reached");
+  return 0;
+}
+
+void InstanceListen(HWND frame) {
+  if (g_listener.lockFd < 0 || g_listener.listenFd >= 0) return;
+  sockaddr_un addr;
+  if (!FillAddress(g_listener.socketPath, &addr)) return;
+  ::unlink(g_listener.socketPath.c_str());  // left by a run that died; we hold the lock
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  mode_t old = ::umask(077);
+  bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 8) == 0;
+  ::umask(old);
+  if (!ok || ::pipe2(g_listener.wakePipe, O_CLOEXEC) != 0) {
+    ::close(fd);
+    return;
+  }
+  g_listener.listenFd = fd;
+  g_listener.frame = frame;
+  gxw::TraceLine("instance: listening");
+  std::promise<void> started;
+  std::future<void> ready = started.get_future();
+  g_listener.thread = new std::thread(ListenLoop, fd, g_listener.wakePipe[0], frame, LingerMs(), &started);
+  ready.wait();
+}
+
+void InstanceStop() {
+  if (g_listener.listenFd >= 0) {
+    char b = 1;
+    if (::write(g_listener.wakePipe[1], &b, 1) < 0) {
+    }
+    if (g_listener.thread) {
+      g_listener.thread->join();
+      delete g_listener.thread;
+    }
+    ::close(g_listener.listenFd);
+    ::close(g_listener.wakePipe[0]);
+    ::close(g_listener.wakePipe[1]);
+    ::unlink(g_listener.socketPath.c_str());
+  }
+  if (g_listener.lockFd >= 0) ::close(g_listener.lockFd);
+  g_listener = Listener{};
+}
+
+}  // namespace gxw
