@@ -101,25 +101,42 @@ int32_t ReadPath(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
   return ReadStringRecord(d, s, n, d->path, kPathChars + 1);
 }
 
+// A fixed record through its field list `fields(cursor)`: written whole;
+// read from `length` bytes (at most N) laid over the record's current
+// values, so that a shorter record keeps the rest as it was.
+template <uint32_t N, typename Fields>
+int32_t WriteFixed(GXFILE s, Fields fields) {
+  uint8_t b[N];
+  gxle::Writer w(b, N);
+  fields(w);
+  return docWriteBytes(s, b, N) ? static_cast<int32_t>(N) : 0;
+}
+
+template <uint32_t N, typename Fields>
+int32_t ReadFixed(GXFILE s, uint32_t length, Fields fields) {
+  uint8_t b[N];
+  gxle::Writer keep(b, N);
+  fields(keep);
+  if (!docReadBytes(s, b, length < N ? length : N)) return 0;
+  gxle::Reader r(b, N);
+  fields(r);
+  return 1;
+}
+
 // --- type 13, document flags --------------------------------------------------
 
 int32_t WriteFlags(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[4];
-  gxle::Put16(b, static_cast<uint16_t>(d->flags));
-  gxle::Put16(b + 2, d->state);
-  return docWriteBytes(s, b, 4) ? 4 : 0;
+  const DOCFLAGSREC f{static_cast<uint16_t>(d->flags), d->state};
+  return WriteFixed<DOC_BODY_FLAGS_SIZE>(s, [&](auto& c) { docFlagsFields(c, f); });
 }
 
 int32_t ReadFlags(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
   uint32_t reformat = d->flags & kDocFlagReformat;
   d->state = kStateLoading;
-  uint8_t b[4];
-  gxle::Put16(b, static_cast<uint16_t>(d->flags));
-  gxle::Put16(b + 2, d->state);
-  uint32_t n = e->length < 4 ? e->length : 4;
-  if (!docReadBytes(s, b, n)) return 0;
-  d->flags = (d->flags & 0xFFFF0000u) | gxle::Get16(b);
-  d->state = gxle::Get16(b + 2);
+  DOCFLAGSREC f{static_cast<uint16_t>(d->flags), d->state};
+  if (!ReadFixed<DOC_BODY_FLAGS_SIZE>(s, e->length, [&](auto& c) { docFlagsFields(c, f); })) return 0;
+  d->flags = (d->flags & 0xFFFF0000u) | f.flags;
+  d->state = f.state;
   d->flags &= ~static_cast<uint32_t>(kDocFlag20 | kDocFlagReformat);
   d->flags |= reformat;
   d->state = static_cast<uint16_t>((d->state & ~kStateBit2) | kStateLoading);
@@ -129,18 +146,12 @@ int32_t ReadFlags(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
 // --- type 14, grid settings ---------------------------------------------------
 
 int32_t WriteGrid(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[DOC_BODY_GRID_SIZE];
-  gxle::Writer w(b, sizeof b);
-  docGridFields(w, *d);
-  return docWriteBytes(s, b, sizeof b) ? static_cast<int32_t>(sizeof b) : 0;
+  return WriteFixed<DOC_BODY_GRID_SIZE>(s, [&](auto& c) { docGridFields(c, *d); });
 }
 
+// The record is read whole, whatever length the directory gives.
 int32_t ReadGrid(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR) {
-  uint8_t b[DOC_BODY_GRID_SIZE];
-  if (!docReadBytes(s, b, sizeof b)) return 0;
-  gxle::Reader r(b, sizeof b);
-  docGridFields(r, *d);
-  return 1;
+  return ReadFixed<DOC_BODY_GRID_SIZE>(s, DOC_BODY_GRID_SIZE, [&](auto& c) { docGridFields(c, *d); });
 }
 
 // --- type 15, printer name ----------------------------------------------------
@@ -346,21 +357,11 @@ int32_t ReadDocValue(DOCUMENTSTR* d, GXFILE, const DOCDIRENTRYSTR* e, GXCSTR) {
 }
 
 int32_t WriteFieldTime(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[DOC_BODY_FIELDTIME_SIZE];
-  gxle::Writer w(b, sizeof b);
-  docFieldTimeFields(w, *d);
-  return docWriteBytes(s, b, sizeof b) ? static_cast<int32_t>(sizeof b) : 0;
+  return WriteFixed<DOC_BODY_FIELDTIME_SIZE>(s, [&](auto& c) { docFieldTimeFields(c, *d); });
 }
 
 int32_t ReadFieldTime(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
-  // A shorter record keeps the rest of the stamp as it was.
-  uint8_t b[DOC_BODY_FIELDTIME_SIZE];
-  gxle::Writer keep(b, sizeof b);
-  docFieldTimeFields(keep, *d);
-  if (!docReadBytes(s, b, e->length < sizeof b ? e->length : static_cast<uint32_t>(sizeof b))) return 0;
-  gxle::Reader r(b, sizeof b);
-  docFieldTimeFields(r, *d);
-  return 1;
+  return ReadFixed<DOC_BODY_FIELDTIME_SIZE>(s, e->length, [&](auto& c) { docFieldTimeFields(c, *d); });
 }
 
 // --- records of other modules, adapted to the table's shape -------------------

@@ -36,6 +36,12 @@ inline constexpr uint32_t FMT_BORDER_SIZE = 58;
 inline constexpr uint32_t FMT_SECTION_SIZE = 28;
 inline constexpr uint32_t FMT_CELLBORDER_SIZE = 40;
 inline constexpr uint32_t FMT_COLOR_SIZE = 66;
+// The same in an 8-bit body (names stored in bytes); colours of the oldest
+// bodies have the 8-bit size too.
+inline constexpr uint32_t FMT_FONT_SIZE_ANSI = 32;
+inline constexpr uint32_t FMT_CHARSTYLE_SIZE_ANSI = 38;
+inline constexpr uint32_t FMT_PARASTYLE_SIZE_ANSI = 42;
+inline constexpr uint32_t FMT_COLOR_SIZE_ANSI = 36;
 
 // Record writers.
 int32_t docWriteFontRecord(DOCUMENTSTR* document, GXFILE stream);
