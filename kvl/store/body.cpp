@@ -249,10 +249,7 @@ int32_t WriteFrameDefaults(DOCUMENTSTR* d, GXFILE s) {
   // versioned data block behind the record. When the document writer runs
   // no block (a body written on its own) they keep their defaults on
   // reading, as in a file whose block is missing.
-  uint8_t extra[4];
-  gxle::Put16(extra, f.attrs->trailing[0]);
-  gxle::Put16(extra + 2, f.attrs->trailing[1]);
-  gxFVBWrite(extra, 4, 1, s, DOC_BODY_FVB_ID, 0);
+  docWriteBlockWords(s, DOC_BODY_FVB_ID, 0, f.attrs->trailing[0], f.attrs->trailing[1]);
   return DOC_BODY_FRAME_DEFAULTS_SIZE;
 }
 
@@ -288,11 +285,7 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
       winInitFrameSpec(f.attrs);
       d->modified = 1;
     }
-    uint8_t extra[4];
-    if (gxFVBRead(extra, 4, 1, s, DOC_BODY_FVB_ID, 0) == 1) {
-      f.attrs->trailing[0] = gxle::Get16(extra);
-      f.attrs->trailing[1] = gxle::Get16(extra + 2);
-    }
+    docReadBlockWords(s, DOC_BODY_FVB_ID, 0, &f.attrs->trailing[0], &f.attrs->trailing[1]);
     return 1;
   }
   // Older bodies: 68 bytes with a packed 4-byte shade and seven frame words.
@@ -707,6 +700,33 @@ void docBackupName(GXSTR backup, GXCSTR path) {
     std::memcpy(ext, kBak, sizeof kBak);
   }
   gxChangeFileExt(path, backup, ext);
+}
+
+namespace {
+
+constexpr uint32_t kBlockWordsSize = 4;
+
+template <typename C, typename W>
+void BlockWordsFields(C& c, W& first, W& second) {
+  c.u16(&first);
+  c.u16(&second);
+}
+
+}  // namespace
+
+void docWriteBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t first, uint16_t second) {
+  uint8_t b[kBlockWordsSize];
+  gxle::Writer w(b, sizeof b);
+  BlockWordsFields(w, first, second);
+  gxFVBWrite(b, sizeof b, 1, stream, id, version);
+}
+
+int32_t docReadBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t* first, uint16_t* second) {
+  uint8_t b[kBlockWordsSize];
+  if (gxFVBRead(b, sizeof b, 1, stream, id, version) != 1) return 0;
+  gxle::Reader r(b, sizeof b);
+  BlockWordsFields(r, *first, *second);
+  return 1;
 }
 
 uint16_t* docReadWordList(DOCUMENTSTR* d, int32_t n, GXFILE s) {

@@ -347,50 +347,65 @@ namespace {
 
 constexpr int32_t kStyleNameUnits = 24;
 
-template <typename T, typename Fields>
-int32_t WriteStyles(const DOCTABLE<T>& t, GXFILE stream, uint32_t size, Fields fields) {
-  return WriteEntries(stream, t.count, size, [&](gxle::Writer& w, int32_t i) {
+// What differs between the two style tables: entry sizes, the field list,
+// and the formats a written style keeps in use.
+template <typename T>
+struct StyleForm;
+
+template <>
+struct StyleForm<CHARSTYLESTR> {
+  static constexpr uint32_t kSize = FMT_CHARSTYLE_SIZE, kAnsiSize = FMT_CHARSTYLE_SIZE_ANSI;
+  template <typename C, typename S>
+  static void Fields(C& c, S& s) {
+    docCharStyleFields(c, s);
+  }
+  static void Use(DOCUMENTSTR* d, const CHARSTYLESTR& s) {
+    if (!(s.flags & STYLE_DELETED)) docUseCharFormat(d, s.charFormat);
+  }
+};
+
+template <>
+struct StyleForm<PARASTYLESTR> {
+  static constexpr uint32_t kSize = FMT_PARASTYLE_SIZE, kAnsiSize = FMT_PARASTYLE_SIZE_ANSI;
+  template <typename C, typename S>
+  static void Fields(C& c, S& s) {
+    docParaStyleFields(c, s);
+  }
+  static void Use(DOCUMENTSTR* d, const PARASTYLESTR& s) { docUseParaFormat(d, s.paraFormat); }
+};
+
+template <typename T>
+int32_t WriteStyles(DOCUMENTSTR* d, const DOCTABLE<T>& t, GXFILE stream) {
+  using Form = StyleForm<T>;
+  for (int32_t i = 0; i < t.count; ++i) Form::Use(d, t.entries[i]);
+  return WriteEntries(stream, t.count, Form::kSize, [&](gxle::Writer& w, int32_t i) {
     w.units(t.entries[i].name, kStyleNameUnits);
-    fields(w, t.entries[i]);
+    Form::Fields(w, t.entries[i]);
   });
 }
 
-template <typename T, typename Fields>
-int32_t ReadStyles(DOCUMENTSTR* d, DOCTABLE<T>& t, int32_t count, GXFILE stream, uint32_t size,
-                   uint32_t ansiSize, Fields fields) {
+template <typename T>
+int32_t ReadStyles(DOCUMENTSTR* d, DOCTABLE<T>& t, int32_t count, GXFILE stream) {
+  using Form = StyleForm<T>;
   BodyVersion v = VersionOf(d);
-  return ReadTable(d, t, count, stream, v.ansi ? ansiSize : size, [&](gxle::Reader& r, T& s) {
+  return ReadTable(d, t, count, stream, v.ansi ? Form::kAnsiSize : Form::kSize, [&](gxle::Reader& r, T& s) {
     if (!(v.ansi ? GetAnsiName(r, s.name, kStyleNameUnits, kStyleNameUnits)
                  : GetName(r, s.name, kStyleNameUnits)))
       return false;
-    fields(r, s);
+    Form::Fields(r, s);
     return r.ok();
   });
 }
 
 }  // namespace
 
-int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
-  auto& t = d->charStyles;
-  for (int32_t i = 0; i < t.count; ++i)
-    if (!(t.entries[i].flags & STYLE_DELETED)) docUseCharFormat(d, t.entries[i].charFormat);
-  return WriteStyles(t, stream, FMT_CHARSTYLE_SIZE, [](auto& c, auto& s) { docCharStyleFields(c, s); });
-}
-
+int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) { return WriteStyles(d, d->charStyles, stream); }
 int32_t docReadCharStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
-  return ReadStyles(d, d->charStyles, count, stream, FMT_CHARSTYLE_SIZE, FMT_CHARSTYLE_SIZE_ANSI,
-                    [](auto& c, auto& s) { docCharStyleFields(c, s); });
+  return ReadStyles(d, d->charStyles, count, stream);
 }
-
-int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
-  auto& t = d->paraStyles;
-  for (int32_t i = 0; i < t.count; ++i) docUseParaFormat(d, t.entries[i].paraFormat);
-  return WriteStyles(t, stream, FMT_PARASTYLE_SIZE, [](auto& c, auto& s) { docParaStyleFields(c, s); });
-}
-
+int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) { return WriteStyles(d, d->paraStyles, stream); }
 int32_t docReadParaStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
-  return ReadStyles(d, d->paraStyles, count, stream, FMT_PARASTYLE_SIZE, FMT_PARASTYLE_SIZE_ANSI,
-                    [](auto& c, auto& s) { docParaStyleFields(c, s); });
+  return ReadStyles(d, d->paraStyles, count, stream);
 }
 
 // ---------------------------------------------------------------------------

@@ -63,7 +63,7 @@ int32_t docWriteOleRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTS
 
 OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream) {
   uint8_t buf[kOleBytes];
-  auto owned = docObjReadTypeRecord<OLEOBJSTR>(document, OBJ_OLE, stream, buf, sizeof(buf));
+  auto owned = docObjReadTypeRecord<OLEOBJSTR>(document, OBJ_OLE, stream, buf);
   OLEOBJSTR* o = owned.get();
   if (!o) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -94,6 +94,17 @@ constexpr uint16_t kPictureHead = 0x1000;  // head flag of every written picture
 constexpr uint16_t kMissingFile = 0x4000;  // picture flag word: the file was missing
 constexpr uint32_t kNoColour = 0x80000000u;
 constexpr int32_t kScreenDpi = 96;
+
+// An embedded picture's two save values, kept in the versioned block
+// (version 1) behind its record.
+constexpr uint32_t kSaveValuesSize = 8;
+constexpr int32_t kSaveValuesVersion = 1;
+
+template <typename C, typename V>
+void SaveValuesFields(C& c, V& values) {
+  c.i32(&values[0]);
+  c.i32(&values[1]);
+}
 
 // Colours of pictures in older bodies, 0x00BBGGRR, by index 1 to 16.
 constexpr uint32_t kLegacyColours[17] = {0,        0x000000, 0xFF0000, 0xFFFF00, 0x00FF00,
@@ -177,11 +188,11 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   p->savedCompressed = (pic->flags & GXPIC_COMPRESSED) ? 1 : 0;
   pic->flags = static_cast<uint16_t>((pic->flags & ~(GXPIC_COMPRESSED | 0x800)) | remembered);
   const int64_t end = gxTell64(stream);
-  uint8_t values[8];
-  gxle::Put32(values, static_cast<uint32_t>(pic->saveValues[0]));
-  gxle::Put32(values + 4, static_cast<uint32_t>(pic->saveValues[1]));
+  uint8_t values[kSaveValuesSize];
+  gxle::Writer w(values, sizeof values);
+  SaveValuesFields(w, pic->saveValues);
   gxSeek(stream, dataAt, SEEK_SET);
-  gxFVBWrite(values, 8, 1, stream, OBJ_FVB_ID, 1);
+  gxFVBWrite(values, sizeof values, 1, stream, OBJ_FVB_ID, kSaveValuesVersion);
   gxSeek(stream, end, SEEK_SET);
   p->savedLength = static_cast<int32_t>(end - dataAt);
   gxFlush(stream);
@@ -242,8 +253,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kPictureBytes];
-  auto owned = docObjReadTypeRecord<PICTURESTR>(document, OBJ_PICTURE, stream, buf,
-                                                docObjPictureRecordSize(OBJ_PICTURE, M, m));
+  auto owned = docObjReadTypeRecord<PICTURESTR>(document, OBJ_PICTURE, stream, buf);
   PICTURESTR* p = owned.get();
   if (!p) return nullptr;
   p->picture = static_cast<GXPICSTR*>(vpAlloc(document->pools[0], sizeof(GXPICSTR)));
@@ -304,10 +314,10 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   const bool embedded = (head->flags & kEmbedded) != 0;
   if (embedded) {
     p->embeddedLength = length;
-    uint8_t values[8];
-    if (gxFVBRead(values, 8, 1, stream, OBJ_FVB_ID, 1) == 1) {
-      pic->saveValues[0] = static_cast<int32_t>(gxle::Get32(values));
-      pic->saveValues[1] = static_cast<int32_t>(gxle::Get32(values + 4));
+    uint8_t values[kSaveValuesSize];
+    if (gxFVBRead(values, sizeof values, 1, stream, OBJ_FVB_ID, kSaveValuesVersion) == 1) {
+      gxle::Reader r(values, sizeof values);
+      SaveValuesFields(r, pic->saveValues);
     }
     pic->dataPosition = gxTell(stream);
     pic->dataLength = length;

@@ -502,7 +502,7 @@ OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_TABLE_BYTES];
-  auto owned = docObjReadTypeRecord<TABLEOBJSTR>(document, OBJ_TABLE, stream, buf, docObjRecordSize(OBJ_TABLE, M, m));
+  auto owned = docObjReadTypeRecord<TABLEOBJSTR>(document, OBJ_TABLE, stream, buf);
   TABLEOBJSTR* t = owned.get();
   if (!t) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -522,7 +522,7 @@ OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
 
 OBJECTSTR* docReadLineRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
   uint8_t buf[OBJ_LINE_BYTES];
-  auto owned = docObjReadTypeRecord<LINEOBJSTR>(document, OBJ_LINE, stream, buf, sizeof(buf));
+  auto owned = docObjReadTypeRecord<LINEOBJSTR>(document, OBJ_LINE, stream, buf);
   if (!owned) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
   docLineObjFields(r, *owned);
@@ -538,7 +538,7 @@ OBJECTSTR* ReadShape(DOCUMENTSTR* document, GXFILE stream, uint8_t type) {
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_RECT_BYTES];
-  auto owned = docObjReadTypeRecord<SHAPEOBJSTR>(document, type, stream, buf, docObjRecordSize(type, M, m));
+  auto owned = docObjReadTypeRecord<SHAPEOBJSTR>(document, type, stream, buf);
   SHAPEOBJSTR* s = owned.get();
   if (!s) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -595,10 +595,8 @@ void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
 
 OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
                               GXCSTR path) {
-  int32_t M, m;
-  docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_GROUP_BYTES];
-  auto owned = docObjReadTypeRecord<GROUPSTR>(document, OBJ_GROUP, stream, buf, docObjRecordSize(OBJ_GROUP, M, m));
+  auto owned = docObjReadTypeRecord<GROUPSTR>(document, OBJ_GROUP, stream, buf);
   GROUPSTR* g = owned.get();
   if (!g) return nullptr;
   gxle::Reader r(buf, sizeof(buf));

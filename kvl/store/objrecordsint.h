@@ -18,14 +18,15 @@ void docObjVersion(const DOCUMENTSTR* document, int32_t* major, int32_t* minor);
 int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity);
 int32_t docObjSkip(GXFILE stream, uint32_t n);
 
-// The start of every type-record reader: reads the record (`size` bytes,
-// as docObjReadRecord) into buf and allocates an object of `type`, owned by
-// the returned guard until the reader releases it. Empty when the record
-// cannot be read (message shown) or memory runs out.
+// The start of every type-record reader: reads the record of `type` in
+// the size the body's version gives it (as docObjReadRecord) into buf and
+// allocates the object, owned by the returned guard until the reader
+// releases it. Empty when the record cannot be read (message shown) or
+// memory runs out.
 template <typename T, size_t N>
-DocObjectPtr<T> docObjReadTypeRecord(DOCUMENTSTR* document, uint8_t type, GXFILE stream, uint8_t (&buf)[N],
-                                     uint32_t size) {
+DocObjectPtr<T> docObjReadTypeRecord(DOCUMENTSTR* document, uint8_t type, GXFILE stream, uint8_t (&buf)[N]) {
   DocObjectPtr<T> owned(nullptr, DocObjectFree{document});
+  const uint32_t size = docObjRecordSize(type, document->bodyMajor, document->bodyMinor);
   if (docObjReadRecord(stream, buf, size, N)) owned.reset(static_cast<T*>(objAllocate(document, type)));
   return owned;
 }

@@ -67,19 +67,6 @@ uint32_t CircTextSize(int32_t M, int32_t m) {
 }
 
 // Two 16-bit words as the versioned data block holds them.
-void PutWords(uint8_t out[4], uint16_t a, uint16_t b) {
-  gxle::Put16(out, a);
-  gxle::Put16(out + 2, b);
-}
-
-bool ReadWords(GXFILE stream, int32_t version, uint16_t* a, uint16_t* b) {
-  uint8_t words[4];
-  if (gxFVBRead(words, 4, 1, stream, OBJ_FVB_ID, version) != 1) return false;
-  *a = gxle::Get16(words);
-  *b = gxle::Get16(words + 2);
-  return true;
-}
-
 // A text of n units as UTF-16 (what the writer always writes).
 int32_t WriteText(GXFILE stream, const char16_t* text, uint32_t n) {
   if (!n) return 1;
@@ -162,9 +149,7 @@ int32_t WriteTextFrame(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMES
   docPackFrameAttrs(&f->attrs, extra.packed);
   docTextFrameFields(w, *f, extra);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos())) return 0;
-  uint8_t words[4];
-  PutWords(words, f->attrs.trailing[0], f->attrs.trailing[1]);
-  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, f->attrs.trailing[0], f->attrs.trailing[1]);
   return docWriteTextStore(f->store, stream);
 }
 
@@ -172,7 +157,7 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kFrameBytes];
-  auto owned = docObjReadTypeRecord<TEXTFRAMESTR>(document, OBJ_TEXTFRAME, stream, buf, FrameSize(M, m));
+  auto owned = docObjReadTypeRecord<TEXTFRAMESTR>(document, OBJ_TEXTFRAME, stream, buf);
   TEXTFRAMESTR* f = owned.get();
   if (!f) return nullptr;
   f->fitStartSize = f->fitStartPos = kNoFit;
@@ -183,7 +168,7 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   const int32_t storeValue = extra.storeValue;
   bool ok = docConvertShade(document, &f->border.shade) &&
             ReadFrameAttrs(document, extra.packed, &f->attrs, true);
-  ReadWords(stream, 0, &f->attrs.trailing[0], &f->attrs.trailing[1]);
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &f->attrs.trailing[0], &f->attrs.trailing[1]);
   if (M < 4) {
     f->content.x += f->marginLeft;
     f->content.y += f->marginTop;
@@ -261,9 +246,7 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
     docErrorBox(DOC_MSG_WRITE_ERROR);
     return 0;
   }
-  uint8_t words[4];
-  PutWords(words, e->wordH, e->wordI);
-  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, e->wordH, e->wordI);
   return 1;
 }
 
@@ -271,7 +254,7 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kEffectBytes];
-  auto owned = docObjReadTypeRecord<TEXTEFFECTSTR>(document, OBJ_TEXTEFFECT, stream, buf, EffectSize(M, m));
+  auto owned = docObjReadTypeRecord<TEXTEFFECTSTR>(document, OBJ_TEXTEFFECT, stream, buf);
   TEXTEFFECTSTR* e = owned.get();
   if (!e) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -307,7 +290,7 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
     e->envelopeCount = count;
   }
   if (!docConvertShade(document, &e->border.shade)) return nullptr;
-  ReadWords(stream, 0, &e->wordH, &e->wordI);
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &e->wordH, &e->wordI);
   // A terminator inside the text starts the second text.
   const uint32_t first = Length(e->text);
   if (first < length) {
@@ -352,7 +335,7 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
 
 OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR) {
   uint8_t buf[kBarcodeBytes];
-  auto owned = docObjReadTypeRecord<BARCODESTR>(document, OBJ_BARCODE, stream, buf, sizeof(buf));
+  auto owned = docObjReadTypeRecord<BARCODESTR>(document, OBJ_BARCODE, stream, buf);
   BARCODESTR* b = owned.get();
   if (!b) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -393,9 +376,7 @@ int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR
       !WriteText(stream, c->text, l1) || !WriteText(stream, c->secondText, l2) ||
       !WriteText(stream, c->thirdText, l3))
     return 0;
-  uint8_t words[4];
-  PutWords(words, c->attrs.trailing[0], c->attrs.trailing[1]);
-  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, c->attrs.trailing[0], c->attrs.trailing[1]);
   return 1;
 }
 
@@ -403,7 +384,7 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kCircTextBytes];
-  auto owned = docObjReadTypeRecord<CIRCTEXTSTR>(document, OBJ_CIRCTEXT, stream, buf, CircTextSize(M, m));
+  auto owned = docObjReadTypeRecord<CIRCTEXTSTR>(document, OBJ_CIRCTEXT, stream, buf);
   CIRCTEXTSTR* c = owned.get();
   if (!c) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -425,7 +406,7 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
   }
   if (l3 && !(c->thirdText = ReadPoolText(document, stream, l3))) return nullptr;
   if (!ReadFrameAttrs(document, packed, &c->attrs, false)) return nullptr;
-  ReadWords(stream, 0, &c->attrs.trailing[0], &c->attrs.trailing[1]);
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &c->attrs.trailing[0], &c->attrs.trailing[1]);
   if (M < 7) {
     c->text = docConvertLegacyFieldMarks(document, c->text);
     if (!c->text) return nullptr;
