@@ -238,8 +238,8 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.marginX = rot ? my : mx;
     o.marginY = rot ? mx : my;
     if (s->offsets) {
-      const int16_t ox = S16(Get32(s->offsets + STK_OFFSET_BYTES * j));
-      const int16_t oy = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + 4));
+      const int16_t ox = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_X));
+      const int16_t oy = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_Y));
       o.offsetX = rot ? oy : ox;
       o.offsetY = rot ? ox : oy;
     }
