@@ -21,6 +21,7 @@
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
+#include "store/ownedptr.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "store/frameattrs.h"
@@ -731,18 +732,15 @@ int32_t docReadBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t* 
 
 uint16_t* docReadWordList(DOCUMENTSTR* d, int32_t n, GXFILE s) {
   if (!d || n < 0 || n > 0xFFFF) return nullptr;
-  auto* list = static_cast<uint16_t*>(vpAlloc(DocPool(d), static_cast<uint32_t>(n + 1) * 2));
+  DocPoolPtr<uint16_t> list(static_cast<uint16_t*>(vpAlloc(DocPool(d), static_cast<uint32_t>(n + 1) * 2)));
   if (!list) return nullptr;
-  list[0] = static_cast<uint16_t>(n);
+  list.get()[0] = static_cast<uint16_t>(n);
   uint8_t raw[2 * 256];
   for (int32_t done = 0; done < n;) {
     int32_t k = n - done < 256 ? n - done : 256;
-    if (!docReadBytes(s, raw, static_cast<uint32_t>(2 * k))) {
-      vmFree(list);
-      return nullptr;
-    }
-    for (int32_t i = 0; i < k; ++i) list[1 + done + i] = gxle::Get16(raw + 2 * i);
+    if (!docReadBytes(s, raw, static_cast<uint32_t>(2 * k))) return nullptr;
+    for (int32_t i = 0; i < k; ++i) list.get()[1 + done + i] = gxle::Get16(raw + 2 * i);
     done += k;
   }
-  return list;
+  return list.release();
 }

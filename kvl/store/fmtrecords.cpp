@@ -767,17 +767,19 @@ int32_t docWritePageRecord(DOCUMENTSTR* d, GXFILE stream) {
 
 int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
   if (count < 0 || count > kMaxCount) return 0;
-  PAGESTR* pages = NewArray<PAGESTR>(d, count);
+  // Unless every page is read, the pages go with the objects read so far.
+  struct ReadPagesFree {
+    DOCUMENTSTR* d;
+    int32_t count;
+    void operator()(PAGESTR* pages) const { FreeReadPages(d, pages, count); }
+  };
+  std::unique_ptr<PAGESTR, ReadPagesFree> pages(NewArray<PAGESTR>(d, count), ReadPagesFree{d, count});
   if (count > 0 && !pages) return 0;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!ReadPage(d, &pages[i], i, stream, path)) {
-      FreeReadPages(d, pages, count);
-      return 0;
-    }
-  }
+  for (int32_t i = 0; i < count; ++i)
+    if (!ReadPage(d, &pages.get()[i], i, stream, path)) return 0;
   // Pages replaced go with their objects: nothing else holds them.
   FreeReadPages(d, d->pages, d->pageCount);
-  d->pages = pages;
+  d->pages = pages.release();
   d->pageCount = count;
   return 1;
 }
