@@ -3,6 +3,8 @@
 // Colours are 0x00BBGGRR.
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <cstdint>
 
 // One named colour (66 bytes in a document body).
@@ -14,19 +16,19 @@ struct GXCOLORTAB {
 
 // The colour that blends `first` over `second` at `percent` (0 to 100) per
 // channel, rounded to nearest.
-uint32_t gxGetHalftone(uint32_t first, uint32_t second, int32_t percent);
+GXAPI uint32_t gxGetHalftone(uint32_t first, uint32_t second, int32_t percent);
 // The library's name of a colour value, at most size - 1 characters: a
 // standard colour's name, else "#RRGGBB".
-void gxGetColorName(char16_t* name, int32_t size, uint32_t rgb);
+GXAPI void gxGetColorName(char16_t* name, int32_t size, uint32_t rgb);
 // Index of the entry with that name (case ignored), or -1.
-int32_t gxFindColorName(const char16_t* name, const GXCOLORTAB* table, int32_t count);
+GXAPI int32_t gxFindColorName(const char16_t* name, const GXCOLORTAB* table, int32_t count);
 // Returns the index of an entry equal to the colour (the same value, and the
 // same name when one is given), or appends one with the given flags and the
 // given name (or the library's name of the value). The table is grown with
 // the pool block resize (a null table is allocated from the global pool), so
 // it may move. -1 when memory runs out (the table is left as it was).
-int32_t gxAddColorToTable(const char16_t* name, const void* reserved, uint32_t rgb, uint16_t flags,
+GXAPI int32_t gxAddColorToTable(const char16_t* name, const void* reserved, uint32_t rgb, uint16_t flags,
                           GXCOLORTAB** table, int32_t* count);
 // The user's global named colours and their count; null (count 0) while the
 // list is not available.
-const GXCOLORTAB* gxGetGlobalColors(int32_t* count);
+GXAPI const GXCOLORTAB* gxGetGlobalColors(int32_t* count);

@@ -3,6 +3,8 @@
 // size, then every entry as nine little-endian 16-bit values).
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <cstdint>
 
 #include "gxmemman/stream.h"
@@ -15,7 +17,7 @@ struct GXENVELOPE {
 };
 
 // Writes count entries. 0 on failure.
-int32_t gxWriteEffectEnvelopes(GXFILE stream, const GXENVELOPE* envelopes, int32_t count);
+GXAPI int32_t gxWriteEffectEnvelopes(GXFILE stream, const GXENVELOPE* envelopes, int32_t count);
 // Reads count entries into a new block of the pool (vmFree frees it); null
 // on a short read, a foreign entry size or exhausted memory.
-GXENVELOPE* gxReadEffectEnvelopes(GXFILE stream, int32_t count, GXPOOL* pool);
+GXAPI GXENVELOPE* gxReadEffectEnvelopes(GXFILE stream, int32_t count, GXPOOL* pool);

@@ -4,6 +4,8 @@
 // "instance" of every load by id.
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <cstdint>
 
 #include "win32/wintypes.h"
@@ -28,8 +30,8 @@ struct GXRESTABLE {
 };
 
 // Registers a table once (again: the same handle) and returns its module.
-HINSTANCE gxRegisterResources(const GXRESTABLE* table);
+GXAPI HINSTANCE gxRegisterResources(const GXRESTABLE* table);
 // The module registered under a name, or null.
-HINSTANCE gxFindModule(const char* name);
+GXAPI HINSTANCE gxFindModule(const char* name);
 // The entry of (kind, id) in a module, or null.
-const GXRESENTRY* gxFindResource(HINSTANCE module, uint16_t kind, uint32_t id);
+GXAPI const GXRESENTRY* gxFindResource(HINSTANCE module, uint16_t kind, uint32_t id);

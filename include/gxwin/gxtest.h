@@ -2,6 +2,8 @@
 // trace and the pump (all ours).
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <string>
 #include <vector>
 
@@ -12,18 +14,18 @@
 //   dialog 2026: set 13 120; pick 11 1; ok
 //   dialog 1055: text 0 /home/u/label.kvd; set 1 1; ok   (an item's text)
 // Returns 0 for a line it cannot read.
-BOOL gxScriptAdd(const char* line);
+GXAPI BOOL gxScriptAdd(const char* line);
 // Reads steps from a file (blank lines and lines starting with '#' skipped).
-BOOL gxScriptLoadFile(const char* path);
-void gxScriptClear();
-size_t gxScriptPending();
+GXAPI BOOL gxScriptLoadFile(const char* path);
+GXAPI void gxScriptClear();
+GXAPI size_t gxScriptPending();
 // Unscripted boxes and dialogs answered with their default since the last
 // clear (tests run strict by checking this stays 0).
-int32_t gxScriptUnscripted();
+GXAPI int32_t gxScriptUnscripted();
 
 // Trace of slot calls, boxes and dialogs (see kvos/trace.h).
-void gxTraceCapture(bool on);
-std::vector<std::string> gxTraceLines();
+GXAPI void gxTraceCapture(bool on);
+GXAPI std::vector<std::string> gxTraceLines();
 
 // Runs everything pending on the calling thread, then one idle call.
-void gxPump();
+GXAPI void gxPump();

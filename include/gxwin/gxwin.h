@@ -9,6 +9,8 @@
 // through the close query, so it always ends.
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <cstdint>
 #include <string>
 
@@ -173,47 +175,47 @@ struct GXAPPDATA {
 // record's slots, runs the message loop and returns the exit code. `tail`
 // is the command line after the program path; it is split into items with
 // the quoting rules of gxQuoteArgument. The last argument must be 1.
-int32_t gxInitDll(GXAPPDATA* appData, HINSTANCE instance, HINSTANCE previous, const char16_t* tail, int32_t show,
+GXAPI int32_t gxInitDll(GXAPPDATA* appData, HINSTANCE instance, HINSTANCE previous, const char16_t* tail, int32_t show,
                   int32_t mode);
 
 // Windows-form quoting of one argument, undone by gxSplitCommandLine: an
 // argument without blanks, tabs or quotes (and not empty) stays as it is;
 // otherwise it is put in quotes, a quote becomes \" and backslashes before a
 // quote or the closing quote are doubled.
-void gxQuoteArgument(const char16_t* arg, char16_t* out, int32_t size);
+GXAPI void gxQuoteArgument(const char16_t* arg, char16_t* out, int32_t size);
 // Splits a command-line text into items (blanks and tabs separate; quotes
 // group; 2n backslashes before a quote give n and toggle quoting; 2n+1 give
 // n and a literal quote; other backslashes stay). Returns a null-terminated
 // array of items to be freed with gxFreeCommandLine.
-char16_t** gxSplitCommandLine(const char16_t* text, int32_t* count);
-void gxFreeCommandLine(char16_t** items);
+GXAPI char16_t** gxSplitCommandLine(const char16_t* text, int32_t* count);
+GXAPI void gxFreeCommandLine(char16_t** items);
 
-extern HWND mnhWndFrame;      // the frame while gxInitDll runs, else 0
-extern HWND mnhWndMDIClient;  // the MDI client, else 0
-extern RECT mnMDIRect;        // the MDI client's rectangle in the frame
+extern GXAPI HWND mnhWndFrame;      // the frame while gxInitDll runs, else 0
+extern GXAPI HWND mnhWndMDIClient;  // the MDI client, else 0
+extern GXAPI RECT mnMDIRect;        // the MDI client's rectangle in the frame
 // The current status strip: set by whoever creates the frame's status strip
 // (the application's control strips), 0 while there is none and after the
 // run.
-extern HWND mnhCurStatusStrip;
+extern GXAPI HWND mnhCurStatusStrip;
 
 // The library's system-flag word. Bit 0x0001: the larger resource limits
 // (all 128 screen-font cache slots, 140 board windows, background threads
 // at lower priority); bit 0x0100: servers are registered with raised
 // rights. 0 unless the program sets it.
-uint32_t gxSystemFlags();
-void gxSetSystemFlags(uint32_t flags);
+GXAPI uint32_t gxSystemFlags();
+GXAPI void gxSetSystemFlags(uint32_t flags);
 // True while the program only prints a job from its command line (the
 // print slot runs instead of the normal start).
-BOOL gxIsAppPrintMode();
+GXAPI BOOL gxIsAppPrintMode();
 
 // The program folder (the folder of the executable, ending in '/') and the
 // program's file name, in UTF-16.
-const char16_t* gxProgPath();
-const char16_t* gxProgName();
+GXAPI const char16_t* gxProgPath();
+GXAPI const char16_t* gxProgName();
 // Copies a command line into `buffer` (261 characters): the text lParam
 // points to (a command line handed over by a second start), or with lParam 0
 // the tail this process was started with. Returns its length.
-int32_t gxGetCmdLineStr(HWND frame, char16_t* buffer, LPARAM lParam);
+GXAPI int32_t gxGetCmdLineStr(HWND frame, char16_t* buffer, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // Windows, classes, messages.
@@ -228,118 +230,118 @@ struct GXWNDCLASS {
 };
 
 // Registers a class (names compare without case). 0 when the name exists.
-BOOL gxRegisterClass(const GXWNDCLASS* cls);
-BOOL gxUnregisterClass(const char16_t* className);
-BOOL gxClassExists(const char16_t* className);
+GXAPI BOOL gxRegisterClass(const GXWNDCLASS* cls);
+GXAPI BOOL gxUnregisterClass(const char16_t* className);
+GXAPI BOOL gxClassExists(const char16_t* className);
 
 // Creates a window of a registered class owned by the calling thread. The
 // procedure receives WM_CREATE with lParam = createParam; a result of -1
 // fails the creation (null is returned).
-HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t style, const RECT* rect, HWND parent,
+GXAPI HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t style, const RECT* rect, HWND parent,
                     intptr_t id, HINSTANCE instance, void* createParam);
 // Sends WM_DESTROY to the window and its descendants (parent first), drops
 // their timers and properties and frees their ids.
-BOOL DestroyWindow(HWND window);
-BOOL IsWindow(HWND window);
-HWND GetParent(HWND window);
-intptr_t gxGetWindowId(HWND window);
+GXAPI BOOL DestroyWindow(HWND window);
+GXAPI BOOL IsWindow(HWND window);
+GXAPI HWND GetParent(HWND window);
+GXAPI intptr_t gxGetWindowId(HWND window);
 // The class name; 0 for an unknown window.
-int32_t GetClassName(HWND window, char16_t* buffer, int32_t size);
-int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size);
-BOOL SetWindowText(HWND window, const char16_t* text);
+GXAPI int32_t GetClassName(HWND window, char16_t* buffer, int32_t size);
+GXAPI int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size);
+GXAPI BOOL SetWindowText(HWND window, const char16_t* text);
 // Children of a window in creation order, null-terminated; count out. The
 // array is valid until the next call on the same thread.
-const HWND* gxGetChildren(HWND window, int32_t* count);
-BOOL GetClientRect(HWND window, RECT* rect);
+GXAPI const HWND* gxGetChildren(HWND window, int32_t* count);
+GXAPI BOOL GetClientRect(HWND window, RECT* rect);
 // Places the window (its rectangle in its parent); the repaint flag is
 // accepted for callers (nothing is drawn in this build).
-BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL repaint);
-BOOL GetWindowRect(HWND window, RECT* rect);
+GXAPI BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL repaint);
+GXAPI BOOL GetWindowRect(HWND window, RECT* rect);
 // Asks for a repaint of part of the window (null: all of it); traced as
 // "invalidate l,t,r,b" since this build draws nothing.
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+GXAPI BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
 // Extra slots of a window by index (not byte offsets).
-intptr_t gxGetWindowData(HWND window, int32_t slot);
-intptr_t gxSetWindowData(HWND window, int32_t slot, intptr_t value);  // previous value
+GXAPI intptr_t gxGetWindowData(HWND window, int32_t slot);
+GXAPI intptr_t gxSetWindowData(HWND window, int32_t slot, intptr_t value);  // previous value
 
 // Window properties by name (compared without case): pointer-sized values.
-BOOL SetProp(HWND window, const char16_t* name, intptr_t value);
-intptr_t GetProp(HWND window, const char16_t* name);
-intptr_t RemoveProp(HWND window, const char16_t* name);
+GXAPI BOOL SetProp(HWND window, const char16_t* name, intptr_t value);
+GXAPI intptr_t GetProp(HWND window, const char16_t* name);
+GXAPI intptr_t RemoveProp(HWND window, const char16_t* name);
 
-LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
-BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int32_t exitCode);
-LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+GXAPI LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+GXAPI BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+GXAPI void PostQuitMessage(int32_t exitCode);
+GXAPI LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The frame's default procedure: WM_COMMAND goes to the record's frame
 // command slot; WM_CLOSE runs the close query (asking the user) and, when
 // every document may close, saves the state and ends the message loop.
-LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam);
+GXAPI LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // Window timers deliver WM_TIMER (wParam = id) to the window.
-UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void* reserved);
-BOOL KillTimer(HWND window, UINT_PTR id);
+GXAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void* reserved);
+GXAPI BOOL KillTimer(HWND window, UINT_PTR id);
 // Milliseconds from the clock seam.
-uint32_t GetTickCount();
+GXAPI uint32_t GetTickCount();
 
 // The idle procedure runs whenever no message and no due timer waits. There
 // is one; installing it again is harmless. It removes itself (with
 // gxClearIdleProc) when it has no more work.
 typedef void (*GXIDLEPROC)();
-void gxSetIdleProc(GXIDLEPROC proc, intptr_t reserved);
-void gxClearIdleProc(GXIDLEPROC proc);
+GXAPI void gxSetIdleProc(GXIDLEPROC proc, intptr_t reserved);
+GXAPI void gxClearIdleProc(GXIDLEPROC proc);
 
 // Pumps the calling thread's messages. Mode 3: dispatches one pending
 // message and returns 1, or returns 0 when none is pending. Mode 1: waits
 // for one message and dispatches it (1), returns 0 when WM_QUIT was taken
 // (it is posted again for the main loop) or when the wait would stall.
-int32_t gxDispatch(HWND window, int32_t mode, int32_t reserved, HWND dialog);
+GXAPI int32_t gxDispatch(HWND window, int32_t mode, int32_t reserved, HWND dialog);
 // 1 when a message waits in the calling thread's queue for gxDispatch (a
 // quit request does not count: it is left for the main loop); 0 otherwise.
 // The window names the frame whose messages are pumped; every window of
 // the thread shares the one queue.
-BOOL gxCheckMessage(HWND window);
+GXAPI BOOL gxCheckMessage(HWND window);
 
 // ---------------------------------------------------------------------------
 // Settings store of the running application (its key is the record's
 // application key; tests may open one with gxCfgOpen). A section or key may
 // be a string id (GXMAKEINTRESOURCE), read from the current module.
-int32_t gxGetCfgInt(const char16_t* section, const char16_t* key, int32_t defValue);
+GXAPI int32_t gxGetCfgInt(const char16_t* section, const char16_t* key, int32_t defValue);
 // Copies the value (or the default) into buffer; returns its length.
-int32_t gxGetCfgString(const char16_t* section, const char16_t* key, const char16_t* defValue, char16_t* buffer,
+GXAPI int32_t gxGetCfgString(const char16_t* section, const char16_t* key, const char16_t* defValue, char16_t* buffer,
                        int32_t size);
-BOOL gxWriteCfgInt(const char16_t* section, const char16_t* key, int32_t value);
+GXAPI BOOL gxWriteCfgInt(const char16_t* section, const char16_t* key, int32_t value);
 // A null text removes the key.
-BOOL gxWriteCfgString(const char16_t* section, const char16_t* key, const char16_t* text);
+GXAPI BOOL gxWriteCfgString(const char16_t* section, const char16_t* key, const char16_t* text);
 // Opens the store of an application key (loading its file) and makes it
 // current; gxCfgSave writes it when it changed; gxCfgClose drops it (saving
 // first unless save is 0).
-BOOL gxCfgOpen(const char16_t* appKey);
-BOOL gxCfgSave();
-void gxCfgClose(BOOL save = 1);
+GXAPI BOOL gxCfgOpen(const char16_t* appKey);
+GXAPI BOOL gxCfgSave();
+GXAPI void gxCfgClose(BOOL save = 1);
 // Copies the file of the current store (UTF-8 path, terminated) into the
 // buffer and returns its length; 0 and an empty buffer when no store is
 // open or the path does not fit.
-int32_t gxCfgFilePath(char* buffer, int32_t size);
+GXAPI int32_t gxCfgFilePath(char* buffer, int32_t size);
 // Parses the bytes of a settings file as the store reads them and, when
 // rewritten is given, gives them back in the form the store writes. 1, or
 // 0 when there is no memory for them.
-BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten);
+GXAPI BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten);
 
 // ---------------------------------------------------------------------------
 // Resources by id. A null module means the current one (gxSetAppRes).
-void gxSetAppRes(HINSTANCE module);
-HINSTANCE gxGetAppRes();
+GXAPI void gxSetAppRes(HINSTANCE module);
+GXAPI HINSTANCE gxGetAppRes();
 // The library's own module.
-HINSTANCE gxSysRes();
+GXAPI HINSTANCE gxSysRes();
 // Copies string `id` into buffer (size in characters, terminator included)
 // and returns its length; an empty text when the id is missing.
-int32_t gxLoadString(HINSTANCE module, uint32_t id, char16_t* buffer, int32_t size);
+GXAPI int32_t gxLoadString(HINSTANCE module, uint32_t id, char16_t* buffer, int32_t size);
 // The entries of string list `id` (kept for the run; do not free), or null.
-const char16_t* const* gxLoadStringArray(HINSTANCE module, uint32_t id, int32_t* count);
+GXAPI const char16_t* const* gxLoadStringArray(HINSTANCE module, uint32_t id, int32_t* count);
 // The numbers of word list `id`, or null.
-const uint16_t* gxLoadWordArray(HINSTANCE module, uint32_t id, int32_t* count);
+GXAPI const uint16_t* gxLoadWordArray(HINSTANCE module, uint32_t id, int32_t* count);
 
 // ---------------------------------------------------------------------------
 // Message boxes and data-driven dialogs.
@@ -347,7 +349,7 @@ const uint16_t* gxLoadWordArray(HINSTANCE module, uint32_t id, int32_t* count);
 // Shows a message box; text and title are texts or string ids of the
 // current module. Returns the answer (IDOK, IDCANCEL, IDYES, IDNO, ...):
 // the scripted one, else the style's default button.
-int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId);
+GXAPI int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId);
 
 // One item of a data-driven dialog.
 struct GXGENDIALOGSTR {
@@ -371,13 +373,13 @@ typedef LRESULT (*GXGENDLGPROC)(HWND dialog, uint32_t message, WPARAM wParam, LP
 
 // The items of dialog template `id` with the template's defaults, or null
 // (count 0) when the module has no such template.
-GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count);
+GXAPI GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count);
 // Runs a modal dialog over the items; non-zero when confirmed (OK). The
 // scripted step sets item values and ends with OK or Cancel; unscripted, the
 // dialog is cancelled.
-int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+GXAPI int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state);
-void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count);
+GXAPI void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count);
 
 // ---------------------------------------------------------------------------
 // Undo store: a list of steps, newest first. A step is a kind, a data
@@ -404,21 +406,21 @@ struct GXUNDOENTRY {
 // Adds a step as the newest; nonzero on success, 0 without a callback or
 // when no entry can be made (the data then still belongs to the caller).
 // Beyond GX_UNDO_DEPTH steps the oldest is freed through its callback.
-int32_t gxSetUndo(int32_t kind, void* data, GXUNDOPROC callback);
+GXAPI int32_t gxSetUndo(int32_t kind, void* data, GXUNDOPROC callback);
 // The newest step for null, else the step after entry (null at the end or
 // for an entry not in the store).
-GXUNDOENTRY* gxGetNextUndo(GXUNDOENTRY* entry);
+GXAPI GXUNDOENTRY* gxGetNextUndo(GXUNDOENTRY* entry);
 // Removes one step, or every step for null, calling each removed step's
 // callback once with GX_UNDO_FREE. An entry not in the store is ignored.
-void gxClearUndo(GXUNDOENTRY* entry);
+GXAPI void gxClearUndo(GXUNDOENTRY* entry);
 // Performs a step (the newest for null): 0 when there is none or it is busy.
 // The step leaves the store before its callback runs and is not freed: the
 // callback registers its data again, frees it or hands it on. Answers the
 // callback's result.
-int32_t gxUndo(GXUNDOENTRY* entry);
+GXAPI int32_t gxUndo(GXUNDOENTRY* entry);
 // Menu text of the newest step into buffer (size units with the
 // terminator); its length, 0 when there is no step (buffer then empty).
-int32_t gxGetUndoCommand(char16_t* buffer, int32_t size);
+GXAPI int32_t gxGetUndoCommand(char16_t* buffer, int32_t size);
 
 // ---------------------------------------------------------------------------
 // Tree lists: items with a text, a 32-bit data value, a 16-bit flag word and
@@ -437,29 +439,29 @@ struct GXHLIST;
 typedef int32_t (*GXHLISTENUMPROC)(GXHLISTITEM* item, intptr_t user);
 
 // An empty tree (flags are kept for the caller); null when it cannot be made.
-GXHLIST* gxInitHList(uint32_t flags);
+GXAPI GXHLIST* gxInitHList(uint32_t flags);
 // Adds an item under parent (null: at the top) at position among its
 // siblings (-1 or beyond the end: last). indent is kept for drawing. Null
 // for no tree, a parent of another tree or no memory.
-GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, int32_t data,
+GXAPI GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, int32_t data,
                             uint16_t flags, int32_t indent, int32_t icon, int32_t position);
 // The first top-level item, or null.
-GXHLISTITEM* gxGetHListRoot(GXHLIST* tree);
+GXAPI GXHLISTITEM* gxGetHListRoot(GXHLIST* tree);
 // Visits every item depth-first, parents before children and siblings in
 // order, calling step(item, user); stops when step answers 0. Mode 0 is the
 // only order there is (other modes visit the same way). Answers 1 when
 // every item was visited, 0 when step stopped or tree or step is null.
-int32_t gxEnumHList(GXHLIST* tree, GXHLISTENUMPROC step, int32_t mode, intptr_t user);
+GXAPI int32_t gxEnumHList(GXHLIST* tree, GXHLISTENUMPROC step, int32_t mode, intptr_t user);
 // Frees the tree with its items and texts.
-void gxFreeHList(GXHLIST* tree);
+GXAPI void gxFreeHList(GXHLIST* tree);
 
 // ---------------------------------------------------------------------------
 // Themes. This build has no visual theme: it has no properties (the
 // property queries answer 0 and the caller's default applies) and draws no
 // controls (gxThemeDrawControl answers 0 and the caller draws its own).
 struct GXDC;
-int32_t gxThemeGetPropertyInt(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
+GXAPI int32_t gxThemeGetPropertyInt(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
                               int32_t* value);
-int32_t gxThemeGetPropertyRect(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
+GXAPI int32_t gxThemeGetPropertyRect(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
                                RECT* rect);
-int32_t gxThemeDrawControl(HWND window, GXDC* dc, const char16_t* control, int32_t state, const RECT* rect);
+GXAPI int32_t gxThemeDrawControl(HWND window, GXDC* dc, const char16_t* control, int32_t state, const RECT* rect);

@@ -4,6 +4,8 @@
 // followed by its bytes.
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <cstdint>
 
 #include "gxmemman/stream.h"
@@ -20,11 +22,11 @@ struct GXOLEOBJECT {
 enum : uint32_t { GX_OLE_MAX_BYTES = 256u << 20 };
 
 // Writes the object's data. 0 on failure.
-int32_t gxOleObjSave(GXOLECONTAINER* container, const GXOLEOBJECT* object, GXFILE stream);
+GXAPI int32_t gxOleObjSave(GXOLECONTAINER* container, const GXOLEOBJECT* object, GXFILE stream);
 // Reads an object; null on a short read, a length above GX_OLE_MAX_BYTES
 // or exhausted memory.
-GXOLEOBJECT* gxOleObjLoad(GXOLECONTAINER* container, GXFILE stream);
+GXAPI GXOLEOBJECT* gxOleObjLoad(GXOLECONTAINER* container, GXFILE stream);
 // An object holding a copy of the bytes; null on failure.
-GXOLEOBJECT* gxOleObjCreate(const void* data, uint32_t length);
-void gxOleObjSetData(GXOLEOBJECT* object, void* owner);
-void gxOleObjDestroy(GXOLEOBJECT* object);
+GXAPI GXOLEOBJECT* gxOleObjCreate(const void* data, uint32_t length);
+GXAPI void gxOleObjSetData(GXOLEOBJECT* object, void* owner);
+GXAPI void gxOleObjDestroy(GXOLEOBJECT* object);

@@ -5,6 +5,8 @@
 // and raw length) travel with the data. PNG and JPEG images are read.
 #pragma once
 
+#include "gxmemman/gxbase.h"
+
 #include <cstdint>
 
 #include "gxmemman/stream.h"
@@ -39,18 +41,18 @@ struct GXPICSTR {
 // the file names none) and the bytes stay where they are. Compressed data
 // is one zlib stream. 0 loaded, -1 the file does not exist, 1 another
 // failure (no image, unreadable or damaged data).
-int32_t gxLoadPicture(GXFILE stream, GXPICSTR* picture);
+GXAPI int32_t gxLoadPicture(GXFILE stream, GXPICSTR* picture);
 // Writes the picture's image bytes at the stream's position, compressed
 // when compress is 1 (the flag GXPIC_COMPRESSED then set, else cleared),
 // and sets the two save values. 0 on failure.
-int32_t gxSavePicture(GXFILE stream, GXPICSTR* picture, int32_t compress);
+GXAPI int32_t gxSavePicture(GXFILE stream, GXPICSTR* picture, int32_t compress);
 // Names the picture's data: a file, the offset of embedded data in it (0
 // for a file of its own), the temporary-copy and compression flags. A name
 // longer than 260 units names nothing.
-void gxSetPictureName(GXPICSTR* picture, const char16_t* name, int32_t dataPosition,
+GXAPI void gxSetPictureName(GXPICSTR* picture, const char16_t* name, int32_t dataPosition,
                       int32_t temporary, int32_t compressed);
 // The image bytes of the picture (decompressed), in a new malloc block the
 // caller frees; null on failure.
-uint8_t* gxReadPictureBytes(GXFILE stream, const GXPICSTR* picture, uint32_t* length);
+GXAPI uint8_t* gxReadPictureBytes(GXFILE stream, const GXPICSTR* picture, uint32_t* length);
 // Releases a picture record: a temporary copy is deleted.
-void gxFreePicture(GXPICSTR* picture);
+GXAPI void gxFreePicture(GXPICSTR* picture);

@@ -4,6 +4,8 @@
 // switched.
 #pragma once
 
+#include "kvos/api.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,23 +15,23 @@ namespace kvos {
 
 // Sets the code page by its Windows number (1252, 1250, 932, 65001 …).
 // False, and nothing changed, when iconv has no such converter.
-bool SetAnsiCodePage(uint32_t number);
+KVOSAPI bool SetAnsiCodePage(uint32_t number);
 // The current code page's Windows number (1252 by default).
-uint32_t AnsiCodePage();
+KVOSAPI uint32_t AnsiCodePage();
 
 // Narrow text of the code page from UTF-16. A character the code page
 // cannot hold becomes '?'.
-std::string ToAnsi(std::u16string_view s);
+KVOSAPI std::string ToAnsi(std::u16string_view s);
 // UTF-16 from narrow text of the code page. A byte sequence that is not
 // valid in the code page becomes U+FFFD.
-std::u16string FromAnsi(std::string_view s);
+KVOSAPI std::u16string FromAnsi(std::string_view s);
 
 // True when b starts a two-byte character of the current code page (always
 // false for single-byte pages and for UTF-8).
-bool IsAnsiLeadByte(unsigned char b);
+KVOSAPI bool IsAnsiLeadByte(unsigned char b);
 
 // Length of the longest prefix of s, at most maxBytes long, that does not
 // cut a character of the current code page in two.
-size_t AnsiPrefix(std::string_view s, size_t maxBytes);
+KVOSAPI size_t AnsiPrefix(std::string_view s, size_t maxBytes);
 
 }  // namespace kvos

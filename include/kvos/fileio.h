@@ -2,6 +2,8 @@
 // settings store and the registry hives share. Paths are native (UTF-8).
 #pragma once
 
+#include "kvos/api.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,16 +11,16 @@ namespace kvos {
 
 // The file's bytes in *bytes (cleared first). True also when the file does
 // not exist (nothing read); false when it is there but cannot be read whole.
-bool ReadWholeFile(const std::string& path, std::string* bytes);
+KVOSAPI bool ReadWholeFile(const std::string& path, std::string* bytes);
 
 // Makes the folder and every missing folder above it (mode 0700). True when
 // the folder exists afterwards.
-bool MakeFolders(const std::string& dir);
+KVOSAPI bool MakeFolders(const std::string& dir);
 
 // An exclusive lock on `path` + ".lock" (made when missing, never through a
 // symbolic link), held until the object goes. Writers of a shared file take
 // it around read, change and replace, so no writer's change is lost.
-class FileLock {
+class KVOSAPI FileLock {
  public:
   explicit FileLock(const std::string& path);
   ~FileLock();
@@ -36,6 +38,6 @@ class FileLock {
 // same folder, syncs it, renames it over the file and syncs the folder, so
 // that a crash leaves the old file or the new one, never a part. False, with
 // the file as it was and no temporary left, when any step fails.
-bool ReplaceFile(const std::string& path, std::string_view bytes);
+KVOSAPI bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace kvos

@@ -11,6 +11,8 @@
 // caller runs its idle work or waits.
 #pragma once
 
+#include "kvos/api.h"
+
 #include <cstdint>
 
 #include "win32/wintypes.h"
@@ -31,46 +33,46 @@ struct Msg {
 // Delivers a message to its window (installed by the window layer). Used for
 // messages another thread sends, and by DispatchMessage.
 typedef LRESULT (*MsgDispatcher)(const Msg& msg);
-void SetDispatcher(MsgDispatcher dispatcher);
+KVOSAPI void SetDispatcher(MsgDispatcher dispatcher);
 
 // Window-less timer callback: (timer id, tick when delivered, user data).
 typedef void (*TimerProc)(uint32_t id, uint32_t time, void* user);
 
 // Id of the calling thread's queue (creates it); never 0.
-uint32_t CurrentQueueId();
+KVOSAPI uint32_t CurrentQueueId();
 // True when the queue exists.
-bool QueueExists(uint32_t queueId);
+KVOSAPI bool QueueExists(uint32_t queueId);
 
 // Appends a message to the posted list of a queue. 0 when the queue does
 // not exist.
-BOOL PostToQueue(uint32_t queueId, const Msg& msg);
+KVOSAPI BOOL PostToQueue(uint32_t queueId, const Msg& msg);
 // Posts WM_QUIT with the exit code to the calling thread's queue.
-void PostQuit(int32_t exitCode);
+KVOSAPI void PostQuit(int32_t exitCode);
 
 // Sends a message to another thread's queue and waits until that thread's
 // pump has dispatched it; the result is the dispatcher's. While waiting, the
 // caller serves messages sent to its own queue. Sending to the calling
 // thread's own queue dispatches directly. *ok (when given) is 0 when the
 // queue does not exist.
-LRESULT SendToQueue(uint32_t queueId, const Msg& msg, BOOL* ok = nullptr);
+KVOSAPI LRESULT SendToQueue(uint32_t queueId, const Msg& msg, BOOL* ok = nullptr);
 
 // Window-less timer on the calling thread: calls `callback(id, time, user)`
 // every `periodMs` (at least 1 ms). Returns the system-chosen id (never 0).
-uint32_t SetTimer(uint32_t periodMs, TimerProc callback, void* user);
+KVOSAPI uint32_t SetTimer(uint32_t periodMs, TimerProc callback, void* user);
 // Removes a window-less timer of the calling thread. 0 when unknown.
-BOOL KillTimer(uint32_t id);
+KVOSAPI BOOL KillTimer(uint32_t id);
 
 // Window timer on the calling thread: delivers {hwnd, WM_TIMER, id, 0}.
 // Setting an existing (hwnd, id) pair again restarts it with the new period.
-BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs);
-BOOL KillWindowTimer(uint32_t hwnd, uint32_t id);
+KVOSAPI BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs);
+KVOSAPI BOOL KillWindowTimer(uint32_t hwnd, uint32_t id);
 // Removes every timer of a window (when the window is destroyed).
-void KillWindowTimers(uint32_t hwnd);
+KVOSAPI void KillWindowTimers(uint32_t hwnd);
 
 // Retrieves the next message of the calling thread without waiting: serves
 // sent messages, then returns a posted message or a due timer. With
 // remove = false the message stays (a timer is not rescheduled).
-BOOL PeekMessage(Msg* out, bool remove = true);
+KVOSAPI BOOL PeekMessage(Msg* out, bool remove = true);
 
 // Why GetMessage returned without a message.
 enum class WaitResult { Message, Quit, Idle, Stalled };
@@ -81,21 +83,21 @@ enum class WaitResult { Message, Quit, Idle, Stalled };
 // clock to the next timer. Returns Stalled when nothing can ever arrive: no
 // message, no timer, no idle work and no other thread marked busy.
 // WM_QUIT is returned as Quit with the message in *out.
-WaitResult GetMessage(Msg* out, bool haveIdleWork);
+KVOSAPI WaitResult GetMessage(Msg* out, bool haveIdleWork);
 
 // Dispatches a retrieved message: window-less timers call their callback,
 // everything else goes to the dispatcher. Returns the result.
-LRESULT DispatchMessage(const Msg& msg);
+KVOSAPI LRESULT DispatchMessage(const Msg& msg);
 
 // Number of timers of the calling thread (window-less and window timers).
-uint32_t TimerCount();
+KVOSAPI uint32_t TimerCount();
 // Tick at which the calling thread's next timer is due; 0 when none.
-BOOL NextTimerDue(uint32_t* due);
+KVOSAPI BOOL NextTimerDue(uint32_t* due);
 
 // A thread that may post to others marks itself busy while it works, so
 // that their waits are not taken for stalls.
-void BeginBusy();
-void EndBusy();
+KVOSAPI void BeginBusy();
+KVOSAPI void EndBusy();
 struct BusyScope {
   BusyScope() { BeginBusy(); }
   ~BusyScope() { EndBusy(); }
@@ -105,6 +107,6 @@ struct BusyScope {
 
 // Drops the calling thread's queue (posted messages and timers); the next
 // use creates a fresh one. For tests and for threads that end.
-void ResetQueue();
+KVOSAPI void ResetQueue();
 
 }  // namespace kvos

@@ -4,20 +4,22 @@
 // read back).
 #pragma once
 
+#include "kvos/api.h"
+
 #include <string>
 #include <vector>
 
 namespace kvos {
 
 // True when tracing is on (GX_TRACE=1 or captured).
-bool TraceOn();
+KVOSAPI bool TraceOn();
 // Writes one line (a trailing line end is not needed).
-void Trace(const std::string& line);
+KVOSAPI void Trace(const std::string& line);
 
 // Test API: keeps every traced line in memory from now on (also when
 // GX_TRACE is not set), clearing what was kept.
-void TraceCapture(bool on);
-std::vector<std::string> TraceLines();
-void TraceClear();
+KVOSAPI void TraceCapture(bool on);
+KVOSAPI std::vector<std::string> TraceLines();
+KVOSAPI void TraceClear();
 
 }  // namespace kvos

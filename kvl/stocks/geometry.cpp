@@ -470,5 +470,5 @@ uint32_t stkStockPartColour(LABELSTOCKSTR* s, int32_t appearance, int32_t part) 
   if (!s || part < 0 || part >= s->parts || appearance < 0 || appearance >= s->appearances) return 0;
   const uint8_t* p = s->tables + static_cast<uint32_t>(appearance) * s->appearanceSize + STK_APPEAR_HEAD_BYTES +
                      STK_APPEAR_PART_BYTES * static_cast<uint32_t>(part);
-  return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+  return p[AP_BLUE] | (static_cast<uint32_t>(p[AP_GREEN]) << 8) | (static_cast<uint32_t>(p[AP_RED]) << 16);
 }

@@ -170,7 +170,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
       // Pairs are handed out in order by the pool walk of the record.
       uint32_t filled = 0;
       const uint8_t* end = s->pool + s->poolBytes;
-      const uint8_t* p = s->attributes + 4;
+      const uint8_t* p = s->attributes + STK_ATTR_COUNT_BYTES;
       const bool wide = (stkSheetFlags(s) & STK_SHEET_UTF16) != 0;
       while (filled < count && p < end) {
         const GXCHAR* texts[2];
@@ -238,8 +238,8 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.marginX = rot ? my : mx;
     o.marginY = rot ? mx : my;
     if (s->offsets) {
-      const int16_t ox = S16(Get32(s->offsets + STK_OFFSET_BYTES * j));
-      const int16_t oy = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + 4));
+      const int16_t ox = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_X));
+      const int16_t oy = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_Y));
       o.offsetX = rot ? oy : ox;
       o.offsetY = rot ? ox : oy;
     }
@@ -325,7 +325,7 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   slot.paperColourSet = 1;
   slot.paperRed = slot.paperGreen = slot.paperBlue = 255;
   if (file) {
-    stkSetArtRef(&slot.sheetArtwork, file, Get32(app + 8));
+    stkSetArtRef(&slot.sheetArtwork, file, Get32(app + AH_ART));
     slot.file = file;
   }
   switch (loc->kind) {
@@ -352,8 +352,8 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
     const uint32_t part = i < P ? i : static_cast<uint32_t>(g[i].owner);
     BLOCKDEFSTR& d = defs[i];
     const uint8_t* sideNames = s.sideNames ? s.sideNames + STK_SIDENAME_BYTES * part : nullptr;
-    const GXCHAR* front = sideNames ? stkGetString(&s, Get16(sideNames)) : u"";
-    const GXCHAR* back = sideNames ? stkGetString(&s, Get16(sideNames + 2)) : u"";
+    const GXCHAR* front = sideNames ? stkGetString(&s, Get16(sideNames + SN_FRONT)) : u"";
+    const GXCHAR* back = sideNames ? stkGetString(&s, Get16(sideNames + SN_BACK)) : u"";
     if (!front || !front[0]) front = stkGetString(&s, Get16(s.sheet + SH_FRONT));
     if (!back || !back[0]) back = stkGetString(&s, Get16(s.sheet + SH_BACK));
     if (front && front[0]) gxCopyString(d.frontName, front, BLOCK_NAME_CHARS);
@@ -362,13 +362,13 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
     else LoadText(IDS_BACK_SIDE, d.backName, BLOCK_NAME_CHARS);
     const uint8_t* ap = appParts + STK_APPEAR_PART_BYTES * part;
     d.colourSet = 1;
-    d.blue = ap[0];
-    d.green = ap[1];
-    d.red = ap[2];
+    d.blue = ap[AP_BLUE];
+    d.green = ap[AP_GREEN];
+    d.red = ap[AP_RED];
     if (!d.red && !d.green && !d.blue) d.red = d.green = d.blue = 255;
     const uint32_t f = stkPartFlags(&s, static_cast<int32_t>(part));
     d.kind = (f & STK_PART_KIND4) ? 4 : (f & STK_PART_KIND3) ? 3 : (f & STK_PART_KIND2) ? 2 : (f & STK_PART_KIND1) ? 1 : 0;
-    if (file) stkSetArtRef(&d.artwork, file, Get32(ap + 4));
+    if (file) stkSetArtRef(&d.artwork, file, Get32(ap + AP_ART));
     const GXCHAR* blockName = stkPartBlockName(&s, static_cast<int32_t>(part));
     const GXCHAR* typeName = stkPartTypeName(&s, static_cast<int32_t>(part));
     gxCopyString(d.name, blockName ? blockName : u"", BLOCK_NAME_CHARS);

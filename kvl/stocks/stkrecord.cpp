@@ -29,6 +29,13 @@ using stkcase::Lower;
 // Largest artwork picture extension accepted when an artwork block is copied.
 constexpr uint32_t kMaxArtExtension = 64u << 20;
 
+// An extension of `ext` bytes (its size word included) is whole, within the
+// limit, and its rest fits the `left` bytes after the size word.
+bool ExtensionFits(uint32_t ext, uint64_t left) {
+  return ext >= STK_ART_EXTENSION_SIZE_BYTES && ext <= kMaxArtExtension &&
+         ext - STK_ART_EXTENSION_SIZE_BYTES <= left;
+}
+
 
 // Where the tables of a record with this head lie, and whether they fit.
 struct TableLayout {
@@ -169,11 +176,14 @@ bool ReadRecord(GXFILE f, LABELSTOCKSTR* s) {
   uint8_t head[STK_HEAD_BYTES];
   if (!ReadExact(f, head, sizeof head)) return false;
   s->recordOffset = static_cast<uint32_t>(start);
-  s->appearances = Get16(head + HD_APPEARANCES);
-  s->parts = Get16(head + HD_PARTS);
-  s->items = Get16(head + HD_ITEMS);
-  s->poolBytes = Get16(head + HD_POOL);
-  s->bodyBytes = Get32(head + HD_BODY);
+  gxle::Reader r(head, sizeof head);
+  STKRECORDHEAD h{};
+  stkRecordHeadFields(r, h);
+  s->appearances = h.appearances;
+  s->parts = h.parts;
+  s->items = h.items;
+  s->poolBytes = h.poolBytes;
+  s->bodyBytes = h.bodyBytes;
   if (s->appearances < 1 || s->parts < 1 || s->parts > STK_MAX_ITEMS || s->items < s->parts ||
       s->items > STK_MAX_ITEMS || s->bodyBytes < s->poolBytes ||
       static_cast<int64_t>(s->bodyBytes) > end - start - static_cast<int64_t>(STK_HEAD_BYTES))
@@ -263,15 +273,14 @@ bool ReadArtBlock(const LABELARTREFSTR* ref, std::vector<uint8_t>* out) {
     size = static_cast<uint64_t>(b->used);
     if (ref->offset > size) return false;
     gxle::Reader r(base + ref->offset, size - ref->offset);
-    uint16_t n = 0, flags = 0, count = 0;
+    STKARTHEAD head{};
     uint32_t ext = 0;
-    r.u16(&n);
-    r.u16(&flags);
-    r.u16(&count);
-    r.skip(n);
-    if (flags & 0x4000) r.u32(&ext);
-    if (!r.ok() || ((flags & 0x4000) && (ext < 4 || ext > kMaxArtExtension || ext - 4 > r.left()))) return false;
-    const size_t total = 6u + n + ((flags & 0x4000) ? ext : 0u);
+    stkArtHeadFields(r, head);
+    r.skip(head.nameBytes);
+    const bool extended = head.flags & STK_ART_EXTENDED;
+    if (extended) r.u32(&ext);
+    if (!r.ok() || (extended && !ExtensionFits(ext, r.left()))) return false;
+    const size_t total = STK_ART_HEAD_BYTES + head.nameBytes + (extended ? ext : 0u);
     out->assign(base + ref->offset, base + ref->offset + total);
     return true;
   }
@@ -279,18 +288,20 @@ bool ReadArtBlock(const LABELARTREFSTR* ref, std::vector<uint8_t>* out) {
   GXFILE f = gxOpen(ref->path, "rb");
   if (!f) return false;
   bool ok = false;
-  uint8_t head[6];
+  uint8_t headBytes[STK_ART_HEAD_BYTES];
   if (gxSeek(f, 0, 2) == 0) {
     const int64_t end = gxTell64(f);
-    if (gxSeek(f, ref->offset, 0) == 0 && ReadExact(f, head, 6)) {
-      const uint16_t n = Get16(head), flags = Get16(head + 2);
-      uint64_t total = 6u + n;
-      uint8_t extBytes[4] = {};
+    if (gxSeek(f, ref->offset, 0) == 0 && ReadExact(f, headBytes, sizeof headBytes)) {
+      gxle::Reader r(headBytes, sizeof headBytes);
+      STKARTHEAD head{};
+      stkArtHeadFields(r, head);
+      uint64_t total = STK_ART_HEAD_BYTES + head.nameBytes;
+      uint8_t extBytes[STK_ART_EXTENSION_SIZE_BYTES] = {};
       bool extOk = true;
-      if (flags & 0x4000) {
-        extOk = gxSeek(f, ref->offset + 6 + n, 0) == 0 && ReadExact(f, extBytes, 4);
+      if (head.flags & STK_ART_EXTENDED) {
+        extOk = gxSeek(f, ref->offset + total, 0) == 0 && ReadExact(f, extBytes, sizeof extBytes);
         const uint32_t ext = Get32(extBytes);
-        extOk = extOk && ext >= 4 && ext <= kMaxArtExtension;
+        extOk = extOk && ExtensionFits(ext, UINT32_MAX);
         total += ext;
       }
       if (extOk && static_cast<int64_t>(ref->offset + total) <= end && gxSeek(f, ref->offset, 0) == 0) {
@@ -425,10 +436,10 @@ const GXCHAR* stkGetStringAt(LABELSTOCKSTR* s, const uint8_t* p) {
 }
 
 const GXCHAR* stkGetAttribute(LABELSTOCKSTR* s, const GXCHAR* name, const GXCHAR* def) {
-  if (!s || !s->attributes || s->poolBytes < 4) return def;
+  if (!s || !s->attributes || s->poolBytes < STK_ATTR_COUNT_BYTES) return def;
   const bool utf16 = stkSheetFlags(s) & STK_SHEET_UTF16;
   const uint32_t count = Get32(s->pool);
-  uint32_t pos = 4;
+  uint32_t pos = STK_ATTR_COUNT_BYTES;
   // Each string must end inside the pool; the walk stops at the first that
   // does not.
   auto skipString = [&](uint32_t at) -> int64_t {
@@ -566,9 +577,9 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
     return static_cast<uint16_t>(at < 0 ? 0 : at);
   };
   if (cs->attributeCount > 0) {
-    uint8_t n[4];
+    uint8_t n[STK_ATTR_COUNT_BYTES];
     Put32(n, static_cast<uint32_t>(cs->attributeCount));
-    ok = gxMemBlockAlloc(&pool, n, 4) >= 0;
+    ok = gxMemBlockAlloc(&pool, n, STK_ATTR_COUNT_BYTES) >= 0;
     // Each name and value in full (not shared), little-endian.
     auto raw = [&](const GXCHAR* t) {
       std::vector<uint8_t> b(static_cast<size_t>(gxStrLen(t) + 1) * 2, 0);
@@ -600,14 +611,14 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   }
   // The record head.
   const uint32_t body = static_cast<uint32_t>(poolUsed) + STK_SHEET_BYTES + STK_APPEAR_HEAD_BYTES +
-                        STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? 8 : 0) + (holes ? 8 : 0)) +
+                        STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? STK_OFFSET_BYTES : 0) + (holes ? STK_HOLE_BYTES : 0)) +
                         STK_CHAIN_BYTES * (I - P);
   std::vector<uint8_t> rec(STK_HEAD_BYTES + body - static_cast<uint32_t>(poolUsed), 0);
-  Put16(&rec[HD_APPEARANCES], 1);
-  Put16(&rec[HD_PARTS], static_cast<uint16_t>(P));
-  Put16(&rec[HD_ITEMS], static_cast<uint16_t>(I));
-  Put16(&rec[HD_POOL], static_cast<uint16_t>(poolUsed));
-  Put32(&rec[HD_BODY], body);
+  {
+    gxle::Writer w(rec.data(), STK_HEAD_BYTES);
+    const STKRECORDHEAD h{1, static_cast<uint16_t>(P), static_cast<uint16_t>(I), static_cast<uint16_t>(poolUsed), body};
+    stkRecordHeadFields(w, h);
+  }
   const uint64_t startPos = file ? static_cast<uint64_t>(gxTell64(file)) : 0;
   uint64_t position = startPos + STK_HEAD_BYTES + body;  // artwork follows the record
   std::vector<std::vector<uint8_t>> queue;
@@ -770,11 +781,9 @@ int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELS
   GXMEMBLOCK out{};
   gxMemBlockOpen(&out);
   uint8_t head[STK_HEAD_BYTES];
-  Put16(head, s->appearances);
-  Put16(head + 2, s->parts);
-  Put16(head + 4, s->items);
-  Put16(head + 6, s->poolBytes);
-  Put32(head + 8, s->tableBytes + s->poolBytes);
+  gxle::Writer w(head, sizeof head);
+  const STKRECORDHEAD h{s->appearances, s->parts, s->items, s->poolBytes, s->tableBytes + s->poolBytes};
+  stkRecordHeadFields(w, h);
   Sink sink;
   sink.block = &out;
   ok = sink.put(head, sizeof head) && sink.put(tables.data(), static_cast<uint32_t>(tables.size())) &&

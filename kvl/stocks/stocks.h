@@ -294,8 +294,25 @@ enum : uint32_t {
 // Field offsets of the stored record, each within its own part (the
 // record's readers and its writer use these names, never raw offsets).
 // Record head (STK_HEAD_BYTES): appearance, part and item counts, pool
-// bytes, body bytes.
-enum : uint32_t { HD_APPEARANCES = 0, HD_PARTS = 2, HD_ITEMS = 4, HD_POOL = 6, HD_BODY = 8 };
+// bytes, body bytes (tables and pool), read and written by one field list.
+struct STKRECORDHEAD {
+  uint16_t appearances;
+  uint16_t parts;
+  uint16_t items;
+  uint16_t poolBytes;
+  uint32_t bodyBytes;
+};
+template <typename C, typename H>
+void stkRecordHeadFields(C& c, H& h) {
+  c.u16(&h.appearances);
+  c.u16(&h.parts);
+  c.u16(&h.items);
+  c.u16(&h.poolBytes);
+  c.u32(&h.bodyBytes);
+}
+// With STK_SHEET_ATTRIBUTES the string pool starts with the 32-bit count
+// of attribute pairs.
+enum : uint32_t { STK_ATTR_COUNT_BYTES = 4 };
 // Appearance head (STK_APPEAR_HEAD_BYTES): name, value, sheet artwork,
 // colour bytes; one appearance part entry (STK_APPEAR_PART_BYTES) per part:
 // colour bytes, artwork.
@@ -315,6 +332,24 @@ enum : uint32_t { HE_SIZE = 0, HE_BLEED = 4 };
 enum : uint32_t { SN_FRONT = 0, SN_BACK = 2 };
 // Chained item (STK_CHAIN_BYTES).
 enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
+
+// Head of an artwork block, STK_ART_HEAD_BYTES: the byte count of the name
+// that follows it, the flag word, the record count. With STK_ART_EXTENDED
+// a picture extension follows the name; its first 32-bit word counts its
+// own bytes, that word included.
+enum : uint32_t { STK_ART_HEAD_BYTES = 6, STK_ART_EXTENDED = 0x4000, STK_ART_EXTENSION_SIZE_BYTES = 4 };
+struct STKARTHEAD {
+  uint16_t nameBytes;
+  uint16_t flags;
+  uint16_t count;
+};
+// The head's field list, for a gxle::Reader (or a Writer and a const head).
+template <typename C, typename H>
+void stkArtHeadFields(C& c, H& h) {
+  c.u16(&h.nameBytes);
+  c.u16(&h.flags);
+  c.u16(&h.count);
+}
 
 // The tables of a loaded record are kept as bytes in their stored layout;
 // these pointers address them (null when absent).

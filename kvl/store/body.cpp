@@ -21,6 +21,7 @@
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
+#include "store/ownedptr.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "store/frameattrs.h"
@@ -101,25 +102,42 @@ int32_t ReadPath(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
   return ReadStringRecord(d, s, n, d->path, kPathChars + 1);
 }
 
+// A fixed record through its field list `fields(cursor)`: written whole;
+// read from `length` bytes (at most N) laid over the record's current
+// values, so that a shorter record keeps the rest as it was.
+template <uint32_t N, typename Fields>
+int32_t WriteFixed(GXFILE s, Fields fields) {
+  uint8_t b[N];
+  gxle::Writer w(b, N);
+  fields(w);
+  return docWriteBytes(s, b, N) ? static_cast<int32_t>(N) : 0;
+}
+
+template <uint32_t N, typename Fields>
+int32_t ReadFixed(GXFILE s, uint32_t length, Fields fields) {
+  uint8_t b[N];
+  gxle::Writer keep(b, N);
+  fields(keep);
+  if (!docReadBytes(s, b, length < N ? length : N)) return 0;
+  gxle::Reader r(b, N);
+  fields(r);
+  return 1;
+}
+
 // --- type 13, document flags --------------------------------------------------
 
 int32_t WriteFlags(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[4];
-  gxle::Put16(b, static_cast<uint16_t>(d->flags));
-  gxle::Put16(b + 2, d->state);
-  return docWriteBytes(s, b, 4) ? 4 : 0;
+  const DOCFLAGSREC f{static_cast<uint16_t>(d->flags), d->state};
+  return WriteFixed<DOC_BODY_FLAGS_SIZE>(s, [&](auto& c) { docFlagsFields(c, f); });
 }
 
 int32_t ReadFlags(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
   uint32_t reformat = d->flags & kDocFlagReformat;
   d->state = kStateLoading;
-  uint8_t b[4];
-  gxle::Put16(b, static_cast<uint16_t>(d->flags));
-  gxle::Put16(b + 2, d->state);
-  uint32_t n = e->length < 4 ? e->length : 4;
-  if (!docReadBytes(s, b, n)) return 0;
-  d->flags = (d->flags & 0xFFFF0000u) | gxle::Get16(b);
-  d->state = gxle::Get16(b + 2);
+  DOCFLAGSREC f{static_cast<uint16_t>(d->flags), d->state};
+  if (!ReadFixed<DOC_BODY_FLAGS_SIZE>(s, e->length, [&](auto& c) { docFlagsFields(c, f); })) return 0;
+  d->flags = (d->flags & 0xFFFF0000u) | f.flags;
+  d->state = f.state;
   d->flags &= ~static_cast<uint32_t>(kDocFlag20 | kDocFlagReformat);
   d->flags |= reformat;
   d->state = static_cast<uint16_t>((d->state & ~kStateBit2) | kStateLoading);
@@ -129,18 +147,12 @@ int32_t ReadFlags(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
 // --- type 14, grid settings ---------------------------------------------------
 
 int32_t WriteGrid(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[DOC_BODY_GRID_SIZE];
-  gxle::Writer w(b, sizeof b);
-  docGridFields(w, *d);
-  return docWriteBytes(s, b, sizeof b) ? static_cast<int32_t>(sizeof b) : 0;
+  return WriteFixed<DOC_BODY_GRID_SIZE>(s, [&](auto& c) { docGridFields(c, *d); });
 }
 
+// The record is read whole, whatever length the directory gives.
 int32_t ReadGrid(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR*, GXCSTR) {
-  uint8_t b[DOC_BODY_GRID_SIZE];
-  if (!docReadBytes(s, b, sizeof b)) return 0;
-  gxle::Reader r(b, sizeof b);
-  docGridFields(r, *d);
-  return 1;
+  return ReadFixed<DOC_BODY_GRID_SIZE>(s, DOC_BODY_GRID_SIZE, [&](auto& c) { docGridFields(c, *d); });
 }
 
 // --- type 15, printer name ----------------------------------------------------
@@ -238,10 +250,7 @@ int32_t WriteFrameDefaults(DOCUMENTSTR* d, GXFILE s) {
   // versioned data block behind the record. When the document writer runs
   // no block (a body written on its own) they keep their defaults on
   // reading, as in a file whose block is missing.
-  uint8_t extra[4];
-  gxle::Put16(extra, f.attrs->trailing[0]);
-  gxle::Put16(extra + 2, f.attrs->trailing[1]);
-  gxFVBWrite(extra, 4, 1, s, DOC_BODY_FVB_ID, 0);
+  docWriteBlockWords(s, DOC_BODY_FVB_ID, 0, f.attrs->trailing[0], f.attrs->trailing[1]);
   return DOC_BODY_FRAME_DEFAULTS_SIZE;
 }
 
@@ -277,11 +286,7 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
       winInitFrameSpec(f.attrs);
       d->modified = 1;
     }
-    uint8_t extra[4];
-    if (gxFVBRead(extra, 4, 1, s, DOC_BODY_FVB_ID, 0) == 1) {
-      f.attrs->trailing[0] = gxle::Get16(extra);
-      f.attrs->trailing[1] = gxle::Get16(extra + 2);
-    }
+    docReadBlockWords(s, DOC_BODY_FVB_ID, 0, &f.attrs->trailing[0], &f.attrs->trailing[1]);
     return 1;
   }
   // Older bodies: 68 bytes with a packed 4-byte shade and seven frame words.
@@ -346,21 +351,11 @@ int32_t ReadDocValue(DOCUMENTSTR* d, GXFILE, const DOCDIRENTRYSTR* e, GXCSTR) {
 }
 
 int32_t WriteFieldTime(DOCUMENTSTR* d, GXFILE s) {
-  uint8_t b[DOC_BODY_FIELDTIME_SIZE];
-  gxle::Writer w(b, sizeof b);
-  docFieldTimeFields(w, *d);
-  return docWriteBytes(s, b, sizeof b) ? static_cast<int32_t>(sizeof b) : 0;
+  return WriteFixed<DOC_BODY_FIELDTIME_SIZE>(s, [&](auto& c) { docFieldTimeFields(c, *d); });
 }
 
 int32_t ReadFieldTime(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXCSTR) {
-  // A shorter record keeps the rest of the stamp as it was.
-  uint8_t b[DOC_BODY_FIELDTIME_SIZE];
-  gxle::Writer keep(b, sizeof b);
-  docFieldTimeFields(keep, *d);
-  if (!docReadBytes(s, b, e->length < sizeof b ? e->length : static_cast<uint32_t>(sizeof b))) return 0;
-  gxle::Reader r(b, sizeof b);
-  docFieldTimeFields(r, *d);
-  return 1;
+  return ReadFixed<DOC_BODY_FIELDTIME_SIZE>(s, e->length, [&](auto& c) { docFieldTimeFields(c, *d); });
 }
 
 // --- records of other modules, adapted to the table's shape -------------------
@@ -708,20 +703,44 @@ void docBackupName(GXSTR backup, GXCSTR path) {
   gxChangeFileExt(path, backup, ext);
 }
 
+namespace {
+
+constexpr uint32_t kBlockWordsSize = 4;
+
+template <typename C, typename W>
+void BlockWordsFields(C& c, W& first, W& second) {
+  c.u16(&first);
+  c.u16(&second);
+}
+
+}  // namespace
+
+void docWriteBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t first, uint16_t second) {
+  uint8_t b[kBlockWordsSize];
+  gxle::Writer w(b, sizeof b);
+  BlockWordsFields(w, first, second);
+  gxFVBWrite(b, sizeof b, 1, stream, id, version);
+}
+
+int32_t docReadBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t* first, uint16_t* second) {
+  uint8_t b[kBlockWordsSize];
+  if (gxFVBRead(b, sizeof b, 1, stream, id, version) != 1) return 0;
+  gxle::Reader r(b, sizeof b);
+  BlockWordsFields(r, *first, *second);
+  return 1;
+}
+
 uint16_t* docReadWordList(DOCUMENTSTR* d, int32_t n, GXFILE s) {
   if (!d || n < 0 || n > 0xFFFF) return nullptr;
-  auto* list = static_cast<uint16_t*>(vpAlloc(DocPool(d), static_cast<uint32_t>(n + 1) * 2));
+  DocPoolPtr<uint16_t> list(static_cast<uint16_t*>(vpAlloc(DocPool(d), static_cast<uint32_t>(n + 1) * 2)));
   if (!list) return nullptr;
-  list[0] = static_cast<uint16_t>(n);
+  list.get()[0] = static_cast<uint16_t>(n);
   uint8_t raw[2 * 256];
   for (int32_t done = 0; done < n;) {
     int32_t k = n - done < 256 ? n - done : 256;
-    if (!docReadBytes(s, raw, static_cast<uint32_t>(2 * k))) {
-      vmFree(list);
-      return nullptr;
-    }
-    for (int32_t i = 0; i < k; ++i) list[1 + done + i] = gxle::Get16(raw + 2 * i);
+    if (!docReadBytes(s, raw, static_cast<uint32_t>(2 * k))) return nullptr;
+    for (int32_t i = 0; i < k; ++i) list.get()[1 + done + i] = gxle::Get16(raw + 2 * i);
     done += k;
   }
-  return list;
+  return list.release();
 }

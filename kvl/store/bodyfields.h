@@ -1,8 +1,8 @@
-// Field lists of the body's own records (head, directory entry, grid
-// settings, field time stamp), each written once and used by the record's
+// Field lists of the body's own records (head, directory entry, document
+// flags, grid settings, field time stamp), each written once and used by the record's
 // reader and its writer: a function template over the byte cursor (see
 // fmtfields.h). Sizes: DOC_BODY_HEAD_SIZE (DOC_BODY_HEAD_SIZE_OLD up to
-// the count), DOC_DIRENTRY_SIZE, DOC_BODY_GRID_SIZE, DOC_BODY_FIELDTIME_SIZE.
+// the count), DOC_DIRENTRY_SIZE, DOC_BODY_FLAGS_SIZE, DOC_BODY_GRID_SIZE, DOC_BODY_FIELDTIME_SIZE.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "store/fmtfields.h"
 #include "doc/document.h"
 
+inline constexpr uint32_t DOC_BODY_FLAGS_SIZE = 4;
 inline constexpr uint32_t DOC_BODY_GRID_SIZE = 12;
 inline constexpr uint32_t DOC_BODY_FIELDTIME_SIZE = 8;
 
@@ -32,6 +33,19 @@ void docDirEntryFields(C& c, DocFieldRecord<C, DOCDIRENTRYSTR>& e) {
   c.u16(&e.type);
   c.u16(&e.length);
   c.u32(&e.offset);
+}
+
+// Type 13, document flags, 4 bytes: the flag word's low half, the state
+// word.
+struct DOCFLAGSREC {
+  uint16_t flags;
+  uint16_t state;
+};
+
+template <typename C>
+void docFlagsFields(C& c, DocFieldRecord<C, DOCFLAGSREC>& f) {
+  c.u16(&f.flags);
+  c.u16(&f.state);
 }
 
 // Type 14, grid settings, 12 bytes: two steps, the snap switch, the grid

@@ -8,6 +8,7 @@
 #include "store/bodyfields.h"
 #include "gxmemman/strings.h"
 #include "store/docui.h"
+#include "store/ownedptr.h"
 
 namespace {
 
@@ -104,29 +105,25 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
     return 0;
   }
 
-  DOCDIRENTRYSTR* dir = nullptr;
+  DocPoolPtr<DOCDIRENTRYSTR> dir;
   if (vh.count) {
-    dir = static_cast<DOCDIRENTRYSTR*>(vmAlloc(vh.count * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR)), 0));
+    dir.reset(static_cast<DOCDIRENTRYSTR*>(vmAlloc(vh.count * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR)), 0)));
     if (!dir) return 0;
   }
   docSetLoadedVersion(vh.major, vh.minor);
   if (docLoadedVersionTest(DOC_OLDEST_MAJOR, DOC_OLDEST_MINOR, 0)) {
     if (!quiet) docErrorBox(DOC_MSG_OLD_FORMAT);
-    vmFree(dir);
     return 0;
   }
 
   // The directory follows the version header without a gap.
   for (uint32_t i = 0; i < vh.count; ++i) {
     uint8_t e[DOC_DIRENTRY_SIZE];
-    if (!docReadBytes(stream, e, sizeof e)) {
-      vmFree(dir);
-      return 0;
-    }
+    if (!docReadBytes(stream, e, sizeof e)) return 0;
     gxle::Reader er(e, sizeof e);
-    docDirEntryFields(er, dir[i]);
+    docDirEntryFields(er, dir.get()[i]);
   }
-  *directory = dir;
+  *directory = dir.release();
   *versionHeader = vh;
   return 1;
 }

@@ -15,8 +15,10 @@
 #include "gxmemman/fvb.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "store/datafields.h"
 #include "store/docfile.h"
 #include "store/docui.h"
+#include "store/ownedptr.h"
 #include "doc/document.h"
 
 namespace {
@@ -31,55 +33,13 @@ constexpr char16_t kAudioMarker[] = u"BCDAudioPlayList";
 constexpr char16_t kDataMarker[] = u"BCDDataPlayList";
 constexpr uint16_t kCurrentPlaylistForm = 0xFFFF;
 
-void ErrorBox(uint32_t id) { docErrorBox(id); }
-
-int32_t ReadBytes(GXFILE stream, void* buffer, uint32_t n) { return docReadBytes(stream, buffer, n); }
-int32_t WriteBytes(GXFILE stream, const void* buffer, uint32_t n) { return docWriteBytes(stream, buffer, n); }
-
 // Refuses a count whose records cannot be in the rest of the stream. A
 // stream that cannot tell sets no limit (its reads still fail at the end).
 bool Fits(GXFILE stream, int64_t bytes) {
   const int64_t left = docBytesLeft(stream);
   if (left < 0 || bytes <= left) return true;
-  ErrorBox(DOC_MSG_READ_ERROR);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return false;
-}
-
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, static_cast<uint16_t>(v));
-  Put16(b, static_cast<uint16_t>(v >> 16));
-}
-void PutUnits(std::vector<uint8_t>& b, GXCSTR s, size_t n) {
-  for (size_t i = 0; i < n; ++i) Put16(b, s[i]);
-}
-
-// A 32-unit text field: the text cut to 31 units, then zeros.
-void PutText32(std::vector<uint8_t>& b, GXCSTR s) {
-  size_t n = 0;
-  while (s && n < 31 && s[n]) ++n;
-  PutUnits(b, s, n);
-  for (size_t i = n; i < 32; ++i) Put16(b, 0);
-}
-
-// Reads a 32-unit text field (UTF-16) or a 32-byte one (8-bit) into a
-// 32-unit buffer, always terminated.
-void GetText32(gxle::Reader& r, GXSTR out, bool wide) {
-  if (wide) {
-    for (int i = 0; i < 32; ++i) {
-      uint16_t u = 0;
-      r.u16(&u);
-      out[i] = u;
-    }
-  } else {
-    char bytes[33] = {};
-    r.bytes(bytes, 32);
-    gxConvertSTRtoGXSTR(out, bytes, 32);
-  }
-  out[31] = 0;
 }
 
 int32_t Saturate(int64_t v) {
@@ -148,7 +108,7 @@ void docUnscramblePassword(GXSTR text) {
 int32_t docWriteMergeSource(DOCUMENTSTR* document, GXFILE stream) {
   if (!document || !stream) return 0;
   GXCSTR text = document->mergeSourceName;
-  GXSTR rebuilt = nullptr;
+  DocPoolPtr<GXCHAR> rebuilt;
   int32_t units;
   std::vector<uint8_t> b;
   try {
@@ -165,56 +125,55 @@ int32_t docWriteMergeSource(DOCUMENTSTR* document, GXFILE stream) {
         } else {
           gxCopyString(password.data(), kDocPasswordPrompt, int32_t(password.size()));
         }
-        rebuilt = mrgOdbcSetCredentials(DocPool(document), text, user.c_str(), password.c_str());
+        rebuilt.reset(mrgOdbcSetCredentials(DocPool(document), text, user.c_str(), password.c_str()));
         if (!rebuilt) return 0;
-        text = rebuilt;
+        text = rebuilt.get();
       }
       units = mrgSourceTextLength(text);
     } else {
       units = gxStrLen(text);
     }
     // The directory length is 16-bit.
-    if (4 + 2 * int64_t(units) > 0xFFFF) {
-      vmFree(rebuilt);
-      return 0;
-    }
-    Put16(b, static_cast<uint16_t>(document->mergeDriver));
+    if (DOC_MERGE_SOURCE_HEAD_SIZE + 2 * int64_t(units) > 0xFFFF) return 0;
+    b.resize(DOC_MERGE_SOURCE_HEAD_SIZE + 2 * size_t(units));
     // The preview record number is 16-bit on disk: a larger one is kept at
     // the largest the record holds rather than wrapped.
     const int32_t preview = document->previewRecord;
-    Put16(b, static_cast<uint16_t>(preview < 0 ? 0 : preview > 0xFFFF ? 0xFFFF : preview));
-    PutUnits(b, text, size_t(units));
+    const DOCMERGESOURCEHEAD head{static_cast<uint16_t>(document->mergeDriver),
+                                  static_cast<uint16_t>(preview < 0 ? 0 : preview > 0xFFFF ? 0xFFFF : preview)};
+    gxle::Writer w(b.data(), b.size());
+    docMergeSourceHeadFields(w, head);
+    w.units(text, size_t(units));
   } catch (...) {
-    vmFree(rebuilt);
     return 0;
   }
-  vmFree(rebuilt);
-  if (!WriteBytes(stream, b.data(), uint32_t(b.size()))) return 0;
+  if (!docWriteBytes(stream, b.data(), uint32_t(b.size()))) return 0;
   return static_cast<int32_t>(b.size());
 }
 
 int32_t docReadMergeSource(GXFILE stream, DOCUMENTSTR* document, int32_t size) {
   if (!stream || !document) return 0;
-  if (size < 4 || !Fits(stream, size)) {
-    if (size < 4) ErrorBox(DOC_MSG_READ_ERROR);
+  if (size < int32_t(DOC_MERGE_SOURCE_HEAD_SIZE) || !Fits(stream, size)) {
+    if (size < int32_t(DOC_MERGE_SOURCE_HEAD_SIZE)) docErrorBox(DOC_MSG_READ_ERROR);
     return 0;
   }
   std::vector<uint8_t> b(size_t(size), 0);
-  if (!ReadBytes(stream, b.data(), uint32_t(size))) return 0;
+  if (!docReadBytes(stream, b.data(), uint32_t(size))) return 0;
   gxle::Reader r(b.data(), b.size());
-  uint16_t driver = 0, preview = 0;
-  r.u16(&driver);
-  r.u16(&preview);
-  const size_t bytes = size_t(size) - 4;
+  DOCMERGESOURCEHEAD head{};
+  docMergeSourceHeadFields(r, head);
+  const uint16_t driver = head.driver, preview = head.preview;
+  const size_t bytes = size_t(size) - DOC_MERGE_SOURCE_HEAD_SIZE;
   // Two spare zero units keep a damaged two-part text terminated.
   const size_t units = document->bodyEncoding ? bytes / 2 : bytes;
-  auto* text = static_cast<GXSTR>(vpAlloc(DocPool(document), uint32_t((units + 2) * sizeof(GXCHAR))));
+  DocPoolPtr<GXCHAR> owned(static_cast<GXSTR>(vpAlloc(DocPool(document), uint32_t((units + 2) * sizeof(GXCHAR)))));
+  GXSTR text = owned.get();
   if (!text) return 0;
   if (document->bodyEncoding) {
-    for (size_t i = 0; i < units; ++i) text[i] = gxle::Get16(b.data() + 4 + 2 * i);
+    r.units(text, units);
   } else {
     // 8-bit text: each zero-terminated part converted on its own.
-    const char* bytesAt = reinterpret_cast<const char*>(b.data()) + 4;
+    const char* bytesAt = reinterpret_cast<const char*>(b.data()) + DOC_MERGE_SOURCE_HEAD_SIZE;
     size_t out = 0;
     for (size_t i = 0; i < bytes && out < units;) {
       size_t j = i;
@@ -238,11 +197,8 @@ int32_t docReadMergeSource(GXFILE stream, DOCUMENTSTR* document, int32_t size) {
       save = 1;
       docUnscramblePassword(password.data());
       GXSTR rebuilt = mrgOdbcSetCredentials(DocPool(document), text, user.c_str(), password.c_str());
-      if (!rebuilt) {
-        vmFree(text);
-        return 0;
-      }
-      vmFree(text);
+      if (!rebuilt) return 0;
+      owned.reset(rebuilt);
       text = rebuilt;
     }
     document->mergeSettings[MRG_SETTING_SAVE_PASSWORD] = save;
@@ -256,7 +212,7 @@ int32_t docReadMergeSource(GXFILE stream, DOCUMENTSTR* document, int32_t size) {
     std::memset(text, 0, size_t(n) * sizeof(GXCHAR));
   }
   vmFree(document->mergeSourceName);
-  document->mergeSourceName = text;
+  document->mergeSourceName = owned.release();
   document->mergeDriver = driver;
   document->previewRecord = preview;
   return 1;
@@ -271,33 +227,39 @@ int32_t docWriteMergeSelection(DOCUMENTSTR* document, GXFILE stream) {
   if (n < 0 || n > DOC_SELECTION_MAX) return 0;
   std::vector<uint8_t> b;
   try {
-    Put16(b, document->selectOnlyListed);
-    Put32(b, uint32_t(n));
-    for (int32_t i = 0; i < n; ++i) Put32(b, uint32_t(document->selectionList[i]));
+    b.resize(DOC_SELECTION_HEAD_SIZE + DOC_SELECTION_ENTRY_SIZE * size_t(n));
   } catch (...) {
     return 0;
   }
-  if (!WriteBytes(stream, b.data(), uint32_t(b.size()))) return 0;
+  gxle::Writer w(b.data(), b.size());
+  const DOCSELECTIONHEAD head{document->selectOnlyListed, uint32_t(n)};
+  docSelectionHeadFields(w, head);
+  for (int32_t i = 0; i < n; ++i) w.i32(&document->selectionList[i]);
+  if (!docWriteBytes(stream, b.data(), uint32_t(b.size()))) return 0;
   return static_cast<int32_t>(b.size());
 }
 
 int32_t docReadMergeSelection(GXFILE stream, DOCUMENTSTR* document) {
   if (!stream || !document) return 0;
-  uint8_t head[6];
-  if (!ReadBytes(stream, head, sizeof head)) return 0;
-  const uint16_t onlyListed = gxle::Get16(head);
-  const uint32_t n = gxle::Get32(head + 2);
-  if (n > uint32_t(DOC_SELECTION_MAX) || !Fits(stream, int64_t(n) * 4)) {
-    if (n > uint32_t(DOC_SELECTION_MAX)) ErrorBox(DOC_MSG_READ_ERROR);
+  uint8_t headBytes[DOC_SELECTION_HEAD_SIZE];
+  if (!docReadBytes(stream, headBytes, sizeof headBytes)) return 0;
+  gxle::Reader hr(headBytes, sizeof headBytes);
+  DOCSELECTIONHEAD head{};
+  docSelectionHeadFields(hr, head);
+  const uint16_t onlyListed = head.onlyListed;
+  const uint32_t n = head.count;
+  if (n > uint32_t(DOC_SELECTION_MAX) || !Fits(stream, int64_t(n) * DOC_SELECTION_ENTRY_SIZE)) {
+    if (n > uint32_t(DOC_SELECTION_MAX)) docErrorBox(DOC_MSG_READ_ERROR);
     return 0;
   }
   int32_t* list = nullptr;
   if (n) {
-    std::vector<uint8_t> b(size_t(n) * 4);
-    if (!ReadBytes(stream, b.data(), uint32_t(b.size()))) return 0;
+    std::vector<uint8_t> b(size_t(n) * DOC_SELECTION_ENTRY_SIZE);
+    if (!docReadBytes(stream, b.data(), uint32_t(b.size()))) return 0;
     list = static_cast<int32_t*>(vpAlloc(DocPool(document), n * sizeof(int32_t)));
     if (!list) return 0;
-    for (uint32_t i = 0; i < n; ++i) list[i] = static_cast<int32_t>(gxle::Get32(b.data() + 4 * i));
+    gxle::Reader r(b.data(), b.size());
+    for (uint32_t i = 0; i < n; ++i) r.i32(&list[i]);
   }
   vmFree(document->selectionList);
   document->selectionList = list;
@@ -324,7 +286,7 @@ namespace {
 bool WriteWord(GXFILE stream, uint16_t v) {
   uint8_t b[2];
   gxle::Put16(b, v);
-  return WriteBytes(stream, b, 2) != 0;
+  return docWriteBytes(stream, b, 2) != 0;
 }
 
 bool WriteSection(GXFILE stream, const PLSECTIONSTR& s) {
@@ -345,7 +307,7 @@ bool WriteSection(GXFILE stream, const PLSECTIONSTR& s) {
 
 bool ReadWord(GXFILE stream, uint16_t* v) {
   uint8_t b[2];
-  if (!ReadBytes(stream, b, 2)) return false;
+  if (!docReadBytes(stream, b, 2)) return false;
   *v = gxle::Get16(b);
   return true;
 }
@@ -353,7 +315,7 @@ bool ReadWord(GXFILE stream, uint16_t* v) {
 bool ReadString(GXFILE stream, GXPOOL* pool, int32_t wide, GXSTR* out) {
   *out = gxReadStringEx(stream, pool, -1, wide);
   if (*out) return true;
-  ErrorBox(DOC_MSG_READ_ERROR);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }
 
@@ -361,7 +323,7 @@ bool ReadStringList(GXFILE stream, GXPOOL* pool, int32_t wide, GXSTR** out, int3
   *out = gxReadStringListEx(stream, pool, count, wide);
   if (*out) return true;
   *count = 0;
-  ErrorBox(DOC_MSG_READ_ERROR);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return false;
 }
 
@@ -433,23 +395,20 @@ bool ReadPlaylist(GXFILE stream, GXPOOL* pool, int32_t wide, PLAYLISTSTR* playli
   if (sectionCount == 0) return true;
   // A section takes at least three 2-byte counts.
   if (!Fits(stream, int64_t(sectionCount) * 6)) return false;
-  PLSECTIONSTR* sections =
-      static_cast<PLSECTIONSTR*>(vpAlloc(pool, sectionCount * uint32_t(sizeof(PLSECTIONSTR))));
-  if (!sections) return false;
-  int32_t count = 0;
-  bool ok = true;
-  for (; ok && count < sectionCount; ++count) ok = ReadSection(stream, pool, wide, &sections[count]);
-  if (ok && !current) {
+  // Read aside: a failure frees every section begun, the failed one too.
+  PLAYLISTSTR read{};
+  DocPartsPtr<PLAYLISTSTR, plClearPlaylist> owned(&read);
+  read.sections = static_cast<PLSECTIONSTR*>(vpAlloc(pool, sectionCount * uint32_t(sizeof(PLSECTIONSTR))));
+  if (!read.sections) return false;
+  while (read.sectionCount < sectionCount)
+    if (!ReadSection(stream, pool, wide, &read.sections[read.sectionCount++])) return false;
+  if (!current) {
     int32_t kind = 0;
-    ok = MapLegacySections(pool, sections, count, &kind);
-    if (ok && kind) ok = docAddDefaultPlaylistFields(pool, kind, &sections, &count) != 0;
+    if (!MapLegacySections(pool, read.sections, read.sectionCount, &kind)) return false;
+    if (kind && !docAddDefaultPlaylistFields(pool, kind, &read.sections, &read.sectionCount)) return false;
   }
-  if (!ok) {
-    plFreeSections(sections, count);
-    return false;
-  }
-  playlist->sections = sections;
-  playlist->sectionCount = count;
+  *playlist = read;
+  owned.release();
   return true;
 }
 
@@ -466,7 +425,7 @@ int32_t docWritePlaylistRows(GXFILE stream, PLAYLISTSTR* playlists, int32_t coun
       return -1;
     for (int32_t s = 0; s < n; ++s) {
       if (!WriteSection(stream, p.sections[s])) {
-        ErrorBox(DOC_MSG_WRITE_ERROR);
+        docErrorBox(DOC_MSG_WRITE_ERROR);
         return -1;
       }
     }
@@ -478,15 +437,13 @@ PLAYLISTSTR* docReadPlaylistFields(GXFILE stream, GXPOOL* pool, int32_t count, i
   if (!stream || count <= 0) return nullptr;
   // A playlist takes at least its 2-byte section count.
   if (!Fits(stream, int64_t(count) * 2)) return nullptr;
-  auto* playlists = static_cast<PLAYLISTSTR*>(vpAlloc(pool, uint32_t(count) * sizeof(PLAYLISTSTR)));
-  if (!playlists) return nullptr;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!ReadPlaylist(stream, pool, encoding, &playlists[i])) {
-      plFreePlaylistArray(playlists, i);
-      return nullptr;
-    }
-  }
-  return playlists;
+  // Entries not yet read are zero and own nothing.
+  DocReadArray playlists(static_cast<PLAYLISTSTR*>(vpAlloc(pool, uint32_t(count) * sizeof(PLAYLISTSTR))), count,
+                         [](PLAYLISTSTR& p) { plClearPlaylist(&p); });
+  if (!playlists.get()) return nullptr;
+  for (int32_t i = 0; i < count; ++i)
+    if (!ReadPlaylist(stream, pool, encoding, &playlists.get()[i])) return nullptr;
+  return playlists.release();
 }
 
 int32_t docReadPlaylists(GXFILE stream, DOCUMENTSTR* document, int32_t count) {
@@ -604,23 +561,17 @@ int32_t docWriteCounters(DOCUMENTSTR* document, GXFILE stream) {
   }
   for (int32_t i = 0; i < n; ++i) {
     const COUNTERSTR& c = document->counters[i];
-    const int64_t values[4] = {c.current, c.start, c.step, c.limit};
-    std::vector<uint8_t> b;
-    try {
-      b.reserve(DOC_COUNTER_RECORD_SIZE);
-      Put32(b, c.flags);
-      for (int64_t v : values) Put32(b, static_cast<uint32_t>(Saturate(v)));
-      PutText32(b, c.name);
-      PutText32(b, c.trigger);
-    } catch (...) {
-      return -1;
-    }
-    if (!WriteBytes(stream, b.data(), uint32_t(b.size()))) return -1;
+    const DOCCOUNTERVALUES values{Saturate(c.current), Saturate(c.start), Saturate(c.step), Saturate(c.limit)};
+    uint8_t b[DOC_COUNTER_RECORD_SIZE];
+    gxle::Writer w(b, sizeof b);
+    docCounterFields(w, c, values, true);
+    if (!docWriteBytes(stream, b, sizeof b)) return -1;
     if (!block) continue;
-    uint8_t full[32];
-    for (int k = 0; k < 4; ++k) gxle::Put64(full + 8 * k, static_cast<uint64_t>(values[k]));
+    uint8_t full[DOC_COUNTER_FULL_SIZE];
+    gxle::Writer fw(full, sizeof full);
+    docCounterFullFields(fw, c);
     if (gxFVBWrite(full, sizeof full, 1, stream, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION) != 1) {
-      ErrorBox(DOC_MSG_WRITE_ERROR);
+      docErrorBox(DOC_MSG_WRITE_ERROR);
       return -1;
     }
   }
@@ -632,41 +583,34 @@ int32_t docReadCounters(DOCUMENTSTR* document, int32_t count, GXFILE stream) {
   const bool wide = document->bodyEncoding != 0;
   const int32_t size = wide ? DOC_COUNTER_RECORD_SIZE : DOC_COUNTER_RECORD_SIZE_ANSI;
   if (!Fits(stream, int64_t(count) * size)) return 0;
-  COUNTERSTR* counters = nullptr;
+  DocPoolPtr<COUNTERSTR> owned;
   if (count > 0) {
-    counters = static_cast<COUNTERSTR*>(vpAlloc(DocPool(document), uint32_t(count) * sizeof(COUNTERSTR)));
-    if (!counters) return 0;
+    owned.reset(static_cast<COUNTERSTR*>(vpAlloc(DocPool(document), uint32_t(count) * sizeof(COUNTERSTR))));
+    if (!owned) return 0;
   }
+  COUNTERSTR* counters = owned.get();
   uint8_t b[DOC_COUNTER_RECORD_SIZE];
   for (int32_t i = 0; i < count; ++i) {
-    if (!ReadBytes(stream, b, uint32_t(size))) {
-      vmFree(counters);
-      return 0;
-    }
+    if (!docReadBytes(stream, b, uint32_t(size))) return 0;
     gxle::Reader r(b, size_t(size));
     COUNTERSTR& c = counters[i];
     // The number format stays that of a new counter until record 41.
     mrgInitCounter(&c, nullptr);
-    int32_t v[4] = {};
-    r.u32(&c.flags);
-    for (int32_t& x : v) r.i32(&x);
-    GetText32(r, c.name, wide);
-    GetText32(r, c.trigger, wide);
-    c.current = v[0];
-    c.start = v[1];
-    c.step = v[2];
-    c.limit = v[3];
-    uint8_t full[32];
+    DOCCOUNTERVALUES v{};
+    docCounterFields(r, c, v, wide);
+    c.current = v.current;
+    c.start = v.start;
+    c.step = v.step;
+    c.limit = v.limit;
+    uint8_t full[DOC_COUNTER_FULL_SIZE];
     if (gxFVBRead(full, sizeof full, 1, stream, DOC_COUNTER_FVB_ID, DOC_COUNTER_FVB_VERSION) == 1) {
-      c.current = static_cast<int64_t>(gxle::Get64(full));
-      c.start = static_cast<int64_t>(gxle::Get64(full + 8));
-      c.step = static_cast<int64_t>(gxle::Get64(full + 16));
-      c.limit = static_cast<int64_t>(gxle::Get64(full + 24));
+      gxle::Reader fr(full, sizeof full);
+      docCounterFullFields(fr, c);
     }
     c.working = c.current;
   }
   vmFree(document->counters);
-  document->counters = counters;
+  document->counters = owned.release();
   document->counterCount = count;
   return 1;
 }
@@ -677,12 +621,13 @@ int32_t docWriteCounterFormats(DOCUMENTSTR* document, GXFILE stream) {
   if (n < 0 || n > 0xFFFF) return -1;
   std::vector<uint8_t> b;
   try {
-    b.reserve(size_t(n) * DOC_COUNTER_FORMAT_SIZE);
-    for (int32_t i = 0; i < n; ++i) PutText32(b, document->counters[i].format);
+    b.resize(size_t(n) * DOC_COUNTER_FORMAT_SIZE);
   } catch (...) {
     return -1;
   }
-  if (!WriteBytes(stream, b.data(), uint32_t(b.size()))) return -1;
+  gxle::Writer w(b.data(), b.size());
+  for (int32_t i = 0; i < n; ++i) docText32Field(w, document->counters[i].format, true);
+  if (!docWriteBytes(stream, b.data(), uint32_t(b.size()))) return -1;
   return n;
 }
 
@@ -690,12 +635,12 @@ int32_t docReadCounterFormats(DOCUMENTSTR* document, int32_t count, GXFILE strea
   if (!document || !stream || count < 0) return 0;
   if (!Fits(stream, int64_t(count) * DOC_COUNTER_FORMAT_SIZE)) return 0;
   std::vector<uint8_t> b(size_t(count) * DOC_COUNTER_FORMAT_SIZE);
-  if (!ReadBytes(stream, b.data(), uint32_t(b.size()))) return 0;
+  if (!docReadBytes(stream, b.data(), uint32_t(b.size()))) return 0;
   gxle::Reader r(b.data(), b.size());
   const int32_t have = document->counters ? document->counterCount : 0;
   for (int32_t i = 0; i < count; ++i) {
-    GXCHAR format[32];
-    GetText32(r, format, true);
+    GXCHAR format[DOC_COUNTER_TEXT_UNITS];
+    docText32Field(r, format, true);
     if (i < have) gxCopyString(document->counters[i].format, format, MRG_COUNTER_TEXT);
   }
   return 1;

@@ -13,6 +13,7 @@
 #include "stocks/stocks.h"
 #include "store/container.h"
 #include "store/docui.h"
+#include "store/ownedptr.h"
 #include "text/textstore.h"
 
 namespace {
@@ -26,25 +27,21 @@ int32_t Refuse() {
   return 0;
 }
 
-// Closes the blocks of entries read so far and frees their array.
-void Discard(EMBEDDEDSTOCKSTR* entries, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) gxMemBlockClose(&entries[i].block);
-  vmFree(entries);
-}
-
 // Reads one stock into a zeroed entry; 0 (message shown) on failure, with
 // whatever the entry holds left for the caller to close.
 int32_t ReadEntry(GXFILE s, EMBEDDEDSTOCKSTR* e) {
   uint8_t head[DOC_EMBEDDED_HEAD_SIZE];
   if (!docReadBytes(s, head, sizeof head)) return 0;
   gxle::Reader in(head, sizeof head);
-  uint32_t id = 0, size = 0;
-  uint16_t listed = 0;
-  in.u32(&id), in.u16(&listed), in.u32(&size), in.u32(&e->values[0]), in.u32(&e->values[1]);
-  in.u16(&e->variant);
+  DOCEMBEDDEDHEAD h{};
+  docEmbeddedHeadFields(in, h);
   if (!in.ok()) return Refuse();
-  e->id = static_cast<int32_t>(id);
-  e->custom = listed;
+  const uint32_t size = h.size;
+  e->id = static_cast<int32_t>(h.id);
+  e->custom = h.listed;
+  e->values[0] = h.values[0];
+  e->values[1] = h.values[1];
+  e->variant = h.variant;
   // The data and at least the name's count must lie in the stream.
   const int64_t left = docBytesLeft(s);
   if (left < 0 || size > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(size) + 2 > left) return Refuse();
@@ -82,8 +79,9 @@ uint32_t docWriteEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
     if (size > 0 && !e.block.buffer) return 0;
     uint8_t head[DOC_EMBEDDED_HEAD_SIZE];
     gxle::Writer out(head, sizeof head);
-    out.u32(static_cast<uint32_t>(e.id)), out.u16(static_cast<uint16_t>(e.custom)), out.u32(size);
-    out.u32(e.values[0]), out.u32(e.values[1]), out.u16(e.variant);
+    const DOCEMBEDDEDHEAD h{static_cast<uint32_t>(e.id), static_cast<uint16_t>(e.custom), size,
+                            {e.values[0], e.values[1]}, e.variant};
+    docEmbeddedHeadFields(out, h);
     if (!out.ok() || !docWriteBytes(stream, head, sizeof head) || !docWriteBytes(stream, e.block.buffer, size)) {
       return 0;
     }
@@ -108,20 +106,20 @@ int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
   if (left < 0 || static_cast<int64_t>(count) * (DOC_EMBEDDED_HEAD_SIZE + 2) > left) return Refuse();
   // The array comes from the document's pool, as the arrays the stock code
   // grows do; either side may later resize or free it by its pointer.
-  auto* entries = static_cast<EMBEDDEDSTOCKSTR*>(
-      vpAlloc(txtDocPool(layoutSet->document), static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * count)));
-  if (!entries) return Refuse();
-  std::memset(entries, 0, sizeof(EMBEDDEDSTOCKSTR) * count);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!ReadEntry(stream, &entries[i])) {
-      Discard(entries, i + 1);
-      return 0;
-    }
-  }
+  // Unless every stock is read, the blocks of the entries begun are closed
+  // (an entry not begun is zero and holds no block).
+  DocReadArray entries(
+      static_cast<EMBEDDEDSTOCKSTR*>(
+          vpAlloc(txtDocPool(layoutSet->document), static_cast<uint32_t>(sizeof(EMBEDDEDSTOCKSTR) * count))),
+      count, [](EMBEDDEDSTOCKSTR& e) { gxMemBlockClose(&e.block); });
+  if (!entries.get()) return Refuse();
+  std::memset(entries.get(), 0, sizeof(EMBEDDEDSTOCKSTR) * count);
+  for (uint32_t i = 0; i < count; ++i)
+    if (!ReadEntry(stream, &entries.get()[i])) return 0;
   // Everything read: the old stocks (with their file records and cached
   // artwork) give way to the new ones.
   stkFreeEmbeddedStocks(layoutSet);
-  layoutSet->embedded = entries;
+  layoutSet->embedded = entries.release();
   layoutSet->embeddedCount = count;
   return 1;
 }

@@ -14,6 +14,28 @@
 // Bytes of one stock's fixed fields before its data.
 inline constexpr uint32_t DOC_EMBEDDED_HEAD_SIZE = 20;
 
+// One stock's fixed fields as stored.
+struct DOCEMBEDDEDHEAD {
+  uint32_t id;
+  uint16_t listed;
+  uint32_t size;
+  uint32_t values[2];
+  uint16_t variant;
+};
+
+// Field list of the fixed fields, DOC_EMBEDDED_HEAD_SIZE bytes, used by the
+// section's reader and writer: called with a gxle::Reader it fills the
+// head, with a gxle::Writer it writes it.
+template <typename C, typename H>
+void docEmbeddedHeadFields(C& c, H& h) {
+  c.u32(&h.id);
+  c.u16(&h.listed);
+  c.u32(&h.size);
+  c.u32(&h.values[0]);
+  c.u32(&h.values[1]);
+  c.u16(&h.variant);
+}
+
 // Writes section 26 at the stream's position from every entry of the
 // layout set's embedded-stock array, in array order. Returns the number of
 // bytes written, 0 on failure (a failed write shows message 2001).

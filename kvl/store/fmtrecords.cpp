@@ -214,7 +214,7 @@ int32_t docWriteFontRecord(DOCUMENTSTR* d, GXFILE stream) {
 
 int32_t docReadFontRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
-  const int32_t read = ReadTable(d, d->fonts, count, stream, v.ansi ? 32 : FMT_FONT_SIZE, [&](gxle::Reader& r, DOCFONTSTR& f) {
+  const int32_t read = ReadTable(d, d->fonts, count, stream, v.ansi ? FMT_FONT_SIZE_ANSI : FMT_FONT_SIZE, [&](gxle::Reader& r, DOCFONTSTR& f) {
     if (!v.ansi) {
       docFontFields(r, f);
       f.face[29] = 0;
@@ -340,52 +340,72 @@ int32_t docReadParaFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
 }
 
 // ---------------------------------------------------------------------------
-// Type 3: character styles.
+// Styles (types 3 and 5): each entry is the style's 24-unit name (24 bytes
+// in an 8-bit body) and then its field list.
 
-int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
-  auto& t = d->charStyles;
-  for (int32_t i = 0; i < t.count; ++i)
-    if (!(t.entries[i].flags & STYLE_DELETED)) docUseCharFormat(d, t.entries[i].charFormat);
-  return WriteEntries(stream, t.count, FMT_CHARSTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const CHARSTYLESTR& s = t.entries[i];
-    w.units(s.name, 24);
-    docCharStyleFields(w, s);
+namespace {
+
+constexpr int32_t kStyleNameUnits = 24;
+
+// What differs between the two style tables: entry sizes, the field list,
+// and the formats a written style keeps in use.
+template <typename T>
+struct StyleForm;
+
+template <>
+struct StyleForm<CHARSTYLESTR> {
+  static constexpr uint32_t kSize = FMT_CHARSTYLE_SIZE, kAnsiSize = FMT_CHARSTYLE_SIZE_ANSI;
+  template <typename C, typename S>
+  static void Fields(C& c, S& s) {
+    docCharStyleFields(c, s);
+  }
+  static void Use(DOCUMENTSTR* d, const CHARSTYLESTR& s) {
+    if (!(s.flags & STYLE_DELETED)) docUseCharFormat(d, s.charFormat);
+  }
+};
+
+template <>
+struct StyleForm<PARASTYLESTR> {
+  static constexpr uint32_t kSize = FMT_PARASTYLE_SIZE, kAnsiSize = FMT_PARASTYLE_SIZE_ANSI;
+  template <typename C, typename S>
+  static void Fields(C& c, S& s) {
+    docParaStyleFields(c, s);
+  }
+  static void Use(DOCUMENTSTR* d, const PARASTYLESTR& s) { docUseParaFormat(d, s.paraFormat); }
+};
+
+template <typename T>
+int32_t WriteStyles(DOCUMENTSTR* d, const DOCTABLE<T>& t, GXFILE stream) {
+  using Form = StyleForm<T>;
+  for (int32_t i = 0; i < t.count; ++i) Form::Use(d, t.entries[i]);
+  return WriteEntries(stream, t.count, Form::kSize, [&](gxle::Writer& w, int32_t i) {
+    w.units(t.entries[i].name, kStyleNameUnits);
+    Form::Fields(w, t.entries[i]);
   });
 }
 
+template <typename T>
+int32_t ReadStyles(DOCUMENTSTR* d, DOCTABLE<T>& t, int32_t count, GXFILE stream) {
+  using Form = StyleForm<T>;
+  BodyVersion v = VersionOf(d);
+  return ReadTable(d, t, count, stream, v.ansi ? Form::kAnsiSize : Form::kSize, [&](gxle::Reader& r, T& s) {
+    if (!(v.ansi ? GetAnsiName(r, s.name, kStyleNameUnits, kStyleNameUnits)
+                 : GetName(r, s.name, kStyleNameUnits)))
+      return false;
+    Form::Fields(r, s);
+    return r.ok();
+  });
+}
+
+}  // namespace
+
+int32_t docWriteCharStyleRecord(DOCUMENTSTR* d, GXFILE stream) { return WriteStyles(d, d->charStyles, stream); }
 int32_t docReadCharStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
-  BodyVersion v = VersionOf(d);
-  const int32_t read = ReadTable(d, d->charStyles, count, stream, v.ansi ? 38 : FMT_CHARSTYLE_SIZE, [&](gxle::Reader& r, CHARSTYLESTR& s) {
-    if (!(v.ansi ? GetAnsiName(r, s.name, 24, 24) : GetName(r, s.name, 24))) return false;
-    docCharStyleFields(r, s);
-    return r.ok();
-  });
-  if (!read) return 0;
-  return 1;
+  return ReadStyles(d, d->charStyles, count, stream);
 }
-
-// ---------------------------------------------------------------------------
-// Type 5: paragraph styles.
-
-int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) {
-  auto& t = d->paraStyles;
-  for (int32_t i = 0; i < t.count; ++i) docUseParaFormat(d, t.entries[i].paraFormat);
-  return WriteEntries(stream, t.count, FMT_PARASTYLE_SIZE, [&](gxle::Writer& w, int32_t i) {
-    const PARASTYLESTR& s = t.entries[i];
-    w.units(s.name, 24);
-    docParaStyleFields(w, s);
-  });
-}
-
+int32_t docWriteParaStyleRecord(DOCUMENTSTR* d, GXFILE stream) { return WriteStyles(d, d->paraStyles, stream); }
 int32_t docReadParaStyleRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
-  BodyVersion v = VersionOf(d);
-  const int32_t read = ReadTable(d, d->paraStyles, count, stream, v.ansi ? 42 : FMT_PARASTYLE_SIZE, [&](gxle::Reader& r, PARASTYLESTR& s) {
-    if (!(v.ansi ? GetAnsiName(r, s.name, 24, 24) : GetName(r, s.name, 24))) return false;
-    docParaStyleFields(r, s);
-    return r.ok();
-  });
-  if (!read) return 0;
-  return 1;
+  return ReadStyles(d, d->paraStyles, count, stream);
 }
 
 // ---------------------------------------------------------------------------
@@ -584,7 +604,7 @@ int32_t docReadColorRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool oldest = v.major < 4 || (v.major == 4 && v.minor == 0);
   bool ansi = !oldest && v.ansi;
-  const uint32_t size = oldest || ansi ? 36 : FMT_COLOR_SIZE;
+  const uint32_t size = oldest || ansi ? FMT_COLOR_SIZE_ANSI : FMT_COLOR_SIZE;
   const int32_t read = ReadTable(d, d->colours, count, stream, size, [&](gxle::Reader& r, GXCOLORTAB& c) {
     if (oldest) {
       uint8_t kind;
@@ -651,12 +671,7 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const
   for (int32_t i = 0; i < objects; ++i) {
     OBJECTSTR* o = docReadPageObject(d, nullptr, stream, path);
     if (!o) return false;
-    o->previous = tail;
-    o->next = nullptr;
-    if (tail)
-      tail->next = o;
-    else
-      page->firstObject = o;
+    docLinkObjectAfter(page, tail, o);
     tail = o;
     // An object of the main flow lies on the page it was read into, whatever
     // its head says, so that taking it out of its list finds that list.
@@ -752,17 +767,19 @@ int32_t docWritePageRecord(DOCUMENTSTR* d, GXFILE stream) {
 
 int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const char16_t* path) {
   if (count < 0 || count > kMaxCount) return 0;
-  PAGESTR* pages = NewArray<PAGESTR>(d, count);
+  // Unless every page is read, the pages go with the objects read so far.
+  struct ReadPagesFree {
+    DOCUMENTSTR* d;
+    int32_t count;
+    void operator()(PAGESTR* pages) const { FreeReadPages(d, pages, count); }
+  };
+  std::unique_ptr<PAGESTR, ReadPagesFree> pages(NewArray<PAGESTR>(d, count), ReadPagesFree{d, count});
   if (count > 0 && !pages) return 0;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!ReadPage(d, &pages[i], i, stream, path)) {
-      FreeReadPages(d, pages, count);
-      return 0;
-    }
-  }
+  for (int32_t i = 0; i < count; ++i)
+    if (!ReadPage(d, &pages.get()[i], i, stream, path)) return 0;
   // Pages replaced go with their objects: nothing else holds them.
   FreeReadPages(d, d->pages, d->pageCount);
-  d->pages = pages;
+  d->pages = pages.release();
   d->pageCount = count;
   return 1;
 }

@@ -36,6 +36,12 @@ inline constexpr uint32_t FMT_BORDER_SIZE = 58;
 inline constexpr uint32_t FMT_SECTION_SIZE = 28;
 inline constexpr uint32_t FMT_CELLBORDER_SIZE = 40;
 inline constexpr uint32_t FMT_COLOR_SIZE = 66;
+// The same in an 8-bit body (names stored in bytes); colours of the oldest
+// bodies have the 8-bit size too.
+inline constexpr uint32_t FMT_FONT_SIZE_ANSI = 32;
+inline constexpr uint32_t FMT_CHARSTYLE_SIZE_ANSI = 38;
+inline constexpr uint32_t FMT_PARASTYLE_SIZE_ANSI = 42;
+inline constexpr uint32_t FMT_COLOR_SIZE_ANSI = 36;
 
 // Record writers.
 int32_t docWriteFontRecord(DOCUMENTSTR* document, GXFILE stream);
@@ -94,6 +100,12 @@ int32_t docConvertShade(DOCUMENTSTR* document, SHADESTR* shade);
 // write error (2001) message was shown. n = 0 succeeds.
 int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n);
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
+// Two 16-bit words kept in the versioned block `id` (of `version`) that
+// the document writer runs behind a record. Written through the block (a
+// stream without one takes nothing); read back 1, or 0 with the words
+// unchanged when the block holds none.
+void docWriteBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t first, uint16_t second);
+int32_t docReadBlockWords(GXFILE stream, int32_t id, int32_t version, uint16_t* first, uint16_t* second);
 // n + 1 words of the document's pool: n, then n values read from the
 // stream; null on failure.
 uint16_t* docReadWordList(DOCUMENTSTR* document, int32_t n, GXFILE stream);

@@ -55,7 +55,7 @@ int32_t docWriteOleRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTS
   docOleFields(w, *o);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos())) return 0;
   if (!gxOleObjSave(document->oleContainer, data, stream)) {
-    docObjWriteError();
+    docErrorBox(DOC_MSG_WRITE_ERROR);
     return 0;
   }
   return 1;
@@ -63,8 +63,8 @@ int32_t docWriteOleRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTS
 
 OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream) {
   uint8_t buf[kOleBytes];
-  if (!docReadBytes(stream, buf, sizeof(buf))) return nullptr;
-  auto* o = static_cast<OLEOBJSTR*>(objAllocate(document, OBJ_OLE));
+  auto owned = docObjReadTypeRecord<OLEOBJSTR>(document, OBJ_OLE, stream, buf);
+  OLEOBJSTR* o = owned.get();
   if (!o) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
   docOleFields(r, *o);
@@ -74,15 +74,12 @@ OBJECTSTR* docReadOleRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stre
   GXOLEOBJECT* data = nullptr;
   if (docConvertShade(document, &o->border.shade)) {
     data = gxOleObjLoad(document->oleContainer, stream);
-    if (!data) docObjReadError(DOC_MSG_READ_ERROR);
+    if (!data) docErrorBox(DOC_MSG_READ_ERROR);
   }
-  if (!data) {
-    objFree(document, o);
-    return nullptr;
-  }
+  if (!data) return nullptr;
   gxOleObjSetData(data, o);
   o->oleObject = data;
-  return o;
+  return owned.release();
 }
 
 // ---------------------------------------------------------------------------
@@ -97,6 +94,17 @@ constexpr uint16_t kPictureHead = 0x1000;  // head flag of every written picture
 constexpr uint16_t kMissingFile = 0x4000;  // picture flag word: the file was missing
 constexpr uint32_t kNoColour = 0x80000000u;
 constexpr int32_t kScreenDpi = 96;
+
+// An embedded picture's two save values, kept in the versioned block
+// (version 1) behind its record.
+constexpr uint32_t kSaveValuesSize = 8;
+constexpr int32_t kSaveValuesVersion = 1;
+
+template <typename C, typename V>
+void SaveValuesFields(C& c, V& values) {
+  c.i32(&values[0]);
+  c.i32(&values[1]);
+}
 
 // Colours of pictures in older bodies, 0x00BBGGRR, by index 1 to 16.
 constexpr uint32_t kLegacyColours[17] = {0,        0x000000, 0xFF0000, 0xFFFF00, 0x00FF00,
@@ -174,17 +182,17 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   pic->dataLength = p->embeddedLength;
   const uint16_t remembered = pic->flags & GXPIC_COMPRESSED;
   if (!gxSavePicture(stream, pic, 1)) {
-    docObjWriteError();
+    docErrorBox(DOC_MSG_WRITE_ERROR);
     return 0;
   }
   p->savedCompressed = (pic->flags & GXPIC_COMPRESSED) ? 1 : 0;
   pic->flags = static_cast<uint16_t>((pic->flags & ~(GXPIC_COMPRESSED | 0x800)) | remembered);
   const int64_t end = gxTell64(stream);
-  uint8_t values[8];
-  gxle::Put32(values, static_cast<uint32_t>(pic->saveValues[0]));
-  gxle::Put32(values + 4, static_cast<uint32_t>(pic->saveValues[1]));
+  uint8_t values[kSaveValuesSize];
+  gxle::Writer w(values, sizeof values);
+  SaveValuesFields(w, pic->saveValues);
   gxSeek(stream, dataAt, SEEK_SET);
-  gxFVBWrite(values, 8, 1, stream, OBJ_FVB_ID, 1);
+  gxFVBWrite(values, sizeof values, 1, stream, OBJ_FVB_ID, kSaveValuesVersion);
   gxSeek(stream, end, SEEK_SET);
   p->savedLength = static_cast<int32_t>(end - dataAt);
   gxFlush(stream);
@@ -245,17 +253,16 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kPictureBytes];
-  if (!docObjReadRecord(stream, buf, docObjPictureRecordSize(OBJ_PICTURE, M, m), sizeof(buf)))
-    return nullptr;
-  auto* p = static_cast<PICTURESTR*>(objAllocate(document, OBJ_PICTURE));
+  auto owned = docObjReadTypeRecord<PICTURESTR>(document, OBJ_PICTURE, stream, buf);
+  PICTURESTR* p = owned.get();
   if (!p) return nullptr;
   p->picture = static_cast<GXPICSTR*>(vpAlloc(document->pools[0], sizeof(GXPICSTR)));
-  auto fail = [&](bool message) {
-    if (message) docObjReadError(DOC_MSG_READ_ERROR);
-    objFree(document, p);
+  // A damaged record: the read-error message; the guard frees the picture.
+  auto refuse = [] {
+    docErrorBox(DOC_MSG_READ_ERROR);
     return nullptr;
   };
-  if (!p->picture) return fail(false);
+  if (!p->picture) return nullptr;
   GXPICSTR* pic = p->picture;
   gxle::Reader r(buf, sizeof(buf));
   DOCPICWORDS x{};
@@ -282,7 +289,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
     p->pictureX += p->marginLeft;
     p->pictureY += p->marginTop;
   }
-  if (!docConvertShade(document, &p->border.shade)) return fail(false);
+  if (!docConvertShade(document, &p->border.shade)) return nullptr;
   pic->naturalWidth = natW;
   pic->naturalHeight = natH;
   pic->flags = static_cast<uint16_t>(flagWord & ~0x80 & ~0x800);
@@ -303,14 +310,14 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
     pic->colour2 = kNoColour;
   else
     pic->colour2 = objGetColorValue(document, p->colour2, 0);
-  if (length < 0) return fail(true);
+  if (length < 0) return refuse();
   const bool embedded = (head->flags & kEmbedded) != 0;
   if (embedded) {
     p->embeddedLength = length;
-    uint8_t values[8];
-    if (gxFVBRead(values, 8, 1, stream, OBJ_FVB_ID, 1) == 1) {
-      pic->saveValues[0] = static_cast<int32_t>(gxle::Get32(values));
-      pic->saveValues[1] = static_cast<int32_t>(gxle::Get32(values + 4));
+    uint8_t values[kSaveValuesSize];
+    if (gxFVBRead(values, sizeof values, 1, stream, OBJ_FVB_ID, kSaveValuesVersion) == 1) {
+      gxle::Reader r(values, sizeof values);
+      SaveValuesFields(r, pic->saveValues);
     }
     pic->dataPosition = gxTell(stream);
     pic->dataLength = length;
@@ -320,22 +327,22 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
     gxSeek(stream, 0, SEEK_END);
     const int64_t size = gxTell64(stream);
     gxSeek(stream, here, SEEK_SET);
-    if (here < 0 || here + length > size) return fail(true);
+    if (here < 0 || here + length > size) return refuse();
   } else if (length > 261) {
     // Counted unsigned: twice the largest length still fits 32 bits.
     const uint32_t units = static_cast<uint32_t>(length);
     if (!docObjSkip(stream, document->bodyEncoding == 1 ? units * 2u : units))
-      return fail(false);
+      return nullptr;
   } else if (length > 0) {
     char16_t name[262];
     if (!docReadObjectText(document, stream, name, static_cast<uint32_t>(length)))
-      return fail(false);
+      return nullptr;
     name[261] = 0;
     gxSetPictureName(pic, name, 0, 0, 0);
     const uint32_t n = Units(pic->fileName);
     if (n && pic->fileName[n - 1] == u'}') {
       p->mergeName = static_cast<char16_t*>(vpAlloc(document->pools[0], (n + 1) * 2));
-      if (!p->mergeName) return fail(false);
+      if (!p->mergeName) return nullptr;
       std::memcpy(p->mergeName, pic->fileName, (n + 1) * 2);
     }
   }
@@ -346,7 +353,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   if (M > 3 || (M == 3 && m > 3) || !(head->flags & 0x400)) {
     const int32_t resolved =
         docResolvePicture(document, embedded ? stream : nullptr, pic, path, p->missingFile);
-    if (!resolved) return fail(false);
+    if (!resolved) return nullptr;
     objAddToPictureList(document, p);
     if (resolved == -1 && (head->flags & 0x8000) && pic->naturalWidth) {
       const int32_t height = static_cast<int32_t>(
@@ -369,9 +376,9 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   }
   if (embedded && gxSeek(stream, static_cast<int64_t>(pic->dataPosition) + length, SEEK_SET) != 0) {
     objRemoveFromPictureList(document, p);
-    return fail(true);
+    return refuse();
   }
-  return p;
+  return owned.release();
 }
 
 void docClearPictureSaveState(DOCUMENTSTR* document) {

@@ -44,12 +44,6 @@ void docObjVersion(const DOCUMENTSTR* document, int32_t* major, int32_t* minor) 
   *minor = document->bodyMinor;
 }
 
-void docObjReadError(uint32_t id) {
-  docErrorBox(id);
-}
-
-void docObjWriteError() { docObjReadError(DOC_MSG_WRITE_ERROR); }
-
 int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity) {
   std::memset(buffer, 0, capacity);
   return docReadBytes(stream, buffer, size < capacity ? size : capacity) &&
@@ -357,18 +351,22 @@ int32_t docWriteGroupRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJEC
 // ---------------------------------------------------------------------------
 // Reading
 
+void docLinkObjectAfter(PAGESTR* page, OBJECTSTR* last, OBJECTSTR* object) {
+  object->previous = last;
+  object->next = nullptr;
+  if (last)
+    last->next = object;
+  else
+    page->firstObject = object;
+}
+
 OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, PAGESTR* page, GXFILE stream, GXCSTR path) {
   OBJECTSTR* object = docReadObject(document, stream, path);
   if (!object) return nullptr;
   if (page) {
     OBJECTSTR* last = page->firstObject;
     while (last && last->next) last = last->next;
-    object->previous = last;
-    object->next = nullptr;
-    if (last)
-      last->next = object;
-    else
-      page->firstObject = object;
+    docLinkObjectAfter(page, last, object);
   }
   int32_t M, m;
   docObjVersion(document, &M, &m);
@@ -379,7 +377,7 @@ OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, PAGESTR* page, GXFILE stream
 OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path) {
   DepthGuard depth;
   if (depth.tooDeep()) {
-    docObjReadError(DOC_MSG_READ_ERROR);
+    docErrorBox(DOC_MSG_READ_ERROR);
     return nullptr;
   }
   int32_t M, m;
@@ -442,41 +440,37 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
   docGridHeadFields(head, counts);  // the stored layout width is not used
   const int16_t rows = counts.rows, cells = counts.cells;
   if (rows < 0 || cells < 0 || depth >= OBJ_MAX_GRID_NESTING) {
-    docObjReadError(OBJ_MSG_INVALID_TABLE);
+    docErrorBox(OBJ_MSG_INVALID_TABLE);
     return nullptr;
   }
-  TABLEGRIDSTR* grid = txtAllocTableGrid(document, rows, cells);
+  DocGridPtr owned(txtAllocTableGrid(document, rows, cells));
+  TABLEGRIDSTR* grid = owned.get();
   if (!grid) return nullptr;
   grid->ownerKind = ownerKind;
   grid->owner = owner;
   grid->left = x;
   grid->width = width;
-  bool ok = true;
-  for (int32_t i = 0; ok && i < rows; ++i) {
-    ok = docReadBytes(stream, buf, OBJ_ROW_BYTES) != 0;
-    if (!ok) break;
+  // A damaged grid: the table message; the guard frees what was read.
+  auto invalid = [] {
+    docErrorBox(OBJ_MSG_INVALID_TABLE);
+    return nullptr;
+  };
+  for (int32_t i = 0; i < rows; ++i) {
+    if (!docReadBytes(stream, buf, OBJ_ROW_BYTES)) return nullptr;
     gxle::Reader r(buf, OBJ_ROW_BYTES);
     docRowFields(r, grid->rowArray[i]);
   }
-  if (ok && !docLinkTableRows(grid)) {
-    docObjReadError(OBJ_MSG_INVALID_TABLE);
-    ok = false;
-  }
+  if (!docLinkTableRows(grid)) return invalid();
   // Every cell must belong to a row: the rows' counts add up to the total.
-  if (ok && rows) {
+  if (rows) {
     const TABLEROWSTR& lastRow = grid->rowArray[rows - 1];
-    if (lastRow.firstCell + lastRow.cellCount != grid->cellArray + cells) {
-      docObjReadError(OBJ_MSG_INVALID_TABLE);
-      ok = false;
-    }
-  } else if (ok && cells) {
-    docObjReadError(OBJ_MSG_INVALID_TABLE);
-    ok = false;
+    if (lastRow.firstCell + lastRow.cellCount != grid->cellArray + cells) return invalid();
+  } else if (cells) {
+    return invalid();
   }
   const int32_t borderCount = document->cellBorders.count;
-  for (int32_t c = 0; ok && c < cells; ++c) {
-    ok = docReadBytes(stream, buf, OBJ_CELL_BYTES) != 0;
-    if (!ok) break;
+  for (int32_t c = 0; c < cells; ++c) {
+    if (!docReadBytes(stream, buf, OBJ_CELL_BYTES)) return nullptr;
     gxle::Reader r(buf, OBJ_CELL_BYTES);
     TABLECELLSTR& cell = grid->cellArray[c];
     uint16_t flags = 0;
@@ -484,36 +478,23 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
     flags &= 0x7FFF;
     const uint16_t kind = flags & TCF_KIND;
     cell.flags = static_cast<uint16_t>(flags & ~TCF_KIND);
-    if (cell.border < 0 || cell.border >= borderCount) {
-      docObjReadError(OBJ_MSG_INVALID_TABLE);
-      ok = false;
-    } else if (kind == TCF_STORE) {
-      auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(document->pools[0], sizeof(TEXTSTORESTR)));
-      ok = store && docReadTextStore(document, store, TS_KIND_CELL, grid, stream, path);
-      if (ok) {
-        cell.content = store;
-        cell.flags |= TCF_STORE;
-      } else {
-        vmFree(store);
-      }
+    if (cell.border < 0 || cell.border >= borderCount) return invalid();
+    if (kind == TCF_STORE) {
+      DocPoolPtr<TEXTSTORESTR> store(static_cast<TEXTSTORESTR*>(vpAlloc(document->pools[0], sizeof(TEXTSTORESTR))));
+      if (!store || !docReadTextStore(document, store.get(), TS_KIND_CELL, grid, stream, path)) return nullptr;
+      cell.content = store.release();
+      cell.flags |= TCF_STORE;
     } else if (kind == TCF_GRID) {
       TABLEGRIDSTR* nested = docReadCellGrid(document, stream, path, TG_OWNER_GRID, grid,
                                              cell.x, cell.width, depth + 1);
-      ok = nested != nullptr;
-      if (ok) {
-        cell.content = nested;
-        cell.flags |= TCF_GRID;
-      }
+      if (!nested) return nullptr;
+      cell.content = nested;
+      cell.flags |= TCF_GRID;
     } else if (kind != TCF_EMPTY) {
-      docObjReadError(OBJ_MSG_INVALID_TABLE);
-      ok = false;
+      return invalid();
     }
   }
-  if (!ok) {
-    txtFreeTableGrid(grid);
-    return nullptr;
-  }
-  return grid;
+  return owned.release();
 }
 
 OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
@@ -521,9 +502,7 @@ OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_TABLE_BYTES];
-  if (!docObjReadRecord(stream, buf, docObjRecordSize(OBJ_TABLE, M, m), sizeof(buf)))
-    return nullptr;
-  auto owned = docOwnObject(document, static_cast<TABLEOBJSTR*>(objAllocate(document, OBJ_TABLE)));
+  auto owned = docObjReadTypeRecord<TABLEOBJSTR>(document, OBJ_TABLE, stream, buf);
   TABLEOBJSTR* t = owned.get();
   if (!t) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -543,12 +522,11 @@ OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
 
 OBJECTSTR* docReadLineRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
   uint8_t buf[OBJ_LINE_BYTES];
-  if (!docReadBytes(stream, buf, sizeof(buf))) return nullptr;
-  auto* l = static_cast<LINEOBJSTR*>(objAllocate(document, OBJ_LINE));
-  if (!l) return nullptr;
+  auto owned = docObjReadTypeRecord<LINEOBJSTR>(document, OBJ_LINE, stream, buf);
+  if (!owned) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
-  docLineObjFields(r, *l);
-  return l;
+  docLineObjFields(r, *owned);
+  return owned.release();
 }
 
 namespace {
@@ -560,8 +538,7 @@ OBJECTSTR* ReadShape(DOCUMENTSTR* document, GXFILE stream, uint8_t type) {
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_RECT_BYTES];
-  if (!docObjReadRecord(stream, buf, docObjRecordSize(type, M, m), sizeof(buf))) return nullptr;
-  auto owned = docOwnObject(document, static_cast<SHAPEOBJSTR*>(objAllocate(document, type)));
+  auto owned = docObjReadTypeRecord<SHAPEOBJSTR>(document, type, stream, buf);
   SHAPEOBJSTR* s = owned.get();
   if (!s) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -609,7 +586,7 @@ void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
     for (const auto& rule : a.rules)
       if (rule[1] < 0 || rule[1] >= n) valid = false;
     if (!valid) {
-      docObjReadError(DOC_MSG_READ_ERROR);
+      docErrorBox(DOC_MSG_READ_ERROR);
       return nullptr;
     }
   }
@@ -618,12 +595,8 @@ void* docReadGroupAnchors(DOCUMENTSTR* document, int32_t n, GXFILE stream) {
 
 OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
                               GXCSTR path) {
-  int32_t M, m;
-  docObjVersion(document, &M, &m);
   uint8_t buf[OBJ_GROUP_BYTES];
-  if (!docObjReadRecord(stream, buf, docObjRecordSize(OBJ_GROUP, M, m), sizeof(buf)))
-    return nullptr;
-  auto owned = docOwnObject(document, static_cast<GROUPSTR*>(objAllocate(document, OBJ_GROUP)));
+  auto owned = docObjReadTypeRecord<GROUPSTR>(document, OBJ_GROUP, stream, buf);
   GROUPSTR* g = owned.get();
   if (!g) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
@@ -631,7 +604,7 @@ OBJECTSTR* docReadGroupRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE st
   docGroupFields(r, *g, counts);
   const int16_t n = counts.members;
   if (n < 0 || (counts.rules != 0 && counts.rules != n)) {
-    docObjReadError(DOC_MSG_READ_ERROR);
+    docErrorBox(DOC_MSG_READ_ERROR);
     return nullptr;
   }
   if (counts.rules) {

@@ -3,21 +3,33 @@
 
 #include <cstdint>
 
+#include "canvas/objtypes.h"
 #include "gxmemman/stream.h"
 #include "store/objrecords.h"
+#include "store/ownedptr.h"
 
 struct OBJECTSTR;
 
 // The body version being read or written.
 void docObjVersion(const DOCUMENTSTR* document, int32_t* major, int32_t* minor);
-// Shows a read-error message by string id; the write-error message.
-void docObjReadError(uint32_t id);
-void docObjWriteError();
 // Reads a record of `size` bytes into a zeroed buffer of `capacity` bytes;
 // a record longer than the buffer has its tail skipped. 1 or 0 (message
 // shown).
 int32_t docObjReadRecord(GXFILE stream, uint8_t* buffer, uint32_t size, uint32_t capacity);
 int32_t docObjSkip(GXFILE stream, uint32_t n);
+
+// The start of every type-record reader: reads the record of `type` in
+// the size the body's version gives it (as docObjReadRecord) into buf and
+// allocates the object, owned by the returned guard until the reader
+// releases it. Empty when the record cannot be read (message shown) or
+// memory runs out.
+template <typename T, size_t N>
+DocObjectPtr<T> docObjReadTypeRecord(DOCUMENTSTR* document, uint8_t type, GXFILE stream, uint8_t (&buf)[N]) {
+  DocObjectPtr<T> owned(nullptr, DocObjectFree{document});
+  const uint32_t size = docObjRecordSize(type, document->bodyMajor, document->bodyMinor);
+  if (docObjReadRecord(stream, buf, size, N)) owned.reset(static_cast<T*>(objAllocate(document, type)));
+  return owned;
+}
 int32_t docObjWriteBuffer(GXFILE stream, const uint8_t* buffer, size_t n);
 
 // The common groups of type records.

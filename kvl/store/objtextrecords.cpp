@@ -15,6 +15,7 @@
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/frameattrs.h"
+#include "store/docui.h"
 #include "store/objfields.h"
 #include "store/objrecordsint.h"
 #include "store/ownedptr.h"
@@ -66,19 +67,6 @@ uint32_t CircTextSize(int32_t M, int32_t m) {
 }
 
 // Two 16-bit words as the versioned data block holds them.
-void PutWords(uint8_t out[4], uint16_t a, uint16_t b) {
-  gxle::Put16(out, a);
-  gxle::Put16(out + 2, b);
-}
-
-bool ReadWords(GXFILE stream, int32_t version, uint16_t* a, uint16_t* b) {
-  uint8_t words[4];
-  if (gxFVBRead(words, 4, 1, stream, OBJ_FVB_ID, version) != 1) return false;
-  *a = gxle::Get16(words);
-  *b = gxle::Get16(words + 2);
-  return true;
-}
-
 // A text of n units as UTF-16 (what the writer always writes).
 int32_t WriteText(GXFILE stream, const char16_t* text, uint32_t n) {
   if (!n) return 1;
@@ -104,13 +92,9 @@ char16_t* PoolText(DOCUMENTSTR* document, const char16_t* text, uint32_t n) {
 // Reads a text of n units into a new pool block; null (message shown on a
 // short read) on failure.
 char16_t* ReadPoolText(DOCUMENTSTR* document, GXFILE stream, uint32_t n) {
-  auto* text = static_cast<char16_t*>(vpAlloc(document->pools[0], (n + 1) * 2));
-  if (!text) return nullptr;
-  if (!docReadObjectText(document, stream, text, n)) {
-    vmFree(text);
-    return nullptr;
-  }
-  return text;
+  DocPoolPtr<char16_t> text(static_cast<char16_t*>(vpAlloc(document->pools[0], (n + 1) * 2)));
+  if (!text || !docReadObjectText(document, stream, text.get(), n)) return nullptr;
+  return text.release();
 }
 
 void MarkByte(DOCUMENTSTR* document, uint8_t index) { docMarkColorUsed(document, &index, 1); }
@@ -165,9 +149,7 @@ int32_t WriteTextFrame(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMES
   docPackFrameAttrs(&f->attrs, extra.packed);
   docTextFrameFields(w, *f, extra);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos())) return 0;
-  uint8_t words[4];
-  PutWords(words, f->attrs.trailing[0], f->attrs.trailing[1]);
-  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, f->attrs.trailing[0], f->attrs.trailing[1]);
   return docWriteTextStore(f->store, stream);
 }
 
@@ -175,8 +157,8 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kFrameBytes];
-  if (!docObjReadRecord(stream, buf, FrameSize(M, m), sizeof(buf))) return nullptr;
-  auto* f = static_cast<TEXTFRAMESTR*>(objAllocate(document, OBJ_TEXTFRAME));
+  auto owned = docObjReadTypeRecord<TEXTFRAMESTR>(document, OBJ_TEXTFRAME, stream, buf);
+  TEXTFRAMESTR* f = owned.get();
   if (!f) return nullptr;
   f->fitStartSize = f->fitStartPos = kNoFit;
   gxle::Reader r(buf, sizeof(buf));
@@ -186,7 +168,7 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   const int32_t storeValue = extra.storeValue;
   bool ok = docConvertShade(document, &f->border.shade) &&
             ReadFrameAttrs(document, extra.packed, &f->attrs, true);
-  ReadWords(stream, 0, &f->attrs.trailing[0], &f->attrs.trailing[1]);
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &f->attrs.trailing[0], &f->attrs.trailing[1]);
   if (M < 4) {
     f->content.x += f->marginLeft;
     f->content.y += f->marginTop;
@@ -207,34 +189,31 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
   }
   // The entry index names a layout entry of the frame's own store.
   if (ok && (f->entry < 0 || f->entry > 0xFFFF)) {
-    docObjReadError(DOC_MSG_READ_ERROR);
+    docErrorBox(DOC_MSG_READ_ERROR);
     ok = false;
   }
   if (ok) {
-    auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(document->pools[0], sizeof(TEXTSTORESTR)));
+    DocPoolPtr<TEXTSTORESTR> store(static_cast<TEXTSTORESTR*>(vpAlloc(document->pools[0], sizeof(TEXTSTORESTR))));
     if (store && reserved[2]) {
       const RECT rect{0, 0, f->content.width, f->content.height};
-      ok = txtInitStore(document, store, TS_KIND_FRAME, &rect, 1, f, 0) != 0;
+      ok = txtInitStore(document, store.get(), TS_KIND_FRAME, &rect, 1, f, 0) != 0;
     } else {
-      ok = store && docReadTextStore(document, store, TS_KIND_FRAME, f, stream, path);
+      ok = store && docReadTextStore(document, store.get(), TS_KIND_FRAME, f, stream, path);
     }
     if (ok) {
       store->spare = storeValue;
-      f->store = store;
-    } else {
-      vmFree(store);
+      f->store = store.release();
     }
   }
   if (ok && f->entry >= f->store->entryCount && f->entry != 0) {
-    docObjReadError(DOC_MSG_READ_ERROR);
+    docErrorBox(DOC_MSG_READ_ERROR);
     ok = false;
   }
   if (!ok) {
     f->entry = 0;  // the store, if any, is the frame's own
-    objFree(document, f);
     return nullptr;
   }
-  return f;
+  return owned.release();
 }
 
 // ---------------------------------------------------------------------------
@@ -264,12 +243,10 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
     if (!WriteText(stream, &zero, 1) || !WriteText(stream, e->secondText, second)) return 0;
   }
   if (!gxWriteEffectEnvelopes(stream, e->envelope, e->envelopeCount)) {
-    docObjWriteError();
+    docErrorBox(DOC_MSG_WRITE_ERROR);
     return 0;
   }
-  uint8_t words[4];
-  PutWords(words, e->wordH, e->wordI);
-  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, e->wordH, e->wordI);
   return 1;
 }
 
@@ -277,8 +254,8 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kEffectBytes];
-  if (!docObjReadRecord(stream, buf, EffectSize(M, m), sizeof(buf))) return nullptr;
-  auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(document, OBJ_TEXTEFFECT));
+  auto owned = docObjReadTypeRecord<TEXTEFFECTSTR>(document, OBJ_TEXTEFFECT, stream, buf);
+  TEXTEFFECTSTR* e = owned.get();
   if (!e) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
   DOCEFFECTCOUNTS counts{};
@@ -288,41 +265,37 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   const uint8_t envelopes = counts.envelopes;
   e->wordH = 30;
   e->wordI = 128;
-  auto fail = [&]() {
-    objFree(document, e);
-    return nullptr;
-  };
   // Drawing looks the font up in the document's font table.
   if (!document->fonts.entries || e->font >= document->fonts.count) {
-    docObjReadError(DOC_MSG_READ_ERROR);
-    return fail();
+    docErrorBox(DOC_MSG_READ_ERROR);
+    return nullptr;
   }
   e->text = ReadPoolText(document, stream, length);
-  if (!e->text) return fail();
+  if (!e->text) return nullptr;
   if (M == 3 && m <= 2 && e->wordD) {
-    if (!docObjSkip(stream, e->wordD)) return fail();
+    if (!docObjSkip(stream, e->wordD)) return nullptr;
     e->wordD = 0;
   }
   if (envelopes) {
     e->envelope = gxReadEffectEnvelopes(stream, envelopes, document->pools[0]);
     if (!e->envelope) {
-      docObjReadError(DOC_MSG_READ_ERROR);
-      return fail();
+      docErrorBox(DOC_MSG_READ_ERROR);
+      return nullptr;
     }
     e->envelopeCount = envelopes;
   } else {
     int32_t count = 0;
     e->envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &e->wordD);
-    if (!e->envelope) return fail();
+    if (!e->envelope) return nullptr;
     e->envelopeCount = count;
   }
-  if (!docConvertShade(document, &e->border.shade)) return fail();
-  ReadWords(stream, 0, &e->wordH, &e->wordI);
+  if (!docConvertShade(document, &e->border.shade)) return nullptr;
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &e->wordH, &e->wordI);
   // A terminator inside the text starts the second text.
   const uint32_t first = Length(e->text);
   if (first < length) {
     e->secondText = PoolText(document, e->text + first + 1, length - first - 1);
-    if (!e->secondText) return fail();
+    if (!e->secondText) return nullptr;
     e->secondText[length - first - 1] = 0;
     document->showPlaylistValues = 1;
   }
@@ -333,9 +306,9 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   if (M < 7) {
     e->text = docConvertLegacyFieldMarks(document, e->text);
     if (e->secondText) e->secondText = docConvertLegacyFieldMarks(document, e->secondText);
-    if (!e->text || (first < length && !e->secondText)) return fail();
+    if (!e->text || (first < length && !e->secondText)) return nullptr;
   }
-  return e;
+  return owned.release();
 }
 
 // ---------------------------------------------------------------------------
@@ -362,17 +335,14 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
 
 OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR) {
   uint8_t buf[kBarcodeBytes];
-  if (!docReadBytes(stream, buf, sizeof(buf))) return nullptr;
-  auto* b = static_cast<BARCODESTR*>(objAllocate(document, OBJ_BARCODE));
+  auto owned = docObjReadTypeRecord<BARCODESTR>(document, OBJ_BARCODE, stream, buf);
+  BARCODESTR* b = owned.get();
   if (!b) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
   uint16_t length = 0;
   docBarcodeFields(r, *b, length);
   b->text = ReadPoolText(document, stream, length);
-  if (!b->text) {
-    objFree(document, b);
-    return nullptr;
-  }
+  if (!b->text) return nullptr;
   uint8_t extra[kBarcodeExtraBytes];
   if (gxFVBRead(extra, sizeof(extra), 1, stream, OBJ_FVB_ID, 4) == 1) {
     gxle::Reader x(extra, sizeof(extra));
@@ -382,7 +352,7 @@ OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, G
     b->areaWidth = head->width;
     b->areaHeight = head->height;
   }
-  return b;
+  return owned.release();
 }
 
 // ---------------------------------------------------------------------------
@@ -406,9 +376,7 @@ int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR
       !WriteText(stream, c->text, l1) || !WriteText(stream, c->secondText, l2) ||
       !WriteText(stream, c->thirdText, l3))
     return 0;
-  uint8_t words[4];
-  PutWords(words, c->attrs.trailing[0], c->attrs.trailing[1]);
-  gxFVBWrite(words, 4, 1, stream, OBJ_FVB_ID, 0);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, c->attrs.trailing[0], c->attrs.trailing[1]);
   return 1;
 }
 
@@ -416,41 +384,36 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kCircTextBytes];
-  if (!docObjReadRecord(stream, buf, CircTextSize(M, m), sizeof(buf))) return nullptr;
-  auto* c = static_cast<CIRCTEXTSTR*>(objAllocate(document, OBJ_CIRCTEXT));
+  auto owned = docObjReadTypeRecord<CIRCTEXTSTR>(document, OBJ_CIRCTEXT, stream, buf);
+  CIRCTEXTSTR* c = owned.get();
   if (!c) return nullptr;
   gxle::Reader r(buf, sizeof(buf));
   DOCCIRCEXTRA extra{};
   docCircTextFields(r, *c, extra);
   const uint16_t l1 = extra.lengths[0], l2 = extra.lengths[1], legacy = extra.lengths[2], l3 = extra.lengths[3];
   const uint8_t* packed = extra.packed;
-  auto fail = [&]() {
-    objFree(document, c);
-    return nullptr;
-  };
   // Drawing looks the character format up in the document's table.
   if (!document->charFormats.entries || c->charFormat >= document->charFormats.count) {
-    docObjReadError(DOC_MSG_READ_ERROR);
-    return fail();
+    docErrorBox(DOC_MSG_READ_ERROR);
+    return nullptr;
   }
   c->text = ReadPoolText(document, stream, l1);
-  if (!c->text) return fail();
-  if (l2 && !(c->secondText = ReadPoolText(document, stream, l2))) return fail();
+  if (!c->text) return nullptr;
+  if (l2 && !(c->secondText = ReadPoolText(document, stream, l2))) return nullptr;
   if (legacy) {
-    char16_t* dropped = ReadPoolText(document, stream, legacy);
-    if (!dropped) return fail();
-    vmFree(dropped);
+    const DocPoolPtr<char16_t> dropped(ReadPoolText(document, stream, legacy));
+    if (!dropped) return nullptr;
   }
-  if (l3 && !(c->thirdText = ReadPoolText(document, stream, l3))) return fail();
-  if (!ReadFrameAttrs(document, packed, &c->attrs, false)) return fail();
-  ReadWords(stream, 0, &c->attrs.trailing[0], &c->attrs.trailing[1]);
+  if (l3 && !(c->thirdText = ReadPoolText(document, stream, l3))) return nullptr;
+  if (!ReadFrameAttrs(document, packed, &c->attrs, false)) return nullptr;
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &c->attrs.trailing[0], &c->attrs.trailing[1]);
   if (M < 7) {
     c->text = docConvertLegacyFieldMarks(document, c->text);
-    if (!c->text) return fail();
+    if (!c->text) return nullptr;
     if (c->secondText && !(c->secondText = docConvertLegacyFieldMarks(document, c->secondText)))
-      return fail();
+      return nullptr;
   }
-  return c;
+  return owned.release();
 }
 
 }  // namespace
@@ -507,13 +470,11 @@ char16_t* docConvertLegacyFieldMarks(DOCUMENTSTR* document, char16_t* text) {
     changed = true;
   }
   if (!changed) return text;
+  // The text is given up either way: replaced by the copy, or dropped.
+  DocPoolPtr<char16_t> old(text);
   char16_t* copy = PoolText(document, out.data(), static_cast<uint32_t>(out.size()));
-  if (!copy) {
-    vmFree(text);
-    return nullptr;
-  }
+  if (!copy) return nullptr;
   copy[out.size()] = 0;
-  vmFree(text);
   return copy;
 }
 

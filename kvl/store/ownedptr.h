@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "canvas/objects.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
+#include "text/tablegrid.h"
 
 // A block of a pool (vpAlloc, vmAlloc).
 struct DocPoolFree {
@@ -17,6 +19,34 @@ struct DocPoolFree {
 };
 template <typename T>
 using DocPoolPtr = std::unique_ptr<T, DocPoolFree>;
+
+// A paragraph chain being read, freed whole.
+struct DocChainFree {
+  DOCUMENTSTR* document;
+  void operator()(PARAGRAPHSTR* first) const {
+    if (first) docFreeParagraphChain(document, first);
+  }
+};
+using DocChainPtr = std::unique_ptr<PARAGRAPHSTR, DocChainFree>;
+
+// A table grid being read, freed with its rows, cells and their contents.
+struct DocGridFree {
+  void operator()(TABLEGRIDSTR* grid) const {
+    if (grid) txtFreeTableGrid(grid);
+  }
+};
+using DocGridPtr = std::unique_ptr<TABLEGRIDSTR, DocGridFree>;
+
+// A record read in place whose parts `Clear` frees (the record itself
+// belongs to its caller): unless released, the parts read so far go.
+template <typename T, void (*Clear)(T*)>
+struct DocClearParts {
+  void operator()(T* record) const {
+    if (record) Clear(record);
+  }
+};
+template <typename T, void (*Clear)(T*)>
+using DocPartsPtr = std::unique_ptr<T, DocClearParts<T, Clear>>;
 
 // A design object of a document, freed with what it owns (objFree).
 struct DocObjectFree {

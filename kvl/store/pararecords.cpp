@@ -2,6 +2,7 @@
 #include "store/pararecords.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "store/docui.h"
 #include "store/fmtcopy.h"
 #include "store/objrecords.h"
+#include "store/ownedptr.h"
 #include "store/parafields.h"
 #include "store/pageobjects.h"
 #include "text/charfmt.h"
@@ -24,10 +26,6 @@
 #include "doc/document.h"
 
 namespace {
-
-void ErrorBox(uint32_t id) { docErrorBox(id); }
-
-int32_t ReadBytes(GXFILE s, void* buffer, uint32_t n) { return docReadBytes(s, buffer, n); }
 
 // Registers an object read or copied for a text element; an object that
 // cannot be registered (the table cannot grow) is freed, not left behind.
@@ -37,11 +35,10 @@ uint32_t RegisterOrFree(DOCUMENTSTR* doc, OBJECTSTR* object) {
   if (!h) objFree(doc, object);
   return h;
 }
-int32_t WriteBytes(GXFILE s, const void* buffer, uint32_t n) { return docWriteBytes(s, buffer, n); }
 
 // A damaged record: the same message as a short read.
 int32_t Refuse() {
-  ErrorBox(DOC_MSG_READ_ERROR);
+  docErrorBox(DOC_MSG_READ_ERROR);
   return 0;
 }
 
@@ -78,13 +75,13 @@ void PutUnits(std::string* out, const U* units, uint32_t n) {
 }
 
 int32_t WriteRecord(GXFILE s, const std::string& bytes) {
-  return WriteBytes(s, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return docWriteBytes(s, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 int32_t ReadRuns(DOCUMENTSTR* doc, PARAGRAPHSTR* p, uint32_t r, GXFILE s) {
   if (r == 0) return 1;
   std::vector<uint8_t> bytes(static_cast<size_t>(r) * TEXTRUN_BYTES);
-  if (!ReadBytes(s, bytes.data(), static_cast<uint32_t>(bytes.size()))) return 0;
+  if (!docReadBytes(s, bytes.data(), static_cast<uint32_t>(bytes.size()))) return 0;
   int32_t formats = 0;
   txtCharFormats(doc, &formats);
   const Version v = VersionOf(doc);
@@ -197,21 +194,18 @@ bool docLayoutOldEntry(int32_t major, int32_t minor) { return major < 2 || (majo
 PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t runs) {
   if (units > 0xFFFF || runs > 0xFFFF) return nullptr;
   GXPOOL* pool = txtDocPool(document);
-  auto* p = static_cast<PARAGRAPHSTR*>(vpAlloc(pool, sizeof(PARAGRAPHSTR)));
-  if (!p) return nullptr;
+  DocPoolPtr<PARAGRAPHSTR> p(static_cast<PARAGRAPHSTR*>(vpAlloc(pool, sizeof(PARAGRAPHSTR))));
+  DocPoolPtr<GXCHAR> text(static_cast<GXCHAR*>(vpAlloc(pool, (units + 1) * sizeof(GXCHAR))));
+  DocPoolPtr<TEXTRUNSTR> runArray(
+      runs ? static_cast<TEXTRUNSTR*>(vpAlloc(pool, runs * static_cast<uint32_t>(sizeof(TEXTRUNSTR)))) : nullptr);
+  if (!p || !text || (runs && !runArray)) return nullptr;
   *p = PARAGRAPHSTR{};
-  p->text = static_cast<GXCHAR*>(vpAlloc(pool, (units + 1) * sizeof(GXCHAR)));
-  if (runs) p->runs = static_cast<TEXTRUNSTR*>(vpAlloc(pool, runs * static_cast<uint32_t>(sizeof(TEXTRUNSTR))));
-  if (!p->text || (runs && !p->runs)) {
-    if (p->text) vmFree(p->text);
-    if (p->runs) vmFree(p->runs);
-    vmFree(p);
-    return nullptr;
-  }
-  std::memset(p->text, 0, (units + 1) * sizeof(GXCHAR));
+  std::memset(text.get(), 0, (units + 1) * sizeof(GXCHAR));
+  p->text = text.release();
+  p->runs = runArray.release();
   p->length = static_cast<uint16_t>(units);
   p->flags = PF_NEW_MARKS;
-  return p;
+  return p.release();
 }
 
 uint32_t docParaCapacity(const PARAGRAPHSTR* p) {
@@ -361,7 +355,7 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
   if (mainCount > 0xFFFF) return 0;
   const int64_t start = gxTell64(stream);
   uint8_t zeros[STORE_HEAD_BYTES] = {};
-  if (start < 0 || !WriteBytes(stream, zeros, sizeof zeros)) return 0;
+  if (start < 0 || !docWriteBytes(stream, zeros, sizeof zeros)) return 0;
   if (docWriteParagraphChain(doc, store->first, stream, true) < 0) return 0;
   if (store->second && docWriteParagraphChain(doc, store->second, stream, true) < 0) return 0;
 
@@ -395,7 +389,7 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
     entries.append(reinterpret_cast<const char*>(b), sizeof b);
   }
   if (!WriteRecord(stream, entries)) return 0;
-  if (gxFlush(stream) != 0) return ErrorBox(DOC_MSG_WRITE_ERROR), 0;
+  if (gxFlush(stream) != 0) return docErrorBox(DOC_MSG_WRITE_ERROR), 0;
   const int64_t end = gxTell64(stream);
 
   uint8_t head[STORE_HEAD_BYTES];
@@ -409,8 +403,8 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
                        secondCount,
                        static_cast<uint16_t>(store->storedValue)};
   docStoreHeadFields(w, h);
-  if (gxSeek(stream, start, SEEK_SET) != 0 || !WriteBytes(stream, head, sizeof head)) return 0;
-  if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return ErrorBox(DOC_MSG_WRITE_ERROR), 0;
+  if (gxSeek(stream, start, SEEK_SET) != 0 || !docWriteBytes(stream, head, sizeof head)) return 0;
+  if (gxFlush(stream) != 0 || gxSeek(stream, end, SEEK_SET) != 0) return docErrorBox(DOC_MSG_WRITE_ERROR), 0;
   return gxFileError(stream) == 0 ? 1 : 0;
 }
 
@@ -423,7 +417,7 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   const Version v = VersionOf(doc);
   const bool oldHead = docParaOldHead(v.major, v.minor);
   uint8_t head[PARA_HEAD_BYTES] = {};
-  if (!ReadBytes(stream, head, oldHead ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES)) return nullptr;
+  if (!docReadBytes(stream, head, oldHead ? PARA_OLD_HEAD_BYTES : PARA_HEAD_BYTES)) return nullptr;
   gxle::Reader in(head, sizeof head);
   PARAGRAPHSTR stored{};
   uint16_t r = 0;
@@ -446,16 +440,6 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   docUseParaFormat(doc, paraFormat);
   if (flags & (PF_SECTION | PF_PAGE_FORMAT)) docUseSectionFormat(doc, sectionFormat);
 
-  PARAGRAPHSTR* p = docNewParagraph(doc, n, r);
-  if (!p) return Refuse(), nullptr;
-  const uint16_t storedFlags = flags;
-  p->flags = static_cast<uint16_t>(flags & ~PF_UNSAVED);
-  p->paraFormat = paraFormat;
-  p->sectionFormat = sectionFormat;
-  p->pageFormat = pageFormat;
-  p->word2 = word2;
-  p->sequence = ordinal;
-
   // The objects of this paragraph read so far are freed with it when it is
   // refused; the handles left in its text are then cleared.
   ReadObjectHandles readObjects;
@@ -468,23 +452,37 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
   // Only text that passed the element check may be walked; text refused
   // or never filled is dropped unread.
   bool textChecked = false;
-  auto fail = [&]() -> PARAGRAPHSTR* {
-    readObjects.FreeAll(doc);
-    if (textChecked) {
-      ClearHandles(p);
-    } else {
-      p->length = 0;
+  struct Refused {
+    DOCUMENTSTR* doc;
+    ReadObjectHandles* objects;
+    const bool* textChecked;
+    void operator()(PARAGRAPHSTR* p) const {
+      objects->FreeAll(doc);
+      if (*textChecked) {
+        ClearHandles(p);
+      } else {
+        p->length = 0;
+      }
+      // No flag may make the free walk the text for objects of its own.
+      p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_REBREAK_ALWAYS | PF_SECTION | PF_PAGE_FORMAT));
+      docFreeParagraph(doc, p, 0);
     }
-    // No flag may make the free walk the text for objects of its own.
-    p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS | PF_REBREAK_ALWAYS | PF_SECTION | PF_PAGE_FORMAT));
-    docFreeParagraph(doc, p, 0);
-    return nullptr;
   };
+  std::unique_ptr<PARAGRAPHSTR, Refused> owned(docNewParagraph(doc, n, r), Refused{doc, &readObjects, &textChecked});
+  PARAGRAPHSTR* p = owned.get();
+  if (!p) return Refuse(), nullptr;
+  const uint16_t storedFlags = flags;
+  p->flags = static_cast<uint16_t>(flags & ~PF_UNSAVED);
+  p->paraFormat = paraFormat;
+  p->sectionFormat = sectionFormat;
+  p->pageFormat = pageFormat;
+  p->word2 = word2;
+  p->sequence = ordinal;
   auto readRuns = [&]() -> int32_t {
     if (!(storedFlags & PF_CHANGED_C)) return ReadRuns(doc, p, r, stream);
     // Runs kept elsewhere: a u32 offset precedes them.
     uint8_t o[4];
-    if (!ReadBytes(stream, o, 4)) return 0;
+    if (!docReadBytes(stream, o, 4)) return 0;
     const uint32_t at = gxle::Get32(o);
     const int64_t back = gxTell64(stream);
     if (uint64_t(at) + runBytes > StreamSize(stream)) return Refuse();
@@ -494,29 +492,29 @@ PARAGRAPHSTR* docReadParagraph(TEXTSTORESTR* store, PARAGRAPHSTR* previous, uint
 
   if (v.ansi) {
     std::vector<uint8_t> bytes(n);
-    if (!ReadBytes(stream, bytes.data(), n)) return fail();
+    if (!docReadBytes(stream, bytes.data(), n)) return nullptr;
     const bool runsFirst = docParaRunsFirst(v.major, v.minor);
-    if (runsFirst && !readRuns()) return fail();
-    if (!docConvertAnsiText(doc, p, bytes.data(), n, stream, path)) return fail();
-    if (!runsFirst && p->runs && !readRuns()) return fail();
+    if (runsFirst && !readRuns()) return nullptr;
+    if (!docConvertAnsiText(doc, p, bytes.data(), n, stream, path)) return nullptr;
+    if (!runsFirst && p->runs && !readRuns()) return nullptr;
   } else {
     std::vector<uint8_t> bytes(uint64_t(n) * 2);
-    if (!ReadBytes(stream, bytes.data(), static_cast<uint32_t>(bytes.size()))) return fail();
+    if (!docReadBytes(stream, bytes.data(), static_cast<uint32_t>(bytes.size()))) return nullptr;
     for (uint32_t i = 0; i < n; ++i) p->text[i] = gxle::Get16(bytes.data() + 2 * i);
     p->text[n] = 0;
-    if (!TextElementsValid(p->text, n)) return Refuse(), fail();
+    if (!TextElementsValid(p->text, n)) return Refuse(), nullptr;
     textChecked = true;
     ClearHandles(p);  // handles in a file are never trusted
     const bool runsFirst = docParaRunsFirst(v.major, v.minor);
-    if (runsFirst && !readRuns()) return fail();
-    if (((storedFlags & 0x020B) || v.major < 7) && !ReadObjects(doc, p, stream, path)) return fail();
-    if (!runsFirst && !readRuns()) return fail();
+    if (runsFirst && !readRuns()) return nullptr;
+    if (((storedFlags & 0x020B) || v.major < 7) && !ReadObjects(doc, p, stream, path)) return nullptr;
+    if (!runsFirst && !readRuns()) return nullptr;
   }
   if (previous) {
     previous->next = p;
     p->previous = previous;
   }
-  return p;
+  return owned.release();
 }
 
 PARAGRAPHSTR* docReadParagraphChain(TEXTSTORESTR* store, uint32_t count, GXFILE stream, GXCSTR path,
@@ -533,41 +531,33 @@ PARAGRAPHSTR* docReadParagraphChain(TEXTSTORESTR* store, uint32_t count, GXFILE 
   }
   const uint64_t size = offsets ? StreamSize(stream) : 0;
   int64_t floor = offsets ? gxTell64(stream) : 0;
-  PARAGRAPHSTR* first = nullptr;
+  DocChainPtr first(nullptr, DocChainFree{doc});
   PARAGRAPHSTR* last = nullptr;
   for (uint32_t i = 0; i < count; ++i) {
     if (offsets && (floor < 0 || offsets[i] >= size || int64_t(offsets[i]) < floor ||
                     gxSeek(stream, offsets[i], SEEK_SET) != 0)) {
-      Refuse();
-      docFreeParagraphChain(doc, first);
-      return nullptr;
+      return Refuse(), nullptr;
     }
+    // A paragraph is linked behind `last` only once it was read whole.
     PARAGRAPHSTR* p = docReadParagraph(store, last, static_cast<uint16_t>(i), stream, path);
-    if (!p) {
-      if (last) last->next = nullptr;
-      docFreeParagraphChain(doc, first);
-      return nullptr;
-    }
-    if (!first) first = p;
+    if (!p) return nullptr;
+    if (!first) first.reset(p);
     last = p;
     if (offsets) floor = gxTell64(stream);
   }
   if (docParaOldHead(v.major, v.minor)) {
     PARAGRAPHSTR* end = docNewParagraph(doc, 0, 1);
-    if (!end) {
-      docFreeParagraphChain(doc, first);
-      return Refuse(), nullptr;
-    }
+    if (!end) return Refuse(), nullptr;
     end->sequence = static_cast<uint16_t>(count);
     end->previous = last;
     if (last) {
       last->next = end;
     } else {
-      first = end;
+      first.reset(end);
     }
   }
   *ok = true;
-  return first;
+  return first.release();
 }
 
 int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t flagWord, void* owner,
@@ -592,21 +582,21 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   uint32_t layoutOffset = 0, tableOffset = 0, secondCount = 0;
   uint8_t head[STORE_HEAD_BYTES] = {};
   if (v.major == 1 || (v.major < 3 && v.minor > 86)) {
-    if (!ReadBytes(stream, head, 8)) return 0;
+    if (!docReadBytes(stream, head, 8)) return 0;
     gxle::Reader in(head, 8);
     in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u16(&valueB);
   } else if (v.major <= 2 && v.minor == 86) {
-    if (!ReadBytes(stream, head, 16)) return 0;
+    if (!docReadBytes(stream, head, 16)) return 0;
     gxle::Reader in(head, 16);
     in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
     in.u32(&tableOffset), in.u16(&valueB);
   } else if (v.major < 4 || (v.major == 4 && v.minor < 2)) {
-    if (!ReadBytes(stream, head, 18)) return 0;
+    if (!docReadBytes(stream, head, 18)) return 0;
     gxle::Reader in(head, 18);
     in.u16(&paragraphs), in.u16(&entries), in.u16(&flags), in.u32(&layoutOffset);
     in.u32(&tableOffset), in.u16(&valueA), in.u16(&valueB);
   } else {
-    if (!ReadBytes(stream, head, STORE_HEAD_BYTES)) return 0;
+    if (!docReadBytes(stream, head, STORE_HEAD_BYTES)) return 0;
     gxle::Reader in(head, STORE_HEAD_BYTES);
     DOCSTOREHEAD h{};
     docStoreHeadFields(in, h);
@@ -632,48 +622,39 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
   if (tableOffset) {
     std::vector<uint8_t> raw(size_t(paragraphs) * 4);
     const int64_t back = gxTell64(stream);
-    if (gxSeek(stream, tableOffset, SEEK_SET) != 0 || !ReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) {
+    if (gxSeek(stream, tableOffset, SEEK_SET) != 0 || !docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) {
       return 0;
     }
     for (uint32_t i = 0; i < paragraphs; ++i) offsets.push_back(gxle::Get32(raw.data() + 4 * i));
     gxSeek(stream, back, SEEK_SET);
   }
   bool ok = false;
-  PARAGRAPHSTR* first = docReadParagraphChain(store, paragraphs, stream, path,
-                                              offsets.empty() ? nullptr : offsets.data(), &ok);
+  DocChainPtr first(docReadParagraphChain(store, paragraphs, stream, path,
+                                          offsets.empty() ? nullptr : offsets.data(), &ok),
+                    DocChainFree{document});
   if (!ok) return 0;
-  PARAGRAPHSTR* second = nullptr;
+  DocChainPtr second(nullptr, DocChainFree{document});
   if (secondCount) {
-    second = docReadParagraphChain(store, secondCount, stream, path, nullptr, &ok);
-    if (!ok) {
-      docFreeParagraphChain(document, first);
-      return 0;
-    }
+    second.reset(docReadParagraphChain(store, secondCount, stream, path, nullptr, &ok));
+    if (!ok) return 0;
     document->secondTextChain = 1;
   }
-  auto failAll = [&]() {
-    docFreeParagraphChain(document, first);
-    docFreeParagraphChain(document, second);
-    return 0;
-  };
 
   // Layout entries: behind the paragraphs, so that nothing is read twice.
   const int64_t chainsEnd = gxTell64(stream);
-  if (chainsEnd < 0 || (layoutOffset && int64_t(layoutOffset) < chainsEnd)) return Refuse(), failAll();
-  if (layoutOffset && gxSeek(stream, layoutOffset, SEEK_SET) != 0) return Refuse(), failAll();
+  if (chainsEnd < 0 || (layoutOffset && int64_t(layoutOffset) < chainsEnd)) return Refuse();
+  if (layoutOffset && gxSeek(stream, layoutOffset, SEEK_SET) != 0) return Refuse();
   const uint32_t tableCount = entries ? entries : 1;
-  auto* table = static_cast<LAYOUTENTRYSTR*>(
-      vpAlloc(txtLayoutPool(document), tableCount * static_cast<uint32_t>(sizeof(LAYOUTENTRYSTR))));
-  if (!table) return Refuse(), failAll();
+  DocPoolPtr<LAYOUTENTRYSTR> owned(static_cast<LAYOUTENTRYSTR*>(
+      vpAlloc(txtLayoutPool(document), tableCount * static_cast<uint32_t>(sizeof(LAYOUTENTRYSTR)))));
+  LAYOUTENTRYSTR* table = owned.get();
+  if (!table) return Refuse();
   for (uint32_t k = 0; k < tableCount; ++k) table[k] = LAYOUTENTRYSTR{};
   if (entries) {
     std::vector<uint8_t> raw(size_t(entries) * entryBytes);
-    if (!ReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) {
-      vmFree(table);
-      return failAll();
-    }
+    if (!docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) return 0;
     gxle::Reader in(raw.data(), raw.size());
-    PARAGRAPHSTR* walk = first;
+    PARAGRAPHSTR* walk = first.get();
     for (uint32_t k = 0; k < entries; ++k) {
       LAYOUTENTRYSTR& e = table[k];
       int16_t ordinal = -1;
@@ -682,16 +663,10 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
       // An entry without text (ordinal -1) still names a character format.
       int32_t formats = 0;
       txtCharFormats(document, &formats);
-      if (ordinal < -1 || e.format >= formats) {
-        vmFree(table);
-        return Refuse(), failAll();
-      }
+      if (ordinal < -1 || e.format >= formats) return Refuse();
       if (ordinal < 0) continue;
       while (walk && walk->sequence != static_cast<uint16_t>(ordinal)) walk = walk->next;
-      if (!walk || e.offset > walk->length) {
-        vmFree(table);
-        return Refuse(), failAll();
-      }
+      if (!walk || e.offset > walk->length) return Refuse();
       e.paragraph = walk;
       e.sequence = static_cast<uint16_t>(ordinal);
       e.sectionFormat = static_cast<int16_t>(walk->sectionFormat);
@@ -701,28 +676,21 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     }
   }
   // Every line record names a layout entry of this store.
-  for (PARAGRAPHSTR* chain : {first, second}) {
+  for (PARAGRAPHSTR* chain : {first.get(), second.get()}) {
     for (const PARAGRAPHSTR* p = chain; p; p = p->next) {
-      for (uint32_t i = 0; i < p->runCount; ++i) {
-        if ((p->runs[i].entry & TR_ENTRY_MASK) >= tableCount) {
-          vmFree(table);
-          return Refuse(), failAll();
-        }
-      }
+      for (uint32_t i = 0; i < p->runCount; ++i)
+        if ((p->runs[i].entry & TR_ENTRY_MASK) >= tableCount) return Refuse();
     }
   }
   // The record ends where its furthest part ends (the entries, or an
   // offset table stored behind them): the next record is read from there.
   const int64_t entriesEnd = gxTell64(stream);
   const int64_t tableEnd = tableOffset ? int64_t(tableOffset) + int64_t(paragraphs) * 4 : 0;
-  if (entriesEnd < 0 || (tableEnd > entriesEnd && gxSeek(stream, tableEnd, SEEK_SET) != 0)) {
-    vmFree(table);
-    return Refuse(), failAll();
-  }
-  store->layout = table;
+  if (entriesEnd < 0 || (tableEnd > entriesEnd && gxSeek(stream, tableEnd, SEEK_SET) != 0)) return Refuse();
+  store->layout = owned.release();
   store->entryCount = static_cast<uint16_t>(tableCount);
-  store->first = first;
-  store->second = second;
+  store->first = first.release();
+  store->second = second.release();
   txtDequeueStore(store);
   return 1;
 }

@@ -493,10 +493,30 @@ TEST_F(StockRecords, CopyWithArtwork) {
   EXPECT_EQ(stkArtBlockSize(&ref), 0u);
   EXPECT_EQ(stkWriteArtRefs(&block, &h, &s_, 7), 0);
   EXPECT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 26);  // unchanged
+  // A picture extension the file holds: its size word counts itself, and
+  // the block runs to the extension's end.
+  std::vector<uint8_t> extended = b.bytes;
+  extended.resize(artAt + 6 + 20);
+  Put16(extended, artAt + 2, 0x4000);
+  for (uint8_t v : {12, 0, 0, 0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8}) extended.push_back(v);
+  path = Save(extended, folder_, "ext.dbx");
+  LABELSTOCKFILESTR x{};
+  ASSERT_EQ(stkReadStockFile(U(path).c_str(), &x), 1);
+  EXPECT_EQ(stkSetArtRef(&ref, &x, artAt), 1);
+  EXPECT_EQ(stkArtBlockSize(&ref), 6u + 20 + 12);
+  // An extension whose size word is shorter than itself is refused.
+  extended[artAt + 6 + 20] = 3;
+  path = Save(extended, folder_, "ext2.dbx");
+  LABELSTOCKFILESTR y{};
+  ASSERT_EQ(stkReadStockFile(U(path).c_str(), &y), 1);
+  EXPECT_EQ(stkSetArtRef(&ref, &y, artAt), 1);
+  EXPECT_EQ(stkArtBlockSize(&ref), 0u);
   gxMemBlockClose(&block);
   stkFreeStockFile(&f);
   stkFreeStockFile(&g);
   stkFreeStockFile(&h);
+  stkFreeStockFile(&x);
+  stkFreeStockFile(&y);
 }
 
 }  // namespace

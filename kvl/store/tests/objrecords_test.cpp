@@ -511,8 +511,8 @@ TEST_F(ObjRecords, DamagedGridsAreRefused) {
     b[c.at + 1] = static_cast<uint8_t>(c.value >> 8);
     ExpectRefused(b, "2094");
   }
-  // Truncated anywhere: a short read.
-  for (size_t n = 1; n < good.size(); n += 7) {
+  // Truncated at every offset: a short read, and nothing read so far leaks.
+  for (size_t n = 1; n < good.size(); ++n) {
     SCOPED_TRACE(n);
     ExpectRefused(Bytes(good.begin(), good.begin() + n), "2093");
   }
@@ -995,7 +995,8 @@ TEST_F(ObjRecords, DamagedTextObjectsAreRefused) {
                        static_cast<OBJECTSTR*>(bc), frame}) {
     SCOPED_TRACE(int(o->type));
     const Bytes good = Write(o);
-    for (size_t n = 1; n < good.size(); n += 3) {
+    // Cut at every offset: each early return frees what was read so far.
+    for (size_t n = 1; n < good.size(); ++n) {
       SCOPED_TRACE(n);
       ExpectRefused(Bytes(good.begin(), good.begin() + n), "2093");
     }
