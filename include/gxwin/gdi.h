@@ -325,8 +325,8 @@ GXAPI const uint8_t* gxGetDCImage(HDC dc, int32_t* width, int32_t* height, int32
 // to, but not including, its last.
 GXAPI HPEN gxCreatePen(int32_t style, int32_t width, COLORREF colour);
 GXAPI BOOL gxDeletePen(HPEN pen);  // stock pens are never deleted
-// Stock pens: 20 white, 22 black one pixel (rubber bands in write mode 3),
-// 26 no pen, 27 black width 1. Others give null.
+// Stock pens: 20 white, 21 and 22 black one pixel (22: rubber bands in
+// write mode 3), 26 no pen, 27 black width 1. Others give null.
 GXAPI HPEN gxGetStockPen(int32_t number);
 // Selects a pen (null: the stock black pen 22) and returns the previous one.
 GXAPI HPEN gxSelectPen(HDC dc, HPEN pen);
@@ -349,8 +349,8 @@ struct GXLOGBRUSH {
 GXAPI HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush);
 GXAPI HBRUSH gxCreateSolidBrush(COLORREF colour);
 GXAPI BOOL gxDeleteBrush(HBRUSH brush);  // stock brushes are never deleted
-// Stock brushes: 9 light grey (0xC0C0C0), 11 dark grey (0x808080), 12
-// white, 16 black, 17 black, 18 hollow. Others give null.
+// Stock brushes: 4 white, 7 the workspace grey (0xABABAB), 9 light grey (0xC0C0C0), 11 dark grey
+// (0x808080), 12 white, 16 black, 17 black, 18 hollow. Others give null.
 GXAPI HBRUSH gxGetStockBrush(int32_t number);
 // Selects a brush (null: hollow) and returns the previous one.
 GXAPI HBRUSH gxSelectBrush(HDC dc, HBRUSH brush);

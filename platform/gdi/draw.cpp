@@ -51,6 +51,7 @@ HPEN StockPen(int32_t n) {
       (*pens)[number] = p;
     };
     make(20, 0, 0, 0xFFFFFF);
+    make(21, 0, 0, 0);
     make(22, 0, 0, 0);
     make(26, 5, 0, 0);
     make(27, 0, 1, 0);
@@ -68,6 +69,8 @@ HBRUSH StockBrush(int32_t n) {
       Brushes().insert(b);
       (*brushes)[number] = b;
     };
+    make(4, 0, 0xFFFFFF);
+    make(7, 0, 0xABABAB);
     make(9, 0, 0xC0C0C0);
     make(11, 0, 0x808080);
     make(12, 0, 0xFFFFFF);
