@@ -121,7 +121,16 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
   BOOL frameMade = FALSE, textMade = FALSE;
   HDC target = dc;
   if (tFrame || tText) target = gxBeginCosmeticDC(dc, &content, 3, &frameMade);
-  objDrawFrameBackground(d, frame, view, target, print);
+  {
+    // The border and shade turn with the text (about the content's corner).
+    RECT box;
+    const int32_t angle = objGetRotationBox(frame, &box);
+    GXROTATEPARAMS kept{};
+    gxGetDCRotateParams(target, &kept);
+    if (angle % 36000 && !(kept.angle % 36000)) gxRotateDC(target, angle, box.left, box.top, nullptr);
+    objDrawFrameBackground(d, frame, view, target, print);
+    gxSetDCRotateParams(target, &kept);
+  }
   if (frameMade) target = gxBeginCosmeticDC(target, &content, tText >= 0 ? 6 : 9, &textMade);
   int32_t result = PAINT_DONE;
   TEXTSTORESTR* store = f->store;
