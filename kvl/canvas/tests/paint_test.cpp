@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -510,6 +511,70 @@ TEST(ObjectDrawing, RotatingPoints) {
     objRotatePoints(c, &p, 1, k.angle);
     EXPECT_EQ(p.x, k.out.x) << k.angle;
     EXPECT_EQ(p.y, k.out.y) << k.angle;
+  }
+}
+
+// Pictures come from their files, stretched over the content inside the
+// insets, mirrored and clipped to an ellipse on request; the background
+// shows in the insets.
+TEST(ObjectDrawing, PicturesFromTheirFiles) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/paint-picture.png";
+  {
+    HDC img = gxGetDIBDC(2, 2);
+    gxSetMapMode(img, GX_MM_TEXT);
+    RECT left{0, 0, 1, 2};
+    HBRUSH red = gxCreateSolidBrush(kRed);
+    gxFillRect(img, &left, red);
+    gxDeleteBrush(red);
+    ASSERT_TRUE(gxSaveDCToPng(img, path.c_str()));
+    gxDeleteDC(img);
+  }
+  struct Case {
+    uint32_t options;
+    uint16_t display;
+    COLORREF left, right, corner;
+  } cases[] = {
+      {0, 0, kRed, kWhite, kBlue},
+      {0, 0x10, kWhite, kRed, kBlue},                  // mirrored left to right
+      {OPT_ELLIPTIC_PICTURE, 0, kRed, kWhite, kWhite},  // the corner lies outside the ellipse
+  };
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 400, 400);
+    pic->options = k.options;
+    pic->insets[0] = pic->insets[1] = pic->insets[2] = pic->insets[3] = 20;
+    pic->colour2 = 1;  // blue background in the insets
+    auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
+    *gp = GXPICSTR{};
+    gp->displayFlags = k.display;
+    for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+    pic->picture = gp;
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    EXPECT_EQ(page.At(140, 300), k.left) << k.options << " " << k.display;
+    EXPECT_EQ(page.At(460, 300), k.right) << k.options << " " << k.display;
+    EXPECT_EQ(page.At(105, 105), k.corner) << k.options << " " << k.display;
+  }
+}
+
+// A frame with the three-dimensional outline style shows it on screen only
+// when the view shows frame outlines.
+TEST(ObjectDrawing, ThreeDimensionalFrameOutline) {
+  for (int print = 0; print < 2; ++print) {
+    Page page("area 400 200\npara : \n");
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 100, 100, 400, 200);
+    frame->attrWords[0] = static_cast<int32_t>(0x8000);  // style 2
+    page.view.optionFlags = VIEWF_FRAME_BOUNDS_A;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    objDrawFrameBackground(page.d, frame, &page.view, page.dc, print);
+    // Left side: dark grey at x0 - 2, black at x0 - 1 and x0; right side
+    // light grey at x1, then the white highlight.
+    EXPECT_EQ(page.At(98, 200), print ? kWhite : 0x808080u) << print;
+    EXPECT_EQ(page.At(99, 200), print ? kWhite : kBlack) << print;
+    EXPECT_EQ(page.At(100, 200), print ? kWhite : kBlack) << print;
+    EXPECT_EQ(page.At(101, 200), kWhite);
+    EXPECT_EQ(page.At(500, 200), print ? kWhite : 0xC0C0C0u) << print;
+    EXPECT_EQ(page.At(499, 200), kWhite);
   }
 }
 
