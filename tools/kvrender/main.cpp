@@ -1,4 +1,5 @@
-// kvrender [options] INPUT OUTPUT.png: renders a page of a document as PNG.
+// kvrender [options] INPUT OUTPUT: renders a page of a document as PNG, or
+// as PDF when OUTPUT ends in ".pdf".
 //   --dpi N          resolution (default 150)
 //   --print          the print pass (stored colours, no selection marks)
 //   --page N         the page (default 0); --all: every page
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "gxwin/gdi.h"
@@ -17,7 +19,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kvrender [--dpi N] [--print] [--page N | --all] [--rect X Y W H] [--fixture] INPUT OUTPUT.png\n");
+               "usage: kvrender [--dpi N] [--print] [--page N | --all] [--rect X Y W H] [--fixture] INPUT OUTPUT.png|.pdf\n");
   return 2;
 }
 
@@ -70,12 +72,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvrender: %s: %s\n", input, error.c_str());
     return 1;
   }
-  HDC dc = kvrender::Render(doc, o, &error);
+  const size_t n = std::strlen(output);
+  const bool pdf = n > 4 && !strcasecmp(output + n - 4, ".pdf");
+  HDC dc = kvrender::Render(doc, o, &error, pdf ? output : nullptr);
   int status = 0;
   if (!dc) {
     std::fprintf(stderr, "kvrender: %s\n", error.c_str());
     status = 1;
-  } else if (!gxSaveDCToPng(dc, output)) {
+  } else if (!pdf && !gxSaveDCToPng(dc, output)) {
     std::fprintf(stderr, "kvrender: cannot write %s\n", output);
     status = 1;
   }

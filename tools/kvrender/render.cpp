@@ -138,7 +138,7 @@ void FreeDocument(Loaded* l) {
 
 DOCUMENTSTR* Document(Loaded* l) { return l ? l->document : nullptr; }
 
-HDC Render(Loaded* l, const Options& o, std::string* error) {
+HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
   auto fail = [&](const char* m) -> HDC {
     if (error) *error = m;
     return nullptr;
@@ -181,9 +181,15 @@ HDC Render(Loaded* l, const Options& o, std::string* error) {
   }
   const int64_t pw = width * o.dpi / 1200, ph = height * o.dpi / 1200;
   if (pw < 1 || ph < 1 || pw > 32767 || ph > 32767) return fail("the image would be larger than 32767 pixels");
-  HDC dc = gxGetDIBDC(static_cast<int32_t>(pw), static_cast<int32_t>(ph));
-  if (!dc) return fail("out of memory");
-  gxSetDCLogPixels(dc, o.dpi, o.dpi);
+  HDC dc = nullptr;
+  if (pdf) {
+    dc = gxCreatePdfDC(pdf, static_cast<double>(width) * 72 / 1200, static_cast<double>(height) * 72 / 1200, o.dpi);
+    if (!dc) return fail("cannot write the PDF file");
+  } else {
+    dc = gxGetDIBDC(static_cast<int32_t>(pw), static_cast<int32_t>(ph));
+    if (!dc) return fail("out of memory");
+    gxSetDCLogPixels(dc, o.dpi, o.dpi);
+  }
   VIEWSTR view{};
   view.document = d;
   view.zoom = 1200;

@@ -29,8 +29,9 @@ Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error);
 void FreeDocument(Loaded* loaded);
 DOCUMENTSTR* Document(Loaded* loaded);
 
-// Paints what the options name into a new image context (the caller
-// deletes it); null with a message on failure.
-HDC Render(Loaded* loaded, const Options& options, std::string* error);
+// Paints what the options name into a new image context, or with pdf into
+// a PDF context writing that file (complete once the context is deleted);
+// the caller deletes it. Null with a message on failure.
+HDC Render(Loaded* loaded, const Options& options, std::string* error, const char* pdf = nullptr);
 
 }  // namespace kvrender

@@ -53,6 +53,24 @@ TEST(KvRender, PagesAtAResolution) {
   kvrender::FreeDocument(doc);
 }
 
+TEST(KvRender, PrintPassAsPdf) {
+  std::string error;
+  kvrender::Loaded* doc = kvrender::LoadDocument(Fixture("pages 2400 1200 200\npara : AB\n"), true, &error);
+  ASSERT_NE(doc, nullptr) << error;
+  kvrender::Options o;
+  o.dpi = 300;
+  o.print = true;
+  const std::string pdf = kvtest::NewTempDir("kvrender") + "/page.pdf";
+  HDC dc = kvrender::Render(doc, o, &error, pdf.c_str());
+  ASSERT_NE(dc, nullptr) << error;
+  EXPECT_TRUE(gxIsPrinterDC(dc));
+  gxDeleteDC(dc);
+  const std::string bytes = kvtest::ReadFile(pdf);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_EQ(kvrender::Render(doc, o, &error, "/nonexistent/folder/page.pdf"), nullptr);
+  kvrender::FreeDocument(doc);
+}
+
 TEST(KvRender, BadInputGivesAMessage) {
   std::string error;
   EXPECT_EQ(kvrender::LoadDocument("/nonexistent/x.kvd", false, &error), nullptr);
