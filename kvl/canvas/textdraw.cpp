@@ -341,6 +341,39 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
       if (result) break;
     }
   }
+  // The text selection of the main flow on screen: its two ends ordered
+  // by paragraph sequence, then offset.
+  struct End {
+    int32_t sequence, line, offset;
+  };
+  bool selecting = false;
+  End selStart{}, selEnd{};
+  if (!print && (flags & DF_TEXTSEL) && view && view->selectionMode == 1 && view->caretAllowed &&
+      store == d->mainText && view->editStore == store && owner == view->currentPage) {
+    End a{view->caretPara, view->caretLine, view->caretOffset};
+    End b{view->anchorPara, view->anchorLine, view->anchorOffset};
+    if (b.sequence < a.sequence || (b.sequence == a.sequence && b.offset < a.offset)) std::swap(a, b);
+    selStart = a;
+    selEnd = b;
+    selecting = !(a.sequence == b.sequence && a.offset == b.offset);
+  }
+  auto invert = [&](PARAGRAPHSTR* p, int32_t q) {
+    const TEXTRUNSTR& r = p->runs[q];
+    const int32_t seq = p->sequence;
+    if (seq < selStart.sequence || seq > selEnd.sequence) return;
+    if (seq == selStart.sequence && q < selStart.line) return;
+    if (seq == selEnd.sequence && q > selEnd.line) return;
+    int32_t l = r.x, rr = r.x + r.width;
+    auto xAt = [&](int32_t offset) {
+      const int32_t n = std::clamp<int32_t>(offset - r.offset, 0, r.length);
+      return r.x + txtPieceTextWidth(d, p, q, n, -1);
+    };
+    if (seq == selStart.sequence && q == selStart.line) l = xAt(selStart.offset);
+    if (seq == selEnd.sequence && q == selEnd.line) rr = xAt(selEnd.offset);
+    if (rr <= l) return;
+    RECT box{l, r.top, rr, r.top + r.advance};
+    gxInvertRect(dc, &box);
+  };
   const SECTIONFMTSTR* lastSection = nullptr;
   int32_t prevColumn = 0;
   PARAGRAPHSTR* p = e.paragraph;
@@ -403,6 +436,7 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
         const bool lastRecord = q + 1 == p->runCount;
         txtDrawLine(store, view, owner, dc, p, q, lastRecord && showMarks, flags);
       }
+      if (selecting) invert(p, q);
     }
     if (ended) break;
   }

@@ -339,6 +339,41 @@ TEST(TextDrawing, OptionalHyphenShowsAndTheTextStays) {
   EXPECT_EQ(page.At(r.x + 255, r.y + (r.ascent & 0x7FFF) - 1), kBlack);
 }
 
+// A text selection of the main flow is inverted from the x of its start
+// to the x of its end, over the line's box.
+TEST(TextDrawing, MainFlowSelectionIsInverted) {
+  Page page("pages 1200 600 100\npara : ABCDEF\npara : GHIJ\n");
+  PARAGRAPHSTR* p0 = Para(page.store, 0);
+  PARAGRAPHSTR* p1 = Para(page.store, 1);
+  page.view.selectionMode = 1;
+  page.view.caretAllowed = 1;
+  page.view.editStore = page.store;
+  page.view.currentPage = 0;
+  // From offset 2 of the first paragraph to offset 1 of the second (the
+  // moving end first).
+  page.view.caretPara = p1->sequence;
+  page.view.caretLine = 0;
+  page.view.caretOffset = 1;
+  page.view.anchorPara = p0->sequence;
+  page.view.anchorLine = 0;
+  page.view.anchorOffset = 2;
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  const TEXTRUNSTR& a = p0->runs[0];
+  const TEXTRUNSTR& b = p1->runs[0];
+  const int32_t ya = a.top + 2, yb = b.top + 2;  // above the glyphs' ink
+  EXPECT_EQ(page.At(a.x + 99, ya), kWhite);   // before the start x (2 advances)
+  EXPECT_EQ(page.At(a.x + 100, ya), kBlack);  // inverted paper
+  EXPECT_EQ(page.At(b.x + 49, yb), kBlack);
+  EXPECT_EQ(page.At(b.x + 50, yb), kWhite);   // past the end x
+  // Print passes show no selection.
+  Page printed("pages 1200 600 100\npara : ABCDEF\npara : GHIJ\n");
+  printed.view = page.view;
+  printed.view.document = printed.d;
+  printed.view.editStore = printed.store;
+  ASSERT_EQ(printed.Paint(true), PAINT_DONE);
+  EXPECT_EQ(printed.At(a.x + 100, ya), kWhite);
+}
+
 TEST(TextDrawing, BulletsOfEveryKind) {
   for (uint16_t kind : {1, 2, 3, 4}) {
     Page page("pages 1200 600 100\npara left=200 : ABC\n");
