@@ -17,9 +17,11 @@ bool KeyWaiting(VIEWSTR* view) { return view && view->window && gxCheckMessage(v
 
 bool Print(DRAWFLAGS f) { return (f & DF_PRINT) != 0; }
 
-bool InCurrentCell(VIEWSTR* view, const OBJECTSTR* o) {
-  if (!view || view->design < 0 || o->design < 0) return true;
-  return o->design == view->design && (view->block < 0 || o->block == view->block);
+// Every object outside label documents and in print passes; on screen in
+// a label document only the objects of the view's current design cell.
+bool InCurrentCell(DOCUMENTSTR* d, VIEWSTR* view, const OBJECTSTR* o, DRAWFLAGS flags) {
+  if ((flags & DF_PRINT) || d->documentKind != DOCKIND_LABEL || !view || view->design < 0) return true;
+  return o->design == view->design && o->block == view->block && o->layout == view->layout;
 }
 
 HBRUSH GuideBrush() {
@@ -138,7 +140,7 @@ int32_t viewDrawObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t page
   const bool second = (o->flags & OF_SECOND_LAYER) != 0;
   if (((flags & DF_SECOND_LAYER) != 0) != second) return PAINT_DONE;
   if (second && (((flags & DF_UPPER_LAYER) != 0) != ((o->options & OPT_UPPER_LAYER) != 0))) return PAINT_DONE;
-  if (!InCurrentCell(view, o)) return PAINT_DONE;
+  if (!InCurrentCell(d, view, o, flags)) return PAINT_DONE;
   bool clipped = false;
   if (clip) {
     RECT r;

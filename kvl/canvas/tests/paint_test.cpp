@@ -472,6 +472,28 @@ TEST(ObjectDrawing, LayersAndListOrder) {
   EXPECT_EQ(page.At(400, 400), 0xFFFF00u);    // upper second layer over the red one
 }
 
+// In a label document the screen shows only the objects of the view's
+// current design cell; printing draws every cell.
+TEST(ObjectDrawing, LabelDocumentsShowTheCurrentCell) {
+  for (int print = 0; print < 2; ++print) {
+    Page page("pages 1200 600 100\npara : \n");
+    page.d->documentKind = DOCKIND_LABEL;
+    auto* mine = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 100, 100);
+    mine->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    mine->design = 2;
+    auto* other = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 300, 100, 100, 100);
+    other->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    other->design = 3;
+    page.view.design = 2;
+    page.view.block = 0;
+    page.view.layout = 0;
+    mine->block = other->block = 0;
+    ASSERT_EQ(page.Paint(print != 0), PAINT_DONE);
+    EXPECT_EQ(page.At(150, 150), kRed);
+    EXPECT_EQ(page.At(350, 150), print ? kRed : kWhite) << print;
+  }
+}
+
 TEST(ObjectDrawing, ShapesLinesAndTransparency) {
   Page page("pages 1200 600 100\npara : \n");
   auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 200, 200);
