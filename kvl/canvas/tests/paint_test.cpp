@@ -680,7 +680,7 @@ TEST(ObjectDrawing, BadInputPaintsWhatItCan) {
 
 TEST(ViewPainting, PageContextAndVisibility) {
   Page page("pages 1200 600 100\npara : AB\n");
-  page.view.zoom = 600;  // 50 %
+  page.view.zoom = 600;  // 600 design units per screen inch: 200 %
   page.view.scrollX = 100;
   page.view.scrollY = -200;
   HDC dc = gxGetDIBDC(100, 100);  // 96 pixels per inch
@@ -700,6 +700,31 @@ TEST(ViewPainting, PageContextAndVisibility) {
   page.view.scrollY = -5000;
   EXPECT_EQ(viewPageVisibility(nullptr, &page.view, 0, 100), 3);
   gxDeleteDC(dc);
+}
+
+// The visible pages are painted into a context of the view's size: the
+// page under the clip box, scrolled and zoomed, and nothing else.
+TEST(ViewPainting, VisiblePages) {
+  Page page("pages 1200 1200 100\npara : \n");
+  auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 600, 600, 300, 300);
+  box->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+  page.view.zoom = 600;  // 600 design units per screen inch: 200 %
+  page.view.scrollY = 300;
+  HDC dc = gxGetDIBDC(200, 200);
+  ASSERT_EQ(viewPaintVisiblePages(page.d, &page.view, dc, 0, 1), PAINT_DONE);
+  // The box's corner (600, 600) shows at (96, 48) pixels.
+  EXPECT_EQ(gxGetPixel(dc, 96, 48), kRed);
+  EXPECT_EQ(gxGetPixel(dc, 95, 48), kWhite);
+  EXPECT_EQ(gxGetPixel(dc, 96, 47), kWhite);
+  // A clip box that misses the page paints nothing.
+  HDC other = gxGetDIBDC(200, 200);
+  gxSetMapMode(other, GX_MM_TEXT);
+  gxIntersectClipRect(other, 0, 150, 200, 200);
+  page.view.scrollY = -3000;
+  ASSERT_EQ(viewPaintVisiblePages(page.d, &page.view, other, 0, 1), PAINT_DONE);
+  EXPECT_EQ(gxGetPixel(other, 100, 180), kWhite);
+  gxDeleteDC(dc);
+  gxDeleteDC(other);
 }
 
 TEST(ViewPainting, BandRepaintTouchesOnlyTheBand) {
