@@ -1033,11 +1033,21 @@ BOOL gxOffsetRotateOrg(HDC dc, int32_t dx, int32_t dy) {
 // ---------------------------------------------------------------------------
 // Layers
 
-HDC gxBeginCosmeticDC(HDC dc, const RECT*, int32_t, BOOL* made) {
+HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t, BOOL* made) {
   if (made) *made = FALSE;
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc)) return nullptr;
   if (!dc->cr) return dc;
+  cairo_save(dc->cr);
+  if (rect) {
+    // The layer covers the rectangle and whatever a turn about one of its
+    // corners can reach, not the whole surface: a group as large as the
+    // page for each transparent object would dominate the paint.
+    const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+    const double reach = std::ceil(std::hypot(double(b.r) - b.l, double(b.b) - b.t)) + 2;
+    cairo_rectangle(dc->cr, b.l - reach, b.t - reach, (b.r - b.l) + 2 * reach, (b.b - b.t) + 2 * reach);
+    cairo_clip(dc->cr);
+  }
   cairo_push_group(dc->cr);
   ++dc->layers;
   if (made) *made = TRUE;
@@ -1055,6 +1065,7 @@ HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record) {
   cairo_identity_matrix(dc->cr);
   cairo_paint_with_alpha(dc->cr, alpha / 255.0);
   cairo_restore(dc->cr);
+  cairo_restore(dc->cr);  // the layer's bounds
   return dc;
 }
 
