@@ -447,6 +447,47 @@ TEST(TextDrawing, BorderedParagraphGroup) {
   EXPECT_EQ(page.At(600, a.y - 5), kRed);
 }
 
+// A shaded paragraph group leaves a hole where an object that text wraps
+// around stands (main flow); a frame without the flow-around flag shades
+// over it.
+TEST(TextDrawing, ShadingLeavesHolesForWrappedObjects) {
+  Page page("pages 1200 600 100\npara : AB\n");
+  DOCUMENTSTR* d = page.d;
+  BORDERSTR spec{};
+  spec.shade = SHADESTR{0, 1, 100, 100, 2, 0};  // cyan
+  spec.shadeChoice = 2;
+  auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+  table[0] = BORDERSTR{};
+  table[1] = spec;
+  d->paraBorders.entries = table;
+  d->paraBorders.count = 2;
+  PARAGRAPHSTR* p0 = Para(page.store, 0);
+  d->paraFormats.entries[p0->paraFormat].border = 1;
+  p0->runs[0].flags |= TR_BORDER_TOP | TR_BORDER_BOTTOM;
+  const TEXTRUNSTR& r = p0->runs[0];
+  auto* hole = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 700, r.y, 200, 50);
+  hole->flags |= 2;  // wraps text around its rectangle
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  EXPECT_EQ(page.At(600, r.y + 10), 0xFFFF00u);
+  EXPECT_EQ(page.At(800, r.y + 10), kWhite);
+  EXPECT_EQ(page.At(800, r.y + 60), 0xFFFF00u);
+}
+
+// Column rules stand between the columns of a section with more than one.
+TEST(TextDrawing, ColumnRules) {
+  for (int columns : {1, 2}) {
+    std::string fx = "pages 1200 600 100\nsection S " + std::to_string(columns) + " 100\npara section=S : A\n";
+    for (int i = 0; i < 12; ++i) fx += "para : B\n";
+    Page page(fx);
+    for (int32_t i = 0; i < page.d->sectionFormats.count; ++i)
+      page.d->sectionFormats.entries[i].separator = BORDERLINESTR{1, 5, {10, 0, 0}};
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    // Two columns of (1000 - 100) / 2 = 450: the rule is centred in the gap.
+    const int32_t x = 100 + 450 + 50 - 5;
+    EXPECT_EQ(page.At(x + 2, 300) == kRed, columns == 2) << columns;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Objects
 
