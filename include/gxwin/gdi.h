@@ -274,3 +274,175 @@ GXAPI void kvgdiTestListTestFont(BOOL on);
 GXAPI bool kvgdiTestFontSource(HFONT font, std::string* family, std::string* file, int* index);
 // Number of advances measured through FreeType so far (cache misses).
 GXAPI uint64_t kvgdiTestAdvanceLookups();
+
+// ---------------------------------------------------------------------------
+// Drawing (docs/gdi-drawing.md)
+//
+// Drawing contexts draw onto cairo surfaces: an ARGB image for the screen,
+// bitmaps and image export, a PDF file for printing. Every drawing call
+// takes logical units, maps them through the context's mapping to device
+// pixels (rounded as the conversions above) and then through the context's
+// rotation. Colours are 0x00BBGGRR.
+
+typedef uint32_t COLORREF;
+struct GXPENOBJ;
+typedef GXPENOBJ* HPEN;
+struct GXBRUSHOBJ;
+typedef GXBRUSHOBJ* HBRUSH;
+
+// A context over a new white image of width x height device pixels at 96
+// pixels per inch (see gxSetDCLogPixels), in the default mapping; null for
+// a size below 1 or above 32,767 pixels on a side, or when memory runs out.
+GXAPI HDC gxGetDIBDC(int32_t width, int32_t height);
+// A context over a PDF file of one page of width x height points (1/72
+// inch) drawn at dpi device units per inch; the file is complete after
+// gxDeleteDC. Null when the file cannot be made.
+GXAPI HDC gxCreatePdfDC(const char* path, double widthPt, double heightPt, int32_t dpi);
+// Sets the pixels per inch of a context (1 to 9,600) and resets its mapping
+// to design units on that resolution. 0 for an unknown context.
+GXAPI BOOL gxSetDCLogPixels(HDC dc, int32_t x, int32_t y);
+// A context marked as a pseudo printing context draws like a printer
+// (painters ask gxIsPseudoPrintDC); gxIsPrinterDC answers 1 for PDF
+// contexts and pseudo printing ones.
+GXAPI BOOL gxSetPseudoPrintDC(HDC dc, BOOL on);
+GXAPI BOOL gxIsPseudoPrintDC(HDC dc);
+GXAPI BOOL gxIsPrinterDC(HDC dc);
+
+// Pixels of image contexts (device coordinates): the colour 0x00BBGGRR,
+// or 0xFFFFFFFF outside the image or for a context without one. Alpha is
+// ignored (images are opaque white when made).
+GXAPI COLORREF gxGetPixel(HDC dc, int32_t x, int32_t y);
+// Writes an image context as PNG (with its resolution). 0 on failure.
+GXAPI BOOL gxSaveDCToPng(HDC dc, const char* path);
+// The image of a context: its ARGB32 pixels (premultiplied, rows of stride
+// bytes), width and height; null for contexts without an image.
+GXAPI const uint8_t* gxGetDCImage(HDC dc, int32_t* width, int32_t* height, int32_t* stride);
+
+// Pens. Styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 no
+// pen. The width is in logical units of the context the pen is selected
+// into; a width that maps to less than one pixel (0 among them) draws one
+// device pixel wide. Line ends are flat: a line covers its first point up
+// to, but not including, its last.
+GXAPI HPEN gxCreatePen(int32_t style, int32_t width, COLORREF colour);
+GXAPI BOOL gxDeletePen(HPEN pen);  // stock pens are never deleted
+// Stock pens: 20 white, 21 and 22 black one pixel (22: rubber bands in
+// write mode 3), 26 no pen, 27 black width 1. Others give null.
+GXAPI HPEN gxGetStockPen(int32_t number);
+// Selects a pen (null: the stock black pen 22) and returns the previous one.
+GXAPI HPEN gxSelectPen(HDC dc, HPEN pen);
+
+// Brushes: style, colour, parameter, second colour.
+struct GXLOGBRUSH {
+  uint32_t style;
+  COLORREF colour;
+  uint32_t param;
+  COLORREF colour2;
+};
+// Brush styles: 0 solid, 1 hollow, 2 hatched (parameter: hatch kind 0
+// horizontal, 1 vertical, 2 forward diagonal, 3 backward diagonal, 4 cross,
+// 5 diagonal cross), 3 pattern (parameter: pattern 0-25, 8 x 8 pixels,
+// ink in the colour over the second colour), 6 tint (parameter 1-99: the
+// percentage of the colour over the second colour), 8-22 blends from the
+// colour to the second colour (8 left to right, 9 top to bottom, 10 and 11
+// the diagonals, 12 from the centre out, the others repeat these with the
+// colours swapped). Other styles give null.
+GXAPI HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush);
+GXAPI HBRUSH gxCreateSolidBrush(COLORREF colour);
+GXAPI BOOL gxDeleteBrush(HBRUSH brush);  // stock brushes are never deleted
+// Stock brushes: 4 white, 7 the workspace grey (0xABABAB), 9 light grey (0xC0C0C0), 11 dark grey
+// (0x808080), 12 white, 16 black, 17 black, 18 hollow. Others give null.
+GXAPI HBRUSH gxGetStockBrush(int32_t number);
+// Selects a brush (null: hollow) and returns the previous one.
+GXAPI HBRUSH gxSelectBrush(HDC dc, HBRUSH brush);
+
+// Write modes: 0 copy, 3 exclusive-or (drawing twice restores the pixels;
+// image contexts only, PDF contexts draw nothing in it). Returns the
+// previous mode, -1 for an unknown context.
+GXAPI int32_t gxSetWriteMode(HDC dc, int32_t mode);
+
+// Shapes in logical units. Rectangles cover left..right-1 and top..bottom-1
+// device pixels, so adjacent rectangles neither gap nor overlap.
+GXAPI BOOL gxMoveTo(HDC dc, int32_t x, int32_t y, POINT* old);
+GXAPI BOOL gxLineTo(HDC dc, int32_t x, int32_t y);
+GXAPI BOOL gxFillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// A frame inside the rectangle, widthX wide on the left and right sides
+// and widthY on the top and bottom (each at least one device pixel), in
+// the brush.
+GXAPI BOOL gxFrame(HDC dc, const RECT* rect, int32_t widthX, int32_t widthY, HBRUSH brush);
+// Outline with the selected pen, inside filled with the selected brush.
+GXAPI BOOL gxRectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+GXAPI BOOL gxEllipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+GXAPI BOOL gxRoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t radiusX, int32_t radiusY);
+GXAPI BOOL gxPolygon(HDC dc, const POINT* points, int32_t count);
+// Inverts the colours of the rectangle's pixels (image contexts).
+GXAPI BOOL gxInvertRect(HDC dc, const RECT* rect);
+
+// Context state: saved and restored with the clip, mapping, rotation,
+// selected objects, colours and modes. gxSaveDC returns the new level (0
+// on failure); gxRestoreDC takes a level or -1 for the last.
+GXAPI int32_t gxSaveDC(HDC dc);
+GXAPI BOOL gxRestoreDC(HDC dc, int32_t level);
+// Clip, in logical units (under the context's rotation).
+GXAPI BOOL gxIntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+GXAPI BOOL gxExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+GXAPI BOOL gxIntersectClipEllipse(HDC dc, const RECT* rect);
+// 1 when some of the rectangle may be drawn (its device box meets the clip).
+GXAPI BOOL gxRectVisible(HDC dc, const RECT* rect);
+// The bounds of the clip in logical units (the whole surface without a
+// clip; the rotation is not taken off).
+GXAPI BOOL gxGetClipBox(HDC dc, RECT* rect);
+
+// Rotation of drawing about an origin (logical units), angles in 1/100
+// degree, positive clockwise on the device (as the canvas turns points).
+struct GXROTATEPARAMS {
+  int32_t angle;
+  int32_t originX, originY;
+};
+// Rotates by angle about (x, y), replacing any rotation; the previous
+// parameters go to old when it is given.
+GXAPI BOOL gxRotateDC(HDC dc, int32_t angle, int32_t x, int32_t y, GXROTATEPARAMS* old);
+// Adds angle to the present rotation about the present origin.
+GXAPI BOOL gxRotateDCEx(HDC dc, int32_t angle, GXROTATEPARAMS* old);
+GXAPI BOOL gxSetDCRotateParams(HDC dc, const GXROTATEPARAMS* params);
+GXAPI BOOL gxGetDCRotateParams(HDC dc, GXROTATEPARAMS* params);
+GXAPI BOOL gxOffsetRotateOrg(HDC dc, int32_t dx, int32_t dy);
+
+// Transparency layers. gxBeginCosmeticDC opens a layer over the rectangle
+// and returns the context to draw into (the same context) with made set;
+// gxEndCosmeticDCEx closes the last layer and blends it over what lies
+// below with the record's alpha (255 opaque, 0 invisible) and returns the
+// context to go on with.
+#pragma pack(push, 2)
+struct GXCOSMETICDCEX {  // 1,014 bytes
+  uint32_t reserved[6];
+  uint32_t alpha;  // byte 24
+  uint8_t rest[986];
+};
+#pragma pack(pop)
+GXAPI HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t mode, BOOL* made);
+GXAPI HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record);
+
+// Text. Alignment: 0 the point is the top of the text cell, 24 the
+// baseline, 6 the horizontal centre of the top.
+GXAPI COLORREF gxSetTextColor(HDC dc, COLORREF colour);
+GXAPI int32_t gxSetTextAlign(HDC dc, int32_t align);
+// Draws count units (a negative count: to the terminator) of the selected
+// font from (x, y) with the font's own advances (or dx[i] per unit when
+// given), in the text colour. Options: 4 clips to the rectangle; 0x4000
+// widens the blanks so the text ends at the rectangle's right; 0x1000 and
+// 0x8000 are accepted. Underline and strike-out are drawn from the
+// font's style. Glyphs come from the font's face through FreeType; the
+// test face draws each non-blank character as a box of ink from 1/10 to
+// 9/10 of its advance and from the baseline up to 7/10 of the ascent.
+GXAPI BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* rect,
+                        GXCSTR text, int32_t count, const int32_t* dx);
+
+// Images. gxDrawImage stretches an ARGB32 image (premultiplied, rows of
+// stride bytes) over the rectangle, with its transparency. gxDrawImageFile
+// decodes PNG or JPEG bytes first; 0 when they do not decode. Mirror bits:
+// 0x10 left to right, 0x20 top to bottom.
+GXAPI BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int32_t stride,
+                       const RECT* rect, uint32_t mirror);
+GXAPI BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect,
+                           uint32_t mirror);

@@ -48,6 +48,18 @@ GXENVELOPE* objLegacyEffectEnvelopes(int32_t effect, GXPOOL* pool, int32_t* coun
 int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y,
                           int32_t* page, int32_t* guide);
 
+// Drawing of the types whose painters have not landed (tables, text
+// effects, OLE objects, barcodes, circular text): they draw nothing and
+// answer 0, so that the rest of the page is still painted.
+struct GXDC;
+typedef GXDC* HDC;
+int32_t objDrawTable(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int32_t page, HDC dc,
+                     uint32_t flags, int32_t row);
+int32_t objDrawTextEffect(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* effect, HDC dc, int32_t print);
+int32_t objDrawOle(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, HDC dc, uint32_t flags);
+int32_t objDrawBarcode(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* barcode, HDC dc, uint32_t flags);
+int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, HDC dc, uint32_t flags);
+
 // Properties dialogs: 1 when the object was changed.
 int32_t txtFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
 int32_t txtTablePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,

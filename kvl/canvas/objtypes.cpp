@@ -118,12 +118,6 @@ int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object) {
   return 1;
 }
 
-uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t) {
-  auto* colours = static_cast<GXCOLORTAB*>(document->colours.entries);
-  if (!colours || index < 0 || index >= document->colours.count) return 0;
-  return colours[index].rgb;
-}
-
 int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length) {
   GXPICSTR source = *picture;
   source.dataLength = length;

@@ -24,8 +24,9 @@ int32_t objFreeCircText(OBJECTSTR* object);
 void winFreePicBuffer(OBJECTSTR* object);
 int32_t objOleRelease(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object);
-// The RGB value of a document colour; 0 for an index outside the table.
-uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t flag);
+// The RGB value of a document colour (canvas/drawcache.cpp; see
+// canvas/paint.h): print 1 gives the stored colours.
+uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t print);
 // Copies a picture's embedded data (decompressed) into a new temporary
 // file whose path replaces `path`: 0, or the id of the message that tells
 // why it failed.

@@ -302,14 +302,14 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
     if (p->colour2 == 254) p->colour2 = 7;
     pic->colour1 = stored <= 16 ? kLegacyColours[stored] : 0;
   } else if (p->colour1) {
-    pic->colour1 = objGetColorValue(document, p->colour1, 0);
+    pic->colour1 = objGetColorValue(document, p->colour1, 1);
   }
   if (colourValue & kNoColour)
     pic->colour2 = colourValue;
   else if (p->colour2 == 254)
     pic->colour2 = kNoColour;
   else
-    pic->colour2 = objGetColorValue(document, p->colour2, 0);
+    pic->colour2 = objGetColorValue(document, p->colour2, 1);
   if (length < 0) return refuse();
   const bool embedded = (head->flags & kEmbedded) != 0;
   if (embedded) {

@@ -47,6 +47,7 @@ BOOL gxDeleteDC(HDC dc) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc)) return FALSE;
   Contexts().erase(dc);
+  ReleaseDrawing(dc);
   delete dc;
   return TRUE;
 }
@@ -68,6 +69,7 @@ int32_t gxReleaseDC(HWND window, HDC dc) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc) || dc->kind != 2 || dc->window != window.id) return 0;
   Contexts().erase(dc);
+  ReleaseDrawing(dc);
   delete dc;
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "gxwin/gdi.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct FT_FaceRec_* FT_Face;
 
 namespace kvgdi {
@@ -123,8 +124,36 @@ struct GXFONTOBJ {
   std::unordered_map<uint32_t, int32_t> astral;
 };
 
+struct GXPENOBJ {
+  int32_t style = 0;
+  int32_t width = 0;
+  COLORREF colour = 0;
+  bool stock = false;
+};
+
+struct GXBRUSHOBJ {
+  GXLOGBRUSH log{};
+  bool stock = false;
+};
+
+// The part of a context's state that gxSaveDC keeps (the clip is kept by
+// cairo's own save).
+struct GXDCSTATE {
+  int32_t mapMode;
+  int32_t windowOrgX, windowOrgY, windowExtX, windowExtY;
+  int32_t viewportOrgX, viewportOrgY, viewportExtX, viewportExtY;
+  HFONT font;
+  HPEN pen;
+  HBRUSH brush;
+  COLORREF textColour;
+  int32_t textAlign;
+  int32_t writeMode;
+  GXROTATEPARAMS rotation;
+  POINT current;
+};
+
 struct GXDC {
-  int kind = 0;             // 1 information context, 2 window context
+  int kind = 0;             // 1 information context, 2 window context, 3 image, 4 PDF
   uint32_t window = 0;      // window contexts: the window's handle value
   int32_t logPixelsX = 0, logPixelsY = 0;
   int32_t horzRes = 0, vertRes = 0;
@@ -137,6 +166,18 @@ struct GXDC {
   int32_t windowExtX = 1200, windowExtY = 1200;
   int32_t viewportOrgX = 0, viewportOrgY = 0;
   int32_t viewportExtX = 0, viewportExtY = 0;  // set to the pixels per inch
+  // Drawing state (draw.cpp).
+  cairo_surface_t* surface = nullptr;
+  bool pseudoPrint = false;
+  HPEN pen = nullptr;       // null: the stock black pen
+  HBRUSH brush = nullptr;   // null: hollow
+  COLORREF textColour = 0;
+  int32_t textAlign = 0;
+  int32_t writeMode = 0;
+  GXROTATEPARAMS rotation{};
+  POINT current{};
+  std::vector<GXDCSTATE> saved;
+  int32_t layers = 0;       // open transparency layers
 };
 
 namespace kvgdi {
@@ -150,5 +191,13 @@ HFONT StockFont();
 
 // Advance of a code in a font, cached (lock held, font valid).
 int32_t CharWidth(GXFONTOBJ* font, uint32_t code);
+
+// Logical to device and back on one axis (mapping.cpp).
+int32_t ToDevice(int32_t l, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t vExt);
+int32_t ToLogical(int32_t d, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t vExt);
+
+// Releases the drawing target of a context that is being deleted (lock
+// held).
+void ReleaseDrawing(GXDC* dc);
 
 }  // namespace kvgdi

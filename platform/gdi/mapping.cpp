@@ -67,6 +67,10 @@ void MakeIsotropic(GXDC* dc) {
   }
 }
 
+}  // namespace
+
+namespace kvgdi {
+
 int32_t ToDevice(int32_t l, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t vExt) {
   return Clamp32(ScaleRound(int64_t{l} - wOrg, vExt, wExt) + vOrg);
 }
@@ -75,7 +79,7 @@ int32_t ToLogical(int32_t d, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t v
   return Clamp32(ScaleRound(int64_t{d} - vOrg, wExt, vExt) + wOrg);
 }
 
-}  // namespace
+}  // namespace kvgdi
 
 int32_t gxSetMapMode(HDC dc, int32_t mode) {
   if (mode < GX_MM_TEXT || mode > GX_MM_ANISOTROPIC) return 0;

@@ -1,0 +1,125 @@
+// Painting: a full A4 page (text of mixed sizes in two columns, twenty
+// bordered and filled shapes) rendered at 300 pixels per inch; and the band
+// repaint of a view after one object changed, counting the pixels it
+// repainted against the whole view.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "canvas/objtypes.h"
+#include "canvas/paint.h"
+#include "doc/document.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/colortab.h"
+#include "gxwin/gdi.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+
+namespace {
+
+// A4 in design units: 8.27 x 11.69 inches.
+constexpr int32_t kA4W = 9921, kA4H = 14031;
+
+std::string PageText() {
+  std::string t = "face DejaVu Sans\npages 9921 14031 600\nsection two 2 300\n";
+  const char* words[] = {"disc", "label", "and", "insert", "design", "with", "mixed", "formats", "text"};
+  for (int p = 0; p < 60; ++p) {
+    std::string s;
+    int w = p;
+    while (s.size() < 300) {
+      if (w % 7 == 3) s += (w % 2) ? "\\s160" : "\\s120";
+      s += words[w++ % 9];
+      s += ' ';
+    }
+    t += std::string("para align=") + (p % 3 ? "j" : "l") + (p == 0 ? " section=two" : "") + " : " + s + "\n";
+  }
+  return t;
+}
+
+struct Doc {
+  TXTFIXTURE* fx;
+  DOCUMENTSTR* d;
+  VIEWSTR view{};
+  Doc() : fx(txtFixtureLoad(PageText(), nullptr)), d(txtFixtureDocument(fx)) {
+    static const uint32_t rgb[8] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF};
+    auto* t = static_cast<GXCOLORTAB*>(vpAlloc(d->pools[0], 8 * sizeof(GXCOLORTAB)));
+    for (int i = 0; i < 8; ++i) t[i] = GXCOLORTAB{{static_cast<char16_t>(u'a' + i)}, 0, rgb[i]};
+    d->colours.entries = t;
+    d->colours.count = 8;
+    d->paperColour = 0xFFFFFF;
+    txtFormatStoreFully(txtFixtureStore(fx), nullptr, 0);
+    txtAlignAllLines(txtFixtureStore(fx));
+    for (int i = 0; i < 20; ++i) Shape(600 + (i % 4) * 2200, 600 + (i / 4) * 2600, 2000, 2400, i);
+    view.document = d;
+    view.zoom = 1200;
+    view.design = view.block = view.currentPage = -1;
+  }
+  ~Doc() {
+    objFreeDrawCaches();
+    txtFixtureFree(fx);
+  }
+  SHAPEOBJSTR* Shape(int32_t x, int32_t y, int32_t w, int32_t h, int i) {
+    auto* s = static_cast<SHAPEOBJSTR*>(objAllocate(d, i % 2 ? OBJ_ELLIPSE : OBJ_RECTANGLE));
+    s->x = x;
+    s->y = y;
+    s->width = w;
+    s->height = h;
+    s->page = 0;
+    s->design = -1;
+    s->fill = SHADESTR{0, 1, static_cast<uint8_t>(20 + i * 3), 100, static_cast<uint8_t>(1 + i % 6), 7};
+    s->outline = BORDERLINESTR{static_cast<uint8_t>(1 + i % 2), 0, {20, 20, 10}};
+    s->wordA = static_cast<uint16_t>(i % 5 == 0 ? 100 : 0);
+    s->next = d->pages[0].firstObject;
+    if (s->next) s->next->previous = s;
+    d->pages[0].firstObject = s;
+    return s;
+  }
+};
+
+void BM_A4PageAt300Dpi(benchmark::State& state) {
+  Doc doc;
+  const int32_t w = kA4W * 300 / 1200, h = kA4H * 300 / 1200;
+  HDC dc = gxGetDIBDC(w, h);
+  gxSetDCLogPixels(dc, 300, 300);
+  for (auto _ : state) {
+    viewSetupPageDC(nullptr, &doc.view, 0, dc);
+    benchmark::DoNotOptimize(viewPaintPage(doc.d, &doc.view, 0, dc, DF_PRINT, 0));
+  }
+  state.counters["pixels"] = static_cast<double>(w) * h;
+  gxDeleteDC(dc);
+}
+BENCHMARK(BM_A4PageAt300Dpi)->Unit(benchmark::kMillisecond);
+
+// The view shows the top of the page at 100 % (1000 x 800 pixels); one
+// shape changes and only the rows it covers are repainted.
+void BM_BandRepaintAfterOneObject(benchmark::State& state) {
+  Doc doc;
+  const int32_t cw = 1000, ch = 800;
+  HDC viewDC = gxGetDIBDC(cw, ch);
+  VIEWBANDSTATE band{};
+  band.clientWidth = cw;
+  band.clientHeight = ch;
+  band.state = 2;
+  while (band.state) viewBandRepaint(doc.d, &doc.view, viewDC, &band);
+  const int64_t full = band.pixelsPainted;
+  SHAPEOBJSTR* changed = doc.Shape(3000, 3000, 1200, 600, 3);  // 96 x 48 pixels at 100 %
+  int64_t repainted = 0;
+  for (auto _ : state) {
+    changed->fill.color1 = static_cast<uint8_t>(1 + (changed->fill.color1 % 6));
+    band.pixelsPainted = 0;
+    const int32_t top = changed->y * 96 / 1200, bottom = (changed->y + changed->height) * 96 / 1200 + 1;
+    viewRequestBandRepaint(&band, top, bottom);
+    while (band.state) viewBandRepaint(doc.d, &doc.view, viewDC, &band);
+    repainted = band.pixelsPainted;
+  }
+  state.counters["repainted_px"] = static_cast<double>(repainted);
+  state.counters["view_px"] = static_cast<double>(full);
+  state.counters["repainted_share"] = static_cast<double>(repainted) / static_cast<double>(full);
+  gxDeleteDC(viewDC);
+}
+BENCHMARK(BM_BandRepaintAfterOneObject)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

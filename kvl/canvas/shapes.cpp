@@ -1,0 +1,366 @@
+// Drawing of text frames, pictures, lines, rectangles and ellipses into a
+// context mapped for the object's page, with their transparency layers,
+// rotation, borders and fill.
+#include <algorithm>
+#include <cstdlib>
+
+#include "canvas/objhit.h"
+#include "canvas/paint.h"
+#include "gxwin/picture.h"
+
+namespace {
+
+HBRUSH SilverBrush() {
+  static HBRUSH b = gxCreateSolidBrush(0xC0C0C0);
+  return b;
+}
+
+// Opens a layer of the mode when the transparency is set.
+struct Layer {
+  HDC dc;
+  BOOL made = FALSE;
+  int32_t t;
+  Layer(HDC d, const RECT* r, int32_t transparency, int32_t mode) : dc(d), t(transparency) {
+    if (t) dc = gxBeginCosmeticDC(d, r, mode, &made);
+  }
+  HDC Close() {
+    if (made) {
+      GXCOSMETICDCEX rec{};
+      rec.alpha = objTransparencyAlpha(t);
+      dc = gxEndCosmeticDCEx(dc, &rec);
+      made = FALSE;
+    }
+    return dc;
+  }
+  ~Layer() { Close(); }
+};
+
+// The three-dimensional border: eight rectangles around the content in
+// device pixels, filled with the window library's stock brushes.
+void Draw3DBorder(HDC dc, const RECT& content) {
+  POINT p[2] = {{content.left, content.top}, {content.right, content.bottom}};
+  gxLPtoDP(dc, p, 2);
+  const int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
+  struct Part {
+    int32_t l, t, r, b, brush;
+  } parts[8] = {
+      {x0 - 2, y0 - 2, x1 + 2, y0, 11},     {x0 - 2, y0 - 1, x0, y1 + 2, 11},
+      {x0 - 1, y0 - 1, x1 + 1, y0 + 1, 16}, {x0 - 1, y0, x0 + 1, y1 + 1, 16},
+      {x0 - 1, y1, x1 + 1, y1 + 2, 9},      {x1, y0 - 1, x1 + 2, y1 + 2, 9},
+      {x0 - 2, y1 + 1, x1 + 2, y1 + 3, 12}, {x1 + 1, y0 - 2, x1 + 3, y1 + 3, 12},
+  };
+  for (const Part& part : parts) {
+    POINT q[2] = {{part.l, part.t}, {part.r, part.b}};
+    gxDPtoLP(dc, q, 2);
+    RECT r{q[0].x, q[0].y, q[1].x, q[1].y};
+    gxFillRect(dc, &r, gxGetStockBrush(part.brush));
+  }
+}
+
+}  // namespace
+
+int32_t objGetRotation(const OBJECTSTR* o) {
+  if (!o) return 0;
+  if (o->type == OBJ_PICTURE) return static_cast<const PICTURESTR*>(o)->rotation;
+  RECT r;
+  return objGetRotationBox(o, &r);
+}
+
+void objGetRotationRect(const OBJECTSTR* o, RECT* r) {
+  if (!o || !r) return;
+  if (o->type == OBJ_PICTURE) {
+    const auto* p = static_cast<const PICTURESTR*>(o);
+    if (p->pictureWidth > 0 && p->pictureHeight > 0) {
+      *r = RECT{o->x + p->pictureX, o->y + p->pictureY, o->x + p->pictureX + p->pictureWidth,
+                o->y + p->pictureY + p->pictureHeight};
+      return;
+    }
+    objGetRect(o, r, 0);
+    return;
+  }
+  objGetRotationBox(o, r);
+}
+
+void objSnapRectMin1Px(HDC dc, RECT* r) {
+  POINT p[2] = {{r->left, r->top}, {r->right, r->bottom}};
+  gxLPtoDP(dc, p, 2);
+  if (p[1].x - p[0].x < 1) p[1].x = p[0].x + 1;
+  if (p[1].y - p[0].y < 1) p[1].y = p[0].y + 1;
+  gxDPtoLP(dc, p, 2);
+  *r = RECT{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+// ---------------------------------------------------------------------------
+// Text frames
+
+int32_t objDrawFrameBackground(DOCUMENTSTR* d, OBJECTSTR* frame, VIEWSTR* view, HDC dc, int32_t print) {
+  auto* f = static_cast<TEXTFRAMESTR*>(frame);
+  RECT content;
+  objGetRect(frame, &content, 0);
+  if (!print && view && (view->optionFlags & VIEWF_FRAME_BOUNDS_A)) {
+    const int32_t style = (static_cast<uint16_t>(f->attrWords[0]) >> 14) & 3;
+    if (style == 0) {
+      const int32_t px = std::abs(gxDdxToLdx(dc, 1)), py = std::abs(gxDdyToLdy(dc, 1));
+      RECT outside{content.left - px, content.top - py, content.right + px, content.bottom + py};
+      gxFrame(dc, &outside, px, py, SilverBrush());
+    } else if (style == 2) {
+      Draw3DBorder(dc, content);
+    }
+  }
+  objDrawBox(d, dc, content.left, content.top, content.right, content.bottom, f->border.sides, &f->border.shade,
+             print);
+  return 1;
+}
+
+int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_t page, HDC dc, DRAWFLAGS flags) {
+  auto* f = static_cast<TEXTFRAMESTR*>(frame);
+  const int32_t print = (flags & DF_PRINT) ? 1 : 0;
+  RECT content;
+  objGetRect(frame, &content, 0);
+  const int32_t tFrame = static_cast<int16_t>(f->wordA), tText = static_cast<int16_t>(f->wordB);
+  BOOL frameMade = FALSE, textMade = FALSE;
+  HDC target = dc;
+  if (tFrame || tText) target = gxBeginCosmeticDC(dc, &content, 3, &frameMade);
+  {
+    // The border and shade turn with the text (about the content's corner).
+    RECT box;
+    const int32_t angle = objGetRotationBox(frame, &box);
+    GXROTATEPARAMS kept{};
+    gxGetDCRotateParams(target, &kept);
+    if (angle % 36000 && !(kept.angle % 36000)) gxRotateDC(target, angle, box.left, box.top, nullptr);
+    objDrawFrameBackground(d, frame, view, target, print);
+    gxSetDCRotateParams(target, &kept);
+  }
+  if (frameMade) target = gxBeginCosmeticDC(target, &content, tText >= 0 ? 6 : 9, &textMade);
+  int32_t result = PAINT_DONE;
+  TEXTSTORESTR* store = f->store;
+  if (store && store->layout && f->entry >= 0 && f->entry < store->entryCount) {
+    const LAYOUTENTRYSTR& e = store->layout[f->entry];
+    RECT box;
+    const int32_t angle = objGetRotationBox(frame, &box);
+    int32_t ox = box.left + e.left, oy = box.top + e.top;
+    if ((frame->flags & OF_INLINE) && frame->holdingStore && frame->holdingStore->layout &&
+        frame->holdingStore->entryCount > 0) {
+      ox += frame->holdingStore->layout[0].left;
+      oy += frame->holdingStore->layout[0].top;
+    }
+    GXROTATEPARAMS old{};
+    gxGetDCRotateParams(target, &old);
+    if (angle % 36000) {
+      if (old.angle % 36000) gxRotateDCEx(target, angle, nullptr);
+      else gxRotateDC(target, angle, ox, oy, nullptr);
+    }
+    POINT org{};
+    gxOffsetWindowOrg(target, -ox, -oy, &org);
+    result = txtDrawLayoutEntry(store, view, page, f->entry, target, (frame->flags & OF_TYPE_8000) ? 1 : 0, frame,
+                                flags);
+    gxSetWindowOrg(target, org.x, org.y, nullptr);
+    gxSetDCRotateParams(target, &old);
+  }
+  GXCOSMETICDCEX rec{};
+  if (textMade) {
+    rec.alpha = objTransparencyAlpha(tText);
+    target = gxEndCosmeticDCEx(target, &rec);
+  }
+  if (frameMade) {
+    rec.alpha = objTransparencyAlpha(tFrame);
+    gxEndCosmeticDCEx(target, &rec);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc, int32_t print) {
+  auto* p = static_cast<PICTURESTR*>(object);
+  GXPICSTR* pic = p->secondPicture ? p->secondPicture : p->picture;
+  RECT content;
+  objGetRotationRect(object, &content);
+  RECT outer;
+  objGetRect(object, &outer, 1);
+  bool elliptic = false;
+  if (object->options & OPT_ELLIPTIC_PICTURE) {
+    gxSaveDC(dc);
+    gxIntersectClipEllipse(dc, &outer);
+    elliptic = true;
+    if (pic) pic->displayFlags |= 0x1000;
+  } else if (pic) {
+    pic->displayFlags &= static_cast<uint16_t>(~0x1000);
+  }
+  Layer layer(dc, &outer, static_cast<int16_t>(p->wordA), 3);
+  HDC target = layer.dc;
+  GXROTATEPARAMS old{};
+  const int32_t angle = p->rotation;
+  if (angle % 36000) gxRotateDC(target, angle, content.left, content.top, &old);
+  else gxGetDCRotateParams(target, &old);
+  const int16_t keptAngle = p->rotation;
+  p->rotation = 0;
+  int32_t result = PAINT_DONE;
+  // A merge picture's placeholder is not printed.
+  if (!(print && pic && (pic->displayFlags & 0x200))) {
+    if (!print && d && (d->viewFlags & 0x0008)) {
+      gxFillRect(target, &content, SilverBrush());
+    } else {
+      const int32_t l = p->insets[0], t = p->insets[1], r = p->insets[2], b = p->insets[3];
+      if (p->colour2 != 254 && (l || t || r || b)) {
+        HBRUSH bg = objGetSolidBrush(d, p->colour2, print);
+        gxFillRect(target, &content, bg);
+      }
+      bool painted = false;
+      if (pic) {
+        uint32_t length = 0;
+        uint8_t* bytes = gxReadPictureBytes(pic->dataPosition ? d->stream : nullptr, pic, &length);
+        if (bytes) {
+          RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
+          painted = gxDrawImageFile(target, bytes, length, &inner, pic->displayFlags & 0x30) != 0;
+          std::free(bytes);
+        }
+      }
+      // A picture that cannot be read or decoded leaves its place empty;
+      // its borders are still drawn.
+      (void)painted;
+      objDrawBox(d, target, content.left, content.top, content.right, content.bottom, p->border.sides, nullptr,
+                 print);
+    }
+  }
+  (void)view;
+  p->rotation = keptAngle;
+  gxSetDCRotateParams(target, &old);
+  layer.Close();
+  if (elliptic) gxRestoreDC(dc, -1);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void objGetLineEndpoints(const OBJECTSTR* o, POINT pts[2]) {
+  const auto* l = static_cast<const LINEOBJSTR*>(o);
+  const int32_t pen = l->word, w = pen / 2;
+  pts[0] = POINT{o->x + w, o->y + w};
+  pts[1] = POINT{o->x + o->width - pen + w, o->y + o->height - pen + w};
+  if (o->flags & OF_TYPE_8000) std::swap(pts[0].x, pts[1].x);
+  if (o->flags & OF_TYPE_2000) std::swap(pts[0].y, pts[1].y);
+}
+
+void objDrawLine(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR*, HDC dc, int32_t print) {
+  const auto* l = static_cast<const LINEOBJSTR*>(o);
+  HPEN pen = objGetPen(d, l->word, l->colour, print);
+  if (!pen) return;
+  POINT pts[2];
+  objGetLineEndpoints(o, pts);
+  HPEN old = gxSelectPen(dc, pen);
+  gxMoveTo(dc, pts[0].x, pts[0].y, nullptr);
+  gxLineTo(dc, pts[1].x, pts[1].y);
+  gxSelectPen(dc, old);
+}
+
+void objDrawXorLine(HDC dc, POINT a, POINT b) {
+  HPEN old = gxSelectPen(dc, gxGetStockPen(22));
+  gxSetWriteMode(dc, 3);
+  gxMoveTo(dc, a.x, a.y, nullptr);
+  gxLineTo(dc, b.x, b.y);
+  gxSetWriteMode(dc, 0);
+  gxSelectPen(dc, old);
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles and ellipses
+
+int32_t objDrawRectFrame(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colour, const BORDERLINESTR* line,
+                         const SHADESTR* fill, int32_t print) {
+  if (!rect) return 0;
+  if (fill) objFillSpecRect(d, dc, rect, fill, 0, print);
+  if (!line || (line->kind != 1 && line->kind != 2)) return 1;
+  HBRUSH brush = objGetSolidBrush(d, colour, print);
+  if (!brush) return 0;
+  RECT r = *rect;
+  objSnapRectMin1Px(dc, &r);
+  if (!gxFrame(dc, &r, line->width[0], line->width[0], brush)) return 0;
+  if (line->kind == 2) {
+    const int32_t in = line->width[0] + line->width[1];
+    RECT inner{rect->left + in, rect->top + in, rect->right - in, rect->bottom - in};
+    if (inner.right > inner.left && inner.bottom > inner.top) {
+      objSnapRectMin1Px(dc, &inner);
+      if (!gxFrame(dc, &inner, line->width[2], line->width[2], brush)) return 0;
+    }
+  }
+  return 1;
+}
+
+namespace {
+
+// A rounded rectangle (rx > 0) or an ellipse with a line spec and a fill.
+int32_t DrawRoundShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t rx, int32_t ry, bool ellipse, int32_t colour,
+                       const BORDERLINESTR* line, const SHADESTR* fill, int32_t print) {
+  if (!rect) return 0;
+  auto shape = [&](const RECT& r) {
+    return ellipse ? gxEllipse(dc, r.left, r.top, r.right, r.bottom)
+                   : gxRoundRect(dc, r.left, r.top, r.right, r.bottom, rx, ry);
+  };
+  HBRUSH brush = fill ? objGetFillBrush(d, fill, 0, print) : nullptr;
+  const bool drawn = line && (line->kind == 1 || line->kind == 2);
+  HPEN oldPen = nullptr;
+  HBRUSH oldBrush = nullptr;
+  int32_t ok = 1;
+  if (!drawn) {
+    if (!brush) return 1;
+    oldPen = gxSelectPen(dc, gxGetStockPen(26));
+    oldBrush = gxSelectBrush(dc, brush);
+    ok = shape(*rect) ? 1 : 0;
+  } else {
+    oldPen = gxSelectPen(dc, objGetPen(d, line->width[0], colour, print));
+    oldBrush = gxSelectBrush(dc, brush);
+    ok = shape(*rect) ? 1 : 0;
+    if (ok && line->kind == 2) {
+      const int32_t in = line->width[0] + line->width[1];
+      RECT inner{rect->left + in, rect->top + in, rect->right - in, rect->bottom - in};
+      if (inner.right > inner.left && inner.bottom > inner.top) {
+        gxSelectPen(dc, objGetPen(d, line->width[2], colour, print));
+        gxSelectBrush(dc, nullptr);
+        ok = shape(inner) ? 1 : 0;
+      }
+    }
+  }
+  gxSelectPen(dc, oldPen);
+  gxSelectBrush(dc, oldBrush);
+  return ok;
+}
+
+int32_t DrawShape(DOCUMENTSTR* d, OBJECTSTR* o, HDC dc, int32_t print, bool ellipse) {
+  auto* s = static_cast<SHAPEOBJSTR*>(o);
+  RECT r;
+  objGetRect(o, &r, 0);
+  Layer layer(dc, &r, static_cast<int16_t>(s->wordA), 3);
+  objSnapRectMin1Px(layer.dc, &r);
+  const BORDERLINESTR line = s->outline;
+  const SHADESTR fill = s->fill;
+  int32_t ok;
+  if (ellipse) ok = objDrawEllipseShape(d, layer.dc, &r, line.color, &line, &fill, print);
+  else if (s->radiusX > 0 || s->radiusY > 0)
+    ok = objDrawRoundRect(d, layer.dc, &r, s->radiusX, s->radiusY, line.color, &line, &fill, print);
+  else ok = objDrawRectFrame(d, layer.dc, &r, line.color, &line, &fill, print);
+  layer.Close();
+  return ok;
+}
+
+}  // namespace
+
+int32_t objDrawRoundRect(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t rx, int32_t ry, int32_t colour,
+                         const BORDERLINESTR* line, const SHADESTR* fill, int32_t print) {
+  return DrawRoundShape(d, dc, rect, rx, ry, false, colour, line, fill, print);
+}
+
+int32_t objDrawEllipseShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colour, const BORDERLINESTR* line,
+                            const SHADESTR* fill, int32_t print) {
+  return DrawRoundShape(d, dc, rect, 0, 0, true, colour, line, fill, print);
+}
+
+int32_t objDrawRectangle(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR*, HDC dc, int32_t print) {
+  return DrawShape(d, o, dc, print, false);
+}
+
+int32_t objDrawEllipse(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR*, HDC dc, int32_t print) {
+  return DrawShape(d, o, dc, print, true);
+}

@@ -1,0 +1,802 @@
+// Painting of pages and objects, checked by pixels at chosen points of
+// pages rendered at 1200 pixels per inch (one design unit per pixel) with
+// the built-in test face, whose glyphs ink 1/10 to 9/10 of each advance
+// from the baseline up to 7/10 of the ascent.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "canvas/paint.h"
+#include "gxmemman/pool.h"
+#include "gxwin/colortab.h"
+#include "gxwin/picture.h"
+#include "text/charfmt.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "painttest.h"
+
+namespace {
+
+using namespace painttest;
+
+// ---------------------------------------------------------------------------
+// Brush and pen caches
+
+TEST(DrawCaches, SolidBrushesAreReplacedLeastRecentlyUsed) {
+  Page page("area 100 100\npara : x\n");
+  DOCUMENTSTR* d = page.d;
+  // Seventeen colours outside the standard ones: replace table entries
+  // 16 onwards.
+  auto* t = static_cast<GXCOLORTAB*>(vpAlloc(d->pools[0], 40 * sizeof(GXCOLORTAB)));
+  std::memcpy(t, d->colours.entries, 16 * sizeof(GXCOLORTAB));
+  for (int i = 16; i < 40; ++i) t[i] = GXCOLORTAB{{}, 0, static_cast<uint32_t>(0x010101 * i)};
+  d->colours.entries = t;
+  d->colours.count = 40;
+  objFreeDrawCaches();
+  std::vector<HBRUSH> first;
+  for (int i = 16; i < 32; ++i) first.push_back(objGetSolidBrush(d, i, 1));
+  EXPECT_EQ(objGetSolidBrush(d, 16, 1), first[0]);  // a hit
+  objGetSolidBrush(d, 32, 1);                       // the seventeenth replaces the oldest: colour 17
+  EXPECT_EQ(objDrawCacheStamp(first[1]), 0u);
+  EXPECT_NE(objDrawCacheStamp(first[0]), 0u);
+  // A document colour equal to the standard colour of its index uses the
+  // ready-made brush, not an entry.
+  HBRUSH red = objGetSolidBrush(d, 5, 1);
+  EXPECT_EQ(objDrawCacheStamp(red), 0u);
+  EXPECT_EQ(objGetSolidBrush(d, 5, 1), red);
+  // Index 255 is the ready-made black.
+  EXPECT_EQ(objGetSolidBrush(d, 255, 1), objGetSolidBrush(d, 0, 1));
+}
+
+TEST(DrawCaches, FillSpecsToBrushDescriptions) {
+  Page page("area 100 100\npara : x\n");
+  struct Case {
+    SHADESTR fill;
+    int32_t ok;
+    uint32_t style, colour, param;
+  } cases[] = {
+      {{0, 0, 100, 100, 1, 2}, 1, 1, 0, 0},           // no fill: hollow
+      {{0, 1, 100, 100, 5, 1}, 1, 0, kRed, 0},        // solid in the first colour
+      {{0, 1, 0, 100, 5, 1}, 1, 0, kBlue, 0},         // value 0: the second colour
+      {{0, 1, 40, 100, 5, 1}, 1, 6, kRed, 40},        // a tint
+      {{0, 1, 255, 100, 5, 1}, 1, 3, kRed, 12},       // pattern of kind 14
+      {{0, 4, 100, 100, 5, 1}, 1, 3, kRed, 2},        // pattern of kind 4
+      {{0, 241, 10, 20, 5, 1}, 1, 9, kRed, 10 | (20 << 8)},
+      {{0, 15, 100, 100, 5, 1}, 0, 0, 0, 0},
+      {{0, 239, 100, 100, 5, 1}, 0, 0, 0, 0},
+      {{0, 1, 100, 100, 255, 255}, 1, 0, 0xC0C0C0, 0},  // 255: the greys
+  };
+  for (const auto& k : cases) {
+    GXLOGBRUSH lb{};
+    EXPECT_EQ(objFillSpecToLogBrush(page.d, &k.fill, &lb, 0, 1), k.ok) << int(k.fill.kind);
+    if (!k.ok) {
+      EXPECT_EQ(objGetFillBrush(page.d, &k.fill, 0, 1), nullptr);
+      continue;
+    }
+    EXPECT_EQ(lb.style, k.style) << int(k.fill.kind) << " " << int(k.fill.value1);
+    if (k.style != 1) EXPECT_EQ(lb.colour, k.colour) << int(k.fill.kind) << " " << int(k.fill.value1);
+    EXPECT_EQ(lb.param, k.param) << int(k.fill.kind);
+  }
+  SHADESTR none{0, 0, 100, 100, 0, 0};
+  EXPECT_EQ(objGetFillBrush(page.d, &none, 0, 1), nullptr);
+  // The second pattern set moves the pattern by thirteen.
+  SHADESTR hatch{0, 4, 100, 100, 5, 1};
+  GXLOGBRUSH lb{};
+  objFillSpecToLogBrush(page.d, &hatch, &lb, 1, 1);
+  EXPECT_EQ(lb.param, 15u);
+}
+
+TEST(DrawCaches, PensAndTheirDescriptions) {
+  Page page("area 100 100\npara : x\n");
+  OBJPENSPEC spec{};
+  objMakePenSpec(page.d, 0, 5, &spec, 1);
+  EXPECT_EQ(spec.style, 5);
+  objMakePenSpec(page.d, 12, 5, &spec, 1);
+  EXPECT_EQ(spec.style, 0);
+  EXPECT_EQ(spec.width, 12);
+  EXPECT_EQ(spec.colour, kRed);
+  HPEN zero = objGetPen(page.d, 0, 5, 1);
+  ASSERT_NE(zero, nullptr);  // a solid pen of width 0: one pixel
+  EXPECT_EQ(objGetPen(page.d, 0, 5, 1), zero);
+  EXPECT_NE(objGetPen(page.d, 3, 5, 1), zero);
+}
+
+TEST(DrawCaches, ColourValues) {
+  Page page("area 100 100\npara : x\n");
+  page.d->paperColour = 0xE0F0FF;
+  struct Case {
+    int32_t index, print;
+    uint32_t rgb;
+  } cases[] = {
+      {7, 0, 0xE0F0FF},  // white shows as paper on screen
+      {7, 1, kWhite},    // and prints white
+      {5, 0, kRed},
+      {16, 1, kBlack},   // past the table: entry 0
+      {-3, 1, kBlack},
+      {255, 0, kBlack},
+  };
+  for (const auto& k : cases) EXPECT_EQ(objGetColorValue(page.d, k.index, k.print), k.rgb) << k.index;
+  DOCUMENTSTR empty{};
+  EXPECT_EQ(objGetColorValue(&empty, 3, 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Border lines
+
+struct Board {
+  HDC dc = gxGetDIBDC(60, 60);
+  Board() { gxSetMapMode(dc, GX_MM_TEXT); }
+  ~Board() {
+    objFreeDrawCaches();
+    gxDeleteDC(dc);
+  }
+  bool Ink(int32_t x, int32_t y) const { return gxGetPixel(dc, x, y) != kWhite; }
+  std::string Row(int32_t y, int32_t from, int32_t to) const {
+    std::string s;
+    for (int32_t x = from; x < to; ++x) s += Ink(x, y) ? '#' : '.';
+    return s;
+  }
+  std::string Column(int32_t x, int32_t from, int32_t to) const {
+    std::string s;
+    for (int32_t y = from; y < to; ++y) s += Ink(x, y) ? '#' : '.';
+    return s;
+  }
+};
+
+TEST(Borders, WidthsAndJoins) {
+  const BORDERLINESTR none{0, 0, {5, 5, 5}}, single{1, 0, {3, 9, 9}}, dbl{2, 0, {2, 3, 4}};
+  EXPECT_EQ(objBorderWidth(&none), 0);
+  EXPECT_EQ(objBorderWidth(&single), 3);
+  EXPECT_EQ(objBorderWidth(&dbl), 9);
+  EXPECT_EQ(objBorderWidth(nullptr), 0);
+  Board b;
+  struct Case {
+    const BORDERLINESTR *a, *bb, *c, *d;
+    uint32_t flags;
+    int32_t out[4];
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, 0, {0, 0, 0, 0}},
+      {&dbl, &dbl, &dbl, &dbl, 0, {5, 5, 2, 2}},           // end lines outside: run over them
+      {&dbl, &dbl, &dbl, &dbl, 0x18, {5, 5, -7, -7}},      // inner side: stop before the inner strokes
+      {&single, &single, &single, &single, 0x18, {0, 0, 0, 0}},
+      {nullptr, nullptr, nullptr, &dbl, 0, {0, 0, 9, 2}},  // only D: the first stroke runs over it
+      {nullptr, nullptr, &single, nullptr, 0, {0, 0, 3, 3}},
+  };
+  for (const auto& k : cases) {
+    int32_t out[4];
+    objBorderJoins(b.dc, k.a, k.bb, k.c, k.d, k.flags, 1, out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], k.out[i]) << i << " flags " << k.flags;
+  }
+}
+
+// Two double lines meet at a corner with mitred strokes: the inner strokes
+// end at each other, the outer ones run to the corner.
+TEST(Borders, DoubleBoxMitresItsCorners) {
+  Board b;
+  const BORDERLINESTR dbl{2, 0, {2, 2, 2}};
+  BORDERLINESTR sides[4] = {dbl, dbl, dbl, dbl};
+  objDrawBox(nullptr, b.dc, 10, 10, 50, 50, sides, nullptr, 1);
+  EXPECT_EQ(b.Row(10, 8, 16), "..######");   // outer top stroke from the corner
+  EXPECT_EQ(b.Row(12, 8, 16), "..##....");   // the gap row: only the left outer stroke
+  EXPECT_EQ(b.Row(14, 8, 20), "..##..######");  // inner top stroke starts at the inner left stroke
+  EXPECT_EQ(b.Column(14, 8, 20), "..##..######");
+  EXPECT_EQ(b.Row(49, 44, 52), "######..");  // outer bottom stroke to the corner
+  EXPECT_EQ(b.Row(45, 40, 52), "######..##..");
+  // Nothing outside the box.
+  EXPECT_FALSE(b.Ink(9, 30));
+  EXPECT_FALSE(b.Ink(50, 30));
+}
+
+TEST(Borders, DoubleTopMeetsSingleLeftAndThinLinesShow) {
+  Board b;
+  const BORDERLINESTR dbl{2, 0, {2, 2, 2}}, single{1, 0, {2, 0, 0}}, none{0, 0, {0, 0, 0}};
+  BORDERLINESTR sides[4] = {dbl, none, single, none};
+  objDrawBox(nullptr, b.dc, 10, 10, 50, 50, sides, nullptr, 1);
+  // The inner top stroke runs to the box edge over the single left line.
+  EXPECT_EQ(b.Row(14, 8, 14), "..####");
+  // A line of width 0 still shows as one device pixel.
+  Board c;
+  BORDERLINESTR hair[4] = {{1, 0, {0, 0, 0}}, none, none, none};
+  objDrawBox(nullptr, c.dc, 10, 10, 50, 50, hair, nullptr, 1);
+  EXPECT_EQ(c.Column(20, 8, 13), "..#..");
+  // Widths from a damaged record (negative once widened) draw one pixel.
+  EXPECT_EQ(objMin1Px(c.dc, -40, 0), 1);
+}
+
+TEST(Borders, ShadeFillsUnderTheLines) {
+  Page page("area 100 100\npara : x\n");
+  Board b;
+  const BORDERLINESTR single{1, 5, {1, 0, 0}};
+  BORDERLINESTR sides[4] = {single, single, single, single};
+  SHADESTR shade{0, 1, 100, 100, 1, 7};
+  objDrawBox(page.d, b.dc, 10, 10, 50, 50, sides, &shade, 1);
+  EXPECT_EQ(gxGetPixel(b.dc, 10, 30), kRed);
+  EXPECT_EQ(gxGetPixel(b.dc, 30, 30), kBlue);
+  EXPECT_EQ(gxGetPixel(b.dc, 49, 30), kRed);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+TEST(TextDrawing, FirstGlyphInkStartsAtTheLayoutX) {
+  Page page("pages 1200 600 100\npara : ABC\n");
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  const TEXTRUNSTR& r = LineRun(page.store, 0, 0);
+  const int32_t baseline = r.y + (r.ascent & 0x7FFF);
+  // Size 100: advance 50, ink from 5 to 45 of each advance.
+  EXPECT_EQ(page.FirstInk(baseline - 1, 0, 1200), r.x + 5);
+  EXPECT_EQ(page.At(r.x + 50 + 5, baseline - 1), kBlack);
+  EXPECT_EQ(page.At(r.x + 47, baseline - 1), kWhite);  // the gap between A and B
+  EXPECT_EQ(page.At(r.x + 10, baseline), kWhite);     // nothing below the baseline
+}
+
+TEST(TextDrawing, WhiteTextShowsAsPaperOnScreenAndPrintsWhite) {
+  Page page("pages 1200 600 100\npara : ABC\n");
+  page.d->paperColour = 0xC0FFFF;
+  page.d->charFormats.entries[0].color = 7;
+  const TEXTRUNSTR& r = LineRun(page.store, 0, 0);
+  const int32_t y = r.y + (r.ascent & 0x7FFF) - 1;
+  ASSERT_EQ(page.Paint(false), PAINT_DONE);
+  EXPECT_EQ(page.At(r.x + 10, y), 0xC0FFFFu);
+  // The print pass paints no paper: white text on the white image.
+  RECT all{0, 0, 100000, 100000};
+  HBRUSH grey = gxCreateSolidBrush(0x808080);
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  gxFillRect(page.dc, &all, grey);
+  gxDeleteBrush(grey);
+  ASSERT_EQ(page.Paint(true), PAINT_DONE);
+  EXPECT_EQ(page.At(r.x + 10, y), kWhite);
+  EXPECT_EQ(page.At(r.x + 1, y), 0x808080u);
+}
+
+TEST(TextDrawing, OverflowBandOnScreenOnly) {
+  // A frame too low for its second paragraph.
+  Page page("area 1000 150\npara : AB\npara : CD\npara : EF\n");
+  auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 1000, 150);
+  frame->store = page.store;
+  frame->entry = 0;
+  page.store->owner = frame;
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  ASSERT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+  // The first line that did not fit.
+  const TEXTRUNSTR* over = nullptr;
+  for (PARAGRAPHSTR* p = page.store->first; p && !over; p = p->next)
+    for (int32_t q = 0; q < p->runCount; ++q)
+      if (p->runs[q].ascent & 0x8000) {
+        over = &p->runs[q];
+        break;
+      }
+  ASSERT_NE(over, nullptr);
+  // The band keeps at least three pixels inside the clip: the frame ends at 150.
+  EXPECT_EQ(page.At(over->left + 2, 148), kRed);
+  EXPECT_EQ(page.At(over->left + 2, 150), kWhite);
+  Page printed("area 1000 150\npara : AB\npara : CD\npara : EF\n");
+  auto* f2 = printed.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 1000, 150);
+  f2->store = printed.store;
+  printed.store->owner = f2;
+  gxSetMapMode(printed.dc, GX_MM_TEXT);
+  objDrawTextFrame(printed.d, &printed.view, f2, 0, printed.dc, DF_PRINT);
+  EXPECT_EQ(printed.At(over->left + 2, 148), kWhite);
+}
+
+TEST(TextDrawing, DotLeadersLineUpAcrossLines) {
+  Page page("pages 1200 600 100\ntabs T 0 R 1000 leader\npara tabs=T : A\\tB\npara tabs=T : ABCDE\\tB\n");
+  // Dots instead of the fixture's rule.
+  for (int32_t i = 0; i < page.d->tabLists.count; ++i)
+    if (page.d->tabLists.entries[i].count > 0) page.d->tabLists.entries[i].stops[0].leader = 3;
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  // Dots are "." glyphs of the test face on a grid of their advance (50):
+  // ink from 5 to 45 of each cell, on both lines at the same x.
+  const TEXTRUNSTR& a = LineRun(page.store, 0, 0);
+  const TEXTRUNSTR& b = LineRun(page.store, 1, 0);
+  ASSERT_TRUE(a.flags & TR_LEADER_TAB);
+  ASSERT_TRUE(b.flags & TR_LEADER_TAB);
+  const int32_t ya = a.y + (a.ascent & 0x7FFF) - 1, yb = b.y + (b.ascent & 0x7FFF) - 1;
+  int32_t matched = 0;
+  for (int32_t x = 400; x < 900; ++x) {
+    EXPECT_EQ(page.At(x, ya) == kWhite, page.At(x, yb) == kWhite) << x;
+    if (page.At(x, ya) != kWhite) ++matched;
+  }
+  EXPECT_GT(matched, 100);
+  // Grid: the cell from 600 to 650 is inked from 605.
+  EXPECT_EQ(page.At(604, ya), kWhite);
+  EXPECT_EQ(page.At(605, ya), kBlack);
+}
+
+TEST(TextDrawing, RuleLeaderRunsFromTheTextToTheStop) {
+  Page page("pages 1200 600 100\ntabs T 0 R 1000 leader\npara tabs=T : A\\tB\n");
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  const TEXTRUNSTR& a = LineRun(page.store, 0, 0);
+  const int32_t base = a.y + (a.ascent & 0x7FFF);
+  // A rule of 3 % of the text height (3 pixels) on the baseline, from the
+  // end of "A" (x + 50) to the piece's end.
+  EXPECT_EQ(page.At(a.x + 50, base - 1), kBlack);
+  EXPECT_EQ(page.At(a.x + a.width - 1, base - 3), kBlack);
+  EXPECT_EQ(page.At(a.x + 49, base - 2), kWhite);
+  EXPECT_EQ(page.At(a.x + 300, base - 4), kWhite);
+  EXPECT_EQ(page.At(a.x + a.width, base - 1), kWhite);
+}
+
+TEST(TextDrawing, OptionalHyphenShowsAndTheTextStays) {
+  Page page("area 420 400\npara : AAAAA\\-BBBBB\n", 1200, 600);
+  auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 420, 400);
+  frame->store = page.store;
+  page.store->owner = frame;
+  PARAGRAPHSTR* p = Para(page.store, 0);
+  const std::u16string before(p->text, p->length);
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0);
+  EXPECT_EQ(std::u16string(p->text, p->length), before);
+  const TEXTRUNSTR& r = p->runs[0];
+  ASSERT_TRUE(r.flags & TR_HYPHEN_END);
+  // "-" is drawn after the five A's: a box of ink at 250 + 5.
+  EXPECT_EQ(page.At(r.x + 255, r.y + (r.ascent & 0x7FFF) - 1), kBlack);
+}
+
+// A text selection of the main flow is inverted from the x of its start
+// to the x of its end, over the line's box.
+TEST(TextDrawing, MainFlowSelectionIsInverted) {
+  Page page("pages 1200 600 100\npara : ABCDEF\npara : GHIJ\n");
+  PARAGRAPHSTR* p0 = Para(page.store, 0);
+  PARAGRAPHSTR* p1 = Para(page.store, 1);
+  page.view.selectionMode = 1;
+  page.view.caretAllowed = 1;
+  page.view.editStore = page.store;
+  page.view.currentPage = 0;
+  // From offset 2 of the first paragraph to offset 1 of the second (the
+  // moving end first).
+  page.view.caretPara = p1->sequence;
+  page.view.caretLine = 0;
+  page.view.caretOffset = 1;
+  page.view.anchorPara = p0->sequence;
+  page.view.anchorLine = 0;
+  page.view.anchorOffset = 2;
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  const TEXTRUNSTR& a = p0->runs[0];
+  const TEXTRUNSTR& b = p1->runs[0];
+  const int32_t ya = a.top + 2, yb = b.top + 2;  // above the glyphs' ink
+  EXPECT_EQ(page.At(a.x + 99, ya), kWhite);   // before the start x (2 advances)
+  EXPECT_EQ(page.At(a.x + 100, ya), kBlack);  // inverted paper
+  EXPECT_EQ(page.At(b.x + 49, yb), kBlack);
+  EXPECT_EQ(page.At(b.x + 50, yb), kWhite);   // past the end x
+  // Print passes show no selection.
+  Page printed("pages 1200 600 100\npara : ABCDEF\npara : GHIJ\n");
+  printed.view = page.view;
+  printed.view.document = printed.d;
+  printed.view.editStore = printed.store;
+  ASSERT_EQ(printed.Paint(true), PAINT_DONE);
+  EXPECT_EQ(printed.At(a.x + 100, ya), kWhite);
+}
+
+TEST(TextDrawing, BulletsOfEveryKind) {
+  for (uint16_t kind : {1, 2, 3, 4}) {
+    Page page("pages 1200 600 100\npara left=200 : ABC\n");
+    DOCUMENTSTR* d = page.d;
+    BULLETSTR b{};
+    b.kind = kind;
+    b.value2 = 60;   // size
+    b.value4 = 150;  // x offset
+    b.value6 = 0;
+    b.color = 5;
+    b.value10 = u'X';
+    b.charFormat = 0;
+    auto* bullets = static_cast<BULLETSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BULLETSTR)));
+    bullets[0] = BULLETSTR{};
+    bullets[1] = b;
+    d->bullets.entries = bullets;
+    d->bullets.count = 2;
+    d->paraFormats.entries[Para(page.store, 0)->paraFormat].bullet = 1;
+    Para(page.store, 0)->runs[0].flags |= TR_BULLET_LINE;
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    const TEXTRUNSTR& r = LineRun(page.store, 0, 0);
+    const int32_t bx = r.x - 150;
+    const int32_t mid = r.y + r.height / 2;
+    switch (kind) {
+      case 1:  // none
+        EXPECT_EQ(page.FirstInk(mid, bx - 10, r.x), -1);
+        break;
+      case 2:  // round: filled in its middle, red
+      case 3:  // diamond
+        EXPECT_EQ(page.At(bx + 30, mid), kRed) << kind;
+        EXPECT_EQ(page.At(bx + 1, r.y + r.height / 2 - 28), kWhite) << kind;
+        break;
+      case 4:  // the character in the bullet's colour
+        EXPECT_EQ(page.At(bx + 10, r.y + (r.ascent & 0x7FFF) - 1), kRed);
+        break;
+    }
+  }
+}
+
+TEST(TextDrawing, BorderedParagraphGroup) {
+  Page page("pages 1200 600 100\npara : AB\npara : CD\n");
+  DOCUMENTSTR* d = page.d;
+  BORDERSTR spec{};
+  spec.sides[0] = spec.sides[1] = spec.sides[2] = spec.sides[3] = BORDERLINESTR{1, 5, {10, 0, 0}};
+  spec.outline = BORDERLINESTR{1, 1, {6, 0, 0}};
+  spec.shadeChoice = 2;
+  auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+  table[0] = BORDERSTR{};
+  table[1] = spec;
+  d->paraBorders.entries = table;
+  d->paraBorders.count = 2;
+  PARAGRAPHSTR* p0 = Para(page.store, 0);
+  PARAGRAPHSTR* p1 = Para(page.store, 1);
+  // Both paragraphs share one format here: mark the group's ends by hand.
+  d->paraFormats.entries[p0->paraFormat].border = 1;
+  d->paraFormats.entries[p1->paraFormat].border = 1;
+  p0->runs[0].flags |= TR_BORDER_TOP;
+  p1->runs[p1->runCount - 1].flags |= TR_BORDER_BOTTOM;
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  const TEXTRUNSTR& a = p0->runs[0];
+  const TEXTRUNSTR& b = p1->runs[0];
+  // Left line: 10 wide just outside the area's left (100).
+  EXPECT_EQ(page.At(95, a.y + 5), kRed);
+  EXPECT_EQ(page.At(89, a.y + 5), kWhite);
+  // Right line at the area's right (1100).
+  EXPECT_EQ(page.At(1105, b.y + 50), kRed);
+  // The line between the paragraphs, in blue, below the first paragraph.
+  const int32_t between = a.y + a.height + 3;
+  EXPECT_EQ(page.At(600, between), kBlue);
+  // Top line above the first paragraph.
+  EXPECT_EQ(page.At(600, a.y - 5), kRed);
+}
+
+// A shaded paragraph group leaves a hole where an object that text wraps
+// around stands (main flow); a frame without the flow-around flag shades
+// over it.
+TEST(TextDrawing, ShadingLeavesHolesForWrappedObjects) {
+  Page page("pages 1200 600 100\npara : AB\n");
+  DOCUMENTSTR* d = page.d;
+  BORDERSTR spec{};
+  spec.shade = SHADESTR{0, 1, 100, 100, 2, 0};  // cyan
+  spec.shadeChoice = 2;
+  auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+  table[0] = BORDERSTR{};
+  table[1] = spec;
+  d->paraBorders.entries = table;
+  d->paraBorders.count = 2;
+  PARAGRAPHSTR* p0 = Para(page.store, 0);
+  d->paraFormats.entries[p0->paraFormat].border = 1;
+  p0->runs[0].flags |= TR_BORDER_TOP | TR_BORDER_BOTTOM;
+  const TEXTRUNSTR& r = p0->runs[0];
+  auto* hole = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 700, r.y, 200, 50);
+  hole->flags |= 2;  // wraps text around its rectangle
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  EXPECT_EQ(page.At(600, r.y + 10), 0xFFFF00u);
+  EXPECT_EQ(page.At(800, r.y + 10), kWhite);
+  EXPECT_EQ(page.At(800, r.y + 60), 0xFFFF00u);
+}
+
+// Column rules stand between the columns of a section with more than one.
+TEST(TextDrawing, ColumnRules) {
+  for (int columns : {1, 2}) {
+    std::string fx = "pages 1200 600 100\nsection S " + std::to_string(columns) + " 100\npara section=S : A\n";
+    for (int i = 0; i < 12; ++i) fx += "para : B\n";
+    Page page(fx);
+    for (int32_t i = 0; i < page.d->sectionFormats.count; ++i)
+      page.d->sectionFormats.entries[i].separator = BORDERLINESTR{1, 5, {10, 0, 0}};
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    // Two columns of (1000 - 100) / 2 = 450: the rule is centred in the gap.
+    const int32_t x = 100 + 450 + 50 - 5;
+    EXPECT_EQ(page.At(x + 2, 300) == kRed, columns == 2) << columns;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+TEST(ObjectDrawing, LayersAndListOrder) {
+  Page page("pages 1200 600 100\npara : \n");
+  // Back to front: a blue rectangle under a red one; a second-layer object
+  // with the layer bit goes over both, one without it under both.
+  auto* below = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 400, 400);
+  below->fill = SHADESTR{0, 1, 100, 100, 4, 0};  // magenta
+  below->flags |= OF_SECOND_LAYER;
+  auto* blue = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 300, 300);
+  blue->fill = SHADESTR{0, 1, 100, 100, 1, 0};
+  auto* red = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 200, 200, 300, 300);
+  red->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+  auto* above = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 350, 350, 100, 100);
+  above->fill = SHADESTR{0, 1, 100, 100, 2, 0};  // cyan
+  above->flags |= OF_SECOND_LAYER;
+  above->options |= OPT_UPPER_LAYER;
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  EXPECT_EQ(page.At(150, 150), kBlue);
+  EXPECT_EQ(page.At(250, 250), kRed);         // the first of the list is drawn last
+  EXPECT_EQ(page.At(450, 150), 0xFF00FFu);    // lower second layer where nothing covers it
+  EXPECT_EQ(page.At(400, 400), 0xFFFF00u);    // upper second layer over the red one
+}
+
+// In a label document the screen shows only the objects of the view's
+// current design cell; printing draws every cell.
+TEST(ObjectDrawing, LabelDocumentsShowTheCurrentCell) {
+  for (int print = 0; print < 2; ++print) {
+    Page page("pages 1200 600 100\npara : \n");
+    page.d->documentKind = DOCKIND_LABEL;
+    auto* mine = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 100, 100);
+    mine->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    mine->design = 2;
+    auto* other = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 300, 100, 100, 100);
+    other->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    other->design = 3;
+    page.view.design = 2;
+    page.view.block = 0;
+    page.view.layout = 0;
+    mine->block = other->block = 0;
+    ASSERT_EQ(page.Paint(print != 0), PAINT_DONE);
+    EXPECT_EQ(page.At(150, 150), kRed);
+    EXPECT_EQ(page.At(350, 150), print ? kRed : kWhite) << print;
+  }
+}
+
+TEST(ObjectDrawing, ShapesLinesAndTransparency) {
+  Page page("pages 1200 600 100\npara : \n");
+  auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 200, 200);
+  box->outline = BORDERLINESTR{2, 0, {10, 10, 10}};
+  auto* ring = page.Add<SHAPEOBJSTR>(OBJ_ELLIPSE, 400, 100, 200, 200);
+  ring->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+  auto* glass = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 700, 100, 100, 100);
+  glass->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+  glass->wordA = 128;  // half transparent
+  auto* line = page.Add<LINEOBJSTR>(OBJ_LINE, 100, 400, 500, 0);
+  line->word = 0;  // pen width 0: one pixel
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  // Double frame: outer stroke 10, gap 10, inner stroke 10.
+  EXPECT_EQ(page.At(105, 200), kBlack);
+  EXPECT_EQ(page.At(115, 200), kWhite);
+  EXPECT_EQ(page.At(125, 200), kBlack);
+  EXPECT_EQ(page.At(135, 200), kWhite);
+  EXPECT_EQ(page.At(500, 200), kRed);
+  EXPECT_EQ(page.At(402, 102), kWhite);  // outside the ellipse
+  const COLORREF half = page.At(750, 150);
+  EXPECT_EQ(half & 0xFF, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((half >> 8) & 0xFF), 127, 2);
+  EXPECT_EQ(page.At(300, 400), kBlack);
+  EXPECT_EQ(page.At(300, 401), kWhite);
+  EXPECT_EQ(page.At(300, 399), kWhite);
+}
+
+TEST(ObjectDrawing, RotatedTextFrame) {
+  Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+  auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+  frame->store = page.store;
+  page.store->owner = frame;
+  frame->rotation = 9000;  // a quarter turn clockwise about the content's top-left
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  ASSERT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+  const TEXTRUNSTR& r = LineRun(page.store, 0, 0);
+  const int32_t baseline = r.y + (r.ascent & 0x7FFF);
+  // Unturned, the first glyph would ink (300 + x + 10, 300 + baseline - 1);
+  // turned, along y downwards at x = 300 - (baseline - 1).
+  EXPECT_EQ(page.At(300 + r.x + 10, 300 + baseline - 1), kWhite);
+  EXPECT_EQ(page.At(300 - (baseline - 2), 300 + r.x + 10), kBlack);
+}
+
+TEST(ObjectDrawing, SelectionHandles) {
+  Page page("pages 1200 600 100\npara : \n");
+  auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 300, 200, 400, 200);
+  box->state |= OS_SELECTED;
+  page.view.currentPage = 0;
+  page.view.toolMode = 5;
+  page.view.selectedCount = 1;
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  // Handles of 8 device pixels, outlined black around white, at the corners.
+  EXPECT_EQ(page.At(300 - 4, 200), kBlack);
+  EXPECT_EQ(page.At(300 - 3, 200), kWhite);
+  EXPECT_EQ(page.At(500, 200 - 4), kBlack);  // top middle
+  EXPECT_EQ(objHandleKind(&page.view, box), 2);
+  page.view.toolMode = 18;
+  EXPECT_EQ(objHandleKind(&page.view, box), 0);
+  page.view.selectedCount = 2;
+  page.view.toolMode = 5;
+  EXPECT_EQ(objHandleKind(&page.view, box), 0);
+}
+
+TEST(ObjectDrawing, RotatingPoints) {
+  POINT c{100, 100};
+  struct Case {
+    int32_t angle;
+    POINT out;
+  } cases[] = {{0, {200, 100}}, {9000, {100, 200}}, {-9000, {100, 0}}, {27000, {100, 0}}, {36000 * 5 + 18000, {0, 100}}};
+  for (const auto& k : cases) {
+    POINT p{200, 100};
+    objRotatePoints(c, &p, 1, k.angle);
+    EXPECT_EQ(p.x, k.out.x) << k.angle;
+    EXPECT_EQ(p.y, k.out.y) << k.angle;
+  }
+}
+
+// Pictures come from their files, stretched over the content inside the
+// insets, mirrored and clipped to an ellipse on request; the background
+// shows in the insets.
+TEST(ObjectDrawing, PicturesFromTheirFiles) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/paint-picture.png";
+  {
+    HDC img = gxGetDIBDC(2, 2);
+    gxSetMapMode(img, GX_MM_TEXT);
+    RECT left{0, 0, 1, 2};
+    HBRUSH red = gxCreateSolidBrush(kRed);
+    gxFillRect(img, &left, red);
+    gxDeleteBrush(red);
+    ASSERT_TRUE(gxSaveDCToPng(img, path.c_str()));
+    gxDeleteDC(img);
+  }
+  struct Case {
+    uint32_t options;
+    uint16_t display;
+    COLORREF left, right, corner;
+  } cases[] = {
+      {0, 0, kRed, kWhite, kBlue},
+      {0, 0x10, kWhite, kRed, kBlue},                  // mirrored left to right
+      {OPT_ELLIPTIC_PICTURE, 0, kRed, kWhite, kWhite},  // the corner lies outside the ellipse
+  };
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 400, 400);
+    pic->options = k.options;
+    pic->insets[0] = pic->insets[1] = pic->insets[2] = pic->insets[3] = 20;
+    pic->colour2 = 1;  // blue background in the insets
+    auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
+    *gp = GXPICSTR{};
+    gp->displayFlags = k.display;
+    for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+    pic->picture = gp;
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    EXPECT_EQ(page.At(140, 300), k.left) << k.options << " " << k.display;
+    EXPECT_EQ(page.At(460, 300), k.right) << k.options << " " << k.display;
+    EXPECT_EQ(page.At(105, 105), k.corner) << k.options << " " << k.display;
+  }
+}
+
+// A frame with the three-dimensional outline style shows it on screen only
+// when the view shows frame outlines.
+TEST(ObjectDrawing, ThreeDimensionalFrameOutline) {
+  for (int print = 0; print < 2; ++print) {
+    Page page("area 400 200\npara : \n");
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 100, 100, 400, 200);
+    frame->attrWords[0] = static_cast<int32_t>(0x8000);  // style 2
+    page.view.optionFlags = VIEWF_FRAME_BOUNDS_A;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    objDrawFrameBackground(page.d, frame, &page.view, page.dc, print);
+    // Left side: dark grey at x0 - 2, black at x0 - 1 and x0; right side
+    // light grey at x1, then the white highlight.
+    EXPECT_EQ(page.At(98, 200), print ? kWhite : 0x808080u) << print;
+    EXPECT_EQ(page.At(99, 200), print ? kWhite : kBlack) << print;
+    EXPECT_EQ(page.At(100, 200), print ? kWhite : kBlack) << print;
+    EXPECT_EQ(page.At(101, 200), kWhite);
+    EXPECT_EQ(page.At(500, 200), print ? kWhite : 0xC0C0C0u) << print;
+    EXPECT_EQ(page.At(499, 200), kWhite);
+  }
+}
+
+// Out-of-range values paint what they can and never crash.
+TEST(ObjectDrawing, BadInputPaintsWhatItCan) {
+  Page page("pages 1200 600 100\npara : AB\n");
+  DOCUMENTSTR* d = page.d;
+  auto* neg = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, -50, -70);
+  neg->outline = BORDERLINESTR{2, 200, {0xFFFF, 0xFFFF, 0xFFFF}};
+  neg->fill = SHADESTR{0, 1, 100, 100, 240, 250};
+  auto* zero = page.Add<SHAPEOBJSTR>(OBJ_ELLIPSE, 200, 200, 0, 0);
+  zero->outline = BORDERLINESTR{1, 5, {0, 0, 0}};
+  auto* turned = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 100, 100, 100, 100);
+  turned->rotation = INT32_MIN;
+  auto* spun = page.Add<SHAPEOBJSTR>(OBJ_ELLIPSE, 700, 300, 100, 100);
+  spun->fill = SHADESTR{0, 1, 100, 100, 230, 0};
+  auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 400, 100, 200, 200);
+  auto* odd = page.Add<PICTURESTR>(OBJ_PICTURE, 800, 100, 200, 200);
+  odd->rotation = INT16_MIN;
+  odd->colour2 = 77;
+  odd->insets[0] = -5;
+  pic->colour2 = 254;
+  pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+  auto* gp = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+  *gp = GXPICSTR{};
+  const char16_t missing[] = u"/nonexistent/picture.png";
+  std::memcpy(gp->fileName, missing, sizeof missing);
+  pic->picture = gp;
+  auto* line = page.Add<LINEOBJSTR>(OBJ_LINE, 10, 10, 100, 0);
+  line->colour = 250;
+  line->word = 0x8000;
+  // A character format with a missing font and a colour past the table.
+  d->charFormats.entries[0].font = 77;
+  d->charFormats.entries[0].color = 99;
+  auto* bad = page.Add<OBJECTSTR>(OBJ_LINE, 0, 0, 1, 1);
+  bad->type = 99;
+  EXPECT_EQ(page.Paint(), PAINT_FAILED);  // the unknown type stops the page
+  bad->type = OBJ_LINE;
+  EXPECT_EQ(page.Paint(), PAINT_DONE);
+  // The picture's border is drawn although its file is missing.
+  EXPECT_EQ(page.At(500, 102), kRed);
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+TEST(ViewPainting, PageContextAndVisibility) {
+  Page page("pages 1200 600 100\npara : AB\n");
+  page.view.zoom = 600;  // 600 design units per screen inch: 200 %
+  page.view.scrollX = 100;
+  page.view.scrollY = -200;
+  HDC dc = gxGetDIBDC(100, 100);  // 96 pixels per inch
+  ASSERT_EQ(viewSetupPageDC(nullptr, &page.view, 0, dc), 1);
+  POINT p{0, 0};
+  gxLPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, -16);  // -100 units at 96 / 600
+  EXPECT_EQ(p.y, 32);
+  EXPECT_EQ(viewSetupPageDC(nullptr, &page.view, 5, dc), 0);
+  // Far below: outside the 16-bit device range.
+  page.view.scrollY = -1000000;
+  EXPECT_EQ(viewSetupPageDC(nullptr, &page.view, 0, dc), 0);
+  page.view.scrollY = 0;
+  EXPECT_EQ(viewPageVisibility(nullptr, &page.view, 0, 100), 2);
+  page.view.scrollY = 700;
+  EXPECT_EQ(viewPageVisibility(nullptr, &page.view, 0, 100), 1);
+  page.view.scrollY = -5000;
+  EXPECT_EQ(viewPageVisibility(nullptr, &page.view, 0, 100), 3);
+  gxDeleteDC(dc);
+}
+
+// The visible pages are painted into a context of the view's size: the
+// page under the clip box, scrolled and zoomed, and nothing else.
+TEST(ViewPainting, VisiblePages) {
+  Page page("pages 1200 1200 100\npara : \n");
+  auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 600, 600, 300, 300);
+  box->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+  page.view.zoom = 600;  // 600 design units per screen inch: 200 %
+  page.view.scrollY = 300;
+  HDC dc = gxGetDIBDC(200, 200);
+  ASSERT_EQ(viewPaintVisiblePages(page.d, &page.view, dc, 0, 1), PAINT_DONE);
+  // The box's corner (600, 600) shows at (96, 48) pixels.
+  EXPECT_EQ(gxGetPixel(dc, 96, 48), kRed);
+  EXPECT_EQ(gxGetPixel(dc, 95, 48), kWhite);
+  EXPECT_EQ(gxGetPixel(dc, 96, 47), kWhite);
+  // A clip box that misses the page paints nothing.
+  HDC other = gxGetDIBDC(200, 200);
+  gxSetMapMode(other, GX_MM_TEXT);
+  gxIntersectClipRect(other, 0, 150, 200, 200);
+  page.view.scrollY = -3000;
+  ASSERT_EQ(viewPaintVisiblePages(page.d, &page.view, other, 0, 1), PAINT_DONE);
+  EXPECT_EQ(gxGetPixel(other, 100, 180), kWhite);
+  gxDeleteDC(dc);
+  gxDeleteDC(other);
+}
+
+TEST(ViewPainting, BandRepaintTouchesOnlyTheBand) {
+  Page page("pages 1200 2400 100\npara : AB\n");
+  page.view.zoom = 1200;
+  HDC viewDC = gxGetDIBDC(120, 240);
+  VIEWBANDSTATE band{};
+  band.clientWidth = 120;
+  band.clientHeight = 240;
+  band.state = 2;
+  int32_t steps = 0;
+  while (band.state && steps++ < 100) ASSERT_EQ(viewBandRepaint(page.d, &page.view, viewDC, &band), 0);
+  EXPECT_EQ(band.pixelsPainted, 120 * 240);
+  // One object changes: only its rows are painted again.
+  auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 600, 600, 120, 120);  // 1/2 inch down: rows 48-60
+  box->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+  band.pixelsPainted = 0;
+  viewRequestBandRepaint(&band, 48, 60);
+  steps = 0;
+  while (band.state && steps++ < 100) viewBandRepaint(page.d, &page.view, viewDC, &band);
+  EXPECT_EQ(band.pixelsPainted, 120 * 12);
+  EXPECT_EQ(gxGetPixel(viewDC, 50, 50), kRed);
+  EXPECT_EQ(gxGetPixel(viewDC, 50, 62), kWhite);
+  // Scrolled past the last page: the rest is the workspace grey.
+  page.view.scrollY = 10000;
+  band.state = 2;
+  band.pixelsPainted = 0;
+  steps = 0;
+  while (band.state && steps++ < 100) viewBandRepaint(page.d, &page.view, viewDC, &band);
+  EXPECT_EQ(gxGetPixel(viewDC, 50, 230), 0xABABABu);
+  gxDeleteDC(viewDC);
+}
+
+}  // namespace

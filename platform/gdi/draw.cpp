@@ -1,0 +1,1388 @@
+// Drawing on cairo: image and PDF contexts, pens, brushes, shapes, clip,
+// rotation, transparency layers, exclusive-or marks, text and images.
+//
+// Coordinates are mapped to device pixels with the context's integer
+// mapping first (so a drawn edge lies on the pixel that gxLPtoDP names) and
+// then handed to cairo, whose matrix carries only the rotation (and, for
+// PDF contexts, the scale from device units to points).
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <map>
+
+#include "gdi_internal.h"
+#include "kvos/utf.h"
+
+using namespace kvgdi;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kMaxSide = 32767;
+
+std::unordered_set<HPEN>& Pens() {
+  static auto* s = new std::unordered_set<HPEN>;
+  return *s;
+}
+std::unordered_set<HBRUSH>& Brushes() {
+  static auto* s = new std::unordered_set<HBRUSH>;
+  return *s;
+}
+
+bool IsPen(HPEN p) { return p && Pens().count(p) != 0; }
+bool IsBrush(HBRUSH b) { return b && Brushes().count(b) != 0; }
+
+HPEN StockPen(int32_t n) {
+  static std::map<int32_t, HPEN>* pens = nullptr;
+  if (!pens) {
+    pens = new std::map<int32_t, HPEN>;
+    auto make = [&](int32_t number, int32_t style, int32_t width, COLORREF c) {
+      auto* p = new GXPENOBJ{style, width, c, true};
+      Pens().insert(p);
+      (*pens)[number] = p;
+    };
+    make(20, 0, 0, 0xFFFFFF);
+    make(21, 0, 0, 0);
+    make(22, 0, 0, 0);
+    make(26, 5, 0, 0);
+    make(27, 0, 1, 0);
+  }
+  auto it = pens->find(n);
+  return it == pens->end() ? nullptr : it->second;
+}
+
+HBRUSH StockBrush(int32_t n) {
+  static std::map<int32_t, HBRUSH>* brushes = nullptr;
+  if (!brushes) {
+    brushes = new std::map<int32_t, HBRUSH>;
+    auto make = [&](int32_t number, uint32_t style, COLORREF c) {
+      auto* b = new GXBRUSHOBJ{GXLOGBRUSH{style, c, 0, 0}, true};
+      Brushes().insert(b);
+      (*brushes)[number] = b;
+    };
+    make(4, 0, 0xFFFFFF);
+    make(7, 0, 0xABABAB);
+    make(9, 0, 0xC0C0C0);
+    make(11, 0, 0x808080);
+    make(12, 0, 0xFFFFFF);
+    make(16, 0, 0);
+    make(17, 0, 0);
+    make(18, 1, 0);
+  }
+  auto it = brushes->find(n);
+  return it == brushes->end() ? nullptr : it->second;
+}
+
+double R(COLORREF c) { return (c & 0xFF) / 255.0; }
+double G(COLORREF c) { return ((c >> 8) & 0xFF) / 255.0; }
+double B(COLORREF c) { return ((c >> 16) & 0xFF) / 255.0; }
+
+// The colour a over b at percent, per channel, rounded to nearest.
+COLORREF Blend(COLORREF a, COLORREF b, uint32_t percent) {
+  COLORREF out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= ((ca * percent + cb * (100 - percent) + 50) / 100) << shift;
+  }
+  return out;
+}
+
+bool Drawable(HDC dc) { return IsDC(dc) && dc->cr; }
+
+// Device coordinates of a logical point (integer mapping).
+int32_t DX(const GXDC* dc, int32_t x) {
+  return ToDevice(x, dc->windowOrgX, dc->windowExtX, dc->viewportOrgX, dc->viewportExtX);
+}
+int32_t DY(const GXDC* dc, int32_t y) {
+  return ToDevice(y, dc->windowOrgY, dc->windowExtY, dc->viewportOrgY, dc->viewportExtY);
+}
+// Fractional device coordinates, for glyph positions.
+double FX(const GXDC* dc, int64_t x) {
+  return double(x - dc->windowOrgX) * dc->viewportExtX / dc->windowExtX + dc->viewportOrgX;
+}
+double FY(const GXDC* dc, int64_t y) {
+  return double(y - dc->windowOrgY) * dc->viewportExtY / dc->windowExtY + dc->viewportOrgY;
+}
+double ScaleX(const GXDC* dc) { return std::fabs(double(dc->viewportExtX) / dc->windowExtX); }
+double ScaleY(const GXDC* dc) { return std::fabs(double(dc->viewportExtY) / dc->windowExtY); }
+
+// A logical rectangle as a device box, ordered (left < right when not
+// empty).
+struct Box {
+  int32_t l, t, r, b;
+  bool Empty() const { return r <= l || b <= t; }
+};
+Box DeviceBox(const GXDC* dc, int32_t l, int32_t t, int32_t r, int32_t b) {
+  Box x{DX(dc, l), DY(dc, t), DX(dc, r), DY(dc, b)};
+  if (x.l > x.r) std::swap(x.l, x.r);
+  if (x.t > x.b) std::swap(x.t, x.b);
+  return x;
+}
+
+double BaseScale(const GXDC* dc) { return dc->kind == 4 ? 72.0 / dc->logPixelsX : 1.0; }
+
+// The cairo matrix of the context: base scale, then the rotation about its
+// device origin.
+void ApplyMatrix(GXDC* dc) {
+  cairo_identity_matrix(dc->cr);
+  const double s = BaseScale(dc);
+  if (s != 1.0) cairo_scale(dc->cr, s, s);
+  if (dc->rotation.angle % 36000 != 0) {
+    const double ox = dc->rotation.originX, oy = dc->rotation.originY;
+    cairo_translate(dc->cr, ox, oy);
+    cairo_rotate(dc->cr, dc->rotation.angle * kPi / 18000.0);
+    cairo_translate(dc->cr, -ox, -oy);
+  }
+}
+
+// Pixel width of a pen: at least one device pixel.
+double PenPixels(const GXDC* dc, const GXPENOBJ* pen) {
+  const double w = std::max<int64_t>(0, pen->width) * ScaleX(dc);
+  return std::max(1.0, std::round(w));
+}
+
+const GXPENOBJ* PenOf(GXDC* dc) { return dc->pen ? dc->pen : StockPen(22); }
+
+void SetDash(GXDC* dc, int32_t style, double width) {
+  const double u = std::max(1.0, width);
+  switch (style) {
+    case 1: { const double d[] = {6 * u, 2 * u}; cairo_set_dash(dc->cr, d, 2, 0); break; }
+    case 2: { const double d[] = {u, u}; cairo_set_dash(dc->cr, d, 2, 0); break; }
+    case 3: { const double d[] = {6 * u, 2 * u, u, 2 * u}; cairo_set_dash(dc->cr, d, 4, 0); break; }
+    case 4: { const double d[] = {6 * u, 2 * u, u, 2 * u, u, 2 * u}; cairo_set_dash(dc->cr, d, 6, 0); break; }
+    default: cairo_set_dash(dc->cr, nullptr, 0, 0); break;
+  }
+}
+
+// 8 x 8 ink masks of the hatches (rows, bit 7 leftmost).
+const uint8_t kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // forward diagonal
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // backward diagonal
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+// Pattern p (0-25) of the pattern brushes: dot screens of rising density,
+// then the hatches at two spacings, then bricks and weaves.
+void PatternRows(uint32_t p, uint8_t rows[8]) {
+  static const uint8_t kScreens[8][8] = {
+      {0x80, 0, 0, 0, 0x08, 0, 0, 0},
+      {0x88, 0, 0x22, 0, 0x88, 0, 0x22, 0},
+      {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22},
+      {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},
+      {0xAA, 0xFF, 0x55, 0xFF, 0xAA, 0xFF, 0x55, 0xFF},
+      {0xEE, 0xBB, 0xEE, 0xBB, 0xEE, 0xBB, 0xEE, 0xBB},
+      {0xFE, 0xFF, 0xEF, 0xFF, 0xFE, 0xFF, 0xEF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+  };
+  static const uint8_t kOthers[6][8] = {
+      {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08},  // bricks
+      {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},  // checks
+      {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},  // fine diagonal
+      {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11},
+      {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00},  // fine horizontal
+      {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA},  // fine vertical
+  };
+  p %= 26;
+  if (p < 8) {
+    std::memcpy(rows, kScreens[p], 8);
+  } else if (p < 14) {
+    std::memcpy(rows, kHatch[p - 8], 8);
+  } else if (p < 20) {
+    // The hatches at twice the spacing.
+    for (int i = 0; i < 8; ++i) rows[i] = kHatch[p - 14][i] & ((i % 2) ? 0x00 : 0xFF);
+    if (p == 15) std::memcpy(rows, kHatch[1], 8);
+  } else {
+    std::memcpy(rows, kOthers[p - 20], 8);
+  }
+}
+
+cairo_pattern_t* MaskPattern(const uint8_t rows[8], COLORREF ink, bool background, COLORREF paper) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  cairo_surface_flush(s);
+  uint8_t* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  auto argb = [](COLORREF c) {
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  };
+  for (int y = 0; y < 8; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < 8; ++x) {
+      const bool on = (rows[y] >> (7 - x)) & 1;
+      row[x] = on ? argb(ink) : (background ? argb(paper) : 0u);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+  cairo_surface_destroy(s);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  return p;
+}
+
+// Sets the brush as cairo's source for a shape whose device bounds are
+// given (blends spread over them). False for a hollow brush.
+bool SetBrushSource(GXDC* dc, const GXBRUSHOBJ* brush, double l, double t, double r, double b) {
+  if (!brush) return false;
+  const GXLOGBRUSH& lb = brush->log;
+  cairo_t* cr = dc->cr;
+  switch (lb.style) {
+    case 0:
+      cairo_set_source_rgb(cr, R(lb.colour), G(lb.colour), B(lb.colour));
+      return true;
+    case 1:
+      return false;
+    case 2:
+    case 3: {
+      uint8_t rows[8];
+      if (lb.style == 2) std::memcpy(rows, kHatch[lb.param % 6], 8);
+      else PatternRows(lb.param, rows);
+      cairo_pattern_t* p = MaskPattern(rows, lb.colour, lb.style == 3, lb.colour2);
+      cairo_set_source(cr, p);
+      cairo_pattern_destroy(p);
+      return true;
+    }
+    case 6: {
+      const COLORREF c = Blend(lb.colour, lb.colour2, std::min<uint32_t>(lb.param, 100));
+      cairo_set_source_rgb(cr, R(c), G(c), B(c));
+      return true;
+    }
+    default: {
+      if (lb.style < 8 || lb.style > 22) return false;
+      const int kind = (lb.style - 8) % 5;
+      COLORREF c0 = lb.colour, c1 = lb.colour2;
+      if ((lb.style - 8) / 5 == 1) std::swap(c0, c1);
+      cairo_pattern_t* p = nullptr;
+      switch (kind) {
+        case 0: p = cairo_pattern_create_linear(l, t, r, t); break;
+        case 1: p = cairo_pattern_create_linear(l, t, l, b); break;
+        case 2: p = cairo_pattern_create_linear(l, t, r, b); break;
+        case 3: p = cairo_pattern_create_linear(r, t, l, b); break;
+        default: {
+          const double cx = (l + r) / 2, cy = (t + b) / 2;
+          p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, std::max(1.0, std::hypot(r - l, b - t) / 2));
+          break;
+        }
+      }
+      cairo_pattern_add_color_stop_rgb(p, 0, R(c0), G(c0), B(c0));
+      cairo_pattern_add_color_stop_rgb(p, 1, R(c1), G(c1), B(c1));
+      cairo_set_source(cr, p);
+      cairo_pattern_destroy(p);
+      return true;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Exclusive-or drawing: the shape is rendered into an 8-bit mask under the
+// context's matrix and clip rectangles, and the covered pixels of the image
+// are inverted in place.
+
+template <typename PathFn>
+void XorShape(GXDC* dc, PathFn&& path, bool stroke, double lineWidth) {
+  if (dc->kind != 3 || !dc->surface || dc->layers > 0) return;
+  const int w = cairo_image_surface_get_width(dc->surface);
+  const int h = cairo_image_surface_get_height(dc->surface);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* m = cairo_create(mask);
+  // The clip of the context, as device rectangles when it can be had so.
+  cairo_save(dc->cr);
+  cairo_identity_matrix(dc->cr);
+  cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(dc->cr);
+  cairo_restore(dc->cr);
+  if (clips->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < clips->num_rectangles; ++i) {
+      const auto& c = clips->rectangles[i];
+      cairo_rectangle(m, c.x, c.y, c.width, c.height);
+    }
+    cairo_clip(m);
+  }
+  cairo_rectangle_list_destroy(clips);
+  cairo_matrix_t mat;
+  cairo_get_matrix(dc->cr, &mat);
+  cairo_set_matrix(m, &mat);
+  cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+  path(m);
+  if (stroke) {
+    cairo_set_line_width(m, lineWidth);
+    cairo_set_line_cap(m, CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(m);
+  } else {
+    cairo_fill(m);
+  }
+  cairo_destroy(m);
+  cairo_surface_flush(mask);
+  cairo_surface_flush(dc->surface);
+  const uint8_t* md = cairo_image_surface_get_data(mask);
+  const int ms = cairo_image_surface_get_stride(mask);
+  uint8_t* d = cairo_image_surface_get_data(dc->surface);
+  const int ds = cairo_image_surface_get_stride(dc->surface);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(d + y * ds);
+    for (int x = 0; x < w; ++x) {
+      if (md[y * ms + x] >= 128) row[x] ^= 0x00FFFFFFu;
+    }
+  }
+  cairo_surface_mark_dirty(dc->surface);
+  cairo_surface_destroy(mask);
+}
+
+// ---------------------------------------------------------------------------
+// Lines and outlines
+
+// A device line with the pen: axis-parallel lines are filled as pixel
+// rectangles (the last point excluded), others stroked with flat ends.
+void DeviceLine(GXDC* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const GXPENOBJ* pen = PenOf(dc);
+  if (pen->style == 5) return;
+  const double w = PenPixels(dc, pen);
+  const int32_t iw = static_cast<int32_t>(w);
+  cairo_t* cr = dc->cr;
+  auto path = [&](cairo_t* c) {
+    if (y0 == y1 || x0 == x1) {
+      if (y0 == y1) {
+        const int32_t a = std::min(x0, x1) + (x1 < x0 ? 1 : 0);
+        const int32_t b = std::max(x0, x1) + (x1 < x0 ? 1 : 0);
+        cairo_rectangle(c, a, y0 - iw / 2, b - a, iw);
+      } else {
+        const int32_t a = std::min(y0, y1) + (y1 < y0 ? 1 : 0);
+        const int32_t b = std::max(y0, y1) + (y1 < y0 ? 1 : 0);
+        cairo_rectangle(c, x0 - iw / 2, a, iw, b - a);
+      }
+    } else {
+      const double off = (iw % 2) ? 0.5 : 0.0;
+      cairo_move_to(c, x0 + off, y0 + off);
+      cairo_line_to(c, x1 + off, y1 + off);
+    }
+  };
+  const bool axis = (y0 == y1 || x0 == x1);
+  if (dc->writeMode == 3) {
+    XorShape(dc, path, !axis, w);
+    return;
+  }
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, R(pen->colour), G(pen->colour), B(pen->colour));
+  if (axis && pen->style == 0) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    path(cr);
+    cairo_fill(cr);
+  } else {
+    const double off = (iw % 2) ? 0.5 : 0.0;
+    cairo_move_to(cr, x0 + off, y0 + off);
+    cairo_line_to(cr, x1 + off, y1 + off);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    SetDash(dc, pen->style, w);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+// Fills the current path of the shape with the brush and strokes it with
+// the pen; path draws the outline for a given inset (half the pen width).
+template <typename PathFn>
+BOOL FillAndStroke(GXDC* dc, const Box& box, PathFn&& path) {
+  const GXPENOBJ* pen = PenOf(dc);
+  const GXBRUSHOBJ* brush = dc->brush;
+  const double w = pen->style == 5 ? 0.0 : PenPixels(dc, pen);
+  cairo_t* cr = dc->cr;
+  if (dc->writeMode == 3) {
+    XorShape(dc, [&](cairo_t* c) { path(c, w / 2); }, w > 0, std::max(1.0, w));
+    return TRUE;
+  }
+  cairo_save(cr);
+  if (brush && SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
+    path(cr, w > 0 ? w / 2 : 0.0);
+    cairo_fill(cr);
+  }
+  if (w > 0) {
+    cairo_set_source_rgb(cr, R(pen->colour), G(pen->colour), B(pen->colour));
+    path(cr, w / 2);
+    cairo_set_line_width(cr, w);
+    SetDash(dc, pen->style, w);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+cairo_font_face_t* FaceOfFile(int file) {
+  static auto* faces = new std::unordered_map<int, cairo_font_face_t*>;
+  auto it = faces->find(file);
+  if (it != faces->end()) return it->second;
+  FaceFile& ff = Faces().files[file];
+  if (!ff.face && !LoadFace(ff)) return nullptr;
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ff.face, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    return nullptr;
+  }
+  (*faces)[file] = face;
+  return face;
+}
+
+bool IsLower(uint32_t c) { return UpperCase(c) != c; }
+
+}  // namespace
+
+namespace kvgdi {
+
+void ReleaseDrawing(GXDC* dc) {
+  if (dc->cr) {
+    cairo_destroy(dc->cr);
+    dc->cr = nullptr;
+  }
+  if (dc->surface) {
+    cairo_surface_finish(dc->surface);
+    cairo_surface_destroy(dc->surface);
+    dc->surface = nullptr;
+  }
+}
+
+}  // namespace kvgdi
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+namespace {
+
+HDC NewDrawingDC(cairo_surface_t* surface, int kind, int32_t width, int32_t height, int32_t dpi) {
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  auto* dc = new GXDC;
+  dc->kind = kind;
+  dc->surface = surface;
+  dc->cr = cairo_create(surface);
+  dc->logPixelsX = dc->logPixelsY = dpi;
+  dc->horzRes = width;
+  dc->vertRes = height;
+  dc->viewportExtX = dc->viewportExtY = dpi;
+  dc->font = StockFont();
+  ApplyMatrix(dc);
+  Contexts().insert(dc);
+  return dc;
+}
+
+}  // namespace
+
+HDC gxGetDIBDC(int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  HDC dc = NewDrawingDC(s, 3, width, height, GX_SCREEN_DPI);
+  if (dc) {
+    cairo_set_source_rgb(dc->cr, 1, 1, 1);
+    cairo_paint(dc->cr);
+  }
+  return dc;
+}
+
+HDC gxCreatePdfDC(const char* path, double widthPt, double heightPt, int32_t dpi) {
+  if (!path || !(widthPt >= 1 && widthPt <= 14400) || !(heightPt >= 1 && heightPt <= 14400) ||
+      dpi < 1 || dpi > 9600)
+    return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  cairo_surface_t* s = cairo_pdf_surface_create(path, widthPt, heightPt);
+  return NewDrawingDC(s, 4, static_cast<int32_t>(widthPt * dpi / 72),
+                      static_cast<int32_t>(heightPt * dpi / 72), dpi);
+}
+
+BOOL gxSetDCLogPixels(HDC dc, int32_t x, int32_t y) {
+  if (x < 1 || y < 1 || x > 9600 || y > 9600) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  if (dc->kind == 4) return FALSE;  // a PDF page keeps the resolution it was made with
+  dc->logPixelsX = x;
+  dc->logPixelsY = y;
+  dc->mapMode = GX_MM_ANISOTROPIC;
+  dc->windowOrgX = dc->windowOrgY = dc->viewportOrgX = dc->viewportOrgY = 0;
+  dc->windowExtX = dc->windowExtY = GX_MEASURE_DPI;
+  dc->viewportExtX = x;
+  dc->viewportExtY = y;
+  return TRUE;
+}
+
+BOOL gxSetPseudoPrintDC(HDC dc, BOOL on) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  dc->pseudoPrint = on != 0;
+  return TRUE;
+}
+
+BOOL gxIsPseudoPrintDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return IsDC(dc) && dc->pseudoPrint;
+}
+
+BOOL gxIsPrinterDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return IsDC(dc) && (dc->pseudoPrint || dc->kind == 4);
+}
+
+COLORREF gxGetPixel(HDC dc, int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->kind != 3 || !dc->surface) return 0xFFFFFFFF;
+  const int w = cairo_image_surface_get_width(dc->surface);
+  const int h = cairo_image_surface_get_height(dc->surface);
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
+  cairo_surface_flush(dc->surface);
+  const uint8_t* d = cairo_image_surface_get_data(dc->surface);
+  const uint32_t p = *reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(dc->surface) + x * 4);
+  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+
+namespace {
+
+cairo_status_t WriteFile(void* closure, const unsigned char* data, unsigned int length) {
+  return fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                          : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+BOOL gxSaveDCToPng(HDC dc, const char* path) {
+  if (!path) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->kind != 3 || !dc->surface) return FALSE;
+  cairo_surface_flush(dc->surface);
+  FILE* f = fopen(path, "wb");
+  if (!f) return FALSE;
+  const cairo_status_t st = cairo_surface_write_to_png_stream(dc->surface, WriteFile, f);
+  const bool closed = fclose(f) == 0;
+  return st == CAIRO_STATUS_SUCCESS && closed;
+}
+
+const uint8_t* gxGetDCImage(HDC dc, int32_t* width, int32_t* height, int32_t* stride) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->kind != 3 || !dc->surface) return nullptr;
+  cairo_surface_flush(dc->surface);
+  if (width) *width = cairo_image_surface_get_width(dc->surface);
+  if (height) *height = cairo_image_surface_get_height(dc->surface);
+  if (stride) *stride = cairo_image_surface_get_stride(dc->surface);
+  return cairo_image_surface_get_data(dc->surface);
+}
+
+// ---------------------------------------------------------------------------
+// Pens and brushes
+
+HPEN gxCreatePen(int32_t style, int32_t width, COLORREF colour) {
+  if (style < 0 || style > 5) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* p = new GXPENOBJ{style, std::max(0, width), colour & 0xFFFFFF, false};
+  Pens().insert(p);
+  return p;
+}
+
+BOOL gxDeletePen(HPEN pen) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsPen(pen)) return FALSE;
+  if (pen->stock) return TRUE;
+  for (HDC dc : Contexts()) {
+    if (dc->pen == pen) dc->pen = nullptr;
+    for (auto& s : dc->saved)
+      if (s.pen == pen) s.pen = nullptr;
+  }
+  Pens().erase(pen);
+  delete pen;
+  return TRUE;
+}
+
+HPEN gxGetStockPen(int32_t number) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return StockPen(number);
+}
+
+HPEN gxSelectPen(HDC dc, HPEN pen) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || (pen && !IsPen(pen))) return nullptr;
+  HPEN prev = dc->pen;
+  dc->pen = pen;
+  return prev;
+}
+
+HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush) {
+  if (!brush) return nullptr;
+  const uint32_t s = brush->style;
+  if (!(s <= 3 || s == 6 || (s >= 8 && s <= 22))) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* b = new GXBRUSHOBJ{*brush, false};
+  b->log.colour &= 0xFFFFFF;
+  b->log.colour2 &= 0xFFFFFF;
+  Brushes().insert(b);
+  return b;
+}
+
+HBRUSH gxCreateSolidBrush(COLORREF colour) {
+  const GXLOGBRUSH lb{0, colour, 0, 0};
+  return gxCreateBrushIndirect(&lb);
+}
+
+BOOL gxDeleteBrush(HBRUSH brush) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsBrush(brush)) return FALSE;
+  if (brush->stock) return TRUE;
+  for (HDC dc : Contexts()) {
+    if (dc->brush == brush) dc->brush = nullptr;
+    for (auto& s : dc->saved)
+      if (s.brush == brush) s.brush = nullptr;
+  }
+  Brushes().erase(brush);
+  delete brush;
+  return TRUE;
+}
+
+HBRUSH gxGetStockBrush(int32_t number) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return StockBrush(number);
+}
+
+HBRUSH gxSelectBrush(HDC dc, HBRUSH brush) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || (brush && !IsBrush(brush))) return nullptr;
+  HBRUSH prev = dc->brush;
+  dc->brush = brush;
+  return prev;
+}
+
+int32_t gxSetWriteMode(HDC dc, int32_t mode) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return -1;
+  const int32_t prev = dc->writeMode;
+  dc->writeMode = mode == 3 ? 3 : 0;
+  return prev;
+}
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+BOOL gxMoveTo(HDC dc, int32_t x, int32_t y, POINT* old) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  if (old) *old = dc->current;
+  dc->current = POINT{x, y};
+  return TRUE;
+}
+
+BOOL gxLineTo(HDC dc, int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  DeviceLine(dc, DX(dc, dc->current.x), DY(dc, dc->current.y), DX(dc, x), DY(dc, y));
+  dc->current = POINT{x, y};
+  return TRUE;
+}
+
+BOOL gxFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || !IsBrush(brush)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.Empty()) return TRUE;
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  return TRUE;
+}
+
+BOOL gxFrame(HDC dc, const RECT* rect, int32_t widthX, int32_t widthY, HBRUSH brush) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || !IsBrush(brush)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.Empty()) return TRUE;
+  const int32_t wx = std::max<int32_t>(1, static_cast<int32_t>(std::lround(std::max(0, widthX) * ScaleX(dc))));
+  const int32_t wy = std::max<int32_t>(1, static_cast<int32_t>(std::lround(std::max(0, widthY) * ScaleY(dc))));
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+    const int32_t il = b.l + wx, ir = b.r - wx, it = b.t + wy, ib = b.b - wy;
+    if (il < ir && it < ib) cairo_rectangle(cr, il, it, ir - il, ib - it);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  return TRUE;
+}
+
+BOOL gxRectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, left, top, right, bottom);
+  if (b.Empty()) return TRUE;
+  // The outline lies inside the rectangle, so the shape covers exactly the
+  // rectangle's pixels.
+  return FillAndStroke(dc, b, [&](cairo_t* c, double in) {
+    const double l = b.l + in, t = b.t + in, r = b.r - in, bt = b.b - in;
+    cairo_rectangle(c, l, t, std::max(0.0, r - l), std::max(0.0, bt - t));
+  });
+}
+
+BOOL gxEllipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, left, top, right, bottom);
+  if (b.Empty()) return TRUE;
+  return FillAndStroke(dc, b, [&](cairo_t* c, double in) {
+    const double rx = std::max(0.5, (b.r - b.l) / 2.0 - in), ry = std::max(0.5, (b.b - b.t) / 2.0 - in);
+    cairo_save(c);
+    cairo_translate(c, (b.l + b.r) / 2.0, (b.t + b.b) / 2.0);
+    cairo_scale(c, rx, ry);
+    cairo_new_sub_path(c);
+    cairo_arc(c, 0, 0, 1, 0, 2 * kPi);
+    cairo_close_path(c);
+    cairo_restore(c);
+  });
+}
+
+BOOL gxRoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t radiusX,
+                 int32_t radiusY) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, left, top, right, bottom);
+  if (b.Empty()) return TRUE;
+  const double rx0 = std::fabs(radiusX * ScaleX(dc)), ry0 = std::fabs(radiusY * ScaleY(dc));
+  return FillAndStroke(dc, b, [&](cairo_t* c, double in) {
+    const double l = b.l + in, t = b.t + in, r = b.r - in, bt = b.b - in;
+    const double rx = std::min(rx0, std::max(0.0, (r - l) / 2)), ry = std::min(ry0, std::max(0.0, (bt - t) / 2));
+    if (rx < 0.5 || ry < 0.5) {
+      cairo_rectangle(c, l, t, std::max(0.0, r - l), std::max(0.0, bt - t));
+      return;
+    }
+    auto corner = [&](double cx, double cy, double a0) {
+      cairo_save(c);
+      cairo_translate(c, cx, cy);
+      cairo_scale(c, rx, ry);
+      cairo_arc(c, 0, 0, 1, a0, a0 + kPi / 2);
+      cairo_restore(c);
+    };
+    cairo_new_sub_path(c);
+    corner(r - rx, t + ry, -kPi / 2);
+    corner(r - rx, bt - ry, 0);
+    corner(l + rx, bt - ry, kPi / 2);
+    corner(l + rx, t + ry, kPi);
+    cairo_close_path(c);
+  });
+}
+
+BOOL gxPolygon(HDC dc, const POINT* points, int32_t count) {
+  if (!points || count < 2) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  std::vector<std::pair<int32_t, int32_t>> d(static_cast<size_t>(count));
+  Box box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < count; ++i) {
+    d[i] = {DX(dc, points[i].x), DY(dc, points[i].y)};
+    box.l = std::min(box.l, d[i].first);
+    box.r = std::max(box.r, d[i].first);
+    box.t = std::min(box.t, d[i].second);
+    box.b = std::max(box.b, d[i].second);
+  }
+  return FillAndStroke(dc, box, [&](cairo_t* c, double) {
+    cairo_new_sub_path(c);
+    for (const auto& p : d) cairo_line_to(c, p.first + 0.5, p.second + 0.5);
+    cairo_close_path(c);
+  });
+}
+
+BOOL gxInvertRect(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.Empty()) return TRUE;
+  XorShape(dc, [&](cairo_t* c) { cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t); }, false, 0);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// State, clip and rotation
+
+int32_t gxSaveDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return 0;
+  dc->saved.push_back(GXDCSTATE{dc->mapMode, dc->windowOrgX, dc->windowOrgY, dc->windowExtX,
+                                dc->windowExtY, dc->viewportOrgX, dc->viewportOrgY,
+                                dc->viewportExtX, dc->viewportExtY, dc->font, dc->pen, dc->brush,
+                                dc->textColour, dc->textAlign, dc->writeMode, dc->rotation,
+                                dc->current});
+  if (dc->cr) cairo_save(dc->cr);
+  return static_cast<int32_t>(dc->saved.size());
+}
+
+BOOL gxRestoreDC(HDC dc, int32_t level) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->saved.empty()) return FALSE;
+  const int32_t n = static_cast<int32_t>(dc->saved.size());
+  if (level < 0) level = n + 1 + level;
+  if (level < 1 || level > n) return FALSE;
+  while (static_cast<int32_t>(dc->saved.size()) >= level) {
+    const GXDCSTATE s = dc->saved.back();
+    dc->saved.pop_back();
+    dc->mapMode = s.mapMode;
+    dc->windowOrgX = s.windowOrgX;
+    dc->windowOrgY = s.windowOrgY;
+    dc->windowExtX = s.windowExtX;
+    dc->windowExtY = s.windowExtY;
+    dc->viewportOrgX = s.viewportOrgX;
+    dc->viewportOrgY = s.viewportOrgY;
+    dc->viewportExtX = s.viewportExtX;
+    dc->viewportExtY = s.viewportExtY;
+    dc->font = (s.font && IsFont(s.font)) ? s.font : StockFont();
+    dc->pen = s.pen;
+    dc->brush = s.brush;
+    dc->textColour = s.textColour;
+    dc->textAlign = s.textAlign;
+    dc->writeMode = s.writeMode;
+    dc->rotation = s.rotation;
+    dc->current = s.current;
+    if (dc->cr) cairo_restore(dc->cr);
+  }
+  if (dc->cr) ApplyMatrix(dc);
+  return TRUE;
+}
+
+BOOL gxIntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, left, top, right, bottom);
+  cairo_rectangle(dc->cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
+  cairo_clip(dc->cr);
+  return TRUE;
+}
+
+BOOL gxExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, left, top, right, bottom);
+  if (b.Empty()) return TRUE;
+  cairo_t* cr = dc->cr;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  x0 = std::min(x0, double(b.l)) - 1;
+  y0 = std::min(y0, double(b.t)) - 1;
+  x1 = std::max(x1, double(b.r)) + 1;
+  y1 = std::max(y1, double(b.b)) + 1;
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, rule);
+  return TRUE;
+}
+
+BOOL gxIntersectClipEllipse(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  cairo_t* cr = dc->cr;
+  if (b.Empty()) {
+    cairo_rectangle(cr, 0, 0, 0, 0);
+  } else {
+    cairo_save(cr);
+    cairo_translate(cr, (b.l + b.r) / 2.0, (b.t + b.b) / 2.0);
+    cairo_scale(cr, (b.r - b.l) / 2.0, (b.b - b.t) / 2.0);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+  }
+  cairo_clip(cr);
+  return TRUE;
+}
+
+BOOL gxRectVisible(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  cairo_t* cr = dc->cr;
+  // The device box under the rotation.
+  double xs[4] = {double(b.l), double(b.r), double(b.r), double(b.l)};
+  double ys[4] = {double(b.t), double(b.t), double(b.b), double(b.b)};
+  double l = 1e18, t = 1e18, r = -1e18, bt = -1e18;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    l = std::min(l, xs[i]);
+    r = std::max(r, xs[i]);
+    t = std::min(t, ys[i]);
+    bt = std::max(bt, ys[i]);
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_restore(cr);
+  if (dc->kind == 3) {
+    x0 = std::max(x0, 0.0);
+    y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, double(cairo_image_surface_get_width(dc->surface)));
+    y1 = std::min(y1, double(cairo_image_surface_get_height(dc->surface)));
+  }
+  if (!(r > x0 && l < x1 && bt > y0 && t < y1)) return FALSE;
+  // A clip made of rectangles (the usual case): the box must meet one.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool visible = true;
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    visible = false;
+    for (int i = 0; i < list->num_rectangles && !visible; ++i) {
+      const auto& c = list->rectangles[i];
+      visible = r > c.x && l < c.x + c.width && bt > c.y && t < c.y + c.height;
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return visible ? TRUE : FALSE;
+}
+
+BOOL gxGetClipBox(HDC dc, RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(dc->cr, &x0, &y0, &x1, &y1);
+  if (dc->kind == 3) {
+    x0 = std::max(x0, 0.0);
+    y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, double(cairo_image_surface_get_width(dc->surface)));
+    y1 = std::min(y1, double(cairo_image_surface_get_height(dc->surface)));
+  }
+  auto lx = [&](double d) {
+    return ToLogical(static_cast<int32_t>(std::floor(d)), dc->windowOrgX, dc->windowExtX, dc->viewportOrgX, dc->viewportExtX);
+  };
+  auto ly = [&](double d) {
+    return ToLogical(static_cast<int32_t>(std::floor(d)), dc->windowOrgY, dc->windowExtY, dc->viewportOrgY, dc->viewportExtY);
+  };
+  int32_t l = lx(x0), r = lx(std::ceil(x1)), t = ly(y0), b = ly(std::ceil(y1));
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  *rect = RECT{l, t, r, b};
+  return TRUE;
+}
+
+BOOL gxRotateDC(HDC dc, int32_t angle, int32_t x, int32_t y, GXROTATEPARAMS* old) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  if (old) *old = dc->rotation;
+  dc->rotation = GXROTATEPARAMS{angle % 36000, DX(dc, x), DY(dc, y)};
+  if (dc->cr) ApplyMatrix(dc);
+  return TRUE;
+}
+
+BOOL gxRotateDCEx(HDC dc, int32_t angle, GXROTATEPARAMS* old) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  if (old) *old = dc->rotation;
+  dc->rotation.angle = static_cast<int32_t>((int64_t{dc->rotation.angle} + angle) % 36000);
+  if (dc->cr) ApplyMatrix(dc);
+  return TRUE;
+}
+
+BOOL gxSetDCRotateParams(HDC dc, const GXROTATEPARAMS* params) {
+  if (!params) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  dc->rotation = *params;
+  dc->rotation.angle %= 36000;
+  if (dc->cr) ApplyMatrix(dc);
+  return TRUE;
+}
+
+BOOL gxGetDCRotateParams(HDC dc, GXROTATEPARAMS* params) {
+  if (!params) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  *params = dc->rotation;
+  return TRUE;
+}
+
+BOOL gxOffsetRotateOrg(HDC dc, int32_t dx, int32_t dy) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  const int32_t ddx = DX(dc, dx) - DX(dc, 0), ddy = DY(dc, dy) - DY(dc, 0);
+  dc->rotation.originX += ddx;
+  dc->rotation.originY += ddy;
+  if (dc->cr) ApplyMatrix(dc);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Layers
+
+HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t, BOOL* made) {
+  if (made) *made = FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return nullptr;
+  if (!dc->cr) return dc;
+  cairo_save(dc->cr);
+  if (rect) {
+    // The layer covers the rectangle and whatever a turn about one of its
+    // corners can reach, not the whole surface: a group as large as the
+    // page for each transparent object would dominate the paint.
+    const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+    const double reach = std::ceil(std::hypot(double(b.r) - b.l, double(b.b) - b.t)) + 2;
+    cairo_rectangle(dc->cr, b.l - reach, b.t - reach, (b.r - b.l) + 2 * reach, (b.b - b.t) + 2 * reach);
+    cairo_clip(dc->cr);
+  }
+  cairo_push_group(dc->cr);
+  ++dc->layers;
+  if (made) *made = TRUE;
+  return dc;
+}
+
+HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return nullptr;
+  if (!dc->cr || dc->layers <= 0) return dc;
+  --dc->layers;
+  cairo_pop_group_to_source(dc->cr);
+  const uint32_t alpha = record ? std::min<uint32_t>(record->alpha, 255) : 255;
+  cairo_save(dc->cr);
+  cairo_identity_matrix(dc->cr);
+  cairo_paint_with_alpha(dc->cr, alpha / 255.0);
+  cairo_restore(dc->cr);
+  cairo_restore(dc->cr);  // the layer's bounds
+  return dc;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+COLORREF gxSetTextColor(HDC dc, COLORREF colour) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return 0xFFFFFFFF;
+  const COLORREF prev = dc->textColour;
+  dc->textColour = colour & 0xFFFFFF;
+  return prev;
+}
+
+int32_t gxSetTextAlign(HDC dc, int32_t align) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return -1;
+  const int32_t prev = dc->textAlign;
+  dc->textAlign = align;
+  return prev;
+}
+
+BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* rect, GXCSTR text,
+                  int32_t count, const int32_t* dx) {
+  if (!text && count != 0) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  GXFONTOBJ* font = dc->font ? dc->font : StockFont();
+  if (!font) return FALSE;
+  const size_t n = count < 0 ? kvos::U16Len(text) : static_cast<size_t>(count);
+  // Codes with their logical advances.
+  struct Unit {
+    uint32_t code;
+    int64_t x;      // logical offset from the start
+    int32_t adv;
+  };
+  std::vector<Unit> units;
+  units.reserve(n);
+  int64_t pos = 0;
+  int32_t blanks = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    }
+    const int32_t a = dx ? dx[i] : CharWidth(font, c);
+    units.push_back(Unit{c, pos, a});
+    pos += a;
+    if (c == 32) ++blanks;
+  }
+  const int64_t total = pos;
+  // Justified output: the blanks take the room up to the rectangle's right.
+  if ((options & 0x4000) && rect && blanks > 0) {
+    const int64_t extra = int64_t{rect->right} - x - total;
+    if (extra > 0) {
+      const int64_t step = (extra << 16) / blanks;
+      int64_t acc = 0;
+      int64_t shift = 0;
+      for (auto& u : units) {
+        u.x += shift;
+        if (u.code == 32) {
+          acc += step;
+          const int64_t whole = acc >> 16;
+          acc -= whole << 16;
+          shift += whole;
+        }
+      }
+    }
+  }
+  const GXTEXTMETRIC& m = font->metric;
+  int64_t ox = x;
+  if ((dc->textAlign & 6) == 6) ox -= total / 2;
+  const double sy = ScaleY(dc);
+  const double yDir = (double(dc->viewportExtY) / dc->windowExtY) < 0 ? -1.0 : 1.0;
+  double baseline = FY(dc, y);
+  if ((dc->textAlign & 24) != 24) baseline += m.ascent * sy;  // y names the cell's top
+  (void)yDir;
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  if ((options & 4) && rect) {
+    const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+    cairo_rectangle(cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
+    cairo_clip(cr);
+  }
+  cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
+  const bool caps = (font->spec.style & GX_FS_CAPS) != 0 || font->spec.smallCaps != 0;
+  const double fullSize = font->height * sy;
+  const double smallSize = font->capsHeight * sy;
+  const double widthScale = font->widthPct / 100.0;
+  if (font->testFont) {
+    // Boxes of ink: 1/10 to 9/10 of the advance, baseline up to 7/10 of the
+    // ascent.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const auto& u : units) {
+      if (u.code == 32 || u.code < 32) continue;
+      const bool small = font->spec.smallCaps && IsLower(u.code);
+      const double asc = (small ? MulDivRound(font->capsHeight, 4, 5) : m.ascent) * sy;
+      const double l = std::round(FX(dc, ox + u.x + u.adv / 10));
+      const double r = std::round(FX(dc, ox + u.x + u.adv * 9 / 10));
+      const double top = std::round(baseline - asc * 7 / 10);
+      cairo_rectangle(cr, std::min(l, r), top, std::max(1.0, std::fabs(r - l)),
+                      std::max(1.0, std::round(baseline) - top));
+    }
+    cairo_fill(cr);
+  } else if (font->file >= 0) {
+    FaceFile& ff = Faces().files[font->file];
+    cairo_font_face_t* face = FaceOfFile(font->file);
+    if (face && ff.face) {
+      cairo_set_font_face(cr, face);
+      cairo_font_options_t* fo = cairo_font_options_create();
+      cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+      cairo_set_font_options(cr, fo);
+      cairo_font_options_destroy(fo);
+      double lastSize = -1;
+      std::vector<cairo_glyph_t> run;
+      auto flush = [&]() {
+        if (!run.empty()) cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        run.clear();
+      };
+      for (const auto& u : units) {
+        if (u.code < 32) continue;
+        uint32_t code = u.code;
+        bool small = false;
+        if (caps && IsLower(code)) {
+          small = font->spec.smallCaps != 0;
+          code = UpperCase(code);
+        }
+        const double size = small ? smallSize : fullSize;
+        if (size != lastSize) {
+          flush();
+          cairo_matrix_t fm;
+          cairo_matrix_init_scale(&fm, size * widthScale, size);
+          cairo_set_font_matrix(cr, &fm);
+          lastSize = size;
+        }
+        uint32_t gi = FT_Get_Char_Index(ff.face, ff.symbol && code >= 32 && code <= 255 ? 0xF000 + code : code);
+        run.push_back(cairo_glyph_t{gi, FX(dc, ox + u.x), baseline});
+      }
+      flush();
+    }
+  }
+  // Underline and strike-out from the face's metrics (the test face: an
+  // underline of 1/14 of the height at half the descent).
+  const uint16_t style = font->spec.style;
+  if ((style & (GX_FS_UNDERLINE | GX_FS_DOUBLE | GX_FS_STRIKE)) && !units.empty()) {
+    double thick = std::max(1.0, std::round(font->height * sy / 14));
+    double under = std::max(1.0, m.descent * sy / 2);
+    if (!font->testFont && font->file >= 0 && Faces().files[font->file].face) {
+      FT_Face f = Faces().files[font->file].face;
+      if (f->units_per_EM > 0 && f->underline_thickness > 0) {
+        thick = std::max(1.0, std::round(double(f->underline_thickness) * fullSize / f->units_per_EM));
+        under = std::max(1.0, -double(f->underline_position) * fullSize / f->units_per_EM);
+      }
+    }
+    const double l = FX(dc, ox), r = FX(dc, ox + units.back().x + units.back().adv);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    auto bar = [&](double top) {
+      cairo_rectangle(cr, std::round(std::min(l, r)), std::round(top), std::max(1.0, std::round(std::fabs(r - l))), thick);
+    };
+    if (style & GX_FS_UNDERLINE || style & GX_FS_DOUBLE) {
+      bar(baseline + under - thick / 2);
+      if (style & GX_FS_DOUBLE) bar(baseline + under + thick * 1.5);
+    }
+    if (style & GX_FS_STRIKE) bar(baseline - m.ascent * sy * 0.3);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+namespace {
+
+BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t height, const RECT* rect,
+                  uint32_t mirror) {
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.Empty() || width < 1 || height < 1) return TRUE;
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+  cairo_clip(cr);
+  cairo_translate(cr, b.l, b.t);
+  double sx = double(b.r - b.l) / width, sy = double(b.b - b.t) / height;
+  if (mirror & 0x10) {
+    cairo_translate(cr, b.r - b.l, 0);
+    sx = -sx;
+  }
+  if (mirror & 0x20) {
+    cairo_translate(cr, 0, b.b - b.t);
+    sy = -sy;
+  }
+  cairo_scale(cr, sx, sy);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return TRUE;
+}
+
+struct PngReader {
+  const uint8_t* data;
+  uint32_t length;
+  uint32_t pos;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
+  auto* r = static_cast<PngReader*>(closure);
+  if (length > r->length - r->pos) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, r->data + r->pos, length);
+  r->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void JpegSilent(j_common_ptr, int) {}
+
+// Decodes JPEG bytes into an image surface; null when they do not decode.
+cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
+  jpeg_decompress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  err.mgr.emit_message = JpegSilent;
+  cairo_surface_t* volatile surface = nullptr;
+  unsigned char* volatile row = nullptr;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    if (surface) cairo_surface_destroy(surface);
+    free(row);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes, length);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  const uint32_t w = info.output_width, h = info.output_height;
+  if (w < 1 || h < 1 || w > 30000 || h > 30000 || info.output_components != 3) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    jpeg_destroy_decompress(&info);
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  row = static_cast<unsigned char*>(malloc(size_t{w} * 3));
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  while (info.output_scanline < h) {
+    JSAMPROW rows[1] = {row};
+    const uint32_t y = info.output_scanline;
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+    auto* out = reinterpret_cast<uint32_t*>(data + size_t{y} * stride);
+    for (uint32_t x = 0; x < w; ++x)
+      out[x] = 0xFF000000u | (uint32_t{row[x * 3]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3 + 2];
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  free(row);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
+BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int32_t stride,
+                 const RECT* rect, uint32_t mirror) {
+  if (!argb || !rect || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+      stride < width * 4)
+    return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return FALSE;
+  }
+  uint8_t* d = cairo_image_surface_get_data(s);
+  const int ds = cairo_image_surface_get_stride(s);
+  for (int32_t y = 0; y < height; ++y) std::memcpy(d + y * ds, argb + size_t(y) * stride, size_t(width) * 4);
+  cairo_surface_mark_dirty(s);
+  const BOOL ok = PaintSurface(dc, s, width, height, rect, mirror);
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect, uint32_t mirror) {
+  if (!bytes || !rect || length < 8) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  cairo_surface_t* s = nullptr;
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (std::memcmp(bytes, kPng, 8) == 0) {
+    PngReader r{bytes, length, 0};
+    s = cairo_image_surface_create_from_png_stream(ReadPng, &r);
+  } else if (bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    s = DecodeJpeg(bytes, length);
+  }
+  if (!s) return FALSE;
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return FALSE;
+  }
+  const BOOL ok = PaintSurface(dc, s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), rect, mirror);
+  cairo_surface_destroy(s);
+  return ok;
+}

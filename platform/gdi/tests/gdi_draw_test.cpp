@@ -1,0 +1,455 @@
+// Drawing on image contexts, checked pixel by pixel: the pixel rules that
+// layout and hit testing rely on (line ends, one-pixel pens, rectangle
+// edges), clip, rotation, exclusive-or marks, layers, brushes, text ink
+// of the test face and images.
+#include "gxwin/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = 0x0000FF;
+
+// An image context of w x h pixels mapped one logical unit per pixel.
+struct Canvas {
+  HDC dc;
+  Canvas(int32_t w = 40, int32_t h = 40) : dc(gxGetDIBDC(w, h)) {
+    if (dc) gxSetMapMode(dc, GX_MM_TEXT);
+  }
+  ~Canvas() { gxDeleteDC(dc); }
+  COLORREF At(int32_t x, int32_t y) const { return gxGetPixel(dc, x, y); }
+  // Pixels of one row that are not white, as a string of '#' and '.'.
+  std::string Row(int32_t y, int32_t from, int32_t to) const {
+    std::string s;
+    for (int32_t x = from; x < to; ++x) s += At(x, y) == kWhite ? '.' : '#';
+    return s;
+  }
+  std::string Column(int32_t x, int32_t from, int32_t to) const {
+    std::string s;
+    for (int32_t y = from; y < to; ++y) s += At(x, y) == kWhite ? '.' : '#';
+    return s;
+  }
+};
+
+int Channel(COLORREF c, int shift) { return (c >> shift) & 0xFF; }
+
+TEST(GdiDraw, ContextsRefuseBadSizes) {
+  EXPECT_EQ(gxGetDIBDC(0, 10), nullptr);
+  EXPECT_EQ(gxGetDIBDC(10, -1), nullptr);
+  EXPECT_EQ(gxGetDIBDC(40000, 10), nullptr);
+  Canvas c(3, 2);
+  ASSERT_NE(c.dc, nullptr);
+  EXPECT_EQ(c.At(0, 0), kWhite);
+  EXPECT_EQ(c.At(3, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(c.At(-1, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(gxGetDeviceCaps(c.dc, GX_HORZRES), 3);
+  // Information contexts have nothing to draw on.
+  HDC ic = gxCreateIC(nullptr);
+  RECT r{0, 0, 10, 10};
+  EXPECT_FALSE(gxFillRect(ic, &r, gxGetStockBrush(16)));
+  EXPECT_EQ(gxGetPixel(ic, 0, 0), 0xFFFFFFFFu);
+  gxDeleteDC(ic);
+}
+
+// Lines cover their first point up to, not including, their last, in
+// either direction; a 0-width pen and a width-1 pen draw one pixel.
+TEST(GdiDraw, LineEndsAndWidths) {
+  struct Case {
+    int32_t width;
+    int32_t x0, x1;
+    const char* row;
+  } cases[] = {
+      {0, 2, 8, "..######.."},
+      {1, 2, 8, "..######.."},
+      {0, 8, 2, "...######."},  // drawn right to left: the first point is 8
+  };
+  for (const auto& k : cases) {
+    Canvas c;
+    HPEN pen = gxCreatePen(0, k.width, kBlack);
+    gxSelectPen(c.dc, pen);
+    gxMoveTo(c.dc, k.x0, 5, nullptr);
+    ASSERT_TRUE(gxLineTo(c.dc, k.x1, 5));
+    EXPECT_EQ(c.Row(5, 0, 10), k.row) << k.width << " " << k.x0;
+    EXPECT_EQ(c.Row(4, 0, 10), "..........");
+    EXPECT_EQ(c.Row(6, 0, 10), "..........");
+    gxSelectPen(c.dc, nullptr);
+    gxDeletePen(pen);
+  }
+}
+
+TEST(GdiDraw, WidePenIsCentredAndGapBetweenLinesStays) {
+  Canvas c;
+  HPEN pen = gxCreatePen(0, 3, kRed);
+  gxSelectPen(c.dc, pen);
+  gxMoveTo(c.dc, 10, 2, nullptr);
+  gxLineTo(c.dc, 10, 12);
+  EXPECT_EQ(c.Row(5, 7, 13), "..###.");
+  EXPECT_EQ(c.At(10, 5), kRed);
+  // Two one-pixel lines two units apart leave one white row between them.
+  HPEN thin = gxCreatePen(0, 0, kBlack);
+  gxSelectPen(c.dc, thin);
+  gxMoveTo(c.dc, 20, 20, nullptr);
+  gxLineTo(c.dc, 30, 20);
+  gxMoveTo(c.dc, 20, 22, nullptr);
+  gxLineTo(c.dc, 30, 22);
+  EXPECT_EQ(c.Column(25, 19, 24), ".#.#.");
+  gxSelectPen(c.dc, nullptr);
+  gxDeletePen(pen);
+  gxDeletePen(thin);
+}
+
+// A filled rectangle covers left..right-1 and top..bottom-1, so adjacent
+// rectangles meet without gap or overlap; a design-unit mapping rounds
+// its edges as gxLPtoDP does.
+TEST(GdiDraw, RectangleEdgesFollowTheMapping) {
+  Canvas c;
+  HBRUSH black = gxGetStockBrush(16);
+  RECT a{2, 2, 5, 4}, b{5, 2, 8, 4};
+  gxFillRect(c.dc, &a, black);
+  EXPECT_EQ(c.Row(2, 0, 10), "..###.....");
+  EXPECT_EQ(c.Column(3, 0, 6), "..##..");
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  gxFillRect(c.dc, &b, red);
+  EXPECT_EQ(c.At(4, 3), kBlack);
+  EXPECT_EQ(c.At(5, 3), kRed);
+  EXPECT_EQ(c.At(7, 3), kRed);
+  EXPECT_EQ(c.At(8, 3), kWhite);
+  gxDeleteBrush(red);
+
+  // 1200 design units per inch on 96 pixels: 12.5 units per pixel.
+  Canvas d;
+  gxSetMapMode(d.dc, GX_MM_ANISOTROPIC);
+  gxSetWindowExt(d.dc, 1200, 1200, nullptr);
+  gxSetViewportExt(d.dc, 96, 96, nullptr);
+  RECT u{125, 0, 250, 13};  // pixels 10..19 and row 0 (13 units round to 1)
+  gxFillRect(d.dc, &u, black);
+  POINT p[2] = {{125, 0}, {250, 13}};
+  gxLPtoDP(d.dc, p, 2);
+  EXPECT_EQ(d.At(p[0].x, 0), kBlack);
+  EXPECT_EQ(d.At(p[1].x - 1, 0), kBlack);
+  EXPECT_EQ(d.At(p[1].x, 0), kWhite);
+  EXPECT_EQ(d.At(p[0].x - 1, 0), kWhite);
+  EXPECT_EQ(d.At(p[0].x, p[1].y), kWhite);
+}
+
+TEST(GdiDraw, FramesAndOutlinedShapes) {
+  Canvas c;
+  RECT r{2, 2, 12, 10};
+  gxFrame(c.dc, &r, 2, 1, gxGetStockBrush(16));
+  EXPECT_EQ(c.Row(5, 0, 14), "..##......##..");
+  EXPECT_EQ(c.Column(6, 0, 12), "..#......#..");
+  // Widths below a pixel still draw one pixel.
+  Canvas d;
+  gxFrame(d.dc, &r, 0, 0, gxGetStockBrush(16));
+  EXPECT_EQ(d.Row(5, 0, 14), "..#........#..");
+  // gxRectangle: one-pixel outline on the rectangle's edge pixels, brush inside.
+  Canvas e;
+  gxSelectPen(e.dc, gxGetStockPen(22));
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  gxSelectBrush(e.dc, red);
+  gxRectangle(e.dc, 2, 2, 12, 10);
+  EXPECT_EQ(e.At(2, 5), kBlack);
+  EXPECT_EQ(e.At(11, 5), kBlack);
+  EXPECT_EQ(e.At(12, 5), kWhite);
+  EXPECT_EQ(e.At(6, 9), kBlack);
+  EXPECT_EQ(e.At(6, 5), kRed);
+  // An ellipse fills its middle and leaves its box's corners.
+  gxEllipse(e.dc, 20, 20, 36, 36);
+  EXPECT_EQ(e.At(28, 28), kRed);
+  EXPECT_EQ(e.At(20, 20), kWhite);
+  gxSelectBrush(e.dc, nullptr);
+  gxDeleteBrush(red);
+  // Degenerate shapes draw nothing and fail nothing.
+  EXPECT_TRUE(gxRectangle(e.dc, 5, 5, 5, 9));
+  EXPECT_TRUE(gxEllipse(e.dc, 9, 9, 3, 9));
+  POINT one[1] = {{1, 1}};
+  EXPECT_FALSE(gxPolygon(e.dc, one, 1));
+}
+
+TEST(GdiDraw, BrushStyles) {
+  struct Case {
+    GXLOGBRUSH brush;
+    bool made;
+  } cases[] = {
+      {{0, kRed, 0, 0}, true},  {{1, 0, 0, 0}, true},   {{2, kBlack, 1, 0}, true},
+      {{3, kBlack, 3, kWhite}, true}, {{6, kBlack, 50, kWhite}, true}, {{8, kBlack, 0, kWhite}, true},
+      {{4, 0, 0, 0}, false},    {{23, 0, 0, 0}, false},
+  };
+  for (const auto& k : cases) {
+    HBRUSH b = gxCreateBrushIndirect(&k.brush);
+    EXPECT_EQ(b != nullptr, k.made) << k.brush.style;
+    gxDeleteBrush(b);
+  }
+  Canvas c;
+  // Vertical hatch: one inked column in eight, aligned to the device.
+  GXLOGBRUSH hatch{2, kBlack, 1, 0};
+  HBRUSH h = gxCreateBrushIndirect(&hatch);
+  RECT r{0, 0, 16, 4};
+  gxFillRect(c.dc, &r, h);
+  EXPECT_EQ(c.Row(1, 0, 16), "....#.......#...");
+  gxDeleteBrush(h);
+  // A 50 % tint of black over white is mid grey; a hollow brush paints nothing.
+  GXLOGBRUSH tint{6, kBlack, 50, kWhite};
+  HBRUSH t = gxCreateBrushIndirect(&tint);
+  RECT s{0, 10, 4, 14};
+  gxFillRect(c.dc, &s, t);
+  EXPECT_NEAR(Channel(c.At(1, 11), 0), 128, 1);
+  gxDeleteBrush(t);
+  RECT q{10, 10, 14, 14};
+  gxFillRect(c.dc, &q, gxGetStockBrush(18));
+  EXPECT_EQ(c.At(11, 11), kWhite);
+  // A left-to-right blend starts in the colour and ends in the second.
+  GXLOGBRUSH blend{8, kBlack, 0, kWhite};
+  HBRUSH g = gxCreateBrushIndirect(&blend);
+  RECT w{0, 20, 40, 24};
+  gxFillRect(c.dc, &w, g);
+  EXPECT_LT(Channel(c.At(0, 21), 0), 10);
+  EXPECT_GT(Channel(c.At(39, 21), 0), 245);
+  gxDeleteBrush(g);
+}
+
+TEST(GdiDraw, ClipIntersectExcludeAndRestore) {
+  Canvas c;
+  HBRUSH black = gxGetStockBrush(16);
+  const int32_t level = gxSaveDC(c.dc);
+  ASSERT_GT(level, 0);
+  gxIntersectClipRect(c.dc, 2, 0, 10, 40);
+  gxExcludeClipRect(c.dc, 4, 0, 6, 40);
+  RECT all{0, 0, 40, 2};
+  gxFillRect(c.dc, &all, black);
+  EXPECT_EQ(c.Row(0, 0, 12), "..##..####..");
+  RECT inside{4, 0, 6, 2}, outside{20, 0, 30, 2};
+  EXPECT_FALSE(gxRectVisible(c.dc, &inside));
+  EXPECT_FALSE(gxRectVisible(c.dc, &outside));
+  RECT part{0, 0, 3, 2};
+  EXPECT_TRUE(gxRectVisible(c.dc, &part));
+  RECT box;
+  ASSERT_TRUE(gxGetClipBox(c.dc, &box));
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.right, 10);
+  ASSERT_TRUE(gxRestoreDC(c.dc, -1));
+  RECT row{0, 5, 40, 6};
+  gxFillRect(c.dc, &row, black);
+  EXPECT_EQ(c.Row(5, 0, 12), "############");
+  EXPECT_FALSE(gxRestoreDC(c.dc, -1));
+  // Beyond the image nothing is visible.
+  RECT far{100, 100, 120, 120};
+  EXPECT_FALSE(gxRectVisible(c.dc, &far));
+}
+
+TEST(GdiDraw, EllipticClip) {
+  Canvas c;
+  RECT e{0, 0, 20, 20};
+  gxSaveDC(c.dc);
+  gxIntersectClipEllipse(c.dc, &e);
+  RECT all{0, 0, 40, 40};
+  gxFillRect(c.dc, &all, gxGetStockBrush(16));
+  gxRestoreDC(c.dc, -1);
+  EXPECT_EQ(c.At(10, 10), kBlack);
+  EXPECT_EQ(c.At(1, 1), kWhite);
+  EXPECT_EQ(c.At(25, 10), kWhite);
+}
+
+// Rotation turns drawing clockwise about the origin, as the canvas turns
+// points for hit testing; a quarter turn moves a bar below the pivot to
+// its left.
+TEST(GdiDraw, RotationAboutAnOrigin) {
+  Canvas c;
+  GXROTATEPARAMS old{};
+  ASSERT_TRUE(gxRotateDC(c.dc, 9000, 20, 20, &old));
+  EXPECT_EQ(old.angle, 0);
+  RECT bar{20, 20, 30, 22};  // right of the pivot
+  gxFillRect(c.dc, &bar, gxGetStockBrush(16));
+  EXPECT_EQ(c.At(25, 21), kWhite);
+  EXPECT_EQ(c.At(19, 25), kBlack);  // now below the pivot
+  GXROTATEPARAMS now{};
+  gxGetDCRotateParams(c.dc, &now);
+  EXPECT_EQ(now.angle, 9000);
+  gxRotateDCEx(c.dc, 9000, nullptr);
+  gxGetDCRotateParams(c.dc, &now);
+  EXPECT_EQ(now.angle, 18000);
+  gxSetDCRotateParams(c.dc, &old);
+  gxFillRect(c.dc, &bar, gxGetStockBrush(16));
+  EXPECT_EQ(c.At(25, 21), kBlack);
+  // Angles of any size are taken modulo a full turn.
+  EXPECT_TRUE(gxRotateDC(c.dc, INT32_MIN, 0, 0, nullptr));
+  EXPECT_TRUE(gxRotateDCEx(c.dc, INT32_MAX, nullptr));
+  RECT any{0, 0, 5, 5};
+  EXPECT_TRUE(gxFillRect(c.dc, &any, gxGetStockBrush(16)));
+}
+
+TEST(GdiDraw, ExclusiveOrDrawsTwiceToNothing) {
+  Canvas c;
+  RECT r{5, 5, 10, 10};
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  RECT half{0, 0, 7, 40};
+  gxFillRect(c.dc, &half, red);
+  gxDeleteBrush(red);
+  gxInvertRect(c.dc, &r);
+  EXPECT_EQ(c.At(6, 6), 0xFFFF00u);  // red inverted
+  EXPECT_EQ(c.At(8, 6), kBlack);     // white inverted
+  EXPECT_EQ(c.At(10, 6), kWhite);
+  gxInvertRect(c.dc, &r);
+  EXPECT_EQ(c.At(6, 6), kRed);
+  EXPECT_EQ(c.At(8, 6), kWhite);
+  // A rubber band in write mode 3.
+  gxSelectPen(c.dc, gxGetStockPen(22));
+  EXPECT_EQ(gxSetWriteMode(c.dc, 3), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    gxMoveTo(c.dc, 10, 20, nullptr);
+    gxLineTo(c.dc, 30, 20);
+    EXPECT_EQ(c.At(15, 20), pass == 0 ? kBlack : kWhite);
+  }
+  gxSetWriteMode(c.dc, 0);
+}
+
+TEST(GdiDraw, LayersBlendWithTheirAlpha) {
+  struct Case {
+    uint32_t alpha;
+    int green;  // of red over white
+  } cases[] = {{255, 0}, {0, 255}, {128, 127}};
+  for (const auto& k : cases) {
+    Canvas c;
+    RECT r{0, 0, 10, 10};
+    BOOL made = FALSE;
+    HDC layer = gxBeginCosmeticDC(c.dc, &r, 3, &made);
+    ASSERT_TRUE(made);
+    HBRUSH red = gxCreateSolidBrush(kRed);
+    gxFillRect(layer, &r, red);
+    gxDeleteBrush(red);
+    GXCOSMETICDCEX rec{};
+    rec.alpha = k.alpha;
+    EXPECT_EQ(gxEndCosmeticDCEx(layer, &rec), c.dc);
+    EXPECT_NEAR(Channel(c.At(5, 5), 8), k.green, 1) << k.alpha;
+    EXPECT_EQ(Channel(c.At(5, 5), 0), 255);
+  }
+  static_assert(offsetof(GXCOSMETICDCEX, alpha) == 24 && sizeof(GXCOSMETICDCEX) == 1014);
+  // Closing a layer that was never opened changes nothing.
+  Canvas c;
+  EXPECT_EQ(gxEndCosmeticDCEx(c.dc, nullptr), c.dc);
+}
+
+// The test face inks each character from 1/10 to 9/10 of its advance, so
+// the first glyph's ink starts at the text's x plus a tenth of an advance.
+TEST(GdiDraw, TestFaceInkFollowsTheAdvances) {
+  Canvas c(120, 40);
+  GXFONTSPEC spec{};
+  spec.height = 20;  // advance 10, ascent 16
+  std::memcpy(spec.face, GX_TEST_FACE, sizeof(GX_TEST_FACE));
+  HFONT font = gxCreateFont(c.dc, &spec);
+  ASSERT_NE(font, nullptr);
+  gxSelectFont(c.dc, font);
+  gxSetTextColor(c.dc, kRed);
+  gxSetTextAlign(c.dc, 24);
+  ASSERT_TRUE(gxExtTextOut(c.dc, 10, 30, 0x1000, nullptr, u"AB C", 4, nullptr));
+  EXPECT_EQ(c.Row(29, 10, 52), ".########..########............########...");
+  EXPECT_EQ(c.At(11, 29), kRed);
+  EXPECT_EQ(c.At(11, 30), kWhite);  // nothing below the baseline
+  EXPECT_EQ(c.Column(12, 16, 31), "...###########.");  // 7/10 of the ascent 16
+  // Justified: the blank widens so that the text ends at the rectangle's right.
+  Canvas j(120, 40);
+  gxSelectFont(j.dc, font);
+  gxSetTextAlign(j.dc, 24);
+  RECT right{10, 0, 70, 40};
+  gxExtTextOut(j.dc, 10, 30, 0x1000 | 0x4000, &right, u"AB C", 4, nullptr);
+  EXPECT_EQ(j.At(61, 29), kBlack);  // C starts at 70 - 10, inked from 61
+  EXPECT_EQ(j.At(41, 29), kWhite);  // where C would have been
+  // Top alignment puts the cell's top at y; clip option 4 cuts at the rectangle.
+  Canvas t(120, 40);
+  gxSelectFont(t.dc, font);
+  RECT clip{0, 0, 15, 40};
+  gxExtTextOut(t.dc, 10, 0, 4, &clip, u"AB", 2, nullptr);
+  EXPECT_EQ(t.At(12, 15), kBlack);
+  EXPECT_EQ(t.At(12, 16), kWhite);
+  EXPECT_EQ(t.At(16, 15), kWhite);
+  gxSelectFont(t.dc, nullptr);
+  gxDeleteFont(font);
+}
+
+TEST(GdiDraw, UnderlinedTextDrawsABar) {
+  Canvas c(120, 40);
+  GXFONTSPEC spec{};
+  spec.height = 20;
+  spec.style = 0x0010;
+  std::memcpy(spec.face, GX_TEST_FACE, sizeof(GX_TEST_FACE));
+  HFONT font = gxCreateFont(c.dc, &spec);
+  gxSelectFont(c.dc, font);
+  gxSetTextAlign(c.dc, 24);
+  gxExtTextOut(c.dc, 10, 20, 0, nullptr, u"A B", 3, nullptr);
+  // The bar runs under the blank too, below the baseline.
+  bool found = false;
+  for (int y = 21; y < 26; ++y) found = found || c.At(25, y) == kBlack;
+  EXPECT_TRUE(found);
+  gxSelectFont(c.dc, nullptr);
+  gxDeleteFont(font);
+}
+
+TEST(GdiDraw, ImagesStretchMirrorAndKeepTransparency) {
+  Canvas c;
+  // 2 x 1: opaque red, then fully transparent.
+  const uint32_t px[2] = {0xFFFF0000u, 0x00000000u};
+  RECT r{0, 0, 20, 10};
+  ASSERT_TRUE(gxDrawImage(c.dc, reinterpret_cast<const uint8_t*>(px), 2, 1, 8, &r, 0));
+  EXPECT_EQ(c.At(2, 5), kRed);
+  EXPECT_EQ(c.At(18, 5), kWhite);
+  Canvas m;
+  gxDrawImage(m.dc, reinterpret_cast<const uint8_t*>(px), 2, 1, 8, &r, 0x10);
+  EXPECT_EQ(m.At(2, 5), kWhite);
+  EXPECT_EQ(m.At(18, 5), kRed);
+  // Bad sizes and data.
+  EXPECT_FALSE(gxDrawImage(c.dc, reinterpret_cast<const uint8_t*>(px), 0, 1, 8, &r, 0));
+  EXPECT_FALSE(gxDrawImage(c.dc, reinterpret_cast<const uint8_t*>(px), 2, 1, 4, &r, 0));
+  const uint8_t junk[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
+  EXPECT_FALSE(gxDrawImageFile(c.dc, junk, sizeof junk, &r, 0));
+  const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
+  EXPECT_FALSE(gxDrawImageFile(c.dc, jpeg, sizeof jpeg, &r, 0));
+  const uint8_t text[] = "not a picture";
+  EXPECT_FALSE(gxDrawImageFile(c.dc, text, sizeof text, &r, 0));
+}
+
+TEST(GdiDraw, PngSavesAndPdfContexts) {
+  Canvas c(8, 8);
+  const std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+  EXPECT_TRUE(gxSaveDCToPng(c.dc, (dir + "/gdi_draw.png").c_str()));
+  EXPECT_FALSE(gxSaveDCToPng(c.dc, "/nonexistent-folder/x.png"));
+  HDC pdf = gxCreatePdfDC((dir + "/gdi_draw.pdf").c_str(), 72, 72, 300);
+  ASSERT_NE(pdf, nullptr);
+  EXPECT_TRUE(gxIsPrinterDC(pdf));
+  EXPECT_FALSE(gxIsPrinterDC(c.dc));
+  RECT r{0, 0, 600, 600};
+  EXPECT_TRUE(gxFillRect(pdf, &r, gxGetStockBrush(16)));
+  EXPECT_EQ(gxGetPixel(pdf, 0, 0), 0xFFFFFFFFu);
+  gxDeleteDC(pdf);
+  EXPECT_EQ(gxCreatePdfDC((dir + "/x.pdf").c_str(), 0, 72, 300), nullptr);
+  gxSetPseudoPrintDC(c.dc, TRUE);
+  EXPECT_TRUE(gxIsPseudoPrintDC(c.dc));
+  EXPECT_TRUE(gxIsPrinterDC(c.dc));
+}
+
+TEST(GdiDraw, DeletedObjectsLeaveContextsSafe) {
+  Canvas c;
+  HPEN pen = gxCreatePen(0, 1, kRed);
+  HBRUSH brush = gxCreateSolidBrush(kRed);
+  gxSelectPen(c.dc, pen);
+  gxSelectBrush(c.dc, brush);
+  gxSaveDC(c.dc);
+  EXPECT_TRUE(gxDeletePen(pen));
+  EXPECT_TRUE(gxDeleteBrush(brush));
+  EXPECT_FALSE(gxDeletePen(pen));
+  gxRestoreDC(c.dc, -1);
+  EXPECT_TRUE(gxRectangle(c.dc, 2, 2, 8, 8));  // stock pen, no fill
+  EXPECT_EQ(c.At(2, 4), kBlack);
+  EXPECT_EQ(c.At(4, 4), kWhite);
+  EXPECT_TRUE(gxDeletePen(gxGetStockPen(22)));
+  EXPECT_NE(gxGetStockPen(22), nullptr);
+  EXPECT_EQ(gxGetStockPen(3), nullptr);
+  EXPECT_EQ(gxCreatePen(9, 1, 0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// kvrender [options] INPUT OUTPUT: renders a page of a document as PNG, or
+// as PDF when OUTPUT ends in ".pdf".
+//   --dpi N          resolution (default 150)
+//   --print          the print pass (stored colours, no selection marks)
+//   --page N         the page (default 0); --all: every page
+//   --rect X Y W H   only that rectangle of the page, in 1/1200 inch (one
+//                    label of a sheet, say)
+//   --fixture        INPUT is a text fixture (see kvl/text/layoutfixture.h)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "gxwin/gdi.h"
+#include "render.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kvrender [--dpi N] [--print] [--page N | --all] [--rect X Y W H] [--fixture] INPUT OUTPUT.png|.pdf\n");
+  return 2;
+}
+
+bool Number(const char* s, int32_t* out) {
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (!s[0] || *end || v < -2000000000L || v > 2000000000L) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kvrender::Options o;
+  bool fixture = false;
+  const char* input = nullptr;
+  const char* output = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "--dpi") && i + 1 < argc) {
+      if (!Number(argv[++i], &o.dpi)) return Usage();
+    } else if (!std::strcmp(a, "--print")) {
+      o.print = true;
+    } else if (!std::strcmp(a, "--page") && i + 1 < argc) {
+      if (!Number(argv[++i], &o.page)) return Usage();
+    } else if (!std::strcmp(a, "--all")) {
+      o.all = true;
+    } else if (!std::strcmp(a, "--rect") && i + 4 < argc) {
+      o.crop = Number(argv[i + 1], &o.x) && Number(argv[i + 2], &o.y) && Number(argv[i + 3], &o.width) &&
+               Number(argv[i + 4], &o.height);
+      if (!o.crop) return Usage();
+      i += 4;
+    } else if (!std::strcmp(a, "--fixture")) {
+      fixture = true;
+    } else if (a[0] == '-' && a[1]) {
+      return Usage();
+    } else if (!input) {
+      input = a;
+    } else if (!output) {
+      output = a;
+    } else {
+      return Usage();
+    }
+  }
+  if (!input || !output) return Usage();
+  std::string error;
+  kvrender::Loaded* doc = kvrender::LoadDocument(input, fixture, &error);
+  if (!doc) {
+    std::fprintf(stderr, "kvrender: %s: %s\n", input, error.c_str());
+    return 1;
+  }
+  const size_t n = std::strlen(output);
+  const bool pdf = n > 4 && !strcasecmp(output + n - 4, ".pdf");
+  HDC dc = kvrender::Render(doc, o, &error, pdf ? output : nullptr);
+  int status = 0;
+  if (!dc) {
+    std::fprintf(stderr, "kvrender: %s\n", error.c_str());
+    status = 1;
+  } else if (!pdf && !gxSaveDCToPng(dc, output)) {
+    std::fprintf(stderr, "kvrender: cannot write %s\n", output);
+    status = 1;
+  }
+  gxDeleteDC(dc);
+  kvrender::FreeDocument(doc);
+  return status;
+}

@@ -1,0 +1,37 @@
+// Rendering of documents to images: a document read from a file (or a text
+// fixture) is laid out and one page, or a rectangle of it such as one
+// label, is painted into an image context at a chosen resolution, as the
+// screen shows it or as it prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DOCUMENTSTR;
+struct GXDC;
+typedef GXDC* HDC;
+
+namespace kvrender {
+
+struct Options {
+  int32_t dpi = 150;     // device pixels per inch (1 to 2400)
+  bool print = false;    // the print pass: stored colours, no marks
+  int32_t page = 0;      // page index
+  bool all = false;      // every page, one below the other
+  bool crop = false;     // only the rectangle below (design units on the page)
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// A document in memory: read from a file or built from a text fixture,
+// laid out, and freed with it.
+struct Loaded;
+Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error);
+void FreeDocument(Loaded* loaded);
+DOCUMENTSTR* Document(Loaded* loaded);
+
+// Paints what the options name into a new image context, or with pdf into
+// a PDF context writing that file (complete once the context is deleted);
+// the caller deletes it. Null with a message on failure.
+HDC Render(Loaded* loaded, const Options& options, std::string* error, const char* pdf = nullptr);
+
+}  // namespace kvrender
