@@ -7,6 +7,7 @@
 // (samples/), the whole-document tests, the fuzz seeds and the benchmark.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,11 +29,20 @@
 #include "text/charfmt.h"
 #include "text/textstore.h"
 #include "windows/docio.h"
+#include "windows/docstore.h"
 #include "windows/layoutsetup.h"
 
 #include "../../store/tests/sampleobjects.h"
 
 namespace sampleproject {
+
+// The cover picture: a 3 x 2 PNG image.
+inline const unsigned char kCoverPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12,
+    0x16, 0xF1, 0x4D, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+    0xCF, 0xC0, 0x00, 0x41, 0x0C, 0x70, 0x16, 0x00, 0x41, 0xD2, 0x05, 0xFB, 0x87, 0xF0, 0xB9,
+    0x48, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 // The catalogue reference "#id,0" of a shipped stock named by its part
 // number, or "" when none of the shipped files has it.
@@ -256,6 +266,27 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
   d->flags |= DOCF_FIELD_NAMES;
   d->modified = 1;
   return true;
+}
+
+// Writes the sample project as `name` in the current folder: the cover
+// picture is written beside it as "cover.png" while the project is built
+// and saved, so that every name the file records is the same wherever it
+// is made. 1 or 0.
+inline int32_t WriteSample(const GXCHAR* name) {
+  FILE* png = std::fopen("cover.png", "wb");
+  if (!png) return 0;
+  const bool written = std::fwrite(kCoverPng, 1, sizeof kCoverPng, png) == sizeof kCoverPng;
+  if (std::fclose(png) != 0 || !written) return 0;
+  VIEWSTR* view = winLoadDocument(nullptr);
+  int32_t ok = view && Build(view, u"cover.png") ? 1 : 0;
+  if (ok) {
+    DOCUMENTSTR* d = view->document;
+    gxCopyString(d->path, name, 261);
+    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
+  }
+  if (view) winFreeLoadedDocument(view);
+  std::remove("cover.png");
+  return ok;
 }
 
 }  // namespace sampleproject
