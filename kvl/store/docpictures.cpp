@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "doc/document.h"
+#include "gxmemman/fileops.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "store/designfiles.h"
@@ -41,12 +42,24 @@ DOCPICNODESTR* docWriteEmbeddedPicture(GXFILE stream, DOCUMENTSTR*, LAYOUTSETSTR
   } else {
     // The data is read from where the record names it and stored
     // compressed; the record itself keeps naming its old place until the
-    // save is committed.
-    const int64_t at = gxTell64(stream);
+    // save is committed. Data already stored compressed inside a file (a
+    // document saved before) is copied as it lies.
+    int64_t at = gxTell64(stream);
     GXPICSTR copy;
     std::memcpy(&copy, picture, sizeof copy);
     copy.flags = static_cast<uint16_t>(copy.flags & ~GXPIC_TEMPORARY);
-    if (at < 0 || at > INT32_MAX || !gxSavePicture(stream, &copy, 1)) {
+    bool copied = false, saved = false;
+    if ((picture->flags & GXPIC_COMPRESSED) && picture->dataPosition > 0 && picture->dataLength > 0 && at >= 0) {
+      if (GXFILE source = gxOpen(picture->fileName, "rb")) {
+        copied = true;
+        saved = gxSeek(source, picture->dataPosition, SEEK_SET) == 0 &&
+                gxCopyFile(source, stream, static_cast<uint64_t>(picture->dataLength)) &&
+                gxTell64(stream) == at + picture->dataLength;
+        gxClose(source);
+      }
+    }
+    if (copied && !saved) at = -1;
+    if (at < 0 || at > INT32_MAX || (!copied && !gxSavePicture(stream, &copy, 1))) {
       vmFree(node);
       docErrorBox(DOC_MSG_WRITE_ERROR);
       return nullptr;

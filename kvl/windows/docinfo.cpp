@@ -51,7 +51,7 @@ bool StartsKey(const std::u16string& s, size_t at, const char16_t* key) {
 void MarkParagraph(const PARAGRAPHSTR* p, std::vector<uint16_t>& usage) {
   if (!p || !p->text) return;
   const GXCHAR* t = p->text;
-  const int32_t n = gxStrLen(t);
+  const int32_t n = p->length;
   for (int32_t i = 0; i < n;) {
     const GXCHAR c = t[i];
     if (c == 1) {

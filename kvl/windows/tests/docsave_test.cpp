@@ -134,7 +134,7 @@ TEST_F(Project, ASaveFailingAtAnyWriteLeavesThePreviousFileUnchanged) {
     gxTestFailWrite(n);
     EXPECT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 0);
     gxTestFailWrite(0);
-    ASSERT_EQ(kvtest::ReadFile(kvos::ToUtf8(target)), before);
+    ASSERT_TRUE(kvtest::ReadFile(kvos::ToUtf8(target)) == before);
     ASSERT_EQ(FolderFiles(folder), std::set<std::string>{"project.kvd"});
     EXPECT_EQ(v->document->modified, 1);
   }
@@ -143,7 +143,7 @@ TEST_F(Project, ASaveFailingAtAnyWriteLeavesThePreviousFileUnchanged) {
   EXPECT_EQ(std::u16string(old->document->layoutSet->name), u"Summer Mix project");
   // With the disk back the save goes through.
   ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
-  EXPECT_NE(kvtest::ReadFile(kvos::ToUtf8(target)), before);
+  EXPECT_FALSE(kvtest::ReadFile(kvos::ToUtf8(target)) == before);
   EXPECT_EQ(v->document->modified, 0);
 }
 

@@ -230,7 +230,8 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
     OBJECTSTR* tail = d->pages[page].firstObject;
     while (tail && tail->next) tail = tail->next;
     if (!AddTextFrame(d, page, 120 * (i % 50), 120 * (i % 80),
-                      u"Track " + kvos::ToUtf16(std::to_string(i)) + u" of the long list of songs on this disc",
+                      u"Track " + kvos::ToUtf16(std::to_string(i)) +
+                          u" of the long list of songs on this disc, with its artist, album and year of release",
                       boldIndex, bigIndex, &tail))
       return false;
   }
