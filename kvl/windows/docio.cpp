@@ -150,6 +150,9 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }
+  // The objects own memory outside the pools that the new document's
+  // defaults would not free.
+  docFreeDocumentContents(d, nullptr);
   d->path[0] = 0;
   if (!winInitDocument(d, nullptr, winUntitledCounter() + 1, 0)) return 0;
   d->documentKind = DOCKIND_LABEL;

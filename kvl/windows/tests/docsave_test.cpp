@@ -14,6 +14,7 @@
 #include "sampleproject.h"
 #include "store/container.h"
 #include "store/designfiles.h"
+#include "doc/newdocreq.h"
 #include "windows/docstore.h"
 
 #include "../../store/tests/storetest.h"
@@ -387,6 +388,36 @@ TEST_F(Damaged, TruncatedAndScrambledCopiesFailCleanly) {
     b[at] = static_cast<char>(b[at] ^ 0xA5);
     Loads(b);
   }
+}
+
+// Renewing a window's document from a new-document request: the old
+// document is asked about first and then replaced by an untitled one on
+// the requested stock.
+TEST_F(Project, RenewingReplacesTheDocumentAfterTheSaveQuestion) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  gxCopyString(d->path, Path("old.kvd").c_str(), 261);
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, sampleproject::ShippedRef("KV-DVD-A4").c_str(), NEWDOC_REF_CHARS);
+  request.layouts[0].paperChoice = -1;
+  // A changed document and Cancel: nothing happens.
+  d->modified = 1;
+  ASSERT_TRUE(gxScriptAdd("box * -> 2"));
+  EXPECT_EQ(winRenewDocument(d, v, &request), 0);
+  EXPECT_EQ(d->layoutSet->layoutCount, 2);
+  // No: the document is replaced unsaved.
+  ASSERT_TRUE(gxScriptAdd("box * -> 7"));
+  ASSERT_EQ(winRenewDocument(d, v, &request), 1);
+  EXPECT_FALSE(std::filesystem::exists(kvos::ToUtf8(Path("old.kvd"))));
+  EXPECT_EQ(d->path[0], 0);
+  EXPECT_EQ(d->modified, 0);
+  ASSERT_NE(d->layoutSet, nullptr);
+  EXPECT_EQ(d->layoutSet->layoutCount, 1);
+  EXPECT_EQ(std::u16string(d->layoutSet->layouts[0].stockRef), std::u16string(request.layouts[0].stockReference));
+  EXPECT_EQ(d->layoutSet->origin.kind, 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
 }
 
 }  // namespace
