@@ -5,6 +5,7 @@
 // settings file and a registry hive.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "kvos/utf.h"
 #include "sampledoc.h"
 #include "sampleobjects.h"
+#include "sampleproject.h"
 #include "stockbuild.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
@@ -200,6 +202,23 @@ void Documents() {
   Save("document", "objects", sampledoc::WriteContainer(&objects.d));
   objFreeChain(&objects.d, objects.d.pages[0].firstObject);
   objects.d.pages[0].firstObject = nullptr;
+
+  // The sample project: layouts on shipped stocks with rows, pictures and
+  // every section.
+  char here[4096];
+  const std::string projectDir = std::string(getenv("HOME")) + "/project";
+  mkdir(projectDir.c_str(), 0700);
+  if (!getcwd(here, sizeof here) || chdir(projectDir.c_str()) != 0) {
+    g_ok = false;
+    return;
+  }
+  const int32_t made = sampleproject::WriteSample(u"project.kvd");
+  const std::string project = ReadText(projectDir + "/project.kvd");
+  if (chdir(here) != 0 || !made || project.empty()) {
+    g_ok = false;
+    return;
+  }
+  Save("document", "project", project);
 }
 
 void StockFiles(const std::string& source) {

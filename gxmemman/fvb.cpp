@@ -167,16 +167,25 @@ void SelectChunk(GXFVBBLOCK* b) {
   if (key == b->key) return;
   b->key = key;
   b->readOffset = b->readEnd = -1;
-  uint32_t r = 0;
-  while (b->used - r >= 8) {
-    uint32_t len = gxle::Get32(b->buffer + r + 4);
-    if (static_cast<int32_t>(gxle::Get32(b->buffer + r)) == key) {
-      b->readOffset = static_cast<int32_t>(r + 8);
-      b->readEnd = static_cast<int32_t>(r + 8 + len);
-      return;
+  // Readers mostly ask for the chunks in the order they were written: the
+  // search starts behind the chunk found last and wraps round once, so a
+  // whole read stays linear in the number of chunks.
+  auto scan = [&](uint32_t r, uint32_t end) {
+    while (r < end && b->used - r >= 8) {
+      uint32_t len = gxle::Get32(b->buffer + r + 4);
+      if (len > b->used - r - 8) return false;
+      if (static_cast<int32_t>(gxle::Get32(b->buffer + r)) == key) {
+        b->readOffset = static_cast<int32_t>(r + 8);
+        b->readEnd = static_cast<int32_t>(r + 8 + len);
+        b->scanFrom = r + 8 + len;
+        return true;
+      }
+      r += 8 + len;
     }
-    r += 8 + len;
-  }
+    return false;
+  };
+  const uint32_t from = b->scanFrom <= b->used ? b->scanFrom : 0;
+  if (!scan(from, b->used)) scan(0, from);
 }
 
 }  // namespace

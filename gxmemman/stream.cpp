@@ -644,9 +644,30 @@ int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   return static_cast<int32_t>(static_cast<uint64_t>(n) / size);
 }
 
+// Test seam: a write to a file stream can be made to fail (see
+// gxTestFailWrite). Counting is cheap and always on; the failure is only
+// armed by tests.
+namespace {
+uint32_t g_fileWrites = 0;
+uint32_t g_failAtWrite = 0;  // 0: disarmed
+bool FileWriteFails(GXFILE s) {
+  if (s->kind != GX_FILETYPE_FILE) return false;
+  ++g_fileWrites;
+  return g_failAtWrite != 0 && g_fileWrites == g_failAtWrite;
+}
+}  // namespace
+
+void gxTestFailWrite(uint32_t n) {
+  g_fileWrites = 0;
+  g_failAtWrite = n;
+}
+
+uint32_t gxTestWriteCount() { return g_fileWrites; }
+
 int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (!s || (!buffer && size && count)) return -1;
   if (size == 0 || count == 0) return 0;
+  if (FileWriteFails(s)) return -1;
   FileHandle* f;
   const uint64_t bytes = static_cast<uint64_t>(size) * count;
   // Appending at the end of the dirty part of the window (the common case
@@ -673,7 +694,7 @@ int32_t gxGetByte(GXFILE s) {
 }
 
 int32_t gxPutByte(int32_t byte, GXFILE s) {
-  if (!s) return -1;
+  if (!s || FileWriteFails(s)) return -1;
   uint8_t b = static_cast<uint8_t>(byte);
   if (RawWrite(s, &b, 1) != 1) return -1;
   return s->kind == GX_FILETYPE_MEMORY ? 0 : b;
@@ -787,7 +808,7 @@ int32_t gxCommit(GXFILE s) {
   switch (s->kind) {
     case GX_FILETYPE_FILE: {
       auto* f = static_cast<FileHandle*>(s->systemObject);
-      if (!f || !FileFlush(f)) return -1;
+      if (!f || FileWriteFails(s) || !FileFlush(f)) return -1;
       return ::fsync(f->fd) == 0 ? 0 : -1;
     }
     case GX_FILETYPE_STORAGE: {

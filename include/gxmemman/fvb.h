@@ -39,6 +39,7 @@ struct GXFVBBLOCK {
   int32_t readOffset;   // -1: the current key has no chunk
   int32_t key;          // stream position last used; -1 at the start
   int32_t readEnd;      // end of the current chunk's data when reading
+  uint32_t scanFrom;    // chunk where the search for the next key starts
 };
 
 GXAPI int32_t gxFVBCreate(GXFILE stream, int32_t id, int32_t version);

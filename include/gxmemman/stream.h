@@ -87,6 +87,11 @@ GXAPI int32_t gxRevert(GXFILE stream);
 // be written or read.
 GXAPI int32_t gxFileError(GXFILE stream);
 GXAPI int32_t gxFileType(GXFILE stream);
+// Tests only: counts the writes to file streams (gxWrite, gxPutByte and
+// gxCommit calls) from now on; with n > 0 the n-th of them fails as a full
+// disk would (n = 0 disarms). gxTestWriteCount gives the count so far.
+GXAPI void gxTestFailWrite(uint32_t n);
+GXAPI uint32_t gxTestWriteCount();
 
 // Text.
 GXAPI int32_t gxGetChar(GXFILE stream);

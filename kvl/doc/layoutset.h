@@ -150,6 +150,16 @@ struct LAYOUTSLOTSTR {
 
 struct MFDESIGNSTR;
 struct DOCWINSTR;
+struct GXPICSTR;
+
+// One background picture written into a document during a save: where its
+// data went, so that every row showing the same picture refers to one copy.
+struct DOCPICNODESTR {
+  GXPICSTR* picture;  // the picture record inside a design row's side
+  int32_t offset;     // file offset of the picture's data
+  int32_t size;       // bytes written for it
+  DOCPICNODESTR* next;
+};
 
 // Origin of a document (how it was made).
 struct LAYOUTORIGINSTR {
@@ -191,4 +201,5 @@ struct LAYOUTSETSTR {
   int32_t fromTemplate;
   GXCHAR* templatePath;
   LAYOUTORIGINSTR origin;
+  DOCPICNODESTR* pictures;  // pictures written by the save in progress
 };

@@ -115,6 +115,10 @@ void stkFreeLayoutSet(LAYOUTSETSTR* set) {
     set->designs[n] = nullptr;
   }
   stkFreeEmbeddedStocks(set);
+  while (DOCPICNODESTR* node = set->pictures) {
+    set->pictures = node->next;
+    vmFree(node);
+  }
   vmFree(set->name);
   vmFree(set->templatePath);
   if (set->document && set->document->layoutSet == set) set->document->layoutSet = nullptr;

@@ -30,3 +30,7 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
 int32_t winSavePrompt(DOCUMENTSTR* document, VIEWSTR* view, int32_t ask);
 // The close of a design view window: 0 keeps it open, 2 lets it close.
 int32_t winCloseQuery(HWND window, DOCUMENTSTR* document, VIEWSTR* view);
+// The name the next Save As dialog proposes (for scripted runs: the dialog,
+// 1305, is answered OK or Cancel; item 1 is the file type). Unset, it
+// proposes the document's own path.
+void winSetSaveAsPath(const GXCHAR* path);

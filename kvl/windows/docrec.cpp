@@ -87,6 +87,8 @@ void winClearDocument(DOCUMENTSTR* document) {
   // The merge field names are not pool memory.
   if (document->fieldNames) gxFreeStringList(document->fieldNames, document->fieldCount);
   document->fieldNames = nullptr;
+  if (document->fieldTitles) gxFreeStringList(document->fieldTitles, document->fieldCount);
+  document->fieldTitles = nullptr;
   document->fieldCount = 0;
 
   VIEWSTR* firstView = document->firstView;

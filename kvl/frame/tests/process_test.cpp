@@ -57,7 +57,7 @@ bool Has(const std::string& text, const std::string& line) { return text.find(li
 
 std::string Sample() {
   char full[4096];
-  std::string p = std::string(KV_SOURCE_DIR) + "/samples/sample.kvd";
+  std::string p = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
   return realpath(p.c_str(), full) ? std::string(full) : p;
 }
 

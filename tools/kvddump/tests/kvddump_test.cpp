@@ -1,12 +1,14 @@
 // The listing of the sample document, and damaged files listed without
 // harm.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvddump.h"
 #include "kvtest.h"
 #include "sampledoc.h"
+#include "sampleproject.h"
 #include "text/tests/textdoc.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -47,22 +49,34 @@ TEST(Kvddump, ListsHeadDirectorySlotsAndTables) {
   }
 }
 
-// samples/sample.kvd is the sample as kvdsample writes it; a change of any
-// record's bytes shows here first (run kvdsample to write it anew).
-TEST(Kvddump, CheckedInSampleIsTheSampleWrittenNow) {
+// samples/summer.kvd is the sample project as `kvproject make` writes it;
+// a change of any record's bytes shows here first (run
+// `build/default/bin/kvproject make samples/summer.kvd` to write it anew).
+// Its listing names every section.
+TEST(Kvddump, CheckedInSampleIsTheSampleProjectWrittenNow) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
-  sampledoc::Document doc;
-  ASSERT_TRUE(sampledoc::Build(&doc.d));
-  sampledoc::Bytes bytes = sampledoc::WriteContainer(&doc.d);
-  const std::string stored = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/sample.kvd");
-  const sampledoc::Bytes want(stored.begin(), stored.end());
-  ASSERT_EQ(want.size(), bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (want[i] != bytes[i]) {
+  const std::string dir = kvtest::NewTempDir("sample");
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const int32_t written = sampleproject::WriteSample(u"summer.kvd");
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_EQ(written, 1);
+  const std::string made = kvtest::ReadFile(dir + "/summer.kvd");
+  const std::string stored = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  ASSERT_EQ(stored.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (stored[i] != made[i]) {
       ADD_FAILURE() << "first difference at byte " << i;
       break;
     }
   }
+  std::string out;
+  ASSERT_TRUE(kvddump::Dump("summer.kvd", std::vector<uint8_t>(stored.begin(), stored.end()), &out));
+  for (const char* line : {"section 19 stock", "section 29 versioned data blocks", "section 18 document name",
+                           "section 30 pictures", "section 11 body", "section 12 layouts",
+                           "section 26 embedded stocks", "section 27 information XML"})
+    EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
 }
 
 // Long lines are listed whole, not cut at a buffer's end.

@@ -1,0 +1,242 @@
+// The document reader: the sections of a document file in directory order,
+// then the repairs that older versions need. A stand-alone stock file opens
+// as a new untitled document on its stock.
+#include <cstring>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "gxmemman/fvb.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+#include "store/body.h"
+#include "store/container.h"
+#include "store/docui.h"
+#include "store/embedrecords.h"
+#include "windows/docstore.h"
+#include "windows/layoutsetup.h"
+
+namespace {
+
+bool ReadU16(GXFILE s, uint32_t* v) {
+  uint8_t b[2];
+  if (!docReadBytes(s, b, 2)) return false;
+  *v = gxle::Get16(b);
+  return true;
+}
+
+// Section 18: u16 n, then n units (bytes in 8-bit files). Counts of 0 and
+// from 2,048 on are passed over.
+bool ReadName(GXFILE s, int32_t utf16, std::u16string* name) {
+  uint32_t n;
+  if (!ReadU16(s, &n)) return false;
+  if (n == 0 || n >= DOC_NAME_UNITS) return true;
+  const int64_t left = docBytesLeft(s);
+  const uint32_t bytes = utf16 ? 2 * n : n;
+  if (left < 0 || bytes > left) {
+    docErrorBox(DOC_MSG_READ_ERROR);
+    return false;
+  }
+  std::vector<uint8_t> raw(bytes);
+  if (!docReadBytes(s, raw.data(), bytes)) return false;
+  name->clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t c = utf16 ? gxle::Get16(raw.data() + 2 * i) : raw[i];
+    if (!c) break;
+    name->push_back(c);
+  }
+  return true;
+}
+
+// Moves every object of layout n on page `from` behind the objects of page
+// `to`, keeping their order.
+void MoveLayoutObjects(DOCUMENTSTR* d, int32_t n, int32_t from, int32_t to) {
+  OBJECTSTR* tail = d->pages[to].firstObject;
+  while (tail && tail->next) tail = tail->next;
+  for (OBJECTSTR* o = d->pages[from].firstObject; o;) {
+    OBJECTSTR* next = o->next;
+    if (o->layout == n) {
+      objUnlinkFromPage(d, o);
+      if (objLinkToPage(d, o, tail, to, 0)) tail = o;
+    }
+    o = next;
+  }
+}
+
+}  // namespace
+
+int32_t docUpgradeToTwoSides(LAYOUTSETSTR* set) {
+  if (!set || !set->document) return 0;
+  DOCUMENTSTR* d = set->document;
+  for (int32_t n = 0; n < set->layoutCount; ++n) {
+    LAYOUTSLOTSTR& slot = set->layouts[n];
+    if (slot.sheet[0].sides > 1) {
+      for (uint32_t i = 0; i < slot.sheet[0].items && slot.blockDefs; ++i)
+        for (LABELPARTSTR& g : slot.blockDefs[i].geometry) g.flags |= 0x70;
+      continue;
+    }
+    int32_t j = 0;
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      const BLOCKSTR* block = mfBlock(set, n, b);
+      if (block && block->designCount > j) j = block->designCount;
+    }
+    if (d->pageCount < 2 * j && !mfAddPages(d, 2 * j - d->pageCount)) return 0;
+    for (int32_t k = j - 1; k >= 1; --k) MoveLayoutObjects(d, n, k, 2 * k);
+    slot.sheet[0].sides = 2;
+    slot.sheet[1].sides = 2;
+  }
+  return 1;
+}
+
+int32_t docLoadFile(DOCLOADSTR* q) {
+  if (!q || !q->document || !q->path) return 0;
+  DOCUMENTSTR* d = q->document;
+  GXFILE s = gxOpen(q->path, "rb");
+  if (!s) return 0;
+  DOCDIRENTRYSTR* dir = nullptr;
+  DOCVERSIONSTR vh{};
+  if (!docReadFileHeader(s, &dir, &vh, q->quiet || q->layoutsOnly)) {
+    gxClose(s);
+    return 0;
+  }
+  d->pageHook = nullptr;
+  // Pictures kept in the file are pointed at it while the sections are read.
+  if (d->path != q->path) gxCopyString(d->path, q->path, 261);
+  q->noBody = 1;
+  q->stockCount = 0;
+  const int64_t size = docBytesLeft(s) + gxTell64(s);
+  std::u16string name;
+  bool ok = true;
+  LAYOUTSETSTR* set = d->layoutSet;
+  for (uint32_t i = 0; ok && i < vh.count; ++i) {
+    const DOCDIRENTRYSTR& e = dir[i];
+    if (e.type == DOCSEC_STOCK) {
+      // Each layout's stock record is read from the file when the layout
+      // is built; more stock sections than layout slots is a damaged file.
+      ok = q->stockCount < LAYOUTSET_MAX_LAYOUTS;
+      if (ok) q->stockOffsets[q->stockCount++] = e.offset;
+      else docErrorBox(DOC_MSG_READ_ERROR);
+      continue;
+    }
+    if (e.type != DOCSEC_BODY && e.type != DOCSEC_LAYOUTS && e.type != DOCSEC_NAME &&
+        e.type != DOCSEC_EMBEDDED_STOCKS && e.type != DOCSEC_FVB_HEADER)
+      continue;
+    if (e.offset > size || gxSeek(s, e.offset, SEEK_SET) != 0) {
+      docErrorBox(DOC_MSG_READ_ERROR);
+      ok = false;
+      break;
+    }
+    switch (e.type) {
+      case DOCSEC_BODY:
+        q->noBody = 0;
+        if (q->layoutsOnly) {
+          DOCBODYHDRSTR head{};
+          ok = docReadBodyHeader(s, &head) != 0;
+          if (ok) docSetBodyVersion(head.major, head.minor);
+        } else {
+          ok = docReadBody(d, s, q->path, 0, q->closeAfterLoad, q->quiet) != 0;
+          // The body names the path the document had when it was saved;
+          // the document is where it was read from.
+          gxCopyString(d->storedPath, d->path, 261);
+          gxCopyString(d->path, q->path, 261);
+        }
+        break;
+      case DOCSEC_LAYOUTS: {
+        uint32_t count = 1;
+        if (docLoadedVersionTest(3, 186, 1) && !ReadU16(s, &count)) {
+          ok = false;
+          break;
+        }
+        if (count > LAYOUTSET_MAX_LAYOUTS) {
+          docErrorBox(DOC_MSG_READ_ERROR);
+          ok = false;
+          break;
+        }
+        for (uint32_t k = 0; ok && k < count; ++k) {
+          const uint32_t offset = k < static_cast<uint32_t>(q->stockCount) ? q->stockOffsets[k] : 0;
+          LAYOUTSETSTR* built = docReadLayoutRecord(q->layoutsOnly ? nullptr : q->parent,
+                                                    q->layoutsOnly ? nullptr : q->window, set,
+                                                    static_cast<int32_t>(k), d, q->view, s, q->path, offset,
+                                                    vh.encoding);
+          ok = built != nullptr;
+          if (ok) {
+            set = built;
+            set->layoutCount = static_cast<int32_t>(k + 1);
+          }
+        }
+        break;
+      }
+      case DOCSEC_NAME: ok = ReadName(s, vh.encoding, &name); break;
+      case DOCSEC_EMBEDDED_STOCKS:
+        if (!q->layoutsOnly && set) ok = docReadEmbeddedStocks(s, set) != 0;
+        break;
+      case DOCSEC_FVB_HEADER: gxFVBReadHeader(s, DOC_BODY_FVB_ID, 4); break;
+      default: break;
+    }
+  }
+  gxFVBCloseHeaders(s, DOC_BODY_FVB_ID);
+  vmFree(dir);
+  if (!ok) {
+    gxClose(s);
+    return 0;
+  }
+  if (set && !name.empty()) {
+    GXCHAR* copy = mfDupText(d, name.c_str());
+    if (copy) {
+      vmFree(set->name);
+      set->name = copy;
+    }
+  }
+  int32_t major = 0, minor = 0;
+  docGetLoadedVersion(&major, &minor);
+  if (set) {
+    if (!q->layoutsOnly && major < 8) docUpgradeToTwoSides(set);
+    docResolveRowChoices(set, -1, d);
+    // Every block's zoom is worked out again for the view.
+    for (int32_t n = 0; n < set->layoutCount; ++n)
+      for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
+        if (BLOCKSTR* block = mfBlock(set, n, b)) block->zoom = -1;
+  }
+  // The file stays open: stock records and row pictures are read from it
+  // on demand.
+  if (q->closeAfterLoad) {
+    gxClose(s);
+  } else {
+    if (d->stream) gxClose(d->stream);
+    d->stream = s;
+  }
+  return 1;
+}
+
+int32_t docOpenFile(DOCLOADSTR* q) {
+  if (!q || !q->document || !q->path || !q->path[0]) return 0;
+  uint32_t offset = 0;
+  q->stockName[0] = 0;
+  q->isStockFile = docProbeStockFile(q->path, &offset, q->stockName) ? 1 : 0;
+  if (q->isStockFile) {
+    // A new untitled document on that stock.
+    DOCUMENTSTR* d = q->document;
+    if (!stkFormatPathRef(q->stockReference, 262, q->path)) return 0;
+    LAYOUTSETSTR* set = winSetupLayoutSet(q->parent, q->window, d, q->view, q->stockReference, -1, 0, 1, nullptr,
+                                          nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, offset, q->path,
+                                          q->stockName, 0, d->layoutSet, 0, 0);
+    if (!set) return 0;
+    q->stockOffsets[0] = offset;
+    q->stockCount = 1;
+    q->noBody = 1;
+    d->path[0] = 0;
+    d->state &= static_cast<uint16_t>(~DOCS_BUSY);
+    return 1;
+  }
+  if (!docLoadFile(q)) return 0;
+  if (q->finish && q->closeAfterLoad) {
+    q->document->path[0] = 0;
+    q->document->untitledNumber = 0;
+  }
+  return 1;
+}

@@ -1,0 +1,315 @@
+// Section 12 of a document: the layout set. Per layout its stock reference,
+// sheet record, one record per part of the sheet and, per block, the saved
+// field list of its adaptive design and the block's design rows.
+//
+// The reader accepts every version from 1.70 on as far as the layout
+// record goes (the stock reference, sheet and part records changed size
+// over the versions); the rows themselves are read by the adaptive
+// designs, which take files from 3.199 on. Every count is checked against
+// its limit and against the bytes the stream still holds before anything
+// is built from it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+#include "store/container.h"
+#include "store/docui.h"
+#include "windows/docstore.h"
+#include "windows/layoutsetup.h"
+
+namespace {
+
+constexpr uint16_t kSheetFiller[5] = {50, 100, 150, 200, 300};
+constexpr uint32_t kDesignNameBytes = 256;
+
+bool PutU16(GXFILE s, uint32_t v) {
+  uint8_t b[2];
+  gxle::Put16(b, static_cast<uint16_t>(v));
+  return docWriteBytes(s, b, 2) != 0;
+}
+
+bool ReadFail() {
+  docErrorBox(DOC_MSG_READ_ERROR);
+  return false;
+}
+
+// Reads n bytes after checking that the stream holds them.
+bool Get(GXFILE s, void* p, uint32_t n) {
+  const int64_t left = docBytesLeft(s);
+  if (left < 0 || static_cast<int64_t>(n) > left) return ReadFail();
+  return docReadBytes(s, p, n) != 0;
+}
+
+bool GetU16(GXFILE s, uint32_t* v) {
+  uint8_t b[2];
+  if (!Get(s, b, 2)) return false;
+  *v = gxle::Get16(b);
+  return true;
+}
+
+// n units of text (2n bytes in UTF-16 files, n bytes of 8-bit text
+// otherwise) into out (capacity units, terminator included).
+bool GetText(GXFILE s, uint32_t n, int32_t utf16, GXCHAR* out, uint32_t capacity) {
+  if (n >= capacity + 1 || n > 0xFFFF) return ReadFail();
+  std::string raw(static_cast<size_t>(utf16 ? 2 * n : n), '\0');
+  if (!Get(s, raw.data(), static_cast<uint32_t>(raw.size()))) return false;
+  uint32_t k = 0;
+  if (utf16) {
+    for (; k < n && k + 1 < capacity; ++k) out[k] = gxle::Get16(reinterpret_cast<const uint8_t*>(raw.data()) + 2 * k);
+  } else {
+    const std::u16string wide = kvos::ToUtf16(raw.c_str());
+    for (; k < wide.size() && k + 1 < capacity; ++k) out[k] = wide[k];
+  }
+  out[k] = 0;
+  for (uint32_t i = 0; i < k; ++i)
+    if (!out[i]) break;
+  return true;
+}
+
+// Part record sizes of the UTF-16 form by version (the 8-bit form is 128
+// bytes shorter: its design-file name has 128 bytes of 8-bit text).
+uint32_t PartRecordSize(int32_t major, int32_t minor, int32_t utf16) {
+  auto older = [&](int32_t M, int32_t m) { return !docVersionAtLeast(major, minor, M, m); };
+  if (older(1, 63)) return 18;
+  if (older(2, 197)) return 20;
+  if (older(2, 196)) return 22;
+  uint32_t size = DOC_PART_RECORD;
+  if (older(2, 191)) size -= 14;
+  else if (older(2, 187)) size -= 10;
+  else if (older(3, 192)) size -= 8;
+  else if (older(8, 98)) size -= 4;
+  return utf16 ? size : size - kDesignNameBytes / 2;
+}
+
+void PutPart(uint8_t* r, const LABELPARTSTR& g, uint32_t leading) {
+  const int16_t values[11] = {static_cast<int16_t>(g.flags), g.columns, g.rows, g.originX, g.originY, g.width,
+                              g.height, g.stepX, g.stepY, g.marginX, g.marginY};
+  for (int i = 0; i < 11; ++i) gxle::Put16(r + 2 * i, static_cast<uint16_t>(values[i]));
+  gxle::Put16(r + 278, static_cast<uint16_t>(g.next));
+  gxle::Put16(r + 280, static_cast<uint16_t>(g.owner));
+  gxle::Put16(r + 282, static_cast<uint16_t>(leading));
+  gxle::Put16(r + 284, static_cast<uint16_t>(g.offsetX));
+  gxle::Put16(r + 286, static_cast<uint16_t>(g.offsetY));
+  gxle::Put16(r + 288, static_cast<uint16_t>(g.holeSize));
+  gxle::Put16(r + 290, static_cast<uint16_t>(g.holeBleed));
+}
+
+// Fills a geometry from a part record of `size` bytes (fields past the
+// record's end keep their defaults).
+void GetPart(const uint8_t* r, uint32_t size, int32_t utf16, LABELPARTSTR* g) {
+  auto v = [&](uint32_t at) { return static_cast<int16_t>(gxle::Get16(r + at)); };
+  int16_t values[11] = {};
+  const uint32_t count = size >= 22 ? 11 : size / 2;
+  for (uint32_t i = 0; i < count; ++i) values[i] = v(2 * i);
+  if (size == 20) values[10] = v(18);
+  g->flags = static_cast<uint16_t>(values[0]);
+  g->columns = values[1];
+  g->rows = values[2];
+  g->originX = values[3];
+  g->originY = values[4];
+  g->width = values[5];
+  g->height = values[6];
+  g->stepX = values[7];
+  g->stepY = values[8];
+  g->marginX = values[9];
+  g->marginY = values[10];
+  if (size <= 22) return;
+  // Behind the design-file name: chain, block index, leading value, printer
+  // offsets and the centre hole, as far as the record reaches.
+  const uint32_t tail = 22 + (utf16 ? kDesignNameBytes : kDesignNameBytes / 2);
+  auto at = [&](uint32_t k) { return tail + 2 * k; };
+  if (size >= at(2)) g->next = v(at(0)), g->owner = v(at(1));
+  if (size >= at(5)) g->offsetX = v(at(3)), g->offsetY = v(at(4));
+  if (size >= at(7) && utf16) g->holeSize = v(at(5)), g->holeBleed = v(at(6));
+}
+
+// The saved field list of a block's adaptive design: u16 F, then F entries
+// of a u16 kind and a counted name. Without a design there is nothing to
+// map the list onto, so it is checked and passed over.
+bool SkipSavedFields(GXFILE s) {
+  uint32_t f;
+  if (!GetU16(s, &f)) return false;
+  const int64_t left = docBytesLeft(s);
+  if (left < 0 || static_cast<int64_t>(f) * 4 > left) return ReadFail();
+  for (uint32_t i = 0; i < f; ++i) {
+    uint32_t kind, n;
+    if (!GetU16(s, &kind) || !GetU16(s, &n)) return false;
+    const int64_t rest = docBytesLeft(s);
+    if (rest < 0 || 2 * static_cast<int64_t>(n) > rest || gxSeek(s, 2 * static_cast<int64_t>(n), SEEK_CUR) != 0)
+      return ReadFail();
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n, GXFILE s) {
+  if (!set || !s || n < 0 || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
+  const bool real = n < set->layoutCount;
+  LAYOUTSLOTSTR& slot = set->layouts[n];
+  const SHEETLAYOUTSTR sheet = real ? slot.sheet[0] : SHEETLAYOUTSTR{};
+  const uint32_t B = sheet.blocks, P = sheet.items;
+  if (B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || B > P || (P && !slot.blockDefs)) return 0;
+  if (!docWriteCountedString(s, real ? slot.stockRef : u"")) return 0;
+  if (!PutU16(s, static_cast<uint32_t>(set->linked)) || !PutU16(s, 1)) return 0;
+  uint8_t head[DOC_LAYOUT_HEAD] = {};
+  gxle::Put16(head + 6, static_cast<uint16_t>(B));
+  gxle::Put16(head + 8, static_cast<uint16_t>(slot.paperColourSet));
+  if (!docWriteBytes(s, head, sizeof head)) return 0;
+  uint8_t sh[DOC_SHEET_RECORD] = {};
+  gxle::Put16(sh, static_cast<uint16_t>(sheet.sides));
+  gxle::Put16(sh + 2, static_cast<uint16_t>(sheet.sheets));
+  for (int i = 0; i < 5; ++i) gxle::Put16(sh + 4 + 2 * i, kSheetFiller[i]);
+  gxle::Put32(sh + 14, sheet.pageWidth);
+  gxle::Put32(sh + 18, sheet.pageHeight);
+  gxle::Put16(sh + 22, static_cast<uint16_t>(sheet.flags & 0x3));
+  gxle::Put16(sh + 24, static_cast<uint16_t>(B));
+  gxle::Put16(sh + 26, static_cast<uint16_t>(P));
+  if (!docWriteBytes(s, sh, sizeof sh)) return 0;
+  bool anyDesign = false;
+  for (uint32_t p = 0; p < P; ++p) {
+    const LABELPARTSTR& g = slot.blockDefs[p].geometry[0];
+    const uint32_t shows = p < B ? p : static_cast<uint32_t>(g.owner);
+    const BLOCKSTR* block = shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
+    uint8_t r[DOC_PART_RECORD] = {};
+    PutPart(r, g, block ? static_cast<uint32_t>(block->designCount) : 0);
+    // Adaptive designs are not opened yet (their files are not read), so
+    // no part names a design file.
+    if (set->designs[n] && shows < LAYOUT_MAX_BLOCKS && set->designs[n][shows]) anyDesign = true;
+    if (!docWriteBytes(s, r, sizeof r)) return 0;
+  }
+  if (!PutU16(s, anyDesign ? 0 : 1)) return 0;
+  for (uint32_t b = 0; b < B; ++b) {
+    if (!PutU16(s, 0)) return 0;  // no saved field list without a design
+    if (!docWriteBlockRows(d, s, set, n, static_cast<int32_t>(b))) return 0;
+  }
+  return 1;
+}
+
+LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, int32_t k, DOCUMENTSTR* d,
+                                  VIEWSTR* view, GXFILE s, const GXCHAR* path, uint32_t stockOffset,
+                                  int32_t encoding) {
+  if (!d || !s || k < 0 || k >= LAYOUTSET_MAX_LAYOUTS) return nullptr;
+  int32_t major = 0, minor = 0;
+  docGetLoadedVersion(&major, &minor);
+  const int32_t utf16 = encoding ? 1 : 0;
+  auto atLeast = [&](int32_t M, int32_t m) { return docVersionAtLeast(major, minor, M, m) != 0; };
+  // 1. Stock reference.
+  GXCHAR ref[BLOCK_REF_CHARS] = {};
+  if (atLeast(1, 67)) {
+    uint32_t n;
+    if (!GetU16(s, &n) || !GetText(s, n, utf16, ref, BLOCK_REF_CHARS)) return nullptr;
+  } else if (!GetText(s, utf16 ? 81 : 81, utf16, ref, BLOCK_REF_CHARS)) {
+    return nullptr;
+  }
+  if (major < 3) {
+    // Older files name a catalogue stock by its number.
+    const long id = std::strtol(kvos::ToUtf8(ref).c_str(), nullptr, 10);
+    if (id > 0) stkFormatCatalogueRef(ref, BLOCK_REF_CHARS, static_cast<int32_t>(id), 0);
+  }
+  // 2. Block linking.
+  uint32_t linked = set ? static_cast<uint32_t>(set->linked) : 0, marker = 0;
+  if (atLeast(8, 99) && (!GetU16(s, &linked) || !GetU16(s, &marker))) return nullptr;
+  // 3. Layout head.
+  uint8_t head[DOC_LAYOUT_HEAD];
+  if (!Get(s, head, sizeof head)) return nullptr;
+  const uint32_t B = gxle::Get16(head + 6);
+  // 4. Sheet and parts.
+  SHEETLAYOUTSTR sheet{};
+  LABELPARTSTR parts[LAYOUT_MAX_BLOCKS] = {};
+  uint32_t P = B;
+  if (atLeast(1, 66)) {
+    const bool withParts = atLeast(2, 193);
+    uint8_t sh[DOC_SHEET_RECORD] = {};
+    if (!Get(s, sh, withParts ? DOC_SHEET_RECORD : DOC_SHEET_RECORD - 2)) return nullptr;
+    sheet.sides = gxle::Get16(sh);
+    sheet.sheets = gxle::Get16(sh + 2);
+    sheet.pageWidth = gxle::Get32(sh + 14);
+    sheet.pageHeight = gxle::Get32(sh + 18);
+    uint16_t flags = gxle::Get16(sh + 22);
+    if (major < 2) flags &= 1;
+    else if (major == 2 && !atLeast(2, 186)) flags &= 3;
+    else if (major > 2) flags &= 3;
+    sheet.flags = flags;
+    sheet.blocks = B;
+    if (withParts) P = gxle::Get16(sh + 26);
+    if (B < 1 || B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || P < B) return ReadFail(), nullptr;
+    sheet.items = P;
+    const uint32_t size = PartRecordSize(major, minor, utf16);
+    const int64_t left = docBytesLeft(s);
+    if (left < 0 || static_cast<int64_t>(size) * P > left) return ReadFail(), nullptr;
+    uint8_t r[DOC_PART_RECORD];
+    for (uint32_t p = 0; p < P; ++p) {
+      if (!Get(s, r, size)) return nullptr;
+      GetPart(r, size, utf16, &parts[p]);
+      if (p >= B && (parts[p].owner < 0 || parts[p].owner >= static_cast<int32_t>(B))) return ReadFail(), nullptr;
+      if (parts[p].next != 0 && (parts[p].next < static_cast<int32_t>(B) || parts[p].next >= static_cast<int32_t>(P)))
+        return ReadFail(), nullptr;
+    }
+  } else if (B < 1 || B > LAYOUT_MAX_BLOCKS) {
+    return ReadFail(), nullptr;
+  }
+  // 5. No-design flag: without adaptive designs every block's rows keep
+  // their layout index as read.
+  uint32_t noDesign;
+  if (!GetU16(s, &noDesign)) return nullptr;
+  // 6. Build the layout on the stock the document carries for it, then put
+  // the geometry as saved over the stock's.
+  LAYOUTSETSTR* built = winSetupLayoutSet(parent, window, d, view, ref, -1, 0, 0, nullptr, &sheet, parts, 0, 0,
+                                          nullptr, nullptr, reinterpret_cast<void*>(1), stockOffset, path, nullptr, 0,
+                                          set, k, static_cast<int32_t>(linked));
+  if (!built) return nullptr;
+  LAYOUTSLOTSTR& slot = built->layouts[k];
+  gxCopyString(slot.stockRef, ref, BLOCK_REF_CHARS);
+  slot.paperColourSet = static_cast<int16_t>(gxle::Get16(head + 8));
+  // The alternate sheet follows the primary one.
+  {
+    SHEETATTRSTR* attrs = slot.sheet[1].attributes;
+    const uint32_t count = slot.sheet[1].attributeCount;
+    slot.sheet[1] = slot.sheet[0];
+    slot.sheet[1].attributes = attrs;
+    slot.sheet[1].attributeCount = count;
+    for (uint32_t p = 0; p < P && slot.blockDefs; ++p) slot.blockDefs[p].geometry[1] = slot.blockDefs[p].geometry[0];
+  }
+  // 8. Blocks.
+  for (uint32_t b = 0; b < B; ++b) {
+    if (atLeast(3, 189) && !SkipSavedFields(s)) return nullptr;
+    if (!docReadBlockRows(d, s, built, k, static_cast<int32_t>(b), major, minor)) return nullptr;
+    if (major < 8) {
+      BLOCKSTR* block = mfBlock(built, k, static_cast<int32_t>(b));
+      gxCopyString(block->stockRef, ref, BLOCK_REF_CHARS);
+      gxCopyString(block->secondText, slot.blockDefs ? slot.blockDefs[0].name : u"", BLOCK_REF_CHARS);
+    }
+  }
+  // 9. Older files named their stocks outside the document.
+  if (major < 8) docEmbedDocumentStocks(built, 1);
+  return built;
+}
+
+void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
+  if (!set) return;
+  for (int32_t n = 0; n < set->layoutCount; ++n) {
+    if (layout >= 0 && n != layout) continue;
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      BLOCKSTR* block = mfBlock(set, n, b);
+      if (!block || !block->rows) continue;
+      // No adaptive design is open for any block yet: rows without one get
+      // every choice 0, the choices as read are kept in the other sets.
+      const bool hasDesign = set->designs[n] && set->designs[n][b];
+      if (hasDesign) continue;
+      for (int32_t r = 0; r < block->designCount; ++r) {
+        LABELDESIGNSTR& row = block->rows[r];
+        row.generated = row.chosen;
+        row.proposed = row.chosen;
+        row.chosen = MFSELECTIONSTR{};
+      }
+    }
+  }
+}

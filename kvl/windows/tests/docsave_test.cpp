@@ -1,0 +1,423 @@
+// Whole documents: the sample project written, read back and written again,
+// the layouts rebuilt as they were, and damaged copies refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gxmemman/fileops.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvtest.h"
+#include "sampleproject.h"
+#include "store/container.h"
+#include "store/designfiles.h"
+#include "doc/newdocreq.h"
+#include "windows/docstore.h"
+
+#include "../../store/tests/storetest.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using Bytes = std::string;
+
+std::set<std::string> FolderFiles(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+int32_t CountObjects(const OBJECTSTR* o) {
+  int32_t n = 0;
+  for (; o; o = o->next) ++n;
+  return n;
+}
+
+class Project : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    dir_ = kvtest::NewTempDir("project");
+    image_ = kvos::ToUtf16(dir_ + "/cover.png");
+    ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(image_),
+                                  std::string(storetest::kPng.begin(), storetest::kPng.end())));
+  }
+  void TearDown() override {
+    for (VIEWSTR* v : views_) winFreeLoadedDocument(v);
+  }
+  VIEWSTR* Sample() {
+    VIEWSTR* v = winLoadDocument(nullptr);
+    EXPECT_NE(v, nullptr);
+    if (!v) return nullptr;
+    views_.push_back(v);
+    EXPECT_TRUE(sampleproject::Build(v, image_));
+    return v;
+  }
+  VIEWSTR* Load(const std::u16string& path) {
+    VIEWSTR* v = winLoadDocument(path.c_str());
+    if (v) views_.push_back(v);
+    return v;
+  }
+  std::u16string Path(const std::string& name) { return kvos::ToUtf16(dir_ + "/" + name); }
+  static int32_t Save(VIEWSTR* v, const std::u16string& path) {
+    DOCUMENTSTR* d = v->document;
+    return docSaveFile(nullptr, d, d->layoutSet, path.c_str(), 0, nullptr, 0);
+  }
+  std::string dir_;
+  std::u16string image_;
+  std::vector<VIEWSTR*> views_;
+};
+
+TEST_F(Project, WrittenReadBackAndWrittenAgainByteForByte) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  const std::u16string first = Path("first.kvd"), second = Path("second.kvd");
+  // The body carries the document's own path: the sample is that file.
+  gxCopyString(v->document->path, first.c_str(), 261);
+  ASSERT_EQ(Save(v, first), 1);
+  VIEWSTR* w = Load(first);
+  ASSERT_NE(w, nullptr);
+  DOCUMENTSTR* a = v->document;
+  DOCUMENTSTR* b = w->document;
+  ASSERT_NE(b->layoutSet, nullptr);
+  ASSERT_EQ(b->layoutSet->layoutCount, a->layoutSet->layoutCount);
+  for (int32_t n = 0; n < a->layoutSet->layoutCount; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(std::u16string(b->layoutSet->layouts[n].stockRef), std::u16string(a->layoutSet->layouts[n].stockRef));
+    ASSERT_EQ(stkBlockCount(b->layoutSet, n), stkBlockCount(a->layoutSet, n));
+    for (int32_t k = 0; k < stkBlockCount(a->layoutSet, n); ++k) {
+      EXPECT_EQ(mfBlock(b->layoutSet, n, k)->designCount, mfBlock(a->layoutSet, n, k)->designCount);
+      EXPECT_EQ(std::u16string(stkBlockDef(b->layoutSet, k, n)->name),
+                std::u16string(stkBlockDef(a->layoutSet, k, n)->name));
+    }
+  }
+  ASSERT_EQ(b->pageCount, a->pageCount);
+  for (int32_t p = 0; p < a->pageCount; ++p)
+    EXPECT_EQ(CountObjects(b->pages[p].firstObject), CountObjects(a->pages[p].firstObject)) << p;
+  EXPECT_EQ(std::u16string(b->layoutSet->name), u"Summer Mix project");
+  ASSERT_EQ(Save(w, second), 1);
+  const std::string x = kvtest::ReadFile(kvos::ToUtf8(first)), y = kvtest::ReadFile(kvos::ToUtf8(second));
+  ASSERT_FALSE(x.empty());
+  EXPECT_EQ(x.size(), y.size());
+  EXPECT_TRUE(x == y);
+}
+
+
+// A save that fails at any one write (the disk full at that moment) leaves
+// the previous file as it was, readable, and no temporary file behind.
+TEST_F(Project, ASaveFailingAtAnyWriteLeavesThePreviousFileUnchanged) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  const std::string folder = dir_ + "/save";
+  std::filesystem::create_directories(folder);
+  const std::u16string target = kvos::ToUtf16(folder + "/project.kvd");
+  gxCopyString(v->document->path, target.c_str(), 261);
+  ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+  const std::string before = kvtest::ReadFile(kvos::ToUtf8(target));
+  ASSERT_FALSE(before.empty());
+  // A changed document: its writes are counted by one good save to a copy.
+  GXCHAR* name = mfDupText(v->document, u"Changed project");
+  vmFree(v->document->layoutSet->name);
+  v->document->layoutSet->name = name;
+  v->document->modified = 1;
+  const std::u16string copy = kvos::ToUtf16(dir_ + "/count.kvd");
+  gxTestFailWrite(0);
+  ASSERT_EQ(docSaveFile(nullptr, v->document, v->document->layoutSet, copy.c_str(), 0, nullptr, 0), 1);
+  const uint32_t writes = gxTestWriteCount();
+  ASSERT_GT(writes, 10u);
+  for (uint32_t n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    gxTestFailWrite(n);
+    EXPECT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 0);
+    gxTestFailWrite(0);
+    ASSERT_TRUE(kvtest::ReadFile(kvos::ToUtf8(target)) == before);
+    ASSERT_EQ(FolderFiles(folder), std::set<std::string>{"project.kvd"});
+    EXPECT_EQ(v->document->modified, 1);
+  }
+  VIEWSTR* old = Load(target);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(std::u16string(old->document->layoutSet->name), u"Summer Mix project");
+  // With the disk back the save goes through.
+  ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+  EXPECT_FALSE(kvtest::ReadFile(kvos::ToUtf8(target)) == before);
+  EXPECT_EQ(v->document->modified, 0);
+}
+
+// Save with and without a backup, as a temporary copy, and Save As
+// cancelled.
+TEST_F(Project, SaveKeepsOrDropsTheBackupAndRefusesWhatItCannotWrite) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  const std::string folder = dir_ + "/cases";
+  std::filesystem::create_directories(folder);
+  const std::u16string target = kvos::ToUtf16(folder + "/label.kvd");
+  const std::string backup = folder + "/label.BAK";
+
+  // Untitled: Save shows Save As; cancelled, the document stays untitled.
+  ASSERT_TRUE(gxScriptAdd("dialog 1305: cancel"));
+  EXPECT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 0);
+  EXPECT_EQ(d->path[0], 0);
+  // Save As takes the proposed name.
+  winSetSaveAsPath(target.c_str());
+  ASSERT_TRUE(gxScriptAdd("dialog 1305: ok"));
+  ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+  EXPECT_EQ(std::u16string(d->path), target);
+  EXPECT_EQ(d->modified, 0);
+  const std::string first = kvtest::ReadFile(kvos::ToUtf8(target));
+
+  ASSERT_TRUE(gxCfgOpen(u"KVDOCTEST"));
+  struct Case {
+    const char* name;
+    int32_t keepBackup;
+    bool expectBackup;
+  } cases[] = {{"backups kept", 1, true}, {"backups off", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxWriteCfgInt(u"BCPlumerix", u"DocBackup", c.keepBackup);
+    const std::string previous = kvtest::ReadFile(kvos::ToUtf8(target));
+    d->modified = 1;
+    ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+    EXPECT_EQ(std::filesystem::exists(backup), c.expectBackup);
+    if (c.expectBackup) EXPECT_TRUE(kvtest::ReadFile(backup) == previous);
+    EXPECT_EQ(FolderFiles(folder).size(), c.expectBackup ? 2u : 1u);
+  }
+  gxCfgClose(0);
+
+  // A temporary copy leaves the document's path, flag and file alone.
+  const std::u16string copy = kvos::ToUtf16(folder + "/copy.kvd");
+  d->modified = 1;
+  GXCHAR name[GX_MAX_PATH] = {};
+  gxCopyString(name, copy.c_str(), GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(v, nullptr, name, 0, 0), 1);
+  EXPECT_EQ(std::u16string(d->path), target);
+  EXPECT_EQ(d->modified, 1);
+  EXPECT_TRUE(std::filesystem::exists(kvos::ToUtf8(copy)));
+
+  EXPECT_EQ(FolderFiles(folder).size(), 2u);
+}
+
+// The save question: unchanged documents close, the silent query refuses a
+// changed one, and the answers Cancel, No and Yes.
+TEST_F(Project, TheSaveQuestionAnswersForTheUser) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  const std::u16string target = Path("asked.kvd");
+  gxCopyString(d->path, target.c_str(), 261);
+  struct Case {
+    const char* name;
+    int32_t modified, ask;
+    const char* script;
+    int32_t expect;
+    bool saved;
+  } cases[] = {
+      {"unchanged closes", 0, 1, nullptr, 1, false},
+      {"silent query refuses", 1, 0, nullptr, 0, false},
+      {"cancel keeps it", 1, 1, "box * -> 2", 0, false},
+      {"no closes unsaved", 1, 1, "box * -> 7", 1, false},
+      {"yes saves", 1, 1, "box * -> 6", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d->modified = c.modified;
+    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(winSavePrompt(d, v, c.ask), c.expect);
+    EXPECT_EQ(std::filesystem::exists(kvos::ToUtf8(target)), c.saved);
+    EXPECT_EQ(gxScriptPending(), 0u);
+  }
+  d->modified = 1;
+  ASSERT_TRUE(gxScriptAdd("box * -> 2"));
+  EXPECT_EQ(winCloseQuery(nullptr, d, v), 0);
+  d->modified = 0;
+  EXPECT_EQ(winCloseQuery(nullptr, d, v), 2);
+}
+
+// A stand-alone stock file opens as a new untitled document on its stock.
+TEST_F(Project, AStockFileOpensAsANewUntitledDocument) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  CUSTOMSTOCKSTR stock;
+  ASSERT_EQ(docLayoutStock(v->document->layoutSet, 1, &stock), 1);
+  gxCopyString(stock.name, u"Jewel case set", 384);
+  const std::u16string path = Path("jewel.stk");
+  ASSERT_EQ(docSaveStockFile(path.c_str(), &stock), 1);
+  stkFreeCustomStock(&stock);
+  VIEWSTR* w = Load(path);
+  ASSERT_NE(w, nullptr);
+  DOCUMENTSTR* d = w->document;
+  EXPECT_EQ(d->path[0], 0);
+  ASSERT_NE(d->layoutSet, nullptr);
+  EXPECT_EQ(d->layoutSet->layoutCount, 1);
+  LAYOUTSETSTR* a = v->document->layoutSet;
+  ASSERT_EQ(stkBlockCount(d->layoutSet, 0), stkBlockCount(a, 1));
+  for (int32_t b = 0; b < stkBlockCount(a, 1); ++b)
+    EXPECT_EQ(std::u16string(stkBlockDef(d->layoutSet, b, 0)->name), std::u16string(stkBlockDef(a, b, 1)->name));
+  EXPECT_EQ(std::u16string(d->layoutSet->layouts[0].stockRef), u"$" + path);
+}
+
+// Files before version 8 kept one page per design: every layout becomes
+// two-sided and the objects of design d move from page d to page 2d.
+TEST_F(Project, SingleSidedLayoutsBecomeTwoSided) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  // Layout 0 as an older file leaves it: one side per label, the objects of
+  // design 1 on page 1. Layout 1 stays two-sided.
+  set->layouts[0].sheet[0].sides = set->layouts[0].sheet[1].sides = 1;
+  std::vector<OBJECTSTR*> design1;
+  for (OBJECTSTR* o = d->pages[1].firstObject; o; o = o->next) {
+    o->layout = 0;
+    design1.push_back(o);
+  }
+  ASSERT_FALSE(design1.empty());
+  OBJECTSTR* other = d->pages[0].firstObject;
+  other->layout = 1;
+  for (OBJECTSTR* o = other->next; o; o = o->next) o->layout = 0;
+  const int32_t onPage0 = CountObjects(d->pages[0].firstObject);
+  ASSERT_EQ(docUpgradeToTwoSides(set), 1);
+  EXPECT_EQ(set->layouts[0].sheet[0].sides, 2u);
+  EXPECT_EQ(set->layouts[0].sheet[1].sides, 2u);
+  ASSERT_GE(d->pageCount, 4);
+  EXPECT_EQ(d->pages[1].firstObject, nullptr);
+  std::vector<OBJECTSTR*> moved;
+  for (OBJECTSTR* o = d->pages[2].firstObject; o; o = o->next) {
+    moved.push_back(o);
+    EXPECT_EQ(o->page, 2);
+  }
+  EXPECT_EQ(moved, design1);
+  EXPECT_EQ(CountObjects(d->pages[0].firstObject), onPage0);
+  for (uint32_t i = 0; i < set->layouts[1].sheet[0].items; ++i)
+    EXPECT_EQ(set->layouts[1].blockDefs[i].geometry[0].flags & 0x70, 0x70);
+}
+
+
+// Damaged copies of the sample: counts beyond their limits are refused
+// before anything is built from them, and truncated or scrambled files are
+// refused or read as far as they hold, without a fault (ASan checks).
+class Damaged : public Project {
+ protected:
+  void SetUp() override {
+    Project::SetUp();
+    VIEWSTR* v = Sample();
+    ASSERT_NE(v, nullptr);
+    const std::u16string path = Path("sample.kvd");
+    gxCopyString(v->document->path, path.c_str(), 261);
+    ASSERT_EQ(Save(v, path), 1);
+    bytes_ = kvtest::ReadFile(kvos::ToUtf8(path));
+    ASSERT_GT(bytes_.size(), 1000u);
+    const uint16_t n = Get16(16);
+    for (uint16_t i = 0; i < n; ++i)
+      if (Get16(24 + 8 * i) == DOCSEC_LAYOUTS) layouts_ = Get32(24 + 8 * i + 4);
+    ASSERT_NE(layouts_, 0u);
+  }
+  uint16_t Get16(size_t at) const {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes_[at]) | (static_cast<uint8_t>(bytes_[at + 1]) << 8));
+  }
+  uint32_t Get32(size_t at) const { return Get16(at) | (static_cast<uint32_t>(Get16(at + 2)) << 16); }
+  static void Put16(std::string& b, size_t at, uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  }
+  // Loads the bytes from a file; true when a document came out of them.
+  bool Loads(const std::string& bytes) {
+    const std::u16string path = Path("damaged.kvd");
+    EXPECT_TRUE(kvtest::WriteFile(kvos::ToUtf8(path), bytes));
+    VIEWSTR* v = winLoadDocument(path.c_str());
+    if (!v) return false;
+    winFreeLoadedDocument(v);
+    return true;
+  }
+  std::string bytes_;
+  uint32_t layouts_ = 0;
+};
+
+TEST_F(Damaged, CountsBeyondTheirLimitsAreRefused) {
+  ASSERT_TRUE(Loads(bytes_));
+  // The first layout record: counted stock reference, linking and marker,
+  // the 12-byte head (blocks at 6), the sheet record (parts at 26).
+  const size_t record = layouts_ + 2;
+  const size_t head = record + 2 + 2u * Get16(record) + 4;
+  const size_t sheet = head + 12;
+  struct Case {
+    const char* name;
+    size_t at;
+    uint16_t value;
+  } cases[] = {
+      {"eleven layouts", layouts_, 11},
+      {"a layout count of 65535", layouts_, 0xFFFF},
+      {"26 blocks", head + 6, 26},
+      {"no block", head + 6, 0},
+      {"26 parts", sheet + 26, 26},
+      {"fewer parts than blocks", sheet + 26, 0},
+      {"a stock reference past the section", record, 0x7FFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string b = bytes_;
+    Put16(b, c.at, c.value);
+    EXPECT_FALSE(Loads(b));
+  }
+  // More stock sections than layout slots.
+  std::string b = bytes_;
+  const uint16_t n = Get16(16);
+  std::string stock = bytes_.substr(24, 8);  // the first entry is a stock section
+  ASSERT_EQ(Get16(24), DOCSEC_STOCK);
+  for (int i = 0; i < 10; ++i) b.replace(24 + 8 * (n + i), 8, stock);
+  Put16(b, 16, static_cast<uint16_t>(n + 10));
+  EXPECT_FALSE(Loads(b));
+}
+
+TEST_F(Damaged, TruncatedAndScrambledCopiesFailCleanly) {
+  const size_t step = bytes_.size() / 120 + 1;
+  for (size_t cut = 0; cut < bytes_.size(); cut += step) {
+    SCOPED_TRACE(cut);
+    // Cut inside the sections that are read: the load fails.
+    const bool loaded = Loads(bytes_.substr(0, cut));
+    if (cut < layouts_) EXPECT_FALSE(loaded);
+  }
+  for (size_t at = 0; at < bytes_.size(); at += step) {
+    SCOPED_TRACE(at);
+    std::string b = bytes_;
+    b[at] = static_cast<char>(b[at] ^ 0xA5);
+    Loads(b);
+  }
+}
+
+// Renewing a window's document from a new-document request: the old
+// document is asked about first and then replaced by an untitled one on
+// the requested stock.
+TEST_F(Project, RenewingReplacesTheDocumentAfterTheSaveQuestion) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  gxCopyString(d->path, Path("old.kvd").c_str(), 261);
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, sampleproject::ShippedRef("KV-DVD-A4").c_str(), NEWDOC_REF_CHARS);
+  request.layouts[0].paperChoice = -1;
+  // A changed document and Cancel: nothing happens.
+  d->modified = 1;
+  ASSERT_TRUE(gxScriptAdd("box * -> 2"));
+  EXPECT_EQ(winRenewDocument(d, v, &request), 0);
+  EXPECT_EQ(d->layoutSet->layoutCount, 2);
+  // No: the document is replaced unsaved.
+  ASSERT_TRUE(gxScriptAdd("box * -> 7"));
+  ASSERT_EQ(winRenewDocument(d, v, &request), 1);
+  EXPECT_FALSE(std::filesystem::exists(kvos::ToUtf8(Path("old.kvd"))));
+  EXPECT_EQ(d->path[0], 0);
+  EXPECT_EQ(d->modified, 0);
+  ASSERT_NE(d->layoutSet, nullptr);
+  EXPECT_EQ(d->layoutSet->layoutCount, 1);
+  EXPECT_EQ(std::u16string(d->layoutSet->layouts[0].stockRef), std::u16string(request.layouts[0].stockReference));
+  EXPECT_EQ(d->layoutSet->origin.kind, 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// The sample project: a label document with two layouts on shipped stocks
+// (a two-up disc sheet, and a jewel-case insert with its tray card), two
+// design rows per block with front and back sides, a background picture
+// kept in the document and shown by two rows, text frames with several
+// character formats, a table, a group, a barcode, circular text, a
+// counter, a playlist and a merge source. Used by the sample generator
+// (samples/), the whole-document tests, the fuzz seeds and the benchmark.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "canvas/objects.h"
+#include "data/counters.h"
+#include "data/playlist.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+#include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/pararecords.h"
+#include "text/charfmt.h"
+#include "text/textstore.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/layoutsetup.h"
+
+#include "../../store/tests/sampleobjects.h"
+
+namespace sampleproject {
+
+// The cover picture: a 3 x 2 PNG image.
+inline const unsigned char kCoverPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12,
+    0x16, 0xF1, 0x4D, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+    0xCF, 0xC0, 0x00, 0x41, 0x0C, 0x70, 0x16, 0x00, 0x41, 0xD2, 0x05, 0xFB, 0x87, 0xF0, 0xB9,
+    0x48, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// The catalogue reference "#id,0" of a shipped stock named by its part
+// number, or "" when none of the shipped files has it.
+inline std::u16string ShippedRef(const std::string& part) {
+  stkScanStockFiles();
+  const STKFILETABLE* t = stkStockFileTable();
+  const std::u16string wanted = kvos::ToUtf16(part);
+  for (int32_t i = 0; t && i < t->count; ++i) {
+    LABELSTOCKFILESTR* f = t->entries[i].file;
+    for (uint32_t k = 0; k < f->catalogue.head.count; ++k) {
+      const GXCHAR* n = stkGetCatalogueString(f, f->catalogue.entries[k].name);
+      if (n && wanted == n) return u"#" + kvos::ToUtf16(std::to_string(f->catalogue.entries[k].catalogueId)) + u",0";
+    }
+  }
+  return u"";
+}
+
+template <typename T>
+T* AppendEntry(DOCUMENTSTR* d, DOCTABLE<T>& table) {
+  const uint32_t bytes = static_cast<uint32_t>(table.count + 1) * sizeof(T);
+  void* p = table.entries ? vpRealloc(table.entries, bytes) : vpAlloc(d->pools[DOCPOOL_FORMAT], bytes);
+  if (!p) return nullptr;
+  table.entries = static_cast<T*>(p);
+  std::memset(&table.entries[table.count], 0, sizeof(T));
+  return &table.entries[table.count++];
+}
+
+// A paragraph of the text with one line record, in paragraph format 0.
+inline PARAGRAPHSTR* Paragraph(DOCUMENTSTR* d, const std::u16string& text) {
+  PARAGRAPHSTR* p = docNewParagraph(d, static_cast<uint32_t>(text.size()), 1);
+  if (!p) return nullptr;
+  std::memcpy(p->text, text.data(), text.size() * sizeof(char16_t));
+  TEXTRUNSTR& r = p->runs[0];
+  r.height = 240;
+  r.width = static_cast<int16_t>(120 * text.size());
+  r.right = 4800;
+  r.flags = TR_LINE_START;
+  r.length = static_cast<uint16_t>(text.size());
+  r.advance = 280;
+  p->runCount = 1;
+  return p;
+}
+
+// A text frame on `page` whose text switches between the character
+// formats `formats` (one run each).
+inline bool AddTextFrame(DOCUMENTSTR* d, int32_t page, int32_t x, int32_t y, const std::u16string& words,
+                         uint16_t boldFormat, uint16_t bigFormat, OBJECTSTR** last) {
+  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+  if (!frame) return false;
+  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
+  if (!frame->store) return false;
+  frame->content = OBJROTRECT{0, 0, 4800, 1200};
+  winInitFrameSpec(&frame->attrs);
+  docConvertShade(d, &frame->attrs.shade1);
+  std::u16string text = words.substr(0, words.find(u' '));
+  const char16_t bold[] = {TC_FORMAT, 0, static_cast<char16_t>(boldFormat), 0, TC_FORMAT};
+  const char16_t big[] = {TC_FORMAT, 0, static_cast<char16_t>(bigFormat), 0, TC_FORMAT};
+  const char16_t plain[] = {TC_FORMAT, 0, TC_DEFAULT_VALUE, 0, TC_FORMAT};
+  text.append(bold, 5);
+  text += u" bold";
+  text.append(big, 5);
+  text += u" large";
+  text.append(plain, 5);
+  text += words.substr(words.find(u' ') == std::u16string::npos ? words.size() : words.find(u' '));
+  PARAGRAPHSTR* p = Paragraph(d, text);
+  PARAGRAPHSTR* end = Paragraph(d, u"");
+  if (!p || !end) return false;
+  docFreeParagraphChain(d, frame->store->first);
+  p->next = end;
+  end->previous = p;
+  end->sequence = 1;
+  frame->store->first = p;
+  frame->store->layout[0].paragraph = p;
+  frame->x = x;
+  frame->y = y;
+  frame->width = 4800;
+  frame->height = 1200;
+  if (objLinkToPage(d, frame, *last, page, 0) != 1) return false;
+  *last = frame;
+  return true;
+}
+
+// One row's side showing the shared background picture kept in the
+// document.
+inline void PictureSide(LABELSIDESTR* side, const std::u16string& image) {
+  side->flags = MFSIDE_PICTURE | MFSIDE_FILL;
+  side->placement = static_cast<uint16_t>(1 | MFPLACE_EMBEDDED);
+  side->scale = 90;
+  gxSetPictureName(&side->picture, image.c_str(), 0, 0, 0);
+  gxCopyString(side->backgroundName, u"cover.png", MF_SIDE_TEXT);
+  const uint8_t fill[6] = {0, 1, 100, 0, 3, 0};
+  std::memcpy(side->colourFill, fill, 6);
+}
+
+// Fills the document of `view` (made by winLoadDocument(nullptr)); the
+// picture `image` (a PNG file) is shown by the first row of each of the
+// first two blocks and stored once. `objects` more plain text frames are
+// spread over the pages (the benchmark's large project). false when a step
+// fails.
+inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 2, int32_t extraFrames = 0) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d) return false;
+  // Character formats: bold and large beside the default.
+  if (d->charFormats.count < 1) return false;
+  CHARFMTSTR base = d->charFormats.entries[0];
+  CHARFMTSTR* bold = AppendEntry(d, d->charFormats);
+  if (!bold) return false;
+  *bold = base;
+  bold->attributes = 0x0700;
+  CHARFMTSTR* big = AppendEntry(d, d->charFormats);
+  if (!big) return false;
+  *big = base;
+  big->size = static_cast<int16_t>(base.size * 2);
+  // The default frame attributes in the form a read gives them (a solid
+  // shade is kept as its first colour at full strength).
+  if (d->frameAttributes && !docConvertShade(d, &d->frameAttributes->shade1)) return false;
+  if (d->frameShade && !docConvertShade(d, d->frameShade)) return false;
+  // A second font (the sample text effect uses font 1).
+  while (d->fonts.count < 2) {
+    DOCFONTSTR* font = AppendEntry(d, d->fonts);
+    if (!font) return false;
+    gxCopyString(font->face, u"KV Test Fixed", 30);
+  }
+  // A second cell border (the sample table's right cell uses it).
+  CELLBORDERSTR* border = AppendEntry(d, d->cellBorders);
+  if (!border) return false;
+  docResetCellBorder(border);
+  border->sides[0] = {2, 3, {17, 33, 50}};
+  const uint16_t boldIndex = static_cast<uint16_t>(d->charFormats.count - 2);
+  const uint16_t bigIndex = static_cast<uint16_t>(d->charFormats.count - 1);
+  // Layouts on shipped stocks.
+  const char* parts[] = {"KV-FF2-A4", "KV-JC-A4", "KV-DVD-A4"};
+  LAYOUTSETSTR* set = nullptr;
+  for (int32_t n = 0; n < layouts; ++n) {
+    const std::u16string ref = ShippedRef(parts[n % 3]);
+    if (ref.empty()) return false;
+    set = winSetupLayoutSet(nullptr, nullptr, d, view, ref.c_str(), -1, 0, 0, nullptr, nullptr, nullptr, 0, 0,
+                            nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, set, n, 1);
+    if (!set) return false;
+  }
+  set->name = mfDupText(d, u"Summer Mix project");
+  // Two rows per block, both sides; the first row of the first two blocks
+  // shows the shared picture on its front.
+  int32_t shared = 0;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      BLOCKSTR* block = mfBlock(set, n, b);
+      if (!mfSetDefaultRows(d, block, 2)) return false;
+      for (int32_t r = 0; r < 2; ++r) {
+        LABELDESIGNSTR& row = block->rows[r];
+        row.flags = MFROW_WRAP;
+        row.playlist = r == 0 ? 0 : -1;
+        LABELSIDESTR& front = row.sides[0];
+        LABELSIDESTR& back = row.sides[1];
+        if (r == 0 && shared < 2) {
+          PictureSide(&front, image);
+          ++shared;
+        } else {
+          front.flags = MFSIDE_FILL;
+          const uint8_t fill[6] = {0, 1, 100, 0, static_cast<uint8_t>(4 + r), 0};
+          std::memcpy(front.colourFill, fill, 6);
+        }
+        back.flags = MFSIDE_FILL;
+        const uint8_t backFill[6] = {0, 1, 100, 0, 7, 0};
+        std::memcpy(back.colourFill, backFill, 6);
+        gxCopyString(back.schemeName, u"light", MF_SIDE_TEXT);
+      }
+    }
+  // Pages for every design row's two sides.
+  int32_t designs = 0;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
+      designs = std::max(designs, mfBlock(set, n, b)->designCount);
+  if (d->pageCount < 2 * designs && !mfAddPages(d, 2 * designs - d->pageCount)) return false;
+  // Objects: one of every kind on page 0, text frames on the pages of the
+  // rows.
+  if (!sampleobjects::AddObjects(d, image, false)) return false;
+  OBJECTSTR* last = d->pages[0].firstObject;
+  while (last && last->next) last = last->next;
+  if (!AddTextFrame(d, 0, 600, 3000, u"Summer Mix, volume two", boldIndex, bigIndex, &last)) return false;
+  OBJECTSTR* back = nullptr;
+  if (!AddTextFrame(d, 1, 600, 600, u"Track list on the back", boldIndex, bigIndex, &back)) return false;
+  for (int32_t i = 0; i < extraFrames; ++i) {
+    const int32_t page = i % d->pageCount;
+    OBJECTSTR* tail = d->pages[page].firstObject;
+    while (tail && tail->next) tail = tail->next;
+    if (!AddTextFrame(d, page, 120 * (i % 50), 120 * (i % 80),
+                      u"Track " + kvos::ToUtf16(std::to_string(i)) +
+                          u" of the long list of songs on this disc, with its artist, album and year of release",
+                      boldIndex, bigIndex, &tail))
+      return false;
+  }
+  // A counter, a playlist and a merge source.
+  const int32_t c = mrgFindOrAddCounter(d, u"Serial", 1);
+  if (c < 0) return false;
+  d->counters[c].start = 1;
+  d->counters[c].step = 1;
+  d->counters[c].current = 1;
+  d->counters[c].limit = 9999;
+  gxCopyString(d->counters[c].format, u"####", MRG_COUNTER_TEXT);
+  GXPOOL* pool = d->pools[DOCPOOL_MAIN];
+  d->playlists = static_cast<PLAYLISTSTR*>(vpAlloc(pool, sizeof(PLAYLISTSTR)));
+  if (!d->playlists) return false;
+  std::memset(d->playlists, 0, sizeof(PLAYLISTSTR));
+  d->playlistCount = 1;
+  PLAYLISTSTR& pl = d->playlists[0];
+  plSetSectionValue(pool, plFindOrAddSection(pool, &pl.sections, &pl.sectionCount, 3, 0), u"Summer Mix");
+  PLSECTIONSTR* table = plFindOrAddSection(pool, &pl.sections, &pl.sectionCount, PL_TABLE_FIELD, 0);
+  if (!table) return false;
+  plAddColumn(pool, table, u"12");
+  table->rowCount = 2;
+  table->rows = static_cast<PLROWSTR*>(vpAlloc(pool, 2 * sizeof(PLROWSTR)));
+  if (!table->rows) return false;
+  for (int32_t r = 0; r < 2; ++r) {
+    table->rows[r].count = 1;
+    table->rows[r].values = static_cast<GXSTR*>(vpAlloc(pool, sizeof(GXSTR)));
+    table->rows[r].values[0] = gxCloneString(pool, r ? u"Second song" : u"First song");
+  }
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(pool, u"/home/user/Labels/names.csv");
+  d->mergeDriver = 3;
+  d->flags |= DOCF_FIELD_NAMES;
+  d->modified = 1;
+  return true;
+}
+
+// Writes the sample project as `name` in the current folder: the cover
+// picture is written beside it as "cover.png" while the project is built
+// and saved, so that every name the file records is the same wherever it
+// is made. 1 or 0.
+inline int32_t WriteSample(const GXCHAR* name) {
+  FILE* png = std::fopen("cover.png", "wb");
+  if (!png) return 0;
+  const bool written = std::fwrite(kCoverPng, 1, sizeof kCoverPng, png) == sizeof kCoverPng;
+  if (std::fclose(png) != 0 || !written) return 0;
+  VIEWSTR* view = winLoadDocument(nullptr);
+  int32_t ok = view && Build(view, u"cover.png") ? 1 : 0;
+  if (ok) {
+    DOCUMENTSTR* d = view->document;
+    gxCopyString(d->path, name, 261);
+    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
+  }
+  if (view) winFreeLoadedDocument(view);
+  std::remove("cover.png");
+  return ok;
+}
+
+}  // namespace sampleproject

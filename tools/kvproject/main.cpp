@@ -1,0 +1,128 @@
+// kvproject: makes the sample project, or opens a project, prints what it
+// holds (layouts with their stocks and blocks, design rows, pages and their
+// objects) and saves it again.
+//
+//   kvproject make FILE          writes the sample project (see samples/)
+//   kvproject FILE [SAVED]       opens FILE, lists it, saves it as SAVED
+//                                (a copy beside FILE when not given)
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "gxwin/gxres.h"
+#include "kvos/utf.h"
+#include "sampleproject.h"
+#include "store/docread.h"
+#include "windows/winerror.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+const char* TypeName(int type) {
+  switch (type) {
+    case OBJ_TEXTFRAME: return "text frame";
+    case OBJ_TABLE: return "table";
+    case OBJ_PICTURE: return "picture";
+    case OBJ_LINE: return "line";
+    case OBJ_RECTANGLE: return "rectangle";
+    case OBJ_ELLIPSE: return "ellipse";
+    case OBJ_GROUP: return "group";
+    case OBJ_TEXTEFFECT: return "text effect";
+    case OBJ_OLE: return "OLE object";
+    case OBJ_BARCODE: return "barcode";
+    case OBJ_CIRCTEXT: return "circular text";
+    default: return "object";
+  }
+}
+
+std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string(); }
+
+void List(DOCUMENTSTR* d) {
+  LAYOUTSETSTR* set = d->layoutSet;
+  const int32_t layouts = set ? set->layoutCount : 0;
+  std::printf("project \"%s\": %d layouts, %d pages\n", set ? U8(set->name).c_str() : "", layouts, d->pageCount);
+  for (int32_t n = 0; n < layouts; ++n) {
+    GXCHAR name[384] = {};
+    stkStockName(set, set->layouts[n].stockRef, name, 384);
+    std::printf("layout %d: stock %s \"%s\", %d blocks, %d sides per label\n", n,
+                U8(set->layouts[n].stockRef).c_str(), U8(name).c_str(), stkBlockCount(set, n), stkLayoutSides(set, n));
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      const BLOCKSTR* block = mfBlock(set, n, b);
+      std::printf("  block %d \"%s\" (%s): %d designs\n", b, U8(stkBlockName(set, b, n)).c_str(),
+                  U8(stkBlockTypeName(set, b, n)).c_str(), block ? block->designCount : 0);
+      for (int32_t r = 0; block && r < block->designCount; ++r) {
+        const LABELDESIGNSTR& row = block->rows[r];
+        for (int side = 0; side < 2; ++side) {
+          const LABELSIDESTR& s = row.sides[side];
+          std::printf("    design %d %s: %s%s\n", r, side ? "back " : "front",
+                      (s.flags & MFSIDE_PICTURE) ? "picture " : "", (s.flags & MFSIDE_PICTURE)
+                                                                        ? ("\"" + U8(s.backgroundName[0] ? s.backgroundName : s.picture.fileName) + "\"").c_str()
+                                                                        : ((s.flags & MFSIDE_FILL) ? "colour" : "plain"));
+        }
+      }
+    }
+  }
+  for (int32_t p = 0; p < d->pageCount; ++p) {
+    std::map<std::string, int> kinds;
+    int total = 0;
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next, ++total) ++kinds[TypeName(o->type)];
+    if (!total) continue;
+    std::printf("page %d: %d objects:", p, total);
+    for (const auto& [kind, count] : kinds) std::printf(" %d %s", count, kind.c_str());
+    std::printf("\n");
+  }
+  std::printf("merge source: \"%s\", playlist rows: %d, counters: %d\n", U8(d->mergeSourceName).c_str(),
+              d->playlistCount, d->counterCount);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: kvproject make FILE | kvproject FILE [SAVED]\n");
+    return 2;
+  }
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  if (std::string(argv[1]) == "make") {
+    if (argc != 3) return 2;
+    // The sample is made in the target's folder under its own name.
+    std::string target = argv[2];
+    const size_t slash = target.rfind('/');
+    if (slash != std::string::npos) {
+      if (chdir(target.substr(0, slash + 1).c_str()) != 0) {
+        std::fprintf(stderr, "kvproject: no folder for %s\n", argv[2]);
+        return 1;
+      }
+      target = target.substr(slash + 1);
+    }
+    if (!sampleproject::WriteSample(kvos::ToUtf16(target).c_str())) {
+      std::fprintf(stderr, "kvproject: the sample could not be written\n");
+      return 1;
+    }
+    std::printf("wrote %s\n", argv[2]);
+    return 0;
+  }
+  const std::u16string path = kvos::ToUtf16(argv[1]);
+  VIEWSTR* view = winLoadDocument(path.c_str());
+  if (!view) {
+    std::fprintf(stderr, "kvproject: %s could not be opened\n", argv[1]);
+    return 1;
+  }
+  List(view->document);
+  std::string saved = argc == 3 ? argv[2] : std::string(argv[1]) + ".saved.kvd";
+  GXCHAR name[GX_MAX_PATH] = {};
+  gxCopyString(name, kvos::ToUtf16(saved).c_str(), GX_MAX_PATH);
+  // A copy: the project keeps its own name.
+  const int32_t ok = winSaveDocument(view, nullptr, name, 0, 0);
+  winFreeLoadedDocument(view);
+  if (!ok) {
+    std::fprintf(stderr, "kvproject: %s could not be saved\n", saved.c_str());
+    return 1;
+  }
+  std::printf("saved %s\n", saved.c_str());
+  return 0;
+}
