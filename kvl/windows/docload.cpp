@@ -195,6 +195,9 @@ int32_t docLoadFile(DOCLOADSTR* q) {
   int32_t major = 0, minor = 0;
   docGetLoadedVersion(&major, &minor);
   if (set) {
+    // The rows were read before the body's playlists: a row bound to a
+    // playlist the document does not have is unbound.
+    if (!q->layoutsOnly && !q->noBody) mfCheckRowPlaylists(d, set);
     if (!q->layoutsOnly && major < 8) docUpgradeToTwoSides(set);
     docResolveRowChoices(set, -1, d);
     // Every block's zoom is worked out again for the view.
