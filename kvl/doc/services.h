@@ -103,3 +103,19 @@ OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
 // table row), 0 when the element names no object.
 int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
                         int32_t* height, int32_t* kind);
+
+// Playlists and merge (data/fieldvalues_pending.cpp until the field
+// subsystem lands), for the line breaker. Each writes the current display
+// text of a field element (code points at its first unit, 3) into the
+// element's data area, terminated by 0, ORs 0x6000 into the line flags and
+// returns the text to lay out; null on failure. Kinds 0 and 12 may grow the
+// element, moving the paragraph's text buffer.
+struct TEXTSTORESTR;
+GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph,
+                             GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
+GXCHAR* mrgPageFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgDateTimeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgMergeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgNumberFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);

@@ -92,6 +92,12 @@ void txtClosePiece(PARAGRAPHSTR* paragraph, int32_t xEnd, uint32_t offsetEnd, ui
 int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view);
 int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view);
 int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view);
+// The value text of a field element (code at its first unit) from the
+// field subsystem by the field's kind; null on failure or for a kind that
+// has no value (txtFieldHasValue).
+GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code,
+                      int32_t* ascent, uint16_t* lineFlags);
+bool txtFieldHasValue(GXCHAR kind);
 // Moves the cursor to the next paragraph: 1 (also at the end of the text),
 // 0 on failure.
 int32_t txtNextParagraph(TEXTSTORESTR* store);
@@ -240,3 +246,27 @@ int32_t txtPosPrevParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position);
 int32_t txtPosNextLine(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
 int32_t txtPosNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
 int32_t txtPosPrevUnit(TEXTSTORESTR* store, TEXTPOSSTR* position);
+
+// Line, word and sentence moves; format codes. Line moves return 4 when the
+// position moved (0 when it already stood there); word and sentence moves
+// return the flags of their last unit move with 1 added once they moved.
+void txtPosToParagraphStart(TEXTSTORESTR* store, TEXTPOSSTR* position);
+void txtPosAtParagraphStart(TEXTPOSSTR* position);
+// skipField: a line that begins inside a field value starts after it.
+int32_t txtPosToLineStart(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t skipField);
+// The end of the line; before a field value that goes on in the next line.
+int32_t txtPosToLineEnd(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosPrevLine(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t skipField, int32_t toStart);
+// The start of the text (one layout step first when nothing is laid out).
+int32_t txtStartOfFlow(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* position);
+// 2 when the position moved over format codes, else 0.
+int32_t txtPosSkipFormatCodes(TEXTPOSSTR* position);
+int32_t txtPosSkipFormatCodesBack(TEXTSTORESTR* store, TEXTPOSSTR* position);
+// Over format codes and optional hyphens, then one unit, object or field.
+int32_t txtPosOverNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* position);
+bool txtPosWordStart(TEXTSTORESTR* store, TEXTPOSSTR* position);
+bool txtPosWordEnd(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosNextWord(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosPrevWord(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosNextSentence(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosPrevSentence(TEXTSTORESTR* store, TEXTPOSSTR* position);

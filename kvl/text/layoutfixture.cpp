@@ -67,6 +67,15 @@ std::u16string Decode(const std::string& s, DOCUMENTSTR* d) {
         int n = 0;
         while (i + 1 < s.size() && isdigit(static_cast<unsigned char>(s[i + 1]))) n = n * 10 + (s[++i] - '0');
         out += {char16_t(1), char16_t(2), char16_t(n), char16_t(0), char16_t(1)};
+      } else if (e == 'f') {
+        // \fK,L: a field of kind K with L units of zeroed data.
+        int k = 0, n = 0;
+        while (i + 1 < s.size() && isdigit(static_cast<unsigned char>(s[i + 1]))) k = k * 10 + (s[++i] - '0');
+        if (i + 1 < s.size() && s[i + 1] == ',') ++i;
+        while (i + 1 < s.size() && isdigit(static_cast<unsigned char>(s[i + 1]))) n = n * 10 + (s[++i] - '0');
+        out += {char16_t(3), char16_t(n), char16_t(k)};
+        out += std::u16string(static_cast<size_t>(n), char16_t(0));
+        out += {char16_t(255), char16_t(n), char16_t(3)};
       } else out += static_cast<char16_t>(e);
       continue;
     }

@@ -14,7 +14,8 @@
 // Paragraph keys: align (l r c j), left, right, first, before, after,
 // spacing, tabs, section, page (a page break before), format (a page
 // format starts; parity 0 odd, 1 even). Text escapes: \t tab, \n line break,
-// \- optional hyphen, \sN size change, \\ backslash.
+// \- optional hyphen, \sN size change, \fK,L a field of kind K
+// with L units of data, \\ backslash.
 #pragma once
 
 #include <cstdint>
