@@ -10,6 +10,7 @@
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "doc/document.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -97,4 +98,16 @@ BENCHMARK(BM_MeasureOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using kvbench::Pair;
+  return kvbench::RunWithRatios(
+      argc, argv,
+      {
+          // Layout measures every character once and places it; the floor
+          // only measures.
+          Pair{"full layout / measuring alone", "BM_FullLayout", "BM_MeasureOnly", 4.0},
+          // After an edit the changed lines are broken again and every later
+          // line is moved, not measured.
+          Pair{"one-character edit / full layout", "BM_RelayoutAfterEdit", "BM_FullLayout", 0.5},
+      });
+}

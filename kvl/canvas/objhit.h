@@ -52,5 +52,21 @@ int32_t objPartCursor(const OBJECTSTR* object, int32_t part, int32_t* cursor, in
 OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after);
 // Rectangles that touch (edges included).
 int32_t rectsTouch(const RECT* a, const RECT* b);
+// Rotation: a text frame's angle also sets its store's quarter turns;
+// pictures keep 16 bits; a text effect drops its cached outline. The outer
+// rectangle is not recomputed.
+void objSetFrameRotation(OBJECTSTR* frame, int32_t angle);
+void objSetRotation(OBJECTSTR* object, int32_t angle);
+// Places a rotatable object whose unrotated content rectangle is given,
+// turned by its angle about centre: the outer rectangle, the content offset
+// and size; the wrap outline is dropped.
+void objSetRotatedRect(OBJECTSTR* object, const RECT* content, POINT centre);
+// A new outer rectangle with the content kept: the margins take the
+// difference (never below 0).
+void objSetOuterRect(OBJECTSTR* object, const RECT* rect);
+// For the store of an inline frame or of a cell of an inline table, adds
+// the holding store's first entry's left and top; 1 when moved.
+struct TEXTSTORESTR;
+int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y);
 // Turns a rectangle about a pivot by quarter turns (1 to 3).
 void objTurnRect(RECT* rect, POINT pivot, int32_t quarter);

@@ -5,15 +5,18 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutint.h"
 
 namespace {
 
-constexpr int32_t kMaxColumns = 8;  // the column index has three bits in a line record
+constexpr int32_t kMaxColumns = 8;
+constexpr int32_t kPageStatusId = 2;  // the status strip's page field  // the column index has three bits in a line record
 
 DOCUMENTSTR* g_documentQueue = nullptr;  // documents waiting for idle layout
 DOCUMENTSTR* g_idleDocument = nullptr;   // the document idle layout works on
@@ -194,7 +197,6 @@ int32_t txtNextColumn(TEXTSTORESTR* store) {
 // Areas
 
 int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
-  (void)view;
   LAYOUTSTATESTR* st = txtLayoutState();
   DOCUMENTSTR* d = store->document;
   if (!IsMain(store)) return 0;  // a frame or a cell has one area
@@ -250,6 +252,7 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   };
   if (skipped > 0) fill(skipped);
   fill(index);
+  if (index >= oldCount) txtPagesAdded(store, view, index);
   if ((breakFlags & LS_PAGE_FORMAT) && pf) pf->layoutPage = -1;
   txtRestoreSnapshot(store);
   st->entry = index;
@@ -262,6 +265,14 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   txtColumnGeometry(store);
   SetYInt(&st->cur, st->columnTop);
   return 1;
+}
+
+void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
+  if (!store || !IsMain(store) || !store->document) return;
+  winSetPageStatus(store->document, page + 1, page + 1, 1);
+  // The window library has no invalidation yet: a new page in sight shows
+  // with the view's next repaint.
+  if (view) viewUpdateScrollRanges(view);
 }
 
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
@@ -482,7 +493,9 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
   txtSectionColumns(store);
   if (st->column >= st->columnCount) st->column = st->columnCount - 1;
   txtColumnGeometry(store);
-  st->viewPosition = 0;
+  // Where the entry lies against the document's first view: stores below
+  // the visible part wait until the view has been repainted.
+  st->viewPosition = d && d->firstView ? viewPageVisibility(store, d->firstView, st->entry) : 0;
   if (d && st->viewPosition != 3 && d->layoutState != 0) d->layoutState = 2;
   store->formatState = 5;
   return 1;
@@ -503,6 +516,7 @@ void txtQueueDocument(DOCUMENTSTR* d) {
     d->layoutState = 2;
   }
   g_idleDocument = d;
+  gxSetIdleProc(winIdleProc, 0);
 }
 
 void txtDequeueStore(TEXTSTORESTR* store) {
@@ -644,7 +658,7 @@ bool txtFormatStore(TEXTSTORESTR* store, VIEWSTR* view) {
 }
 
 bool txtFormatStoreFully(TEXTSTORESTR* store, VIEWSTR* view, int32_t withInline) {
-  (void)withInline;
+  if (withInline && store) txtReformatInlineObjects(store, view, store->first, nullptr);
   if (!txtInvalidateFrom(store, nullptr, 0x4001)) return false;
   return txtFormatStore(store, view);
 }
@@ -700,6 +714,7 @@ void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
     case 0:
     case 1:
       g_idleDocument = g_documentQueue;
+      if (g_idleDocument) gxSetIdleProc(winIdleProc, 0);
       break;
     default:
       break;
@@ -708,21 +723,34 @@ void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
 
 VIEWSTR* txtIdleLayout(VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
-  if (st->depth > 0) return view;
+  if (st->depth > 0) return view;  // a layout step is running
   DOCUMENTSTR* d = g_idleDocument ? g_idleDocument : g_documentQueue;
-  if (!d) return nullptr;
-  if (view && view->document != d) view = d->firstView;
+  if (!d) {
+    gxClearIdleProc(winIdleProc);
+    return view;
+  }
+  if (!view || view->document != d) {
+    view = d->firstView;
+    if (!view) {
+      // Nobody shows the document: its layout counts as done.
+      txtDequeueDocument(d);
+      txtAdvanceIdle(d, nullptr, nullptr);
+      return nullptr;
+    }
+  }
+  if (!view->window) d->layoutState = 0;
   const int32_t state = d->layoutState;
   if (state == 2 || state == 4) {
     TEXTSTORESTR* s = d->storeInLayout;
-    if (view && view->editStore && view->editStore->formatState > 2) s = view->editStore;
-    int32_t r = 0;
-    if (s) r = state == 2 ? txtIdleVisibleStep(s, view) : txtReformatStep(s, view);
-    if (s && r > 3) return view;
-    if (s && s->formatState <= 2) txtDequeueStore(s);
+    if (view->editStore && view->editStore->document == d && view->editStore->formatState > 2) s = view->editStore;
+    if (s) {
+      const int32_t r = state == 2 ? txtIdleVisibleStep(s, view) : txtReformatStep(s, view);
+      if (r > 3) return view;  // more to do
+      if (s->formatState <= 2) txtDequeueStore(s);
+    }
     txtAdvanceIdle(d, s, view);
   } else if (state == 3) {
-    txtAdvanceIdle(d, nullptr, view);  // no band repaint is pending
+    txtAdvanceIdle(d, nullptr, view);  // the canvas repaints the view on its own
   } else if (state <= 1) {
     txtDequeueDocument(d);
     txtAdvanceIdle(d, nullptr, view);

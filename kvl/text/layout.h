@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "doc/fmttables.h"
+#include "doc/tablegrid.h"
 #include "text/textstore.h"
 
 struct OBJECTSTR;
@@ -141,6 +142,9 @@ void txtColumnGeometry(TEXTSTORESTR* store);
 void txtStartColumnSet(TEXTSTORESTR* store);
 int32_t txtNextColumn(TEXTSTORESTR* store);
 int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
+// Announces the main flow's pages up to page: the status strip shows it,
+// and the view's scroll ranges follow.
+void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page);
 // After an overflow or a break: -1 moved to the next column, 1 to the next
 // area, 0 no room left.
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
@@ -175,6 +179,11 @@ int32_t txtCutStretch(TXTSTRETCH* stretches, int32_t index, int32_t count, int32
 TXTWRAPSHAPE* txtEllipseBands(GXPOOL* pool, int32_t h, int32_t width, int32_t height);
 TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* points, int32_t count);
 void txtPolygonXRange(const POINT* points, int32_t count, int32_t y, int32_t* min, int32_t* max);
+// Bands of the rectangle x, y, width, height (relative to the object's
+// position) grown by the object's margins and turned by angle about its
+// top-left corner.
+TXTWRAPSHAPE* txtRotatedRectBands(GXPOOL* pool, const OBJECTSTR* object, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, int32_t angle);
 // The wrap shape of an object (cached in the object), or null for its
 // rectangle.
 const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -201,6 +210,21 @@ int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view);
 VIEWSTR* txtIdleLayout(VIEWSTR* view);
 void txtAdvanceIdle(DOCUMENTSTR* document, TEXTSTORESTR* store, VIEWSTR* view);
 void txtFlushReformatQueue(DOCUMENTSTR* document, VIEWSTR* view);
+// Re-formats an object's text-dependent content by type (frame store, table
+// cells, group members, merge pictures, field values of effects, barcodes
+// and circular text). Flags: 1 lay out completely from the top, 2 also the
+// inline objects first, 4 reset the rows' marks, 0x100 full layout only in
+// cells marked for it; 0 only finishes pending layout. 0 on failure.
+int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
+int32_t txtReformatObjectList(VIEWSTR* view, OBJECTSTR* first);
+// The inline tables of the paragraphs first to last (the end when null)
+// are re-formatted with flags 7 and placed again by the next layout.
+void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last);
+int32_t txtReformatFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t flags);
+int32_t txtReformatTableCells(TABLEGRIDSTR* grid, VIEWSTR* view, int32_t flags, int32_t depth = 0);
+// An empty cell's height from its paragraph format's default character
+// format and its insets; the row is measured again when it changed.
+int32_t txtEmptyCellHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLECELLSTR* cell, TABLEROWSTR* row);
 // The head of the global queue of documents waiting for idle layout.
 DOCUMENTSTR* txtQueuedDocuments();
 // Takes a document out of the queue: idle state 0, its main flow complete.

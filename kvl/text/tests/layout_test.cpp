@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
 #include "store/pararecords.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
@@ -30,18 +32,47 @@ struct Fixture {
   TEXTSTORESTR* store() { return txtFixtureStore(fx); }
 };
 
+// A design view with a window onto the fixture's document, as idle layout
+// needs one.
+struct TestView {
+  VIEWSTR view{};
+  DOCUMENTSTR* doc;
+  explicit TestView(DOCUMENTSTR* d) : doc(d) {
+    static const bool registered = [] {
+      GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"TxtTestView"};
+      return gxRegisterClass(&cls) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    view.window = gxCreateWindow(u"TxtTestView", u"view", 0, nullptr, HWND(), 0, nullptr, nullptr);
+    EXPECT_TRUE(view.window);
+    view.document = d;
+    d->firstView = &view;
+  }
+  ~TestView() {
+    doc->firstView = nullptr;
+    DestroyWindow(view.window);
+  }
+};
+
+// Runs the window library's pump (everything pending, then the idle
+// procedure) until no document waits for idle layout.
+void PumpUntilLaidOut() {
+  for (long turns = 0; txtQueuedDocuments() && turns < 10000000L; ++turns) gxPump();
+  EXPECT_EQ(txtQueuedDocuments(), nullptr);
+}
+
 std::string LayOut(const std::string& text, bool idle) {
   Fixture f(text);
   if (!f.fx) return {};
   TEXTSTORESTR* s = f.store();
   if (idle) {
-    txtInvalidateFrom(s, nullptr, 0x4000);
-    for (long turns = 0; txtQueuedDocuments() && turns < 10000000L; ++turns) txtIdleLayout(nullptr);
+    txtFixtureIdleLayout(f.fx);
+    EXPECT_EQ(txtQueuedDocuments(), nullptr);
   } else {
     EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   }
   txtAlignAllLines(s);
-  std::string out = txtDumpLines(s);
+  std::string out = txtDumpLines(s, txtFixtureFirstShown(f.fx));
   out += "room exhausted " + std::to_string(txtLayoutState()->roomExhausted) + "\n";
   return out;
 }
@@ -64,7 +95,8 @@ TEST_P(Golden, LineDumpMatches) {
 
 INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                          ::testing::Values("hyphens", "overlong", "spacing", "columns3", "columns5balanced",
-                                           "parity", "gutter", "wraprect", "wrapellipse", "tabs", "justified"));
+                                           "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
+                                           "justified", "pagelimit"));
 
 TEST(ColumnWidth, NarrowColumnsTakeTheirRoomFromTheGap) {
   struct Case {
@@ -242,6 +274,45 @@ TEST(Deferred, EditRelayoutMatchesAFullLayout) {
   const std::string incremental = txtDumpLines(s);
   ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_EQ(txtDumpLines(s), incremental);
+}
+
+// Each idle turn lays one line; the document leaves the queue when its
+// stores are complete.
+TEST(Deferred, IdleLaysOneLinePerTurn) {
+  Fixture f("area 2000 5000\npara : one\npara : two\npara : three\n");
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  TEXTSTORESTR* s = f.store();
+  TestView v(d);
+  ASSERT_EQ(txtInvalidateFrom(s, nullptr, 0x4000), 1);
+  EXPECT_EQ(txtQueuedDocuments(), d);
+  auto lines = [&] {
+    int32_t n = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next)
+      for (int32_t q = 0; q < p->runCount; ++q) n += (p->runs[q].flags & TR_LINE_START) ? 1 : 0;
+    return n;
+  };
+  // Three lines and the end paragraph's.
+  for (int32_t turn = 1; turn <= 4; ++turn) {
+    gxPump();
+    EXPECT_EQ(lines(), turn);
+  }
+  EXPECT_EQ(s->formatState, 1);
+  PumpUntilLaidOut();
+  EXPECT_EQ(d->layoutState, 0);
+  EXPECT_EQ(d->waitingStore, nullptr);
+}
+
+// A document that nobody shows leaves the queue with its main flow counted
+// as complete.
+TEST(Deferred, ADocumentWithoutAViewIsDequeued) {
+  Fixture f("pages 2000 3000 100\npara : text\n");
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  ASSERT_EQ(txtInvalidateFrom(f.store(), nullptr, 0x4000), 1);
+  EXPECT_EQ(txtQueuedDocuments(), d);
+  gxPump();
+  EXPECT_EQ(txtQueuedDocuments(), nullptr);
+  EXPECT_EQ(d->layoutState, 0);
+  EXPECT_EQ(f.store()->formatState, 1);
 }
 
 }  // namespace
