@@ -605,6 +605,40 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
 // ---------------------------------------------------------------------------
 // Steps
 
+namespace {
+
+constexpr uint16_t kNeedsLayout = PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS | PF_REBREAK;
+
+// After an edit the main flow is laid out again from the edit; once the
+// cursor reaches a paragraph whose lines already stand where the cursor
+// would put them, with the same numbering and nothing after it waiting to
+// be broken again, every later line would only be moved onto itself: the
+// store is complete there. Paragraphs whose text depends on what comes
+// before them (objects, fields, numbering, tables) keep layout going.
+bool LayoutConverged(TEXTSTORESTR* store, PARAGRAPHSTR* following, uint16_t oldSequence) {
+  const LAYOUTSTATESTR* st = txtLayoutState();
+  PARAGRAPHSTR* p = st->cur.pos.paragraph;
+  if (!IsMain(store) || !p || p != following || !p->next || p->runCount == 0) return false;
+  if (store->entryCount > TXT_PAGE_LIMIT) return false;  // lines past the limit keep room exhausted
+  if (st->stepFlags || st->cur.pos.line != 0 || p->sequence != oldSequence || store->sequenceMark == 0 ||
+      st->columnCount != 1 || st->extraAdvance != 0 || st->wrapActive || (store->flags & TS_PAGE_FIELD))
+    return false;
+  const TEXTRUNSTR& r = p->runs[0];
+  if ((r.ascent & TR_OVERFLOW) || (r.entry & TR_ENTRY_MASK) != st->entry || (r.entry >> TR_COLUMN_SHIFT) != 0 ||
+      r.top != YInt(st->cur) || ((r.flags >> 10) & 3) != (st->cur.lineCounter & 3) ||
+      ((r.flags & TR_BORDER_TOP) != 0) != (st->cur.borderBoundary != 0) || !(r.flags & TR_LINE_START))
+    return false;
+  int32_t n = 0;
+  for (PARAGRAPHSTR* q = p; q && q->next; q = q->next) {
+    if ((q->flags & kNeedsLayout) || q->runCount == 0 || ++n > 0x1000000) return false;
+    const PARAFMTSTR* f = txtParaFormat(store->document, q->paraFormat);
+    if (f && f->valueWord != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   struct Depth {
@@ -622,9 +656,18 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
       return 0;
     }
   }
+  PARAGRAPHSTR* const following = st->cur.pos.paragraph ? st->cur.pos.paragraph->next : nullptr;
+  const uint16_t followingSequence = following ? following->sequence : 0;
   if (!st->cur.pos.paragraph || txtLineStep(store, view) != 0) {
     txtMarkStoreComplete(store);
     return 0;
+  }
+  if (!(st->stepFlags & LS_OVERFLOW) && LayoutConverged(store, following, followingSequence)) {
+    st->roomExhausted = 0;
+    store->sequenceMark = 0xFFFF;
+    txtMarkStoreComplete(store);
+    st->store = nullptr;  // loaded again from its resume position when needed
+    return store->formatState;
   }
   if (st->stepFlags & LS_OVERFLOW) {
     const int32_t moved = txtBreakToNext(view, store, 0);

@@ -366,7 +366,6 @@ int32_t CutByList(TEXTSTORESTR* store, TXTSTRETCH* s, int32_t count, OBJECTSTR* 
 int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32_t height, int32_t* hintOut,
                          int32_t left, int32_t right, int32_t leftIndent) {
   LAYOUTSTATESTR* st = txtLayoutState();
-  DOCUMENTSTR* d = store->document;
   int32_t hint = kNoHint;
   for (int32_t round = 0; round < 100000; ++round) {
     int32_t count = 1;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
@@ -177,6 +178,12 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\npara : " + longWord + "\n",
       "area 1000 1000\npara spacing=-100 : negative spacing\npara spacing=0 : zero\n",
       "area 1000 1000\npara left=5000 right=5000 first=-9000 : indents past the area\n",
+      "area 1000 1000\npara : a field of 60000 units \\f1,60000\n",
+      "area 1000 1000\npara : \\f7,0\\f1,0\\f12,3\n",
+      "area 1000 1000\nwrap 1 rect 0 0 1000 5000\npara : blocked everywhere\npara : twice\n",
+      "area 1000 1000\nwrap 2 rect -50 0 2000 300\npara : wider than the area\n",
+      "area 1000 1000\nwrap 3 rotrect 100 100 0 0 4500\nwrap 3 ellipse 0 0 0 0\npara : empty shapes\n",
+      "area 1000 1000\nwrap 3 rotrect 0 0 30000 30000 -31000\npara : a huge turned obstacle\n",
   };
   for (const std::string& c : cases) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -193,6 +200,16 @@ TEST(BadInput, UnresolvedIndexesInTheStore) {
   p->paraFormat = 999;         // does not resolve
   p->text[22] = 0x7FFF;        // a cached format far outside the table
   // An object element that names no object.
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_GT(p->runCount, 0);
+  // A field code cut by the paragraph's end, and one whose trailer is not
+  // where its length says.
+  p->text[p->length - 2] = TC_FIELD;
+  p->text[p->length - 1] = 40;
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  p->text[2] = TC_FIELD;
+  p->text[3] = 2;
+  p->text[4] = 1;  // a page field whose data area runs into the text after it
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_GT(p->runCount, 0);
 }
@@ -253,27 +270,47 @@ TEST(Deferred, InvalidationKeepsTheEarliestResumePosition) {
   EXPECT_TRUE(txtFormatStore(s, nullptr));
 }
 
+// Edits re-laid from their paragraph give the lines of a full layout, in a
+// frame and in the main flow (where re-layout ends once the lines after an
+// edit stand where they stood); a second edit further down is laid out
+// too, and an edit that changes the line count moves every later page.
 TEST(Deferred, EditRelayoutMatchesAFullLayout) {
-  std::string text = "area 1500 20000\n";
-  for (int i = 0; i < 30; ++i) text += "para : words of paragraph " + std::to_string(i) + " that wrap over lines\n";
-  Fixture f(text);
-  TEXTSTORESTR* s = f.store();
-  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  PARAGRAPHSTR* p = s->first;
-  for (int i = 0; i < 15; ++i) p = p->next;
-  // Insert a character in paragraph 15 and re-lay from its first line.
-  ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
-  for (int k = p->length - 1; k > 3; --k) p->text[k] = p->text[k - 1];
-  p->text[3] = u'W';
-  p->flags |= PF_NEW_MARKS;
-  TEXTPOSSTR pos{};
-  pos.paragraph = p;
-  pos.sequence = p->sequence;
-  ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
-  ASSERT_TRUE(txtFormatStore(s, nullptr));
-  const std::string incremental = txtDumpLines(s);
-  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  EXPECT_EQ(txtDumpLines(s), incremental);
+  struct Edit {
+    int paragraph;
+    int count;  // characters inserted
+  };
+  struct Case {
+    std::string head;
+    std::vector<Edit> edits;
+  } cases[] = {
+      {"area 1500 20000\n", {{15, 1}}},
+      {"pages 1500 1200 100\n", {{15, 1}}},
+      {"pages 1500 1200 100\n", {{5, 1}, {20, 1}}},
+      {"pages 1500 1200 100\n", {{3, 40}}},  // a new line: everything after moves
+  };
+  for (const Case& c : cases) {
+    std::string text = c.head;
+    for (int i = 0; i < 30; ++i) text += "para : words of paragraph " + std::to_string(i) + " that wrap over lines\n";
+    Fixture f(text);
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    for (const Edit& e : c.edits) {
+      PARAGRAPHSTR* p = s->first;
+      for (int i = 0; i < e.paragraph; ++i) p = p->next;
+      ASSERT_TRUE(docSetParaLength(p, p->length + static_cast<uint32_t>(e.count)));
+      for (int k = p->length - 1; k >= 3 + e.count; --k) p->text[k] = p->text[k - e.count];
+      for (int k = 0; k < e.count; ++k) p->text[3 + k] = u'W';
+      p->flags |= PF_NEW_MARKS;
+      TEXTPOSSTR pos{};
+      pos.paragraph = p;
+      pos.sequence = p->sequence;
+      ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
+    }
+    ASSERT_TRUE(txtFormatStore(s, nullptr));
+    const std::string incremental = txtDumpLines(s);
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(txtDumpLines(s), incremental) << c.head << c.edits.size();
+  }
 }
 
 // Each idle turn lays one line; the document leaves the queue when its
