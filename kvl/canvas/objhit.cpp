@@ -171,16 +171,52 @@ int32_t objPartCursor(const OBJECTSTR* o, int32_t part, int32_t* cursor, int32_t
   return part;
 }
 
-OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after) {
+int32_t objHitPoint(const OBJECTSTR* o, int32_t x, int32_t y, int32_t edge, int32_t tol, int32_t hs,
+                    uint32_t edgeTypes) {
+  if (!o) return 0;
+  const bool edgeType = o->type < 32 && (edgeTypes & (1u << o->type));
+  if (o->type == OBJ_GROUP || edgeType) {
+    RECT r;
+    objGetRotationBox(o, &r);
+    if (x >= r.left - edge && x <= r.right + edge && y >= r.top - edge && y <= r.bottom + edge) {
+      if (o->type == OBJ_GROUP) {
+        // A group is hit exactly where one of its members is.
+        int32_t n = 0;
+        for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m && n < 0x10000; m = m->next, ++n)
+          if (objHitPoint(m, x, y, edge, tol, hs, edgeTypes)) return 1;
+        return 0;
+      }
+      // The inside of these types belongs to their text: only the border hits.
+      return (x <= r.left || x >= r.right || y <= r.top || y >= r.bottom) ? 1 : 0;
+    }
+  }
+  return objHitTestRotated(o, x, y, tol, hs, 0, 0) != 0 ? 1 : 0;
+}
+
+OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after,
+                      int32_t intoGroups, uint32_t edgeTypes, int32_t edge) {
   OBJECTSTR* firstHit = nullptr;
+  OBJECTSTR* found = nullptr;
   bool behind = after == nullptr;
-  for (OBJECTSTR* o = first; o; o = o->next) {
-    const bool hit = objHitTestRotated(o, x, y, tol, hs, 0, 0) != 0;
+  int32_t n = 0;
+  for (OBJECTSTR* o = first; o && n < 0x1000000; o = o->next, ++n) {
+    const bool hit = objHitPoint(o, x, y, edge, tol, hs, edgeTypes) != 0;
     if (hit && !firstHit) firstHit = o;
-    if (hit && behind) return o;
+    if (hit && behind) {
+      found = o;
+      break;
+    }
     if (o == after) behind = true;
   }
-  return firstHit;
+  if (!found) return firstHit;  // wrapped round: the front-most hit as it is
+  if (intoGroups && found->type == OBJ_GROUP) {
+    OBJECTSTR* member = nullptr;
+    n = 0;
+    for (OBJECTSTR* m = static_cast<GROUPSTR*>(found)->firstMember; m && n < 0x10000; m = m->next, ++n)
+      if (objHitPoint(m, x, y, edge, tol, hs, edgeTypes)) member = m;
+    if (member) return member;
+  }
+  return found;
 }
 
 int32_t rectsTouch(const RECT* a, const RECT* b) {
