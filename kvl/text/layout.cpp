@@ -891,6 +891,9 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
     c.pos.offset = next.offset;
     c.pos.format = next.format;
     c.borderBoundary = 0;
+    // A field value that goes on in the next line: that line begins in it.
+    if ((next.flags & TR_UNIT) && !(next.flags & (TR_UNIT_START | TR_OBJECT))) c.lineFlags |= TR_UNIT;
+    else c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
   }
   c.pos.line = static_cast<uint16_t>(last + 1);
   c.pos.pieceOffset = 0;
