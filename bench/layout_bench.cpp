@@ -10,6 +10,7 @@
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "doc/document.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ void BM_RelayoutAfterEdit(benchmark::State& state) {
   TEXTSTORESTR* s = txtFixtureStore(fx);
   txtFormatStoreFully(s, nullptr, 0);
   PARAGRAPHSTR* p = s->first;
-  for (int i = 0; i < kParagraphs / 2; ++i) p = p->next;
+  for (int i = 0; i < state.range(0); ++i) p = p->next;
   GXCHAR flip = u'x';
   for (auto _ : state) {
-    p->text[2] = flip;  // one character replaced in the middle paragraph
+    p->text[2] = flip;  // one character replaced
     flip = flip == u'x' ? u'W' : u'x';
     p->flags |= PF_NEW_MARKS;
     TEXTPOSSTR pos{};
@@ -59,7 +60,9 @@ void BM_RelayoutAfterEdit(benchmark::State& state) {
   }
   txtFixtureFree(fx);
 }
-BENCHMARK(BM_RelayoutAfterEdit)->Unit(benchmark::kMicrosecond);
+// The edited paragraph near the start, in the middle and near the end: the
+// cost follows the lines after the edit only as far as they are moved.
+BENCHMARK(BM_RelayoutAfterEdit)->Arg(10)->Arg(kParagraphs / 2)->Arg(kParagraphs - 10)->Unit(benchmark::kMicrosecond);
 
 // The floor: the advances of the same characters, measured directly.
 void BM_MeasureOnly(benchmark::State& state) {
@@ -97,4 +100,16 @@ BENCHMARK(BM_MeasureOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using kvbench::Pair;
+  return kvbench::RunWithRatios(
+      argc, argv,
+      {
+          // Layout measures every character once and places it; the floor
+          // only measures.
+          Pair{"full layout / measuring alone", "BM_FullLayout", "BM_MeasureOnly", 4.0},
+          // After an edit the changed lines are broken again and every later
+          // line is moved, not measured.
+          Pair{"one-character edit / full layout", "BM_RelayoutAfterEdit/1000", "BM_FullLayout", 0.5},
+      });
+}

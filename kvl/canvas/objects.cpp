@@ -7,6 +7,7 @@
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "text/layout.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
 #include "doc/services.h"

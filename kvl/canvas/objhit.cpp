@@ -2,7 +2,11 @@
 #include "canvas/objhit.h"
 
 #include "canvas/objtypes.h"
+#include "canvas/objects.h"
+#include "doc/tablegrid.h"
+#include "doc/textstore.h"
 #include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
 
 namespace {
 
@@ -167,16 +171,52 @@ int32_t objPartCursor(const OBJECTSTR* o, int32_t part, int32_t* cursor, int32_t
   return part;
 }
 
-OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after) {
+int32_t objHitPoint(const OBJECTSTR* o, int32_t x, int32_t y, int32_t edge, int32_t tol, int32_t hs,
+                    uint32_t edgeTypes) {
+  if (!o) return 0;
+  const bool edgeType = o->type < 32 && (edgeTypes & (1u << o->type));
+  if (o->type == OBJ_GROUP || edgeType) {
+    RECT r;
+    objGetRotationBox(o, &r);
+    if (x >= r.left - edge && x <= r.right + edge && y >= r.top - edge && y <= r.bottom + edge) {
+      if (o->type == OBJ_GROUP) {
+        // A group is hit exactly where one of its members is.
+        int32_t n = 0;
+        for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m && n < 0x10000; m = m->next, ++n)
+          if (objHitPoint(m, x, y, edge, tol, hs, edgeTypes)) return 1;
+        return 0;
+      }
+      // The inside of these types belongs to their text: only the border hits.
+      return (x <= r.left || x >= r.right || y <= r.top || y >= r.bottom) ? 1 : 0;
+    }
+  }
+  return objHitTestRotated(o, x, y, tol, hs, 0, 0) != 0 ? 1 : 0;
+}
+
+OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after,
+                      int32_t intoGroups, uint32_t edgeTypes, int32_t edge) {
   OBJECTSTR* firstHit = nullptr;
+  OBJECTSTR* found = nullptr;
   bool behind = after == nullptr;
-  for (OBJECTSTR* o = first; o; o = o->next) {
-    const bool hit = objHitTestRotated(o, x, y, tol, hs, 0, 0) != 0;
+  int32_t n = 0;
+  for (OBJECTSTR* o = first; o && n < 0x1000000; o = o->next, ++n) {
+    const bool hit = objHitPoint(o, x, y, edge, tol, hs, edgeTypes) != 0;
     if (hit && !firstHit) firstHit = o;
-    if (hit && behind) return o;
+    if (hit && behind) {
+      found = o;
+      break;
+    }
     if (o == after) behind = true;
   }
-  return firstHit;
+  if (!found) return firstHit;  // wrapped round: the front-most hit as it is
+  if (intoGroups && found->type == OBJ_GROUP) {
+    OBJECTSTR* member = nullptr;
+    n = 0;
+    for (OBJECTSTR* m = static_cast<GROUPSTR*>(found)->firstMember; m && n < 0x10000; m = m->next, ++n)
+      if (objHitPoint(m, x, y, edge, tol, hs, edgeTypes)) member = m;
+    if (member) return member;
+  }
+  return found;
 }
 
 int32_t rectsTouch(const RECT* a, const RECT* b) {
@@ -205,4 +245,158 @@ void objTurnRect(RECT* r, POINT pv, int32_t quarter) {
     default:
       break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Rotation and placing rotated objects
+
+namespace {
+
+// The content rectangle field of the rotatable types, or null.
+OBJROTRECT* ContentOf(OBJECTSTR* o) {
+  switch (o->type) {
+    case OBJ_TEXTFRAME: return &static_cast<TEXTFRAMESTR*>(o)->content;
+    case OBJ_TEXTEFFECT: return &static_cast<TEXTEFFECTSTR*>(o)->content;
+    case OBJ_BARCODE: return &static_cast<BARCODESTR*>(o)->content;
+    default: return nullptr;
+  }
+}
+
+int32_t AngleOf(const OBJECTSTR* o) {
+  switch (o->type) {
+    case OBJ_TEXTFRAME: return static_cast<const TEXTFRAMESTR*>(o)->rotation;
+    case OBJ_TEXTEFFECT: return static_cast<const TEXTEFFECTSTR*>(o)->rotation;
+    case OBJ_BARCODE: return static_cast<const BARCODESTR*>(o)->rotation;
+    case OBJ_PICTURE: return static_cast<const PICTURESTR*>(o)->rotation;
+    default: return 0;
+  }
+}
+
+// Turns a point about a centre by the angle (x turning towards y).
+POINT Turn(POINT p, POINT c, int32_t angle) {
+  POINT d{p.x - c.x, p.y - c.y};
+  gxRotPoint(&d, Angle(angle));
+  return POINT{d.x + c.x, d.y + c.y};
+}
+
+int16_t Margin(int64_t v) { return static_cast<int16_t>(v < 0 ? 0 : v > 0x7FFF ? 0x7FFF : v); }
+
+}  // namespace
+
+void objSetFrameRotation(OBJECTSTR* frame, int32_t angle) {
+  auto* f = static_cast<TEXTFRAMESTR*>(frame);
+  f->rotation = angle;
+  if (!f->store) return;
+  int32_t q = (angle / 9000) % 4;
+  if (q < 0) q += 4;
+  f->store->flags = (f->store->flags & ~TS_TURN) | (q >= 1 && q <= 3 ? static_cast<uint32_t>(q) << 8 : 0u);
+}
+
+void objSetRotation(OBJECTSTR* o, int32_t angle) {
+  switch (o->type) {
+    case OBJ_TEXTFRAME:
+      objSetFrameRotation(o, angle);
+      break;
+    case OBJ_PICTURE:
+      static_cast<PICTURESTR*>(o)->rotation = static_cast<int16_t>(angle);
+      break;
+    case OBJ_TEXTEFFECT: {
+      auto* e = static_cast<TEXTEFFECTSTR*>(o);
+      e->rotation = angle;
+      vmFree(e->boundsCache);  // made again at the next hit test
+      e->boundsCache = nullptr;
+      break;
+    }
+    case OBJ_BARCODE:
+      static_cast<BARCODESTR*>(o)->rotation = angle;
+      break;
+    default:
+      break;
+  }
+}
+
+void objSetRotatedRect(OBJECTSTR* o, const RECT* content, POINT centre) {
+  const int32_t a = AngleOf(o);
+  const POINT p = Turn(POINT{content->left, content->top}, centre, a);
+  const int32_t w = content->right - content->left, h = content->bottom - content->top;
+  RECT box{};
+  if (a % 36000 != 0 && (o->flags & OF_WRAP_MASK) == 3) {
+    // The content grown by the margins, turned as a closed outline.
+    const POINT corners[4] = {{content->left - o->marginLeft, content->top - o->marginTop},
+                              {content->right + o->marginRight, content->top - o->marginTop},
+                              {content->right + o->marginRight, content->bottom + o->marginBottom},
+                              {content->left - o->marginLeft, content->bottom + o->marginBottom}};
+    POINT turned[4];
+    for (int32_t i = 0; i < 4; ++i) turned[i] = Turn(corners[i], centre, a);
+    gxComputeBoundRectPoints(&box, turned, 4, nullptr);
+  } else {
+    gxComputeRotRect(p.x, p.y, w, h, Angle(a), &box);
+    box.left -= o->marginLeft;
+    box.top -= o->marginTop;
+    box.right += o->marginRight;
+    box.bottom += o->marginBottom;
+  }
+  o->x = box.left;
+  o->y = box.top;
+  o->width = box.right - box.left;
+  o->height = box.bottom - box.top;
+  if (OBJROTRECT* c = ContentOf(o)) *c = OBJROTRECT{p.x - o->x, p.y - o->y, w, h};
+  if (o->type == OBJ_TEXTFRAME) static_cast<TEXTFRAMESTR*>(o)->fitStartSize = 0x7FFFFFFF;
+  objDropWrapOutline(o);
+}
+
+void objSetOuterRect(OBJECTSTR* o, const RECT* r) {
+  OBJROTRECT* c = ContentOf(o);
+  if (c && AngleOf(o) % 36000 != 0 && (o->flags & OF_WRAP_MASK) == 3) {
+    const RECT content{o->x + c->x, o->y + c->y, o->x + c->x + c->width, o->y + c->y + c->height};
+    o->marginLeft = Margin(static_cast<int64_t>(content.left) - r->left);
+    o->marginTop = Margin(static_cast<int64_t>(content.top) - r->top);
+    o->marginRight = Margin(static_cast<int64_t>(r->right) - content.right);
+    o->marginBottom = Margin(static_cast<int64_t>(r->bottom) - content.bottom);
+    objSetRotatedRect(o, &content, POINT{content.left, content.top});
+    return;
+  }
+  // Each edge moves its margin; an edge never crosses the content.
+  int64_t dl = static_cast<int64_t>(o->x) - r->left;
+  if (o->marginLeft + dl < 0) dl = -o->marginLeft;
+  int64_t dt = static_cast<int64_t>(o->y) - r->top;
+  if (o->marginTop + dt < 0) dt = -o->marginTop;
+  int64_t dr = static_cast<int64_t>(r->right) - (static_cast<int64_t>(o->x) + o->width);
+  if (o->marginRight + dr < 0) dr = -o->marginRight;
+  int64_t db = static_cast<int64_t>(r->bottom) - (static_cast<int64_t>(o->y) + o->height);
+  if (o->marginBottom + db < 0) db = -o->marginBottom;
+  o->marginLeft = Margin(o->marginLeft + dl);
+  o->marginTop = Margin(o->marginTop + dt);
+  o->marginRight = Margin(o->marginRight + dr);
+  o->marginBottom = Margin(o->marginBottom + db);
+  o->x = static_cast<int32_t>(o->x - dl);
+  o->y = static_cast<int32_t>(o->y - dt);
+  o->width = static_cast<int32_t>(o->width + dl + dr);
+  o->height = static_cast<int32_t>(o->height + dt + db);
+  // The content keeps its place on the page.
+  if (c) {
+    c->x = static_cast<int32_t>(c->x + dl);
+    c->y = static_cast<int32_t>(c->y + dt);
+  }
+}
+
+int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
+  if (!store) return 0;
+  const uint32_t kind = store->flags & TS_KIND;
+  OBJECTSTR* owner = nullptr;
+  if (kind == TS_KIND_FRAME) {
+    owner = static_cast<OBJECTSTR*>(store->owner);
+  } else if (kind == TS_KIND_CELL) {
+    // A cell's owner is its grid; the table object owns the outermost grid.
+    auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);
+    for (int32_t depth = 0; grid && grid->ownerKind == TG_OWNER_GRID && depth < 64; ++depth)
+      grid = static_cast<TABLEGRIDSTR*>(grid->owner);
+    if (grid && grid->ownerKind == TG_OWNER_TABLE) owner = static_cast<OBJECTSTR*>(grid->owner);
+  }
+  if (!owner || !(owner->flags & OF_INLINE)) return 0;
+  TEXTSTORESTR* holder = owner->holdingStore;
+  if (!holder || !holder->layout || holder->entryCount == 0) return 0;
+  *x += holder->layout[0].left;
+  *y += holder->layout[0].top;
+  return 1;
 }

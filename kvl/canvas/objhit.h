@@ -46,11 +46,36 @@ int32_t objHitTestRotated(const OBJECTSTR* object, int32_t x, int32_t y, int32_t
 // with the cursor resource and status text id of the part (cursor 0: the
 // tool's cursor).
 int32_t objPartCursor(const OBJECTSTR* object, int32_t part, int32_t* cursor, int32_t* status);
-// The first object of a list, front to back, whose part under the point is
-// not a miss; with after, the first such object behind it, or the first of
-// the list when none lies behind it.
-OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after);
+// Whether a point hits an object: a group where one of its members is
+// hit; a type in edgeTypes (bit t for type t), whose inside belongs to its
+// text, only on or outside its content border within edge units; any
+// other object where its part under the point is not a miss.
+int32_t objHitPoint(const OBJECTSTR* object, int32_t x, int32_t y, int32_t edge, int32_t tol, int32_t hs,
+                    uint32_t edgeTypes);
+// The first object of a list, front to back, that the point hits; with
+// after, the first such object behind it, or the front-most hit of the list
+// when none lies behind it (repeated clicks step through stacked objects).
+// With intoGroups a hit group gives its last member in chain order that is
+// hit (the group when none is); a wrapped-round result is given as it is.
+OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after,
+                      int32_t intoGroups = 0, uint32_t edgeTypes = 0, int32_t edge = 0);
 // Rectangles that touch (edges included).
 int32_t rectsTouch(const RECT* a, const RECT* b);
+// Rotation: a text frame's angle also sets its store's quarter turns;
+// pictures keep 16 bits; a text effect drops its cached outline. The outer
+// rectangle is not recomputed.
+void objSetFrameRotation(OBJECTSTR* frame, int32_t angle);
+void objSetRotation(OBJECTSTR* object, int32_t angle);
+// Places a rotatable object whose unrotated content rectangle is given,
+// turned by its angle about centre: the outer rectangle, the content offset
+// and size; the wrap outline is dropped.
+void objSetRotatedRect(OBJECTSTR* object, const RECT* content, POINT centre);
+// A new outer rectangle with the content kept: the margins take the
+// difference (never below 0).
+void objSetOuterRect(OBJECTSTR* object, const RECT* rect);
+// For the store of an inline frame or of a cell of an inline table, adds
+// the holding store's first entry's left and top; 1 when moved.
+struct TEXTSTORESTR;
+int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y);
 // Turns a rectangle about a pivot by quarter turns (1 to 3).
 void objTurnRect(RECT* rect, POINT pivot, int32_t quarter);

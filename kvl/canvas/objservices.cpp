@@ -4,15 +4,19 @@
 
 #include <string>
 
+#include "doc/services.h"
 #include "gxwin/gxwin.h"
 
 VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
+
+int32_t viewPageVisibility(TEXTSTORESTR*, VIEWSTR*, int32_t) { return 0; }
+int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
+GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { return nullptr; }
 
 int32_t txtPlaceFrameText(OBJECTSTR*, int32_t) { return 0; }
 void txtShowCaret(VIEWSTR*) {}
 void txtQueueParaStripUpdate(VIEWSTR*) {}
 int32_t txtRelayoutTable(DOCUMENTSTR*, OBJECTSTR*, int32_t) { return 0; }
-int32_t txtReformatObject(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtFrameEnterText(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtTableEnter(VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 void txtMarkObjectTextChanged(OBJECTSTR*) {}

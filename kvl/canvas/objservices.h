@@ -24,6 +24,7 @@ int32_t txtPlaceFrameText(OBJECTSTR* frame, int32_t force);
 void txtShowCaret(VIEWSTR* view);
 void txtQueueParaStripUpdate(VIEWSTR* view);
 int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
+// Defined by the text engine (text/layout.h).
 int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
 int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
 int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);

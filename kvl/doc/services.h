@@ -22,6 +22,8 @@ struct LABELSTOCKSTR;
 struct PRINTJOBSTR;
 struct LABELSTOCKFILESTR;
 struct MFDESIGNSTR;
+struct VIEWSTR;
+struct TEXTSTORESTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -68,6 +70,11 @@ int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
                     int32_t reflow, int32_t fitGroup, int32_t redraw);
 
+// Adaptive designs (designs/placeholders.cpp until label outlines land),
+// for wrapping: puts the outline object of the label's shape into the
+// layout state's fourth wrap list for a text frame store, or clears it.
+void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+
 // Adaptive designs (designs/rows.cpp), for the re-layout (stocks).
 // Adds count pages to the document's main flow (page records from pool 0,
 // the main text's layout table with them). 1 or 0.
@@ -103,3 +110,42 @@ OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
 // table row), 0 when the element names no object.
 int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
                         int32_t* height, int32_t* kind);
+
+// Playlists and merge (data/fieldvalues_pending.cpp until the field
+// subsystem lands), for the line breaker. Each writes the current display
+// text of a field element (code points at its first unit, 3) into the
+// element's data area, terminated by 0, ORs 0x6000 into the line flags and
+// returns the text to lay out; null on failure. Kinds 0 and 12 may grow the
+// element, moving the paragraph's text buffer.
+GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph,
+                             GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
+GXCHAR* mrgPageFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgDateTimeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgMergeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgNumberFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
+
+// Document windows (windows/docpending.cpp until the design shell lands),
+// for the announcement of new pages: the page number in the status strip,
+// and the view's scroll ranges recomputed.
+void winSetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
+void viewUpdateScrollRanges(VIEWSTR* view);
+
+// Document windows (windows/viewidle.cpp): the idle procedure of the design
+// views, installed with gxSetIdleProc while documents wait for idle layout.
+void winIdleProc();
+
+// Canvas (canvas/objservices.cpp until pictures and text effects land),
+// for re-formatting objects whose content shows field values: a picture
+// driven by merge data is loaded again (1 when it is such a picture); an
+// object's text with its field codes replaced by their values (display 0)
+// or display codes (display 1), the same pointer when the text holds no
+// field, a new block the caller frees, or null on failure.
+int32_t objUpdateMergePicture(VIEWSTR* view, OBJECTSTR* picture);
+GXCHAR* objExpandFields(DOCUMENTSTR* document, OBJECTSTR* object, const GXCHAR* text, int32_t display);
+
+// Canvas (canvas/objservices.cpp until view painting lands): where a
+// layout entry lies against the visible part of a view: 0 the entry has no
+// page (or there is no view), 1 above, 2 visible, 3 below.
+int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry);

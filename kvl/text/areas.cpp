@@ -5,15 +5,18 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutint.h"
 
 namespace {
 
-constexpr int32_t kMaxColumns = 8;  // the column index has three bits in a line record
+constexpr int32_t kMaxColumns = 8;
+constexpr int32_t kPageStatusId = 2;  // the status strip's page field  // the column index has three bits in a line record
 
 DOCUMENTSTR* g_documentQueue = nullptr;  // documents waiting for idle layout
 DOCUMENTSTR* g_idleDocument = nullptr;   // the document idle layout works on
@@ -194,7 +197,6 @@ int32_t txtNextColumn(TEXTSTORESTR* store) {
 // Areas
 
 int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
-  (void)view;
   LAYOUTSTATESTR* st = txtLayoutState();
   DOCUMENTSTR* d = store->document;
   if (!IsMain(store)) return 0;  // a frame or a cell has one area
@@ -250,6 +252,7 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   };
   if (skipped > 0) fill(skipped);
   fill(index);
+  if (index >= oldCount) txtPagesAdded(store, view, index);
   if ((breakFlags & LS_PAGE_FORMAT) && pf) pf->layoutPage = -1;
   txtRestoreSnapshot(store);
   st->entry = index;
@@ -262,6 +265,14 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   txtColumnGeometry(store);
   SetYInt(&st->cur, st->columnTop);
   return 1;
+}
+
+void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
+  if (!store || !IsMain(store) || !store->document) return;
+  winSetPageStatus(store->document, page + 1, page + 1, 1);
+  // The window library has no invalidation yet: a new page in sight shows
+  // with the view's next repaint.
+  if (view) viewUpdateScrollRanges(view);
 }
 
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
@@ -482,7 +493,9 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
   txtSectionColumns(store);
   if (st->column >= st->columnCount) st->column = st->columnCount - 1;
   txtColumnGeometry(store);
-  st->viewPosition = 0;
+  // Where the entry lies against the document's first view: stores below
+  // the visible part wait until the view has been repainted.
+  st->viewPosition = d && d->firstView ? viewPageVisibility(store, d->firstView, st->entry) : 0;
   if (d && st->viewPosition != 3 && d->layoutState != 0) d->layoutState = 2;
   store->formatState = 5;
   return 1;
@@ -503,6 +516,7 @@ void txtQueueDocument(DOCUMENTSTR* d) {
     d->layoutState = 2;
   }
   g_idleDocument = d;
+  gxSetIdleProc(winIdleProc, 0);
 }
 
 void txtDequeueStore(TEXTSTORESTR* store) {
@@ -591,6 +605,40 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
 // ---------------------------------------------------------------------------
 // Steps
 
+namespace {
+
+constexpr uint16_t kNeedsLayout = PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS | PF_REBREAK;
+
+// After an edit the main flow is laid out again from the edit; once the
+// cursor reaches a paragraph whose lines already stand where the cursor
+// would put them, with the same numbering and nothing after it waiting to
+// be broken again, every later line would only be moved onto itself: the
+// store is complete there. Paragraphs whose text depends on what comes
+// before them (objects, fields, numbering, tables) keep layout going.
+bool LayoutConverged(TEXTSTORESTR* store, PARAGRAPHSTR* following, uint16_t oldSequence) {
+  const LAYOUTSTATESTR* st = txtLayoutState();
+  PARAGRAPHSTR* p = st->cur.pos.paragraph;
+  if (!IsMain(store) || !p || p != following || !p->next || p->runCount == 0) return false;
+  if (store->entryCount > TXT_PAGE_LIMIT) return false;  // lines past the limit keep room exhausted
+  if (st->stepFlags || st->cur.pos.line != 0 || p->sequence != oldSequence || store->sequenceMark == 0 ||
+      st->columnCount != 1 || st->extraAdvance != 0 || st->wrapActive || (store->flags & TS_PAGE_FIELD))
+    return false;
+  const TEXTRUNSTR& r = p->runs[0];
+  if ((r.ascent & TR_OVERFLOW) || (r.entry & TR_ENTRY_MASK) != st->entry || (r.entry >> TR_COLUMN_SHIFT) != 0 ||
+      r.top != YInt(st->cur) || ((r.flags >> 10) & 3) != (st->cur.lineCounter & 3) ||
+      ((r.flags & TR_BORDER_TOP) != 0) != (st->cur.borderBoundary != 0) || !(r.flags & TR_LINE_START))
+    return false;
+  int32_t n = 0;
+  for (PARAGRAPHSTR* q = p; q && q->next; q = q->next) {
+    if ((q->flags & kNeedsLayout) || q->runCount == 0 || ++n > 0x1000000) return false;
+    const PARAFMTSTR* f = txtParaFormat(store->document, q->paraFormat);
+    if (f && f->valueWord != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   struct Depth {
@@ -608,9 +656,18 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
       return 0;
     }
   }
+  PARAGRAPHSTR* const following = st->cur.pos.paragraph ? st->cur.pos.paragraph->next : nullptr;
+  const uint16_t followingSequence = following ? following->sequence : 0;
   if (!st->cur.pos.paragraph || txtLineStep(store, view) != 0) {
     txtMarkStoreComplete(store);
     return 0;
+  }
+  if (!(st->stepFlags & LS_OVERFLOW) && LayoutConverged(store, following, followingSequence)) {
+    st->roomExhausted = 0;
+    store->sequenceMark = 0xFFFF;
+    txtMarkStoreComplete(store);
+    st->store = nullptr;  // loaded again from its resume position when needed
+    return store->formatState;
   }
   if (st->stepFlags & LS_OVERFLOW) {
     const int32_t moved = txtBreakToNext(view, store, 0);
@@ -644,7 +701,7 @@ bool txtFormatStore(TEXTSTORESTR* store, VIEWSTR* view) {
 }
 
 bool txtFormatStoreFully(TEXTSTORESTR* store, VIEWSTR* view, int32_t withInline) {
-  (void)withInline;
+  if (withInline && store) txtReformatInlineObjects(store, view, store->first, nullptr);
   if (!txtInvalidateFrom(store, nullptr, 0x4001)) return false;
   return txtFormatStore(store, view);
 }
@@ -700,6 +757,7 @@ void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
     case 0:
     case 1:
       g_idleDocument = g_documentQueue;
+      if (g_idleDocument) gxSetIdleProc(winIdleProc, 0);
       break;
     default:
       break;
@@ -708,21 +766,34 @@ void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
 
 VIEWSTR* txtIdleLayout(VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
-  if (st->depth > 0) return view;
+  if (st->depth > 0) return view;  // a layout step is running
   DOCUMENTSTR* d = g_idleDocument ? g_idleDocument : g_documentQueue;
-  if (!d) return nullptr;
-  if (view && view->document != d) view = d->firstView;
+  if (!d) {
+    gxClearIdleProc(winIdleProc);
+    return view;
+  }
+  if (!view || view->document != d) {
+    view = d->firstView;
+    if (!view) {
+      // Nobody shows the document: its layout counts as done.
+      txtDequeueDocument(d);
+      txtAdvanceIdle(d, nullptr, nullptr);
+      return nullptr;
+    }
+  }
+  if (!view->window) d->layoutState = 0;
   const int32_t state = d->layoutState;
   if (state == 2 || state == 4) {
     TEXTSTORESTR* s = d->storeInLayout;
-    if (view && view->editStore && view->editStore->formatState > 2) s = view->editStore;
-    int32_t r = 0;
-    if (s) r = state == 2 ? txtIdleVisibleStep(s, view) : txtReformatStep(s, view);
-    if (s && r > 3) return view;
-    if (s && s->formatState <= 2) txtDequeueStore(s);
+    if (view->editStore && view->editStore->document == d && view->editStore->formatState > 2) s = view->editStore;
+    if (s) {
+      const int32_t r = state == 2 ? txtIdleVisibleStep(s, view) : txtReformatStep(s, view);
+      if (r > 3) return view;  // more to do
+      if (s->formatState <= 2) txtDequeueStore(s);
+    }
     txtAdvanceIdle(d, s, view);
   } else if (state == 3) {
-    txtAdvanceIdle(d, nullptr, view);  // no band repaint is pending
+    txtAdvanceIdle(d, nullptr, view);  // the canvas repaints the view on its own
   } else if (state <= 1) {
     txtDequeueDocument(d);
     txtAdvanceIdle(d, nullptr, view);

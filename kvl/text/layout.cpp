@@ -273,11 +273,40 @@ struct TabSegment {
   bool decimalSeen;
 };
 
+// The trailer (255, L, 3) of the field whose value text holds offset i:
+// past the value's units and its terminating zeros. 0 when i does not lie
+// in a value.
+uint32_t FieldTrailerFrom(const GXCHAR* text, uint32_t i, uint32_t len) {
+  uint32_t k = i;
+  while (k < len && text[k] != 0) ++k;
+  while (k < len && text[k] == 0) ++k;
+  if (k + 2 < len && text[k] == 255 && text[k + 2] == TC_FIELD && k >= 3u + text[k + 1]) return k;
+  return 0;
+}
+
 GXCHAR DecimalSeparator(const DOCUMENTSTR* d) {
   return (d && d->decimalTab > 0 && d->decimalTab < 0xFFFF) ? static_cast<GXCHAR>(d->decimalTab) : u'.';
 }
 
 }  // namespace
+
+GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code,
+                      int32_t* ascent, uint16_t* lineFlags) {
+  switch (code[2]) {
+    case 0:
+    case 12:
+      return mrgIndexedFieldValue(document, store, paragraph, code, ascent, lineFlags);
+    case 1: return mrgPageFieldValue(store, code, lineFlags);
+    case 2: return mrgDateTimeFieldValue(store, code, lineFlags);
+    case 3: return mrgMergeFieldValue(store, code, lineFlags);
+    case 4: return mrgNumberFieldValue(store, code, lineFlags);
+    case 5: return mrgFileNameFieldValue(store, code, lineFlags);
+    case 6: return mrgUserInfoFieldValue(store, code, ascent, lineFlags);
+    default: return nullptr;
+  }
+}
+
+bool txtFieldHasValue(GXCHAR kind) { return kind <= 6 || kind == 12; }
 
 // Fills one free stretch with pieces. 1 the paragraph ended, 0 the line is
 // full (or the stretch stayed empty with several set), -1 failure.
@@ -286,8 +315,8 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
   DOCUMENTSTR* doc = store->document;
   LAYOUTCURSORSTR& c = g_state.cur;
   PARAGRAPHSTR* p = c.pos.paragraph;
-  const uint32_t len = p->text ? p->length : 0;
-  const GXCHAR* text = p->text;
+  uint32_t len = p->text ? p->length : 0;
+  GXCHAR* text = p->text;
   const int32_t right = stretch->right;
   int32_t x = stretch->left;
   int32_t ascent = *outAscent, descent = *outDescent, hang = *outHang;
@@ -308,6 +337,13 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
   const int32_t leftIndent = g_state.paraFormat.values[0];
   bool ended = false;
   uint32_t i = c.pos.offset;
+  // Inside a field's value text: the trailer that ends it. A line that
+  // begins in a value (the line flags keep 0x2000) finds it from the text.
+  uint32_t fieldTrailer = 0;
+  if ((c.lineFlags & TR_UNIT) && text && i < len) {
+    fieldTrailer = FieldTrailerFrom(text, i, len);
+    if (!fieldTrailer) c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+  }
 
   auto enterMetrics = [&]() {
     const TXTMEASURESTATE* m = txtMeasureState();
@@ -379,7 +415,19 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
   while (true) {
     if (i > len) i = len;
     const GXCHAR u = (i < len && text) ? text[i] : 0;
-    if (u == TC_END || u == TC_LINEBREAK || (u == TC_GAP && !(store->flags & TS_GAP_UNIT))) {
+    if (fieldTrailer && (u == 0 || i >= fieldTrailer)) {
+      // The end of a value: the zeros and the trailer are stepped over and
+      // the position after the field is a break opportunity.
+      closePiece(i, 0);
+      i = fieldTrailer + 3;
+      fieldTrailer = 0;
+      c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+      record(i, false, x);
+      continue;
+    }
+    // In value text every unit is an ordinary character.
+    const bool ctl = fieldTrailer == 0;
+    if (ctl && (u == TC_END || u == TC_LINEBREAK || (u == TC_GAP && !(store->flags & TS_GAP_UNIT)))) {
       if (!open) {
         if (!openPiece(i, 0)) return -1;
         if (ascent <= 0 && descent <= 0) enterMetrics();
@@ -395,7 +443,7 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       }
       break;
     }
-    if (u == TC_GAP) {  // a fixed gap
+    if (ctl && u == TC_GAP) {  // a fixed gap
       closePiece(i, TR_BREAK_END);
       x = SatAdd(x, kGapWidth);
       record(i + 1, false, x);
@@ -403,7 +451,7 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       if (!openPiece(i, 0)) return -1;
       continue;
     }
-    if (u == TC_TAB) {
+    if (ctl && u == TC_TAB) {
       alignSegment();
       if (!open && !openPiece(i, 0)) return -1;
       int32_t kind = 0, leader = 0;
@@ -424,7 +472,7 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       seg = TabSegment{true, kind, stop, p->runCount - 1, x, false};
       continue;
     }
-    if (u == TC_HYPHEN) {
+    if (ctl && u == TC_HYPHEN) {
       closePiece(i, 0);
       if (!txtSelectMeasure(doc, runPending ? format : format)) return -1;
       const int32_t hw = txtUnitWidth(u'-');
@@ -435,7 +483,7 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       }
       continue;
     }
-    if (u == TC_FORMAT) {
+    if (ctl && u == TC_FORMAT) {
       closePiece(i, 0);
       if (len - i < TC_FORMAT_UNITS) {  // a cut code: the rest is not text
         i = len;
@@ -452,14 +500,52 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       i += TC_FORMAT_UNITS;
       continue;
     }
-    if (u == TC_FIELD) {
-      // Field values come with the merge subsystem; until then a field
-      // shows nothing and layout goes on after it.
+    if (ctl && u == TC_FIELD) {
       closePiece(i, 0);
-      i += txtElementLength(text, i, len);
+      const uint32_t total = len - i >= 3 ? text[i + 1] + static_cast<uint32_t>(TC_FIELD_EXTRA) : 0;
+      if (total == 0 || total > len - i) {  // a cut code: the rest is not text
+        i = len;
+        continue;
+      }
+      if (!txtFieldHasValue(text[i + 2])) {  // a kind without a value shows nothing
+        i += total;
+        record(i, false, x);
+        continue;
+      }
+      if (!internRun()) return -1;
+      GXCHAR* const before = p->text;
+      GXCHAR* value = txtFieldValue(doc, store, p, p->text + i, &ascent, &c.lineFlags);
+      if (!value) return -1;
+      if (p->text != before) {
+        // The element grew and the buffer moved: positions are offsets, only
+        // the pointers into the text are taken again.
+        if (lastCode) lastCode = p->text + (lastCode - before);
+        text = p->text;
+        len = p->length;
+      }
+      const uint32_t grown = len - i >= 3 ? text[i + 1] + static_cast<uint32_t>(TC_FIELD_EXTRA) : 0;
+      if (grown == 0 || grown > len - i) {
+        i = len;
+        continue;
+      }
+      const uint32_t trailer = i + grown - 3;
+      if (value >= text + i + 3 && value < text + trailer) {
+        // The value is laid out in place of the element, as one unit that
+        // may go on in the next line at a blank.
+        i = static_cast<uint32_t>(value - text);
+        if (firstUnit < 0) firstUnit = i;  // its first unit stays on a line of its own
+        fieldTrailer = trailer;
+        if (*value == 0) c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+      } else {
+        // A value held elsewhere cannot be addressed by the pieces: the
+        // field shows nothing.
+        c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+        i += grown;
+        record(i, false, x);
+      }
       continue;
     }
-    if (u == TC_OBJECT) {
+    if (ctl && u == TC_OBJECT) {
       closePiece(i, 0);
       g_state.paraFlags |= PF_OBJECTS;
       if (len - i < TC_OBJECT_UNITS) {
@@ -805,6 +891,9 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
     c.pos.offset = next.offset;
     c.pos.format = next.format;
     c.borderBoundary = 0;
+    // A field value that goes on in the next line: that line begins in it.
+    if ((next.flags & TR_UNIT) && !(next.flags & (TR_UNIT_START | TR_OBJECT))) c.lineFlags |= TR_UNIT;
+    else c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
   }
   c.pos.line = static_cast<uint16_t>(last + 1);
   c.pos.pieceOffset = 0;

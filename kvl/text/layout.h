@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "doc/fmttables.h"
+#include "doc/tablegrid.h"
 #include "text/textstore.h"
 
 struct OBJECTSTR;
@@ -92,6 +93,12 @@ void txtClosePiece(PARAGRAPHSTR* paragraph, int32_t xEnd, uint32_t offsetEnd, ui
 int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view);
 int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view);
 int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view);
+// The value text of a field element (code at its first unit) from the
+// field subsystem by the field's kind; null on failure or for a kind that
+// has no value (txtFieldHasValue).
+GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code,
+                      int32_t* ascent, uint16_t* lineFlags);
+bool txtFieldHasValue(GXCHAR kind);
 // Moves the cursor to the next paragraph: 1 (also at the end of the text),
 // 0 on failure.
 int32_t txtNextParagraph(TEXTSTORESTR* store);
@@ -135,6 +142,9 @@ void txtColumnGeometry(TEXTSTORESTR* store);
 void txtStartColumnSet(TEXTSTORESTR* store);
 int32_t txtNextColumn(TEXTSTORESTR* store);
 int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
+// Announces the main flow's pages up to page: the status strip shows it,
+// and the view's scroll ranges follow.
+void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page);
 // After an overflow or a break: -1 moved to the next column, 1 to the next
 // area, 0 no room left.
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
@@ -169,6 +179,11 @@ int32_t txtCutStretch(TXTSTRETCH* stretches, int32_t index, int32_t count, int32
 TXTWRAPSHAPE* txtEllipseBands(GXPOOL* pool, int32_t h, int32_t width, int32_t height);
 TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* points, int32_t count);
 void txtPolygonXRange(const POINT* points, int32_t count, int32_t y, int32_t* min, int32_t* max);
+// Bands of the rectangle x, y, width, height (relative to the object's
+// position) grown by the object's margins and turned by angle about its
+// top-left corner.
+TXTWRAPSHAPE* txtRotatedRectBands(GXPOOL* pool, const OBJECTSTR* object, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, int32_t angle);
 // The wrap shape of an object (cached in the object), or null for its
 // rectangle.
 const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -195,6 +210,21 @@ int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view);
 VIEWSTR* txtIdleLayout(VIEWSTR* view);
 void txtAdvanceIdle(DOCUMENTSTR* document, TEXTSTORESTR* store, VIEWSTR* view);
 void txtFlushReformatQueue(DOCUMENTSTR* document, VIEWSTR* view);
+// Re-formats an object's text-dependent content by type (frame store, table
+// cells, group members, merge pictures, field values of effects, barcodes
+// and circular text). Flags: 1 lay out completely from the top, 2 also the
+// inline objects first, 4 reset the rows' marks, 0x100 full layout only in
+// cells marked for it; 0 only finishes pending layout. 0 on failure.
+int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
+int32_t txtReformatObjectList(VIEWSTR* view, OBJECTSTR* first);
+// The inline tables of the paragraphs first to last (the end when null)
+// are re-formatted with flags 7 and placed again by the next layout.
+void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last);
+int32_t txtReformatFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t flags);
+int32_t txtReformatTableCells(TABLEGRIDSTR* grid, VIEWSTR* view, int32_t flags, int32_t depth = 0);
+// An empty cell's height from its paragraph format's default character
+// format and its insets; the row is measured again when it changed.
+int32_t txtEmptyCellHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLECELLSTR* cell, TABLEROWSTR* row);
 // The head of the global queue of documents waiting for idle layout.
 DOCUMENTSTR* txtQueuedDocuments();
 // Takes a document out of the queue: idle state 0, its main flow complete.
@@ -240,3 +270,27 @@ int32_t txtPosPrevParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position);
 int32_t txtPosNextLine(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
 int32_t txtPosNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t intoEnd);
 int32_t txtPosPrevUnit(TEXTSTORESTR* store, TEXTPOSSTR* position);
+
+// Line, word and sentence moves; format codes. Line moves return 4 when the
+// position moved (0 when it already stood there); word and sentence moves
+// return the flags of their last unit move with 1 added once they moved.
+void txtPosToParagraphStart(TEXTSTORESTR* store, TEXTPOSSTR* position);
+void txtPosAtParagraphStart(TEXTPOSSTR* position);
+// skipField: a line that begins inside a field value starts after it.
+int32_t txtPosToLineStart(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t skipField);
+// The end of the line; before a field value that goes on in the next line.
+int32_t txtPosToLineEnd(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosPrevLine(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t skipField, int32_t toStart);
+// The start of the text (one layout step first when nothing is laid out).
+int32_t txtStartOfFlow(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* position);
+// 2 when the position moved over format codes, else 0.
+int32_t txtPosSkipFormatCodes(TEXTPOSSTR* position);
+int32_t txtPosSkipFormatCodesBack(TEXTSTORESTR* store, TEXTPOSSTR* position);
+// Over format codes and optional hyphens, then one unit, object or field.
+int32_t txtPosOverNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* position);
+bool txtPosWordStart(TEXTSTORESTR* store, TEXTPOSSTR* position);
+bool txtPosWordEnd(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosNextWord(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosPrevWord(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosNextSentence(TEXTSTORESTR* store, TEXTPOSSTR* position);
+int32_t txtPosPrevSentence(TEXTSTORESTR* store, TEXTPOSSTR* position);

@@ -9,8 +9,13 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
@@ -21,6 +26,7 @@ struct TXTFIXTURE {
   DOCUMENTSTR doc{};
   TEXTSTORESTR* store = nullptr;
   std::vector<OBJECTSTR*> objects;
+  int32_t firstShown = 0;  // entries before it are left out of the dump
 };
 
 namespace {
@@ -67,6 +73,15 @@ std::u16string Decode(const std::string& s, DOCUMENTSTR* d) {
         int n = 0;
         while (i + 1 < s.size() && isdigit(static_cast<unsigned char>(s[i + 1]))) n = n * 10 + (s[++i] - '0');
         out += {char16_t(1), char16_t(2), char16_t(n), char16_t(0), char16_t(1)};
+      } else if (e == 'f') {
+        // \fK,L: a field of kind K with L units of zeroed data.
+        int k = 0, n = 0;
+        while (i + 1 < s.size() && isdigit(static_cast<unsigned char>(s[i + 1]))) k = k * 10 + (s[++i] - '0');
+        if (i + 1 < s.size() && s[i + 1] == ',') ++i;
+        while (i + 1 < s.size() && isdigit(static_cast<unsigned char>(s[i + 1]))) n = n * 10 + (s[++i] - '0');
+        out += {char16_t(3), char16_t(n), char16_t(k)};
+        out += std::u16string(static_cast<size_t>(n), char16_t(0));
+        out += {char16_t(255), char16_t(n), char16_t(3)};
       } else out += static_cast<char16_t>(e);
       continue;
     }
@@ -179,13 +194,35 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
       while (ws >> opt)
         if (opt == "balanced") s.flags |= SECT_BALANCED;
       sections[nm] = Append(d, &d->sectionFormats, s);
+    } else if (cmd == "show") {
+      ws >> fx->firstShown;
     } else if (cmd == "wrap") {
-      int32_t mode = 2, x = 0, y = 0, w = 0, h = 0;
+      int32_t mode = 2, x = 0, y = 0, w = 0, h = 0, angle = 0;
       std::string kind;
-      ws >> mode >> kind >> x >> y >> w >> h;
-      auto* o = static_cast<OBJECTSTR*>(vpAlloc(d->pools[0], sizeof(OBJECTSTR)));
-      *o = OBJECTSTR{};
-      o->type = kind == "ellipse" ? OBJ_ELLIPSE : OBJ_RECTANGLE;
+      ws >> mode >> kind >> x >> y >> w >> h >> angle;
+      OBJECTSTR* o = nullptr;
+      if (kind == "rotrect") {
+        // A text effect whose W x H content at X, Y is turned by the angle
+        // about its top-left corner; the object is the turned bounding box.
+        auto* e = static_cast<TEXTEFFECTSTR*>(vpAlloc(d->pools[0], sizeof(TEXTEFFECTSTR)));
+        if (!e) return fail("no memory");
+        *e = TEXTEFFECTSTR{};
+        e->type = OBJ_TEXTEFFECT;
+        e->rotation = angle;
+        RECT box{};
+        gxComputeRotRect(x, y, w, h, static_cast<uint32_t>(((angle % 36000) + 36000) % 36000), &box);
+        e->content = OBJROTRECT{x - box.left, y - box.top, w, h};
+        x = box.left;
+        y = box.top;
+        w = box.right - box.left;
+        h = box.bottom - box.top;
+        o = e;
+      } else {
+        o = static_cast<OBJECTSTR*>(vpAlloc(d->pools[0], sizeof(OBJECTSTR)));
+        if (!o) return fail("no memory");
+        *o = OBJECTSTR{};
+        o->type = kind == "ellipse" ? OBJ_ELLIPSE : OBJ_RECTANGLE;
+      }
       o->flags = static_cast<uint32_t>(mode) & OF_WRAP_MASK;
       o->x = x;
       o->y = y;
@@ -270,9 +307,10 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
   if (!fx->objects.empty() && !mainFlow) {
     // The store belongs to a frame on page 0 that wraps around the page's
     // objects.
-    auto* frame = static_cast<OBJECTSTR*>(vpAlloc(d->pools[0], sizeof(OBJECTSTR)));
+    auto* frame = static_cast<TEXTFRAMESTR*>(vpAlloc(d->pools[0], sizeof(TEXTFRAMESTR)));
     if (!frame) return fail("no memory");
-    *frame = OBJECTSTR{};
+    *frame = TEXTFRAMESTR{};
+    frame->store = store;
     frame->type = OBJ_TEXTFRAME;
     frame->flags = 0x8000;
     frame->width = W;
@@ -327,7 +365,27 @@ void txtFixtureFree(TXTFIXTURE* fx) {
 TEXTSTORESTR* txtFixtureStore(TXTFIXTURE* fx) { return fx ? fx->store : nullptr; }
 DOCUMENTSTR* txtFixtureDocument(TXTFIXTURE* fx) { return fx ? &fx->doc : nullptr; }
 
-std::string txtDumpLines(TEXTSTORESTR* store) {
+int32_t txtFixtureFirstShown(TXTFIXTURE* fx) { return fx ? fx->firstShown : 0; }
+
+void txtFixtureIdleLayout(TXTFIXTURE* fx) {
+  if (!fx || !fx->store) return;
+  // Idle layout works for a document some view shows in a window.
+  static const bool registered = [] {
+    GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"TxtFixtureView"};
+    return gxRegisterClass(&cls) != 0 || gxClassExists(u"TxtFixtureView");
+  }();
+  if (!registered) return;
+  VIEWSTR view{};
+  view.window = gxCreateWindow(u"TxtFixtureView", u"view", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  view.document = &fx->doc;
+  fx->doc.firstView = &view;
+  txtInvalidateFrom(fx->store, nullptr, 0x4000);
+  for (long turns = 0; txtQueuedDocuments() && turns < 100000000L; ++turns) gxPump();
+  fx->doc.firstView = nullptr;
+  if (view.window) DestroyWindow(view.window);
+}
+
+std::string txtDumpLines(TEXTSTORESTR* store, int32_t firstEntry) {
   std::string out;
   char buf[256];
   int32_t pi = 0;
@@ -335,6 +393,7 @@ std::string txtDumpLines(TEXTSTORESTR* store) {
   for (PARAGRAPHSTR* p = store->first; p; p = p->next, ++pi) {
     for (int32_t q = 0; q < p->runCount; ++q) {
       const TEXTRUNSTR& r = p->runs[q];
+      if ((r.entry & TR_ENTRY_MASK) < firstEntry) continue;
       std::snprintf(buf, sizeof buf, "%d %d %d %d %d %d %d %d%s %d %d %d %d %d %d %04X %d\n", pi, q,
                     r.entry & TR_ENTRY_MASK, r.entry >> TR_COLUMN_SHIFT, r.x, r.top, r.y, r.ascent & 0x7FFF,
                     (r.ascent & TR_OVERFLOW) ? "!" : "", r.height, r.width, r.left, r.right, r.offset, r.length,
@@ -342,7 +401,7 @@ std::string txtDumpLines(TEXTSTORESTR* store) {
       out += buf;
     }
   }
-  for (int32_t e = 0; e < store->entryCount; ++e) {
+  for (int32_t e = firstEntry > 0 ? firstEntry : 0; e < store->entryCount; ++e) {
     const LAYOUTENTRYSTR& le = store->layout[e];
     int32_t startPara = -1, k = 0;
     for (PARAGRAPHSTR* p = store->first; p; p = p->next, ++k)

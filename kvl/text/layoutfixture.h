@@ -10,11 +10,15 @@
 //   tabs NAME D [KIND POS [leader]]...   a tab list (kinds L R C D)
 //   section NAME COLUMNS GAP [balanced]  a section format
 //   wrap MODE rect|ellipse X Y W H      an object the frame text wraps around
+//   wrap MODE rotrect X Y W H ANGLE     a text effect whose content W x H at
+//                             X, Y is turned by ANGLE (1/100 degree)
+//   show E                    the dump leaves out the entries before E
 //   para [key=value]... : TEXT
 // Paragraph keys: align (l r c j), left, right, first, before, after,
 // spacing, tabs, section, page (a page break before), format (a page
 // format starts; parity 0 odd, 1 even). Text escapes: \t tab, \n line break,
-// \- optional hyphen, \sN size change, \\ backslash.
+// \- optional hyphen, \sN size change, \fK,L a field of kind K
+// with L units of data, \\ backslash.
 #pragma once
 
 #include <cstdint>
@@ -34,4 +38,9 @@ DOCUMENTSTR* txtFixtureDocument(TXTFIXTURE* fixture);
 // One line per piece: paragraph, piece, entry, column, x, line top, text
 // top, ascent, height, width, stretch, offset, length, flags, advance and
 // the overflow mark; then the entry table.
-std::string txtDumpLines(TEXTSTORESTR* store);
+std::string txtDumpLines(TEXTSTORESTR* store, int32_t firstEntry = 0);
+int32_t txtFixtureFirstShown(TXTFIXTURE* fixture);
+// Lays the fixture out from the top by idle layout: a view with a window
+// shows the document and the window library's pump runs the idle
+// procedure until no document waits.
+void txtFixtureIdleLayout(TXTFIXTURE* fixture);

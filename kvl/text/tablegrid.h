@@ -21,5 +21,8 @@ void txtFreeCellContent(TABLECELLSTR* cell);
 int32_t docLinkTableRows(TABLEGRIDSTR* grid);
 int32_t txtTableBeginAccess(TABLEGRIDSTR* grid);
 void txtTableEndAccess(TABLEGRIDSTR* grid);
+// Measures a row again after a cell's content height changed
+// (text/tablepending.cpp until table layout lands: nothing changes, 0).
+int32_t txtUpdateRowHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLEROWSTR* row);
 // Frees a table object's grid and second grid.
 void txtFreeTableGrids(OBJECTSTR* table);

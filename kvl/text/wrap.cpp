@@ -5,6 +5,7 @@
 
 #include "doc/document.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "gxmemman/arith.h"
@@ -120,27 +121,125 @@ TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* pts, int32_t
   return s;
 }
 
-const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* o) {
-  if (o->wrapOutline) return static_cast<const TXTWRAPSHAPE*>(o->wrapOutline);
-  if ((o->flags & OF_WRAP_MASK) != 3) return nullptr;
-  if (o->type == OBJ_ELLIPSE) {
-    const int32_t w = o->width - o->marginLeft - o->marginRight;
-    const int32_t h = o->height - o->marginTop - o->marginBottom;
-    TXTWRAPSHAPE* s = txtEllipseBands(document->pools[0], kBandHeight, w, h);
-    if (!s) return nullptr;
-    // Bands relative to the outer rectangle.
-    for (int32_t i = 0; i < s->count; ++i) {
-      s->bands[i].left += o->marginLeft;
-      s->bands[i].right += o->marginLeft;
-      s->bands[i].top += o->marginTop;
-      s->bands[i].bottom += o->marginTop;
-    }
-    s->bounds = {0, 0, o->width, o->height};
-    o->wrapOutline = s;
-    return s;
+TXTWRAPSHAPE* txtRotatedRectBands(GXPOOL* pool, const OBJECTSTR* o, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, int32_t angle) {
+  // The closed outline of the content grown by the margins, turned about
+  // the content's top-left corner; all relative to the object's position.
+  POINT pts[5] = {{x - o->marginLeft, y - o->marginTop},
+                  {x + width + o->marginRight, y - o->marginTop},
+                  {x + width + o->marginRight, y + height + o->marginBottom},
+                  {x - o->marginLeft, y + height + o->marginBottom},
+                  {x - o->marginLeft, y - o->marginTop}};
+  for (POINT& p : pts) {
+    p.x -= x;
+    p.y -= y;
   }
-  return nullptr;
+  const int32_t a = angle % 36000;
+  gxComputeRotPoints(pts, 5, static_cast<uint32_t>(a < 0 ? a + 36000 : a));
+  for (POINT& p : pts) {
+    p.x += x;
+    p.y += y;
+  }
+  return txtPolygonBands(pool, kBandHeight, pts, 5);
 }
+
+namespace {
+
+bool CarriesWrapShape(const OBJECTSTR* o) {
+  switch (o->type) {
+    case OBJ_TEXTFRAME: case OBJ_TABLE: case OBJ_PICTURE: case OBJ_RECTANGLE: case OBJ_ELLIPSE:
+    case OBJ_GROUP: case OBJ_TEXTEFFECT: case OBJ_OLE: case OBJ_BARCODE: case OBJ_CIRCTEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const TXTWRAPSHAPE* ShapeOf(DOCUMENTSTR* document, OBJECTSTR* o, int32_t depth);
+
+// The union of the members' shapes (their rectangles when they have none),
+// each moved by the member's offset from the group.
+TXTWRAPSHAPE* GroupBands(DOCUMENTSTR* document, GROUPSTR* g, int32_t depth) {
+  int32_t total = 0;
+  int32_t n = 0;
+  for (OBJECTSTR* m = g->firstMember; m && n < 0x10000; m = m->next, ++n) {
+    if (!CarriesWrapShape(m)) continue;
+    const TXTWRAPSHAPE* ms = ShapeOf(document, m, depth + 1);
+    total += ms ? ms->count : 1;
+    if (total > 0x100000) return nullptr;
+  }
+  if (total == 0) return nullptr;
+  TXTWRAPSHAPE* s = NewShape(document->pools[0], total);
+  if (!s) return nullptr;
+  int32_t k = 0;
+  n = 0;
+  for (OBJECTSTR* m = g->firstMember; m && n < 0x10000 && k < total; m = m->next, ++n) {
+    if (!CarriesWrapShape(m)) continue;
+    const TXTWRAPSHAPE* ms = ShapeOf(document, m, depth + 1);
+    const int32_t dx = m->x - g->x, dy = m->y - g->y;
+    if (!ms) {
+      s->bands[k++] = {dx, dy, dx + m->width, dy + m->height};
+      continue;
+    }
+    for (int32_t i = 0; i < ms->count && k < total; ++i) {
+      const TXTBAND& b = ms->bands[i];
+      s->bands[k++] = {dx + b.left, dy + b.top, dx + b.right, dy + b.bottom};
+    }
+  }
+  s->count = k;
+  s->bounds = {0, 0, g->width, g->height};
+  return s;
+}
+
+const TXTWRAPSHAPE* ShapeOf(DOCUMENTSTR* document, OBJECTSTR* o, int32_t depth) {
+  if (o->wrapOutline) return static_cast<const TXTWRAPSHAPE*>(o->wrapOutline);
+  if ((o->flags & OF_WRAP_MASK) != 3 || depth > 32) return nullptr;
+  TXTWRAPSHAPE* s = nullptr;
+  switch (o->type) {
+    case OBJ_ELLIPSE: {
+      const int32_t w = o->width - o->marginLeft - o->marginRight;
+      const int32_t h = o->height - o->marginTop - o->marginBottom;
+      s = txtEllipseBands(document->pools[0], kBandHeight, w, h);
+      if (!s) return nullptr;
+      // Bands relative to the outer rectangle.
+      for (int32_t i = 0; i < s->count; ++i) {
+        s->bands[i].left += o->marginLeft;
+        s->bands[i].right += o->marginLeft;
+        s->bands[i].top += o->marginTop;
+        s->bands[i].bottom += o->marginTop;
+      }
+      s->bounds = {0, 0, o->width, o->height};
+      break;
+    }
+    case OBJ_TEXTEFFECT: {
+      auto* e = static_cast<TEXTEFFECTSTR*>(o);
+      if (e->rotation % 9000 == 0) return nullptr;
+      s = txtRotatedRectBands(document->pools[0], o, e->content.x, e->content.y, e->content.width,
+                              e->content.height, e->rotation);
+      break;
+    }
+    case OBJ_PICTURE: {
+      // A picture's content is its outer rectangle less its margins.
+      auto* pic = static_cast<PICTURESTR*>(o);
+      if (pic->rotation % 9000 == 0) return nullptr;
+      s = txtRotatedRectBands(document->pools[0], o, o->marginLeft, o->marginTop,
+                              o->width - o->marginLeft - o->marginRight, o->height - o->marginTop - o->marginBottom,
+                              pic->rotation);
+      break;
+    }
+    case OBJ_GROUP:
+      s = GroupBands(document, static_cast<GROUPSTR*>(o), depth);
+      break;
+    default:
+      return nullptr;
+  }
+  if (s) o->wrapOutline = s;  // kept with the object until it changes
+  return s;
+}
+
+}  // namespace
+
+const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* o) { return ShapeOf(document, o, 0); }
 
 void txtSetupWrap(TEXTSTORESTR* store) {
   LAYOUTSTATESTR* st = txtLayoutState();
@@ -152,32 +251,83 @@ void txtSetupWrap(TEXTSTORESTR* store) {
   DOCUMENTSTR* d = store->document;
   if (owner) {
     st->wrapOwner = owner;
-    st->originX = owner->x + owner->marginLeft;
-    st->originY = owner->y + owner->marginTop;
-    st->rotation = 0;
-    if ((owner->flags & kFrameWrapsPage) && d && d->pages && owner->page >= 0 && owner->page < d->pageCount &&
-        !(store->flags & TS_MASTER_FRAME))
-      st->wrapLists[1] = d->pages[owner->page].firstObject;
+    if (owner->flags & kFrameWrapsPage) {
+      // The frame's unrotated content origin and its rotation; text is laid
+      // out unturned, so obstacles are turned back into the frame.
+      auto* f = static_cast<TEXTFRAMESTR*>(owner);
+      st->originX = owner->x + f->content.x;
+      st->originY = owner->y + f->content.y;
+      st->rotation = f->rotation;
+      if (d && d->pages && owner->page >= 0 && owner->page < d->pageCount && !(store->flags & TS_MASTER_FRAME))
+        st->wrapLists[1] = d->pages[owner->page].firstObject;
+    }
+    // A frame without the flag keeps the origin and rotation of the
+    // previous area.
+    if (d) mfLabelShapeOutline(d, nullptr, store);
   } else {
     st->originX = st->originY = 0;
+    st->rotation = 0;
   }
 }
 
 namespace {
 
+// Turns a rectangle about a pivot by quarter turns (1 to 3), the way a
+// turned store sees the page.
+void TurnRect(int32_t* l, int32_t* t, int32_t* r, int32_t* b, int32_t px, int32_t py, int32_t quarter) {
+  const int32_t L = *l, T = *t, R = *r, B = *b;
+  switch (quarter) {
+    case 1:
+      *l = px + T - py;
+      *t = py + px - R;
+      *r = *l + (B - T);
+      *b = px + py - L;
+      break;
+    case 2:
+      *l = 2 * px - R;
+      *t = 2 * py - B;
+      *r = 2 * px - L;
+      *b = 2 * py - T;
+      break;
+    case 3:
+      *l = px + py - B;
+      *t = py + L - px;
+      *r = *l + (B - T);
+      *b = R + py - px;
+      break;
+    default:
+      break;
+  }
+}
+
 int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, int32_t lineLeft, int32_t lineRight,
-                    int32_t top, int32_t bottom, int32_t ox, int32_t oy, int32_t* hint) {
+                    int32_t top, int32_t bottom, int32_t* hint, bool outline) {
+  const LAYOUTSTATESTR* st = txtLayoutState();
   const TXTWRAPSHAPE* shape = txtWrapShape(d, o);
   TXTBAND one{0, 0, o->width, o->height};
   const TXTBAND* bands = shape ? shape->bands : &one;
   const int32_t n = shape ? shape->count : 1;
-  const int32_t bx = o->x - ox, by = o->y - oy;
   const TXTBAND bounds = shape ? shape->bounds : one;
-  if (by + bounds.bottom <= top || by + bounds.top >= bottom) return count;
+  int32_t quarter = (st->rotation / 9000) % 4;
+  if (quarter < 0) quarter += 4;
+  auto place = [&](const TXTBAND& band, int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
+    *l = o->x + band.left;
+    *t = o->y + band.top;
+    *r = o->x + band.right;
+    *b = o->y + band.bottom;
+    if (quarter) TurnRect(l, t, r, b, st->originX, st->originY, quarter);
+    *l -= st->originX;
+    *r -= st->originX;
+    *t -= st->originY;
+    *b -= st->originY;
+  };
+  int32_t bl, bt, br, bb;
+  place(bounds, &bl, &bt, &br, &bb);
+  if (bb <= top || bt >= bottom) return count;
   const bool block = (o->flags & OF_WRAP_MASK) == 1;
-  for (int32_t b = 0; b < n; ++b) {
-    const int32_t bl = bx + bands[b].left, br = bx + bands[b].right;
-    const int32_t bt = by + bands[b].top, bb = by + bands[b].bottom;
+  int32_t local = *hint;
+  for (int32_t k = 0; k < n; ++k) {
+    place(bands[k], &bl, &bt, &br, &bb);
     if (bb <= top || bt >= bottom) continue;
     if (block) {
       if (br >= lineLeft && bl < lineRight) {
@@ -186,7 +336,27 @@ int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, 
       }
       continue;
     }
-    for (int32_t k = count - 1; k >= 0; --k) count = txtCutStretch(s, k, count, bl, bt, br, bb, hint);
+    for (int32_t c = count - 1; c >= 0; --c) count = txtCutStretch(s, c, count, bl, bt, br, bb, &local);
+  }
+  // The label's outline lowers the hint only when it leaves no room.
+  if (!outline || count == 0) *hint = local;
+  return count;
+}
+
+// Cuts by every object of a list, going into groups (each member counts
+// by itself after its group).
+int32_t CutByList(TEXTSTORESTR* store, TXTSTRETCH* s, int32_t count, OBJECTSTR* first, int32_t left, int32_t right,
+                  int32_t top, int32_t bottom, int32_t* hint, bool outline, int32_t depth) {
+  const LAYOUTSTATESTR* st = txtLayoutState();
+  int32_t n = 0;
+  for (OBJECTSTR* o = first; o && count > 0 && n < 0x100000; o = o->next, ++n) {
+    if (o == st->wrapOwner) continue;
+    if ((o->flags & OF_WRAP_MASK) != 0 || (outline && o->type == 0))
+      count = CutByObject(store->document, s, count, o, left, right, top, bottom, hint,
+                          outline || o->type == 0);
+    if (o->type == OBJ_GROUP && depth < 32)
+      count = CutByList(store, s, count, static_cast<GROUPSTR*>(o)->firstMember, left, right, top, bottom, hint,
+                        outline, depth + 1);
   }
   return count;
 }
@@ -196,19 +366,14 @@ int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, 
 int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32_t height, int32_t* hintOut,
                          int32_t left, int32_t right, int32_t leftIndent) {
   LAYOUTSTATESTR* st = txtLayoutState();
-  DOCUMENTSTR* d = store->document;
   int32_t hint = kNoHint;
   for (int32_t round = 0; round < 100000; ++round) {
     int32_t count = 1;
     out[0] = {left, right};
     hint = kNoHint;
     const int32_t top = *y, bottom = *y + (height > 0 ? height : 1);
-    for (OBJECTSTR* list : st->wrapLists) {
-      for (OBJECTSTR* o = list; o && count > 0; o = o->next) {
-        if ((o->flags & OF_WRAP_MASK) == 0 || o == st->wrapOwner) continue;
-        count = CutByObject(d, out, count, o, left, right, top, bottom, st->originX, st->originY, &hint);
-      }
-    }
+    for (int32_t l = 0; l < 4 && count > 0; ++l)
+      count = CutByList(store, out, count, st->wrapLists[l], left, right, top, bottom, &hint, l == 3, 0);
     while (count > 0 && out[count - 1].right <= out[count - 1].left) --count;
     while (count > 0 && out[0].right - out[0].left <= leftIndent) {
       for (int32_t k = 0; k + 1 < count; ++k) out[k] = out[k + 1];

@@ -2,6 +2,8 @@
 // listed in docs/placeholders.md and goes when its owner defines it.
 #include "windows/docpending.h"
 
+#include "doc/services.h"
+
 // The internal clipboard holds nothing of any document yet.
 void txtDetachClipboard(DOCUMENTSTR*) {}
 // No find-and-replace operation can be bound to a document yet.
@@ -19,6 +21,8 @@ void docClearUndoOfDocument(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
 void viewUpdateScrollRanges(VIEWSTR*) {}
+// The status strip shows no page number yet.
+void winSetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
 // The default field list comes with the merge source.
 void mrgSetDefaultFieldList(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.

@@ -37,13 +37,12 @@ int main(int argc, char** argv) {
   }
   TEXTSTORESTR* store = txtFixtureStore(fx);
   if (idle) {
-    txtInvalidateFrom(store, nullptr, 0x4000);
-    for (long turns = 0; txtQueuedDocuments() && turns < 100000000L; ++turns) txtIdleLayout(nullptr);
+    txtFixtureIdleLayout(fx);
   } else {
     txtFormatStoreFully(store, nullptr, 0);
   }
   txtAlignAllLines(store);
-  std::fputs(txtDumpLines(store).c_str(), stdout);
+  std::fputs(txtDumpLines(store, txtFixtureFirstShown(fx)).c_str(), stdout);
   std::printf("room exhausted %d\n", txtLayoutState()->roomExhausted);
   txtFixtureFree(fx);
   return 0;

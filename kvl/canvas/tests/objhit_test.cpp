@@ -4,6 +4,7 @@
 
 #include "canvas/objhit.h"
 #include "canvas/objtypes.h"
+#include "doc/textstore.h"
 #include "gxmemman/arith.h"
 
 namespace {
@@ -104,6 +105,40 @@ TEST(ObjHitList, ClicksCycleThroughStackedObjects) {
   EXPECT_EQ(objHitList(&a, 5000, 5000, 16, 20, nullptr), nullptr);
 }
 
+// A group of two 100 x 100 members at 0 and 300 is hit only on them; with
+// intoGroups the member under the point comes back. A text frame whose type
+// is an edge type is hit on its border only (its inside is its text).
+TEST(ObjHitPoint, GroupsByTheirMembersAndEdgeTypesOnTheirBorder) {
+  OBJECTSTR left{}, right{};
+  left.type = right.type = OBJ_RECTANGLE;
+  left.width = left.height = right.width = right.height = 100;
+  right.x = 300;
+  left.next = &right;
+  GROUPSTR g{};
+  g.type = OBJ_GROUP;
+  g.width = 400;
+  g.height = 100;
+  g.firstMember = &left;
+  EXPECT_EQ(objHitPoint(&g, 50, 50, 3, 8, 10, 0), 1);
+  EXPECT_EQ(objHitPoint(&g, 200, 50, 3, 8, 10, 0), 0);  // between the members
+  EXPECT_EQ(objHitList(&g, 350, 50, 8, 10, nullptr), &g);
+  EXPECT_EQ(objHitList(&g, 350, 50, 8, 10, nullptr, 1), &right);
+  EXPECT_EQ(objHitList(&g, 200, 50, 8, 10, nullptr, 1), nullptr);
+
+  TEXTFRAMESTR f = Frame(1000, 1000, 400, 200, 0);
+  const uint32_t frames = 1u << OBJ_TEXTFRAME;
+  struct Case {
+    int32_t x, y, hit;
+  } cases[] = {
+      {1200, 1100, 0}, {1399, 1100, 0},                  // inside: the text's
+      {1000, 1100, 1}, {1400, 1199, 1}, {998, 1100, 1},  // on the border or within 3 of it
+      {994, 1100, 1},                                    // further out: the handle band
+      {990, 1100, 0},                                    // past the 8-unit tolerance
+  };
+  for (const Case& c : cases) EXPECT_EQ(objHitPoint(&f, c.x, c.y, 3, 8, 10, frames), c.hit) << c.x << "," << c.y;
+  EXPECT_EQ(objHitPoint(&f, 1200, 1100, 3, 8, 10, 0), 1);  // not an edge type: the body
+}
+
 TEST(ObjTurnRect, QuarterTurnsAndTouchingRectangles) {
   const POINT pivot{0, 0};
   RECT r{10, 20, 30, 60};
@@ -121,6 +156,108 @@ TEST(ObjTurnRect, QuarterTurnsAndTouchingRectangles) {
   const RECT a{0, 0, 10, 10}, b{10, 10, 20, 20}, c{11, 0, 20, 5};
   EXPECT_EQ(rectsTouch(&a, &b), 1);
   EXPECT_EQ(rectsTouch(&a, &c), 0);
+}
+
+// Frames turn their store by whole quarter turns only; a text effect drops
+// its outline cache.
+TEST(ObjSetRotation, QuarterTurnsOfTheStoreAndCaches) {
+  TEXTSTORESTR store{};
+  TEXTFRAMESTR f = Frame(0, 0, 100, 100, 0);
+  f.store = &store;
+  struct Case {
+    int32_t angle;
+    uint32_t turn;
+  } cases[] = {{18000, 0x200}, {9000, 0x100}, {27000, 0x300}, {4500, 0}, {36000, 0}, {13500, 0x100}};
+  for (const Case& c : cases) {
+    store.flags = TS_KIND_FRAME | 0x300;
+    objSetRotation(&f, c.angle);
+    EXPECT_EQ(f.rotation, c.angle);
+    EXPECT_EQ(store.flags & TS_TURN, c.turn) << c.angle;
+    EXPECT_EQ(store.flags & TS_KIND, TS_KIND_FRAME);
+  }
+  TEXTEFFECTSTR e{};
+  e.type = OBJ_TEXTEFFECT;
+  objSetRotation(&e, 2000);
+  EXPECT_EQ(e.rotation, 2000);
+  EXPECT_EQ(e.boundsCache, nullptr);
+}
+
+// A 400 x 200 content at (1000, 1000) with margins 10: unturned the outer
+// rectangle is the content grown by the margins; turned by 90 degrees about
+// the content corner it stands 200 wide left of the corner.
+TEST(ObjSetRotatedRect, OuterRectangleAndContentOffset) {
+  TEXTFRAMESTR f = Frame(0, 0, 0, 0, 0);
+  f.marginLeft = f.marginTop = f.marginRight = f.marginBottom = 10;
+  const RECT content{1000, 1000, 1400, 1200};
+  objSetRotatedRect(&f, &content, POINT{1000, 1000});
+  EXPECT_EQ(f.x, 990);
+  EXPECT_EQ(f.y, 990);
+  EXPECT_EQ(f.width, 420);
+  EXPECT_EQ(f.height, 220);
+  EXPECT_EQ(f.content.x, 10);
+  EXPECT_EQ(f.content.width, 400);
+  EXPECT_EQ(f.fitStartSize, 0x7FFFFFFF);
+  f.rotation = 9000;
+  objSetRotatedRect(&f, &content, POINT{1000, 1000});
+  EXPECT_EQ(f.x, 800 - 10);
+  EXPECT_EQ(f.y, 990);
+  EXPECT_EQ(f.width, 220);
+  EXPECT_EQ(f.height, 420);
+  // The content's corner stays where the turn put it: the pivot.
+  EXPECT_EQ(f.x + f.content.x, 1000);
+  EXPECT_EQ(f.y + f.content.y, 1000);
+}
+
+// Dragging the outer rectangle moves the margins, never into the content.
+TEST(ObjSetOuterRect, MarginsTakeTheDifference) {
+  BARCODESTR b{};
+  b.type = OBJ_BARCODE;
+  b.x = 100;
+  b.y = 100;
+  b.width = 240;
+  b.height = 140;
+  b.marginLeft = b.marginTop = b.marginRight = b.marginBottom = 20;
+  b.content = {20, 20, 200, 100};
+  const RECT grown{50, 100, 400, 300};  // left out by 50, right and bottom out
+  objSetOuterRect(&b, &grown);
+  EXPECT_EQ(b.marginLeft, 70);
+  EXPECT_EQ(b.marginTop, 20);
+  EXPECT_EQ(b.marginRight, 80);
+  EXPECT_EQ(b.marginBottom, 80);
+  EXPECT_EQ(b.x, 50);
+  EXPECT_EQ(b.width, 350);
+  EXPECT_EQ(b.height, 200);
+  // The bars stay where they were on the page.
+  EXPECT_EQ(b.x + b.content.x, 120);
+  EXPECT_EQ(b.y + b.content.y, 120);
+  const RECT inside{200, 100, 300, 300};  // the left edge would cross the content
+  objSetOuterRect(&b, &inside);
+  EXPECT_EQ(b.marginLeft, 0);
+  EXPECT_EQ(b.x, 120);
+  EXPECT_EQ(b.x + b.content.x, 120);
+}
+
+TEST(ObjAddStoreOrigin, InlineOwnersMoveThePoint) {
+  TEXTSTORESTR holder{};
+  LAYOUTENTRYSTR entry{};
+  entry.left = 300;
+  entry.top = 500;
+  holder.layout = &entry;
+  holder.entryCount = 1;
+  TEXTFRAMESTR f = Frame(0, 0, 10, 10, 0);
+  TEXTSTORESTR store{};
+  store.flags = TS_KIND_FRAME;
+  store.owner = &f;
+  f.holdingStore = &holder;
+  int32_t x = 1, y = 2;
+  EXPECT_EQ(objAddStoreOrigin(&store, &x, &y), 0);  // a free frame
+  f.flags |= OF_INLINE;
+  EXPECT_EQ(objAddStoreOrigin(&store, &x, &y), 1);
+  EXPECT_EQ(x, 301);
+  EXPECT_EQ(y, 502);
+  TEXTSTORESTR main{};
+  main.flags = TS_KIND_MAIN;
+  EXPECT_EQ(objAddStoreOrigin(&main, &x, &y), 0);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
 #include "store/pararecords.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
@@ -30,18 +33,47 @@ struct Fixture {
   TEXTSTORESTR* store() { return txtFixtureStore(fx); }
 };
 
+// A design view with a window onto the fixture's document, as idle layout
+// needs one.
+struct TestView {
+  VIEWSTR view{};
+  DOCUMENTSTR* doc;
+  explicit TestView(DOCUMENTSTR* d) : doc(d) {
+    static const bool registered = [] {
+      GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"TxtTestView"};
+      return gxRegisterClass(&cls) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    view.window = gxCreateWindow(u"TxtTestView", u"view", 0, nullptr, HWND(), 0, nullptr, nullptr);
+    EXPECT_TRUE(view.window);
+    view.document = d;
+    d->firstView = &view;
+  }
+  ~TestView() {
+    doc->firstView = nullptr;
+    DestroyWindow(view.window);
+  }
+};
+
+// Runs the window library's pump (everything pending, then the idle
+// procedure) until no document waits for idle layout.
+void PumpUntilLaidOut() {
+  for (long turns = 0; txtQueuedDocuments() && turns < 10000000L; ++turns) gxPump();
+  EXPECT_EQ(txtQueuedDocuments(), nullptr);
+}
+
 std::string LayOut(const std::string& text, bool idle) {
   Fixture f(text);
   if (!f.fx) return {};
   TEXTSTORESTR* s = f.store();
   if (idle) {
-    txtInvalidateFrom(s, nullptr, 0x4000);
-    for (long turns = 0; txtQueuedDocuments() && turns < 10000000L; ++turns) txtIdleLayout(nullptr);
+    txtFixtureIdleLayout(f.fx);
+    EXPECT_EQ(txtQueuedDocuments(), nullptr);
   } else {
     EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   }
   txtAlignAllLines(s);
-  std::string out = txtDumpLines(s);
+  std::string out = txtDumpLines(s, txtFixtureFirstShown(f.fx));
   out += "room exhausted " + std::to_string(txtLayoutState()->roomExhausted) + "\n";
   return out;
 }
@@ -64,7 +96,8 @@ TEST_P(Golden, LineDumpMatches) {
 
 INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                          ::testing::Values("hyphens", "overlong", "spacing", "columns3", "columns5balanced",
-                                           "parity", "gutter", "wraprect", "wrapellipse", "tabs", "justified"));
+                                           "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
+                                           "justified", "pagelimit"));
 
 TEST(ColumnWidth, NarrowColumnsTakeTheirRoomFromTheGap) {
   struct Case {
@@ -145,6 +178,12 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\npara : " + longWord + "\n",
       "area 1000 1000\npara spacing=-100 : negative spacing\npara spacing=0 : zero\n",
       "area 1000 1000\npara left=5000 right=5000 first=-9000 : indents past the area\n",
+      "area 1000 1000\npara : a field of 60000 units \\f1,60000\n",
+      "area 1000 1000\npara : \\f7,0\\f1,0\\f12,3\n",
+      "area 1000 1000\nwrap 1 rect 0 0 1000 5000\npara : blocked everywhere\npara : twice\n",
+      "area 1000 1000\nwrap 2 rect -50 0 2000 300\npara : wider than the area\n",
+      "area 1000 1000\nwrap 3 rotrect 100 100 0 0 4500\nwrap 3 ellipse 0 0 0 0\npara : empty shapes\n",
+      "area 1000 1000\nwrap 3 rotrect 0 0 30000 30000 -31000\npara : a huge turned obstacle\n",
   };
   for (const std::string& c : cases) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -161,6 +200,16 @@ TEST(BadInput, UnresolvedIndexesInTheStore) {
   p->paraFormat = 999;         // does not resolve
   p->text[22] = 0x7FFF;        // a cached format far outside the table
   // An object element that names no object.
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_GT(p->runCount, 0);
+  // A field code cut by the paragraph's end, and one whose trailer is not
+  // where its length says.
+  p->text[p->length - 2] = TC_FIELD;
+  p->text[p->length - 1] = 40;
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  p->text[2] = TC_FIELD;
+  p->text[3] = 2;
+  p->text[4] = 1;  // a page field whose data area runs into the text after it
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_GT(p->runCount, 0);
 }
@@ -221,27 +270,86 @@ TEST(Deferred, InvalidationKeepsTheEarliestResumePosition) {
   EXPECT_TRUE(txtFormatStore(s, nullptr));
 }
 
+// Edits re-laid from their paragraph give the lines of a full layout, in a
+// frame and in the main flow (where re-layout ends once the lines after an
+// edit stand where they stood); a second edit further down is laid out
+// too, and an edit that changes the line count moves every later page.
 TEST(Deferred, EditRelayoutMatchesAFullLayout) {
-  std::string text = "area 1500 20000\n";
-  for (int i = 0; i < 30; ++i) text += "para : words of paragraph " + std::to_string(i) + " that wrap over lines\n";
-  Fixture f(text);
+  struct Edit {
+    int paragraph;
+    int count;  // characters inserted
+  };
+  struct Case {
+    std::string head;
+    std::vector<Edit> edits;
+  } cases[] = {
+      {"area 1500 20000\n", {{15, 1}}},
+      {"pages 1500 1200 100\n", {{15, 1}}},
+      {"pages 1500 1200 100\n", {{5, 1}, {20, 1}}},
+      {"pages 1500 1200 100\n", {{3, 40}}},  // a new line: everything after moves
+  };
+  for (const Case& c : cases) {
+    std::string text = c.head;
+    for (int i = 0; i < 30; ++i) text += "para : words of paragraph " + std::to_string(i) + " that wrap over lines\n";
+    Fixture f(text);
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    for (const Edit& e : c.edits) {
+      PARAGRAPHSTR* p = s->first;
+      for (int i = 0; i < e.paragraph; ++i) p = p->next;
+      ASSERT_TRUE(docSetParaLength(p, p->length + static_cast<uint32_t>(e.count)));
+      for (int k = p->length - 1; k >= 3 + e.count; --k) p->text[k] = p->text[k - e.count];
+      for (int k = 0; k < e.count; ++k) p->text[3 + k] = u'W';
+      p->flags |= PF_NEW_MARKS;
+      TEXTPOSSTR pos{};
+      pos.paragraph = p;
+      pos.sequence = p->sequence;
+      ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
+    }
+    ASSERT_TRUE(txtFormatStore(s, nullptr));
+    const std::string incremental = txtDumpLines(s);
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(txtDumpLines(s), incremental) << c.head << c.edits.size();
+  }
+}
+
+// Each idle turn lays one line; the document leaves the queue when its
+// stores are complete.
+TEST(Deferred, IdleLaysOneLinePerTurn) {
+  Fixture f("area 2000 5000\npara : one\npara : two\npara : three\n");
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
   TEXTSTORESTR* s = f.store();
-  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  PARAGRAPHSTR* p = s->first;
-  for (int i = 0; i < 15; ++i) p = p->next;
-  // Insert a character in paragraph 15 and re-lay from its first line.
-  ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
-  for (int k = p->length - 1; k > 3; --k) p->text[k] = p->text[k - 1];
-  p->text[3] = u'W';
-  p->flags |= PF_NEW_MARKS;
-  TEXTPOSSTR pos{};
-  pos.paragraph = p;
-  pos.sequence = p->sequence;
-  ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
-  ASSERT_TRUE(txtFormatStore(s, nullptr));
-  const std::string incremental = txtDumpLines(s);
-  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  EXPECT_EQ(txtDumpLines(s), incremental);
+  TestView v(d);
+  ASSERT_EQ(txtInvalidateFrom(s, nullptr, 0x4000), 1);
+  EXPECT_EQ(txtQueuedDocuments(), d);
+  auto lines = [&] {
+    int32_t n = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next)
+      for (int32_t q = 0; q < p->runCount; ++q) n += (p->runs[q].flags & TR_LINE_START) ? 1 : 0;
+    return n;
+  };
+  // Three lines and the end paragraph's.
+  for (int32_t turn = 1; turn <= 4; ++turn) {
+    gxPump();
+    EXPECT_EQ(lines(), turn);
+  }
+  EXPECT_EQ(s->formatState, 1);
+  PumpUntilLaidOut();
+  EXPECT_EQ(d->layoutState, 0);
+  EXPECT_EQ(d->waitingStore, nullptr);
+}
+
+// A document that nobody shows leaves the queue with its main flow counted
+// as complete.
+TEST(Deferred, ADocumentWithoutAViewIsDequeued) {
+  Fixture f("pages 2000 3000 100\npara : text\n");
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  ASSERT_EQ(txtInvalidateFrom(f.store(), nullptr, 0x4000), 1);
+  EXPECT_EQ(txtQueuedDocuments(), d);
+  gxPump();
+  EXPECT_EQ(txtQueuedDocuments(), nullptr);
+  EXPECT_EQ(d->layoutState, 0);
+  EXPECT_EQ(f.store()->formatState, 1);
 }
 
 }  // namespace

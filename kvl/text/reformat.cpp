@@ -1,0 +1,161 @@
+// Re-formatting the text-dependent content of design objects by type:
+// frame stores, table cells, group members, and the field values shown by
+// pictures, text effects, barcodes and circular text.
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "text/charfmt.h"
+#include "text/layout.h"
+#include "text/layoutint.h"
+#include "text/tablegrid.h"
+
+namespace {
+
+constexpr uint32_t kMergePictures = 0x2;  // DOCUMENTSTR::mergeFlags
+constexpr uint16_t kCellFullLayout = 0x10;  // cell flag: laid out fully under reformat flag 0x100
+constexpr int32_t kGroupDepthLimit = 64;
+
+// Brings the field values in an object's text up to date: the expansion is
+// made and dropped.
+void RefreshFields(DOCUMENTSTR* d, OBJECTSTR* o, GXCHAR* text) {
+  if (!text) return;
+  GXCHAR* expanded = objExpandFields(d, o, text, 0);
+  if (expanded && expanded != text) vmFree(expanded);
+}
+
+bool ReformatObject(VIEWSTR* view, OBJECTSTR* o, int32_t flags, int32_t depth);
+
+}  // namespace
+
+int32_t txtEmptyCellHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLECELLSTR* cell, TABLEROWSTR* row) {
+  const PARAFMTSTR* pf = txtParaFormat(document, cell->paraFormat);
+  if (!txtSelectMeasure(document, pf ? pf->charFormat : 0)) return 0;
+  const TXTMEASURESTATE* m = txtMeasureState();
+  const int32_t h = m->ascent + m->descent + cell->margins[1] + cell->margins[3];
+  if (h != cell->contentHeight) {
+    cell->contentHeight = static_cast<int16_t>(h > 0x7FFF ? 0x7FFF : h);
+    txtUpdateRowHeight(document, grid, row);
+  }
+  return 1;
+}
+
+int32_t txtReformatTableCells(TABLEGRIDSTR* grid, VIEWSTR* view, int32_t flags, int32_t depth) {
+  if (!grid || !grid->rowArray || depth > kGroupDepthLimit) return 0;
+  if (!txtTableBeginAccess(grid)) return 0;
+  int32_t ok = 1;
+  for (int32_t r = 0; r < grid->rows; ++r) {
+    TABLEROWSTR* row = &grid->rowArray[r];
+    if (flags & 4) row->spare = -1;  // the row's mark: measured again
+    if (!row->firstCell) continue;
+    for (int32_t c = 0; c < row->cellCount; ++c) {
+      TABLECELLSTR* cell = &row->firstCell[c];
+      switch (cell->flags & TCF_KIND) {
+        case TCF_STORE: {
+          auto* store = static_cast<TEXTSTORESTR*>(cell->content);
+          if (!store) break;
+          const bool full = (flags & 1) && (!(flags & 0x100) || (cell->flags & kCellFullLayout));
+          if (full) {
+            if (!txtFormatStoreFully(store, view, flags & 2)) ok = 0;
+          } else if (store->formatState > 2 && !txtFormatStore(store, view)) {
+            ok = 0;
+          }
+          break;
+        }
+        case TCF_GRID:
+          if (!txtReformatTableCells(static_cast<TABLEGRIDSTR*>(cell->content), view, flags, depth + 1)) ok = 0;
+          break;
+        default:
+          if ((flags & 1) && grid->owner) {
+            DOCUMENTSTR* d = nullptr;
+            // The document of an empty cell comes from a store of its grid.
+            for (int32_t k = 0; k < grid->cells && !d; ++k)
+              if ((grid->cellArray[k].flags & TCF_KIND) == TCF_STORE && grid->cellArray[k].content)
+                d = static_cast<TEXTSTORESTR*>(grid->cellArray[k].content)->document;
+            if (!d && view) d = view->document;
+            if (d && !txtEmptyCellHeight(d, grid, cell, row)) ok = 0;
+          }
+          break;
+      }
+    }
+  }
+  txtTableEndAccess(grid);
+  return ok;
+}
+
+int32_t txtReformatFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t flags) {
+  auto* f = static_cast<TEXTFRAMESTR*>(frame);
+  if (f->width == 0 || !f->store) return 1;  // a frame without room is left alone
+  if (flags) return txtFormatStoreFully(f->store, view, flags & 2) ? 1 : 0;
+  if (f->store->formatState > 2) return txtFormatStore(f->store, view) ? 1 : 0;
+  return 1;
+}
+
+namespace {
+
+bool ReformatObject(VIEWSTR* view, OBJECTSTR* o, int32_t flags, int32_t depth) {
+  if (!o || depth > kGroupDepthLimit) return false;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  switch (o->type) {
+    case OBJ_TEXTFRAME:
+      return txtReformatFrame(view, o, flags) != 0;
+    case OBJ_TABLE: {
+      auto* t = static_cast<TABLEOBJSTR*>(o);
+      return !t->grid || txtReformatTableCells(t->grid, view, flags, 0) != 0;
+    }
+    case OBJ_PICTURE:
+      if (objUpdateMergePicture(view, o) && d) d->mergeFlags |= kMergePictures;
+      return true;
+    case OBJ_GROUP: {
+      bool ok = true;
+      auto* g = static_cast<GROUPSTR*>(o);
+      int32_t n = 0;
+      for (OBJECTSTR* m = g->firstMember; m && n < 0x10000; m = m->next, ++n)
+        if (!ReformatObject(view, m, flags, depth + 1)) ok = false;
+      return ok;
+    }
+    case OBJ_TEXTEFFECT:
+      RefreshFields(d, o, static_cast<TEXTEFFECTSTR*>(o)->text);
+      return true;
+    case OBJ_BARCODE:
+      RefreshFields(d, o, static_cast<BARCODESTR*>(o)->text);
+      return true;
+    case OBJ_CIRCTEXT:
+      RefreshFields(d, o, static_cast<CIRCTEXTSTR*>(o)->text);
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags) {
+  return ReformatObject(view, object, flags, 0) ? 1 : 0;
+}
+
+int32_t txtReformatObjectList(VIEWSTR* view, OBJECTSTR* first) {
+  int32_t ok = 1;
+  int32_t n = 0;
+  for (OBJECTSTR* o = first; o && n < 0x100000; o = o->next, ++n)
+    if (!txtReformatObject(view, o, 3)) ok = 0;
+  return ok;
+}
+
+void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last) {
+  if (!store) return;
+  int32_t n = 0;
+  for (PARAGRAPHSTR* p = first; p && n < 0x1000000; p = p->next, ++n) {
+    if ((p->flags & PF_TABLE) && p->text && p->length >= TC_OBJECT_UNITS && p->text[0] == TC_OBJECT) {
+      if (OBJECTSTR* table = objInlineObject(store->document, p->text)) {
+        // The table is placed again by the layout that follows.
+        table->holdingStore = nullptr;
+        table->holdingParagraph = nullptr;
+        table->holdingLine = 0;
+        txtReformatObject(view, table, 7);
+      }
+    }
+    if (p == last) break;
+  }
+}
