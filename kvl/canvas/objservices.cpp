@@ -9,7 +9,6 @@
 
 VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 
-int32_t viewPageVisibility(TEXTSTORESTR*, VIEWSTR*, int32_t) { return 0; }
 int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { return nullptr; }
 

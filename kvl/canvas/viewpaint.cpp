@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "canvas/paint.h"
+#include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "text/charfmt.h"
 
@@ -93,6 +94,16 @@ int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, in
   if (bottom < visibleTop) return 1;
   if (top >= visibleBottom) return 3;
   return 2;
+}
+
+// The same question for the text engine, which knows no window: the
+// height is the view window's client height. A view without a window shows
+// no page (0).
+int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry) {
+  if (!view || !view->window) return 0;
+  RECT client{};
+  if (!GetClientRect(view->window, &client)) return 0;
+  return viewPageVisibility(store, view, entry, client.bottom - client.top);
 }
 
 int32_t viewPaintVisiblePages(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, int32_t interruptible, int32_t) {
