@@ -46,6 +46,13 @@
 #ifndef WM_USER
 #define WM_USER 0x0400
 #endif
+// MDI client messages: WM_MDIDESTROY (wParam = the child) destroys a
+// document window; WM_MDIGETACTIVE answers the active document window (the
+// newest child that is not being destroyed), 0 when there is none.
+#ifndef WM_MDIDESTROY
+#define WM_MDIDESTROY 0x0221
+#define WM_MDIGETACTIVE 0x0229
+#endif
 
 // Message-box styles and answers.
 #ifndef MB_OK
@@ -193,6 +200,10 @@ GXAPI void gxFreeCommandLine(char16_t** items);
 extern GXAPI HWND mnhWndFrame;      // the frame while gxInitDll runs, else 0
 extern GXAPI HWND mnhWndMDIClient;  // the MDI client, else 0
 extern GXAPI RECT mnMDIRect;        // the MDI client's rectangle in the frame
+// Lays the MDI area out again: the frame's client rectangle less the
+// control strips (the record's theme slot) becomes mnMDIRect and the
+// client's place.
+GXAPI void mnSizeMDIRect();
 // The current status strip: set by whoever creates the frame's status strip
 // (the application's control strips), 0 while there is none and after the
 // run.
@@ -212,6 +223,14 @@ GXAPI BOOL gxIsAppPrintMode();
 // program's file name, in UTF-16.
 GXAPI const char16_t* gxProgPath();
 GXAPI const char16_t* gxProgName();
+// A second start makes its items independent of its own folder before it
+// hands them over, since the running application resolves names against
+// a folder of its own. The procedure set here (the application knows which
+// of its switches carry names) writes the item to send into `out` (`size`
+// units, terminated); without one, items that are not switches ("-x:")
+// and not absolute are joined to the current folder.
+typedef void (*GXHANDOVERITEMPROC)(const char16_t* item, char16_t* out, int32_t size);
+GXAPI void gxSetHandOverItemProc(GXHANDOVERITEMPROC proc);
 // Copies a command line into `buffer` (261 characters): the text lParam
 // points to (a command line handed over by a second start), or with lParam 0
 // the tail this process was started with. Returns its length.
@@ -239,6 +258,16 @@ GXAPI BOOL gxClassExists(const char16_t* className);
 // fails the creation (null is returned).
 GXAPI HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t style, const RECT* rect, HWND parent,
                     intptr_t id, HINSTANCE instance, void* createParam);
+// Window style bit: the window is minimised (given at creation or set with
+// ShowWindow). IsIconic tells it; ShowWindow minimises (SW_MINIMIZE) or
+// restores (SW_RESTORE, SW_SHOWNORMAL) and returns whether the window was
+// minimised before (nothing is drawn in this build).
+#define WS_MINIMIZE 0x20000000u
+#define SW_SHOWNORMAL 1
+#define SW_MINIMIZE 6
+#define SW_RESTORE 9
+GXAPI BOOL IsIconic(HWND window);
+GXAPI BOOL ShowWindow(HWND window, int32_t command);
 // Sends WM_DESTROY to the window and its descendants (parent first), drops
 // their timers and properties and frees their ids.
 GXAPI BOOL DestroyWindow(HWND window);

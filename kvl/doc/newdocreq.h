@@ -35,4 +35,26 @@ struct NEWDOCREQSTR {
   int32_t playlistStepSource;
   int32_t openStockFile;        // a "$" first reference opens the stock file as a document
   int32_t quickStartStock;      // the chosen stock carries its own quick-start setting
+  // Files of the choice: the document or template to start from (choice 0,
+  // empty = none; choices 4 and 5 open it) and the second file (choice 1).
+  GXCHAR fileName[NEWDOC_REF_CHARS];
+  GXCHAR secondFileName[NEWDOC_REF_CHARS];
+  // The start-up choices, copied from the start-up record for a document
+  // made at start.
+  uint8_t blank;                // start from a blank design
+  uint8_t user;                 // the file is the user's own template
+  int32_t stock;
+  GXCHAR defaultMF[64];
+  int32_t fillDlg;
+  int32_t coordinate;
+};
+
+// Choice results of the new-document request.
+enum : int32_t {
+  NEWDOC_CREATE = 0,         // create from the request (with its file name when not empty)
+  NEWDOC_CREATE_SECOND = 1,  // create from the request and its second file name
+  NEWDOC_NOTHING = 2,
+  NEWDOC_OPEN_DIALOG = 3,    // open through the Open dialog
+  NEWDOC_OPEN_TEMPLATE = 4,  // open the request's file as a template
+  NEWDOC_OPEN_FILE = 5       // open the request's file as a document
 };

@@ -510,6 +510,7 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t /*notifyStartPage*/) {
   PutInt(CFG_MAIN, 71, nullptr, 100);
   for (int i = 0; i < 4; ++i) appWriteCfgHexPair(CFG_COLORS, kBoardColorKeys[i], o.boardColors[i], o.boardSeconds[i]);
   appWriteCfgHexPair(CFG_COLORS, 68, o.pageRefColor, o.pageRefSecond);
+  PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
   PutInt(CFG_MAIN, 33, nullptr, Bool(o.rulers));
   PutInt(CFG_MAIN, 34, nullptr, Bool(o.rulers));
   PutInt(CFG_MAIN, 35, nullptr, o.display);

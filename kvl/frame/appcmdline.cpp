@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "appcfg.h"
 #include "appentry.h"
@@ -47,9 +48,25 @@ std::u16string Fit(const char16_t* text) {
   return s;
 }
 
-int32_t ReadInt(const char16_t* text) {
-  std::string s = kvos::ToUtf8(text);
-  return static_cast<int32_t>(std::strtol(s.c_str(), nullptr, 10));
+// A number of an element's text: optional blanks and sign, then decimal
+// digits; anything after them is ignored and text without digits reads as
+// 0. Fails when the number lies outside lo..hi (a huge number included).
+bool ReadNumber(const char16_t* text, int64_t lo, int64_t hi, int32_t* value, const char16_t** end = nullptr) {
+  const char16_t* p = text ? text : u"";
+  while (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r') ++p;
+  bool negative = false;
+  if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
+  int64_t n = 0;
+  bool huge = false;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    n = n * 10 + (*p - u'0');
+    if (n > (int64_t(1) << 40)) huge = true, n = int64_t(1) << 40;
+  }
+  if (end) *end = p;
+  if (negative) n = -n;
+  if (huge || n < lo || n > hi) return false;
+  *value = static_cast<int32_t>(n);
+  return true;
 }
 
 void CopyTo(char16_t* out, size_t size, const std::u16string& s) {
@@ -89,6 +106,20 @@ void ControlFileMessage(const char16_t* file) {
   gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
 }
 
+void RangeMessage(const char16_t* file, const char16_t* path) {
+  char16_t format[256];
+  gxLoadString(gxGetAppRes(), 64102, format, 256);
+  std::u16string text = format;
+  size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) {
+    text.replace(at, 2, file);
+    at = text.find(u"%s", at + kvos::U16Len(file));
+    if (at != std::u16string::npos) text.replace(at, 2, path);
+  }
+  kvos::Trace("frame: control file value out of range: " + kvos::ToUtf8(path));
+  gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -124,6 +155,34 @@ void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed) {
 
 int32_t appControlFileHas(CONTROLFILESTR* cf, const char16_t* path) { return Find(cf, path) ? 1 : 0; }
 
+int32_t appControlFileGetNumber(CONTROLFILESTR* cf, const char16_t* path, int32_t lo, int32_t hi, int32_t* value) {
+  char16_t text[261];
+  if (!value || !appControlFileGetText(cf, path, text, 261)) return 0;
+  if (ReadNumber(text, lo, hi, value)) return 1;
+  RangeMessage(cf->fileName, path);
+  return 0;
+}
+
+int32_t appParseFrameSize(const char16_t* text, int32_t* width, int32_t* height) {
+  if (!text || !width || !height) return 0;
+  // "%d,%d": two numbers are needed for the frame to move at all.
+  std::string t = kvos::ToUtf8(text);
+  size_t comma = t.find(',');
+  auto isNumber = [](const std::string& part) {
+    size_t i = part.find_first_not_of(' ');
+    if (i != std::string::npos && (part[i] == '+' || part[i] == '-')) ++i;
+    return i < part.size() && part[i] >= '0' && part[i] <= '9';
+  };
+  if (comma == std::string::npos || !isNumber(t.substr(0, comma)) || !isNumber(t.substr(comma + 1))) return 0;
+  std::u16string first = kvos::ToUtf16(t.substr(0, comma)), second = kvos::ToUtf16(t.substr(comma + 1));
+  int32_t a = 0, b = 0;
+  if (!ReadNumber(first.c_str(), 1, APP_MAX_FRAME_SIZE, &a) || !ReadNumber(second.c_str(), 1, APP_MAX_FRAME_SIZE, &b))
+    return -1;
+  *width = a;
+  *height = b;
+  return 1;
+}
+
 int32_t appControlFileGetText(CONTROLFILESTR* cf, const char16_t* path, char16_t* buffer, int32_t size) {
   TiXmlElement* e = Find(cf, path);
   if (!e || !buffer || size <= 0) return 0;
@@ -145,26 +204,26 @@ void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
   if (appControlFileGetText(cf, u"Print\\ToFile", text, 261) && text[0]) CopyTo(r->printToFile, 261, text);
-  if (appControlFileGetText(cf, u"Print\\Copies", text, 261)) {
-    int32_t n = ReadInt(text);
-    r->copies = n < 1 ? 1 : n > 9999 ? 9999 : n;
-  }
+  int32_t n = 0;
+  // Copies are clamped to 1..9999; a number beyond 32 bits is refused.
+  if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n)) r->copies = n < 1 ? 1 : n > 9999 ? 9999 : n;
   if (appControlFileHas(cf, u"Print\\Merge")) {
     r->mergeOn = 1;
-    if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0]) {
-      r->firstMergeRecord = r->lastMergeRecord = ReadInt(text);
+    if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0] &&
+        appControlFileGetNumber(cf, u"Print\\Merge\\Record", INT32_MIN, INT32_MAX, &n)) {
+      r->firstMergeRecord = r->lastMergeRecord = n;
     }
-    if (appControlFileGetText(cf, u"Print\\Merge\\Record\\Start", text, 261)) {
-      r->firstMergeRecord = ReadInt(text);
+    if (appControlFileGetNumber(cf, u"Print\\Merge\\Record\\Start", INT32_MIN, INT32_MAX, &n)) {
+      r->firstMergeRecord = n;
       r->lastMergeRecord = INT32_MAX;
     }
-    if (appControlFileGetText(cf, u"Print\\Merge\\Record\\End", text, 261)) r->lastMergeRecord = ReadInt(text);
+    if (appControlFileGetNumber(cf, u"Print\\Merge\\Record\\End", INT32_MIN, INT32_MAX, &n)) r->lastMergeRecord = n;
   }
   if (appControlFileHas(cf, u"Print\\Select")) {
     r->selectionOn = 1;
-    if (appControlFileGetText(cf, u"Print\\Select\\Stock", text, 261)) r->stock = ReadInt(text);
-    if (appControlFileGetText(cf, u"Print\\Select\\Block", text, 261)) r->block = ReadInt(text);
-    if (appControlFileGetText(cf, u"Print\\Select\\Design", text, 261)) r->design = ReadInt(text);
+    if (appControlFileGetNumber(cf, u"Print\\Select\\Stock", INT32_MIN, INT32_MAX, &n)) r->stock = n;
+    if (appControlFileGetNumber(cf, u"Print\\Select\\Block", INT32_MIN, INT32_MAX, &n)) r->block = n;
+    if (appControlFileGetNumber(cf, u"Print\\Select\\Design", INT32_MIN, INT32_MAX, &n)) r->design = n;
   }
   if (appControlFileHas(cf, u"Print\\PreviewBmp")) {
     r->previewPicture = 1;
@@ -175,14 +234,18 @@ void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       r->pictureType = t == u"jpg" ? 8 : t == u"png" ? 15 : 22;
     }
     r->dpi = 100;
-    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\DPI", text, 261)) r->dpi = ReadInt(text);
+    if (appControlFileGetNumber(cf, u"Print\\PreviewBmp\\DPI", 1, APP_MAX_PICTURE_DPI, &n)) r->dpi = n;
     r->width = r->height = -1;
-    char16_t h[261];
-    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\Width", text, 261) &&
-        appControlFileGetText(cf, u"Print\\PreviewBmp\\Height", h, 261)) {
-      r->width = ReadInt(text);
-      r->height = ReadInt(h);
-      r->dpi = -1;
+    int32_t w = 0, h = 0;
+    if (appControlFileHas(cf, u"Print\\PreviewBmp\\Width") && appControlFileHas(cf, u"Print\\PreviewBmp\\Height")) {
+      // Both must be usable for the pixel size to replace the resolution.
+      bool okW = appControlFileGetNumber(cf, u"Print\\PreviewBmp\\Width", 1, APP_MAX_PICTURE_PIXELS, &w) != 0;
+      bool okH = okW && appControlFileGetNumber(cf, u"Print\\PreviewBmp\\Height", 1, APP_MAX_PICTURE_PIXELS, &h) != 0;
+      if (okW && okH) {
+        r->width = w;
+        r->height = h;
+        r->dpi = -1;
+      }
     }
     // Without a picture file the picture goes to the export folder.
     if (!appControlFileGetText(cf, u"Print\\PreviewBmp\\Filename", text, 261) || !text[0]) {
@@ -194,7 +257,7 @@ void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
     }
     CopyTo(r->pictureFile, 261, text);
     r->drawStock = 1;
-    if (appControlFileGetText(cf, u"Print\\PreviewBmp\\DrawStock", text, 261)) r->drawStock = ReadInt(text) ? 1 : 0;
+    if (appControlFileGetNumber(cf, u"Print\\PreviewBmp\\DrawStock", INT32_MIN, INT32_MAX, &n)) r->drawStock = n ? 1 : 0;
   }
 }
 
@@ -234,6 +297,36 @@ int32_t appSplitDocPlaylist(const std::u16string& value, std::u16string* documen
   return 1;
 }
 
+namespace {
+std::u16string Absolute(const std::u16string& name) {
+  if (name.empty() || name[0] == u'/') return name;
+  std::vector<char16_t> full(name.size() + 4096, u'\0');
+  gxGetFullPath(full.data(), name.c_str());
+  return full[0] ? std::u16string(full.data()) : name;
+}
+}  // namespace
+
+void appAbsoluteItem(const char16_t* item, char16_t* out, int32_t size) {
+  if (!out || size <= 0) return;
+  std::u16string s = item ? item : u"";
+  char16_t sw = SwitchOf(s.c_str());
+  std::u16string result;
+  if (!sw && !s.empty() && s[0] != u'-') {
+    result = Absolute(s);
+  } else if (sw == u'@' || sw == u'x' || sw == u'y') {
+    result = s.substr(0, 3) + Absolute(s.substr(3));
+  } else if (sw == u'z') {
+    std::u16string document, playlist;
+    if (appSplitDocPlaylist(s.substr(3), &document, &playlist))
+      result = s.substr(0, 3) + Absolute(document) + u";" + Absolute(playlist);
+    else
+      result = s.substr(0, 3) + Absolute(s.substr(3));
+  } else {
+    result = s;
+  }
+  CopyTo(out, static_cast<size_t>(size), result);
+}
+
 int32_t appImportPlayerPlaylist(const char16_t* application) {
   PLIMPORTREQSTR req{};
   req.keepFile = 1;
@@ -256,8 +349,10 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
       if (appControlFileHas(cf, u"Internal\\FrameWindow")) {
         if (appControlFileGetText(cf, u"Internal\\FrameWindow\\Name", text, 261)) SetWindowText(mnhWndFrame, text);
         if (appControlFileGetText(cf, u"Internal\\FrameWindow\\Size", text, 261)) {
-          int w = 0, h = 0;
-          if (std::sscanf(kvos::ToUtf8(text).c_str(), "%d,%d", &w, &h) == 2) MoveWindow(mnhWndFrame, 0, 0, w, h, 1);
+          int32_t w = 0, h = 0;
+          int32_t got = appParseFrameSize(text, &w, &h);
+          if (got > 0) MoveWindow(mnhWndFrame, 0, 0, w, h, 1);
+          else if (got < 0) RangeMessage(cf->fileName, u"Internal\\FrameWindow\\Size");
         }
       }
       if (appControlFileGetText(cf, u"Filename", text, 261)) document = text;
@@ -286,6 +381,8 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
   if (doc[0] && list[0]) {
     if (!appResolveExistingFile(doc) || !appResolveExistingFile(list)) return 0;
     HWND w = winNewDocWindow(&mnMDIRect, doc, nullptr, 0);
+    kvos::Trace("frame: untitled " + kvos::ToUtf8(doc) + " with " + kvos::ToUtf8(list) +
+                (w ? " -> window" : " -> no window"));
     if (!w) return 0;
     VIEWSTR* view = winWindowView(w);
     winMakeUntitled(view);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "appframe.h"
 #include "kvos/utf.h"
 #include "printing/printing.h"
 
@@ -106,6 +107,8 @@ int32_t WinMain(HINSTANCE instance, HINSTANCE previous, const char16_t* /*comman
   // The record lives here, on the entry's stack, for the whole run.
   GXAPPDATA app;
   appFillStartupRecord(&app);
+  // A second start hands over names that do not depend on its folder.
+  gxSetHandOverItemProc(appAbsoluteItem);
   return gxInitDll(&app, instance, previous, tail.c_str(), show, 1);
 }
 

@@ -57,6 +57,24 @@ void appInitPrintRequest(PRINTREQSTR* request);
 // The -z: value split at its last semicolon (a semicolon in the last
 // character does not count): 1 with both parts, 0 without a separator.
 int32_t appSplitDocPlaylist(const std::u16string& value, std::u16string* document, std::u16string* playlist);
+// Limits of numbers read from a control file: the picture's resolution and
+// pixel size, the frame's width and height.
+const int32_t APP_MAX_PICTURE_DPI = 4800;
+const int32_t APP_MAX_PICTURE_PIXELS = 20000;
+const int32_t APP_MAX_FRAME_SIZE = 16384;
+// The number of the element at `path`: 1 and `value` when it is there and
+// lies in lo..hi (text without digits reads as 0); 0 when it is missing;
+// 0 with a message naming the element when it is out of range.
+int32_t appControlFileGetNumber(CONTROLFILESTR* cf, const char16_t* path, int32_t lo, int32_t hi, int32_t* value);
+// "Internal\FrameWindow\Size" as "w,h": 1 with both numbers in
+// 1..APP_MAX_FRAME_SIZE, 0 when the text is not two numbers, -1 when a
+// number is out of range.
+int32_t appParseFrameSize(const char16_t* text, int32_t* width, int32_t* height);
+// A second start's item as it is handed to the running designer: a file
+// item and the names in the values of -@:, -x:, -y: and -z: made absolute
+// against this process's folder; other items unchanged. Writes `out`
+// (`size` units, terminated).
+void appAbsoluteItem(const char16_t* item, char16_t* out, int32_t size);
 
 // One print of a printing start, as read from the items.
 struct APPPRINTJOB {
@@ -117,6 +135,21 @@ int32_t appRefuseOpenTarget(HWND dialog, const char16_t* file);
 
 // ---------------------------------------------------------------------------
 // New-document dialog.
+// Marks a document window that is being closed or replaced (property
+// "bcdWindowClosing" = 1); nothing for a null window.
+void appMarkWindowClosing(HWND window);
+// Applies every block's quick-start defaults, asking first (question 1852)
+// when a block with designs is on a customised stock; 0 when the user says
+// no or there is no layout set.
+int32_t appApplyDefaultStocks(VIEWSTR* view, DOCUMENTSTR* document);
+// Carries out a new-document choice (NEWDOC_* of the request): creates
+// the document from the request or opens the request's file, loading the
+// playlist file into it when given. 1 when something was made or opened.
+int32_t appCarryOutNewDocChoice(HWND owner, int32_t choice, const NEWDOCREQSTR* request, const char16_t* playlist);
+// The request for the document made at start from the start-up record:
+// the file (none for FileType 1) and the record's choices.
+struct STARTUPFILESTR;
+void appFillStartupRequest(const STARTUPFILESTR* record, NEWDOCREQSTR* request);
 int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag, int32_t advancedRequest,
                          int32_t forcePage);
 int32_t appPlaylistDocRequest(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag,
@@ -146,7 +179,11 @@ typedef int32_t (*APPBROWSERPROC)(const std::string& url);
 int32_t appLaunchBrowser(const char16_t* url);
 void appSetBrowserLauncher(APPBROWSERPROC proc);
 // The user's country (two letters of the locale), empty when unknown.
+// The user's country for web links: the three-letter abbreviation of the
+// address locale, empty when there is none. The source can be replaced (a
+// null source restores the locale's).
 std::u16string appUserCountry();
+void appSetCountrySource(const char* (*source)());
 // Percent-encoding of a link parameter's value (UTF-8 bytes; letters,
 // digits and "-_.~" stay).
 std::u16string appUrlEncode(const std::u16string& text);

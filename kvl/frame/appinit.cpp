@@ -34,17 +34,28 @@ std::string appConfigFilePath(const char* name) {
 }
 
 // The automation control closes the designer silently with the message
-// number it reads here.
+// number it reads here. Only this one value is written: the file's other
+// sections and keys stay as they were.
 void appWriteCleanExitValue() {
-  std::string path = appConfigFilePath("bcdmap.ini");
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return;
-  std::fputs("[Messages]\nCanCleanExit=1377\n", f);
-  bool ok = std::fflush(f) == 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) std::rename(tmp.c_str(), path.c_str());
-  else std::remove(tmp.c_str());
+  std::u16string path = kvos::ToUtf16(appConfigFilePath("bcdmap.ini"));
+  appIniWrite(path.c_str(), u"Messages", u"CanCleanExit", u"1377");
+}
+
+void appFillStartupRequest(const STARTUPFILESTR* record, NEWDOCREQSTR* request) {
+  if (!record || !request) return;
+  *request = NEWDOCREQSTR{};
+  auto copy = [](char16_t* out, size_t size, const char16_t* text) {
+    size_t n = 0;
+    for (; n + 1 < size && text[n]; ++n) out[n] = text[n];
+    out[n] = 0;
+  };
+  if (record->fileType != 1) copy(request->fileName, NEWDOC_REF_CHARS, record->file);
+  request->blank = record->blank;
+  request->user = record->user;
+  request->stock = record->stock;
+  copy(request->defaultMF, 64, record->defaultMF);
+  request->fillDlg = record->fillDlg;
+  request->coordinate = record->coordinate;
 }
 
 int32_t appDispatchPending() {
@@ -93,8 +104,8 @@ int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/
       appCloseStartupBoard();
       NEWDOCREQSTR* req = new NEWDOCREQSTR();
       if (s.fileType != 1 && !s.user && s.file[0]) s.user = static_cast<uint8_t>(appIsTemplateFile(s.file));
-      if (winNewDocWindow(&mnMDIRect, s.fileType == 1 || !s.file[0] ? nullptr : s.file, req, s.user))
-        g_pendingStart = 0;
+      appFillStartupRequest(&s, req);
+      if (winNewDocWindow(&mnMDIRect, req->fileName[0] ? req->fileName : nullptr, req, s.user)) g_pendingStart = 0;
       delete req;
       appDispatchPending();
     } else if (s.fileType == 4 && s.file[0]) {
@@ -137,7 +148,11 @@ int32_t appQueryCloseAll(int32_t ask) {
   std::vector<HWND> list(kids, kids + n);
   for (HWND k : list)
     if (!appQueryCloseProc(k, ask)) return 0;
-  if (ask) appSaveStartupSettings(&appStartupFile);
+  if (ask) {
+    HWND active = HWND(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+    if (IsWindow(active)) SendMessage(active, WM_COMMAND, 217, 0);
+    appSaveStartupSettings(&appStartupFile);
+  }
   return 1;
 }
 int32_t appQueryCloseSlot(int32_t ask) { return appQueryCloseAll(ask); }

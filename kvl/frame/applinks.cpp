@@ -1,6 +1,8 @@
 // The optional OEM module and the web links: every address the designer
 // opens is built here from a link key, and only http and https addresses
 // are ever handed to the browser.
+#include <langinfo.h>
+#include <locale.h>
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -159,19 +161,30 @@ std::u16string appUrlEncode(const std::u16string& text) {
   return kvos::ToUtf16(out);
 }
 
+namespace {
+const char* (*g_countrySource)() = nullptr;
+
+// The user's address locale (LC_ALL, LC_ADDRESS or LANG, as setlocale
+// would take them) gives the three-letter country abbreviation; a private
+// locale object leaves the process's own locale alone.
+std::string LocaleCountry() {
+  locale_t loc = ::newlocale(LC_ADDRESS_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return "";
+  const char* ab3 = ::nl_langinfo_l(_NL_ADDRESS_COUNTRY_AB3, loc);
+  std::string out = ab3 ? ab3 : "";
+  ::freelocale(loc);
+  return out;
+}
+}  // namespace
+
+void appSetCountrySource(const char* (*source)()) { g_countrySource = source; }
+
 std::u16string appUserCountry() {
-  const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  for (const char* v : vars) {
-    const char* s = std::getenv(v);
-    if (!s || !*s) continue;
-    std::string l = s;
-    size_t u = l.find('_');
-    if (u == std::string::npos || u + 3 > l.size()) return u"";
-    std::string c = l.substr(u + 1, 2);
-    if (!std::isupper(static_cast<unsigned char>(c[0])) || !std::isupper(static_cast<unsigned char>(c[1]))) return u"";
-    return kvos::ToUtf16(c);
-  }
-  return u"";
+  std::string c = g_countrySource ? std::string(g_countrySource() ? g_countrySource() : "") : LocaleCountry();
+  if (c.size() != 3) return u"";
+  for (char ch : c)
+    if (!std::isalpha(static_cast<unsigned char>(ch))) return u"";
+  return kvos::ToUtf16(c);
 }
 
 int32_t appGetLinkParameter(int32_t kind, const char16_t* key, std::u16string* name, std::u16string* value,

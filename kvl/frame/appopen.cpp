@@ -9,6 +9,11 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "data/plfile.h"
+#include "designs/quickstart.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "stocks/stocks.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/chooser.h"
@@ -23,15 +28,19 @@ char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char1
 HWND ActiveDocument(int32_t* mode) {
   *mode = 0;
   if (!mnhWndMDIClient) return HWND();
-  HWND active = HWND(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, 0x0229 /* WM_MDIGETACTIVE */, 0, 0)));
-  if (!IsWindow(active)) return HWND();
+  HWND active = HWND(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+  if (!IsWindow(active) || IsIconic(active)) return HWND();
   *mode = static_cast<int32_t>(SendMessage(active, WM_COMMAND, 333, 0));
   return active;
 }
 
-void Relayout() {}
+void Relayout() { mnSizeMDIRect(); }
 
 }  // namespace
+
+void appMarkWindowClosing(HWND window) {
+  if (window) SetProp(window, u"bcdWindowClosing", 1);
+}
 
 int32_t appFileKind(const char16_t* file) {
   FILE* f = file ? std::fopen(kvos::NativePath(file).c_str(), "rb") : nullptr;
@@ -117,6 +126,7 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
     made = winNewDocWindow(&rect, name, nullptr, asTemplate);
     if (made && (useDefaultStocks || (playlist && playlist[0]))) {
       VIEWSTR* v = winWindowView(made);
+      if (useDefaultStocks) appApplyDefaultStocks(v, v ? v->document : nullptr);
       if (playlist && playlist[0]) {
         if (asTemplate) {
           winMakeUntitled(v);
@@ -134,9 +144,39 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
   }
   // A chosen file enters the recent list even when it did not open.
   appAddRecentFile(name, asTemplate);
-  if (!newWindow && opened && active) DestroyWindow(active);
+  if (!newWindow && opened && active) {
+    // The replaced window goes through the MDI client, marked so that its
+    // own closing code knows it is being replaced.
+    appMarkWindowClosing(active);
+    SendMessage(mnhWndMDIClient, WM_MDIDESTROY, active.id, 0);
+  }
   Relayout();
   return opened;
+}
+
+int32_t appApplyDefaultStocks(VIEWSTR* view, DOCUMENTSTR* document) {
+  if (!document && view) document = view->document;
+  LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;
+  if (!set) return 0;
+  const int32_t layouts = set->layoutCount < 0                         ? 0
+                          : set->layoutCount > LAYOUTSET_MAX_LAYOUTS ? LAYOUTSET_MAX_LAYOUTS
+                                                                       : set->layoutCount;
+  // A block with designs on a customised (embedded variant) stock would
+  // lose that stock: ask first.
+  bool customised = false;
+  for (int32_t l = 0; l < layouts && !customised; ++l) {
+    const BLOCKSTR* blocks = set->blocks[l];
+    if (!blocks) continue;
+    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && !customised; ++b) {
+      if (blocks[b].designCount <= 0) continue;
+      const GXCHAR* ref = blocks[b].stockRef[0] ? blocks[b].stockRef : set->layouts[l].stockRef;
+      customised = stkEmbeddedStockVariant(set, ref) != 0;
+    }
+  }
+  if (customised && gxMessageBoxHelp(mnhWndFrame, GXMAKEINTRESOURCE(1852), GXMAKEINTRESOURCE(1851), MB_YESNO, 0) != IDYES)
+    return 0;
+  for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfApplyQuickStartDefaults(view, document, nullptr, b, -1, 1);
+  return 1;
 }
 
 int32_t appOpenFileCallback(const char16_t* file) {
@@ -197,6 +237,29 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
   return result;
 }
 
+int32_t appCarryOutNewDocChoice(HWND owner, int32_t choice, const NEWDOCREQSTR* request, const char16_t* playlist) {
+  if (!request || choice < 0) return 0;
+  kvos::Trace("frame: new document choice " + std::to_string(choice));
+  // The document always opens in a new window.
+  RECT rect = mnMDIRect;
+  int32_t made = 0;
+  if (choice == NEWDOC_CREATE || choice == NEWDOC_CREATE_SECOND) {
+    const char16_t* file = choice == NEWDOC_CREATE ? request->fileName : request->secondFileName;
+    if (choice == NEWDOC_CREATE_SECOND && !file[0]) return 0;  // nothing names the document to create
+    HWND w = winNewDocWindow(&rect, file[0] ? file : nullptr, request, 8);
+    if (w && playlist && playlist[0]) plLoadPlaylistFile(winWindowView(w), playlist);
+    made = w ? 1 : 0;
+    kvos::Trace("frame: new " + kvos::ToUtf8(file) + (w ? " -> window" : " -> no window"));
+  } else if (choice == NEWDOC_OPEN_DIALOG) {
+    made = appOpenDocument(nullptr, owner, nullptr, 0, 2, playlist, 0);
+  } else if (choice == NEWDOC_OPEN_TEMPLATE || choice == NEWDOC_OPEN_FILE) {
+    // An empty name would run the Open dialog, which the choice did not ask for.
+    if (request->fileName[0])
+      made = appOpenDocument(nullptr, owner, request->fileName, choice == NEWDOC_OPEN_TEMPLATE ? 1 : 0, 2, playlist, 0);
+  }
+  return made;
+}
+
 int32_t appNewDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* playlist, int32_t kind, int32_t optionA,
                        int32_t optionB) {
   NEWDOCREQSTR* request = new NEWDOCREQSTR();
@@ -206,17 +269,7 @@ int32_t appNewDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* playlist, 
   int32_t sizeFlag = 1;
   int32_t result = playlist ? appPlaylistDocRequest(0, request, &sizeFlag, initial, playlist, kind)
                             : stkChooserDialog(0, request, &sizeFlag, optionA, optionB);
-  int32_t made = 0;
-  if (result >= 0) {
-    RECT rect = mnMDIRect;
-    if (result == 0 || result == 1) {
-      HWND w = winNewDocWindow(&rect, nullptr, request, 8);
-      if (w && playlist && playlist[0]) plLoadPlaylistFile(winWindowView(w), playlist);
-      made = w ? 1 : 0;
-    } else if (result == 3) {
-      made = appOpenDocument(nullptr, owner, nullptr, 0, 2, playlist, 0);
-    }
-  }
+  int32_t made = appCarryOutNewDocChoice(owner, result, request, playlist);
   delete request;
   Relayout();
   return made;

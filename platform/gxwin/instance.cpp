@@ -186,6 +186,27 @@ int LingerMs() {
   return v < 0 ? 0 : v > 600000 ? 600000 : static_cast<int>(v);
 }
 
+GXHANDOVERITEMPROC g_itemProc = nullptr;
+
+// The item as it is handed over: names made absolute against this
+// process's folder.
+std::u16string HandOverItem(const char16_t* item) {
+  std::vector<char16_t> out(4096, u'\0');
+  if (g_itemProc) {
+    g_itemProc(item, out.data(), static_cast<int32_t>(out.size()));
+    out.back() = 0;
+    return out.data();
+  }
+  std::u16string s = item;
+  bool isSwitch = s.size() >= 3 && s[0] == u'-' && s[2] == u':';
+  if (s.empty() || isSwitch || s[0] == u'/' || s[0] == u'-') return s;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return s;
+  std::u16string dir = kvos::ToUtf16(cwd);
+  if (dir.empty() || dir.back() != u'/') dir.push_back(u'/');
+  return dir + s;
+}
+
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
@@ -195,6 +216,8 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
 }
 
 }  // namespace
+
+void gxSetHandOverItemProc(GXHANDOVERITEMPROC proc) { g_itemProc = proc; }
 
 namespace gxw {
 
@@ -211,14 +234,25 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
     g_listener.socketPath = base + ".sock";
     return 0;
   }
-  ::close(lock);
   sockaddr_un addr;
-  if (!FillAddress(base + ".sock", &addr)) return 0;
-  // The running one may still be setting its socket up.
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  if (!FillAddress(base + ".sock", &addr)) {
+    ::close(lock);
+    return 0;
+  }
+  // The running one may still be starting and not listen yet: keep trying
+  // for as long as it holds the lock. Should it end meanwhile, this start
+  // takes the lock and runs itself.
+  for (int attempt = 0;; ++attempt) {
+    if (attempt && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      gxw::TraceLine("instance: the running application ended; running instead");
+      g_listener.lockFd = lock;
+      g_listener.socketPath = base + ".sock";
+      return 0;
+    }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
+    if (fd < 0) break;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      ::close(lock);
       SetTimeouts(fd, 5000);
       if (!PeerIsUs(fd)) {
         gxw::TraceLine("instance: running side belongs to another user");
@@ -230,7 +264,7 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
       for (char16_t** p = items; p && *p && count < kMaxItems; ++p) ++count;
       PutU32(&msg, count);
       for (uint32_t i = 0; i < count; ++i) {
-        std::u16string s = items[i];
+        std::u16string s = HandOverItem(items[i]);
         if (s.size() > kMaxItemUnits) s.resize(kMaxItemUnits);
         PutU32(&msg, static_cast<uint32_t>(s.size()));
         for (char16_t c : s) {
@@ -245,11 +279,14 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
         gxw::TraceLine("instance: handed " + std::to_string(count) + " item(s) to the running application");
         return 1;
       }
+      gxw::TraceLine("instance: running application not reached");
       return 0;
     }
     ::close(fd);
+    if (attempt == 50) gxw::TraceLine("instance: waiting for the running application");
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
+  ::close(lock);
   gxw::TraceLine("instance: running application not reached");
   return 0;
 }

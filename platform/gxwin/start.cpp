@@ -61,6 +61,16 @@ LRESULT FrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MDIDESTROY) {
+    HWND child(static_cast<uint32_t>(wParam));
+    if (IsWindow(child) && GetParent(child) == window) DestroyWindow(child);
+    return 0;
+  }
+  if (message == WM_MDIGETACTIVE) {
+    int32_t n = 0;
+    const HWND* kids = gxGetChildren(window, &n);
+    return n > 0 ? static_cast<LRESULT>(kids[n - 1].id) : 0;
+  }
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -141,6 +151,18 @@ const char16_t* gxProgName() {
   return g_progName.c_str();
 }
 
+void mnSizeMDIRect() {
+  if (!mnhWndFrame || !mnhWndMDIClient) return;
+  RECT rc{};
+  GetClientRect(mnhWndFrame, &rc);
+  if (g_app && g_app->themeControlStrips) {
+    RECT* r = g_app->themeControlStrips(&rc);
+    if (r && r != &rc) rc = *r;
+  }
+  mnMDIRect = rc;
+  MoveWindow(mnhWndMDIClient, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 1);
+}
+
 int32_t gxGetCmdLineStr(HWND, char16_t* buffer, LPARAM lParam) {
   const char16_t* text = lParam ? reinterpret_cast<const char16_t*>(lParam) : g_tail.c_str();
   return gxw::CopyOut(text, buffer, 261);
@@ -188,6 +210,11 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
   if (!mnhWndFrame) {
     gxw::TraceLine("frame not created");
     exitCode = GX_EXIT_INIT_FAILED;
+  } else {
+    // Hand-overs are taken from now on, before the application's own
+    // start (which may wait on a message box): their items wait in the
+    // queue until the frame reads it.
+    gxw::InstanceListen(mnhWndFrame);
   }
 
   if (exitCode == GX_EXIT_OK && app->createControlStrips) {
@@ -233,7 +260,6 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
       gxw::TraceLine("appInit failed");
       exitCode = GX_EXIT_INIT_FAILED;
     } else {
-      gxw::InstanceListen(mnhWndFrame);
       if (app->afterStart) {
         Slot("appAfterStart");
         app->afterStart();

@@ -35,6 +35,7 @@ struct Window {
   RECT rect{};
   uint32_t queue = 0;
   intptr_t ctrlId = 0;
+  uint32_t style = 0;  // WS_* of the window (WS_MINIMIZE while minimised)
   bool destroying = false;
 };
 
@@ -108,6 +109,7 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
     if (rect) w->rect = *rect;
     w->queue = kvos::CurrentQueueId();
     w->ctrlId = id;
+    w->style = style;
     g_windows[w->id] = w;
     if (parent) g_windows[parent.id]->children.push_back(w->id);
   }
@@ -117,6 +119,22 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
     return HWND();
   }
   return h;
+}
+
+BOOL IsIconic(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return w && (w->style & WS_MINIMIZE) ? 1 : 0;
+}
+
+BOOL ShowWindow(HWND window, int32_t command) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  BOOL was = (w->style & WS_MINIMIZE) ? 1 : 0;
+  if (command == SW_MINIMIZE) w->style |= WS_MINIMIZE;
+  else if (command == SW_RESTORE || command == SW_SHOWNORMAL) w->style &= ~static_cast<uint32_t>(WS_MINIMIZE);
+  return was;
 }
 
 BOOL DestroyWindow(HWND window) {

@@ -99,6 +99,45 @@ TEST_F(CmdLine, OpeningItemsReportWhatOpened) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
+// What each opening switch hands on: the trace shows the window asked for
+// (none can be made in this build, so those items report 0).
+TEST_F(CmdLine, OpeningSwitchesTakeTheirFiles) {
+  std::string doc = File("doc.kvd"), list = File("list.m3u");
+  struct Case {
+    std::u16string item;
+    int32_t startupType;
+    int32_t result;
+    std::string line;  // expected trace line; empty: nothing was asked for
+  } cases[] = {
+      {U("-z:" + doc + ";" + list), 0, 0, "frame: untitled " + doc + " with " + list + " -> no window"},
+      {U("-Z:" + doc + ";" + list + ";"), 0, 0, ""},  // the playlist "list.m3u;" does not exist
+      {U("-z:" + doc), 0, 0, ""},                     // no separator: the document alone, not a document
+      {U("-y:" + list), 1, 0, "frame: new document choice 0"},
+      {U("-Y:" + list), 2, 0, ""},  // without the start-up item, a playlist makes no request
+      {U("-y:" + dir + "/none.m3u"), 1, 0, ""},
+      {U("-u:" + doc + ";" + list), 1, 0, ""},  // a print switch: nothing opens
+      {U("-U:" + doc + ";" + list), 1, 0, ""},
+      {u"-w:Player", 0, 1, ""},  // nothing imported from the player; the item is done
+      {u"-W:", 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    appStartupFile.type = static_cast<uint8_t>(c.startupType);
+    gxScriptClear();
+    gxScriptAdd("box * -> 1");  // "Invalid Document" for -z: with the document alone
+    gxTraceCapture(true);
+    EXPECT_EQ(appOpenCommandLineItem(c.item.c_str()), c.result) << kvos::ToUtf8(c.item);
+    bool seen = false, asked = false;
+    for (const std::string& l : gxTraceLines()) {
+      seen = seen || l == c.line;
+      asked = asked || l.rfind("frame: untitled ", 0) == 0 || l.rfind("frame: new ", 0) == 0;
+    }
+    gxTraceCapture(false);
+    if (c.line.empty()) EXPECT_FALSE(asked) << kvos::ToUtf8(c.item);
+    else EXPECT_TRUE(seen) << kvos::ToUtf8(c.item) << ": " << c.line;
+  }
+  appStartupFile.type = 0;
+}
+
 TEST_F(CmdLine, PrintItemsBecomeJobs) {
   std::string doc = File("doc.kvd");
   std::string list = File("list.txt");
@@ -206,6 +245,74 @@ TEST_F(CmdLine, ControlFileElements) {
     EXPECT_EQ(appIsPrintArgument(U("-@:" + path).c_str()), 1);
     appCloseControlFile(cf, 1);
     EXPECT_EQ(access(path.c_str(), F_OK), 0);  // kept: no TempFile element
+  }
+}
+
+// Numbers beyond their range are refused with a message and leave the
+// request's value as it was; a number beyond 32 bits never wraps round.
+TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
+  struct Case {
+    std::string body;
+    int32_t copies, first, last, dpi, width, height;
+    bool message;
+  } cases[] = {
+      {"<Print><Copies>4294967297</Copies></Print>", 1, 0, 0, 0, 0, 0, true},
+      {"<Print><Copies>-4294967297</Copies></Print>", 1, 0, 0, 0, 0, 0, true},
+      {"<Print><Copies>2147483647</Copies></Print>", 9999, 0, 0, 0, 0, 0, false},
+      {"<Print><Copies> 12 copies</Copies></Print>", 12, 0, 0, 0, 0, 0, false},
+      {"<Print><Merge><Record><Start>99999999999</Start></Record></Merge></Print>", 1, 0, 0, 0, 0, 0, true},
+      {"<Print><Merge><Record>4294967303</Record></Merge></Print>", 1, 0, 0, 0, 0, 0, true},
+      {"<Print><PreviewBmp><DPI>300</DPI></PreviewBmp></Print>", 1, 0, 0, 300, -1, -1, false},
+      {"<Print><PreviewBmp><DPI>0</DPI></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><DPI>-72</DPI></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><DPI>4800</DPI></PreviewBmp></Print>", 1, 0, 0, 4800, -1, -1, false},
+      {"<Print><PreviewBmp><DPI>4801</DPI></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><DPI>4294967396</DPI></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><Width>20000</Width><Height>1</Height></PreviewBmp></Print>", 1, 0, 0, -1, 20000, 1, false},
+      {"<Print><PreviewBmp><Width>0</Width><Height>20</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><Width>30</Width><Height>-20</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><Width>20001</Width><Height>20</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><Width>4294967306</Width><Height>10</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1,
+       true},
+  };
+  for (const Case& c : cases) {
+    std::string path = File("ctl.xml", Control(c.body));
+    CONTROLFILESTR* cf = appOpenControlFile(U("-@:" + path).c_str());
+    ASSERT_NE(cf, nullptr) << c.body;
+    gxScriptClear();
+    if (c.message) gxScriptAdd("box * -> 1");
+    PRINTREQSTR r;
+    appInitPrintRequest(&r);
+    appControlFilePrintOptions(cf, &r);
+    EXPECT_EQ(r.copies, c.copies) << c.body;
+    EXPECT_EQ(r.firstMergeRecord, c.first) << c.body;
+    EXPECT_EQ(r.lastMergeRecord, c.last) << c.body;
+    EXPECT_EQ(r.dpi, c.dpi) << c.body;
+    if (r.previewPicture) {
+      EXPECT_EQ(r.width, c.width) << c.body;
+      EXPECT_EQ(r.height, c.height) << c.body;
+    }
+    EXPECT_EQ(gxScriptPending(), 0u) << c.body;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.body;
+    appCloseControlFile(cf, 0);
+  }
+}
+
+TEST(ControlFile, FrameSize) {
+  struct Case {
+    const char16_t* text;
+    int32_t result, width, height;
+  } cases[] = {
+      {u"800,600", 1, 800, 600},       {u" 800, 600", 1, 800, 600}, {u"16384,1", 1, 16384, 1},
+      {u"16385,600", -1, 0, 0},        {u"800,0", -1, 0, 0},        {u"-800,600", -1, 0, 0},
+      {u"4294967297,600", -1, 0, 0},   {u"800", 0, 0, 0},           {u"abc,600", 0, 0, 0},
+      {u"800,", 0, 0, 0},              {u"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(appParseFrameSize(c.text, &w, &h), c.result) << kvos::ToUtf8(c.text);
+    EXPECT_EQ(w, c.width) << kvos::ToUtf8(c.text);
+    EXPECT_EQ(h, c.height) << kvos::ToUtf8(c.text);
   }
 }
 

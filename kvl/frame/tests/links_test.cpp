@@ -42,18 +42,21 @@ std::u16string Link(const char16_t* key, const char16_t* extra = nullptr) {
   return out;
 }
 
+const char* g_country = "DEU";
+const char* Country() { return g_country; }
+
 struct Links : ::testing::Test {
   const GXMODULEVERSION version{6, 1, 20, 3};
   void SetUp() override {
     appSetProgramVersion(&version);
-    setenv("LANG", "de_DE.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    g_country = "DEU";
+    appSetCountrySource(Country);
     appSetOemModuleName(u"");
     g_opened.clear();
     appSetBrowserLauncher(Record);
   }
   void TearDown() override {
+    appSetCountrySource(nullptr);
     appUnloadOemModule();
     appSetProgramVersion(nullptr);
     appSetBrowserLauncher(nullptr);
@@ -63,11 +66,11 @@ struct Links : ::testing::Test {
 const std::u16string kService = u"https://links.korvaline.example/swlinks/links.php";
 
 TEST_F(Links, ParametersInOrder) {
-  EXPECT_EQ(Link(u"home"), kService + u"?appdesc=kvl6&base=home&lang=enu&country=DE&version=6.1.20.3");
-  EXPECT_EQ(Link(u"ParamsOnly"), u"&appdesc=kvl6&lang=enu&country=DE&version=6.1.20.3");
-  EXPECT_EQ(Link(u"paramsonlyencoded"), u"&appdesc=kvl6&lang=enu&country=DE&versionencoded=6_1_20_3");
+  EXPECT_EQ(Link(u"home"), kService + u"?appdesc=kvl6&base=home&lang=enu&country=DEU&version=6.1.20.3");
+  EXPECT_EQ(Link(u"ParamsOnly"), u"&appdesc=kvl6&lang=enu&country=DEU&version=6.1.20.3");
+  EXPECT_EQ(Link(u"paramsonlyencoded"), u"&appdesc=kvl6&lang=enu&country=DEU&versionencoded=6_1_20_3");
   EXPECT_EQ(Link(u"support", u"a b&c=d"),
-            kService + u"?appdesc=kvl6&base=support&lang=enu&country=DE&version=6.1.20.3&QS=a%20b%26c%3Dd");
+            kService + u"?appdesc=kvl6&base=support&lang=enu&country=DEU&version=6.1.20.3&QS=a%20b%26c%3Dd");
   std::u16string longExtra(3000, u'x');
   EXPECT_EQ(Link(u"home", longExtra.c_str()), u"(none)");  // longer than the caller's buffer
   char16_t big[4096];
@@ -75,8 +78,31 @@ TEST_F(Links, ParametersInOrder) {
 
   // Without a version or a country those parameters are left out.
   appSetProgramVersion(nullptr);
-  setenv("LANG", "C", 1);
+  g_country = "";
   EXPECT_EQ(Link(u"home"), kService + u"?appdesc=kvl6&base=home&lang=enu");
+}
+
+TEST_F(Links, CountryIsThreeLetters) {
+  struct Case {
+    const char* source;
+    const char16_t* country;
+  } cases[] = {
+      {"USA", u"USA"}, {"che", u"che"}, {"DE", u""}, {"DEUT", u""}, {"D1U", u""}, {"", u""}, {nullptr, u""},
+  };
+  for (const Case& c : cases) {
+    g_country = c.source;
+    EXPECT_EQ(appUserCountry(), c.country) << (c.source ? c.source : "(null)");
+  }
+  // The C locale names no country, whatever the messages' language.
+  appSetCountrySource(nullptr);
+  const char* saved = getenv("LC_ALL");
+  std::string keep = saved ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
+  EXPECT_EQ(appUserCountry(), u"");
+  unsetenv("LC_MESSAGES");
+  if (saved) setenv("LC_ALL", keep.c_str(), 1);
+  else unsetenv("LC_ALL");
 }
 
 TEST_F(Links, CapacityMustHoldTheWholeText) {
@@ -113,7 +139,7 @@ TEST_F(Links, OnlyWebAddressesAreOpened) {
     const char16_t* text;
     const char* opened;  // null: refused
   } cases[] = {
-      {u"$Home", "https://links.korvaline.example/swlinks/links.php?appdesc=kvl6&base=home&lang=enu&country=DE&"
+      {u"$Home", "https://links.korvaline.example/swlinks/links.php?appdesc=kvl6&base=home&lang=enu&country=DEU&"
                  "version=6.1.20.3"},
       {u"https://example.org/page?a=1", "https://example.org/page?a=1"},
       {u"HTTP://example.org/", "HTTP://example.org/"},

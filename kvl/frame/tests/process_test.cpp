@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,7 +26,8 @@ namespace {
 
 const std::string kKvl = std::string(KV_BIN_DIR) + "/kvl";
 
-pid_t Start(const std::vector<std::string>& args, const std::string& errFile, const std::vector<std::string>& extra) {
+pid_t Start(const std::vector<std::string>& args, const std::string& errFile, const std::vector<std::string>& extra,
+            const std::string& cwd = "") {
   std::vector<std::string> all = {kKvl};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -41,6 +43,7 @@ pid_t Start(const std::vector<std::string>& args, const std::string& errFile, co
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   pid_t pid = 0;
   int rc = posix_spawn(&pid, kKvl.c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
@@ -54,6 +57,11 @@ int Wait(pid_t pid) {
 }
 
 bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+std::string Real(const std::string& p) {
+  char full[4096];
+  return realpath(p.c_str(), full) ? std::string(full) : p;
+}
 
 std::string Sample() {
   char full[4096];
@@ -126,7 +134,10 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
     EXPECT_LE(read(fd, &ack, 1), 0);  // no answer: nothing was taken
     close(fd);
   }
-  pid_t b = Start({other}, second, {});
+  // The second start names its file relative to its own folder, which is
+  // not the first designer's: the name arrives absolute.
+  std::string other2 = Real(dir) + "/copy.kvd";
+  pid_t b = Start({"copy.kvd"}, second, {}, dir);
   ASSERT_GT(b, 0);
   EXPECT_EQ(Wait(b), 0);
   std::string text2 = kvtest::ReadFile(second);
@@ -134,8 +145,8 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
   EXPECT_FALSE(Has(text2, "slot appInit")) << text2;
   EXPECT_EQ(Wait(a), 0);
   std::string text1 = kvtest::ReadFile(first);
-  EXPECT_TRUE(Has(text1, "frame: item from a second start: " + other)) << text1;
-  EXPECT_TRUE(Has(text1, "frame: open " + other + " -> ")) << text1;
+  EXPECT_TRUE(Has(text1, "frame: item from a second start: " + other2)) << text1;
+  EXPECT_TRUE(Has(text1, "frame: open " + other2 + " -> ")) << text1;
   // The first designer has let its channel go: a new start runs on its own.
   pid_t c = Start({}, second, {});
   EXPECT_EQ(Wait(c), 0);
@@ -151,6 +162,84 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
   EXPECT_TRUE(Has(text, "instance: channel folder not private")) << text;
   EXPECT_FALSE(Has(text, "instance: listening")) << text;
   chmod(folder.c_str(), 0700);
+}
+
+// Reads one hand-over as the running side does; empty on a broken message.
+std::vector<std::string> ReadHandOver(int fd) {
+  auto u32 = [&](uint32_t* v) {
+    unsigned char b[4];
+    for (int got = 0; got < 4;) {
+      ssize_t r = read(fd, b + got, 4 - got);
+      if (r <= 0) return false;
+      got += static_cast<int>(r);
+    }
+    *v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return true;
+  };
+  std::vector<std::string> items;
+  uint32_t count = 0;
+  if (!u32(&count) || count > 16) return {};
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t units = 0;
+    if (!u32(&units) || units > 4096) return {};
+    std::string bytes(units * 2, '\0'), item;
+    for (size_t got = 0; got < bytes.size();) {
+      ssize_t r = read(fd, bytes.data() + got, bytes.size() - got);
+      if (r <= 0) return {};
+      got += static_cast<size_t>(r);
+    }
+    for (uint32_t k = 0; k < units; ++k) item.push_back(bytes[2 * k]);  // the names here are ASCII
+    items.push_back(item);
+  }
+  return items;
+}
+
+// A running designer that holds the lock but does not listen yet (still
+// starting, or showing a message box) is waited for: the second start
+// neither gives up nor runs as a designer of its own. The test plays the
+// running side; the names it receives are absolute, switch values included.
+TEST(Program, SecondStartWaitsWhileTheLockIsHeld) {
+  std::string dir = kvtest::NewTempDir("held");
+  std::string err = dir + "/second.txt";
+  std::string folder = std::string(getenv("XDG_RUNTIME_DIR")) + "/korvaline";
+  mkdir(folder.c_str(), 0700);
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  int lock = open((folder + "/BCPlumerix.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  std::string sock = folder + "/BCPlumerix.sock";
+  unlink(sock.c_str());
+
+  pid_t b = Start({"a.kvd", "-x:list.txt", "-y:/abs/l.txt", "-z:d.kvd;p.txt", "-@:ctl.xml", "-w:player", "-d:x"},
+                  err, {}, dir);
+  ASSERT_GT(b, 0);
+  // Longer than the second start used to try.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  int srv = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(srv, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+  ASSERT_EQ(bind(srv, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(srv, 1), 0);
+  int fd = accept(srv, nullptr, nullptr);
+  ASSERT_GE(fd, 0);
+  std::vector<std::string> items = ReadHandOver(fd);
+  char ack = 1;
+  EXPECT_EQ(write(fd, &ack, 1), 1);
+  close(fd);
+  close(srv);
+  unlink(sock.c_str());
+  EXPECT_EQ(Wait(b), 0);
+  close(lock);
+
+  std::string d = Real(dir) + "/";
+  std::vector<std::string> want = {d + "a.kvd", "-x:" + d + "list.txt", "-y:/abs/l.txt",
+                                   "-z:" + d + "d.kvd;" + d + "p.txt", "-@:" + d + "ctl.xml", "-w:player", "-d:x"};
+  EXPECT_EQ(items, want);
+  std::string text = kvtest::ReadFile(err);
+  EXPECT_TRUE(Has(text, "instance: handed 7 item(s) to the running application")) << text;
+  EXPECT_FALSE(Has(text, "slot appInit")) << text;
 }
 
 }  // namespace

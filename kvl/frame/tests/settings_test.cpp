@@ -139,6 +139,12 @@ TEST_F(SettingsStore, StartupRecordAndOneRunOptions) {
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"HRuler", 9), 1);
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"VRuler", 9), 1);
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"Version", 0), 100);
+
+  // The template folder read at start is written back.
+  char16_t dir[261];
+  gxGetCfgString(u"Templates", u"Directory", u"(none)", dir, 261);
+  EXPECT_EQ(std::u16string(dir), appOptions.templateDir);
+  EXPECT_NE(dir[0], 0);
 }
 
 TEST_F(SettingsStore, BackgroundFoldersAndOnlineFolders) {

@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "doc/document.h"
+#include "doc/layoutset.h"
 #include "frame/appcfg.h"
 #include "frame/appentry.h"
 #include "frame/appframe.h"
@@ -24,6 +28,11 @@ const bool kResources = (UseDesignerResources(), true);
 // A document window stand-in: answers the close questions with its
 // "answer" property and counts them.
 LRESULT DocProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && (wParam == 217 || wParam == 333)) {
+    const char16_t* name = wParam == 217 ? u"cmd217" : u"cmd333";
+    SetProp(w, name, GetProp(w, name) + 1);
+    return wParam == 333 ? 1 : 0;
+  }
   if (message == 1377 || message == WM_QUERYENDSESSION) {
     SetProp(w, message == 1377 ? u"silent" : u"asked", GetProp(w, message == 1377 ? u"silent" : u"asked") + 1);
     return GetProp(w, u"answer");
@@ -31,11 +40,18 @@ LRESULT DocProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(w, message, wParam, lParam);
 }
 
+// An MDI client stand-in whose active document window is its "active"
+// property.
+LRESULT ClientProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MDIGETACTIVE) return GetProp(w, u"active");
+  return DefWindowProc(w, message, wParam, lParam);
+}
+
 struct CloseQuery : ::testing::Test {
   HWND client, a, b, child;
   void SetUp() override {
     GXWNDCLASS doc{0, DocProc, 0, nullptr, u"FrameTestDoc"};
-    GXWNDCLASS plain{0, DefWindowProc, 0, nullptr, u"FrameTestClient"};
+    GXWNDCLASS plain{0, ClientProc, 0, nullptr, u"FrameTestClient"};
     gxRegisterClass(&doc);
     gxRegisterClass(&plain);
     RECT r{0, 0, 100, 100};
@@ -64,10 +80,59 @@ TEST_F(CloseQuery, SilentAsksOnlyDocumentsAndAnyRefusalKeepsAllOpen) {
 }
 
 TEST_F(CloseQuery, AskingReachesEveryDescendant) {
+  SetProp(client, u"active", b.id);
   EXPECT_EQ(appQueryCloseAll(1), 1);
   EXPECT_EQ(GetProp(child, u"asked"), 1);
+  // The active document window is told the run ends (command 217); the
+  // silent query and a refused one do not tell it.
+  EXPECT_EQ(GetProp(b, u"cmd217"), 1);
+  EXPECT_EQ(GetProp(a, u"cmd217"), 0);
+  EXPECT_EQ(appQueryCloseAll(0), 1);
+  EXPECT_EQ(GetProp(b, u"cmd217"), 1);
   SetProp(child, u"answer", 0);  // the save question was cancelled
   EXPECT_EQ(appQueryCloseAll(1), 0);
+  EXPECT_EQ(GetProp(b, u"cmd217"), 1);
+}
+
+std::string DocHead() {
+  std::string h = {'\x42', '\x43', '\x00', '\xFF', '\x0C', '\x00', '\x12', '\x00'};
+  return h + std::string("\x5E\x00\x08\x00", 4) + std::string(20, '\0');
+}
+
+// Opening a file asks the active document window to make way (it would be
+// replaced); a minimised window is not the active document and stays.
+TEST_F(CloseQuery, OpeningAsksTheActiveWindowUnlessMinimised) {
+  std::string file = kvtest::NewTempDir("replace") + "/doc.kvd";
+  kvtest::WriteFile(file, DocHead());
+  std::u16string f = kvos::ToUtf16(file);
+  struct Case {
+    bool minimised;
+    int32_t answer;
+    int32_t asked, recent;
+  } cases[] = {
+      {false, 1, 1, 1},
+      {false, 0, 1, 0},  // the save question was cancelled: nothing opens or is recorded
+      {true, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SetProp(client, u"active", a.id);
+    ShowWindow(a, c.minimised ? SW_MINIMIZE : SW_RESTORE);
+    SetProp(a, u"answer", c.answer);
+    SetProp(a, u"asked", 0);
+    SetProp(a, u"cmd333", 0);
+    appRecentFiles = APPRECENTLIST{};
+    gxScriptClear();
+    EXPECT_EQ(appOpenDocument(nullptr, HWND(), f.c_str(), 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(GetProp(a, u"asked"), c.asked) << c.minimised << c.answer;
+    EXPECT_EQ(GetProp(a, u"cmd333"), c.minimised ? 0 : 1) << c.minimised;
+    EXPECT_EQ(appRecentFiles.count, c.recent) << c.minimised << c.answer;
+    EXPECT_TRUE(IsWindow(a));  // nothing opened, so nothing was replaced
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
+  ShowWindow(a, SW_RESTORE);
+  appMarkWindowClosing(a);
+  EXPECT_EQ(GetProp(a, u"bcdWindowClosing"), 1);
+  appMarkWindowClosing(HWND());  // no window: nothing happens
 }
 
 struct NewDocument : ::testing::Test {
@@ -181,6 +246,26 @@ TEST(IniFiles, WritingKeepsOtherLines) {
   EXPECT_EQ(kvtest::ReadFile(path), "; note\n[One]\na=3\nC=4\n\n[Two]\nB = \"two\"\n[Three]\nD=5\n");
 }
 
+// The clean-exit value shares its file with what other programs keep there.
+TEST(IniFiles, CleanExitValueKeepsTheRestOfItsFile) {
+  struct Case {
+    std::string before, after;
+  } cases[] = {
+      {"", "[Messages]\nCanCleanExit=1377\n"},
+      {"[Automation]\nPort=7\n[Messages]\nCanCleanExit=12\nOther=3\n",
+       "[Automation]\nPort=7\n[Messages]\nCanCleanExit=1377\nOther=3\n"},
+      {"[Automation]\nPort=7\n", "[Automation]\nPort=7\n[Messages]\nCanCleanExit=1377\n"},
+  };
+  std::string path = appConfigFilePath("bcdmap.ini");
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    if (!c.before.empty()) kvtest::WriteFile(path, c.before);
+    appWriteCleanExitValue();
+    EXPECT_EQ(kvtest::ReadFile(path), c.after) << c.before;
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace
 
 namespace {
@@ -283,6 +368,141 @@ TEST(OpenDocument, KindFromTheHeadAndTheRecentList) {
   EXPECT_EQ(appIsTemplateFile(u"/d/a.KVT"), 1);
   EXPECT_EQ(appIsTemplateFile(u"/d.kvt/a"), 0);
   EXPECT_EQ(appIsTemplateFile(u"/d/a.kvd"), 0);
+}
+
+std::vector<std::string> FrameTrace() {
+  std::vector<std::string> lines;
+  for (const std::string& l : gxTraceLines())
+    if (l.rfind("frame: ", 0) == 0) lines.push_back(l);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+// Every choice of the new-document request is carried out with the file it
+// names: created from (0, 1) or opened as a template or document (4, 5).
+TEST(NewDocumentChoice, EachChoiceUsesItsFile) {
+  std::string dir = kvtest::NewTempDir("choice");
+  std::string first = dir + "/first.kvd", second = dir + "/second.kvt";
+  kvtest::WriteFile(first, Head(18));
+  kvtest::WriteFile(second, Head(18));
+  struct Case {
+    int32_t choice;
+    std::string file, secondFile;
+    std::vector<std::string> lines;
+    int32_t recentType;  // -1: nothing enters the recent files
+  } cases[] = {
+      {0, "", "", {"frame: new  -> no window"}, -1},
+      {0, first, "", {"frame: new " + first + " -> no window"}, -1},
+      {1, first, second, {"frame: new " + second + " -> no window"}, -1},
+      {1, first, "", {}, -1},  // nothing names the document
+      {2, first, "", {}, -1},
+      {4, first, "", {"frame: kind 18 " + first, "frame: open " + first + " -> no window"}, 1},
+      {5, first, "", {"frame: kind 18 " + first, "frame: open " + first + " -> no window"}, 0},
+      {5, "", "", {}, -1},
+      {-1, first, "", {}, -1},
+  };
+  for (const Case& c : cases) {
+    NEWDOCREQSTR req{};
+    std::u16string f = kvos::ToUtf16(c.file), g = kvos::ToUtf16(c.secondFile);
+    std::memcpy(req.fileName, f.c_str(), (f.size() + 1) * sizeof(char16_t));
+    std::memcpy(req.secondFileName, g.c_str(), (g.size() + 1) * sizeof(char16_t));
+    appRecentFiles = APPRECENTLIST{};
+    gxScriptClear();
+    gxTraceCapture(true);
+    // No document window can be made in this build: nothing is reported made.
+    EXPECT_EQ(appCarryOutNewDocChoice(HWND(), c.choice, &req, nullptr), 0);
+    std::vector<std::string> lines = FrameTrace();
+    gxTraceCapture(false);
+    std::string name = std::to_string(c.choice) + " " + c.file;
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(lines, l)) << name << ": " << l;
+    if (c.lines.empty()) {
+      for (const std::string& l : lines) {
+        if (l.rfind("frame: new document choice ", 0) != 0) {
+          EXPECT_EQ(l.find("frame: new "), std::string::npos) << name << l;
+        }
+      }
+      for (const std::string& l : lines) EXPECT_EQ(l.find("frame: open "), std::string::npos) << name << l;
+    }
+    EXPECT_EQ(appRecentFiles.count, c.recentType < 0 ? 0 : 1) << name;
+    if (c.recentType >= 0) {
+      EXPECT_EQ(appRecentFiles.files[0].type, c.recentType) << name;
+    }
+    EXPECT_EQ(gxScriptUnscripted(), 0) << name;
+  }
+}
+
+// Default stocks replace a customised stock only when the user agrees.
+TEST(DefaultStocks, CustomisedStockAsksFirst) {
+  struct Case {
+    int32_t custom, designs;
+    const char* answer;  // null: no question
+    int32_t result;
+  } cases[] = {
+      {1, 1, "box 1852 -> 6", 1},  // Yes
+      {1, 1, "box 1852 -> 7", 0},  // No
+      {0, 1, nullptr, 1},          // an embedded stock as it came
+      {1, 0, nullptr, 1},          // the customised stock carries no designs
+  };
+  for (const Case& c : cases) {
+    auto set = std::make_unique<LAYOUTSETSTR>();
+    auto doc = std::make_unique<DOCUMENTSTR>();
+    std::vector<BLOCKSTR> blocks(LAYOUT_MAX_BLOCKS);
+    EMBEDDEDSTOCKSTR stock{};
+    stock.id = 3;
+    stock.custom = c.custom;
+    set->embedded = &stock;
+    set->embeddedCount = 1;
+    set->layoutCount = 1;
+    set->blocks[0] = blocks.data();
+    blocks[4].designCount = c.designs;
+    std::memcpy(blocks[4].stockRef, u"%3,1", 5 * sizeof(char16_t));
+    doc->layoutSet = set.get();
+    gxScriptClear();
+    if (c.answer) gxScriptAdd(c.answer);
+    EXPECT_EQ(appApplyDefaultStocks(nullptr, doc.get()), c.result) << c.custom << c.designs;
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    set->blocks[0] = nullptr;
+    set->embedded = nullptr;
+    set->embeddedCount = 0;
+    doc->layoutSet = nullptr;
+  }
+  EXPECT_EQ(appApplyDefaultStocks(nullptr, nullptr), 0);
+}
+
+TEST(NewDocumentChoice, StartupRecordFillsTheRequest) {
+  STARTUPFILESTR s{};
+  s.fileType = 0;
+  std::u16string file = u"/d/start.kvt";
+  std::memcpy(s.file, file.c_str(), (file.size() + 1) * sizeof(char16_t));
+  s.blank = 1;
+  s.user = 1;
+  s.stock = 42;
+  std::memcpy(s.defaultMF, u"Letter", 7 * sizeof(char16_t));
+  s.fillDlg = 3;
+  s.coordinate = -7;
+  NEWDOCREQSTR req;
+  std::memset(&req, 0x5A, sizeof req);  // nothing stale survives
+  appFillStartupRequest(&s, &req);
+  EXPECT_EQ(std::u16string(req.fileName), file);
+  EXPECT_EQ(req.blank, 1);
+  EXPECT_EQ(req.user, 1);
+  EXPECT_EQ(req.stock, 42);
+  EXPECT_EQ(std::u16string(req.defaultMF), u"Letter");
+  EXPECT_EQ(req.fillDlg, 3);
+  EXPECT_EQ(req.coordinate, -7);
+  EXPECT_EQ(req.layoutCount, 0);
+  EXPECT_EQ(req.secondFileName[0], 0);
+  // FileType 1 creates without a file name.
+  s.fileType = 1;
+  appFillStartupRequest(&s, &req);
+  EXPECT_EQ(req.fileName[0], 0);
+  EXPECT_EQ(req.stock, 42);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// The quick-start defaults of a block: the designs a new block gets from
+// its stock's quick-start settings.
+#pragma once
+
+#include <cstdint>
+
+struct VIEWSTR;
+struct DOCUMENTSTR;
+struct LAYOUTSETSTR;
+
+// Applies the quick-start defaults of `block` (its index in the document's
+// layout set; `layout` -1 = the current layout); `replace` non-zero replaces
+// the block's designs. 1 when applied.
+int32_t mfApplyQuickStartDefaults(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t block,
+                                  int32_t layout, int32_t replace);
