@@ -212,8 +212,8 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   bool span[STK_MAX_ITEMS] = {};
   // Parts.
   for (uint32_t j = 0; j < P; ++j) {
-    const uint8_t* it = s->partItems + STK_PART_BYTES * j;
-    const uint32_t f = Get32(it + PI_FLAGS);
+    const STKPARTITEM it = stkReadPartItem(s->partItems + STK_PART_BYTES * j);
+    const uint32_t f = it.flags;
     LABELPARTSTR& o = g[j];
     o = LABELPARTSTR{};
     uint16_t flags = ModeFlags(f);
@@ -223,23 +223,25 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     if (f & STK_PART_TWO_SIDED) flags |= GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
     if (f & STK_PART_ROT180) flags |= GEO_ROT180;
     o.flags = flags;
-    o.columns = S16(Get16(it + PI_COLS));
-    o.rows = S16(Get16(it + PI_ROWS));
+    o.columns = S16(it.columns);
+    o.rows = S16(it.rows);
     if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
-    o.originX = S16(Get32(it + PI_OX));
-    o.originY = S16(Get32(it + PI_OY));
-    o.stepX = S16(Get32(it + PI_SX));
-    o.stepY = S16(Get32(it + PI_SY));
+    o.originX = S16(it.originX);
+    o.originY = S16(it.originY);
+    o.stepX = S16(it.stepX);
+    o.stepY = S16(it.stepY);
     const bool rot = (f & STK_PART_ROT90) != 0;
-    const int16_t w = S16(Get32(it + PI_W)), h = S16(Get32(it + PI_H));
-    const int16_t mx = S16(Get32(it + PI_MX)), my = S16(Get32(it + PI_MY));
+    const int16_t w = S16(it.width), h = S16(it.height);
+    const int16_t mx = S16(it.marginX), my = S16(it.marginY);
     o.width = rot ? h : w;
     o.height = rot ? w : h;
     o.marginX = rot ? my : mx;
     o.marginY = rot ? mx : my;
     if (s->offsets) {
-      const int16_t ox = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_X));
-      const int16_t oy = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_Y));
+      STKPAIR32 e{};
+      gxle::Reader r(s->offsets + STK_OFFSET_BYTES * j, STK_OFFSET_BYTES);
+      stkPair32Fields(r, e);
+      const int16_t ox = S16(e.a), oy = S16(e.b);
       o.offsetX = rot ? oy : ox;
       o.offsetY = rot ? ox : oy;
     }
@@ -247,7 +249,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     stkStockCentreHole(s, static_cast<int32_t>(j), &hole, &bleed);
     o.holeSize = S16(static_cast<uint32_t>(hole));
     o.holeBleed = S16(static_cast<uint32_t>(bleed));
-    const uint16_t chain = Get16(it + PI_CHAIN);
+    const uint16_t chain = it.chain;
     o.next = chain ? S16(chain + P - 1) : 0;
     o.owner = 0;
     const uint32_t mode = f & STK_PART_MODE;
@@ -255,12 +257,13 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   }
   // Chained items.
   for (uint32_t j = P; j < I; ++j) {
-    const uint8_t* c = s->chained + STK_CHAIN_BYTES * (j - P);
-    const uint32_t f = Get32(c + CI_FLAGS);
-    const uint16_t ownerPart = Get16(c + CI_OWNER);
+    const STKCHAINITEM c = stkReadChainItem(s->chained + STK_CHAIN_BYTES * (j - P));
+    const uint32_t f = c.flags;
+    const uint16_t ownerPart = c.owner;
     if (ownerPart >= P) return stkFreeSheetLayout(sheet), 0;
     const LABELPARTSTR& owner = g[ownerPart];
-    const uint32_t of = Get32(s->partItems + STK_PART_BYTES * ownerPart + PI_FLAGS);
+    const STKPARTITEM oi = stkReadPartItem(s->partItems + STK_PART_BYTES * ownerPart);
+    const uint32_t of = oi.flags;
     LABELPARTSTR& o = g[j];
     o = LABELPARTSTR{};
     uint16_t flags = ModeFlags(f);
@@ -270,18 +273,17 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     if (f & STK_PART_ROT90) flags |= GEO_ROT90;
     if (f & STK_PART_ROT180) flags |= GEO_ROT180;
     o.flags = flags;
-    o.columns = S16(Get16(c + CI_COLS));
-    o.rows = S16(Get16(c + CI_ROWS));
+    o.columns = S16(c.columns);
+    o.rows = S16(c.rows);
     if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
-    o.originX = S16(Get32(c + CI_OX));
-    o.originY = S16(Get32(c + CI_OY));
-    o.stepX = S16(Get32(c + CI_SX));
-    o.stepY = S16(Get32(c + CI_SY));
+    o.originX = S16(c.originX);
+    o.originY = S16(c.originY);
+    o.stepX = S16(c.stepX);
+    o.stepY = S16(c.stepY);
     // Size and margins of the owner as stored (sheet orientation), turned by
     // the chained item's own rotation; offsets by the owner's.
-    const uint8_t* oi = s->partItems + STK_PART_BYTES * ownerPart;
-    const int16_t w = S16(Get32(oi + PI_W)), h = S16(Get32(oi + PI_H));
-    const int16_t mx = S16(Get32(oi + PI_MX)), my = S16(Get32(oi + PI_MY));
+    const int16_t w = S16(oi.width), h = S16(oi.height);
+    const int16_t mx = S16(oi.marginX), my = S16(oi.marginY);
     const bool rot = (f & STK_PART_ROT90) != 0;
     o.width = rot ? h : w;
     o.height = rot ? w : h;
@@ -291,7 +293,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.offsetY = owner.offsetY;
     o.holeSize = owner.holeSize;
     o.holeBleed = owner.holeBleed;
-    const uint16_t next = Get16(c + CI_NEXT);
+    const uint16_t next = c.next;
     o.next = next ? S16(next + P - 1) : 0;
     o.owner = S16(ownerPart);
     const uint32_t mode = f & STK_PART_MODE;
