@@ -474,12 +474,7 @@ int32_t stkScanStockFiles() {
   std::u16string folder = gxProgPath();
   folder += sub;
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
-  if (stkScanStockFolder(folder.c_str())) return 1;
-  GXCHAR title[65], text[129];
-  gxLoadString(nullptr, IDS_DBX_ERROR_TITLE, title, 65);
-  gxLoadString(nullptr, IDS_DBX_ERROR_TEXT, text, 129);
-  gxMessageBoxHelp(HWND(), text, title, 0, 0);
-  std::exit(0);
+  return stkScanStockFolder(folder.c_str());
 }
 
 const STKFILETABLE* stkStockFileTable() { return &g_table; }

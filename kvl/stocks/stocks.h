@@ -212,6 +212,8 @@ struct STKFILETABLE {
 // settings name none.
 #define STK_TEMPLATE_FOLDER u"TEMPLATE\\"
 
+// Scans the program's templates folder once; 0 when no stock file was found
+// there (the program's start reports it, "DBX Error", and ends).
 int32_t stkScanStockFiles();
 // Scans `folder` (ending in a separator) once, as stkScanStockFiles does
 // with the program's templates folder; 0 when no stock file was found (the

@@ -368,15 +368,15 @@ void PrintTraceAtExit() {
   for (const std::string& l : gxTraceLines()) std::fprintf(stderr, "%s\n", l.c_str());
 }
 
-// Without any stock file the start ends after the "DBX Error" box.
-TEST_F(StockFiles, EmptyTemplatesFolderEndsTheProgram) {
+// Without any stock file the scan answers 0 and shows nothing: the stocks
+// leave the box and the end of the program to the program's start (below).
+TEST_F(StockFiles, EmptyTemplatesFolderAnswersNoStockFiles) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string folder = kvtest::NewTempDir();
   EXPECT_EXIT(
       {
         gxSetAppRes(gxRegisterResources(&gxres_kvl));
         gxTraceCapture(true);
-        std::atexit(PrintTraceAtExit);
         gxCfgOpen(u"StockTest");
         // The templates folder setting points at an empty folder (the
         // setting is relative to the program folder).
@@ -384,12 +384,13 @@ TEST_F(StockFiles, EmptyTemplatesFolderEndsTheProgram) {
         for (char16_t c : std::u16string(gxProgPath()).substr(1))
           if (c == u'/') up += "../";
         gxWriteCfgString(u"Templates", u"Directory", U(up + folder.substr(1) + "/").c_str());
-        stkScanStockFiles();
-        std::fprintf(stderr, "scan returned\n");
+        const int32_t found = stkScanStockFiles();
+        int32_t boxes = 0;
+        for (const std::string& l : gxTraceLines()) boxes += l.find("box") != std::string::npos;
+        std::fprintf(stderr, "scan returned %d, boxes %d\n", found, boxes);
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0),
-      "box .*\"DBX Error\" \"The DBX file was created for a different version of Korvaline\"");
+      ::testing::ExitedWithCode(3), "scan returned 0, boxes 0");
 }
 
 // The designer itself: started with an empty templates folder it shows the
