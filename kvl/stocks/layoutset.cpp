@@ -6,6 +6,7 @@
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "stocks/stkowned.h"
 #include "doc/document.h"
 #include "doc/view.h"
 
@@ -159,6 +160,8 @@ int32_t stkSetLayoutParts(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const 
 int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* sheet, LABELPARTSTR* g) {
   if (!s || !sheet || !g || !s->sheet || s->items > STK_MAX_ITEMS || s->parts > s->items) return 0;
   *sheet = SHEETLAYOUTSTR{};
+  // The attribute pairs go again when the stock is refused.
+  stk::Owned<SHEETLAYOUTSTR, stkFreeSheetLayout> owned(sheet);
   // Attribute pairs (the loader checked each string against the pool).
   if (s->attributes) {
     const uint32_t count = Get32(s->attributes);
@@ -190,7 +193,6 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
         pairs[filled].value = CloneWide(pool, texts[1]);
         if (!pairs[filled].name || !pairs[filled].value) {
           sheet->attributeCount = filled + 1;
-          stkFreeSheetLayout(sheet);
           return 0;
         }
         ++filled;
@@ -225,7 +227,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.flags = flags;
     o.columns = S16(it.columns);
     o.rows = S16(it.rows);
-    if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
+    if (!GridFits(o)) return 0;
     o.originX = S16(it.originX);
     o.originY = S16(it.originY);
     o.stepX = S16(it.stepX);
@@ -260,7 +262,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     const STKCHAINITEM c = stkReadChainItem(s->chained + STK_CHAIN_BYTES * (j - P));
     const uint32_t f = c.flags;
     const uint16_t ownerPart = c.owner;
-    if (ownerPart >= P) return stkFreeSheetLayout(sheet), 0;
+    if (ownerPart >= P) return 0;
     const LABELPARTSTR& owner = g[ownerPart];
     const STKPARTITEM oi = stkReadPartItem(s->partItems + STK_PART_BYTES * ownerPart);
     const uint32_t of = oi.flags;
@@ -275,7 +277,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.flags = flags;
     o.columns = S16(c.columns);
     o.rows = S16(c.rows);
-    if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
+    if (!GridFits(o)) return 0;
     o.originX = S16(c.originX);
     o.originY = S16(c.originY);
     o.stepX = S16(c.stepX);
@@ -302,6 +304,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   // Grids become span layouts.
   for (uint32_t j = 0; j < I; ++j)
     if (span[j]) MakeSpan(&g[j]);
+  owned.release();
   return 1;
 }
 
@@ -310,15 +313,13 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   if (loc->kind == STKLOC_NAMED) return 0;  // cannot be installed
   LABELSTOCKSTR s{};
   if (!stkLoadStock(set, file, loc, &s)) return 0;
+  const stk::Owned<LABELSTOCKSTR, stkFreeStock> stock(&s);
   // Everything is built aside first, so a failure leaves layout n as it was.
   SHEETLAYOUTSTR sheet{};
   LABELPARTSTR g[STK_MAX_ITEMS] = {};
-  auto* defs = static_cast<BLOCKDEFSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKDEFSTR) * LAYOUT_MAX_BLOCKS));
-  if (!defs || !stkBuildSheetLayout(nullptr, &s, &sheet, g)) {
-    vmFree(defs);
-    stkFreeStock(&s);
-    return 0;
-  }
+  stk::Owned<BLOCKDEFSTR, vmFree> defs(
+      static_cast<BLOCKDEFSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKDEFSTR) * LAYOUT_MAX_BLOCKS)));
+  if (!defs.get() || !stkBuildSheetLayout(nullptr, &s, &sheet, g)) return 0;
   const int32_t appearance = (loc->kind == STKLOC_FILE || loc->appearance >= s.appearances) ? 0 : loc->appearance;
   const uint8_t* app = s.tables + static_cast<uint32_t>(appearance) * s.appearanceSize;
   const uint8_t* appParts = app + STK_APPEAR_HEAD_BYTES;
@@ -352,7 +353,7 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   const uint32_t P = s.parts;
   for (uint32_t i = 0; i < s.items; ++i) {
     const uint32_t part = i < P ? i : static_cast<uint32_t>(g[i].owner);
-    BLOCKDEFSTR& d = defs[i];
+    BLOCKDEFSTR& d = defs.get()[i];
     const uint8_t* sideNames = s.sideNames ? s.sideNames + STK_SIDENAME_BYTES * part : nullptr;
     const GXCHAR* front = sideNames ? stkGetString(&s, Get16(sideNames + SN_FRONT)) : u"";
     const GXCHAR* back = sideNames ? stkGetString(&s, Get16(sideNames + SN_BACK)) : u"";
@@ -383,9 +384,8 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   LAYOUTSLOTSTR& target = set->layouts[n];
   stkFreeSheetLayout(&target.sheet[0]);
   vmFree(target.blockDefs);
-  slot.blockDefs = defs;
+  slot.blockDefs = defs.release();
   target = slot;
-  stkFreeStock(&s);
   return 1;
 }
 
