@@ -14,6 +14,7 @@
 #include "kvos/codepage.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
+#include "stocks/stkowned.h"
 
 using gxle::Get16;
 using gxle::Get32;
@@ -378,11 +379,10 @@ const GXCHAR* stkAppearanceName(LABELSTOCKSTR* s, int32_t appearance) {
 int32_t stkLoadStockFrom(GXFILE stream, LABELSTOCKSTR* out) {
   if (!out) return 0;
   std::memset(out, 0, sizeof *out);
-  if (!stream || !ReadRecord(stream, out) || !NormaliseTypeNames(out)) {
-    stkFreeStock(out);
-    return 0;
-  }
+  stk::Owned<LABELSTOCKSTR, stkFreeStock> owned(out);
+  if (!stream || !ReadRecord(stream, out) || !NormaliseTypeNames(out)) return 0;
   out->attributes = (stkSheetFlags(out) & STK_SHEET_ATTRIBUTES) ? out->pool : nullptr;
+  owned.release();
   return 1;
 }
 
@@ -407,13 +407,13 @@ int32_t stkLoadStock(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOC
   bool ok = gxSeek(f, offset, 0) == 0 && stkLoadStockFrom(f, out);
   gxClose(f);
   if (!ok) return 0;
+  stk::Owned<LABELSTOCKSTR, stkFreeStock> owned(out);
   if (loc->kind == STKLOC_SELECTION &&
-      !stkApplyPartSelection(out, reinterpret_cast<const LABELSTOCKSELLOCSTR*>(loc)->selection)) {
-    stkFreeStock(out);
+      !stkApplyPartSelection(out, reinterpret_cast<const LABELSTOCKSELLOCSTR*>(loc)->selection))
     return 0;
-  }
   NormaliseSides(out);
   out->recordOffset = offset;
+  owned.release();
   return 1;
 }
 
