@@ -210,6 +210,31 @@ TEST_F(StockFiles, DamagedDirectories) {
   }
 }
 
+// A file cut at any length is refused or reads as the whole file's
+// directories (the stock records behind them are read later); a refused one
+// keeps nothing, and the sanitizer sees any leak or double free.
+TEST_F(StockFiles, FilesCutAtEveryLength) {
+  const Built good = Build(kFull);
+  LABELSTOCKFILESTR whole{};
+  ASSERT_EQ(stkParseStockFile(good.bytes.data(), static_cast<uint32_t>(good.bytes.size()), &whole), 1);
+  uint32_t refused = 0;
+  for (size_t cut = 0; cut < good.bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    LABELSTOCKFILESTR f{};
+    if (stkParseStockFile(good.bytes.data(), static_cast<uint32_t>(cut), &f)) {
+      EXPECT_EQ(f.idCount, whole.idCount);
+      EXPECT_EQ(f.catalogue.head.count, whole.catalogue.head.count);
+    } else {
+      ++refused;
+      EXPECT_EQ(f.ids, nullptr);
+      EXPECT_EQ(f.catalogue.entries, nullptr);
+    }
+    stkFreeStockFile(&f);
+  }
+  EXPECT_GT(refused, 0u);
+  stkFreeStockFile(&whole);
+}
+
 // An id index entry with the top bit set would read as a location kind; it
 // is left out of the index.
 TEST_F(StockFiles, IdsWithTheTopBitAreLeftOut) {
