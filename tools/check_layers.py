@@ -5,6 +5,9 @@ The direction is the block "layers" of docs/architecture.md: each line names
 a subsystem (a folder of kvl/) and the subsystems below it that it may use.
 A file of kvl/<sub>/ may include "<sub>/..." and "<dep>/..." for each
 listed dep; an include naming another kvl folder is against the direction.
+Quoted and angle-bracket includes are both checked; a quoted include is
+first taken relative to the including file (so "../windows/x.h" names
+windows/), otherwise, like an angle-bracket one, relative to kvl/.
 Tests (kvl/<sub>/tests/) may use fixtures of any subsystem, as they link
 them all. No kvl file outside windows/ and frame/, tests included, includes
 windows/docwin.h. Prints each offending line and exits 1; exits 0
@@ -14,7 +17,20 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def kvl_target(kvl, dirpath, target, quoted):
+    """The include as a path under kvl/ ('windows/winerror.h'), or None when
+    it leaves kvl/. A quoted include is looked up beside the including file
+    first; a path starting with '.' is always taken from there."""
+    if quoted:
+        beside = os.path.normpath(os.path.join(dirpath, target))
+        if target.startswith('.') or os.path.isfile(beside):
+            rel = os.path.relpath(beside, kvl)
+            return None if rel.startswith('..') else rel.replace(os.sep, '/')
+    rel = os.path.normpath(target).replace(os.sep, '/')
+    return None if rel.startswith('..') else rel
 
 
 def read_layers(root):
@@ -67,12 +83,15 @@ def main():
                         m = INCLUDE.match(line)
                         if not m:
                             continue
-                        target = m.group(1)
-                        top = target.split('/', 1)[0]
+                        target = m.group(1) or m.group(2)
+                        resolved = kvl_target(kvl, dirpath, target, m.group(1) is not None)
+                        if resolved is None:
+                            continue
+                        top = resolved.split('/', 1)[0]
                         is_test = os.sep + 'tests' in os.path.relpath(dirpath, kvl)
-                        if '/' in target and top in folders and top not in allowed and not is_test:
+                        if '/' in resolved and top in folders and top not in allowed and not is_test:
                             bad.append(f'{rel}:{number}: {sub} includes "{target}" against the direction')
-                        elif target == 'windows/docwin.h' and sub not in ('windows', 'frame'):
+                        elif resolved == 'windows/docwin.h' and sub not in ('windows', 'frame'):
                             bad.append(f'{rel}:{number}: only windows and frame include windows/docwin.h')
     for line in bad:
         print(line)

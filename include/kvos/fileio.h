@@ -17,6 +17,11 @@ KVOSAPI bool ReadWholeFile(const std::string& path, std::string* bytes);
 // the folder exists afterwards.
 KVOSAPI bool MakeFolders(const std::string& dir);
 
+// Makes the folders above the file `path` names. A bare file name (no '/')
+// lives in the working folder and needs none; true when the file's folder
+// exists afterwards.
+KVOSAPI bool MakeParentFolders(const std::string& path);
+
 // An exclusive lock on `path` + ".lock" (made when missing, never through a
 // symbolic link), held until the object goes. Writers of a shared file take
 // it around read, change and replace, so no writer's change is lost.

@@ -72,8 +72,14 @@ int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/
   appInitUserFolders();
   appDispatchPending();
   // The stock files stand for the catalogues until those are built; without
-  // any stock file the scan shows "DBX Error" and ends the program.
-  stkScanStockFiles();
+  // any stock file the program shows "DBX Error" and ends.
+  if (!stkScanStockFiles()) {
+    GXCHAR title[65], text[129];
+    gxLoadString(nullptr, IDS_DBX_ERROR_TITLE, title, 65);
+    gxLoadString(nullptr, IDS_DBX_ERROR_TEXT, text, 129);
+    gxMessageBoxHelp(HWND(), text, title, 0, 0);
+    std::exit(0);
+  }
   appLoadOemModule();
   appDispatchPending();
 

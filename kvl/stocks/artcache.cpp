@@ -7,6 +7,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/stkowned.h"
 #include "stocks/stocks.h"
 
 using gxle::Get32;
@@ -81,22 +82,18 @@ void* stkGetArtData(LABELARTREFSTR* ref, int32_t copy) {
   if (!size) return nullptr;
   GXFILE f = gxOpen(ref->path, "rb");
   if (!f) return nullptr;
-  auto* data = static_cast<uint8_t*>(vmAlloc(size, 0));
+  stk::Owned<void, vmFree> owned(vmAlloc(size, 0));
+  auto* data = static_cast<uint8_t*>(owned.get());
   const bool ok = data && gxSeek(f, ref->offset, 0) == 0 && gxRead(data, size, 1, f) == 1;
   gxClose(f);
-  if (!ok) {
-    vmFree(data);
-    return nullptr;
-  }
+  if (!ok) return nullptr;
   GXCHAR* path = gxCloneString(nullptr, ref->path);
-  if (!path) {
-    vmFree(data);
-    return nullptr;
-  }
+  if (!path) return nullptr;
   ArtSlot& s = g_slots[ChooseSlot()];
   vmFree(s.path);
   vmFree(s.data);
   s = ArtSlot{path, ref->offset, g_counter++, data, size};
+  owned.release();
   return copy ? Copy(data, size) : data;
 }
 

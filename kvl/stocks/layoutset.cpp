@@ -6,6 +6,7 @@
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "stocks/stkowned.h"
 #include "doc/document.h"
 #include "doc/view.h"
 
@@ -163,6 +164,8 @@ int32_t stkSetLayoutParts(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const 
 int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* sheet, LABELPARTSTR* g) {
   if (!s || !sheet || !g || !s->sheet || s->items > STK_MAX_ITEMS || s->parts > s->items) return 0;
   *sheet = SHEETLAYOUTSTR{};
+  // The attribute pairs go again when the stock is refused.
+  stk::Owned<SHEETLAYOUTSTR, stkFreeSheetLayout> owned(sheet);
   // Attribute pairs (the loader checked each string against the pool).
   if (s->attributes) {
     const uint32_t count = Get32(s->attributes);
@@ -194,7 +197,6 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
         pairs[filled].value = CloneWide(pool, texts[1]);
         if (!pairs[filled].name || !pairs[filled].value) {
           sheet->attributeCount = filled + 1;
-          stkFreeSheetLayout(sheet);
           return 0;
         }
         ++filled;
@@ -216,8 +218,8 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   bool span[STK_MAX_ITEMS] = {};
   // Parts.
   for (uint32_t j = 0; j < P; ++j) {
-    const uint8_t* it = s->partItems + STK_PART_BYTES * j;
-    const uint32_t f = Get32(it + PI_FLAGS);
+    const STKPARTITEM it = stkReadPartItem(s->partItems + STK_PART_BYTES * j);
+    const uint32_t f = it.flags;
     LABELPARTSTR& o = g[j];
     o = LABELPARTSTR{};
     uint16_t flags = ModeFlags(f);
@@ -227,23 +229,25 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     if (f & STK_PART_TWO_SIDED) flags |= GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
     if (f & STK_PART_ROT180) flags |= GEO_ROT180;
     o.flags = flags;
-    o.columns = S16(Get16(it + PI_COLS));
-    o.rows = S16(Get16(it + PI_ROWS));
-    if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
-    o.originX = S16(Get32(it + PI_OX));
-    o.originY = S16(Get32(it + PI_OY));
-    o.stepX = S16(Get32(it + PI_SX));
-    o.stepY = S16(Get32(it + PI_SY));
+    o.columns = S16(it.columns);
+    o.rows = S16(it.rows);
+    if (!GridFits(o)) return 0;
+    o.originX = S16(it.originX);
+    o.originY = S16(it.originY);
+    o.stepX = S16(it.stepX);
+    o.stepY = S16(it.stepY);
     const bool rot = (f & STK_PART_ROT90) != 0;
-    const int16_t w = S16(Get32(it + PI_W)), h = S16(Get32(it + PI_H));
-    const int16_t mx = S16(Get32(it + PI_MX)), my = S16(Get32(it + PI_MY));
+    const int16_t w = S16(it.width), h = S16(it.height);
+    const int16_t mx = S16(it.marginX), my = S16(it.marginY);
     o.width = rot ? h : w;
     o.height = rot ? w : h;
     o.marginX = rot ? my : mx;
     o.marginY = rot ? mx : my;
     if (s->offsets) {
-      const int16_t ox = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_X));
-      const int16_t oy = S16(Get32(s->offsets + STK_OFFSET_BYTES * j + OE_Y));
+      STKPAIR32 e{};
+      gxle::Reader r(s->offsets + STK_OFFSET_BYTES * j, STK_OFFSET_BYTES);
+      stkPair32Fields(r, e);
+      const int16_t ox = S16(e.a), oy = S16(e.b);
       o.offsetX = rot ? oy : ox;
       o.offsetY = rot ? ox : oy;
     }
@@ -251,7 +255,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     stkStockCentreHole(s, static_cast<int32_t>(j), &hole, &bleed);
     o.holeSize = S16(static_cast<uint32_t>(hole));
     o.holeBleed = S16(static_cast<uint32_t>(bleed));
-    const uint16_t chain = Get16(it + PI_CHAIN);
+    const uint16_t chain = it.chain;
     o.next = chain ? S16(chain + P - 1) : 0;
     o.owner = 0;
     const uint32_t mode = f & STK_PART_MODE;
@@ -259,12 +263,13 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   }
   // Chained items.
   for (uint32_t j = P; j < I; ++j) {
-    const uint8_t* c = s->chained + STK_CHAIN_BYTES * (j - P);
-    const uint32_t f = Get32(c + CI_FLAGS);
-    const uint16_t ownerPart = Get16(c + CI_OWNER);
-    if (ownerPart >= P) return stkFreeSheetLayout(sheet), 0;
+    const STKCHAINITEM c = stkReadChainItem(s->chained + STK_CHAIN_BYTES * (j - P));
+    const uint32_t f = c.flags;
+    const uint16_t ownerPart = c.owner;
+    if (ownerPart >= P) return 0;
     const LABELPARTSTR& owner = g[ownerPart];
-    const uint32_t of = Get32(s->partItems + STK_PART_BYTES * ownerPart + PI_FLAGS);
+    const STKPARTITEM oi = stkReadPartItem(s->partItems + STK_PART_BYTES * ownerPart);
+    const uint32_t of = oi.flags;
     LABELPARTSTR& o = g[j];
     o = LABELPARTSTR{};
     uint16_t flags = ModeFlags(f);
@@ -274,18 +279,17 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     if (f & STK_PART_ROT90) flags |= GEO_ROT90;
     if (f & STK_PART_ROT180) flags |= GEO_ROT180;
     o.flags = flags;
-    o.columns = S16(Get16(c + CI_COLS));
-    o.rows = S16(Get16(c + CI_ROWS));
-    if (!GridFits(o)) return stkFreeSheetLayout(sheet), 0;
-    o.originX = S16(Get32(c + CI_OX));
-    o.originY = S16(Get32(c + CI_OY));
-    o.stepX = S16(Get32(c + CI_SX));
-    o.stepY = S16(Get32(c + CI_SY));
+    o.columns = S16(c.columns);
+    o.rows = S16(c.rows);
+    if (!GridFits(o)) return 0;
+    o.originX = S16(c.originX);
+    o.originY = S16(c.originY);
+    o.stepX = S16(c.stepX);
+    o.stepY = S16(c.stepY);
     // Size and margins of the owner as stored (sheet orientation), turned by
     // the chained item's own rotation; offsets by the owner's.
-    const uint8_t* oi = s->partItems + STK_PART_BYTES * ownerPart;
-    const int16_t w = S16(Get32(oi + PI_W)), h = S16(Get32(oi + PI_H));
-    const int16_t mx = S16(Get32(oi + PI_MX)), my = S16(Get32(oi + PI_MY));
+    const int16_t w = S16(oi.width), h = S16(oi.height);
+    const int16_t mx = S16(oi.marginX), my = S16(oi.marginY);
     const bool rot = (f & STK_PART_ROT90) != 0;
     o.width = rot ? h : w;
     o.height = rot ? w : h;
@@ -295,7 +299,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
     o.offsetY = owner.offsetY;
     o.holeSize = owner.holeSize;
     o.holeBleed = owner.holeBleed;
-    const uint16_t next = Get16(c + CI_NEXT);
+    const uint16_t next = c.next;
     o.next = next ? S16(next + P - 1) : 0;
     o.owner = S16(ownerPart);
     const uint32_t mode = f & STK_PART_MODE;
@@ -304,6 +308,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   // Grids become span layouts.
   for (uint32_t j = 0; j < I; ++j)
     if (span[j]) MakeSpan(&g[j]);
+  owned.release();
   return 1;
 }
 
@@ -312,15 +317,13 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   if (loc->kind == STKLOC_NAMED) return 0;  // cannot be installed
   LABELSTOCKSTR s{};
   if (!stkLoadStock(set, file, loc, &s)) return 0;
+  const stk::Owned<LABELSTOCKSTR, stkFreeStock> stock(&s);
   // Everything is built aside first, so a failure leaves layout n as it was.
   SHEETLAYOUTSTR sheet{};
   LABELPARTSTR g[STK_MAX_ITEMS] = {};
-  auto* defs = static_cast<BLOCKDEFSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKDEFSTR) * LAYOUT_MAX_BLOCKS));
-  if (!defs || !stkBuildSheetLayout(nullptr, &s, &sheet, g)) {
-    vmFree(defs);
-    stkFreeStock(&s);
-    return 0;
-  }
+  stk::Owned<BLOCKDEFSTR, vmFree> defs(
+      static_cast<BLOCKDEFSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKDEFSTR) * LAYOUT_MAX_BLOCKS)));
+  if (!defs.get() || !stkBuildSheetLayout(nullptr, &s, &sheet, g)) return 0;
   const int32_t appearance = (loc->kind == STKLOC_FILE || loc->appearance >= s.appearances) ? 0 : loc->appearance;
   const uint8_t* app = s.tables + static_cast<uint32_t>(appearance) * s.appearanceSize;
   const uint8_t* appParts = app + STK_APPEAR_HEAD_BYTES;
@@ -354,7 +357,7 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   const uint32_t P = s.parts;
   for (uint32_t i = 0; i < s.items; ++i) {
     const uint32_t part = i < P ? i : static_cast<uint32_t>(g[i].owner);
-    BLOCKDEFSTR& d = defs[i];
+    BLOCKDEFSTR& d = defs.get()[i];
     const uint8_t* sideNames = s.sideNames ? s.sideNames + STK_SIDENAME_BYTES * part : nullptr;
     const GXCHAR* front = sideNames ? stkGetString(&s, Get16(sideNames + SN_FRONT)) : u"";
     const GXCHAR* back = sideNames ? stkGetString(&s, Get16(sideNames + SN_BACK)) : u"";
@@ -385,9 +388,8 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   LAYOUTSLOTSTR& target = set->layouts[n];
   stkFreeSheetLayout(&target.sheet[0]);
   vmFree(target.blockDefs);
-  slot.blockDefs = defs;
+  slot.blockDefs = defs.release();
   target = slot;
-  stkFreeStock(&s);
   return 1;
 }
 

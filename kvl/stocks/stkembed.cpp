@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stocks/stocks.h"
+#include "stocks/stkowned.h"
 #include "doc/document.h"
 
 namespace {
@@ -68,14 +69,14 @@ bool EnsureAux(LAYOUTSETSTR* set, EMBEDDEDSTOCKSTR* e, int32_t id) {
   for (EmbeddedAux* a : g_aux)
     if (a->retired && a->set == set && static_cast<int32_t>(a->loc.offset) == id) aux = a;
   if (!aux) {
-    aux = static_cast<EmbeddedAux*>(vmAlloc(sizeof(EmbeddedAux), 1));
-    if (!aux) return false;
+    stk::Owned<void, vmFree> owned(vmAlloc(sizeof(EmbeddedAux), 1));
+    if (!owned.get()) return false;
     try {
-      g_aux.push_back(aux);
+      g_aux.push_back(static_cast<EmbeddedAux*>(owned.get()));
     } catch (...) {
-      vmFree(aux);
       return false;
     }
+    aux = static_cast<EmbeddedAux*>(owned.release());
   }
   aux->set = set;
   aux->retired = false;

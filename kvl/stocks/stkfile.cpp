@@ -16,6 +16,7 @@
 #include "kvos/codepage.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
+#include "stocks/stkowned.h"
 
 namespace {
 
@@ -362,21 +363,29 @@ void stkFreeStringList(STKSTRLIST* list) {
   *list = STKSTRLIST{};
 }
 
+namespace {
+
+void FreeKeepingPath(LABELSTOCKFILESTR* file) {
+  GXCHAR keep[GX_MAX_PATH];
+  std::memcpy(keep, file->path, sizeof keep);
+  stkFreeStockFile(file);
+  std::memcpy(file->path, keep, sizeof keep);
+}
+
+}  // namespace
+
 int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
   if (!file) return 0;
   if (file->loaded) return 1;
   std::memset(file, 0, sizeof *file);
   file->loaded = 1;
   gxCopyString(file->path, path, GX_MAX_PATH);
+  // Nothing half-read stays usable: on failure the record keeps only its
+  // path.
+  stk::Owned<LABELSTOCKFILESTR, FreeKeepingPath> owned(file);
   std::vector<uint8_t> bytes;
-  if (!path || !ReadWholeFile(path, &bytes) || !ParseStockFile(bytes, file)) {
-    // Nothing half-read stays usable: the record keeps only its path.
-    GXCHAR keep[GX_MAX_PATH];
-    std::memcpy(keep, file->path, sizeof keep);
-    stkFreeStockFile(file);
-    std::memcpy(file->path, keep, sizeof keep);
-    return 0;
-  }
+  if (!path || !ReadWholeFile(path, &bytes) || !ParseStockFile(bytes, file)) return 0;
+  owned.release();
   return 1;
 }
 
@@ -384,11 +393,10 @@ int32_t stkParseStockFile(const uint8_t* bytes, uint32_t size, LABELSTOCKFILESTR
   if (!file || (size && !bytes)) return 0;
   std::memset(file, 0, sizeof *file);
   file->loaded = 1;
+  stk::Owned<LABELSTOCKFILESTR, stkFreeStockFile> owned(file);
   std::vector<uint8_t> copy(bytes, bytes + size);
-  if (!ParseStockFile(copy, file)) {
-    stkFreeStockFile(file);
-    return 0;
-  }
+  if (!ParseStockFile(copy, file)) return 0;
+  owned.release();
   return 1;
 }
 
@@ -474,12 +482,7 @@ int32_t stkScanStockFiles() {
   std::u16string folder = gxProgPath();
   folder += sub;
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
-  if (stkScanStockFolder(folder.c_str())) return 1;
-  GXCHAR title[65], text[129];
-  gxLoadString(nullptr, IDS_DBX_ERROR_TITLE, title, 65);
-  gxLoadString(nullptr, IDS_DBX_ERROR_TEXT, text, 129);
-  gxMessageBoxHelp(HWND(), text, title, 0, 0);
-  std::exit(0);
+  return stkScanStockFolder(folder.c_str());
 }
 
 const STKFILETABLE* stkStockFileTable() { return &g_table; }

@@ -14,6 +14,7 @@
 #include "kvos/codepage.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
+#include "stocks/stkowned.h"
 
 using gxle::Get16;
 using gxle::Get32;
@@ -378,11 +379,10 @@ const GXCHAR* stkAppearanceName(LABELSTOCKSTR* s, int32_t appearance) {
 int32_t stkLoadStockFrom(GXFILE stream, LABELSTOCKSTR* out) {
   if (!out) return 0;
   std::memset(out, 0, sizeof *out);
-  if (!stream || !ReadRecord(stream, out) || !NormaliseTypeNames(out)) {
-    stkFreeStock(out);
-    return 0;
-  }
+  stk::Owned<LABELSTOCKSTR, stkFreeStock> owned(out);
+  if (!stream || !ReadRecord(stream, out) || !NormaliseTypeNames(out)) return 0;
   out->attributes = (stkSheetFlags(out) & STK_SHEET_ATTRIBUTES) ? out->pool : nullptr;
+  owned.release();
   return 1;
 }
 
@@ -407,13 +407,13 @@ int32_t stkLoadStock(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOC
   bool ok = gxSeek(f, offset, 0) == 0 && stkLoadStockFrom(f, out);
   gxClose(f);
   if (!ok) return 0;
+  stk::Owned<LABELSTOCKSTR, stkFreeStock> owned(out);
   if (loc->kind == STKLOC_SELECTION &&
-      !stkApplyPartSelection(out, reinterpret_cast<const LABELSTOCKSELLOCSTR*>(loc)->selection)) {
-    stkFreeStock(out);
+      !stkApplyPartSelection(out, reinterpret_cast<const LABELSTOCKSELLOCSTR*>(loc)->selection))
     return 0;
-  }
   NormaliseSides(out);
   out->recordOffset = offset;
+  owned.release();
   return 1;
 }
 
@@ -666,55 +666,64 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   Put32(p + SH_FLAGS, sheetFlags);
   p += STK_SHEET_BYTES;
   // The part items.
+  auto u32of = [](int32_t v) { return static_cast<uint32_t>(v); };
   for (uint32_t j = 0; j < P; ++j, p += STK_PART_BYTES) {
     const CUSTOMSTOCKITEM& it = cs->items[j];
     const LABELPARTSTR& g = it.geometry;
     const bool rot = g.flags & GEO_ROT90;
-    Put16(p + PI_BLOCK, blockName[j]);
-    Put16(p + PI_TYPE, typeName[j]);
-    Put16(p + PI_COLS, static_cast<uint16_t>(g.columns));
-    Put16(p + PI_ROWS, static_cast<uint16_t>(g.rows));
-    Put32(p + PI_OX, static_cast<uint32_t>(static_cast<int32_t>(g.originX)));
-    Put32(p + PI_OY, static_cast<uint32_t>(static_cast<int32_t>(g.originY)));
-    Put32(p + PI_SX, static_cast<uint32_t>(static_cast<int32_t>(g.stepX)));
-    Put32(p + PI_SY, static_cast<uint32_t>(static_cast<int32_t>(g.stepY)));
-    Put32(p + PI_MX, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.marginY : g.marginX)));
-    Put32(p + PI_MY, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.marginX : g.marginY)));
-    Put32(p + PI_W, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.height : g.width)));
-    Put32(p + PI_H, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.width : g.height)));
-    Put16(p + PI_CHAIN, static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0));
-    uint32_t flags = GeometryToPartFlags(g.flags);
-    if (it.blockKind >= 1 && it.blockKind <= 4) flags |= STK_PART_KIND1 << (it.blockKind - 1);
-    Put32(p + PI_FLAGS, flags);
+    STKPARTITEM r{};
+    r.block = blockName[j];
+    r.type = typeName[j];
+    r.columns = static_cast<uint16_t>(g.columns);
+    r.rows = static_cast<uint16_t>(g.rows);
+    r.originX = u32of(g.originX);
+    r.originY = u32of(g.originY);
+    r.stepX = u32of(g.stepX);
+    r.stepY = u32of(g.stepY);
+    r.marginX = u32of(rot ? g.marginY : g.marginX);
+    r.marginY = u32of(rot ? g.marginX : g.marginY);
+    r.width = u32of(rot ? g.height : g.width);
+    r.height = u32of(rot ? g.width : g.height);
+    r.chain = static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0);
+    r.flags = GeometryToPartFlags(g.flags);
+    if (it.blockKind >= 1 && it.blockKind <= 4) r.flags |= STK_PART_KIND1 << (it.blockKind - 1);
+    gxle::Writer w(p, STK_PART_BYTES);
+    stkPartItemFields(w, r);
   }
   // Offsets, centre holes, side names and chained items.
   if (offsets)
     for (uint32_t j = 0; j < P; ++j, p += STK_OFFSET_BYTES) {
       const LABELPARTSTR& g = cs->items[j].geometry;
       const bool rot = g.flags & GEO_ROT90;
-      Put32(p + OE_X, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetY : g.offsetX)));
-      Put32(p + OE_Y, static_cast<uint32_t>(static_cast<int32_t>(rot ? g.offsetX : g.offsetY)));
+      const STKPAIR32 r{u32of(rot ? g.offsetY : g.offsetX), u32of(rot ? g.offsetX : g.offsetY)};
+      gxle::Writer w(p, STK_OFFSET_BYTES);
+      stkPair32Fields(w, r);
     }
   if (holes)
     for (uint32_t j = 0; j < P; ++j, p += STK_HOLE_BYTES) {
-      Put32(p + HE_SIZE, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeSize)));
-      Put32(p + HE_BLEED, static_cast<uint32_t>(static_cast<int32_t>(cs->items[j].geometry.holeBleed)));
+      const STKPAIR32 r{u32of(cs->items[j].geometry.holeSize), u32of(cs->items[j].geometry.holeBleed)};
+      gxle::Writer w(p, STK_HOLE_BYTES);
+      stkPair32Fields(w, r);
     }
   for (uint32_t j = 0; j < P; ++j, p += STK_SIDENAME_BYTES) {
-    Put16(p + SN_FRONT, front[j]);
-    Put16(p + SN_BACK, back[j]);
+    const STKSIDENAMES r{front[j], back[j]};
+    gxle::Writer w(p, STK_SIDENAME_BYTES);
+    stkSideNameFields(w, r);
   }
   for (uint32_t j = P; j < I; ++j, p += STK_CHAIN_BYTES) {
     const LABELPARTSTR& g = cs->items[j].geometry;
-    Put32(p + CI_FLAGS, GeometryToPartFlags(g.flags) & (STK_PART_MODE | STK_PART_ROT90 | STK_PART_ROT180));
-    Put16(p + CI_COLS, static_cast<uint16_t>(g.columns));
-    Put16(p + CI_ROWS, static_cast<uint16_t>(g.rows));
-    Put32(p + CI_OX, static_cast<uint32_t>(static_cast<int32_t>(g.originX)));
-    Put32(p + CI_OY, static_cast<uint32_t>(static_cast<int32_t>(g.originY)));
-    Put32(p + CI_SX, static_cast<uint32_t>(static_cast<int32_t>(g.stepX)));
-    Put32(p + CI_SY, static_cast<uint32_t>(static_cast<int32_t>(g.stepY)));
-    Put16(p + CI_NEXT, static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0));
-    Put16(p + CI_OWNER, static_cast<uint16_t>(g.owner));
+    STKCHAINITEM r{};
+    r.flags = GeometryToPartFlags(g.flags) & (STK_PART_MODE | STK_PART_ROT90 | STK_PART_ROT180);
+    r.columns = static_cast<uint16_t>(g.columns);
+    r.rows = static_cast<uint16_t>(g.rows);
+    r.originX = u32of(g.originX);
+    r.originY = u32of(g.originY);
+    r.stepX = u32of(g.stepX);
+    r.stepY = u32of(g.stepY);
+    r.next = static_cast<uint16_t>(g.next >= static_cast<int32_t>(P) ? g.next - P + 1 : 0);
+    r.owner = static_cast<uint16_t>(g.owner);
+    gxle::Writer w(p, STK_CHAIN_BYTES);
+    stkChainItemFields(w, r);
   }
   // The record, its pool and its artwork.
   GXMEMBLOCK out{};

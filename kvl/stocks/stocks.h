@@ -212,6 +212,8 @@ struct STKFILETABLE {
 // settings name none.
 #define STK_TEMPLATE_FOLDER u"TEMPLATE\\"
 
+// Scans the program's templates folder once; 0 when no stock file was found
+// there (the program's start reports it, "DBX Error", and ends).
 int32_t stkScanStockFiles();
 // Scans `folder` (ending in a separator) once, as stkScanStockFiles does
 // with the program's templates folder; 0 when no stock file was found (the
@@ -332,6 +334,97 @@ enum : uint32_t { HE_SIZE = 0, HE_BLEED = 4 };
 enum : uint32_t { SN_FRONT = 0, SN_BACK = 2 };
 // Chained item (STK_CHAIN_BYTES).
 enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
+
+
+// The part tables' records, each read and written by one field list (a
+// function template over the byte cursor: a gxle::Reader fills the record,
+// a gxle::Writer writes it). The offsets above name the same fields for
+// the accessors that read one field alone. Coordinates are stored as
+// 32-bit values of 16-bit quantities.
+struct STKPARTITEM {
+  uint16_t block;  // pool offsets of the block and type names
+  uint16_t type;
+  uint16_t columns;
+  uint16_t rows;
+  uint32_t originX, originY, stepX, stepY;
+  uint32_t marginX, marginY, width, height;  // in sheet orientation
+  uint16_t chain;                            // first chained item, 1-based, 0 none
+  uint32_t flags;                            // STK_PART_*
+};
+template <typename C, typename T>
+void stkPartItemFields(C& c, T& p) {
+  c.u16(&p.block);
+  c.u16(&p.type);
+  c.u16(&p.columns);
+  c.u16(&p.rows);
+  c.u32(&p.originX);
+  c.u32(&p.originY);
+  c.u32(&p.stepX);
+  c.u32(&p.stepY);
+  c.u32(&p.marginX);
+  c.u32(&p.marginY);
+  c.u32(&p.width);
+  c.u32(&p.height);
+  c.u16(&p.chain);
+  c.u32(&p.flags);
+}
+
+struct STKCHAINITEM {
+  uint32_t flags;  // mode and rotation bits of STK_PART_*
+  uint16_t columns;
+  uint16_t rows;
+  uint32_t originX, originY, stepX, stepY;
+  uint16_t next;   // next chained item, 1-based, 0 none
+  uint16_t owner;  // the part the item belongs to
+};
+template <typename C, typename T>
+void stkChainItemFields(C& c, T& p) {
+  c.u32(&p.flags);
+  c.u16(&p.columns);
+  c.u16(&p.rows);
+  c.u32(&p.originX);
+  c.u32(&p.originY);
+  c.u32(&p.stepX);
+  c.u32(&p.stepY);
+  c.u16(&p.next);
+  c.u16(&p.owner);
+}
+
+// Offset entry (x, y) and centre-hole entry (size, bleed): two 32-bit
+// values each.
+struct STKPAIR32 {
+  uint32_t a, b;
+};
+template <typename C, typename T>
+void stkPair32Fields(C& c, T& p) {
+  c.u32(&p.a);
+  c.u32(&p.b);
+}
+
+// Side names: pool offsets of the front's and the back's name.
+struct STKSIDENAMES {
+  uint16_t front, back;
+};
+template <typename C, typename T>
+void stkSideNameFields(C& c, T& p) {
+  c.u16(&p.front);
+  c.u16(&p.back);
+}
+
+// Reads one part item or chained item at p (the record's bounds were
+// checked when the stock was loaded).
+inline STKPARTITEM stkReadPartItem(const uint8_t* p) {
+  STKPARTITEM r{};
+  gxle::Reader c(p, STK_PART_BYTES);
+  stkPartItemFields(c, r);
+  return r;
+}
+inline STKCHAINITEM stkReadChainItem(const uint8_t* p) {
+  STKCHAINITEM r{};
+  gxle::Reader c(p, STK_CHAIN_BYTES);
+  stkChainItemFields(c, r);
+  return r;
+}
 
 // Head of an artwork block, STK_ART_HEAD_BYTES: the byte count of the name
 // that follows it, the flag word, the record count. With STK_ART_EXTENDED

@@ -209,35 +209,12 @@ bool EnsureFrameDefaults(DOCUMENTSTR* d, FrameDefaults* f) {
   return true;
 }
 
-// The start both forms of the record share: the four leading values, the
-// four side lines and the side word.
-void PutFrameHead(gxle::Writer& w, const DOCUMENTSTR* d, const FrameDefaults& f) {
-  w.i32(d->frameMargins[0]);
-  w.i32(d->frameMargins[1]);
-  w.i32(d->frameInsets[0]);
-  w.i32(d->frameInsets[1]);
-  for (const BORDERLINESTR* l : f.lines) docPutLine(w, *l);
-  w.u16(d->frameSideWord);
-}
-
-void GetFrameHead(gxle::Reader& r, DOCUMENTSTR* d, const FrameDefaults& f) {
-  r.i32(&d->frameMargins[0]);
-  r.i32(&d->frameMargins[1]);
-  r.i32(&d->frameInsets[0]);
-  r.i32(&d->frameInsets[1]);
-  for (BORDERLINESTR* l : f.lines) docGetLine(r, l);
-  r.u16(&d->frameSideWord);
-}
-
 // The 94-byte form of the document's frame defaults.
 void PackFrameDefaults(DOCUMENTSTR* d, const FrameDefaults& f, uint8_t* out) {
   gxle::Writer w(out, DOC_BODY_FRAME_DEFAULTS_SIZE);
-  PutFrameHead(w, d, f);
-  docPutShade(w, *f.shade);
-  for (uint16_t v : d->frameWords) w.u16(v);
   uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
   docPackFrameAttrs(f.attrs, packed);
-  w.bytes(packed, sizeof packed);
+  docFrameDefaultsFields(w, *d, f.lines, f.shade, packed);
 }
 
 int32_t WriteFrameDefaults(DOCUMENTSTR* d, GXFILE s) {
@@ -269,14 +246,13 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
     uint32_t n = e->length < sizeof b ? e->length : static_cast<uint32_t>(sizeof b);
     if (!docReadBytes(s, b, n)) return 0;
     gxle::Reader r(b, sizeof b);
-    GetFrameHead(r, d, f);
-    docGetShade(r, f.shade);
-    for (uint16_t& v : d->frameWords) r.u16(&v);
+    uint8_t packed[DOC_FRAMEATTR_PACKED_SIZE];
+    docFrameDefaultsFields(r, *d, f.lines, f.shade, packed);
     docConvertShade(d, f.shade);
     if (major < 5 || (major == 5 && minor == 3)) {
       winInitFrameSpec(f.attrs);
     } else {
-      docUnpackFrameAttrs(b + 72, f.attrs);
+      docUnpackFrameAttrs(packed, f.attrs);
       docConvertShade(d, &f.attrs->shade1);
       docConvertShade(d, &f.attrs->shade2);
       f.attrs->trailing[0] = 0;
@@ -293,14 +269,14 @@ int32_t ReadFrameDefaults(DOCUMENTSTR* d, GXFILE s, const DOCDIRENTRYSTR* e, GXC
   uint8_t old[DOC_BODY_FRAME_DEFAULTS_OLD_SIZE];
   {
     gxle::Writer w(old, sizeof old);
-    PutFrameHead(w, d, f);
+    docFrameHeadFields(w, *d, f.lines);
     w.zeros(4);
     for (int i = 0; i < 7; ++i) w.u16(d->frameWords[i]);
   }
   uint32_t n = e->length < sizeof old ? e->length : static_cast<uint32_t>(sizeof old);
   if (!docReadBytes(s, old, n)) return 0;
   gxle::Reader r(old, sizeof old);
-  GetFrameHead(r, d, f);
+  docFrameHeadFields(r, *d, f.lines);
   uint8_t packed[4];
   r.bytes(packed, 4);
   for (int i = 0; i < 7; ++i) r.u16(&d->frameWords[i]);

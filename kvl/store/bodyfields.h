@@ -10,6 +10,7 @@
 #include "store/body.h"
 #include "store/docfile.h"
 #include "store/fmtfields.h"
+#include "store/frameattrs.h"
 #include "doc/document.h"
 
 inline constexpr uint32_t DOC_BODY_FLAGS_SIZE = 4;
@@ -88,3 +89,35 @@ void docVersionHeadFields(C& c, DocFieldRecord<C, DOCVERSIONSTR>& v) {
   c.u16(&v.encoding);
   c.bytes(v.reserved, sizeof v.reserved);
 }
+
+// Type 19, the document's frame defaults, DOC_BODY_FRAME_DEFAULTS_SIZE
+// bytes: the two margins and two insets, the four side lines, the side
+// word, the shade, the eight frame words, and from
+// DOC_BODY_FRAME_ATTRS_OFFSET the packed frame attributes. The lines and
+// the shade live in the document's pools, the packed attributes are held by
+// the caller.
+inline constexpr uint32_t DOC_BODY_FRAME_ATTRS_OFFSET = 72;
+
+inline constexpr uint32_t DOC_BODY_FRAME_HEAD_SIZE = 50;
+
+// The start both forms of the record share (the older 68-byte form follows
+// it with a packed 4-byte shade and seven frame words).
+template <typename C>
+void docFrameHeadFields(C& c, DocFieldRecord<C, DOCUMENTSTR>& d, BORDERLINESTR* const (&lines)[4]) {
+  c.i32(&d.frameMargins[0]);
+  c.i32(&d.frameMargins[1]);
+  c.i32(&d.frameInsets[0]);
+  c.i32(&d.frameInsets[1]);
+  for (BORDERLINESTR* l : lines) docLineFields(c, *l);
+  c.u16(&d.frameSideWord);
+}
+
+template <typename C>
+void docFrameDefaultsFields(C& c, DocFieldRecord<C, DOCUMENTSTR>& d, BORDERLINESTR* const (&lines)[4],
+                            SHADESTR* shade, DocFieldRecord<C, uint8_t> (&packed)[DOC_FRAMEATTR_PACKED_SIZE]) {
+  docFrameHeadFields(c, d, lines);
+  docShadeFields(c, *shade);
+  for (auto& v : d.frameWords) c.u16(&v);
+  c.bytes(packed, DOC_FRAMEATTR_PACKED_SIZE);
+}
+static_assert(DOC_BODY_FRAME_ATTRS_OFFSET + DOC_FRAMEATTR_PACKED_SIZE == DOC_BODY_FRAME_DEFAULTS_SIZE);

@@ -29,14 +29,6 @@ int32_t ReadName(GXFILE s, const DOCVERSIONSTR& vh) {
   return docReadBytes(s, units, vh.encoding ? 2 * count : count);
 }
 
-void FreePages(DOCUMENTSTR* d, PAGESTR* pages, int32_t count) {
-  for (int32_t i = 0; pages && i < count; ++i) {
-    objFreeChain(d, pages[i].firstObject);
-    pages[i].firstObject = nullptr;
-  }
-  txtFreePageArray(d, pages, count);
-}
-
 }  // namespace
 
 int32_t docReadDocumentStream(DOCUMENTSTR* d, LAYOUTSETSTR* set, GXFILE s, GXCSTR path, int32_t quiet) {
@@ -70,12 +62,12 @@ int32_t docReadDocumentStream(DOCUMENTSTR* d, LAYOUTSETSTR* set, GXFILE s, GXCST
 void docFreeDocumentContents(DOCUMENTSTR* d, LAYOUTSETSTR* set) {
   if (set) stkFreeEmbeddedStocks(set);
   if (!d) return;
-  FreePages(d, d->pages, d->pageCount);
+  docFreeReadPages(d, d->pages, d->pageCount);
   d->pages = nullptr;
   d->pageCount = 0;
   for (int32_t i = 0; i < d->pageFormats.count && d->pageFormats.entries; ++i) {
     PAGEFMTSTR& f = d->pageFormats.entries[i];
-    FreePages(d, f.masterPages, f.masterCount);
+    docFreeReadPages(d, f.masterPages, f.masterCount);
     f.masterPages = nullptr;
     f.masterCount = 0;
   }

@@ -685,18 +685,18 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const
   return true;
 }
 
+}  // namespace
+
 // Drops pages read before a refused record. Nothing else holds their
 // objects yet, so the objects (and what they own outside the pool, such as
 // an OLE object's bytes) go with them.
-void FreeReadPages(DOCUMENTSTR* d, PAGESTR* pages, int32_t count) {
+void docFreeReadPages(DOCUMENTSTR* d, PAGESTR* pages, int32_t count) {
   for (int32_t i = 0; pages && i < count; ++i) {
     objFreeChain(d, pages[i].firstObject);
     pages[i].firstObject = nullptr;
   }
   txtFreePageArray(d, pages, count);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Type 10: page formats with their master pages.
@@ -724,7 +724,7 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
   BodyVersion v = VersionOf(d);
   bool shortForm = OlderThan2(v, 86);
   DocReadArray owned(NewArray<PAGEFMTSTR>(d, count), count, [d](PAGEFMTSTR& f) {
-    if (f.masterPages) FreeReadPages(d, f.masterPages, f.masterCount);
+    if (f.masterPages) docFreeReadPages(d, f.masterPages, f.masterCount);
   });
   PAGEFMTSTR* formats = owned.get();
   if (count > 0 && !formats) return 0;
@@ -750,7 +750,7 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
   }
   // Master pages replaced go with their objects: nothing else holds them.
   auto& t = d->pageFormats;
-  for (int32_t i = 0; i < t.count; ++i) FreeReadPages(d, t.entries[i].masterPages, t.entries[i].masterCount);
+  for (int32_t i = 0; i < t.count; ++i) docFreeReadPages(d, t.entries[i].masterPages, t.entries[i].masterCount);
   Install(t, owned.release(), count);
   return 1;
 }
@@ -771,14 +771,14 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
   struct ReadPagesFree {
     DOCUMENTSTR* d;
     int32_t count;
-    void operator()(PAGESTR* pages) const { FreeReadPages(d, pages, count); }
+    void operator()(PAGESTR* pages) const { docFreeReadPages(d, pages, count); }
   };
   std::unique_ptr<PAGESTR, ReadPagesFree> pages(NewArray<PAGESTR>(d, count), ReadPagesFree{d, count});
   if (count > 0 && !pages) return 0;
   for (int32_t i = 0; i < count; ++i)
     if (!ReadPage(d, &pages.get()[i], i, stream, path)) return 0;
   // Pages replaced go with their objects: nothing else holds them.
-  FreeReadPages(d, d->pages, d->pageCount);
+  docFreeReadPages(d, d->pages, d->pageCount);
   d->pages = pages.release();
   d->pageCount = count;
   return 1;

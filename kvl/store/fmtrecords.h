@@ -56,6 +56,9 @@ int32_t docWriteSectionFormatRecord(DOCUMENTSTR* document, GXFILE stream);
 int32_t docWriteCellBorderRecord(DOCUMENTSTR* document, GXFILE stream);
 int32_t docWriteColorRecord(DOCUMENTSTR* document, GXFILE stream);
 int32_t docWritePageFormatRecord(DOCUMENTSTR* document, GXFILE stream);
+// Frees pages read so far (their object chains with them) when a reader
+// gives up: nothing else holds their objects yet.
+void docFreeReadPages(DOCUMENTSTR* document, PAGESTR* pages, int32_t count);
 int32_t docWritePageRecord(DOCUMENTSTR* document, GXFILE stream);
 
 // Record readers.

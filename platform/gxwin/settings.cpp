@@ -196,7 +196,7 @@ std::string Serialise(const std::vector<Section>& sections) {
 // changes over it and replaces it atomically. The merged sections come back
 // in *merged.
 bool WriteMerged(const std::string& path, const std::vector<Store::Change>& changes, std::vector<Section>* merged) {
-  if (!kvos::MakeFolders(path.substr(0, path.rfind('/')))) return false;
+  if (!kvos::MakeParentFolders(path)) return false;
   kvos::FileLock lock(path);
   std::string old;
   // A file that cannot be read is never replaced by this process's keys

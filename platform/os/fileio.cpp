@@ -38,6 +38,12 @@ bool MakeFolders(const std::string& dir) {
   return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool MakeParentFolders(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;  // working folder or the root
+  return MakeFolders(path.substr(0, slash));
+}
+
 FileLock::FileLock(const std::string& path) {
   fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return;

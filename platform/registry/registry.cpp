@@ -344,7 +344,7 @@ template <typename F>
 LONG Modify(int hive, F change) {
   const std::string file = HiveFile(hive);
   if (file.empty()) return ERROR_ACCESS_DENIED;
-  if (!kvos::MakeFolders(file.substr(0, file.rfind('/')))) return ERROR_ACCESS_DENIED;
+  if (!kvos::MakeParentFolders(file)) return ERROR_ACCESS_DENIED;
   kvos::FileLock lock(file);
   if (!lock.held()) return ERROR_ACCESS_DENIED;
   HiveCache* h = Load(hive);

@@ -210,6 +210,31 @@ TEST_F(StockFiles, DamagedDirectories) {
   }
 }
 
+// A file cut at any length is refused or reads as the whole file's
+// directories (the stock records behind them are read later); a refused one
+// keeps nothing, and the sanitizer sees any leak or double free.
+TEST_F(StockFiles, FilesCutAtEveryLength) {
+  const Built good = Build(kFull);
+  LABELSTOCKFILESTR whole{};
+  ASSERT_EQ(stkParseStockFile(good.bytes.data(), static_cast<uint32_t>(good.bytes.size()), &whole), 1);
+  uint32_t refused = 0;
+  for (size_t cut = 0; cut < good.bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    LABELSTOCKFILESTR f{};
+    if (stkParseStockFile(good.bytes.data(), static_cast<uint32_t>(cut), &f)) {
+      EXPECT_EQ(f.idCount, whole.idCount);
+      EXPECT_EQ(f.catalogue.head.count, whole.catalogue.head.count);
+    } else {
+      ++refused;
+      EXPECT_EQ(f.ids, nullptr);
+      EXPECT_EQ(f.catalogue.entries, nullptr);
+    }
+    stkFreeStockFile(&f);
+  }
+  EXPECT_GT(refused, 0u);
+  stkFreeStockFile(&whole);
+}
+
 // An id index entry with the top bit set would read as a location kind; it
 // is left out of the index.
 TEST_F(StockFiles, IdsWithTheTopBitAreLeftOut) {
@@ -368,15 +393,15 @@ void PrintTraceAtExit() {
   for (const std::string& l : gxTraceLines()) std::fprintf(stderr, "%s\n", l.c_str());
 }
 
-// Without any stock file the start ends after the "DBX Error" box.
-TEST_F(StockFiles, EmptyTemplatesFolderEndsTheProgram) {
+// Without any stock file the scan answers 0 and shows nothing: the stocks
+// leave the box and the end of the program to the program's start (below).
+TEST_F(StockFiles, EmptyTemplatesFolderAnswersNoStockFiles) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string folder = kvtest::NewTempDir();
   EXPECT_EXIT(
       {
         gxSetAppRes(gxRegisterResources(&gxres_kvl));
         gxTraceCapture(true);
-        std::atexit(PrintTraceAtExit);
         gxCfgOpen(u"StockTest");
         // The templates folder setting points at an empty folder (the
         // setting is relative to the program folder).
@@ -384,12 +409,13 @@ TEST_F(StockFiles, EmptyTemplatesFolderEndsTheProgram) {
         for (char16_t c : std::u16string(gxProgPath()).substr(1))
           if (c == u'/') up += "../";
         gxWriteCfgString(u"Templates", u"Directory", U(up + folder.substr(1) + "/").c_str());
-        stkScanStockFiles();
-        std::fprintf(stderr, "scan returned\n");
+        const int32_t found = stkScanStockFiles();
+        int32_t boxes = 0;
+        for (const std::string& l : gxTraceLines()) boxes += l.find("box") != std::string::npos;
+        std::fprintf(stderr, "scan returned %d, boxes %d\n", found, boxes);
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0),
-      "box .*\"DBX Error\" \"The DBX file was created for a different version of Korvaline\"");
+      ::testing::ExitedWithCode(3), "scan returned 0, boxes 0");
 }
 
 // The designer itself: started with an empty templates folder it shows the

@@ -309,6 +309,30 @@ part P
   EXPECT_EQ(stkPartItem(&s_, 2), nullptr);
 }
 
+// A record cut anywhere before the end of its tables and pool is refused
+// and leaves nothing behind (the sanitizer sees any leak or double free).
+TEST_F(StockRecords, RecordsCutAtEveryLengthAreRefused) {
+  const Built good = Build(kChained);
+  const size_t rec = good.layout.recordOffsets[0];
+  const size_t end = rec + 12 + Get32(good.bytes, rec + 8);
+  ASSERT_LE(end, good.bytes.size());
+  for (size_t cut = rec; cut < end; ++cut) {
+    SCOPED_TRACE(cut - rec);
+    GXFILE f = gxOpenMem(good.bytes.data() + rec, static_cast<uint32_t>(cut - rec));
+    ASSERT_NE(f, nullptr);
+    LABELSTOCKSTR s{};
+    EXPECT_EQ(stkLoadStockFrom(f, &s), 0);
+    EXPECT_EQ(s.tables, nullptr);
+    EXPECT_EQ(s.pool, nullptr);
+    gxClose(f);
+  }
+  GXFILE f = gxOpenMem(good.bytes.data() + rec, static_cast<uint32_t>(end - rec));
+  LABELSTOCKSTR s{};
+  EXPECT_EQ(stkLoadStockFrom(f, &s), 1);
+  gxClose(f);
+  stkFreeStock(&s);
+}
+
 // A side-names table that would pass the end of the tables reads as absent.
 TEST_F(StockRecords, SideNamesPastTheTablesAreDropped) {
   Built b = Build("stock S\n  page 1 1\npart A\npart B\n");

@@ -56,6 +56,27 @@ TEST(FileIo, MakeFoldersMakesEveryMissingLevel) {
   EXPECT_FALSE(kvos::MakeFolders(dir + "/file/below"));
 }
 
+// The settings store and the registry make the folder of the file they are
+// about to replace. A bare file name used to make a folder named after the
+// file itself, and the replace then failed on it.
+TEST(FileIo, MakeParentFoldersMakesOnlyTheFilesFolder) {
+  const std::string dir = kvtest::NewTempDir();
+  char was[4096];
+  ASSERT_NE(getcwd(was, sizeof was), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_TRUE(kvos::MakeParentFolders("hive.ini"));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  EXPECT_TRUE(kvos::ReplaceFile("hive.ini", "x"));
+  ASSERT_EQ(chdir(was), 0);
+  EXPECT_EQ(kvtest::ReadFile(dir + "/hive.ini"), "x");
+  EXPECT_TRUE(kvos::MakeParentFolders(dir + "/a/b/hive.ini"));
+  EXPECT_TRUE(IsDir(dir + "/a/b"));
+  EXPECT_FALSE(IsDir(dir + "/a/b/hive.ini"));
+  EXPECT_TRUE(kvos::MakeParentFolders("/hive.ini"));  // the root is there
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/file", "x"));
+  EXPECT_FALSE(kvos::MakeParentFolders(dir + "/file/hive.ini"));
+}
+
 TEST(FileIo, ReplaceFileSwapsTheWholeFileAndLeavesNoTemporary) {
   const std::string dir = kvtest::NewTempDir();
   const std::string path = dir + "/settings.ini";
