@@ -7,6 +7,7 @@
 
 #include "canvas/paint.h"
 #include "doc/services.h"
+#include "gxwin/gxwin.h"
 #include "gxmemman/arith.h"
 #include "text/charfmt.h"
 
