@@ -1,8 +1,10 @@
 // Fuzz target: the design rows of the blocks of one layout read from bytes.
-// The input starts with a u32 (little-endian) giving where the versioned
-// block with the back sides begins inside the rest, as a document places
-// it behind its sections; every block is then read in turn until one is
-// refused, and the layout set is freed with whatever was read.
+// The input starts with the file version the rows are read as (a byte for
+// the major and one for the minor number), then a u32 (little-endian)
+// giving where the versioned block with the back sides begins inside the
+// rest, as a document places it behind its sections; every block is then
+// read in turn until one is refused, and the layout set is freed with
+// whatever was read.
 #include <cstring>
 
 #include "designs/designs.h"
@@ -15,15 +17,16 @@
 #include "stocks/layoutgeom.h"
 
 KV_FUZZ_TARGET(rows) {
-  if (size < 4 || size > (1u << 20)) return 0;
+  if (size < 6 || size > (1u << 20)) return 0;
+  const int32_t major = data[0], minor = data[1];
   uint32_t blockAt;
-  std::memcpy(&blockAt, data, 4);  // little-endian hosts only, as the build
-  data += 4;
-  size -= 4;
+  std::memcpy(&blockAt, data + 2, 4);  // little-endian hosts only, as the build
+  data += 6;
+  size -= 6;
   DOCUMENTSTR doc{};
   for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
-  doc.bodyMajor = 8;
-  doc.bodyMinor = 94;
+  doc.bodyMajor = major;
+  doc.bodyMinor = minor;
   doc.bodyEncoding = 1;
   LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
   GXFILE s = gxOpenMem(data, static_cast<uint32_t>(size));
@@ -31,7 +34,7 @@ KV_FUZZ_TARGET(rows) {
     if (blockAt < size && gxSeek(s, blockAt, SEEK_SET) == 0) gxFVBReadHeader(s, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION);
     gxSeek(s, 0, SEEK_SET);
     for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b)
-      if (!docReadBlockRows(&doc, s, set, 0, b, 8, 94)) break;
+      if (!docReadBlockRows(&doc, s, set, 0, b, major, minor)) break;
     gxFVBCloseHeaders(s, MF_ROWS_FVB_ID);
   }
   if (s) gxClose(s);

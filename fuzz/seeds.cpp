@@ -406,9 +406,9 @@ void DataFiles(const std::string& tmp) {
   }
 }
 
-// Design rows of three blocks as the row writer stores them: a u32 giving
-// where the versioned block with the back sides begins, then the rows and
-// that block.
+// Design rows of three blocks as the row writer stores them: the version
+// they are read as (8.94, a byte each), a u32 giving where the versioned
+// block with the back sides begins, then the rows and that block.
 void Rows(const std::string& tmp) {
   DOCUMENTSTR doc{};
   for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
@@ -436,6 +436,8 @@ void Rows(const std::string& tmp) {
     return;
   }
   Bytes out;
+  out.push_back(8);
+  out.push_back(94);
   P32(out, static_cast<uint32_t>(blockAt));
   const std::string body = ReadText(path);
   out.insert(out.end(), body.begin(), body.end());

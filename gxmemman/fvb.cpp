@@ -275,6 +275,14 @@ int32_t gxFVBRead(void* data, uint32_t size, uint32_t count, GXFILE stream, int3
   return static_cast<int32_t>(count);
 }
 
+int32_t gxFVBBytesLeft(GXFILE stream, int32_t id) {
+  GXFVBBLOCK* b = Find(stream, id);
+  if (!b || b->mode != 1) return 0;
+  SelectChunk(b);
+  if (b->readOffset < 0 || b->readEnd - b->readOffset < 4) return 0;
+  return b->readEnd - b->readOffset - 4;
+}
+
 int32_t gxFVBGetVersion(GXFILE stream, int32_t id) {
   GXFVBBLOCK* b = Find(stream, id);
   return b ? b->version : -1;

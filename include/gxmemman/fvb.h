@@ -50,4 +50,8 @@ GXAPI int32_t gxFVBReadHeader(GXFILE stream, int32_t id, int32_t version);
 GXAPI int32_t gxFVBRead(void* data, uint32_t size, uint32_t count, GXFILE stream, int32_t id,
                         int32_t sinceVersion);
 GXAPI int32_t gxFVBGetVersion(GXFILE stream, int32_t id);
+// The bytes the next gxFVBRead at the stream's position can deliver: what
+// is left of that position's fields, 0 when it has none or the block is
+// not open for reading. Lets a reader check a stored length first.
+GXAPI int32_t gxFVBBytesLeft(GXFILE stream, int32_t id);
 GXAPI int32_t gxFVBCloseHeaders(GXFILE stream, int32_t id);

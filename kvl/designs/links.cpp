@@ -132,11 +132,8 @@ int32_t ReadRun(GXFILE stream, DOCUMENTSTR* document, LINKGROUPSTR** list, const
     const int32_t id = static_cast<int32_t>(gxle::Get32(head));
     const int32_t type = static_cast<int32_t>(gxle::Get32(head + 4));
     if (id == 0 && type == -1) return 1;
-    // A link stands for a design object: any other type is a damaged record.
-    if (!mfLinkTypeKnown(type)) {
-      mfReadError();
-      return 0;
-    }
+    // Types without values of their own (any type but 1, 7, 8 and 12)
+    // store only the two state heads.
     const int32_t n = mfLinkTypeBytes(type);
     uint8_t b[2 * (kStateHead + 70)];
     if (!docReadBytes(stream, b, 2 * (kStateHead + static_cast<uint32_t>(n)))) return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "canvas/objects.h"
+#include "canvas/objservices.h"
 #include "doc/pages.h"
 #include "designs/designs.h"
 #include "gxmemman/pool.h"
@@ -96,7 +97,8 @@ BLOCKSTR* mfBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
 DOCUMENTSTR* mfBlockTextDoc(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
   if (!set) return nullptr;
   if (layout < 0 || block < 0) {
-    const VIEWSTR* view = set->document ? set->document->firstView : nullptr;
+    // The view the user works in, which need not be the document's first.
+    const VIEWSTR* view = set->document ? winDocumentView(set->document) : nullptr;
     if (view) {
       if (layout < 0) layout = view->layout;
       if (block < 0) block = view->block;

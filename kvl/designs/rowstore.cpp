@@ -77,10 +77,20 @@ struct Out {
     gxle::Put32(b, v);
     return put(b, 4);
   }
+  // A count the stored form cannot hold fails like a failed write.
+  static bool Refuse() {
+    ShowError(DOC_MSG_WRITE_ERROR);
+    return false;
+  }
+  // A u16 count, refused above 0xFFFF.
+  bool count(int32_t n) {
+    if (n < 0 || n > 0xFFFF) return Refuse();
+    return u16(static_cast<uint32_t>(n));
+  }
   // Counted text with terminator: characters + 1, 0 for none.
   bool textZ(const char16_t* s) {
     const int32_t n = (s && s[0]) ? gxStrLen(s) : 0;
-    if (n >= 0xFFFF) return false;
+    if (n >= 0xFFFF) return Refuse();
     if (!u16(n ? n + 1 : 0)) return false;
     for (int32_t i = 0; n && i <= n; ++i)
       if (!u16(s[i])) return false;
@@ -89,7 +99,7 @@ struct Out {
   // Counted text without terminator.
   bool text(const char16_t* s) {
     const int32_t n = s ? gxStrLen(s) : 0;
-    if (n > 0xFFFF) return false;
+    if (n > 0xFFFF) return Refuse();
     if (!u16(static_cast<uint32_t>(n))) return false;
     for (int32_t i = 0; i < n; ++i)
       if (!u16(s[i])) return false;
@@ -184,17 +194,13 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
   }
   if (!o.text(background)) return false;
   // 2-5. Collage lists.
-  if (side.collageFileCount < 0 || side.collageFileCount > 0xFFFF || !o.u16(static_cast<uint32_t>(side.collageFileCount)))
-    return false;
+  if (!o.count(side.collageFileCount)) return false;
   for (int32_t i = 0; i < side.collageFileCount; ++i)
     if (!o.text(side.collageFiles ? side.collageFiles[i] : nullptr)) return false;
-  if (side.collageOrderCount < 0 || side.collageOrderCount > 0xFFFF || !o.u16(static_cast<uint32_t>(side.collageOrderCount)))
-    return false;
+  if (!o.count(side.collageOrderCount)) return false;
   for (int32_t i = 0; i < side.collageOrderCount; ++i)
     if (!o.u16(static_cast<uint32_t>(side.collageOrder[i]))) return false;
-  if (side.collagePatternLength < 0 || side.collagePatternLength > 0xFFFF ||
-      !o.u16(static_cast<uint32_t>(side.collagePatternLength)))
-    return false;
+  if (!o.count(side.collagePatternLength)) return false;
   for (int32_t i = 0; i < side.collagePatternLength; ++i)
     if (!o.u16(static_cast<uint32_t>(side.collagePattern[i]))) return false;
   if (!o.u16(static_cast<uint32_t>(side.collagePeriod))) return false;
@@ -259,14 +265,17 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
   side.liveLinks = live;
   side.keptLinks = kept;
   side.overrides = overrides;
+  // Files older than 3.183 have no background text, older than 3.182 no
+  // collage files, older than 4.200 no collage order, pattern or period.
+  const bool hasBackground = AtLeast(major, minor, 3, 183);
   char16_t* background = nullptr;
-  if (!in.text(d, &background)) return false;
+  if (hasBackground && !in.text(d, &background)) return false;
   struct Holder {
     char16_t* p;
     ~Holder() { vmFree(p); }
   } hold{background};
-  uint16_t n;
-  if (!in.u16(&n) || !in.room(n, 2)) return false;
+  uint16_t n = 0;
+  if (AtLeast(major, minor, 3, 182) && (!in.u16(&n) || !in.room(n, 2))) return false;
   if (n) {
     side.collageFiles = static_cast<char16_t**>(Alloc(d, sizeof(char16_t*) * n));
     if (!side.collageFiles) return mfReadError(), false;
@@ -327,6 +336,13 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
   if (background) {
     if (side.placement & MFPLACE_EMBEDDED) gxCopyString(side.backgroundName, background, MF_SIDE_TEXT);
     else gxCopyString(side.picture.fileName, background, 261);
+  }
+  if (embedded && !hasBackground) {
+    // Before the background text the name of an embedded picture stood as
+    // 8-bit text in the side record after the placement word.
+    int32_t i = 0;
+    for (; i < MF_SIDE_TEXT - 1 && 4 + i < 260 && r[4 + i]; ++i) side.backgroundName[i] = r[4 + i];
+    side.backgroundName[i] = 0;
   }
   if (embedded) {
     // The picture's data lies in the document file itself.
@@ -494,10 +510,14 @@ bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
 
 // --- rows ---
 
-bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row) {
+// Without an adaptive design the block's rows name no entries: the names
+// are written empty and the overrides (kept per entry name) are left out,
+// leaving their two terminators. The row's own names stay in memory, as
+// its link groups are named by them.
+bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, bool hasDesign) {
   Out o{stream};
   for (char16_t* name : row.entryNames)
-    if (!o.textZ(name)) return false;
+    if (!o.textZ(hasDesign ? name : nullptr)) return false;
   uint8_t h[kRowHead] = {};
   gxle::Put16(h, static_cast<uint16_t>(row.chosen.layout));
   gxle::Put16(h + 2, static_cast<uint16_t>(row.chosen.accent));
@@ -512,7 +532,13 @@ bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row) {
   gxle::Put16(h + 28, static_cast<uint16_t>(row.wrapMargin));
   gxle::Put16(h + 30, static_cast<uint16_t>(row.restored));
   if (!o.put(h, sizeof h)) return false;
-  if (!mfWriteObjectLinks(stream, &row) || !mfWriteRowOverrides(stream, d, &row)) return false;
+  if (!mfWriteObjectLinks(stream, &row)) return false;
+  if (hasDesign) {
+    if (!mfWriteRowOverrides(stream, d, &row)) return false;
+  } else {
+    const uint8_t ends[24] = {};
+    if (!o.put(ends, sizeof ends)) return false;
+  }
   if (!o.u32(3)) return false;
   for (int32_t v : row.columnSets)
     if (!o.u32(static_cast<uint32_t>(v))) return false;
@@ -527,7 +553,7 @@ bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row) {
   if (gxFVBWrite(len, 1, 4, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 4 ||
       gxFVBWrite(back.data(), 1, length, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != static_cast<int32_t>(length))
     return ShowError(DOC_MSG_WRITE_ERROR), false;
-  if (row.fieldCount < 0 || row.fieldCount > 0xFFFF || !o.u16(static_cast<uint32_t>(row.fieldCount))) return false;
+  if (!o.count(row.fieldCount)) return false;
   for (int32_t i = 0; i < row.fieldCount; ++i)
     if (!WriteField(d, stream, row.fields[i])) return false;
   return true;
@@ -575,7 +601,9 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
     uint8_t len[4];
     if (gxFVBRead(len, 1, 4, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 4) return mfReadError(), false;
     const uint32_t length = gxle::Get32(len);
-    if (length > kMaxBackSide) return mfReadError(), false;
+    // The length must fit what the versioned block holds for this row.
+    if (length > kMaxBackSide || static_cast<int64_t>(length) > gxFVBBytesLeft(stream, MF_ROWS_FVB_ID))
+      return mfReadError(), false;
     std::vector<uint8_t> back(length);
     if (gxFVBRead(back.data(), 1, length, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != static_cast<int32_t>(length))
       return mfReadError(), false;
@@ -612,11 +640,12 @@ void mfReadError() { ShowError(DOC_MSG_READ_ERROR); }
 
 int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block) {
   BLOCKSTR* b = (block >= 0) ? mfBlock(set, layout, block) : nullptr;
-  if (!b || !stream || b->designCount < 0 || b->designCount > 0xFFFF || (b->designCount > 0 && !b->rows)) return 0;
+  if (!b || !stream || b->designCount < 0 || (b->designCount > 0 && !b->rows)) return 0;
   Out o{stream};
-  if (!o.textZ(b->stockRef) || !o.textZ(b->secondText) || !o.u16(static_cast<uint32_t>(b->designCount))) return 0;
+  if (!o.textZ(b->stockRef) || !o.textZ(b->secondText) || !o.count(b->designCount)) return 0;
+  const bool hasDesign = mfBlockDesign(set, layout, block) != nullptr;
   for (int32_t i = 0; i < b->designCount; ++i)
-    if (!WriteRow(document, stream, b->rows[i])) return 0;
+    if (!WriteRow(document, stream, b->rows[i], hasDesign)) return 0;
   return 1;
 }
 

@@ -176,6 +176,8 @@ class Projects : public ::testing::Test {
   void TearDown() override {
     if (set_) {
       for (int32_t n = 0; n < set_->layoutCount; ++n)
+        for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set_->designs[n]; ++b) set_->designs[n][b] = nullptr;
+      for (int32_t n = 0; n < set_->layoutCount; ++n)
         for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(&doc_, mfBlock(set_, n, b));
       stkFreeLayoutSet(set_);
     }
@@ -190,8 +192,15 @@ class Projects : public ::testing::Test {
     return winSetupLayoutSet(nullptr, nullptr, &doc_, nullptr, ref.c_str(), -1, 0, 0, nullptr, nullptr, nullptr, 0, 0,
                              nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, set_, n, 1);
   }
-  // Writes every block of every layout; the versioned block follows.
-  std::vector<uint8_t> WriteAll(size_t* blockAt) {
+  // Writes every block of every layout; the versioned block follows. The
+  // blocks are given a stand-in adaptive design first (the names and
+  // overrides of a row are stored only for a block that has one) unless
+  // told otherwise.
+  std::vector<uint8_t> WriteAll(size_t* blockAt, bool designs = true) {
+    static int standIn;
+    for (int32_t n = 0; n < set_->layoutCount; ++n)
+      for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set_->designs[n]; ++b)
+        set_->designs[n][b] = designs ? reinterpret_cast<MFDESIGNSTR*>(&standIn) : nullptr;
     const std::u16string path = kvos::ToUtf16(folder_ + "/rows.bin");
     GXFILE f = gxOpen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
@@ -538,6 +547,8 @@ TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
   LINKNODESTR* rectangle = designtest::Link(&doc_, 1, OBJ_RECTANGLE, 5);
   rectangle->next = block->rows[0].sides[0].liveLinks->first;
   block->rows[0].sides[0].liveLinks->first = rectangle;
+  const LINKNODESTR written = *rectangle;
+  const size_t liveCount = Links(block->rows[0].sides[0].liveLinks).size();
   size_t blockAt = 0;
   const std::vector<uint8_t> bytes = WriteAll(&blockAt);
   LABELDESIGNSTR* rows = block->rows;
@@ -595,9 +606,6 @@ TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
       {"field length past the stream", field + 6, 0x00FFFFFF, 4},
       {"field without a name", field + 16, 0, 2},
       {"field name past 260 characters", field + 16, 300, 2},
-      {"link of an unknown object type", link + 4, 13, 4},
-      {"link of the unused object type", link + 4, 9, 4},
-      {"link of type -1 that is no end record", link + 4, 0xFFFFFFFFu, 4},
   };
   for (const Patch& p : patches) {
     SCOPED_TRACE(p.what);
@@ -610,6 +618,26 @@ TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
     EXPECT_EQ(gxScriptUnscripted(), 0);
     EXPECT_EQ(block->rows, rows);
     EXPECT_EQ(block->designCount, 1);
+  }
+
+  // A link of a type without values of its own (an unknown type, the
+  // unused type, -1 with an id) is a link with only the two state heads.
+  for (uint32_t type : {13u, 9u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(static_cast<int32_t>(type));
+    std::vector<uint8_t> changed = bytes;
+    Put32(changed, link + 4, type);
+    ASSERT_EQ(read(changed), 1);
+    const LINKGROUPSTR* live = block->rows[0].sides[0].liveLinks;
+    ASSERT_NE(live, nullptr);
+    const LINKNODESTR* last = live->first;
+    size_t count = 1;
+    while (last->next) last = last->next, ++count;  // read at the head: the first written is last
+    EXPECT_EQ(count, liveCount);
+    EXPECT_EQ(last->id, 1);
+    EXPECT_EQ(last->type, static_cast<int32_t>(type));
+    ExpectStatesEqual(last->edited, written.edited);
+    ExpectStatesEqual(last->generated, written.generated);
+    rows = block->rows;
   }
 
   // Every truncation of the versioned block's payload fails cleanly.
@@ -670,3 +698,253 @@ TEST_F(Projects, RowsBoundToAMissingPlaylistAreUnboundOnceThePlaylistsAreRead) {
 }
 
 }  // namespace
+
+// Rows as files of each accepted version store them, built by hand: each
+// version step adds one part of the row, and a reader that reads a part the
+// version lacks (or skips one it has) reads the later fields out of place.
+namespace rowforms {
+
+struct Form {
+  int32_t major, minor;
+  bool names, playlist, wrap, restored, collageRecord, scheme, background, collageFiles, collageOrder, links,
+      overrides, fillLine, columns, stockRef, secondText;
+};
+
+// Each version adds what the one before it lacks (minor numbers count down).
+const Form kForms[] = {
+    // major minor names playlist wrap restored collRec scheme bg files order links ovr fill cols ref second
+    {3, 199, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 198, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 195, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 191, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 188, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 187, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 184, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 183, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 182, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+    {4, 200, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+    {5, 200, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+    {5, 199, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0},
+    {8, 99, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0},
+    {8, 97, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1},
+    {8, 95, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1},
+    {8, 94, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+};
+
+struct Bytes {
+  std::vector<uint8_t> b;
+  void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+  void u16(uint32_t v) { u8(v), u8(v >> 8); }
+  void u32(uint32_t v) { u16(v), u16(v >> 16); }
+  void text(const std::u16string& s) {
+    u16(static_cast<uint32_t>(s.size()));
+    for (char16_t c : s) u16(c);
+  }
+  void textZ(const std::u16string& s) {
+    u16(s.empty() ? 0 : static_cast<uint32_t>(s.size() + 1));
+    for (char16_t c : s) u16(c);
+    if (!s.empty()) u16(0);
+  }
+  void zeros(size_t n) { b.insert(b.end(), n, 0); }
+};
+
+// One block of one row with an embedded background on its front side.
+std::vector<uint8_t> Block(const Form& f) {
+  Bytes o;
+  if (f.stockRef) o.textZ(u"#5,1");
+  if (f.secondText) o.textZ(u"two");
+  o.u16(1);
+  if (f.names)
+    for (const char16_t* n : {u"Lay", u"Acc", u"Font", u"12", u"Blue"}) o.textZ(n);
+  uint8_t head[32] = {};
+  const uint16_t headValues[] = {1, 2, 3, 4, 5, MFROW_WRAP};
+  for (int i = 0; i < 6; ++i) gxle::Put16(head + 2 * i, headValues[i]);
+  gxle::Put16(head + 22, 77);
+  gxle::Put16(head + 24, 1);   // one attached item
+  gxle::Put16(head + 26, 2);   // playlist
+  gxle::Put16(head + 28, 140); // wrap margin
+  gxle::Put16(head + 30, 0);   // not restored
+  o.b.insert(o.b.end(), head, head + 32);
+  if (f.links) o.zeros(4);  // no links on either side
+  if (f.overrides) {
+    // One override on the front side, then the terminators.
+    o.u32(6), o.u32(OBJ_TEXTFRAME), o.u32(1);
+    o.zeros(36);
+    if (f.fillLine) o.u32(5), o.zeros(22);
+    o.zeros(12);
+    o.zeros(12);
+  }
+  if (f.columns) {
+    o.u32(3);
+    for (uint32_t v : {7u, 8u, 9u}) o.u32(v);
+  }
+  if (f.background) o.text(u"lib.png");
+  if (f.collageFiles) o.u16(1), o.text(u"a.png");
+  if (f.collageOrder) {
+    o.u16(2), o.u16(4), o.u16(5);
+    o.u16(1), o.u16(6);
+    o.u16(3);
+  }
+  uint8_t r[286] = {};
+  gxle::Put16(r, MFSIDE_PICTURE);
+  gxle::Put16(r + 2, MFPLACE_EMBEDDED | 1);
+  std::memcpy(r + 4, "old.png", 7);  // the 8-bit name of files without the text
+  gxle::Put16(r + 260, 60);
+  gxle::Put32(r + 268, 1000);
+  gxle::Put16(r + 272, 3);
+  gxle::Put32(r + 274, 4000);
+  o.b.insert(o.b.end(), r, r + sizeof r);
+  if (f.collageRecord) {
+    o.u32(0x123456), o.u16(2), o.u16(3), o.u16(4), o.u32(9), o.u16(1);
+  }
+  o.u8(0);      // the picture's data is not inline
+  o.u16(33);    // the attached item
+  if (f.scheme) o.text(u""), o.text(u"dark");
+  o.u16(0);     // no fields
+  return o.b;
+}
+
+}  // namespace rowforms
+
+TEST_F(Projects, EveryAcceptedVersionReadsItsOwnRowForm) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  gxCopyString(doc_.path, u"/docs/x.kvl", 261);
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  for (const rowforms::Form& f : rowforms::kForms) {
+    SCOPED_TRACE(std::to_string(f.major) + "." + std::to_string(f.minor));
+    const std::vector<uint8_t> bytes = rowforms::Block(f);
+    GXFILE s = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_EQ(docReadBlockRows(&doc_, s, set_, 0, 0, f.major, f.minor), 1);
+    EXPECT_EQ(gxTell(s), static_cast<int32_t>(bytes.size()));  // every byte read, none beyond
+    gxClose(s);
+    ASSERT_EQ(block->designCount, 1);
+    const LABELDESIGNSTR& row = block->rows[0];
+    const LABELSIDESTR& front = row.sides[0];
+    EXPECT_EQ(Str(block->stockRef), f.stockRef ? "#5,1" : "");
+    EXPECT_EQ(Str(block->secondText), f.secondText ? "two" : "");
+    EXPECT_EQ(Str(row.entryNames[0]), f.names ? "Lay" : "<null>");
+    EXPECT_EQ(Str(row.entryNames[4]), f.names ? "Blue" : "<null>");
+    EXPECT_EQ(row.chosen.colour, 5);
+    EXPECT_EQ(row.flags, MFROW_WRAP);
+    EXPECT_EQ(row.unnamed2, 77);
+    EXPECT_EQ(row.playlist, f.playlist ? 2 : 0);
+    EXPECT_EQ(row.wrapMargin, f.wrap ? 140 : 120);
+    EXPECT_EQ(row.restored, f.restored ? 0 : 1);
+    EXPECT_EQ(row.columnSets[0], f.columns ? 7 : 0);
+    EXPECT_EQ(row.columnSets[2], f.columns ? 9 : 0);
+    ASSERT_EQ(row.attachedCount, 1);
+    EXPECT_EQ(row.attached[0], 33);
+    // The side record lies where the version puts it.
+    EXPECT_EQ(front.flags, MFSIDE_PICTURE);
+    EXPECT_EQ(front.zoom, 100);
+    EXPECT_EQ(front.scale, 60);
+    EXPECT_EQ(front.brightness, 3);
+    EXPECT_EQ(front.picture.dataLength, 1000);
+    EXPECT_EQ(front.picture.dataPosition, 4000);
+    EXPECT_EQ(Str(front.picture.fileName), "/docs/x.kvl");
+    EXPECT_EQ(Str(front.backgroundName), f.background ? "lib.png" : "old.png");
+    ASSERT_EQ(front.collageFileCount, f.collageFiles ? 1 : 0);
+    if (f.collageFiles) {
+      EXPECT_EQ(Str(front.collageFiles[0]), "a.png");
+    }
+    ASSERT_EQ(front.collageOrderCount, f.collageOrder ? 2 : 0);
+    if (f.collageOrder) {
+      EXPECT_EQ(front.collageOrder[1], 5);
+    }
+    EXPECT_EQ(front.collagePatternLength, f.collageOrder ? 1 : 0);
+    EXPECT_EQ(front.collagePeriod, f.collageOrder ? 3 : 0);
+    EXPECT_EQ(front.collagePresent, f.collageRecord ? 1 : 0);
+    EXPECT_EQ(front.collageRows, f.collageRecord ? 3 : 0);
+    EXPECT_EQ(Str(front.schemeName), f.scheme ? "dark" : "");
+    const MFOVERRIDELISTSTR* list = front.overrides;
+    ASSERT_EQ(list != nullptr, f.overrides);
+    if (list) {
+      ASSERT_NE(list->first, nullptr);
+      EXPECT_EQ(list->first->fieldNumber, 6);
+      EXPECT_EQ(list->first->changedFormat, 1u);
+      EXPECT_EQ(list->first->changedFillLine, f.fillLine ? 5u : 0u);
+    }
+    EXPECT_EQ(row.fieldCount, 0);
+  }
+  // Files older than 3.199 carry forms the reader does not take.
+  const std::vector<uint8_t> old = rowforms::Block(rowforms::kForms[0]);
+  GXFILE s = gxOpenMem(old.data(), static_cast<uint32_t>(old.size()));
+  gxScriptAdd("box 2093 -> 1");
+  EXPECT_EQ(docReadBlockRows(&doc_, s, set_, 0, 0, 3, 200), 0);
+  gxClose(s);
+}
+
+// A block without an adaptive design names no entries: its rows are stored
+// with empty names and no overrides, and read back so; their links stay.
+TEST_F(Projects, RowsOfABlockWithoutADesignStoreNoNamesOrOverrides) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  mfFreeBlockRows(&doc_, block);
+  block->designCount = 1;
+  block->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(LABELDESIGNSTR)));
+  FillRow(&doc_, &block->rows[0], 1);
+  const size_t liveLinks = Links(block->rows[0].sides[0].liveLinks).size();
+  ASSERT_GT(liveLinks, 0u);
+  ASSERT_NE(block->rows[0].sides[0].overrides, nullptr);
+  size_t blockAt = 0;
+  const std::vector<uint8_t> bytes = WriteAll(&blockAt, false);
+  // Still in memory: the link groups are named by the row's names.
+  EXPECT_NE(block->rows[0].entryNames[0], nullptr);
+  // Two empty block texts and the row count, then five empty names.
+  ASSERT_GT(blockAt, 16u + 32u);
+  for (size_t i = 6; i < 16; ++i) EXPECT_EQ(bytes[i], 0) << i;
+
+  GXFILE f = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_EQ(gxSeek(f, static_cast<int64_t>(blockAt), SEEK_SET), 0);
+  ASSERT_EQ(gxFVBReadHeader(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION), 1);
+  ASSERT_EQ(gxSeek(f, 0, SEEK_SET), 0);
+  ASSERT_EQ(docReadBlockRows(&doc_, f, set_, 0, 0, 8, 94), 1);
+  EXPECT_EQ(gxTell(f), static_cast<int32_t>(blockAt));
+  gxFVBCloseHeaders(f, MF_ROWS_FVB_ID);
+  gxClose(f);
+  const LABELDESIGNSTR& row = block->rows[0];
+  for (const char16_t* name : row.entryNames) EXPECT_EQ(name, nullptr);
+  for (const LABELSIDESTR& side : row.sides) EXPECT_EQ(side.overrides, nullptr);
+  EXPECT_EQ(Links(row.sides[0].liveLinks).size(), liveLinks);
+}
+
+// Counts the stored form cannot hold fail the write with the write error.
+TEST_F(Projects, CountsPastTheStoredFormFailTheWriteWithItsMessage) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  mfFreeBlockRows(&doc_, block);
+  block->designCount = 1;
+  block->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(LABELDESIGNSTR)));
+  FillRow(&doc_, &block->rows[0], 1);
+  LABELDESIGNSTR& row = block->rows[0];
+  struct Case {
+    const char* what;
+    int32_t* count;
+  } cases[] = {
+      {"fields", &row.fieldCount},
+      {"front collage files", &row.sides[0].collageFileCount},
+      {"back collage order", &row.sides[1].collageOrderCount},
+      {"front collage pattern", &row.sides[0].collagePatternLength},
+      {"attached items", &row.attachedCount},
+      {"rows", &block->designCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t kept = *c.count;
+    *c.count = 0x10000;
+    const std::u16string path = kvos::ToUtf16(folder_ + "/big.bin");
+    GXFILE f = gxOpen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(gxFVBCreate(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION), 1);
+    gxScriptAdd("box 2001 -> 1");
+    EXPECT_EQ(docWriteBlockRows(&doc_, f, set_, 0, 0), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    gxFVBCloseHeaders(f, MF_ROWS_FVB_ID);
+    gxClose(f);
+    *c.count = kept;
+  }
+}
