@@ -429,7 +429,7 @@ GXAPI COLORREF gxSetTextColor(HDC dc, COLORREF colour);
 GXAPI int32_t gxSetTextAlign(HDC dc, int32_t align);
 // Draws count units (a negative count: to the terminator) of the selected
 // font from (x, y) with the font's own advances (or dx[i] per unit when
-// given), in the text colour. Options: 4 clips to the rectangle; 0x4000
+// given), in the text colour (or as the text effect says). Options: 4 clips to the rectangle; 0x4000
 // widens the blanks so the text ends at the rectangle's right; 0x1000 and
 // 0x8000 are accepted. Underline and strike-out are drawn from the
 // font's style. Glyphs come from the font's face through FreeType; the
@@ -437,6 +437,34 @@ GXAPI int32_t gxSetTextAlign(HDC dc, int32_t align);
 // 9/10 of its advance and from the baseline up to 7/10 of the ascent.
 GXAPI BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* rect,
                         GXCSTR text, int32_t count, const int32_t* dx);
+
+// Text effects. While an effect is set, gxExtTextOut draws each run of
+// glyphs as: the shadow (the glyph shapes offset by shadowDx, shadowDy in
+// logical units, filled with the shadow brush at the shadow opacity), then
+// the glyphs filled with the fill brush (blends spread over the bounds)
+// when flag bit 0 is set, else in the text colour when no outline pen is
+// given, and last the outline stroked with the outline pen. The bounds
+// are taken in the mapping in force when the effect is set. Brushes and
+// pens are copied when the effect is set, so they may be deleted after.
+// The shadow value is the library's own and does not change the drawing.
+// A null effect clears it. The effect is part of the state gxSaveDC keeps.
+struct GXTEXTEFFECT {  // 48 bytes in the library's own record
+  uint32_t flags;
+  HBRUSH fill;
+  HPEN outline;
+  HBRUSH shadow;
+  int32_t shadowDx, shadowDy;
+  int32_t left, top, right, bottom;  // bounds of the text
+  int32_t shadowValue;
+  int32_t shadowOpacity;  // 0 clear to 255 opaque
+};
+GXAPI BOOL gxSetTextEffect(HDC dc, const GXTEXTEFFECT* effect);
+// The brush angle (1/100 degree) by which blend brushes are turned about
+// the centre of the shape they fill. gxIncBrushAngle adds to it and
+// returns the angle it had; gxRotateBrushes sets it. -1 / 0 for an unknown
+// context.
+GXAPI int32_t gxIncBrushAngle(HDC dc, int32_t angle);
+GXAPI BOOL gxRotateBrushes(HDC dc, int32_t angle);
 
 // Images. gxDrawImage stretches an ARGB32 image (premultiplied, rows of
 // stride bytes) over the rectangle, with its transparency. gxDrawImageFile

@@ -6,6 +6,7 @@
 
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
+#include "canvas/textfx.h"
 #include "gxwin/picture.h"
 
 namespace {
@@ -144,6 +145,9 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
       ox += frame->holdingStore->layout[0].left;
       oy += frame->holdingStore->layout[0].top;
     }
+    // The frame's text appearance (fill, outline, shadow) applies to its
+    // text only; the brushes turn with the frame.
+    objSelectFrameTextEffect(target, d, frame);
     GXROTATEPARAMS old{};
     gxGetDCRotateParams(target, &old);
     if (angle % 36000) {
@@ -155,6 +159,7 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
     result = txtDrawLayoutEntry(store, view, page, f->entry, target, (frame->flags & OF_TYPE_8000) ? 1 : 0, frame,
                                 flags);
     gxSetWindowOrg(target, org.x, org.y, nullptr);
+    objSelectFrameTextEffect(target, d, nullptr);
     gxSetDCRotateParams(target, &old);
   }
   GXCOSMETICDCEX rec{};

@@ -277,6 +277,15 @@ bool SetBrushSource(GXDC* dc, const GXBRUSHOBJ* brush, double l, double t, doubl
       }
       cairo_pattern_add_color_stop_rgb(p, 0, R(c0), G(c0), B(c0));
       cairo_pattern_add_color_stop_rgb(p, 1, R(c1), G(c1), B(c1));
+      if (dc->brushAngle % 36000) {
+        // The blend turns with the brush angle about the shape's centre.
+        const double cx = (l + r) / 2, cy = (t + b) / 2;
+        cairo_matrix_t pm;
+        cairo_matrix_init_translate(&pm, cx, cy);
+        cairo_matrix_rotate(&pm, -(dc->brushAngle % 36000) * M_PI / 18000.0);
+        cairo_matrix_translate(&pm, -cx, -cy);
+        cairo_pattern_set_matrix(p, &pm);
+      }
       cairo_set_source(cr, p);
       cairo_pattern_destroy(p);
       return true;
@@ -826,7 +835,7 @@ int32_t gxSaveDC(HDC dc) {
                                 dc->windowExtY, dc->viewportOrgX, dc->viewportOrgY,
                                 dc->viewportExtX, dc->viewportExtY, dc->font, dc->pen, dc->brush,
                                 dc->textColour, dc->textAlign, dc->writeMode, dc->rotation,
-                                dc->current});
+                                dc->current, dc->textFx, dc->brushAngle});
   if (dc->cr) cairo_save(dc->cr);
   return static_cast<int32_t>(dc->saved.size());
 }
@@ -857,6 +866,8 @@ BOOL gxRestoreDC(HDC dc, int32_t level) {
     dc->writeMode = s.writeMode;
     dc->rotation = s.rotation;
     dc->current = s.current;
+    dc->textFx = s.textFx;
+    dc->brushAngle = s.brushAngle;
     if (dc->cr) cairo_restore(dc->cr);
   }
   if (dc->cr) ApplyMatrix(dc);
@@ -1151,30 +1162,32 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
     cairo_rectangle(cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
     cairo_clip(cr);
   }
-  cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
   const bool caps = (font->spec.style & GX_FS_CAPS) != 0 || font->spec.smallCaps != 0;
   const double fullSize = font->height * sy;
   const double smallSize = font->capsHeight * sy;
   const double widthScale = font->widthPct / 100.0;
-  if (font->testFont) {
-    // Boxes of ink: 1/10 to 9/10 of the advance, baseline up to 7/10 of the
-    // ascent.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    for (const auto& u : units) {
-      if (u.code == 32 || u.code < 32) continue;
-      const bool small = font->spec.smallCaps && IsLower(u.code);
-      const double asc = (small ? MulDivRound(font->capsHeight, 4, 5) : m.ascent) * sy;
-      const double l = std::round(FX(dc, ox + u.x + u.adv / 10));
-      const double r = std::round(FX(dc, ox + u.x + u.adv * 9 / 10));
-      const double top = std::round(baseline - asc * 7 / 10);
-      cairo_rectangle(cr, std::min(l, r), top, std::max(1.0, std::fabs(r - l)),
-                      std::max(1.0, std::round(baseline) - top));
-    }
-    cairo_fill(cr);
-  } else if (font->file >= 0) {
-    FaceFile& ff = Faces().files[font->file];
-    cairo_font_face_t* face = FaceOfFile(font->file);
-    if (face && ff.face) {
+  // The glyphs of the run, offset by (offX, offY) device pixels: filled in
+  // the current source, or added to the path when asPath is set.
+  auto glyphs = [&](double offX, double offY, bool asPath) {
+    if (font->testFont) {
+      // Boxes of ink: 1/10 to 9/10 of the advance, baseline up to 7/10 of
+      // the ascent.
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      for (const auto& u : units) {
+        if (u.code == 32 || u.code < 32) continue;
+        const bool small = font->spec.smallCaps && IsLower(u.code);
+        const double asc = (small ? MulDivRound(font->capsHeight, 4, 5) : m.ascent) * sy;
+        const double l = std::round(FX(dc, ox + u.x + u.adv / 10));
+        const double r = std::round(FX(dc, ox + u.x + u.adv * 9 / 10));
+        const double top = std::round(baseline - asc * 7 / 10);
+        cairo_rectangle(cr, std::min(l, r) + offX, top + offY, std::max(1.0, std::fabs(r - l)),
+                        std::max(1.0, std::round(baseline) - top));
+      }
+      if (!asPath) cairo_fill(cr);
+    } else if (font->file >= 0) {
+      FaceFile& ff = Faces().files[font->file];
+      cairo_font_face_t* face = FaceOfFile(font->file);
+      if (!face || !ff.face) return;
       cairo_set_font_face(cr, face);
       cairo_font_options_t* fo = cairo_font_options_create();
       cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
@@ -1185,7 +1198,9 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       double lastSize = -1;
       std::vector<cairo_glyph_t> run;
       auto flush = [&]() {
-        if (!run.empty()) cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        if (run.empty()) return;
+        if (asPath) cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+        else cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
         run.clear();
       };
       for (const auto& u : units) {
@@ -1205,10 +1220,53 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
           lastSize = size;
         }
         uint32_t gi = FT_Get_Char_Index(ff.face, ff.symbol && code >= 32 && code <= 255 ? 0xF000 + code : code);
-        run.push_back(cairo_glyph_t{gi, FX(dc, ox + u.x), baseline});
+        run.push_back(cairo_glyph_t{gi, FX(dc, ox + u.x) + offX, baseline + offY});
       }
       flush();
     }
+  };
+  const GXTEXTFXSTATE& fx = dc->textFx;
+  if (!fx.on) {
+    cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
+    glyphs(0, 0, false);
+  } else {
+    // Blends spread over the effect's bounds (the text's own extent when
+    // the bounds are empty).
+    Box area{fx.bounds.left, fx.bounds.top, fx.bounds.right, fx.bounds.bottom};
+    if (area.Empty()) {
+      area.l = static_cast<int32_t>(std::floor(FX(dc, ox)));
+      area.r = static_cast<int32_t>(std::ceil(FX(dc, ox + total)));
+      area.t = static_cast<int32_t>(std::floor(baseline - m.ascent * sy));
+      area.b = static_cast<int32_t>(std::ceil(baseline + m.descent * sy));
+      if (area.r < area.l) std::swap(area.l, area.r);
+    }
+    if (fx.hasShadow && fx.opacity > 0) {
+      cairo_push_group(cr);
+      if (SetBrushSource(dc, &fx.shadow, area.l, area.t, area.r, area.b)) {
+        glyphs(fx.dx * ScaleX(dc), fx.dy * ScaleY(dc), true);
+        cairo_fill(cr);
+      }
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, std::min(255, fx.opacity) / 255.0);
+    }
+    if ((fx.flags & 1) && fx.hasFill) {
+      if (SetBrushSource(dc, &fx.fill, area.l, area.t, area.r, area.b)) {
+        glyphs(0, 0, true);
+        cairo_fill(cr);
+      }
+    } else if (!fx.hasOutline) {
+      cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
+      glyphs(0, 0, false);
+    }
+    if (fx.hasOutline && fx.outline.style != 5) {
+      const COLORREF c = fx.outline.colour;
+      cairo_set_source_rgb(cr, R(c), G(c), B(c));
+      cairo_set_line_width(cr, std::max(1.0, std::max(0, fx.outline.width) * ScaleX(dc)));
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+      glyphs(0, 0, true);
+      cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
   }
   // Underline and strike-out from the face's metrics (the test face: an
   // underline of 1/14 of the height at half the descent).
@@ -1385,4 +1443,55 @@ BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* 
   const BOOL ok = PaintSurface(dc, s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), rect, mirror);
   cairo_surface_destroy(s);
   return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Text effects and the brush angle
+
+BOOL gxSetTextEffect(HDC dc, const GXTEXTEFFECT* effect) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  GXTEXTFXSTATE fx;
+  if (effect) {
+    fx.on = true;
+    fx.flags = effect->flags;
+    // Handles are copied by value so the caller's caches may drop them.
+    if (effect->fill && IsBrush(effect->fill)) {
+      fx.hasFill = true;
+      fx.fill = *effect->fill;
+    }
+    if (effect->shadow && IsBrush(effect->shadow)) {
+      fx.hasShadow = true;
+      fx.shadow = *effect->shadow;
+    }
+    if (effect->outline && IsPen(effect->outline)) {
+      fx.hasOutline = true;
+      fx.outline = *effect->outline;
+    }
+    fx.dx = effect->shadowDx;
+    fx.dy = effect->shadowDy;
+    // The bounds are kept in device pixels of the mapping in force now, so
+    // a later change of window origin (text drawn relative to its frame)
+    // leaves the blends where the frame is.
+    const Box b = DeviceBox(dc, effect->left, effect->top, effect->right, effect->bottom);
+    fx.bounds = RECT{b.l, b.t, b.r, b.b};
+    fx.opacity = std::clamp(effect->shadowOpacity, 0, 255);
+  }
+  dc->textFx = fx;
+  return TRUE;
+}
+
+int32_t gxIncBrushAngle(HDC dc, int32_t angle) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return -1;
+  const int32_t old = dc->brushAngle;
+  dc->brushAngle = static_cast<int32_t>((int64_t{old} + angle) % 36000);
+  return old;
+}
+
+BOOL gxRotateBrushes(HDC dc, int32_t angle) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  dc->brushAngle = angle % 36000;
+  return TRUE;
 }

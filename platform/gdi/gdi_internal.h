@@ -136,6 +136,18 @@ struct GXBRUSHOBJ {
   bool stock = false;
 };
 
+// A text effect as a context keeps it: copies of its brushes and pen.
+struct GXTEXTFXSTATE {
+  bool on = false;
+  uint32_t flags = 0;
+  bool hasFill = false, hasShadow = false, hasOutline = false;
+  GXBRUSHOBJ fill, shadow;
+  GXPENOBJ outline;
+  int32_t dx = 0, dy = 0;
+  RECT bounds{};  // device pixels
+  int32_t opacity = 255;
+};
+
 // The part of a context's state that gxSaveDC keeps (the clip is kept by
 // cairo's own save).
 struct GXDCSTATE {
@@ -150,6 +162,8 @@ struct GXDCSTATE {
   int32_t writeMode;
   GXROTATEPARAMS rotation;
   POINT current;
+  GXTEXTFXSTATE textFx;
+  int32_t brushAngle;
 };
 
 struct GXDC {
@@ -178,6 +192,8 @@ struct GXDC {
   POINT current{};
   std::vector<GXDCSTATE> saved;
   int32_t layers = 0;       // open transparency layers
+  GXTEXTFXSTATE textFx;     // effect of gxExtTextOut (gxSetTextEffect)
+  int32_t brushAngle = 0;   // turn of blend brushes, 1/100 degree
 };
 
 namespace kvgdi {

@@ -127,7 +127,11 @@ void FreeDocument(Loaded* l) {
   if (l->fixture) {
     txtFixtureFree(l->fixture);
   } else if (l->document) {
+    // The document leaves the layout queue while its text still exists;
+    // clearing the record afterwards then finds no text to touch.
+    txtDequeueDocument(l->document);
     docFreeDocumentContents(l->document, l->set);
+    l->document->mainText = nullptr;
     txtFreeFontCache(l->document);
     winClearDocument(l->document);
     delete l->document;

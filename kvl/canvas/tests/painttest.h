@@ -13,6 +13,7 @@
 #include "canvas/paint.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
+#include "store/frameattrs.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 
@@ -94,6 +95,9 @@ struct Page {
     o->height = h;
     o->page = 0;
     o->design = -1;
+    // Frames made by the program always start with the default text
+    // appearance (solid glyphs in colour 0).
+    if (type == OBJ_TEXTFRAME) winInitFrameSpec(&reinterpret_cast<TEXTFRAMESTR*>(o)->attrs);
     // New objects go to the front of the page's list.
     o->next = d->pages[0].firstObject;
     if (o->next) o->next->previous = o;

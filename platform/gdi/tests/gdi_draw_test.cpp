@@ -453,3 +453,86 @@ TEST(GdiDraw, DeletedObjectsLeaveContextsSafe) {
 }
 
 }  // namespace
+
+TEST(GdiDraw, TextEffectsFillOutlineAndShadow) {
+  GXFONTSPEC spec{};
+  spec.height = 20;  // "A" at x 10 inks 11..18, rows 19..29
+  std::memcpy(spec.face, GX_TEST_FACE, sizeof(GX_TEST_FACE));
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool fill, outline, shadow;
+    int32_t opacity;
+    COLORREF inside;     // (14, 25)
+    COLORREF shadowAt;   // (34, 25): where the shadow 20 to the right falls
+  };
+  const Case cases[] = {
+      {"fill brush", 1, true, false, false, 255, kRed, kWhite},
+      {"fill off: text colour", 0, true, false, false, 255, kBlack, kWhite},
+      {"outline only", 0, false, true, false, 255, kWhite, kWhite},
+      {"opaque shadow", 1, true, false, true, 255, kRed, kBlack},
+      {"clear shadow", 1, true, false, true, 0, kRed, kWhite},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Canvas c(120, 40);
+    HFONT font = gxCreateFont(c.dc, &spec);
+    ASSERT_NE(font, nullptr);
+    gxSelectFont(c.dc, font);
+    gxSetTextAlign(c.dc, 24);
+    HBRUSH fill = gxCreateSolidBrush(kRed);
+    HBRUSH shadow = gxCreateSolidBrush(kBlack);
+    HPEN pen = gxCreatePen(0, 1, 0xFF0000);
+    GXTEXTEFFECT e{};
+    e.flags = k.flags;
+    e.fill = k.fill ? fill : nullptr;
+    e.outline = k.outline ? pen : nullptr;
+    e.shadow = k.shadow ? shadow : nullptr;
+    e.shadowDx = 20;
+    e.shadowOpacity = k.opacity;
+    ASSERT_TRUE(gxSetTextEffect(c.dc, &e));
+    // The effect keeps its own copies of the brushes and the pen.
+    gxDeleteBrush(fill);
+    gxDeleteBrush(shadow);
+    gxDeletePen(pen);
+    ASSERT_TRUE(gxExtTextOut(c.dc, 10, 30, 0, nullptr, u"A", 1, nullptr));
+    EXPECT_EQ(c.At(14, 25), k.inside);
+    EXPECT_EQ(c.At(34, 25), k.shadowAt);
+    if (k.outline) EXPECT_NE(c.Column(14, 16, 22).find('#'), std::string::npos);
+    gxSelectFont(c.dc, nullptr);
+    gxDeleteFont(font);
+  }
+}
+
+TEST(GdiDraw, TextEffectFollowsSavedStateAndClears) {
+  Canvas c(120, 40);
+  GXFONTSPEC spec{};
+  spec.height = 20;
+  std::memcpy(spec.face, GX_TEST_FACE, sizeof(GX_TEST_FACE));
+  HFONT font = gxCreateFont(c.dc, &spec);
+  gxSelectFont(c.dc, font);
+  gxSetTextAlign(c.dc, 24);
+  HBRUSH fill = gxCreateSolidBrush(kRed);
+  GXTEXTEFFECT e{};
+  e.flags = 1;
+  e.fill = fill;
+  const int32_t level = gxSaveDC(c.dc);
+  gxSetTextEffect(c.dc, &e);
+  gxRestoreDC(c.dc, level);
+  gxExtTextOut(c.dc, 10, 30, 0, nullptr, u"A", 1, nullptr);
+  EXPECT_EQ(c.At(14, 25), kBlack);  // the effect went with the restore
+  gxSetTextEffect(c.dc, &e);
+  gxSetTextEffect(c.dc, nullptr);
+  gxExtTextOut(c.dc, 30, 30, 0, nullptr, u"A", 1, nullptr);
+  EXPECT_EQ(c.At(34, 25), kBlack);
+  // The brush angle: added to, answered, set back.
+  EXPECT_EQ(gxIncBrushAngle(c.dc, 9000), 0);
+  EXPECT_EQ(gxIncBrushAngle(c.dc, 27000 + 9000), 9000);
+  EXPECT_TRUE(gxRotateBrushes(c.dc, 0));
+  EXPECT_EQ(gxIncBrushAngle(c.dc, 0), 0);
+  EXPECT_EQ(gxIncBrushAngle(nullptr, 10), -1);
+  gxSetTextEffect(c.dc, nullptr);
+  gxDeleteBrush(fill);
+  gxSelectFont(c.dc, nullptr);
+  gxDeleteFont(font);
+}

@@ -111,7 +111,7 @@ TEST(KvRender, FrameFixturesAndTheSampleDocument) {
   EXPECT_EQ(gxGetDeviceCaps(dc, GX_HORZRES), 1200);
   gxDeleteDC(dc);
   kvrender::FreeDocument(frame);
-  kvrender::Loaded* sample = kvrender::LoadDocument(std::string(KV_SOURCE_DIR) + "/samples/sample.kvd", false, &error);
+  kvrender::Loaded* sample = kvrender::LoadDocument(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", false, &error);
   ASSERT_NE(sample, nullptr) << error;
   o.dpi = 50;
   o.print = true;

@@ -1,0 +1,39 @@
+// Text appearance: how the glyphs of text frames, text effects and circular
+// text are filled, shadowed and outlined. The record is plain data copied by
+// value. An attribute set is the same record in which each field holds
+// either a value to apply or its unchanged mark (TFX_* below), so a partial
+// change can be applied to many objects at once.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/fmttables.h"
+
+// Flag word: three two-bit modes and their unchanged marks.
+enum : uint32_t {
+  TFX_MODE_A = 0x003,
+  TFX_MODE_B = 0x00C,
+  TFX_MODE_C = 0x030,
+  TFX_MARK_A = 0x040,
+  TFX_MARK_B = 0x080,
+  TFX_MARK_C = 0x100,
+  TFX_MARKS = 0x1C0,
+};
+
+// Unchanged marks of the other fields.
+enum : uint8_t { TFX_MIXED_KIND = 255, TFX_MIXED_COLOUR = 255 };
+enum : int16_t { TFX_MIXED_SHORT = INT16_MIN };
+enum : int32_t { TFX_MIXED_OFFSET = INT32_MIN };
+enum : uint16_t { TFX_MIXED_VALUE = 0xFFFF };
+
+struct TEXTFXSTR {
+  uint32_t flags;
+  SHADESTR textFill;      // fill of the glyphs
+  SHADESTR shadowFill;    // fill of the shadow; kind 0: no shadow
+  uint8_t outlineColour;  // document colour index
+  int16_t outlineWidth;   // design units; 0: no outline
+  int32_t shadowDx;       // shadow offset in design units
+  int32_t shadowDy;
+  uint16_t shadowValue;   // second shadow setting (0 to 100)
+  int16_t shadowOpacity;  // alpha 0 (clear) to 255 (opaque)
+};
