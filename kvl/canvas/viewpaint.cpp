@@ -98,12 +98,13 @@ int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, in
 }
 
 // The same question for the text engine, which knows no window: the
-// height is the view window's client height. A view without a window shows
-// no page (0).
+// height is the view window's client height. A view without a window, or
+// with an empty one, shows no page (0).
 int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry) {
   if (!view || !view->window) return 0;
   RECT client{};
-  if (!GetClientRect(view->window, &client)) return 0;
+  // A window not given a size yet shows no page either.
+  if (!GetClientRect(view->window, &client) || client.bottom <= client.top) return 0;
   return viewPageVisibility(store, view, entry, client.bottom - client.top);
 }
 

@@ -13,6 +13,7 @@
 #include "store/fmtrecords.h"
 #include "store/pararecords.h"
 #include "canvas/objtable.h"
+#include "text/layout.h"
 #include "text/textstore.h"
 #include "doc/document.h"
 
@@ -62,6 +63,8 @@ int32_t docReadDocumentStream(DOCUMENTSTR* d, LAYOUTSETSTR* set, GXFILE s, GXCST
 void docFreeDocumentContents(DOCUMENTSTR* d, LAYOUTSETSTR* set) {
   if (set) stkFreeEmbeddedStocks(set);
   if (!d) return;
+  // Text stores about to be freed may wait in the layout queue.
+  txtDequeueDocument(d);
   docFreeReadPages(d, d->pages, d->pageCount);
   d->pages = nullptr;
   d->pageCount = 0;
