@@ -1,6 +1,6 @@
 // Brush and pen caches: sixteen brushes and sixteen pens of the drawing
 // layer, asked for by description and replaced least recently used, and
-// the translation of document colours and fill specs into brushes.
+// the translation of document colours and fill records into brushes.
 #include <cstring>
 
 #include "canvas/paint.h"
@@ -45,7 +45,7 @@ int32_t Victim(E (&entries)[16]) {
   return v;
 }
 
-// The two colours of a fill spec (255: light and dark grey).
+// The two colours of a fill record (255: light and dark grey).
 void FillColours(DOCUMENTSTR* document, const SHADESTR* fill, int32_t print, uint32_t* c1, uint32_t* c2) {
   *c1 = fill->color1 == 255 ? 0xC0C0C0 : objGetColorValue(document, fill->color1, print);
   *c2 = fill->color2 == 255 ? 0x7F7F7F : objGetColorValue(document, fill->color2, print);

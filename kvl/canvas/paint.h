@@ -50,11 +50,11 @@ void objSetTextColour(DOCUMENTSTR* document, HDC dc, int32_t index, int32_t prin
 
 // The solid brush of a colour index (255: the ready-made black).
 HBRUSH objGetSolidBrush(DOCUMENTSTR* document, int32_t index, int32_t print);
-// The brush of a fill spec; null when the spec asks for no fill or has a
-// kind without a brush.
+// The brush of a fill record; null when the record asks for no fill or has
+// a kind without a brush.
 HBRUSH objGetFillBrush(DOCUMENTSTR* document, const SHADESTR* fill, int32_t patternSet,
                        int32_t print);
-// The brush description of a fill spec: 1, or 0 for a kind without one.
+// The brush description of a fill record: 1, or 0 for a kind without one.
 int32_t objFillSpecToLogBrush(DOCUMENTSTR* document, const SHADESTR* fill, GXLOGBRUSH* out,
                               int32_t patternSet, int32_t print);
 // A solid pen of the width (design units) and colour index.
@@ -75,7 +75,8 @@ uint32_t objDrawCacheStamp(const void* handle);
 // ---------------------------------------------------------------------------
 // Border lines, rules and shading
 
-// Fills the rectangle with the brush of the spec (nothing without one).
+// Fills the rectangle with the brush of the fill record (nothing without
+// one).
 void objFillSpecRect(DOCUMENTSTR* document, HDC dc, const RECT* rect, const SHADESTR* fill,
                      int32_t patternSet, int32_t print);
 // Total width: 0 none, the first width for a single line, first + gap +

@@ -296,7 +296,7 @@ int32_t objDrawRectFrame(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colou
 
 namespace {
 
-// A rounded rectangle (rx > 0) or an ellipse with a line spec and a fill.
+// A rounded rectangle (rx > 0) or an ellipse with a line record and a fill.
 int32_t DrawRoundShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t rx, int32_t ry, bool ellipse, int32_t colour,
                        const BORDERLINESTR* line, const SHADESTR* fill, int32_t print) {
   if (!rect) return 0;

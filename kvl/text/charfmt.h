@@ -128,7 +128,7 @@ bool txtFontSlotInfo(int32_t slot, TXTFONTSLOTINFO* info);
 // width 50.
 void txtDefaultCharFormat(CHARFMTSTR* format);
 
-// Zero-fills a paragraph border spec and gives it the default lines, the
+// Zero-fills a paragraph border record and gives it the default lines, the
 // distances 50, shade choice 2 and the default shade.
 struct BORDERSTR;
 void txtDefaultBorderSpec(BORDERSTR* spec);

@@ -1,4 +1,4 @@
-// Default records of a new document: the paragraph border spec, the colour
+// Default records of a new document: the paragraph border record, the colour
 // table, and a new text store.
 #include <cstdlib>
 #include <string>

@@ -1,35 +1,10 @@
 // Line, word and sentence moves and moves over format codes and fields.
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "laidtext.h"
 #include "textdoc.h"
 
 namespace {
-
-struct Laid {
-  TXTFIXTURE* fx = nullptr;
-  TEXTSTORESTR* s = nullptr;
-  explicit Laid(const std::string& text) {
-    std::string error;
-    fx = txtFixtureLoad(text, &error);
-    EXPECT_NE(fx, nullptr) << error;
-    s = txtFixtureStore(fx);
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  }
-  ~Laid() { txtFixtureFree(fx); }
-  PARAGRAPHSTR* Para(int n) {
-    PARAGRAPHSTR* p = s->first;
-    while (n-- > 0) p = p->next;
-    return p;
-  }
-  TEXTPOSSTR At(int para, uint16_t offset) {
-    TEXTPOSSTR pos{};
-    pos.paragraph = Para(para);
-    pos.sequence = pos.paragraph->sequence;
-    pos.offset = offset;
-    txtPosLocateFromOffset(&pos);
-    return pos;
-  }
-};
 
 enum Move { NextWord, PrevWord, WordEnd, WordStart, NextSentence, PrevSentence };
 

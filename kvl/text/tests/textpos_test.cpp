@@ -1,27 +1,10 @@
 // Positions after layout and points to positions.
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "laidtext.h"
 #include "textdoc.h"
 
 namespace {
-
-struct Laid {
-  TXTFIXTURE* fx = nullptr;
-  TEXTSTORESTR* s = nullptr;
-  explicit Laid(const std::string& text) {
-    std::string error;
-    fx = txtFixtureLoad(text, &error);
-    EXPECT_NE(fx, nullptr) << error;
-    s = txtFixtureStore(fx);
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  }
-  ~Laid() { txtFixtureFree(fx); }
-  PARAGRAPHSTR* Para(int n) {
-    PARAGRAPHSTR* p = s->first;
-    while (n-- > 0) p = p->next;
-    return p;
-  }
-};
 
 // Lines of 100 units; characters 50 wide. Paragraph 0: "abcd efgh" in a
 // 300-wide area breaks after "abcd " (offset 5); paragraph 1 is "xy".
