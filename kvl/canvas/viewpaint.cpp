@@ -211,6 +211,14 @@ POINT ScreenOrigin(HWND window) {
 
 int32_t Mod8(int32_t v) { return ((v % 8) + 8) % 8; }
 
+// Plain device pixels, whatever mapping the context was left in.
+void DeviceMapping(HDC dc) {
+  gxRotateDC(dc, 0, 0, 0, nullptr);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, 0, 0, nullptr);
+}
+
 // The back buffer, at least the width asked for; null when it cannot be
 // made.
 HDC BackBuffer(int32_t width) {
@@ -271,7 +279,7 @@ int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
     return 0;
   }
   gxSaveDC(viewDC);
-  gxSetMapMode(viewDC, GX_MM_TEXT);
+  DeviceMapping(viewDC);
   if (!main || !main->layout || view->bandPage < 0 || view->bandPage >= main->entryCount ||
       view->bandPage >= d->pageCount) {
     // Past the last page: the rest of the window is the workspace.
@@ -309,7 +317,7 @@ int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
   }
   // The window background of the band, in device mapping.
   gxSetDCLogPixels(buffer, dpiX, dpiY);
-  gxSetMapMode(buffer, GX_MM_TEXT);
+  DeviceMapping(buffer);
   RECT whole{0, 0, clientWidth + 8, height + 8};
   gxFillRect(buffer, &whole, gxGetStockBrush(7));
   VIEWBGPAINTSTR record{};
@@ -353,7 +361,7 @@ int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
   const uint8_t* pixels = gxGetDCImage(buffer, &w, &h, &stride);
   if (pixels) {
     gxSaveDC(viewDC);
-    gxSetMapMode(viewDC, GX_MM_TEXT);
+    DeviceMapping(viewDC);
     gxIntersectClipRect(viewDC, 0, bandTop, clientWidth, bandTop + height);
     RECT to{x0, y0, x0 + w, y0 + h};
     gxDrawImage(viewDC, pixels, w, h, stride, &to, 0);
@@ -383,7 +391,7 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
     // This build keeps no update region: the paint covers the client area
     // as far as the context's clip allows.
     gxSaveDC(dc);
-    gxSetMapMode(dc, GX_MM_TEXT);
+    DeviceMapping(dc);
     RECT clip{};
     gxGetClipBox(dc, &clip);
     RECT area{std::max(client.left, clip.left), std::max(client.top, clip.top), std::min(client.right, clip.right),

@@ -145,7 +145,7 @@ void winIdleProc();
 int32_t objUpdateMergePicture(VIEWSTR* view, OBJECTSTR* picture);
 GXCHAR* objExpandFields(DOCUMENTSTR* document, OBJECTSTR* object, const GXCHAR* text, int32_t display);
 
-// Canvas (canvas/objservices.cpp until view painting lands): where a
+// Canvas (canvas/viewpaint.cpp): where a
 // layout entry lies against the visible part of a view: 0 the entry has no
 // page (or there is no view), 1 above, 2 visible, 3 below.
 int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry);
