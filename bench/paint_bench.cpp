@@ -1,9 +1,10 @@
 // Painting: a full A4 page (text of mixed sizes in two columns, twenty
 // bordered and filled shapes) rendered at 300 pixels per inch; and the band
-// repaint of a view after one object changed, counting the pixels it
-// repainted against the whole view.
+// repaint of a view after one object changed, with the pixels each band
+// step repainted against the whole view.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "canvas/objtypes.h"
@@ -13,6 +14,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 
@@ -92,31 +94,49 @@ void BM_A4PageAt300Dpi(benchmark::State& state) {
 BENCHMARK(BM_A4PageAt300Dpi)->Unit(benchmark::kMillisecond);
 
 // The view shows the top of the page at 100 % (1000 x 800 pixels); one
-// shape changes and only the rows it covers are repainted.
+// shape changes, the view asks for a repaint from the top of its window and
+// the idle steps paint it band by band. Reported: the pixels each step
+// copied to the window (the band) against the whole window, the steps one
+// repaint takes, and the pixels copied by a whole repaint.
 void BM_BandRepaintAfterOneObject(benchmark::State& state) {
   Doc doc;
   const int32_t cw = 1000, ch = 800;
+  static const bool registered = [] {
+    GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"PaintBenchView"};
+    return gxRegisterClass(&cls) != 0;
+  }();
+  (void)registered;
+  RECT r{0, 0, cw, ch};
+  HWND window = gxCreateWindow(u"PaintBenchView", u"view", 0, &r, HWND(), 0, nullptr, nullptr);
   HDC viewDC = gxGetDIBDC(cw, ch);
-  VIEWBANDSTATE band{};
-  band.clientWidth = cw;
-  band.clientHeight = ch;
-  band.state = 2;
-  while (band.state) viewBandRepaint(doc.d, &doc.view, viewDC, &band);
-  const int64_t full = band.pixelsPainted;
+  doc.view.window = window;
+  doc.view.dc = viewDC;
   SHAPEOBJSTR* changed = doc.Shape(3000, 3000, 1200, 600, 3);  // 96 x 48 pixels at 100 %
-  int64_t repainted = 0;
+  int64_t steps = 0, repainted = 0, largestBand = 0;
   for (auto _ : state) {
     changed->fill.color1 = static_cast<uint8_t>(1 + (changed->fill.color1 % 6));
-    band.pixelsPainted = 0;
-    const int32_t top = changed->y * 96 / 1200, bottom = (changed->y + changed->height) * 96 / 1200 + 1;
-    viewRequestBandRepaint(&band, top, bottom);
-    while (band.state) viewBandRepaint(doc.d, &doc.view, viewDC, &band);
-    repainted = band.pixelsPainted;
+    doc.view.bandPixels = 0;
+    doc.view.bandState = 2;
+    steps = 0;
+    while (doc.view.bandState) {
+      const int64_t before = doc.view.bandPixels;
+      viewBandRepaint(doc.d, &doc.view);
+      largestBand = std::max(largestBand, doc.view.bandPixels - before);
+      ++steps;
+    }
+    repainted = doc.view.bandPixels;
   }
-  state.counters["repainted_px"] = static_cast<double>(repainted);
-  state.counters["view_px"] = static_cast<double>(full);
-  state.counters["repainted_share"] = static_cast<double>(repainted) / static_cast<double>(full);
+  state.counters["view_px"] = static_cast<double>(cw) * ch;
+  state.counters["band_px_max"] = static_cast<double>(largestBand);
+  state.counters["band_share"] = static_cast<double>(largestBand) / (static_cast<double>(cw) * ch);
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["repaint_px"] = static_cast<double>(repainted);
+  state.counters["band_height"] = static_cast<double>(viewBandHeight());
+  doc.view.window = HWND();
+  doc.view.dc = nullptr;
+  DestroyWindow(window);
   gxDeleteDC(viewDC);
+  viewFreeBackBuffer();
 }
 BENCHMARK(BM_BandRepaintAfterOneObject)->Unit(benchmark::kMillisecond);
 

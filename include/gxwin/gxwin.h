@@ -331,6 +331,11 @@ GXAPI int32_t gxDispatch(HWND window, int32_t mode, int32_t reserved, HWND dialo
 // The window names the frame whose messages are pumped; every window of
 // the thread shares the one queue.
 GXAPI BOOL gxCheckMessage(HWND window);
+// 1 when user input waits for the frame's queue: a keyboard message
+// (0x0100 to 0x0109) or a mouse message (0x0200 to 0x020E) anywhere in it.
+// Paint requests, timers, posted commands and a quit request do not
+// count, so that long interruptible painting stops for the user only.
+GXAPI BOOL gxCheckKey(HWND frame);
 
 // ---------------------------------------------------------------------------
 // Settings store of the running application (its key is the record's

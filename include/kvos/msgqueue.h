@@ -74,6 +74,11 @@ KVOSAPI void KillWindowTimers(uint32_t hwnd);
 // remove = false the message stays (a timer is not rescheduled).
 KVOSAPI BOOL PeekMessage(Msg* out, bool remove = true);
 
+// 1 when a posted message numbered first..last waits anywhere in the
+// calling thread's queue (sent messages are served first); nothing is
+// removed. Timers are not posted messages and never count.
+KVOSAPI BOOL HasPostedMessage(uint32_t first, uint32_t last);
+
 // Why GetMessage returned without a message.
 enum class WaitResult { Message, Quit, Idle, Stalled };
 

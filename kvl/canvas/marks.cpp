@@ -1,14 +1,21 @@
 // Selection marks: the dotted outline of selected objects, sizing handles,
-// the rotation knob and the rotation marks of the rotate tool, the red
-// line over a selected line, and the rotation of points they share with
-// the geometry.
+// the rotation knob and the rotation icons of the rotate tool, the red line
+// over a selected line, the anchor marks of group members, the wrap
+// outlines, the frame of the object whose text is edited, the blink step,
+// and the rotation of points they share with the geometry.
+//
+// Marks are drawn straight into the view's context; they are taken away by
+// invalidating their device area, so the next paint leaves them out.
 #include <algorithm>
 #include <cstdlib>
 
 #include "canvas/objects.h"
+#include "canvas/objhit.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "doc/services.h"
 #include "gxmemman/arith.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -18,10 +25,18 @@ constexpr int32_t kHandlePx = 8;
 constexpr int32_t kKnobPx = 12;
 constexpr int32_t kKnobDistancePx = 32;
 
-HPEN RedPen() {
-  static HPEN p = gxCreatePen(0, 0, 0x0000FF);
-  return p;
+// One-pixel pens of the marks, made once for the run.
+HPEN OnePixelPen(COLORREF colour) {
+  static HPEN red = gxCreatePen(0, 0, 0x0000FF);
+  static HPEN white = gxCreatePen(0, 0, 0xFFFFFF);
+  static HPEN teal = gxCreatePen(0, 0, 0x7F7F00);
+  return colour == 0x0000FF ? red : colour == 0xFFFFFF ? white : teal;
 }
+HPEN RedPen() { return OnePixelPen(0x0000FF); }
+
+// Hot offsets (pixels) of the eight rotation icons, one per direction.
+constexpr POINT kIconHot[8] = {{3, 3}, {7, 2}, {8, 3}, {5, 7}, {8, 8}, {7, 5}, {3, 8}, {2, 7}};
+constexpr int32_t kIconPx = 11;
 
 void Polyline(HDC dc, const POINT* pts, int32_t n) {
   gxMoveTo(dc, pts[0].x, pts[0].y, nullptr);
@@ -103,82 +118,289 @@ void objRotationKnob(HDC dc, const RECT* r, POINT* centre, int32_t* size, int32_
   if (size) *size = hw * kKnobPx / kHandlePx;
 }
 
-void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t memberPass, int32_t ownerFrame, int32_t draw) {
-  if (!o || !dc) return;
-  if (view && (view->optionFlags & 0x200)) return;
-  if (o->type == OBJ_TABLE && (o->flags & OF_INLINE)) return;
-  if (!draw) {
-    viewInvalidateObject(view, o);
+namespace {
+
+// The device box of logical points, grown by the pixels given; empty boxes
+// stay empty.
+RECT DeviceBox(HDC dc, const POINT* pts, int32_t n, int32_t grow, int32_t growRightBottom = 0) {
+  POINT d[16];
+  n = std::min(n, 16);
+  std::copy(pts, pts + n, d);
+  gxLPtoDP(dc, d, n);
+  RECT r{d[0].x, d[0].y, d[0].x, d[0].y};
+  for (int32_t i = 1; i < n; ++i) {
+    r.left = std::min(r.left, d[i].x);
+    r.top = std::min(r.top, d[i].y);
+    r.right = std::max(r.right, d[i].x);
+    r.bottom = std::max(r.bottom, d[i].y);
+  }
+  return RECT{r.left - grow, r.top - grow, r.right + grow + growRightBottom, r.bottom + grow + growRightBottom};
+}
+
+void InvalidateBox(VIEWSTR* view, const RECT& box) {
+  if (view && view->window) InvalidateRect(view->window, &box, 1);
+}
+
+// Everything one object's marks need: its marks rectangle, angle, centre
+// and the handle size in logical units of the context.
+struct Marks {
+  VIEWSTR* view;
+  HDC dc;
+  RECT r;
+  int32_t angle;
+  POINT centre;
+  int32_t w, h;
+  int32_t draw;
+};
+
+// The rotation icon at a corner handle (0, 2, 4, 6): its index and its
+// top-left in logical units.
+POINT IconOrigin(const Marks& m, int32_t handle, int32_t* index) {
+  POINT p = HandlePoint(m.r, handle);
+  p.x += (handle == 0 || handle == 6) ? -m.w / 2 : m.w / 2;
+  p.y += (handle == 0 || handle == 2) ? -m.h / 2 : m.h / 2;
+  objRotatePoints(m.centre, &p, 1, m.angle);
+  *index = objRotationIconIndex(handle, m.angle);
+  gxLPtoDP(m.dc, &p, 1);
+  p.x -= kIconHot[*index].x;
+  p.y -= kIconHot[*index].y;
+  gxDPtoLP(m.dc, &p, 1);
+  return p;
+}
+
+// A rotation icon: a curved arrow turning clockwise, drawn for direction
+// index (0 the top-left corner, then clockwise in steps of 45 degrees).
+void DrawRotationIcon(HDC dc, POINT origin, int32_t index) {
+  POINT dev = origin;
+  gxLPtoDP(dc, &dev, 1);
+  gxSaveDC(dc);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  gxRotateDC(dc, 0, 0, 0, nullptr);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, 0, 0, nullptr);
+  // The arrow of the top-left icon, turned by the index about the icon's
+  // centre.
+  POINT shaft[4] = {{2, 8}, {2, 4}, {4, 2}, {8, 2}};
+  POINT head[3] = {{8, 0}, {10, 2}, {8, 4}};
+  const POINT c{5, 5};
+  objRotatePoints(c, shaft, 4, index * 4500);
+  objRotatePoints(c, head, 3, index * 4500);
+  for (POINT& p : shaft) p = POINT{p.x + dev.x, p.y + dev.y};
+  for (POINT& p : head) p = POINT{p.x + dev.x, p.y + dev.y};
+  HPEN old = gxSelectPen(dc, gxGetStockPen(21));
+  HBRUSH oldBrush = gxSelectBrush(dc, gxGetStockBrush(16));
+  Polyline(dc, shaft, 4);
+  gxPolygon(dc, head, 3);
+  gxSelectBrush(dc, oldBrush);
+  gxSelectPen(dc, old);
+  gxRestoreDC(dc, -1);
+}
+
+// Handles of one kind: 1 handles 0 to 8 (8 the knob), 2 handles 0 to 7,
+// 3 rotation icons at the corners.
+void Handles(const Marks& m, int32_t kind) {
+  if (kind < 1 || kind > 3) return;
+  if (kind == 3) {
+    for (int32_t i = 0; i < 8; i += 2) {
+      int32_t index = 0;
+      const POINT o = IconOrigin(m, i, &index);
+      if (m.draw) {
+        DrawRotationIcon(m.dc, o, index);
+      } else {
+        POINT d = o;
+        gxLPtoDP(m.dc, &d, 1);
+        InvalidateBox(m.view, RECT{d.x, d.y, d.x + kIconPx, d.y + kIconPx});
+      }
+    }
     return;
   }
+  for (int32_t i = 0; i < 8; ++i) {
+    const POINT p = HandlePoint(m.r, i);
+    RECT sq{p.x - m.w / 2, p.y - m.h / 2, p.x + m.w / 2, p.y + m.h / 2};
+    POINT poly[5];
+    objRectCorners(&sq, poly);
+    objRotatePoints(m.centre, poly, 5, m.angle);
+    if (m.draw) gxPolygon(m.dc, poly, 4);
+    else InvalidateBox(m.view, DeviceBox(m.dc, poly, 4, 0, 2));
+  }
+  if (kind == 1) {
+    POINT knob;
+    int32_t size = 0;
+    objRotationKnob(m.dc, &m.r, &knob, &size, 0);
+    objRotatePoints(m.centre, &knob, 1, m.angle);
+    if (m.draw) {
+      gxEllipse(m.dc, knob.x - size / 2, knob.y - size / 2, knob.x + size / 2, knob.y + size / 2);
+    } else {
+      POINT box[2] = {{knob.x - size / 2, knob.y - size / 2}, {knob.x + size / 2, knob.y + size / 2}};
+      InvalidateBox(m.view, DeviceBox(m.dc, box, 2, 1));
+    }
+  }
+}
+
+// Outline and handles of one object (handles unless it is a group), with
+// the hatched frame of the object whose text is edited.
+void OutlineAndHandles(Marks& m, OBJECTSTR* o, int32_t withHandles, int32_t ownerFrame) {
+  const int32_t px = std::abs(gxDdxToLdx(m.dc, 1)), py = std::abs(gxDdyToLdy(m.dc, 1));
+  RECT grown{m.r.left - px, m.r.top - py, m.r.right + px, m.r.bottom + py};
+  POINT outline[5];
+  objRectCorners(&grown, outline);
+  objRotatePoints(m.centre, outline, 5, m.angle);
+  const int32_t kind = withHandles ? objHandleKind(m.view, o) : 0;
+  const int32_t previous = o->marksShown;
+  o->marksShown = kind;
+  if (m.draw) {
+    DottedOutline(m.dc, outline, 5);
+    if (kind == 1) {
+      POINT line[2];
+      objRotationKnob(m.dc, &m.r, &line[0], nullptr, 1);
+      objRotationKnob(m.dc, &m.r, &line[1], nullptr, 0);
+      objRotatePoints(m.centre, line, 2, m.angle);
+      HPEN old = gxSelectPen(m.dc, gxGetStockPen(21));
+      Polyline(m.dc, line, 2);
+      gxSelectPen(m.dc, old);
+    }
+    if (ownerFrame && m.angle % 9000 == 0) {
+      // A hatched frame half a handle wide centred on the rectangle, turned
+      // with the object about its top-left corner.
+      RECT f = m.r;
+      const int32_t q = (((m.angle / 9000) % 4) + 4) % 4;
+      if (q & 1) f = RECT{f.left, f.top, f.left + (m.r.bottom - m.r.top), f.top + (m.r.right - m.r.left)};
+      POINT corner[2] = {{f.left, f.top}, {f.right, f.bottom}};
+      objRotatePoints(POINT{m.r.left, m.r.top}, corner, 2, q * 9000);
+      f = RECT{std::min(corner[0].x, corner[1].x), std::min(corner[0].y, corner[1].y),
+               std::max(corner[0].x, corner[1].x), std::max(corner[0].y, corner[1].y)};
+      GXLOGBRUSH lb{2, 0x7F7F7F, 3, 0};
+      HBRUSH hatch = gxCreateBrushIndirect(&lb);
+      RECT frame{f.left - m.w / 4, f.top - m.h / 4, f.right + m.w / 4, f.bottom + m.h / 4};
+      gxFrame(m.dc, &frame, std::max(1, m.w / 2), std::max(1, m.h / 2), hatch);
+      gxDeleteBrush(hatch);
+    }
+  } else {
+    // The four sides as strips one handle wide, and the knob's line.
+    for (int32_t i = 0; i < 4; ++i) InvalidateBox(m.view, DeviceBox(m.dc, &outline[i], 2, kHandlePx / 2 + 1));
+    if (kind == 1 || previous == 1) {
+      POINT line[2];
+      objRotationKnob(m.dc, &m.r, &line[0], nullptr, 1);
+      objRotationKnob(m.dc, &m.r, &line[1], nullptr, 0);
+      objRotatePoints(m.centre, line, 2, m.angle);
+      InvalidateBox(m.view, DeviceBox(m.dc, line, 2, 1));
+    }
+  }
+  HPEN oldPen = gxSelectPen(m.dc, gxGetStockPen(21));
+  HBRUSH oldBrush = gxSelectBrush(m.dc, gxGetStockBrush(4));
+  Handles(m, kind);
+  if (!m.draw && previous != kind) Handles(m, previous);
+  gxSelectPen(m.dc, oldPen);
+  gxSelectBrush(m.dc, oldBrush);
+}
+
+// The anchor marks of a group member in the relation tool: the pressed
+// part (bits 1-3 of the state byte) emphasised in red, the reference part
+// (bits 4-6) in teal; a middle line not emphasised is white and its area
+// invalidated.
+void AnchorMarks(const Marks& m, const OBJECTSTR* o) {
+  RECT r;
+  objGetOuterRect(o, &r);
+  const int32_t mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+  // The right and bottom lines on the member's last pixel column and row.
+  r.right -= std::max(1, std::abs(gxDdxToLdx(m.dc, 1)));
+  r.bottom -= std::max(1, std::abs(gxDdyToLdy(m.dc, 1)));
+  const int32_t codes[2] = {(o->state >> 1) & 7, (o->state >> 4) & 7};
+  for (int32_t k = 0; k < 2; ++k) {
+    const int32_t code = codes[k];
+    if (code == 0 || code > 6) continue;
+    const bool emphasised = k == 0;
+    POINT line[2];
+    switch (code) {
+      case 1: line[0] = {r.left, r.top}; line[1] = {r.left, r.bottom}; break;
+      case 2: line[0] = {r.left, r.top}; line[1] = {r.right, r.top}; break;
+      case 3: line[0] = {r.right, r.top}; line[1] = {r.right, r.bottom}; break;
+      case 4: line[0] = {r.left, r.bottom}; line[1] = {r.right, r.bottom}; break;
+      case 5: line[0] = {r.left, my}; line[1] = {r.right, my}; break;
+      default: line[0] = {mx, r.top}; line[1] = {mx, r.bottom}; break;
+    }
+    const bool middle = code >= 5;
+    const COLORREF colour = emphasised ? 0x0000FF : middle ? 0xFFFFFF : 0x7F7F00;
+    HPEN old = gxSelectPen(m.dc, OnePixelPen(colour));
+    Polyline(m.dc, line, 2);
+    gxSelectPen(m.dc, old);
+    if (middle && !emphasised) InvalidateBox(m.view, DeviceBox(m.dc, line, 2, 1));
+  }
+}
+
+// "ShowWrap" of the main settings section: wrap outlines are shown.
+bool ShowWrap() { return gxGetCfgInt(appSettingsKey, u"ShowWrap", 0) != 0; }
+
+// The outermost object owning a store: its owner followed up through its
+// groups.
+OBJECTSTR* OutermostOwner(TEXTSTORESTR* store) {
+  OBJECTSTR* o = store ? txtStoreOwner(store) : nullptr;
+  for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && o->previous && depth < OBJ_MAX_NESTING; ++depth)
+    o = o->previous;
+  return o;
+}
+
+// The view's window context: the one it holds, else one got for the call.
+HDC ViewDC(VIEWSTR* view, bool* got) {
+  *got = false;
+  if (view->dc) return view->dc;
+  if (!view->window) return nullptr;
+  HDC dc = gxGetDC(view->window);
+  *got = dc != nullptr;
+  return dc;
+}
+
+}  // namespace
+
+int32_t objRotationIconIndex(int32_t handle, int32_t angle) {
+  // The angle taken as the points turn (-9000 as 27000).
+  const int32_t a = ((angle % 36000) + 36000) % 36000;
+  return (((handle + (a + 2250) / 4500) % 8) + 8) % 8;
+}
+
+void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t memberPass, int32_t ownerFrame, int32_t draw) {
+  if (!o || !dc) return;
+  // With a text tool and one object selected, the outermost owner of the
+  // text being edited shows the hatched frame.
+  if (view && view->toolMode >= 1 && view->toolMode <= 4 && view->selectionMode == 3 && view->selectedCount <= 1 &&
+      view->editStore && OutermostOwner(view->editStore) == o)
+    ownerFrame = 1;
+  if (view && (view->optionFlags & 0x200)) return;
+  if (o->type == OBJ_TABLE && (o->flags & OF_INLINE)) return;
+  gxSaveDC(dc);
   if (o->type == OBJ_LINE) {
     POINT pts[2];
     objGetLineEndpoints(o, pts);
-    HPEN old = gxSelectPen(dc, RedPen());
+    gxSelectPen(dc, draw ? RedPen() : OnePixelPen(0xFFFFFF));
     gxMoveTo(dc, pts[0].x, pts[0].y, nullptr);
     gxLineTo(dc, pts[1].x, pts[1].y);
-    gxSelectPen(dc, old);
+    if (!draw) InvalidateBox(view, DeviceBox(dc, pts, 2, 1));
+    gxRestoreDC(dc, -1);
     return;
   }
-  if (view && (view->optionFlags & 0x100)) return;
-  RECT r;
-  objGetRotationRect(o, &r);
-  const int32_t angle = objGetRotation(o);
-  const POINT centre = Centre(r);
-  const int32_t px = std::abs(gxDdxToLdx(dc, 1)), py = std::abs(gxDdyToLdy(dc, 1));
-  RECT grown{r.left - px, r.top - py, r.right + px, r.bottom + py};
-  POINT outline[5];
-  objRectCorners(&grown, outline);
-  objRotatePoints(centre, outline, 5, angle);
-  DottedOutline(dc, outline, 5);
-  if (memberPass || o->type == OBJ_GROUP) {
-    o->marksShown = 0;
+  if (o->type == OBJ_CIRCTEXT || (view && (view->optionFlags & 0x100))) {
+    gxRestoreDC(dc, -1);
     return;
   }
-  const int32_t kind = objHandleKind(view, o);
-  o->marksShown = kind;
-  const int32_t w = std::abs(gxDdxToLdx(dc, kHandlePx)), h = std::abs(gxDdyToLdy(dc, kHandlePx));
-  if (ownerFrame && angle % 9000 == 0) {
-    // The hatched frame of the object whose text is being edited.
-    GXLOGBRUSH lb{2, 0x7F7F7F, 3, 0};
-    HBRUSH hatch = gxCreateBrushIndirect(&lb);
-    RECT f{r.left - w / 4, r.top - h / 4, r.right + w / 4, r.bottom + h / 4};
-    gxFrame(dc, &f, w / 2, h / 2, hatch);
-    gxDeleteBrush(hatch);
+  Marks m{view, dc, {}, 0, {}, 0, 0, draw};
+  const bool member = (o->flags & OF_GROUP_MEMBER) != 0;
+  if (draw && !member && !(o->flags & OF_INLINE) && ShowWrap()) {
+    RECT wr;
+    POINT pivot;
+    const int32_t angle = objGetHitBox(o, &wr, &pivot);
+    POINT outline[5];
+    objRectCorners(&wr, outline);
+    objRotatePoints(pivot, outline, 5, angle);
+    DottedOutline(dc, outline, 5);
   }
-  if (kind == 0) return;
-  HPEN oldPen = gxSelectPen(dc, gxGetStockPen(21));
-  HBRUSH oldBrush = gxSelectBrush(dc, gxGetStockBrush(4));
-  if (kind == 1) {
-    POINT edge, knob;
-    int32_t size = 0;
-    objRotationKnob(dc, &r, &edge, nullptr, 1);
-    objRotationKnob(dc, &r, &knob, &size, 0);
-    POINT line[2] = {edge, knob};
-    objRotatePoints(centre, line, 2, angle);
-    Polyline(dc, line, 2);
-    gxEllipse(dc, line[1].x - size / 2, line[1].y - size / 2, line[1].x + size / 2, line[1].y + size / 2);
-  }
-  const int32_t count = kind == 3 ? 4 : 8;
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t i = kind == 3 ? k * 2 : k;
-    POINT p = HandlePoint(r, i);
-    if (kind == 3) {
-      // Rotation marks: a round mark half a handle outside the corner.
-      p.x += (i == 0 || i == 6) ? -w / 2 : w / 2;
-      p.y += (i == 0 || i == 2) ? -h / 2 : h / 2;
-      objRotatePoints(centre, &p, 1, angle);
-      gxEllipse(dc, p.x - w / 2, p.y - h / 2, p.x + w / 2, p.y + h / 2);
-      continue;
-    }
-    RECT sq{p.x - w / 2, p.y - h / 2, p.x + w / 2, p.y + h / 2};
-    POINT poly[5];
-    objRectCorners(&sq, poly);
-    objRotatePoints(centre, poly, 5, angle);
-    gxPolygon(dc, poly, 4);
-  }
-  gxSelectPen(dc, oldPen);
-  gxSelectBrush(dc, oldBrush);
+  objGetRotationRect(o, &m.r);
+  m.angle = objGetRotation(o);
+  m.centre = Centre(m.r);
+  m.w = std::max(1, std::abs(gxDdxToLdx(dc, kHandlePx)));
+  m.h = std::max(1, std::abs(gxDdyToLdy(dc, kHandlePx)));
+  if (member && !memberPass && view && view->toolMode == 17) AnchorMarks(m, o);
+  else OutlineAndHandles(m, o, !memberPass && o->type != OBJ_GROUP, ownerFrame);
+  gxRestoreDC(dc, -1);
 }
 
 int32_t viewDrawSelectionMarks(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, int32_t, int32_t draw) {
@@ -187,7 +409,126 @@ int32_t viewDrawSelectionMarks(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC 
   if (!record) return 0;
   int32_t guard = 0;
   for (OBJECTSTR* o = record->firstObject; o && guard < 1000000; o = o->next, ++guard) {
-    if (o->state & OS_SELECTED) viewDrawObjectMarks(view, o, dc, 0, 0, draw);
+    if (o->flags & OF_GROUP_MEMBER) viewDrawObjectMarks(view, o, dc, 1, 0, draw);
+    else if (o->state & OS_SELECTED) viewDrawObjectMarks(view, o, dc, 0, 0, draw);
   }
   return 0;
+}
+
+void viewDrawPageSelectionMarks(VIEWSTR* view, int32_t draw) {
+  if (!view || !view->document || view->currentPage < 0 || (view->optionFlags & 0x200)) return;
+  bool got = false;
+  HDC dc = ViewDC(view, &got);
+  if (!dc) return;
+  gxSaveDC(dc);
+  if (viewSetupPageDC(nullptr, view, view->currentPage, dc)) {
+    RECT area{};
+    viewGetLayoutEntryRect(view->document->mainText, view->currentPage, &area);
+    gxIntersectClipRect(dc, 0, 0, area.right - area.left, area.bottom - area.top);
+    viewDrawSelectionMarks(view->document, view, view->currentPage, dc, 0, draw);
+  }
+  gxRestoreDC(dc, -1);
+  if (got) gxReleaseDC(view->window, dc);
+}
+
+int32_t viewDrawStoreOwnerHandles(VIEWSTR* view, TEXTSTORESTR* store, HDC dc, int32_t setup, int32_t draw) {
+  OBJECTSTR* o = OutermostOwner(store);
+  if (!o || !dc) return 0;
+  gxSaveDC(dc);
+  if (setup && !viewSetupPageDC(nullptr, view, o->page, dc)) {
+    gxRestoreDC(dc, -1);
+    return 0;
+  }
+  viewDrawObjectMarks(view, o, dc, 0, 1, draw);
+  gxRestoreDC(dc, -1);
+  return 1;
+}
+
+void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
+  if (!view || !o || o->page < 0 || !view->window) return;
+  bool got = false;
+  HDC dc = ViewDC(view, &got);
+  if (!dc) return;
+  gxSaveDC(dc);
+  TEXTSTORESTR* store = (o->flags & OF_INLINE) ? o->holdingStore : nullptr;
+  const int32_t entry = store ? 0 : o->page;
+  if (viewSetupPageDC(store, view, entry, dc)) {
+    if (o->state & OS_SELECTED) viewDrawObjectMarks(view, o, dc, 0, 0, 0);
+    RECT r;
+    objGetOuterRect(o, &r);
+    POINT box[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    InvalidateBox(view, DeviceBox(dc, box, 2, 4));
+  }
+  gxRestoreDC(dc, -1);
+  if (got) gxReleaseDC(view->window, dc);
+}
+
+void viewInvalidateEffectMarks(HWND window, HDC dc, const RECT* rect) {
+  if (!window || !rect) return;
+  POINT box[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+  if (dc) gxLPtoDP(dc, box, 2);
+  // The handles reach half a handle past the rectangle and the knob a
+  // knob's distance plus half its size past the right edge.
+  const int32_t l = std::min(box[0].x, box[1].x), r = std::max(box[0].x, box[1].x);
+  const int32_t t = std::min(box[0].y, box[1].y), b = std::max(box[0].y, box[1].y);
+  RECT area{l - kHandlePx, t - kHandlePx, r + kKnobDistancePx + kKnobPx, b + kHandlePx};
+  InvalidateRect(window, &area, 1);
+}
+
+void viewBlinkSelection(VIEWSTR* view) {
+  if (!view || !view->document) return;
+  g_blinkPhase ^= 1;
+  PAGESTR* record = objPageRecord(view->document, view->currentPage);
+  int32_t guard = 0;
+  for (OBJECTSTR* o = record ? record->firstObject : nullptr; o && guard < 1000000; o = o->next, ++guard)
+    if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
+  // The window is updated at once: the outline shows in the new phase.
+  viewDrawPageSelectionMarks(view, 1);
+}
+
+void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, const TEXTPOSSTR* a,
+                         const TEXTPOSSTR* b) {
+  if (!dc || !store || !store->layout || entry < -(0x7FFF + 2)) return;
+  if (entry >= 0) {
+    viewInvertEntryTextRange(dc, store, view, entry, a, b);
+    return;
+  }
+  const bool mainFlow = (store->flags & TS_KIND) == TS_KIND_MAIN;
+  if (entry == -1) {
+    for (int32_t i = 0; i < store->entryCount; ++i) {
+      const int32_t where = viewPageVisibility(store, view, i);
+      if (where == 3) break;
+      if (where != 2) continue;
+      gxSaveDC(dc);
+      if (viewSetupPageDC(store, view, i, dc)) viewInvertEntryTextRange(dc, store, view, i, a, b);
+      gxRestoreDC(dc, -1);
+    }
+    return;
+  }
+  const int32_t page = -entry - 2;
+  OBJECTSTR* frame = mainFlow ? nullptr : txtStoreOwner(store);
+  if (mainFlow) {
+    if (page < store->entryCount) viewInvertEntryTextRange(dc, store, view, page, a, b);
+    return;
+  }
+  if (!frame || frame->page != page) return;
+  RECT box;
+  const int32_t angle = objGetRotationBox(frame, &box);
+  for (int32_t i = 0; i < store->entryCount; ++i) {
+    const LAYOUTENTRYSTR& e = store->layout[i];
+    // The entry's area inside the frame, turned with the frame about its
+    // content corner; the context is put back after each entry.
+    GXROTATEPARAMS old{};
+    gxGetDCRotateParams(dc, &old);
+    const int32_t ox = box.left + e.left, oy = box.top + e.top;
+    if (angle % 36000) {
+      if (old.angle % 36000) gxRotateDCEx(dc, angle, nullptr);
+      else gxRotateDC(dc, angle, ox, oy, nullptr);
+    }
+    POINT org{};
+    gxOffsetWindowOrg(dc, -ox, -oy, &org);
+    viewInvertEntryTextRange(dc, store, view, i, a, b);
+    gxSetWindowOrg(dc, org.x, org.y, nullptr);
+    gxSetDCRotateParams(dc, &old);
+  }
 }

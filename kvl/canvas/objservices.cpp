@@ -21,7 +21,6 @@ int32_t txtTableEnter(VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 void txtMarkObjectTextChanged(OBJECTSTR*) {}
 
 void objReflowAround(DOCUMENTSTR*, OBJECTSTR*) {}
-void viewInvalidateObject(VIEWSTR*, OBJECTSTR*) {}
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

@@ -12,8 +12,9 @@
 
 namespace {
 
-// A key (any input) waits for the view's window.
-bool KeyWaiting(VIEWSTR* view) { return view && view->window && gxCheckMessage(view->window); }
+// Keyboard or mouse input waits for the frame window (paint requests and
+// timers do not stop painting).
+bool KeyWaiting(VIEWSTR* view) { return view && view->window && gxCheckKey(mnhWndFrame); }
 
 bool Print(DRAWFLAGS f) { return (f & DF_PRINT) != 0; }
 

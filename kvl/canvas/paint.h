@@ -139,10 +139,17 @@ void txtJustifyLine(PARAGRAPHSTR* paragraph, int32_t first, int32_t further, int
 // The entry's clip rectangle in its own coordinates: 1 when it is a fitted
 // frame's content area.
 int32_t viewGetEntryClipRect(TEXTSTORESTR* store, RECT* rect, int32_t entry, int32_t useWidth);
-// Inverts the text between two positions of the entry (entry index; -1 and
-// below are not supported on this context and invert nothing).
+// Inverts the text between two positions. The entry selector is an entry
+// index (that entry only, dc mapped for it), -1 (every entry the view
+// shows: each gets dc set up for its page; entries above the window are
+// skipped and the first one below it ends the walk) or -(page + 2) (the
+// entries on that page, dc set up for the page: each is reached through its
+// frame's place and turn).
 void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t entry,
                          const TEXTPOSSTR* a, const TEXTPOSSTR* b);
+// The same for one entry index, dc mapped for that entry.
+void viewInvertEntryTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t entry,
+                              const TEXTPOSSTR* a, const TEXTPOSSTR* b);
 int32_t txtDrawParagraphBorders(VIEWSTR* view, HDC dc, TEXTSTORESTR* store,
                                 PARAGRAPHSTR* paragraph, int32_t line, int32_t entryIndex,
                                 LAYOUTENTRYSTR* entry, int32_t wrap, OBJECTSTR* frame,
@@ -191,9 +198,28 @@ void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* object, HDC dc, int32_t membe
                          int32_t ownerFrame, int32_t draw);
 int32_t viewDrawSelectionMarks(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc,
                                int32_t interruptible, int32_t draw);
+// The marks of the view's current list on its current page, in the view's
+// context clipped to the page; nothing without a current page or with all
+// marks hidden (view flag 0x200).
+void viewDrawPageSelectionMarks(VIEWSTR* view, int32_t draw);
+// The frame and handles of the outermost object owning a text store (its
+// owner followed up to the top group), the context set up for its page when
+// setup is given. 0 when the store has no owner or the page cannot be set up.
+int32_t viewDrawStoreOwnerHandles(VIEWSTR* view, TEXTSTORESTR* store, HDC dc, int32_t setup,
+                                  int32_t draw);
+// Invalidates the marks area of a text effect's rectangle (logical units of
+// dc, or device pixels without one): the handles around it and the knob.
+void viewInvalidateEffectMarks(HWND window, HDC dc, const RECT* rect);
+// The rotation icon (0 to 7) shown at corner handle 0, 2, 4 or 6 of an
+// object turned by angle: the icon turns with the object in steps of 45
+// degrees.
+int32_t objRotationIconIndex(int32_t handle, int32_t angle);
 // The blink phase of the dotted outline (0 black on white, 1 white on black).
 int32_t viewBlinkPhase();
 void viewSetBlinkPhase(int32_t phase);
+// One blink step: the phase flips, the selected objects of the current page
+// are invalidated and their marks drawn again at once.
+void viewBlinkSelection(VIEWSTR* view);
 
 // ---------------------------------------------------------------------------
 // Views: page contexts, visible pages and the band repaint
@@ -209,21 +235,40 @@ int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, in
 int32_t viewPaintVisiblePages(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t interruptible,
                               int32_t noLayer);
 
-// The band repaint of a view: a back buffer as wide as the view and
-// viewBandHeight() pixels high is painted band by band and copied to the
-// view's context.
-struct VIEWBANDSTATE {
-  int32_t state;          // 0 idle, 2 restart from the top, 3 running
-  int32_t bandTop;        // device y of the next band
-  int32_t page;           // page of the next band
-  int32_t clientWidth, clientHeight;
-  int64_t pixelsPainted;  // device pixels painted into the back buffer so far
-  int32_t lastTop, lastHeight;  // the band painted by the last step
-  int32_t stopAt;         // device y where the repaint ends (0: the client height)
+// The message by which a view asks its parent window to paint the
+// background under the view into a context; lParam points to the record.
+enum : uint32_t { VIEW_MSG_PAINT_BACKGROUND = 1141 };
+// 32 bytes, zeroed: the context, the view window and the rectangle.
+struct VIEWBGPAINTSTR {
+  HDC dc;
+  HWND window;
+  int32_t left, top, right, bottom;
+  uint8_t rest[32 - sizeof(HDC) - sizeof(HWND) - 16];
 };
-int32_t viewBandRepaint(DOCUMENTSTR* document, VIEWSTR* view, HDC viewDC, VIEWBANDSTATE* band);
+static_assert(sizeof(VIEWBGPAINTSTR) == 32);
+
+// The paint of the view's window: the parent's background, then the
+// visible pages over it, in a layer; afterwards the selection blink timer
+// runs exactly when the view has selected objects.
+void viewOnPaint(DOCUMENTSTR* document, VIEWSTR* view);
+// Makes the next visible-pages paint go through a layer (set around an
+// immediate repaint after a transparency change or a drag).
+void viewPaintThroughLayerOnce(int32_t on);
+
+// One step of the idle band repaint of a view (VIEWSTR::bandState 2 or 3):
+// one band of the window, at most viewBandHeight() pixels, is painted into
+// the back buffer and copied to the view's context; no other row of the
+// window is touched. Edits ask for a repaint by setting bandState to 2
+// (from the top of the window). Keyboard or mouse input waiting ends a step
+// early with the state kept, so the next step paints the same band.
+// PAINT_DONE, PAINT_KEY_PAGE when input stopped it, or the page's failure.
+int32_t viewBandRepaint(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t viewBandHeight();
 void viewSetBandHeight(int32_t height);
-// The band state restarted over the device rows top..bottom only (an edit
-// that changed only them): the next steps paint those rows.
-void viewRequestBandRepaint(VIEWBANDSTATE* band, int32_t top, int32_t bottom);
+// Deletes the back buffer (made again when needed).
+void viewFreeBackBuffer();
+
+// Starts the selection blink timer (id 102, 600 ms) on the view's window
+// when on is set and it is not running, or kills it when on is 0 and it
+// runs. Always 0.
+int32_t viewSetBlinkTimer(VIEWSTR* view, int32_t on);

@@ -446,7 +446,7 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
   return result;
 }
 
-void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR*, int32_t entry, const TEXTPOSSTR* a,
+void viewInvertEntryTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR*, int32_t entry, const TEXTPOSSTR* a,
                          const TEXTPOSSTR* b) {
   if (!dc || !store || !a || !b || !a->paragraph || !b->paragraph || entry < 0) return;
   // Order the ends by paragraph sequence, then offset.

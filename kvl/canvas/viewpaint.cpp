@@ -13,9 +13,16 @@
 
 namespace {
 
-int32_t g_bandHeight = 250;
+// The back buffer the band repaint paints into: 250 pixels high and as wide
+// as the widest view it served plus the 8 pixels of grid alignment.
 constexpr int32_t kBufferHeight = 250;
+HDC g_buffer = nullptr;
+int32_t g_bufferWidth = 0;
+int32_t g_bandHeight = kBufferHeight;
+int32_t g_layerOnce = 0;
 constexpr int32_t kDeviceLimit = 32767;
+constexpr uint32_t kBlinkTimerId = 102;
+constexpr uint32_t kBlinkPeriodMs = 600;
 
 int32_t Zoom(const VIEWSTR* view) { return view && view->zoom > 0 ? view->zoom : 1200; }
 
@@ -30,12 +37,23 @@ int64_t PageDeviceY(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t dpiY) {
   return (top - view->scrollY) * dpiY / Zoom(view);
 }
 
+// The device y where a page ends in the view: its area's bottom plus the
+// gap to the next page.
+int64_t PageEndDeviceY(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t dpiY) {
+  const TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  const int64_t bottom = (main && main->layout && page < main->entryCount) ? main->layout[page].bottom : 0;
+  return PageDeviceY(d, view, page, dpiY) + (bottom + 2 * int64_t{d->pageSpacing}) * dpiY / Zoom(view);
+}
+
 // The page shown at a device y of the view: the last page whose top lies
-// at or above it.
+// at or above it; the page count when y lies below the end of the last
+// page (the view is scrolled past it).
 int32_t PageAtDeviceY(DOCUMENTSTR* d, VIEWSTR* view, int32_t y, int32_t dpiY) {
   int32_t page = 0;
-  for (int32_t i = 0; d && i < d->pageCount; ++i)
+  const int32_t count = d ? d->pageCount : 0;
+  for (int32_t i = 0; i < count; ++i)
     if (PageDeviceY(d, view, i, dpiY) <= y) page = i;
+  if (count > 0 && page == count - 1 && PageEndDeviceY(d, view, page, dpiY) <= y) return count;
   return page;
 }
 
@@ -108,14 +126,21 @@ int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry) {
   return viewPageVisibility(store, view, entry, client.bottom - client.top);
 }
 
-int32_t viewPaintVisiblePages(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, int32_t interruptible, int32_t) {
-  if (!d || !view || !dc || !d->mainText) return PAINT_DONE;
-  gxSetMapMode(dc, GX_MM_TEXT);
+int32_t viewPaintVisiblePages(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, int32_t interruptible, int32_t noLayer) {
+  if (!d || !view || !dc) return PAINT_DONE;
   RECT clip{};
+  gxSetMapMode(dc, GX_MM_TEXT);
   gxGetClipBox(dc, &clip);
+  if (d->paintSuppressed) {
+    gxFillRect(dc, &clip, gxGetStockBrush(7));
+    return PAINT_DONE;
+  }
+  if (!d->mainText) return PAINT_DONE;
+  const int32_t dpiX = std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSX));
   const int32_t dpiY = std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSY));
   const int64_t clipTop = int64_t{clip.top} * Zoom(view) / dpiY + view->scrollY;
   const int64_t clipBottom = int64_t{clip.bottom} * Zoom(view) / dpiY + view->scrollY;
+  const bool layer = !noLayer && (g_layerOnce || (d->viewHook && d->viewHook(2, view, 0, 0) == 1));
   int32_t result = PAINT_DONE;
   TEXTSTORESTR* main = d->mainText;
   for (int32_t page = 0; page < d->pageCount && page < main->entryCount; ++page) {
@@ -123,118 +148,286 @@ int32_t viewPaintVisiblePages(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, int32_t int
     if (page > 0 && top > clipBottom) break;
     if (top + main->layout[page].bottom < clipTop) continue;
     gxSaveDC(dc);
+    BOOL made = 0;
+    if (layer) gxBeginCosmeticDC(dc, &clip, 1, &made);
     const bool mapped = viewSetupPageDC(main, view, page, dc) != 0;
     if (mapped)
       result = viewPaintPage(d, view, page, dc, DF_TEXTSEL | (interruptible ? uint32_t{DF_INTERRUPT} : 0u), 0);
+    if (made) {
+      GXCOSMETICDCEX end{};
+      end.alpha = 255;
+      gxEndCosmeticDCEx(dc, &end);
+    }
     gxRestoreDC(dc, -1);
     if (result) break;
   }
+  // Device mapping with both origins at the scroll position modulo 8, so
+  // that 8-pixel patterns drawn next line up with the scrolled pages.
   gxSetMapMode(dc, GX_MM_TEXT);
+  const int32_t ox = static_cast<int32_t>((int64_t{view->scrollX} * dpiX / Zoom(view)) % 8);
+  const int32_t oy = static_cast<int32_t>((int64_t{view->scrollY} * dpiY / Zoom(view)) % 8);
+  gxSetWindowOrg(dc, ox, oy, nullptr);
+  gxSetViewportOrg(dc, ox, oy, nullptr);
   txtReleaseDCFonts(dc);
   return result;
 }
 
+void viewPaintThroughLayerOnce(int32_t on) { g_layerOnce = on ? 1 : 0; }
+
+namespace {
+
+void PaintParentBackground(HWND window, VIEWBGPAINTSTR* record) {
+  HWND parent = window ? GetParent(window) : HWND();
+  if (parent) SendMessage(parent, VIEW_MSG_PAINT_BACKGROUND, 0, reinterpret_cast<LPARAM>(record));
+}
+
+// The view's window context: the one the view holds, else one got for the
+// call (released by the caller with ReleaseContext).
+HDC ViewContext(VIEWSTR* view, bool* got) {
+  *got = false;
+  if (view->dc) return view->dc;
+  if (!view->window) return nullptr;
+  HDC dc = gxGetDC(view->window);
+  *got = dc != nullptr;
+  return dc;
+}
+
+void ReleaseContext(VIEWSTR* view, HDC dc, bool got) {
+  if (got) gxReleaseDC(view->window, dc);
+}
+
+// The window's top-left corner on the screen: its place in each parent up
+// to the desktop.
+POINT ScreenOrigin(HWND window) {
+  POINT p{0, 0};
+  for (int32_t guard = 0; window && guard < 64; ++guard, window = GetParent(window)) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) break;
+    p.x += r.left;
+    p.y += r.top;
+  }
+  return p;
+}
+
+int32_t Mod8(int32_t v) { return ((v % 8) + 8) % 8; }
+
+// Plain device pixels, whatever mapping the context was left in.
+void DeviceMapping(HDC dc) {
+  gxRotateDC(dc, 0, 0, 0, nullptr);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, 0, 0, nullptr);
+}
+
+// The back buffer, at least the width asked for; null when it cannot be
+// made.
+HDC BackBuffer(int32_t width) {
+  if (g_buffer && g_bufferWidth >= width) return g_buffer;
+  if (g_buffer) gxDeleteDC(g_buffer);
+  g_buffer = gxGetDIBDC(width, kBufferHeight);
+  g_bufferWidth = g_buffer ? width : 0;
+  return g_buffer;
+}
+
+// Keys and mouse input waiting for the frame end a band step.
+bool InputWaiting() { return gxCheckKey(mnhWndFrame) != 0; }
+
+}  // namespace
+
 int32_t viewBandHeight() { return g_bandHeight; }
 void viewSetBandHeight(int32_t h) { g_bandHeight = std::clamp(h, 50, kBufferHeight); }
 
-void viewRequestBandRepaint(VIEWBANDSTATE* band, int32_t top, int32_t bottom) {
-  if (!band) return;
-  band->bandTop = std::max(0, top);
-  band->stopAt = std::max(band->bandTop, bottom);
-  band->page = -1;  // found from the band's top
-  band->state = 3;
+void viewFreeBackBuffer() {
+  if (g_buffer) gxDeleteDC(g_buffer);
+  g_buffer = nullptr;
+  g_bufferWidth = 0;
 }
 
-int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view, HDC viewDC, VIEWBANDSTATE* band) {
-  if (!d || !view || !viewDC || !band || band->state == 0) return 0;
+int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d || !view) return 0;
+  if (view->paintSuspended || d->paintSuppressed) {
+    view->bandState = 0;
+    return 0;
+  }
+  if (view->bandState != 2 && view->bandState != 3) return 0;
+  RECT client{};
+  if (!view->window || !GetClientRect(view->window, &client) || client.right <= client.left ||
+      client.bottom <= client.top) {
+    view->bandState = 0;
+    return 0;
+  }
+  const int32_t clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
+  bool got = false;
+  HDC viewDC = ViewContext(view, &got);
+  if (!viewDC) {
+    view->bandState = 0;
+    return 0;
+  }
   TEXTSTORESTR* main = d->mainText;
+  const int32_t dpiX = std::max(1, gxGetDeviceCaps(viewDC, GX_LOGPIXELSX));
   const int32_t dpiY = std::max(1, gxGetDeviceCaps(viewDC, GX_LOGPIXELSY));
-  const int32_t stop = band->stopAt > 0 ? std::min(band->stopAt, band->clientHeight) : band->clientHeight;
-  if (band->state == 2) {
-    band->bandTop = 0;
-    band->stopAt = 0;
-    band->page = PageAtDeviceY(d, view, 0, dpiY);
-    band->state = 3;
-  } else if (band->page < 0) {
-    band->page = PageAtDeviceY(d, view, band->bandTop, dpiY);
+  if (view->bandState == 2) {
+    view->bandTop = 0;
+    view->bandPage = PageAtDeviceY(d, view, 0, dpiY);
+    view->bandState = 3;
   }
-  const int32_t rest = stop - band->bandTop;
-  band->lastTop = band->bandTop;
-  band->lastHeight = 0;
+  const int32_t bandTop = std::max(0, view->bandTop);
+  const int32_t rest = clientHeight - bandTop;
   if (rest <= 0) {
-    band->state = 0;
+    view->bandState = 0;
+    ReleaseContext(view, viewDC, got);
     return 0;
   }
-  gxSetMapMode(viewDC, GX_MM_TEXT);
-  if (!main || band->page >= main->entryCount || band->page >= d->pageCount) {
-    RECT r{0, band->bandTop, band->clientWidth, stop};
+  gxSaveDC(viewDC);
+  DeviceMapping(viewDC);
+  if (!main || !main->layout || view->bandPage < 0 || view->bandPage >= main->entryCount ||
+      view->bandPage >= d->pageCount) {
+    // Past the last page: the rest of the window is the workspace.
+    RECT r{0, bandTop, clientWidth, clientHeight};
     gxFillRect(viewDC, &r, gxGetStockBrush(7));
-    band->lastHeight = stop - band->bandTop;
-    band->pixelsPainted += int64_t{band->clientWidth} * band->lastHeight;
-    band->state = 0;
+    view->bandPixels += int64_t{clientWidth} * rest;
+    view->bandState = 0;
+    gxRestoreDC(viewDC, -1);
+    ReleaseContext(view, viewDC, got);
     return 0;
   }
-  // The band: at most the buffer, the tuned height, the rest, and the rest
-  // of the current page (its bottom plus the gap to the next page).
-  int32_t height = std::min({kBufferHeight, g_bandHeight, rest});
-  const int64_t pageTop = PageDeviceY(d, view, band->page, dpiY);
-  const int64_t pageEnd =
-      pageTop + (int64_t{main->layout[band->page].bottom} + 2 * d->pageSpacing) * dpiY / Zoom(view);
+  gxRestoreDC(viewDC, -1);
+  const int32_t page = view->bandPage;
+  // The band's origin on the 8-pixel grid of the screen: buffer pixel
+  // (0, 0) is view pixel (x0, y0), a multiple of 8 on the screen.
+  const POINT screen = ScreenOrigin(view->window);
+  const int32_t sx = Mod8(screen.x), sy = Mod8(screen.y + bandTop);
+  const int32_t x0 = -sx, y0 = bandTop - sy;
+  // The band: at most the buffer below the alignment rows, the tuned
+  // height and the rest of the window, and no further than the current
+  // page's bottom plus the gap to the next page.
+  int32_t height = std::min({kBufferHeight - sy, g_bandHeight, rest});
   bool nextPage = false;
-  if (band->page + 1 < d->pageCount && band->bandTop + height >= pageEnd) {
-    height = static_cast<int32_t>(std::max<int64_t>(1, pageEnd - band->bandTop));
+  const int64_t pageEnd = PageEndDeviceY(d, view, page, dpiY);
+  if (bandTop + height >= pageEnd) {
+    height = static_cast<int32_t>(std::clamp<int64_t>(pageEnd - bandTop, 1, height));
     nextPage = true;
   }
-  static HDC buffer = nullptr;
-  static int32_t bufferWidth = 0;
-  if (!buffer || bufferWidth < band->clientWidth + 8) {
-    if (buffer) gxDeleteDC(buffer);
-    bufferWidth = band->clientWidth + 8;
-    buffer = gxGetDIBDC(bufferWidth, kBufferHeight + 8);
-    if (!buffer) {
-      bufferWidth = 0;
-      band->state = 0;
-      return 0;
-    }
+  const bool last = bandTop + height >= clientHeight;
+  HDC buffer = BackBuffer(clientWidth + 8);
+  if (!buffer) {
+    view->bandState = 0;
+    ReleaseContext(view, viewDC, got);
+    return 0;
   }
-  const auto started = std::chrono::steady_clock::now();
-  gxSetDCLogPixels(buffer, gxGetDeviceCaps(viewDC, GX_LOGPIXELSX), dpiY);
-  gxSetMapMode(buffer, GX_MM_TEXT);
-  RECT whole{0, 0, bufferWidth, height};
+  // The window background of the band, in device mapping.
+  gxSetDCLogPixels(buffer, dpiX, dpiY);
+  DeviceMapping(buffer);
+  RECT whole{0, 0, clientWidth + 8, height + 8};
   gxFillRect(buffer, &whole, gxGetStockBrush(7));
+  VIEWBGPAINTSTR record{};
+  record.dc = buffer;
+  record.window = view->window;
+  record.right = clientWidth + 8;
+  record.bottom = height + 8;
+  PaintParentBackground(view->window, &record);
+  // Clipped to the band, the background once more; then the page's
+  // mapping, shifted so that the band's origin is the buffer's.
   gxSaveDC(buffer);
-  gxIntersectClipRect(buffer, 0, 0, band->clientWidth, height);
+  gxIntersectClipRect(buffer, sx, sy, sx + clientWidth, sy + height);
+  PaintParentBackground(view->window, &record);
   int32_t result = PAINT_DONE;
-  if (viewSetupPageDC(main, view, band->page, buffer)) {
+  const bool mapped = viewSetupPageDC(main, view, page, buffer) != 0;
+  if (mapped) {
     POINT org{};
     gxGetViewportOrg(buffer, &org);
-    gxSetViewportOrg(buffer, org.x, org.y - band->bandTop, nullptr);
-    result = viewPaintPage(d, view, band->page, buffer, DF_INTERRUPT | DF_TEXTSEL, 0);
+    gxSetViewportOrg(buffer, org.x - x0, org.y - y0, nullptr);
   }
+  if (InputWaiting()) {
+    gxRestoreDC(buffer, -1);
+    ReleaseContext(view, viewDC, got);
+    return PAINT_KEY_PAGE;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  if (mapped) result = viewPaintPage(d, view, page, buffer, DF_INTERRUPT | DF_TEXTSEL, 0);
   gxRestoreDC(buffer, -1);
   txtReleaseDCFonts(buffer);
-  if (result) {
-    if (result == PAINT_FAILED) band->state = 0;
+  if (result != PAINT_DONE) {
+    if (result == PAINT_FAILED) view->bandState = 0;
+    ReleaseContext(view, viewDC, got);
     return result;
   }
+  if (InputWaiting()) {
+    ReleaseContext(view, viewDC, got);
+    return PAINT_KEY_PAGE;
+  }
+  // One copy of the band from the buffer to the window.
   int32_t w = 0, h = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(buffer, &w, &h, &stride);
   if (pixels) {
-    RECT to{0, band->bandTop, band->clientWidth, band->bandTop + height};
     gxSaveDC(viewDC);
-    gxIntersectClipRect(viewDC, to.left, to.top, to.right, to.bottom);
-    RECT full{0, band->bandTop, w, band->bandTop + height};
-    gxDrawImage(viewDC, pixels, w, height, stride, &full, 0);
+    DeviceMapping(viewDC);
+    gxIntersectClipRect(viewDC, 0, bandTop, clientWidth, bandTop + height);
+    RECT to{x0, y0, x0 + w, y0 + h};
+    gxDrawImage(viewDC, pixels, w, h, stride, &to, 0);
     gxRestoreDC(viewDC, -1);
+    view->bandPixels += int64_t{clientWidth} * height;
   }
-  band->lastHeight = height;
-  band->pixelsPainted += int64_t{band->clientWidth} * height;
-  band->bandTop += height;
-  if (nextPage) ++band->page;
-  if (band->bandTop >= stop) band->state = 0;
+  if (last) {
+    view->bandState = 0;
+  } else {
+    view->bandTop = bandTop + height;
+    if (nextPage) view->bandPage = page + 1;
+  }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   if (ms > 110) viewSetBandHeight(g_bandHeight - 25);
   else if (ms < 55 && height == g_bandHeight) viewSetBandHeight(g_bandHeight + 25);
+  ReleaseContext(view, viewDC, got);
+  return PAINT_DONE;
+}
+
+void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!view) return;
+  RECT client{};
+  bool got = false;
+  HDC dc = view->window && GetClientRect(view->window, &client) ? ViewContext(view, &got) : nullptr;
+  if (dc) {
+    // This build keeps no update region: the paint covers the client area
+    // as far as the context's clip allows.
+    gxSaveDC(dc);
+    DeviceMapping(dc);
+    RECT clip{};
+    gxGetClipBox(dc, &clip);
+    RECT area{std::max(client.left, clip.left), std::max(client.top, clip.top), std::min(client.right, clip.right),
+              std::min(client.bottom, clip.bottom)};
+    if (area.right > area.left && area.bottom > area.top) {
+      gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+      BOOL made = 0;
+      gxBeginCosmeticDC(dc, &area, 1, &made);
+      VIEWBGPAINTSTR record{};
+      record.dc = dc;
+      record.window = view->window;
+      record.left = area.left;
+      record.top = area.top;
+      record.right = area.right;
+      record.bottom = area.bottom;
+      PaintParentBackground(view->window, &record);
+      if (d) viewPaintVisiblePages(d, view, dc, 0, 1);
+      if (made) {
+        GXCOSMETICDCEX end{};
+        end.alpha = 255;
+        gxEndCosmeticDCEx(dc, &end);
+      }
+    }
+    gxRestoreDC(dc, -1);
+    ReleaseContext(view, dc, got);
+  }
+  viewSetBlinkTimer(view, view->selectedCount > 0);
+}
+
+int32_t viewSetBlinkTimer(VIEWSTR* view, int32_t on) {
+  if (!view) return 0;
+  if (on && !view->blinkTimer) {
+    if (view->window && SetTimer(view->window, kBlinkTimerId, kBlinkPeriodMs, nullptr)) view->blinkTimer = kBlinkTimerId;
+  } else if (!on && view->blinkTimer) {
+    if (view->window) KillTimer(view->window, view->blinkTimer);
+    view->blinkTimer = 0;
+  }
   return 0;
 }

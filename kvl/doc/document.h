@@ -230,4 +230,5 @@ struct DOCUMENTSTR {
   int32_t counterCount;
   int32_t counterValues[2];
   COUNTERSTR* counters;
+  int32_t paintSuppressed;  // views fill their windows with the workspace grey only
 };

@@ -145,7 +145,15 @@ void winIdleProc();
 int32_t objUpdateMergePicture(VIEWSTR* view, OBJECTSTR* picture);
 GXCHAR* objExpandFields(DOCUMENTSTR* document, OBJECTSTR* object, const GXCHAR* text, int32_t display);
 
-// Canvas (canvas/objservices.cpp until view painting lands): where a
+// Canvas (canvas/viewpaint.cpp): where a
 // layout entry lies against the visible part of a view: 0 the entry has no
 // page (or there is no view), 1 above, 2 visible, 3 below.
 int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry);
+// Application frame (frame/appcfg.cpp): the main settings section, where
+// the canvas reads "ShowWrap".
+extern const char16_t appSettingsKey[];
+
+// Canvas (canvas/viewpaint.cpp): one step of a view's idle band repaint
+// (VIEWSTR::bandState 2 or 3), run by the idle layout once the visible part
+// of the document is laid out.
+int32_t viewBandRepaint(DOCUMENTSTR* document, VIEWSTR* view);

@@ -68,4 +68,14 @@ struct VIEWSTR {
   VIEWSTR* nextOfDocument;
   VIEWSTR* next;  // program-wide list
   int32_t designStripValue;
+  // Painting. The idle band repaint: its state (0 idle, 2 restart from the
+  // top of the window, 3 running), the device y of the next band and the
+  // page that band belongs to, and its progress mark: the device pixels it
+  // has copied to the window so far.
+  int32_t bandState;
+  int32_t bandTop;
+  int32_t bandPage;
+  int64_t bandPixels;
+  uint32_t blinkTimer;     // id of the running selection blink timer, 0 none
+  int32_t paintSuspended;  // the view paints nothing while set
 };

@@ -735,7 +735,6 @@ int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view) {
 }
 
 void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
-  (void)view;
   g_idleDocument = d;
   d->storeInLayout = nullptr;
   switch (d->layoutState) {
@@ -743,12 +742,18 @@ void txtAdvanceIdle(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* view) {
       TEXTSTORESTR* next = (store && store->formatState > 3) ? store : nullptr;
       for (TEXTSTORESTR* s = d->waitingStore; !next && s; s = s->nextQueued)
         if (s->formatState > 3) next = s;
-      if (next) d->storeInLayout = next;
-      else d->layoutState = 3;  // the view repaints before the rest is laid out
+      if (next) {
+        d->storeInLayout = next;
+      } else {
+        // The visible part is laid out: the view repaints from the top of
+        // its window before the rest is laid out.
+        d->layoutState = 3;
+        if (view) view->bandState = 2;
+      }
       break;
     }
     case 3:
-      d->layoutState = 4;
+      if (!view || view->bandState == 0) d->layoutState = 4;
       break;
     case 4:
       if (d->waitingStore) d->storeInLayout = d->waitingStore;
@@ -793,7 +798,11 @@ VIEWSTR* txtIdleLayout(VIEWSTR* view) {
     }
     txtAdvanceIdle(d, s, view);
   } else if (state == 3) {
-    txtAdvanceIdle(d, nullptr, view);  // the canvas repaints the view on its own
+    if (view->bandState == 2 || view->bandState == 3) {
+      viewBandRepaint(d, view);  // one band per turn
+      return view;
+    }
+    txtAdvanceIdle(d, nullptr, view);
   } else if (state <= 1) {
     txtDequeueDocument(d);
     txtAdvanceIdle(d, nullptr, view);

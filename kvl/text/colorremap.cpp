@@ -91,3 +91,10 @@ int32_t txtRemapShadeColors(DOCUMENTSTR* source, DOCUMENTSTR* target, SHADESTR* 
       return 0;
   return 1;
 }
+
+int32_t txtRemapCellBorderColors(DOCUMENTSTR* source, DOCUMENTSTR* target, TEXTFXSTR* fx) {
+  if (!fx) return 0;
+  return txtRemapShadeColors(source, target, &fx->textFill, 1) &&
+         txtRemapShadeColors(source, target, &fx->shadowFill, 1) &&
+         txtRemapColorIndexes(source, target, &fx->outlineColour, 1);
+}

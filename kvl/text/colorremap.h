@@ -7,6 +7,7 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/pages.h"
+#include "doc/textfx.h"
 
 // The most entries a colour table reaches through mapping.
 enum : int32_t { TXT_COLOR_TABLE_LIMIT = 250 };
@@ -23,5 +24,9 @@ int32_t txtRemapColorIndexes(DOCUMENTSTR* source, DOCUMENTSTR* target, uint8_t* 
 int32_t txtRemapLineColors(DOCUMENTSTR* source, DOCUMENTSTR* target, BORDERLINESTR* lines, int32_t n);
 int32_t txtRemapBoxLineColors(DOCUMENTSTR* source, DOCUMENTSTR* target, BORDERLINESTR* lines);
 int32_t txtRemapShadeColors(DOCUMENTSTR* source, DOCUMENTSTR* target, SHADESTR* shades, int32_t n);
+// The colours of a text appearance set: both colour bytes of its text fill
+// and of its shadow fill, and its outline colour. 1, or 0 at the first
+// colour that cannot be added.
+int32_t txtRemapCellBorderColors(DOCUMENTSTR* source, DOCUMENTSTR* target, TEXTFXSTR* appearance);
 // Frees each page's objects and guide lists, then the array.
 void txtFreePageArray(DOCUMENTSTR* document, PAGESTR* pages, int32_t count);

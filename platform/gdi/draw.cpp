@@ -388,8 +388,24 @@ void DeviceLine(GXDC* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     cairo_fill(cr);
   } else {
     const double off = (iw % 2) ? 0.5 : 0.0;
-    cairo_move_to(cr, x0 + off, y0 + off);
-    cairo_line_to(cr, x1 + off, y1 + off);
+    if (axis) {
+      // Dashes along a pixel row or column: the stroke runs over the same
+      // pixels as a solid line (first point in, last point out) so that
+      // dashes begin and end on pixel edges, without antialiasing.
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      if (y0 == y1) {
+        const int32_t shift = x1 < x0 ? 1 : 0;
+        cairo_move_to(cr, x0 + shift, y0 + off);
+        cairo_line_to(cr, x1 + shift, y1 + off);
+      } else {
+        const int32_t shift = y1 < y0 ? 1 : 0;
+        cairo_move_to(cr, x0 + off, y0 + shift);
+        cairo_line_to(cr, x1 + off, y1 + shift);
+      }
+    } else {
+      cairo_move_to(cr, x0 + off, y0 + off);
+      cairo_line_to(cr, x1 + off, y1 + off);
+    }
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     SetDash(dc, pen->style, w);

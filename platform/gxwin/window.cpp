@@ -362,6 +362,11 @@ BOOL gxCheckMessage(HWND) {
   return m.message == WM_QUIT ? 0 : 1;
 }
 
+BOOL gxCheckKey(HWND) {
+  gxw::EnsureDispatcher();
+  return kvos::HasPostedMessage(0x0100, 0x0109) || kvos::HasPostedMessage(0x0200, 0x020E);
+}
+
 int32_t gxDispatch(HWND, int32_t mode, int32_t, HWND) {
   gxw::EnsureDispatcher();
   kvos::Msg m;

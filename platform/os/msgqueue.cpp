@@ -298,6 +298,15 @@ BOOL PeekMessage(Msg* out, bool remove) {
   return 0;
 }
 
+BOOL HasPostedMessage(uint32_t first, uint32_t last) {
+  std::unique_lock<std::mutex> lock(g_mutex);
+  Queue& q = OwnQueueLocked();
+  ServeSentLocked(lock, q);
+  for (const Msg& m : q.posted)
+    if (m.message >= first && m.message <= last) return 1;
+  return 0;
+}
+
 WaitResult GetMessage(Msg* out, bool haveIdleWork) {
   std::unique_lock<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();

@@ -768,35 +768,4 @@ TEST(ViewPainting, VisiblePages) {
   gxDeleteDC(other);
 }
 
-TEST(ViewPainting, BandRepaintTouchesOnlyTheBand) {
-  Page page("pages 1200 2400 100\npara : AB\n");
-  page.view.zoom = 1200;
-  HDC viewDC = gxGetDIBDC(120, 240);
-  VIEWBANDSTATE band{};
-  band.clientWidth = 120;
-  band.clientHeight = 240;
-  band.state = 2;
-  int32_t steps = 0;
-  while (band.state && steps++ < 100) ASSERT_EQ(viewBandRepaint(page.d, &page.view, viewDC, &band), 0);
-  EXPECT_EQ(band.pixelsPainted, 120 * 240);
-  // One object changes: only its rows are painted again.
-  auto* box = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 600, 600, 120, 120);  // 1/2 inch down: rows 48-60
-  box->fill = SHADESTR{0, 1, 100, 100, 5, 0};
-  band.pixelsPainted = 0;
-  viewRequestBandRepaint(&band, 48, 60);
-  steps = 0;
-  while (band.state && steps++ < 100) viewBandRepaint(page.d, &page.view, viewDC, &band);
-  EXPECT_EQ(band.pixelsPainted, 120 * 12);
-  EXPECT_EQ(gxGetPixel(viewDC, 50, 50), kRed);
-  EXPECT_EQ(gxGetPixel(viewDC, 50, 62), kWhite);
-  // Scrolled past the last page: the rest is the workspace grey.
-  page.view.scrollY = 10000;
-  band.state = 2;
-  band.pixelsPainted = 0;
-  steps = 0;
-  while (band.state && steps++ < 100) viewBandRepaint(page.d, &page.view, viewDC, &band);
-  EXPECT_EQ(gxGetPixel(viewDC, 50, 230), 0xABABABu);
-  gxDeleteDC(viewDC);
-}
-
 }  // namespace

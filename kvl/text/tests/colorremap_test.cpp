@@ -79,4 +79,38 @@ TEST(ColourMapping, RecordsMapEveryColourByte) {
   EXPECT_EQ(box[3].color, 0);
 }
 
+// A text appearance set maps its two fills and its outline colour; other
+// fields stay. Against a full target, colours known there by name still map
+// to their entries while new ones fall to 0.
+TEST(ColourMapping, TextAppearanceMapsBothFillsAndTheOutline) {
+  texttest::Doc src, dst;
+  SetColours(src.get(), {{u"Black", 0}, {u"Rust", 0x2040A0}, {u"Sea", 0x804000}, {u"Gold", 0x00C0FF}});
+  SetColours(dst.get(), {{u"Black", 0}, {u"Gold", 0x00C0FF}, {u"Sea", 0x804000}});
+  TEXTFXSTR fx{};
+  fx.textFill = SHADESTR{0, 1, 100, 100, 1, 2};
+  fx.shadowFill = SHADESTR{0, 1, 50, 100, 3, 255};
+  fx.outlineColour = 1;
+  fx.outlineWidth = 17;
+  ASSERT_EQ(txtRemapCellBorderColors(src.get(), dst.get(), &fx), 1);
+  EXPECT_EQ(fx.textFill.color1, 3);  // Rust, appended
+  EXPECT_EQ(fx.textFill.color2, 2);  // Sea
+  EXPECT_EQ(fx.shadowFill.color1, 1);  // Gold
+  EXPECT_EQ(fx.shadowFill.color2, 255);
+  EXPECT_EQ(fx.outlineColour, 3);  // Rust again, added once
+  EXPECT_EQ(fx.outlineWidth, 17);
+  EXPECT_EQ(dst->colours.count, 4);
+
+  std::vector<std::pair<std::u16string, uint32_t>> many;
+  for (int i = 0; i < TXT_COLOR_TABLE_LIMIT - 1; ++i) many.push_back({u"c" + std::u16string(1, char16_t(0x100 + i)), 0u});
+  many.push_back({u"Sea", 0x804000});
+  SetColours(dst.get(), many);
+  fx.textFill = SHADESTR{0, 1, 100, 100, 1, 2};
+  fx.outlineColour = 3;
+  ASSERT_EQ(txtRemapCellBorderColors(src.get(), dst.get(), &fx), 1);
+  EXPECT_EQ(fx.textFill.color1, 0);  // Rust: no room
+  EXPECT_EQ(fx.textFill.color2, TXT_COLOR_TABLE_LIMIT - 1);  // Sea, by name
+  EXPECT_EQ(fx.outlineColour, 0);  // Gold: no room
+  EXPECT_EQ(dst->colours.count, TXT_COLOR_TABLE_LIMIT);
+}
+
 }  // namespace

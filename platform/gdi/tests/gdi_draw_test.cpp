@@ -107,6 +107,56 @@ TEST(GdiDraw, WidePenIsCentredAndGapBetweenLinesStays) {
 // A filled rectangle covers left..right-1 and top..bottom-1, so adjacent
 // rectangles meet without gap or overlap; a design-unit mapping rounds
 // its edges as gxLPtoDP does.
+// Pen styles on horizontal and vertical lines: each pixel is either ink or
+// background (no half-covered pixels at dash ends), the pattern starts at
+// the line's first point, scales with the width, and the last point stays
+// uncovered as for solid lines. Style 5 draws nothing.
+TEST(GdiDraw, PenStylesDrawWholePixelPatterns) {
+  struct Case {
+    int32_t style, width;
+    const char* row;  // pixels 2 to 33 of a line from x 4 to 30
+  } cases[] = {
+      {0, 0, "..##########################...."},
+      {1, 0, "..######..######..######..##...."},
+      {2, 0, "..#.#.#.#.#.#.#.#.#.#.#.#.#....."},
+      {3, 0, "..######..#..######..#..####...."},
+      {4, 0, "..######..#..#..######..#..#...."},
+      {2, 2, "..##..##..##..##..##..##..##...."},
+      {5, 0, "................................"},
+  };
+  for (const Case& c : cases) {
+    for (int32_t vertical = 0; vertical < 2; ++vertical) {
+      Canvas cv;
+      HPEN pen = gxCreatePen(c.style, c.width, kBlack);
+      HPEN old = gxSelectPen(cv.dc, pen);
+      if (vertical) {
+        gxMoveTo(cv.dc, 20, 4, nullptr);
+        gxLineTo(cv.dc, 20, 30);
+      } else {
+        gxMoveTo(cv.dc, 4, 20, nullptr);
+        gxLineTo(cv.dc, 30, 20);
+      }
+      gxSelectPen(cv.dc, old);
+      gxDeletePen(pen);
+      const std::string line = vertical ? cv.Column(20, 2, 34) : cv.Row(20, 2, 34);
+      EXPECT_EQ(line, c.row) << "style " << c.style << " width " << c.width << (vertical ? " vertical" : "");
+      for (int32_t i = 2; i < 34; ++i) {
+        const COLORREF px = vertical ? cv.At(20, i) : cv.At(i, 20);
+        EXPECT_TRUE(px == kBlack || px == kWhite) << "style " << c.style << " at " << i << ": " << std::hex << px;
+      }
+    }
+  }
+  // Drawn from right to left the pattern starts at the right-hand point.
+  Canvas cv;
+  HPEN pen = gxCreatePen(1, 0, kBlack);
+  HPEN old = gxSelectPen(cv.dc, pen);
+  gxMoveTo(cv.dc, 30, 20, nullptr);
+  gxLineTo(cv.dc, 4, 20);
+  gxSelectPen(cv.dc, old);
+  gxDeletePen(pen);
+  EXPECT_EQ(cv.Row(20, 2, 34), "...##..######..######..######...");
+}
+
 TEST(GdiDraw, RectangleEdgesFollowTheMapping) {
   Canvas c;
   HBRUSH black = gxGetStockBrush(16);

@@ -274,6 +274,51 @@ TEST_F(Measure, AdvancesAndMetricsAreFreeTypesUnhinted) {
   }
 }
 
+// The height of a font is its character (em) height, what GDI asks for
+// with a negative height: the cell (ascent + descent) of a real face is
+// taller, and a capital's ink is the face's cap height scaled by the
+// character height, not by the cell.
+TEST_F(Measure, HeightIsTheCharacterHeightNotTheCell) {
+  const int height = 200;
+  HDC dc = gxGetDIBDC(300, 300);
+  ASSERT_NE(dc, nullptr);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  const GXFONTSPEC spec = Spec(u"Liberation Sans", height);
+  HFONT f = gxCreateFont(dc, &spec);
+  ASSERT_NE(f, nullptr);
+  gxSelectFont(dc, f);
+  GXTEXTMETRIC tm{};
+  ASSERT_TRUE(gxGetTextMetric(dc, &tm));
+  FtFace ft(FaceFile("Liberation Sans", "Regular"));
+  ASSERT_NE(ft.face, nullptr);
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_OS2));
+  ASSERT_NE(os2, nullptr);
+  const int64_t em = ft.face->units_per_EM;
+  const int64_t cellUnits = int64_t{os2->usWinAscent} + os2->usWinDescent;
+  ASSERT_GT(cellUnits, em);
+  EXPECT_EQ(tm.height, RoundDiv(os2->usWinAscent * int64_t{height}, em) + RoundDiv(os2->usWinDescent * int64_t{height}, em));
+  EXPECT_GT(tm.height, height);
+  // Ink of a capital H standing on the baseline.
+  gxSetTextAlign(dc, 24);
+  const int32_t baseline = 260;
+  ASSERT_TRUE(gxExtTextOut(dc, 20, baseline, 0, nullptr, u"H", 1, nullptr));
+  int32_t top = -1;
+  for (int32_t y = 0; y < baseline && top < 0; ++y)
+    for (int32_t x = 0; x < 300; ++x)
+      if (gxGetPixel(dc, x, y) != 0xFFFFFF) {
+        top = y;
+        break;
+      }
+  ASSERT_GE(top, 0);
+  const int64_t capByCharacter = RoundDiv(os2->sCapHeight * int64_t{height}, em);
+  const int64_t capByCell = RoundDiv(os2->sCapHeight * int64_t{height}, cellUnits);
+  EXPECT_NEAR(baseline - top, capByCharacter, 1);
+  EXPECT_GT(capByCharacter - capByCell, 5);
+  gxSelectFont(dc, nullptr);
+  gxDeleteFont(f);
+  gxDeleteDC(dc);
+}
+
 // The built-in test font: exact numbers for layout tests.
 TEST_F(Measure, TestFontHasFixedNumbers) {
   const struct {

@@ -100,6 +100,38 @@ TEST_F(WindowTest, SendIsDirectPostWaitsForThePump) {
   DestroyWindow(a);
 }
 
+// gxCheckKey answers for user input only, wherever it waits in the queue:
+// a paint request or a timer ahead of a key must neither hide the key nor
+// count as one.
+TEST_F(WindowTest, CheckKeyCountsOnlyKeyboardAndMouseInput) {
+  HWND a = Make(u"a");
+  struct Case {
+    uint32_t message;
+    BOOL input;
+  } cases[] = {
+      {0x000F, 0},       // paint
+      {WM_TIMER, 0},     //
+      {WM_USER + 2, 0},  // a posted command
+      {0x0100, 1},       // key down
+      {0x0102, 1},       // character
+      {0x0109, 1},       // last keyboard message
+      {0x010A, 0},       // past the keyboard range
+      {0x0200, 1},       // mouse move
+      {0x0201, 1},       // left button down
+      {0x020E, 1},       // horizontal wheel
+      {0x020F, 0},
+  };
+  for (const Case& c : cases) {
+    PostMessage(a, 0x000F, 0, 0);  // ahead of the message under test
+    PostMessage(a, c.message, 0, 0);
+    EXPECT_EQ(gxCheckKey(a), c.input) << std::hex << c.message;
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+    EXPECT_EQ(gxCheckKey(a), 0);
+  }
+  DestroyWindow(a);
+}
+
 TEST_F(WindowTest, SendFromAnotherThreadRunsOnTheOwner) {
   HWND a = Make(u"a");
   std::atomic<LRESULT> r{0};
