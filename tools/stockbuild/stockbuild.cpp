@@ -12,6 +12,7 @@
 
 #include "kvos/codepage.h"
 #include "kvos/utf.h"
+#include "stocks/stkdirfields.h"
 
 namespace stockbuild {
 
@@ -73,9 +74,6 @@ struct Out {
   void u32(uint32_t v) {
     u16(v & 0xFFFF);
     u16(v >> 16);
-  }
-  void at32(size_t pos, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<uint8_t>(v >> (8 * i));
   }
   void bytes(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
   uint32_t pos() const { return static_cast<uint32_t>(b.size()); }
@@ -246,28 +244,28 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
   return true;
 }
 
-// Writes a directory head in the file's layout.
-bool Head(Out& o, bool compact, uint32_t count, uint32_t poolBytes, std::string* error) {
-  if (compact) {
-    if (!Fits16(count, error, "directory count") || !Fits16(poolBytes, error, "directory pool")) return false;
-    o.u16(count);
-    o.u16(poolBytes);
-  } else {
-    o.u32(count);
-    o.u32(poolBytes);
-  }
-  o.u32(0);
-  return true;
+// Appends one stored record of `bytes` bytes written by `fields`, a field
+// list over the byte cursor; false when a value does not fit its field.
+template <typename Fields>
+bool Put(Out& o, uint32_t bytes, Fields fields) {
+  const size_t at = o.b.size();
+  o.b.resize(at + bytes);
+  gxle::Writer w(o.b.data() + at, bytes);
+  fields(w);
+  return w.ok() && w.pos() == bytes;
 }
 
-bool Field(Out& o, bool narrow, uint32_t v, std::string* error) {
-  if (!narrow) {
-    o.u32(v);
-    return true;
-  }
-  if (!Fits16(v, error, "pool offset")) return false;
-  o.u16(v);
-  return true;
+bool Put(Out& o, const char* what, std::string* error, uint32_t bytes, auto fields) {
+  if (Put(o, bytes, fields)) return true;
+  *error = std::string(what) + " does not fit 16 bits";
+  return false;
+}
+
+// A directory head in the file's layout.
+bool Head(Out& o, bool compact, uint32_t count, uint32_t poolBytes, std::string* error) {
+  const STKDIRHEAD h{count, poolBytes, 0};
+  return Put(o, "directory count or pool", error, stkDirHeadBytes(compact),
+             [&](gxle::Writer& w) { stkDirHeadFields(w, h, compact); });
 }
 
 }  // namespace
@@ -434,14 +432,9 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     *error = "files before version 0x30001 have no title, design types or aliases";
     return false;
   }
-  o.u32(0x69696969);
-  o.u32(0x12345678);
-  o.u32(d.version);
-  o.u32(d.version | (d.utf16 ? 0x40000000u : 0u));
-  for (int i = 0; i < 10; ++i) o.u32(0);  // offsets 16..55, patched below
-  if (extension)
-    for (int i = 0; i < 17; ++i) o.u32(0);
-  const size_t ext = 56;
+  // The header and its extension are written last, when the offsets are
+  // known.
+  o.b.resize(STK_HEADER_BYTES + (extension ? STK_EXTENSION_BYTES : 0));
   // Stock records.
   for (const Stock& s : d.stocks) {
     std::vector<uint8_t> rec;
@@ -455,19 +448,17 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     std::vector<uint8_t> entries, detailEntries;
     Out e{entries}, de{detailEntries};
     for (const TypeEntry& t : d.types) {
-      if (!Field(e, compact, pool.Add(t.name), error) || !Field(e, compact, pool.Add(t.description), error) ||
-          !Field(e, compact, t.flags, error))
+      const STKTYPEENTRY entry{pool.Add(t.name), pool.Add(t.description), t.flags, t.value1, t.value2};
+      if (!Put(e, "pool offset", error, stkTypeEntryBytes(compact),
+               [&](gxle::Writer& w) { stkTypeEntryFields(w, entry, compact); }))
         return false;
-      e.u32(t.value1);
-      e.u32(t.value2);
       const uint32_t compatible = details.Add(t.compatible);
       if (fullDetails) {
-        if (!Field(de, compact, compatible, error) || !Field(de, compact, details.Add(t.group), error)) return false;
-        de.u32(t.width);
-        de.u32(t.height);
-        de.u32(t.value3);
-        de.u32(t.value4);
-        if (!Field(de, compact, details.Add(t.extra1), error) || !Field(de, compact, details.Add(t.extra2), error))
+        STKTYPEDETAIL detail{compatible, details.Add(t.group), t.width, t.height, t.value3, t.value4, 0, 0};
+        detail.extraName1 = details.Add(t.extra1);
+        detail.extraName2 = details.Add(t.extra2);
+        if (!Put(de, "pool offset", error, stkTypeDetailBytes(compact),
+                 [&](gxle::Writer& w) { stkTypeDetailFields(w, detail, compact); }))
           return false;
       } else {
         if (!Fits16(compatible, error, "compatible type")) return false;
@@ -489,7 +480,7 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     std::u16string t = kvos::ToUtf16(d.title);
     std::string a = kvos::ToAnsi(t);
     const size_t n = d.utf16 ? t.size() : a.size();
-    if (n > 127) {
+    if (n > STK_TITLE_MAX_CHARS) {
       *error = "title longer than 127 characters";
       return false;
     }
@@ -505,8 +496,10 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     std::vector<uint8_t> entries;
     Out e{entries};
     for (const Alias& a : d.aliases) {
-      if (!Field(e, compact, pool.Add(a.name), error)) return false;
-      e.u32(a.value);
+      const STKALIASENTRY entry{pool.Add(a.name), a.value};
+      if (!Put(e, "pool offset", error, stkAliasEntryBytes(compact),
+               [&](gxle::Writer& w) { stkAliasEntryFields(w, entry, compact); }))
+        return false;
     }
     layout->alias = o.pos();
     if (!Head(o, compact, static_cast<uint32_t>(d.aliases.size()), static_cast<uint32_t>(pool.bytes.size()), error))
@@ -522,12 +515,11 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     for (const CatalogueId& id : d.stocks[i].ids) ids.emplace_back(id, i);
   if (!Fits16(static_cast<uint32_t>(ids.size()), error, "id count")) return false;
   layout->idIndex = o.pos();
-  o.u16(static_cast<uint32_t>(ids.size()));
-  o.u32(0);
+  const STKIDHEAD idHead{static_cast<uint16_t>(ids.size()), 0};
+  Put(o, STK_ID_HEAD_BYTES, [&](gxle::Writer& w) { stkIdHeadFields(w, idHead); });
   for (const auto& [id, stock] : ids) {
-    o.u32(id.id);
-    o.u16(id.appearance);
-    o.u32(layout->recordOffsets[stock]);
+    const STKIDENTRY entry{id.id, id.appearance, layout->recordOffsets[stock]};
+    Put(o, STK_ID_ENTRY_BYTES, [&](gxle::Writer& w) { stkIdEntryFields(w, entry); });
   }
   // Stock directory (one entry per id) and its extension.
   Pool pool(d.utf16);
@@ -535,15 +527,14 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   Out e{entries}, x{extEntries};
   for (const auto& [id, stock] : ids) {
     const Stock& s = d.stocks[stock];
-    e.u32(id.id);
-    if (!Field(e, compact, pool.Add(s.name), error) || !Field(e, compact, pool.Add(s.description), error))
+    STKCATENTRY entry{id.id, pool.Add(s.name), 0};
+    entry.description = pool.Add(s.description);
+    if (!Put(e, "pool offset", error, stkCatEntryBytes(compact),
+             [&](gxle::Writer& w) { stkCatEntryFields(w, entry, compact); }))
       return false;
-    x.u32(0);
-    x.u32(0);
-    x.u32(0);
-    x.u32(pool.Add(""));
-    x.u32(pool.Add(s.keywords));
-    for (int i = 0; i < 3; ++i) x.u32(0);
+    STKCATEXTSTR more{0, 0, 0, pool.Add(""), 0};
+    more.keywords = pool.Add(s.keywords);
+    Put(x, STK_CATEXT_BYTES, [&](gxle::Writer& w) { stkCatExtFields(w, more); });
   }
   layout->catalogue = o.pos();
   if (!Head(o, compact, static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(pool.bytes.size()), error))
@@ -551,15 +542,24 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   o.bytes(entries);
   o.bytes(pool.bytes);
   if (catExt) o.bytes(extEntries);
-  // Patch the offsets.
-  o.at32(32, layout->idIndex);
-  o.at32(36, layout->catalogue);
-  o.at32(52, layout->namedData);
+  // The header and its extension.
+  STKFILEHEADER h{};
+  h.magic1 = STK_MAGIC1;
+  h.magic2 = STK_MAGIC2;
+  h.version = d.version;
+  h.format = d.version | (d.utf16 ? STK_FORMAT_UTF16 : 0u);
+  h.idIndexOffset = layout->idIndex;
+  h.catalogueOffset = layout->catalogue;
+  h.namedDataOffset = layout->namedData;
+  gxle::Writer w(out->data(), STK_HEADER_BYTES + (extension ? STK_EXTENSION_BYTES : 0));
+  stkFileHeaderFields(w, h);
   if (extension) {
-    o.at32(ext + 4, layout->typeDir);
-    o.at32(ext + 8, layout->title);
-    o.at32(ext + 12, layout->alias);
-    o.at32(ext + 16, layout->typeDetails);
+    STKFILEEXTENSION x{};
+    x.typeDirOffset = layout->typeDir;
+    x.titleOffset = layout->title;
+    x.aliasOffset = layout->alias;
+    x.typeDetailsOffset = layout->typeDetails;
+    stkFileExtensionFields(w, x);
   }
   return true;
 }
