@@ -14,6 +14,8 @@
 #include "gxmemman/path.h"
 #include "gxwin/gxwin.h"
 #include "kvos/codepage.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
 #include "stocks/stkowned.h"
@@ -23,27 +25,12 @@ namespace {
 using stkcase::EqualNoCase;
 
 // A stock file larger than this is not a stock file.
-constexpr uint64_t kMaxStockFileBytes = 256u << 20;
+constexpr size_t kMaxStockFileBytes = 256u << 20;
 
 STKFILETABLE g_table;
 bool g_scanned = false;
 
 void* Alloc(size_t n) { return vmAlloc(static_cast<uint32_t>(n ? n : 1), 1); }
-
-bool ReadWholeFile(const GXCHAR* path, std::vector<uint8_t>* out) {
-  GXFILE f = gxOpen(path, "rb");
-  if (!f) return false;
-  bool ok = false;
-  if (gxSeek(f, 0, 2) == 0) {
-    int64_t size = gxTell64(f);
-    if (size >= 0 && static_cast<uint64_t>(size) <= kMaxStockFileBytes && gxSeek(f, 0, 0) == 0) {
-      out->resize(static_cast<size_t>(size));
-      ok = size == 0 || gxRead(out->data(), static_cast<uint32_t>(size), 1, f) == 1;
-    }
-  }
-  gxClose(f);
-  return ok;
-}
 
 // Allocates room for `count` entries of `entryBytes` stored bytes each, after
 // checking that the stored entries fit into what is left of the file.
@@ -321,8 +308,12 @@ int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
   // Nothing half-read stays usable: on failure the record keeps only its
   // path.
   stk::Owned<LABELSTOCKFILESTR, FreeKeepingPath> owned(file);
-  std::vector<uint8_t> bytes;
-  if (!path || !ReadWholeFile(path, &bytes) || !ParseStockFile(bytes.data(), bytes.size(), file)) return 0;
+  // A path too long for the record is refused, never cut.
+  if (!path || kvos::U16Len(path) >= GX_MAX_PATH) return 0;
+  std::string bytes;
+  if (!kvos::ReadFileCapped(kvos::NativePath(path), kMaxStockFileBytes, &bytes) ||
+      !ParseStockFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file))
+    return 0;
   owned.release();
   return 1;
 }
