@@ -343,6 +343,58 @@ void stkSideNameFields(C& c, T& p) {
   c.u16(&p.back);
 }
 
+// Appearance head (STK_APPEAR_HEAD_BYTES), appearance part entry
+// (STK_APPEAR_PART_BYTES) and sheet header (STK_SHEET_BYTES), each written
+// whole through one field list; the accessors read single fields at the
+// offsets above.
+struct STKAPPEARHEAD {
+  uint16_t name;  // pool offset
+  uint32_t value;
+  uint32_t art;  // artwork reference
+  uint8_t blue, green, red;
+};
+template <typename C, typename T>
+void stkAppearHeadFields(C& c, T& a) {
+  c.u16(&a.name);
+  c.skip(2);
+  c.u32(&a.value);
+  c.u32(&a.art);
+  c.u8(&a.blue);
+  c.u8(&a.green);
+  c.u8(&a.red);
+  c.skip(1);
+}
+struct STKAPPEARPART {
+  uint8_t blue, green, red;
+  uint32_t art;  // artwork reference
+};
+template <typename C, typename T>
+void stkAppearPartFields(C& c, T& a) {
+  c.u8(&a.blue);
+  c.u8(&a.green);
+  c.u8(&a.red);
+  c.skip(1);
+  c.u32(&a.art);
+}
+struct STKSHEETHEAD {
+  uint16_t description;  // pool offset
+  uint32_t width, height;
+  uint16_t sheets, sides;
+  uint16_t front, back;  // pool offsets of the side names
+  uint32_t flags;        // STK_SHEET_*
+};
+template <typename C, typename T>
+void stkSheetHeadFields(C& c, T& h) {
+  c.u16(&h.description);
+  c.u32(&h.width);
+  c.u32(&h.height);
+  c.u16(&h.sheets);
+  c.u16(&h.sides);
+  c.u16(&h.front);
+  c.u16(&h.back);
+  c.u32(&h.flags);
+}
+
 // Reads one part item or chained item at p (the record's bounds were
 // checked when the stock was loaded).
 inline STKPARTITEM stkReadPartItem(const uint8_t* p) {

@@ -1,7 +1,9 @@
 // stockbuild: text description -> stock file. See stockbuild.h for the text
 // format. The writer lays the file out as: header, header extension, stock
 // records, design-type directory, design-type details, title, alias table,
-// named-data directory, id index, stock directory and its extension.
+// named-data directory, id index, stock directory and its extension. Every
+// record goes through the designer's own field list (stocks/stocks.h,
+// stocks/stkdirfields.h, used for their inline templates only).
 #include "stockbuild.h"
 
 #include <cmath>
@@ -12,7 +14,7 @@
 
 #include "kvos/codepage.h"
 #include "kvos/utf.h"
-#include "stocks/stkdirfields.h"
+#include "stocks/stocks.h"
 
 namespace stockbuild {
 
@@ -124,6 +126,23 @@ bool Fits16(uint32_t v, std::string* error, const char* what) {
   return false;
 }
 
+// Appends one stored record of `bytes` bytes written by `fields`, a field
+// list over the byte cursor; false when a value does not fit its field.
+template <typename Fields>
+bool Put(Out& o, uint32_t bytes, Fields fields) {
+  const size_t at = o.b.size();
+  o.b.resize(at + bytes);
+  gxle::Writer w(o.b.data() + at, bytes);
+  fields(w);
+  return w.ok() && w.pos() == bytes;
+}
+
+bool Put(Out& o, const char* what, std::string* error, uint32_t bytes, auto fields) {
+  if (Put(o, bytes, fields)) return true;
+  *error = std::string(what) + " does not fit 16 bits";
+  return false;
+}
+
 // One stock record in its stored format.
 bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::string* error) {
   const uint32_t P = static_cast<uint32_t>(s.parts.size());
@@ -157,108 +176,70 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
     back.push_back(p.back.empty() ? 0 : pool.Add(p.back));
   }
   if (!Fits16(static_cast<uint32_t>(pool.bytes.size()), error, "record pool")) return false;
-  uint32_t flags = s.sheetFlags & 0x3;
-  if (utf16) flags |= 0x800;
-  if (!s.attributes.empty()) flags |= 0x200;
-  if (offsets) flags |= 0x4;
-  if (holes) flags |= 0x400;
-  if (sideNames) flags |= 0x1000;
+  uint32_t flags = s.sheetFlags & (STK_SHEET_LANDSCAPE | STK_SHEET_CLIP2);
+  if (utf16) flags |= STK_SHEET_UTF16;
+  if (!s.attributes.empty()) flags |= STK_SHEET_ATTRIBUTES;
+  if (offsets) flags |= STK_SHEET_OFFSETS;
+  if (holes) flags |= STK_SHEET_HOLES;
+  if (sideNames) flags |= STK_SHEET_SIDENAMES;
+  // Pool offsets are 16 bits wide in the record; the pool fits them.
+  auto at = [](uint32_t offset) { return static_cast<uint16_t>(offset); };
+  auto u32of = [](int32_t v) { return static_cast<uint32_t>(v); };
   std::vector<uint8_t> tables;
   Out t{tables};
-  // Appearance.
-  t.u16(name);
-  t.u16(0);
-  t.u32(s.appearanceValue);
-  t.u32(0);
-  t.u8(s.blue);
-  t.u8(s.green);
-  t.u8(s.red);
-  t.u8(0);
+  const STKAPPEARHEAD appearance{at(name), s.appearanceValue, 0, s.blue, s.green, s.red};
+  Put(t, STK_APPEAR_HEAD_BYTES, [&](gxle::Writer& w) { stkAppearHeadFields(w, appearance); });
   for (const Part& p : s.parts) {
-    t.u8(p.blue);
-    t.u8(p.green);
-    t.u8(p.red);
-    t.u8(0);
-    t.u32(0);
+    const STKAPPEARPART a{p.blue, p.green, p.red, 0};
+    Put(t, STK_APPEAR_PART_BYTES, [&](gxle::Writer& w) { stkAppearPartFields(w, a); });
   }
-  // Sheet header.
-  t.u16(description);
-  t.u32(s.pageWidth);
-  t.u32(s.pageHeight);
-  t.u16(s.sheets);
-  t.u16(s.sides);
-  t.u16(0);
-  t.u16(0);
-  t.u32(flags);
-  // Parts.
+  const STKSHEETHEAD sheet{at(description), s.pageWidth, s.pageHeight, s.sheets, s.sides, 0, 0, flags};
+  Put(t, STK_SHEET_BYTES, [&](gxle::Writer& w) { stkSheetHeadFields(w, sheet); });
   uint32_t next = 1;
   for (uint32_t j = 0; j < P; ++j) {
     const Part& p = s.parts[j];
-    t.u16(block[j]);
-    t.u16(type[j]);
-    t.u16(p.columns);
-    t.u16(p.rows);
-    for (int32_t v : {p.originX, p.originY, p.stepX, p.stepY, p.marginX, p.marginY, p.width, p.height})
-      t.u32(static_cast<uint32_t>(v));
-    t.u16(p.chain.empty() ? 0 : next);
-    t.u32(p.flags);
+    const STKPARTITEM item{at(block[j]),   at(type[j]),       p.columns,        p.rows,           u32of(p.originX),
+                           u32of(p.originY), u32of(p.stepX),  u32of(p.stepY),   u32of(p.marginX), u32of(p.marginY),
+                           u32of(p.width), u32of(p.height),   static_cast<uint16_t>(p.chain.empty() ? 0 : next),
+                           p.flags};
+    Put(t, STK_PART_BYTES, [&](gxle::Writer& w) { stkPartItemFields(w, item); });
     next += static_cast<uint32_t>(p.chain.size());
   }
   if (offsets)
     for (const Part& p : s.parts) {
-      t.u32(static_cast<uint32_t>(p.offsetX));
-      t.u32(static_cast<uint32_t>(p.offsetY));
+      const STKPAIR32 offset{u32of(p.offsetX), u32of(p.offsetY)};
+      Put(t, STK_OFFSET_BYTES, [&](gxle::Writer& w) { stkPair32Fields(w, offset); });
     }
   if (holes)
     for (const Part& p : s.parts) {
-      t.u32(static_cast<uint32_t>(p.hole));
-      t.u32(static_cast<uint32_t>(p.bleed));
+      const STKPAIR32 hole{u32of(p.hole), u32of(p.bleed)};
+      Put(t, STK_HOLE_BYTES, [&](gxle::Writer& w) { stkPair32Fields(w, hole); });
     }
   if (sideNames)
     for (uint32_t j = 0; j < P; ++j) {
-      t.u16(front[j]);
-      t.u16(back[j]);
+      const STKSIDENAMES sides{at(front[j]), at(back[j])};
+      Put(t, STK_SIDENAME_BYTES, [&](gxle::Writer& w) { stkSideNameFields(w, sides); });
     }
   next = 1;
   for (uint32_t j = 0; j < P; ++j) {
     const Part& p = s.parts[j];
     for (size_t k = 0; k < p.chain.size(); ++k, ++next) {
       const Chained& c = p.chain[k];
-      t.u32(c.flags);
-      t.u16(c.columns);
-      t.u16(c.rows);
-      for (int32_t v : {c.originX, c.originY, c.stepX, c.stepY}) t.u32(static_cast<uint32_t>(v));
-      t.u16(k + 1 < p.chain.size() ? next + 1 : 0);
-      t.u16(j);
+      const STKCHAINITEM item{c.flags,          c.columns,      c.rows,         u32of(c.originX), u32of(c.originY),
+                              u32of(c.stepX),   u32of(c.stepY), static_cast<uint16_t>(k + 1 < p.chain.size() ? next + 1 : 0),
+                              static_cast<uint16_t>(j)};
+      Put(t, STK_CHAIN_BYTES, [&](gxle::Writer& w) { stkChainItemFields(w, item); });
     }
   }
   rec->clear();
   Out r{*rec};
-  r.u16(1);
-  r.u16(P);
-  r.u16(I);
-  r.u16(static_cast<uint32_t>(pool.bytes.size()));
-  r.u32(static_cast<uint32_t>(tables.size() + pool.bytes.size()));
+  const STKRECORDHEAD head{1, static_cast<uint16_t>(P), static_cast<uint16_t>(I),
+                           static_cast<uint16_t>(pool.bytes.size()),
+                           static_cast<uint32_t>(tables.size() + pool.bytes.size())};
+  Put(r, STK_HEAD_BYTES, [&](gxle::Writer& w) { stkRecordHeadFields(w, head); });
   r.bytes(tables);
   r.bytes(pool.bytes);
   return true;
-}
-
-// Appends one stored record of `bytes` bytes written by `fields`, a field
-// list over the byte cursor; false when a value does not fit its field.
-template <typename Fields>
-bool Put(Out& o, uint32_t bytes, Fields fields) {
-  const size_t at = o.b.size();
-  o.b.resize(at + bytes);
-  gxle::Writer w(o.b.data() + at, bytes);
-  fields(w);
-  return w.ok() && w.pos() == bytes;
-}
-
-bool Put(Out& o, const char* what, std::string* error, uint32_t bytes, auto fields) {
-  if (Put(o, bytes, fields)) return true;
-  *error = std::string(what) + " does not fit 16 bits";
-  return false;
 }
 
 // A directory head in the file's layout.
