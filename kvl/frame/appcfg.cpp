@@ -14,7 +14,6 @@
 #include "kvos/utf.h"
 #include "win32/registry.h"
 
-
 STARTUPFILESTR appStartupFile;
 APPBACKGROUNDDIR* appBackgroundDirs = nullptr;
 int32_t appBackgroundDirCount = 0;
