@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Runs check_layers.py on small planted trees: every way of naming a
-header of a higher subsystem from kvl/text must fail the check, and the
-tree without the plant must pass. Usage: check_layers_test.py <check_layers.py>"""
+header of a higher subsystem from kvl/text, or from a tool that keeps to
+text, must fail the check, and the tree without the plant must pass. Usage: check_layers_test.py <check_layers.py>"""
 import os
 import subprocess
 import sys
 import tempfile
 
-LAYERS = '```layers\ndoc:\ntext: doc\nwindows: doc text\n```\n'
+LAYERS = '```layers\ndoc:\ntext: doc\nwindows: doc text\n```\n```tools\ndump: text\n```\n'
 
 PLANTS = [
     '#include "windows/winerror.h"',
@@ -28,7 +28,7 @@ ALLOWED = [
 ]
 
 
-def run(check, plant):
+def run(check, plant, where='kvl/text/layout.cpp'):
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, 'docs'))
         with open(os.path.join(root, 'docs', 'architecture.md'), 'w') as f:
@@ -37,8 +37,14 @@ def run(check, plant):
             os.makedirs(os.path.join(root, 'kvl', sub))
         for name in ('windows/winerror.h', 'windows/docwin.h', 'text/para.h', 'doc/document.h'):
             open(os.path.join(root, 'kvl', name), 'w').close()
-        with open(os.path.join(root, 'kvl', 'text', 'layout.cpp'), 'w') as f:
-            f.write('\n'.join(ALLOWED + ([plant] if plant else [])) + '\n')
+        os.makedirs(os.path.join(root, 'tools', 'dump', 'tests'))
+        open(os.path.join(root, 'tools', 'dump', 'dump.h'), 'w').close()
+        sources = {'kvl/text/layout.cpp': ALLOWED, 'tools/dump/main.cpp': ALLOWED + ['#include "dump.h"'],
+                   # A tool's tests may use the fixtures of any subsystem.
+                   'tools/dump/tests/dump_test.cpp': ['#include "windows/winerror.h"']}
+        for name, lines in sources.items():
+            with open(os.path.join(root, name), 'w') as f:
+                f.write('\n'.join(lines + ([plant] if plant and name == where else [])) + '\n')
         r = subprocess.run([sys.executable, check, root], capture_output=True, text=True)
         return r.returncode, r.stdout
 
@@ -49,10 +55,13 @@ def main():
     code, out = run(check, None)
     if code != 0:
         failures.append(f'clean tree rejected: {out}')
-    for plant in PLANTS:
-        code, out = run(check, plant)
-        if code != 1 or 'kvl/text/layout.cpp:8' not in out:
-            failures.append(f'{plant!r} passed the check (exit {code}): {out}')
+    for where, line in (('kvl/text/layout.cpp', 8), ('tools/dump/main.cpp', 9)):
+        for plant in PLANTS:
+            if where.startswith('tools/') and '..' in plant:
+                continue  # relative to a tool's folder, it names no kvl header
+            code, out = run(check, plant, where)
+            if code != 1 or f'{where}:{line}' not in out:
+                failures.append(f'{plant!r} in {where} passed the check (exit {code}): {out}')
     for line in failures:
         print(line)
     return 1 if failures else 0

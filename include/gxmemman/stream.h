@@ -273,6 +273,9 @@ class Writer {
   }
   // Reserved bytes, written as zeros (a Reader skips them).
   bool skip(size_t n) { return zeros(n); }
+  // Puts the cursor in its failed state, for a value that does not fit
+  // its field; every later write fails too.
+  bool fail() { return ok_ = false; }
 
   // The Reader's forms: a field list written once as a function template
   // over the cursor (`c.u16(&record.field)`) serves reading and writing.

@@ -1,4 +1,4 @@
-// Whole-file reading, folder making and the locked atomic replace that the
+// Whole-file reading (optional or capped), folder making and the locked atomic replace that the
 // settings store and the registry hives share. Paths are native (UTF-8).
 #pragma once
 
@@ -12,6 +12,11 @@ namespace kvos {
 // The file's bytes in *bytes (cleared first). True also when the file does
 // not exist (nothing read); false when it is there but cannot be read whole.
 KVOSAPI bool ReadWholeFile(const std::string& path, std::string* bytes);
+
+// The bytes of a file that must be there, in *bytes (cleared first). False
+// when the file is missing, cannot be read whole or holds more than
+// maxBytes (a reader's cap on what it takes in from outside).
+KVOSAPI bool ReadFileCapped(const std::string& path, size_t maxBytes, std::string* bytes);
 
 // Makes the folder and every missing folder above it (mode 0700). True when
 // the folder exists afterwards.

@@ -2,7 +2,7 @@
 // generation, the board view and the paper brush); listed in
 // docs/placeholders.md. Each answers failure or does nothing.
 #include "designs/designs.h"
-#include "doc/services.h"
+#include "designs/docservices.h"
 #include "text/layout.h"
 
 void mfLayoutPaperBrush(LAYOUTSETSTR*, int32_t, int32_t) {}
@@ -19,4 +19,4 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int
 void mfApplyColourScheme(LAYOUTSETSTR*, LABELDESIGNSTR*, MFDESIGNSTR*, int32_t, int32_t, int32_t, uint16_t) {}
 
 // No label outline is known yet: text frames wrap around no label shape.
-void mfLabelShapeOutline(DOCUMENTSTR*, VIEWSTR*, TEXTSTORESTR*) { txtLayoutState()->wrapLists[3] = nullptr; }
+void mf::LabelShapeOutline(DOCUMENTSTR*, VIEWSTR*, TEXTSTORESTR*) { txtLayoutState()->wrapLists[3] = nullptr; }

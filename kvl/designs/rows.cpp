@@ -6,6 +6,7 @@
 #include "canvas/objservices.h"
 #include "doc/pages.h"
 #include "designs/designs.h"
+#include "designs/docservices.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "store/pararecords.h"
@@ -116,7 +117,7 @@ MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
   return set->designs[layout][block];
 }
 
-int32_t mfAddPages(DOCUMENTSTR* document, int32_t count) {
+int32_t mf::AddPages(DOCUMENTSTR* document, int32_t count) {
   if (!document || count < 0) return 0;
   if (count == 0) return 1;
   const int64_t total = static_cast<int64_t>(document->pageCount) + count;

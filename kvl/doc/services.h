@@ -1,9 +1,20 @@
 // Services on the model's records that a lower subsystem needs from the
-// subsystem that owns them above it. Each is declared here, once, and
-// defined by its owner (named at each group); the program links every
-// subsystem, so a call reaches its owner without the caller including a
-// header above its own layer. docs/architecture.md lists these calls; the
-// list is meant to shrink, never to grow without a reason written there.
+// subsystem that owns them above it. Each is declared here, once.
+// docs/architecture.md lists these calls; the list is meant to shrink, never
+// to grow without a reason written there.
+//
+// Two kinds:
+// - Services of the store and the subsystems below it are defined by their
+//   owner under the name declared here; a program that links the store links
+//   them all.
+// - Services of the subsystems above the store (document windows, printing,
+//   adaptive designs) are seams: the name declared here calls through the
+//   table docServices, which each owner fills at start-up
+//   (winInstallDocServices, prnInstallDocServices, mfInstallDocServices).
+//   Every program that links the whole designer (kvlcore) runs them before
+//   main (kvl/services.cpp). A tool that links only the store and what lies
+//   below leaves the table empty, and each call gives its quiet answer:
+//   null, 0 or nothing done, answers its callers already handle.
 #pragma once
 
 #include <cstdint>
@@ -41,23 +52,6 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // (cleared first).
 BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
 
-// Printing (printing/measuring.cpp).
-// The process-wide measuring context: the device-less information context of
-// 1200 units per inch (made at first use). Null when it cannot be made.
-HDC prnMeasuringContext();
-// The installed font list (built once with the measuring context): one entry per face with its kind in bits 0-2 of the
-// flag byte and its character set in the kind byte, sorted by name without
-// regard to case.
-const DOCFONTSTR* prnInstalledFonts(int32_t* count);
-
-// Document windows (windows/winfonts.cpp, windows/docrec.cpp).
-// The installed font of exactly that face name (case-sensitive), or null.
-const DOCFONTSTR* winFindFont(GXCSTR face);
-// The master-page record that applies to a page: mode 0 gives null while
-// the records do not exist, a non-zero mode creates them first, a negative
-// mode selects the opposite side of facing pages.
-PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
-
 // Canvas (canvas/objects.cpp), for the re-layout of design objects
 // (stocks).
 // Takes the object out of its list; its page index becomes -1. 1.
@@ -69,33 +63,6 @@ int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object);
 // is >= 0 and differs). 1 or 0.
 int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
                     int32_t reflow, int32_t fitGroup, int32_t redraw);
-
-// Adaptive designs (designs/placeholders.cpp until label outlines land),
-// for wrapping: puts the outline object of the label's shape into the
-// layout state's fourth wrap list for a text frame store, or clears it.
-void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
-
-// Adaptive designs (designs/rows.cpp), for the re-layout (stocks).
-// Adds count pages to the document's main flow (page records from pool 0,
-// the main text's layout table with them). 1 or 0.
-int32_t mfAddPages(DOCUMENTSTR* document, int32_t count);
-
-// Printing (printing/jobstock_pending.cpp), for the label geometry of a
-// print job (stocks).
-// The job's own stock (a loaded record, owned by the job) and the table that
-// maps each of the layout's 25 blocks to a part of it (1-based, 0 = none);
-// null when the job prints onto the layout's stock.
-// `file` (may be null) receives the stock file record it was read from.
-const int32_t* prnLabelOrderTable(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance,
-                                  LABELSTOCKFILESTR** file = nullptr);
-// The layout set and layout the job prints; null without one.
-LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout);
-
-// Printing (printing/stockattr.cpp), for the block attributes (stocks).
-// A copy (free with vmFree) of the named attribute of the stock a reference
-// names, a copy of the default when the stock has no such attribute; null
-// when the reference does not resolve or the stock does not load.
-GXCHAR* prnStockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name, const GXCHAR* def);
 
 // Document store (store/designfiles_pending.cpp), for the block matching
 // (stocks) and the adaptive designs: the kind number of an adaptive design,
@@ -126,16 +93,6 @@ GXCHAR* mrgNumberFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFla
 GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
 
-// Document windows (windows/docpending.cpp until the design shell lands),
-// for the announcement of new pages: the page number in the status strip,
-// and the view's scroll ranges recomputed.
-void winSetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
-void viewUpdateScrollRanges(VIEWSTR* view);
-
-// Document windows (windows/viewidle.cpp): the idle procedure of the design
-// views, installed with gxSetIdleProc while documents wait for idle layout.
-void winIdleProc();
-
 // Canvas (canvas/objservices.cpp until pictures and text effects land),
 // for re-formatting objects whose content shows field values: a picture
 // driven by merge data is loaded again (1 when it is such a picture); an
@@ -149,11 +106,114 @@ GXCHAR* objExpandFields(DOCUMENTSTR* document, OBJECTSTR* object, const GXCHAR* 
 // layout entry lies against the visible part of a view: 0 the entry has no
 // page (or there is no view), 1 above, 2 visible, 3 below.
 int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry);
-// Application frame (frame/appcfg.cpp): the main settings section, where
-// the canvas reads "ShowWrap".
-extern const char16_t appSettingsKey[];
+// The designer's main settings section: the frame (frame/appcfg.cpp) keeps
+// its options there and the canvas reads "ShowWrap". A constant of the
+// model, so that the canvas needs no frame.
+inline constexpr char16_t appSettingsKey[] = u"BCPlumerix";
 
 // Canvas (canvas/viewpaint.cpp): one step of a view's idle band repaint
 // (VIEWSTR::bandState 2 or 3), run by the idle layout once the visible part
 // of the document is laid out.
 int32_t viewBandRepaint(DOCUMENTSTR* document, VIEWSTR* view);
+
+// ---------------------------------------------------------------------------
+// Seams into the subsystems above the store.
+struct DOCSERVICES {
+  // Printing (printing/measuring.cpp).
+  HDC (*measuringContext)();
+  const DOCFONTSTR* (*installedFonts)(int32_t* count);
+  // Printing (printing/jobstock_pending.cpp, printing/stockattr.cpp).
+  const int32_t* (*labelOrderTable)(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance,
+                                    LABELSTOCKFILESTR** file);
+  LAYOUTSETSTR* (*jobLayoutSet)(PRINTJOBSTR* job, int32_t* layout);
+  GXCHAR* (*stockRefAttribute)(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name, const GXCHAR* def);
+  // Document windows (windows/winfonts.cpp, windows/docpages.cpp,
+  // windows/docpending.cpp, windows/viewidle.cpp).
+  const DOCFONTSTR* (*findFont)(GXCSTR face);
+  PAGESTR* (*getPageRecord)(DOCUMENTSTR* document, int32_t page, int32_t mode);
+  void (*setPageStatus)(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
+  void (*updateScrollRanges)(VIEWSTR* view);
+  void (*idleProc)();
+  // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp).
+  int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
+  void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+};
+
+// Empty until the owners fill it; constant-initialised, so it is empty
+// before any code of the program runs.
+inline DOCSERVICES docServices{};
+
+// The process-wide measuring context: the device-less information context of
+// 1200 units per inch (made at first use). Null when it cannot be made.
+inline HDC prnMeasuringContext() { return docServices.measuringContext ? docServices.measuringContext() : nullptr; }
+// The installed font list (built once with the measuring context): one entry
+// per face with its kind in bits 0-2 of the flag byte and its character set
+// in the kind byte, sorted by name without regard to case. Null with count
+// 0 when there is none.
+inline const DOCFONTSTR* prnInstalledFonts(int32_t* count) {
+  if (docServices.installedFonts) return docServices.installedFonts(count);
+  if (count) *count = 0;
+  return nullptr;
+}
+
+// For the label geometry of a print job (stocks): the job's own stock (a
+// loaded record, owned by the job) and the table that maps each of the
+// layout's 25 blocks to a part of it (1-based, 0 = none); null when the job
+// prints onto the layout's stock. `file` (may be null) receives the stock
+// file record it was read from.
+inline const int32_t* prnLabelOrderTable(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance,
+                                         LABELSTOCKFILESTR** file = nullptr) {
+  if (docServices.labelOrderTable) return docServices.labelOrderTable(job, record, appearance, file);
+  if (record) *record = nullptr;
+  if (file) *file = nullptr;
+  if (appearance) *appearance = 0;
+  return nullptr;
+}
+// The layout set and layout the job prints; null without one.
+inline LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout) {
+  if (docServices.jobLayoutSet) return docServices.jobLayoutSet(job, layout);
+  if (layout) *layout = 0;
+  return nullptr;
+}
+// For the block attributes (stocks): a copy (free with vmFree) of the named
+// attribute of the stock a reference names, a copy of the default when the
+// stock has no such attribute; null when the reference does not resolve or
+// the stock does not load.
+inline GXCHAR* prnStockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
+                                    const GXCHAR* def) {
+  return docServices.stockRefAttribute ? docServices.stockRefAttribute(set, reference, name, def) : nullptr;
+}
+
+// The installed font of exactly that face name (case-sensitive), or null.
+inline const DOCFONTSTR* winFindFont(GXCSTR face) { return docServices.findFont ? docServices.findFont(face) : nullptr; }
+// The master-page record that applies to a page: mode 0 gives null while
+// the records do not exist, a non-zero mode creates them first, a negative
+// mode selects the opposite side of facing pages.
+inline PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode) {
+  return docServices.getPageRecord ? docServices.getPageRecord(document, page, mode) : nullptr;
+}
+// For the announcement of new pages: the page number in the status strip,
+// and the view's scroll ranges recomputed.
+inline void winSetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update) {
+  if (docServices.setPageStatus) docServices.setPageStatus(document, page, value, update);
+}
+inline void viewUpdateScrollRanges(VIEWSTR* view) {
+  if (docServices.updateScrollRanges) docServices.updateScrollRanges(view);
+}
+// The idle procedure of the design views, installed with gxSetIdleProc while
+// documents wait for idle layout.
+inline void winIdleProc() {
+  if (docServices.idleProc) docServices.idleProc();
+}
+
+// For the re-layout (stocks): adds count pages to the document's main flow
+// (page records from pool 0, the main text's layout table with them). 1 or 0.
+inline int32_t mfAddPages(DOCUMENTSTR* document, int32_t count) {
+  return docServices.addPages ? docServices.addPages(document, count) : 0;
+}
+// For wrapping: puts the outline object of the label's shape into the
+// layout state's fourth wrap list for a text frame store, or clears it.
+// Without the adaptive designs nothing is put there.
+inline void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store) {
+  if (docServices.labelShapeOutline) docServices.labelShapeOutline(document, view, store);
+}

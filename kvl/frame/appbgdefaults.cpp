@@ -15,6 +15,7 @@
 #include "appframe.h"
 #include "gxmemman/findfile.h"
 #include "gxmemman/path.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -162,23 +163,9 @@ int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_
       lines.insert(lines.begin() + at, entry);
     }
   }
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    std::string dir = path.substr(0, slash);
-    for (size_t at = 1; (at = dir.find('/', at)) != std::string::npos; ++at) ::mkdir(dir.substr(0, at).c_str(), 0700);
-    ::mkdir(dir.c_str(), 0700);
-  }
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return 0;
-  for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
-  bool ok = std::fflush(f) == 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return 0;
-  }
-  return 1;
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return kvos::MakeParentFolders(path) && kvos::ReplaceFile(path, text) ? 1 : 0;
 }
 
 void appBgDefaultsInit(BGDEFAULTSSTR* s) {

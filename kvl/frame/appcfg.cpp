@@ -14,8 +14,6 @@
 #include "kvos/utf.h"
 #include "win32/registry.h"
 
-const char16_t appSettingsKey[] = u"BCPlumerix";
-
 STARTUPFILESTR appStartupFile;
 APPBACKGROUNDDIR* appBackgroundDirs = nullptr;
 int32_t appBackgroundDirCount = 0;

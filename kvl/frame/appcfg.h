@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doc/services.h"
 #include "gxwin/gxwin.h"
 
 enum : int32_t {
@@ -137,5 +138,5 @@ std::u16string appUserProgramFolder();
 
 void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);
 
-// The name of the settings store as the window library names it.
-extern const char16_t appSettingsKey[];
+// The name of the settings store as the window library names it:
+// appSettingsKey, a constant of the model (doc/services.h).

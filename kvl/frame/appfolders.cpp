@@ -1,7 +1,6 @@
 // User folders per purpose (kept in the settings, or for the run only when
 // they lie on removable media), the projects folder under the user's
 // Documents folder, and the Open and Save As dialogs.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +15,7 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "gxmemman/findfile.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "windows/docframe.h"
 
@@ -32,13 +32,6 @@ std::u16string Cwd() {
   char buf[PATH_MAX];
   if (!getcwd(buf, sizeof buf)) return u"";
   return kvos::ToUtf16(buf);
-}
-
-bool MakeDirs(const std::string& path) {
-  for (size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at) ::mkdir(path.substr(0, at).c_str(), 0700);
-  ::mkdir(path.c_str(), 0700);
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string Slash(std::string s) {
@@ -130,7 +123,7 @@ std::u16string appShellFolder(AppShellFolder which) {
     case APP_SHELL_PICTURES: dir = XdgUserDir("PICTURES", "Pictures"); break;
     case APP_SHELL_MUSIC: dir = XdgUserDir("MUSIC", "Music"); break;
   }
-  if (dir.empty() || !MakeDirs(dir)) return u"";
+  if (dir.empty() || !kvos::MakeFolders(dir)) return u"";
   return kvos::ToUtf16(Slash(dir));
 }
 
@@ -141,7 +134,7 @@ int32_t appGetProjectsFolder(char16_t* buffer, int32_t size) {
   std::u16string folder = docs;
   if (!docs.empty() && name[0]) {
     folder = docs + name + u"/";
-    MakeDirs(kvos::NativePath(folder));
+    kvos::MakeFolders(kvos::NativePath(folder));
   }
   CopyTo(buffer, size, folder);
   return static_cast<int32_t>(folder.size());

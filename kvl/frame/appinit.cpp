@@ -10,6 +10,7 @@
 #include "appcfg.h"
 #include "appentry.h"
 #include "appframe.h"
+#include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/stocks.h"
@@ -18,18 +19,13 @@
 
 namespace {
 int32_t g_pendingStart = 0;  // 2 New, 3 Open after start
-
-void MakeDirs(const std::string& path) {
-  for (size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at) ::mkdir(path.substr(0, at).c_str(), 0700);
-  ::mkdir(path.c_str(), 0700);
-}
 }  // namespace
 
 std::string appConfigFilePath(const char* name) {
   const char* x = std::getenv("XDG_CONFIG_HOME");
   std::string base = x && *x ? x : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.config";
   std::string dir = base + "/korvaline";
-  MakeDirs(dir);
+  kvos::MakeFolders(dir);
   return dir + "/" + name;
 }
 

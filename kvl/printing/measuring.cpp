@@ -2,6 +2,7 @@
 // subsystem the context is the window library's device-less information
 // context, which measures in design units.
 #include "printing/measuring.h"
+#include "printing/docservices.h"
 
 #include <vector>
 
@@ -27,14 +28,14 @@ int AddFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int, LPARAM user
 
 }  // namespace
 
-HDC prnMeasuringContext() {
+HDC prn::MeasuringContext() {
   if (!g_context) g_context = gxCreateIC(nullptr);
   return g_context;
 }
 
-const DOCFONTSTR* prnInstalledFonts(int32_t* count) {
+const DOCFONTSTR* prn::InstalledFonts(int32_t* count) {
   if (!g_listBuilt) {
-    HDC dc = prnMeasuringContext();
+    HDC dc = MeasuringContext();
     g_fonts.clear();
     if (dc) {
       gxEnumFonts(dc, nullptr, AddFace, reinterpret_cast<LPARAM>(&g_fonts));

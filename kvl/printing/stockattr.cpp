@@ -1,11 +1,12 @@
 // Attributes of a stock named by reference, for the block questions of the
 // label geometry (print engine of a block's stock and the like).
 #include "doc/services.h"
+#include "printing/docservices.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "stocks/stocks.h"
 
-GXCHAR* prnStockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name, const GXCHAR* def) {
+GXCHAR* prn::StockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name, const GXCHAR* def) {
   if (!reference || !reference[0] || !name) return nullptr;
   LABELSTOCKFILESTR* file = nullptr;
   LABELSTOCKLOCSTR* loc = stkResolveRef(set, &file, reference);

@@ -14,6 +14,8 @@
 #include "gxmemman/path.h"
 #include "gxwin/gxwin.h"
 #include "kvos/codepage.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
 #include "stocks/stkowned.h"
@@ -23,46 +25,12 @@ namespace {
 using stkcase::EqualNoCase;
 
 // A stock file larger than this is not a stock file.
-constexpr uint64_t kMaxStockFileBytes = 256u << 20;
+constexpr size_t kMaxStockFileBytes = 256u << 20;
 
 STKFILETABLE g_table;
 bool g_scanned = false;
 
 void* Alloc(size_t n) { return vmAlloc(static_cast<uint32_t>(n ? n : 1), 1); }
-
-
-
-bool ReadWholeFile(const GXCHAR* path, std::vector<uint8_t>* out) {
-  GXFILE f = gxOpen(path, "rb");
-  if (!f) return false;
-  bool ok = false;
-  if (gxSeek(f, 0, 2) == 0) {
-    int64_t size = gxTell64(f);
-    if (size >= 0 && static_cast<uint64_t>(size) <= kMaxStockFileBytes && gxSeek(f, 0, 0) == 0) {
-      out->resize(static_cast<size_t>(size));
-      ok = size == 0 || gxRead(out->data(), static_cast<uint32_t>(size), 1, f) == 1;
-    }
-  }
-  gxClose(f);
-  return ok;
-}
-
-// A directory head in either layout.
-bool ReadHead(gxle::Reader& r, bool compact, STKDIRHEAD* h) {
-  if (compact) {
-    uint16_t c = 0, p = 0;
-    r.u16(&c);
-    r.u16(&p);
-    r.u32(&h->reserved);
-    h->count = c;
-    h->poolBytes = p;
-  } else {
-    r.u32(&h->count);
-    r.u32(&h->poolBytes);
-    r.u32(&h->reserved);
-  }
-  return r.ok();
-}
 
 // Allocates room for `count` entries of `entryBytes` stored bytes each, after
 // checking that the stored entries fit into what is left of the file.
@@ -81,49 +49,33 @@ bool ReadPool(gxle::Reader& r, uint32_t bytes, uint8_t** out) {
   return *out && r.bytes(*out, bytes);
 }
 
-uint32_t Field(gxle::Reader& r, bool narrow) {
-  if (narrow) {
-    uint16_t v = 0;
-    r.u16(&v);
-    return v;
-  }
-  uint32_t v = 0;
-  r.u32(&v);
-  return v;
+bool ReadHead(gxle::Reader& r, bool compact, STKDIRHEAD* h) {
+  stkDirHeadFields(r, *h, compact);
+  return r.ok();
+}
+
+// A directory: its head, the head's count of entries of entryBytes stored
+// bytes each through the entry's field list, its pool.
+template <typename T>
+bool ReadDirectory(gxle::Reader& r, bool compact, STKDIRSTR<T>* d, uint32_t entryBytes,
+                   void (*fields)(gxle::Reader&, T&, bool)) {
+  if (!ReadHead(r, compact, &d->head) || !AllocEntries(r, d->head.count, entryBytes, &d->entries)) return false;
+  for (uint32_t i = 0; i < d->head.count; ++i) fields(r, d->entries[i], compact);
+  return r.ok() && ReadPool(r, d->head.poolBytes, &d->pool);
 }
 
 bool ReadTypeDir(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
-  auto& d = f->typeDir;
-  if (!ReadHead(r, compact, &d.head) || !AllocEntries(r, d.head.count, compact ? 14 : 20, &d.entries)) return false;
-  for (uint32_t i = 0; i < d.head.count; ++i) {
-    STKTYPEENTRY& e = d.entries[i];
-    e.name = Field(r, compact);
-    e.description = Field(r, compact);
-    e.flags = Field(r, compact);
-    r.u32(&e.value1);
-    r.u32(&e.value2);
-  }
-  return r.ok() && ReadPool(r, d.head.poolBytes, &d.pool);
+  return ReadDirectory(r, compact, &f->typeDir, stkTypeEntryBytes(compact), stkTypeEntryFields);
 }
 
 bool ReadTypeDetails(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
   STKDIRHEAD& h = f->typeDetailsHead;
   if (!ReadHead(r, compact, &h)) return false;
   if (f->version >= STK_VERSION_DETAILS) {
-    if (!AllocEntries(r, h.count, compact ? 24 : 32, &f->typeDetails)) return false;
-    for (uint32_t i = 0; i < h.count; ++i) {
-      STKTYPEDETAIL& e = f->typeDetails[i];
-      e.compatible = Field(r, compact);
-      e.group = Field(r, compact);
-      r.u32(&e.width);
-      r.u32(&e.height);
-      r.u32(&e.value3);
-      r.u32(&e.value4);
-      e.extraName1 = Field(r, compact);
-      e.extraName2 = Field(r, compact);
-    }
+    if (!AllocEntries(r, h.count, stkTypeDetailBytes(compact), &f->typeDetails)) return false;
+    for (uint32_t i = 0; i < h.count; ++i) stkTypeDetailFields(r, f->typeDetails[i], compact);
   } else {
-    if (!AllocEntries(r, h.count, 2, &f->typeCompat)) return false;
+    if (!AllocEntries(r, h.count, STK_TYPE_COMPAT_BYTES, &f->typeCompat)) return false;
     for (uint32_t i = 0; i < h.count; ++i) r.u16(&f->typeCompat[i]);
   }
   return r.ok() && ReadPool(r, h.poolBytes, &f->typeDetailsPool);
@@ -131,7 +83,7 @@ bool ReadTypeDetails(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
 
 bool ReadTitle(gxle::Reader& r, LABELSTOCKFILESTR* f) {
   uint16_t len = 0;
-  if (!r.u16(&len) || len > 127) return false;
+  if (!r.u16(&len) || len > STK_TITLE_MAX_CHARS) return false;
   if (f->utf16) {
     for (uint16_t i = 0; i < len; ++i) {
       uint16_t c = 0;
@@ -152,42 +104,32 @@ bool ReadAlias(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
   auto& d = f->alias;
   if (!ReadHead(r, compact, &d.head)) return false;
   if (d.head.count > 0) {
-    if (!AllocEntries(r, d.head.count, compact ? 6 : 8, &d.entries)) return false;
-    for (uint32_t i = 0; i < d.head.count; ++i) {
-      d.entries[i].name = Field(r, compact);
-      r.u32(&d.entries[i].value);
-    }
+    if (!AllocEntries(r, d.head.count, stkAliasEntryBytes(compact), &d.entries)) return false;
+    for (uint32_t i = 0; i < d.head.count; ++i) stkAliasEntryFields(r, d.entries[i], compact);
     if (!r.ok()) return false;
   }
   return d.head.poolBytes == 0 || ReadPool(r, d.head.poolBytes, &d.pool);
 }
 
 bool ReadNamedData(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
-  auto& d = f->namedData;
-  if (!ReadHead(r, compact, &d.head) || !AllocEntries(r, d.head.count, compact ? 4 : 8, &d.entries)) return false;
-  for (uint32_t i = 0; i < d.head.count; ++i) {
-    d.entries[i].name = Field(r, compact);
-    d.entries[i].dataOffset = Field(r, compact);
-  }
-  return r.ok() && ReadPool(r, d.head.poolBytes, &d.pool);
+  return ReadDirectory(r, compact, &f->namedData, stkNamedEntryBytes(compact), stkNamedEntryFields);
 }
 
 // Id index entries double as locations whose kind is the catalogue id, so
 // an id with the top bit set would read as one of the negative location
 // kinds: such entries are left out of the index.
 bool ReadIdIndex(gxle::Reader& r, LABELSTOCKFILESTR* f) {
-  uint16_t count = 0;
-  if (!r.u16(&count) || !r.u32(&f->idReserved)) return false;
-  if (!AllocEntries(r, count, 10, &f->ids)) return false;
+  STKIDHEAD head{};
+  stkIdHeadFields(r, head);
+  if (!r.ok()) return false;
+  f->idReserved = head.reserved;
+  if (!AllocEntries(r, head.count, STK_ID_ENTRY_BYTES, &f->ids)) return false;
   uint16_t kept = 0;
-  for (uint16_t i = 0; i < count; ++i) {
-    uint32_t id = 0, offset = 0;
-    uint16_t appearance = 0;
-    r.u32(&id);
-    r.u16(&appearance);
-    r.u32(&offset);
-    if (id > 0x7FFFFFFFu) continue;
-    f->ids[kept++] = LABELSTOCKLOCSTR{static_cast<int32_t>(id), appearance, offset};
+  for (uint16_t i = 0; i < head.count; ++i) {
+    STKIDENTRY e{};
+    stkIdEntryFields(r, e);
+    if (e.catalogueId > 0x7FFFFFFFu) continue;
+    f->ids[kept++] = LABELSTOCKLOCSTR{static_cast<int32_t>(e.catalogueId), e.appearance, e.recordOffset};
   }
   f->idCount = kept;
   return r.ok();
@@ -195,57 +137,40 @@ bool ReadIdIndex(gxle::Reader& r, LABELSTOCKFILESTR* f) {
 
 bool ReadCatalogue(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
   auto& d = f->catalogue;
-  if (!ReadHead(r, compact, &d.head) || !AllocEntries(r, d.head.count, compact ? 8 : 12, &d.entries)) return false;
-  for (uint32_t i = 0; i < d.head.count; ++i) {
-    r.u32(&d.entries[i].catalogueId);
-    d.entries[i].name = Field(r, compact);
-    d.entries[i].description = Field(r, compact);
-  }
-  if (!r.ok() || !ReadPool(r, d.head.poolBytes, &d.pool)) return false;
+  if (!ReadDirectory(r, compact, &d, stkCatEntryBytes(compact), stkCatEntryFields)) return false;
   if (f->version < STK_VERSION_CATEXT) return true;
-  if (!AllocEntries(r, d.head.count, 32, &f->catalogueExt)) return false;
-  for (uint32_t i = 0; i < d.head.count; ++i) {
-    STKCATEXTSTR& e = f->catalogueExt[i];
-    r.u32(&e.flags);
-    r.u32(&e.part);
-    r.u32(&e.alias);
-    r.u32(&e.designSet);
-    r.u32(&e.keywords);
-    r.skip(12);
-  }
+  if (!AllocEntries(r, d.head.count, STK_CATEXT_BYTES, &f->catalogueExt)) return false;
+  for (uint32_t i = 0; i < d.head.count; ++i) stkCatExtFields(r, f->catalogueExt[i]);
   return r.ok();
 }
 
-bool ParseStockFile(const std::vector<uint8_t>& bytes, LABELSTOCKFILESTR* f) {
-  gxle::Reader r(bytes.data(), bytes.size());
-  uint32_t magic1 = 0, magic2 = 0, ignored = 0, kept28 = 0;
-  r.u32(&magic1);
-  r.u32(&magic2);
-  r.u32(&f->version);
-  r.u32(&f->format);
-  r.u32(&f->kept16);
-  r.u32(&f->kept20);
-  r.u32(&f->kept24);
-  r.u32(&kept28);
-  r.u32(&f->idIndexOffset);
-  r.u32(&f->catalogueOffset);
-  r.u32(&ignored);
-  r.u32(&f->kept44);
-  r.u32(&f->kept48);
-  r.u32(&f->namedDataOffset);
-  if (!r.ok() || magic1 != STK_MAGIC1 || magic2 != STK_MAGIC2) return false;
-  f->kept28 = static_cast<uint16_t>(kept28);
-  f->utf16 = (f->format & STK_FORMAT_UTF16) ? 1 : 0;
-  f->format &= ~STK_FORMAT_UTF16;
+bool ParseStockFile(const uint8_t* bytes, size_t size, LABELSTOCKFILESTR* f) {
+  gxle::Reader r(bytes, size);
+  STKFILEHEADER h{};
+  stkFileHeaderFields(r, h);
+  if (!r.ok() || h.magic1 != STK_MAGIC1 || h.magic2 != STK_MAGIC2) return false;
+  f->version = h.version;
+  f->kept16 = h.kept16;
+  f->kept20 = h.kept20;
+  f->kept24 = h.kept24;
+  f->kept28 = static_cast<uint16_t>(h.kept28);
+  f->idIndexOffset = h.idIndexOffset;
+  f->catalogueOffset = h.catalogueOffset;
+  f->kept44 = h.kept44;
+  f->kept48 = h.kept48;
+  f->namedDataOffset = h.namedDataOffset;
+  f->utf16 = (h.format & STK_FORMAT_UTF16) ? 1 : 0;
+  f->format = h.format & ~STK_FORMAT_UTF16;
   if (f->format > STK_FORMAT_MAX) return false;
   if (f->version >= STK_VERSION_EXTENSION) {
-    r.u32(&f->extKept0);
-    r.u32(&f->typeDirOffset);
-    r.u32(&f->titleOffset);
-    r.u32(&f->aliasOffset);
-    r.u32(&f->typeDetailsOffset);
-    r.skip(48);
+    STKFILEEXTENSION x{};
+    stkFileExtensionFields(r, x);
     if (!r.ok()) return false;
+    f->extKept0 = x.kept0;
+    f->typeDirOffset = x.typeDirOffset;
+    f->titleOffset = x.titleOffset;
+    f->aliasOffset = x.aliasOffset;
+    f->typeDetailsOffset = x.typeDetailsOffset;
   }
   const bool compact = f->version < STK_VERSION_FULL;
   if (f->typeDirOffset && (!r.seek(f->typeDirOffset) || !ReadTypeDir(r, compact, f))) return false;
@@ -383,8 +308,12 @@ int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file) {
   // Nothing half-read stays usable: on failure the record keeps only its
   // path.
   stk::Owned<LABELSTOCKFILESTR, FreeKeepingPath> owned(file);
-  std::vector<uint8_t> bytes;
-  if (!path || !ReadWholeFile(path, &bytes) || !ParseStockFile(bytes, file)) return 0;
+  // A path too long for the record is refused, never cut.
+  if (!path || kvos::U16Len(path) >= GX_MAX_PATH) return 0;
+  std::string bytes;
+  if (!kvos::ReadFileCapped(kvos::NativePath(path), kMaxStockFileBytes, &bytes) ||
+      !ParseStockFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file))
+    return 0;
   owned.release();
   return 1;
 }
@@ -394,8 +323,10 @@ int32_t stkParseStockFile(const uint8_t* bytes, uint32_t size, LABELSTOCKFILESTR
   std::memset(file, 0, sizeof *file);
   file->loaded = 1;
   stk::Owned<LABELSTOCKFILESTR, stkFreeStockFile> owned(file);
-  std::vector<uint8_t> copy(bytes, bytes + size);
-  if (!ParseStockFile(copy, file)) return 0;
+  // Parsed from a copy of exactly `size` bytes, so that the sanitizer of the
+  // tests and the fuzzer sees any read past the end the cursor let through.
+  const std::vector<uint8_t> copy(bytes, bytes + size);
+  if (!ParseStockFile(copy.data(), copy.size(), file)) return 0;
   owned.release();
   return 1;
 }

@@ -639,18 +639,17 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   };
   // 4, 5. Appearance header and part entries.
   uint8_t* p = &rec[STK_HEAD_BYTES];
-  Put16(p + AH_NAME, stockName);
-  Put32(p + AH_VALUE, cs->appearanceValue);
-  Put32(p + AH_ART, queueArt(cs->sheetArtwork));
-  p[AH_BLUE] = cs->blue;
-  p[AH_GREEN] = cs->green;
-  p[AH_RED] = cs->red;
+  {
+    const STKAPPEARHEAD a{stockName, cs->appearanceValue, queueArt(cs->sheetArtwork), cs->blue, cs->green, cs->red};
+    gxle::Writer w(p, STK_APPEAR_HEAD_BYTES);
+    stkAppearHeadFields(w, a);
+  }
   p += STK_APPEAR_HEAD_BYTES;
   for (uint32_t j = 0; j < P; ++j, p += STK_APPEAR_PART_BYTES) {
-    p[AP_BLUE] = cs->items[j].blue;
-    p[AP_GREEN] = cs->items[j].green;
-    p[AP_RED] = cs->items[j].red;
-    Put32(p + AP_ART, queueArt(cs->items[j].artwork));
+    const CUSTOMSTOCKITEM& it = cs->items[j];
+    const STKAPPEARPART a{it.blue, it.green, it.red, queueArt(it.artwork)};
+    gxle::Writer w(p, STK_APPEAR_PART_BYTES);
+    stkAppearPartFields(w, a);
   }
   // The sheet header.
   uint32_t sheetFlags = STK_SHEET_UTF16 | STK_SHEET_SIDENAMES;
@@ -659,11 +658,12 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   if (holes) sheetFlags |= STK_SHEET_HOLES;
   if (cs->layout.flags & 1) sheetFlags |= STK_SHEET_LANDSCAPE;
   if (cs->layout.flags & 2) sheetFlags |= STK_SHEET_CLIP2;
-  Put32(p + SH_W, cs->layout.pageWidth);
-  Put32(p + SH_H, cs->layout.pageHeight);
-  Put16(p + SH_SHEETS, static_cast<uint16_t>(cs->layout.sheets));
-  Put16(p + SH_SIDES, static_cast<uint16_t>(cs->layout.sides));
-  Put32(p + SH_FLAGS, sheetFlags);
+  {
+    const STKSHEETHEAD h{0, cs->layout.pageWidth, cs->layout.pageHeight, static_cast<uint16_t>(cs->layout.sheets),
+                         static_cast<uint16_t>(cs->layout.sides), 0, 0, sheetFlags};
+    gxle::Writer w(p, STK_SHEET_BYTES);
+    stkSheetHeadFields(w, h);
+  }
   p += STK_SHEET_BYTES;
   // The part items.
   auto u32of = [](int32_t v) { return static_cast<uint32_t>(v); };

@@ -16,6 +16,7 @@
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
 #include "doc/layoutset.h"
+#include "stocks/stkdirfields.h"
 #include "win32/wintypes.h"
 
 // ---------------------------------------------------------------------------
@@ -52,81 +53,12 @@ struct LABELSTOCKNAMEDLOCSTR {
   LABELSTOCKNAMEDLOCSTR* next;
 };
 
-// Directory head as read (both layouts widen to this).
-struct STKDIRHEAD {
-  uint32_t count;
-  uint32_t poolBytes;
-  uint32_t reserved;
-};
-
-struct STKCATENTRY {  // stock directory
-  uint32_t catalogueId;
-  uint32_t name;
-  uint32_t description;
-};
-
-struct STKCATEXTSTR {  // stock directory extension (from version 0x30005)
-  uint32_t flags;      // bit 1 names a part, bit 0 only that part kept, bit 2 mark
-  uint32_t part;
-  uint32_t alias;      // 1-based index into the alias table, 0 none
-  uint32_t designSet;  // pool offset
-  uint32_t keywords;   // pool offset
-};
-
-struct STKTYPEENTRY {  // design-type directory
-  uint32_t name;
-  uint32_t description;
-  uint32_t flags;
-  uint32_t value1;
-  uint32_t value2;
-};
-
-enum : uint32_t {
-  STKTYPE_BIT0 = 0x1,
-  STKTYPE_HAS_SIZE = 0x2,
-  STKTYPE_HAS_EXTRA = 0x4,
-  STKTYPE_NOT_QUICKSTART = 0x8,
-  STKTYPE_NOT_IN_WIZARD = 0x10,
-};
-
-struct STKTYPEDETAIL {  // design-type details (version >= 0x50007)
-  uint32_t compatible;
-  uint32_t group;
-  uint32_t width;
-  uint32_t height;
-  uint32_t value3;
-  uint32_t value4;
-  uint32_t extraName1;
-  uint32_t extraName2;
-};
-
-struct STKALIASENTRY {
-  uint32_t name;
-  uint32_t value;
-};
-
-struct STKNAMEDENTRY {
-  uint32_t name;
-  uint32_t dataOffset;
-};
-
 // One directory in memory: head, widened entries, pool.
 template <typename T>
 struct STKDIRSTR {
   STKDIRHEAD head;
   T* entries;
   uint8_t* pool;
-};
-
-enum : uint32_t {
-  STK_MAGIC1 = 0x69696969,
-  STK_MAGIC2 = 0x12345678,
-  STK_FORMAT_UTF16 = 0x40000000,
-  STK_FORMAT_MAX = 0x50010,
-  STK_VERSION_EXTENSION = 0x30001,  // header extension present
-  STK_VERSION_CATEXT = 0x30005,     // stock directory extension present
-  STK_VERSION_DETAILS = 0x50007,    // design-type details as full entries
-  STK_VERSION_FULL = 0x50010,       // full directory layout
 };
 
 struct LABELSTOCKSTR;
@@ -409,6 +341,58 @@ template <typename C, typename T>
 void stkSideNameFields(C& c, T& p) {
   c.u16(&p.front);
   c.u16(&p.back);
+}
+
+// Appearance head (STK_APPEAR_HEAD_BYTES), appearance part entry
+// (STK_APPEAR_PART_BYTES) and sheet header (STK_SHEET_BYTES), each written
+// whole through one field list; the accessors read single fields at the
+// offsets above.
+struct STKAPPEARHEAD {
+  uint16_t name;  // pool offset
+  uint32_t value;
+  uint32_t art;  // artwork reference
+  uint8_t blue, green, red;
+};
+template <typename C, typename T>
+void stkAppearHeadFields(C& c, T& a) {
+  c.u16(&a.name);
+  c.skip(2);
+  c.u32(&a.value);
+  c.u32(&a.art);
+  c.u8(&a.blue);
+  c.u8(&a.green);
+  c.u8(&a.red);
+  c.skip(1);
+}
+struct STKAPPEARPART {
+  uint8_t blue, green, red;
+  uint32_t art;  // artwork reference
+};
+template <typename C, typename T>
+void stkAppearPartFields(C& c, T& a) {
+  c.u8(&a.blue);
+  c.u8(&a.green);
+  c.u8(&a.red);
+  c.skip(1);
+  c.u32(&a.art);
+}
+struct STKSHEETHEAD {
+  uint16_t description;  // pool offset
+  uint32_t width, height;
+  uint16_t sheets, sides;
+  uint16_t front, back;  // pool offsets of the side names
+  uint32_t flags;        // STK_SHEET_*
+};
+template <typename C, typename T>
+void stkSheetHeadFields(C& c, T& h) {
+  c.u16(&h.description);
+  c.u32(&h.width);
+  c.u32(&h.height);
+  c.u16(&h.sheets);
+  c.u16(&h.sides);
+  c.u16(&h.front);
+  c.u16(&h.back);
+  c.u32(&h.flags);
 }
 
 // Reads one part item or chained item at p (the record's bounds were

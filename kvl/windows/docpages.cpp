@@ -9,6 +9,7 @@
 #include "gxwin/gxwin.h"
 #include "store/fmttables.h"
 #include "windows/docpending.h"
+#include "windows/docservices.h"
 #include "windows/docrec.h"
 
 namespace {
@@ -60,7 +61,7 @@ int32_t winEnsurePageGuides(DOCUMENTSTR* document, int32_t page) {
   return 1;
 }
 
-PAGESTR* winGetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode) {
+PAGESTR* win::GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode) {
   PAGEFMTSTR* format = PageFormatOf(document, page);
   if (!format) return nullptr;
   if (mode != 0 && !(format->masterPages && format->masterCount > 0)) {

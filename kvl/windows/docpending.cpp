@@ -2,7 +2,7 @@
 // listed in docs/placeholders.md and goes when its owner defines it.
 #include "windows/docpending.h"
 
-#include "doc/services.h"
+#include "windows/docservices.h"
 
 // The internal clipboard holds nothing of any document yet.
 void txtDetachClipboard(DOCUMENTSTR*) {}
@@ -20,9 +20,9 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
 void docClearUndoOfDocument(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
-void viewUpdateScrollRanges(VIEWSTR*) {}
+void win::UpdateScrollRanges(VIEWSTR*) {}
 // The status strip shows no page number yet.
-void winSetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
+void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
 // The default field list comes with the merge source.
 void mrgSetDefaultFieldList(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.

@@ -18,9 +18,9 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view);
 // Document store: the undo steps that refer to a document.
 void docClearUndoOfDocument(DOCUMENTSTR* document);
 
-// Canvas: the document's pictures and the view's scroll ranges.
+// Canvas: the document's pictures (the view's scroll ranges are a seam of
+// doc/services.h).
 void winFreeDocPictures(DOCUMENTSTR* document);
-void viewUpdateScrollRanges(VIEWSTR* view);
 
 // Merge source: the default merge field list.
 void mrgSetDefaultFieldList(DOCUMENTSTR* document);

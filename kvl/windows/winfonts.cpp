@@ -2,8 +2,9 @@
 
 #include "printing/measuring.h"
 #include "text/charfmt.h"
+#include "windows/docservices.h"
 
-const DOCFONTSTR* winFindFont(GXCSTR face) {
+const DOCFONTSTR* win::FindFont(GXCSTR face) {
   if (!face || !face[0]) return nullptr;
   int32_t count = 0;
   const DOCFONTSTR* fonts = prnInstalledFonts(&count);

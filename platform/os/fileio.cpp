@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -25,6 +26,29 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     bytes->append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
+  return ok;
+}
+
+bool ReadFileCapped(const std::string& path, size_t maxBytes, std::string* bytes) {
+  bytes->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) <= maxBytes;
+  if (ok) bytes->reserve(static_cast<size_t>(st.st_size));
+  // The size is checked again while reading: a file that grows after the
+  // stat still never takes more than maxBytes.
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (static_cast<size_t>(n) > maxBytes - bytes->size()) ok = false;
+    else bytes->append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) bytes->clear();
   return ok;
 }
 

@@ -1,7 +1,9 @@
 // stockbuild: text description -> stock file. See stockbuild.h for the text
 // format. The writer lays the file out as: header, header extension, stock
 // records, design-type directory, design-type details, title, alias table,
-// named-data directory, id index, stock directory and its extension.
+// named-data directory, id index, stock directory and its extension. Every
+// record goes through the designer's own field list (stocks/stocks.h,
+// stocks/stkdirfields.h, used for their inline templates only).
 #include "stockbuild.h"
 
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "kvos/codepage.h"
 #include "kvos/utf.h"
+#include "stocks/stocks.h"
 
 namespace stockbuild {
 
@@ -74,9 +77,6 @@ struct Out {
     u16(v & 0xFFFF);
     u16(v >> 16);
   }
-  void at32(size_t pos, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
   void bytes(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); }
   uint32_t pos() const { return static_cast<uint32_t>(b.size()); }
 };
@@ -126,6 +126,23 @@ bool Fits16(uint32_t v, std::string* error, const char* what) {
   return false;
 }
 
+// Appends one stored record of `bytes` bytes written by `fields`, a field
+// list over the byte cursor; false when a value does not fit its field.
+template <typename Fields>
+bool Put(Out& o, uint32_t bytes, Fields fields) {
+  const size_t at = o.b.size();
+  o.b.resize(at + bytes);
+  gxle::Writer w(o.b.data() + at, bytes);
+  fields(w);
+  return w.ok() && w.pos() == bytes;
+}
+
+bool Put(Out& o, const char* what, std::string* error, uint32_t bytes, auto fields) {
+  if (Put(o, bytes, fields)) return true;
+  *error = std::string(what) + " does not fit 16 bits";
+  return false;
+}
+
 // One stock record in its stored format.
 bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::string* error) {
   const uint32_t P = static_cast<uint32_t>(s.parts.size());
@@ -159,115 +176,77 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
     back.push_back(p.back.empty() ? 0 : pool.Add(p.back));
   }
   if (!Fits16(static_cast<uint32_t>(pool.bytes.size()), error, "record pool")) return false;
-  uint32_t flags = s.sheetFlags & 0x3;
-  if (utf16) flags |= 0x800;
-  if (!s.attributes.empty()) flags |= 0x200;
-  if (offsets) flags |= 0x4;
-  if (holes) flags |= 0x400;
-  if (sideNames) flags |= 0x1000;
+  uint32_t flags = s.sheetFlags & (STK_SHEET_LANDSCAPE | STK_SHEET_CLIP2);
+  if (utf16) flags |= STK_SHEET_UTF16;
+  if (!s.attributes.empty()) flags |= STK_SHEET_ATTRIBUTES;
+  if (offsets) flags |= STK_SHEET_OFFSETS;
+  if (holes) flags |= STK_SHEET_HOLES;
+  if (sideNames) flags |= STK_SHEET_SIDENAMES;
+  // Pool offsets are 16 bits wide in the record; the pool fits them.
+  auto at = [](uint32_t offset) { return static_cast<uint16_t>(offset); };
+  auto u32of = [](int32_t v) { return static_cast<uint32_t>(v); };
   std::vector<uint8_t> tables;
   Out t{tables};
-  // Appearance.
-  t.u16(name);
-  t.u16(0);
-  t.u32(s.appearanceValue);
-  t.u32(0);
-  t.u8(s.blue);
-  t.u8(s.green);
-  t.u8(s.red);
-  t.u8(0);
+  const STKAPPEARHEAD appearance{at(name), s.appearanceValue, 0, s.blue, s.green, s.red};
+  Put(t, STK_APPEAR_HEAD_BYTES, [&](gxle::Writer& w) { stkAppearHeadFields(w, appearance); });
   for (const Part& p : s.parts) {
-    t.u8(p.blue);
-    t.u8(p.green);
-    t.u8(p.red);
-    t.u8(0);
-    t.u32(0);
+    const STKAPPEARPART a{p.blue, p.green, p.red, 0};
+    Put(t, STK_APPEAR_PART_BYTES, [&](gxle::Writer& w) { stkAppearPartFields(w, a); });
   }
-  // Sheet header.
-  t.u16(description);
-  t.u32(s.pageWidth);
-  t.u32(s.pageHeight);
-  t.u16(s.sheets);
-  t.u16(s.sides);
-  t.u16(0);
-  t.u16(0);
-  t.u32(flags);
-  // Parts.
+  const STKSHEETHEAD sheet{at(description), s.pageWidth, s.pageHeight, s.sheets, s.sides, 0, 0, flags};
+  Put(t, STK_SHEET_BYTES, [&](gxle::Writer& w) { stkSheetHeadFields(w, sheet); });
   uint32_t next = 1;
   for (uint32_t j = 0; j < P; ++j) {
     const Part& p = s.parts[j];
-    t.u16(block[j]);
-    t.u16(type[j]);
-    t.u16(p.columns);
-    t.u16(p.rows);
-    for (int32_t v : {p.originX, p.originY, p.stepX, p.stepY, p.marginX, p.marginY, p.width, p.height})
-      t.u32(static_cast<uint32_t>(v));
-    t.u16(p.chain.empty() ? 0 : next);
-    t.u32(p.flags);
+    const STKPARTITEM item{at(block[j]),   at(type[j]),       p.columns,        p.rows,           u32of(p.originX),
+                           u32of(p.originY), u32of(p.stepX),  u32of(p.stepY),   u32of(p.marginX), u32of(p.marginY),
+                           u32of(p.width), u32of(p.height),   static_cast<uint16_t>(p.chain.empty() ? 0 : next),
+                           p.flags};
+    Put(t, STK_PART_BYTES, [&](gxle::Writer& w) { stkPartItemFields(w, item); });
     next += static_cast<uint32_t>(p.chain.size());
   }
   if (offsets)
     for (const Part& p : s.parts) {
-      t.u32(static_cast<uint32_t>(p.offsetX));
-      t.u32(static_cast<uint32_t>(p.offsetY));
+      const STKPAIR32 offset{u32of(p.offsetX), u32of(p.offsetY)};
+      Put(t, STK_OFFSET_BYTES, [&](gxle::Writer& w) { stkPair32Fields(w, offset); });
     }
   if (holes)
     for (const Part& p : s.parts) {
-      t.u32(static_cast<uint32_t>(p.hole));
-      t.u32(static_cast<uint32_t>(p.bleed));
+      const STKPAIR32 hole{u32of(p.hole), u32of(p.bleed)};
+      Put(t, STK_HOLE_BYTES, [&](gxle::Writer& w) { stkPair32Fields(w, hole); });
     }
   if (sideNames)
     for (uint32_t j = 0; j < P; ++j) {
-      t.u16(front[j]);
-      t.u16(back[j]);
+      const STKSIDENAMES sides{at(front[j]), at(back[j])};
+      Put(t, STK_SIDENAME_BYTES, [&](gxle::Writer& w) { stkSideNameFields(w, sides); });
     }
   next = 1;
   for (uint32_t j = 0; j < P; ++j) {
     const Part& p = s.parts[j];
     for (size_t k = 0; k < p.chain.size(); ++k, ++next) {
       const Chained& c = p.chain[k];
-      t.u32(c.flags);
-      t.u16(c.columns);
-      t.u16(c.rows);
-      for (int32_t v : {c.originX, c.originY, c.stepX, c.stepY}) t.u32(static_cast<uint32_t>(v));
-      t.u16(k + 1 < p.chain.size() ? next + 1 : 0);
-      t.u16(j);
+      const STKCHAINITEM item{c.flags,          c.columns,      c.rows,         u32of(c.originX), u32of(c.originY),
+                              u32of(c.stepX),   u32of(c.stepY), static_cast<uint16_t>(k + 1 < p.chain.size() ? next + 1 : 0),
+                              static_cast<uint16_t>(j)};
+      Put(t, STK_CHAIN_BYTES, [&](gxle::Writer& w) { stkChainItemFields(w, item); });
     }
   }
   rec->clear();
   Out r{*rec};
-  r.u16(1);
-  r.u16(P);
-  r.u16(I);
-  r.u16(static_cast<uint32_t>(pool.bytes.size()));
-  r.u32(static_cast<uint32_t>(tables.size() + pool.bytes.size()));
+  const STKRECORDHEAD head{1, static_cast<uint16_t>(P), static_cast<uint16_t>(I),
+                           static_cast<uint16_t>(pool.bytes.size()),
+                           static_cast<uint32_t>(tables.size() + pool.bytes.size())};
+  Put(r, STK_HEAD_BYTES, [&](gxle::Writer& w) { stkRecordHeadFields(w, head); });
   r.bytes(tables);
   r.bytes(pool.bytes);
   return true;
 }
 
-// Writes a directory head in the file's layout.
+// A directory head in the file's layout.
 bool Head(Out& o, bool compact, uint32_t count, uint32_t poolBytes, std::string* error) {
-  if (compact) {
-    if (!Fits16(count, error, "directory count") || !Fits16(poolBytes, error, "directory pool")) return false;
-    o.u16(count);
-    o.u16(poolBytes);
-  } else {
-    o.u32(count);
-    o.u32(poolBytes);
-  }
-  o.u32(0);
-  return true;
-}
-
-bool Field(Out& o, bool narrow, uint32_t v, std::string* error) {
-  if (!narrow) {
-    o.u32(v);
-    return true;
-  }
-  if (!Fits16(v, error, "pool offset")) return false;
-  o.u16(v);
-  return true;
+  const STKDIRHEAD h{count, poolBytes, 0};
+  return Put(o, "directory count or pool", error, stkDirHeadBytes(compact),
+             [&](gxle::Writer& w) { stkDirHeadFields(w, h, compact); });
 }
 
 }  // namespace
@@ -434,14 +413,9 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     *error = "files before version 0x30001 have no title, design types or aliases";
     return false;
   }
-  o.u32(0x69696969);
-  o.u32(0x12345678);
-  o.u32(d.version);
-  o.u32(d.version | (d.utf16 ? 0x40000000u : 0u));
-  for (int i = 0; i < 10; ++i) o.u32(0);  // offsets 16..55, patched below
-  if (extension)
-    for (int i = 0; i < 17; ++i) o.u32(0);
-  const size_t ext = 56;
+  // The header and its extension are written last, when the offsets are
+  // known.
+  o.b.resize(STK_HEADER_BYTES + (extension ? STK_EXTENSION_BYTES : 0));
   // Stock records.
   for (const Stock& s : d.stocks) {
     std::vector<uint8_t> rec;
@@ -455,19 +429,17 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     std::vector<uint8_t> entries, detailEntries;
     Out e{entries}, de{detailEntries};
     for (const TypeEntry& t : d.types) {
-      if (!Field(e, compact, pool.Add(t.name), error) || !Field(e, compact, pool.Add(t.description), error) ||
-          !Field(e, compact, t.flags, error))
+      const STKTYPEENTRY entry{pool.Add(t.name), pool.Add(t.description), t.flags, t.value1, t.value2};
+      if (!Put(e, "pool offset", error, stkTypeEntryBytes(compact),
+               [&](gxle::Writer& w) { stkTypeEntryFields(w, entry, compact); }))
         return false;
-      e.u32(t.value1);
-      e.u32(t.value2);
       const uint32_t compatible = details.Add(t.compatible);
       if (fullDetails) {
-        if (!Field(de, compact, compatible, error) || !Field(de, compact, details.Add(t.group), error)) return false;
-        de.u32(t.width);
-        de.u32(t.height);
-        de.u32(t.value3);
-        de.u32(t.value4);
-        if (!Field(de, compact, details.Add(t.extra1), error) || !Field(de, compact, details.Add(t.extra2), error))
+        STKTYPEDETAIL detail{compatible, details.Add(t.group), t.width, t.height, t.value3, t.value4, 0, 0};
+        detail.extraName1 = details.Add(t.extra1);
+        detail.extraName2 = details.Add(t.extra2);
+        if (!Put(de, "pool offset", error, stkTypeDetailBytes(compact),
+                 [&](gxle::Writer& w) { stkTypeDetailFields(w, detail, compact); }))
           return false;
       } else {
         if (!Fits16(compatible, error, "compatible type")) return false;
@@ -489,7 +461,7 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     std::u16string t = kvos::ToUtf16(d.title);
     std::string a = kvos::ToAnsi(t);
     const size_t n = d.utf16 ? t.size() : a.size();
-    if (n > 127) {
+    if (n > STK_TITLE_MAX_CHARS) {
       *error = "title longer than 127 characters";
       return false;
     }
@@ -505,8 +477,10 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     std::vector<uint8_t> entries;
     Out e{entries};
     for (const Alias& a : d.aliases) {
-      if (!Field(e, compact, pool.Add(a.name), error)) return false;
-      e.u32(a.value);
+      const STKALIASENTRY entry{pool.Add(a.name), a.value};
+      if (!Put(e, "pool offset", error, stkAliasEntryBytes(compact),
+               [&](gxle::Writer& w) { stkAliasEntryFields(w, entry, compact); }))
+        return false;
     }
     layout->alias = o.pos();
     if (!Head(o, compact, static_cast<uint32_t>(d.aliases.size()), static_cast<uint32_t>(pool.bytes.size()), error))
@@ -522,12 +496,11 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     for (const CatalogueId& id : d.stocks[i].ids) ids.emplace_back(id, i);
   if (!Fits16(static_cast<uint32_t>(ids.size()), error, "id count")) return false;
   layout->idIndex = o.pos();
-  o.u16(static_cast<uint32_t>(ids.size()));
-  o.u32(0);
+  const STKIDHEAD idHead{static_cast<uint16_t>(ids.size()), 0};
+  Put(o, STK_ID_HEAD_BYTES, [&](gxle::Writer& w) { stkIdHeadFields(w, idHead); });
   for (const auto& [id, stock] : ids) {
-    o.u32(id.id);
-    o.u16(id.appearance);
-    o.u32(layout->recordOffsets[stock]);
+    const STKIDENTRY entry{id.id, id.appearance, layout->recordOffsets[stock]};
+    Put(o, STK_ID_ENTRY_BYTES, [&](gxle::Writer& w) { stkIdEntryFields(w, entry); });
   }
   // Stock directory (one entry per id) and its extension.
   Pool pool(d.utf16);
@@ -535,15 +508,14 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   Out e{entries}, x{extEntries};
   for (const auto& [id, stock] : ids) {
     const Stock& s = d.stocks[stock];
-    e.u32(id.id);
-    if (!Field(e, compact, pool.Add(s.name), error) || !Field(e, compact, pool.Add(s.description), error))
+    STKCATENTRY entry{id.id, pool.Add(s.name), 0};
+    entry.description = pool.Add(s.description);
+    if (!Put(e, "pool offset", error, stkCatEntryBytes(compact),
+             [&](gxle::Writer& w) { stkCatEntryFields(w, entry, compact); }))
       return false;
-    x.u32(0);
-    x.u32(0);
-    x.u32(0);
-    x.u32(pool.Add(""));
-    x.u32(pool.Add(s.keywords));
-    for (int i = 0; i < 3; ++i) x.u32(0);
+    STKCATEXTSTR more{0, 0, 0, pool.Add(""), 0};
+    more.keywords = pool.Add(s.keywords);
+    Put(x, STK_CATEXT_BYTES, [&](gxle::Writer& w) { stkCatExtFields(w, more); });
   }
   layout->catalogue = o.pos();
   if (!Head(o, compact, static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(pool.bytes.size()), error))
@@ -551,15 +523,24 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   o.bytes(entries);
   o.bytes(pool.bytes);
   if (catExt) o.bytes(extEntries);
-  // Patch the offsets.
-  o.at32(32, layout->idIndex);
-  o.at32(36, layout->catalogue);
-  o.at32(52, layout->namedData);
+  // The header and its extension.
+  STKFILEHEADER h{};
+  h.magic1 = STK_MAGIC1;
+  h.magic2 = STK_MAGIC2;
+  h.version = d.version;
+  h.format = d.version | (d.utf16 ? STK_FORMAT_UTF16 : 0u);
+  h.idIndexOffset = layout->idIndex;
+  h.catalogueOffset = layout->catalogue;
+  h.namedDataOffset = layout->namedData;
+  gxle::Writer w(out->data(), STK_HEADER_BYTES + (extension ? STK_EXTENSION_BYTES : 0));
+  stkFileHeaderFields(w, h);
   if (extension) {
-    o.at32(ext + 4, layout->typeDir);
-    o.at32(ext + 8, layout->title);
-    o.at32(ext + 12, layout->alias);
-    o.at32(ext + 16, layout->typeDetails);
+    STKFILEEXTENSION x{};
+    x.typeDirOffset = layout->typeDir;
+    x.titleOffset = layout->title;
+    x.aliasOffset = layout->alias;
+    x.typeDetailsOffset = layout->typeDetails;
+    stkFileExtensionFields(w, x);
   }
   return true;
 }

@@ -129,6 +129,42 @@ TEST_F(ArtCache, EmbeddedBlocksAreAddressedInTheirStocksData) {
   EXPECT_EQ(cut.data, nullptr);
 }
 
+// A block with a picture extension, cut at every length, in a stock file
+// and in an embedded stock's data: only the whole block is handed out. Each
+// cut lies in a buffer of exactly its size, so the sanitizer sees any read
+// past it.
+TEST_F(ArtCache, BlocksCutAtEveryLengthGiveNothing) {
+  std::vector<uint8_t> block;
+  PutBlock(block, 0, 77);
+  stktest::Put16(block, 2, STK_ART_EXTENDED);
+  block.resize(kBlockBytes + 8, 0xAB);  // the extension counts its own size word
+  stktest::Put32(block, kBlockBytes, 8);
+  for (size_t cut = 0; cut <= block.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const bool whole = cut == block.size();
+    std::vector<uint8_t> lead(16, 0xEE);  // offset 0 names no artwork
+    lead.insert(lead.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<uint8_t> bytes(lead.begin(), lead.end());
+    const std::u16string path = U(stktest::Save(bytes, folder_, "cut" + std::to_string(cut) + ".dbx"));
+    LABELARTREFSTR fromFile{path.c_str(), nullptr, 0, 16, nullptr};
+    void* copy = stkGetArtData(&fromFile, 1);
+    ASSERT_EQ(copy != nullptr, whole);
+    if (copy) {
+      EXPECT_EQ(std::memcmp(copy, block.data(), block.size()), 0);
+      vmFree(copy);
+    }
+    LAYOUTSETSTR set{};
+    EMBEDDEDSTOCKSTR stock{};
+    stock.id = 1;
+    stock.block.buffer = const_cast<uint8_t*>(bytes.data());
+    stock.block.used = static_cast<int32_t>(bytes.size());
+    set.embedded = &stock;
+    set.embeddedCount = 1;
+    LABELARTREFSTR embedded{nullptr, &set, 1, 16, nullptr};
+    EXPECT_EQ(stkGetArtData(&embedded, 0) != nullptr, whole);
+  }
+}
+
 TEST_F(ArtCache, ALoadedStocksSheetAndPartArtwork) {
   stktest::Built b = stktest::Build(R"(
 stock Art

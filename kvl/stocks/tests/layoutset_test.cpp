@@ -137,6 +137,46 @@ part Coloured
   EXPECT_EQ(std::u16string(stkBlockSideName(set_, 1, 1, 0)), u"Back Side");
 }
 
+// A stock file cut anywhere inside the record installs nothing and leaves
+// the layout empty; the whole file installs. The record has every optional
+// table: attributes, offsets, holes, side names and chained grids.
+TEST_F(LayoutSets, StockFilesCutInsideTheRecordInstallNothing) {
+  const stktest::Built b = stktest::Build(R"(
+stock Every table
+  id 7300
+  page 210mm 297mm
+  sides 2
+  attribute Engine = none
+part A
+  type TA
+  size 10mm 10mm
+  offset 1 2
+  front Face
+  back Reverse
+chain
+  grid 2 1
+part B
+  size 20mm 20mm
+  hole 15mm 2
+)");
+  const size_t rec = b.layout.recordOffsets[0];
+  const size_t end = rec + 12 + stktest::Get32(b.bytes, rec + 8);
+  ASSERT_LE(end, b.bytes.size());
+  set_ = stkNewLayoutSet(set_, &doc_, 0);
+  ASSERT_NE(set_, nullptr);
+  for (size_t cut = rec; cut < end; ++cut) {
+    SCOPED_TRACE(cut - rec);
+    const std::vector<uint8_t> bytes(b.bytes.begin(), b.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::string path = stktest::Save(bytes, folder_, "cut" + std::to_string(cut) + ".dbx");
+    EXPECT_EQ(stkApplyStockFile(nullptr, set_, U(path).c_str(), static_cast<uint32_t>(rec), 0), 0);
+    EXPECT_EQ(set_->layouts[0].stockRef[0], 0);
+  }
+  const std::string path = stktest::Save(b.bytes, folder_, "whole.dbx");
+  ASSERT_EQ(stkApplyStockFile(nullptr, set_, U(path).c_str(), static_cast<uint32_t>(rec), 0), 1);
+  EXPECT_EQ(stkBlockCount(set_, 0), 2);
+  EXPECT_EQ(std::u16string(stkBlockSideName(set_, 1, 0, 0)), u"Reverse");  // side 1 of block 0
+}
+
 TEST_F(LayoutSets, HiddenBlocksAndOutOfRangeQuestions) {
   ASSERT_EQ(Install(stktest::kChained, 0), 1);
   // Block 0 and its chain all hidden: the block is hidden and skipped.

@@ -548,6 +548,43 @@ TEST_F(EmbeddedStocks, EmbeddedStockReadsBackEqual) {
   stkResetStockFilesForTest();
 }
 
+// An embedded stock's data cut at every length is refused when loaded
+// through its embedded location; the whole data loads. Each cut lies in a
+// buffer of exactly its size, so the sanitizer sees any read past it.
+TEST_F(EmbeddedStocks, EmbeddedDataCutAtEveryLengthIsRefused) {
+  stkResetStockFilesForTest();
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* source = stkResolveRef(nullptr, &file, u"#2002,0");
+  LABELSTOCKSTR original{};
+  ASSERT_EQ(stkLoadStock(nullptr, file, source, &original), 1);
+  int32_t id = 0;
+  GXMEMBLOCK* block = stkEmbedStock(&set_, u"#2002,0", nullptr, 0, 0, &id, 0);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(stkWriteArtRefs(block, file, &original, id), 1);
+  stkFreeStock(&original);
+  ASSERT_GT(block->used, 0);
+  uint8_t* const buffer = block->buffer;
+  const int32_t whole = block->used;
+  LABELSTOCKLOCSTR* loc = stkMakeEmbeddedLoc(&set_, &file, id, 0);
+  ASSERT_NE(loc, nullptr);
+  for (int32_t cut = 1; cut < whole; ++cut) {
+    SCOPED_TRACE(cut);
+    std::vector<uint8_t> exact(buffer, buffer + cut);
+    block->buffer = exact.data();
+    block->used = cut;
+    LABELSTOCKSTR s{};
+    EXPECT_EQ(stkLoadStock(&set_, file, loc, &s), 0);
+    EXPECT_EQ(s.tables, nullptr);
+    EXPECT_EQ(s.pool, nullptr);
+  }
+  block->buffer = buffer;
+  block->used = whole;
+  LABELSTOCKSTR s{};
+  EXPECT_EQ(stkLoadStock(&set_, file, loc, &s), 1);
+  stkFreeStock(&s);
+  stkResetStockFilesForTest();
+}
+
 // A damaged record in an embedded stock's memory block is refused.
 TEST_F(EmbeddedStocks, DamagedEmbeddedRecord) {
   int32_t id = 0;

@@ -45,6 +45,36 @@ TEST(FileIo, ReadWholeFileTellsMissingFromUnreadable) {
   EXPECT_FALSE(kvos::ReadWholeFile(dir, &bytes));
 }
 
+// Unlike ReadWholeFile, a missing file is a failure, and a file above the
+// cap is refused whole rather than cut.
+TEST(FileIo, ReadFileCappedNeedsTheFileAndKeepsTheCap) {
+  const std::string dir = kvtest::NewTempDir();
+  std::string big(200000, 'x');
+  big[7] = '\0';
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/big", big));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/empty", ""));
+  struct Case {
+    const char* what;
+    std::string path;
+    size_t cap;
+    bool ok;
+    std::string bytes;
+  } cases[] = {
+      {"missing", dir + "/missing", 1000, false, ""},
+      {"a folder", dir, 1000, false, ""},
+      {"empty", dir + "/empty", 0, true, ""},
+      {"exactly the cap, over several reads", dir + "/big", big.size(), true, big},
+      {"one byte over the cap", dir + "/big", big.size() - 1, false, ""},
+      {"far over the cap", dir + "/big", 10, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = "stale";
+    EXPECT_EQ(kvos::ReadFileCapped(c.path, c.cap, &bytes), c.ok);
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
 TEST(FileIo, MakeFoldersMakesEveryMissingLevel) {
   const std::string dir = kvtest::NewTempDir();
   EXPECT_TRUE(kvos::MakeFolders(dir + "/a/b/c"));

@@ -1,0 +1,6 @@
+#include "designs/docservices.h"
+
+void mfInstallDocServices() {
+  docServices.addPages = mf::AddPages;
+  docServices.labelShapeOutline = mf::LabelShapeOutline;
+}

@@ -1,0 +1,16 @@
+// The adaptive designs' side of the seams in doc/services.h: the functions
+// behind them (callers below use the names doc/services.h declares) and the
+// installer that puts them into the table.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/services.h"
+
+namespace mf {
+int32_t AddPages(DOCUMENTSTR* document, int32_t count);
+void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+}  // namespace mf
+
+// Fills the adaptive designs' entries of docServices.
+void mfInstallDocServices();

@@ -1,0 +1,9 @@
+#include "printing/docservices.h"
+
+void prnInstallDocServices() {
+  docServices.measuringContext = prn::MeasuringContext;
+  docServices.installedFonts = prn::InstalledFonts;
+  docServices.labelOrderTable = prn::LabelOrderTable;
+  docServices.jobLayoutSet = prn::JobLayoutSet;
+  docServices.stockRefAttribute = prn::StockRefAttribute;
+}

@@ -1,0 +1,9 @@
+#include "windows/docservices.h"
+
+void winInstallDocServices() {
+  docServices.findFont = win::FindFont;
+  docServices.getPageRecord = win::GetPageRecord;
+  docServices.setPageStatus = win::SetPageStatus;
+  docServices.updateScrollRanges = win::UpdateScrollRanges;
+  docServices.idleProc = win::IdleProc;
+}

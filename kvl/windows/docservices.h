@@ -1,0 +1,19 @@
+// The document windows' side of the seams in doc/services.h: the functions
+// behind them (callers below use the names doc/services.h declares) and the
+// installer that puts them into the table.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/services.h"
+
+namespace win {
+const DOCFONTSTR* FindFont(GXCSTR face);
+PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
+void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
+void UpdateScrollRanges(VIEWSTR* view);
+void IdleProc();
+}  // namespace win
+
+// Fills the document windows' entries of docServices.
+void winInstallDocServices();
