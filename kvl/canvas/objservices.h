@@ -81,6 +81,17 @@ int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master);
 void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
+// The colours of the current design side for objects that adaptive designs
+// generate: mfSideColourPair copies the side's colour block into out (1),
+// else leaves it (0); mfFillColour stores the side's fill colour in the
+// picture record (1), else leaves the record's own colour (0).
+struct SHADESTR;
+struct GXPICSTR;
+int32_t mfSideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
+int32_t mfFillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
+// Asked by the picture painter (owned by the print progress window) when a
+// picture cannot be painted: 1 when the user chose to go on.
+int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t printing);
 
 // Playlists and mail merge: maps old field names in an object's texts to
 // the current names.

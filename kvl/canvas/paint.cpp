@@ -3,6 +3,8 @@
 // selection display and the guides; single objects by type, groups and
 // transparency layers.
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
@@ -176,12 +178,16 @@ int32_t viewDrawObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t page
 
 int32_t viewDrawObjectList(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* first, int32_t page, HDC dc, DRAWFLAGS flags) {
   if (!first) return PAINT_DONE;
-  // From the last object (the back-most) to the first.
-  OBJECTSTR* last = first;
-  int32_t guard = 0;
-  while (last->next && guard++ < 1000000) last = last->next;
+  // From the last object (the back-most) to the first. The list is walked
+  // forwards once and drawn in reverse from that walk, so a damaged
+  // `previous` chain cannot send the painter round for ever; a `next` chain
+  // that comes back on itself ends where it first repeats.
+  std::vector<OBJECTSTR*> order;
+  std::unordered_set<OBJECTSTR*> seen;
+  for (OBJECTSTR* o = first; o && seen.insert(o).second; o = o->next) order.push_back(o);
   const int32_t gx = gxDdxToLdx(dc, 2), gy = gxDdyToLdy(dc, 2);
-  for (OBJECTSTR* o = last; o; o = (o == first ? nullptr : o->previous)) {
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    OBJECTSTR* o = *it;
     if ((flags & DF_INTERRUPT) && KeyWaiting(view)) return PAINT_KEY_OBJECT;
     if (!Print(flags)) {
       RECT r;
@@ -191,7 +197,6 @@ int32_t viewDrawObjectList(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* first, int3
     }
     const int32_t result = viewDrawObject(d, view, o, page, dc, flags, -1, nullptr);
     if (result) return result;
-    if (o == first) break;
   }
   return PAINT_DONE;
 }

@@ -167,6 +167,9 @@ int32_t objDrawTextFrame(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* frame,
                          HDC dc, DRAWFLAGS flags);
 int32_t objDrawFrameBackground(DOCUMENTSTR* document, OBJECTSTR* frame, VIEWSTR* view, HDC dc,
                                int32_t print);
+// Process-wide fast-picture switch: pictures are painted with the quick
+// (draft) flag while it is on.
+extern int32_t objFastPictures;
 int32_t objDrawPicture(DOCUMENTSTR* document, OBJECTSTR* picture, VIEWSTR* view, HDC dc,
                        int32_t print);
 void objGetLineEndpoints(const OBJECTSTR* line, POINT points[2]);

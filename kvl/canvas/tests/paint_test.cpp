@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -652,6 +653,93 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
     EXPECT_EQ(page.At(140, 300), k.left) << k.options << " " << k.display;
     EXPECT_EQ(page.At(460, 300), k.right) << k.options << " " << k.display;
     EXPECT_EQ(page.At(105, 105), k.corner) << k.options << " " << k.display;
+  }
+}
+
+// A picture whose bytes do not decode: on screen it is marked failed and
+// its border still drawn; printing then asks the user, whose "no" (the only
+// answer while no print progress window exists) stops the page. Pictures
+// dropped for the job, and pictures that failed on screen once loaded, draw
+// nothing when printed, not even their border.
+TEST(ObjectDrawing, PictureThatDoesNotDecode) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/paint-broken.png";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char junk[] = "\x89PNG\r\n\x1a\n-- not really a picture --";
+    std::fwrite(junk, 1, sizeof junk, f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* name;
+    bool print;
+    uint16_t docFlags;
+    int32_t loaded, failedBefore;
+    int32_t result;
+    COLORREF border;
+    int32_t failedAfter;
+  } cases[] = {
+      {"screen", false, 0, 0, 0, PAINT_DONE, kRed, 1},
+      {"print asks and stops", true, 0, 0, 0, PAINT_FAILED, kWhite, 0},
+      {"print, pictures dropped", true, 0x20, 0, 0, PAINT_DONE, kWhite, 0},
+      {"print after a screen failure", true, 0, 1, 1, PAINT_DONE, kWhite, 1},
+      {"screen after a screen failure", false, 0, 1, 1, PAINT_DONE, kRed, 1},
+  };
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    page.d->viewFlags = static_cast<uint16_t>((page.d->viewFlags & ~0x28) | k.docFlags);
+    auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 400, 100, 200, 200);
+    pic->colour2 = 254;
+    pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+    pic->screenFailed = k.failedBefore;
+    auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
+    *gp = GXPICSTR{};
+    gp->loaded = k.loaded;
+    for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+    pic->picture = gp;
+    EXPECT_EQ(page.Paint(k.print), k.result) << k.name;
+    EXPECT_EQ(page.At(500, 102), k.border) << k.name;
+    EXPECT_EQ(pic->screenFailed, k.failedAfter) << k.name;
+  }
+}
+
+// A turned frame turns its text only: the shade and side lines stay on the
+// upright content rectangle.
+TEST(ObjectDrawing, TurnedFrameKeepsItsBordersUpright) {
+  Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+  auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+  frame->store = page.store;
+  page.store->owner = frame;
+  frame->rotation = 9000;
+  frame->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};  // red top side
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  ASSERT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+  EXPECT_EQ(page.At(800, 302), kRed);
+  EXPECT_EQ(page.At(292, 800), kWhite);  // where a turned top side would run
+}
+
+// Damaged object chains are painted once each and the painter comes back.
+TEST(ObjectDrawing, DamagedChainsEnd) {
+  struct Case {
+    const char* name;
+    int damage;
+  } cases[] = {{"previous points back to itself", 0}, {"previous skips round a loop", 1}, {"next loops", 2}};
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    auto* back = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 100, 100);
+    back->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    auto* middle = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 300, 100, 100, 100);
+    middle->fill = SHADESTR{0, 1, 100, 100, 1, 0};
+    auto* front = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 500, 100, 100, 100);
+    front->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    if (k.damage == 0) middle->previous = middle;
+    if (k.damage == 1) back->previous = middle;
+    if (k.damage == 2) back->next = middle;
+    EXPECT_EQ(page.Paint(), PAINT_DONE) << k.name;
+    EXPECT_EQ(page.At(150, 150), kRed) << k.name;
+    EXPECT_EQ(page.At(350, 150), kBlue) << k.name;
+    EXPECT_EQ(page.At(550, 150), kRed) << k.name;
   }
 }
 
