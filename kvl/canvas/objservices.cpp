@@ -50,8 +50,6 @@ void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
 int32_t mfSideColourPair(VIEWSTR*, OBJECTSTR*, SHADESTR*) { return 0; }
 int32_t mfFillColour(VIEWSTR*, OBJECTSTR*, GXPICSTR*) { return 0; }
-// No print progress window yet to ask the user: the answer is no.
-int32_t objReportPictureMemory(HWND, const GXPICSTR*, int32_t) { return 0; }
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }
 

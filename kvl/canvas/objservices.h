@@ -89,9 +89,6 @@ struct SHADESTR;
 struct GXPICSTR;
 int32_t mfSideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
 int32_t mfFillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
-// Asked by the picture painter (owned by the print progress window) when a
-// picture cannot be painted: 1 when the user chose to go on.
-int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t printing);
 
 // Playlists and mail merge: maps old field names in an object's texts to
 // the current names.

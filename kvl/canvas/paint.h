@@ -172,6 +172,12 @@ int32_t objDrawFrameBackground(DOCUMENTSTR* document, OBJECTSTR* frame, VIEWSTR*
 extern int32_t objFastPictures;
 int32_t objDrawPicture(DOCUMENTSTR* document, OBJECTSTR* picture, VIEWSTR* view, HDC dc,
                        int32_t print);
+// Tells the user that a picture could not be painted (texts 2249 when
+// printing, 2366 otherwise, with the picture's file name; title 2257):
+// Yes and No with the warning icon when printing, OK with the stop icon
+// otherwise. 1 only when the user chose Yes (go on and drop pictures).
+struct GXPICSTR;
+int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t printing);
 void objGetLineEndpoints(const OBJECTSTR* line, POINT points[2]);
 void objDrawLine(DOCUMENTSTR* document, OBJECTSTR* line, VIEWSTR* view, HDC dc, int32_t print);
 void objDrawXorLine(HDC dc, POINT a, POINT b);

@@ -3,16 +3,24 @@
 // rotation, borders and fill.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
+#include "gxmemman/path.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 
 int32_t objFastPictures = 0;
 
 namespace {
+
+// Texts of the picture message, and the answer that goes on.
+constexpr uint32_t kPrintPictureText = 2249, kPreviewPictureText = 2366, kErrorTitle = 2257;
+constexpr uint32_t kYesNoWarning = 20, kOkStop = 16;
+constexpr int32_t kIdYes = 6;
 
 HBRUSH SilverBrush() {
   static HBRUSH b = gxCreateSolidBrush(0xC0C0C0);
@@ -171,6 +179,22 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
 
 // ---------------------------------------------------------------------------
 // Pictures
+
+int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t printing) {
+  // The texts are read into buffers of 120 and 80 characters and formatted
+  // into one of 633, as the message always was.
+  GXCHAR format[120] = {}, title[80] = {}, name[GX_MAX_PATH] = {};
+  gxLoadString(nullptr, printing ? kPrintPictureText : kPreviewPictureText, format, 120);
+  gxLoadString(nullptr, kErrorTitle, title, 80);
+  if (picture) gxGetFileName(picture->fileName, name);
+  std::u16string text = format;
+  const size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, name);
+  if (text.size() > 632) text.resize(632);
+  const int32_t answer =
+      gxMessageBoxHelp(owner, text.c_str(), title, printing ? kYesNoWarning : kOkStop, 0);
+  return answer == kIdYes ? 1 : 0;
+}
 
 int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc, int32_t print) {
   auto* p = static_cast<PICTURESTR*>(object);

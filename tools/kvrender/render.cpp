@@ -18,6 +18,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
 #include "printing/measuring.h"
 #include "store/docread.h"
 #include "text/charfmt.h"
@@ -107,9 +108,15 @@ Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) 
     FreeDocument(l);
     return nullptr;
   }
-  GXFILE s = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  // The file stays open as the document's stream, as when the designer
+  // opens it: pictures kept in the file are read from it when painted.
+  GXFILE s = gxOpen(kvos::ToUtf16(path).c_str(), "rb");
   const int32_t ok = s ? docReadDocumentStream(d, l->set, s, u"", 1) : 0;
-  if (s) gxClose(s);
+  if (ok) {
+    d->stream = s;
+  } else if (s) {
+    gxClose(s);
+  }
   if (!ok) {
     if (error) *error = "not a document this program reads";
     FreeDocument(l);
@@ -201,6 +208,12 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
   view.currentPage = -1;
   view.scrollX = static_cast<int32_t>(left);
   view.scrollY = static_cast<int32_t>(top);
+  // A render is one print job: pictures dropped after a failure stay
+  // dropped until its end.
+  struct JobEnd {
+    DOCUMENTSTR* d;
+    ~JobEnd() { d->viewFlags &= static_cast<uint16_t>(~0x0020); }
+  } jobEnd{d};
   for (int32_t p = first; p <= last; ++p) {
     gxSaveDC(dc);
     int32_t result = PAINT_DONE;

@@ -16,11 +16,15 @@
 #include "canvas/paint.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "painttest.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -656,52 +660,104 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
   }
 }
 
-// A picture whose bytes do not decode: on screen it is marked failed and
-// its border still drawn; printing then asks the user, whose "no" (the only
-// answer while no print progress window exists) stops the page. Pictures
-// dropped for the job, and pictures that failed on screen once loaded, draw
-// nothing when printed, not even their border.
-TEST(ObjectDrawing, PictureThatDoesNotDecode) {
+// A picture whose bytes do not decode, in a file of its own.
+std::string BrokenPicture() {
   const char* tmp = std::getenv("TMPDIR");
   const std::string path = std::string(tmp ? tmp : "/tmp") + "/paint-broken.png";
-  {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
     const char junk[] = "\x89PNG\r\n\x1a\n-- not really a picture --";
     std::fwrite(junk, 1, sizeof junk, f);
     std::fclose(f);
   }
+  return path;
+}
+
+PICTURESTR* AddBrokenPicture(Page& page, const std::string& path, int32_t x) {
+  auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, x, 100, 200, 200);
+  pic->colour2 = 254;
+  pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+  auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
+  *gp = GXPICSTR{};
+  for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+  pic->picture = gp;
+  return pic;
+}
+
+// A picture whose bytes do not decode: on screen it is marked failed and
+// its border still drawn; printing asks the user, whose No stops the page
+// and whose Yes goes on with pictures dropped for the rest of the job.
+// Pictures dropped for the job, and pictures that failed on screen once
+// loaded, draw nothing when printed, not even their border.
+TEST(ObjectDrawing, PictureThatDoesNotDecode) {
+  const std::string path = BrokenPicture();
   struct Case {
     const char* name;
     bool print;
     uint16_t docFlags;
     int32_t loaded, failedBefore;
+    const char* answer;  // the user's answer to the message, if one is asked
     int32_t result;
     COLORREF border;
     int32_t failedAfter;
+    uint16_t docFlagsAfter;
   } cases[] = {
-      {"screen", false, 0, 0, 0, PAINT_DONE, kRed, 1},
-      {"print asks and stops", true, 0, 0, 0, PAINT_FAILED, kWhite, 0},
-      {"print, pictures dropped", true, 0x20, 0, 0, PAINT_DONE, kWhite, 0},
-      {"print after a screen failure", true, 0, 1, 1, PAINT_DONE, kWhite, 1},
-      {"screen after a screen failure", false, 0, 1, 1, PAINT_DONE, kRed, 1},
+      {"screen", false, 0, 0, 0, nullptr, PAINT_DONE, kRed, 1, 0},
+      {"print, the user stops", true, 0, 0, 0, "box * -> 7", PAINT_FAILED, kWhite, 0, 0},
+      {"print, the user drops pictures", true, 0, 0, 0, "box * -> 6", PAINT_DONE, kRed, 0, 0x20},
+      {"print, pictures dropped", true, 0x20, 0, 0, nullptr, PAINT_DONE, kWhite, 0, 0x20},
+      {"print after a screen failure", true, 0, 1, 1, nullptr, PAINT_DONE, kWhite, 1, 0},
+      {"screen after a screen failure", false, 0, 1, 1, nullptr, PAINT_DONE, kRed, 1, 0},
   };
   for (const auto& k : cases) {
+    gxScriptClear();
+    if (k.answer) {
+      ASSERT_TRUE(gxScriptAdd(k.answer));
+    }
     Page page("pages 1200 600 100\npara : \n");
     page.d->viewFlags = static_cast<uint16_t>((page.d->viewFlags & ~0x28) | k.docFlags);
-    auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 400, 100, 200, 200);
-    pic->colour2 = 254;
-    pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+    auto* pic = AddBrokenPicture(page, path, 400);
     pic->screenFailed = k.failedBefore;
-    auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
-    *gp = GXPICSTR{};
-    gp->loaded = k.loaded;
-    for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
-    pic->picture = gp;
+    pic->picture->loaded = k.loaded;
     EXPECT_EQ(page.Paint(k.print), k.result) << k.name;
     EXPECT_EQ(page.At(500, 102), k.border) << k.name;
     EXPECT_EQ(pic->screenFailed, k.failedAfter) << k.name;
+    EXPECT_EQ(page.d->viewFlags & 0x20, k.docFlagsAfter) << k.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << k.name << ": the message was not asked";
+    EXPECT_EQ(gxScriptUnscripted(), 0) << k.name << ": a message nobody expected";
   }
+  gxScriptClear();
+}
+
+// Once the user chose to drop pictures, the next picture that fails in the
+// same print job is not asked about again; the message names the picture's
+// file.
+TEST(ObjectDrawing, SecondPictureFailureDoesNotAskAgain) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const std::string path = BrokenPicture();
+  Page page("pages 1200 600 100\npara : \n");
+  page.d->viewFlags = static_cast<uint16_t>(page.d->viewFlags & ~0x28);
+  AddBrokenPicture(page, path, 100);
+  AddBrokenPicture(page, path, 700);
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("box * -> 6"));
+  gxTraceCapture(true);
+  EXPECT_EQ(page.Paint(true), PAINT_DONE);
+  int32_t asked = 0;
+  for (const std::string& line : gxTraceLines())
+    if (line.rfind("box ", 0) == 0) {
+      ++asked;
+      EXPECT_NE(line.find("print the picture 'paint-broken.png'"), std::string::npos) << line;
+      EXPECT_NE(line.find("\"Error\""), std::string::npos) << line;
+    }
+  gxTraceCapture(false);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  // The one asked about (drawn first: the back-most, added first) keeps its
+  // border; the one dropped after it draws nothing.
+  EXPECT_EQ(page.At(200, 102), kRed);
+  EXPECT_EQ(page.At(800, 102), kWhite);
+  gxScriptClear();
 }
 
 // A turned frame turns its text only: the shade and side lines stay on the
