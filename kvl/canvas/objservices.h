@@ -90,6 +90,15 @@ struct GXPICSTR;
 int32_t mfSideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
 int32_t mfFillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 
+// Document windows: whether the view's selection display is on (hidden
+// while a selection changes, shown again after).
+int32_t winSelectionShown(VIEWSTR* view);
+// Mouse tracker: the kind of the object drag running in the view (21 an
+// object drag, 0 none), and the rotation outline of a rotation drag on the
+// page, drawn again when the page is painted under it.
+int32_t viewDragKind(VIEWSTR* view);
+void viewDrawRotateFeedback(VIEWSTR* view, int32_t page, HDC dc);
+
 // Playlists and mail merge: maps old field names in an object's texts to
 // the current names.
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -760,6 +760,76 @@ TEST(ObjectDrawing, SecondPictureFailureDoesNotAskAgain) {
   gxScriptClear();
 }
 
+// Master objects start at the format's start page plus its count of
+// leading pages without them; the format remembers the page its master
+// texts were last laid out for.
+TEST(ObjectDrawing, MasterObjectsStartAtTheFormatsFirstMasterPage) {
+  struct Case {
+    uint16_t start, skipped;
+    COLORREF colour;
+  } cases[] = {{0, 0, kRed}, {0, 1, kWhite}, {1, 0, kWhite}, {1, 2, kWhite}};
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    ASSERT_GT(page.d->pageFormats.count, 0);
+    PAGEFMTSTR& f = page.d->pageFormats.entries[page.d->pages[0].pageFormat];
+    auto* master = static_cast<PAGESTR*>(vpAlloc(page.d->pools[0], sizeof(PAGESTR)));
+    *master = PAGESTR{};
+    f.masterPages = master;
+    f.masterCount = 1;
+    f.values[0] = k.start;
+    f.values[1] = k.skipped;
+    f.layoutPage = -1;
+    auto* box = static_cast<SHAPEOBJSTR*>(objAllocate(page.d, OBJ_RECTANGLE));
+    box->x = 100;
+    box->y = 100;
+    box->width = box->height = 200;
+    box->design = -1;
+    box->fill = SHADESTR{0, 1, 100, 100, 5, 7};
+    master->firstObject = box;
+    EXPECT_EQ(viewMasterStartPage(page.d, 0), k.start + k.skipped);
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    EXPECT_EQ(page.At(200, 200), k.colour) << k.start << " " << k.skipped;
+    EXPECT_EQ(f.layoutPage, k.colour == kRed ? 0 : -1) << k.start << " " << k.skipped;
+    f.masterPages = nullptr;
+    f.masterCount = 0;
+  }
+}
+
+// The clip of a frame's text: its content rectangle for a frame that clips
+// its text (fit mode 4, result 1) or spreads its lines (vertical alignment
+// 3, result 0), turned with the frame; otherwise the entry's own area.
+TEST(TextDrawing, EntryClipOfFittedAndSpreadFrames) {
+  struct Case {
+    const char* name;
+    int32_t mode, align, rotation;
+    int32_t result;
+    RECT rect;
+  } cases[] = {
+      {"plain", 0, 0, 0, 0, {0, 0, 600, 200}},
+      {"clipped", 4, 0, 0, 1, {0, 0, 600, 200}},
+      {"clipped, a quarter turn", 4, 0, 9000, 1, {600, 0, 800, 600}},
+      {"clipped, half a turn", 4, 0, 18000, 1, {600, 200, 1200, 400}},
+      {"clipped, three quarters", 4, 0, 27000, 1, {0, 200, 200, 800}},
+      {"spread", 0, 3, 0, 0, {0, 0, 600, 200}},
+      {"spread, a quarter turn", 1, 3, 9000, 0, {600, 0, 800, 600}},
+  };
+  for (const auto& k : cases) {
+    Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->attrWords[0] = k.mode;
+    frame->rotation = k.rotation;
+    page.store->flags = (page.store->flags & ~TS_VALIGN) | (k.align << 11);
+    RECT r{};
+    EXPECT_EQ(viewGetEntryClipRect(page.store, &r, 0, 1), k.result) << k.name;
+    EXPECT_EQ(r.left, k.rect.left) << k.name;
+    EXPECT_EQ(r.top, k.rect.top) << k.name;
+    EXPECT_EQ(r.right, k.rect.right) << k.name;
+    EXPECT_EQ(r.bottom, k.rect.bottom) << k.name;
+  }
+}
+
 // A turned frame turns its text only: the shade and side lines stay on the
 // upright content rectangle.
 TEST(ObjectDrawing, TurnedFrameKeepsItsBordersUpright) {
