@@ -1,5 +1,7 @@
-// Painting: a full A4 page (text of mixed sizes in two columns, twenty
-// bordered and filled shapes) rendered at 300 pixels per inch; and the band
+// Painting: a full A4 sheet of the sample project (the two-up disc sheet
+// with its designs, outlines and centre holes, as kvrender shows it) and a
+// built A4 page (text of mixed sizes in two columns, twenty bordered and
+// filled shapes), each rendered at 300 pixels per inch; and the band
 // repaint of a view after one object changed, with the pixels each band
 // step repainted against the whole view.
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "render.h"
 
 namespace {
 
@@ -78,6 +81,33 @@ struct Doc {
     return s;
   }
 };
+
+// The sample project's first layout: an A4 sheet of two disc labels, the
+// first with the cover picture kept in the file, at 300 pixels per inch.
+void BM_SampleA4SheetAt300Dpi(benchmark::State& state) {
+  std::string error;
+  kvrender::Loaded* sample = kvrender::LoadDocument(KV_SAMPLE_PROJECT, false, &error);
+  if (!sample) {
+    state.SkipWithError(("the sample project does not open: " + error).c_str());
+    return;
+  }
+  kvrender::Options o;
+  o.dpi = 300;
+  o.layout = 0;
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    HDC dc = kvrender::Render(sample, o, &error);
+    if (!dc) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    pixels = int64_t{gxGetDeviceCaps(dc, GX_HORZRES)} * gxGetDeviceCaps(dc, GX_VERTRES);
+    gxDeleteDC(dc);
+  }
+  state.counters["pixels"] = static_cast<double>(pixels);
+  kvrender::FreeDocument(sample);
+}
+BENCHMARK(BM_SampleA4SheetAt300Dpi)->Unit(benchmark::kMillisecond);
 
 void BM_A4PageAt300Dpi(benchmark::State& state) {
   Doc doc;

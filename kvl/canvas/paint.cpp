@@ -3,12 +3,17 @@
 // selection display and the guides; single objects by type, groups and
 // transparency layers.
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "doc/fmttables.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "gxwin/gxwin.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -176,12 +181,16 @@ int32_t viewDrawObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t page
 
 int32_t viewDrawObjectList(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* first, int32_t page, HDC dc, DRAWFLAGS flags) {
   if (!first) return PAINT_DONE;
-  // From the last object (the back-most) to the first.
-  OBJECTSTR* last = first;
-  int32_t guard = 0;
-  while (last->next && guard++ < 1000000) last = last->next;
+  // From the last object (the back-most) to the first. The list is walked
+  // forwards once and drawn in reverse from that walk, so a damaged
+  // `previous` chain cannot send the painter round for ever; a `next` chain
+  // that comes back on itself ends where it first repeats.
+  std::vector<OBJECTSTR*> order;
+  std::unordered_set<OBJECTSTR*> seen;
+  for (OBJECTSTR* o = first; o && seen.insert(o).second; o = o->next) order.push_back(o);
   const int32_t gx = gxDdxToLdx(dc, 2), gy = gxDdyToLdy(dc, 2);
-  for (OBJECTSTR* o = last; o; o = (o == first ? nullptr : o->previous)) {
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    OBJECTSTR* o = *it;
     if ((flags & DF_INTERRUPT) && KeyWaiting(view)) return PAINT_KEY_OBJECT;
     if (!Print(flags)) {
       RECT r;
@@ -191,7 +200,6 @@ int32_t viewDrawObjectList(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* first, int3
     }
     const int32_t result = viewDrawObject(d, view, o, page, dc, flags, -1, nullptr);
     if (result) return result;
-    if (o == first) break;
   }
   return PAINT_DONE;
 }
@@ -206,10 +214,75 @@ int32_t viewDrawObjectLayers(DOCUMENTSTR* d, VIEWSTR* view, PAGESTR* record, int
   return PAINT_DONE;
 }
 
+namespace {
+
+PAGEFMTSTR* PageFormatOf(DOCUMENTSTR* d, int32_t page) {
+  const PAGESTR* record = objPageRecord(d, page);
+  if (!record || !d->pageFormats.entries || record->pageFormat < 0 || record->pageFormat >= d->pageFormats.count)
+    return nullptr;
+  return &d->pageFormats.entries[record->pageFormat];
+}
+
+// Lays the stores of a master list whose text depends on the page (page
+// numbers, file names) out again for this page: frames, and the cells of
+// tables down through nested grids.
+void RelayoutPageFields(DOCUMENTSTR* d, TEXTSTORESTR* store) {
+  if (!store || !(store->flags & TS_PAGE_FIELD)) return;
+  store->flags |= TS_MASTER_PASS;
+  const int32_t idle = d->layoutState;
+  txtInvalidateFrom(store, nullptr, 1);
+  txtFormatStoreFully(store, nullptr, 1);
+  txtAlignAllLines(store);
+  d->layoutState = idle == 0 ? 4 : idle;
+  store->flags &= ~TS_MASTER_PASS;
+}
+
+void RelayoutGridFields(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t depth) {
+  if (!grid || depth > OBJ_MAX_NESTING || !grid->cellArray) return;
+  int32_t cells = 0;
+  for (int32_t r = 0; grid->rowArray && r < grid->rows; ++r) cells += grid->rowArray[r].cellCount;
+  for (int32_t c = 0; c < cells; ++c) {
+    TABLECELLSTR& cell = grid->cellArray[c];
+    if (cell.flags & TCF_STORE) RelayoutPageFields(d, static_cast<TEXTSTORESTR*>(cell.content));
+    else if (cell.flags & TCF_GRID) RelayoutGridFields(d, static_cast<TABLEGRIDSTR*>(cell.content), depth + 1);
+  }
+}
+
+}  // namespace
+
+int32_t viewMasterStartPage(DOCUMENTSTR* d, int32_t page) {
+  // The format's start page plus its count of leading pages without
+  // master objects.
+  const PAGEFMTSTR* f = d ? PageFormatOf(d, page) : nullptr;
+  return f ? f->values[0] + f->values[1] : 0;
+}
+
 int32_t viewDrawMasterObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWFLAGS flags) {
+  // Pages before the format's first master page show no master objects.
+  if (page < viewMasterStartPage(d, page)) return PAINT_DONE;
   PAGESTR* master = winGetPageRecord(d, page, 0);
   if (!master) return PAINT_DONE;
   if ((flags & DF_INTERRUPT) && KeyWaiting(view)) return PAINT_KEY_PAGE;
+  PAGEFMTSTR* f = PageFormatOf(d, page);
+  if (f && f->layoutPage != page) {
+    // Page numbers on the master page show the number of the page drawn.
+    f->layoutPage = page;
+    bool changed = false;
+    int32_t guard = 0;
+    for (OBJECTSTR* o = master->firstObject; o && guard < 100000; o = o->next, ++guard) {
+      if (o->type == OBJ_TEXTFRAME) {
+        TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+        if (s && (s->flags & TS_PAGE_FIELD)) {
+          RelayoutPageFields(d, s);
+          changed = true;
+        }
+      } else if (o->type == OBJ_TABLE) {
+        RelayoutGridFields(d, static_cast<TABLEOBJSTR*>(o)->grid, 0);
+        changed = true;
+      }
+    }
+    if (changed && d->mainText && view) viewSetupPageDC(d->mainText, view, page, dc);
+  }
   return viewDrawObjectLayers(d, view, master, page, dc, flags);
 }
 
@@ -238,7 +311,7 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
     const int32_t mode = view->toolMode;
     const bool objectTool = mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
     if (objectTool && !(flags & DF_NO_MARKS)) {
-      viewDrawSelectionMarks(d, view, page, dc, 0, 1);
+      if (winSelectionShown(view)) viewDrawSelectionMarks(d, view, page, dc, 0, 1);
     } else if (!(flags & DF_NO_MARKS) && mode >= 1 && mode <= 4) {
       if (view->selectionMode == 3) viewDrawSelectionMarks(d, view, page, dc, 0, 1);
       else if (view->editStore) {
@@ -250,6 +323,9 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
     }
   }
   viewDrawPageGuides(dc, d, view, page);
+  // A rotation drag's outline, drawn by the tracker, is shown again over
+  // the repainted page.
+  if (view && viewDragKind(view) == 21) viewDrawRotateFeedback(view, page, dc);
   gxRestoreDC(dc, -1);
   if (exclude) {
     RECT r;

@@ -167,8 +167,17 @@ int32_t objDrawTextFrame(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* frame,
                          HDC dc, DRAWFLAGS flags);
 int32_t objDrawFrameBackground(DOCUMENTSTR* document, OBJECTSTR* frame, VIEWSTR* view, HDC dc,
                                int32_t print);
+// Process-wide fast-picture switch: pictures are painted with the quick
+// (draft) flag while it is on.
+extern int32_t objFastPictures;
 int32_t objDrawPicture(DOCUMENTSTR* document, OBJECTSTR* picture, VIEWSTR* view, HDC dc,
                        int32_t print);
+// Tells the user that a picture could not be painted (texts 2249 when
+// printing, 2366 otherwise, with the picture's file name; title 2257):
+// Yes and No with the warning icon when printing, OK with the stop icon
+// otherwise. 1 only when the user chose Yes (go on and drop pictures).
+struct GXPICSTR;
+int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t printing);
 void objGetLineEndpoints(const OBJECTSTR* line, POINT points[2]);
 void objDrawLine(DOCUMENTSTR* document, OBJECTSTR* line, VIEWSTR* view, HDC dc, int32_t print);
 void objDrawXorLine(HDC dc, POINT a, POINT b);
@@ -229,6 +238,9 @@ void viewBlinkSelection(VIEWSTR* view);
 // page would leave the 16-bit device range.
 int32_t viewSetupPageDC(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, HDC dc);
 void viewGetLayoutEntryRect(TEXTSTORESTR* store, int32_t entry, RECT* rect);
+// The first page that shows the master objects of the page's format: the
+// format's start page plus its count of leading pages without them.
+int32_t viewMasterStartPage(DOCUMENTSTR* document, int32_t page);
 int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t clientHeight);
 // Paints every page that meets the clip box of dc (a context of the view's
 // window size); result of the first page that fails.

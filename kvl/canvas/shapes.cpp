@@ -3,13 +3,24 @@
 // rotation, borders and fill.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
+#include "canvas/objservices.h"
 #include "canvas/textfx.h"
+#include "gxmemman/path.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 
+int32_t objFastPictures = 0;
+
 namespace {
+
+// Texts of the picture message, and the answer that goes on.
+constexpr uint32_t kPrintPictureText = 2249, kPreviewPictureText = 2366, kErrorTitle = 2257;
+constexpr uint32_t kYesNoWarning = 20, kOkStop = 16;
+constexpr int32_t kIdYes = 6;
 
 HBRUSH SilverBrush() {
   static HBRUSH b = gxCreateSolidBrush(0xC0C0C0);
@@ -122,16 +133,8 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
   BOOL frameMade = FALSE, textMade = FALSE;
   HDC target = dc;
   if (tFrame || tText) target = gxBeginCosmeticDC(dc, &content, 3, &frameMade);
-  {
-    // The border and shade turn with the text (about the content's corner).
-    RECT box;
-    const int32_t angle = objGetRotationBox(frame, &box);
-    GXROTATEPARAMS kept{};
-    gxGetDCRotateParams(target, &kept);
-    if (angle % 36000 && !(kept.angle % 36000)) gxRotateDC(target, angle, box.left, box.top, nullptr);
-    objDrawFrameBackground(d, frame, view, target, print);
-    gxSetDCRotateParams(target, &kept);
-  }
+  // The background and borders stay upright; only the text turns.
+  objDrawFrameBackground(d, frame, view, target, print);
   if (frameMade) target = gxBeginCosmeticDC(target, &content, tText >= 0 ? 6 : 9, &textMade);
   int32_t result = PAINT_DONE;
   TEXTSTORESTR* store = f->store;
@@ -177,6 +180,22 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
 // ---------------------------------------------------------------------------
 // Pictures
 
+int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t printing) {
+  // The texts are read into buffers of 120 and 80 characters and formatted
+  // into one of 633, as the message always was.
+  GXCHAR format[120] = {}, title[80] = {}, name[GX_MAX_PATH] = {};
+  gxLoadString(nullptr, printing ? kPrintPictureText : kPreviewPictureText, format, 120);
+  gxLoadString(nullptr, kErrorTitle, title, 80);
+  if (picture) gxGetFileName(picture->fileName, name);
+  std::u16string text = format;
+  const size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, name);
+  if (text.size() > 632) text.resize(632);
+  const int32_t answer =
+      gxMessageBoxHelp(owner, text.c_str(), title, printing ? kYesNoWarning : kOkStop, 0);
+  return answer == kIdYes ? 1 : 0;
+}
+
 int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc, int32_t print) {
   auto* p = static_cast<PICTURESTR*>(object);
   GXPICSTR* pic = p->secondPicture ? p->secondPicture : p->picture;
@@ -202,34 +221,49 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
   const int16_t keptAngle = p->rotation;
   p->rotation = 0;
   int32_t result = PAINT_DONE;
-  // A merge picture's placeholder is not printed.
-  if (!(print && pic && (pic->displayFlags & 0x200))) {
-    if (!print && d && (d->viewFlags & 0x0008)) {
-      gxFillRect(target, &content, SilverBrush());
-    } else {
-      const int32_t l = p->insets[0], t = p->insets[1], r = p->insets[2], b = p->insets[3];
-      if (p->colour2 != 254 && (l || t || r || b)) {
-        HBRUSH bg = objGetSolidBrush(d, p->colour2, print);
-        gxFillRect(target, &content, bg);
-      }
+  const bool loaded = pic && pic->loaded;
+  // A picture that failed on screen, or a merge picture's placeholder, is
+  // not printed (no borders either).
+  const bool skip = print && pic && ((loaded && p->screenFailed) || (pic->displayFlags & 0x200));
+  if (skip) {
+  } else if (!print && d && (d->viewFlags & 0x0008)) {
+    gxFillRect(target, &content, SilverBrush());
+  } else if (print && d && (d->viewFlags & 0x0020)) {
+    // Pictures were dropped for the rest of this print job.
+  } else {
+    const int32_t l = p->insets[0], t = p->insets[1], r = p->insets[2], b = p->insets[3];
+    if (p->colour2 != 254 && (l || t || r || b)) {
+      HBRUSH bg = objGetSolidBrush(d, p->colour2, print);
+      gxFillRect(target, &content, bg);
+    }
+    if (pic && !(!print && p->screenFailed)) {
+      GXPICSTR copy = *pic;
+      mfFillColour(view, object, &copy);
+      if (object->trackingDisplay & 0x46) copy.displayFlags |= 0x400;
+      if (objFastPictures) copy.displayFlags |= 0x2000;
+      if (!gxIsPseudoPrintDC(target)) copy.displayFlags |= 0x800;
       bool painted = false;
-      if (pic) {
-        uint32_t length = 0;
-        uint8_t* bytes = gxReadPictureBytes(pic->dataPosition ? d->stream : nullptr, pic, &length);
-        if (bytes) {
-          RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
-          painted = gxDrawImageFile(target, bytes, length, &inner, pic->displayFlags & 0x30) != 0;
-          std::free(bytes);
+      uint32_t length = 0;
+      uint8_t* bytes = gxReadPictureBytes(pic->dataPosition && d ? d->stream : nullptr, &copy, &length);
+      if (bytes) {
+        RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
+        painted = gxDrawImageFile(target, bytes, length, &inner, copy.displayFlags & 0x30) != 0;
+        std::free(bytes);
+      }
+      if (!painted) {
+        if (!print) {
+          p->screenFailed = 1;
+        } else if (objReportPictureMemory(view ? view->window : nullptr, pic, 1)) {
+          if (d) d->viewFlags |= 0x0020;
+        } else {
+          result = PAINT_FAILED;
         }
       }
-      // A picture that cannot be read or decoded leaves its place empty;
-      // its borders are still drawn.
-      (void)painted;
+    }
+    if (result == PAINT_DONE)
       objDrawBox(d, target, content.left, content.top, content.right, content.bottom, p->border.sides, nullptr,
                  print);
-    }
   }
-  (void)view;
   p->rotation = keptAngle;
   gxSetDCRotateParams(target, &old);
   layer.Close();
@@ -333,14 +367,16 @@ int32_t DrawRoundShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t rx, int
   return ok;
 }
 
-int32_t DrawShape(DOCUMENTSTR* d, OBJECTSTR* o, HDC dc, int32_t print, bool ellipse) {
+int32_t DrawShape(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR* view, HDC dc, int32_t print, bool ellipse) {
   auto* s = static_cast<SHAPEOBJSTR*>(o);
   RECT r;
   objGetRect(o, &r, 0);
   Layer layer(dc, &r, static_cast<int16_t>(s->wordA), 3);
   objSnapRectMin1Px(layer.dc, &r);
+  // Generated objects take the colours of the current design side.
   const BORDERLINESTR line = s->outline;
-  const SHADESTR fill = s->fill;
+  SHADESTR fill = s->fill;
+  mfSideColourPair(view, o, &fill);
   int32_t ok;
   if (ellipse) ok = objDrawEllipseShape(d, layer.dc, &r, line.color, &line, &fill, print);
   else if (s->radiusX > 0 || s->radiusY > 0)
@@ -362,10 +398,10 @@ int32_t objDrawEllipseShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t co
   return DrawRoundShape(d, dc, rect, 0, 0, true, colour, line, fill, print);
 }
 
-int32_t objDrawRectangle(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR*, HDC dc, int32_t print) {
-  return DrawShape(d, o, dc, print, false);
+int32_t objDrawRectangle(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR* view, HDC dc, int32_t print) {
+  return DrawShape(d, o, view, dc, print, false);
 }
 
-int32_t objDrawEllipse(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR*, HDC dc, int32_t print) {
-  return DrawShape(d, o, dc, print, true);
+int32_t objDrawEllipse(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR* view, HDC dc, int32_t print) {
+  return DrawShape(d, o, view, dc, print, true);
 }

@@ -245,7 +245,26 @@ int32_t viewGetEntryClipRect(TEXTSTORESTR* store, RECT* rect, int32_t entry, int
   const LAYOUTENTRYSTR& e = store->layout[entry];
   const Area a = AreaOf(e);
   *rect = RECT{0, 0, useWidth ? e.width : a.right, e.bottom - e.top};
-  return 0;
+  // A frame whose text is clipped to its content (horizontal fit mode 4)
+  // or spread over its height (vertical alignment 3) clips to the content
+  // rectangle, turned with the frame and taken into the entry's area.
+  if ((store->flags & TS_KIND) != TS_KIND_FRAME || !store->owner) return 0;
+  auto* frame = static_cast<TEXTFRAMESTR*>(store->owner);
+  if (frame->type != OBJ_TEXTFRAME || frame->store != store) return 0;
+  const bool clipped = (frame->attrWords[0] & 7) == 4;
+  const bool spread = ((store->flags & TS_VALIGN) >> 11) == 3;
+  if (!clipped && !spread) return 0;
+  RECT c;
+  objGetRect(frame, &c, 2);
+  const int32_t w = c.right - c.left, h = c.bottom - c.top;
+  switch (((objGetRotation(frame) / 9000) % 4 + 4) % 4) {
+    case 1: c = RECT{c.left + w, c.top, c.left + w + h, c.top + w}; break;
+    case 2: c = RECT{c.left + w, c.top + h, c.left + 2 * w, c.top + 2 * h}; break;
+    case 3: c = RECT{c.left, c.top + h, c.left + h, c.top + h + w}; break;
+    default: break;
+  }
+  *rect = RECT{c.left - e.left, c.top - e.top, c.right - e.left, c.bottom - e.top};
+  return clipped ? 1 : 0;
 }
 
 void txtDrawLine(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, HDC dc, PARAGRAPHSTR* p, int32_t q,

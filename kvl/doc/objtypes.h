@@ -163,4 +163,5 @@ struct PICTURESTR : OBJECTSTR {
   char16_t* mergeName;    // a file name that is a field reference
   PICTURESTR* nextPicture;
   PICTURESTR* previousPicture;
+  int32_t screenFailed;   // 1 once painting failed on screen: skipped from then on
 };

@@ -10,6 +10,3 @@ void artForgetArtPictures(const void* /*embeddedData*/) {}
 #include "stocks/catalogues.h"
 
 void* catFindMotiflex(const GXCHAR*) { return nullptr; }
-
-// Board rendering: not built yet; nothing is painted around a page.
-int32_t stkBoardPageHook(int32_t, DOCUMENTSTR*, VIEWSTR*, HDC*, int32_t, int32_t, int32_t) { return 0; }

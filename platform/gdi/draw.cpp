@@ -20,6 +20,7 @@
 #include <map>
 
 #include "gdi_internal.h"
+#include "gxwin/gdiclip.h"
 #include "kvos/utf.h"
 
 using namespace kvgdi;
@@ -937,6 +938,34 @@ BOOL gxIntersectClipEllipse(HDC dc, const RECT* rect) {
     cairo_restore(cr);
   }
   cairo_clip(cr);
+  return TRUE;
+}
+
+BOOL gxExcludeClipEllipse(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.Empty()) return TRUE;
+  cairo_t* cr = dc->cr;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  x0 = std::min(x0, double(b.l)) - 1;
+  y0 = std::min(y0, double(b.t)) - 1;
+  x1 = std::max(x1, double(b.r)) + 1;
+  y1 = std::max(y1, double(b.b)) + 1;
+  // Everything but the ellipse: the clip's bounds and the ellipse, even-odd.
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_save(cr);
+  cairo_translate(cr, (b.l + b.r) / 2.0, (b.t + b.b) / 2.0);
+  cairo_scale(cr, (b.r - b.l) / 2.0, (b.b - b.t) / 2.0);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_restore(cr);
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, rule);
   return TRUE;
 }
 

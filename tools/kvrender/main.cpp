@@ -3,6 +3,9 @@
 //   --dpi N          resolution (default 150)
 //   --print          the print pass (stored colours, no selection marks)
 //   --page N         the page (default 0); --all: every page
+//   --layout N       a label document's layout (default: the first sheet
+//                    of every layout side by side); a label document is
+//                    shown as sheets unless --page or --all is given
 //   --rect X Y W H   only that rectangle of the page, in 1/1200 inch (one
 //                    label of a sheet, say)
 //   --fixture        INPUT is a text fixture (see kvl/text/layoutfixture.h)
@@ -19,7 +22,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kvrender [--dpi N] [--print] [--page N | --all] [--rect X Y W H] [--fixture] INPUT OUTPUT.png|.pdf\n");
+               "usage: kvrender [--dpi N] [--print] [--page N | --all | --layout N] [--rect X Y W H] [--fixture] INPUT OUTPUT.png|.pdf\n");
   return 2;
 }
 
@@ -46,8 +49,12 @@ int main(int argc, char** argv) {
       o.print = true;
     } else if (!std::strcmp(a, "--page") && i + 1 < argc) {
       if (!Number(argv[++i], &o.page)) return Usage();
+      o.pages = true;
     } else if (!std::strcmp(a, "--all")) {
       o.all = true;
+      o.pages = true;
+    } else if (!std::strcmp(a, "--layout") && i + 1 < argc) {
+      if (!Number(argv[++i], &o.layout) || o.layout < 0) return Usage();
     } else if (!std::strcmp(a, "--rect") && i + 4 < argc) {
       o.crop = Number(argv[i + 1], &o.x) && Number(argv[i + 2], &o.y) && Number(argv[i + 3], &o.width) &&
                Number(argv[i + 4], &o.height);

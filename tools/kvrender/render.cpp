@@ -18,12 +18,17 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
 #include "printing/measuring.h"
+#include "stocks/board.h"
+#include "stocks/layoutgeom.h"
 #include "store/docread.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "windows/docio.h"
 #include "windows/docrec.h"
+#include "windows/winerror.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -32,7 +37,7 @@ namespace kvrender {
 struct Loaded {
   TXTFIXTURE* fixture = nullptr;
   DOCUMENTSTR* document = nullptr;
-  LAYOUTSETSTR* set = nullptr;
+  VIEWSTR* view = nullptr;  // a project's view, made by the loader
   std::vector<OBJECTSTR*> madeFrames;  // frames made for a fixture's text
 };
 
@@ -40,7 +45,9 @@ namespace {
 
 // Lays out the main flow and the text of every frame on the pages.
 void LayOut(DOCUMENTSTR* d) {
-  if (d->mainText) {
+  // A label document's pages are its designs' pages, kept whatever its
+  // (empty) main flow needs: only the frames are laid out.
+  if (d->mainText && d->documentKind != DOCKIND_LABEL) {
     txtFormatStoreFully(d->mainText, nullptr, 1);
     txtAlignAllLines(d->mainText);
   }
@@ -99,23 +106,20 @@ Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) 
     LayOut(d);
     return l;
   }
-  auto* d = new DOCUMENTSTR{};
-  l->document = d;
-  l->set = new LAYOUTSETSTR{};
-  if (!winCreateDocPools(d)) {
-    if (error) *error = "out of memory";
-    FreeDocument(l);
-    return nullptr;
-  }
-  GXFILE s = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  const int32_t ok = s ? docReadDocumentStream(d, l->set, s, u"", 1) : 0;
-  if (s) gxClose(s);
-  if (!ok) {
+  // A project opens as in the designer: its layouts get their stocks, its
+  // label designs their rows, and the file stays open as the document's
+  // stream, from which embedded pictures are read when they are painted.
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(path).c_str());
+  if (!view || !view->document) {
     if (error) *error = "not a document this program reads";
-    FreeDocument(l);
+    delete l;
     return nullptr;
   }
-  d->infoContext = prnMeasuringContext();
+  l->view = view;
+  DOCUMENTSTR* d = view->document;
+  l->document = d;
+  if (!d->infoContext) d->infoContext = prnMeasuringContext();
   if (!d->paperColour) d->paperColour = 0xFFFFFF;
   LayOut(d);
   return l;
@@ -126,21 +130,189 @@ void FreeDocument(Loaded* l) {
   objFreeDrawCaches();
   if (l->fixture) {
     txtFixtureFree(l->fixture);
-  } else if (l->document) {
-    // The document leaves the layout queue while its text still exists;
-    // clearing the record afterwards then finds no text to touch.
+  } else if (l->view) {
+    // The document leaves the layout queue while its text still exists.
     txtDequeueDocument(l->document);
-    docFreeDocumentContents(l->document, l->set);
-    l->document->mainText = nullptr;
-    txtFreeFontCache(l->document);
-    winClearDocument(l->document);
-    delete l->document;
+    winFreeLoadedDocument(l->view);
   }
-  delete l->set;
   delete l;
 }
 
 DOCUMENTSTR* Document(Loaded* l) { return l ? l->document : nullptr; }
+
+namespace {
+
+// The gap between sheets shown side by side.
+constexpr int32_t kSheetGap = 600;
+
+SIZE SheetSize(LAYOUTSETSTR* set, int32_t layout) {
+  SIZE s{0, 0};
+  stkLayoutPageSize(set, &s, 0x4, layout);
+  return s;
+}
+
+// Draws the objects of one design cell's side page into its label on the
+// sheet: the label's top-left on the design page lands on the label's
+// corner on the sheet, turned with the label; the drawing is clipped to
+// the label's shape (with its bleed) less its centre hole.
+int32_t PaintCell(DOCUMENTSTR* d, VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t k,
+                  int32_t side, HDC dc, DRAWFLAGS flags) {
+  const int32_t page = stkDesignPageIndex(set, block, k, side ? 6 : 5, layout);
+  if (page < 0 || page >= d->pageCount || !d->pages[page].firstObject) return PAINT_DONE;
+  RECT onSheet, onPage;
+  int32_t angle = 0, unused = 0;
+  if (!stkLabelRect(set, block, k, side ? 2 : 1, 0, &onSheet, &angle, layout) ||
+      !stkLabelRect(set, block, k, side ? 6 : 5, 0, &onPage, &unused, layout))
+    return PAINT_DONE;
+  SIZE margin{0, 0}, holeExtent{0, 0};
+  stkBlockExtent(set, block, &margin, 0x2 | 0x8, layout);
+  stkBlockExtent(set, block, &holeExtent, 0x4 | 0x8, layout);
+  int32_t hole = 0, holeBleed = 0;
+  stkBlockCentreHole(set, block, layout, &hole, &holeBleed);
+  const RECT bleed{onSheet.left - margin.cx, onSheet.top - margin.cy, onSheet.right + margin.cx,
+                   onSheet.bottom + margin.cy};
+  gxSaveDC(dc);
+  if (stkBlockFlags(set, block, layout) & 0x2000) gxIntersectClipEllipse(dc, &bleed);
+  else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+  stkClipCentreHole(dc, &onSheet, holeExtent, hole, holeBleed, 1, 1, angle, 1);
+  const int32_t ox = (angle == 0 || angle == 270) ? onSheet.left : onSheet.right;
+  const int32_t oy = (angle == 0 || angle == 90) ? onSheet.top : onSheet.bottom;
+  gxOffsetWindowOrg(dc, onPage.left - ox, onPage.top - oy, nullptr);
+  if (angle) gxRotateDC(dc, angle * 100, onPage.left, onPage.top, nullptr);
+  view->layout = layout;
+  view->block = block;
+  view->design = k;
+  // The three layer passes over the cell's objects, back-most first.
+  std::vector<OBJECTSTR*> order;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o && order.size() < 100000; o = o->next)
+    if (o->layout == layout && o->block == block && o->design == k) order.push_back(o);
+  int32_t result = PAINT_DONE;
+  const DRAWFLAGS passes[3] = {flags | DF_SECOND_LAYER, flags, flags | DF_SECOND_LAYER | DF_UPPER_LAYER};
+  for (DRAWFLAGS pass : passes)
+    for (auto it = order.rbegin(); it != order.rend() && result == PAINT_DONE; ++it)
+      result = viewDrawObject(d, view, *it, page, dc, pass, -1, nullptr);
+  gxRestoreDC(dc, -1);
+  return result;
+}
+
+// Paints the first sheet of a layout with its left edge at x (design
+// units): the paper, then as a sheet preview shows it the board's layers
+// before the designs, each label's design, and the layers after them
+// (outlines, centre holes, overlay artwork); the print pass has only the
+// paper and the designs.
+int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print) {
+  LAYOUTSETSTR* set = d->layoutSet;
+  VIEWSTR view{};
+  view.document = d;
+  view.zoom = 1200;
+  view.layout = layout;
+  view.design = view.block = -1;
+  view.currentPage = -1;
+  gxSaveDC(dc);
+  gxOffsetWindowOrg(dc, -x, 0, nullptr);
+  stkPaintSheetPaper(dc, 0, d, &view, 0, 0xFFFFFF, 0, set, nullptr);
+  if (!print) stkRenderBoard(BOARD_PREVIEW_BEFORE, d, &view, &dc, 0, 1, 0, -2, nullptr);
+  const DRAWFLAGS flags = print ? DF_PRINT : DF_NO_MARKS;
+  int32_t result = PAINT_DONE;
+  for (int32_t b = 0; b < stkBlockCount(set, layout) && b < LAYOUT_MAX_BLOCKS && result == PAINT_DONE; ++b) {
+    if (stkBlockHidden(set, b, layout)) continue;
+    const BLOCKSTR& block = set->blocks[layout][b];
+    const int32_t labels = std::max(1, stkBlockLabelCount(set, b, layout));
+    for (int32_t k = 0; k < labels && k < block.designCount && result == PAINT_DONE; ++k)
+      result = PaintCell(d, &view, set, layout, b, k, 0, dc, flags);
+    view.layout = layout;
+    view.design = view.block = -1;
+    if (!print) stkRenderBoard(BOARD_PREVIEW_AFTER, d, &view, &dc, 0, 1, 0, b, nullptr);
+  }
+  if (!print) stkRenderBoard(BOARD_PREVIEW_AFTER, d, &view, &dc, 0, 1, 0, -1, nullptr);
+  gxRestoreDC(dc, -1);
+  return result;
+}
+
+// A context for an area of width x height design units at the options'
+// resolution: an image, or with pdf a PDF file. Null with a message.
+HDC MakeDC(int64_t width, int64_t height, const Options& o, const char* pdf, std::string* error) {
+  const int64_t pw = width * o.dpi / 1200, ph = height * o.dpi / 1200;
+  if (pw < 1 || ph < 1 || pw > 32767 || ph > 32767) {
+    if (error) *error = "the image would be larger than 32767 pixels";
+    return nullptr;
+  }
+  HDC dc = nullptr;
+  if (pdf) {
+    dc = gxCreatePdfDC(pdf, static_cast<double>(width) * 72 / 1200, static_cast<double>(height) * 72 / 1200, o.dpi);
+    if (!dc && error) *error = "cannot write the PDF file";
+  } else {
+    dc = gxGetDIBDC(static_cast<int32_t>(pw), static_cast<int32_t>(ph));
+    if (!dc && error) *error = "out of memory";
+    if (dc) gxSetDCLogPixels(dc, o.dpi, o.dpi);
+  }
+  return dc;
+}
+
+HDC RenderSheets(Loaded* l, const Options& o, std::string* error, const char* pdf) {
+  auto fail = [&](const char* m) -> HDC {
+    if (error) *error = m;
+    return nullptr;
+  };
+  DOCUMENTSTR* d = Document(l);
+  LAYOUTSETSTR* set = d->layoutSet;
+  if (o.dpi < 1 || o.dpi > 2400) return fail("the resolution must be 1 to 2400 pixels per inch");
+  if (o.layout >= set->layoutCount) return fail("no such layout");
+  const int32_t first = o.layout >= 0 ? o.layout : 0;
+  const int32_t last = o.layout >= 0 ? o.layout : set->layoutCount - 1;
+  // The sheets side by side.
+  std::vector<int32_t> lefts;
+  int64_t width = 0, height = 0;
+  for (int32_t n = first; n <= last; ++n) {
+    const SIZE s = SheetSize(set, n);
+    if (n > first) width += kSheetGap;
+    lefts.push_back(static_cast<int32_t>(width));
+    width += s.cx;
+    height = std::max<int64_t>(height, s.cy);
+  }
+  int64_t left = 0, top = 0;
+  if (o.crop) {
+    if (o.width <= 0 || o.height <= 0) return fail("the rectangle is empty");
+    left = o.x;
+    top = o.y;
+    width = o.width;
+    height = o.height;
+  }
+  if (width <= 0 || height <= 0) return fail("the layout has no sheet");
+  HDC dc = MakeDC(width, height, o, pdf, error);
+  if (!dc) return nullptr;
+  gxSaveDC(dc);
+  gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+  gxSetWindowExt(dc, 1200, 1200, nullptr);
+  gxSetViewportExt(dc, o.dpi, o.dpi, nullptr);
+  gxSetWindowOrg(dc, static_cast<int32_t>(left), static_cast<int32_t>(top), nullptr);
+  // What lies around the sheets: the designer's workspace grey on screen.
+  HBRUSH around = gxCreateSolidBrush(o.print ? 0xFFFFFF : 0xABABAB);
+  const RECT all{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + width),
+                 static_cast<int32_t>(top + height)};
+  gxFillRect(dc, &all, around);
+  gxDeleteBrush(around);
+  struct JobEnd {
+    DOCUMENTSTR* d;
+    ~JobEnd() { d->viewFlags &= static_cast<uint16_t>(~0x0020); }
+  } jobEnd{d};
+  int32_t result = PAINT_DONE;
+  for (int32_t n = first; n <= last && result == PAINT_DONE; ++n)
+    result = PaintSheet(d, n, dc, lefts[static_cast<size_t>(n - first)], o.print);
+  gxRestoreDC(dc, -1);
+  txtReleaseDCFonts(dc);
+  if (result == PAINT_FAILED) {
+    gxDeleteDC(dc);
+    return fail("a sheet could not be painted");
+  }
+  return dc;
+}
+
+bool ShowsSheets(DOCUMENTSTR* d, const Options& o) {
+  return !o.pages && d && d->documentKind == DOCKIND_LABEL && d->layoutSet && d->layoutSet->layoutCount > 0;
+}
+
+}  // namespace
 
 HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
   auto fail = [&](const char* m) -> HDC {
@@ -148,6 +320,7 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
     return nullptr;
   };
   DOCUMENTSTR* d = Document(l);
+  if (d && ShowsSheets(d, o)) return RenderSheets(l, o, error, pdf);
   if (!d || !d->mainText || !d->mainText->layout || !d->pages || d->pageCount <= 0) {
     // A frame's text alone: its page is the frame's.
     if (!d || !d->pages || d->pageCount <= 0) return fail("the document has no pages");
@@ -183,17 +356,8 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
     width = o.width;
     height = o.height;
   }
-  const int64_t pw = width * o.dpi / 1200, ph = height * o.dpi / 1200;
-  if (pw < 1 || ph < 1 || pw > 32767 || ph > 32767) return fail("the image would be larger than 32767 pixels");
-  HDC dc = nullptr;
-  if (pdf) {
-    dc = gxCreatePdfDC(pdf, static_cast<double>(width) * 72 / 1200, static_cast<double>(height) * 72 / 1200, o.dpi);
-    if (!dc) return fail("cannot write the PDF file");
-  } else {
-    dc = gxGetDIBDC(static_cast<int32_t>(pw), static_cast<int32_t>(ph));
-    if (!dc) return fail("out of memory");
-    gxSetDCLogPixels(dc, o.dpi, o.dpi);
-  }
+  HDC dc = MakeDC(width, height, o, pdf, error);
+  if (!dc) return nullptr;
   VIEWSTR view{};
   view.document = d;
   view.zoom = 1200;
@@ -201,6 +365,12 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
   view.currentPage = -1;
   view.scrollX = static_cast<int32_t>(left);
   view.scrollY = static_cast<int32_t>(top);
+  // A render is one print job: pictures dropped after a failure are
+  // dropped until its end.
+  struct JobEnd {
+    DOCUMENTSTR* d;
+    ~JobEnd() { d->viewFlags &= static_cast<uint16_t>(~0x0020); }
+  } jobEnd{d};
   for (int32_t p = first; p <= last; ++p) {
     gxSaveDC(dc);
     int32_t result = PAINT_DONE;

@@ -18,6 +18,12 @@ struct Options {
   bool print = false;    // the print pass: stored colours, no marks
   int32_t page = 0;      // page index
   bool all = false;      // every page, one below the other
+  // A label document is shown as sheets: the labels of a layout on its
+  // sheet, each with the objects of its design row, the board's outlines
+  // and centre holes (not in the print pass). layout -1: the first sheet
+  // of every layout, side by side. pages: the document's pages instead.
+  int32_t layout = -1;
+  bool pages = false;
   bool crop = false;     // only the rectangle below (design units on the page)
   int32_t x = 0, y = 0, width = 0, height = 0;
 };

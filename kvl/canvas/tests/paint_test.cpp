@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,11 +16,15 @@
 #include "canvas/paint.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "painttest.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -652,6 +657,215 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
     EXPECT_EQ(page.At(140, 300), k.left) << k.options << " " << k.display;
     EXPECT_EQ(page.At(460, 300), k.right) << k.options << " " << k.display;
     EXPECT_EQ(page.At(105, 105), k.corner) << k.options << " " << k.display;
+  }
+}
+
+// A picture whose bytes do not decode, in a file of its own.
+std::string BrokenPicture() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/paint-broken.png";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
+    const char junk[] = "\x89PNG\r\n\x1a\n-- not really a picture --";
+    std::fwrite(junk, 1, sizeof junk, f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+PICTURESTR* AddBrokenPicture(Page& page, const std::string& path, int32_t x) {
+  auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, x, 100, 200, 200);
+  pic->colour2 = 254;
+  pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+  auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
+  *gp = GXPICSTR{};
+  for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+  pic->picture = gp;
+  return pic;
+}
+
+// A picture whose bytes do not decode: on screen it is marked failed and
+// its border still drawn; printing asks the user, whose No stops the page
+// and whose Yes goes on with pictures dropped for the rest of the job.
+// Pictures dropped for the job, and pictures that failed on screen once
+// loaded, draw nothing when printed, not even their border.
+TEST(ObjectDrawing, PictureThatDoesNotDecode) {
+  const std::string path = BrokenPicture();
+  struct Case {
+    const char* name;
+    bool print;
+    uint16_t docFlags;
+    int32_t loaded, failedBefore;
+    const char* answer;  // the user's answer to the message, if one is asked
+    int32_t result;
+    COLORREF border;
+    int32_t failedAfter;
+    uint16_t docFlagsAfter;
+  } cases[] = {
+      {"screen", false, 0, 0, 0, nullptr, PAINT_DONE, kRed, 1, 0},
+      {"print, the user stops", true, 0, 0, 0, "box * -> 7", PAINT_FAILED, kWhite, 0, 0},
+      {"print, the user drops pictures", true, 0, 0, 0, "box * -> 6", PAINT_DONE, kRed, 0, 0x20},
+      {"print, pictures dropped", true, 0x20, 0, 0, nullptr, PAINT_DONE, kWhite, 0, 0x20},
+      {"print after a screen failure", true, 0, 1, 1, nullptr, PAINT_DONE, kWhite, 1, 0},
+      {"screen after a screen failure", false, 0, 1, 1, nullptr, PAINT_DONE, kRed, 1, 0},
+  };
+  for (const auto& k : cases) {
+    gxScriptClear();
+    if (k.answer) {
+      ASSERT_TRUE(gxScriptAdd(k.answer));
+    }
+    Page page("pages 1200 600 100\npara : \n");
+    page.d->viewFlags = static_cast<uint16_t>((page.d->viewFlags & ~0x28) | k.docFlags);
+    auto* pic = AddBrokenPicture(page, path, 400);
+    pic->screenFailed = k.failedBefore;
+    pic->picture->loaded = k.loaded;
+    EXPECT_EQ(page.Paint(k.print), k.result) << k.name;
+    EXPECT_EQ(page.At(500, 102), k.border) << k.name;
+    EXPECT_EQ(pic->screenFailed, k.failedAfter) << k.name;
+    EXPECT_EQ(page.d->viewFlags & 0x20, k.docFlagsAfter) << k.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << k.name << ": the message was not asked";
+    EXPECT_EQ(gxScriptUnscripted(), 0) << k.name << ": a message nobody expected";
+  }
+  gxScriptClear();
+}
+
+// Once the user chose to drop pictures, the next picture that fails in the
+// same print job is not asked about again; the message names the picture's
+// file.
+TEST(ObjectDrawing, SecondPictureFailureDoesNotAskAgain) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const std::string path = BrokenPicture();
+  Page page("pages 1200 600 100\npara : \n");
+  page.d->viewFlags = static_cast<uint16_t>(page.d->viewFlags & ~0x28);
+  AddBrokenPicture(page, path, 100);
+  AddBrokenPicture(page, path, 700);
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("box * -> 6"));
+  gxTraceCapture(true);
+  EXPECT_EQ(page.Paint(true), PAINT_DONE);
+  int32_t asked = 0;
+  for (const std::string& line : gxTraceLines())
+    if (line.rfind("box ", 0) == 0) {
+      ++asked;
+      EXPECT_NE(line.find("print the picture 'paint-broken.png'"), std::string::npos) << line;
+      EXPECT_NE(line.find("\"Error\""), std::string::npos) << line;
+    }
+  gxTraceCapture(false);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  // The one asked about (drawn first: the back-most, added first) keeps its
+  // border; the one dropped after it draws nothing.
+  EXPECT_EQ(page.At(200, 102), kRed);
+  EXPECT_EQ(page.At(800, 102), kWhite);
+  gxScriptClear();
+}
+
+// Master objects start at the format's start page plus its count of
+// leading pages without them; the format remembers the page its master
+// texts were last laid out for.
+TEST(ObjectDrawing, MasterObjectsStartAtTheFormatsFirstMasterPage) {
+  struct Case {
+    uint16_t start, skipped;
+    COLORREF colour;
+  } cases[] = {{0, 0, kRed}, {0, 1, kWhite}, {1, 0, kWhite}, {1, 2, kWhite}};
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    ASSERT_GT(page.d->pageFormats.count, 0);
+    PAGEFMTSTR& f = page.d->pageFormats.entries[page.d->pages[0].pageFormat];
+    auto* master = static_cast<PAGESTR*>(vpAlloc(page.d->pools[0], sizeof(PAGESTR)));
+    *master = PAGESTR{};
+    f.masterPages = master;
+    f.masterCount = 1;
+    f.values[0] = k.start;
+    f.values[1] = k.skipped;
+    f.layoutPage = -1;
+    auto* box = static_cast<SHAPEOBJSTR*>(objAllocate(page.d, OBJ_RECTANGLE));
+    box->x = 100;
+    box->y = 100;
+    box->width = box->height = 200;
+    box->design = -1;
+    box->fill = SHADESTR{0, 1, 100, 100, 5, 7};
+    master->firstObject = box;
+    EXPECT_EQ(viewMasterStartPage(page.d, 0), k.start + k.skipped);
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    EXPECT_EQ(page.At(200, 200), k.colour) << k.start << " " << k.skipped;
+    EXPECT_EQ(f.layoutPage, k.colour == kRed ? 0 : -1) << k.start << " " << k.skipped;
+    f.masterPages = nullptr;
+    f.masterCount = 0;
+  }
+}
+
+// The clip of a frame's text: its content rectangle for a frame that clips
+// its text (fit mode 4, result 1) or spreads its lines (vertical alignment
+// 3, result 0), turned with the frame; otherwise the entry's own area.
+TEST(TextDrawing, EntryClipOfFittedAndSpreadFrames) {
+  struct Case {
+    const char* name;
+    int32_t mode, align, rotation;
+    int32_t result;
+    RECT rect;
+  } cases[] = {
+      {"plain", 0, 0, 0, 0, {0, 0, 600, 200}},
+      {"clipped", 4, 0, 0, 1, {0, 0, 600, 200}},
+      {"clipped, a quarter turn", 4, 0, 9000, 1, {600, 0, 800, 600}},
+      {"clipped, half a turn", 4, 0, 18000, 1, {600, 200, 1200, 400}},
+      {"clipped, three quarters", 4, 0, 27000, 1, {0, 200, 200, 800}},
+      {"spread", 0, 3, 0, 0, {0, 0, 600, 200}},
+      {"spread, a quarter turn", 1, 3, 9000, 0, {600, 0, 800, 600}},
+  };
+  for (const auto& k : cases) {
+    Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->attrWords[0] = k.mode;
+    frame->rotation = k.rotation;
+    page.store->flags = (page.store->flags & ~TS_VALIGN) | (k.align << 11);
+    RECT r{};
+    EXPECT_EQ(viewGetEntryClipRect(page.store, &r, 0, 1), k.result) << k.name;
+    EXPECT_EQ(r.left, k.rect.left) << k.name;
+    EXPECT_EQ(r.top, k.rect.top) << k.name;
+    EXPECT_EQ(r.right, k.rect.right) << k.name;
+    EXPECT_EQ(r.bottom, k.rect.bottom) << k.name;
+  }
+}
+
+// A turned frame turns its text only: the shade and side lines stay on the
+// upright content rectangle.
+TEST(ObjectDrawing, TurnedFrameKeepsItsBordersUpright) {
+  Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+  auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+  frame->store = page.store;
+  page.store->owner = frame;
+  frame->rotation = 9000;
+  frame->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};  // red top side
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  ASSERT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+  EXPECT_EQ(page.At(800, 302), kRed);
+  EXPECT_EQ(page.At(292, 800), kWhite);  // where a turned top side would run
+}
+
+// Damaged object chains are painted once each and the painter comes back.
+TEST(ObjectDrawing, DamagedChainsEnd) {
+  struct Case {
+    const char* name;
+    int damage;
+  } cases[] = {{"previous points back to itself", 0}, {"previous skips round a loop", 1}, {"next loops", 2}};
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\npara : \n");
+    auto* back = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 100, 100, 100, 100);
+    back->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    auto* middle = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 300, 100, 100, 100);
+    middle->fill = SHADESTR{0, 1, 100, 100, 1, 0};
+    auto* front = page.Add<SHAPEOBJSTR>(OBJ_RECTANGLE, 500, 100, 100, 100);
+    front->fill = SHADESTR{0, 1, 100, 100, 5, 0};
+    if (k.damage == 0) middle->previous = middle;
+    if (k.damage == 1) back->previous = middle;
+    if (k.damage == 2) back->next = middle;
+    EXPECT_EQ(page.Paint(), PAINT_DONE) << k.name;
+    EXPECT_EQ(page.At(150, 150), kRed) << k.name;
+    EXPECT_EQ(page.At(350, 150), kBlue) << k.name;
+    EXPECT_EQ(page.At(550, 150), kRed) << k.name;
   }
 }
 

@@ -120,6 +120,11 @@ inline bool AddTextFrame(DOCUMENTSTR* d, int32_t page, int32_t x, int32_t y, con
   frame->y = y;
   frame->width = 4800;
   frame->height = 1200;
+  // The text fills the frame.
+  LAYOUTENTRYSTR& area = frame->store->layout[0];
+  area.right = static_cast<int16_t>(area.left + 4800);
+  area.bottom = static_cast<int16_t>(area.top + 1200);
+  area.width = 4800;
   if (objLinkToPage(d, frame, *last, page, 0) != 1) return false;
   *last = frame;
   return true;
@@ -225,6 +230,85 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
   if (!AddTextFrame(d, 0, 600, 3000, u"Summer Mix, volume two", boldIndex, bigIndex, &last)) return false;
   OBJECTSTR* back = nullptr;
   if (!AddTextFrame(d, 1, 600, 600, u"Track list on the back", boldIndex, bigIndex, &back)) return false;
+  // The first disc's design: the objects stand on the label, whose
+  // top-left corner lies at (6600, 6600) of its design page: the picture
+  // covers the disc, the title and the group of shapes lie across it, the
+  // other kinds below the hole.
+  {
+    const int32_t o = STK_DESIGN_ORIGIN;
+    struct Place {
+      uint8_t type;
+      int32_t x, y, w, h;
+    } places[] = {{OBJ_PICTURE, 0, 0, 5575, 5575},   {OBJ_TEXTFRAME, 1600, 600, 0, 0},
+                  {OBJ_GROUP, 1600, 3500, 0, 0},     {OBJ_TABLE, 400, 2400, 0, 0},
+                  {OBJ_TEXTEFFECT, 2800, 2400, 0, 0}, {OBJ_BARCODE, 1600, 4300, 0, 0},
+                  {OBJ_CIRCTEXT, 1600, 1200, 0, 0},   {OBJ_OLE, 3000, 4300, 0, 0}};
+    for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next) {
+      if (ob->type == OBJ_TEXTFRAME && ob->x == 600) {
+        // "Summer Mix, volume two" across the middle.
+        ob->x = o + 400;
+        ob->y = o + 1900;
+        continue;
+      }
+      for (const Place& pl : places)
+        if (pl.type == ob->type) {
+          const int32_t dx = o + pl.x - ob->x, dy = o + pl.y - ob->y;
+          ob->x += dx;
+          ob->y += dy;
+          if (ob->type == OBJ_GROUP)
+            for (OBJECTSTR* m = static_cast<GROUPSTR*>(ob)->firstMember; m; m = m->next) {
+              m->x += dx;
+              m->y += dy;
+            }
+          else if (ob->type == OBJ_PICTURE) {
+            ob->width = pl.w;
+            ob->height = pl.h;
+          }
+          break;
+        }
+    }
+    for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
+      if (ob->type == OBJ_PICTURE) {
+        auto* pic = static_cast<PICTURESTR*>(ob);
+        pic->pictureX = pic->pictureY = 0;
+        pic->pictureWidth = pic->pictureHeight = 5575;
+      }
+    // The picture is the back-most object of the disc (the last of the
+    // list), under the title.
+    OBJECTSTR* picture = nullptr;
+    for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
+      if (ob->type == OBJ_PICTURE) picture = ob;
+    if (picture && picture->next) {
+      if (picture->previous) picture->previous->next = picture->next;
+      else d->pages[0].firstObject = picture->next;
+      picture->next->previous = picture->previous;
+      OBJECTSTR* tail = picture->next;
+      while (tail->next) tail = tail->next;
+      tail->next = picture;
+      picture->previous = tail;
+      picture->next = nullptr;
+    }
+    back->x = o + 400;
+    back->y = o + 400;
+    // The insert's front and its tray card carry their own titles.
+    // (Layout 1 only when the project has it.)
+    if (set->layoutCount > 1) {
+      const struct {
+        int32_t block, x, y;
+        const char16_t* words;
+      } inserts[] = {{0, 600, 2400, u"Summer Mix, the insert"}, {1, 900, 2400, u"Summer Mix, track list"}};
+      for (const auto& in : inserts) {
+        const int32_t page = stkDesignPageIndex(set, in.block, 0, 5, 1);
+        if (page < 0 || page >= d->pageCount) continue;
+        OBJECTSTR* tail = d->pages[page].firstObject;
+        while (tail && tail->next) tail = tail->next;
+        if (!AddTextFrame(d, page, o + in.x, o + in.y, in.words, boldIndex, bigIndex, &tail)) return false;
+        tail->layout = 1;
+        tail->block = in.block;
+        tail->design = 0;
+      }
+    }
+  }
   for (int32_t i = 0; i < extraFrames; ++i) {
     const int32_t page = i % d->pageCount;
     OBJECTSTR* tail = d->pages[page].firstObject;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "doc/document.h"
@@ -115,8 +116,92 @@ TEST(KvRender, FrameFixturesAndTheSampleDocument) {
   ASSERT_NE(sample, nullptr) << error;
   o.dpi = 50;
   o.print = true;
-  dc = kvrender::Render(sample, o, &error);
-  EXPECT_NE(dc, nullptr) << error;
+  // Printed, the sheet shows the picture kept in the file on the first
+  // disc (read from the open document when it is painted).
+  for (bool pages : {false, true}) {
+    o.pages = pages;
+    dc = kvrender::Render(sample, o, &error);
+    ASSERT_NE(dc, nullptr) << error << " " << pages;
+    if (!pages) EXPECT_EQ(gxGetPixel(dc, 290, 158), 0x0000FFu);
+    gxDeleteDC(dc);
+  }
+  kvrender::FreeDocument(sample);
+}
+
+// Pixels whose channels differ by more than 48 from the PNG file's; -1
+// when it cannot be read or its size differs.
+int64_t Differences(HDC dc, const std::string& path) {
+  const std::string bytes = kvtest::ReadFile(path);
+  if (bytes.size() < 24) return -1;
+  auto be32 = [&](size_t at) {
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  const int32_t w = static_cast<int32_t>(be32(16)), h = static_cast<int32_t>(be32(20));
+  if (w != gxGetDeviceCaps(dc, GX_HORZRES) || h != gxGetDeviceCaps(dc, GX_VERTRES)) return -1;
+  HDC golden = gxGetDIBDC(w, h);
+  gxSetMapMode(golden, GX_MM_TEXT);
+  const RECT all{0, 0, w, h};
+  int64_t diff = -1;
+  if (gxDrawImageFile(golden, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
+                      &all, 0)) {
+    diff = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const COLORREF a = gxGetPixel(dc, x, y), b = gxGetPixel(golden, x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
+            ++diff;
+            break;
+          }
+      }
+  }
+  gxDeleteDC(golden);
+  return diff;
+}
+
+// The sample project as the designer shows its sheets: the two-up disc
+// sheet and the jewel-case insert side by side, each label outlined on its
+// paper with its design drawn into it (the cover picture fills the first
+// disc, clipped to the disc and kept out of its centre hole). Compared with
+// tools/kvrender/tests/golden/summer.png within 1 % of the pixels (text
+// edges vary between font builds); KV_UPDATE_GOLDEN=1 writes it anew.
+TEST(KvRender, SampleSheetsLookLikeTheDesign) {
+  std::string error;
+  kvrender::Loaded* sample = kvrender::LoadDocument(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", false, &error);
+  ASSERT_NE(sample, nullptr) << error;
+  kvrender::Options o;
+  o.dpi = 40;
+  HDC dc = kvrender::Render(sample, o, &error);
+  ASSERT_NE(dc, nullptr) << error;
+  // Two A4 sheets side by side with a half-inch gap.
+  EXPECT_EQ(gxGetDeviceCaps(dc, GX_HORZRES), (9921 * 2 + 600) * 40 / 1200);
+  // The first disc lies at (46 mm, 21.5 mm), 118 mm across with a centre
+  // hole of 17 mm: its centre at (4960, 3803) units, (165, 126) pixels.
+  struct Point {
+    const char* what;
+    int32_t x, y;
+    COLORREF colour;
+  } points[] = {
+      {"the cover picture on the disc", 232, 126, 0x0000FF},
+      {"the centre hole, kept free", 165, 126, 0xFFFFFF},
+      {"the paper beside the disc", 79, 40, 0xFFFFFF},
+      {"the second disc's paper", 232, 340, 0xFFFFFF},
+      {"the workspace between the sheets", 340, 100, 0xABABAB},
+  };
+  for (const auto& p : points) EXPECT_EQ(gxGetPixel(dc, p.x, p.y), p.colour) << p.what;
+  const std::string golden = std::string(KV_SOURCE_DIR) + "/tools/kvrender/tests/golden/summer.png";
+  if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1') {
+    ASSERT_TRUE(gxSaveDCToPng(dc, golden.c_str()));
+  } else {
+    const int64_t pixels = int64_t{gxGetDeviceCaps(dc, GX_HORZRES)} * gxGetDeviceCaps(dc, GX_VERTRES);
+    const int64_t diff = Differences(dc, golden);
+    if (diff < 0 || diff * 100 > pixels) {
+      const std::string out = kvtest::NewTempDir("kvrender") + "/summer.png";
+      gxSaveDCToPng(dc, out.c_str());
+      ADD_FAILURE() << diff << " of " << pixels << " pixels differ; the rendering is " << out;
+    }
+  }
   gxDeleteDC(dc);
   kvrender::FreeDocument(sample);
 }

@@ -1,0 +1,335 @@
+// Board rendering: the sheet of a label document's layout around the
+// designs of its labels. On screen the canvas calls the page hook before a
+// page's objects (paper) and after them (artwork, centre holes, outlines);
+// a sheet preview calls the renderer before and after the designs with the
+// labels placed on the sheet.
+#include <algorithm>
+#include <cstring>
+
+#include "doc/boardservices.h"
+#include "doc/document.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "stocks/board.h"
+#include "stocks/catalogues.h"
+#include "stocks/layoutgeom.h"
+
+uint32_t stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND | BOARD_PREVIEW_BORDERS;
+int32_t stkBoardShowArtwork = 1;
+
+namespace {
+
+constexpr int32_t kSlots = 12;
+constexpr COLORREF kWhite = 0xFFFFFF, kShellGrey = 0xC0C0C0;
+constexpr uint16_t kBlockNoOutline = 0x1000, kBlockDisc = 0x2000;
+
+struct Slot {
+  HDC first, second;
+  LABELCLIPSTR state;
+};
+Slot g_slots[kSlots];
+
+Slot* FindSlot(HDC dc) {
+  for (Slot& s : g_slots)
+    if (s.first && (s.first == dc || s.second == dc)) return &s;
+  return nullptr;
+}
+
+bool SlotFree(const Slot& s) { return !s.first || (!s.state.clip && !s.state.pendingOutline); }
+
+// What the renderer asks about the sheet: the job's answers in a preview
+// with a job, else the layout's.
+struct Sheet {
+  LAYOUTSETSTR* set;
+  int32_t layout;
+  PRINTJOBSTR* job;
+  int32_t blocks() const { return job ? stkJobBlockCount(job) : stkBlockCount(set, layout); }
+  bool hidden(int32_t b) const { return job ? stkJobBlockHidden(job, b) : stkBlockHidden(set, b, layout); }
+  uint16_t flags(int32_t b) const { return job ? stkJobBlockFlags(job, b) : stkBlockFlags(set, b, layout); }
+  SIZE extent(int32_t b, uint32_t options) const {
+    SIZE s{0, 0};
+    if (job) stkJobBlockExtent(job, b, &s, options);
+    else stkBlockExtent(set, b, &s, options, layout);
+    return s;
+  }
+  int32_t labels(int32_t b) const { return job ? stkJobBlockLabelCount(job, b) : stkBlockLabelCount(set, b, layout); }
+  bool labelRect(int32_t b, int32_t k, int32_t d, RECT* r, int32_t* angle) const {
+    return (job ? stkJobLabelRect(job, b, k, d, 0, r, angle) : stkLabelRect(set, b, k, d, 0, r, angle, layout)) != 0;
+  }
+  void hole(int32_t b, int32_t* size, int32_t* bleed) const {
+    if (job) stkJobCentreHole(job, b, size, bleed);
+    else stkBlockCentreHole(set, b, layout, size, bleed);
+  }
+  int32_t kind(int32_t b) const {
+    int32_t k = 0;
+    if (job) k = stkJobPartKind(job, b);
+    else stkBlockKind(set, b, &k, layout);
+    return k;
+  }
+  bool colour(int32_t b, COLORREF* c) const {
+    if (job) {
+      // The job's stock keeps no block colour of its own.
+      return false;
+    }
+    uint32_t v = 0;
+    if (!stkBlockColour(set, b, &v, layout)) return false;
+    *c = v & 0xFFFFFF;
+    return true;
+  }
+  LABELARTREFSTR* art(int32_t b) const { return job ? nullptr : stkBlockArtRef(set, b, layout); }
+  LABELARTREFSTR* sheetArt() const { return job ? nullptr : stkLayoutArtRef(set, layout); }
+};
+
+// The design clip of a screen page: the call before the page's objects
+// saves the context and clips it to the label's shape less its centre hole
+// (clip handle -1); the call after them puts the context back.
+void BeginDesignClip(HDC dc, LABELCLIPSTR* slot, const RECT& label, const RECT& bleed, bool disc, SIZE holeExtent,
+                     int32_t hole, int32_t holeBleed, int32_t angle) {
+  if (!slot || slot->clip) return;
+  gxSaveDC(dc);
+  if (disc) gxIntersectClipEllipse(dc, &bleed);
+  else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+  stkClipCentreHole(dc, &label, holeExtent, hole, holeBleed, 1, 1, angle, 1);
+  slot->clip = -1;
+  slot->outline = label;
+  slot->disc = disc ? 1 : 0;
+  slot->angle = angle;
+}
+
+void EndDesignClip(HDC dc, LABELCLIPSTR* slot) {
+  if (!slot || slot->clip != -1) return;
+  gxRestoreDC(dc, -1);
+  slot->clip = 0;
+}
+
+}  // namespace
+
+LABELCLIPSTR* stkCosmeticSlot(HDC dc) {
+  if (!dc) return nullptr;
+  if (Slot* s = FindSlot(dc)) return &s->state;
+  for (Slot& s : g_slots)
+    if (SlotFree(s)) {
+      s = Slot{};
+      s.first = dc;
+      return &s.state;
+    }
+  return nullptr;
+}
+
+void stkCosmeticSlotSetDC(LABELCLIPSTR* state, HDC dc2) {
+  for (Slot& s : g_slots)
+    if (&s.state == state && s.first != dc2) s.second = dc2;
+}
+
+void stkCosmeticSlotFree(HDC dc) {
+  if (Slot* s = FindSlot(dc)) *s = Slot{};
+}
+
+int32_t stkPaintSheetPaper(HDC dc, int32_t frameIt, DOCUMENTSTR* d, VIEWSTR* view, int32_t page, COLORREF colour,
+                           int32_t screen, LAYOUTSETSTR* set, PRINTJOBSTR* job) {
+  if (!dc || !d) return 0;
+  RECT r{0, 0, 0, 0};
+  if (screen) {
+    RECT entry{0, 0, 0, 0};
+    if (d->mainText) viewGetLayoutEntryRect(d->mainText, page, &entry);
+    // The context draws in the page's own coordinates.
+    r = RECT{0, 0, entry.right - entry.left, entry.bottom - entry.top};
+  } else if (job) {
+    SIZE s{0, 0};
+    stkJobSheetSize(job, &s);
+    r = RECT{0, 0, s.cx, s.cy};
+  } else {
+    SIZE s{0, 0};
+    const int32_t layout = view && set && view->layout >= 0 && view->layout < set->layoutCount ? view->layout : 0;
+    stkLayoutPageSize(set, &s, 0x4, layout);
+    r = RECT{0, 0, s.cx, s.cy};
+  }
+  if (frameIt) {
+    if (!screen && d->pageFrameBrush) gxFrame(dc, &r, 1, 1, d->pageFrameBrush);
+    return 0;
+  }
+  const COLORREF paper = colour != kWhite ? colour : (d->paperColour & 0xFFFFFF);
+  HBRUSH brush = gxCreateSolidBrush(paper);
+  gxFillRect(dc, &r, brush);
+  gxDeleteBrush(brush);
+  return 0;
+}
+
+int32_t stkDrawLabelArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t overlay,
+                        int32_t side, COLORREF colour, int32_t preview, int32_t angle, int32_t clipFlag) {
+  if (!ref) return 0;
+  if (stkBoardShowArtwork || preview) {
+    const bool previewMode = !preview && (stkBoardDisplayFlags & BOARD_PREVIEW_MODE);
+    stkDrawArt(ref, dc, rect, extent, previewMode ? 0x100 : 0, overlay, side, colour, angle);
+    stkDrawArt(ref, dc, rect, extent, 2, overlay, side, colour, angle);
+  }
+  if (clipFlag && !preview) stkDrawArt(ref, dc, rect, extent, 1, overlay, side, colour, angle);
+  return 0;
+}
+
+int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, int32_t page, int32_t active,
+                       int32_t finish, int32_t block, PRINTJOBSTR* job) {
+  if (!dcp || !*dcp) return 0;
+  HDC dc = *dcp;
+  LABELCLIPSTR* slot = stkCosmeticSlot(dc);
+  const bool screen = type == BOARD_SCREEN_AFTER || type == BOARD_SCREEN_BEFORE;
+  const bool preview = !screen;
+  const int32_t screenOption = screen ? 0x4 : 0;
+  if (finish) {
+    // An aborted page: end what the call before its objects began.
+    if (slot) {
+      if (slot->cosmetic) {
+        GXCOSMETICDCEX end{};
+        *dcp = gxEndCosmeticDCEx(*dcp, &end);
+        slot->cosmetic = 0;
+      }
+      EndDesignClip(*dcp, slot);
+      stkCosmeticSlotFree(dc);
+    }
+    return 0;
+  }
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  if (!set || set->layoutCount <= 0) return 0;
+  const int32_t layout = view && view->layout >= 0 && view->layout < set->layoutCount ? view->layout : 0;
+  const Sheet sh{set, layout, job};
+  const int32_t blockCount = std::min<int32_t>(sh.blocks(), LAYOUT_MAX_BLOCKS);
+  if (blockCount <= 0 || !set->blocks[layout]) return 0;
+  RECT clipBox{0, 0, 0, 0};
+  gxGetClipBox(dc, &clipBox);
+  const int32_t sides = std::max(1, job ? stkJobSides(job) : stkLayoutSides(set, layout));
+  const int32_t side = job ? stkJobSheetSide(job, page) : stkLayoutSide(set, page, layout);
+  const int32_t sheet = page / sides;
+  const uint32_t display = stkBoardDisplayFlags;
+  const bool clipToLabel = (display & BOARD_CLIP_TO_LABEL) != 0;
+  const bool previewMode = (display & BOARD_PREVIEW_MODE) != 0;
+  // Block range.
+  int32_t firstBlock = 0, lastBlock = -1;
+  const bool oneLabel = screen && set->viewMode == 2;
+  if (oneLabel && view) {
+    firstBlock = lastBlock = view->block;
+  } else if (block < -1) {
+    lastBlock = blockCount - 1;
+  } else if (block >= 0) {
+    firstBlock = lastBlock = block;
+  }
+  lastBlock = std::min(lastBlock, blockCount - 1);
+  const int32_t sideCode = side != 0 ? 2 : 1;
+  const COLORREF documentPaper = d->paperColour & 0xFFFFFF;
+  COLORREF paper = kWhite;
+  bool paperChosen = false;
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    if (pass == 0) continue;  // the clip of a context can only shrink: pass 1 clips each label itself
+    if (pass == 1 && !(type == BOARD_SCREEN_BEFORE && active)) continue;
+    // After the page's objects the design clip ends before anything of the
+    // board is drawn over them.
+    if (pass == 2 && type == BOARD_SCREEN_AFTER) EndDesignClip(dc, slot);
+    const bool sheetLevel = block < 0;
+    if (sheetLevel && pass == 2 && active) {
+      if (LABELARTREFSTR* art = sh.sheetArt()) {
+        SIZE extent{0, 0};
+        if (job) stkJobSheetSize(job, &extent);
+        else stkLayoutPageSize(set, &extent, 0x4 | 0x1, layout);
+        SIZE sheetSize{0, 0};
+        stkLayoutPageSize(set, &sheetSize, 0x4, layout);
+        const RECT r{0, 0, sheetSize.cx, sheetSize.cy};
+        stkDrawLabelArt(art, dc, &r, extent, type == BOARD_SCREEN_AFTER || type == BOARD_PREVIEW_AFTER ? 4 : 0,
+                        side, kShellGrey, preview, 0, clipToLabel);
+      }
+    }
+    // With clip to label off the paper covers the sheet; with it on each
+    // label's shape gets its own paper below.
+    for (int32_t b = firstBlock; b <= lastBlock && b >= 0; ++b) {
+      if (sh.hidden(b)) continue;
+      const uint16_t flags = sh.flags(b);
+      const bool disc = (flags & kBlockDisc) != 0;
+      const SIZE blockExtent = sh.extent(b, 0x4);
+      COLORREF c = 0;
+      if (sh.colour(b, &c) && !paperChosen) {
+        paper = c;
+        paperChosen = true;
+      }
+      const int32_t kind = sh.kind(b);
+      if (kind >= 2 && !(display & BOARD_BLEND_BACKGROUND)) {
+        paper = kWhite;
+        paperChosen = false;
+      }
+      SIZE sheetSize{0, 0};
+      if (job) stkJobSheetSize(job, &sheetSize);
+      else stkLayoutPageSize(set, &sheetSize, 0x4, layout);
+      const bool outline = (blockExtent.cx != sheetSize.cx || blockExtent.cy != sheetSize.cy || disc) &&
+                           !(flags & kBlockNoOutline) && active && !(screen && previewMode) &&
+                           (type == BOARD_SCREEN_AFTER || type == BOARD_PREVIEW_AFTER);
+      const int32_t perSheet = std::max(1, sh.labels(b));
+      int32_t firstLabel = perSheet * sheet, lastLabel = firstLabel + perSheet - 1;
+      if (oneLabel && view) firstLabel = lastLabel = std::max(0, view->design);
+      for (int32_t k = firstLabel; k <= lastLabel; ++k) {
+        RECT r{0, 0, 0, 0};
+        int32_t angle = 0;
+        if (!sh.labelRect(b, k, sideCode | screenOption, &r, &angle)) continue;
+        const SIZE margin = sh.extent(b, 0x2 | 0x8);
+        const bool visible = firstLabel == lastLabel ||
+                             (r.top - margin.cy < clipBox.bottom && r.left - margin.cx < clipBox.right &&
+                              r.right + margin.cx >= clipBox.left && r.bottom + margin.cy >= clipBox.top);
+        if (!visible) continue;
+        const RECT bleed{r.left - margin.cx, r.top - margin.cy, r.right + margin.cx, r.bottom + margin.cy};
+        const SIZE holeExtent = sh.extent(b, 0x4 | 0x8);
+        const SIZE labelSize = sh.extent(b, 0x1 | 0x4 | 0x8);
+        int32_t holeSize = 0, holeBleed = 0;
+        sh.hole(b, &holeSize, &holeBleed);
+        LABELARTREFSTR* art = sh.art(b);
+        if (pass == 1) {
+          // With clip to label the paper fills only the label's shape
+          // less its centre hole.
+          if (clipToLabel) {
+            gxSaveDC(dc);
+            if (disc) gxIntersectClipEllipse(dc, &bleed);
+            else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+            stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
+            HBRUSH brush = gxCreateSolidBrush(paperChosen && paper != kWhite ? paper : documentPaper);
+            gxFillRect(dc, &bleed, brush);
+            gxDeleteBrush(brush);
+            gxRestoreDC(dc, -1);
+          }
+          continue;
+        }
+        // Pass 2.
+        if (type == BOARD_SCREEN_BEFORE && active && clipToLabel)
+          BeginDesignClip(dc, slot, r, bleed, disc, holeExtent, holeSize, holeBleed, angle);
+        stkDrawLabelArt(art, dc, &r, labelSize, type == BOARD_SCREEN_AFTER || type == BOARD_PREVIEW_AFTER ? 4 : 0,
+                        side, kShellGrey, preview, angle, 0);
+        const bool borders = type == BOARD_SCREEN_AFTER ||
+                             (type == BOARD_PREVIEW_AFTER && (display & BOARD_PREVIEW_BORDERS));
+        if (borders) {
+          HPEN pen = gxCreatePen(0, 1, kShellGrey);
+          stkDrawCentreHole(dc, &r, holeExtent, holeSize, holeBleed, pen, nullptr, 1, angle);
+          if (outline) {
+            if (disc) {
+              HPEN old = gxSelectPen(dc, pen);
+              HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+              gxEllipse(dc, r.left, r.top, r.right, r.bottom);
+              gxSelectBrush(dc, oldBrush);
+              gxSelectPen(dc, old);
+            } else {
+              HBRUSH grey = gxCreateSolidBrush(kShellGrey);
+              gxFrame(dc, &r, gxDdxToLdx(dc, 1), gxDdyToLdy(dc, 1), grey);
+              gxDeleteBrush(grey);
+            }
+          }
+          gxDeletePen(pen);
+        }
+      }
+    }
+    if (sheetLevel && pass == 1 && !clipToLabel) {
+      stkPaintSheetPaper(dc, 0, d, view, page, paperChosen ? paper : kWhite, screen, set, job);
+    }
+    if (sheetLevel && pass == 2) stkPaintSheetPaper(dc, 1, d, view, page, paper, screen, set, job);
+  }
+  if (type == BOARD_SCREEN_AFTER) stkCosmeticSlotFree(dc);
+  *dcp = dc;
+  return 0;
+}
+
+int32_t stkBoardPageHook(int32_t type, DOCUMENTSTR* document, VIEWSTR* view, HDC* dc, int32_t page, int32_t active,
+                         int32_t finish) {
+  return stkRenderBoard(type, document, view, dc, page, active, finish, -2, nullptr);
+}

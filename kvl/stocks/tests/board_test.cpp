@@ -1,0 +1,392 @@
+// Artwork drawing, centre holes and the board around a label document's
+// designs, checked by pixels of contexts at 1200 pixels per inch (one
+// design unit per pixel).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "stktest.h"
+#include "stocks/board.h"
+#include "stocks/layoutgeom.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF, kRed = 0x0000FF, kBlue = 0xFF0000, kGrey = 0xC0C0C0, kBlack = 0;
+constexpr COLORREF kDesk = 0x808080;
+
+HDC Surface(int32_t w, int32_t h, COLORREF fill) {
+  HDC dc = gxGetDIBDC(w, h);
+  gxSetDCLogPixels(dc, 1200, 1200);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  HBRUSH b = gxCreateSolidBrush(fill);
+  const RECT all{0, 0, w, h};
+  gxFillRect(dc, &all, b);
+  gxDeleteBrush(b);
+  return dc;
+}
+
+// Whether the colour lies within two pixels above or below (x, y): an
+// outline's pixel row depends on how its stroke meets the pixel grid.
+bool Near(HDC dc, int32_t x, int32_t y, COLORREF colour) {
+  for (int32_t dy = -2; dy <= 2; ++dy)
+    if (gxGetPixel(dc, x, y + dy) == colour) return true;
+  return false;
+}
+
+// An artwork block in the fixed form, built record by record.
+struct Art {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(6, 0);
+  uint16_t count = 0;
+  void Put16(uint16_t v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void Put32(int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  }
+  void Colour(uint8_t mode, COLORREF c) {
+    bytes.push_back(mode);
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+    bytes.push_back(static_cast<uint8_t>(c >> 16));
+  }
+  void Head(uint16_t kind, uint16_t flags, int32_t x, int32_t y, int32_t a, int32_t b) {
+    Put16(kind);
+    Put16(flags);
+    Put32(x);
+    Put32(y);
+    Put32(a);
+    Put32(b);
+    ++count;
+  }
+  void Rect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t fillMode, COLORREF fill, uint8_t frameMode,
+            COLORREF frame, uint16_t flags = 0) {
+    Head(2, flags, x, y, w, h);
+    Colour(fillMode, fill);
+    Colour(frameMode, frame);
+  }
+  void Arc(uint16_t kind, int32_t x, int32_t y, int32_t a, int32_t b, uint16_t quadrant) {
+    Head(kind, 0, x, y, a, b);
+    Colour(0, kBlack);
+    Put16(0);
+    Put16(quadrant);
+  }
+  LABELARTREFSTR Ref(uint16_t flags = 0) {
+    const uint16_t n = static_cast<uint16_t>(bytes.size() - 6);
+    bytes[0] = static_cast<uint8_t>(n);
+    bytes[1] = static_cast<uint8_t>(n >> 8);
+    bytes[2] = static_cast<uint8_t>(flags);
+    bytes[3] = static_cast<uint8_t>(flags >> 8);
+    bytes[4] = static_cast<uint8_t>(count);
+    bytes[5] = static_cast<uint8_t>(count >> 8);
+    LABELARTREFSTR r{};
+    r.data = bytes.data();
+    return r;
+  }
+};
+
+TEST(ArtDrawing, ColoursPointsAndQuadrants) {
+  struct ColourCase {
+    uint8_t spec[4];
+    int32_t result;
+    COLORREF colour;
+  } colours[] = {
+      {{0, 1, 2, 3}, 0, 0x030201}, {{1, 1, 2, 3}, -1, 0x123456}, {{2, 0, 0, 0}, 0, 0xABCDEF}, {{7, 9, 9, 9}, 0, 0}};
+  for (const auto& k : colours) {
+    COLORREF out = 0x123456;
+    EXPECT_EQ(stkArtColour(k.spec, 0xABCDEF, &out), k.result) << int(k.spec[0]);
+    EXPECT_EQ(out, k.colour) << int(k.spec[0]);
+  }
+  const uint8_t none[4] = {1, 0, 0, 0};
+  EXPECT_EQ(stkArtBrush(none, 0), nullptr);
+  EXPECT_EQ(stkArtPen(none, 0), nullptr);
+  struct PointCase {
+    int32_t x1, x2, y1, y2;
+    bool apart;
+  } points[] = {{10, 11, 20, 21, false}, {10, 12, 20, 20, true}, {10, 10, 20, 18, true},
+                {-5555, 10, 20, 20, true}, {10, 10, 20, -5555, true}, {-1, 0, 0, -1, false}};
+  for (const auto& k : points) EXPECT_EQ(stkPointsApart(k.x1, k.x2, k.y1, k.y2), k.apart) << k.x1 << " " << k.y2;
+  struct QuadrantCase {
+    int32_t code, angle, turned;
+  } quadrants[] = {{0, 0, 0}, {0, 90, 1}, {1, 90, 3}, {3, 90, 2}, {2, 90, 0}, {0, 270, 2}, {0, 360, 0}, {5, 90, 5}};
+  for (const auto& k : quadrants) EXPECT_EQ(stkRotateQuadrant(k.code, k.angle), k.turned) << k.code << " " << k.angle;
+}
+
+// A rectangle with both a fill and a frame shows only its fill; a block in
+// ten-thousandths covers the same share of any label; a record of an
+// unknown kind ends the drawing there.
+TEST(ArtDrawing, RectanglesScalingAndUnknownKinds) {
+  {
+    Art art;
+    art.Rect(100, 100, 300, 300, 0, kRed, 0, kBlue);
+    const LABELARTREFSTR ref = art.Ref();
+    HDC dc = Surface(1000, 1000, kWhite);
+    const RECT target{0, 0, 1000, 1000};
+    EXPECT_EQ(stkDrawArt(&ref, dc, &target, SIZE{1000, 1000}, -1, -1, -1, 0, 0), 1);
+    EXPECT_EQ(gxGetPixel(dc, 100, 100), kRed);  // the frame's place holds the fill
+    EXPECT_EQ(gxGetPixel(dc, 250, 250), kRed);
+    EXPECT_EQ(gxGetPixel(dc, 99, 250), kWhite);
+    gxDeleteDC(dc);
+  }
+  {
+    Art art;
+    art.Rect(5000, 0, 5000, 10000, 0, kRed, 1, 0);
+    const LABELARTREFSTR ref = art.Ref(0x2000);
+    HDC dc = Surface(600, 300, kWhite);
+    const RECT target{0, 0, 600, 300};
+    EXPECT_EQ(stkDrawArt(&ref, dc, &target, SIZE{1234, 999}, -1, -1, -1, 0, 0), 1);
+    EXPECT_EQ(gxGetPixel(dc, 301, 150), kRed);
+    EXPECT_EQ(gxGetPixel(dc, 298, 150), kWhite);
+    gxDeleteDC(dc);
+  }
+  {
+    Art art;
+    art.Head(9, 0, 0, 0, 10, 10);
+    art.Rect(0, 0, 100, 100, 0, kRed, 1, 0);
+    const LABELARTREFSTR ref = art.Ref();
+    HDC dc = Surface(200, 200, kWhite);
+    const RECT target{0, 0, 200, 200};
+    EXPECT_EQ(stkDrawArt(&ref, dc, &target, SIZE{200, 200}, -1, -1, -1, 0, 0), 0);
+    EXPECT_EQ(gxGetPixel(dc, 50, 50), kWhite);
+    gxDeleteDC(dc);
+  }
+  // Filters: the side and the overlay bit choose records.
+  {
+    Art art;
+    art.Rect(0, 0, 100, 100, 0, kRed, 1, 0, 0x8);     // back side
+    art.Rect(100, 0, 100, 100, 0, kBlue, 1, 0, 0x4);  // overlay, front
+    const LABELARTREFSTR ref = art.Ref();
+    HDC dc = Surface(200, 100, kWhite);
+    const RECT target{0, 0, 200, 100};
+    EXPECT_EQ(stkDrawArt(&ref, dc, &target, SIZE{200, 100}, -1, 4, 0, 0, 0), 1);
+    EXPECT_EQ(gxGetPixel(dc, 50, 50), kWhite);
+    EXPECT_EQ(gxGetPixel(dc, 150, 50), kBlue);
+    gxDeleteDC(dc);
+  }
+}
+
+// A kind-7 arc in a box 1,000 wide and 2,000 high, quadrant 0, runs from
+// the box's top-left corner down to its bottom-left corner through the
+// middle of its right edge.
+TEST(ArtDrawing, ArcInABox) {
+  Art art;
+  art.Arc(7, 0, 0, 1000, 2000, 0);
+  const LABELARTREFSTR ref = art.Ref();
+  HDC dc = Surface(1100, 2100, kWhite);
+  const RECT target{0, 0, 1000, 2000};
+  EXPECT_EQ(stkDrawArt(&ref, dc, &target, SIZE{1000, 2000}, -1, -1, -1, 0, 0), 1);
+  auto inkInRow = [&](int32_t y, int32_t from, int32_t to) {
+    for (int32_t x = from; x < to; ++x)
+      if (gxGetPixel(dc, x, y) != kWhite) return x;
+    return -1;
+  };
+  EXPECT_GE(inkInRow(1000, 980, 1005), 980);  // the right edge's middle
+  EXPECT_EQ(inkInRow(1000, 0, 900), -1);      // nothing across the middle
+  EXPECT_GE(inkInRow(1, 0, 60), 0);           // leaves the top-left corner
+  EXPECT_GE(inkInRow(1998, 0, 60), 0);        // arrives at the bottom-left one
+  gxDeleteDC(dc);
+}
+
+TEST(CentreHoles, SizeBleedAndTurn) {
+  struct Case {
+    const char* name;
+    RECT rect;
+    SIZE extent;
+    int32_t hole, bleed, lessBleed, angle;
+    bool has;
+    RECT out;
+  } cases[] = {
+      {"bleed cut to half the hole", {0, 0, 4800, 4800}, {4800, 4800}, 1800, 1000, 1, 0, true, {2400, 2400, 2400, 2400}},
+      {"whole ignores the bleed", {0, 0, 4800, 4800}, {4800, 4800}, 1800, 1000, 0, 0, true, {1500, 1500, 3300, 3300}},
+      {"scaled to the rectangle", {100, 100, 2500, 2500}, {4800, 4800}, 1200, 100, 1, 0, true, {1050, 1050, 1550, 1550}},
+      {"turned label", {0, 0, 2400, 4800}, {4800, 2400}, 1200, 0, 1, 90, true, {600, 1800, 1800, 3000}},
+      {"as wide as the label", {0, 0, 1200, 1200}, {1200, 2400}, 1200, 0, 1, 0, false, {}},
+      {"no hole", {0, 0, 1200, 1200}, {1200, 1200}, 0, 0, 1, 0, false, {}},
+  };
+  for (const auto& k : cases) {
+    RECT out{};
+    ASSERT_EQ(stkCentreHoleRect(&k.rect, k.extent, k.hole, k.bleed, k.lessBleed, k.angle, &out), k.has) << k.name;
+    if (!k.has) continue;
+    EXPECT_EQ(out.left, k.out.left) << k.name;
+    EXPECT_EQ(out.top, k.out.top) << k.name;
+    EXPECT_EQ(out.right, k.out.right) << k.name;
+    EXPECT_EQ(out.bottom, k.out.bottom) << k.name;
+  }
+  // Clipping the hole away keeps paint out of it.
+  HDC dc = Surface(1200, 1200, kWhite);
+  const RECT label{0, 0, 1200, 1200};
+  stkClipCentreHole(dc, &label, SIZE{1200, 1200}, 400, 0, 1, 1, 0, 1);
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  gxFillRect(dc, &label, red);
+  gxDeleteBrush(red);
+  EXPECT_EQ(gxGetPixel(dc, 600, 600), kWhite);
+  EXPECT_EQ(gxGetPixel(dc, 600, 350), kRed);
+  gxDeleteDC(dc);
+}
+
+// A sheet of 2,400 x 1,200 units with a disc label (hole 300) and a
+// rectangular one, and a second layout whose one label is the whole page.
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    doc_.documentKind = DOCKIND_LABEL;
+    doc_.paperColour = kWhite;
+    const std::string folder = kvtest::NewTempDir();
+    const char* sheets[] = {R"(
+stock Board
+  id 7300
+  page 2400 1200
+part Disc
+  size 1000 1000
+  origin 100 100
+  disc
+  hole 300
+part Card
+  size 800 600
+  origin 1400 100
+)",
+                            R"(
+stock Whole
+  id 7301
+  page 2400 1200
+part Page
+  size 2400 1200
+)"};
+    for (int32_t n = 0; n < 2; ++n) {
+      const stktest::Built b = stktest::Build(sheets[n]);
+      const std::string path = stktest::Save(b.bytes, folder, "s" + std::to_string(n) + ".dbx");
+      set_ = stkNewLayoutSet(set_, &doc_, n);
+      ASSERT_NE(set_, nullptr);
+      ASSERT_EQ(stkApplyStockFile(nullptr, set_, stktest::U(path).c_str(), b.layout.recordOffsets[0], n), 1);
+    }
+    doc_.layoutSet = set_;
+    view_.document = &doc_;
+    view_.layout = 0;
+    view_.block = view_.design = -1;
+  }
+  void TearDown() override {
+    stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND | BOARD_PREVIEW_BORDERS;
+    doc_.layoutSet = nullptr;
+    if (set_) stkFreeLayoutSet(set_);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  DOCUMENTSTR doc_{};
+  VIEWSTR view_{};
+  LAYOUTSETSTR* set_ = nullptr;
+};
+
+// A sheet preview outlines every label and centre hole after the designs
+// (with its borders on); the sheet alone (block -1) draws no label; a
+// label as large as the page gets no outline unless it is a disc.
+TEST_F(Board, PreviewOutlinesLabelsAndHoles) {
+  struct Case {
+    const char* name;
+    int32_t layout, block;
+    uint32_t display;
+    int32_t x, y;
+    COLORREF colour;
+  } cases[] = {
+      {"disc's edge", 0, -2, BOARD_PREVIEW_BORDERS, 600, 100, kGrey},
+      {"hole's edge", 0, -2, BOARD_PREVIEW_BORDERS, 600, 450, kGrey},
+      {"inside the disc", 0, -2, BOARD_PREVIEW_BORDERS, 300, 600, kWhite},
+      {"card's frame", 0, -2, BOARD_PREVIEW_BORDERS, 1400, 300, kGrey},
+      {"card's block alone", 0, 1, BOARD_PREVIEW_BORDERS, 1400, 300, kGrey},
+      {"disc, card's block alone", 0, 1, BOARD_PREVIEW_BORDERS, 600, 100, kWhite},
+      {"the sheet alone", 0, -1, BOARD_PREVIEW_BORDERS, 600, 100, kWhite},
+      {"borders off", 0, -2, 0, 600, 100, kWhite},
+      {"whole page", 1, -2, BOARD_PREVIEW_BORDERS, 0, 600, kWhite},
+  };
+  for (const auto& k : cases) {
+    stkBoardDisplayFlags = k.display;
+    view_.layout = k.layout;
+    HDC dc = Surface(2400, 1200, kWhite);
+    HDC used = dc;
+    EXPECT_EQ(stkRenderBoard(BOARD_PREVIEW_AFTER, &doc_, &view_, &used, 0, 1, 0, k.block, nullptr), 0);
+    EXPECT_EQ(used, dc);
+    EXPECT_EQ(Near(dc, k.x, k.y, kGrey), k.colour == kGrey) << k.name;
+    gxDeleteDC(dc);
+  }
+  // The whole page as a disc is outlined.
+  stkBlockGeometry(set_, 0, 1)->flags |= GEO_DISC;
+  view_.layout = 1;
+  HDC dc = Surface(2400, 1200, kWhite);
+  stkRenderBoard(BOARD_PREVIEW_AFTER, &doc_, &view_, &dc, 0, 1, 0, -2, nullptr);
+  EXPECT_TRUE(Near(dc, 1200, 2, kGrey));
+  gxDeleteDC(dc);
+}
+
+// On screen, before a page's objects, a label shown alone on its design
+// page gets paper only inside its shape less its centre hole (clip to
+// label on).
+TEST_F(Board, ScreenPaperFillsTheLabelShape) {
+  set_->viewMode = 2;
+  view_.block = 0;
+  view_.design = 0;
+  struct Case {
+    uint32_t display;
+    int32_t x, y;
+    COLORREF colour;
+  } cases[] = {
+      {BOARD_CLIP_TO_LABEL, 300, 600, kWhite},  // in the disc
+      {BOARD_CLIP_TO_LABEL, 600, 600, kDesk},   // in its hole
+      {BOARD_CLIP_TO_LABEL, 105, 105, kDesk},   // outside the round
+  };
+  for (const auto& k : cases) {
+    stkBoardDisplayFlags = k.display;
+    HDC dc = Surface(1200, 1200, kDesk);
+    // The design page's label corner (6600, 6600) at (100, 100).
+    gxSetWindowOrg(dc, STK_DESIGN_ORIGIN - 100, STK_DESIGN_ORIGIN - 100, nullptr);
+    stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+    stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, 0);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    EXPECT_EQ(gxGetPixel(dc, k.x, k.y), k.colour) << k.display << " " << k.x;
+    // After the objects the disc is outlined in grey.
+    EXPECT_TRUE(Near(dc, 600, 100, kGrey)) << k.display;
+    gxDeleteDC(dc);
+  }
+}
+
+// Between the calls before and after a screen page's objects, what the
+// objects draw stays inside the label's shape less its centre hole; the
+// call after them gives the whole context back.
+TEST_F(Board, ScreenObjectsAreClippedToTheLabel) {
+  set_->viewMode = 2;
+  view_.block = 0;
+  view_.design = 0;
+  HDC dc = Surface(1200, 1200, kDesk);
+  gxSetWindowOrg(dc, STK_DESIGN_ORIGIN - 100, STK_DESIGN_ORIGIN - 100, nullptr);
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  const RECT page{0, 0, STK_DESIGN_PAGE, STK_DESIGN_PAGE};
+  stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+  gxFillRect(dc, &page, red);  // an object as large as the page
+  stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, 0);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  EXPECT_EQ(gxGetPixel(dc, 300, 600), kRed);
+  EXPECT_EQ(gxGetPixel(dc, 600, 600), kDesk);  // the hole
+  EXPECT_EQ(gxGetPixel(dc, 105, 105), kDesk);  // outside the round
+  const RECT corner{0, 0, 10, 10};
+  gxFillRect(dc, &corner, red);
+  EXPECT_EQ(gxGetPixel(dc, 5, 5), kRed);
+  // An aborted page ends the clip as well.
+  stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+  stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, 1);
+  const RECT other{20, 0, 30, 10};
+  gxFillRect(dc, &other, red);
+  EXPECT_EQ(gxGetPixel(dc, 25, 5), kRed);
+  gxDeleteBrush(red);
+  gxDeleteDC(dc);
+}
+
+}  // namespace
