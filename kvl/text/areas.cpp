@@ -11,6 +11,7 @@
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
+#include "text/tablelayout.h"
 #include "text/layoutint.h"
 
 namespace {
@@ -384,11 +385,14 @@ int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
 }
 
 void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view) {
-  (void)view;
   LAYOUTSTATESTR* st = txtLayoutState();
   st->cur.y -= st->extraAdvance;
   store->sequenceMark = 0xFFFF;
   txtMarkStoreComplete(store);
+  if ((store->flags & TS_KIND) == TS_KIND_CELL) {
+    // The cell's table learns the height of the text (top inset included).
+    txtCellStoreLaidOut(store, view, static_cast<TABLEGRIDSTR*>(store->owner), static_cast<int32_t>(st->cur.y >> 16));
+  }
   if (IsMain(store)) {
     // Pages that layout no longer reaches are dropped.
     const int32_t used = st->entry + 1;

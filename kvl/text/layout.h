@@ -235,6 +235,16 @@ OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 void txtForgetStore(TEXTSTORESTR* store);
 
 // ---------------------------------------------------------------------------
+// Pages of the continuous layout
+
+// The last page whose top, less the gap between pages, lies at or above a
+// y of the continuous layout (page 0 when none does).
+int32_t txtPageAtLayoutY(const DOCUMENTSTR* document, int32_t y);
+// The page under a device y of the view's window (zoom and scroll
+// applied).
+int32_t txtPageFromViewY(const VIEWSTR* view, int32_t y);
+
+// ---------------------------------------------------------------------------
 // Positions and hit testing
 
 // Flags of a move.
