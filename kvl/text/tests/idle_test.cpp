@@ -218,3 +218,72 @@ TEST(IdleOrder, QueuingDuringTheRepaintReturnsToTheVisiblePhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Running layout up to the caret: the text after the caret's line waits;
+// the anchor of a range is found when its own line is laid; an edit before
+// the caret that leaves the lines after it in place finds the caret in its
+// line as it stands.
+TEST(RunToCaret, StopsAtTheLineOfTheEnd) {
+  TwoStores t;
+  ASSERT_TRUE(t.fx);
+  VIEWSTR view{};
+  view.document = t.d;
+  t.d->firstView = &view;
+  view.editStore = t.main;
+  // Locating an end aligns its line: compare with every line aligned.
+  txtAlignAllLines(t.main);
+  const std::string aligned = txtDumpLines(t.main);
+  auto para = [&](int n) {
+    PARAGRAPHSTR* p = t.main->first;
+    for (int i = 0; i < n; ++i) p = p->next;
+    return p;
+  };
+  struct Case {
+    int32_t mode;
+    int32_t caretState, anchorState;  // after running to the caret
+  } cases[] = {{0, 2, 1}, {1, 2, 0}};
+  for (const Case& c : cases) {
+    view.selectionMode = c.mode;
+    view.selEnds[SELEND_CARET] = SELENDSTR{};
+    view.selEnds[SELEND_CARET].position.paragraph = para(20);
+    view.selEnds[SELEND_CARET].position.offset = 3;
+    view.selEnds[SELEND_ANCHOR] = SELENDSTR{};
+    view.selEnds[SELEND_ANCHOR].position.paragraph = para(30);
+    view.selEnds[SELEND_ANCHOR].position.offset = 0;
+    view.selEnds[SELEND_CARET].state = view.selEnds[SELEND_ANCHOR].state = 1;
+    ASSERT_EQ(txtInvalidateFrom(t.main, nullptr, 0x4000), 1);
+    EXPECT_EQ(view.selEnds[SELEND_CARET].state, 0);  // to be found again
+    EXPECT_EQ(view.selEnds[SELEND_ANCHOR].state, 0);
+    EXPECT_EQ(txtFormatUntilCaret(t.main, &view), c.caretState);
+    EXPECT_GT(t.main->formatState, 2);  // the rest still waits
+    EXPECT_EQ(t.main->resume.paragraph, para(20));
+    EXPECT_EQ(view.selEnds[SELEND_ANCHOR].state, c.anchorState);
+    // Offset 3 of the paragraph's first line: three 50-unit characters in.
+    const TEXTRUNSTR& r = para(20)->runs[0];
+    const SELENDSTR& e = view.selEnds[SELEND_CARET];
+    EXPECT_EQ(e.position.line, 0);
+    EXPECT_EQ(e.position.pieceOffset, 3);
+    EXPECT_EQ(e.x, r.x + 150);
+    EXPECT_EQ(e.goalX, e.x);
+    EXPECT_EQ(e.y, r.y);
+    EXPECT_EQ(e.lineHeight, r.height);
+    EXPECT_EQ(e.entry, r.entry & TR_ENTRY_MASK);
+    EXPECT_EQ(e.goalHeight, 0x7FFF);
+    EXPECT_GE(txtFormatUntilCaretEnd(t.main, &view), 1);
+    ASSERT_TRUE(txtFormatStore(t.main, nullptr));
+  }
+  txtAlignAllLines(t.main);
+  EXPECT_EQ(txtDumpLines(t.main), aligned);
+  // An edit in paragraph 5 keeps the lines after it: the caret in
+  // paragraph 20 is found where it stands.
+  view.selectionMode = 0;
+  t.EditMain(5);
+  EXPECT_EQ(view.selEnds[SELEND_CARET].state, 0);
+  EXPECT_GE(txtFormatUntilCaret(t.main, &view), 1);
+  EXPECT_EQ(view.selEnds[SELEND_CARET].x, para(20)->runs[0].x + 150);
+  t.d->firstView = nullptr;
+}
+
+}  // namespace
