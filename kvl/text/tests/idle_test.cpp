@@ -68,13 +68,19 @@ struct TwoStores {
     EXPECT_TRUE(txtFormatStoreFully(frame, nullptr, 0));
     EXPECT_TRUE(txtFormatStoreFully(main, nullptr, 0));
     txtDequeueDocument(d);
-    fullMain = txtDumpLines(main);
-    fullFrame = txtDumpLines(frame);
+    fullMain = Dump(main);
+    fullFrame = Dump(frame);
   }
   ~TwoStores() {
     if (d) txtDequeueDocument(d);
     if (frame) txtForgetStore(frame);
     if (fx) txtFixtureFree(fx);
+  }
+  // The lines with every line aligned (painting and locating the caret
+  // align the lines they touch; layout alone leaves that for later).
+  static std::string Dump(TEXTSTORESTR* s) {
+    txtAlignAllLines(s);
+    return txtDumpLines(s);
   }
   static void SetText(PARAGRAPHSTR* p, const std::u16string& s) {
     ASSERT_TRUE(docSetParaLength(p, static_cast<uint32_t>(s.size())));
@@ -102,20 +108,21 @@ struct TwoStores {
 // One idle turn at a time: the document's idle state and the two stores'
 // states after each turn.
 struct Turn {
-  int32_t docState, mainState, frameState;
+  int32_t docState, mainState, frameState, bandState;
 };
 std::vector<Turn> RunIdle(TwoStores& t, int32_t limit = 100000) {
   std::vector<Turn> turns;
   for (int32_t i = 0; txtQueuedDocuments() && i < limit; ++i) {
     gxPump();
-    turns.push_back({t.d->layoutState, t.main->formatState, t.frame->formatState});
+    const VIEWSTR* v = t.d->firstView;
+    turns.push_back({t.d->layoutState, t.main->formatState, t.frame->formatState, v ? v->bandState : 0});
   }
   EXPECT_EQ(txtQueuedDocuments(), nullptr);
   return turns;
 }
 
-int32_t FirstWith(const std::vector<Turn>& turns, int32_t docState) {
-  for (size_t i = 0; i < turns.size(); ++i)
+int32_t FirstWith(const std::vector<Turn>& turns, int32_t docState, size_t from = 0) {
+  for (size_t i = from; i < turns.size(); ++i)
     if (turns[i].docState == docState) return static_cast<int32_t>(i);
   return -1;
 }
@@ -147,12 +154,16 @@ TEST(IdleOrder, VisibleStoresFirstThenRepaintThenTheRest) {
   for (int32_t i = 0; i < repaint; ++i)
     if (turns[i].frameState == 1) ++mainSteps;
   EXPECT_LE(mainSteps, 2);  // the step that loads it below the view, and the turn that moves to state 3
-  // After the repaint the rest: state 4 until the main flow is complete.
-  EXPECT_EQ(turns[repaint + 1].docState, 4);
+  // The view was asked to repaint from the top; the rest (state 4) waits
+  // until that repaint is done.
+  EXPECT_NE(turns[repaint].bandState, 0);
+  const int32_t rest = FirstWith(turns, 4, static_cast<size_t>(repaint));
+  ASSERT_GT(rest, repaint);
+  EXPECT_EQ(turns[rest].bandState, 0);
   EXPECT_EQ(turns.back().docState, 0);
   EXPECT_EQ(t.main->formatState, 1);
-  EXPECT_EQ(txtDumpLines(t.main), t.fullMain);
-  EXPECT_EQ(txtDumpLines(t.frame), t.fullFrame);
+  EXPECT_EQ(TwoStores::Dump(t.main), t.fullMain);
+  EXPECT_EQ(TwoStores::Dump(t.frame), t.fullFrame);
 }
 
 // An edit of the main flow whose resume position lies in or above the
@@ -182,10 +193,13 @@ TEST(IdleOrder, WhereTheEditLiesAgainstTheView) {
     EXPECT_EQ(FirstWith(turns, 2) >= 0, c.repaint);
     if (repaint >= 0) {
       EXPECT_EQ(turns[repaint].mainState, 1);  // laid out to its end first
-      EXPECT_EQ(turns[repaint + 1].docState, 4);
+      EXPECT_NE(turns[repaint].bandState, 0);  // the view repaints from the top
+      const int32_t rest = FirstWith(turns, 4, static_cast<size_t>(repaint));
+      ASSERT_GT(rest, repaint);
+      EXPECT_EQ(turns[rest].bandState, 0);
     }
     EXPECT_EQ(turns.back().docState, 0);
-    EXPECT_EQ(txtDumpLines(t.main), t.fullMain);
+    EXPECT_EQ(TwoStores::Dump(t.main), t.fullMain);
   }
 }
 
@@ -213,8 +227,8 @@ TEST(IdleOrder, QueuingDuringTheRepaintReturnsToTheVisiblePhase) {
   ASSERT_GE(repaint, 0);
   EXPECT_EQ(turns[repaint].frameState, 1);
   EXPECT_EQ(turns[repaint].mainState, 3);
-  EXPECT_EQ(txtDumpLines(t.main), t.fullMain);
-  EXPECT_EQ(txtDumpLines(t.frame), t.fullFrame);
+  EXPECT_EQ(TwoStores::Dump(t.main), t.fullMain);
+  EXPECT_EQ(TwoStores::Dump(t.frame), t.fullFrame);
 }
 
 }  // namespace
