@@ -378,6 +378,23 @@ GXAPI const char16_t* const* gxLoadStringArray(HINSTANCE module, uint32_t id, in
 GXAPI const uint16_t* gxLoadWordArray(HINSTANCE module, uint32_t id, int32_t* count);
 
 // ---------------------------------------------------------------------------
+// Cursors. The headless library has no pointer to draw: a cursor is known
+// by the module and resource id it was loaded from, and the library keeps
+// which one is current so that callers (and tests) can ask for it.
+struct GXCURSORSTR;
+typedef const GXCURSORSTR* HCURSOR;
+enum : uint32_t { GX_IDC_ARROW = 32512, GX_IDC_WAIT = 32514 };
+// The cursor of resource `id` of a module (a null module: the system's
+// cursors, GX_IDC_*); the same handle for every load of the same id. Null
+// for id 0.
+GXAPI HCURSOR gxLoadCursor(HINSTANCE module, uint32_t id);
+// Makes the cursor current (null hides it); returns the previous one.
+GXAPI HCURSOR gxSetCursor(HCURSOR cursor);
+GXAPI HCURSOR gxGetCursor();
+// The resource id a cursor was loaded from; 0 for null.
+GXAPI uint32_t gxCursorId(HCURSOR cursor);
+
+// ---------------------------------------------------------------------------
 // Message boxes and data-driven dialogs.
 
 // Shows a message box; text and title are texts or string ids of the

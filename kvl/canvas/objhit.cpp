@@ -7,6 +7,7 @@
 #include "doc/textstore.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
+#include "text/tablelayout.h"
 
 namespace {
 
@@ -59,6 +60,17 @@ int32_t objGetRotationBox(const OBJECTSTR* o, RECT* r) {
       c = &static_cast<const BARCODESTR*>(o)->content;
       angle = static_cast<const BARCODESTR*>(o)->rotation;
       break;
+    case OBJ_PICTURE: {
+      // A picture keeps its placement in its own fields.
+      const auto* p = static_cast<const PICTURESTR*>(o);
+      angle = p->rotation;
+      if (p->pictureWidth > 0 && p->pictureHeight > 0) {
+        *r = RECT{o->x + p->pictureX, o->y + p->pictureY, o->x + p->pictureX + p->pictureWidth,
+                  o->y + p->pictureY + p->pictureHeight};
+        return angle;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -169,54 +181,6 @@ int32_t objPartCursor(const OBJECTSTR* o, int32_t part, int32_t* cursor, int32_t
     *status = 2428;
   }
   return part;
-}
-
-int32_t objHitPoint(const OBJECTSTR* o, int32_t x, int32_t y, int32_t edge, int32_t tol, int32_t hs,
-                    uint32_t edgeTypes) {
-  if (!o) return 0;
-  const bool edgeType = o->type < 32 && (edgeTypes & (1u << o->type));
-  if (o->type == OBJ_GROUP || edgeType) {
-    RECT r;
-    objGetRotationBox(o, &r);
-    if (x >= r.left - edge && x <= r.right + edge && y >= r.top - edge && y <= r.bottom + edge) {
-      if (o->type == OBJ_GROUP) {
-        // A group is hit exactly where one of its members is.
-        int32_t n = 0;
-        for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m && n < 0x10000; m = m->next, ++n)
-          if (objHitPoint(m, x, y, edge, tol, hs, edgeTypes)) return 1;
-        return 0;
-      }
-      // The inside of these types belongs to their text: only the border hits.
-      return (x <= r.left || x >= r.right || y <= r.top || y >= r.bottom) ? 1 : 0;
-    }
-  }
-  return objHitTestRotated(o, x, y, tol, hs, 0, 0) != 0 ? 1 : 0;
-}
-
-OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after,
-                      int32_t intoGroups, uint32_t edgeTypes, int32_t edge) {
-  OBJECTSTR* firstHit = nullptr;
-  OBJECTSTR* found = nullptr;
-  bool behind = after == nullptr;
-  int32_t n = 0;
-  for (OBJECTSTR* o = first; o && n < 0x1000000; o = o->next, ++n) {
-    const bool hit = objHitPoint(o, x, y, edge, tol, hs, edgeTypes) != 0;
-    if (hit && !firstHit) firstHit = o;
-    if (hit && behind) {
-      found = o;
-      break;
-    }
-    if (o == after) behind = true;
-  }
-  if (!found) return firstHit;  // wrapped round: the front-most hit as it is
-  if (intoGroups && found->type == OBJ_GROUP) {
-    OBJECTSTR* member = nullptr;
-    n = 0;
-    for (OBJECTSTR* m = static_cast<GROUPSTR*>(found)->firstMember; m && n < 0x10000; m = m->next, ++n)
-      if (objHitPoint(m, x, y, edge, tol, hs, edgeTypes)) member = m;
-    if (member) return member;
-  }
-  return found;
 }
 
 int32_t rectsTouch(const RECT* a, const RECT* b) {
@@ -380,23 +344,4 @@ void objSetOuterRect(OBJECTSTR* o, const RECT* r) {
   }
 }
 
-int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
-  if (!store) return 0;
-  const uint32_t kind = store->flags & TS_KIND;
-  OBJECTSTR* owner = nullptr;
-  if (kind == TS_KIND_FRAME) {
-    owner = static_cast<OBJECTSTR*>(store->owner);
-  } else if (kind == TS_KIND_CELL) {
-    // A cell's owner is its grid; the table object owns the outermost grid.
-    auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);
-    for (int32_t depth = 0; grid && grid->ownerKind == TG_OWNER_GRID && depth < 64; ++depth)
-      grid = static_cast<TABLEGRIDSTR*>(grid->owner);
-    if (grid && grid->ownerKind == TG_OWNER_TABLE) owner = static_cast<OBJECTSTR*>(grid->owner);
-  }
-  if (!owner || !(owner->flags & OF_INLINE)) return 0;
-  TEXTSTORESTR* holder = owner->holdingStore;
-  if (!holder || !holder->layout || holder->entryCount == 0) return 0;
-  *x += holder->layout[0].left;
-  *y += holder->layout[0].top;
-  return 1;
-}
+int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) { return txtStoreOrigin(store, x, y); }

@@ -46,19 +46,59 @@ int32_t objHitTestRotated(const OBJECTSTR* object, int32_t x, int32_t y, int32_t
 // with the cursor resource and status text id of the part (cursor 0: the
 // tool's cursor).
 int32_t objPartCursor(const OBJECTSTR* object, int32_t part, int32_t* cursor, int32_t* status);
+// ---------------------------------------------------------------------------
+// Hit testing against a view: tolerances in screen pixels are design units
+// on the view's context (a 96 dpi screen at the view's zoom without one).
+
+// Design units of a number of screen pixels, at least 1.
+int32_t objViewPixels(const VIEWSTR* view, int32_t pixels, int32_t vertical);
+// A line: 0 miss, 1 on the line, 2 near its first end, 6 near its second.
+int32_t objHitLine(VIEWSTR* view, OBJECTSTR* line, int32_t x, int32_t y);
+// The part of an object under a point: the rotation knob of a selected
+// object whose marks have one, the handles, then the body or the
+// wrap-margin handles ("ShowWrap"); in the crop tool only pictures have
+// resize handles.
+int32_t objHitTestRotated(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y,
+                          int32_t textOnly);
+// objHitTestRotated, or the line and circular-text tests of those types.
+int32_t objHitTest(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y,
+                   int32_t textOnly);
+// Shows the cursor and status text of a part (objPartCursor; the crop
+// tool's own on a picture); returns the part.
+int32_t objSetPartCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part);
+int32_t objSetHitCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part, int32_t x, int32_t y);
+int32_t objHitTestWithCursor(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y,
+                             int32_t textOnly);
 // Whether a point hits an object: a group where one of its members is
 // hit; a type in edgeTypes (bit t for type t), whose inside belongs to its
-// text, only on or outside its content border within edge units; any
-// other object where its part under the point is not a miss.
-int32_t objHitPoint(const OBJECTSTR* object, int32_t x, int32_t y, int32_t edge, int32_t tol, int32_t hs,
-                    uint32_t edgeTypes);
-// The first object of a list, front to back, that the point hits; with
-// after, the first such object behind it, or the front-most hit of the list
-// when none lies behind it (repeated clicks step through stacked objects).
-// With intoGroups a hit group gives its last member in chain order that is
-// hit (the group when none is); a wrapped-round result is given as it is.
-OBJECTSTR* objHitList(OBJECTSTR* first, int32_t x, int32_t y, int32_t tol, int32_t hs, OBJECTSTR* after,
-                      int32_t intoGroups = 0, uint32_t edgeTypes = 0, int32_t edge = 0);
+// text, only on or outside its content border within 3 pixels; any other
+// object where its part under the point is not a miss.
+int32_t objHitPoint(VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y, uint32_t edgeTypes);
+// The first object of a list, front to back, of the view's design, block
+// and layout that the view may select and that the point hits; with after,
+// the first such object behind it, or the front-most hit of the list when
+// none lies behind it (repeated clicks step through stacked objects). With
+// intoGroups a hit group gives its last member in chain order that is hit
+// (the group when none is); a wrapped-round result is given as it is.
+OBJECTSTR* objHitList(VIEWSTR* view, OBJECTSTR* first, int32_t x, int32_t y, int32_t intoGroups,
+                      uint32_t edgeTypes, OBJECTSTR* after);
+// A page's own objects (into groups in the group tools), then its master
+// objects when the page shows them and the document does not hide them.
+OBJECTSTR* objHitPage(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, int32_t x, int32_t y,
+                      uint32_t edgeTypes, OBJECTSTR* after);
+// The first hit among the objects floating in a layout entry.
+struct TEXTSTORESTR;
+OBJECTSTR* objHitEntryList(VIEWSTR* view, TEXTSTORESTR* store, int32_t entry, int32_t x, int32_t y);
+// The floating objects of the entry, else the inline object at the text
+// position under the point; null for a table or when the object's outer
+// rectangle (edges included) does not hold the point.
+OBJECTSTR* objOrTextHit(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y);
+// The object under a point of a page: the view's current object first,
+// then the text being edited, then the page (with cycle, the object
+// behind the current one).
+OBJECTSTR* objUnderPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, uint32_t edgeTypes, int32_t cycle);
+// The same for a device point of the view's window, without cycling.
+OBJECTSTR* objUnderMouse(VIEWSTR* view, int32_t x, int32_t y, uint32_t edgeTypes);
 // Rectangles that touch (edges included).
 int32_t rectsTouch(const RECT* a, const RECT* b);
 // Rotation: a text frame's angle also sets its store's quarter turns;
@@ -75,7 +115,6 @@ void objSetRotatedRect(OBJECTSTR* object, const RECT* content, POINT centre);
 void objSetOuterRect(OBJECTSTR* object, const RECT* rect);
 // For the store of an inline frame or of a cell of an inline table, adds
 // the holding store's first entry's left and top; 1 when moved.
-struct TEXTSTORESTR;
 int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y);
 // Turns a rectangle about a pivot by quarter turns (1 to 3).
 void objTurnRect(RECT* rect, POINT pivot, int32_t quarter);

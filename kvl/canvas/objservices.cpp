@@ -12,15 +12,22 @@ VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { return nullptr; }
 
-int32_t txtPlaceFrameText(OBJECTSTR*, int32_t) { return 0; }
 void txtShowCaret(VIEWSTR*) {}
 void txtQueueParaStripUpdate(VIEWSTR*) {}
-int32_t txtRelayoutTable(DOCUMENTSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtFrameEnterText(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtTableEnter(VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 void txtMarkObjectTextChanged(OBJECTSTR*) {}
 
+int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
+int32_t objCircTextCursor(VIEWSTR*, OBJECTSTR*, int32_t part) { return part; }
+const GXCURSORSTR* winToolCursor(int32_t tool) {
+  // Only the select tool's cursor is known without the design shell's
+  // table: the system arrow.
+  return tool == 5 ? gxLoadCursor(nullptr, GX_IDC_ARROW) : nullptr;
+}
+
 void objReflowAround(DOCUMENTSTR*, OBJECTSTR*) {}
+int32_t objRelayoutInlineObjects(TEXTSTORESTR*) { return 0; }
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

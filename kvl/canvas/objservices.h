@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "text/framestore.h"
+#include "text/tablelayout.h"
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
@@ -20,16 +22,20 @@ struct TEXTSTORESTR;
 VIEWSTR* winDocumentView(DOCUMENTSTR* document);
 
 // Text engine.
-int32_t txtPlaceFrameText(OBJECTSTR* frame, int32_t force);
 void txtShowCaret(VIEWSTR* view);
 void txtQueueParaStripUpdate(VIEWSTR* view);
-int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
 // Defined by the text engine (text/layout.h).
 int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
 int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
 int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 void txtMarkObjectTextChanged(OBJECTSTR* object);
+
+// Canvas: circular text. The handle (3, 5, 7, 9, 21) or body part of a
+// circular text under a point, 0 for none; the cursor and status text of
+// such a part (returns the part).
+int32_t objHitCircTextHandles(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y);
+int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -3,4 +3,5 @@
 void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;
   docServices.labelShapeOutline = mf::LabelShapeOutline;
+  docServices.objectEditable = mf::ObjectEditable;
 }

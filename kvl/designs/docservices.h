@@ -10,6 +10,7 @@
 namespace mf {
 int32_t AddPages(DOCUMENTSTR* document, int32_t count);
 void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
 }  // namespace mf
 
 // Fills the adaptive designs' entries of docServices.

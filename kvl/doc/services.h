@@ -134,9 +134,16 @@ struct DOCSERVICES {
   void (*setPageStatus)(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
   void (*updateScrollRanges)(VIEWSTR* view);
   void (*idleProc)();
-  // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp).
+  // Document windows (windows/viewstatus.cpp).
+  void (*setStatusText)(const char16_t* text);
+  void (*setStatusTextId)(uint32_t id);
+  const char16_t* (*statusText)();
+  int32_t (*deviceToLogical)(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
+  // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp,
+  // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
   void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+  int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
@@ -217,3 +224,41 @@ inline int32_t mfAddPages(DOCUMENTSTR* document, int32_t count) {
 inline void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store) {
   if (docServices.labelShapeOutline) docServices.labelShapeOutline(document, view, store);
 }
+
+// The status strip's text, by text or by string id of the program's
+// resources. The text is kept; the same text is not set twice.
+// winStatusText answers the kept text (empty before the first, and without
+// the document windows).
+inline void winSetStatusText(const char16_t* text) {
+  if (docServices.setStatusText) docServices.setStatusText(text);
+}
+inline void winSetStatusText(uint32_t id) {
+  if (docServices.setStatusTextId) docServices.setStatusTextId(id);
+}
+inline const char16_t* winStatusText() { return docServices.statusText ? docServices.statusText() : u""; }
+// Turns a device point of the view into design units on a page (the view's
+// context set up for the page with viewSetupPageDC, and left so). 0 when
+// the page cannot be mapped: the point is left as it was.
+inline int32_t winDeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y) {
+  return docServices.deviceToLogical ? docServices.deviceToLogical(store, view, page, x, y) : 0;
+}
+// Non-zero when the object can be selected and edited in the view.
+inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {
+  return docServices.objectEditable ? docServices.objectEditable(view, document, object) : 0;
+}
+
+// Document windows (canvas/objservices.cpp until the design shell's tool
+// cursor table lands): the cursor of a tool mode.
+struct GXCURSORSTR;
+const GXCURSORSTR* winToolCursor(int32_t tool);
+
+// Canvas, for table and frame layout: the inline objects of a store laid
+// out again (1, or 0 on failure) and the text around an object reflowed
+// (canvas/objservices.cpp until objects in the text flow land); an
+// object's area invalidated in a view (canvas/marks.cpp).
+int32_t objRelayoutInlineObjects(TEXTSTORESTR* store);
+void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
+void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
+// Text engine (canvas/objservices.cpp until the caret lands): the caret of
+// the view shown again at its place.
+void txtShowCaret(VIEWSTR* view);

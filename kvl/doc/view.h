@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "doc/document.h"
+#include "doc/textstore.h"
 #include "win32/wintypes.h"
 
 // View option flags (VIEWSTR::optionFlags).
@@ -16,6 +17,19 @@ enum : uint16_t {
   VIEWF_VRULER = 0x0020,
   VIEWF_PRINT = 0x0100,  // used for printing or preview: no rulers, no mouse
 };
+
+// One end of a text selection: where it stands in the text and, once the
+// layout has found its line (state not 0), where it stands in its area.
+struct SELENDSTR {
+  int32_t state;          // 0 not laid out yet, 1 its line found, 2 located and shown
+  TEXTPOSSTR position;
+  int32_t entry;          // layout entry holding its line
+  int16_t x, y;           // place in the entry; y the top of the line's text
+  int16_t goalX;          // horizontal place vertical moves keep
+  int16_t goalHeight;     // caret height in the window page moves keep; 0x7FFF unset
+  int16_t lineHeight;
+};
+enum : int32_t { SELEND_CARET = 0, SELEND_ANCHOR = 1 };
 
 // A view of a document: one window onto it with its zoom, scroll,
 // selection, tool mode and current design cell. All views also form one
@@ -78,4 +92,6 @@ struct VIEWSTR {
   int64_t bandPixels;
   uint32_t blinkTimer;     // id of the running selection blink timer, 0 none
   int32_t paintSuspended;  // the view paints nothing while set
+  // The selection ends in the current store: the caret end and the anchor.
+  SELENDSTR selEnds[2];
 };

@@ -11,6 +11,7 @@
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
+#include "text/tablelayout.h"
 #include "text/layoutint.h"
 
 namespace {
@@ -384,11 +385,14 @@ int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
 }
 
 void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view) {
-  (void)view;
   LAYOUTSTATESTR* st = txtLayoutState();
   st->cur.y -= st->extraAdvance;
   store->sequenceMark = 0xFFFF;
   txtMarkStoreComplete(store);
+  if ((store->flags & TS_KIND) == TS_KIND_CELL) {
+    // The cell's table learns the height of the text (top inset included).
+    txtCellStoreLaidOut(store, view, static_cast<TABLEGRIDSTR*>(store->owner), static_cast<int32_t>(st->cur.y >> 16));
+  }
   if (IsMain(store)) {
     // Pages that layout no longer reaches are dropped.
     const int32_t used = st->entry + 1;
@@ -595,6 +599,10 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
     store->resume = TEXTPOSSTR{};
     store->flags &= ~TS_PAGE_FIELD;
   }
+  // The views editing this store find their selection ends again.
+  DOCUMENTSTR* d = store->document;
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument)
+    if (v->editStore == store) v->selEnds[SELEND_CARET].state = v->selEnds[SELEND_ANCHOR].state = 0;
   LAYOUTSTATESTR* st = txtLayoutState();
   if (st->store == store) st->store = nullptr;  // loaded again from the new resume position
   txtQueueStore(store);
@@ -608,6 +616,21 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
 namespace {
 
 constexpr uint16_t kNeedsLayout = PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS | PF_REBREAK;
+
+// Finds the view's unlocated selection ends in the lines their paragraphs
+// already have.
+void LocateInPlace(TEXTSTORESTR* store, VIEWSTR* view) {
+  for (SELENDSTR& e : view->selEnds) {
+    PARAGRAPHSTR* p = e.position.paragraph;
+    if (e.state || !p) continue;
+    for (int32_t first = 0; first < p->runCount;) {
+      int32_t last = first;
+      while (last + 1 < p->runCount && !(p->runs[last + 1].flags & TR_LINE_START)) ++last;
+      if (txtLocateSelEnd(store, p, first, last, &e)) break;
+      first = last + 1;
+    }
+  }
+}
 
 // After an edit the main flow is laid out again from the edit; once the
 // cursor reaches a paragraph whose lines already stand where the cursor
@@ -658,11 +681,24 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
   }
   PARAGRAPHSTR* const following = st->cur.pos.paragraph ? st->cur.pos.paragraph->next : nullptr;
   const uint16_t followingSequence = following ? following->sequence : 0;
+  st->selLocated = 0;
   if (!st->cur.pos.paragraph || txtLineStep(store, view) != 0) {
     txtMarkStoreComplete(store);
     return 0;
   }
+  if (view && view->editStore == store && st->selLocated) {
+    // The caret's line was laid: in modes other than a text range the
+    // anchor counts as found too, and the caret is shown.
+    SELENDSTR& caret = view->selEnds[SELEND_CARET];
+    SELENDSTR& anchor = view->selEnds[SELEND_ANCHOR];
+    if (view->selectionMode != 1 && !anchor.state) anchor.state = 1;
+    txtShowCaret(view);
+    caret.state = 2;
+  }
   if (!(st->stepFlags & LS_OVERFLOW) && LayoutConverged(store, following, followingSequence)) {
+    // The lines after this one stand where they stood: ends still waiting
+    // in them are found in their lines as they are.
+    if (view && view->editStore == store) LocateInPlace(store, view);
     st->roomExhausted = 0;
     store->sequenceMark = 0xFFFF;
     txtMarkStoreComplete(store);
@@ -726,6 +762,23 @@ int32_t txtFormatUntilEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, i
     if (txtReformatStep(store, view) == 0) break;
   }
   return store->formatState;
+}
+
+namespace {
+
+int32_t FormatUntilEnd(TEXTSTORESTR* store, VIEWSTR* view, int32_t end) {
+  if (!store || !view) return 0;
+  for (int64_t guard = 0; store->formatState > 2 && !view->selEnds[end].state && guard < 50000000; ++guard)
+    if (txtReformatStep(store, view) == 0) break;
+  return view->selEnds[end].state;
+}
+
+}  // namespace
+
+int32_t txtFormatUntilCaret(TEXTSTORESTR* store, VIEWSTR* view) { return FormatUntilEnd(store, view, SELEND_CARET); }
+
+int32_t txtFormatUntilCaretEnd(TEXTSTORESTR* store, VIEWSTR* view) {
+  return FormatUntilEnd(store, view, SELEND_ANCHOR);
 }
 
 int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view) {

@@ -9,6 +9,7 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/services.h"
+#include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
@@ -959,6 +960,16 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
     c.y += g_state.extraAdvance;
   }
   store->resume = g_state.snap.pos;
+  // Selection ends in the line just laid: the caret end always, the
+  // anchor too while a range or objects are selected.
+  if (view && view->editStore == store && g_state.snap.pos.line < p->runCount) {
+    const int32_t first = g_state.snap.pos.line;
+    int32_t last = first;
+    while (last + 1 < p->runCount && !(p->runs[last + 1].flags & TR_LINE_START)) ++last;
+    if (txtLocateSelEnd(store, p, first, last, &view->selEnds[SELEND_CARET])) g_state.selLocated = 1;
+    if (view->selectionMode == 1 || view->selectionMode == 3)
+      txtLocateSelEnd(store, p, first, last, &view->selEnds[SELEND_ANCHOR]);
+  }
   if (g_state.paraEnded) {
     if (!txtNextParagraph(store)) return 2;
   }
@@ -1221,4 +1232,45 @@ void txtAlignAllLines(TEXTSTORESTR* store) {
   for (PARAGRAPHSTR* p = store->first; p; p = p->next)
     for (int32_t q = 0; q < p->runCount; ++q)
       if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
+}
+
+int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int32_t last, SELENDSTR* end) {
+  if (!store || !p || !end || end->position.paragraph != p || first < 0 || last >= p->runCount || first > last)
+    return 0;
+  const uint32_t off = end->position.offset;
+  // An end already located before this line stays where it was found.
+  if (end->state && off < p->runs[first].offset) return 0;
+  for (int32_t q = first; q <= last; ++q) {
+    const TEXTRUNSTR& r = p->runs[q];
+    const uint32_t pieceEnd = uint32_t{r.offset} + (r.length == 0xFFFF ? 0 : r.length);
+    const bool lastPiece = q + 1 == p->runCount;
+    const uint32_t nextStart = lastPiece ? pieceEnd : p->runs[q + 1].offset;
+    const bool endsText = lastPiece && !p->next;
+    const bool tabAfter = pieceEnd < p->length && p->text && p->text[pieceEnd] == 9;
+    const bool belongs = off < pieceEnd || endsText || (tabAfter && off < nextStart) ||
+                         (off == pieceEnd && off < nextStart) || (lastPiece && q == last && off >= pieceEnd);
+    if (!belongs) continue;
+    if (!(p->runs[first].flags & TR_ALIGNED)) txtAlignLine(store, p, first);
+    const uint32_t inPiece = off > r.offset ? off - r.offset : 0;
+    int64_t x = r.x;
+    if (r.length != 0xFFFF && inPiece >= r.length) x += r.width;
+    else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
+    const int32_t entry = r.entry & TR_ENTRY_MASK;
+    if (store->layout && entry < store->entryCount && x > store->layout[entry].width)
+      x = store->layout[entry].width;
+    end->state = 1;
+    end->position.sequence = p->sequence;
+    end->position.line = static_cast<uint16_t>(q);
+    end->position.pieceOffset = static_cast<uint16_t>(inPiece);
+    if (off < r.offset) end->position.offset = r.offset;
+    end->position.format = r.format;
+    end->y = r.y;
+    end->lineHeight = r.height;
+    end->entry = entry;
+    end->x = static_cast<int16_t>(x > 0x7FFF ? 0x7FFF : x < -0x8000 ? -0x8000 : x);
+    end->goalX = end->x;
+    end->goalHeight = 0x7FFF;
+    return 1;
+  }
+  return 0;
 }

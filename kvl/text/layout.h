@@ -16,6 +16,7 @@
 
 struct OBJECTSTR;
 struct VIEWSTR;
+struct SELENDSTR;
 
 // Step flags (LAYOUTSTATESTR::stepFlags).
 enum : uint32_t {
@@ -206,6 +207,14 @@ bool txtFormatStore(TEXTSTORESTR* store, VIEWSTR* view);
 bool txtFormatStoreFully(TEXTSTORESTR* store, VIEWSTR* view, int32_t withInline);
 int32_t txtFormatToEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t wait);
 int32_t txtFormatUntilEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y);
+// Lay the store out while it is pending and the view's caret end
+// (respectively its anchor end) is not located; that end's state.
+int32_t txtFormatUntilCaret(TEXTSTORESTR* store, VIEWSTR* view);
+int32_t txtFormatUntilCaretEnd(TEXTSTORESTR* store, VIEWSTR* view);
+// Locates a selection end in the pieces first to last of a paragraph's
+// line; 1 when the end was located there.
+int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, int32_t first, int32_t last,
+                        SELENDSTR* end);
 int32_t txtIdleVisibleStep(TEXTSTORESTR* store, VIEWSTR* view);
 VIEWSTR* txtIdleLayout(VIEWSTR* view);
 void txtAdvanceIdle(DOCUMENTSTR* document, TEXTSTORESTR* store, VIEWSTR* view);
@@ -233,6 +242,16 @@ void txtDequeueDocument(DOCUMENTSTR* document);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 // Forgets the machine's store when it is freed.
 void txtForgetStore(TEXTSTORESTR* store);
+
+// ---------------------------------------------------------------------------
+// Pages of the continuous layout
+
+// The last page whose top, less the gap between pages, lies at or above a
+// y of the continuous layout (page 0 when none does).
+int32_t txtPageAtLayoutY(const DOCUMENTSTR* document, int32_t y);
+// The page under a device y of the view's window (zoom and scroll
+// applied).
+int32_t txtPageFromViewY(const VIEWSTR* view, int32_t y);
 
 // ---------------------------------------------------------------------------
 // Positions and hit testing

@@ -249,6 +249,9 @@ void txtSetupWrap(TEXTSTORESTR* store) {
   st->wrapLists[0] = e.floating;
   OBJECTSTR* owner = txtStoreOwner(store);
   DOCUMENTSTR* d = store->document;
+  // The page whose objects the text flows around: a frame's page when the
+  // frame wraps around them, the entry's own page for the main flow.
+  int32_t page = -1;
   if (owner) {
     st->wrapOwner = owner;
     if (owner->flags & kFrameWrapsPage) {
@@ -258,8 +261,7 @@ void txtSetupWrap(TEXTSTORESTR* store) {
       st->originX = owner->x + f->content.x;
       st->originY = owner->y + f->content.y;
       st->rotation = f->rotation;
-      if (d && d->pages && owner->page >= 0 && owner->page < d->pageCount && !(store->flags & TS_MASTER_FRAME))
-        st->wrapLists[1] = d->pages[owner->page].firstObject;
+      page = owner->page;
     }
     // A frame without the flag keeps the origin and rotation of the
     // previous area.
@@ -267,6 +269,13 @@ void txtSetupWrap(TEXTSTORESTR* store) {
   } else {
     st->originX = st->originY = 0;
     st->rotation = 0;
+    if ((store->flags & TS_KIND) == TS_KIND_MAIN) page = st->entry;
+  }
+  if (d && d->pages && page >= 0 && page < d->pageCount) {
+    const bool masterStore = (store->flags & TS_MASTER_FRAME) != 0;
+    if (!masterStore) st->wrapLists[1] = d->pages[page].firstObject;
+    // The master page's objects: every page of a page format shows them.
+    if (PAGESTR* master = winGetPageRecord(d, page, 0)) st->wrapLists[2] = master->firstObject;
   }
 }
 

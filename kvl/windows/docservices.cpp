@@ -6,4 +6,8 @@ void winInstallDocServices() {
   docServices.setPageStatus = win::SetPageStatus;
   docServices.updateScrollRanges = win::UpdateScrollRanges;
   docServices.idleProc = win::IdleProc;
+  docServices.setStatusText = win::SetStatusText;
+  docServices.setStatusTextId = win::SetStatusTextId;
+  docServices.statusText = win::StatusText;
+  docServices.deviceToLogical = win::DeviceToLogical;
 }

@@ -13,6 +13,10 @@ PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
 void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
 void UpdateScrollRanges(VIEWSTR* view);
 void IdleProc();
+void SetStatusText(const char16_t* text);
+void SetStatusTextId(uint32_t id);
+const char16_t* StatusText();
+int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
 }  // namespace win
 
 // Fills the document windows' entries of docServices.

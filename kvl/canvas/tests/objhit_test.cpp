@@ -90,55 +90,6 @@ TEST(ObjPartCursor, HandlesFollowTheRotation) {
   EXPECT_EQ(status, 2428);
 }
 
-TEST(ObjHitList, ClicksCycleThroughStackedObjects) {
-  TEXTFRAMESTR a = Frame(0, 0, 300, 300, 0), b = Frame(100, 100, 300, 300, 0), c = Frame(50, 50, 300, 300, 0);
-  a.next = &b;
-  b.next = &c;
-  OBJECTSTR* hit = objHitList(&a, 200, 200, 16, 20, nullptr);
-  EXPECT_EQ(hit, &a);
-  hit = objHitList(&a, 200, 200, 16, 20, hit);
-  EXPECT_EQ(hit, &b);
-  hit = objHitList(&a, 200, 200, 16, 20, hit);
-  EXPECT_EQ(hit, &c);
-  hit = objHitList(&a, 200, 200, 16, 20, hit);
-  EXPECT_EQ(hit, &a);
-  EXPECT_EQ(objHitList(&a, 5000, 5000, 16, 20, nullptr), nullptr);
-}
-
-// A group of two 100 x 100 members at 0 and 300 is hit only on them; with
-// intoGroups the member under the point comes back. A text frame whose type
-// is an edge type is hit on its border only (its inside is its text).
-TEST(ObjHitPoint, GroupsByTheirMembersAndEdgeTypesOnTheirBorder) {
-  OBJECTSTR left{}, right{};
-  left.type = right.type = OBJ_RECTANGLE;
-  left.width = left.height = right.width = right.height = 100;
-  right.x = 300;
-  left.next = &right;
-  GROUPSTR g{};
-  g.type = OBJ_GROUP;
-  g.width = 400;
-  g.height = 100;
-  g.firstMember = &left;
-  EXPECT_EQ(objHitPoint(&g, 50, 50, 3, 8, 10, 0), 1);
-  EXPECT_EQ(objHitPoint(&g, 200, 50, 3, 8, 10, 0), 0);  // between the members
-  EXPECT_EQ(objHitList(&g, 350, 50, 8, 10, nullptr), &g);
-  EXPECT_EQ(objHitList(&g, 350, 50, 8, 10, nullptr, 1), &right);
-  EXPECT_EQ(objHitList(&g, 200, 50, 8, 10, nullptr, 1), nullptr);
-
-  TEXTFRAMESTR f = Frame(1000, 1000, 400, 200, 0);
-  const uint32_t frames = 1u << OBJ_TEXTFRAME;
-  struct Case {
-    int32_t x, y, hit;
-  } cases[] = {
-      {1200, 1100, 0}, {1399, 1100, 0},                  // inside: the text's
-      {1000, 1100, 1}, {1400, 1199, 1}, {998, 1100, 1},  // on the border or within 3 of it
-      {994, 1100, 1},                                    // further out: the handle band
-      {990, 1100, 0},                                    // past the 8-unit tolerance
-  };
-  for (const Case& c : cases) EXPECT_EQ(objHitPoint(&f, c.x, c.y, 3, 8, 10, frames), c.hit) << c.x << "," << c.y;
-  EXPECT_EQ(objHitPoint(&f, 1200, 1100, 3, 8, 10, 0), 1);  // not an edge type: the body
-}
-
 TEST(ObjTurnRect, QuarterTurnsAndTouchingRectangles) {
   const POINT pivot{0, 0};
   RECT r{10, 20, 30, 60};

@@ -73,6 +73,7 @@ TEST(Reformat, TableCellsAreLaidOutAndEmptyCellsMeasured) {
   grid->owner = &table;
   grid->rowArray[0].cellCount = 2;
   TABLECELLSTR& text = grid->cellArray[0];
+  text.width = 1000;  // the store's own width: placing the row keeps its lines
   text.flags = TCF_STORE;
   text.content = f.frame.store;
   TABLECELLSTR& empty = grid->cellArray[1];

@@ -1,0 +1,354 @@
+// Table layout: rows, cells, their text areas and nested grids.
+#include "text/tablelayout.h"
+
+#include <algorithm>
+
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxmemman/arith.h"
+#include "text/layout.h"
+#include "text/textstore.h"
+
+namespace {
+
+constexpr int32_t kMaxRunningTop = 0x7FFFFFFF - 1200;
+
+int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
+
+bool Covered(const TABLECELLSTR& c) { return (c.flags & TCF_COVERED) != 0; }
+
+const CELLBORDERSTR* BorderOf(const DOCUMENTSTR* d, const TABLECELLSTR& c) {
+  if (!d || !d->cellBorders.entries || c.border < 0 || c.border >= d->cellBorders.count) return nullptr;
+  return &d->cellBorders.entries[c.border];
+}
+
+// The width a border line takes: a single line its width, a double line
+// both lines and the gap.
+int32_t LineWidth(const BORDERLINESTR& l) {
+  if (l.kind == 1) return std::max<int32_t>(0, l.width[0]);
+  if (l.kind == 2) return std::max<int32_t>(0, int32_t{l.width[0]} + l.width[1] + l.width[2]);
+  return 0;
+}
+
+// Sides of a cell border box: top, bottom, left, right.
+int32_t SideWidth(const DOCUMENTSTR* d, const TABLECELLSTR& c, int32_t side) {
+  const CELLBORDERSTR* b = BorderOf(d, c);
+  return b ? LineWidth(b->sides[side]) : 0;
+}
+
+bool RowOk(const TABLEGRIDSTR* g, int32_t row) {
+  if (!g || !g->rowArray || row < 0 || row >= g->rows) return false;
+  const TABLEROWSTR& r = g->rowArray[row];
+  return r.cellCount >= 0 && (r.cellCount == 0 || r.firstCell);
+}
+
+// The table object at the top of a grid chain, or null.
+OBJECTSTR* TableOf(TABLEGRIDSTR* g) {
+  for (int32_t depth = 0; g && g->ownerKind == TG_OWNER_GRID && depth < OBJ_MAX_NESTING; ++depth)
+    g = static_cast<TABLEGRIDSTR*>(g->owner);
+  return g && g->ownerKind == TG_OWNER_TABLE ? static_cast<OBJECTSTR*>(g->owner) : nullptr;
+}
+
+// The cell of a parent grid that holds a nested grid, with its row.
+TABLECELLSTR* ParentCell(TABLEGRIDSTR* nested, TABLEROWSTR** row) {
+  if (!nested || nested->ownerKind != TG_OWNER_GRID) return nullptr;
+  auto* parent = static_cast<TABLEGRIDSTR*>(nested->owner);
+  for (int32_t r = 0; parent && r < parent->rows; ++r) {
+    if (!RowOk(parent, r)) continue;
+    TABLEROWSTR& pr = parent->rowArray[r];
+    for (int32_t c = 0; c < pr.cellCount; ++c)
+      if ((pr.firstCell[c].flags & TCF_KIND) == TCF_GRID && pr.firstCell[c].content == nested) {
+        *row = &pr;
+        return &pr.firstCell[c];
+      }
+  }
+  return nullptr;
+}
+
+int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row, int32_t depth) {
+  if (!grid || !row || depth > OBJ_MAX_NESTING) return 0;
+  int32_t h = row->minHeight;
+  for (int32_t c = 0; c < row->cellCount; ++c) h = std::max<int32_t>(h, row->firstCell[c].contentHeight);
+  if (h == row->height) return 1;
+  row->height = Clamp16(h);
+  if (grid->ownerKind == TG_OWNER_TABLE) {
+    OBJECTSTR* table = static_cast<OBJECTSTR*>(grid->owner);
+    return table ? objRelayout(d, table, -1, 0, 1, 1, 0) : 0;
+  }
+  TABLEROWSTR* parentRow = nullptr;
+  TABLECELLSTR* parent = ParentCell(grid, &parentRow);
+  if (!parent) return 0;
+  int64_t sum = int64_t{parent->margins[1]} + parent->margins[3];
+  for (int32_t r = 0; r < grid->rows; ++r) sum += grid->rowArray[r].height;
+  parent->contentHeight = Clamp16(sum);
+  return UpdateRowHeightDepth(d, static_cast<TABLEGRIDSTR*>(grid->owner), parentRow, depth + 1);
+}
+
+int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
+                        int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth);
+
+int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t rowIndex, int32_t page,
+                      int32_t maxHeight, int32_t oldWidth, int32_t newWidth, int32_t flags, int32_t depth) {
+  if (!RowOk(grid, rowIndex)) return -1;
+  TABLEROWSTR& row = grid->rowArray[rowIndex];
+  TABLECELLSTR* cells = row.firstCell;
+  const int32_t n = row.cellCount;
+  // Widths follow the grid's new width, except cells that follow their text.
+  if (oldWidth != newWidth && oldWidth > 0 && newWidth > 0)
+    for (int32_t c = 0; c < n; ++c)
+      if (!(cells[c].flags & TCF_FIT_WIDTH) && cells[c].width > 0)
+        cells[c].width = Clamp16(std::max<uint32_t>(
+            1u, gxUMulDiv(static_cast<uint32_t>(cells[c].width), static_cast<uint32_t>(newWidth),
+                          static_cast<uint32_t>(oldWidth))));
+  // Positions left to right up to the first cell that hangs from the right.
+  int64_t x = row.left;
+  int32_t stop = n;
+  for (int32_t c = 0; c < n; ++c) {
+    if (cells[c].flags & TCF_FROM_RIGHT) {
+      stop = c;
+      break;
+    }
+    cells[c].x = Clamp16(x);
+    if (!(Covered(cells[c]) && (cells[c].flags & TCF_FIT_WIDTH))) x += cells[c].width;
+  }
+  int32_t rowWidth = static_cast<int32_t>(x - row.left);
+  if (stop < n) {
+    int64_t right = int64_t{row.left} + grid->width;
+    for (int32_t c = n - 1; c >= stop; --c) {
+      right -= cells[c].width;
+      cells[c].x = Clamp16(right);
+    }
+    rowWidth = grid->width;
+  }
+  // Contents.
+  for (int32_t c = 0; c < n; ++c) {
+    TABLECELLSTR& cell = cells[c];
+    if (Covered(cell)) continue;
+    int32_t lines[2] = {0, 0};
+    const int32_t inner = txtCellInnerWidth(d, &row, c, lines);
+    const int32_t cx = cell.x + lines[0], cy = row.top + row.topBorder;
+    switch (cell.flags & TCF_KIND) {
+      case TCF_STORE: {
+        const int32_t breakWidth =
+            (cell.flags & TCF_FIT_WIDTH) ? txtFitCellWidth(grid, &row, &cell) : inner;
+        txtSetCellArea(view, static_cast<TEXTSTORESTR*>(cell.content), cx, cy, inner, maxHeight, breakWidth, page);
+        break;
+      }
+      case TCF_GRID: {
+        auto* nested = static_cast<TABLEGRIDSTR*>(cell.content);
+        const int32_t r = LayoutRowsDepth(d, nested, 0, nested ? nested->rows : 0, page, cx, cy, inner,
+                                          flags == TL_FREE ? TL_FREE : TL_NESTED, depth + 1);
+        if (r == TL_FAILED) return -1;
+        cell.contentHeight = static_cast<int16_t>(r >> 16);
+        break;
+      }
+      default:
+        cell.flags &= static_cast<uint16_t>(~TCF_REFORMAT);
+        break;
+    }
+  }
+  return rowWidth;
+}
+
+int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
+                        int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth) {
+  if (!grid || depth > OBJ_MAX_NESTING || firstRow < 0 || firstRow > grid->rows || !grid->rowArray) return TL_FAILED;
+  VIEWSTR* view = d ? d->firstView : nullptr;
+  const int32_t oldWidth = grid->width;
+  count = std::clamp(count, 0, grid->rows - firstRow);
+  grid->left = left;
+  // The bottom of the page's area in the main flow.
+  int32_t pageBottom = 0x7FFF;
+  TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  if (main && main->layout && page >= 0 && page < main->entryCount)
+    pageBottom = main->layout[page].bottom - main->layout[page].marginBottom;
+  int64_t runningTop = top, runningLeft = left;
+  int32_t runningPage = page, widest = 0;
+  for (int32_t i = firstRow; i < firstRow + count; ++i) {
+    if (!RowOk(grid, i)) return TL_FAILED;
+    TABLEROWSTR& row = grid->rowArray[i];
+    if (flags == TL_INLINE && i > firstRow && (row.left != runningLeft || row.layoutEntry != runningPage)) {
+      // The text layout placed this row elsewhere (another column or page).
+      runningTop = row.top;
+      runningLeft = row.left;
+      runningPage = row.layoutEntry;
+    }
+    const int32_t oldTop = row.top;
+    row.left = Clamp16(runningLeft);
+    row.layoutEntry = Clamp16(runningPage);
+    int32_t topBorder = 0, bottomBorder = 0;
+    txtRowBorderExtents(d, &row, &topBorder, &bottomBorder);
+    row.topBorder = Clamp16(topBorder);
+    row.bottomBorder = Clamp16(bottomBorder);
+    int32_t limit;
+    if (row.options & TRO_FIXED_HEIGHT) limit = row.minHeight;
+    else if (flags == TL_FREE) limit = pageBottom - oldTop - topBorder;
+    else limit = pageBottom;
+    int64_t rowTop = runningTop;
+    const int32_t before = txtRowHeight(grid, i);
+    if ((rowTop - top) + before > kMaxRunningTop) rowTop = int64_t{top} + kMaxRunningTop - before;
+    row.top = Clamp16(rowTop);
+    if (!txtRowAllCovered(&row)) {
+      const int32_t w = RowCellsDepth(view, d, grid, i, runningPage, limit, oldWidth, width, flags, depth);
+      if (w < 0) return TL_FAILED;
+      widest = std::max(widest, w);
+    }
+    row.height = Clamp16(txtRowHeight(grid, i));
+    runningTop = rowTop + row.height;
+  }
+  if (firstRow == 0 && count == grid->rows && widest) grid->width = widest;
+  const int64_t total = runningTop - top;
+  return static_cast<int32_t>((static_cast<uint32_t>(Clamp16(total)) << 16) | (static_cast<uint32_t>(widest) & 0xFFFF));
+}
+
+}  // namespace
+
+int32_t txtRowAllCovered(const TABLEROWSTR* row) {
+  if (!row) return 1;
+  for (int32_t c = 0; c < row->cellCount; ++c)
+    if (!Covered(row->firstCell[c])) return 0;
+  return 1;
+}
+
+void txtRowBorderExtents(const DOCUMENTSTR* d, const TABLEROWSTR* row, int32_t* top, int32_t* bottom) {
+  int32_t t = 0, b = 0;
+  for (int32_t c = 0; row && c < row->cellCount; ++c) {
+    if (Covered(row->firstCell[c])) continue;
+    t = std::max(t, SideWidth(d, row->firstCell[c], 0));
+    b = std::max(b, SideWidth(d, row->firstCell[c], 1));
+  }
+  if (top) *top = t;
+  if (bottom) *bottom = b;
+}
+
+int32_t txtRowHeight(const TABLEGRIDSTR* grid, int32_t rowIndex) {
+  if (!RowOk(grid, rowIndex)) return 0;
+  const TABLEROWSTR& row = grid->rowArray[rowIndex];
+  int32_t content = 0;
+  for (int32_t c = 0; c < row.cellCount; ++c)
+    if (!Covered(row.firstCell[c])) content = std::max<int32_t>(content, row.firstCell[c].contentHeight);
+  if (content <= 0) return 0;  // a row whose cells have no height takes no room
+  const int32_t bottom = rowIndex == grid->rows - 1 ? row.bottomBorder : 0;
+  return row.topBorder + bottom + std::max<int32_t>(content, row.minHeight);
+}
+
+int32_t txtCellInnerWidth(const DOCUMENTSTR* d, const TABLEROWSTR* row, int32_t column, int32_t* borders) {
+  if (!row || column < 0 || column >= row->cellCount) return 0;
+  const TABLECELLSTR& cell = row->firstCell[column];
+  const int32_t left = SideWidth(d, cell, 2);
+  const int32_t right = column == row->cellCount - 1 ? SideWidth(d, cell, 3) : 0;
+  if (borders) {
+    borders[0] = left;
+    borders[1] = right;
+  }
+  return cell.width - left - right;
+}
+
+int32_t txtFitCellWidth(const TABLEGRIDSTR* grid, const TABLEROWSTR* row, const TABLECELLSTR* cell) {
+  if (!grid || !row || !cell) return 0;
+  int64_t room = grid->width;
+  if (grid->ownerKind == TG_OWNER_GRID) {
+    TABLEROWSTR* parentRow = nullptr;
+    if (const TABLECELLSTR* parent = ParentCell(const_cast<TABLEGRIDSTR*>(grid), &parentRow)) room = parent->width;
+  }
+  for (int32_t c = 0; c < row->cellCount; ++c) room -= row->firstCell[c].width;
+  return static_cast<int32_t>(std::max<int64_t>(0, room) + cell->width);
+}
+
+int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
+  if (!store) return 0;
+  const int32_t kind = store->flags & TS_KIND;
+  OBJECTSTR* owner = nullptr;
+  if (kind == TS_KIND_FRAME) owner = static_cast<OBJECTSTR*>(store->owner);
+  else if (kind == TS_KIND_CELL) owner = TableOf(static_cast<TABLEGRIDSTR*>(store->owner));
+  if (!owner || !(owner->flags & OF_INLINE)) return 0;
+  TEXTSTORESTR* holder = owner->holdingStore;
+  if (!holder || !holder->layout || holder->entryCount == 0) return 0;
+  *x += holder->layout[0].left;
+  *y += holder->layout[0].top;
+  return 1;
+}
+
+int32_t txtSetCellArea(VIEWSTR* view, TEXTSTORESTR* store, int32_t x, int32_t y, int32_t width, int32_t height,
+                       int32_t breakWidth, int32_t page) {
+  if (!store || !store->layout || store->entryCount == 0) return 0;
+  txtStoreOrigin(store, &x, &y);
+  if (int64_t{y} + height > 0x7FFFFFFF) height = 0x7FFFFFFF - y;
+  LAYOUTENTRYSTR& e = store->layout[0];
+  const int32_t oldWidth = e.width;
+  e.left = Clamp16(x);
+  e.top = Clamp16(y);
+  e.right = Clamp16(int64_t{x} + width);
+  e.bottom = Clamp16(int64_t{y} + height);
+  e.width = Clamp16(breakWidth);
+  e.number = Clamp16(page);
+  objRelayoutInlineObjects(store);
+  if (e.width != oldWidth) txtInvalidateFrom(store, nullptr, 0x4000);
+  else if (view && view->editStore == store) txtShowCaret(view);
+  return 1;
+}
+
+int32_t txtLayoutRowCells(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row, int32_t page, int32_t maxHeight,
+                          int32_t oldWidth, int32_t newWidth, int32_t flags) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d) {
+    OBJECTSTR* table = TableOf(grid);
+    if (table && table->holdingStore) d = table->holdingStore->document;
+  }
+  return RowCellsDepth(view, d, grid, row, page, maxHeight, oldWidth, newWidth, flags, 0);
+}
+
+int32_t txtLayoutTableRows(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
+                           int32_t left, int32_t top, int32_t width, int32_t flags) {
+  return LayoutRowsDepth(d, grid, firstRow, count, page, left, top, width, flags, 0);
+}
+
+int32_t txtRelayoutTable(DOCUMENTSTR* d, OBJECTSTR* o, int32_t page) {
+  if (!o || o->type != OBJ_TABLE) return 0;
+  TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(o)->grid;
+  if (!grid || !grid->rowArray || grid->rows <= 0) return 0;
+  const int32_t ml = o->marginLeft, mr = o->marginRight, mt = o->marginTop, mb = o->marginBottom;
+  const int32_t inner = o->width - ml - mr;
+  if (o->flags & OF_INLINE) {
+    const TABLEROWSTR& first = grid->rowArray[0];
+    const int32_t r =
+        txtLayoutTableRows(d, grid, 0, grid->rows, first.layoutEntry, o->x, first.top, inner, TL_INLINE);
+    if (r == TL_FAILED) return 0;
+    o->width = (r & 0xFFFF) + ml + mr;
+    objReflowAround(d, o);
+    return 1;
+  }
+  if (d) viewInvalidateObject(d->firstView, o);
+  if (page < 0) page = o->page;  // a re-layout in place keeps the table's page
+  const int32_t r = txtLayoutTableRows(d, grid, 0, grid->rows, page, o->x + ml, o->y + mt, inner, TL_FREE);
+  if (r == TL_FAILED) return 0;
+  o->height = static_cast<int32_t>(static_cast<uint32_t>(r) >> 16) + mt + mb;
+  o->width = (r & 0xFFFF) + ml + mr;
+  return 1;
+}
+
+int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row) {
+  return UpdateRowHeightDepth(d, grid, row, 0);
+}
+
+int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR*, TABLEGRIDSTR* grid, int32_t textHeight) {
+  if (!store || !grid || !grid->rowArray) return 0;
+  for (int32_t r = 0; r < grid->rows; ++r) {
+    if (!RowOk(grid, r)) continue;
+    TABLEROWSTR& row = grid->rowArray[r];
+    for (int32_t c = 0; c < row.cellCount; ++c) {
+      TABLECELLSTR& cell = row.firstCell[c];
+      if ((cell.flags & TCF_KIND) != TCF_STORE || cell.content != store) continue;
+      const int16_t h = Clamp16(int64_t{textHeight} + cell.margins[3]);
+      if (h != cell.contentHeight) {
+        cell.contentHeight = h;
+        txtUpdateRowHeight(store->document, grid, &row);
+      }
+      return 1;
+    }
+  }
+  return 0;
+}

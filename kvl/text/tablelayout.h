@@ -1,0 +1,63 @@
+// Table layout: rows placed one below the other, cells left to right (or
+// from the grid's right edge), each cell's text store given its area, nested
+// grids laid out inside their cells, and row heights following the cells'
+// content. Widths are scaled from the grid width of the previous layout.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/tablegrid.h"
+
+struct DOCUMENTSTR;
+struct OBJECTSTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+// Cell flags beyond the content kind (TABLECELLSTR::flags).
+enum : uint16_t {
+  TCF_FIT_WIDTH = 0x0010,   // the width follows the content
+  TCF_FROM_RIGHT = 0x0020,  // this cell and the ones after it hang from the right edge
+  TCF_BASELINE = 0x0040,    // first baselines aligned across the row
+  TCF_COVERED = 0x0080,     // covered by a neighbour: not laid out
+};
+// Row options (TABLEROWSTR::options).
+enum : uint16_t { TRO_FIXED_HEIGHT = 0x0004 };
+// Flags of txtLayoutTableRows.
+enum : int32_t { TL_FREE = 0, TL_INLINE = 1, TL_NESTED = 2 };
+// The failure result of txtLayoutTableRows.
+constexpr int32_t TL_FAILED = static_cast<int32_t>(0x80000000u);
+
+// Lays a whole table out and updates the object's size (an inline table
+// keeps the rows' places in the text and its height). 1, or 0 on failure.
+int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
+// (total height << 16) | (widest row & 0xFFFF), or TL_FAILED.
+int32_t txtLayoutTableRows(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count,
+                           int32_t page, int32_t left, int32_t top, int32_t width, int32_t flags);
+// Places a row's cells and lays out their contents; the row's width, or
+// -1 on failure.
+int32_t txtLayoutRowCells(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row, int32_t page, int32_t maxHeight,
+                          int32_t oldWidth, int32_t newWidth, int32_t flags);
+int32_t txtRowHeight(const TABLEGRIDSTR* grid, int32_t row);
+// The widest top and bottom border lines among the row's cells that are
+// not covered.
+void txtRowBorderExtents(const DOCUMENTSTR* document, const TABLEROWSTR* row, int32_t* top, int32_t* bottom);
+int32_t txtRowAllCovered(const TABLEROWSTR* row);
+// The cell's width less its left border line, and less its right one when
+// it is the row's last cell; borders (optional) receives the two widths.
+int32_t txtCellInnerWidth(const DOCUMENTSTR* document, const TABLEROWSTR* row, int32_t column,
+                          int32_t* borders);
+// The break width of a cell whose width follows its content: the room its
+// row leaves, plus its own width.
+int32_t txtFitCellWidth(const TABLEGRIDSTR* grid, const TABLEROWSTR* row, const TABLECELLSTR* cell);
+// Gives a cell's text store its area (moved by the origin of the store
+// that holds the table); a new break width lays the text out again.
+int32_t txtSetCellArea(VIEWSTR* view, TEXTSTORESTR* store, int32_t x, int32_t y, int32_t width, int32_t height,
+                       int32_t breakWidth, int32_t page);
+// Called when a cell store has been laid out to its end: the cell's
+// content height follows the text, and its row is measured again. 1, or
+// 0 when the cell is not found in the grid.
+int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t textHeight);
+// The point moved by the origin of the store that holds the owner of a
+// frame or cell store, when that owner sits inline in another text; 1 when
+// moved.
+int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y);
