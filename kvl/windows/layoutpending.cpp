@@ -8,3 +8,6 @@ int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXC
 }
 
 void winInvalidateView(VIEWSTR*) {}
+
+// No document window shows Safe Margins buttons yet.
+void winRefreshMarginButtons() {}
