@@ -9,6 +9,7 @@
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "gxmemman/stream.h"
+#include "gxwin/gdi.h"
 
 struct DOCUMENTSTR;
 struct MFDESIGNSTR;
@@ -356,3 +357,12 @@ void mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* de
                          int32_t side, uint16_t sideFlags);
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                          int32_t side, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5);
+// Board view of a design view: sheet (1) or label (0) view, zoom (-1 fits
+// the label or sheet), scroll limits from the current design.
+void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t sheet);
+void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t zoom);
+void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
+// Makes the catalogue id of the stock reference the design's current stock
+// key and recomputes the compatible layouts of the block's rows.
+void mfApplyStockKey(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t block, const GXCHAR* reference, int32_t layout,
+                     int32_t side);
