@@ -326,6 +326,95 @@ int32_t mfTemplateSettingsCache(const TEMPLATESETSTR* record, int32_t persist, i
 int32_t mfFreeTemplateSettings();
 
 // ---------------------------------------------------------------------------
+// Design undo records (undo.cpp): a header, then entries back to back, each
+// a type, a payload length and the payload; entries start on 8-byte
+// boundaries.
+
+struct MFUNDOSTR {
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  LAYOUTSETSTR* set;
+  uint16_t entryCount;
+  uint32_t length;  // bytes, header included
+};
+
+enum : uint16_t {
+  MFUNDO_LAYOUT = 1,
+  MFUNDO_BLOCK = 2,
+  MFUNDO_ROW = 3,
+  MFUNDO_OBJECTS = 4,
+  MFUNDO_RANGE = 5,
+  MFUNDO_VIEW = 6,
+  MFUNDO_SIDES = 7,
+};
+
+struct MFUNDOLAYOUTENTRY {
+  uint16_t layout, templateNumber, blocks;
+};
+struct MFUNDOBLOCKENTRY {
+  uint16_t layout, block, flags, varyAll;
+  int32_t designs;
+};
+// A kept design row: its names, font entry and field list stay the row's.
+struct MFUNDOROWENTRY {
+  uint16_t layout, block, design;
+  LABELDESIGNSTR row;
+};
+// The objects of a design's front and back pages and a copy of its fields.
+struct MFUNDOOBJECTSENTRY {
+  uint16_t layout, block, design;
+  OBJECTSTR* chains[2];
+  int32_t fieldCount;
+  MFFIELDSTR* fields;
+};
+struct MFUNDORANGEENTRY {
+  uint16_t layout, block, first, count, exists;
+};
+struct MFUNDOVIEWENTRY {
+  uint16_t zero, block, side, design, changed;
+  OBJECTSTR* current;
+  uint16_t state;
+};
+// Both sides from their flags on; the collage lists are the entry's own.
+struct MFUNDOSIDESENTRY {
+  uint16_t layout, block, design;
+  LABELSIDESTR sides[2];
+};
+
+// The state of a record being written (replay 0) or applied (replay 1).
+struct MFUNDOCURSOR {
+  int32_t kind;
+  int32_t lowDesign, highDesign;
+  int32_t repaintAll, objectsChanged, cellChanged;
+  OBJECTSTR* tracked;
+  MFUNDOSTR* record;
+  int32_t position;  // byte offset of the next entry
+  uint16_t passed;   // entries passed
+  uint16_t replay;
+  LAYOUTSETSTR* set;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  int32_t side, block, design;
+};
+
+// Room for one entry: appended while writing (the record is made on the
+// first entry); while applying, the entry at the cursor when it has the
+// same type and length, else a new one inserted there. The zero-filled
+// payload, or null when memory runs out.
+void* mfUndoAddEntry(MFUNDOCURSOR* cursor, uint16_t type, uint32_t length);
+void mfUndoReaderInit(MFUNDOCURSOR* cursor, MFUNDOSTR* record);
+// The next entry's payload, its type and the low 16 bits of its length;
+// null after the last entry.
+void* mfUndoReaderNext(MFUNDOCURSOR* cursor, uint16_t* type, uint16_t* length);
+// What the entries own: a kept row's lists, a design's object chains and
+// field copy, a side pair's collage lists.
+void mfUndoFreeRows(MFUNDOCURSOR* cursor, MFUNDOROWENTRY* entry);
+void mfUndoFreeBlock(MFUNDOCURSOR* cursor, MFUNDOOBJECTSENTRY* entry);
+void mfUndoFreePair(MFUNDOCURSOR* cursor, MFUNDOSIDESENTRY* entry);
+// Frees a record of the kind with everything its entries own. 0.
+int32_t mfUndoFree(int32_t kind, MFUNDOSTR* record);
+
+// ---------------------------------------------------------------------------
 // Stored form of design rows (the layouts section, once per block).
 
 // The versioned block that carries the back sides.
