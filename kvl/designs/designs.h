@@ -9,6 +9,7 @@
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "gxmemman/stream.h"
+#include "gxwin/gdi.h"
 
 struct DOCUMENTSTR;
 struct MFDESIGNSTR;
@@ -67,10 +68,17 @@ void mfDropOverridesForLayout(LABELDESIGNSTR* row, const char16_t* layout);
 // side being generated.
 struct OBJECTSTR;
 struct VIEWSTR;
+// The link steps also take the side's two link lists, the name of the
+// layout being generated and the cell whose objects are generated.
 struct MFGENCONTEXTSTR {
   DOCUMENTSTR* document;
   VIEWSTR* view;
   MFOVERRIDELISTSTR** overrides;
+  LINKGROUPSTR** liveLinks;
+  LINKGROUPSTR** keptLinks;
+  const char16_t* layoutName;
+  int32_t layout, block, design;
+  int32_t rebuild;
 };
 // While a new generated object is bound: finds or adds the override of
 // (layout entry, font entry) and (field, object type), puts the user's
@@ -101,10 +109,310 @@ void mfFreeLinkList(LINKGROUPSTR** list);
 int32_t mfClearLinkGroups(LABELDESIGNSTR* row);
 int32_t mfWriteObjectLinks(GXFILE stream, LABELDESIGNSTR* row);
 int32_t mfReadObjectLinks(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR* row);
+// Generation steps, in the order design generation calls them for one
+// side (see linkgen.cpp): prepare (rebuilds only), each old generated
+// object, close, each new generated object, finish.
+int32_t mfPrepareLinks(MFGENCONTEXTSTR* context, int32_t page);
+int32_t mfLinkOldObject(MFGENCONTEXTSTR* context, OBJECTSTR* object);
+int32_t mfCloseLinkGroup(MFGENCONTEXTSTR* context);
+int32_t mfLinkNewObject(MFGENCONTEXTSTR* context, OBJECTSTR* object);
+int32_t mfFinishLinks(MFGENCONTEXTSTR* context, int32_t page);
+
+// The link id of an object: 0 unless generated; a text frame's field
+// number kept with its store; a generated group without a field number is
+// given the next negative id of this generation.
+int32_t mfObjectLinkId(OBJECTSTR* object);
+// 1 when the link stands for the object: same type, and the same id or
+// (loose) both ids negative.
+int32_t mfLinkNodeMatches(const LINKNODESTR* link, OBJECTSTR* object, int32_t loose);
+// Copies the object's state into the link state (apply 0) or the state
+// back onto the object (apply 1).
+void mfTransferLinkState(OBJECTSTR* object, LINKSTATESTR* state, int32_t apply);
+void mfCaptureLinkState(OBJECTSTR* object, LINKSTATESTR* state);
+void mfApplyLinkState(OBJECTSTR* object, const LINKSTATESTR* state);
+// Puts the user's edited state on the object; nothing (0) for a state that
+// records a deletion.
+int32_t mfApplyEditedState(const LINKNODESTR* link, OBJECTSTR* object);
+// A zeroed link for the object: id, type and the generated state as the
+// object stands now.
+void mfInitLinkNode(LINKNODESTR* link, OBJECTSTR* object, int32_t id);
+LINKNODESTR* mfNewLinkNode(DOCUMENTSTR* document, OBJECTSTR* object);
+// The first link of the group standing for the object (loose: negative ids
+// match and the object must be unchanged; the link then takes the
+// object's id). `previous` gets the link before it (null at the head).
+LINKNODESTR* mfFindLinkNode(LINKGROUPSTR* group, OBJECTSTR* object, int32_t loose, LINKNODESTR** previous);
+// 1 when the object moved or resized by more than 10 units, or any of its
+// per-type values differs from what was generated.
+int32_t mfLinkStateChanged(const LINKNODESTR* link, OBJECTSTR* object);
+
+// Object list operations of the link steps. A group whose members change
+// loses its anchoring rules (they name members by position).
+int32_t mfUnlinkObject(DOCUMENTSTR* document, OBJECTSTR* object);
+void mfRemoveObject(DOCUMENTSTR* document, OBJECTSTR* object);
+// The members take the group's place in order; the group is freed.
+void mfDissolveGroup(DOCUMENTSTR* document, OBJECTSTR* group);
+// A group member moves to just after its group. 1, or 0 for an object that
+// is no member.
+int32_t mfMoveOutOfGroup(DOCUMENTSTR* document, OBJECTSTR* object);
+// One pass (1 groups, 2 deletions, 3 small groups) of the finish step on
+// one object; 1 when it changed something.
+int32_t mfApplyLinkDeletions(MFGENCONTEXTSTR* context, OBJECTSTR* object, int32_t pass);
+int32_t mfGroupAtMostOne(const OBJECTSTR* object);
+// Moves the generated members of a group that is not generated out of it
+// (nested such groups likewise) and frees the groups left empty. 1 when
+// the group itself was freed.
+int32_t mfReleaseGeneratedMembers(DOCUMENTSTR* document, OBJECTSTR* group);
+
 // Stored size of the per-type block of a link state.
 int32_t mfLinkTypeBytes(int32_t type);
 // 1 for the object types a link can stand for (every design object type).
 int32_t mfLinkTypeKnown(int32_t type);
+
+// ---------------------------------------------------------------------------
+// Inserting, copying and deleting design rows (rowops.cpp).
+
+// 1 when the blocks of the current view's layout (layout 0 without a view)
+// are linked. Blocks whose row counts went apart switch linking off for
+// good (not while the Select Layout dialog is open or designs are set up
+// from a template).
+int32_t mfBlocksLinked(LAYOUTSETSTR* set);
+// Clones a side's collage files and its two collage number lists into the
+// side `to` (its other members untouched). 1, or 0 with none cloned.
+int32_t mfCopySideLists(DOCUMENTSTR* document, LABELSIDESTR* to, const LABELSIDESTR* from);
+// Copies `source` over `target` (freeing what the target held): names,
+// collage lists and fields are cloned, and unless noLists the allowed
+// layouts, history and attached list; links, overrides and variations are
+// mfCopyRowData's. With target == source the row is reset to the defaults
+// (wrap margin 120, no playlist, side flags 12, scales 100) and its fields
+// to shown entries without values. Row flag 0x0004 is set. 1, or 0 when
+// memory runs out (the target then unchanged).
+int32_t mfCopyDesignRow(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t block, LABELDESIGNSTR* target,
+                        LABELDESIGNSTR* source, int32_t noLists, int32_t layout);
+// Copies the field list, variations, link lists and override lists of row
+// `source` of a block into row `target`, replacing the target's. 1 or 0.
+int32_t mfCopyRowData(DOCUMENTSTR* document, BLOCKSTR* block, int32_t source, int32_t target);
+// The objects of designs [first, end) of a block's cell move n designs
+// down (later) or up (earlier), onto their new design pages.
+void mfMoveRowObjectsDown(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t first, int32_t end, int32_t n);
+void mfMoveRowObjectsUp(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t first, int32_t end, int32_t n);
+// Inserts n rows at the position (at or past the end: appended), adding
+// the pages the designs need; the rows are copies of row `source` (old
+// numbering; -1: the row that was at the position, or the last row; a
+// block without rows gets reset rows). 1, or 0 on failure.
+int32_t mfInsertDesignRows(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t layout, int32_t block, int32_t position,
+                           int32_t n, int32_t source);
+// Deletes n rows from first with their objects; later designs move up;
+// pages past the last one any block needs go while they are empty. 1 or 0.
+int32_t mfDeleteDesignRows(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t first, int32_t n,
+                           int32_t update, int32_t select);
+// The delete on every other block when linked, then on the given one.
+int32_t mfApplyToLinkedBlocks(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t first, int32_t n,
+                              int32_t update);
+// 1 when the layout may be chosen for the row: its allowed-layouts list
+// names it, or the list is empty (no restriction).
+int32_t mfKeyAllowed(const LABELDESIGNSTR* row, int32_t layout);
+// Releases the adaptive designs linked to the blocks of every layout.
+void mfFreeDesignLinks(LAYOUTSETSTR* set);
+
+// ---------------------------------------------------------------------------
+// Layout-text names, colour schemes, string pairs and printer margins
+// (layoutnames.cpp).
+
+// Text outputs hold MF_NAME_CHARS characters with the terminator.
+enum { MF_NAME_CHARS = 261 };
+
+// Settings the designs read; the frame fills them when it loads the
+// settings: "UnprintableRegion" (safe margins, default 0) and the low four
+// bits of "BkPicDefault" (placement of a plain background, default 4).
+struct MFSETTINGSSTR {
+  int32_t safeMargins;
+  int32_t backgroundPlacement;
+};
+MFSETTINGSSTR* mfSettings();
+
+// The value of at most `max` leading decimal digits (0 when none).
+int32_t mfParseDigits(const char16_t* text, int32_t max);
+// Splits a background picture's file name "key-schemes.options.title.bcb"
+// (folders ignored). 1 for a layout-text name (extension ".bcb"), else 0
+// with only the extension filled (whenever the name has a "."). Each
+// output may be null and is cleared first.
+int32_t mfParseLayoutName(const char16_t* path, char16_t* key, char16_t* schemes, char16_t* options, char16_t* title,
+                          char16_t* extension);
+void mfLayoutNameKey(const char16_t* path, char16_t* out);
+void mfLayoutNameSchemes(const char16_t* path, char16_t* out);
+// The title, else the plain file name.
+void mfLayoutNameTitle(const char16_t* path, char16_t* out);
+// Key, title and extension joined, else the plain file name.
+void mfLayoutNameItemText(const char16_t* path, char16_t* out);
+// 1 for a layout-text name: out (may be null; cleared first) gets the
+// placement kind (0 layout-defined, 1 tiled, 2 covering, 3 inset) and the
+// signed brightness number of its options.
+int32_t mfParseTextOptions(const char16_t* path, int32_t* out);
+// Sets a side's placement mode and inset flag, brightness adjustment (ten
+// times the number) and scale and zoom (100) from a picture's name; a name
+// without options gets the default placement and no adjustment.
+void mfApplyTextOptions(const char16_t* path, uint16_t* placement, int16_t* brightness, int32_t* scale,
+                        int32_t* zoom);
+
+// -1 "dark", 0 "other", 2 "nobackground", any other class "light".
+const char16_t* mfSchemeName(int32_t colourClass);
+// Luminance class of a colour (red in bits 0-7): 2 white, -1 dark, 1 light.
+int32_t mfColourClass(uint32_t rgb);
+// percentA of a and the rest of b per channel, limited to 255.
+uint32_t mfBlendColours(uint32_t a, uint32_t b, int32_t percentA);
+// 1 when `name` is one of the "-"-separated names of the list numbered
+// below *position (all when negative); *position becomes its number.
+int32_t mfMatchSchemeList(const char16_t* name, const char16_t* list, int32_t* position);
+
+// A list of (key, value) texts, each allocated with vmAlloc.
+struct MFPAIRSTR {
+  char16_t* key;
+  char16_t* value;
+};
+struct MFPAIRLISTSTR {
+  MFPAIRSTR* entries;
+  int32_t count;
+};
+MFPAIRLISTSTR* mfClearPair(MFPAIRLISTSTR* pair);
+void mfFreeStringPairs(MFPAIRLISTSTR* list);
+
+// Folds how far a block's labels reach into the printer's margins
+// (crossing: left, top, right, bottom, each 0 or negative) into its label
+// inset (x, y); records in the block whether its labels cross the margin.
+void mfPrinterOffsetBounds(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t* crossing, int32_t* inset);
+
+// ---------------------------------------------------------------------------
+// Quick start and template settings (templatesettings.cpp).
+
+enum { MF_TEMPLATE_KEY = 17, MF_TEMPLATE_TEXT = 281 };
+
+// The short key of a template or part name (at most 16 characters): its
+// first ten characters that are not spaces, then, when anything is left,
+// five hexadecimal digits folded from the rest. Empty for null.
+void mfTemplateNameKey(const char16_t* name, char16_t* out);
+// "QuickStart\DefaultStock\" and the base of the block's adaptive-design
+// type (vmAlloc; the caller frees it); null for type "NOMOTIFLEX" or when
+// memory runs out.
+char16_t* mfQuickStartKey(LAYOUTSETSTR* set, int32_t block, int32_t layout);
+// The block's own stock reference, else the "ID" of its quick-start
+// section. 1 when the output is not empty.
+int32_t mfBlockStockRef(LAYOUTSETSTR* set, int32_t layout, int32_t block, char16_t* out, int32_t size);
+
+// What the template chooser remembers of a template, and of one part.
+struct TEMPLATEVALSTR {
+  char16_t templateName[MF_TEMPLATE_TEXT];
+  char16_t value[MF_TEMPLATE_TEXT];
+};
+struct TEMPLATESETSTR {
+  char16_t templateName[MF_TEMPLATE_TEXT];
+  char16_t partName[MF_TEMPLATE_TEXT];
+  char16_t design[MF_TEMPLATE_TEXT];
+  char16_t background[MF_NAME_CHARS];
+  int32_t noBackground;
+  int32_t useDesign;
+  int32_t fillDialogType;
+  int32_t layout;
+};
+// The template's value: kept in the cache, or (persist) written as
+// "Template" of the template's section and dropped from the cache. 1.
+int32_t mfTemplateSettingsStore(const TEMPLATEVALSTR* record, int32_t persist);
+// Fills the part's settings from the cache or its saved section; the
+// defaults and 0 when there are none. resetChoices forces "UseMotiflex" 1
+// and "FillDlgType" and "Layout" -1.
+int32_t mfReadTemplateSettings(TEMPLATESETSTR* record, int32_t resetChoices);
+// As the store, for a part: cached, or written with "Set" = 1. 0 with skip.
+int32_t mfTemplateSettingsCache(const TEMPLATESETSTR* record, int32_t persist, int32_t skip);
+// Frees both caches (the chooser closes). 0.
+int32_t mfFreeTemplateSettings();
+
+// ---------------------------------------------------------------------------
+// Design undo records (undo.cpp): a header, then entries back to back, each
+// a type, a payload length and the payload; entries start on 8-byte
+// boundaries.
+
+struct MFUNDOSTR {
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  LAYOUTSETSTR* set;
+  uint16_t entryCount;
+  uint32_t length;  // bytes, header included
+};
+
+enum : uint16_t {
+  MFUNDO_LAYOUT = 1,
+  MFUNDO_BLOCK = 2,
+  MFUNDO_ROW = 3,
+  MFUNDO_OBJECTS = 4,
+  MFUNDO_RANGE = 5,
+  MFUNDO_VIEW = 6,
+  MFUNDO_SIDES = 7,
+};
+
+struct MFUNDOLAYOUTENTRY {
+  uint16_t layout, templateNumber, blocks;
+};
+struct MFUNDOBLOCKENTRY {
+  uint16_t layout, block, flags, varyAll;
+  int32_t designs;
+};
+// A kept design row: its names, font entry and field list stay the row's.
+struct MFUNDOROWENTRY {
+  uint16_t layout, block, design;
+  LABELDESIGNSTR row;
+};
+// The objects of a design's front and back pages and a copy of its fields.
+struct MFUNDOOBJECTSENTRY {
+  uint16_t layout, block, design;
+  OBJECTSTR* chains[2];
+  int32_t fieldCount;
+  MFFIELDSTR* fields;
+};
+struct MFUNDORANGEENTRY {
+  uint16_t layout, block, first, count, exists;
+};
+struct MFUNDOVIEWENTRY {
+  uint16_t zero, block, side, design, changed;
+  OBJECTSTR* current;
+  uint16_t state;
+};
+// Both sides from their flags on; the collage lists are the entry's own.
+struct MFUNDOSIDESENTRY {
+  uint16_t layout, block, design;
+  LABELSIDESTR sides[2];
+};
+
+// The state of a record being written (replay 0) or applied (replay 1).
+struct MFUNDOCURSOR {
+  int32_t kind;
+  int32_t lowDesign, highDesign;
+  int32_t repaintAll, objectsChanged, cellChanged;
+  OBJECTSTR* tracked;
+  MFUNDOSTR* record;
+  int32_t position;  // byte offset of the next entry
+  uint16_t passed;   // entries passed
+  uint16_t replay;
+  LAYOUTSETSTR* set;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  int32_t side, block, design;
+};
+
+// Room for one entry: appended while writing (the record is made on the
+// first entry); while applying, the entry at the cursor when it has the
+// same type and length, else a new one inserted there. The zero-filled
+// payload, or null when memory runs out.
+void* mfUndoAddEntry(MFUNDOCURSOR* cursor, uint16_t type, uint32_t length);
+void mfUndoReaderInit(MFUNDOCURSOR* cursor, MFUNDOSTR* record);
+// The next entry's payload, its type and the low 16 bits of its length;
+// null after the last entry.
+void* mfUndoReaderNext(MFUNDOCURSOR* cursor, uint16_t* type, uint16_t* length);
+// What the entries own: a kept row's lists, a design's object chains and
+// field copy, a side pair's collage lists.
+void mfUndoFreeRows(MFUNDOCURSOR* cursor, MFUNDOROWENTRY* entry);
+void mfUndoFreeBlock(MFUNDOCURSOR* cursor, MFUNDOOBJECTSENTRY* entry);
+void mfUndoFreePair(MFUNDOCURSOR* cursor, MFUNDOSIDESENTRY* entry);
+// Frees a record of the kind with everything its entries own. 0.
+int32_t mfUndoFree(int32_t kind, MFUNDOSTR* record);
 
 // ---------------------------------------------------------------------------
 // Stored form of design rows (the layouts section, once per block).
@@ -138,3 +446,12 @@ void mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* de
                          int32_t side, uint16_t sideFlags);
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                          int32_t side, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5);
+// Board view of a design view: sheet (1) or label (0) view, zoom (-1 fits
+// the label or sheet), scroll limits from the current design.
+void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t sheet);
+void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t zoom);
+void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
+// Makes the catalogue id of the stock reference the design's current stock
+// key and recomputes the compatible layouts of the block's rows.
+void mfApplyStockKey(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t block, const GXCHAR* reference, int32_t layout,
+                     int32_t side);

@@ -16,6 +16,16 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int
   return 0;
 }
 
+void mfToggleSheetView(DOCUMENTSTR*, VIEWSTR*, HDC, int32_t) {}
+
+void mfSetZoom(DOCUMENTSTR*, VIEWSTR*, HDC, int32_t) {}
+
+void mfSetScrollLimits(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t) {}
+
+// The adaptive-design record keeps no stock keys yet: no design's
+// compatible layouts can be narrowed by a stock.
+void mfApplyStockKey(LAYOUTSETSTR*, MFDESIGNSTR*, int32_t, const GXCHAR*, int32_t, int32_t) {}
+
 void mfApplyColourScheme(LAYOUTSETSTR*, LABELDESIGNSTR*, MFDESIGNSTR*, int32_t, int32_t, int32_t, uint16_t) {}
 
 // No label outline is known yet: text frames wrap around no label shape.

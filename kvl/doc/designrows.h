@@ -159,6 +159,7 @@ enum : uint16_t {
   MFPLACE_MODE = 0x000F,
   MFPLACE_NATURAL = 0x0010,
   MFPLACE_EMBEDDED = 0x0040,
+  MFPLACE_INSET = 0x0200,  // the picture inside the label's inset
 };
 
 // Row flags (LABELDESIGNSTR::flags).

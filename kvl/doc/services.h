@@ -69,6 +69,11 @@ int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int3
 // and the document that holds its template objects (null when none).
 int32_t docDesignKind(MFDESIGNSTR* design);
 DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
+
+// Document windows (windows/layoutpending.cpp until the margin buttons
+// land), for the printer margins of the adaptive designs: refreshes the
+// Safe Margins buttons of every document window.
+void winRefreshMarginButtons();
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);

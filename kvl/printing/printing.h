@@ -38,3 +38,9 @@ struct VIEWSTR;
 // Prints the view's document with the request (job: the print manager's
 // job, or null). 1 when it printed.
 int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* job);
+
+// The part of the job's own stock a block prints on: 0 when the job has no
+// own stock; else 1, with the block turned into its part number - 1 (-1
+// when the stock has no part for it).
+struct PRINTJOBSTR;
+int32_t prnMapLabelPosition(PRINTJOBSTR* job, int32_t* block);

@@ -13,6 +13,8 @@ struct MFDESIGNSTR;
 
 // Opens an adaptive-design file for a block; null when it cannot be read.
 MFDESIGNSTR* docOpenDesignFile(const GXCHAR* path, BLOCKDEFSTR* block, int32_t flags);
+// Drops one reference; the last one frees the design and its template.
+void docReleaseDesignFile(MFDESIGNSTR* design);
 
 // Background pictures kept in the document are written once per save, in
 // the pictures section, and every row's side refers to that one copy.

@@ -6,6 +6,8 @@
 
 MFDESIGNSTR* docOpenDesignFile(const GXCHAR*, BLOCKDEFSTR*, int32_t) { return nullptr; }
 
+void docReleaseDesignFile(MFDESIGNSTR*) {}
+
 int32_t docDesignKind(MFDESIGNSTR*) { return 0; }
 
 DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR*) { return nullptr; }

@@ -8,3 +8,13 @@ int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXC
 }
 
 void winInvalidateView(VIEWSTR*) {}
+
+// No document window shows Safe Margins buttons yet.
+void winRefreshMarginButtons() {}
+
+// The label frame of background size and position mode is not built: it
+// has no handles.
+int32_t winFrameHandleRects(VIEWSTR*, RECT*, int32_t) { return 0; }
+
+// No strips with font boxes exist yet.
+void winRefreshFontBoxes(DOCUMENTSTR*, VIEWSTR*) {}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "doc/objects.h"
 #include "doc/pages.h"
 #include "designs/designs.h"
 #include "gxmemman/strings.h"
@@ -17,8 +18,17 @@
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "store/designfiles.h"
+#include "text/layout.h"
+
+int32_t winDrawFrameHandles = 1;
 
 namespace {
+
+// Display switches of the settings: the sheet view at start ("View",
+// "Mode" 1). No setting keeps a fitted zoom for new layouts, so blocks
+// keep their stored zoom.
+bool SheetView() { return gxGetCfgInt(u"View", u"Mode", 0) == 1; }
+bool FitZoom() { return false; }
 
 constexpr uint32_t kErrorTitle = 2257;
 constexpr uint32_t kIconError = 0x0010;
@@ -179,8 +189,13 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     for (int32_t k = blocks - 1; k >= 0; --k) {
       BLOCKSTR* b = mfBlock(set, n, k);
       MFDESIGNSTR* design = set->designs[n][k];
-      int32_t c = designChoices ? designChoices[k] : 0;
       LABELDESIGNSTR& row = b->rows[0];
+      if (design)
+        for (int32_t side = 0; side < 2; ++side) {
+          mfApplyStockKey(set, design, k, reference, n, side);
+          mfApplyColourScheme(set, &row, design, k, n, side, row.sides[side].flags);
+        }
+      int32_t c = designChoices ? designChoices[k] : 0;
       if (row.allowed && row.allowedCount > 0) {
         c = Clamp(c, row.allowedCount);
         row.chosen.layout = row.allowed[c];
@@ -196,15 +211,41 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
       b->flags |= BLKF_INSERTING;
       if (design && view && !mfRebuildDesignRow(set, document, view, -1, 0, 0, 0)) return fail();
       b->flags = 0;
+      if (FitZoom()) b->zoom = -1;
     }
-  // The first cell to show.
-  if (record && view) {
+  // The first cell to show, in the view mode of the settings.
+  if (record) {
     int32_t layout = 0, block = 0, side = 0;
     winFindFirstLayout(set, &layout, &block, &side);
-    mfSetCurrentCell(set, view, layout, block, 0, side, 1, 1, 0, 1, 0);
+    if (view) {
+      mfSetCurrentCell(set, view, layout, block, 0, side, 1, 1, 0, 1, 0);
+      mfToggleSheetView(document, view, view->dc, SheetView() ? 1 : 0);
+      if (plainStock) winRefreshFontBoxes(document, view);
+    }
   }
+  if (view && FitZoom()) mfSetZoom(document, view, view->dc, -1);
+  // The board lays the view frame out again.
+  if (record && record->boardWindow) SendMessage(record->boardWindow, kBoardLayout, 0, 0);
   mfLayoutSetDone(set);
+  // The main flow is not invalidated here: the caller lays the document
+  // out (a view's idle layout, or the writer before it saves), and a
+  // document saved right after set-up keeps the layout it was made with.
+  if (view) mfSetScrollLimits(set, view, 1, 0);
   return set;
+}
+
+int32_t winLayoutDesignPage(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t layout, int32_t block,
+                            int32_t backSide, int32_t design) {
+  if (!set || !document) return 0;
+  const int32_t page = stkDesignPageIndex(set, block, design, backSide ? 6 : 5, layout);
+  if (page >= 0 && page < document->pageCount) {
+    for (OBJECTSTR* o = document->pages[page].firstObject; o; o = o->next)
+      if (o->layout == layout && o->block == block && o->design == design && !txtReformatObject(view, o, 1))
+        return 0;
+  }
+  if (!document->mainText) return 0;
+  txtInvalidateFrom(document->mainText, nullptr, 1);
+  return txtFormatStore(document->mainText, view) ? 1 : 0;
 }
 
 void winFindFirstLayout(LAYOUTSETSTR* set, int32_t* layout, int32_t* block, int32_t* side) {
@@ -242,6 +283,17 @@ int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr
       if (value2 == 23) winInvalidateView(view);
       (void)value1;
       return 0;
+    case 1: {
+      // Scrolling while the background is sized: the label frame's handles
+      // are hidden before the scroll and drawn again after it.
+      if (view->toolMode != 23) return 0;
+      winDrawFrameHandles = value1 ? 1 : 0;
+      RECT boxes[12];
+      const int32_t count = winFrameHandleRects(view, boxes, 12);
+      for (int32_t i = 0; i < count; ++i) InvalidateRect(view->window, &boxes[i], 1);
+      // The window library paints invalid areas on its next pass.
+      return 0;
+    }
     case 2: {
       if (view->toolMode == 23) return 1;
       DOCUMENTSTR* d = view->document;

@@ -24,6 +24,13 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND viewWindow, DOCUMENTSTR* docume
 void winFindFirstLayout(LAYOUTSETSTR* set, int32_t* layout, int32_t* block, int32_t* side);
 int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr_t value2);
 int32_t winLayoutSetReady(LAYOUTSETSTR* set);
+// Lays out again the objects of one design cell (front or back page) and
+// then the main flow. Non-zero when everything was laid out.
+int32_t winLayoutDesignPage(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t layout, int32_t block,
+                            int32_t backSide, int32_t design);
+// Whether the sizing handles of the label frame are drawn (off while a
+// view scrolls in background size and position mode).
+extern int32_t winDrawFrameHandles;
 // The layout set of a document window; null when the window has none or
 // the set is not usable.
 struct DOCWINSTR;
@@ -35,3 +42,7 @@ LAYOUTSETSTR* mfWindowLayoutSet(DOCWINSTR* window);
 int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
                                GXCHAR* out);
 void winInvalidateView(VIEWSTR* view);
+// The sizing-handle boxes of the current label's frame in the view (at
+// most `max`); their count. Refreshes the font boxes of the strips.
+int32_t winFrameHandleRects(VIEWSTR* view, RECT* boxes, int32_t max);
+void winRefreshFontBoxes(DOCUMENTSTR* document, VIEWSTR* view);

@@ -48,7 +48,7 @@ class Overrides : public ::testing::Test {
     std::memset(doc_.paraFormats.entries, 0, 2 * sizeof(PARAFMTSTR));
     doc_.paraFormats.entries[1].charFormat = 1;
     doc_.paraFormats.count = 2;
-    context_ = MFGENCONTEXTSTR{&doc_, nullptr, &overrides_};
+    context_ = MFGENCONTEXTSTR{&doc_, nullptr, &overrides_, nullptr, nullptr, nullptr, 0, 0, 0, 0};
   }
   void TearDown() override {
     mfFreeOverrides(&overrides_);

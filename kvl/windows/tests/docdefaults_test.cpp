@@ -21,6 +21,10 @@
 #include "text/tests/textdoc.h"
 #include "text/textstore.h"
 #include "windows/docrec.h"
+#include "windows/layoutsetup.h"
+#include "designs/designs.h"
+#include "designs/tests/designtest.h"
+#include "stocks/layoutgeom.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -481,6 +485,39 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
   winFreeView(view);
   EXPECT_TRUE(gxDeleteDC(ic));
   DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+// A new document set up on a shipped two-up disc sheet: label pages, and
+// the objects of one design cell laid out again with the main flow.
+TEST_F(NewDocument, LayoutSetOnANewDocumentLaysOutADesignPage) {
+  DocPtr d(winNewDocument(nullptr));
+  ASSERT_NE(d, nullptr);
+  const std::u16string ref = designtest::ShippedRef("KV-FF2-A4");
+  LAYOUTSETSTR* set = winSetupLayoutSet(nullptr, nullptr, d.get(), nullptr, ref.c_str(), -1, 0, 0, nullptr, nullptr,
+                                        nullptr, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 1);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(d->layoutSet, set);
+  WINPAGEDEF def{};
+  winPageFormatToDef(&d->pageFormats.entries[0], &def);
+  EXPECT_EQ(def.width, STK_DESIGN_PAGE);
+  EXPECT_EQ(def.height, STK_DESIGN_PAGE);
+  ASSERT_GE(d->pageCount, 2);
+  // A rectangle on the back page of design 0.
+  OBJECTSTR* o = objAllocate(d.get(), OBJ_RECTANGLE);
+  o->x = o->y = 7000;
+  o->width = o->height = 600;
+  const int32_t back = stkDesignPageIndex(set, 0, 0, 6, 0);
+  ASSERT_EQ(objLinkToPage(d.get(), o, nullptr, back, 0), 1);
+  EXPECT_EQ(winLayoutDesignPage(set, d.get(), nullptr, 0, 0, 1, 0), 1);
+  EXPECT_EQ(o->page, back);
+  EXPECT_EQ(o->x, 7000);
+  mfFreeBlockRows(d.get(), mfBlock(set, 0, 0));
+  d->layoutSet = nullptr;
+  stkFreeLayoutSet(set);
 }
 
 }  // namespace

@@ -82,4 +82,29 @@ TEST_F(FirstLayout, OffScreenPaintingForBackgroundModeAndLabelBlocksWithAKind) {
   doc_.layoutSet = nullptr;
 }
 
+// Scrolling in background size and position mode hides the label frame's
+// handles before the scroll and shows them after; other modes leave them.
+TEST_F(FirstLayout, ScrollingInBackgroundModeHidesTheFrameHandles) {
+  VIEWSTR view{};
+  view.document = &doc_;
+  winDrawFrameHandles = 1;
+  view.toolMode = 1;
+  EXPECT_EQ(winLayoutSetHook(1, &view, 0, 0), 0);
+  EXPECT_EQ(winDrawFrameHandles, 1);
+  view.toolMode = 23;
+  EXPECT_EQ(winLayoutSetHook(1, &view, 1, 0), 0);
+  EXPECT_EQ(winDrawFrameHandles, 1);
+  EXPECT_EQ(winLayoutSetHook(1, &view, 0, 0), 0);
+  EXPECT_EQ(winDrawFrameHandles, 0);
+  EXPECT_EQ(winLayoutSetHook(1, &view, 1, 0), 0);
+  EXPECT_EQ(winDrawFrameHandles, 1);
+}
+
+// Laying out one design cell needs the document's main flow.
+TEST_F(FirstLayout, DesignPageWithoutAMainFlowIsNotLaidOut) {
+  Blocks({0});
+  EXPECT_EQ(winLayoutDesignPage(set_, &doc_, nullptr, 0, 0, 0, 0), 0);
+  EXPECT_EQ(winLayoutDesignPage(nullptr, &doc_, nullptr, 0, 0, 0, 0), 0);
+}
+
 }  // namespace
