@@ -217,3 +217,14 @@ inline int32_t mfAddPages(DOCUMENTSTR* document, int32_t count) {
 inline void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store) {
   if (docServices.labelShapeOutline) docServices.labelShapeOutline(document, view, store);
 }
+
+// Application frame (frame/appstrips.cpp, frame/appopen.cpp), for the board
+// windows the document windows create and destroy: their entries in the
+// window-selection list (added, made current, removed; the text may be
+// null), the mark of a window being closed by the frame, and whether the
+// control strips are switched off.
+int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text);
+int32_t appWinSelActivate(HWND window);
+int32_t appWinSelRemove(HWND window);
+void appMarkWindowClosing(HWND window);
+int32_t appControlStripsHidden();

@@ -38,3 +38,10 @@ struct VIEWSTR;
 // Prints the view's document with the request (job: the print manager's
 // job, or null). 1 when it printed.
 int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* job);
+
+// Whether the program may close while print jobs run: 0 when a running job's
+// engine refuses (asking the user when ask is non-zero), else 1.
+int32_t prnQueryCloseWhilePrinting(int32_t ask);
+// Makes the information context text is measured on again, for the named
+// printer (null: the current one).
+void prnResetInfoContext(const char16_t* printer);
