@@ -1,9 +1,11 @@
 // The frame's window classes, menus and what it frees at the end: the
 // document windows' class registered at start, the main menu with its
-// Window sub-menu and the database-window menu, and the frame-owned part of
-// the shutdown.
+// Window sub-menu and the database-window menu, the small font, and the
+// frame-owned part of the shutdown.
 #include "appentry.h"
 #include "appframe.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
 #include "windows/docwindow.h"
 
 namespace {
@@ -13,6 +15,25 @@ GXMENUOBJ* g_databaseMenu = nullptr;
 constexpr uint32_t kMainMenu = 2000, kDatabaseMenu = 1003;
 constexpr uint32_t kCloseAll = 365;
 constexpr int32_t kWindowMenuPosition = 8;
+HFONT g_smallFont = nullptr;
+
+// The small font: 27/288 inch on the frame's screen (96 pixels per inch
+// when the screen cannot be asked), a sans face.
+HFONT MakeSmallFont() {
+  int32_t dpi = 0;
+  if (HDC dc = gxGetDC(mnhWndFrame)) {
+    dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  if (dpi <= 0) dpi = 96;
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(27 * dpi / 288);
+  spec.style = 0x4000;
+  spec.spacing = 50;
+  spec.width = 50;
+  gxCopyString(spec.face, u"Small Fonts", GX_FACE_UNITS);
+  return gxCreateFont(nullptr, &spec);
+}
 }  // namespace
 
 GXMENUOBJ* appFindWindowMenu(GXMENUOBJ* menu) {
@@ -35,8 +56,11 @@ int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*sho
   }
   if (!g_databaseMenu) g_databaseMenu = gxLoadMenu(instance, kDatabaseMenu);
   appLoadOemModule();
+  if (!g_smallFont) g_smallFont = MakeSmallFont();
   return 1;
 }
+
+HFONT appSmallFont() { return g_smallFont; }
 
 GXMENUOBJ* appMainMenu() { return g_mainMenu; }
 GXMENUOBJ* appWindowMenu() { return g_windowMenu; }
@@ -46,5 +70,7 @@ void appFreeFrameResources() {
   DestroyMenu(g_mainMenu);
   DestroyMenu(g_databaseMenu);
   g_mainMenu = g_windowMenu = g_databaseMenu = nullptr;
+  if (g_smallFont) gxDeleteFont(g_smallFont);
+  g_smallFont = nullptr;
   appUnloadOemModule();
 }

@@ -10,6 +10,7 @@
 
 #include "doc/newdocreq.h"
 #include "gxmemman/xml.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "printing/printing.h"
 
@@ -167,8 +168,8 @@ int32_t appGetPlaylistStockRef(char16_t* buffer, int32_t size);
 // ---------------------------------------------------------------------------
 // Window classes at start and the frame's resources at the end.
 // Registers the document windows' classes, loads the main menu (2000, its
-// Window sub-menu found) and the database-window menu (1003) and the
-// optional module; 1, or 0 when the program cannot go on.
+// Window sub-menu found), the database-window menu (1003) and the optional
+// module, and makes the small font; 1, or 0 when the program cannot go on.
 int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t show);
 // The sub-menu of `menu` that holds Close All (command 365), else the ninth
 // sub-menu; null when there is neither.
@@ -177,8 +178,10 @@ GXMENUOBJ* appFindWindowMenu(GXMENUOBJ* menu);
 GXMENUOBJ* appMainMenu();
 GXMENUOBJ* appWindowMenu();
 GXMENUOBJ* appDatabaseMenu();
-// Frees what the frame holds for the run: the menus and the optional
-// module.
+// The frame's small font ("Small Fonts", 27/288 inch), made at start.
+HFONT appSmallFont();
+// Frees what the frame holds for the run: the menus, the small font and
+// the optional module.
 void appFreeFrameResources();
 
 // ---------------------------------------------------------------------------

@@ -55,7 +55,9 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   EXPECT_EQ(std::u16string(text), u"&Window");
   EXPECT_EQ(GetSubMenu(appMainMenu(), 8), window);
   EXPECT_NE(appDatabaseMenu(), nullptr);
+  EXPECT_NE(appSmallFont(), nullptr);
   appFreeFrameResources();
+  EXPECT_EQ(appSmallFont(), nullptr);
   EXPECT_EQ(appMainMenu(), nullptr);
   EXPECT_EQ(appWindowMenu(), nullptr);
   EXPECT_EQ(appDatabaseMenu(), nullptr);
