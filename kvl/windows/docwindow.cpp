@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/plfile.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/services.h"
@@ -449,9 +450,11 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
     mfSetCurrentCell(set, view, 0, block, 0, side, 1, 1, 0, 0, 1);
     mfLayoutSetDone(set);
   }
-  // Done: unmodified, the area shown again.
+  // Done: unmodified, the area shown again, then the playlist step the
+  // request asked for.
   d->modified = 0;
   d->state &= static_cast<uint16_t>(~DOCS_BUSY);
+  if (request) plNewDocumentPlaylist(view, set, request->playlistStepKind, request->playlistStepSource);
   char16_t shown[kTitleChars + 1] = {};
   GetWindowText(board, shown, kTitleChars + 1);
   kvos::Trace("windows: document window \"" + kvos::ToUtf8(shown) + "\" with " +
