@@ -26,7 +26,9 @@
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
 #include "gxmemman/xml.h"
+#include "frame/appframe.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
@@ -444,6 +446,50 @@ void Rows(const std::string& tmp) {
   Save("rows", "three-blocks", out);
 }
 
+// The frame's outside inputs: hand-overs from a second start (written by
+// the sending side's encoder), INI files written by the frame's own writer,
+// and a control file as other programs write it.
+void Frame(const std::string& tmp) {
+  auto handOver = [](const std::string& name, const std::vector<std::u16string>& items) {
+    const std::string bytes = gxHandOverEncode(items);
+    Save("handover", name, bytes.data(), bytes.size());
+  };
+  handOver("items", {u"/home/user/summer.kvd", u"-x:/home/user/list.txt", u"-z:/a b/d.kvd;/a b/p.txt",
+                     u"-Q:'Office: Laser'"});
+  handOver("empty", {});
+  handOver("wide", {u"\u00e9t\u00e9 \u65e5\u672c.kvd", u""});
+  const std::u16string ini = kvos::ToUtf16(tmp + "/seed.ini");
+  if (!appIniWrite(ini.c_str(), u"Messages", u"CanCleanExit", u"1377") ||
+      !appIniWrite(ini.c_str(), u"Background", u"Path", u"/home/user/bg.png")) {
+    g_ok = false;
+    return;
+  }
+  const std::string text = ReadText(kvos::ToUtf8(ini));
+  Save("ini", "bcdmap.ini", text.data(), text.size());
+  const std::string control =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control>\n"
+      "  <Filename>/home/user/labels/summer.kvd</Filename>\n"
+      "  <PlaylistFile>/home/user/labels/tracks.txt</PlaylistFile>\n  <TempFile/>\n"
+      "  <Internal><FrameWindow><Name>Korvaline</Name><Size>800,600</Size></FrameWindow></Internal>\n"
+      "  <Print>\n    <ToPrinter>'Office: Laser'</ToPrinter>\n    <HidePrintingDialog/>\n"
+      "    <ToFile>/home/user/out.prn</ToFile>\n    <Copies>3</Copies>\n"
+      "    <Merge><MergeFile>/home/user/list.csv</MergeFile><Record><Start>2</Start><End>9</End></Record></Merge>\n"
+      "    <Select><Stock>1</Stock><Block>0</Block><Design>2</Design></Select>\n"
+      "    <PreviewBmp><Type>PNG</Type><DPI>300</DPI><Width>640</Width><Height>480</Height>"
+      "<Filename>/tmp/p.png</Filename><DrawStock>1</DrawStock></PreviewBmp>\n"
+      "  </Print>\n</Korvaline-Control>\n";
+  Save("controlfile", "print.xml", control.data(), control.size());
+  // Values beyond their ranges, as a careless writer leaves them.
+  Save("controlfile", "ranges.xml",
+       std::string("<Korvaline-Control><Print><Merge><Record>7</Record></Merge><Copies>-4</Copies>"
+                   "<PreviewBmp><DPI>99999</DPI></PreviewBmp></Print><Internal><FrameWindow><Size>0,99999</Size>"
+                   "</FrameWindow></Internal></Korvaline-Control>"));
+  // An INI file another program wrote: a comment, a section twice, names
+  // in other cases.
+  Save("ini", "twice.ini",
+       std::string("; comment\n[Other]\nkey = value\n[messages]\nOther=1\n\n[Messages]\ncancleanexit = 12\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n");
@@ -469,6 +515,7 @@ int main(int argc, char** argv) {
   Registry();
   DataFiles(tmpl);
   Rows(tmpl);
+  Frame(tmpl);
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

@@ -14,6 +14,16 @@ enum : uint16_t {
   GXRES_STRING = 1,  // data: const char16_t* (zero-terminated), count: length
   GXRES_LIST = 2,    // data: const char16_t* const*, count: entries
   GXRES_WORDS = 3,   // data: const uint16_t*, count: numbers
+  GXRES_MENU = 4,    // data: const GXRESMENUITEM*, count: records
+};
+
+// One record of a compiled menu, in the order of the source: pop-ups nest
+// between their start and end records.
+enum : uint16_t { GXRES_MENU_ITEM = 1, GXRES_MENU_POPUP = 2, GXRES_MENU_POPUP_END = 3, GXRES_MENU_SEPARATOR = 4 };
+struct GXRESMENUITEM {
+  uint16_t record;   // GXRES_MENU_*
+  uint16_t command;  // items
+  const char16_t* text;  // items and pop-ups; empty otherwise
 };
 
 struct GXRESENTRY {

@@ -29,3 +29,21 @@ GXAPI std::vector<std::string> gxTraceLines();
 
 // Runs everything pending on the calling thread, then one idle call.
 GXAPI void gxPump();
+
+// An MDI client of the library's own kind (the one gxInitDll makes) under
+// parent (may be null) in rect (null: 1280 x 1024); it becomes
+// mnhWndMDIClient. Destroy it with DestroyWindow.
+GXAPI HWND gxTestCreateMdiClient(HWND parent, const RECT* rect);
+
+// The framing of a hand-over from a second start, as the channel carries
+// it: the item count (at most 256), then per item its length in UTF-16
+// units (at most 32,767) and the units, little-endian. Encoding keeps the
+// first 256 items and cuts longer items. Decoding answers 1 with the items
+// and the bytes the message took (`used`), or 0 (no items) when the bytes
+// break the frame or end early.
+GXAPI std::string gxHandOverEncode(const std::vector<std::u16string>& items);
+GXAPI BOOL gxHandOverDecode(const void* data, size_t size, std::vector<std::u16string>* items, size_t* used);
+
+// The wait cursor's state: 0 off, else the text id it was set with (1 for
+// none).
+GXAPI int32_t gxTestWaitCursor();

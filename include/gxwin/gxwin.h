@@ -53,6 +53,29 @@
 #define WM_MDIDESTROY 0x0221
 #define WM_MDIGETACTIVE 0x0229
 #endif
+// WM_MDICREATE (lParam = MDICREATESTRUCT*) creates a document window as a
+// child of the MDI client and answers its handle (0 on failure); the child
+// receives WM_CREATE with lParam = a CREATESTRUCT whose lpCreateParams is
+// the MDI record. WM_MDIACTIVATE (wParam = the child) makes a child the
+// active one (the one WM_MDIGETACTIVE answers).
+#ifndef WM_MDICREATE
+#define WM_MDICREATE 0x0220
+#define WM_MDIACTIVATE 0x0222
+#endif
+#ifndef CW_USEDEFAULT
+#define CW_USEDEFAULT (static_cast<int32_t>(0x80000000u))
+#endif
+struct MDICREATESTRUCT {
+  const char16_t* szClass;
+  const char16_t* szTitle;
+  HINSTANCE hOwner;
+  int32_t x, y, cx, cy;  // CW_USEDEFAULT in all four: the client's whole area
+  uint32_t style;
+  LPARAM lParam;  // the application's value
+};
+struct CREATESTRUCT {
+  void* lpCreateParams;
+};
 
 // Message-box styles and answers.
 #ifndef MB_OK
@@ -263,11 +286,28 @@ GXAPI HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint
 // restores (SW_RESTORE, SW_SHOWNORMAL) and returns whether the window was
 // minimised before (nothing is drawn in this build).
 #define WS_MINIMIZE 0x20000000u
+// Further style bits: kept on the window for callers that ask (IsZoomed,
+// IsWindowVisible); nothing is drawn.
+#define WS_CHILD 0x40000000u
+#define WS_VISIBLE 0x10000000u
+#define WS_CLIPCHILDREN 0x02000000u
+#define WS_MAXIMIZE 0x01000000u
+#define WS_OVERLAPPEDWINDOW 0x00CF0000u
+#define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWMAXIMIZED 3
+#define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
 GXAPI BOOL IsIconic(HWND window);
+// Maximised (SW_SHOWMAXIMIZED until restored or minimised), and shown
+// (WS_VISIBLE at creation or SW_SHOW*; SW_HIDE clears it).
+GXAPI BOOL IsZoomed(HWND window);
+GXAPI BOOL IsWindowVisible(HWND window);
+// ShowWindow answers whether the window was minimised before.
 GXAPI BOOL ShowWindow(HWND window, int32_t command);
+// Moves the window last among its siblings (the top of their order).
+GXAPI BOOL BringWindowToTop(HWND window);
 // Sends WM_DESTROY to the window and its descendants (parent first), drops
 // their timers and properties and frees their ids.
 GXAPI BOOL DestroyWindow(HWND window);
@@ -307,6 +347,36 @@ GXAPI LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM
 // command slot; WM_CLOSE runs the close query (asking the user) and, when
 // every document may close, saves the state and ends the message loop.
 GXAPI LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Menus from the menu resources (gxres "menu"): a tree of items, each a
+// command with its text, a separator or a pop-up (a sub-menu). Positions
+// count from 0.
+struct GXMENUOBJ;
+#define GX_MENU_POPUP 0xFFFFFFFFu
+// A new menu from resource `id` (null module: the current one); null when
+// there is none. Free it with DestroyMenu (its pop-ups go with it).
+GXAPI GXMENUOBJ* gxLoadMenu(HINSTANCE module, uint32_t id);
+GXAPI void DestroyMenu(GXMENUOBJ* menu);
+// Items of a menu; -1 for none.
+GXAPI int32_t GetMenuItemCount(GXMENUOBJ* menu);
+// The command at a position: GX_MENU_POPUP for a pop-up or a position
+// outside the menu, 0 for a separator.
+GXAPI uint32_t GetMenuItemID(GXMENUOBJ* menu, int32_t position);
+// The pop-up at a position, or null.
+GXAPI GXMENUOBJ* GetSubMenu(GXMENUOBJ* menu, int32_t position);
+// The text at a position into buffer (size units with the terminator);
+// its length.
+GXAPI int32_t gxGetMenuString(GXMENUOBJ* menu, int32_t position, char16_t* buffer, int32_t size);
+
+// The current printer: the name made current (copied into buffer, size
+// units with the terminator; its length), empty for the system default.
+// Setting null or an empty name goes back to the system default.
+GXAPI int32_t gxGetCurrentPrinter(char16_t* buffer, int32_t size);
+GXAPI BOOL gxSetCurrentPrinter(const char16_t* name);
+
+// The wait cursor with a text id for the status strip (0: none); -1 ends
+// it.
+GXAPI void mnSetWaitCursor(int32_t textId);
 
 // Window timers deliver WM_TIMER (wParam = id) to the window.
 GXAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void* reserved);

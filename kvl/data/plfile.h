@@ -7,6 +7,7 @@
 #include "gxwin/gxwin.h"
 
 struct VIEWSTR;
+struct LAYOUTSETSTR;
 
 // Loads the playlist file into the view's document; 1 when loaded.
 int32_t plLoadPlaylistFile(VIEWSTR* view, const char16_t* file);
@@ -19,3 +20,8 @@ struct PLIMPORTREQSTR {
 };
 // Imports a playlist; 2 when nothing was imported.
 int32_t plImportPlaylist(HWND owner, PLIMPORTREQSTR* request, int32_t source);
+
+// The playlist step a new document's request asked for (kind: import, edit
+// the active playlist, or a playlist of a source for the current design);
+// 1 when a step ran.
+int32_t plNewDocumentPlaylist(VIEWSTR* view, LAYOUTSETSTR* layoutSet, int32_t kind, int32_t source);

@@ -267,3 +267,13 @@ void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
 // Text engine (canvas/objservices.cpp until the caret lands): the caret of
 // the view shown again at its place.
 void txtShowCaret(VIEWSTR* view);
+// Application frame (frame/appstrips.cpp, frame/appopen.cpp), for the board
+// windows the document windows create and destroy: their entries in the
+// window-selection list (added, made current, removed; the text may be
+// null), the mark of a window being closed by the frame, and whether the
+// control strips are switched off.
+int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text);
+int32_t appWinSelActivate(HWND window);
+int32_t appWinSelRemove(HWND window);
+void appMarkWindowClosing(HWND window);
+int32_t appControlStripsHidden();

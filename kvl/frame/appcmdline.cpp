@@ -15,11 +15,15 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "data/plfile.h"
+#include "doc/document.h"
 #include "gxmemman/path.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
+#include "windows/docrec.h"
 
 namespace {
 
@@ -38,6 +42,12 @@ bool StartsNoCase(const char16_t* text, const char16_t* prefix) {
 char16_t SwitchOf(const char16_t* item) {
   if (!item || item[0] != u'-' || !item[1] || item[2] != u':') return 0;
   return Lower(item[1]);
+}
+
+bool EqualNoCase(const char16_t* a, const char16_t* b) {
+  for (; *a && *b; ++a, ++b)
+    if (Lower(*a) != Lower(*b)) return false;
+  return *a == *b;
 }
 
 bool IsPrintServer(const char16_t* item) { return item && StartsNoCase(item, u"-kvprnsvr:"); }
@@ -261,12 +271,31 @@ void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   }
 }
 
-void appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* /*document*/, VIEWSTR* view,
+int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* d) {
+  char16_t file[261];
+  if (!d || !appControlFileGetText(cf, u"Print\\Merge\\File", file, 261) || !file[0]) return 0;
+  // The name is kept as the document's merge source, as the user would
+  // attach it; nothing is opened or run here.
+  GXSTR copy = gxCloneString(winMainPool(d), file);
+  if (!copy) return 0;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = copy;
+  char16_t text[16];
+  const bool names = appControlFileGetText(cf, u"Print\\Merge\\FileHasFieldNames", text, 16) && EqualNoCase(text, u"YES");
+  d->flags = static_cast<uint16_t>(names ? (d->flags | DOCF_FIELD_NAMES) : (d->flags & ~DOCF_FIELD_NAMES));
+  const bool typed = appControlFileGetText(cf, u"Print\\Merge\\Type", text, 16) != 0;
+  if ((typed && EqualNoCase(text, u"CSV")) || (!typed && d->mergeDriver == 0)) d->mergeDriver = APP_MERGE_DELIMITED;
+  kvos::Trace("frame: merge file " + kvos::ToUtf8(file) + " (kind " + std::to_string(d->mergeDriver) + ")");
+  return 1;
+}
+
+void appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* document, VIEWSTR* view,
                               PRINTREQSTR* request, CONTROLFILESTR* cf) {
   if (!cf) return;
   char16_t playlist[261];
   if (appControlFileGetText(cf, u"PlaylistFile", playlist, 261) && playlist[0]) plLoadPlaylistFile(view, playlist);
   appControlFilePrintOptions(cf, request);
+  appControlFileMergeSource(cf, document ? document : view ? view->document : nullptr);
   appCloseControlFile(cf, 1);
 }
 
@@ -562,9 +591,19 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   if (found == 0 || jobs.empty()) return found ? 1 : 0;
   if (g_printRunStarted && initialise) return 1;
   g_printRunStarted = true;
+  // The printer current before the run (empty: the system default) is the
+  // current one again afterwards, whatever the items chose.
+  char16_t remembered[512];
+  gxGetCurrentPrinter(remembered, 512);
+  bool switched = false;
   for (APPPRINTJOB& j : jobs) {
     if (!j.server.empty()) continue;  // serving the print manager is the print code's
     if (j.document.empty()) continue;
+    if (!j.printer.empty()) {
+      gxSetCurrentPrinter(j.printer.c_str());
+      prnResetInfoContext(j.printer.c_str());
+      switched = true;
+    }
     int32_t kind = appFileKind(j.document.c_str());
     if (kind != APP_KIND_DOCUMENT) {
       kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + " skipped (kind " + std::to_string(kind) + ")");
@@ -575,6 +614,10 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
     int32_t ok = appPrintDocumentFile(HWND(), j.document.c_str(), j.playlist.c_str(), &j.request, job, cf);
     kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
     if (ok && printed) ++*printed;
+  }
+  if (switched) {
+    gxSetCurrentPrinter(remembered[0] ? remembered : nullptr);
+    prnResetInfoContext(nullptr);
   }
   g_printRunStarted = false;
   return 1;

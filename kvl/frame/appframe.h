@@ -10,6 +10,7 @@
 
 #include "doc/newdocreq.h"
 #include "gxmemman/xml.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "printing/printing.h"
 
@@ -39,6 +40,14 @@ int32_t appControlFileGetText(CONTROLFILESTR* cf, const char16_t* path, char16_t
 // The Print elements into a request (printer, merge file and playlist are
 // not part of it).
 void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* request);
+// The merge source kind of delimited text (CSV).
+const int16_t APP_MERGE_DELIMITED = 3;
+// "Print\Merge\File": the file becomes the document's merge source (the
+// old name freed), "FileHasFieldNames" YES (any case) marks its first
+// record as the field names (else not), and the kind becomes delimited
+// text when "Type" is CSV or, without a type, when the document had no
+// kind. 1 when a file was given.
+int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* document);
 // Applies the control file's playlist and Print elements to a loaded
 // document and request, then closes the control file with deletion allowed.
 void appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document, VIEWSTR* view, PRINTREQSTR* request,
@@ -155,6 +164,25 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
 int32_t appPlaylistDocRequest(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag,
                               int32_t initialChoice, const char16_t* playlist, int32_t kind);
 int32_t appGetPlaylistStockRef(char16_t* buffer, int32_t size);
+
+// ---------------------------------------------------------------------------
+// Window classes at start and the frame's resources at the end.
+// Registers the document windows' classes, loads the main menu (2000, its
+// Window sub-menu found), the database-window menu (1003) and the optional
+// module, and makes the small font; 1, or 0 when the program cannot go on.
+int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t show);
+// The sub-menu of `menu` that holds Close All (command 365), else the ninth
+// sub-menu; null when there is neither.
+GXMENUOBJ* appFindWindowMenu(GXMENUOBJ* menu);
+// The menus loaded at start (null before and after the run).
+GXMENUOBJ* appMainMenu();
+GXMENUOBJ* appWindowMenu();
+GXMENUOBJ* appDatabaseMenu();
+// The frame's small font ("Small Fonts", 27/288 inch), made at start.
+HFONT appSmallFont();
+// Frees what the frame holds for the run: the menus, the small font and
+// the optional module.
+void appFreeFrameResources();
 
 // ---------------------------------------------------------------------------
 // Optional OEM module.

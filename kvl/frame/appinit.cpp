@@ -13,6 +13,7 @@
 #include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/printing.h"
 #include "stocks/stocks.h"
 #include "windows/docframe.h"
 #include "windows/winerror.h"
@@ -60,7 +61,7 @@ int32_t appDispatchPending() {
   return n;
 }
 
-int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/, char16_t** items) {
+int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
   winInstallStoreUi();
   appDispatchPending();
   appWriteCleanExitValue();
@@ -76,7 +77,7 @@ int32_t appInit(HINSTANCE /*instance*/, HINSTANCE /*previous*/, int32_t /*show*/
     gxMessageBoxHelp(HWND(), text, title, 0, 0);
     std::exit(0);
   }
-  appLoadOemModule();
+  if (!appRegisterClasses(instance, previous, show)) return 0;
   appDispatchPending();
 
   bool wantStartupItem = appStartupFile.type == 1;
@@ -144,6 +145,8 @@ int32_t appQueryCloseProc(HWND window, int32_t ask) {
 }
 
 int32_t appQueryCloseAll(int32_t ask) {
+  // A running print job may hold the program open.
+  if (!prnQueryCloseWhilePrinting(ask)) return 0;
   if (!mnhWndMDIClient) return 1;
   int32_t n = 0;
   const HWND* kids = gxGetChildren(mnhWndMDIClient, &n);
@@ -161,7 +164,7 @@ int32_t appQueryCloseSlot(int32_t ask) { return appQueryCloseAll(ask); }
 
 void appExit() {
   if (mnhWndFrame) DestroyWindow(mnhWndFrame);
-  appUnloadOemModule();
+  appFreeFrameResources();
 }
 
 // The second start's items arrive one per message.

@@ -44,3 +44,9 @@ int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* job);
 // when the stock has no part for it).
 struct PRINTJOBSTR;
 int32_t prnMapLabelPosition(PRINTJOBSTR* job, int32_t* block);
+// Whether the program may close while print jobs run: 0 when a running job's
+// engine refuses (asking the user when ask is non-zero), else 1.
+int32_t prnQueryCloseWhilePrinting(int32_t ask);
+// Makes the information context text is measured on again, for the named
+// printer (null: the current one).
+void prnResetInfoContext(const char16_t* printer);

@@ -74,10 +74,10 @@ std::u16string Title(const DOCUMENTSTR* d) {
     gxGetFileName(d->path, name);
     return name;
   }
-  return u"Untitled" + (d->untitledNumber > 0
-                            ? std::u16string(u" ") + std::u16string(std::to_string(d->untitledNumber).begin(),
-                                                                      std::to_string(d->untitledNumber).end())
-                            : std::u16string());
+  // One text for both ends of the range (two calls would give two strings).
+  const std::string number = std::to_string(d->untitledNumber);
+  return u"Untitled" +
+         (d->untitledNumber > 0 ? u" " + std::u16string(number.begin(), number.end()) : std::u16string());
 }
 
 // The Save As dialog: item 0 the file name, item 1 the file type. It

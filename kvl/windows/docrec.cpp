@@ -156,6 +156,7 @@ int32_t winFreeView(VIEWSTR* view) {
 VIEWSTR* winFirstView() { return g_firstView; }
 
 int32_t winUntitledCounter() { return g_untitledCounter; }
+int32_t winNextUntitledNumber() { return ++g_untitledCounter; }
 
 uint16_t winViewFlags() { return g_viewFlags; }
 

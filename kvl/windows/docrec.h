@@ -73,6 +73,9 @@ void winPageDefToFormat(const WINPAGEDEF* def, PAGEFMTSTR* format);
 // Program-wide values new documents and views start from.
 // The untitled counter: 0 at start, only grows.
 int32_t winUntitledCounter();
+// Advances the untitled counter and answers its new value: the number of a
+// new untitled document (numbers of closed documents are not reused).
+int32_t winNextUntitledNumber();
 // The view flags new views start with.
 uint16_t winViewFlags();
 void winSetViewFlags(uint16_t flags);

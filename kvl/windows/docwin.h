@@ -26,4 +26,10 @@ struct DOCWINSTR {
   int32_t cachedCounter[2];
   HWND tabWindows[9];
   int32_t toolStateChanged;
+  // Kept by the board window (docwindow.cpp): the windows that hold the
+  // record, the document it shows and the next record of the program-wide
+  // list (newest first).
+  int32_t refCount;
+  DOCUMENTSTR* document;
+  DOCWINSTR* next;
 };

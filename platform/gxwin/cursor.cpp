@@ -1,10 +1,14 @@
 // Cursors of the headless window library: handles by module and resource
-// id, and the current cursor.
+// id, the current cursor, and the wait cursor.
+#include <atomic>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "internal.h"
 
 struct GXCURSORSTR {
   HINSTANCE module;
@@ -48,3 +52,22 @@ GXAPI HCURSOR gxGetCursor() {
 }
 
 GXAPI uint32_t gxCursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
+
+// The wait cursor. Nothing is shown in this build: the library keeps the
+// state (on, with the text id the caller gave) and traces each change, so
+// tests can see that every way out of a long operation ends it.
+
+namespace {
+std::atomic<int32_t> g_waitText{0};  // 0 off, else the text id (or 1 without a text)
+}  // namespace
+
+void mnSetWaitCursor(int32_t textId) {
+  if (textId == -1) {
+    if (g_waitText.exchange(0) != 0) gxw::TraceLine("wait cursor off");
+    return;
+  }
+  g_waitText.store(textId > 0 ? textId : 1);
+  gxw::TraceLine("wait cursor " + std::to_string(textId));
+}
+
+int32_t gxTestWaitCursor() { return g_waitText.load(); }

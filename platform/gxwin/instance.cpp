@@ -17,14 +17,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
@@ -102,11 +105,46 @@ void PutU32(std::string* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-bool ReadU32(int fd, uint32_t* v) {
-  unsigned char b[4];
-  if (!ReadAll(fd, b, 4)) return false;
-  *v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+// One hand-over on the channel: the item count (at most kMaxItems), then
+// for each item its length in UTF-16 units (at most kMaxItemUnits) and the
+// units, every number and unit little-endian. `read` fills exactly n bytes
+// or fails; a message that breaks the frame is dropped whole.
+bool DecodeHandOver(const std::function<bool(void*, size_t)>& read, std::vector<std::u16string>* items) {
+  auto u32 = [&](uint32_t* v) {
+    unsigned char b[4];
+    if (!read(b, 4)) return false;
+    *v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return true;
+  };
+  items->clear();
+  uint32_t count = 0;
+  if (!u32(&count) || count > kMaxItems) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t units = 0;
+    if (!u32(&units) || units > kMaxItemUnits) return false;
+    std::vector<unsigned char> bytes(units * 2u);
+    if (units && !read(bytes.data(), bytes.size())) return false;
+    std::u16string s(units, u'\0');
+    for (uint32_t k = 0; k < units; ++k) s[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    items->push_back(std::move(s));
+  }
   return true;
+}
+
+std::string EncodeHandOver(const std::vector<std::u16string>& items) {
+  std::string msg;
+  const uint32_t count = static_cast<uint32_t>(std::min<size_t>(items.size(), kMaxItems));
+  PutU32(&msg, count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::u16string& s = items[i];
+    const uint32_t units = static_cast<uint32_t>(std::min<size_t>(s.size(), kMaxItemUnits));
+    PutU32(&msg, units);
+    for (uint32_t k = 0; k < units; ++k) {
+      msg.push_back(static_cast<char>(s[k] & 0xFF));
+      msg.push_back(static_cast<char>(s[k] >> 8));
+    }
+  }
+  return msg;
 }
 
 void SetTimeouts(int fd, int ms) {
@@ -124,18 +162,8 @@ void Serve(int fd, HWND frame) {
     gxw::TraceLine("instance: peer of another user refused");
     return;
   }
-  uint32_t count = 0;
-  if (!ReadU32(fd, &count) || count > kMaxItems) return;
   std::vector<std::u16string> items;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t units = 0;
-    if (!ReadU32(fd, &units) || units > kMaxItemUnits) return;
-    std::vector<unsigned char> bytes(units * 2u);
-    if (units && !ReadAll(fd, bytes.data(), bytes.size())) return;
-    std::u16string s(units, u'\0');
-    for (uint32_t k = 0; k < units; ++k) s[k] = static_cast<char16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
-    items.push_back(s);
-  }
+  if (!DecodeHandOver([fd](void* data, size_t n) { return ReadAll(fd, data, n); }, &items)) return;
   gxw::TraceLine("instance: " + std::to_string(items.size()) + " item(s) handed over");
   for (const std::u16string& s : items)
     PostMessage(frame, GX_MSG_HANDOVER, 0, reinterpret_cast<LPARAM>(new std::u16string(s)));
@@ -259,19 +287,10 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
         ::close(fd);
         return 0;
       }
-      std::string msg;
-      uint32_t count = 0;
-      for (char16_t** p = items; p && *p && count < kMaxItems; ++p) ++count;
-      PutU32(&msg, count);
-      for (uint32_t i = 0; i < count; ++i) {
-        std::u16string s = HandOverItem(items[i]);
-        if (s.size() > kMaxItemUnits) s.resize(kMaxItemUnits);
-        PutU32(&msg, static_cast<uint32_t>(s.size()));
-        for (char16_t c : s) {
-          msg.push_back(static_cast<char>(c & 0xFF));
-          msg.push_back(static_cast<char>(c >> 8));
-        }
-      }
+      std::vector<std::u16string> list;
+      for (char16_t** p = items; p && *p && list.size() < kMaxItems; ++p) list.push_back(HandOverItem(*p));
+      const uint32_t count = static_cast<uint32_t>(list.size());
+      const std::string msg = EncodeHandOver(list);
       char ack = 0;
       bool ok = WriteAll(fd, msg.data(), msg.size()) && ReadAll(fd, &ack, 1) && ack == 1;
       ::close(fd);
@@ -333,3 +352,21 @@ void InstanceStop() {
 }
 
 }  // namespace gxw
+
+std::string gxHandOverEncode(const std::vector<std::u16string>& items) { return EncodeHandOver(items); }
+
+BOOL gxHandOverDecode(const void* data, size_t size, std::vector<std::u16string>* items, size_t* used) {
+  if (!items) return 0;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  size_t at = 0;
+  auto read = [&](void* out, size_t n) {
+    if (n > size - at) return false;
+    if (n) std::memcpy(out, bytes + at, n);
+    at += n;
+    return true;
+  };
+  const bool ok = DecodeHandOver(read, items);
+  if (used) *used = ok ? at : 0;
+  if (!ok) items->clear();
+  return ok ? 1 : 0;
+}

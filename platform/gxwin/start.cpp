@@ -71,6 +71,28 @@ LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
     const HWND* kids = gxGetChildren(window, &n);
     return n > 0 ? static_cast<LRESULT>(kids[n - 1].id) : 0;
   }
+  if (message == WM_MDIACTIVATE) {
+    HWND child(static_cast<uint32_t>(wParam));
+    if (IsWindow(child) && GetParent(child) == window) BringWindowToTop(child);
+    return 0;
+  }
+  if (message == WM_MDICREATE) {
+    const MDICREATESTRUCT* mdi = reinterpret_cast<const MDICREATESTRUCT*>(lParam);
+    if (!mdi || !mdi->szClass) return 0;
+    RECT rc{};
+    if (mdi->x == CW_USEDEFAULT || mdi->cx == CW_USEDEFAULT) {
+      GetClientRect(window, &rc);
+    } else {
+      rc = RECT{mdi->x, mdi->y, mdi->x + mdi->cx, mdi->y + mdi->cy};
+    }
+    // Document windows are numbered from 10001 (10000 is the start page's).
+    int32_t n = 0;
+    gxGetChildren(window, &n);
+    CREATESTRUCT create{const_cast<MDICREATESTRUCT*>(mdi)};
+    HWND child = gxCreateWindow(mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD, &rc, window, 10001 + n,
+                                mdi->hOwner, &create);
+    return child ? static_cast<LRESULT>(child.id) : 0;
+  }
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -117,6 +139,18 @@ void Teardown() {
 namespace gxw {
 GXAPPDATA* CurrentAppData() { return g_app; }
 }  // namespace gxw
+
+HWND gxTestCreateMdiClient(HWND parent, const RECT* rect) {
+  GXWNDCLASS clientClass{0, ClientProc, 0, nullptr, u"MDICLIENT"};
+  gxRegisterClass(&clientClass);
+  RECT rc = rect ? *rect : RECT{0, 0, 1280, 1024};
+  HWND client = gxCreateWindow(u"MDICLIENT", u"", WS_VISIBLE, &rc, parent, 0, nullptr, nullptr);
+  if (client) {
+    mnhWndMDIClient = client;
+    mnMDIRect = rc;
+  }
+  return client;
+}
 
 LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -233,7 +267,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
       if (r && r != &rc) rc = *r;
     }
     mnMDIRect = rc;
-    mnhWndMDIClient = gxCreateWindow(u"MDICLIENT", u"", 0, &rc, mnhWndFrame, 0, instance, nullptr);
+    mnhWndMDIClient = gxCreateWindow(u"MDICLIENT", u"", WS_VISIBLE, &rc, mnhWndFrame, 0, instance, nullptr);
     if (!mnhWndMDIClient) exitCode = GX_EXIT_INIT_FAILED;
   }
 

@@ -127,14 +127,57 @@ BOOL IsIconic(HWND window) {
   return w && (w->style & WS_MINIMIZE) ? 1 : 0;
 }
 
+BOOL IsZoomed(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return w && (w->style & WS_MAXIMIZE) ? 1 : 0;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return w && (w->style & WS_VISIBLE) ? 1 : 0;
+}
+
 BOOL ShowWindow(HWND window, int32_t command) {
   std::shared_ptr<Window> w = Find(window);
   if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   BOOL was = (w->style & WS_MINIMIZE) ? 1 : 0;
-  if (command == SW_MINIMIZE) w->style |= WS_MINIMIZE;
-  else if (command == SW_RESTORE || command == SW_SHOWNORMAL) w->style &= ~static_cast<uint32_t>(WS_MINIMIZE);
+  constexpr uint32_t kSized = WS_MINIMIZE | WS_MAXIMIZE;
+  switch (command) {
+    case SW_HIDE:
+      w->style &= ~static_cast<uint32_t>(WS_VISIBLE);
+      break;
+    case SW_MINIMIZE:
+      w->style = (w->style & ~kSized) | WS_MINIMIZE | WS_VISIBLE;
+      break;
+    case SW_SHOWMAXIMIZED:
+      w->style = (w->style & ~kSized) | WS_MAXIMIZE | WS_VISIBLE;
+      break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+      w->style = (w->style & ~kSized) | WS_VISIBLE;
+      break;
+    case SW_SHOW:
+      w->style |= WS_VISIBLE;
+      break;
+    default:
+      break;
+  }
   return was;
+}
+
+BOOL BringWindowToTop(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  auto it = g_windows.find(window.id);
+  if (it == g_windows.end()) return 0;
+  auto p = g_windows.find(it->second->parent);
+  if (p == g_windows.end()) return 1;
+  auto& c = p->second->children;
+  c.erase(std::remove(c.begin(), c.end(), window.id), c.end());
+  c.push_back(window.id);
+  return 1;
 }
 
 BOOL DestroyWindow(HWND window) {

@@ -10,7 +10,9 @@
 namespace gxres {
 namespace {
 
-enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3 };
+enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4 };
+// Records of a menu: an item, the start and end of a pop-up, a separator.
+enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
 
 struct Token {
   enum Type { Word, Text, Open, Close, Semi } type;
@@ -24,6 +26,9 @@ struct Entry {
   uint32_t id = 0;
   std::vector<std::u16string> texts;  // string: one; list: entries
   std::vector<uint16_t> words;
+  // menu: one record per item, pop-up start, pop-up end or separator, with
+  // its command (items) and its text (items and pop-ups, else empty).
+  std::vector<std::pair<uint16_t, uint16_t>> records;
   std::string where;
 };
 
@@ -168,6 +173,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     if (k.word == "string") e.kind = kString;
     else if (k.word == "list") e.kind = kList;
     else if (k.word == "words") e.kind = kWords;
+    else if (k.word == "menu") e.kind = kMenu;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
     if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
       return fail(k.line, "expected an id from 0 to 65535");
@@ -184,6 +190,38 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
         }
         if (toks[i].type != Token::Text) return fail(toks[i].line, "expected a text in quotes or 'end'");
         e.texts.push_back(toks[i++].text);
+      }
+    } else if (e.kind == kMenu) {
+      // Pop-ups nest; the menu ends with the 'end' that closes no pop-up.
+      int depth = 0;
+      for (;;) {
+        if (i >= toks.size()) return fail(k.line, "menu without 'end'");
+        const Token& t = toks[i];
+        if (t.type != Token::Word) return fail(t.line, "expected 'item', 'popup', 'separator' or 'end'");
+        ++i;
+        if (t.word == "end") {
+          if (depth == 0) break;
+          --depth;
+          e.records.push_back({kPopupEnd, 0});
+          e.texts.push_back(u"");
+        } else if (t.word == "separator") {
+          e.records.push_back({kSeparator, 0});
+          e.texts.push_back(u"");
+        } else if (t.word == "popup") {
+          if (i >= toks.size() || toks[i].type != Token::Text) return fail(t.line, "expected the pop-up's text");
+          e.records.push_back({kPopup, 0});
+          e.texts.push_back(toks[i++].text);
+          ++depth;
+        } else if (t.word == "item") {
+          uint32_t command = 0;
+          if (i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &command))
+            return fail(t.line, "expected a command from 0 to 65535");
+          if (++i >= toks.size() || toks[i].type != Token::Text) return fail(t.line, "expected the item's text");
+          e.records.push_back({kItem, static_cast<uint16_t>(command)});
+          e.texts.push_back(toks[i++].text);
+        } else {
+          return fail(t.line, "expected 'item', 'popup', 'separator' or 'end'");
+        }
       }
     } else {
       if (i >= toks.size() || toks[i].type != Token::Open) return fail(k.line, "expected '{'");
@@ -254,6 +292,13 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
       o << "const char16_t* const r" << i << "[] = {";
       for (size_t k = 0; k < e.texts.size(); ++k) o << "r" << i << "_" << k << ", ";
       o << "nullptr};\n";
+    } else if (e.kind == kMenu) {
+      for (size_t k = 0; k < e.texts.size(); ++k)
+        o << "const char16_t r" << i << "_" << k << "[] = " << Units(e.texts[k]) << ";\n";
+      o << "const GXRESMENUITEM r" << i << "[] = {";
+      for (size_t k = 0; k < e.records.size(); ++k)
+        o << "{" << e.records[k].first << ", " << e.records[k].second << ", r" << i << "_" << k << "}, ";
+      o << "{0, 0, nullptr}};\n";
     } else {
       o << "const uint16_t r" << i << "[] = {";
       for (uint16_t w : e.words) o << w << ", ";
@@ -263,7 +308,10 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
   o << "const GXRESENTRY entries[] = {\n";
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    size_t count = e.kind == kString ? e.texts[0].size() : e.kind == kList ? e.texts.size() : e.words.size();
+    size_t count = e.kind == kString ? e.texts[0].size()
+                   : e.kind == kList ? e.texts.size()
+                   : e.kind == kMenu ? e.records.size()
+                                     : e.words.size();
     o << "  {" << e.kind << ", " << e.id << ", " << count << ", r" << i << "},\n";
   }
   if (entries.empty()) o << "  {0, 0, 0, nullptr},\n";

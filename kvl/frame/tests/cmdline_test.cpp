@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "doc/document.h"
+#include "doc/view.h"
 #include "frame/appcfg.h"
 #include "frame/appentry.h"
 #include "frame/appframe.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "frametest.h"
 #include "kvtest.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
 
 namespace {
 
@@ -296,6 +302,80 @@ TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.body;
     appCloseControlFile(cf, 0);
   }
+}
+
+// "Print\Merge\File" attaches the merge file to the printed document: its
+// field-names flag follows FileHasFieldNames, and the source kind becomes
+// delimited text for Type CSV, or when no type is given and the document
+// had no kind.
+TEST_F(CmdLine, ControlFileMergeFile) {
+  struct Case {
+    std::string merge;
+    int16_t driverBefore;
+    int32_t result;
+    const char16_t* name;
+    int16_t driver;
+    bool fieldNames;
+  } cases[] = {
+      {"<File>/data/list.csv</File><FileHasFieldNames>yes</FileHasFieldNames><Type>Csv</Type>", 69, 1,
+       u"/data/list.csv", 3, true},
+      {"<File>/data/list.txt</File>", 0, 1, u"/data/list.txt", 3, false},
+      {"<File>/data/list.txt</File><FileHasFieldNames>NO</FileHasFieldNames>", 69, 1, u"/data/list.txt", 69, false},
+      {"<File>/data/list.dbf</File><Type>xBase</Type>", 0, 1, u"/data/list.dbf", 0, false},
+      {"<Record>2</Record>", 69, 0, u"old.csv", 69, true},  // no file: the document keeps its source
+      {"<File></File><FileHasFieldNames>YES</FileHasFieldNames>", 0, 0, u"old.csv", 0, true},
+  };
+  for (const Case& c : cases) {
+    VIEWSTR* view = winLoadDocument(nullptr);
+    ASSERT_NE(view, nullptr);
+    DOCUMENTSTR* d = view->document;
+    vmFree(d->mergeSourceName);
+    d->mergeSourceName = gxCloneString(winMainPool(d), u"old.csv");
+    d->mergeDriver = c.driverBefore;
+    d->flags |= DOCF_FIELD_NAMES;
+    std::string path = File("ctl.xml", Control("<Print><Merge>" + c.merge + "</Merge></Print>"));
+    CONTROLFILESTR* cf = appOpenControlFile(U("-@:" + path).c_str());
+    ASSERT_NE(cf, nullptr) << c.merge;
+    EXPECT_EQ(appControlFileMergeSource(cf, d), c.result) << c.merge;
+    EXPECT_EQ(std::u16string(d->mergeSourceName), c.name) << c.merge;
+    EXPECT_EQ(d->mergeDriver, c.driver) << c.merge;
+    EXPECT_EQ((d->flags & DOCF_FIELD_NAMES) != 0, c.fieldNames) << c.merge;
+    appCloseControlFile(cf, 0);
+    winFreeLoadedDocument(view);
+  }
+}
+
+// A printing start makes each item's printer the current one while it
+// prints, and the printer that was current before is current again after
+// the run (none: the system default).
+TEST_F(CmdLine, PrintingSwitchesPrintersAndRestoresTheCurrentOne) {
+  std::string doc = File("doc.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  struct Case {
+    const char16_t* before;
+    std::vector<std::string> chosen;  // the printers made current, in order
+  } cases[] = {
+      {u"", {"HP: Printer", "Office"}},
+      {u"Plotter", {"HP: Printer", "Office"}},
+  };
+  for (const Case& c : cases) {
+    gxSetCurrentPrinter(c.before);
+    Items items({U("-Q:" + doc + ":'HP: Printer'"), U("-p:" + doc), U("-q:" + doc + ":Office")});
+    gxTraceCapture(true);
+    int32_t printed = -1;
+    EXPECT_EQ(appRunCommandLinePrint(nullptr, nullptr, 0, items.get(), 0, nullptr, &printed), 1);
+    std::vector<std::string> made;
+    for (const std::string& l : gxTraceLines())
+      if (l.rfind("printer: ", 0) == 0) made.push_back(l.substr(9));
+    gxTraceCapture(false);
+    EXPECT_EQ(printed, 0);  // nothing can print in this build
+    std::vector<std::string> want = c.chosen;
+    want.push_back(c.before[0] ? kvos::ToUtf8(c.before) : "the system default");
+    EXPECT_EQ(made, want);
+    char16_t now[512];
+    gxGetCurrentPrinter(now, 512);
+    EXPECT_EQ(std::u16string(now), c.before);
+  }
+  gxSetCurrentPrinter(nullptr);
 }
 
 TEST(ControlFile, FrameSize) {

@@ -78,14 +78,17 @@ TEST(Program, OpensItsFileAndTakesThePrintPath) {
     int code;
     std::vector<std::string> lines;
   } cases[] = {
-      // The file is told a document by its head and handed to the document
-      // windows (the trace says whether a window came of it).
-      {{sample}, 0, {"gx: slot appInit", "frame: kind 18 " + sample, "frame: open " + sample + " -> "}},
+      // The file is told a document by its head and opens in a document
+      // window with both of its layouts.
+      {{sample},
+       0,
+       {"gx: slot appInit", "frame: kind 18 " + sample,
+        "windows: document window \"summer.kvd (Design)\" with 2 layout(s)", "frame: open " + sample + " -> window"}},
       // A missing file is skipped without a message; the run goes on.
-      {{dir + "/missing.kvd", sample}, 0, {"frame: open " + sample + " -> "}},
+      {{dir + "/missing.kvd", sample}, 0, {"frame: open " + sample + " -> window"}},
       // Printing: the print slot runs instead of initialisation and fails
       // while nothing can print (exit code 2).
-      {{"-p:" + sample}, 2, {"gx: slot print", "frame: print " + sample + " -> "}},
+      {{"-p:" + sample}, 2, {"gx: slot print", "frame: print " + sample + " -> not printed"}},
   };
   for (const Case& c : cases) {
     std::string err = dir + "/stderr.txt";
@@ -146,7 +149,11 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
   EXPECT_EQ(Wait(a), 0);
   std::string text1 = kvtest::ReadFile(first);
   EXPECT_TRUE(Has(text1, "frame: item from a second start: " + other2)) << text1;
-  EXPECT_TRUE(Has(text1, "frame: open " + other2 + " -> ")) << text1;
+  // The running designer opens it in a window of its own, which takes the
+  // place of the active one (as opening a file does).
+  EXPECT_TRUE(Has(text1, "frame: open " + Sample() + " -> window")) << text1;
+  EXPECT_TRUE(Has(text1, "windows: document window \"copy.kvd (Design)\" with 2 layout(s)")) << text1;
+  EXPECT_TRUE(Has(text1, "frame: open " + other2 + " -> window")) << text1;
   // The first designer has let its channel go: a new start runs on its own.
   pid_t c = Start({}, second, {});
   EXPECT_EQ(Wait(c), 0);

@@ -33,6 +33,11 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"list 3\n  \"a\"\n"}, "f0.gxr:1: list without 'end'"},
       {{"words 3 { 1 2 65536 }\n"}, "f0.gxr:1: expected a number"},
       {{"words 3 1 2\n"}, "f0.gxr:1: expected '{'"},
+      {{"menu 2\n  popup \"&File\"\n    item 1 \"&New\"\n  end\n"}, "f0.gxr:1: menu without 'end'"},
+      {{"menu 2\n  item 70000 \"x\"\nend\n"}, "f0.gxr:2: expected a command"},
+      {{"menu 2\n  item 5\nend\n"}, "f0.gxr:2: expected the item's text"},
+      {{"menu 2\n  popup\nend\n"}, "f0.gxr:2: expected the pop-up's text"},
+      {{"menu 2\n  entry 5 \"x\"\nend\n"}, "f0.gxr:2: expected 'item'"},
   };
   for (const Case& c : cases) {
     std::string cpp, error;
@@ -66,6 +71,25 @@ TEST(Gxres, TextsBeyondTheBasicPlaneBecomeSurrogatePairs) {
   ASSERT_TRUE(CompileTexts({"string 1 \"\xF0\x9F\x98\x80\"\n"}, &cpp, &error)) << error;
   EXPECT_NE(cpp.find("{0xd83d,0xde00,0}"), std::string::npos);
   EXPECT_NE(cpp.find("{1, 1, 2,"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Pop-ups nest between their start and end records; items keep their
+// commands and texts in source order.
+TEST(Gxres, MenusKeepTheirRecordsInOrder) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"menu 9\n  popup \"F\"\n    item 353 \"N\"\n    separator\n"
+                            "    popup \"R\"\n      item 357 \"1\"\n    end\n  end\n  item 216 \"H\"\nend\n"},
+                           &cpp, &error))
+      << error;
+  EXPECT_NE(cpp.find("{4, 9, 8,"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{2, 0, r0_0}, {1, 353, r0_1}, {4, 0, r0_2}, {2, 0, r0_3}, {1, 357, r0_4}, {3, 0, r0_5}, "
+                     "{3, 0, r0_6}, {1, 216, r0_7}, {0, 0, nullptr}"),
+            std::string::npos)
+      << cpp;
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The frame's classes and menus at start: the Window sub-menu found by its
+// Close All command (else the ninth sub-menu), the program's own menus, and
+// what the end of the run frees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/appframe.h"
+#include "frametest.h"
+#include "gxwin/gxres.h"
+#include "windows/docwindow.h"
+
+namespace {
+
+const char16_t kPopup[] = u"p", kItem[] = u"i", kNone[] = u"";
+// Menu 1: ten pop-ups, Close All in the fourth. Menu 2: ten pop-ups, no
+// Close All (the ninth is taken). Menu 3: two pop-ups, no Close All.
+constexpr GXRESMENUITEM P{GXRES_MENU_POPUP, 0, kPopup}, E{GXRES_MENU_POPUP_END, 0, kNone},
+    I{GXRES_MENU_ITEM, 100, kItem}, C{GXRES_MENU_ITEM, 365, kItem};
+const GXRESMENUITEM kCloseAllFourth[] = {P, I, E, P, E, P, E, P, I, C, E, P, E, P, E, P, E, P, E, P, E, P, E};
+const GXRESMENUITEM kNinth[] = {P, E, P, E, P, E, P, E, P, E, P, E, P, E, P, E, P, I, I, E, P, E};
+const GXRESMENUITEM kShort[] = {P, E, P, I, E};
+const GXRESENTRY kEntries[] = {
+    {GXRES_MENU, 1, sizeof kCloseAllFourth / sizeof kCloseAllFourth[0], kCloseAllFourth},
+    {GXRES_MENU, 2, sizeof kNinth / sizeof kNinth[0], kNinth},
+    {GXRES_MENU, 3, sizeof kShort / sizeof kShort[0], kShort},
+};
+const GXRESTABLE kTable = {"frameclasses", 3, kEntries};
+
+TEST(FrameMenus, TheWindowSubMenu) {
+  HINSTANCE module = gxRegisterResources(&kTable);
+  struct Case {
+    uint32_t id;
+    int32_t position;  // of the Window sub-menu; -1 none
+  } cases[] = {{1, 3}, {2, 8}, {3, -1}};
+  for (const Case& c : cases) {
+    GXMENUOBJ* menu = gxLoadMenu(module, c.id);
+    ASSERT_NE(menu, nullptr) << c.id;
+    EXPECT_EQ(appFindWindowMenu(menu), c.position < 0 ? nullptr : GetSubMenu(menu, c.position)) << c.id;
+    DestroyMenu(menu);
+  }
+  EXPECT_EQ(appFindWindowMenu(nullptr), nullptr);
+}
+
+// The designer's own main menu: its Window sub-menu holds Close All.
+TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
+  UseDesignerResources();
+  ASSERT_EQ(appRegisterClasses(gxGetAppRes(), nullptr, 1), 1);
+  EXPECT_TRUE(gxClassExists(WIN_BOARD_CLASS));
+  GXMENUOBJ* window = appWindowMenu();
+  ASSERT_NE(window, nullptr);
+  char16_t text[32];
+  ASSERT_EQ(GetMenuItemCount(appMainMenu()), 10);
+  gxGetMenuString(appMainMenu(), 8, text, 32);
+  EXPECT_EQ(std::u16string(text), u"&Window");
+  EXPECT_EQ(GetSubMenu(appMainMenu(), 8), window);
+  EXPECT_NE(appDatabaseMenu(), nullptr);
+  EXPECT_NE(appSmallFont(), nullptr);
+  appFreeFrameResources();
+  EXPECT_EQ(appSmallFont(), nullptr);
+  EXPECT_EQ(appMainMenu(), nullptr);
+  EXPECT_EQ(appWindowMenu(), nullptr);
+  EXPECT_EQ(appDatabaseMenu(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,463 @@
+// New document windows: the board window that shows one design (an MDI
+// child of class "BCPXBOARD" with its window record), making one from a
+// file or from the new-document request, finding the window that shows a
+// file, and the names and titles of documents.
+//
+// The board holds the document's first view. Until the view frame and the
+// design view exist inside it, the board itself answers for the view: its
+// close asks the document's save question, and its destruction frees the
+// view and the document.
+#include "windows/docwindow.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/plfile.h"
+#include "doc/layoutset.h"
+#include "doc/newdocreq.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "designs/designs.h"
+#include "gxmemman/path.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "kvos/trace.h"
+#include "store/doccolors.h"
+#include "kvos/utf.h"
+#include "windows/docframe.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
+#include "windows/docstore.h"
+#include "windows/layoutsetup.h"
+
+namespace {
+
+constexpr const char16_t* kRecordProp = u"BCDKVWinData";
+constexpr uint32_t kTooManyText = 1812, kTooManyTitle = 1813;
+constexpr uint32_t kUntitled = 2075, kKindDesign = 1304, kWorking = 2260;
+constexpr int32_t kTitleChars = 40;
+constexpr uint16_t kViewFrameBounds = VIEWF_FRAME_BOUNDS_A | VIEWF_FRAME_BOUNDS_B;
+constexpr uint16_t kViewPrintFlags = 0x0180;
+constexpr uint16_t kLayoutSetQuickStart = 0x2;
+// Message the frame lays itself out again on.
+constexpr uint32_t kMsgRelayout = 1132;
+// Message of a silent close (no questions).
+constexpr uint32_t kMsgCloseSilently = 1377;
+
+DOCWINSTR* g_records = nullptr;  // newest first
+
+std::u16string LoadText(uint32_t id) {
+  char16_t buffer[256] = {};
+  gxLoadString(nullptr, id, buffer, 256);
+  return buffer;
+}
+
+bool SameName(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    char16_t x = *a, y = *b;
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+bool IsBoard(HWND window) {
+  char16_t name[32] = {};
+  return GetClassName(window, name, 32) > 0 && SameName(name, WIN_BOARD_CLASS);
+}
+
+std::vector<HWND> Boards() {
+  std::vector<HWND> out;
+  if (!mnhWndMDIClient) return out;
+  int32_t n = 0;
+  const HWND* kids = gxGetChildren(mnhWndMDIClient, &n);
+  for (int32_t i = 0; i < n; ++i)
+    if (IsBoard(kids[i])) out.push_back(kids[i]);
+  return out;
+}
+
+// The same file: device and inode when both exist, else the same name.
+bool SameFile(const char16_t* a, const char16_t* b) {
+  if (!a || !b || !a[0] || !b[0]) return false;
+  struct stat sa {}, sb {};
+  if (::stat(kvos::NativePath(a).c_str(), &sa) == 0 && ::stat(kvos::NativePath(b).c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return std::u16string_view(a) == std::u16string_view(b);
+}
+
+void SetTitle(HWND window, const std::u16string& title) {
+  if (!window) return;
+  SetWindowText(window, title.c_str());
+}
+
+// The title of an untitled document window: "Untitled <n> (Design)".
+std::u16string UntitledTitle(int32_t number) {
+  std::u16string name = LoadText(kUntitled) + u" " + kvos::ToUtf16(std::to_string(number));
+  char16_t title[kTitleChars + 1] = {};
+  winFormatDocTitle(name.c_str(), kKindDesign, title, kTitleChars + 1);
+  return title;
+}
+
+HWND WindowOfView(const VIEWSTR* view) {
+  for (DOCWINSTR* r = g_records; r; r = r->next)
+    if (r->view == view) return r->boardWindow;
+  return HWND();
+}
+
+// The view's document leaves with the board (there is no view frame yet to
+// own it).
+void FreeBoardDocument(DOCWINSTR* record) {
+  if (!record || !record->view) return;
+  VIEWSTR* view = record->view;
+  record->view = nullptr;
+  record->document = nullptr;
+  record->layoutSet = nullptr;
+  winFreeLoadedDocument(view);
+}
+
+// How the new window ends: wait cursor off, the document area shown.
+HWND Finish(HWND window) {
+  mnSetWaitCursor(-1);
+  winShowDocArea(SW_SHOW);
+  return window;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Window records.
+
+DOCWINSTR* winGetDocWin(HWND window) {
+  return window ? reinterpret_cast<DOCWINSTR*>(GetProp(window, kRecordProp)) : nullptr;
+}
+
+DOCWINSTR* winAttachDocWin(HWND window, DOCWINSTR* record) {
+  if (!record) {
+    record = static_cast<DOCWINSTR*>(vmAlloc(sizeof(DOCWINSTR), 1));
+    if (!record) return nullptr;
+    *record = DOCWINSTR{};
+    record->next = g_records;
+    g_records = record;
+  }
+  ++record->refCount;
+  SetProp(window, kRecordProp, reinterpret_cast<intptr_t>(record));
+  return record;
+}
+
+void winReleaseDocWin(HWND window) {
+  DOCWINSTR* record = winGetDocWin(window);
+  if (record && --record->refCount <= 0) {
+    for (DOCWINSTR** link = &g_records; *link; link = &(*link)->next) {
+      if (*link == record) {
+        *link = record->next;
+        break;
+      }
+    }
+    if (record->layoutSet && record->layoutSet->window == record) record->layoutSet->window = nullptr;
+    vmFree(record);
+  }
+  RemoveProp(window, kRecordProp);
+}
+
+DOCWINSTR* winNextDocWin(DOCWINSTR* record) { return record ? record->next : g_records; }
+
+int32_t winCountBoardWindows() { return static_cast<int32_t>(Boards().size()); }
+
+// ---------------------------------------------------------------------------
+// The board window.
+
+LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  DOCWINSTR* record = winGetDocWin(window);
+  DOCUMENTSTR* document = record ? record->document : nullptr;
+  VIEWSTR* view = record ? record->view : nullptr;
+  switch (message) {
+    case WM_CREATE: {
+      // The MDI record carries the new document's view.
+      const CREATESTRUCT* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+      const MDICREATESTRUCT* mdi = create ? static_cast<const MDICREATESTRUCT*>(create->lpCreateParams) : nullptr;
+      VIEWSTR* v = mdi ? reinterpret_cast<VIEWSTR*>(mdi->lParam) : nullptr;
+      DOCWINSTR* r = winAttachDocWin(window, nullptr);
+      if (!r) return -1;
+      r->boardWindow = window;
+      r->view = v;
+      r->document = v ? v->document : nullptr;
+      return 0;
+    }
+    case WM_DESTROY:
+      appWinSelRemove(window);
+      FreeBoardDocument(record);
+      winReleaseDocWin(window);
+      return 0;
+    case WM_QUERYENDSESSION:
+      // The user is asked to save a modified document; Cancel keeps the
+      // window (and the session) going.
+      return winSavePrompt(document, view, 1);
+    case kMsgCloseSilently:
+      return winSavePrompt(document, view, 0);
+    case WM_CLOSE: {
+      if (record && winCloseQuery(window, document, view) == 0) return 0;
+      appMarkWindowClosing(window);
+      if (mnhWndMDIClient && GetParent(window) == mnhWndMDIClient)
+        SendMessage(mnhWndMDIClient, WM_MDIDESTROY, window.id, 0);
+      else
+        DestroyWindow(window);
+      return 1;
+    }
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+int32_t winRegisterBoardClass(HINSTANCE instance) {
+  GXWNDCLASS cls{0, winBoardProc, 0, instance, WIN_BOARD_CLASS};
+  return gxRegisterClass(&cls) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Names and titles.
+
+int32_t winGetDocName(const DOCUMENTSTR* document, char16_t* buffer, int32_t capacity, int32_t bracketed) {
+  if (!buffer || capacity <= 0) return 0;
+  buffer[0] = 0;
+  if (!document) return 0;
+  std::u16string name;
+  if (document->path[0]) {
+    char16_t part[GX_MAX_PATH] = {};
+    gxGetFileName(document->path, part);
+    name = part;
+  } else {
+    name = LoadText(kUntitled) + u" " + kvos::ToUtf16(std::to_string(document->untitledNumber));
+    if (bracketed) name = u"[" + name + u"]";
+  }
+  gxCopyString(buffer, name.c_str(), capacity);
+  return 0;
+}
+
+void winFormatDocTitle(const char16_t* name, uint32_t kindStringId, char16_t* out, int32_t capacity) {
+  if (!out || capacity <= 0) return;
+  std::u16string title = std::u16string(name ? name : u"") + u" (" + LoadText(kindStringId) + u")";
+  gxCopyString(out, title.c_str(), std::min(capacity, kTitleChars + 1));
+}
+
+void winShowDocArea(int32_t command) {
+  if (mnhWndMDIClient) ShowWindow(mnhWndMDIClient, command);
+  // The frame has no control strips of its own in this build (the window
+  // library makes none), so only the MDI client changes here.
+  if (command != SW_HIDE && mnhWndFrame && !appControlStripsHidden()) SendMessage(mnhWndFrame, kMsgRelayout, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The frame's calls on document windows.
+
+VIEWSTR* winWindowView(HWND window) {
+  DOCWINSTR* record = winGetDocWin(window);
+  return record ? record->view : nullptr;
+}
+
+HWND winFindOpenDocument(const char16_t* file, int32_t /*kind*/) {
+  if (!file || !file[0]) return HWND();
+  for (HWND board : Boards()) {
+    const DOCWINSTR* record = winGetDocWin(board);
+    if (record && record->document && SameFile(record->document->path, file)) return board;
+  }
+  return HWND();
+}
+
+HWND winActivateOpenDocument(const char16_t* file) {
+  HWND board = winFindOpenDocument(file, 2);
+  if (!board) return HWND();
+  if (IsIconic(board)) ShowWindow(board, SW_RESTORE);
+  SendMessage(mnhWndMDIClient, WM_MDIACTIVATE, board.id, 0);
+  appWinSelActivate(board);
+  return board;
+}
+
+void winMakeUntitled(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d) return;
+  d->path[0] = 0;
+  d->untitledNumber = winNextUntitledNumber();
+  SetTitle(WindowOfView(view), UntitledTitle(d->untitledNumber));
+}
+
+void winSetDocTitle(VIEWSTR* view, const char16_t* kind) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  HWND board = WindowOfView(view);
+  if (!d || !board) return;
+  char16_t name[GX_MAX_PATH] = {};
+  winGetDocName(d, name, GX_MAX_PATH, 0);
+  const std::u16string kindText = kind && kind[0] ? std::u16string(kind) : LoadText(kKindDesign);
+  std::u16string title = std::u16string(name) + u" (" + kindText + u")";
+  if (title.size() > static_cast<size_t>(kTitleChars)) title.resize(kTitleChars);
+  SetTitle(board, title);
+}
+
+// ---------------------------------------------------------------------------
+// A new document window.
+
+HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR* request, int32_t options,
+                     int32_t minimized) {
+  if (!mnhWndMDIClient) return HWND();
+  if (path && !path[0]) path = nullptr;
+  const uint32_t opts = static_cast<uint32_t>(options);
+  // The limit on design windows; other MDI children do not count.
+  const int32_t limit = (gxSystemFlags() & 0x0001) ? WIN_BOARD_LIMIT_LARGE : WIN_BOARD_LIMIT;
+  if (winCountBoardWindows() >= limit) {
+    gxMessageBoxHelp(mnhWndFrame, GXMAKEINTRESOURCE(kTooManyText), GXMAKEINTRESOURCE(kTooManyTitle), MB_OK, 0);
+    winShowDocArea(SW_SHOW);
+    return HWND();
+  }
+  // Maximised when there is no active window or the active one is; the
+  // document area stays hidden while the window is built.
+  HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+  const bool maximize = !minimized && (!IsWindow(active) || IsZoomed(active));
+  if (maximize) winShowDocArea(SW_HIDE);
+  // The document.
+  mnSetWaitCursor(static_cast<int32_t>(kWorking));
+  const WINPAGEDEF page{0, 0, 26400, 26400, 0, 0, 0, 0};
+  DOCUMENTSTR* d = winNewDocument(&page);
+  if (!d) return Finish(HWND());
+  d->showPlaylistValues = 1;
+  // Untitled: a file opened as a copy, or no file.
+  const bool asCopy = path && ((request && request->forceTemplate) || (opts & WIN_NEW_UNTITLED_COPY));
+  const bool untitled = !path || asCopy;
+  std::u16string title;
+  if (untitled) {
+    d->untitledNumber = winNextUntitledNumber();
+    title = UntitledTitle(d->untitledNumber);
+  }
+  // The program's named colours, the kind, the view.
+  dlgSyncDocColors(d, 0);
+  d->documentKind = DOCKIND_LABEL;
+  VIEWSTR* view = winNewView(HWND(), d);
+  if (!view) {
+    winFreeDocument(d);
+    return Finish(HWND());
+  }
+  d->state |= DOCS_BUSY;
+  // The board window, with the view as its creation data.
+  MDICREATESTRUCT mdi{WIN_BOARD_CLASS, title.c_str(), gxGetAppRes(), CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT,   CW_USEDEFAULT, 0,             reinterpret_cast<LPARAM>(view)};
+  if (rect) {
+    mdi.x = rect->left;
+    mdi.y = rect->top;
+    mdi.cx = rect->right - rect->left;
+    mdi.cy = rect->bottom - rect->top;
+  }
+  mdi.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | 0x5u | (minimized ? WS_MINIMIZE : 0u);
+  HWND board(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mdi))));
+  DOCWINSTR* record = winGetDocWin(board);
+  if (!board || !record) {
+    // A board that was not made leaves the view and the document here.
+    if (board) DestroyWindow(board);
+    else winFreeLoadedDocument(view);
+    return Finish(HWND());
+  }
+  // The window list, the show state, the flags.
+  appWinSelAdd(board, title.c_str(), nullptr);
+  appWinSelActivate(board);
+  ShowWindow(board, maximize ? SW_SHOWMAXIMIZED : (minimized ? SW_MINIMIZE : SW_SHOWNORMAL));
+  SendMessage(mnhWndMDIClient, WM_MDIACTIVATE, board.id, 0);
+  d->flags |= DOCF_NEW_WINDOW;
+  d->state |= DOCS_BUSY;
+  if (opts & WIN_NEW_PRINT_VIEW)
+    view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kViewFrameBounds) | kViewPrintFlags);
+
+  auto fail = [&]() -> HWND {
+    // The window goes again; its number is not given out twice.
+    d->untitledNumber = -1;
+    appMarkWindowClosing(board);
+    SendMessage(mnhWndMDIClient, WM_MDIDESTROY, board.id, 0);
+    kvos::Trace("windows: no document window" + std::string(path ? " for " + kvos::ToUtf8(path) : ""));
+    return Finish(HWND());
+  };
+
+  // The content: the file, or one layout per requested stock.
+  const NEWDOCLAYOUTSTR* first = request ? &request->layouts[0] : nullptr;
+  const bool stockFile = !path && first && first->stockReference[0] == u'$' && request->openStockFile;
+  LAYOUTSETSTR* set = nullptr;
+  if (path || stockFile) {
+    DOCLOADSTR q{};
+    q.document = d;
+    q.view = view;
+    q.parent = board;
+    q.window = board;
+    q.path = path ? path : first->stockReference + 1;
+    q.closeAfterLoad = (path && !asCopy) ? 0 : 1;
+    q.finish = 1;
+    const int32_t number = d->untitledNumber;
+    if (!docOpenFile(&q)) return fail();
+    set = d->layoutSet;
+    if (asCopy || stockFile) {
+      // The loader makes a copy nameless; it keeps the number it was given.
+      d->path[0] = 0;
+      d->untitledNumber = number;
+    } else if (q.isStockFile) {
+      // A stock file opened by name starts a new untitled design on it.
+      d->untitledNumber = winNextUntitledNumber();
+      SetTitle(board, UntitledTitle(d->untitledNumber));
+    } else {
+      char16_t name[GX_MAX_PATH] = {};
+      gxGetFileName(d->path, name);
+      char16_t text[kTitleChars + 1] = {};
+      winFormatDocTitle(name, kKindDesign, text, kTitleChars + 1);
+      SetTitle(board, text);
+    }
+  } else {
+    const int32_t count = request && request->layoutCount > 0
+                              ? std::min<int32_t>(request->layoutCount, NEWDOC_MAX_LAYOUTS)
+                              : 1;
+    const int32_t linked = gxGetCfgInt(u"BCPlumerix", u"coordinate", 1);
+    for (int32_t i = 0; i < count; ++i) {
+      d->flags |= DOCF_SETTING_UP;
+      const NEWDOCLAYOUTSTR* l = request ? &request->layouts[i] : nullptr;
+      const bool own = l && l->ownGeometry && l->parts;
+      LAYOUTSETSTR* built = winSetupLayoutSet(
+          board, board, d, view, l ? l->stockReference : u"", l ? l->paperChoice : 0, l ? l->plainStock : 0, 1,
+          nullptr, own ? &l->sheet : nullptr, own ? l->parts : nullptr, 0, 0, nullptr,
+          request ? request->categoryPath : nullptr, nullptr, 0, nullptr, nullptr, 0, set, i, linked);
+      d->flags &= static_cast<uint16_t>(~DOCF_SETTING_UP);
+      if (!built) return fail();
+      set = built;
+    }
+  }
+  // The layout set: where it came from and the first cell to show.
+  if (set) {
+    vmFree(set->templatePath);
+    set->templatePath = ((opts & WIN_NEW_UNTITLED_COPY) && path) ? mfDupText(d, path) : nullptr;
+    LAYOUTORIGINSTR& o = set->origin;
+    o = LAYOUTORIGINSTR{};
+    if (path) {
+      o.kind = asCopy ? 2 : 4;
+      gxCopyString(o.path, path, BLOCK_REF_CHARS);
+    } else if (first) {
+      o.kind = 1;
+      gxCopyString(o.path, first->stockReference, BLOCK_REF_CHARS);
+      gxCopyString(o.category, request->categoryPath, 64);
+      o.paperChoice = first->paperChoice;
+      o.forceTemplate = static_cast<uint8_t>(request->forceTemplate);
+      o.plainStock = first->plainStock;
+      o.playlistStep = request->playlistStepKind;
+      o.quickStart = request->quickStartStock;
+    }
+    int32_t layout = 0, block = 0, side = 0;
+    winFindFirstLayout(set, &layout, &block, &side);
+    if (opts & WIN_NEW_QUICK_START) set->flags |= kLayoutSetQuickStart;
+    mfSetCurrentCell(set, view, 0, block, 0, side, 1, 1, 0, 0, 1);
+    mfLayoutSetDone(set);
+  }
+  // Done: unmodified, the area shown again, then the playlist step the
+  // request asked for.
+  d->modified = 0;
+  d->state &= static_cast<uint16_t>(~DOCS_BUSY);
+  if (request) plNewDocumentPlaylist(view, set, request->playlistStepKind, request->playlistStepSource);
+  char16_t shown[kTitleChars + 1] = {};
+  GetWindowText(board, shown, kTitleChars + 1);
+  kvos::Trace("windows: document window \"" + kvos::ToUtf8(shown) + "\" with " +
+              std::to_string(set ? set->layoutCount : 0) + " layout(s)");
+  return Finish(board);
+}

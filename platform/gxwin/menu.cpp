@@ -1,0 +1,84 @@
+// Menus as in-memory trees built from the menu resources. Nothing is shown
+// in this build: callers and tests read the items, their commands, texts
+// and states.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gxwin/gxres.h"
+#include "internal.h"
+
+struct GXMENUOBJ {
+  struct Item {
+    uint32_t command = 0;  // GX_MENU_POPUP for a pop-up
+    std::u16string text;
+    bool separator = false;
+    std::unique_ptr<GXMENUOBJ> popup;
+  };
+  std::vector<Item> items;
+};
+
+namespace {
+
+bool Build(const GXRESMENUITEM* records, uint32_t count, uint32_t* at, GXMENUOBJ* menu, int depth) {
+  while (*at < count) {
+    const GXRESMENUITEM& r = records[(*at)++];
+    GXMENUOBJ::Item item;
+    switch (r.record) {
+      case GXRES_MENU_ITEM:
+        item.command = r.command;
+        item.text = r.text ? r.text : u"";
+        break;
+      case GXRES_MENU_SEPARATOR:
+        item.separator = true;
+        break;
+      case GXRES_MENU_POPUP:
+        item.command = GX_MENU_POPUP;
+        item.text = r.text ? r.text : u"";
+        item.popup = std::make_unique<GXMENUOBJ>();
+        if (!Build(records, count, at, item.popup.get(), depth + 1)) return false;
+        break;
+      case GXRES_MENU_POPUP_END:
+        return depth > 0;
+      default:
+        return false;
+    }
+    menu->items.push_back(std::move(item));
+  }
+  return depth == 0;
+}
+
+const GXMENUOBJ::Item* At(GXMENUOBJ* menu, int32_t position) {
+  if (!menu || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return nullptr;
+  return &menu->items[static_cast<size_t>(position)];
+}
+
+}  // namespace
+
+GXMENUOBJ* gxLoadMenu(HINSTANCE module, uint32_t id) {
+  const GXRESENTRY* e = gxFindResource(module ? module : gxGetAppRes(), GXRES_MENU, id);
+  if (!e || !e->data) return nullptr;
+  auto menu = std::make_unique<GXMENUOBJ>();
+  uint32_t at = 0;
+  if (!Build(static_cast<const GXRESMENUITEM*>(e->data), e->count, &at, menu.get(), 0)) return nullptr;
+  return menu.release();
+}
+
+void DestroyMenu(GXMENUOBJ* menu) { delete menu; }
+
+int32_t GetMenuItemCount(GXMENUOBJ* menu) { return menu ? static_cast<int32_t>(menu->items.size()) : -1; }
+
+uint32_t GetMenuItemID(GXMENUOBJ* menu, int32_t position) {
+  const GXMENUOBJ::Item* item = At(menu, position);
+  return item && !item->separator ? item->command : (item ? 0 : GX_MENU_POPUP);
+}
+
+GXMENUOBJ* GetSubMenu(GXMENUOBJ* menu, int32_t position) {
+  const GXMENUOBJ::Item* item = At(menu, position);
+  return item ? item->popup.get() : nullptr;
+}
+
+int32_t gxGetMenuString(GXMENUOBJ* menu, int32_t position, char16_t* buffer, int32_t size) {
+  const GXMENUOBJ::Item* item = At(menu, position);
+  return gxw::CopyOut(item ? item->text : std::u16string(), buffer, size);
+}
