@@ -247,7 +247,8 @@ bool Reader::Accent(MFACCENTSTR* a, uint32_t slots, uint32_t fields) {
   if (!a->objects || !a->styles) return false;
   for (uint32_t slot = 0; slot < slots; ++slot) {
     uint32_t count;
-    if (!GetU16(s, &count) || !Holds(s, count, 25)) return false;
+    // An object record takes at least its 18-byte head.
+    if (!GetU16(s, &count) || !Holds(s, count, 18)) return false;
     OBJECTSTR* last = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
       OBJECTSTR* o = docReadObject(doc, s, path);

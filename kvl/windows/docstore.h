@@ -83,8 +83,12 @@ int32_t docKeepSavedFields(LAYOUTSETSTR* layoutSet, int32_t layout, int32_t bloc
 // name without regard to case; links to fields that are gone are cleared.
 // The saved lists are dropped. layout -1 means every layout.
 void docRemapFieldLinks(LAYOUTSETSTR* layoutSet, int32_t layout, DOCUMENTSTR* document);
-// After all sections: the rows' choices (rows without an adaptive design get
-// all five indexes 0). layout -1 means every layout.
+// After all sections: the rows' choices. The indexes as read go to the
+// row's generated and proposed sets; rows of a block with an adaptive
+// design choose its layout by the saved name (or the companion's name of
+// the saved index; else layout 0), then accent, font, point size and colour
+// by saved name (else the index as read when in range, else 0). Rows
+// without a design get all five indexes 0. layout -1 means every layout.
 void docResolveRowChoices(LAYOUTSETSTR* layoutSet, int32_t layout, DOCUMENTSTR* document);
 // Files before version 8 kept one page per design: every design gets a
 // front and a back page (objects of page d move to page 2d). 1 or 0.

@@ -407,11 +407,9 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
       gxCopyString(slot.blockDefs[p].typeName, type.c_str(), BLOCK_NAME_CHARS);
     }
   // 8. Blocks.
-  if (k == 0) {
-    // A new load: lists left by a load that failed are dropped.
-    for (auto it = Saved().begin(); it != Saved().end();)
-      it = std::get<0>(it->first) == built ? Saved().erase(it) : std::next(it);
-  }
+  // A new load (one at a time): lists left by a load that failed are
+  // dropped.
+  if (k == 0) Saved().clear();
   for (uint32_t b = 0; b < B; ++b) {
     if (atLeast(3, 189)) {
       SavedFields fields;
@@ -434,6 +432,30 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   return built;
 }
 
+namespace {
+
+// The index of the first entry whose name equals `name` without regard to
+// case, or -1.
+template <typename T>
+int32_t FindByName(const T* entries, int32_t count, const GXCHAR* name) {
+  for (int32_t i = 0; name && name[0] && i < count; ++i)
+    if (entries[i].name && gxCompareStrings(entries[i].name, name, TRUE) == 0) return i;
+  return -1;
+}
+
+// A choice by its saved name (first match, else 0), or without a saved
+// name the index as read when it is in range, else 0.
+template <typename T>
+int32_t Choose(const T* entries, int32_t count, const GXCHAR* name, int32_t read) {
+  if (name && name[0]) {
+    const int32_t at = FindByName(entries, count, name);
+    return at < 0 ? 0 : at;
+  }
+  return read >= 0 && read < count ? read : 0;
+}
+
+}  // namespace
+
 void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
   if (!set) return;
   for (int32_t n = 0; n < set->layoutCount; ++n) {
@@ -441,15 +463,28 @@ void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
     for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
       BLOCKSTR* block = mfBlock(set, n, b);
       if (!block || !block->rows) continue;
-      // No adaptive design is open for any block yet: rows without one get
-      // every choice 0, the choices as read are kept in the other sets.
-      const bool hasDesign = set->designs[n] && set->designs[n][b];
-      if (hasDesign) continue;
+      const MFDESIGNSTR* design = set->designs[n] ? set->designs[n][b] : nullptr;
       for (int32_t r = 0; r < block->designCount; ++r) {
         LABELDESIGNSTR& row = block->rows[r];
-        row.generated = row.chosen;
-        row.proposed = row.chosen;
+        // The choices as read stay in the row's other two sets.
+        const MFSELECTIONSTR read = row.chosen;
+        row.generated = read;
+        row.proposed = read;
         row.chosen = MFSELECTIONSTR{};
+        if (!design || design->layoutCount <= 0) continue;
+        // The layout by its saved name, or by the name the design's
+        // companion gives the saved index; else the first layout.
+        const GXCHAR* layoutName = row.entryNames[0];
+        if ((!layoutName || !layoutName[0]) && read.layout >= 0 && read.layout < design->layoutNames.count)
+          layoutName = design->layoutNames.names[read.layout];
+        const int32_t l = FindByName(design->layouts, design->layoutCount, layoutName);
+        const MFLAYOUTSTR& chosen = design->layouts[l < 0 ? 0 : l];
+        row.chosen.layout = l < 0 ? 0 : l;
+        row.chosen.accent = Choose(chosen.accents, chosen.accentCount, row.entryNames[1], read.accent);
+        row.chosen.font = Choose(chosen.fonts, chosen.fontCount, row.entryNames[2], read.font);
+        const MFFONTSTR* font = chosen.fontCount > 0 ? &chosen.fonts[row.chosen.font] : nullptr;
+        row.chosen.size = font ? Choose(font->sizes, font->sizeCount, row.entryNames[3], read.size) : 0;
+        row.chosen.colour = Choose(chosen.colours, chosen.colourCount, row.entryNames[4], read.colour);
       }
     }
   }

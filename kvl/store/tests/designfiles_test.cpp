@@ -167,6 +167,29 @@ TEST_F(DesignFile, CatalogueNamesTakeTheirCategories) {
     EXPECT_EQ(percentage, c.percentage);
     vmFree(name);
   }
+  // A file whose version header is of major 7: six bytes, no encoding, so
+  // its texts are 8-bit.
+  {
+    Bytes f;
+    designfixture::U32(f, 0xFF004342);
+    for (uint32_t v : {12u, 0u, 100u, 1u}) designfixture::U16(f, v);
+    for (uint32_t v : {7u, 90u, 2u}) designfixture::U16(f, v);
+    const uint32_t first = static_cast<uint32_t>(f.size() + 16);
+    for (uint32_t v : {13u, 0u}) designfixture::U16(f, v);
+    designfixture::U32(f, first);
+    for (uint32_t v : {17u, 0u}) designfixture::U16(f, v);
+    designfixture::U32(f, first + 8);
+    for (uint32_t v : {8u, 95u}) designfixture::U16(f, v);
+    designfixture::U32(f, 0);
+    designfixture::U16(f, 9);
+    for (char c : std::string("Party\\Fun")) f.push_back(static_cast<uint8_t>(c));
+    designfixture::U16(f, 4);
+    designfixture::U16(f, 90);
+    GXCHAR* name = nullptr;
+    ASSERT_EQ(docPeekDesignFile(Write("narrow.DST", f).c_str(), nullptr, &name, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(std::u16string(name), u"Party\\Fun");
+    vmFree(name);
+  }
   // No catalogue entry: nothing to peek.
   const std::u16string none = Write("none.DST", Container({Version(8, 95)}));
   GXCHAR* name = nullptr;

@@ -459,4 +459,47 @@ TEST_F(FieldLinks, TheSavedListTravelsWithTheDocument) {
   EXPECT_NE(bytes.find(saved), std::string::npos);
 }
 
+// The rows of a block with an adaptive design choose its entries by the
+// names saved with them; the indexes as read stay in the other two sets.
+TEST_F(FieldLinks, RowChoicesFollowTheSavedNames) {
+  struct Case {
+    const char* name;
+    const char16_t* names[5];
+    MFSELECTIONSTR read, chosen;
+  } cases[] = {
+      {"names in any case", {u"wide", u"BOLD", u"Sans", nullptr, u"blue"}, {1, 5, 0, 1, 9}, {0, 0, 2, 0, 1}},
+      {"a size kept by index", {u"Wide", nullptr, u"Serif", nullptr, nullptr}, {0, 0, 0, 1, 1}, {0, 0, 1, 1, 1}},
+      {"indexes out of range", {u"Wide", nullptr, nullptr, nullptr, nullptr}, {0, 4, 7, 0, 2}, {0, 0, 0, 0, 0}},
+      {"the second layout", {u"Tall", u"Bold", nullptr, nullptr, nullptr}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
+      {"a layout named by the companion", {nullptr, nullptr, nullptr, nullptr, nullptr}, {1, 0, 0, 0, 0},
+       {1, 0, 0, 0, 0}},
+      {"a layout that is gone", {u"Gone", u"Bold", nullptr, nullptr, nullptr}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+  };
+  DOCUMENTSTR* d = view_->document;
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(mfSetDefaultRows(d, block, static_cast<int32_t>(std::size(cases))));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    LABELDESIGNSTR& row = block->rows[i];
+    for (int k = 0; k < 5; ++k) {
+      vmFree(row.entryNames[k]);
+      row.entryNames[k] = cases[i].names[k] ? mfDupText(d, cases[i].names[k]) : nullptr;
+    }
+    row.chosen = cases[i].read;
+  }
+  docResolveRowChoices(set_, -1, d);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const LABELDESIGNSTR& row = block->rows[i];
+    const MFSELECTIONSTR& want = cases[i].chosen;
+    EXPECT_EQ(row.chosen.layout, want.layout);
+    EXPECT_EQ(row.chosen.accent, want.accent);
+    EXPECT_EQ(row.chosen.font, want.font);
+    EXPECT_EQ(row.chosen.size, want.size);
+    EXPECT_EQ(row.chosen.colour, want.colour);
+    EXPECT_EQ(row.generated.font, cases[i].read.font);
+    EXPECT_EQ(row.proposed.colour, cases[i].read.colour);
+  }
+}
+
 }  // namespace
