@@ -79,15 +79,18 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 // The large project with `frames` text frames, saved once as the file the
-// open benchmark reads; its view stays for the save benchmark.
+// open benchmark reads; its view stays for the save benchmark. Unless
+// `committed` is false, its pictures then lie in the saved file (as after
+// Save); otherwise they keep naming their picture files, so that every
+// save is a first save that stores them.
 struct Project {
   VIEWSTR* view = nullptr;
   std::string path;
 };
 
-Project& Large(int32_t frames) {
-  static std::map<int32_t, Project> made;
-  Project& p = made[frames];
+Project& Large(int32_t frames, bool committed = true) {
+  static std::map<std::pair<int32_t, bool>, Project> made;
+  Project& p = made[{frames, committed}];
   if (p.view) return p;
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
@@ -109,12 +112,12 @@ Project& Large(int32_t frames) {
     BLOCKSTR* block = mfBlock(set, n, 0);
     sampleproject::PictureSide(&block->rows[1].sides[0], kvos::ToUtf16(image));
   }
-  p.path = Folder() + "/large" + std::to_string(frames) + ".kvd";
+  p.path = Folder() + "/large" + std::to_string(frames) + (committed ? "" : "-raw") + ".kvd";
   DOCUMENTSTR* d = p.view->document;
   // Saved once, as Save does: the pictures then lie in the project file.
   const std::u16string saved = kvos::ToUtf16(p.path);
   if (!docSaveFile(nullptr, d, set, saved.c_str(), 0, nullptr, 0)) p.path.clear();
-  docCommitEmbeddedPictures(set, saved.c_str(), 1);
+  docCommitEmbeddedPictures(set, saved.c_str(), committed ? 1 : 0);
   return p;
 }
 
@@ -122,6 +125,19 @@ void BM_Save(benchmark::State& state) {
   Project& p = Large(static_cast<int32_t>(state.range(0)));
   if (p.path.empty()) return state.SkipWithError("project not built");
   const std::u16string out = kvos::ToUtf16(Folder() + "/saved.kvd");
+  DOCUMENTSTR* d = p.view->document;
+  for (auto _ : state) {
+    if (!docSaveFile(nullptr, d, d->layoutSet, out.c_str(), 0, nullptr, 0)) state.SkipWithError("save failed");
+    docCommitEmbeddedPictures(d->layoutSet, nullptr, 0);
+  }
+}
+
+// The first save of a project whose 20 MB of pictures are still their own
+// files: each picture is read and stored in the document.
+void BM_FirstSave(benchmark::State& state) {
+  Project& p = Large(static_cast<int32_t>(state.range(0)), false);
+  if (p.path.empty()) return state.SkipWithError("project not built");
+  const std::u16string out = kvos::ToUtf16(Folder() + "/first.kvd");
   DOCUMENTSTR* d = p.view->document;
   for (auto _ : state) {
     if (!docSaveFile(nullptr, d, d->layoutSet, out.c_str(), 0, nullptr, 0)) state.SkipWithError("save failed");
@@ -167,6 +183,7 @@ void BM_Cp(benchmark::State& state) {
 
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Save)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSave)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -177,6 +194,7 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           Pair{"save, 2,000 objects / cp", "BM_Save/2000", "BM_Cp/manual_time", 3.0},
+          Pair{"first save (pictures stored), 2,000 objects / cp", "BM_FirstSave/2000", "BM_Cp/manual_time", 6.0},
           Pair{"open, 2,000 objects / cp", "BM_Open/2000", "BM_Cp/manual_time", 1.0},
           Pair{"save: 2,000 / 1,000 objects (2 when linear)", "BM_Save/2000", "BM_Save/1000", 2.5},
           Pair{"open: 2,000 / 1,000 objects (2 when linear)", "BM_Open/2000", "BM_Open/1000", 2.5},

@@ -33,6 +33,7 @@
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
+#include "designfixture.h"
 #include "sampledoc.h"
 #include "sampleobjects.h"
 #include "sampleproject.h"
@@ -411,6 +412,15 @@ void DataFiles(const std::string& tmp) {
 // Design rows of three blocks as the row writer stores them: the version
 // they are read as (8.94, a byte each), a u32 giving where the versioned
 // block with the back sides begins, then the rows and that block.
+// Adaptive-design files: the sample design, and catalogue entries of the
+// older versions.
+void DesignFiles() {
+  using namespace designfixture;
+  Save("designfile", "sample", SampleDesign());
+  Save("designfile", "classic-v2", Container({Version(2, 150), Catalogue(u"Party", false, 0, 100)}));
+  Save("designfile", "catalogue-as-stored", Container({Version(3, 190), Catalogue(u"Party\\Fun", true, 4, 90)}));
+}
+
 void Rows(const std::string& tmp) {
   DOCUMENTSTR doc{};
   for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
@@ -516,6 +526,7 @@ int main(int argc, char** argv) {
   DataFiles(tmpl);
   Rows(tmpl);
   Frame(tmpl);
+  DesignFiles();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

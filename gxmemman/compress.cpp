@@ -438,6 +438,27 @@ GXFILE gxOpenCompressedZLib(GXFILE under) {
   return s;
 }
 
+namespace {
+
+// Data already compressed (photographs in PNG or JPEG form) hardly shrinks
+// under deflate but costs most of its time there. A leading sample is tried
+// at the fastest level; when it saves less than 1/32 of its size, the whole
+// block is stored in deflate's stored blocks, which is still one ordinary
+// zlib stream for every reader.
+constexpr uint32_t kSampleBytes = 64u << 10;
+
+bool WorthCompressing(const Bytef* src, uint32_t length) {
+  if (length < kSampleBytes) return true;
+  uLongf bound = compressBound(kSampleBytes);
+  auto* buf = static_cast<Bytef*>(std::malloc(bound));
+  if (!buf) return true;
+  const bool ok = compress2(buf, &bound, src, kSampleBytes, 1) == Z_OK;
+  std::free(buf);
+  return !ok || bound < kSampleBytes - kSampleBytes / 32;
+}
+
+}  // namespace
+
 void* gxCompressMem(const void* src, uint32_t length, uint32_t* outLength, GXPOOL* pool) {
   if (outLength) *outLength = 0;
   if (!src && length) return nullptr;
@@ -449,8 +470,10 @@ void* gxCompressMem(const void* src, uint32_t length, uint32_t* outLength, GXPOO
   if (!buf) return nullptr;
   uLongf clen = static_cast<uLongf>(work);
   static const uint8_t empty = 0;
+  const Bytef* from = src ? static_cast<const Bytef*>(src) : &empty;
+  const int level = WorthCompressing(from, length) ? Z_DEFAULT_COMPRESSION : Z_NO_COMPRESSION;
   void* out = nullptr;
-  if (compress(buf, &clen, src ? static_cast<const Bytef*>(src) : &empty, length) == Z_OK) {
+  if (compress2(buf, &clen, from, length, level) == Z_OK) {
     out = vpAlloc(pool, static_cast<uint32_t>(clen));
     if (out) {
       std::memcpy(out, buf, clen);

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "gxmemman/gxbase.h"
+#include "gxmemman/module.h"
 #include "gxmemman/version.h"
 
 // 1 and the four parts of the program's version record; 0 (all parts 0)
 // when the program carries none.
 GXAPI int32_t gxGetProgramVersion(uint32_t* major, uint32_t* minor, uint32_t* build,
                                   uint32_t* revision);
-// 1 and "major.minor.build.revision" in text (size characters); 0 when the
-// program carries no version record.
-GXAPI int32_t gxGetProgramVersionText(GXSTR text, int32_t size);
 // The text form of a version record; 1, 0 for a null record or buffer.
 GXAPI int32_t gxFormatVersionText(const GXMODULEVERSION* version, GXSTR text, int32_t size);

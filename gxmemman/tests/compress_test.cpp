@@ -391,4 +391,46 @@ TEST(CompressMem, RoundTripAndLimits) {
   EXPECT_EQ(gxDeCompressMem(junk, 8, out, &olen), 0);
 }
 
+// Large blocks: data that does not shrink in its first 64 KB (an already
+// compressed image) is stored, data that does is deflated; both come back
+// whole through zlib's own inflater.
+TEST(CompressMem, StoresWhatDoesNotShrink) {
+  std::mt19937 rng(7);
+  Bytes noise(300000);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  Bytes textThenNoise = Sample(100000);
+  textThenNoise.insert(textThenNoise.end(), noise.begin(), noise.begin() + 200000);
+  Bytes noiseThenText(noise.begin(), noise.begin() + 70000);
+  const Bytes text = Sample(230000);
+  noiseThenText.insert(noiseThenText.end(), text.begin(), text.end());
+  struct Case {
+    const char* name;
+    const Bytes& data;
+    bool stored;  // stored blocks: a few bytes of framing per 64 KB
+  } cases[] = {
+      {"noise", noise, true},
+      {"compressible lead", textThenNoise, false},
+      {"noise lead", noiseThenText, true},
+      {"text", text, false},
+  };
+  for (const Case& c : cases) {
+    uint32_t clen = 0;
+    void* comp = gxCompressMem(c.data.data(), static_cast<uint32_t>(c.data.size()), &clen, nullptr);
+    ASSERT_NE(comp, nullptr) << c.name;
+    const size_t n = c.data.size();
+    if (c.stored) {
+      EXPECT_GE(clen, n) << c.name;
+      EXPECT_LE(clen, n + n / 1000 + 64) << c.name;
+    } else {
+      EXPECT_LT(clen, n * 9 / 10) << c.name;
+    }
+    Bytes inflated(n + 16);
+    uLongf ilen = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &ilen, static_cast<const Bytef*>(comp), clen), Z_OK) << c.name;
+    ASSERT_EQ(ilen, n) << c.name;
+    EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), inflated.begin())) << c.name;
+    vmFree(comp);
+  }
+}
+
 }  // namespace

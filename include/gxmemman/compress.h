@@ -35,6 +35,8 @@ GXAPI GXFILE gxCreateCompressedZLib(GXFILE under);
 GXAPI GXFILE gxOpenCompressedZLib(GXFILE under);
 
 // zlib data of length bytes at src in a new block of pool; null on failure.
+// Data whose leading 64 KB hardly shrinks (already compressed images) is
+// kept in stored blocks: still one zlib stream, but written at copy speed.
 GXAPI void* gxCompressMem(const void* src, uint32_t length, uint32_t* outLength, GXPOOL* pool);
 // Decompresses into dst of capacity *dstLength; *dstLength receives the bytes
 // produced. 1 on success, 0 on failure (a too small dst included).

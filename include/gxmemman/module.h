@@ -5,6 +5,10 @@
 #include "gxmemman/gxbase.h"
 #include "gxmemman/strings.h"
 
+// 1 and the running program's version as "major.minor.build.revision" in
+// text (size characters); 0 when the program carries no version record.
+GXAPI int32_t gxGetProgramVersionText(GXSTR text, int32_t size);
+
 // Value of an entry-point slot whose binding failed (never tried again).
 #define GX_PROC_FAILED (reinterpret_cast<void*>(static_cast<intptr_t>(-1)))
 

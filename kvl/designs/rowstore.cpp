@@ -113,6 +113,9 @@ struct In {
   GXFILE stream = nullptr;
   const uint8_t* data = nullptr;
   uint32_t size = 0, at = 0;
+  // Texts are UTF-16, or 8-bit text (n counts bytes) in files that hold
+  // 8-bit text.
+  bool wide = true;
   bool get(void* p, uint32_t n) {
     if (stream) return docReadBytes(stream, p, n) != 0;
     if (size - at < n) return mfReadError(), false;
@@ -139,17 +142,19 @@ struct In {
     *v = gxle::Get32(b);
     return true;
   }
-  // n UTF-16 units into a new text of the document's pool (terminated).
+  // n UTF-16 units (n bytes of 8-bit text) into a new text of the
+  // document's pool (terminated).
   bool units(DOCUMENTSTR* d, uint32_t n, bool terminated, char16_t** out) {
     *out = nullptr;
     if (n == 0) return true;
-    if (!room(n, 2)) return false;
+    if (!room(n, wide ? 2 : 1)) return false;
     auto* s = static_cast<char16_t*>(Alloc(d, (n + 1) * 2));
     if (!s) return mfReadError(), false;
     for (uint32_t i = 0; i < n; ++i) {
       uint16_t c;
-      if (!u16(&c)) return vmFree(s), false;
-      s[i] = c;
+      uint8_t b = 0;
+      if (!(wide ? u16(&c) : get(&b, 1))) return vmFree(s), false;
+      s[i] = wide ? c : b;
     }
     s[terminated ? n - 1 : n] = 0;
     *out = s;
@@ -312,8 +317,18 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     if (!in.u16(&n)) return false;
     side.collagePeriod = n;
   }
-  uint8_t r[kSideRecord];
-  if (!in.get(r, sizeof r)) return false;
+  uint8_t r[kSideRecord] = {};
+  if (in.wide) {
+    if (!in.get(r, sizeof r)) return false;
+  } else {
+    // The 8-bit side record keeps its picture text in 128 bytes: the
+    // fields behind it move up by 128.
+    uint8_t narrow[kSideRecord - 128];
+    if (!in.get(narrow, sizeof narrow)) return false;
+    std::memcpy(r, narrow, 4);
+    for (uint32_t i = 0; i < 128; ++i) gxle::Put16(r + 4 + 2 * i, narrow[4 + i]);
+    std::memcpy(r + 260, narrow + 132, sizeof narrow - 132);
+  }
   side.flags = gxle::Get16(r);
   side.placement = static_cast<uint16_t>(gxle::Get16(r + 2) & ~MFPLACE_NATURAL);
   const int32_t mode = side.placement & MFPLACE_MODE;
@@ -562,6 +577,7 @@ bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, bool hasDesign
 bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block, LABELDESIGNSTR& row,
              int32_t major, int32_t minor) {
   In in{stream};
+  in.wide = docLoadedEncoding() != 0;
   row = LABELDESIGNSTR{};
   row.restored = 1;
   row.playlist = -1;
@@ -656,6 +672,7 @@ int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set
   // Files before 3.199 carry older row forms that this reader refuses.
   if (!AtLeast(major, minor, 3, 199)) return mfReadError(), 0;
   In in{stream};
+  in.wide = docLoadedEncoding() != 0;
   GXCHAR stockRef[BLOCK_REF_CHARS] = {}, second[BLOCK_REF_CHARS] = {};
   if (AtLeast(major, minor, 8, 99) && !in.textInto(document, stockRef, BLOCK_REF_CHARS, true)) return 0;
   if (AtLeast(major, minor, 8, 97) && !in.textInto(document, second, BLOCK_REF_CHARS, true)) return 0;
@@ -669,7 +686,7 @@ int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set
     gxCopyString(b->secondText, second, BLOCK_REF_CHARS);
     return 1;
   }
-  if (!in.room(count, kMinRowBytes)) return 0;
+  if (!in.room(count, kMinRowBytes - (in.wide ? 0 : 128))) return 0;
   auto* rows = static_cast<LABELDESIGNSTR*>(Alloc(document, sizeof(LABELDESIGNSTR) * count));
   if (!rows) return mfReadError(), 0;
   for (uint32_t i = 0; i < count; ++i)

@@ -64,9 +64,10 @@ int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
                     int32_t reflow, int32_t fitGroup, int32_t redraw);
 
-// Document store (store/designfiles_pending.cpp), for the block matching
-// (stocks) and the adaptive designs: the kind number of an adaptive design,
-// and the document that holds its template objects (null when none).
+// Document store (store/designfiles.cpp), for the block matching (stocks)
+// and the adaptive designs: the kind number of an adaptive design (its
+// catalogue category value), and the document that holds its template
+// objects (null when none).
 int32_t docDesignKind(MFDESIGNSTR* design);
 DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
 

@@ -15,6 +15,8 @@ namespace {
 // The version of the file being read (minor mapped). One file is read at a
 // time on the user-interface thread.
 int32_t g_loadedMajor = DOC_CURRENT_MAJOR;
+// Text encoding of the file being read: 1 UTF-16, 0 8-bit text.
+int32_t g_loadedEncoding = 1;
 int32_t g_loadedMinor = DOC_CURRENT_MINOR;
 
 }  // namespace
@@ -111,6 +113,8 @@ int32_t docReadFileHeader(GXFILE stream, DOCDIRENTRYSTR** directory, DOCVERSIONS
     if (!dir) return 0;
   }
   docSetLoadedVersion(vh.major, vh.minor);
+  // Files of major 8 name their encoding; older ones hold 8-bit text.
+  g_loadedEncoding = vh.major >= 8 ? (vh.encoding ? 1 : 0) : 0;
   if (docLoadedVersionTest(DOC_OLDEST_MAJOR, DOC_OLDEST_MINOR, 0)) {
     if (!quiet) docErrorBox(DOC_MSG_OLD_FORMAT);
     return 0;
@@ -162,3 +166,5 @@ int32_t docWriteCountedString(GXFILE stream, GXCSTR text) {
   }
   return 1;
 }
+
+int32_t docLoadedEncoding() { return g_loadedEncoding; }

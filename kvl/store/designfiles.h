@@ -6,15 +6,36 @@
 
 #include "doc/layoutset.h"
 #include "gxmemman/stream.h"
+#include "gxmemman/pool.h"
 #include "gxwin/picture.h"
 
 struct DOCUMENTSTR;
 struct MFDESIGNSTR;
 
-// Opens an adaptive-design file for a block; null when it cannot be read.
-MFDESIGNSTR* docOpenDesignFile(const GXCHAR* path, BLOCKDEFSTR* block, int32_t flags);
+// Adaptive-design files (".DST" with the companions ".dsb", ".dss" and
+// ".dsf"). Loaded designs are kept in one cache for all documents, keyed by
+// path (without regard to case) and counted by references.
+//
+// Opens path, checks the head (magic, head major below 2) and reads the
+// design; with fresh 0 a design already cached under path is returned with
+// one more reference and nothing is read. Null when the file cannot be
+// read (message 2093 for a short read, 1434 for a file older than 1.70,
+// none for a file of 8.93 or newer).
+MFDESIGNSTR* docOpenDesignFile(const GXCHAR* path, BLOCKDEFSTR* block, int32_t fresh);
+// Reads a design from a stream positioned at its version header.
+MFDESIGNSTR* docReadDesignFile(GXFILE stream, const GXCHAR* path, int32_t fresh);
 // Drops one reference; the last one frees the design and its template.
 void docReleaseDesignFile(MFDESIGNSTR* design);
+// Reads only the catalogue entry (sections 13 and 17): the name with its
+// category part, the category value and the percentage. 1 when the file
+// has a catalogue entry; name is a copy in pool (vmFree when pool is null).
+int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32_t* category,
+                          int32_t* percentage, MFDESIGNSTR* design);
+// Tests the version of the design file being read (rules of the document
+// versions; a minor of -1 stands for any minor of that major).
+int32_t docFileVersionTest(int32_t major, int32_t minor, int32_t atLeast);
+// The number of designs in the cache (for tests and the leak check).
+int32_t docCachedDesignCount();
 
 // Background pictures kept in the document are written once per save, in
 // the pictures section, and every row's side refers to that one copy.

@@ -102,3 +102,6 @@ void docSetLoadedVersion(int32_t major, int32_t storedMinor);
 void docGetLoadedVersion(int32_t* major, int32_t* minor);
 // atLeast 1: the file is at least major.minor; 0: it is older.
 int32_t docLoadedVersionTest(int32_t major, int32_t minor, int32_t atLeast);
+// The text encoding of the file being read (1 UTF-16, 0 8-bit text), kept
+// with the loaded version; 1 until a file head has been read.
+int32_t docLoadedEncoding();

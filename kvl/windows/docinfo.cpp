@@ -18,6 +18,7 @@
 #include "doc/textstore.h"
 #include "gxmemman/compress.h"
 #include "gxmemman/fileops.h"
+#include "gxmemman/module.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxmemman/xml.h"
@@ -99,6 +100,9 @@ void MarkObjects(DOCUMENTSTR* d, OBJECTSTR* first, std::vector<uint16_t>& usage)
 }
 
 bool FillXml(bcXML& xml, LAYOUTSETSTR* set) {
+  // The program file's version, when the program carries a version record.
+  GXCHAR version[64];
+  if (gxGetProgramVersionText(version, 64)) xml.AddText(u"Korvaline\\Program\\Version", version);
   xml.AddText(u"Korvaline\\Program\\Name", LoadText(kProductName).c_str());
   xml.AddText(u"Korvaline\\Program\\UUID", LoadText(kProgramId).c_str());
   xml.AddText(u"Korvaline\\Program\\VarCode", u"");

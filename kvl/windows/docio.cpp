@@ -286,8 +286,11 @@ int32_t winSavePrompt(DOCUMENTSTR* d, VIEWSTR* view, int32_t ask) {
   }
 }
 
-int32_t winCloseQuery(HWND, DOCUMENTSTR* d, VIEWSTR* view) {
+int32_t winCloseQuery(HWND window, DOCUMENTSTR* d, VIEWSTR* view) {
   if (!winSavePrompt(d, view, 1)) return 0;
   if (d) d->untitledNumber = -1;
+  // Command 217 makes the closing document the start-up document of the
+  // next start (the window's own command handler records it).
+  if (window && IsWindow(window)) SendMessage(window, WM_COMMAND, 217, 0);
   return 2;
 }

@@ -199,6 +199,7 @@ int32_t docLoadFile(DOCLOADSTR* q) {
     // playlist the document does not have is unbound.
     if (!q->layoutsOnly && !q->noBody) mfCheckRowPlaylists(d, set);
     if (!q->layoutsOnly && major < 8) docUpgradeToTwoSides(set);
+    docRemapFieldLinks(set, -1, d);
     docResolveRowChoices(set, -1, d);
     // Every block's zoom is worked out again for the view.
     for (int32_t n = 0; n < set->layoutCount; ++n)

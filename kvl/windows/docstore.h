@@ -72,8 +72,23 @@ int32_t docWriteLayoutRecord(HWND frame, DOCUMENTSTR* document, LAYOUTSETSTR* la
 LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* layoutSet, int32_t layout,
                                   DOCUMENTSTR* document, VIEWSTR* view, GXFILE stream, const GXCHAR* path,
                                   uint32_t stockOffset, int32_t encoding);
-// After all sections: the rows' choices (rows without an adaptive design get
-// all five indexes 0). layout -1 means every layout.
+// The field list a block's adaptive design had when the document was saved
+// (kinds and names in field order), kept from the layouts section until
+// the links are re-mapped. Replaces what was kept for the block. 1 or 0.
+int32_t docKeepSavedFields(LAYOUTSETSTR* layoutSet, int32_t layout, int32_t block, const int32_t* kinds,
+                           const GXCHAR* const* names, int32_t count);
+// After all sections: the field links of every design object of a block
+// with an adaptive design follow their fields from the saved list (or the
+// design's ".dsf" list) to the design's current list, matched by kind and
+// name without regard to case; links to fields that are gone are cleared.
+// The saved lists are dropped. layout -1 means every layout.
+void docRemapFieldLinks(LAYOUTSETSTR* layoutSet, int32_t layout, DOCUMENTSTR* document);
+// After all sections: the rows' choices. The indexes as read go to the
+// row's generated and proposed sets; rows of a block with an adaptive
+// design choose its layout by the saved name (or the companion's name of
+// the saved index; else layout 0), then accent, font, point size and colour
+// by saved name (else the index as read when in range, else 0). Rows
+// without a design get all five indexes 0. layout -1 means every layout.
 void docResolveRowChoices(LAYOUTSETSTR* layoutSet, int32_t layout, DOCUMENTSTR* document);
 // Files before version 8 kept one page per design: every design gets a
 // front and a back page (objects of page d move to page 2d). 1 or 0.

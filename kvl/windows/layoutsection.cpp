@@ -10,12 +10,20 @@
 // is built from it.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "designs/designs.h"
+#include "doc/designfile.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/document.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
@@ -130,21 +138,109 @@ void GetPart(const uint8_t* r, uint32_t size, int32_t utf16, LABELPARTSTR* g) {
   if (size >= at(7) && utf16) g->holeSize = v(at(5)), g->holeBleed = v(at(6));
 }
 
+// Saved field lists of the blocks being read, until the links are
+// re-mapped.
+using SavedFields = std::vector<std::pair<int32_t, std::u16string>>;
+std::map<std::tuple<const LAYOUTSETSTR*, int32_t, int32_t>, SavedFields>& Saved() {
+  static std::map<std::tuple<const LAYOUTSETSTR*, int32_t, int32_t>, SavedFields> saved;
+  return saved;
+}
+
 // The saved field list of a block's adaptive design: u16 F, then F entries
-// of a u16 kind and a counted name. Without a design there is nothing to
-// map the list onto, so it is checked and passed over.
-bool SkipSavedFields(GXFILE s) {
+// of a u16 kind and a counted name (the terminator counted).
+bool ReadSavedFields(GXFILE s, int32_t utf16, SavedFields* out) {
   uint32_t f;
   if (!GetU16(s, &f)) return false;
   const int64_t left = docBytesLeft(s);
   if (left < 0 || static_cast<int64_t>(f) * 4 > left) return ReadFail();
+  out->clear();
   for (uint32_t i = 0; i < f; ++i) {
     uint32_t kind, n;
     if (!GetU16(s, &kind) || !GetU16(s, &n)) return false;
-    const int64_t rest = docBytesLeft(s);
-    if (rest < 0 || 2 * static_cast<int64_t>(n) > rest || gxSeek(s, 2 * static_cast<int64_t>(n), SEEK_CUR) != 0)
-      return ReadFail();
+    GXCHAR name[BLOCK_REF_CHARS];
+    if (n >= BLOCK_REF_CHARS) return ReadFail();
+    if (!GetText(s, n, utf16, name, BLOCK_REF_CHARS)) return false;
+    out->emplace_back(static_cast<int16_t>(kind), name);
   }
+  return true;
+}
+
+// The file name (without folder) of a design.
+std::u16string DesignFileName(const MFDESIGNSTR* design) {
+  const std::u16string path = design->path;
+  const size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// Re-maps the links of an object list (groups with their members).
+void RemapObjects(OBJECTSTR* o, int32_t n, int32_t b, const std::vector<int32_t>& map, bool members) {
+  for (; o; o = o->next) {
+    if (!members && (o->layout != n || o->block != b)) continue;
+    const int32_t link = o->fieldNumber;
+    bool clear = false;
+    if (link > 0) {
+      const int32_t to = static_cast<size_t>(link) <= map.size() ? map[static_cast<size_t>(link - 1)] : -1;
+      if (to > 0) o->fieldNumber = to;
+      else clear = true;
+    } else if (link < 0 && o->type == OBJ_TEXTFRAME) {
+      clear = true;
+    }
+    if (clear) {
+      o->fieldNumber = 0;
+      o->flags &= ~1u;  // no longer bound to a field
+    }
+    if (o->type == OBJ_GROUP) RemapObjects(static_cast<GROUPSTR*>(o)->firstMember, n, b, map, true);
+  }
+}
+
+constexpr uint32_t kStrLegacyTemplate = 1884;  // "Legacy Template"
+constexpr char16_t kUniqueBlock[] = u"Unique_Block_";
+
+bool UniqueOrEmpty(const GXCHAR* type) {
+  const std::u16string t = type ? type : u"";
+  return t.empty() || t.rfind(kUniqueBlock, 0) == 0;
+}
+
+// Whether every block of the first layout has no adaptive-design type.
+bool NoDesignTypes(LAYOUTSETSTR* set) {
+  const LAYOUTSLOTSTR& first = set->layouts[0];
+  for (uint32_t i = 0; first.blockDefs && i < first.sheet[0].items; ++i)
+    if (!UniqueOrEmpty(first.blockDefs[i].typeName)) return false;
+  return true;
+}
+
+// The "Legacy Template" stock of layout n: its own header, sheet (at least
+// two sides per label) and paper colour (white when none was set), and per
+// block definition its geometry, names, colour and artwork, every block
+// named as a block of no design ("Unique_Block_" and its number from 1).
+// It is embedded as a stock of the document's own and every block of the
+// layout refers to it.
+bool MakeLegacyStock(LAYOUTSETSTR* set, int32_t n) {
+  CUSTOMSTOCKSTR cs;
+  if (!docLayoutStock(set, n, &cs)) return ReadFail();
+  LAYOUTSLOTSTR& slot = set->layouts[n];
+  GXCHAR name[256] = {};
+  if (gxLoadString(nullptr, kStrLegacyTemplate, name, 256) <= 0 || !name[0])
+    gxCopyString(name, u"Legacy Template", 256);
+  gxCopyString(cs.name, name, 384);
+  if (cs.layout.sides < 2) cs.layout.sides = 2;
+  if (!slot.paperColourSet) cs.red = cs.green = cs.blue = 255;
+  for (uint32_t i = 0; i < cs.layout.items && i < STK_MAX_ITEMS; ++i) {
+    const std::u16string type = kUniqueBlock + kvos::ToUtf16(std::to_string(i + 1));
+    gxCopyString(cs.items[i].typeName, type.c_str(), 128);
+    if (slot.blockDefs) {
+      gxCopyString(slot.blockDefs[i].typeName, type.c_str(), BLOCK_NAME_CHARS);
+      if (!slot.blockDefs[i].colourSet) cs.items[i].red = cs.items[i].green = cs.items[i].blue = 255;
+    }
+  }
+  GXCHAR ref[BLOCK_REF_CHARS] = {};
+  int32_t id = 0;
+  GXMEMBLOCK* mem = stkEmbedStock(set, nullptr, ref, BLOCK_REF_CHARS, 0, &id, 1);
+  const bool ok = mem && stkWriteStockToBlock(mem, &cs, id);
+  stkFreeCustomStock(&cs);
+  if (!ok) return ReadFail();
+  for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
+    if (BLOCKSTR* block = mfBlock(set, n, b)) gxCopyString(block->stockRef, ref, BLOCK_REF_CHARS);
   return true;
 }
 
@@ -180,14 +276,27 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
     const BLOCKSTR* block = shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
     uint8_t r[DOC_PART_RECORD] = {};
     PutPart(r, g, block ? static_cast<uint32_t>(block->designCount) : 0);
-    // Adaptive designs are not opened yet (their files are not read), so
-    // no part names a design file.
-    if (set->designs[n] && shows < LAYOUT_MAX_BLOCKS && set->designs[n][shows]) anyDesign = true;
+    const MFDESIGNSTR* design =
+        set->designs[n] && shows < LAYOUT_MAX_BLOCKS ? set->designs[n][shows] : nullptr;
+    if (design) {
+      anyDesign = true;
+      const std::u16string file = DesignFileName(design);
+      for (size_t i = 0; i < file.size() && i < kDesignNameBytes / 2 - 1; ++i)
+        gxle::Put16(r + 22 + 2 * i, file[i]);
+    }
     if (!docWriteBytes(s, r, sizeof r)) return 0;
   }
   if (!PutU16(s, anyDesign ? 0 : 1)) return 0;
   for (uint32_t b = 0; b < B; ++b) {
-    if (!PutU16(s, 0)) return 0;  // no saved field list without a design
+    // The design's fields as they are now, so that a later reader can follow
+    // them when the design's list changes.
+    const MFDESIGNSTR* design = set->designs[n] ? set->designs[n][b] : nullptr;
+    const int32_t fields = design ? design->fieldCount : 0;
+    if (!PutU16(s, static_cast<uint32_t>(fields))) return 0;
+    for (int32_t f = 0; f < fields; ++f)
+      if (!PutU16(s, static_cast<uint32_t>(design->fields[f].kind)) ||
+          !docWriteCountedString(s, design->fields[f].name ? design->fields[f].name : u""))
+        return 0;
     if (!docWriteBlockRows(d, s, set, n, static_cast<int32_t>(b))) return 0;
   }
   return 1;
@@ -224,6 +333,7 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   // 4. Sheet and parts.
   SHEETLAYOUTSTR sheet{};
   LABELPARTSTR parts[LAYOUT_MAX_BLOCKS] = {};
+  std::u16string partDesigns[LAYOUT_MAX_BLOCKS];
   uint32_t P = B;
   if (atLeast(1, 66)) {
     const bool withParts = atLeast(2, 193);
@@ -249,6 +359,14 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
     for (uint32_t p = 0; p < P; ++p) {
       if (!Get(s, r, size)) return nullptr;
       GetPart(r, size, utf16, &parts[p]);
+      // The design file's name behind the eleven geometry values.
+      const uint32_t nameBytes = utf16 ? kDesignNameBytes : kDesignNameBytes / 2;
+      if (size >= 22 + nameBytes)
+        for (uint32_t i = 0; i + 1 < BLOCK_NAME_CHARS && i < nameBytes / (utf16 ? 2 : 1); ++i) {
+          const char16_t c = utf16 ? gxle::Get16(r + 22 + 2 * i) : r[22 + i];
+          if (!c) break;
+          partDesigns[p].push_back(c);
+        }
       if (p >= B && (parts[p].owner < 0 || parts[p].owner >= static_cast<int32_t>(B))) return ReadFail(), nullptr;
       if (parts[p].next != 0 && (parts[p].next < static_cast<int32_t>(B) || parts[p].next >= static_cast<int32_t>(P)))
         return ReadFail(), nullptr;
@@ -278,9 +396,26 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
     slot.sheet[1].attributeCount = count;
     for (uint32_t p = 0; p < P && slot.blockDefs; ++p) slot.blockDefs[p].geometry[1] = slot.blockDefs[p].geometry[0];
   }
+  // Files from major 3 on name each part's adaptive design; a part of no
+  // design is a block of its own ("Unique_Block_" and its number). Files
+  // of major 8 keep the type names of their stock, so that a document read
+  // and saved again is the same file.
+  if (major >= 3 && major < 8)
+    for (uint32_t p = 0; p < P && slot.blockDefs; ++p) {
+      std::u16string type = partDesigns[p];
+      if (type.empty() || type == u"None") type = kUniqueBlock + kvos::ToUtf16(std::to_string(p + 1));
+      gxCopyString(slot.blockDefs[p].typeName, type.c_str(), BLOCK_NAME_CHARS);
+    }
   // 8. Blocks.
+  // A new load (one at a time): lists left by a load that failed are
+  // dropped.
+  if (k == 0) Saved().clear();
   for (uint32_t b = 0; b < B; ++b) {
-    if (atLeast(3, 189) && !SkipSavedFields(s)) return nullptr;
+    if (atLeast(3, 189)) {
+      SavedFields fields;
+      if (!ReadSavedFields(s, utf16, &fields)) return nullptr;
+      if (!fields.empty()) Saved()[{built, k, static_cast<int32_t>(b)}] = std::move(fields);
+    }
     if (!docReadBlockRows(d, s, built, k, static_cast<int32_t>(b), major, minor)) return nullptr;
     if (major < 8) {
       BLOCKSTR* block = mfBlock(built, k, static_cast<int32_t>(b));
@@ -288,10 +423,38 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
       gxCopyString(block->secondText, slot.blockDefs ? slot.blockDefs[0].name : u"", BLOCK_REF_CHARS);
     }
   }
+  // 7. Older files without adaptive designs and without embedded stocks
+  // get a stock of their own made from the layout as saved.
+  if (major == 1 || (!atLeast(8, 100) && built->embeddedCount == 0 && NoDesignTypes(built)))
+    if (!MakeLegacyStock(built, k)) return nullptr;
   // 9. Older files named their stocks outside the document.
-  if (major < 8) docEmbedDocumentStocks(built, 1);
+  if (!atLeast(8, 100)) docEmbedDocumentStocks(built, 1);
   return built;
 }
+
+namespace {
+
+// The index of the first entry whose name equals `name` without regard to
+// case, or -1.
+template <typename T>
+int32_t FindByName(const T* entries, int32_t count, const GXCHAR* name) {
+  for (int32_t i = 0; name && name[0] && i < count; ++i)
+    if (entries[i].name && gxCompareStrings(entries[i].name, name, TRUE) == 0) return i;
+  return -1;
+}
+
+// A choice by its saved name (first match, else 0), or without a saved
+// name the index as read when it is in range, else 0.
+template <typename T>
+int32_t Choose(const T* entries, int32_t count, const GXCHAR* name, int32_t read) {
+  if (name && name[0]) {
+    const int32_t at = FindByName(entries, count, name);
+    return at < 0 ? 0 : at;
+  }
+  return read >= 0 && read < count ? read : 0;
+}
+
+}  // namespace
 
 void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
   if (!set) return;
@@ -300,16 +463,79 @@ void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
     for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
       BLOCKSTR* block = mfBlock(set, n, b);
       if (!block || !block->rows) continue;
-      // No adaptive design is open for any block yet: rows without one get
-      // every choice 0, the choices as read are kept in the other sets.
-      const bool hasDesign = set->designs[n] && set->designs[n][b];
-      if (hasDesign) continue;
+      const MFDESIGNSTR* design = set->designs[n] ? set->designs[n][b] : nullptr;
       for (int32_t r = 0; r < block->designCount; ++r) {
         LABELDESIGNSTR& row = block->rows[r];
-        row.generated = row.chosen;
-        row.proposed = row.chosen;
+        // The choices as read stay in the row's other two sets.
+        const MFSELECTIONSTR read = row.chosen;
+        row.generated = read;
+        row.proposed = read;
         row.chosen = MFSELECTIONSTR{};
+        if (!design || design->layoutCount <= 0) continue;
+        // The layout by its saved name, or by the name the design's
+        // companion gives the saved index; else the first layout.
+        const GXCHAR* layoutName = row.entryNames[0];
+        if ((!layoutName || !layoutName[0]) && read.layout >= 0 && read.layout < design->layoutNames.count)
+          layoutName = design->layoutNames.names[read.layout];
+        const int32_t l = FindByName(design->layouts, design->layoutCount, layoutName);
+        const MFLAYOUTSTR& chosen = design->layouts[l < 0 ? 0 : l];
+        row.chosen.layout = l < 0 ? 0 : l;
+        row.chosen.accent = Choose(chosen.accents, chosen.accentCount, row.entryNames[1], read.accent);
+        row.chosen.font = Choose(chosen.fonts, chosen.fontCount, row.entryNames[2], read.font);
+        const MFFONTSTR* font = chosen.fontCount > 0 ? &chosen.fonts[row.chosen.font] : nullptr;
+        row.chosen.size = font ? Choose(font->sizes, font->sizeCount, row.entryNames[3], read.size) : 0;
+        row.chosen.colour = Choose(chosen.colours, chosen.colourCount, row.entryNames[4], read.colour);
       }
     }
   }
+}
+
+int32_t docKeepSavedFields(LAYOUTSETSTR* set, int32_t layout, int32_t block, const int32_t* kinds,
+                           const GXCHAR* const* names, int32_t count) {
+  if (!set || count < 0 || (count && (!kinds || !names))) return 0;
+  SavedFields fields;
+  for (int32_t i = 0; i < count; ++i) fields.emplace_back(kinds[i], names[i] ? names[i] : u"");
+  Saved()[{set, layout, block}] = std::move(fields);
+  return 1;
+}
+
+void docRemapFieldLinks(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR* d) {
+  if (!set) return;
+  for (int32_t n = 0; n < set->layoutCount; ++n) {
+    if (layout >= 0 && n != layout) continue;
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      const auto key = std::make_tuple(static_cast<const LAYOUTSETSTR*>(set), n, b);
+      const auto kept = Saved().find(key);
+      const MFDESIGNSTR* design = set->designs[n] ? set->designs[n][b] : nullptr;
+      if (design) {
+        // The list the links were made against: the saved one, or the
+        // design's ".dsf" list.
+        SavedFields list;
+        if (kept != Saved().end()) {
+          list = kept->second;
+        } else {
+          for (int32_t i = 0; i < design->savedFields.count; ++i)
+            list.emplace_back(design->savedFields.kinds[i], design->savedFields.names[i]);
+        }
+        if (!list.empty()) {
+          std::vector<int32_t> map(list.size(), -1);
+          for (size_t i = 0; i < list.size(); ++i)
+            for (int32_t j = 0; j < design->fieldCount; ++j) {
+              const MFDESIGNFIELDSTR& f = design->fields[j];
+              if (f.kind == list[i].first && f.name &&
+                  gxCompareStrings(f.name, list[i].second.c_str(), TRUE) == 0) {
+                map[i] = j + 1;
+                break;
+              }
+            }
+          for (int32_t p = 0; d && p < d->pageCount; ++p) RemapObjects(d->pages[p].firstObject, n, b, map, false);
+        }
+      }
+      if (kept != Saved().end()) Saved().erase(kept);
+    }
+  }
+  // Lists of layouts that no longer exist go too.
+  if (layout < 0)
+    for (auto it = Saved().begin(); it != Saved().end();)
+      it = std::get<0>(it->first) == set ? Saved().erase(it) : std::next(it);
 }

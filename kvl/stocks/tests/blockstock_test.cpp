@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "doc/designfile.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
@@ -211,8 +212,8 @@ part Only
   EXPECT_EQ(again[2], 0);
   // A block that carries an adaptive design sets bit 1.
   set_->designs[0] = static_cast<MFDESIGNSTR**>(vpAlloc(doc_.pools[DOCPOOL_MAIN], 25 * sizeof(MFDESIGNSTR*)));
-  static int dummy;
-  set_->designs[0][1] = reinterpret_cast<MFDESIGNSTR*>(&dummy);
+  static MFDESIGNSTR design{};
+  set_->designs[0][1] = &design;
   int32_t third[LAYOUT_MAX_BLOCKS] = {};
   EXPECT_EQ(stkMatchBlocks(set_, 0, &other, third, &kind), 1);
   set_->designs[0][1] = nullptr;

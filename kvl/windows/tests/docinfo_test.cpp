@@ -84,6 +84,9 @@ TEST(InfoXml, TheSectionNamesTheProgramTheSourceAndTheFields) {
   for (const char* part : {"<Name>Korvaline</Name>", "<UUID>{", "<File>DSN=Sales;UID=;PWD=</File>", "<Type>ODBC</Type>",
                            "<Index>0</Index>", "<Name>City</Name>", "<UsedInText"})
     EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+  // The test program carries no version record, so the XML names no
+  // version rather than a made-up one.
+  EXPECT_EQ(xml.find("<Version>"), std::string::npos);
   EXPECT_EQ(xml.find("secret"), std::string::npos);
   EXPECT_EQ(xml.find("anna"), std::string::npos);
   winFreeLoadedDocument(v);

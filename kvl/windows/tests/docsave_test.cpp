@@ -231,11 +231,34 @@ TEST_F(Project, TheSaveQuestionAnswersForTheUser) {
     EXPECT_EQ(std::filesystem::exists(kvos::ToUtf8(target)), c.saved);
     EXPECT_EQ(gxScriptPending(), 0u);
   }
+  // Closing the design view: a kept window gets no command; one that
+  // closes is sent command 217 (the start-up document of the next start).
+  static std::vector<WPARAM> commands;
+  static bool registered = false;
+  if (!registered) {
+    GXWNDCLASS cls{0,
+                   [](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                     if (m == WM_COMMAND) commands.push_back(wp);
+                     return DefWindowProc(w, m, wp, lp);
+                   },
+                   0, nullptr, u"CloseQueryView"};
+    registered = gxRegisterClass(&cls) != 0;
+  }
+  ASSERT_TRUE(registered);
+  RECT r{0, 0, 100, 100};
+  HWND w = gxCreateWindow(u"CloseQueryView", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  commands.clear();
   d->modified = 1;
   ASSERT_TRUE(gxScriptAdd("box * -> 2"));
-  EXPECT_EQ(winCloseQuery(nullptr, d, v), 0);
+  EXPECT_EQ(winCloseQuery(w, d, v), 0);
+  EXPECT_TRUE(commands.empty());
   d->modified = 0;
+  EXPECT_EQ(winCloseQuery(w, d, v), 2);
+  EXPECT_EQ(d->untitledNumber, -1);
+  EXPECT_EQ(commands, std::vector<WPARAM>{217});
   EXPECT_EQ(winCloseQuery(nullptr, d, v), 2);
+  DestroyWindow(w);
 }
 
 // A stand-alone stock file opens as a new untitled document on its stock.

@@ -1,0 +1,262 @@
+// Adaptive-design files: the sample design read field by field, the cache
+// shared by every document, the catalogue names, the versions refused, and
+// truncated or damaged files refused cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designfixture.h"
+#include "doc/designfile.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "store/designfiles.h"
+
+namespace {
+
+using designfixture::Bytes;
+
+class DesignFile : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = kvtest::NewTempDir("designs"); }
+  std::u16string Write(const std::string& name, const Bytes& bytes) {
+    const std::string path = dir_ + "/" + name;
+    EXPECT_TRUE(kvtest::WriteFile(path, std::string(bytes.begin(), bytes.end())));
+    return kvos::ToUtf16(path);
+  }
+  std::string dir_;
+};
+
+TEST_F(DesignFile, TheSampleDesignReadsFieldByField) {
+  const std::u16string path = Write("party.DST", designfixture::SampleDesign());
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/party.dsf", designfixture::SampleCompanion()));
+  MFDESIGNSTR* d = docOpenDesignFile(path.c_str(), nullptr, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->major, 8);
+  EXPECT_EQ(d->minor, 95);
+  EXPECT_EQ(std::u16string(d->name), u"Party");
+  EXPECT_EQ(d->values[0], 7);
+  EXPECT_EQ(d->values[3], 900);
+  EXPECT_EQ(d->percentage, 85);
+  EXPECT_EQ(d->playlistKind, 1);
+  EXPECT_EQ(docDesignTemplate(d)->playlistKind, 1);
+  EXPECT_EQ(d->value23, 77);
+  EXPECT_EQ(std::u16string(d->shortName), u"Pty");
+  EXPECT_EQ(std::u16string(d->catalogueName), u"Party\\General Purpose");
+  EXPECT_EQ(docDesignKind(d), 4);
+  EXPECT_EQ(d->cataloguePercentage, 90);
+
+  ASSERT_EQ(d->fieldCount, 2);
+  ASSERT_EQ(d->slotCount, 1);
+  const MFDESIGNFIELDSTR& title = d->fields[0];
+  EXPECT_EQ(title.kind, 2);
+  EXPECT_EQ(title.flags, 0u);
+  EXPECT_EQ(std::u16string(title.plainText), u"Happy birthday");
+  EXPECT_EQ(std::u16string(title.name), u"Title");
+  EXPECT_EQ(std::u16string(title.secondName), u"Headline");
+  const MFDESIGNFIELDSTR& contents = d->fields[1];
+  EXPECT_EQ(contents.kind, 1);
+  EXPECT_EQ(contents.flags, static_cast<uint32_t>(MFDF_FIXED | MFDF_CONTENTS));
+  EXPECT_EQ(contents.text, nullptr);
+
+  ASSERT_EQ(d->layoutCount, 2);
+  const MFLAYOUTSTR& wide = d->layouts[0];
+  EXPECT_EQ(std::u16string(wide.name), u"Wide");
+  EXPECT_EQ(wide.flags, static_cast<uint32_t>(MFLAYOUT_HIGH_FLAGS));
+  EXPECT_EQ(wide.fontIndex, 3);
+  ASSERT_EQ(wide.accentCount, 1);
+  EXPECT_EQ(std::u16string(wide.accents[0].name), u"Bold");
+  const OBJECTSTR* line = wide.accents[0].objects[0];
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->type, OBJ_LINE);
+  EXPECT_EQ(line->x, 100);
+  EXPECT_EQ(line->width, 3000);
+  EXPECT_EQ(static_cast<const LINEOBJSTR*>(line)->colour, 5);
+  EXPECT_EQ(line->next, nullptr);
+  EXPECT_EQ(line->flags & 2u, 0u);  // not bound to the contents field
+  // Field 1 is plain text: its style index stays; the template has no
+  // character style 7, so field 2's index stays too.
+  EXPECT_EQ(wide.accents[0].styles[0], 0);
+  EXPECT_EQ(wide.accents[0].styles[1], 7);
+  // The default entry in front copies font 1 ("Sans").
+  ASSERT_EQ(wide.fontCount, 3);
+  EXPECT_EQ(std::u16string(wide.fonts[0].name), u"Default: Sans");
+  EXPECT_EQ(wide.fonts[0].flags, static_cast<uint32_t>(MFFONT_DEFAULT));
+  EXPECT_EQ(wide.fonts[0].values[1], 41);
+  EXPECT_EQ(std::u16string(wide.fonts[1].name), u"Serif");
+  ASSERT_EQ(wide.fonts[1].sizeCount, 2);
+  EXPECT_EQ(std::u16string(wide.fonts[1].sizes[1].name), u"Large");
+  EXPECT_EQ(wide.fonts[1].sizes[1].values[0], 30);
+  EXPECT_EQ(wide.fonts[2].sizeCount, 0);
+  ASSERT_EQ(wide.colourCount, 2);
+  EXPECT_EQ(std::u16string(wide.colours[1].name), u"Blue");
+  EXPECT_EQ(wide.colours[1].values[1], 0xFE0000u);
+  const MFLAYOUTSTR& tall = d->layouts[1];
+  EXPECT_EQ(std::u16string(tall.name), u"Tall");
+  EXPECT_EQ(tall.accentCount + tall.fontCount + tall.colourCount, 0);
+
+  // The ".dsf" companion.
+  ASSERT_EQ(d->savedFields.count, 2);
+  EXPECT_EQ(d->savedFields.kinds[1], 1);
+  EXPECT_EQ(std::u16string(d->savedFields.names[1]), u"Contents list");
+  ASSERT_EQ(d->layoutNames.count, 2);
+  EXPECT_EQ(std::u16string(d->layoutNames.names[1]), u"Tall");
+  docReleaseDesignFile(d);
+  EXPECT_EQ(docCachedDesignCount(), 0);
+}
+
+// One cache entry per path, whatever the case of its letters; a fresh open
+// reads again; the last release frees it.
+TEST_F(DesignFile, TheCacheSharesOneReadDesign) {
+  const std::u16string path = Write("party.DST", designfixture::SampleDesign());
+  MFDESIGNSTR* a = docOpenDesignFile(path.c_str(), nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  // The file is gone: a second open is served from the cache.
+  std::remove(kvos::ToUtf8(path).c_str());
+  std::u16string upper = path;
+  upper.replace(upper.size() - 9, 5, u"PARTY");
+  MFDESIGNSTR* b = docOpenDesignFile(upper.c_str(), nullptr, 0);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(a->references, 2);
+  EXPECT_EQ(docOpenDesignFile(path.c_str(), nullptr, 1), nullptr);  // fresh: read again
+  EXPECT_EQ(docCachedDesignCount(), 1);
+  docReleaseDesignFile(b);
+  EXPECT_EQ(docCachedDesignCount(), 1);
+  docReleaseDesignFile(a);
+  EXPECT_EQ(docCachedDesignCount(), 0);
+  // Without a companion the lists stay empty.
+  const std::u16string other = Write("other.DST", designfixture::SampleDesign());
+  MFDESIGNSTR* c = docOpenDesignFile(other.c_str(), nullptr, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->savedFields.count, 0);
+  EXPECT_EQ(c->layoutNames.count, 0);
+  docReleaseDesignFile(c);
+}
+
+TEST_F(DesignFile, CatalogueNamesTakeTheirCategories) {
+  using designfixture::Catalogue;
+  using designfixture::Container;
+  using designfixture::Version;
+  struct Case {
+    uint16_t major, minor;
+    const char16_t* stored;
+    bool asStored;
+    const char16_t* shown;
+    int32_t category, percentage;
+  } cases[] = {
+      {8, 95, u"Party", false, u"Party\\General Purpose", 4, 90},
+      {8, 95, u"Party\\Fun", false, u"Party\\Fun", 4, 90},
+      {8, 95, u"Party", true, u"Party", 4, 90},
+      {2, 150, u"Party", false, u"Party\\-Classic (v2)", 0, 100},
+      {3, 199, u"Party\\Normal", false, u"Party\\-Classic (v3)", 0, 100},
+      {3, 199, u"Party\\Fun", false, u"Party\\-Classic (v3)\\Fun", 0, 100},
+      {3, 190, u"Party\\Fun", false, u"Party\\-Classic (v3)\\Fun", 4, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.stored) + " " + std::to_string(c.major) + "." + std::to_string(c.minor));
+    designfixture::Section entry = Catalogue(c.stored, c.asStored, 4, 90);
+    if (!(c.major > 3 || (c.major == 3 && c.minor <= 196))) entry.data.resize(entry.data.size() - 4);
+    const std::u16string path = Write("peek.DST", Container({Version(c.major, c.minor), entry}));
+    GXCHAR* name = nullptr;
+    int32_t category = -1, percentage = -1;
+    ASSERT_EQ(docPeekDesignFile(path.c_str(), nullptr, &name, &category, &percentage, nullptr), 1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::u16string(name), std::u16string(c.shown));
+    EXPECT_EQ(category, c.category);
+    EXPECT_EQ(percentage, c.percentage);
+    vmFree(name);
+  }
+  // A file whose version header is of major 7: six bytes, no encoding, so
+  // its texts are 8-bit.
+  {
+    Bytes f;
+    designfixture::U32(f, 0xFF004342);
+    for (uint32_t v : {12u, 0u, 100u, 1u}) designfixture::U16(f, v);
+    for (uint32_t v : {7u, 90u, 2u}) designfixture::U16(f, v);
+    const uint32_t first = static_cast<uint32_t>(f.size() + 16);
+    for (uint32_t v : {13u, 0u}) designfixture::U16(f, v);
+    designfixture::U32(f, first);
+    for (uint32_t v : {17u, 0u}) designfixture::U16(f, v);
+    designfixture::U32(f, first + 8);
+    for (uint32_t v : {8u, 95u}) designfixture::U16(f, v);
+    designfixture::U32(f, 0);
+    designfixture::U16(f, 9);
+    for (char c : std::string("Party\\Fun")) f.push_back(static_cast<uint8_t>(c));
+    designfixture::U16(f, 4);
+    designfixture::U16(f, 90);
+    GXCHAR* name = nullptr;
+    ASSERT_EQ(docPeekDesignFile(Write("narrow.DST", f).c_str(), nullptr, &name, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(std::u16string(name), u"Party\\Fun");
+    vmFree(name);
+  }
+  // No catalogue entry: nothing to peek.
+  const std::u16string none = Write("none.DST", Container({Version(8, 95)}));
+  GXCHAR* name = nullptr;
+  EXPECT_EQ(docPeekDesignFile(none.c_str(), nullptr, &name, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(name, nullptr);
+}
+
+TEST_F(DesignFile, VersionsHeadsAndDamageAreRefusedCleanly) {
+  using designfixture::Container;
+  using designfixture::Version;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } refused[] = {
+      {"older than 1.70", Container({Version(1, 71)})},
+      {"8.93, newer than any design file", Container({Version(8, 93)})},
+      {"a second version, 9.0", Container({Version(9, 0)})},
+      {"a section past the end", [] {
+         Bytes b = Container({Version(8, 95), designfixture::Fields()});
+         b.resize(b.size() - 10);
+         return b;
+       }()},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = Write("bad.DST", c.bytes);
+    EXPECT_EQ(docOpenDesignFile(path.c_str(), nullptr, 1), nullptr);
+  }
+  // A head of major 2 is not a design file; neither is a wrong magic.
+  Bytes b = designfixture::SampleDesign();
+  b[10] = 2;
+  EXPECT_EQ(docOpenDesignFile(Write("major2.DST", b).c_str(), nullptr, 1), nullptr);
+  b = designfixture::SampleDesign();
+  b[0] = 0;
+  EXPECT_EQ(docOpenDesignFile(Write("magic.DST", b).c_str(), nullptr, 1), nullptr);
+  // Counts far beyond their limits are refused before anything is built
+  // from them: 60,000 fields, 60,000 layouts, an accent count of 65535.
+  const Bytes good = designfixture::SampleDesign();
+  const Bytes fields = designfixture::Fields().data;
+  size_t at10 = 0;
+  for (size_t i = 0; i + fields.size() <= good.size(); ++i)
+    if (std::equal(fields.begin(), fields.end(), good.begin() + static_cast<std::ptrdiff_t>(i))) at10 = i;
+  ASSERT_NE(at10, 0u);
+  for (size_t offset : {size_t{10}, size_t{2}}) {
+    Bytes big = good;
+    big[at10 + offset] = 0x60;
+    big[at10 + offset + 1] = 0xEA;
+    EXPECT_EQ(docOpenDesignFile(Write("big.DST", big).c_str(), nullptr, 1), nullptr) << offset;
+  }
+  EXPECT_EQ(docCachedDesignCount(), 0);
+  // Every truncation of the sample fails cleanly (or, cut behind the last
+  // section's data, still reads); every damaged byte reads or fails without
+  // a fault.
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    MFDESIGNSTR* d = docOpenDesignFile(Write("cut.DST", Bytes(good.begin(), good.begin() +
+                                                                    static_cast<std::ptrdiff_t>(cut)))
+                                           .c_str(),
+                                       nullptr, 1);
+    EXPECT_EQ(d, nullptr) << cut;
+    docReleaseDesignFile(d);
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    Bytes damaged = good;
+    damaged[at] ^= 0xA5;
+    docReleaseDesignFile(docOpenDesignFile(Write("damaged.DST", damaged).c_str(), nullptr, 1));
+  }
+  EXPECT_EQ(docCachedDesignCount(), 0);
+}
+
+}  // namespace

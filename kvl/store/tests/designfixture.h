@@ -1,0 +1,174 @@
+// Adaptive-design files laid out byte by byte as the design files shipped
+// with the program hold them: the old container head (major 1), the version
+// header with its encoding, the directory and the sections. Used by the
+// design-file tests and by the fuzz seeds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace designfixture {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void U16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+inline void U32(Bytes& b, uint32_t v) {
+  U16(b, v & 0xFFFF);
+  U16(b, v >> 16);
+}
+// A string of a design file: u16 n, then n UTF-16 units.
+inline void Str(Bytes& b, const std::u16string& s) {
+  U16(b, static_cast<uint32_t>(s.size()));
+  for (char16_t c : s) U16(b, c);
+}
+
+struct Section {
+  uint16_t type;
+  uint16_t length;
+  Bytes data;
+};
+
+// The container: 12-byte head (major 1), a 12-byte version header of
+// major 8 with encoding 1, the directory, then the sections in order.
+inline Bytes Container(const std::vector<Section>& sections) {
+  Bytes f;
+  U32(f, 0xFF004342);
+  U16(f, 12);
+  U16(f, 0);  // kind: not checked
+  U16(f, 100);
+  U16(f, 1);
+  U16(f, 8);
+  U16(f, 94);
+  U16(f, static_cast<uint32_t>(sections.size()));
+  U16(f, 1);
+  U32(f, 0);
+  uint32_t at = static_cast<uint32_t>(f.size() + 8 * sections.size());
+  for (const Section& s : sections) {
+    U16(f, s.type);
+    U16(f, s.length);
+    U32(f, at);
+    at += static_cast<uint32_t>(s.data.size());
+  }
+  for (const Section& s : sections) f.insert(f.end(), s.data.begin(), s.data.end());
+  return f;
+}
+
+inline Section Version(uint16_t major, uint16_t minor) {
+  Section s{13, 0, {}};
+  U16(s.data, major);
+  U16(s.data, minor);
+  U32(s.data, 0);
+  return s;
+}
+
+inline Section Catalogue(const std::u16string& name, bool asStored, uint16_t category, uint16_t percentage) {
+  Section s{17, 0, {}};
+  if (asStored) U16(s.data, 0xFFFF);
+  Str(s.data, name);
+  U16(s.data, category);
+  U16(s.data, percentage);
+  return s;
+}
+
+// Section 10 of the sample design: two fields (a plain-text "Title" with a
+// default text, a fixed formatted-text "Contents" field), one field slot,
+// and two layouts. Layout 0 "Wide" has one accent "Bold" with one line
+// object on the slot and style indexes 0 and 7, two fonts ("Serif" with
+// point sizes "Small" and "Large", "Sans" without any) of which the second
+// is the default, and two colours. Layout 1 "Tall" has no entries.
+inline Section Fields() {
+  Section s{10, 0, {}};
+  Bytes& b = s.data;
+  for (uint32_t v : {7u, 2u, 11u, 12u, 900u, 2u, 1u, 85u}) U16(b, v);
+  Str(b, u"Party");
+  U32(b, 0);  // variant size (not used)
+  // Field 1: kind 2, not fixed, default text, name, second name.
+  U16(b, 2);
+  U16(b, 0);
+  Str(b, u"Happy birthday");
+  Str(b, u"Title");
+  Str(b, u"Headline");
+  // Field 2: kind 1, fixed (no default text from 3.190 on).
+  U16(b, 1);
+  U16(b, 2);
+  Str(b, u"Contents list");
+  Str(b, u"");
+  // Layout 0.
+  U16(b, 1);       // accents
+  U16(b, 2);       // fonts
+  U16(b, 2);       // colours
+  U16(b, 0xC001);  // flag value
+  U16(b, 0);
+  U16(b, 3);  // default font index kept in the layout
+  Str(b, u"Wide");
+  Str(b, u"dropped");
+  Str(b, u"dropped too");
+  Str(b, u"Bold");
+  U16(b, 1);  // one object on the slot: a line bound to field 2
+  b.push_back(0);
+  for (uint32_t v : {4u, 0u, 100u, 200u, 3000u, 0u, 0xFFFFu, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+  b.push_back(5);
+  b.push_back(0);
+  U16(b, 0);
+  U16(b, 0);  // style indexes: field 1, field 2
+  U16(b, 7);
+  // Fonts: "Serif" with two point sizes, "Sans" with none.
+  U16(b, 2);
+  Str(b, u"Serif");
+  U16(b, 10);
+  U16(b, 11);
+  Str(b, u"Small");
+  U16(b, 20);
+  U16(b, 21);
+  Str(b, u"Large");
+  U16(b, 30);
+  U16(b, 31);
+  U16(b, 0);
+  Str(b, u"Sans");
+  U16(b, 40);
+  U16(b, 41);
+  U16(b, 1);  // the default entry copies font 1
+  Str(b, u"Red");
+  U32(b, 0x0000FF);
+  U32(b, 0x0000FE);
+  Str(b, u"Blue");
+  U32(b, 0xFF0000);
+  U32(b, 0xFE0000);
+  // Layout 1.
+  for (int i = 0; i < 6; ++i) U16(b, 0);
+  Str(b, u"Tall");
+  Str(b, u"");
+  Str(b, u"");
+  U16(b, 0);
+  return s;
+}
+
+// The whole sample design of version 8.95.
+inline Bytes SampleDesign() {
+  Section playlist{21, 15, {}};
+  for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+  Section shortName{28, 0, {}};
+  Str(shortName.data, u"Pty");
+  return Container({Version(8, 95), playlist, Catalogue(u"Party", false, 4, 90), Section{23, 77, {}}, shortName,
+                    Fields()});
+}
+
+// The ".dsf" companion of the sample, as a UTF-16 profile text.
+inline std::string SampleCompanion() {
+  const std::u16string text =
+      u"[Count]\r\nnFields=2\r\nnLayouts=2\r\n[Field1]\r\nType=2\r\nName=Title\r\n"
+      u"[Field2]\r\nType=1\r\nName=Contents list\r\n[Layout1]\r\nName=Wide\r\n[Layout2]\r\nName=Tall\r\n";
+  std::string out("\xFF\xFE", 2);
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+}  // namespace designfixture
