@@ -389,7 +389,7 @@ int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
   } else if (kind == TS_KIND_CELL) {
     // A cell's owner is its grid; the table object owns the outermost grid.
     auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);
-    for (int32_t depth = 0; grid && grid->ownerKind == TG_OWNER_GRID && depth < 64; ++depth)
+    for (int32_t depth = 0; grid && grid->ownerKind == TG_OWNER_GRID && depth < OBJ_MAX_GRID_NESTING; ++depth)
       grid = static_cast<TABLEGRIDSTR*>(grid->owner);
     if (grid && grid->ownerKind == TG_OWNER_TABLE) owner = static_cast<OBJECTSTR*>(grid->owner);
   }
