@@ -4,7 +4,8 @@
 The direction is the block "layers" of docs/architecture.md: each line names
 a subsystem (a folder of kvl/) and the subsystems below it that it may use.
 A file of kvl/<sub>/ may include "<sub>/..." and "<dep>/..." for each
-listed dep; an include naming another kvl folder is against the direction.
+listed dep; an include naming another kvl folder, or a subsystem of the
+block that has no folder yet, is against the direction.
 Quoted and angle-bracket includes are both checked; a quoted include is
 first taken relative to the including file (so "../windows/x.h" names
 windows/), otherwise, like an angle-bracket one, relative to kvl/.
@@ -96,7 +97,7 @@ def check_tools(root, layers, folders, bad):
             continue
         for path, _, number, target, resolved in kvl_includes(kvl, top_dir, skip_tests=True):
             top = resolved.split('/', 1)[0]
-            if '/' in resolved and top in folders and top not in allowed:
+            if '/' in resolved and top in folders | set(layers) and top not in allowed:
                 rel = os.path.relpath(path, root)
                 bad.append(f'{rel}:{number}: tool {tool} keeps to {sub} but includes "{target}"')
 
@@ -127,7 +128,7 @@ def main():
             rel = os.path.relpath(path, root)
             top = resolved.split('/', 1)[0]
             is_test = os.sep + 'tests' in os.path.relpath(dirpath, kvl)
-            if '/' in resolved and top in folders and top not in allowed and not is_test:
+            if '/' in resolved and top in folders | set(layers) and top not in allowed and not is_test:
                 bad.append(f'{rel}:{number}: {sub} includes "{target}" against the direction')
             elif resolved == 'windows/docwin.h' and sub not in ('windows', 'frame'):
                 bad.append(f'{rel}:{number}: only windows and frame include windows/docwin.h')

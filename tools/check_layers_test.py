@@ -7,7 +7,9 @@ import subprocess
 import sys
 import tempfile
 
-LAYERS = '```layers\ndoc:\ntext: doc\nwindows: doc text\n```\n```tools\ndump: text\n```\n'
+# dialogs is a subsystem of the block without a kvl folder: naming it from
+# below is still against the direction.
+LAYERS = '```layers\ndoc:\ntext: doc\ndialogs: doc text\nwindows: doc text dialogs\n```\n```tools\ndump: text\n```\n'
 
 PLANTS = [
     '#include "windows/winerror.h"',
@@ -15,6 +17,7 @@ PLANTS = [
     '#include "../windows/winerror.h"',
     '#include "./../windows/winerror.h"',
     '#  include   <windows/docwin.h>',
+    '#include "dialogs/box.h"',
 ]
 
 ALLOWED = [

@@ -54,3 +54,7 @@ struct TABLEGRIDSTR {
 };
 
 enum : int32_t { TG_OWNER_TABLE = 1, TG_OWNER_GRID = 2 };
+// Deepest nesting of grids inside grids: the document reader refuses a
+// grid at this depth or deeper, so a walk up a grid's owners ends within
+// this many steps.
+enum : int32_t { OBJ_MAX_GRID_NESTING = 8 };

@@ -470,5 +470,6 @@ uint32_t stkStockPartColour(LABELSTOCKSTR* s, int32_t appearance, int32_t part) 
   if (!s || part < 0 || part >= s->parts || appearance < 0 || appearance >= s->appearances) return 0;
   const uint8_t* p = s->tables + static_cast<uint32_t>(appearance) * s->appearanceSize + STK_APPEAR_HEAD_BYTES +
                      STK_APPEAR_PART_BYTES * static_cast<uint32_t>(part);
-  return p[AP_BLUE] | (static_cast<uint32_t>(p[AP_GREEN]) << 8) | (static_cast<uint32_t>(p[AP_RED]) << 16);
+  const STKAPPEARPART a = stkReadAppearPart(p);
+  return a.blue | (static_cast<uint32_t>(a.green) << 8) | (static_cast<uint32_t>(a.red) << 16);
 }

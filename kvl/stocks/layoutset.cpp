@@ -206,10 +206,11 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   }
   // Sheet header.
   const uint32_t sheetFlags = stkSheetFlags(s);
-  sheet->pageWidth = Get32(s->sheet + SH_W);
-  sheet->pageHeight = Get32(s->sheet + SH_H);
-  sheet->sheets = Get16(s->sheet + SH_SHEETS);
-  sheet->sides = Get16(s->sheet + SH_SIDES);
+  const STKSHEETHEAD head = stkReadSheetHead(s->sheet);
+  sheet->pageWidth = head.width;
+  sheet->pageHeight = head.height;
+  sheet->sheets = head.sheets;
+  sheet->sides = head.sides;
   sheet->flags = static_cast<uint16_t>(((sheetFlags & STK_SHEET_LANDSCAPE) ? 1 : 0) |
                                        ((sheetFlags & STK_SHEET_CLIP2) ? 2 : 0));
   const uint32_t P = s->parts, I = s->items;
@@ -358,24 +359,30 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   for (uint32_t i = 0; i < s.items; ++i) {
     const uint32_t part = i < P ? i : static_cast<uint32_t>(g[i].owner);
     BLOCKDEFSTR& d = defs.get()[i];
-    const uint8_t* sideNames = s.sideNames ? s.sideNames + STK_SIDENAME_BYTES * part : nullptr;
-    const GXCHAR* front = sideNames ? stkGetString(&s, Get16(sideNames + SN_FRONT)) : u"";
-    const GXCHAR* back = sideNames ? stkGetString(&s, Get16(sideNames + SN_BACK)) : u"";
-    if (!front || !front[0]) front = stkGetString(&s, Get16(s.sheet + SH_FRONT));
-    if (!back || !back[0]) back = stkGetString(&s, Get16(s.sheet + SH_BACK));
+    const STKSIDENAMES* sideNames = nullptr;
+    STKSIDENAMES names{};
+    if (s.sideNames) {
+      names = stkReadSideNames(s.sideNames + STK_SIDENAME_BYTES * part);
+      sideNames = &names;
+    }
+    const GXCHAR* front = sideNames ? stkGetString(&s, sideNames->front) : u"";
+    const GXCHAR* back = sideNames ? stkGetString(&s, sideNames->back) : u"";
+    const STKSHEETHEAD head = stkReadSheetHead(s.sheet);
+    if (!front || !front[0]) front = stkGetString(&s, head.front);
+    if (!back || !back[0]) back = stkGetString(&s, head.back);
     if (front && front[0]) gxCopyString(d.frontName, front, BLOCK_NAME_CHARS);
     else LoadText(IDS_FRONT_SIDE, d.frontName, BLOCK_NAME_CHARS);
     if (back && back[0]) gxCopyString(d.backName, back, BLOCK_NAME_CHARS);
     else LoadText(IDS_BACK_SIDE, d.backName, BLOCK_NAME_CHARS);
-    const uint8_t* ap = appParts + STK_APPEAR_PART_BYTES * part;
+    const STKAPPEARPART ap = stkReadAppearPart(appParts + STK_APPEAR_PART_BYTES * part);
     d.colourSet = 1;
-    d.blue = ap[AP_BLUE];
-    d.green = ap[AP_GREEN];
-    d.red = ap[AP_RED];
+    d.blue = ap.blue;
+    d.green = ap.green;
+    d.red = ap.red;
     if (!d.red && !d.green && !d.blue) d.red = d.green = d.blue = 255;
     const uint32_t f = stkPartFlags(&s, static_cast<int32_t>(part));
     d.kind = (f & STK_PART_KIND4) ? 4 : (f & STK_PART_KIND3) ? 3 : (f & STK_PART_KIND2) ? 2 : (f & STK_PART_KIND1) ? 1 : 0;
-    if (file) stkSetArtRef(&d.artwork, file, Get32(ap + AP_ART));
+    if (file) stkSetArtRef(&d.artwork, file, ap.art);
     const GXCHAR* blockName = stkPartBlockName(&s, static_cast<int32_t>(part));
     const GXCHAR* typeName = stkPartTypeName(&s, static_cast<int32_t>(part));
     gxCopyString(d.name, blockName ? blockName : u"", BLOCK_NAME_CHARS);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "gxmemman/stream.h"
 
@@ -114,6 +115,26 @@ void stkFileExtensionFields(C& c, H& h) {
 // Title: a 16-bit character count (at most STK_TITLE_MAX_CHARS), then the
 // characters in the file's encoding, no terminator.
 enum : uint32_t { STK_TITLE_MAX_CHARS = 127 };
+struct STKTITLE {
+  uint16_t chars;
+  uint16_t units[STK_TITLE_MAX_CHARS];  // UTF-16 units, or single bytes
+};
+// The title's field list; false on a short cursor or a count over the
+// limit. Single-byte titles keep each byte in the low half of its unit.
+template <typename C, typename T>
+bool stkTitleFields(C& c, T& t, bool utf16) {
+  if (!c.u16(&t.chars) || t.chars > STK_TITLE_MAX_CHARS) return false;
+  for (uint16_t i = 0; i < t.chars; ++i) {
+    if (utf16) {
+      if (!c.u16(&t.units[i])) return false;
+      continue;
+    }
+    uint8_t b = static_cast<uint8_t>(t.units[i]);
+    if (!c.u8(&b)) return false;
+    if constexpr (!std::is_const_v<T>) t.units[i] = b;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Directory head: count, pool bytes, reserved word; the count's entries and

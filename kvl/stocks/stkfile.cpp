@@ -82,19 +82,15 @@ bool ReadTypeDetails(gxle::Reader& r, bool compact, LABELSTOCKFILESTR* f) {
 }
 
 bool ReadTitle(gxle::Reader& r, LABELSTOCKFILESTR* f) {
-  uint16_t len = 0;
-  if (!r.u16(&len) || len > STK_TITLE_MAX_CHARS) return false;
+  STKTITLE t{};
+  if (!stkTitleFields(r, t, f->utf16 != 0)) return false;
   if (f->utf16) {
-    for (uint16_t i = 0; i < len; ++i) {
-      uint16_t c = 0;
-      if (!r.u16(&c)) return false;
-      f->title[i] = c;
-    }
-    f->title[len] = 0;
+    for (uint16_t i = 0; i < t.chars; ++i) f->title[i] = t.units[i];
+    f->title[t.chars] = 0;
     return true;
   }
-  std::string narrow(len, '\0');
-  if (!r.bytes(narrow.data(), len)) return false;
+  std::string narrow(t.chars, '\0');
+  for (uint16_t i = 0; i < t.chars; ++i) narrow[i] = static_cast<char>(t.units[i]);
   narrow.resize(std::strlen(narrow.c_str()));
   gxCopyString(f->title, kvos::FromAnsi(narrow).c_str(), 128);
   return true;

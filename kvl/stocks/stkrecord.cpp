@@ -85,8 +85,8 @@ bool CheckChains(const LABELSTOCKSTR* s) {
   for (uint32_t j = 0; j < s->parts; ++j)
     if (Get16(s->partItems + STK_PART_BYTES * j + PI_CHAIN) > chainedCount) return false;
   for (uint32_t k = 0; k < chainedCount; ++k) {
-    const uint8_t* c = s->chained + STK_CHAIN_BYTES * k;
-    if (Get16(c + CI_NEXT) > chainedCount || Get16(c + CI_OWNER) >= s->parts) return false;
+    const STKCHAINITEM c = stkReadChainItem(s->chained + STK_CHAIN_BYTES * k);
+    if (c.next > chainedCount || c.owner >= s->parts) return false;
   }
   return true;
 }
@@ -475,8 +475,9 @@ int32_t stkIsQuickStart(LABELSTOCKSTR* s) {
 void stkStockCentreHole(const LABELSTOCKSTR* s, int32_t part, int32_t* size, int32_t* bleed) {
   int32_t z = 0, b = 0;
   if (s && s->holes && part >= 0 && part < s->parts) {
-    z = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part + HE_SIZE));
-    b = static_cast<int32_t>(Get32(s->holes + STK_HOLE_BYTES * part + HE_BLEED));
+    const STKPAIR32 hole = stkReadPair32(s->holes + STK_HOLE_BYTES * part);
+    z = static_cast<int32_t>(hole.a);
+    b = static_cast<int32_t>(hole.b);
   }
   if (size) *size = z;
   if (bleed) *bleed = b;

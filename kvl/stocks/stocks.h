@@ -212,21 +212,14 @@ enum : uint32_t {
   STK_PART_KIND4 = 0x800,
 };
 
-enum : uint32_t {
-  STK_HEAD_BYTES = 12,
-  STK_APPEAR_HEAD_BYTES = 16,
-  STK_APPEAR_PART_BYTES = 8,
-  STK_SHEET_BYTES = 22,
-  STK_PART_BYTES = 46,
-  STK_OFFSET_BYTES = 8,
-  STK_HOLE_BYTES = 8,
-  STK_SIDENAME_BYTES = 4,
-  STK_CHAIN_BYTES = 28,
-  STK_MAX_ITEMS = 25,
-};
+enum : uint32_t { STK_MAX_ITEMS = 25 };
 
-// Field offsets of the stored record, each within its own part (the
-// record's readers and its writer use these names, never raw offsets).
+// The stored record's parts. Each part's layout is named once, by its field
+// list (a function template over the byte cursor: a gxle::Reader fills the
+// record, a gxle::Writer writes it); the part sizes (STK_*_BYTES) and the
+// field offsets used by the accessors that read or patch one field alone
+// (AH_*, AP_*, SH_*, PI_*, CI_*, OE_*, HE_*, SN_*) are computed from those
+// lists below, so they cannot drift apart.
 // Record head (STK_HEAD_BYTES): appearance, part and item counts, pool
 // bytes, body bytes (tables and pool), read and written by one field list.
 struct STKRECORDHEAD {
@@ -237,7 +230,7 @@ struct STKRECORDHEAD {
   uint32_t bodyBytes;
 };
 template <typename C, typename H>
-void stkRecordHeadFields(C& c, H& h) {
+constexpr void stkRecordHeadFields(C& c, H& h) {
   c.u16(&h.appearances);
   c.u16(&h.parts);
   c.u16(&h.items);
@@ -247,32 +240,8 @@ void stkRecordHeadFields(C& c, H& h) {
 // With STK_SHEET_ATTRIBUTES the string pool starts with the 32-bit count
 // of attribute pairs.
 enum : uint32_t { STK_ATTR_COUNT_BYTES = 4 };
-// Appearance head (STK_APPEAR_HEAD_BYTES): name, value, sheet artwork,
-// colour bytes; one appearance part entry (STK_APPEAR_PART_BYTES) per part:
-// colour bytes, artwork.
-enum : uint32_t { AH_NAME = 0, AH_VALUE = 4, AH_ART = 8, AH_BLUE = 12, AH_GREEN = 13, AH_RED = 14 };
-enum : uint32_t { AP_BLUE = 0, AP_GREEN = 1, AP_RED = 2, AP_ART = 4 };
-// Sheet header (STK_SHEET_BYTES).
-enum : uint32_t { SH_DESC = 0, SH_W = 2, SH_H = 6, SH_SHEETS = 10, SH_SIDES = 12, SH_FRONT = 14, SH_BACK = 16, SH_FLAGS = 18 };
-// Part item (STK_PART_BYTES).
-enum : uint32_t {
-  PI_BLOCK = 0, PI_TYPE = 2, PI_COLS = 4, PI_ROWS = 6, PI_OX = 8, PI_OY = 12, PI_SX = 16, PI_SY = 20,
-  PI_MX = 24, PI_MY = 28, PI_W = 32, PI_H = 36, PI_CHAIN = 40, PI_FLAGS = 42,
-};
-// Offset entry (STK_OFFSET_BYTES), centre-hole entry (STK_HOLE_BYTES),
-// side names (STK_SIDENAME_BYTES).
-enum : uint32_t { OE_X = 0, OE_Y = 4 };
-enum : uint32_t { HE_SIZE = 0, HE_BLEED = 4 };
-enum : uint32_t { SN_FRONT = 0, SN_BACK = 2 };
-// Chained item (STK_CHAIN_BYTES).
-enum : uint32_t { CI_FLAGS = 0, CI_COLS = 4, CI_ROWS = 6, CI_OX = 8, CI_OY = 12, CI_SX = 16, CI_SY = 20, CI_NEXT = 24, CI_OWNER = 26 };
-
-
-// The part tables' records, each read and written by one field list (a
-// function template over the byte cursor: a gxle::Reader fills the record,
-// a gxle::Writer writes it). The offsets above name the same fields for
-// the accessors that read one field alone. Coordinates are stored as
-// 32-bit values of 16-bit quantities.
+// The part tables' records. Coordinates are stored as 32-bit values of
+// 16-bit quantities.
 struct STKPARTITEM {
   uint16_t block;  // pool offsets of the block and type names
   uint16_t type;
@@ -284,7 +253,7 @@ struct STKPARTITEM {
   uint32_t flags;                            // STK_PART_*
 };
 template <typename C, typename T>
-void stkPartItemFields(C& c, T& p) {
+constexpr void stkPartItemFields(C& c, T& p) {
   c.u16(&p.block);
   c.u16(&p.type);
   c.u16(&p.columns);
@@ -310,7 +279,7 @@ struct STKCHAINITEM {
   uint16_t owner;  // the part the item belongs to
 };
 template <typename C, typename T>
-void stkChainItemFields(C& c, T& p) {
+constexpr void stkChainItemFields(C& c, T& p) {
   c.u32(&p.flags);
   c.u16(&p.columns);
   c.u16(&p.rows);
@@ -328,7 +297,7 @@ struct STKPAIR32 {
   uint32_t a, b;
 };
 template <typename C, typename T>
-void stkPair32Fields(C& c, T& p) {
+constexpr void stkPair32Fields(C& c, T& p) {
   c.u32(&p.a);
   c.u32(&p.b);
 }
@@ -338,15 +307,14 @@ struct STKSIDENAMES {
   uint16_t front, back;
 };
 template <typename C, typename T>
-void stkSideNameFields(C& c, T& p) {
+constexpr void stkSideNameFields(C& c, T& p) {
   c.u16(&p.front);
   c.u16(&p.back);
 }
 
-// Appearance head (STK_APPEAR_HEAD_BYTES), appearance part entry
-// (STK_APPEAR_PART_BYTES) and sheet header (STK_SHEET_BYTES), each written
-// whole through one field list; the accessors read single fields at the
-// offsets above.
+// Appearance head (name, value, sheet artwork, colour bytes), one
+// appearance part entry per part (colour bytes, artwork) and the sheet
+// header.
 struct STKAPPEARHEAD {
   uint16_t name;  // pool offset
   uint32_t value;
@@ -354,7 +322,7 @@ struct STKAPPEARHEAD {
   uint8_t blue, green, red;
 };
 template <typename C, typename T>
-void stkAppearHeadFields(C& c, T& a) {
+constexpr void stkAppearHeadFields(C& c, T& a) {
   c.u16(&a.name);
   c.skip(2);
   c.u32(&a.value);
@@ -369,7 +337,7 @@ struct STKAPPEARPART {
   uint32_t art;  // artwork reference
 };
 template <typename C, typename T>
-void stkAppearPartFields(C& c, T& a) {
+constexpr void stkAppearPartFields(C& c, T& a) {
   c.u8(&a.blue);
   c.u8(&a.green);
   c.u8(&a.red);
@@ -384,7 +352,7 @@ struct STKSHEETHEAD {
   uint32_t flags;        // STK_SHEET_*
 };
 template <typename C, typename T>
-void stkSheetHeadFields(C& c, T& h) {
+constexpr void stkSheetHeadFields(C& c, T& h) {
   c.u16(&h.description);
   c.u32(&h.width);
   c.u32(&h.height);
@@ -393,6 +361,153 @@ void stkSheetHeadFields(C& c, T& h) {
   c.u16(&h.front);
   c.u16(&h.back);
   c.u32(&h.flags);
+}
+
+// Walks a field list without any bytes: counts the part's size and notes
+// the offset at which one chosen field is visited.
+struct StkFieldProbe {
+  const void* field = nullptr;
+  uint32_t pos = 0;
+  uint32_t at = UINT32_MAX;
+  constexpr bool visit(const void* f, uint32_t n) {
+    if (f == field) at = pos;
+    pos += n;
+    return true;
+  }
+  constexpr bool u8(const uint8_t* v) { return visit(v, 1); }
+  constexpr bool u16(const uint16_t* v) { return visit(v, 2); }
+  constexpr bool u32(const uint32_t* v) { return visit(v, 4); }
+  constexpr bool skip(size_t n) {
+    pos += static_cast<uint32_t>(n);
+    return true;
+  }
+};
+template <typename R>
+using StkFieldList = void (*)(StkFieldProbe&, R&);
+// Bytes of the part laid out by `fields`.
+template <typename R>
+constexpr uint32_t stkPartBytes(StkFieldList<R> fields) {
+  R r{};
+  StkFieldProbe c;
+  fields(c, r);
+  return c.pos;
+}
+// Offset of `member` within the part laid out by `fields` (UINT32_MAX when
+// the list does not visit it, which the asserts below reject).
+template <typename R, typename M>
+constexpr uint32_t stkFieldAt(StkFieldList<R> fields, M R::*member) {
+  R r{};
+  StkFieldProbe c;
+  c.field = &(r.*member);
+  fields(c, r);
+  return c.at;
+}
+
+#define KVL_STK_LIST(fn, R) (&fn<StkFieldProbe, R>)
+enum : uint32_t {
+  STK_HEAD_BYTES = stkPartBytes(KVL_STK_LIST(stkRecordHeadFields, STKRECORDHEAD)),
+  STK_APPEAR_HEAD_BYTES = stkPartBytes(KVL_STK_LIST(stkAppearHeadFields, STKAPPEARHEAD)),
+  STK_APPEAR_PART_BYTES = stkPartBytes(KVL_STK_LIST(stkAppearPartFields, STKAPPEARPART)),
+  STK_SHEET_BYTES = stkPartBytes(KVL_STK_LIST(stkSheetHeadFields, STKSHEETHEAD)),
+  STK_PART_BYTES = stkPartBytes(KVL_STK_LIST(stkPartItemFields, STKPARTITEM)),
+  STK_OFFSET_BYTES = stkPartBytes(KVL_STK_LIST(stkPair32Fields, STKPAIR32)),
+  STK_HOLE_BYTES = stkPartBytes(KVL_STK_LIST(stkPair32Fields, STKPAIR32)),
+  STK_SIDENAME_BYTES = stkPartBytes(KVL_STK_LIST(stkSideNameFields, STKSIDENAMES)),
+  STK_CHAIN_BYTES = stkPartBytes(KVL_STK_LIST(stkChainItemFields, STKCHAINITEM)),
+};
+#define KVL_STK_AT(fn, R, m) stkFieldAt(KVL_STK_LIST(fn, R), &R::m)
+// Appearance head and appearance part entry.
+enum : uint32_t {
+  AH_NAME = KVL_STK_AT(stkAppearHeadFields, STKAPPEARHEAD, name),
+  AH_VALUE = KVL_STK_AT(stkAppearHeadFields, STKAPPEARHEAD, value),
+  AH_ART = KVL_STK_AT(stkAppearHeadFields, STKAPPEARHEAD, art),
+  AH_BLUE = KVL_STK_AT(stkAppearHeadFields, STKAPPEARHEAD, blue),
+  AH_GREEN = KVL_STK_AT(stkAppearHeadFields, STKAPPEARHEAD, green),
+  AH_RED = KVL_STK_AT(stkAppearHeadFields, STKAPPEARHEAD, red),
+};
+enum : uint32_t {
+  AP_BLUE = KVL_STK_AT(stkAppearPartFields, STKAPPEARPART, blue),
+  AP_GREEN = KVL_STK_AT(stkAppearPartFields, STKAPPEARPART, green),
+  AP_RED = KVL_STK_AT(stkAppearPartFields, STKAPPEARPART, red),
+  AP_ART = KVL_STK_AT(stkAppearPartFields, STKAPPEARPART, art),
+};
+// Sheet header.
+enum : uint32_t {
+  SH_DESC = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, description),
+  SH_W = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, width),
+  SH_H = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, height),
+  SH_SHEETS = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, sheets),
+  SH_SIDES = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, sides),
+  SH_FRONT = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, front),
+  SH_BACK = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, back),
+  SH_FLAGS = KVL_STK_AT(stkSheetHeadFields, STKSHEETHEAD, flags),
+};
+// Part item.
+enum : uint32_t {
+  PI_BLOCK = KVL_STK_AT(stkPartItemFields, STKPARTITEM, block),
+  PI_TYPE = KVL_STK_AT(stkPartItemFields, STKPARTITEM, type),
+  PI_COLS = KVL_STK_AT(stkPartItemFields, STKPARTITEM, columns),
+  PI_ROWS = KVL_STK_AT(stkPartItemFields, STKPARTITEM, rows),
+  PI_OX = KVL_STK_AT(stkPartItemFields, STKPARTITEM, originX),
+  PI_OY = KVL_STK_AT(stkPartItemFields, STKPARTITEM, originY),
+  PI_SX = KVL_STK_AT(stkPartItemFields, STKPARTITEM, stepX),
+  PI_SY = KVL_STK_AT(stkPartItemFields, STKPARTITEM, stepY),
+  PI_MX = KVL_STK_AT(stkPartItemFields, STKPARTITEM, marginX),
+  PI_MY = KVL_STK_AT(stkPartItemFields, STKPARTITEM, marginY),
+  PI_W = KVL_STK_AT(stkPartItemFields, STKPARTITEM, width),
+  PI_H = KVL_STK_AT(stkPartItemFields, STKPARTITEM, height),
+  PI_CHAIN = KVL_STK_AT(stkPartItemFields, STKPARTITEM, chain),
+  PI_FLAGS = KVL_STK_AT(stkPartItemFields, STKPARTITEM, flags),
+};
+// Offset entry, centre-hole entry, side names.
+enum : uint32_t { OE_X = KVL_STK_AT(stkPair32Fields, STKPAIR32, a), OE_Y = KVL_STK_AT(stkPair32Fields, STKPAIR32, b) };
+enum : uint32_t { HE_SIZE = KVL_STK_AT(stkPair32Fields, STKPAIR32, a), HE_BLEED = KVL_STK_AT(stkPair32Fields, STKPAIR32, b) };
+enum : uint32_t {
+  SN_FRONT = KVL_STK_AT(stkSideNameFields, STKSIDENAMES, front),
+  SN_BACK = KVL_STK_AT(stkSideNameFields, STKSIDENAMES, back),
+};
+// Chained item.
+enum : uint32_t {
+  CI_FLAGS = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, flags),
+  CI_COLS = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, columns),
+  CI_ROWS = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, rows),
+  CI_OX = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, originX),
+  CI_OY = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, originY),
+  CI_SX = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, stepX),
+  CI_SY = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, stepY),
+  CI_NEXT = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, next),
+  CI_OWNER = KVL_STK_AT(stkChainItemFields, STKCHAINITEM, owner),
+};
+#undef KVL_STK_AT
+#undef KVL_STK_LIST
+// The stored sizes: a list that grows or shrinks a part fails here.
+static_assert(STK_HEAD_BYTES == 12 && STK_APPEAR_HEAD_BYTES == 16 && STK_APPEAR_PART_BYTES == 8 &&
+              STK_SHEET_BYTES == 22 && STK_PART_BYTES == 46 && STK_OFFSET_BYTES == 8 && STK_HOLE_BYTES == 8 &&
+              STK_SIDENAME_BYTES == 4 && STK_CHAIN_BYTES == 28);
+
+// Reads one whole part at p through its field list (the record's bounds
+// were checked when the stock was loaded).
+template <typename R>
+inline R stkReadPart(const uint8_t* p, void (*fields)(gxle::Reader&, R&), uint32_t bytes) {
+  R r{};
+  gxle::Reader c(p, bytes);
+  fields(c, r);
+  return r;
+}
+inline STKAPPEARHEAD stkReadAppearHead(const uint8_t* p) {
+  return stkReadPart(p, &stkAppearHeadFields<gxle::Reader, STKAPPEARHEAD>, STK_APPEAR_HEAD_BYTES);
+}
+inline STKAPPEARPART stkReadAppearPart(const uint8_t* p) {
+  return stkReadPart(p, &stkAppearPartFields<gxle::Reader, STKAPPEARPART>, STK_APPEAR_PART_BYTES);
+}
+inline STKSHEETHEAD stkReadSheetHead(const uint8_t* p) {
+  return stkReadPart(p, &stkSheetHeadFields<gxle::Reader, STKSHEETHEAD>, STK_SHEET_BYTES);
+}
+inline STKPAIR32 stkReadPair32(const uint8_t* p) {
+  return stkReadPart(p, &stkPair32Fields<gxle::Reader, STKPAIR32>, STK_OFFSET_BYTES);
+}
+inline STKSIDENAMES stkReadSideNames(const uint8_t* p) {
+  return stkReadPart(p, &stkSideNameFields<gxle::Reader, STKSIDENAMES>, STK_SIDENAME_BYTES);
 }
 
 // Reads one part item or chained item at p (the record's bounds were

@@ -124,6 +124,13 @@ void docParaStyleFields(C& c, DocFieldRecord<C, PARASTYLESTR>& s) {
 // Type 6, one tab stop of a tab list, 4 bytes.
 inline constexpr uint32_t FMT_TABSTOP_SIZE = 4;
 inline constexpr uint32_t FMT_TABLIST_HEAD_SIZE = 4;
+// The head of one tab list, FMT_TABLIST_HEAD_SIZE bytes: the stop count
+// (0x8000 for a free entry), the default distance; its stops follow.
+template <typename C>
+void docTabListHeadFields(C& c, DocFieldRecord<C, TABLISTSTR>& l) {
+  c.i16(&l.count);
+  c.u16(&l.defaultDistance);
+}
 template <typename C>
 void docTabStopFields(C& c, DocFieldRecord<C, TABSTOPSTR>& t) {
   c.u8(&t.kind);

@@ -421,8 +421,10 @@ int32_t docWriteTabListRecord(DOCUMENTSTR* d, GXFILE stream) {
     size_t start = buffer.size();
     buffer.resize(start + FMT_TABLIST_HEAD_SIZE + FMT_TABSTOP_SIZE * static_cast<size_t>(stops));
     gxle::Writer w(buffer.data() + start, buffer.size() - start);
-    w.u16(l.count < 0 ? 0x8000 : static_cast<uint16_t>(stops));
-    w.u16(l.defaultDistance);
+    TABLISTSTR head{};
+    head.count = l.count < 0 ? static_cast<int16_t>(0x8000) : static_cast<int16_t>(stops);
+    head.defaultDistance = l.defaultDistance;
+    docTabListHeadFields(w, head);
     for (int32_t k = 0; k < stops; ++k) docTabStopFields(w, l.stops[k]);
   }
   if (!docWriteBytes(stream, buffer.data(), static_cast<uint32_t>(buffer.size()))) return 0;
@@ -441,8 +443,7 @@ int32_t docReadTabListRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
     if (!docReadBytes(stream, head, sizeof head)) return 0;
     TABLISTSTR& l = lists[i];
     gxle::Reader h(head, sizeof head);
-    h.i16(&l.count);
-    h.u16(&l.defaultDistance);
+    docTabListHeadFields(h, l);
     if (l.count < 0) l.count = static_cast<int16_t>(0x8000);  // a free list
     if (l.count <= 0) continue;
     std::vector<uint8_t> raw(FMT_TABSTOP_SIZE * static_cast<size_t>(l.count));
@@ -569,7 +570,7 @@ int32_t docWriteCellBorderRecord(DOCUMENTSTR* d, GXFILE stream) {
 int32_t docReadCellBorderRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream) {
   BodyVersion v = VersionOf(d);
   bool packed = v.major <= 2 && v.minor > 81;
-  const int32_t read = ReadTable(d, d->cellBorders, count, stream, packed ? 38 : FMT_CELLBORDER_SIZE, [&](gxle::Reader& r, CELLBORDERSTR& b) {
+  const int32_t read = ReadTable(d, d->cellBorders, count, stream, packed ? FMT_CELLBORDER_PACKED_SIZE : FMT_CELLBORDER_SIZE, [&](gxle::Reader& r, CELLBORDERSTR& b) {
     if (packed) {
       for (BORDERLINESTR& side : b.sides) docLineFields(r, side);
       r.u16(&b.freeWord);

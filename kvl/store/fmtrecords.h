@@ -35,6 +35,9 @@ inline constexpr uint32_t FMT_BULLET_SIZE = 14;
 inline constexpr uint32_t FMT_BORDER_SIZE = 58;
 inline constexpr uint32_t FMT_SECTION_SIZE = 28;
 inline constexpr uint32_t FMT_CELLBORDER_SIZE = 40;
+// The cell border of the older bodies that pack the shade into 4 bytes:
+// four lines, the free word, the shade (read only).
+inline constexpr uint32_t FMT_CELLBORDER_PACKED_SIZE = 38;
 inline constexpr uint32_t FMT_COLOR_SIZE = 66;
 // The same in an 8-bit body (names stored in bytes); colours of the oldest
 // bodies have the 8-bit size too.

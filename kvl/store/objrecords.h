@@ -54,9 +54,8 @@ enum : uint32_t {
   OBJ_FVB_ID = 4097,
 };
 
-// Deepest nesting of grids inside grids that a reader accepts (the nesting
-// of objects inside objects, OBJ_MAX_NESTING, is the model's: doc/objects.h).
-enum : int32_t { OBJ_MAX_GRID_NESTING = 8 };
+// The deepest nesting of grids inside grids that the reader accepts is
+// OBJ_MAX_GRID_NESTING (doc/tablegrid.h).
 
 // Messages: a damaged record and a failed write show the store's
 // DOC_MSG_READ_ERROR and DOC_MSG_WRITE_ERROR (store/docfile.h); an invalid

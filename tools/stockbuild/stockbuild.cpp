@@ -466,11 +466,18 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
       return false;
     }
     layout->title = o.pos();
-    o.u16(static_cast<uint32_t>(n));
-    if (d.utf16)
-      for (char16_t c : t) o.u16(c);
-    else
-      for (char c : a) o.u8(static_cast<uint8_t>(c));
+    STKTITLE title{};
+    title.chars = static_cast<uint16_t>(n);
+    for (size_t i = 0; i < n; ++i)
+      title.units[i] = d.utf16 ? static_cast<uint16_t>(t[i]) : static_cast<uint8_t>(a[i]);
+    std::vector<uint8_t> bytes(2 + (d.utf16 ? 2 : 1) * n);
+    gxle::Writer w(bytes.data(), bytes.size());
+    const STKTITLE& ct = title;
+    if (!stkTitleFields(w, ct, d.utf16) || !w.ok()) {
+      *error = "title not written";
+      return false;
+    }
+    o.bytes(bytes);
   }
   if (!d.aliases.empty()) {
     Pool pool(d.utf16);
