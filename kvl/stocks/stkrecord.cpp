@@ -612,7 +612,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   }
   // The record head.
   const uint32_t body = static_cast<uint32_t>(poolUsed) + STK_SHEET_BYTES + STK_APPEAR_HEAD_BYTES +
-                        STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? STK_OFFSET_BYTES : 0) + (holes ? STK_HOLE_BYTES : 0)) +
+                        STK_APPEAR_PART_BYTES * P + P * (STK_PART_BYTES + STK_SIDENAME_BYTES + (offsets ? +STK_OFFSET_BYTES : 0) + (holes ? +STK_HOLE_BYTES : 0)) +
                         STK_CHAIN_BYTES * (I - P);
   std::vector<uint8_t> rec(STK_HEAD_BYTES + body - static_cast<uint32_t>(poolUsed), 0);
   {

@@ -267,7 +267,7 @@ bool Reader::Accent(MFACCENTSTR* a, uint32_t slots, uint32_t fields) {
       if (!GetU16(s, &v)) return false;
       // Formatted-text fields name a character style; they keep the
       // character format of that style.
-      if (design->fields[f].kind == 1 && v < doc->charStyles.count) v = doc->charStyles.entries[v].charFormat;
+      if (design->fields[f].kind == 1 && static_cast<int64_t>(v) < doc->charStyles.count) v = doc->charStyles.entries[v].charFormat;
       a->styles[slot * fields + f] = static_cast<uint16_t>(v);
     }
   }

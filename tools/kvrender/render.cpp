@@ -376,14 +376,14 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
     int32_t result = PAINT_DONE;
     if (main && p < main->entryCount) {
       if (viewSetupPageDC(main, &view, p, dc))
-        result = viewPaintPage(d, &view, p, dc, o.print ? DF_PRINT : 0, 0);
+        result = viewPaintPage(d, &view, p, dc, o.print ? +DF_PRINT : 0, 0);
     } else {
       // Map page units directly.
       gxSetMapMode(dc, GX_MM_ANISOTROPIC);
       gxSetWindowExt(dc, 1200, 1200, nullptr);
       gxSetViewportExt(dc, o.dpi, o.dpi, nullptr);
       gxSetWindowOrg(dc, static_cast<int32_t>(left), static_cast<int32_t>(top - d->pages[p].top), nullptr);
-      result = viewDrawObjectLayers(d, &view, &d->pages[p], p, dc, o.print ? DF_PRINT : 0);
+      result = viewDrawObjectLayers(d, &view, &d->pages[p], p, dc, o.print ? +DF_PRINT : 0);
     }
     gxRestoreDC(dc, -1);
     txtReleaseDCFonts(dc);

@@ -415,7 +415,7 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   }
   // The header and its extension are written last, when the offsets are
   // known.
-  o.b.resize(STK_HEADER_BYTES + (extension ? STK_EXTENSION_BYTES : 0));
+  o.b.resize(STK_HEADER_BYTES + (extension ? +STK_EXTENSION_BYTES : 0));
   // Stock records.
   for (const Stock& s : d.stocks) {
     std::vector<uint8_t> rec;
@@ -539,7 +539,7 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   h.idIndexOffset = layout->idIndex;
   h.catalogueOffset = layout->catalogue;
   h.namedDataOffset = layout->namedData;
-  gxle::Writer w(out->data(), STK_HEADER_BYTES + (extension ? STK_EXTENSION_BYTES : 0));
+  gxle::Writer w(out->data(), STK_HEADER_BYTES + (extension ? +STK_EXTENSION_BYTES : 0));
   stkFileHeaderFields(w, h);
   if (extension) {
     STKFILEEXTENSION x{};

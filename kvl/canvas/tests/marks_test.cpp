@@ -170,8 +170,8 @@ TEST(SelectionMarks, AnchorMarksOfGroupMembers) {
     member->flags |= OF_GROUP_MEMBER;
     member->state = c.state;
     viewDrawObjectMarks(&m.page.view, member, m.page.dc, 0, 0, 1);
-    if (c.red.x >= 0) EXPECT_EQ(m.page.At(c.red.x, c.red.y), kRed) << int(c.state);
-    if (c.teal.x >= 0) EXPECT_EQ(m.page.At(c.teal.x, c.teal.y), kTeal) << int(c.state);
+    if (c.red.x >= 0) { EXPECT_EQ(m.page.At(c.red.x, c.red.y), kRed) << int(c.state); }
+    if (c.teal.x >= 0) { EXPECT_EQ(m.page.At(c.teal.x, c.teal.y), kTeal) << int(c.state); }
     EXPECT_FALSE(m.Ink(96, 96, 100, 98)) << "no handle, " << int(c.state);
   }
 }

@@ -85,7 +85,7 @@ TEST(DrawCaches, FillSpecsToBrushDescriptions) {
       continue;
     }
     EXPECT_EQ(lb.style, k.style) << int(k.fill.kind) << " " << int(k.fill.value1);
-    if (k.style != 1) EXPECT_EQ(lb.colour, k.colour) << int(k.fill.kind) << " " << int(k.fill.value1);
+    if (k.style != 1) { EXPECT_EQ(lb.colour, k.colour) << int(k.fill.kind) << " " << int(k.fill.value1); }
     EXPECT_EQ(lb.param, k.param) << int(k.fill.kind);
   }
   SHADESTR none{0, 0, 100, 100, 0, 0};

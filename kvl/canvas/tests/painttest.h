@@ -77,7 +77,7 @@ struct Page {
   // Paints the main flow's page 0 (print pass with print set).
   int32_t Paint(bool print = false) {
     if (!viewSetupPageDC(store, &view, 0, dc)) return -1;
-    return viewPaintPage(d, &view, 0, dc, print ? DF_PRINT : 0, 0);
+    return viewPaintPage(d, &view, 0, dc, print ? +DF_PRINT : 0, 0);
   }
   COLORREF At(int32_t x, int32_t y) const { return gxGetPixel(dc, x, y); }
   // The first x in [from, to) of row y that is not white, or -1.

@@ -180,7 +180,7 @@ TEST_F(ColumnPage, ItemsBackIntoTheFormat) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < SECTPAGE_ITEMS; ++i) {
       items_[i].value = c.values[i];
-      items_[i].flags = ((c.mixed >> i) & 1) ? SECTPAGE_MIXED : 0;
+      items_[i].flags = ((c.mixed >> i) & 1) ? +SECTPAGE_MIXED : 0;
     }
     // Stale bits of the format give way to the items.
     format_.flags = SECT_BALANCED | SECT_HEIGHT_MIXED | SECT_RESTART | SECT_MIRRORED | SECT_SECOND_RIGHT;

@@ -64,7 +64,7 @@ class RowOps : public ::testing::Test {
   // An object on the front page of a design of block 0.
   OBJECTSTR* Add(int32_t design) {
     const int32_t page = stkDesignPageIndex(set_, 0, design, 5, 0);
-    if (page >= doc_.pageCount) EXPECT_EQ(mfAddPages(&doc_, page + 1 - doc_.pageCount), 1);
+    if (page >= doc_.pageCount) { EXPECT_EQ(mfAddPages(&doc_, page + 1 - doc_.pageCount), 1); }
     OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
     o->x = 7000;
     o->y = 8000;

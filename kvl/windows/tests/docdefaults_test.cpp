@@ -463,7 +463,7 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
     EXPECT_EQ(view->scrollX, c.x);
     EXPECT_EQ(view->scrollY, c.y);
     winFreeView(view);
-    if (ic) EXPECT_TRUE(gxDeleteDC(ic));  // the view only released it
+    if (ic) { EXPECT_TRUE(gxDeleteDC(ic)); }  // the view only released it
     DestroyWindow(w);
   }
 

@@ -184,7 +184,7 @@ TEST_F(Project, SaveKeepsOrDropsTheBackupAndRefusesWhatItCannotWrite) {
     d->modified = 1;
     ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
     EXPECT_EQ(std::filesystem::exists(backup), c.expectBackup);
-    if (c.expectBackup) EXPECT_TRUE(kvtest::ReadFile(backup) == previous);
+    if (c.expectBackup) { EXPECT_TRUE(kvtest::ReadFile(backup) == previous); }
     EXPECT_EQ(FolderFiles(folder).size(), c.expectBackup ? 2u : 1u);
   }
   gxCfgClose(0);
@@ -226,7 +226,7 @@ TEST_F(Project, TheSaveQuestionAnswersForTheUser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     d->modified = c.modified;
-    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    if (c.script) { ASSERT_TRUE(gxScriptAdd(c.script)); }
     EXPECT_EQ(winSavePrompt(d, v, c.ask), c.expect);
     EXPECT_EQ(std::filesystem::exists(kvos::ToUtf8(target)), c.saved);
     EXPECT_EQ(gxScriptPending(), 0u);
@@ -403,7 +403,7 @@ TEST_F(Damaged, TruncatedAndScrambledCopiesFailCleanly) {
     SCOPED_TRACE(cut);
     // Cut inside the sections that are read: the load fails.
     const bool loaded = Loads(bytes_.substr(0, cut));
-    if (cut < layouts_) EXPECT_FALSE(loaded);
+    if (cut < layouts_) { EXPECT_FALSE(loaded); }
   }
   for (size_t at = 0; at < bytes_.size(); at += step) {
     SCOPED_TRACE(at);
