@@ -321,25 +321,25 @@ void stkArtWalkEnd(ARTWALKSTR* w) {
   if (w && w->dc) gxSetDCRotateParams(w->dc, &w->saved);
 }
 
-int32_t stkArtColour(const uint8_t spec[4], COLORREF colour, COLORREF* out) {
-  switch (spec[0]) {
-    case 0: *out = static_cast<COLORREF>(spec[1] | (spec[2] << 8) | (spec[3] << 16)); return 0;
+int32_t stkArtColour(const uint8_t record[4], COLORREF colour, COLORREF* out) {
+  switch (record[0]) {
+    case 0: *out = static_cast<COLORREF>(record[1] | (record[2] << 8) | (record[3] << 16)); return 0;
     case 1: return -1;
     case 2: *out = colour; return 0;
     default: *out = 0; return 0;
   }
 }
 
-HBRUSH stkArtBrush(const uint8_t spec[4], COLORREF colour) {
+HBRUSH stkArtBrush(const uint8_t record[4], COLORREF colour) {
   COLORREF c = 0;
-  if (stkArtColour(spec, colour, &c) < 0) return nullptr;
+  if (stkArtColour(record, colour, &c) < 0) return nullptr;
   const GXLOGBRUSH b{0, c, 0, 0};
   return gxCreateBrushIndirect(&b);
 }
 
-HPEN stkArtPen(const uint8_t spec[4], COLORREF colour) {
+HPEN stkArtPen(const uint8_t record[4], COLORREF colour) {
   COLORREF c = 0;
-  if (stkArtColour(spec, colour, &c) < 0) return nullptr;
+  if (stkArtColour(record, colour, &c) < 0) return nullptr;
   return gxCreatePen(0, 0, c);
 }
 

@@ -54,13 +54,13 @@ void stkArtWalkEnd(ARTWALKSTR* walk);
 // ---------------------------------------------------------------------------
 // Artwork drawing and centre holes.
 
-// A colour spec (mode byte, red, green, blue): 0 with the colour in out
+// A colour record (mode byte, red, green, blue): 0 with the colour in out
 // (mode 0 its own, 2 `colour`, others black), -1 for mode 1 (none).
-int32_t stkArtColour(const uint8_t spec[4], COLORREF colour, COLORREF* out);
-// A solid brush or pen of width 0 in the spec's colour, null for none; the
+int32_t stkArtColour(const uint8_t record[4], COLORREF colour, COLORREF* out);
+// A solid brush or pen of width 0 in the record's colour, null for none; the
 // caller deletes it.
-HBRUSH stkArtBrush(const uint8_t spec[4], COLORREF colour);
-HPEN stkArtPen(const uint8_t spec[4], COLORREF colour);
+HBRUSH stkArtBrush(const uint8_t record[4], COLORREF colour);
+HPEN stkArtPen(const uint8_t record[4], COLORREF colour);
 // True when a value is -5555 (unset) or the points are more than 1 apart
 // on either axis.
 bool stkPointsApart(int32_t x1, int32_t x2, int32_t y1, int32_t y2);
