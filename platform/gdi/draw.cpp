@@ -900,12 +900,21 @@ BOOL gxIntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32
   return TRUE;
 }
 
-BOOL gxExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  std::lock_guard<std::mutex> lock(Lock());
-  if (!Drawable(dc)) return FALSE;
-  const Box b = DeviceBox(dc, left, top, right, bottom);
-  if (b.Empty()) return TRUE;
-  cairo_t* cr = dc->cr;
+namespace {
+
+// The ellipse inscribed in a device box, as a closed sub-path.
+void EllipsePath(cairo_t* cr, const Box& b) {
+  cairo_save(cr);
+  cairo_translate(cr, (b.l + b.r) / 2.0, (b.t + b.b) / 2.0);
+  cairo_scale(cr, (b.r - b.l) / 2.0, (b.b - b.t) / 2.0);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_restore(cr);
+}
+
+// Takes a box or the ellipse in it out of the clip: everything but the shape
+// is the clip's bounds (grown to hold the box) and the shape, even-odd.
+void ExcludeFromClip(cairo_t* cr, const Box& b, bool ellipse) {
   double x0, y0, x1, y1;
   cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
   x0 = std::min(x0, double(b.l)) - 1;
@@ -915,9 +924,22 @@ BOOL gxExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t
   const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-  cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+  if (ellipse)
+    EllipsePath(cr, b);
+  else
+    cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
   cairo_clip(cr);
   cairo_set_fill_rule(cr, rule);
+}
+
+}  // namespace
+
+BOOL gxExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, left, top, right, bottom);
+  if (b.Empty()) return TRUE;
+  ExcludeFromClip(dc->cr, b, false);
   return TRUE;
 }
 
@@ -927,16 +949,10 @@ BOOL gxIntersectClipEllipse(HDC dc, const RECT* rect) {
   if (!Drawable(dc)) return FALSE;
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   cairo_t* cr = dc->cr;
-  if (b.Empty()) {
+  if (b.Empty())
     cairo_rectangle(cr, 0, 0, 0, 0);
-  } else {
-    cairo_save(cr);
-    cairo_translate(cr, (b.l + b.r) / 2.0, (b.t + b.b) / 2.0);
-    cairo_scale(cr, (b.r - b.l) / 2.0, (b.b - b.t) / 2.0);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-  }
+  else
+    EllipsePath(cr, b);
   cairo_clip(cr);
   return TRUE;
 }
@@ -947,25 +963,7 @@ BOOL gxExcludeClipEllipse(HDC dc, const RECT* rect) {
   if (!Drawable(dc)) return FALSE;
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   if (b.Empty()) return TRUE;
-  cairo_t* cr = dc->cr;
-  double x0, y0, x1, y1;
-  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-  x0 = std::min(x0, double(b.l)) - 1;
-  y0 = std::min(y0, double(b.t)) - 1;
-  x1 = std::max(x1, double(b.r)) + 1;
-  y1 = std::max(y1, double(b.b)) + 1;
-  // Everything but the ellipse: the clip's bounds and the ellipse, even-odd.
-  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-  cairo_save(cr);
-  cairo_translate(cr, (b.l + b.r) / 2.0, (b.t + b.b) / 2.0);
-  cairo_scale(cr, (b.r - b.l) / 2.0, (b.b - b.t) / 2.0);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-  cairo_restore(cr);
-  cairo_clip(cr);
-  cairo_set_fill_rule(cr, rule);
+  ExcludeFromClip(dc->cr, b, true);
   return TRUE;
 }
 
