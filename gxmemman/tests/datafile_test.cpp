@@ -179,7 +179,7 @@ TEST(DataFile, OpenChecksTheType) {
     auto* r = new BCDataFile;
     EXPECT_EQ(r->Open(Wide(path).c_str(), c.expected), c.result) << c.expected;
     EXPECT_EQ(r->ReadFailed(), c.result ? 0 : 1);
-    if (c.result) EXPECT_EQ(r->Type(), 9u);
+    if (c.result) { EXPECT_EQ(r->Type(), 9u); }
     r->Release();
   }
 }

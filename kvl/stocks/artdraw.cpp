@@ -8,30 +8,29 @@
 #include <string>
 
 #include "gxmemman/arith.h"
+#include "gxmemman/stream.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/picture.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
 
 namespace {
 
 constexpr int32_t kUnset = -5555;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+// Reads one artwork part laid out by `fields` from `bytes` bytes at p; the
+// caller has checked that the part lies inside the block.
+template <typename T, typename F>
+T ReadPart(const uint8_t* p, uint32_t bytes, F fields) {
+  T part{};
+  gxle::Reader r(p, bytes);
+  fields(r, part);
+  return part;
 }
 
-// Fixed-form record size of a kind, 0 for a kind that cannot be skipped.
-uint32_t FixedSize(uint16_t kind) {
-  switch (kind) {
-    case 1: case 8: return 158;
-    case 2: case 4: case 5: case 7: return 28;
-    case 3: return 24;
-    case 6: return 220;
-    default: return 0;
-  }
+STKARTHEAD BlockHead(const uint8_t* p) {
+  return ReadPart<STKARTHEAD>(p, STK_ART_HEAD_BYTES, stkArtHeadFields<gxle::Reader, STKARTHEAD>);
 }
 
 // An ANSI string of at most `max` bytes inside the data as UTF-16.
@@ -52,10 +51,11 @@ void Join(HDC dc, Point* previous, int32_t x, int32_t y) {
 }
 
 void DrawArc(HDC dc, const ARTWALKSTR& w, Point* previous, COLORREF colour) {
-  if (w.dataBytes < 8) return;
-  HPEN pen = stkArtPen(w.data, colour);
+  if (w.dataBytes < STK_ART_ARC_DATA_BYTES) return;
+  const STKARTARC arc = ReadPart<STKARTARC>(w.data, w.dataBytes, stkArtArcFields<gxle::Reader, STKARTARC>);
+  HPEN pen = stkArtPen(arc.colour, colour);
   if (!pen) return;
-  const int32_t q = U16(w.data + 6);
+  const int32_t q = arc.quadrant;
   if (q > 3) {
     gxDeletePen(pen);
     return;
@@ -64,7 +64,7 @@ void DrawArc(HDC dc, const ARTWALKSTR& w, Point* previous, COLORREF colour) {
   int64_t cx = 0, cy = 0, r = 0;
   POINT start{L, T}, end{L, B};
   bool overY = true, negate = false;
-  if (w.kind == 7) {
+  if (w.kind == STK_ART_ARC_BOX) {
     if (q == 0 || q == 3) {
       const int64_t a = (B - T) / 2, b = std::abs(R - L);
       const int64_t D = b ? (a * a + b * b) / b : 0;
@@ -125,30 +125,29 @@ void DrawArc(HDC dc, const ARTWALKSTR& w, Point* previous, COLORREF colour) {
 void DrawText(HDC dc, const ARTWALKSTR& w, COLORREF colour) {
   const uint8_t* p = w.data;
   const uint32_t n = w.dataBytes;
-  if (n < 4) return;
-  COLORREF ink = 0;
-  if (stkArtColour(p, colour, &ink) < 0) return;
-  uint16_t height = 0, orientation = 0, style = 4;
+  STKARTTEXT t{};
+  uint16_t style = 4;
   std::u16string face, text;
   if (w.variable) {
-    if (n < 10) return;
-    height = U16(p + 4);
-    orientation = U16(p + 6);
-    const uint16_t textFlags = U16(p + 8);
-    style = (textFlags & 1) ? 7 : 4;
-    if (textFlags & 2) style |= 0x80;
-    uint32_t at = 10;
+    if (n < STK_ART_TEXT_VAR_BYTES) return;
+    t = ReadPart<STKARTTEXT>(p, n, stkArtTextVarFields<gxle::Reader, STKARTTEXT>);
+    style = (t.textFlags & STK_ART_TEXT_HEAVY) ? 7 : 4;
+    if (t.textFlags & STK_ART_TEXT_STYLE80) style |= 0x80;
+    // The face name, then the text right after the face name's NUL.
+    uint32_t at = STK_ART_TEXT_VAR_BYTES;
     face = Ansi(p + at, n - at, 32);
     while (at < n && p[at]) ++at;
     ++at;
     if (at < n) text = Ansi(p + at, n - at, 256);
   } else {
-    if (n < 200) return;
-    face = Ansi(p + 4, 64, 32);
-    height = U16(p + 68);
-    orientation = U16(p + 70);
-    text = Ansi(p + 72, 128, 256);
+    if (n < STK_ART_TEXT_DATA_BYTES) return;
+    t = ReadPart<STKARTTEXT>(p, n, stkArtTextFields<gxle::Reader, STKARTTEXT>);
+    face = Ansi(t.face, sizeof t.face, 32);
+    text = Ansi(t.text, sizeof t.text, 256);
   }
+  COLORREF ink = 0;
+  if (stkArtColour(t.colour, colour, &ink) < 0) return;
+  const uint16_t height = t.height, orientation = t.orientation;
   GXFONTSPEC spec{};
   const int32_t scaled = w.sourceY ? gxSMulDiv(height, w.height, w.sourceY) : height;
   spec.height = static_cast<uint16_t>(std::clamp(gxLdyToDdy(dc, scaled), 0, 0xFFFF));
@@ -187,27 +186,24 @@ void DrawText(HDC dc, const ARTWALKSTR& w, COLORREF colour) {
 void DrawPicture(HDC dc, const ARTWALKSTR& w) {
   const uint8_t* p = w.data;
   const uint32_t n = w.dataBytes;
-  uint16_t flags = 0;
-  uint32_t offset = 0, length = 0;
+  STKARTPICTURE picture{};
   std::u16string name;
   if (w.variable) {
-    if (n < 10) return;
-    flags = U16(p);
-    offset = static_cast<uint32_t>(I32(p + 2));
-    length = static_cast<uint32_t>(I32(p + 6));
-    name = Ansi(p + 10, n - 10, 260);
+    if (n < STK_ART_PICTURE_VAR_BYTES) return;
+    picture = ReadPart<STKARTPICTURE>(p, n, stkArtPictureNumberFields<gxle::Reader, STKARTPICTURE>);
+    name = Ansi(p + STK_ART_PICTURE_VAR_BYTES, n - STK_ART_PICTURE_VAR_BYTES, 260);
   } else {
-    if (n < 138) return;
-    name = Ansi(p, 128, 128);
-    flags = U16(p + 128);
-    offset = static_cast<uint32_t>(I32(p + 130));
-    length = static_cast<uint32_t>(I32(p + 134));
+    if (n < STK_ART_PICTURE_DATA_BYTES) return;
+    picture = ReadPart<STKARTPICTURE>(p, n, stkArtPictureFields<gxle::Reader, STKARTPICTURE>);
+    name = Ansi(picture.name, sizeof picture.name, 128);
   }
+  const uint16_t flags = picture.flags;
+  const uint32_t offset = picture.offset, length = picture.length;
   GXPICSTR pic{};
-  if (flags & 0x1) {
+  if (flags & STK_ART_PIC_OWN_FILE) {
     gxSetPictureName(&pic, name.c_str(), 0, 0, 0);
   } else if (w.ref.path && w.ref.path[0]) {
-    const uint32_t at = (flags & 0x4) ? w.ref.offset + offset : offset;
+    const uint32_t at = (flags & STK_ART_PIC_IN_BLOCK) ? w.ref.offset + offset : offset;
     if (at == 0 || at > 0x7FFFFFFF || length == 0 || length > 0x7FFFFFFF) return;
     gxSetPictureName(&pic, w.ref.path, static_cast<int32_t>(at), 0, 0);
     pic.dataLength = static_cast<int32_t>(length);
@@ -216,14 +212,14 @@ void DrawPicture(HDC dc, const ARTWALKSTR& w) {
     // temporary file, which this build does not make: nothing is drawn.
     return;
   }
-  if (flags & 0x2) pic.displayFlags |= 0x400;
+  if (flags & STK_ART_PIC_PASS_ON) pic.displayFlags |= 0x400;
   if (!gxIsPseudoPrintDC(dc)) pic.displayFlags |= 0x800;
   const bool loaded = gxLoadPicture(nullptr, &pic) == 0;
-  if (w.kind == 8 && !loaded) return;
+  if (w.kind == STK_ART_LABEL_PICTURE && !loaded) return;
   uint32_t bytes = 0;
   uint8_t* image = gxReadPictureBytes(nullptr, &pic, &bytes);
   if (image) {
-    const RECT& r = w.kind == 8 ? w.area : w.rect;
+    const RECT& r = w.kind == STK_ART_LABEL_PICTURE ? w.area : w.rect;
     gxDrawImageFile(dc, image, bytes, &r, 0);
     std::free(image);
   }
@@ -256,41 +252,48 @@ int32_t stkArtWalkBegin(ARTWALKSTR* w) {
     stkArtWalkEnd(w);
     return 1;
   }
-  const uint16_t bytes = U16(data), flags = U16(data + 2);
+  const STKARTHEAD head = BlockHead(data);
   w->head = data;
-  w->cursor = data + 6;
-  w->end = data + 6 + bytes;
-  w->variable = (flags & 0x80) ? 1 : 0;
+  w->cursor = data + STK_ART_HEAD_BYTES;
+  w->end = w->cursor + head.recordBytes;
+  w->variable = (head.flags & STK_ART_VARIABLE) ? 1 : 0;
   w->index = 0;
-  if (flags & 0x2000) w->sourceX = w->sourceY = w->extentX = w->extentY = 10000;
+  if (head.flags & STK_ART_TENTHOUSANDTHS) w->sourceX = w->sourceY = w->extentX = w->extentY = 10000;
   return 0;
 }
 
 int32_t stkArtWalkNext(ARTWALKSTR* w) {
   if (!w || !w->head) return 0;
-  const int32_t count = U16(w->head + 4);
+  const int32_t count = BlockHead(w->head).count;
+  constexpr uint32_t kHead = STK_ART_RECORD_HEAD_BYTES;
   while (w->index < count) {
     const uint8_t* at = w->cursor;
     const uint8_t* head = nullptr;
     uint32_t dataBytes = 0;
+    STKARTRECORD record{};
     if (w->variable) {
-      if (w->end - at < 22) return 0;
-      dataBytes = U16(at);
-      head = at + 2;
-      if (static_cast<uint32_t>(w->end - head - 20) < dataBytes) return 0;
-      w->cursor = at + 22 + dataBytes;
+      if (w->end - at < static_cast<ptrdiff_t>(STK_ART_VAR_LENGTH_BYTES + kHead)) return 0;
+      uint16_t length = 0;
+      gxle::Reader(at, STK_ART_VAR_LENGTH_BYTES).u16(&length);
+      dataBytes = length;
+      head = at + STK_ART_VAR_LENGTH_BYTES;
+      if (static_cast<uint32_t>(w->end - head - kHead) < dataBytes) return 0;
+      w->cursor = head + kHead + dataBytes;
+      record = ReadPart<STKARTRECORD>(head, kHead, stkArtRecordFields<gxle::Reader, STKARTRECORD>);
     } else {
-      if (w->end - at < 20) return 0;
+      if (w->end - at < static_cast<ptrdiff_t>(kHead)) return 0;
       head = at;
-      const uint32_t size = FixedSize(U16(head));
+      record = ReadPart<STKARTRECORD>(head, kHead, stkArtRecordFields<gxle::Reader, STKARTRECORD>);
+      // A record of an unknown kind cannot be stepped over: the cursor stays.
+      const uint32_t size = stkArtFixedRecordBytes(record.kind);
       if (size) {
         if (static_cast<uint32_t>(w->end - at) < size) return 0;
         w->cursor = at + size;
-        dataBytes = size - 20;
+        dataBytes = size - kHead;
       }
     }
     ++w->index;
-    const uint16_t kind = U16(head), flags = U16(head + 2);
+    const uint16_t kind = record.kind, flags = record.flags;
     if (w->role != -1 && (flags & 0x183) != w->role) continue;
     if (w->overlay != -1 && (flags & 0x4) != w->overlay) continue;
     if (w->side != -1 && (flags & 0x8) != w->side) continue;
@@ -298,13 +301,13 @@ int32_t stkArtWalkNext(ARTWALKSTR* w) {
     w->record = head;
     w->kind = kind;
     w->flags = flags;
-    w->data = head + 20;
+    w->data = head + kHead;
     w->dataBytes = dataBytes;
     if (w->sourceX && w->sourceY) {
-      const int32_t x = I32(head + 4), y = I32(head + 8), a = I32(head + 12), b = I32(head + 16);
+      const int32_t x = record.x, y = record.y, a = record.a, b = record.b;
       w->rect.left = w->area.left + gxSMulDiv(x, w->width, w->sourceX);
       w->rect.top = w->area.top + gxSMulDiv(y, w->height, w->sourceY);
-      if (kind == 3 || kind == 5) {
+      if (kind == STK_ART_LINE || kind == STK_ART_ARC_POINTS) {
         w->rect.right = w->area.left + gxSMulDiv(a, w->width, w->sourceX);
         w->rect.bottom = w->area.top + gxSMulDiv(b, w->height, w->sourceY);
       } else {
@@ -377,20 +380,22 @@ int32_t stkDrawArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE ext
     const uint32_t n = w.dataBytes;
     bool keepPoint = false;
     switch (w.kind) {
-      case 1: case 8: DrawPicture(dc, w); break;
-      case 2: {
-        if (n < 8) break;
-        HBRUSH fill = stkArtBrush(w.data, colour), frame = stkArtBrush(w.data + 4, colour);
+      case STK_ART_PICTURE: case STK_ART_LABEL_PICTURE: DrawPicture(dc, w); break;
+      case STK_ART_RECTANGLE: {
+        if (n < STK_ART_SHAPE_DATA_BYTES) break;
+        const STKARTSHAPE s = ReadPart<STKARTSHAPE>(w.data, n, stkArtShapeFields<gxle::Reader, STKARTSHAPE>);
+        HBRUSH fill = stkArtBrush(s.fill, colour), frame = stkArtBrush(s.frame, colour);
         if (fill) gxFillRect(dc, &w.rect, fill);
         else if (frame) gxFrame(dc, &w.rect, -1, -1, frame);
         if (fill) gxDeleteBrush(fill);
         if (frame) gxDeleteBrush(frame);
         break;
       }
-      case 3: {
+      case STK_ART_LINE: {
         keepPoint = true;
-        if (n < 4) break;
-        HPEN pen = stkArtPen(w.data, colour);
+        if (n < STK_ART_LINE_DATA_BYTES) break;
+        const STKARTSHAPE s = ReadPart<STKARTSHAPE>(w.data, n, stkArtLineFields<gxle::Reader, STKARTSHAPE>);
+        HPEN pen = stkArtPen(s.fill, colour);
         if (!pen) break;
         HPEN old = gxSelectPen(dc, pen);
         Join(dc, &previous, w.rect.left, w.rect.top);
@@ -401,10 +406,11 @@ int32_t stkDrawArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE ext
         gxDeletePen(pen);
         break;
       }
-      case 4: {
-        if (n < 8) break;
-        HBRUSH fill = stkArtBrush(w.data, colour);
-        HPEN pen = stkArtPen(w.data + 4, colour);
+      case STK_ART_ELLIPSE: {
+        if (n < STK_ART_SHAPE_DATA_BYTES) break;
+        const STKARTSHAPE s = ReadPart<STKARTSHAPE>(w.data, n, stkArtShapeFields<gxle::Reader, STKARTSHAPE>);
+        HBRUSH fill = stkArtBrush(s.fill, colour);
+        HPEN pen = stkArtPen(s.frame, colour);
         HPEN oldPen = gxSelectPen(dc, pen ? pen : gxGetStockPen(26));
         HBRUSH oldBrush = gxSelectBrush(dc, fill);
         gxEllipse(dc, w.rect.left, w.rect.top, w.rect.right, w.rect.bottom);
@@ -414,8 +420,8 @@ int32_t stkDrawArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE ext
         if (pen) gxDeletePen(pen);
         break;
       }
-      case 5: case 7: keepPoint = true; DrawArc(dc, w, &previous, colour); break;
-      case 6: DrawText(dc, w, colour); break;
+      case STK_ART_ARC_POINTS: case STK_ART_ARC_BOX: keepPoint = true; DrawArc(dc, w, &previous, colour); break;
+      case STK_ART_TEXT: DrawText(dc, w, colour); break;
       default:
         // A record of an unknown kind cannot be stepped over.
         stkArtWalkEnd(&w);

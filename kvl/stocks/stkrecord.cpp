@@ -277,11 +277,11 @@ bool ReadArtBlock(const LABELARTREFSTR* ref, std::vector<uint8_t>* out) {
     STKARTHEAD head{};
     uint32_t ext = 0;
     stkArtHeadFields(r, head);
-    r.skip(head.nameBytes);
+    r.skip(head.recordBytes);
     const bool extended = head.flags & STK_ART_EXTENDED;
     if (extended) r.u32(&ext);
     if (!r.ok() || (extended && !ExtensionFits(ext, r.left()))) return false;
-    const size_t total = STK_ART_HEAD_BYTES + head.nameBytes + (extended ? ext : 0u);
+    const size_t total = STK_ART_HEAD_BYTES + head.recordBytes + (extended ? ext : 0u);
     out->assign(base + ref->offset, base + ref->offset + total);
     return true;
   }
@@ -296,7 +296,7 @@ bool ReadArtBlock(const LABELARTREFSTR* ref, std::vector<uint8_t>* out) {
       gxle::Reader r(headBytes, sizeof headBytes);
       STKARTHEAD head{};
       stkArtHeadFields(r, head);
-      uint64_t total = STK_ART_HEAD_BYTES + head.nameBytes;
+      uint64_t total = STK_ART_HEAD_BYTES + head.recordBytes;
       uint8_t extBytes[STK_ART_EXTENSION_SIZE_BYTES] = {};
       bool extOk = true;
       if (head.flags & STK_ART_EXTENDED) {

@@ -377,6 +377,8 @@ struct StkFieldProbe {
   constexpr bool u8(const uint8_t* v) { return visit(v, 1); }
   constexpr bool u16(const uint16_t* v) { return visit(v, 2); }
   constexpr bool u32(const uint32_t* v) { return visit(v, 4); }
+  constexpr bool i32(const int32_t* v) { return visit(v, 4); }
+  constexpr bool bytes(const void* v, size_t n) { return visit(v, static_cast<uint32_t>(n)); }
   constexpr bool skip(size_t n) {
     pos += static_cast<uint32_t>(n);
     return true;
@@ -525,22 +527,166 @@ inline STKCHAINITEM stkReadChainItem(const uint8_t* p) {
   return r;
 }
 
-// Head of an artwork block, STK_ART_HEAD_BYTES: the byte count of the name
-// that follows it, the flag word, the record count. With STK_ART_EXTENDED
-// a picture extension follows the name; its first 32-bit word counts its
-// own bytes, that word included.
-enum : uint32_t { STK_ART_HEAD_BYTES = 6, STK_ART_EXTENDED = 0x4000, STK_ART_EXTENSION_SIZE_BYTES = 4 };
+// Head of an artwork block, STK_ART_HEAD_BYTES: the byte count of the
+// records that follow it, the block flags (STK_ART_*), the record count.
+// With STK_ART_EXTENDED a picture extension follows the records; its first
+// 32-bit word counts its own bytes, that word included.
+enum : uint32_t { STK_ART_EXTENSION_SIZE_BYTES = 4 };
+enum : uint16_t {
+  STK_ART_VARIABLE = 0x0080,  // each record is preceded by its kind data's byte count
+  STK_ART_TENTHOUSANDTHS = 0x2000,  // coordinates in 1/10,000 of the label
+  STK_ART_EXTENDED = 0x4000,
+};
 struct STKARTHEAD {
-  uint16_t nameBytes;
+  uint16_t recordBytes;
   uint16_t flags;
   uint16_t count;
 };
 // The head's field list, for a gxle::Reader (or a Writer and a const head).
 template <typename C, typename H>
-void stkArtHeadFields(C& c, H& h) {
-  c.u16(&h.nameBytes);
+constexpr void stkArtHeadFields(C& c, H& h) {
+  c.u16(&h.recordBytes);
   c.u16(&h.flags);
   c.u16(&h.count);
+}
+
+// Artwork records. Every record starts with a common head (kind, record
+// flags, the first point, and the second point for lines and arcs between
+// points or the size for the other kinds); the kind data follows. In the
+// variable form a 16-bit count of the kind data's bytes precedes the head.
+enum : uint16_t {
+  STK_ART_PICTURE = 1,
+  STK_ART_RECTANGLE = 2,
+  STK_ART_LINE = 3,
+  STK_ART_ELLIPSE = 4,
+  STK_ART_ARC_POINTS = 5,
+  STK_ART_TEXT = 6,
+  STK_ART_ARC_BOX = 7,
+  STK_ART_LABEL_PICTURE = 8,
+};
+enum : uint32_t { STK_ART_VAR_LENGTH_BYTES = 2, STK_ART_COLOUR_BYTES = 4 };
+struct STKARTRECORD {
+  uint16_t kind;
+  uint16_t flags;
+  int32_t x, y;
+  int32_t a, b;  // second point (kinds 3 and 5) or width and height
+};
+template <typename C, typename T>
+constexpr void stkArtRecordFields(C& c, T& r) {
+  c.u16(&r.kind);
+  c.u16(&r.flags);
+  c.i32(&r.x);
+  c.i32(&r.y);
+  c.i32(&r.a);
+  c.i32(&r.b);
+}
+// Kind data of rectangles and ellipses (fill, then frame or outline) and of
+// lines (the first colour alone).
+struct STKARTSHAPE {
+  uint8_t fill[STK_ART_COLOUR_BYTES];
+  uint8_t frame[STK_ART_COLOUR_BYTES];
+};
+template <typename C, typename T>
+constexpr void stkArtShapeFields(C& c, T& s) {
+  c.bytes(s.fill, sizeof s.fill);
+  c.bytes(s.frame, sizeof s.frame);
+}
+template <typename C, typename T>
+constexpr void stkArtLineFields(C& c, T& s) {
+  c.bytes(s.fill, sizeof s.fill);
+}
+// Kind data of both arc kinds: the pen colour and the quadrant code 0 to 3.
+struct STKARTARC {
+  uint8_t colour[STK_ART_COLOUR_BYTES];
+  uint16_t quadrant;
+};
+template <typename C, typename T>
+constexpr void stkArtArcFields(C& c, T& a) {
+  c.bytes(a.colour, sizeof a.colour);
+  c.skip(2);
+  c.u16(&a.quadrant);
+}
+// Kind data of pictures (kinds 1 and 8). The fixed form has the file name
+// first; the variable form has the numbers first and the NUL-terminated name
+// after them.
+enum : uint32_t { STK_ART_PICTURE_NAME_BYTES = 128 };
+struct STKARTPICTURE {
+  uint8_t name[STK_ART_PICTURE_NAME_BYTES];
+  uint16_t flags;  // STK_ART_PIC_*
+  uint32_t offset, length;
+};
+enum : uint16_t { STK_ART_PIC_OWN_FILE = 0x1, STK_ART_PIC_PASS_ON = 0x2, STK_ART_PIC_IN_BLOCK = 0x4 };
+template <typename C, typename T>
+constexpr void stkArtPictureNumberFields(C& c, T& p) {
+  c.u16(&p.flags);
+  c.u32(&p.offset);
+  c.u32(&p.length);
+}
+template <typename C, typename T>
+constexpr void stkArtPictureFields(C& c, T& p) {
+  c.bytes(p.name, sizeof p.name);
+  stkArtPictureNumberFields(c, p);
+}
+// Kind data of text. The fixed form holds the face name and the text in
+// fixed fields; the variable form has text flags instead and the face name
+// and the text (both NUL-terminated) after them.
+enum : uint32_t { STK_ART_FACE_BYTES = 64, STK_ART_TEXT_BYTES = 128 };
+struct STKARTTEXT {
+  uint8_t colour[STK_ART_COLOUR_BYTES];
+  uint8_t face[STK_ART_FACE_BYTES];
+  uint16_t height;       // in the units of the coordinates
+  uint16_t orientation;  // 0 none, 1 90, 2 180, 3 270 degrees
+  uint8_t text[STK_ART_TEXT_BYTES];
+  uint16_t textFlags;    // variable form only: STK_ART_TEXT_*
+};
+enum : uint16_t { STK_ART_TEXT_HEAVY = 0x1, STK_ART_TEXT_STYLE80 = 0x2 };
+template <typename C, typename T>
+constexpr void stkArtTextFields(C& c, T& t) {
+  c.bytes(t.colour, sizeof t.colour);
+  c.bytes(t.face, sizeof t.face);
+  c.u16(&t.height);
+  c.u16(&t.orientation);
+  c.bytes(t.text, sizeof t.text);
+}
+template <typename C, typename T>
+constexpr void stkArtTextVarFields(C& c, T& t) {
+  c.bytes(t.colour, sizeof t.colour);
+  c.u16(&t.height);
+  c.u16(&t.orientation);
+  c.u16(&t.textFlags);
+}
+
+// Sizes of the artwork parts, from their field lists. A fixed-form record is
+// its head and its kind data; a kind without a size cannot be stepped over.
+#define KVL_STK_LIST(fn, R) (&fn<StkFieldProbe, R>)
+enum : uint32_t {
+  STK_ART_HEAD_BYTES = stkPartBytes(KVL_STK_LIST(stkArtHeadFields, STKARTHEAD)),
+  STK_ART_RECORD_HEAD_BYTES = stkPartBytes(KVL_STK_LIST(stkArtRecordFields, STKARTRECORD)),
+  STK_ART_SHAPE_DATA_BYTES = stkPartBytes(KVL_STK_LIST(stkArtShapeFields, STKARTSHAPE)),
+  STK_ART_LINE_DATA_BYTES = stkPartBytes(KVL_STK_LIST(stkArtLineFields, STKARTSHAPE)),
+  STK_ART_ARC_DATA_BYTES = stkPartBytes(KVL_STK_LIST(stkArtArcFields, STKARTARC)),
+  STK_ART_PICTURE_DATA_BYTES = stkPartBytes(KVL_STK_LIST(stkArtPictureFields, STKARTPICTURE)),
+  STK_ART_PICTURE_VAR_BYTES = stkPartBytes(KVL_STK_LIST(stkArtPictureNumberFields, STKARTPICTURE)),
+  STK_ART_TEXT_DATA_BYTES = stkPartBytes(KVL_STK_LIST(stkArtTextFields, STKARTTEXT)),
+  STK_ART_TEXT_VAR_BYTES = stkPartBytes(KVL_STK_LIST(stkArtTextVarFields, STKARTTEXT)),
+};
+#undef KVL_STK_LIST
+static_assert(STK_ART_HEAD_BYTES == 6 && STK_ART_RECORD_HEAD_BYTES == 20);
+static_assert(STK_ART_RECORD_HEAD_BYTES + STK_ART_PICTURE_DATA_BYTES == 158);
+static_assert(STK_ART_RECORD_HEAD_BYTES + STK_ART_SHAPE_DATA_BYTES == 28);
+static_assert(STK_ART_RECORD_HEAD_BYTES + STK_ART_LINE_DATA_BYTES == 24);
+static_assert(STK_ART_RECORD_HEAD_BYTES + STK_ART_ARC_DATA_BYTES == 28);
+static_assert(STK_ART_RECORD_HEAD_BYTES + STK_ART_TEXT_DATA_BYTES == 220);
+// Bytes a fixed-form record of `kind` takes, 0 for an unknown kind.
+constexpr uint32_t stkArtFixedRecordBytes(uint16_t kind) {
+  switch (kind) {
+    case STK_ART_PICTURE: case STK_ART_LABEL_PICTURE: return STK_ART_RECORD_HEAD_BYTES + STK_ART_PICTURE_DATA_BYTES;
+    case STK_ART_RECTANGLE: case STK_ART_ELLIPSE: return STK_ART_RECORD_HEAD_BYTES + STK_ART_SHAPE_DATA_BYTES;
+    case STK_ART_LINE: return STK_ART_RECORD_HEAD_BYTES + STK_ART_LINE_DATA_BYTES;
+    case STK_ART_ARC_POINTS: case STK_ART_ARC_BOX: return STK_ART_RECORD_HEAD_BYTES + STK_ART_ARC_DATA_BYTES;
+    case STK_ART_TEXT: return STK_ART_RECORD_HEAD_BYTES + STK_ART_TEXT_DATA_BYTES;
+    default: return 0;
+  }
 }
 
 // The tables of a loaded record are kept as bytes in their stored layout;

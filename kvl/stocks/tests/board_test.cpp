@@ -175,6 +175,64 @@ TEST(ArtDrawing, RectanglesScalingAndUnknownKinds) {
   }
 }
 
+// The variable form: each record is preceded by its kind data's byte count,
+// pictures and text carry their numbers first and their strings after them.
+// A record whose count runs past the block ends the walk.
+TEST(ArtDrawing, VariableFormWalk) {
+  Art art;
+  auto record = [&](uint16_t dataBytes, uint16_t kind, int32_t x, int32_t w) {
+    art.Put16(dataBytes);
+    art.Head(kind, 0, x, 0, w, 100);
+  };
+  record(8, 2, 0, 100);  // rectangle: fill red, no frame
+  art.Colour(0, kRed);
+  art.Colour(1, 0);
+  record(10 + 1 + 3, 6, 100, 100);  // text: no face name, text "AB"
+  art.Colour(0, kBlue);
+  art.Put16(20);  // height
+  art.Put16(0);   // orientation
+  art.Put16(1);   // text flags
+  for (const char c : std::string("\0AB\0", 4)) art.bytes.push_back(static_cast<uint8_t>(c));
+  record(10 + 6, 1, 200, 100);  // picture: own file "a.png"
+  art.Put16(0x1);
+  art.Put32(0);
+  art.Put32(0);
+  for (const char c : std::string("a.png\0", 6)) art.bytes.push_back(static_cast<uint8_t>(c));
+  record(8, 2, 300, 100);  // a last rectangle with half its data in the block
+  art.Colour(0, kBlue);
+  const LABELARTREFSTR ref = art.Ref(0x80);
+
+  ARTWALKSTR w{};
+  w.ref = ref;
+  w.role = w.overlay = w.side = w.outline = -1;
+  w.target = RECT{0, 0, 400, 100};
+  w.extentX = 400;
+  w.extentY = 100;
+  ASSERT_EQ(stkArtWalkBegin(&w), 0);
+  struct Seen {
+    uint16_t kind;
+    uint32_t dataBytes;
+    int32_t left, right;
+  };
+  const Seen want[] = {{2, 8, 0, 100}, {6, 14, 100, 200}, {1, 16, 200, 300}};
+  for (const Seen& k : want) {
+    ASSERT_EQ(stkArtWalkNext(&w), 1) << k.kind;
+    EXPECT_EQ(w.kind, k.kind);
+    EXPECT_EQ(w.dataBytes, k.dataBytes) << k.kind;
+    EXPECT_EQ(w.rect.left, k.left) << k.kind;
+    EXPECT_EQ(w.rect.right, k.right) << k.kind;
+  }
+  EXPECT_EQ(stkArtWalkNext(&w), 0);
+  stkArtWalkEnd(&w);
+
+  HDC dc = Surface(400, 100, kWhite);
+  const RECT target{0, 0, 400, 100};
+  EXPECT_EQ(stkDrawArt(&ref, dc, &target, SIZE{400, 100}, -1, -1, -1, 0, 0), 1);
+  EXPECT_EQ(gxGetPixel(dc, 50, 50), kRed);
+  EXPECT_EQ(gxGetPixel(dc, 350, 50), kWhite);
+  gxDeleteDC(dc);
+}
+
 // A kind-7 arc in a box 1,000 wide and 2,000 high, quadrant 0, runs from
 // the box's top-left corner down to its bottom-left corner through the
 // middle of its right edge.

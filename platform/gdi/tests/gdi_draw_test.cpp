@@ -548,7 +548,7 @@ TEST(GdiDraw, TextEffectsFillOutlineAndShadow) {
     ASSERT_TRUE(gxExtTextOut(c.dc, 10, 30, 0, nullptr, u"A", 1, nullptr));
     EXPECT_EQ(c.At(14, 25), k.inside);
     EXPECT_EQ(c.At(34, 25), k.shadowAt);
-    if (k.outline) EXPECT_NE(c.Column(14, 16, 22).find('#'), std::string::npos);
+    if (k.outline) { EXPECT_NE(c.Column(14, 16, 22).find('#'), std::string::npos); }
     gxSelectFont(c.dc, nullptr);
     gxDeleteFont(font);
   }

@@ -269,12 +269,12 @@ TEST(Registry, KeyDepthAndPathLengthAreBounded) {
     std::string rewritten;
     ASSERT_EQ(RegParseHiveText(text.data(), text.size(), &rewritten), ERROR_SUCCESS) << c.path.size();
     EXPECT_EQ(rewritten == text, c.kept) << c.path.size();
-    if (!c.kept) EXPECT_EQ(rewritten, "KVREG1\n");
+    if (!c.kept) { EXPECT_EQ(rewritten, "KVREG1\n"); }
     Key k;
     const LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, Wide("Software\\" + c.path).c_str(), 0, nullptr, 0,
                                     KEY_ALL_ACCESS, nullptr, &k.h, nullptr);
     // The created path has one more component.
-    if (c.path.size() < 100000 && !c.kept) EXPECT_EQ(rc, ERROR_INVALID_PARAMETER);
+    if (c.path.size() < 100000 && !c.kept) { EXPECT_EQ(rc, ERROR_INVALID_PARAMETER); }
   }
 }
 

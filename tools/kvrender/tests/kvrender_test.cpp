@@ -46,7 +46,7 @@ TEST(KvRender, PagesAtAResolution) {
       EXPECT_EQ(gxGetPixel(dc, 205, 270), 0u);
       EXPECT_EQ(gxGetPixel(dc, 204, 270), 0xFFFFFFu);
     }
-    if (k.crop) EXPECT_EQ(gxGetPixel(dc, 2, 17), 0u);  // the same ink, from the rectangle's corner
+    if (k.crop) { EXPECT_EQ(gxGetPixel(dc, 2, 17), 0u); }  // the same ink, from the rectangle's corner
     const std::string png = kvtest::NewTempDir("kvrender") + "/page.png";
     EXPECT_TRUE(gxSaveDCToPng(dc, png.c_str()));
     gxDeleteDC(dc);
@@ -122,7 +122,7 @@ TEST(KvRender, FrameFixturesAndTheSampleDocument) {
     o.pages = pages;
     dc = kvrender::Render(sample, o, &error);
     ASSERT_NE(dc, nullptr) << error << " " << pages;
-    if (!pages) EXPECT_EQ(gxGetPixel(dc, 290, 158), 0x0000FFu);
+    if (!pages) { EXPECT_EQ(gxGetPixel(dc, 290, 158), 0x0000FFu); }
     gxDeleteDC(dc);
   }
   kvrender::FreeDocument(sample);
