@@ -1253,8 +1253,11 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     if (!(p->runs[first].flags & TR_ALIGNED)) txtAlignLine(store, p, first);
     const uint32_t inPiece = off > r.offset ? off - r.offset : 0;
     int64_t x = r.x;
-    if (r.length != 0xFFFF && inPiece >= r.length) x += r.width;
-    else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
+    if (r.length != 0xFFFF && inPiece >= r.length) {
+      // At the end of a paragraph's text the caret stands before the mark.
+      x += r.width;
+      if (!(r.flags & TR_OBJECT) && PieceEndsParagraph(p, r)) x -= txtParagraphMarkWidth(store->document, r.format);
+    } else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
     const int32_t entry = r.entry & TR_ENTRY_MASK;
     if (store->layout && entry < store->entryCount && x > store->layout[entry].width)
       x = store->layout[entry].width;
