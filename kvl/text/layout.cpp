@@ -2,6 +2,7 @@
 // measured text, tabs, paragraphs, areas, columns and pages.
 #include "text/layout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -133,7 +134,11 @@ int32_t txtAppendPiece(PARAGRAPHSTR* p, int32_t x, uint32_t offset, uint32_t for
   const uint32_t need = (static_cast<uint32_t>(p->runCount) + 1) * sizeof(TEXTRUNSTR);
   if (p->runCount == 0xFFFF) return 0;
   if (!p->runs || vmSize(p->runs) < need) {
-    void* grown = p->runs ? vpRealloc(p->runs, need)
+    // The array grows by half its size at a time: a paragraph of thousands
+    // of lines is not copied once per line.
+    uint32_t want = need;
+    if (p->runs) want = std::max<uint32_t>(need, std::min<uint32_t>(need + need / 2, 0x10000u * sizeof(TEXTRUNSTR)));
+    void* grown = p->runs ? vpRealloc(p->runs, want)
                           : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), need);
     if (!grown) return 0;
     p->runs = static_cast<TEXTRUNSTR*>(grown);

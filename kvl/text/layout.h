@@ -60,6 +60,7 @@ struct LAYOUTSTATESTR {
   int32_t areaLeft, areaTop, areaWidth, areaBottom;
   int32_t columnCount, columnGap, columnWidth;
   int32_t setTop, setBottom;
+  int32_t setSection;  // SECTIONFMTSTR of the column set being laid
   int32_t columnLeft, columnRight, columnTop, columnBottom;
   // Wrapping: floating objects of the entry, page objects, master-page
   // objects, the label outline; the owner and its origin and rotation.

@@ -99,6 +99,45 @@ INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                                            "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
                                            "justified", "pagelimit"));
 
+// A balanced set of three 200-wide columns holds eleven lines ("a b " per
+// line): 4, 4 and 3. What follows starts below the set's lowest line (y
+// 400), also when it starts another section, in a frame and in the main
+// flow; after a page break it starts at the next page's top.
+TEST(Balance, ASetEndsBelowItsLowestLine) {
+  const std::string letters = "a b c d e f g h i j k l m n o p q r s t u";
+  const std::string head = "section five 3 100 balanced\nsection one 1 0\npara section=five : " + letters + "\n";
+  struct Case {
+    std::string fixture;
+    int32_t nextEntry, nextTop;
+  } cases[] = {
+      {"area 800 3000\n" + head, 0, 400},  // the text ends: the end paragraph
+      {"area 800 3000\n" + head + "para section=one : after\n", 0, 400},
+      {"pages 800 3000 0\n" + head + "para section=one : after\n", 0, 400},
+      {"pages 800 3000 0\n" + head + "para section=one page : after\n", 1, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.fixture);
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    int32_t perColumn[3] = {0, 0, 0};
+    const PARAGRAPHSTR* p = s->first;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const int32_t column = p->runs[q].entry >> TR_COLUMN_SHIFT;
+      if ((p->runs[q].flags & TR_LINE_START) && column < 3) ++perColumn[column];
+    }
+    EXPECT_EQ(perColumn[0], 4) << c.fixture;
+    EXPECT_EQ(perColumn[1], 4) << c.fixture;
+    EXPECT_EQ(perColumn[2], 3) << c.fixture;
+    ASSERT_TRUE(p->next && p->next->runCount > 0);
+    const TEXTRUNSTR& next = p->next->runs[0];
+    EXPECT_EQ(next.entry & TR_ENTRY_MASK, c.nextEntry) << c.fixture;
+    EXPECT_EQ(next.top, c.nextTop) << c.fixture;
+    EXPECT_FALSE(next.ascent & TR_OVERFLOW) << c.fixture;
+    EXPECT_EQ(txtLayoutState()->roomExhausted, 0) << c.fixture;
+  }
+}
+
 TEST(ColumnWidth, NarrowColumnsTakeTheirRoomFromTheGap) {
   struct Case {
     int32_t total, count, gap, width, newGap;
@@ -176,6 +215,9 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\npara section=nosuch : unknown section\n",
       "area 1000 1000\npara : format code \\s0 of size zero\n",
       "area 1000 1000\npara : " + longWord + "\n",
+      // One line per character, thousands of them in one paragraph.
+      "area 1 1\npara : " + std::string(20000, 'x') + "\n",
+      "pages 100 100 60\npara : " + std::string(20000, 'x') + "\n",
       "area 1000 1000\npara spacing=-100 : negative spacing\npara spacing=0 : zero\n",
       "area 1000 1000\npara left=5000 right=5000 first=-9000 : indents past the area\n",
       "area 1000 1000\npara : a field of 60000 units \\f1,60000\n",
@@ -194,14 +236,21 @@ TEST(BadInput, LaysOutAndEnds) {
 }
 
 TEST(BadInput, UnresolvedIndexesInTheStore) {
+  const auto t0 = std::chrono::steady_clock::now();
   Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
   TEXTSTORESTR* s = f.store();
   PARAGRAPHSTR* p = s->first;
   p->paraFormat = 999;         // does not resolve
   p->text[22] = 0x7FFF;        // a cached format far outside the table
-  // An object element that names no object.
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_GT(p->runCount, 0);
+  // Object elements that name no object ("text w" and "ith a " become
+  // elements with handles 0 and 0xFFFFFFFF): they take no room.
+  const GXCHAR elements[12] = {TC_OBJECT, 0, 0, 0, 0, TC_OBJECT, TC_OBJECT, 0, 3, 0xFFFF, 0xFFFF, TC_OBJECT};
+  for (int i = 0; i < 12; ++i) p->text[i] = elements[i];
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  ASSERT_GT(p->runCount, 0);
+  EXPECT_EQ(p->runs[0].width, 0);
   // A field code cut by the paragraph's end, and one whose trailer is not
   // where its length says.
   p->text[p->length - 2] = TC_FIELD;
@@ -212,9 +261,11 @@ TEST(BadInput, UnresolvedIndexesInTheStore) {
   p->text[4] = 1;  // a page field whose data area runs into the text after it
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_GT(p->runCount, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
 }
 
 TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
+  const auto t0 = std::chrono::steady_clock::now();
   std::string text = "pages 1000 500 0\n";
   for (int i = 0; i < 1500; ++i) text += "para page : p\n";
   Fixture f(text);
@@ -222,6 +273,7 @@ TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
   EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
 }
 
 TEST(FrameOverflow, RemainingLinesCarryTheMarkAndRoomIsExhausted) {
