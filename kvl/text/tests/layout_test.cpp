@@ -4,6 +4,9 @@
 #include <sstream>
 #include <vector>
 
+#include "doc/fmttables.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "store/pararecords.h"
@@ -402,6 +405,66 @@ TEST(Deferred, ADocumentWithoutAViewIsDequeued) {
   EXPECT_EQ(txtQueuedDocuments(), nullptr);
   EXPECT_EQ(d->layoutState, 0);
   EXPECT_EQ(f.store()->formatState, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Re-formatting a whole document lays out the objects of its pages (a text
+// frame on page 0 here) and the main flow, and forgets the first page
+// format's cached layout page.
+TEST(Reformat, DocumentObjectsAndMainFlow) {
+  Fixture f("pages 2000 2000 100\npara : main text\n");
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  ASSERT_TRUE(d && d->pages);
+  TEXTFRAMESTR frame{};
+  frame.type = OBJ_TEXTFRAME;
+  frame.page = 0;
+  frame.content = {0, 0, 1000, 500};
+  frame.width = 1000;
+  frame.height = 500;
+  auto* s = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[0], sizeof(TEXTSTORESTR)));
+  const RECT area{0, 0, 1000, 500};
+  ASSERT_EQ(txtInitStore(d, s, TS_KIND_FRAME, &area, 1, &frame, 0), 1);
+  frame.store = s;
+  d->pages[0].firstObject = &frame;
+  d->pageFormats.entries[0].layoutPage = 5;
+  EXPECT_GT(d->mainText->formatState, 2);
+  EXPECT_GT(s->formatState, 2);
+  EXPECT_EQ(txtReformatDocument(d, nullptr), 1);
+  EXPECT_EQ(d->mainText->formatState, 1);
+  EXPECT_EQ(s->formatState, 1);
+  EXPECT_GT(s->first->runCount, 0);
+  EXPECT_EQ(d->pageFormats.entries[0].layoutPage, -1);
+  EXPECT_EQ(txtReformatDocument(nullptr, nullptr), 0);
+  d->pages[0].firstObject = nullptr;
+  txtDequeueStore(s);
+  txtForgetStore(s);
+  txtDequeueDocument(d);
+}
+
+// Re-formatting what a view shows marks the main flow for layout again from
+// the start of the first page in sight.
+TEST(Reformat, VisiblePagesAreLaidOutAgain) {
+  std::string text = "pages 1000 500 0\n";
+  for (int i = 0; i < 6; ++i) text += "para page : p" + std::to_string(i) + "\n";
+  Fixture f(text);
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  TEXTSTORESTR* s = f.store();
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  ASSERT_GE(s->entryCount, 4);
+  VIEWSTR view{};
+  view.document = d;
+  view.zoom = 1200;
+  view.scrollY = 3 * (500 + 2 * d->pageSpacing) + 10;  // page 3 at the window's top
+  EXPECT_EQ(txtReformatVisible(&view), 1);
+  EXPECT_GT(s->formatState, 2);
+  EXPECT_NE(s->layout[3].paragraph, s->first);
+  EXPECT_EQ(s->resume.paragraph, s->layout[3].paragraph);
+  EXPECT_TRUE(txtFormatStore(s, nullptr));
+  EXPECT_EQ(txtReformatVisible(nullptr), 0);
+  txtDequeueDocument(d);
 }
 
 }  // namespace

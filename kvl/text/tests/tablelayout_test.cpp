@@ -405,3 +405,54 @@ TEST(MeasureEntryText, WidestLineAndHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reserve below an inline table's row line: an anchor paragraph of
+// three row elements of a table whose rows are 100, 200 and 300 high.
+TEST(TableRowReserve, FollowingRowsKeptTogether) {
+  struct Case {
+    uint16_t options[3];
+    int32_t piece;
+    int32_t reserve;
+  } cases[] = {
+      {{0, 0, 0}, 0, 0},
+      {{1, 0, 0}, 0, 200},            // row 1 stays with row 0
+      {{1, 1, 0}, 0, 500},            // and row 2 with row 1
+      {{0, 1, 0}, 0, 0},              // the chain starts at the row itself
+      {{0, 1, 0}, 1, 300},
+      {{2, 0, 0}, 0, 0x7FFFFFFF},     // the rest of the table comes along
+      {{1, 1, 0}, 2, 0},              // the last row
+      {{0, 0, 0}, 3, 0},              // the paragraph's end: no row
+  };
+  for (const Case& c : cases) {
+    TableDoc t(3, {1000}, false);
+    ASSERT_TRUE(t.grid);
+    for (int32_t r = 0; r < 3; ++r) {
+      t.grid->rowArray[r].height = static_cast<int16_t>(100 * (r + 1));
+      t.grid->rowArray[r].options = c.options[r];
+    }
+    const uint32_t handle = txtRegisterObject(t.d, &t.table);
+    ASSERT_NE(handle, 0u);
+    PARAGRAPHSTR* p = docNewParagraph(t.d, 3 * TC_OBJECT_UNITS, 4);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(docSetParaLength(p, 3 * TC_OBJECT_UNITS));
+    p->flags |= PF_TABLE;
+    for (int32_t r = 0; r < 3; ++r) {
+      GXCHAR* e = p->text + r * TC_OBJECT_UNITS;
+      e[0] = e[5] = TC_OBJECT;
+      e[1] = 0;
+      e[2] = static_cast<GXCHAR>(r);
+      txtSetElementHandle(e, handle);
+    }
+    p->runCount = 4;
+    for (int32_t q = 0; q < 4; ++q) p->runs[q].offset = static_cast<uint16_t>(q * TC_OBJECT_UNITS);
+    EXPECT_EQ(txtTableRowExtraHeight(t.d, p, c.piece), c.reserve)
+        << c.options[0] << c.options[1] << c.options[2] << " piece " << c.piece;
+    p->flags &= static_cast<uint16_t>(~PF_TABLE);
+    docFreeParagraph(t.d, p, 0);
+    txtFreeObjectTable(t.d);
+  }
+}
+
+}  // namespace
