@@ -38,13 +38,31 @@ void TurnBack(POINT pivot, int32_t angle, int32_t* x, int32_t* y) {
   *y = gxSMulDiv(dy, c, 16384) - gxSMulDiv(dx, s, 16384) + pivot.y;
 }
 
+// The origin of the store that holds an inline object: its first area's
+// left and top.
+POINT StoreShift(const OBJECTSTR* o) {
+  if (!(o->flags & OF_INLINE) || !o->holdingStore || !o->holdingStore->layout || o->holdingStore->entryCount == 0)
+    return POINT{0, 0};
+  const LAYOUTENTRYSTR& e = o->holdingStore->layout[0];
+  return POINT{e.left, e.top};
+}
+
+void Shift(RECT* r, POINT d) {
+  r->left += d.x;
+  r->right += d.x;
+  r->top += d.y;
+  r->bottom += d.y;
+}
+
 }  // namespace
 
 void objGetOuterRect(const OBJECTSTR* o, RECT* r) {
   *r = RECT{o->x, o->y, o->x + o->width, o->y + o->height};
 }
 
-int32_t objGetRotationBox(const OBJECTSTR* o, RECT* r) {
+namespace {
+
+int32_t RotationBox(const OBJECTSTR* o, RECT* r) {
   const OBJROTRECT* c = nullptr;
   int32_t angle = 0;
   switch (o->type) {
@@ -83,19 +101,40 @@ int32_t objGetRotationBox(const OBJECTSTR* o, RECT* r) {
   return angle;
 }
 
-int32_t objGetHitBox(const OBJECTSTR* o, RECT* r, POINT* pivot) {
+}  // namespace
+
+int32_t objGetRotationBox(const OBJECTSTR* o, RECT* r, int32_t inStore) {
+  const int32_t angle = RotationBox(o, r);
+  if (inStore) Shift(r, StoreShift(o));
+  return angle;
+}
+
+int32_t objGetHitBox(const OBJECTSTR* o, RECT* r, POINT* pivot, int32_t inStore) {
+  int32_t angle = 0;
   if ((o->flags & OF_WRAP_MASK) == 3) {
-    const int32_t angle = objGetRotationBox(o, r);
+    angle = RotationBox(o, r);
     *pivot = POINT{r->left, r->top};
     r->left -= o->marginLeft;
     r->top -= o->marginTop;
     r->right += o->marginRight;
     r->bottom += o->marginBottom;
-    return angle;
+  } else {
+    objGetOuterRect(o, r);
+    *pivot = POINT{o->x, o->y};
   }
-  objGetOuterRect(o, r);
-  *pivot = POINT{o->x, o->y};
-  return 0;
+  if (inStore) {
+    const POINT d = StoreShift(o);
+    Shift(r, d);
+    pivot->x += d.x;
+    pivot->y += d.y;
+  }
+  return angle;
+}
+
+int32_t objZoneOfPoint(const OBJECTSTR* o, int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t angle) {
+  RECT r;
+  RotationBox(o, &r);
+  return objZoneRotated(&r, POINT{r.left, r.top}, x, y, tx, ty, angle);
 }
 
 int32_t objZone(int32_t x, int32_t y, const RECT* r, int32_t tx, int32_t ty) {
@@ -109,7 +148,7 @@ int32_t objZoneRotated(const RECT* r, POINT pivot, int32_t x, int32_t y, int32_t
 
 int32_t objHitHandles(const OBJECTSTR* o, int32_t x, int32_t y, int32_t w, int32_t h) {
   RECT r;
-  const int32_t angle = objGetRotationBox(o, &r);
+  const int32_t angle = objGetRotationBox(o, &r, 1);
   TurnBack(POINT{r.left, r.top}, angle, &x, &y);
   const int32_t mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
   const POINT centres[8] = {{r.left, r.top},  {mx, r.top},       {r.right, r.top}, {r.right, my},
@@ -128,19 +167,19 @@ int32_t objHitTestRotated(const OBJECTSTR* o, int32_t x, int32_t y, int32_t tol,
   if (!part) {
     if (textOnly) {
       RECT r;
-      objGetRotationBox(o, &r);
+      objGetRotationBox(o, &r, 1);
       const bool inside = x > r.left && x < r.right && y > r.top && y < r.bottom;
       part = ((o->type == OBJ_TEXTFRAME || o->type == OBJ_TABLE) && inside) ? 0 : 1;
     } else {
       if (showWrap) {
         RECT r;
         POINT pivot;
-        const int32_t angle = objGetHitBox(o, &r, &pivot);
+        const int32_t angle = objGetHitBox(o, &r, &pivot, 1);
         part = objZoneRotated(&r, pivot, x, y, tol, tol, angle);
       }
       if (!showWrap || part == HIT_BODY) {
         RECT r;
-        const int32_t angle = objGetRotationBox(o, &r);
+        const int32_t angle = objGetRotationBox(o, &r, 1);
         part = objZoneRotated(&r, POINT{r.left, r.top}, x, y, tol, tol, angle);
       } else if (part >= HIT_HANDLE_FIRST && part <= HIT_HANDLE_LAST) {
         part += HIT_WRAP_FIRST - HIT_HANDLE_FIRST;

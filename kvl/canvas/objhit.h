@@ -26,10 +26,16 @@ enum : int32_t {
 
 void objGetOuterRect(const OBJECTSTR* object, RECT* rect);
 // The unrotated content rectangle and the angle (hundredths of a degree).
-int32_t objGetRotationBox(const OBJECTSTR* object, RECT* rect);
+// With inStore an inline object's rectangle is moved by the origin of the
+// store whose text holds it, into the coordinates of the page.
+int32_t objGetRotationBox(const OBJECTSTR* object, RECT* rect, int32_t inStore = 0);
 // Wrap mode 3: content grown by the margins, pivot its content corner and
-// the angle; otherwise the outer rectangle, pivot (x, y) and angle 0.
-int32_t objGetHitBox(const OBJECTSTR* object, RECT* rect, POINT* pivot);
+// the angle; otherwise the outer rectangle, pivot (x, y) and angle 0;
+// inStore as above (the pivot moves with the rectangle).
+int32_t objGetHitBox(const OBJECTSTR* object, RECT* rect, POINT* pivot, int32_t inStore = 0);
+// The zone of a point against the object's content rectangle turned by
+// angle about its top-left corner (the caret placement in turned frames).
+int32_t objZoneOfPoint(const OBJECTSTR* object, int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t angle);
 
 int32_t objZone(int32_t x, int32_t y, const RECT* rect, int32_t tx, int32_t ty);
 int32_t objZoneRotated(const RECT* rect, POINT pivot, int32_t x, int32_t y, int32_t tx, int32_t ty,

@@ -14,8 +14,6 @@ GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { retu
 
 void txtShowCaret(VIEWSTR*) {}
 void txtQueueParaStripUpdate(VIEWSTR*) {}
-int32_t txtFrameEnterText(VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
-int32_t txtTableEnter(VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 void txtMarkObjectTextChanged(OBJECTSTR*) {}
 
 int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }

@@ -10,6 +10,7 @@
 
 #include "text/framestore.h"
 #include "text/tablelayout.h"
+#include "text/textenter.h"
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
@@ -26,8 +27,6 @@ void txtShowCaret(VIEWSTR* view);
 void txtQueueParaStripUpdate(VIEWSTR* view);
 // Defined by the text engine (text/layout.h).
 int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
-int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
-int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 void txtMarkObjectTextChanged(OBJECTSTR* object);
 

@@ -38,3 +38,24 @@ int32_t objAppendPages(DOCUMENTSTR* document, VIEWSTR* view, int32_t count) {
   txtPagesAdded(store, view, n + count - 1);
   return 1;
 }
+
+namespace {
+
+// Set and removed on the user-interface thread by the job runner; read by
+// the print pump on the same thread.
+VIEWPRINTPUMPHOOK g_pumpHook = nullptr;
+void* g_pumpData = nullptr;
+
+}  // namespace
+
+void viewSetPrintPumpHook(VIEWPRINTPUMPHOOK callback, void* data) {
+  g_pumpHook = callback;
+  g_pumpData = callback ? data : nullptr;
+}
+
+int32_t viewRunPrintPumpHook(int32_t argument, int32_t* stop) {
+  if (!g_pumpHook) return 0;
+  const int32_t answer = g_pumpHook(g_pumpData, argument);
+  if (stop) *stop = answer != 0;
+  return 1;
+}

@@ -64,9 +64,11 @@ struct VIEWSTR {
   int32_t anchorPara, anchorLine, anchorOffset;
   // Current text context: store, table grid and cells, zoom (1200 = 100 %).
   TEXTSTORESTR* editStore;
-  void* cellGrid;
-  int32_t cellRows;
+  void* cellGrid;       // TABLEGRIDSTR of the cell being edited
+  int32_t cellRows;     // anchor row and column of the cell selection
   int32_t cellColumns;
+  int32_t cellEndRow;   // its moving end
+  int32_t cellEndColumn;
   int32_t zoom;
   uint8_t zoomMode;  // 0 fixed percentage, 1 fit the page, 2 fit the first page
   int32_t design;    // current design (row) of the block; -1 none

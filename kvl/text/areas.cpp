@@ -122,6 +122,7 @@ void txtSectionColumns(TEXTSTORESTR* store) {
   const bool takes = (store->flags & TS_KIND) == TS_KIND_MAIN || (store->flags & TS_KIND) == TS_KIND_FRAME;
   const int32_t index = (p && p->next && takes) ? p->sectionFormat : 0;
   st->cur.section = index;
+  st->setSection = index;
   const SECTIONFMTSTR* s = txtSection(store->document, index);
   int32_t count = s ? s->columns : 1;
   if (count < 1) count = 1;  // no columns, or the mixed mark
@@ -289,10 +290,13 @@ namespace {
 int32_t BalanceColumns(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   if (st->columnCount < 2) return 0;
-  const SECTIONFMTSTR* s = txtSection(store->document, st->cur.section);
+  // The set that ends: the cursor already stands in the paragraph after it,
+  // which may start another section.
+  const int32_t section = st->setSection;
+  const SECTIONFMTSTR* s = txtSection(store->document, section);
   if (!s || !(s->flags & SECT_BALANCED)) return 0;
   LAYOUTENTRYSTR& e = store->layout[st->entry];
-  if (e.sectionFormat == st->cur.section && e.balancedHeight > 0) return 0;  // already balanced
+  if (e.sectionFormat == section && e.balancedHeight > 0) return 0;  // already balanced
   // Sum the advances of the set's lines.
   const int32_t entryWord = st->entry;
   int64_t sum = 0;
@@ -315,7 +319,7 @@ int32_t BalanceColumns(TEXTSTORESTR* store, VIEWSTR* view) {
   // balanced height, growing by one line until it fits.
   const TEXTPOSSTR start = {e.paragraph, e.sequence, e.offset, e.format, e.line, e.pieceOffset, 0};
   for (int32_t round = 0; round < 64; ++round) {
-    e.sectionFormat = static_cast<int16_t>(st->cur.section);
+    e.sectionFormat = static_cast<int16_t>(section);
     e.balancedHeight = static_cast<int16_t>(height);
     if (!start.paragraph) return 0;
     // Re-lay from the entry's start: positions are re-derived by the machine.
@@ -366,11 +370,11 @@ int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   const uint32_t f = st->stepFlags;
   if ((f & (LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) && st->columnCount >= 2) {
-    const SECTIONFMTSTR* s = txtSection(store->document, st->cur.section);
-    const int32_t before = st->cur.section;
-    (void)before;
+    const SECTIONFMTSTR* s = txtSection(store->document, st->setSection);
     if (s && (s->flags & SECT_BALANCED)) {
-      if (BalanceColumns(store, view)) return 0;
+      // Laid again with the balanced height, the set ends below its lowest
+      // line; the next set (or page) starts there.
+      BalanceColumns(store, view);
     } else {
       SetYInt(&st->cur, st->columnBottom);
     }

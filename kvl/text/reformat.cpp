@@ -1,7 +1,11 @@
 // Re-formatting the text-dependent content of design objects by type:
 // frame stores, table cells, group members, and the field values shown by
 // pictures, text effects, barcodes and circular text.
+#include <algorithm>
+
 #include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/pages.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -10,6 +14,7 @@
 #include "text/layout.h"
 #include "text/layoutint.h"
 #include "text/tablegrid.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -158,4 +163,50 @@ void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* 
     }
     if (p == last) break;
   }
+}
+
+int32_t txtReformatDocument(DOCUMENTSTR* document, VIEWSTR* view) {
+  if (!document) return 0;
+  int32_t ok = 1;
+  // The master pages of the first page format, whose cached layout page is
+  // then forgotten; the objects of every page; the main flow from the top
+  // with its inline objects.
+  if (document->pageFormats.entries && document->pageFormats.count > 0) {
+    PAGEFMTSTR& first = document->pageFormats.entries[0];
+    for (int32_t i = 0; first.masterPages && i < first.masterCount; ++i)
+      if (!txtReformatObjectList(view, first.masterPages[i].firstObject)) ok = 0;
+    first.layoutPage = -1;
+  }
+  for (int32_t i = 0; document->pages && i < document->pageCount; ++i)
+    if (!txtReformatObjectList(view, document->pages[i].firstObject)) ok = 0;
+  if (document->mainText && !txtFormatStoreFully(document->mainText, view, 1)) ok = 0;
+  return ok;
+}
+
+int32_t txtReformatVisible(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  if (!main || !main->layout || main->entryCount == 0) return 0;
+  RECT client{0, 0, 0, 0};
+  if (view->window) GetClientRect(view->window, &client);
+  const int32_t last = std::min<int32_t>(main->entryCount - 1, txtPageFromViewY(view, client.bottom));
+  const int32_t first = std::min<int32_t>(last, txtPageFromViewY(view, client.top));
+  mnSetWaitCursor(2260);
+  for (int32_t page = first; d->pages && page <= last && page < d->pageCount; ++page)
+    txtReformatObjectList(view, d->pages[page].firstObject);
+  // Tables of the text from the first visible page's start to the last's,
+  // then the main flow laid out again from the first one.
+  PARAGRAPHSTR* from = main->layout[first].paragraph;
+  PARAGRAPHSTR* to = main->layout[last].paragraph;
+  if (from) txtReformatInlineObjects(main, view, from, to ? to : nullptr);
+  int32_t ok;
+  if (from) {
+    const LAYOUTENTRYSTR& e = main->layout[first];
+    TEXTPOSSTR pos{from, e.sequence, e.offset, e.format, e.line, e.pieceOffset, 0};
+    ok = txtInvalidateFrom(main, &pos, 0x4001);
+  } else {
+    ok = txtInvalidateFrom(main, nullptr, 0x4001);
+  }
+  mnSetWaitCursor(-1);
+  return ok;
 }

@@ -334,7 +334,7 @@ int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row)
   return UpdateRowHeightDepth(d, grid, row, 0);
 }
 
-int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR*, TABLEGRIDSTR* grid, int32_t textHeight) {
+int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t textHeight) {
   if (!store || !grid || !grid->rowArray) return 0;
   for (int32_t r = 0; r < grid->rows; ++r) {
     if (!RowOk(grid, r)) continue;
@@ -342,13 +342,158 @@ int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR*, TABLEGRIDSTR* grid, i
     for (int32_t c = 0; c < row.cellCount; ++c) {
       TABLECELLSTR& cell = row.firstCell[c];
       if ((cell.flags & TCF_KIND) != TCF_STORE || cell.content != store) continue;
+      if (cell.flags & TCF_BASELINE) {
+        const int32_t shift = txtAlignRowBaselines(grid, r, c);
+        if (shift) {
+          textHeight += shift;
+          if (view && view->editStore == store) {
+            view->selEnds[SELEND_CARET].y = Clamp16(int64_t{view->selEnds[SELEND_CARET].y} + shift);
+            txtShowCaret(view);
+          }
+        }
+      }
       const int16_t h = Clamp16(int64_t{textHeight} + cell.margins[3]);
       if (h != cell.contentHeight) {
         cell.contentHeight = h;
         txtUpdateRowHeight(store->document, grid, &row);
       }
+      if (cell.flags & TCF_FIT_WIDTH) txtFitCellToText(view, store, grid, &cell, r);
       return 1;
     }
   }
   return 0;
+}
+
+int32_t txtMeasureEntryText(TEXTSTORESTR* store, int32_t entry, int32_t* width, int32_t* height, int32_t clip) {
+  if (!store || !store->layout || entry < 0 || entry >= store->entryCount) return 0;
+  const LAYOUTENTRYSTR& e = store->layout[entry];
+  const int32_t textWidth = e.width - e.marginLeft - e.marginRight;
+  const int32_t textHeight = e.bottom - e.top - e.marginBottom;
+  int64_t widest = 0, bottom = 0;
+  PARAGRAPHSTR* p = e.paragraph;
+  int32_t q = e.line;
+  bool done = false;
+  // The start of the entry's text in the paragraph chain: a store whose
+  // entry has not been given its start yet begins with its first paragraph.
+  if (!p && entry == 0) {
+    p = store->first;
+    q = 0;
+  }
+  for (int32_t guard = 0; p && p->next && !done && guard < 0x1000000; p = p->next, q = 0, ++guard) {
+    if (!p->runs || p->runCount <= 0) continue;
+    const PARAFMTSTR* f = txtParaFormat(store->document, p->paraFormat);
+    const int32_t leftIndent = f ? f->values[0] : 0;
+    const int32_t firstIndent = f ? f->values[2] : 0;
+    q = std::clamp(q, 0, p->runCount - 1);
+    int64_t lineStart = int64_t{p->runs[q].x} - leftIndent - (q == 0 ? firstIndent : 0);
+    for (; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if ((r.entry & TR_ENTRY_MASK) != entry) {
+        done = true;
+        break;
+      }
+      const bool endsLine = q + 1 == p->runCount || (p->runs[q + 1].flags & TR_LINE_START);
+      if (!endsLine) continue;
+      bottom = int64_t{r.top} + r.advance;
+      widest = std::max<int64_t>(widest, txtLineContentEnd(store, p, q, nullptr) - lineStart);
+      if (q + 1 < p->runCount) lineStart = int64_t{p->runs[q + 1].x} - leftIndent;
+    }
+  }
+  if (width) *width = static_cast<int32_t>(std::min<int64_t>(widest, textWidth));
+  if (height) *height = static_cast<int32_t>(clip ? std::min<int64_t>(bottom, textHeight) : bottom);
+  return 1;
+}
+
+int32_t txtAlignRowBaselines(TABLEGRIDSTR* grid, int32_t rowIndex, int32_t column) {
+  if (!RowOk(grid, rowIndex)) return 0;
+  TABLEROWSTR& row = grid->rowArray[rowIndex];
+  auto firstLineStore = [&](const TABLECELLSTR& c) -> TEXTSTORESTR* {
+    if (!(c.flags & TCF_BASELINE) || (c.flags & TCF_KIND) != TCF_STORE) return nullptr;
+    auto* s = static_cast<TEXTSTORESTR*>(c.content);
+    return s && s->first && s->first->runs && s->first->runCount > 0 && s->layout && s->entryCount > 0 ? s
+                                                                                                      : nullptr;
+  };
+  int32_t lowest = -1;
+  for (int32_t c = 0; c < row.cellCount; ++c)
+    if (TEXTSTORESTR* s = firstLineStore(row.firstCell[c]))
+      lowest = std::max<int32_t>(lowest, s->first->runs[0].ascent & ~TR_OVERFLOW);
+  if (lowest < 0) return 0;
+  int32_t asked = 0;
+  for (int32_t c = 0; c < row.cellCount; ++c) {
+    TABLECELLSTR& cell = row.firstCell[c];
+    TEXTSTORESTR* s = firstLineStore(cell);
+    if (!s) continue;
+    const TEXTRUNSTR& first = s->first->runs[0];
+    const int32_t wanted = cell.margins[1] + lowest - (first.ascent & ~TR_OVERFLOW);
+    const int32_t shift = wanted - first.top;
+    if (shift == 0) continue;
+    s->layout[0].marginTop = Clamp16(wanted);
+    // Every line of the cell's text moves down with its first one.
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next)
+      for (int32_t q = 0; p->runs && q < p->runCount; ++q) {
+        p->runs[q].top = Clamp16(int64_t{p->runs[q].top} + shift);
+        p->runs[q].y = Clamp16(int64_t{p->runs[q].y} + shift);
+      }
+    cell.contentHeight = Clamp16(int64_t{cell.contentHeight} + shift);
+    if (c == column) asked = shift;
+  }
+  return asked;
+}
+
+int32_t txtRelayoutGridOwner(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t) {
+  OBJECTSTR* table = TableOf(grid);
+  if (!table) return 0;
+  if (!d && table->holdingStore) d = table->holdingStore->document;
+  return objRelayout(d, table, -1, 0, 1, 1, 0);
+}
+
+int32_t txtFitCellToText(VIEWSTR* view, TEXTSTORESTR* store, TABLEGRIDSTR* grid, TABLECELLSTR* cell, int32_t row) {
+  if (!store || !grid || !cell) return 0;
+  int32_t widest = 0;
+  if (!txtMeasureEntryText(store, 0, &widest, nullptr, 0)) return 0;
+  const int16_t wanted = Clamp16(int64_t{cell->margins[0]} + widest + cell->margins[2]);
+  if (wanted == cell->width) return 0;
+  cell->width = wanted;
+  DOCUMENTSTR* d = view ? view->document : store->document;
+  txtRelayoutGridOwner(d, grid, row);
+  return 1;
+}
+
+int32_t txtGetCellRect(const DOCUMENTSTR* d, const TABLEGRIDSTR* grid, int32_t rowIndex, int32_t column,
+                       int16_t rect[4], int32_t inner) {
+  if (!RowOk(grid, rowIndex) || column < 0 || column >= grid->rowArray[rowIndex].cellCount || !rect) return 0;
+  const TABLEROWSTR& row = grid->rowArray[rowIndex];
+  const TABLECELLSTR& cell = row.firstCell[column];
+  int64_t left = cell.x, top = row.top, right = int64_t{cell.x} + cell.width, bottom = int64_t{row.top} + row.height;
+  if (inner) {
+    left += SideWidth(d, cell, 2);
+    top += row.topBorder;
+    if (column == row.cellCount - 1) right -= SideWidth(d, cell, 3);
+    if (rowIndex == grid->rows - 1) bottom -= row.bottomBorder;
+  }
+  rect[0] = Clamp16(left);
+  rect[1] = Clamp16(top);
+  rect[2] = Clamp16(right);
+  rect[3] = Clamp16(bottom);
+  return 1;
+}
+
+void txtSetCellStoreSize(TABLECELLSTR* cell) {
+  if (!cell || (cell->flags & TCF_KIND) != TCF_STORE) return;
+  auto* s = static_cast<TEXTSTORESTR*>(cell->content);
+  if (!s || !s->layout || s->entryCount == 0) return;
+  LAYOUTENTRYSTR& e = s->layout[0];
+  e.marginLeft = cell->margins[0];
+  e.marginTop = cell->margins[1];
+  e.marginRight = cell->margins[2];
+  e.marginBottom = cell->margins[3];
+}
+
+int32_t txtTableRowExtent(DOCUMENTSTR*, OBJECTSTR* table, int32_t row, int32_t* width, int32_t* height) {
+  if (!table || table->type != OBJ_TABLE) return 0;
+  const TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(table)->grid;
+  if (!RowOk(grid, row)) return 0;
+  if (width) *width = table->width;
+  if (height) *height = grid->rowArray[row].height;
+  return 1;
 }

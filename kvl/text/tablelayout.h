@@ -61,3 +61,29 @@ int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR* view, TABLEGRIDSTR* gr
 // frame or cell store, when that owner sits inline in another text; 1 when
 // moved.
 int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y);
+// The widest line and the height of the text laid into a layout entry:
+// each line measured from its start (less the paragraph's indents) to the
+// end of its text. The width is at most the entry's text width; with clip
+// the height is cut to its text height. 0 for an entry the store lacks.
+int32_t txtMeasureEntryText(TEXTSTORESTR* store, int32_t entry, int32_t* width, int32_t* height, int32_t clip);
+// Moves the first lines of the row's cells marked TCF_BASELINE so that
+// their baselines meet the lowest one; the shift given to the cell of
+// that column (0 when it was not moved).
+int32_t txtAlignRowBaselines(TABLEGRIDSTR* grid, int32_t row, int32_t column);
+// A cell whose width follows its text takes its widest line plus its left
+// and right margins; the table is laid out again when that changed. 1 when
+// the width changed.
+int32_t txtFitCellToText(VIEWSTR* view, TEXTSTORESTR* store, TABLEGRIDSTR* grid, TABLECELLSTR* cell, int32_t row);
+// Lays out again the table that holds a grid, climbing through nested
+// grids. 1, or 0 when the chain does not end at a table.
+int32_t txtRelayoutGridOwner(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t row);
+// A cell's rectangle (left, top, right, bottom); with inner, less its
+// border lines (the right one only for the row's last cell, the bottom
+// one only in the table's last row). 0 for a cell outside the grid.
+int32_t txtGetCellRect(const DOCUMENTSTR* document, const TABLEGRIDSTR* grid, int32_t row, int32_t column,
+                       int16_t rect[4], int32_t inner);
+// Copies a text cell's margins into the insets of its store's area.
+void txtSetCellStoreSize(TABLECELLSTR* cell);
+// The table's width and the height of one of its rows; 0 for a row the
+// table lacks.
+int32_t txtTableRowExtent(DOCUMENTSTR* document, OBJECTSTR* table, int32_t row, int32_t* width, int32_t* height);

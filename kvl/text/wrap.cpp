@@ -71,29 +71,30 @@ TXTWRAPSHAPE* txtEllipseBands(GXPOOL* pool, int32_t h, int32_t width, int32_t he
   return s;
 }
 
-void txtPolygonXRange(const POINT* pts, int32_t n, int32_t y, int32_t* min, int32_t* max) {
-  for (int32_t i = 0; i < n; ++i) {
-    const POINT& p = pts[i];
-    const POINT& q = pts[(i + 1) % n];
-    if (p.y == q.y) {
-      if (p.y == y) {
-        for (int32_t v : {static_cast<int32_t>(p.x), static_cast<int32_t>(q.x)}) {
-          if (v < *min) *min = v;
-          if (v > *max) *max = v;
-        }
+void txtEdgeXAtY(POINT p, POINT q, int32_t y, int32_t* min, int32_t* max) {
+  if (p.y == q.y) {
+    // A horizontal edge at y counts with both ends.
+    if (p.y == y) {
+      for (int32_t v : {static_cast<int32_t>(p.x), static_cast<int32_t>(q.x)}) {
+        if (v < *min) *min = v;
+        if (v > *max) *max = v;
       }
-      continue;
     }
-    const int32_t lo = p.y < q.y ? p.y : q.y, hi = p.y < q.y ? q.y : p.y;
-    if (y < lo || y > hi) continue;
-    const int32_t x = p.x + gxSMulDiv(y - p.y, q.x - p.x, q.y - p.y);
-    if (x < *min) *min = x;
-    if (x > *max) *max = x;
+    return;
   }
+  const int32_t lo = p.y < q.y ? p.y : q.y, hi = p.y < q.y ? q.y : p.y;
+  if (y < lo || y > hi) return;
+  const int32_t x = p.x + gxSMulDiv(y - p.y, q.x - p.x, q.y - p.y);
+  if (x < *min) *min = x;
+  if (x > *max) *max = x;
 }
 
-TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* pts, int32_t n) {
-  if (!pts || n < 2 || h <= 0) return nullptr;
+void txtPolygonXRange(const POINT* pts, int32_t n, int32_t y, int32_t* min, int32_t* max) {
+  for (int32_t i = 0; i < n; ++i) txtEdgeXAtY(pts[i], pts[(i + 1) % n], y, min, max);
+}
+
+int32_t txtPolygonBounds(const POINT* pts, int32_t n, RECT* bounds) {
+  if (!pts || n < 1 || !bounds) return 0;
   int32_t l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
   for (int32_t i = 0; i < n; ++i) {
     if (pts[i].x < l) l = pts[i].x;
@@ -101,6 +102,15 @@ TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* pts, int32_t
     if (pts[i].y < t) t = pts[i].y;
     if (pts[i].y > b) b = pts[i].y;
   }
+  *bounds = RECT{l, t, r, b};
+  return 1;
+}
+
+TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* pts, int32_t n) {
+  if (!pts || n < 2 || h <= 0) return nullptr;
+  RECT bounds;
+  txtPolygonBounds(pts, n, &bounds);
+  const int32_t l = bounds.left, t = bounds.top, r = bounds.right, b = bounds.bottom;
   const int32_t height = b - t;
   if (height < h) return nullptr;
   const int32_t k = height / h;

@@ -8,14 +8,6 @@
 void txtDetachClipboard(DOCUMENTSTR*) {}
 // No find-and-replace operation can be bound to a document yet.
 void txtEndFindReplace(DOCUMENTSTR*) {}
-// Until the text engine has selections, activating only makes the store
-// the view's current store with nothing selected.
-int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
-  if (!store || !view) return 0;
-  view->editStore = store;
-  view->selectionMode = 0;
-  return 1;
-}
 // No undo step refers to a document yet.
 void docClearUndoOfDocument(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.

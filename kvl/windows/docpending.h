@@ -8,12 +8,10 @@
 
 #include "windows/docwin.h"
 
-// Text engine: layout queue, clipboard, find and replace and the store a
-// view edits.
+// Text engine: layout queue, clipboard, and find and replace.
 void txtDequeueDocument(DOCUMENTSTR* document);
 void txtDetachClipboard(DOCUMENTSTR* document);
 void txtEndFindReplace(DOCUMENTSTR* document);
-int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view);
 
 // Document store: the undo steps that refer to a document.
 void docClearUndoOfDocument(DOCUMENTSTR* document);

@@ -11,6 +11,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
+#include "text/textenter.h"
 #include "canvas/objtable.h"
 #include "windows/docpending.h"
 

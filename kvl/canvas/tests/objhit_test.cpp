@@ -188,6 +188,67 @@ TEST(ObjSetOuterRect, MarginsTakeTheDifference) {
   EXPECT_EQ(b.x + b.content.x, 120);
 }
 
+// An inline frame stands in the coordinates of the text that holds it:
+// its boxes, handles and body are found at the holding store's origin
+// (300, 500) plus its own place (100, 50).
+TEST(ObjHitTest, InlineObjectsInTheirStoresCoordinates) {
+  TEXTSTORESTR holder{};
+  LAYOUTENTRYSTR entry{};
+  entry.left = 300;
+  entry.top = 500;
+  holder.layout = &entry;
+  holder.entryCount = 1;
+  TEXTFRAMESTR f = Frame(100, 50, 200, 100, 0);
+  f.flags = OF_INLINE | 3;
+  f.marginLeft = f.marginTop = f.marginRight = f.marginBottom = 10;
+  f.content = {10, 10, 180, 80};
+  f.holdingStore = &holder;
+  RECT r;
+  POINT pivot;
+  objGetRotationBox(&f, &r, 1);
+  EXPECT_EQ(r.left, 410);
+  EXPECT_EQ(r.top, 560);
+  EXPECT_EQ(r.right, 590);
+  EXPECT_EQ(r.bottom, 640);
+  objGetRotationBox(&f, &r);
+  EXPECT_EQ(r.left, 110);  // without inStore: the store's own coordinates
+  objGetHitBox(&f, &r, &pivot, 1);
+  EXPECT_EQ(r.left, 400);
+  EXPECT_EQ(r.bottom, 650);
+  EXPECT_EQ(pivot.x, 410);
+  EXPECT_EQ(pivot.y, 560);
+  struct Case {
+    int32_t x, y, part;
+  } cases[] = {
+      {500, 600, -1},  // the body of an inline object belongs to the text
+      {410, 560, 2},   // its top-left handle
+      {590, 640, 6},
+      {200, 100, 0},   // where it would stand without the store's origin
+  };
+  for (const Case& c : cases) EXPECT_EQ(objHitTestRotated(&f, c.x, c.y, 16, 20, 0, 0), c.part) << c.x << "," << c.y;
+  // A free object is not moved.
+  f.flags = 3;
+  objGetRotationBox(&f, &r, 1);
+  EXPECT_EQ(r.left, 110);
+}
+
+// The zone of a point against the content turned about its corner: a frame
+// of 400 x 200 at (1000, 1000) turned by 90 degrees covers x 800-1000.
+TEST(ObjZoneOfPoint, TurnedContent) {
+  TEXTFRAMESTR f = Frame(1000, 1000, 400, 200, 0);
+  struct Case {
+    int32_t x, y, angle, part;
+  } cases[] = {
+      {1100, 1100, 0, 1},
+      {900, 1100, 0, 0},
+      {900, 1100, 9000, 1},
+      {1100, 1100, 9000, 0},
+      {1005, 1100, 9000, 3},  // the turned top edge's band
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(objZoneOfPoint(&f, c.x, c.y, 8, 8, c.angle), c.part) << c.x << "," << c.y << " " << c.angle;
+}
+
 TEST(ObjAddStoreOrigin, InlineOwnersMoveThePoint) {
   TEXTSTORESTR holder{};
   LAYOUTENTRYSTR entry{};

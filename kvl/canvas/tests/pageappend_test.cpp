@@ -73,4 +73,31 @@ TEST_F(PageAppendTest, ZeroAddsNothingAndTablesThatCannotGrowChangeNothing) {
   EXPECT_EQ(objAppendPages(&empty, nullptr, 1), 0);  // no main flow
 }
 
+// The hook answers for the pump while it is set, with its own data and
+// the pump's argument; once removed, the pump goes by its own flag again.
+TEST(PrintPumpHook, SetAskedAndRemoved) {
+  struct Job {
+    int32_t calls = 0, lastArgument = -1, stopAt = 3;
+  } job;
+  auto ask = [](void* data, int32_t argument) -> int32_t {
+    auto* j = static_cast<Job*>(data);
+    ++j->calls;
+    j->lastArgument = argument;
+    return j->calls >= j->stopAt ? 1 : 0;
+  };
+  int32_t stop = -1;
+  EXPECT_EQ(viewRunPrintPumpHook(7, &stop), 0);
+  EXPECT_EQ(stop, -1);
+  viewSetPrintPumpHook(ask, &job);
+  for (int32_t turn = 1; turn <= 3; ++turn) {
+    EXPECT_EQ(viewRunPrintPumpHook(turn * 10, &stop), 1);
+    EXPECT_EQ(stop, turn == 3 ? 1 : 0) << turn;
+  }
+  EXPECT_EQ(job.calls, 3);
+  EXPECT_EQ(job.lastArgument, 30);
+  viewSetPrintPumpHook(nullptr, nullptr);
+  EXPECT_EQ(viewRunPrintPumpHook(40, &stop), 0);
+  EXPECT_EQ(job.calls, 3);
+}
+
 }  // namespace

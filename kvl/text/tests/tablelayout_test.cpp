@@ -2,12 +2,14 @@
 #include <vector>
 
 #include "doc/objtypes.h"
+#include "doc/view.h"
 #include "store/pararecords.h"
 #include "text/framestore.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "text/tablegrid.h"
 #include "text/tablelayout.h"
+#include "laidtext.h"
 #include "textdoc.h"
 
 namespace {
@@ -287,6 +289,169 @@ TEST(PlaceFrameText, AreaByFittingAndAlignment) {
     txtDequeueDocument(txtFixtureDocument(fx));
     txtForgetStore(s);
     txtFixtureFree(fx);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void SetText(TEXTSTORESTR* s, const std::u16string& text) {
+  ASSERT_TRUE(docSetParaLength(s->first, static_cast<uint32_t>(text.size())));
+  for (size_t k = 0; k < text.size(); ++k) s->first->text[k] = text[k];
+  s->first->flags |= PF_NEW_MARKS;
+  txtInvalidateFrom(s, nullptr, 0x4001);
+}
+
+// A size change to n design units (the test face's ascent is 4/5 of it).
+std::u16string Size(int n) { return {char16_t(1), char16_t(2), char16_t(n), char16_t(0), char16_t(1)}; }
+
+// Ascents 200 (size 250) and 260 (size 325) in the two cells that align
+// their baselines, equal top margins of 10: the first cell's text moves
+// down by 60 whichever cell is laid out last, its area's top inset becomes
+// 70 and its content height 10 + 250 + 60 + 5 = 325. The third cell, of
+// the larger size but without the mark, keeps its line at 10. The row is
+// 20 + 20 (border lines) + 340 (the tallest cell) = 380 high.
+TEST(TableLayout, BaselinesMeetAcrossARow) {
+  for (const bool firstCellLast : {false, true}) {
+    TableDoc t(1, {1000, 1000, 1000}, true);
+    ASSERT_TRUE(t.grid);
+    SetText(t.Store(0, 0), Size(250) + u"a");
+    SetText(t.Store(0, 1), Size(325) + u"b");
+    SetText(t.Store(0, 2), Size(325) + u"c");
+    t.Cell(0, 0).flags |= TCF_BASELINE;
+    t.Cell(0, 1).flags |= TCF_BASELINE;
+    ASSERT_EQ(txtRelayoutTable(t.d, &t.table, 0), 1);
+    // A view editing the first cell: its caret follows the moved line.
+    VIEWSTR view{};
+    view.document = t.d;
+    view.editStore = t.Store(0, 0);
+    view.selEnds[SELEND_CARET].position.paragraph = t.Store(0, 0)->first;
+    const int order[2][3] = {{0, 1, 2}, {1, 2, 0}};
+    for (int c : order[firstCellLast]) ASSERT_TRUE(txtFormatStore(t.Store(0, c), c == 0 ? &view : nullptr));
+    const TEXTRUNSTR& a = t.Store(0, 0)->first->runs[0];
+    EXPECT_EQ(a.top, 70) << firstCellLast;
+    EXPECT_EQ(a.y, 70);
+    EXPECT_EQ(t.Store(0, 0)->layout[0].marginTop, 70);
+    EXPECT_EQ(t.Cell(0, 0).contentHeight, 325) << firstCellLast;
+    EXPECT_EQ(t.Store(0, 1)->first->runs[0].top, 10);
+    EXPECT_EQ(t.Cell(0, 1).contentHeight, 340);
+    EXPECT_EQ(t.Store(0, 2)->first->runs[0].top, 10);
+    EXPECT_EQ(t.grid->rowArray[0].height, 380) << firstCellLast;
+    if (firstCellLast) {
+      EXPECT_EQ(view.selEnds[SELEND_CARET].y, 70);
+    }
+    // Laid out again (its inset now 70), the first cell stays where it is.
+    ASSERT_TRUE(txtFormatStoreFully(t.Store(0, 0), nullptr, 0));
+    EXPECT_EQ(t.Store(0, 0)->first->runs[0].top, 70);
+    EXPECT_EQ(t.Cell(0, 0).contentHeight, 325);
+    // The larger text gone, the first cell moves back up.
+    SetText(t.Store(0, 1), Size(250) + u"b");
+    ASSERT_TRUE(txtFormatStore(t.Store(0, 1), nullptr));
+    EXPECT_EQ(t.Store(0, 0)->first->runs[0].top, 10);
+    EXPECT_EQ(t.Cell(0, 0).contentHeight, 265);
+  }
+}
+
+// A cell whose width follows its text takes its widest line plus its left
+// and right margins (10 + 200 + 10 for "abcd"); the next cell moves up to
+// it, the grid takes the new row width and the table its width plus its
+// margins. Its lines are still broken at the room the row leaves.
+TEST(TableLayout, CellWidthFollowsItsText) {
+  TableDoc t(1, {1000, 1000}, true);
+  ASSERT_TRUE(t.grid);
+  TABLECELLSTR& fit = t.Cell(0, 0);
+  fit.flags |= TCF_FIT_WIDTH;
+  fit.margins[0] = fit.margins[2] = 10;
+  txtSetCellStoreSize(&fit);
+  SetText(t.Store(0, 0), u"abcd");
+  ASSERT_EQ(txtRelayoutTable(t.d, &t.table, 0), 1);
+  ASSERT_TRUE(txtFormatStore(t.Store(0, 0), nullptr));
+  EXPECT_EQ(fit.width, 220);
+  EXPECT_EQ(t.Cell(0, 1).x, 1010 + 220);
+  EXPECT_EQ(t.grid->width, 1220);
+  EXPECT_EQ(t.table.width, 1240);
+  EXPECT_EQ(t.Store(0, 0)->layout[0].width, 1000);  // 2000 - (220 + 1000) + 220
+  // Measured again without a change, nothing moves.
+  EXPECT_EQ(txtFitCellToText(nullptr, t.Store(0, 0), t.grid, &fit, 0), 0);
+  EXPECT_EQ(t.table.width, 1240);
+}
+
+// The widest line is measured from each line's start less the paragraph's
+// indents to the end of its text (trailing blanks and the paragraph mark
+// not counted); the height runs to the last line's top plus advance.
+TEST(MeasureEntryText, WidestLineAndHeight) {
+  struct Case {
+    const char* fixture;
+    int32_t clip;
+    int32_t width, height;
+  } cases[] = {
+      {"area 1000 1000\npara : abcd\n", 0, 200, 100},
+      {"area 1000 1000\npara left=100 first=50 : abcd\n", 0, 350, 100},
+      {"area 1000 1000\npara left=100 first=50 : abcd\\nab\n", 0, 350, 200},  // second line: left indent only
+      {"area 1000 1000\npara : ab\npara : abcdef\n", 0, 300, 200},
+      {"area 300 1000\npara : abcd efgh\n", 0, 200, 200},
+      {"area 300 1000\npara : abcdefghijk\n", 0, 300, 200},  // an over-long word: at most the text width
+  };
+  for (const Case& c : cases) {
+    Laid l(c.fixture);
+    int32_t w = -1, h = -1;
+    ASSERT_EQ(txtMeasureEntryText(l.s, 0, &w, &h, c.clip), 1) << c.fixture;
+    EXPECT_EQ(w, c.width) << c.fixture;
+    EXPECT_EQ(h, c.height) << c.fixture;
+  }
+  Laid l("area 1000 1000\npara : x\n");
+  EXPECT_EQ(txtMeasureEntryText(l.s, 1, nullptr, nullptr, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The reserve below an inline table's row line: an anchor paragraph of
+// three row elements of a table whose rows are 100, 200 and 300 high.
+TEST(TableRowReserve, FollowingRowsKeptTogether) {
+  struct Case {
+    uint16_t options[3];
+    int32_t piece;
+    int32_t reserve;
+  } cases[] = {
+      {{0, 0, 0}, 0, 0},
+      {{1, 0, 0}, 0, 200},            // row 1 stays with row 0
+      {{1, 1, 0}, 0, 500},            // and row 2 with row 1
+      {{0, 1, 0}, 0, 0},              // the chain starts at the row itself
+      {{0, 1, 0}, 1, 300},
+      {{2, 0, 0}, 0, 0x7FFFFFFF},     // the rest of the table comes along
+      {{1, 1, 0}, 2, 0},              // the last row
+      {{0, 0, 0}, 3, 0},              // the paragraph's end: no row
+  };
+  for (const Case& c : cases) {
+    TableDoc t(3, {1000}, false);
+    ASSERT_TRUE(t.grid);
+    for (int32_t r = 0; r < 3; ++r) {
+      t.grid->rowArray[r].height = static_cast<int16_t>(100 * (r + 1));
+      t.grid->rowArray[r].options = c.options[r];
+    }
+    const uint32_t handle = txtRegisterObject(t.d, &t.table);
+    ASSERT_NE(handle, 0u);
+    PARAGRAPHSTR* p = docNewParagraph(t.d, 3 * TC_OBJECT_UNITS, 4);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(docSetParaLength(p, 3 * TC_OBJECT_UNITS));
+    p->flags |= PF_TABLE;
+    for (int32_t r = 0; r < 3; ++r) {
+      GXCHAR* e = p->text + r * TC_OBJECT_UNITS;
+      e[0] = e[5] = TC_OBJECT;
+      e[1] = 0;
+      e[2] = static_cast<GXCHAR>(r);
+      txtSetElementHandle(e, handle);
+    }
+    p->runCount = 4;
+    for (int32_t q = 0; q < 4; ++q) p->runs[q].offset = static_cast<uint16_t>(q * TC_OBJECT_UNITS);
+    EXPECT_EQ(txtTableRowExtraHeight(t.d, p, c.piece), c.reserve)
+        << c.options[0] << c.options[1] << c.options[2] << " piece " << c.piece;
+    p->flags &= static_cast<uint16_t>(~PF_TABLE);
+    docFreeParagraph(t.d, p, 0);
+    txtFreeObjectTable(t.d);
   }
 }
 

@@ -1,0 +1,364 @@
+// Entering texts: where the caret lands when a frame or a table is entered
+// from each direction, cell steps at the grid's edges, covered and nested
+// cells, and cell stores made on first use.
+#include <string>
+#include <vector>
+
+#include "doc/objtypes.h"
+#include "doc/view.h"
+#include "store/pararecords.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "text/tablegrid.h"
+#include "text/tablelayout.h"
+#include "text/textenter.h"
+#include "textdoc.h"
+
+namespace {
+
+// Characters of the test face are 50 wide; lines 100 high.
+struct FrameText {
+  TXTFIXTURE* fx = nullptr;
+  TEXTSTORESTR* s = nullptr;
+  TEXTFRAMESTR frame{};
+  VIEWSTR view{};
+  explicit FrameText(const std::string& text) {
+    std::string error;
+    fx = txtFixtureLoad(text, &error);
+    EXPECT_NE(fx, nullptr) << error;
+    s = txtFixtureStore(fx);
+    frame.type = OBJ_TEXTFRAME;
+    frame.store = s;
+    s->owner = &frame;
+    view.document = txtFixtureDocument(fx);
+  }
+  ~FrameText() {
+    txtDequeueDocument(txtFixtureDocument(fx));
+    txtForgetStore(s);
+    txtFixtureFree(fx);
+  }
+};
+
+// A frame is entered at the end of its text from below and from the right
+// (up and left moves), with its whole text selected by Tab and Shift+Tab,
+// and at its start otherwise. Its text need not be laid out beforehand.
+TEST(FrameEnterText, CaretByDirection) {
+  struct Case {
+    int32_t position;
+    int32_t para, offset;              // caret
+    int32_t anchorPara, anchorOffset;  // anchor
+    int32_t mode;
+    int32_t caretX;
+  } cases[] = {
+      {TXTDIR_NONE, 0, 0, 0, 0, 0, 0},
+      {TXTDIR_DOWN, 0, 0, 0, 0, 0, 0},
+      {TXTDIR_RIGHT, 0, 0, 0, 0, 0, 0},
+      {TXTDIR_UP, 1, 3, 1, 3, 0, 150},
+      {TXTDIR_LEFT, 1, 3, 1, 3, 0, 150},
+      {TXTDIR_NEXT, 1, 3, 0, 0, 1, 150},
+      {TXTDIR_PREV, 1, 3, 0, 0, 1, 150},
+  };
+  for (const Case& c : cases) {
+    FrameText t("area 1000 1000\npara : hello\npara : end\n");
+    ASSERT_TRUE(t.s);
+    EXPECT_EQ(txtFrameEnterText(&t.view, &t.frame, c.position), 1);
+    const PARAGRAPHSTR* paras[] = {t.s->first, t.s->first->next};
+    const SELENDSTR& caret = t.view.selEnds[SELEND_CARET];
+    const SELENDSTR& anchor = t.view.selEnds[SELEND_ANCHOR];
+    EXPECT_EQ(t.view.editStore, t.s) << c.position;
+    EXPECT_EQ(t.view.currentObject, &t.frame) << c.position;
+    EXPECT_EQ(caret.position.paragraph, paras[c.para]) << c.position;
+    EXPECT_EQ(caret.position.offset, c.offset) << c.position;
+    EXPECT_EQ(anchor.position.paragraph, paras[c.anchorPara]) << c.position;
+    EXPECT_EQ(anchor.position.offset, c.anchorOffset) << c.position;
+    EXPECT_EQ(t.view.selectionMode, c.mode) << c.position;
+    EXPECT_EQ(caret.state, 2) << c.position;
+    EXPECT_EQ(anchor.state, 2) << c.position;
+    EXPECT_EQ(caret.x, c.caretX) << c.position;
+    EXPECT_EQ(caret.y, c.para * 100) << c.position;
+    EXPECT_EQ(caret.goalX, c.caretX) << c.position;
+  }
+}
+
+TEST(FrameEnterText, RefusesWhatIsNotAFrameWithAStore) {
+  FrameText t("area 1000 1000\npara : x\n");
+  TEXTFRAMESTR empty{};
+  empty.type = OBJ_TEXTFRAME;
+  EXPECT_EQ(txtFrameEnterText(&t.view, &empty, 0), 0);
+  OBJECTSTR line{};
+  line.type = OBJ_LINE;
+  EXPECT_EQ(txtFrameEnterText(&t.view, &line, 0), 0);
+  EXPECT_EQ(txtFrameEnterText(nullptr, &t.frame, 0), 0);
+  EXPECT_EQ(t.view.editStore, nullptr);
+}
+
+// A free table at (1000, 1000) on page 0 of a document with pages 6000 x
+// 8000: row r has the widths given; cells named in `texts` get a store with
+// that text, the others stay empty until entered. Cell margins are 10.
+struct TableText {
+  TXTFIXTURE* fx = nullptr;
+  DOCUMENTSTR* d = nullptr;
+  TABLEOBJSTR table{};
+  TABLEGRIDSTR* grid = nullptr;
+  VIEWSTR view{};
+  std::vector<TEXTSTORESTR*> made;
+  TableText(const std::vector<std::vector<int16_t>>& rows, const std::vector<std::u16string>& texts) {
+    std::string error;
+    fx = txtFixtureLoad("pages 6000 8000 200\npara : x\n", &error);
+    EXPECT_NE(fx, nullptr) << error;
+    if (!fx) return;
+    d = txtFixtureDocument(fx);
+    EXPECT_TRUE(txtFormatStoreFully(d->mainText, nullptr, 0));
+    int32_t cells = 0;
+    for (const auto& r : rows) cells += static_cast<int32_t>(r.size());
+    grid = txtAllocTableGrid(d, static_cast<int32_t>(rows.size()), cells);
+    EXPECT_NE(grid, nullptr);
+    grid->ownerKind = TG_OWNER_TABLE;
+    grid->owner = &table;
+    for (size_t r = 0; r < rows.size(); ++r) grid->rowArray[r].cellCount = static_cast<int16_t>(rows[r].size());
+    EXPECT_EQ(docLinkTableRows(grid), 1);
+    int32_t i = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      int32_t x = 1010;
+      TABLEROWSTR& row = grid->rowArray[r];
+      row.top = static_cast<int16_t>(1010 + 200 * r);
+      row.height = 200;
+      for (int16_t w : rows[r]) {
+        TABLECELLSTR& c = grid->cellArray[i];
+        c.x = static_cast<int16_t>(x);
+        c.width = w;
+        x += w;
+        for (int16_t& m : c.margins) m = 10;
+        if (static_cast<size_t>(i) < texts.size() && !texts[i].empty()) {
+          auto* s = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(TEXTSTORESTR)));
+          const RECT area{x - w, row.top, x, row.top + 1000};
+          EXPECT_EQ(txtInitStore(d, s, TS_KIND_CELL, &area, 1, grid, 0), 1);
+          EXPECT_TRUE(docSetParaLength(s->first, static_cast<uint32_t>(texts[i].size())));
+          for (size_t k = 0; k < texts[i].size(); ++k) s->first->text[k] = texts[i][k];
+          s->first->flags |= PF_NEW_MARKS;
+          c.content = s;
+          c.flags = TCF_STORE;
+        }
+        ++i;
+      }
+    }
+    table.type = OBJ_TABLE;
+    table.grid = grid;
+    table.x = table.y = 1000;
+    table.marginLeft = table.marginTop = 10;  // rows start at (1010, 1010) when laid out again
+    table.width = 10 + 3000;
+    table.page = 0;
+    view.document = d;
+  }
+  ~TableText() {
+    Release(grid);
+    txtFreeTableGrid(grid);
+    if (d) txtDequeueDocument(d);
+    txtFixtureFree(fx);
+  }
+  // The stores live in the fixture's pools: they are only taken out of
+  // the layout's queue and state here.
+  static void Release(TABLEGRIDSTR* g) {
+    for (int32_t i = 0; g && i < g->cells; ++i) {
+      TABLECELLSTR& c = g->cellArray[i];
+      if ((c.flags & TCF_KIND) == TCF_STORE) {
+        txtDequeueStore(static_cast<TEXTSTORESTR*>(c.content));
+        txtForgetStore(static_cast<TEXTSTORESTR*>(c.content));
+      } else if ((c.flags & TCF_KIND) == TCF_GRID) {
+        Release(static_cast<TABLEGRIDSTR*>(c.content));
+        continue;
+      }
+      c.flags = TCF_EMPTY;
+      c.content = nullptr;
+    }
+  }
+  TABLECELLSTR& Cell(int32_t r, int32_t c) { return grid->rowArray[r].firstCell[c]; }
+  TEXTSTORESTR* Store(int32_t r, int32_t c) { return static_cast<TEXTSTORESTR*>(Cell(r, c).content); }
+};
+
+// Rows of three and two cells with texts "ab", "cde", "f" / "gh", "ijkl".
+TEST(TableEnter, CaretLandsByRowAndKind) {
+  struct Case {
+    int32_t row, kind;
+    int32_t cellRow, cellColumn;
+    int32_t caret, anchor, mode;
+  } cases[] = {
+      {0, TXTDIR_NONE, 0, 0, 0, 0, 0},    // first cell, start of its text
+      {0, TXTDIR_RIGHT, 0, 0, 0, 0, 0},
+      {0, TXTDIR_DOWN, 0, 0, 0, 0, 0},
+      {0, TXTDIR_UP, 0, 0, 2, 2, 0},      // from below: end of the first cell's text
+      {0, TXTDIR_LEFT, 0, 2, 1, 1, 0},    // from the right: the row's last cell, at its end
+      {1, TXTDIR_LEFT, 1, 1, 4, 4, 0},
+      {1, TXTDIR_NEXT, 1, 0, 2, 0, 1},    // Tab: the whole text of the first cell
+      {1, TXTDIR_PREV, 1, 0, 2, 0, 1},
+      {9, TXTDIR_NONE, 1, 0, 0, 0, 0},    // a row past the end: the last row
+      {-3, TXTDIR_LEFT, 0, 2, 1, 1, 0},   // before the first: the first row
+  };
+  for (const Case& c : cases) {
+    TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"ab", u"cde", u"f", u"gh", u"ijkl"});
+    ASSERT_TRUE(t.grid);
+    EXPECT_EQ(txtTableEnter(&t.view, &t.table, c.row, c.kind), 1) << c.row << "/" << c.kind;
+    TEXTSTORESTR* s = t.Store(c.cellRow, c.cellColumn);
+    EXPECT_EQ(t.view.editStore, s) << c.row << "/" << c.kind;
+    EXPECT_EQ(t.view.currentObject, &t.table);
+    EXPECT_EQ(t.view.cellGrid, t.grid);
+    EXPECT_EQ(t.view.cellRows, c.cellRow);
+    EXPECT_EQ(t.view.cellColumns, c.cellColumn);
+    EXPECT_EQ(t.view.cellEndRow, c.cellRow);
+    EXPECT_EQ(t.view.cellEndColumn, c.cellColumn);
+    EXPECT_EQ(t.view.selEnds[SELEND_CARET].position.paragraph, s->first);
+    EXPECT_EQ(t.view.selEnds[SELEND_CARET].position.offset, c.caret) << c.row << "/" << c.kind;
+    EXPECT_EQ(t.view.selEnds[SELEND_ANCHOR].position.offset, c.anchor) << c.row << "/" << c.kind;
+    EXPECT_EQ(t.view.selectionMode, c.mode) << c.row << "/" << c.kind;
+    EXPECT_EQ(t.view.selEnds[SELEND_CARET].x, c.caret * 50) << c.row << "/" << c.kind;
+  }
+}
+
+// A cell without content gets its store on entering: in the cell's inner
+// rectangle (less its border lines), with the cell's margins as insets and
+// paragraph format, laid out at once; entering again finds the same store.
+TEST(TableEnter, EmptyCellGetsItsStore) {
+  TableText t({{1000, 1200}}, {});
+  ASSERT_TRUE(t.grid);
+  auto* boxes = static_cast<CELLBORDERSTR*>(vpAlloc(t.d->pools[0], 2 * sizeof(CELLBORDERSTR)));
+  for (BORDERLINESTR& l : boxes[1].sides) l = BORDERLINESTR{1, 0, {20, 0, 0}};
+  t.d->cellBorders.entries = boxes;
+  t.d->cellBorders.count = 2;
+  t.Cell(0, 1).border = 1;
+  t.Cell(0, 1).paraFormat = 0;
+  t.Cell(0, 1).margins[2] = 30;
+  t.grid->rowArray[0].topBorder = 20;
+  ASSERT_EQ(txtTableEnter(&t.view, &t.table, 0, TXTDIR_LEFT), 1);
+  TEXTSTORESTR* s = t.Store(0, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(t.Cell(0, 1).flags & TCF_KIND, TCF_STORE);
+  EXPECT_EQ(s->flags & TS_KIND, TS_KIND_CELL);
+  EXPECT_EQ(s->owner, t.grid);
+  EXPECT_EQ(t.view.editStore, s);
+  const LAYOUTENTRYSTR& e = s->layout[0];
+  EXPECT_EQ(e.left, 2010 + 20);         // less the left line
+  EXPECT_EQ(e.right, 2010 + 1200 - 20);  // the row's last cell: less its right line too
+  EXPECT_EQ(e.width, 1200 - 40);
+  EXPECT_EQ(e.top, 1010 + 20);          // below the row's top border
+  EXPECT_EQ(e.bottom, 7800);            // the bottom of the page's area
+  EXPECT_EQ(e.marginLeft, 10);
+  EXPECT_EQ(e.marginRight, 30);
+  EXPECT_EQ(s->formatState, 1);
+  EXPECT_EQ(t.view.selEnds[SELEND_CARET].state, 2);
+  EXPECT_EQ(txtTableEnter(&t.view, &t.table, 0, TXTDIR_LEFT), 1);
+  EXPECT_EQ(t.Store(0, 1), s);
+}
+
+// Covered cells are passed in the direction of the move; a row of covered
+// cells passed to its end goes on in the next row; nothing to land on
+// fails.
+TEST(TableEnter, CoveredCellsArePassed) {
+  struct Case {
+    std::vector<int> covered;  // cell indexes
+    int32_t row, kind;
+    int32_t result, cellRow, cellColumn;
+  } cases[] = {
+      {{0}, 0, TXTDIR_NONE, 1, 0, 1},
+      {{0, 1, 2}, 0, TXTDIR_RIGHT, 1, 1, 0},
+      {{2}, 0, TXTDIR_LEFT, 1, 0, 1},
+      {{2, 1, 0}, 0, TXTDIR_LEFT, 0, 0, 0},   // nothing left of the covered cells
+      {{3, 4}, 1, TXTDIR_NONE, 0, 0, 0},      // the last row covered: no wrap past it
+  };
+  for (const Case& c : cases) {
+    TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"a", u"b", u"c", u"d", u"e"});
+    ASSERT_TRUE(t.grid);
+    for (int i : c.covered) t.grid->cellArray[i].flags |= TCF_COVERED;
+    EXPECT_EQ(txtTableEnter(&t.view, &t.table, c.row, c.kind), c.result);
+    if (!c.result) {
+      EXPECT_EQ(t.view.editStore, nullptr);
+      continue;
+    }
+    EXPECT_EQ(t.view.editStore, t.Store(c.cellRow, c.cellColumn)) << c.covered.size();
+  }
+}
+
+// A cell holding a nested grid is entered: from the right at the nested
+// grid's last cell, from below at its last row's first cell, otherwise at
+// its first cell.
+TEST(TableEnter, NestedGridsAreEntered) {
+  struct Case {
+    int32_t kind;
+    int32_t row, column;
+  } cases[] = {
+      {TXTDIR_NONE, 0, 0},
+      {TXTDIR_DOWN, 0, 0},
+      {TXTDIR_UP, 1, 0},
+      {TXTDIR_LEFT, 1, 1},
+      {TXTDIR_PREV, 1, 1},
+  };
+  for (const Case& c : cases) {
+    TableText t({{1000}}, {});
+    ASSERT_TRUE(t.grid);
+    TABLEGRIDSTR* nested = txtAllocTableGrid(t.d, 2, 4);
+    ASSERT_NE(nested, nullptr);
+    nested->ownerKind = TG_OWNER_GRID;
+    nested->owner = t.grid;
+    nested->rowArray[0].cellCount = nested->rowArray[1].cellCount = 2;
+    ASSERT_EQ(docLinkTableRows(nested), 1);
+    for (int32_t i = 0; i < 4; ++i) nested->cellArray[i].width = 500;
+    t.Cell(0, 0).content = nested;
+    t.Cell(0, 0).flags = TCF_GRID;
+    ASSERT_EQ(txtTableEnter(&t.view, &t.table, 0, c.kind), 1) << c.kind;
+    const TABLECELLSTR& cell = nested->rowArray[c.row].firstCell[c.column];
+    EXPECT_EQ(cell.flags & TCF_KIND, TCF_STORE) << c.kind;
+    EXPECT_EQ(t.view.editStore, cell.content) << c.kind;
+    EXPECT_EQ(t.view.cellGrid, nested);
+    EXPECT_EQ(t.view.cellRows, c.row);
+    EXPECT_EQ(t.view.cellColumns, c.column);
+    EXPECT_EQ(t.view.currentObject, &t.table);  // the table above the nested grid
+  }
+}
+
+TEST(TableEnter, RefusesTablesWithoutRows) {
+  TableText t({{1000}}, {u"a"});
+  ASSERT_TRUE(t.grid);
+  OBJECTSTR frame{};
+  frame.type = OBJ_TEXTFRAME;
+  EXPECT_EQ(txtTableEnter(&t.view, &frame, 0, 0), 0);
+  TABLEOBJSTR bare{};
+  bare.type = OBJ_TABLE;
+  EXPECT_EQ(txtTableEnter(&t.view, &bare, 0, 0), 0);
+  t.grid->rowArray[0].cellCount = 0;  // a row without cells, as a damaged document may bring
+  EXPECT_EQ(txtTableEnter(&t.view, &t.table, 0, 0), 0);
+  t.grid->rowArray[0].cellCount = 1;
+  EXPECT_EQ(txtGetCellStore(t.d, &t.view, t.grid, 0, 1), nullptr);
+  EXPECT_EQ(txtGetCellStore(t.d, &t.view, t.grid, 1, 0), nullptr);
+}
+
+// Steps in a grid whose rows have three and two cells.
+TEST(StepCell, EdgesWrapAndClamp) {
+  TableText t({{1000, 1000, 1000}, {1500, 1500}}, {});
+  ASSERT_TRUE(t.grid);
+  struct Case {
+    int32_t row, column, kind, noWrap;
+    int32_t result, toRow, toColumn;
+  } cases[] = {
+      {0, 0, TXTDIR_RIGHT, 0, 1, 0, 1},
+      {0, 2, TXTDIR_RIGHT, 0, 1, 1, 0},  // past the row's end: the next row's first cell
+      {0, 2, TXTDIR_NEXT, 1, 0, 0, 2},   // not without wrapping
+      {1, 1, TXTDIR_NEXT, 0, 0, 1, 1},   // the grid's last cell
+      {1, 0, TXTDIR_PREV, 0, 1, 0, 2},   // before the row's start: the previous row's last cell
+      {1, 0, TXTDIR_LEFT, 1, 0, 1, 0},
+      {0, 0, TXTDIR_LEFT, 0, 0, 0, 0},   // the grid's first cell
+      {0, 2, TXTDIR_DOWN, 0, 1, 1, 1},   // the column clamped to the shorter row
+      {1, 1, TXTDIR_DOWN, 0, 0, 1, 1},
+      {1, 1, TXTDIR_UP, 0, 1, 0, 1},
+      {0, 1, TXTDIR_UP, 0, 0, 0, 1},
+      {1, 7, TXTDIR_NONE, 0, 1, 1, 1},   // no move: only clamped
+      {5, 0, TXTDIR_DOWN, 0, 0, 5, 0},   // a row outside the grid
+  };
+  for (const Case& c : cases) {
+    int32_t row = c.row, column = c.column;
+    EXPECT_EQ(txtStepCell(t.grid, c.kind, c.noWrap, &row, &column), c.result)
+        << c.row << "," << c.column << " kind " << c.kind;
+    EXPECT_EQ(row, c.toRow) << c.row << "," << c.column << " kind " << c.kind;
+    EXPECT_EQ(column, c.toColumn) << c.row << "," << c.column << " kind " << c.kind;
+  }
+}
+
+}  // namespace

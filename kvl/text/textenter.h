@@ -1,0 +1,78 @@
+// Putting the caret into a text: activating a store for a view, setting
+// the two selection ends, entering a text frame's or a table's text, and
+// moving the caret from cell to cell of a table.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/tablegrid.h"
+#include "doc/textstore.h"
+
+struct DOCUMENTSTR;
+struct OBJECTSTR;
+struct VIEWSTR;
+
+// Cell and frame move kinds: the direction the caret came from or goes to.
+enum : int32_t {
+  TXTDIR_NONE = 0,
+  TXTDIR_UP = 1,
+  TXTDIR_DOWN = 2,
+  TXTDIR_LEFT = 3,
+  TXTDIR_RIGHT = 4,
+  TXTDIR_NEXT = 5,  // Tab
+  TXTDIR_PREV = 6,  // Shift+Tab
+};
+
+// Makes a store the view's current editing store: the caret end is
+// cleared and stands in the store's first paragraph with no goal height,
+// nothing is selected, the store's owner becomes the view's current object
+// and, for a cell store, the view's current grid and cell become the
+// cell's. 0 without a store or view.
+int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view);
+// Finds where a selection end (SELEND_CARET or SELEND_ANCHOR) stands in
+// its line, laying the store out up to it first when needed; its x, or 0
+// when it cannot be found.
+int32_t txtLocateSelectionEnd(TEXTSTORESTR* store, VIEWSTR* view, int32_t end);
+// Activates the store and sets both ends; with flag the view's selection
+// mode becomes 1 when the ends differ and 0 otherwise. Both ends are
+// located. 0 when the store cannot be activated.
+int32_t txtSetSelection(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* caret, const TEXTPOSSTR* anchor,
+                        int32_t flag);
+// The caret after moving into a frame or cell store in a direction: Tab
+// and Shift+Tab select the whole text, up and left put the caret at its
+// end, every other direction at its start.
+int32_t txtPlaceCaretForMove(TEXTSTORESTR* store, VIEWSTR* view, int32_t direction);
+// Enters a text frame's story by a direction code (as txtPlaceCaretForMove).
+int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
+
+// The cell whose content is the given store or grid (row-major search),
+// with its row and column; null when none holds it.
+TABLECELLSTR* txtFindCell(TABLEGRIDSTR* grid, const void* content, int32_t* row, int32_t* column);
+// The table object above a grid, climbing through nested grids; null when
+// the chain does not end at a table.
+OBJECTSTR* txtTableOwnerObject(TABLEGRIDSTR* grid);
+// A cell's text store, made in the cell's inner rectangle on first use;
+// null for a cell that holds a nested grid, a cell outside the grid, or
+// when memory runs out.
+TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row,
+                              int32_t column);
+// One step from a cell in a direction; the column is clamped to the row's
+// last cell after every step. 1 moved, 0 at the grid's edge (the cell is
+// then left as it was).
+int32_t txtStepCell(const TABLEGRIDSTR* grid, int32_t kind, int32_t noWrap, int32_t* row, int32_t* column);
+
+struct TXTCELLMOVE {
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  TABLEGRIDSTR* grid;
+  int32_t row, column;
+  int32_t kind;  // TXTDIR_*
+};
+// Puts the caret into a cell: nested grids are entered (from the cell the
+// kind comes from), covered cells stepped over in the move's direction;
+// the caret is placed as by txtPlaceCaretForMove. 1, or 0 when no cell
+// with a text can be reached.
+int32_t txtTableMoveToCell(const TXTCELLMOVE* move);
+// Enters a table at a row: its first cell, or its last cell for kind 3
+// (left).
+int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);
