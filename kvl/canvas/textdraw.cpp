@@ -66,15 +66,25 @@ Area AreaOf(const LAYOUTENTRYSTR& e) {
   return a;
 }
 
-// Left edge of a column of the entry's section.
-int32_t ColumnLeft(DOCUMENTSTR* d, const LAYOUTENTRYSTR& e, int32_t section, int32_t column) {
+// Left and right edges of a column of the entry's section; the whole
+// inner area with one column.
+struct Span {
+  int32_t left, right;
+};
+Span ColumnSpan(DOCUMENTSTR* d, const LAYOUTENTRYSTR& e, int32_t section, int32_t column) {
   const Area a = AreaOf(e);
   const SECTIONFMTSTR* s = SectionOf(d, section);
   const int32_t count = s && s->columns > 1 && s->columns < 100 ? s->columns : 1;
-  if (count <= 1 || column <= 0) return a.left;
+  if (count <= 1) return Span{a.left, a.right};
   int32_t gap = s->gap;
   const int32_t w = txtColumnWidth(a.right - a.left, count, &gap);
-  return a.left + column * (w + gap);
+  const int32_t left = a.left + std::clamp(column, 0, count - 1) * (w + gap);
+  return Span{left, std::min(left + w, a.right)};
+}
+
+// Left edge of a column of the entry's section.
+int32_t ColumnLeft(DOCUMENTSTR* d, const LAYOUTENTRYSTR& e, int32_t section, int32_t column) {
+  return column <= 0 ? AreaOf(e).left : ColumnSpan(d, e, section, column).left;
 }
 
 // Selects the font of a character format into dc for drawing and returns
@@ -594,7 +604,6 @@ int32_t txtDrawParagraphBorders(VIEWSTR* view, HDC dc, TEXTSTORESTR* store, PARA
   const BORDERSTR spec = d->paraBorders.entries[f->border];
   const int32_t mode = spec.shadeChoice;
   if (mode != 2 && mode != 3) return PAINT_DONE;
-  const Area area = AreaOf(*e);
   RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   std::vector<int32_t> gaps;
   int32_t column = -1;
@@ -619,6 +628,9 @@ int32_t txtDrawParagraphBorders(VIEWSTR* view, HDC dc, TEXTSTORESTR* store, PARA
       column = RunColumn(r);
       box.top = std::min<int32_t>(box.top, r.y);
       box.bottom = std::max<int32_t>(box.bottom, r.y + r.height);
+      // Each box keeps to the column its lines stand in: in two columns
+      // the gap between them stays clear.
+      const Span area = ColumnSpan(d, *e, para->sectionFormat, column);
       if (mode == 2) {
         box.left = std::min<int32_t>(box.left, area.left - indent);
         box.right = std::max<int32_t>(box.right, area.right);

@@ -4,6 +4,7 @@
 // from the baseline up to 7/10 of the ascent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -452,6 +453,53 @@ TEST(TextDrawing, BorderedParagraphGroup) {
   EXPECT_EQ(page.At(600, a.y - 5), kRed);
 }
 
+// A bordered and shaded group that runs on into a second column is drawn as
+// one box per column, each within its column: the gap between the columns
+// stays paper in both extent modes.
+TEST(TextDrawing, BorderedGroupAcrossColumns) {
+  constexpr COLORREF kCyan = 0xFFFF00;
+  for (uint8_t mode : {2, 3}) {
+    std::string fx = "pages 1200 600 100\nsection S 2 100\npara section=S : B\n";
+    for (int i = 0; i < 20; ++i) fx += "para : B\n";
+    Page page(fx);
+    DOCUMENTSTR* d = page.d;
+    BORDERSTR spec{};
+    spec.sides[0] = spec.sides[1] = spec.sides[2] = spec.sides[3] = BORDERLINESTR{1, 5, {10, 0, 0}};
+    spec.shade = SHADESTR{0, 1, 100, 100, 2, 0};
+    spec.shadeChoice = mode;
+    auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+    table[0] = BORDERSTR{};
+    table[1] = spec;
+    d->paraBorders.entries = table;
+    d->paraBorders.count = 2;
+    for (int32_t i = 0; i < d->paraFormats.count; ++i) d->paraFormats.entries[i].border = 1;
+    PARAGRAPHSTR* first = Para(page.store, 0);
+    first->runs[0].flags |= TR_BORDER_TOP;
+    // The first line of the second column.
+    const TEXTRUNSTR* second = nullptr;
+    for (PARAGRAPHSTR* p = first; p && p->next && !second; p = p->next)
+      for (int32_t q = 0; q < p->runCount && !second; ++q)
+        if ((p->runs[q].entry >> TR_COLUMN_SHIFT) == 1) second = &p->runs[q];
+    ASSERT_NE(second, nullptr) << "the text does not reach the second column";
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    // Two columns of 450 with a gap of 100: column 0 is 100..550, column 1
+    // is 650..1100.
+    const int32_t y0 = first->runs[0].y + 5, y1 = second->y + 5;
+    EXPECT_EQ(page.At(600, y0), kWhite) << int(mode);
+    EXPECT_EQ(page.At(600, y1), kWhite) << int(mode);
+    EXPECT_EQ(page.At(95, y0), kRed) << int(mode);   // column 0's left line
+    if (mode == 2) {
+      EXPECT_EQ(page.At(555, y0), kRed);   // column 0's right line at its right
+      EXPECT_EQ(page.At(540, y0), kCyan);  // shade up to the column's right
+      EXPECT_EQ(page.At(645, y1), kRed);   // column 1's left line
+      EXPECT_EQ(page.At(1105, y1), kRed);  // column 1's right line
+      EXPECT_EQ(page.At(560 + 5, y0), kWhite);
+    } else {
+      EXPECT_EQ(page.At(540, y0), kWhite);  // the box ends after the text
+    }
+  }
+}
+
 // A shaded paragraph group leaves a hole where an object that text wraps
 // around stands (main flow); a frame without the flow-around flag shades
 // over it.
@@ -581,6 +629,49 @@ TEST(ObjectDrawing, RotatedTextFrame) {
   // turned, along y downwards at x = 300 - (baseline - 1).
   EXPECT_EQ(page.At(300 + r.x + 10, 300 + baseline - 1), kWhite);
   EXPECT_EQ(page.At(300 - (baseline - 2), 300 + r.x + 10), kBlack);
+}
+
+// A frame drawn into a context that an outer object already turned turns
+// its text about its own entry origin as the outer turn placed it: the ink
+// is the upright drawing's ink turned by the outer turn.
+TEST(ObjectDrawing, FrameInsideATurnedContextTurnsAboutItsOwnOrigin) {
+  struct Box {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  };
+  auto inkBox = [](HDC dc) {
+    int32_t w = 0, h = 0, stride = 0;
+    const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+    Box b;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint8_t* p = px + static_cast<size_t>(y) * stride + x * 4;
+        if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+      }
+    return b;
+  };
+  auto draw = [&](int32_t outerAngle) {
+    Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->rotation = 9000;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    if (outerAngle) gxRotateDC(page.dc, outerAngle, 600, 600, nullptr);
+    EXPECT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+    GXROTATEPARAMS after{};
+    gxGetDCRotateParams(page.dc, &after);
+    EXPECT_EQ(after.angle, outerAngle);  // the outer turn is put back
+    return inkBox(page.dc);
+  };
+  const Box upright = draw(0);
+  ASSERT_LT(upright.left, upright.right);
+  // A quarter turn about (600, 600) takes (x, y) to (1200 - y, x).
+  const Box turned = draw(9000);
+  EXPECT_NEAR(turned.left, 1200 - upright.bottom, 2);
+  EXPECT_NEAR(turned.right, 1200 - upright.top, 2);
+  EXPECT_NEAR(turned.top, upright.left, 2);
+  EXPECT_NEAR(turned.bottom, upright.right, 2);
 }
 
 TEST(ObjectDrawing, SelectionHandles) {
