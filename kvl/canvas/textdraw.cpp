@@ -475,6 +475,31 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
   return result;
 }
 
+int32_t viewSelectionEndPosition(const VIEWSTR* view, TEXTSTORESTR* store, int32_t which, TEXTPOSSTR* out) {
+  if (!view || !store || !out) return 0;
+  const int32_t sequence = which == SELEND_ANCHOR ? view->anchorPara : view->caretPara;
+  const int32_t line = which == SELEND_ANCHOR ? view->anchorLine : view->caretLine;
+  const int32_t offset = which == SELEND_ANCHOR ? view->anchorOffset : view->caretOffset;
+  if (sequence < 0 || sequence > 0xFFFF || line < 0 || offset < 0) return 0;
+  // The chain is walked with a guard: a damaged store ends the search.
+  int32_t guard = 0;
+  for (PARAGRAPHSTR* p = store->first; p && guard < 0x10000; p = p->next, ++guard) {
+    if (p->sequence != sequence) continue;
+    if (!p->runs || line >= p->runCount) return 0;
+    const TEXTRUNSTR& r = p->runs[line];
+    const int32_t at = std::min<int32_t>(offset, p->length);
+    *out = TEXTPOSSTR{};
+    out->paragraph = p;
+    out->sequence = p->sequence;
+    out->offset = static_cast<uint16_t>(at);
+    out->format = r.format;
+    out->line = static_cast<uint16_t>(line);
+    out->pieceOffset = static_cast<uint16_t>(std::clamp<int32_t>(at - r.offset, 0, r.length));
+    return 1;
+  }
+  return 0;
+}
+
 void viewInvertEntryTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR*, int32_t entry, const TEXTPOSSTR* a,
                          const TEXTPOSSTR* b) {
   if (!dc || !store || !a || !b || !a->paragraph || !b->paragraph || entry < 0) return;

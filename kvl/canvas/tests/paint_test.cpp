@@ -380,6 +380,47 @@ TEST(TextDrawing, MainFlowSelectionIsInverted) {
   EXPECT_EQ(printed.At(a.x + 100, ya), kWhite);
 }
 
+// A text range selected in a frame is inverted by the page paint after the
+// frame is drawn, only on screen with the text tools and the selection
+// display allowed.
+TEST(TextDrawing, FrameSelectionIsInvertedAfterThePagePaint) {
+  struct Case {
+    const char* name;
+    DRAWFLAGS flags;
+    int32_t selectionMode, caretAllowed, anchorOffset;
+    bool inverted;
+  } cases[] = {
+      {"a range in the frame", 0, 1, 1, 2, true},
+      {"no selection display", DF_NO_MARKS, 1, 1, 2, false},
+      {"print pass", DF_PRINT, 1, 1, 2, false},
+      {"objects selected", 0, 3, 1, 2, false},
+      {"no caret in the view", 0, 1, 0, 2, false},
+      {"an empty range", 0, 1, 1, 4, false},
+  };
+  for (const auto& k : cases) {
+    Page page("area 600 200\npara : ABCDEF\n");
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    PARAGRAPHSTR* p = Para(page.store, 0);
+    page.view.toolMode = 1;
+    page.view.selectionMode = k.selectionMode;
+    page.view.caretAllowed = k.caretAllowed;
+    page.view.editStore = page.store;
+    page.view.currentPage = 0;
+    page.view.caretPara = page.view.anchorPara = p->sequence;
+    page.view.caretOffset = 4;
+    page.view.anchorOffset = k.anchorOffset;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    ASSERT_EQ(viewPaintPage(page.d, &page.view, 0, page.dc, k.flags, 0), PAINT_DONE) << k.name;
+    const TEXTRUNSTR& r = p->runs[0];
+    const int32_t y = 300 + r.top + 2;  // above the glyphs' ink
+    // Offsets 2 to 4: two advances of 50 from x + 100.
+    EXPECT_EQ(page.At(300 + r.x + 150, y), k.inverted ? kBlack : kWhite) << k.name;
+    EXPECT_EQ(page.At(300 + r.x + 250, y), kWhite) << k.name;  // past the range
+  }
+}
+
 TEST(TextDrawing, BulletsOfEveryKind) {
   for (uint16_t kind : {1, 2, 3, 4}) {
     Page page("pages 1200 600 100\npara left=200 : ABC\n");
