@@ -209,13 +209,44 @@ void DrawLeader(DOCUMENTSTR* d, TEXTSTORESTR* store, HDC dc, PARAGRAPHSTR* p, in
   gxExtTextOut(dc, gridStart, base, 0, nullptr, row.data(), n, nullptr);
 }
 
+// The anchor mark of an object floating beside the text: an 8 by 8 anchor
+// (rows from the top, bit 7 leftmost) scaled to a square of the given side.
+constexpr uint8_t kAnchorMask[8] = {0x18, 0x24, 0x18, 0x7E, 0x18, 0x99, 0x5A, 0x3C};
+
+void DrawAnchorMark(DOCUMENTSTR* d, HDC dc, int32_t left, int32_t bottom, int32_t side, int32_t print) {
+  if (side <= 0) return;
+  HBRUSH ink = objGetSolidBrush(d, 0, print);
+  const int32_t top = bottom - side;
+  for (int32_t row = 0; row < 8; ++row) {
+    for (int32_t col = 0; col < 8; ++col) {
+      if (!(kAnchorMask[row] & (0x80 >> col))) continue;
+      RECT cell{left + col * side / 8, top + row * side / 8, left + (col + 1) * side / 8, top + (row + 1) * side / 8};
+      if (cell.right > cell.left && cell.bottom > cell.top) gxFillRect(dc, &cell, ink);
+    }
+  }
+}
+
 void DrawInline(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, PARAGRAPHSTR* p, const TEXTRUNSTR& r, int32_t owner,
                 DRAWFLAGS flags) {
   if (r.offset + TC_OBJECT_UNITS > p->length) return;
-  OBJECTSTR* o = objInlineObject(d, p->text + r.offset);
+  const GXCHAR* element = p->text + r.offset;
+  OBJECTSTR* o = objInlineObject(d, element);
   if (!o || o == reinterpret_cast<OBJECTSTR*>(p)) return;
-  if ((o->options & 0x0F) == 15) return;  // floats: drawn with the entry's floating objects
-  viewDrawObject(d, view, o, owner, dc, flags | DF_TEXTSEL, -1, nullptr);
+  if ((o->options & 0x0F) == 15) {
+    // A floating object is drawn with the entry's floating objects; its
+    // piece only marks the anchor (a piece as wide as the mark while field
+    // and object marks are shown, else empty).
+    DrawAnchorMark(d, dc, r.x, r.y + Ascent(r), r.width, (flags & DF_PRINT) ? 1 : 0);
+    return;
+  }
+  // A table's element names the row this line shows.
+  const int32_t row = o->type == OBJ_TABLE ? static_cast<int32_t>(element[2]) : -1;
+  // In newspaper columns the object stays within its stretch, so that it
+  // cannot spill into the next column; downwards it is not limited (line
+  // coordinates are 16-bit, so 0x10000 lies below any of them).
+  const SECTIONFMTSTR* s = SectionOf(d, p->sectionFormat);
+  const RECT clip{r.left, 0, r.right, 0x10000};
+  viewDrawObject(d, view, o, owner, dc, flags | DF_TEXTSEL, row, s && s->columns > 1 ? &clip : nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/objtable.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "gxmemman/pool.h"
@@ -537,6 +538,62 @@ TEST(TextDrawing, BorderedGroupAcrossColumns) {
       EXPECT_EQ(page.At(560 + 5, y0), kWhite);
     } else {
       EXPECT_EQ(page.At(540, y0), kWhite);  // the box ends after the text
+    }
+  }
+}
+
+// An object in the text flow is drawn at its piece; in newspaper columns it
+// is clipped to its stretch, so it cannot spill over the gap into the next
+// column. An object floating beside the text leaves only its anchor mark in
+// the line.
+TEST(TextDrawing, InlineObjectsInColumnsAndFloatingAnchors) {
+  struct Case {
+    const char* name;
+    int columns;
+    uint32_t placement;
+    bool gapInk;
+  } cases[] = {
+      {"one column: no clip", 1, 0, true},
+      {"two columns: clipped to the stretch", 2, 0, false},
+      {"floating: only the anchor", 2, 15, false},
+  };
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\nsection S " + std::to_string(k.columns) + " 100\npara section=S : ABCDEFGHIJ\n");
+    DOCUMENTSTR* d = page.d;
+    auto* box = static_cast<SHAPEOBJSTR*>(objAllocate(d, OBJ_RECTANGLE));
+    box->width = 100;
+    box->height = 50;
+    box->design = -1;
+    box->fill = SHADESTR{0, 1, 100, 100, 5, 0};  // red
+    box->options = k.placement;
+    // The paragraph's first six units become the object's element.
+    PARAGRAPHSTR* p = Para(page.store, 0);
+    const uint32_t h = txtRegisterObject(d, box);
+    const GXCHAR element[TC_OBJECT_UNITS] = {TC_OBJECT, 0, 0, GXCHAR(h & 0xFFFF), GXCHAR(h >> 16), TC_OBJECT};
+    std::memcpy(p->text, element, sizeof element);
+    p->flags |= PF_REBREAK | PF_OBJECTS;
+    TEXTPOSSTR from{p, p->sequence, 0, 0, 0, 0, 0};
+    txtInvalidateFrom(page.store, &from, 0);
+    txtFormatStoreFully(page.store, nullptr, 0);
+    txtAlignAllLines(page.store);
+    TEXTRUNSTR& r = p->runs[0];
+    ASSERT_TRUE(r.flags & TR_OBJECT) << k.name;
+    // Placed at its piece, and (as if it grew after layout) reaching past
+    // the first column's right (550) into the gap.
+    box->x = r.x;
+    box->y = r.y;
+    box->width = 800;
+    if (k.placement == 15) r.width = 80;  // the anchor's piece while marks are shown
+    ASSERT_EQ(page.Paint(), PAINT_DONE) << k.name;
+    EXPECT_EQ(page.At(600, r.y + 10) == kRed, k.gapInk) << k.name;
+    if (k.placement == 15) {
+      // Anchor cells of 10: the stock (row 3) is inked, the top-left cell not.
+      const int32_t top = r.y + (r.ascent & 0x7FFF) - 80;
+      EXPECT_EQ(page.At(r.x + 35, top + 35), kBlack) << k.name;
+      EXPECT_EQ(page.At(r.x + 5, top + 5), kWhite) << k.name;
+      EXPECT_NE(page.At(r.x + 90, r.y + 10), kRed) << k.name;  // the object is not drawn in the line
+    } else {
+      EXPECT_EQ(page.At(r.x + 90, r.y + 10), kRed) << k.name;
     }
   }
 }
