@@ -268,9 +268,15 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       if (object->trackingDisplay & 0x46) copy.displayFlags |= 0x400;
       if (objFastPictures) copy.displayFlags |= 0x2000;
       if (!gxIsPseudoPrintDC(target)) copy.displayFlags |= 0x800;
-      bool painted = false;
+      // Insets that leave no room inside the content show no picture: that
+      // is not a failure (the picture is not marked failed, printing does
+      // not ask), and the background and sides are still drawn.
+      const int64_t innerWidth = int64_t{content.right} - content.left - l - r;
+      const int64_t innerHeight = int64_t{content.bottom} - content.top - t - b;
+      bool painted = innerWidth <= 0 || innerHeight <= 0;
       uint32_t length = 0;
-      uint8_t* bytes = gxReadPictureBytes(pic->dataPosition && d ? d->stream : nullptr, &copy, &length);
+      uint8_t* bytes =
+          painted ? nullptr : gxReadPictureBytes(pic->dataPosition && d ? d->stream : nullptr, &copy, &length);
       if (bytes) {
         RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
         painted = gxDrawImageFile(target, bytes, length, &inner, copy.displayFlags & 0x30) != 0;

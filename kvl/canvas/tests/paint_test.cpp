@@ -1119,6 +1119,91 @@ TEST(ObjectDrawing, BadInputPaintsWhatItCan) {
   EXPECT_EQ(page.At(500, 102), kRed);
 }
 
+// Out-of-range values inside frames, their text and pictures: each page
+// paints to the end and the bordered objects keep their borders. The text
+// is laid out and drawn (the fixture's store is the frame's), and the
+// picture decodes, so the drawing code past the early outs runs.
+TEST(ObjectDrawing, BadValuesInFramesTextAndPictures) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/bad-insets.png";
+  {
+    HDC img = gxGetDIBDC(4, 4);
+    gxSetMapMode(img, GX_MM_TEXT);
+    RECT all{0, 0, 4, 4};
+    HBRUSH blue = gxCreateSolidBrush(kBlue);
+    gxFillRect(img, &all, blue);
+    gxDeleteBrush(blue);
+    ASSERT_TRUE(gxSaveDCToPng(img, path.c_str()));
+    gxDeleteDC(img);
+  }
+  struct Case {
+    const char* name;
+    int32_t size;       // text size of the fixture (16-bit: 65535 reads as -1)
+    int32_t rotation;   // of the frame
+    int32_t bullet[4];  // kind, size, x offset, y offset (0 kind: none)
+    int16_t inset;      // on every side of the picture (content 400 x 400)
+  } cases[] = {
+      {"frame turned by INT32_MIN", 100, INT32_MIN, {}, 20},
+      {"frame turned by -9000", 100, -9000, {}, 20},
+      {"frame turned by 180001", 100, 180001, {}, 20},
+      {"text size 0", 0, 9000, {}, 20},
+      {"text size -1", -1, 0, {}, 20},
+      {"text size 0xFFFF", 0xFFFF, 4500, {}, 20},
+      {"text size -32768", -32768, 0, {}, 20},
+      {"round bullet of size -32768", 100, 0, {2, -32768, 0, 0}, 20},
+      {"diamond bullet of size 32767", 100, 9000, {3, 32767, 0, 0}, 20},
+      {"round bullet far off", 100, 0, {2, 60, -32768, 32767}, 20},
+      {"character bullet far off", 100, 0, {4, 60, 32767, -32768}, 20},
+      {"picture insets -5", 100, 0, {}, -5},
+      {"picture insets past the content", 100, 0, {}, 900},
+      {"picture insets at the limit", 100, 0, {}, INT16_MAX},
+  };
+  for (const auto& k : cases) {
+    Page page("size " + std::to_string(k.size) + "\narea 600 200\npara : ABCD\npara : EF\n", 1200, 1200);
+    DOCUMENTSTR* d = page.d;
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->rotation = k.rotation;
+    frame->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};  // red top side
+    if (k.bullet[0]) {
+      BULLETSTR b{};
+      b.kind = static_cast<uint16_t>(k.bullet[0]);
+      b.value2 = static_cast<uint16_t>(k.bullet[1]);
+      b.value4 = static_cast<uint16_t>(k.bullet[2]);
+      b.value6 = static_cast<uint16_t>(k.bullet[3]);
+      b.color = 5;
+      b.value10 = u'X';
+      auto* bullets = static_cast<BULLETSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BULLETSTR)));
+      bullets[0] = BULLETSTR{};
+      bullets[1] = b;
+      d->bullets.entries = bullets;
+      d->bullets.count = 2;
+      for (PARAGRAPHSTR* p = page.store->first; p && p->next; p = p->next) {
+        d->paraFormats.entries[p->paraFormat].bullet = 1;
+        if (p->runCount) p->runs[0].flags |= TR_BULLET_LINE;
+      }
+    }
+    auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 700, 400, 400);
+    pic->insets[0] = pic->insets[1] = pic->insets[2] = pic->insets[3] = k.inset;
+    pic->colour2 = 1;
+    pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+    auto* gp = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+    *gp = GXPICSTR{};
+    for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+    pic->picture = gp;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    for (DRAWFLAGS flags : {DRAWFLAGS{0}, DRAWFLAGS{DF_PRINT}}) {
+      EXPECT_EQ(viewPaintPage(d, &page.view, 0, page.dc, flags, 0), PAINT_DONE) << k.name;
+      EXPECT_EQ(page.At(600, 302), kRed) << k.name;  // the frame's top side
+      EXPECT_EQ(page.At(300, 702), kRed) << k.name;  // the picture's top side
+    }
+    EXPECT_EQ(frame->rotation, k.rotation) << k.name;
+    // Decoded, or left out for want of room: never marked as failed.
+    EXPECT_EQ(pic->screenFailed, 0) << k.name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Views
 
