@@ -101,6 +101,35 @@ TEST(KvRender, BadInputGivesAMessage) {
   kvrender::FreeDocument(doc);
 }
 
+// Areas that give no image say why: an empty or negative page is not a
+// page too large to render.
+TEST(KvRender, EmptyAndTinyAreasSayWhatIsWrong) {
+  struct Case {
+    const char* fixture;
+    int32_t dpi;
+    const char* says;
+  } cases[] = {
+      {"pages 0 0 0\npara : AB\n", 150, "empty"},
+      {"pages -100 -100 0\npara : AB\n", 150, "empty"},
+      {"pages 0 1200 0\npara : AB\n", 150, "empty"},
+      {"pages 5 5 0\npara : AB\n", 50, "less than one pixel"},
+      {"pages 20000 1200 0\npara : AB\n", 2400, "larger than 32767"},
+  };
+  for (const auto& k : cases) {
+    std::string error;
+    kvrender::Loaded* doc = kvrender::LoadDocument(Fixture(k.fixture), true, &error);
+    if (!doc) {  // a fixture the loader refuses has said what is wrong already
+      EXPECT_FALSE(error.empty()) << k.fixture;
+      continue;
+    }
+    kvrender::Options o;
+    o.dpi = k.dpi;
+    EXPECT_EQ(kvrender::Render(doc, o, &error), nullptr) << k.fixture;
+    EXPECT_NE(error.find(k.says), std::string::npos) << k.fixture << ": " << error;
+    kvrender::FreeDocument(doc);
+  }
+}
+
 TEST(KvRender, FrameFixturesAndTheSampleDocument) {
   std::string error;
   kvrender::Loaded* frame = kvrender::LoadDocument(Fixture("area 1200 600\npara : AB\n"), true, &error);
