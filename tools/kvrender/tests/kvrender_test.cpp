@@ -9,6 +9,7 @@
 #include <string>
 
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "gxwin/gdi.h"
 #include "kvtest.h"
 
@@ -154,6 +155,25 @@ TEST(KvRender, FrameFixturesAndTheSampleDocument) {
     if (!pages) { EXPECT_EQ(gxGetPixel(dc, 290, 158), 0x0000FFu); }
     gxDeleteDC(dc);
   }
+  kvrender::FreeDocument(sample);
+}
+
+// The sample's bold text is set in a bold weight class (above 6), not in
+// capitals at weight 0: no format of the sample asks for capitals.
+TEST(KvRender, SampleBoldIsABoldWeight) {
+  std::string error;
+  kvrender::Loaded* sample = kvrender::LoadDocument(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", false, &error);
+  ASSERT_NE(sample, nullptr) << error;
+  const DOCUMENTSTR* d = kvrender::Document(sample);
+  int32_t bold = 0;
+  for (int32_t i = 0; i < d->charFormats.count; ++i) {
+    const CHARFMTSTR& f = d->charFormats.entries[i];
+    if (f.freeMark == CHARFMT_FREE) continue;
+    if ((f.attributes & CF_WEIGHT) > 6) ++bold;
+    EXPECT_EQ(f.attributes & CF_CAPS, 0) << "format " << i;
+    EXPECT_NE(f.attributes & CF_WEIGHT, 0) << "format " << i;
+  }
+  EXPECT_GT(bold, 0);
   kvrender::FreeDocument(sample);
 }
 
