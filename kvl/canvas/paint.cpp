@@ -319,6 +319,13 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
           while ((owner->flags & OF_GROUP_MEMBER) && owner->previous) owner = owner->previous;
           viewDrawObjectMarks(view, owner, dc, 0, 1, 1);
         }
+        // A text range in a frame or a cell is not drawn by the text walk
+        // (that inverts the main flow only): it is inverted over the page.
+        TEXTPOSSTR a{}, b{};
+        if (view->selectionMode == 1 && winSelectionShown(view) && view->caretAllowed &&
+            view->editStore != d->mainText && viewSelectionEndPosition(view, view->editStore, SELEND_CARET, &a) &&
+            viewSelectionEndPosition(view, view->editStore, SELEND_ANCHOR, &b))
+          viewInvertTextRange(dc, view->editStore, view, -(page + 2), &a, &b);
       }
     }
   }

@@ -2,6 +2,7 @@
 // context mapped for the object's page, with their transparency layers,
 // rotation, borders and fill.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +22,34 @@ namespace {
 constexpr uint32_t kPrintPictureText = 2249, kPreviewPictureText = 2366, kErrorTitle = 2257;
 constexpr uint32_t kYesNoWarning = 20, kOkStop = 16;
 constexpr int32_t kIdYes = 6;
+
+// Turns the context by angle about the logical point (x, y) on top of the
+// turn it already has, and returns the logical shift to add to the window
+// origin. Inside a turned object the point shows where the outer turn puts
+// it: the rotation origin moves there and the drawing shifts by the same
+// amount, so that the outer turn followed by the inner one is one turn by
+// the sum of the angles about the moved origin.
+POINT TurnAbout(HDC dc, int32_t angle, int32_t x, int32_t y) {
+  GXROTATEPARAMS old{};
+  gxGetDCRotateParams(dc, &old);
+  const int32_t inner = angle % 36000, outer = old.angle % 36000;
+  if (outer == 0) {
+    if (inner) gxRotateDC(dc, inner, x, y, nullptr);
+    return POINT{0, 0};
+  }
+  POINT at{x, y};
+  gxLPtoDP(dc, &at, 1);
+  constexpr double kRadiansPerUnit = 3.14159265358979323846 / 18000.0;
+  const double c = std::cos(outer * kRadiansPerUnit), sn = std::sin(outer * kRadiansPerUnit);
+  const double dx = double(at.x) - old.originX, dy = double(at.y) - old.originY;
+  const double moved[2] = {old.originX + dx * c - dy * sn, old.originY + dx * sn + dy * c};
+  const int32_t mx = static_cast<int32_t>(std::lround(std::clamp(moved[0], -1e9, 1e9)));
+  const int32_t my = static_cast<int32_t>(std::lround(std::clamp(moved[1], -1e9, 1e9)));
+  // Move the origin from the outer one to where the point shows, then turn.
+  gxOffsetRotateOrg(dc, gxDdxToLdx(dc, mx - old.originX), gxDdyToLdy(dc, my - old.originY));
+  gxRotateDCEx(dc, inner, nullptr);
+  return POINT{gxDdxToLdx(dc, mx - at.x), gxDdyToLdy(dc, my - at.y)};
+}
 
 HBRUSH SilverBrush() {
   static HBRUSH b = gxCreateSolidBrush(0xC0C0C0);
@@ -153,12 +182,9 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
     objSelectFrameTextEffect(target, d, frame);
     GXROTATEPARAMS old{};
     gxGetDCRotateParams(target, &old);
-    if (angle % 36000) {
-      if (old.angle % 36000) gxRotateDCEx(target, angle, nullptr);
-      else gxRotateDC(target, angle, ox, oy, nullptr);
-    }
+    const POINT shift = TurnAbout(target, angle, ox, oy);
     POINT org{};
-    gxOffsetWindowOrg(target, -ox, -oy, &org);
+    gxOffsetWindowOrg(target, -ox - shift.x, -oy - shift.y, &org);
     result = txtDrawLayoutEntry(store, view, page, f->entry, target, (frame->flags & OF_TYPE_8000) ? 1 : 0, frame,
                                 flags);
     gxSetWindowOrg(target, org.x, org.y, nullptr);
@@ -242,9 +268,15 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       if (object->trackingDisplay & 0x46) copy.displayFlags |= 0x400;
       if (objFastPictures) copy.displayFlags |= 0x2000;
       if (!gxIsPseudoPrintDC(target)) copy.displayFlags |= 0x800;
-      bool painted = false;
+      // Insets that leave no room inside the content show no picture: that
+      // is not a failure (the picture is not marked failed, printing does
+      // not ask), and the background and sides are still drawn.
+      const int64_t innerWidth = int64_t{content.right} - content.left - l - r;
+      const int64_t innerHeight = int64_t{content.bottom} - content.top - t - b;
+      bool painted = innerWidth <= 0 || innerHeight <= 0;
       uint32_t length = 0;
-      uint8_t* bytes = gxReadPictureBytes(pic->dataPosition && d ? d->stream : nullptr, &copy, &length);
+      uint8_t* bytes =
+          painted ? nullptr : gxReadPictureBytes(pic->dataPosition && d ? d->stream : nullptr, &copy, &length);
       if (bytes) {
         RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
         painted = gxDrawImageFile(target, bytes, length, &inner, copy.displayFlags & 0x30) != 0;

@@ -66,15 +66,25 @@ Area AreaOf(const LAYOUTENTRYSTR& e) {
   return a;
 }
 
-// Left edge of a column of the entry's section.
-int32_t ColumnLeft(DOCUMENTSTR* d, const LAYOUTENTRYSTR& e, int32_t section, int32_t column) {
+// Left and right edges of a column of the entry's section; the whole
+// inner area with one column.
+struct Span {
+  int32_t left, right;
+};
+Span ColumnSpan(DOCUMENTSTR* d, const LAYOUTENTRYSTR& e, int32_t section, int32_t column) {
   const Area a = AreaOf(e);
   const SECTIONFMTSTR* s = SectionOf(d, section);
   const int32_t count = s && s->columns > 1 && s->columns < 100 ? s->columns : 1;
-  if (count <= 1 || column <= 0) return a.left;
+  if (count <= 1) return Span{a.left, a.right};
   int32_t gap = s->gap;
   const int32_t w = txtColumnWidth(a.right - a.left, count, &gap);
-  return a.left + column * (w + gap);
+  const int32_t left = a.left + std::clamp(column, 0, count - 1) * (w + gap);
+  return Span{left, std::min(left + w, a.right)};
+}
+
+// Left edge of a column of the entry's section.
+int32_t ColumnLeft(DOCUMENTSTR* d, const LAYOUTENTRYSTR& e, int32_t section, int32_t column) {
+  return column <= 0 ? AreaOf(e).left : ColumnSpan(d, e, section, column).left;
 }
 
 // Selects the font of a character format into dc for drawing and returns
@@ -199,13 +209,44 @@ void DrawLeader(DOCUMENTSTR* d, TEXTSTORESTR* store, HDC dc, PARAGRAPHSTR* p, in
   gxExtTextOut(dc, gridStart, base, 0, nullptr, row.data(), n, nullptr);
 }
 
+// The anchor mark of an object floating beside the text: an 8 by 8 anchor
+// (rows from the top, bit 7 leftmost) scaled to a square of the given side.
+constexpr uint8_t kAnchorMask[8] = {0x18, 0x24, 0x18, 0x7E, 0x18, 0x99, 0x5A, 0x3C};
+
+void DrawAnchorMark(DOCUMENTSTR* d, HDC dc, int32_t left, int32_t bottom, int32_t side, int32_t print) {
+  if (side <= 0) return;
+  HBRUSH ink = objGetSolidBrush(d, 0, print);
+  const int32_t top = bottom - side;
+  for (int32_t row = 0; row < 8; ++row) {
+    for (int32_t col = 0; col < 8; ++col) {
+      if (!(kAnchorMask[row] & (0x80 >> col))) continue;
+      RECT cell{left + col * side / 8, top + row * side / 8, left + (col + 1) * side / 8, top + (row + 1) * side / 8};
+      if (cell.right > cell.left && cell.bottom > cell.top) gxFillRect(dc, &cell, ink);
+    }
+  }
+}
+
 void DrawInline(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, PARAGRAPHSTR* p, const TEXTRUNSTR& r, int32_t owner,
                 DRAWFLAGS flags) {
   if (r.offset + TC_OBJECT_UNITS > p->length) return;
-  OBJECTSTR* o = objInlineObject(d, p->text + r.offset);
+  const GXCHAR* element = p->text + r.offset;
+  OBJECTSTR* o = objInlineObject(d, element);
   if (!o || o == reinterpret_cast<OBJECTSTR*>(p)) return;
-  if ((o->options & 0x0F) == 15) return;  // floats: drawn with the entry's floating objects
-  viewDrawObject(d, view, o, owner, dc, flags | DF_TEXTSEL, -1, nullptr);
+  if ((o->options & 0x0F) == 15) {
+    // A floating object is drawn with the entry's floating objects; its
+    // piece only marks the anchor (a piece as wide as the mark while field
+    // and object marks are shown, else empty).
+    DrawAnchorMark(d, dc, r.x, r.y + Ascent(r), r.width, (flags & DF_PRINT) ? 1 : 0);
+    return;
+  }
+  // A table's element names the row this line shows.
+  const int32_t row = o->type == OBJ_TABLE ? static_cast<int32_t>(element[2]) : -1;
+  // In newspaper columns the object stays within its stretch, so that it
+  // cannot spill into the next column; downwards it is not limited (line
+  // coordinates are 16-bit, so 0x10000 lies below any of them).
+  const SECTIONFMTSTR* s = SectionOf(d, p->sectionFormat);
+  const RECT clip{r.left, 0, r.right, 0x10000};
+  viewDrawObject(d, view, o, owner, dc, flags | DF_TEXTSEL, row, s && s->columns > 1 ? &clip : nullptr);
 }
 
 }  // namespace
@@ -465,6 +506,31 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
   return result;
 }
 
+int32_t viewSelectionEndPosition(const VIEWSTR* view, TEXTSTORESTR* store, int32_t which, TEXTPOSSTR* out) {
+  if (!view || !store || !out) return 0;
+  const int32_t sequence = which == SELEND_ANCHOR ? view->anchorPara : view->caretPara;
+  const int32_t line = which == SELEND_ANCHOR ? view->anchorLine : view->caretLine;
+  const int32_t offset = which == SELEND_ANCHOR ? view->anchorOffset : view->caretOffset;
+  if (sequence < 0 || sequence > 0xFFFF || line < 0 || offset < 0) return 0;
+  // The chain is walked with a guard: a damaged store ends the search.
+  int32_t guard = 0;
+  for (PARAGRAPHSTR* p = store->first; p && guard < 0x10000; p = p->next, ++guard) {
+    if (p->sequence != sequence) continue;
+    if (!p->runs || line >= p->runCount) return 0;
+    const TEXTRUNSTR& r = p->runs[line];
+    const int32_t at = std::min<int32_t>(offset, p->length);
+    *out = TEXTPOSSTR{};
+    out->paragraph = p;
+    out->sequence = p->sequence;
+    out->offset = static_cast<uint16_t>(at);
+    out->format = r.format;
+    out->line = static_cast<uint16_t>(line);
+    out->pieceOffset = static_cast<uint16_t>(std::clamp<int32_t>(at - r.offset, 0, r.length));
+    return 1;
+  }
+  return 0;
+}
+
 void viewInvertEntryTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR*, int32_t entry, const TEXTPOSSTR* a,
                          const TEXTPOSSTR* b) {
   if (!dc || !store || !a || !b || !a->paragraph || !b->paragraph || entry < 0) return;
@@ -594,7 +660,6 @@ int32_t txtDrawParagraphBorders(VIEWSTR* view, HDC dc, TEXTSTORESTR* store, PARA
   const BORDERSTR spec = d->paraBorders.entries[f->border];
   const int32_t mode = spec.shadeChoice;
   if (mode != 2 && mode != 3) return PAINT_DONE;
-  const Area area = AreaOf(*e);
   RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   std::vector<int32_t> gaps;
   int32_t column = -1;
@@ -619,6 +684,9 @@ int32_t txtDrawParagraphBorders(VIEWSTR* view, HDC dc, TEXTSTORESTR* store, PARA
       column = RunColumn(r);
       box.top = std::min<int32_t>(box.top, r.y);
       box.bottom = std::max<int32_t>(box.bottom, r.y + r.height);
+      // Each box keeps to the column its lines stand in: in two columns
+      // the gap between them stays clear.
+      const Span area = ColumnSpan(d, *e, para->sectionFormat, column);
       if (mode == 2) {
         box.left = std::min<int32_t>(box.left, area.left - indent);
         box.right = std::max<int32_t>(box.right, area.right);

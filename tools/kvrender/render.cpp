@@ -232,11 +232,14 @@ int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print
 // A context for an area of width x height design units at the options'
 // resolution: an image, or with pdf a PDF file. Null with a message.
 HDC MakeDC(int64_t width, int64_t height, const Options& o, const char* pdf, std::string* error) {
-  const int64_t pw = width * o.dpi / 1200, ph = height * o.dpi / 1200;
-  if (pw < 1 || ph < 1 || pw > 32767 || ph > 32767) {
-    if (error) *error = "the image would be larger than 32767 pixels";
+  auto fail = [&](const char* m) -> HDC {
+    if (error) *error = m;
     return nullptr;
-  }
+  };
+  if (width <= 0 || height <= 0) return fail("the page is empty: its width or height is 0 or less");
+  const int64_t pw = width * o.dpi / 1200, ph = height * o.dpi / 1200;
+  if (pw < 1 || ph < 1) return fail("the image would be less than one pixel wide or high at this resolution");
+  if (pw > 32767 || ph > 32767) return fail("the image would be larger than 32767 pixels");
   HDC dc = nullptr;
   if (pdf) {
     dc = gxCreatePdfDC(pdf, static_cast<double>(width) * 72 / 1200, static_cast<double>(height) * 72 / 1200, o.dpi);
@@ -329,8 +332,10 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
   TEXTSTORESTR* main = d->mainText;
   auto pageRect = [&](int32_t page) {
     RECT r{0, 0, 0, 0};
-    if (main) viewGetLayoutEntryRect(main, page, &r);
-    if (r.right <= r.left || r.bottom <= r.top) {
+    if (main && page < main->entryCount) {
+      // A page of the main flow: its entry, even when empty (said below).
+      viewGetLayoutEntryRect(main, page, &r);
+    } else {
       // Pages without a main flow: the bounds of their objects.
       r = RECT{0, 0, 1, 1};
       for (OBJECTSTR* ob = d->pages[page].firstObject; ob; ob = ob->next) {

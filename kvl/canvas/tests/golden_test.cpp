@@ -1,11 +1,13 @@
 // The main looks of painting compared with golden images (kvl/canvas/tests/
-// golden/*.png) within a tolerance: justified text, bullets, leaders, a
-// bordered table of boxes, a rotated text frame, selection handles and
-// double-line shapes. Everything is drawn with the built-in test face, so
-// no installed font takes part. With KV_UPDATE_GOLDEN=1 in the environment
+// golden/*.png) within a small budget of pixels: justified text, bullets,
+// leaders, a grid of bordered boxes, a rotated text frame, selection
+// handles and double-line shapes. Everything is drawn with the built-in
+// test face, so no installed font takes part. With KV_UPDATE_GOLDEN=1 in the environment
 // the images are written anew; a mismatch leaves the rendering in TMPDIR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,58 +23,89 @@ std::string GoldenPath(const std::string& name) {
   return std::string(KV_SOURCE_DIR) + "/kvl/canvas/tests/golden/" + name + ".png";
 }
 
-// Pixels whose channels differ by more than 48, against the golden image;
-// -1 when the golden image cannot be read or its size differs.
-int64_t Differences(HDC dc, const std::string& path) {
+// The golden image decoded into an image context of the rendering's size;
+// null when it cannot be read or its size differs.
+HDC LoadGolden(HDC dc, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 24) return -1;
+  if (bytes.size() < 24) return nullptr;
   auto be32 = [&](size_t at) {
     return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
            (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
   };
   const int32_t w = static_cast<int32_t>(be32(16)), h = static_cast<int32_t>(be32(20));
-  if (w != gxGetDeviceCaps(dc, GX_HORZRES) || h != gxGetDeviceCaps(dc, GX_VERTRES)) return -1;
+  if (w != gxGetDeviceCaps(dc, GX_HORZRES) || h != gxGetDeviceCaps(dc, GX_VERTRES)) return nullptr;
   HDC golden = gxGetDIBDC(w, h);
   gxSetMapMode(golden, GX_MM_TEXT);
   RECT all{0, 0, w, h};
   if (!gxDrawImageFile(golden, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
                        &all, 0)) {
     gxDeleteDC(golden);
-    return -1;
+    return nullptr;
   }
-  int64_t diff = 0;
+  return golden;
+}
+
+struct Mismatch {
+  int64_t pixels = -1;  // -1: the golden image cannot be read or its size differs
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+};
+
+// Pixels that have no counterpart in the other image: a pixel of either
+// image counts when no pixel of the other at the same place or one pixel
+// away matches it within 48 on every channel. Antialiased edges that move
+// by a pixel between cairo builds match their neighbours; a stroke, a dot
+// or a handle that is missing (or added) counts with every pixel of it.
+Mismatch Differences(HDC dc, const std::string& path) {
+  Mismatch m;
+  HDC golden = LoadGolden(dc, path);
+  if (!golden) return m;
+  int32_t w = 0, h = 0, sa = 0, sb = 0;
+  const uint8_t* a = gxGetDCImage(dc, &w, &h, &sa);
+  const uint8_t* b = gxGetDCImage(golden, &w, &h, &sb);
+  auto near = [&](const uint8_t* p, const uint8_t* img, int32_t stride, int32_t x, int32_t y) {
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const int32_t nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const uint8_t* q = img + static_cast<size_t>(ny) * stride + static_cast<size_t>(nx) * 4;
+        if (std::abs(p[0] - q[0]) <= 48 && std::abs(p[1] - q[1]) <= 48 && std::abs(p[2] - q[2]) <= 48) return true;
+      }
+    return false;
+  };
+  m.pixels = 0;
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
-      const COLORREF a = gxGetPixel(dc, x, y), b = gxGetPixel(golden, x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
-          ++diff;
-          break;
-        }
-      }
+      const uint8_t* pa = a + static_cast<size_t>(y) * sa + static_cast<size_t>(x) * 4;
+      const uint8_t* pb = b + static_cast<size_t>(y) * sb + static_cast<size_t>(x) * 4;
+      if (near(pa, b, sb, x, y) && near(pb, a, sa, x, y)) continue;
+      ++m.pixels;
+      m.box = RECT{std::min<int32_t>(m.box.left, x), std::min<int32_t>(m.box.top, y),
+                   std::max<int32_t>(m.box.right, x + 1), std::max<int32_t>(m.box.bottom, y + 1)};
     }
   }
   gxDeleteDC(golden);
-  return diff;
+  return m;
 }
 
-// Compares a rendering with its golden image: at most 0.5 % of the pixels
-// may differ (antialiasing of slanted edges varies between cairo builds).
+// Compares a rendering with its golden image. The budget is a few pixels,
+// far below the smallest look a golden guards (one selection handle's
+// outline, one leader dot, a one-pixel border side each take dozens).
+constexpr int64_t kGoldenBudget = 12;
+
 void ExpectGolden(HDC dc, const std::string& name) {
   const std::string path = GoldenPath(name);
   if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1') {
     ASSERT_TRUE(gxSaveDCToPng(dc, path.c_str())) << path;
     return;
   }
-  const int64_t pixels = int64_t{gxGetDeviceCaps(dc, GX_HORZRES)} * gxGetDeviceCaps(dc, GX_VERTRES);
-  const int64_t diff = Differences(dc, path);
-  const bool ok = diff >= 0 && diff * 200 <= pixels;
-  if (!ok) {
+  const Mismatch m = Differences(dc, path);
+  if (m.pixels < 0 || m.pixels > kGoldenBudget) {
     const char* tmp = std::getenv("TMPDIR");
     const std::string out = std::string(tmp ? tmp : "/tmp") + "/golden-" + name + ".png";
     gxSaveDCToPng(dc, out.c_str());
-    ADD_FAILURE() << name << ": " << diff << " of " << pixels << " pixels differ; the rendering is " << out;
+    ADD_FAILURE() << name << ": " << m.pixels << " pixels differ (budget " << kGoldenBudget << "), within (" << m.box.left
+                  << ", " << m.box.top << ") - (" << m.box.right << ", " << m.box.bottom << "); the rendering is " << out;
   }
 }
 
@@ -116,7 +149,9 @@ TEST(Golden, Leaders) {
   ExpectGolden(page.dc, "leaders");
 }
 
-TEST(Golden, BorderedTable) {
+// A grid of boxes with single and double sides and shades, drawn box by
+// box (the joins and mitres where sides meet).
+TEST(Golden, GridOfBorderedBoxes) {
   Page page("pages 1200 600 100\npara : \n");
   gxSetMapMode(page.dc, GX_MM_TEXT);
   const BORDERLINESTR thin{1, 0, {4, 0, 0}}, dbl{2, 5, {6, 6, 6}}, none{0, 0, {0, 0, 0}};
@@ -129,7 +164,7 @@ TEST(Golden, BorderedTable) {
       objDrawBox(page.d, page.dc, l, t, l + 250, t + 120, sides, &shade, 1);
     }
   }
-  ExpectGolden(page.dc, "table");
+  ExpectGolden(page.dc, "box_grid");
 }
 
 TEST(Golden, RotatedTextFrame) {

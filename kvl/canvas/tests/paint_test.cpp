@@ -4,6 +4,7 @@
 // from the baseline up to 7/10 of the ascent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/objtable.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "gxmemman/pool.h"
@@ -379,6 +381,47 @@ TEST(TextDrawing, MainFlowSelectionIsInverted) {
   EXPECT_EQ(printed.At(a.x + 100, ya), kWhite);
 }
 
+// A text range selected in a frame is inverted by the page paint after the
+// frame is drawn, only on screen with the text tools and the selection
+// display allowed.
+TEST(TextDrawing, FrameSelectionIsInvertedAfterThePagePaint) {
+  struct Case {
+    const char* name;
+    DRAWFLAGS flags;
+    int32_t selectionMode, caretAllowed, anchorOffset;
+    bool inverted;
+  } cases[] = {
+      {"a range in the frame", 0, 1, 1, 2, true},
+      {"no selection display", DF_NO_MARKS, 1, 1, 2, false},
+      {"print pass", DF_PRINT, 1, 1, 2, false},
+      {"objects selected", 0, 3, 1, 2, false},
+      {"no caret in the view", 0, 1, 0, 2, false},
+      {"an empty range", 0, 1, 1, 4, false},
+  };
+  for (const auto& k : cases) {
+    Page page("area 600 200\npara : ABCDEF\n");
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    PARAGRAPHSTR* p = Para(page.store, 0);
+    page.view.toolMode = 1;
+    page.view.selectionMode = k.selectionMode;
+    page.view.caretAllowed = k.caretAllowed;
+    page.view.editStore = page.store;
+    page.view.currentPage = 0;
+    page.view.caretPara = page.view.anchorPara = p->sequence;
+    page.view.caretOffset = 4;
+    page.view.anchorOffset = k.anchorOffset;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    ASSERT_EQ(viewPaintPage(page.d, &page.view, 0, page.dc, k.flags, 0), PAINT_DONE) << k.name;
+    const TEXTRUNSTR& r = p->runs[0];
+    const int32_t y = 300 + r.top + 2;  // above the glyphs' ink
+    // Offsets 2 to 4: two advances of 50 from x + 100.
+    EXPECT_EQ(page.At(300 + r.x + 150, y), k.inverted ? kBlack : kWhite) << k.name;
+    EXPECT_EQ(page.At(300 + r.x + 250, y), kWhite) << k.name;  // past the range
+  }
+}
+
 TEST(TextDrawing, BulletsOfEveryKind) {
   for (uint16_t kind : {1, 2, 3, 4}) {
     Page page("pages 1200 600 100\npara left=200 : ABC\n");
@@ -450,6 +493,109 @@ TEST(TextDrawing, BorderedParagraphGroup) {
   EXPECT_EQ(page.At(600, between), kBlue);
   // Top line above the first paragraph.
   EXPECT_EQ(page.At(600, a.y - 5), kRed);
+}
+
+// A bordered and shaded group that runs on into a second column is drawn as
+// one box per column, each within its column: the gap between the columns
+// stays paper in both extent modes.
+TEST(TextDrawing, BorderedGroupAcrossColumns) {
+  constexpr COLORREF kCyan = 0xFFFF00;
+  for (uint8_t mode : {2, 3}) {
+    std::string fx = "pages 1200 600 100\nsection S 2 100\npara section=S : B\n";
+    for (int i = 0; i < 20; ++i) fx += "para : B\n";
+    Page page(fx);
+    DOCUMENTSTR* d = page.d;
+    BORDERSTR spec{};
+    spec.sides[0] = spec.sides[1] = spec.sides[2] = spec.sides[3] = BORDERLINESTR{1, 5, {10, 0, 0}};
+    spec.shade = SHADESTR{0, 1, 100, 100, 2, 0};
+    spec.shadeChoice = mode;
+    auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+    table[0] = BORDERSTR{};
+    table[1] = spec;
+    d->paraBorders.entries = table;
+    d->paraBorders.count = 2;
+    for (int32_t i = 0; i < d->paraFormats.count; ++i) d->paraFormats.entries[i].border = 1;
+    PARAGRAPHSTR* first = Para(page.store, 0);
+    first->runs[0].flags |= TR_BORDER_TOP;
+    // The first line of the second column.
+    const TEXTRUNSTR* second = nullptr;
+    for (PARAGRAPHSTR* p = first; p && p->next && !second; p = p->next)
+      for (int32_t q = 0; q < p->runCount && !second; ++q)
+        if ((p->runs[q].entry >> TR_COLUMN_SHIFT) == 1) second = &p->runs[q];
+    ASSERT_NE(second, nullptr) << "the text does not reach the second column";
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    // Two columns of 450 with a gap of 100: column 0 is 100..550, column 1
+    // is 650..1100.
+    const int32_t y0 = first->runs[0].y + 5, y1 = second->y + 5;
+    EXPECT_EQ(page.At(600, y0), kWhite) << int(mode);
+    EXPECT_EQ(page.At(600, y1), kWhite) << int(mode);
+    EXPECT_EQ(page.At(95, y0), kRed) << int(mode);   // column 0's left line
+    if (mode == 2) {
+      EXPECT_EQ(page.At(555, y0), kRed);   // column 0's right line at its right
+      EXPECT_EQ(page.At(540, y0), kCyan);  // shade up to the column's right
+      EXPECT_EQ(page.At(645, y1), kRed);   // column 1's left line
+      EXPECT_EQ(page.At(1105, y1), kRed);  // column 1's right line
+      EXPECT_EQ(page.At(560 + 5, y0), kWhite);
+    } else {
+      EXPECT_EQ(page.At(540, y0), kWhite);  // the box ends after the text
+    }
+  }
+}
+
+// An object in the text flow is drawn at its piece; in newspaper columns it
+// is clipped to its stretch, so it cannot spill over the gap into the next
+// column. An object floating beside the text leaves only its anchor mark in
+// the line.
+TEST(TextDrawing, InlineObjectsInColumnsAndFloatingAnchors) {
+  struct Case {
+    const char* name;
+    int columns;
+    uint32_t placement;
+    bool gapInk;
+  } cases[] = {
+      {"one column: no clip", 1, 0, true},
+      {"two columns: clipped to the stretch", 2, 0, false},
+      {"floating: only the anchor", 2, 15, false},
+  };
+  for (const auto& k : cases) {
+    Page page("pages 1200 600 100\nsection S " + std::to_string(k.columns) + " 100\npara section=S : ABCDEFGHIJ\n");
+    DOCUMENTSTR* d = page.d;
+    auto* box = static_cast<SHAPEOBJSTR*>(objAllocate(d, OBJ_RECTANGLE));
+    box->width = 100;
+    box->height = 50;
+    box->design = -1;
+    box->fill = SHADESTR{0, 1, 100, 100, 5, 0};  // red
+    box->options = k.placement;
+    // The paragraph's first six units become the object's element.
+    PARAGRAPHSTR* p = Para(page.store, 0);
+    const uint32_t h = txtRegisterObject(d, box);
+    const GXCHAR element[TC_OBJECT_UNITS] = {TC_OBJECT, 0, 0, GXCHAR(h & 0xFFFF), GXCHAR(h >> 16), TC_OBJECT};
+    std::memcpy(p->text, element, sizeof element);
+    p->flags |= PF_REBREAK | PF_OBJECTS;
+    TEXTPOSSTR from{p, p->sequence, 0, 0, 0, 0, 0};
+    txtInvalidateFrom(page.store, &from, 0);
+    txtFormatStoreFully(page.store, nullptr, 0);
+    txtAlignAllLines(page.store);
+    TEXTRUNSTR& r = p->runs[0];
+    ASSERT_TRUE(r.flags & TR_OBJECT) << k.name;
+    // Placed at its piece, and (as if it grew after layout) reaching past
+    // the first column's right (550) into the gap.
+    box->x = r.x;
+    box->y = r.y;
+    box->width = 800;
+    if (k.placement == 15) r.width = 80;  // the anchor's piece while marks are shown
+    ASSERT_EQ(page.Paint(), PAINT_DONE) << k.name;
+    EXPECT_EQ(page.At(600, r.y + 10) == kRed, k.gapInk) << k.name;
+    if (k.placement == 15) {
+      // Anchor cells of 10: the stock (row 3) is inked, the top-left cell not.
+      const int32_t top = r.y + (r.ascent & 0x7FFF) - 80;
+      EXPECT_EQ(page.At(r.x + 35, top + 35), kBlack) << k.name;
+      EXPECT_EQ(page.At(r.x + 5, top + 5), kWhite) << k.name;
+      EXPECT_NE(page.At(r.x + 90, r.y + 10), kRed) << k.name;  // the object is not drawn in the line
+    } else {
+      EXPECT_EQ(page.At(r.x + 90, r.y + 10), kRed) << k.name;
+    }
+  }
 }
 
 // A shaded paragraph group leaves a hole where an object that text wraps
@@ -581,6 +727,49 @@ TEST(ObjectDrawing, RotatedTextFrame) {
   // turned, along y downwards at x = 300 - (baseline - 1).
   EXPECT_EQ(page.At(300 + r.x + 10, 300 + baseline - 1), kWhite);
   EXPECT_EQ(page.At(300 - (baseline - 2), 300 + r.x + 10), kBlack);
+}
+
+// A frame drawn into a context that an outer object already turned turns
+// its text about its own entry origin as the outer turn placed it: the ink
+// is the upright drawing's ink turned by the outer turn.
+TEST(ObjectDrawing, FrameInsideATurnedContextTurnsAboutItsOwnOrigin) {
+  struct Box {
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  };
+  auto inkBox = [](HDC dc) {
+    int32_t w = 0, h = 0, stride = 0;
+    const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+    Box b;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint8_t* p = px + static_cast<size_t>(y) * stride + x * 4;
+        if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+      }
+    return b;
+  };
+  auto draw = [&](int32_t outerAngle) {
+    Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->rotation = 9000;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    if (outerAngle) gxRotateDC(page.dc, outerAngle, 600, 600, nullptr);
+    EXPECT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+    GXROTATEPARAMS after{};
+    gxGetDCRotateParams(page.dc, &after);
+    EXPECT_EQ(after.angle, outerAngle);  // the outer turn is put back
+    return inkBox(page.dc);
+  };
+  const Box upright = draw(0);
+  ASSERT_LT(upright.left, upright.right);
+  // A quarter turn about (600, 600) takes (x, y) to (1200 - y, x).
+  const Box turned = draw(9000);
+  EXPECT_NEAR(turned.left, 1200 - upright.bottom, 2);
+  EXPECT_NEAR(turned.right, 1200 - upright.top, 2);
+  EXPECT_NEAR(turned.top, upright.left, 2);
+  EXPECT_NEAR(turned.bottom, upright.right, 2);
 }
 
 TEST(ObjectDrawing, SelectionHandles) {
@@ -928,6 +1117,91 @@ TEST(ObjectDrawing, BadInputPaintsWhatItCan) {
   EXPECT_EQ(page.Paint(), PAINT_DONE);
   // The picture's border is drawn although its file is missing.
   EXPECT_EQ(page.At(500, 102), kRed);
+}
+
+// Out-of-range values inside frames, their text and pictures: each page
+// paints to the end and the bordered objects keep their borders. The text
+// is laid out and drawn (the fixture's store is the frame's), and the
+// picture decodes, so the drawing code past the early outs runs.
+TEST(ObjectDrawing, BadValuesInFramesTextAndPictures) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/bad-insets.png";
+  {
+    HDC img = gxGetDIBDC(4, 4);
+    gxSetMapMode(img, GX_MM_TEXT);
+    RECT all{0, 0, 4, 4};
+    HBRUSH blue = gxCreateSolidBrush(kBlue);
+    gxFillRect(img, &all, blue);
+    gxDeleteBrush(blue);
+    ASSERT_TRUE(gxSaveDCToPng(img, path.c_str()));
+    gxDeleteDC(img);
+  }
+  struct Case {
+    const char* name;
+    int32_t size;       // text size of the fixture (16-bit: 65535 reads as -1)
+    int32_t rotation;   // of the frame
+    int32_t bullet[4];  // kind, size, x offset, y offset (0 kind: none)
+    int16_t inset;      // on every side of the picture (content 400 x 400)
+  } cases[] = {
+      {"frame turned by INT32_MIN", 100, INT32_MIN, {}, 20},
+      {"frame turned by -9000", 100, -9000, {}, 20},
+      {"frame turned by 180001", 100, 180001, {}, 20},
+      {"text size 0", 0, 9000, {}, 20},
+      {"text size -1", -1, 0, {}, 20},
+      {"text size 0xFFFF", 0xFFFF, 4500, {}, 20},
+      {"text size -32768", -32768, 0, {}, 20},
+      {"round bullet of size -32768", 100, 0, {2, -32768, 0, 0}, 20},
+      {"diamond bullet of size 32767", 100, 9000, {3, 32767, 0, 0}, 20},
+      {"round bullet far off", 100, 0, {2, 60, -32768, 32767}, 20},
+      {"character bullet far off", 100, 0, {4, 60, 32767, -32768}, 20},
+      {"picture insets -5", 100, 0, {}, -5},
+      {"picture insets past the content", 100, 0, {}, 900},
+      {"picture insets at the limit", 100, 0, {}, INT16_MAX},
+  };
+  for (const auto& k : cases) {
+    Page page("size " + std::to_string(k.size) + "\narea 600 200\npara : ABCD\npara : EF\n", 1200, 1200);
+    DOCUMENTSTR* d = page.d;
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->rotation = k.rotation;
+    frame->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};  // red top side
+    if (k.bullet[0]) {
+      BULLETSTR b{};
+      b.kind = static_cast<uint16_t>(k.bullet[0]);
+      b.value2 = static_cast<uint16_t>(k.bullet[1]);
+      b.value4 = static_cast<uint16_t>(k.bullet[2]);
+      b.value6 = static_cast<uint16_t>(k.bullet[3]);
+      b.color = 5;
+      b.value10 = u'X';
+      auto* bullets = static_cast<BULLETSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BULLETSTR)));
+      bullets[0] = BULLETSTR{};
+      bullets[1] = b;
+      d->bullets.entries = bullets;
+      d->bullets.count = 2;
+      for (PARAGRAPHSTR* p = page.store->first; p && p->next; p = p->next) {
+        d->paraFormats.entries[p->paraFormat].bullet = 1;
+        if (p->runCount) p->runs[0].flags |= TR_BULLET_LINE;
+      }
+    }
+    auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 700, 400, 400);
+    pic->insets[0] = pic->insets[1] = pic->insets[2] = pic->insets[3] = k.inset;
+    pic->colour2 = 1;
+    pic->border.sides[0] = BORDERLINESTR{1, 5, {10, 0, 0}};
+    auto* gp = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+    *gp = GXPICSTR{};
+    for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
+    pic->picture = gp;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    for (DRAWFLAGS flags : {DRAWFLAGS{0}, DRAWFLAGS{DF_PRINT}}) {
+      EXPECT_EQ(viewPaintPage(d, &page.view, 0, page.dc, flags, 0), PAINT_DONE) << k.name;
+      EXPECT_EQ(page.At(600, 302), kRed) << k.name;  // the frame's top side
+      EXPECT_EQ(page.At(300, 702), kRed) << k.name;  // the picture's top side
+    }
+    EXPECT_EQ(frame->rotation, k.rotation) << k.name;
+    // Decoded, or left out for want of room: never marked as failed.
+    EXPECT_EQ(pic->screenFailed, 0) << k.name;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -156,7 +156,9 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
   CHARFMTSTR* bold = AppendEntry(d, d->charFormats);
   if (!bold) return false;
   *bold = base;
-  bold->attributes = 0x0700;
+  // Weight class 7 (bold shows above 6; 4 is normal), the other
+  // attributes as the default's.
+  bold->attributes = static_cast<uint16_t>((base.attributes & ~CF_WEIGHT) | 7);
   CHARFMTSTR* big = AppendEntry(d, d->charFormats);
   if (!big) return false;
   *big = base;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "gxwin/gdi.h"
 #include "kvtest.h"
 
@@ -101,6 +102,35 @@ TEST(KvRender, BadInputGivesAMessage) {
   kvrender::FreeDocument(doc);
 }
 
+// Areas that give no image say why: an empty or negative page is not a
+// page too large to render.
+TEST(KvRender, EmptyAndTinyAreasSayWhatIsWrong) {
+  struct Case {
+    const char* fixture;
+    int32_t dpi;
+    const char* says;
+  } cases[] = {
+      {"pages 0 0 0\npara : AB\n", 150, "empty"},
+      {"pages -100 -100 0\npara : AB\n", 150, "empty"},
+      {"pages 0 1200 0\npara : AB\n", 150, "empty"},
+      {"pages 5 5 0\npara : AB\n", 50, "less than one pixel"},
+      {"pages 20000 1200 0\npara : AB\n", 2400, "larger than 32767"},
+  };
+  for (const auto& k : cases) {
+    std::string error;
+    kvrender::Loaded* doc = kvrender::LoadDocument(Fixture(k.fixture), true, &error);
+    if (!doc) {  // a fixture the loader refuses has said what is wrong already
+      EXPECT_FALSE(error.empty()) << k.fixture;
+      continue;
+    }
+    kvrender::Options o;
+    o.dpi = k.dpi;
+    EXPECT_EQ(kvrender::Render(doc, o, &error), nullptr) << k.fixture;
+    EXPECT_NE(error.find(k.says), std::string::npos) << k.fixture << ": " << error;
+    kvrender::FreeDocument(doc);
+  }
+}
+
 TEST(KvRender, FrameFixturesAndTheSampleDocument) {
   std::string error;
   kvrender::Loaded* frame = kvrender::LoadDocument(Fixture("area 1200 600\npara : AB\n"), true, &error);
@@ -125,6 +155,25 @@ TEST(KvRender, FrameFixturesAndTheSampleDocument) {
     if (!pages) { EXPECT_EQ(gxGetPixel(dc, 290, 158), 0x0000FFu); }
     gxDeleteDC(dc);
   }
+  kvrender::FreeDocument(sample);
+}
+
+// The sample's bold text is set in a bold weight class (above 6), not in
+// capitals at weight 0: no format of the sample asks for capitals.
+TEST(KvRender, SampleBoldIsABoldWeight) {
+  std::string error;
+  kvrender::Loaded* sample = kvrender::LoadDocument(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", false, &error);
+  ASSERT_NE(sample, nullptr) << error;
+  const DOCUMENTSTR* d = kvrender::Document(sample);
+  int32_t bold = 0;
+  for (int32_t i = 0; i < d->charFormats.count; ++i) {
+    const CHARFMTSTR& f = d->charFormats.entries[i];
+    if (f.freeMark == CHARFMT_FREE) continue;
+    if ((f.attributes & CF_WEIGHT) > 6) ++bold;
+    EXPECT_EQ(f.attributes & CF_CAPS, 0) << "format " << i;
+    EXPECT_NE(f.attributes & CF_WEIGHT, 0) << "format " << i;
+  }
+  EXPECT_GT(bold, 0);
   kvrender::FreeDocument(sample);
 }
 
