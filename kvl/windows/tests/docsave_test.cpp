@@ -2,6 +2,9 @@
 // the layouts rebuilt as they were, and damaged copies refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -146,6 +149,76 @@ TEST_F(Project, ASaveFailingAtAnyWriteLeavesThePreviousFileUnchanged) {
   ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
   EXPECT_FALSE(kvtest::ReadFile(kvos::ToUtf8(target)) == before);
   EXPECT_EQ(v->document->modified, 0);
+}
+
+// Where the temporary file goes and what the saved file looks like from
+// outside. The private temporary folder is made unusable, so a save that
+// strays outside the target's folder fails; the folder holds only the
+// target (and its backup) afterwards; the permissions of a file that
+// existed are kept and a new file gets 0666 less the umask.
+TEST_F(Project, SaveStaysInTheTargetsFolderAndKeepsItsPermissions) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  struct Case {
+    const char* name;
+    bool bare;          // a name without folder, saved from the current folder
+    mode_t oldMode;     // 0: no file there before
+    int32_t backup;     // the "DocBackup" setting
+    mode_t savedMode;
+  } cases[] = {
+      {"bare name in the current folder", true, 0, 0, 0640},
+      {"name in a folder", false, 0, 0, 0640},
+      {"0644 target", false, 0644, 0, 0644},
+      {"target with the backup on", true, 0604, 1, 0604},
+  };
+  // TMPDIR, the current folder and the umask come back however the test ends.
+  struct Restore {
+    std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    std::filesystem::path cwd = std::filesystem::current_path();
+    mode_t mask = umask(027);
+    ~Restore() {
+      umask(mask);
+      std::filesystem::current_path(cwd);
+      setenv("TMPDIR", tmp.c_str(), 1);
+    }
+  } restore;
+  const std::filesystem::path& savedCwd = restore.cwd;
+  ASSERT_EQ(setenv("TMPDIR", (dir_ + "/no/such/folder").c_str(), 1), 0);
+  ASSERT_TRUE(gxCfgOpen(u"KVDOCTEST"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/label.kvd";
+    const std::string old = "previous file";
+    if (c.oldMode) {
+      ASSERT_TRUE(kvtest::WriteFile(file, old));
+      ASSERT_EQ(chmod(file.c_str(), c.oldMode), 0);
+    }
+    gxWriteCfgInt(u"BCPlumerix", u"DocBackup", c.backup);
+    std::filesystem::current_path(c.bare ? folder : dir_);
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, c.bare ? u"label.kvd" : kvos::ToUtf16(file).c_str(), GX_MAX_PATH);
+    d->modified = 1;
+    EXPECT_EQ(winSaveDocument(v, nullptr, name, 0, 1), 1);
+    std::filesystem::current_path(savedCwd);
+    // The document names its file by the full path from now on.
+    EXPECT_EQ(d->path[0], u'/');
+    EXPECT_TRUE(std::filesystem::equivalent(kvos::ToUtf8(d->path), file));
+    const std::string saved = kvtest::ReadFile(file);
+    EXPECT_TRUE(saved.size() > 100 && saved != old);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.savedMode);
+    std::set<std::string> expected{"label.kvd"};
+    if (c.backup && c.oldMode) {
+      expected.insert("label.BAK");
+      EXPECT_TRUE(kvtest::ReadFile(folder + "/label.BAK") == old);
+    }
+    EXPECT_EQ(FolderFiles(folder), expected);
+  }
+  gxCfgClose(0);
 }
 
 // Save with and without a backup, as a temporary copy, and Save As
