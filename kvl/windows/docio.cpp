@@ -60,6 +60,8 @@ void FreeDocument(DOCUMENTSTR* d) {
   if (LAYOUTSETSTR* set = d->layoutSet) {
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(set, n, b));
+    // The blocks' adaptive designs are shared through the design cache.
+    mfFreeDesignLinks(set);
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }
@@ -147,6 +149,7 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
   if (LAYOUTSETSTR* set = d->layoutSet) {
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(set, n, b));
+    mfFreeDesignLinks(set);
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }

@@ -250,9 +250,21 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
   if (!set || !s || n < 0 || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
   const bool real = n < set->layoutCount;
   LAYOUTSLOTSTR& slot = set->layouts[n];
-  const SHEETLAYOUTSTR sheet = real ? slot.sheet[0] : SHEETLAYOUTSTR{};
+  SHEETLAYOUTSTR sheet = real ? slot.sheet[0] : SHEETLAYOUTSTR{};
+  // A layout without parts (a layout set without layouts still writes one)
+  // goes to the file as its stock section has it: one part of one label on
+  // one side and one sheet, whose block has no rows. It reads back as a
+  // layout of one block with one default row.
+  const bool empty = sheet.blocks == 0 || !slot.blockDefs;
+  LABELPARTSTR oneLabel{};
+  oneLabel.columns = oneLabel.rows = 1;
+  if (empty) {
+    sheet.blocks = sheet.items = 1;
+    if (!sheet.sides) sheet.sides = 1;
+    if (!sheet.sheets) sheet.sheets = 1;
+  }
   const uint32_t B = sheet.blocks, P = sheet.items;
-  if (B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || B > P || (P && !slot.blockDefs)) return 0;
+  if (B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || B > P) return 0;
   if (!docWriteCountedString(s, real ? slot.stockRef : u"")) return 0;
   if (!PutU16(s, static_cast<uint32_t>(set->linked)) || !PutU16(s, 1)) return 0;
   uint8_t head[DOC_LAYOUT_HEAD] = {};
@@ -271,13 +283,13 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
   if (!docWriteBytes(s, sh, sizeof sh)) return 0;
   bool anyDesign = false;
   for (uint32_t p = 0; p < P; ++p) {
-    const LABELPARTSTR& g = slot.blockDefs[p].geometry[0];
+    const LABELPARTSTR& g = empty ? oneLabel : slot.blockDefs[p].geometry[0];
     const uint32_t shows = p < B ? p : static_cast<uint32_t>(g.owner);
-    const BLOCKSTR* block = shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
+    const BLOCKSTR* block = !empty && shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
     uint8_t r[DOC_PART_RECORD] = {};
     PutPart(r, g, block ? static_cast<uint32_t>(block->designCount) : 0);
     const MFDESIGNSTR* design =
-        set->designs[n] && shows < LAYOUT_MAX_BLOCKS ? set->designs[n][shows] : nullptr;
+        !empty && set->designs[n] && shows < LAYOUT_MAX_BLOCKS ? set->designs[n][shows] : nullptr;
     if (design) {
       anyDesign = true;
       const std::u16string file = DesignFileName(design);
@@ -287,6 +299,9 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
     if (!docWriteBytes(s, r, sizeof r)) return 0;
   }
   if (!PutU16(s, anyDesign ? 0 : 1)) return 0;
+  // The empty layout's block: no saved fields, no stock reference, no
+  // second name, no rows.
+  if (empty) return PutU16(s, 0) && PutU16(s, 0) && PutU16(s, 0) && PutU16(s, 0) ? 1 : 0;
   for (uint32_t b = 0; b < B; ++b) {
     // The design's fields as they are now, so that a later reader can follow
     // them when the design's list changes.

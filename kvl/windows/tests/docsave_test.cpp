@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -219,6 +220,69 @@ TEST_F(Project, SaveStaysInTheTargetsFolderAndKeepsItsPermissions) {
     EXPECT_EQ(FolderFiles(folder), expected);
   }
   gxCfgClose(0);
+}
+
+// A layout set without layouts, or a layout without parts, still saves a
+// file that opens: the layout is written as its stock section has it, one
+// part of one label, and reads back as a layout of one block.
+TEST_F(Project, ALayoutWithoutPartsSavesAFileThatOpensAgain) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool noLayouts;
+  } cases[] = {{"no layout at all", "none.kvd", true}, {"a layout without parts", "bare.kvd", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sample's pages and text under a layout set of its own.
+    VIEWSTR* v = Sample();
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    LAYOUTSETSTR* built = d->layoutSet;
+    for (int32_t n = 0; n < built->layoutCount; ++n)
+      for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(built, n, b));
+    stkFreeLayoutSet(built);
+    d->layoutSet = stkNewLayoutSet(nullptr, d, 0);
+    ASSERT_NE(d->layoutSet, nullptr);
+    if (c.noLayouts) d->layoutSet->layoutCount = 0;
+    const std::u16string path = Path(c.file);
+    gxCopyString(d->path, path.c_str(), 261);
+    ASSERT_EQ(Save(v, path), 1);
+    VIEWSTR* w = Load(path);
+    ASSERT_NE(w, nullptr);
+    LAYOUTSETSTR* back = w->document->layoutSet;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->layoutCount, 1);
+    EXPECT_EQ(stkBlockCount(back, 0), 1);
+    ASSERT_NE(mfBlock(back, 0, 0), nullptr);
+    EXPECT_EQ(mfBlock(back, 0, 0)->designCount, 1);
+    // What was read back saves and opens again.
+    const std::u16string again = Path(std::string("again-") + c.file);
+    ASSERT_EQ(Save(w, again), 1);
+    EXPECT_NE(Load(again), nullptr);
+  }
+}
+
+// The checked-in sample opened and saved again is the same file byte for
+// byte: what only the open document knows (the mark that it must be laid
+// out again, which fonts missing on this machine set) stays out of the
+// file, and every format the text uses stays in use.
+TEST_F(Project, TheShippedSampleOpensAndSavesAsItWas) {
+  const std::string shipped = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  ASSERT_FALSE(shipped.empty());
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", shipped));
+  // The sample names itself without a folder; it is opened the same way.
+  struct Cwd {
+    std::filesystem::path was = std::filesystem::current_path();
+    ~Cwd() { std::filesystem::current_path(was); }
+  } cwd;
+  std::filesystem::current_path(dir_);
+  VIEWSTR* v = Load(u"summer.kvd");
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(Save(v, u"again.kvd"), 1);
+  const std::string again = kvtest::ReadFile(dir_ + "/again.kvd");
+  ASSERT_EQ(again.size(), shipped.size());
+  const auto diff = std::mismatch(again.begin(), again.end(), shipped.begin());
+  EXPECT_EQ(diff.first - again.begin(), static_cast<std::ptrdiff_t>(again.size())) << "first byte that differs";
 }
 
 // Save with and without a backup, as a temporary copy, and Save As
