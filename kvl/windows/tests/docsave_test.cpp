@@ -285,6 +285,78 @@ TEST_F(Project, TheShippedSampleOpensAndSavesAsItWas) {
   EXPECT_EQ(diff.first - again.begin(), static_cast<std::ptrdiff_t>(again.size())) << "first byte that differs";
 }
 
+// Bytes written out as hexadecimal digits (spaces ignored).
+std::string Hex(const std::string& text) {
+  std::string digits, out;
+  for (char c : text)
+    if (c != ' ') digits += c;
+  for (size_t i = 0; i + 1 < digits.size(); i += 2)
+    out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// The layout head, the sheet record and the first part record of layout 0
+// as the layouts section holds them, laid out here by hand.
+TEST_F(Project, LayoutRecordsGoldenBytes) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  LAYOUTSLOTSTR& slot = d->layoutSet->layouts[0];
+  const uint32_t blocks = slot.sheet[0].blocks, parts = slot.sheet[0].items;
+  ASSERT_GE(blocks, 1u);
+  slot.paperColourSet = 1;
+  slot.sheet[0].sides = 2;
+  slot.sheet[0].sheets = 1;
+  slot.sheet[0].pageWidth = 0x12345;
+  slot.sheet[0].pageHeight = 0x23456;
+  slot.sheet[0].flags = 0x7;  // only the feed and clipping bits are written
+  LABELPARTSTR& g = slot.blockDefs[0].geometry[0];
+  g = LABELPARTSTR{0x2071, 1, 2, -3, 4, 5000, 6000, 7000, 8000, 9, 10, -11, 12, 0, 0, 13, 14};
+  const int32_t rows = mfBlock(d->layoutSet, 0, 0)->designCount;
+  auto le16 = [](uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  const std::u16string path = Path("golden.kvd");
+  gxCopyString(d->path, path.c_str(), 261);
+  ASSERT_EQ(Save(v, path), 1);
+  const std::string file = kvtest::ReadFile(kvos::ToUtf8(path));
+  // The directory from byte 24: type, length, offset; section 12 holds the
+  // layouts.
+  size_t at = 0;
+  for (size_t e = 24; e + 8 <= file.size() && !at; e += 8)
+    if (static_cast<uint8_t>(file[e]) == 12 && file[e + 1] == 0)
+      for (int k = 3; k >= 0; --k) at = at * 256 + static_cast<uint8_t>(file[e + 4 + k]);
+  ASSERT_NE(at, 0u);
+  // The layout count, the stock reference (a counted string) and the
+  // block-linking and marker words come first.
+  ASSERT_LT(at + 4, file.size());
+  const size_t units = static_cast<uint8_t>(file[at + 2]) + 256u * static_cast<uint8_t>(file[at + 3]);
+  const size_t head = at + 4 + 2 * units + 4;
+  const std::string expected =
+      Hex("0000 0000 0000") + le16(blocks) + Hex("0100 0000") +                     // layout head
+      Hex("0200 0100 3200 6400 9600 c800 2c01 45230100 56340200 0300") +  // sheet record
+      le16(blocks) + le16(parts) +                                                  //   blocks, parts
+      Hex("7120 0100 0200 fdff 0400 8813 7017 581b 401f 0900 0a00") +              // part: geometry
+      std::string(256, '\0') +                                                      // no design file
+      Hex("0000 0000") + le16(static_cast<uint32_t>(rows)) +                        // chain, block, rows
+      Hex("f5ff 0c00 0d00 0e00");                                                   // offsets, hole
+  ASSERT_LE(head + expected.size(), file.size());
+  EXPECT_TRUE(file.compare(head, expected.size(), expected) == 0);
+  // Read back, the values are where they were.
+  VIEWSTR* w = Load(path);
+  ASSERT_NE(w, nullptr);
+  const LAYOUTSLOTSTR& back = w->document->layoutSet->layouts[0];
+  EXPECT_EQ(back.paperColourSet, 1);
+  EXPECT_EQ(back.sheet[0].pageWidth, 0x12345u);
+  EXPECT_EQ(back.sheet[0].pageHeight, 0x23456u);
+  EXPECT_EQ(back.sheet[0].flags, 3);
+  const LABELPARTSTR& r = back.blockDefs[0].geometry[0];
+  EXPECT_EQ(r.originX, -3);
+  EXPECT_EQ(r.marginY, 10);
+  EXPECT_EQ(r.offsetX, -11);
+  EXPECT_EQ(r.offsetY, 12);
+  EXPECT_EQ(r.holeSize, 13);
+  EXPECT_EQ(r.holeBleed, 14);
+}
+
 // Save with and without a backup, as a temporary copy, and Save As
 // cancelled.
 TEST_F(Project, SaveKeepsOrDropsTheBackupAndRefusesWhatItCannotWrite) {
