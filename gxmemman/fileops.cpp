@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -244,6 +245,26 @@ void SyncFolderOf(const std::string& path) {
     fsync(fd);
     close(fd);
   }
+}
+
+// The process's umask without changing it: read from /proc when the kernel
+// shows it there, otherwise set and restored at once.
+mode_t CurrentUmask() {
+  if (FILE* f = fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "Umask: %o", &mask) == 1) {
+        found = true;
+        break;
+      }
+    fclose(f);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
 }
 
 // Moves a regular file to another file system: the copy is written next to
@@ -535,6 +556,26 @@ BOOL gxMoveFile(GXCSTR existingName, GXCSTR newName) {
       ok = 1;
     } else if (err == EXDEV) {
       ok = MoveAcrossDevices(src, dst) ? 1 : 0;
+    }
+  }
+  ReleasePair(first, second);
+  return ok;
+}
+
+BOOL gxReplaceFile(GXCSTR replacement, GXCSTR target) {
+  if (!replacement || !replacement[0] || !target || !target[0]) return 0;
+  LockEntry *first, *second;
+  if (!HoldPair(KeyOf(replacement), KeyOf(target), &first, &second)) return 0;
+  std::string src = gxpath::Native(Str(replacement));
+  std::string dst = gxpath::Native(Str(target));
+  BOOL ok = 0;
+  struct stat st;
+  if (lstat(src.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    struct stat old;
+    mode_t mode = stat(dst.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (chmod(src.c_str(), mode) == 0 && !g_forceXdev.load() && rename(src.c_str(), dst.c_str()) == 0) {
+      SyncFolderOf(dst);
+      ok = 1;
     }
   }
   ReleasePair(first, second);

@@ -410,6 +410,51 @@ TEST(MovesAcross, FoldersAndLinksAreNotCopied) {
   EXPECT_TRUE(Exists(d + "/moved/f"));
 }
 
+// Replacing a file: the replacement takes the target's permissions (or the
+// umask's for a new name) and the rename is the only way it moves: names on
+// two file systems fail with both files as they were.
+TEST(Replace, KeepsTheTargetsModeAndNeverCopies) {
+  const std::string d = kvtest::NewTempDir("replace");
+  const mode_t mask = umask(027);
+  struct Case {
+    const char* name;
+    mode_t oldMode;  // 0: no target yet
+    bool acrossDevices;
+    int expected;
+    mode_t mode;
+  } cases[] = {
+      {"new name", 0, false, 1, 0640},
+      {"0644 target", 0644, false, 1, 0644},
+      {"0600 target", 0600, false, 1, 0600},
+      {"across file systems", 0644, true, 0, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string src = d + "/new", dst = d + "/target";
+    fs::remove(dst);
+    ASSERT_TRUE(kvtest::WriteFile(src, "new"));
+    ASSERT_EQ(chmod(src.c_str(), 0600), 0);
+    if (c.oldMode) {
+      ASSERT_TRUE(kvtest::WriteFile(dst, "old"));
+      ASSERT_EQ(chmod(dst.c_str(), c.oldMode), 0);
+    }
+    gxfileops::SetForceCrossDevice(c.acrossDevices);
+    EXPECT_EQ(gxReplaceFile(W(src).c_str(), W(dst).c_str()), c.expected);
+    gxfileops::SetForceCrossDevice(false);
+    EXPECT_EQ(kvtest::ReadFile(dst), c.expected ? "new" : "old");
+    EXPECT_EQ(Exists(src), !c.expected);
+    struct stat st;
+    ASSERT_EQ(stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), c.expected ? 1 : 2);
+    fs::remove(src);
+  }
+  EXPECT_EQ(gxReplaceFile(W(d + "/absent").c_str(), W(d + "/target").c_str()), 0);
+  EXPECT_EQ(kvtest::ReadFile(d + "/target"), "old");
+  EXPECT_EQ(gxfileops::LockEntriesInUse(), 0u);
+  umask(mask);
+}
+
 TEST(Remove, FilesAndReadOnlyFiles) {
   std::string d = kvtest::NewTempDir("rm");
   ASSERT_TRUE(kvtest::WriteFile(d + "/f", "x"));

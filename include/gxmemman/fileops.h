@@ -33,6 +33,11 @@ GXAPI BOOL gxRemove(GXCSTR path);
 GXAPI BOOL gxRemoveFile(GXCSTR path, BOOL force);
 GXAPI BOOL gxMoveFile(GXCSTR existingName, GXCSTR newName);
 GXAPI int32_t gxRename(GXCSTR existingName, GXCSTR newName);  // 0 on success
+// Puts a finished file in place of another in one step (rename) and makes
+// the change durable (the folder is synced). The replacement takes the
+// target's permission bits, or 0666 less the umask when there is no target
+// yet. Never copies: names on two file systems fail and both files stay.
+GXAPI BOOL gxReplaceFile(GXCSTR replacement, GXCSTR target);
 
 // Directories.
 GXAPI BOOL gxCreateDir(GXCSTR path, BOOL stay);

@@ -127,7 +127,11 @@ int32_t ReadFixed(GXFILE s, uint32_t length, Fields fields) {
 // --- type 13, document flags --------------------------------------------------
 
 int32_t WriteFlags(DOCUMENTSTR* d, GXFILE s) {
-  const DOCFLAGSREC f{static_cast<uint16_t>(d->flags), d->state};
+  // The reformat mark belongs to the open document: the reader ignores the
+  // bit in the file and works it out again from the fonts and the printer.
+  // Written, it would make a document opened and saved again differ from
+  // its file.
+  const DOCFLAGSREC f{static_cast<uint16_t>(d->flags & ~kDocFlagReformat), d->state};
   return WriteFixed<DOC_BODY_FLAGS_SIZE>(s, [&](auto& c) { docFlagsFields(c, f); });
 }
 

@@ -42,6 +42,37 @@ int32_t docReadBytes(GXFILE stream, void* buffer, uint32_t n) {
   return 0;
 }
 
+int32_t docReadFailed() {
+  docErrorBox(DOC_MSG_READ_ERROR);
+  return 0;
+}
+
+int32_t docReadHolds(GXFILE stream, uint64_t count, uint64_t each) {
+  const int64_t left = docBytesLeft(stream);
+  // Both factors are below 2^32 in every caller, so the product cannot wrap.
+  if (left < 0 || count * each > static_cast<uint64_t>(left)) return docReadFailed();
+  return 1;
+}
+
+int32_t docReadChecked(GXFILE stream, void* buffer, uint32_t n) {
+  if (!docReadHolds(stream, n, 1)) return 0;
+  return docReadBytes(stream, buffer, n);
+}
+
+int32_t docReadU16(GXFILE stream, uint32_t* value) {
+  uint8_t b[2];
+  if (!docReadChecked(stream, b, 2)) return 0;
+  *value = gxle::Get16(b);
+  return 1;
+}
+
+int32_t docReadU32(GXFILE stream, uint32_t* value) {
+  uint8_t b[4];
+  if (!docReadChecked(stream, b, 4)) return 0;
+  *value = gxle::Get32(b);
+  return 1;
+}
+
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n) {
   if (n == 0) return 1;
   if (stream && buffer && gxWrite(buffer, 1, n, stream) == static_cast<int32_t>(n)) return 1;

@@ -59,39 +59,6 @@ std::u16string LoadText(uint32_t id, const char16_t* fallback) {
   return buffer;
 }
 
-bool ReadFail() {
-  docErrorBox(DOC_MSG_READ_ERROR);
-  return false;
-}
-
-// Reads n bytes after checking that the stream holds them.
-bool Get(GXFILE s, void* p, uint32_t n) {
-  const int64_t left = docBytesLeft(s);
-  if (left < 0 || static_cast<int64_t>(n) > left) return ReadFail();
-  return docReadBytes(s, p, n) != 0;
-}
-
-bool GetU16(GXFILE s, uint32_t* v) {
-  uint8_t b[2];
-  if (!Get(s, b, 2)) return false;
-  *v = gxle::Get16(b);
-  return true;
-}
-
-bool GetU32(GXFILE s, uint32_t* v) {
-  uint8_t b[4];
-  if (!Get(s, b, 4)) return false;
-  *v = gxle::Get32(b);
-  return true;
-}
-
-// Whether the stream still holds `count` items of at least `each` bytes.
-bool Holds(GXFILE s, uint64_t count, uint64_t each) {
-  const int64_t left = docBytesLeft(s);
-  if (left < 0 || count * each > static_cast<uint64_t>(left)) return ReadFail();
-  return true;
-}
-
 bool AtLeast(int32_t major, int32_t minor) { return docFileVersionTest(major, minor, 1) != 0; }
 
 // State of one read.
@@ -118,14 +85,14 @@ struct Reader {
   // files). The text stops at an embedded terminator.
   bool Text(std::u16string* out) {
     uint32_t n;
-    if (!GetU16(s, &n)) return false;
+    if (!docReadU16(s, &n)) return false;
     return Units(n, out);
   }
   bool Units(uint32_t n, std::u16string* out) {
     out->clear();
     if (n == 0) return true;
     std::string raw(utf16 ? 2 * static_cast<size_t>(n) : n, '\0');
-    if (!Get(s, raw.data(), static_cast<uint32_t>(raw.size()))) return false;
+    if (!docReadChecked(s, raw.data(), static_cast<uint32_t>(raw.size()))) return false;
     if (utf16) {
       for (uint32_t i = 0; i < n; ++i) {
         const char16_t c = gxle::Get16(reinterpret_cast<const uint8_t*>(raw.data()) + 2 * i);
@@ -145,22 +112,22 @@ struct Reader {
     return *out != nullptr;
   }
   bool Words(uint64_t n, uint16_t** out) {
-    if (!Holds(s, n, 2)) return false;
+    if (!docReadHolds(s, n, 2)) return false;
     *out = static_cast<uint16_t*>(Alloc(2 * n));
     if (!*out) return false;
     for (uint64_t i = 0; i < n; ++i) {
       uint32_t v;
-      if (!GetU16(s, &v)) return false;
+      if (!docReadU16(s, &v)) return false;
       (*out)[i] = static_cast<uint16_t>(v);
     }
     return true;
   }
   bool Longs(uint64_t n, uint32_t** out) {
-    if (!Holds(s, n, 4)) return false;
+    if (!docReadHolds(s, n, 4)) return false;
     *out = static_cast<uint32_t*>(Alloc(4 * n));
     if (!*out) return false;
     for (uint64_t i = 0; i < n; ++i)
-      if (!GetU32(s, &(*out)[i])) return false;
+      if (!docReadU32(s, &(*out)[i])) return false;
     return true;
   }
   // A paragraph chain of count paragraphs into the template; keep 0 frees
@@ -168,7 +135,7 @@ struct Reader {
   bool Chain(uint32_t count, PARAGRAPHSTR** out) {
     *out = nullptr;
     if (count == 0) return true;
-    if (!Holds(s, count, 2)) return false;
+    if (!docReadHolds(s, count, 2)) return false;
     TEXTSTORESTR store{};
     store.document = doc;
     bool ok = false;
@@ -190,8 +157,8 @@ struct Reader {
 
 bool Reader::Field(MFDESIGNFIELDSTR* f) {
   uint32_t kind, flags = 0;
-  if (!GetU16(s, &kind)) return false;
-  if (AtLeast(3, 197) && !GetU16(s, &flags)) return false;
+  if (!docReadU16(s, &kind)) return false;
+  if (AtLeast(3, 197) && !docReadU16(s, &flags)) return false;
   f->flags = flags & MFDF_FIXED;
   int32_t k = static_cast<int16_t>(kind);
   const bool fixed = (f->flags & MFDF_FIXED) != 0;
@@ -202,13 +169,13 @@ bool Reader::Field(MFDESIGNFIELDSTR* f) {
     if (g_major == 3 && g_minor == 191) {
       const int64_t at = gxTell64(s);
       uint32_t n;
-      if (!GetU16(s, &n)) return false;
+      if (!docReadU16(s, &n)) return false;
       if (n >= 1 && n <= 5) {
         PARAGRAPHSTR* dropped = nullptr;
         if (!Chain(n, &dropped)) return false;
         docFreeParagraphChain(doc, dropped);
       } else if (gxSeek(s, at, SEEK_SET) != 0) {
-        return ReadFail();
+        return docReadFailed();
       }
     }
   } else if (k == 2 || k == 16) {
@@ -218,14 +185,14 @@ bool Reader::Field(MFDESIGNFIELDSTR* f) {
     f->kind = 4;
     if (!AtLeast(2, 192)) {
       f->picture = docReadObject(doc, s, path);
-      if (!f->picture) return ReadFail();
+      if (!f->picture) return docReadFailed();
       f->flags |= MFDF_PICTURE;
     }
   } else {
     f->kind = 1;
     if (!(fixed && AtLeast(3, 190))) {
       uint32_t n;
-      if (!GetU16(s, &n)) return false;
+      if (!docReadU16(s, &n)) return false;
       PARAGRAPHSTR* chain = nullptr;
       if (!Chain(n, &chain)) return false;
       if (fixed) docFreeParagraphChain(doc, chain);
@@ -248,11 +215,11 @@ bool Reader::Accent(MFACCENTSTR* a, uint32_t slots, uint32_t fields) {
   for (uint32_t slot = 0; slot < slots; ++slot) {
     uint32_t count;
     // An object record takes at least its 18-byte head.
-    if (!GetU16(s, &count) || !Holds(s, count, 18)) return false;
+    if (!docReadU16(s, &count) || !docReadHolds(s, count, 18)) return false;
     OBJECTSTR* last = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
       OBJECTSTR* o = docReadObject(doc, s, path);
-      if (!o) return ReadFail();
+      if (!o) return docReadFailed();
       o->page = -1;
       if (last) {
         last->next = o;
@@ -264,7 +231,7 @@ bool Reader::Accent(MFACCENTSTR* a, uint32_t slots, uint32_t fields) {
     }
     for (uint32_t f = 0; f < fields; ++f) {
       uint32_t v;
-      if (!GetU16(s, &v)) return false;
+      if (!docReadU16(s, &v)) return false;
       // Formatted-text fields name a character style; they keep the
       // character format of that style.
       if (design->fields[f].kind == 1 && static_cast<int64_t>(v) < doc->charStyles.count) v = doc->charStyles.entries[v].charFormat;
@@ -276,8 +243,8 @@ bool Reader::Accent(MFACCENTSTR* a, uint32_t slots, uint32_t fields) {
 
 bool Reader::Font(MFFONTSTR* f, uint32_t slots, uint32_t fields) {
   uint32_t sizes;
-  if (!GetU16(s, &sizes) || !String(&f->name) || !Words(1ull * slots * fields, &f->values)) return false;
-  if (!Holds(s, sizes, 2)) return false;
+  if (!docReadU16(s, &sizes) || !String(&f->name) || !Words(1ull * slots * fields, &f->values)) return false;
+  if (!docReadHolds(s, sizes, 2)) return false;
   f->sizeCount = static_cast<int32_t>(sizes);
   f->sizes = static_cast<MFPOINTSIZESTR*>(Alloc(sizeof(MFPOINTSIZESTR) * sizes));
   if (!f->sizes) return false;
@@ -289,7 +256,7 @@ bool Reader::Font(MFFONTSTR* f, uint32_t slots, uint32_t fields) {
 bool Reader::Layout(MFLAYOUTSTR* l, uint32_t slots, uint32_t fields) {
   uint8_t head[12] = {};
   const uint32_t headSize = AtLeast(3, 195) ? 12 : 10;
-  if (!Get(s, head, headSize)) return false;
+  if (!docReadChecked(s, head, headSize)) return false;
   const uint32_t accents = gxle::Get16(head), fonts = gxle::Get16(head + 2), colours = gxle::Get16(head + 4);
   l->flagValue = gxle::Get16(head + 6);
   if (g_major >= 8 && l->flagValue > 0xBFFF) l->flags |= MFLAYOUT_HIGH_FLAGS;
@@ -297,8 +264,8 @@ bool Reader::Layout(MFLAYOUTSTR* l, uint32_t slots, uint32_t fields) {
   std::u16string dropped;
   if (!String(&l->name) || !Text(&dropped) || !Text(&dropped)) return false;
   // Each entry takes at least its name's count.
-  if (accents > kMaxEntries || fonts + 1 > kMaxEntries || colours > kMaxEntries) return ReadFail();
-  if (!Holds(s, 1ull * accents + fonts + colours, 2)) return false;
+  if (accents > kMaxEntries || fonts + 1 > kMaxEntries || colours > kMaxEntries) return docReadFailed();
+  if (!docReadHolds(s, 1ull * accents + fonts + colours, 2)) return false;
   l->accentCount = static_cast<int32_t>(accents);
   l->accents = static_cast<MFACCENTSTR*>(Alloc(sizeof(MFACCENTSTR) * accents));
   if (!l->accents) return false;
@@ -310,7 +277,7 @@ bool Reader::Layout(MFLAYOUTSTR* l, uint32_t slots, uint32_t fields) {
   for (uint32_t i = 0; i < fonts; ++i)
     if (!Font(&l->fonts[i + 1], slots, fields)) return false;
   uint32_t defaultIndex = 0;
-  if (AtLeast(3, 185) && !GetU16(s, &defaultIndex)) return false;
+  if (AtLeast(3, 185) && !docReadU16(s, &defaultIndex)) return false;
   if (fonts > 0) {
     // The default entry: a copy of the font the index names, in front.
     const uint32_t from = defaultIndex < fonts ? defaultIndex : 0;
@@ -341,7 +308,7 @@ bool Reader::Section10() {
     return false;
   }
   uint8_t head[16];
-  if (!Get(s, head, sizeof head)) return false;
+  if (!docReadChecked(s, head, sizeof head)) return false;
   design->values[0] = gxle::Get16(head);
   const uint32_t layouts = gxle::Get16(head + 2);
   design->values[1] = gxle::Get16(head + 4);
@@ -349,12 +316,12 @@ bool Reader::Section10() {
   design->values[3] = gxle::Get16(head + 8);
   const uint32_t fields = gxle::Get16(head + 10), slots = gxle::Get16(head + 12);
   design->percentage = gxle::Get16(head + 14);
-  if (fields > kMaxFields || slots > kMaxSlots || layouts > kMaxLayouts) return ReadFail();
+  if (fields > kMaxFields || slots > kMaxSlots || layouts > kMaxLayouts) return docReadFailed();
   if (!String(&design->name)) return false;
   uint32_t variantSize;
-  if (!GetU32(s, &variantSize)) return false;
+  if (!docReadU32(s, &variantSize)) return false;
   // A field takes at least its kind and two counts, a layout its head.
-  if (!Holds(s, fields, 6) || !Holds(s, layouts, 10)) return false;
+  if (!docReadHolds(s, fields, 6) || !docReadHolds(s, layouts, 10)) return false;
   design->fieldCount = static_cast<int32_t>(fields);
   design->slotCount = static_cast<int32_t>(slots);
   design->fields = static_cast<MFDESIGNFIELDSTR*>(Alloc(sizeof(MFDESIGNFIELDSTR) * fields));
@@ -374,7 +341,7 @@ bool Reader::Section10() {
 // 1.70 (with a message) and for 8.93 and newer (without).
 bool Reader::Section13() {
   uint32_t major, minor;
-  if (!GetU16(s, &major) || !GetU16(s, &minor)) return false;
+  if (!docReadU16(s, &major) || !docReadU16(s, &minor)) return false;
   g_major = static_cast<int32_t>(major);
   g_minor = docMapMinor(static_cast<int32_t>(minor));
   design->major = g_major;
@@ -385,12 +352,13 @@ bool Reader::Section13() {
   }
   if (AtLeast(8, 93)) return false;
   uint8_t more[4];
-  return !AtLeast(1, 69) || Get(s, more, 4);
+  return !AtLeast(1, 69) || docReadChecked(s, more, 4);
 }
 
 bool Reader::Section14(uint32_t size) {
   uint32_t names, driver, value;
-  if (size < 6 || !GetU16(s, &names) || !GetU16(s, &driver) || !GetU16(s, &value)) return size < 6 ? ReadFail() : false;
+  if (size < 6) return docReadFailed();
+  if (!docReadU16(s, &names) || !docReadU16(s, &driver) || !docReadU16(s, &value)) return false;
   design->mergeHasNames = static_cast<int32_t>(names);
   design->mergeDriver = static_cast<int32_t>(driver);
   design->mergeValue = static_cast<int16_t>(value) < 0 ? 0 : static_cast<int16_t>(value);
@@ -430,13 +398,13 @@ std::u16string CatalogueName(const std::u16string& stored, bool asStored, int32_
 
 bool Reader::Section17() {
   uint32_t n;
-  if (!GetU16(s, &n)) return false;
+  if (!docReadU16(s, &n)) return false;
   const bool asStored = n == 0xFFFF;
-  if (asStored && !GetU16(s, &n)) return false;
+  if (asStored && !docReadU16(s, &n)) return false;
   std::u16string name;
   if (!Units(n, &name)) return false;
   uint32_t category = 0, percentage = 100;
-  if (AtLeast(3, 196) && (!GetU16(s, &category) || !GetU16(s, &percentage))) return false;
+  if (AtLeast(3, 196) && (!docReadU16(s, &category) || !docReadU16(s, &percentage))) return false;
   design->catalogueName = Dup(CatalogueName(name, asStored, g_major));
   design->category = static_cast<int32_t>(category);
   design->cataloguePercentage = static_cast<int32_t>(percentage);
@@ -445,7 +413,7 @@ bool Reader::Section17() {
 
 bool Reader::Section28() {
   uint32_t n;
-  if (!GetU16(s, &n)) return false;
+  if (!docReadU16(s, &n)) return false;
   std::u16string name;
   // Only the units of the record are read (always 16-bit here).
   const int32_t keep = utf16;
@@ -641,23 +609,23 @@ void FreeDesign(MFDESIGNSTR* design) {
 bool ReadSections(Reader& r) {
   GXFILE s = r.s;
   uint8_t vh[12] = {};
-  if (!Get(s, vh, 6)) return false;
+  if (!docReadChecked(s, vh, 6)) return false;
   const uint32_t headerMajor = gxle::Get16(vh), n = gxle::Get16(vh + 4);
-  if (headerMajor >= 8 && !Get(s, vh + 6, 6)) return false;
+  if (headerMajor >= 8 && !docReadChecked(s, vh + 6, 6)) return false;
   r.utf16 = headerMajor >= 8 && gxle::Get16(vh + 6) ? 1 : 0;
   r.doc->bodyEncoding = r.utf16;
   g_major = 1;
   g_minor = 100;
-  if (!Holds(s, n, 8)) return false;
+  if (!docReadHolds(s, n, 8)) return false;
   std::vector<DOCDIRENTRYSTR> dir(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t e[8];
-    if (!Get(s, e, 8)) return false;
+    if (!docReadChecked(s, e, 8)) return false;
     dir[i] = {gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)};
   }
   const int64_t size = docBytesLeft(s) + gxTell64(s);
-  auto seek = [&](const DOCDIRENTRYSTR& e) {
-    if (e.offset > size || gxSeek(s, e.offset, SEEK_SET) != 0) return ReadFail();
+  auto seek = [&](const DOCDIRENTRYSTR& e) -> bool {
+    if (e.offset > size || gxSeek(s, e.offset, SEEK_SET) != 0) return docReadFailed();
     return true;
   };
   // The playlist kind first: the tables read after it depend on it.
@@ -811,14 +779,14 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
   int32_t result = 0;
   if (ReadHead(s, &at)) {
     uint8_t vh[12] = {};
-    bool ok = Get(s, vh, 6);
+    bool ok = docReadChecked(s, vh, 6);
     const uint32_t headerMajor = gxle::Get16(vh), n = gxle::Get16(vh + 4);
-    ok = ok && (headerMajor < 8 || Get(s, vh + 6, 6)) && Holds(s, n, 8);
+    ok = ok && (headerMajor < 8 || docReadChecked(s, vh + 6, 6)) && docReadHolds(s, n, 8);
     const int32_t utf16 = headerMajor >= 8 && gxle::Get16(vh + 6) ? 1 : 0;
     std::vector<DOCDIRENTRYSTR> dir;
     for (uint32_t i = 0; ok && i < n; ++i) {
       uint8_t e[8];
-      ok = Get(s, e, 8);
+      ok = docReadChecked(s, e, 8);
       if (ok) dir.push_back({gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)});
     }
     g_major = 1;
@@ -829,7 +797,7 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
       if (e.type == 13) {
         // The version as stored: a minor of 0 stays 0 here.
         uint32_t major, minor;
-        if (!GetU16(s, &major) || !GetU16(s, &minor)) break;
+        if (!docReadU16(s, &major) || !docReadU16(s, &minor)) break;
         g_major = static_cast<int32_t>(major);
         g_minor = static_cast<int32_t>(minor);
         if (!AtLeast(1, 70)) {
@@ -838,7 +806,7 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
         }
         if (AtLeast(8, 93)) break;
         uint8_t more[4];
-        if (AtLeast(1, 69) && !Get(s, more, 4)) break;
+        if (AtLeast(1, 69) && !docReadChecked(s, more, 4)) break;
         continue;
       }
       // A scratch design holds the entry while it is read.

@@ -91,6 +91,19 @@ int64_t docBytesLeft(GXFILE stream);
 // Writes n bytes; a failed write shows message 2001 and gives 0.
 int32_t docWriteBytes(GXFILE stream, const void* buffer, uint32_t n);
 
+// Readers of sections whose counts and sizes come from the file: each
+// checks the stream before it reads, and a failure shows message 2093 and
+// gives 0.
+//
+// Shows the read-error message and gives 0.
+int32_t docReadFailed();
+// Reads n bytes when the stream still holds them.
+int32_t docReadChecked(GXFILE stream, void* buffer, uint32_t n);
+int32_t docReadU16(GXFILE stream, uint32_t* value);
+int32_t docReadU32(GXFILE stream, uint32_t* value);
+// 1 when the stream still holds `count` items of at least `each` bytes.
+int32_t docReadHolds(GXFILE stream, uint64_t count, uint64_t each);
+
 // Version arithmetic. Within a major, smaller minors are newer; a stored
 // minor of 0 reads as 100; a test minor of -1 stands for any minor.
 int32_t docMapMinor(int32_t storedMinor);

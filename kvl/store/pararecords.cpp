@@ -297,6 +297,15 @@ void docChainRange(PARAGRAPHSTR* first, TEXTPOSSTR* start, TEXTPOSSTR* end) {
 int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream, bool withRuns) {
   docUseParaFormat(document, p->paraFormat);
   docUseSectionFormat(document, p->sectionFormat);
+  // Format codes in the text name character formats as well: a whole-format
+  // code by its value, every code by its cached format. Text that was never
+  // laid out has no runs, so these codes may be a format's only users.
+  for (uint32_t i = 0; p->text && i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    const GXCHAR* code = p->text + i;
+    if (code[0] != TC_FORMAT || p->length - i < TC_FORMAT_UNITS) continue;
+    if (code[1] == 0 && code[2] != TC_DEFAULT_VALUE) docUseCharFormat(document, code[2]);
+    docUseCharFormat(document, code[3]);
+  }
   p->flags &= static_cast<uint16_t>(~(PF_CHANGED_A | PF_CHANGED_B | PF_CHANGED_C));
   const uint16_t r = withRuns ? p->runCount : 0;
   std::string out;

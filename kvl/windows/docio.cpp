@@ -60,6 +60,8 @@ void FreeDocument(DOCUMENTSTR* d) {
   if (LAYOUTSETSTR* set = d->layoutSet) {
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(set, n, b));
+    // The blocks' adaptive designs are shared through the design cache.
+    mfFreeDesignLinks(set);
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }
@@ -147,6 +149,7 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
   if (LAYOUTSETSTR* set = d->layoutSet) {
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(set, n, b));
+    mfFreeDesignLinks(set);
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }
@@ -209,10 +212,16 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   const bool tempCopy = (d->state & DOCS_TEMP_COPY) || !commit;
   docCommitEmbeddedPictures(set, nullptr, 0);
   // 4. A temporary file beside the target, so that the rename is one step
-  // on one file system.
-  GXCHAR folder[GX_MAX_PATH] = {}, temp[GX_MAX_PATH] = {};
+  // on one file system. The target is made a full path first: a bare name
+  // lies in the current folder (not in the private temporary one), and the
+  // document and its pictures keep naming the file when the current folder
+  // changes later.
+  GXCHAR full[GX_MAX_PATH] = {}, folder[GX_MAX_PATH] = {}, temp[GX_MAX_PATH] = {};
+  gxGetFullPath(full, target);
+  if (!full[0]) return 0;
+  gxCopyString(target, full, GX_MAX_PATH);
   gxGetPathName(target, folder);
-  if (!gxGetTempFileName(folder[0] ? folder : nullptr, GX_MAX_PATH, temp)) return 0;
+  if (!folder[0] || !gxGetTempFileName(folder, GX_MAX_PATH, temp)) return 0;
   // 5. A target that exists must be writable.
   if (Exists(target)) {
     GXFILE probe = gxOpen(target, "rb+");
@@ -237,10 +246,11 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   docBackupName(backup, target);
   bool ok = true;
   if (keepBackup && Exists(target)) {
-    ok = gxGetTempFileName(folder[0] ? folder : nullptr, GX_MAX_PATH, backupTemp) &&
-         gxCopyNamedFile(target, backupTemp, 1);
+    ok = gxGetTempFileName(folder, GX_MAX_PATH, backupTemp) && gxCopyNamedFile(target, backupTemp, 1);
   }
-  ok = ok && gxMoveFile(temp, target);
+  // The new file takes the old one's permissions and its name in one
+  // rename; there is no copying fallback that a crash could cut in half.
+  ok = ok && gxReplaceFile(temp, target);
   if (!ok) {
     gxRemove(temp);
     if (backupTemp[0]) gxRemove(backupTemp);

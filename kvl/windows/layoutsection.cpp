@@ -8,8 +8,10 @@
 // designs, which take files from 3.199 on. Every count is checked against
 // its limit and against the bytes the stream still holds before anything
 // is built from it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -28,14 +30,18 @@
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "store/container.h"
+#include "store/docfile.h"
 #include "store/docui.h"
 #include "windows/docstore.h"
+#include "windows/layoutrecords.h"
 #include "windows/layoutsetup.h"
 
 namespace {
 
-constexpr uint16_t kSheetFiller[5] = {50, 100, 150, 200, 300};
 constexpr uint32_t kDesignNameBytes = 256;
+// Files before 2.193 end the sheet record behind the block count.
+constexpr uint32_t kSheetWithoutParts =
+    docFieldEnd(KVL_DOC_LIST(docSheetRecordFields, DOCSHEETREC), &DOCSHEETREC::blocks);
 
 bool PutU16(GXFILE s, uint32_t v) {
   uint8_t b[2];
@@ -43,31 +49,28 @@ bool PutU16(GXFILE s, uint32_t v) {
   return docWriteBytes(s, b, 2) != 0;
 }
 
-bool ReadFail() {
-  docErrorBox(DOC_MSG_READ_ERROR);
-  return false;
+// A fixed record written through its field list.
+template <uint32_t Size, typename Fields>
+bool PutFixed(GXFILE s, Fields&& fields) {
+  uint8_t b[Size] = {};
+  gxle::Writer w(b, Size);
+  fields(w);
+  return w.ok() && w.pos() == Size && docWriteBytes(s, b, Size);
 }
 
-// Reads n bytes after checking that the stream holds them.
-bool Get(GXFILE s, void* p, uint32_t n) {
-  const int64_t left = docBytesLeft(s);
-  if (left < 0 || static_cast<int64_t>(n) > left) return ReadFail();
-  return docReadBytes(s, p, n) != 0;
-}
-
-bool GetU16(GXFILE s, uint32_t* v) {
-  uint8_t b[2];
-  if (!Get(s, b, 2)) return false;
-  *v = gxle::Get16(b);
-  return true;
+// A fixed record taken from Size bytes through its field list.
+template <uint32_t Size, typename Fields>
+void GetFixed(const uint8_t* b, Fields&& fields) {
+  gxle::Reader r(b, Size);
+  fields(r);
 }
 
 // n units of text (2n bytes in UTF-16 files, n bytes of 8-bit text
 // otherwise) into out (capacity units, terminator included).
 bool GetText(GXFILE s, uint32_t n, int32_t utf16, GXCHAR* out, uint32_t capacity) {
-  if (n >= capacity + 1 || n > 0xFFFF) return ReadFail();
+  if (n >= capacity + 1 || n > 0xFFFF) return docReadFailed();
   std::string raw(static_cast<size_t>(utf16 ? 2 * n : n), '\0');
-  if (!Get(s, raw.data(), static_cast<uint32_t>(raw.size()))) return false;
+  if (!docReadChecked(s, raw.data(), static_cast<uint32_t>(raw.size()))) return false;
   uint32_t k = 0;
   if (utf16) {
     for (; k < n && k + 1 < capacity; ++k) out[k] = gxle::Get16(reinterpret_cast<const uint8_t*>(raw.data()) + 2 * k);
@@ -96,27 +99,37 @@ uint32_t PartRecordSize(int32_t major, int32_t minor, int32_t utf16) {
   return utf16 ? size : size - kDesignNameBytes / 2;
 }
 
-void PutPart(uint8_t* r, const LABELPARTSTR& g, uint32_t leading) {
+// The part record of a geometry: its eleven values, the file name of the
+// design of the block it shows, the chain, that block and its leading
+// value, the printer offsets and the centre hole.
+DOCPARTREC<true> PartRecord(const LABELPARTSTR& g, uint32_t leading, const std::u16string& design) {
+  DOCPARTREC<true> r{};
   const int16_t values[11] = {static_cast<int16_t>(g.flags), g.columns, g.rows, g.originX, g.originY, g.width,
                               g.height, g.stepX, g.stepY, g.marginX, g.marginY};
-  for (int i = 0; i < 11; ++i) gxle::Put16(r + 2 * i, static_cast<uint16_t>(values[i]));
-  gxle::Put16(r + 278, static_cast<uint16_t>(g.next));
-  gxle::Put16(r + 280, static_cast<uint16_t>(g.owner));
-  gxle::Put16(r + 282, static_cast<uint16_t>(leading));
-  gxle::Put16(r + 284, static_cast<uint16_t>(g.offsetX));
-  gxle::Put16(r + 286, static_cast<uint16_t>(g.offsetY));
-  gxle::Put16(r + 288, static_cast<uint16_t>(g.holeSize));
-  gxle::Put16(r + 290, static_cast<uint16_t>(g.holeBleed));
+  std::copy(std::begin(values), std::end(values), r.geometry);
+  // The name keeps a terminator within its field.
+  for (size_t i = 0; i < design.size() && i + 1 < std::size(r.design); ++i) r.design[i] = design[i];
+  r.chain = static_cast<uint16_t>(g.next);
+  r.owner = static_cast<uint16_t>(g.owner);
+  r.leading = static_cast<uint16_t>(leading);
+  r.offsetX = static_cast<uint16_t>(g.offsetX);
+  r.offsetY = static_cast<uint16_t>(g.offsetY);
+  r.holeSize = static_cast<uint16_t>(g.holeSize);
+  r.holeBleed = static_cast<uint16_t>(g.holeBleed);
+  return r;
 }
 
-// Fills a geometry from a part record of `size` bytes (fields past the
-// record's end keep their defaults).
-void GetPart(const uint8_t* r, uint32_t size, int32_t utf16, LABELPARTSTR* g) {
-  auto v = [&](uint32_t at) { return static_cast<int16_t>(gxle::Get16(r + at)); };
-  int16_t values[11] = {};
-  const uint32_t count = size >= 22 ? 11 : size / 2;
-  for (uint32_t i = 0; i < count; ++i) values[i] = v(2 * i);
-  if (size == 20) values[10] = v(18);
+// Fills a geometry from a part record that was `size` bytes long in the
+// file (the rest of the record reads 0). Values behind the design-file name
+// are taken as far as the record reaches; fields it does not reach keep
+// their defaults, and 8-bit files' centre-hole values are not taken.
+template <bool Wide>
+void GetPart(const DOCPARTREC<Wide>& r, uint32_t size, LABELPARTSTR* g) {
+  using R = DOCPARTREC<Wide>;
+  int16_t values[11];
+  std::copy(std::begin(r.geometry), std::end(r.geometry), values);
+  // Records of ten values carry the eleventh at the tenth's place.
+  if (size == 20) values[10] = values[9];
   g->flags = static_cast<uint16_t>(values[0]);
   g->columns = values[1];
   g->rows = values[2];
@@ -128,14 +141,39 @@ void GetPart(const uint8_t* r, uint32_t size, int32_t utf16, LABELPARTSTR* g) {
   g->stepY = values[8];
   g->marginX = values[9];
   g->marginY = values[10];
-  if (size <= 22) return;
-  // Behind the design-file name: chain, block index, leading value, printer
-  // offsets and the centre hole, as far as the record reaches.
-  const uint32_t tail = 22 + (utf16 ? kDesignNameBytes : kDesignNameBytes / 2);
-  auto at = [&](uint32_t k) { return tail + 2 * k; };
-  if (size >= at(2)) g->next = v(at(0)), g->owner = v(at(1));
-  if (size >= at(5)) g->offsetX = v(at(3)), g->offsetY = v(at(4));
-  if (size >= at(7) && utf16) g->holeSize = v(at(5)), g->holeBleed = v(at(6));
+  if (size >= docPartFieldEnd<Wide>(&R::owner)) {
+    g->next = static_cast<int16_t>(r.chain);
+    g->owner = static_cast<int16_t>(r.owner);
+  }
+  if (size >= docPartFieldEnd<Wide>(&R::offsetY)) {
+    g->offsetX = static_cast<int16_t>(r.offsetX);
+    g->offsetY = static_cast<int16_t>(r.offsetY);
+  }
+  if (Wide && size >= docPartFieldEnd<Wide>(&R::holeBleed)) {
+    g->holeSize = static_cast<int16_t>(r.holeSize);
+    g->holeBleed = static_cast<int16_t>(r.holeBleed);
+  }
+}
+
+// Reads a part record of `size` bytes: its geometry and the name of its
+// block's design (when the record reaches past it).
+template <bool Wide>
+bool ReadPart(GXFILE s, uint32_t size, LABELPARTSTR* g, std::u16string* design) {
+  using R = DOCPARTREC<Wide>;
+  constexpr uint32_t kFull = docRecordBytes(KVL_DOC_LIST(docPartRecordFields, R));
+  uint8_t b[kFull] = {};
+  if (size > kFull) return docReadFailed();
+  if (!docReadChecked(s, b, size)) return false;
+  R r{};
+  GetFixed<kFull>(b, [&](gxle::Reader& c) { docPartRecordFields(c, r); });
+  GetPart(r, size, g);
+  if (size >= docPartNameAt<Wide>() + sizeof r.design)
+    for (uint32_t i = 0; i + 1 < BLOCK_NAME_CHARS && i < std::size(r.design); ++i) {
+      const char16_t c = r.design[i];
+      if (!c) break;
+      design->push_back(c);
+    }
+  return true;
 }
 
 // Saved field lists of the blocks being read, until the links are
@@ -150,15 +188,13 @@ std::map<std::tuple<const LAYOUTSETSTR*, int32_t, int32_t>, SavedFields>& Saved(
 // of a u16 kind and a counted name (the terminator counted).
 bool ReadSavedFields(GXFILE s, int32_t utf16, SavedFields* out) {
   uint32_t f;
-  if (!GetU16(s, &f)) return false;
-  const int64_t left = docBytesLeft(s);
-  if (left < 0 || static_cast<int64_t>(f) * 4 > left) return ReadFail();
+  if (!docReadU16(s, &f) || !docReadHolds(s, f, 4)) return false;
   out->clear();
   for (uint32_t i = 0; i < f; ++i) {
     uint32_t kind, n;
-    if (!GetU16(s, &kind) || !GetU16(s, &n)) return false;
+    if (!docReadU16(s, &kind) || !docReadU16(s, &n)) return false;
     GXCHAR name[BLOCK_REF_CHARS];
-    if (n >= BLOCK_REF_CHARS) return ReadFail();
+    if (n >= BLOCK_REF_CHARS) return docReadFailed();
     if (!GetText(s, n, utf16, name, BLOCK_REF_CHARS)) return false;
     out->emplace_back(static_cast<int16_t>(kind), name);
   }
@@ -217,7 +253,7 @@ bool NoDesignTypes(LAYOUTSETSTR* set) {
 // layout refers to it.
 bool MakeLegacyStock(LAYOUTSETSTR* set, int32_t n) {
   CUSTOMSTOCKSTR cs;
-  if (!docLayoutStock(set, n, &cs)) return ReadFail();
+  if (!docLayoutStock(set, n, &cs)) return docReadFailed();
   LAYOUTSLOTSTR& slot = set->layouts[n];
   GXCHAR name[256] = {};
   if (gxLoadString(nullptr, kStrLegacyTemplate, name, 256) <= 0 || !name[0])
@@ -238,7 +274,7 @@ bool MakeLegacyStock(LAYOUTSETSTR* set, int32_t n) {
   GXMEMBLOCK* mem = stkEmbedStock(set, nullptr, ref, BLOCK_REF_CHARS, 0, &id, 1);
   const bool ok = mem && stkWriteStockToBlock(mem, &cs, id);
   stkFreeCustomStock(&cs);
-  if (!ok) return ReadFail();
+  if (!ok) return docReadFailed();
   for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
     if (BLOCKSTR* block = mfBlock(set, n, b)) gxCopyString(block->stockRef, ref, BLOCK_REF_CHARS);
   return true;
@@ -250,43 +286,50 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
   if (!set || !s || n < 0 || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
   const bool real = n < set->layoutCount;
   LAYOUTSLOTSTR& slot = set->layouts[n];
-  const SHEETLAYOUTSTR sheet = real ? slot.sheet[0] : SHEETLAYOUTSTR{};
+  SHEETLAYOUTSTR sheet = real ? slot.sheet[0] : SHEETLAYOUTSTR{};
+  // A layout without parts (a layout set without layouts still writes one)
+  // goes to the file as its stock section has it: one part of one label on
+  // one side and one sheet, whose block has no rows. It reads back as a
+  // layout of one block with one default row.
+  const bool empty = sheet.blocks == 0 || !slot.blockDefs;
+  LABELPARTSTR oneLabel{};
+  oneLabel.columns = oneLabel.rows = 1;
+  if (empty) {
+    sheet.blocks = sheet.items = 1;
+    if (!sheet.sides) sheet.sides = 1;
+    if (!sheet.sheets) sheet.sheets = 1;
+  }
   const uint32_t B = sheet.blocks, P = sheet.items;
-  if (B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || B > P || (P && !slot.blockDefs)) return 0;
+  if (B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || B > P) return 0;
   if (!docWriteCountedString(s, real ? slot.stockRef : u"")) return 0;
   if (!PutU16(s, static_cast<uint32_t>(set->linked)) || !PutU16(s, 1)) return 0;
-  uint8_t head[DOC_LAYOUT_HEAD] = {};
-  gxle::Put16(head + 6, static_cast<uint16_t>(B));
-  gxle::Put16(head + 8, static_cast<uint16_t>(slot.paperColourSet));
-  if (!docWriteBytes(s, head, sizeof head)) return 0;
-  uint8_t sh[DOC_SHEET_RECORD] = {};
-  gxle::Put16(sh, static_cast<uint16_t>(sheet.sides));
-  gxle::Put16(sh + 2, static_cast<uint16_t>(sheet.sheets));
-  for (int i = 0; i < 5; ++i) gxle::Put16(sh + 4 + 2 * i, kSheetFiller[i]);
-  gxle::Put32(sh + 14, sheet.pageWidth);
-  gxle::Put32(sh + 18, sheet.pageHeight);
-  gxle::Put16(sh + 22, static_cast<uint16_t>(sheet.flags & 0x3));
-  gxle::Put16(sh + 24, static_cast<uint16_t>(B));
-  gxle::Put16(sh + 26, static_cast<uint16_t>(P));
-  if (!docWriteBytes(s, sh, sizeof sh)) return 0;
+  const DOCLAYOUTHEADREC head{static_cast<uint16_t>(B), static_cast<uint16_t>(slot.paperColourSet)};
+  if (!PutFixed<DOC_LAYOUT_HEAD>(s, [&](gxle::Writer& w) { docLayoutHeadFields(w, head); })) return 0;
+  DOCSHEETREC sh{};
+  sh.sides = static_cast<uint16_t>(sheet.sides);
+  sh.sheets = static_cast<uint16_t>(sheet.sheets);
+  sh.pageWidth = sheet.pageWidth;
+  sh.pageHeight = sheet.pageHeight;
+  sh.flags = static_cast<uint16_t>(sheet.flags & 0x3);
+  sh.blocks = static_cast<uint16_t>(B);
+  sh.parts = static_cast<uint16_t>(P);
+  if (!PutFixed<DOC_SHEET_RECORD>(s, [&](gxle::Writer& w) { docSheetRecordFields(w, sh); })) return 0;
   bool anyDesign = false;
   for (uint32_t p = 0; p < P; ++p) {
-    const LABELPARTSTR& g = slot.blockDefs[p].geometry[0];
+    const LABELPARTSTR& g = empty ? oneLabel : slot.blockDefs[p].geometry[0];
     const uint32_t shows = p < B ? p : static_cast<uint32_t>(g.owner);
-    const BLOCKSTR* block = shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
-    uint8_t r[DOC_PART_RECORD] = {};
-    PutPart(r, g, block ? static_cast<uint32_t>(block->designCount) : 0);
+    const BLOCKSTR* block = !empty && shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
     const MFDESIGNSTR* design =
-        set->designs[n] && shows < LAYOUT_MAX_BLOCKS ? set->designs[n][shows] : nullptr;
-    if (design) {
-      anyDesign = true;
-      const std::u16string file = DesignFileName(design);
-      for (size_t i = 0; i < file.size() && i < kDesignNameBytes / 2 - 1; ++i)
-        gxle::Put16(r + 22 + 2 * i, file[i]);
-    }
-    if (!docWriteBytes(s, r, sizeof r)) return 0;
+        !empty && set->designs[n] && shows < LAYOUT_MAX_BLOCKS ? set->designs[n][shows] : nullptr;
+    if (design) anyDesign = true;
+    const DOCPARTREC<true> r = PartRecord(g, block ? static_cast<uint32_t>(block->designCount) : 0,
+                                          design ? DesignFileName(design) : std::u16string());
+    if (!PutFixed<DOC_PART_RECORD>(s, [&](gxle::Writer& w) { docPartRecordFields(w, r); })) return 0;
   }
   if (!PutU16(s, anyDesign ? 0 : 1)) return 0;
+  // The empty layout's block: no saved fields, no stock reference, no
+  // second name, no rows.
+  if (empty) return PutU16(s, 0) && PutU16(s, 0) && PutU16(s, 0) && PutU16(s, 0) ? 1 : 0;
   for (uint32_t b = 0; b < B; ++b) {
     // The design's fields as they are now, so that a later reader can follow
     // them when the design's list changes.
@@ -314,7 +357,7 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   GXCHAR ref[BLOCK_REF_CHARS] = {};
   if (atLeast(1, 67)) {
     uint32_t n;
-    if (!GetU16(s, &n) || !GetText(s, n, utf16, ref, BLOCK_REF_CHARS)) return nullptr;
+    if (!docReadU16(s, &n) || !GetText(s, n, utf16, ref, BLOCK_REF_CHARS)) return nullptr;
   } else if (!GetText(s, utf16 ? 81 : 81, utf16, ref, BLOCK_REF_CHARS)) {
     return nullptr;
   }
@@ -325,11 +368,13 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   }
   // 2. Block linking.
   uint32_t linked = set ? static_cast<uint32_t>(set->linked) : 0, marker = 0;
-  if (atLeast(8, 99) && (!GetU16(s, &linked) || !GetU16(s, &marker))) return nullptr;
+  if (atLeast(8, 99) && (!docReadU16(s, &linked) || !docReadU16(s, &marker))) return nullptr;
   // 3. Layout head.
-  uint8_t head[DOC_LAYOUT_HEAD];
-  if (!Get(s, head, sizeof head)) return nullptr;
-  const uint32_t B = gxle::Get16(head + 6);
+  uint8_t headBytes[DOC_LAYOUT_HEAD];
+  if (!docReadChecked(s, headBytes, sizeof headBytes)) return nullptr;
+  DOCLAYOUTHEADREC head{};
+  GetFixed<DOC_LAYOUT_HEAD>(headBytes, [&](gxle::Reader& r) { docLayoutHeadFields(r, head); });
+  const uint32_t B = head.blocks;
   // 4. Sheet and parts.
   SHEETLAYOUTSTR sheet{};
   LABELPARTSTR parts[LAYOUT_MAX_BLOCKS] = {};
@@ -337,47 +382,41 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   uint32_t P = B;
   if (atLeast(1, 66)) {
     const bool withParts = atLeast(2, 193);
-    uint8_t sh[DOC_SHEET_RECORD] = {};
-    if (!Get(s, sh, withParts ? DOC_SHEET_RECORD : DOC_SHEET_RECORD - 2)) return nullptr;
-    sheet.sides = gxle::Get16(sh);
-    sheet.sheets = gxle::Get16(sh + 2);
-    sheet.pageWidth = gxle::Get32(sh + 14);
-    sheet.pageHeight = gxle::Get32(sh + 18);
-    uint16_t flags = gxle::Get16(sh + 22);
+    uint8_t sheetBytes[DOC_SHEET_RECORD] = {};
+    if (!docReadChecked(s, sheetBytes, withParts ? DOC_SHEET_RECORD : kSheetWithoutParts)) return nullptr;
+    DOCSHEETREC sh{};
+    GetFixed<DOC_SHEET_RECORD>(sheetBytes, [&](gxle::Reader& r) { docSheetRecordFields(r, sh); });
+    sheet.sides = sh.sides;
+    sheet.sheets = sh.sheets;
+    sheet.pageWidth = sh.pageWidth;
+    sheet.pageHeight = sh.pageHeight;
+    uint16_t flags = sh.flags;
     if (major < 2) flags &= 1;
     else if (major == 2 && !atLeast(2, 186)) flags &= 3;
     else if (major > 2) flags &= 3;
     sheet.flags = flags;
     sheet.blocks = B;
-    if (withParts) P = gxle::Get16(sh + 26);
-    if (B < 1 || B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || P < B) return ReadFail(), nullptr;
+    if (withParts) P = sh.parts;
+    if (B < 1 || B > LAYOUT_MAX_BLOCKS || P > LAYOUT_MAX_BLOCKS || P < B) return docReadFailed(), nullptr;
     sheet.items = P;
     const uint32_t size = PartRecordSize(major, minor, utf16);
-    const int64_t left = docBytesLeft(s);
-    if (left < 0 || static_cast<int64_t>(size) * P > left) return ReadFail(), nullptr;
-    uint8_t r[DOC_PART_RECORD];
+    if (!docReadHolds(s, P, size)) return nullptr;
     for (uint32_t p = 0; p < P; ++p) {
-      if (!Get(s, r, size)) return nullptr;
-      GetPart(r, size, utf16, &parts[p]);
-      // The design file's name behind the eleven geometry values.
-      const uint32_t nameBytes = utf16 ? kDesignNameBytes : kDesignNameBytes / 2;
-      if (size >= 22 + nameBytes)
-        for (uint32_t i = 0; i + 1 < BLOCK_NAME_CHARS && i < nameBytes / (utf16 ? 2 : 1); ++i) {
-          const char16_t c = utf16 ? gxle::Get16(r + 22 + 2 * i) : r[22 + i];
-          if (!c) break;
-          partDesigns[p].push_back(c);
-        }
-      if (p >= B && (parts[p].owner < 0 || parts[p].owner >= static_cast<int32_t>(B))) return ReadFail(), nullptr;
+      const bool read = utf16 ? ReadPart<true>(s, size, &parts[p], &partDesigns[p])
+                              : ReadPart<false>(s, size, &parts[p], &partDesigns[p]);
+      if (!read) return nullptr;
+      if (p >= B && (parts[p].owner < 0 || parts[p].owner >= static_cast<int32_t>(B)))
+        return docReadFailed(), nullptr;
       if (parts[p].next != 0 && (parts[p].next < static_cast<int32_t>(B) || parts[p].next >= static_cast<int32_t>(P)))
-        return ReadFail(), nullptr;
+        return docReadFailed(), nullptr;
     }
   } else if (B < 1 || B > LAYOUT_MAX_BLOCKS) {
-    return ReadFail(), nullptr;
+    return docReadFailed(), nullptr;
   }
   // 5. No-design flag: without adaptive designs every block's rows keep
   // their layout index as read.
   uint32_t noDesign;
-  if (!GetU16(s, &noDesign)) return nullptr;
+  if (!docReadU16(s, &noDesign)) return nullptr;
   // 6. Build the layout on the stock the document carries for it, then put
   // the geometry as saved over the stock's.
   LAYOUTSETSTR* built = winSetupLayoutSet(parent, window, d, view, ref, -1, 0, 0, nullptr, &sheet, parts, 0, 0,
@@ -386,7 +425,7 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   if (!built) return nullptr;
   LAYOUTSLOTSTR& slot = built->layouts[k];
   gxCopyString(slot.stockRef, ref, BLOCK_REF_CHARS);
-  slot.paperColourSet = static_cast<int16_t>(gxle::Get16(head + 8));
+  slot.paperColourSet = static_cast<int16_t>(head.paperColour);
   // The alternate sheet follows the primary one.
   {
     SHEETATTRSTR* attrs = slot.sheet[1].attributes;

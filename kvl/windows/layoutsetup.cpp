@@ -91,7 +91,10 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
   set = made;
   auto fail = [&]() -> LAYOUTSETSTR* {
     Detach(document, record, set);
-    if (created) stkFreeLayoutSet(set);
+    if (created) {
+      mfFreeDesignLinks(set);
+      stkFreeLayoutSet(set);
+    }
     return nullptr;
   };
   set->linked = linked;
@@ -144,6 +147,8 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
       if (!mfSetDefaultRows(document, b, 1)) return fail();
       b->rows[0].flags = MFROW_WRAP;
     }
+    // A layout set up again gives up the design its block had.
+    if (set->designs[n][i]) docReleaseDesignFile(set->designs[n][i]);
     set->designs[n][i] = nullptr;
     const GXCHAR* file = designFiles ? designFiles[i + 3] : nullptr;
     GXCHAR path[261] = {};

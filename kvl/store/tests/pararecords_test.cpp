@@ -2,6 +2,7 @@
 // forms, the ANSI text conversion and damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,39 @@ TEST(ParagraphRecord, GoldenBytesAndMarksCleared) {
   gxClose(mem);
   docFreeParagraph(doc.get(), p, 0);
   docFreeParagraph(doc.get(), empty, 0);
+}
+
+// Format codes in the text name character formats too: a whole-format
+// code by its value and every code by its cached format. Text that was
+// never laid out has no runs, so writing it must clear those free marks,
+// or the formats are saved as free and a new format takes their slot.
+TEST(ParagraphRecord, FormatsNamedByFormatCodesAreInUse) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<int> used;  // character formats 1 to 3 whose marks go
+  } cases[] = {
+      {"a whole-format code and its cached format", {1, 0, 2, 1, 1, u'a'}, {1, 2}},
+      {"a size code's cached format", {u'a', 1, 2, 240, 3, 1}, {3}},
+      {"a code back to the default names no format by its value", {1, 0, 0x8000, 2, 1}, {2}},
+      {"a code cut at the end of the text", {u'a', 1, 0, 3}, {}},
+      {"a field whose data looks like a code", {3, 5, 1, 1, 0, 2, 3, 1, 255, 5, 3}, {}},
+      {"indexes beyond the table", {1, 0, 9, 7, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextDoc doc;
+    for (int i = 1; i < 4; ++i) doc->charFormats.entries[i].freeMark = 255;
+    PARAGRAPHSTR* p = Para(doc.get(), c.text);
+    GXFILE mem = gxOpen(nullptr, "wm");
+    EXPECT_EQ(docWriteParagraph(doc.get(), p, mem, true), 1);
+    gxClose(mem);
+    for (int i = 1; i < 4; ++i) {
+      const bool used = std::find(c.used.begin(), c.used.end(), i) != c.used.end();
+      EXPECT_EQ(doc->charFormats.entries[i].freeMark, used ? 0 : 255) << "format " << i;
+    }
+    docFreeParagraph(doc.get(), p, 0);
+  }
 }
 
 TEST(ParagraphRecord, ReadsTheGoldenRecord) {

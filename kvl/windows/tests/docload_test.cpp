@@ -10,6 +10,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "doc/designfile.h"
+#include "doc/newdocreq.h"
 #include "doc/objtypes.h"
 #include "store/designfiles.h"
 #include "gxwin/gxres.h"
@@ -17,6 +18,7 @@
 #include "kvtest.h"
 #include "sampleproject.h"
 #include "windows/docstore.h"
+#include "windows/layoutsetup.h"
 
 #include "../../store/tests/designfixture.h"
 
@@ -457,6 +459,55 @@ TEST_F(FieldLinks, TheSavedListTravelsWithTheDocument) {
   std::string saved;
   for (char16_t c : std::u16string(u"Contents list")) saved += {static_cast<char>(c), '\0'};
   EXPECT_NE(bytes.find(saved), std::string::npos);
+}
+
+// A block holds its adaptive design by a reference into the design cache:
+// freeing the document, renewing it or setting its layout up again gives
+// the reference back, and the cache is left as it was.
+TEST_F(FieldLinks, DesignReferencesAreGivenBackWithTheLayouts) {
+  const std::u16string path = kvos::ToUtf16(dir_ + "/with-design.kvd");
+  DOCUMENTSTR* d = view_->document;
+  gxCopyString(d->path, path.c_str(), 261);
+  ASSERT_EQ(docSaveFile(nullptr, d, set_, path.c_str(), 0, nullptr, 0), 1);
+  // A design file of its own, so that the cache's count shows it.
+  const designfixture::Bytes design = designfixture::SampleDesign();
+  const std::u16string solo = kvos::ToUtf16(dir_ + "/solo.DST");
+  ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(solo), std::string(design.begin(), design.end())));
+  enum Action { kFree, kRenew, kSetUpAgain };
+  struct Case {
+    const char* name;
+    Action action;
+  } cases[] = {{"the document freed", kFree}, {"the document renewed", kRenew},
+               {"layout 0 set up again", kSetUpAgain}};
+  const std::u16string stock = sampleproject::ShippedRef("KV-DVD-A4");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t start = docCachedDesignCount();
+    VIEWSTR* w = winLoadDocument(path.c_str());
+    ASSERT_NE(w, nullptr);
+    LAYOUTSETSTR* set = w->document->layoutSet;
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->designs[0][0], nullptr);
+    set->designs[0][0] = docOpenDesignFile(solo.c_str(), nullptr, 0);
+    ASSERT_NE(set->designs[0][0], nullptr);
+    EXPECT_EQ(docCachedDesignCount(), start + 1);
+    if (c.action == kRenew) {
+      NEWDOCREQSTR request{};
+      request.layoutCount = 1;
+      gxCopyString(request.layouts[0].stockReference, stock.c_str(), NEWDOC_REF_CHARS);
+      request.layouts[0].paperChoice = -1;
+      w->document->modified = 0;
+      EXPECT_EQ(winRenewDocument(w->document, w, &request), 1);
+      EXPECT_EQ(docCachedDesignCount(), start);
+    } else if (c.action == kSetUpAgain) {
+      EXPECT_EQ(winSetupLayoutSet(nullptr, nullptr, w->document, w, stock.c_str(), -1, 0, 1, nullptr, nullptr, nullptr,
+                                  0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, set, 0, 0),
+                set);
+      EXPECT_EQ(docCachedDesignCount(), start);
+    }
+    winFreeLoadedDocument(w);
+    EXPECT_EQ(docCachedDesignCount(), start);
+  }
 }
 
 // The rows of a block with an adaptive design choose its entries by the

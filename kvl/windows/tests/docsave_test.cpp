@@ -2,6 +2,10 @@
 // the layouts rebuilt as they were, and damaged copies refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -146,6 +150,211 @@ TEST_F(Project, ASaveFailingAtAnyWriteLeavesThePreviousFileUnchanged) {
   ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
   EXPECT_FALSE(kvtest::ReadFile(kvos::ToUtf8(target)) == before);
   EXPECT_EQ(v->document->modified, 0);
+}
+
+// Where the temporary file goes and what the saved file looks like from
+// outside. The private temporary folder is made unusable, so a save that
+// strays outside the target's folder fails; the folder holds only the
+// target (and its backup) afterwards; the permissions of a file that
+// existed are kept and a new file gets 0666 less the umask.
+TEST_F(Project, SaveStaysInTheTargetsFolderAndKeepsItsPermissions) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  struct Case {
+    const char* name;
+    bool bare;          // a name without folder, saved from the current folder
+    mode_t oldMode;     // 0: no file there before
+    int32_t backup;     // the "DocBackup" setting
+    mode_t savedMode;
+  } cases[] = {
+      {"bare name in the current folder", true, 0, 0, 0640},
+      {"name in a folder", false, 0, 0, 0640},
+      {"0644 target", false, 0644, 0, 0644},
+      {"target with the backup on", true, 0604, 1, 0604},
+  };
+  // TMPDIR, the current folder and the umask come back however the test ends.
+  struct Restore {
+    std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    std::filesystem::path cwd = std::filesystem::current_path();
+    mode_t mask = umask(027);
+    ~Restore() {
+      umask(mask);
+      std::filesystem::current_path(cwd);
+      setenv("TMPDIR", tmp.c_str(), 1);
+    }
+  } restore;
+  const std::filesystem::path& savedCwd = restore.cwd;
+  ASSERT_EQ(setenv("TMPDIR", (dir_ + "/no/such/folder").c_str(), 1), 0);
+  ASSERT_TRUE(gxCfgOpen(u"KVDOCTEST"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/label.kvd";
+    const std::string old = "previous file";
+    if (c.oldMode) {
+      ASSERT_TRUE(kvtest::WriteFile(file, old));
+      ASSERT_EQ(chmod(file.c_str(), c.oldMode), 0);
+    }
+    gxWriteCfgInt(u"BCPlumerix", u"DocBackup", c.backup);
+    std::filesystem::current_path(c.bare ? folder : dir_);
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, c.bare ? u"label.kvd" : kvos::ToUtf16(file).c_str(), GX_MAX_PATH);
+    d->modified = 1;
+    EXPECT_EQ(winSaveDocument(v, nullptr, name, 0, 1), 1);
+    std::filesystem::current_path(savedCwd);
+    // The document names its file by the full path from now on.
+    EXPECT_EQ(d->path[0], u'/');
+    EXPECT_TRUE(std::filesystem::equivalent(kvos::ToUtf8(d->path), file));
+    const std::string saved = kvtest::ReadFile(file);
+    EXPECT_TRUE(saved.size() > 100 && saved != old);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.savedMode);
+    std::set<std::string> expected{"label.kvd"};
+    if (c.backup && c.oldMode) {
+      expected.insert("label.BAK");
+      EXPECT_TRUE(kvtest::ReadFile(folder + "/label.BAK") == old);
+    }
+    EXPECT_EQ(FolderFiles(folder), expected);
+  }
+  gxCfgClose(0);
+}
+
+// A layout set without layouts, or a layout without parts, still saves a
+// file that opens: the layout is written as its stock section has it, one
+// part of one label, and reads back as a layout of one block.
+TEST_F(Project, ALayoutWithoutPartsSavesAFileThatOpensAgain) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool noLayouts;
+  } cases[] = {{"no layout at all", "none.kvd", true}, {"a layout without parts", "bare.kvd", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sample's pages and text under a layout set of its own.
+    VIEWSTR* v = Sample();
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    LAYOUTSETSTR* built = d->layoutSet;
+    for (int32_t n = 0; n < built->layoutCount; ++n)
+      for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(built, n, b));
+    stkFreeLayoutSet(built);
+    d->layoutSet = stkNewLayoutSet(nullptr, d, 0);
+    ASSERT_NE(d->layoutSet, nullptr);
+    if (c.noLayouts) d->layoutSet->layoutCount = 0;
+    const std::u16string path = Path(c.file);
+    gxCopyString(d->path, path.c_str(), 261);
+    ASSERT_EQ(Save(v, path), 1);
+    VIEWSTR* w = Load(path);
+    ASSERT_NE(w, nullptr);
+    LAYOUTSETSTR* back = w->document->layoutSet;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->layoutCount, 1);
+    EXPECT_EQ(stkBlockCount(back, 0), 1);
+    ASSERT_NE(mfBlock(back, 0, 0), nullptr);
+    EXPECT_EQ(mfBlock(back, 0, 0)->designCount, 1);
+    // What was read back saves and opens again.
+    const std::u16string again = Path(std::string("again-") + c.file);
+    ASSERT_EQ(Save(w, again), 1);
+    EXPECT_NE(Load(again), nullptr);
+  }
+}
+
+// The checked-in sample opened and saved again is the same file byte for
+// byte: what only the open document knows (the mark that it must be laid
+// out again, which fonts missing on this machine set) stays out of the
+// file, and every format the text uses stays in use.
+TEST_F(Project, TheShippedSampleOpensAndSavesAsItWas) {
+  const std::string shipped = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  ASSERT_FALSE(shipped.empty());
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", shipped));
+  // The sample names itself without a folder; it is opened the same way.
+  struct Cwd {
+    std::filesystem::path was = std::filesystem::current_path();
+    ~Cwd() { std::filesystem::current_path(was); }
+  } cwd;
+  std::filesystem::current_path(dir_);
+  VIEWSTR* v = Load(u"summer.kvd");
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(Save(v, u"again.kvd"), 1);
+  const std::string again = kvtest::ReadFile(dir_ + "/again.kvd");
+  ASSERT_EQ(again.size(), shipped.size());
+  const auto diff = std::mismatch(again.begin(), again.end(), shipped.begin());
+  EXPECT_EQ(diff.first - again.begin(), static_cast<std::ptrdiff_t>(again.size())) << "first byte that differs";
+}
+
+// Bytes written out as hexadecimal digits (spaces ignored).
+std::string Hex(const std::string& text) {
+  std::string digits, out;
+  for (char c : text)
+    if (c != ' ') digits += c;
+  for (size_t i = 0; i + 1 < digits.size(); i += 2)
+    out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// The layout head, the sheet record and the first part record of layout 0
+// as the layouts section holds them, laid out here by hand.
+TEST_F(Project, LayoutRecordsGoldenBytes) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  LAYOUTSLOTSTR& slot = d->layoutSet->layouts[0];
+  const uint32_t blocks = slot.sheet[0].blocks, parts = slot.sheet[0].items;
+  ASSERT_GE(blocks, 1u);
+  slot.paperColourSet = 1;
+  slot.sheet[0].sides = 2;
+  slot.sheet[0].sheets = 1;
+  slot.sheet[0].pageWidth = 0x12345;
+  slot.sheet[0].pageHeight = 0x23456;
+  slot.sheet[0].flags = 0x7;  // only the feed and clipping bits are written
+  LABELPARTSTR& g = slot.blockDefs[0].geometry[0];
+  g = LABELPARTSTR{0x2071, 1, 2, -3, 4, 5000, 6000, 7000, 8000, 9, 10, -11, 12, 0, 0, 13, 14};
+  const int32_t rows = mfBlock(d->layoutSet, 0, 0)->designCount;
+  auto le16 = [](uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  const std::u16string path = Path("golden.kvd");
+  gxCopyString(d->path, path.c_str(), 261);
+  ASSERT_EQ(Save(v, path), 1);
+  const std::string file = kvtest::ReadFile(kvos::ToUtf8(path));
+  // The directory from byte 24: type, length, offset; section 12 holds the
+  // layouts.
+  size_t at = 0;
+  for (size_t e = 24; e + 8 <= file.size() && !at; e += 8)
+    if (static_cast<uint8_t>(file[e]) == 12 && file[e + 1] == 0)
+      for (int k = 3; k >= 0; --k) at = at * 256 + static_cast<uint8_t>(file[e + 4 + k]);
+  ASSERT_NE(at, 0u);
+  // The layout count, the stock reference (a counted string) and the
+  // block-linking and marker words come first.
+  ASSERT_LT(at + 4, file.size());
+  const size_t units = static_cast<uint8_t>(file[at + 2]) + 256u * static_cast<uint8_t>(file[at + 3]);
+  const size_t head = at + 4 + 2 * units + 4;
+  const std::string expected =
+      Hex("0000 0000 0000") + le16(blocks) + Hex("0100 0000") +                     // layout head
+      Hex("0200 0100 3200 6400 9600 c800 2c01 45230100 56340200 0300") +  // sheet record
+      le16(blocks) + le16(parts) +                                                  //   blocks, parts
+      Hex("7120 0100 0200 fdff 0400 8813 7017 581b 401f 0900 0a00") +              // part: geometry
+      std::string(256, '\0') +                                                      // no design file
+      Hex("0000 0000") + le16(static_cast<uint32_t>(rows)) +                        // chain, block, rows
+      Hex("f5ff 0c00 0d00 0e00");                                                   // offsets, hole
+  ASSERT_LE(head + expected.size(), file.size());
+  EXPECT_TRUE(file.compare(head, expected.size(), expected) == 0);
+  // Read back, the values are where they were.
+  VIEWSTR* w = Load(path);
+  ASSERT_NE(w, nullptr);
+  const LAYOUTSLOTSTR& back = w->document->layoutSet->layouts[0];
+  EXPECT_EQ(back.paperColourSet, 1);
+  EXPECT_EQ(back.sheet[0].pageWidth, 0x12345u);
+  EXPECT_EQ(back.sheet[0].pageHeight, 0x23456u);
+  EXPECT_EQ(back.sheet[0].flags, 3);
+  const LABELPARTSTR& r = back.blockDefs[0].geometry[0];
+  EXPECT_EQ(r.originX, -3);
+  EXPECT_EQ(r.marginY, 10);
+  EXPECT_EQ(r.offsetX, -11);
+  EXPECT_EQ(r.offsetY, 12);
+  EXPECT_EQ(r.holeSize, 13);
+  EXPECT_EQ(r.holeBleed, 14);
 }
 
 // Save with and without a backup, as a temporary copy, and Save As
