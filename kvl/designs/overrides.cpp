@@ -64,6 +64,22 @@ void GetFillLine(const uint8_t* p, MFFILLLINESTR* f) {
   f->fillHigh = gxle::Get16(p + 9);
 }
 
+// The stored changed-format word of an override whose first 12 bytes would
+// otherwise all be zero (field 0, type 0, no format change) but that holds
+// fill-and-line changes: a zero group ends the run, so the record carries
+// this bit, which names no format field; reading clears it.
+constexpr uint32_t kStoredMark = 0x80000000u;
+
+// A stored format may name only fonts and colours of the document's tables
+// (0x8000 and 255: unchanged): applying it puts them on objects.
+bool FormatFitsTables(const DOCUMENTSTR* d, const uint8_t* format) {
+  const uint16_t font = gxle::Get16(format + 2);
+  const uint8_t colour = format[12];
+  if (font != 0x8000 && (!d || !d->fonts.entries || font >= d->fonts.count)) return false;
+  if (colour != 255 && (!d || !d->colours.entries || colour >= d->colours.count)) return false;
+  return true;
+}
+
 // The font and colour a stored format names stay in the document's tables
 // when it is saved, though no object may use them.
 void MarkFormatUsed(DOCUMENTSTR* d, const uint8_t* format) {
@@ -185,14 +201,16 @@ int32_t mfWriteRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR
       uint8_t b[kOverrideBytes];
       gxle::Put32(b, static_cast<uint32_t>(o->fieldNumber));
       gxle::Put32(b + 4, static_cast<uint32_t>(o->objectType));
-      gxle::Put32(b + 8, o->changedFormat);
+      // A record with nothing changed is left out; one whose first 12
+      // bytes would read as the terminator is marked.
+      if (o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0 && o->changedFillLine == 0) continue;
+      const bool mark = o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0;
+      gxle::Put32(b + 8, o->changedFormat | (mark ? kStoredMark : 0));
       std::memcpy(b + 12, o->userFormat, MF_CHARFMT_BYTES);
       std::memcpy(b + 30, o->generatedFormat, MF_CHARFMT_BYTES);
       gxle::Put32(b + 48, o->changedFillLine);
       PutFillLine(b + 52, o->userFillLine);
       PutFillLine(b + 63, o->generatedFillLine);
-      // A record whose first 12 bytes are zero would end the run when read.
-      if (o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0) continue;
       if (!docWriteBytes(stream, b, sizeof b)) return 0;
       MarkFormatUsed(document, o->userFormat);
       MarkFormatUsed(document, o->generatedFormat);
@@ -212,6 +230,11 @@ int32_t mfReadRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR*
       static const uint8_t zero[12] = {};
       if (std::memcmp(b, zero, 12) == 0) break;
       if (!docReadBytes(stream, b + 12, 36 + (fillLine ? 26 : 0))) return 0;
+      // Formats naming fonts or colours the document lacks refuse the row.
+      if (!FormatFitsTables(document, b + 12) || !FormatFitsTables(document, b + 30)) {
+        mfReadError();
+        return 0;
+      }
       // A row without names (no adaptive design) holds only terminators.
       if (!list) list = mfFindOverrideList(document, &side.overrides, row->entryNames[0], row->entryNames[2], 1);
       if (!list) {
@@ -221,7 +244,7 @@ int32_t mfReadRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR*
       MFOVERRIDESTR* o = mfFindOverride(document, list, static_cast<int32_t>(gxle::Get32(b)),
                                         static_cast<int32_t>(gxle::Get32(b + 4)), 1);
       if (!o) return 0;
-      o->changedFormat = gxle::Get32(b + 8);
+      o->changedFormat = gxle::Get32(b + 8) & ~kStoredMark;
       std::memcpy(o->userFormat, b + 12, MF_CHARFMT_BYTES);
       std::memcpy(o->generatedFormat, b + 30, MF_CHARFMT_BYTES);
       if (fillLine) {

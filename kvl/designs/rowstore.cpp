@@ -12,6 +12,7 @@
 
 #include "canvas/objects.h"
 #include "designs/designs.h"
+#include "doc/designfile.h"
 #include "designs/mfinternal.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
@@ -525,14 +526,63 @@ bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
 
 // --- rows ---
 
-// Without an adaptive design the block's rows name no entries: the names
-// are written empty and the overrides (kept per entry name) are left out,
-// leaving their two terminators. The row's own names stay in memory, as
-// its link groups are named by them.
-bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, bool hasDesign) {
+// The names of the design's entries at the row's chosen indexes: layout,
+// that layout's accent, font, the font's point size and colour. An index
+// outside its list (or below 0) names nothing; so does an empty name.
+void ChosenEntryNames(const MFDESIGNSTR* design, const MFSELECTIONSTR& c, const char16_t* names[5]) {
+  for (int32_t i = 0; i < 5; ++i) names[i] = nullptr;
+  auto in = [](int32_t index, int32_t count, const void* list) { return list && index >= 0 && index < count; };
+  if (!design || !in(c.layout, design->layoutCount, design->layouts)) return;
+  const MFLAYOUTSTR& l = design->layouts[c.layout];
+  names[0] = l.name;
+  if (in(c.accent, l.accentCount, l.accents)) names[1] = l.accents[c.accent].name;
+  if (in(c.font, l.fontCount, l.fonts)) {
+    const MFFONTSTR& f = l.fonts[c.font];
+    names[2] = f.name;
+    if (in(c.size, f.sizeCount, f.sizes)) names[3] = f.sizes[c.size].name;
+  }
+  if (in(c.colour, l.colourCount, l.colours)) names[4] = l.colours[c.colour].name;
+  for (int32_t i = 0; i < 5; ++i)
+    if (names[i] && !names[i][0]) names[i] = nullptr;
+}
+
+// Makes the row's five names those of the entries it stores. The row owns
+// copies of them (freed and copied with the row); a name that changes is
+// replaced, and the row's layout name and the link groups named by the old
+// layout name follow the new one. False when a copy cannot be made.
+bool PointNamesAt(DOCUMENTSTR* d, LABELDESIGNSTR& row, const char16_t* const names[5]) {
+  for (int32_t i = 0; i < 5; ++i) {
+    char16_t* old = row.entryNames[i];
+    const char16_t* want = names[i];
+    if (want ? (old && gxCompareStrings(old, want, 0) == 0) : !old) continue;
+    char16_t* now = want ? mfDupText(d, want) : nullptr;
+    if (want && !now) return false;
+    if (i == 0) {
+      if (row.layoutName == old) row.layoutName = now;
+      for (LABELSIDESTR& side : row.sides)
+        for (LINKGROUPSTR* list : {side.liveLinks, side.keptLinks})
+          for (LINKGROUPSTR* g = list; g; g = g->next)
+            if (g->name == old) g->name = now;
+    }
+    row.entryNames[i] = now;
+    vmFree(old);
+  }
+  return true;
+}
+
+// A row stores the names of the chosen entries of its block's adaptive
+// design and names them itself from then on. Without an adaptive design the
+// names are written empty and the overrides (kept per entry name) are left
+// out, leaving their two terminators; the row's own names stay in memory,
+// as its link groups are named by them.
+bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGNSTR* design) {
   Out o{stream};
-  for (char16_t* name : row.entryNames)
-    if (!o.textZ(hasDesign ? name : nullptr)) return false;
+  const bool hasDesign = design != nullptr;
+  const char16_t* names[5];
+  ChosenEntryNames(design, row.chosen, names);
+  if (hasDesign && !PointNamesAt(d, row, names)) return ShowError(DOC_MSG_WRITE_ERROR), false;
+  for (const char16_t* name : names)
+    if (!o.textZ(name)) return false;
   uint8_t h[kRowHead] = {};
   gxle::Put16(h, static_cast<uint16_t>(row.chosen.layout));
   gxle::Put16(h + 2, static_cast<uint16_t>(row.chosen.accent));
@@ -659,9 +709,9 @@ int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* se
   if (!b || !stream || b->designCount < 0 || (b->designCount > 0 && !b->rows)) return 0;
   Out o{stream};
   if (!o.textZ(b->stockRef) || !o.textZ(b->secondText) || !o.count(b->designCount)) return 0;
-  const bool hasDesign = mfBlockDesign(set, layout, block) != nullptr;
+  const MFDESIGNSTR* design = mfBlockDesign(set, layout, block);
   for (int32_t i = 0; i < b->designCount; ++i)
-    if (!WriteRow(document, stream, b->rows[i], hasDesign)) return 0;
+    if (!WriteRow(document, stream, b->rows[i], design)) return 0;
   return 1;
 }
 
