@@ -23,6 +23,8 @@ void mfLayoutSetDone(LAYOUTSETSTR* set);
 // without a set or for a layout or block out of range.
 BLOCKSTR* mfBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// Number of layouts of an adaptive design (0 for none).
+int32_t mfDesignLayoutCount(MFDESIGNSTR* design);
 // The document that holds the block's template objects: a negative layout
 // or block is taken from the document's current view; the template
 // document of the block's adaptive design when it has one, else the set's
@@ -437,7 +439,6 @@ int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set);
 
 struct VIEWSTR;
 void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t paperChoice);
-int32_t mfDesignLayoutCount(MFDESIGNSTR* design);
 int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t a, int32_t b, int32_t c,
                            int32_t d);
 // Chooses and applies the automatic colour scheme of one side of a row

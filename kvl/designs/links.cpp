@@ -4,6 +4,7 @@
 
 #include "designs/designs.h"
 #include "designs/mfinternal.h"
+#include "designs/rowrecords.h"
 #include "doc/objects.h"
 #include "gxmemman/pool.h"
 #include "store/docfile.h"
@@ -11,8 +12,6 @@
 #include "doc/view.h"
 
 namespace {
-
-constexpr uint32_t kStateHead = 22;
 
 void* Alloc(DOCUMENTSTR* d, uint32_t n) {
   GXPOOL* pool = d ? d->pools[DOCPOOL_MAIN] : nullptr;
@@ -28,78 +27,19 @@ bool SameName(const char16_t* a, const char16_t* b) {
   return Lower(*a) == Lower(*b);
 }
 
-// The stored layout of a type's values: how many 32-bit values, and which
-// of them are 16-bit values in memory (written sign-extended).
-struct TypeForm {
-  int32_t bytes;
-  int32_t values;
-  int32_t shortFrom, shortTo;   // values [from, to) are 16-bit
-  int32_t autoSizeAfter;        // text frames: the u16 follows this many values
-  int32_t groupBytesAfter;      // groups: the two bytes follow this many values
-};
-
-TypeForm FormOf(int32_t type) {
-  switch (type) {
-    case 1: return {70, 17, 5, 13, 13, -1};
-    case 7: return {54, 13, 1, 9, -1, 11};
-    case 8: return {68, 17, 5, 17, -1, -1};
-    case 12: return {48, 12, 4, 12, -1, -1};
-    default: return {0, 0, 0, 0, -1, -1};
-  }
+// A state as stored: the values that hold 16-bit quantities sign-extended
+// from their low 16 bits (as they are after reading).
+LINKSTATESTR Narrowed(LINKSTATESTR s, int32_t type) {
+  const MFLINKFORM f = mfLinkForm(type);
+  for (int32_t i = f.shortFrom; i < f.shortTo; ++i) s.values[i] = static_cast<int16_t>(s.values[i]);
+  return s;
 }
 
-void PutState(uint8_t* p, const LINKSTATESTR& s, int32_t type) {
-  gxle::Put32(p, static_cast<uint32_t>(s.x));
-  gxle::Put32(p + 4, static_cast<uint32_t>(s.y));
-  gxle::Put32(p + 8, static_cast<uint32_t>(s.width));
-  gxle::Put32(p + 12, static_cast<uint32_t>(s.height));
-  gxle::Put32(p + 16, static_cast<uint32_t>(s.flags));
-  gxle::Put16(p + 20, static_cast<uint16_t>(s.deleted));
-  const TypeForm f = FormOf(type);
-  uint8_t* q = p + kStateHead;
-  for (int32_t i = 0; i < f.values; ++i) {
-    if (i == f.autoSizeAfter) {
-      gxle::Put16(q, s.autoSize);
-      q += 2;
-    }
-    if (i == f.groupBytesAfter) {
-      q[0] = s.groupBytes[0];
-      q[1] = s.groupBytes[1];
-      q += 2;
-    }
-    int32_t v = s.values[i];
-    if (i >= f.shortFrom && i < f.shortTo) v = static_cast<int16_t>(v);
-    gxle::Put32(q, static_cast<uint32_t>(v));
-    q += 4;
-  }
-}
+// Bytes of the values of a type's state after the state head.
+uint32_t TypeBytes(int32_t type) { return mfLinkStateBytes<LINKSTATESTR>(type) - MF_LINK_STATE_HEAD_BYTES; }
 
-void GetState(const uint8_t* p, LINKSTATESTR* s, int32_t type) {
-  *s = LINKSTATESTR{};
-  s->x = static_cast<int32_t>(gxle::Get32(p));
-  s->y = static_cast<int32_t>(gxle::Get32(p + 4));
-  s->width = static_cast<int32_t>(gxle::Get32(p + 8));
-  s->height = static_cast<int32_t>(gxle::Get32(p + 12));
-  s->flags = static_cast<int32_t>(gxle::Get32(p + 16));
-  s->deleted = static_cast<int16_t>(gxle::Get16(p + 20));
-  const TypeForm f = FormOf(type);
-  const uint8_t* q = p + kStateHead;
-  for (int32_t i = 0; i < f.values; ++i) {
-    if (i == f.autoSizeAfter) {
-      s->autoSize = gxle::Get16(q);
-      q += 2;
-    }
-    if (i == f.groupBytesAfter) {
-      s->groupBytes[0] = q[0];
-      s->groupBytes[1] = q[1];
-      q += 2;
-    }
-    int32_t v = static_cast<int32_t>(gxle::Get32(q));
-    if (i >= f.shortFrom && i < f.shortTo) v = static_cast<int16_t>(v);
-    s->values[i] = v;
-    q += 4;
-  }
-}
+// The largest stored link: its head and two states of a text frame.
+constexpr uint32_t kMaxLinkBytes = MF_LINK_HEAD_BYTES + 2 * mfLinkStateBytes<LINKSTATESTR>(1);
 
 void FreeGroup(LINKGROUPSTR* g) {
   for (LINKNODESTR* l = g->first; l;) {
@@ -111,38 +51,47 @@ void FreeGroup(LINKGROUPSTR* g) {
 }
 
 int32_t WriteRun(GXFILE stream, const LINKGROUPSTR* g) {
+  uint8_t b[kMaxLinkBytes];
   for (const LINKNODESTR* l = g ? g->first : nullptr; l; l = l->next) {
-    uint8_t b[8 + 2 * (kStateHead + 70)];
-    const int32_t n = mfLinkTypeBytes(l->type);
-    gxle::Put32(b, static_cast<uint32_t>(l->id));
-    gxle::Put32(b + 4, static_cast<uint32_t>(l->type));
-    PutState(b + 8, l->edited, l->type);
-    PutState(b + 8 + kStateHead + n, l->generated, l->type);
-    if (!docWriteBytes(stream, b, 8 + 2 * (kStateHead + static_cast<uint32_t>(n)))) return 0;
+    gxle::Writer w(b, sizeof b);
+    const MFLINKHEADREC head{l->id, l->type};
+    mfLinkHeadFields(w, head);
+    for (const LINKSTATESTR* s : {&l->edited, &l->generated}) {
+      const LINKSTATESTR stored = Narrowed(*s, l->type);
+      mfLinkStateFields(w, stored, l->type);
+    }
+    if (!w.ok() || !docWriteBytes(stream, b, static_cast<uint32_t>(w.pos()))) return 0;
   }
-  uint8_t end[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-  return docWriteBytes(stream, end, sizeof end);
+  // The end record: id 0, type -1.
+  gxle::Writer w(b, sizeof b);
+  const MFLINKHEADREC end{0, -1};
+  mfLinkHeadFields(w, end);
+  return docWriteBytes(stream, b, MF_LINK_HEAD_BYTES);
 }
 
 // Reads links up to the end record into the group of `name` of the list.
 int32_t ReadRun(GXFILE stream, DOCUMENTSTR* document, LINKGROUPSTR** list, const char16_t* name) {
   for (;;) {
-    uint8_t head[8];
-    if (!docReadBytes(stream, head, 8)) return 0;
-    const int32_t id = static_cast<int32_t>(gxle::Get32(head));
-    const int32_t type = static_cast<int32_t>(gxle::Get32(head + 4));
-    if (id == 0 && type == -1) return 1;
+    uint8_t b[kMaxLinkBytes];
+    if (!docReadBytes(stream, b, MF_LINK_HEAD_BYTES)) return 0;
+    gxle::Reader r(b, MF_LINK_HEAD_BYTES);
+    MFLINKHEADREC head{};
+    mfLinkHeadFields(r, head);
+    if (head.id == 0 && head.type == -1) return 1;
     // Types without values of their own (any type but 1, 7, 8 and 12)
     // store only the two state heads.
-    const int32_t n = mfLinkTypeBytes(type);
-    uint8_t b[2 * (kStateHead + 70)];
-    if (!docReadBytes(stream, b, 2 * (kStateHead + static_cast<uint32_t>(n)))) return 0;
+    const uint32_t states = 2 * (MF_LINK_STATE_HEAD_BYTES + TypeBytes(head.type));
+    if (!docReadBytes(stream, b, states)) return 0;
     auto* l = static_cast<LINKNODESTR*>(Alloc(document, sizeof(LINKNODESTR)));
     if (!l) return 0;
-    l->id = id;
-    l->type = type;
-    GetState(b, &l->edited, type);
-    GetState(b + kStateHead + n, &l->generated, type);
+    l->id = head.id;
+    l->type = head.type;
+    gxle::Reader s(b, states);
+    for (LINKSTATESTR* state : {&l->edited, &l->generated}) {
+      *state = LINKSTATESTR{};
+      mfLinkStateFields(s, *state, head.type);
+      *state = Narrowed(*state, head.type);
+    }
     LINKGROUPSTR* g = mfFindLinkGroup(document, list, name, 1);
     if (!g) {
       // A link for which no group can be made is dropped; reading goes on.
@@ -156,7 +105,7 @@ int32_t ReadRun(GXFILE stream, DOCUMENTSTR* document, LINKGROUPSTR** list, const
 
 }  // namespace
 
-int32_t mfLinkTypeBytes(int32_t type) { return FormOf(type).bytes; }
+int32_t mfLinkTypeBytes(int32_t type) { return static_cast<int32_t>(TypeBytes(type)); }
 
 int32_t mfLinkTypeKnown(int32_t type) {
   return type >= OBJ_TEXTFRAME && type <= OBJ_CIRCTEXT && type != OBJ_UNUSED ? 1 : 0;

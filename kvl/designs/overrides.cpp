@@ -5,10 +5,12 @@
 
 #include "designs/designs.h"
 #include "designs/mfinternal.h"
+#include "designs/rowrecords.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
+#include "store/fmtfields.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
 #include "doc/document.h"
@@ -17,7 +19,8 @@
 namespace {
 
 constexpr uint32_t kDefaultPrefix = 1784;  // "Default"
-constexpr uint32_t kOverrideBytes = 12 + 18 + 18 + 4 + 11 + 11;
+static_assert(MF_CHARFMT_BYTES == FMT_CHARFMT_SIZE, "an override's formats are character-format records");
+constexpr uint32_t kOverrideBytes = MF_OVERRIDE_KEY_BYTES + MF_OVERRIDE_FORMAT_BYTES + MF_OVERRIDE_FILL_LINE_BYTES;
 
 void* Alloc(DOCUMENTSTR* d, uint32_t n) {
   GXPOOL* pool = d ? d->pools[DOCPOOL_MAIN] : nullptr;
@@ -48,30 +51,39 @@ const char16_t* FontKey(const char16_t* font) {
   return font + m;
 }
 
-void PutFillLine(uint8_t* p, const MFFILLLINESTR& f) {
-  gxle::Put16(p, f.transparency1);
-  gxle::Put16(p + 2, f.transparency2);
-  p[4] = f.line;
-  gxle::Put32(p + 5, f.fill);
-  gxle::Put16(p + 9, f.fillHigh);
-}
+// The stored changed-format word of an override whose first 12 bytes would
+// otherwise all be zero (field 0, type 0, no format change) but that holds
+// fill-and-line changes: a zero group ends the run, so the record carries
+// this bit, which names no format field; reading clears it.
+constexpr uint32_t kStoredMark = 0x80000000u;
 
-void GetFillLine(const uint8_t* p, MFFILLLINESTR* f) {
-  f->transparency1 = gxle::Get16(p);
-  f->transparency2 = gxle::Get16(p + 2);
-  f->line = p[4];
-  f->fill = gxle::Get32(p + 5);
-  f->fillHigh = gxle::Get16(p + 9);
+// A stored format: a character-format record (its font and colour name
+// entries of the document's tables; font 0x8000 and colour 255 name none).
+CHARFMTSTR StoredFormat(const uint8_t* bytes) {
+  CHARFMTSTR f{};
+  gxle::Reader r(bytes, MF_CHARFMT_BYTES);
+  docCharFormatFields(r, f);
+  return f;
+}
+bool NamesFont(const CHARFMTSTR& f) { return static_cast<uint16_t>(f.font) != 0x8000; }
+bool NamesColour(const CHARFMTSTR& f) { return f.color != 255; }
+
+// A stored format may name only fonts and colours of the document's
+// tables: applying it puts them on objects.
+bool FormatFitsTables(const DOCUMENTSTR* d, const uint8_t* format) {
+  const CHARFMTSTR f = StoredFormat(format);
+  const uint16_t font = static_cast<uint16_t>(f.font);
+  if (NamesFont(f) && (!d || !d->fonts.entries || font >= d->fonts.count)) return false;
+  if (NamesColour(f) && (!d || !d->colours.entries || f.color >= d->colours.count)) return false;
+  return true;
 }
 
 // The font and colour a stored format names stay in the document's tables
 // when it is saved, though no object may use them.
 void MarkFormatUsed(DOCUMENTSTR* d, const uint8_t* format) {
-  // The font field at offset 2, the colour byte at offset 12.
-  const uint16_t font = gxle::Get16(format + 2);
-  const uint8_t colour = format[12];
-  if (font != 0x8000) docUseFont(d, static_cast<int16_t>(font));
-  if (colour != 255) docMarkColorUsed(d, &colour, 1);
+  const CHARFMTSTR f = StoredFormat(format);
+  if (NamesFont(f)) docUseFont(d, f.font);
+  if (NamesColour(f)) docMarkColorUsed(d, &f.color, 1);
 }
 
 void FreeList(MFOVERRIDELISTSTR* list) {
@@ -178,27 +190,30 @@ fail:
 }
 
 int32_t mfWriteRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR* row) {
+  uint8_t b[kOverrideBytes];
   for (LABELSIDESTR& side : row->sides) {
     MFOVERRIDELISTSTR* list =
         mfFindOverrideList(nullptr, &side.overrides, row->entryNames[0], row->entryNames[2], 0);
     for (MFOVERRIDESTR* o = list ? list->first : nullptr; o; o = o->next) {
-      uint8_t b[kOverrideBytes];
-      gxle::Put32(b, static_cast<uint32_t>(o->fieldNumber));
-      gxle::Put32(b + 4, static_cast<uint32_t>(o->objectType));
-      gxle::Put32(b + 8, o->changedFormat);
-      std::memcpy(b + 12, o->userFormat, MF_CHARFMT_BYTES);
-      std::memcpy(b + 30, o->generatedFormat, MF_CHARFMT_BYTES);
-      gxle::Put32(b + 48, o->changedFillLine);
-      PutFillLine(b + 52, o->userFillLine);
-      PutFillLine(b + 63, o->generatedFillLine);
-      // A record whose first 12 bytes are zero would end the run when read.
-      if (o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0) continue;
-      if (!docWriteBytes(stream, b, sizeof b)) return 0;
+      // A record with nothing changed is left out; one whose first 12
+      // bytes would read as the terminator is marked.
+      if (o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0 && o->changedFillLine == 0) continue;
+      MFOVERRIDESTR stored = *o;
+      if (o->fieldNumber == 0 && o->objectType == 0 && o->changedFormat == 0) stored.changedFormat = kStoredMark;
+      gxle::Writer w(b, sizeof b);
+      const MFOVERRIDESTR& r = stored;
+      mfOverrideKeyFields(w, r);
+      mfOverrideFormatFields(w, r);
+      mfOverrideFillLineFields(w, r);
+      if (!w.ok() || !docWriteBytes(stream, b, sizeof b)) return 0;
       MarkFormatUsed(document, o->userFormat);
       MarkFormatUsed(document, o->generatedFormat);
     }
-    const uint8_t end[12] = {};
-    if (!docWriteBytes(stream, end, sizeof end)) return 0;
+    // The terminator: a key of zeros.
+    gxle::Writer w(b, sizeof b);
+    const MFOVERRIDESTR end{};
+    mfOverrideKeyFields(w, end);
+    if (!docWriteBytes(stream, b, MF_OVERRIDE_KEY_BYTES)) return 0;
   }
   return 1;
 }
@@ -207,27 +222,37 @@ int32_t mfReadRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR*
   for (LABELSIDESTR& side : row->sides) {
     MFOVERRIDELISTSTR* list = nullptr;
     for (;;) {
-      uint8_t b[kOverrideBytes] = {};
-      if (!docReadBytes(stream, b, 12)) return 0;
-      static const uint8_t zero[12] = {};
-      if (std::memcmp(b, zero, 12) == 0) break;
-      if (!docReadBytes(stream, b + 12, 36 + (fillLine ? 26 : 0))) return 0;
+      uint8_t b[kOverrideBytes];
+      MFOVERRIDESTR rec{};
+      if (!docReadBytes(stream, b, MF_OVERRIDE_KEY_BYTES)) return 0;
+      gxle::Reader key(b, MF_OVERRIDE_KEY_BYTES);
+      mfOverrideKeyFields(key, rec);
+      if (rec.fieldNumber == 0 && rec.objectType == 0 && rec.changedFormat == 0) break;
+      const uint32_t rest = MF_OVERRIDE_FORMAT_BYTES + (fillLine ? uint32_t{MF_OVERRIDE_FILL_LINE_BYTES} : 0u);
+      if (!docReadBytes(stream, b, rest)) return 0;
+      gxle::Reader r(b, rest);
+      mfOverrideFormatFields(r, rec);
+      if (fillLine) mfOverrideFillLineFields(r, rec);
+      // Formats naming fonts or colours the document lacks refuse the row.
+      if (!FormatFitsTables(document, rec.userFormat) || !FormatFitsTables(document, rec.generatedFormat)) {
+        mfReadError();
+        return 0;
+      }
       // A row without names (no adaptive design) holds only terminators.
       if (!list) list = mfFindOverrideList(document, &side.overrides, row->entryNames[0], row->entryNames[2], 1);
       if (!list) {
         mfReadError();
         return 0;
       }
-      MFOVERRIDESTR* o = mfFindOverride(document, list, static_cast<int32_t>(gxle::Get32(b)),
-                                        static_cast<int32_t>(gxle::Get32(b + 4)), 1);
+      MFOVERRIDESTR* o = mfFindOverride(document, list, rec.fieldNumber, rec.objectType, 1);
       if (!o) return 0;
-      o->changedFormat = gxle::Get32(b + 8);
-      std::memcpy(o->userFormat, b + 12, MF_CHARFMT_BYTES);
-      std::memcpy(o->generatedFormat, b + 30, MF_CHARFMT_BYTES);
+      o->changedFormat = rec.changedFormat & ~kStoredMark;
+      std::memcpy(o->userFormat, rec.userFormat, MF_CHARFMT_BYTES);
+      std::memcpy(o->generatedFormat, rec.generatedFormat, MF_CHARFMT_BYTES);
       if (fillLine) {
-        o->changedFillLine = gxle::Get32(b + 48);
-        GetFillLine(b + 52, &o->userFillLine);
-        GetFillLine(b + 63, &o->generatedFillLine);
+        o->changedFillLine = rec.changedFillLine;
+        o->userFillLine = rec.userFillLine;
+        o->generatedFillLine = rec.generatedFillLine;
       }
     }
   }

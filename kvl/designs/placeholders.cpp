@@ -7,8 +7,6 @@
 
 void mfLayoutPaperBrush(LAYOUTSETSTR*, int32_t, int32_t) {}
 
-int32_t mfDesignLayoutCount(MFDESIGNSTR*) { return 0; }
-
 int32_t mfRebuildDesignRow(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,

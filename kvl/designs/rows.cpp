@@ -6,6 +6,7 @@
 #include "canvas/objservices.h"
 #include "doc/pages.h"
 #include "designs/designs.h"
+#include "doc/designfile.h"
 #include "designs/docservices.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -116,6 +117,8 @@ MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
     return nullptr;
   return set->designs[layout][block];
 }
+
+int32_t mfDesignLayoutCount(MFDESIGNSTR* design) { return design && design->layouts ? design->layoutCount : 0; }
 
 int32_t mf::AddPages(DOCUMENTSTR* document, int32_t count) {
   if (!document || count < 0) return 0;

@@ -12,7 +12,9 @@
 
 #include "canvas/objects.h"
 #include "designs/designs.h"
+#include "doc/designfile.h"
 #include "designs/mfinternal.h"
+#include "designs/rowrecords.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -34,16 +36,12 @@ int32_t docFindEmbeddedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, u
 
 namespace {
 
-constexpr uint32_t kSideRecord = 286;
-constexpr uint32_t kCollageRecord = 16;
-constexpr uint32_t kRowHead = 32;
-constexpr uint32_t kFieldHead = 18;
 constexpr uint32_t kMaxName = 260;
 // Largest back side accepted from the versioned block.
 constexpr uint32_t kMaxBackSide = 16u << 20;
 // Smallest stored row (head, an empty front side, an empty field list)
 // bounds a row count against the bytes left.
-constexpr uint32_t kMinRowBytes = kRowHead + 2 + kSideRecord + 2;
+constexpr uint32_t kMinRowBytes = MF_ROW_HEAD_BYTES + 2 + MF_SIDE_RECORD_BYTES + 2;
 
 void ShowError(uint32_t id) { gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(2257), MB_OK, 0); }
 
@@ -76,6 +74,15 @@ struct Out {
     uint8_t b[4];
     gxle::Put32(b, v);
     return put(b, 4);
+  }
+  // One fixed record through its field list.
+  template <typename R, typename F>
+  bool record(const R& r, uint32_t size, F fields) {
+    uint8_t b[MF_SIDE_RECORD_BYTES];  // the largest record
+    gxle::Writer w(b, sizeof b);
+    fields(w, r);
+    if (!w.ok() || w.pos() != size) return Refuse();
+    return put(b, size);
   }
   // A count the stored form cannot hold fails like a failed write.
   static bool Refuse() {
@@ -128,6 +135,16 @@ struct In {
   bool room(uint64_t count, uint64_t each) {
     const int64_t l = left();
     if (l >= 0 && count * each > static_cast<uint64_t>(l)) return mfReadError(), false;
+    return true;
+  }
+  // One fixed record of `size` bytes through its field list.
+  template <typename R, typename F>
+  bool record(R& r, uint32_t size, F fields) {
+    uint8_t b[MF_SIDE_RECORD_BYTES];  // the largest record
+    if (size > sizeof b || !get(b, size)) return false;
+    gxle::Reader rd(b, size);
+    fields(rd, r);
+    if (!rd.ok()) return mfReadError(), false;
     return true;
   }
   bool u16(uint16_t* v) {
@@ -183,6 +200,14 @@ struct In {
   }
 };
 
+// The records' field lists as callables for Out::record and In::record.
+constexpr auto kRowHeadFields = [](auto& c, auto& r) { mfRowHeadFields(c, r); };
+constexpr auto kSideFields = [](auto& c, auto& r) { mfSideRecordFields(c, r); };
+constexpr auto kSide8BitFields = [](auto& c, auto& r) { mfSideRecord8BitFields(c, r); };
+constexpr auto kCollageFields = [](auto& c, auto& r) { mfCollageFields(c, r); };
+constexpr auto kPictureValuesFields = [](auto& c, auto& r) { mfPictureValuesFields(c, r); };
+constexpr auto kFieldHeadFields = [](auto& c, auto& r) { mfFieldHeadFields(c, r); };
+
 bool AtLeast(int32_t major, int32_t minor, int32_t m, int32_t n) { return docVersionAtLeast(major, minor, m, n) != 0; }
 
 // --- sides ---
@@ -216,39 +241,43 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
     ShowError(DOC_MSG_WRITE_ERROR);
     return false;
   }
-  uint8_t r[kSideRecord] = {};
-  gxle::Put16(r, flags);
-  gxle::Put16(r + 2, static_cast<uint16_t>(side.placement & ~MFPLACE_NATURAL));
+  MFSIDEREC r{};
+  r.flags = flags;
+  r.placement = static_cast<uint16_t>(side.placement & ~MFPLACE_NATURAL);
   const int32_t mode = side.placement & MFPLACE_MODE;
-  gxle::Put16(r + 260, static_cast<uint16_t>((mode == 0 || mode == 3) ? side.zoom : side.scale));
-  std::memcpy(r + 262, side.colourFill, 6);
-  gxle::Put32(r + 268, size);
-  gxle::Put16(r + 272, static_cast<uint16_t>(side.brightness));
-  gxle::Put32(r + 274, embedded ? position : 0);
-  gxle::Put32(r + 278, static_cast<uint32_t>(side.offset[0]));
-  gxle::Put32(r + 282, static_cast<uint32_t>(side.offset[1]));
-  if (!o.put(r, sizeof r)) return false;
-  // Collage record.
-  uint8_t c[kCollageRecord] = {};
+  r.percent = static_cast<uint16_t>((mode == 0 || mode == 3) ? side.zoom : side.scale);
+  std::memcpy(r.fill, side.colourFill, sizeof r.fill);
+  r.size = size;
+  r.brightness = static_cast<uint16_t>(side.brightness);
+  r.position = embedded ? position : 0;
+  r.offsetX = static_cast<uint32_t>(side.offset[0]);
+  r.offsetY = static_cast<uint32_t>(side.offset[1]);
+  if (!o.record(r, MF_SIDE_RECORD_BYTES, kSideFields)) return false;
+  // Collage record, all zero without a collage.
+  MFCOLLAGEREC c{};
   if (side.collagePresent) {
-    gxle::Put32(c, static_cast<uint32_t>(side.collageColour));
-    gxle::Put16(c + 4, static_cast<uint16_t>(side.collageColumns));
-    gxle::Put16(c + 6, static_cast<uint16_t>(side.collageRows));
-    gxle::Put16(c + 8, static_cast<uint16_t>(side.collageSpacing));
-    gxle::Put32(c + 10, side.collageOptions);
-    gxle::Put16(c + 14, 1);
+    c.colour = static_cast<uint32_t>(side.collageColour);
+    c.columns = static_cast<uint16_t>(side.collageColumns);
+    c.rows = static_cast<uint16_t>(side.collageRows);
+    c.spacing = static_cast<uint16_t>(side.collageSpacing);
+    c.options = side.collageOptions;
+    c.present = 1;
   }
-  if (!o.put(c, sizeof c)) return false;
+  if (!o.record(c, MF_COLLAGE_BYTES, kCollageFields)) return false;
   // The two painting values of an embedded picture.
   if (embedded) {
-    uint8_t v[8];
-    gxle::Put32(v, static_cast<uint32_t>(side.picture.saveValues[0]));
-    gxle::Put32(v + 4, static_cast<uint32_t>(side.picture.saveValues[1]));
+    const MFPICVALUESREC values{static_cast<uint32_t>(side.picture.saveValues[0]),
+                                static_cast<uint32_t>(side.picture.saveValues[1])};
     if (front) {
       const uint8_t inlineData = 0;
       if (!o.put(&inlineData, 1)) return false;
-      if (gxFVBWrite(v, 1, 8, stream, MF_ROWS_FVB_ID, 1) != 8) return ShowError(DOC_MSG_WRITE_ERROR), false;
-    } else if (!o.put(v, 8)) {
+      std::vector<uint8_t> v;
+      Out block{nullptr, &v};
+      if (!block.record(values, MF_PICTURE_VALUES_BYTES, kPictureValuesFields)) return false;
+      if (gxFVBWrite(v.data(), 1, MF_PICTURE_VALUES_BYTES, stream, MF_ROWS_FVB_ID, 1) !=
+          static_cast<int32_t>(MF_PICTURE_VALUES_BYTES))
+        return ShowError(DOC_MSG_WRITE_ERROR), false;
+    } else if (!o.record(values, MF_PICTURE_VALUES_BYTES, kPictureValuesFields)) {
       return false;
     }
   }
@@ -317,34 +346,27 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     if (!in.u16(&n)) return false;
     side.collagePeriod = n;
   }
-  uint8_t r[kSideRecord] = {};
-  if (in.wide) {
-    if (!in.get(r, sizeof r)) return false;
-  } else {
-    // The 8-bit side record keeps its picture text in 128 bytes: the
-    // fields behind it move up by 128.
-    uint8_t narrow[kSideRecord - 128];
-    if (!in.get(narrow, sizeof narrow)) return false;
-    std::memcpy(r, narrow, 4);
-    for (uint32_t i = 0; i < 128; ++i) gxle::Put16(r + 4 + 2 * i, narrow[4 + i]);
-    std::memcpy(r + 260, narrow + 132, sizeof narrow - 132);
-  }
-  side.flags = gxle::Get16(r);
-  side.placement = static_cast<uint16_t>(gxle::Get16(r + 2) & ~MFPLACE_NATURAL);
+  // Files of 8-bit text keep a shorter name area in the side record.
+  MFSIDEREC r{};
+  if (in.wide ? !in.record(r, MF_SIDE_RECORD_BYTES, kSideFields)
+              : !in.record(r, MF_SIDE_RECORD_BYTES_8BIT, kSide8BitFields))
+    return false;
+  side.flags = r.flags;
+  side.placement = static_cast<uint16_t>(r.placement & ~MFPLACE_NATURAL);
   const int32_t mode = side.placement & MFPLACE_MODE;
-  const int32_t percent = gxle::Get16(r + 260);
   side.zoom = side.scale = 100;
-  if (mode == 0 || mode == 3) side.zoom = percent;
-  else side.scale = percent;
+  if (mode == 0 || mode == 3) side.zoom = r.percent;
+  else side.scale = r.percent;
   SHADESTR fill;
-  std::memcpy(&fill, r + 262, 6);
+  static_assert(sizeof fill == sizeof r.fill);
+  std::memcpy(&fill, r.fill, sizeof fill);
   if (fill.kind == 1 && !docConvertShade(d, &fill)) return mfReadError(), false;
-  std::memcpy(side.colourFill, &fill, 6);
-  side.picture.dataLength = static_cast<int32_t>(gxle::Get32(r + 268));
-  side.brightness = static_cast<int16_t>(gxle::Get16(r + 272));
-  side.picture.dataPosition = static_cast<int32_t>(gxle::Get32(r + 274));
-  side.offset[0] = static_cast<int32_t>(gxle::Get32(r + 278));
-  side.offset[1] = static_cast<int32_t>(gxle::Get32(r + 282));
+  std::memcpy(side.colourFill, &fill, sizeof side.colourFill);
+  side.picture.dataLength = static_cast<int32_t>(r.size);
+  side.brightness = static_cast<int16_t>(r.brightness);
+  side.picture.dataPosition = static_cast<int32_t>(r.position);
+  side.offset[0] = static_cast<int32_t>(r.offsetX);
+  side.offset[1] = static_cast<int32_t>(r.offsetY);
   const bool embedded = (side.flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED);
   side.backgroundName[0] = 0;
   if (background && gxStrLen(background) >= MF_SIDE_TEXT) return mfReadError(), false;
@@ -356,7 +378,8 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     // Before the background text the name of an embedded picture stood as
     // 8-bit text in the side record after the placement word.
     int32_t i = 0;
-    for (; i < MF_SIDE_TEXT - 1 && 4 + i < 260 && r[4 + i]; ++i) side.backgroundName[i] = r[4 + i];
+    for (; i < MF_SIDE_TEXT - 1 && i < static_cast<int32_t>(MF_SIDE_NAME_BYTES) && r.name[i]; ++i)
+      side.backgroundName[i] = r.name[i];
     side.backgroundName[i] = 0;
   }
   if (embedded) {
@@ -365,34 +388,41 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     side.picture.flags = 0x8008 | 0x0040 | GXPIC_COMPRESSED;
   }
   if (AtLeast(major, minor, 3, 187)) {
-    uint8_t c[kCollageRecord];
-    if (!in.get(c, sizeof c)) return false;
-    if (gxle::Get16(c + 14) == 1) {
+    MFCOLLAGEREC c{};
+    if (!in.record(c, MF_COLLAGE_BYTES, kCollageFields)) return false;
+    if (c.present == 1) {
       side.collagePresent = 1;
-      side.collageColour = static_cast<int32_t>(gxle::Get32(c));
-      side.collageColumns = gxle::Get16(c + 4);
-      side.collageRows = gxle::Get16(c + 6);
-      side.collageSpacing = gxle::Get16(c + 8);
-      side.collageOptions = static_cast<uint16_t>(gxle::Get32(c + 10));
+      side.collageColour = static_cast<int32_t>(c.colour);
+      side.collageColumns = c.columns;
+      side.collageRows = c.rows;
+      side.collageSpacing = c.spacing;
+      side.collageOptions = static_cast<uint16_t>(c.options);
     }
   }
   if (embedded) {
-    uint8_t v[8] = {};
+    MFPICVALUESREC values{};
     if (front) {
       uint8_t inlineData = 0;
       if (!in.get(&inlineData, 1)) return false;
-      if (gxFVBRead(v, 1, 8, stream, MF_ROWS_FVB_ID, 1) != 8) std::memset(v, 0, 8);
+      // Missing values read as zeros.
+      uint8_t v[MF_PICTURE_VALUES_BYTES] = {};
+      if (gxFVBRead(v, 1, sizeof v, stream, MF_ROWS_FVB_ID, 1) != static_cast<int32_t>(sizeof v))
+        std::memset(v, 0, sizeof v);
+      In block;
+      block.data = v;
+      block.size = sizeof v;
+      block.record(values, MF_PICTURE_VALUES_BYTES, kPictureValuesFields);
       if (inlineData) {
         // The picture's data follows here: skip it.
         const uint32_t len = static_cast<uint32_t>(side.picture.dataLength);
         if (!in.room(len, 1)) return false;
         if (gxSeek(stream, gxTell(stream) + static_cast<int64_t>(len), SEEK_SET) != 0) return mfReadError(), false;
       }
-    } else if (!in.get(v, 8)) {
+    } else if (!in.record(values, MF_PICTURE_VALUES_BYTES, kPictureValuesFields)) {
       return false;
     }
-    side.picture.saveValues[0] = static_cast<int32_t>(gxle::Get32(v));
-    side.picture.saveValues[1] = static_cast<int32_t>(gxle::Get32(v + 4));
+    side.picture.saveValues[0] = static_cast<int32_t>(values.first);
+    side.picture.saveValues[1] = static_cast<int32_t>(values.second);
   }
   if (front && row.attachedCount > 0) {
     if (!in.room(static_cast<uint64_t>(row.attachedCount), 2)) return false;
@@ -448,17 +478,17 @@ bool WriteField(DOCUMENTSTR* d, GXFILE stream, const MFFIELDSTR& f) {
   const int32_t nameLen = f.name ? gxStrLen(f.name) : 0;
   if (nameLen >= 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
   const int32_t start = gxTell(stream);
-  uint8_t h[kFieldHead];
-  gxle::Put16(h, static_cast<uint16_t>(f.kind));
-  gxle::Put16(h + 2, static_cast<uint16_t>(f.flags));
-  gxle::Put16(h + 4, f.value ? 0 : 0xFFFF);
-  gxle::Put32(h + 6, 0);
-  gxle::Put16(h + 10, static_cast<uint16_t>(f.frameWidth));
-  gxle::Put16(h + 12, static_cast<uint16_t>(f.frameHeight));
-  gxle::Put16(h + 14, static_cast<uint16_t>(f.formatIndex));
-  gxle::Put16(h + 16, static_cast<uint16_t>(nameLen + 1));
+  // The length is written into the head once the record is written.
+  MFFIELDHEADREC h{};
+  h.kind = static_cast<uint16_t>(f.kind);
+  h.flags = static_cast<uint16_t>(f.flags);
+  h.noValue = f.value ? 0 : 0xFFFF;
+  h.frameWidth = static_cast<uint16_t>(f.frameWidth);
+  h.frameHeight = static_cast<uint16_t>(f.frameHeight);
+  h.formatIndex = static_cast<uint16_t>(f.formatIndex);
+  h.nameUnits = static_cast<uint16_t>(nameLen + 1);
   Out o{stream};
-  if (!o.put(h, sizeof h)) return false;
+  if (!o.record(h, MF_FIELD_HEAD_BYTES, kFieldHeadFields)) return false;
   for (int32_t i = 0; i < nameLen; ++i)
     if (!o.u16(f.name[i])) return false;
   if (!o.u16(0)) return false;
@@ -476,7 +506,8 @@ bool WriteField(DOCUMENTSTR* d, GXFILE stream, const MFFIELDSTR& f) {
   const int32_t end = gxTell(stream);
   uint8_t len[4];
   gxle::Put32(len, static_cast<uint32_t>(end - start));
-  if (gxSeek(stream, start + 6, SEEK_SET) != 0 || !o.put(len, 4) || gxSeek(stream, end, SEEK_SET) != 0)
+  if (gxSeek(stream, start + static_cast<int32_t>(MF_FIELD_LENGTH_AT), SEEK_SET) != 0 || !o.put(len, 4) ||
+      gxSeek(stream, end, SEEK_SET) != 0)
     return ShowError(DOC_MSG_WRITE_ERROR), false;
   return true;
 }
@@ -484,20 +515,20 @@ bool WriteField(DOCUMENTSTR* d, GXFILE stream, const MFFIELDSTR& f) {
 bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
   In in{stream};
   const int32_t start = gxTell(stream);
-  uint8_t h[kFieldHead];
-  if (!in.get(h, sizeof h)) return false;
-  f.kind = gxle::Get16(h);
-  f.flags = gxle::Get16(h + 2);
-  const bool hasValue = gxle::Get16(h + 4) != 0xFFFF;
-  const uint32_t length = gxle::Get32(h + 6);
-  f.frameWidth = gxle::Get16(h + 10);
-  f.frameHeight = gxle::Get16(h + 12);
-  f.formatIndex = static_cast<int16_t>(gxle::Get16(h + 14));
-  const uint32_t nameUnits = gxle::Get16(h + 16);
+  MFFIELDHEADREC h{};
+  if (!in.record(h, MF_FIELD_HEAD_BYTES, kFieldHeadFields)) return false;
+  f.kind = h.kind;
+  f.flags = h.flags;
+  const bool hasValue = h.noValue != 0xFFFF;
+  const uint32_t length = h.length;
+  f.frameWidth = h.frameWidth;
+  f.frameHeight = h.frameHeight;
+  f.formatIndex = static_cast<int16_t>(h.formatIndex);
+  const uint32_t nameUnits = h.nameUnits;
   // The record must hold its head and name, and lie inside the stream.
-  if (length < kFieldHead + 2u * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
+  if (length < MF_FIELD_HEAD_BYTES + 2u * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
     return mfReadError(), false;
-  if (!in.room(length - kFieldHead, 1)) return false;
+  if (!in.room(length - MF_FIELD_HEAD_BYTES, 1)) return false;
   if (!in.units(d, nameUnits, true, &f.name)) return false;
   if (hasValue) {
     if (IsTextKind(f.kind)) {
@@ -525,28 +556,71 @@ bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
 
 // --- rows ---
 
-// Without an adaptive design the block's rows name no entries: the names
-// are written empty and the overrides (kept per entry name) are left out,
-// leaving their two terminators. The row's own names stay in memory, as
-// its link groups are named by them.
-bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, bool hasDesign) {
+// The names of the design's entries at the row's chosen indexes: layout,
+// that layout's accent, font, the font's point size and colour. An index
+// outside its list (or below 0) names nothing; so does an empty name.
+void ChosenEntryNames(const MFDESIGNSTR* design, const MFSELECTIONSTR& c, const char16_t* names[5]) {
+  for (int32_t i = 0; i < 5; ++i) names[i] = nullptr;
+  auto in = [](int32_t index, int32_t count, const void* list) { return list && index >= 0 && index < count; };
+  if (!design || !in(c.layout, design->layoutCount, design->layouts)) return;
+  const MFLAYOUTSTR& l = design->layouts[c.layout];
+  names[0] = l.name;
+  if (in(c.accent, l.accentCount, l.accents)) names[1] = l.accents[c.accent].name;
+  if (in(c.font, l.fontCount, l.fonts)) {
+    const MFFONTSTR& f = l.fonts[c.font];
+    names[2] = f.name;
+    if (in(c.size, f.sizeCount, f.sizes)) names[3] = f.sizes[c.size].name;
+  }
+  if (in(c.colour, l.colourCount, l.colours)) names[4] = l.colours[c.colour].name;
+  for (int32_t i = 0; i < 5; ++i)
+    if (names[i] && !names[i][0]) names[i] = nullptr;
+}
+
+// Makes the row's five names those of the entries it stores. The row owns
+// copies of them (freed and copied with the row); a name that changes is
+// replaced, and the row's layout name and the link groups named by the old
+// layout name follow the new one. False when a copy cannot be made.
+bool PointNamesAt(DOCUMENTSTR* d, LABELDESIGNSTR& row, const char16_t* const names[5]) {
+  for (int32_t i = 0; i < 5; ++i) {
+    char16_t* old = row.entryNames[i];
+    const char16_t* want = names[i];
+    if (want ? (old && gxCompareStrings(old, want, 0) == 0) : !old) continue;
+    char16_t* now = want ? mfDupText(d, want) : nullptr;
+    if (want && !now) return false;
+    if (i == 0) {
+      if (row.layoutName == old) row.layoutName = now;
+      for (LABELSIDESTR& side : row.sides)
+        for (LINKGROUPSTR* list : {side.liveLinks, side.keptLinks})
+          for (LINKGROUPSTR* g = list; g; g = g->next)
+            if (g->name == old) g->name = now;
+    }
+    row.entryNames[i] = now;
+    vmFree(old);
+  }
+  return true;
+}
+
+// A row stores the names of the chosen entries of its block's adaptive
+// design and names them itself from then on. Without an adaptive design the
+// names are written empty and the overrides (kept per entry name) are left
+// out, leaving their two terminators; the row's own names stay in memory,
+// as its link groups are named by them.
+bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGNSTR* design) {
   Out o{stream};
-  for (char16_t* name : row.entryNames)
-    if (!o.textZ(hasDesign ? name : nullptr)) return false;
-  uint8_t h[kRowHead] = {};
-  gxle::Put16(h, static_cast<uint16_t>(row.chosen.layout));
-  gxle::Put16(h + 2, static_cast<uint16_t>(row.chosen.accent));
-  gxle::Put16(h + 4, static_cast<uint16_t>(row.chosen.font));
-  gxle::Put16(h + 6, static_cast<uint16_t>(row.chosen.size));
-  gxle::Put16(h + 8, static_cast<uint16_t>(row.chosen.colour));
-  gxle::Put16(h + 10, row.flags);
-  gxle::Put16(h + 22, static_cast<uint16_t>(row.unnamed2));
+  const bool hasDesign = design != nullptr;
+  const char16_t* names[5];
+  ChosenEntryNames(design, row.chosen, names);
+  if (hasDesign && !PointNamesAt(d, row, names)) return ShowError(DOC_MSG_WRITE_ERROR), false;
+  for (const char16_t* name : names)
+    if (!o.textZ(name)) return false;
   if (row.attachedCount < 0 || row.attachedCount > 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
-  gxle::Put16(h + 24, static_cast<uint16_t>(row.attachedCount));
-  gxle::Put16(h + 26, static_cast<uint16_t>(row.playlist));
-  gxle::Put16(h + 28, static_cast<uint16_t>(row.wrapMargin));
-  gxle::Put16(h + 30, static_cast<uint16_t>(row.restored));
-  if (!o.put(h, sizeof h)) return false;
+  const MFROWHEADREC h{static_cast<uint16_t>(row.chosen.layout), static_cast<uint16_t>(row.chosen.accent),
+                       static_cast<uint16_t>(row.chosen.font),   static_cast<uint16_t>(row.chosen.size),
+                       static_cast<uint16_t>(row.chosen.colour), row.flags,
+                       static_cast<uint16_t>(row.unnamed2),      static_cast<uint16_t>(row.attachedCount),
+                       static_cast<uint16_t>(row.playlist),      static_cast<uint16_t>(row.wrapMargin),
+                       static_cast<uint16_t>(row.restored)};
+  if (!o.record(h, MF_ROW_HEAD_BYTES, kRowHeadFields)) return false;
   if (!mfWriteObjectLinks(stream, &row)) return false;
   if (hasDesign) {
     if (!mfWriteRowOverrides(stream, d, &row)) return false;
@@ -587,19 +661,19 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
     for (char16_t*& name : row.entryNames)
       if (!in.textZ(d, &name)) return false;
   row.layoutName = row.entryNames[0];
-  uint8_t h[kRowHead];
-  if (!in.get(h, sizeof h)) return false;
-  row.chosen = MFSELECTIONSTR{gxle::Get16(h), gxle::Get16(h + 2), gxle::Get16(h + 4), gxle::Get16(h + 6),
-                              gxle::Get16(h + 8)};
+  MFROWHEADREC h{};
+  if (!in.record(h, MF_ROW_HEAD_BYTES, kRowHeadFields)) return false;
+  row.chosen = MFSELECTIONSTR{h.layout, h.accent, h.font, h.size, h.colour};
   row.generated = row.chosen;
-  row.flags = gxle::Get16(h + 10);
-  row.unnamed2 = static_cast<int16_t>(gxle::Get16(h + 22));
-  row.attachedCount = gxle::Get16(h + 24);
-  row.playlist = AtLeast(major, minor, 3, 198) ? static_cast<int16_t>(gxle::Get16(h + 26)) : 0;
+  row.flags = h.flags;
+  row.unnamed2 = static_cast<int16_t>(h.unnamed);
+  row.attachedCount = h.attached;
+  // Fields older files do not store.
+  row.playlist = AtLeast(major, minor, 3, 198) ? static_cast<int16_t>(h.playlist) : 0;
   if (row.playlist < 0) row.playlist = -1;
-  row.wrapMargin = AtLeast(major, minor, 3, 195) ? static_cast<int32_t>(static_cast<int16_t>(gxle::Get16(h + 28)))
+  row.wrapMargin = AtLeast(major, minor, 3, 195) ? static_cast<int32_t>(static_cast<int16_t>(h.wrapMargin))
                                                  : static_cast<int32_t>(MF_DEFAULT_MARGIN);
-  row.restored = AtLeast(major, minor, 3, 191) ? gxle::Get16(h + 30) : 1;
+  row.restored = AtLeast(major, minor, 3, 191) ? h.restored : 1;
   if (major >= 5 && !mfReadObjectLinks(stream, d, &row)) return false;
   if (AtLeast(major, minor, 5, 199) && !mfReadRowOverrides(stream, d, &row, AtLeast(major, minor, 8, 95) ? 1 : 0))
     return false;
@@ -637,7 +711,7 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
     }
   }
   uint16_t count;
-  if (!in.u16(&count) || !in.room(count, kFieldHead + 2)) return false;
+  if (!in.u16(&count) || !in.room(count, MF_FIELD_HEAD_BYTES + 2)) return false;
   if (count) {
     row.fields = static_cast<MFFIELDSTR*>(Alloc(d, sizeof(MFFIELDSTR) * count));
     if (!row.fields) return mfReadError(), false;
@@ -659,9 +733,9 @@ int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* se
   if (!b || !stream || b->designCount < 0 || (b->designCount > 0 && !b->rows)) return 0;
   Out o{stream};
   if (!o.textZ(b->stockRef) || !o.textZ(b->secondText) || !o.count(b->designCount)) return 0;
-  const bool hasDesign = mfBlockDesign(set, layout, block) != nullptr;
+  const MFDESIGNSTR* design = mfBlockDesign(set, layout, block);
   for (int32_t i = 0; i < b->designCount; ++i)
-    if (!WriteRow(document, stream, b->rows[i], hasDesign)) return 0;
+    if (!WriteRow(document, stream, b->rows[i], design)) return 0;
   return 1;
 }
 

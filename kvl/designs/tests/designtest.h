@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "designs/designs.h"
+#include "doc/designfile.h"
+#include "gxwin/colortab.h"
+#include "store/fmttables.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
@@ -61,6 +67,76 @@ inline LINKNODESTR* Link(DOCUMENTSTR* d, int32_t id, int32_t type, int32_t seed)
     }
   }
   return l;
+}
+
+// A small adaptive design built in memory: layouts of the given names,
+// each with the accents, fonts (each with the point sizes) and colours
+// named. Only names are filled; the record is the test's own.
+class TestDesign {
+ public:
+  TestDesign(const std::vector<std::u16string>& layouts, const std::vector<std::u16string>& accents,
+             const std::vector<std::u16string>& fonts, const std::vector<std::u16string>& sizes,
+             const std::vector<std::u16string>& colours) {
+    auto name = [this](const std::u16string& s) { return names_.emplace_back(s).data(); };
+    const size_t n = layouts.size();
+    layouts_.resize(n);
+    accents_.assign(n, std::vector<MFACCENTSTR>(accents.size()));
+    fonts_.assign(n, std::vector<MFFONTSTR>(fonts.size()));
+    sizes_.assign(n, std::vector<std::vector<MFPOINTSIZESTR>>(fonts.size(), std::vector<MFPOINTSIZESTR>(sizes.size())));
+    colours_.assign(n, std::vector<MFCOLOURSTR>(colours.size()));
+    for (size_t l = 0; l < n; ++l) {
+      MFLAYOUTSTR& layout = layouts_[l];
+      layout.name = name(layouts[l]);
+      for (size_t a = 0; a < accents.size(); ++a) accents_[l][a].name = name(accents[a]);
+      for (size_t f = 0; f < fonts.size(); ++f) {
+        fonts_[l][f].name = name(fonts[f]);
+        for (size_t z = 0; z < sizes.size(); ++z) sizes_[l][f][z].name = name(sizes[z]);
+        fonts_[l][f].sizeCount = static_cast<int32_t>(sizes.size());
+        fonts_[l][f].sizes = sizes_[l][f].data();
+      }
+      for (size_t c = 0; c < colours.size(); ++c) colours_[l][c].name = name(colours[c]);
+      layout.accentCount = static_cast<int32_t>(accents.size());
+      layout.fontCount = static_cast<int32_t>(fonts.size());
+      layout.colourCount = static_cast<int32_t>(colours.size());
+      layout.accents = accents_[l].data();
+      layout.fonts = fonts_[l].data();
+      layout.colours = colours_[l].data();
+    }
+    design_.layoutCount = static_cast<int32_t>(n);
+    design_.layouts = layouts_.data();
+  }
+  TestDesign(const TestDesign&) = delete;
+  TestDesign& operator=(const TestDesign&) = delete;
+  MFDESIGNSTR* get() { return &design_; }
+
+ private:
+  std::deque<std::u16string> names_;
+  std::vector<MFLAYOUTSTR> layouts_;
+  std::vector<std::vector<MFACCENTSTR>> accents_;
+  std::vector<std::vector<MFFONTSTR>> fonts_;
+  std::vector<std::vector<std::vector<MFPOINTSIZESTR>>> sizes_;
+  std::vector<std::vector<MFCOLOURSTR>> colours_;
+  MFDESIGNSTR design_{};
+};
+
+// A design whose every layout holds, at the indexes FillRow chooses, the
+// entries FillRow's rows name ("Classic", "Stripe", "Default: Serif", "12",
+// "Blue"), for seeds below 12.
+inline std::unique_ptr<TestDesign> FillRowDesign() {
+  using Names = std::vector<std::u16string>;
+  return std::make_unique<TestDesign>(Names(12, u"Classic"), Names{u"Plain", u"Bold", u"Stripe"},
+                                      Names{u"Sans", u"Mono", u"Script", u"Default: Serif"},
+                                      Names{u"8", u"9", u"10", u"11", u"12"},
+                                      Names{u"Red", u"Green", u"White", u"Black", u"Grey", u"Blue"});
+}
+
+// Font and colour tables for a test document (4 fonts, 5 colours): stored
+// override formats may name only their entries.
+inline void GiveTables(DOCUMENTSTR* d) {
+  d->fonts.entries = static_cast<DOCFONTSTR*>(vpAlloc(d->pools[DOCPOOL_FORMAT], 4 * sizeof(DOCFONTSTR)));
+  d->fonts.count = 4;
+  d->colours.entries = static_cast<GXCOLORTAB*>(vpAlloc(d->pools[DOCPOOL_FORMAT], 5 * sizeof(GXCOLORTAB)));
+  d->colours.count = 5;
 }
 
 // Fills a row with names, choices, lists, both sides, fields, overrides
@@ -135,6 +211,11 @@ inline void FillRow(DOCUMENTSTR* d, LABELDESIGNSTR* row, int32_t seed) {
         o->userFormat[b] = static_cast<uint8_t>(b + seed);
         o->generatedFormat[b] = static_cast<uint8_t>(200 - b);
       }
+      // The fonts and colours named are those of GiveTables' tables.
+      gxle::Put16(o->userFormat + 2, static_cast<uint16_t>((seed + k) % 4));
+      o->userFormat[12] = static_cast<uint8_t>((seed + s) % 5);
+      gxle::Put16(o->generatedFormat + 2, 0x8000);
+      o->generatedFormat[12] = 255;
       o->changedFillLine = 0x5;
       o->userFillLine = MFFILLLINESTR{10, 20, 0xAABBCCDD, 0x1122, 7};
       o->generatedFillLine = MFFILLLINESTR{1, 2, 3, 4, 5};

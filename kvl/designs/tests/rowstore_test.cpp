@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,7 @@ class Projects : public ::testing::Test {
     doc_.bodyMinor = 94;
     doc_.bodyEncoding = 1;  // UTF-16 text
     doc_.documentKind = DOCKIND_LABEL;
+    designtest::GiveTables(&doc_);
     folder_ = kvtest::NewTempDir();
   }
   void TearDown() override {
@@ -193,14 +195,13 @@ class Projects : public ::testing::Test {
                              nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, set_, n, 1);
   }
   // Writes every block of every layout; the versioned block follows. The
-  // blocks are given a stand-in adaptive design first (the names and
+  // blocks are given the adaptive design `design_` first (the names and
   // overrides of a row are stored only for a block that has one) unless
   // told otherwise.
   std::vector<uint8_t> WriteAll(size_t* blockAt, bool designs = true) {
-    static int standIn;
     for (int32_t n = 0; n < set_->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set_->designs[n]; ++b)
-        set_->designs[n][b] = designs ? reinterpret_cast<MFDESIGNSTR*>(&standIn) : nullptr;
+        set_->designs[n][b] = designs ? design_ : nullptr;
     const std::u16string path = kvos::ToUtf16(folder_ + "/rows.bin");
     GXFILE f = gxOpen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
@@ -216,6 +217,8 @@ class Projects : public ::testing::Test {
   DOCUMENTSTR doc_{};
   LAYOUTSETSTR* set_ = nullptr;
   std::string folder_;
+  std::unique_ptr<designtest::TestDesign> rowDesign_ = designtest::FillRowDesign();
+  MFDESIGNSTR* design_ = rowDesign_->get();
 };
 
 TEST_F(Projects, ThreeLayoutsOnShippedStocksRoundTripTheirRows) {
@@ -267,6 +270,7 @@ TEST_F(Projects, ThreeLayoutsOnShippedStocksRoundTripTheirRows) {
   DOCUMENTSTR other{};
   for (auto& p : other.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
   other.bodyMajor = 8;
+  designtest::GiveTables(&other);
   LAYOUTSETSTR* read = stkNewLayoutSet(nullptr, &other, 2);
   ASSERT_NE(read, nullptr);
   for (int32_t n = 0; n < 3; ++n) read->layouts[n].blockDefs = written->layouts[n].blockDefs;
@@ -948,3 +952,216 @@ TEST_F(Projects, CountsPastTheStoredFormFailTheWriteWithItsMessage) {
     *c.count = kept;
   }
 }
+
+namespace {
+
+// The five stored names of the first row of a block written with two empty
+// block texts.
+std::vector<std::string> StoredNames(const std::vector<uint8_t>& b) {
+  std::vector<std::string> out;
+  size_t at = 6;
+  for (int i = 0; i < 5; ++i) {
+    const size_t n = b[at] | (b[at + 1] << 8);
+    at += 2;
+    std::u16string s;
+    for (size_t k = 0; k + 1 < n; ++k) s.push_back(static_cast<char16_t>(b[at + 2 * k] | (b[at + 2 * k + 1] << 8)));
+    at += 2 * n;
+    out.push_back(kvos::ToUtf8(s));
+  }
+  return out;
+}
+
+// The row writer stores the names of the adaptive design's entries at the
+// chosen indexes, whatever names the row held before; an index outside its
+// list stores an empty name. From then on the row names those entries, and
+// its layout name and link groups follow.
+TEST_F(Projects, RowsStoreTheNamesOfTheDesignsChosenEntries) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  designtest::TestDesign design({u"Wide", u"Tall"}, {u"Plain", u"Stripe"}, {u"Sans", u"Serif"}, {u"10", u"12"},
+                                {u"Red", u"Green", u"Blue"});
+  EXPECT_EQ(mfDesignLayoutCount(design.get()), 2);
+  EXPECT_EQ(mfDesignLayoutCount(nullptr), 0);
+  design_ = design.get();
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  struct Case {
+    const char* what;
+    MFSELECTIONSTR chosen;
+    const char* names[5];
+  } cases[] = {
+      {"every index in its list", {1, 1, 1, 1, 2}, {"Tall", "Stripe", "Serif", "12", "Blue"}},
+      {"colour index equal to the colour count", {0, 0, 0, 0, 3}, {"Wide", "Plain", "Sans", "10", ""}},
+      {"negative accent and colour", {0, -1, 0, 0, -1}, {"Wide", "", "Sans", "10", ""}},
+      {"font index equal to the font count: no font, no size", {0, 0, 2, 0, 0}, {"Wide", "Plain", "", "", "Red"}},
+      {"size index equal to the size count", {0, 1, 1, 2, 1}, {"Wide", "Stripe", "Serif", "", "Green"}},
+      {"layout index equal to the layout count", {2, 0, 0, 0, 0}, {"", "", "", "", ""}},
+      {"negative layout", {-1, 0, 0, 0, 0}, {"", "", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mfFreeBlockRows(&doc_, block);
+    block->designCount = 1;
+    block->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(LABELDESIGNSTR)));
+    FillRow(&doc_, &block->rows[0], 1);
+    LABELDESIGNSTR& row = block->rows[0];
+    row.chosen = c.chosen;
+    size_t blockAt = 0;
+    const std::vector<uint8_t> bytes = WriteAll(&blockAt);
+    const std::vector<std::string> stored = StoredNames(bytes);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(stored[i], c.names[i]) << "stored name " << i;
+      EXPECT_EQ(Str(row.entryNames[i]), c.names[i][0] ? c.names[i] : "<null>") << "row name " << i;
+    }
+    EXPECT_EQ(row.layoutName, row.entryNames[0]);
+    for (const LABELSIDESTR& side : row.sides) {
+      ASSERT_NE(side.liveLinks, nullptr);
+      EXPECT_EQ(side.liveLinks->name, row.entryNames[0]);
+      ASSERT_NE(side.keptLinks, nullptr);
+      EXPECT_EQ(side.keptLinks->name, row.entryNames[0]);
+    }
+    // Written again, the row keeps the names it now holds.
+    const char16_t* layout = row.entryNames[0];
+    WriteAll(&blockAt);
+    EXPECT_EQ(row.entryNames[0], layout);
+  }
+  design_ = rowDesign_->get();
+}
+
+// A stored override format may name only the document's fonts and colours
+// (font 0x8000 and colour 255 name none): applying it would put any other
+// value on an object. A bad value refuses the block with one read error
+// and keeps its rows.
+TEST_F(Projects, OverrideFormatsNamingFontsOrColoursTheDocumentLacksAreRefused) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  ASSERT_EQ(doc_.fonts.count, 4);
+  ASSERT_EQ(doc_.colours.count, 5);
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  struct Case {
+    const char* what;
+    bool generated;  // the generated format, else the user's
+    uint16_t font;
+    uint8_t colour;
+    bool accepted;
+  } cases[] = {
+      {"last font and last colour", false, 3, 4, true},
+      {"unchanged font and colour", false, 0x8000, 255, true},
+      {"font equal to the font count", false, 4, 0, false},
+      {"font 0x7FFF", false, 0x7FFF, 0, false},
+      {"font 0xFFFF", false, 0xFFFF, 0, false},
+      {"colour equal to the colour count", false, 0, 5, false},
+      {"generated: last font, unchanged colour", true, 3, 255, true},
+      {"generated: font past the table", true, 4, 255, false},
+      {"generated: colour 254", true, 0x8000, 254, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mfFreeBlockRows(&doc_, block);
+    block->designCount = 1;
+    block->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(LABELDESIGNSTR)));
+    FillRow(&doc_, &block->rows[0], 1);
+    MFOVERRIDELISTSTR* list = mfFindOverrideList(nullptr, &block->rows[0].sides[0].overrides, u"Classic", u"Serif", 0);
+    ASSERT_NE(list, nullptr);
+    MFOVERRIDESTR* o = list->first;
+    ASSERT_NE(o, nullptr);
+    uint8_t* format = c.generated ? o->generatedFormat : o->userFormat;
+    gxle::Put16(format + 2, c.font);
+    format[12] = c.colour;
+    size_t blockAt = 0;
+    const std::vector<uint8_t> bytes = WriteAll(&blockAt);
+    LABELDESIGNSTR* rows = block->rows;
+    if (!c.accepted) gxScriptAdd("box 2093 -> 1");
+    GXFILE f = gxOpenMem(bytes.data(), static_cast<uint32_t>(blockAt));
+    EXPECT_EQ(docReadBlockRows(&doc_, f, set_, 0, 0, 8, 94), c.accepted ? 1 : 0);
+    gxClose(f);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(block->rows == rows, !c.accepted);
+    EXPECT_EQ(block->designCount, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The row head and the front side's side and collage records as written,
+// laid out by hand from the stored form: a block without an adaptive design
+// (five empty names, overrides as two terminators), a row without links,
+// collage lists or picture.
+TEST_F(Projects, RowHeadAndSideRecordsAreWrittenByteForByte) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  mfFreeBlockRows(&doc_, block);
+  ASSERT_EQ(mfSetDefaultRows(&doc_, block, 1), 1);
+  LABELDESIGNSTR& row = block->rows[0];
+  row.chosen = MFSELECTIONSTR{1, 2, 3, 4, 5};
+  row.flags = 0x0003;
+  row.unnamed2 = 0x1234;
+  row.playlist = -1;
+  row.wrapMargin = ~150;
+  row.restored = 1;
+  LABELSIDESTR& front = row.sides[0];
+  front.flags = 0x000E;
+  front.placement = 0x0093;  // inset, keep placement, natural size (not stored)
+  front.zoom = 140;
+  front.scale = 90;
+  const uint8_t fill[6] = {0, 0, 100, 0, 3, 0};
+  std::memcpy(front.colourFill, fill, 6);
+  front.picture.dataLength = 0x01020304;
+  front.brightness = -25;
+  front.offset[0] = 10;
+  front.offset[1] = -20;
+  front.collagePresent = 1;
+  front.collageColour = 0x102030;
+  front.collageColumns = 3;
+  front.collageRows = 2;
+  front.collageSpacing = 4;
+  front.collageOptions = 5;
+  size_t blockAt = 0;
+  const std::vector<uint8_t> bytes = WriteAll(&blockAt, false);
+
+  const std::vector<uint8_t> head = {
+      0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00,  // chosen layout .. colour
+      0x03, 0x00,                                                  // row flags
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                // zero
+      0x34, 0x12,                                                  // unnamed value
+      0x00, 0x00,                                                  // attached items
+      0xFF, 0xFF,                                                  // playlist -1
+      0x69, 0xFF,                                                  // wrap margin ~150
+      0x01, 0x00,                                                  // restored
+  };
+  std::vector<uint8_t> side(286, 0);
+  const std::vector<std::pair<size_t, std::vector<uint8_t>>> sideFields = {
+      {0, {0x0E, 0x00}},                     // side flags
+      {2, {0x83, 0x00}},                     // placement without 0x10
+      {260, {0x8C, 0x00}},                   // mode 3: the zoom, 140
+      {262, {0, 0, 100, 0, 3, 0}},           // colour fill
+      {268, {0x04, 0x03, 0x02, 0x01}},       // picture size
+      {272, {0xE7, 0xFF}},                   // brightness -25
+      {278, {0x0A, 0x00, 0x00, 0x00}},       // offset 10
+      {282, {0xEC, 0xFF, 0xFF, 0xFF}},       // offset -20
+  };
+  for (const auto& [at, value] : sideFields) std::memcpy(side.data() + at, value.data(), value.size());
+  const std::vector<uint8_t> collage = {
+      0x30, 0x20, 0x10, 0x00,  // background colour
+      0x03, 0x00, 0x02, 0x00,  // columns, rows
+      0x04, 0x00,              // spacing
+      0x05, 0x00, 0x00, 0x00,  // options
+      0x01, 0x00,              // present
+  };
+  // Two empty block texts and the row count, five empty names; the head;
+  // no links on either side (4), two override terminators (24), the
+  // column sets (16); an empty background text, three empty collage lists
+  // and the pattern period (10).
+  const size_t headAt = 6 + 10;
+  const size_t sideAt = headAt + 32 + 4 + 24 + 16 + 10;
+  ASSERT_GE(blockAt, sideAt + 286 + 16);
+  auto slice = [&](size_t at, size_t n) { return std::vector<uint8_t>(bytes.data() + at, bytes.data() + at + n); };
+  EXPECT_EQ(slice(headAt, 32), head);
+  EXPECT_EQ(slice(sideAt, 286), side);
+  EXPECT_EQ(slice(sideAt + 286, 16), collage);
+}
+
+}  // namespace
