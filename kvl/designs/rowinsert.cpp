@@ -17,11 +17,6 @@ namespace {
 
 int32_t ViewLayout(const VIEWSTR* view) { return view && view->layout >= 0 ? view->layout : 0; }
 
-void Reformat(DOCUMENTSTR* document, VIEWSTR* view) {
-  if (!view || !document) return;
-  for (int32_t p = 0; p < document->pageCount; ++p) txtReformatObjectList(view, document->pages[p].firstObject);
-}
-
 }  // namespace
 
 int32_t mfCopyRowObjects(DOCUMENTSTR* document, VIEWSTR* view, LAYOUTSETSTR* set, int32_t block, int32_t source,
@@ -84,7 +79,7 @@ int32_t mfInsertDesigns(LAYOUTSETSTR* set, VIEWSTR* view, int32_t n, int32_t bef
       // playlists given, in order.
       if (!playlistFlag && playlists) block->rows[k].playlist = playlists[k - position];
     }
-  Reformat(document, view);
+  txtReformatDocument(document, view);
   if (select) {
     view->design = -1;
     mfSetCurrentCell(set, view, layout, blockIndex, position, view->side, 0, 0, 0, 0, 0);

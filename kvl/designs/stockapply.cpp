@@ -131,8 +131,7 @@ int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* ref
     if (stockName) WriteQuickStart(set, layout, k, reference, stockName);
   }
   // Text frames wrap around the labels' new shapes.
-  if (view && document)
-    for (int32_t p = 0; p < document->pageCount; ++p) txtReformatObjectList(view, document->pages[p].firstObject);
+  if (document) txtReformatDocument(document, view);
   mfScrollToDesign(set, document, view);
 
   stkFreeSheetLayout(&sheet);
