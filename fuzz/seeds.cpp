@@ -421,6 +421,18 @@ void DesignFiles() {
   Save("designfile", "catalogue-as-stored", Container({Version(3, 190), Catalogue(u"Party\\Fun", true, 4, 90)}));
 }
 
+// Layout compatibility files: backgrounds with and without a default entry,
+// stock ids, and a UTF-16 file with its byte-order mark.
+void CompatFiles() {
+  Save("compatfile", "backgrounds.dsb",
+       std::string("# layouts per background\r\n--default--\r\n  Layout 1\r\n  Layout 2\r\n"
+                   "C:\\Art\\Ocean-dark.t.Deep Blue.bcb\r\n\tlayout 3\r\n$dark\r\n Layout 4\r\n"));
+  Save("compatfile", "stocks.dss", std::string("2001,Round labels\n Layout 2\n-7\n Layout 20\nLetters\n"));
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("sky.png\r\n Layout 5\r\n--DEFAULT--\r\n")) utf16 += std::string{c, '\0'};
+  Save("compatfile", "utf16.dsb", utf16);
+}
+
 void Rows(const std::string& tmp) {
   DOCUMENTSTR doc{};
   for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
@@ -527,6 +539,7 @@ int main(int argc, char** argv) {
   Rows(tmpl);
   Frame(tmpl);
   DesignFiles();
+  CompatFiles();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

@@ -210,6 +210,25 @@ int32_t mfDeleteDesignRows(LAYOUTSETSTR* set, int32_t layout, int32_t block, int
 // The delete on every other block when linked, then on the given one.
 int32_t mfApplyToLinkedBlocks(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t first, int32_t n,
                               int32_t update);
+// Copies the objects of design `source` of a block (the view's layout) onto
+// the pages of design `target`, each moved by the difference of the two
+// labels' origins, unselected and bound to the target. 1, or 0 when an
+// object could not be copied.
+int32_t mfCopyRowObjects(DOCUMENTSTR* document, VIEWSTR* view, LAYOUTSETSTR* set, int32_t block, int32_t source,
+                         int32_t target);
+// Inserts n designs after the last design of the view's block (before the
+// view's current design with `before`), each a copy of the current design
+// with its fields, variations, links, overrides and objects. With select
+// the first new design becomes current. Without playlistFlag, `playlists`
+// (may be null) gives the new designs' playlist indexes in order. 1, or 0
+// when the rows could not be inserted or a copy failed.
+int32_t mfInsertDesigns(LAYOUTSETSTR* set, VIEWSTR* view, int32_t n, int32_t before, int32_t select,
+                        int32_t playlistFlag, int32_t* playlists);
+// Inserts one row at the position (a copy of row `source`, or a reset row
+// in an empty block) and regenerates it from the block's adaptive design
+// with the view on the new cell. The result of the regeneration.
+int32_t mfInsertRowInBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block, VIEWSTR* view, int32_t position,
+                           int32_t source);
 // 1 when the layout may be chosen for the row: its allowed-layouts list
 // names it, or the list is empty (no restriction).
 int32_t mfKeyAllowed(const LABELDESIGNSTR* row, int32_t layout);
@@ -282,6 +301,91 @@ void mfFreeStringPairs(MFPAIRLISTSTR* list);
 // (crossing: left, top, right, bottom, each 0 or negative) into its label
 // inset (x, y); records in the block whether its labels cross the margin.
 void mfPrinterOffsetBounds(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t* crossing, int32_t* inset);
+
+// ---------------------------------------------------------------------------
+// Compatible layouts and colour schemes (compat.cpp), the compatibility
+// files (compatfile.cpp).
+
+// The working record of a compatible-layout choice, filled from a design
+// row (list, count, capacity), its block (stock key index) and one side
+// (background index), and stored back after one operation.
+struct MFLAYOUTFITSTR {
+  int32_t* list;  // ascending layout indexes; null when empty (no restriction)
+  int32_t count;
+  int32_t capacity;
+  int32_t stockKeyIndex;    // 0 = the default stock entry
+  int32_t backgroundIndex;  // 0 = the default background entry
+  int32_t layoutStockId;    // catalogue id of the layout's stock reference
+  GXPOOL* pool;             // the list is allocated from it
+};
+using MFRENDERCTX = MFLAYOUTFITSTR;
+
+// Refills the list by the first of four rules that gives a layout: the
+// background (b != 0), the default background (b != 0), the stock key
+// (s != 0), the default stock. None: the list is released. 1.
+int32_t mfCompatibleLayouts(MFLAYOUTFITSTR* compat, MFDESIGNSTR* design);
+// Appends one index, growing the list by 10 entries when full. 1, or 0 when
+// memory runs out (the list then unchanged).
+int32_t mfAddCompatibleLayout(MFLAYOUTFITSTR* compat, MFDESIGNSTR* design, int32_t layout);
+// Stock key index := the 1-based position of the id among the design's
+// stock keys (0 when absent or without a design); then, with a design, the
+// list is recomputed. 1.
+int32_t mfSelectStockKey(MFLAYOUTFITSTR* compat, MFDESIGNSTR* design, int32_t catalogueId);
+// mfCompatibleLayouts when the design is not null. 1.
+int32_t mfRecomputeCompatible(MFLAYOUTFITSTR* compat, MFDESIGNSTR* design);
+// Sets the side's current scheme name (its override, else the schemes of
+// its background's layout-text name, else the automatic scheme) and the
+// record's background index (the design's background named by the key of
+// that name, else the "$" entry whose scheme stands first in the scheme
+// name), then recomputes the list. 1.
+int32_t mfChooseColourScheme(DOCUMENTSTR* document, MFLAYOUTFITSTR* compat, MFDESIGNSTR* design,
+                             LABELSIDESTR* side);
+// The automatic scheme name of a side (MF_NAME_CHARS characters): from the
+// brightness of its picture, or the class of its colour fill;
+// "nobackground" without either.
+void mfComputeColourScheme(DOCUMENTSTR* document, char16_t* outName, LABELSIDESTR* side);
+// Records one entry of a compatibility file: bits is a set over layouts
+// (MF_COMPAT_WORDS words; bit i = layout i suits the entry). A name is
+// looked up by its file-name part without regard to case (added when
+// new); an empty or null name and id 0 are the default entry. A repeated
+// entry replaces the earlier one's layouts. 1, or 0 when memory runs out.
+enum { MF_COMPAT_WORDS = 14, MF_COMPAT_LAYOUTS = 32 * MF_COMPAT_WORDS };
+int32_t mfAddBackgroundEntry(MFDESIGNSTR* design, const char16_t* name, const uint32_t* bits);
+int32_t mfAddStockEntry(MFDESIGNSTR* design, int32_t catalogueId, const uint32_t* bits);
+// The n-th background name (from 1), or null.
+const char16_t* mfBackgroundName(const MFDESIGNSTR* design, int32_t n);
+// The index of a background name (its file-name part, compared without
+// regard to case); 0 when the design does not know it.
+int32_t mfBackgroundIndex(const MFDESIGNSTR* design, const char16_t* name);
+// 1 when the name is not a layout-text name, or when its brightness number
+// times 10 differs from the side's brightness adjustment by more than 500.
+int32_t mfTextSizeDiffers(const char16_t* name, const LABELSIDESTR* side);
+
+// The compatibility files beside a design file, ".dsb" (backgrounds) and
+// ".dss" (stock catalogue ids): mfReadBackgroundLayouts and
+// mfReadStockLayouts in doc/services.h (the document store reads them with
+// the design file).
+// One line of at most size - 1 characters (the rest of a longer line is
+// dropped); a line ends at CR, LF or the end of the file. 1 while a line
+// was read, 0 at the end with nothing read.
+int32_t mfReadLine(GXFILE stream, char16_t* buffer, int32_t size);
+
+// The render context of the block operations: filled from a layout set,
+// layout, block, design row and side (each optional), and stored back.
+void mfSaveContext(MFLAYOUTFITSTR* context, LAYOUTSETSTR* set, int32_t layout, BLOCKSTR* block,
+                   LABELDESIGNSTR* row, int32_t side);
+// 1, or 0 when the layout's stock changed meanwhile (a caller's fault).
+int32_t mfRestoreContext(MFLAYOUTFITSTR* context, LAYOUTSETSTR* set, int32_t layout, BLOCKSTR* block,
+                         LABELDESIGNSTR* row, int32_t side);
+
+// Applying a stock to blocks of a layout (stockapply.cpp): block -1 means
+// every block; the name may be null (then no quick-start default is
+// written). Loads the stock, gives each block its part (by adaptive-design
+// type), moves the designs onto the new labels and updates the block
+// definitions. 1 when the stock was applied, 0 when the reference did not
+// resolve or the stock did not load (nothing changed).
+int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* stockName,
+                             int32_t block, int32_t layout);
 
 // ---------------------------------------------------------------------------
 // Quick start and template settings (templatesettings.cpp).
@@ -357,7 +461,8 @@ struct MFUNDOBLOCKENTRY {
   uint16_t layout, block, flags, varyAll;
   int32_t designs;
 };
-// A kept design row: its names, font entry and field list stay the row's.
+// A kept design row with copies of its lists and names; its font entry
+// is the design's and its field list is kept by the objects entry.
 struct MFUNDOROWENTRY {
   uint16_t layout, block, design;
   LABELDESIGNSTR row;
@@ -408,13 +513,34 @@ void mfUndoReaderInit(MFUNDOCURSOR* cursor, MFUNDOSTR* record);
 // The next entry's payload, its type and the low 16 bits of its length;
 // null after the last entry.
 void* mfUndoReaderNext(MFUNDOCURSOR* cursor, uint16_t* type, uint16_t* length);
-// What the entries own: a kept row's lists, a design's object chains and
-// field copy, a side pair's collage lists.
+// What the entries own: a kept row's lists and names, a design's object
+// chains and field copy, a side pair's collage lists.
 void mfUndoFreeRows(MFUNDOCURSOR* cursor, MFUNDOROWENTRY* entry);
 void mfUndoFreeBlock(MFUNDOCURSOR* cursor, MFUNDOOBJECTSENTRY* entry);
 void mfUndoFreePair(MFUNDOCURSOR* cursor, MFUNDOSIDESENTRY* entry);
 // Frees a record of the kind with everything its entries own. 0.
 int32_t mfUndoFree(int32_t kind, MFUNDOSTR* record);
+
+// Design undo steps (undoapply.cpp). Kinds 0-21: an even kind undoes an
+// operation, the odd kind after it redoes it.
+//
+// Records, before an operation changes anything, what it may change over
+// the range (layout -1: every layout; block -1: every block) and registers
+// the record in the undo store. pair (may be null) is the first design or
+// position flag and the count of the operation. 1 when the store took it;
+// 0 when the record could not keep everything (memory, or an object that
+// cannot be copied), nothing then registered.
+struct GXUNDOENTRY;
+int32_t mfRecordDesignUndo(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int32_t block, int32_t design,
+                           const int32_t* pair);
+// Exchanges what the record keeps with what is current and registers it
+// again under the partner kind. 0 done, 1 when the store refused it.
+int32_t mfUndoApply(GXUNDOENTRY* undo);
+// The callback of every design undo step: perform, free, menu text, busy.
+int32_t mfUndoCallback(GXUNDOENTRY* undo, int32_t command, int32_t size, char16_t* text);
+// Removes the design undo steps of the document (of every document for
+// null), then the document's ordinary undo steps.
+void mfClearDesignUndo(DOCUMENTSTR* document);
 
 // ---------------------------------------------------------------------------
 // Stored form of design rows (the layouts section, once per block).
@@ -439,12 +565,16 @@ int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set);
 
 struct VIEWSTR;
 void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t paperChoice);
+// Makes sure a side's background picture has its natural size: 1 when it
+// is known or cannot be computed, 0 when the picture cannot be loaded.
+int32_t mfLoadBackgroundSize(LABELSIDESTR* side);
 int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t a, int32_t b, int32_t c,
                            int32_t d);
 // Chooses and applies the automatic colour scheme of one side of a row
-// (done for every side of the rows read).
-void mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* design, int32_t block, int32_t layout,
-                         int32_t side, uint16_t sideFlags);
+// (done for every side of the rows read): the row's compatible layouts and
+// the side's background index follow. The result of mfChooseColourScheme.
+int32_t mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* design, int32_t block,
+                            int32_t layout, int32_t side, uint16_t sideFlags);
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                          int32_t side, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5);
 // Board view of a design view: sheet (1) or label (0) view, zoom (-1 fits
@@ -452,7 +582,10 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
 void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t sheet);
 void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t zoom);
 void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
+// Scrolls the sheet view to the view's current design.
+void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 // Makes the catalogue id of the stock reference the design's current stock
-// key and recomputes the compatible layouts of the block's rows.
-void mfApplyStockKey(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t block, const GXCHAR* reference, int32_t layout,
-                     int32_t side);
+// key (the block's stock key index) and recomputes the compatible layouts
+// of the block's rows. The result of mfSelectStockKey.
+int32_t mfApplyStockKey(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t block, const GXCHAR* reference,
+                        int32_t layout, int32_t side);

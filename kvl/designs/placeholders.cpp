@@ -20,11 +20,11 @@ void mfSetZoom(DOCUMENTSTR*, VIEWSTR*, HDC, int32_t) {}
 
 void mfSetScrollLimits(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t) {}
 
-// The adaptive-design record keeps no stock keys yet: no design's
-// compatible layouts can be narrowed by a stock.
-void mfApplyStockKey(LAYOUTSETSTR*, MFDESIGNSTR*, int32_t, const GXCHAR*, int32_t, int32_t) {}
+void mfScrollToDesign(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) {}
 
-void mfApplyColourScheme(LAYOUTSETSTR*, LABELDESIGNSTR*, MFDESIGNSTR*, int32_t, int32_t, int32_t, uint16_t) {}
+// Background drawing is not built yet: a picture's natural size is not
+// read here (the colour scheme does not look at the answer).
+int32_t mfLoadBackgroundSize(LABELSIDESTR*) { return 0; }
 
 // No label outline is known yet: text frames wrap around no label shape.
 void mf::LabelShapeOutline(DOCUMENTSTR*, VIEWSTR*, TEXTSTORESTR*) { txtLayoutState()->wrapLists[3] = nullptr; }

@@ -126,10 +126,9 @@ void* mfUndoReaderNext(MFUNDOCURSOR* cursor, uint16_t* type, uint16_t* length) {
 void mfUndoFreeRows(MFUNDOCURSOR* cursor, MFUNDOROWENTRY* entry) {
   if (!entry) return;
   LABELDESIGNSTR& row = entry->row;
-  // The names, the font entry and the field list are the row's own, not
-  // the copy's.
-  for (char16_t*& name : row.entryNames) name = nullptr;
-  row.layoutName = nullptr;
+  // The font entry is the design's and the field list the objects entry's;
+  // the names are the entry's own copies (a deleted design's row keeps its
+  // names here until it is inserted again).
   row.fontEntry = nullptr;
   row.fields = nullptr;
   row.fieldCount = 0;

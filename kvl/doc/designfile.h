@@ -72,6 +72,14 @@ struct MFLAYOUTSTR {
   MFACCENTSTR* accents;
   MFFONTSTR* fonts;
   MFCOLOURSTR* colours;
+  // Which of the design's backgrounds and stocks the layout suits: bit n
+  // (bit n % 32 of word n / 32) for background index n and stock key index
+  // n (index 0 is the default entry). Null when the compatibility files
+  // named none; sizes in bytes. From the template document's pool.
+  uint32_t* backgroundSet;
+  int32_t backgroundSetSize;
+  uint32_t* stockSet;
+  int32_t stockSetSize;
 };
 
 // A name list of a design's ".dsf" companion.
@@ -107,4 +115,14 @@ struct MFDESIGNSTR {
   // The ".dsf" companion: field kinds and names, layout names.
   MFNAMELISTSTR savedFields;
   MFNAMELISTSTR layoutNames;
+  // What the ".dsb" and ".dss" companions name: background names one after
+  // another, each ended by a 0 (the n-th, from 1, is background index n;
+  // length in characters, terminators included), and stock catalogue ids
+  // (the n-th, from 1, is stock key index n). From the template document's
+  // pool.
+  GXCHAR* backgroundNames;
+  int32_t backgroundNameCount;
+  int32_t backgroundNamesLength;
+  int32_t* stockKeys;
+  int32_t stockKeyCount;
 };

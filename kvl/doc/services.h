@@ -150,6 +150,9 @@ struct DOCSERVICES {
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
   void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
+  // Adaptive designs (designs/compatfile.cpp).
+  int32_t (*readBackgroundLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
+  int32_t (*readStockLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
@@ -278,3 +281,16 @@ int32_t appWinSelActivate(HWND window);
 int32_t appWinSelRemove(HWND window);
 void appMarkWindowClosing(HWND window);
 int32_t appControlStripsHidden();
+
+// Adaptive designs (designs/compatfile.cpp), for the adaptive-design files
+// (store): read the compatibility file at path (".dsb" backgrounds, ".dss"
+// stock catalogue ids) into the design's background names, stock keys and
+// each layout's bit sets. A missing file offers every layout for the
+// default entry. 1; 0 when the seam is empty (nothing read: every layout is
+// offered).
+inline int32_t mfReadBackgroundLayouts(const GXCHAR* path, MFDESIGNSTR* design) {
+  return docServices.readBackgroundLayouts ? docServices.readBackgroundLayouts(path, design) : 0;
+}
+inline int32_t mfReadStockLayouts(const GXCHAR* path, MFDESIGNSTR* design) {
+  return docServices.readStockLayouts ? docServices.readStockLayouts(path, design) : 0;
+}

@@ -21,6 +21,7 @@
 #include "doc/textstore.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/fvb.h"
+#include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -739,6 +740,11 @@ MFDESIGNSTR* docReadDesignFile(GXFILE stream, const GXCHAR* path, int32_t fresh)
     return nullptr;
   }
   dlgSyncDocColors(design->templateDoc, 0);
+  // The compatibility files beside the design say which layouts suit which
+  // backgrounds and stocks.
+  GXCHAR companion[261];
+  if (gxChangeFileExt(design->path, companion, u".dsb")) mfReadBackgroundLayouts(companion, design);
+  if (gxChangeFileExt(design->path, companion, u".dss")) mfReadStockLayouts(companion, design);
   return design;
 }
 

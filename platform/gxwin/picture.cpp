@@ -296,3 +296,6 @@ void gxSetPictureName(GXPICSTR* pic, const char16_t* name, int32_t dataPosition,
 void gxFreePicture(GXPICSTR* pic) {
   if (pic && (pic->flags & GXPIC_TEMPORARY) && pic->fileName[0]) gxRemove(pic->fileName);
 }
+
+// The image's pixels are not decoded yet, so no brightness is known.
+int32_t gxGetPictureBrightnessLevel(const GXPICSTR*) { return 0; }

@@ -200,7 +200,9 @@ inline void FillRow(DOCUMENTSTR* d, LABELDESIGNSTR* row, int32_t seed) {
     side.collagePattern[1] = 4;
     side.collagePeriod = 2;
     gxCopyString(side.schemeOverride, s ? u"" : u"dark", MF_SIDE_TEXT);
-    gxCopyString(side.schemeName, u"light", MF_SIDE_TEXT);
+    // The scheme in force: the front's override, the back's automatic one
+    // (a picture of unknown brightness is light).
+    gxCopyString(side.schemeName, s ? u"light" : u"dark", MF_SIDE_TEXT);
     // Overrides of the chosen (layout, font) pair, and of another pair
     // (kept only in memory).
     MFOVERRIDELISTSTR* list = mfFindOverrideList(d, &side.overrides, u"Classic", u"Serif", 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designtest.h"
+#include "doc/designfile.h"
 #include "doc/objects.h"
 #include "gxmemman/fvb.h"
 #include "gxwin/gxres.h"
@@ -295,12 +296,16 @@ TEST_F(Projects, ThreeLayoutsOnShippedStocksRoundTripTheirRows) {
   gxFVBCloseHeaders(f, MF_ROWS_FVB_ID);
   gxClose(f);
   // The back side is not in the stream: the stream holds each front
-  // side's scheme text "dark" once per row (the back side has none).
-  size_t darks = 0;
-  const std::u16string dark = u"dark";
+  // side's scheme override and scheme name, both "dark", and none of the
+  // back side's "light".
+  size_t darks = 0, lights = 0;
+  const std::u16string dark = u"dark", light = u"light";
   for (size_t i = 0; i + 8 <= blockAt; ++i)
     if (std::memcmp(bytes.data() + i, dark.data(), 8) == 0) ++darks;
-  EXPECT_EQ(darks, static_cast<size_t>(seed));
+  for (size_t i = 0; i + 10 <= blockAt; ++i)
+    if (std::memcmp(bytes.data() + i, light.data(), 10) == 0) ++lights;
+  EXPECT_EQ(darks, 2 * static_cast<size_t>(seed));
+  EXPECT_EQ(lights, 0u);
 
   for (int32_t n = 0; n < 3; ++n) {
     for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(&other, mfBlock(read, n, b));
@@ -860,7 +865,9 @@ TEST_F(Projects, EveryAcceptedVersionReadsItsOwnRowForm) {
     EXPECT_EQ(front.collagePeriod, f.collageOrder ? 3 : 0);
     EXPECT_EQ(front.collagePresent, f.collageRecord ? 1 : 0);
     EXPECT_EQ(front.collageRows, f.collageRecord ? 3 : 0);
-    EXPECT_EQ(Str(front.schemeName), f.scheme ? "dark" : "");
+    // The scheme in force is chosen again once the row is read: without an
+    // override, a picture of unknown brightness is light.
+    EXPECT_EQ(Str(front.schemeName), "light");
     const MFOVERRIDELISTSTR* list = front.overrides;
     ASSERT_EQ(list != nullptr, f.overrides);
     if (list) {

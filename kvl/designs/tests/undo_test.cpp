@@ -101,21 +101,17 @@ TEST_F(DesignUndo, ApplyingReusesOrInsertsEntries) {
 }
 
 // Freeing releases the kept rows' lists, object chains, field copies and
-// collage lists (checked for leaks by the sanitizer), and leaves the names
-// the kept row shares with its design row.
+// collage lists and names (checked for leaks by the sanitizer), and
+// leaves the design row it was taken from alone.
 TEST_F(DesignUndo, FreeingReleasesWhatEntriesOwn) {
   LABELDESIGNSTR live{};
   designtest::FillRow(&doc_, &live, 1);
   MFUNDOCURSOR c = Writer();
   auto* row = static_cast<MFUNDOROWENTRY*>(mfUndoAddEntry(&c, MFUNDO_ROW, sizeof(MFUNDOROWENTRY)));
   ASSERT_NE(row, nullptr);
+  // The kept row holds copies of the names: a deleted design's row takes
+  // its own names with it.
   ASSERT_EQ(mfCloneDesignRow(&doc_, &row->row, &live), 1);
-  // The kept row shares the names of the row it was taken from.
-  for (int i = 0; i < 5; ++i) {
-    vmFree(row->row.entryNames[i]);
-    row->row.entryNames[i] = live.entryNames[i];
-  }
-  row->row.layoutName = live.layoutName;
   auto* objects = static_cast<MFUNDOOBJECTSENTRY*>(mfUndoAddEntry(&c, MFUNDO_OBJECTS, sizeof(MFUNDOOBJECTSENTRY)));
   ASSERT_NE(objects, nullptr);
   objects->chains[0] = objAllocate(&doc_, OBJ_RECTANGLE);

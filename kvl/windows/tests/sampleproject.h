@@ -215,7 +215,10 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
         back.flags = MFSIDE_FILL;
         const uint8_t backFill[6] = {0, 1, 100, 0, 7, 0};
         std::memcpy(back.colourFill, backFill, 6);
-        gxCopyString(back.schemeName, u"light", MF_SIDE_TEXT);
+        // The scheme in force is the one the backgrounds give, as after
+        // any change of a side's background.
+        for (int32_t side = 0; side < 2; ++side)
+          mfApplyColourScheme(set, &row, mfBlockDesign(set, n, b), b, n, side, row.sides[side].flags);
       }
     }
   // Pages for every design row's two sides.

@@ -1,0 +1,226 @@
+// A block's stock key and its rows' compatible layouts, and applying a
+// shipped stock to the blocks of a layout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "designs/designs.h"
+#include "designs/tests/designtest.h"
+#include "doc/bitset.h"
+#include "doc/designfile.h"
+#include "doc/document.h"
+#include "doc/pages.h"
+#include "gxwin/gxwin.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+
+namespace {
+
+using designtest::ShippedRef;
+
+class StockApply : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    ASSERT_EQ(mfAddPages(&doc_, 1), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    twoUp_ = ShippedRef("KV-FF2-A4");
+    threeUp_ = ShippedRef("A4ST-3CD");
+    ASSERT_FALSE(twoUp_.empty());
+    ASSERT_FALSE(threeUp_.empty());
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, twoUp_.c_str(), 0, 0), 1);
+    ASSERT_EQ(mfSetDefaultRows(&doc_, mfBlock(set_, 0, 0), 2), 1);
+  }
+  void TearDown() override {
+    for (int32_t p = 0; p < doc_.pageCount; ++p)
+      while (OBJECTSTR* o = doc_.pages[p].firstObject) {
+        objUnlinkFromPage(&doc_, o);
+        objFree(&doc_, o);
+      }
+    mfFreeBlockRows(&doc_, mfBlock(set_, 0, 0));
+    stkFreeLayoutSet(set_);
+    vmFree(doc_.pages);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  // A square on the front page of a design of block 0, its centre `dx`
+  // right of its label's centre.
+  OBJECTSTR* Add(int32_t design, int32_t dx) {
+    RECT r{};
+    EXPECT_EQ(stkLabelRect(set_, 0, design, 4, 0, &r, nullptr, 0), 1);
+    const int32_t page = stkDesignPageIndex(set_, 0, design, 5, 0);
+    if (page >= doc_.pageCount) { EXPECT_EQ(mfAddPages(&doc_, page + 1 - doc_.pageCount), 1); }
+    OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
+    o->width = o->height = 600;
+    o->x = (r.left + r.right) / 2 + dx - 300;
+    o->y = (r.top + r.bottom) / 2 - 300;
+    o->design = design;
+    EXPECT_EQ(objLinkToPage(&doc_, o, nullptr, page, 0), 1);
+    return o;
+  }
+  // Where the object's centre lies against its label's centre now.
+  POINT FromCentre(const OBJECTSTR* o) {
+    RECT r{};
+    EXPECT_EQ(stkLabelRect(set_, 0, o->design, 4, 0, &r, nullptr, 0), 1);
+    return POINT{o->x + o->width / 2 - (r.left + r.right) / 2, o->y + o->height / 2 - (r.top + r.bottom) / 2};
+  }
+
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  std::u16string twoUp_, threeUp_;
+};
+
+TEST_F(StockApply, StockKeyNarrowsEveryRowOfTheBlock) {
+  // A design of three layouts: the block's stock suits layout 2, the
+  // default stock layouts 0 and 1; "sea.png" suits layout 1.
+  DOCUMENTSTR templ{};
+  templ.pools[DOCPOOL_MAIN] = vpCreatePool(0, 0, 4096, 1024, 1);
+  MFLAYOUTSTR layouts[3] = {};
+  MFDESIGNSTR design{};
+  design.templateDoc = &templ;
+  design.layoutCount = 3;
+  design.layouts = layouts;
+  uint32_t bits[MF_COMPAT_WORDS] = {};
+  appBitSet(bits, 2, 1);
+  ASSERT_EQ(mfAddStockEntry(&design, stkRefCatalogueId(twoUp_.c_str()), bits), 1);
+  bits[0] = 0x3;
+  ASSERT_EQ(mfAddStockEntry(&design, 0, bits), 1);
+  bits[0] = 0x2;
+  ASSERT_EQ(mfAddBackgroundEntry(&design, u"sea.png", bits), 1);
+  BLOCKSTR* b = mfBlock(set_, 0, 0);
+  b->rows[1].sides[0].backgroundIndex = 1;
+
+  EXPECT_EQ(mfApplyStockKey(set_, &design, 0, twoUp_.c_str(), 0, 0), 1);
+  EXPECT_EQ(b->stockKeyIndex, 1);
+  const auto list = [](const LABELDESIGNSTR& r) { return std::vector<int32_t>(r.allowed, r.allowed + r.allowedCount); };
+  EXPECT_EQ(list(b->rows[0]), std::vector<int32_t>{2});
+  EXPECT_EQ(list(b->rows[1]), std::vector<int32_t>{1});  // its front's background decides
+  EXPECT_EQ(mfKeyAllowed(&b->rows[0], 2), 1);
+  EXPECT_EQ(mfKeyAllowed(&b->rows[0], 1), 0);
+
+  // A stock the design does not name: the default stock's layouts.
+  EXPECT_EQ(mfApplyStockKey(set_, &design, 0, threeUp_.c_str(), 0, 0), 1);
+  EXPECT_EQ(b->stockKeyIndex, 0);
+  EXPECT_EQ(list(b->rows[0]), (std::vector<int32_t>{0, 1}));
+
+  // The colour scheme of a side: the override names the scheme, and the
+  // row's list follows the side's background index.
+  gxCopyString(b->rows[0].sides[1].schemeOverride, u"dark", MF_SIDE_TEXT);
+  gxCopyString(b->rows[0].sides[1].backgroundName, u"sea.png", MF_SIDE_TEXT);
+  b->rows[0].sides[1].backgroundIndex = 1;
+  EXPECT_EQ(mfApplyColourScheme(set_, &b->rows[0], &design, 0, 0, 1, b->rows[0].sides[1].flags), 1);
+  EXPECT_EQ(std::u16string(b->rows[0].sides[1].schemeName), u"dark");
+  EXPECT_EQ(b->rows[0].sides[1].backgroundIndex, 0);  // not a layout-text name: no key
+  EXPECT_EQ(list(b->rows[0]), (std::vector<int32_t>{0, 1}));
+  // A block outside the layout changes nothing.
+  EXPECT_EQ(mfApplyStockKey(set_, &design, 7, twoUp_.c_str(), 0, 0), 0);
+  mfFreeBlockRows(&doc_, b);
+  vpFreePool(templ.pools[DOCPOOL_MAIN]);
+}
+
+TEST_F(StockApply, DesignsMoveOntoTheNewStockAndTheBlockTakesItsPart) {
+  OBJECTSTR* first = Add(0, 0);
+  OBJECTSTR* second = Add(1, 240);
+  doc_.modified = 0;
+  BLOCKDEFSTR* def = stkBlockDef(set_, 0, 0);
+  const uint16_t hiddenBefore = def->geometry[0].flags & (GEO_HIDDEN | GEO_HIDDEN_BLOCK);
+
+  ASSERT_EQ(mfApplyStockToLayout(nullptr, set_, threeUp_.c_str(), u"Three discs", -1, 0), 1);
+  // The block's geometry is the new stock's first part.
+  LABELSTOCKSTR stock{};
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(set_, &file, threeUp_.c_str());
+  ASSERT_NE(loc, nullptr);
+  ASSERT_EQ(stkLoadStock(set_, file, loc, &stock), 1);
+  stkReleaseLoc(loc);
+  SIZE oldSize{}, newSize{};
+  ASSERT_EQ(stkStockPartExtent(&stock, 0, &newSize, 0), 1);
+  ASSERT_EQ(stkBlockExtent(set_, 0, &oldSize, 0, 0), 1);
+  EXPECT_EQ(oldSize.cx, newSize.cx);
+  EXPECT_EQ(oldSize.cy, newSize.cy);
+  // The part's first grid: its chained grid (the third disc) is not the
+  // block's, the chain being cleared.
+  EXPECT_EQ(stkStockPartLabelCount(&stock, 0), 3);
+  EXPECT_EQ(stkBlockLabelCount(set_, 0, 0), 2);
+  for (int32_t k = 0; k < 2; ++k) {
+    RECT inStock{}, inBlock{};
+    ASSERT_EQ(stkStockLabelRect(&stock, 0, k, 4, 0, &inStock, nullptr), 1);
+    ASSERT_EQ(stkLabelRect(set_, 0, k, 4, 0, &inBlock, nullptr, 0), 1);
+    EXPECT_EQ(inBlock.left, inStock.left) << k;
+    EXPECT_EQ(inBlock.top, inStock.top) << k;
+  }
+  stkFreeStock(&stock);
+  EXPECT_EQ(def->geometry[0].next, 0);
+  EXPECT_EQ(def->geometry[0].flags & (GEO_HIDDEN | GEO_HIDDEN_BLOCK), hiddenBefore);
+  EXPECT_EQ(std::memcmp(&def->geometry[0], &def->geometry[1], sizeof(LABELPARTSTR)), 0);
+  // Each design stays where it was against its label's centre.
+  EXPECT_EQ(FromCentre(first).x, 0);
+  EXPECT_EQ(FromCentre(first).y, 0);
+  EXPECT_EQ(FromCentre(second).x, 240);
+  EXPECT_EQ(FromCentre(second).y, 0);
+  // The block prints on the new stock, under the name given, and the
+  // document changed.
+  const BLOCKSTR* b = mfBlock(set_, 0, 0);
+  EXPECT_EQ(std::u16string(b->stockRef), threeUp_);
+  EXPECT_EQ(std::u16string(b->secondText), u"Three discs");
+  EXPECT_EQ(doc_.modified, 1);
+  // The layout's own stock is unchanged.
+  EXPECT_EQ(std::u16string(set_->layouts[0].stockRef), twoUp_);
+}
+
+TEST_F(StockApply, QuickStartDefaultOnlyWithAName) {
+  gxCfgClose(0);
+  gxCfgOpen(u"DesignsStockApplyTest");
+  char path[1024];
+  if (gxCfgFilePath(path, sizeof path)) std::remove(path);
+  gxCfgClose(0);
+  gxCfgOpen(u"DesignsStockApplyTest");
+  char16_t* section = mfQuickStartKey(set_, 0, 0);
+  ASSERT_NE(section, nullptr);
+  char16_t id[262] = {};
+  ASSERT_EQ(mfApplyStockToLayout(nullptr, set_, threeUp_.c_str(), nullptr, 0, 0), 1);
+  gxGetCfgString(section, u"ID", u"", id, 262);
+  EXPECT_EQ(std::u16string(id), u"");
+  EXPECT_EQ(std::u16string(mfBlock(set_, 0, 0)->secondText), u"");
+
+  ASSERT_EQ(mfApplyStockToLayout(nullptr, set_, twoUp_.c_str(), u"Two discs", 0, 0), 1);
+  gxGetCfgString(section, u"ID", u"", id, 262);
+  EXPECT_EQ(std::u16string(id), twoUp_);
+  char16_t name[512] = {};
+  gxGetCfgString(section, u"Name", u"", name, 512);
+  EXPECT_EQ(std::u16string(name), u"Two discs");
+  EXPECT_EQ(gxGetCfgInt(section, u"DefaultSet", 0), 1);
+  vmFree(section);
+  gxCfgClose(0);
+}
+
+TEST_F(StockApply, UnresolvableStockOrBadArgumentsChangeNothing) {
+  const LABELPARTSTR before = stkBlockDef(set_, 0, 0)->geometry[0];
+  doc_.modified = 0;
+  struct Case {
+    const char* name;
+    const char16_t* reference;
+    int32_t block, layout;
+  };
+  const Case cases[] = {
+      {"unknown catalogue id", u"#987654321,0", -1, 0},
+      {"no reference", u"", -1, 0},
+      {"block outside the layout", threeUp_.c_str(), 1, 0},
+      {"layout outside the set", threeUp_.c_str(), -1, 1},
+      {"negative layout", threeUp_.c_str(), -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mfApplyStockToLayout(nullptr, set_, c.reference, u"x", c.block, c.layout), 0);
+    EXPECT_EQ(std::memcmp(&stkBlockDef(set_, 0, 0)->geometry[0], &before, sizeof before), 0);
+    EXPECT_EQ(std::u16string(mfBlock(set_, 0, 0)->stockRef), u"");
+    EXPECT_EQ(doc_.modified, 0);
+  }
+}
+
+}  // namespace
