@@ -290,8 +290,8 @@ namespace {
 int32_t BalanceColumns(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   if (st->columnCount < 2) return 0;
-  // The set that ends: the cursor already stands in the paragraph after it,
-  // which may start another section.
+  // The set that ends: the cursor already stands in the next paragraph,
+  // whose section may be another.
   const int32_t section = st->setSection;
   const SECTIONFMTSTR* s = txtSection(store->document, section);
   if (!s || !(s->flags & SECT_BALANCED)) return 0;
@@ -366,25 +366,41 @@ int32_t BalanceColumns(TEXTSTORESTR* store, VIEWSTR* view) {
 
 }  // namespace
 
+namespace {
+
+// The rest of a section change once the ending set is settled: a break
+// moves on to the next column or area, a new section alone starts its
+// column set at the current y. A frame has no next area: after a page
+// break its text goes on below, in a set of the new paragraph's columns.
+void ContinueSectionChange(TEXTSTORESTR* store, VIEWSTR* view, uint32_t f) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (f & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_PAGE_FORMAT)) {
+    st->snap = st->cur;
+    if (!txtBreakToNext(view, store, f) && (f & (LS_PAGE_BREAK | LS_PAGE_FORMAT))) txtStartColumnSet(store);
+  } else if (f & LS_SECTION) {
+    txtStartColumnSet(store);
+  }
+}
+
+}  // namespace
+
 int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   const uint32_t f = st->stepFlags;
   if ((f & (LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) && st->columnCount >= 2) {
     const SECTIONFMTSTR* s = txtSection(store->document, st->setSection);
     if (s && (s->flags & SECT_BALANCED)) {
-      // Laid again with the balanced height, the set ends below its lowest
-      // line; the next set (or page) starts there.
-      BalanceColumns(store, view);
+      if (BalanceColumns(store, view)) {
+        // The set was laid again up to the same change, which goes on
+        // from the lowest line of the balanced columns.
+        ContinueSectionChange(store, view, f);
+        return 0;
+      }
     } else {
       SetYInt(&st->cur, st->columnBottom);
     }
   }
-  if (f & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_PAGE_FORMAT)) {
-    st->snap = st->cur;
-    txtBreakToNext(view, store, f);
-  } else if (f & LS_SECTION) {
-    txtStartColumnSet(store);
-  }
+  ContinueSectionChange(store, view, f);
   return 1;
 }
 

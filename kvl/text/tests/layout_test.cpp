@@ -100,7 +100,68 @@ TEST_P(Golden, LineDumpMatches) {
 INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                          ::testing::Values("hyphens", "overlong", "spacing", "columns3", "columns5balanced",
                                            "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
-                                           "justified", "pagelimit"));
+                                           "justified", "pagelimit", "balancedsection", "balancedpage"));
+
+// Where the lines of a laid store went: per paragraph, the entry, column
+// and top of each line.
+struct LineAt {
+  int32_t entry, column, top;
+  bool operator==(const LineAt&) const = default;
+};
+std::vector<std::vector<LineAt>> LinesOf(TEXTSTORESTR* s) {
+  std::vector<std::vector<LineAt>> out;
+  for (PARAGRAPHSTR* p = s->first; p; p = p->next) {
+    out.emplace_back();
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (r.flags & TR_LINE_START)
+        out.back().push_back({r.entry & TR_ENTRY_MASK, r.entry >> TR_COLUMN_SHIFT, r.top});
+    }
+  }
+  return out;
+}
+
+// Seven lines of 100 in a balanced set of three columns 200 wide: the
+// height 700 / 3 = 233 leaves the seventh line overflowing the last
+// column, so the bottom rises to 300 and the columns hold 3, 3 and 1 lines.
+// Whatever ends the set, the text after it starts at the lowest line's
+// bottom (300), or on the next page after a page break; in a frame, which
+// has no next page, below the set.
+TEST(BalancedColumns, TheSetIsBalancedWhateverEndsIt) {
+  const std::string set =
+      "section five 3 100 balanced\nsection one 1 0\npara section=five : a b c d e f g h i j k l m\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    LineAt next;  // the first line after the set
+  } cases[] = {
+      {"frame, end of text", "area 800 3000\n" + set, {0, 0, 300}},
+      {"frame, new section", "area 800 3000\n" + set + "para section=one : after\n", {0, 0, 300}},
+      {"frame, page break", "area 800 3000\n" + set + "para page : after\n", {0, 0, 300}},
+      {"main flow, end of text", "pages 800 3000 0\n" + set, {0, 0, 300}},
+      {"main flow, new section", "pages 800 3000 0\n" + set + "para section=one : after\n", {0, 0, 300}},
+      {"main flow, page break", "pages 800 3000 0\n" + set + "para page : after\n", {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.text);
+    ASSERT_TRUE(txtFormatStoreFully(f.store(), nullptr, 0));
+    const auto lines = LinesOf(f.store());
+    ASSERT_GE(lines.size(), 2u);
+    int32_t perColumn[3] = {0, 0, 0};
+    for (const LineAt& l : lines[0]) {
+      EXPECT_EQ(l.entry, 0);
+      ASSERT_LT(l.column, 3);
+      ++perColumn[l.column];
+    }
+    EXPECT_EQ(perColumn[0], 3);
+    EXPECT_EQ(perColumn[1], 3);
+    EXPECT_EQ(perColumn[2], 1);
+    ASSERT_FALSE(lines[1].empty());
+    EXPECT_EQ(lines[1][0], c.next);
+    EXPECT_EQ(txtLayoutState()->roomExhausted, 0);
+  }
+}
 
 // A balanced set of three 200-wide columns holds eleven lines ("a b " per
 // line): 4, 4 and 3. What follows starts below the set's lowest line (y
