@@ -150,7 +150,22 @@ void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page);
 // After an overflow or a break: -1 moved to the next column, 1 to the next
 // area, 0 no room left.
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
+// At a break or section start: 1 done, 0 a balanced set was laid again
+// (the step moved on), -1 a line step failed.
 int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view);
+// Where the current column set of a paragraph in an entry began: the
+// entry's start, or the start of the section's first paragraph after it.
+// Returns the set's top.
+int32_t txtColumnSetStart(TEXTSTORESTR* store, int32_t entry, PARAGRAPHSTR* paragraph, TEXTPOSSTR* position);
+// Balancing of the set that ends (a break, a new section or the end of the
+// text): the set is laid again with the height that spreads its lines over
+// its columns, rising while the last column overflows. 1 balanced, 2 laid
+// again and moved on from an overflow, 0 not laid again, -1 failure.
+int32_t txtBalancedHeight(VIEWSTR* view, TEXTSTORESTR* store);
+int32_t txtBalanceIfAsked(VIEWSTR* view, DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph);
+// A balanced set whose last column overflows: 1 the rest goes on in a
+// second set below it, 0 layout moves to the next area.
+int32_t txtBalanceColumns(VIEWSTR* view, TEXTSTORESTR* store);
 void txtRestoreSnapshot(TEXTSTORESTR* store);
 void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view);
 

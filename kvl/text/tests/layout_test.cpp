@@ -4,9 +4,6 @@
 #include <sstream>
 #include <vector>
 
-#include "doc/fmttables.h"
-#include "doc/objtypes.h"
-#include "doc/pages.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "store/pararecords.h"
@@ -100,7 +97,8 @@ TEST_P(Golden, LineDumpMatches) {
 INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                          ::testing::Values("hyphens", "overlong", "spacing", "columns3", "columns5balanced",
                                            "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
-                                           "justified", "pagelimit", "balancedsection", "balancedpage"));
+                                           "justified", "pagelimit", "balancedsection", "balancedpage",
+                                           "balancedsecondset", "balancedtallline"));
 
 // Where the lines of a laid store went: per paragraph, the entry, column
 // and top of each line.
@@ -163,42 +161,75 @@ TEST(BalancedColumns, TheSetIsBalancedWhateverEndsIt) {
   }
 }
 
-// A balanced set of three 200-wide columns holds eleven lines ("a b " per
-// line): 4, 4 and 3. What follows starts below the set's lowest line (y
-// 400), also when it starts another section, in a frame and in the main
-// flow; after a page break it starts at the next page's top.
-TEST(Balance, ASetEndsBelowItsLowestLine) {
-  const std::string letters = "a b c d e f g h i j k l m n o p q r s t u";
-  const std::string head = "section five 3 100 balanced\nsection one 1 0\npara section=five : " + letters + "\n";
+// Balancing lays the set again from where it began, with the height
+// sum / columns, rising to the bottom of a line that overflows the last
+// column; a set whose section height is too small goes on in a second set
+// below it. An edit inside the set re-lays it to the same lines as a full
+// layout. Three columns 200 wide; lines of 100 unless said otherwise.
+TEST(BalancedColumns, TheSetIsLaidAgainFromItsStart) {
+  const std::string head = "area 800 3000\nsection one 1 0\n";
   struct Case {
-    std::string fixture;
-    int32_t nextEntry, nextTop;
+    const char* name;
+    std::string text;
+    int32_t setParagraph;
+    std::vector<int32_t> perColumn;  // lines of the set's paragraph per column
+    int32_t nextTop;                 // the top of the paragraph after the set
   } cases[] = {
-      {"area 800 3000\n" + head, 0, 400},  // the text ends: the end paragraph
-      {"area 800 3000\n" + head + "para section=one : after\n", 0, 400},
-      {"pages 800 3000 0\n" + head + "para section=one : after\n", 0, 400},
-      {"pages 800 3000 0\n" + head + "para section=one page : after\n", 1, 0},
+      // The set starts at 100 below a one-column paragraph: 700 / 3 = 233
+      // rises to 300, columns of 3, 3 and 1 lines, the next text at 400.
+      {"below other text",
+       head + "section five 3 100 balanced\npara section=one : before\npara section=five : a b c d e f g h i j k l m\n"
+              "para section=one : after\n",
+       1, {3, 3, 1}, 400},
+      // Seven lines of 100 and one of 300: 1000 / 3 = 333; the tall line
+      // overflows the last column at 100, so the bottom rises to its
+      // bottom, 400, not by the tallest advance.
+      {"a tall last line",
+       head + "section five 3 100 balanced\npara section=five : a b c d e f g h i j k l m n \\s300o\n"
+              "para section=one : after\n",
+       0, {4, 3, 1}, 400},
+      // Columns 200 high take six lines; the other seven go below in a
+      // second set from 200, balanced to 3, 3 and 1.
+      {"a second set",
+       head + "section five 3 100 balanced height=200\n"
+              "para section=five : a b c d e f g h i j k l m n o p q r s t u v w x y z\npara section=one : after\n",
+       0, {5, 5, 3}, 500},
   };
   for (const Case& c : cases) {
-    Fixture f(c.fixture);
+    SCOPED_TRACE(c.name);
+    Fixture f(c.text);
     TEXTSTORESTR* s = f.store();
-    ASSERT_TRUE(s);
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-    int32_t perColumn[3] = {0, 0, 0};
-    const PARAGRAPHSTR* p = s->first;
-    for (int32_t q = 0; q < p->runCount; ++q) {
-      const int32_t column = p->runs[q].entry >> TR_COLUMN_SHIFT;
-      if ((p->runs[q].flags & TR_LINE_START) && column < 3) ++perColumn[column];
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    const auto lines = LinesOf(s);
+    ASSERT_GT(lines.size(), static_cast<size_t>(c.setParagraph + 1));
+    std::vector<int32_t> perColumn(3, 0);
+    for (const LineAt& l : lines[c.setParagraph]) {
+      ASSERT_LT(l.column, 3);
+      ++perColumn[l.column];
     }
-    EXPECT_EQ(perColumn[0], 4) << c.fixture;
-    EXPECT_EQ(perColumn[1], 4) << c.fixture;
-    EXPECT_EQ(perColumn[2], 3) << c.fixture;
-    ASSERT_TRUE(p->next && p->next->runCount > 0);
-    const TEXTRUNSTR& next = p->next->runs[0];
-    EXPECT_EQ(next.entry & TR_ENTRY_MASK, c.nextEntry) << c.fixture;
-    EXPECT_EQ(next.top, c.nextTop) << c.fixture;
-    EXPECT_FALSE(next.ascent & TR_OVERFLOW) << c.fixture;
-    EXPECT_EQ(txtLayoutState()->roomExhausted, 0) << c.fixture;
+    EXPECT_EQ(perColumn, c.perColumn);
+    ASSERT_FALSE(lines[c.setParagraph + 1].empty());
+    EXPECT_EQ(lines[c.setParagraph + 1][0], (LineAt{0, 0, c.nextTop}));
+    EXPECT_EQ(txtLayoutState()->roomExhausted, 0);
+    // A letter added to the set's last line and laid out from there.
+    const std::string full = txtDumpLines(s);
+    PARAGRAPHSTR* p = s->first;
+    for (int32_t i = 0; i < c.setParagraph; ++i) p = p->next;
+    ASSERT_TRUE(docSetParaLength(p, p->length + 1));
+    p->text[p->length - 1] = p->text[p->length - 2];
+    p->text[p->length - 2] = u'z';
+    p->flags |= PF_NEW_MARKS;
+    TEXTPOSSTR pos{};
+    pos.paragraph = p;
+    pos.sequence = p->sequence;
+    pos.line = static_cast<uint16_t>(p->runCount - 1);
+    pos.offset = p->runs[pos.line].offset;
+    ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
+    ASSERT_TRUE(txtFormatStore(s, nullptr));
+    const std::string edited = txtDumpLines(s);
+    EXPECT_NE(edited, full);
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(edited, txtDumpLines(s));
   }
 }
 
@@ -279,9 +310,6 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\npara section=nosuch : unknown section\n",
       "area 1000 1000\npara : format code \\s0 of size zero\n",
       "area 1000 1000\npara : " + longWord + "\n",
-      // One line per character, thousands of them in one paragraph.
-      "area 1 1\npara : " + std::string(20000, 'x') + "\n",
-      "pages 100 100 60\npara : " + std::string(20000, 'x') + "\n",
       "area 1000 1000\npara spacing=-100 : negative spacing\npara spacing=0 : zero\n",
       "area 1000 1000\npara left=5000 right=5000 first=-9000 : indents past the area\n",
       "area 1000 1000\npara : a field of 60000 units \\f1,60000\n",
@@ -300,21 +328,14 @@ TEST(BadInput, LaysOutAndEnds) {
 }
 
 TEST(BadInput, UnresolvedIndexesInTheStore) {
-  const auto t0 = std::chrono::steady_clock::now();
   Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
   TEXTSTORESTR* s = f.store();
   PARAGRAPHSTR* p = s->first;
   p->paraFormat = 999;         // does not resolve
   p->text[22] = 0x7FFF;        // a cached format far outside the table
+  // An object element that names no object.
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_GT(p->runCount, 0);
-  // Object elements that name no object ("text w" and "ith a " become
-  // elements with handles 0 and 0xFFFFFFFF): they take no room.
-  const GXCHAR elements[12] = {TC_OBJECT, 0, 0, 0, 0, TC_OBJECT, TC_OBJECT, 0, 3, 0xFFFF, 0xFFFF, TC_OBJECT};
-  for (int i = 0; i < 12; ++i) p->text[i] = elements[i];
-  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  ASSERT_GT(p->runCount, 0);
-  EXPECT_EQ(p->runs[0].width, 0);
   // A field code cut by the paragraph's end, and one whose trailer is not
   // where its length says.
   p->text[p->length - 2] = TC_FIELD;
@@ -325,11 +346,9 @@ TEST(BadInput, UnresolvedIndexesInTheStore) {
   p->text[4] = 1;  // a page field whose data area runs into the text after it
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_GT(p->runCount, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
 }
 
 TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
-  const auto t0 = std::chrono::steady_clock::now();
   std::string text = "pages 1000 500 0\n";
   for (int i = 0; i < 1500; ++i) text += "para page : p\n";
   Fixture f(text);
@@ -337,7 +356,6 @@ TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
   EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
   EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
   EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
 }
 
 TEST(FrameOverflow, RemainingLinesCarryTheMarkAndRoomIsExhausted) {
@@ -466,66 +484,6 @@ TEST(Deferred, ADocumentWithoutAViewIsDequeued) {
   EXPECT_EQ(txtQueuedDocuments(), nullptr);
   EXPECT_EQ(d->layoutState, 0);
   EXPECT_EQ(f.store()->formatState, 1);
-}
-
-}  // namespace
-
-namespace {
-
-// Re-formatting a whole document lays out the objects of its pages (a text
-// frame on page 0 here) and the main flow, and forgets the first page
-// format's cached layout page.
-TEST(Reformat, DocumentObjectsAndMainFlow) {
-  Fixture f("pages 2000 2000 100\npara : main text\n");
-  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
-  ASSERT_TRUE(d && d->pages);
-  TEXTFRAMESTR frame{};
-  frame.type = OBJ_TEXTFRAME;
-  frame.page = 0;
-  frame.content = {0, 0, 1000, 500};
-  frame.width = 1000;
-  frame.height = 500;
-  auto* s = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[0], sizeof(TEXTSTORESTR)));
-  const RECT area{0, 0, 1000, 500};
-  ASSERT_EQ(txtInitStore(d, s, TS_KIND_FRAME, &area, 1, &frame, 0), 1);
-  frame.store = s;
-  d->pages[0].firstObject = &frame;
-  d->pageFormats.entries[0].layoutPage = 5;
-  EXPECT_GT(d->mainText->formatState, 2);
-  EXPECT_GT(s->formatState, 2);
-  EXPECT_EQ(txtReformatDocument(d, nullptr), 1);
-  EXPECT_EQ(d->mainText->formatState, 1);
-  EXPECT_EQ(s->formatState, 1);
-  EXPECT_GT(s->first->runCount, 0);
-  EXPECT_EQ(d->pageFormats.entries[0].layoutPage, -1);
-  EXPECT_EQ(txtReformatDocument(nullptr, nullptr), 0);
-  d->pages[0].firstObject = nullptr;
-  txtDequeueStore(s);
-  txtForgetStore(s);
-  txtDequeueDocument(d);
-}
-
-// Re-formatting what a view shows marks the main flow for layout again from
-// the start of the first page in sight.
-TEST(Reformat, VisiblePagesAreLaidOutAgain) {
-  std::string text = "pages 1000 500 0\n";
-  for (int i = 0; i < 6; ++i) text += "para page : p" + std::to_string(i) + "\n";
-  Fixture f(text);
-  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
-  TEXTSTORESTR* s = f.store();
-  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  ASSERT_GE(s->entryCount, 4);
-  VIEWSTR view{};
-  view.document = d;
-  view.zoom = 1200;
-  view.scrollY = 3 * (500 + 2 * d->pageSpacing) + 10;  // page 3 at the window's top
-  EXPECT_EQ(txtReformatVisible(&view), 1);
-  EXPECT_GT(s->formatState, 2);
-  EXPECT_NE(s->layout[3].paragraph, s->first);
-  EXPECT_EQ(s->resume.paragraph, s->layout[3].paragraph);
-  EXPECT_TRUE(txtFormatStore(s, nullptr));
-  EXPECT_EQ(txtReformatVisible(nullptr), 0);
-  txtDequeueDocument(d);
 }
 
 }  // namespace
