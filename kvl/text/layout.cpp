@@ -2,15 +2,12 @@
 // measured text, tabs, paragraphs, areas, columns and pages.
 #include "text/layout.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
-#include "doc/objtypes.h"
-#include "doc/tablegrid.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -25,6 +22,9 @@ LAYOUTSTATESTR g_state{};
 
 constexpr int32_t kXMax = 0x7FFFFFFF;
 constexpr int32_t kGapWidth = 120;
+// A paragraph's pieces are counted in 16 bits. One unit opens at most two
+// pieces, so a stretch stops taking text a little below the count's end.
+constexpr uint16_t kPieceLimit = 0xFFFF - 4;
 // Text coordinates are 16-bit: values written into line records are cut to
 // this range so that overflowing text never wraps to the other side.
 constexpr int32_t kCoordMax = 0x7FFF;
@@ -136,12 +136,22 @@ int32_t txtAppendPiece(PARAGRAPHSTR* p, int32_t x, uint32_t offset, uint32_t for
   const uint32_t need = (static_cast<uint32_t>(p->runCount) + 1) * sizeof(TEXTRUNSTR);
   if (p->runCount == 0xFFFF) return 0;
   if (!p->runs || vmSize(p->runs) < need) {
-    // The array grows by half its size at a time: a paragraph of thousands
-    // of lines is not copied once per line.
-    uint32_t want = need;
-    if (p->runs) want = std::max<uint32_t>(need, std::min<uint32_t>(need + need / 2, 0x10000u * sizeof(TEXTRUNSTR)));
-    void* grown = p->runs ? vpRealloc(p->runs, want)
-                          : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), need);
+    // The array grows by half its size (at least 8 records, at most the
+    // 65,535 a count can name), so that a paragraph of many short lines
+    // costs a reallocation per growth step, not per piece.
+    constexpr uint32_t kMaxBytes = 0xFFFFu * sizeof(TEXTRUNSTR);
+    const uint32_t have = p->runs ? vmSize(p->runs) : 0;
+    uint32_t bytes = have + have / 2;
+    if (bytes < 8 * sizeof(TEXTRUNSTR)) bytes = 8 * sizeof(TEXTRUNSTR);
+    if (bytes > kMaxBytes) bytes = kMaxBytes;
+    if (bytes < need) bytes = need;
+    void* grown = p->runs ? vpRealloc(p->runs, bytes)
+                          : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), bytes);
+    if (!grown && bytes > need) {
+      bytes = need;  // short of memory: exactly what this piece needs
+      grown = p->runs ? vpRealloc(p->runs, bytes)
+                      : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), bytes);
+    }
     if (!grown) return 0;
     p->runs = static_cast<TEXTRUNSTR*>(grown);
   }
@@ -422,6 +432,16 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
 
   while (true) {
     if (i > len) i = len;
+    if (p->runCount >= kPieceLimit) {
+      // The paragraph holds as many pieces as its count can name: the open
+      // piece takes the rest of the text and the paragraph ends here, so
+      // that layout goes on with the next paragraph. Without an open piece
+      // the rest of the paragraph stays without a line.
+      closePiece(len, TR_BREAK_END);
+      ended = true;
+      i = len;
+      break;
+    }
     const GXCHAR u = (i < len && text) ? text[i] : 0;
     if (fieldTrailer && (u == 0 || i >= fieldTrailer)) {
       // The end of a value: the zeros and the trailer are stepped over and
@@ -703,16 +723,11 @@ void BorderGroupEnds(TEXTSTORESTR* store, PARAGRAPHSTR* p) {
   g_state.cur.borderBoundary = ends ? 1 : 0;
 }
 
-// The line is accepted at the current y: fits or overflows. A table row
-// also needs the room its reserve asks below it.
+// The line is accepted at the current y: fits or overflows.
 bool LineFits(bool endPara, int32_t top) {
   if (endPara) return true;
   if (top <= g_state.columnTop) return true;
-  return int64_t{g_state.lineBottom} <= int64_t{g_state.columnBottom} - g_state.rowReserve;
-}
-
-int32_t RowReserve(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t piece) {
-  return (p->flags & PF_TABLE) ? txtTableRowExtraHeight(store->document, p, piece) : 0;
+  return g_state.lineBottom <= g_state.columnBottom - g_state.rowReserve;
 }
 
 }  // namespace
@@ -827,7 +842,7 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       continue;
     }
     // Accept the line.
-    g_state.rowReserve = RowReserve(store, p, firstRun);
+    g_state.rowReserve = 0;
     const int32_t y = YInt(c);
     g_state.lineBottom = endPara ? y : y + ascent + descent + before;
     int32_t after = 0;
@@ -891,7 +906,7 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
   const TEXTRUNSTR& tail = p->runs[last];
   const bool ends = static_cast<uint32_t>(tail.offset) + tail.length >= p->length;
   const int32_t y = YInt(c);
-  g_state.rowReserve = RowReserve(store, p, first);
+  g_state.rowReserve = 0;
   g_state.lineBottom = IsEndParagraph(p) ? y : y + head.height + before;
   if (ends) {
     BorderGroupEnds(store, p);
@@ -1265,11 +1280,8 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     if (!(p->runs[first].flags & TR_ALIGNED)) txtAlignLine(store, p, first);
     const uint32_t inPiece = off > r.offset ? off - r.offset : 0;
     int64_t x = r.x;
-    if (r.length != 0xFFFF && inPiece >= r.length) {
-      // At the end of a paragraph's text the caret stands before the mark.
-      x += r.width;
-      if (!(r.flags & TR_OBJECT) && PieceEndsParagraph(p, r)) x -= txtParagraphMarkWidth(store->document, r.format);
-    } else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
+    if (r.length != 0xFFFF && inPiece >= r.length) x += r.width;
+    else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
     const int32_t entry = r.entry & TR_ENTRY_MASK;
     if (store->layout && entry < store->entryCount && x > store->layout[entry].width)
       x = store->layout[entry].width;
@@ -1288,21 +1300,4 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     return 1;
   }
   return 0;
-}
-
-int32_t txtTableRowExtraHeight(DOCUMENTSTR* document, PARAGRAPHSTR* p, int32_t piece) {
-  if (!p || !p->runs || !p->text || piece < 0 || piece >= p->runCount) return 0;
-  const uint32_t at = p->runs[piece].offset;
-  if (at + TC_OBJECT_UNITS > p->length || p->text[at] != TC_OBJECT) return 0;
-  const OBJECTSTR* o = objInlineObject(document, p->text + at);
-  if (!o || o->type != OBJ_TABLE) return 0;
-  const TABLEGRIDSTR* g = static_cast<const TABLEOBJSTR*>(o)->grid;
-  const int32_t row = p->text[at + 2];
-  if (!g || !g->rowArray || row >= g->rows) return 0;
-  // Option 2: the row keeps the rest of the table with it; option 1: the
-  // next row stays with this one.
-  if (g->rowArray[row].options & 2) return 0x7FFFFFFF;
-  int64_t sum = 0;
-  for (int32_t k = row + 1; k < g->rows && (g->rowArray[k - 1].options & 1); ++k) sum += g->rowArray[k].height;
-  return static_cast<int32_t>(std::min<int64_t>(sum, 0x7FFFFFFF));
 }

@@ -327,6 +327,25 @@ TEST(BadInput, LaysOutAndEnds) {
   }
 }
 
+// A paragraph of 65,534 tabs needs more pieces than its 16-bit count can
+// name: the piece that is open at the limit takes the rest of the text, the
+// paragraph ends there and layout goes on with the next one.
+TEST(BadInput, AParagraphBeyondThePieceLimitEndsThere) {
+  std::string tabs;
+  for (int i = 0; i < 65534; ++i) tabs += "\\t";
+  Fixture f("area 30000 3000\npara : " + tabs + "\npara : after\n");
+  TEXTSTORESTR* s = f.store();
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  PARAGRAPHSTR* p = s->first;
+  ASSERT_EQ(p->length, 65534);
+  ASSERT_GT(p->runCount, 65000);
+  const TEXTRUNSTR& last = p->runs[p->runCount - 1];
+  EXPECT_EQ(last.offset + last.length, p->length);
+  EXPECT_TRUE(last.flags & TR_LAST_LINE);
+  ASSERT_GT(p->next->runCount, 0);
+  EXPECT_EQ(p->next->runs[0].top, 100);
+}
+
 TEST(BadInput, UnresolvedIndexesInTheStore) {
   Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
   TEXTSTORESTR* s = f.store();
