@@ -1,5 +1,9 @@
 // Layout: golden line dumps of small fixtures, bad input, deferred layout.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -76,6 +80,20 @@ std::string LayOut(const std::string& text, bool idle) {
   std::string out = txtDumpLines(s, txtFixtureFirstShown(f.fx));
   out += "room exhausted " + std::to_string(txtLayoutState()->roomExhausted) + "\n";
   return out;
+}
+
+// Runs a bad-input case on a thread of its own and fails when it has not
+// ended within a generous bound. A case that hangs cannot be stopped, so
+// the test program ends there.
+void WithinBound(const std::string& what, const std::function<void()>& run) {
+  constexpr auto kBound = std::chrono::seconds(20);
+  auto task = std::async(std::launch::async, run);
+  if (task.wait_for(kBound) != std::future_status::ready) {
+    ADD_FAILURE() << "not done within 20 s: " << what;
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  task.get();
 }
 
 // Each fixture's dump was checked by hand against the numbers in its
@@ -318,19 +336,19 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\nwrap 2 rect -50 0 2000 300\npara : wider than the area\n",
       "area 1000 1000\nwrap 3 rotrect 100 100 0 0 4500\nwrap 3 ellipse 0 0 0 0\npara : empty shapes\n",
       "area 1000 1000\nwrap 3 rotrect 0 0 30000 30000 -31000\npara : a huge turned obstacle\n",
+      // One line, and one piece, per character.
+      "area 1 1\npara : " + std::string(20000, 'x') + "\n",
+      "pages 100 100 60\npara : " + std::string(20000, 'x') + "\n",
   };
   for (const std::string& c : cases) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::string dump = LayOut(c, false);
-    EXPECT_FALSE(dump.empty()) << c;
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << c;
+    WithinBound(c.substr(0, 80), [&] { EXPECT_FALSE(LayOut(c, false).empty()) << c.substr(0, 80); });
   }
 }
 
 // A paragraph of 65,534 tabs needs more pieces than its 16-bit count can
 // name: the piece that is open at the limit takes the rest of the text, the
 // paragraph ends there and layout goes on with the next one.
-TEST(BadInput, AParagraphBeyondThePieceLimitEndsThere) {
+void PieceLimitCase() {
   std::string tabs;
   for (int i = 0; i < 65534; ++i) tabs += "\\t";
   Fixture f("area 30000 3000\npara : " + tabs + "\npara : after\n");
@@ -346,35 +364,74 @@ TEST(BadInput, AParagraphBeyondThePieceLimitEndsThere) {
   EXPECT_EQ(p->next->runs[0].top, 100);
 }
 
+TEST(BadInput, AParagraphBeyondThePieceLimitEndsThere) {
+  WithinBound("65,534 tabs", [] { PieceLimitCase(); });
+}
+
 TEST(BadInput, UnresolvedIndexesInTheStore) {
-  Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
-  TEXTSTORESTR* s = f.store();
-  PARAGRAPHSTR* p = s->first;
-  p->paraFormat = 999;         // does not resolve
-  p->text[22] = 0x7FFF;        // a cached format far outside the table
-  // An object element that names no object.
-  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  EXPECT_GT(p->runCount, 0);
-  // A field code cut by the paragraph's end, and one whose trailer is not
-  // where its length says.
-  p->text[p->length - 2] = TC_FIELD;
-  p->text[p->length - 1] = 40;
-  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  p->text[2] = TC_FIELD;
-  p->text[3] = 2;
-  p->text[4] = 1;  // a page field whose data area runs into the text after it
-  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  EXPECT_GT(p->runCount, 0);
+  WithinBound("unresolved indexes", [] {
+    Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
+    TEXTSTORESTR* s = f.store();
+    PARAGRAPHSTR* p = s->first;
+    p->paraFormat = 999;   // does not resolve
+    p->text[22] = 0x7FFF;  // a cached format far outside the table
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_GT(p->runCount, 0);
+    // A field code cut by the paragraph's end, and one whose trailer is not
+    // where its length says.
+    p->text[p->length - 2] = TC_FIELD;
+    p->text[p->length - 1] = 40;
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    p->text[2] = TC_FIELD;
+    p->text[3] = 2;
+    p->text[4] = 1;  // a page field whose data area runs into the text after it
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_GT(p->runCount, 0);
+  });
+}
+
+// An object element whose handle names no object takes no room: the text
+// on both sides of it stays on one line, side by side.
+TEST(BadInput, AnObjectElementThatNamesNoObject) {
+  WithinBound("object element", [] {
+    Fixture f("area 1000 1000\npara : ab\n");
+    TEXTSTORESTR* s = f.store();
+    PARAGRAPHSTR* p = s->first;
+    const GXCHAR element[TC_OBJECT_UNITS] = {TC_OBJECT, 0, 7, 0xBEEF, 0xDEAD, TC_OBJECT};
+    const uint16_t old = p->length;
+    ASSERT_TRUE(docSetParaLength(p, old + TC_OBJECT_UNITS));
+    for (int k = p->length - 1; k >= 1 + TC_OBJECT_UNITS; --k) p->text[k] = p->text[k - TC_OBJECT_UNITS];
+    for (int k = 0; k < TC_OBJECT_UNITS; ++k) p->text[1 + k] = element[k];
+    p->flags |= PF_OBJECTS | PF_NEW_MARKS;
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    const auto lines = LinesOf(s);
+    ASSERT_EQ(lines[0].size(), 1u);
+    int32_t objects = 0;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (r.flags & TR_OBJECT) {
+        ++objects;
+        EXPECT_EQ(r.x, 50);
+        EXPECT_EQ(r.width, 0);
+      }
+      if (r.offset == 1 + TC_OBJECT_UNITS) EXPECT_EQ(r.x, 50);  // the "b"
+    }
+    EXPECT_EQ(objects, 1);
+    ASSERT_GT(p->next->runCount, 0);
+    EXPECT_EQ(p->next->runs[0].top, 100);
+  });
 }
 
 TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
-  std::string text = "pages 1000 500 0\n";
-  for (int i = 0; i < 1500; ++i) text += "para page : p\n";
-  Fixture f(text);
-  TEXTSTORESTR* s = f.store();
-  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
-  EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
+  WithinBound("page limit", [] {
+    std::string text = "pages 1000 500 0\n";
+    for (int i = 0; i < 1500; ++i) text += "para page : p\n";
+    Fixture f(text);
+    TEXTSTORESTR* s = f.store();
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
+    EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
+  });
 }
 
 TEST(FrameOverflow, RemainingLinesCarryTheMarkAndRoomIsExhausted) {
