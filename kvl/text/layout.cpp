@@ -2,12 +2,15 @@
 // measured text, tabs, paragraphs, areas, columns and pages.
 #include "text/layout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
+#include "doc/objtypes.h"
+#include "doc/tablegrid.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -723,11 +726,16 @@ void BorderGroupEnds(TEXTSTORESTR* store, PARAGRAPHSTR* p) {
   g_state.cur.borderBoundary = ends ? 1 : 0;
 }
 
-// The line is accepted at the current y: fits or overflows.
+// The line is accepted at the current y: fits or overflows. A table row
+// also needs the room its reserve asks below it.
 bool LineFits(bool endPara, int32_t top) {
   if (endPara) return true;
   if (top <= g_state.columnTop) return true;
-  return g_state.lineBottom <= g_state.columnBottom - g_state.rowReserve;
+  return int64_t{g_state.lineBottom} <= int64_t{g_state.columnBottom} - g_state.rowReserve;
+}
+
+int32_t RowReserve(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t piece) {
+  return (p->flags & PF_TABLE) ? txtTableRowExtraHeight(store->document, p, piece) : 0;
 }
 
 }  // namespace
@@ -842,7 +850,7 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       continue;
     }
     // Accept the line.
-    g_state.rowReserve = 0;
+    g_state.rowReserve = RowReserve(store, p, firstRun);
     const int32_t y = YInt(c);
     g_state.lineBottom = endPara ? y : y + ascent + descent + before;
     int32_t after = 0;
@@ -906,7 +914,7 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
   const TEXTRUNSTR& tail = p->runs[last];
   const bool ends = static_cast<uint32_t>(tail.offset) + tail.length >= p->length;
   const int32_t y = YInt(c);
-  g_state.rowReserve = 0;
+  g_state.rowReserve = RowReserve(store, p, first);
   g_state.lineBottom = IsEndParagraph(p) ? y : y + head.height + before;
   if (ends) {
     BorderGroupEnds(store, p);
@@ -1280,8 +1288,11 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     if (!(p->runs[first].flags & TR_ALIGNED)) txtAlignLine(store, p, first);
     const uint32_t inPiece = off > r.offset ? off - r.offset : 0;
     int64_t x = r.x;
-    if (r.length != 0xFFFF && inPiece >= r.length) x += r.width;
-    else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
+    if (r.length != 0xFFFF && inPiece >= r.length) {
+      // At the end of a paragraph's text the caret stands before the mark.
+      x += r.width;
+      if (!(r.flags & TR_OBJECT) && PieceEndsParagraph(p, r)) x -= txtParagraphMarkWidth(store->document, r.format);
+    } else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
     const int32_t entry = r.entry & TR_ENTRY_MASK;
     if (store->layout && entry < store->entryCount && x > store->layout[entry].width)
       x = store->layout[entry].width;
@@ -1300,4 +1311,21 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     return 1;
   }
   return 0;
+}
+
+int32_t txtTableRowExtraHeight(DOCUMENTSTR* document, PARAGRAPHSTR* p, int32_t piece) {
+  if (!p || !p->runs || !p->text || piece < 0 || piece >= p->runCount) return 0;
+  const uint32_t at = p->runs[piece].offset;
+  if (at + TC_OBJECT_UNITS > p->length || p->text[at] != TC_OBJECT) return 0;
+  const OBJECTSTR* o = objInlineObject(document, p->text + at);
+  if (!o || o->type != OBJ_TABLE) return 0;
+  const TABLEGRIDSTR* g = static_cast<const TABLEOBJSTR*>(o)->grid;
+  const int32_t row = p->text[at + 2];
+  if (!g || !g->rowArray || row >= g->rows) return 0;
+  // Option 2: the row keeps the rest of the table with it; option 1: the
+  // next row stays with this one.
+  if (g->rowArray[row].options & 2) return 0x7FFFFFFF;
+  int64_t sum = 0;
+  for (int32_t k = row + 1; k < g->rows && (g->rowArray[k - 1].options & 1); ++k) sum += g->rowArray[k].height;
+  return static_cast<int32_t>(std::min<int64_t>(sum, 0x7FFFFFFF));
 }

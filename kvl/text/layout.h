@@ -76,6 +76,10 @@ struct LAYOUTSTATESTR {
 
 // The process-wide machine.
 LAYOUTSTATESTR* txtLayoutState();
+// The room a table-row line keeps free below it: unlimited for a row with
+// option 2, else the heights of the following rows chained by option 1 of
+// the rows before them; 0 for a piece that is no table row.
+int32_t txtTableRowExtraHeight(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t piece);
 
 // ---------------------------------------------------------------------------
 // Line pieces
@@ -196,6 +200,11 @@ int32_t txtCutStretch(TXTSTRETCH* stretches, int32_t index, int32_t count, int32
 TXTWRAPSHAPE* txtEllipseBands(GXPOOL* pool, int32_t h, int32_t width, int32_t height);
 TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* points, int32_t count);
 void txtPolygonXRange(const POINT* points, int32_t count, int32_t y, int32_t* min, int32_t* max);
+// Widens [min, max] by the x where the edge p-q crosses y (both ends of a
+// horizontal edge at y).
+void txtEdgeXAtY(POINT p, POINT q, int32_t y, int32_t* min, int32_t* max);
+// The bounding box of a polygon's points; 0 without points.
+int32_t txtPolygonBounds(const POINT* points, int32_t count, RECT* bounds);
 // Bands of the rectangle x, y, width, height (relative to the object's
 // position) grown by the object's margins and turned by angle about its
 // top-left corner.
@@ -242,6 +251,13 @@ void txtFlushReformatQueue(DOCUMENTSTR* document, VIEWSTR* view);
 // cells marked for it; 0 only finishes pending layout. 0 on failure.
 int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
 int32_t txtReformatObjectList(VIEWSTR* view, OBJECTSTR* first);
+// Every object of the document again (the first page format's master
+// pages, then every page) and the main flow from the top. 0 when anything
+// failed.
+int32_t txtReformatDocument(DOCUMENTSTR* document, VIEWSTR* view);
+// The objects of the pages the view shows and the tables of their text are
+// re-formatted, and the main flow is laid out again from the first of them.
+int32_t txtReformatVisible(VIEWSTR* view);
 // The inline tables of the paragraphs first to last (the end when null)
 // are re-formatted with flags 7 and placed again by the next layout.
 void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last);

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "doc/fmttables.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "store/pararecords.h"
@@ -117,6 +120,45 @@ INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                                            "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
                                            "justified", "pagelimit", "balancedsection", "balancedpage",
                                            "balancedsecondset", "balancedtallline"));
+
+// A balanced set of three 200-wide columns holds eleven lines ("a b " per
+// line): 4, 4 and 3. What follows starts below the set's lowest line (y
+// 400), also when it starts another section, in a frame and in the main
+// flow; after a page break it starts at the next page's top.
+TEST(Balance, ASetEndsBelowItsLowestLine) {
+  const std::string letters = "a b c d e f g h i j k l m n o p q r s t u";
+  const std::string head = "section five 3 100 balanced\nsection one 1 0\npara section=five : " + letters + "\n";
+  struct Case {
+    std::string fixture;
+    int32_t nextEntry, nextTop;
+  } cases[] = {
+      {"area 800 3000\n" + head, 0, 400},  // the text ends: the end paragraph
+      {"area 800 3000\n" + head + "para section=one : after\n", 0, 400},
+      {"pages 800 3000 0\n" + head + "para section=one : after\n", 0, 400},
+      {"pages 800 3000 0\n" + head + "para section=one page : after\n", 1, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.fixture);
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    int32_t perColumn[3] = {0, 0, 0};
+    const PARAGRAPHSTR* p = s->first;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const int32_t column = p->runs[q].entry >> TR_COLUMN_SHIFT;
+      if ((p->runs[q].flags & TR_LINE_START) && column < 3) ++perColumn[column];
+    }
+    EXPECT_EQ(perColumn[0], 4) << c.fixture;
+    EXPECT_EQ(perColumn[1], 4) << c.fixture;
+    EXPECT_EQ(perColumn[2], 3) << c.fixture;
+    ASSERT_TRUE(p->next && p->next->runCount > 0);
+    const TEXTRUNSTR& next = p->next->runs[0];
+    EXPECT_EQ(next.entry & TR_ENTRY_MASK, c.nextEntry) << c.fixture;
+    EXPECT_EQ(next.top, c.nextTop) << c.fixture;
+    EXPECT_FALSE(next.ascent & TR_OVERFLOW) << c.fixture;
+    EXPECT_EQ(txtLayoutState()->roomExhausted, 0) << c.fixture;
+  }
+}
 
 // Where the lines of a laid store went: per paragraph, the entry, column
 // and top of each line.
@@ -328,6 +370,9 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\npara section=nosuch : unknown section\n",
       "area 1000 1000\npara : format code \\s0 of size zero\n",
       "area 1000 1000\npara : " + longWord + "\n",
+      // One line per character, thousands of them in one paragraph.
+      "area 1 1\npara : " + std::string(20000, 'x') + "\n",
+      "pages 100 100 60\npara : " + std::string(20000, 'x') + "\n",
       "area 1000 1000\npara spacing=-100 : negative spacing\npara spacing=0 : zero\n",
       "area 1000 1000\npara left=5000 right=5000 first=-9000 : indents past the area\n",
       "area 1000 1000\npara : a field of 60000 units \\f1,60000\n",
@@ -336,9 +381,6 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\nwrap 2 rect -50 0 2000 300\npara : wider than the area\n",
       "area 1000 1000\nwrap 3 rotrect 100 100 0 0 4500\nwrap 3 ellipse 0 0 0 0\npara : empty shapes\n",
       "area 1000 1000\nwrap 3 rotrect 0 0 30000 30000 -31000\npara : a huge turned obstacle\n",
-      // One line, and one piece, per character.
-      "area 1 1\npara : " + std::string(20000, 'x') + "\n",
-      "pages 100 100 60\npara : " + std::string(20000, 'x') + "\n",
   };
   for (const std::string& c : cases) {
     WithinBound(c.substr(0, 80), [&] { EXPECT_FALSE(LayOut(c, false).empty()) << c.substr(0, 80); });
@@ -366,28 +408,6 @@ void PieceLimitCase() {
 
 TEST(BadInput, AParagraphBeyondThePieceLimitEndsThere) {
   WithinBound("65,534 tabs", [] { PieceLimitCase(); });
-}
-
-TEST(BadInput, UnresolvedIndexesInTheStore) {
-  WithinBound("unresolved indexes", [] {
-    Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
-    TEXTSTORESTR* s = f.store();
-    PARAGRAPHSTR* p = s->first;
-    p->paraFormat = 999;   // does not resolve
-    p->text[22] = 0x7FFF;  // a cached format far outside the table
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-    EXPECT_GT(p->runCount, 0);
-    // A field code cut by the paragraph's end, and one whose trailer is not
-    // where its length says.
-    p->text[p->length - 2] = TC_FIELD;
-    p->text[p->length - 1] = 40;
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-    p->text[2] = TC_FIELD;
-    p->text[3] = 2;
-    p->text[4] = 1;  // a page field whose data area runs into the text after it
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-    EXPECT_GT(p->runCount, 0);
-  });
 }
 
 // An object element whose handle names no object takes no room: the text
@@ -422,16 +442,45 @@ TEST(BadInput, AnObjectElementThatNamesNoObject) {
   });
 }
 
+TEST(BadInput, UnresolvedIndexesInTheStore) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Fixture f("area 1000 1000\npara : text with a \\s100 code\n");
+  TEXTSTORESTR* s = f.store();
+  PARAGRAPHSTR* p = s->first;
+  p->paraFormat = 999;         // does not resolve
+  p->text[22] = 0x7FFF;        // a cached format far outside the table
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_GT(p->runCount, 0);
+  // Object elements that name no object ("text w" and "ith a " become
+  // elements with handles 0 and 0xFFFFFFFF): they take no room.
+  const GXCHAR elements[12] = {TC_OBJECT, 0, 0, 0, 0, TC_OBJECT, TC_OBJECT, 0, 3, 0xFFFF, 0xFFFF, TC_OBJECT};
+  for (int i = 0; i < 12; ++i) p->text[i] = elements[i];
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  ASSERT_GT(p->runCount, 0);
+  EXPECT_EQ(p->runs[0].width, 0);
+  // A field code cut by the paragraph's end, and one whose trailer is not
+  // where its length says.
+  p->text[p->length - 2] = TC_FIELD;
+  p->text[p->length - 1] = 40;
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  p->text[2] = TC_FIELD;
+  p->text[3] = 2;
+  p->text[4] = 1;  // a page field whose data area runs into the text after it
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_GT(p->runCount, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+}
+
 TEST(PageLimit, MainFlowStopsGrowingAtTheLimit) {
-  WithinBound("page limit", [] {
-    std::string text = "pages 1000 500 0\n";
-    for (int i = 0; i < 1500; ++i) text += "para page : p\n";
-    Fixture f(text);
-    TEXTSTORESTR* s = f.store();
-    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-    EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
-    EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
-  });
+  const auto t0 = std::chrono::steady_clock::now();
+  std::string text = "pages 1000 500 0\n";
+  for (int i = 0; i < 1500; ++i) text += "para page : p\n";
+  Fixture f(text);
+  TEXTSTORESTR* s = f.store();
+  EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  EXPECT_EQ(s->entryCount, TXT_PAGE_LIMIT + 1);
+  EXPECT_EQ(txtFixtureDocument(f.fx)->pageCount, TXT_PAGE_LIMIT + 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
 }
 
 TEST(FrameOverflow, RemainingLinesCarryTheMarkAndRoomIsExhausted) {
@@ -560,6 +609,66 @@ TEST(Deferred, ADocumentWithoutAViewIsDequeued) {
   EXPECT_EQ(txtQueuedDocuments(), nullptr);
   EXPECT_EQ(d->layoutState, 0);
   EXPECT_EQ(f.store()->formatState, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Re-formatting a whole document lays out the objects of its pages (a text
+// frame on page 0 here) and the main flow, and forgets the first page
+// format's cached layout page.
+TEST(Reformat, DocumentObjectsAndMainFlow) {
+  Fixture f("pages 2000 2000 100\npara : main text\n");
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  ASSERT_TRUE(d && d->pages);
+  TEXTFRAMESTR frame{};
+  frame.type = OBJ_TEXTFRAME;
+  frame.page = 0;
+  frame.content = {0, 0, 1000, 500};
+  frame.width = 1000;
+  frame.height = 500;
+  auto* s = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[0], sizeof(TEXTSTORESTR)));
+  const RECT area{0, 0, 1000, 500};
+  ASSERT_EQ(txtInitStore(d, s, TS_KIND_FRAME, &area, 1, &frame, 0), 1);
+  frame.store = s;
+  d->pages[0].firstObject = &frame;
+  d->pageFormats.entries[0].layoutPage = 5;
+  EXPECT_GT(d->mainText->formatState, 2);
+  EXPECT_GT(s->formatState, 2);
+  EXPECT_EQ(txtReformatDocument(d, nullptr), 1);
+  EXPECT_EQ(d->mainText->formatState, 1);
+  EXPECT_EQ(s->formatState, 1);
+  EXPECT_GT(s->first->runCount, 0);
+  EXPECT_EQ(d->pageFormats.entries[0].layoutPage, -1);
+  EXPECT_EQ(txtReformatDocument(nullptr, nullptr), 0);
+  d->pages[0].firstObject = nullptr;
+  txtDequeueStore(s);
+  txtForgetStore(s);
+  txtDequeueDocument(d);
+}
+
+// Re-formatting what a view shows marks the main flow for layout again from
+// the start of the first page in sight.
+TEST(Reformat, VisiblePagesAreLaidOutAgain) {
+  std::string text = "pages 1000 500 0\n";
+  for (int i = 0; i < 6; ++i) text += "para page : p" + std::to_string(i) + "\n";
+  Fixture f(text);
+  DOCUMENTSTR* d = txtFixtureDocument(f.fx);
+  TEXTSTORESTR* s = f.store();
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  ASSERT_GE(s->entryCount, 4);
+  VIEWSTR view{};
+  view.document = d;
+  view.zoom = 1200;
+  view.scrollY = 3 * (500 + 2 * d->pageSpacing) + 10;  // page 3 at the window's top
+  EXPECT_EQ(txtReformatVisible(&view), 1);
+  EXPECT_GT(s->formatState, 2);
+  EXPECT_NE(s->layout[3].paragraph, s->first);
+  EXPECT_EQ(s->resume.paragraph, s->layout[3].paragraph);
+  EXPECT_TRUE(txtFormatStore(s, nullptr));
+  EXPECT_EQ(txtReformatVisible(nullptr), 0);
+  txtDequeueDocument(d);
 }
 
 }  // namespace
