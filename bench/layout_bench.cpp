@@ -64,6 +64,23 @@ void BM_RelayoutAfterEdit(benchmark::State& state) {
 // cost follows the lines after the edit only as far as they are moved.
 BENCHMARK(BM_RelayoutAfterEdit)->Arg(10)->Arg(kParagraphs / 2)->Arg(kParagraphs - 10)->Unit(benchmark::kMicrosecond);
 
+// An unbreakable word in an area one unit wide: one line, and one piece, per
+// character. The time grows with the characters, not with their square:
+// doubling them roughly doubles it.
+void BM_UnbreakableWordInANarrowArea(benchmark::State& state) {
+  const std::string text = "area 1 1000000\npara : " + std::string(static_cast<size_t>(state.range(0)), 'x') + "\n";
+  TXTFIXTURE* fx = txtFixtureLoad(text, nullptr);
+  TEXTSTORESTR* s = txtFixtureStore(fx);
+  for (auto _ : state) txtFormatStoreFully(s, nullptr, 0);
+  state.SetComplexityN(state.range(0));
+  txtFixtureFree(fx);
+}
+BENCHMARK(BM_UnbreakableWordInANarrowArea)
+    ->RangeMultiplier(2)
+    ->Range(4000, 32000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
 // The floor: the advances of the same characters, measured directly.
 void BM_MeasureOnly(benchmark::State& state) {
   TXTFIXTURE* fx = txtFixtureLoad(Text(), nullptr);

@@ -101,6 +101,28 @@ void ShrinkLayoutTable(TEXTSTORESTR* store, int32_t count) {
   if (IsMain(store) && store->document && store->document->pageCount > count) store->document->pageCount = count;
 }
 
+// The machine as it stood where the current column set began: balancing
+// lays the set again from here.
+LAYOUTSTATESTR g_setStart{};
+bool g_setStartValid = false;
+
+void CaptureSetStart() {
+  g_setStart = *txtLayoutState();
+  g_setStartValid = true;
+}
+
+bool SetStartHolds(const TEXTSTORESTR* store) {
+  const LAYOUTSTATESTR* st = txtLayoutState();
+  return g_setStartValid && g_setStart.store == store && g_setStart.entry == st->entry &&
+         g_setStart.setTop == st->setTop && g_setStart.setSection == st->setSection &&
+         g_setStart.cur.pos.paragraph;
+}
+
+bool IsBalancedColumns(const DOCUMENTSTR* d, int32_t section) {
+  const SECTIONFMTSTR* s = txtSection(d, section);
+  return s && s->columns >= 2 && (s->flags & SECT_BALANCED);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -167,12 +189,16 @@ void txtStartColumnSet(TEXTSTORESTR* store) {
   LAYOUTSTATESTR* st = txtLayoutState();
   st->setTop = YInt(st->cur);
   st->column = 0;
+  // A new set is laid with its section's own height; a balanced one gets
+  // its balanced height again where it ends.
+  store->layout[st->entry].balancedHeight = 0;
   txtSectionColumns(store);
   txtColumnGeometry(store);
   if (st->columnCount >= 2) {
     if (SECTIONFMTSTR* s = txtSectionMutable(store->document, st->cur.section))
       s->setTop = static_cast<int16_t>(st->setTop);
   }
+  CaptureSetStart();
 }
 
 void txtRestoreSnapshot(TEXTSTORESTR* store) {
@@ -266,6 +292,7 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   txtSectionColumns(store);
   txtColumnGeometry(store);
   SetYInt(&st->cur, st->columnTop);
+  CaptureSetStart();
   return 1;
 }
 
@@ -279,89 +306,157 @@ void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
 
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   if (!(breakFlags & (LS_PAGE_BREAK | LS_PAGE_FORMAT)) && txtNextColumn(store)) return -1;
+  // An overflowing balanced set may go on below itself in the same area.
+  if (!breakFlags && txtBalanceColumns(view, store)) return -1;
   return txtNextArea(view, store, breakFlags) ? 1 : 0;
+}
+
+int32_t txtColumnSetStart(TEXTSTORESTR* store, int32_t entry, PARAGRAPHSTR* paragraph, TEXTPOSSTR* position) {
+  *position = TEXTPOSSTR{};
+  if (!store || !paragraph || entry < 0 || entry >= store->entryCount) return 0;
+  const LAYOUTENTRYSTR& e = store->layout[entry];
+  PARAGRAPHSTR* q = paragraph;
+  for (;; q = q->previous) {
+    if (q == e.paragraph) {
+      // The set began with the entry.
+      *position = {e.paragraph, e.sequence, e.offset, e.format, e.line, e.pieceOffset, 0};
+      return e.marginTop;
+    }
+    if ((q->flags & (PF_SECTION | PF_PAGE_FORMAT)) || !q->previous) break;
+  }
+  *position = {q, q->sequence, 0, 0, 0, 0, 0};
+  const SECTIONFMTSTR* s = txtSection(store->document, q->sectionFormat);
+  return s ? s->setTop : e.marginTop;
+}
+
+int32_t txtBalancedHeight(VIEWSTR* view, TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (!SetStartHolds(store)) return 0;
+  const LAYOUTSTATESTR start = g_setStart;
+  const int32_t section = st->setSection;
+  const int32_t entry = st->entry;
+  const int32_t setTop = st->setTop;
+  const PARAGRAPHSTR* const endPara = st->cur.pos.paragraph;
+  const uint16_t endLine = st->cur.pos.line;
+  // The advances of the set's lines, with the distance of each column's
+  // first line from the set top.
+  int64_t sum = 0;
+  int32_t lines = 0;
+  uint32_t columnsSeen = 0;
+  for (PARAGRAPHSTR* p = start.cur.pos.paragraph; p; p = p->next) {
+    const int32_t from = p == start.cur.pos.paragraph ? start.cur.pos.line : 0;
+    const int32_t to = p == endPara ? endLine : p->runCount;
+    for (int32_t q = from; q < to && q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (!(r.flags & TR_LINE_START) || (r.entry & TR_ENTRY_MASK) != entry) continue;
+      sum += r.advance;
+      ++lines;
+      const uint32_t bit = 1u << (r.entry >> TR_COLUMN_SHIFT);
+      if (!(columnsSeen & bit)) {
+        columnsSeen |= bit;
+        if (r.top > setTop) sum += r.top - setTop;
+      }
+    }
+    if (p == endPara) break;
+  }
+  if (!lines) return 0;
+  const int32_t div = lines < st->columnCount ? lines : st->columnCount;
+  const int32_t room = st->areaBottom - setTop;
+  int32_t height = static_cast<int32_t>(sum / div);
+  if (height > room) height = room;
+  LAYOUTENTRYSTR& e = store->layout[entry];
+  for (;;) {
+    // The set is laid again from its start with the balanced bottom.
+    const int32_t depth = st->depth, roomExhausted = st->roomExhausted, located = st->selLocated;
+    *st = start;
+    st->depth = depth;
+    st->roomExhausted = roomExhausted;
+    st->selLocated = located;
+    e.sectionFormat = static_cast<int16_t>(section);
+    e.balancedHeight = static_cast<int16_t>(height);
+    st->setBottom = setTop + height;
+    txtColumnGeometry(store);
+    int32_t lowest = YInt(st->cur);
+    bool overflow = false;
+    while (st->cur.pos.paragraph) {
+      if (txtLineStep(store, view) != 0) return -1;
+      if (st->stepFlags & LS_OVERFLOW) {
+        if (txtNextColumn(store)) continue;
+        overflow = true;
+        break;
+      }
+      if (YInt(st->cur) > lowest) lowest = YInt(st->cur);
+      if (st->stepFlags & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) break;
+    }
+    if (!overflow) {
+      SetYInt(&st->cur, lowest);
+      return 1;
+    }
+    if (st->columnBottom >= st->areaBottom) {
+      // No room to rise: the text goes on unbalanced from the overflowing
+      // line, as any overflow of the last column does.
+      e.balancedHeight = 0;
+      if (!txtBreakToNext(view, store, 0)) st->roomExhausted = 1;
+      return 2;
+    }
+    // The last column overflowed: the bottom rises to the overflowing
+    // line's bottom, or to the area bottom when the line began at or below
+    // the column bottom; every round rises, so the rounds end.
+    int32_t bottom = YInt(st->cur) >= st->columnBottom ? st->areaBottom : st->lineBottom;
+    if (bottom <= st->columnBottom) bottom = st->columnBottom + 1;
+    if (bottom > st->areaBottom) bottom = st->areaBottom;
+    height = bottom - setTop;
+  }
+}
+
+int32_t txtBalanceIfAsked(VIEWSTR* view, DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph) {
+  (void)paragraph;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  const SECTIONFMTSTR* s = txtSection(document, st->setSection);
+  if (!s || !(s->flags & SECT_BALANCED)) {
+    SetYInt(&st->cur, st->columnBottom);
+    return 0;
+  }
+  return txtBalancedHeight(view, store);
+}
+
+int32_t txtBalanceColumns(VIEWSTR* view, TEXTSTORESTR* store) {
+  (void)view;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->columnCount < 2 || !IsBalancedColumns(store->document, st->setSection)) return 0;
+  if (st->setBottom < st->areaBottom) {
+    // The rest of the section goes below the set, in a second set that
+    // reaches the area bottom and is balanced where the section ends.
+    const int32_t top = st->setBottom;
+    txtRestoreSnapshot(store);
+    st->setTop = top;
+    st->setBottom = st->areaBottom;
+    st->column = 0;
+    txtColumnGeometry(store);
+    SetYInt(&st->cur, top);
+    CaptureSetStart();
+    return 1;
+  }
+  LAYOUTENTRYSTR& e = store->layout[st->entry];
+  e.sectionFormat = static_cast<int16_t>(st->setSection);
+  e.balancedHeight = static_cast<int16_t>(st->setBottom - st->setTop);
+  return 0;
 }
 
 namespace {
 
-// Balances a column set: the set is laid again with the height that spreads
-// its lines evenly over the columns, rising until the last column holds the
-// rest. Returns 1 when the set was laid again.
-int32_t BalanceColumns(TEXTSTORESTR* store, VIEWSTR* view) {
+// The rest of a section change once the ending set is settled: a break
+// moves on to the next column or area, a new section alone starts its
+// column set at the current y. A frame has no next area: after a page
+// break its text goes on below, in a set of the new paragraph's columns.
+void ContinueSectionChange(TEXTSTORESTR* store, VIEWSTR* view, uint32_t f) {
   LAYOUTSTATESTR* st = txtLayoutState();
-  if (st->columnCount < 2) return 0;
-  // The set that ends: the cursor already stands in the paragraph after it,
-  // which may start another section.
-  const int32_t section = st->setSection;
-  const SECTIONFMTSTR* s = txtSection(store->document, section);
-  if (!s || !(s->flags & SECT_BALANCED)) return 0;
-  LAYOUTENTRYSTR& e = store->layout[st->entry];
-  if (e.sectionFormat == section && e.balancedHeight > 0) return 0;  // already balanced
-  // Sum the advances of the set's lines.
-  const int32_t entryWord = st->entry;
-  int64_t sum = 0;
-  int32_t lines = 0;
-  int32_t maxAdvance = 0;
-  for (PARAGRAPHSTR* p = store->first; p && p->next; p = p->next) {
-    for (int32_t q = 0; q < p->runCount; ++q) {
-      const TEXTRUNSTR& r = p->runs[q];
-      if (!(r.flags & TR_LINE_START) || (r.entry & TR_ENTRY_MASK) != entryWord) continue;
-      if (r.top < st->setTop && (r.entry >> TR_COLUMN_SHIFT) == 0) continue;
-      sum += r.advance;
-      if (r.advance > maxAdvance) maxAdvance = r.advance;
-      ++lines;
-    }
+  if (f & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_PAGE_FORMAT)) {
+    st->snap = st->cur;
+    if (!txtBreakToNext(view, store, f) && (f & (LS_PAGE_BREAK | LS_PAGE_FORMAT))) txtStartColumnSet(store);
+  } else if (f & LS_SECTION) {
+    txtStartColumnSet(store);
   }
-  if (!lines) return 0;
-  const int32_t div = lines < st->columnCount ? lines : st->columnCount;
-  int32_t height = static_cast<int32_t>((sum + div - 1) / div);
-  // Layout stays in this entry: the set is laid again from its start with the
-  // balanced height, growing by one line until it fits.
-  const TEXTPOSSTR start = {e.paragraph, e.sequence, e.offset, e.format, e.line, e.pieceOffset, 0};
-  for (int32_t round = 0; round < 64; ++round) {
-    e.sectionFormat = static_cast<int16_t>(section);
-    e.balancedHeight = static_cast<int16_t>(height);
-    if (!start.paragraph) return 0;
-    // Re-lay from the entry's start: positions are re-derived by the machine.
-    store->resume = start;
-    store->sequenceMark = 0;
-    if (!txtLoadStore(store)) return 0;
-    bool overflowed = false;
-    bool ended = false;
-    const int32_t entry = st->entry;
-    while (st->cur.pos.paragraph) {
-      if (txtLineStep(store, view) != 0) return 0;
-      if (st->stepFlags & LS_OVERFLOW) {
-        if (txtNextColumn(store)) continue;
-        overflowed = true;
-        break;
-      }
-      if (st->stepFlags & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) {
-        ended = true;
-        break;
-      }
-    }
-    if (!st->cur.pos.paragraph) ended = true;
-    if (ended && !overflowed && st->entry == entry) {
-      // y becomes the lowest y reached in any column.
-      int32_t low = YInt(st->cur);
-      for (PARAGRAPHSTR* p = store->first; p; p = p->next)
-        for (int32_t q = 0; q < p->runCount; ++q) {
-          const TEXTRUNSTR& r = p->runs[q];
-          if ((r.entry & TR_ENTRY_MASK) == entry && (r.flags & TR_LINE_START) && p->next &&
-              r.top + r.advance > low && r.top >= st->setTop)
-            low = r.top + r.advance;
-        }
-      SetYInt(&st->cur, low);
-      return 1;
-    }
-    if (st->setTop + height >= st->areaBottom) {
-      e.balancedHeight = 0;
-      return 0;
-    }
-    height += maxAdvance > 0 ? maxAdvance : 1;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -370,21 +465,17 @@ int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   const uint32_t f = st->stepFlags;
   if ((f & (LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) && st->columnCount >= 2) {
-    const SECTIONFMTSTR* s = txtSection(store->document, st->setSection);
-    if (s && (s->flags & SECT_BALANCED)) {
-      // Laid again with the balanced height, the set ends below its lowest
-      // line; the next set (or page) starts there.
-      BalanceColumns(store, view);
-    } else {
-      SetYInt(&st->cur, st->columnBottom);
+    const int32_t r = txtBalanceIfAsked(view, store->document, store, st->cur.pos.paragraph);
+    if (r < 0) return -1;
+    if (r == 1) {
+      // The set was laid again up to the same change, which goes on from
+      // the lowest line of the balanced columns.
+      ContinueSectionChange(store, view, f);
+      return 0;
     }
+    if (r) return 0;
   }
-  if (f & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_PAGE_FORMAT)) {
-    st->snap = st->cur;
-    txtBreakToNext(view, store, f);
-  } else if (f & LS_SECTION) {
-    txtStartColumnSet(store);
-  }
+  ContinueSectionChange(store, view, f);
   return 1;
 }
 
@@ -413,9 +504,38 @@ void txtForgetStore(TEXTSTORESTR* store) {
   if (st->store == store) st->store = nullptr;
 }
 
+namespace {
+
+// A resume position inside a balanced column set moves back to the set's
+// start: balancing needs the whole set laid from its start, and the set is
+// laid with its section's own height until it is balanced again.
+void ResumeAtSetStart(TEXTSTORESTR* store) {
+  TEXTPOSSTR& r = store->resume;
+  PARAGRAPHSTR* p = r.paragraph;
+  const int32_t kind = store->flags & TS_KIND;
+  if (!p || !p->next || r.line >= p->runCount || (kind != TS_KIND_MAIN && kind != TS_KIND_FRAME)) return;
+  if (!IsBalancedColumns(store->document, p->sectionFormat)) return;
+  uint16_t line = r.line;
+  while (line > 0 && !(p->runs[line].flags & TR_LINE_START)) --line;
+  const int32_t entry = p->runs[line].entry & TR_ENTRY_MASK;
+  if (entry >= store->entryCount) return;
+  TEXTPOSSTR start{};
+  txtColumnSetStart(store, entry, p, &start);
+  if (!start.paragraph || start.line >= start.paragraph->runCount) return;
+  const TEXTRUNSTR& first = start.paragraph->runs[start.line];
+  if ((first.entry & TR_ENTRY_MASK) != entry) return;
+  r = start;
+  r.format = first.format;
+  LAYOUTENTRYSTR& e = store->layout[entry];
+  if (e.sectionFormat == p->sectionFormat) e.balancedHeight = 0;
+}
+
+}  // namespace
+
 int32_t txtLoadStore(TEXTSTORESTR* store) {
   LAYOUTSTATESTR* st = txtLayoutState();
   if (!store || !store->first || !store->layout || store->entryCount == 0) return 0;
+  ResumeAtSetStart(store);
   txtForgetMeasure();
   const int32_t depth = st->depth;
   const int32_t room = st->roomExhausted;
@@ -485,6 +605,7 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
     e.line = 0;
     e.pieceOffset = 0;
     e.firstSection = static_cast<int16_t>(p->sectionFormat);
+    e.balancedHeight = 0;
     if (IsMain(store) && d && d->pages && d->pageCount > 0) d->pages[0].top = d->firstPageTop;
     txtLoadParagraphFormat(store);
     if (!txtLoadCursorFormat(d)) return 0;
@@ -506,6 +627,7 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
   st->viewPosition = d && d->firstView ? viewPageVisibility(store, d->firstView, st->entry) : 0;
   if (d && st->viewPosition != 3 && d->layoutState != 0) d->layoutState = 2;
   store->formatState = 5;
+  CaptureSetStart();
   return 1;
 }
 
@@ -723,7 +845,12 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
     st->roomExhausted = 0;
   }
   if (st->stepFlags & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT)) {
-    if (!txtSectionChange(store, view) || st->store != store) return 6;
+    const int32_t changed = txtSectionChange(store, view);
+    if (changed < 0) {
+      txtMarkStoreComplete(store);
+      return 0;
+    }
+    if (!changed || st->store != store) return 6;
   }
   if (store->formatState > 3 && st->viewPosition == 3) store->formatState = 3;
   if (!st->cur.pos.paragraph) txtFinishStore(store, view);

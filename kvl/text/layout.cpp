@@ -25,6 +25,9 @@ LAYOUTSTATESTR g_state{};
 
 constexpr int32_t kXMax = 0x7FFFFFFF;
 constexpr int32_t kGapWidth = 120;
+// A paragraph's pieces are counted in 16 bits. One unit opens at most two
+// pieces, so a stretch stops taking text a little below the count's end.
+constexpr uint16_t kPieceLimit = 0xFFFF - 4;
 // Text coordinates are 16-bit: values written into line records are cut to
 // this range so that overflowing text never wraps to the other side.
 constexpr int32_t kCoordMax = 0x7FFF;
@@ -136,12 +139,22 @@ int32_t txtAppendPiece(PARAGRAPHSTR* p, int32_t x, uint32_t offset, uint32_t for
   const uint32_t need = (static_cast<uint32_t>(p->runCount) + 1) * sizeof(TEXTRUNSTR);
   if (p->runCount == 0xFFFF) return 0;
   if (!p->runs || vmSize(p->runs) < need) {
-    // The array grows by half its size at a time: a paragraph of thousands
-    // of lines is not copied once per line.
-    uint32_t want = need;
-    if (p->runs) want = std::max<uint32_t>(need, std::min<uint32_t>(need + need / 2, 0x10000u * sizeof(TEXTRUNSTR)));
-    void* grown = p->runs ? vpRealloc(p->runs, want)
-                          : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), need);
+    // The array grows by half its size (at least 8 records, at most the
+    // 65,535 a count can name), so that a paragraph of many short lines
+    // costs a reallocation per growth step, not per piece.
+    constexpr uint32_t kMaxBytes = 0xFFFFu * sizeof(TEXTRUNSTR);
+    const uint32_t have = p->runs ? vmSize(p->runs) : 0;
+    uint32_t bytes = have + have / 2;
+    if (bytes < 8 * sizeof(TEXTRUNSTR)) bytes = 8 * sizeof(TEXTRUNSTR);
+    if (bytes > kMaxBytes) bytes = kMaxBytes;
+    if (bytes < need) bytes = need;
+    void* grown = p->runs ? vpRealloc(p->runs, bytes)
+                          : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), bytes);
+    if (!grown && bytes > need) {
+      bytes = need;  // short of memory: exactly what this piece needs
+      grown = p->runs ? vpRealloc(p->runs, bytes)
+                      : vpAlloc(txtLayoutPool(g_state.store ? g_state.store->document : nullptr), bytes);
+    }
     if (!grown) return 0;
     p->runs = static_cast<TEXTRUNSTR*>(grown);
   }
@@ -422,6 +435,16 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
 
   while (true) {
     if (i > len) i = len;
+    if (p->runCount >= kPieceLimit) {
+      // The paragraph holds as many pieces as its count can name: the open
+      // piece takes the rest of the text and the paragraph ends here, so
+      // that layout goes on with the next paragraph. Without an open piece
+      // the rest of the paragraph stays without a line.
+      closePiece(len, TR_BREAK_END);
+      ended = true;
+      i = len;
+      break;
+    }
     const GXCHAR u = (i < len && text) ? text[i] : 0;
     if (fieldTrailer && (u == 0 || i >= fieldTrailer)) {
       // The end of a value: the zeros and the trailer are stepped over and

@@ -60,7 +60,7 @@ struct LAYOUTSTATESTR {
   int32_t areaLeft, areaTop, areaWidth, areaBottom;
   int32_t columnCount, columnGap, columnWidth;
   int32_t setTop, setBottom;
-  int32_t setSection;  // SECTIONFMTSTR of the column set being laid
+  int32_t setSection;  // the section whose columns are in effect
   int32_t columnLeft, columnRight, columnTop, columnBottom;
   // Wrapping: floating objects of the entry, page objects, master-page
   // objects, the label outline; the owner and its origin and rotation.
@@ -154,7 +154,22 @@ void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page);
 // After an overflow or a break: -1 moved to the next column, 1 to the next
 // area, 0 no room left.
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags);
+// At a break or section start: 1 done, 0 a balanced set was laid again
+// (the step moved on), -1 a line step failed.
 int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view);
+// Where the current column set of a paragraph in an entry began: the
+// entry's start, or the start of the section's first paragraph after it.
+// Returns the set's top.
+int32_t txtColumnSetStart(TEXTSTORESTR* store, int32_t entry, PARAGRAPHSTR* paragraph, TEXTPOSSTR* position);
+// Balancing of the set that ends (a break, a new section or the end of the
+// text): the set is laid again with the height that spreads its lines over
+// its columns, rising while the last column overflows. 1 balanced, 2 laid
+// again and moved on from an overflow, 0 not laid again, -1 failure.
+int32_t txtBalancedHeight(VIEWSTR* view, TEXTSTORESTR* store);
+int32_t txtBalanceIfAsked(VIEWSTR* view, DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph);
+// A balanced set whose last column overflows: 1 the rest goes on in a
+// second set below it, 0 layout moves to the next area.
+int32_t txtBalanceColumns(VIEWSTR* view, TEXTSTORESTR* store);
 void txtRestoreSnapshot(TEXTSTORESTR* store);
 void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view);
 

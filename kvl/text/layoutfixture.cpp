@@ -191,8 +191,10 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
       s.columns = static_cast<int16_t>(cols);
       s.gap = static_cast<int16_t>(gap);
       s.height = SECT_PAGE_HEIGHT;
-      while (ws >> opt)
+      while (ws >> opt) {
         if (opt == "balanced") s.flags |= SECT_BALANCED;
+        else if (opt.rfind("height=", 0) == 0) s.height = static_cast<int16_t>(std::atoi(opt.c_str() + 7));
+      }
       sections[nm] = Append(d, &d->sectionFormats, s);
     } else if (cmd == "show") {
       ws >> fx->firstShown;

@@ -8,7 +8,8 @@
 //   pages W H M [gutter G]    the main flow on pages W x H with margins M
 //   size N                    text size of the default format (design units)
 //   tabs NAME D [KIND POS [leader]]...   a tab list (kinds L R C D)
-//   section NAME COLUMNS GAP [balanced]  a section format
+//   section NAME COLUMNS GAP [balanced] [height=H]  a section format
+//                             (its columns H high; the page's height otherwise)
 //   wrap MODE rect|ellipse X Y W H      an object the frame text wraps around
 //   wrap MODE rotrect X Y W H ANGLE     a text effect whose content W x H at
 //                             X, Y is turned by ANGLE (1/100 degree)

@@ -1,5 +1,9 @@
 // Layout: golden line dumps of small fixtures, bad input, deferred layout.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -81,6 +85,20 @@ std::string LayOut(const std::string& text, bool idle) {
   return out;
 }
 
+// Runs a bad-input case on a thread of its own and fails when it has not
+// ended within a generous bound. A case that hangs cannot be stopped, so
+// the test program ends there.
+void WithinBound(const std::string& what, const std::function<void()>& run) {
+  constexpr auto kBound = std::chrono::seconds(20);
+  auto task = std::async(std::launch::async, run);
+  if (task.wait_for(kBound) != std::future_status::ready) {
+    ADD_FAILURE() << "not done within 20 s: " << what;
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  task.get();
+}
+
 // Each fixture's dump was checked by hand against the numbers in its
 // comment; KV_UPDATE_GOLDEN=1 rewrites them.
 class Golden : public ::testing::TestWithParam<const char*> {};
@@ -100,7 +118,8 @@ TEST_P(Golden, LineDumpMatches) {
 INSTANTIATE_TEST_SUITE_P(Layout, Golden,
                          ::testing::Values("hyphens", "overlong", "spacing", "columns3", "columns5balanced",
                                            "parity", "gutter", "wraprect", "wrapellipse", "wraprotated", "tabs",
-                                           "justified", "pagelimit"));
+                                           "justified", "pagelimit", "balancedsection", "balancedpage",
+                                           "balancedsecondset", "balancedtallline"));
 
 // A balanced set of three 200-wide columns holds eleven lines ("a b " per
 // line): 4, 4 and 3. What follows starts below the set's lowest line (y
@@ -138,6 +157,139 @@ TEST(Balance, ASetEndsBelowItsLowestLine) {
     EXPECT_EQ(next.top, c.nextTop) << c.fixture;
     EXPECT_FALSE(next.ascent & TR_OVERFLOW) << c.fixture;
     EXPECT_EQ(txtLayoutState()->roomExhausted, 0) << c.fixture;
+  }
+}
+
+// Where the lines of a laid store went: per paragraph, the entry, column
+// and top of each line.
+struct LineAt {
+  int32_t entry, column, top;
+  bool operator==(const LineAt&) const = default;
+};
+std::vector<std::vector<LineAt>> LinesOf(TEXTSTORESTR* s) {
+  std::vector<std::vector<LineAt>> out;
+  for (PARAGRAPHSTR* p = s->first; p; p = p->next) {
+    out.emplace_back();
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (r.flags & TR_LINE_START)
+        out.back().push_back({r.entry & TR_ENTRY_MASK, r.entry >> TR_COLUMN_SHIFT, r.top});
+    }
+  }
+  return out;
+}
+
+// Seven lines of 100 in a balanced set of three columns 200 wide: the
+// height 700 / 3 = 233 leaves the seventh line overflowing the last
+// column, so the bottom rises to 300 and the columns hold 3, 3 and 1 lines.
+// Whatever ends the set, the text after it starts at the lowest line's
+// bottom (300), or on the next page after a page break; in a frame, which
+// has no next page, below the set.
+TEST(BalancedColumns, TheSetIsBalancedWhateverEndsIt) {
+  const std::string set =
+      "section five 3 100 balanced\nsection one 1 0\npara section=five : a b c d e f g h i j k l m\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    LineAt next;  // the first line after the set
+  } cases[] = {
+      {"frame, end of text", "area 800 3000\n" + set, {0, 0, 300}},
+      {"frame, new section", "area 800 3000\n" + set + "para section=one : after\n", {0, 0, 300}},
+      {"frame, page break", "area 800 3000\n" + set + "para page : after\n", {0, 0, 300}},
+      {"main flow, end of text", "pages 800 3000 0\n" + set, {0, 0, 300}},
+      {"main flow, new section", "pages 800 3000 0\n" + set + "para section=one : after\n", {0, 0, 300}},
+      {"main flow, page break", "pages 800 3000 0\n" + set + "para page : after\n", {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.text);
+    ASSERT_TRUE(txtFormatStoreFully(f.store(), nullptr, 0));
+    const auto lines = LinesOf(f.store());
+    ASSERT_GE(lines.size(), 2u);
+    int32_t perColumn[3] = {0, 0, 0};
+    for (const LineAt& l : lines[0]) {
+      EXPECT_EQ(l.entry, 0);
+      ASSERT_LT(l.column, 3);
+      ++perColumn[l.column];
+    }
+    EXPECT_EQ(perColumn[0], 3);
+    EXPECT_EQ(perColumn[1], 3);
+    EXPECT_EQ(perColumn[2], 1);
+    ASSERT_FALSE(lines[1].empty());
+    EXPECT_EQ(lines[1][0], c.next);
+    EXPECT_EQ(txtLayoutState()->roomExhausted, 0);
+  }
+}
+
+// Balancing lays the set again from where it began, with the height
+// sum / columns, rising to the bottom of a line that overflows the last
+// column; a set whose section height is too small goes on in a second set
+// below it. An edit inside the set re-lays it to the same lines as a full
+// layout. Three columns 200 wide; lines of 100 unless said otherwise.
+TEST(BalancedColumns, TheSetIsLaidAgainFromItsStart) {
+  const std::string head = "area 800 3000\nsection one 1 0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t setParagraph;
+    std::vector<int32_t> perColumn;  // lines of the set's paragraph per column
+    int32_t nextTop;                 // the top of the paragraph after the set
+  } cases[] = {
+      // The set starts at 100 below a one-column paragraph: 700 / 3 = 233
+      // rises to 300, columns of 3, 3 and 1 lines, the next text at 400.
+      {"below other text",
+       head + "section five 3 100 balanced\npara section=one : before\npara section=five : a b c d e f g h i j k l m\n"
+              "para section=one : after\n",
+       1, {3, 3, 1}, 400},
+      // Seven lines of 100 and one of 300: 1000 / 3 = 333; the tall line
+      // overflows the last column at 100, so the bottom rises to its
+      // bottom, 400, not by the tallest advance.
+      {"a tall last line",
+       head + "section five 3 100 balanced\npara section=five : a b c d e f g h i j k l m n \\s300o\n"
+              "para section=one : after\n",
+       0, {4, 3, 1}, 400},
+      // Columns 200 high take six lines; the other seven go below in a
+      // second set from 200, balanced to 3, 3 and 1.
+      {"a second set",
+       head + "section five 3 100 balanced height=200\n"
+              "para section=five : a b c d e f g h i j k l m n o p q r s t u v w x y z\npara section=one : after\n",
+       0, {5, 5, 3}, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.text);
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    const auto lines = LinesOf(s);
+    ASSERT_GT(lines.size(), static_cast<size_t>(c.setParagraph + 1));
+    std::vector<int32_t> perColumn(3, 0);
+    for (const LineAt& l : lines[c.setParagraph]) {
+      ASSERT_LT(l.column, 3);
+      ++perColumn[l.column];
+    }
+    EXPECT_EQ(perColumn, c.perColumn);
+    ASSERT_FALSE(lines[c.setParagraph + 1].empty());
+    EXPECT_EQ(lines[c.setParagraph + 1][0], (LineAt{0, 0, c.nextTop}));
+    EXPECT_EQ(txtLayoutState()->roomExhausted, 0);
+    // A letter added to the set's last line and laid out from there.
+    const std::string full = txtDumpLines(s);
+    PARAGRAPHSTR* p = s->first;
+    for (int32_t i = 0; i < c.setParagraph; ++i) p = p->next;
+    ASSERT_TRUE(docSetParaLength(p, p->length + 1));
+    p->text[p->length - 1] = p->text[p->length - 2];
+    p->text[p->length - 2] = u'z';
+    p->flags |= PF_NEW_MARKS;
+    TEXTPOSSTR pos{};
+    pos.paragraph = p;
+    pos.sequence = p->sequence;
+    pos.line = static_cast<uint16_t>(p->runCount - 1);
+    pos.offset = p->runs[pos.line].offset;
+    ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
+    ASSERT_TRUE(txtFormatStore(s, nullptr));
+    const std::string edited = txtDumpLines(s);
+    EXPECT_NE(edited, full);
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(edited, txtDumpLines(s));
   }
 }
 
@@ -231,11 +383,63 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 1000\nwrap 3 rotrect 0 0 30000 30000 -31000\npara : a huge turned obstacle\n",
   };
   for (const std::string& c : cases) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::string dump = LayOut(c, false);
-    EXPECT_FALSE(dump.empty()) << c;
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << c;
+    WithinBound(c.substr(0, 80), [&] { EXPECT_FALSE(LayOut(c, false).empty()) << c.substr(0, 80); });
   }
+}
+
+// A paragraph of 65,534 tabs needs more pieces than its 16-bit count can
+// name: the piece that is open at the limit takes the rest of the text, the
+// paragraph ends there and layout goes on with the next one.
+void PieceLimitCase() {
+  std::string tabs;
+  for (int i = 0; i < 65534; ++i) tabs += "\\t";
+  Fixture f("area 30000 3000\npara : " + tabs + "\npara : after\n");
+  TEXTSTORESTR* s = f.store();
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  PARAGRAPHSTR* p = s->first;
+  ASSERT_EQ(p->length, 65534);
+  ASSERT_GT(p->runCount, 65000);
+  const TEXTRUNSTR& last = p->runs[p->runCount - 1];
+  EXPECT_EQ(last.offset + last.length, p->length);
+  EXPECT_TRUE(last.flags & TR_LAST_LINE);
+  ASSERT_GT(p->next->runCount, 0);
+  EXPECT_EQ(p->next->runs[0].top, 100);
+}
+
+TEST(BadInput, AParagraphBeyondThePieceLimitEndsThere) {
+  WithinBound("65,534 tabs", [] { PieceLimitCase(); });
+}
+
+// An object element whose handle names no object takes no room: the text
+// on both sides of it stays on one line, side by side.
+TEST(BadInput, AnObjectElementThatNamesNoObject) {
+  WithinBound("object element", [] {
+    Fixture f("area 1000 1000\npara : ab\n");
+    TEXTSTORESTR* s = f.store();
+    PARAGRAPHSTR* p = s->first;
+    const GXCHAR element[TC_OBJECT_UNITS] = {TC_OBJECT, 0, 7, 0xBEEF, 0xDEAD, TC_OBJECT};
+    const uint16_t old = p->length;
+    ASSERT_TRUE(docSetParaLength(p, old + TC_OBJECT_UNITS));
+    for (int k = p->length - 1; k >= 1 + TC_OBJECT_UNITS; --k) p->text[k] = p->text[k - TC_OBJECT_UNITS];
+    for (int k = 0; k < TC_OBJECT_UNITS; ++k) p->text[1 + k] = element[k];
+    p->flags |= PF_OBJECTS | PF_NEW_MARKS;
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    const auto lines = LinesOf(s);
+    ASSERT_EQ(lines[0].size(), 1u);
+    int32_t objects = 0;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (r.flags & TR_OBJECT) {
+        ++objects;
+        EXPECT_EQ(r.x, 50);
+        EXPECT_EQ(r.width, 0);
+      }
+      if (r.offset == 1 + TC_OBJECT_UNITS) EXPECT_EQ(r.x, 50);  // the "b"
+    }
+    EXPECT_EQ(objects, 1);
+    ASSERT_GT(p->next->runCount, 0);
+    EXPECT_EQ(p->next->runs[0].top, 100);
+  });
 }
 
 TEST(BadInput, UnresolvedIndexesInTheStore) {
