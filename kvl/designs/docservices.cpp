@@ -4,4 +4,6 @@ void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;
   docServices.labelShapeOutline = mf::LabelShapeOutline;
   docServices.objectEditable = mf::ObjectEditable;
+  docServices.sideColourPair = mf::SideColourPair;
+  docServices.fillColour = mf::FillColour;
 }

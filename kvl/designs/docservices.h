@@ -11,6 +11,8 @@ namespace mf {
 int32_t AddPages(DOCUMENTSTR* document, int32_t count);
 void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
 int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
+int32_t SideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
+int32_t FillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 }  // namespace mf
 
 // Fills the adaptive designs' entries of docServices.
