@@ -459,6 +459,29 @@ struct GXTEXTEFFECT {  // 48 bytes in the library's own record
   int32_t shadowOpacity;  // 0 clear to 255 opaque
 };
 GXAPI BOOL gxSetTextEffect(HDC dc, const GXTEXTEFFECT* effect);
+// A pen by description: style (0 solid, 5 none), width and height in
+// logical units, colour.
+struct GXLOGPEN {
+  uint32_t style;
+  int32_t width, height;
+  COLORREF colour;
+};
+// The text appearance of a circular text as its record carries it (88
+// bytes): present 0 draws the text plainly; otherwise the glyph fill and
+// shadow brushes and the outline pen by description, the shadow offsets,
+// value and opacity (0 clear to 255 opaque), and the bounds of the text.
+struct GXCIRCTEXTFX {
+  int32_t present;
+  uint32_t flags;
+  GXLOGBRUSH fill;
+  GXLOGBRUSH shadow;
+  GXLOGPEN outline;
+  int32_t shadowDx, shadowDy;
+  int32_t shadowValue;
+  int32_t shadowOpacity;
+  RECT rect;
+};
+static_assert(sizeof(GXCIRCTEXTFX) == 88, "the circular-text record keeps an 88-byte appearance");
 // The brush angle (1/100 degree) by which blend brushes are turned about
 // the centre of the shape they fill. gxIncBrushAngle adds to it and
 // returns the angle it had; gxRotateBrushes sets it. -1 / 0 for an unknown

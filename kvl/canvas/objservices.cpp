@@ -53,8 +53,6 @@ int32_t docUndoObjectCopies(VIEWSTR*, int32_t) { return 0; }
 int32_t docUndoObjectChain(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
-int32_t mfSideColourPair(VIEWSTR*, OBJECTSTR*, SHADESTR*) { return 0; }
-int32_t mfFillColour(VIEWSTR*, OBJECTSTR*, GXPICSTR*) { return 0; }
 // Nothing hides the selection display yet: it is on.
 int32_t winSelectionShown(VIEWSTR*) { return 1; }
 int32_t viewDragKind(VIEWSTR*) { return 0; }

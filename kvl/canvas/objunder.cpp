@@ -9,6 +9,7 @@
 #include "canvas/objservices.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "doc/masterpages.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -241,7 +242,7 @@ OBJECTSTR* objHitPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t x, in
   const int32_t intoGroups = tool == kToolGroup || tool == kToolRelation;
   OBJECTSTR* hit = objHitList(view, d->pages[page].firstObject, x, y, intoGroups, edgeTypes, after);
   if (hit) return hit;
-  if (d->viewFlags & kNoMasterHits) return nullptr;
+  if ((d->viewFlags & kNoMasterHits) || !docPageShowsMaster(d, page)) return nullptr;
   return objHitList(view, objMasterFirstObject(d, page), x, y, 0, edgeTypes, after);
 }
 

@@ -10,6 +10,7 @@
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "doc/fmttables.h"
+#include "doc/masterpages.h"
 #include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "gxwin/gxwin.h"
@@ -250,16 +251,9 @@ void RelayoutGridFields(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t depth) {
 
 }  // namespace
 
-int32_t viewMasterStartPage(DOCUMENTSTR* d, int32_t page) {
-  // The format's start page plus its count of leading pages without
-  // master objects.
-  const PAGEFMTSTR* f = d ? PageFormatOf(d, page) : nullptr;
-  return f ? f->values[0] + f->values[1] : 0;
-}
-
 int32_t viewDrawMasterObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWFLAGS flags) {
   // Pages before the format's first master page show no master objects.
-  if (page < viewMasterStartPage(d, page)) return PAINT_DONE;
+  if (!docPageShowsMaster(d, page)) return PAINT_DONE;
   PAGESTR* master = winGetPageRecord(d, page, 0);
   if (!master) return PAINT_DONE;
   if ((flags & DF_INTERRUPT) && KeyWaiting(view)) return PAINT_KEY_PAGE;

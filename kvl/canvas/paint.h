@@ -243,9 +243,6 @@ void viewBlinkSelection(VIEWSTR* view);
 // page would leave the 16-bit device range.
 int32_t viewSetupPageDC(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, HDC dc);
 void viewGetLayoutEntryRect(TEXTSTORESTR* store, int32_t entry, RECT* rect);
-// The first page that shows the master objects of the page's format: the
-// format's start page plus its count of leading pages without them.
-int32_t viewMasterStartPage(DOCUMENTSTR* document, int32_t page);
 int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t clientHeight);
 // Paints every page that meets the clip box of dc (a context of the view's
 // window size); result of the first page that fails.

@@ -10,6 +10,7 @@
 #include "canvas/paint.h"
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
+#include "doc/services.h"
 #include "gxmemman/path.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
@@ -285,10 +286,18 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       if (!painted) {
         if (!print) {
           p->screenFailed = 1;
-        } else if (objReportPictureMemory(view ? view->window : nullptr, pic, 1)) {
-          if (d) d->viewFlags |= 0x0020;
         } else {
-          result = PAINT_FAILED;
+          // Printing asks about the picture only while the progress dialog
+          // holds no answer yet (a Cancel there already ends the job); the
+          // dialog's window owns the question.
+          HWND progress = HWND();
+          if (prnProgressState(&progress) == 0) {
+            if (objReportPictureMemory(progress ? progress : (view ? view->window : HWND()), pic, 1)) {
+              if (d) d->viewFlags |= 0x0020;
+            } else {
+              result = PAINT_FAILED;
+            }
+          }
         }
       }
     }

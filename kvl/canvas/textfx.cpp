@@ -250,6 +250,29 @@ int32_t objSelectTextEffect(HDC dc, VIEWSTR* view, const TEXTFXSTR* set, const R
   return objSelectTextEffectDoc(dc, view ? view->document : nullptr, set, rect);
 }
 
+void objDescribeTextEffect(VIEWSTR* view, const TEXTFXSTR* set, GXCIRCTEXTFX* out, const RECT* rect) {
+  if (!out) return;
+  *out = GXCIRCTEXTFX{};
+  if (!set) return;
+  TEXTFXSTR fx;
+  objNormaliseTextFx(set, &fx, 0);
+  if (objTextFxIsPlain(&fx, 0)) return;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  out->present = 1;
+  out->flags = fx.flags;
+  // A fill kind without a brush describes a hollow one.
+  if (!objFillSpecToLogBrush(d, &fx.textFill, &out->fill, 0, 1)) out->fill = GXLOGBRUSH{1, 0, 0, 0};
+  if (!objFillSpecToLogBrush(d, &fx.shadowFill, &out->shadow, 0, 1)) out->shadow = GXLOGBRUSH{1, 0, 0, 0};
+  OBJPENSPEC pen{};
+  objMakePenSpec(d, fx.outlineWidth, fx.outlineColour, &pen, 1);
+  out->outline = GXLOGPEN{static_cast<uint32_t>(pen.style), pen.width, pen.height, pen.colour};
+  out->shadowDx = fx.shadowDx;
+  out->shadowDy = fx.shadowDy;
+  out->shadowValue = fx.shadowValue;
+  out->shadowOpacity = fx.shadowOpacity;
+  if (rect) out->rect = *rect;
+}
+
 void objSelectFrameTextEffect(HDC dc, DOCUMENTSTR* document, OBJECTSTR* frame) {
   if (!dc) return;
   if (!frame) {

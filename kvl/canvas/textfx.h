@@ -8,6 +8,8 @@
 #include "doc/textfx.h"
 #include "win32/wintypes.h"
 
+struct GXCIRCTEXTFX;
+
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
@@ -52,6 +54,12 @@ int32_t objToggleShadow(VIEWSTR* view, int32_t on);
 // document's caches with the colour table's own colours.
 int32_t objSelectTextEffectDoc(HDC dc, DOCUMENTSTR* document, const TEXTFXSTR* set, const RECT* rect);
 int32_t objSelectTextEffect(HDC dc, VIEWSTR* view, const TEXTFXSTR* set, const RECT* rect);
+// The appearance part of a circular text's drawing record: zeroed, then,
+// unless the set draws plainly (mode A not considered), present 1 with the
+// set's flags, the brushes of its text and shadow fills, its outline pen
+// (style 5, none, for width 0), offsets, shadow value and opacity and the
+// rectangle. The colour table's own colours, as for any text effect.
+void objDescribeTextEffect(VIEWSTR* view, const TEXTFXSTR* set, GXCIRCTEXTFX* out, const RECT* rect);
 // With a frame: selects its appearance over its content rectangle and
 // turns the brushes with it. With null: clears the effect and puts the
 // brush angle back. Frames do not nest.

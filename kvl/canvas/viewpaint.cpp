@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
@@ -153,6 +154,13 @@ int32_t viewPaintVisiblePages(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, int32_t int
     const bool mapped = viewSetupPageDC(main, view, page, dc) != 0;
     if (mapped)
       result = viewPaintPage(d, view, page, dc, DF_TEXTSEL | (interruptible ? uint32_t{DF_INTERRUPT} : 0u), 0);
+    // The page's rectangle in device pixels, while its mapping holds.
+    POINT corners[2] = {{0, 0}, {0, 0}};
+    if (mapped && !result) {
+      const LAYOUTENTRYSTR& e = main->layout[page];
+      corners[1] = POINT{e.right - e.left, e.bottom - e.top};
+      gxLPtoDP(dc, corners, 2);
+    }
     if (made) {
       GXCOSMETICDCEX end{};
       end.alpha = 255;
@@ -160,6 +168,13 @@ int32_t viewPaintVisiblePages(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, int32_t int
     }
     gxRestoreDC(dc, -1);
     if (result) break;
+    if (mapped) {
+      // A page painted is taken out of the clip: what the caller paints
+      // after the pages (the workspace around them) cannot cover it.
+      gxDPtoLP(dc, corners, 2);
+      gxExcludeClipRect(dc, std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                        std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
+    }
   }
   // Device mapping with both origins at the scroll position modulo 8, so
   // that 8-pixel patterns drawn next line up with the scrolled pages.
@@ -250,6 +265,9 @@ int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
     return 0;
   }
   if (view->bandState != 2 && view->bandState != 3) return 0;
+  // Nothing while a mouse drag runs on the view: the drag draws its own
+  // feedback, and the band would paint over it. The state is kept.
+  if (viewDragKind(view)) return 0;
   RECT client{};
   if (!view->window || !GetClientRect(view->window, &client) || client.right <= client.left ||
       client.bottom <= client.top) {

@@ -6,4 +6,6 @@ void mfInstallDocServices() {
   docServices.objectEditable = mf::ObjectEditable;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;
+  docServices.sideColourPair = mf::SideColourPair;
+  docServices.fillColour = mf::FillColour;
 }

@@ -13,6 +13,8 @@ void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store
 int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
 int32_t ReadBackgroundLayouts(const GXCHAR* path, MFDESIGNSTR* design);
 int32_t ReadStockLayouts(const GXCHAR* path, MFDESIGNSTR* design);
+int32_t SideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
+int32_t FillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 }  // namespace mf
 
 // Fills the adaptive designs' entries of docServices.

@@ -35,6 +35,8 @@ struct LABELSTOCKFILESTR;
 struct MFDESIGNSTR;
 struct VIEWSTR;
 struct TEXTSTORESTR;
+struct SHADESTR;
+struct GXPICSTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -153,6 +155,11 @@ struct DOCSERVICES {
   // Adaptive designs (designs/compatfile.cpp).
   int32_t (*readBackgroundLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
   int32_t (*readStockLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
+  // Printing: the print progress dialog (not built yet).
+  int32_t (*progressState)(HWND* window);
+  // Adaptive designs (designs/sidecolours.cpp).
+  int32_t (*sideColourPair)(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
+  int32_t (*fillColour)(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
@@ -198,6 +205,16 @@ inline LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout) {
 inline GXCHAR* prnStockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
                                     const GXCHAR* def) {
   return docServices.stockRefAttribute ? docServices.stockRefAttribute(set, reference, name, def) : nullptr;
+}
+
+// The print progress dialog's state: 0 while printing runs with no answer
+// given, else the answer its buttons gave (Cancel, for example); window
+// (may be null) receives the dialog's window, which owns the messages asked
+// while printing. Without the dialog: 0 and no window.
+inline int32_t prnProgressState(HWND* window) {
+  if (docServices.progressState) return docServices.progressState(window);
+  if (window) *window = HWND();
+  return 0;
 }
 
 // The installed font of exactly that face name (case-sensitive), or null.
@@ -254,6 +271,17 @@ inline int32_t winDeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t pa
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {
   return docServices.objectEditable ? docServices.objectEditable(view, document, object) : 0;
+}
+// The colours of the current design side for objects that adaptive designs
+// generate: mfSideColourPair copies the side's colour block into out (1),
+// else leaves it (0); mfFillColour stores the side's fill colour in the
+// picture record (1), else leaves the record's own colour (0). Without the
+// adaptive designs objects keep their own colours.
+inline int32_t mfSideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out) {
+  return docServices.sideColourPair ? docServices.sideColourPair(view, object, out) : 0;
+}
+inline int32_t mfFillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record) {
+  return docServices.fillColour ? docServices.fillColour(view, object, record) : 0;
 }
 
 // Document windows (canvas/objservices.cpp until the design shell's tool

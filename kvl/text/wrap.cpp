@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "doc/document.h"
+#include "doc/masterpages.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -284,8 +285,10 @@ void txtSetupWrap(TEXTSTORESTR* store) {
   if (d && d->pages && page >= 0 && page < d->pageCount) {
     const bool masterStore = (store->flags & TS_MASTER_FRAME) != 0;
     if (!masterStore) st->wrapLists[1] = d->pages[page].firstObject;
-    // The master page's objects: every page of a page format shows them.
-    if (PAGESTR* master = winGetPageRecord(d, page, 0)) st->wrapLists[2] = master->firstObject;
+    // The master page's objects: a master text wraps around them on every
+    // page; the main flow only from the format's first master page on.
+    if (masterStore || docPageShowsMaster(d, page))
+      if (PAGESTR* master = winGetPageRecord(d, page, 0)) st->wrapLists[2] = master->firstObject;
   }
 }
 

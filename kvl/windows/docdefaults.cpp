@@ -75,9 +75,13 @@ bool InitTables(DOCUMENTSTR* d, const WINPAGEDEF* page) {
   // Page format.
   PAGEFMTSTR pg{};
   winPageDefToFormat(page, &pg);
+  // No leading pages without master objects, first page number 1, running
+  // number 1; the first page may be odd or even.
   pg.oddEvenOffset = 0;
   pg.value = 1;
-  pg.values[0] = 1;
+  pg.values[0] = 0;
+  pg.values[1] = 1;
+  pg.values[2] = 1;
   pg.flags = 2;
   if (docAddPageFormat(d, &pg) < 0) return false;
 

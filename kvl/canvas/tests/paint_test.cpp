@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objhit.h"
 #include "canvas/objects.h"
 #include "canvas/objtable.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "doc/masterpages.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxres.h"
@@ -890,8 +893,10 @@ TEST(ObjectDrawing, PictureThatDoesNotDecode) {
     COLORREF border;
     int32_t failedAfter;
     uint16_t docFlagsAfter;
+    int32_t progress = 0;  // the print progress dialog's answer, 0 none yet
   } cases[] = {
       {"screen", false, 0, 0, 0, nullptr, PAINT_DONE, kRed, 1, 0},
+      {"print, the progress dialog was cancelled", true, 0, 0, 0, nullptr, PAINT_DONE, kRed, 0, 0, 2},
       {"print, the user stops", true, 0, 0, 0, "box * -> 7", PAINT_FAILED, kWhite, 0, 0},
       {"print, the user drops pictures", true, 0, 0, 0, "box * -> 6", PAINT_DONE, kRed, 0, 0x20},
       {"print, pictures dropped", true, 0x20, 0, 0, nullptr, PAINT_DONE, kWhite, 0, 0x20},
@@ -905,6 +910,12 @@ TEST(ObjectDrawing, PictureThatDoesNotDecode) {
     }
     Page page("pages 1200 600 100\npara : \n");
     page.d->viewFlags = static_cast<uint16_t>((page.d->viewFlags & ~0x28) | k.docFlags);
+    static int32_t progress;
+    progress = k.progress;
+    docServices.progressState = [](HWND* window) {
+      if (window) *window = HWND();
+      return progress;
+    };
     auto* pic = AddBrokenPicture(page, path, 400);
     pic->screenFailed = k.failedBefore;
     pic->picture->loaded = k.loaded;
@@ -914,6 +925,7 @@ TEST(ObjectDrawing, PictureThatDoesNotDecode) {
     EXPECT_EQ(page.d->viewFlags & 0x20, k.docFlagsAfter) << k.name;
     EXPECT_EQ(gxScriptPending(), 0u) << k.name << ": the message was not asked";
     EXPECT_EQ(gxScriptUnscripted(), 0) << k.name << ": a message nobody expected";
+    docServices.progressState = nullptr;
   }
   gxScriptClear();
 }
@@ -949,39 +961,92 @@ TEST(ObjectDrawing, SecondPictureFailureDoesNotAskAgain) {
   gxScriptClear();
 }
 
-// Master objects start at the format's start page plus its count of
-// leading pages without them; the format remembers the page its master
-// texts were last laid out for.
-TEST(ObjectDrawing, MasterObjectsStartAtTheFormatsFirstMasterPage) {
+// Master objects start at the first page of their format's run plus the
+// format's count of leading pages without them. Painting and hit testing
+// read the same start, on a document of two formats: pages 0 and 1 in
+// format 0, pages 2 to 4 in format 1.
+TEST(ObjectDrawing, MasterObjectsPaintAndHitFromTheFormatsFirstMasterPage) {
   struct Case {
-    uint16_t start, skipped;
-    COLORREF colour;
-  } cases[] = {{0, 0, kRed}, {0, 1, kWhite}, {1, 0, kWhite}, {1, 2, kWhite}};
+    const char* name;
+    uint16_t leading0, leading1;
+    bool shown[5];
+  } cases[] = {
+      {"every page", 0, 0, {true, true, true, true, true}},
+      {"second format skips one", 0, 1, {true, true, false, true, true}},
+      {"first format skips one", 1, 0, {false, true, true, true, true}},
+      {"both skip past their run", 2, 2, {false, false, false, false, true}},
+      {"a count past the document", 0, 60000, {true, true, false, false, false}},
+  };
   for (const auto& k : cases) {
-    Page page("pages 1200 600 100\npara : \n");
-    ASSERT_GT(page.d->pageFormats.count, 0);
-    PAGEFMTSTR& f = page.d->pageFormats.entries[page.d->pages[0].pageFormat];
-    auto* master = static_cast<PAGESTR*>(vpAlloc(page.d->pools[0], sizeof(PAGESTR)));
-    *master = PAGESTR{};
-    f.masterPages = master;
-    f.masterCount = 1;
-    f.values[0] = k.start;
-    f.values[1] = k.skipped;
-    f.layoutPage = -1;
-    auto* box = static_cast<SHAPEOBJSTR*>(objAllocate(page.d, OBJ_RECTANGLE));
-    box->x = 100;
-    box->y = 100;
-    box->width = box->height = 200;
-    box->design = -1;
-    box->fill = SHADESTR{0, 1, 100, 100, 5, 7};
-    master->firstObject = box;
-    EXPECT_EQ(viewMasterStartPage(page.d, 0), k.start + k.skipped);
-    ASSERT_EQ(page.Paint(), PAINT_DONE);
-    EXPECT_EQ(page.At(200, 200), k.colour) << k.start << " " << k.skipped;
-    EXPECT_EQ(f.layoutPage, k.colour == kRed ? 0 : -1) << k.start << " " << k.skipped;
-    f.masterPages = nullptr;
-    f.masterCount = 0;
+    Page page("pages 1200 600 100\npara : a\npara page : b\npara format=2 : c\npara page : d\npara page : e\n",
+              1200, 4000);
+    // The pointer tool of the view's block and layout hits the boxes.
+    page.view.block = 0;
+    page.view.layout = 0;
+    page.view.toolMode = 5;
+    ASSERT_EQ(page.d->pageCount, 5) << k.name;
+    ASSERT_EQ(page.d->pageFormats.count, 2) << k.name;
+    const int32_t formatOf[5] = {0, 0, 1, 1, 1};
+    for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(page.d->pages[i].pageFormat, formatOf[i]) << k.name << " " << i;
+    SHAPEOBJSTR* boxes[2] = {};
+    for (int32_t f = 0; f < 2; ++f) {
+      PAGEFMTSTR& fmt = page.d->pageFormats.entries[f];
+      auto* master = static_cast<PAGESTR*>(vpAlloc(page.d->pools[0], sizeof(PAGESTR)));
+      *master = PAGESTR{};
+      master->pageFormat = f;
+      fmt.masterPages = master;
+      fmt.masterCount = 1;
+      fmt.values[0] = f == 0 ? k.leading0 : k.leading1;
+      fmt.layoutPage = -1;
+      auto* box = static_cast<SHAPEOBJSTR*>(objAllocate(page.d, OBJ_RECTANGLE));
+      box->x = 100;
+      box->y = 100;
+      box->width = box->height = 200;
+      box->design = -1;
+      box->flags = OF_MASTER;
+      box->fill = SHADESTR{0, 1, 100, 100, 5, 7};
+      master->firstObject = box;
+      boxes[f] = box;
+    }
+    for (int32_t p = 0; p < 5; ++p) {
+      gxDeleteDC(page.dc);
+      page.dc = gxGetDIBDC(page.width, page.height);
+      gxSetDCLogPixels(page.dc, 1200, 1200);
+      page.view.dc = page.dc;
+      ASSERT_TRUE(viewSetupPageDC(page.store, &page.view, p, page.dc));
+      ASSERT_EQ(viewPaintPage(page.d, &page.view, p, page.dc, 0, 0), PAINT_DONE);
+      POINT centre{200, 200};
+      gxLPtoDP(page.dc, &centre, 1);
+      EXPECT_EQ(page.At(centre.x, centre.y), k.shown[p] ? kRed : kWhite) << k.name << " page " << p;
+      OBJECTSTR* hit = objHitPage(page.d, &page.view, p, 200, 200, 0, nullptr);
+      EXPECT_EQ(hit, k.shown[p] ? boxes[formatOf[p]] : nullptr) << k.name << " page " << p;
+      EXPECT_EQ(docPageShowsMaster(page.d, p), k.shown[p] ? 1 : 0) << k.name << " page " << p;
+      // A page that shows the master objects is the one the format's master
+      // texts were last laid out for.
+      if (k.shown[p]) {
+        EXPECT_EQ(page.d->pageFormats.entries[formatOf[p]].layoutPage, p) << k.name;
+      }
+    }
+    for (auto& fmt : {&page.d->pageFormats.entries[0], &page.d->pageFormats.entries[1]}) {
+      fmt->masterPages = nullptr;
+      fmt->masterCount = 0;
+    }
   }
+}
+
+// The start of a page out of range, or of a page whose format index is
+// not in the table, is -1: such a page shows no master objects.
+TEST(ObjectDrawing, MasterStartOfPagesOutOfRange) {
+  Page page("pages 1200 600 100\npara : a\npara page : b\n");
+  ASSERT_EQ(page.d->pageCount, 2);
+  EXPECT_EQ(docMasterStartPage(page.d, -1), -1);
+  EXPECT_EQ(docMasterStartPage(page.d, 2), -1);
+  EXPECT_EQ(docMasterStartPage(nullptr, 0), -1);
+  EXPECT_EQ(docMasterStartPage(page.d, 1), 0);
+  page.d->pages[1].pageFormat = 7;
+  EXPECT_EQ(docFormatFirstPage(page.d, 1), 1);
+  EXPECT_EQ(docMasterStartPage(page.d, 1), -1);
+  EXPECT_EQ(docPageShowsMaster(page.d, 1), 0);
 }
 
 // The clip of a frame's text: its content rectangle for a frame that clips

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "canvas/textfx.h"
+#include "gxwin/gdi.h"
 #include "painttest.h"
 
 using namespace painttest;
@@ -272,4 +275,85 @@ TEST(TextFx, FrameShadowAtItsOffsetAndOpacity) {
   off.Set(fx);
   ASSERT_EQ(off.Draw(), PAINT_DONE);
   EXPECT_EQ(off.page.At(cx, b + 90), kWhite);
+}
+
+// The appearance a circular text hands to the window library: nothing for
+// a plain set (mode A not considered), else the fills, the outline pen and
+// the shadow as descriptions in the colour table's own colours.
+TEST(TextFx, DescribeForCircularText) {
+  Page page("pages 1200 600 100\npara : a\n");
+  const RECT bounds{10, 20, 300, 400};
+  struct Case {
+    const char* name;
+    void (*edit)(TEXTFXSTR*);
+    int32_t present;
+    GXLOGBRUSH fill, shadow;
+    GXLOGPEN outline;
+  } cases[] = {
+      {"plain", [](TEXTFXSTR*) {}, 0, {}, {}, {}},
+      {"plain whatever mode A", [](TEXTFXSTR* s) { s->flags = (s->flags & ~3u) | 2u; }, 0, {}, {}, {}},
+      {"red outline, no shadow",
+       [](TEXTFXSTR* s) {
+         s->outlineWidth = 12;
+         s->outlineColour = 5;
+       },
+       1, {0, kBlack, 0, kWhite}, {1, 0, 0, 0}, {0, 12, 12, kRed}},
+      {"blue shadow",
+       [](TEXTFXSTR* s) {
+         s->shadowFill = SHADESTR{0, 1, 100, 0, 1, 7};
+         s->shadowDx = 30;
+         s->shadowDy = -40;
+         s->shadowOpacity = 128;
+       },
+       1, {0, kBlack, 0, kWhite}, {0, kBlue, 0, kWhite}, {5, 0, 0, kBlack}},
+      {"no fill gets an outline in the fill's colour",
+       [](TEXTFXSTR* s) {
+         s->textFill.kind = 0;
+         s->textFill.color1 = 5;
+       },
+       1, {1, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 1, kRed}},
+      // White glyphs stay white: colour 7 is the table's, not the paper's.
+      {"white fill", [](TEXTFXSTR* s) { s->textFill.color1 = 7; }, 1, {0, kWhite, 0, kWhite}, {1, 0, 0, 0},
+       {5, 0, 0, kBlack}},
+  };
+  page.d->paperColour = 0x00FFFF;
+  for (const auto& k : cases) {
+    TEXTFXSTR fx = Plain();
+    k.edit(&fx);
+    GXCIRCTEXTFX out;
+    std::memset(&out, 0xA5, sizeof out);
+    objDescribeTextEffect(&page.view, &fx, &out, &bounds);
+    EXPECT_EQ(out.present, k.present) << k.name;
+    if (!k.present) {
+      GXCIRCTEXTFX zero{};
+      EXPECT_EQ(std::memcmp(&out, &zero, sizeof out), 0) << k.name;
+      continue;
+    }
+    EXPECT_EQ(out.flags, fx.flags) << k.name;
+    EXPECT_EQ(out.fill.style, k.fill.style) << k.name;
+    if (k.fill.style == 0) {
+      EXPECT_EQ(out.fill.colour, k.fill.colour) << k.name;
+    }
+    EXPECT_EQ(out.shadow.style, k.shadow.style) << k.name;
+    if (k.shadow.style == 0) {
+      EXPECT_EQ(out.shadow.colour, k.shadow.colour) << k.name;
+    }
+    EXPECT_EQ(out.outline.style, k.outline.style) << k.name;
+    EXPECT_EQ(out.outline.width, k.outline.width) << k.name;
+    if (k.outline.style == 0) {
+      EXPECT_EQ(out.outline.colour, k.outline.colour) << k.name;
+    }
+    EXPECT_EQ(out.shadowDx, fx.shadowDx) << k.name;
+    EXPECT_EQ(out.shadowDy, fx.shadowDy) << k.name;
+    EXPECT_EQ(out.shadowOpacity, fx.shadowOpacity) << k.name;
+    EXPECT_EQ(out.rect.left, 10) << k.name;
+    EXPECT_EQ(out.rect.bottom, 400) << k.name;
+  }
+  // No set, or nowhere to write: nothing happens.
+  GXCIRCTEXTFX out{};
+  out.present = 3;
+  objDescribeTextEffect(&page.view, nullptr, &out, &bounds);
+  EXPECT_EQ(out.present, 0);
+  TEXTFXSTR fx = Plain();
+  objDescribeTextEffect(&page.view, &fx, nullptr, &bounds);
 }

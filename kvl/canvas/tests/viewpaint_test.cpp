@@ -262,3 +262,35 @@ TEST(ViewPaint, BackgroundPagesAndBlinkTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each page painted leaves the clip: a fill of the whole context after the
+// pages covers the workspace around them and not the page itself. A page
+// scrolled out of the clip is not taken out either.
+TEST(ViewPaint, PaintedPagesLeaveTheClip) {
+  struct Case {
+    const char* name;
+    int32_t scrollY;
+    POINT page, workspace;
+  } cases[] = {
+      {"top of the page", 0, {50, 10}, {110, 10}},
+      {"scrolled by half a page", 1200, {50, 10}, {50, 150}},
+  };
+  for (const auto& k : cases) {
+    ViewFixture f;
+    f.page.view.scrollY = k.scrollY;
+    FillDC(f.viewDC, ViewFixture::kW + 1, ViewFixture::kH + 1, kSentinel);
+    gxSaveDC(f.viewDC);
+    ASSERT_EQ(viewPaintVisiblePages(f.page.d, &f.page.view, f.viewDC, 0, 1), PAINT_DONE) << k.name;
+    HBRUSH blue = gxCreateSolidBrush(kBlue);
+    RECT all{-8, -8, ViewFixture::kW + 8, ViewFixture::kH + 8};
+    gxFillRect(f.viewDC, &all, blue);
+    gxDeleteBrush(blue);
+    gxRestoreDC(f.viewDC, -1);
+    EXPECT_EQ(gxGetPixel(f.viewDC, k.page.x, k.page.y), kWhite) << k.name;
+    EXPECT_EQ(gxGetPixel(f.viewDC, k.workspace.x, k.workspace.y), kBlue) << k.name;
+  }
+}
+
+}  // namespace
