@@ -481,11 +481,15 @@ bool WriteField(DOCUMENTSTR* d, GXFILE stream, const MFFIELDSTR& f) {
   return true;
 }
 
+// Files of 8-bit text keep the name's count in one byte (a 17-byte head)
+// and the name, like the entry's texts, as bytes.
 bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
   In in{stream};
+  in.wide = docLoadedEncoding() != 0;
+  const uint32_t headSize = in.wide ? kFieldHead : kFieldHead - 1;
   const int32_t start = gxTell(stream);
   uint8_t h[kFieldHead];
-  if (!in.get(h, sizeof h)) return false;
+  if (!in.get(h, headSize)) return false;
   f.kind = gxle::Get16(h);
   f.flags = gxle::Get16(h + 2);
   const bool hasValue = gxle::Get16(h + 4) != 0xFFFF;
@@ -493,11 +497,11 @@ bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
   f.frameWidth = gxle::Get16(h + 10);
   f.frameHeight = gxle::Get16(h + 12);
   f.formatIndex = static_cast<int16_t>(gxle::Get16(h + 14));
-  const uint32_t nameUnits = gxle::Get16(h + 16);
+  const uint32_t nameUnits = in.wide ? gxle::Get16(h + 16) : h[16];
   // The record must hold its head and name, and lie inside the stream.
-  if (length < kFieldHead + 2u * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
+  if (length < headSize + (in.wide ? 2u : 1u) * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
     return mfReadError(), false;
-  if (!in.room(length - kFieldHead, 1)) return false;
+  if (!in.room(length - headSize, 1)) return false;
   if (!in.units(d, nameUnits, true, &f.name)) return false;
   if (hasValue) {
     if (IsTextKind(f.kind)) {
@@ -637,7 +641,8 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
     }
   }
   uint16_t count;
-  if (!in.u16(&count) || !in.room(count, kFieldHead + 2)) return false;
+  // The smallest entry: its head and a name of one unit (the terminator).
+  if (!in.u16(&count) || !in.room(count, in.wide ? kFieldHead + 2 : kFieldHead)) return false;
   if (count) {
     row.fields = static_cast<MFFIELDSTR*>(Alloc(d, sizeof(MFFIELDSTR) * count));
     if (!row.fields) return mfReadError(), false;

@@ -529,6 +529,16 @@ void docRemapFieldLinks(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR* d) {
               }
             }
           for (int32_t p = 0; d && p < d->pageCount; ++p) RemapObjects(d->pages[p].firstObject, n, b, map, false);
+          // The objects each row keeps per side for its other variations
+          // belong to this block and follow the same fields.
+          if (BLOCKSTR* block = mfBlock(set, n, b))
+            for (int32_t r = 0; block->rows && r < block->designCount; ++r) {
+              LABELDESIGNSTR& row = block->rows[r];
+              for (int32_t v = 0; row.variations && v < row.variationCount; ++v) {
+                RemapObjects(row.variations[v].frontObjects, n, b, map, true);
+                RemapObjects(row.variations[v].backObjects, n, b, map, true);
+              }
+            }
         }
       }
       if (kept != Saved().end()) Saved().erase(kept);
