@@ -41,6 +41,8 @@ constexpr uint32_t kReadOnly = 2553;
 constexpr uint32_t kSaveAsDialog = 1305;
 constexpr uint32_t kIconQuestion = 0x20;
 constexpr int32_t kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+// Width and height of the preview picture a saved file carries.
+constexpr int32_t kPreviewSize = 1024;
 
 GXCHAR g_saveAsPath[GX_MAX_PATH] = {};
 
@@ -223,8 +225,13 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
     }
     gxClose(probe);
   }
+  // 6. The preview picture; without one the file has no preview section.
+  uint32_t previewSize = 0;
+  void* preview = winMakeDocPreview(view, set, kPreviewSize, kPreviewSize, &previewSize);
   // 7. The new file, complete and on disk, under the temporary name.
-  if (!docSaveFile(owner, d, set, temp, 0, nullptr, 0)) {
+  const int32_t saved = docSaveFile(owner, d, set, temp, 0, preview, previewSize);
+  vmFree(preview);
+  if (!saved) {
     gxRemove(temp);
     docCommitEmbeddedPictures(set, nullptr, 0);
     winErrorBox(owner, DOC_MSG_WRITE_ERROR);
