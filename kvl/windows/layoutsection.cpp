@@ -344,9 +344,10 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
     sheet.pageWidth = gxle::Get32(sh + 14);
     sheet.pageHeight = gxle::Get32(sh + 18);
     uint16_t flags = gxle::Get16(sh + 22);
+    // Files from 2.186 on keep two flag bits; older files of major 2 keep
+    // every bit they stored.
     if (major < 2) flags &= 1;
-    else if (major == 2 && !atLeast(2, 186)) flags &= 3;
-    else if (major > 2) flags &= 3;
+    else if (atLeast(2, 186)) flags &= 3;
     sheet.flags = flags;
     sheet.blocks = B;
     if (withParts) P = gxle::Get16(sh + 26);

@@ -16,6 +16,7 @@
 #include "store/container.h"
 #include "store/designfiles.h"
 #include "doc/newdocreq.h"
+#include "windows/docrec.h"
 #include "windows/docstore.h"
 
 #include "../../store/tests/storetest.h"
@@ -224,11 +225,16 @@ TEST_F(Project, SaveStoresAPreviewOfTheFirstDesign) {
   EXPECT_TRUE(PreviewOf(kvtest::ReadFile(kvos::ToUtf8(plain))).empty());
 }
 
-// Without a design to show there is no preview, and a size of 0.
-TEST_F(Project, NoPreviewWithoutADesign) {
+// An empty document loaded without a window takes the next untitled
+// number; without a design to show it has no preview (size 0).
+TEST_F(Project, AnEmptyDocumentTakesTheNextNumberAndHasNoPreview) {
+  // A document loaded without a window takes the next untitled number.
+  const int32_t number = winUntitledCounter() + 1;
   VIEWSTR* v = winLoadDocument(nullptr);
   ASSERT_NE(v, nullptr);
   views_.push_back(v);
+  EXPECT_EQ(v->document->untitledNumber, number);
+  EXPECT_EQ(winUntitledCounter(), number);
   uint32_t size = 7;
   EXPECT_EQ(winMakeDocPreview(v, v->document->layoutSet, 1024, 1024, &size), nullptr);
   EXPECT_EQ(size, 0u);
@@ -521,11 +527,14 @@ TEST_F(Project, RenewingReplacesTheDocumentAfterTheSaveQuestion) {
   ASSERT_TRUE(gxScriptAdd("box * -> 2"));
   EXPECT_EQ(winRenewDocument(d, v, &request), 0);
   EXPECT_EQ(d->layoutSet->layoutCount, 2);
-  // No: the document is replaced unsaved.
+  // No: the document is replaced unsaved, untitled with the next number.
   ASSERT_TRUE(gxScriptAdd("box * -> 7"));
+  const int32_t number = winUntitledCounter() + 1;
   ASSERT_EQ(winRenewDocument(d, v, &request), 1);
   EXPECT_FALSE(std::filesystem::exists(kvos::ToUtf8(Path("old.kvd"))));
   EXPECT_EQ(d->path[0], 0);
+  EXPECT_EQ(d->untitledNumber, number);
+  EXPECT_EQ(winUntitledCounter(), number);
   EXPECT_EQ(d->modified, 0);
   ASSERT_NE(d->layoutSet, nullptr);
   EXPECT_EQ(d->layoutSet->layoutCount, 1);
