@@ -132,6 +132,36 @@ void BM_Save(benchmark::State& state) {
   }
 }
 
+// Save as the designer does it: the preview picture of the first design is
+// drawn, packed and stored with the document.
+void BM_SaveWithPreview(benchmark::State& state) {
+  Project& p = Large(static_cast<int32_t>(state.range(0)));
+  if (p.path.empty()) return state.SkipWithError("project not built");
+  const std::u16string out = kvos::ToUtf16(Folder() + "/previewed.kvd");
+  DOCUMENTSTR* d = p.view->document;
+  for (auto _ : state) {
+    uint32_t size = 0;
+    void* preview = winMakeDocPreview(p.view, d->layoutSet, 1024, 1024, &size);
+    if (!preview) state.SkipWithError("no preview");
+    if (!docSaveFile(nullptr, d, d->layoutSet, out.c_str(), 0, preview, size)) state.SkipWithError("save failed");
+    vmFree(preview);
+    docCommitEmbeddedPictures(d->layoutSet, nullptr, 0);
+  }
+}
+
+// The preview picture alone.
+void BM_Preview(benchmark::State& state) {
+  Project& p = Large(2000);
+  if (p.path.empty()) return state.SkipWithError("project not built");
+  DOCUMENTSTR* d = p.view->document;
+  for (auto _ : state) {
+    uint32_t size = 0;
+    void* preview = winMakeDocPreview(p.view, d->layoutSet, 1024, 1024, &size);
+    if (!preview) state.SkipWithError("no preview");
+    vmFree(preview);
+  }
+}
+
 // The first save of a project whose 20 MB of pictures are still their own
 // files: each picture is read and stored in the document.
 void BM_FirstSave(benchmark::State& state) {
@@ -183,6 +213,8 @@ void BM_Cp(benchmark::State& state) {
 
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Save)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithPreview)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSave)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 

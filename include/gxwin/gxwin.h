@@ -544,12 +544,13 @@ GXAPI int32_t gxUndo(GXUNDOENTRY* entry);
 GXAPI int32_t gxGetUndoCommand(char16_t* buffer, int32_t size);
 
 // ---------------------------------------------------------------------------
-// Tree lists: items with a text, a 32-bit data value, a 16-bit flag word and
-// an icon id, kept as first child and next sibling links.
+// Tree lists: items with a text, a pointer-sized data value (callers keep
+// record addresses there), a 16-bit flag word and an icon id, kept as first
+// child and next sibling links.
 enum : uint16_t { GX_HLIST_HASCHILDREN = 4 };
 struct GXHLISTITEM {
   char16_t* text;
-  int32_t data;
+  intptr_t data;
   uint16_t flags;
   int32_t icon;
   GXHLISTITEM* parent;
@@ -564,7 +565,7 @@ GXAPI GXHLIST* gxInitHList(uint32_t flags);
 // Adds an item under parent (null: at the top) at position among its
 // siblings (-1 or beyond the end: last). indent is kept for drawing. Null
 // for no tree, a parent of another tree or no memory.
-GXAPI GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, int32_t data,
+GXAPI GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, intptr_t data,
                             uint16_t flags, int32_t indent, int32_t icon, int32_t position);
 // The first top-level item, or null.
 GXAPI GXHLISTITEM* gxGetHListRoot(GXHLIST* tree);

@@ -143,6 +143,7 @@ struct MFFIELDHEADREC {
   uint16_t frameWidth, frameHeight;
   uint16_t formatIndex;
   uint16_t nameUnits;  // name with its terminator
+  uint8_t nameUnitsNarrow;  // the same in files of 8-bit text
 };
 template <typename C, typename R>
 constexpr void mfFieldHeadFields(C& c, R& h) {
@@ -154,6 +155,18 @@ constexpr void mfFieldHeadFields(C& c, R& h) {
   c.u16(&h.frameHeight);
   c.u16(&h.formatIndex);
   c.u16(&h.nameUnits);
+}
+// Files of 8-bit text end the head with a one-byte name count.
+template <typename C, typename R>
+constexpr void mfFieldHeadNarrowFields(C& c, R& h) {
+  c.u16(&h.kind);
+  c.u16(&h.flags);
+  c.u16(&h.noValue);
+  c.u32(&h.length);
+  c.u16(&h.frameWidth);
+  c.u16(&h.frameHeight);
+  c.u16(&h.formatIndex);
+  c.u8(&h.nameUnitsNarrow);
 }
 
 // --- object links ---
@@ -281,6 +294,7 @@ enum : uint32_t {
   MF_COLLAGE_BYTES = mfRecordBytes(KVL_MF_LIST(mfCollageFields, MFCOLLAGEREC)),
   MF_PICTURE_VALUES_BYTES = mfRecordBytes(KVL_MF_LIST(mfPictureValuesFields, MFPICVALUESREC)),
   MF_FIELD_HEAD_BYTES = mfRecordBytes(KVL_MF_LIST(mfFieldHeadFields, MFFIELDHEADREC)),
+  MF_FIELD_HEAD_NARROW_BYTES = mfRecordBytes(KVL_MF_LIST(mfFieldHeadNarrowFields, MFFIELDHEADREC)),
   MF_LINK_HEAD_BYTES = mfRecordBytes(KVL_MF_LIST(mfLinkHeadFields, MFLINKHEADREC)),
   MF_LINK_STATE_HEAD_BYTES = mfRecordBytes(KVL_MF_LIST(mfLinkStateHeadFields, LINKSTATESTR)),
   MF_OVERRIDE_KEY_BYTES = mfRecordBytes(KVL_MF_LIST(mfOverrideKeyFields, MFOVERRIDESTR)),
@@ -299,7 +313,7 @@ static_assert(MF_SIDE_RECORD_BYTES_8BIT == 158);
 static_assert(MF_SIDE_PERCENT_AT == 260);
 static_assert(MF_COLLAGE_BYTES == 16);
 static_assert(MF_PICTURE_VALUES_BYTES == 8);
-static_assert(MF_FIELD_HEAD_BYTES == 18);
+static_assert(MF_FIELD_HEAD_BYTES == 18 && MF_FIELD_HEAD_NARROW_BYTES == 17);
 static_assert(MF_FIELD_LENGTH_AT == 6);
 static_assert(MF_LINK_HEAD_BYTES == 8);
 static_assert(MF_LINK_STATE_HEAD_BYTES == 22);

@@ -207,6 +207,7 @@ constexpr auto kSide8BitFields = [](auto& c, auto& r) { mfSideRecord8BitFields(c
 constexpr auto kCollageFields = [](auto& c, auto& r) { mfCollageFields(c, r); };
 constexpr auto kPictureValuesFields = [](auto& c, auto& r) { mfPictureValuesFields(c, r); };
 constexpr auto kFieldHeadFields = [](auto& c, auto& r) { mfFieldHeadFields(c, r); };
+constexpr auto kFieldHeadNarrowFields = [](auto& c, auto& r) { mfFieldHeadNarrowFields(c, r); };
 
 bool AtLeast(int32_t major, int32_t minor, int32_t m, int32_t n) { return docVersionAtLeast(major, minor, m, n) != 0; }
 
@@ -512,11 +513,17 @@ bool WriteField(DOCUMENTSTR* d, GXFILE stream, const MFFIELDSTR& f) {
   return true;
 }
 
+// Files of 8-bit text keep the name's count in one byte (a 17-byte head)
+// and the name, like the entry's texts, as bytes.
 bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
   In in{stream};
+  in.wide = docLoadedEncoding() != 0;
+  const uint32_t headSize = in.wide ? MF_FIELD_HEAD_BYTES : MF_FIELD_HEAD_NARROW_BYTES;
   const int32_t start = gxTell(stream);
   MFFIELDHEADREC h{};
-  if (!in.record(h, MF_FIELD_HEAD_BYTES, kFieldHeadFields)) return false;
+  if (in.wide ? !in.record(h, MF_FIELD_HEAD_BYTES, kFieldHeadFields)
+              : !in.record(h, MF_FIELD_HEAD_NARROW_BYTES, kFieldHeadNarrowFields))
+    return false;
   f.kind = h.kind;
   f.flags = h.flags;
   const bool hasValue = h.noValue != 0xFFFF;
@@ -524,11 +531,11 @@ bool ReadField(DOCUMENTSTR* d, GXFILE stream, MFFIELDSTR& f) {
   f.frameWidth = h.frameWidth;
   f.frameHeight = h.frameHeight;
   f.formatIndex = static_cast<int16_t>(h.formatIndex);
-  const uint32_t nameUnits = h.nameUnits;
+  const uint32_t nameUnits = in.wide ? h.nameUnits : h.nameUnitsNarrow;
   // The record must hold its head and name, and lie inside the stream.
-  if (length < MF_FIELD_HEAD_BYTES + 2u * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
+  if (length < headSize + (in.wide ? 2u : 1u) * nameUnits || nameUnits == 0 || nameUnits > kMaxName + 1)
     return mfReadError(), false;
-  if (!in.room(length - MF_FIELD_HEAD_BYTES, 1)) return false;
+  if (!in.room(length - headSize, 1)) return false;
   if (!in.units(d, nameUnits, true, &f.name)) return false;
   if (hasValue) {
     if (IsTextKind(f.kind)) {
@@ -711,7 +718,9 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
     }
   }
   uint16_t count;
-  if (!in.u16(&count) || !in.room(count, MF_FIELD_HEAD_BYTES + 2)) return false;
+  // The smallest entry: its head and a name of one unit (the terminator).
+  if (!in.u16(&count) || !in.room(count, in.wide ? MF_FIELD_HEAD_BYTES + 2 : MF_FIELD_HEAD_NARROW_BYTES + 1))
+    return false;
   if (count) {
     row.fields = static_cast<MFFIELDSTR*>(Alloc(d, sizeof(MFFIELDSTR) * count));
     if (!row.fields) return mfReadError(), false;

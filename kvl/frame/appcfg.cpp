@@ -10,6 +10,7 @@
 #include <string>
 
 #include "appframe.h"
+#include "doc/layoutset.h"
 #include "gxmemman/path.h"
 #include "kvos/utf.h"
 #include "win32/registry.h"
@@ -378,6 +379,30 @@ void appSaveStartupSettings(const STARTUPFILESTR* r) {
   PutStr(CFG_STARTUPFILE, 145, nullptr, r->defaultMF);
   PutInt(CFG_STARTUPFILE, 120, nullptr, r->fillDlg);
   PutInt(CFG_STARTUPFILE, 142, nullptr, r->coordinate);
+}
+
+void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin) {
+  STARTUPFILESTR& r = appStartupFile;
+  const uint8_t type = r.type;
+  r = STARTUPFILESTR{};
+  r.type = type;
+  if (path && path[0]) {
+    // The saved file opens at the next start (as a template when it is one).
+    r.fileType = 4;
+    Copy(r.file, APP_PATH_CHARS, path);
+    r.user = saveFileType != 0 ? 1 : 0;
+    appAddRecentFile(path, saveFileType);
+  } else if (origin) {
+    // An untitled document is made again the way it was made.
+    r.fileType = origin->kind;
+    Copy(r.file, APP_PATH_CHARS, origin->path);
+    r.blank = origin->plainStock;
+    r.user = origin->forceTemplate;
+    r.stock = origin->paperChoice;
+    Copy(r.defaultMF, 64, origin->category);
+    r.fillDlg = origin->playlistStep;
+    r.coordinate = origin->quickStart;
+  }
 }
 
 void appAddRecentFile(const char16_t* name, int32_t type) {

@@ -80,6 +80,13 @@ struct STARTUPFILESTR {
 extern STARTUPFILESTR appStartupFile;
 void appLoadStartupSettings(STARTUPFILESTR* record);
 void appSaveStartupSettings(const STARTUPFILESTR* record);
+// Makes a document the start-up document of the next start (the record's
+// type is kept, everything else replaced): a document with a path opens
+// that file (User set for a template, the file added to the recent files);
+// an untitled one is made again from its layout set's origin record (null:
+// an empty item).
+struct LAYOUTORIGINSTR;
+void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin);
 
 // The recent-files list, newest first.
 struct APPRECENTFILE {

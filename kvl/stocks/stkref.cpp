@@ -210,6 +210,21 @@ int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int3
   return 0;
 }
 
+int32_t stkStockFirstName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length) {
+  if (!buffer || length <= 0) return 0;
+  buffer[0] = 0;
+  if (!text || !text[0]) return 0;
+  stkScanStockFiles();
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(set, &file, text);
+  LABELSTOCKSTR s;
+  if (!loc || !stkLoadStock(set, file, loc, &s)) return 0;
+  const GXCHAR* name = s.parts > 0 ? stkPartBlockName(&s, 0) : nullptr;
+  if (name) gxCopyString(buffer, name, length);
+  stkFreeStock(&s);
+  return buffer[0] ? 1 : 0;
+}
+
 LABELSTOCKLOCSTR* stkLocateCatalogueEntry(const CATENTRYSTR* entry, LABELSTOCKFILESTR** file) {
   if (file) *file = nullptr;
   if (!entry) return nullptr;

@@ -798,6 +798,9 @@ int32_t stkFormatCatalogueRef(GXCHAR* buffer, int32_t length, int32_t id, int32_
 int32_t stkFormatPathRef(GXCHAR* buffer, int32_t length, const GXCHAR* path);
 int32_t stkFormatEmbeddedRef(GXCHAR* buffer, int32_t length, int32_t id, int32_t n);
 int32_t stkStockName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length);
+// The name of the first part of the stock a reference names (empty when it
+// cannot be resolved or loaded). 1 when a name was found, else 0.
+int32_t stkStockFirstName(LAYOUTSETSTR* set, const GXCHAR* text, GXCHAR* buffer, int32_t length);
 // The location of a catalogue entry's stock (file record out, null when
 // there is none): kind 0 resolves the entry's stock reference, kinds 1 and
 // 2 name the template file and the offset of its stock, kind 6 names the

@@ -10,6 +10,7 @@
 
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
 #include "stocks/stocks.h"
 #include "store/container.h"
 #include "store/docui.h"
@@ -122,4 +123,46 @@ int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet) {
   layoutSet->embedded = entries.release();
   layoutSet->embeddedCount = count;
   return 1;
+}
+
+namespace {
+
+// A heading from the resources, or its built-in text when it is missing.
+void Heading(uint32_t id, const GXCHAR* fallback, GXCHAR* buffer, int32_t size) {
+  if (gxLoadString(nullptr, id, buffer, size) <= 0 || !buffer[0]) gxCopyString(buffer, fallback, size);
+}
+
+}  // namespace
+
+GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* set) {
+  if (!set || !set->embedded || set->embeddedCount <= 0) return nullptr;
+  auto listed = [](const EMBEDDEDSTOCKSTR& e) { return e.id > 0 && e.custom != 0; };
+  int32_t count = 0;
+  for (int32_t i = 0; i < set->embeddedCount; ++i) count += listed(set->embedded[i]) ? 1 : 0;
+  if (count == 0) return nullptr;
+  GXHLIST* tree = gxInitHList(0);
+  if (!tree) return nullptr;
+  GXCHAR text[512];
+  Heading(1845, u"- Templates", text, 512);
+  GXHLISTITEM* top = gxAddHListItem(tree, nullptr, text, 0, 0, 0, 0, -1);
+  Heading(1839, u"- Custom Templates (Document)", text, 512);
+  GXHLISTITEM* group = top ? gxAddHListItem(tree, top, text, 0, 0, 0, 0, -1) : nullptr;
+  if (!group) {
+    gxFreeHList(tree);
+    return nullptr;
+  }
+  for (int32_t i = 0; i < set->embeddedCount; ++i) {
+    EMBEDDEDSTOCKSTR& e = set->embedded[i];
+    if (!listed(e)) continue;
+    GXCHAR ref[262];
+    stkFormatEmbeddedRef(ref, 262, e.id, e.variant);
+    stkStockFirstName(set, ref, text, 512);
+    e.head = CATENTRYSTR{};
+    e.head.kind = CATENTRY_EMBEDDED;
+    if (!gxAddHListItem(tree, group, text, reinterpret_cast<intptr_t>(&e), 0, 0, 0, -1)) {
+      gxFreeHList(tree);
+      return nullptr;
+    }
+  }
+  return tree;
 }

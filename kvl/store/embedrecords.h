@@ -47,3 +47,15 @@ uint32_t docWriteEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet);
 // of the stream, or a name longer than the 262 units an entry holds shows
 // message 2093 and gives 0 with the layout set unchanged.
 int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet);
+
+struct GXHLIST;
+
+// The stocks of the layout set listed among the document's own stocks (the
+// listing flag set, in array order) as a tree for the stock chooser: a top
+// item "- Templates" (string 1845), under it "- Custom Templates
+// (Document)" (string 1839), and under that one item per stock named after
+// its first part, whose data is the stock's entry. Each listed entry's
+// catalogue head is cleared and given kind 7, so the chooser handles it
+// like a catalogue entry. Null when no stock is listed or memory runs out;
+// the caller frees the tree with gxFreeHList.
+GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* layoutSet);

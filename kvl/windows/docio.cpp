@@ -15,6 +15,7 @@
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/newdocreq.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
@@ -31,6 +32,7 @@
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
+#include "windows/viewui.h"
 #include "windows/winerror.h"
 
 namespace {
@@ -41,6 +43,8 @@ constexpr uint32_t kReadOnly = 2553;
 constexpr uint32_t kSaveAsDialog = 1305;
 constexpr uint32_t kIconQuestion = 0x20;
 constexpr int32_t kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+// Width and height of the preview picture a saved file carries.
+constexpr int32_t kPreviewSize = 1024;
 
 GXCHAR g_saveAsPath[GX_MAX_PATH] = {};
 
@@ -114,6 +118,8 @@ VIEWSTR* winLoadDocument(const GXCHAR* path) {
   d->showPlaylistValues = 1;
   d->documentKind = DOCKIND_LABEL;
   d->flags |= DOCF_LOADED;
+  // The window counter grows for a document without a window too.
+  d->untitledNumber = winNextUntitledNumber();
   VIEWSTR* view = winNewView(nullptr, d);
   if (!view) {
     FreeDocument(d);
@@ -159,6 +165,7 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
   d->path[0] = 0;
   if (!winInitDocument(d, nullptr, winUntitledCounter() + 1, 0)) return 0;
   d->documentKind = DOCKIND_LABEL;
+  d->untitledNumber = winNextUntitledNumber();
   d->flags |= DOCF_RENEWED;
   d->state |= DOCS_BUSY;
   if (view && d->mainText && !d->firstView) d->firstView = view;
@@ -232,8 +239,13 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
     }
     gxClose(probe);
   }
+  // 6. The preview picture; without one the file has no preview section.
+  uint32_t previewSize = 0;
+  void* preview = winMakeDocPreview(view, set, kPreviewSize, kPreviewSize, &previewSize);
   // 7. The new file, complete and on disk, under the temporary name.
-  if (!docSaveFile(owner, d, set, temp, 0, nullptr, 0)) {
+  const int32_t saved = docSaveFile(owner, d, set, temp, 0, preview, previewSize);
+  vmFree(preview);
+  if (!saved) {
     gxRemove(temp);
     docCommitEmbeddedPictures(set, nullptr, 0);
     winErrorBox(owner, DOC_MSG_WRITE_ERROR);
@@ -299,8 +311,12 @@ int32_t winSavePrompt(DOCUMENTSTR* d, VIEWSTR* view, int32_t ask) {
 int32_t winCloseQuery(HWND window, DOCUMENTSTR* d, VIEWSTR* view) {
   if (!winSavePrompt(d, view, 1)) return 0;
   if (d) d->untitledNumber = -1;
+  // The closing document's menus and accelerators leave the frame.
+  winActivateViewUI(d, view, 1);
   // Command 217 makes the closing document the start-up document of the
-  // next start (the window's own command handler records it).
+  // next start (the window's own command handler records it); the record
+  // is written at once.
   if (window && IsWindow(window)) SendMessage(window, WM_COMMAND, 217, 0);
+  appSaveStartupSettings(&appStartupFile);
   return 2;
 }

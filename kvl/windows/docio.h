@@ -28,6 +28,12 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
 // Whether the document may be closed (asking to save when ask is non-zero):
 // 1 yes, 0 no.
 int32_t winSavePrompt(DOCUMENTSTR* document, VIEWSTR* view, int32_t ask);
+// The preview picture of a document: a packed bitmap (a 40-byte header and
+// 24-bit rows from the bottom up) of width x height pixels showing the
+// front of its first design fitted into it, in a block freed with vmFree;
+// its byte size in *size. Null (size 0) when there is no design to show or
+// it cannot be drawn.
+void* winMakeDocPreview(VIEWSTR* view, LAYOUTSETSTR* layoutSet, int32_t width, int32_t height, uint32_t* size);
 // The close of a design view window: 0 keeps it open, 2 lets it close.
 int32_t winCloseQuery(HWND window, DOCUMENTSTR* document, VIEWSTR* view);
 // The name the next Save As dialog proposes (for scripted runs: the dialog,

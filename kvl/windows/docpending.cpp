@@ -19,3 +19,7 @@ void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
 void mrgSetDefaultFieldList(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.
 void winReleaseDocAccel(DOCUMENTSTR*) {}
+// The Insert Field and Insert Symbol dialogs do not exist yet: nothing
+// follows the active document.
+void dlgRefreshInsertField(DOCUMENTSTR*, VIEWSTR*, int32_t) {}
+void dlgRefreshInsertSymbol(DOCUMENTSTR*, VIEWSTR*) {}

@@ -46,6 +46,7 @@ constexpr uint16_t kLayoutSetQuickStart = 0x2;
 constexpr uint32_t kMsgRelayout = 1132;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
+constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
 
 DOCWINSTR* g_records = nullptr;  // newest first
 
@@ -198,6 +199,15 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return winSavePrompt(document, view, 1);
     case kMsgCloseSilently:
       return winSavePrompt(document, view, 0);
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kCmdStartupDocument) {
+        // The document becomes the start-up document of the next start.
+        if (document)
+          appUseAsStartupDocument(document->path, document->saveFileType,
+                                  document->layoutSet ? &document->layoutSet->origin : nullptr);
+        return 0;
+      }
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_CLOSE: {
       if (record && winCloseQuery(window, document, view) == 0) return 0;
       appMarkWindowClosing(window);

@@ -391,9 +391,10 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
     sheet.pageWidth = sh.pageWidth;
     sheet.pageHeight = sh.pageHeight;
     uint16_t flags = sh.flags;
+    // Files from 2.186 on keep two flag bits; older files of major 2 keep
+    // every bit they stored.
     if (major < 2) flags &= 1;
-    else if (major == 2 && !atLeast(2, 186)) flags &= 3;
-    else if (major > 2) flags &= 3;
+    else if (atLeast(2, 186)) flags &= 3;
     sheet.flags = flags;
     sheet.blocks = B;
     if (withParts) P = sh.parts;
@@ -568,6 +569,16 @@ void docRemapFieldLinks(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR* d) {
               }
             }
           for (int32_t p = 0; d && p < d->pageCount; ++p) RemapObjects(d->pages[p].firstObject, n, b, map, false);
+          // The objects each row keeps per side for its other variations
+          // belong to this block and follow the same fields.
+          if (BLOCKSTR* block = mfBlock(set, n, b))
+            for (int32_t r = 0; block->rows && r < block->designCount; ++r) {
+              LABELDESIGNSTR& row = block->rows[r];
+              for (int32_t v = 0; row.variations && v < row.variationCount; ++v) {
+                RemapObjects(row.variations[v].frontObjects, n, b, map, true);
+                RemapObjects(row.variations[v].backObjects, n, b, map, true);
+              }
+            }
         }
       }
       if (kept != Saved().end()) Saved().erase(kept);

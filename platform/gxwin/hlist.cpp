@@ -44,7 +44,7 @@ GXHLIST* gxInitHList(uint32_t flags) {
   return tree;
 }
 
-GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, int32_t data,
+GXHLISTITEM* gxAddHListItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, intptr_t data,
                             uint16_t flags, int32_t /*indent*/, int32_t icon, int32_t position) {
   if (!tree || (parent && !InTree(tree, parent))) return nullptr;
   const size_t len = text ? kvos::U16Len(text) : 0;

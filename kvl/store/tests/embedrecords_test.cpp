@@ -20,6 +20,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/stocks.h"
@@ -339,6 +340,47 @@ TEST_F(EmbeddedSection, GoldenBytes) {
 
   ASSERT_EQ(ReadInto(&fresh_, golden), 1);
   ExpectSameEntries(set_, fresh_);
+}
+
+// The document's own stocks as the stock chooser lists them: two headings,
+// then each listed stock named after its first part, its entry as the
+// item's data and its catalogue head reset to an entry of kind 7. Stocks
+// that are not listed stay out; with none listed there is no tree.
+TEST_F(EmbeddedSection, ListedStocksFormTheChoosersTree) {
+  EXPECT_EQ(docListEmbeddedStocks(&set_), nullptr);
+  const std::u16string stockPath = kvos::ToUtf16(folder_ + "/Travel.kvt");
+  ASSERT_EQ(WriteOneStockFile(stockPath, u"Travel stock"), DOC_FIRST_SECTION);
+  LABELSTOCKSTR shipped{}, own{};
+  EmbedFrom(u"#2002,0", 0, 0, 0, &shipped);
+  EXPECT_EQ(docListEmbeddedStocks(&set_), nullptr);
+  EmbedFrom(u"$" + stockPath, 1, 0, 1, &own);
+  ASSERT_EQ(set_.embeddedCount, 2);
+  EMBEDDEDSTOCKSTR& listed = set_.embedded[1];
+  listed.head.nameOffset = 77;
+  listed.head.kind = CATENTRY_STOCK;
+  listed.head.flags = 3;
+  GXHLIST* tree = docListEmbeddedStocks(&set_);
+  ASSERT_NE(tree, nullptr);
+  GXHLISTITEM* top = gxGetHListRoot(tree);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(A(top->text), "- Templates");
+  EXPECT_EQ(top->nextSibling, nullptr);
+  GXHLISTITEM* group = top->firstChild;
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(A(group->text), "- Custom Templates (Document)");
+  EXPECT_EQ(group->nextSibling, nullptr);
+  GXHLISTITEM* item = group->firstChild;
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(A(item->text), "Booklet");
+  EXPECT_EQ(reinterpret_cast<EMBEDDEDSTOCKSTR*>(item->data), &listed);
+  EXPECT_EQ(item->nextSibling, nullptr);
+  EXPECT_EQ(listed.head.kind, CATENTRY_EMBEDDED);
+  EXPECT_EQ(listed.head.nameOffset, 0);
+  EXPECT_EQ(listed.head.flags, 0u);
+  EXPECT_EQ(set_.embedded[0].head.kind, 0);  // not listed, not touched
+  gxFreeHList(tree);
+  stkFreeStock(&shipped);
+  stkFreeStock(&own);
 }
 
 // A count of 0 leaves the stocks a layout set already holds; any other count

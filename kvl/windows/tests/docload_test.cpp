@@ -13,6 +13,7 @@
 #include "doc/newdocreq.h"
 #include "doc/objtypes.h"
 #include "store/designfiles.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
@@ -118,9 +119,9 @@ Bytes Body(uint32_t at, int32_t pages, const std::vector<Shape>& shapes) {
 // One design row of a 7.x file without an adaptive design: five empty
 // choice names, the 32-byte head, no object links and no overrides on
 // either side, then the front side (8-bit form: a 158-byte side block) and
-// no field values. There is no back side: the file has no versioned-block
-// store.
-void Row(Bytes& b, uint16_t sideFlags) {
+// the field values `fields` (their count and entries; none when empty).
+// There is no back side: the file has no versioned-block store.
+void Row(Bytes& b, uint16_t sideFlags, const Bytes& fields) {
   for (int i = 0; i < 5; ++i) U16(b, 0);
   for (int i = 0; i < 5; ++i) U16(b, 0);  // choices
   U16(b, 0x0002);                          // row flags
@@ -147,12 +148,13 @@ void Row(Bytes& b, uint16_t sideFlags) {
   Zeros(b, 16);  // picture source
   U16(b, 0);     // colour-scheme names
   U16(b, 0);
-  U16(b, 0);  // field values
+  if (fields.empty()) U16(b, 0);  // no field values
+  b.insert(b.end(), fields.begin(), fields.end());
 }
 
 // Section 12 of a 7.x file: one layout on `ref` with one block of `rows`
 // design rows, one part of 1 x 2 labels.
-Bytes Layouts(const std::string& ref, int32_t rows) {
+Bytes Layouts(const std::string& ref, int32_t rows, const Bytes& fields) {
   Bytes b;
   U16(b, 1);
   U16(b, static_cast<uint32_t>(ref.size()));
@@ -186,13 +188,14 @@ Bytes Layouts(const std::string& ref, int32_t rows) {
   U16(b, 1);  // no adaptive design
   U16(b, 0);  // no saved fields
   U16(b, static_cast<uint32_t>(rows));
-  for (int32_t r = 0; r < rows; ++r) Row(b, 2);
+  for (int32_t r = 0; r < rows; ++r) Row(b, 2, fields);
   return b;
 }
 
 // The whole file: head of version 7.90, the 6-byte version header, three
 // directory entries (name, body, layouts) at offset 18.
-Bytes LegacyFile(const std::string& ref, int32_t rows, const std::vector<Shape>& shapes) {
+Bytes LegacyFile(const std::string& ref, int32_t rows, const std::vector<Shape>& shapes,
+                 const Bytes& fields = {}) {
   Bytes f;
   U32(f, 0xFF004342);
   U16(f, 12);
@@ -219,7 +222,7 @@ Bytes LegacyFile(const std::string& ref, int32_t rows, const std::vector<Shape>&
   entry(1, 11, static_cast<uint16_t>(b.size()), body);
   f.insert(f.end(), b.begin(), b.end());
   const uint32_t layouts = static_cast<uint32_t>(f.size());
-  const Bytes l = Layouts(ref, rows);
+  const Bytes l = Layouts(ref, rows, fields);
   entry(2, 12, static_cast<uint16_t>(l.size()), layouts);
   f.insert(f.end(), l.begin(), l.end());
   return f;
@@ -351,6 +354,84 @@ TEST_F(LegacyProject, TwoSidedLayoutsKeepTheirPages) {
   EXPECT_EQ(stkBlockDef(d->layoutSet, 0, 0)->geometry[0].flags & 0x70, 0x70);
 }
 
+// A field-value entry of an 8-bit file: the 17-byte head (the name's count
+// in one byte), the name as bytes, and for a text value two counted 8-bit
+// texts. `size` overrides the entry's size field when not 0.
+void EightBitField(Bytes& b, uint16_t kind, const std::string& name, const char* value, uint32_t size = 0) {
+  Bytes e;
+  U16(e, kind);
+  U16(e, 1);                    // first value
+  U16(e, value ? 0 : 0xFFFF);   // a value follows or not
+  U32(e, 0);                    // size, set below
+  U16(e, 300);                  // frame width
+  U16(e, 40);                   // frame height
+  U16(e, 0xFFFF);               // no format
+  U8(e, static_cast<uint32_t>(name.size() + 1));
+  e.insert(e.end(), name.begin(), name.end());
+  U8(e, 0);
+  if (value) {
+    const std::string v = value;
+    U16(e, static_cast<uint32_t>(v.size() + 1));
+    e.insert(e.end(), v.begin(), v.end());
+    U8(e, 0);
+    U16(e, 0);  // no second value
+  }
+  Put32At(e, 6, size ? size : static_cast<uint32_t>(e.size()));
+  b.insert(b.end(), e.begin(), e.end());
+}
+
+TEST_F(LegacyProject, EightBitFieldValuesReadWithTheirNamesAndTexts) {
+  Bytes fields;
+  U16(fields, 2);
+  EightBitField(fields, 2, "Title", "Summer Mix");
+  EightBitField(fields, 16, "Artist", nullptr);
+  VIEWSTR* v = Open(LegacyFile(ref_, 1, {}, fields));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  const BLOCKSTR* block = mfBlock(v->document->layoutSet, 0, 0);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->designCount, 1);
+  const LABELDESIGNSTR& row = block->rows[0];
+  ASSERT_EQ(row.fieldCount, 2);
+  const MFFIELDSTR& title = row.fields[0];
+  EXPECT_EQ(title.kind, 2);
+  EXPECT_EQ(title.flags, 1u);
+  EXPECT_EQ(title.frameWidth, 300);
+  EXPECT_EQ(title.frameHeight, 40);
+  EXPECT_EQ(title.formatIndex, -1);
+  EXPECT_EQ(std::u16string(title.name), u"Title");
+  ASSERT_NE(title.value, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(title.value)), u"Summer Mix");
+  EXPECT_EQ(title.secondValue, nullptr);
+  EXPECT_EQ(std::u16string(row.fields[1].name), u"Artist");
+  EXPECT_EQ(row.fields[1].value, nullptr);
+}
+
+TEST_F(LegacyProject, DamagedEightBitFieldValuesRefuseTheFile) {
+  struct Case {
+    const char* name;
+    uint32_t count;  // entries claimed
+    uint32_t size;   // the entry's size field (0: its true size)
+  } cases[] = {
+      {"size shorter than the head and name", 1, 20},
+      {"size beyond the section", 1, 100000},
+      {"more entries than the section holds", 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes fields;
+    U16(fields, c.count);
+    EightBitField(fields, 2, "Title", "Summer Mix", c.size);
+    gxScriptClear();
+    gxScriptAdd("box 2093 -> 1");
+    EXPECT_EQ(Open(LegacyFile(ref_, 1, {}, fields)), nullptr);
+    view_ = nullptr;
+    // One read-error message, nothing else asked.
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
+}
+
 // Field links after a document is read: the objects of a block with an
 // adaptive design follow their fields from the list saved with the
 // document (or the design's ".dsf" list) to the design's current fields.
@@ -426,6 +507,30 @@ TEST_F(FieldLinks, LinksFollowTheirFieldsByKindAndName) {
   OBJECTSTR* member = objAllocate(view_->document, OBJ_RECTANGLE);
   member->fieldNumber = 2;
   group->firstMember = member;
+  // The objects a row keeps for another variation follow their fields on
+  // either side as the page objects do.
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  ASSERT_NE(block, nullptr);
+  ASSERT_GT(block->designCount, 0);
+  LABELDESIGNSTR& row = block->rows[0];
+  ASSERT_EQ(row.variationCount, 0);
+  row.variations = static_cast<MFVARIATIONSTR*>(vmAlloc(sizeof(MFVARIATIONSTR), 1));
+  ASSERT_NE(row.variations, nullptr);
+  row.variationCount = 1;
+  auto keep = [&](uint8_t type, int32_t link) {
+    OBJECTSTR* o = objAllocate(view_->document, type);
+    o->fieldNumber = link;
+    o->flags |= 1;
+    return o;
+  };
+  OBJECTSTR* keptFront = keep(OBJ_RECTANGLE, 1);
+  OBJECTSTR* keptBack = keep(OBJ_TEXTFRAME, 3);
+  auto* keptGroup = static_cast<GROUPSTR*>(keep(OBJ_GROUP, 0));
+  OBJECTSTR* keptMember = keep(OBJ_LINE, 2);
+  keptGroup->firstMember = keptMember;
+  keptBack->next = keptGroup;
+  row.variations[0].frontObjects = keptFront;
+  row.variations[0].backObjects = keptBack;
   docRemapFieldLinks(set_, -1, view_->document);
   for (size_t i = 0; i < objects.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -433,6 +538,10 @@ TEST_F(FieldLinks, LinksFollowTheirFieldsByKindAndName) {
     EXPECT_EQ(objects[i]->flags & 1u, cases[i].after == 0 ? 0u : 1u);
   }
   EXPECT_EQ(member->fieldNumber, 1);
+  EXPECT_EQ(keptFront->fieldNumber, 2);
+  EXPECT_EQ(keptBack->fieldNumber, 0);
+  EXPECT_EQ(keptBack->flags & 1u, 0u);
+  EXPECT_EQ(keptMember->fieldNumber, 1);
   group->firstMember = nullptr;
   // The saved list is dropped: a second pass maps through the ".dsf" list,
   // which matches the design (links stay, link 3 is beyond it).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gxmemman/compress.h"
 #include "gxmemman/fileops.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -19,6 +20,7 @@
 #include "store/container.h"
 #include "store/designfiles.h"
 #include "doc/newdocreq.h"
+#include "windows/docrec.h"
 #include "windows/docstore.h"
 
 #include "../../store/tests/storetest.h"
@@ -124,14 +126,16 @@ TEST_F(Project, ASaveFailingAtAnyWriteLeavesThePreviousFileUnchanged) {
   ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
   const std::string before = kvtest::ReadFile(kvos::ToUtf8(target));
   ASSERT_FALSE(before.empty());
-  // A changed document: its writes are counted by one good save to a copy.
+  // A changed document: its writes (the preview's among them) are counted
+  // by one good save of a copy.
   GXCHAR* name = mfDupText(v->document, u"Changed project");
   vmFree(v->document->layoutSet->name);
   v->document->layoutSet->name = name;
   v->document->modified = 1;
-  const std::u16string copy = kvos::ToUtf16(dir_ + "/count.kvd");
+  GXCHAR copy[GX_MAX_PATH] = {};
+  gxCopyString(copy, kvos::ToUtf16(dir_ + "/count.kvd").c_str(), GX_MAX_PATH);
   gxTestFailWrite(0);
-  ASSERT_EQ(docSaveFile(nullptr, v->document, v->document->layoutSet, copy.c_str(), 0, nullptr, 0), 1);
+  ASSERT_EQ(winSaveDocument(v, nullptr, copy, 0, 0), 1);
   const uint32_t writes = gxTestWriteCount();
   ASSERT_GT(writes, 10u);
   for (uint32_t n = 1; n <= writes; ++n) {
@@ -355,6 +359,99 @@ TEST_F(Project, LayoutRecordsGoldenBytes) {
   EXPECT_EQ(r.offsetY, 12);
   EXPECT_EQ(r.holeSize, 13);
   EXPECT_EQ(r.holeBleed, 14);
+}
+
+// The packed bitmap of a file's preview section (32), unpacked; empty when
+// the file has none.
+Bytes PreviewOf(const Bytes& f) {
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(f[at]) | static_cast<uint8_t>(f[at + 1]) << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (f.size() < 24) return {};
+  for (uint32_t i = 0; i < u16(16) && 24 + 8 * i + 8 <= f.size(); ++i) {
+    if (u16(24 + 8 * i) != DOCSEC_COMPRESSED_PREVIEW) continue;
+    const size_t at = u32(24 + 8 * i + 4);
+    if (at + 8 > f.size()) return {};
+    uint32_t size = u32(at);
+    const uint32_t packed = u32(at + 4);
+    if (at + 8 + packed > f.size()) return {};
+    Bytes dib(size, '\0');
+    if (!gxDeCompressMem(f.data() + at + 8, packed, dib.data(), &size) || size != dib.size()) return {};
+    return dib;
+  }
+  return {};
+}
+
+// Save stores a preview of the first design: a 1024 x 1024 picture of 24
+// bits per pixel, compressed, showing the first disc fitted into it: ink
+// on the disc, nothing outside it. A file written without a preview has no
+// preview section.
+TEST_F(Project, SaveStoresAPreviewOfTheFirstDesign) {
+  VIEWSTR* v = Sample();
+  ASSERT_NE(v, nullptr);
+  const std::u16string target = Path("preview.kvd");
+  gxCopyString(v->document->path, target.c_str(), 261);
+  ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+  const Bytes dib = PreviewOf(kvtest::ReadFile(kvos::ToUtf8(target)));
+  ASSERT_FALSE(dib.empty());
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(dib[at + i]);
+    return v;
+  };
+  constexpr uint32_t kSide = 1024, kRow = 3 * kSide;
+  EXPECT_EQ(u32(0), 40u);
+  EXPECT_EQ(u32(4), kSide);
+  EXPECT_EQ(u32(8), kSide);
+  EXPECT_EQ(static_cast<uint8_t>(dib[14]), 24);
+  ASSERT_EQ(dib.size(), 40 + kRow * kSide);
+  // Rows are stored from the bottom up.
+  auto white = [&](uint32_t x, uint32_t y) {
+    const size_t at = 40 + static_cast<size_t>(kSide - 1 - y) * kRow + 3 * x;
+    return static_cast<uint8_t>(dib[at]) == 255 && static_cast<uint8_t>(dib[at + 1]) == 255 &&
+           static_cast<uint8_t>(dib[at + 2]) == 255;
+  };
+  // The disc with its bleed fills the square picture: its circle touches
+  // the edges. Every pixel outside it is white; inside there is ink.
+  uint32_t outside = 0, inkOutside = 0, inside = 0, inkInside = 0;
+  for (uint32_t y = 0; y < kSide; y += 4)
+    for (uint32_t x = 0; x < kSide; x += 4) {
+      const int64_t dx = 2 * static_cast<int64_t>(x) + 1 - kSide, dy = 2 * static_cast<int64_t>(y) + 1 - kSide;
+      const int64_t r2 = dx * dx + dy * dy;  // in half pixels
+      if (r2 > (kSide + 8) * (kSide + 8)) {
+        ++outside;
+        inkOutside += white(x, y) ? 0 : 1;
+      } else if (r2 < (kSide - 40) * (kSide - 40)) {
+        ++inside;
+        inkInside += white(x, y) ? 0 : 1;
+      }
+    }
+  ASSERT_GT(outside, 0u);
+  EXPECT_EQ(inkOutside, 0u);
+  EXPECT_GT(inkInside, inside / 4) << inkInside << " of " << inside;
+  // Written without a preview, the file has none.
+  const std::u16string plain = Path("plain.kvd");
+  ASSERT_EQ(Save(v, plain), 1);
+  EXPECT_TRUE(PreviewOf(kvtest::ReadFile(kvos::ToUtf8(plain))).empty());
+}
+
+// An empty document loaded without a window takes the next untitled
+// number; without a design to show it has no preview (size 0).
+TEST_F(Project, AnEmptyDocumentTakesTheNextNumberAndHasNoPreview) {
+  // A document loaded without a window takes the next untitled number.
+  const int32_t number = winUntitledCounter() + 1;
+  VIEWSTR* v = winLoadDocument(nullptr);
+  ASSERT_NE(v, nullptr);
+  views_.push_back(v);
+  EXPECT_EQ(v->document->untitledNumber, number);
+  EXPECT_EQ(winUntitledCounter(), number);
+  uint32_t size = 7;
+  EXPECT_EQ(winMakeDocPreview(v, v->document->layoutSet, 1024, 1024, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  VIEWSTR* w = Sample();
+  ASSERT_NE(w, nullptr);
+  size = 7;
+  EXPECT_EQ(winMakeDocPreview(w, w->document->layoutSet, 0, 1024, &size), nullptr);
+  EXPECT_EQ(size, 0u);
 }
 
 // Save with and without a backup, as a temporary copy, and Save As
@@ -639,11 +736,14 @@ TEST_F(Project, RenewingReplacesTheDocumentAfterTheSaveQuestion) {
   ASSERT_TRUE(gxScriptAdd("box * -> 2"));
   EXPECT_EQ(winRenewDocument(d, v, &request), 0);
   EXPECT_EQ(d->layoutSet->layoutCount, 2);
-  // No: the document is replaced unsaved.
+  // No: the document is replaced unsaved, untitled with the next number.
   ASSERT_TRUE(gxScriptAdd("box * -> 7"));
+  const int32_t number = winUntitledCounter() + 1;
   ASSERT_EQ(winRenewDocument(d, v, &request), 1);
   EXPECT_FALSE(std::filesystem::exists(kvos::ToUtf8(Path("old.kvd"))));
   EXPECT_EQ(d->path[0], 0);
+  EXPECT_EQ(d->untitledNumber, number);
+  EXPECT_EQ(winUntitledCounter(), number);
   EXPECT_EQ(d->modified, 0);
   ASSERT_NE(d->layoutSet, nullptr);
   EXPECT_EQ(d->layoutSet->layoutCount, 1);

@@ -12,6 +12,8 @@
 #include "doc/newdocreq.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "frame/appcfg.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
@@ -284,6 +286,62 @@ TEST_F(DocWindow, TheLimitOnDesignWindows) {
   EXPECT_TRUE(w);
   EXPECT_EQ(winCountBoardWindows(), WIN_BOARD_LIMIT + 1);
   gxTraceCapture(false);
+}
+
+// A closing design view takes the active view's menus and accelerators off
+// the frame, makes its document the start-up document of the next start
+// and writes the start-up record, whose type stays: a file opens again by
+// its path (and heads the recent files), an untitled copy is made again
+// from its origin.
+TEST_F(DocWindow, ClosingMakesTheDocumentTheStartupDocument) {
+  const std::u16string sample = SamplePath();
+  ASSERT_TRUE(gxCfgOpen(u"KVDOCWINTEST"));
+  struct Case {
+    const char* name;
+    int32_t options;
+    int32_t saveFileType;  // non-zero: saved as a template
+    uint8_t fileType, user;
+  } cases[] = {
+      {"a file opens again", 0, 0, 4, 0},
+      {"a template opens again as a template", 0, 2, 4, 1},
+      {"a copy is made again from its origin", WIN_NEW_UNTITLED_COPY, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = winNewDocWindow(nullptr, sample.c_str(), nullptr, c.options);
+    ASSERT_TRUE(w);
+    VIEWSTR* v = winWindowView(w);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->document->layoutSet, nullptr);
+    const LAYOUTORIGINSTR origin = v->document->layoutSet->origin;
+    v->active = 1;
+    v->document->saveFileType = c.saveFileType;
+    static int marker;
+    mnSetMenu(reinterpret_cast<GXMENUOBJ*>(&marker), reinterpret_cast<GXMENUOBJ*>(&marker), 0);
+    mnSetAccel(reinterpret_cast<GXACCEL*>(&marker));
+    appStartupFile = STARTUPFILESTR{};
+    appStartupFile.type = 3;
+    appStartupFile.stock = 99;
+    EXPECT_EQ(SendMessage(w, WM_CLOSE, 0, 0), 1);
+    EXPECT_FALSE(IsWindow(w));
+    GXMENUOBJ* windowMenu = reinterpret_cast<GXMENUOBJ*>(&marker);
+    EXPECT_EQ(mnGetMenu(&windowMenu), nullptr);
+    EXPECT_EQ(windowMenu, nullptr);
+    EXPECT_EQ(mnGetAccel(), nullptr);
+    STARTUPFILESTR stored{};
+    appLoadStartupSettings(&stored);
+    EXPECT_EQ(stored.type, 3);
+    EXPECT_EQ(stored.fileType, c.fileType);
+    EXPECT_EQ(std::u16string(stored.file), sample);
+    EXPECT_EQ(stored.user, c.user);
+    EXPECT_EQ(stored.stock, c.fileType == 4 ? 0 : origin.paperChoice);
+    if (c.fileType == 4) {
+      ASSERT_GT(appRecentFiles.count, 0);
+      EXPECT_EQ(std::u16string(appRecentFiles.files[0].name), sample);
+      EXPECT_EQ(appRecentFiles.files[0].type, c.saveFileType);
+    }
+  }
+  gxCfgClose(0);
 }
 
 // Closing asks the save question of a changed document; Cancel keeps the

@@ -192,6 +192,17 @@ TEST(TreeList, VisitsParentsBeforeChildrenInSiblingOrder) {
   gxFreeHList(tree);
 }
 
+// Callers keep record addresses as item data: all of a pointer survives.
+TEST(TreeList, ItemDataHoldsAPointer) {
+  GXHLIST* tree = gxInitHList(0);
+  ASSERT_TRUE(tree);
+  static int record;
+  GXHLISTITEM* item = gxAddHListItem(tree, nullptr, u"R", reinterpret_cast<intptr_t>(&record), 0, 8, 0, -1);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(reinterpret_cast<int*>(item->data), &record);
+  gxFreeHList(tree);
+}
+
 TEST(TreeList, DeepTreesAreWalkedWithoutRecursion) {
   GXHLIST* tree = gxInitHList(0);
   ASSERT_TRUE(tree);

@@ -1,0 +1,173 @@
+// The preview picture a saved document carries: the front of its first
+// design, drawn as the board shows it without backgrounds or marks, fitted
+// into the picture with its proportions kept and outlined in light grey.
+// The painters smooth their edges themselves, so the design is drawn at the
+// picture's own size: drawing it larger and scaling it down would cost a
+// save four times the drawing for no visible gain.
+#include "windows/docio.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/paint.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxwin/gdi.h"
+#include "stocks/board.h"
+#include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+
+namespace {
+
+constexpr uint32_t kDibHeader = 40;
+constexpr COLORREF kOutline = 0xC0C0C0;  // RGB (192, 192, 192)
+
+// The first design cell: design 0 of block 0 of the first layout that has
+// one, else of the first later block that has designs.
+bool FirstCell(LAYOUTSETSTR* set, int32_t* layout, int32_t* block) {
+  auto hasDesign = [&](int32_t n, int32_t b) {
+    const BLOCKSTR* record = b < stkBlockCount(set, n) ? mfBlock(set, n, b) : nullptr;
+    return record && record->designCount > 0;
+  };
+  const int32_t layouts = std::min<int32_t>(set->layoutCount, LAYOUTSET_MAX_LAYOUTS);
+  for (int32_t n = 0; n < layouts; ++n)
+    if (hasDesign(n, 0)) {
+      *layout = n;
+      *block = 0;
+      return true;
+    }
+  for (int32_t n = 0; n < layouts; ++n)
+    for (int32_t b = 1; b < stkBlockCount(set, n) && b < LAYOUT_MAX_BLOCKS; ++b)
+      if (hasDesign(n, b)) {
+        *layout = n;
+        *block = b;
+        return true;
+      }
+  return false;
+}
+
+// Draws the cell's front side into the context, whose mapping shows the
+// label with its bleed. PAINT_DONE or the painters' failure.
+int32_t DrawCell(DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t layout, int32_t block, HDC dc, const RECT& label,
+                 const RECT& bleed) {
+  const int32_t page = stkDesignPageIndex(set, block, 0, 5, layout);
+  const bool disc = (stkBlockFlags(set, block, layout) & 0x2000) != 0;
+  SIZE holeExtent{0, 0};
+  stkBlockExtent(set, block, &holeExtent, 0x4 | 0x8, layout);
+  int32_t hole = 0, holeBleed = 0;
+  stkBlockCentreHole(set, block, layout, &hole, &holeBleed);
+  int32_t result = PAINT_DONE;
+  if (page >= 0 && page < d->pageCount && d->pages[page].firstObject) {
+    gxSaveDC(dc);
+    if (disc) gxIntersectClipEllipse(dc, &bleed);
+    else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+    stkClipCentreHole(dc, &label, holeExtent, hole, holeBleed, 1, 1, 0, 1);
+    VIEWSTR view{};
+    view.document = d;
+    view.zoom = 1200;
+    view.layout = layout;
+    view.block = block;
+    view.design = 0;
+    view.currentPage = -1;
+    // The three layer passes over the cell's objects, back-most first.
+    std::vector<OBJECTSTR*> order;
+    for (OBJECTSTR* o = d->pages[page].firstObject; o && order.size() < 1000000; o = o->next)
+      if (o->layout == layout && o->block == block && o->design == 0) order.push_back(o);
+    const DRAWFLAGS flags = DF_NO_MARKS;
+    const DRAWFLAGS passes[3] = {flags | DF_SECOND_LAYER, flags, flags | DF_SECOND_LAYER | DF_UPPER_LAYER};
+    for (DRAWFLAGS pass : passes)
+      for (auto it = order.rbegin(); it != order.rend() && result == PAINT_DONE; ++it)
+        result = viewDrawObject(d, &view, *it, page, dc, pass, -1, nullptr);
+    gxRestoreDC(dc, -1);
+  }
+  if (result != PAINT_DONE) return result;
+  // The label's outline (unless its geometry asks for none) and its hole.
+  if (!(stkBlockFlags(set, block, layout) & 0x1000)) {
+    HPEN pen = gxCreatePen(0, 1, kOutline);
+    HPEN oldPen = gxSelectPen(dc, pen);
+    HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+    if (disc) gxEllipse(dc, label.left, label.top, label.right, label.bottom);
+    else gxRectangle(dc, label.left, label.top, label.right, label.bottom);
+    stkDrawCentreHole(dc, &label, holeExtent, hole, holeBleed, pen, nullptr, 0, 0);
+    gxSelectBrush(dc, oldBrush);
+    gxSelectPen(dc, oldPen);
+    gxDeletePen(pen);
+  }
+  return PAINT_DONE;
+}
+
+}  // namespace
+
+void* winMakeDocPreview(VIEWSTR* view, LAYOUTSETSTR* set, int32_t width, int32_t height, uint32_t* size) {
+  if (size) *size = 0;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !set || !size || width < 1 || height < 1 || width > 4096 || height > 4096) return nullptr;
+  int32_t layout = 0, block = 0;
+  if (!FirstCell(set, &layout, &block)) return nullptr;
+  RECT label{};
+  int32_t angle = 0;
+  if (!stkLabelRect(set, block, 0, 5, 0, &label, &angle, layout)) return nullptr;
+  SIZE margin{0, 0};
+  stkBlockExtent(set, block, &margin, 0x2 | 0x8, layout);
+  const RECT bleed{label.left - margin.cx, label.top - margin.cy, label.right + margin.cx, label.bottom + margin.cy};
+  const int64_t bw = bleed.right - bleed.left, bh = bleed.bottom - bleed.top;
+  if (bw <= 0 || bh <= 0) return nullptr;
+  // Fitted with its proportions kept and centred.
+  int64_t vw = width, vh = bh * width / bw;
+  if (vh > height) {
+    vh = height;
+    vw = bw * height / bh;
+  }
+  vw = std::max<int64_t>(vw, 1);
+  vh = std::max<int64_t>(vh, 1);
+  HDC dc = gxGetDIBDC(width, height);
+  if (!dc) return nullptr;
+  gxSetPseudoPrintDC(dc, 1);
+  gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+  gxSetWindowExt(dc, static_cast<int32_t>(bw), static_cast<int32_t>(bh), nullptr);
+  gxSetViewportExt(dc, static_cast<int32_t>(vw), static_cast<int32_t>(vh), nullptr);
+  gxSetWindowOrg(dc, bleed.left, bleed.top, nullptr);
+  gxSetViewportOrg(dc, static_cast<int32_t>((width - vw) / 2), static_cast<int32_t>((height - vh) / 2), nullptr);
+  const uint16_t viewFlags = d->viewFlags;
+  const int32_t painted = DrawCell(d, set, layout, block, dc, label, bleed);
+  // Pictures dropped while drawing stay available to the views.
+  d->viewFlags = viewFlags;
+  txtReleaseDCFonts(dc);
+  int32_t iw = 0, ih = 0, stride = 0;
+  const uint8_t* image = painted == PAINT_DONE ? gxGetDCImage(dc, &iw, &ih, &stride) : nullptr;
+  if (!image || iw != width || ih != height || stride < 4 * width) {
+    gxDeleteDC(dc);
+    return nullptr;
+  }
+  // The packed bitmap: its 40-byte header, then 24-bit rows from the
+  // bottom up, each padded to four bytes.
+  const uint32_t row = (3u * static_cast<uint32_t>(width) + 3u) & ~3u;
+  const uint32_t bits = row * static_cast<uint32_t>(height);
+  auto* dib = static_cast<uint8_t*>(vmAlloc(kDibHeader + bits, 1));
+  if (!dib) {
+    gxDeleteDC(dc);
+    return nullptr;
+  }
+  std::memset(dib, 0, kDibHeader + bits);
+  gxle::Put32(dib, kDibHeader);
+  gxle::Put32(dib + 4, static_cast<uint32_t>(width));
+  gxle::Put32(dib + 8, static_cast<uint32_t>(height));
+  gxle::Put16(dib + 12, 1);
+  gxle::Put16(dib + 14, 24);
+  gxle::Put32(dib + 20, bits);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* in = image + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    uint8_t* out = dib + kDibHeader + static_cast<size_t>(height - 1 - y) * row;
+    // Blue, green, red of each pixel (the image is opaque).
+    for (int32_t x = 0; x < width; ++x, in += 4, out += 3) std::memcpy(out, in, 3);
+  }
+  gxDeleteDC(dc);
+  *size = kDibHeader + bits;
+  return dib;
+}
