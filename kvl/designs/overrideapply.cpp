@@ -12,6 +12,7 @@
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
 #include "store/charstyles.h"
+#include "store/fmtfields.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
 
@@ -376,40 +377,18 @@ void WriteFillLine(OBJECTSTR* o, const MFFILLLINESTR& f, uint32_t bits) {
   if ((bits & 0x8) && p.line) *p.line = f.line;
 }
 
-// An override keeps its formats as the 18 bytes they are stored as: the
-// four 16-bit fields and the attribute word little-endian, then the bytes.
+// An override keeps its formats as the 18 bytes they are stored as, laid
+// out as the document's character-format record.
 CHARFMTSTR Load(const uint8_t* b) {
   CHARFMTSTR f{};
-  f.style = static_cast<int16_t>(gxle::Get16(b));
-  f.font = static_cast<int16_t>(gxle::Get16(b + 2));
-  f.size = static_cast<int16_t>(gxle::Get16(b + 4));
-  f.value = static_cast<int16_t>(gxle::Get16(b + 6));
-  f.attributes = gxle::Get16(b + 8);
-  f.mixed = b[10];
-  f.smallCaps = b[11];
-  f.color = b[12];
-  f.spacing = b[13];
-  f.pitch = b[14];
-  f.superSize = b[15];
-  f.offset = static_cast<int8_t>(b[16]);
-  f.freeMark = b[17];
+  gxle::Reader r(b, MF_CHARFMT_BYTES);
+  docCharFormatFields(r, f);
   return f;
 }
 
 void Store(uint8_t* b, const CHARFMTSTR& f) {
-  gxle::Put16(b, static_cast<uint16_t>(f.style));
-  gxle::Put16(b + 2, static_cast<uint16_t>(f.font));
-  gxle::Put16(b + 4, static_cast<uint16_t>(f.size));
-  gxle::Put16(b + 6, static_cast<uint16_t>(f.value));
-  gxle::Put16(b + 8, f.attributes);
-  b[10] = f.mixed;
-  b[11] = f.smallCaps;
-  b[12] = f.color;
-  b[13] = f.spacing;
-  b[14] = f.pitch;
-  b[15] = f.superSize;
-  b[16] = static_cast<uint8_t>(f.offset);
-  b[17] = f.freeMark;
+  gxle::Writer w(b, MF_CHARFMT_BYTES);
+  docCharFormatFields(w, f);
 }
 
 // Clears the mixed marks of the attribute fields named by the bits, so that
