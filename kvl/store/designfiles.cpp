@@ -27,6 +27,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "store/body.h"
+#include "store/bodyfields.h"
 #include "store/datarecords.h"
 #include "store/docfile.h"
 #include "store/docui.h"
@@ -606,24 +607,47 @@ void FreeDesign(MFDESIGNSTR* design) {
   vmFree(design);
 }
 
+// Reads the version header after the head. Headers before major 8 end
+// after the count; the rest reads 0.
+bool ReadVersionHead(GXFILE s, DOCVERSIONSTR* vh) {
+  uint8_t raw[DOC_VERSION_SIZE] = {};
+  if (!docReadChecked(s, raw, DOC_VERSION_SIZE_OLD)) return false;
+  gxle::Reader vr(raw, sizeof raw);
+  docVersionHeadFields(vr, *vh);
+  if (vh->major < 8) return true;
+  if (!docReadChecked(s, raw + DOC_VERSION_SIZE_OLD, DOC_VERSION_SIZE - DOC_VERSION_SIZE_OLD)) return false;
+  vr.seek(0);
+  docVersionHeadFields(vr, *vh);
+  return true;
+}
+
+// Headers before major 8 hold 8-bit text.
+int32_t Utf16Of(const DOCVERSIONSTR& vh) { return vh.major >= 8 && vh.encoding ? 1 : 0; }
+
+// Reads the n directory entries that follow the version header.
+bool ReadDirEntries(GXFILE s, uint32_t n, std::vector<DOCDIRENTRYSTR>* dir) {
+  if (!docReadHolds(s, n, DOC_DIRENTRY_SIZE)) return false;
+  dir->assign(n, DOCDIRENTRYSTR{});
+  for (DOCDIRENTRYSTR& e : *dir) {
+    uint8_t raw[DOC_DIRENTRY_SIZE];
+    if (!docReadChecked(s, raw, sizeof raw)) return false;
+    gxle::Reader er(raw, sizeof raw);
+    docDirEntryFields(er, e);
+  }
+  return true;
+}
+
 // Reads the sections of a design into a new entry.
 bool ReadSections(Reader& r) {
   GXFILE s = r.s;
-  uint8_t vh[12] = {};
-  if (!docReadChecked(s, vh, 6)) return false;
-  const uint32_t headerMajor = gxle::Get16(vh), n = gxle::Get16(vh + 4);
-  if (headerMajor >= 8 && !docReadChecked(s, vh + 6, 6)) return false;
-  r.utf16 = headerMajor >= 8 && gxle::Get16(vh + 6) ? 1 : 0;
+  DOCVERSIONSTR vh{};
+  if (!ReadVersionHead(s, &vh)) return false;
+  r.utf16 = Utf16Of(vh);
   r.doc->bodyEncoding = r.utf16;
   g_major = 1;
   g_minor = 100;
-  if (!docReadHolds(s, n, 8)) return false;
-  std::vector<DOCDIRENTRYSTR> dir(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t e[8];
-    if (!docReadChecked(s, e, 8)) return false;
-    dir[i] = {gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)};
-  }
+  std::vector<DOCDIRENTRYSTR> dir;
+  if (!ReadDirEntries(s, vh.count, &dir)) return false;
   const int64_t size = docBytesLeft(s) + gxTell64(s);
   auto seek = [&](const DOCDIRENTRYSTR& e) -> bool {
     if (e.offset > size || gxSeek(s, e.offset, SEEK_SET) != 0) return docReadFailed();
@@ -784,17 +808,10 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
   uint32_t at = 0;
   int32_t result = 0;
   if (ReadHead(s, &at)) {
-    uint8_t vh[12] = {};
-    bool ok = docReadChecked(s, vh, 6);
-    const uint32_t headerMajor = gxle::Get16(vh), n = gxle::Get16(vh + 4);
-    ok = ok && (headerMajor < 8 || docReadChecked(s, vh + 6, 6)) && docReadHolds(s, n, 8);
-    const int32_t utf16 = headerMajor >= 8 && gxle::Get16(vh + 6) ? 1 : 0;
+    DOCVERSIONSTR vh{};
     std::vector<DOCDIRENTRYSTR> dir;
-    for (uint32_t i = 0; ok && i < n; ++i) {
-      uint8_t e[8];
-      ok = docReadChecked(s, e, 8);
-      if (ok) dir.push_back({gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)});
-    }
+    const bool ok = ReadVersionHead(s, &vh) && ReadDirEntries(s, vh.count, &dir);
+    const int32_t utf16 = Utf16Of(vh);
     g_major = 1;
     g_minor = 100;
     for (const DOCDIRENTRYSTR& e : dir) {
