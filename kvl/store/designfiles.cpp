@@ -10,6 +10,7 @@
 // anything is allocated from it.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "store/doccolors.h"
 #include "store/fmtrecords.h"
 #include "store/objrecords.h"
+#include "store/ownedptr.h"
 #include "store/pararecords.h"
 
 namespace {
@@ -566,24 +568,27 @@ void MarkContentsObjects(OBJECTSTR* o, int32_t contents) {
   }
 }
 
+void FreeTemplate(DOCUMENTSTR* d);
+
+// A template document being made, freed with the pools made so far.
+struct TemplateFree {
+  void operator()(DOCUMENTSTR* d) const { FreeTemplate(d); }
+};
+
 DOCUMENTSTR* NewTemplate() {
-  auto* d = static_cast<DOCUMENTSTR*>(vmAlloc(sizeof(DOCUMENTSTR), 1));
+  std::unique_ptr<DOCUMENTSTR, TemplateFree> owned(static_cast<DOCUMENTSTR*>(vmAlloc(sizeof(DOCUMENTSTR), 1)));
+  DOCUMENTSTR* d = owned.get();
   if (!d) return nullptr;
   std::memset(static_cast<void*>(d), 0, sizeof *d);
   for (GXPOOL*& pool : d->pools) {
     pool = vpCreatePool(1, 0, 32768, 2048, 1);
-    if (!pool) {
-      for (GXPOOL* p : d->pools)
-        if (p) vpFreePool(p);
-      vmFree(d);
-      return nullptr;
-    }
+    if (!pool) return nullptr;
   }
   d->flags |= 0x8006;
   d->bodyMajor = 1;
   d->bodyMinor = 100;
   d->bodyEncoding = 1;
-  return d;
+  return owned.release();
 }
 
 void FreeTemplate(DOCUMENTSTR* d) {
@@ -735,21 +740,20 @@ MFDESIGNSTR* docReadDesignFile(GXFILE stream, const GXCHAR* path, int32_t fresh)
         ++d->references;
         return d;
       }
-  auto* design = static_cast<MFDESIGNSTR*>(vmAlloc(sizeof(MFDESIGNSTR), 1));
+  // Held until it joins the cache, from where FreeDesign frees it.
+  DocPoolPtr<MFDESIGNSTR> owned(static_cast<MFDESIGNSTR*>(vmAlloc(sizeof(MFDESIGNSTR), 1)));
+  MFDESIGNSTR* design = owned.get();
   if (!design) return nullptr;
   std::memset(static_cast<void*>(design), 0, sizeof *design);
   design->references = 1;
   gxCopyString(design->path, path, 261);
   design->templateDoc = NewTemplate();
-  if (!design->templateDoc) {
-    vmFree(design);
-    return nullptr;
-  }
+  if (!design->templateDoc) return nullptr;
   gxCopyString(design->templateDoc->path, path, 261);
   design->major = 1;
   design->minor = 100;
   design->next = g_cache;
-  g_cache = design;
+  g_cache = owned.release();
   // The record readers follow the version of the file being read; the
   // document's own version is restored afterwards.
   int32_t bodyMajor = 0, bodyMinor = 0;
