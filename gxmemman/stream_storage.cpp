@@ -24,6 +24,7 @@
 #include <mutex>
 #include <new>
 
+#include "kvos/fileio.h"
 #include "path_internal.h"
 #include "stream_internal.h"
 
@@ -133,35 +134,10 @@ bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data, bo
     size_t size = static_cast<size_t>(gsf_output_size(mem));
     ok = bytes != nullptr || size == 0;
 
-    // Temporary file beside the target, created exclusively.
-    std::string dir = ".";
-    std::string base = path;
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-      dir = slash == 0 ? "/" : path.substr(0, slash);
-      base = path.substr(slash + 1);
-    }
-    std::string tmpl = dir + "/." + base + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = ok ? ::mkstemp(name.data()) : -1;
-    if (fd < 0) {
-      ok = false;
-    } else {
-      struct stat st;
-      mode_t mode;
-      if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-      } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      ok = gxpath::WriteAll(fd, bytes, size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-      if (::close(fd) != 0) ok = false;
-      if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-      if (!ok) ::unlink(name.data());
-    }
+    // Replaced whole: a crash leaves the old file or the new one. The file
+    // keeps the permissions it had.
+    ok = ok && kvos::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes), size),
+                                 kvos::ReplaceMode::KeepOld);
   }
   g_object_unref(mem);
   return ok;

@@ -1,10 +1,11 @@
 // Compiled into every program that links the whole designer (kvlcore): fills
 // the seams of doc/services.h from their owners before main runs, so the
 // program, its tests and the tools built on kvlcore reach the document
-// windows, printing and the adaptive designs as they always did. A tool that
+// windows, printing, the adaptive designs and the application frame as they always did. A tool that
 // links only the store and the subsystems below it does not get this file
 // and runs with the seams' quiet answers.
 #include "designs/docservices.h"
+#include "frame/docservices.h"
 #include "printing/docservices.h"
 #include "windows/docservices.h"
 
@@ -14,6 +15,7 @@ const bool kInstalled = [] {
   prnInstallDocServices();
   winInstallDocServices();
   mfInstallDocServices();
+  appInstallDocServices();
   return true;
 }();
 

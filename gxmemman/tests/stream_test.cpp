@@ -6,6 +6,7 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -332,6 +333,21 @@ TEST(StreamCompound, CommitKeepsNoTemporaryFiles) {
   size_t n = fread(buf, 1, sizeof buf - 1, p);
   pclose(p);
   EXPECT_EQ(std::string(buf, n), "doc.kvd\n");
+}
+
+TEST(StreamCompound, CommitKeepsTheFilePermissions) {
+  const std::string path = kvtest::NewTempDir() + "/doc.kvd";
+  GXFILE s = gxOpen(W(path).c_str(), "ws");
+  ASSERT_NE(s, nullptr);
+  gxWrite("x", 1, 1, s);
+  ASSERT_EQ(gxCommit(s), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  gxWrite("y", 1, 1, s);
+  ASSERT_EQ(gxCommit(s), 0);
+  gxClose(s);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // A compound file made by libgsf itself, with more than our stream.

@@ -44,10 +44,16 @@ class KVOSAPI FileLock {
   bool held_ = false;
 };
 
+// The permissions of a replaced file: private (0600, for settings and
+// hives), or those of the file it replaces (a new file gets 0666 less the
+// umask, as a file the user opens for writing would).
+enum class ReplaceMode { Private, KeepOld };
+
 // Replaces the file with `bytes` atomically: writes a temporary file in the
 // same folder, syncs it, renames it over the file and syncs the folder, so
 // that a crash leaves the old file or the new one, never a part. False, with
 // the file as it was and no temporary left, when any step fails.
-KVOSAPI bool ReplaceFile(const std::string& path, std::string_view bytes);
+KVOSAPI bool ReplaceFile(const std::string& path, std::string_view bytes,
+                         ReplaceMode mode = ReplaceMode::Private);
 
 }  // namespace kvos

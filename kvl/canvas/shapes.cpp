@@ -11,6 +11,7 @@
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
 #include "doc/services.h"
+#include "doc/messages.h"
 #include "gxmemman/path.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
@@ -20,7 +21,7 @@ int32_t objFastPictures = 0;
 namespace {
 
 // Texts of the picture message, and the answer that goes on.
-constexpr uint32_t kPrintPictureText = 2249, kPreviewPictureText = 2366, kErrorTitle = 2257;
+constexpr uint32_t kPrintPictureText = 2249, kPreviewPictureText = 2366;
 constexpr uint32_t kYesNoWarning = 20, kOkStop = 16;
 constexpr int32_t kIdYes = 6;
 
@@ -212,7 +213,7 @@ int32_t objReportPictureMemory(HWND owner, const GXPICSTR* picture, int32_t prin
   // into one of 633, as the message always was.
   GXCHAR format[120] = {}, title[80] = {}, name[GX_MAX_PATH] = {};
   gxLoadString(nullptr, printing ? kPrintPictureText : kPreviewPictureText, format, 120);
-  gxLoadString(nullptr, kErrorTitle, title, 80);
+  gxLoadString(nullptr, DOC_MSG_ERROR_TITLE, title, 80);
   if (picture) gxGetFileName(picture->fileName, name);
   std::u16string text = format;
   const size_t at = text.find(u"%s");

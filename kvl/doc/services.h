@@ -8,9 +8,10 @@
 //   owner under the name declared here; a program that links the store links
 //   them all.
 // - Services of the subsystems above the store (document windows, printing,
-//   adaptive designs) are seams: the name declared here calls through the
-//   table docServices, which each owner fills at start-up
-//   (winInstallDocServices, prnInstallDocServices, mfInstallDocServices).
+//   adaptive designs, application frame) are seams: the name declared here
+//   calls through the table docServices, which each owner fills at start-up
+//   (winInstallDocServices, prnInstallDocServices, mfInstallDocServices,
+//   appInstallDocServices).
 //   Every program that links the whole designer (kvlcore) runs them before
 //   main (kvl/services.cpp). A tool that links only the store and what lies
 //   below leaves the table empty, and each call gives its quiet answer:
@@ -73,10 +74,6 @@ int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int3
 int32_t docDesignKind(MFDESIGNSTR* design);
 DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
 
-// Document windows (windows/layoutpending.cpp until the margin buttons
-// land), for the printer margins of the adaptive designs: refreshes the
-// Safe Margins buttons of every document window.
-void winRefreshMarginButtons();
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
@@ -147,6 +144,9 @@ struct DOCSERVICES {
   void (*setStatusTextId)(uint32_t id);
   const char16_t* (*statusText)();
   int32_t (*deviceToLogical)(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
+  // Document windows (windows/layoutpending.cpp until the margin buttons
+  // land).
+  void (*refreshMarginButtons)();
   // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp,
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
@@ -160,6 +160,12 @@ struct DOCSERVICES {
   // Adaptive designs (designs/sidecolours.cpp).
   int32_t (*sideColourPair)(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
   int32_t (*fillColour)(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
+  // Application frame (frame/appstrips.cpp, frame/appopen.cpp).
+  int32_t (*winSelAdd)(HWND window, const char16_t* title, const char16_t* text);
+  int32_t (*winSelActivate)(HWND window);
+  int32_t (*winSelRemove)(HWND window);
+  void (*markWindowClosing)(HWND window);
+  int32_t (*controlStripsHidden)();
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
@@ -268,6 +274,12 @@ inline const char16_t* winStatusText() { return docServices.statusText ? docServ
 inline int32_t winDeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y) {
   return docServices.deviceToLogical ? docServices.deviceToLogical(store, view, page, x, y) : 0;
 }
+// For the printer margins of the adaptive designs: refreshes the Safe
+// Margins buttons of every document window. Without the document windows
+// there is nothing to refresh.
+inline void winRefreshMarginButtons() {
+  if (docServices.refreshMarginButtons) docServices.refreshMarginButtons();
+}
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {
   return docServices.objectEditable ? docServices.objectEditable(view, document, object) : 0;
@@ -299,17 +311,6 @@ void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
 // Text engine (canvas/objservices.cpp until the caret lands): the caret of
 // the view shown again at its place.
 void txtShowCaret(VIEWSTR* view);
-// Application frame (frame/appstrips.cpp, frame/appopen.cpp), for the board
-// windows the document windows create and destroy: their entries in the
-// window-selection list (added, made current, removed; the text may be
-// null), the mark of a window being closed by the frame, and whether the
-// control strips are switched off.
-int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text);
-int32_t appWinSelActivate(HWND window);
-int32_t appWinSelRemove(HWND window);
-void appMarkWindowClosing(HWND window);
-int32_t appControlStripsHidden();
-
 // Adaptive designs (designs/compatfile.cpp), for the adaptive-design files
 // (store): read the compatibility file at path (".dsb" backgrounds, ".dss"
 // stock catalogue ids) into the design's background names, stock keys and
@@ -337,3 +338,24 @@ void appSaveStartupSettings(const STARTUPFILESTR* record);
 // null: none).
 void dlgRefreshInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t reset);
 void dlgRefreshInsertSymbol(DOCUMENTSTR* document, VIEWSTR* view);
+// For the board windows the document windows create and destroy: their
+// entries in the application frame's window-selection list (added, made
+// current, removed; the text may be null), the mark of a window being
+// closed by the frame, and whether the control strips are switched off.
+// Without the frame there is no list: nothing is kept, and the strips are
+// not hidden.
+inline int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text) {
+  return docServices.winSelAdd ? docServices.winSelAdd(window, title, text) : 0;
+}
+inline int32_t appWinSelActivate(HWND window) {
+  return docServices.winSelActivate ? docServices.winSelActivate(window) : 0;
+}
+inline int32_t appWinSelRemove(HWND window) {
+  return docServices.winSelRemove ? docServices.winSelRemove(window) : 0;
+}
+inline void appMarkWindowClosing(HWND window) {
+  if (docServices.markWindowClosing) docServices.markWindowClosing(window);
+}
+inline int32_t appControlStripsHidden() {
+  return docServices.controlStripsHidden ? docServices.controlStripsHidden() : 0;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/newdocreq.h"
+#include "doc/services.h"
 #include "gxmemman/xml.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
@@ -144,9 +145,9 @@ int32_t appRefuseOpenTarget(HWND dialog, const char16_t* file);
 
 // ---------------------------------------------------------------------------
 // New-document dialog.
-// Marks a document window that is being closed or replaced (property
-// "bcdWindowClosing" = 1); nothing for a null window.
-void appMarkWindowClosing(HWND window);
+// appMarkWindowClosing (doc/services.h): marks a document window that is
+// being closed or replaced (property "bcdWindowClosing" = 1); nothing for a
+// null window.
 // Applies every block's quick-start defaults, asking first (question 1852)
 // when a block with designs is on a customised stock; 0 when the user says
 // no or there is no layout set.
@@ -245,7 +246,8 @@ typedef void (*APPSTRIPNOTIFYPROC)(HWND window, intptr_t value);
 void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value);
 void appInvokeStripNotifier(HWND window);
 int32_t appStripNotifierIcon();
-int32_t appControlStripsHidden();
+// appControlStripsHidden (doc/services.h): whether the strips are switched
+// off.
 
 // ---------------------------------------------------------------------------
 // Window-selection list.
@@ -254,10 +256,9 @@ struct APPWINSELENTRY {
   char16_t* text;
   HWND window;
 };
-int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text);
-int32_t appWinSelActivate(HWND window);
+// appWinSelAdd, appWinSelActivate and appWinSelRemove are the seams of
+// doc/services.h, which the document windows call too.
 int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text);
-int32_t appWinSelRemove(HWND window);
 int32_t appWinSelRefresh();
 int32_t appPrintHook();
 int32_t appWinSelCount();

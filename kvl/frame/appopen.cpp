@@ -8,6 +8,7 @@
 #include "appcfg.h"
 #include "appentry.h"
 #include "appframe.h"
+#include "frame/docservices.h"
 #include "data/plfile.h"
 #include "designs/quickstart.h"
 #include "doc/document.h"
@@ -38,7 +39,7 @@ void Relayout() { mnSizeMDIRect(); }
 
 }  // namespace
 
-void appMarkWindowClosing(HWND window) {
+void app::MarkWindowClosing(HWND window) {
   if (window) SetProp(window, u"bcdWindowClosing", 1);
 }
 

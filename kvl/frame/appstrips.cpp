@@ -6,6 +6,7 @@
 
 #include "appentry.h"
 #include "appframe.h"
+#include "frame/docservices.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void appShowControlStrips(int32_t show, int32_t /*leaveStripsAlone*/) {
   if (mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
 }
 
-int32_t appControlStripsHidden() { return g_hidden ? 1 : 0; }
+int32_t app::ControlStripsHidden() { return g_hidden ? 1 : 0; }
 
 namespace {
 struct Notifier {
@@ -196,13 +197,13 @@ RECT appWinSelRowRect(const RECT& client, int32_t row) {
   return RECT{client.left - 1, top, client.right - 5, top + 31};
 }
 
-int32_t appWinSelAdd(HWND window, const char16_t* title, const char16_t* text) {
+int32_t app::WinSelAdd(HWND window, const char16_t* title, const char16_t* text) {
   g_sel.entries.push_back(APPWINSELENTRY{CopyText(title), CopyText(text), window});
   RepaintRow(static_cast<int32_t>(g_sel.entries.size()) - 1);
   return 0;
 }
 
-int32_t appWinSelActivate(HWND window) {
+int32_t app::WinSelActivate(HWND window) {
   int32_t i = IndexOf(window);
   if (i < 0) return 0;
   RepaintRow(g_sel.current);
@@ -223,7 +224,7 @@ int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text
   return 1;
 }
 
-int32_t appWinSelRemove(HWND window) {
+int32_t app::WinSelRemove(HWND window) {
   int32_t i = IndexOf(window);
   if (i < 0) return 0;
   if (g_sel.current != 0 && i <= g_sel.current) g_sel.current--;

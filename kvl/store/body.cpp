@@ -571,7 +571,7 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
   d->flags &= ~static_cast<uint32_t>(kDocFlagReformat);
 
   int32_t result = 0;
-  DOCDIRENTRYSTR* dir = nullptr;
+  DocPoolPtr<DOCDIRENTRYSTR[]> dir;
   DOCBODYHDRSTR head;
   do {
     if (!docReadBodyHeader(s, &head) || head.major > DOC_BODY_MAJOR) break;
@@ -582,7 +582,7 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
     d->bodyEncoding = head.encoding;
     const uint32_t n = head.count;
     if (n) {
-      dir = static_cast<DOCDIRENTRYSTR*>(vpAlloc(DocPool(d), n * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR))));
+      dir.reset(static_cast<DOCDIRENTRYSTR*>(vpAlloc(DocPool(d), n * static_cast<uint32_t>(sizeof(DOCDIRENTRYSTR)))));
       if (!dir) {
         docErrorBox(DOC_MSG_OUT_OF_MEMORY);
         break;
@@ -668,7 +668,6 @@ int32_t docReadBody(DOCUMENTSTR* d, GXFILE s, GXCSTR path, int32_t printJob, int
     result = 1;
   } while (false);
 
-  vmFree(dir);
   d->state &= static_cast<uint16_t>(~kStateLoading);
   return result;
 }

@@ -10,6 +10,7 @@
 // anything is allocated from it.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "store/body.h"
+#include "store/bodyfields.h"
 #include "store/datarecords.h"
 #include "store/docfile.h"
 #include "store/docui.h"
@@ -34,6 +36,7 @@
 #include "store/doccolors.h"
 #include "store/fmtrecords.h"
 #include "store/objrecords.h"
+#include "store/ownedptr.h"
 #include "store/pararecords.h"
 
 namespace {
@@ -565,24 +568,27 @@ void MarkContentsObjects(OBJECTSTR* o, int32_t contents) {
   }
 }
 
+void FreeTemplate(DOCUMENTSTR* d);
+
+// A template document being made, freed with the pools made so far.
+struct TemplateFree {
+  void operator()(DOCUMENTSTR* d) const { FreeTemplate(d); }
+};
+
 DOCUMENTSTR* NewTemplate() {
-  auto* d = static_cast<DOCUMENTSTR*>(vmAlloc(sizeof(DOCUMENTSTR), 1));
+  std::unique_ptr<DOCUMENTSTR, TemplateFree> owned(static_cast<DOCUMENTSTR*>(vmAlloc(sizeof(DOCUMENTSTR), 1)));
+  DOCUMENTSTR* d = owned.get();
   if (!d) return nullptr;
   std::memset(static_cast<void*>(d), 0, sizeof *d);
   for (GXPOOL*& pool : d->pools) {
     pool = vpCreatePool(1, 0, 32768, 2048, 1);
-    if (!pool) {
-      for (GXPOOL* p : d->pools)
-        if (p) vpFreePool(p);
-      vmFree(d);
-      return nullptr;
-    }
+    if (!pool) return nullptr;
   }
   d->flags |= 0x8006;
   d->bodyMajor = 1;
   d->bodyMinor = 100;
   d->bodyEncoding = 1;
-  return d;
+  return owned.release();
 }
 
 void FreeTemplate(DOCUMENTSTR* d) {
@@ -606,24 +612,47 @@ void FreeDesign(MFDESIGNSTR* design) {
   vmFree(design);
 }
 
+// Reads the version header after the head. Headers before major 8 end
+// after the count; the rest reads 0.
+bool ReadVersionHead(GXFILE s, DOCVERSIONSTR* vh) {
+  uint8_t raw[DOC_VERSION_SIZE] = {};
+  if (!docReadChecked(s, raw, DOC_VERSION_SIZE_OLD)) return false;
+  gxle::Reader vr(raw, sizeof raw);
+  docVersionHeadFields(vr, *vh);
+  if (vh->major < 8) return true;
+  if (!docReadChecked(s, raw + DOC_VERSION_SIZE_OLD, DOC_VERSION_SIZE - DOC_VERSION_SIZE_OLD)) return false;
+  vr.seek(0);
+  docVersionHeadFields(vr, *vh);
+  return true;
+}
+
+// Headers before major 8 hold 8-bit text.
+int32_t Utf16Of(const DOCVERSIONSTR& vh) { return vh.major >= 8 && vh.encoding ? 1 : 0; }
+
+// Reads the n directory entries that follow the version header.
+bool ReadDirEntries(GXFILE s, uint32_t n, std::vector<DOCDIRENTRYSTR>* dir) {
+  if (!docReadHolds(s, n, DOC_DIRENTRY_SIZE)) return false;
+  dir->assign(n, DOCDIRENTRYSTR{});
+  for (DOCDIRENTRYSTR& e : *dir) {
+    uint8_t raw[DOC_DIRENTRY_SIZE];
+    if (!docReadChecked(s, raw, sizeof raw)) return false;
+    gxle::Reader er(raw, sizeof raw);
+    docDirEntryFields(er, e);
+  }
+  return true;
+}
+
 // Reads the sections of a design into a new entry.
 bool ReadSections(Reader& r) {
   GXFILE s = r.s;
-  uint8_t vh[12] = {};
-  if (!docReadChecked(s, vh, 6)) return false;
-  const uint32_t headerMajor = gxle::Get16(vh), n = gxle::Get16(vh + 4);
-  if (headerMajor >= 8 && !docReadChecked(s, vh + 6, 6)) return false;
-  r.utf16 = headerMajor >= 8 && gxle::Get16(vh + 6) ? 1 : 0;
+  DOCVERSIONSTR vh{};
+  if (!ReadVersionHead(s, &vh)) return false;
+  r.utf16 = Utf16Of(vh);
   r.doc->bodyEncoding = r.utf16;
   g_major = 1;
   g_minor = 100;
-  if (!docReadHolds(s, n, 8)) return false;
-  std::vector<DOCDIRENTRYSTR> dir(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t e[8];
-    if (!docReadChecked(s, e, 8)) return false;
-    dir[i] = {gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)};
-  }
+  std::vector<DOCDIRENTRYSTR> dir;
+  if (!ReadDirEntries(s, vh.count, &dir)) return false;
   const int64_t size = docBytesLeft(s) + gxTell64(s);
   auto seek = [&](const DOCDIRENTRYSTR& e) -> bool {
     if (e.offset > size || gxSeek(s, e.offset, SEEK_SET) != 0) return docReadFailed();
@@ -711,21 +740,20 @@ MFDESIGNSTR* docReadDesignFile(GXFILE stream, const GXCHAR* path, int32_t fresh)
         ++d->references;
         return d;
       }
-  auto* design = static_cast<MFDESIGNSTR*>(vmAlloc(sizeof(MFDESIGNSTR), 1));
+  // Held until it joins the cache, from where FreeDesign frees it.
+  DocPoolPtr<MFDESIGNSTR> owned(static_cast<MFDESIGNSTR*>(vmAlloc(sizeof(MFDESIGNSTR), 1)));
+  MFDESIGNSTR* design = owned.get();
   if (!design) return nullptr;
   std::memset(static_cast<void*>(design), 0, sizeof *design);
   design->references = 1;
   gxCopyString(design->path, path, 261);
   design->templateDoc = NewTemplate();
-  if (!design->templateDoc) {
-    vmFree(design);
-    return nullptr;
-  }
+  if (!design->templateDoc) return nullptr;
   gxCopyString(design->templateDoc->path, path, 261);
   design->major = 1;
   design->minor = 100;
   design->next = g_cache;
-  g_cache = design;
+  g_cache = owned.release();
   // The record readers follow the version of the file being read; the
   // document's own version is restored afterwards.
   int32_t bodyMajor = 0, bodyMinor = 0;
@@ -784,17 +812,10 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
   uint32_t at = 0;
   int32_t result = 0;
   if (ReadHead(s, &at)) {
-    uint8_t vh[12] = {};
-    bool ok = docReadChecked(s, vh, 6);
-    const uint32_t headerMajor = gxle::Get16(vh), n = gxle::Get16(vh + 4);
-    ok = ok && (headerMajor < 8 || docReadChecked(s, vh + 6, 6)) && docReadHolds(s, n, 8);
-    const int32_t utf16 = headerMajor >= 8 && gxle::Get16(vh + 6) ? 1 : 0;
+    DOCVERSIONSTR vh{};
     std::vector<DOCDIRENTRYSTR> dir;
-    for (uint32_t i = 0; ok && i < n; ++i) {
-      uint8_t e[8];
-      ok = docReadChecked(s, e, 8);
-      if (ok) dir.push_back({gxle::Get16(e), gxle::Get16(e + 2), gxle::Get32(e + 4)});
-    }
+    const bool ok = ReadVersionHead(s, &vh) && ReadDirEntries(s, vh.count, &dir);
+    const int32_t utf16 = Utf16Of(vh);
     g_major = 1;
     g_minor = 100;
     for (const DOCDIRENTRYSTR& e : dir) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "doc/messages.h"
 #include "gxmemman/stream.h"
 
 // Messages of the document store (string ids of the designer's module).
@@ -15,7 +16,6 @@ inline constexpr uint32_t DOC_MSG_WRITE_ERROR = 2001;  // "Write error, Disk Ful
 inline constexpr uint32_t DOC_MSG_OUT_OF_MEMORY = 2002;
 inline constexpr uint32_t DOC_MSG_READ_ERROR = 2093;   // "Error reading file"
 inline constexpr uint32_t DOC_MSG_BACKUP_EXT = 2244;   // ".BAK"
-inline constexpr uint32_t DOC_MSG_ERROR_TITLE = 2257;  // "Error"
 
 // Head of every sectioned file (12 bytes at offset 0).
 struct DOCFILEHDRSTR {

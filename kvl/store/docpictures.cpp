@@ -9,6 +9,7 @@
 #include "store/designfiles.h"
 #include "store/docfile.h"
 #include "store/docui.h"
+#include "store/ownedptr.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ DOCPICNODESTR* docWriteEmbeddedPicture(GXFILE stream, DOCUMENTSTR*, LAYOUTSETSTR
   if (node) return node;
   DOCPICNODESTR* same = FindNode(set, picture, false);
   if (!same && !write) return nullptr;
-  node = static_cast<DOCPICNODESTR*>(vmAlloc(sizeof(DOCPICNODESTR), 1));
+  // Held until it is linked into the set: a failed write frees it.
+  DocPoolPtr<DOCPICNODESTR> owned(static_cast<DOCPICNODESTR*>(vmAlloc(sizeof(DOCPICNODESTR), 1)));
+  node = owned.get();
   if (!node) return nullptr;
   node->picture = picture;
   if (same) {
@@ -60,22 +63,18 @@ DOCPICNODESTR* docWriteEmbeddedPicture(GXFILE stream, DOCUMENTSTR*, LAYOUTSETSTR
     }
     if (copied && !saved) at = -1;
     if (at < 0 || at > INT32_MAX || (!copied && !gxSavePicture(stream, &copy, 1))) {
-      vmFree(node);
       docErrorBox(DOC_MSG_WRITE_ERROR);
       return nullptr;
     }
     const int64_t end = gxTell64(stream);
-    if (end < at || end > INT32_MAX) {
-      vmFree(node);
-      return nullptr;
-    }
+    if (end < at || end > INT32_MAX) return nullptr;
     node->offset = static_cast<int32_t>(at);
     node->size = static_cast<int32_t>(end - at);
     picture->saveValues[0] = copy.saveValues[0];
     picture->saveValues[1] = copy.saveValues[1];
   }
   node->next = set->pictures;
-  set->pictures = node;
+  set->pictures = owned.release();
   if (gxFlush(stream) != 0) return nullptr;
   return node;
 }

@@ -7,6 +7,7 @@
 #include "kvos/codepage.h"
 #include "store/container.h"
 #include "store/docfile.h"
+#include "store/ownedptr.h"
 
 namespace {
 
@@ -44,11 +45,12 @@ BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name) 
   if (!path) return FALSE;
   GXFILE s = gxOpen(path, "rb");
   if (!s) return FALSE;
-  DOCDIRENTRYSTR* dir = nullptr;
+  DOCDIRENTRYSTR* entries = nullptr;
   DOCVERSIONSTR version{};
   bool stock = false, document = false;
   uint32_t offset = 0;
-  if (docReadFileHeader(s, &dir, &version, 1)) {
+  if (docReadFileHeader(s, &entries, &version, 1)) {
+    const DocPoolPtr<DOCDIRENTRYSTR[]> dir(entries);
     for (uint16_t i = 0; i < version.count; ++i) {
       const DOCDIRENTRYSTR& e = dir[i];
       if (e.type == DOCSEC_BODY || e.type == DOCSEC_LAYOUTS) document = true;
@@ -58,7 +60,6 @@ BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name) 
       }
       if (e.type == DOCSEC_NAME && name) ReadName(s, e.offset, version.encoding, name);
     }
-    vmFree(dir);
   }
   gxClose(s);
   if (stockOffset) *stockOffset = offset;

@@ -5,6 +5,7 @@
 #include "doc/pages.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
+#include "store/ownedptr.h"
 #include "doc/layoutset.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
@@ -34,9 +35,10 @@ int32_t ReadName(GXFILE s, const DOCVERSIONSTR& vh) {
 
 int32_t docReadDocumentStream(DOCUMENTSTR* d, LAYOUTSETSTR* set, GXFILE s, GXCSTR path, int32_t quiet) {
   if (!d || !s || gxSeek(s, 0, SEEK_SET) != 0) return 0;
-  DOCDIRENTRYSTR* dir = nullptr;
+  DOCDIRENTRYSTR* entries = nullptr;
   DOCVERSIONSTR vh = {};
-  if (!docReadFileHeader(s, &dir, &vh, quiet)) return 0;
+  if (!docReadFileHeader(s, &entries, &vh, quiet)) return 0;
+  const DocPoolPtr<DOCDIRENTRYSTR[]> dir(entries);
   int32_t ok = 1;
   for (uint32_t i = 0; ok && i < vh.count; ++i) {
     const DOCDIRENTRYSTR& e = dir[i];
@@ -56,7 +58,6 @@ int32_t docReadDocumentStream(DOCUMENTSTR* d, LAYOUTSETSTR* set, GXFILE s, GXCST
     }
   }
   gxFVBCloseHeaders(s, DOC_BODY_FVB_ID);
-  vmFree(dir);
   return ok;
 }
 

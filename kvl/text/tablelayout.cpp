@@ -10,6 +10,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "text/layout.h"
+#include "text/textenter.h"
 #include "text/textstore.h"
 
 namespace {
@@ -45,13 +46,6 @@ bool RowOk(const TABLEGRIDSTR* g, int32_t row) {
   return r.cellCount >= 0 && (r.cellCount == 0 || r.firstCell);
 }
 
-// The table object at the top of a grid chain, or null.
-OBJECTSTR* TableOf(TABLEGRIDSTR* g) {
-  for (int32_t depth = 0; g && g->ownerKind == TG_OWNER_GRID && depth < OBJ_MAX_NESTING; ++depth)
-    g = static_cast<TABLEGRIDSTR*>(g->owner);
-  return g && g->ownerKind == TG_OWNER_TABLE ? static_cast<OBJECTSTR*>(g->owner) : nullptr;
-}
-
 // The cell of a parent grid that holds a nested grid, with its row.
 TABLECELLSTR* ParentCell(TABLEGRIDSTR* nested, TABLEROWSTR** row) {
   if (!nested || nested->ownerKind != TG_OWNER_GRID) return nullptr;
@@ -69,7 +63,7 @@ TABLECELLSTR* ParentCell(TABLEGRIDSTR* nested, TABLEROWSTR** row) {
 }
 
 int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row, int32_t depth) {
-  if (!grid || !row || depth > OBJ_MAX_NESTING) return 0;
+  if (!grid || !row || depth >= OBJ_MAX_GRID_NESTING) return 0;
   int32_t h = row->minHeight;
   for (int32_t c = 0; c < row->cellCount; ++c) h = std::max<int32_t>(h, row->firstCell[c].contentHeight);
   if (h == row->height) return 1;
@@ -155,7 +149,7 @@ int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t
 
 int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
                         int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth) {
-  if (!grid || depth > OBJ_MAX_NESTING || firstRow < 0 || firstRow > grid->rows || !grid->rowArray) return TL_FAILED;
+  if (!grid || depth >= OBJ_MAX_GRID_NESTING || firstRow < 0 || firstRow > grid->rows || !grid->rowArray) return TL_FAILED;
   VIEWSTR* view = d ? d->firstView : nullptr;
   const int32_t oldWidth = grid->width;
   count = std::clamp(count, 0, grid->rows - firstRow);
@@ -263,7 +257,7 @@ int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
   const int32_t kind = store->flags & TS_KIND;
   OBJECTSTR* owner = nullptr;
   if (kind == TS_KIND_FRAME) owner = static_cast<OBJECTSTR*>(store->owner);
-  else if (kind == TS_KIND_CELL) owner = TableOf(static_cast<TABLEGRIDSTR*>(store->owner));
+  else if (kind == TS_KIND_CELL) owner = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
   if (!owner || !(owner->flags & OF_INLINE)) return 0;
   TEXTSTORESTR* holder = owner->holdingStore;
   if (!holder || !holder->layout || holder->entryCount == 0) return 0;
@@ -295,7 +289,7 @@ int32_t txtLayoutRowCells(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row, int32_
                           int32_t oldWidth, int32_t newWidth, int32_t flags) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d) {
-    OBJECTSTR* table = TableOf(grid);
+    OBJECTSTR* table = txtTableOwnerObject(grid);
     if (table && table->holdingStore) d = table->holdingStore->document;
   }
   return RowCellsDepth(view, d, grid, row, page, maxHeight, oldWidth, newWidth, flags, 0);
@@ -441,7 +435,7 @@ int32_t txtAlignRowBaselines(TABLEGRIDSTR* grid, int32_t rowIndex, int32_t colum
 }
 
 int32_t txtRelayoutGridOwner(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t) {
-  OBJECTSTR* table = TableOf(grid);
+  OBJECTSTR* table = txtTableOwnerObject(grid);
   if (!table) return 0;
   if (!d && table->holdingStore) d = table->holdingStore->document;
   return objRelayout(d, table, -1, 0, 1, 1, 0);

@@ -173,8 +173,10 @@ TABLECELLSTR* txtFindCell(TABLEGRIDSTR* grid, const void* content, int32_t* row,
 }
 
 OBJECTSTR* txtTableOwnerObject(TABLEGRIDSTR* grid) {
-  for (int32_t depth = 0; grid && grid->ownerKind == TG_OWNER_GRID && depth < OBJ_MAX_GRID_NESTING; ++depth)
-    grid = static_cast<TABLEGRIDSTR*>(grid->owner);
+  // The reader refuses grids nested OBJ_MAX_GRID_NESTING deep, so a longer
+  // chain of grid owners is a broken (or cyclic) chain: no owner.
+  for (int32_t steps = 0; grid && grid->ownerKind == TG_OWNER_GRID; grid = static_cast<TABLEGRIDSTR*>(grid->owner))
+    if (++steps >= OBJ_MAX_GRID_NESTING) return nullptr;
   return grid && grid->ownerKind == TG_OWNER_TABLE ? static_cast<OBJECTSTR*>(grid->owner) : nullptr;
 }
 

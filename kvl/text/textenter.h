@@ -49,7 +49,8 @@ int32_t txtFrameEnterText(VIEWSTR* view, OBJECTSTR* frame, int32_t position);
 // with its row and column; null when none holds it.
 TABLECELLSTR* txtFindCell(TABLEGRIDSTR* grid, const void* content, int32_t* row, int32_t* column);
 // The table object above a grid, climbing through nested grids; null when
-// the chain does not end at a table.
+// the chain does not end at a table within OBJ_MAX_GRID_NESTING grids (the
+// deepest nesting the reader accepts).
 OBJECTSTR* txtTableOwnerObject(TABLEGRIDSTR* grid);
 // A cell's text store, made in the cell's inner rectangle on first use;
 // null for a cell that holds a nested grid, a cell outside the grid, or

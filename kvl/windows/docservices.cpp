@@ -10,4 +10,5 @@ void winInstallDocServices() {
   docServices.setStatusTextId = win::SetStatusTextId;
   docServices.statusText = win::StatusText;
   docServices.deviceToLogical = win::DeviceToLogical;
+  docServices.refreshMarginButtons = win::RefreshMarginButtons;
 }

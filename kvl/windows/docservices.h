@@ -17,6 +17,7 @@ void SetStatusText(const char16_t* text);
 void SetStatusTextId(uint32_t id);
 const char16_t* StatusText();
 int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
+void RefreshMarginButtons();
 }  // namespace win
 
 // Fills the document windows' entries of docServices.

@@ -2,6 +2,8 @@
 // they exist (docs/placeholders.md).
 #include "windows/layoutsetup.h"
 
+#include "windows/docservices.h"
+
 int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXCHAR* out) {
   if (out) out[0] = 0;
   return 0;
@@ -10,7 +12,7 @@ int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXC
 void winInvalidateView(VIEWSTR*) {}
 
 // No document window shows Safe Margins buttons yet.
-void winRefreshMarginButtons() {}
+void win::RefreshMarginButtons() {}
 
 // The label frame of background size and position mode is not built: it
 // has no handles.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "doc/messages.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
 #include "designs/designs.h"
@@ -30,7 +31,6 @@ namespace {
 bool SheetView() { return gxGetCfgInt(u"View", u"Mode", 0) == 1; }
 bool FitZoom() { return false; }
 
-constexpr uint32_t kErrorTitle = 2257;
 constexpr uint32_t kIconError = 0x0010;
 constexpr uint32_t kBoardLayout = 1132;
 
@@ -41,7 +41,7 @@ DOCWINSTR* WindowRecord(HWND frame) {
 void ReportUnsupported(HWND frame, const GXCHAR* reference) {
   GXCHAR format[512] = {}, title[64] = {};
   gxLoadString(nullptr, IDS_TEMPLATE_UNSUPPORTED, format, 512);
-  gxLoadString(nullptr, kErrorTitle, title, 64);
+  gxLoadString(nullptr, DOC_MSG_ERROR_TITLE, title, 64);
   std::u16string text;
   bool used = false;
   for (const GXCHAR* p = format; *p; ++p) {

@@ -83,7 +83,7 @@ FileLock::~FileLock() {
   ::close(fd_);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceMode mode) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string tmpl = path + ".XXXXXX";
@@ -92,8 +92,21 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   bool ok = true;
+  if (mode == ReplaceMode::KeepOld) {
+    // mkstemp makes the temporary 0600; it takes the old file's bits.
+    struct stat st;
+    mode_t bits;
+    if (::stat(path.c_str(), &st) == 0) {
+      bits = st.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      bits = 0666 & ~mask;
+    }
+    ok = ::fchmod(fd, bits) == 0;
+  }
   size_t done = 0;
-  while (done < bytes.size()) {
+  while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {

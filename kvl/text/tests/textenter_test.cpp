@@ -362,3 +362,31 @@ TEST(StepCell, EdgesWrapAndClamp) {
 }
 
 }  // namespace
+
+// The table object above a grid nested `depth` grids deep: found while the
+// chain is shorter than the nesting the reader accepts, null from there on,
+// and null for a chain that loops or ends at no table.
+TEST(TableOwnerObject, ClimbsNestedGridsUpToTheLimit) {
+  OBJECTSTR table{};
+  std::vector<TABLEGRIDSTR> chain(OBJ_MAX_GRID_NESTING + 2);
+  chain[0].ownerKind = TG_OWNER_TABLE;
+  chain[0].owner = &table;
+  for (size_t i = 1; i < chain.size(); ++i) {
+    chain[i].ownerKind = TG_OWNER_GRID;
+    chain[i].owner = &chain[i - 1];
+  }
+  for (int32_t depth = 0; depth <= OBJ_MAX_GRID_NESTING + 1; ++depth) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(txtTableOwnerObject(&chain[depth]), depth < OBJ_MAX_GRID_NESTING ? &table : nullptr);
+  }
+
+  TABLEGRIDSTR loop{};
+  loop.ownerKind = TG_OWNER_GRID;
+  loop.owner = &loop;
+  EXPECT_EQ(txtTableOwnerObject(&loop), nullptr);
+  TABLEGRIDSTR orphan{};
+  orphan.ownerKind = TG_OWNER_GRID;
+  orphan.owner = nullptr;
+  EXPECT_EQ(txtTableOwnerObject(&orphan), nullptr);
+  EXPECT_EQ(txtTableOwnerObject(nullptr), nullptr);
+}

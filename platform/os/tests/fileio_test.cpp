@@ -118,6 +118,37 @@ TEST(FileIo, ReplaceFileSwapsTheWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.ini"});
 }
 
+// The permissions the replaced file ends with, by mode and by what was
+// there before (-1: no file).
+TEST(FileIo, ReplaceFileSetsPermissionsByMode) {
+  const mode_t mask = umask(022);
+  struct Case {
+    kvos::ReplaceMode mode;
+    int old;
+    mode_t expect;
+  } cases[] = {
+      {kvos::ReplaceMode::Private, 0644, 0600},
+      {kvos::ReplaceMode::Private, -1, 0600},
+      {kvos::ReplaceMode::KeepOld, 0640, 0640},
+      {kvos::ReplaceMode::KeepOld, 0604, 0604},
+      {kvos::ReplaceMode::KeepOld, -1, 0644},  // 0666 less the umask
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old);
+    const std::string path = kvtest::NewTempDir() + "/doc.kvd";
+    if (c.old >= 0) {
+      ASSERT_TRUE(kvtest::WriteFile(path, "old"));
+      ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.old)), 0);
+    }
+    ASSERT_TRUE(kvos::ReplaceFile(path, "new", c.mode));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expect);
+    EXPECT_EQ(kvtest::ReadFile(path), "new");
+  }
+  umask(mask);
+}
+
 TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
   const std::string dir = kvtest::NewTempDir();
   EXPECT_FALSE(kvos::ReplaceFile(dir + "/no/such/folder/file", "x"));

@@ -1,0 +1,9 @@
+#include "frame/docservices.h"
+
+void appInstallDocServices() {
+  docServices.winSelAdd = app::WinSelAdd;
+  docServices.winSelActivate = app::WinSelActivate;
+  docServices.winSelRemove = app::WinSelRemove;
+  docServices.markWindowClosing = app::MarkWindowClosing;
+  docServices.controlStripsHidden = app::ControlStripsHidden;
+}

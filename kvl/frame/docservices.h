@@ -1,0 +1,20 @@
+// The application frame's side of the seams in doc/services.h: the
+// functions behind them (the document windows, below the frame, use the
+// names doc/services.h declares) and the installer that puts them into the
+// table.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/services.h"
+
+namespace app {
+int32_t WinSelAdd(HWND window, const char16_t* title, const char16_t* text);
+int32_t WinSelActivate(HWND window);
+int32_t WinSelRemove(HWND window);
+void MarkWindowClosing(HWND window);
+int32_t ControlStripsHidden();
+}  // namespace app
+
+// Fills the application frame's entries of docServices.
+void appInstallDocServices();
