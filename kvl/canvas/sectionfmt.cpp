@@ -155,7 +155,7 @@ int32_t rulerSectionPageCommand(GXGENDIALOGSTR* items, int32_t command, int32_t 
       if (!(items[kHeight].flags & SECTPAGE_NO_VALUE)) return 1;
       if (listPosition != 0 && listPosition != 1) return 0;
       items[kHeight].value = listPosition == 0 ? 0 : SECT_PAGE_HEIGHT;
-      items[kHeight].flags &= ~(SECTPAGE_NO_VALUE | SECTPAGE_MIXED);
+      items[kHeight].flags &= ~(static_cast<uint32_t>(SECTPAGE_NO_VALUE) | static_cast<uint32_t>(SECTPAGE_MIXED));
       return 1;
     case 10:
       if (notification == 9) {

@@ -20,6 +20,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
+#include "doc/messages.h"
 #include "store/docfile.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
@@ -43,7 +44,9 @@ constexpr uint32_t kMaxBackSide = 16u << 20;
 // bounds a row count against the bytes left.
 constexpr uint32_t kMinRowBytes = MF_ROW_HEAD_BYTES + 2 + MF_SIDE_RECORD_BYTES + 2;
 
-void ShowError(uint32_t id) { gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(2257), MB_OK, 0); }
+void ShowError(uint32_t id) {
+  gxMessageBoxHelp(0, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(DOC_MSG_ERROR_TITLE), MB_OK, 0);
+}
 
 void* Alloc(DOCUMENTSTR* d, uint32_t n) {
   GXPOOL* pool = d ? d->pools[DOCPOOL_MAIN] : nullptr;

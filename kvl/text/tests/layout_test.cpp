@@ -434,7 +434,7 @@ TEST(BadInput, AnObjectElementThatNamesNoObject) {
         EXPECT_EQ(r.x, 50);
         EXPECT_EQ(r.width, 0);
       }
-      if (r.offset == 1 + TC_OBJECT_UNITS) EXPECT_EQ(r.x, 50);  // the "b"
+      if (r.offset == 1 + TC_OBJECT_UNITS) { EXPECT_EQ(r.x, 50); }  // the "b"
     }
     EXPECT_EQ(objects, 1);
     ASSERT_GT(p->next->runCount, 0);
