@@ -79,6 +79,19 @@ void docFileHeadFields(C& c, DocFieldRecord<C, DOCFILEHDRSTR>& h) {
   c.u16(&h.major);
 }
 
+// The head of the preview section, DOC_PREVIEW_HEAD_BYTES: the packed
+// bitmap's size and the compressed size; the zlib data follows.
+struct DOCPREVIEWHEAD {
+  uint32_t size;
+  uint32_t packed;
+};
+inline constexpr uint32_t DOC_PREVIEW_HEAD_BYTES = 8;
+template <typename C>
+void docPreviewHeadFields(C& c, DocFieldRecord<C, DOCPREVIEWHEAD>& h) {
+  c.u32(&h.size);
+  c.u32(&h.packed);
+}
+
 // The container's version header, DOC_VERSION_SIZE bytes (files before
 // major 8: the first DOC_VERSION_SIZE_OLD).
 template <typename C>

@@ -717,9 +717,13 @@ bool ReadSections(Reader& r) {
 }
 
 bool ReadHead(GXFILE s, uint32_t* versionAt) {
-  uint8_t head[12];
-  if (docReadBytesQuiet(s, head, 12) == 0 || gxle::Get32(head) != kMagic || gxle::Get16(head + 10) >= 2) return false;
-  *versionAt = gxle::Get16(head + 4);
+  uint8_t bytes[DOC_HEAD_SIZE];
+  if (docReadBytesQuiet(s, bytes, DOC_HEAD_SIZE) == 0) return false;
+  DOCFILEHDRSTR head{};
+  gxle::Reader r(bytes, DOC_HEAD_SIZE);
+  docFileHeadFields(r, head);
+  if (!r.ok() || head.magic != kMagic || head.major >= 2) return false;
+  *versionAt = head.versionOffset;
   return gxSeek(s, *versionAt, SEEK_SET) == 0;
 }
 

@@ -19,6 +19,7 @@
 #include "gxmemman/strings.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "store/bodyfields.h"
 #include "store/body.h"
 #include "store/container.h"
 #include "store/designfiles.h"
@@ -83,10 +84,11 @@ bool WritePreview(GXFILE s, const void* preview, uint32_t size) {
     docErrorBox(DOC_MSG_WRITE_ERROR);
     return false;
   }
-  uint8_t head[8];
-  gxle::Put32(head, size);
-  gxle::Put32(head + 4, packed);
-  const bool ok = docWriteBytes(s, head, 8) && docWriteBytes(s, data, packed);
+  uint8_t head[DOC_PREVIEW_HEAD_BYTES];
+  gxle::Writer w(head, sizeof head);
+  const DOCPREVIEWHEAD h{size, packed};
+  docPreviewHeadFields(w, h);
+  const bool ok = w.ok() && docWriteBytes(s, head, sizeof head) && docWriteBytes(s, data, packed);
   vmFree(data);
   return ok;
 }
