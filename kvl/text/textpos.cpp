@@ -204,6 +204,13 @@ int32_t txtPosNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* pos, int32_t intoEnd) {
     // Format codes are stepped over with the unit before them.
     int32_t next = pos->pieceOffset + 1;
     while (next < r.length && p->text[r.offset + next] == TC_FORMAT) next += TC_FORMAT_UNITS;
+    if (next >= r.length && !last && !(r.flags & TR_BREAK_END)) {
+      // The end of a piece that does not end at a break is the same place
+      // as the next piece's start: the caret goes there at once instead of
+      // stopping twice.
+      SetPiece(pos, pos->line + 1, 0);
+      return TXTMOVE_PIECE | TXTMOVE_MOVED;
+    }
     SetPiece(pos, pos->line, next > r.length ? r.length : next);
     return TXTMOVE_MOVED;
   }

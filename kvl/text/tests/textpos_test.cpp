@@ -87,6 +87,33 @@ TEST(Moves, UnitsStandOnBreaksAndCrossParagraphs) {
   EXPECT_EQ(txtPosPrevParagraph(l.s, &pos), TXTMOVE_EDGE);
 }
 
+// Walking a paragraph unit by unit: every place the caret can stand comes
+// once. The end of a piece that does not end at a break (a format change,
+// a soft line end) is the next piece's start; a tab is a stop of its own.
+TEST(Moves, UnitsStopOncePerPlace) {
+  struct Case {
+    const char* fixture;
+    const char* stops;  // offset@line of every stop, from the start to the paragraph's end
+  } cases[] = {
+      {"area 3000 1000\npara : abc\\s120def\n", "0@0 1@0 2@0 8@1 9@1 10@1 11@1"},
+      {"area 300 1000\npara : abcd efgh\n", "0@0 1@0 2@0 3@0 4@0 5@1 6@1 7@1 8@1 9@1"},
+      {"area 3000 1000\npara : a\\s80\\s120b\n", "0@0 11@1 12@1"},
+      {"area 3000 1000\npara tabs=x : a\tb\n", "0@0 1@0 2@1 3@1"},
+  };
+  for (const Case& c : cases) {
+    Laid l(c.fixture);
+    TEXTPOSSTR pos{};
+    txtPosFromLine(&pos, l.Para(0), 0, 0);
+    std::string stops = std::to_string(pos.offset) + "@" + std::to_string(pos.line);
+    for (int n = 0; n < 40; ++n) {
+      const int32_t m = txtPosNextUnit(l.s, &pos, 0);
+      if ((m & (TXTMOVE_PARAGRAPH | TXTMOVE_EDGE)) || pos.paragraph != l.Para(0)) break;
+      stops += " " + std::to_string(pos.offset) + "@" + std::to_string(pos.line);
+    }
+    EXPECT_EQ(stops, c.stops) << c.fixture;
+  }
+}
+
 TEST(Moves, LocateFromOffsetFindsThePiece) {
   Laid l("area 3000 1000\npara : a\tbc\n");
   TEXTPOSSTR pos{};
