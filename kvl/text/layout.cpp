@@ -283,6 +283,11 @@ struct BreakState {
   uint16_t runCount;
   uint16_t lineFlags;
   bool hyphen;
+  // A run of format codes read but not yet interned at the break: the next
+  // line begins with the units after the break in that running format.
+  bool runPending;
+  CHARFMTSTR running;
+  GXCHAR* lastCode;
 };
 
 struct TabSegment {
@@ -405,6 +410,9 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
     br.runCount = p->runCount;
     br.lineFlags = c.lineFlags;
     br.hyphen = hyphen;
+    br.runPending = runPending;
+    br.running = running;
+    br.lastCode = lastCode;
   };
   auto alignSegment = [&]() {
     if (seg.pending && seg.kind != 0)
@@ -412,7 +420,9 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
     seg.pending = false;
   };
   // Ends the line at the recorded break: pieces after it are dropped and
-  // the last one closes there.
+  // the last one closes there. That piece may still be open, or it may
+  // have been closed beyond the break (at a format change, an optional
+  // hyphen or an object after the break): either way it ends at the break.
   auto returnToBreak = [&]() {
     p->runCount = br.runCount;
     c.lineFlags = br.lineFlags;
@@ -421,9 +431,13 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
     hang = br.hang;
     x = br.x;
     format = br.format;
+    runPending = br.runPending;
+    running = br.running;
+    lastCode = br.lastCode;
     if (p->runCount > stretchRuns) {
       TEXTRUNSTR& last = p->runs[p->runCount - 1];
-      if (last.length == 0xFFFF || br.hyphen) {
+      const bool beyond = last.length != 0xFFFF && uint32_t{last.offset} + last.length > br.offset;
+      if (last.length == 0xFFFF || br.hyphen || beyond) {
         open = true;
         txtClosePiece(p, x, br.offset, br.hyphen ? TR_HYPHEN_END : 0);
       }
@@ -1090,8 +1104,12 @@ int32_t UnitsWidth(DOCUMENTSTR* doc, const PARAGRAPHSTR* p, uint32_t from, uint3
   return w;
 }
 
-bool PieceEndsParagraph(const PARAGRAPHSTR* p, const TEXTRUNSTR& r) {
-  return static_cast<uint32_t>(r.offset) + r.length >= p->length;
+// The piece that carries the paragraph mark's width: the paragraph's last
+// piece, on the line that ended the paragraph. A piece that merely reaches
+// the end of the text (a last character put on a line of its own in a
+// narrow column, the end unit going to the next line) does not.
+bool HoldsParagraphMark(const PARAGRAPHSTR* p, int32_t q) {
+  return q + 1 == p->runCount && (p->runs[q].flags & TR_LAST_LINE);
 }
 
 bool LastOfStretch(const PARAGRAPHSTR* p, int32_t q) {
@@ -1109,7 +1127,7 @@ int32_t txtLineContentEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t q, int32
     return end;
   }
   DOCUMENTSTR* doc = store->document;
-  const bool endsText = PieceEndsParagraph(p, r);
+  const bool endsText = HoldsParagraphMark(p, q);
   if (txtSelectMeasure(doc, r.format)) {
     if (!(endsText && (store->flags & TS_TRAILING_BLANKS))) {
       while (n > 0 && p->text[r.offset + n - 1] == u' ') {
@@ -1136,7 +1154,7 @@ int32_t txtJustifyExtra(DOCUMENTSTR* doc, PARAGRAPHSTR* p, int32_t q, int32_t* c
       width -= txtUnitWidth(u' ');
       --n;
     }
-    if (PieceEndsParagraph(p, r)) width -= txtParagraphMarkWidth(doc, r.format);
+    if (HoldsParagraphMark(p, q)) width -= txtParagraphMarkWidth(doc, r.format);
   }
   int32_t natural = UnitsWidth(doc, p, r.offset, static_cast<uint32_t>(r.offset) + n);
   if (r.flags & TR_HYPHEN_END) natural += txtUnitWidth(u'-');
@@ -1172,7 +1190,6 @@ int32_t txtPieceTextWidth(DOCUMENTSTR* doc, PARAGRAPHSTR* p, int32_t q, int32_t 
 
 int32_t txtEffectiveAlignment(const DOCUMENTSTR* doc, const TEXTSTORESTR* store, const PARAGRAPHSTR* p,
                               int32_t entry, int32_t column) {
-  (void)store;
   (void)entry;
   const PARAFMTSTR* f = txtParaFormat(doc, p->paraFormat);
   if (!f || !p->next) return 0;
@@ -1183,7 +1200,12 @@ int32_t txtEffectiveAlignment(const DOCUMENTSTR* doc, const TEXTSTORESTR* store,
     const int32_t rightColumn = (s->flags & SECT_SECOND_RIGHT) ? 1 : 0;
     return column == rightColumn ? 1 : 0;
   }
-  // The frame's own horizontal alignment comes with text frames.
+  // Otherwise the horizontal alignment the owning text frame keeps in bits
+  // 3-4 of its fitting flags; left for any other owner.
+  if (store && (store->flags & TS_KIND) == TS_KIND_FRAME && store->owner) {
+    const auto* frame = static_cast<const TEXTFRAMESTR*>(store->owner);
+    if (frame->type == OBJ_TEXTFRAME && frame->store == store) return (frame->attrWords[0] >> 3) & 3;
+  }
   return 0;
 }
 
@@ -1230,35 +1252,36 @@ void txtAlignLine(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t q0) {
     if ((fa.flags & TR_LAST_LINE) && qEnd + 1 >= p->runCount) return;
     const int32_t room = right - fa.x - contentWidth;
     if (room <= 0) return;
-    // Count the blanks that take part: trailing blanks of the last piece
-    // excluded.
-    int32_t total = 0;
-    std::vector<int32_t> blanks(static_cast<size_t>(qEnd - firstAligned + 1), 0);
-    for (int32_t q = firstAligned; q <= qEnd; ++q) {
+    // The blanks that take part: all of them, the trailing blanks of the
+    // last piece excluded.
+    int32_t lastLength = 0;
+    txtLineContentEnd(store, p, qEnd, &lastLength);
+    auto blanksOf = [&](int32_t q) {
       const TEXTRUNSTR& r = p->runs[q];
-      if (r.flags & TR_OBJECT) continue;
-      int32_t n = r.length;
-      if (q == qEnd)
-        while (n > 0 && p->text[r.offset + n - 1] == u' ') --n;
-      for (int32_t k = 0; k < n; ++k)
-        if (p->text[r.offset + k] == u' ') ++blanks[static_cast<size_t>(q - firstAligned)];
-      total += blanks[static_cast<size_t>(q - firstAligned)];
-    }
+      if (r.flags & TR_OBJECT) return 0;
+      const int32_t n = q == qEnd ? std::min<int32_t>(lastLength, r.length) : r.length;
+      int32_t b = 0;
+      for (int32_t k = 0; k < n && uint32_t{r.offset} + k < p->length; ++k)
+        if (p->text[r.offset + k] == u' ') ++b;
+      return b;
+    };
+    int32_t total = 0;
+    for (int32_t q = firstAligned; q <= qEnd; ++q) total += blanksOf(q);
     if (!total) return;
-    int32_t given = 0, seen = 0;
-    int32_t at = p->runs[firstAligned].x;
+    // A 16.16 position from the first piece's x plus one half: every blank
+    // adds the step, every piece its width; each piece starts at the whole
+    // part, so the rounding is spread over the line and its end lands on
+    // the right limit.
+    const int64_t step = (int64_t{room} << 16) / total;
+    int64_t pos = (int64_t{fa.x} << 16) + 0x8000;
     for (int32_t q = firstAligned; q <= qEnd; ++q) {
       TEXTRUNSTR& r = p->runs[q];
-      const int32_t b = blanks[static_cast<size_t>(q - firstAligned)];
-      seen += b;
-      const int32_t share = static_cast<int32_t>(static_cast<int64_t>(room) * seen / total) - given;
-      given += share;
-      r.x = Coord(at);
-      if (b) {
-        r.width = Coord(r.width + share);
-        r.flags |= TR_JUSTIFIED;
-      }
-      at += r.width;
+      const int32_t x = static_cast<int32_t>(pos >> 16);
+      r.x = Coord(x);
+      pos += step * blanksOf(q);
+      pos += int64_t{r.width} << 16;
+      r.width = Coord((pos >> 16) - x);
+      r.flags |= TR_JUSTIFIED;
     }
   }
 }
@@ -1291,7 +1314,7 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     if (r.length != 0xFFFF && inPiece >= r.length) {
       // At the end of a paragraph's text the caret stands before the mark.
       x += r.width;
-      if (!(r.flags & TR_OBJECT) && PieceEndsParagraph(p, r)) x -= txtParagraphMarkWidth(store->document, r.format);
+      if (!(r.flags & TR_OBJECT) && HoldsParagraphMark(p, q)) x -= txtParagraphMarkWidth(store->document, r.format);
     } else if (inPiece > 0) x += txtPieceTextWidth(store->document, p, q, static_cast<int32_t>(inPiece), -1);
     const int32_t entry = r.entry & TR_ENTRY_MASK;
     if (store->layout && entry < store->entryCount && x > store->layout[entry].width)

@@ -16,6 +16,7 @@
 #include "store/pararecords.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "laidtext.h"
 #include "textdoc.h"
 
 namespace {
@@ -301,6 +302,42 @@ TEST(ColumnWidth, NarrowColumnsTakeTheirRoomFromTheGap) {
     int32_t gap = c.gap;
     EXPECT_EQ(txtColumnWidth(c.total, c.count, &gap), c.width) << c.total << "/" << c.count;
     EXPECT_EQ(gap, c.newGap);
+  }
+}
+
+// A paragraph of alignment 4 outside a two-column section takes the
+// horizontal alignment its text frame keeps in bits 3-4 of the fitting
+// flags; a store whose owner is not a text frame stays left-aligned.
+TEST(Alignment, AlignmentFourTakesTheFramesAlignment) {
+  struct Case {
+    bool frame;
+    int32_t fitting;
+    int32_t x, width;  // of the first line "ab cd" (250 wide) in a 1000-wide area
+  } cases[] = {
+      {true, 0 << 3, 0, 250},    // left
+      {true, 1 << 3, 750, 250},  // right
+      {true, 2 << 3, 375, 250},  // centre
+      {true, 3 << 3, 0, 1000},   // justified: the line before a line break fills the width
+      {true, 1 << 3 | 4, 750, 250},  // other fitting bits do not matter
+      {false, 1 << 3, 0, 250},   // no frame: left
+  };
+  for (const Case& c : cases) {
+    Laid l("area 1000 1000\npara : ab cd\\nef\n");
+    PARAGRAPHSTR* p = l.Para(0);
+    DOCUMENTSTR* d = txtFixtureDocument(l.fx);
+    PARAFMTSTR& f = d->paraFormats.entries[p->paraFormat];
+    f.flags = static_cast<uint16_t>((f.flags & ~7) | 4);
+    TEXTFRAMESTR frame{};
+    frame.type = OBJ_TEXTFRAME;
+    frame.store = l.s;
+    frame.attrWords[0] = c.fitting;
+    void* const owner = l.s->owner;
+    if (c.frame) l.s->owner = &frame;
+    ASSERT_GE(p->runCount, 2);
+    txtAlignLine(l.s, p, 0);
+    EXPECT_EQ(p->runs[0].x, c.x) << c.fitting;
+    EXPECT_EQ(p->runs[0].width, c.width) << c.fitting;
+    l.s->owner = owner;
   }
 }
 
