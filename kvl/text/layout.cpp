@@ -829,6 +829,11 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     bool ended = false;
     const uint16_t firstRun = p->runCount;
     std::vector<int32_t> stretchFirst;
+    // Beside an obstacle that the line can still move below, no stretch
+    // has to take a character: a word that fits in none of them leaves
+    // them empty and the line is tried again below the obstacle, instead of
+    // being split to fill the last one.
+    const bool canMoveBelow = wrapping && hint != kXMax && hint > YInt(c) && tries < 10000;
     for (int32_t k = 0; k < count && !ended; ++k) {
       TXTSTRETCH s = stretches[k];
       if (!anyText) s.left += leftIndent;
@@ -837,7 +842,7 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       c.lineFlags |= TR_STRETCH_START;
       const uint16_t runs = p->runCount;
       const int32_t r = txtBreakStretch(store, &s, colLeft, &ascent, &descent, &hang,
-                                        wrapping && count > 1 && k + 1 < count);
+                                        (wrapping && count > 1 && k + 1 < count) || canMoveBelow);
       if (r < 0) return 2;
       for (uint16_t q = runs; q < p->runCount; ++q) {
         p->runs[q].left = Coord(s.left);

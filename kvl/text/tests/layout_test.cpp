@@ -341,6 +341,38 @@ TEST(Alignment, AlignmentFourTakesTheFramesAlignment) {
   }
 }
 
+// Beside an obstacle a word that fits in none of the free stretches is not
+// split to fill the last one: the stretches stay empty and the word goes on
+// below the obstacle. Pieces as top:offset+length@x.
+TEST(WrapStretches, AWordThatFitsNoStretchMovesBelowTheObstacle) {
+  struct Case {
+    const char* wrap;
+    const char* text;
+    const char* pieces;
+  } cases[] = {
+      // One stretch left of a 500-wide obstacle 300 high.
+      {"wrap 2 rect 500 0 500 300", "aaaaaaaaaaaa bb", "300:0+15@0"},
+      {"wrap 2 rect 500 0 500 300", "aaaa bb", "0:0+7@0"},
+      // Wider than the whole line: below the obstacle, broken by characters.
+      {"wrap 2 rect 500 0 500 300", "aaaaaaaaaaaaaaaaaaaaaaa", "300:0+20@0 400:20+3@0"},
+      // Two stretches: the first word stays left of the obstacle.
+      {"wrap 2 rect 300 0 400 300", "aaa bbbbbbb cc", "0:0+4@0 300:4+10@0"},
+      {"wrap 2 rect 300 0 400 300", "aaa bbbbb cc", "0:0+4@0 0:4+6@700 100:10+2@0"},
+  };
+  for (const Case& c : cases) {
+    Laid l(std::string("area 1000 1000\n") + c.wrap + "\npara : " + c.text + "\n");
+    const PARAGRAPHSTR* p = l.Para(0);
+    std::string got;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (!got.empty()) got += " ";
+      got += std::to_string(r.top) + ":" + std::to_string(r.offset) + "+" + std::to_string(r.length) + "@" +
+             std::to_string(r.x);
+    }
+    EXPECT_EQ(got, c.pieces) << c.wrap << " / " << c.text;
+  }
+}
+
 TEST(TabStops, DefaultsIndentAndExplicitStops) {
   TABSTOPSTR stops[] = {{0, 0, 900}, {1, 1, 2000}};
   TABLISTSTR list{2, 600, stops};
