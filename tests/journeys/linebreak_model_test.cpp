@@ -509,7 +509,8 @@ TEST(LineBreakModel, ChosenParagraphsMatchTheModel) {
     char align;
   } cases[] = {
       {"aaaa bb\\s120cccccc", 500, 'l'},        // a size change inside the word after the break
-      {"aaaa bb\\-cccccc dd", 500, 'l'},        // an optional hyphen that does not fit
+      {"aaaa bbbb\\-ccccc", 450, 'l'},           // an optional hyphen after the break that does not fit
+      {"aaaa bb\\-cccccc dd", 500, 'l'},        // an optional hyphen that fits: the break
       {"aaaa bb\\-ccc dd", 500, 'j'},           // an optional hyphen that fits
       {"aaaa bb\\s120cc\\s100cc dd ee", 500, 'j'},
       {"abcdefghijklmnop", 300, 'l'},           // broken by characters
