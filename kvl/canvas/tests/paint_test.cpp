@@ -136,6 +136,44 @@ TEST(DrawCaches, ColourValues) {
   EXPECT_EQ(objGetColorValue(&empty, 3, 0), 0u);
 }
 
+// A new document's own colour table (white second, cyan eighth): the
+// paper takes the place of its white on screen, whatever the index, and
+// every other entry paints as the table gives it, on screen and printed.
+// A solid fill and a tint over white follow the same table.
+TEST(DrawCaches, ColoursFollowTheDocumentsTable) {
+  Page page("area 100 100\npara : x\n");
+  ASSERT_EQ(txtLoadDefaultColorTable(page.d), 1);
+  page.d->paperColour = 0xE0F0FF;
+  int32_t white = -1, cyan = -1;
+  for (int32_t i = 0; i < page.d->colours.count; ++i) {
+    const uint32_t rgb = page.d->colours.entries[i].rgb & 0xFFFFFF;
+    if (rgb == 0xFFFFFF && white < 0) white = i;
+    if (rgb == 0xFFFF00 && cyan < 0) cyan = i;
+  }
+  ASSERT_GE(white, 0);
+  ASSERT_GE(cyan, 0);
+  ASSERT_NE(white, 7);  // the table this test guards keeps white elsewhere
+  struct Case {
+    int32_t index, print;
+    uint32_t rgb;
+  } cases[] = {
+      {white, 0, 0xE0F0FF}, {white, 1, kWhite}, {cyan, 0, 0xFFFF00}, {cyan, 1, 0xFFFF00}, {0, 0, kBlack},
+  };
+  for (const auto& k : cases) EXPECT_EQ(objGetColorValue(page.d, k.index, k.print), k.rgb) << k.index << " " << k.print;
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  for (int32_t print = 0; print < 2; ++print) {
+    RECT box{10, 10, 30, 30};
+    gxFillRect(page.dc, &box, objGetSolidBrush(page.d, cyan, print));
+    EXPECT_EQ(page.At(20, 20), 0xFFFF00u) << print;
+    // A 50 % tint of black over the table's white prints mid grey.
+    const SHADESTR tint{0, 1, 50, 100, 0, static_cast<uint8_t>(white)};
+    RECT tinted{40, 10, 80, 50};
+    gxFillRect(page.dc, &tinted, objGetFillBrush(page.d, &tint, 0, 1));
+    const COLORREF c = page.At(60, 30);
+    for (int shift = 0; shift < 24; shift += 8) EXPECT_NEAR(int((c >> shift) & 0xFF), 0x80, 2) << std::hex << c;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Border lines
 
