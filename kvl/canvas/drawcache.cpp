@@ -196,3 +196,9 @@ uint32_t objDrawCacheStamp(const void* handle) {
     if (e.pen == handle) return e.stamp;
   return 0;
 }
+
+uint32_t objDrawCacheSolidStamp(uint32_t colour) {
+  for (const auto& e : g_brushes)
+    if (e.brush && e.kind == 1 && e.value1 == 100 && e.colour1 == (colour & 0xFFFFFF)) return e.stamp;
+  return 0;
+}

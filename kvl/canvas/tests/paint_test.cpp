@@ -49,12 +49,21 @@ TEST(DrawCaches, SolidBrushesAreReplacedLeastRecentlyUsed) {
   d->colours.entries = t;
   d->colours.count = 40;
   objFreeDrawCaches();
-  std::vector<HBRUSH> first;
-  for (int i = 16; i < 32; ++i) first.push_back(objGetSolidBrush(d, i, 1));
-  EXPECT_EQ(objGetSolidBrush(d, 16, 1), first[0]);  // a hit
-  objGetSolidBrush(d, 32, 1);                       // the seventeenth replaces the oldest: colour 17
-  EXPECT_EQ(objDrawCacheStamp(first[1]), 0u);
-  EXPECT_NE(objDrawCacheStamp(first[0]), 0u);
+  // Which colours the cache holds is asked by colour: a replaced brush is
+  // freed, and a new one may take its address.
+  auto cached = [&](int i) { return objDrawCacheSolidStamp(static_cast<uint32_t>(0x010101 * i)) != 0; };
+  for (int i = 16; i < 32; ++i) ASSERT_NE(objGetSolidBrush(d, i, 1), nullptr);
+  for (int i = 16; i < 32; ++i) EXPECT_TRUE(cached(i)) << i;
+  const uint32_t before = objDrawCacheSolidStamp(0x010101 * 16);
+  objGetSolidBrush(d, 16, 1);  // a hit: colour 16 becomes the most recent
+  EXPECT_GT(objDrawCacheSolidStamp(0x010101 * 16), before);
+  objGetSolidBrush(d, 32, 1);  // the seventeenth replaces the oldest: colour 17
+  EXPECT_FALSE(cached(17));
+  for (int i : {16, 18, 31, 32}) EXPECT_TRUE(cached(i)) << i;
+  objGetSolidBrush(d, 17, 1);  // back again, in place of colour 18
+  EXPECT_TRUE(cached(17));
+  EXPECT_FALSE(cached(18));
+  for (int i : {16, 19, 32}) EXPECT_TRUE(cached(i)) << i;
   // A document colour equal to the standard colour of its index uses the
   // ready-made brush, not an entry.
   HBRUSH red = objGetSolidBrush(d, 5, 1);
