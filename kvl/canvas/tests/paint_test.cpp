@@ -899,6 +899,31 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
   }
 }
 
+// A turned picture in a context that is turned already (a page turned a
+// half turn about its middle) keeps both turns: its inset background,
+// 200 x 100 at (100, 100) turned a quarter clockwise about that corner,
+// covers x 0..100 and y 100..300 on the unturned page; the half turn about
+// (600, 300) takes that to x 1100..1200, y 300..500.
+TEST(ObjectDrawing, TurnedPictureInATurnedContext) {
+  Page page("pages 1200 600 100\npara : \n");
+  auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 200, 100);
+  pic->insets[0] = pic->insets[1] = pic->insets[2] = pic->insets[3] = 10;
+  pic->colour2 = 5;  // red behind the (missing) image
+  pic->rotation = 9000;
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  GXROTATEPARAMS before{};
+  gxRotateDC(page.dc, 18000, 600, 300, &before);
+  ASSERT_EQ(objDrawPicture(page.d, pic, &page.view, page.dc, 0), PAINT_DONE);
+  GXROTATEPARAMS after{};
+  gxGetDCRotateParams(page.dc, &after);
+  EXPECT_EQ(after.angle % 36000, 18000);  // the context's own turn comes back
+  gxRotateDC(page.dc, 0, 0, 0, nullptr);
+  EXPECT_EQ(page.At(1150, 400), kRed);
+  EXPECT_EQ(page.At(1150, 250), kWhite);
+  EXPECT_EQ(page.At(50, 200), kWhite);  // where the picture's turn alone would put it
+  EXPECT_EQ(page.At(1000, 450), kWhite);  // where the page's turn alone would put it
+}
+
 // A picture whose bytes do not decode, in a file of its own.
 std::string BrokenPicture() {
   const char* tmp = std::getenv("TMPDIR");
