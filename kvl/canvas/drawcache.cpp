@@ -55,9 +55,14 @@ void FillColours(DOCUMENTSTR* document, const SHADESTR* fill, int32_t print, uin
 
 uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t print) {
   if (!document || !document->colours.entries || document->colours.count <= 0) return 0;
-  if (index == 7 && !print) return document->paperColour & 0xFFFFFF;
   if (index < 0 || index >= document->colours.count) index = 0;
-  return document->colours.entries[index].rgb & 0xFFFFFF;
+  const uint32_t rgb = document->colours.entries[index].rgb & 0xFFFFFF;
+  // On screen the document's white (whichever entry of its colour table
+  // holds it) shows as the paper, so that white text shows as paper;
+  // printed it stays white. Other entries, cyan among them, are painted as
+  // the table gives them.
+  if (rgb == 0xFFFFFF && !print) return document->paperColour & 0xFFFFFF;
+  return rgb;
 }
 
 void objSetTextColour(DOCUMENTSTR* document, HDC dc, int32_t index, int32_t print) {
@@ -189,5 +194,11 @@ uint32_t objDrawCacheStamp(const void* handle) {
     if (e.brush == handle) return e.stamp;
   for (const auto& e : g_pens)
     if (e.pen == handle) return e.stamp;
+  return 0;
+}
+
+uint32_t objDrawCacheSolidStamp(uint32_t colour) {
+  for (const auto& e : g_brushes)
+    if (e.brush && e.kind == 1 && e.value1 == 100 && e.colour1 == (colour & 0xFFFFFF)) return e.stamp;
   return 0;
 }

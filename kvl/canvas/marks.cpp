@@ -59,8 +59,6 @@ void DottedOutline(HDC dc, const POINT* pts, int32_t n) {
   gxDeletePen(dots);
 }
 
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
 // The reference points of handles 0 to 7: corners and side middles,
 // clockwise from the top-left.
 POINT HandlePoint(const RECT& r, int32_t i) {
@@ -141,14 +139,15 @@ void InvalidateBox(VIEWSTR* view, const RECT& box) {
   if (view && view->window) InvalidateRect(view->window, &box, 1);
 }
 
-// Everything one object's marks need: its marks rectangle, angle, centre
-// and the handle size in logical units of the context.
+// Everything one object's marks need: its marks rectangle, angle, the
+// point the object turns about and the handle size in logical units of the
+// context.
 struct Marks {
   VIEWSTR* view;
   HDC dc;
   RECT r;
   int32_t angle;
-  POINT centre;
+  POINT pivot;
   int32_t w, h;
   int32_t draw;
 };
@@ -159,7 +158,7 @@ POINT IconOrigin(const Marks& m, int32_t handle, int32_t* index) {
   POINT p = HandlePoint(m.r, handle);
   p.x += (handle == 0 || handle == 6) ? -m.w / 2 : m.w / 2;
   p.y += (handle == 0 || handle == 2) ? -m.h / 2 : m.h / 2;
-  objRotatePoints(m.centre, &p, 1, m.angle);
+  objRotatePoints(m.pivot, &p, 1, m.angle);
   *index = objRotationIconIndex(handle, m.angle);
   gxLPtoDP(m.dc, &p, 1);
   p.x -= kIconHot[*index].x;
@@ -219,7 +218,7 @@ void Handles(const Marks& m, int32_t kind) {
     RECT sq{p.x - m.w / 2, p.y - m.h / 2, p.x + m.w / 2, p.y + m.h / 2};
     POINT poly[5];
     objRectCorners(&sq, poly);
-    objRotatePoints(m.centre, poly, 5, m.angle);
+    objRotatePoints(m.pivot, poly, 5, m.angle);
     if (m.draw) gxPolygon(m.dc, poly, 4);
     else InvalidateBox(m.view, DeviceBox(m.dc, poly, 4, 0, 2));
   }
@@ -227,7 +226,7 @@ void Handles(const Marks& m, int32_t kind) {
     POINT knob;
     int32_t size = 0;
     objRotationKnob(m.dc, &m.r, &knob, &size, 0);
-    objRotatePoints(m.centre, &knob, 1, m.angle);
+    objRotatePoints(m.pivot, &knob, 1, m.angle);
     if (m.draw) {
       gxEllipse(m.dc, knob.x - size / 2, knob.y - size / 2, knob.x + size / 2, knob.y + size / 2);
     } else {
@@ -244,7 +243,7 @@ void OutlineAndHandles(Marks& m, OBJECTSTR* o, int32_t withHandles, int32_t owne
   RECT grown{m.r.left - px, m.r.top - py, m.r.right + px, m.r.bottom + py};
   POINT outline[5];
   objRectCorners(&grown, outline);
-  objRotatePoints(m.centre, outline, 5, m.angle);
+  objRotatePoints(m.pivot, outline, 5, m.angle);
   const int32_t kind = withHandles ? objHandleKind(m.view, o) : 0;
   const int32_t previous = o->marksShown;
   o->marksShown = kind;
@@ -254,7 +253,7 @@ void OutlineAndHandles(Marks& m, OBJECTSTR* o, int32_t withHandles, int32_t owne
       POINT line[2];
       objRotationKnob(m.dc, &m.r, &line[0], nullptr, 1);
       objRotationKnob(m.dc, &m.r, &line[1], nullptr, 0);
-      objRotatePoints(m.centre, line, 2, m.angle);
+      objRotatePoints(m.pivot, line, 2, m.angle);
       HPEN old = gxSelectPen(m.dc, gxGetStockPen(21));
       Polyline(m.dc, line, 2);
       gxSelectPen(m.dc, old);
@@ -282,7 +281,7 @@ void OutlineAndHandles(Marks& m, OBJECTSTR* o, int32_t withHandles, int32_t owne
       POINT line[2];
       objRotationKnob(m.dc, &m.r, &line[0], nullptr, 1);
       objRotationKnob(m.dc, &m.r, &line[1], nullptr, 0);
-      objRotatePoints(m.centre, line, 2, m.angle);
+      objRotatePoints(m.pivot, line, 2, m.angle);
       InvalidateBox(m.view, DeviceBox(m.dc, line, 2, 1));
     }
   }
@@ -395,7 +394,10 @@ void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t memberPass
   }
   objGetRotationRect(o, &m.r);
   m.angle = objGetRotation(o);
-  m.centre = Centre(m.r);
+  // A rotated object is drawn turned about its content's top-left corner
+  // and hit tested the same way: its marks turn about that corner too, so
+  // that every handle lies where a click finds it.
+  m.pivot = POINT{m.r.left, m.r.top};
   m.w = std::max(1, std::abs(gxDdxToLdx(dc, kHandlePx)));
   m.h = std::max(1, std::abs(gxDdyToLdy(dc, kHandlePx)));
   if (member && !memberPass && view && view->toolMode == 17) AnchorMarks(m, o);

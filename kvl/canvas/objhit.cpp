@@ -265,6 +265,36 @@ OBJROTRECT* ContentOf(OBJECTSTR* o) {
   }
 }
 
+// The content rectangle (offset and size) of a rotatable type, pictures
+// included (they keep it in their placement fields); false for other types
+// and for a picture that has no placement yet.
+bool GetContent(const OBJECTSTR* o, OBJROTRECT* out) {
+  if (o->type == OBJ_PICTURE) {
+    const auto* p = static_cast<const PICTURESTR*>(o);
+    if (p->pictureWidth <= 0 || p->pictureHeight <= 0) return false;
+    *out = OBJROTRECT{p->pictureX, p->pictureY, p->pictureWidth, p->pictureHeight};
+    return true;
+  }
+  const OBJROTRECT* c = ContentOf(const_cast<OBJECTSTR*>(o));
+  if (!c) return false;
+  *out = *c;
+  return true;
+}
+
+// Stores the content rectangle of a rotatable type; other types keep only
+// their outer rectangle.
+void SetContent(OBJECTSTR* o, const OBJROTRECT& c) {
+  if (o->type == OBJ_PICTURE) {
+    auto* p = static_cast<PICTURESTR*>(o);
+    p->pictureX = c.x;
+    p->pictureY = c.y;
+    p->pictureWidth = c.width;
+    p->pictureHeight = c.height;
+  } else if (OBJROTRECT* field = ContentOf(o)) {
+    *field = c;
+  }
+}
+
 int32_t AngleOf(const OBJECTSTR* o) {
   switch (o->type) {
     case OBJ_TEXTFRAME: return static_cast<const TEXTFRAMESTR*>(o)->rotation;
@@ -343,13 +373,15 @@ void objSetRotatedRect(OBJECTSTR* o, const RECT* content, POINT centre) {
   o->y = box.top;
   o->width = box.right - box.left;
   o->height = box.bottom - box.top;
-  if (OBJROTRECT* c = ContentOf(o)) *c = OBJROTRECT{p.x - o->x, p.y - o->y, w, h};
+  SetContent(o, OBJROTRECT{p.x - o->x, p.y - o->y, w, h});
   if (o->type == OBJ_TEXTFRAME) static_cast<TEXTFRAMESTR*>(o)->fitStartSize = 0x7FFFFFFF;
   objDropWrapOutline(o);
 }
 
 void objSetOuterRect(OBJECTSTR* o, const RECT* r) {
-  OBJROTRECT* c = ContentOf(o);
+  OBJROTRECT cr{};
+  const bool hasContent = GetContent(o, &cr);
+  const OBJROTRECT* c = hasContent ? &cr : nullptr;
   if (c && AngleOf(o) % 36000 != 0 && (o->flags & OF_WRAP_MASK) == 3) {
     const RECT content{o->x + c->x, o->y + c->y, o->x + c->x + c->width, o->y + c->y + c->height};
     o->marginLeft = Margin(static_cast<int64_t>(content.left) - r->left);
@@ -377,10 +409,7 @@ void objSetOuterRect(OBJECTSTR* o, const RECT* r) {
   o->width = static_cast<int32_t>(o->width + dl + dr);
   o->height = static_cast<int32_t>(o->height + dt + db);
   // The content keeps its place on the page.
-  if (c) {
-    c->x = static_cast<int32_t>(c->x + dl);
-    c->y = static_cast<int32_t>(c->y + dt);
-  }
+  if (c) SetContent(o, OBJROTRECT{static_cast<int32_t>(cr.x + dl), static_cast<int32_t>(cr.y + dt), cr.width, cr.height});
 }
 
 int32_t objAddStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) { return txtStoreOrigin(store, x, y); }

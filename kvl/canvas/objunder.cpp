@@ -107,14 +107,14 @@ int32_t objHitTestRotated(DOCUMENTSTR*, VIEWSTR* view, OBJECTSTR* o, int32_t x, 
   const int32_t showWrap = textOnly ? 0 : gxGetCfgInt(appSettingsKey, u"ShowWrap", 0);
   int32_t part = objHitHandles(o, x, y, hs, hs);
   if (!part && (o->state & OS_SELECTED) && objHandleKind(view, o) == 1) {
-    // The rotation knob, placed the way the selection marks draw it.
+    // The rotation knob, placed the way the selection marks draw it:
+    // turned with the object about its content's top-left corner.
     RECT r;
     objGetRotationRect(o, &r);
-    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     POINT knob;
     int32_t size = 0;
     objRotationKnob(view ? view->dc : nullptr, &r, &knob, &size, 0);
-    objRotatePoints(centre, &knob, 1, objGetRotation(o));
+    objRotatePoints(POINT{r.left, r.top}, &knob, 1, objGetRotation(o));
     const int64_t dx = int64_t{x} - knob.x, dy = int64_t{y} - knob.y;
     if (4 * (dx * dx + dy * dy) < int64_t{size} * size) part = HIT_ROTATE;
   }

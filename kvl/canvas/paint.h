@@ -71,6 +71,10 @@ void objMakePenSpec(DOCUMENTSTR* document, int32_t width, int32_t index, OBJPENS
 void objFreeDrawCaches();
 // The cache's use stamp of a brush or pen (0 when not cached); for tests.
 uint32_t objDrawCacheStamp(const void* handle);
+// The use stamp of the cached solid brush of a colour (0 when none is
+// cached); for tests, which can ask without holding a handle that may
+// have been freed.
+uint32_t objDrawCacheSolidStamp(uint32_t colour);
 
 // ---------------------------------------------------------------------------
 // Border lines, rules and shading

@@ -243,9 +243,13 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
   Layer layer(dc, &outer, static_cast<int16_t>(p->wordA), 3);
   HDC target = layer.dc;
   GXROTATEPARAMS old{};
-  const int32_t angle = p->rotation;
-  if (angle % 36000) gxRotateDC(target, angle, content.left, content.top, &old);
-  else gxGetDCRotateParams(target, &old);
+  gxGetDCRotateParams(target, &old);
+  // The picture turns about its content's top-left corner on top of the
+  // turn the context already has (a picture inside a turned frame keeps the
+  // frame's turn); the window origin takes the shift that goes with it.
+  const POINT shift = TurnAbout(target, p->rotation, content.left, content.top);
+  POINT keptOrg{};
+  gxOffsetWindowOrg(target, -shift.x, -shift.y, &keptOrg);
   const int16_t keptAngle = p->rotation;
   p->rotation = 0;
   int32_t result = PAINT_DONE;
@@ -307,6 +311,7 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
                  print);
   }
   p->rotation = keptAngle;
+  gxSetWindowOrg(target, keptOrg.x, keptOrg.y, nullptr);
   gxSetDCRotateParams(target, &old);
   layer.Close();
   if (elliptic) gxRestoreDC(dc, -1);

@@ -190,7 +190,9 @@ int32_t objApplyTextFxSelection(VIEWSTR* view, const TEXTFXSTR* set, int32_t rec
     if (!objPageRecord(view->document, view->currentPage)) return 0;
     first = viewPageFirstObject(view);
   }
-  if (recordUndo && !docUndoObjectCopies(view, kUndoEditObject)) return 0;
+  // A record that cannot be taken stops the change; without an undo store
+  // (-1) the change is made without one.
+  if (recordUndo && docUndoObjectCopies(view, kUndoEditObject) == 0) return 0;
   int32_t left = view->selectedCount;
   for (OBJECTSTR* o = first; o && left > 0; o = o->next) {
     if (!o->state) continue;

@@ -416,8 +416,9 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
               std::min(client.bottom, clip.bottom)};
     if (area.right > area.left && area.bottom > area.top) {
       gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-      BOOL made = 0;
-      gxBeginCosmeticDC(dc, &area, 1, &made);
+      // No layer around the paint: an opaque layer changes nothing on the
+      // screen, and inside one the inverted text selection would not be
+      // drawn (exclusive-or marks draw nothing in a layer).
       VIEWBGPAINTSTR record{};
       record.dc = dc;
       record.window = view->window;
@@ -427,11 +428,6 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
       record.bottom = area.bottom;
       PaintParentBackground(view->window, &record);
       if (d) viewPaintVisiblePages(d, view, dc, 0, 1);
-      if (made) {
-        GXCOSMETICDCEX end{};
-        end.alpha = 255;
-        gxEndCosmeticDCEx(dc, &end);
-      }
     }
     gxRestoreDC(dc, -1);
     ReleaseContext(view, dc, got);

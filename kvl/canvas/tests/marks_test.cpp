@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objhit.h"
 #include "canvas/paint.h"
 #include "doc/services.h"
 #include "gxwin/gxtest.h"
@@ -332,6 +333,54 @@ TEST(SelectionMarks, InvertTextRangeBySelector) {
   EXPECT_EQ(inverted(-1, -100000), painted);  // the page lies below the window
   page.view.window = HWND();
   DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture turned a quarter clockwise shows its handles and knob where
+// the object lies on screen: turned about its content's top-left corner,
+// the point the picture is drawn and hit tested about; a click on each
+// drawn mark hits that mark. The places are worked out here from the
+// geometry: a quarter turn clockwise takes the offset (dx, dy) from the
+// corner to (-dy, dx).
+TEST(SelectionMarks, TurnedHandlesLieWhereClicksFindThem) {
+  MarksPage m;
+  auto* pic = m.Selected<PICTURESTR>(OBJ_PICTURE, 400, 200, 300, 200);
+  pic->rotation = 9000;
+  m.page.view.dc = m.page.dc;  // hit tests measure handles on the same context
+  viewDrawObjectMarks(&m.page.view, pic, m.page.dc, 0, 0, 1);
+  ASSERT_EQ(pic->marksShown, 1);
+  const POINT corner{400, 200};
+  auto turned = [&](int32_t x, int32_t y) { return POINT{corner.x - (y - corner.y), corner.y + (x - corner.x)}; };
+  struct Mark {
+    const char* what;
+    POINT at;   // unturned centre of the mark
+    int32_t part;
+  } marks[] = {
+      {"bottom-right handle", {700, 400}, 6},
+      {"top-right handle", {700, 200}, 4},
+      {"bottom-left handle", {400, 400}, 8},
+      {"right middle handle", {700, 300}, 5},
+      {"knob", {700 + 32, 300}, HIT_ROTATE},
+  };
+  for (const Mark& k : marks) {
+    const POINT p = turned(k.at.x, k.at.y);
+    // Every mark is a white inside framed in black: its rim lies within
+    // half a handle (or half the knob) of its centre.
+    const int32_t half = k.part == HIT_ROTATE ? 6 : 4;
+    EXPECT_TRUE(m.Ink(p.x - half - 1, p.y - half - 1, p.x + half + 2, p.y - half + 2)) << k.what;
+    EXPECT_EQ(m.page.At(p.x + 1, p.y + 1), kWhite) << k.what;
+    EXPECT_EQ(objHitTest(m.page.d, &m.page.view, pic, p.x, p.y, 0), k.part) << k.what;
+  }
+  // The knob's line runs from the middle of the turned right edge.
+  const POINT edge = turned(700, 300), knob = turned(700 + 32, 300);
+  EXPECT_EQ(m.page.At(edge.x, (edge.y + knob.y) / 2), kBlack);
+  // Turned about the content's centre instead, the bottom-right handle
+  // would stand at (450, 450): nothing is drawn there.
+  EXPECT_FALSE(m.Ink(450 - 6, 450 - 6, 450 + 6, 450 + 6));
+  m.page.view.dc = nullptr;
 }
 
 }  // namespace

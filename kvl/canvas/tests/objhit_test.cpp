@@ -188,6 +188,44 @@ TEST(ObjSetOuterRect, MarginsTakeTheDifference) {
   EXPECT_EQ(b.x + b.content.x, 120);
 }
 
+// A picture keeps its content box in its placement fields: placing it
+// turned and dragging its outer rectangle move that box with the object,
+// and its handles follow (the box is what hit tests and drawing use).
+TEST(ObjSetRotatedRect, PictureContentFollowsPlacingAndMargins) {
+  PICTURESTR p{};
+  p.type = OBJ_PICTURE;
+  p.x = 0;
+  p.y = 0;
+  p.width = 300;
+  p.height = 200;
+  p.pictureX = p.pictureY = 0;
+  p.pictureWidth = 300;
+  p.pictureHeight = 200;
+  p.marginLeft = p.marginTop = p.marginRight = p.marginBottom = 10;
+  p.rotation = 9000;
+  const RECT content{1000, 1000, 1400, 1200};
+  objSetRotatedRect(&p, &content, POINT{1000, 1000});
+  EXPECT_EQ(p.x, 800 - 10);
+  EXPECT_EQ(p.width, 220);
+  EXPECT_EQ(p.x + p.pictureX, 1000);
+  EXPECT_EQ(p.y + p.pictureY, 1000);
+  EXPECT_EQ(p.pictureWidth, 400);
+  EXPECT_EQ(p.pictureHeight, 200);
+  RECT box{};
+  EXPECT_EQ(objGetRotationBox(&p, &box), 9000);
+  EXPECT_EQ(box.left, 1000);
+  EXPECT_EQ(box.right, 1400);
+  // The bottom-right corner (1400, 1200) turned a quarter clockwise about
+  // (1000, 1000) stands at (800, 1400): its handle is hit there.
+  EXPECT_EQ(objHitHandles(&p, 800, 1400, 20, 20), 6);
+  // A wider left margin moves the outer edge; the picture stays.
+  const RECT grown{p.x - 50, p.y, p.x + p.width, p.y + p.height};
+  objSetOuterRect(&p, &grown);
+  EXPECT_EQ(p.marginLeft, 60);
+  EXPECT_EQ(p.x + p.pictureX, 1000);
+  EXPECT_EQ(p.y + p.pictureY, 1000);
+}
+
 // An inline frame stands in the coordinates of the text that holds it:
 // its boxes, handles and body are found at the holding store's origin
 // (300, 500) plus its own place (100, 50).

@@ -168,11 +168,12 @@ TEST(ObjHitTestWithCursor, RotationKnobOfASelectedFrame) {
   p.view.selectedCount = 2;  // several selected: plain handles, no knob
   EXPECT_EQ(objHitTest(p.d, &p.view, f, knob.x, knob.y, 0), 0);
   p.view.selectedCount = 1;
-  // Turned by 90 degrees about the content's centre the knob stands below it.
+  // Turned by 90 degrees about the content's top-left corner, as the frame
+  // is drawn, the knob stands below that corner: the offset (dx, 100) from
+  // (1000, 1000) becomes (-100, dx).
   f->rotation = 9000;
-  POINT turned = knob;
-  objRotatePoints(POINT{1200, 1100}, &turned, 1, 9000);
-  EXPECT_EQ(turned.x, 1200);
+  const POINT turned{1000 - (knob.y - 1000), 1000 + (knob.x - 1000)};
+  EXPECT_EQ(turned.x, 900);
   EXPECT_EQ(objHitTest(p.d, &p.view, f, turned.x, turned.y, 0), 21);
 }
 

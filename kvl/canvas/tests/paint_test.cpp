@@ -49,12 +49,21 @@ TEST(DrawCaches, SolidBrushesAreReplacedLeastRecentlyUsed) {
   d->colours.entries = t;
   d->colours.count = 40;
   objFreeDrawCaches();
-  std::vector<HBRUSH> first;
-  for (int i = 16; i < 32; ++i) first.push_back(objGetSolidBrush(d, i, 1));
-  EXPECT_EQ(objGetSolidBrush(d, 16, 1), first[0]);  // a hit
-  objGetSolidBrush(d, 32, 1);                       // the seventeenth replaces the oldest: colour 17
-  EXPECT_EQ(objDrawCacheStamp(first[1]), 0u);
-  EXPECT_NE(objDrawCacheStamp(first[0]), 0u);
+  // Which colours the cache holds is asked by colour: a replaced brush is
+  // freed, and a new one may take its address.
+  auto cached = [&](int i) { return objDrawCacheSolidStamp(static_cast<uint32_t>(0x010101 * i)) != 0; };
+  for (int i = 16; i < 32; ++i) ASSERT_NE(objGetSolidBrush(d, i, 1), nullptr);
+  for (int i = 16; i < 32; ++i) EXPECT_TRUE(cached(i)) << i;
+  const uint32_t before = objDrawCacheSolidStamp(0x010101 * 16);
+  objGetSolidBrush(d, 16, 1);  // a hit: colour 16 becomes the most recent
+  EXPECT_GT(objDrawCacheSolidStamp(0x010101 * 16), before);
+  objGetSolidBrush(d, 32, 1);  // the seventeenth replaces the oldest: colour 17
+  EXPECT_FALSE(cached(17));
+  for (int i : {16, 18, 31, 32}) EXPECT_TRUE(cached(i)) << i;
+  objGetSolidBrush(d, 17, 1);  // back again, in place of colour 18
+  EXPECT_TRUE(cached(17));
+  EXPECT_FALSE(cached(18));
+  for (int i : {16, 19, 32}) EXPECT_TRUE(cached(i)) << i;
   // A document colour equal to the standard colour of its index uses the
   // ready-made brush, not an entry.
   HBRUSH red = objGetSolidBrush(d, 5, 1);
@@ -134,6 +143,44 @@ TEST(DrawCaches, ColourValues) {
   for (const auto& k : cases) EXPECT_EQ(objGetColorValue(page.d, k.index, k.print), k.rgb) << k.index;
   DOCUMENTSTR empty{};
   EXPECT_EQ(objGetColorValue(&empty, 3, 0), 0u);
+}
+
+// A new document's own colour table (white second, cyan eighth): the
+// paper takes the place of its white on screen, whatever the index, and
+// every other entry paints as the table gives it, on screen and printed.
+// A solid fill and a tint over white follow the same table.
+TEST(DrawCaches, ColoursFollowTheDocumentsTable) {
+  Page page("area 100 100\npara : x\n");
+  ASSERT_EQ(txtLoadDefaultColorTable(page.d), 1);
+  page.d->paperColour = 0xE0F0FF;
+  int32_t white = -1, cyan = -1;
+  for (int32_t i = 0; i < page.d->colours.count; ++i) {
+    const uint32_t rgb = page.d->colours.entries[i].rgb & 0xFFFFFF;
+    if (rgb == 0xFFFFFF && white < 0) white = i;
+    if (rgb == 0xFFFF00 && cyan < 0) cyan = i;
+  }
+  ASSERT_GE(white, 0);
+  ASSERT_GE(cyan, 0);
+  ASSERT_NE(white, 7);  // the table this test guards keeps white elsewhere
+  struct Case {
+    int32_t index, print;
+    uint32_t rgb;
+  } cases[] = {
+      {white, 0, 0xE0F0FF}, {white, 1, kWhite}, {cyan, 0, 0xFFFF00}, {cyan, 1, 0xFFFF00}, {0, 0, kBlack},
+  };
+  for (const auto& k : cases) EXPECT_EQ(objGetColorValue(page.d, k.index, k.print), k.rgb) << k.index << " " << k.print;
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  for (int32_t print = 0; print < 2; ++print) {
+    RECT box{10, 10, 30, 30};
+    gxFillRect(page.dc, &box, objGetSolidBrush(page.d, cyan, print));
+    EXPECT_EQ(page.At(20, 20), 0xFFFF00u) << print;
+    // A 50 % tint of black over the table's white prints mid grey.
+    const SHADESTR tint{0, 1, 50, 100, 0, static_cast<uint8_t>(white)};
+    RECT tinted{40, 10, 80, 50};
+    gxFillRect(page.dc, &tinted, objGetFillBrush(page.d, &tint, 0, 1));
+    const COLORREF c = page.At(60, 30);
+    for (int shift = 0; shift < 24; shift += 8) EXPECT_NEAR(int((c >> shift) & 0xFF), 0x80, 2) << std::hex << c;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -850,6 +897,31 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
     EXPECT_EQ(page.At(460, 300), k.right) << k.options << " " << k.display;
     EXPECT_EQ(page.At(105, 105), k.corner) << k.options << " " << k.display;
   }
+}
+
+// A turned picture in a context that is turned already (a page turned a
+// half turn about its middle) keeps both turns: its inset background,
+// 200 x 100 at (100, 100) turned a quarter clockwise about that corner,
+// covers x 0..100 and y 100..300 on the unturned page; the half turn about
+// (600, 300) takes that to x 1100..1200, y 300..500.
+TEST(ObjectDrawing, TurnedPictureInATurnedContext) {
+  Page page("pages 1200 600 100\npara : \n");
+  auto* pic = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 200, 100);
+  pic->insets[0] = pic->insets[1] = pic->insets[2] = pic->insets[3] = 10;
+  pic->colour2 = 5;  // red behind the (missing) image
+  pic->rotation = 9000;
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  GXROTATEPARAMS before{};
+  gxRotateDC(page.dc, 18000, 600, 300, &before);
+  ASSERT_EQ(objDrawPicture(page.d, pic, &page.view, page.dc, 0), PAINT_DONE);
+  GXROTATEPARAMS after{};
+  gxGetDCRotateParams(page.dc, &after);
+  EXPECT_EQ(after.angle % 36000, 18000);  // the context's own turn comes back
+  gxRotateDC(page.dc, 0, 0, 0, nullptr);
+  EXPECT_EQ(page.At(1150, 400), kRed);
+  EXPECT_EQ(page.At(1150, 250), kWhite);
+  EXPECT_EQ(page.At(50, 200), kWhite);  // where the picture's turn alone would put it
+  EXPECT_EQ(page.At(1000, 450), kWhite);  // where the page's turn alone would put it
 }
 
 // A picture whose bytes do not decode, in a file of its own.

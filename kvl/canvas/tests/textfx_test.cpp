@@ -170,10 +170,6 @@ TEST(TextFx, ApplyToSelectionWithGroups) {
   page.view.currentPage = 0;
   TEXTFXSTR set;
   objMakeShadowSet(1, &set);
-  // Without an undo record nothing changes.
-  page.view.selectedCount = 4;
-  EXPECT_EQ(objApplyTextFxSelection(&page.view, &set, 1), 0);
-  EXPECT_EQ(FrameFx(frame).shadowFill.kind, 0);
   // The picture counts against the limit: three visits end at the group.
   page.view.selectedCount = 3;
   ASSERT_EQ(objApplyTextFxSelection(&page.view, &set, 0), 1);
@@ -184,6 +180,30 @@ TEST(TextFx, ApplyToSelectionWithGroups) {
   // No current object list.
   page.view.currentPage = 7;
   EXPECT_EQ(objApplyTextFxSelection(&page.view, &set, 0), 0);
+}
+
+// The shadow command and a set applied with its undo step change the
+// selected frames even while the document keeps no undo store (the step is
+// left out, the change is not refused); the command turns the shadow on
+// and off again.
+TEST(TextFx, ShadowCommandChangesTheSelection) {
+  Page page("pages 1200 600 100\npara : \n");
+  auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 100, 100);
+  auto* other = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 200, 0, 100, 100);
+  frame->state = OS_SELECTED;
+  page.view.currentPage = 0;
+  page.view.selectedCount = 1;
+  ASSERT_EQ(FrameFx(frame).shadowFill.kind, 0);
+  EXPECT_EQ(objToggleShadow(&page.view, 1), 1);
+  EXPECT_EQ(FrameFx(frame).shadowFill.kind, 1);
+  EXPECT_EQ(FrameFx(frame).shadowOpacity, 128);
+  EXPECT_EQ(FrameFx(other).shadowFill.kind, 0);  // not selected
+  EXPECT_EQ(objToggleShadow(&page.view, 0), 1);
+  EXPECT_EQ(FrameFx(frame).shadowFill.kind, 0);
+  TEXTFXSTR set;
+  objMakeShadowSet(1, &set);
+  EXPECT_EQ(objApplyTextFxSelection(&page.view, &set, 1), 1);
+  EXPECT_EQ(FrameFx(frame).shadowFill.kind, 1);
 }
 
 namespace {

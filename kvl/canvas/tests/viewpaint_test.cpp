@@ -294,3 +294,42 @@ TEST(ViewPaint, PaintedPagesLeaveTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text selection shows inverted after every paint of the window: the
+// paper at the top of the selected line's cell (above the glyphs' ink)
+// turns black, the paper past the selection's end stays white, and a
+// second paint shows the same.
+TEST(ViewPaint, TextSelectionShowsAfterEveryPaint) {
+  ViewFixture f;
+  TEXTSTORESTR* s = f.page.store;
+  PARAGRAPHSTR* p = Para(s, 0);
+  VIEWSTR& v = f.page.view;
+  v.selectionMode = 1;
+  v.caretAllowed = 1;
+  v.editStore = s;
+  v.currentPage = 0;
+  v.caretPara = v.anchorPara = p->sequence;
+  v.caretLine = v.anchorLine = 0;
+  v.caretOffset = 0;
+  v.anchorOffset = 1;  // "A" of "AB"
+  // The line's cell in device pixels: its top row, the selected first
+  // character and the paper past the text.
+  const TEXTRUNSTR& r = p->runs[0];
+  const int32_t advanceA = txtPieceTextWidth(f.page.d, p, 0, 1, -1);
+  POINT pts[3] = {{r.x, r.top}, {r.x + advanceA, r.top}, {r.x + r.width, r.top}};
+  gxSaveDC(f.viewDC);
+  ASSERT_NE(viewSetupPageDC(s, &v, 0, f.viewDC), 0);
+  gxLPtoDP(f.viewDC, pts, 3);
+  gxRestoreDC(f.viewDC, -1);
+  ASSERT_GT(pts[1].x - pts[0].x, 2);
+  for (int32_t paint = 0; paint < 2; ++paint) {
+    viewOnPaint(f.page.d, &v);
+    EXPECT_EQ(gxGetPixel(f.viewDC, pts[0].x + 1, pts[0].y), kBlack) << "paint " << paint;
+    EXPECT_EQ(gxGetPixel(f.viewDC, pts[1].x - 1, pts[1].y), kBlack) << "paint " << paint;
+    EXPECT_EQ(gxGetPixel(f.viewDC, pts[2].x + 2, pts[2].y), kWhite) << "paint " << paint;
+  }
+}
+
+}  // namespace

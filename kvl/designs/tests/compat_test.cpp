@@ -331,6 +331,9 @@ class Schemes : public ::testing::Test {
     colours_[2].rgb = 0x00E0FF;  // yellow: light
     doc_.colours.entries = colours_;
     doc_.colours.count = 3;
+    // Screen colours show the document's white as its paper, white as in
+    // every new document.
+    doc_.paperColour = 0xFFFFFF;
   }
   void Names(Design& d, std::initializer_list<const char16_t*> names) {
     for (const char16_t* n : names) ASSERT_EQ(mfAddBackgroundEntry(d.get(), n, Layouts({0}).data()), 1);

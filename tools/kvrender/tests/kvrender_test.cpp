@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
@@ -177,8 +178,13 @@ TEST(KvRender, SampleBoldIsABoldWeight) {
   kvrender::FreeDocument(sample);
 }
 
-// Pixels whose channels differ by more than 48 from the PNG file's; -1
-// when it cannot be read or its size differs.
+// Pixels that have no counterpart in the PNG file's image: a pixel of
+// either image counts when no pixel of the other at the same place or one
+// pixel away matches it within 48 on every channel, so that antialiased
+// edges moved by a pixel between font or cairo builds match their
+// neighbours while a glyph, a line or a mark that is missing (or added)
+// counts with every pixel of it. -1 when the file cannot be read or its
+// size differs.
 int64_t Differences(HDC dc, const std::string& path) {
   const std::string bytes = kvtest::ReadFile(path);
   if (bytes.size() < 24) return -1;
@@ -194,15 +200,30 @@ int64_t Differences(HDC dc, const std::string& path) {
   int64_t diff = -1;
   if (gxDrawImageFile(golden, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
                       &all, 0)) {
+    std::vector<COLORREF> a(static_cast<size_t>(w) * h), b(a.size());
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        a[static_cast<size_t>(y) * w + x] = gxGetPixel(dc, x, y);
+        b[static_cast<size_t>(y) * w + x] = gxGetPixel(golden, x, y);
+      }
+    auto near = [&](COLORREF p, const std::vector<COLORREF>& img, int32_t x, int32_t y) {
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          const int32_t nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const COLORREF q = img[static_cast<size_t>(ny) * w + nx];
+          bool same = true;
+          for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 48) same = false;
+          if (same) return true;
+        }
+      return false;
+    };
     diff = 0;
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
-        const COLORREF a = gxGetPixel(dc, x, y), b = gxGetPixel(golden, x, y);
-        for (int shift = 0; shift < 24; shift += 8)
-          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
-            ++diff;
-            break;
-          }
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (!near(a[i], b, x, y) || !near(b[i], a, x, y)) ++diff;
       }
   }
   gxDeleteDC(golden);
@@ -213,8 +234,14 @@ int64_t Differences(HDC dc, const std::string& path) {
 // sheet and the jewel-case insert side by side, each label outlined on its
 // paper with its design drawn into it (the cover picture fills the first
 // disc, clipped to the disc and kept out of its centre hole). Compared with
-// tools/kvrender/tests/golden/summer.png within 1 % of the pixels (text
-// edges vary between font builds); KV_UPDATE_GOLDEN=1 writes it anew.
+// tools/kvrender/tests/golden/summer.png; KV_UPDATE_GOLDEN=1 writes it
+// anew. The budget is set from the smallest thing the image checks, one
+// line of the designs' text: the shortest line ("Summer bold large Mix,
+// track list" on the tray card) makes 276 pixels differ when it is
+// missing, so a third of that lets edges move between builds and still
+// fails on a missing line.
+constexpr int64_t kSummerBudget = 90;
+
 TEST(KvRender, SampleSheetsLookLikeTheDesign) {
   std::string error;
   kvrender::Loaded* sample = kvrender::LoadDocument(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", false, &error);
@@ -243,12 +270,11 @@ TEST(KvRender, SampleSheetsLookLikeTheDesign) {
   if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1') {
     ASSERT_TRUE(gxSaveDCToPng(dc, golden.c_str()));
   } else {
-    const int64_t pixels = int64_t{gxGetDeviceCaps(dc, GX_HORZRES)} * gxGetDeviceCaps(dc, GX_VERTRES);
     const int64_t diff = Differences(dc, golden);
-    if (diff < 0 || diff * 100 > pixels) {
+    if (diff < 0 || diff > kSummerBudget) {
       const std::string out = kvtest::NewTempDir("kvrender") + "/summer.png";
       gxSaveDCToPng(dc, out.c_str());
-      ADD_FAILURE() << diff << " of " << pixels << " pixels differ; the rendering is " << out;
+      ADD_FAILURE() << diff << " pixels differ (budget " << kSummerBudget << "); the rendering is " << out;
     }
   }
   gxDeleteDC(dc);
