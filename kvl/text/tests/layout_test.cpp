@@ -11,6 +11,7 @@
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "store/pararecords.h"
@@ -322,6 +323,52 @@ TEST(TabStops, DefaultsIndentAndExplicitStops) {
     EXPECT_EQ(txtNextTabStop(nullptr, c.tabs, c.x + 50, 50, c.indent, &kind, &leader), c.stop + 50) << c.x;
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(leader, c.leader);
+  }
+}
+
+// A page holds the objects of every design, block and layout; a frame's
+// text wraps only around those of its own cell, and only around objects
+// the adaptive designs let take part. A rectangle at x 0 to 500 in the
+// frame's cell moves every line's start to 500; one of another cell, or one
+// the designs hold still, leaves the lines at 0.
+int32_t MayMoveNone(DOCUMENTSTR*, const OBJECTSTR*) { return 0; }
+
+TEST(WrapMembership, OnlyObjectsOfTheFramesCellAreObstacles) {
+  struct Case {
+    const char* name;
+    int32_t design, block, layout;
+    bool held;       // the adaptive designs keep the object from moving
+    int32_t lineX;   // where each line starts
+  } cases[] = {
+      {"same cell", 0, 0, 0, false, 500},
+      {"another design", 1, 0, 0, false, 0},
+      {"another block", 0, 2, 0, false, 0},
+      {"another layout", 0, 0, 1, false, 0},
+      {"held by its design", 0, 0, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f("area 1000 1000\nwrap 2 rect 0 0 500 5000\npara : aaa bbb ccc ddd eee fff ggg hhh\n");
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(s && s->document && s->document->pages);
+    OBJECTSTR* rect = s->document->pages[0].firstObject;
+    ASSERT_TRUE(rect && rect->type == OBJ_RECTANGLE);
+    rect->design = c.design;
+    rect->block = c.block;
+    rect->layout = c.layout;
+    const auto saved = docServices.objectMayMove;
+    if (c.held) docServices.objectMayMove = MayMoveNone;
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    docServices.objectMayMove = saved;
+    const PARAGRAPHSTR* p = s->first;
+    ASSERT_GT(p->runCount, 0);
+    int32_t lines = 0;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      if (!(p->runs[q].flags & TR_LINE_START)) continue;
+      ++lines;
+      EXPECT_EQ(p->runs[q].x, c.lineX) << "line " << lines;
+    }
+    EXPECT_GT(lines, 0);
   }
 }
 
