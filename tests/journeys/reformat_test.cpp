@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "designs/designs.h"
+#include "designs/tests/designtest.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
@@ -188,6 +189,44 @@ TEST_F(Reformat, ChangingTheStockKeepsEveryObject) {
   VIEWSTR* back = Open("samestock.kvd");
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(ObjectsOf(back->document), opened);
+}
+
+// Another stock with labels of another size: every object stays, on its
+// page and cell, and the objects of one design side move together (each
+// design stays centred on its label).
+TEST_F(Reformat, ChangingToAnotherStockMovesDesignsWhole) {
+  VIEWSTR* v = Open("summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  const std::vector<Seen> opened = ObjectsOf(d);
+  const std::u16string other = designtest::ShippedRef("A4ST-3CD");
+  ASSERT_FALSE(other.empty());
+  ASSERT_EQ(mfApplyStockToLayout(v, d->layoutSet, other.c_str(), u"A4ST-3CD", -1, 0), 1);
+  ASSERT_TRUE(SaveAs(v, "otherstock.kvd"));
+  VIEWSTR* back = Open("otherstock.kvd");
+  ASSERT_NE(back, nullptr);
+  // Matched by what does not move: page, type, cell, size and text.
+  const auto still = [](Seen s) {
+    s.x = s.y = 0;
+    return s;
+  };
+  std::vector<Seen> before, after;
+  for (const Seen& s : opened) before.push_back(still(s));
+  const std::vector<Seen> reopened = ObjectsOf(back->document);
+  for (const Seen& s : reopened) after.push_back(still(s));
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+  // One shift per design side.
+  std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, std::pair<int32_t, int32_t>> shift;
+  for (const Seen& a : opened) {
+    const auto match = std::find_if(reopened.begin(), reopened.end(), [&](const Seen& b) { return still(a) == still(b); });
+    ASSERT_NE(match, reopened.end()) << a;
+    const auto key = std::make_tuple(a.page, a.design, a.block, a.layout);
+    const std::pair<int32_t, int32_t> moved{match->x - a.x, match->y - a.y};
+    if (!shift.count(key)) shift[key] = moved;
+    EXPECT_EQ(moved, shift[key]) << a;
+  }
 }
 
 }  // namespace
