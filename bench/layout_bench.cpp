@@ -1,6 +1,8 @@
 // Text layout: 200,000 characters in 2,000 paragraphs of mixed formats laid
-// out to the end, and laid out again after a one-character edit in the
-// middle; against measuring the same characters through FreeType alone.
+// out to the end, and laid out again after a one-character edit near the
+// start, in the middle and near the end (and near the start of a document
+// ten times as long); against measuring the same characters through
+// FreeType alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,10 +19,10 @@ namespace {
 constexpr int kParagraphs = 2000;
 constexpr int kChars = 100;
 
-std::string Text() {
+std::string Text(int paragraphs = kParagraphs) {
   std::string t = "face DejaVu Sans\npages 7200 9600 600\n";
   const char* words[] = {"layout", "of", "label", "text", "with", "mixed", "formats", "and", "words"};
-  for (int p = 0; p < kParagraphs; ++p) {
+  for (int p = 0; p < paragraphs; ++p) {
     std::string s;
     int n = 0, w = p;
     while (static_cast<int>(s.size()) < kChars) {
@@ -41,8 +43,9 @@ void BM_FullLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond);
 
+// Arguments: the paragraph edited, the paragraphs of the document.
 void BM_RelayoutAfterEdit(benchmark::State& state) {
-  TXTFIXTURE* fx = txtFixtureLoad(Text(), nullptr);
+  TXTFIXTURE* fx = txtFixtureLoad(Text(static_cast<int>(state.range(1))), nullptr);
   TEXTSTORESTR* s = txtFixtureStore(fx);
   txtFormatStoreFully(s, nullptr, 0);
   PARAGRAPHSTR* p = s->first;
@@ -61,8 +64,15 @@ void BM_RelayoutAfterEdit(benchmark::State& state) {
   txtFixtureFree(fx);
 }
 // The edited paragraph near the start, in the middle and near the end: the
-// cost follows the lines after the edit only as far as they are moved.
-BENCHMARK(BM_RelayoutAfterEdit)->Arg(10)->Arg(kParagraphs / 2)->Arg(kParagraphs - 10)->Unit(benchmark::kMicrosecond);
+// cost follows the lines after the edit only as far as they are moved, not
+// the rest of the document: an edit near the start of a document ten times
+// as long costs the same.
+BENCHMARK(BM_RelayoutAfterEdit)
+    ->Args({10, kParagraphs})
+    ->Args({kParagraphs / 2, kParagraphs})
+    ->Args({kParagraphs - 10, kParagraphs})
+    ->Args({10, 10 * kParagraphs})
+    ->Unit(benchmark::kMicrosecond);
 
 // An unbreakable word in an area one unit wide: one line, and one piece, per
 // character. The time grows with the characters, not with their square:
@@ -127,6 +137,10 @@ int main(int argc, char** argv) {
           Pair{"full layout / measuring alone", "BM_FullLayout", "BM_MeasureOnly", 4.0},
           // After an edit the changed lines are broken again and every later
           // line is moved, not measured.
-          Pair{"one-character edit / full layout", "BM_RelayoutAfterEdit/1000", "BM_FullLayout", 0.5},
+          Pair{"one-character edit / full layout", "BM_RelayoutAfterEdit/1000/2000", "BM_FullLayout", 0.5},
+          // The same edit near the start of 20,000 paragraphs and of 2,000:
+          // layout stops at the first line that did not move.
+          Pair{"edit at paragraph 10: 20,000 / 2,000 paragraphs", "BM_RelayoutAfterEdit/10/20000",
+               "BM_RelayoutAfterEdit/10/2000", 1.5},
       });
 }

@@ -4,6 +4,7 @@ void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;
   docServices.labelShapeOutline = mf::LabelShapeOutline;
   docServices.objectEditable = mf::ObjectEditable;
+  docServices.objectMayMove = mf::ObjectMayMove;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;
   docServices.sideColourPair = mf::SideColourPair;

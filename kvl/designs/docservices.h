@@ -11,6 +11,7 @@ namespace mf {
 int32_t AddPages(DOCUMENTSTR* document, int32_t count);
 void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
 int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
+int32_t ObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object);
 int32_t ReadBackgroundLayouts(const GXCHAR* path, MFDESIGNSTR* design);
 int32_t ReadStockLayouts(const GXCHAR* path, MFDESIGNSTR* design);
 int32_t SideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);

@@ -14,3 +14,9 @@ int32_t mf::ObjectEditable(VIEWSTR* view, DOCUMENTSTR*, const OBJECTSTR* object)
   // Designs carry no lock yet: every other object may be edited.
   return 1;
 }
+
+int32_t mf::ObjectMayMove(DOCUMENTSTR*, const OBJECTSTR* object) {
+  // Designs carry no lock yet, and no layout keeps its second-layer parts
+  // from changing: every object may move and wraps text.
+  return object ? 1 : 0;
+}

@@ -6,12 +6,14 @@
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/pages.h"
+#include "doc/messages.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "store/docfile.h"
 #include "text/layout.h"
 
 namespace {
@@ -97,7 +99,15 @@ int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* ref
 
   // The designs move onto their new labels (the old geometry is still in
   // the block definitions here).
-  stkRelayoutToStock(set, &sheet, items, static_cast<int32_t>(sizeof(LABELPARTSTR)), layout, parts);
+  if (stkRelayoutToStock(set, &sheet, items, static_cast<int32_t>(sizeof(LABELPARTSTR)), layout, parts) < 0) {
+    // The pages for the moved designs could not be added: nothing moved,
+    // and the layout keeps its stock.
+    gxMessageBoxHelp(0, GXMAKEINTRESOURCE(DOC_MSG_OUT_OF_MEMORY), GXMAKEINTRESOURCE(DOC_MSG_ERROR_TITLE), MB_OK, 0);
+    stkFreeSheetLayout(&sheet);
+    stkFreeStock(&stock);
+    stkReleaseLoc(loc);
+    return 0;
+  }
 
   const int32_t appearance =
       (loc->kind == STKLOC_FILE || loc->appearance >= stock.appearances) ? 0 : loc->appearance;

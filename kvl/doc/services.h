@@ -152,6 +152,7 @@ struct DOCSERVICES {
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
   void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
+  int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
   // Adaptive designs (designs/compatfile.cpp).
   int32_t (*readBackgroundLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
   int32_t (*readStockLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
@@ -279,6 +280,14 @@ inline int32_t winDeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t pa
 // there is nothing to refresh.
 inline void winRefreshMarginButtons() {
   if (docServices.refreshMarginButtons) docServices.refreshMarginButtons();
+}
+// For wrapping: 0 when the adaptive-design state keeps the object from
+// changing (a locked design, a second-layer part the current layout does
+// not let change), so that it is no obstacle to text; else 1. Without the
+// adaptive designs no design is locked and every object takes part.
+inline int32_t mfObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
+  if (!object) return 0;
+  return docServices.objectMayMove ? docServices.objectMayMove(document, object) : 1;
 }
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {

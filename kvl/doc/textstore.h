@@ -168,6 +168,15 @@ struct TEXTSTORESTR {
   int32_t extraAdvance;  // 16.16 design units after every line; not saved
   int32_t pageFormat;    // stored value A: page format of a master-page store
   int32_t storedValue;   // stored value B
+  // What layout knows about the paragraphs after a converged line (not
+  // saved): convergeKnown is 1 once a layout from the top reached the end
+  // (2 while such a layout runs); lastSpecial is the highest sequence of a
+  // paragraph laid since then whose lines depend on the text before it
+  // (objects, fields, numbering, tables); lastInvalidated the highest
+  // sequence named by an invalidation since the store was last complete.
+  int32_t convergeKnown;
+  int32_t lastSpecial;
+  int32_t lastInvalidated;
 };
 
 enum : int32_t {

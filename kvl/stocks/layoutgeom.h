@@ -158,7 +158,9 @@ void* stkGetArtData(LABELARTREFSTR* ref, int32_t copy);
 void stkFreeArtCache();
 
 // ---------------------------------------------------------------------------
-// Re-layout of design objects.
+// Re-layout of design objects. 0 when done; -1 when the pages the moved
+// designs need cannot be added (nothing has moved then: the caller shows
+// the failure); 0 too for arguments that name no layout.
 
 int32_t stkRelayout(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t stride,
                     int32_t newStock, int32_t n, const int32_t* mapping);

@@ -45,49 +45,62 @@ int32_t stkRelayout(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELP
   if (!oldItems) return 0;
   const int32_t oldSides = static_cast<int32_t>(oldSheet->sides), newSides = static_cast<int32_t>(sheet->sides);
   const int32_t S = oldSides > newSides ? oldSides : newSides;
-  SetDesignPages(document, sheet);
   const int32_t oldBlocks = static_cast<int32_t>(oldSheet->blocks);
-  for (int32_t j = 0; j < oldBlocks && j < LAYOUT_MAX_BLOCKS; ++j) {
-    const int32_t p = mapping ? mapping[j] - 1 : j;
-    if (p < 0 || static_cast<uint32_t>(p) >= sheet->items) continue;
+  // Calls f(j, p, k, l) for every old block j with a new part p, design k
+  // and old side l.
+  const auto forEachSide = [&](const auto& f) {
+    for (int32_t j = 0; j < oldBlocks && j < LAYOUT_MAX_BLOCKS; ++j) {
+      const int32_t p = mapping ? mapping[j] - 1 : j;
+      if (p < 0 || static_cast<uint32_t>(p) >= sheet->items) continue;
+      const BLOCKSTR* block = set->blocks[n] ? &set->blocks[n][j] : nullptr;
+      const int32_t designs = block ? block->designCount : 0;
+      for (int32_t k = 0; k < designs; ++k)
+        for (int32_t l = 0; l < oldSides; ++l) f(j, p, k, l);
+    }
+  };
+  // Every page a moved design needs is added before anything moves: when
+  // pages cannot be added the re-layout fails with every object where it
+  // was, rather than half way with some designs moved and others not.
+  int32_t pagesNeeded = 0;
+  forEachSide([&](int32_t, int32_t p, int32_t k, int32_t l) {
+    const int32_t newPage = stkPartPageIndex(sheet, items, p, stride, k, l == 0 ? 5 : 6);
+    // A design beyond the pages a document can hold cannot be moved.
+    if (newPage < 0 || static_cast<int64_t>(newPage) + S > 0xFFFF) return;
+    if (newPage + S > pagesNeeded) pagesNeeded = newPage + S;
+  });
+  if (pagesNeeded > document->pageCount && !mfAddPages(document, pagesNeeded - document->pageCount)) return -1;
+  SetDesignPages(document, sheet);
+  forEachSide([&](int32_t j, int32_t p, int32_t k, int32_t l) {
     SIZE oldSize{}, newSize{};
     stkPartExtent(oldItems, j, kBlockStride, &oldSize, 0, 0);
     stkPartExtent(items, p, stride, &newSize, 0, 0);
     const int32_t dx = (newSize.cx - oldSize.cx) / 2, dy = (newSize.cy - oldSize.cy) / 2;
-    const BLOCKSTR* block = set->blocks[n] ? &set->blocks[n][j] : nullptr;
-    const int32_t designs = block ? block->designCount : 0;
-    for (int32_t k = 0; k < designs; ++k)
-      for (int32_t l = 0; l < oldSides; ++l) {
-        POINT oldPoint{}, newPoint{};
-        stkLabelPosition(oldSheet, oldItems, j, kBlockStride, k, l + (newStock ? 4 : 0), &oldPoint, nullptr);
-        stkLabelPosition(sheet, items, p, stride, k, l + 4, &newPoint, nullptr);
-        const int32_t oldOption = newStock ? (l == 0 ? 5 : 6) : (l == 0 ? 1 : 2);
-        const int32_t oldPage = stkPartPageIndex(oldSheet, oldItems, j, kBlockStride, k, oldOption);
-        const int32_t newPage = stkPartPageIndex(sheet, items, p, stride, k, l == 0 ? 5 : 6);
-        // A design beyond the pages a document can hold cannot be moved.
-        if (newPage < 0 || static_cast<int64_t>(newPage) + S > 0xFFFF) continue;
-        if (newPage + S > document->pageCount && !mfAddPages(document, newPage + S - document->pageCount))
-          return 0;
-        if (oldPage < 0 || oldPage >= document->pageCount) continue;
-        // From the last object to the first: an object may leave the list.
-        OBJECTSTR* o = document->pages[oldPage].firstObject;
-        while (o && o->next) o = o->next;
-        while (o) {
-          OBJECTSTR* before = o->previous;
-          if (o->layout == n && o->block == j && o->design == k) {
-            if (l < newSides) {
-              o->x += newPoint.x + dx - oldPoint.x;
-              o->y += newPoint.y + dy - oldPoint.y;
-              objRelayout(document, o, newPage, 1, 0, 0, 0);
-            } else {
-              objUnlinkFromPage(document, o);
-              objFree(document, o);
-            }
-          }
-          o = before;
+    POINT oldPoint{}, newPoint{};
+    stkLabelPosition(oldSheet, oldItems, j, kBlockStride, k, l + (newStock ? 4 : 0), &oldPoint, nullptr);
+    stkLabelPosition(sheet, items, p, stride, k, l + 4, &newPoint, nullptr);
+    const int32_t oldOption = newStock ? (l == 0 ? 5 : 6) : (l == 0 ? 1 : 2);
+    const int32_t oldPage = stkPartPageIndex(oldSheet, oldItems, j, kBlockStride, k, oldOption);
+    const int32_t newPage = stkPartPageIndex(sheet, items, p, stride, k, l == 0 ? 5 : 6);
+    if (newPage < 0 || static_cast<int64_t>(newPage) + S > 0xFFFF) return;
+    if (oldPage < 0 || oldPage >= document->pageCount) return;
+    // From the last object to the first: an object may leave the list.
+    OBJECTSTR* o = document->pages[oldPage].firstObject;
+    while (o && o->next) o = o->next;
+    while (o) {
+      OBJECTSTR* before = o->previous;
+      if (o->layout == n && o->block == j && o->design == k) {
+        if (l < newSides) {
+          o->x += newPoint.x + dx - oldPoint.x;
+          o->y += newPoint.y + dy - oldPoint.y;
+          objRelayout(document, o, newPage, 1, 0, 0, 0);
+        } else {
+          objUnlinkFromPage(document, o);
+          objFree(document, o);
         }
       }
-  }
+      o = before;
+    }
+  });
   // Pages added on the way get their tops too.
   SetDesignPages(document, sheet);
   return 0;

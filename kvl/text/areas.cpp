@@ -1,5 +1,6 @@
 // Areas, columns and pages of the layout machine, loading a store into it,
 // and deferred layout: the step, the queues and the idle state machine.
+#include <climits>
 #include <cstring>
 
 #include "doc/document.h"
@@ -101,14 +102,54 @@ void ShrinkLayoutTable(TEXTSTORESTR* store, int32_t count) {
   if (IsMain(store) && store->document && store->document->pageCount > count) store->document->pageCount = count;
 }
 
+// The entry count the main flow keeps once its text ends in entry used - 1:
+// every page stays (the page count is the entry count, and a page past the
+// text may hold objects, guides or a design side), each entry past the text
+// without text (no start position, no floating objects) with its page
+// format's geometry and a top that follows the pages before it.
+int32_t KeepPagesPastText(TEXTSTORESTR* store, int32_t used) {
+  DOCUMENTSTR* d = store->document;
+  if (!d || !d->pages || used < 1) return used;
+  const int32_t count = d->pageCount < store->entryCount ? d->pageCount : store->entryCount;
+  const int32_t keep = count > used ? count : used;
+  for (int32_t k = used; k < keep; ++k) {
+    LAYOUTENTRYSTR& e = store->layout[k];
+    const LAYOUTENTRYSTR& before = store->layout[k - 1];
+    LAYOUTENTRYSTR g = before;
+    if (!PageGeometry(d, d->pages[k].pageFormat, k, &g)) PageGeometry(d, d->pages[k - 1].pageFormat, k, &g);
+    e = LAYOUTENTRYSTR{};
+    e.number = static_cast<int16_t>(k);
+    e.format = before.format;  // an entry without text still names a character format
+    e.firstSection = before.sectionFormat;
+    e.sectionFormat = before.sectionFormat;
+    e.left = g.left;
+    e.top = g.top;
+    e.right = g.right;
+    e.bottom = g.bottom;
+    e.width = g.width;
+    e.marginLeft = g.marginLeft;
+    e.marginTop = g.marginTop;
+    e.marginRight = g.marginRight;
+    e.marginBottom = g.marginBottom;
+    d->pages[k].top = d->pages[k - 1].top + before.bottom + 2 * d->pageSpacing;
+  }
+  return keep;
+}
+
 // The machine as it stood where the current column set began: balancing
 // lays the set again from here.
 LAYOUTSTATESTR g_setStart{};
 bool g_setStartValid = false;
 
+// Set when balancing of the current column set gave up (the text does not
+// fit the area even at its full height): the set goes on unbalanced, and
+// its end is not balanced again. A new set clears it.
+bool g_balanceGaveUp = false;
+
 void CaptureSetStart() {
   g_setStart = *txtLayoutState();
   g_setStartValid = true;
+  g_balanceGaveUp = false;
 }
 
 bool SetStartHolds(const TEXTSTORESTR* store) {
@@ -394,8 +435,10 @@ int32_t txtBalancedHeight(VIEWSTR* view, TEXTSTORESTR* store) {
     }
     if (st->columnBottom >= st->areaBottom) {
       // No room to rise: the text goes on unbalanced from the overflowing
-      // line, as any overflow of the last column does.
+      // line, as any overflow of the last column does, and the set's end is
+      // not balanced again (that would lay the same set without end).
       e.balancedHeight = 0;
+      g_balanceGaveUp = true;
       if (!txtBreakToNext(view, store, 0)) st->roomExhausted = 1;
       return 2;
     }
@@ -415,6 +458,12 @@ int32_t txtBalanceIfAsked(VIEWSTR* view, DOCUMENTSTR* document, TEXTSTORESTR* st
   const SECTIONFMTSTR* s = txtSection(document, st->setSection);
   if (!s || !(s->flags & SECT_BALANCED)) {
     SetYInt(&st->cur, st->columnBottom);
+    return 0;
+  }
+  if (g_balanceGaveUp && SetStartHolds(store)) {
+    // Balancing this set gave up: it ends as an unbalanced set does, below
+    // any line that overflowed the area.
+    if (YInt(st->cur) < st->columnBottom) SetYInt(&st->cur, st->columnBottom);
     return 0;
   }
   return txtBalancedHeight(view, store);
@@ -484,13 +533,17 @@ void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view) {
   st->cur.y -= st->extraAdvance;
   store->sequenceMark = 0xFFFF;
   txtMarkStoreComplete(store);
+  // A layout from the top has now seen every paragraph.
+  if (store->convergeKnown == 2) store->convergeKnown = 1;
   if ((store->flags & TS_KIND) == TS_KIND_CELL) {
     // The cell's table learns the height of the text (top inset included).
     txtCellStoreLaidOut(store, view, static_cast<TABLEGRIDSTR*>(store->owner), static_cast<int32_t>(st->cur.y >> 16));
   }
   if (IsMain(store)) {
-    // Pages that layout no longer reaches are dropped.
-    const int32_t used = st->entry + 1;
+    // Pages that layout no longer reaches stay: the objects and guides of a
+    // page live in its record, and a page dropped here would lose them at
+    // the next save.
+    const int32_t used = KeepPagesPastText(store, st->entry + 1);
     ShrinkLayoutTable(store, used);
     if (store->document) store->document->pageCount = store->entryCount;
   }
@@ -585,6 +638,10 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
   }
   if (!resumed) {
     store->resume = TEXTPOSSTR{};
+    // A layout from the top learns afresh which paragraphs depend on the
+    // text before them; until it reaches the end layout never stops early.
+    store->convergeKnown = 2;
+    store->lastSpecial = -1;
     p = store->first;
     st->cur.pos.paragraph = p;
     st->entry = 0;
@@ -669,6 +726,7 @@ void txtDequeueStore(TEXTSTORESTR* store) {
 void txtMarkStoreComplete(TEXTSTORESTR* store) {
   txtDequeueStore(store);
   store->formatState = 1;
+  store->lastInvalidated = -1;
 }
 
 void txtQueueStore(TEXTSTORESTR* store) {
@@ -713,6 +771,12 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
   if (flags & 0x4000) store->sequenceMark = 0;
   const bool force = (flags & 0x2000) != 0;
   const int32_t rest = flags & ~0x6000;
+  // The furthest paragraph waiting for layout: layout may stop early only
+  // past it. A paragraph never laid has no sequence yet, and a restart from
+  // the top names none: then layout goes to the end.
+  const PARAGRAPHSTR* named = position ? position->paragraph : nullptr;
+  const int32_t furthest = named && named->runCount > 0 ? named->sequence : INT32_MAX;
+  if (furthest > store->lastInvalidated) store->lastInvalidated = furthest;
   if (position && position->paragraph &&
       (position->line != 0 || position->paragraph->previous || force)) {
     const TEXTPOSSTR& r = store->resume;
@@ -741,8 +805,6 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
 
 namespace {
 
-constexpr uint16_t kNeedsLayout = PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS | PF_REBREAK;
-
 // Finds the view's unlocated selection ends in the lines their paragraphs
 // already have.
 void LocateInPlace(TEXTSTORESTR* store, VIEWSTR* view) {
@@ -756,6 +818,16 @@ void LocateInPlace(TEXTSTORESTR* store, VIEWSTR* view) {
       first = last + 1;
     }
   }
+}
+
+// Lines that depend on the text before them: objects, fields, numbering,
+// tables, and lines broken again on every pass.
+constexpr uint16_t kDependsOnBefore = PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS;
+
+bool DependsOnTextBefore(const TEXTSTORESTR* store, const PARAGRAPHSTR* p) {
+  if (p->flags & kDependsOnBefore) return true;
+  const PARAFMTSTR* f = txtParaFormat(store->document, p->paraFormat);
+  return f && f->valueWord != 0;
 }
 
 // After an edit the main flow is laid out again from the edit; once the
@@ -777,13 +849,18 @@ bool LayoutConverged(TEXTSTORESTR* store, PARAGRAPHSTR* following, uint16_t oldS
       r.top != YInt(st->cur) || ((r.flags >> 10) & 3) != (st->cur.lineCounter & 3) ||
       ((r.flags & TR_BORDER_TOP) != 0) != (st->cur.borderBoundary != 0) || !(r.flags & TR_LINE_START))
     return false;
-  int32_t n = 0;
-  for (PARAGRAPHSTR* q = p; q && q->next; q = q->next) {
-    if ((q->flags & kNeedsLayout) || q->runCount == 0 || ++n > 0x1000000) return false;
-    const PARAFMTSTR* f = txtParaFormat(store->document, q->paraFormat);
-    if (f && f->valueWord != 0) return false;
-  }
-  return true;
+  // Nothing after this line waits: no paragraph named by an invalidation
+  // and none whose lines depend on the text before it lies past it. What a
+  // single edit marks is contiguous from the paragraph it names, so layout
+  // has passed it when it reaches a paragraph that is not marked itself.
+  if (store->convergeKnown != 1 || p->sequence <= store->lastSpecial || p->sequence <= store->lastInvalidated)
+    return false;
+  return !(p->flags & PF_REBREAK) && !DependsOnTextBefore(store, p);
+}
+
+// Records a paragraph just laid whose lines depend on the text before it.
+void NoteLaidParagraph(TEXTSTORESTR* store, const PARAGRAPHSTR* p) {
+  if (p && DependsOnTextBefore(store, p) && p->sequence > store->lastSpecial) store->lastSpecial = p->sequence;
 }
 
 }  // namespace
@@ -805,13 +882,15 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
       return 0;
     }
   }
-  PARAGRAPHSTR* const following = st->cur.pos.paragraph ? st->cur.pos.paragraph->next : nullptr;
+  PARAGRAPHSTR* const laying = st->cur.pos.paragraph;
+  PARAGRAPHSTR* const following = laying ? laying->next : nullptr;
   const uint16_t followingSequence = following ? following->sequence : 0;
   st->selLocated = 0;
   if (!st->cur.pos.paragraph || txtLineStep(store, view) != 0) {
     txtMarkStoreComplete(store);
     return 0;
   }
+  NoteLaidParagraph(store, laying);
   if (view && view->editStore == store && st->selLocated) {
     // The caret's line was laid: in modes other than a text range the
     // anchor counts as found too, and the caret is shown.

@@ -365,6 +365,11 @@ int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, 
   return count;
 }
 
+bool WrapsOwnerText(DOCUMENTSTR* document, const OBJECTSTR* o, const OBJECTSTR* owner) {
+  if (!mfObjectMayMove(document, o)) return false;
+  return !owner || (o->design == owner->design && o->block == owner->block && o->layout == owner->layout);
+}
+
 // Cuts by every object of a list, going into groups (each member counts
 // by itself after its group).
 int32_t CutByList(TEXTSTORESTR* store, TXTSTRETCH* s, int32_t count, OBJECTSTR* first, int32_t left, int32_t right,
@@ -373,6 +378,10 @@ int32_t CutByList(TEXTSTORESTR* store, TXTSTRETCH* s, int32_t count, OBJECTSTR* 
   int32_t n = 0;
   for (OBJECTSTR* o = first; o && count > 0 && n < 0x100000; o = o->next, ++n) {
     if (o == st->wrapOwner) continue;
+    // The label's outline always counts; any other object only when the
+    // adaptive designs let it take part and it belongs to the owner's
+    // design, block and layout (a page holds the objects of every design).
+    if (!outline && !WrapsOwnerText(store->document, o, st->wrapOwner)) continue;
     if ((o->flags & OF_WRAP_MASK) != 0 || (outline && o->type == 0))
       count = CutByObject(store->document, s, count, o, left, right, top, bottom, hint,
                           outline || o->type == 0);

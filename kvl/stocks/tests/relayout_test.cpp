@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -17,6 +18,7 @@
 #include "stocks/stocks.h"
 #include "doc/document.h"
 #include "doc/view.h"
+#include "doc/services.h"
 
 namespace {
 
@@ -111,6 +113,46 @@ TEST_F(Relayout, TwoUpToThreeUpKeepsEveryObjectCentredOnItsLabel) {
   }
   // The design pages are label pages now.
   for (int32_t i = 0; i < doc_.pageCount; ++i) EXPECT_EQ(doc_.pages[i].top, i * 26400);
+  stkFreeSheetLayout(&sheet);
+}
+
+// When the pages the moved designs need cannot be added, the re-layout
+// fails before anything moves: every object keeps its page and position,
+// and the page formats keep their size.
+int32_t NoPages(DOCUMENTSTR*, int32_t) { return 0; }
+
+TEST_F(Relayout, APageThatCannotBeAddedFailsWithNothingMoved) {
+  std::vector<std::tuple<OBJECTSTR*, int32_t, int32_t, int32_t>> placed;
+  for (int32_t k = 0; k < kDesigns; ++k)
+    for (int32_t side = 0; side < 2; ++side) {
+      OBJECTSTR* o = Add(2 * k + side, k, 6700 + k, 6800 + side, 300, 200);
+      placed.emplace_back(o, o->page, o->x, o->y);
+    }
+  const int32_t pages = doc_.pageCount;
+  SHEETLAYOUTSTR sheet{};
+  LABELPARTSTR items[STK_MAX_ITEMS] = {};
+  ThreeUp(&sheet, items);
+  // Design 3's back side goes to page 7, and a design's pages reach one
+  // side further (page 8): one page more than the document has. Designs
+  // 0 to 2 come first and would move before that page is asked for.
+  const int32_t mapping[1] = {1};
+  const auto saved = docServices.addPages;
+  docServices.addPages = NoPages;
+  const std::vector<int32_t> tops = [&] {
+    std::vector<int32_t> t;
+    for (int32_t i = 0; i < doc_.pageCount; ++i) t.push_back(doc_.pages[i].top);
+    return t;
+  }();
+  const int32_t result = stkRelayoutToStock(set_, &sheet, items, sizeof(LABELPARTSTR), 0, mapping);
+  docServices.addPages = saved;
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(doc_.pageCount, pages);
+  for (const auto& [o, page, x, y] : placed) {
+    EXPECT_EQ(o->page, page) << o->design;
+    EXPECT_EQ(o->x, x) << o->design;
+    EXPECT_EQ(o->y, y) << o->design;
+  }
+  for (int32_t i = 0; i < doc_.pageCount; ++i) EXPECT_EQ(doc_.pages[i].top, tops[i]);
   stkFreeSheetLayout(&sheet);
 }
 

@@ -11,6 +11,7 @@
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "store/pararecords.h"
@@ -227,6 +228,41 @@ TEST(BalancedColumns, TheSetIsBalancedWhateverEndsIt) {
 // column; a set whose section height is too small goes on in a second set
 // below it. An edit inside the set re-lays it to the same lines as a full
 // layout. Three columns 200 wide; lines of 100 unless said otherwise.
+// A balanced set whose text does not fit its area, even at the area's
+// full height, gives up balancing once: the text goes on unbalanced, the
+// lines that do not fit overflow the last column and the room-exhausted
+// flag is raised; the set's end is not balanced again. In a frame
+// (which has no next area) this used to lay the same set again without end.
+TEST(BalancedColumns, ASetThatCannotFitEndsOverflowing) {
+  const std::string letters = "a b c d e f g h i j k l m n o p q r s t u v w x y z";
+  const std::string cases[] = {
+      // Nine lines fit (three columns of three), thirteen are needed.
+      "area 800 300\nsection five 3 100 balanced\nsection one 1 0\npara section=five : " + letters +
+          "\npara section=one : after\n",
+      "area 800 300\nsection five 3 100 balanced\npara section=five : " + letters + "\n",
+      // An area of no height has room for no line at all.
+      "area 800 0\nsection five 3 100 balanced\nsection one 1 0\npara section=five : a b c d\n"
+      "para section=one : after\n",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    WithinBound(c.substr(0, 80), [&] {
+      Fixture f(c);
+      TEXTSTORESTR* s = f.store();
+      ASSERT_TRUE(s);
+      EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+      EXPECT_EQ(txtLayoutState()->roomExhausted, 1);
+      // Every paragraph was laid, and some line carries the overflow mark.
+      bool overflow = false;
+      for (const PARAGRAPHSTR* p = s->first; p; p = p->next) {
+        EXPECT_GT(p->runCount, 0);
+        for (int32_t q = 0; q < p->runCount; ++q) overflow |= (p->runs[q].ascent & TR_OVERFLOW) != 0;
+      }
+      EXPECT_TRUE(overflow);
+    });
+  }
+}
+
 TEST(BalancedColumns, TheSetIsLaidAgainFromItsStart) {
   const std::string head = "area 800 3000\nsection one 1 0\n";
   struct Case {
@@ -394,6 +430,52 @@ TEST(TabStops, DefaultsIndentAndExplicitStops) {
   }
 }
 
+// A page holds the objects of every design, block and layout; a frame's
+// text wraps only around those of its own cell, and only around objects
+// the adaptive designs let take part. A rectangle at x 0 to 500 in the
+// frame's cell moves every line's start to 500; one of another cell, or one
+// the designs hold still, leaves the lines at 0.
+int32_t MayMoveNone(DOCUMENTSTR*, const OBJECTSTR*) { return 0; }
+
+TEST(WrapMembership, OnlyObjectsOfTheFramesCellAreObstacles) {
+  struct Case {
+    const char* name;
+    int32_t design, block, layout;
+    bool held;       // the adaptive designs keep the object from moving
+    int32_t lineX;   // where each line starts
+  } cases[] = {
+      {"same cell", 0, 0, 0, false, 500},
+      {"another design", 1, 0, 0, false, 0},
+      {"another block", 0, 2, 0, false, 0},
+      {"another layout", 0, 0, 1, false, 0},
+      {"held by its design", 0, 0, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f("area 1000 1000\nwrap 2 rect 0 0 500 5000\npara : aaa bbb ccc ddd eee fff ggg hhh\n");
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(s && s->document && s->document->pages);
+    OBJECTSTR* rect = s->document->pages[0].firstObject;
+    ASSERT_TRUE(rect && rect->type == OBJ_RECTANGLE);
+    rect->design = c.design;
+    rect->block = c.block;
+    rect->layout = c.layout;
+    const auto saved = docServices.objectMayMove;
+    if (c.held) docServices.objectMayMove = MayMoveNone;
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    docServices.objectMayMove = saved;
+    const PARAGRAPHSTR* p = s->first;
+    ASSERT_GT(p->runCount, 0);
+    int32_t lines = 0;
+    for (int32_t q = 0; q < p->runCount; ++q) {
+      if (!(p->runs[q].flags & TR_LINE_START)) continue;
+      ++lines;
+      EXPECT_EQ(p->runs[q].x, c.lineX) << "line " << lines;
+    }
+    EXPECT_GT(lines, 0);
+  }
+}
+
 TEST(WrapBands, CutStretchAndEllipse) {
   TXTSTRETCH s[TXT_MAX_STRETCHES] = {{0, 1000}};
   int32_t hint = 0x7FFFFFFF;
@@ -427,6 +509,67 @@ TEST(WrapBands, CutStretchAndEllipse) {
   EXPECT_EQ(p->bands[1].right, 100);
 }
 
+// After an edit the main flow is laid again from the edit and stops at the
+// first line that stands where it stood, but never before a paragraph that
+// still waits (named by another edit) or whose lines depend on the text
+// before it (here one holding an object). Whatever the stop, the lines are
+// those a layout from the top gives. The paragraphs laid again are counted
+// by the steps it takes, one line each.
+TEST(Convergence, AnEditIsLaidUpToTheLastParagraphWaiting) {
+  constexpr int kParagraphs = 200;
+  struct Case {
+    const char* name;
+    std::vector<int> edits;  // in the order they are made
+    int objectAt;            // a paragraph holding an object, or -1
+    int firstLaid, lastLaid;
+  } cases[] = {
+      {"one edit", {10}, -1, 10, 10},
+      {"two edits, the later first", {150, 10}, -1, 10, 150},
+      {"two edits, the earlier first", {10, 150}, -1, 10, 150},
+      {"an object after the edit", {10}, 180, 10, 180},
+      {"an object before the edit", {10}, 5, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "pages 3000 30000 0\n";
+    for (int i = 0; i < kParagraphs; ++i) text += "para : paragraph " + std::to_string(i) + " of words\n";
+    Fixture f(text);
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(s);
+    std::vector<PARAGRAPHSTR*> paras;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next) paras.push_back(p);
+    ASSERT_GT(paras.size(), static_cast<size_t>(kParagraphs));
+    if (c.objectAt >= 0) {
+      PARAGRAPHSTR* p = paras[c.objectAt];
+      const GXCHAR element[TC_OBJECT_UNITS] = {TC_OBJECT, 0, 7, 0xBEEF, 0xDEAD, TC_OBJECT};
+      const uint16_t old = p->length;
+      ASSERT_TRUE(docSetParaLength(p, old + TC_OBJECT_UNITS));
+      for (int k = 0; k < TC_OBJECT_UNITS; ++k) p->text[old + k] = element[k];
+    }
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    for (int e : c.edits) {
+      PARAGRAPHSTR* p = paras[e];
+      p->text[0] = u'P';  // one character replaced, same width
+      p->flags |= PF_NEW_MARKS;
+      TEXTPOSSTR pos{};
+      pos.paragraph = p;
+      pos.sequence = p->sequence;
+      ASSERT_TRUE(txtInvalidateFrom(s, &pos, 0x2000));
+    }
+    // One step lays one line, and every paragraph here is one line long.
+    int steps = 0;
+    while (s->formatState > 2 && steps < 10 * kParagraphs) {
+      if (txtReformatStep(s, nullptr) == 0) break;
+      ++steps;
+    }
+    EXPECT_EQ(s->formatState, 1);
+    EXPECT_EQ(steps, c.lastLaid - c.firstLaid + 1);
+    const auto stopped = LinesOf(s);
+    ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(stopped, LinesOf(s));
+  }
+}
+
 // Bad input lays out without a crash or an endless loop, in bounded time.
 TEST(BadInput, LaysOutAndEnds) {
   std::string longWord(5000, 'x');
@@ -435,6 +578,9 @@ TEST(BadInput, LaysOutAndEnds) {
       "area 1000 0\npara : zero height area\npara : more\n",
       "area 300 1000\nsection s 7 1000\npara section=s : columns leave no room at all\n",
       "area 300 1000\nsection s 30000 -5\npara section=s : absurd column count\n",
+      // A balanced section that overflows its frame.
+      "area 800 300\nsection b 3 100 balanced\nsection o 1 0\npara section=b : a b c d e f g h i j k l m n o p q r s t\n"
+      "para section=o : x\n",
       "area 1000 1000\npara tabs=nosuch : a\tb\tc\n",
       "area 1000 1000\npara section=nosuch : unknown section\n",
       "area 1000 1000\npara : format code \\s0 of size zero\n",
