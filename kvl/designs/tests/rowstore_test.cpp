@@ -1195,7 +1195,8 @@ struct Golden {
 // sections: reading it makes that the loaded file's version and encoding.
 void LoadHead(int32_t major, int32_t minor, int32_t encoding) {
   Golden h;
-  h.u32(DOC_FILE_MAGIC).u16(DOC_HEAD_SIZE).u16(DOC_KIND_DOCUMENT).u16(0x5E).u16(8);
+  h.u32(DOC_FILE_MAGIC).u16(DOC_HEAD_SIZE).u16(DOC_KIND_DOCUMENT);
+  h.u16(static_cast<uint32_t>(minor)).u16(static_cast<uint32_t>(major));
   h.u16(static_cast<uint32_t>(major)).u16(static_cast<uint32_t>(minor)).u16(0).u16(static_cast<uint32_t>(encoding));
   h.zeros(4);
   GXFILE s = gxOpenMem(h.b.data(), static_cast<uint32_t>(h.b.size()));
