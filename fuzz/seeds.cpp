@@ -409,9 +409,11 @@ void DataFiles(const std::string& tmp) {
   }
 }
 
-// Design rows of three blocks as the row writer stores them: the version
-// they are read as (8.94, a byte each), a u32 giving where the versioned
-// block with the back sides begins, then the rows and that block.
+// Design rows of three blocks as the row writer stores them: the file head
+// they are read under (8.94, UTF-16: a byte each for major, minor and
+// encoding), the blocks with an adaptive design (the first and third), a
+// u32 giving where the versioned block with the back sides begins, then
+// the rows and that block; and the same rows under an 8-bit head.
 // Adaptive-design files: the sample design, and catalogue entries of the
 // older versions.
 void DesignFiles() {
@@ -459,13 +461,17 @@ void Rows(const std::string& tmp) {
     g_ok = false;
     return;
   }
-  Bytes out;
-  out.push_back(8);
-  out.push_back(94);
-  P32(out, static_cast<uint32_t>(blockAt));
   const std::string body = ReadText(path);
-  out.insert(out.end(), body.begin(), body.end());
-  Save("rows", "three-blocks", out);
+  for (const uint8_t encoding : {1, 0}) {
+    Bytes out;
+    out.push_back(8);
+    out.push_back(94);
+    out.push_back(encoding);
+    out.push_back(0x05);
+    P32(out, static_cast<uint32_t>(blockAt));
+    out.insert(out.end(), body.begin(), body.end());
+    Save("rows", encoding ? "three-blocks" : "three-blocks-8bit", out);
+  }
 }
 
 // The frame's outside inputs: hand-overs from a second start (written by

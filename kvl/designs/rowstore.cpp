@@ -8,6 +8,8 @@
 // them in the block only when the whole block was read; a failure shows the
 // read error once and leaves the block as it was.
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -19,6 +21,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "kvos/codepage.h"
 #include "stocks/layoutgeom.h"
 #include "doc/messages.h"
 #include "store/docfile.h"
@@ -38,8 +41,6 @@ int32_t docFindEmbeddedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, u
 namespace {
 
 constexpr uint32_t kMaxName = 260;
-// Largest back side accepted from the versioned block.
-constexpr uint32_t kMaxBackSide = 16u << 20;
 // Smallest stored row (head, an empty front side, an empty field list)
 // bounds a row count against the bytes left.
 constexpr uint32_t kMinRowBytes = MF_ROW_HEAD_BYTES + 2 + MF_SIDE_RECORD_BYTES + 2;
@@ -55,18 +56,29 @@ void* Alloc(DOCUMENTSTR* d, uint32_t n) {
 
 bool IsTextKind(int32_t kind) { return kind == MFKIND_PLAIN || kind == MFKIND_PLAIN2; }
 
-// --- output: the document stream, or the bytes of a back side ---
+// --- output: the document stream, or the versioned block ---
+//
+// A back side goes whole to the versioned block at the stream's position,
+// one write per field: a count, then the units or values it counts in one
+// write (none when the count is 0), each fixed record in one write. Every
+// write there carries the 4-byte stream position in front of its bytes,
+// so a reader takes the same fields in the same steps. In the stream the
+// same fields give the same bytes without those positions.
 
 struct Out {
-  GXFILE stream = nullptr;          // null: collect into bytes
-  std::vector<uint8_t>* bytes = nullptr;
+  GXFILE stream = nullptr;
+  int32_t fvbVersion = -1;  // -1: the stream itself; else the versioned block's item version
+  std::vector<uint8_t>* bytes = nullptr;  // when set: collect instead
   bool put(const void* p, uint32_t n) {
-    if (!stream) {
+    if (bytes) {
       const auto* b = static_cast<const uint8_t*>(p);
       bytes->insert(bytes->end(), b, b + n);
       return true;
     }
-    return docWriteBytes(stream, p, n) != 0;
+    if (fvbVersion < 0) return docWriteBytes(stream, p, n) != 0;
+    if (n == 0) return true;
+    if (gxFVBWrite(p, n, 1, stream, MF_ROWS_FVB_ID, fvbVersion) != 1) return Refuse();
+    return true;
   }
   bool u16(uint32_t v) {
     uint8_t b[2];
@@ -97,43 +109,53 @@ struct Out {
     if (n < 0 || n > 0xFFFF) return Refuse();
     return u16(static_cast<uint32_t>(n));
   }
+  // n u16 values in one write.
+  template <typename T>
+  bool values(const T* v, int32_t n) {
+    std::vector<uint8_t> b(2u * static_cast<uint32_t>(n > 0 ? n : 0));
+    for (int32_t i = 0; i < n; ++i) gxle::Put16(b.data() + 2 * i, static_cast<uint16_t>(v[i]));
+    return put(b.data(), static_cast<uint32_t>(b.size()));
+  }
   // Counted text with terminator: characters + 1, 0 for none.
   bool textZ(const char16_t* s) {
     const int32_t n = (s && s[0]) ? gxStrLen(s) : 0;
     if (n >= 0xFFFF) return Refuse();
-    if (!u16(n ? n + 1 : 0)) return false;
-    for (int32_t i = 0; n && i <= n; ++i)
-      if (!u16(s[i])) return false;
-    return true;
+    return u16(n ? n + 1 : 0) && values(s, n ? n + 1 : 0);
   }
   // Counted text without terminator.
   bool text(const char16_t* s) {
     const int32_t n = s ? gxStrLen(s) : 0;
     if (n > 0xFFFF) return Refuse();
-    if (!u16(static_cast<uint32_t>(n))) return false;
-    for (int32_t i = 0; i < n; ++i)
-      if (!u16(s[i])) return false;
-    return true;
+    return u16(static_cast<uint32_t>(n)) && values(s, n);
   }
 };
 
-// --- input: the document stream, or the bytes of a back side ---
+// --- input: the document stream, or the versioned block ---
 
 struct In {
   GXFILE stream = nullptr;
+  bool fvb = false;  // read the fields of the versioned block (version 2)
   const uint8_t* data = nullptr;
   uint32_t size = 0, at = 0;
   // Texts are UTF-16, or 8-bit text (n counts bytes) in files that hold
   // 8-bit text.
   bool wide = true;
   bool get(void* p, uint32_t n) {
-    if (stream) return docReadBytes(stream, p, n) != 0;
-    if (size - at < n) return mfReadError(), false;
-    std::memcpy(p, data + at, n);
-    at += n;
+    if (data) {
+      if (size - at < n) return mfReadError(), false;
+      std::memcpy(p, data + at, n);
+      at += n;
+      return true;
+    }
+    if (!fvb) return docReadBytes(stream, p, n) != 0;
+    if (n == 0) return true;
+    if (gxFVBRead(p, n, 1, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 1) return mfReadError(), false;
     return true;
   }
-  int64_t left() const { return stream ? docBytesLeft(stream) : static_cast<int64_t>(size - at); }
+  int64_t left() const {
+    if (data) return static_cast<int64_t>(size - at);
+    return fvb ? gxFVBBytesLeft(stream, MF_ROWS_FVB_ID) : docBytesLeft(stream);
+  }
   // Refuses a count of items of `each` bytes that cannot be there.
   bool room(uint64_t count, uint64_t each) {
     const int64_t l = left();
@@ -162,21 +184,42 @@ struct In {
     *v = gxle::Get32(b);
     return true;
   }
-  // n UTF-16 units (n bytes of 8-bit text) into a new text of the
-  // document's pool (terminated).
+  // n u16 values in one read, into a new array of the document's pool.
+  bool values(DOCUMENTSTR* d, uint32_t n, int32_t** out) {
+    *out = nullptr;
+    if (n == 0) return true;
+    if (!room(n, 2)) return false;
+    std::vector<uint8_t> b(2u * n);
+    if (!get(b.data(), 2u * n)) return false;
+    auto* v = static_cast<int32_t*>(Alloc(d, 4u * n));
+    if (!v) return mfReadError(), false;
+    for (uint32_t i = 0; i < n; ++i) v[i] = gxle::Get16(b.data() + 2 * i);
+    *out = v;
+    return true;
+  }
+  // n UTF-16 units (n bytes of 8-bit text of the code page) in one read
+  // into a new text of the document's pool (terminated).
   bool units(DOCUMENTSTR* d, uint32_t n, bool terminated, char16_t** out) {
     *out = nullptr;
     if (n == 0) return true;
     if (!room(n, wide ? 2 : 1)) return false;
-    auto* s = static_cast<char16_t*>(Alloc(d, (n + 1) * 2));
-    if (!s) return mfReadError(), false;
-    for (uint32_t i = 0; i < n; ++i) {
-      uint16_t c;
-      uint8_t b = 0;
-      if (!(wide ? u16(&c) : get(&b, 1))) return vmFree(s), false;
-      s[i] = wide ? c : b;
+    std::vector<uint8_t> b((wide ? 2u : 1u) * n);
+    if (!get(b.data(), static_cast<uint32_t>(b.size()))) return false;
+    std::u16string t;
+    if (wide) {
+      for (uint32_t i = 0; i < n; ++i) t.push_back(static_cast<char16_t>(gxle::Get16(b.data() + 2 * i)));
+    } else {
+      t = kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(b.data()), n));
     }
-    s[terminated ? n - 1 : n] = 0;
+    // A counted text with terminator ends at its last unit; a zero inside
+    // ends it too.
+    if (terminated && !t.empty()) t.pop_back();
+    const size_t zero = t.find(char16_t{0});
+    if (zero != std::u16string::npos) t.resize(zero);
+    auto* s = static_cast<char16_t*>(Alloc(d, static_cast<uint32_t>(t.size() + 1) * 2));
+    if (!s) return mfReadError(), false;
+    std::memcpy(s, t.data(), t.size() * 2);
+    s[t.size()] = 0;
     *out = s;
     return true;
   }
@@ -231,12 +274,9 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
   if (!o.count(side.collageFileCount)) return false;
   for (int32_t i = 0; i < side.collageFileCount; ++i)
     if (!o.text(side.collageFiles ? side.collageFiles[i] : nullptr)) return false;
-  if (!o.count(side.collageOrderCount)) return false;
-  for (int32_t i = 0; i < side.collageOrderCount; ++i)
-    if (!o.u16(static_cast<uint32_t>(side.collageOrder[i]))) return false;
-  if (!o.count(side.collagePatternLength)) return false;
-  for (int32_t i = 0; i < side.collagePatternLength; ++i)
-    if (!o.u16(static_cast<uint32_t>(side.collagePattern[i]))) return false;
+  if (!o.count(side.collageOrderCount) || !o.values(side.collageOrder, side.collageOrderCount)) return false;
+  if (!o.count(side.collagePatternLength) || !o.values(side.collagePattern, side.collagePatternLength))
+    return false;
   if (!o.u16(static_cast<uint32_t>(side.collagePeriod))) return false;
   // Side record.
   const bool embedded = (flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED);
@@ -275,20 +315,14 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
     if (front) {
       const uint8_t inlineData = 0;
       if (!o.put(&inlineData, 1)) return false;
-      std::vector<uint8_t> v;
-      Out block{nullptr, &v};
+      Out block{stream, 1};
       if (!block.record(values, MF_PICTURE_VALUES_BYTES, kPictureValuesFields)) return false;
-      if (gxFVBWrite(v.data(), 1, MF_PICTURE_VALUES_BYTES, stream, MF_ROWS_FVB_ID, 1) !=
-          static_cast<int32_t>(MF_PICTURE_VALUES_BYTES))
-        return ShowError(DOC_MSG_WRITE_ERROR), false;
     } else if (!o.record(values, MF_PICTURE_VALUES_BYTES, kPictureValuesFields)) {
       return false;
     }
   }
   // Attached-item identifiers (front only).
-  if (front)
-    for (int32_t i = 0; i < row.attachedCount; ++i)
-      if (!o.u16(static_cast<uint32_t>(row.attached[i]))) return false;
+  if (front && !o.values(row.attached, row.attachedCount)) return false;
   // 10, 11. Scheme texts.
   return o.text(side.schemeOverride) && o.text(side.schemeName);
 }
@@ -325,28 +359,10 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     }
   }
   if (AtLeast(major, minor, 4, 200)) {
-    if (!in.u16(&n) || !in.room(n, 2)) return false;
-    if (n) {
-      side.collageOrder = static_cast<int32_t*>(Alloc(d, 4u * n));
-      if (!side.collageOrder) return mfReadError(), false;
-      side.collageOrderCount = n;
-      for (uint32_t i = 0; i < n; ++i) {
-        uint16_t v;
-        if (!in.u16(&v)) return false;
-        side.collageOrder[i] = v;
-      }
-    }
-    if (!in.u16(&n) || !in.room(n, 2)) return false;
-    if (n) {
-      side.collagePattern = static_cast<int32_t*>(Alloc(d, 4u * n));
-      if (!side.collagePattern) return mfReadError(), false;
-      side.collagePatternLength = n;
-      for (uint32_t i = 0; i < n; ++i) {
-        uint16_t v;
-        if (!in.u16(&v)) return false;
-        side.collagePattern[i] = v;
-      }
-    }
+    if (!in.u16(&n) || !in.values(d, n, &side.collageOrder)) return false;
+    side.collageOrderCount = n;
+    if (!in.u16(&n) || !in.values(d, n, &side.collagePattern)) return false;
+    side.collagePatternLength = n;
     if (!in.u16(&n)) return false;
     side.collagePeriod = n;
   }
@@ -429,14 +445,8 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     side.picture.saveValues[1] = static_cast<int32_t>(values.second);
   }
   if (front && row.attachedCount > 0) {
-    if (!in.room(static_cast<uint64_t>(row.attachedCount), 2)) return false;
-    row.attached = static_cast<int32_t*>(Alloc(d, 4u * static_cast<uint32_t>(row.attachedCount)));
-    if (!row.attached) return mfReadError(), false;
-    for (int32_t i = 0; i < row.attachedCount; ++i) {
-      uint16_t v;
-      if (!in.u16(&v)) return false;
-      row.attached[i] = static_cast<int16_t>(v);
-    }
+    if (!in.values(d, static_cast<uint32_t>(row.attachedCount), &row.attached)) return false;
+    for (int32_t i = 0; i < row.attachedCount; ++i) row.attached[i] = static_cast<int16_t>(row.attached[i]);
   }
   if (AtLeast(major, minor, 3, 184))
     return in.textInto(d, side.schemeOverride, MF_SIDE_TEXT, false) &&
@@ -642,16 +652,11 @@ bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGN
   for (int32_t v : row.columnSets)
     if (!o.u32(static_cast<uint32_t>(v))) return false;
   if (!WriteSide(d, o, stream, row.sides[0], row, true)) return false;
-  // The back side goes whole to the versioned block: its length, then it.
-  std::vector<uint8_t> back;
-  Out b{nullptr, &back};
+  // The back side goes whole to the versioned block, field by field, at
+  // the stream position behind the front side; nothing of it goes to the
+  // stream.
+  Out b{stream, MF_ROWS_FVB_VERSION};
   if (!WriteSide(d, b, stream, row.sides[1], row, false)) return false;
-  const uint32_t length = static_cast<uint32_t>(back.size());
-  uint8_t len[4];
-  gxle::Put32(len, length);
-  if (gxFVBWrite(len, 1, 4, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 4 ||
-      gxFVBWrite(back.data(), 1, length, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != static_cast<int32_t>(length))
-    return ShowError(DOC_MSG_WRITE_ERROR), false;
   if (!o.count(row.fieldCount)) return false;
   for (int32_t i = 0; i < row.fieldCount; ++i)
     if (!WriteField(d, stream, row.fields[i])) return false;
@@ -698,18 +703,10 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
   }
   if (!ReadSide(d, in, stream, row.sides[0], row, true, major, minor)) return false;
   if (gxFVBGetVersion(stream, MF_ROWS_FVB_ID) >= MF_ROWS_FVB_VERSION) {
-    uint8_t len[4];
-    if (gxFVBRead(len, 1, 4, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != 4) return mfReadError(), false;
-    const uint32_t length = gxle::Get32(len);
-    // The length must fit what the versioned block holds for this row.
-    if (length > kMaxBackSide || static_cast<int64_t>(length) > gxFVBBytesLeft(stream, MF_ROWS_FVB_ID))
-      return mfReadError(), false;
-    std::vector<uint8_t> back(length);
-    if (gxFVBRead(back.data(), 1, length, stream, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION) != static_cast<int32_t>(length))
-      return mfReadError(), false;
-    In b;
-    b.data = back.data();
-    b.size = length;
+    // The back side's fields in the versioned block, in the file's text
+    // encoding like the front side.
+    In b{stream, true};
+    b.wide = in.wide;
     if (!ReadSide(d, b, stream, row.sides[1], row, false, major, minor)) return false;
   } else if (stkBlockSideOption(set, block, layout)) {
     // Files without back sides: a front side that gives its background

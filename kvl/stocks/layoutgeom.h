@@ -32,8 +32,17 @@ void stkFreeLayoutSet(LAYOUTSETSTR* set);
 SHEETLAYOUTSTR* stkLayoutSheet(LAYOUTSETSTR* set, int32_t n);
 BLOCKDEFSTR* stkBlockDef(LAYOUTSETSTR* set, int32_t block, int32_t n);
 LABELPARTSTR* stkBlockGeometry(LAYOUTSETSTR* set, int32_t block, int32_t n);
+// Installs the sheet and its item geometries as layout n's; 0, and nothing
+// changed, when the items do not fit stkGridsFit.
 int32_t stkSetLayoutParts(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* geometries,
                           int32_t n);
+// The grid limits every installed layout keeps, whatever it came from (a
+// stock record, a document's part records): each of the count items has 1
+// to STK_MAX_GRID_LABELS columns and rows, and all items together hold at
+// most STK_MAX_SHEET_LABELS labels, so that no label count or walk over
+// the labels of a part, a chain or a sheet can overflow or run away.
+enum : int32_t { STK_MAX_GRID_LABELS = 1000, STK_MAX_SHEET_LABELS = 1000 * 1000 };
+int32_t stkGridsFit(const LABELPARTSTR* items, uint32_t count);
 // geometries must hold room for every item of the record (at most 25).
 int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* record, SHEETLAYOUTSTR* sheet,
                             LABELPARTSTR* geometries);

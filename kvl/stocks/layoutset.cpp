@@ -55,12 +55,12 @@ void LoadText(uint32_t id, GXCHAR* out, int32_t size) {
   gxLoadString(nullptr, id, out, size);
 }
 
-// A grid read from a stock record has at least one label and at most
-// kMaxGridLabels along each axis: label positions divide by the counts and
-// the label count of a part is their product summed over its items.
-constexpr int32_t kMaxGridLabels = 1000;
+// A grid has at least one label and at most STK_MAX_GRID_LABELS along each
+// axis: label positions divide by the counts and the label count of a part
+// is their product summed over its items.
 bool GridFits(const LABELPARTSTR& part) {
-  return part.columns >= 1 && part.rows >= 1 && part.columns <= kMaxGridLabels && part.rows <= kMaxGridLabels;
+  return part.columns >= 1 && part.rows >= 1 && part.columns <= STK_MAX_GRID_LABELS &&
+         part.rows <= STK_MAX_GRID_LABELS;
 }
 
 }  // namespace
@@ -142,10 +142,21 @@ LABELPARTSTR* stkBlockGeometry(LAYOUTSETSTR* set, int32_t block, int32_t n) {
   return def ? &def->geometry[0] : nullptr;
 }
 
+int32_t stkGridsFit(const LABELPARTSTR* items, uint32_t count) {
+  if (count && !items) return 0;
+  int64_t labels = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!GridFits(items[i])) return 0;
+    labels += int64_t{items[i].columns} * items[i].rows;
+  }
+  return labels <= STK_MAX_SHEET_LABELS ? 1 : 0;
+}
+
 int32_t stkSetLayoutParts(LAYOUTSETSTR* set, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* geometries,
                           int32_t n) {
   if (!set || !sheet || !geometries || n < 0 || n >= set->layoutCount) return 0;
   if (sheet->items > LAYOUT_MAX_BLOCKS || sheet->blocks > sheet->items) return 0;
+  if (!stkGridsFit(geometries, sheet->items)) return 0;
   LAYOUTSLOTSTR& slot = set->layouts[n];
   if (!slot.blockDefs) {
     slot.blockDefs = static_cast<BLOCKDEFSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKDEFSTR) * LAYOUT_MAX_BLOCKS));
@@ -309,6 +320,7 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   // Grids become span layouts.
   for (uint32_t j = 0; j < I; ++j)
     if (span[j]) MakeSpan(&g[j]);
+  if (!stkGridsFit(g, I)) return 0;
   owned.release();
   return 1;
 }

@@ -411,6 +411,9 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
       if (parts[p].next != 0 && (parts[p].next < static_cast<int32_t>(B) || parts[p].next >= static_cast<int32_t>(P)))
         return docReadFailed(), nullptr;
     }
+    // Grids keep the limits of the stock records: a part of 32767 by 32767
+    // labels would make every walk over the labels run for ever.
+    if (!stkGridsFit(parts, P)) return docReadFailed(), nullptr;
   } else if (B < 1 || B > LAYOUT_MAX_BLOCKS) {
     return docReadFailed(), nullptr;
   }

@@ -4,6 +4,7 @@
 // copies and releases of rows with their lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
+#include "store/container.h"
+#include "store/docfile.h"
 #include "store/fmtrecords.h"
 #include "store/fmttables.h"
 #include "store/pararecords.h"
@@ -578,17 +581,18 @@ TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
   EXPECT_EQ(std::u16string(block->rows[0].sides[1].picture.fileName), u"/pictures/back.png");
   rows = block->rows;
 
-  // The back side lies in the versioned block behind its length; each
-  // write there is keyed by the stream position (the same for both). The
-  // side opens with its background text, then the collage file count.
-  const size_t back = Find(bytes, Counted(u"/pictures/back.png", false), blockAt);
+  // The back side lies in the versioned block field by field; each write
+  // there carries the stream position in front of its bytes (the same for
+  // all of them). The side opens with its background text's count, then
+  // its units, then the collage file count.
+  const std::u16string backPath = u"/pictures/back.png";
+  const std::vector<uint8_t> backText = Counted(backPath, false);
+  const size_t back = Find(bytes, std::vector<uint8_t>(backText.begin() + 2, backText.end()), blockAt);
   ASSERT_NE(back, std::string::npos);
-  ASSERT_EQ(Get32(bytes, back - 4), Get32(bytes, back - 12));
-  const size_t lengthAt = back - 8;
-  const uint32_t backLength = Get32(bytes, lengthAt);
-  ASSERT_GT(backLength, 286u);
-  ASSERT_LT(backLength, 2000u);
-  const size_t collageFiles = back + 2 + 2 * 18;
+  ASSERT_EQ(Get32(bytes, back - 4), Get32(bytes, back - 10));
+  const size_t textCount = back - 6;
+  ASSERT_EQ(Get32(bytes, textCount) & 0xFFFF, backPath.size());
+  const size_t collageFiles = back + 2 * backPath.size() + 4;
   // The first field record: its name "Title" lies at offset 18 of its head.
   const size_t title = Find(bytes, Counted(u"Title", true), 0);
   ASSERT_NE(title, std::string::npos);
@@ -606,9 +610,7 @@ TEST_F(Projects, DamagedBackSidesFieldsAndLinksAreRefused) {
     uint32_t value;
     int bytes;
   } patches[] = {
-      {"back side longer than the versioned block holds", lengthAt, backLength + 64, 4},
-      {"back side length past the limit", lengthAt, 0xFFFFFFF0u, 4},
-      {"back side shorter than its side record", lengthAt, backLength - 40, 4},
+      {"back side text longer than the versioned block holds", textCount, 0x7FFF, 2},
       {"back side collage files that cannot be there", collageFiles, 0x7FFF, 2},
       {"field count past the bytes left", field - 2, 0xFFFF, 2},
       {"field length shorter than its head and name", field + 6, 20, 4},
@@ -1169,6 +1171,225 @@ TEST_F(Projects, RowHeadAndSideRecordsAreWrittenByteForByte) {
   EXPECT_EQ(slice(headAt, 32), head);
   EXPECT_EQ(slice(sideAt, 286), side);
   EXPECT_EQ(slice(sideAt + 286, 16), collage);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes of the stored form, built field by field.
+struct Golden {
+  std::vector<uint8_t> b;
+  Golden& u8(uint32_t v) { return b.push_back(static_cast<uint8_t>(v)), *this; }
+  Golden& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+  Golden& u32(uint32_t v) { return u16(v).u16(v >> 16); }
+  Golden& zeros(size_t n) { return b.insert(b.end(), n, 0), *this; }
+  Golden& raw(const std::vector<uint8_t>& v) { return b.insert(b.end(), v.begin(), v.end()), *this; }
+  Golden& units(const std::u16string& s) {
+    for (char16_t c : s) u16(c);
+    return *this;
+  }
+};
+
+// A file head of the container naming a version and text encoding and no
+// sections: reading it makes that the loaded file's version and encoding.
+void LoadHead(int32_t major, int32_t minor, int32_t encoding) {
+  Golden h;
+  h.u32(DOC_FILE_MAGIC).u16(DOC_HEAD_SIZE).u16(DOC_KIND_DOCUMENT);
+  h.u16(static_cast<uint32_t>(minor)).u16(static_cast<uint32_t>(major));
+  h.u16(static_cast<uint32_t>(major)).u16(static_cast<uint32_t>(minor)).u16(0).u16(static_cast<uint32_t>(encoding));
+  h.zeros(4);
+  GXFILE s = gxOpenMem(h.b.data(), static_cast<uint32_t>(h.b.size()));
+  DOCVERSIONSTR vh{};
+  DOCDIRENTRYSTR* dir = nullptr;
+  ASSERT_EQ(docReadFileHeader(s, &dir, &vh, 1), 1);
+  gxClose(s);
+  vmFree(dir);
+  ASSERT_EQ(docLoadedEncoding(), encoding);
+}
+
+// The versioned block 4097 of version 2 holding one chunk: the writes made
+// at stream position `key`, each its 4-byte position and its bytes, all of
+// item version 2, in items of at most 255 bytes.
+std::vector<uint8_t> BackSideBlock(uint32_t key, const std::vector<std::vector<uint8_t>>& writes) {
+  std::vector<uint8_t> data;
+  for (const auto& w : writes) {
+    if (w.empty()) continue;  // a write of nothing leaves no position either
+    Golden p;
+    p.u32(key).raw(w);
+    data.insert(data.end(), p.b.begin(), p.b.end());
+  }
+  Golden items;
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    items.u8(2).u8(static_cast<uint32_t>(n));
+    items.b.insert(items.b.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+  }
+  Golden block;
+  block.u32(0xFE1F0106u).u32(0xCE40321Du).u32(4097).u32(static_cast<uint32_t>(8 + items.b.size())).u32(2).zeros(44);
+  block.u32(key).u32(static_cast<uint32_t>(items.b.size())).raw(items.b);
+  return block.b;
+}
+
+// One row of a block without an adaptive design, as the format lays it
+// out: the front side in the stream, the back side in the versioned
+// block, field by field. 8-bit files carry their texts as bytes of the
+// code page, a 158-byte side record and a 17-byte field head.
+struct HandRow {
+  std::vector<uint8_t> bytes;  // stream, then the versioned block
+  size_t blockAt = 0;
+};
+
+HandRow MakeHandRow(bool wide) {
+  auto text = [&](const std::u16string& s, const std::string& narrow, bool terminated) {
+    Golden g;
+    const size_t n = (wide ? s.size() : narrow.size()) + (terminated && !s.empty() ? 1 : 0);
+    g.u16(static_cast<uint32_t>(n));
+    Golden u;
+    if (wide) u.units(s);
+    else u.raw(std::vector<uint8_t>(narrow.begin(), narrow.end()));
+    if (terminated && !s.empty()) wide ? u.u16(0) : u.u8(0);
+    return std::pair{g.b, u.b};
+  };
+  auto sideRecord = [&](uint32_t flags, uint32_t placement, uint32_t percent, uint32_t size, uint32_t x,
+                        uint32_t y) {
+    Golden r;
+    r.u16(flags).u16(placement).zeros(wide ? 256 : 128).u16(percent).zeros(6).u32(size).u16(0).u32(0).u32(x).u32(y);
+    return r.b;
+  };
+  Golden s;
+  s.u16(0).u16(0).u16(1);       // no stock texts, one row
+  for (int i = 0; i < 5; ++i) s.u16(0);  // no chosen names
+  // Row head: indexes 0, flags 2, the unnamed value 7, no attached items,
+  // no playlist, wrap margin 150, restored.
+  s.zeros(10).u16(2).zeros(10).u16(7).u16(0).u16(0xFFFF).u16(150).u16(1);
+  // Links: the front side's live group with one rectangle (id 5, type 5,
+  // no values of its type): edited and generated state, the end record;
+  // no remembered links; the back side has no group.
+  s.u16(1).u32(5).u32(5);
+  s.u32(100).u32(200).u32(300).u32(400).u32(1).u16(0);  // edited
+  s.u32(10).u32(20).u32(30).u32(40).u32(0).u16(0);      // generated
+  s.u32(0).u32(0xFFFFFFFFu);                             // end of the live links
+  s.u32(0).u32(0xFFFFFFFFu);                             // no remembered links
+  s.u16(0);
+  s.zeros(24);                          // the two overrides terminators
+  s.u32(3).u32(1).u32(2).u32(3);        // column sets
+  // Front side: no background text, no collage lists, period 0, flags 12,
+  // layout placement with zoom 100, no collage, no scheme texts.
+  s.u16(0).u16(0).u16(0).u16(0).u16(0);
+  s.raw(sideRecord(12, 0, 100, 0, 0, 0)).zeros(16);
+  s.u16(0).u16(0);
+  const uint32_t key = static_cast<uint32_t>(s.b.size());
+  // Field list: one text field "Title" with the value "Héllo".
+  s.u16(1);
+  const size_t field = s.b.size();
+  const auto name = text(u"Title", "Title", true);
+  const auto value = text(u"H\u00e9llo", "H\xe9llo", true);
+  // Kind 2, no flags, a value follows, the length (filled in below), no
+  // frame size or format; the name's count (u16, one byte in 8-bit
+  // files) closes the head.
+  s.u16(2).u16(0).u16(0).u32(0).u16(0).u16(0).u16(0);
+  const uint32_t nameUnits = static_cast<uint32_t>(wide ? name.second.size() / 2 : name.second.size());
+  wide ? s.u16(nameUnits) : s.u8(nameUnits);
+  s.raw(name.second);
+  s.raw(value.first).raw(value.second).u16(0);
+  Put32(s.b, field + 6, static_cast<uint32_t>(s.b.size() - field));
+  HandRow out;
+  out.blockAt = s.b.size();
+  // Back side, field by field: the picture's path, one collage file "c",
+  // collage order {7}, no pattern, period 3, a centred picture at 80 %,
+  // a collage, no scheme override, scheme "S".
+  const auto path = text(u"b\u00e9.png", "b\xe9.png", false);
+  const auto file = text(u"c", "c", false);
+  const auto scheme = text(u"S", "S", false);
+  Golden collage;
+  collage.u32(0x00FF00).u16(2).u16(2).u16(1).u32(0).u16(1);
+  const std::vector<std::vector<uint8_t>> back = {
+      path.first, path.second, Golden{}.u16(1).b, file.first, file.second, Golden{}.u16(1).b, Golden{}.u16(7).b,
+      Golden{}.u16(0).b, Golden{}.u16(3).b, sideRecord(0x000D, 0x0001, 80, 0x1234, 5, 6), collage.b,
+      Golden{}.u16(0).b, scheme.first, scheme.second};
+  const std::vector<uint8_t> block = BackSideBlock(key, back);
+  out.bytes = s.b;
+  out.bytes.insert(out.bytes.end(), block.begin(), block.end());
+  return out;
+}
+
+// Back sides laid out as the format has them (no length in front, each
+// field its own write in the versioned block), links and field records
+// built by hand: they read in UTF-16 and in 8-bit files, and the writer
+// gives the UTF-16 bytes back exactly.
+TEST_F(Projects, HandLaidRowsReadAndWriteInTheFormatsForm) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set_->designs[0]; ++b) set_->designs[0][b] = nullptr;
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "8-bit");
+    LoadHead(8, 94, wide ? 1 : 0);
+    const HandRow hand = MakeHandRow(wide);
+    GXFILE f = gxOpenMem(hand.bytes.data(), static_cast<uint32_t>(hand.bytes.size()));
+    ASSERT_EQ(gxSeek(f, static_cast<int64_t>(hand.blockAt), SEEK_SET), 0);
+    ASSERT_EQ(gxFVBReadHeader(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION), 1);
+    ASSERT_EQ(gxSeek(f, 0, SEEK_SET), 0);
+    const int32_t read = docReadBlockRows(&doc_, f, set_, 0, 0, 8, 94);
+    EXPECT_EQ(gxTell(f), static_cast<int32_t>(hand.blockAt));
+    gxFVBCloseHeaders(f, MF_ROWS_FVB_ID);
+    gxClose(f);
+    ASSERT_EQ(read, 1);
+    ASSERT_EQ(block->designCount, 1);
+    const LABELDESIGNSTR& row = block->rows[0];
+    EXPECT_EQ(row.unnamed2, 7);
+    EXPECT_EQ(row.wrapMargin, 150);
+    EXPECT_EQ(row.columnSets[2], 3);
+    const auto live = Links(row.sides[0].liveLinks);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0]->id, 5);
+    EXPECT_EQ(live[0]->edited.height, 400);
+    EXPECT_EQ(live[0]->generated.x, 10);
+    EXPECT_EQ(row.sides[1].liveLinks, nullptr);
+    ASSERT_EQ(row.fieldCount, 1);
+    EXPECT_EQ(Str(row.fields[0].name), "Title");
+    EXPECT_EQ(Str(static_cast<const char16_t*>(row.fields[0].value)), "H\u00e9llo");
+    const LABELSIDESTR& back = row.sides[1];
+    EXPECT_EQ(Str(back.picture.fileName), "b\u00e9.png");
+    EXPECT_EQ(back.flags, 0x000D);
+    EXPECT_EQ(back.scale, 80);
+    EXPECT_EQ(back.zoom, 100);
+    EXPECT_EQ(back.picture.dataLength, 0x1234);
+    EXPECT_EQ(back.offset[0], 5);
+    EXPECT_EQ(back.offset[1], 6);
+    ASSERT_EQ(back.collageFileCount, 1);
+    EXPECT_EQ(Str(back.collageFiles[0]), "c");
+    ASSERT_EQ(back.collageOrderCount, 1);
+    EXPECT_EQ(back.collageOrder[0], 7);
+    EXPECT_EQ(back.collagePatternLength, 0);
+    EXPECT_EQ(back.collagePeriod, 3);
+    EXPECT_EQ(back.collagePresent, 1);
+    EXPECT_EQ(back.collageColumns, 2);
+    EXPECT_EQ(Str(back.schemeOverride), "");
+    if (!wide) continue;
+    // Reading chose the automatic colour scheme of each side; the names as
+    // laid out go back before the row is written again.
+    gxCopyString(block->rows[0].sides[0].schemeName, u"", MF_SIDE_TEXT);
+    gxCopyString(block->rows[0].sides[1].schemeName, u"S", MF_SIDE_TEXT);
+    // Written again: the same bytes, the block's other blocks apart.
+    const std::u16string path = kvos::ToUtf16(folder_ + "/hand.bin");
+    GXFILE w = gxOpen(path.c_str(), "wb");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(gxFVBCreate(w, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION), 1);
+    EXPECT_EQ(docWriteBlockRows(&doc_, w, set_, 0, 0), 1);
+    EXPECT_GT(gxFVBWriteHeader(w, MF_ROWS_FVB_ID), 0);
+    gxClose(w);
+    const std::string written = kvtest::ReadFile(folder_ + "/hand.bin");
+    const std::vector<uint8_t> got(written.begin(), written.end());
+    EXPECT_EQ(got, hand.bytes);
+    for (size_t i = 0; i < std::min(got.size(), hand.bytes.size()); ++i)
+      if (got[i] != hand.bytes[i]) {
+        ADD_FAILURE() << "first difference at byte " << i << " of " << hand.bytes.size() << " (" << got.size() << " written)";
+        break;
+      }
+  }
+  LoadHead(8, 94, 1);
 }
 
 }  // namespace
