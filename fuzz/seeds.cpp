@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/compress.h"
@@ -335,17 +337,59 @@ void Xml() {
   doc->Release();
 }
 
-void Pictures() {
+// A w x h JPEG with a gradient, written by libjpeg (single or multi-scan).
+Bytes MakeJpeg(uint32_t w, uint32_t h, bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = w;
+  info.image_height = h;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  info.density_unit = 1;
+  info.X_density = info.Y_density = 150;
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(w * 3);
+  while (info.next_scanline < h) {
+    for (uint32_t x = 0; x < w; ++x) {
+      row[x * 3] = static_cast<uint8_t>(x * 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(info.next_scanline * 16);
+      row[x * 3 + 2] = 0x80;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+// Picture data as embedded: a flag byte (1 compressed), then the bytes.
+void SavePicture(const std::string& name, const Bytes& image) {
   Bytes plain = {0};
-  plain.insert(plain.end(), kPng.begin(), kPng.end());
-  Save("picture", "png", plain);
+  plain.insert(plain.end(), image.begin(), image.end());
+  Save("picture", name, plain);
   uint32_t n = 0;
-  if (void* packed = gxCompressMem(kPng.data(), static_cast<uint32_t>(kPng.size()), &n, nullptr)) {
+  if (void* packed = gxCompressMem(image.data(), static_cast<uint32_t>(image.size()), &n, nullptr)) {
     Bytes b = {1};
     b.insert(b.end(), static_cast<uint8_t*>(packed), static_cast<uint8_t*>(packed) + n);
-    Save("picture", "png-compressed", b);
+    Save("picture", name + "-compressed", b);
     vmFree(packed);
   }
+}
+
+void Pictures() {
+  SavePicture("png", kPng);
+  SavePicture("jpeg", MakeJpeg(24, 16, false));
+  SavePicture("jpeg-progressive", MakeJpeg(24, 16, true));
 }
 
 void Settings() {

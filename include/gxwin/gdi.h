@@ -497,3 +497,13 @@ GXAPI BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t heigh
                        const RECT* rect, uint32_t mirror);
 GXAPI BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect,
                            uint32_t mirror);
+// A decoded image kept for painting many times (a picture cache): decoded
+// from PNG or JPEG bytes as gxDrawImageFile decodes them, null when they do
+// not decode or claim more pixels than the bytes can describe or the
+// budget allows. gxImageBytes gives the memory it holds; gxDrawDecodedImage
+// paints it like gxDrawImageFile; gxFreeImage releases it (null allowed).
+struct GXIMAGE;
+GXAPI GXIMAGE* gxDecodeImage(const uint8_t* bytes, uint32_t length);
+GXAPI uint64_t gxImageBytes(const GXIMAGE* image);
+GXAPI BOOL gxDrawDecodedImage(HDC dc, const GXIMAGE* image, const RECT* rect, uint32_t mirror);
+GXAPI void gxFreeImage(GXIMAGE* image);

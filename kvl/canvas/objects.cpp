@@ -30,6 +30,20 @@ bool IsInList(const OBJECTSTR* object) {
   return (object->flags & (OF_GROUP_MEMBER | OF_INLINE)) == 0;
 }
 
+// The page or master-page list whose first object is this one, or null.
+PAGESTR* ListHeadedBy(DOCUMENTSTR* document, const OBJECTSTR* object) {
+  if (!document) return nullptr;
+  for (int32_t p = 0; document->pages && p < document->pageCount; ++p)
+    if (document->pages[p].firstObject == object) return &document->pages[p];
+  const auto& formats = document->pageFormats;
+  for (int32_t i = 0; formats.entries && i < formats.count; ++i) {
+    PAGEFMTSTR& f = formats.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
+      if (f.masterPages[m].firstObject == object) return &f.masterPages[m];
+  }
+  return nullptr;
+}
+
 // The content rectangle: outer rectangle less margins; lines and type 9 by
 // their outer rectangle. Edges inclusive.
 bool ContentHolds(const OBJECTSTR* object, int32_t x, int32_t y) {
@@ -150,6 +164,10 @@ int32_t objUnlinkFromPage(DOCUMENTSTR* document, OBJECTSTR* object) {
   // no list: neither has page-list links to take apart.
   if (!IsInList(object)) return 1;
   PAGESTR* list = objListOf(document, object);
+  // The head of a list whose page index names another list (a master page
+  // whose pages changed format since): the list that starts with it is
+  // looked for, so that no list keeps pointing at an object taken out.
+  if (!object->previous && !(list && list->firstObject == object)) list = ListHeadedBy(document, object);
   if (object->previous) {
     object->previous->next = object->next;
   } else if (list && list->firstObject == object) {

@@ -8,6 +8,7 @@
 
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
+#include "canvas/piccache.h"
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
 #include "doc/services.h"
@@ -280,13 +281,10 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       const int64_t innerWidth = int64_t{content.right} - content.left - l - r;
       const int64_t innerHeight = int64_t{content.bottom} - content.top - t - b;
       bool painted = innerWidth <= 0 || innerHeight <= 0;
-      uint32_t length = 0;
-      uint8_t* bytes =
-          painted ? nullptr : gxReadPictureBytes(pic->dataPosition && d ? d->stream : nullptr, &copy, &length);
-      if (bytes) {
+      if (!painted) {
+        // Decoded once and kept: bands and repaints paint the kept image.
         RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
-        painted = gxDrawImageFile(target, bytes, length, &inner, copy.displayFlags & 0x30) != 0;
-        std::free(bytes);
+        painted = objDrawCachedPicture(d, &copy, target, &inner, copy.displayFlags & 0x30) != 0;
       }
       if (!painted) {
         if (!print) {

@@ -2,6 +2,7 @@
 // older bodies.
 #include "store/fmtrecords.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -674,11 +675,19 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const
     if (!o) return false;
     docLinkObjectAfter(page, tail, o);
     tail = o;
-    // An object of the main flow lies on the page it was read into, whatever
-    // its head says, so that taking it out of its list finds that list.
+    // The list an object is read into decides its page and its list bits,
+    // whatever its head says, so that taking it out of its list finds that
+    // list: an object of a page list is never inline (an inline object is
+    // in no list and would never be taken out of it); an object of the main
+    // flow lies on that page; an object of a master page is a master-page
+    // object whose page is settled once the pages are known
+    // (docSettleMasterObjects).
+    o->flags &= ~OF_INLINE;
     if (index >= 0) {
       objSetPageIndex(o, index);
       o->flags &= ~OF_MASTER;
+    } else {
+      o->flags |= OF_MASTER;
     }
   }
   if (h && !(page->horizontalGuides = reinterpret_cast<int16_t*>(docReadWordList(d, h, stream)))) return false;
@@ -687,6 +696,37 @@ bool ReadPage(DOCUMENTSTR* d, PAGESTR* page, int32_t index, GXFILE stream, const
 }
 
 }  // namespace
+
+void docSettleMasterObjects(DOCUMENTSTR* d) {
+  // The first page of the main flow that shows each master-page record.
+  std::unordered_map<const PAGESTR*, int32_t> shownOn;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (const PAGESTR* rec = winGetPageRecord(d, p, 0)) shownOn.emplace(rec, p);
+  const auto& t = d->pageFormats;
+  for (int32_t i = 0; t.entries && i < t.count; ++i) {
+    const PAGEFMTSTR& f = t.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m) {
+      PAGESTR* list = &f.masterPages[m];
+      const auto found = shownOn.find(list);
+      const int32_t first = found == shownOn.end() ? -1 : found->second;
+      for (OBJECTSTR* o = list->firstObject; o; o = o->next) {
+        o->flags |= OF_MASTER;
+        o->flags &= ~OF_INLINE;
+        // A page that shows this list may stay; any other page (another
+        // format's, the other side of facing pages) would make the
+        // object's list that of another record. With no page showing the
+        // list yet (the pages' formats are set by layout), a stored page
+        // in range stays and a page out of range becomes the first page:
+        // a master-page object on no page (-1) could never be unlinked.
+        const int32_t p = o->page;
+        const bool inRange = p >= 0 && p < d->pageCount;
+        int32_t page = inRange ? p : (d->pageCount > 0 ? 0 : -1);
+        if (first >= 0 && !(inRange && winGetPageRecord(d, p, 0) == list)) page = first;
+        objSetPageIndex(o, page);
+      }
+    }
+  }
+}
 
 // Drops pages read before a refused record. Nothing else holds their
 // objects yet, so the objects (and what they own outside the pool, such as
@@ -753,6 +793,7 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
   auto& t = d->pageFormats;
   for (int32_t i = 0; i < t.count; ++i) docFreeReadPages(d, t.entries[i].masterPages, t.entries[i].masterCount);
   Install(t, owned.release(), count);
+  docSettleMasterObjects(d);
   return 1;
 }
 
@@ -782,5 +823,6 @@ int32_t docReadPageRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, const ch
   docFreeReadPages(d, d->pages, d->pageCount);
   d->pages = pages.release();
   d->pageCount = count;
+  docSettleMasterObjects(d);
   return 1;
 }

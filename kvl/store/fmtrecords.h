@@ -80,6 +80,11 @@ int32_t docReadColorRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream);
 // (which replace the document's page array); `path` is the file being read.
 int32_t docReadPageFormatRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
 int32_t docReadPageRecord(DOCUMENTSTR* document, int32_t count, GXFILE stream, const char16_t* path);
+// Gives every object of a master page the master-page bit and a page of
+// the main flow that shows that master page (the stored page when it does,
+// else the first such page, else -1 while no page shows it). The page
+// readers call it once the formats or the pages change.
+void docSettleMasterObjects(DOCUMENTSTR* document);
 
 // The byte forms of a shade and a border line, used by every record that
 // holds one (formats, objects, frame attributes, frame defaults).

@@ -193,8 +193,53 @@ int32_t docWriteObjectChain(DOCUMENTSTR* document, OBJECTSTR* first, GXFILE stre
   return 1;
 }
 
+namespace {
+
+bool FitsI16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
+// Counts and widths of a grid and of the grids nested in its cells are
+// stored as i16; grids nested deeper than the reader accepts are not
+// written either.
+bool GridFits(const TABLEGRIDSTR* grid, int32_t depth) {
+  if (!grid || depth >= OBJ_MAX_GRID_NESTING) return false;
+  if (grid->rows < 0 || grid->rows > INT16_MAX || grid->cells < 0 || grid->cells > INT16_MAX ||
+      !FitsI16(grid->width))
+    return false;
+  for (int32_t c = 0; grid->cellArray && c < grid->cells; ++c) {
+    const TABLECELLSTR& cell = grid->cellArray[c];
+    if ((cell.flags & TCF_KIND) == TCF_GRID && cell.content &&
+        !GridFits(static_cast<const TABLEGRIDSTR*>(cell.content), depth + 1))
+      return false;
+  }
+  return true;
+}
+
+// Whether the record of an object can hold its values: the head's position
+// and size are i16, and so are a table's grid counts and widths. Checked
+// before the first byte of the record is written, so that a value that
+// would be cut fails the write instead of giving a file that reads back
+// other values (or that the reader refuses).
+bool ObjectFits(const OBJECTSTR* o, int32_t depth) {
+  if (depth >= OBJ_MAX_NESTING) return false;
+  if (!FitsI16(o->x) || !FitsI16(o->y) || !FitsI16(o->width) || !FitsI16(o->height)) return false;
+  if (o->type == OBJ_TABLE) {
+    const auto* t = static_cast<const TABLEOBJSTR*>(o);
+    return t->grid && GridFits(t->grid, 0) && (!t->secondGrid || GridFits(t->secondGrid, 0));
+  }
+  if (o->type == OBJ_GROUP) {
+    int32_t n = 0;
+    for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m; m = m->next) {
+      if (++n > INT16_MAX) return false;
+      if (!ObjectFits(m, depth + 1)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream) {
-  if (!object) return 0;
+  if (!object || !ObjectFits(object, 0)) return 0;
   OBJHEADSTR head;
   docBuildObjectHead(object, &head);
   switch (object->type) {

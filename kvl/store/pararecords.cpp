@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gxmemman/pool.h"
@@ -26,6 +27,9 @@
 #include "doc/document.h"
 
 namespace {
+
+// The stored ordinal of a layout entry without a paragraph (-1 as i16).
+constexpr uint16_t kNoOrdinal = 0xFFFF;
 
 // Registers an object read or copied for a text element; an object that
 // cannot be registered (the table cannot grow) is freed, not left behind.
@@ -371,24 +375,20 @@ int32_t docWriteTextStore(TEXTSTORESTR* store, GXFILE stream) {
   const int64_t layoutOffset = gxTell64(stream);
   if (layoutOffset < 0 || layoutOffset > INT64_C(0xFFFFFFFF)) return 0;
   std::string entries;
-  // Entries name their first paragraph by its place in the main chain.
-  const PARAGRAPHSTR* walk = store->first;
-  int32_t walkIndex = 0;
+  // Entries name their first paragraph by its place in the main chain, as
+  // 16 bits: 0 to 65,534 (a chain holds at most 65,535 paragraphs), 0xFFFF
+  // for none. The reader takes them in any order.
+  std::unordered_map<const PARAGRAPHSTR*, uint16_t> ordinals;
+  if (store->entryCount) {
+    uint16_t i = 0;
+    for (const PARAGRAPHSTR* q = store->first; q; q = q->next) ordinals.emplace(q, i++);
+  }
   for (uint32_t k = 0; k < store->entryCount; ++k) {
     const LAYOUTENTRYSTR& e = store->layout[k];
-    int32_t ordinal = -1;
+    uint16_t ordinal = kNoOrdinal;
     if (e.paragraph) {
-      const PARAGRAPHSTR* q = walk;
-      int32_t qi = walkIndex;
-      while (q && q != e.paragraph) q = q->next, ++qi;
-      if (!q) {  // behind an earlier entry's paragraph: search from the top
-        for (q = store->first, qi = 0; q && q != e.paragraph; q = q->next) ++qi;
-      }
-      if (q) {
-        ordinal = qi;
-        walk = q;
-        walkIndex = qi;
-      }
+      const auto found = ordinals.find(e.paragraph);
+      if (found != ordinals.end()) ordinal = found->second;
     }
     docUseCharFormat(doc, e.format);
     uint8_t b[LAYOUT_ENTRY_BYTES];
@@ -663,21 +663,27 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
     std::vector<uint8_t> raw(size_t(entries) * entryBytes);
     if (!docReadBytes(stream, raw.data(), static_cast<uint32_t>(raw.size()))) return 0;
     gxle::Reader in(raw.data(), raw.size());
-    PARAGRAPHSTR* walk = first.get();
+    // The paragraphs of the main chain by ordinal: an entry may name any of
+    // them, in any order (the writer keeps the order of the entries).
+    std::vector<PARAGRAPHSTR*> byOrdinal;
+    byOrdinal.reserve(paragraphs);
+    for (PARAGRAPHSTR* q = first.get(); q; q = q->next) byOrdinal.push_back(q);
     for (uint32_t k = 0; k < entries; ++k) {
       LAYOUTENTRYSTR& e = table[k];
-      int16_t ordinal = -1;
-      docLayoutEntryFields(in, e, ordinal, entryBytes == LAYOUT_ENTRY_BYTES);
+      int16_t stored = -1;
+      docLayoutEntryFields(in, e, stored, entryBytes == LAYOUT_ENTRY_BYTES);
       if (entryBytes != LAYOUT_ENTRY_BYTES) e.width = static_cast<int16_t>(e.right - e.left);
-      // An entry without text (ordinal -1) still names a character format.
+      // An entry without text (0xFFFF, -1) still names a character format.
       int32_t formats = 0;
       txtCharFormats(document, &formats);
-      if (ordinal < -1 || e.format >= formats) return Refuse();
-      if (ordinal < 0) continue;
-      while (walk && walk->sequence != static_cast<uint16_t>(ordinal)) walk = walk->next;
-      if (!walk || e.offset > walk->length) return Refuse();
+      if (e.format >= formats) return Refuse();
+      const uint16_t ordinal = static_cast<uint16_t>(stored);
+      if (ordinal == kNoOrdinal) continue;
+      if (ordinal >= byOrdinal.size()) return Refuse();
+      PARAGRAPHSTR* walk = byOrdinal[ordinal];
+      if (e.offset > walk->length) return Refuse();
       e.paragraph = walk;
-      e.sequence = static_cast<uint16_t>(ordinal);
+      e.sequence = ordinal;
       e.sectionFormat = static_cast<int16_t>(walk->sectionFormat);
     }
     if ((store->flags & TS_KIND) == TS_KIND_MAIN && v.major < 3 && v.minor > 82) {

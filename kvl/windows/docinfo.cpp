@@ -38,14 +38,52 @@ std::u16string LoadText(uint32_t id) {
   return buffer;
 }
 
-bool StartsKey(const std::u16string& s, size_t at, const char16_t* key) {
-  for (size_t k = 0; key[k]; ++k) {
-    if (at + k >= s.size()) return false;
-    char16_t c = s[at + k];
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Letters folded to upper case and blanks dropped, so that "User ID",
+// "user  id" and "USERID" compare alike.
+std::u16string FoldKey(const std::u16string& s, size_t from, size_t to) {
+  std::u16string key;
+  for (size_t i = from; i < to; ++i) {
+    char16_t c = s[i];
+    if (IsBlank(c)) continue;
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (c != key[k]) return false;
+    key += c;
   }
-  return true;
+  return key;
+}
+
+bool IsCredentialKey(const std::u16string& key) {
+  static const char16_t* const kKeys[] = {u"UID", u"PWD", u"USERID", u"PASSWORD", u"USER", u"USERNAME"};
+  for (const char16_t* k : kKeys)
+    if (key == k) return true;
+  return false;
+}
+
+// The end of the value that starts at `at` (blanks before it already
+// skipped): a value in braces runs to its closing brace ("}}" stands for
+// one brace inside it), a value in single or double quotes to its closing
+// quote (a doubled quote stands for one), and either may hold ';'. The
+// plain rest of the value runs to the next ';'.
+size_t ValueEnd(const std::u16string& s, size_t at) {
+  size_t i = at;
+  if (i < s.size() && (s[i] == u'{' || s[i] == u'"' || s[i] == u'\'')) {
+    const char16_t close = s[i] == u'{' ? u'}' : s[i];
+    ++i;
+    while (i < s.size()) {
+      if (s[i] == close) {
+        if (i + 1 < s.size() && s[i + 1] == close) {
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      ++i;
+    }
+  }
+  while (i < s.size() && s[i] != u';') ++i;
+  return i;
 }
 
 // The run records of a paragraph: merge fields name their field index.
@@ -157,23 +195,31 @@ bool FillXml(bcXML& xml, LAYOUTSETSTR* set) {
 
 GXCHAR* docStripCredentials(const GXCHAR* source) {
   if (!source) return nullptr;
+  // A connection string is a list of key=value pairs separated by ';'.
+  // Keys compare without regard to case or blanks; the key of a user name
+  // or password stays with its '=', its value goes.
   const std::u16string in = source;
   std::u16string out;
   size_t i = 0;
   while (i < in.size()) {
-    const bool keyStart = i == 0 || in[i - 1] == u';' || in[i - 1] == u' ';
-    if (keyStart && (StartsKey(in, i, u"UID=") || StartsKey(in, i, u"PWD="))) {
-      // The key stays, its value goes (a braced value may hold ';').
-      out.append(in, i, 4);
-      i += 4;
-      if (i < in.size() && in[i] == u'{') {
-        while (i < in.size() && in[i] != u'}') ++i;
-        if (i < in.size()) ++i;
-      }
-      while (i < in.size() && in[i] != u';') ++i;
+    size_t eq = i;
+    while (eq < in.size() && in[eq] != u'=' && in[eq] != u';') ++eq;
+    if (eq >= in.size() || in[eq] == u';') {
+      // No value: the text up to and with the separator stays as it is.
+      const size_t next = eq < in.size() ? eq + 1 : eq;
+      out.append(in, i, next - i);
+      i = next;
       continue;
     }
-    out += in[i++];
+    size_t v = eq + 1;
+    while (v < in.size() && IsBlank(in[v])) ++v;
+    const size_t end = ValueEnd(in, v);
+    if (IsCredentialKey(FoldKey(in, i, eq)))
+      out.append(in, i, eq + 1 - i);
+    else
+      out.append(in, i, end - i);
+    i = end;
+    if (i < in.size()) out += in[i++];  // the ';'
   }
   auto* copy = static_cast<GXCHAR*>(vmAlloc(static_cast<uint32_t>(out.size() + 1) * sizeof(GXCHAR), 1));
   if (!copy) return nullptr;

@@ -13,6 +13,7 @@
 #include "text/charfmt.h"
 #include "text/textenter.h"
 #include "canvas/objtable.h"
+#include "canvas/piccache.h"
 #include "windows/docpending.h"
 
 namespace {
@@ -76,6 +77,7 @@ void winClearDocument(DOCUMENTSTR* document) {
   txtFreeFontCache(document);
   winReleaseDocAccel(document);
   winFreeDocPictures(document);
+  objForgetDocumentPictures(document);
   txtFreeObjectTable(document);
   if (document->state & DOCS_OWN_IC) {
     if (document->infoContext) gxDeleteDC(document->infoContext);

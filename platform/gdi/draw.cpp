@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <climits>
@@ -18,9 +19,11 @@
 #include <csetjmp>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "gdi_internal.h"
 #include "gxwin/gdiclip.h"
+#include "gxwin/imagebounds.h"
 #include "kvos/utf.h"
 
 using namespace kvgdi;
@@ -1392,7 +1395,25 @@ struct JpegError {
 };
 
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegSilent(j_common_ptr, int) {}
+// Missing scan data (the bytes end, or a marker stands where data should
+// be) ends the decode at once: libjpeg would fill every row left with grey.
+void JpegWarn(j_common_ptr info, int level) {
+  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+    JpegFail(info);
+}
+
+// The width and height of a PNG from its IHDR chunk; false when the bytes
+// do not start with one.
+bool PngSize(const uint8_t* bytes, uint32_t length, uint32_t* width, uint32_t* height) {
+  if (length < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
+  auto be32 = [](const uint8_t* b) {
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+           static_cast<uint32_t>(b[2]) << 8 | b[3];
+  };
+  *width = be32(bytes + 16);
+  *height = be32(bytes + 20);
+  return true;
+}
 
 // Decodes JPEG bytes into an image surface; null when they do not decode.
 cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
@@ -1400,7 +1421,8 @@ cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
   JpegError err;
   info.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegFail;
-  err.mgr.emit_message = JpegSilent;
+  err.mgr.emit_message = JpegWarn;
+  err.mgr.output_message = [](j_common_ptr) {};
   cairo_surface_t* volatile surface = nullptr;
   unsigned char* volatile row = nullptr;
   if (setjmp(err.jump)) {
@@ -1410,12 +1432,21 @@ cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
     return nullptr;
   }
   jpeg_create_decompress(&info);
+  // Multi-scan files hold every coefficient in memory: the same bound.
+  info.mem->max_memory_to_use = kGxMaxPicturePixels * 4;
   jpeg_mem_src(&info, bytes, length);
   jpeg_read_header(&info, TRUE);
+  // The claimed size is checked before jpeg_start_decompress, which takes
+  // the memory of a multi-scan image and reads all of its scans.
+  if (!gxPictureSizeAllowed(info.image_width, info.image_height, length,
+                            info.arith_code ? kGxDensePixelsPerByte : kGxJpegPixelsPerByte)) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   const uint32_t w = info.output_width, h = info.output_height;
-  if (w < 1 || h < 1 || w > 30000 || h > 30000 || info.output_components != 3) {
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
@@ -1466,26 +1497,73 @@ BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int
   return ok;
 }
 
-BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect, uint32_t mirror) {
-  if (!bytes || !rect || length < 8) return FALSE;
-  std::lock_guard<std::mutex> lock(Lock());
-  if (!Drawable(dc)) return FALSE;
+namespace {
+
+// PNG or JPEG bytes as an image surface; null when they do not decode or
+// claim more pixels than allowed.
+cairo_surface_t* DecodeFile(const uint8_t* bytes, uint32_t length) {
+  if (!bytes || length < 8) return nullptr;
   cairo_surface_t* s = nullptr;
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (std::memcmp(bytes, kPng, 8) == 0) {
+    uint32_t w = 0, h = 0;
+    if (!PngSize(bytes, length, &w, &h) || !gxPictureSizeAllowed(w, h, length, kGxDensePixelsPerByte))
+      return nullptr;
     PngReader r{bytes, length, 0};
     s = cairo_image_surface_create_from_png_stream(ReadPng, &r);
   } else if (bytes[0] == 0xFF && bytes[1] == 0xD8) {
     s = DecodeJpeg(bytes, length);
   }
-  if (!s) return FALSE;
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+  if (s && cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    return FALSE;
+    s = nullptr;
   }
+  return s;
+}
+
+}  // namespace
+
+struct GXIMAGE {
+  cairo_surface_t* surface;
+};
+
+BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect, uint32_t mirror) {
+  if (!bytes || !rect || length < 8) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  cairo_surface_t* s = DecodeFile(bytes, length);
+  if (!s) return FALSE;
   const BOOL ok = PaintSurface(dc, s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), rect, mirror);
   cairo_surface_destroy(s);
   return ok;
+}
+
+GXIMAGE* gxDecodeImage(const uint8_t* bytes, uint32_t length) {
+  cairo_surface_t* s = DecodeFile(bytes, length);
+  if (!s) return nullptr;
+  auto* image = new (std::nothrow) GXIMAGE{s};
+  if (!image) cairo_surface_destroy(s);
+  return image;
+}
+
+uint64_t gxImageBytes(const GXIMAGE* image) {
+  if (!image) return 0;
+  return static_cast<uint64_t>(cairo_image_surface_get_stride(image->surface)) *
+         static_cast<uint64_t>(cairo_image_surface_get_height(image->surface));
+}
+
+BOOL gxDrawDecodedImage(HDC dc, const GXIMAGE* image, const RECT* rect, uint32_t mirror) {
+  if (!image || !rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  cairo_surface_t* s = image->surface;
+  return PaintSurface(dc, s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), rect, mirror);
+}
+
+void gxFreeImage(GXIMAGE* image) {
+  if (!image) return;
+  cairo_surface_destroy(image->surface);
+  delete image;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "gxmemman/compress.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/pool.h"
+#include "gxwin/imagebounds.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool PngInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
   const uint32_t w = image.width, h = image.height;
   image.format = PNG_FORMAT_RGBA;
   const uint64_t bytes = static_cast<uint64_t>(w) * h * 4;
-  uint8_t* pixels = w && h && w <= 0xFFFF && h <= 0xFFFF && bytes <= kMaxBytes
+  uint8_t* pixels = gxPictureSizeAllowed(w, h, n, kGxDensePixelsPerByte) && bytes <= kMaxBytes
                         ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)))
                         : nullptr;
   const bool ok = pixels && png_image_finish_read(&image, nullptr, pixels, 0, nullptr);
@@ -84,10 +85,13 @@ struct JpegError {
 
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
-// libjpeg only warns when the data ends before the image does and fills the
-// missing rows with grey; a cut file is refused like a cut PNG.
+// libjpeg only warns when the data ends before the image does (the file
+// ends, or a marker stands where scan data should be) and fills every
+// missing row with grey; a cut file is refused like a cut PNG, at the first
+// missing scan data rather than after decoding the rest of the image.
 void JpegWarn(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegFail(info);
+  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+    JpegFail(info);
 }
 
 // Reads a JPEG whole, row by row. Only plain data lives across setjmp.
@@ -110,8 +114,11 @@ bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
   // (beyond it libjpeg fails, as it has no backing store).
   info.mem->max_memory_to_use = kMaxBytes;
   jpeg_mem_src(&info, p, n);
-  bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width &&
-            info.image_height && info.image_width <= 0xFFFF && info.image_height <= 0xFFFF;
+  // The size the head claims must fit the budget and what the bytes
+  // present can describe, before any row is decoded.
+  bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK &&
+            gxPictureSizeAllowed(info.image_width, info.image_height, n,
+                                 info.arith_code ? kGxDensePixelsPerByte : kGxJpegPixelsPerByte);
   if (ok) {
     jpeg_start_decompress(&info);
     row = static_cast<uint8_t*>(

@@ -756,14 +756,15 @@ TEST_F(FormatRecords, OldPageFormatsAndPageHeads) {
 }
 
 // An object read onto a page of the main flow lies on that page, whatever
-// its head says: taking it off the page empties the page's list.
+// its head says (another page, the master-page bit, the inline bit): taking
+// it off the page empties the page's list.
 TEST_F(FormatRecords, ObjectsTakeThePageTheyAreReadInto) {
   Doc doc;
   doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
   doc->pageCount = 2;
   OBJECTSTR* onFirst = objAllocate(doc.get(), OBJ_LINE);
   onFirst->page = -1;
-  onFirst->flags |= OF_MASTER;
+  onFirst->flags |= OF_MASTER | OF_INLINE;
   OBJECTSTR* onSecond = objAllocate(doc.get(), OBJ_LINE);
   onSecond->page = 0;
   doc->pages[0].firstObject = onFirst;
@@ -780,11 +781,111 @@ TEST_F(FormatRecords, ObjectsTakeThePageTheyAreReadInto) {
     OBJECTSTR* o = back->pages[i].firstObject;
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->page, i);
-    EXPECT_EQ(o->flags & OF_MASTER, 0u);
+    EXPECT_EQ(o->flags & (OF_MASTER | OF_INLINE), 0u);
     EXPECT_EQ(objUnlinkFromPage(back.get(), o), 1);
     EXPECT_EQ(back->pages[i].firstObject, nullptr);
     objFree(back.get(), o);
   }
+}
+
+// Objects of a master page are master-page objects on a page that shows
+// that master page, whatever page their heads name: taking one out of its
+// list empties that list, so that freeing the document later touches no
+// freed object. Format 0 has facing master pages (even and odd pages),
+// format 1 one master page; pages 0 to 2 are of format 0, page 3 of
+// format 1.
+TEST_F(FormatRecords, MasterPageObjectsTakeAPageThatShowsTheirList) {
+  struct Case {
+    const char* what;
+    int32_t format, master;  // the list the object is stored in
+    int32_t storedPage;
+    int32_t page;  // the page it reads back with
+    bool formatsFirst;  // the order in which the two records are read
+  } cases[] = {
+      {"no page", 0, 0, -1, 0, true},
+      {"no page, pages read first", 0, 0, -1, 0, false},
+      {"a page of the other side", 0, 1, 2, 1, true},
+      {"its own side stays", 0, 1, 1, 1, true},
+      {"a later page of its own side stays", 0, 0, 2, 2, false},
+      {"a page of another format", 1, 0, 0, 3, true},
+      {"a page beyond the last", 1, 0, 700, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Doc doc;
+    PAGEFMTSTR& facing = Add(doc, doc->pageFormats);
+    facing.flags = 0x80;
+    facing.masterPages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
+    facing.masterCount = 2;
+    PAGEFMTSTR& single = Add(doc, doc->pageFormats);
+    single.masterPages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], sizeof(PAGESTR)));
+    single.masterCount = 1;
+    OBJECTSTR* o = objAllocate(doc.get(), OBJ_LINE);
+    o->page = c.storedPage;
+    o->flags |= OF_INLINE;  // stored flags the reader must not keep
+    doc->pageFormats.entries[c.format].masterPages[c.master].firstObject = o;
+    doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 4 * sizeof(PAGESTR)));
+    doc->pageCount = 4;
+    const Bytes formats = Written(doc, docWritePageFormatRecord);
+    const Bytes pages = Written(doc, docWritePageRecord);
+    doc->pageFormats.entries[c.format].masterPages[c.master].firstObject = nullptr;
+    objFree(doc.get(), o);
+
+    Doc back;
+    auto readFormats = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageFormatRecord(d, n, s, u""); };
+    auto readPages = [](DOCUMENTSTR* d, int32_t n, GXFILE s) { return docReadPageRecord(d, n, s, u""); };
+    // The pages' formats are not stored; layout gives them. Here they are
+    // given as soon as the pages exist, as layout would.
+    auto givePageFormats = [&] {
+      for (int32_t p = 0; p < back->pageCount; ++p) back->pages[p].pageFormat = p == 3 ? 1 : 0;
+    };
+    if (c.formatsFirst) {
+      ASSERT_EQ(ReadFrom(back, readFormats, 2, formats), 1);
+      ASSERT_EQ(ReadFrom(back, readPages, 4, pages), 1);
+      givePageFormats();
+      docSettleMasterObjects(back.get());
+    } else {
+      ASSERT_EQ(ReadFrom(back, readPages, 4, pages), 1);
+      givePageFormats();
+      ASSERT_EQ(ReadFrom(back, readFormats, 2, formats), 1);
+    }
+    PAGESTR& list = back->pageFormats.entries[c.format].masterPages[c.master];
+    OBJECTSTR* read = list.firstObject;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->page, c.page);
+    EXPECT_EQ(read->flags & (OF_MASTER | OF_INLINE), static_cast<uint32_t>(OF_MASTER));
+    EXPECT_EQ(objUnlinkFromPage(back.get(), read), 1);
+    EXPECT_EQ(list.firstObject, nullptr);
+    objFree(back.get(), read);
+  }
+}
+
+// A master-page object whose page has since taken another format (layout
+// gives pages their formats) is still taken out of the list that holds it.
+TEST_F(FormatRecords, MasterPageObjectsLeaveTheirListAfterTheirPageChangedFormat) {
+  Doc doc;
+  for (int i = 0; i < 2; ++i) {
+    PAGEFMTSTR& f = Add(doc, doc->pageFormats);
+    f.masterPages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], sizeof(PAGESTR)));
+    f.masterCount = 1;
+  }
+  doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
+  doc->pageCount = 2;
+  doc->pages[1].pageFormat = 1;
+  OBJECTSTR* first = objAllocate(doc.get(), OBJ_LINE);
+  OBJECTSTR* second = objAllocate(doc.get(), OBJ_LINE);
+  ASSERT_EQ(objLinkToPage(doc.get(), second, nullptr, 1, 1), 1);
+  ASSERT_EQ(objLinkToPage(doc.get(), first, nullptr, 1, 1), 1);
+  PAGESTR& list = doc->pageFormats.entries[1].masterPages[0];
+  ASSERT_EQ(list.firstObject, first);
+  doc->pages[1].pageFormat = 0;  // page 1 now shows format 0's master page
+  EXPECT_EQ(objUnlinkFromPage(doc.get(), first), 1);
+  EXPECT_EQ(list.firstObject, second);
+  EXPECT_EQ(second->previous, nullptr);
+  objFree(doc.get(), first);
+  EXPECT_EQ(objUnlinkFromPage(doc.get(), second), 1);
+  EXPECT_EQ(list.firstObject, nullptr);
+  objFree(doc.get(), second);
 }
 
 // Pages holding objects wait for the object records: such a page is

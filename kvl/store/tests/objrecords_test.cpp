@@ -184,7 +184,7 @@ TEST_F(ObjRecords, LineGoldenBytesAndTheHeadsSignAndZeroExtension) {
   auto* line = static_cast<LINEOBJSTR*>(Make(OBJ_LINE));
   line->flags = 0x12345 | 0x30;  // only the low word is stored; 0x10, 0x20 dropped on read
   line->x = -50;
-  line->y = 70000;  // cut to 16 bits
+  line->y = 4464;
   line->width = 300;
   line->height = 2;
   line->page = -1;
@@ -1134,10 +1134,58 @@ TEST_F(ObjRecords, ValuesBeyondTheirFieldsFailTheWrite) {
     k.set(grid);
     GXFILE mem = gxOpen(nullptr, "wm");
     EXPECT_EQ(docWriteObject(&doc_, t, mem), 0);
+    EXPECT_EQ(gxTell(mem), 0);
     gxClose(mem);
     *grid = kept;
   }
   objFree(&doc_, t);
+
+  // The head's position and size are i16: x 40,000 would read back as
+  // -25,536. Each fails the write before a byte of the record is written,
+  // also for a member of a group.
+  struct HeadCase {
+    const char* what;
+    void (*set)(OBJECTSTR*);
+  } heads[] = {
+      {"x", [](OBJECTSTR* o) { o->x = 40000; }},
+      {"y", [](OBJECTSTR* o) { o->y = -40000; }},
+      {"width", [](OBJECTSTR* o) { o->width = 32768; }},
+      {"height", [](OBJECTSTR* o) { o->height = 70000; }},
+  };
+  for (const HeadCase& k : heads) {
+    SCOPED_TRACE(k.what);
+    OBJECTSTR* line = Make(OBJ_LINE);
+    k.set(line);
+    GXFILE mem = gxOpen(nullptr, "wm");
+    EXPECT_EQ(docWriteObject(&doc_, line, mem), 0);
+    EXPECT_EQ(gxTell(mem), 0);
+    gxClose(mem);
+    auto* group = static_cast<GROUPSTR*>(Make(OBJ_GROUP));
+    OBJECTSTR* fine = Make(OBJ_LINE);
+    fine->next = line;
+    group->firstMember = fine;
+    mem = gxOpen(nullptr, "wm");
+    EXPECT_EQ(docWriteObject(&doc_, group, mem), 0);
+    EXPECT_EQ(gxTell(mem), 0);
+    gxClose(mem);
+    group->firstMember = nullptr;
+    objFree(&doc_, group);
+    objFree(&doc_, fine);
+    objFree(&doc_, line);
+  }
+  // The largest values the fields hold are written and read back.
+  OBJECTSTR* edge = Make(OBJ_LINE);
+  edge->x = INT16_MAX;
+  edge->y = INT16_MIN;
+  edge->width = INT16_MAX;
+  edge->height = 0;
+  OBJECTSTR* back = Read(Write(edge));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->x, INT16_MAX);
+  EXPECT_EQ(back->y, INT16_MIN);
+  EXPECT_EQ(back->width, INT16_MAX);
+  objFree(&doc_, back);
+  objFree(&doc_, edge);
 
   // A group of 0x8000 members: its i16 member count cannot hold them.
   auto* g = static_cast<GROUPSTR*>(Make(OBJ_GROUP));

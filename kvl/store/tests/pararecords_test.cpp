@@ -311,6 +311,85 @@ TEST(TextStoreRecord, SecondChainRunsAndLayoutEntriesSurvive) {
   docFreeParagraphChain(doc.get(), g.store.second);
 }
 
+// Layout entries name their first paragraph by its 16-bit ordinal in the
+// main chain: up to 65,534 (a chain holds at most 65,535 paragraphs; 0xFFFF
+// is "none"), and in any order. The writer's bytes are compared with bytes
+// built from the record tables, and the reader takes them back.
+TEST(TextStoreRecord, LayoutEntriesNameAnyParagraphOfTheChainInAnyOrder) {
+  struct Case {
+    const char* what;
+    uint32_t paragraphs;
+    std::vector<uint16_t> ordinals;  // per entry; 0xFFFF: no paragraph
+  } cases[] = {
+      {"entries out of order", 3, {2, 0, 1}},
+      {"ordinals above 32,767", 40000, {32768, 39999, 0xFFFF}},
+      {"the largest chain", 65535, {65534, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextDoc doc;
+    TEXTSTORESTR store{};
+    store.document = doc.get();
+    store.flags = TS_KIND_FRAME;
+    std::vector<PARAGRAPHSTR*> chain;
+    for (uint32_t i = 0; i < c.paragraphs; ++i) {
+      PARAGRAPHSTR* p = Para(doc.get(), u"");
+      if (!chain.empty()) {
+        chain.back()->next = p;
+        p->previous = chain.back();
+      }
+      chain.push_back(p);
+    }
+    store.first = chain.front();
+    const uint16_t n = static_cast<uint16_t>(c.ordinals.size());
+    store.layout = static_cast<LAYOUTENTRYSTR*>(vpAlloc(doc->pools[0], n * sizeof(LAYOUTENTRYSTR)));
+    for (uint16_t k = 0; k < n; ++k)
+      store.layout[k].paragraph = c.ordinals[k] == 0xFFFF ? nullptr : chain[c.ordinals[k]];
+    store.entryCount = n;
+
+    // Head (22 bytes), the empty paragraphs (14-byte heads of zeros), then
+    // one 30-byte entry per ordinal: the ordinal and 28 bytes of zeros.
+    Bytes expected;
+    auto put16 = [&](uint16_t v) {
+      expected.push_back(static_cast<uint8_t>(v));
+      expected.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const uint32_t layoutAt = 22 + 14 * c.paragraphs;
+    put16(static_cast<uint16_t>(c.paragraphs));
+    put16(n);
+    put16(TS_KIND_FRAME);
+    put16(static_cast<uint16_t>(layoutAt));
+    put16(static_cast<uint16_t>(layoutAt >> 16));
+    for (int i = 0; i < 6; ++i) put16(0);  // offset table, value A, second chain, value B
+    expected.resize(layoutAt, 0);
+    for (uint16_t ordinal : c.ordinals) {
+      put16(ordinal);
+      expected.resize(expected.size() + 28, 0);
+    }
+    int32_t result = 0;
+    EXPECT_EQ(WriteStore(&store, &result), expected);
+    EXPECT_EQ(result, 1);
+
+    TextDoc back;
+    TEXTSTORESTR read{};
+    ASSERT_EQ(ReadStore(back.get(), &read, expected), 1);
+    ASSERT_EQ(read.entryCount, n);
+    std::vector<PARAGRAPHSTR*> readChain;
+    for (PARAGRAPHSTR* p = read.first; p; p = p->next) readChain.push_back(p);
+    ASSERT_EQ(readChain.size(), c.paragraphs);
+    for (uint16_t k = 0; k < n; ++k) {
+      SCOPED_TRACE(k);
+      const uint16_t ordinal = c.ordinals[k];
+      EXPECT_EQ(read.layout[k].paragraph, ordinal == 0xFFFF ? nullptr : readChain[ordinal]);
+      if (ordinal != 0xFFFF) {
+        EXPECT_EQ(read.layout[k].sequence, ordinal);
+      }
+    }
+    docFreeParagraphChain(back.get(), read.first);
+    docFreeParagraphChain(doc.get(), store.first);
+  }
+}
+
 // The golden store with the golden paragraph (flags cleared) between its
 // two paragraphs, written: the valid input the damage tests start from.
 Bytes GoldenStoreWithParagraph() {

@@ -27,6 +27,21 @@ TEST(InfoXml, CredentialsAreLeftOutOfTheMergeSourceText) {
       {u"DSN=x; PWD=p", u"DSN=x; PWD="},
       {u"PWD=only", u"PWD="},
       {u"MYUID=kept", u"MYUID=kept"},
+      // Blanks around '=' and tabs before a key.
+      {u"DSN=x;UID = anna ;PWD= secret", u"DSN=x;UID =;PWD="},
+      {u"DSN=x;\tPwd=secret;\tDatabase=d", u"DSN=x;\tPwd=;\tDatabase=d"},
+      // The long key names of other drivers, in any case and spacing.
+      {u"Server=s;User ID=anna;Password=secret", u"Server=s;User ID=;Password="},
+      {u"server=s;user  id=anna;PASSWORD=secret", u"server=s;user  id=;PASSWORD="},
+      // Quoted values may hold ';' and doubled quotes; nothing of them is left.
+      {u"DSN=x;PWD=\"se;cr\"\"et\";DATABASE=d", u"DSN=x;PWD=;DATABASE=d"},
+      {u"DSN=x;Password='a;b';UID={u;}}x}", u"DSN=x;Password=;UID="},
+      // A braced value of another key keeps its ';' and is not taken for keys.
+      {u"DRIVER={a;PWD=b};PWD=c", u"DRIVER={a;PWD=b};PWD="},
+      // An unterminated quote runs to the end.
+      {u"PWD=\"open;UID=u", u"PWD="},
+      {u"", u""},
+      {u";;DSN=x;", u";;DSN=x;"},
   };
   for (const Case& c : cases) {
     GXCHAR* out = docStripCredentials(c.in);

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -461,6 +465,64 @@ TEST(GdiDraw, ImagesStretchMirrorAndKeepTransparency) {
   EXPECT_FALSE(gxDrawImageFile(c.dc, jpeg, sizeof jpeg, &r, 0));
   const uint8_t text[] = "not a picture";
   EXPECT_FALSE(gxDrawImageFile(c.dc, text, sizeof text, &r, 0));
+}
+
+// A grey w x h JPEG made with libjpeg.
+std::string MakeJpeg(uint32_t w, uint32_t h) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = w;
+  info.image_height = h;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(w * 3, 0x80);
+  while (info.next_scanline < h) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+// JPEG bytes claiming more pixels than they hold (a size changed in the
+// frame head, a scan without its data) are not painted, and no image of
+// the claimed size is made; the whole picture is.
+TEST(GdiDraw, JpegsClaimingMoreThanTheirBytesAreNotDecoded) {
+  const std::string whole = MakeJpeg(16, 16);
+  std::string claims = whole;
+  const size_t sof = claims.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  claims[sof + 5] = 0x1F;  // 8000 x 8000
+  claims[sof + 6] = 0x40;
+  claims[sof + 7] = 0x1F;
+  claims[sof + 8] = 0x40;
+  const size_t sos = whole.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t data = sos + 2 + (static_cast<uint8_t>(whole[sos + 2]) << 8 | static_cast<uint8_t>(whole[sos + 3]));
+  const std::string noData = whole.substr(0, data) + "\xFF\xD9";
+  Canvas c;
+  RECT r{0, 0, 20, 20};
+  auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+  EXPECT_FALSE(gxDrawImageFile(c.dc, bytes(claims), static_cast<uint32_t>(claims.size()), &r, 0));
+  EXPECT_EQ(gxDecodeImage(bytes(claims), static_cast<uint32_t>(claims.size())), nullptr);
+  EXPECT_FALSE(gxDrawImageFile(c.dc, bytes(noData), static_cast<uint32_t>(noData.size()), &r, 0));
+  EXPECT_EQ(c.At(10, 10), kWhite);
+  ASSERT_TRUE(gxDrawImageFile(c.dc, bytes(whole), static_cast<uint32_t>(whole.size()), &r, 0));
+  EXPECT_NE(c.At(10, 10), kWhite);
+  GXIMAGE* image = gxDecodeImage(bytes(whole), static_cast<uint32_t>(whole.size()));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(gxImageBytes(image), 16u * 16u * 4u);
+  gxFreeImage(image);
 }
 
 TEST(GdiDraw, PngSavesAndPdfContexts) {

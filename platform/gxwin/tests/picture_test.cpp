@@ -170,6 +170,60 @@ TEST(Picture, HugeClaimedJpegTakesNoMemory) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024);  // kilobytes
 }
 
+// Sets the size a JPEG's frame head claims (big-endian height, then width).
+std::string ClaimSize(std::string jpeg, uint16_t width, uint16_t height) {
+  size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos) sof = jpeg.find("\xFF\xC2");
+  if (sof == std::string::npos) return std::string();
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
+// The JPEG with only `keep` bytes of its (first) scan's data, then the end
+// marker: the decoder meets a marker where scan data should be.
+std::string CutScan(const std::string& jpeg, size_t keep) {
+  const size_t sos = jpeg.find("\xFF\xDA");
+  if (sos == std::string::npos) return std::string();
+  const size_t length = static_cast<uint8_t>(jpeg[sos + 2]) << 8 | static_cast<uint8_t>(jpeg[sos + 3]);
+  const size_t data = sos + 2 + length;
+  return jpeg.substr(0, data + keep) + "\xFF\xD9";
+}
+
+// Pictures that claim more than their bytes hold are refused at once, and
+// so is a scan whose data stops early (libjpeg would go on with grey rows
+// to the claimed height); pictures whose bytes hold what they claim load.
+TEST(Picture, JpegsClaimingMoreThanTheirBytesAreRefused) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string small = MakeJpeg(16, 16, 1, 96);
+  const std::string large = MakeJpeg(512, 512, 1, 96);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t result;
+  } cases[] = {
+      {"claims-8000.jpg", ClaimSize(small, 8000, 8000), 1},
+      {"claims-65317.jpg", ClaimSize(CutScan(small, 20), 65317, 63496), 1},
+      {"no-scan-data.jpg", ClaimSize(CutScan(small, 0), 65500, 65500), 1},
+      {"cut-scan.jpg", CutScan(large, 40), 1},
+      {"scan-without-data.jpg", CutScan(small, 0), 1},
+      {"whole.jpg", large, 0},
+      {"flat-large.jpg", MakeJpeg(2048, 1536, 1, 96), 0},
+      {"flat-progressive.jpg", MakeJpeg(2048, 1536, 1, 96, true), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    ASSERT_TRUE(kvtest::WriteFile(dir + "/" + c.name, c.bytes));
+    GXPICSTR p{};
+    SetName(&p, dir + "/" + c.name);
+    EXPECT_EQ(gxLoadPicture(nullptr, &p), c.result);
+    EXPECT_EQ(p.loaded, c.result == 0 ? 1 : 0);
+  }
+}
+
 // The save writes the stored form behind some other bytes; loading from
 // that file (by name, and from an open stream) finds the same picture, and
 // its bytes are the original file's.

@@ -1,0 +1,161 @@
+// Decoded pictures kept for painting (see piccache.h).
+#include "canvas/piccache.h"
+
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "gxmemman/fileops.h"
+#include "gxmemman/findfile.h"
+
+namespace {
+
+struct PictureKey {
+  const DOCUMENTSTR* document;  // embedded data: its document; else null
+  int32_t position, length;
+  uint16_t compressed;
+  uint64_t check;  // embedded data: a checksum of its bytes
+  std::u16string path;
+  uint64_t written, size;  // a file of its own: its modification time and size
+
+  bool operator==(const PictureKey& o) const {
+    return document == o.document && position == o.position && length == o.length &&
+           compressed == o.compressed && check == o.check && written == o.written && size == o.size &&
+           path == o.path;
+  }
+};
+
+struct Entry {
+  PictureKey key;
+  GXIMAGE* image;
+  uint64_t bytes;
+};
+
+// 256 MiB of decoded pixels.
+constexpr uint64_t kDefaultLimit = uint64_t{256} << 20;
+
+struct Cache {
+  std::mutex lock;
+  std::list<Entry> entries;  // most recently painted first
+  uint64_t bytes = 0;
+  uint64_t limit = kDefaultLimit;
+  uint64_t decodes = 0;
+
+  void Drop(std::list<Entry>::iterator at) {
+    bytes -= at->bytes;
+    gxFreeImage(at->image);
+    entries.erase(at);
+  }
+  void Trim() {
+    while (bytes > limit && !entries.empty()) Drop(std::prev(entries.end()));
+  }
+};
+
+Cache& TheCache() {
+  static Cache* cache = new Cache;  // lives to the end of the process
+  return *cache;
+}
+
+// The key of a picture, or false when it cannot be told (a file that does
+// not exist). Embedded data is read (*bytes) and its checksum taken: a
+// document record, its stream and its data positions are all reused after
+// a document is freed or saved, the bytes are what the picture is. A file
+// of its own is known by its state, without reading it.
+bool KeyOf(DOCUMENTSTR* document, const GXPICSTR* picture, GXFILE stream, PictureKey* key, uint8_t** bytes,
+           uint32_t* length) {
+  key->path = picture->fileName;
+  key->compressed = static_cast<uint16_t>(picture->flags & GXPIC_COMPRESSED);
+  key->position = picture->dataPosition;
+  key->length = picture->dataLength;
+  key->document = nullptr;
+  key->check = key->written = key->size = 0;
+  if (picture->dataPosition) {
+    key->document = document;
+    *bytes = gxReadPictureBytes(stream, picture, length);
+    if (!*bytes) return false;
+    key->check = gxCRC64(0, *bytes, *length);
+    return true;
+  }
+  GXFFSTR attrib{};
+  if (!gxGetFileAttrib(picture->fileName, &attrib)) return false;
+  key->written = static_cast<uint64_t>(attrib.written.dwHighDateTime) << 32 | attrib.written.dwLowDateTime;
+  key->size = attrib.size;
+  return true;
+}
+
+}  // namespace
+
+int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
+                             uint32_t mirror) {
+  if (!picture || !rect) return 0;
+  GXFILE stream = picture->dataPosition && document ? document->stream : nullptr;
+  Cache& c = TheCache();
+  PictureKey key;
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  const bool keyed = KeyOf(document, picture, stream, &key, &bytes, &length);
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (keyed) {
+    for (auto it = c.entries.begin(); it != c.entries.end(); ++it) {
+      if (!(it->key == key)) continue;
+      std::free(bytes);
+      c.entries.splice(c.entries.begin(), c.entries, it);
+      return gxDrawDecodedImage(dc, c.entries.front().image, rect, mirror) ? 1 : 0;
+    }
+  }
+  if (!bytes) bytes = gxReadPictureBytes(stream, picture, &length);
+  if (!bytes) return 0;
+  GXIMAGE* image = gxDecodeImage(bytes, length);
+  std::free(bytes);
+  ++c.decodes;
+  if (!image) return 0;
+  const int32_t painted = gxDrawDecodedImage(dc, image, rect, mirror) ? 1 : 0;
+  const uint64_t size = gxImageBytes(image);
+  if (!keyed || size > c.limit) {
+    gxFreeImage(image);
+    return painted;
+  }
+  c.entries.push_front(Entry{std::move(key), image, size});
+  c.bytes += size;
+  c.Trim();
+  return painted;
+}
+
+void objForgetDocumentPictures(const DOCUMENTSTR* document) {
+  if (!document) return;
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  for (auto it = c.entries.begin(); it != c.entries.end();) {
+    auto next = std::next(it);
+    if (it->key.document == document) c.Drop(it);
+    it = next;
+  }
+}
+
+void objForgetAllPictures() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  while (!c.entries.empty()) c.Drop(c.entries.begin());
+}
+
+uint64_t objPictureDecodeCount() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return c.decodes;
+}
+
+uint64_t objPictureCacheBytes() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return c.bytes;
+}
+
+uint64_t objSetPictureCacheLimit(uint64_t bytes) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  const uint64_t old = c.limit;
+  c.limit = bytes;
+  c.Trim();
+  return old;
+}

@@ -1,0 +1,32 @@
+// Decoded pictures kept for painting. Painting a picture object decodes its
+// image; a page is painted in bands and repainted often, so the decoded
+// image is kept, keyed by the picture's identity: a document's embedded
+// picture by its document and its data (position, length, compression and
+// a checksum of its bytes), a picture file of its own by its path,
+// modification time and size. The cache holds at most a bounded number of
+// bytes (least recently painted pictures go first); a document's pictures
+// go when the document is freed (objForgetDocumentPictures).
+#pragma once
+
+#include <cstdint>
+
+#include "doc/document.h"
+#include "gxwin/gdi.h"
+#include "gxwin/picture.h"
+
+// Paints the picture's image stretched over the rectangle (mirror bits as
+// gxDrawImageFile), decoding it only when the cache does not hold it. 1
+// painted, 0 when the image cannot be read or decoded.
+int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
+                             uint32_t mirror);
+// Drops every decoded picture of the document (its embedded pictures).
+void objForgetDocumentPictures(const DOCUMENTSTR* document);
+// Drops every decoded picture.
+void objForgetAllPictures();
+// The number of pictures decoded for painting so far, and the bytes the
+// cache holds now.
+uint64_t objPictureDecodeCount();
+uint64_t objPictureCacheBytes();
+// Sets the most bytes the cache may hold and returns the old limit; pictures
+// beyond the new limit are dropped at once.
+uint64_t objSetPictureCacheLimit(uint64_t bytes);
