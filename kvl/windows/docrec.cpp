@@ -13,6 +13,7 @@
 #include "text/charfmt.h"
 #include "text/textenter.h"
 #include "canvas/objtable.h"
+#include "doc/services.h"
 #include "windows/docpending.h"
 
 namespace {
