@@ -186,19 +186,15 @@ void BM_Open(benchmark::State& state) {
   }
 }
 
-double ChildCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// cp of the large project's file, in processor time as our side is.
+// cp of the large project's file: wall time from the fork to its end, and
+// the processor time of the cp process.
 void BM_Cp(benchmark::State& state) {
   Project& p = Large(2000);
   if (p.path.empty()) return state.SkipWithError("project not built");
   const std::string copy = Folder() + "/copy.kvd";
+  kvbench::PartTimer timer(state);
   for (auto _ : state) {
-    const double before = ChildCpuSeconds();
+    timer.Start();
     pid_t pid = fork();
     if (pid == 0) {
       execlp("cp", "cp", p.path.c_str(), copy.c_str(), static_cast<char*>(nullptr));
@@ -206,8 +202,8 @@ void BM_Cp(benchmark::State& state) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    timer.Stop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
-    state.SetIterationTime(ChildCpuSeconds() - before);
   }
 }
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-// Parts of a pattern are timed in processor time of this thread: on a
-// shared machine wall time mostly measures the other processes.
-double CpuNow() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Private pools are used by one thread and take no lock.
 GXPOOL* NewPool() { return vpCreatePool(0, 0, 32768, 1024, 1); }
@@ -108,31 +101,32 @@ void BM_Mixed_Libc(benchmark::State& state) {
 // one allocated in its place (only this part is timed: filling and freeing
 // the set are the other patterns); then everything is freed.
 template <class Api>
-double RunRandom(Api api, uint32_t liveCount) {
+void RunRandom(Api api, uint32_t liveCount, kvbench::PartTimer& timer) {
   std::mt19937 rng(liveCount);
   std::vector<void*> live(liveCount);
   for (auto& p : live) p = api.Alloc(Size(rng));
-  const double t0 = CpuNow();
+  timer.Start();
   for (int i = 0; i < 500000; ++i) {
     const uint32_t k = rng() % liveCount;
     api.Free(live[k]);
     live[k] = api.Alloc(Size(rng));
   }
-  const double t = CpuNow() - t0;
+  timer.Stop();
   std::shuffle(live.begin(), live.end(), rng);
   for (void* p : live) api.Free(p);
-  return t;
 }
 
 void BM_Random_Pool(benchmark::State& state) {
+  kvbench::PartTimer timer(state);
   for (auto _ : state) {
     GXPOOL* pool = NewPool();
-    state.SetIterationTime(RunRandom(PoolApi{pool}, uint32_t(state.range(0))));
+    RunRandom(PoolApi{pool}, uint32_t(state.range(0)), timer);
     vpFreePool(pool);
   }
 }
 void BM_Random_Libc(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(RunRandom(LibcApi{}, uint32_t(state.range(0))));
+  kvbench::PartTimer timer(state);
+  for (auto _ : state) RunRandom(LibcApi{}, uint32_t(state.range(0)), timer);
 }
 
 // ---- a growing set with random frees ----
@@ -203,21 +197,23 @@ std::vector<void*> FillPool(GXPOOL* pool) {
 }
 
 void BM_FreeWholePool(benchmark::State& state) {
+  kvbench::PartTimer timer(state);
   for (auto _ : state) {
     GXPOOL* pool = NewPool();
     FillPool(pool);
-    const double t0 = CpuNow();
+    timer.Start();
     vpFreePool(pool);
-    state.SetIterationTime(CpuNow() - t0);
+    timer.Stop();
   }
 }
 void BM_FreeOneByOne(benchmark::State& state) {
+  kvbench::PartTimer timer(state);
   for (auto _ : state) {
     GXPOOL* pool = NewPool();
     std::vector<void*> blocks = FillPool(pool);
-    const double t0 = CpuNow();
+    timer.Start();
     for (void* p : blocks) vmFree(p);
-    state.SetIterationTime(CpuNow() - t0);
+    timer.Stop();
     vpFreePool(pool);
   }
 }
@@ -240,17 +236,21 @@ int main(int argc, char** argv) {
   return kvbench::RunWithRatios(
       argc, argv,
       {
-          Pair{"1M mixed alloc/free, pool / calloc", "BM_Mixed_Pool", "BM_Mixed_Libc", 1.0},
-          Pair{"random frees, 1,000 live, pool / calloc", "BM_Random_Pool/1000/manual_time",
+          // The reference of each ratio is named after the slash: glibc
+          // calloc/free, glibc realloc plus memset of the growth (malloc
+          // plus memset: pool blocks grow zero-filled), or the pool's own
+          // one-by-one free.
+          Pair{"1M mixed alloc/free, pool / calloc+free", "BM_Mixed_Pool", "BM_Mixed_Libc", 1.0},
+          Pair{"random frees, 1,000 live, pool / calloc+free", "BM_Random_Pool/1000/manual_time",
                "BM_Random_Libc/1000/manual_time", 1.0},
-          Pair{"random frees, 10,000 live, pool / calloc", "BM_Random_Pool/10000/manual_time",
+          Pair{"random frees, 10,000 live, pool / calloc+free", "BM_Random_Pool/10000/manual_time",
                "BM_Random_Libc/10000/manual_time", 1.0},
-          Pair{"random frees, 100,000 live, pool / calloc", "BM_Random_Pool/100000/manual_time",
+          Pair{"random frees, 100,000 live, pool / calloc+free", "BM_Random_Pool/100000/manual_time",
                "BM_Random_Libc/100000/manual_time", 1.0},
-          Pair{"growing set, random frees, pool / calloc", "BM_Growing_Pool", "BM_Growing_Libc",
+          Pair{"growing set, random frees, pool / calloc+free", "BM_Growing_Pool", "BM_Growing_Libc",
                1.0},
-          Pair{"realloc growth, pool / realloc + zeroing", "BM_Realloc_Pool", "BM_Realloc_Libc", 1.0},
-          Pair{"100,000 blocks: whole pool / one by one", "BM_FreeWholePool/iterations:20/manual_time",
+          Pair{"realloc growth, pool / realloc+memset", "BM_Realloc_Pool", "BM_Realloc_Libc", 1.0},
+          Pair{"100,000 blocks freed: vpFreePool / vmFree each", "BM_FreeWholePool/iterations:20/manual_time",
                "BM_FreeOneByOne/iterations:20/manual_time", 0.01},
       });
 }

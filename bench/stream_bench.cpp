@@ -1,7 +1,8 @@
 // Streams against the system: a 50 MB file written and then read back
 // through gxWrite/gxRead in 2-byte, 4-byte and 64 KB items, against `cp` of
-// the same file (which reads and writes it once); and 16 MB compressed
-// through the block-compressed stream against zlib's compress2.
+// the same file (which reads and writes it once); and 50 MB compressed
+// through the block-compressed stream, at the document writer's chunk of
+// 4,096 bytes and at 64 KB, against zlib's compress2 of the whole.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,20 +65,13 @@ void BM_GxItems(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes * 2);
 }
 
-double ChildCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// cp's time is the processor time of the cp process (user and system), as
-// our side is measured in processor time too: on a shared machine wall
-// times mostly measure the other processes.
+// cp's wall time is from the fork to its end; its processor time is that
+// of the cp process (user and system).
 void BM_Cp(benchmark::State& state) {
   if (!WriteAndRead(64 * 1024, SourcePath())) state.SkipWithError("source not written");
+  kvbench::PartTimer timer(state);
   for (auto _ : state) {
-    const double before = ChildCpuSeconds();
+    timer.Start();
     pid_t pid = fork();
     if (pid == 0) {
       execlp("cp", "cp", SourcePath().c_str(), CopyPath().c_str(), static_cast<char*>(nullptr));
@@ -85,8 +79,8 @@ void BM_Cp(benchmark::State& state) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    timer.Stop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
-    state.SetIterationTime(ChildCpuSeconds() - before);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes * 2);
 }
@@ -99,8 +93,8 @@ const std::vector<uint8_t>& Compressible() {
                            "x=", "y=", "\r\n", "colour ", "0x00FF00 ", "playlist "};
     std::mt19937 rng(5);
     std::vector<uint8_t> d;
-    d.reserve(16u << 20);
-    while (d.size() < (16u << 20)) {
+    d.reserve(kFileBytes + 64);
+    while (d.size() < kFileBytes) {
       const char* w = words[rng() % 12];
       d.insert(d.end(), w, w + std::char_traits<char>::length(w));
       if (rng() % 4 == 0) {
@@ -117,7 +111,7 @@ void BM_CompressedStream(benchmark::State& state) {
   const auto& data = Compressible();
   for (auto _ : state) {
     GXFILE mem = gxOpen(u"", "wm");
-    GXFILE c = gxCreateCompressed(mem, 64 * 1024);
+    GXFILE c = gxCreateCompressed(mem, uint32_t(state.range(0)));
     if (!mem || !c || gxWrite(data.data(), 1, uint32_t(data.size()), c) != int32_t(data.size()))
       state.SkipWithError("compressed write failed");
     gxClose(c);
@@ -141,7 +135,7 @@ void BM_Compress2(benchmark::State& state) {
 
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_GxItems)->Arg(2)->Arg(4)->Arg(65536)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompressedStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressedStream)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -154,9 +148,12 @@ int main(int argc, char** argv) {
           Pair{"50 MB in 2-byte items / cp", "BM_GxItems/2", "BM_Cp/manual_time", 2.0},
           Pair{"50 MB in 4-byte items / cp", "BM_GxItems/4", "BM_Cp/manual_time", 1.5},
           Pair{"50 MB in 64 KB items / cp", "BM_GxItems/65536", "BM_Cp/manual_time", 1.5},
-          // No target was set for compression: 1.18 is the figure measured before.
-          Pair{"16 MB block-compressed stream / compress2", "BM_CompressedStream", "BM_Compress2",
-               1.18},
+          // No target was set for compression: 1.18 is the figure measured
+          // at 64 KB before, held at both chunk sizes.
+          Pair{"50 MB block-compressed, 4 KB chunks / compress2", "BM_CompressedStream/4096",
+               "BM_Compress2", 1.18},
+          Pair{"50 MB block-compressed, 64 KB chunks / compress2", "BM_CompressedStream/65536",
+               "BM_Compress2", 1.18},
       });
   unlink(SourcePath().c_str());
   unlink(CopyPath().c_str());

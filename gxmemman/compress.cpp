@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "gxmemman/arith.h"
 #include "stream_internal.h"
@@ -33,6 +34,12 @@ struct GXCOMPRESSEDSTATE {
   z_stream* inflater;        // header-less reading
   uint64_t inPos;            // header-less reading: next underlying byte to feed
   bool ended;                // header-less reading: the zlib stream ended
+  // One deflate (writing) or inflate (reading blocks) state serves every
+  // block of the stream and is reset between blocks: making a new one per
+  // block (what `compress` and `uncompress` do) costs more than compressing
+  // a block of a few kilobytes. A reset state gives the same bytes.
+  z_stream* deflater;
+  z_stream* blockInflater;
 };
 
 namespace {
@@ -69,6 +76,14 @@ void FreeCompressed(GXFILE s) {
       inflateEnd(st->inflater);
       delete st->inflater;
     }
+    if (st->deflater) {
+      deflateEnd(st->deflater);
+      delete st->deflater;
+    }
+    if (st->blockInflater) {
+      inflateEnd(st->blockInflater);
+      delete st->blockInflater;
+    }
     std::free(st->raw);
     std::free(st->comp);
     std::free(st);
@@ -82,11 +97,62 @@ bool WriteU32s(GXFILE under, const uint32_t* v, int n) {
   return gxWrite(b, 1, 4 * n, under) == 4 * n;
 }
 
+// Compresses len bytes at src into dst, whose capacity *dstLen gives, as
+// one zlib stream at the default level (the bytes of zlib's `compress`);
+// *dstLen receives the compressed length. The deflate state is made once
+// per stream and reset for every further block.
+bool DeflateBlock(GXCOMPRESSEDSTATE* st, uint8_t* dst, uLongf* dstLen, const uint8_t* src,
+                  uint32_t len) {
+  z_stream* z = st->deflater;
+  if (!z) {
+    z = new (std::nothrow) z_stream{};
+    if (!z) return false;
+    if (deflateInit(z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+      delete z;
+      return false;
+    }
+    st->deflater = z;
+  } else if (deflateReset(z) != Z_OK) {
+    return false;
+  }
+  z->next_in = const_cast<uint8_t*>(src);
+  z->avail_in = len;
+  z->next_out = dst;
+  z->avail_out = static_cast<uInt>(*dstLen);
+  // Everything in one call: a block that does not fit the buffer ends with
+  // Z_OK or Z_BUF_ERROR instead of the stream end, and fails.
+  if (deflate(z, Z_FINISH) != Z_STREAM_END) return false;
+  *dstLen = z->total_out;
+  return true;
+}
+
+// Decompresses a block of compLen bytes into exactly rawLen bytes of raw,
+// as `uncompress` does, with the stream's one inflate state.
+bool InflateBlock(GXCOMPRESSEDSTATE* st, uint32_t rawLen, uint32_t compLen) {
+  z_stream* z = st->blockInflater;
+  if (!z) {
+    z = new (std::nothrow) z_stream{};
+    if (!z) return false;
+    if (inflateInit(z) != Z_OK) {
+      delete z;
+      return false;
+    }
+    st->blockInflater = z;
+  } else if (inflateReset(z) != Z_OK) {
+    return false;
+  }
+  z->next_in = st->comp;
+  z->avail_in = compLen;
+  z->next_out = st->raw;
+  z->avail_out = rawLen;
+  return inflate(z, Z_FINISH) == Z_STREAM_END && z->total_out == rawLen;
+}
+
 // Compresses the raw buffer into one block behind its two sizes.
 bool FlushBlock(GXCOMPRESSEDSTATE* st) {
   if (st->fill == 0) return true;
   uLongf clen = st->compSize;
-  bool ok = compress(st->comp, &clen, st->raw, st->fill) == Z_OK;
+  bool ok = DeflateBlock(st, st->comp, &clen, st->raw, st->fill);
   if (ok) {
     uint32_t sizes[2] = {st->fill, static_cast<uint32_t>(clen)};
     ok = WriteU32s(st->under, sizes, 2) &&
@@ -160,8 +226,7 @@ bool FindBlock(GXCOMPRESSEDSTATE* st) {
         gxRead(st->comp, 1, compLen, st->under) != static_cast<int32_t>(compLen))
       return false;
     if (!Reserve(&st->raw, &st->rawSize, rawLen)) return false;
-    uLongf out = rawLen;
-    if (uncompress(st->raw, &out, st->comp, compLen) != Z_OK || out != rawLen) return false;
+    if (!InflateBlock(st, rawLen, compLen)) return false;
     st->blockStart = bstart;
     st->blockRaw = rawLen;
     st->nextHeader = pos + 8 + compLen;

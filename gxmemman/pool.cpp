@@ -260,6 +260,36 @@ void* TakeChunk(GXPOOL* pool, ChunkHeader* c, uint32_t need) {
   return data;
 }
 
+// Links of the large-block list. Built with KV_POOL_MALLOC every block is a
+// large block, and a plain list would keep each one reachable from its pool
+// (the global pool lives as long as the process), so the leak checker could
+// never report a block that nobody frees. There the links are stored
+// scrambled: they do not look like pointers to the checker, and a block is
+// reachable only through its users' own pointers. Null stays null.
+#if defined(KV_POOL_MALLOC)
+constexpr uintptr_t kLinkScramble = 0xA5C3000000000000u;
+inline SegmentHeader* Scramble(SegmentHeader* s) {
+  return s ? reinterpret_cast<SegmentHeader*>(reinterpret_cast<uintptr_t>(s) ^ kLinkScramble) : nullptr;
+}
+#else
+inline SegmentHeader* Scramble(SegmentHeader* s) { return s; }
+#endif
+inline SegmentHeader* FirstLarge(const GXPOOL* pool) { return Scramble(pool->firstLarge); }
+inline SegmentHeader* NextLarge(const SegmentHeader* s) { return Scramble(s->next); }
+inline SegmentHeader* PrevLarge(const SegmentHeader* s) { return Scramble(s->prev); }
+inline void SetFirstLarge(GXPOOL* pool, SegmentHeader* s) { pool->firstLarge = Scramble(s); }
+inline void SetNextLarge(SegmentHeader* s, SegmentHeader* n) { s->next = Scramble(n); }
+inline void SetPrevLarge(SegmentHeader* s, SegmentHeader* p) { s->prev = Scramble(p); }
+
+// Puts a large block at the head of its pool's list.
+void LinkLarge(GXPOOL* pool, SegmentHeader* s) {
+  SegmentHeader* head = FirstLarge(pool);
+  SetNextLarge(s, head);
+  SetPrevLarge(s, nullptr);
+  if (head) SetPrevLarge(head, s);
+  SetFirstLarge(pool, s);
+}
+
 void* AllocLarge(GXPOOL* pool, uint32_t n) {
   const uint64_t total = uint64_t(n) + kLargeOverhead;
   if (total > UINT32_MAX) return nullptr;
@@ -268,20 +298,20 @@ void* AllocLarge(GXPOOL* pool, uint32_t n) {
   s->kind = kKindLarge;
   s->capacity = uint32_t(total);
   s->pool = pool;
-  s->next = pool->firstLarge;
-  if (pool->firstLarge) pool->firstLarge->prev = s;
-  pool->firstLarge = s;
+  LinkLarge(pool, s);
   ChunkHeader* c = ChunkAt(s, kSegHeader);
   c->back = kSegHeader;
   return reinterpret_cast<uint8_t*>(c) + kChunkHeader;
 }
 
 void UnlinkLarge(GXPOOL* pool, SegmentHeader* s) {
-  if (s->prev)
-    s->prev->next = s->next;
+  SegmentHeader* prev = PrevLarge(s);
+  SegmentHeader* next = NextLarge(s);
+  if (prev)
+    SetNextLarge(prev, next);
   else
-    pool->firstLarge = s->next;
-  if (s->next) s->next->prev = s->prev;
+    SetFirstLarge(pool, next);
+  if (next) SetPrevLarge(next, prev);
   s->next = s->prev = nullptr;
 }
 
@@ -494,10 +524,7 @@ void* ResizeLarge(SegmentHeader* s, uint32_t n) {
     r->capacity = uint32_t(total);
     result = Base(r) + kLargeOverhead;
   }
-  r->next = pool->firstLarge;
-  r->prev = nullptr;
-  if (pool->firstLarge) pool->firstLarge->prev = r;
-  pool->firstLarge = r;
+  LinkLarge(pool, r);
   return result;
 }
 
@@ -529,8 +556,8 @@ void vpFreePool(GXPOOL* pool) {
     ReleaseBlock(s, s->capacity);
     s = p;
   }
-  for (SegmentHeader* s = pool->firstLarge; s;) {
-    SegmentHeader* n = s->next;
+  for (SegmentHeader* s = FirstLarge(pool); s;) {
+    SegmentHeader* n = NextLarge(s);
     ReleaseBlock(s, s->capacity);
     s = n;
   }
@@ -696,9 +723,9 @@ BOOL gxVpPoolInfo(GXPOOL* pool, GXPOOLINFO* info) {
     onQuick += count;
   }
   if (onQuick != cached) ok = FALSE;
-  for (SegmentHeader* s = pool->firstLarge; s; s = s->next) {
+  for (SegmentHeader* s = FirstLarge(pool); s; s = NextLarge(s)) {
     ++info->largeBlocks;
-    if (s->next && s->next->prev != s) ok = FALSE;
+    if (NextLarge(s) && PrevLarge(NextLarge(s)) != s) ok = FALSE;
   }
   return ok;
 }

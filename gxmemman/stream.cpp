@@ -23,6 +23,7 @@ constexpr uint32_t kFileBufferSize = 64 * 1024;
 GXFILE g_head = nullptr;
 
 uint64_t* HandlePos(GXFILE s) {
+  SyncWindow(s);
   if (s->kind == GX_FILETYPE_FILE) return &static_cast<FileHandle*>(s->systemObject)->pos;
   if (s->kind == GX_FILETYPE_STORAGE) return &static_cast<Compound*>(s->systemObject)->pos;
   return nullptr;
@@ -208,6 +209,22 @@ void Unlink(GXFILE s) {
 
 // ---- file handle ----
 
+void SyncWindow(GXFILE s) {
+  if (s->putNext) {
+    // The put window starts at the end of the dirty data, which is also the
+    // end of the valid data and the handle's position (see OpenWindow).
+    auto* f = static_cast<FileHandle*>(s->systemObject);
+    const auto off = static_cast<uint32_t>(s->putNext - f->buf);
+    f->dirtyHi = f->bufLen = off;
+    f->pos = f->bufStart + off;
+    if (f->pos > f->size) f->size = f->pos;
+  } else if (s->getNext) {
+    auto* f = static_cast<FileHandle*>(s->systemObject);
+    f->pos = f->bufStart + static_cast<uint64_t>(s->getNext - f->buf);
+  }
+  s->putNext = s->putEnd = s->getNext = s->getEnd = nullptr;
+}
+
 bool FileFlush(FileHandle* f) {
   if (f->dirtyHi <= f->dirtyLo) return !f->error;
   uint32_t lo = f->dirtyLo, hi = f->dirtyHi;
@@ -295,6 +312,7 @@ bool FileClose(FileHandle* f) {
 // ---- raw bytes of every kind ----
 
 int64_t RawRead(GXFILE s, void* dst, uint64_t n) {
+  SyncWindow(s);
   switch (s->kind) {
     case GX_FILETYPE_FILE: {
       if (!s->systemObject) return -1;
@@ -327,6 +345,7 @@ int64_t RawRead(GXFILE s, void* dst, uint64_t n) {
 }
 
 int64_t RawWrite(GXFILE s, const void* src, uint64_t n) {
+  SyncWindow(s);
   switch (s->kind) {
     case GX_FILETYPE_FILE: {
       if (!s->systemObject) return -1;
@@ -366,6 +385,7 @@ int64_t RawWrite(GXFILE s, const void* src, uint64_t n) {
 }
 
 bool DetectEncoding(GXFILE s) {
+  SyncWindow(s);
   s->encoding = GX_ENCODING_ANSI;
   s->byteOrderMark = 0;
   uint8_t b[512];
@@ -549,6 +569,7 @@ GXFILE gxOpenMemBlock(GXMEMBLOCK* block) {
 int32_t gxClose(GXFILE s) {
   if (!s) return -1;
   if (s->kind == GX_FILETYPE_COMPRESSED) return CmpClose(s);
+  SyncWindow(s);
   Unlink(s);
   int32_t result = 0;
   if (s->shared) {
@@ -588,17 +609,8 @@ namespace {
 // Field-by-field reading and writing of a file moves a few bytes a call:
 // when they lie inside the buffered window of an unshared handle they are
 // copied here, without the general loop (no system call, lock or search).
-// Copies a field; the usual field sizes are copied inline rather than
-// through a call to memcpy.
-inline void CopyField(void* dst, const void* src, uint64_t n) {
-  switch (n) {
-    case 1: std::memcpy(dst, src, 1); break;
-    case 2: std::memcpy(dst, src, 2); break;
-    case 4: std::memcpy(dst, src, 4); break;
-    case 8: std::memcpy(dst, src, 8); break;
-    default: std::memcpy(dst, src, n); break;
-  }
-}
+using gxfield::Copy;
+
 
 inline bool FastFile(GXFILE s, FileHandle** out) {
   if (s->kind != GX_FILETYPE_FILE || s->shared || !s->systemObject) return false;
@@ -606,17 +618,44 @@ inline bool FastFile(GXFILE s, FileHandle** out) {
   return true;
 }
 
+// While the write-failure seam of the tests is in use every write must be
+// counted, so no field window is opened.
+bool g_windowsOff = false;
+
+// Opens the field window of an unshared file stream after a read or write:
+// a read window over the buffered bytes from the position on (binary and
+// little-endian text reading only: other encodings convert), or an append
+// window from the end of the dirty data to the end of the buffer when the
+// position is there and the dirty data ends the valid data.
+void OpenWindow(GXFILE s, bool writing) {
+  FileHandle* f;
+  if (g_windowsOff || s->putNext || s->getNext || !FastFile(s, &f) || f->error) return;
+  if (writing) {
+    if (f->canWrite && f->dirtyHi > f->dirtyLo && f->dirtyHi == f->bufLen &&
+        f->pos == f->bufStart + f->dirtyHi && f->dirtyHi < kFileBufferSize) {
+      s->putNext = f->buf + f->dirtyHi;
+      s->putEnd = f->buf + kFileBufferSize;
+    }
+  } else if (s->encoding == GX_ENCODING_UTF16LE && f->pos >= f->bufStart &&
+             f->pos < f->bufStart + f->bufLen) {
+    s->getNext = f->buf + (f->pos - f->bufStart);
+    s->getEnd = f->buf + f->bufLen;
+  }
+}
+
 }  // namespace
 
-int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
+int32_t gxReadItems(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (!s || !buffer) return -1;
   if (size == 0 || count == 0) return 0;
+  SyncWindow(s);
   uint64_t bytes = static_cast<uint64_t>(size) * count;
   FileHandle* f;
   if (s->encoding == GX_ENCODING_UTF16LE && FastFile(s, &f) && f->pos >= f->bufStart &&
       f->pos + bytes <= f->bufStart + f->bufLen) {
-    CopyField(buffer, f->buf + (f->pos - f->bufStart), bytes);
+    Copy(buffer, f->buf + (f->pos - f->bufStart), bytes);
     f->pos += bytes;
+    OpenWindow(s, false);
     return static_cast<int32_t>(count);
   }
   if (s->encoding == GX_ENCODING_ANSI) {
@@ -641,6 +680,7 @@ int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE s) {
     auto* p = static_cast<uint8_t*>(buffer);
     for (int64_t i = 0; i + 1 < n; i += 2) std::swap(p[i], p[i + 1]);
   }
+  OpenWindow(s, false);
   return static_cast<int32_t>(static_cast<uint64_t>(n) / size);
 }
 
@@ -658,15 +698,18 @@ bool FileWriteFails(GXFILE s) {
 }  // namespace
 
 void gxTestFailWrite(uint32_t n) {
+  g_windowsOff = true;
+  for (GXFILE s = g_head; s; s = s->next) SyncWindow(s);
   g_fileWrites = 0;
   g_failAtWrite = n;
 }
 
 uint32_t gxTestWriteCount() { return g_fileWrites; }
 
-int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE s) {
+int32_t gxWriteItems(const void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (!s || (!buffer && size && count)) return -1;
   if (size == 0 || count == 0) return 0;
+  SyncWindow(s);
   if (FileWriteFails(s)) return -1;
   FileHandle* f;
   const uint64_t bytes = static_cast<uint64_t>(size) * count;
@@ -675,15 +718,17 @@ int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE s) {
   if (FastFile(s, &f) && f->canWrite && f->dirtyHi > f->dirtyLo &&
       f->pos == f->bufStart + f->dirtyHi && f->dirtyHi == f->bufLen &&
       f->dirtyHi + bytes <= kFileBufferSize) {
-    CopyField(f->buf + f->dirtyHi, buffer, bytes);
+    Copy(f->buf + f->dirtyHi, buffer, bytes);
     f->dirtyHi += static_cast<uint32_t>(bytes);
     f->bufLen = f->dirtyHi;
     f->pos += bytes;
     if (f->pos > f->size) f->size = f->pos;
+    OpenWindow(s, true);
     return static_cast<int32_t>(count);
   }
   int64_t n = RawWrite(s, buffer, static_cast<uint64_t>(size) * count);
   if (n < 0) return -1;
+  OpenWindow(s, true);
   return static_cast<int32_t>(static_cast<uint64_t>(n) / size);
 }
 
@@ -721,6 +766,7 @@ int32_t gxUngetByte(int32_t byte, GXFILE s) {
 
 int32_t gxSeek(GXFILE s, int64_t offset, int32_t origin) {
   if (!s) return -1;
+  SyncWindow(s);
   if (s->byteOrderMark && origin == 0 && offset == 0) offset = 2;
   switch (s->kind) {
     case GX_FILETYPE_FILE:
@@ -770,6 +816,7 @@ int32_t gxSeek(GXFILE s, int64_t offset, int32_t origin) {
 
 int64_t gxTell64(GXFILE s) {
   if (!s) return -1;
+  SyncWindow(s);
   switch (s->kind) {
     case GX_FILETYPE_FILE:
     case GX_FILETYPE_STORAGE:
@@ -790,6 +837,7 @@ int32_t gxTell(GXFILE s) {
 
 int32_t gxFlush(GXFILE s) {
   if (!s) return -1;
+  SyncWindow(s);
   switch (s->kind) {
     case GX_FILETYPE_FILE:
       if (!s->systemObject) return -1;
@@ -805,6 +853,7 @@ int32_t gxFlush(GXFILE s) {
 
 int32_t gxCommit(GXFILE s) {
   if (!s) return -1;
+  SyncWindow(s);
   switch (s->kind) {
     case GX_FILETYPE_FILE: {
       auto* f = static_cast<FileHandle*>(s->systemObject);
@@ -843,6 +892,7 @@ int32_t gxRevert(GXFILE s) {
 
 int32_t gxFileError(GXFILE s) {
   if (!s) return -1;
+  SyncWindow(s);
   switch (s->kind) {
     case GX_FILETYPE_FILE: {
       auto* f = static_cast<FileHandle*>(s->systemObject);

@@ -24,6 +24,10 @@ struct FileHandle {
 };
 
 bool FileFlush(FileHandle* f);
+// Folds what gxRead/gxWrite moved inline through the stream's field window
+// into the file handle and closes the window. Every operation on a file
+// stream other than those inline copies calls it first.
+void SyncWindow(GXFILE s);
 int64_t FileRead(FileHandle* f, void* dst, uint64_t n);
 int64_t FileWrite(FileHandle* f, const void* src, uint64_t n);
 bool FileClose(FileHandle* f);

@@ -140,6 +140,50 @@ TEST(Compressed, BlocksAndHeaderDecodeIndependently) {
   EXPECT_EQ(small.blockRaw.front(), 891u);  // 1,024 × 10 / 11 − 40
 }
 
+// The stream's bytes are those of the container's tables: the header, then
+// each block as {raw size, compressed size, zlib's `compress` output}. A
+// stream of many blocks must equal, byte for byte, the blocks compressed
+// one by one with a fresh zlib state each (a state carried from one block
+// into the next, or not reset, would change them).
+TEST(Compressed, BytesAreThoseOfIndependentBlocks) {
+  // Golden bytes of the one-byte stream "a", built by hand: a fixed-code
+  // deflate block (BFINAL 1, BTYPE 01, literal 0x61 as code 0x91, end code),
+  // zlib head 78 9C and Adler-32 00 62 00 62.
+  const Bytes golden = {0x47, 0x52, 0x10, 0x38,  // magic
+                        1, 0, 0, 0,              // raw length
+                        17, 0, 0, 0,             // payload: 8 + 9
+                        1, 0, 0, 0,              // largest raw block
+                        9, 0, 0, 0,              // largest compressed block
+                        1, 0, 0, 0, 9, 0, 0, 0,  // the block's two sizes
+                        0x78, 0x9C, 0x4B, 0x04, 0x00, 0x00, 0x62, 0x00, 0x62};
+  EXPECT_EQ(WriteCompressed({'a'}, 4096), golden);
+
+  // Many blocks at the document writer's chunk (raw blocks of 3,684 bytes)
+  // and at the smallest one, with a short last block.
+  const Bytes data = Sample(12 * 3684 + 100, 21);
+  std::vector<uint32_t> blocks(12, 3684);
+  blocks.push_back(100);
+  EXPECT_EQ(WriteCompressed(data, 4096), Encode(data, blocks));
+  std::vector<uint32_t> small(data.size() / 891, 891);
+  small.push_back(static_cast<uint32_t>(data.size() % 891));
+  EXPECT_EQ(WriteCompressed(data, 1024), Encode(data, small));
+
+  // Two streams written one after the other on the same memory stream keep
+  // their own bytes.
+  GXFILE mem = gxOpen(nullptr, "wm");
+  for (int i = 0; i < 2; ++i) {
+    GXFILE c = gxCreateCompressed(mem, 4096);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(gxWrite(data.data(), 1, 8000, c), 8000);
+    ASSERT_EQ(gxClose(c), 0);
+  }
+  Bytes one = Encode(Bytes(data.begin(), data.begin() + 8000), {3684, 3684, 632});
+  Bytes both = one;
+  both.insert(both.end(), one.begin(), one.end());
+  EXPECT_EQ(Contents(mem), both);
+  gxClose(mem);
+}
+
 TEST(Compressed, RandomSeeksOverForeignData) {
   Bytes data = Sample(50000, 9);
   Bytes prefix = {1, 2, 3, 4, 5};

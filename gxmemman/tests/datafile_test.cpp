@@ -387,11 +387,30 @@ TEST(DataFile, DamagedFilesFailCleanly) {
     for (int i = 0; i < 8; ++i) bad[f.at + i] = uint8_t(f.value >> (8 * i));
     EXPECT_EQ(tryRead(bad), 0) << f.at << " " << f.value;
   }
-  // Every single byte flipped: whatever opens still reads only what is there.
-  for (size_t i = 0; i < good.size(); ++i) {
-    std::vector<uint8_t> bad = good;
-    bad[i] ^= 0x5A;
-    EXPECT_LE(tryRead(bad), 3);
+  // Every single byte flipped, with what the flip must give by where it
+  // lies: the magic refuses the file; the type (any type is asked for) and
+  // the reserved field are not checked; the XML fields and the XML part
+  // itself (its zlib data carries a checksum) refuse the file; a flip in an
+  // object loses that object only (its CRC or its zlib data no longer
+  // match) and leaves the other readable.
+  const size_t plainEnd = 48 + plain.size();
+  const size_t packedEnd = size_t(Le64(good, 24));
+  struct Region {
+    size_t from, to;  // bytes [from, to)
+    int expect;
+    const char* what;
+  } regions[] = {{0, 16, 0, "magic"},
+                 {16, 24, 3, "type and reserved field"},
+                 {24, 48, 0, "XML offset and sizes"},
+                 {48, plainEnd, 2, "plain object"},
+                 {plainEnd, packedEnd, 2, "compressed object"},
+                 {packedEnd, good.size(), 0, "XML part"}};
+  for (const Region& region : regions) {
+    for (size_t i = region.from; i < region.to; ++i) {
+      std::vector<uint8_t> bad = good;
+      bad[i] ^= 0x5A;
+      EXPECT_EQ(tryRead(bad), region.expect) << region.what << ", byte " << i;
+    }
   }
 }
 

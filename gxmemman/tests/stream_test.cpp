@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,6 +182,82 @@ TEST(StreamFile, RandomOperationsMatchAModel) {
   EXPECT_EQ(gxCommit(s), 0);
   EXPECT_NE(gxClose(s), 0);
   EXPECT_EQ(kvtest::ReadFile(path), model);
+}
+
+// Fields written or read inline through the stream's window must be seen
+// by every other operation that follows: each case writes eight 2-byte
+// fields ("a0".."a7", most of them inline), reads two back from the start
+// (inline after the first), and then does one other thing.
+TEST(StreamFile, FieldWindowIsFoldedInBeforeEveryOtherOperation) {
+  const std::string written = "a0a1a2a3a4a5a6a7";
+  struct Case {
+    const char* name;
+    // Runs the operation on s (opened on path); the file's bytes after the
+    // stream is closed must be `after`.
+    std::function<void(GXFILE s, const std::string& path)> run;
+    std::string after;
+  } cases[] = {
+      {"tell", [](GXFILE s, const std::string&) { EXPECT_EQ(gxTell64(s), 4); }, written},
+      {"relative seek", [](GXFILE s, const std::string&) {
+         ASSERT_EQ(gxSeek(s, 2, 1), 0);
+         EXPECT_EQ(gxTell64(s), 6);
+       }, written},
+      {"seek from the end", [](GXFILE s, const std::string&) {
+         ASSERT_EQ(gxSeek(s, 0, 2), 0);
+         EXPECT_EQ(gxTell64(s), 16);
+       }, written},
+      {"flush", [](GXFILE s, const std::string& path) {
+         ASSERT_EQ(gxFlush(s), 0);
+         EXPECT_EQ(kvtest::ReadFile(path), "a0a1a2a3a4a5a6a7");
+       }, written},
+      {"byte read and unget", [](GXFILE s, const std::string&) {
+         EXPECT_EQ(gxGetByte(s), 'a');
+         EXPECT_EQ(gxUngetByte('a', s), 'a');
+         EXPECT_EQ(gxGetByte(s), 'a');
+         EXPECT_EQ(gxGetByte(s), '2');
+       }, written},
+      {"byte write", [](GXFILE s, const std::string&) { EXPECT_EQ(gxPutByte('X', s), 'X'); },
+       "a0a1X2a3a4a5a6a7"},
+      {"field write over read fields", [](GXFILE s, const std::string&) {
+         ASSERT_EQ(gxWrite("YZ", 2, 1, s), 1);
+         ASSERT_EQ(gxWrite("WV", 2, 1, s), 1);
+         EXPECT_EQ(gxTell64(s), 8);
+       }, "a0a1YZWVa4a5a6a7"},
+      {"append after reading", [](GXFILE s, const std::string&) {
+         ASSERT_EQ(gxSeek(s, 0, 2), 0);
+         for (const char* f : {"b0", "b1", "b2"}) ASSERT_EQ(gxWrite(f, 2, 1, s), 1);
+         EXPECT_EQ(gxTell64(s), 22);
+       }, written + "b0b1b2"},
+      {"a second open shares the handle", [](GXFILE s, const std::string& path) {
+         GXFILE other = gxOpen(kvos::ToUtf16(path).c_str(), "rb");
+         ASSERT_NE(other, nullptr);
+         char got[17] = {};
+         EXPECT_EQ(gxRead(got, 1, 16, other), 16);
+         EXPECT_STREQ(got, "a0a1a2a3a4a5a6a7");
+         EXPECT_EQ(gxTell64(s), 4);  // this stream's own position stays
+         char two[3] = {};
+         EXPECT_EQ(gxRead(two, 2, 1, s), 1);
+         EXPECT_STREQ(two, "a2");
+         EXPECT_EQ(gxClose(other), 0);
+       }, written},
+      {"error state", [](GXFILE s, const std::string&) { EXPECT_EQ(gxFileError(s), 0); }, written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = kvtest::NewTempDir() + "/fields.bin";
+    GXFILE s = gxOpen(W(path).c_str(), "w+b");
+    ASSERT_NE(s, nullptr);
+    for (size_t i = 0; i < written.size(); i += 2) ASSERT_EQ(gxWrite(written.data() + i, 2, 1, s), 1);
+    ASSERT_EQ(gxSeek(s, 0, 0), 0);
+    char f[2];
+    for (const char* want : {"a0", "a1"}) {
+      ASSERT_EQ(gxRead(f, 2, 1, s), 1);
+      EXPECT_EQ(std::string(f, 2), want);
+    }
+    c.run(s, path);
+    EXPECT_EQ(gxClose(s), 1);
+    EXPECT_EQ(kvtest::ReadFile(path), c.after);
+  }
 }
 
 TEST(StreamFile, BytesAndUnget) {

@@ -54,6 +54,15 @@ struct tagGXSTORAGE {
   uint32_t memCapacity;      // bytes allocated
   GXCOMPRESSEDSTATE* compressed;  // compressed streams
   uint64_t device, inode;    // identity of the file behind kinds 0 and 1
+  // The field window of an unshared file stream: a part of the library's
+  // buffer that gxWrite may append to (putNext up to putEnd) or gxRead may
+  // take from (getNext up to getEnd) inline, without a call into the
+  // library. At most one is open; the library folds what was moved into
+  // the stream's position before any other operation. Null: none.
+  uint8_t* putNext;
+  uint8_t* putEnd;
+  uint8_t* getNext;
+  uint8_t* getEnd;
 };
 typedef tagGXSTORAGE* GXFILE;
 
@@ -70,9 +79,43 @@ GXAPI void* gxCloseMem(GXFILE stream);
 GXAPI int32_t gxStgOpenStm(GXFILE stream);
 GXAPI int32_t cStgOpenStm(GXFILE stream);
 
-// Bytes and items.
-GXAPI int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE stream);
-GXAPI int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE stream);
+// Bytes and items. gxRead and gxWrite move items that lie inside the
+// stream's field window inline and call gxReadItems / gxWriteItems (the
+// general path, which also opens the window again) for everything else.
+GXAPI int32_t gxReadItems(void* buffer, uint32_t size, uint32_t count, GXFILE stream);
+GXAPI int32_t gxWriteItems(const void* buffer, uint32_t size, uint32_t count, GXFILE stream);
+namespace gxfield {
+// Copies a field; the usual field sizes without a call to memcpy.
+inline void Copy(void* dst, const void* src, uint64_t n) {
+  switch (n) {
+    case 1: std::memcpy(dst, src, 1); break;
+    case 2: std::memcpy(dst, src, 2); break;
+    case 4: std::memcpy(dst, src, 4); break;
+    case 8: std::memcpy(dst, src, 8); break;
+    default: std::memcpy(dst, src, n); break;
+  }
+}
+}  // namespace gxfield
+inline int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE stream) {
+  const uint64_t n = static_cast<uint64_t>(size) * count;
+  if (stream && buffer && n && count <= INT32_MAX &&
+      n <= static_cast<uint64_t>(stream->getEnd - stream->getNext)) {
+    gxfield::Copy(buffer, stream->getNext, n);
+    stream->getNext += n;
+    return static_cast<int32_t>(count);
+  }
+  return gxReadItems(buffer, size, count, stream);
+}
+inline int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE stream) {
+  const uint64_t n = static_cast<uint64_t>(size) * count;
+  if (stream && buffer && n && count <= INT32_MAX &&
+      n <= static_cast<uint64_t>(stream->putEnd - stream->putNext)) {
+    gxfield::Copy(stream->putNext, buffer, n);
+    stream->putNext += n;
+    return static_cast<int32_t>(count);
+  }
+  return gxWriteItems(buffer, size, count, stream);
+}
 GXAPI int32_t gxGetByte(GXFILE stream);
 GXAPI int32_t gxPutByte(int32_t byte, GXFILE stream);
 GXAPI int32_t gxUngetByte(int32_t byte, GXFILE stream);

@@ -19,8 +19,6 @@
 
 // Text engine: a copy of an object (the kept object chains).
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
-// Document store: the document's ordinary undo records.
-void docClearUndoOfDocument(DOCUMENTSTR* document);
 
 namespace {
 

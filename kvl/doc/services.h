@@ -55,8 +55,18 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // (cleared first).
 BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
 
+// Document store (store/bodypending.cpp until the undo store lands), for
+// the document windows (a document that closes) and the adaptive designs
+// (a design undo step applied): removes every undo record of the document.
+void docClearUndoOfDocument(DOCUMENTSTR* document);
+
+// Canvas (canvas/viewpaint.cpp), for the board renderer (stocks): the
+// rectangle of a page (an entry of the store's layout), for the board's
+// paper on screen.
+void viewGetLayoutEntryRect(TEXTSTORESTR* store, int32_t entry, RECT* rect);
+
 // Canvas (canvas/objects.cpp), for the re-layout of design objects
-// (stocks).
+// (stocks) and of tables (text).
 // Takes the object out of its list; its page index becomes -1. 1.
 int32_t objUnlinkFromPage(DOCUMENTSTR* document, OBJECTSTR* object);
 // Frees the type's parts and the record. The object must be out of every

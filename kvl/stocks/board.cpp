@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "doc/boardservices.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"

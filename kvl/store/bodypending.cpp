@@ -2,4 +2,8 @@
 // owners land: the container is none, the save state is left alone.
 #include "store/bodypending.h"
 
+#include "doc/services.h"
+
 void* objCreateOleDocument(DOCUMENTSTR*) { return nullptr; }
+// The undo store has not landed: no undo record refers to a document.
+void docClearUndoOfDocument(DOCUMENTSTR*) {}

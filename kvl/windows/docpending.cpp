@@ -8,8 +8,6 @@
 void txtDetachClipboard(DOCUMENTSTR*) {}
 // No find-and-replace operation can be bound to a document yet.
 void txtEndFindReplace(DOCUMENTSTR*) {}
-// No undo step refers to a document yet.
-void docClearUndoOfDocument(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
 void win::UpdateScrollRanges(VIEWSTR*) {}

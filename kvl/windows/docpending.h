@@ -13,9 +13,6 @@ void txtDequeueDocument(DOCUMENTSTR* document);
 void txtDetachClipboard(DOCUMENTSTR* document);
 void txtEndFindReplace(DOCUMENTSTR* document);
 
-// Document store: the undo steps that refer to a document.
-void docClearUndoOfDocument(DOCUMENTSTR* document);
-
 // Canvas: the document's pictures (the view's scroll ranges are a seam of
 // doc/services.h).
 void winFreeDocPictures(DOCUMENTSTR* document);

@@ -14,6 +14,7 @@
 #include "text/textenter.h"
 #include "canvas/objtable.h"
 #include "canvas/piccache.h"
+#include "doc/services.h"
 #include "windows/docpending.h"
 
 namespace {

@@ -711,11 +711,37 @@ TEST_F(Damaged, TruncatedAndScrambledCopiesFailCleanly) {
     const bool loaded = Loads(bytes_.substr(0, cut));
     if (cut < layouts_) { EXPECT_FALSE(loaded); }
   }
-  for (size_t at = 0; at < bytes_.size(); at += step) {
-    SCOPED_TRACE(at);
+  auto flipped = [&](size_t at) {
     std::string b = bytes_;
     b[at] = static_cast<char>(b[at] ^ 0xA5);
-    Loads(b);
+    return Loads(b);
+  };
+  // What a scrambled byte must give, by where it lies: the magic, the file
+  // kind and the version header's major (8 becomes 173, newer than the
+  // program) refuse the file; the version header's reserved bytes and the
+  // directory room behind the last entry are never read, so the file still
+  // loads.
+  const size_t entries = Get16(16);
+  const size_t directoryEnd = 24 + 8 * entries;
+  ASSERT_LT(directoryEnd, 368u);
+  struct Region {
+    size_t from, to;  // bytes [from, to)
+    bool loads;
+    const char* what;
+  } regions[] = {{0, 4, false, "magic"},
+                 {6, 8, false, "file kind"},
+                 {12, 14, false, "version header's major"},
+                 {20, 24, true, "version header's reserved bytes"},
+                 {directoryEnd, 368, true, "unused directory room"}};
+  for (const Region& r : regions)
+    for (size_t at = r.from; at < r.to; ++at) EXPECT_EQ(flipped(at), r.loads) << r.what << ", byte " << at;
+  // Bytes across the whole file: each copy is refused or read as far as it
+  // holds, without a fault, and the copy without the flip loads again (a
+  // damaged load leaves nothing behind that breaks the next).
+  for (size_t at = 0; at < bytes_.size(); at += step) {
+    SCOPED_TRACE(at);
+    flipped(at);
+    EXPECT_TRUE(Loads(bytes_));
   }
 }
 

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Checks the link direction of kvl/: which symbols each subsystem's archive
+needs from the archives of subsystems it may not use.
+
+The include check (check_layers.py) sees only include lines; a declaration
+written by hand, or a header that declares a service of a higher
+subsystem, passes it. The linker sees every call: for each archive
+kvl_<sub>, the symbols it leaves undefined (nm) that another subsystem's
+archive defines are its calls into that subsystem. A call into a subsystem
+that is not below <sub> in the block "layers" of docs/architecture.md is
+allowed only when the table of services there lists the name with <sub> as
+a caller and that subsystem as the owner. Weak definitions (inline
+functions, templates) are code every user compiles in and count for no
+owner.
+
+Prints each offending symbol and exits 1; exits 0 when there is none.
+Usage: check_links.py <source root> <sub>=<archive> ... [--nm NM]
+"""
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_layers import read_layers  # noqa: E402
+
+STRONG = set('TDBRGS')
+
+
+def read_services(root, layers):
+    """{(name, caller, owner)} of the table of services in
+    docs/architecture.md: the backticked names of the first column, every
+    subsystem named in the caller column (outside parentheses), and every
+    subsystem named in the owner column (the owner, and the subsystem that
+    keeps a stand-in for it until it lands)."""
+    allowed = set()
+    with open(os.path.join(root, 'docs', 'architecture.md'), encoding='utf-8') as f:
+        for line in f:
+            line = line.strip()
+            if not line.startswith('| `'):
+                continue
+            cells = [c.strip() for c in line.strip('|').split('|')]
+            if len(cells) < 3:
+                continue
+            names = re.findall(r'`([A-Za-z_][A-Za-z0-9_:]*)`', cells[0])
+            callers = set(re.findall(r'[a-z]+', re.sub(r'\([^)]*\)', '', cells[1]))) & set(layers)
+            owners = set(re.findall(r'[a-z]+', re.sub(r'`[^`]*`', '', cells[2]))) & set(layers)
+            for name in names:
+                for caller in callers:
+                    for owner in owners:
+                        allowed.add((name, caller, owner))
+    return allowed
+
+
+def symbols(nm, archive):
+    """(defined strong symbols, undefined symbols) of an archive, as
+    demangled names without their parameter lists."""
+    out = subprocess.run([nm, '-C', '-g', archive], capture_output=True, text=True, check=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        m = re.match(r'^\s*(?:[0-9a-fA-F]+)?\s+([A-Za-z])\s+(.+)$', line)
+        if not m:
+            continue
+        kind, name = m.group(1), m.group(2)
+        name = name.split('(', 1)[0] if not name.startswith(('operator', 'vtable', 'typeinfo')) else name
+        if kind == 'U':
+            undefined.add(name)
+        elif kind in STRONG:
+            defined.add(name)
+    return defined, undefined - defined
+
+
+def check(root, archives, nm='nm'):
+    layers = read_layers(root)
+    allowed = read_services(root, layers)
+    tables = {sub: symbols(nm, path) for sub, path in archives.items()}
+    owners = {}
+    for sub, (defined, _) in tables.items():
+        for name in defined:
+            owners.setdefault(name, set()).add(sub)
+    bad = []
+    for sub, (_, undefined) in sorted(tables.items()):
+        below = layers.get(sub, set())
+        for name in sorted(undefined):
+            for owner in sorted(owners.get(name, set()) - {sub}):
+                if owner in below:
+                    continue
+                if (name.split('::')[-1], sub, owner) in allowed or (name, sub, owner) in allowed:
+                    continue
+                bad.append(f'kvl_{sub} needs {name} from kvl_{owner}, which is not below it '
+                           f'(declare the service in docs/architecture.md or move it)')
+    return bad
+
+
+def main():
+    args = sys.argv[1:]
+    nm = 'nm'
+    if '--nm' in args:
+        i = args.index('--nm')
+        nm = args[i + 1]
+        del args[i:i + 2]
+    if not args:
+        print(__doc__)
+        return 2
+    root = args[0]
+    archives = {}
+    for a in args[1:]:
+        sub, _, path = a.partition('=')
+        archives[sub] = path
+    bad = check(root, archives, nm)
+    for line in bad:
+        print(line)
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
