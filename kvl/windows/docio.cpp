@@ -404,15 +404,26 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d) return 0;
   // A file without a layout section opens without a layout set; it is
-  // written with an empty one (the writer then stores one layout without
-  // parts, which opens again as a layout of one label).
+  // written with an empty one, made for the save only (the writer then
+  // stores one layout without parts, which opens again as a layout of one
+  // label). The open document stays as it was.
+  struct SaveOnlySet {
+    DOCUMENTSTR* document;
+    LAYOUTSETSTR* set = nullptr;
+    ~SaveOnlySet() {
+      if (!set) return;
+      if (document->layoutSet == set) document->layoutSet = nullptr;
+      stkFreeLayoutSet(set);
+    }
+  } saveOnly{d};
   if (!d->layoutSet) {
-    d->layoutSet = stkNewLayoutSet(nullptr, d, 0);
-    if (!d->layoutSet) {
+    saveOnly.set = stkNewLayoutSet(nullptr, d, 0);
+    if (!saveOnly.set) {
       winErrorBox(owner, DOC_MSG_WRITE_ERROR);
       return 0;
     }
-    d->layoutSet->layoutCount = 0;
+    saveOnly.set->layoutCount = 0;
+    d->layoutSet = saveOnly.set;
   }
   LAYOUTSETSTR* set = d->layoutSet;
   GXCHAR target[GX_MAX_PATH] = {};
@@ -521,10 +532,12 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
       GXPICSTR* pic = s.object->picture;
       // The pictures name the saved file by its own name now.
       if (std::u16string_view(pic->fileName) == temp.Name()) gxCopyString(pic->fileName, file, 261);
-      // Temporary copies whose data the file now holds are not needed.
-      if ((s.picture.flags & GXPIC_TEMPORARY) && s.picture.fileName[0] &&
-          std::u16string_view(pic->fileName) != s.picture.fileName)
-        gxRemove(s.picture.fileName);
+      // Temporary copies whose data the file now holds are not needed; a
+      // picture still named by its copy keeps it as before.
+      if ((s.picture.flags & GXPIC_TEMPORARY) && s.picture.fileName[0]) {
+        if (std::u16string_view(pic->fileName) != s.picture.fileName) gxRemove(s.picture.fileName);
+        else pic->flags = static_cast<uint16_t>(pic->flags | GXPIC_TEMPORARY);
+      }
     }
     docCommitEmbeddedPictures(set, file, 1);
     if (backupTemp.Made()) {

@@ -654,7 +654,10 @@ TEST_F(SaveJourney, EveryDocumentThatOpensSaves) {
     VIEWSTR* v = Open(file);
     ASSERT_NE(v, nullptr);
     v->document->modified = 1;
+    LAYOUTSETSTR* layouts = v->document->layoutSet;
     EXPECT_EQ(Save(v), 1);
+    // The open document keeps what it had (a file without layouts has none).
+    EXPECT_EQ(v->document->layoutSet, layouts);
     Close(v);
     EXPECT_NE(Open(file), nullptr);
   }
