@@ -7,14 +7,39 @@
 // over the target in one step. The backup (setting "DocBackup") is made
 // from the old file only once the new one is in place. Whatever fails, the
 // old file stays as it was and the temporary file is removed.
+//
+// The temporary files of a save are named after the document
+// (".NAME.save-<hex>.tmp", and ".NAME.back-<hex>.tmp" for the copy that
+// becomes the backup) and held under an exclusive lock while the save runs.
+// A save that was killed leaves its file unlocked: the next save or open of
+// the same document removes such files, and never one that another running
+// save holds or one of another name.
+//
+// A target that is a symbolic link is saved into the file the link names;
+// the link stays. A target with other hard links is replaced under the name
+// saved only: the other names keep the previous version as a file of their
+// own (writing in place would keep them one file, but a save cut short
+// would then damage every name at once).
 #include "windows/docio.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/newdocreq.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/fileops.h"
@@ -23,12 +48,16 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
+#include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "store/body.h"
 #include "store/designfiles.h"
 #include "store/docfile.h"
 #include "store/docread.h"
 #include "store/fmttables.h"
+#include "store/objrecords.h"
+#include "text/layout.h"
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
@@ -107,7 +136,174 @@ bool SaveAsDialog(HWND owner, GXCHAR* target, int32_t* type) {
 
 bool Exists(const GXCHAR* path) { return gxFileExists(path) != 0; }
 
+// ---------------------------------------------------------------------------
+// Symbolic links and the save's own temporary files
+
+// The file a path names after following symbolic links (also a link whose
+// file does not exist yet); the path itself when it is no link. Empty when
+// the links loop or cannot be read.
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<size_t>(PATH_MAX) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return {};
+    link.resize(static_cast<size_t>(n));
+    if (link[0] != '/') {
+      const size_t slash = path.rfind('/');
+      link = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + link;
+    }
+    path = link;
+  }
+  return {};
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The start of the temporary names of a document's saves: "." + the file's
+// name (cut to keep the whole name within the file system's limit) + "." +
+// kind + "-". Kinds: "save" the new file, "back" the copy for the backup.
+std::string TempPrefix(const std::string& target, const char* kind) {
+  std::string name = NameOf(target);
+  if (name.size() > 200) {
+    name.resize(200);
+    // A cut UTF-8 sequence is not left at the end.
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+  }
+  return "." + name + "." + kind + "-";
+}
+
+// Whether `entry` (a name in the target's folder) is a temporary file of a
+// save of `target`: the prefix, 1 to 16 hexadecimal digits, ".tmp".
+bool IsOwnTempName(const std::string& entry, const std::string& target) {
+  for (const char* kind : {"save", "back"}) {
+    const std::string prefix = TempPrefix(target, kind);
+    if (entry.size() <= prefix.size() + 4 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    if (entry.compare(entry.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string digits = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+    if (digits.empty() || digits.size() > 16) continue;
+    bool hex = true;
+    for (char c : digits) hex = hex && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'));
+    if (hex) return true;
+  }
+  return false;
+}
+
+std::atomic<uint32_t> g_tempCounter{0};
+
+// A temporary file of this save beside the target: created exclusively
+// (never through a link, readable by the user only) and locked for as long
+// as the object lives, so that no other save takes it for a stale one.
+// Removed when the object goes unless Keep() was called.
+class SaveTemp {
+ public:
+  SaveTemp() = default;
+  SaveTemp(const SaveTemp&) = delete;
+  SaveTemp& operator=(const SaveTemp&) = delete;
+  ~SaveTemp() { Release(); }
+  bool Create(const std::string& target, const char* kind) {
+    Release();
+    const std::string folder = FolderOf(target);
+    const std::string prefix = TempPrefix(target, kind);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      char digits[24];
+      std::snprintf(digits, sizeof digits, "%08X%04X", static_cast<uint32_t>(getpid()),
+                    g_tempCounter.fetch_add(1) & 0xFFFFu);
+      const std::string full = (folder == "/" ? std::string() : folder) + "/" + prefix + digits + ".tmp";
+      const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      // A sweep of another process may have taken the name between the
+      // creation and the lock: the lock must hold the file the name names.
+      struct stat held {}, named {};
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || lstat(full.c_str(), &named) != 0 ||
+          held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        close(fd);
+        continue;
+      }
+      fd_ = fd;
+      native_ = full;
+      wide_ = kvos::ToUtf16(full);
+      if (wide_.size() >= GX_MAX_PATH) {
+        Release();
+        return false;
+      }
+      return true;
+    }
+    return false;
+  }
+  const GXCHAR* Name() const { return wide_.c_str(); }
+  bool Made() const { return fd_ >= 0; }
+  // The file stays (it was renamed or moved away): only the lock goes.
+  void Keep() { native_.clear(); }
+  void Release() {
+    if (fd_ < 0) return;
+    if (!native_.empty()) unlink(native_.c_str());
+    close(fd_);
+    fd_ = -1;
+    native_.clear();
+    wide_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  std::string native_;
+  std::u16string wide_;
+};
+
+// One picture's names and offsets before the save rebound it, to be put
+// back when the new file could not take the target's place.
+struct PictureState {
+  PICTURESTR* object;
+  GXPICSTR picture;
+  int32_t embeddedLength;
+};
+
 }  // namespace
+
+int32_t winRemoveStaleSaveFiles(const GXCHAR* document) {
+  if (!document || !document[0]) return 0;
+  GXCHAR full[GX_MAX_PATH] = {};
+  gxGetFullPath(full, document);
+  if (!full[0]) return 0;
+  const std::string target = FollowLinks(kvos::NativePath(full));
+  if (target.empty()) return 0;
+  const std::string folder = FolderOf(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(dir))
+    if (IsOwnTempName(e->d_name, target)) stale.push_back(e->d_name);
+  closedir(dir);
+  int32_t removed = 0;
+  for (const std::string& name : stale) {
+    const std::string path = (folder == "/" ? std::string() : folder) + "/" + name;
+    // Only a regular file that no running save holds: its lock is taken
+    // first, and the name must still be that file when it is removed.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
+        unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
+}
 
 void winSetSaveAsPath(const GXCHAR* path) { gxCopyString(g_saveAsPath, path ? path : u"", GX_MAX_PATH); }
 
@@ -206,7 +402,29 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
 
 int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs, int32_t commit) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
-  if (!d || !d->layoutSet) return 0;
+  if (!d) return 0;
+  // A file without a layout section opens without a layout set; it is
+  // written with an empty one, made for the save only (the writer then
+  // stores one layout without parts, which opens again as a layout of one
+  // label). The open document stays as it was.
+  struct SaveOnlySet {
+    DOCUMENTSTR* document;
+    LAYOUTSETSTR* set = nullptr;
+    ~SaveOnlySet() {
+      if (!set) return;
+      if (document->layoutSet == set) document->layoutSet = nullptr;
+      stkFreeLayoutSet(set);
+    }
+  } saveOnly{d};
+  if (!d->layoutSet) {
+    saveOnly.set = stkNewLayoutSet(nullptr, d, 0);
+    if (!saveOnly.set) {
+      winErrorBox(owner, DOC_MSG_WRITE_ERROR);
+      return 0;
+    }
+    saveOnly.set->layoutCount = 0;
+    d->layoutSet = saveOnly.set;
+  }
   LAYOUTSETSTR* set = d->layoutSet;
   GXCHAR target[GX_MAX_PATH] = {};
   gxCopyString(target, name ? name : d->path, GX_MAX_PATH);
@@ -218,22 +436,35 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   }
   const bool tempCopy = (d->state & DOCS_TEMP_COPY) || !commit;
   docCommitEmbeddedPictures(set, nullptr, 0);
-  // 4. A temporary file beside the target, so that the rename is one step
-  // on one file system. The target is made a full path first: a bare name
-  // lies in the current folder (not in the private temporary one), and the
-  // document and its pictures keep naming the file when the current folder
-  // changes later.
-  GXCHAR full[GX_MAX_PATH] = {}, folder[GX_MAX_PATH] = {}, temp[GX_MAX_PATH] = {};
+  // 3. The document is laid out before it is written: the file keeps the
+  // pages and lines, and the preview shows the text.
+  if (d->flags & DOCF_FULL_LAYOUT_SAVE) txtReformatDocument(d, view);
+  else txtFlushReformatQueue(d, view);
+  // 4. A temporary file beside the file written, so that the rename is one
+  // step on one file system. The target is made a full path first: a bare
+  // name lies in the current folder (not in the private temporary one), and
+  // the document and its pictures keep naming the file when the current
+  // folder changes later. Through a symbolic link, the file written is the
+  // one the link names.
+  GXCHAR full[GX_MAX_PATH] = {};
   gxGetFullPath(full, target);
   if (!full[0]) return 0;
   gxCopyString(target, full, GX_MAX_PATH);
-  gxGetPathName(target, folder);
-  if (!folder[0] || !gxGetTempFileName(folder, GX_MAX_PATH, temp)) return 0;
+  const std::string written = FollowLinks(kvos::NativePath(target));
+  const std::u16string writtenWide = kvos::ToUtf16(written);
+  if (written.empty() || writtenWide.size() >= GX_MAX_PATH) {
+    winErrorBox(owner, DOC_MSG_WRITE_ERROR);
+    return 0;
+  }
+  const GXCHAR* file = writtenWide.c_str();
+  // What a killed save of this document left behind goes first.
+  winRemoveStaleSaveFiles(file);
+  SaveTemp temp;
+  if (!temp.Create(written, "save")) return 0;
   // 5. A target that exists must be writable.
-  if (Exists(target)) {
-    GXFILE probe = gxOpen(target, "rb+");
+  if (Exists(file)) {
+    GXFILE probe = gxOpen(file, "rb+");
     if (!probe) {
-      gxRemove(temp);
       winErrorBox(owner, kReadOnly);
       return 0;
     }
@@ -243,10 +474,10 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   uint32_t previewSize = 0;
   void* preview = winMakeDocPreview(view, set, kPreviewSize, kPreviewSize, &previewSize);
   // 7. The new file, complete and on disk, under the temporary name.
-  const int32_t saved = docSaveFile(owner, d, set, temp, 0, preview, previewSize);
+  const int32_t saved = docSaveFile(owner, d, set, temp.Name(), 0, preview, previewSize);
   vmFree(preview);
   if (!saved) {
-    gxRemove(temp);
+    temp.Release();
     docCommitEmbeddedPictures(set, nullptr, 0);
     winErrorBox(owner, DOC_MSG_WRITE_ERROR);
     return 0;
@@ -254,32 +485,70 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   // 9. The backup keeps the old file: a copy made before the rename and
   // given the backup name only after the new file is in place.
   const bool keepBackup = !tempCopy && gxGetCfgInt(u"BCPlumerix", u"DocBackup", 0) != 0;
-  GXCHAR backup[GX_MAX_PATH] = {}, backupTemp[GX_MAX_PATH] = {};
-  docBackupName(backup, target);
+  GXCHAR backup[GX_MAX_PATH] = {};
+  docBackupName(backup, file);
+  SaveTemp backupTemp;
   bool ok = true;
-  if (keepBackup && Exists(target)) {
-    ok = gxGetTempFileName(folder, GX_MAX_PATH, backupTemp) && gxCopyNamedFile(target, backupTemp, 1);
+  if (keepBackup && Exists(file))
+    ok = backupTemp.Create(written, "back") && gxCopyNamedFile(file, backupTemp.Name(), 1);
+  // The embedded pictures of the document are bound to the new file (its
+  // data offsets) while it still has its temporary name, before the old
+  // file goes: pictures that were not written are copied out of the old
+  // file first. Their earlier state comes back when the rename fails.
+  std::vector<PictureState> before;
+  if (ok && !tempCopy) {
+    for (PICTURESTR* p = d->pictures; p; p = p->nextPicture)
+      if (p->picture) {
+        before.push_back(PictureState{p, *p->picture, p->embeddedLength});
+        // A temporary copy of a picture is removed only once the new file
+        // holds its data for good.
+        p->picture->flags = static_cast<uint16_t>(p->picture->flags & ~GXPIC_TEMPORARY);
+      }
+    docRebasePictureLinks(d, temp.Name());
   }
   // The new file takes the old one's permissions and its name in one
   // rename; there is no copying fallback that a crash could cut in half.
-  ok = ok && gxReplaceFile(temp, target);
+  ok = ok && gxReplaceFile(temp.Name(), file);
   if (!ok) {
-    gxRemove(temp);
-    if (backupTemp[0]) gxRemove(backupTemp);
+    for (PictureState& s : before) {
+      // Copies made from the old file for this save are dropped.
+      if ((s.object->picture->flags & GXPIC_TEMPORARY) &&
+          std::u16string_view(s.object->picture->fileName) != s.picture.fileName)
+        gxRemove(s.object->picture->fileName);
+      *s.object->picture = s.picture;
+      s.object->embeddedLength = s.embeddedLength;
+    }
+    temp.Release();
+    backupTemp.Release();
     docCommitEmbeddedPictures(set, nullptr, 0);
     winErrorBox(owner, DOC_MSG_WRITE_ERROR);
     return 0;
   }
+  temp.Keep();
   if (tempCopy) {
-    docCommitEmbeddedPictures(set, target, 0);
+    docCommitEmbeddedPictures(set, file, 0);
   } else {
-    docCommitEmbeddedPictures(set, target, 1);
-    if (backupTemp[0]) gxMoveFile(backupTemp, backup);
-    else if (!keepBackup) gxRemove(backup);
+    for (const PictureState& s : before) {
+      GXPICSTR* pic = s.object->picture;
+      // The pictures name the saved file by its own name now.
+      if (std::u16string_view(pic->fileName) == temp.Name()) gxCopyString(pic->fileName, file, 261);
+      // Temporary copies whose data the file now holds are not needed; a
+      // picture still named by its copy keeps it as before.
+      if ((s.picture.flags & GXPIC_TEMPORARY) && s.picture.fileName[0]) {
+        if (std::u16string_view(pic->fileName) != s.picture.fileName) gxRemove(s.picture.fileName);
+        else pic->flags = static_cast<uint16_t>(pic->flags | GXPIC_TEMPORARY);
+      }
+    }
+    docCommitEmbeddedPictures(set, file, 1);
+    if (backupTemp.Made()) {
+      if (gxMoveFile(backupTemp.Name(), backup)) backupTemp.Keep();
+    } else if (!keepBackup) {
+      gxRemove(backup);
+    }
     // The document reads later from the file it was saved to.
     if (d->stream) {
       gxClose(d->stream);
-      d->stream = gxOpen(target, "rb");
+      d->stream = gxOpen(file, "rb");
     }
     if (commit) {
       d->modified = 0;

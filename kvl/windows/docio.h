@@ -25,6 +25,11 @@ int32_t winRenewDocument(DOCUMENTSTR* document, VIEWSTR* view, const NEWDOCREQST
 // Save (name null: the document's own path) and Save As (saveAs non-zero);
 // commit 0 writes a temporary copy. 1 when the file was written.
 int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs, int32_t commit);
+// Removes the temporary files that killed saves of the document (a path;
+// through a symbolic link, of the file it names) left beside it; files
+// that a running save holds and files of other names stay. The count
+// removed.
+int32_t winRemoveStaleSaveFiles(const GXCHAR* document);
 // Whether the document may be closed (asking to save when ask is non-zero):
 // 1 yes, 0 no.
 int32_t winSavePrompt(DOCUMENTSTR* document, VIEWSTR* view, int32_t ask);

@@ -18,6 +18,7 @@
 #include "store/container.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
+#include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
 
@@ -238,6 +239,8 @@ int32_t docOpenFile(DOCLOADSTR* q) {
     return 1;
   }
   if (!docLoadFile(q)) return 0;
+  // Temporary files that a killed save of this document left beside it.
+  winRemoveStaleSaveFiles(q->path);
   if (q->finish && q->closeAfterLoad) {
     q->document->path[0] = 0;
     q->document->untitledNumber = 0;

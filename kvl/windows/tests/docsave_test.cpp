@@ -24,6 +24,7 @@
 #include "windows/docstore.h"
 
 #include "../../store/tests/storetest.h"
+#include "../../../gxmemman/path_internal.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -779,3 +780,55 @@ TEST_F(Project, RenewingReplacesTheDocumentAfterTheSaveQuestion) {
 }
 
 }  // namespace
+
+// The picture of a document held in a temporary copy (as a picture the
+// user just inserted is): a save that writes its data into the file binds
+// it to the file and drops the copy; a save whose new file cannot take the
+// target's place leaves the picture as it was, copy and all.
+TEST_F(Project, SavedPicturesLeaveTheirTemporaryCopies) {
+  struct Case {
+    const char* name;
+    bool renameFails;
+  } cases[] = {{"saved", false}, {"rename fails", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VIEWSTR* v = Sample();
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    PICTURESTR* picture = nullptr;
+    for (OBJECTSTR* o = d->pages[0].firstObject; o; o = o->next)
+      if (o->type == OBJ_PICTURE) picture = static_cast<PICTURESTR*>(o);
+    ASSERT_NE(picture, nullptr);
+    const std::string copy = dir_ + "/copy" + std::to_string(&c - cases) + ".png";
+    ASSERT_TRUE(kvtest::WriteFile(copy, kvtest::ReadFile(kvos::ToUtf8(image_))));
+    gxSetPictureName(picture->picture, kvos::ToUtf16(copy).c_str(), 0, 1, 0);
+    picture->flags |= 0x2000;
+    const std::u16string target = Path("pictures" + std::to_string(&c - cases) + ".kvd");
+    gxCopyString(d->path, target.c_str(), 261);
+    if (c.renameFails) {
+      ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+      // The picture is in the old file now; a copy again, as before.
+      ASSERT_TRUE(kvtest::WriteFile(copy, kvtest::ReadFile(kvos::ToUtf8(image_))));
+      gxSetPictureName(picture->picture, kvos::ToUtf16(copy).c_str(), 0, 1, 0);
+      const GXPICSTR before = *picture->picture;
+      const std::string old = kvtest::ReadFile(kvos::ToUtf8(target));
+      gxfileops::SetForceCrossDevice(true);
+      EXPECT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 0);
+      gxfileops::SetForceCrossDevice(false);
+      EXPECT_EQ(std::memcmp(picture->picture, &before, sizeof before), 0);
+      EXPECT_TRUE(std::filesystem::exists(copy));
+      EXPECT_TRUE(kvtest::ReadFile(kvos::ToUtf8(target)) == old);
+      continue;
+    }
+    ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+    GXPICSTR* pic = picture->picture;
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy stays after its data went into the file";
+    EXPECT_EQ(std::u16string(pic->fileName), target);
+    EXPECT_NE(pic->dataPosition, 0);
+    EXPECT_EQ(pic->flags & GXPIC_TEMPORARY, 0);
+    GXPICSTR decoded = *pic;
+    decoded.flags = static_cast<uint16_t>(decoded.flags & ~GXPIC_TEMPORARY);
+    decoded.loaded = 0;
+    EXPECT_EQ(gxLoadPicture(nullptr, &decoded), 0);
+  }
+}
