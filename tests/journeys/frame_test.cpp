@@ -191,28 +191,41 @@ TEST(FrameJourney, SecondStartWhileTheFirstIsBusy) {
   const std::string a = dir + "/a.kvd", b = dir + "/b.kvd";
   kvtest::WriteFile(a, kvtest::ReadFile(Sample()));
   kvtest::WriteFile(b, kvtest::ReadFile(Sample()));
-  Child first = Start({a}, {"GX_HANDOVER_WAIT_MS=4000"}, dir + "/first.txt");
+  // The first designer stays up for hand-overs far longer than the test
+  // needs; the test ends it once it has seen what it waits for, so nothing
+  // here depends on how fast the machine is.
+  Child first = Start({a}, {"GX_HANDOVER_WAIT_MS=600000"}, dir + "/first.txt");
   ASSERT_GT(first.pid, 0);
-  bool listening = false;
-  for (int i = 0; i < 1000 && !listening; ++i) {
-    listening = Has(kvtest::ReadFile(dir + "/first.txt"), "instance: listening");
-    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(listening);
+  auto waitFor = [&](const std::string& line, size_t times) {
+    for (int i = 0; i < 3000; ++i) {  // at most 60 s
+      const std::string t = kvtest::ReadFile(dir + "/first.txt");
+      size_t n = 0;
+      for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1)) ++n;
+      if (n >= times) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor("instance: listening", 1));
   Child second = Start({b}, {}, dir + "/second.txt");
   EXPECT_EQ(Finish(second), 0);
   const std::string secondTrace = kvtest::ReadFile(dir + "/second.txt");
   EXPECT_TRUE(Has(secondTrace, "instance: handed 1 item(s) to the running application")) << secondTrace;
   EXPECT_FALSE(Has(secondTrace, "slot appInit")) << secondTrace;
+  EXPECT_TRUE(waitFor("frame: open " + b + " -> window", 1));
   // The file on show once more (b took a's place, as opening does): the
   // window showing it is reused, never a second one for the same file.
   Child third = Start({b}, {}, dir + "/third.txt");
   EXPECT_EQ(Finish(third), 0);
-  EXPECT_EQ(Finish(first), 0);
+  EXPECT_TRUE(waitFor("frame: item from a second start: " + b, 2));
+  EXPECT_TRUE(waitFor("frame: init done", 1));
+  kill(first.pid, SIGTERM);
+  Finish(first);
   const std::string firstTrace = kvtest::ReadFile(dir + "/first.txt");
   EXPECT_TRUE(Has(firstTrace, "frame: open " + a + " -> window")) << firstTrace;
   EXPECT_TRUE(Has(firstTrace, "frame: open " + b + " -> window")) << firstTrace;
-  EXPECT_EQ(firstTrace.find("frame: open " + b + " -> window"), firstTrace.rfind("frame: open " + b + " -> window"));
+  EXPECT_EQ(firstTrace.find("frame: open " + b + " -> window"), firstTrace.rfind("frame: open " + b + " -> window"))
+      << firstTrace;
 
   // A running designer that holds the lock and takes connections but never
   // answers: the second start ends without running.
