@@ -404,6 +404,31 @@ TEST_F(TimerTest, SetTickKill) {
   EXPECT_EQ(kvos::TimerCount(), 1u);  // the destructor killed it
 }
 
+// A timer the system refuses (the thread's queue is full) is not set, and
+// Set says so; once there is room again it sets.
+TEST_F(TimerTest, RefusedTimerIsNotSet) {
+  struct NoTicks : GXClassTimerProc {
+    void TimerProc(uint32_t, uint32_t) override {}
+  } target;
+  std::vector<uint32_t> filler;
+  while (kvos::TimerCount() < kvos::kMaxTimersPerQueue) {
+    const uint32_t id = kvos::SetTimer(1000000, [](uint32_t, uint32_t, void*) {}, nullptr);
+    ASSERT_NE(id, 0u);
+    filler.push_back(id);
+  }
+  GXTimer t;
+  EXPECT_EQ(t.Set(100, &target), 0);
+  EXPECT_EQ(t.isSet(), 0);
+  EXPECT_EQ(t.getID(), 0u);
+  EXPECT_EQ(t.Kill(), 0);
+  kvos::KillTimer(filler.back());
+  filler.pop_back();
+  EXPECT_EQ(t.Set(100, &target), 1);
+  EXPECT_EQ(t.isSet(), 1);
+  t.Kill();
+  for (uint32_t id : filler) kvos::KillTimer(id);
+}
+
 TEST_F(TimerTest, PollTimerDeliversNoticesAndStopsWhenNothingIsPending) {
   auto* queue = new HookQueue(0, 0, 1);
   EXPECT_EQ(queue->gxThreadStartPollTimer(100), 1);

@@ -142,6 +142,7 @@ enum : int32_t {
   GX_EXIT_INIT_FAILED = 1,    // appInit (or the frame, strips or client) failed
   GX_EXIT_PRINT_FAILED = 2,   // the print slot reported that nothing printed
   GX_EXIT_STALL_REFUSED = 3,  // the loop stalled and the close query refused twice
+  GX_EXIT_NOT_HANDED_OVER = 4,  // a running application holds the lock but did not take the items
 };
 
 // ---------------------------------------------------------------------------
@@ -254,9 +255,19 @@ GXAPI const char16_t* gxProgName();
 // and not absolute are joined to the current folder.
 typedef void (*GXHANDOVERITEMPROC)(const char16_t* item, char16_t* out, int32_t size);
 GXAPI void gxSetHandOverItemProc(GXHANDOVERITEMPROC proc);
+// One application at a time owns a document: a lock per document file
+// (by its resolved path, in the user's private channel folder; without one,
+// on the file itself). gxLockDocument: 1 when this process holds the lock
+// (taken now or already), 0 when another process holds it or the file
+// cannot be resolved. gxUnlockDocument lets it go; gxForEachDocumentLock hands
+// the names this process holds to `proc` (which may unlock them).
+GXAPI int32_t gxLockDocument(const char16_t* file);
+GXAPI void gxUnlockDocument(const char16_t* file);
+GXAPI void gxForEachDocumentLock(void (*proc)(const char16_t* file, void* data), void* data);
 // Copies a command line into `buffer` (261 characters): the text lParam
 // points to (a command line handed over by a second start), or with lParam 0
-// the tail this process was started with. Returns its length.
+// the tail this process was started with. Returns the whole text's length
+// (above 260 when it did not fit and was cut).
 GXAPI int32_t gxGetCmdLineStr(HWND frame, char16_t* buffer, LPARAM lParam);
 
 // ---------------------------------------------------------------------------

@@ -56,14 +56,19 @@ KVOSAPI void PostQuit(int32_t exitCode);
 // queue does not exist.
 KVOSAPI LRESULT SendToQueue(uint32_t queueId, const Msg& msg, BOOL* ok = nullptr);
 
+// The most timers one thread's queue holds (window-less and window timers
+// together); a further one is refused.
+constexpr size_t kMaxTimersPerQueue = 10000;
 // Window-less timer on the calling thread: calls `callback(id, time, user)`
-// every `periodMs` (at least 1 ms). Returns the system-chosen id (never 0).
+// every `periodMs` (at least 1 ms). Returns the system-chosen id, or 0 when
+// refused (no callback, or the queue holds kMaxTimersPerQueue timers).
 KVOSAPI uint32_t SetTimer(uint32_t periodMs, TimerProc callback, void* user);
 // Removes a window-less timer of the calling thread. 0 when unknown.
 KVOSAPI BOOL KillTimer(uint32_t id);
 
 // Window timer on the calling thread: delivers {hwnd, WM_TIMER, id, 0}.
-// Setting an existing (hwnd, id) pair again restarts it with the new period.
+// Setting an existing (hwnd, id) pair again restarts it with the new period;
+// a new one is refused (0) when the queue is full.
 KVOSAPI BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs);
 KVOSAPI BOOL KillWindowTimer(uint32_t hwnd, uint32_t id);
 // Removes every timer of a window (when the window is destroyed).

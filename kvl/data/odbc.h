@@ -8,6 +8,11 @@
 
 struct MERGESRCSTR;
 
+// The process-wide ODBC environment, allocated at the designer's start and
+// freed at its end.
+void mrgOdbcInit();
+void mrgOdbcShutdown();
+
 // Counts the rows of an ODBC source's result set into its record count and
 // returns it.
 int32_t mrgOdbcCountRows(MERGESRCSTR* source);

@@ -130,8 +130,31 @@ int32_t appIniRead(const char16_t* file, const char16_t* section, const char16_t
   return static_cast<int32_t>(d.size());
 }
 
+namespace {
+// What one line of the file can carry without changing the file's shape:
+// no line end or NUL anywhere (a value must not open a section or add a
+// key), no "]" in a section name, no "=" in a key and no key that would
+// read as a section or a comment. The file stays in the plain form its
+// other readers (the automation control among them) know, so nothing is
+// escaped: such a write is refused instead.
+bool FitsOneLine(const char16_t* text) {
+  for (const char16_t* p = text; *p; ++p)
+    if (*p == u'\n' || *p == u'\r' || *p == 0x85 || *p == 0x2028 || *p == 0x2029) return false;
+  return true;
+}
+bool WritableEntry(const char16_t* section, const char16_t* key, const char16_t* value) {
+  if (!FitsOneLine(section) || !FitsOneLine(key) || !FitsOneLine(value)) return false;
+  for (const char16_t* p = section; *p; ++p)
+    if (*p == u']') return false;
+  const std::string k = Trim(kvos::ToUtf8(key));
+  if (k.empty() || k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';' || k[0] == '#') return false;
+  return true;
+}
+}  // namespace
+
 int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* value) {
   if (!file || !section || !key || !value) return 0;
+  if (!WritableEntry(section, key, value)) return 0;
   std::string path = kvos::NativePath(file);
   std::vector<std::string> lines = Lines(path);
   std::string want = Fold(kvos::ToUtf8(section)), wantKey = Fold(kvos::ToUtf8(key));

@@ -6,7 +6,12 @@
 #include "appframe.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
+#include "bcdmm/bcdmm.h"
+#include "kvos/trace.h"
+#include "stocks/stocks.h"
 #include "windows/docwindow.h"
+#include "windows/shell.h"
+#include "windows/winerror.h"
 
 namespace {
 GXMENUOBJ* g_mainMenu = nullptr;
@@ -16,6 +21,9 @@ constexpr uint32_t kMainMenu = 2000, kDatabaseMenu = 1003;
 constexpr uint32_t kCloseAll = 365;
 constexpr int32_t kWindowMenuPosition = 8;
 HFONT g_smallFont = nullptr;
+HCURSOR g_textCursor = nullptr;
+bool g_mediaManager = false;
+constexpr uint32_t kTextCursor = 32513;
 
 // The small font: 27/288 inch on the frame's screen (96 pixels per inch
 // when the screen cannot be asked), a sans face.
@@ -48,15 +56,46 @@ GXMENUOBJ* appFindWindowMenu(GXMENUOBJ* menu) {
 }
 
 int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*show*/) {
-  // A class that exists already (a second run in the same process) is kept.
-  if (!previous && !gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(instance);
+  // 1. The document side's window classes. A class that exists already (a
+  // second run in the same process) is kept.
+  if (!previous) {
+    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(instance);
+    GXWNDCLASS viewFrame{0, winViewFrameProc, 12, instance, u"KVE_BCPX"};
+    GXWNDCLASS viewWindow{0, winViewWindowProc, 4, instance, u"BCPXCHILD"};
+    if (!gxClassExists(viewFrame.className)) gxRegisterClass(&viewFrame);
+    if (!gxClassExists(viewWindow.className)) gxRegisterClass(&viewWindow);
+  }
+  kvos::Trace("frame: init classes");
+  // 2. The main menu with its Window sub-menu (the MDI window list) and the
+  // database window's menu.
   if (!g_mainMenu) {
     g_mainMenu = gxLoadMenu(instance, kMainMenu);
+    appPrepareMenu(g_mainMenu);
     g_windowMenu = appFindWindowMenu(g_mainMenu);
   }
   if (!g_databaseMenu) g_databaseMenu = gxLoadMenu(instance, kDatabaseMenu);
+  // 3. The media manager; without it the media features stay off.
+  if (!g_mediaManager) {
+    g_mediaManager = bcdmmInit() != 0;
+    kvos::Trace(g_mediaManager ? "frame: init media manager" : "frame: init media manager off");
+  }
+  // 4. The optional module.
   appLoadOemModule();
+  // 5. The catalogues. The stock files stand for them until they are
+  // built: without any stock file the program shows "DBX Error" and the
+  // start fails.
+  if (!stkScanStockFiles()) {
+    kvos::Trace("frame: init catalogues failed");
+    GXCHAR title[65], text[129];
+    gxLoadString(nullptr, IDS_DBX_ERROR_TITLE, title, 65);
+    gxLoadString(nullptr, IDS_DBX_ERROR_TEXT, text, 129);
+    gxMessageBoxHelp(HWND(), text, title, 0, 0);
+    return 0;
+  }
+  kvos::Trace("frame: init catalogues");
+  // 6. The small font; 7. the program's own text cursor.
   if (!g_smallFont) g_smallFont = MakeSmallFont();
+  if (!g_textCursor) g_textCursor = gxLoadCursor(instance, kTextCursor);
   return 1;
 }
 
@@ -66,11 +105,22 @@ GXMENUOBJ* appMainMenu() { return g_mainMenu; }
 GXMENUOBJ* appWindowMenu() { return g_windowMenu; }
 GXMENUOBJ* appDatabaseMenu() { return g_databaseMenu; }
 
+HCURSOR appTextCursor() { return g_textCursor; }
+
 void appFreeFrameResources() {
+  winFreeBoardBrushes();
+  if (g_smallFont) gxDeleteFont(g_smallFont);
+  g_smallFont = nullptr;
+  appPicEditCleanup();
+  if (g_mediaManager) bcdmmShutdown();
+  g_mediaManager = false;
+  appUnloadOemModule();
+  // The word table of resource 1028 is loaded by no code yet: nothing to
+  // free or clear.
+}
+
+void appFreeMenus() {
   DestroyMenu(g_mainMenu);
   DestroyMenu(g_databaseMenu);
   g_mainMenu = g_windowMenu = g_databaseMenu = nullptr;
-  if (g_smallFont) gxDeleteFont(g_smallFont);
-  g_smallFont = nullptr;
-  appUnloadOemModule();
 }

@@ -24,6 +24,7 @@
 #include "windows/docframe.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
+#include "windows/winerror.h"
 
 namespace {
 
@@ -130,6 +131,28 @@ void RangeMessage(const char16_t* file, const char16_t* path) {
   gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
 }
 
+// A file name the control file gives for output (print to file, the
+// exported picture). The name is taken only when it is a local absolute
+// path of at most 260 characters without control characters, and names no
+// existing thing but a regular file (not a link, FIFO, device or folder):
+// the output is written there. 1 with `out` filled; 0 when the element is
+// missing or empty; -1 with a message naming the element when refused.
+int32_t OutputFileName(CONTROLFILESTR* cf, const char16_t* path, char16_t* out) {
+  std::vector<char16_t> text(4096, u'\0');
+  if (!appControlFileGetText(cf, path, text.data(), static_cast<int32_t>(text.size())) || !text[0]) return 0;
+  const std::u16string name = text.data();
+  bool ok = name.size() < kItemChars && name[0] == u'/' && name.find(u"://") == std::u16string::npos;
+  for (char16_t c : name) ok = ok && c >= 32 && c != 127;
+  struct stat st;
+  if (ok && ::lstat(kvos::NativePath(name).c_str(), &st) == 0) ok = S_ISREG(st.st_mode);
+  if (!ok) {
+    RangeMessage(cf->fileName, path);
+    return -1;
+  }
+  CopyTo(out, kItemChars, name);
+  return 1;
+}
+
 }  // namespace
 
 namespace {
@@ -207,16 +230,19 @@ void appInitPrintRequest(PRINTREQSTR* r) {
   r->copies = 1;
 }
 
-void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
-  if (!cf || !r) return;
+int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
+  if (!cf || !r) return 0;
+  int32_t usable = 1;
   char16_t text[261];
   bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
-  if (appControlFileGetText(cf, u"Print\\ToFile", text, 261) && text[0]) CopyTo(r->printToFile, 261, text);
+  if (OutputFileName(cf, u"Print\\ToFile", text) < 0) usable = 0;
+  else if (text[0] && appControlFileHas(cf, u"Print\\ToFile")) CopyTo(r->printToFile, 261, text);
   int32_t n = 0;
   // Copies are clamped to 1..9999; a number beyond 32 bits is refused.
-  if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n)) r->copies = n < 1 ? 1 : n > 9999 ? 9999 : n;
+  if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n))
+    r->copies = n < 1 ? 1 : n > APP_MAX_COPIES ? APP_MAX_COPIES : n;
   if (appControlFileHas(cf, u"Print\\Merge")) {
     r->mergeOn = 1;
     if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0] &&
@@ -258,7 +284,10 @@ void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       }
     }
     // Without a picture file the picture goes to the export folder.
-    if (!appControlFileGetText(cf, u"Print\\PreviewBmp\\Filename", text, 261) || !text[0]) {
+    text[0] = 0;
+    const int32_t named = OutputFileName(cf, u"Print\\PreviewBmp\\Filename", text);
+    if (named < 0) usable = 0;
+    if (named <= 0) {
       char16_t dir[261];
       appGetCfgString(CFG_USERDIRECTORIES, APP_DIR_EXPORT, u"", dir, 261);
       std::u16string d = dir[0] ? dir : appShellFolder(APP_SHELL_DOCUMENTS);
@@ -269,6 +298,7 @@ void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
     r->drawStock = 1;
     if (appControlFileGetNumber(cf, u"Print\\PreviewBmp\\DrawStock", INT32_MIN, INT32_MAX, &n)) r->drawStock = n ? 1 : 0;
   }
+  return usable;
 }
 
 int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* d) {
@@ -289,14 +319,15 @@ int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* d) {
   return 1;
 }
 
-void appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* document, VIEWSTR* view,
-                              PRINTREQSTR* request, CONTROLFILESTR* cf) {
-  if (!cf) return;
+int32_t appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* document, VIEWSTR* view,
+                                 PRINTREQSTR* request, CONTROLFILESTR* cf) {
+  if (!cf) return 0;
   char16_t playlist[261];
   if (appControlFileGetText(cf, u"PlaylistFile", playlist, 261) && playlist[0]) plLoadPlaylistFile(view, playlist);
-  appControlFilePrintOptions(cf, request);
+  const int32_t usable = appControlFilePrintOptions(cf, request);
   appControlFileMergeSource(cf, document ? document : view ? view->document : nullptr);
   appCloseControlFile(cf, 1);
+  return usable;
 }
 
 void appStripSingleQuotes(char16_t* text) {
@@ -368,6 +399,13 @@ int32_t appImportPlayerPlaylist(const char16_t* application) {
 
 int32_t appOpenCommandLineItem(const char16_t* item) {
   if (!item) return 0;
+  // An item longer than the name buffers is refused with the opening
+  // code's message; cut short it would name some other file.
+  if (kvos::U16Len(item) >= kItemChars) {
+    kvos::Trace("frame: item too long (" + std::to_string(kvos::U16Len(item)) + " characters)");
+    winErrorBox(mnhWndFrame, 2096);
+    return 0;
+  }
   std::u16string copy = Fit(item);
   std::u16string document, playlist;
   char16_t sw = SwitchOf(copy.c_str());
@@ -422,7 +460,16 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
     return 1;
   }
   if (doc[0]) {
-    if (!appResolveExistingFile(doc)) return 0;
+    if (!appResolveExistingFile(doc)) {
+      // A missing file is passed over in silence; one that exists but is
+      // no regular file (a FIFO, a folder, a device) cannot be opened.
+      struct stat st;
+      if (::stat(kvos::NativePath(doc).c_str(), &st) == 0) {
+        kvos::Trace("frame: cannot open " + kvos::ToUtf8(doc));
+        winErrorBox(mnhWndFrame, 2096);
+      }
+      return 0;
+    }
     return appOpenDocument(nullptr, mnhWndFrame, doc, 0, 0, nullptr, 0) ? 1 : 0;
   }
   if (list[0]) {
@@ -450,13 +497,30 @@ int32_t appIsPrintArgument(const char16_t* item) {
 
 int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
   if (!item || !request || kvos::U16Len(item) < 3) return 0;
-  int flags = 1, copies = 1, record = -1;
-  int n = std::sscanf(kvos::ToUtf8(item + 3).c_str(), "%d,%d,%d", &flags, &copies, &record);
-  if (n < 1) flags = 1;
+  // "flags,copies,record": each number as a decimal with an optional sign;
+  // reading stops at the first field that is not one. A number beyond 32
+  // bits ends the reading like text does, and copies are kept to 1..9999
+  // as for the control file's copies.
+  int32_t values[3] = {1, 1, -1};
+  int n = 0;
+  const char16_t* p = item + 3;
+  while (n < 3) {
+    const char16_t* q = p;
+    while (*q == u' ' || *q == u'\t') ++q;
+    if (*q == u'+' || *q == u'-') ++q;
+    if (*q < u'0' || *q > u'9') break;
+    const char16_t* end = nullptr;
+    int32_t v = 0;
+    if (!ReadNumber(p, INT32_MIN, INT32_MAX, &v, &end)) break;
+    values[n++] = v;
+    if (*end != u',') break;
+    p = end + 1;
+  }
+  const int32_t flags = n >= 1 ? values[0] : 1;
   request->showPrintDialog = flags & 1;
   request->hideProgressDialog = (flags >> 1) & 1;
-  if (n >= 2) request->copies = copies;
-  if (n >= 3) request->firstMergeRecord = request->lastMergeRecord = record;
+  if (n >= 2) request->copies = values[1] < 1 ? 1 : values[1] > APP_MAX_COPIES ? APP_MAX_COPIES : values[1];
+  if (n >= 3) request->firstMergeRecord = request->lastMergeRecord = values[2];
   return 1;
 }
 
@@ -507,7 +571,9 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
       char16_t name[261] = {0};
       if (appControlFileGetText(cf, u"Filename", name, 261) && appResolveExistingFile(name)) job.document = name;
       job.controlFile = item.substr(3);
-      appControlFilePrintOptions(cf, &job.request);
+      // An output name that was refused leaves the job with nothing to do:
+      // printing to the printer instead would not be what was asked.
+      if (!appControlFilePrintOptions(cf, &job.request)) job.document.clear();
       appCloseControlFile(cf, 0);
     } else {
       hasPrinter = sw == u'q' || sw == u'v';
@@ -572,8 +638,12 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
     appCloseControlFile(cf, 1);
     return 0;
   }
-  if (cf) appApplyControlFilePrint(nullptr, nullptr, view, request, cf);
-  else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
+  if (cf) {
+    if (!appApplyControlFilePrint(nullptr, nullptr, view, request, cf)) {
+      winFreeLoadedDocument(view);
+      return 0;
+    }
+  } else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
   int32_t done = request->previewPicture ? winExportDesignImage(view, request) : prnPrintDocument(view, request, job);
   winFreeLoadedDocument(view);
   return done;
@@ -597,7 +667,20 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   gxGetCurrentPrinter(remembered, 512);
   bool switched = false;
   for (APPPRINTJOB& j : jobs) {
-    if (!j.server.empty()) continue;  // serving the print manager is the print code's
+    if (!j.server.empty()) {
+      // Serving the print manager is the print code's; when it cannot, the
+      // user learns that the printer's jobs were not printed.
+      if (!prnServePrintManagerJobs(j.server.c_str())) {
+        kvos::Trace("frame: print manager jobs for " + kvos::ToUtf8(j.server) + " -> not served");
+        char16_t format[256];
+        gxLoadString(gxGetAppRes(), 64103, format, 256);
+        std::u16string text = format;
+        size_t at = text.find(u"%s");
+        if (at != std::u16string::npos) text.replace(at, 2, j.server);
+        gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
+      }
+      continue;
+    }
     if (j.document.empty()) continue;
     if (!j.printer.empty()) {
       gxSetCurrentPrinter(j.printer.c_str());

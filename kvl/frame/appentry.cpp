@@ -116,7 +116,10 @@ int32_t appRunProgram(int argc, char** argv, const GXMODULEVERSION* programVersi
   g_commandLine = appCommandLineFromArgv(argc, argv);
   appSetProgramVersion(programVersion);
   HINSTANCE module = gxRegisterResources(&gxres_kvl);
-  return WinMain(module, nullptr, nullptr, 1);
+  const int32_t code = WinMain(module, nullptr, nullptr, 1);
+  // The print-engine cache outlives the run and is emptied once it is over.
+  prnReleaseEngineCache();
+  return code;
 }
 
 void appSetProgramVersion(const GXMODULEVERSION* version) { g_programVersion = version; }

@@ -39,8 +39,11 @@ void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed);
 int32_t appControlFileHas(CONTROLFILESTR* cf, const char16_t* path);
 int32_t appControlFileGetText(CONTROLFILESTR* cf, const char16_t* path, char16_t* buffer, int32_t size);
 // The Print elements into a request (printer, merge file and playlist are
-// not part of it).
-void appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* request);
+// not part of it). 0 when an output file name ("Print\ToFile",
+// "Print\PreviewBmp\Filename") was refused with a message: it is not an
+// absolute local name of at most 260 characters, or names an existing
+// thing that is not a regular file. Then nothing is to be printed.
+int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* request);
 // The merge source kind of delimited text (CSV).
 const int16_t APP_MERGE_DELIMITED = 3;
 // "Print\Merge\File": the file becomes the document's merge source (the
@@ -51,8 +54,9 @@ const int16_t APP_MERGE_DELIMITED = 3;
 int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* document);
 // Applies the control file's playlist and Print elements to a loaded
 // document and request, then closes the control file with deletion allowed.
-void appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document, VIEWSTR* view, PRINTREQSTR* request,
-                              CONTROLFILESTR* cf);
+// 0 when an output file name was refused (see above).
+int32_t appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document, VIEWSTR* view, PRINTREQSTR* request,
+                                 CONTROLFILESTR* cf);
 
 int32_t appOpenCommandLineItem(const char16_t* item);
 int32_t appImportPlayerPlaylist(const char16_t* application);
@@ -70,6 +74,8 @@ int32_t appSplitDocPlaylist(const std::u16string& value, std::u16string* documen
 // Limits of numbers read from a control file: the picture's resolution and
 // pixel size, the frame's width and height.
 const int32_t APP_MAX_PICTURE_DPI = 4800;
+// Copies of one print job, from the control file or an -o: item.
+const int32_t APP_MAX_COPIES = 9999;
 const int32_t APP_MAX_PICTURE_PIXELS = 20000;
 const int32_t APP_MAX_FRAME_SIZE = 16384;
 // The number of the element at `path`: 1 and `value` when it is there and
@@ -111,7 +117,20 @@ int32_t appPrintDocumentFile(HWND window, const char16_t* document, const char16
 // ---------------------------------------------------------------------------
 // Opening and creating documents.
 enum : int32_t { APP_KIND_DOCUMENT = 18, APP_KIND_SECTIONED = 20, APP_KIND_BUNDLE = 35 };
+// The longest file name the frame opens, in characters (its buffers hold
+// one more for the terminating zero). A longer name is refused with 2096.
+enum : size_t { APP_MAX_PATH_CHARS = 260 };
+// The kind of a file from its head; -1 (after message 2096) when it is not
+// a regular file that can be opened, or its name is too long.
 int32_t appFileKind(const char16_t* file);
+// Opens a regular file for reading without ever waiting (a FIFO or device
+// is refused, judged on the opened descriptor); the descriptor or -1.
+int32_t appOpenRegularFile(const char16_t* file);
+// Takes the lock that makes this designer the document's only one; 0 after
+// message 2096 when another designer has it open. Locks of documents no
+// longer shown are let go first.
+int32_t appLockDocumentFile(const char16_t* file);
+void appReleaseClosedDocumentLocks();
 int32_t appIsTemplateFile(const char16_t* file);
 int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
                         const char16_t* playlist, int32_t startInTemplates);
@@ -181,9 +200,15 @@ GXMENUOBJ* appWindowMenu();
 GXMENUOBJ* appDatabaseMenu();
 // The frame's small font ("Small Fonts", 27/288 inch), made at start.
 HFONT appSmallFont();
-// Frees what the frame holds for the run: the menus, the small font and
-// the optional module.
+// The frame-owned part of the shutdown: the board brushes, the small font,
+// the picture-edit pool, the media manager, the optional module and the
+// word table of resource 1028.
 void appFreeFrameResources();
+// The main menu and the database window's menu, freed with the design
+// shell's menus at the end.
+void appFreeMenus();
+// The program's own text cursor (32513), loaded with the classes.
+HCURSOR appTextCursor();
 
 // ---------------------------------------------------------------------------
 // Optional OEM module.
@@ -298,7 +323,43 @@ void appBgDefaultsCommit(BGDEFAULTSSTR* store);
 int32_t appBgDefaultsResolve(BGDEFAULTSSTR* store, char16_t* outPath, const char16_t* storedPath);
 // The INI files: sections and keys compare without case, the first match
 // wins; writing replaces the key in place or appends it, keeping every
-// other line.
+// other line. A write whose section, key or value would not stay on its one
+// line (a line end, "]" in the section, "=" in the key) is refused with 0.
 int32_t appIniRead(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* defText,
                    char16_t* out, int32_t size);
 int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_t* key, const char16_t* value);
+
+// ---------------------------------------------------------------------------
+// Initialisation and shutdown.
+// The start-up board record: its kind ("STARTUP") and owner window; the
+// announcement boards own the rest.
+struct APPBOARDSTR {
+  char16_t kind[16];
+  HWND owner;
+  HWND window;
+};
+// The start-up board record (null until appShowStartupBoard made it).
+APPBOARDSTR* appStartupBoard();
+// The start page inside the MDI client (null: none).
+HWND appStartPage();
+// Pop-up menu sets loaded at start: 1002 (control-strip pop-ups) and 2001
+// (context pop-ups); null when not loaded.
+GXMENUOBJ* appPopupSet(uint32_t id);
+// The frame's accelerator table (null before the start and after the end).
+struct GXACCEL;
+GXACCEL* appAccelerators();
+
+// Parts of the frame that come later (docs/placeholders.md): hosted web
+// pages and their commands, the start page, the announcement boards, the
+// gallery monitor, the picture-edit bridge and the menu texts.
+int32_t appRegisterWebWindowClass(HINSTANCE instance);
+void appRegisterPageCommands();
+HWND appCreateStartPage(const char16_t* caption, intptr_t themeControl);
+void appSetPageLoadedNotice(HWND page, int32_t loaded);
+void appRefreshStartPage();
+void appInitAnnouncements(APPBOARDSTR* board, int32_t update);
+HWND appRunBoard(APPBOARDSTR* board);
+void appWaitForBoard(APPBOARDSTR* board);
+void appReleaseGalleryMonitor();
+void appPicEditCleanup();
+void appPrepareMenu(GXMENUOBJ* menu);

@@ -2,12 +2,19 @@
 // the start loop over the command-line items and the start-up item, the
 // close query, the second start's items and the shutdown.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "appcfg.h"
+#include "bcbcc/gallery.h"
+#include "bcpictool/pictool.h"
+#include "data/odbc.h"
+#include "designs/playlistcols.h"
+#include "gxwin/frameui.h"
 #include "appentry.h"
 #include "appframe.h"
 #include "kvos/fileio.h"
@@ -16,10 +23,19 @@
 #include "printing/printing.h"
 #include "stocks/stocks.h"
 #include "windows/docframe.h"
+#include "windows/shell.h"
 #include "windows/winerror.h"
 
 namespace {
 int32_t g_pendingStart = 0;  // 2 New, 3 Open after start
+
+// The start-up item names a regular file that opens without waiting.
+bool StartupFileUsable(const char16_t* file) {
+  int fd = appOpenRegularFile(file);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 }  // namespace
 
 std::string appConfigFilePath(const char* name) {
@@ -61,27 +77,125 @@ int32_t appDispatchPending() {
   return n;
 }
 
+namespace {
+HWND g_startPage;
+GXMENUOBJ* g_popupStrips = nullptr;   // pop-up set 1002
+GXMENUOBJ* g_popupContext = nullptr;  // pop-up set 2001
+GXACCEL* g_accelerators = nullptr;
+APPBOARDSTR* g_startupBoard = nullptr;
+constexpr uint32_t kStartPageCaption = 1937, kPopupStrips = 1002, kPopupContext = 2001, kAccelerators = 1000;
+constexpr int32_t kStartPageTheme = 23, kHelpIndexTopic = 2508;
+
+// Each step of the start leaves a line in the trace, in the order run.
+void Step(const char* name) { kvos::Trace(std::string("frame: init ") + name); }
+}  // namespace
+
+HWND appStartPage() { return g_startPage; }
+GXACCEL* appAccelerators() { return g_accelerators; }
+APPBOARDSTR* appStartupBoard() { return g_startupBoard; }
+GXMENUOBJ* appPopupSet(uint32_t id) {
+  return id == kPopupStrips ? g_popupStrips : id == kPopupContext ? g_popupContext : nullptr;
+}
+
 int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
+  // The document windows' question and message seam for the store.
   winInstallStoreUi();
+  // 1. The ODBC environment.
+  mrgOdbcInit();
+  Step("odbc");
+  // 2. No printer dialog is open; dialogs may use the theme.
+  prnSetOpenPrinterDialogs(0);
+  gxDialogAllowThemes(1);
+  // 3. The web window class and the page commands.
+  appRegisterWebWindowClass(instance);
+  appRegisterPageCommands();
+  Step("web pages");
+  // 4. The start page inside the MDI client.
+  {
+    GXCHAR caption[129];
+    gxLoadString(gxGetAppRes(), kStartPageCaption, caption, 129);
+    g_startPage = appCreateStartPage(caption, winThemeControl(kStartPageTheme));
+  }
+  Step("start page");
+  // 5. The pop-up sets (none is missing without harm: no pop-up shows).
+  if (!g_popupStrips) g_popupStrips = gxLoadMenu(instance, kPopupStrips);
+  if (!g_popupContext) g_popupContext = gxLoadMenu(instance, kPopupContext);
+  Step("pop-up menus");
+  appDispatchPending();
+  // 6. The clean-exit value for the automation control.
   appDispatchPending();
   appWriteCleanExitValue();
+  Step("clean-exit value");
   appDispatchPending();
+  // 7. Help opens at the index.
+  gxSetHelpTopic(kHelpIndexTopic);
+  Step("help");
+  appDispatchPending();
+  // 8. The user folders.
   appInitUserFolders();
+  Step("user folders");
+  // 9. The document windows' picture option.
+  winSetDocWindowOption(u"PICSWDOC", 1);
+  Step("document options");
   appDispatchPending();
-  // The stock files stand for the catalogues until those are built; without
-  // any stock file the program shows "DBX Error" and ends.
-  if (!stkScanStockFiles()) {
-    GXCHAR title[65], text[129];
-    gxLoadString(nullptr, IDS_DBX_ERROR_TITLE, title, 65);
-    gxLoadString(nullptr, IDS_DBX_ERROR_TEXT, text, 129);
-    gxMessageBoxHelp(HWND(), text, title, 0, 0);
-    std::exit(0);
+  // 10. The accelerators; without them the start fails. Black on white by
+  // default in the design shell.
+  if (!g_accelerators) g_accelerators = gxLoadAccelerators(instance, kAccelerators);
+  if (!g_accelerators) {
+    Step("accelerators failed");
+    return 0;
   }
+  winSetDefaultColors(0x000000, 0xFFFFFF);
+  Step("accelerators");
+  appDispatchPending();
+  // 11. The design shell.
+  if (!winInitDesignShell(instance, previous)) {
+    Step("design shell failed");
+    return 0;
+  }
+  Step("design shell");
+  appDispatchPending();
+  appDispatchPending();
+  // 12. The gallery library.
+  if (!gxGalleryWindowInit(instance)) {
+    Step("gallery failed");
+    return 0;
+  }
+  Step("gallery");
+  appDispatchPending();
+  // 13. The picture editor library.
+  if (!gxPicToolInit(instance)) {
+    Step("picture editor failed");
+    return 0;
+  }
+  Step("picture editor");
+  appDispatchPending();
+  // 14. Window classes, menus, media manager, optional module, catalogues.
   if (!appRegisterClasses(instance, previous, show)) return 0;
   appDispatchPending();
+  // 15. The template preview window class.
+  if (!winRegisterPreviewClass(instance)) {
+    Step("preview class failed");
+    return 0;
+  }
+  Step("preview class");
+  // 16. The default print add-on.
+  appDispatchPending();
+  prnDetectDefaultAddOn();
+  Step("print add-on");
 
+  // 17. What the start-up record asks for.
   bool wantStartupItem = appStartupFile.type == 1;
   g_pendingStart = (appStartupFile.type == 2 || appStartupFile.type == 3) ? appStartupFile.type : 0;
+  // 18. The default playlist columns; the frame translates no keys of its
+  // own until a document sets its accelerators.
+  mfLoadPlaylistColumns();
+  appDispatchPending();
+  mnSetAccel(nullptr);
+  appDispatchPending();
+  appDispatchPending();
+  Step("start loop");
+  // 19. The start loop: the command-line items, else the start-up item.
   char16_t** next = items;
   while ((next && *next) || wantStartupItem) {
     if (next && *next) {
@@ -96,9 +210,17 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     STARTUPFILESTR& s = appStartupFile;
     bool go = true;
     if (!s.file[0]) g_pendingStart = 2;
-    else {
+    else if (s.fileType != 1) {
       struct stat st;
-      go = s.fileType == 1 || ::stat(kvos::NativePath(s.file).c_str(), &st) == 0;
+      go = ::stat(kvos::NativePath(s.file).c_str(), &st) == 0;
+      // An existing name that is no regular file (a FIFO would block the
+      // start for ever), or one too long to hold, cannot be opened: the
+      // opening code's message, and the item is passed over.
+      if (go && (kvos::U16Len(s.file) > APP_MAX_PATH_CHARS || !StartupFileUsable(s.file))) {
+        kvos::Trace("frame: cannot open " + kvos::ToUtf8(s.file));
+        winErrorBox(mnhWndFrame, 2096);
+        go = false;
+      }
     }
     if (!go) break;
     kvos::Trace("frame: start-up item " + std::to_string(s.fileType) + " " + kvos::ToUtf8(s.file));
@@ -114,10 +236,22 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     } else if (s.fileType == 4 && s.file[0]) {
       appDispatchPending();
       appCloseStartupBoard();
-      if (winNewDocWindow(&mnMDIRect, s.file, nullptr, s.user)) g_pendingStart = 0;
+      if (appLockDocumentFile(s.file)) {
+        if (winNewDocWindow(&mnMDIRect, s.file, nullptr, s.user)) g_pendingStart = 0;
+        else gxUnlockDocument(s.file);
+      }
     }
   }
+  // 20. The current printer's paper types (the window library's printer
+  // data warms up).
   appDispatchPending();
+  {
+    char16_t printer[513];
+    gxGetCurrentPrinter(printer, 513);
+    gxGetPrinterPaperCount(printer);
+  }
+  appDispatchPending();
+  Step("done");
   return 1;
 }
 
@@ -127,6 +261,24 @@ void appAfterStart() {
     PostMessage(mnhWndFrame, WM_COMMAND, g_pendingStart == 2 ? 353 : 352, 0);
   }
   g_pendingStart = 0;
+  appSetPageLoadedNotice(g_startPage, 1);
+  appRefreshStartPage();
+}
+
+HWND appShowStartupBoard() {
+  if (!g_startupBoard) g_startupBoard = new APPBOARDSTR();
+  appInitAnnouncements(g_startupBoard, appGetCfgInt(CFG_MAIN, 140, 1) == 0 ? 0 : 1);
+  std::u16string kind = u"STARTUP";
+  std::copy(kind.begin(), kind.end(), g_startupBoard->kind);
+  g_startupBoard->kind[kind.size()] = 0;
+  g_startupBoard->owner = mnhWndFrame;
+  g_startupBoard->window = appRunBoard(g_startupBoard);
+  return g_startupBoard->window;
+}
+
+// The start-up item opens only once the user has closed the board.
+void appCloseStartupBoard() {
+  if (g_startupBoard) appWaitForBoard(g_startupBoard);
 }
 
 int32_t appQueryCloseProc(HWND window, int32_t ask) {
@@ -163,15 +315,49 @@ int32_t appQueryCloseAll(int32_t ask) {
 int32_t appQueryCloseSlot(int32_t ask) { return appQueryCloseAll(ask); }
 
 void appExit() {
+  Step("exit");
+  // 1. The gallery monitor; 2. the user colours.
+  appReleaseGalleryMonitor();
+  winSaveGlobalColors();
+  // 3. The frame window.
   if (mnhWndFrame) DestroyWindow(mnhWndFrame);
+  g_startPage = HWND();
+  // 4. What the frame holds.
   appFreeFrameResources();
+  // Documents are closed by now: their locks go.
+  appReleaseClosedDocumentLocks();
+  // 5. The design shell's resources, the menus and the context pop-ups.
+  winShellCleanup();
+  appFreeMenus();
+  if (g_popupContext) DestroyMenu(g_popupContext);
+  g_popupContext = nullptr;
+  if (g_accelerators) gxFreeAccelerators(g_accelerators);
+  g_accelerators = nullptr;
+  // 6. The picture editor and gallery libraries.
+  gxPicToolCleanup();
+  gxGalleryWindowCleanup();
+  // 7. The control strips' pop-up set.
+  if (g_popupStrips) DestroyMenu(g_popupStrips);
+  g_popupStrips = nullptr;
+  // 8. The ODBC environment.
+  mrgOdbcShutdown();
+  delete g_startupBoard;
+  g_startupBoard = nullptr;
+  Step("exit done");
 }
 
 // The second start's items arrive one per message.
 LRESULT appFrameMessage(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == 1131) {
-    char16_t item[261];
-    gxGetCmdLineStr(frame, item, lParam);
+    // The length is the whole item's: a longer item than the buffer holds
+    // is refused instead of arriving cut to some other name.
+    char16_t item[APP_MAX_PATH_CHARS + 1];
+    const int32_t length = gxGetCmdLineStr(frame, item, lParam);
+    if (length > static_cast<int32_t>(APP_MAX_PATH_CHARS)) {
+      kvos::Trace("frame: item from a second start too long");
+      winErrorBox(mnhWndFrame, 2096);
+      return 0;
+    }
     kvos::Trace("frame: item from a second start: " + kvos::ToUtf8(item));
     return appOpenCommandLineItem(item);
   }

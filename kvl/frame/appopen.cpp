@@ -1,6 +1,11 @@
 // Opening and creating documents from the frame: the kind of a file from
 // its head, reuse of the window already showing it, replacing the active
 // window, the recent-files list, and the new-document request.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,15 +48,40 @@ void app::MarkWindowClosing(HWND window) {
   if (window) SetProp(window, u"bcdWindowClosing", 1);
 }
 
+int32_t appOpenRegularFile(const char16_t* file) {
+  if (!file || !file[0]) return -1;
+  // Without blocking: opening a FIFO for reading would wait for a writer
+  // for ever. The kind is taken from the descriptor that was opened, so
+  // the file cannot be swapped between a check and the open.
+  int fd = ::open(kvos::NativePath(file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  // Reads of a regular file do not wait; the flag is dropped all the same.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 int32_t appFileKind(const char16_t* file) {
-  FILE* f = file ? std::fopen(kvos::NativePath(file).c_str(), "rb") : nullptr;
-  if (!f) {
+  int fd = kvos::U16Len(file ? file : u"") > APP_MAX_PATH_CHARS ? -1 : appOpenRegularFile(file);
+  if (fd < 0) {
+    kvos::Trace("frame: cannot open " + kvos::ToUtf8(file ? file : u""));
     winErrorBox(mnhWndFrame, 2096);
     return -1;
   }
   uint8_t head[12];
-  size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  size_t n = 0;
+  while (n < sizeof head) {
+    ssize_t r = ::read(fd, head + n, sizeof head - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    n += static_cast<size_t>(r);
+  }
+  ::close(fd);
   if (n == sizeof head) {
     uint32_t magic = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
     uint32_t kind = head[6] | head[7] << 8;  // the head's file-kind word
@@ -59,6 +89,24 @@ int32_t appFileKind(const char16_t* file) {
       return static_cast<int32_t>(kind);
   }
   return winProbeBundleFile(file);
+}
+
+void appReleaseClosedDocumentLocks() {
+  gxForEachDocumentLock(
+      [](const char16_t* file, void*) {
+        if (!winFindOpenDocument(file, 2)) gxUnlockDocument(file);
+      },
+      nullptr);
+}
+
+int32_t appLockDocumentFile(const char16_t* file) {
+  appReleaseClosedDocumentLocks();
+  if (gxLockDocument(file)) return 1;
+  // Another designer has it open: a second one editing the same file
+  // would overwrite the first one's saves.
+  kvos::Trace("frame: " + kvos::ToUtf8(file) + " is open in another designer");
+  winErrorBox(mnhWndFrame, 2096);
+  return 0;
 }
 
 int32_t appIsTemplateFile(const char16_t* file) {
@@ -78,11 +126,16 @@ int32_t appIsTemplateFile(const char16_t* file) {
 
 int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
                         const char16_t* playlist, int32_t startInTemplates) {
-  char16_t name[261] = {0};
+  char16_t name[APP_MAX_PATH_CHARS + 1] = {0};
   if (file) {
-    std::u16string f = file;
-    if (f.size() > 260) f.resize(260);
-    std::memcpy(name, f.c_str(), (f.size() + 1) * sizeof(char16_t));
+    // A name that does not fit is never cut to another file's name.
+    const size_t length = kvos::U16Len(file);
+    if (length > APP_MAX_PATH_CHARS) {
+      kvos::Trace("frame: name too long (" + std::to_string(length) + " characters)");
+      winErrorBox(owner ? owner : mnhWndFrame, 2096);
+      return 0;
+    }
+    std::memcpy(name, file, (length + 1) * sizeof(char16_t));
   }
   if (file && !asTemplate) asTemplate = appIsTemplateFile(name);
   int32_t activeMode = 0;
@@ -124,7 +177,12 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
   }
   HWND made = HWND();
   if (kind == APP_KIND_DOCUMENT) {
+    if (!appLockDocumentFile(name)) {
+      Relayout();
+      return 0;
+    }
     made = winNewDocWindow(&rect, name, nullptr, asTemplate);
+    if (!made) gxUnlockDocument(name);
     if (made && (useDefaultStocks || (playlist && playlist[0]))) {
       VIEWSTR* v = winWindowView(made);
       if (useDefaultStocks) appApplyDefaultStocks(v, v ? v->document : nullptr);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "appentry.h"
+#include "appframe.h"
+#include "windows/shell.h"
 
 namespace {
 bool EqualNoCase(const char16_t* a, const char16_t* b) {
@@ -17,8 +19,27 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
-// No announcement board is shown yet (the boards come with the start page).
-HWND appShowStartupBoard() { return HWND(); }
+// ---------------------------------------------------------------------------
+// Parts of the frame that come later, with the least the start and the end
+// need (docs/placeholders.md).
+
+// Hosted web pages: no web window class and no page commands yet.
+int32_t appRegisterWebWindowClass(HINSTANCE) { return 0; }
+void appRegisterPageCommands() {}
+// The start page: none is made (so nothing is told it loaded or refreshed).
+HWND appCreateStartPage(const char16_t*, intptr_t) { return HWND(); }
+void appSetPageLoadedNotice(HWND, int32_t) {}
+void appRefreshStartPage() {}
+// Announcement boards: no announcements are read and no board is shown, so
+// waiting for the start-up board ends at once.
+void appInitAnnouncements(APPBOARDSTR*, int32_t) {}
+HWND appRunBoard(APPBOARDSTR*) { return HWND(); }
+void appWaitForBoard(APPBOARDSTR*) {}
+// The gallery monitor and the picture-edit pool are never made yet.
+void appReleaseGalleryMonitor() {}
+void appPicEditCleanup() {}
+// The menu's item texts stay as the resource gives them.
+void appPrepareMenu(GXMENUOBJ*) {}
 
 // The remembered close question needs the document windows' question
 // dialog; until then no answer is given (0).
@@ -28,10 +49,8 @@ int32_t appAlwaysAgree() { return 1; }
 
 void appNoEffect() {}
 
-// No views yet whose units could change.
-void appOnLocaleChange() {}
-
-void appCloseStartupBoard() {}
+// Every view takes the measurement unit of the new locale.
+void appOnLocaleChange() { winApplyUnitsAll(); }
 
 
 // The file-association variables come with the frame commands: none known.

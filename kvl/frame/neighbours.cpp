@@ -1,6 +1,9 @@
 // Services of subsystems that are not built yet, with the least behaviour
 // their callers here need. Each moves to its owner when that is built.
 #include "appframe.h"
+#include "bcbcc/gallery.h"
+#include "bcdmm/bcdmm.h"
+#include "bcpictool/pictool.h"
 #include "printing/printing.h"
 
 // Command-line printing: the frame reads the print items and prints each
@@ -11,3 +14,32 @@ int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int3
   appRunCommandLinePrint(instance, previous, show, items, 1, nullptr, &printed);
   return printed > 0 ? 1 : 0;
 }
+
+// ---------------------------------------------------------------------------
+// The gallery library: nothing of it exists yet, so there is nothing to
+// initialise and no gallery window can be opened; the start goes on.
+BOOL gxGalleryWindowInit(HINSTANCE) { return 1; }
+void gxGalleryWindowCleanup() {}
+
+// ---------------------------------------------------------------------------
+// The picture editor library: no editor classes exist to register, so its
+// start has nothing to do; the dialog never runs (Cancel) and no edit
+// record is ever made.
+BOOL gxPicToolInit(HINSTANCE) { return 1; }
+void gxPicToolCleanup() {}
+GXPICEDITPIC* gxCopyPicEditPic(const GXPICEDITPIC*, GXPOOL*) { return nullptr; }
+void gxFreePicEditPic(GXPICEDITPIC*) {}
+bcPictureDialog::bcPictureDialog() = default;
+bcPictureDialog::~bcPictureDialog() = default;
+void bcPictureDialog::SetPool(GXPOOL* pool) { pool_ = pool; }
+void bcPictureDialog::SetSource(const GXPICEDITPIC*) {}
+void bcPictureDialog::SetSource(GXCSTR) {}
+void bcPictureDialog::SetDestination(GXCSTR) {}
+int32_t bcPictureDialog::DoModal(HWND) { return 0; }
+GXPICEDITPIC* bcPictureDialog::GetPicture() { return picture_; }
+
+// ---------------------------------------------------------------------------
+// The media manager is not built: its start fails, which leaves the media
+// features off.
+int32_t bcdmmInit() { return 0; }
+void bcdmmShutdown() {}

@@ -50,3 +50,15 @@ int32_t prnQueryCloseWhilePrinting(int32_t ask);
 // Makes the information context text is measured on again, for the named
 // printer (null: the current one).
 void prnResetInfoContext(const char16_t* printer);
+
+// Start and end of the program (printing's side of them).
+// The number of printer dialogs open now; the frame sets it to 0 at start.
+void prnSetOpenPrinterDialogs(int32_t count);
+int32_t prnOpenPrinterDialogs();
+// Serves the print manager's queued jobs for the printer; 1 when it ran.
+int32_t prnServePrintManagerJobs(const char16_t* printer);
+// First detection of the default print add-on at start.
+void prnDetectDefaultAddOn();
+// Empties the process-wide print-engine cache (paths freed, each engine's
+// reference released; the add-on libraries stay loaded).
+void prnReleaseEngineCache();

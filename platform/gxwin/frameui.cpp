@@ -1,5 +1,8 @@
 // The frame's menu, accelerator table and help topic, kept for the run.
 #include "gxwin/frameui.h"
+#include "gxwin/gxwin.h"
+
+#include <new>
 
 namespace {
 
@@ -21,6 +24,28 @@ GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu) {
 }
 
 void mnSetAccel(GXACCEL* accel) { g_accel = accel; }
+
+namespace {
+bool g_dialogThemes = false;
+}  // namespace
+
+struct GXACCEL {
+  int32_t count = 0;  // no entries: no accelerator resources yet
+};
+
+void gxDialogAllowThemes(int32_t allow) { g_dialogThemes = allow != 0; }
+int32_t gxDialogThemesAllowed() { return g_dialogThemes ? 1 : 0; }
+
+GXACCEL* gxLoadAccelerators(HINSTANCE, uint32_t) { return new (std::nothrow) GXACCEL(); }
+void gxFreeAccelerators(GXACCEL* accel) {
+  if (accel == g_accel) g_accel = nullptr;
+  delete accel;
+}
+int32_t gxAcceleratorCount(const GXACCEL* accel) { return accel ? accel->count : 0; }
+
+int32_t gxGetPrinterPaperCount(const char16_t*) { return 0; }
+
+void mnShowStatusStrip(HWND strip) { mnhCurStatusStrip = IsWindow(strip) ? strip : HWND(); }
 
 GXACCEL* mnGetAccel() { return g_accel; }
 

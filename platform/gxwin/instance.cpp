@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
@@ -214,6 +216,15 @@ int LingerMs() {
   return v < 0 ? 0 : v > 600000 ? 600000 : static_cast<int>(v);
 }
 
+// How long a second start waits for the running application to take its
+// items once connected (GX_HANDOVER_REPLY_MS, 100 ms to 60 s; 5 s without).
+int HandOverWaitMs() {
+  const char* s = std::getenv("GX_HANDOVER_REPLY_MS");
+  if (!s || !*s) return 5000;
+  long v = std::strtol(s, nullptr, 10);
+  return v < 100 ? 100 : v > 60000 ? 60000 : static_cast<int>(v);
+}
+
 GXHANDOVERITEMPROC g_itemProc = nullptr;
 
 // The item as it is handed over: names made absolute against this
@@ -246,6 +257,75 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
 }  // namespace
 
 void gxSetHandOverItemProc(GXHANDOVERITEMPROC proc) { g_itemProc = proc; }
+
+namespace {
+
+struct DocLock {
+  std::string resolved;  // the real path the lock stands for
+  std::u16string name;   // the name it was taken with
+  int fd;
+};
+std::vector<DocLock> g_docLocks;
+
+std::string Resolved(const char16_t* file) {
+  if (!file || !file[0]) return "";
+  char full[PATH_MAX];
+  return ::realpath(kvos::ToUtf8(file).c_str(), full) ? std::string(full) : std::string();
+}
+
+// 64-bit FNV-1a of the resolved path: the lock file's name.
+std::string PathKey(const std::string& path) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+}  // namespace
+
+int32_t gxLockDocument(const char16_t* file) {
+  const std::string resolved = Resolved(file);
+  if (resolved.empty()) return 0;
+  for (const DocLock& l : g_docLocks)
+    if (l.resolved == resolved) return 1;
+  const std::string dir = ChannelFolder();
+  int fd = -1;
+  if (!dir.empty()) {
+    fd = ::open((dir + "/doc-" + PathKey(resolved) + ".lock").c_str(),
+                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } else {
+    // No private folder: the lock lies on the file itself (opened without
+    // blocking, so a FIFO cannot stall the start).
+    fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  }
+  if (fd < 0) return 0;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    gxw::TraceLine("instance: " + resolved + " is open in another application");
+    return 0;
+  }
+  g_docLocks.push_back({resolved, file, fd});
+  return 1;
+}
+
+void gxUnlockDocument(const char16_t* file) {
+  if (!file) return;
+  for (size_t i = 0; i < g_docLocks.size(); ++i) {
+    if (g_docLocks[i].name == file || g_docLocks[i].resolved == Resolved(file)) {
+      ::close(g_docLocks[i].fd);  // the lock file stays: removing it would race a new holder
+      g_docLocks.erase(g_docLocks.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void gxForEachDocumentLock(void (*proc)(const char16_t* file, void* data), void* data) {
+  if (!proc) return;
+  std::vector<std::u16string> names;
+  for (const DocLock& l : g_docLocks) names.push_back(l.name);
+  for (const std::u16string& n : names) proc(n.c_str(), data);
+}
 
 namespace gxw {
 
@@ -281,11 +361,13 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
     if (fd < 0) break;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
       ::close(lock);
-      SetTimeouts(fd, 5000);
+      SetTimeouts(fd, HandOverWaitMs());
       if (!PeerIsUs(fd)) {
-        gxw::TraceLine("instance: running side belongs to another user");
+        // Someone else's socket in our private folder: nothing is handed
+        // to it, and this start does not run beside the lock's holder.
+        gxw::TraceLine("instance: running side belongs to another user; this start ends");
         ::close(fd);
-        return 0;
+        return -1;
       }
       std::vector<std::u16string> list;
       for (char16_t** p = items; p && *p && list.size() < kMaxItems; ++p) list.push_back(HandOverItem(*p));
@@ -298,16 +380,29 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
         gxw::TraceLine("instance: handed " + std::to_string(count) + " item(s) to the running application");
         return 1;
       }
-      gxw::TraceLine("instance: running application not reached");
-      return 0;
+      // The running application holds the lock but did not take the items
+      // within the wait. This start must not go on as a second designer
+      // without the lock: the first may take the items yet when it
+      // resumes, and both would then open the same files. Only when the
+      // first has ended meanwhile does this start run in its place.
+      int again = ::open((base + ".lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+      if (again >= 0 && ::flock(again, LOCK_EX | LOCK_NB) == 0) {
+        gxw::TraceLine("instance: the running application ended; running instead");
+        g_listener.lockFd = again;
+        g_listener.socketPath = base + ".sock";
+        return 0;
+      }
+      if (again >= 0) ::close(again);
+      gxw::TraceLine("instance: running application not reached; this start ends");
+      return -1;
     }
     ::close(fd);
     if (attempt == 50) gxw::TraceLine("instance: waiting for the running application");
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   ::close(lock);
-  gxw::TraceLine("instance: running application not reached");
-  return 0;
+  gxw::TraceLine("instance: running application not reached; this start ends");
+  return -1;
 }
 
 void InstanceListen(HWND frame) {

@@ -34,8 +34,9 @@ void EnsureScriptFromEnv();
 GXAPPDATA* CurrentAppData();
 
 // Single instance. InstanceHandOver: 1 when a running application of the
-// key took the items (this start ends), else 0 (this start runs and holds
-// the lock). InstanceListen starts taking hand-overs for the frame;
+// key took the items (this start ends), -1 when one holds the lock but did
+// not take them (this start ends too, without running), else 0 (this start
+// runs: it holds the lock, or there is no private channel folder). InstanceListen starts taking hand-overs for the frame;
 // InstanceStop ends that and releases the lock.
 int32_t InstanceHandOver(const char16_t* appKey, char16_t** items);
 void InstanceListen(HWND frame);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <string>
@@ -199,7 +200,10 @@ void mnSizeMDIRect() {
 
 int32_t gxGetCmdLineStr(HWND, char16_t* buffer, LPARAM lParam) {
   const char16_t* text = lParam ? reinterpret_cast<const char16_t*>(lParam) : g_tail.c_str();
-  return gxw::CopyOut(text, buffer, 261);
+  const std::u16string_view whole(text);
+  gxw::CopyOut(whole, buffer, 261);
+  // The whole text's length: a caller sees that a longer one was cut.
+  return static_cast<int32_t>(std::min<size_t>(whole.size(), INT32_MAX));
 }
 
 int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const char16_t* tail, int32_t show,
@@ -221,10 +225,13 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
   bool printStart = false;
   for (int32_t i = 0; i < itemCount && app->isPrintArgument && !printStart; ++i)
     printStart = app->isPrintArgument(items[i]) != 0;
-  if (!printStart && gxw::InstanceHandOver(app->appKey, items)) {
-    gxFreeCommandLine(items);
-    g_app = nullptr;
-    return GX_EXIT_OK;
+  if (!printStart) {
+    const int32_t handed = gxw::InstanceHandOver(app->appKey, items);
+    if (handed != 0) {
+      gxFreeCommandLine(items);
+      g_app = nullptr;
+      return handed > 0 ? GX_EXIT_OK : GX_EXIT_NOT_HANDED_OVER;
+    }
   }
 
   gxCfgOpen(app->appKey);

@@ -213,9 +213,16 @@ uint32_t SetTimer(uint32_t periodMs, TimerProc callback, void* user) {
   if (!callback) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();
+  if (q.timers.size() >= kMaxTimersPerQueue) return 0;
   Timer t;
-  t.id = g_nextTimerId++;
-  if (g_nextTimerId == 0) g_nextTimerId = 1;
+  // An id still in use after the counter wrapped round is passed over.
+  auto inUse = [&](uint32_t id) {
+    return std::any_of(q.timers.begin(), q.timers.end(), [&](const Timer& o) { return o.hwnd == 0 && o.id == id; });
+  };
+  do {
+    t.id = g_nextTimerId++;
+    if (g_nextTimerId == 0) g_nextTimerId = 1;
+  } while (inUse(t.id));
   t.period = std::max<uint32_t>(periodMs, 1);
   t.due = TickCount() + t.period;
   t.seq = g_nextSeq++;
@@ -248,6 +255,7 @@ BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs) {
       return 1;
     }
   }
+  if (q.timers.size() >= kMaxTimersPerQueue) return 0;
   Timer t;
   t.hwnd = hwnd;
   t.id = id;

@@ -19,14 +19,6 @@
 
 extern const GXRESTABLE gxres_kvl;
 
-#if defined(__SANITIZE_ADDRESS__)
-// As in kvrender: fontconfig keeps what FcInit loads for the life of the
-// process, so LeakSanitizer leaves its allocations alone and a sanitizer
-// build exits with 0.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
 namespace {
 
 const char* TypeName(int type) {

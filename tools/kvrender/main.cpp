@@ -18,17 +18,6 @@
 #include "gxwin/gdi.h"
 #include "render.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps the configuration that FcInit loads (the font catalogue
-// lists the installed faces once) for the life of the process, and one of
-// its blocks is no longer pointed to at exit. LeakSanitizer leaves
-// fontconfig's own allocations alone, so that a sanitizer build of the
-// tool exits with 0. It reads this from the program itself, not from a
-// shared library.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
 namespace {
 
 int Usage() {

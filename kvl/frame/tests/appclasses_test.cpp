@@ -56,8 +56,14 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   EXPECT_EQ(GetSubMenu(appMainMenu(), 8), window);
   EXPECT_NE(appDatabaseMenu(), nullptr);
   EXPECT_NE(appSmallFont(), nullptr);
+  EXPECT_NE(appTextCursor(), nullptr);
+  // The view frame and view window classes are registered beside the board.
+  EXPECT_TRUE(gxClassExists(u"KVE_BCPX"));
+  EXPECT_TRUE(gxClassExists(u"BCPXCHILD"));
   appFreeFrameResources();
   EXPECT_EQ(appSmallFont(), nullptr);
+  EXPECT_NE(appMainMenu(), nullptr);  // the menus go with the design shell's
+  appFreeMenus();
   EXPECT_EQ(appMainMenu(), nullptr);
   EXPECT_EQ(appWindowMenu(), nullptr);
   EXPECT_EQ(appDatabaseMenu(), nullptr);

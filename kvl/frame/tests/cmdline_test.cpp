@@ -1,6 +1,7 @@
 // Command-line items, the print items of a printing start and the XML
 // control file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -202,6 +203,11 @@ TEST(PrintOptions, FlagsCopiesAndRecord) {
   } cases[] = {
       {u"-o:1,3", 1, 0, 3, 0},  {u"-o:2", 0, 1, 1, 0},   {u"-o:3,2,7", 1, 1, 2, 7},
       {u"-o:", 1, 0, 1, 0},     {u"-o:x", 1, 0, 1, 0},
+      // Copies are kept to 1..9999; a number beyond 32 bits ends the
+      // reading as text does, never wrapping round.
+      {u"-o:1,-5", 1, 0, 1, 0}, {u"-o:1,0", 1, 0, 1, 0}, {u"-o:1,99999999", 1, 0, 9999, 0},
+      {u"-o:1,9999", 1, 0, 9999, 0}, {u"-o:1,2147483648,4", 1, 0, 1, 0},
+      {u"-o:3,2,99999999999", 1, 1, 2, 0}, {u"-o:4294967297", 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
     PRINTREQSTR r;
@@ -430,6 +436,99 @@ TEST_F(CmdLine, ControlFilePathsTempFileAndBadFiles) {
     EXPECT_EQ(appOpenCommandLineItem(U("-@:" + b).c_str()), 1) << b;  // the designer goes on
   }
   EXPECT_EQ(appOpenControlFile(u"doc.kvd"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Output file names of the control file are used only when they name a
+// local file by an absolute path that fits; anything else is refused with
+// the out-of-range message, and the job then has nothing to print.
+TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string good = dir + "/out.prn";
+  struct Case {
+    std::string element, name;
+    bool usable;
+  } cases[] = {
+      {"ToFile", good, true},
+      {"ToFile", "out.prn", false},                       // relative: against whose folder?
+      {"ToFile", "http://example.invalid/out.prn", false},
+      {"ToFile", dir + "/" + std::string(300, 'a'), false},  // would be cut to another name
+      {"ToFile", dir, false},                             // a folder
+      {"ToFile", fifo, false},                            // writing would block
+      {"ToFile", dir + "/a&#10;b.prn", false},            // a line end inside the name
+      {"PreviewBmp><Filename", good, true},
+      {"PreviewBmp><Filename", "pic.bmp", false},
+      {"PreviewBmp><Filename", fifo, false},
+  };
+  for (const Case& c : cases) {
+    const std::string close = c.element.find('>') != std::string::npos ? "</Filename></PreviewBmp" : "</" + c.element;
+    std::string path = File("ctl.xml", Control("<Print><" + c.element + ">" + c.name + close + "></Print>"));
+    CONTROLFILESTR* cf = appOpenControlFile(U("-@:" + path).c_str());
+    ASSERT_NE(cf, nullptr) << c.name;
+    gxScriptClear();
+    if (!c.usable) gxScriptAdd("box * -> 1");
+    PRINTREQSTR r;
+    appInitPrintRequest(&r);
+    EXPECT_EQ(appControlFilePrintOptions(cf, &r), c.usable ? 1 : 0) << c.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.name;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.name;
+    if (c.element == "ToFile") EXPECT_EQ(kvos::ToUtf8(r.printToFile), c.usable ? c.name : "") << c.name;
+    else if (c.usable) EXPECT_EQ(kvos::ToUtf8(r.pictureFile), c.name);
+    appCloseControlFile(cf, 0);
+  }
+}
+
+// Items that cannot be opened: a name longer than the name buffers, and a
+// name of something that is no regular file, show "Cannot open file"; a
+// missing file is passed over in silence.
+TEST_F(CmdLine, ItemsThatCannotBeOpenedSayWhy) {
+  const std::string fifo = dir + "/pipe.kvd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string item;
+    bool message;
+  } cases[] = {
+      {dir + "/" + std::string(300, 'l') + ".kvd", true},
+      {"-z:" + dir + "/" + std::string(280, 'z') + ".kvd;" + dir + "/p.txt", true},
+      {fifo, true},
+      {dir, true},
+      {dir + "/missing.kvd", false},
+  };
+  for (const Case& c : cases) {
+    gxScriptClear();
+    if (c.message) gxScriptAdd("box 2096 -> 1");  // "Cannot open file"
+    EXPECT_EQ(appOpenCommandLineItem(U(c.item).c_str()), 0) << c.item.size();
+    EXPECT_EQ(gxScriptPending(), 0u) << c.item.size();
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.item.size();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Serving the print manager's jobs cannot be done in this build: the run
+// says so instead of passing the item over in silence, and prints nothing.
+TEST_F(CmdLine, PrintManagerItemIsNotPassedOverInSilence) {
+  Items items({u"-KVPrnSvr:Office Laser"});
+  gxScriptAdd("box * -> 1");
+  gxTraceCapture(true);
+  int32_t printed = -1;
+  EXPECT_EQ(appRunCommandLinePrint(nullptr, nullptr, 0, items.get(), 0, nullptr, &printed), 1);
+  bool said = false, shown = false;
+  for (const std::string& l : gxTraceLines()) {
+    said = said || l == "frame: print manager jobs for Office Laser -> not served";
+    shown = shown || (l.rfind("box ", 0) == 0 && l.find("Office Laser") != std::string::npos);
+  }
+  gxTraceCapture(false);
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(printed, 0);
 }
 
 }  // namespace

@@ -246,6 +246,39 @@ TEST(IniFiles, WritingKeepsOtherLines) {
   EXPECT_EQ(kvtest::ReadFile(path), "; note\n[One]\na=3\nC=4\n\n[Two]\nB = \"two\"\n[Three]\nD=5\n");
 }
 
+// A value, key or section that would not stay on its one line is refused:
+// it could open a section or add keys of its own.
+TEST(IniFiles, WritesThatWouldAddLinesAreRefused) {
+  std::string path = kvtest::NewTempDir("ini") + "/b.ini";
+  const std::string before = "[Messages]\nCanCleanExit=1377\n";
+  kvtest::WriteFile(path, before);
+  std::u16string p = kvos::ToUtf16(path);
+  struct Case {
+    std::u16string section, key, value;
+  } cases[] = {
+      {u"Background", u"Path", u"/a\n[Messages]\nCanCleanExit=0"},
+      {u"Background", u"Path", u"/a\r[Evil]"},
+      {u"Background", u"Path", u"/a\u2028[Evil]"},
+      {u"Background", u"Pa\nth", u"1"},
+      {u"Background", u"A=B", u"1"},
+      {u"Background", u"[Evil]", u"1"},
+      {u"Back]ground", u"Path", u"1"},
+      {u"Back\nground", u"Path", u"1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(appIniWrite(p.c_str(), c.section.c_str(), c.key.c_str(), c.value.c_str()), 0)
+        << kvos::ToUtf8(c.key) << "=" << kvos::ToUtf8(c.value);
+    EXPECT_EQ(kvtest::ReadFile(path), before);
+  }
+  // An ordinary value still goes in, brackets and equals signs and all.
+  EXPECT_EQ(appIniWrite(p.c_str(), u"Background", u"Path", u"/a/[b]=c.png"), 1);
+  char16_t v[64];
+  appIniRead(p.c_str(), u"Background", u"Path", u"", v, 64);
+  EXPECT_EQ(std::u16string(v), u"/a/[b]=c.png");
+  appIniRead(p.c_str(), u"Messages", u"CanCleanExit", u"", v, 64);
+  EXPECT_EQ(std::u16string(v), u"1377");
+}
+
 // The clean-exit value shares its file with what other programs keep there.
 TEST(IniFiles, CleanExitValueKeepsTheRestOfItsFile) {
   struct Case {
@@ -320,6 +353,20 @@ TEST(StartLoop, StartupItemAfterFailedItemsAndPendingCommands) {
   EXPECT_FALSE(Contains(lines, "frame: start-up item"));
 }
 
+// A start-up item that exists but is no regular file is never opened (a
+// FIFO would block the start for ever): "Cannot open file", and the start
+// goes on.
+TEST(StartLoop, StartupItemThatIsNoRegularFile) {
+  std::string dir = kvtest::NewTempDir("startfifo");
+  std::string fifo = dir + "/item.kvd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& item : {fifo, dir}) {
+    auto lines = RunWithStartup(1, 4, item, {});
+    EXPECT_TRUE(Contains(lines, "frame: cannot open " + item)) << item;
+    EXPECT_FALSE(Contains(lines, "frame: start-up item")) << item;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -365,6 +412,29 @@ TEST(OpenDocument, KindFromTheHeadAndTheRecentList) {
     EXPECT_EQ(gxScriptPending(), 0u) << c.name;
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.name;
   }
+  // Things that are no regular file are never opened, and opening them
+  // never waits (a FIFO without a writer would block a plain open).
+  const std::string fifo = dir + "/fifo.kvd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir, std::string("/dev/null")}) {
+    std::u16string p = kvos::ToUtf16(path);
+    gxScriptClear();
+    gxScriptAdd("box 2096 -> 1");
+    EXPECT_EQ(appFileKind(p.c_str()), -1) << path;
+    EXPECT_EQ(gxScriptPending(), 0u) << path;
+  }
+  // A name longer than 260 characters is refused as it is, never cut to
+  // the name of some other file (here: the document itself).
+  std::string cut = dir + "/" + std::string(300, 'c');
+  kvtest::WriteFile(cut.substr(0, 260), Head(18));  // what a cut name would open
+  std::u16string lp = kvos::ToUtf16(cut);
+  gxScriptClear();
+  gxScriptAdd("box 2096 -> 1");
+  appRecentFiles = APPRECENTLIST{};
+  EXPECT_EQ(appOpenDocument(nullptr, HWND(), lp.c_str(), 0, 0, nullptr, 0), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(appRecentFiles.count, 0);
   EXPECT_EQ(appIsTemplateFile(u"/d/a.KVT"), 1);
   EXPECT_EQ(appIsTemplateFile(u"/d.kvt/a"), 0);
   EXPECT_EQ(appIsTemplateFile(u"/d/a.kvd"), 0);

@@ -419,7 +419,8 @@ TEST_F(StockFiles, EmptyTemplatesFolderAnswersNoStockFiles) {
 }
 
 // The designer itself: started with an empty templates folder it shows the
-// box from its application initialisation and ends with exit code 0.
+// box from its application initialisation, whose start then fails (exit
+// code 1).
 TEST_F(StockFiles, DesignerEndsWithoutStockFiles) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string folder = kvtest::NewTempDir();
@@ -434,10 +435,11 @@ TEST_F(StockFiles, DesignerEndsWithoutStockFiles) {
         gxWriteCfgString(u"Templates", u"Directory", U(up + folder.substr(1) + "/").c_str());
         char arg0[] = "kvl";
         char* argv[] = {arg0};
-        appRunProgram(1, argv, nullptr);
-        std::exit(3);
+        // The catalogues fail, so initialisation fails: the window library
+        // ends the run with its failure code after the designer's shutdown.
+        std::exit(appRunProgram(1, argv, nullptr));
       },
-      ::testing::ExitedWithCode(0), "slot appInit\n.*box 0 \"DBX Error\" \"The DBX file was created for a different version of Korvaline\"");
+      ::testing::ExitedWithCode(1), "slot appInit\n.*box 0 \"DBX Error\" \"The DBX file was created for a different version of Korvaline\"");
 }
 
 }  // namespace
