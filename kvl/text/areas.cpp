@@ -39,6 +39,19 @@ void AreaFromEntry(TEXTSTORESTR* store) {
   if (st->areaBottom < st->areaTop) st->areaBottom = st->areaTop;
 }
 
+// The rectangle and margins PageGeometry fills, copied into an entry.
+void CopyPageGeometry(const LAYOUTENTRYSTR& g, LAYOUTENTRYSTR* e) {
+  e->left = g.left;
+  e->top = g.top;
+  e->right = g.right;
+  e->bottom = g.bottom;
+  e->width = g.width;
+  e->marginLeft = g.marginLeft;
+  e->marginTop = g.marginTop;
+  e->marginRight = g.marginRight;
+  e->marginBottom = g.marginBottom;
+}
+
 bool HasBorder(const DOCUMENTSTR* d, const PARAFMTSTR& f) {
   return f.border > 0 && f.border < d->paraBorders.count;
 }
@@ -122,15 +135,7 @@ int32_t KeepPagesPastText(TEXTSTORESTR* store, int32_t used) {
     e.format = before.format;  // an entry without text still names a character format
     e.firstSection = before.sectionFormat;
     e.sectionFormat = before.sectionFormat;
-    e.left = g.left;
-    e.top = g.top;
-    e.right = g.right;
-    e.bottom = g.bottom;
-    e.width = g.width;
-    e.marginLeft = g.marginLeft;
-    e.marginTop = g.marginTop;
-    e.marginRight = g.marginRight;
-    e.marginBottom = g.marginBottom;
+    CopyPageGeometry(g, &e);
     d->pages[k].top = d->pages[k - 1].top + before.bottom + 2 * d->pageSpacing;
   }
   return keep;
@@ -302,15 +307,7 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
     e.sectionFormat = static_cast<int16_t>(st->snap.section);
     e.balancedHeight = 0;
     e.floating = nullptr;
-    e.left = g.left;
-    e.top = g.top;
-    e.right = g.right;
-    e.bottom = g.bottom;
-    e.width = g.width;
-    e.marginLeft = g.marginLeft;
-    e.marginTop = g.marginTop;
-    e.marginRight = g.marginRight;
-    e.marginBottom = g.marginBottom;
+    CopyPageGeometry(g, &e);
     if (d->pages && k < d->pageCount) {
       const int32_t prevTop = d->pages[k - 1].top;
       const LAYOUTENTRYSTR& pe = store->layout[k - 1];
