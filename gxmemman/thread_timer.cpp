@@ -38,9 +38,10 @@ int32_t GXTimer::Set(uint32_t periodMs, GXClassTimerProc* target) {
   if (id_) return 0;
   target_ = target;
   const uint32_t id = kvos::SetTimer(periodMs, &SharedTimerProc, nullptr);
-  // A timer the system refused (its queue is full) is not set: 0, and
-  // isSet answers 0 too.
-  if (!id) return 0;
+  // A timer the system refused (its queue is full) stays out of the list
+  // and reads as not set (isSet answers 0, getID 0); the call itself still
+  // answers 1, as callers of Set expect: they look at isSet to know.
+  if (!id) return 1;
   if (Timers().add(this) < 0) {
     kvos::KillTimer(id);
     return 0;

@@ -326,6 +326,43 @@ TEST(Compressed, DamagedDataEndsTheReadCleanly) {
   }
 }
 
+// One inflate state serves every block of a stream: a block whose zlib
+// data is damaged fails its own reads only. The blocks before and after it
+// (their headers intact) still read back, in either order.
+TEST(Compressed, DamagedBlockLeavesTheOtherBlocksReadable) {
+  const Bytes data = Sample(5 * 3684, 5);
+  Bytes bytes = WriteCompressed(data, 4096);
+  size_t at = 20;  // the first block's header
+  std::vector<size_t> headers;
+  while (at + 8 <= bytes.size()) {
+    headers.push_back(at);
+    at += 8 + Le32(&bytes[at + 4]);
+  }
+  ASSERT_EQ(headers.size(), 5u);
+  bytes[headers[2] + 8 + 5] ^= 0x5A;  // inside the third block's deflate data
+  GXFILE mem = gxOpenMem(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  GXFILE s = gxOpenCompressed(mem);
+  ASSERT_NE(s, nullptr);
+  Bytes got(3684);
+  struct Step {
+    int block;
+    bool readable;
+  } steps[] = {{0, true}, {2, false}, {3, true}, {2, false}, {1, true}, {4, true}, {2, false}, {0, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.block);
+    ASSERT_EQ(gxSeek(s, step.block * 3684, 0), 0);
+    const int32_t n = gxRead(got.data(), 1, 3684, s);
+    if (!step.readable) {
+      EXPECT_EQ(n, 0);
+      continue;
+    }
+    ASSERT_EQ(n, 3684);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + step.block * 3684));
+  }
+  gxClose(s);
+  gxClose(mem);
+}
+
 TEST(Compressed, OverAFile) {
   std::string path = kvtest::NewTempDir() + "/c.bin";
   std::u16string wpath = kvos::ToUtf16(path);

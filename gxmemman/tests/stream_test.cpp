@@ -184,6 +184,79 @@ TEST(StreamFile, RandomOperationsMatchAModel) {
   EXPECT_EQ(kvtest::ReadFile(path), model);
 }
 
+// Items of mixed sizes written and read through the field window, with
+// seeks to either side of the library's 64 KiB buffer edges, byte reads and
+// writes, and the position asked for only now and then (asking folds the
+// window in, so a test that asks after every step never sees a window that
+// stays open across operations).
+TEST(StreamFile, MixedItemsAtBufferEdgesMatchAModel) {
+  const std::string path = kvtest::NewTempDir() + "/items.bin";
+  GXFILE s = gxOpen(W(path).c_str(), "w+b");
+  ASSERT_NE(s, nullptr);
+  std::string model;
+  uint64_t pos = 0;
+  std::mt19937 rng(11);
+  const uint32_t sizes[] = {1, 2, 3, 4, 8, 2, 4};
+  auto nearEdge = [&]() -> uint64_t {
+    const uint64_t edge = 65536ull * (1 + rng() % 3);
+    const uint64_t t = edge - 9 + rng() % 18;
+    return std::min<uint64_t>(t, model.size());
+  };
+  // Three buffers' worth to start with, so that every edge can be reached.
+  model.resize(3 * 65536 + 100);
+  for (char& ch : model) ch = static_cast<char>(rng());
+  ASSERT_EQ(gxWrite(model.data(), 1, static_cast<uint32_t>(model.size()), s), static_cast<int32_t>(model.size()));
+  pos = model.size();
+  for (int step = 0; step < 20000; ++step) {
+    const int op = static_cast<int>(rng() % 16);
+    const uint32_t size = sizes[rng() % (sizeof sizes / sizeof sizes[0])];
+    if (op < 7) {  // write items
+      const uint32_t count = rng() % 8 == 0 ? 1 + rng() % 40 : 1;
+      std::string data(size * count, '\0');
+      for (char& ch : data) ch = static_cast<char>(rng());
+      ASSERT_EQ(gxWrite(data.data(), size, count, s), static_cast<int32_t>(count)) << step;
+      if (model.size() < pos + data.size()) model.resize(pos + data.size(), '\0');
+      model.replace(pos, data.size(), data);
+      pos += data.size();
+    } else if (op < 12) {  // read items; a partial item at the end counts as none
+      const uint32_t count = rng() % 8 == 0 ? 1 + rng() % 40 : 1;
+      std::string got(size * count, '\0');
+      const int32_t r = gxRead(got.data(), size, count, s);
+      const uint64_t have = pos < model.size() ? std::min<uint64_t>(got.size(), model.size() - pos) : 0;
+      ASSERT_EQ(r, static_cast<int32_t>(have / size)) << step;
+      ASSERT_EQ(got.substr(0, have), model.substr(std::min<uint64_t>(pos, model.size()), have)) << step;
+      pos += have;
+    } else if (op == 12) {  // a byte read or written
+      if (rng() % 2) {
+        const int want = pos < model.size() ? static_cast<uint8_t>(model[pos]) : -1;
+        ASSERT_EQ(gxGetByte(s), want) << step;
+        if (want >= 0) ++pos;
+      } else {
+        const int b = static_cast<int>(rng() % 256);
+        ASSERT_EQ(gxPutByte(b, s), b) << step;
+        if (model.size() < pos + 1) model.resize(pos + 1, '\0');
+        model[pos++] = static_cast<char>(b);
+      }
+    } else if (op == 13) {  // tell
+      ASSERT_EQ(gxTell64(s), static_cast<int64_t>(pos)) << step;
+    } else if (op == 14) {  // flush: the file holds the model's bytes
+      ASSERT_EQ(gxFlush(s), 0);
+      ASSERT_EQ(kvtest::ReadFile(path), model) << step;
+    } else {  // seek, mostly next to a buffer edge
+      const uint64_t target = rng() % 3 ? nearEdge() : rng() % (model.size() + 1);
+      const int origin = static_cast<int>(rng() % 3);
+      const int64_t off = origin == 0   ? static_cast<int64_t>(target)
+                          : origin == 1 ? static_cast<int64_t>(target) - static_cast<int64_t>(pos)
+                                        : static_cast<int64_t>(target) - static_cast<int64_t>(model.size());
+      ASSERT_EQ(gxSeek(s, off, origin), 0) << step;
+      pos = target;
+    }
+  }
+  EXPECT_EQ(gxTell64(s), static_cast<int64_t>(pos));
+  EXPECT_NE(gxClose(s), 0);
+  EXPECT_EQ(kvtest::ReadFile(path), model);
+}
+
 // Fields written or read inline through the stream's window must be seen
 // by every other operation that follows: each case writes eight 2-byte
 // fields ("a0".."a7", most of them inline), reads two back from the start

@@ -404,8 +404,9 @@ TEST_F(TimerTest, SetTickKill) {
   EXPECT_EQ(kvos::TimerCount(), 1u);  // the destructor killed it
 }
 
-// A timer the system refuses (the thread's queue is full) is not set, and
-// Set says so; once there is room again it sets.
+// A timer the system refuses (the thread's queue is full) is not set: Set
+// still answers 1, and the timer reads as not set (id 0, nothing to kill);
+// once there is room again it sets.
 TEST_F(TimerTest, RefusedTimerIsNotSet) {
   struct NoTicks : GXClassTimerProc {
     void TimerProc(uint32_t, uint32_t) override {}
@@ -417,7 +418,7 @@ TEST_F(TimerTest, RefusedTimerIsNotSet) {
     filler.push_back(id);
   }
   GXTimer t;
-  EXPECT_EQ(t.Set(100, &target), 0);
+  EXPECT_EQ(t.Set(100, &target), 1);
   EXPECT_EQ(t.isSet(), 0);
   EXPECT_EQ(t.getID(), 0u);
   EXPECT_EQ(t.Kill(), 0);

@@ -65,8 +65,8 @@ class GXAPI GXTimer {
   GXTimer(const GXTimer&) = delete;
   GXTimer& operator=(const GXTimer&) = delete;
 
-  // 1 when set; 0 when the timer is already set or the system refused a
-  // timer (its thread's queue is full; isSet() then answers 0).
+  // 0 when the timer is already set; otherwise 1, also when the system
+  // refused a timer (its thread's queue is full; isSet() then answers 0).
   int32_t Set(uint32_t periodMs, GXClassTimerProc* target);
   // 1 when a set timer was stopped; 0 when it was not set.
   int32_t Kill();

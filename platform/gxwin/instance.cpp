@@ -216,8 +216,8 @@ int LingerMs() {
   return v < 0 ? 0 : v > 600000 ? 600000 : static_cast<int>(v);
 }
 
-// How long a second start waits for the running application to take its
-// items once connected (GX_HANDOVER_REPLY_MS, 100 ms to 60 s; 5 s without).
+// How long a second start waits for the running application to listen,
+// and once connected to take its items (GX_HANDOVER_REPLY_MS, 100 ms to 60 s; 5 s without).
 int HandOverWaitMs() {
   const char* s = std::getenv("GX_HANDOVER_REPLY_MS");
   if (!s || !*s) return 5000;
@@ -348,8 +348,11 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
     return 0;
   }
   // The running one may still be starting and not listen yet: keep trying
-  // for as long as it holds the lock. Should it end meanwhile, this start
-  // takes the lock and runs itself.
+  // while it holds the lock, for as long as a reply may take. Should it end
+  // meanwhile, this start takes the lock and runs itself; should it never
+  // listen (stopped or hung before it does), this start ends as when the
+  // items are not taken, instead of waiting for ever.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(HandOverWaitMs());
   for (int attempt = 0;; ++attempt) {
     if (attempt && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
       gxw::TraceLine("instance: the running application ended; running instead");
@@ -397,6 +400,7 @@ int32_t InstanceHandOver(const char16_t* appKey, char16_t** items) {
       return -1;
     }
     ::close(fd);
+    if (std::chrono::steady_clock::now() >= giveUp) break;
     if (attempt == 50) gxw::TraceLine("instance: waiting for the running application");
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }

@@ -212,19 +212,36 @@ TEST(FrameJourney, SecondStartWhileTheFirstIsBusy) {
   const std::string secondTrace = kvtest::ReadFile(dir + "/second.txt");
   EXPECT_TRUE(Has(secondTrace, "instance: handed 1 item(s) to the running application")) << secondTrace;
   EXPECT_FALSE(Has(secondTrace, "slot appInit")) << secondTrace;
-  EXPECT_TRUE(waitFor("frame: open " + b + " -> window", 1));
-  // The file on show once more (b took a's place, as opening does): the
-  // window showing it is reused, never a second one for the same file.
-  Child third = Start({b}, {}, dir + "/third.txt");
+  // The hand-over may be taken while the first designer still starts (its
+  // start pumps messages between steps, before it opens its own item), so
+  // b may open before or after a; each opening takes the other's window.
+  // The file on show is whichever opened last, known from the trace once
+  // both have opened and the start has ended.
+  ASSERT_TRUE(waitFor("frame: open " + b + " -> window", 1));
+  ASSERT_TRUE(waitFor("frame: open " + a + " -> window", 1));
+  ASSERT_TRUE(waitFor("frame: init done", 1));
+  const std::string opened = kvtest::ReadFile(dir + "/first.txt");
+  const std::string shown = opened.rfind("frame: open " + a + " -> window") >
+                                    opened.rfind("frame: open " + b + " -> window")
+                                ? a
+                                : b;
+  // The file on show once more: the window showing it is reused, never a
+  // second one for the same file.
+  Child third = Start({shown}, {}, dir + "/third.txt");
   EXPECT_EQ(Finish(third), 0);
-  EXPECT_TRUE(waitFor("frame: item from a second start: " + b, 2));
-  EXPECT_TRUE(waitFor("frame: init done", 1));
+  EXPECT_TRUE(waitFor("frame: item from a second start: " + shown, shown == b ? 2 : 1));
+  // What the item led to is in the trace before the next hand-over is
+  // taken: a fourth start, with a name that opens nothing, is the marker.
+  Child fourth = Start({dir + "/none.kvd"}, {}, dir + "/fourth.txt");
+  EXPECT_EQ(Finish(fourth), 0);
+  EXPECT_TRUE(waitFor("frame: item from a second start: " + dir + "/none.kvd", 1));
   kill(first.pid, SIGTERM);
   Finish(first);
   const std::string firstTrace = kvtest::ReadFile(dir + "/first.txt");
   EXPECT_TRUE(Has(firstTrace, "frame: open " + a + " -> window")) << firstTrace;
   EXPECT_TRUE(Has(firstTrace, "frame: open " + b + " -> window")) << firstTrace;
-  EXPECT_EQ(firstTrace.find("frame: open " + b + " -> window"), firstTrace.rfind("frame: open " + b + " -> window"))
+  EXPECT_EQ(firstTrace.find("frame: open " + shown + " -> window"),
+            firstTrace.rfind("frame: open " + shown + " -> window"))
       << firstTrace;
 
   // A running designer that holds the lock and takes connections but never

@@ -228,41 +228,52 @@ TEST_F(StartTest, TimersRunOnTheVirtualClockBeforeTheStall) {
 }
 
 // A running application that holds the lock but does not take a second
-// start's items within the wait (busy, or stopped): the second start ends
-// without running, since the first would open the items when it resumes.
+// start's items within the wait (busy, or stopped; or stopped before it
+// listens at all): the second start ends without running, since the first
+// would open the items when it resumes.
 TEST_F(StartTest, SecondStartThatIsNotAnsweredDoesNotRun) {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
   ASSERT_TRUE(run && *run);
   const std::string folder = std::string(run) + "/korvaline";
   ::mkdir(folder.c_str(), 0700);
   ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-  // The "running application": holds the lock and listens, but never
-  // accepts (a connection still succeeds through the backlog).
-  int lock = ::open((folder + "/GxTestApp.lock").c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
   const std::string sock = folder + "/GxTestApp.sock";
-  ::unlink(sock.c_str());
-  int srv = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(srv, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
-  ASSERT_EQ(::bind(srv, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(srv, 4), 0);
-  ::setenv("GX_HANDOVER_REPLY_MS", "100", 1);
-  EXPECT_EQ(Run(u"/a/doc.kvd"), GX_EXIT_NOT_HANDED_OVER);
-  ::unsetenv("GX_HANDOVER_REPLY_MS");
-  EXPECT_TRUE(b.order.empty());  // no slot ran: this start was no designer
-  bool said = false;
-  for (const std::string& l : gxTraceLines()) said = said || l == "instance: running application not reached; this start ends";
-  EXPECT_TRUE(said);
-  ::close(srv);
-  ::unlink(sock.c_str());
-  // Once the holder has ended, a start runs on its own.
-  ::close(lock);
-  EXPECT_EQ(Run(u""), GX_EXIT_OK);
-  EXPECT_FALSE(b.order.empty());
+  struct Case {
+    const char* name;
+    bool listens;  // listens but never accepts (a connection still succeeds through the backlog)
+  } cases[] = {{"listens, never answers", true}, {"holds the lock, never listens", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int lock = ::open((folder + "/GxTestApp.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::unlink(sock.c_str());
+    int srv = -1;
+    if (c.listens) {
+      srv = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(srv, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+      ASSERT_EQ(::bind(srv, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+      ASSERT_EQ(::listen(srv, 4), 0);
+    }
+    b.order.clear();
+    gxTraceCapture(true);  // the lines of this case only
+    ::setenv("GX_HANDOVER_REPLY_MS", "100", 1);
+    EXPECT_EQ(Run(u"/a/doc.kvd"), GX_EXIT_NOT_HANDED_OVER);
+    ::unsetenv("GX_HANDOVER_REPLY_MS");
+    EXPECT_TRUE(b.order.empty());  // no slot ran: this start was no designer
+    bool said = false;
+    for (const std::string& l : gxTraceLines()) said = said || l == "instance: running application not reached; this start ends";
+    EXPECT_TRUE(said);
+    if (srv >= 0) ::close(srv);
+    ::unlink(sock.c_str());
+    // Once the holder has ended, a start runs on its own.
+    ::close(lock);
+    EXPECT_EQ(Run(u""), GX_EXIT_OK);
+    EXPECT_FALSE(b.order.empty());
+  }
 }
 
 TEST(ProgramPath, IsTheExecutablesFolderWithASeparator) {
