@@ -58,6 +58,7 @@
 #include "store/fmttables.h"
 #include "store/objrecords.h"
 #include "text/layout.h"
+#include "windows/docframe.h"
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
@@ -553,6 +554,8 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
     if (commit) {
       d->modified = 0;
       gxCopyString(d->path, target, 261);
+      // The window shows the name the document is saved under now.
+      winSetDocTitle(d->firstView ? d->firstView : view, nullptr);
     }
   }
   docClearUsedMarks(d);

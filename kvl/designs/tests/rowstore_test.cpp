@@ -16,6 +16,7 @@
 #include "gxmemman/fvb.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "kvos/codepage.h"
 #include "kvtest.h"
 #include "store/container.h"
 #include "store/docfile.h"
@@ -1280,11 +1281,13 @@ HandRow MakeHandRow(bool wide) {
   s.raw(sideRecord(12, 0, 100, 0, 0, 0)).zeros(16);
   s.u16(0).u16(0);
   const uint32_t key = static_cast<uint32_t>(s.b.size());
-  // Field list: one text field "Title" with the value "Héllo".
+  // Field list: one text field "Title" with the value "Héllo €".
   s.u16(1);
   const size_t field = s.b.size();
   const auto name = text(u"Title", "Title", true);
-  const auto value = text(u"H\u00e9llo", "H\xe9llo", true);
+  // Code page 1252: 0xE9 is U+00E9, but 0x80 is the euro sign U+20AC, so
+  // an 8-bit text taken byte for byte as UTF-16 reads otherwise.
+  const auto value = text(u"H\u00e9llo \u20ac", "H\xe9llo \x80", true);
   // Kind 2, no flags, a value follows, the length (filled in below), no
   // frame size or format; the name's count (u16, one byte in 8-bit
   // files) closes the head.
@@ -1299,7 +1302,7 @@ HandRow MakeHandRow(bool wide) {
   // Back side, field by field: the picture's path, one collage file "c",
   // collage order {7}, no pattern, period 3, a centred picture at 80 %,
   // a collage, no scheme override, scheme "S".
-  const auto path = text(u"b\u00e9.png", "b\xe9.png", false);
+  const auto path = text(u"b\u20ac.png", "b\x80.png", false);
   const auto file = text(u"c", "c", false);
   const auto scheme = text(u"S", "S", false);
   Golden collage;
@@ -1323,6 +1326,7 @@ TEST_F(Projects, HandLaidRowsReadAndWriteInTheFormatsForm) {
   ASSERT_NE(set_, nullptr);
   for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && set_->designs[0]; ++b) set_->designs[0][b] = nullptr;
   BLOCKSTR* block = mfBlock(set_, 0, 0);
+  ASSERT_TRUE(kvos::SetAnsiCodePage(1252));
   for (bool wide : {true, false}) {
     SCOPED_TRACE(wide ? "UTF-16" : "8-bit");
     LoadHead(8, 94, wide ? 1 : 0);
@@ -1349,9 +1353,9 @@ TEST_F(Projects, HandLaidRowsReadAndWriteInTheFormatsForm) {
     EXPECT_EQ(row.sides[1].liveLinks, nullptr);
     ASSERT_EQ(row.fieldCount, 1);
     EXPECT_EQ(Str(row.fields[0].name), "Title");
-    EXPECT_EQ(Str(static_cast<const char16_t*>(row.fields[0].value)), "H\u00e9llo");
+    EXPECT_EQ(Str(static_cast<const char16_t*>(row.fields[0].value)), "H\u00e9llo \u20ac");
     const LABELSIDESTR& back = row.sides[1];
-    EXPECT_EQ(Str(back.picture.fileName), "b\u00e9.png");
+    EXPECT_EQ(Str(back.picture.fileName), "b\u20ac.png");
     EXPECT_EQ(back.flags, 0x000D);
     EXPECT_EQ(back.scale, 80);
     EXPECT_EQ(back.zoom, 100);

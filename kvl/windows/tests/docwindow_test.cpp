@@ -132,6 +132,23 @@ TEST_F(DocWindow, OpensTheSampleProjectInABoardWindow) {
   EXPECT_FALSE(winFindOpenDocument(sample.c_str(), 2));
 }
 
+// Saved under another name, the window is titled by the file it now
+// shows; a copy saved for another program (no commit) leaves the title.
+TEST_F(DocWindow, SavingUnderAnotherNameRetitlesTheWindow) {
+  HWND w = winNewDocWindow(nullptr, SamplePath().c_str(), nullptr, 0);
+  ASSERT_TRUE(w);
+  VIEWSTR* v = winWindowView(w);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(Title(w), u"summer.kvd (Design)");
+  std::u16string copy = kvos::ToUtf16(dir_ + "/copy.kvd");
+  EXPECT_EQ(winSaveDocument(v, w, copy.data(), 0, 0), 1);
+  EXPECT_EQ(Title(w), u"summer.kvd (Design)");
+  std::u16string renamed = kvos::ToUtf16(dir_ + "/winter.kvd");
+  EXPECT_EQ(winSaveDocument(v, w, renamed.data(), 0, 1), 1);
+  EXPECT_EQ(std::u16string(Doc(w)->path), renamed);
+  EXPECT_EQ(Title(w), u"winter.kvd (Design)");
+}
+
 // Opened as a copy (the option or the request's force-template), the
 // document is untitled with the next number and keeps where it came from.
 TEST_F(DocWindow, CopiesAreUntitledWithTheNextNumber) {
