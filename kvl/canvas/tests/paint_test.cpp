@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/objhit.h"
@@ -161,7 +162,10 @@ TEST(DrawCaches, ColoursFollowTheDocumentsTable) {
   }
   ASSERT_GE(white, 0);
   ASSERT_GE(cyan, 0);
-  ASSERT_NE(white, 7);  // the table this test guards keeps white elsewhere
+  // A document's own table may keep white anywhere: put cyan where the
+  // default table has white, so that no index stands for paper by itself.
+  std::swap(page.d->colours.entries[white], page.d->colours.entries[cyan]);
+  std::swap(white, cyan);
   struct Case {
     int32_t index, print;
     uint32_t rgb;
@@ -181,6 +185,18 @@ TEST(DrawCaches, ColoursFollowTheDocumentsTable) {
     const COLORREF c = page.At(60, 30);
     for (int shift = 0; shift < 24; shift += 8) EXPECT_NEAR(int((c >> shift) & 0xFF), 0x80, 2) << std::hex << c;
   }
+}
+
+// The frame and shade defaults name colour 7 as the white a tint fades to:
+// in a new document's table that entry prints white, and the first eight
+// entries follow the order of the format descriptions' colour names.
+TEST(DrawCaches, DefaultTableKeepsTheColoursTheDefaultsName) {
+  Page page("area 100 100\npara : x\n");
+  ASSERT_EQ(txtLoadDefaultColorTable(page.d), 1);
+  const uint32_t named[8] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF};
+  ASSERT_GE(page.d->colours.count, 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(page.d->colours.entries[i].rgb & 0xFFFFFF, named[i]) << i;
+  EXPECT_EQ(objGetColorValue(page.d, 7, 1), kWhite);
 }
 
 // ---------------------------------------------------------------------------
