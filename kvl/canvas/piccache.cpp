@@ -17,12 +17,15 @@ struct PictureKey {
   uint16_t compressed;
   uint64_t check;  // embedded data: a checksum of its bytes
   std::u16string path;
-  uint64_t written, size;  // a file of its own: its modification time and size
+  // A file of its own: its modification time and size, and the time its
+  // entry last changed (the finder's creation time, the inode change time
+  // here: any write or rename onto the name sets it, and no copy or restore
+  // can set it back).
+  uint64_t written, changed, size;
 
   bool operator==(const PictureKey& o) const {
-    return document == o.document && position == o.position && length == o.length &&
-           compressed == o.compressed && check == o.check && written == o.written && size == o.size &&
-           path == o.path;
+    return document == o.document && position == o.position && length == o.length && compressed == o.compressed &&
+           check == o.check && written == o.written && changed == o.changed && size == o.size && path == o.path;
   }
 };
 
@@ -69,7 +72,7 @@ bool KeyOf(DOCUMENTSTR* document, const GXPICSTR* picture, GXFILE stream, Pictur
   key->position = picture->dataPosition;
   key->length = picture->dataLength;
   key->document = nullptr;
-  key->check = key->written = key->size = 0;
+  key->check = key->written = key->changed = key->size = 0;
   if (picture->dataPosition) {
     key->document = document;
     *bytes = gxReadPictureBytes(stream, picture, length);
@@ -80,6 +83,7 @@ bool KeyOf(DOCUMENTSTR* document, const GXPICSTR* picture, GXFILE stream, Pictur
   GXFFSTR attrib{};
   if (!gxGetFileAttrib(picture->fileName, &attrib)) return false;
   key->written = static_cast<uint64_t>(attrib.written.dwHighDateTime) << 32 | attrib.written.dwLowDateTime;
+  key->changed = static_cast<uint64_t>(attrib.created.dwHighDateTime) << 32 | attrib.created.dwLowDateTime;
   key->size = attrib.size;
   return true;
 }

@@ -15,12 +15,11 @@
 // (4 size + 2) / 5); only the paragraph mark's width, which is measured in
 // another face, is asked of the measuring code.
 //
-// A fixed seed runs first, then a seed taken from the clock until about ten
-// seconds have passed. A failure prints the seed and the fixture; setting
-// KV_LINEMODEL_SEED to that seed replays it.
+// A fixed list of seeds runs, the same paragraphs on every run and on every
+// machine, however fast. A failure prints the seed and the fixture; setting
+// KV_LINEMODEL_SEED to another seed runs that one instead.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -484,9 +483,9 @@ std::vector<Token> Parse(const std::string& s) {
 
 // Runs random cases from a seed; false with a report at the first
 // disagreement.
-bool RunSeed(uint32_t seed, int cases, std::chrono::steady_clock::time_point until, std::string* report) {
+bool RunSeed(uint32_t seed, int cases, std::string* report) {
   std::mt19937 rng(seed);
-  for (int k = 0; k < cases && std::chrono::steady_clock::now() < until; ++k) {
+  for (int k = 0; k < cases; ++k) {
     const Case c = RandomCase(rng);
     const std::string diff = Compare(c);
     if (!diff.empty()) {
@@ -531,20 +530,13 @@ TEST(LineBreakModel, ChosenParagraphsMatchTheModel) {
 }
 
 TEST(LineBreakModel, RandomParagraphsMatchTheModel) {
-  const auto start = std::chrono::steady_clock::now();
   std::string report;
   if (const char* replay = std::getenv("KV_LINEMODEL_SEED")) {
-    ASSERT_TRUE(RunSeed(static_cast<uint32_t>(std::strtoul(replay, nullptr, 10)), 1 << 30,
-                        start + std::chrono::seconds(60), &report))
-        << report;
+    ASSERT_TRUE(RunSeed(static_cast<uint32_t>(std::strtoul(replay, nullptr, 10)), 400, &report)) << report;
     return;
   }
-  // A fixed seed first: the same paragraphs on every run.
-  ASSERT_TRUE(RunSeed(20261213u, 400, start + std::chrono::hours(1), &report)) << report;
-  // Then new paragraphs until about ten seconds have passed.
-  const auto until = start + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < until) {
-    const uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    ASSERT_TRUE(RunSeed(seed, 200, until, &report)) << report;
-  }
+  // The seed the model was written with, then further fixed seeds: what is
+  // checked does not depend on how fast the machine is or on the clock.
+  ASSERT_TRUE(RunSeed(20261213u, 400, &report)) << report;
+  for (uint32_t seed = 1; seed <= 24; ++seed) ASSERT_TRUE(RunSeed(seed, 200, &report)) << report;
 }

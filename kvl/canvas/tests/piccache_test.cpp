@@ -2,7 +2,9 @@
 // band, a repaint) is not decoded again, a changed file or other embedded
 // bytes are, a freed document's pictures go, and the cache keeps to its
 // size. Counted by decodes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,32 @@ TEST_F(CacheTest, AFileIsDecodedOnceUntilItChanges) {
   ASSERT_EQ(page.Paint(), PAINT_DONE);
   EXPECT_EQ(objPictureDecodeCount() - before, 2u);
   EXPECT_EQ(page.At(120, 300), kBlue);
+}
+
+// A file put back with the size and modification time of the one painted
+// (a copy that keeps times, a restore from a backup) is another file: it is
+// decoded again, never painted from what the cache kept of the old one.
+TEST_F(CacheTest, AFileReplacedKeepingItsTimeIsDecodedAgain) {
+  const std::string path = TempPath("cache-kept-time.png");
+  const std::vector<uint8_t> red = WritePng(path, 2, 2, kRed);
+  struct stat painted {};
+  ASSERT_EQ(stat(path.c_str(), &painted), 0);
+  Page page("pages 1200 600 100\npara : \n");
+  NewPicture(page, path, 100);
+  const uint64_t before = objPictureDecodeCount();
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  EXPECT_EQ(page.At(140, 300), kRed);
+
+  const std::string other = TempPath("cache-kept-time-new.png");
+  const std::vector<uint8_t> blue = WritePng(other, 2, 2, kBlue);
+  ASSERT_EQ(red.size(), blue.size());
+  const struct timespec times[2] = {painted.st_atim, painted.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  EXPECT_EQ(objPictureDecodeCount() - before, 2u);
+  EXPECT_EQ(page.At(140, 300), kBlue);
+  std::remove(path.c_str());
 }
 
 // A document's embedded picture: decoded once for all paints, again after
