@@ -621,16 +621,20 @@ bool PointNamesAt(DOCUMENTSTR* d, LABELDESIGNSTR& row, const char16_t* const nam
 }
 
 // A row stores the names of the chosen entries of its block's adaptive
-// design and names them itself from then on. Without an adaptive design the
-// names are written empty and the overrides (kept per entry name) are left
-// out, leaving their two terminators; the row's own names stay in memory,
-// as its link groups are named by them.
-bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGNSTR* design) {
+// design and names them itself from then on. A block whose design is named
+// but not open writes the row's own names as they were read, with the
+// overrides kept under them. A block of no design writes the names empty
+// and leaves the overrides (kept per entry name) out, leaving their two
+// terminators; the row's own names stay in memory, as its link groups are
+// named by them.
+bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGNSTR* design, bool named) {
   Out o{stream};
   const bool hasDesign = design != nullptr;
   const char16_t* names[5];
   ChosenEntryNames(design, row.chosen, names);
   if (hasDesign && !PointNamesAt(d, row, names)) return ShowError(DOC_MSG_WRITE_ERROR), false;
+  if (!hasDesign && named)
+    for (int32_t i = 0; i < 5; ++i) names[i] = row.entryNames[i];
   for (const char16_t* name : names)
     if (!o.textZ(name)) return false;
   if (row.attachedCount < 0 || row.attachedCount > 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
@@ -642,7 +646,7 @@ bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGN
                        static_cast<uint16_t>(row.restored)};
   if (!o.record(h, MF_ROW_HEAD_BYTES, kRowHeadFields)) return false;
   if (!mfWriteObjectLinks(stream, &row)) return false;
-  if (hasDesign) {
+  if (hasDesign || named) {
     if (!mfWriteRowOverrides(stream, d, &row)) return false;
   } else {
     const uint8_t ends[24] = {};
@@ -743,8 +747,9 @@ int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* se
   Out o{stream};
   if (!o.textZ(b->stockRef) || !o.textZ(b->secondText) || !o.count(b->designCount)) return 0;
   const MFDESIGNSTR* design = mfBlockDesign(set, layout, block);
+  const bool named = b->designFile[0] != 0;
   for (int32_t i = 0; i < b->designCount; ++i)
-    if (!WriteRow(document, stream, b->rows[i], design)) return 0;
+    if (!WriteRow(document, stream, b->rows[i], design, named)) return 0;
   return 1;
 }
 

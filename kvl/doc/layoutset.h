@@ -117,6 +117,13 @@ struct BLOCKDEFSTR {
   uint8_t red, green, blue;
 };
 
+// One entry of the field list a document saved for a block's adaptive
+// design: the field's kind and name.
+struct BLOCKFIELDSTR {
+  int32_t kind;
+  const GXCHAR* name;  // inside the list's own allocation
+};
+
 // The design side of a block: its design rows and what is stored with them.
 struct BLOCKSTR {
   int32_t designCount;
@@ -128,6 +135,13 @@ struct BLOCKSTR {
   int32_t stockKeyIndex;
   int32_t zoom;          // -1 fit
   int32_t crossesMargin;  // its labels cross the printer's margin
+  // The adaptive design the document names for the block and the design's
+  // field list at saving time, as read. They are written back as read while
+  // no design is open for the block, and the field list is given up once
+  // the links of a design that did open have been re-mapped against it.
+  GXCHAR designFile[129];       // file name without folder; empty: none
+  int32_t savedFieldCount;
+  BLOCKFIELDSTR* savedFields;   // one main-pool allocation, names included
 };
 
 // Flags of a block's design side (BLOCKSTR::flags).

@@ -110,6 +110,7 @@ void stkFreeLayoutSet(LAYOUTSETSTR* set) {
     slot.sheet[1].attributeCount = 0;
     vmFree(slot.blockDefs);
     slot.blockDefs = nullptr;
+    for (int32_t b = 0; set->blocks[n] && b < LAYOUT_MAX_BLOCKS; ++b) vmFree(set->blocks[n][b].savedFields);
     vmFree(set->blocks[n]);
     set->blocks[n] = nullptr;
     vmFree(set->designs[n]);

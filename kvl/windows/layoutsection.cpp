@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -176,12 +174,38 @@ bool ReadPart(GXFILE s, uint32_t size, LABELPARTSTR* g, std::u16string* design) 
   return true;
 }
 
-// Saved field lists of the blocks being read, until the links are
-// re-mapped.
+// A saved field list as read: kind and name per field.
 using SavedFields = std::vector<std::pair<int32_t, std::u16string>>;
-std::map<std::tuple<const LAYOUTSETSTR*, int32_t, int32_t>, SavedFields>& Saved() {
-  static std::map<std::tuple<const LAYOUTSETSTR*, int32_t, int32_t>, SavedFields> saved;
-  return saved;
+
+// Gives up the field list a block keeps.
+void DropSavedFields(BLOCKSTR* block) {
+  vmFree(block->savedFields);
+  block->savedFields = nullptr;
+  block->savedFieldCount = 0;
+}
+
+// Makes `fields` the field list the block keeps: the entries and their
+// names in one allocation. False when it cannot be made.
+bool KeepSavedFields(BLOCKSTR* block, const SavedFields& fields) {
+  DropSavedFields(block);
+  if (fields.empty()) return true;
+  size_t units = 0;
+  for (const auto& f : fields) units += f.second.size() + 1;
+  const size_t bytes = fields.size() * sizeof(BLOCKFIELDSTR) + units * sizeof(GXCHAR);
+  if (bytes > UINT32_MAX) return false;
+  auto* list = static_cast<BLOCKFIELDSTR*>(vmAlloc(static_cast<uint32_t>(bytes), 1));
+  if (!list) return false;
+  auto* text = reinterpret_cast<GXCHAR*>(list + fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    list[i].kind = fields[i].first;
+    list[i].name = text;
+    std::copy(fields[i].second.begin(), fields[i].second.end(), text);
+    text += fields[i].second.size();
+    *text++ = 0;
+  }
+  block->savedFields = list;
+  block->savedFieldCount = static_cast<int32_t>(fields.size());
+  return true;
 }
 
 // The saved field list of a block's adaptive design: u16 F, then F entries
@@ -321,9 +345,11 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
     const BLOCKSTR* block = !empty && shows < B ? mfBlock(set, n, static_cast<int32_t>(shows)) : nullptr;
     const MFDESIGNSTR* design =
         !empty && set->designs[n] && shows < LAYOUT_MAX_BLOCKS ? set->designs[n][shows] : nullptr;
-    if (design) anyDesign = true;
-    const DOCPARTREC<true> r = PartRecord(g, block ? static_cast<uint32_t>(block->designCount) : 0,
-                                          design ? DesignFileName(design) : std::u16string());
+    // A design that is not open is named as the document named it.
+    const std::u16string file =
+        design ? DesignFileName(design) : std::u16string(block ? block->designFile : u"");
+    if (!file.empty()) anyDesign = true;
+    const DOCPARTREC<true> r = PartRecord(g, block ? static_cast<uint32_t>(block->designCount) : 0, file);
     if (!PutFixed<DOC_PART_RECORD>(s, [&](gxle::Writer& w) { docPartRecordFields(w, r); })) return 0;
   }
   if (!PutU16(s, anyDesign ? 0 : 1)) return 0;
@@ -332,14 +358,18 @@ int32_t docWriteLayoutRecord(HWND, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32_t n,
   if (empty) return PutU16(s, 0) && PutU16(s, 0) && PutU16(s, 0) && PutU16(s, 0) ? 1 : 0;
   for (uint32_t b = 0; b < B; ++b) {
     // The design's fields as they are now, so that a later reader can follow
-    // them when the design's list changes.
+    // them when the design's list changes; while the design is not open,
+    // the list the document was read with.
     const MFDESIGNSTR* design = set->designs[n] ? set->designs[n][b] : nullptr;
-    const int32_t fields = design ? design->fieldCount : 0;
-    if (!PutU16(s, static_cast<uint32_t>(fields))) return 0;
-    for (int32_t f = 0; f < fields; ++f)
-      if (!PutU16(s, static_cast<uint32_t>(design->fields[f].kind)) ||
-          !docWriteCountedString(s, design->fields[f].name ? design->fields[f].name : u""))
-        return 0;
+    const BLOCKSTR* block = mfBlock(set, n, static_cast<int32_t>(b));
+    const BLOCKFIELDSTR* kept = !design && block ? block->savedFields : nullptr;
+    const int32_t fields = design ? design->fieldCount : kept ? block->savedFieldCount : 0;
+    if (fields < 0 || fields > 0xFFFF || !PutU16(s, static_cast<uint32_t>(fields))) return 0;
+    for (int32_t f = 0; f < fields; ++f) {
+      const int32_t kind = design ? design->fields[f].kind : kept[f].kind;
+      const GXCHAR* name = design ? design->fields[f].name : kept[f].name;
+      if (!PutU16(s, static_cast<uint32_t>(kind)) || !docWriteCountedString(s, name ? name : u"")) return 0;
+    }
     if (!docWriteBlockRows(d, s, set, n, static_cast<int32_t>(b))) return 0;
   }
   return 1;
@@ -439,26 +469,31 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
     slot.sheet[1].attributeCount = count;
     for (uint32_t p = 0; p < P && slot.blockDefs; ++p) slot.blockDefs[p].geometry[1] = slot.blockDefs[p].geometry[0];
   }
-  // Files from major 3 on name each part's adaptive design; a part of no
-  // design is a block of its own ("Unique_Block_" and its number). Files
-  // of major 8 keep the type names of their stock, so that a document read
-  // and saved again is the same file.
-  if (major >= 3 && major < 8)
-    for (uint32_t p = 0; p < P && slot.blockDefs; ++p) {
-      std::u16string type = partDesigns[p];
-      if (type.empty() || type == u"None") type = kUniqueBlock + kvos::ToUtf16(std::to_string(p + 1));
-      gxCopyString(slot.blockDefs[p].typeName, type.c_str(), BLOCK_NAME_CHARS);
+  // Files from major 3 on name each part's adaptive design, which becomes
+  // the type of its block; before major 8 a part of no design is a block of
+  // its own ("Unique_Block_" and its number). Files of major 8 carry their
+  // stock in the document: a part of no design keeps its stock's type, so
+  // that a document read and saved again is the same file.
+  for (uint32_t p = 0; major >= 3 && p < P && slot.blockDefs; ++p) {
+    const bool none = partDesigns[p].empty() || partDesigns[p] == u"None";
+    if (none && major >= 8) continue;
+    const std::u16string type = none ? kUniqueBlock + kvos::ToUtf16(std::to_string(p + 1)) : partDesigns[p];
+    gxCopyString(slot.blockDefs[p].typeName, type.c_str(), BLOCK_NAME_CHARS);
+  }
+  // Each block keeps the design file its part names, to be written back
+  // while no design is open for it.
+  for (uint32_t b = 0; b < B; ++b)
+    if (BLOCKSTR* block = mfBlock(built, k, static_cast<int32_t>(b))) {
+      const bool none = major < 3 || partDesigns[b] == u"None";
+      gxCopyString(block->designFile, none ? u"" : partDesigns[b].c_str(),
+                   static_cast<int32_t>(std::size(block->designFile)));
     }
   // 8. Blocks.
-  // A new load (one at a time): lists left by a load that failed are
-  // dropped.
-  if (k == 0) Saved().clear();
   for (uint32_t b = 0; b < B; ++b) {
-    if (atLeast(3, 189)) {
-      SavedFields fields;
-      if (!ReadSavedFields(s, utf16, &fields)) return nullptr;
-      if (!fields.empty()) Saved()[{built, k, static_cast<int32_t>(b)}] = std::move(fields);
-    }
+    SavedFields fields;
+    if (atLeast(3, 189) && !ReadSavedFields(s, utf16, &fields)) return nullptr;
+    BLOCKSTR* kept = mfBlock(built, k, static_cast<int32_t>(b));
+    if (!kept || !KeepSavedFields(kept, fields)) return docReadFailed(), nullptr;
     if (!docReadBlockRows(d, s, built, k, static_cast<int32_t>(b), major, minor)) return nullptr;
     if (major < 8) {
       BLOCKSTR* block = mfBlock(built, k, static_cast<int32_t>(b));
@@ -535,11 +570,11 @@ void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
 
 int32_t docKeepSavedFields(LAYOUTSETSTR* set, int32_t layout, int32_t block, const int32_t* kinds,
                            const GXCHAR* const* names, int32_t count) {
-  if (!set || count < 0 || (count && (!kinds || !names))) return 0;
+  BLOCKSTR* b = set && layout >= 0 && layout < set->layoutCount ? mfBlock(set, layout, block) : nullptr;
+  if (!b || block < 0 || count < 0 || (count && (!kinds || !names))) return 0;
   SavedFields fields;
   for (int32_t i = 0; i < count; ++i) fields.emplace_back(kinds[i], names[i] ? names[i] : u"");
-  Saved()[{set, layout, block}] = std::move(fields);
-  return 1;
+  return KeepSavedFields(b, fields) ? 1 : 0;
 }
 
 void docRemapFieldLinks(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR* d) {
@@ -547,48 +582,44 @@ void docRemapFieldLinks(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR* d) {
   for (int32_t n = 0; n < set->layoutCount; ++n) {
     if (layout >= 0 && n != layout) continue;
     for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
-      const auto key = std::make_tuple(static_cast<const LAYOUTSETSTR*>(set), n, b);
-      const auto kept = Saved().find(key);
+      BLOCKSTR* block = mfBlock(set, n, b);
       const MFDESIGNSTR* design = set->designs[n] ? set->designs[n][b] : nullptr;
-      if (design) {
-        // The list the links were made against: the saved one, or the
-        // design's ".dsf" list.
-        SavedFields list;
-        if (kept != Saved().end()) {
-          list = kept->second;
-        } else {
-          for (int32_t i = 0; i < design->savedFields.count; ++i)
-            list.emplace_back(design->savedFields.kinds[i], design->savedFields.names[i]);
-        }
-        if (!list.empty()) {
-          std::vector<int32_t> map(list.size(), -1);
-          for (size_t i = 0; i < list.size(); ++i)
-            for (int32_t j = 0; j < design->fieldCount; ++j) {
-              const MFDESIGNFIELDSTR& f = design->fields[j];
-              if (f.kind == list[i].first && f.name &&
-                  gxCompareStrings(f.name, list[i].second.c_str(), TRUE) == 0) {
-                map[i] = j + 1;
-                break;
-              }
+      // Without an open design there is nothing to map onto: the block
+      // keeps the list it was read with, and saving writes it back.
+      if (!block || !design) continue;
+      // The list the links were made against: the saved one, or the
+      // design's ".dsf" list.
+      SavedFields list;
+      if (block->savedFields) {
+        for (int32_t i = 0; i < block->savedFieldCount; ++i)
+          list.emplace_back(block->savedFields[i].kind, block->savedFields[i].name);
+      } else {
+        for (int32_t i = 0; i < design->savedFields.count; ++i)
+          list.emplace_back(design->savedFields.kinds[i], design->savedFields.names[i]);
+      }
+      if (!list.empty()) {
+        std::vector<int32_t> map(list.size(), -1);
+        for (size_t i = 0; i < list.size(); ++i)
+          for (int32_t j = 0; j < design->fieldCount; ++j) {
+            const MFDESIGNFIELDSTR& f = design->fields[j];
+            if (f.kind == list[i].first && f.name && gxCompareStrings(f.name, list[i].second.c_str(), TRUE) == 0) {
+              map[i] = j + 1;
+              break;
             }
-          for (int32_t p = 0; d && p < d->pageCount; ++p) RemapObjects(d->pages[p].firstObject, n, b, map, false);
-          // The objects each row keeps per side for its other variations
-          // belong to this block and follow the same fields.
-          if (BLOCKSTR* block = mfBlock(set, n, b))
-            for (int32_t r = 0; block->rows && r < block->designCount; ++r) {
-              LABELDESIGNSTR& row = block->rows[r];
-              for (int32_t v = 0; row.variations && v < row.variationCount; ++v) {
-                RemapObjects(row.variations[v].frontObjects, n, b, map, true);
-                RemapObjects(row.variations[v].backObjects, n, b, map, true);
-              }
-            }
+          }
+        for (int32_t p = 0; d && p < d->pageCount; ++p) RemapObjects(d->pages[p].firstObject, n, b, map, false);
+        // The objects each row keeps per side for its other variations
+        // belong to this block and follow the same fields.
+        for (int32_t r = 0; block->rows && r < block->designCount; ++r) {
+          LABELDESIGNSTR& row = block->rows[r];
+          for (int32_t v = 0; row.variations && v < row.variationCount; ++v) {
+            RemapObjects(row.variations[v].frontObjects, n, b, map, true);
+            RemapObjects(row.variations[v].backObjects, n, b, map, true);
+          }
         }
       }
-      if (kept != Saved().end()) Saved().erase(kept);
+      // The design's own list is written from now on.
+      DropSavedFields(block);
     }
   }
-  // Lists of layouts that no longer exist go too.
-  if (layout < 0)
-    for (auto it = Saved().begin(); it != Saved().end();)
-      it = std::get<0>(it->first) == set ? Saved().erase(it) : std::next(it);
 }

@@ -11,6 +11,8 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "doc/document.h"
+#include "designs/designs.h"
+#include "doc/layoutset.h"
 #include "doc/view.h"
 #include "stocks/layoutgeom.h"
 #include "windows/docio.h"
@@ -103,6 +105,50 @@ TEST_F(LayoutSection, PartGridsOutsideTheLimitsAreRefused) {
     EXPECT_EQ(v != nullptr, c.opens);
     EXPECT_EQ(gxScriptPending(), 0u);
     if (v) EXPECT_EQ(stkBlockGeometry(v->document->layoutSet, 0, 0)->columns, static_cast<int16_t>(c.columns));
+  }
+}
+
+// The design file a part record names (UTF-16 at offset 22, zero-padded)
+// is kept with its block and becomes the block's type; saved while no
+// design opens, the record names it again and the no-design flag says the
+// layout has one. "None" and an empty name name no design: the block keeps
+// its stock's type and the record is written empty.
+TEST_F(LayoutSection, APartsDesignFileIsKeptAndSavedBack) {
+  const size_t part = FirstPartRecord(sample_);
+  ASSERT_NE(part, 0u);
+  struct Case {
+    const char* what;
+    std::u16string name;
+    std::string kept;
+    const char* file;
+  } cases[] = {
+      {"a design file", u"party.DST", "party.DST", "named"},
+      {"None", u"None", "", "none"},
+      {"no name", u"", "", "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = sample_;
+    for (size_t i = 0; i < 128; ++i) PutLe16(bytes, part + 22 + 2 * i, i < c.name.size() ? c.name[i] : 0);
+    VIEWSTR* v = Open(bytes, std::string(c.file) + ".kvd");
+    ASSERT_NE(v, nullptr);
+    LAYOUTSETSTR* set = v->document->layoutSet;
+    const std::string type = kvos::ToUtf8(set->layouts[0].blockDefs[0].typeName);
+    EXPECT_EQ(kvos::ToUtf8(mfBlock(set, 0, 0)->designFile), c.kept);
+    if (!c.kept.empty()) EXPECT_EQ(type, c.kept);
+    else EXPECT_NE(type, "None");
+    DOCUMENTSTR* d = v->document;
+    const std::string again = std::string(c.file) + "-saved.kvd";
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(again).c_str(), 0, nullptr, 0), 1);
+    const std::string saved = kvtest::ReadFile(dir_ + "/" + again);
+    const size_t at = FirstPartRecord(saved);
+    ASSERT_NE(at, 0u);
+    std::string name(256, '\0');
+    for (size_t i = 0; i < c.kept.size(); ++i) name[2 * i] = c.kept[i];
+    EXPECT_EQ(saved.substr(at + 22, 256), name);
+    // The no-design flag follows the part records.
+    const size_t parts = Le(saved, at - 2, 2);
+    EXPECT_EQ(Le(saved, at + 292 * parts, 2), c.kept.empty() ? 1u : 0u);
   }
 }
 
