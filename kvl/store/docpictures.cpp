@@ -84,10 +84,12 @@ int32_t docCommitEmbeddedPictures(LAYOUTSETSTR* set, const GXCHAR* path, int32_t
   while (DOCPICNODESTR* node = set->pictures) {
     set->pictures = node->next;
     if (commit && path && node->picture) {
-      gxCopyString(node->picture->fileName, path, 261);
-      node->picture->dataPosition = node->offset;
+      // The saved file holds the data now: the temporary copy the picture
+      // was read from goes as the picture is pointed at the file (another
+      // record of this list naming the same copy is pointed at the file in
+      // this same pass).
+      gxSetPictureName(node->picture, path, node->offset, 0, 1);
       node->picture->dataLength = node->size;
-      node->picture->flags = static_cast<uint16_t>((node->picture->flags & ~GXPIC_TEMPORARY) | GXPIC_COMPRESSED);
     }
     vmFree(node);
   }

@@ -13,6 +13,7 @@
 
 #include "gxmemman/compress.h"
 #include "gxmemman/fileops.h"
+#include "gxmemman/path.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
@@ -830,5 +831,67 @@ TEST_F(Project, SavedPicturesLeaveTheirTemporaryCopies) {
     decoded.flags = static_cast<uint16_t>(decoded.flags & ~GXPIC_TEMPORARY);
     decoded.loaded = 0;
     EXPECT_EQ(gxLoadPicture(nullptr, &decoded), 0);
+  }
+}
+
+// A picture the user just inserted or changed is held in a temporary copy
+// in the temporary folder until a save puts its data into the document;
+// whether it is a picture object or a design row's background, two saves
+// and freeing the document leave nothing behind there, and the picture
+// decodes from the saved file after each save.
+TEST_F(Project, SavesAndFreeingLeaveNoTemporaryCopiesBehind) {
+  const char* tmp = std::getenv("TMPDIR");
+  ASSERT_NE(tmp, nullptr);
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp))
+      if (e.is_regular_file()) names.insert(e.path().lexically_relative(tmp).string());
+    return names;
+  };
+  struct Case {
+    const char* name;
+    bool rowPicture;
+  } cases[] = {{"picture object", false}, {"design row background", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::set<std::string> before = listing();
+    VIEWSTR* v = Sample();
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    GXPICSTR* pic = nullptr;
+    if (c.rowPicture) {
+      BLOCKSTR* block = mfBlock(d->layoutSet, 0, 0);
+      ASSERT_TRUE(block && block->rows);
+      pic = &block->rows[0].sides[0].picture;
+      ASSERT_TRUE(block->rows[0].sides[0].flags & MFSIDE_PICTURE);
+    } else {
+      for (OBJECTSTR* o = d->pages[0].firstObject; o; o = o->next)
+        if (o->type == OBJ_PICTURE) {
+          o->flags |= 0x2000;
+          pic = static_cast<PICTURESTR*>(o)->picture;
+        }
+    }
+    ASSERT_NE(pic, nullptr);
+    // The copy the designer makes of the inserted picture.
+    GXCHAR copy[GX_MAX_PATH] = {};
+    ASSERT_TRUE(gxGetTempFileName(nullptr, GX_MAX_PATH, copy));
+    ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(copy), kvtest::ReadFile(kvos::ToUtf8(image_))));
+    gxSetPictureName(pic, copy, 0, 1, 0);
+    const std::u16string target = Path(std::string("copies") + std::to_string(&c - cases) + ".kvd");
+    gxCopyString(d->path, target.c_str(), 261);
+    for (int save = 1; save <= 2; ++save) {
+      SCOPED_TRACE(save);
+      ASSERT_EQ(winSaveDocument(v, nullptr, nullptr, 0, 1), 1);
+      EXPECT_EQ(std::u16string(pic->fileName), target);
+      EXPECT_NE(pic->dataPosition, 0);
+      GXPICSTR decoded = *pic;
+      decoded.flags = static_cast<uint16_t>(decoded.flags & ~GXPIC_TEMPORARY);
+      decoded.loaded = 0;
+      EXPECT_EQ(gxLoadPicture(nullptr, &decoded), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(kvos::ToUtf8(copy)));
+    winFreeLoadedDocument(v);
+    views_.erase(std::find(views_.begin(), views_.end(), v));
+    EXPECT_EQ(listing(), before);
   }
 }
