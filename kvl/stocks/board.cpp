@@ -9,6 +9,8 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/gdiclip.h"
+#include "stocks/artclip.h"
 #include "stocks/board.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
@@ -79,15 +81,34 @@ struct Sheet {
   LABELARTREFSTR* sheetArt() const { return job ? nullptr : stkLayoutArtRef(set, layout); }
 };
 
+// A label whose artwork carries its shape outline (a disc cut at its sides)
+// is clipped and outlined by that shape, mapped into rect; the others by
+// their disc or rectangle.
+struct LabelShape {
+  POINT points[512];
+  int32_t count = 0;
+};
+
+void ShapeOf(const LABELARTREFSTR* art, const RECT& rect, SIZE extent, int32_t angle, LabelShape* shape) {
+  shape->count = art ? stkArtClipPolygon(art, shape->points, &rect, extent, angle) : 0;
+}
+
+void ClipToLabel(HDC dc, const LABELARTREFSTR* art, const RECT& bleed, SIZE extent, bool disc, int32_t angle) {
+  LabelShape shape;
+  ShapeOf(art, bleed, extent, angle, &shape);
+  if (shape.count >= 3) gxIntersectClipPolygon(dc, shape.points, shape.count);
+  else if (disc) gxIntersectClipEllipse(dc, &bleed);
+  else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+}
+
 // The design clip of a screen page: the call before the page's objects
 // saves the context and clips it to the label's shape less its centre hole
 // (clip handle -1); the call after them puts the context back.
-void BeginDesignClip(HDC dc, LABELCLIPSTR* slot, const RECT& label, const RECT& bleed, bool disc, SIZE holeExtent,
-                     int32_t hole, int32_t holeBleed, int32_t angle) {
+void BeginDesignClip(HDC dc, LABELCLIPSTR* slot, const LABELARTREFSTR* art, const RECT& label, const RECT& bleed,
+                     SIZE labelSize, bool disc, SIZE holeExtent, int32_t hole, int32_t holeBleed, int32_t angle) {
   if (!slot || slot->clip) return;
   gxSaveDC(dc);
-  if (disc) gxIntersectClipEllipse(dc, &bleed);
-  else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+  ClipToLabel(dc, art, bleed, labelSize, disc, angle);
   stkClipCentreHole(dc, &label, holeExtent, hole, holeBleed, 1, 1, angle, 1);
   slot->clip = -1;
   slot->outline = label;
@@ -281,8 +302,7 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           // less its centre hole.
           if (clipToLabel) {
             gxSaveDC(dc);
-            if (disc) gxIntersectClipEllipse(dc, &bleed);
-            else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
+            ClipToLabel(dc, art, bleed, labelSize, disc, angle);
             stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
             HBRUSH brush = gxCreateSolidBrush(paperChosen && paper != kWhite ? paper : documentPaper);
             gxFillRect(dc, &bleed, brush);
@@ -293,7 +313,7 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
         }
         // Pass 2.
         if (type == BOARD_SCREEN_BEFORE && active && clipToLabel)
-          BeginDesignClip(dc, slot, r, bleed, disc, holeExtent, holeSize, holeBleed, angle);
+          BeginDesignClip(dc, slot, art, r, bleed, labelSize, disc, holeExtent, holeSize, holeBleed, angle);
         stkDrawLabelArt(art, dc, &r, labelSize, type == BOARD_SCREEN_AFTER || type == BOARD_PREVIEW_AFTER ? 4 : 0,
                         side, kShellGrey, preview, angle, 0);
         const bool borders = type == BOARD_SCREEN_AFTER ||
@@ -301,8 +321,16 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
         if (borders) {
           HPEN pen = gxCreatePen(0, 1, kShellGrey);
           stkDrawCentreHole(dc, &r, holeExtent, holeSize, holeBleed, pen, nullptr, 1, angle);
+          LabelShape shape;
+          if (outline) ShapeOf(art, r, labelSize, angle, &shape);
           if (outline) {
-            if (disc) {
+            if (shape.count >= 3) {
+              HPEN old = gxSelectPen(dc, pen);
+              HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+              gxPolygon(dc, shape.points, shape.count);
+              gxSelectBrush(dc, oldBrush);
+              gxSelectPen(dc, old);
+            } else if (disc) {
               HPEN old = gxSelectPen(dc, pen);
               HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
               gxEllipse(dc, r.left, r.top, r.right, r.bottom);

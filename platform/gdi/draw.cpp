@@ -960,6 +960,24 @@ BOOL gxIntersectClipEllipse(HDC dc, const RECT* rect) {
   return TRUE;
 }
 
+BOOL gxIntersectClipPolygon(HDC dc, const POINT* points, int32_t count) {
+  if (!points || count < 0) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  cairo_t* cr = dc->cr;
+  cairo_new_path(cr);
+  if (count < 3) {
+    cairo_rectangle(cr, 0, 0, 0, 0);
+  } else {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    for (int32_t i = 0; i < count; ++i) cairo_line_to(cr, DX(dc, points[i].x), DY(dc, points[i].y));
+    cairo_close_path(cr);
+  }
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  return TRUE;
+}
+
 BOOL gxExcludeClipEllipse(HDC dc, const RECT* rect) {
   if (!rect) return FALSE;
   std::lock_guard<std::mutex> lock(Lock());

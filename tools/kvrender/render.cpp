@@ -20,6 +20,8 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "printing/measuring.h"
+#include "gxwin/gdiclip.h"
+#include "stocks/artclip.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "store/docread.h"
@@ -171,8 +173,14 @@ int32_t PaintCell(DOCUMENTSTR* d, VIEWSTR* view, LAYOUTSETSTR* set, int32_t layo
   stkBlockCentreHole(set, block, layout, &hole, &holeBleed);
   const RECT bleed{onSheet.left - margin.cx, onSheet.top - margin.cy, onSheet.right + margin.cx,
                    onSheet.bottom + margin.cy};
+  SIZE labelSize{0, 0};
+  stkBlockExtent(set, block, &labelSize, 0x1 | 0x4 | 0x8, layout);
+  POINT shape[512];
+  LABELARTREFSTR* art = stkBlockArtRef(set, block, layout);
+  const int32_t corners = art ? stkArtClipPolygon(art, shape, &bleed, labelSize, angle) : 0;
   gxSaveDC(dc);
-  if (stkBlockFlags(set, block, layout) & 0x2000) gxIntersectClipEllipse(dc, &bleed);
+  if (corners >= 3) gxIntersectClipPolygon(dc, shape, corners);
+  else if (stkBlockFlags(set, block, layout) & 0x2000) gxIntersectClipEllipse(dc, &bleed);
   else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
   stkClipCentreHole(dc, &onSheet, holeExtent, hole, holeBleed, 1, 1, angle, 1);
   const int32_t ox = (angle == 0 || angle == 270) ? onSheet.left : onSheet.right;

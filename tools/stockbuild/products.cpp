@@ -126,6 +126,14 @@ bool ParseProducts(const std::string& table, uint32_t firstId, std::vector<Maker
     if (shape == "disc") {
       p.flags |= 0x4;
       if (Number(f[11], &v) && v > 0) p.hole = FromMm(2 * v);
+      // A disc wider than its label is cut straight at the label's sides
+      // (business-card discs); a plain disc's diameter is its width, give
+      // or take the table's rounding.
+      constexpr double kRoundingMm = 0.5;
+      if (Number(f[10], &v) && v > 0 && 2 * v > w + kRoundingMm) {
+        if (2 * v > h + kRoundingMm) return fail("a disc cut at its top and bottom too");
+        p.outerRadius = FromMm(v);
+      }
     }
     if (Number(f[13], &v) && v > 0) p.marginX = p.marginY = FromMm(v);
     const std::vector<std::string> groups = Split(f[14], ';');

@@ -143,8 +143,60 @@ bool Put(Out& o, const char* what, std::string* error, uint32_t bytes, auto fiel
   return false;
 }
 
+// The artwork block of a disc cut straight at its sides: its shape outline
+// (outline role 0x20, drawn in no colour) in the label's own units, the top
+// arc, the right edge, the bottom arc and the left edge, each starting where
+// the one before ends. Empty when the part has no such shape.
+bool ClippedDiscArt(const Part& p, std::vector<uint8_t>* art, std::string* error) {
+  art->clear();
+  if (p.outerRadius <= 0) return true;
+  const double W = p.width, H = p.height, R = p.outerRadius;
+  // The circle reaches past both sides and stays within the height (one
+  // unit of rounding allowed).
+  if (W <= 0 || H <= 0 || 2 * R <= W || 2 * R > H + 1) {
+    *error = "an outer radius must lie between half the width and half the height";
+    return false;
+  }
+  const double half = std::sqrt(R * R - W * W / 4);  // half the straight edge
+  const auto at = [](double v) { return static_cast<int32_t>(std::lround(v)); };
+  const int32_t w = at(W), top = at(H / 2 - half), bottom = at(H / 2 + half);
+  const int32_t circleTop = at(H / 2 - R), circleBottom = at(H / 2 + R);
+  constexpr uint16_t kShapeOutline = 0x20;
+  constexpr uint8_t kNoColour[4] = {1, 0, 0, 0};
+  std::vector<uint8_t> records;
+  Out o{records};
+  auto head = [&](uint16_t kind, int32_t x, int32_t y, int32_t a, int32_t b) {
+    o.u16(kind);
+    o.u16(kShapeOutline);
+    o.u32(static_cast<uint32_t>(x));
+    o.u32(static_cast<uint32_t>(y));
+    o.u32(static_cast<uint32_t>(a));
+    o.u32(static_cast<uint32_t>(b));
+    for (uint8_t c : kNoColour) o.u8(c);
+  };
+  // An arc in a box with its chord on the box's top edge (quadrant 1),
+  // bulging by the box's height (upwards when negative).
+  auto arc = [&](int32_t x, int32_t y, int32_t width, int32_t bulge) {
+    head(STK_ART_ARC_BOX, x, y, width, bulge);
+    o.u16(0);
+    o.u16(1);
+  };
+  auto line = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { head(STK_ART_LINE, x1, y1, x2, y2); };
+  arc(0, top, w, circleTop - top);
+  line(w, top, w, bottom);
+  arc(w, bottom, -w, circleBottom - bottom);
+  line(0, bottom, 0, top);
+  Out a{*art};
+  a.u16(static_cast<uint32_t>(records.size()));
+  a.u16(0x0200);  // the block holds the label's shape outline
+  a.u16(4);
+  a.bytes(records);
+  return true;
+}
+
 // One stock record in its stored format.
-bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::string* error) {
+// `at` is the record's offset in the file; part artwork follows the record.
+bool WriteRecord(const Stock& s, bool utf16, uint32_t at, std::vector<uint8_t>* rec, std::string* error) {
   const uint32_t P = static_cast<uint32_t>(s.parts.size());
   uint32_t chained = 0;
   for (const Part& p : s.parts) chained += static_cast<uint32_t>(p.chain.size());
@@ -183,22 +235,22 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
   if (holes) flags |= STK_SHEET_HOLES;
   if (sideNames) flags |= STK_SHEET_SIDENAMES;
   // Pool offsets are 16 bits wide in the record; the pool fits them.
-  auto at = [](uint32_t offset) { return static_cast<uint16_t>(offset); };
+  auto pooled = [](uint32_t offset) { return static_cast<uint16_t>(offset); };
   auto u32of = [](int32_t v) { return static_cast<uint32_t>(v); };
   std::vector<uint8_t> tables;
   Out t{tables};
-  const STKAPPEARHEAD appearance{at(name), s.appearanceValue, 0, s.blue, s.green, s.red};
+  const STKAPPEARHEAD appearance{pooled(name), s.appearanceValue, 0, s.blue, s.green, s.red};
   Put(t, STK_APPEAR_HEAD_BYTES, [&](gxle::Writer& w) { stkAppearHeadFields(w, appearance); });
   for (const Part& p : s.parts) {
     const STKAPPEARPART a{p.blue, p.green, p.red, 0};
     Put(t, STK_APPEAR_PART_BYTES, [&](gxle::Writer& w) { stkAppearPartFields(w, a); });
   }
-  const STKSHEETHEAD sheet{at(description), s.pageWidth, s.pageHeight, s.sheets, s.sides, 0, 0, flags};
+  const STKSHEETHEAD sheet{pooled(description), s.pageWidth, s.pageHeight, s.sheets, s.sides, 0, 0, flags};
   Put(t, STK_SHEET_BYTES, [&](gxle::Writer& w) { stkSheetHeadFields(w, sheet); });
   uint32_t next = 1;
   for (uint32_t j = 0; j < P; ++j) {
     const Part& p = s.parts[j];
-    const STKPARTITEM item{at(block[j]),   at(type[j]),       p.columns,        p.rows,           u32of(p.originX),
+    const STKPARTITEM item{pooled(block[j]),   pooled(type[j]),       p.columns,        p.rows,           u32of(p.originX),
                            u32of(p.originY), u32of(p.stepX),  u32of(p.stepY),   u32of(p.marginX), u32of(p.marginY),
                            u32of(p.width), u32of(p.height),   static_cast<uint16_t>(p.chain.empty() ? 0 : next),
                            p.flags};
@@ -217,7 +269,7 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
     }
   if (sideNames)
     for (uint32_t j = 0; j < P; ++j) {
-      const STKSIDENAMES sides{at(front[j]), at(back[j])};
+      const STKSIDENAMES sides{pooled(front[j]), pooled(back[j])};
       Put(t, STK_SIDENAME_BYTES, [&](gxle::Writer& w) { stkSideNameFields(w, sides); });
     }
   next = 1;
@@ -231,6 +283,25 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
       Put(t, STK_CHAIN_BYTES, [&](gxle::Writer& w) { stkChainItemFields(w, item); });
     }
   }
+  // Part artwork after the record: each part's appearance entry names its
+  // block by file offset.
+  std::vector<std::vector<uint8_t>> arts(P);
+  for (uint32_t j = 0; j < P; ++j)
+    if (!ClippedDiscArt(s.parts[j], &arts[j], error)) {
+      *error = "stock \"" + s.name + "\": " + *error;
+      return false;
+    }
+  uint64_t artAt = static_cast<uint64_t>(at) + STK_HEAD_BYTES + tables.size() + pool.bytes.size();
+  for (uint32_t j = 0; j < P; ++j) {
+    if (arts[j].empty()) continue;
+    if (artAt > 0xFFFFFFFFu) {
+      *error = "stock \"" + s.name + "\": artwork past 4 GB";
+      return false;
+    }
+    const size_t entry = STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * j + 4;
+    for (int i = 0; i < 4; ++i) tables[entry + i] = static_cast<uint8_t>(artAt >> (8 * i));
+    artAt += arts[j].size();
+  }
   rec->clear();
   Out r{*rec};
   const STKRECORDHEAD head{1, static_cast<uint16_t>(P), static_cast<uint16_t>(I),
@@ -239,6 +310,7 @@ bool WriteRecord(const Stock& s, bool utf16, std::vector<uint8_t>* rec, std::str
   Put(r, STK_HEAD_BYTES, [&](gxle::Writer& w) { stkRecordHeadFields(w, head); });
   r.bytes(tables);
   r.bytes(pool.bytes);
+  for (const std::vector<uint8_t>& a : arts) r.bytes(a);
   return true;
 }
 
@@ -380,6 +452,8 @@ bool Parse(const std::string& text, Description* d, std::string* error) {
         pt->hole = a;
         pt->bleed = 0;
         if (w.size() > 1 && !Length(w[1], &pt->bleed)) return fail("hole <size> [<bleed>]");
+      } else if (key == "outer" && !w.empty() && Length(w[0], &a) && a > 0) {
+        pt->outerRadius = a;
       } else if (key == "disc") flags |= 0x4;
       else if (key == "twosided") flags |= 0x80;
       else if (key == "nooutline") flags |= 0x10;
@@ -419,7 +493,7 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   // Stock records.
   for (const Stock& s : d.stocks) {
     std::vector<uint8_t> rec;
-    if (!WriteRecord(s, d.utf16, &rec, error)) return false;
+    if (!WriteRecord(s, d.utf16, o.pos(), &rec, error)) return false;
     layout->recordOffsets.push_back(o.pos());
     o.bytes(rec);
   }

@@ -60,6 +60,11 @@
 //   hole <size> [<bleed>]  centre hole diameter and bleed
 //   mode grid|alternate|spans
 //   disc | rotate90 | rotate180 | twosided | nooutline
+//   outer <radius>       a disc cut straight at its left and right sides:
+//                        the circle of this radius centred on the label,
+//                        clipped to the label's width (radius above half
+//                        the width, at most half the height); written as
+//                        the label's shape outline in the part's artwork
 //   kind <1-4>           block kind
 //   colour <r> <g> <b>
 //   front <text>, back <text>   side names
@@ -85,6 +90,7 @@ struct Part {
   uint16_t columns = 1, rows = 1;
   int32_t originX = 0, originY = 0, stepX = 0, stepY = 0, marginX = 0, marginY = 0, width = 0, height = 0;
   int32_t offsetX = 0, offsetY = 0, hole = 0, bleed = 0;
+  int32_t outerRadius = 0;  // a disc cut at its sides ("outer"), 0 none
   uint32_t flags = 0;
   uint8_t red = 0, green = 0, blue = 0;
   std::vector<Chained> chain;

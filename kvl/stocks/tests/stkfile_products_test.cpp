@@ -4,6 +4,7 @@
 // here from the published millimetre dimensions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kvos/utf.h"
+#include "stocks/artclip.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 
@@ -27,6 +29,7 @@ struct Group {
 struct ProductPart {
   double width, height, holeRadius = 0;
   bool disc;
+  double outerRadius = 0;
   std::vector<Group> groups;
 };
 
@@ -63,6 +66,7 @@ std::vector<Product> ReadTable(const std::string& path) {
       p = &out.back();
     }
     ProductPart part{std::stod(f[8]), std::stod(f[9]), f[11].empty() ? 0 : std::stod(f[11]), f[7] == "disc", {}};
+    part.outerRadius = f[10].empty() ? 0 : std::stod(f[10]);
     for (const auto& g : Split(f[14], ';')) {
       std::istringstream gs(g);
       Group gr{};
@@ -174,6 +178,63 @@ TEST_F(ShippedProducts, EveryProductLiesWhereItsMakerPublishesIt) {
     EXPECT_EQ(s.items, item);
     stkFreeStock(&s);
   }
+}
+
+// Business-card discs: a disc wider than its label is cut straight at the
+// label's sides. Its stock carries that shape as the label's outline, a
+// circle of the published outer radius about the label's centre clipped to
+// the label's width; a plain disc carries none (its shape is its ellipse).
+TEST_F(ShippedProducts, ClippedDiscsKeepTheirOuterRadius) {
+  // Rounding of the table (0.5 mm) and of the arc's points (a design unit
+  // each way) against a radius of some 1,800 units.
+  constexpr double kTableRoundingMm = 0.5;
+  constexpr double kPointTolerance = 2.0;
+  std::vector<std::string> clipped;
+  for (const char* table : {"disc-label-products.tsv", "korvaline-products.tsv"}) {
+    for (const Product& p : ReadTable(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products/" + table)) {
+      SCOPED_TRACE(p.maker + " " + p.part);
+      LABELSTOCKFILESTR* file = File(p.maker);
+      LABELSTOCKSTR s{};
+      ASSERT_TRUE(Load(file, p.part, &s));
+      for (size_t j = 0; j < p.parts.size(); ++j) {
+        const ProductPart& part = p.parts[j];
+        if (!part.disc) continue;
+        const int32_t w = Units(part.width), h = Units(part.height);
+        LABELARTREFSTR ref{};
+        ref.data = stkStockPartArt(&s, file, 0, static_cast<int32_t>(j));
+        std::vector<POINT> points(512);
+        const RECT label{0, 0, w, h};
+        const int32_t n = ref.data ? stkArtClipPolygon(&ref, points.data(), &label, SIZE{w, h}, 0) : 0;
+        if (2 * part.outerRadius <= part.width + kTableRoundingMm) {
+          EXPECT_EQ(n, 0) << "a plain disc has no shape outline";
+          continue;
+        }
+        clipped.push_back(p.part);
+        ASSERT_GT(n, 4);
+        const double cx = w / 2.0, cy = h / 2.0, radius = Units(part.outerRadius);
+        const double half = std::sqrt(radius * radius - cx * cx);  // half a straight edge
+        double farthest = 0;
+        int32_t left = w, right = 0, top = h;
+        for (int32_t i = 0; i < n; ++i) {
+          const POINT q = points[i];
+          farthest = std::max(farthest, std::hypot(q.x - cx, q.y - cy));
+          left = std::min(left, q.x);
+          right = std::max(right, q.x);
+          top = std::min(top, q.y);
+          // On the circle, or on a straight edge no longer than the chord.
+          if (q.x == 0 || q.x == w) EXPECT_LE(std::fabs(q.y - cy), half + kPointTolerance) << i;
+          else EXPECT_NEAR(std::hypot(q.x - cx, q.y - cy), radius, kPointTolerance) << i;
+        }
+        EXPECT_NEAR(farthest, radius, kPointTolerance);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, w);
+        EXPECT_NEAR(top, cy - radius, kPointTolerance);
+      }
+      stkFreeStock(&s);
+    }
+  }
+  for (const char* part : {"HandiCD-R", "OL5575"})
+    EXPECT_NE(std::find(clipped.begin(), clipped.end(), part), clipped.end()) << part;
 }
 
 // Page indexes through a layout: installed products give design n of a
