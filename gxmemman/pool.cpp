@@ -220,7 +220,6 @@ constexpr int kSpareSizes = 8;  // segment sizes kept at once
 struct SpareList {
   uint32_t capacity;  // 0: unused
   SegmentHeader* head;
-  SegmentHeader* tail;
 };
 struct Spares {
   std::mutex lock;
@@ -242,7 +241,6 @@ SegmentHeader* TakeSpare(uint32_t capacity) {
     SegmentHeader* s = l.head;
     Unpoison(s, kSegHeader);
     l.head = s->next;
-    if (!l.head) l.tail = nullptr;
     sp.bytes -= capacity;
     Unpoison(s, capacity);
     return s;
@@ -284,7 +282,6 @@ void ReleaseSegments(SegmentHeader* chain) {
     list->capacity = capacity;
     s->next = list->head;
     list->head = s;
-    if (!list->tail) list->tail = s;
     sp.bytes += capacity;
     Poison(s, capacity);
     Unpoison(s, kSegHeader);  // the link stays readable
@@ -312,7 +309,6 @@ void ReleasePoolSegments(GXPOOL* pool) {
     if (list && sp.bytes + bytes <= kSpareLimit && pool->last) {
       list->capacity = uint32_t(capacity);
       pool->last->next = list->head;
-      if (!list->head) list->tail = pool->last;
       list->head = first;
       sp.bytes += bytes;
       return;

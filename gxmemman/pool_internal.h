@@ -1,7 +1,8 @@
 // Layout of pools, segments and chunks, shared by the pool code and its tests.
 //
-// A segment is one zero-initialised system allocation: a header, the chunk
-// area and an end marker. Every chunk starts with a chunk header directly
+// A segment is one system allocation: a header, the chunk area and an end
+// marker. It starts zero-filled, or is a spare segment another pool gave
+// back, whose chunk area is zeroed as it is handed out. Every chunk starts with a chunk header directly
 // before the data a caller gets. All sizes below are multiples of
 // kPoolAlign, so every block handed out is 16-byte aligned.
 //
