@@ -200,15 +200,141 @@ void MakeFree(GXPOOL* pool, SegmentHeader* s, uint32_t off, uint32_t size, uint3
   ListInsert(pool, c, size);
 }
 
+// ---- spare segments ----
+// Segments given back by their pools are kept, process-wide and up to
+// kSpareLimit bytes, for the next segment any pool needs. Handing them to
+// the C library instead lets it shrink the heap whenever its top grows past
+// its trim threshold, and whether that happens depends on what the process
+// freed before (the threshold moves up after large blocks are freed): giving
+// back the pages of a pool of tens of megabytes then costs milliseconds in
+// the kernel, against microseconds for unlinking the segments.
+#if defined(KV_SANITIZE)
+// The sanitizer build poisons each spare segment, so it takes the walk.
+constexpr bool kSanitize = true;
+#else
+constexpr bool kSanitize = false;
+#endif
+constexpr size_t kSpareLimit = size_t(64) << 20;
+constexpr int kSpareSizes = 8;  // segment sizes kept at once
+
+struct SpareList {
+  uint32_t capacity;  // 0: unused
+  SegmentHeader* head;
+};
+struct Spares {
+  std::mutex lock;
+  size_t bytes = 0;
+  SpareList lists[kSpareSizes] = {};
+};
+Spares& SpareSegments() {
+  // Never destroyed: pools may be freed while the process ends.
+  static Spares* const spares = new Spares;
+  return *spares;
+}
+
+// A spare segment of `capacity` bytes, or null. Its bytes are not zero.
+SegmentHeader* TakeSpare(uint32_t capacity) {
+  Spares& sp = SpareSegments();
+  std::lock_guard<std::mutex> hold(sp.lock);
+  for (SpareList& l : sp.lists) {
+    if (l.capacity != capacity || !l.head) continue;
+    SegmentHeader* s = l.head;
+    Unpoison(s, kSegHeader);
+    l.head = s->next;
+    sp.bytes -= capacity;
+    Unpoison(s, capacity);
+    return s;
+  }
+  return nullptr;
+}
+
+void ReleaseBlock(SegmentHeader* s, size_t total) {
+  Unpoison(s, total);
+  std::free(s);
+}
+
+// Gives a chain of segments (linked through next, none of them linked to a
+// pool any more) back: kept as spares while there is room, freed otherwise.
+void ReleaseSegments(SegmentHeader* chain) {
+  if (!chain) return;
+  Spares& sp = SpareSegments();
+  std::unique_lock<std::mutex> hold(sp.lock);
+  while (chain) {
+    SegmentHeader* s = chain;
+    chain = s->next;
+    const uint32_t capacity = s->capacity;
+    SpareList* list = nullptr;
+    if (!kPoolMalloc && sp.bytes + capacity <= kSpareLimit) {
+      for (SpareList& l : sp.lists) {
+        if (l.capacity == capacity) {
+          list = &l;
+          break;
+        }
+        if (!list && !l.head) list = &l;
+      }
+    }
+    if (!list) {
+      hold.unlock();
+      ReleaseBlock(s, capacity);
+      hold.lock();
+      continue;
+    }
+    list->capacity = capacity;
+    s->next = list->head;
+    list->head = s;
+    sp.bytes += capacity;
+    Poison(s, capacity);
+    Unpoison(s, kSegHeader);  // the link stays readable
+  }
+}
+
+// Gives back every segment of a pool being freed. When they all fit, the
+// pool's chain joins the spares as it is, without touching each segment.
+void ReleasePoolSegments(GXPOOL* pool) {
+  SegmentHeader* first = pool->first;
+  if (!first) return;
+  const size_t capacity = first->capacity;  // the same for every segment of a pool
+  if (!kPoolMalloc && pool->segments && !kSanitize) {
+    Spares& sp = SpareSegments();
+    std::lock_guard<std::mutex> hold(sp.lock);
+    const size_t bytes = capacity * pool->segments;
+    SpareList* list = nullptr;
+    for (SpareList& l : sp.lists) {
+      if (l.capacity == capacity) {
+        list = &l;
+        break;
+      }
+      if (!list && !l.head) list = &l;
+    }
+    if (list && sp.bytes + bytes <= kSpareLimit && pool->last) {
+      list->capacity = uint32_t(capacity);
+      pool->last->next = list->head;
+      list->head = first;
+      sp.bytes += bytes;
+      return;
+    }
+  }
+  ReleaseSegments(first);
+}
+
 SegmentHeader* NewSegment(GXPOOL* pool) {
   const uint32_t area = pool->segmentSize + kChunkHeader;  // the one free chunk
   const size_t total = size_t(kSegHeader) + area + kChunkHeader;
-  auto* s = static_cast<SegmentHeader*>(std::calloc(1, total));
-  if (!s) return nullptr;
+  auto* s = TakeSpare(uint32_t(total));
+  if (s) {
+    // Used before: the headers are written in full and every byte of the
+    // chunk area is zeroed when it is handed out.
+    std::memset(s, 0, kSegHeader);
+    s->fresh = kSegHeader + area;
+    std::memset(ChunkAt(s, kSegHeader + area), 0, kChunkHeader);
+  } else {
+    s = static_cast<SegmentHeader*>(std::calloc(1, total));
+    if (!s) return nullptr;
+    s->fresh = kSegHeader;
+  }
   s->kind = kKindSegment;
   s->freeBytes = area;
   s->capacity = kSegHeader + area + kChunkHeader;
-  s->fresh = kSegHeader;
   s->pool = pool;
   ChunkHeader* end = ChunkAt(s, kSegHeader + area);
   end->size = kInUse;
@@ -216,8 +342,12 @@ SegmentHeader* NewSegment(GXPOOL* pool) {
   MakeFree(pool, s, kSegHeader, area, 0);
   s->next = pool->first;
   s->prev = nullptr;
-  if (pool->first) pool->first->prev = s;
+  if (pool->first)
+    pool->first->prev = s;
+  else
+    pool->last = s;
   pool->first = s;
+  ++pool->segments;
   return s;
 }
 
@@ -226,12 +356,11 @@ void UnlinkSegment(GXPOOL* pool, SegmentHeader* s) {
     s->prev->next = s->next;
   else
     pool->first = s->next;
-  if (s->next) s->next->prev = s->prev;
-}
-
-void ReleaseBlock(SegmentHeader* s, size_t total) {
-  Unpoison(s, total);
-  std::free(s);
+  if (s->next)
+    s->next->prev = s->prev;
+  else
+    pool->last = s->prev;
+  --pool->segments;
 }
 
 // Takes `need` bytes of the free chunk c: a remainder of a chunk header or
@@ -290,6 +419,11 @@ void LinkLarge(GXPOOL* pool, SegmentHeader* s) {
   SetFirstLarge(pool, s);
 }
 
+// Bytes allocated for a large block: its capacity and the room it was
+// given to grow (see ResizeLarge).
+inline uint32_t LargeRoom(const SegmentHeader* s) { return s->freeBytes; }
+constexpr uint64_t RoundUp64(uint64_t n) { return (n + kPoolAlign - 1) & ~uint64_t(kPoolAlign - 1); }
+
 void* AllocLarge(GXPOOL* pool, uint32_t n) {
   const uint64_t total = uint64_t(n) + kLargeOverhead;
   if (total > UINT32_MAX) return nullptr;
@@ -297,6 +431,7 @@ void* AllocLarge(GXPOOL* pool, uint32_t n) {
   if (!s) return nullptr;
   s->kind = kKindLarge;
   s->capacity = uint32_t(total);
+  s->freeBytes = uint32_t(total);
   s->pool = pool;
   LinkLarge(pool, s);
   ChunkHeader* c = ChunkAt(s, kSegHeader);
@@ -408,7 +543,8 @@ uint32_t MergeFree(GXPOOL* pool, SegmentHeader* s, ChunkHeader* c) {
   }
   if (size + kSegmentOverhead == s->capacity) {
     UnlinkSegment(pool, s);
-    ReleaseBlock(s, s->capacity);
+    s->next = nullptr;
+    ReleaseSegments(s);
     return 0;
   }
   MakeFree(pool, s, off, size, prevSize);
@@ -451,7 +587,7 @@ void FreeChunk(ChunkHeader* c) {
   GXPOOL* pool = s->pool;
   if (s->kind == kKindLarge) {
     UnlinkLarge(pool, s);
-    ReleaseBlock(s, s->capacity);
+    ReleaseBlock(s, LargeRoom(s));
     return;
   }
   if (--s->live == 0) {
@@ -509,19 +645,40 @@ bool ResizeInPlace(SegmentHeader* s, ChunkHeader* c, uint32_t need) {
   return true;
 }
 
+// A large block that grows is given room to grow further (an eighth of its
+// size), so a block grown in small steps, as arrays and texts are, moves
+// only now and then. Its capacity stays the size asked for; the bytes of
+// the room are not zero and are zeroed as the block grows into them.
 void* ResizeLarge(SegmentHeader* s, uint32_t n) {
   const uint64_t total = uint64_t(n) + kLargeOverhead;
   if (total > UINT32_MAX) return nullptr;
-  GXPOOL* pool = s->pool;
   const uint32_t oldTotal = s->capacity;
+  const uint32_t room = LargeRoom(s);
+  if (total <= room && (total >= oldTotal || total >= room - room / 4)) {
+    if (total > oldTotal) {
+      Unpoison(Base(s) + oldTotal, size_t(total - oldTotal));
+      std::memset(Base(s) + oldTotal, 0, size_t(total - oldTotal));
+    } else {
+      Poison(Base(s) + total, size_t(oldTotal - total));
+    }
+    s->capacity = uint32_t(total);
+    return Base(s) + kLargeOverhead;
+  }
+  uint64_t want = total;
+  if (!kPoolMalloc && total > oldTotal) want = std::min<uint64_t>(RoundUp64(total + total / 8), UINT32_MAX);
+  GXPOOL* pool = s->pool;
   UnlinkLarge(pool, s);
   void* result = nullptr;
-  auto* r = static_cast<SegmentHeader*>(std::realloc(s, size_t(total)));
+  Unpoison(s, room);
+  auto* r = static_cast<SegmentHeader*>(std::realloc(s, size_t(want)));
   if (!r) {
     r = s;  // the old block stays intact and is linked again
+    Poison(Base(r) + oldTotal, room - oldTotal);
   } else {
     if (total > oldTotal) std::memset(Base(r) + oldTotal, 0, size_t(total - oldTotal));
     r->capacity = uint32_t(total);
+    r->freeBytes = uint32_t(want);
+    Poison(Base(r) + total, size_t(want - total));
     result = Base(r) + kLargeOverhead;
   }
   LinkLarge(pool, r);
@@ -546,19 +703,10 @@ GXPOOL* vpCreatePool(int32_t, int32_t, uint32_t segmentSize, uint32_t threshold,
 void vpFreePool(GXPOOL* pool) {
   // The global pool lives as long as the process.
   if (!pool || pool == g_global.load(std::memory_order_acquire)) return;
-  // Oldest segment first: segments were made one after another, so the
-  // system allocator merges them as they come back and gives the memory
-  // back to the kernel once instead of after each segment.
-  SegmentHeader* last = pool->first;
-  while (last && last->next) last = last->next;
-  for (SegmentHeader* s = last; s;) {
-    SegmentHeader* p = s->prev;
-    ReleaseBlock(s, s->capacity);
-    s = p;
-  }
+  ReleasePoolSegments(pool);
   for (SegmentHeader* s = FirstLarge(pool); s;) {
     SegmentHeader* n = NextLarge(s);
-    ReleaseBlock(s, s->capacity);
+    ReleaseBlock(s, LargeRoom(s));
     s = n;
   }
   std::free(pool);

@@ -1,7 +1,8 @@
 // Layout of pools, segments and chunks, shared by the pool code and its tests.
 //
-// A segment is one zero-initialised system allocation: a header, the chunk
-// area and an end marker. Every chunk starts with a chunk header directly
+// A segment is one system allocation: a header, the chunk area and an end
+// marker. It starts zero-filled, or is a spare segment another pool gave
+// back, whose chunk area is zeroed as it is handed out. Every chunk starts with a chunk header directly
 // before the data a caller gets. All sizes below are multiples of
 // kPoolAlign, so every block handed out is 16-byte aligned.
 //
@@ -28,7 +29,8 @@ constexpr uint32_t kPoolAlign = 16;
 
 struct SegmentHeader {
   uint16_t kind;       // kKindSegment or kKindLarge
-  uint32_t freeBytes;  // sum of the sizes of the free chunks
+  uint32_t freeBytes;  // sum of the sizes of the free chunks; large blocks:
+                       // bytes allocated (capacity and room to grow)
   uint32_t live;       // chunks in use by callers (cached chunks not counted)
   uint32_t capacity;   // see kSegmentOverhead / large blocks: total size
   uint32_t fresh;      // every byte of the chunk area from here on is still zero
@@ -91,6 +93,8 @@ struct GXPOOL {
   uint32_t segmentSize;  // usable bytes of each segment, a multiple of kPoolAlign
   uint32_t threshold;    // requests above this become large blocks
   gxpool::SegmentHeader* first;
+  gxpool::SegmentHeader* last;  // the oldest segment
+  uint32_t segments;            // segments in the chain from first
   gxpool::SegmentHeader* firstLarge;
   uint64_t classMap[gxpool::kClassWords];  // bit set: the class list is not empty
   gxpool::ChunkHeader* classes[gxpool::kClasses];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -152,6 +153,46 @@ TEST_F(PoolTest, GrowInPlaceThenMoveToLargeBlock) {
   EXPECT_EQ(Info(pool_).largeBlocks, 1u);
   EXPECT_EQ(s[3], 0x5A);
   vmFree(s);
+}
+
+// Memory a freed pool gave back is handed out again, dirty; blocks of the
+// next pool must still come zero-filled.
+TEST(PoolReuse, BlocksOfAPoolAfterAFreedOneAreZero) {
+  for (uint32_t size : {16u, 200u, 1000u}) {
+    GXPOOL* old = vpCreatePool(0, 0, 4096, 1024, 1);
+    for (int i = 0; i < 64; ++i) std::memset(vpAlloc(old, size), 0xA5, size);
+    vpFreePool(old);
+    GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+    for (int i = 0; i < 64; ++i) {
+      void* p = vpAlloc(pool, size);
+      ASSERT_TRUE(AllZero(p, size)) << size << " bytes, block " << i;
+      std::memset(p, 0x5A, size);
+    }
+    EXPECT_TRUE(Info(pool).segments > 0);
+    vpFreePool(pool);
+  }
+}
+
+// A large block grown in small steps, shrunk a little and grown again keeps
+// its bytes and reads zero wherever it grew.
+TEST_F(PoolTest, LargeBlockGrowsAndShrinksZeroFilled) {
+  const uint32_t sizes[] = {2000, 2024, 2048, 2100, 2060, 2300, 1100, 9000, 8990, 9100};
+  auto* p = static_cast<uint8_t*>(vpAlloc(pool_, 1500));
+  uint32_t have = 1500;
+  std::memset(p, 0x11, have);
+  for (uint32_t n : sizes) {
+    p = static_cast<uint8_t*>(vpRealloc(p, n));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(vmSize(p), n);
+    const uint32_t kept = std::min(have, n);
+    for (uint32_t i = 0; i < kept; ++i) ASSERT_EQ(p[i], 0x11) << "to " << n << " at " << i;
+    EXPECT_TRUE(AllZero(p + kept, n - kept)) << "to " << n;
+    std::memset(p, 0x11, n);
+    have = n;
+  }
+  EXPECT_EQ(Info(pool_).largeBlocks, 1u);
+  vmFree(p);
+  EXPECT_EQ(Info(pool_).largeBlocks, 0u);
 }
 
 TEST_F(PoolTest, ResizeToZeroCountsAsOneByte) {

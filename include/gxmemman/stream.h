@@ -85,33 +85,43 @@ GXAPI int32_t cStgOpenStm(GXFILE stream);
 GXAPI int32_t gxReadItems(void* buffer, uint32_t size, uint32_t count, GXFILE stream);
 GXAPI int32_t gxWriteItems(const void* buffer, uint32_t size, uint32_t count, GXFILE stream);
 namespace gxfield {
-// Copies a field; the usual field sizes without a call to memcpy.
+// Copies a field; the usual field sizes without a call to memcpy, the two-
+// and four-byte fields of records tested first.
 inline void Copy(void* dst, const void* src, uint64_t n) {
-  switch (n) {
-    case 1: std::memcpy(dst, src, 1); break;
-    case 2: std::memcpy(dst, src, 2); break;
-    case 4: std::memcpy(dst, src, 4); break;
-    case 8: std::memcpy(dst, src, 8); break;
-    default: std::memcpy(dst, src, n); break;
+  if (n == 2) {
+    std::memcpy(dst, src, 2);
+  } else if (n == 4) {
+    std::memcpy(dst, src, 4);
+  } else if (n == 8) {
+    std::memcpy(dst, src, 8);
+  } else if (n == 1) {
+    std::memcpy(dst, src, 1);
+  } else {
+    std::memcpy(dst, src, n);
   }
+}
+// True when n bytes, at least one, fit in the window from next to end. An
+// item count fitting the window always fits an int32_t as well.
+inline bool Fits(uint64_t n, const uint8_t* next, const uint8_t* end) {
+  return n - 1 < static_cast<uint64_t>(end - next);
 }
 }  // namespace gxfield
 inline int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE stream) {
   const uint64_t n = static_cast<uint64_t>(size) * count;
-  if (stream && buffer && n && count <= INT32_MAX &&
-      n <= static_cast<uint64_t>(stream->getEnd - stream->getNext)) {
-    gxfield::Copy(buffer, stream->getNext, n);
-    stream->getNext += n;
+  if (stream && buffer && gxfield::Fits(n, stream->getNext, stream->getEnd)) {
+    uint8_t* const next = stream->getNext;
+    stream->getNext = next + n;
+    gxfield::Copy(buffer, next, n);
     return static_cast<int32_t>(count);
   }
   return gxReadItems(buffer, size, count, stream);
 }
 inline int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE stream) {
   const uint64_t n = static_cast<uint64_t>(size) * count;
-  if (stream && buffer && n && count <= INT32_MAX &&
-      n <= static_cast<uint64_t>(stream->putEnd - stream->putNext)) {
-    gxfield::Copy(stream->putNext, buffer, n);
-    stream->putNext += n;
+  if (stream && buffer && gxfield::Fits(n, stream->putNext, stream->putEnd)) {
+    uint8_t* const next = stream->putNext;
+    stream->putNext = next + n;
+    gxfield::Copy(next, buffer, n);
     return static_cast<int32_t>(count);
   }
   return gxWriteItems(buffer, size, count, stream);
