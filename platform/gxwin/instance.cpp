@@ -432,20 +432,30 @@ void InstanceListen(HWND frame) {
   ready.wait();
 }
 
-void InstanceStop() {
-  if (g_listener.listenFd >= 0) {
-    char b = 1;
-    if (::write(g_listener.wakePipe[1], &b, 1) < 0) {
-    }
-    if (g_listener.thread) {
-      g_listener.thread->join();
-      delete g_listener.thread;
-    }
-    ::close(g_listener.listenFd);
-    ::close(g_listener.wakePipe[0]);
-    ::close(g_listener.wakePipe[1]);
-    ::unlink(g_listener.socketPath.c_str());
+void InstanceStopListening() {
+  if (g_listener.listenFd < 0) return;
+  char b = 1;
+  if (::write(g_listener.wakePipe[1], &b, 1) < 0) {
   }
+  // A hand-over being served is finished (posted and acknowledged) before
+  // the thread ends; connections still waiting to be accepted are closed
+  // unanswered, so their second starts are told no.
+  if (g_listener.thread) {
+    g_listener.thread->join();
+    delete g_listener.thread;
+    g_listener.thread = nullptr;
+  }
+  ::close(g_listener.listenFd);
+  ::close(g_listener.wakePipe[0]);
+  ::close(g_listener.wakePipe[1]);
+  ::unlink(g_listener.socketPath.c_str());
+  g_listener.listenFd = -1;
+  g_listener.wakePipe[0] = g_listener.wakePipe[1] = -1;
+  gxw::TraceLine("instance: no longer listening");
+}
+
+void InstanceStop() {
+  InstanceStopListening();
   if (g_listener.lockFd >= 0) ::close(g_listener.lockFd);
   g_listener = Listener{};
 }
