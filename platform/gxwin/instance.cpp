@@ -273,6 +273,32 @@ std::string Resolved(const char16_t* file) {
   return ::realpath(kvos::ToUtf8(file).c_str(), full) ? std::string(full) : std::string();
 }
 
+// A private folder of the user's for document locks when there is no
+// runtime folder: $XDG_CACHE_HOME/korvaline/locks ($HOME/.cache without an
+// absolute XDG_CACHE_HOME). Empty when it cannot be made private.
+std::string CacheLockFolder() {
+  std::string base;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') {
+    base = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return "";
+    base = std::string(home) + "/.cache";
+    ::mkdir(base.c_str(), 0700);
+  }
+  std::string dir = base + "/korvaline";
+  ::mkdir(dir.c_str(), 0700);
+  dir += "/locks";
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077)) {
+    gxw::TraceLine("instance: lock folder not private: " + dir);
+    return "";
+  }
+  return dir;
+}
+
 // 64-bit FNV-1a of the resolved path: the lock file's name.
 std::string PathKey(const std::string& path) {
   uint64_t h = 1469598103934665603ull;
@@ -289,14 +315,19 @@ int32_t gxLockDocument(const char16_t* file) {
   if (resolved.empty()) return 0;
   for (const DocLock& l : g_docLocks)
     if (l.resolved == resolved) return 1;
-  const std::string dir = ChannelFolder();
+  // The lock is a file of its own named after the resolved path, never the
+  // document: saving replaces the document (a new file renamed over it),
+  // and a lock on the old file would no longer stand for it.
+  std::string dir = ChannelFolder();
+  if (dir.empty()) dir = CacheLockFolder();
   int fd = -1;
   if (!dir.empty()) {
     fd = ::open((dir + "/doc-" + PathKey(resolved) + ".lock").c_str(),
                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   } else {
-    // No private folder: the lock lies on the file itself (opened without
-    // blocking, so a FIFO cannot stall the start).
+    // No private folder at all (no usable home): the lock lies on the file
+    // itself, which holds until the first save (opened without blocking,
+    // so a FIFO cannot stall the start).
     fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) return 0;
