@@ -273,6 +273,32 @@ std::string Resolved(const char16_t* file) {
   return ::realpath(kvos::ToUtf8(file).c_str(), full) ? std::string(full) : std::string();
 }
 
+// A private folder of the user's for document locks when there is no
+// runtime folder: $XDG_CACHE_HOME/korvaline/locks ($HOME/.cache without an
+// absolute XDG_CACHE_HOME). Empty when it cannot be made private.
+std::string CacheLockFolder() {
+  std::string base;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') {
+    base = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return "";
+    base = std::string(home) + "/.cache";
+    ::mkdir(base.c_str(), 0700);
+  }
+  std::string dir = base + "/korvaline";
+  ::mkdir(dir.c_str(), 0700);
+  dir += "/locks";
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077)) {
+    gxw::TraceLine("instance: lock folder not private: " + dir);
+    return "";
+  }
+  return dir;
+}
+
 // 64-bit FNV-1a of the resolved path: the lock file's name.
 std::string PathKey(const std::string& path) {
   uint64_t h = 1469598103934665603ull;
@@ -289,14 +315,19 @@ int32_t gxLockDocument(const char16_t* file) {
   if (resolved.empty()) return 0;
   for (const DocLock& l : g_docLocks)
     if (l.resolved == resolved) return 1;
-  const std::string dir = ChannelFolder();
+  // The lock is a file of its own named after the resolved path, never the
+  // document: saving replaces the document (a new file renamed over it),
+  // and a lock on the old file would no longer stand for it.
+  std::string dir = ChannelFolder();
+  if (dir.empty()) dir = CacheLockFolder();
   int fd = -1;
   if (!dir.empty()) {
     fd = ::open((dir + "/doc-" + PathKey(resolved) + ".lock").c_str(),
                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   } else {
-    // No private folder: the lock lies on the file itself (opened without
-    // blocking, so a FIFO cannot stall the start).
+    // No private folder at all (no usable home): the lock lies on the file
+    // itself, which holds until the first save (opened without blocking,
+    // so a FIFO cannot stall the start).
     fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) return 0;
@@ -432,20 +463,30 @@ void InstanceListen(HWND frame) {
   ready.wait();
 }
 
-void InstanceStop() {
-  if (g_listener.listenFd >= 0) {
-    char b = 1;
-    if (::write(g_listener.wakePipe[1], &b, 1) < 0) {
-    }
-    if (g_listener.thread) {
-      g_listener.thread->join();
-      delete g_listener.thread;
-    }
-    ::close(g_listener.listenFd);
-    ::close(g_listener.wakePipe[0]);
-    ::close(g_listener.wakePipe[1]);
-    ::unlink(g_listener.socketPath.c_str());
+void InstanceStopListening() {
+  if (g_listener.listenFd < 0) return;
+  char b = 1;
+  if (::write(g_listener.wakePipe[1], &b, 1) < 0) {
   }
+  // A hand-over being served is finished (posted and acknowledged) before
+  // the thread ends; connections still waiting to be accepted are closed
+  // unanswered, so their second starts are told no.
+  if (g_listener.thread) {
+    g_listener.thread->join();
+    delete g_listener.thread;
+    g_listener.thread = nullptr;
+  }
+  ::close(g_listener.listenFd);
+  ::close(g_listener.wakePipe[0]);
+  ::close(g_listener.wakePipe[1]);
+  ::unlink(g_listener.socketPath.c_str());
+  g_listener.listenFd = -1;
+  g_listener.wakePipe[0] = g_listener.wakePipe[1] = -1;
+  gxw::TraceLine("instance: no longer listening");
+}
+
+void InstanceStop() {
+  InstanceStopListening();
   if (g_listener.lockFd >= 0) ::close(g_listener.lockFd);
   g_listener = Listener{};
 }

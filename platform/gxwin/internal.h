@@ -40,6 +40,9 @@ GXAPPDATA* CurrentAppData();
 // InstanceStop ends that and releases the lock.
 int32_t InstanceHandOver(const char16_t* appKey, char16_t** items);
 void InstanceListen(HWND frame);
+// InstanceStopListening takes no more hand-overs (once the run is ending) but keeps the lock, so a second start
+// neither hands items to a run that will not open them nor runs beside it.
+void InstanceStopListening();
 void InstanceStop();
 
 }  // namespace gxw

@@ -111,6 +111,9 @@ int32_t CloseFrame(int32_t ask) {
     return 0;
   }
   g_closing = true;
+  // Items taken from now on would be posted behind the quit and never
+  // opened: stop taking them before the loop is told to end.
+  gxw::InstanceStopListening();
   if (g_app && g_app->saveState) {
     Slot("appSaveState");
     g_app->saveState();
@@ -132,6 +135,7 @@ void Teardown() {
   // into a later run on this thread.
   kvos::Msg m;
   while (kvos::PeekMessage(&m, true)) {
+    if (m.message == GX_MSG_HANDOVER) delete reinterpret_cast<std::u16string*>(m.lParam);
   }
 }
 
@@ -315,6 +319,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
         } else if (r == kvos::WaitResult::Idle) {
           idle();
         } else if (r == kvos::WaitResult::Quit) {
+          gxw::InstanceStopListening();  // the application ended the loop itself
           exitCode = static_cast<int32_t>(static_cast<uint32_t>(m.wParam));
           break;
         } else {

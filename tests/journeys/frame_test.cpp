@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 
 extern char** environ;
@@ -268,17 +270,37 @@ TEST(FrameJourney, SecondStartWhileTheFirstIsBusy) {
   close(lock);
 
   // Without the private channel two designers can run; the document one of
-  // them holds (here: the test, holding the lock on the file) is refused.
-  int held = open(a.c_str(), O_RDONLY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  // them holds (here: a process of the test's, locking it as a designer
+  // does) is refused, also once the holder has saved it (the save renames
+  // a new file over the old).
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    unsetenv("XDG_RUNTIME_DIR");
+    const char got = static_cast<char>(gxLockDocument(kvos::ToUtf16(a).c_str()));
+    if (write(ready[1], &got, 1) != 1) _exit(2);
+    char c;
+    if (read(release[0], &c, 1) < 0) _exit(2);
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  ASSERT_EQ(got, 1);
+  kvtest::WriteFile(a + ".tmp", kvtest::ReadFile(Sample()));
+  ASSERT_EQ(rename((a + ".tmp").c_str(), a.c_str()), 0);
   Child other = Start({a}, {"XDG_RUNTIME_DIR="}, dir + "/other.txt");
   EXPECT_EQ(Finish(other), 0);
   const std::string otherTrace = kvtest::ReadFile(dir + "/other.txt");
   EXPECT_TRUE(Has(otherTrace, "frame: " + a + " is open in another designer")) << otherTrace;
   EXPECT_TRUE(ShowsCannotOpen(otherTrace)) << otherTrace;
   EXPECT_FALSE(Has(otherTrace, "-> window")) << otherTrace;
-  close(held);
+  const char c = 1;
+  if (write(release[1], &c, 1) != 1) kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // print path, and a second start handing its file to the running designer.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -50,10 +51,35 @@ pid_t Start(const std::vector<std::string>& args, const std::string& errFile, co
   return rc == 0 ? pid : -1;
 }
 
-int Wait(pid_t pid) {
+// The child's exit code; -1 when it did not end normally or had to be
+// killed after `limitSeconds` (a hang fails the test instead of stopping it).
+int Wait(pid_t pid, int limitSeconds = 60) {
+  if (pid <= 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 || std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits (at most 60 s) until `line` shows in the trace file `times` times.
+bool WaitForLine(const std::string& file, const std::string& line, size_t times = 1) {
+  for (int i = 0; i < 3000; ++i) {
+    const std::string t = kvtest::ReadFile(file);
+    size_t n = 0;
+    for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1)) ++n;
+    if (n >= times) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
@@ -110,15 +136,17 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
   std::string first = dir + "/first.txt", second = dir + "/second.txt";
   std::string other = dir + "/copy.kvd";
   kvtest::WriteFile(other, kvtest::ReadFile(Sample()));
-  pid_t a = Start({Sample()}, first, {"GX_HANDOVER_WAIT_MS=3000"});
+  // The first designer stays up for hand-overs far longer than the test
+  // needs; the test ends it once it has seen what it waits for.
+  pid_t a = Start({Sample()}, first, {"GX_HANDOVER_WAIT_MS=600000"});
   ASSERT_GT(a, 0);
-  // Wait until the first designer listens.
-  bool listening = false;
-  for (int i = 0; i < 400 && !listening; ++i) {
-    listening = Has(kvtest::ReadFile(first), "instance: listening");
-    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ASSERT_TRUE(listening) << kvtest::ReadFile(first);
+  struct EndFirst {  // the first designer never outlives the test
+    pid_t pid;
+    ~EndFirst() {
+      if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+  } endFirst{a};
+  ASSERT_TRUE(WaitForLine(first, "instance: listening")) << kvtest::ReadFile(first);
   // Hand-overs that break the framing are dropped without harm: too many
   // items, an item too long, a message cut short.
   std::string sock = std::string(getenv("XDG_RUNTIME_DIR")) + "/korvaline/BCPlumerix.sock";
@@ -146,7 +174,17 @@ TEST(Program, SecondStartHandsItsFileToTheRunningDesigner) {
   std::string text2 = kvtest::ReadFile(second);
   EXPECT_TRUE(Has(text2, "instance: handed 1 item(s) to the running application")) << text2;
   EXPECT_FALSE(Has(text2, "slot appInit")) << text2;
-  EXPECT_EQ(Wait(a), 0);
+  // What the item led to is in the trace before the next hand-over is
+  // taken: a further start with a name that opens nothing is the marker.
+  EXPECT_TRUE(WaitForLine(first, "frame: item from a second start: " + other2)) << kvtest::ReadFile(first);
+  ASSERT_TRUE(WaitForLine(first, "frame: init done")) << kvtest::ReadFile(first);
+  pid_t marker = Start({dir + "/none.kvd"}, second, {});
+  EXPECT_EQ(Wait(marker), 0);
+  EXPECT_TRUE(WaitForLine(first, "frame: item from a second start: " + Real(dir) + "/none.kvd"))
+      << kvtest::ReadFile(first);
+  kill(a, SIGTERM);
+  Wait(a);
+  endFirst.pid = -1;
   std::string text1 = kvtest::ReadFile(first);
   EXPECT_TRUE(Has(text1, "frame: item from a second start: " + other2)) << text1;
   // The running designer opens it in a window of its own, which takes the

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -59,8 +60,8 @@ TEST(DocumentLock, OneProcessOwnsADocumentByAnyName) {
   kvtest::WriteFile(file, "x");
   kvtest::WriteFile(other, "y");
   ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-  // Without a private channel folder the lock lies on the file itself;
-  // with one, on a lock file named after the resolved path.
+  // With a private channel folder the lock is a file there named after the
+  // resolved path; without one, the same in the user's cache folder.
   const char* run = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = run ? run : "";
   for (bool channel : {true, false}) {
@@ -92,6 +93,37 @@ TEST(DocumentLock, OneProcessOwnsADocumentByAnyName) {
   int seen = 0;
   gxForEachDocumentLock([](const char16_t*, void* n) { ++*static_cast<int*>(n); }, &seen);
   EXPECT_EQ(seen, 0);
+}
+
+// Saving replaces the document (a new file renamed over it). The lock
+// stands for the name, not for the file it named when it was taken: after
+// the holder's save the document is still refused to another process.
+TEST(DocumentLock, HoldsAcrossTheSaveThatReplacesTheFile) {
+  const std::string dir = kvtest::NewTempDir("doclock-save");
+  const std::string file = dir + "/a.kvd";
+  kvtest::WriteFile(file, "x");
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string savedRun = run ? run : "", savedCache = cache ? cache : "";
+  ::setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);  // the test's own, not the machine's
+  ::mkdir((dir + "/cache").c_str(), 0700);
+  for (bool channel : {true, false}) {
+    SCOPED_TRACE(channel ? "runtime folder" : "no runtime folder");
+    if (channel) ::setenv("XDG_RUNTIME_DIR", savedRun.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+    Holder a(file);
+    ASSERT_EQ(a.got, 1);
+    EXPECT_EQ(gxLockDocument(U(file).c_str()), 0);
+    kvtest::WriteFile(file + ".tmp", "saved");
+    ASSERT_EQ(::rename((file + ".tmp").c_str(), file.c_str()), 0);
+    EXPECT_EQ(gxLockDocument(U(file).c_str()), 0);
+    a.End();
+    EXPECT_EQ(gxLockDocument(U(file).c_str()), 1);
+    gxUnlockDocument(U(file).c_str());
+  }
+  ::setenv("XDG_RUNTIME_DIR", savedRun.c_str(), 1);
+  if (cache) ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

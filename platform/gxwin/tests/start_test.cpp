@@ -8,8 +8,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -62,7 +64,11 @@ int32_t Query(int32_t ask) {
   g_b->queryArgs.push_back(ask);
   return g_b->queryResult;
 }
-void SaveState() { Note("saveState"); }
+std::function<void()> g_onSaveState;  // runs once the close is agreed, before the loop ends
+void SaveState() {
+  Note("saveState");
+  if (g_onSaveState) g_onSaveState();
+}
 void AfterStart() { Note("afterStart"); }
 void LoadSettings() { Note("loadSettings"); }
 void Exit() { Note("exit"); }
@@ -274,6 +280,41 @@ TEST_F(StartTest, SecondStartThatIsNotAnsweredDoesNotRun) {
     EXPECT_EQ(Run(u""), GX_EXIT_OK);
     EXPECT_FALSE(b.order.empty());
   }
+}
+
+// A second start that arrives once the close is agreed is told no: its
+// item would be posted behind the quit and never opened, while the second
+// start reported it handed over.
+TEST_F(StartTest, HandOverAfterTheCloseIsAgreedIsRefused) {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(run && *run);
+  const std::string folder = std::string(run) + "/korvaline";
+  ::mkdir(folder.c_str(), 0700);
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  const std::string sock = folder + "/GxTestApp.sock";
+  // Hands one item over as a second start does; true when it was taken.
+  auto handOver = [&] {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    bool taken = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      const std::string msg = gxHandOverEncode({u"/late/doc.kvd"});
+      char ack = 0;
+      taken = ::write(fd, msg.data(), msg.size()) == static_cast<ssize_t>(msg.size()) && ::read(fd, &ack, 1) == 1 &&
+              ack == 1;
+    }
+    ::close(fd);
+    return taken;
+  };
+  bool takenWhileClosing = true;
+  g_onSaveState = [&] { takenWhileClosing = handOver(); };
+  EXPECT_EQ(Run(u""), GX_EXIT_OK);
+  g_onSaveState = nullptr;
+  EXPECT_FALSE(takenWhileClosing);
+  EXPECT_EQ(std::count(b.order.begin(), b.order.end(), std::string("saveState")), 1);
 }
 
 TEST(ProgramPath, IsTheExecutablesFolderWithASeparator) {
