@@ -19,7 +19,13 @@ struct LooseRecord {
   LABELSTOCKLOCSTR loc;    // kind -1
 };
 
-std::vector<LooseRecord*> g_loose;
+// Loose records live as long as the process. The list itself is never
+// destroyed, so they stay reachable (and are not reported as leaks) while
+// static destructors run at exit.
+std::vector<LooseRecord*>& LooseRecords() {
+  static auto* records = new std::vector<LooseRecord*>;
+  return *records;
+}
 LABELSTOCKNAMEDLOCSTR* g_named = nullptr;
 LABELSTOCKSELLOCSTR* g_selections = nullptr;
 
@@ -121,7 +127,7 @@ LABELSTOCKLOCSTR* stkMakeFileLoc(LABELSTOCKFILESTR** file, const GXCHAR* path, u
   if (file) *file = nullptr;
   if (!path || !path[0] || gxStrLen(path) >= GX_MAX_PATH) return nullptr;
   if (key == 0) {
-    for (LooseRecord* r : g_loose)
+    for (LooseRecord* r : LooseRecords())
       if (r->offset == offset && EqualNoCase(r->file.path, path)) {
         if (file) *file = &r->file;
         return &r->loc;
@@ -131,7 +137,7 @@ LABELSTOCKLOCSTR* stkMakeFileLoc(LABELSTOCKFILESTR** file, const GXCHAR* path, u
     gxCopyString(r->file.path, path, GX_MAX_PATH);
     r->offset = offset;
     r->loc = LABELSTOCKLOCSTR{STKLOC_FILE, 0, offset};
-    g_loose.push_back(r);
+    LooseRecords().push_back(r);
     if (file) *file = &r->file;
     return &r->loc;
   }
