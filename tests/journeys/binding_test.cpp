@@ -24,11 +24,11 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 
-extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -188,32 +188,9 @@ std::string Bind(const std::string& sample) {
   return f;
 }
 
-class BindingJourney : public ::testing::Test {
+class BindingJourney : public SampleJourney {
  protected:
-  void SetUp() override {
-    gxSetAppRes(gxRegisterResources(&gxres_kvl));
-    gxScriptClear();
-    dir_ = kvtest::NewTempDir("binding");
-    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
-    ASSERT_FALSE(sample_.empty());
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    for (VIEWSTR* v : views_) winFreeLoadedDocument(v);
-    std::filesystem::current_path(was_);
-  }
-  VIEWSTR* Open(const std::string& name) {
-    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(name).c_str());
-    if (v) views_.push_back(v);
-    return v;
-  }
-  static int32_t Save(VIEWSTR* v, const std::string& name) {
-    DOCUMENTSTR* d = v->document;
-    return docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(name).c_str(), 0, nullptr, 0);
-  }
-  std::filesystem::path was_ = std::filesystem::current_path();
-  std::string dir_, sample_;
-  std::vector<VIEWSTR*> views_;
+  BindingJourney() : SampleJourney("binding") {}
 };
 
 // What the document names, as the designer holds it.

@@ -18,11 +18,11 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 
-extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -65,33 +65,9 @@ std::vector<Side> Rows(VIEWSTR* v) {
   return out;
 }
 
-class RowsJourney : public ::testing::Test {
+class RowsJourney : public SampleJourney {
  protected:
-  void SetUp() override {
-    gxSetAppRes(gxRegisterResources(&gxres_kvl));
-    gxScriptClear();
-    dir_ = kvtest::NewTempDir("rows");
-    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
-    ASSERT_FALSE(sample_.empty());
-    // The sample names itself without a folder: it is opened from its own.
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    for (VIEWSTR* v : views_) winFreeLoadedDocument(v);
-    std::filesystem::current_path(was_);
-  }
-  VIEWSTR* Open(const std::string& name) {
-    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(name).c_str());
-    if (v) views_.push_back(v);
-    return v;
-  }
-  static int32_t Save(VIEWSTR* v, const std::string& name) {
-    DOCUMENTSTR* d = v->document;
-    return docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(name).c_str(), 0, nullptr, 0);
-  }
-  std::filesystem::path was_ = std::filesystem::current_path();
-  std::string dir_, sample_;
-  std::vector<VIEWSTR*> views_;
+  RowsJourney() : SampleJourney("rows") {}
 };
 
 // Saving the opened document over its own file and saving one open
