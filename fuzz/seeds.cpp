@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include "kvjpeg.h"
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
@@ -339,37 +340,12 @@ void Xml() {
 
 // A w x h JPEG with a gradient, written by libjpeg (single or multi-scan).
 Bytes MakeJpeg(uint32_t w, uint32_t h, bool progressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  info.density_unit = 1;
-  info.X_density = info.Y_density = 150;
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(w * 3);
-  while (info.next_scanline < h) {
-    for (uint32_t x = 0; x < w; ++x) {
-      row[x * 3] = static_cast<uint8_t>(x * 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(info.next_scanline * 16);
-      row[x * 3 + 2] = 0x80;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
+  const std::string jpeg = kvtest::MakeJpeg(w, h, {1, 150, progressive}, [](uint32_t x, uint32_t y, uint8_t* rgb) {
+    rgb[0] = static_cast<uint8_t>(x * 16);
+    rgb[1] = static_cast<uint8_t>(y * 16);
+    rgb[2] = 0x80;
+  });
+  return Bytes(jpeg.begin(), jpeg.end());
 }
 
 // Picture data as embedded: a flag byte (1 compressed), then the bytes.

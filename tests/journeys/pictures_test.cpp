@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include "kvjpeg.h"
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
@@ -35,34 +36,11 @@ namespace {
 
 // A w x h JPEG with a colour gradient, written by libjpeg.
 std::string MakeJpeg(uint32_t w, uint32_t h) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(w * 3);
-  while (info.next_scanline < h) {
-    for (uint32_t x = 0; x < w; ++x) {
-      row[x * 3] = static_cast<uint8_t>(x);
-      row[x * 3 + 1] = static_cast<uint8_t>(info.next_scanline);
-      row[x * 3 + 2] = static_cast<uint8_t>(x ^ info.next_scanline);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
+  return kvtest::MakeJpeg(w, h, {}, [](uint32_t x, uint32_t y, uint8_t* rgb) {
+    rgb[0] = static_cast<uint8_t>(x);
+    rgb[1] = static_cast<uint8_t>(y);
+    rgb[2] = static_cast<uint8_t>(x ^ y);
+  });
 }
 
 // The JPEG claiming another size in its frame head.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include "kvjpeg.h"
 
 namespace {
 
@@ -468,31 +469,7 @@ TEST(GdiDraw, ImagesStretchMirrorAndKeepTransparency) {
 }
 
 // A grey w x h JPEG made with libjpeg.
-std::string MakeJpeg(uint32_t w, uint32_t h) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(w * 3, 0x80);
-  while (info.next_scanline < h) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
-}
+std::string MakeJpeg(uint32_t w, uint32_t h) { return kvtest::MakeGreyJpeg(w, h); }
 
 // JPEG bytes claiming more pixels than they hold (a size changed in the
 // frame head, a scan without its data) are not painted, and no image of

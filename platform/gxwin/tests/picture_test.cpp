@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include "kvjpeg.h"
 #include <png.h>
 #include <zlib.h>
 
@@ -48,34 +49,9 @@ std::string MakePng(uint32_t w, uint32_t h, uint32_t dpi) {
   return out;
 }
 
-// A JPEG of w x h made with libjpeg; unit 0 writes only an aspect ratio.
+// A grey JPEG of w x h made with libjpeg; unit 0 writes only an aspect ratio.
 std::string MakeJpeg(uint32_t w, uint32_t h, uint8_t unit, uint16_t density, bool progressive = false) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  info.density_unit = unit;
-  info.X_density = info.Y_density = density;
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(w * 3, 0x80);
-  while (info.next_scanline < h) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
+  return kvtest::MakeGreyJpeg(w, h, {unit, density, progressive});
 }
 
 void SetName(GXPICSTR* p, const std::string& path) {
