@@ -49,10 +49,6 @@ int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgEditGuides(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 
-// No undo store exists yet: nothing is recorded, and the caller makes its
-// change without an undo step.
-int32_t docUndoObjectCopies(VIEWSTR*, int32_t) { return -1; }
-int32_t docUndoObjectChain(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
 void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
 // Nothing hides the selection display yet: it is on.

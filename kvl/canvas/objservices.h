@@ -81,10 +81,12 @@ int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);
 int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
 int32_t dlgEditGuides(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal);
 
-// Undo records and the adaptive-design snapshots. docUndoObjectCopies
-// answers 1 when the record was taken, 0 when it could not be (the change
-// must not be made) and -1 while the document has no undo store (nothing
-// recorded: the change goes on without an undo step).
+// Undo records (the document store, store/undoobjects.cpp) and the
+// adaptive-design snapshots. docUndoObjectCopies answers 1 when the record
+// of the selected objects' copies was taken, 0 when it could not be (the
+// change must not be made); docUndoObjectChain 1 when the order of the
+// chain (a page's own list, or with master the master-page list of the
+// view's current object) was recorded, else 0.
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master);
 void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);

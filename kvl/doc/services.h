@@ -55,7 +55,7 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // (cleared first).
 BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
 
-// Document store (store/bodypending.cpp until the undo store lands), for
+// Document store (store/undo.cpp), for
 // the document windows (a document that closes) and the adaptive designs
 // (a design undo step applied): removes every undo record of the document.
 void docClearUndoOfDocument(DOCUMENTSTR* document);

@@ -5,5 +5,3 @@
 #include "doc/services.h"
 
 void* objCreateOleDocument(DOCUMENTSTR*) { return nullptr; }
-// The undo store has not landed: no undo record refers to a document.
-void docClearUndoOfDocument(DOCUMENTSTR*) {}

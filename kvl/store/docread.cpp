@@ -64,6 +64,9 @@ int32_t docReadDocumentStream(DOCUMENTSTR* d, LAYOUTSETSTR* set, GXFILE s, GXCST
 void docFreeDocumentContents(DOCUMENTSTR* d, LAYOUTSETSTR* set) {
   if (set) stkFreeEmbeddedStocks(set);
   if (!d) return;
+  // Undo records hold paragraphs and objects of the document and point into
+  // its stores: they go first.
+  docClearUndoOfDocument(d);
   // Text stores about to be freed may wait in the layout queue.
   txtDequeueDocument(d);
   docFreeReadPages(d, d->pages, d->pageCount);

@@ -14,6 +14,10 @@
 void txtFreeStore(TEXTSTORESTR* store) {
   if (!store) return;
   txtDequeueStore(store);
+  // The layout machine forgets a store it was last loaded with, so that
+  // no later dequeue or load looks at the freed record.
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (st->store == store) st->store = nullptr;
   docFreeParagraphChain(store->document, store->first);
   docFreeParagraphChain(store->document, store->second);
   vmFree(store->layout);

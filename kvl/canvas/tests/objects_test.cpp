@@ -9,6 +9,7 @@
 #include "gxmemman/pool.h"
 #include "text/textstore.h"
 #include "doc/view.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(ObjectsTest, OrderingPartitionsTheListStably) {
   }
 }
 
-TEST_F(ObjectsTest, OrderingWithoutACurrentObjectOrUndoChangesNothing) {
+TEST_F(ObjectsTest, OrderingWithoutACurrentObjectChangesNothingAndUndoPutsTheOrderBack) {
   VIEWSTR view{};
   view.document = &doc_;
   EXPECT_EQ(viewOrderSelection(&view, 1), 0);
@@ -159,10 +160,13 @@ TEST_F(ObjectsTest, OrderingWithoutACurrentObjectOrUndoChangesNothing) {
   objLinkToPage(&doc_, a, nullptr, 0, 0);
   b->state = OS_SELECTED;
   view.currentObject = b;
-  // Without an undo record of the order nothing moves.
-  EXPECT_EQ(viewOrderSelection(&view, 1), 0);
+  // The order is recorded before it changes; undo puts it back.
+  EXPECT_EQ(viewOrderSelection(&view, 1), 1);
+  EXPECT_EQ(List(0), "BA");
+  EXPECT_EQ(doc_.modified, 1);
+  EXPECT_EQ(gxUndo(nullptr), 1);
   EXPECT_EQ(List(0), "AB");
-  EXPECT_EQ(doc_.modified, 0);
+  gxClearUndo(nullptr);
   for (OBJECTSTR* o : {a, b}) {
     objUnlinkFromPage(&doc_, o);
     objFree(&doc_, o);

@@ -1,0 +1,54 @@
+// Cells of tables: extracting a block of cells from a grid (copied, or
+// moved out for Cut and Delete), inserting copied cells into a table in one
+// of four paste modes, and the Cut, Copy, Delete and Paste of cells with
+// their room checks and undo steps. Whole tables and grids are copied by
+// docCopyTableObject and docCopyTableGrid (store/objclone.h).
+#pragma once
+
+#include <cstdint>
+
+#include "doc/clipboard.h"
+#include "doc/tablegrid.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+
+// Paste modes of cells.
+enum : int32_t {
+  CELLPASTE_ROWS_BEFORE = 1,  // new rows before the paste row
+  CELLPASTE_ROWS_AT_END = 2,  // new rows after the last row
+  CELLPASTE_INSERT = 3,       // cells inserted before the paste column
+  CELLPASTE_APPEND = 4,       // cells appended to the rows
+};
+
+// A new grid of the cells of rows [firstRow, endRow) and columns
+// [firstColumn, endColumn) (a row gives only the cells it has). With move
+// the cells leave the grid: rows left without cells are removed. Null on
+// failure (the grid unchanged).
+TABLEGRIDSTR* docExtractCells(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t firstColumn,
+                              int32_t endRow, int32_t endColumn, int32_t move);
+// Inserts copies of the clipboard grid's cells (taken from source) into the
+// table grid at (row, column) in a paste mode. 1, or 0 with the grid
+// unchanged.
+int32_t docInsertCells(DOCUMENTSTR* target, DOCUMENTSTR* source, const TABLEGRIDSTR* cells, TABLEGRIDSTR* grid,
+                       int32_t row, int32_t column, int32_t mode);
+
+// The room a paste of the cells needs beside and below the table on its
+// page: bit 0 room to the right, bit 1 room below.
+enum : int32_t { CELLROOM_RIGHT = 1, CELLROOM_BELOW = 2 };
+int32_t docPasteCellsRoom(DOCUMENTSTR* document, OBJECTSTR* table, const TABLEGRIDSTR* cells);
+// The paste mode offered for the cells: 1 when the clipboard's first row
+// has as many cells as the table's first row, else 3; 1 without room to the
+// right, 3 without room below.
+int32_t docPasteCellsSuggestion(const TABLEGRIDSTR* cells, const TABLEGRIDSTR* grid, int32_t room);
+
+// Copy (mode 0), Cut (1) and Delete (2) of the view's cell selection; cut
+// and copy leave the cells on the clipboard. 1 or 0.
+int32_t docCutCopyCells(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, CLIPBOARDSTR* clipboard);
+// Pastes the clipboard's cells into the table of the view's current object
+// at its cell selection's anchor. 1, or 0 (nothing pasted: another kind of
+// clipboard, no room (message 2248), or the mode question cancelled).
+int32_t docPasteCells(DOCUMENTSTR* document, VIEWSTR* view, CLIPBOARDSTR* clipboard);
+// Empties the clipboard, freeing what it holds.
+void txtClearClipboard(CLIPBOARDSTR* clipboard);

@@ -1,0 +1,827 @@
+// Undo and redo of document edits on the sample project: each scripted
+// session saves the document after every step and compares the bytes with
+// the file of the state the step claims to restore; the kinds table with
+// its menu texts; typing runs and what ends them; freeing records with
+// their document.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "canvas/objects.h"
+#include "canvas/objservices.h"
+#include "store/pararecords.h"
+#include "text/layout.h"
+#include "store/tablecells.h"
+#include "store/undo.h"
+#include "text/tablegrid.h"
+#include "text/textenter.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using Bytes = std::string;
+
+// Two saved files compared byte for byte; a difference is reported by its
+// first offset, not by the whole of both files.
+::testing::AssertionResult SameBytes(const Bytes& a, const Bytes& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size()
+                                       << ", first difference at byte " << i;
+}
+
+class Undo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    gxClearUndo(nullptr);
+    dir_ = kvtest::NewTempDir("undo");
+    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    ASSERT_FALSE(sample.empty());
+    path_ = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path_, sample));
+    view_ = winLoadDocument(kvos::ToUtf16(path_).c_str());
+    ASSERT_NE(view_, nullptr);
+    doc_ = view_->document;
+    // Every text laid out by this layout engine, as the designer's idle
+    // layout leaves it; the first save settles what loading leaves open.
+    // States are compared from the second save on.
+    ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+    Saved();
+  }
+  void TearDown() override {
+    gxClearUndo(nullptr);
+    if (view_) winFreeLoadedDocument(view_);
+  }
+
+  // Lines are aligned in their stretch when they are first shown or the
+  // caret finds them, and the file keeps the mark: before a save every line
+  // is aligned, as when the whole document has been looked at, so that
+  // states compare by their text and layout alone.
+  static void AlignStore(TEXTSTORESTR* store) {
+    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next)
+      for (uint16_t q = 0; q < p->runCount; ++q)
+        if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
+  }
+  static void AlignObjects(OBJECTSTR* o) {
+    for (; o; o = o->next) {
+      if (o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store);
+      if (o->type == OBJ_GROUP) AlignObjects(static_cast<GROUPSTR*>(o)->firstMember);
+    }
+  }
+
+  // The document as the store writes it.
+  Bytes Saved() {
+    // What an edit or an undo left for the idle layout is laid out first.
+    txtFlushReformatQueue(doc_, view_);
+    AlignStore(doc_->mainText);
+    for (int32_t p = 0; p < doc_->pageCount; ++p) AlignObjects(doc_->pages[p].firstObject);
+    const std::string out = dir_ + "/state" + std::to_string(saves_++) + ".kvd";
+    EXPECT_EQ(docSaveFile(nullptr, doc_, doc_->layoutSet, kvos::ToUtf16(out).c_str(), 0, nullptr, 0), 1);
+    return kvtest::ReadFile(out);
+  }
+
+  // The first text frame of the document with a non-empty paragraph.
+  TEXTSTORESTR* FrameStore() {
+    for (int32_t p = 0; p < doc_->pageCount; ++p) {
+      for (OBJECTSTR* o = doc_->pages[p].firstObject; o; o = o->next) {
+        if (o->type != OBJ_TEXTFRAME) continue;
+        TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+        if (s && s->first && s->first->length > 0) {
+          view_->currentPage = p;
+          view_->currentObject = o;
+          return s;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // Puts both selection ends at (paragraph, offset) as a click would.
+  void Click(TEXTSTORESTR* store, PARAGRAPHSTR* p, uint16_t offset) {
+    view_->editStore = store;
+    view_->selectionMode = 0;
+    for (SELENDSTR& e : view_->selEnds) {
+      e = SELENDSTR{};
+      e.position.paragraph = p;
+      e.position.offset = offset;
+      e.goalHeight = 0x7FFF;
+    }
+    txtLocateSelectionEnd(store, view_, SELEND_CARET);
+    txtLocateSelectionEnd(store, view_, SELEND_ANCHOR);
+  }
+
+  // One typed character at the caret, as the typing code records it.
+  UNDOSTR* Type(TEXTSTORESTR* store, char16_t c) {
+    UNDOSTR* r = docBeginTextUndo(store, view_, UNDO_TYPING);
+    TEXTPOSSTR& caret = view_->selEnds[SELEND_CARET].position;
+    PARAGRAPHSTR* p = caret.paragraph;
+    const uint16_t at = caret.offset;
+    EXPECT_TRUE(docSetParaLength(p, p->length + 1u));
+    std::memmove(p->text + at + 1, p->text + at, (p->length - at - 1u) * sizeof(GXCHAR));
+    p->text[at] = c;
+    caret.offset = static_cast<uint16_t>(at + 1);
+    view_->selEnds[SELEND_ANCHOR].position = caret;
+    // The paragraph is laid out again from its start.
+    TEXTPOSSTR from{};
+    from.paragraph = p;
+    from.sequence = p->sequence;
+    txtInvalidateFrom(store, &from, 0);
+    docUndoNoteCaret(store, view_, r);
+    return r;
+  }
+
+  static std::u16string MenuText() {
+    char16_t buffer[80];
+    const int32_t n = gxGetUndoCommand(buffer, 80);
+    return std::u16string(buffer, static_cast<size_t>(n));
+  }
+  static int32_t Steps() {
+    int32_t n = 0;
+    for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e; e = gxGetNextUndo(e)) ++n;
+    return n;
+  }
+
+  // Selects the first n objects of the first page that has at least n.
+  std::vector<OBJECTSTR*> SelectObjects(int32_t n) {
+    for (int32_t p = 0; p < doc_->pageCount; ++p) {
+      std::vector<OBJECTSTR*> list;
+      for (OBJECTSTR* o = doc_->pages[p].firstObject; o; o = o->next) list.push_back(o);
+      if (static_cast<int32_t>(list.size()) < n) continue;
+      view_->currentPage = p;
+      view_->currentObject = nullptr;
+      view_->selectedCount = 0;
+      std::vector<OBJECTSTR*> chosen;
+      // Every other object where the page has room, so that the restored
+      // objects must go back between others.
+      const int32_t step = static_cast<int32_t>(list.size()) >= 2 * n ? 2 : 1;
+      for (int32_t i = 0; static_cast<int32_t>(chosen.size()) < n; i += step) chosen.push_back(list[i]);
+      for (OBJECTSTR* o : chosen) {
+        o->state |= OS_SELECTED;
+        ++view_->selectedCount;
+      }
+      view_->currentObject = chosen.front();
+      return chosen;
+    }
+    return {};
+  }
+
+  std::vector<OBJECTSTR*> PageChain(int32_t page) {
+    std::vector<OBJECTSTR*> out;
+    for (OBJECTSTR* o = doc_->pages[page].firstObject; o; o = o->next) out.push_back(o);
+    return out;
+  }
+
+  std::string dir_, path_;
+  int32_t saves_ = 0;
+  VIEWSTR* view_ = nullptr;
+  DOCUMENTSTR* doc_ = nullptr;
+};
+
+TEST_F(Undo, TypingThreeCharactersUndoesAndRedoesToTheSavedBytes) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 1);
+  const Bytes before = Saved();
+  ASSERT_TRUE(SameBytes(before, Saved())) << "saving twice must give the same bytes";
+  UNDOSTR* first = Type(store, u'x');
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Type(store, u'y'), first);
+  EXPECT_EQ(Type(store, u'z'), first);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(MenuText(), u"&Undo Typing\tCtrl+Z");
+  const Bytes typed = Saved();
+  ASSERT_FALSE(SameBytes(typed, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"&Redo Typing\tCtrl+Z");
+  EXPECT_EQ(view_->selEnds[SELEND_CARET].position.offset, 1);
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), typed));
+  EXPECT_EQ(MenuText(), u"&Undo Typing\tCtrl+Z");
+  // The caret stands behind the third character again.
+  EXPECT_EQ(view_->selEnds[SELEND_ANCHOR].position.offset, 4);
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+}
+
+// A second view of the document with its caret in the typed paragraph:
+// undo takes that paragraph out, and the view must not keep pointing at it
+// once the undo step is gone.
+TEST_F(Undo, OtherViewsFollowTheParagraphsUndoPutsBack) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  VIEWSTR other{};
+  other.document = doc_;
+  other.nextOfDocument = doc_->firstView;
+  doc_->firstView = &other;
+  Click(store, store->first, 0);
+  Type(store, u'x');
+  Type(store, u'y');
+  for (SELENDSTR& e : other.selEnds) {
+    e.position.paragraph = store->first;
+    e.position.offset = 2;
+  }
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  gxClearUndo(nullptr);  // the typed paragraph is freed with the step
+  for (const SELENDSTR& e : other.selEnds) {
+    bool found = false;
+    for (PARAGRAPHSTR* p = store->first; p; p = p->next) found = found || p == e.position.paragraph;
+    EXPECT_TRUE(found);
+    EXPECT_LE(e.position.offset, e.position.paragraph->length);
+  }
+  doc_->firstView = other.nextOfDocument;
+}
+
+TEST_F(Undo, DeletingThreeObjectsUndoesAndRedoesToTheSavedBytes) {
+  const Bytes before = Saved();
+  const std::vector<OBJECTSTR*> chosen = SelectObjects(3);
+  ASSERT_EQ(chosen.size(), 3u);
+  const int32_t page = view_->currentPage;
+  const std::vector<OBJECTSTR*> chain = PageChain(page);
+
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS), 1);
+  EXPECT_EQ(PageChain(page).size(), chain.size() - 3);
+  EXPECT_EQ(MenuText(), u"&Undo Delete Object\tCtrl+Z");
+  const Bytes deleted = Saved();
+  ASSERT_FALSE(SameBytes(deleted, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(PageChain(page), chain) << "every object back at its place in the chain";
+  EXPECT_EQ(view_->selectedCount, 3);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"Re&do Delete Object\tCtrl+Z");
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), deleted));
+  for (OBJECTSTR* o : PageChain(page))
+    for (OBJECTSTR* c : chosen) EXPECT_NE(o, c) << "redo deletes the same three";
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+}
+
+// The sample's table with its page; null when there is none.
+TABLEOBJSTR* FindTable(DOCUMENTSTR* d, int32_t* page) {
+  for (int32_t p = 0; p < d->pageCount; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next)
+      if (o->type == OBJ_TABLE && static_cast<TABLEOBJSTR*>(o)->grid) {
+        *page = p;
+        return static_cast<TABLEOBJSTR*>(o);
+      }
+  return nullptr;
+}
+
+std::vector<int32_t> RowLengths(const TABLEGRIDSTR* g) {
+  std::vector<int32_t> out;
+  for (int32_t r = 0; r < g->rows; ++r) out.push_back(g->rowArray[r].cellCount);
+  return out;
+}
+
+TEST_F(Undo, CutARowOfCellsAndPasteItInMode3) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* grid = table->grid;
+  // The sample's table has one row: two more (copies of it) give rows to
+  // cut from and to paste into.
+  TABLEGRIDSTR* row = docExtractCells(doc_, grid, 0, 0, 1, grid->rowArray[0].cellCount, 0);
+  ASSERT_NE(row, nullptr);
+  for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(docInsertCells(doc_, doc_, row, grid, 0, 0, CELLPASTE_ROWS_AT_END), 1);
+  txtFreeTableGrid(row);
+  ASSERT_EQ(objRelayout(doc_, table, -1, 1, 1, 1, 1), 1);
+  ASSERT_EQ(grid->rows, 3);
+  const std::vector<int32_t> rows = RowLengths(grid);
+  const Bytes before = Saved();
+
+  // Select the cells of the first row and cut them.
+  view_->currentPage = page;
+  view_->currentObject = table;
+  view_->selectionMode = 2;
+  view_->cellGrid = grid;
+  view_->cellRows = view_->cellColumns = view_->cellEndRow = 0;
+  view_->cellEndColumn = rows[0] - 1;
+  CLIPBOARDSTR clip{};
+  ASSERT_EQ(docCutCopyCells(doc_, view_, 1, &clip), 1);
+  ASSERT_EQ(clip.kind, CLIP_GRID);
+  EXPECT_EQ(RowLengths(static_cast<TABLEGRIDSTR*>(clip.data)), std::vector<int32_t>{rows[0]});
+  std::vector<int32_t> cutRows(rows.begin() + 1, rows.end());
+  EXPECT_EQ(RowLengths(grid), cutRows) << "the row went with its cells";
+  EXPECT_EQ(MenuText(), u"&Undo Cut Cells\tCtrl+Z");
+  const Bytes cut = Saved();
+  ASSERT_FALSE(SameBytes(cut, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"Re&do Cut Cells\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), cut));
+
+  // Paste into the first remaining row before its second cell, mode 3
+  // chosen in the mode question.
+  table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  grid = table->grid;
+  view_->currentObject = table;
+  view_->cellGrid = grid;
+  view_->cellRows = 0;
+  view_->cellColumns = 1;
+  ASSERT_TRUE(docPasteCellsRoom(doc_, table, static_cast<TABLEGRIDSTR*>(clip.data)) & CELLROOM_RIGHT);
+  gxScriptAdd("dialog 2017: pick 0 2; ok");
+  ASSERT_EQ(docPasteCells(doc_, view_, &clip), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  std::vector<int32_t> pasted = cutRows;
+  pasted[0] += rows[0];
+  EXPECT_EQ(RowLengths(grid), pasted);
+  EXPECT_EQ(MenuText(), u"&Undo Paste Cells\tCtrl+Z");
+  const Bytes afterPaste = Saved();
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), cut));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), afterPaste));
+  txtClearClipboard(&clip);
+}
+
+TEST_F(Undo, PastingCellsWithoutRoomShowsTheMessageAndChangesNothing) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  view_->currentPage = page;
+  view_->currentObject = table;
+  view_->selectionMode = 2;
+  view_->cellGrid = table->grid;
+  view_->cellRows = view_->cellColumns = view_->cellEndRow = 0;
+  view_->cellEndColumn = table->grid->rowArray[0].cellCount - 1;
+  CLIPBOARDSTR clip{};
+  ASSERT_EQ(docCutCopyCells(doc_, view_, 0, &clip), 1);
+  // Copies of the row, taller together than the page, and the table moved
+  // to the page's right edge: no room below or to the right.
+  auto* copied = static_cast<TABLEGRIDSTR*>(clip.data);
+  ASSERT_EQ(docInsertCells(doc_, doc_, copied, copied, 1, 0, CELLPASTE_ROWS_AT_END), 1);
+  for (int32_t r = 0; r < copied->rows; ++r) copied->rowArray[r].height = 30000;
+  const LAYOUTENTRYSTR& area = doc_->mainText->layout[page];
+  table->x = area.right - table->width / 2;
+  const Bytes before = Saved();
+  gxTraceCapture(true);
+  EXPECT_EQ(docPasteCells(doc_, view_, &clip), 0);
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  bool shown = false;
+  for (const std::string& line : trace) shown = shown || line.rfind("box 2248", 0) == 0;
+  EXPECT_TRUE(shown) << "There is not enough room to insert the cells into this table";
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"&Undo Paste Cells\tCtrl+Z") << "the record stays in the store";
+  txtClearClipboard(&clip);
+}
+
+TEST_F(Undo, OrderingUndoesToTheRecordedOrder) {
+  const Bytes before = Saved();
+  const std::vector<OBJECTSTR*> chosen = SelectObjects(2);
+  ASSERT_EQ(chosen.size(), 2u);
+  const int32_t page = view_->currentPage;
+  const std::vector<OBJECTSTR*> chain = PageChain(page);
+  ASSERT_EQ(viewOrderSelection(view_, 0), 1);
+  const std::vector<OBJECTSTR*> sent = PageChain(page);
+  ASSERT_NE(sent, chain);
+  EXPECT_EQ(MenuText(), u"&Undo Order Objects\tCtrl+Z");
+  const Bytes ordered = Saved();
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(PageChain(page), chain);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"Re&do Order Objects\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(PageChain(page), sent);
+  EXPECT_TRUE(SameBytes(Saved(), ordered));
+}
+
+}  // namespace
+
+namespace {
+
+// The menu text and redo kind of every kind whose text or pairing a test
+// can get wrong: kinds sharing a text, one text from two string ids, the
+// kinds that keep their redo text, kinds without a performer, and the end
+// of the table.
+struct KindCase {
+  int32_t kind;
+  const char16_t* text;  // before the tab
+  int32_t redo;
+  int32_t stringId;
+};
+
+const KindCase kKindCases[] = {
+    {0, u"&Undo Typing", 1, 2101},
+    {1, u"&Redo Typing", 0, 2102},
+    {2, u"&Undo Delete Object", 3, 2574},
+    {25, u"&Undo Delete Object", 26, 2153},
+    {26, u"Re&do Delete Object", 25, 2154},
+    {4, u"&Undo Format", 5, 2103},
+    {6, u"&Undo Format", 7, 2103},
+    {7, u"&Redo Format", 6, 2104},
+    {8, u"&Undo Cut", 10, 2105},
+    {9, u"&Undo Cut", 10, 2105},
+    {21, u"&Undo Cut", 22, 2105},
+    {18, u"Re&do Insert Page Break", 17, 2114},
+    {19, u"&Undo Thesaurus", -1, 2115},
+    {35, u"&Undo Cut Cells", 36, 2163},
+    {37, u"&Undo Paste Cells", 38, 2165},
+    {53, u"&Undo Order Objects", 54, 2181},
+    {60, u"&Redo Edit Guides", 59, 2188},
+    {75, u"&Undo Page Setup", -1, 2267},
+    {79, u"&Undo Insert Chapter Break", 80, 2314},
+    {85, u"&Undo Group Objects", -1, 2312},
+    {111, u"&Undo Insert Symbol", 112, 2541},
+    {112, u"Re&do Insert Symbol", 112, 2542},
+    {113, u"&Undo Toggle Case", 114, 2559},
+    {114, u"Re&do Toggle Case", 114, 2560},
+    {116, u"&Redo Edit Playlist", -1, 2619},
+};
+
+std::u16string TextOf(int32_t kind, int32_t size = 80) {
+  GXUNDOENTRY e{kind, nullptr, docUndoCallback, nullptr};
+  char16_t buffer[80] = {};
+  const int32_t n = docUndoCallback(&e, GX_UNDO_TEXT, size, buffer);
+  return std::u16string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+}  // namespace
+
+TEST_F(Undo, KindsTableGivesMenuTextsAndRedoKinds) {
+  for (const KindCase& c : kKindCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(TextOf(c.kind), std::u16string(c.text) + u"\tCtrl+Z");
+    EXPECT_EQ(docUndoRedoKind(c.kind), c.redo);
+    EXPECT_EQ(docUndoStringId(c.kind), c.stringId);
+  }
+  // Beyond the table: no text, no redo.
+  for (int32_t kind : {117, 200, -1}) {
+    EXPECT_EQ(TextOf(kind), u"");
+    EXPECT_EQ(docUndoRedoKind(kind), -1);
+  }
+  // A short buffer gets the start of the text, terminated.
+  EXPECT_EQ(TextOf(0, 6), u"&Undo");
+  // Every performed kind's redo is performed back to it, except the kinds
+  // that keep their redo text.
+  for (int32_t k = 0; k < UNDO_KIND_COUNT; ++k) {
+    const int32_t redo = docUndoRedoKind(k);
+    if (redo < 0 || k == 8 || k == 111 || k == 113) continue;
+    if (k == 112 || k == 114) {
+      EXPECT_EQ(redo, k);
+      continue;
+    }
+    EXPECT_EQ(docUndoRedoKind(redo), k) << "kind " << k;
+    EXPECT_EQ(docUndoFamily(redo), docUndoFamily(k)) << "kind " << k;
+  }
+}
+
+TEST_F(Undo, KindsWithoutPerformerAreFreedWhenPerformed) {
+  for (int32_t kind : {19, 20, 75, 76, 89, 96, 105, 106}) {
+    SCOPED_TRACE(kind);
+    auto* r = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));
+    r->document = doc_;
+    r->view = view_;
+    ASSERT_TRUE(gxSetUndo(kind, r, docUndoCallback));
+    EXPECT_FALSE(TextOf(kind).empty());
+    EXPECT_EQ(gxUndo(nullptr), 0);  // freed, not registered again
+    EXPECT_EQ(Steps(), 0);
+  }
+}
+
+namespace {
+
+// What happens between the second and the third typed character.
+enum class Between { Nothing, CaretMoved, Sealed, OtherKind, Performed };
+
+struct RunCase {
+  const char* name;
+  Between between;
+  bool extends;  // the third character joins the first record
+};
+
+const RunCase kRunCases[] = {
+    {"typing on", Between::Nothing, true},
+    {"a click elsewhere ends the run", Between::CaretMoved, false},
+    {"a sealed record is never extended", Between::Sealed, false},
+    {"another kind of edit ends the run", Between::OtherKind, false},
+    {"an undo and redo seal the record", Between::Performed, false},
+};
+
+}  // namespace
+
+TEST_F(Undo, TypingRunsAndWhatEndsThem) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  for (const RunCase& c : kRunCases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    PARAGRAPHSTR* p = store->first;
+    const std::u16string original(p->text, p->length);
+    Click(store, p, 0);
+    UNDOSTR* first = Type(store, u'a');
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Type(store, u'b'), first);
+    switch (c.between) {
+      case Between::Nothing: break;
+      case Between::CaretMoved: Click(store, p, 1); break;
+      case Between::Sealed: docSealUndo(); break;
+      case Between::OtherKind: {
+        UNDOSTR* field = docBeginTextUndo(store, view_, 51);
+        ASSERT_NE(field, nullptr);
+        docUndoNoteCaret(store, view_, field);
+        break;
+      }
+      case Between::Performed:
+        ASSERT_EQ(gxUndo(nullptr), 1);
+        ASSERT_EQ(gxUndo(nullptr), 1);
+        EXPECT_EQ(docNewestUndo(nullptr), first) << "the record itself is the redo of the redo";
+        break;
+    }
+    const std::u16string beforeThird(store->first->text, store->first->length);
+    UNDOSTR* third = Type(store, u'c');
+    ASSERT_NE(third, nullptr);
+    // (A record that ended may have been freed: its address is not compared.)
+    if (c.extends) EXPECT_EQ(third, first);
+    EXPECT_EQ(Steps(), 1);
+    // Undo takes back what the newest record holds: the whole run, or only
+    // the third character.
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    const std::u16string after(store->first->text, store->first->length);
+    if (c.extends) {
+      EXPECT_EQ(after, original);
+    } else {
+      EXPECT_EQ(after, beforeThird);
+    }
+  }
+}
+
+TEST_F(Undo, GrowingTheRangeSavesTheNeighbouringParagraphs) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* p = store->first;
+  ASSERT_NE(p->next, nullptr);
+  PARAGRAPHSTR* second = p->next;
+  Click(store, second, 0);
+  const Bytes before = Saved();
+  UNDOSTR* r = docBeginTextUndo(store, view_, UNDO_TYPING);
+  ASSERT_NE(r, nullptr);
+  // Only the neighbours of the range are taken.
+  if (second->next) EXPECT_EQ(docUndoSavePrevPara(store, second->next, r), 0);
+  EXPECT_EQ(docUndoSavePrevPara(store, p, r), 1);
+  if (second->next) EXPECT_EQ(docUndoSaveNextPara(store, second, r), 1);
+  // Both changes, then undo.
+  ASSERT_TRUE(docSetParaLength(p, 0));
+  ASSERT_TRUE(docSetParaLength(second, 1));
+  second->text[0] = u'q';
+  if (second->next) ASSERT_TRUE(docSetParaLength(second->next, 0));
+  Click(store, second, 1);
+  docUndoNoteCaret(store, view_, r);
+  TEXTPOSSTR from{};
+  from.paragraph = store->first;
+  txtInvalidateFrom(store, &from, 0);
+  const Bytes changed = Saved();
+  ASSERT_FALSE(SameBytes(changed, before));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), changed));
+}
+
+TEST_F(Undo, EditedObjectsGoBackToTheirCopies) {
+  const Bytes before = Saved();
+  const std::vector<OBJECTSTR*> chosen = SelectObjects(2);
+  ASSERT_EQ(chosen.size(), 2u);
+  const int32_t page = view_->currentPage;
+  ASSERT_EQ(docUndoObjectCopies(view_, UNDO_EDIT_OBJECT), 1);
+  EXPECT_EQ(MenuText(), u"&Undo Edit Object\tCtrl+Z");
+  for (OBJECTSTR* o : chosen) {
+    o->x += 240;
+    o->y -= 120;
+  }
+  const Bytes edited = Saved();
+  ASSERT_FALSE(SameBytes(edited, before));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(view_->selectedCount, 2);
+  EXPECT_EQ(PageChain(page).size(), PageChain(page).size());
+  EXPECT_EQ(MenuText(), u"Re&do Edit Object\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), edited));
+  // The edited objects themselves are back in the page.
+  const std::vector<OBJECTSTR*> chain = PageChain(page);
+  for (OBJECTSTR* o : chosen) EXPECT_NE(std::find(chain.begin(), chain.end(), o), chain.end());
+}
+
+TEST_F(Undo, ClosingADocumentDropsOnlyItsRecords) {
+  VIEWSTR* other = winLoadDocument(kvos::ToUtf16(path_).c_str());
+  ASSERT_NE(other, nullptr);
+  // A record of the other document, then one of ours on top of it (the
+  // store keeps older entries that other owners put there).
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  ASSERT_NE(Type(store, u'k'), nullptr);
+  auto* foreign = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));
+  foreign->document = other->document;
+  foreign->view = other;
+  ASSERT_TRUE(gxSetUndo(75, foreign, docUndoCallback));
+  EXPECT_EQ(Steps(), 2);
+  docClearUndoOfDocument(doc_);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(gxGetNextUndo(nullptr)->data, foreign);
+  // Freeing a document with its record in the store frees the record with
+  // it (the address sanitizer reports a leak or a late free otherwise).
+  winFreeLoadedDocument(other);
+  EXPECT_EQ(Steps(), 0);
+  // And a document freed while it holds paragraphs and objects in records.
+  const std::vector<OBJECTSTR*> chosen = SelectObjects(3);
+  ASSERT_EQ(chosen.size(), 3u);
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS), 1);
+  EXPECT_EQ(Steps(), 1);
+  winFreeLoadedDocument(view_);
+  view_ = nullptr;
+  EXPECT_EQ(Steps(), 0);
+}
+
+namespace {
+
+// The seed of the randomised session: KV_UNDO_SEED when set, else a new
+// one each run (printed with every failure, so a run can be repeated).
+uint32_t SessionSeed() {
+  if (const char* s = std::getenv("KV_UNDO_SEED")) return static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+  return std::random_device{}();
+}
+
+}  // namespace
+
+// Random edits (typing runs, deleting, ordering and editing objects),
+// undos and redos in any order, seals, saves and a close and reopen:
+// after every undo the document saves to the bytes of the state before the
+// step, after every redo to the bytes after it; the address sanitizer sees
+// every record freed once.
+TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
+  const uint32_t seed = SessionSeed();
+  // Up front as well: a sanitizer report ends the run before any trace.
+  std::fprintf(stderr, "undo session: KV_UNDO_SEED=%u\n", seed);
+  SCOPED_TRACE("KV_UNDO_SEED=" + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto pick = [&](int32_t n) { return n > 0 ? static_cast<int32_t>(rng() % static_cast<uint32_t>(n)) : 0; };
+
+  bool step = false;     // the store holds the step of the last edit
+  bool undone = false;   // ... and it is undone (its redo is offered)
+  bool typing = false;   // the last edit was typing, not ended since
+  Bytes before, after;
+  int32_t steps = 0;
+
+  auto frameStores = [&]() {
+    std::vector<TEXTSTORESTR*> out;
+    for (int32_t p = 0; p < doc_->pageCount; ++p)
+      for (OBJECTSTR* o = doc_->pages[p].firstObject; o; o = o->next)
+        if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) {
+          TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+          bool plain = true;  // paragraphs holding objects are not typed into
+          for (PARAGRAPHSTR* q = s->first; q; q = q->next) plain = plain && !(q->flags & (PF_TABLE | PF_OBJECTS));
+          if (plain) out.push_back(s);
+        }
+    return out;
+  };
+  auto selectRandom = [&](int32_t most) -> int32_t {
+    std::vector<int32_t> pages;
+    for (int32_t p = 0; p < doc_->pageCount; ++p)
+      if (doc_->pages[p].firstObject) pages.push_back(p);
+    if (pages.empty()) return 0;
+    const int32_t page = pages[static_cast<size_t>(pick(static_cast<int32_t>(pages.size())))];
+    for (OBJECTSTR* o = doc_->pages[page].firstObject; o; o = o->next) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    view_->currentPage = page;
+    view_->currentObject = nullptr;
+    view_->selectedCount = 0;
+    for (OBJECTSTR* o = doc_->pages[page].firstObject; o && view_->selectedCount < most; o = o->next) {
+      if (pick(2) == 0) continue;
+      o->state |= OS_SELECTED;
+      ++view_->selectedCount;
+      view_->currentObject = o;
+    }
+    if (!view_->selectedCount) {
+      OBJECTSTR* o = doc_->pages[page].firstObject;
+      o->state |= OS_SELECTED;
+      view_->selectedCount = 1;
+      view_->currentObject = o;
+    }
+    return view_->selectedCount;
+  };
+  auto startStep = [&]() {
+    before = Saved();
+    step = false;
+  };
+  auto endStep = [&](bool recorded) {
+    ASSERT_TRUE(recorded);
+    after = Saved();
+    step = true;
+    undone = false;
+    ++steps;
+  };
+
+  for (int32_t i = 0; i < 120 && !HasFatalFailure(); ++i) {
+    SCOPED_TRACE("action " + std::to_string(i));
+    const int32_t action = pick(10);
+    if (action <= 2) {  // typing: on at the caret, or after a click
+      std::vector<TEXTSTORESTR*> stores = frameStores();
+      if (stores.empty()) continue;
+      if (!(typing && pick(3) != 0)) {
+        TEXTSTORESTR* s = stores[static_cast<size_t>(pick(static_cast<int32_t>(stores.size())))];
+        int32_t n = 0;
+        for (PARAGRAPHSTR* q = s->first; q; q = q->next) ++n;
+        PARAGRAPHSTR* p = s->first;
+        for (int32_t k = pick(n); k > 0; --k) p = p->next;
+        Click(s, p, static_cast<uint16_t>(pick(p->length + 1)));
+        startStep();
+      }
+      TEXTSTORESTR* s = view_->editStore;
+      for (int32_t k = 1 + pick(3); k > 0; --k) Type(s, static_cast<char16_t>(u'a' + pick(26)));
+      typing = true;
+      endStep(docNewestUndo(nullptr) != nullptr);
+      continue;
+    }
+    typing = false;
+    switch (action) {
+      case 3: {  // delete objects
+        if (!selectRandom(3)) break;
+        startStep();
+        endStep(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS) == 1);
+        break;
+      }
+      case 4: {  // bring to front or send to back
+        if (!selectRandom(4)) break;
+        startStep();
+        endStep(viewOrderSelection(view_, pick(2)) == 1);
+        break;
+      }
+      case 5: {  // edit objects: their copies are recorded, then they move
+        if (!selectRandom(2)) break;
+        startStep();
+        const bool recorded = docUndoObjectCopies(view_, UNDO_EDIT_OBJECT) == 1;
+        for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next)
+          if (o->state & OS_SELECTED) o->x += 120 * (1 + pick(4));
+        endStep(recorded);
+        break;
+      }
+      case 6:
+      case 7: {  // undo or redo
+        if (!step) {
+          EXPECT_EQ(gxUndo(nullptr), 0);
+          break;
+        }
+        ASSERT_EQ(gxUndo(nullptr), 1);
+        undone = !undone;
+        EXPECT_TRUE(SameBytes(Saved(), undone ? before : after)) << (undone ? "undo" : "redo");
+        break;
+      }
+      case 8:  // the next typing starts a record of its own
+        docSealUndo();
+        break;
+      default: {  // save, close and open again: the steps go with the document
+        // A file of its own each time: the open document keeps its file.
+        const std::string file = dir_ + "/reopen" + std::to_string(i) + ".kvd";
+        ASSERT_EQ(docSaveFile(nullptr, doc_, doc_->layoutSet, kvos::ToUtf16(file).c_str(), 0, nullptr, 0), 1);
+        winFreeLoadedDocument(view_);
+        view_ = nullptr;
+        EXPECT_EQ(Steps(), 0);
+        view_ = winLoadDocument(kvos::ToUtf16(file).c_str());
+        ASSERT_NE(view_, nullptr);
+        doc_ = view_->document;
+        ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+        Saved();
+        step = false;
+        EXPECT_EQ(gxUndo(nullptr), 0);
+        break;
+      }
+    }
+  }
+  EXPECT_GT(steps, 0);
+}

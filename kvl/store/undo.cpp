@@ -1,0 +1,616 @@
+// Undo records of the document store: the kinds table, the callback the
+// window library calls, the text-range records with the coalescing of
+// typing runs, and the freeing of every family.
+#include "store/undo.h"
+
+#include <cstring>
+
+#include "canvas/objects.h"
+#include "canvas/objservices.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/tablegrid.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "store/pararecords.h"
+#include "text/layout.h"
+#include "text/textstore.h"
+
+namespace {
+
+struct KindRow {
+  uint16_t stringId;
+  int8_t redo;
+  uint8_t family;
+};
+
+// By kind: the menu text's string id, the kind a performed record is
+// registered under again, and the record family.
+constexpr KindRow kKinds[UNDO_KIND_COUNT] = {
+    {2101, 1, UF_TEXT},  // 0 &Undo Typing
+    {2102, 0, UF_TEXT},  // 1 &Redo Typing
+    {2574, 3, UF_TEXT},  // 2 &Undo Delete Object
+    {2575, 2, UF_TEXT},  // 3 &Redo Delete Object
+    {2103, 5, UF_TEXT},  // 4 &Undo Format
+    {2104, 4, UF_TEXT},  // 5 &Redo Format
+    {2103, 7, UF_PARA},  // 6 &Undo Format
+    {2104, 6, UF_PARA},  // 7 &Redo Format
+    {2105, 10, UF_CUT},  // 8 &Undo Cut
+    {2105, 10, UF_TEXT},  // 9 &Undo Cut
+    {2106, 9, UF_TEXT},  // 10 &Redo Cut
+    {2107, 12, UF_TEXT},  // 11 &Undo Paste
+    {2108, 11, UF_TEXT},  // 12 &Redo Paste
+    {2109, 14, UF_MULTI},  // 13 &Undo Replace
+    {2110, 13, UF_MULTI},  // 14 &Redo Replace
+    {2111, 16, UF_MULTI},  // 15 &Undo Spell Check
+    {2112, 15, UF_MULTI},  // 16 &Redo Spell Check
+    {2113, 18, UF_TEXT},  // 17 &Undo Insert Page Break
+    {2114, 17, UF_TEXT},  // 18 Re&do Insert Page Break
+    {2115, -1, UF_MULTI_NONE},  // 19 &Undo Thesaurus
+    {2116, -1, UF_MULTI_NONE},  // 20 Re&do Thesaurus
+    {2105, 22, UF_LIST},  // 21 &Undo Cut
+    {2106, 21, UF_LIST},  // 22 &Redo Cut
+    {2107, 24, UF_LIST},  // 23 &Undo Paste
+    {2108, 23, UF_LIST},  // 24 &Redo Paste
+    {2153, 26, UF_LIST},  // 25 &Undo Delete Object
+    {2154, 25, UF_LIST},  // 26 Re&do Delete Object
+    {2155, 28, UF_LIST},  // 27 &Undo New Object
+    {2156, 27, UF_LIST},  // 28 Re&do New Object
+    {2157, 30, UF_LIST},  // 29 &Undo Move Objects
+    {2158, 29, UF_LIST},  // 30 Re&do Move Objects
+    {2159, 32, UF_COPIES},  // 31 &Undo Edit Object
+    {2160, 31, UF_COPIES},  // 32 Re&do Edit Object
+    {2161, 34, UF_COPIES},  // 33 &Undo Resize Object
+    {2162, 33, UF_COPIES},  // 34 Re&do Resize Object
+    {2163, 36, UF_COPIES},  // 35 &Undo Cut Cells
+    {2164, 35, UF_COPIES},  // 36 Re&do Cut Cells
+    {2165, 38, UF_COPIES},  // 37 &Undo Paste Cells
+    {2166, 37, UF_COPIES},  // 38 Re&do Paste Cells
+    {2167, 40, UF_COPIES},  // 39 &Undo Delete Cells
+    {2168, 39, UF_COPIES},  // 40 Re&do Delete Cells
+    {2169, 42, UF_COPIES},  // 41 &Undo Edit Rows
+    {2170, 41, UF_COPIES},  // 42 Re&do Edit Rows
+    {2171, 44, UF_COPIES},  // 43 &Undo Edit Cells
+    {2172, 43, UF_COPIES},  // 44 Re&do Edit Cells
+    {2173, 46, UF_COPIES},  // 45 &Undo Insert Rows
+    {2174, 45, UF_COPIES},  // 46 Re&do Insert Rows
+    {2175, 48, UF_COPIES},  // 47 &Undo Insert Columns
+    {2176, 47, UF_COPIES},  // 48 Re&do Insert Columns
+    {2177, 50, UF_TEXT},  // 49 &Undo Insert Object
+    {2178, 49, UF_TEXT},  // 50 Re&do Insert Object
+    {2179, 52, UF_TEXT},  // 51 &Undo Insert Field
+    {2180, 51, UF_TEXT},  // 52 Re&do Insert Field
+    {2181, 54, UF_ORDER},  // 53 &Undo Order Objects
+    {2182, 53, UF_ORDER},  // 54 Re&do Order Objects
+    {2183, 56, UF_TEXT},  // 55 &Undo Edit Character Style
+    {2184, 55, UF_TEXT},  // 56 Re&do Edit Character Style
+    {2185, 58, UF_PARA},  // 57 &Undo Edit Paragraph Style
+    {2186, 57, UF_PARA},  // 58 Re&do Edit Paragraph Style
+    {2187, 60, UF_GUIDES},  // 59 &Undo Edit Guides
+    {2188, 59, UF_GUIDES},  // 60 &Redo Edit Guides
+    {2189, 62, UF_GUIDES},  // 61 &Undo Move Guide
+    {2190, 61, UF_GUIDES},  // 62 Re&do Move Guide
+    {2191, 64, UF_GUIDES},  // 63 &Undo Add Guide
+    {2192, 63, UF_GUIDES},  // 64 Re&do Add Guide
+    {2193, 66, UF_TEXT},  // 65 &Undo Section Break
+    {2194, 65, UF_TEXT},  // 66 Re&do Section Break
+    {2195, 68, UF_TEXT},  // 67 &Undo Column Break
+    {2196, 67, UF_TEXT},  // 68 Re&do Column Break
+    {2229, 70, UF_COPIES},  // 69 &Undo Edit Column Width
+    {2230, 69, UF_COPIES},  // 70 Re&do Edit Column Width
+    {2231, 72, UF_COPIES},  // 71 &Undo Format Table
+    {2232, 71, UF_COPIES},  // 72 Re&do Format Table
+    {2235, 74, UF_SECTION},  // 73 &Undo Format Section
+    {2236, 73, UF_SECTION},  // 74 Re&do Format Section
+    {2267, -1, UF_NONE},  // 75 &Undo Page Setup
+    {2268, -1, UF_NONE},  // 76 &Redo Page Setup
+    {2269, 78, UF_COPIES},  // 77 &Undo Insert Table
+    {2270, 77, UF_COPIES},  // 78 &Redo Insert Table
+    {2314, 80, UF_TEXT},  // 79 &Undo Insert Chapter Break
+    {2315, 79, UF_TEXT},  // 80 &Redo Insert Chapter Break
+    {2272, 82, UF_TEXT},  // 81 &Undo Numbering
+    {2273, 81, UF_TEXT},  // 82 Re&do Numbering
+    {2274, 84, UF_PARA},  // 83 &Undo Bullets
+    {2275, 83, UF_PARA},  // 84 Re&do Bullets
+    {2312, -1, UF_GROUP},  // 85 &Undo Group Objects
+    {2313, -1, UF_GROUP},  // 86 &Redo Group Objects
+    {2316, -1, UF_GROUP},  // 87 &Undo Ungroup Objects
+    {2317, -1, UF_GROUP},  // 88 &Redo Ungroup Objects
+    {2318, -1, UF_NONE},  // 89 &Undo Link Objects
+    {2319, -1, UF_NONE},  // 90 &Redo Link Objects
+    {2320, -1, UF_NONE},  // 91 &Undo Generate Index
+    {2321, -1, UF_NONE},  // 92 &Redo Generate Index
+    {2322, -1, UF_NONE},  // 93 &Undo Generate Table Of Contents
+    {2323, -1, UF_NONE},  // 94 &Redo Generate Table Of Contents
+    {2324, -1, UF_NONE},  // 95 &Undo Insert Index Entry
+    {2325, -1, UF_NONE},  // 96 &Redo Insert Index Entry
+    {2326, 98, UF_TEXT},  // 97 &Undo Insert Footnote
+    {2327, 97, UF_TEXT},  // 98 &Redo Insert Footnote
+    {2338, 100, UF_PARA},  // 99 &Undo Promote Outline
+    {2339, 99, UF_PARA},  // 100 &Redo Promote Outline
+    {2340, 102, UF_PARA},  // 101 &Undo Demote Outline
+    {2341, 101, UF_PARA},  // 102 &Redo Demote Outline
+    {2342, 104, UF_TEXT},  // 103 &Undo Insert Bookmark
+    {2343, 103, UF_TEXT},  // 104 &Redo Insert Bookmark
+    {2345, -1, UF_NONE},  // 105 &Undo Edit Chapter
+    {2346, -1, UF_NONE},  // 106 &Redo Edit Chapter
+    {2354, 108, UF_PARA},  // 107 &Undo Edit Dropcap
+    {2355, 107, UF_PARA},  // 108 &Redo Edit Dropcap
+    {2438, 110, UF_COPIES},  // 109 &Undo Rotate Object
+    {2439, 109, UF_COPIES},  // 110 &Redo Rotate Object
+    {2541, 112, UF_TEXT},  // 111 &Undo Insert Symbol
+    {2542, 112, UF_TEXT},  // 112 Re&do Insert Symbol
+    {2559, 114, UF_TEXT},  // 113 &Undo Toggle Case
+    {2560, 114, UF_TEXT},  // 114 Re&do Toggle Case
+    {2618, -1, UF_PLAYLIST},  // 115 &Undo Edit Playlist
+    {2619, -1, UF_PLAYLIST},  // 116 &Redo Edit Playlist
+};
+
+bool IsOurs(const GXUNDOENTRY* e) { return e && e->callback == docUndoCallback && e->data; }
+
+UNDOSTR* NewRecord(VIEWSTR* view) {
+  auto* r = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));
+  if (!r) return nullptr;
+  r->view = view;
+  r->document = view ? view->document : nullptr;
+  return r;
+}
+
+}  // namespace
+
+int32_t docRegisterUndo(int32_t kind, UNDOSTR* r) {
+  if (!r) return 0;
+  if (kind >= 0 && gxSetUndo(kind, r, docUndoCallback)) return 1;
+  docFreeUndo(kind, r);
+  return 0;
+}
+
+namespace {
+
+int32_t Register(int32_t kind, UNDOSTR* r) { return docRegisterUndo(kind, r); }
+
+// Whether p is in the chain that starts at head; its place in *index.
+bool InChain(const PARAGRAPHSTR* head, const PARAGRAPHSTR* p, int32_t* index = nullptr) {
+  int32_t i = 0;
+  for (const PARAGRAPHSTR* q = head; q; q = q->next, ++i) {
+    if (q == p) {
+      if (index) *index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The paragraph at the place of `old` in the removed chain, taken from the
+// inserted chain (its last paragraph when that is shorter).
+PARAGRAPHSTR* Counterpart(PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t insertedCount,
+                          const PARAGRAPHSTR* old) {
+  int32_t index = 0;
+  if (!InChain(removed, old, &index)) return nullptr;
+  if (index >= insertedCount) index = insertedCount - 1;
+  PARAGRAPHSTR* p = inserted;
+  for (int32_t i = 0; i < index && p->next; ++i) p = p->next;
+  return p;
+}
+
+void RetargetPosition(TEXTPOSSTR* pos, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t n) {
+  if (!pos->paragraph) return;
+  PARAGRAPHSTR* c = Counterpart(removed, inserted, n, pos->paragraph);
+  if (!c) return;
+  pos->paragraph = c;
+  pos->sequence = c->sequence;
+  if (pos->offset > c->length) pos->offset = c->length;
+  pos->line = 0;
+  pos->pieceOffset = 0;
+}
+
+// Nothing may keep pointing into paragraphs taken out of a store: the
+// layout entries, the store's resume position and the selection ends of
+// every view of the document move to the paragraphs put in their place
+// (n of them, from `inserted`).
+void Retarget(TEXTSTORESTR* store, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t n) {
+  if (n <= 0) return;
+  for (uint32_t k = 0; store->layout && k < store->entryCount; ++k) {
+    LAYOUTENTRYSTR& e = store->layout[k];
+    if (!e.paragraph) continue;
+    PARAGRAPHSTR* c = Counterpart(removed, inserted, n, e.paragraph);
+    if (!c) continue;
+    e.paragraph = c;
+    e.sequence = c->sequence;
+    if (e.offset > c->length) e.offset = c->length;
+    e.line = 0;
+    e.pieceOffset = 0;
+  }
+  RetargetPosition(&store->resume, removed, inserted, n);
+  DOCUMENTSTR* d = store->document;
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument) {
+    for (SELENDSTR& end : v->selEnds) {
+      if (end.position.paragraph && InChain(removed, end.position.paragraph)) {
+        RetargetPosition(&end.position, removed, inserted, n);
+        end.state = 0;
+      }
+    }
+  }
+}
+
+bool GridHolds(const TABLEGRIDSTR* grid, const TEXTSTORESTR* store, int32_t depth);
+
+// Whether an object (a frame, a table, a group's members) owns the store.
+bool ObjectHolds(const OBJECTSTR* o, const TEXTSTORESTR* store, int32_t depth) {
+  if (!o || depth > OBJ_MAX_NESTING) return false;
+  switch (o->type) {
+    case OBJ_TEXTFRAME:
+      return static_cast<const TEXTFRAMESTR*>(o)->store == store;
+    case OBJ_TABLE: {
+      const auto* t = static_cast<const TABLEOBJSTR*>(o);
+      return GridHolds(t->grid, store, 0) || GridHolds(t->secondGrid, store, 0);
+    }
+    case OBJ_GROUP:
+      for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m; m = m->next)
+        if (ObjectHolds(m, store, depth + 1)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool GridHolds(const TABLEGRIDSTR* grid, const TEXTSTORESTR* store, int32_t depth) {
+  if (!grid || depth > OBJ_MAX_GRID_NESTING || !grid->cellArray) return false;
+  for (int32_t i = 0; i < grid->cells; ++i) {
+    const TABLECELLSTR& c = grid->cellArray[i];
+    const uint16_t kind = c.flags & TCF_KIND;
+    if (kind == TCF_STORE && c.content == store) return true;
+    if (kind == TCF_GRID && GridHolds(static_cast<const TABLEGRIDSTR*>(c.content), store, depth + 1)) return true;
+  }
+  return false;
+}
+
+bool ListHolds(const PAGESTR* list, const TEXTSTORESTR* store) {
+  for (const OBJECTSTR* o = list->firstObject; o; o = o->next)
+    if (ObjectHolds(o, store, 0)) return true;
+  return false;
+}
+
+}  // namespace
+
+// Whether a store still belongs to the document: its main flow, or the
+// text of an object in one of its page or master-page lists (a frame whose
+// object was deleted since is no longer there, and its store is gone).
+// Stores of inline objects are not searched: their records are refused.
+int32_t docStoreInDocument(DOCUMENTSTR* d, const TEXTSTORESTR* store) {
+  if (!d || !store) return 0;
+  if (d->mainText == store) return 1;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (ListHolds(&d->pages[p], store)) return 1;
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
+    const PAGEFMTSTR& f = d->pageFormats.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
+      if (ListHolds(&f.masterPages[m], store)) return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// Whether the object is in one of the document's lists (pointers compared).
+bool ObjectHoldsAlive(DOCUMENTSTR* d, const OBJECTSTR* object) {
+  auto inList = [&](const PAGESTR& l) {
+    for (const OBJECTSTR* o = l.firstObject; o; o = o->next)
+      if (o == object) return true;
+    return false;
+  };
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (inList(d->pages[p])) return true;
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
+    const PAGEFMTSTR& f = d->pageFormats.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
+      if (inList(f.masterPages[m])) return true;
+  }
+  return false;
+}
+
+int32_t ChainLength(const PARAGRAPHSTR* p) {
+  int32_t n = 0;
+  for (; p; p = p->next) ++n;
+  return n;
+}
+
+}  // namespace
+
+int32_t docUndoStringId(int32_t kind) {
+  return kind >= 0 && kind < UNDO_KIND_COUNT ? kKinds[kind].stringId : 0;
+}
+int32_t docUndoRedoKind(int32_t kind) {
+  return kind >= 0 && kind < UNDO_KIND_COUNT ? kKinds[kind].redo : -1;
+}
+int32_t docUndoFamily(int32_t kind) {
+  return kind >= 0 && kind < UNDO_KIND_COUNT ? kKinds[kind].family : static_cast<int32_t>(UF_NONE);
+}
+
+// ---------------------------------------------------------------------------
+// The store
+
+UNDOSTR* docNewestUndo(int32_t* kind) {
+  GXUNDOENTRY* e = gxGetNextUndo(nullptr);
+  if (!IsOurs(e)) return nullptr;
+  if (kind) *kind = e->kind;
+  return static_cast<UNDOSTR*>(e->data);
+}
+
+void docSealUndo() {
+  if (UNDOSTR* r = docNewestUndo(nullptr)) r->sealed = 1;
+}
+
+void docClearUndoOfDocument(DOCUMENTSTR* document) {
+  if (!document) return;
+  for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e;) {
+    GXUNDOENTRY* next = gxGetNextUndo(e);
+    if (IsOurs(e) && static_cast<UNDOSTR*>(e->data)->document == document) gxClearUndo(e);
+    e = next;
+  }
+}
+
+int32_t docUndoCallback(GXUNDOENTRY* entry, int32_t command, int32_t size, char16_t* buffer) {
+  if (!entry) return 0;
+  auto* r = static_cast<UNDOSTR*>(entry->data);
+  switch (command) {
+    case GX_UNDO_PERFORM:
+      return r ? docPerformUndo(entry->kind, r) : 0;
+    case GX_UNDO_FREE:
+      if (r) docFreeUndo(entry->kind, r);
+      entry->data = nullptr;
+      return 1;
+    case GX_UNDO_TEXT: {
+      if (!buffer || size <= 0) return 0;
+      buffer[0] = 0;
+      const int32_t id = docUndoStringId(entry->kind);
+      if (!id) return 0;
+      return gxLoadString(gxGetAppRes(), static_cast<uint32_t>(id), buffer, size);
+    }
+    case GX_UNDO_BUSY:
+      return r && r->view && viewDragKind(r->view) != 0 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Text ranges
+
+namespace {
+
+// The selection's start and end in chain order.
+void OrderedEnds(VIEWSTR* view, TEXTPOSSTR* start, TEXTPOSSTR* end) {
+  const TEXTPOSSTR& c = view->selEnds[SELEND_CARET].position;
+  const TEXTPOSSTR& a = view->selEnds[SELEND_ANCHOR].position;
+  *start = a;
+  *end = c;
+  if (!a.paragraph || !c.paragraph) {
+    *start = *end = a.paragraph ? a : c;
+    return;
+  }
+  bool anchorFirst = true;
+  if (a.paragraph == c.paragraph) {
+    anchorFirst = a.offset <= c.offset;
+  } else {
+    anchorFirst = false;
+    for (const PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
+      if (p == c.paragraph) {
+        anchorFirst = true;
+        break;
+      }
+    }
+  }
+  if (!anchorFirst) {
+    *start = c;
+    *end = a;
+  }
+}
+
+}  // namespace
+
+UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+  if (!store || !view || !view->document || docUndoFamily(kind) != UF_TEXT) return nullptr;
+  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+  int32_t newestKind = -1;
+  if (UNDOSTR* r = docNewestUndo(&newestKind)) {
+    if (!r->sealed && newestKind == kind && r->store == store && r->caretAfterPara &&
+        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset)
+      return r;
+  }
+  gxClearUndo(nullptr);
+  TEXTPOSSTR start{}, end{};
+  OrderedEnds(view, &start, &end);
+  if (!start.paragraph || !InChain(store->first, start.paragraph) || !InChain(start.paragraph, end.paragraph))
+    return nullptr;
+  DOCUMENTSTR* d = view->document;
+  UNDOSTR* r = NewRecord(view);
+  if (!r) return nullptr;
+  r->saved = docCopyParagraphChain(d, d, start.paragraph, end.paragraph, nullptr, 0);
+  if (!r->saved) {
+    vmFree(r);
+    return nullptr;
+  }
+  r->object = view->selectionMode == 3 ? nullptr : view->currentObject;
+  r->store = store;
+  r->anchorPara = r->saved;
+  r->anchorOffset = start.offset;
+  r->caretOffset = view->selEnds[SELEND_CARET].position.offset;
+  r->caretLine = static_cast<int16_t>(view->selEnds[SELEND_CARET].position.line);
+  r->rangeFlag = view->selectionMode == 1 ? 1 : 0;
+  r->first = start.paragraph;
+  r->after = end.paragraph->next;
+  std::memcpy(r->textValues, view->textValues, sizeof r->textValues);
+  return Register(kind, r) ? r : nullptr;
+}
+
+void docUndoNoteCaret(TEXTSTORESTR*, VIEWSTR* view, UNDOSTR* record) {
+  if (!view || !record) return;
+  record->caretAfterPara = view->selEnds[SELEND_ANCHOR].position.paragraph;
+  record->caretAfterOffset = view->selEnds[SELEND_ANCHOR].position.offset;
+}
+
+int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record) {
+  if (!store || !paragraph || !record || !record->saved || record->store != store ||
+      paragraph->next != record->first)
+    return 0;
+  PARAGRAPHSTR* c = docCopyParagraph(record->document, record->document, paragraph, 0);
+  if (!c) return 0;
+  c->next = record->saved;
+  record->saved->previous = c;
+  record->saved = c;
+  record->first = paragraph;
+  return 1;
+}
+
+int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record) {
+  if (!store || !paragraph || !record || !record->saved || record->store != store ||
+      !record->after || paragraph->next != record->after)
+    return 0;
+  // The range ends at `paragraph`; the one behind it joins the copy.
+  PARAGRAPHSTR* next = record->after;
+  PARAGRAPHSTR* c = docCopyParagraph(record->document, record->document, next, 0);
+  if (!c) return 0;
+  PARAGRAPHSTR* last = docLastParagraph(record->saved);
+  last->next = c;
+  c->previous = last;
+  record->after = next->next;
+  return 1;
+}
+
+namespace {
+
+int32_t PerformText(int32_t kind, UNDOSTR* r) {
+  TEXTSTORESTR* store = r->store;
+  VIEWSTR* view = r->view;
+  if (!store || !r->saved || !r->first || !docStoreInDocument(r->document, store) ||
+      !InChain(store->first, r->first))
+    return 0;
+  // The range must still end where it did: `after` behind `first` (or the end).
+  if (r->after && !InChain(r->first, r->after)) return 0;
+  PARAGRAPHSTR* before = r->first->previous;
+  PARAGRAPHSTR* inserted = r->saved;
+  const int32_t n = ChainLength(inserted);
+  // Put the copy in first, so that the chain is never empty, then take the
+  // range out.
+  txtInsertParagraphs(store, before, inserted);
+  if (!txtUnlinkParagraphs(store, r->first, r->after)) {
+    // Cannot happen after the checks above; leave the store as it was.
+    PARAGRAPHSTR* last = docLastParagraph(inserted);
+    PARAGRAPHSTR* stop = last->next;
+    last->next = nullptr;
+    if (before) before->next = r->first; else store->first = r->first;
+    r->first->previous = before;
+    (void)stop;
+    return 0;
+  }
+  PARAGRAPHSTR* removed = r->first;
+  Retarget(store, removed, inserted, n);
+
+  // The selection as it was before the edit.
+  if (view) {
+    PARAGRAPHSTR* anchorPara = InChain(inserted, r->anchorPara) ? r->anchorPara : inserted;
+    SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
+    SELENDSTR& c = view->selEnds[SELEND_CARET];
+    a = SELENDSTR{};
+    c = SELENDSTR{};
+    a.position.paragraph = anchorPara;
+    a.position.sequence = anchorPara->sequence;
+    a.position.offset = r->anchorOffset <= anchorPara->length ? r->anchorOffset : anchorPara->length;
+    c.position.paragraph = inserted;
+    c.position.sequence = inserted->sequence;
+    c.position.offset = r->caretOffset <= inserted->length ? r->caretOffset : inserted->length;
+    c.position.line = static_cast<uint16_t>(r->caretLine);
+    a.goalHeight = c.goalHeight = 0x7FFF;
+    view->selectionMode = r->rangeFlag ? 1 : 0;
+    view->editStore = store;
+    std::memcpy(view->textValues, r->textValues, sizeof r->textValues);
+    if (r->object && ObjectHoldsAlive(r->document, r->object)) view->currentObject = r->object;
+  }
+
+  // Turn the record around: it now restores the state just left.
+  PARAGRAPHSTR* caretPara = InChain(removed, r->caretAfterPara) ? r->caretAfterPara : removed;
+  uint16_t caretOffset = r->caretAfterOffset <= caretPara->length ? r->caretAfterOffset : caretPara->length;
+  r->saved = removed;
+  r->first = inserted;
+  r->anchorPara = caretPara;
+  r->anchorOffset = caretOffset;
+  r->caretOffset = caretOffset;
+  r->caretLine = 0;
+  r->rangeFlag = 0;
+  if (view) {
+    r->caretAfterPara = view->selEnds[SELEND_ANCHOR].position.paragraph;
+    r->caretAfterOffset = view->selEnds[SELEND_ANCHOR].position.offset;
+  } else {
+    r->caretAfterPara = nullptr;
+  }
+
+  TEXTPOSSTR from{};
+  from.paragraph = inserted->previous ? inserted->previous : inserted;
+  from.sequence = from.paragraph->sequence;
+  txtInvalidateFrom(store, &from, 1);
+  // Performed: the record becomes the redo (freed when it cannot be kept).
+  Register(docUndoRedoKind(kind), r);
+  return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Performing and freeing
+
+int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
+  if (!record) return 0;
+  record->sealed = 1;
+  DOCUMENTSTR* document = record->document;
+  // A performer answers 1 once the record is re-registered or freed, 0
+  // when it failed with the record untouched.
+  int32_t done = 0;
+  switch (docUndoFamily(kind)) {
+    case UF_TEXT:
+      done = PerformText(kind, record);
+      break;
+    case UF_LIST:
+      done = docPerformObjectList(kind, record);
+      break;
+    case UF_ORDER:
+      done = docPerformObjectOrder(kind, record);
+      break;
+    case UF_COPIES:
+      done = docPerformObjectCopies(kind, record);
+      break;
+    default:
+      done = 0;
+      break;
+  }
+  if (!done) {
+    docFreeUndo(kind, record);
+    return 0;
+  }
+  if (document) document->modified = 1;
+  return 1;
+}
+
+int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
+  if (!record) return 1;
+  DOCUMENTSTR* d = record->document;
+  switch (docUndoFamily(kind)) {
+    case UF_TEXT:
+      if (d) docFreeParagraphChain(d, record->saved);
+      break;
+    case UF_LIST:
+    case UF_ORDER:
+    case UF_COPIES:
+      docFreeObjectRecord(record);
+      break;
+    default:
+      break;
+  }
+  vmFree(record);
+  return 1;
+}

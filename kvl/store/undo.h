@@ -1,0 +1,160 @@
+// Undo and redo of document edits: the records the store keeps in the
+// window library's undo store, their builders, how typing extends the
+// newest record, how a record is performed and turned into its redo, and
+// how it is freed.
+//
+// One level: every builder that starts a new record clears the whole undo
+// store first, so the store holds at most one record of ours. A record owns
+// copies of what it restores (paragraphs, objects) until it is performed;
+// then the copies go back into the document and what they replaced becomes
+// the record's copy. Records come from the global pool; the paragraphs and
+// objects they hold from the document's pools.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct TEXTSTORESTR;
+struct PARAGRAPHSTR;
+struct OBJECTSTR;
+
+// Kinds that callers name (the whole table is in undo.cpp).
+enum : int32_t {
+  UNDO_TYPING = 0,
+  UNDO_DELETE_TEXT_OBJECT = 2,
+  UNDO_CUT_OBJECTS = 21,
+  UNDO_DELETE_OBJECTS = 25,
+  UNDO_MOVE_OBJECTS = 29,
+  UNDO_EDIT_OBJECT = 31,
+  UNDO_CUT_CELLS = 35,
+  UNDO_PASTE_CELLS = 37,
+  UNDO_DELETE_CELLS = 39,
+  UNDO_ORDER_OBJECTS = 53,
+  UNDO_KIND_COUNT = 117,
+};
+
+// Record families: which builder made a record and which performer undoes it.
+enum : int32_t {
+  UF_NONE = 0,      // a text only; performing frees the record
+  UF_TEXT = 1,      // a range of paragraphs of one store
+  UF_PARA = 2,      // paragraph formats
+  UF_CUT = 3,       // a text cut, pasted back
+  UF_MULTI = 4,     // ranges of several stores
+  UF_MULTI_NONE = 5,  // kinds 19 and 20: freed like UF_MULTI, no performer
+  UF_LIST = 6,      // a list of objects (removed, selected or moved)
+  UF_COPIES = 7,    // copies of objects as they were before an edit
+  UF_ORDER = 8,     // the order of an object chain
+  UF_GUIDES = 9,
+  UF_SECTION = 10,
+  UF_GROUP = 11,    // made and performed by the canvas
+  UF_PLAYLIST = 12, // made and performed by the playlist code
+};
+
+// The kind's menu-text string id (0 for kinds of 117 or more), its redo
+// kind (-1: none) and its family.
+int32_t docUndoStringId(int32_t kind);
+int32_t docUndoRedoKind(int32_t kind);
+int32_t docUndoFamily(int32_t kind);
+
+// One record. The common head, then the fields of each family.
+struct UNDOSTR {
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  int32_t sealed;  // never extended once set
+
+  // Text range (UF_TEXT).
+  OBJECTSTR* object;       // the view's current object when recorded
+  TEXTSTORESTR* store;
+  PARAGRAPHSTR* saved;     // copy of the range, a chain of its own
+  PARAGRAPHSTR* anchorPara;
+  uint16_t anchorOffset;
+  uint16_t caretOffset;
+  int16_t caretLine;
+  int32_t rangeFlag;       // the selection was a text range
+  PARAGRAPHSTR* first;     // first paragraph of the range in the store
+  PARAGRAPHSTR* after;     // the paragraph behind the range (null: the end)
+  PARAGRAPHSTR* caretAfterPara;  // where the edit left the caret
+  uint16_t caretAfterOffset;
+  int32_t textValues[5];
+
+  // Object list (UF_LIST), object order (UF_ORDER) and object copies
+  // (UF_COPIES): n objects from the document's pool, and per object the
+  // object in front of it, its page and its master flag when it was taken
+  // out (removed kinds only), or its copy (UF_COPIES).
+  int32_t list;            // page index of the list
+  int32_t listSwitch;      // order: 1 a page's own chain, 0 the view's list
+  int32_t count;
+  int32_t owns;            // the objects are out of every list: freeing frees them
+  OBJECTSTR** objects;
+  OBJECTSTR** previous;
+  int32_t* pages;
+  uint8_t* masters;
+  OBJECTSTR** copies;
+  int32_t dx, dy;
+};
+
+// The callback of every record of ours (GXUNDOPROC).
+int32_t docUndoCallback(GXUNDOENTRY* entry, int32_t command, int32_t size, char16_t* buffer);
+// Performs a record: 1, or 0 after freeing it.
+int32_t docPerformUndo(int32_t kind, UNDOSTR* record);
+// Frees what the record holds and the record. 1.
+int32_t docFreeUndo(int32_t kind, UNDOSTR* record);
+// Seals the newest record when it is ours: the next edit starts a new one.
+void docSealUndo();
+// docClearUndoOfDocument: doc/services.h.
+// The newest entry when it is ours, else null.
+UNDOSTR* docNewestUndo(int32_t* kind);
+
+// Text. docBeginTextUndo extends the newest record when it is ours,
+// unsealed, of the kind, and the edit starts where the last one left the
+// caret (the view's anchor); otherwise it clears the store and records the
+// selection's paragraphs. Null when nothing could be recorded (the edit goes
+// on without undo).
+UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+// Notes the view's anchor as the caret the edit left.
+void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
+// Grows the saved range by the paragraph before (after) it before an edit
+// joins it; 1, or 0 when the paragraph does not border the range or cannot
+// be copied.
+int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+
+// Objects. An object list record with room for n objects (the store
+// cleared); the caller fills and registers it.
+UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n);
+// Records (and registers) the selected objects of the view's current list
+// under the kind; with the distances of a move for docUndoSelectionEx.
+UNDOSTR* docUndoSelection(VIEWSTR* view, int32_t kind);
+UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
+// Selects exactly the n objects of the list (page index); the others of the
+// view's list are deselected. The count now selected.
+int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list);
+// docUndoObjectCopies and docUndoObjectChain: canvas/objservices.h.
+
+// Takes the selected objects out of the view's current list. Mode 2
+// deletes them, keeping them in an undo record of the kind (21, 24, 25 or
+// 28); copy and cut (modes 0 and 1) need the object clipboard and give 0.
+int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind);
+// Links n objects that are out of every list back into their pages, each
+// after the object recorded in front of it (at the head when that is gone),
+// from the last to the first, and selects them (the first pasted replaces
+// the selection). The count linked.
+int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects,
+                        OBJECTSTR* const* previous, const int32_t* pages, const uint8_t* masters,
+                        int32_t n);
+
+// Between the parts of the undo code: registering a record (freed when the
+// store refuses it; 1 or 0), the object performers (1 once the record is
+// registered again or freed, 0 when nothing was done and the record is
+// untouched) and the release of what an object record holds.
+int32_t docRegisterUndo(int32_t kind, UNDOSTR* record);
+int32_t docPerformObjectList(int32_t kind, UNDOSTR* record);
+int32_t docPerformObjectOrder(int32_t kind, UNDOSTR* record);
+int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* record);
+void docFreeObjectRecord(UNDOSTR* record);
+// Whether a store is the document's main flow or the text of an object in
+// one of its page or master-page lists (found by comparing pointers). 1 or 0.
+int32_t docStoreInDocument(DOCUMENTSTR* document, const TEXTSTORESTR* store);

@@ -1,0 +1,484 @@
+// Undo records of objects: lists of removed or selected objects (delete,
+// cut, paste, new object, move), the order of an object chain, and copies
+// of objects as they were before an edit; deleting the selected objects
+// into such a record and linking them back.
+#include <cstring>
+
+#include "canvas/objects.h"
+#include "canvas/objservices.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/tablegrid.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "store/objclone.h"
+#include "store/undo.h"
+#include "text/textenter.h"
+
+namespace {
+
+// The list the view works in: the master-page list of its current object
+// when that is a master-page object, else its current page's own list.
+PAGESTR* ViewList(VIEWSTR* view, int32_t* master) {
+  DOCUMENTSTR* d = view->document;
+  OBJECTSTR* current = view->currentObject;
+  if (current && (current->flags & OF_MASTER) && current->page >= 0) {
+    if (master) *master = 1;
+    return objListOf(d, current);
+  }
+  if (master) *master = 0;
+  return objPageRecord(d, view->currentPage);
+}
+
+int32_t ViewListPage(VIEWSTR* view) {
+  OBJECTSTR* current = view->currentObject;
+  if (current && (current->flags & OF_MASTER) && current->page >= 0) return current->page;
+  return view->currentPage;
+}
+
+bool InList(const PAGESTR* list, const OBJECTSTR* object) {
+  for (const OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
+    if (o == object) return true;
+  return false;
+}
+
+// The list (a page's own or a master page's) that holds the object, found
+// by comparing pointers only: a recorded object may be gone, so it is not
+// followed before it is found in a list.
+PAGESTR* FindList(DOCUMENTSTR* d, const OBJECTSTR* object) {
+  if (!d || !object) return nullptr;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (InList(&d->pages[p], object)) return &d->pages[p];
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
+    PAGEFMTSTR& f = d->pageFormats.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
+      if (InList(&f.masterPages[m], object)) return &f.masterPages[m];
+  }
+  return nullptr;
+}
+
+template <typename T>
+T* PoolArray(DOCUMENTSTR* d, int32_t n) {
+  if (n <= 0 || static_cast<uint64_t>(n) * sizeof(T) > 0x7FFFFFFFu) return nullptr;
+  return static_cast<T*>(vpAlloc(d->pools[0], static_cast<uint32_t>(n * sizeof(T))));
+}
+
+// Room for n objects (and, for removed ones, where each stood).
+int32_t ReserveObjects(UNDOSTR* r, int32_t n, bool removed) {
+  r->objects = PoolArray<OBJECTSTR*>(r->document, n);
+  if (!r->objects) return 0;
+  if (removed) {
+    r->previous = PoolArray<OBJECTSTR*>(r->document, n);
+    r->pages = PoolArray<int32_t>(r->document, n);
+    r->masters = PoolArray<uint8_t>(r->document, n);
+    if (!r->previous || !r->pages || !r->masters) return 0;
+  }
+  return 1;
+}
+
+UNDOSTR* NewObjectRecord(VIEWSTR* view) {
+  if (!view || !view->document) return nullptr;
+  auto* r = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));
+  if (!r) return nullptr;
+  r->view = view;
+  r->document = view->document;
+  return r;
+}
+
+// A view whose editing store went out of the document with its object
+// edits the main flow from its start instead.
+void LeaveLostStore(VIEWSTR* view) {
+  DOCUMENTSTR* d = view->document;
+  if (view->editStore && !docStoreInDocument(d, view->editStore)) {
+    if (d->mainText) {
+      txtActivateStore(d->mainText, view);
+    } else {
+      view->editStore = nullptr;
+    }
+  }
+}
+
+void FreeRecord(UNDOSTR* r) {
+  docFreeObjectRecord(r);
+  vmFree(r);
+}
+
+void SetSelected(VIEWSTR* view, OBJECTSTR* o, bool on) {
+  const bool is = (o->state & OS_SELECTED) != 0;
+  if (is == on) return;
+  if (on) {
+    o->state |= OS_SELECTED;
+    ++view->selectedCount;
+  } else {
+    o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    if (view->selectedCount > 0) --view->selectedCount;
+  }
+  viewInvalidateObject(view, o);
+}
+
+}  // namespace
+
+void docFreeObjectRecord(UNDOSTR* r) {
+  if (!r) return;
+  DOCUMENTSTR* d = r->document;
+  if (r->owns && r->objects) {
+    for (int32_t i = 0; i < r->count; ++i)
+      if (r->objects[i]) objFree(d, r->objects[i]);
+  }
+  if (r->copies) {
+    for (int32_t i = 0; i < r->count; ++i)
+      if (r->copies[i]) objFree(d, r->copies[i]);
+  }
+  vmFree(r->objects);
+  vmFree(r->previous);
+  vmFree(r->pages);
+  vmFree(r->masters);
+  vmFree(r->copies);
+  r->objects = r->previous = r->copies = nullptr;
+  r->pages = nullptr;
+  r->masters = nullptr;
+  r->count = 0;
+  r->owns = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Object lists
+
+UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n) {
+  gxClearUndo(nullptr);
+  UNDOSTR* r = NewObjectRecord(view);
+  if (!r) return nullptr;
+  r->list = ViewListPage(view);
+  if (n > 0 && !ReserveObjects(r, n, true)) {
+    FreeRecord(r);
+    return nullptr;
+  }
+  return r;
+}
+
+UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy) {
+  if (!view || !view->document || docUndoFamily(kind) != UF_LIST) return nullptr;
+  gxClearUndo(nullptr);
+  PAGESTR* list = ViewList(view, nullptr);
+  int32_t n = 0;
+  for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
+    if (o->state & OS_SELECTED) ++n;
+  if (n == 0) return nullptr;
+  UNDOSTR* r = NewObjectRecord(view);
+  if (!r) return nullptr;
+  r->list = ViewListPage(view);
+  if (!ReserveObjects(r, n, false)) {
+    FreeRecord(r);
+    return nullptr;
+  }
+  for (OBJECTSTR* o = list->firstObject; o && r->count < n; o = o->next)
+    if (o->state & OS_SELECTED) r->objects[r->count++] = o;
+  r->dx = dx;
+  r->dy = dy;
+  return docRegisterUndo(kind, r) ? r : nullptr;
+}
+
+UNDOSTR* docUndoSelection(VIEWSTR* view, int32_t kind) { return docUndoSelectionEx(view, kind, 0, 0); }
+
+int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list) {
+  if (!view || !view->document) return 0;
+  DOCUMENTSTR* d = view->document;
+  // The recorded list: the one that holds the first recorded object (a
+  // master-page list for master-page objects), else the page's own list.
+  PAGESTR* chain = n > 0 ? FindList(d, objects[0]) : nullptr;
+  if (!chain) chain = objPageRecord(d, list);
+  if (!chain) return 0;
+  // Everything else of the view is deselected first.
+  PAGESTR* current = ViewList(view, nullptr);
+  if (current && current != chain) {
+    for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
+  }
+  if (chain == objPageRecord(d, list)) view->currentPage = list;
+  // Recorded objects are met in chain order; the pointers are compared,
+  // never followed, so a recorded object that is gone selects nothing.
+  int32_t next = 0;
+  int32_t selected = 0;
+  for (OBJECTSTR* o = chain->firstObject; o; o = o->next) {
+    bool want = false;
+    for (int32_t i = next; i < n; ++i) {
+      if (objects[i] == o) {
+        want = true;
+        next = i + 1;
+        break;
+      }
+    }
+    if (want && !mfObjectEditable(view, d, o)) want = false;
+    SetSelected(view, o, want);
+    if (want) {
+      view->currentObject = o;
+      ++selected;
+    }
+  }
+  return selected;
+}
+
+int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects,
+                        OBJECTSTR* const* previous, const int32_t* pages, const uint8_t* masters,
+                        int32_t n) {
+  if (!document || !view || !objects || n <= 0) return 0;
+  // The pasted objects replace the selection.
+  if (PAGESTR* current = ViewList(view, nullptr)) {
+    for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
+  }
+  int32_t linked = 0;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    OBJECTSTR* o = objects[i];
+    if (!o) continue;
+    const int32_t page = pages ? pages[i] : view->currentPage;
+    const int32_t master = masters ? masters[i] : 0;
+    // The object in front of it, when it is still in that list.
+    OBJECTSTR* after = previous ? previous[i] : nullptr;
+    PAGESTR* list = master ? nullptr : objPageRecord(document, page);
+    if (after) {
+      PAGESTR* afterList = FindList(document, after);
+      if (!afterList || after->page != page ||
+          ((after->flags & OF_MASTER) != 0) != (master != 0) || (list && afterList != list))
+        after = nullptr;
+    }
+    if (!objLinkToPage(document, o, after, page, master)) continue;
+    objSetPageIndex(o, page);
+    ++linked;
+    o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    SetSelected(view, o, true);
+    view->currentObject = o;
+    objReflowAround(document, o);
+  }
+  return linked;
+}
+
+int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind) {
+  // Copy and cut go through the object clipboard, which is not built.
+  if (!document || !view || mode != 2 || docUndoFamily(kind) != UF_LIST) return 0;
+  // An inline object is deleted as the text that holds it.
+  if (view->currentObject && (view->currentObject->flags & OF_INLINE)) return 0;
+  int32_t master = 0;
+  PAGESTR* list = ViewList(view, &master);
+  int32_t n = 0;
+  for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
+    if (o->state & OS_SELECTED) ++n;
+  if (n == 0) return 0;
+  UNDOSTR* r = docNewObjectListUndo(view, n);
+  // Without a record the objects are deleted all the same.
+  const int32_t page = ViewListPage(view);
+  OBJECTSTR* o = list->firstObject;
+  int32_t taken = 0;
+  OBJECTSTR** gone = r ? r->objects : nullptr;
+  while (o && taken < n) {
+    OBJECTSTR* next = o->next;
+    if (o->state & OS_SELECTED) {
+      if (r) {
+        r->previous[taken] = o->previous;
+        r->pages[taken] = page;
+        r->masters[taken] = static_cast<uint8_t>(master);
+      }
+      viewInvalidateObject(view, o);
+      objReflowAround(document, o);
+      objUnlinkFromPage(document, o);
+      o->state &= static_cast<uint8_t>(~OS_SELECTED);
+      if (view->selectedCount > 0) --view->selectedCount;
+      if (view->currentObject == o) view->currentObject = nullptr;
+      if (gone) {
+        gone[taken] = o;
+      } else {
+        objFree(document, o);
+      }
+      ++taken;
+    }
+    o = next;
+  }
+  document->modified = 1;
+  LeaveLostStore(view);
+  if (r) {
+    r->count = taken;
+    r->owns = 1;
+    docRegisterUndo(kind, r);
+  }
+  return 1;
+}
+
+int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  VIEWSTR* view = r->view;
+  if (!d || !view) return 0;
+  const int32_t redo = docUndoRedoKind(kind);
+  switch (kind) {
+    case 21: case 24: case 25: case 28: {
+      if (!r->owns || r->count <= 0) return 0;
+      const int32_t linked = txtPasteObjects(d, view, r->objects, r->previous, r->pages, r->masters, r->count);
+      // What could not be linked stays the record's and is freed with it.
+      for (int32_t i = 0; i < r->count; ++i)
+        if (r->objects[i] && r->objects[i]->page >= 0) r->objects[i] = nullptr;
+      const int32_t list = r->list;
+      docFreeUndo(kind, r);
+      if (linked == 0) return 1;
+      view->currentPage = list;
+      docUndoSelection(view, redo);
+      return 1;
+    }
+    case 22: case 23: case 26: case 27: {
+      docSelectObjects(view, r->objects, r->count, r->list);
+      docFreeUndo(kind, r);
+      txtDeleteSelectedObjects(d, view, 2, redo);
+      return 1;
+    }
+    default:
+      // Moves (29, 30) are made by the canvas's drag, not built yet.
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Object order
+
+int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master) {
+  if (!view || !view->document || docUndoFamily(kind) != UF_ORDER) return 0;
+  DOCUMENTSTR* d = view->document;
+  gxClearUndo(nullptr);
+  PAGESTR* list = nullptr;
+  if (master) {
+    list = view->currentObject && (view->currentObject->flags & OF_MASTER) ? objListOf(d, view->currentObject)
+                                                                           : nullptr;
+  } else {
+    list = objPageRecord(d, page);
+  }
+  if (!list) return 0;
+  UNDOSTR* r = NewObjectRecord(view);
+  if (!r) return 0;
+  r->list = page;
+  r->listSwitch = master ? 0 : 1;
+  int32_t n = 0;
+  for (OBJECTSTR* o = list->firstObject; o; o = o->next) ++n;
+  if (n > 0 && !ReserveObjects(r, n, false)) {
+    FreeRecord(r);
+    return 0;
+  }
+  for (OBJECTSTR* o = list->firstObject; o && r->count < n; o = o->next) r->objects[r->count++] = o;
+  return docRegisterUndo(kind, r);
+}
+
+int32_t docPerformObjectOrder(int32_t kind, UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  VIEWSTR* view = r->view;
+  if (!d || !view) return 0;
+  PAGESTR* list = nullptr;
+  if (r->listSwitch) {
+    list = objPageRecord(d, r->list);
+  } else {
+    for (int32_t i = 0; i < r->count && !list; ++i) list = FindList(d, r->objects[i]);
+  }
+  if (!list) return 0;
+  // The order now, as the redo; view->currentObject names the master list.
+  if (!r->listSwitch) view->currentObject = list->firstObject;
+  docUndoObjectChain(view, docUndoRedoKind(kind), r->list, r->listSwitch ? 0 : 1);
+  // Each recorded object still in the chain goes to its head, last first,
+  // which leaves them in the recorded order in front of any others.
+  for (int32_t i = r->count - 1; i >= 0; --i) {
+    OBJECTSTR* o = r->objects[i];
+    if (!InList(list, o)) continue;
+    if (o->previous) o->previous->next = o->next; else list->firstObject = o->next;
+    if (o->next) o->next->previous = o->previous;
+    o->previous = nullptr;
+    o->next = list->firstObject;
+    if (list->firstObject) list->firstObject->previous = o;
+    list->firstObject = o;
+    viewInvalidateObject(view, o);
+  }
+  docFreeUndo(kind, r);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Object copies
+
+int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
+  if (!view || !view->document || docUndoFamily(kind) != UF_COPIES) return 0;
+  DOCUMENTSTR* d = view->document;
+  gxClearUndo(nullptr);
+  PAGESTR* list = ViewList(view, nullptr);
+  int32_t n = 0;
+  for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
+    if (o->state & OS_SELECTED) ++n;
+  OBJECTSTR* current = view->currentObject;
+  if (n == 0 && current && !(current->flags & OF_INLINE)) n = 1;
+  if (n == 0) return 0;
+  UNDOSTR* r = NewObjectRecord(view);
+  if (!r) return 0;
+  r->list = ViewListPage(view);
+  r->objects = PoolArray<OBJECTSTR*>(d, n);
+  r->copies = PoolArray<OBJECTSTR*>(d, n);
+  if (!r->objects || !r->copies) {
+    FreeRecord(r);
+    return 0;
+  }
+  auto take = [&](OBJECTSTR* o) -> bool {
+    OBJECTSTR* c = txtCloneObject(d, d, o, 1);
+    if (!c) return false;
+    c->state = 0;
+    c->next = c->previous = nullptr;
+    r->objects[r->count] = o;
+    r->copies[r->count] = c;
+    ++r->count;
+    return true;
+  };
+  bool ok = true;
+  for (OBJECTSTR* o = list ? list->firstObject : nullptr; o && ok && r->count < n; o = o->next)
+    if (o->state & OS_SELECTED) ok = take(o);
+  if (ok && r->count == 0 && current) ok = take(current);
+  if (!ok || r->count == 0) {
+    FreeRecord(r);
+    return 0;
+  }
+  return docRegisterUndo(kind, r);
+}
+
+int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  VIEWSTR* view = r->view;
+  if (!d || !view || !r->copies || r->count <= 0) return 0;
+  // Every object of the record must still be in a list: the copies take
+  // their places.
+  for (int32_t i = 0; i < r->count; ++i)
+    if (!FindList(d, r->objects[i])) return 0;
+  for (int32_t i = 0; i < r->count; ++i) {
+    OBJECTSTR* o = r->objects[i];
+    OBJECTSTR* c = r->copies[i];
+    const int32_t page = o->page;
+    const int32_t master = (o->flags & OF_MASTER) ? 1 : 0;
+    objReflowAround(d, o);
+    c->state = 0;
+    if (!objLinkToPage(d, c, o, page, master)) {
+      if (i == 0) return 0;
+      // The pairs swapped so far stay; the record is dropped.
+      docFreeUndo(kind, r);
+      return 1;
+    }
+    objSetPageIndex(c, page);
+    viewInvalidateObject(view, o);
+    objUnlinkFromPage(d, o);
+    const bool wasSelected = (o->state & OS_SELECTED) != 0;
+    o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    if (wasSelected && view->selectedCount > 0) --view->selectedCount;
+    SetSelected(view, c, true);
+    if (i == 0 || view->currentObject == o) view->currentObject = c;
+    objReflowAround(d, c);
+    // A cell selection in the object that leaves the page ends.
+    if (view->cellGrid && txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(view->cellGrid)) == o) {
+      view->cellGrid = nullptr;
+      if (view->selectionMode == 2) view->selectionMode = 0;
+    }
+    // The pair changes places: the record now holds the edited object.
+    r->objects[i] = c;
+    r->copies[i] = o;
+  }
+  LeaveLostStore(view);
+  docRegisterUndo(docUndoRedoKind(kind), r);
+  return 1;
+}
