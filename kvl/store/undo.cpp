@@ -562,6 +562,137 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Paragraph formats
+
+UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
+                            int32_t kind) {
+  if (!store || !view || !view->document || !start || !end || docUndoFamily(kind) != UF_PARA) return nullptr;
+  gxClearUndo(nullptr);
+  if (!start->paragraph || !InChain(store->first, start->paragraph) || !InChain(start->paragraph, end->paragraph))
+    return nullptr;
+  UNDOSTR* r = NewRecord(view);
+  if (!r) return nullptr;
+  int32_t n = 0;
+  for (PARAGRAPHSTR* p = start->paragraph; p; p = p->next) {
+    ++n;
+    if (p == end->paragraph) break;
+  }
+  // Room in steps of 10 entries.
+  const int32_t room = (n + 9) / 10 * 10;
+  r->formats = static_cast<uint16_t*>(vpAlloc(view->document->pools[0], static_cast<uint32_t>(room) * 2u));
+  if (!r->formats) {
+    vmFree(r);
+    return nullptr;
+  }
+  for (PARAGRAPHSTR* p = start->paragraph; p; p = p->next) {
+    r->formats[r->formatCount++] = p->paraFormat;
+    if (p == end->paragraph) break;
+  }
+  r->object = view->selectionMode == 3 ? nullptr : view->currentObject;
+  r->store = store;
+  r->first = start->paragraph;
+  r->anchorOffset = start->offset;
+  r->last = end->paragraph;
+  r->caretOffset = end->offset;
+  r->rangeFlag = view->selectionMode == 1 ? 1 : 0;
+  return Register(kind, r) ? r : nullptr;
+}
+
+UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+  int32_t newestKind = -1;
+  if (UNDOSTR* r = docNewestUndo(&newestKind))
+    if (!r->sealed && newestKind == 57) return r;
+  if (!view) return nullptr;
+  TEXTPOSSTR start{}, end{};
+  OrderedEnds(view, &start, &end);
+  return docUndoParaFormats(store, view, &start, &end, kind);
+}
+
+namespace {
+
+int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
+  TEXTSTORESTR* store = r->store;
+  if (!store || !r->formats || !docStoreInDocument(r->document, store) || !InChain(store->first, r->first))
+    return 0;
+  int32_t i = 0;
+  for (PARAGRAPHSTR* p = r->first; p && i < r->formatCount; p = p->next, ++i) {
+    const uint16_t was = p->paraFormat;
+    p->paraFormat = r->formats[i];
+    r->formats[i] = was;
+    p->flags |= PF_REBREAK;
+    if (p == r->last) break;
+  }
+  if (VIEWSTR* view = r->view) {
+    PARAGRAPHSTR* last = InChain(r->first, r->last) ? r->last : r->first;
+    SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
+    SELENDSTR& c = view->selEnds[SELEND_CARET];
+    a = SELENDSTR{};
+    c = SELENDSTR{};
+    a.position.paragraph = r->first;
+    a.position.offset = r->anchorOffset <= r->first->length ? r->anchorOffset : r->first->length;
+    c.position.paragraph = last;
+    c.position.offset = r->caretOffset <= last->length ? r->caretOffset : last->length;
+    a.goalHeight = c.goalHeight = 0x7FFF;
+    view->selectionMode = r->rangeFlag ? 1 : 0;
+    view->editStore = store;
+  }
+  TEXTPOSSTR from{};
+  from.paragraph = r->first;
+  from.sequence = r->first->sequence;
+  txtInvalidateFrom(store, &from, 1);
+  Register(docUndoRedoKind(kind), r);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Guides
+
+int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal) {
+  if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
+  return horizontal ? &d->pages[page].horizontalGuides : &d->pages[page].verticalGuides;
+}
+
+int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
+  int16_t** list = GuideList(r->document, r->list, r->listSwitch);
+  if (!list) return 0;
+  int16_t* was = *list;
+  *list = r->guides;
+  r->guides = was;
+  Register(docUndoRedoKind(kind), r);
+  return 1;
+}
+
+}  // namespace
+
+int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t, int32_t kind) {
+  if (!view || !view->document || docUndoFamily(kind) != UF_GUIDES) return 0;
+  gxClearUndo(nullptr);
+  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0);
+  if (!list) return 0;
+  UNDOSTR* r = NewRecord(view);
+  if (!r) return 0;
+  r->list = page;
+  r->listSwitch = horizontal ? 1 : 0;
+  if (const int16_t* g = *list) {
+    // An i16 count, then the positions; a count the block cannot hold is
+    // not copied.
+    const int32_t count = g[0];
+    const uint32_t bytes = static_cast<uint32_t>(count + 1) * sizeof(int16_t);
+    if (count < 0 || bytes > vmSize(g)) {
+      vmFree(r);
+      return 0;
+    }
+    r->guides = static_cast<int16_t*>(vpAlloc(view->document->pools[0], bytes));
+    if (!r->guides) {
+      vmFree(r);
+      return 0;
+    }
+    std::memcpy(r->guides, g, bytes);
+  }
+  return Register(kind, r);
+}
+
+// ---------------------------------------------------------------------------
 // Performing and freeing
 
 int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
@@ -583,6 +714,12 @@ int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_COPIES:
       done = docPerformObjectCopies(kind, record);
+      break;
+    case UF_PARA:
+      done = PerformParaFormats(kind, record);
+      break;
+    case UF_GUIDES:
+      done = PerformGuides(kind, record);
       break;
     default:
       done = 0;
@@ -607,6 +744,12 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
     case UF_ORDER:
     case UF_COPIES:
       docFreeObjectRecord(record);
+      break;
+    case UF_PARA:
+      vmFree(record->formats);
+      break;
+    case UF_GUIDES:
+      vmFree(record->guides);
       break;
     default:
       break;

@@ -20,6 +20,7 @@ struct VIEWSTR;
 struct TEXTSTORESTR;
 struct PARAGRAPHSTR;
 struct OBJECTSTR;
+struct TEXTPOSSTR;
 
 // Kinds that callers name (the whole table is in undo.cpp).
 enum : int32_t {
@@ -94,6 +95,17 @@ struct UNDOSTR {
   uint8_t* masters;
   OBJECTSTR** copies;
   int32_t dx, dy;
+
+  // Paragraph formats (UF_PARA): the range from `first` (anchorOffset) to
+  // `last` (caretOffset) and the format index of each of its paragraphs.
+  PARAGRAPHSTR* last;
+  uint16_t* formats;
+  int32_t formatCount;
+
+  // Guides (UF_GUIDES): `list` is the page, `listSwitch` 1 for the
+  // horizontal guides, 0 for the vertical; the list (an i16 count, then the
+  // positions) that performing puts back.
+  int16_t* guides;
 };
 
 // The callback of every record of ours (GXUNDOPROC).
@@ -121,6 +133,18 @@ void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 // be copied.
 int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
 int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+
+// Paragraph formats: records the format of every paragraph from start to
+// end (the store cleared first). docBeginParaStyleUndo extends the newest
+// record when it is ours, unsealed and of kind 57; otherwise it records the
+// view's selection under the kind. Null when nothing could be recorded.
+UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
+                            int32_t kind);
+UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+
+// Guides: records the page's guide list of a direction (1 horizontal, 0
+// vertical) under the kind (59 to 64). 1, or 0 (nothing recorded).
+int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t value, int32_t kind);
 
 // Objects. An object list record with room for n objects (the store
 // cleared); the caller fills and registers it.

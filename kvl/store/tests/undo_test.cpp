@@ -259,6 +259,62 @@ TEST_F(Undo, OtherViewsFollowTheParagraphsUndoPutsBack) {
   doc_->firstView = other.nextOfDocument;
 }
 
+// Paragraph formats of a range change: undo and redo give each paragraph
+// its format back (the bytes are not compared: laying the text out in the
+// other format interns character formats that stay in the table). Guides
+// of a page are replaced: undo gives the saved bytes of before, redo those
+// of after.
+TEST_F(Undo, ParagraphFormatsAndGuidesComeBack) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* first = store->first;
+  PARAGRAPHSTR* second = first->next;
+  ASSERT_NE(second, nullptr);
+  Click(store, first, 0);
+  view_->selEnds[SELEND_CARET].position.paragraph = second;
+  view_->selectionMode = 1;
+  const uint16_t was[2] = {first->paraFormat, second->paraFormat};
+  UNDOSTR* r = docBeginParaStyleUndo(store, view_, 6);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(MenuText(), u"&Undo Format\tCtrl+Z");
+  const uint16_t now[2] = {static_cast<uint16_t>(was[0] + 1), static_cast<uint16_t>(was[1] + 2)};
+  first->paraFormat = now[0];
+  second->paraFormat = now[1];
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(first->paraFormat, was[0]);
+  EXPECT_EQ(second->paraFormat, was[1]);
+  EXPECT_TRUE(first->flags & PF_REBREAK);
+  EXPECT_EQ(view_->selectionMode, 1);
+  EXPECT_EQ(view_->selEnds[SELEND_CARET].position.paragraph, second);
+  EXPECT_EQ(MenuText(), u"&Redo Format\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(first->paraFormat, now[0]);
+  EXPECT_EQ(second->paraFormat, now[1]);
+  // The formats back as they were, for the document's own layout.
+  first->paraFormat = was[0];
+  second->paraFormat = was[1];
+  gxClearUndo(nullptr);
+
+  // Guides: a page's horizontal list replaced by two guides.
+  const Bytes beforeGuides = Saved();
+  ASSERT_EQ(docUndoGuides(view_, 0, 1, 0, 63), 1);
+  EXPECT_EQ(MenuText(), u"&Undo Add Guide\tCtrl+Z");
+  int16_t* mine = static_cast<int16_t*>(vpAlloc(doc_->pools[0], 3 * sizeof(int16_t)));
+  mine[0] = 2;
+  mine[1] = 600;
+  mine[2] = 1200;
+  int16_t* old = doc_->pages[0].horizontalGuides;
+  doc_->pages[0].horizontalGuides = mine;
+  vmFree(old);
+  const Bytes guided = Saved();
+  ASSERT_FALSE(SameBytes(guided, beforeGuides));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), beforeGuides));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), guided));
+  EXPECT_EQ(doc_->pages[0].horizontalGuides, mine);
+}
+
 TEST_F(Undo, DeletingThreeObjectsUndoesAndRedoesToTheSavedBytes) {
   const Bytes before = Saved();
   const std::vector<OBJECTSTR*> chosen = SelectObjects(3);
