@@ -498,7 +498,7 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   // The header: version, date, record count, header and record lengths,
   // then 32-byte field descriptors up to a 0x0D.
   const int64_t fileSize = FileSize(file);
-  uint8_t head[32];
+  uint8_t head[32] = {};
   bool ok = fileSize >= 33 && ReadAt(file, 0, head, 32);
   const uint8_t version = head[0];
   const uint32_t headerLength = ok ? Le16(head + 8) : 0;
