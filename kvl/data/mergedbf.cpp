@@ -434,9 +434,13 @@ bool FieldValueText(DBFSRCSTR* t, int32_t i, std::u16string* out) {
     }
     case 'N':
     case 'F': {
+      // As "%.*lf" writes it: fixed notation with the field's decimals.
       char narrow[kScratch];
-      const int n = std::snprintf(narrow, sizeof narrow, "%.*lf", int(f.decimals), NumberValue(v, f.length));
-      if (n < 0 || n >= kScratch) return true;
+      const auto r = std::to_chars(narrow, narrow + kScratch - 1, NumberValue(v, f.length), std::chars_format::fixed,
+                                   int(f.decimals));
+      if (r.ec != std::errc()) return true;
+      *r.ptr = 0;
+      const int n = int(r.ptr - narrow);
       for (int k = 0; k <= n; ++k) scratch[k] = static_cast<GXCHAR>(static_cast<uint8_t>(narrow[k]));
       mrgGroupDigits(scratch, kScratch);
       *out = scratch;
@@ -683,7 +687,7 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
   const int32_t i = Resolve(source, t, field);
   if (i < 0) return -1;
   if (!buffer || size < 1) return 0;
-  std::u16string text;
+  thread_local std::u16string text;  // kept: its room serves every field
   if (!FieldValueText(t, i, &text)) {
     buffer[0] = 0;
     return 0;
@@ -696,7 +700,7 @@ int32_t mrgDbfFieldLength(MERGESRCSTR* source, MRGFIELD field) {
   if (!t) return -1;
   const int32_t i = Resolve(source, t, field);
   if (i < 0) return -1;
-  std::u16string text;
+  thread_local std::u16string text;
   if (!FieldValueText(t, i, &text)) return -1;
   return CopyValue(text, nullptr, 0) + 1;
 }

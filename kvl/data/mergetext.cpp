@@ -141,6 +141,8 @@ struct TEXTSRCSTR {
   int32_t capacity;        // characters of the last record buffer
   int32_t separator;
   int32_t firstRecordNames;  // codes 64 and 65; kept, not read here
+  GXSTR spareText;           // owned: the buffer the next record is read into
+  int32_t spareCapacity;
   CharReader reader;
 };
 
@@ -158,16 +160,65 @@ struct Record {
   int32_t Count() const { return length + (ended ? 1 : 0); }
 };
 
-// Reads the next record; false at the end of the file (no character left)
-// and when the record outgrows memory or MRG_TEXT_MAX_RECORD.
-bool ReadRecord(CharReader& in, Record* out) {
-  int32_t ch = in.Get();
-  if (ch < 0) return false;
-  int32_t capacity = 64;
-  auto* text = static_cast<GXSTR>(vmAlloc(uint32_t(capacity) * sizeof(GXCHAR), 0));
-  if (!text) return false;
+// Reads the next record into r's buffer (the caller's, null for a new one;
+// it may grow and stays the caller's even when the read fails). False at
+// the end of the file (no character left), and when the record outgrows
+// memory or MRG_TEXT_MAX_RECORD.
+bool ReadRecord(CharReader& in, Record* r) {
+  const bool bytes = in.encoding == GX_ENCODING_ANSI && !in.doubleByte;
+  int32_t ch = 0;
+  if (bytes) {
+    if (in.next == in.end && !in.Fill()) return false;
+  } else if ((ch = in.Get()) < 0) {
+    return false;
+  }
+  if (!r->text || r->capacity < 64) {
+    auto* text = static_cast<GXSTR>(vmRealloc(r->text, 64 * sizeof(GXCHAR), 0));
+    if (!text) return false;
+    r->text = text;
+    r->capacity = 64;
+  }
+  GXSTR text = r->text;
+  int32_t capacity = r->capacity;
   int32_t length = 0;
   bool quoted = false, ended = false;
+  // Room for at least one more character and the terminator.
+  auto room = [&]() -> bool {
+    if (length + 1 < capacity) return true;
+    // Grows by half (at least 64), so that one long record costs linear
+    // time; a record past the limit fails the read.
+    if (capacity >= MRG_TEXT_MAX_RECORD) return false;
+    int32_t grown = capacity + (capacity / 2 > 64 ? capacity / 2 : 64);
+    if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
+    auto* bigger = static_cast<GXSTR>(vmRealloc(text, uint32_t(grown) * sizeof(GXCHAR), 0));
+    if (!bigger) return false;
+    r->text = text = bigger;
+    r->capacity = capacity = grown;
+    return true;
+  };
+  if (bytes) {
+    // A single-byte code page: the bytes are taken from the buffer as they
+    // lie, each turned into its character by the page's table.
+    while (!ended && (in.next < in.end || in.Fill())) {
+      const uint8_t* p = in.buffer + in.next;
+      const uint8_t* const e = in.buffer + in.end;
+      while (p < e) {
+        const uint8_t b = *p++;
+        if (b == kQuote) {
+          quoted = !quoted;
+        } else if (!quoted && (b == '\n' || b == '\r')) {
+          ended = true;
+          in.next = uint32_t(p - in.buffer);
+          if (b == '\r') in.SkipLineFeed();
+          break;
+        }
+        if (!room()) return false;
+        text[length++] = in.single[b];
+      }
+      if (!ended) in.next = in.end;
+    }
+    ch = -1;
+  }
   for (; ch >= 0; ch = in.Get()) {
     if (ch == kQuote) quoted = !quoted;
     if (!quoted && (ch == '\n' || ch == '\r')) {
@@ -175,30 +226,12 @@ bool ReadRecord(CharReader& in, Record* out) {
       if (ch == '\r') in.SkipLineFeed();
       break;
     }
-    if (length + 1 >= capacity) {
-      // Grows by half (at least 64), so that one long record costs linear
-      // time; a record past the limit fails the read.
-      if (capacity >= MRG_TEXT_MAX_RECORD) {
-        vmFree(text);
-        return false;
-      }
-      int32_t grown = capacity + (capacity / 2 > 64 ? capacity / 2 : 64);
-      if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
-      auto* bigger = static_cast<GXSTR>(vmRealloc(text, uint32_t(grown) * sizeof(GXCHAR), 0));
-      if (!bigger) {
-        vmFree(text);
-        return false;
-      }
-      text = bigger;
-      capacity = grown;
-    }
+    if (!room()) return false;
     text[length++] = static_cast<GXCHAR>(ch);
   }
   text[length] = 0;
-  out->text = text;
-  out->length = length;
-  out->capacity = capacity;
-  out->ended = ended;
+  r->length = length;
+  r->ended = ended;
   return true;
 }
 
@@ -260,8 +293,14 @@ int32_t CutFields(Record& r, int32_t separator, GXSTR* values, int32_t count) {
 // previous values stay when the read fails.
 bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   Record r;
-  if (!ReadRecord(t->reader, &r)) return false;
-  vmFree(t->recordText);
+  r.text = t->spareText;  // read into the spare buffer, so a failed read keeps the values
+  r.capacity = t->spareCapacity;
+  const bool read = ReadRecord(t->reader, &r);
+  t->spareText = r.text;
+  t->spareCapacity = r.capacity;
+  if (!read) return false;
+  t->spareText = t->recordText;
+  t->spareCapacity = t->recordText ? t->capacity : 0;
   t->recordText = r.text;
   t->capacity = r.capacity;
   CutFields(r, t->separator, t->values, source->fieldCount);
@@ -326,6 +365,33 @@ int32_t CountRecords(CharReader& in) {
   if (!in.Rewind()) return 0;
   int64_t records = 0;
   bool quoted = false, pending = false;
+  if (in.encoding == GX_ENCODING_ANSI && !in.doubleByte) {
+    // A single-byte code page keeps quote, CR and LF as their bytes: the
+    // bytes are scanned as they lie in the buffer.
+    bool afterCr = false;
+    while (in.next < in.end || in.Fill()) {
+      for (const uint8_t *p = in.buffer + in.next, *e = in.buffer + in.end; p < e; ++p) {
+        const uint8_t b = *p;
+        if (afterCr) {
+          afterCr = false;
+          if (b == '\n') continue;
+        }
+        if (b == kQuote) quoted = !quoted;
+        if (quoted || (b != '\n' && b != '\r')) {
+          pending = true;
+          continue;
+        }
+        ++records;
+        pending = false;
+        afterCr = b == '\r';
+      }
+      in.next = in.end;
+      if (records >= INT32_MAX - 1) break;
+    }
+    if (pending) ++records;
+    in.Rewind();
+    return static_cast<int32_t>(records);
+  }
   for (int32_t ch = in.Get(); ch >= 0; ch = in.Get()) {
     if (ch == kQuote) quoted = !quoted;
     if (quoted || (ch != '\n' && ch != '\r')) {
@@ -346,10 +412,8 @@ int32_t CountFields(CharReader& in, int32_t separator) {
   if (!in.Rewind()) return 0;
   Record r;
   int32_t fields = 0;
-  if (ReadRecord(in, &r)) {
-    fields = CutFields(r, separator, nullptr, 0);
-    vmFree(r.text);
-  }
+  if (ReadRecord(in, &r)) fields = CutFields(r, separator, nullptr, 0);
+  vmFree(r.text);
   in.Rewind();
   return fields;
 }
@@ -361,6 +425,7 @@ void FreeState(TEXTSRCSTR* t) {
   vmFree(t->recordText);
   vmFree(t->names);
   vmFree(t->firstRecordText);
+  vmFree(t->spareText);
   t->~TEXTSRCSTR();
   vmFree(t);
 }
