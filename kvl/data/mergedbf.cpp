@@ -420,13 +420,14 @@ bool FieldValueText(DBFSRCSTR* t, int32_t i, std::u16string* out) {
     *out = f.name;
     return true;
   }
-  GXCHAR scratch[kScratch] = {};
+  GXCHAR scratch[kScratch];  // date and number texts
   switch (f.type) {
     case 'D': {
       const int32_t day = DayNumber(v, f.length);
       if (day == 0) {
         *out = u" ";
       } else {
+        scratch[0] = 0;
         mrgFormatDate(scratch, kScratch, day);
         *out = scratch;
       }
