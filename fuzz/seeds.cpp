@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -538,6 +539,60 @@ void Frame(const std::string& tmp) {
        std::string("; comment\n[Other]\nkey = value\n[messages]\nOther=1\n\n[Messages]\ncancleanexit = 12\n"));
 }
 
+// Merge sources: delimited text as users export it, and small dBASE tables
+// laid out by the format (a 32-byte head, 32-byte field descriptors, 0x0D,
+// records with their deletion mark) with dBASE III and FoxPro memo files.
+// The dBASE inputs are a 4-byte table length, the table, then the memo file.
+void MergeSources() {
+  Save("mergetext", "people.csv", std::string("Name,Town,Note\r\nAnn,Oslo,\"a, \"\"quoted\"\" note\"\r\nBo,\"Ber\ngen\"\r\n\r\n"));
+  Save("mergetext", "tabs.txt", std::string("No\tTitle\n1\t  First  \n2\t\"Se\tcond\"\n"));
+  const std::u16string wide = u"\uFEFFName,Ort\r\nJ\u00f6rg,K\u00f6ln\n";
+  Save("mergetext", "utf16.csv", wide.data(), wide.size() * 2);
+  auto table = [](uint8_t version, const std::vector<std::string>& records, const std::string& memo) {
+    Bytes t = {version, 126, 5, 17};
+    P32(t, uint32_t(records.size()));
+    P16(t, 32 + 4 * 32 + 1);
+    P16(t, 1 + 8 + 8 + 1 + 10);
+    t.resize(32, 0);
+    t[29] = 0x03;
+    const struct {
+      const char* name;
+      char type;
+      uint8_t length, decimals;
+    } fields[] = {{"NAME", 'C', 8, 0}, {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+    for (const auto& f : fields) {
+      Bytes d(32, 0);
+      std::memcpy(d.data(), f.name, std::strlen(f.name));
+      d[11] = uint8_t(f.type);
+      d[16] = f.length;
+      d[17] = f.decimals;
+      t.insert(t.end(), d.begin(), d.end());
+    }
+    t.push_back(0x0D);
+    for (const auto& r : records) t.insert(t.end(), r.begin(), r.end());
+    t.push_back(0x1A);
+    Bytes input;
+    P32(input, uint32_t(t.size()));
+    input.insert(input.end(), t.begin(), t.end());
+    input.insert(input.end(), memo.begin(), memo.end());
+    return input;
+  };
+  const std::vector<std::string> records = {" Smith   19700102T         1", "*Gone    19990101F          ",
+                                            " Last            ?         2"};
+  std::string dbt(512, '\0');
+  dbt[0] = 3;
+  dbt += "line1\r\nline2\x1a\x1a";
+  dbt.resize(1024, '\0');
+  dbt += "second\x1a\x1a";
+  Save("mergedbf", "dbase3.bin", table(0x83, records, dbt));
+  std::string fpt(512, '\0');
+  fpt[6] = 2;  // block size 512, big-endian
+  fpt += std::string("\0\0\0\1\0\0\0\x0dline1\r\nline2", 21);
+  fpt.resize(1024, '\0');
+  fpt += std::string("\0\0\0\1\0\0\0\6second", 14);
+  Save("mergedbf", "foxpro.bin", table(0xF5, records, fpt));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n");
@@ -566,6 +621,7 @@ int main(int argc, char** argv) {
   Frame(tmpl);
   DesignFiles();
   CompatFiles();
+  MergeSources();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

@@ -7,9 +7,6 @@ namespace {
 GXCHAR g_empty[1] = {0};
 }
 
-GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR*, TEXTSTORESTR*, PARAGRAPHSTR*, GXCHAR*, int32_t*, uint16_t*) {
-  return g_empty;
-}
 GXCHAR* mrgPageFieldValue(TEXTSTORESTR*, GXCHAR*, uint16_t*) { return g_empty; }
 GXCHAR* mrgDateTimeFieldValue(TEXTSTORESTR*, GXCHAR*, uint16_t*) { return g_empty; }
 GXCHAR* mrgMergeFieldValue(TEXTSTORESTR*, GXCHAR*, uint16_t*) { return g_empty; }

@@ -1,8 +1,12 @@
-// Merge sources: two-part source texts and the record-selection walk.
+// Merge sources: opening a source with its driver, the operations that
+// dispatch to the drivers, two-part source texts and the record-selection
+// walk.
 #include "data/merge.h"
 
 #include <cstring>
 
+#include "data/mergedbf.h"
+#include "data/mergetext.h"
 #include "data/odbc.h"
 #include "gxmemman/strings.h"
 #include "doc/document.h"
@@ -166,3 +170,109 @@ void mrgClearRecordSelection(DOCUMENTSTR* document) {
   document->selectionCount = 0;
   document->selectOnlyListed = 0;
 }
+
+namespace {
+
+bool IsDbf(const MERGESRCSTR* s) { return s->driver == MRG_DRIVER_DBF || s->driver == MRG_DRIVER_DBF_NAMES; }
+
+}  // namespace
+
+MERGESRCSTR* mrgOpenSource(HWND owner, GXCSTR sourceText, int32_t driver) {
+  if (!sourceText) return nullptr;
+  auto* s = static_cast<MERGESRCSTR*>(vmAlloc(sizeof(MERGESRCSTR), 0));
+  if (!s) return nullptr;
+  s->owner = owner;
+  s->sourceText = mrgIsOdbcDriver(driver) ? mrgCloneSourceText(nullptr, sourceText) : gxCloneString(nullptr, sourceText);
+  if (!s->sourceText || !mrgOpenDriver(s, driver)) {
+    vmFree(s->sourceText);
+    vmFree(s);
+    return nullptr;
+  }
+  s->selectionMode = MRG_SELECT_ALL;
+  return s;
+}
+
+int32_t mrgOpenDriver(MERGESRCSTR* source, int32_t driver) {
+  if (!source) return 0;
+  if (mrgIsOdbcDriver(driver)) return mrgOdbcConnect(source, driver);
+  // A dBASE table is tried first whatever the code; a file that is none
+  // opens as delimited text, dBASE codes falling back to the locale's
+  // separator.
+  const int32_t dbfCode = driver < MRG_DRIVER_TEXT_NAMES ? MRG_DRIVER_DBF : MRG_DRIVER_DBF_NAMES;
+  if (mrgDbfOpen(source, dbfCode)) return dbfCode;
+  int32_t textCode = driver;
+  if (driver == MRG_DRIVER_DBF) textCode = MRG_DRIVER_TEXT;
+  if (driver == MRG_DRIVER_DBF_NAMES) textCode = MRG_DRIVER_TEXT_NAMES;
+  return mrgTextOpen(source, textCode) ? textCode : 0;
+}
+
+void mrgCloseSource(MERGESRCSTR* source) {
+  if (!source) return;
+  if (source->driverState) {
+    if (mrgIsOdbcDriver(source->driver))
+      mrgOdbcDisconnect(source);
+    else if (IsDbf(source))
+      mrgDbfClose(source);
+    else
+      mrgTextClose(source);
+  }
+  vmFree(source->list);
+  vmFree(source->sourceText);
+  vmFree(source);
+}
+
+int32_t mrgFirstRecord(MERGESRCSTR* source, int32_t mode) {
+  if (!source || !source->driverState) return 0;
+  if (mode >= 0) source->selectionMode = static_cast<int16_t>(mode);
+  if (mrgSelectedCount(source) <= 0) return 0;
+  if (mrgIsOdbcDriver(source->driver)) return mrgOdbcFirst(source);
+  return IsDbf(source) ? mrgDbfFirst(source) : mrgTextFirst(source);
+}
+
+int32_t mrgNextRecord(MERGESRCSTR* source) {
+  if (!source || !source->driverState) return 0;
+  if (mrgIsOdbcDriver(source->driver)) return mrgOdbcNext(source);
+  return IsDbf(source) ? mrgDbfNext(source) : mrgTextNext(source);
+}
+
+int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  if (buffer && size > 0) buffer[0] = 0;
+  if (!source || !source->driverState) return 0;
+  int32_t n;
+  if (mrgIsOdbcDriver(source->driver))
+    n = mrgOdbcFieldText(source, field, buffer, size);
+  else
+    n = IsDbf(source) ? mrgDbfFieldText(source, field, buffer, size) : mrgTextFieldText(source, field, buffer, size);
+  return n > 0 ? n : 0;
+}
+
+int32_t mrgFieldTextLength(MERGESRCSTR* source, MRGFIELD field) {
+  if (!source || !source->driverState) return -1;
+  if (mrgIsOdbcDriver(source->driver)) return mrgOdbcFieldLength(source, field);
+  return IsDbf(source) ? mrgDbfFieldLength(source, field) : mrgTextFieldLength(source, field);
+}
+
+int32_t mrgFieldWidth(MERGESRCSTR* source, MRGFIELD field) {
+  if (!source || !source->driverState) return 0;
+  if (mrgIsOdbcDriver(source->driver)) return mrgOdbcFieldWidth(source, field);
+  return IsDbf(source) ? mrgDbfFieldWidth(source, field) : mrgTextFieldWidth(source, field);
+}
+
+void mrgEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context, int32_t record) {
+  if (!source || !source->driverState || !callback) return;
+  const int32_t count = mrgRecordCount(source);
+  if (record > count) record = count;
+  if (record < 0) record = 0;
+  if (mrgIsOdbcDriver(source->driver)) {
+    mrgOdbcEnumFields(source, callback, context, record);
+  } else if (IsDbf(source)) {
+    if (record == 0)
+      mrgDbfEnumNames(source, callback, context);
+    else
+      mrgDbfEnumValues(source, callback, context, record);
+  } else {
+    mrgTextEnumFields(source, callback, context, record);
+  }
+}
+
+int32_t mrgSourceReady(MERGESRCSTR*) { return 1; }

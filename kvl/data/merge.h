@@ -55,6 +55,20 @@ struct MERGESRCSTR {
   void* driverState;
 };
 
+// A field of a source, by index (0 to field count - 1) or by name. Every
+// field operation takes this one argument; a name, when given, wins.
+struct MRGFIELD {
+  int32_t index;
+  GXCSTR name;
+};
+inline MRGFIELD mrgFieldByIndex(int32_t index) { return MRGFIELD{index, nullptr}; }
+inline MRGFIELD mrgFieldByName(GXCSTR name) { return MRGFIELD{-1, name}; }
+
+// Called by mrgEnumFields for each field: its index and its text (null for
+// the field names of a delimited text, which has none of its own). The
+// delimited-text and ODBC drivers stop at a 0.
+typedef int32_t (*MRGENUMPROC)(void* context, int32_t field, GXCSTR text);
+
 // True for the ODBC driver codes 69, 70 and 71.
 inline bool mrgIsOdbcDriver(int32_t code) {
   return code == MRG_DRIVER_ODBC || code == MRG_DRIVER_ODBC_FILE || code == MRG_DRIVER_ODBC_PROMPT;
@@ -69,6 +83,35 @@ void mrgSplitSourceText(GXCSTR text, GXCSTR* connection, GXCSTR* statement);
 GXSTR mrgJoinSourceText(GXPOOL* pool, GXCSTR connection, GXCSTR statement);
 // A copy of a two-part text, or null.
 GXSTR mrgCloneSourceText(GXPOOL* pool, GXCSTR text);
+
+// Opening and closing. mrgOpenSource copies the source text (a path, or
+// the two-part ODBC text), opens a driver for it and answers the source in
+// mode 1, or null. mrgOpenDriver answers the driver code now stored (a
+// dBASE code that is no dBASE file falls back to delimited text, and the
+// other way round), or 0.
+MERGESRCSTR* mrgOpenSource(HWND owner, GXCSTR sourceText, int32_t driver);
+int32_t mrgOpenDriver(MERGESRCSTR* source, int32_t driver);
+void mrgCloseSource(MERGESRCSTR* source);
+
+// Moving: mrgFirstRecord stores the mode (a negative one keeps the stored
+// mode) and moves to the first selected record; mrgNextRecord to the next.
+// 1, or 0 when there is none or it cannot be read.
+int32_t mrgFirstRecord(MERGESRCSTR* source, int32_t mode);
+int32_t mrgNextRecord(MERGESRCSTR* source);
+
+// The current record's text of a field, cut to size - 1 characters and
+// terminated; the length written.
+int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size);
+// Characters a buffer needs for the field's text, terminator included; 0
+// when it has no text; -1 for a bad field (0 for ODBC sources).
+int32_t mrgFieldTextLength(MERGESRCSTR* source, MRGFIELD field);
+// Display width in characters; 0 for a bad field.
+int32_t mrgFieldWidth(MERGESRCSTR* source, MRGFIELD field);
+// Record 0: each field's name; record n >= 1 (clamped to the record
+// count): each field's value in record n. The selection mode is kept.
+void mrgEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context, int32_t record);
+// 1: every open source can be printed.
+int32_t mrgSourceReady(MERGESRCSTR* source);
 
 // The record count; an ODBC source with none counted yet counts its rows
 // first.

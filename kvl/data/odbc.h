@@ -6,12 +6,24 @@
 #include "gxmemman/gxbase.h"
 #include "gxmemman/pool.h"
 
-struct MERGESRCSTR;
+#include "data/merge.h"
 
 // The process-wide ODBC environment, allocated at the designer's start and
 // freed at its end.
 void mrgOdbcInit();
 void mrgOdbcShutdown();
+
+// The driver's operations behind the merge-source dispatch (sources with
+// codes 69, 70 and 71). mrgOdbcConnect answers the code now stored (69
+// for 71) or 0.
+int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver);
+void mrgOdbcDisconnect(MERGESRCSTR* source);
+int32_t mrgOdbcFirst(MERGESRCSTR* source);
+int32_t mrgOdbcNext(MERGESRCSTR* source);
+int32_t mrgOdbcFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size);
+int32_t mrgOdbcFieldLength(MERGESRCSTR* source, MRGFIELD field);
+int32_t mrgOdbcFieldWidth(MERGESRCSTR* source, MRGFIELD field);
+void mrgOdbcEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context, int32_t record);
 
 // Counts the rows of an ODBC source's result set into its record count and
 // returns it.

@@ -163,6 +163,9 @@ struct DOCUMENTSTR {
   // writer stores a negative one as 0, so a file's number is written back as
   // it was read.
   int32_t previewRecord;
+  // Record whose values merge fields show during a print run; 0 and -1
+  // show the field list, -1 also refilling every merge field. Not stored.
+  int32_t mergeRecord;
   int16_t mergeOption;        // stored with the merge source
   char16_t* mergeSourceName;  // merge file path or connection text; never null once made
   int32_t sourceMissing;

@@ -47,6 +47,9 @@ PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t ru
 // Frees a paragraph with what it owns; frees a chain from first to its end.
 void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t flag);
 void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
+// Sets a paragraph's text length (store/pararecords.h has the buffer
+// rules); the text may move. 0 on failure, the paragraph unchanged.
+int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 
 // Document store (store/docprobe.cpp).
 // True when the file at path is a sectioned file that holds a stock section

@@ -1,0 +1,161 @@
+// Merge sources: 100,000 records of a CSV file and of a dBASE table read
+// through the drivers (open, count, every record visited and every field's
+// text taken), against reading the same bytes with a plain loop: the CSV
+// line by line with getline, the table record by record with fread.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "data/merge.h"
+#include "kvos/utf.h"
+#include "ratio_report.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+std::string Folder() {
+  static std::string folder = [] {
+    char tmpl[] = "/tmp/kvmergebench.XXXXXX";
+    return std::string(mkdtemp(tmpl) ? tmpl : "/tmp");
+  }();
+  return folder;
+}
+
+// Name, street, town, post code, amount: a few quoted fields with commas
+// and doubled quotes, as spreadsheets export them.
+const std::string& CsvPath() {
+  static std::string path = [] {
+    std::string p = Folder() + "/people.csv";
+    std::ofstream f(p, std::ios::binary);
+    f << "Name,Street,Town,Zip,Amount\r\n";
+    for (int i = 0; i < kRecords; ++i) {
+      f << "Person " << i << ",\"" << (i % 97) << " Long Street, Flat " << (i % 13) << "\",Town"
+        << (i % 500) << ',' << (10000 + i % 89999) << ",\"" << (i % 1000) << ".5\"";
+      if (i % 50 == 0) f << ",\"a \"\"quoted\"\" note\"";
+      f << "\r\n";
+    }
+    return p;
+  }();
+  return path;
+}
+
+// The same fields as a dBASE III table: C(20), C(30), C(20), C(6), N(10,2).
+const std::string& DbfPath() {
+  static std::string path = [] {
+    std::string p = Folder() + "/people.dbf";
+    const struct {
+      const char* name;
+      char type;
+      int length, decimals;
+    } fields[] = {{"NAME", 'C', 20, 0}, {"STREET", 'C', 30, 0}, {"TOWN", 'C', 20, 0}, {"ZIP", 'C', 6, 0},
+                  {"AMOUNT", 'N', 10, 2}};
+    const int recordLength = 1 + 20 + 30 + 20 + 6 + 10;
+    const int headerLength = 32 + 32 * 5 + 1;
+    std::string head(32, '\0');
+    head[0] = 3;
+    head[1] = 126;
+    head[2] = 1;
+    head[3] = 1;
+    for (int k = 0; k < 4; ++k) head[4 + k] = char((kRecords >> (8 * k)) & 0xFF);
+    head[8] = char(headerLength & 0xFF);
+    head[9] = char(headerLength >> 8);
+    head[10] = char(recordLength & 0xFF);
+    head[11] = char(recordLength >> 8);
+    head[29] = 3;
+    for (const auto& fd : fields) {
+      std::string d(32, '\0');
+      std::memcpy(d.data(), fd.name, std::strlen(fd.name));
+      d[11] = fd.type;
+      d[16] = char(fd.length);
+      d[17] = char(fd.decimals);
+      head += d;
+    }
+    head += '\x0D';
+    std::ofstream f(p, std::ios::binary);
+    f << head;
+    auto pad = [](std::string v, size_t n) {
+      v.resize(n, ' ');
+      return v;
+    };
+    for (int i = 0; i < kRecords; ++i) {
+      char amount[16];
+      std::snprintf(amount, sizeof amount, "%10.2f", (i % 1000) + 0.5);
+      f << (i % 100 == 7 ? '*' : ' ') << pad("Person " + std::to_string(i), 20)
+        << pad(std::to_string(i % 97) + " Long Street, Flat " + std::to_string(i % 13), 30)
+        << pad("Town" + std::to_string(i % 500), 20) << pad(std::to_string(10000 + i % 89999), 6) << amount;
+    }
+    f << '\x1A';
+    return p;
+  }();
+  return path;
+}
+
+void ReadThroughDriver(benchmark::State& state, const std::string& path, int32_t code) {
+  const std::u16string file = kvos::ToUtf16(path);
+  GXCHAR buffer[256];
+  for (auto _ : state) {
+    MERGESRCSTR* s = mrgOpenSource(nullptr, file.c_str(), code);
+    if (!s) {
+      state.SkipWithError("the source does not open");
+      return;
+    }
+    int64_t characters = 0;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s))
+      for (int32_t f = 0; f < s->fieldCount; ++f) characters += mrgFieldText(s, mrgFieldByIndex(f), buffer, 256);
+    benchmark::DoNotOptimize(characters);
+    mrgCloseSource(s);
+  }
+}
+
+void BM_CsvDriver(benchmark::State& state) { ReadThroughDriver(state, CsvPath(), MRG_DRIVER_TEXT); }
+void BM_DbfDriver(benchmark::State& state) { ReadThroughDriver(state, DbfPath(), MRG_DRIVER_DBF); }
+
+void BM_CsvLineLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ifstream f(CsvPath(), std::ios::binary);
+    std::string line;
+    int64_t characters = 0;
+    while (std::getline(f, line)) characters += int64_t(line.size());
+    benchmark::DoNotOptimize(characters);
+  }
+}
+
+void BM_DbfRecordLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    FILE* f = std::fopen(DbfPath().c_str(), "rb");
+    char head[32];
+    if (!f || std::fread(head, 1, 32, f) != 32) {
+      state.SkipWithError("the table does not open");
+      if (f) std::fclose(f);
+      return;
+    }
+    const int headerLength = uint8_t(head[8]) | (uint8_t(head[9]) << 8);
+    const int recordLength = uint8_t(head[10]) | (uint8_t(head[11]) << 8);
+    std::fseek(f, headerLength, SEEK_SET);
+    char record[512];
+    int64_t kept = 0;
+    while (std::fread(record, 1, size_t(recordLength), f) == size_t(recordLength)) kept += record[0] != '*';
+    benchmark::DoNotOptimize(kept);
+    std::fclose(f);
+  }
+}
+
+BENCHMARK(BM_CsvDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvLineLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbfDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using kvbench::Pair;
+  return kvbench::RunWithRatios(argc, argv,
+                                {Pair{"100,000 CSV records through the driver / getline", "BM_CsvDriver",
+                                      "BM_CsvLineLoop", 3.0},
+                                 Pair{"100,000 dBASE records through the driver / fread", "BM_DbfDriver",
+                                      "BM_DbfRecordLoop", 3.0}});
+}

@@ -1,0 +1,65 @@
+// Fuzz target: a delimited-text merge source (CSV and TAB-separated): the
+// file is opened with each text driver code, every record is walked and
+// every field read by index and by name, then the fields are enumerated
+// and a list selection walked again.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "data/merge.h"
+#include "fuzztarget.h"
+#include "kvos/utf.h"
+
+namespace {
+
+int32_t Count(void* context, int32_t, GXCSTR text) {
+  *static_cast<int32_t*>(context) += text ? 1 : 0;
+  return 1;
+}
+
+void Walk(MERGESRCSTR* s) {
+  GXCHAR buffer[64];
+  int32_t records = 0;
+  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok && records < 100000; ok = mrgNextRecord(s), ++records) {
+    for (int32_t i = -1; i <= s->fieldCount; ++i) {
+      mrgFieldTextLength(s, mrgFieldByIndex(i));
+      mrgFieldText(s, mrgFieldByIndex(i), buffer, 64);
+      mrgFieldWidth(s, mrgFieldByIndex(i));
+    }
+    mrgFieldText(s, mrgFieldByName(u"Name"), buffer, 64);
+  }
+}
+
+}  // namespace
+
+KV_FUZZ_TARGET(mergetext) {
+  if (size > (1u << 20)) return 0;
+  const char* base = getenv("TMPDIR");
+  std::string path = std::string(base && *base ? base : "/tmp") + "/kvmerge.XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return 0;
+  const bool written = size == 0 || write(fd, data, size) == static_cast<ssize_t>(size);
+  close(fd);
+  if (written) {
+    const std::u16string file = kvos::ToUtf16(path);
+    for (int32_t code : {MRG_DRIVER_TEXT, MRG_DRIVER_TEXT_TAB, MRG_DRIVER_TEXT_NAMES}) {
+      MERGESRCSTR* s = mrgOpenSource(nullptr, file.c_str(), code);
+      if (!s) continue;
+      Walk(s);
+      int32_t seen = 0;
+      mrgEnumFields(s, Count, &seen, 0);
+      mrgEnumFields(s, Count, &seen, 2);
+      mrgEnumFields(s, Count, &seen, s->recordCount + 5);
+      const int32_t list[] = {2, 0, 2, 1000000};
+      mrgSelectRecordList(s, 1, 4, list);
+      Walk(s);
+      mrgSelectRecordList(s, 0, 4, list);
+      Walk(s);
+      mrgCloseSource(s);
+    }
+  }
+  unlink(path.c_str());
+  return 0;
+}

@@ -1,0 +1,748 @@
+// The dBASE merge driver: a reader of dBASE and FoxPro tables and their
+// memo files, and the merge-source operations on it.
+//
+// Every count, length and offset of a table or memo file is checked against
+// the bytes present before it is used: a header whose length does not hold
+// its field descriptors, or whose fields do not fit the record length, is
+// refused; a record count past the end of the file is cut to the records
+// present; a memo block outside its memo file, or a missing memo file,
+// reads as an empty memo.
+#include "data/mergedbf.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data/datares.h"
+#include "data/datetext.h"
+#include "gxmemman/dates.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxmemman/strings.h"
+#include "kvos/codepage.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr uint32_t kFieldSize = 32;
+constexpr uint32_t kMaxFields = 2046;  // descriptors a 64 KB header can hold
+constexpr uint32_t kChunkBytes = 64 * 1024;
+constexpr int32_t kScratch = 100;  // number, date and logical texts
+constexpr int32_t kLogicalList = 30006;
+
+int32_t g_status = MRG_DBF_OK;
+
+enum MemoKind { kNoMemo, kDbt3, kDbt4, kFpt };
+
+struct DbfField {
+  GXCHAR name[11];  // trailing blanks removed
+  char type;
+  uint8_t length;
+  uint8_t decimals;
+  uint32_t offset;  // in the record, after the deletion mark
+};
+
+// The table's narrow text to wide: single-byte code pages through a table
+// made with iconv at open, double-byte ones through iconv per text.
+struct CodePage {
+  GXCHAR single[256];
+  iconv_t multi = reinterpret_cast<iconv_t>(-1);
+};
+
+}  // namespace
+
+struct DBFSRCSTR {
+  GXCHAR basePath[261];
+  void* productionIndex;  // no index is read: the merge driver moves by record number
+  void* secondIndex;
+  GXFILE table;
+  void* selectedTag;
+  int32_t valuesChanged;  // merge never writes
+  GXPOOL* pool;
+  int32_t fieldCount;
+  DbfField* fields;
+  // The file.
+  uint8_t version;
+  uint32_t headerLength;
+  uint32_t recordLength;
+  int32_t records;  // records present: the header's count cut to the file
+  // Records read in blocks: chunk holds records chunkFirst onward.
+  uint8_t* chunk;
+  int32_t chunkFirst;
+  int32_t chunkCount;
+  int32_t current;  // the table's record number (from 1), 0 when none
+  const uint8_t* record;
+  // The memo file.
+  GXFILE memo;
+  int32_t memoKind;
+  uint32_t blockSize;
+  int64_t memoSize;
+  CodePage codePage;
+};
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return gxle::Get32(p); }
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The code page named by the table's language driver byte; 0 for the
+// system's ANSI code page.
+uint32_t LanguageCodePage(uint8_t id) {
+  switch (id) {
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18:
+    case 0x19: case 0x1B:
+      return 437;
+    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A:
+    case 0x1D: case 0x25: case 0x37:
+      return 850;
+    case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+    case 0x04: return 10000;
+    case 0x08: case 0x17: case 0x66: return 865;
+    case 0x13: case 0x7B: return 932;
+    case 0x1C: case 0x6C: return 863;
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: case 0x87: return 852;
+    case 0x24: return 860;
+    case 0x26: case 0x65: return 866;
+    case 0x4D: case 0x7A: return 936;
+    case 0x4E: case 0x79: return 949;
+    case 0x4F: case 0x78: return 950;
+    case 0x50: case 0x7C: return 874;
+    case 0x67: return 861;
+    case 0x6A: case 0x86: return 737;
+    case 0x6B: case 0x88: return 857;
+    case 0xC8: return 1250;
+    case 0xC9: return 1251;
+    case 0xCA: return 1254;
+    case 0xCB: return 1253;
+    case 0xCC: return 1257;
+    default: return 0;
+  }
+}
+
+void OpenCodePage(CodePage* cp, uint8_t languageId) {
+  uint32_t number = LanguageCodePage(languageId);
+  if (!number) number = kvos::AnsiCodePage();
+  const std::string name = number == 10000 ? "MACINTOSH" : number == 65001 ? "UTF-8" : "CP" + std::to_string(number);
+  iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+  const bool multi = number == 932 || number == 936 || number == 949 || number == 950 || number == 65001;
+  for (int b = 0; b < 256; ++b) {
+    cp->single[b] = static_cast<GXCHAR>(b);  // a byte the page lacks reads as Latin-1
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      const char c = static_cast<char>(b);
+      const std::u16string w = kvos::FromAnsi(std::string_view(&c, 1));
+      if (w.size() == 1 && w[0] != 0xFFFD) cp->single[b] = w[0];
+      continue;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[1] = {static_cast<char>(b)};
+    char out[8];
+    char* ip = in;
+    char* op = out;
+    size_t il = 1, ol = sizeof out;
+    if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 && sizeof out - ol == 2)
+      cp->single[b] = static_cast<GXCHAR>(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
+  }
+  if (multi && cd != reinterpret_cast<iconv_t>(-1)) {
+    cp->multi = cd;
+  } else if (cd != reinterpret_cast<iconv_t>(-1)) {
+    iconv_close(cd);
+  }
+}
+
+void CloseCodePage(CodePage* cp) {
+  if (cp->multi != reinterpret_cast<iconv_t>(-1)) iconv_close(cp->multi);
+  cp->multi = reinterpret_cast<iconv_t>(-1);
+}
+
+// Appends n bytes of table text as wide characters.
+void Widen(const CodePage& cp, const uint8_t* p, size_t n, std::u16string* out) {
+  if (cp.multi == reinterpret_cast<iconv_t>(-1)) {
+    const size_t at = out->size();
+    out->resize(at + n);
+    for (size_t i = 0; i < n; ++i) (*out)[at + i] = cp.single[p[i]];
+    return;
+  }
+  iconv(cp.multi, nullptr, nullptr, nullptr, nullptr);
+  char* ip = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
+  size_t il = n;
+  char buf[512];
+  while (il > 0) {
+    char* op = buf;
+    size_t ol = sizeof buf;
+    const size_t r = iconv(cp.multi, &ip, &il, &op, &ol);
+    for (char* q = buf; q + 1 < op; q += 2) out->push_back(static_cast<GXCHAR>(uint8_t(q[0]) | (uint8_t(q[1]) << 8)));
+    if (r == size_t(-1) && errno != E2BIG) {  // a byte the page cannot read: one replacement
+      out->push_back(0xFFFD);
+      ++ip;
+      --il;
+    }
+  }
+}
+
+bool ReadAt(GXFILE f, int64_t offset, void* buffer, uint32_t n) {
+  return gxSeek(f, offset, 0) == 0 && gxRead(buffer, 1, n, f) == int32_t(n);
+}
+
+int64_t FileSize(GXFILE f) {
+  if (gxSeek(f, 0, 2) != 0) return -1;
+  return gxTell64(f);
+}
+
+// Opens the memo file beside the table (both spellings of its extension).
+void OpenMemo(DBFSRCSTR* t) {
+  const bool fox = t->version == 0xF5 || t->version == 0xFB || t->version == 0x30 || t->version == 0x31 ||
+                   t->version == 0x32;
+  const bool memoFlag = (t->version & 0x80) || t->version == 0xF5 || t->version == 0x30 ||
+                        t->version == 0x31 || t->version == 0x32;
+  bool hasMemoField = false;
+  for (int32_t i = 0; i < t->fieldCount; ++i) hasMemoField = hasMemoField || t->fields[i].type == 'M';
+  if (!memoFlag && !hasMemoField) return;
+  const char16_t* const extensions[2][2] = {{u".dbt", u".DBT"}, {u".fpt", u".FPT"}};
+  for (const char16_t* ext : extensions[fox ? 1 : 0]) {
+    std::u16string path(t->basePath);
+    path += ext;
+    t->memo = gxOpen(path.c_str(), "rb");
+    if (t->memo) break;
+  }
+  if (!t->memo) return;  // missing: every memo reads empty
+  t->memoSize = FileSize(t->memo);
+  uint8_t head[32] = {};
+  if (t->memoSize < 32 || !ReadAt(t->memo, 0, head, 32)) {
+    gxClose(t->memo);
+    t->memo = nullptr;
+    return;
+  }
+  if (fox) {
+    t->memoKind = kFpt;
+    t->blockSize = uint32_t(head[6] << 8 | head[7]);
+  } else if (t->version == 0x8B || t->version == 0xCB) {
+    t->memoKind = kDbt4;
+    t->blockSize = Le16(head + 20);
+    if (t->blockSize == 0) t->blockSize = 512;
+  } else {
+    t->memoKind = kDbt3;
+    t->blockSize = 512;
+  }
+  if (t->blockSize == 0) {  // no block can be addressed
+    gxClose(t->memo);
+    t->memo = nullptr;
+  }
+}
+
+// The memo text of a memo field's bytes (its block number), cut at
+// MRG_DBF_MAX_MEMO bytes; empty for no block or one outside the file.
+std::string ReadMemo(DBFSRCSTR* t, const DbfField& f, const uint8_t* value) {
+  std::string text;
+  if (!t->memo) return text;
+  uint64_t block = 0;
+  if (f.length == 4 && (t->version == 0x30 || t->version == 0x31 || t->version == 0x32)) {
+    block = Le32(value);
+  } else {
+    bool digits = false;
+    for (uint32_t i = 0; i < f.length; ++i) {
+      const uint8_t c = value[i];
+      if (c >= '0' && c <= '9') {
+        if (block > 0xFFFFFFFFull) return text;
+        block = block * 10 + (c - '0');
+        digits = true;
+      } else if (c != ' ' && c != 0) {
+        return text;
+      }
+    }
+    if (!digits) return text;
+  }
+  if (block == 0) return text;
+  const uint64_t offset = block * t->blockSize;
+  if (offset >= uint64_t(t->memoSize)) return text;
+  const uint64_t room = uint64_t(t->memoSize) - offset;
+  uint8_t head[8];
+  if (t->memoKind == kFpt || t->memoKind == kDbt4) {
+    if (room < 8 || !ReadAt(t->memo, int64_t(offset), head, 8)) return text;
+    uint64_t length = 0;
+    bool counted = true;
+    if (t->memoKind == kFpt) {
+      length = Be32(head + 4);
+    } else if (Le32(head) == 0x0008FFFFu) {
+      const uint32_t stored = Le32(head + 4);
+      length = stored >= 8 ? stored - 8 : 0;
+    } else {
+      counted = false;  // a dBASE III block in a dBASE IV file
+    }
+    if (counted) {
+      if (length > room - 8) length = room - 8;
+      if (length > uint64_t(MRG_DBF_MAX_MEMO)) length = MRG_DBF_MAX_MEMO;
+      text.resize(size_t(length));
+      if (length && !ReadAt(t->memo, int64_t(offset + 8), text.data(), uint32_t(length))) text.clear();
+      return text;
+    }
+  }
+  // Up to the end mark 0x1A.
+  if (gxSeek(t->memo, int64_t(offset), 0) != 0) return text;
+  char buf[512];
+  while (text.size() < size_t(MRG_DBF_MAX_MEMO)) {
+    const int32_t n = gxRead(buf, 1, sizeof buf, t->memo);
+    if (n <= 0) break;
+    const void* mark = std::memchr(buf, 0x1A, size_t(n));
+    const size_t take = mark ? size_t(static_cast<const char*>(mark) - buf) : size_t(n);
+    text.append(buf, take);
+    if (mark) break;
+  }
+  if (text.size() > size_t(MRG_DBF_MAX_MEMO)) text.resize(size_t(MRG_DBF_MAX_MEMO));
+  return text;
+}
+
+// Makes record n (from 1) current; false when it is not in the file.
+bool Go(DBFSRCSTR* t, int32_t n) {
+  if (n < 1 || n > t->records) return false;
+  if (n < t->chunkFirst || n >= t->chunkFirst + t->chunkCount) {
+    int32_t count = int32_t(kChunkBytes / t->recordLength);
+    if (count < 1) count = 1;
+    if (count > t->records - n + 1) count = t->records - n + 1;
+    const int64_t offset = int64_t(t->headerLength) + int64_t(n - 1) * t->recordLength;
+    if (!ReadAt(t->table, offset, t->chunk, uint32_t(count) * t->recordLength)) {
+      t->chunkCount = 0;
+      g_status = MRG_DBF_KIT_ERROR;
+      return false;
+    }
+    t->chunkFirst = n;
+    t->chunkCount = count;
+  }
+  t->current = n;
+  t->record = t->chunk + size_t(n - t->chunkFirst) * t->recordLength;
+  return true;
+}
+
+bool Deleted(const DBFSRCSTR* t) { return t->record && t->record[0] == '*'; }
+
+void FreeTable(DBFSRCSTR* t) {
+  if (!t) return;
+  if (t->table) gxClose(t->table);
+  if (t->memo) gxClose(t->memo);
+  CloseCodePage(&t->codePage);
+  GXPOOL* pool = t->pool;
+  vpFreePool(pool);  // the record, its fields and its chunk
+}
+
+// The base path: the path without its extension; a bare file name is taken
+// in the program folder.
+void StoreBasePath(DBFSRCSTR* t, GXCSTR path) {
+  std::u16string p(path);
+  const bool hasFolder = p.find_first_of(u"/\\") != std::u16string::npos;
+  if (!hasFolder) {
+    const char16_t* folder = gxProgPath();
+    std::u16string joined(folder ? folder : u"");
+    if (!joined.empty() && joined.back() != u'/' && joined.back() != u'\\') joined += u'/';
+    p = joined + p;
+  }
+  const size_t slash = p.find_last_of(u"/\\");
+  const size_t dot = p.find_last_of(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) p.resize(dot);
+  gxCopyString(t->basePath, p.c_str(), 261);
+}
+
+// The day number of a date field: 0 when blank, -1 when not a date.
+int32_t DayNumber(const uint8_t* v, uint32_t length) {
+  if (length < 8) return -1;
+  bool blank = true;
+  for (uint32_t i = 0; i < length; ++i) blank = blank && (v[i] == ' ' || v[i] == 0);
+  if (blank) return 0;
+  int32_t parts[3] = {};
+  const uint32_t widths[3] = {4, 2, 2};
+  const uint8_t* p = v;
+  for (int k = 0; k < 3; ++k) {
+    for (uint32_t i = 0; i < widths[k]; ++i, ++p) {
+      if (*p < '0' || *p > '9') return -1;
+      parts[k] = parts[k] * 10 + (*p - '0');
+    }
+  }
+  const int32_t day = gxGetJulian(parts[1], parts[2], parts[0]);
+  return day > 0 ? day : -1;
+}
+
+double NumberValue(const uint8_t* v, uint32_t length) {
+  const char* b = reinterpret_cast<const char*>(v);
+  const char* e = b + length;
+  while (b < e && (*b == ' ' || *b == 0)) ++b;
+  while (e > b && (e[-1] == ' ' || e[-1] == 0)) --e;
+  if (b < e && *b == '+') ++b;
+  double d = 0;
+  if (b == e || std::from_chars(b, e, d).ec != std::errc()) return 0;
+  return d;
+}
+
+// The texts of string list 30006: true, yes, false, other.
+const char16_t* LogicalText(uint8_t c) {
+  static int32_t count = -1;
+  static const char16_t* const* list = nullptr;
+  if (count < 0) list = gxLoadStringArray(dataResourceModule(), kLogicalList, &count);
+  if (!list || count < 4) return nullptr;
+  switch (c) {
+    case 'T': case 't': return list[0];
+    case 'Y': case 'y': return list[1];
+    case 'F': case 'f': return list[2];
+    default: return list[3];
+  }
+}
+
+// Copies text into the buffer, CR dropped and a 0x8D soft return before a
+// line feed dropped; cut to size - 1 and terminated. The length written;
+// with a null buffer, the length the whole text needs.
+int32_t CopyValue(const std::u16string& text, GXSTR buffer, int32_t size) {
+  int32_t n = 0;
+  const int32_t limit = buffer ? size - 1 : INT32_MAX;
+  if (buffer && size < 1) return 0;
+  for (size_t i = 0; i < text.size() && n < limit; ++i) {
+    const GXCHAR c = text[i];
+    if (c == u'\r') continue;
+    if ((c & 0xFF) == 0x8D && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    if (buffer) buffer[n] = c;
+    ++n;
+  }
+  if (buffer) buffer[n] = 0;
+  return n;
+}
+
+// The text of field i of the current record (before CopyValue's rules);
+// false when the logical texts are missing.
+bool FieldValueText(DBFSRCSTR* t, int32_t i, std::u16string* out) {
+  out->clear();
+  if (!t->record) return true;
+  const DbfField& f = t->fields[i];
+  const uint8_t* v = t->record + f.offset;
+  if (t->current < 1) {  // no current record: the field's name
+    *out = f.name;
+    return true;
+  }
+  GXCHAR scratch[kScratch];  // date and number texts
+  switch (f.type) {
+    case 'D': {
+      const int32_t day = DayNumber(v, f.length);
+      if (day == 0) {
+        *out = u" ";
+      } else {
+        scratch[0] = 0;
+        mrgFormatDate(scratch, kScratch, day);
+        *out = scratch;
+      }
+      return true;
+    }
+    case 'N':
+    case 'F': {
+      // As "%.*lf" writes it: fixed notation with the field's decimals.
+      char narrow[kScratch];
+      const auto r = std::to_chars(narrow, narrow + kScratch - 1, NumberValue(v, f.length), std::chars_format::fixed,
+                                   int(f.decimals));
+      if (r.ec != std::errc()) return true;
+      *r.ptr = 0;
+      const int n = int(r.ptr - narrow);
+      for (int k = 0; k <= n; ++k) scratch[k] = static_cast<GXCHAR>(static_cast<uint8_t>(narrow[k]));
+      mrgGroupDigits(scratch, kScratch);
+      *out = scratch;
+      return true;
+    }
+    case 'L': {
+      const char16_t* s = LogicalText(f.length ? v[0] : ' ');
+      if (!s) return false;
+      *out = s;
+      return true;
+    }
+    case 'M': {
+      const std::string memo = ReadMemo(t, f, v);
+      Widen(t->codePage, reinterpret_cast<const uint8_t*>(memo.data()), memo.size(), out);
+      return true;
+    }
+    default: {
+      uint32_t n = f.length;
+      while (n > 0 && (v[n - 1] == ' ' || (f.type != 'C' && v[n - 1] == 0))) --n;
+      Widen(t->codePage, v, n, out);
+      return true;
+    }
+  }
+}
+
+DBFSRCSTR* State(MERGESRCSTR* source) {
+  return source ? static_cast<DBFSRCSTR*>(source->driverState) : nullptr;
+}
+
+int32_t Resolve(MERGESRCSTR* source, DBFSRCSTR* t, MRGFIELD field) {
+  if (field.name) return mrgDbfFieldIndex(t, field.name);
+  return field.index >= 0 && field.index < t->fieldCount ? field.index : -1;
+}
+
+// Goes to the n-th record not marked deleted, counted from the top.
+bool GoNth(MERGESRCSTR* source, DBFSRCSTR* t, int32_t n) {
+  if (n < 1 || !mrgDbfTop(t)) return false;
+  for (int32_t k = 1; k < n; ++k)
+    if (!mrgDbfSkip(t)) return false;
+  source->currentRecord = n;
+  return true;
+}
+
+}  // namespace
+
+int32_t mrgDbfStatus() { return g_status; }
+
+DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
+  g_status = MRG_DBF_BUSY;
+  if (!path || !*path) {
+    g_status = MRG_DBF_NOT_OPENED;
+    return nullptr;
+  }
+  GXFILE file = gxOpen(path, "rb");
+  if (!file) {
+    g_status = MRG_DBF_NOT_OPENED;
+    return nullptr;
+  }
+  // The header: version, date, record count, header and record lengths,
+  // then 32-byte field descriptors up to a 0x0D.
+  const int64_t fileSize = FileSize(file);
+  uint8_t head[32] = {};
+  bool ok = fileSize >= 33 && ReadAt(file, 0, head, 32);
+  const uint8_t version = head[0];
+  const uint32_t headerLength = ok ? Le16(head + 8) : 0;
+  const uint32_t recordLength = ok ? Le16(head + 10) : 0;
+  const uint32_t stated = ok ? Le32(head + 4) : 0;
+  ok = ok && ((version & 0x07) == 3 || version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5);
+  // The date of the last change: a real date, or none at all.
+  ok = ok && ((head[2] >= 1 && head[2] <= 12 && head[3] >= 1 && head[3] <= 31) || (head[2] == 0 && head[3] == 0));
+  ok = ok && headerLength >= 32 + kFieldSize + 1 && headerLength <= fileSize && recordLength >= 2;
+  std::string descriptors;
+  if (ok) {
+    descriptors.resize(headerLength - 32);
+    ok = ReadAt(file, 32, descriptors.data(), uint32_t(descriptors.size()));
+  }
+  uint32_t fieldCount = 0;
+  if (ok) {
+    while ((fieldCount + 1) * kFieldSize <= descriptors.size() && descriptors[fieldCount * kFieldSize] != 0x0D)
+      ++fieldCount;
+    // The descriptors end with a 0x0D inside the header.
+    ok = fieldCount >= 1 && fieldCount <= kMaxFields && fieldCount * kFieldSize < descriptors.size() &&
+         descriptors[fieldCount * kFieldSize] == 0x0D;
+  }
+  if (!ok) {
+    gxClose(file);
+    g_status = MRG_DBF_NOT_OPENED;
+    return nullptr;
+  }
+  GXPOOL* pool = vpCreatePool(0, 0, 16384, 4096, 0);
+  auto* t = pool ? static_cast<DBFSRCSTR*>(vpAlloc(pool, sizeof(DBFSRCSTR))) : nullptr;
+  DbfField* fields = t ? static_cast<DbfField*>(vpAlloc(pool, fieldCount * sizeof(DbfField))) : nullptr;
+  uint8_t* chunk = fields ? static_cast<uint8_t*>(vpAlloc(pool, recordLength > kChunkBytes ? recordLength : kChunkBytes))
+                          : nullptr;
+  if (!chunk) {
+    if (pool) vpFreePool(pool);
+    gxClose(file);
+    g_status = MRG_DBF_NO_MEMORY;
+    return nullptr;
+  }
+  t->pool = pool;
+  t->table = file;
+  t->fields = fields;
+  t->chunk = chunk;
+  t->codePage.multi = reinterpret_cast<iconv_t>(-1);
+  t->version = version;
+  t->headerLength = headerLength;
+  t->recordLength = recordLength;
+  t->fieldCount = int32_t(fieldCount);
+  // Fields must fit the record after its deletion mark.
+  uint32_t offset = 1;
+  for (uint32_t i = 0; i < fieldCount && ok; ++i) {
+    const uint8_t* d = reinterpret_cast<const uint8_t*>(descriptors.data()) + i * kFieldSize;
+    DbfField& f = fields[i];
+    int32_t n = 0;
+    while (n < 11 && d[n]) {
+      f.name[n] = static_cast<GXCHAR>(d[n]);
+      ++n;
+    }
+    while (n > 0 && f.name[n - 1] == ' ') --n;
+    f.name[n < 11 ? n : 10] = 0;
+    f.type = static_cast<char>(d[11]);
+    f.length = d[16];
+    f.decimals = d[17];
+    f.offset = offset;
+    offset += f.length;
+    ok = f.length > 0 && offset <= recordLength;
+  }
+  if (!ok) {
+    FreeTable(t);
+    g_status = MRG_DBF_NOT_OPENED;
+    return nullptr;
+  }
+  const int64_t present = (fileSize - int64_t(headerLength)) / int64_t(recordLength);
+  int64_t records = stated < uint64_t(present) ? int64_t(stated) : present;
+  if (records > INT32_MAX - 1) records = INT32_MAX - 1;
+  t->records = static_cast<int32_t>(records);
+  OpenCodePage(&t->codePage, head[29]);
+  StoreBasePath(t, path);
+  OpenMemo(t);
+  // Stand on the first record, or on none in an empty table.
+  if (!Go(t, 1)) {
+    t->current = 0;
+    t->record = nullptr;
+  }
+  g_status = MRG_DBF_OK;
+  return t;
+}
+
+int32_t mrgDbfTop(DBFSRCSTR* t) {
+  if (!t) return 0;
+  g_status = MRG_DBF_OK;
+  if (!Go(t, 1)) {
+    g_status = MRG_DBF_END;
+    return 0;
+  }
+  if (Deleted(t)) return mrgDbfSkip(t);
+  return 1;
+}
+
+int32_t mrgDbfSkip(DBFSRCSTR* t) {
+  if (!t) return 0;
+  const int32_t remembered = t->current;
+  for (int32_t n = remembered + 1; n <= t->records; ++n) {
+    if (!Go(t, n)) break;
+    if (!Deleted(t)) {
+      g_status = MRG_DBF_OK;
+      return 1;
+    }
+  }
+  if (g_status != MRG_DBF_KIT_ERROR) g_status = MRG_DBF_END;
+  if (!Go(t, remembered)) {
+    t->current = 0;
+    t->record = nullptr;
+  }
+  return 0;
+}
+
+int32_t mrgDbfCountRecords(DBFSRCSTR* t) {
+  if (!t || t->current < 1 || Deleted(t)) return 0;
+  int32_t count = 1;
+  while (mrgDbfSkip(t)) ++count;
+  return count;
+}
+
+void mrgDbfCloseTable(DBFSRCSTR* t) {
+  g_status = MRG_DBF_OK;
+  FreeTable(t);
+}
+
+int32_t mrgDbfFieldCount(const DBFSRCSTR* t) { return t ? t->fieldCount : 0; }
+
+int32_t mrgDbfFieldIndex(const DBFSRCSTR* t, GXCSTR name) {
+  if (!t || !name) return -1;
+  std::u16string want(name);
+  while (!want.empty() && want.back() == u' ') want.pop_back();
+  for (int32_t i = 0; i < t->fieldCount; ++i)
+    if (gxCompareStrings(t->fields[i].name, want.c_str(), TRUE) == 0) return i;
+  return -1;
+}
+
+int32_t mrgDbfOpen(MERGESRCSTR* source, int32_t driver) {
+  if (!source || !source->sourceText) return 0;
+  DBFSRCSTR* t = mrgDbfOpenTable(source->sourceText, 1);
+  if (!t) return 0;
+  if (t->fieldCount > 0x7FFF) {
+    mrgDbfCloseTable(t);
+    return 0;
+  }
+  mrgDbfTop(t);
+  const int32_t records = mrgDbfCountRecords(t);
+  mrgDbfTop(t);
+  source->driverState = t;
+  source->driver = static_cast<int16_t>(driver);
+  source->fieldCount = static_cast<int16_t>(t->fieldCount);
+  source->recordCount = records;
+  source->currentRecord = 1;
+  return 1;
+}
+
+int32_t mrgDbfFirst(MERGESRCSTR* source) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return 0;
+  const int32_t k = mrgFirstSelected(source);
+  return k >= 1 && GoNth(source, t, k) ? 1 : 0;
+}
+
+int32_t mrgDbfNext(MERGESRCSTR* source) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return 0;
+  const int32_t k = mrgNextSelected(source);
+  if (k < 1) return 0;
+  if (k <= source->currentRecord) return GoNth(source, t, k) ? 1 : 0;
+  while (source->currentRecord < k) {
+    if (!mrgDbfSkip(t)) break;
+    ++source->currentRecord;
+  }
+  return source->currentRecord == k ? 1 : 0;
+}
+
+int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return -1;
+  const int32_t i = Resolve(source, t, field);
+  if (i < 0) return -1;
+  if (!buffer || size < 1) return 0;
+  thread_local std::u16string text;  // kept: its room serves every field
+  if (!FieldValueText(t, i, &text)) {
+    buffer[0] = 0;
+    return 0;
+  }
+  return CopyValue(text, buffer, size);
+}
+
+int32_t mrgDbfFieldLength(MERGESRCSTR* source, MRGFIELD field) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return -1;
+  const int32_t i = Resolve(source, t, field);
+  if (i < 0) return -1;
+  thread_local std::u16string text;
+  if (!FieldValueText(t, i, &text)) return -1;
+  return CopyValue(text, nullptr, 0) + 1;
+}
+
+int32_t mrgDbfFieldWidth(MERGESRCSTR* source, MRGFIELD field) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return 0;
+  const int32_t i = Resolve(source, t, field);
+  if (i < 0) return 0;
+  switch (t->fields[i].type) {
+    case 'D':
+    case 'L': return 20;
+    case 'F':
+    case 'N': return 35;
+    case 'M': return 1000;
+    default: return t->fields[i].length + 1;
+  }
+}
+
+void mrgDbfEnumNames(MERGESRCSTR* source, MRGENUMPROC callback, void* context) {
+  DBFSRCSTR* t = State(source);
+  if (!t || !callback) return;
+  for (int32_t i = 0; i < t->fieldCount; ++i) callback(context, i, t->fields[i].name);
+}
+
+void mrgDbfEnumValues(MERGESRCSTR* source, MRGENUMPROC callback, void* context, int32_t record) {
+  DBFSRCSTR* t = State(source);
+  if (!t || !callback || !GoNth(source, t, record)) return;
+  std::u16string buffer;
+  for (int32_t i = 0; i < t->fieldCount; ++i) {
+    const int32_t width = mrgDbfFieldWidth(source, mrgFieldByIndex(i));
+    if (width <= 0) continue;
+    buffer.assign(size_t(width), u'\0');
+    mrgDbfFieldText(source, mrgFieldByIndex(i), buffer.data(), width);
+    callback(context, i, buffer.c_str());
+  }
+}
+
+void mrgDbfClose(MERGESRCSTR* source) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return;
+  mrgDbfCloseTable(t);
+  source->driverState = nullptr;
+}

@@ -1,0 +1,213 @@
+// Merge and playlist fields by column: the values the line breaker lays
+// out for field elements of kinds 0 and 12.
+#include "data/mergefields.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/datares.h"
+#include "data/merge.h"
+#include "doc/document.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr uint32_t kHead = 3;     // 3, L, kind
+constexpr uint32_t kParams = 6;   // p0 .. p5 before the value buffer
+constexpr uint32_t kTrailer = 3;  // 255, L, 3
+constexpr uint32_t kMaxUnits = 0xFFFF;
+constexpr uint32_t kPlaylistNameString = 2609;
+constexpr GXCHAR kRunShowsValue = 0x6000;
+
+// The element at `at` when it is a sound merge or playlist field: its
+// length fits the paragraph, its trailer repeats it and its buffer lies
+// inside it. Answers the buffer's capacity, or -1.
+int32_t CheckElement(const PARAGRAPHSTR* p, uint32_t at) {
+  if (!p || !p->text || at + kHead > p->length) return -1;
+  const GXCHAR* e = p->text + at;
+  const uint32_t length = e[1];
+  if (e[0] != TC_FIELD || (e[2] != 0 && e[2] != 12) || length < kParams) return -1;
+  if (uint64_t(at) + length + kHead + kTrailer > p->length) return -1;
+  const GXCHAR* trailer = e + kHead + length;
+  if (trailer[0] != 255 || trailer[1] != length || trailer[2] != TC_FIELD) return -1;
+  if (e[kHead] != kParams) return -1;
+  const uint32_t capacity = e[kHead + 1];
+  return capacity <= length - kParams ? int32_t(capacity) : -1;
+}
+
+GXCHAR* Buffer(PARAGRAPHSTR* p, uint32_t at) { return p->text + at + kHead + kParams; }
+
+// Grows the element's buffer to `capacity` units: the paragraph's text is
+// lengthened, the text from the buffer on moves up and both copies of L
+// and p1 are rewritten. False (nothing changed) when it would not fit.
+bool Grow(PARAGRAPHSTR* p, uint32_t at, uint32_t capacity) {
+  GXCHAR* e = p->text + at;
+  const uint32_t old = e[kHead + 1];
+  const uint32_t oldLength = e[1];
+  if (capacity <= old) return true;
+  const uint32_t delta = capacity - old;
+  const uint32_t newLength = oldLength + delta;
+  if (newLength > kMaxUnits - kHead - kTrailer || uint64_t(p->length) + delta > kMaxUnits - 1) return false;
+  const uint32_t before = p->length;
+  if (!docSetParaLength(p, before + delta)) return false;
+  e = p->text + at;  // the text may have moved
+  const uint32_t from = at + kHead + kParams + old;  // the buffer's end; its zero units stay zero
+  std::memmove(p->text + from + delta, p->text + from, (before - from) * sizeof(GXCHAR));
+  for (uint32_t i = 0; i < delta; ++i) p->text[from + i] = 0;
+  e[1] = static_cast<GXCHAR>(newLength);
+  e[kHead + 1] = static_cast<GXCHAR>(capacity);
+  GXCHAR* trailer = e + kHead + newLength;
+  trailer[0] = 255;
+  trailer[1] = static_cast<GXCHAR>(newLength);
+  trailer[2] = TC_FIELD;
+  return true;
+}
+
+// Makes room for `need` units (growing when it can) and clears the buffer;
+// the capacity to write into.
+int32_t Prepare(PARAGRAPHSTR* p, uint32_t at, uint32_t need) {
+  const int32_t capacity = CheckElement(p, at);
+  if (capacity < 0) return -1;
+  if (need > uint32_t(capacity)) Grow(p, at, need);
+  const int32_t now = CheckElement(p, at);
+  GXCHAR* b = Buffer(p, at);
+  for (int32_t i = 0; i < now; ++i) b[i] = 0;
+  return now;
+}
+
+// Writes text (between braces when asked) into the buffer, cut to its
+// capacity with room for the terminator.
+void WriteText(GXCHAR* buffer, int32_t capacity, const std::u16string& text, bool braces) {
+  std::u16string shown = braces ? u"{" + text + u"}" : text;
+  if (capacity <= 0) return;
+  if (shown.size() > size_t(capacity - 1)) shown.resize(size_t(capacity - 1));
+  std::memcpy(buffer, shown.data(), shown.size() * sizeof(GXCHAR));
+}
+
+std::u16string Decimal(int32_t n) {
+  const std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+struct NameList {
+  std::vector<std::u16string> names;
+  std::vector<GXCSTR> pointers;
+  bool loaded = false;
+};
+
+}  // namespace
+
+GXCHAR* mrgColumnFieldText(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t at, int32_t record) {
+  if (!d || CheckElement(p, at) < 0) return nullptr;
+  GXCHAR* e = p->text + at;
+  e[kHead + 2] = static_cast<GXCHAR>(record);
+  if (d->fieldCount <= 0 || !d->fieldNames) {  // no field list: nothing to show
+    const int32_t capacity = Prepare(p, at, 0);
+    return capacity < 0 ? nullptr : Buffer(p, at);
+  }
+  int32_t column = e[kHead + 4];
+  if (column >= d->fieldCount) column = d->fieldCount - 1;
+  const bool values = (d->mergeFlags & MRG_FLAG_SHOW_VALUES) != 0;
+  std::u16string text;
+  uint32_t need;
+  auto* source = static_cast<MERGESRCSTR*>(d->mergeSource);
+  if (record <= 0) {
+    text = d->fieldNames[column] ? d->fieldNames[column] : u"";
+    need = uint32_t(text.size()) + (values ? 1 : 3);
+  } else {
+    const int32_t length = mrgFieldTextLength(source, mrgFieldByIndex(column));
+    need = uint32_t(length > 0 ? length : 0) + 1;
+  }
+  const int32_t capacity = Prepare(p, at, need);
+  if (capacity < 0) return nullptr;
+  GXCHAR* buffer = Buffer(p, at);
+  if (record <= 0)
+    WriteText(buffer, capacity, text, !values);
+  else if (capacity > 0)
+    mrgFieldText(source, mrgFieldByIndex(column), buffer, capacity);
+  return buffer;
+}
+
+const GXCSTR* plFieldNames(DOCUMENTSTR*, int32_t* count, int32_t kind) {
+  if (count) *count = 0;
+  if (kind < 1) kind = 2;  // no design row to ask: audio
+  if (kind != 1 && kind != 2) return nullptr;
+  static NameList lists[2];
+  NameList& l = lists[kind - 1];
+  if (!l.loaded) {
+    l.loaded = true;
+    int32_t n = 0;
+    const char16_t* const* entries = gxLoadStringArray(dataResourceModule(), kind == 1 ? 1019 : 1018, &n);
+    for (int32_t i = 0; entries && i < n; ++i) {
+      std::u16string name = entries[i] ? entries[i] : u"";
+      const size_t equals = name.find(u'=');
+      if (equals != std::u16string::npos) name.resize(equals);
+      l.names.push_back(name);
+    }
+    for (const auto& name : l.names) l.pointers.push_back(name.c_str());
+  }
+  if (count) *count = int32_t(l.pointers.size());
+  return l.pointers.empty() ? nullptr : l.pointers.data();
+}
+
+GXCHAR* plColumnFieldText(DOCUMENTSTR*, PARAGRAPHSTR* p, uint32_t at, const GXCSTR* names, int32_t count,
+                          int32_t force) {
+  if (CheckElement(p, at) < 0) return nullptr;
+  if (!force && Buffer(p, at)[0] != 0) return Buffer(p, at);
+  const int16_t number = static_cast<int16_t>(p->text[at + kHead + 4]);
+  std::u16string text;
+  if (number < 0) {
+    text = u"#";
+  } else if (number >= count || !names) {
+    char16_t format[64] = {};
+    if (gxLoadString(dataResourceModule(), kPlaylistNameString, format, 64) > 0) {
+      const std::u16string f = format;
+      const size_t mark = f.find(u"%d");
+      text = mark == std::u16string::npos ? f : f.substr(0, mark) + Decimal(number + 1) + f.substr(mark + 2);
+    }
+  } else {
+    text = names[number] ? names[number] : u"";
+  }
+  const int32_t capacity = Prepare(p, at, uint32_t(text.size()) + 3);
+  if (capacity < 0) return nullptr;
+  WriteText(Buffer(p, at), capacity, text, true);
+  return Buffer(p, at);
+}
+
+GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR* paragraph, GXCHAR* code,
+                             int32_t*, uint16_t* lineFlags) {
+  if (!paragraph || !paragraph->text || code < paragraph->text || code >= paragraph->text + paragraph->length)
+    return nullptr;
+  const auto at = static_cast<uint32_t>(code - paragraph->text);
+  if (CheckElement(paragraph, at) < 0) {
+    // Not a sound element: it shows nothing and the layout steps over it.
+    static GXCHAR empty[1] = {0};
+    return empty;
+  }
+  GXCHAR* value;
+  if (code[2] == 12) {
+    int32_t count = 0;
+    const GXCSTR* names = plFieldNames(document, &count, -1);
+    value = plColumnFieldText(document, paragraph, at, names, count, 0);
+  } else {
+    const int32_t record = document ? document->mergeRecord : 0;
+    const int16_t filled = static_cast<int16_t>(code[kHead + 2]);
+    if (record == -1)
+      value = mrgColumnFieldText(document, paragraph, at, 0);
+    else if (record == filled)
+      value = Buffer(paragraph, at);
+    else
+      value = mrgColumnFieldText(document, paragraph, at, record);
+  }
+  if (!value) return nullptr;
+  if (*value != 0) {
+    if (lineFlags) *lineFlags |= kRunShowsValue;
+    return value;
+  }
+  // An empty value: the layout goes on after the element.
+  return paragraph->text + at + kHead + paragraph->text[at + 1] + kTrailer;
+}

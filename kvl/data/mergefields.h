@@ -1,0 +1,43 @@
+// Merge fields (kind 0) and playlist fields (kind 12) by column: the text
+// their elements show and the growing of an element whose text needs more
+// room.
+//
+// Parameter area of both kinds (units from p0, the element's unit 3):
+// p0 6, p1 the value buffer's capacity, p2 the merge record the buffer was
+// filled for (0x8001: none yet), p3 blank-line flag (low byte) and option
+// byte (high byte), p4 the column, p5 0, then the value buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+
+struct DOCUMENTSTR;
+struct PARAGRAPHSTR;
+
+// The document's merge flags (DOCUMENTSTR::mergeFlags).
+enum : uint32_t {
+  MRG_FLAG_SHOW_VALUES = 0x100,  // merge fields show record values, not field names
+  MRG_FLAG_FIRST_NAMES = 0x200,  // the source's first record holds the field names
+};
+
+enum : GXCHAR { MRG_FIELD_NO_RECORD = 0x8001 };
+
+// Fills the value buffer of the merge field at offset `at` of the
+// paragraph for record r (r <= 0: the field list's display entry, in
+// braces unless values are shown; r >= 1: the open merge source's current
+// value of the column) and answers the buffer, which may have moved with
+// the paragraph's text when the element grew. Null for an element that is
+// not a sound merge or playlist field.
+GXCHAR* mrgColumnFieldText(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, uint32_t at, int32_t record);
+
+// Fills a playlist field's buffer with its braced name: "#" for a negative
+// field number, "Playlist<n>" past the names. Unless forced a buffer that
+// holds text stays.
+GXCHAR* plColumnFieldText(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, uint32_t at, const GXCSTR* names,
+                          int32_t count, int32_t force);
+
+// The field names of a playlist kind (1 data, 2 audio; below 1 the audio
+// names when there is no design row to ask), loaded once and kept; null
+// for other kinds.
+const GXCSTR* plFieldNames(DOCUMENTSTR* document, int32_t* count, int32_t kind);

@@ -1,0 +1,576 @@
+// The delimited-text merge driver.
+#include "data/mergetext.h"
+
+#include <langinfo.h>
+
+#include <cstring>
+#include <string>
+
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxmemman/strings.h"
+#include "kvos/codepage.h"
+
+namespace {
+
+constexpr int32_t kQuote = '"';
+constexpr int32_t kSniffLineLimit = 4096;
+constexpr int32_t kSniffLineFeeds = 4096;
+constexpr uint32_t kBufferBytes = 64 * 1024;
+
+// The file's characters, decoded from its encoding: UTF-16 with a
+// byte-order mark in either order, UTF-16 little-endian when a zero byte
+// lies in the first 512 bytes, else the ANSI code page. The bytes are read
+// in large blocks; rewinding goes back to the first character after any
+// mark.
+struct CharReader {
+  GXFILE file = nullptr;
+  int32_t encoding = GX_ENCODING_ANSI;
+  int64_t dataStart = 0;
+  uint8_t* buffer = nullptr;  // kBufferBytes
+  uint32_t next = 0, end = 0;
+  bool atEnd = false;
+  bool doubleByte = false;  // the code page has lead bytes
+  GXCHAR single[256];       // the ANSI code page's single bytes
+  bool lead[256];
+
+  bool Open(GXCSTR path) {
+    file = gxOpen(path, "rb");
+    if (!file) return false;
+    buffer = static_cast<uint8_t*>(vmAlloc(kBufferBytes, 0));
+    if (!buffer) return false;
+    uint8_t head[512];
+    const int32_t n = gxRead(head, 1, sizeof head, file);
+    if (n < 0) return false;
+    encoding = GX_ENCODING_ANSI;
+    dataStart = 0;
+    if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return false;  // UTF-8
+    if (n >= 4 && ((head[0] == 0xFF && head[1] == 0xFE && head[2] == 0 && head[3] == 0) ||
+                   (head[0] == 0 && head[1] == 0 && head[2] == 0xFE && head[3] == 0xFF)))
+      return false;  // UTF-32
+    if (n >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+      encoding = GX_ENCODING_UTF16LE;
+      dataStart = 2;
+    } else if (n >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+      encoding = GX_ENCODING_UTF16BE;
+      dataStart = 2;
+    } else if (std::memchr(head, 0, size_t(n))) {
+      encoding = GX_ENCODING_UTF16LE;
+    }
+    if (encoding == GX_ENCODING_ANSI) {
+      for (int b = 0; b < 256; ++b) {
+        lead[b] = kvos::IsAnsiLeadByte(static_cast<unsigned char>(b));
+        doubleByte = doubleByte || lead[b];
+        const char c = static_cast<char>(b);
+        const std::u16string w = kvos::FromAnsi(std::string_view(&c, 1));
+        single[b] = w.size() == 1 ? w[0] : 0xFFFD;
+      }
+    }
+    return Rewind();
+  }
+
+  void Close() {
+    if (file) gxClose(file);
+    vmFree(buffer);
+    file = nullptr;
+    buffer = nullptr;
+  }
+
+  bool Rewind() {
+    next = end = 0;
+    atEnd = false;
+    return gxSeek(file, dataStart, 0) == 0;
+  }
+
+  bool Fill() {
+    if (atEnd) return false;
+    const uint32_t keep = end - next;
+    if (keep) std::memmove(buffer, buffer + next, keep);
+    next = 0;
+    end = keep;
+    const int32_t n = gxRead(buffer + end, 1, kBufferBytes - end, file);
+    if (n <= 0) {
+      atEnd = true;
+      return false;
+    }
+    end += uint32_t(n);
+    return true;
+  }
+
+  // Consumes the next character when it is a line feed (after a CR).
+  void SkipLineFeed() {
+    const uint32_t unit = encoding == GX_ENCODING_ANSI ? 1 : 2;
+    if (end - next < unit) Fill();
+    if (end - next < unit) return;
+    const uint8_t* p = buffer + next;
+    const int32_t ch = encoding == GX_ENCODING_ANSI      ? p[0]
+                       : encoding == GX_ENCODING_UTF16BE ? (p[0] << 8) | p[1]
+                                                         : p[0] | (p[1] << 8);
+    if (ch == '\n') next += unit;
+  }
+
+  // The next character, or -1 at the end of the file (a lone byte at the
+  // end of a UTF-16 file is dropped).
+  int32_t Get() {
+    if (encoding == GX_ENCODING_ANSI) {
+      if (next == end && !Fill()) return -1;
+      const uint8_t b = buffer[next++];
+      if (!doubleByte || !lead[b]) return single[b];
+      if (next == end && !Fill()) return single[b];
+      const char pair[2] = {static_cast<char>(b), static_cast<char>(buffer[next])};
+      const std::u16string w = kvos::FromAnsi(std::string_view(pair, 2));
+      if (w.size() != 1 || w[0] == 0xFFFD) return single[b];
+      ++next;
+      return w[0];
+    }
+    if (end - next < 2) {
+      Fill();
+      if (end - next < 2) return -1;
+    }
+    const uint8_t* p = buffer + next;
+    next += 2;
+    return encoding == GX_ENCODING_UTF16BE ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+  }
+};
+
+struct TEXTSRCSTR {
+  GXSTR* values;           // field count entries into recordText, null when missing
+  GXSTR recordText;        // owned
+  GXSTR* names;            // field count entries into firstRecordText
+  GXSTR firstRecordText;   // owned
+  int32_t capacity;        // characters of the last record buffer
+  int32_t separator;
+  int32_t firstRecordNames;  // codes 64 and 65; kept, not read here
+  GXSTR spareText;           // owned: the buffer the next record is read into
+  int32_t spareCapacity;
+  CharReader reader;
+};
+
+TEXTSRCSTR* State(MERGESRCSTR* source) {
+  return source ? static_cast<TEXTSRCSTR*>(source->driverState) : nullptr;
+}
+
+// A record read from the file: its text (NUL-terminated, the record end
+// not stored), its length and whether a record end closed it.
+struct Record {
+  GXSTR text = nullptr;
+  int32_t length = 0;
+  int32_t capacity = 0;
+  bool ended = false;
+  int32_t Count() const { return length + (ended ? 1 : 0); }
+};
+
+// Reads the next record into r's buffer (the caller's, null for a new one;
+// it may grow and stays the caller's even when the read fails). False at
+// the end of the file (no character left), and when the record outgrows
+// memory or MRG_TEXT_MAX_RECORD.
+bool ReadRecord(CharReader& in, Record* r) {
+  const bool bytes = in.encoding == GX_ENCODING_ANSI && !in.doubleByte;
+  int32_t ch = 0;
+  if (bytes) {
+    if (in.next == in.end && !in.Fill()) return false;
+  } else if ((ch = in.Get()) < 0) {
+    return false;
+  }
+  if (!r->text || r->capacity < 64) {
+    auto* text = static_cast<GXSTR>(vmRealloc(r->text, 64 * sizeof(GXCHAR), 0));
+    if (!text) return false;
+    r->text = text;
+    r->capacity = 64;
+  }
+  GXSTR text = r->text;
+  int32_t capacity = r->capacity;
+  int32_t length = 0;
+  bool quoted = false, ended = false;
+  // Room for at least one more character and the terminator.
+  auto room = [&]() -> bool {
+    if (length + 1 < capacity) return true;
+    // Grows by half (at least 64), so that one long record costs linear
+    // time; a record past the limit fails the read.
+    if (capacity >= MRG_TEXT_MAX_RECORD) return false;
+    int32_t grown = capacity + (capacity / 2 > 64 ? capacity / 2 : 64);
+    if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
+    auto* bigger = static_cast<GXSTR>(vmRealloc(text, uint32_t(grown) * sizeof(GXCHAR), 0));
+    if (!bigger) return false;
+    r->text = text = bigger;
+    r->capacity = capacity = grown;
+    return true;
+  };
+  if (bytes) {
+    // A single-byte code page: the bytes are taken from the buffer as they
+    // lie, each turned into its character by the page's table.
+    while (!ended && (in.next < in.end || in.Fill())) {
+      const uint8_t* p = in.buffer + in.next;
+      const uint8_t* const e = in.buffer + in.end;
+      while (p < e) {
+        const uint8_t b = *p++;
+        if (b == kQuote) {
+          quoted = !quoted;
+        } else if (!quoted && (b == '\n' || b == '\r')) {
+          ended = true;
+          in.next = uint32_t(p - in.buffer);
+          if (b == '\r') in.SkipLineFeed();
+          break;
+        }
+        if (!room()) return false;
+        text[length++] = in.single[b];
+      }
+      if (!ended) in.next = in.end;
+    }
+    ch = -1;
+  }
+  for (; ch >= 0; ch = in.Get()) {
+    if (ch == kQuote) quoted = !quoted;
+    if (!quoted && (ch == '\n' || ch == '\r')) {
+      ended = true;
+      if (ch == '\r') in.SkipLineFeed();
+      break;
+    }
+    if (!room()) return false;
+    text[length++] = static_cast<GXCHAR>(ch);
+  }
+  text[length] = 0;
+  r->length = length;
+  r->ended = ended;
+  return true;
+}
+
+// Cuts the field that starts at pos in place: quotes removed (a doubled
+// quote inside quotes gives one), control characters other than TAB
+// dropped, blanks outside quotes trimmed at both ends. The value is
+// terminated where the field began; the result is the characters consumed,
+// the stop character (separator or end of the text) included.
+int32_t ParseField(GXSTR text, int32_t length, int32_t pos, int32_t separator, GXSTR* value) {
+  int32_t in = pos, out = pos, endMark = pos;
+  bool quoted = false, seen = false;
+  for (;;) {
+    if (in >= length) {
+      ++in;  // the end of the text counts as the stop character
+      break;
+    }
+    const GXCHAR c = text[in++];
+    if (c == separator && !quoted) break;
+    if (c == kQuote) {
+      if (quoted && in < length && text[in] == kQuote) {
+        text[out++] = c;
+        ++in;
+        endMark = out;
+        seen = true;
+      } else {
+        quoted = !quoted;
+      }
+      continue;
+    }
+    if (c < 32 && c != '\t') continue;
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && !quoted && !seen) continue;
+    text[out++] = c;
+    seen = true;
+    if (!(blank && !quoted)) endMark = out;
+  }
+  text[endMark] = 0;
+  *value = text + pos;
+  return in - pos;
+}
+
+// Cuts a record into at most count values (null for the fields it lacks);
+// the number of fields it holds.
+int32_t CutFields(Record& r, int32_t separator, GXSTR* values, int32_t count) {
+  int32_t used = 0, fields = 0;
+  while (used < r.Count()) {
+    GXSTR value;
+    used += ParseField(r.text, r.length, used, separator, &value);
+    if (values && fields < count) values[fields] = value;
+    ++fields;
+    if (fields >= 0x7FFF) break;  // more than a field count can hold
+  }
+  if (values)
+    for (int32_t i = fields; i < count; ++i) values[i] = nullptr;
+  return fields;
+}
+
+// Reads the next record and cuts it into the state's current values; the
+// previous values stay when the read fails.
+bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
+  Record r;
+  r.text = t->spareText;  // read into the spare buffer, so a failed read keeps the values
+  r.capacity = t->spareCapacity;
+  const bool read = ReadRecord(t->reader, &r);
+  t->spareText = r.text;
+  t->spareCapacity = r.capacity;
+  if (!read) return false;
+  t->spareText = t->recordText;
+  t->spareCapacity = t->recordText ? t->capacity : 0;
+  t->recordText = r.text;
+  t->capacity = r.capacity;
+  CutFields(r, t->separator, t->values, source->fieldCount);
+  return true;
+}
+
+// Passes n record ends outside quotes from the start; false (and back at
+// the start) when the file ends first.
+bool SkipRecords(CharReader& in, int32_t n) {
+  if (!in.Rewind()) return false;
+  bool quoted = false;
+  for (int32_t passed = 0; passed < n;) {
+    const int32_t ch = in.Get();
+    if (ch < 0) {
+      in.Rewind();
+      return false;
+    }
+    if (ch == kQuote) quoted = !quoted;
+    if (quoted || (ch != '\n' && ch != '\r')) continue;
+    ++passed;
+    if (ch == '\r') in.SkipLineFeed();
+  }
+  return true;
+}
+
+bool GoRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n) {
+  if (n < 1 || !SkipRecords(t->reader, n - 1)) return false;
+  return ReadFields(source, t);
+}
+
+// From the start, up to the separator or the end of the file: no control
+// character other than TAB, CR and LF, no line over 4,096 characters, at
+// most 4,096 line feeds.
+bool Sniff(CharReader& in, int32_t separator) {
+  if (!in.Rewind()) return false;
+  int32_t line = 0, feeds = 0;
+  bool ok = true;
+  for (;;) {
+    const int32_t ch = in.Get();
+    if (ch < 0 || ch == separator) break;
+    if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\r') {
+      ok = false;
+      break;
+    }
+    if (ch == '\n') {
+      line = 0;  // the line feed is the next line's first character
+      if (++feeds > kSniffLineFeeds) {
+        ok = false;
+        break;
+      }
+    }
+    if (++line > kSniffLineLimit) {
+      ok = false;
+      break;
+    }
+  }
+  return in.Rewind() && ok;
+}
+
+// Record ends outside quotes, plus one when characters follow the last.
+int32_t CountRecords(CharReader& in) {
+  if (!in.Rewind()) return 0;
+  int64_t records = 0;
+  bool quoted = false, pending = false;
+  if (in.encoding == GX_ENCODING_ANSI && !in.doubleByte) {
+    // A single-byte code page keeps quote, CR and LF as their bytes: the
+    // bytes are scanned as they lie in the buffer.
+    bool afterCr = false;
+    while (in.next < in.end || in.Fill()) {
+      for (const uint8_t *p = in.buffer + in.next, *e = in.buffer + in.end; p < e; ++p) {
+        const uint8_t b = *p;
+        if (afterCr) {
+          afterCr = false;
+          if (b == '\n') continue;
+        }
+        if (b == kQuote) quoted = !quoted;
+        if (quoted || (b != '\n' && b != '\r')) {
+          pending = true;
+          continue;
+        }
+        ++records;
+        pending = false;
+        afterCr = b == '\r';
+      }
+      in.next = in.end;
+      if (records >= INT32_MAX - 1) break;
+    }
+    if (pending) ++records;
+    in.Rewind();
+    return static_cast<int32_t>(records);
+  }
+  for (int32_t ch = in.Get(); ch >= 0; ch = in.Get()) {
+    if (ch == kQuote) quoted = !quoted;
+    if (quoted || (ch != '\n' && ch != '\r')) {
+      pending = true;
+      continue;
+    }
+    ++records;
+    pending = false;
+    if (ch == '\r') in.SkipLineFeed();
+    if (records >= INT32_MAX - 1) break;
+  }
+  if (pending) ++records;
+  in.Rewind();
+  return static_cast<int32_t>(records);
+}
+
+int32_t CountFields(CharReader& in, int32_t separator) {
+  if (!in.Rewind()) return 0;
+  Record r;
+  int32_t fields = 0;
+  if (ReadRecord(in, &r)) fields = CutFields(r, separator, nullptr, 0);
+  vmFree(r.text);
+  in.Rewind();
+  return fields;
+}
+
+void FreeState(TEXTSRCSTR* t) {
+  if (!t) return;
+  t->reader.Close();
+  vmFree(t->values);
+  vmFree(t->recordText);
+  vmFree(t->names);
+  vmFree(t->firstRecordText);
+  vmFree(t->spareText);
+  t->~TEXTSRCSTR();
+  vmFree(t);
+}
+
+int32_t Resolve(MERGESRCSTR* source, MRGFIELD field) {
+  if (field.name) return mrgTextFieldIndex(source, field.name);
+  return field.index >= 0 && field.index < source->fieldCount ? field.index : -1;
+}
+
+}  // namespace
+
+int32_t mrgListSeparator() {
+  const char* radix = nl_langinfo(RADIXCHAR);
+  return radix && radix[0] == ',' ? ';' : ',';
+}
+
+int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
+  if (!source || !source->sourceText) return 0;
+  if (driver != MRG_DRIVER_TEXT && driver != MRG_DRIVER_TEXT_TAB && driver != MRG_DRIVER_TEXT_NAMES &&
+      driver != MRG_DRIVER_TEXT_TAB_NAMES)
+    return 0;
+  auto* t = static_cast<TEXTSRCSTR*>(vmAlloc(sizeof(TEXTSRCSTR), 0));
+  if (!t) return 0;
+  new (t) TEXTSRCSTR{};
+  t->separator = driver == MRG_DRIVER_TEXT || driver == MRG_DRIVER_TEXT_NAMES ? mrgListSeparator() : '\t';
+  t->firstRecordNames = driver >= MRG_DRIVER_TEXT_NAMES ? 1 : 0;
+  if (!t->reader.Open(source->sourceText) || !Sniff(t->reader, t->separator)) {
+    FreeState(t);
+    return 0;
+  }
+  const int32_t fields = CountFields(t->reader, t->separator);
+  const int32_t records = CountRecords(t->reader);
+  if (fields <= 0 || records <= 0) {
+    FreeState(t);
+    return 0;
+  }
+  t->values = static_cast<GXSTR*>(vmAlloc(uint32_t(fields) * sizeof(GXSTR), 0));
+  t->names = static_cast<GXSTR*>(vmAlloc(uint32_t(fields) * sizeof(GXSTR), 0));
+  if (!t->values || !t->names) {
+    FreeState(t);
+    return 0;
+  }
+  source->fieldCount = static_cast<int16_t>(fields);
+  source->recordCount = records;
+  // The first record's values name the fields; its text moves to the
+  // names. The first record is then read again as the current record, so
+  // that a field read before any move reads it and the stream stands just
+  // after the current record, as moving forward expects.
+  if (!t->reader.Rewind() || !ReadFields(source, t)) {
+    FreeState(t);
+    return 0;
+  }
+  for (int32_t i = 0; i < fields; ++i) t->names[i] = t->values[i];
+  t->firstRecordText = t->recordText;
+  t->recordText = nullptr;
+  if (!GoRecord(source, t, 1)) {
+    FreeState(t);
+    return 0;
+  }
+  source->driverState = t;
+  source->currentRecord = 1;
+  source->driver = static_cast<int16_t>(driver);
+  return 1;
+}
+
+int32_t mrgTextFirst(MERGESRCSTR* source) {
+  TEXTSRCSTR* t = State(source);
+  if (!t) return 0;
+  const int32_t k = mrgFirstSelected(source);
+  if (k < 1 || !GoRecord(source, t, k)) return 0;
+  source->currentRecord = k;
+  return 1;
+}
+
+int32_t mrgTextNext(MERGESRCSTR* source) {
+  TEXTSRCSTR* t = State(source);
+  if (!t) return 0;
+  const int32_t k = mrgNextSelected(source);
+  if (k <= 0) return 0;
+  if (k <= source->currentRecord) {  // behind the stream: start again
+    if (!GoRecord(source, t, k)) return 0;
+    source->currentRecord = k;
+    return 1;
+  }
+  while (source->currentRecord < k) {
+    if (!ReadFields(source, t)) return 0;
+    ++source->currentRecord;
+  }
+  return 1;
+}
+
+int32_t mrgTextFieldIndex(MERGESRCSTR* source, GXCSTR name) {
+  TEXTSRCSTR* t = State(source);
+  if (!t || !name) return -1;
+  for (int32_t i = 0; i < source->fieldCount; ++i)
+    if (t->names[i] && t->names[i][0] && gxCompareStrings(t->names[i], name, FALSE) == 0) return i;
+  return -1;
+}
+
+int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  TEXTSRCSTR* t = State(source);
+  if (!t || !buffer || size < 1) return 0;
+  const int32_t i = Resolve(source, field);
+  if (i < 0) return 0;
+  GXCSTR value = t->values[i];
+  int32_t n = 0;
+  if (value)
+    while (value[n] && n < size - 1) {
+      buffer[n] = value[n];
+      ++n;
+    }
+  buffer[n] = 0;
+  return n;
+}
+
+int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {
+  TEXTSRCSTR* t = State(source);
+  if (!t) return -1;
+  const int32_t i = Resolve(source, field);
+  if (i < 0) return -1;
+  return t->values[i] ? gxStrLen(t->values[i]) + 1 : 0;
+}
+
+int32_t mrgTextFieldWidth(MERGESRCSTR* source, MRGFIELD field) {
+  if (!State(source)) return 0;
+  return Resolve(source, field) >= 0 ? 80 : 0;
+}
+
+int32_t mrgTextEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context, int32_t record) {
+  TEXTSRCSTR* t = State(source);
+  if (!t || !callback) return 1;
+  if (record <= 0) {
+    for (int32_t i = 0; i < source->fieldCount; ++i)
+      if (!callback(context, i, nullptr)) break;
+    return 1;
+  }
+  if (!GoRecord(source, t, record)) return 1;
+  source->currentRecord = record;  // the stream now stands after this record
+  for (int32_t i = 0; i < source->fieldCount; ++i)
+    if (!callback(context, i, t->values[i])) break;
+  return 1;
+}
+
+void mrgTextClose(MERGESRCSTR* source) {
+  if (!source) return;
+  FreeState(State(source));
+  source->driverState = nullptr;
+}

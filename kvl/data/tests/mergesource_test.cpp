@@ -1,0 +1,559 @@
+// Merge sources on real files: the delimited-text driver's reading rules,
+// driver fallback, field access, the selection walk through both drivers,
+// and dBASE tables built byte by byte (deleted records, memos, bad
+// headers).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/datetext.h"
+#include "data/merge.h"
+#include "data/mergedbf.h"
+#include "data/mergetext.h"
+#include "gxmemman/dates.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+
+namespace {
+
+using Value = std::optional<std::u16string>;  // nullopt: the record lacks the field
+using Row = std::vector<Value>;
+
+std::u16string Wide(const std::string& s) { return kvos::ToUtf16(s); }
+
+std::string WriteFixture(const std::string& name, const std::string& bytes) {
+  static const std::string dir = kvtest::NewTempDir("merge");
+  const std::string path = dir + "/" + name;
+  EXPECT_TRUE(kvtest::WriteFile(path, bytes));
+  return path;
+}
+
+// Every record the source visits from mrgFirstRecord on, each field read
+// as its text (a missing field by its length 0 as nullopt).
+std::vector<Row> ReadAll(MERGESRCSTR* s, int32_t mode = MRG_SELECT_ALL) {
+  std::vector<Row> rows;
+  for (int32_t ok = mrgFirstRecord(s, mode); ok && rows.size() < 100; ok = mrgNextRecord(s)) {
+    Row row;
+    for (int32_t i = 0; i < s->fieldCount; ++i) {
+      const int32_t need = mrgFieldTextLength(s, mrgFieldByIndex(i));
+      if (need == 0) {
+        row.push_back(std::nullopt);
+        continue;
+      }
+      std::u16string text(size_t(need > 0 ? need : 1), u'\0');
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(i), text.data(), int32_t(text.size()));
+      text.resize(size_t(n));
+      row.push_back(text);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Utf16le(const std::u16string& s, bool bigEndian = false) {
+  std::string out;
+  for (char16_t c : s) {
+    const char lo = char(c & 0xFF), hi = char(c >> 8);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+const Value kMissing = std::nullopt;
+
+TEST(DelimitedText, ReadingRules) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t driver;
+    std::vector<Row> rows;  // from the first record (the header) on
+  } cases[] = {
+      {"a quoted separator, blanks around the quotes", "h1,h2,h3\na, \"b,c\" ,d\n", MRG_DRIVER_TEXT,
+       {{u"h1", u"h2", u"h3"}, {u"a", u"b,c", u"d"}}},
+      {"a doubled quote inside quotes is one quote", "h\n\"say \"\"hi\"\"\"\n", MRG_DRIVER_TEXT,
+       {{u"h"}, {u"say \"hi\""}}},
+      {"quoting may start and end inside a field", "h\nx\"y,z\"w\n", MRG_DRIVER_TEXT, {{u"h"}, {u"xy,zw"}}},
+      {"blanks inside quotes stay, outside they are trimmed", "h1,h2\n  a b  ,\" c \"\n", MRG_DRIVER_TEXT,
+       {{u"h1", u"h2"}, {u"a b", u" c "}}},
+      {"a quoted line break joins its lines into one record", "h1,h2\n\"l1\r\nl2\",x\ny,z", MRG_DRIVER_TEXT,
+       {{u"h1", u"h2"}, {u"l1l2", u"x"}, {u"y", u"z"}}},
+      {"CR, LF and CR LF each end a record", "a\rb\nc\r\nd", MRG_DRIVER_TEXT, {{u"a"}, {u"b"}, {u"c"}, {u"d"}}},
+      {"LF CR ends one record and begins an empty one", "a\n\rb", MRG_DRIVER_TEXT, {{u"a"}, {u""}, {u"b"}}},
+      {"a trailing empty line is a record with only its first field", "a,b\nc,d\n\n", MRG_DRIVER_TEXT,
+       {{u"a", u"b"}, {u"c", u"d"}, {u"", kMissing}}},
+      {"a short record lacks fields, a long one's extra fields are ignored", "a,b,c\nx\n1,2,3,4\n",
+       MRG_DRIVER_TEXT, {{u"a", u"b", u"c"}, {u"x", kMissing, kMissing}, {u"1", u"2", u"3"}}},
+      {"control characters after the first separator are dropped", "a,b\nc,d\x01" "e\x7f\n", MRG_DRIVER_TEXT,
+       {{u"a", u"b"}, {u"c", u"de\x7f"}}},
+      {"an unbalanced quote runs to the end of the file", "a,b\nc,\"d\ne,f\n", MRG_DRIVER_TEXT,
+       {{u"a", u"b"}, {u"c", u"de,f"}}},
+      {"TAB separates with the TAB codes; commas are text", "x\ty\n 1,5 \t\"2\t3\"\n", MRG_DRIVER_TEXT_TAB,
+       {{u"x", u"y"}, {u"1,5", u"2\t3"}}},
+      {"UTF-16 little-endian with its byte-order mark", "\xFF\xFE" + Utf16le(u"n,m\r\n\u00e4,\u4e2d"),
+       MRG_DRIVER_TEXT, {{u"n", u"m"}, {u"\u00e4", u"\u4e2d"}}},
+      {"UTF-16 big-endian with its byte-order mark", "\xFE\xFF" + Utf16le(u"n,m\n1,2", true), MRG_DRIVER_TEXT,
+       {{u"n", u"m"}, {u"1", u"2"}}},
+      {"UTF-16 little-endian without a mark (a zero byte early on)", Utf16le(u"n,m\n1,2"), MRG_DRIVER_TEXT,
+       {{u"n", u"m"}, {u"1", u"2"}}},
+      {"ANSI text is read in the Windows-1252 code page", "n\n\xE9t\xE9 \x80\n", MRG_DRIVER_TEXT,
+       {{u"n"}, {u"\u00e9t\u00e9 \u20ac"}}},
+      {"a field of 5,000 characters", "h,i\n" + std::string(5000, 'x') + ",y\n", MRG_DRIVER_TEXT,
+       {{u"h", u"i"}, {std::u16string(5000, u'x'), u"y"}}},
+      {"a file without the separator reads one field per line", "one\ntwo\n", MRG_DRIVER_TEXT,
+       {{u"one"}, {u"two"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture("rules.csv", c.bytes);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), c.driver);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->driver, c.driver);
+    EXPECT_EQ(s->recordCount, int32_t(c.rows.size()));
+    EXPECT_EQ(ReadAll(s), c.rows);
+    mrgCloseSource(s);
+  }
+}
+
+TEST(DelimitedText, FilesThatDoNotOpen) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an empty file", ""},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBFn,m\n1,2\n"},
+      {"a UTF-32 byte-order mark", std::string("\xFF\xFE\0\0n\0\0\0", 8)},
+      {"a control character before the first separator", "a\x01" "b,c\n"},
+      {"a first line over 4,096 characters before any separator", std::string(4097, 'a') + ",b\n"},
+      {"more than 4,096 lines before any separator", std::string(4097, '\n') + "a,b\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture("bad.csv", c.bytes);
+    EXPECT_EQ(mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT), nullptr);
+  }
+  EXPECT_EQ(mrgOpenSource(nullptr, nullptr, MRG_DRIVER_TEXT), nullptr);
+  EXPECT_EQ(mrgOpenSource(nullptr, u"/no/such/file.csv", MRG_DRIVER_TEXT), nullptr);
+  // Up to the limits the sniff test passes.
+  const std::string edge = WriteFixture("edge.csv", std::string(4095, '\n') + std::string(4095, 'a') + ",b\n");
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(edge).c_str(), MRG_DRIVER_TEXT);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->recordCount, 4096);
+  mrgCloseSource(s);
+}
+
+TEST(DelimitedText, RecordPastTheLimitFailsItsReadOnly) {
+  // One quote that never closes makes the rest of the file one record; a
+  // record over the limit is not read, and the source does not open.
+  std::string bytes = "a,b\nc,\"";
+  bytes += std::string(size_t(MRG_TEXT_MAX_RECORD) + 10, 'x');
+  const std::string path = WriteFixture("huge.csv", bytes);
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+  ASSERT_NE(s, nullptr);  // the header record is sound
+  EXPECT_EQ(s->recordCount, 2);
+  ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+  EXPECT_EQ(mrgNextRecord(s), 0);
+  mrgCloseSource(s);
+}
+
+TEST(DelimitedText, FieldsByIndexAndName) {
+  const std::string path = WriteFixture("fields.csv", "Name,,Town\nAnn,x\n");
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT_NAMES);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->driver, MRG_DRIVER_TEXT_NAMES);
+  ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+  ASSERT_EQ(mrgNextRecord(s), 1);
+  GXCHAR buf[4];
+  EXPECT_EQ(mrgFieldText(s, mrgFieldByName(u"Name"), buf, 4), 3);
+  EXPECT_EQ(std::u16string(buf), u"Ann");
+  EXPECT_EQ(mrgFieldText(s, mrgFieldByName(u"Name"), buf, 3), 2);  // cut to the buffer
+  EXPECT_EQ(std::u16string(buf), u"An");
+  EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByName(u"name")), -1);  // names compare with case
+  EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByName(u"Town")), 0);   // the record lacks it
+  EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(3)), -1);
+  EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(-1)), -1);
+  for (int32_t i : {0, 1, 2}) EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(i)), 80);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(3)), 0);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(-1)), 0);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByName(u"")), 0);  // a field without a name is passed over
+  mrgCloseSource(s);
+}
+
+TEST(DelimitedText, FieldReadBeforeAnyMoveReadsTheFirstRecordAndNextGoesOn) {
+  const std::string path = WriteFixture("before.csv", "a\nb\nc\n");
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+  ASSERT_NE(s, nullptr);
+  GXCHAR buf[8];
+  mrgFieldText(s, mrgFieldByIndex(0), buf, 8);
+  EXPECT_EQ(std::u16string(buf), u"a");
+  ASSERT_EQ(mrgNextRecord(s), 1);
+  mrgFieldText(s, mrgFieldByIndex(0), buf, 8);
+  EXPECT_EQ(std::u16string(buf), u"b");
+  EXPECT_EQ(s->currentRecord, 2);
+  mrgCloseSource(s);
+}
+
+// What mrgEnumFields reports.
+struct Enumerated {
+  std::vector<std::pair<int32_t, Value>> fields;
+  int32_t stopAfter = 1000;
+};
+int32_t Collect(void* context, int32_t field, GXCSTR text) {
+  auto* e = static_cast<Enumerated*>(context);
+  e->fields.emplace_back(field, text ? Value(text) : std::nullopt);
+  return int32_t(e->fields.size()) < e->stopAfter ? 1 : 0;
+}
+
+// ---- dBASE tables built byte by byte ----
+
+struct DbfSpec {
+  struct Field {
+    std::string name;
+    char type;
+    uint8_t length, decimals;
+  };
+  uint8_t version = 0x03;
+  std::vector<Field> fields;
+  std::vector<std::string> records;  // each: the deletion mark and the field bytes
+  int32_t statedCount = -1;          // -1: the number of records
+  int32_t headerLengthDelta = 0;     // added to the true header length
+  uint8_t languageId = 0x03;
+};
+
+void Put16(std::string& s, size_t at, uint32_t v) {
+  s[at] = char(v & 0xFF);
+  s[at + 1] = char((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+// A table laid out as the format has it: a 32-byte head (version, date of
+// the last change, record count, header length, record length, language
+// driver at byte 29), 32-byte field descriptors (name, type at 11, length
+// at 16, decimals at 17), 0x0D, the records, 0x1A.
+std::string BuildDbf(const DbfSpec& spec) {
+  std::string s(32, '\0');
+  s[0] = char(spec.version);
+  s[1] = 126;
+  s[2] = 5;
+  s[3] = 17;
+  uint32_t recordLength = 1;
+  for (const auto& f : spec.fields) recordLength += f.length;
+  const uint32_t headerLength = 32 + 32 * uint32_t(spec.fields.size()) + 1;
+  Put32(s, 4, spec.statedCount < 0 ? uint32_t(spec.records.size()) : uint32_t(spec.statedCount));
+  Put16(s, 8, uint32_t(int32_t(headerLength) + spec.headerLengthDelta));
+  Put16(s, 10, recordLength);
+  s[29] = char(spec.languageId);
+  for (const auto& f : spec.fields) {
+    std::string d(32, '\0');
+    d.replace(0, f.name.size(), f.name);
+    d[11] = f.type;
+    d[16] = char(f.length);
+    d[17] = char(f.decimals);
+    s += d;
+  }
+  s += '\x0D';
+  for (const auto& r : spec.records) {
+    EXPECT_EQ(r.size(), recordLength);
+    s += r;
+  }
+  s += '\x1A';
+  return s;
+}
+
+// A dBASE III memo file: block 0 holds the next free block; each memo
+// starts at a 512-byte block and ends with 0x1A 0x1A.
+std::string BuildDbt3(const std::vector<std::string>& memos) {
+  std::string s(512, '\0');
+  for (const auto& m : memos) {
+    std::string block = m + "\x1A\x1A";
+    block.resize((block.size() + 511) / 512 * 512, '\0');
+    s += block;
+  }
+  Put32(s, 0, uint32_t(s.size() / 512));
+  return s;
+}
+
+std::string Pad(const std::string& v, size_t n) {
+  std::string out = v;
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string Right(const std::string& v, size_t n) { return std::string(n - v.size(), ' ') + v; }
+
+std::u16string DateText(int32_t y, int32_t m, int32_t d) {
+  GXCHAR buf[100];
+  mrgFormatDate(buf, 100, gxGetJulian(m, d, y));
+  return buf;
+}
+
+// People: NAME C(10), BORN D, PAID N(8,2), OK L, NOTE M; the first and
+// third records are marked deleted.
+DbfSpec PeopleSpec() {
+  DbfSpec spec;
+  spec.version = 0x83;
+  spec.fields = {{"NAME", 'C', 10, 0}, {"BORN", 'D', 8, 0}, {"PAID", 'N', 8, 2}, {"OK", 'L', 1, 0},
+                 {"NOTE", 'M', 10, 0}};
+  auto record = [](char mark, const std::string& name, const std::string& born, const std::string& paid, char ok,
+                   const std::string& note) {
+    return std::string(1, mark) + Pad(name, 10) + Pad(born, 8) + Right(paid, 8) + ok + Right(note, 10);
+  };
+  spec.records = {record('*', "Gone", "19990101", "1.00", 'T', ""),
+                  record(' ', "Smith", "19700102", "-12.5", 'Y', "1"),
+                  record('*', "Also gone", "", "2", 'F', ""),
+                  record(' ', "J\xF6n", "", "", 'N', "2"),
+                  record(' ', "Last", "20011231", "999.99", '?', "77")};
+  return spec;
+}
+
+std::string WritePeople(const std::string& name, const DbfSpec& spec, const std::string* memo) {
+  const std::string path = WriteFixture(name + ".dbf", BuildDbf(spec));
+  if (memo) WriteFixture(name + ".dbt", *memo);
+  return path;
+}
+
+TEST(Dbf, ReadsTypesSkipsDeletedRecordsAndReadsMemos) {
+  const std::string memo = BuildDbt3({"line1\r\nline2 \xE9", "soft\x8D\nreturn"});
+  const std::string path = WritePeople("people", PeopleSpec(), &memo);
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_DBF);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->driver, MRG_DRIVER_DBF);
+  EXPECT_EQ(s->fieldCount, 5);
+  EXPECT_EQ(s->recordCount, 3);  // deleted records are left out
+  const std::vector<Row> want = {
+      {u"Smith", DateText(1970, 1, 2), u"-12.50", u"Yes", u"line1\nline2 \u00e9"},
+      {u"J\u00f6n", u" ", u"0.00", u"No", u"soft\nreturn"},
+      // Block 77 lies past the memo file: an empty memo.
+      {u"Last", DateText(2001, 12, 31), u"999.99", u"No", u""},
+  };
+  // An empty memo has no text: its length is 1 (the terminator).
+  std::vector<Row> rows = ReadAll(s);
+  EXPECT_EQ(rows, want);
+  ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByName(u"name")), 11);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByName(u"BORN ")), 20);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(2)), 35);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(3)), 20);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(4)), 1000);
+  EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(5)), 0);
+  EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByName(u"nothing")), -1);
+  EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), 6);
+  // Enumerating: names, a record's values, a record past the count.
+  Enumerated names;
+  mrgEnumFields(s, Collect, &names, 0);
+  ASSERT_EQ(names.fields.size(), 5u);
+  EXPECT_EQ(names.fields[4].second, Value(u"NOTE"));
+  s->selectionMode = MRG_SELECT_UNLISTED;
+  Enumerated last;
+  mrgEnumFields(s, Collect, &last, 9);
+  ASSERT_EQ(last.fields.size(), 5u);
+  EXPECT_EQ(last.fields[0].second, Value(u"Last"));
+  EXPECT_EQ(s->selectionMode, MRG_SELECT_UNLISTED);
+  mrgCloseSource(s);
+}
+
+TEST(Dbf, LogicalValuesFollowTheirList) {
+  DbfSpec spec;
+  spec.fields = {{"B", 'L', 1, 0}};
+  for (const char* v : {" T", " t", " Y", " y", " F", " f", " N", " n", " ?", "  "}) spec.records.push_back(v);
+  const std::string path = WriteFixture("logical.dbf", BuildDbf(spec));
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_DBF);
+  ASSERT_NE(s, nullptr);
+  std::vector<Row> want;
+  for (const char16_t* v : {u"True", u"True", u"Yes", u"Yes", u"False", u"False", u"No", u"No", u"No", u"No"})
+    want.push_back({std::u16string(v)});
+  EXPECT_EQ(ReadAll(s), want);
+  mrgCloseSource(s);
+}
+
+TEST(Dbf, DamagedTablesReadAsFarAsSoundOrAreRefused) {
+  const std::string memo = BuildDbt3({"first memo", "second memo"});
+  {
+    SCOPED_TRACE("a record count past the end of the file reads the records present");
+    DbfSpec spec = PeopleSpec();
+    spec.statedCount = 1000000;
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WritePeople("count", spec, &memo)).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->recordCount, 3);
+    EXPECT_EQ(ReadAll(s).size(), 3u);
+    mrgCloseSource(s);
+  }
+  {
+    SCOPED_TRACE("a missing memo file reads every memo empty");
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WritePeople("nomemo", PeopleSpec(), nullptr)).c_str(),
+                                   MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    for (const Row& row : ReadAll(s)) EXPECT_EQ(row[4], Value(u""));
+    mrgCloseSource(s);
+  }
+  {
+    SCOPED_TRACE("a memo file cut inside a memo reads what is there");
+    const std::string cut = memo.substr(0, 512 + 5);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WritePeople("cutmemo", PeopleSpec(), &cut)).c_str(),
+                                   MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    const std::vector<Row> rows = ReadAll(s);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][4], Value(u"first"));
+    EXPECT_EQ(rows[1][4], Value(u""));
+    mrgCloseSource(s);
+  }
+  // Headers that do not hold together are refused: the file is then tried
+  // as delimited text, which a binary table is not.
+  struct Bad {
+    const char* what;
+    DbfSpec spec;
+  };
+  std::vector<Bad> bad;
+  bad.push_back({"a header length short of its field descriptors", PeopleSpec()});
+  bad.back().spec.headerLengthDelta = -33;
+  bad.push_back({"a header length past the end of the file", PeopleSpec()});
+  bad.back().spec.headerLengthDelta = 4000;
+  bad.push_back({"a header length inside the descriptors' terminator", PeopleSpec()});
+  bad.back().spec.headerLengthDelta = -1;
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    const std::string path = WriteFixture("bad.dbf", BuildDbf(b.spec));
+    DBFSRCSTR* t = mrgDbfOpenTable(Wide(path).c_str(), 1);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(mrgDbfStatus(), MRG_DBF_NOT_OPENED);
+    mrgDbfCloseTable(t);
+  }
+  {
+    SCOPED_TRACE("fields longer than the record");
+    std::string bytes = BuildDbf(PeopleSpec());
+    Put16(bytes, 10, 20);
+    EXPECT_EQ(mrgDbfOpenTable(Wide(WriteFixture("short.dbf", bytes)).c_str(), 1), nullptr);
+  }
+  {
+    SCOPED_TRACE("a file shorter than a header");
+    EXPECT_EQ(mrgDbfOpenTable(Wide(WriteFixture("tiny.dbf", "\x03\x7e\x05")).c_str(), 1), nullptr);
+  }
+}
+
+TEST(Dbf, EmptyAndAllDeletedTablesOpenWithNoRecords) {
+  for (bool allDeleted : {false, true}) {
+    SCOPED_TRACE(allDeleted ? "every record deleted" : "no records");
+    DbfSpec spec;
+    spec.fields = {{"A", 'C', 3, 0}};
+    if (allDeleted) spec.records = {"*abc", "*def"};
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("empty.dbf", BuildDbf(spec))).c_str(),
+                                   MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->recordCount, 0);
+    EXPECT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 0);
+    mrgCloseSource(s);
+  }
+}
+
+TEST(Dbf, CodePageOfTheTable) {
+  // Language driver 0x26 is code page 866: 0x9F is the capital Ya, 0xA0 the small a.
+  DbfSpec spec;
+  spec.fields = {{"N", 'C', 2, 0}};
+  spec.languageId = 0x26;
+  spec.records = {" \x9F\xA0"};
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("cp866.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ReadAll(s), (std::vector<Row>{{u"\u042f\u0430"}}));
+  mrgCloseSource(s);
+}
+
+TEST(MergeSource, DriverFallsBackToTheFilesKind) {
+  DbfSpec spec;
+  spec.fields = {{"A", 'C', 1, 0}};
+  spec.records = {" x"};
+  const std::u16string dbf = Wide(WriteFixture("kind.dbf", BuildDbf(spec)));
+  const std::u16string csv = Wide(WriteFixture("kind.csv", "a,b\n1,2\n"));
+  struct Case {
+    const std::u16string* path;
+    int32_t given, stored;
+  } cases[] = {
+      {&csv, MRG_DRIVER_DBF, MRG_DRIVER_TEXT},        {&csv, MRG_DRIVER_DBF_NAMES, MRG_DRIVER_TEXT_NAMES},
+      {&csv, MRG_DRIVER_TEXT_TAB, MRG_DRIVER_TEXT_TAB}, {&dbf, MRG_DRIVER_TEXT, MRG_DRIVER_DBF},
+      {&dbf, MRG_DRIVER_TEXT_NAMES, MRG_DRIVER_DBF_NAMES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, c.path->c_str(), c.given);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->driver, c.stored);
+    EXPECT_EQ(s->selectionMode, MRG_SELECT_ALL);
+    mrgCloseSource(s);
+  }
+  // No ODBC connection can be made yet.
+  GXSTR odbc = mrgJoinSourceText(nullptr, u"DSN=x", u"SELECT 1");
+  EXPECT_EQ(mrgOpenSource(nullptr, odbc, MRG_DRIVER_ODBC), nullptr);
+  vmFree(odbc);
+}
+
+TEST(MergeSource, EnumeratingDelimitedText) {
+  const std::string path = WriteFixture("enum.csv", "a,b\n1,2\n3\n");
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+  ASSERT_NE(s, nullptr);
+  Enumerated names;
+  mrgEnumFields(s, Collect, &names, 0);
+  EXPECT_EQ(names.fields, (std::vector<std::pair<int32_t, Value>>{{0, kMissing}, {1, kMissing}}));
+  Enumerated last;  // past the count: the last record, its missing field absent
+  mrgEnumFields(s, Collect, &last, 7);
+  EXPECT_EQ(last.fields, (std::vector<std::pair<int32_t, Value>>{{0, Value(u"3")}, {1, kMissing}}));
+  Enumerated stopped;
+  stopped.stopAfter = 1;
+  mrgEnumFields(s, Collect, &stopped, 2);
+  EXPECT_EQ(stopped.fields.size(), 1u);
+  mrgCloseSource(s);
+}
+
+// The records a selection visits through a driver, by their first field.
+TEST(MergeSource, SelectionWalkThroughBothDrivers) {
+  DbfSpec spec;
+  spec.fields = {{"K", 'C', 2, 0}};
+  spec.records = {" r1", "*xx", " r2", " r3", " r4", " r5"};
+  const std::u16string dbf = Wide(WriteFixture("walk.dbf", BuildDbf(spec)));
+  const std::u16string csv = Wide(WriteFixture("walk.csv", "r1\nr2\nr3\nr4\nr5\n"));
+  struct Case {
+    const char* what;
+    int32_t mode;  // MRG_SELECT_RANGE uses first/last, 4 and 5 the list
+    int32_t first, last;
+    std::vector<int32_t> list;
+    std::vector<std::u16string> visited;
+    int32_t selected;
+  } cases[] = {
+      {"all", MRG_SELECT_ALL, 0, 0, {}, {u"r1", u"r2", u"r3", u"r4", u"r5"}, 5},
+      {"a range", MRG_SELECT_RANGE, 2, 4, {}, {u"r2", u"r3", u"r4"}, 3},
+      {"only listed, out of order", MRG_SELECT_LISTED, 0, 0, {4, 1}, {u"r2", u"r5"}, 2},
+      {"only listed, a duplicate and entries past the count", MRG_SELECT_LISTED, 0, 0, {2, 2, 5, 99},
+       {u"r3"}, 2},
+      {"all but listed", MRG_SELECT_UNLISTED, 0, 0, {0, 3, 3}, {u"r2", u"r3", u"r5"}, 2},
+      {"all but listed, an empty list", MRG_SELECT_UNLISTED, 0, 0, {}, {u"r1", u"r2", u"r3", u"r4", u"r5"}, 5},
+      {"only listed, every entry past the count", MRG_SELECT_LISTED, 0, 0, {5, 6}, {}, 0},
+      {"an unknown mode is all", 9, 0, 0, {}, {u"r1", u"r2", u"r3", u"r4", u"r5"}, 5},
+  };
+  for (const std::u16string* path : {&csv, &dbf}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (path == &dbf ? " (dBASE)" : " (text)"));
+      MERGESRCSTR* s = mrgOpenSource(nullptr, path->c_str(), MRG_DRIVER_DBF);
+      ASSERT_NE(s, nullptr);
+      if (c.mode == MRG_SELECT_RANGE) {
+        ASSERT_EQ(mrgSelectRange(s, c.first, c.last), 1);
+      } else if (c.mode == MRG_SELECT_LISTED || c.mode == MRG_SELECT_UNLISTED) {
+        mrgSelectRecordList(s, c.mode == MRG_SELECT_LISTED, int32_t(c.list.size()), c.list.data());
+        if (c.list.empty()) {
+          EXPECT_EQ(s->selectionMode, MRG_SELECT_ALL);
+        }
+      } else {
+        s->selectionMode = int16_t(c.mode);
+      }
+      EXPECT_EQ(mrgSelectedCount(s), c.selected);
+      std::vector<std::u16string> visited;
+      for (const Row& r : ReadAll(s, -1)) visited.push_back(r[0].value_or(u"(missing)"));
+      EXPECT_EQ(visited, c.visited);
+      mrgCloseSource(s);
+    }
+  }
+}
+
+}  // namespace

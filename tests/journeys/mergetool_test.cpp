@@ -1,0 +1,140 @@
+// Journey: a user checks merge sources outside the designer with kvmerge.
+// A spreadsheet's CSV export (CR LF line ends, quoted fields holding commas,
+// doubled quotes and a line break) and a TAB-separated UTF-16 export are
+// printed whole and by range; a dBASE table with memos and deleted records,
+// written by another program (python3-dbf), is printed by a record list,
+// also when attached as delimited text; bad requests are refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+ToolRun Kvmerge(const std::string& args) {
+  ToolRun r;
+  const std::string command = std::string(KV_BIN_DIR) + "/kvmerge " + args + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) r.lines.push_back(line);
+  return r;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    parts.push_back(line.substr(start, tab - start));
+  parts.push_back(line.substr(start));
+  return parts;
+}
+
+TEST(MergeToolJourney, DelimitedExportsAreReadAsTheUserWroteThem) {
+  const std::string dir = kvtest::NewTempDir("kvmerge");
+  const std::string csv = dir + "/export.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv,
+                                "Name,Address,Note\r\n"
+                                "\"Smith, Ann\",\"1 Main St\r\nOslo\",\"said \"\"hi\"\"\"\r\n"
+                                "Bo,Bergen\r\n"
+                                "  Cy  ,\" padded \",x\r\n"));
+  ToolRun all = Kvmerge(csv);
+  ASSERT_EQ(all.status, 0);
+  const std::vector<std::string> want = {
+      "driver 3, 3 fields, 4 records, 4 selected",
+      "fields\t\t\t",
+      "1\tName\tAddress\tNote",
+      "2\tSmith, Ann\t1 Main StOslo\tsaid \"hi\"",
+      "3\tBo\tBergen\t",
+      "4\tCy\t padded \tx",
+  };
+  EXPECT_EQ(all.lines, want);
+  ToolRun range = Kvmerge("-r 2-3 " + csv);
+  ASSERT_EQ(range.status, 0);
+  ASSERT_EQ(range.lines.size(), 4u);
+  EXPECT_EQ(range.lines[0], "driver 3, 3 fields, 4 records, 2 selected");
+  EXPECT_EQ(range.lines[3], "3\tBo\tBergen\t");
+  // UTF-16 with its mark, TAB-separated; attached as dBASE it opens as
+  // delimited text with the list separator, so the TABs stay in the value.
+  const std::string tab = dir + "/export.txt";
+  const std::u16string text = u"\uFEFFNo\tTitle\r\n1\t\u00c9t\u00e9\r\n";
+  ASSERT_TRUE(kvtest::WriteFile(tab, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)));
+  ToolRun tabs = Kvmerge("-d 4 " + tab);
+  ASSERT_EQ(tabs.status, 0);
+  ASSERT_EQ(tabs.lines.size(), 4u);
+  EXPECT_EQ(tabs.lines[3], "2\t1\t\xC3\x89t\xC3\xA9");
+  ToolRun asDbf = Kvmerge("-d 5 " + tab);
+  ASSERT_EQ(asDbf.status, 0);
+  EXPECT_EQ(asDbf.lines[0], "driver 3, 1 fields, 2 records, 2 selected");
+  EXPECT_EQ(asDbf.lines[3], "2\t1\\t\xC3\x89t\xC3\xA9");
+}
+
+TEST(MergeToolJourney, DbaseTableFromAnotherProgram) {
+  const std::string dir = kvtest::NewTempDir("kvmergedbf");
+  const std::string make = "/usr/bin/python3 " + std::string(KV_SOURCE_DIR) + "/kvl/data/tests/dbfwrite.py " + dir +
+                           " > " + dir + "/python.log 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << kvtest::ReadFile(dir + "/python.log");
+  for (const char* table : {"db3.dbf", "fp.dbf", "vfp.dbf"}) {
+    SCOPED_TRACE(table);
+    // Attached as delimited text, a dBASE table still opens as dBASE.
+    ToolRun r = Kvmerge("-d 3 -l 4,1 " + dir + "/" + table);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[0], "driver 5, 6 fields, 4 records, 2 selected");
+    EXPECT_EQ(r.lines[1], "fields\tNAME\tBORN\tAMOUNT\tCOUNT\tMEMBER\tNOTES");
+    const std::vector<std::string> first = Split(r.lines[2]);
+    ASSERT_EQ(first.size(), 7u);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_EQ(first[1], "Smith");
+    EXPECT_EQ(first[5], "True");
+    EXPECT_EQ(first[6], "line1\\nline2 \xC3\xA9");  // CR dropped from the memo
+    const std::vector<std::string> last = Split(r.lines[3]);
+    ASSERT_EQ(last.size(), 7u);
+    EXPECT_EQ(last[0], "4");  // the deleted records are not counted
+    EXPECT_EQ(last[1], "Last");
+    EXPECT_EQ(last[6], "short");
+  }
+}
+
+TEST(MergeToolJourney, BadRequestsAreRefused) {
+  const std::string dir = kvtest::NewTempDir("kvmergebad");
+  const std::string csv = dir + "/a.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "a,b\n1,2\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/empty.csv", ""));
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"", 2},
+      {"-d 69 " + csv, 2},
+      {"-d x " + csv, 2},
+      {"-r 2-1 " + csv, 1},
+      {"-r 1-3 " + csv, 1},
+      {"-l 0 " + csv, 2},
+      {"-r 1-2 -l 1 " + csv, 2},
+      {dir + "/empty.csv", 1},
+      {dir + "/missing.csv", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Kvmerge(c.args).status, c.status);
+  }
+}
+
+}  // namespace
