@@ -705,3 +705,12 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   g_printRunStarted = false;
   return 1;
 }
+
+// The print slot of the start-up record: the frame reads the print items
+// and prints each document through the print code; the run succeeds only
+// when a document was printed.
+int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
+  int32_t printed = 0;
+  appRunCommandLinePrint(instance, previous, show, items, 1, nullptr, &printed);
+  return printed > 0 ? 1 : 0;
+}

@@ -51,6 +51,13 @@ int32_t prnQueryCloseWhilePrinting(int32_t ask);
 // printer (null: the current one).
 void prnResetInfoContext(const char16_t* printer);
 
+// The print pump: dispatches pending messages (or asks the hook a print run
+// set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is
+// to stop.
+int32_t prnPrintPump(int32_t* stop);
+// The progress dialog's Cancel: the next pump stops the job.
+void prnCancelPrinting();
+
 // Start and end of the program (printing's side of them).
 // The number of printer dialogs open now; the frame sets it to 0 at start.
 void prnSetOpenPrinterDialogs(int32_t count);

@@ -258,6 +258,8 @@ struct PRNSHEETSTEP {
   int32_t firstSheet, endSheet;
   int32_t skip;
 };
+// Step i of the walk.
+void prnSheetStep(const PRINTSETSTR* settings, int32_t sheetsPerPage, int32_t i, PRNSHEETSTEP* step);
 // The steps of the walk (count = sides x sheets) into steps (room for max);
 // the number of steps, or -1 when max is too small.
 int32_t prnSheetSteps(const PRINTSETSTR* settings, int32_t sheetsPerPage, PRNSHEETSTEP* steps, int32_t max);

@@ -154,35 +154,38 @@ int32_t prnSeekSheet(const PRINTSETSTR* s, const PRNSHEETPLAN* plan, int32_t she
   return 1;
 }
 
-int32_t prnSheetSteps(const PRINTSETSTR* s, int32_t sheetsPerPage, PRNSHEETSTEP* steps, int32_t max) {
-  if (!s) return 0;
-  const int32_t sides = std::max(0, s->endSide - s->firstSide);
-  const int32_t sheets = std::max(0, s->sheets);
-  const int64_t count = int64_t{sides} * sheets;
-  if (count > max || !steps) return count == 0 ? 0 : -1;
+void prnSheetStep(const PRINTSETSTR* s, int32_t sheetsPerPage, int32_t i, PRNSHEETSTEP* st) {
+  if (!s || !st) return;
+  const int32_t sides = std::max(1, s->endSide - s->firstSide);
+  const int32_t sheets = std::max(1, s->sheets);
+  int32_t d, c;
+  if (s->sideFlags & PRN_SIDE_ONE_AT_A_TIME) {
+    d = i / sheets;
+    c = i % sheets;
+  } else {
+    d = i % sides;
+    c = i / sides;
+  }
+  d += s->firstSide;
+  if (d == 1 && (s->sideFlags & PRN_SIDE_REVERSE_BACK)) c = sheets - 1 - c;
   const int32_t spp = std::max(1, sheetsPerPage);
   const int32_t slot = std::clamp(s->firstSheetSlot, 0, spp - 1);
+  st->side = d;
+  st->page = c;
+  st->firstSheet = c == 0 ? 0 : Clamp32(int64_t{c} * spp - slot);
+  st->endSheet = c == 0 ? spp - slot : Clamp32(int64_t{st->firstSheet} + spp);
   const bool share = !s->skipOutput && s->deviceShareCount > 0;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t d, c;
-    if (s->sideFlags & PRN_SIDE_ONE_AT_A_TIME) {
-      d = i / sheets;
-      c = i % sheets;
-    } else {
-      d = i % sides;
-      c = i / sides;
-    }
-    d += s->firstSide;
-    if (d == 1 && (s->sideFlags & PRN_SIDE_REVERSE_BACK)) c = sheets - 1 - c;
-    PRNSHEETSTEP& st = steps[i];
-    st.side = d;
-    st.page = c;
-    st.firstSheet = c == 0 ? 0 : c * spp - slot;
-    st.endSheet = c == 0 ? spp - slot : st.firstSheet + spp;
-    st.skip = share && (s->deviceShareIndex >= s->deviceShareCount || i % s->deviceShareCount != s->deviceShareIndex)
-                  ? 1
-                  : 0;
-  }
+  st->skip = share && (s->deviceShareIndex >= s->deviceShareCount || i % s->deviceShareCount != s->deviceShareIndex)
+                 ? 1
+                 : 0;
+}
+
+int32_t prnSheetSteps(const PRINTSETSTR* s, int32_t sheetsPerPage, PRNSHEETSTEP* steps, int32_t max) {
+  if (!s) return 0;
+  const int64_t count = int64_t{std::max(0, s->endSide - s->firstSide)} * std::max(0, s->sheets);
+  if (count == 0) return 0;
+  if (count > max || !steps) return -1;
+  for (int32_t i = 0; i < count; ++i) prnSheetStep(s, sheetsPerPage, i, &steps[i]);
   return static_cast<int32_t>(count);
 }
 
