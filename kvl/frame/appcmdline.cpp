@@ -690,6 +690,9 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
     int32_t kind = appFileKind(j.document.c_str());
     if (kind != APP_KIND_DOCUMENT) {
       kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + " skipped (kind " + std::to_string(kind) + ")");
+      // A run without a window says why nothing was printed.
+      std::fprintf(stderr, "print: %s: %s\n", kvos::ToUtf8(j.document).c_str(),
+                   kind < 0 ? "the file is missing or cannot be read" : "not a label document");
       continue;
     }
     CONTROLFILESTR* cf = nullptr;

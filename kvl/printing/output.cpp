@@ -46,8 +46,8 @@ HDC FileOpen(const GXCHAR*, PRNPRINTOPTS* options, int32_t (*)()) {
   g_file.part = g_file.target + ".part" + std::to_string(getpid());
   g_file.pageWidth = options->pageWidth;
   g_file.pageHeight = options->pageHeight;
-  // The printer makes its copies itself: every copy is a page of the file.
-  options->copies = 1;
+  // A file makes no copies of its own: the copy count stays as asked, so
+  // the sheet loops print every copy as a page of its own.
   HDC marker = gxCreateIC(nullptr);  // stands for the job until its first page
   if (!marker) g_file = FILEJOB{};
   return marker;
