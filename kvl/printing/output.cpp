@@ -1,6 +1,7 @@
 // Printer and PDF output of the sheet loops, and the label marks.
 #include "printing/output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -154,7 +155,9 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
   PRNPDFWRITER* pdf = prnOutputKind(&job->settings) == PRN_OUT_PDF ? job->settings.pdf : nullptr;
   if (!dc && !pdf) return;
   HPEN oldPen = dc ? gxSelectPen(dc, gxGetStockPen(21)) : nullptr;
-  const int32_t blocks = std::min<int32_t>(stkJobBlockCount(job), PRN_MAX_BLOCKS);
+  // Every block the job prints: a block without a part of the job stock
+  // answers hidden.
+  const int32_t blocks = job->layoutSet ? std::min<int32_t>(stkJobBlockCount(job), PRN_MAX_BLOCKS) : PRN_MAX_BLOCKS;
   auto used = [&](int32_t b) { return !stkJobBlockHidden(job, b) && job->settings.copiesPerDesign[b] > 0; };
   if (crop) {
     if (dc) gxSaveDC(dc);

@@ -203,6 +203,7 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
   for (int64_t i = 0; i < count; ++i) {
     // One step at a time, so a job of many sheets needs no table of them.
     PRNSHEETSTEP st{};
+    s.skipOutput = wholeSkip;  // the share applies only when the whole loop prints
     prnSheetStep(&s, plan->sheetsPerPage, static_cast<int32_t>(i), &st);
     const bool skip = wholeSkip || st.skip;
     s.skipOutput = skip ? 1 : 0;
