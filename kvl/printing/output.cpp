@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "kvos/utf.h"
+#include "printing/engine.h"
 #include "printing/printing.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
@@ -249,7 +250,7 @@ int32_t prnStartPage(PRINTJOBSTR* job) {
     PRNPDFWRITER* pdf = job->settings.pdf;
     return pdf && pdf->addPage(pdf, job->settings.pdfPageWidth, job->settings.pdfPageHeight) ? 1 : 0;
   }
-  return 0;
+  return kind == PRN_OUT_ENGINE ? prnStartEnginePage(job) : 0;
 }
 
 int32_t prnEndPage(PRINTJOBSTR* job) {
@@ -261,6 +262,7 @@ int32_t prnEndPage(PRINTJOBSTR* job) {
     job->output = nullptr;
     return ok;
   }
+  if (kind == PRN_OUT_ENGINE) return prnEndEnginePage(job);
   return kind == PRN_OUT_PDF ? 1 : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/engine.h"
 #include "printing/output.h"
 #include "printing/printing.h"
 #include "printing/printjob.h"
@@ -134,7 +135,13 @@ int32_t prnRunJob(PRINTJOBSTR* job) {
   } else {
     PRINTSETSTR& s = job->settings;
     const bool identical = s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
-    const int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
+    int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
+    // The end of the job hands the queued engine pages on, copy by copy; a
+    // failed job discards them with their files.
+    if (!prnRunEngineItems(job, ok) && ok) {
+      ok = 0;
+      job->failed = 1;
+    }
     if (ok && job->device) {
       prnCloseOutput(job, 0);
       if (job->failed) Refuse(job, "the printer did not take the job");

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "doc/layoutset.h"
+#include "kvprint/engine.h"
 #include "gxwin/gdi.h"
 #include "stocks/stocks.h"
 #include "win32/wintypes.h"
@@ -14,7 +15,6 @@
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct PRINTREQSTR;
-struct PRNENGINE;
 struct PRNPDFWRITER;
 
 enum : int32_t {
@@ -63,13 +63,6 @@ struct PRNJOBSTOCK {
   int32_t layout;           // layout index of the layout set the map is for
 };
 
-// What an engine reports for its page image.
-struct IMAGEGEOMSTR {
-  int32_t left, top, right, bottom;  // device pixels; right/bottom 0: the label's size
-  int32_t imageType;                 // 22 BMP, 8 JPEG, 15 PNG
-  int32_t resolution;                // dots per inch
-  int32_t resolutionPerMetre;
-};
 
 // The print settings.
 struct PRINTSETSTR {
@@ -119,7 +112,7 @@ struct PRINTSETSTR {
   int32_t clipPrinting, optionsLoaded, settleOutput;
   int32_t requestedFirstRecord, requestedLastRecord;
   int32_t outputKind;
-  PRNENGINE* engine;
+  KorvalineBitmapPrintEngine* engine;  // one reference held
   IMAGEGEOMSTR geometry;
   // PDF export: the design being exported (origin, bitmap size in pixels,
   // design and placement rectangles in 1/1200 inch), the resolution of
@@ -190,6 +183,7 @@ struct PRINTJOBSTR {
   int32_t exportedImages;
   PRNBLOCKCOUNTERS counters[PRN_MAX_BLOCKS];
   PRNOUTPUT* device;  // the opened printer (printer outputs)
+  RECT engineLabel;   // the label with its margins the engine page shows (1/1200 inch)
   int32_t pagesStarted;
   int32_t failed;  // set by a step that failed, for the message the caller gives
 };
