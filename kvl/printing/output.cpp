@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include <unistd.h>
 
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
 #include "printing/printing.h"
@@ -15,84 +15,43 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The file printer: a print to a file ending in ".pdf" is drawn into a PDF
-// context at 1200 units per inch. The file is written beside the target
-// under a temporary name and renamed onto it when the job closes, so an
-// aborted or failed job leaves no half-written PDF under the target name.
-// The window library's PDF context holds one page: a job of more pages
-// fails at its second page (the window library's printers make jobs of
-// any length).
-struct FILEJOB {
-  HDC dc = nullptr;
-  std::string target, part;
-  int32_t pageWidth = 0, pageHeight = 0;
-  int32_t pages = 0;
-};
-FILEJOB g_file;
+// The window library's printers: CUPS destinations and the file printers.
+// A printer context maps 1200 logical units to the inch; the options are
+// the library's record, field for field.
+static_assert(sizeof(PRNPRINTOPTS::title) == sizeof(tagPRINTOPTS::title));
 
-bool EndsWithPdf(const std::u16string& name) {
-  if (name.size() < 4) return false;
-  std::u16string tail = name.substr(name.size() - 4);
-  for (char16_t& c : tail)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return tail == u".pdf";
+HDC LibraryOpen(const GXCHAR* name, PRNPRINTOPTS* o, int32_t (*)()) {
+  tagPRINTOPTS t{};
+  std::copy_n(o->title, 261, t.title);
+  t.unitsX = o->unitsX;
+  t.unitsY = o->unitsY;
+  t.copies = o->copies;
+  t.printToFile = o->printToFile;
+  std::copy_n(o->outputFile, 261, t.outputFile);
+  t.clip = o->clip;
+  t.portrait = o->portrait;
+  t.pageWidth = o->pageWidth;
+  t.pageHeight = o->pageHeight;
+  t.paperBin = o->paperBin;
+  HDC dc = gxOpenPrinter(name, &t, [](HDC, int32_t) -> BOOL { return prnAbortCallback() ? TRUE : FALSE; });
+  if (dc) o->copies = t.copies;
+  return dc;
 }
+int32_t LibraryStartPage(HDC dc) { return gxStartPage(dc) ? 1 : 0; }
+int32_t LibraryEndPage(HDC dc) { return gxPrintPage(dc) ? 1 : 0; }
+int32_t LibraryClose(HDC dc) { return gxClosePrinter(dc) ? 1 : 0; }
+int32_t LibraryAbort(HDC dc) { return gxAbortPrinter(dc) ? 1 : 0; }
+int32_t LibraryCopyCount(HDC dc, int32_t copies) { return gxSetCopyCount(dc, copies); }
 
-HDC FileOpen(const GXCHAR*, PRNPRINTOPTS* options, int32_t (*)()) {
-  if (!options || !options->printToFile || !EndsWithPdf(options->outputFile) || g_file.dc || !g_file.target.empty())
-    return nullptr;
-  if (options->pageWidth <= 0 || options->pageHeight <= 0) return nullptr;
-  g_file = FILEJOB{};
-  g_file.target = kvos::ToUtf8(options->outputFile);
-  g_file.part = g_file.target + ".part" + std::to_string(getpid());
-  g_file.pageWidth = options->pageWidth;
-  g_file.pageHeight = options->pageHeight;
-  // A file makes no copies of its own: the copy count stays as asked, so
-  // the sheet loops print every copy as a page of its own.
-  HDC marker = gxCreateIC(nullptr);  // stands for the job until its first page
-  if (!marker) g_file = FILEJOB{};
-  return marker;
-}
-
-int32_t FileStartPage(HDC) {
-  if (g_file.target.empty() || g_file.pages > 0) return 0;
-  g_file.dc = gxCreatePdfDC(g_file.part.c_str(), g_file.pageWidth * 72.0 / PRN_UNITS,
-                            g_file.pageHeight * 72.0 / PRN_UNITS, PRN_UNITS);
-  if (!g_file.dc) return 0;
-  ++g_file.pages;
-  return 1;
-}
-
-int32_t FileEndPage(HDC) { return g_file.dc ? 1 : 0; }
-
-int32_t FileFinish(HDC marker, bool keep) {
-  bool ok = false;
-  if (g_file.dc) {
-    gxDeleteDC(g_file.dc);  // completes the file
-    ok = keep && std::rename(g_file.part.c_str(), g_file.target.c_str()) == 0;
-    if (!ok) std::remove(g_file.part.c_str());
-  }
-  if (marker) gxDeleteDC(marker);
-  g_file = FILEJOB{};
-  return ok ? 1 : 0;
-}
-
-int32_t FileClose(HDC marker) { return FileFinish(marker, true); }
-int32_t FileAbort(HDC marker) { return FileFinish(marker, false); }
-int32_t FileCopyCount(HDC, int32_t) { return 0; }
-
-const PRNPRINTERAPI kFilePrinter{FileOpen, FileStartPage, FileEndPage, FileClose, FileAbort, FileCopyCount};
-const PRNPRINTERAPI* g_api = &kFilePrinter;
+const PRNPRINTERAPI kLibraryPrinters{LibraryOpen, LibraryStartPage, LibraryEndPage,
+                                     LibraryClose, LibraryAbort,     LibraryCopyCount};
+const PRNPRINTERAPI* g_api = &kLibraryPrinters;
 
 }  // namespace
 
 const PRNPRINTERAPI* prnPrinterApi() { return g_api; }
-void prnSetPrinterApi(const PRNPRINTERAPI* api) { g_api = api ? api : &kFilePrinter; }
+void prnSetPrinterApi(const PRNPRINTERAPI* api) { g_api = api ? api : &kLibraryPrinters; }
 
-// The context pages are drawn on: the file printer's page context, else
-// the context the printer gave.
-static HDC PageContext(HDC opened) { return g_api == &kFilePrinter ? g_file.dc : opened; }
 
 int32_t prnAbortCallback() {
   int32_t stop = 0;
@@ -235,13 +194,10 @@ int32_t prnStartPage(PRINTJOBSTR* job) {
   if (kind == PRN_OUT_PRINTER) {
     if (!job->device) return 1;
     if (!g_api->startPage(job->device->opened)) return 0;
-    HDC dc = PageContext(job->device->opened);
+    HDC dc = job->device->opened;
     if (!dc) return 0;
     job->output = dc;
-    // One logical unit is 1/1200 inch on every printer page.
-    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
-    gxSetWindowExt(dc, PRN_UNITS, PRN_UNITS, nullptr);
-    gxSetViewportExt(dc, gxGetDeviceCaps(dc, GX_LOGPIXELSX), gxGetDeviceCaps(dc, GX_LOGPIXELSY), nullptr);
+    // Printer contexts draw 1200 logical units to the inch already.
     gxSetTextAlign(dc, 24);
     ++job->pagesStarted;
     return 1;

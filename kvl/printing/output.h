@@ -7,8 +7,8 @@
 
 #include "printing/printjob.h"
 
-// A printer as the sheet loops use it. The window library's printers
-// fill one of these; the file printer below fills one for a PDF file.
+// A printer as the sheet loops use it: the window library's printers
+// (gxOpenPrinter and its page calls), or another for tests.
 struct PRNPRINTERAPI {
   // Opens the named printer with the options (the copies may be changed
   // there: 1 means the printer makes every copy itself); null on failure.
@@ -21,8 +21,7 @@ struct PRNPRINTERAPI {
 };
 // The printer functions in use (never null).
 const PRNPRINTERAPI* prnPrinterApi();
-// Replaces them (null: the built-in ones); for the window library's
-// printers and for tests.
+// Replaces them (null: the window library's); for tests.
 void prnSetPrinterApi(const PRNPRINTERAPI* api);
 
 // A PDF writer: pages of a size, images placed on them, and paths.

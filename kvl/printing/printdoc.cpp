@@ -13,6 +13,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
@@ -206,8 +207,16 @@ int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* printM
   }
   char16_t printer[512] = {0};
   gxGetCurrentPrinter(printer, 512);
-  std::copy_n(printer, 79, job->outputName);
-  job->outputName[79] = 0;
+  // A print to a file needs no printer: without one the PDF file printer
+  // writes it.
+  if (!printer[0] && s.printToFile) std::u16string(GX_PDF_PRINTER).copy(printer, 511);
+  if (!printer[0]) {
+    prnReleaseJobStock(&s);
+    Refuse(job.get(), "there is no printer to print on");
+    return 0;
+  }
+  std::copy_n(printer, 511, job->outputName);
+  job->outputName[511] = 0;
   s.firstSide = 0;
   s.endSide = std::max(1, stkJobSides(job.get()));
   // Sides beyond the front print only when the layout's designs have them.

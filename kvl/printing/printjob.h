@@ -171,7 +171,7 @@ struct PRINTJOBSTR {
   PRINTSETSTR settings;
   PRNPRINTOPTS options;
   int16_t feedOffset;  // millimetres
-  GXCHAR outputName[80];
+  GXCHAR outputName[512];  // whole: a printer name cut short could name another printer
   HWND progressWindow;
   HWND ownerWindow;
   uint16_t savedDocumentFlags;

@@ -222,6 +222,18 @@ TEST_F(PrintJourney, ControlFilePrintsTheSampleToAPdfThatMatchesTheRender) {
   kvrender::FreeDocument(loaded);
 }
 
+// The sample's disc design is on the sheet's first label only: each copy
+// takes a sheet of its own, a page of the PDF.
+TEST_F(PrintJourney, CopiesBecomePages) {
+  const std::string pdf = dir_ + "/three.pdf";
+  const std::string control =
+      ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Copies>3</Copies>");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           3"));
+  ASSERT_EQ(RunProgram("qpdf", {"--check", pdf}, dir_ + "/qpdf.err"), 0);
+}
+
 TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
   struct Case {
     const char* name;
@@ -230,7 +242,10 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
   };
   const std::string missing = dir_ + "/missing.kvd";
   const Case cases[] = {
-      {"no printer to open", {"-p:" + Sample()}, "cannot be opened"},
+      // The test runs see no CUPS scheduler: the only printers are the
+      // file printers, and -p: prints on the current printer.
+      {"no printer at all", {"-p:" + Sample()}, "there is no printer to print on"},
+      {"a file printer without a file", {"-q:" + Sample() + ":Korvaline PDF File"}, "cannot be opened"},
       {"a named printer that does not exist", {"-q:" + Sample() + ":No Such Printer"}, "\"No Such Printer\" cannot be opened"},
       {"a missing document", {"-p:" + missing}, "missing.kvd"},
   };
