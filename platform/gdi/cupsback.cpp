@@ -58,12 +58,15 @@ cups_dest_t* FindDest(const std::string& name) {
   return cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
 }
 
-// A connection to the destination (to the scheduler for its queues, to the
-// printer for a URI printer).
+// A connection to the destination: to the scheduler for its queues, to the
+// printer itself for a printer known only by its URI (such a destination
+// has a device URI and no scheduler URI).
 http_t* Connect(cups_dest_t* dest) {
   char resource[1024];
-  return cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr, resource, sizeof resource, nullptr,
-                         nullptr);
+  const bool direct = !cupsGetOption("printer-uri-supported", dest->num_options, dest->options) &&
+                      cupsGetOption("device-uri", dest->num_options, dest->options);
+  return cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr,
+                         resource, sizeof resource, nullptr, nullptr);
 }
 
 }  // namespace
@@ -243,12 +246,9 @@ bool CupsFinishJob(CupsJob* job) {
 
 void CupsCancelJob(CupsJob* job) {
   if (!job) return;
-  // The stream's connection is in the middle of a request: drop it, then
-  // cancel over a fresh one.
-  if (job->http) {
-    httpClose(job->http);
-    job->http = nullptr;
-  }
+  // The stream's connection is in the middle of a request: cancel over a
+  // fresh one first, then end the upload properly, so the printer records
+  // a cancelled job rather than one aborted by a broken connection.
   if (job->id > 0) {
     http_t* http = Connect(job->dest);
     if (http) {
@@ -256,6 +256,11 @@ void CupsCancelJob(CupsJob* job) {
       httpClose(http);
     }
     TraceLine("job " + std::to_string(job->id) + " cancelled");
+  }
+  if (job->http && !job->failed) cupsFinishDestDocument(job->http, job->dest, job->info);
+  if (job->http) {
+    httpClose(job->http);
+    job->http = nullptr;
   }
   FreeJob(job);
 }
