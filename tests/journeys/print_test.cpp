@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gxwin/gdi.h"
+#include "ipp_printer.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
@@ -232,6 +233,28 @@ TEST_F(PrintJourney, CopiesBecomePages) {
   ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
   EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           3"));
   ASSERT_EQ(RunProgram("qpdf", {"--check", pdf}, dir_ + "/qpdf.err"), 0);
+}
+
+// -q: names a real IPP printer on loopback; -o: before it asks for two
+// copies, which the printer makes itself: one job of one page arrives.
+TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-o:0,2", "-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err"), 0)
+      << kvtest::ReadFile(dir_ + "/kvl.err");
+  std::vector<std::string> files;
+  for (int i = 0; i < 300 && files.empty(); ++i) {
+    files = printer.JobFiles(1);
+    if (files.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(printer.WaitForJobEnd(1), 9);
+  files = printer.JobFiles(1);
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(RunProgram("pdfinfo", {files[0]}, dir_ + "/info.err"), 0);
+  const std::string info = kvtest::ReadFile(dir_ + "/info.err.out");
+  EXPECT_TRUE(Has(info, "Pages:           1")) << info;
+  EXPECT_TRUE(Has(printer.JobAttributes(1), "copies (integer) = 2")) << printer.JobAttributes(1);
+  ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
 }
 
 TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
