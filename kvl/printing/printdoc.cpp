@@ -103,6 +103,9 @@ void prnFillPrintOptions(PRNPRINTOPTS* o, int32_t copies, int32_t portrait, int3
 int32_t prnSetupPrintOptions(PRINTJOBSTR* job) {
   PRINTSETSTR& s = job->settings;
   int32_t copies = prnIdenticalCopies(&s);
+  // More identical copies than a printer job takes: each copy is drawn as
+  // a page of its own (the per-page copy count), so the job still prints.
+  if (copies > GX_MAX_COPIES) copies = -1;
   job->copiesVary = copies < 0;
   if (!s.jobStock.inUse) return 0;
   SIZE sheet{0, 0};
