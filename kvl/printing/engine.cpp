@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gxmemman/path.h"
+#include "gxwin/imagefile.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 
@@ -121,11 +122,12 @@ int32_t prnEndEnginePage(PRINTJOBSTR* job) {
   if (!dc) return 0;
   int32_t ok = 0;
   GXCHAR temp[261] = {0};
-  // Only PNG pages can be written here; an engine asking for another type
-  // gets no page (the job fails and says so).
-  if (s.geometry.imageType == 15 && gxGetTempFileName(nullptr, 261, temp)) {
+  GXIMG* image = gxGetIMGFromDC(dc);
+  if (image && gxGetTempFileName(nullptr, 261, temp)) {
     const std::string path = kvos::ToUtf8(temp);
-    if (gxSaveDCToPng(dc, path.c_str())) {
+    // The page in the engine's image type (BMP, JPEG or PNG) at its
+    // resolution.
+    if (gxSaveIMG(image, s.geometry.imageType, temp, s.geometry.resolution)) {
       ENGINEITEMSTR item;
       item.imageFile = path;
       item.device = s.deviceIndex;
@@ -148,6 +150,7 @@ int32_t prnEndEnginePage(PRINTJOBSTR* job) {
       std::remove(path.c_str());
     }
   }
+  if (image) gxFreeIMG(image);
   gxDeleteDC(dc);
   return ok;
 }

@@ -1,5 +1,6 @@
 // The stock a print job prints onto, the map from the layout's blocks to
 // its parts, and the export-image settings a stock can carry.
+#include <algorithm>
 #include <cstring>
 
 #include "doc/services.h"
@@ -172,8 +173,15 @@ int32_t prnReadExportImageXml(PRINTJOBSTR* job, int32_t block, int32_t* type, RE
   if (type) *type = 0;
   if (rectangle) *rectangle = RECT{};
   if (size) *size = SIZE{0, 0};
+  // Only the first block of a layout carries export image settings.
   if (block != 0 || !job) return 0;
-  const GXCHAR* text = stkJobGetAttribute(job, u"PrintExportImage", nullptr);
+  return prnParseExportImageXml(stkJobGetAttribute(job, u"PrintExportImage", nullptr), type, rectangle, size);
+}
+
+int32_t prnParseExportImageXml(const GXCHAR* text, int32_t* type, RECT* rectangle, SIZE* size) {
+  if (type) *type = 0;
+  if (rectangle) *rectangle = RECT{};
+  if (size) *size = SIZE{0, 0};
   if (!text || !text[0]) return 0;
   bcXML xml;
   const std::string utf8 = kvos::ToUtf8(text);
@@ -192,10 +200,13 @@ int32_t prnReadExportImageXml(PRINTJOBSTR* job, int32_t block, int32_t* type, RE
                      (value[2] == u'G' || value[2] == u'g') && value[3] == 0;
     t = jpg ? 8 : 15;
   }
+  // Right and bottom are left plus width and top plus height, in 64 bits
+  // and kept to what a rectangle holds.
+  auto edge = [](int32_t a, int32_t b) { return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, INT32_MAX)); };
   if (read(u"xml\\position\\left", value, 128)) r.left = prnLengthToUnits(value, PRN_UNITS);
   if (read(u"xml\\position\\top", value, 128)) r.top = prnLengthToUnits(value, PRN_UNITS);
-  if (read(u"xml\\position\\width", value, 128)) r.right = r.left + prnLengthToUnits(value, PRN_UNITS);
-  if (read(u"xml\\position\\height", value, 128)) r.bottom = r.top + prnLengthToUnits(value, PRN_UNITS);
+  if (read(u"xml\\position\\width", value, 128)) r.right = edge(r.left, prnLengthToUnits(value, PRN_UNITS));
+  if (read(u"xml\\position\\height", value, 128)) r.bottom = edge(r.top, prnLengthToUnits(value, PRN_UNITS));
   auto integer = [](const GXCHAR* v) {
     int64_t n = 0;
     bool negative = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 
+#include "gxwin/imagefile.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
@@ -184,7 +185,15 @@ int32_t prnOpenOutput(PRINTJOBSTR* job) {
     job->device = new PRNOUTPUT{dc};
     return 1;
   }
-  if (kind == PRN_OUT_PDF) return job->settings.pdf ? 1 : 0;
+  if (kind == PRN_OUT_PDF) {
+    PRINTSETSTR& s = job->settings;
+    if (!s.pdf) {
+      s.pdf = prnCreatePdfWriter();
+      s.pdfPageWidth = job->options.pageWidth;
+      s.pdfPageHeight = job->options.pageHeight;
+    }
+    return s.pdf ? 1 : 0;
+  }
   return 1;
 }
 
@@ -230,4 +239,50 @@ void prnCloseOutput(PRINTJOBSTR* job, int32_t abort) {
   delete job->device;
   job->device = nullptr;
   job->output = nullptr;
+}
+
+namespace {
+
+// The window library's PDF writer behind the job's writer functions.
+struct LIBRARYPDF : PRNPDFWRITER {
+  GXPdf pdf;
+};
+GXPdf& Pdf(PRNPDFWRITER* w) { return static_cast<LIBRARYPDF*>(w)->pdf; }
+
+}  // namespace
+
+PRNPDFWRITER* prnCreatePdfWriter() {
+  auto* w = new LIBRARYPDF;
+  w->addPage = [](PRNPDFWRITER* self, double width, double height) -> int32_t {
+    return Pdf(self).AddPage(width, height) ? 1 : 0;
+  };
+  w->drawPng = [](PRNPDFWRITER* self, const char* file, double l, double t, double width, double height) -> int32_t {
+    return Pdf(self).DrawPng(kvos::ToUtf16(file).c_str(), l, t, width, height) ? 1 : 0;
+  };
+  w->moveTo = [](PRNPDFWRITER* self, double x, double y) { Pdf(self).MoveTo(x, y); };
+  w->lineTo = [](PRNPDFWRITER* self, double x, double y) { Pdf(self).LineTo(x, y); };
+  w->stroke = [](PRNPDFWRITER* self) { Pdf(self).Stroke(); };
+  w->excludeClipRect = [](PRNPDFWRITER* self, double l, double t, double r, double b) {
+    Pdf(self).ExcludeClipRect(l, t, r, b);
+  };
+  // The writer keeps no clip states: an exclusion holds to the end of its
+  // page, and marks are the last thing drawn on a sheet.
+  w->saveState = nullptr;
+  w->restoreState = nullptr;
+  w->saveToFile = [](PRNPDFWRITER* self, const GXCHAR* path) -> int32_t {
+    return Pdf(self).SaveToFile(path) ? 1 : 0;
+  };
+  w->destroy = [](PRNPDFWRITER* self) { delete static_cast<LIBRARYPDF*>(self); };
+  return w;
+}
+
+int32_t prnSavePdf(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  return s.pdf && s.pdfFile[0] && s.pdf->saveToFile(s.pdf, s.pdfFile) ? 1 : 0;
+}
+
+void prnDestroyPdf(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  if (s.pdf) s.pdf->destroy(s.pdf);
+  s.pdf = nullptr;
 }

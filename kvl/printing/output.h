@@ -65,6 +65,12 @@ int32_t prnStartPage(PRINTJOBSTR* job);
 int32_t prnEndPage(PRINTJOBSTR* job);
 void prnCloseOutput(PRINTJOBSTR* job, int32_t abort);
 
+// The job's PDF writer: made by prnOpenOutput for a PDF export (the
+// window library's writer), written to the job's PDF file, freed.
+PRNPDFWRITER* prnCreatePdfWriter();
+int32_t prnSavePdf(PRINTJOBSTR* job);
+void prnDestroyPdf(PRINTJOBSTR* job);
+
 // The abort procedure a printer asks between pages: pumps messages and
 // answers non-zero while printing may go on.
 int32_t prnAbortCallback();

@@ -58,19 +58,19 @@ std::u16string ShortForm(const std::u16string& text) {
 
 }  // namespace
 
+std::u16string prnCustomParamsContent(const GXCHAR* xml, const GXCHAR* shortText) {
+  if (xml) return xml;
+  return shortText ? ShortForm(shortText) : std::u16string();
+}
+
 int32_t prnCustomPrintParams(PRINTJOBSTR* job, GXCHAR* text, int32_t capacity) {
   if (!text || capacity <= 0) return 1;
   const int32_t block = job && job->settings.designRange.block > 0 && job->settings.designRange.block < PRN_MAX_BLOCKS
                             ? job->settings.designRange.block
                             : 0;
-  std::u16string dbx;
-  const GXCHAR* xml = job ? stkJobGetAttribute(job, u"CustomPrintParamsXML", nullptr) : nullptr;
-  if (xml) {
-    dbx = xml;
-  } else {
-    const GXCHAR* shortText = job ? stkJobGetAttribute(job, u"CustomPrintParams", nullptr) : nullptr;
-    if (shortText) dbx = ShortForm(shortText);
-  }
+  const std::u16string dbx =
+      prnCustomParamsContent(job ? stkJobGetAttribute(job, u"CustomPrintParamsXML", nullptr) : nullptr,
+                             job ? stkJobGetAttribute(job, u"CustomPrintParams", nullptr) : nullptr);
   int32_t hole = 0, bleed = 0;
   stkJobCentreHole(job, block, &hole, &bleed);
   RECT label{};

@@ -82,11 +82,13 @@ int32_t prnPrintCancelled(PRINTJOBSTR*) { return g_printState; }
 void prnCancelPrinting() { g_printState = 1; }
 int32_t prnJobsRunning() { return g_nesting; }
 
-int32_t prnQueryCloseWhilePrinting(int32_t) {
+int32_t prnQueryCloseWhilePrinting(int32_t ask) {
   // No job runs: the program may close. A printer or PDF job answers 1
-  // too; only an engine that is printing a disc may refuse, and engines
-  // are asked by their own output.
-  return 1;
+  // too; only an engine that is printing a disc may refuse.
+  if (g_nesting == 0 || !g_current) return 1;
+  PRINTSETSTR& s = g_current->settings;
+  if (prnOutputKind(&s) != PRN_OUT_ENGINE || !s.engine) return 1;
+  return s.engine->ops->CanClose(s.engine, 0, ask) ? 1 : 0;
 }
 
 void prnFillPrintOptions(PRNPRINTOPTS* o, int32_t copies, int32_t portrait, int32_t width, int32_t height,
@@ -140,6 +142,16 @@ int32_t prnRunJob(PRINTJOBSTR* job) {
     PRINTSETSTR& s = job->settings;
     const bool identical = s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
     int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
+    // A PDF export is written at the end of the job, and only when it
+    // completed: nothing lands under the name otherwise.
+    if (s.pdf) {
+      if (ok && !prnSavePdf(job)) {
+        Refuse(job, "Error Writing PDF file");
+        job->failed = 1;
+        ok = 0;
+      }
+      prnDestroyPdf(job);
+    }
     // The end of the job hands the queued engine pages on, copy by copy; a
     // failed job discards them with their files.
     if (!prnRunEngineItems(job, ok) && ok) {
@@ -164,7 +176,12 @@ int32_t prnRunJob(PRINTJOBSTR* job) {
   return result;
 }
 
-int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJob) {
+namespace {
+
+// One print of the view's document: on the current printer, or with
+// pdfPath as a PDF export of one image per design at pdfDpi.
+int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJob, const GXCHAR* pdfPath,
+                  int32_t pdfDpi) {
   if (!view || !view->document) {
     Refuse(nullptr, "there is no document to print");
     return 0;
@@ -208,11 +225,18 @@ int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* printM
     Refuse(job.get(), "the stock of the layout cannot be read");
     return 0;
   }
+  if (pdfPath) {
+    s.outputKind = PRN_OUT_PDF;
+    s.pdfResolution = pdfDpi;
+    const std::u16string path(pdfPath);
+    path.copy(s.pdfFile, 260);
+    s.pdfFile[std::min<size_t>(path.size(), 260)] = 0;
+  }
   char16_t printer[512] = {0};
-  gxGetCurrentPrinter(printer, 512);
-  // A print to a file needs no printer: without one the PDF file printer
-  // writes it.
-  if (!printer[0] && s.printToFile) std::u16string(GX_PDF_PRINTER).copy(printer, 511);
+  if (!pdfPath) gxGetCurrentPrinter(printer, 512);
+  // A PDF export or a print to a file needs no printer: without one the
+  // PDF file printer stands for it.
+  if (!printer[0] && (s.printToFile || pdfPath)) std::u16string(GX_PDF_PRINTER).copy(printer, 511);
   if (!printer[0]) {
     prnReleaseJobStock(&s);
     Refuse(job.get(), "there is no printer to print on");
@@ -241,4 +265,20 @@ int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* printM
   prnReleaseJobStock(&s);
   txtReleaseDCFonts(nullptr);
   return result;
+}
+
+}  // namespace
+
+int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJob) {
+  return PrintView(view, request, printManagerJob, nullptr, 0);
+}
+
+int32_t prnExportPdf(VIEWSTR* view, const GXCHAR* path, int32_t dpi, int32_t copies) {
+  if (!path || !path[0] || dpi < 1 || dpi > 2400) {
+    Refuse(nullptr, "a PDF export needs a file name and a resolution of 1 to 2400 dots per inch");
+    return 0;
+  }
+  PRINTREQSTR request{};
+  request.copies = copies;
+  return PrintView(view, &request, nullptr, path, dpi);
 }

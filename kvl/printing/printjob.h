@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "doc/layoutset.h"
 #include "kvprint/engine.h"
@@ -217,10 +218,15 @@ int32_t prnMapPartToBlock(const PRINTSETSTR* settings, int32_t blockCount, int32
 int32_t prnLengthToUnits(const GXCHAR* text, int32_t scale);
 // The export-image settings of a block: 1 when complete and usable.
 int32_t prnReadExportImageXml(PRINTJOBSTR* job, int32_t block, int32_t* type, RECT* rectangle, SIZE* size);
+// The same from the attribute's text.
+int32_t prnParseExportImageXml(const GXCHAR* text, int32_t* type, RECT* rectangle, SIZE* size);
 
 // The custom print parameters XML of the job stock, truncated to capacity
 // characters (terminator included). 1.
 int32_t prnCustomPrintParams(PRINTJOBSTR* job, GXCHAR* text, int32_t capacity);
+// The dbx content from the stock's "CustomPrintParamsXML" (taken as it is)
+// or, without it, the short form of "CustomPrintParams"; either may be null.
+std::u16string prnCustomParamsContent(const GXCHAR* xml, const GXCHAR* shortText);
 
 // ---------------------------------------------------------------------------
 // Quantities and the sheet walk.

@@ -33,12 +33,17 @@ void prnSetDesignDrawer(PRNDESIGNDRAWER drawer) { g_drawer = drawer ? drawer : p
 
 int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design,
                             int32_t side) {
-  if (!job || !dc || !job->document || !job->layoutSet) return 0;
+  // A PDF export has no page context: each design gets a bitmap of its own.
+  const bool pdf = job && prnOutputKind(&job->settings) == PRN_OUT_PDF;
+  if (!job || (!dc && !pdf) || !job->document || !job->layoutSet) return 0;
   DOCUMENTSTR* d = job->document;
   LAYOUTSETSTR* set = job->layoutSet;
   const int32_t layout = Layout(job);
   const int32_t page = stkDesignPageIndex(set, block, design, side ? 6 : 5, layout);
-  if (page < 0 || page >= d->pageCount || !d->pages || !d->pages[page].firstObject) return 1;
+  // A design without stored objects draws nothing; a PDF export still
+  // places its (blank) image, one per design.
+  const bool empty = page < 0 || page >= d->pageCount || !d->pages || !d->pages[page].firstObject;
+  if (empty && !pdf) return 1;
   RECT onSheet, onPage;
   int32_t angle = 0, unused = 0;
   if (!stkJobLabelRect(job, block, position, side ? 2 : 1, 0, &onSheet, &angle) ||
@@ -73,7 +78,7 @@ int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t pos
   view.design = design;
   view.currentPage = -1;
   std::vector<OBJECTSTR*> order;
-  for (OBJECTSTR* o = d->pages[page].firstObject; o && order.size() < 100000; o = o->next)
+  for (OBJECTSTR* o = empty ? nullptr : d->pages[page].firstObject; o && order.size() < 100000; o = o->next)
     if (o->layout == layout && o->block == block && o->design == design) order.push_back(o);
   int32_t result = PAINT_DONE;
   const DRAWFLAGS passes[3] = {DF_PRINT | DF_SECOND_LAYER, DF_PRINT, DF_PRINT | DF_SECOND_LAYER | DF_UPPER_LAYER};

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +23,12 @@
 #include "ipp_printer.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
+#include "printing/printing.h"
 #include "render.h"
+#include "windows/docio.h"
+#include "windows/winerror.h"
 
 extern char** environ;
 extern const GXRESTABLE gxres_kvl;
@@ -257,6 +262,48 @@ TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
   ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
 }
 
+// A PDF export: each design of the sheet rasterised at the chosen
+// resolution and placed where it prints, one image per design.
+TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  const std::string pdf = dir_ + "/export.pdf";
+  struct Case {
+    int dpi, copies, pages;
+  };
+  for (const Case c : {Case{150, 1, 1}, Case{72, 2, 2}}) {
+    SCOPED_TRACE(c.dpi);
+    ASSERT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), c.dpi, c.copies), 1);
+    ASSERT_EQ(RunProgram("pdfimages", {"-list", pdf}, dir_ + "/img.err"), 0);
+    // "page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio"
+    std::istringstream list(kvtest::ReadFile(dir_ + "/img.err.out"));
+    std::string line;
+    std::getline(list, line);
+    std::getline(list, line);
+    int images = 0, lastPage = 0;
+    while (std::getline(list, line)) {
+      std::istringstream row(line);
+      std::string type, color, enc, interp;
+      int page = 0, num = 0, width = 0, height = 0, comp = 0, bpc = 0, object = 0, id = 0, xppi = 0, yppi = 0;
+      row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object >> id >> xppi >>
+          yppi;
+      if (type != "image") continue;
+      ++images;
+      lastPage = page;
+      EXPECT_NEAR(xppi, c.dpi, 1) << line;
+      EXPECT_NEAR(yppi, c.dpi, 1) << line;
+      // The 117 mm label (and its bleed) at the resolution.
+      EXPECT_NEAR(width, 117 / 25.4 * c.dpi, 0.05 * c.dpi) << line;
+    }
+    // Two designs on the sheet, each placed once per sheet.
+    EXPECT_EQ(images, 2 * c.pages);
+    EXPECT_EQ(lastPage, c.pages);
+  }
+  winFreeLoadedDocument(view);
+}
+
 TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
   struct Case {
     const char* name;
@@ -279,6 +326,23 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
     EXPECT_TRUE(Has(err, c.says)) << err;
     EXPECT_TRUE(Has(err, "print: ")) << err;
   }
+  // A project whose disc layout names a stock the program does not have
+  // (its UTF-16 reference "#10177" changed to "#19999" in the file).
+  std::string bytes = kvtest::ReadFile(Sample());
+  const std::string ref("#\0" "1\0" "0\0" "1\0" "7\0" "7\0", 12);
+  size_t at = 0, changed = 0;
+  while ((at = bytes.find(ref, at)) != std::string::npos) {
+    for (size_t k : {4u, 6u, 8u, 10u}) bytes[at + k] = '9';
+    ++changed;
+  }
+  ASSERT_GT(changed, 0u);
+  const std::string damaged = dir_ + "/nostock.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(damaged, bytes));
+  const std::string stockless = ControlFile(dir_, damaged, "<ToFile>" + dir_ + "/nostock.pdf</ToFile>");
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + stockless}, dir_ + "/kvl.err"), 2);
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err"), "print: ")) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/nostock.pdf"));
+
   // A PDF target in a folder that does not exist: nothing is written.
   const std::string pdf = dir_ + "/no/such/folder/out.pdf";
   const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile>");

@@ -122,6 +122,12 @@ TEST_F(EngineOutput, AFailedPrintStopsTheQueueAndItsFilesGo) {
   EXPECT_EQ(prnEngineQueueLength(), 0);
 }
 
+TEST_F(EngineOutput, PagesComeInTheImageTypeTheEngineAsks) {
+  job_.settings.deviceIndex = 3;  // asks for BMP pages
+  ASSERT_EQ(Print(1), 1);
+  EXPECT_EQ(Log(), "geometry 3\nprint copy 1/1 due 1 png 937x937 page 1772,906,6457,5591 params\n");
+}
+
 TEST(EngineModules, OnlyPlainNamesOfModulesThatExistLoad) {
   const char* names[] = {"", "../tests/kvengtest", "/tmp/x", "kvengtest.so", "no_such_engine"};
   for (const char* n : names) EXPECT_EQ(prnLoadEngine(n), nullptr) << n;

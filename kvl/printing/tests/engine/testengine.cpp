@@ -36,6 +36,21 @@ void PngSize(const char16_t* file, int32_t* w, int32_t* h) {
   std::fclose(f);
 }
 
+// Width and height from a BMP file's header (height as stored, sign
+// dropped); 0 when it is no BMP.
+void BmpSize(const char16_t* file, int32_t* w, int32_t* h) {
+  *w = *h = 0;
+  FILE* f = std::fopen(Narrow(file).c_str(), "rb");
+  if (!f) return;
+  unsigned char b[26];
+  if (std::fread(b, 1, 26, f) == 26 && b[0] == 'B' && b[1] == 'M') {
+    *w = b[18] | (b[19] << 8) | (b[20] << 16) | (b[21] << 24);
+    const int32_t hh = b[22] | (b[23] << 8) | (b[24] << 16) | (b[25] << 24);
+    *h = hh < 0 ? -hh : hh;
+  }
+  std::fclose(f);
+}
+
 int32_t AddRef(KorvalineBitmapPrintEngine* e) { return ++static_cast<TestEngine*>(e)->refs; }
 int32_t Release(KorvalineBitmapPrintEngine* e) {
   auto* t = static_cast<TestEngine*>(e);
@@ -47,7 +62,7 @@ int32_t Release(KorvalineBitmapPrintEngine* e) {
   return n;
 }
 int32_t Geometry(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t, IMAGEGEOMSTR* g, int32_t, int32_t) {
-  *g = IMAGEGEOMSTR{0, 0, 0, 0, 15, 200, 200 * 10000 / 254};
+  *g = IMAGEGEOMSTR{0, 0, 0, 0, device == 3 ? 22 : 15, 200, 200 * 10000 / 254};
   g_log += "geometry " + std::to_string(device) + "\n";
   return 1;
 }
@@ -60,12 +75,13 @@ int32_t PrintImage(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32
                    const char16_t*) {
   int32_t w = 0, h = 0;
   PngSize(file, &w, &h);
+  if (device == 3) BmpSize(file, &w, &h);
   g_log += "print copy " + std::to_string(copy) + "/" + std::to_string(total) + " due " + std::to_string(*copies) +
            " png " + std::to_string(w) + "x" + std::to_string(h) + " page " + std::to_string(page->left) + "," +
            std::to_string(page->top) + "," + std::to_string(page->right) + "," + std::to_string(page->bottom) +
            (g_params.find(u"<xml>") == 0 ? " params" : "") + "\n";
   if (device == 2) return 0;
-  if (device == 0) *copies = 1;
+  if (device == 0 || device == 3) *copies = 1;
   return 1;
 }
 int32_t CanClose(KorvalineBitmapPrintEngine*, uintptr_t, int32_t) { return 1; }
