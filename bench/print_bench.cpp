@@ -5,7 +5,8 @@
 // command-line print under /usr/bin/time for its wall and processor time
 // and peak memory; against the reference measured in the same run, the
 // render tool writing the same sheet once to PDF. Then a cold start of the
-// first sheet to PDF, and where a print's start-up goes, step by step, in
+// first sheet to PDF, a PDF export of 20 and 100 labels at 300 dpi (each
+// design an image), and where a print's start-up goes, step by step, in
 // this process.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,11 +115,28 @@ void StartupSteps(const std::string& pdf) {
   for (const Step& s : steps) std::printf("%-42s %9.4f %9.4f\n", s.what, s.wall, s.cpu);
 }
 
+// A PDF export of the sample with `copies` sets of each design at 300 dots
+// per inch, in this process (run as a child to be timed).
+int ExportPdf(int copies, const std::string& pdf) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(KV_SAMPLE_PROJECT).c_str());
+  if (!view) return 1;
+  const int32_t ok = prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 300, copies);
+  winFreeLoadedDocument(view);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string bin = Folder();
   const std::string pdf = "/tmp/kvprintbench." + std::to_string(getpid()) + ".pdf";
+  if (argc > 2 && std::string(argv[1]) == "--export") {
+    const int rc = ExportPdf(std::atoi(argv[2]), pdf);
+    std::remove(pdf.c_str());
+    return rc;
+  }
   if (argc > 1 && std::string(argv[1]) == "--steps") {
     StartupSteps(pdf);
     std::remove(pdf.c_str());
@@ -137,6 +155,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 2; ++i) {
     at[i] = Timed(bin + "/kvl -@:" + ControlFile(pdf, counts[i]));
     row("kvl: " + std::to_string(counts[i]) + " labels to PDF (printer path)", at[i]);
+  }
+  // PDF export: every design rasterised at 300 dpi and placed as a PNG
+  // image (two designs on each sheet of the sample).
+  Measure exported[2];
+  const int sets[2] = {10, 50};
+  for (int i = 0; i < 2; ++i) {
+    exported[i] = Timed(std::string("'") + argv[0] + "' --export " + std::to_string(sets[i]));
+    row("PDF export, 300 dpi: " + std::to_string(2 * sets[i]) + " labels", exported[i]);
   }
   std::printf("\n%-52s %9s %9s\n", "target", "measured", "met");
   std::printf("%-52s %9.3f %9s\n", "9,999 labels, printer path: wall under 10 s", at[1].wall,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <string>
 
 
@@ -276,6 +278,44 @@ PRNPDFWRITER* prnCreatePdfWriter() {
   return w;
 }
 
+namespace {
+
+// The images of a PDF export: every temporary file made, and the file of
+// each design drawn so far.
+struct PDFIMAGES {
+  std::vector<std::string> files;
+  std::map<int64_t, std::string> designs;
+  std::string last;
+};
+PDFIMAGES* Images(PRINTJOBSTR* job, bool make) {
+  if (!job->pdfImages && make) job->pdfImages = new PDFIMAGES;
+  return static_cast<PDFIMAGES*>(job->pdfImages);
+}
+
+}  // namespace
+
+void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path) {
+  PDFIMAGES* im = Images(job, true);
+  im->files.push_back(path);
+  im->last = path;
+}
+
+int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
+  PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
+  if (!im || !r || !job->settings.pdf) return 0;
+  const auto it = im->designs.find(key);
+  if (it == im->designs.end()) return 0;
+  return job->settings.pdf->drawPng(job->settings.pdf, it->second.c_str(), r->left, r->top, r->right - r->left,
+                                    r->bottom - r->top)
+             ? 1
+             : 0;
+}
+
+void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key) {
+  PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
+  if (im && !im->last.empty()) im->designs[key] = im->last;
+}
+
 int32_t prnSavePdf(PRINTJOBSTR* job) {
   PRINTSETSTR& s = job->settings;
   return s.pdf && s.pdfFile[0] && s.pdf->saveToFile(s.pdf, s.pdfFile) ? 1 : 0;
@@ -285,4 +325,10 @@ void prnDestroyPdf(PRINTJOBSTR* job) {
   PRINTSETSTR& s = job->settings;
   if (s.pdf) s.pdf->destroy(s.pdf);
   s.pdf = nullptr;
+  // The images were read by the writer; they go with it.
+  if (PDFIMAGES* im = Images(job, false)) {
+    for (const std::string& f : im->files) std::remove(f.c_str());
+    delete im;
+    job->pdfImages = nullptr;
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "printing/printjob.h"
 
@@ -64,6 +65,15 @@ int32_t prnOpenOutput(PRINTJOBSTR* job);
 int32_t prnStartPage(PRINTJOBSTR* job);
 int32_t prnEndPage(PRINTJOBSTR* job);
 void prnCloseOutput(PRINTJOBSTR* job, int32_t abort);
+
+// A PDF export places the image of a design once drawn again wherever the
+// same design prints, as long as nothing on it changes from label to label
+// (no fields that change per label): key names block, design and side.
+// 1 when placed from an earlier image.
+int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* placement);
+void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key);
+// Notes a temporary image file of the export, deleted with the writer.
+void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path);
 
 // The job's PDF writer: made by prnOpenOutput for a PDF export (the
 // window library's writer), written to the job's PDF file, freed.

@@ -257,6 +257,9 @@ int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJ
     Refuse(job.get(), "the layout has no labels to print");
     return 0;
   }
+  // Fields that change per label (or counters) make every label a drawing
+  // of its own.
+  job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 ? 1 : 0;
   if (!d->infoContext) d->infoContext = prnMeasuringContext();
   LayOutFrames(d);
   const int32_t result = prnRunJob(job.get());

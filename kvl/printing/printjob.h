@@ -186,6 +186,7 @@ struct PRINTJOBSTR {
   PRNOUTPUT* device;  // the opened printer (printer outputs)
   RECT engineLabel;   // the label with its margins the engine page shows (1/1200 inch)
   int32_t pagesStarted;
+  void* pdfImages;  // a PDF export's design images (output.cpp), freed with its writer
   int32_t failed;  // set by a step that failed, for the message the caller gives
 };
 

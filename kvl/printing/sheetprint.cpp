@@ -59,6 +59,8 @@ int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t pos
   POINT shape[512];
   LABELARTREFSTR* art = stkBlockArtRef(set, block, layout);
   const int32_t corners = art ? stkArtClipPolygon(art, shape, &bleed, labelSize, angle) : 0;
+  const int64_t key = (int64_t{block} * 2 + (side ? 1 : 0)) * (int64_t{1} << 32) + static_cast<uint32_t>(design);
+  if (pdf && prnPdfPlaceKnownDesign(job, key, &bleed)) return 1;
   HDC target = prnBeginPdfDesign(job, dc, &bleed);
   if (!target) return 0;
   gxSaveDC(target);
@@ -87,7 +89,11 @@ int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t pos
       result = viewDrawObject(d, &view, *it, page, target, pass, -1, nullptr);
   gxRestoreDC(target, -1);
   txtReleaseDCFonts(target);
-  if (target != dc && !prnEndPdfDesign(job, target) && job->failed) return 0;
+  if (target != dc) {
+    prnEndPdfDesign(job, target);
+    if (job->failed) return 0;
+    prnPdfKeepDesign(job, key);
+  }
   return result == PAINT_FAILED ? 0 : 1;
 }
 
@@ -104,6 +110,9 @@ int32_t prnBuildSheetPlan(PRINTJOBSTR* job, PRNSHEETPLAN* plan) {
     plan->designs[b] = std::max(0, set->blocks[layout][b].designCount);
     plan->skip[b] = stkJobBlockHidden(job, b) ? 1 : 0;
   }
+  // Serial-number counters change from label to label: no two sheets are
+  // then alike.
+  plan->hasCounters = job->document && job->document->counterCount > 0 ? 1 : 0;
   return 1;
 }
 
@@ -141,6 +150,7 @@ HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc) {
   GXCHAR temp[261] = {0};
   bool ok = gxGetTempFileName(nullptr, 261, temp) != 0;
   const std::string path = kvos::ToUtf8(temp);
+  if (ok) prnPdfNoteImage(job, path);
   ok = ok && gxSaveDCToPng(dc, path.c_str());
   ok = ok && s.pdf &&
        s.pdf->drawPng(s.pdf, path.c_str(), s.pdfPlacement.left, s.pdfPlacement.top,

@@ -241,7 +241,9 @@ TEST_F(PrintJourney, CopiesBecomePages) {
 }
 
 // -q: names a real IPP printer on loopback; -o: before it asks for two
-// copies, which the printer makes itself: one job of one page arrives.
+// sets of the sample's two designs. The sample has a serial-number
+// counter, so no two sheets are alike: one job of two pages arrives, and
+// the printer is not asked for copies of its own on top of them.
 TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
   kvtest::printer::IppPrinter printer;
   ASSERT_TRUE(printer.Ok()) << printer.StartLog();
@@ -257,8 +259,8 @@ TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
   ASSERT_EQ(files.size(), 1u);
   ASSERT_EQ(RunProgram("pdfinfo", {files[0]}, dir_ + "/info.err"), 0);
   const std::string info = kvtest::ReadFile(dir_ + "/info.err.out");
-  EXPECT_TRUE(Has(info, "Pages:           1")) << info;
-  EXPECT_TRUE(Has(printer.JobAttributes(1), "copies (integer) = 2")) << printer.JobAttributes(1);
+  EXPECT_TRUE(Has(info, "Pages:           2")) << info;
+  EXPECT_FALSE(Has(printer.JobAttributes(1), "copies (integer) = 2")) << printer.JobAttributes(1);
   ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
 }
 
