@@ -456,6 +456,19 @@ void CompatFiles() {
   Save("compatfile", "utf16.dsb", utf16);
 }
 
+// Print attributes of a stock: export-image settings, the short forms of
+// the custom print parameters and lengths.
+void PrintAttributes() {
+  Save("printattr", "export.xml",
+       std::string("<xml><type>jpg</type><position><left>0.5</left><top>1cm</top><width>1</width>"
+                   "<height>25.4mm</height></position><size><width>300</width><height>200</height></size></xml>"));
+  Save("printattr", "devmode.txt", std::string("[Disc:Glossy]"));
+  Save("printattr", "size.txt", std::string("<120x80>"));
+  Save("printattr", "word.txt", std::string("Printable"));
+  Save("printattr", "length.txt", std::string("12.7mm"));
+  Save("printattr", "longlength.txt", std::string("99999999999999999999.99999999999cm"));
+}
+
 void Rows(const std::string& tmp) {
   DOCUMENTSTR doc{};
   for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
@@ -622,6 +635,7 @@ int main(int argc, char** argv) {
   DesignFiles();
   CompatFiles();
   MergeSources();
+  PrintAttributes();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

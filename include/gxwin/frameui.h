@@ -33,7 +33,7 @@ GXAPI GXACCEL* gxLoadAccelerators(HINSTANCE module, uint32_t id);
 GXAPI void gxFreeAccelerators(GXACCEL* accel);
 GXAPI int32_t gxAcceleratorCount(const GXACCEL* accel);
 // The number of paper types of a printer (its name); 0 when the printer is
-// not known. No printer back end is connected yet: always 0.
+// not known (gxwin/print.h has the printer family).
 GXAPI int32_t gxGetPrinterPaperCount(const char16_t* printer);
 // The topic help opens at; answers the previous one. 0 until one is set.
 GXAPI int32_t gxSetHelpTopic(int32_t topic);

@@ -379,9 +379,10 @@ GXAPI GXMENUOBJ* GetSubMenu(GXMENUOBJ* menu, int32_t position);
 // its length.
 GXAPI int32_t gxGetMenuString(GXMENUOBJ* menu, int32_t position, char16_t* buffer, int32_t size);
 
-// The current printer: the name made current (copied into buffer, size
-// units with the terminator; its length), empty for the system default.
-// Setting null or an empty name goes back to the system default.
+// The current printer: the name made current, else the system default
+// (copied into buffer, size units with the terminator; its length), empty
+// when there is no printer at all. Setting null or an empty name goes back
+// to the system default (gxwin/print.h has the printer family).
 GXAPI int32_t gxGetCurrentPrinter(char16_t* buffer, int32_t size);
 GXAPI BOOL gxSetCurrentPrinter(const char16_t* name);
 

@@ -140,7 +140,7 @@ struct DOCSERVICES {
   // Printing (printing/measuring.cpp).
   HDC (*measuringContext)();
   const DOCFONTSTR* (*installedFonts)(int32_t* count);
-  // Printing (printing/jobstock_pending.cpp, printing/stockattr.cpp).
+  // Printing (printing/jobstock.cpp, printing/stockattr.cpp).
   const int32_t* (*labelOrderTable)(PRINTJOBSTR* job, LABELSTOCKSTR** record, int32_t* appearance,
                                     LABELSTOCKFILESTR** file);
   LAYOUTSETSTR* (*jobLayoutSet)(PRINTJOBSTR* job, int32_t* layout);

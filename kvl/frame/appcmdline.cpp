@@ -690,6 +690,9 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
     int32_t kind = appFileKind(j.document.c_str());
     if (kind != APP_KIND_DOCUMENT) {
       kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + " skipped (kind " + std::to_string(kind) + ")");
+      // A run without a window says why nothing was printed.
+      std::fprintf(stderr, "print: %s: %s\n", kvos::ToUtf8(j.document).c_str(),
+                   kind < 0 ? "the file is missing or cannot be read" : "not a label document");
       continue;
     }
     CONTROLFILESTR* cf = nullptr;
@@ -704,4 +707,13 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   }
   g_printRunStarted = false;
   return 1;
+}
+
+// The print slot of the start-up record: the frame reads the print items
+// and prints each document through the print code; the run succeeds only
+// when a document was printed.
+int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
+  int32_t printed = 0;
+  appRunCommandLinePrint(instance, previous, show, items, 1, nullptr, &printed);
+  return printed > 0 ? 1 : 0;
 }

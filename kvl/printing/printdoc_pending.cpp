@@ -1,9 +1,7 @@
-// Stand-ins until printing exists: nothing is printed, so no print job can
-// be running, and the measuring context stays the one without a printer.
+// Stand-ins for printing services not built yet: the measuring context
+// stays the one without a printer, no print manager or add-on exists.
 #include "printing/printing.h"
 
-int32_t prnPrintDocument(VIEWSTR*, const PRINTREQSTR*, void*) { return 0; }
-int32_t prnQueryCloseWhilePrinting(int32_t) { return 1; }
 void prnResetInfoContext(const char16_t*) {}
 
 namespace {

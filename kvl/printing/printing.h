@@ -39,6 +39,11 @@ struct VIEWSTR;
 // job, or null). 1 when it printed.
 int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* job);
 
+// Exports the view's document as a PDF file: every design of the sheets as
+// an image of `dpi` dots per inch placed where it prints (copies: sets of
+// each design). 1 when written.
+int32_t prnExportPdf(VIEWSTR* view, const char16_t* path, int32_t dpi, int32_t copies);
+
 // The part of the job's own stock a block prints on: 0 when the job has no
 // own stock; else 1, with the block turned into its part number - 1 (-1
 // when the stock has no part for it).
@@ -50,6 +55,13 @@ int32_t prnQueryCloseWhilePrinting(int32_t ask);
 // Makes the information context text is measured on again, for the named
 // printer (null: the current one).
 void prnResetInfoContext(const char16_t* printer);
+
+// The print pump: dispatches pending messages (or asks the hook a print run
+// set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is
+// to stop.
+int32_t prnPrintPump(int32_t* stop);
+// The progress dialog's Cancel: the next pump stops the job.
+void prnCancelPrinting();
 
 // Start and end of the program (printing's side of them).
 // The number of printer dialogs open now; the frame sets it to 0 at start.

@@ -28,9 +28,8 @@ HFONT SelectedFont(HDC dc) { return dc->font ? dc->font : StockFont(); }
 }  // namespace
 
 HDC gxCreateIC(GXCSTR printer) {
-  // Printer contexts arrive with the printing layer; until then only the
-  // device-less measuring context exists.
-  if (printer && printer[0]) return nullptr;
+  // A printer's measuring context knows its printer and its printable area.
+  if (printer && printer[0]) return NewPrinterIC(printer);
   std::lock_guard<std::mutex> lock(Lock());
   auto* dc = new GXDC;
   dc->kind = 1;

@@ -471,6 +471,7 @@ bool IsLower(uint32_t c) { return UpperCase(c) != c; }
 namespace kvgdi {
 
 void ReleaseDrawing(GXDC* dc) {
+  if (dc->job) DropPrintJob(dc);
   if (dc->cr) {
     cairo_destroy(dc->cr);
     dc->cr = nullptr;
@@ -487,7 +488,7 @@ void ReleaseDrawing(GXDC* dc) {
 // ---------------------------------------------------------------------------
 // Contexts
 
-namespace {
+namespace kvgdi {
 
 HDC NewDrawingDC(cairo_surface_t* surface, int kind, int32_t width, int32_t height, int32_t dpi) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -508,7 +509,9 @@ HDC NewDrawingDC(cairo_surface_t* surface, int kind, int32_t width, int32_t heig
   return dc;
 }
 
-}  // namespace
+void ResetMatrix(GXDC* dc) { ApplyMatrix(dc); }
+
+}  // namespace kvgdi
 
 HDC gxGetDIBDC(int32_t width, int32_t height) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
@@ -561,7 +564,7 @@ BOOL gxIsPseudoPrintDC(HDC dc) {
 
 BOOL gxIsPrinterDC(HDC dc) {
   std::lock_guard<std::mutex> lock(Lock());
-  return IsDC(dc) && (dc->pseudoPrint || dc->kind == 4);
+  return IsDC(dc) && (dc->pseudoPrint || dc->kind == 4 || dc->job);
 }
 
 COLORREF gxGetPixel(HDC dc, int32_t x, int32_t y) {

@@ -194,6 +194,10 @@ struct GXDC {
   int32_t layers = 0;       // open transparency layers
   GXTEXTFXSTATE textFx;     // effect of gxExtTextOut (gxSetTextEffect)
   int32_t brushAngle = 0;   // turn of blend brushes, 1/100 degree
+  // Printer contexts (printer.cpp): the printer an information context or
+  // a job context belongs to, and the job of a job context.
+  std::u16string printer;
+  struct GXPRINTJOB* job = nullptr;
 };
 
 namespace kvgdi {
@@ -215,5 +219,18 @@ int32_t ToLogical(int32_t d, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t v
 // Releases the drawing target of a context that is being deleted (lock
 // held).
 void ReleaseDrawing(GXDC* dc);
+
+// A new context drawing on a surface (taken over; null when it failed),
+// registered; kind 3 image or 4 PDF (lock held).
+HDC NewDrawingDC(cairo_surface_t* surface, int kind, int32_t width, int32_t height, int32_t dpi);
+// Puts the context's base scale and rotation back on its cairo matrix
+// (lock held).
+void ResetMatrix(GXDC* dc);
+// Abandons the print job of a context that is being deleted: its output
+// is removed or cancelled (printer.cpp; lock held).
+void DropPrintJob(GXDC* dc);
+// The information context of a named printer (printer.cpp; lock not
+// held): null when there is no such printer.
+HDC NewPrinterIC(std::u16string_view printer);
 
 }  // namespace kvgdi

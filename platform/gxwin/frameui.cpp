@@ -43,8 +43,6 @@ void gxFreeAccelerators(GXACCEL* accel) {
 }
 int32_t gxAcceleratorCount(const GXACCEL* accel) { return accel ? accel->count : 0; }
 
-int32_t gxGetPrinterPaperCount(const char16_t*) { return 0; }
-
 void mnShowStatusStrip(HWND strip) { mnhCurStatusStrip = IsWindow(strip) ? strip : HWND(); }
 
 GXACCEL* mnGetAccel() { return g_accel; }

@@ -157,6 +157,11 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_DIRS", (root / "sysdata").c_str(), 1);
   setenv("XDG_CONFIG_DIRS", (root / "sysconfig").c_str(), 1);
   kvtest::PinFonts(root);
+  // No printer of the machine: CUPS is asked at a socket nobody listens on,
+  // so the printers are the file printers and those a test starts itself
+  // (KV_IPP_PRINTERS; the test service sets KV_TEST_IPP_URI).
+  setenv("CUPS_SERVER", (root / "run" / "no-cups.sock").c_str(), 1);
+  unsetenv("KV_IPP_PRINTERS");
   unsetenv("GX_TRACE");
   unsetenv("GX_SCRIPT");
 

@@ -370,10 +370,14 @@ TEST_F(CmdLine, PrintingSwitchesPrintersAndRestoresTheCurrentOne) {
     int32_t printed = -1;
     EXPECT_EQ(appRunCommandLinePrint(nullptr, nullptr, 0, items.get(), 0, nullptr, &printed), 1);
     std::vector<std::string> made;
+    // The printers made current; the printer library's own lines about
+    // jobs it could not open are not among them.
     for (const std::string& l : gxTraceLines())
-      if (l.rfind("printer: ", 0) == 0) made.push_back(l.substr(9));
+      if (l.rfind("printer: ", 0) == 0 && l.rfind("printer: no printer named ", 0) != 0 &&
+          l.rfind("printer: open ", 0) != 0)
+        made.push_back(l.substr(9));
     gxTraceCapture(false);
-    EXPECT_EQ(printed, 0);  // nothing can print in this build
+    EXPECT_EQ(printed, 0);  // none of these printers exists in a test run
     std::vector<std::string> want = c.chosen;
     want.push_back(c.before[0] ? kvos::ToUtf8(c.before) : "the system default");
     EXPECT_EQ(made, want);

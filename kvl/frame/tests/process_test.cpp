@@ -112,8 +112,9 @@ TEST(Program, OpensItsFileAndTakesThePrintPath) {
         "windows: document window \"summer.kvd (Design)\" with 2 layout(s)", "frame: open " + sample + " -> window"}},
       // A missing file is skipped without a message; the run goes on.
       {{dir + "/missing.kvd", sample}, 0, {"frame: open " + sample + " -> window"}},
-      // Printing: the print slot runs instead of initialisation and fails
-      // while nothing can print (exit code 2).
+      // Printing: the print slot runs instead of initialisation; with no
+      // printer to open and no file to print to it prints nothing (exit
+      // code 2).
       {{"-p:" + sample}, 2, {"gx: slot print", "frame: print " + sample + " -> not printed"}},
   };
   for (const Case& c : cases) {

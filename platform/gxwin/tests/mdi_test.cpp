@@ -148,21 +148,13 @@ TEST(HandOver, BrokenFramesAreRefusedWhole) {
   }
 }
 
-TEST(StateStandIns, WaitCursorAndCurrentPrinter) {
+TEST(StateStandIns, WaitCursor) {
   mnSetWaitCursor(2260);
   EXPECT_EQ(gxTestWaitCursor(), 2260);
   mnSetWaitCursor(0);
   EXPECT_EQ(gxTestWaitCursor(), 1);
   mnSetWaitCursor(-1);
   EXPECT_EQ(gxTestWaitCursor(), 0);
-
-  char16_t name[8];
-  EXPECT_EQ(gxGetCurrentPrinter(name, 8), 0);  // the system default
-  EXPECT_TRUE(gxSetCurrentPrinter(u"Office: Laser"));
-  EXPECT_EQ(gxGetCurrentPrinter(name, 8), 7);  // cut to the buffer
-  EXPECT_EQ(std::u16string(name), u"Office:");
-  EXPECT_TRUE(gxSetCurrentPrinter(u""));
-  EXPECT_EQ(gxGetCurrentPrinter(name, 8), 0);
 }
 
 }  // namespace

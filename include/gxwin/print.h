@@ -1,0 +1,172 @@
+// Printers of the window library: the printer family (CUPS destinations and
+// the two file printers), printer contexts and print jobs.
+//
+// Printers are the CUPS destinations (the scheduler's queues, and printers
+// named by URI in the environment, see below) followed by the two file
+// printers, which need no CUPS: GX_PDF_PRINTER writes one PDF file, and
+// GX_PNG_PRINTER one PNG image per page at GX_PNG_PRINTER_DPI. The file
+// printers are never the system default.
+//
+// A printer context draws in design units: 1200 logical units per inch on
+// a page of the job's size. For a CUPS printer and for the PDF printer it
+// draws on a cairo PDF surface at 1200 device units per inch; the PNG
+// printer draws on an image at its own resolution.
+//
+// Printers reached without a scheduler: the environment variable
+// KV_IPP_PRINTERS lists "name=uri" pairs separated by ';' (for example
+// "Lab=ipp://127.0.0.1:8631/ipp/print"); each is listed as a CUPS
+// destination of that name reached at that URI.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxwin/gdi.h"
+#include "win32/wintypes.h"
+
+// Names of the file printers.
+#define GX_PDF_PRINTER u"Korvaline PDF File"
+#define GX_PNG_PRINTER u"Korvaline PNG Files"
+enum : int32_t { GX_PNG_PRINTER_DPI = 300 };
+
+// Longest printer name, in UTF-16 units without the terminator.
+enum : int32_t { GX_PRINTER_NAME_UNITS = 511 };
+
+// ---------------------------------------------------------------------------
+// The current printer
+
+// The current printer: the one made current with gxSetCurrentPrinter, else
+// the system default (the CUPS default destination). Copies its name (cut
+// to the buffer) and returns its length; 0 and an empty name when there is
+// no printer at all. (Declared in gxwin/gxwin.h as well.)
+GXAPI int32_t gxGetCurrentPrinter(char16_t* buffer, int32_t size);
+// Makes a printer current; null or an empty name (or "Display") returns to
+// the system default. The name is kept as given: a printer that does not
+// exist makes every later context and job for it fail. Returns 1.
+GXAPI BOOL gxSetCurrentPrinter(const char16_t* name);
+// 1 when the current printer is the system default; the name in use (the
+// default's, or the chosen one) is copied to the buffer when given.
+GXAPI BOOL gxIsUsingDefaultPrinter(char16_t* buffer, int32_t size);
+// The system default printer (the CUPS default destination): its length,
+// 0 when there is none.
+GXAPI int32_t gxGetDefaultPrinter(char16_t* buffer, int32_t size);
+
+// Enumeration callback: the printer's name and its display text; returns 1
+// to stop.
+typedef int32_t (*GXPRINTERENUMPROC)(const char16_t* name, const char16_t* display, LPARAM user);
+// Lists the printers: the CUPS destinations sorted by name, then the PDF
+// and PNG printers. With withDefault set, an entry for the system default
+// comes first (named "", shown as "Default Printer (name)") when there is
+// a default. Returns the number of entries passed.
+GXAPI int32_t gxEnumPrintersSetup(BOOL withDefault, GXPRINTERENUMPROC proc, LPARAM user);
+// 1 when a printer of that name exists (file printers included).
+GXAPI BOOL gxPrinterExists(const char16_t* name);
+
+// ---------------------------------------------------------------------------
+// Printer facts
+
+// Media the printer offers (the file printers: every size). 0 when the
+// printer is unknown. (Declared in gxwin/frameui.h as well.)
+GXAPI int32_t gxGetPrinterPaperCount(const char16_t* printer);
+
+// Unprintable margins of a printer for a page, in the context's logical
+// units: the context is an information or printer context of the printer.
+// portrait: 1 portrait, 0 landscape (left/right and top/bottom margins
+// trade places). page: width and height of the page in logical units
+// (unused: margins come from the printer's default media). 0 for a
+// context that belongs to no printer; the file printers have none (all 0,
+// answer 1).
+GXAPI BOOL gxPrinterOffsetsEx(HDC dc, BOOL portrait, const SIZE* page, RECT* margins);
+
+// Paper bins (the printer's media sources). kind 0: the number of bins;
+// kind 1: the bin names as a table of entries of GX_BIN_NAME_UNITS units
+// each (zero-terminated), returned through names (allocated with
+// gxFreePrinterTable's counterpart new[]; free with gxFreePrinterTable),
+// and the count. 0 for an unknown printer or a printer without bins;
+// kind 2 validates bin number `bin` (1-based): 1 when it exists.
+enum : int32_t { GX_BIN_NAME_UNITS = 64 };
+GXAPI int32_t gxGetPaperBinInfo(const char16_t* printer, int32_t kind, int32_t bin, char16_t** names);
+GXAPI void gxFreePrinterTable(char16_t* table);
+// Where the printer feeds sheets from a bin (0-7): no printer back end
+// tells it, so 0.
+GXAPI int32_t gxGetPaperBinPlacement(const char16_t* printer, int32_t bin);
+// How a sheet of width x height tenths of a millimetre lies in the
+// printer's paper path: the landscape flag (0 or 1) as given, as CUPS has no
+// paper-path answer of its own; 2 is never answered.
+GXAPI int32_t gxGetPaperSizeOrientation(const char16_t* printer, int32_t width, int32_t height,
+                                        BOOL landscape);
+
+// Media of a printer, in hundredths of a millimetre: the default media's
+// size and its unprintable margins, the printer's resolution (dots per
+// inch; 300 when the printer does not say) and its copies range. 0 when the
+// printer is unknown or cannot be asked.
+struct GXPRINTERMEDIA {
+  int32_t width, length;                // media size
+  int32_t left, top, right, bottom;     // unprintable margins
+  int32_t dpi;
+  int32_t copiesMin, copiesMax;
+  char16_t media[64];                   // the media's name (PWG self-describing name)
+};
+GXAPI BOOL gxGetPrinterMedia(const char16_t* printer, GXPRINTERMEDIA* media);
+
+// ---------------------------------------------------------------------------
+// Print jobs
+
+// Options of a print job (the library's record, in this field order).
+struct tagPRINTOPTS {
+  char16_t title[261];      // document name of the job
+  int16_t unitsX, unitsY;   // logical units per inch (1200)
+  int16_t copies;           // asked; on return, how many times each page must be sent
+  int16_t reserved;
+  int16_t printToFile;      // non-zero: write the job as PDF to outputFile
+  char16_t outputFile[261]; // the file of a file printer, or of print to file
+  int16_t clip;
+  int16_t portrait;         // 1 portrait, 0 landscape
+  int16_t pageWidth, pageHeight;  // 1/1200 inch
+  int16_t paperBin;         // 1-based media source, 0 the printer's choice
+  int16_t feedOffset;       // left by gxOpenPrinter: the paper feed offset (always 0 here)
+};
+
+// Abort procedure of a job: called between pages; returns non-zero while
+// printing may go on, 0 to stop (the job is then aborted by its caller).
+typedef BOOL (*GXABORTPROC)(HDC dc, int32_t code);
+
+enum : int32_t { GX_MAX_COPIES = 999 };
+
+// Opens a print job on a printer and starts its document. Returns the
+// printer context, or null: the printer does not exist, the copies are
+// outside 1 to GX_MAX_COPIES (or the printer's own range), the page size is
+// not positive, a file printer (or print to file) has no output file or
+// cannot create it, or the printer refuses the job. The copies field comes
+// back as the number of times each page has to be drawn: a CUPS printer
+// makes the copies itself (1 comes back, the job carries the "copies"
+// option); the file printers make none (the count asked comes back).
+// The context maps 1200 logical units to the inch (unitsX/unitsY are
+// taken as 1200 whatever they say) and has the page's size.
+GXAPI HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC abort);
+// Starts a page (the page of the size the job was opened with). 0 on
+// failure or when a page is already started.
+GXAPI BOOL gxStartPage(HDC dc);
+// Ends the page: PDF output shows the page; the PNG printer writes its
+// image. Asks the abort procedure, answering 0 when it says stop. 0 on
+// failure.
+GXAPI BOOL gxPrintPage(HDC dc);
+// Ends the document and hands it to its destination (a CUPS printer gets
+// the rest of the stream and the job is closed; a file is moved into
+// place), then deletes the context. A page still open is ended first.
+// 0 when the document could not be delivered; nothing is left under the
+// target name then.
+GXAPI BOOL gxClosePrinter(HDC dc);
+// Abandons the job: a CUPS job is cancelled, the file output is removed
+// (nothing is left under the target name, no temporary file stays), and
+// the context is deleted.
+GXAPI BOOL gxAbortPrinter(HDC dc);
+// The per-page copy count a driver would make: none does here, so 1
+// (each copy is drawn as its own page). 0 for a context that is no printer
+// job.
+GXAPI int32_t gxSetCopyCount(HDC dc, int32_t copies);
+
+// The CUPS job id of a printer context (0 for file printers or an unknown
+// context), and the number of pages ended so far.
+GXAPI int32_t gxPrinterJobId(HDC dc);
+GXAPI int32_t gxPrinterPageCount(HDC dc);

@@ -1,0 +1,194 @@
+// Print-engine output and the engine queue.
+#include "printing/engine.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gxmemman/path.h"
+#include "gxwin/imagefile.h"
+#include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
+
+namespace {
+
+// One queued page.
+struct ENGINEITEMSTR {
+  std::string imageFile;
+  int32_t device = 0, quality = 0, copies = 1;
+  KorvalineBitmapPrintEngine* engine = nullptr;  // one reference held
+  int32_t copyCounter = 0, copyTotal = 0, reserved = 0;
+  RECT page{};  // 1/1000 inch
+  std::u16string deviceName, documentName, parameters;
+};
+std::vector<ENGINEITEMSTR> g_queue;
+
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  path[n] = 0;
+  std::string p(path);
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+void FreeItem(ENGINEITEMSTR& item) {
+  if (!item.imageFile.empty()) std::remove(item.imageFile.c_str());
+  if (item.engine) item.engine->ops->Release(item.engine);
+  item.engine = nullptr;
+}
+
+int32_t DesignBlock(PRINTJOBSTR* job) {
+  const int32_t b = job->settings.designRange.block;
+  return b > 0 && b < PRN_MAX_BLOCKS ? b : 0;
+}
+
+int32_t MulDiv(int32_t v, int32_t num, int32_t den) {
+  const int64_t p = int64_t{v} * num;
+  return static_cast<int32_t>((p >= 0 ? p + den / 2 : p - den / 2) / den);
+}
+
+}  // namespace
+
+KorvalineBitmapPrintEngine* prnLoadEngine(const char* name) {
+  if (!name || !name[0]) return nullptr;
+  // Only a plain name: nothing from outside can point the loader at
+  // another folder.
+  for (const char* p = name; *p; ++p) {
+    const char c = *p;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return nullptr;
+  }
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) return nullptr;
+  void* module = dlopen((folder + name + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return nullptr;
+  auto init = reinterpret_cast<InitBitmapPrintEngineUnicodeProc>(dlsym(module, "InitBitmapPrintEngineUnicode"));
+  // The module stays loaded: engines and their items may outlive this call.
+  if (!init) return nullptr;
+  const std::u16string lib = kvos::ToUtf16(folder);
+  return init(lib.c_str(), u"");
+}
+
+void prnReleaseEngine(PRINTSETSTR* s) {
+  if (!s) return;
+  if (s->engine) s->engine->ops->Release(s->engine);
+  s->engine = nullptr;
+  s->addOnName[0] = 0;
+}
+
+void prnApplyCustomParams(PRINTJOBSTR* job) {
+  if (!job || !job->settings.engine) return;
+  GXCHAR text[2048];
+  prnCustomPrintParams(job, text, 2048);
+  job->settings.engine->ops->SetParams(job->settings.engine, 0, text);
+}
+
+int32_t prnStartEnginePage(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  if (!s.engine) return 0;
+  prnApplyCustomParams(job);
+  IMAGEGEOMSTR g{};
+  if (!s.engine->ops->GetImageGeometry(s.engine, 0, s.deviceIndex, s.deviceQuality, &g, s.jobSequence > 0, 0))
+    return 0;
+  if (g.resolution < 1 || g.resolution > 9600) return 0;
+  RECT label{};
+  if (!stkJobLabelRect(job, DesignBlock(job), 0, 1, 0x2, &label, nullptr)) return 0;
+  if (g.right == 0) g.right = MulDiv(label.right - label.left, g.resolution, PRN_UNITS);
+  if (g.bottom == 0) g.bottom = MulDiv(label.bottom - label.top, g.resolution, PRN_UNITS);
+  s.geometry = g;
+  const int64_t w = int64_t{g.right} - g.left, h = int64_t{g.bottom} - g.top;
+  if (w < 1 || h < 1 || w > 32767 || h > 32767) return 0;
+  HDC dc = gxGetDIBDC(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  if (!dc) return 0;
+  gxSetPseudoPrintDC(dc, TRUE);
+  gxSetDCLogPixels(dc, g.resolution, g.resolution);
+  gxSetTextAlign(dc, 24);
+  gxSetWindowOrg(dc, label.left, label.top, nullptr);
+  job->engineLabel = label;
+  job->output = dc;
+  return 1;
+}
+
+int32_t prnEndEnginePage(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  HDC dc = job->output;
+  job->output = nullptr;
+  if (!dc) return 0;
+  int32_t ok = 0;
+  GXCHAR temp[261] = {0};
+  GXIMG* image = gxGetIMGFromDC(dc);
+  if (image && gxGetTempFileName(nullptr, 261, temp)) {
+    const std::string path = kvos::ToUtf8(temp);
+    // The page in the engine's image type (BMP, JPEG or PNG) at its
+    // resolution.
+    if (gxSaveIMG(image, s.geometry.imageType, temp, s.geometry.resolution)) {
+      ENGINEITEMSTR item;
+      item.imageFile = path;
+      item.device = s.deviceIndex;
+      item.quality = s.deviceQuality;
+      item.copies = std::max(1, s.pageCopies);
+      item.engine = s.engine;
+      s.engine->ops->AddRef(s.engine);
+      const RECT& l = job->engineLabel;
+      item.page = RECT{MulDiv(l.left, 1000, PRN_UNITS), MulDiv(l.top, 1000, PRN_UNITS),
+                       MulDiv(l.right, 1000, PRN_UNITS), MulDiv(l.bottom, 1000, PRN_UNITS)};
+      item.deviceName = s.stockSetupName;
+      item.documentName = job->options.title;
+      GXCHAR params[2048];
+      prnCustomPrintParams(job, params, 2048);
+      item.parameters = params;
+      g_queue.push_back(std::move(item));
+      s.pageCopies = 0;
+      ok = 1;
+    } else {
+      std::remove(path.c_str());
+    }
+  }
+  if (image) gxFreeIMG(image);
+  gxDeleteDC(dc);
+  return ok;
+}
+
+int32_t prnRunEngineItems(PRINTJOBSTR* job, int32_t run) {
+  int32_t result = 1;
+  int32_t total = 0;
+  for (const ENGINEITEMSTR& i : g_queue) total += i.copies;
+  int32_t counter = 0;
+  size_t next = 0;
+  for (; run && next < g_queue.size(); ++next) {
+    ENGINEITEMSTR& item = g_queue[next];
+    item.copyCounter = counter;
+    item.copyTotal = total;
+    int32_t done = 0;
+    const std::u16string file = kvos::ToUtf16(item.imageFile);
+    while (done < item.copies) {
+      ++item.copyCounter;
+      int32_t due = item.copies - done;
+      item.engine->ops->SetParams(item.engine, 0, item.parameters.c_str());
+      result = item.engine->ops->PrintImage(item.engine, 0, item.device, item.quality, file.c_str(), &item.page, job,
+                                            item.copyCounter, item.copyTotal, item.reserved, item.deviceName.c_str(),
+                                            &due, item.documentName.c_str());
+      if (!result) break;
+      // An engine that claims no copy printed still moves the count on.
+      done += std::clamp(due, 1, item.copies - done);
+    }
+    counter = item.copyCounter;
+    if (!result) {
+      ++next;
+      FreeItem(item);
+      break;
+    }
+    FreeItem(item);
+  }
+  for (ENGINEITEMSTR& item : g_queue) FreeItem(item);
+  g_queue.clear();
+  return result;
+}
+
+int32_t prnEngineQueueLength() { return static_cast<int32_t>(g_queue.size()); }

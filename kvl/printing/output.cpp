@@ -1,0 +1,334 @@
+// Printer and PDF output of the sheet loops, and the label marks.
+#include "printing/output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+#include <string>
+
+
+#include "gxwin/imagefile.h"
+#include "gxwin/print.h"
+#include "kvos/utf.h"
+#include "printing/engine.h"
+#include "printing/printing.h"
+#include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+
+namespace {
+
+// The window library's printers: CUPS destinations and the file printers.
+// A printer context maps 1200 logical units to the inch; the options are
+// the library's record, field for field.
+static_assert(sizeof(PRNPRINTOPTS::title) == sizeof(tagPRINTOPTS::title));
+
+HDC LibraryOpen(const GXCHAR* name, PRNPRINTOPTS* o, int32_t (*)()) {
+  tagPRINTOPTS t{};
+  std::copy_n(o->title, 261, t.title);
+  t.unitsX = o->unitsX;
+  t.unitsY = o->unitsY;
+  t.copies = o->copies;
+  t.printToFile = o->printToFile;
+  std::copy_n(o->outputFile, 261, t.outputFile);
+  t.clip = o->clip;
+  t.portrait = o->portrait;
+  t.pageWidth = o->pageWidth;
+  t.pageHeight = o->pageHeight;
+  t.paperBin = o->paperBin;
+  HDC dc = gxOpenPrinter(name, &t, [](HDC, int32_t) -> BOOL { return prnAbortCallback() ? TRUE : FALSE; });
+  if (dc) o->copies = t.copies;
+  return dc;
+}
+int32_t LibraryStartPage(HDC dc) { return gxStartPage(dc) ? 1 : 0; }
+int32_t LibraryEndPage(HDC dc) { return gxPrintPage(dc) ? 1 : 0; }
+int32_t LibraryClose(HDC dc) { return gxClosePrinter(dc) ? 1 : 0; }
+int32_t LibraryAbort(HDC dc) { return gxAbortPrinter(dc) ? 1 : 0; }
+int32_t LibraryCopyCount(HDC dc, int32_t copies) { return gxSetCopyCount(dc, copies); }
+
+const PRNPRINTERAPI kLibraryPrinters{LibraryOpen, LibraryStartPage, LibraryEndPage,
+                                     LibraryClose, LibraryAbort,     LibraryCopyCount};
+const PRNPRINTERAPI* g_api = &kLibraryPrinters;
+
+}  // namespace
+
+const PRNPRINTERAPI* prnPrinterApi() { return g_api; }
+void prnSetPrinterApi(const PRNPRINTERAPI* api) { g_api = api ? api : &kLibraryPrinters; }
+
+
+int32_t prnAbortCallback() {
+  int32_t stop = 0;
+  // The print pump registered by the caller decides; without one the
+  // printing goes on unless the user cancelled.
+  if (!prnPrintPump(&stop)) return 0;
+  return stop ? 0 : 1;
+}
+
+void prnPathMoveTo(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y) {
+  if (dc) gxMoveTo(dc, x, y, nullptr);
+  else if (job && job->settings.pdf) job->settings.pdf->moveTo(job->settings.pdf, x, y);
+}
+
+void prnPathLineTo(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y) {
+  if (dc) gxLineTo(dc, x, y);
+  else if (job && job->settings.pdf) job->settings.pdf->lineTo(job->settings.pdf, x, y);
+}
+
+void prnPathStroke(HDC dc, PRINTJOBSTR* job) {
+  if (!dc && job && job->settings.pdf) job->settings.pdf->stroke(job->settings.pdf);
+}
+
+void prnDrawLabelMark(HDC dc, PRINTJOBSTR* job, const RECT* r, int32_t crop) {
+  if (!r) return;
+  HPEN pen = nullptr, old = nullptr;
+  if (dc) {
+    pen = gxCreatePen(crop ? 0 : 1, 1, 0);
+    old = gxSelectPen(dc, pen);
+  }
+  if (!crop) {
+    prnPathMoveTo(dc, job, r->left, r->top);
+    prnPathLineTo(dc, job, r->right, r->top);
+    prnPathLineTo(dc, job, r->right, r->bottom);
+    prnPathLineTo(dc, job, r->left, r->bottom);
+    prnPathLineTo(dc, job, r->left, r->top);
+    prnPathStroke(dc, job);
+  } else {
+    constexpr int32_t inch = PRN_UNITS;
+    const POINT segments[8][2] = {
+        {{r->left, r->top}, {r->left - inch, r->top}},         {{r->left, r->top}, {r->left, r->top - inch}},
+        {{r->right, r->top}, {r->right + inch, r->top}},       {{r->right, r->top}, {r->right, r->top - inch}},
+        {{r->right, r->bottom}, {r->right + inch, r->bottom}}, {{r->right, r->bottom}, {r->right, r->bottom + inch}},
+        {{r->left, r->bottom}, {r->left - inch, r->bottom}},   {{r->left, r->bottom}, {r->left, r->bottom + inch}},
+    };
+    for (const auto& s : segments) {
+      prnPathMoveTo(dc, job, s[0].x, s[0].y);
+      prnPathLineTo(dc, job, s[1].x, s[1].y);
+      prnPathStroke(dc, job);
+    }
+  }
+  if (dc) {
+    gxSelectPen(dc, old);
+    gxDeletePen(pen);
+  }
+}
+
+void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
+  if (!job) return;
+  HDC dc = job->output;
+  PRNPDFWRITER* pdf = prnOutputKind(&job->settings) == PRN_OUT_PDF ? job->settings.pdf : nullptr;
+  if (!dc && !pdf) return;
+  HPEN oldPen = dc ? gxSelectPen(dc, gxGetStockPen(21)) : nullptr;
+  // Every block the job prints: a block without a part of the job stock
+  // answers hidden.
+  const int32_t blocks = job->layoutSet ? std::min<int32_t>(stkJobBlockCount(job), PRN_MAX_BLOCKS) : PRN_MAX_BLOCKS;
+  auto used = [&](int32_t b) { return !stkJobBlockHidden(job, b) && job->settings.copiesPerDesign[b] > 0; };
+  if (crop) {
+    if (dc) gxSaveDC(dc);
+    else if (pdf->saveState) pdf->saveState(pdf);
+    for (int32_t b = 0; b < blocks; ++b) {
+      if (!used(b)) continue;
+      const int32_t labels = stkJobBlockLabelCount(job, b);
+      for (int32_t n = 0; n < labels; ++n) {
+        RECT r{};
+        if (!stkJobLabelRect(job, b, n, 1, 0x2, &r, nullptr)) continue;
+        if (dc) gxExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+        else pdf->excludeClipRect(pdf, r.left, r.top, r.right, r.bottom);
+      }
+    }
+  }
+  for (int32_t b = 0; b < blocks; ++b) {
+    if (!used(b)) continue;
+    const int32_t labels = stkJobBlockLabelCount(job, b);
+    for (int32_t n = 0; n < labels; ++n) {
+      RECT r{};
+      if (stkJobLabelRect(job, b, n, 1, 0, &r, nullptr)) prnDrawLabelMark(dc, job, &r, crop);
+    }
+  }
+  if (crop) {
+    if (dc) gxRestoreDC(dc, -1);
+    else if (pdf->restoreState) pdf->restoreState(pdf);
+  }
+  if (dc) gxSelectPen(dc, oldPen);
+}
+
+int32_t prnPageCopies(PRINTJOBSTR* job, int32_t due) {
+  if (!job) return 1;
+  switch (prnOutputKind(&job->settings)) {
+    case PRN_OUT_ENGINE:
+      job->settings.pageCopies = due;
+      return due;
+    case PRN_OUT_PDF:
+      return 1;
+    default:
+      break;
+  }
+  if (!job->device && !job->output) return 0;
+  if (job->copiesVary) {
+    const int32_t n = g_api->setCopyCount(job->output, due);
+    return n > 0 ? n : 1;
+  }
+  // The printer left 1: it makes every copy of each page itself. It left
+  // the count asked: each copy is a page of its own.
+  if (job->options.copies <= 1) return due;
+  return job->options.copies == due ? 1 : 0;
+}
+
+struct PRNOUTPUT {
+  HDC opened;
+};
+
+int32_t prnOpenOutput(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  const int32_t kind = prnOutputKind(&job->settings);
+  if (kind == PRN_OUT_PRINTER) {
+    if (job->device) return 1;
+    HDC dc = g_api->open(job->outputName, &job->options, prnAbortCallback);
+    if (!dc) return 0;
+    job->device = new PRNOUTPUT{dc};
+    return 1;
+  }
+  if (kind == PRN_OUT_PDF) {
+    PRINTSETSTR& s = job->settings;
+    if (!s.pdf) {
+      s.pdf = prnCreatePdfWriter();
+      s.pdfPageWidth = job->options.pageWidth;
+      s.pdfPageHeight = job->options.pageHeight;
+    }
+    return s.pdf ? 1 : 0;
+  }
+  return 1;
+}
+
+int32_t prnStartPage(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  const int32_t kind = prnOutputKind(&job->settings);
+  if (kind == PRN_OUT_PRINTER) {
+    if (!job->device) return 1;
+    if (!g_api->startPage(job->device->opened)) return 0;
+    HDC dc = job->device->opened;
+    if (!dc) return 0;
+    job->output = dc;
+    // Printer contexts draw 1200 logical units to the inch already.
+    gxSetTextAlign(dc, 24);
+    ++job->pagesStarted;
+    return 1;
+  }
+  if (kind == PRN_OUT_PDF) {
+    PRNPDFWRITER* pdf = job->settings.pdf;
+    return pdf && pdf->addPage(pdf, job->settings.pdfPageWidth, job->settings.pdfPageHeight) ? 1 : 0;
+  }
+  return kind == PRN_OUT_ENGINE ? prnStartEnginePage(job) : 0;
+}
+
+int32_t prnEndPage(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  const int32_t kind = prnOutputKind(&job->settings);
+  if (kind == PRN_OUT_PRINTER) {
+    if (!job->device) return 1;
+    const int32_t ok = g_api->endPage(job->device->opened);
+    job->output = nullptr;
+    return ok;
+  }
+  if (kind == PRN_OUT_ENGINE) return prnEndEnginePage(job);
+  return kind == PRN_OUT_PDF ? 1 : 0;
+}
+
+void prnCloseOutput(PRINTJOBSTR* job, int32_t abort) {
+  if (!job || !job->device) return;
+  if (job->output) txtReleaseDCFonts(job->output);
+  const int32_t ok = abort ? g_api->abort(job->device->opened) : g_api->close(job->device->opened);
+  if (!abort && !ok) job->failed = 1;
+  delete job->device;
+  job->device = nullptr;
+  job->output = nullptr;
+}
+
+namespace {
+
+// The window library's PDF writer behind the job's writer functions.
+struct LIBRARYPDF : PRNPDFWRITER {
+  GXPdf pdf;
+};
+GXPdf& Pdf(PRNPDFWRITER* w) { return static_cast<LIBRARYPDF*>(w)->pdf; }
+
+}  // namespace
+
+PRNPDFWRITER* prnCreatePdfWriter() {
+  auto* w = new LIBRARYPDF;
+  w->addPage = [](PRNPDFWRITER* self, double width, double height) -> int32_t {
+    return Pdf(self).AddPage(width, height) ? 1 : 0;
+  };
+  w->drawPng = [](PRNPDFWRITER* self, const char* file, double l, double t, double width, double height) -> int32_t {
+    return Pdf(self).DrawPng(kvos::ToUtf16(file).c_str(), l, t, width, height) ? 1 : 0;
+  };
+  w->moveTo = [](PRNPDFWRITER* self, double x, double y) { Pdf(self).MoveTo(x, y); };
+  w->lineTo = [](PRNPDFWRITER* self, double x, double y) { Pdf(self).LineTo(x, y); };
+  w->stroke = [](PRNPDFWRITER* self) { Pdf(self).Stroke(); };
+  w->excludeClipRect = [](PRNPDFWRITER* self, double l, double t, double r, double b) {
+    Pdf(self).ExcludeClipRect(l, t, r, b);
+  };
+  // The writer keeps no clip states: an exclusion holds to the end of its
+  // page, and marks are the last thing drawn on a sheet.
+  w->saveState = nullptr;
+  w->restoreState = nullptr;
+  w->saveToFile = [](PRNPDFWRITER* self, const GXCHAR* path) -> int32_t {
+    return Pdf(self).SaveToFile(path) ? 1 : 0;
+  };
+  w->destroy = [](PRNPDFWRITER* self) { delete static_cast<LIBRARYPDF*>(self); };
+  return w;
+}
+
+namespace {
+
+// The images of a PDF export: every temporary file made, and the file of
+// each design drawn so far.
+struct PDFIMAGES {
+  std::vector<std::string> files;
+  std::map<int64_t, std::string> designs;
+  std::string last;
+};
+PDFIMAGES* Images(PRINTJOBSTR* job, bool make) {
+  if (!job->pdfImages && make) job->pdfImages = new PDFIMAGES;
+  return static_cast<PDFIMAGES*>(job->pdfImages);
+}
+
+}  // namespace
+
+void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path) {
+  PDFIMAGES* im = Images(job, true);
+  im->files.push_back(path);
+  im->last = path;
+}
+
+int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
+  PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
+  if (!im || !r || !job->settings.pdf) return 0;
+  const auto it = im->designs.find(key);
+  if (it == im->designs.end()) return 0;
+  return job->settings.pdf->drawPng(job->settings.pdf, it->second.c_str(), r->left, r->top, r->right - r->left,
+                                    r->bottom - r->top)
+             ? 1
+             : 0;
+}
+
+void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key) {
+  PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
+  if (im && !im->last.empty()) im->designs[key] = im->last;
+}
+
+int32_t prnSavePdf(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  return s.pdf && s.pdfFile[0] && s.pdf->saveToFile(s.pdf, s.pdfFile) ? 1 : 0;
+}
+
+void prnDestroyPdf(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  if (s.pdf) s.pdf->destroy(s.pdf);
+  s.pdf = nullptr;
+  // The images were read by the writer; they go with it.
+  if (PDFIMAGES* im = Images(job, false)) {
+    for (const std::string& f : im->files) std::remove(f.c_str());
+    delete im;
+    job->pdfImages = nullptr;
+  }
+}

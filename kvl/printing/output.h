@@ -1,0 +1,86 @@
+// The outputs a print job draws on: an opened printer (a device context
+// per page) or a PDF writer (pages, placed images and vector paths), and
+// the label marks drawn on either after each sheet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "printing/printjob.h"
+
+// A printer as the sheet loops use it: the window library's printers
+// (gxOpenPrinter and its page calls), or another for tests.
+struct PRNPRINTERAPI {
+  // Opens the named printer with the options (the copies may be changed
+  // there: 1 means the printer makes every copy itself); null on failure.
+  HDC (*open)(const GXCHAR* name, PRNPRINTOPTS* options, int32_t (*abortProc)());
+  int32_t (*startPage)(HDC dc);
+  int32_t (*endPage)(HDC dc);
+  int32_t (*close)(HDC dc);  // the job is complete and sent on
+  int32_t (*abort)(HDC dc);  // nothing of the job is kept
+  int32_t (*setCopyCount)(HDC dc, int32_t copies);  // copies of the next page; 0 when not possible
+};
+// The printer functions in use (never null).
+const PRNPRINTERAPI* prnPrinterApi();
+// Replaces them (null: the window library's); for tests.
+void prnSetPrinterApi(const PRNPRINTERAPI* api);
+
+// A PDF writer: pages of a size, images placed on them, and paths.
+// Coordinates are 1/1200 inch from the page's top-left.
+struct PRNPDFWRITER {
+  int32_t (*addPage)(PRNPDFWRITER* self, double width, double height);
+  int32_t (*drawPng)(PRNPDFWRITER* self, const char* file, double left, double top, double width, double height);
+  void (*moveTo)(PRNPDFWRITER* self, double x, double y);
+  void (*lineTo)(PRNPDFWRITER* self, double x, double y);
+  void (*stroke)(PRNPDFWRITER* self);
+  void (*excludeClipRect)(PRNPDFWRITER* self, double left, double top, double right, double bottom);
+  void (*saveState)(PRNPDFWRITER* self);
+  void (*restoreState)(PRNPDFWRITER* self);
+  int32_t (*saveToFile)(PRNPDFWRITER* self, const GXCHAR* path);
+  void (*destroy)(PRNPDFWRITER* self);
+};
+
+// Paths on the job's output: its device context when there is one, else
+// its PDF writer; with neither nothing is drawn. Stroke has no effect on a
+// device context (its lines are drawn as they are given).
+void prnPathMoveTo(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y);
+void prnPathLineTo(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y);
+void prnPathStroke(HDC dc, PRINTJOBSTR* job);
+
+// One label's mark: a dashed outline (plain in PDF), or the eight crop
+// segments of one inch continuing its edges outwards.
+void prnDrawLabelMark(HDC dc, PRINTJOBSTR* job, const RECT* rect, int32_t cropMarks);
+// The marks of every used label of the sheet; crop marks never draw inside
+// a label or its margin.
+void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t cropMarks);
+
+// How many copies one output page stands for when `due` copies are still
+// to print: engines all of them, PDF 1, printers by the copy count the
+// opened printer left in the options. 0 reads as 1.
+int32_t prnPageCopies(PRINTJOBSTR* job, int32_t due);
+
+// Per page, for every output kind: open the output when it is not open,
+// start and end the page; close or abort at the end of the job.
+int32_t prnOpenOutput(PRINTJOBSTR* job);
+int32_t prnStartPage(PRINTJOBSTR* job);
+int32_t prnEndPage(PRINTJOBSTR* job);
+void prnCloseOutput(PRINTJOBSTR* job, int32_t abort);
+
+// A PDF export places the image of a design once drawn again wherever the
+// same design prints, as long as nothing on it changes from label to label
+// (no fields that change per label): key names block, design and side.
+// 1 when placed from an earlier image.
+int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* placement);
+void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key);
+// Notes a temporary image file of the export, deleted with the writer.
+void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path);
+
+// The job's PDF writer: made by prnOpenOutput for a PDF export (the
+// window library's writer), written to the job's PDF file, freed.
+PRNPDFWRITER* prnCreatePdfWriter();
+int32_t prnSavePdf(PRINTJOBSTR* job);
+void prnDestroyPdf(PRINTJOBSTR* job);
+
+// The abort procedure a printer asks between pages: pumps messages and
+// answers non-zero while printing may go on.
+int32_t prnAbortCallback();

@@ -1,0 +1,284 @@
+// The print job and its settings: the records every print of a label
+// document runs on (from the Print command, the command line, a control
+// file or the print manager), the job stock they print onto, and the
+// services of the sheet loops around them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "doc/layoutset.h"
+#include "kvprint/engine.h"
+#include "gxwin/gdi.h"
+#include "stocks/stocks.h"
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct PRINTREQSTR;
+struct PRNPDFWRITER;
+
+enum : int32_t {
+  PRN_MAX_BLOCKS = 25,
+  PRN_UNITS = 1200,  // logical units per inch of every print output
+};
+
+// Output kinds (PRINTSETSTR::outputKind).
+enum : int32_t {
+  PRN_OUT_PRINTER = 0,
+  PRN_OUT_ENGINE = 1,
+  PRN_OUT_PLAIN_PAPER = 2,  // an add-on stock on a standard printer: a printer everywhere else
+  PRN_OUT_PDF = 3,
+};
+
+// Label marks drawn after each sheet (PRINTSETSTR::labelMarks).
+enum : int32_t { PRN_MARKS_NONE = 0, PRN_MARKS_OUTLINES = 1, PRN_MARKS_CROP = 2 };
+
+// Side flags (PRINTSETSTR::sideFlags).
+enum : int16_t {
+  PRN_SIDE_REVERSE_BACK = 0x1,  // the back side takes the sheets in reverse order
+  PRN_SIDE_TURN_PROMPT = 0x2,   // ask the user to turn the paper before a back side
+  PRN_SIDE_ONE_AT_A_TIME = 0x4, // all sheets of one side before the next side
+};
+
+// Design range (PRINTSETSTR::designRange).
+struct PRNDESIGNRANGE {
+  int32_t block;
+  int32_t currentDesign;
+  int32_t first;
+  int32_t last;
+  int32_t mode;   // 0 off, 1 the current design only, 2 a range
+  int32_t count;
+};
+
+// The stock a job prints onto: the loaded record and, per block of the
+// layout, the 1-based stock part the block prints on (0 or less: the block
+// is not printed).
+struct PRNJOBSTOCK {
+  int32_t inUse;
+  LABELSTOCKSTR record;
+  int32_t parts[PRN_MAX_BLOCKS];
+  GXCHAR reference[262];
+  GXCHAR name[262];
+  LABELSTOCKFILESTR* file;  // the stock file the record was read from (not owned)
+  int32_t layout;           // layout index of the layout set the map is for
+};
+
+
+// The print settings.
+struct PRINTSETSTR {
+  int32_t taken;
+  GXCHAR blockStockRef[262];
+  GXCHAR blockStockName[512];
+  int32_t layoutIndex;
+  int32_t jobSequence;
+  int32_t quantity;
+  int32_t requestedCopies;
+  int32_t usePrintManager;
+  void* printManagerJob;
+  int32_t printOrigin;   // 0 interactive, 1 without a window, 2 the same to a named printer
+  int32_t labelMarks;    // PRN_MARKS_*
+  int32_t printBackgrounds;
+  int32_t quantityMode;  // 0 quantity entered, 1 sheets entered, 2 merge sets
+  int32_t sheets;
+  int32_t leadingPartial;
+  int32_t wholeSheets;
+  int32_t trailingPartial;
+  int32_t checkOverflow;
+  int32_t printToFile;
+  GXCHAR outputFile[261];
+  int32_t documentPrintFlag;
+  int32_t feedCorrection;
+  int32_t mergeMode;
+  int32_t mergeModeCompanion;
+  uint16_t printFlags;
+  uint32_t printFlags2;
+  int32_t recordBase;
+  int32_t firstMergeRecord, lastMergeRecord;
+  int32_t mergeRecords;
+  int32_t recordsInSource;
+  int32_t startPositions[PRN_MAX_BLOCKS];
+  int32_t copiesPerDesign[PRN_MAX_BLOCKS];
+  int32_t firstSheetSlot;
+  VIEWSTR* view;
+  LAYOUTSETSTR* layoutSet;
+  int32_t firstSide, endSide;
+  int16_t sideFlags;
+  PRNDESIGNRANGE designRange;
+  GXCHAR documentName[261];
+  GXCHAR documentPath[261];
+  PRNJOBSTOCK jobStock;
+  GXCHAR stockSetupName[128];
+  int32_t preview;
+  int32_t clipPrinting, optionsLoaded, settleOutput;
+  int32_t requestedFirstRecord, requestedLastRecord;
+  int32_t outputKind;
+  KorvalineBitmapPrintEngine* engine;  // one reference held
+  IMAGEGEOMSTR geometry;
+  // PDF export: the design being exported (origin, bitmap size in pixels,
+  // design and placement rectangles in 1/1200 inch), the resolution of
+  // rasterised designs, the page size in 1/1200 inch, the writer and file.
+  int32_t pdfOriginX, pdfOriginY;
+  int32_t pdfBitmapWidth, pdfBitmapHeight;
+  RECT pdfDesign;
+  int32_t pdfResolution;
+  RECT pdfPlacement;
+  int32_t pdfPageWidth, pdfPageHeight;
+  PRNPDFWRITER* pdf;
+  GXCHAR pdfFile[261];
+  int32_t deviceIndex;
+  int32_t deviceQuality;
+  GXCHAR addOnName[32];
+  GXCHAR deviceSetupName[128];
+  int32_t pageCopies;
+  void* currentEngineItem;
+  int32_t skipOutput;
+  int32_t severalDevices;
+  int32_t deviceShareCount, deviceShareIndex;
+};
+
+// The options a printer is opened with.
+struct PRNPRINTOPTS {
+  GXCHAR title[261];
+  int16_t unitsX, unitsY;  // 1200
+  int16_t copies;
+  int16_t reserved;
+  int16_t printToFile;
+  GXCHAR outputFile[261];
+  int16_t clip;
+  int16_t portrait;
+  int16_t pageWidth, pageHeight;  // 1/1200 inch
+  int16_t paperBin;
+};
+
+// The print counters of one block while a job runs.
+struct PRNBLOCKCOUNTERS {
+  int32_t currentDesign;  // next design of the block to print
+  int32_t firstPosition;  // label position of the block's next label on this sheet
+  int32_t labelsOnSheet;  // labels still to print on this sheet
+  int32_t mergeRecord;    // merge record the block is at (0 without merge)
+  int64_t labelsDone;     // labels printed before this point of the job
+};
+
+struct PRNOUTPUT;
+
+// The print job: one per running print.
+struct PRINTJOBSTR {
+  HDC output;  // printer context, engine page bitmap or PDF design bitmap
+  LAYOUTSETSTR* layoutSet;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  void* mergeSource;
+  PRINTSETSTR settings;
+  PRNPRINTOPTS options;
+  int16_t feedOffset;  // millimetres
+  GXCHAR outputName[512];  // whole: a printer name cut short could name another printer
+  HWND progressWindow;
+  HWND ownerWindow;
+  uint16_t savedDocumentFlags;
+  int32_t sides;
+  int32_t sheetsPerPage;
+  int32_t relayoutPerLabel;
+  int32_t copiesVary;
+  int32_t hideProgress;
+  int32_t exportedImages;
+  PRNBLOCKCOUNTERS counters[PRN_MAX_BLOCKS];
+  PRNOUTPUT* device;  // the opened printer (printer outputs)
+  RECT engineLabel;   // the label with its margins the engine page shows (1/1200 inch)
+  int32_t pagesStarted;
+  void* pdfImages;  // a PDF export's design images (output.cpp), freed with its writer
+  int32_t failed;  // set by a step that failed, for the message the caller gives
+};
+
+// ---------------------------------------------------------------------------
+// Output kinds.
+int32_t prnOutputKind(const PRINTSETSTR* settings);  // kind 2 reads as 0
+
+// ---------------------------------------------------------------------------
+// The job stock and the block map.
+PRNJOBSTOCK* prnJobStock(PRINTSETSTR* settings);
+// Frees the loaded record of a job stock in use and marks it unused.
+void prnReleaseJobStock(PRINTSETSTR* settings);
+// Makes the stock a reference names the job stock for the layout: its
+// parts matched to the layout's blocks by adaptive-design type (map: 25
+// entries as for stkMatchBlocks, or null: every block on the stock's
+// first part). 0 when the reference does not resolve or does not load.
+int32_t prnSetJobStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout, const GXCHAR* reference,
+                       const int32_t* map);
+// The layout's stock (the block's own stock reference when it has one,
+// else the layout's) as the job stock, every block on its own part.
+int32_t prnSetJobStockFromLayout(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout);
+// 1 when a job stock is set: index becomes the 0-based part, or -1 when the
+// block is not printed; 0 without one (index unchanged).
+int32_t prnMapBlockToPart(const PRINTSETSTR* settings, int32_t* index);
+// The first block (of blockCount) printing on the part: 1 with index
+// replaced; 1 unchanged without a job stock; 0 when no block prints on it.
+int32_t prnMapPartToBlock(const PRINTSETSTR* settings, int32_t blockCount, int32_t* index);
+
+// A length ("12.7mm", "1.5cm", "0.5": inches) in units of `scale` per inch.
+int32_t prnLengthToUnits(const GXCHAR* text, int32_t scale);
+// The export-image settings of a block: 1 when complete and usable.
+int32_t prnReadExportImageXml(PRINTJOBSTR* job, int32_t block, int32_t* type, RECT* rectangle, SIZE* size);
+// The same from the attribute's text.
+int32_t prnParseExportImageXml(const GXCHAR* text, int32_t* type, RECT* rectangle, SIZE* size);
+
+// The custom print parameters XML of the job stock, truncated to capacity
+// characters (terminator included). 1.
+int32_t prnCustomPrintParams(PRINTJOBSTR* job, GXCHAR* text, int32_t capacity);
+// The dbx content from the stock's "CustomPrintParamsXML" (taken as it is)
+// or, without it, the short form of "CustomPrintParams"; either may be null.
+std::u16string prnCustomParamsContent(const GXCHAR* xml, const GXCHAR* shortText);
+
+// ---------------------------------------------------------------------------
+// Quantities and the sheet walk.
+int32_t prnBlockDesignCount(const PRINTSETSTR* settings, int32_t blockIndex, int32_t blockDesigns, int32_t* first);
+// What the quantity rules need of the layout, besides the settings: the
+// labels of each block on one sheet, the designs of each block, the sheets
+// on one physical page, whether merging or counters rule out identical
+// sheets, and which blocks are switched off or hidden for the job stock.
+struct PRNSHEETPLAN {
+  int32_t blocks;
+  int32_t labelsPerSheet[PRN_MAX_BLOCKS];
+  int32_t designs[PRN_MAX_BLOCKS];
+  int32_t skip[PRN_MAX_BLOCKS];
+  int32_t sheetsPerPage;
+  int32_t hasCounters;
+};
+// Computes sheets, copies per design and the identical-sheet split into the
+// settings (the quantity or sheet count entered is taken from them). Sets
+// *raised when the entered sheet count had to grow. 0.
+int32_t prnComputeQuantities(PRINTSETSTR* settings, const PRNSHEETPLAN* plan, int32_t* raised);
+// The counters of every block at the start of sheet `sheet`.
+int32_t prnSeekSheet(const PRINTSETSTR* settings, const PRNSHEETPLAN* plan, int32_t sheet,
+                     PRNBLOCKCOUNTERS* counters);
+// One step of the side-by-side walk: side, page, its sheet numbers
+// [first, end) and whether the step is printed or only counted.
+struct PRNSHEETSTEP {
+  int32_t side;
+  int32_t page;
+  int32_t firstSheet, endSheet;
+  int32_t skip;
+};
+// Step i of the walk.
+void prnSheetStep(const PRINTSETSTR* settings, int32_t sheetsPerPage, int32_t i, PRNSHEETSTEP* step);
+// The steps of the walk (count = sides x sheets) into steps (room for max);
+// the number of steps, or -1 when max is too small.
+int32_t prnSheetSteps(const PRINTSETSTR* settings, int32_t sheetsPerPage, PRNSHEETSTEP* steps, int32_t max);
+// The copies of the identical-sheet groups: the one count shared by all
+// groups set, -1 when they differ, 1 when none is set.
+int32_t prnIdenticalCopies(const PRINTSETSTR* settings);
+// The groups of the identical-sheet walk for one side, in print order:
+// sheet numbers [first, end) and copies each.
+struct PRNSHEETGROUP {
+  int32_t firstSheet, endSheet;
+  int32_t copies;
+};
+int32_t prnIdenticalGroups(const PRINTSETSTR* settings, int32_t sheetsPerPage, int32_t side,
+                           PRNSHEETGROUP* groups);
+
+// ---------------------------------------------------------------------------
+// Job lifecycle.
+int32_t prnRunJob(PRINTJOBSTR* job);
+int32_t prnPrintCancelled(PRINTJOBSTR* job);
+// Whether a print job is running now.
+int32_t prnJobsRunning();

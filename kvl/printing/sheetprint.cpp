@@ -1,0 +1,267 @@
+// Sheet printing: the sheet loops and the rendering of one sheet.
+#include "printing/sheetprint.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "canvas/paint.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxmemman/path.h"
+#include "gxwin/gdiclip.h"
+#include "kvos/utf.h"
+#include "printing/output.h"
+#include "stocks/artclip.h"
+#include "stocks/board.h"
+#include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+
+namespace {
+
+PRNDESIGNDRAWER g_drawer = prnDrawStoredDesign;
+
+int32_t Layout(PRINTJOBSTR* job) { return job->settings.layoutIndex; }
+
+}  // namespace
+
+void prnSetDesignDrawer(PRNDESIGNDRAWER drawer) { g_drawer = drawer ? drawer : prnDrawStoredDesign; }
+
+int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design,
+                            int32_t side) {
+  // A PDF export has no page context: each design gets a bitmap of its own.
+  const bool pdf = job && prnOutputKind(&job->settings) == PRN_OUT_PDF;
+  if (!job || (!dc && !pdf) || !job->document || !job->layoutSet) return 0;
+  DOCUMENTSTR* d = job->document;
+  LAYOUTSETSTR* set = job->layoutSet;
+  const int32_t layout = Layout(job);
+  const int32_t page = stkDesignPageIndex(set, block, design, side ? 6 : 5, layout);
+  // A design without stored objects draws nothing; a PDF export still
+  // places its (blank) image, one per design.
+  const bool empty = page < 0 || page >= d->pageCount || !d->pages || !d->pages[page].firstObject;
+  if (empty && !pdf) return 1;
+  RECT onSheet, onPage;
+  int32_t angle = 0, unused = 0;
+  if (!stkJobLabelRect(job, block, position, side ? 2 : 1, 0, &onSheet, &angle) ||
+      !stkLabelRect(set, block, design, side ? 6 : 5, 0, &onPage, &unused, layout))
+    return 1;
+  RECT bleed{};
+  stkJobLabelRect(job, block, position, side ? 2 : 1, 0x2, &bleed, nullptr);
+  SIZE holeExtent{0, 0}, labelSize{0, 0};
+  stkBlockExtent(set, block, &holeExtent, 0x4 | 0x8, layout);
+  stkBlockExtent(set, block, &labelSize, 0x1 | 0x4 | 0x8, layout);
+  int32_t hole = 0, holeBleed = 0;
+  stkBlockCentreHole(set, block, layout, &hole, &holeBleed);
+  POINT shape[512];
+  LABELARTREFSTR* art = stkBlockArtRef(set, block, layout);
+  const int32_t corners = art ? stkArtClipPolygon(art, shape, &bleed, labelSize, angle) : 0;
+  const int64_t key = (int64_t{block} * 2 + (side ? 1 : 0)) * (int64_t{1} << 32) + static_cast<uint32_t>(design);
+  if (pdf && prnPdfPlaceKnownDesign(job, key, &bleed)) return 1;
+  HDC target = prnBeginPdfDesign(job, dc, &bleed);
+  if (!target) return 0;
+  gxSaveDC(target);
+  if (corners >= 3) gxIntersectClipPolygon(target, shape, corners);
+  else if (stkBlockFlags(set, block, layout) & 0x2000) gxIntersectClipEllipse(target, &bleed);
+  else gxIntersectClipRect(target, bleed.left, bleed.top, bleed.right, bleed.bottom);
+  stkClipCentreHole(target, &onSheet, holeExtent, hole, holeBleed, 1, 1, angle, 1);
+  const int32_t ox = (angle == 0 || angle == 270) ? onSheet.left : onSheet.right;
+  const int32_t oy = (angle == 0 || angle == 90) ? onSheet.top : onSheet.bottom;
+  gxOffsetWindowOrg(target, onPage.left - ox, onPage.top - oy, nullptr);
+  if (angle) gxRotateDC(target, angle * 100, onPage.left, onPage.top, nullptr);
+  VIEWSTR view{};
+  view.document = d;
+  view.zoom = 1200;
+  view.layout = layout;
+  view.block = block;
+  view.design = design;
+  view.currentPage = -1;
+  std::vector<OBJECTSTR*> order;
+  for (OBJECTSTR* o = empty ? nullptr : d->pages[page].firstObject; o && order.size() < 100000; o = o->next)
+    if (o->layout == layout && o->block == block && o->design == design) order.push_back(o);
+  int32_t result = PAINT_DONE;
+  const DRAWFLAGS passes[3] = {DF_PRINT | DF_SECOND_LAYER, DF_PRINT, DF_PRINT | DF_SECOND_LAYER | DF_UPPER_LAYER};
+  for (DRAWFLAGS pass : passes)
+    for (auto it = order.rbegin(); it != order.rend() && result == PAINT_DONE; ++it)
+      result = viewDrawObject(d, &view, *it, page, target, pass, -1, nullptr);
+  gxRestoreDC(target, -1);
+  txtReleaseDCFonts(target);
+  if (target != dc) {
+    prnEndPdfDesign(job, target);
+    if (job->failed) return 0;
+    prnPdfKeepDesign(job, key);
+  }
+  return result == PAINT_FAILED ? 0 : 1;
+}
+
+int32_t prnBuildSheetPlan(PRINTJOBSTR* job, PRNSHEETPLAN* plan) {
+  if (!job || !plan || !job->layoutSet) return 0;
+  *plan = PRNSHEETPLAN{};
+  LAYOUTSETSTR* set = job->layoutSet;
+  const int32_t layout = Layout(job);
+  if (layout < 0 || layout >= set->layoutCount || !set->blocks[layout]) return 0;
+  plan->blocks = std::clamp(stkJobBlockCount(job), 0, static_cast<int32_t>(PRN_MAX_BLOCKS));
+  plan->sheetsPerPage = std::max(1, stkLayoutSheetsPerStock(set, layout));
+  for (int32_t b = 0; b < plan->blocks; ++b) {
+    plan->labelsPerSheet[b] = std::max(0, stkJobBlockLabelCount(job, b));
+    plan->designs[b] = std::max(0, set->blocks[layout][b].designCount);
+    plan->skip[b] = stkJobBlockHidden(job, b) ? 1 : 0;
+  }
+  // Serial-number counters change from label to label: no two sheets are
+  // then alike.
+  plan->hasCounters = job->document && job->document->counterCount > 0 ? 1 : 0;
+  return 1;
+}
+
+HDC prnBeginPdfDesign(PRINTJOBSTR* job, HDC dc, const RECT* design) {
+  if (!job || prnOutputKind(&job->settings) != PRN_OUT_PDF || !design) return dc;
+  PRINTSETSTR& s = job->settings;
+  const int32_t dpi = std::clamp(s.pdfResolution > 0 ? s.pdfResolution : 300, 1, 2400);
+  s.pdfDesign = s.pdfPlacement = *design;
+  s.pdfOriginX = design->left;
+  s.pdfOriginY = design->top;
+  const int64_t w = int64_t{design->right - design->left} * dpi / PRN_UNITS;
+  const int64_t h = int64_t{design->bottom - design->top} * dpi / PRN_UNITS;
+  if (w < 1 || h < 1 || w > 32767 || h > 32767) {
+    job->failed = 1;
+    return nullptr;
+  }
+  s.pdfBitmapWidth = static_cast<int32_t>(w);
+  s.pdfBitmapHeight = static_cast<int32_t>(h);
+  HDC bitmap = gxGetDIBDC(s.pdfBitmapWidth, s.pdfBitmapHeight);
+  if (!bitmap) {
+    job->failed = 1;
+    return nullptr;
+  }
+  gxSetDCLogPixels(bitmap, dpi, dpi);
+  gxSetPseudoPrintDC(bitmap, TRUE);
+  gxSetTextAlign(bitmap, 24);
+  gxSetWindowOrg(bitmap, design->left, design->top, nullptr);
+  job->output = bitmap;
+  return bitmap;
+}
+
+HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc) {
+  if (!job || prnOutputKind(&job->settings) != PRN_OUT_PDF || !dc) return nullptr;
+  PRINTSETSTR& s = job->settings;
+  GXCHAR temp[261] = {0};
+  bool ok = gxGetTempFileName(nullptr, 261, temp) != 0;
+  const std::string path = kvos::ToUtf8(temp);
+  if (ok) prnPdfNoteImage(job, path);
+  ok = ok && gxSaveDCToPng(dc, path.c_str());
+  ok = ok && s.pdf &&
+       s.pdf->drawPng(s.pdf, path.c_str(), s.pdfPlacement.left, s.pdfPlacement.top,
+                      s.pdfPlacement.right - s.pdfPlacement.left, s.pdfPlacement.bottom - s.pdfPlacement.top);
+  gxDeleteDC(dc);
+  job->output = nullptr;
+  if (!ok) job->failed = 1;
+  return nullptr;
+}
+
+int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet, int32_t copies, int32_t side) {
+  if (!job || !plan) return 0;
+  PRINTSETSTR& s = job->settings;
+  prnSeekSheet(&s, plan, sheet, job->counters);
+  const int32_t spp = std::max(1, plan->sheetsPerPage);
+  const int32_t slot = static_cast<int32_t>((int64_t{sheet} + s.firstSheetSlot) % spp);
+  SIZE sheetSize{0, 0};
+  stkLayoutPageSize(job->layoutSet, &sheetSize, 0x4, Layout(job));
+  const POINT position{0, static_cast<int32_t>(std::min<int64_t>(int64_t{slot} * sheetSize.cy, INT32_MAX))};
+  const bool skip = s.skipOutput != 0;
+  const bool pdf = prnOutputKind(&s) == PRN_OUT_PDF;
+  HDC dc = skip ? nullptr : job->output;
+  if (dc) {
+    gxOffsetWindowOrg(dc, -position.x, -position.y, nullptr);
+    gxSetTextAlign(dc, 24);
+  }
+  int32_t ok = 1;
+  for (int32_t b = 0; b < plan->blocks && ok; ++b) {
+    PRNBLOCKCOUNTERS& c = job->counters[b];
+    const int32_t e = plan->labelsPerSheet[b];
+    if (plan->skip[b] || e <= 0) continue;
+    int32_t first = 0;
+    const int32_t designs = prnBlockDesignCount(&s, b, plan->designs[b], &first);
+    const int32_t labels = std::max(0, std::min(e - c.firstPosition, c.labelsOnSheet));
+    for (int32_t k = 0; k < labels && ok; ++k) {
+      if (!skip && (dc || pdf) && designs > 0) {
+        if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
+      }
+      if (designs > 0) c.currentDesign = (c.currentDesign + 1) % designs;
+      c.firstPosition = (c.firstPosition + 1) % e;
+      ++c.labelsDone;
+      if (ok && !skip && !prnAbortCallback()) ok = 0;
+    }
+    c.labelsOnSheet = static_cast<int32_t>(
+        std::max<int64_t>(0, c.labelsOnSheet - int64_t{labels} * std::max(1, copies)));
+  }
+  if (ok && !skip && s.labelMarks != PRN_MARKS_NONE) {
+    if (pdf) {
+      // Paths on a PDF page are placed with the sheet's offset applied by
+      // the writer's coordinates: only the first slot is marked there.
+      prnDrawLabelMarks(job, s.labelMarks == PRN_MARKS_CROP);
+    } else if (dc) {
+      prnDrawLabelMarks(job, s.labelMarks == PRN_MARKS_CROP);
+    }
+  }
+  if (dc) gxOffsetWindowOrg(dc, position.x, position.y, nullptr);
+  return ok;
+}
+
+int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
+  if (!job || !plan) return 0;
+  PRINTSETSTR& s = job->settings;
+  const int64_t count = int64_t{std::max(0, s.endSide - s.firstSide)} * std::max(0, s.sheets);
+  const bool wholeSkip = s.skipOutput != 0;
+  for (int64_t i = 0; i < count; ++i) {
+    // One step at a time, so a job of many sheets needs no table of them.
+    PRNSHEETSTEP st{};
+    s.skipOutput = wholeSkip;  // the share applies only when the whole loop prints
+    prnSheetStep(&s, plan->sheetsPerPage, static_cast<int32_t>(i), &st);
+    const bool skip = wholeSkip || st.skip;
+    s.skipOutput = skip ? 1 : 0;
+    if (!skip) {
+      if (!prnOpenOutput(job) || !prnStartPage(job)) {
+        s.skipOutput = wholeSkip;
+        return 0;
+      }
+    }
+    for (int32_t j = st.firstSheet; j < st.endSheet; ++j) {
+      if (!prnPrintSheet(job, plan, j, 1, st.side)) {
+        s.skipOutput = wholeSkip;
+        return 0;
+      }
+    }
+    if (!skip && !prnEndPage(job)) {
+      s.skipOutput = wholeSkip;
+      return 0;
+    }
+  }
+  s.skipOutput = wholeSkip;
+  return 1;
+}
+
+int32_t prnPrintIdenticalSheets(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
+  if (!job || !plan) return 0;
+  PRINTSETSTR& s = job->settings;
+  for (int32_t side = s.firstSide; side < s.endSide; ++side) {
+    PRNSHEETGROUP groups[3];
+    const int32_t n = prnIdenticalGroups(&s, plan->sheetsPerPage, side, groups);
+    for (int32_t g = 0; g < n; ++g) {
+      int32_t remaining = groups[g].copies;
+      while (remaining > 0) {
+        if (!prnOpenOutput(job)) return 0;
+        int32_t copies = prnPageCopies(job, remaining);
+        if (copies <= 0) copies = 1;
+        remaining -= copies;
+        if (!prnStartPage(job)) return 0;
+        for (int32_t j = groups[g].firstSheet; j < groups[g].endSheet; ++j)
+          if (!prnPrintSheet(job, plan, j, copies, side)) return 0;
+        if (!prnEndPage(job)) return 0;
+      }
+    }
+  }
+  return 1;
+}

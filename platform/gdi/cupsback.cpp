@@ -1,0 +1,270 @@
+// The CUPS back end: destinations, their media and jobs streamed as PDF.
+//
+// Every call that talks to a printer opens its own connection to the
+// destination (cupsConnectDest), so a scheduler queue and a printer reached
+// by URI are asked the same way, and a job's stream never shares its
+// connection with anything else.
+#include "printer_internal.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "kvos/trace.h"
+
+namespace kvgdi {
+
+namespace {
+
+constexpr int kConnectMs = 5000;
+
+void TraceLine(const std::string& line) {
+  if (kvos::TraceOn()) kvos::Trace("printer: " + line);
+}
+
+// The printers named in KV_IPP_PRINTERS ("name=uri;name=uri").
+struct UriPrinter {
+  std::string name, uri;
+};
+std::vector<UriPrinter> UriPrinters() {
+  std::vector<UriPrinter> out;
+  const char* env = std::getenv("KV_IPP_PRINTERS");
+  if (!env) return out;
+  std::string list = env;
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t end = list.find(';', at);
+    if (end == std::string::npos) end = list.size();
+    std::string item = list.substr(at, end - at);
+    const size_t eq = item.find('=');
+    if (eq != std::string::npos && eq > 0 && eq + 1 < item.size()) {
+      UriPrinter p{item.substr(0, eq), item.substr(eq + 1)};
+      // Only network printers: a file or device URI never comes from here.
+      if (p.uri.rfind("ipp://", 0) == 0 || p.uri.rfind("ipps://", 0) == 0) out.push_back(p);
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+// A destination by name: a printer of KV_IPP_PRINTERS, else the
+// scheduler's queue. Freed with cupsFreeDests(1, dest).
+cups_dest_t* FindDest(const std::string& name) {
+  if (name.empty()) return nullptr;
+  for (const UriPrinter& p : UriPrinters())
+    if (p.name == name) return cupsGetDestWithURI(p.name.c_str(), p.uri.c_str());
+  return cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+}
+
+// A connection to the destination: to the scheduler for its queues, to the
+// printer itself for a printer known only by its URI (such a destination
+// has a device URI and no scheduler URI).
+http_t* Connect(cups_dest_t* dest) {
+  char resource[1024];
+  const bool direct = !cupsGetOption("printer-uri-supported", dest->num_options, dest->options) &&
+                      cupsGetOption("device-uri", dest->num_options, dest->options);
+  return cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr,
+                         resource, sizeof resource, nullptr, nullptr);
+}
+
+}  // namespace
+
+std::vector<std::string> CupsDestinations(std::string* defaultName) {
+  std::vector<std::string> names;
+  std::string def;
+  cups_dest_t* dests = nullptr;
+  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < n; ++i) {
+    if (dests[i].instance) continue;  // instances share their queue's name
+    names.push_back(dests[i].name);
+    if (dests[i].is_default) def = dests[i].name;
+  }
+  cupsFreeDests(n, dests);
+  for (const UriPrinter& p : UriPrinters()) names.push_back(p.name);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  if (defaultName) *defaultName = def;
+  return names;
+}
+
+std::string CupsDefault() {
+  std::string def;
+  // The default queue alone: cupsGetNamedDest with no name asks for it.
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (dest) {
+    def = dest->name;
+    cupsFreeDests(1, dest);
+  }
+  return def;
+}
+
+bool CupsExists(const std::string& name) {
+  cups_dest_t* dest = FindDest(name);
+  if (!dest) return false;
+  cupsFreeDests(1, dest);
+  return true;
+}
+
+bool CupsQuery(const std::string& name, CupsFacts* facts) {
+  cups_dest_t* dest = FindDest(name);
+  if (!dest) return false;
+  bool ok = false;
+  http_t* http = Connect(dest);
+  cups_dinfo_t* info = http ? cupsCopyDestInfo(http, dest) : nullptr;
+  if (info) {
+    ok = true;
+    cups_size_t size{};
+    if (cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+      facts->width = size.width;
+      facts->length = size.length;
+      facts->left = size.left;
+      facts->top = size.top;
+      facts->right = size.right;
+      facts->bottom = size.bottom;
+      facts->media = size.media;
+    }
+    facts->mediaCount = std::max(0, cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT));
+    if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "media-source")) {
+      const int count = ippGetCount(a);
+      for (int i = 0; i < count; ++i)
+        if (const char* s = ippGetString(a, i, nullptr)) facts->bins.push_back(s);
+    }
+    if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
+      ipp_res_t units;
+      int y = 0;
+      int x = ippGetResolution(a, 0, &y, &units);
+      if (units == IPP_RES_PER_CM) x = x * 254 / 100;
+      if (x >= 1 && x <= 9600) facts->dpi = x;
+    }
+    if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "copies")) {
+      int upper = 1;
+      const int lower = ippGetRange(a, 0, &upper);
+      if (ippGetValueTag(a) == IPP_TAG_RANGE && lower >= 1 && upper >= lower) {
+        facts->copiesMin = lower;
+        facts->copiesMax = upper;
+      } else if (ippGetValueTag(a) == IPP_TAG_INTEGER) {
+        facts->copiesMax = std::max(1, ippGetInteger(a, 0));
+      }
+    }
+    cupsFreeDestInfo(info);
+  }
+  if (http) httpClose(http);
+  cupsFreeDests(1, dest);
+  return ok;
+}
+
+struct CupsJob {
+  cups_dest_t* dest = nullptr;
+  http_t* http = nullptr;
+  cups_dinfo_t* info = nullptr;
+  int id = 0;
+  bool failed = false;
+};
+
+namespace {
+
+void FreeJob(CupsJob* job) {
+  if (job->info) cupsFreeDestInfo(job->info);
+  if (job->http) httpClose(job->http);
+  if (job->dest) cupsFreeDests(1, job->dest);
+  delete job;
+}
+
+}  // namespace
+
+CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, std::string* error) {
+  auto* job = new CupsJob;
+  job->dest = FindDest(name);
+  if (!job->dest) {
+    if (error) *error = "no printer named " + name;
+    FreeJob(job);
+    return nullptr;
+  }
+  job->http = Connect(job->dest);
+  job->info = job->http ? cupsCopyDestInfo(job->http, job->dest) : nullptr;
+  if (!job->info) {
+    if (error) *error = name + " cannot be reached";
+    FreeJob(job);
+    return nullptr;
+  }
+  cups_option_t* opts = nullptr;
+  int nopts = 0;
+  nopts = cupsAddIntegerOption("copies", options.copies, nopts, &opts);
+  if (!options.media.empty()) nopts = cupsAddOption("media", options.media.c_str(), nopts, &opts);
+  if (!options.source.empty()) nopts = cupsAddOption("media-source", options.source.c_str(), nopts, &opts);
+  nopts = cupsAddOption("orientation-requested", options.landscape ? "4" : "3", nopts, &opts);
+  const std::string title = options.title.empty() ? std::string("Korvaline") : options.title;
+  ipp_status_t st = cupsCreateDestJob(job->http, job->dest, job->info, &job->id, title.c_str(), nopts, opts);
+  cupsFreeOptions(nopts, opts);
+  if (st > IPP_STATUS_OK_CONFLICTING || job->id <= 0) {
+    if (error) *error = name + " refused the job: " + cupsLastErrorString();
+    FreeJob(job);
+    return nullptr;
+  }
+  if (cupsStartDestDocument(job->http, job->dest, job->info, job->id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+                            1) != HTTP_STATUS_CONTINUE) {
+    if (error) *error = name + " refused the document: " + cupsLastErrorString();
+    CupsCancelJob(job);
+    return nullptr;
+  }
+  TraceLine("job " + std::to_string(job->id) + " on " + name);
+  return job;
+}
+
+bool CupsWrite(CupsJob* job, const unsigned char* data, size_t length) {
+  if (!job || job->failed) return false;
+  while (length > 0) {
+    const size_t n = std::min<size_t>(length, 1u << 20);
+    if (cupsWriteRequestData(job->http, reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
+      job->failed = true;
+      return false;
+    }
+    data += n;
+    length -= n;
+  }
+  return true;
+}
+
+bool CupsFinishJob(CupsJob* job) {
+  if (!job) return false;
+  bool ok = false;
+  if (!job->failed) {
+    const ipp_status_t st = cupsFinishDestDocument(job->http, job->dest, job->info);
+    ok = st <= IPP_STATUS_OK_CONFLICTING;
+    if (!ok) TraceLine("job " + std::to_string(job->id) + " not accepted: " + cupsLastErrorString());
+  }
+  if (!ok) {
+    CupsCancelJob(job);
+    return false;
+  }
+  TraceLine("job " + std::to_string(job->id) + " sent");
+  FreeJob(job);
+  return true;
+}
+
+void CupsCancelJob(CupsJob* job) {
+  if (!job) return;
+  // The stream's connection is in the middle of a request: cancel over a
+  // fresh one first, then end the upload properly, so the printer records
+  // a cancelled job rather than one aborted by a broken connection.
+  if (job->id > 0) {
+    http_t* http = Connect(job->dest);
+    if (http) {
+      cupsCancelDestJob(http, job->dest, job->id);
+      httpClose(http);
+    }
+    TraceLine("job " + std::to_string(job->id) + " cancelled");
+  }
+  if (job->http && !job->failed) cupsFinishDestDocument(job->http, job->dest, job->info);
+  if (job->http) {
+    httpClose(job->http);
+    job->http = nullptr;
+  }
+  FreeJob(job);
+}
+
+int32_t CupsJobId(const CupsJob* job) { return job ? job->id : 0; }
+
+}  // namespace kvgdi

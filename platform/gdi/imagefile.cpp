@@ -1,0 +1,454 @@
+// Image files (PNG through libpng, JPEG through libjpeg, BMP written here)
+// and the PDF writer over cairo's PDF surface.
+#include "gxwin/imagefile.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "gdi_internal.h"
+#include "kvos/utf.h"
+
+using namespace kvgdi;
+
+namespace {
+
+constexpr int32_t kMaxSide = 32767;
+
+// A file written beside its target and moved into place at the end.
+struct TempBeside {
+  std::string target, temp;
+  FILE* file = nullptr;
+  bool Open(const std::string& path) {
+    target = path;
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return false;
+    std::string name = dir + "/." + base + ".XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    temp = name;
+    file = fdopen(fd, "wb");
+    if (!file) {
+      close(fd);
+      unlink(temp.c_str());
+      temp.clear();
+      return false;
+    }
+    return true;
+  }
+  // Closes the file and moves it into place when ok; removes it otherwise.
+  bool Finish(bool ok) {
+    if (file) {
+      ok = fflush(file) == 0 && fsync(fileno(file)) == 0 && fchmod(fileno(file), 0644) == 0 && ok;
+      ok = fclose(file) == 0 && ok;
+      file = nullptr;
+    }
+    if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok && !temp.empty()) unlink(temp.c_str());
+    temp.clear();
+    return ok;
+  }
+  ~TempBeside() { Finish(false); }
+};
+
+bool PutLE16(FILE* f, uint32_t v) {
+  const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+  return fwrite(b, 1, 2, f) == 2;
+}
+bool PutLE32(FILE* f, uint32_t v) {
+  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  return fwrite(b, 1, 4, f) == 4;
+}
+
+// An opaque pixel's channels: a pixel with transparency is laid over
+// white.
+void Opaque(uint32_t p, bool mask, unsigned char* rgb) {
+  const uint32_t a = mask ? p >> 24 : 255;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t v = (p >> (16 - 8 * c)) & 0xFF;
+    rgb[c] = static_cast<unsigned char>((v * a + 255 * (255 - a) + 127) / 255);
+  }
+}
+
+bool WriteBmp(FILE* f, const GXIMG* img, int32_t dpi) {
+  const uint32_t rowBytes = (static_cast<uint32_t>(img->width) * 3 + 3) & ~3u;
+  const uint64_t imageBytes = static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(img->height);
+  if (imageBytes + 54 > 0xFFFFFFFFu) return false;
+  const uint32_t ppm = static_cast<uint32_t>(static_cast<int64_t>(dpi) * 10000 / 254);
+  // File header (14 bytes), then the 40-byte information header.
+  bool ok = fwrite("BM", 1, 2, f) == 2 && PutLE32(f, static_cast<uint32_t>(imageBytes + 54)) && PutLE16(f, 0) &&
+            PutLE16(f, 0) && PutLE32(f, 54);
+  ok = ok && PutLE32(f, 40) && PutLE32(f, static_cast<uint32_t>(img->width)) &&
+       PutLE32(f, static_cast<uint32_t>(img->height)) && PutLE16(f, 1) && PutLE16(f, 24) && PutLE32(f, 0) &&
+       PutLE32(f, static_cast<uint32_t>(imageBytes)) && PutLE32(f, ppm) && PutLE32(f, ppm) && PutLE32(f, 0) &&
+       PutLE32(f, 0);
+  std::vector<unsigned char> row(rowBytes, 0);
+  for (int32_t y = img->height - 1; ok && y >= 0; --y) {
+    const uint32_t* src = img->pixels.data() + static_cast<size_t>(y) * img->width;
+    for (int32_t x = 0; x < img->width; ++x) {
+      unsigned char rgb[3];
+      Opaque(src[x], img->mask != 0, rgb);
+      row[x * 3] = rgb[2];
+      row[x * 3 + 1] = rgb[1];
+      row[x * 3 + 2] = rgb[0];
+    }
+    ok = fwrite(row.data(), 1, rowBytes, f) == rowBytes;
+  }
+  return ok;
+}
+
+bool WritePng(FILE* f, const GXIMG* img, int32_t dpi) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(png ? &png : nullptr, nullptr);
+    return false;
+  }
+  const bool alpha = img->mask != 0;
+  const size_t channels = alpha ? 4 : 3;
+  std::vector<unsigned char> row(static_cast<size_t>(img->width) * channels);
+  bool ok = false;
+  if (!setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img->width), static_cast<png_uint_32>(img->height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 ppm = static_cast<png_uint_32>((static_cast<int64_t>(dpi) * 10000 + 127) / 254);
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < img->height; ++y) {
+      const uint32_t* src = img->pixels.data() + static_cast<size_t>(y) * img->width;
+      for (int32_t x = 0; x < img->width; ++x) {
+        unsigned char* d = row.data() + x * channels;
+        d[0] = static_cast<unsigned char>(src[x] >> 16);
+        d[1] = static_cast<unsigned char>(src[x] >> 8);
+        d[2] = static_cast<unsigned char>(src[x]);
+        if (alpha) d[3] = static_cast<unsigned char>(src[x] >> 24);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+bool WriteJpeg(FILE* f, const GXIMG* img, int32_t dpi) {
+  jpeg_compress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = JpegFail;
+  std::vector<unsigned char> row(static_cast<size_t>(img->width) * 3);
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, f);
+  info.image_width = static_cast<JDIMENSION>(img->width);
+  info.image_height = static_cast<JDIMENSION>(img->height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  info.write_JFIF_header = TRUE;
+  info.density_unit = 1;  // dots per inch
+  info.X_density = static_cast<UINT16>(dpi);
+  info.Y_density = static_cast<UINT16>(dpi);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const uint32_t* src = img->pixels.data() + static_cast<size_t>(info.next_scanline) * img->width;
+    for (int32_t x = 0; x < img->width; ++x) Opaque(src[x], img->mask != 0, row.data() + x * 3);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+GXIMG* gxGetIMGFromDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->kind != 3 || !dc->surface) return nullptr;
+  cairo_surface_flush(dc->surface);
+  const int w = cairo_image_surface_get_width(dc->surface);
+  const int h = cairo_image_surface_get_height(dc->surface);
+  const int stride = cairo_image_surface_get_stride(dc->surface);
+  const unsigned char* data = cairo_image_surface_get_data(dc->surface);
+  auto* img = new (std::nothrow) GXIMG;
+  if (!img) return nullptr;
+  img->width = w;
+  img->height = h;
+  img->pixels.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      // Premultiplied to straight alpha.
+      const uint32_t p = src[x], a = p >> 24;
+      uint32_t out = p;
+      if (a != 0 && a != 255) {
+        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+        out = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+      }
+      img->pixels[static_cast<size_t>(y) * w + x] = out;
+    }
+  }
+  return img;
+}
+
+void gxFreeIMG(GXIMG* image) { delete image; }
+
+BOOL gxSaveIMG(const GXIMG* image, int32_t type, const char16_t* path, int32_t dpi) {
+  if (!image || !path || !path[0] || dpi < 1 || dpi > 65535) return FALSE;
+  if (image->width < 1 || image->height < 1 || image->width > kMaxSide || image->height > kMaxSide ||
+      image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height))
+    return FALSE;
+  if (type != GX_IMG_JPEG && type != GX_IMG_PNG && type != GX_IMG_BMP) return FALSE;
+  TempBeside out;
+  if (!out.Open(kvos::ToUtf8(std::u16string(path)))) return FALSE;
+  bool ok = false;
+  switch (type) {
+    case GX_IMG_JPEG: ok = WriteJpeg(out.file, image, dpi); break;
+    case GX_IMG_PNG: ok = WritePng(out.file, image, dpi); break;
+    case GX_IMG_BMP: ok = WriteBmp(out.file, image, dpi); break;
+  }
+  return out.Finish(ok) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// The PDF writer
+
+struct GXPDFSTATE {
+  std::string temp;  // the document as written so far
+  FILE* file = nullptr;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  int32_t pages = 0;
+  bool failed = false;
+  bool pathOpen = false;
+  // Pictures by file, each embedded once.
+  std::map<std::string, cairo_surface_t*> pictures;
+  uint64_t nextId = 0;
+};
+
+namespace {
+
+constexpr double kPt = 72.0 / 1200.0;
+constexpr double kMaxPage = 1200.0 * 200;
+
+cairo_status_t WritePdf(void* closure, const unsigned char* data, unsigned int length) {
+  auto* s = static_cast<GXPDFSTATE*>(closure);
+  if (!s->file || fwrite(data, 1, length, s->file) != length) {
+    s->failed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The private temporary folder of the process's user.
+std::string TempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
+void Release(GXPDFSTATE* s) {
+  if (s->cr) cairo_destroy(s->cr);
+  s->cr = nullptr;
+  if (s->surface) {
+    cairo_surface_finish(s->surface);
+    cairo_surface_destroy(s->surface);
+  }
+  s->surface = nullptr;
+  for (auto& p : s->pictures) cairo_surface_destroy(p.second);
+  s->pictures.clear();
+  if (s->file) fclose(s->file);
+  s->file = nullptr;
+  if (!s->temp.empty()) unlink(s->temp.c_str());
+  s->temp.clear();
+}
+
+bool Finite(double v) { return v == v && v > -1e9 && v < 1e9; }
+
+}  // namespace
+
+GXPdf::GXPdf() : state_(new GXPDFSTATE) {}
+
+GXPdf::~GXPdf() {
+  Release(state_);
+  delete state_;
+}
+
+int32_t GXPdf::PageCount() const { return state_->pages; }
+
+BOOL GXPdf::AddPage(double width, double height) {
+  GXPDFSTATE* s = state_;
+  if (s->failed || !(width >= 1 && width <= kMaxPage) || !(height >= 1 && height <= kMaxPage)) return FALSE;
+  if (!s->surface) {
+    std::string name = TempFolder() + "/kvpdf.XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return FALSE;
+    s->temp = name;
+    s->file = fdopen(fd, "wb");
+    if (!s->file) {
+      close(fd);
+      s->failed = true;
+      return FALSE;
+    }
+    s->surface = cairo_pdf_surface_create_for_stream(WritePdf, s, width * kPt, height * kPt);
+    if (cairo_surface_status(s->surface) != CAIRO_STATUS_SUCCESS) {
+      s->failed = true;
+      return FALSE;
+    }
+    s->cr = cairo_create(s->surface);
+  } else {
+    cairo_show_page(s->cr);
+    cairo_pdf_surface_set_size(s->surface, width * kPt, height * kPt);
+  }
+  cairo_reset_clip(s->cr);
+  cairo_new_path(s->cr);
+  cairo_identity_matrix(s->cr);
+  cairo_scale(s->cr, kPt, kPt);
+  s->pathOpen = false;
+  ++s->pages;
+  return TRUE;
+}
+
+BOOL GXPdf::DrawPng(const char16_t* file, double left, double top, double width, double height) {
+  GXPDFSTATE* s = state_;
+  if (!s->cr || s->failed || !file || !Finite(left) || !Finite(top) || !(width > 0) || !(height > 0) ||
+      !Finite(width) || !Finite(height))
+    return FALSE;
+  const std::string path = kvos::ToUtf8(std::u16string(file));
+  cairo_surface_t* picture = nullptr;
+  auto it = s->pictures.find(path);
+  if (it != s->pictures.end()) {
+    picture = it->second;
+  } else {
+    picture = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(picture) < 1 ||
+        cairo_image_surface_get_height(picture) < 1) {
+      cairo_surface_destroy(picture);
+      return FALSE;
+    }
+    // One id per picture: cairo embeds it once however often it is placed.
+    const std::string id = "kvpdf-picture-" + std::to_string(++s->nextId);
+    auto* bytes = static_cast<unsigned char*>(malloc(id.size()));
+    if (bytes) {
+      memcpy(bytes, id.data(), id.size());
+      cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), free, bytes);
+    }
+    s->pictures[path] = picture;
+  }
+  const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+  // Each placement is a group of its own: the page's resources then name
+  // each group once, while every group refers to the one picture object
+  // (the PDF surface repeats a resource key when one picture is placed
+  // twice straight on a page).
+  cairo_save(s->cr);
+  cairo_new_path(s->cr);
+  cairo_push_group(s->cr);
+  cairo_translate(s->cr, left, top);
+  cairo_scale(s->cr, width / pw, height / ph);
+  cairo_set_source_surface(s->cr, picture, 0, 0);
+  cairo_rectangle(s->cr, 0, 0, pw, ph);
+  cairo_fill(s->cr);
+  cairo_pop_group_to_source(s->cr);
+  cairo_paint(s->cr);
+  cairo_restore(s->cr);
+  return TRUE;
+}
+
+BOOL GXPdf::MoveTo(double x, double y) {
+  if (!state_->cr || !Finite(x) || !Finite(y)) return FALSE;
+  cairo_move_to(state_->cr, x, y);
+  state_->pathOpen = true;
+  return TRUE;
+}
+
+BOOL GXPdf::LineTo(double x, double y) {
+  if (!state_->cr || !state_->pathOpen || !Finite(x) || !Finite(y)) return FALSE;
+  cairo_line_to(state_->cr, x, y);
+  return TRUE;
+}
+
+BOOL GXPdf::Stroke() {
+  if (!state_->cr) return FALSE;
+  cairo_save(state_->cr);
+  cairo_set_source_rgb(state_->cr, 0, 0, 0);
+  cairo_set_line_width(state_->cr, 0.5 / kPt);  // half a point
+  cairo_stroke(state_->cr);
+  cairo_restore(state_->cr);
+  state_->pathOpen = false;
+  return TRUE;
+}
+
+BOOL GXPdf::ExcludeClipRect(double left, double top, double right, double bottom) {
+  GXPDFSTATE* s = state_;
+  if (!s->cr || !Finite(left) || !Finite(top) || !Finite(right) || !Finite(bottom)) return FALSE;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  // Everything (far beyond any page) but the rectangle, by the even-odd
+  // rule, intersected with the clip in force.
+  cairo_new_path(s->cr);
+  cairo_rectangle(s->cr, -kMaxPage, -kMaxPage, 3 * kMaxPage, 3 * kMaxPage);
+  cairo_rectangle(s->cr, left, top, right - left, bottom - top);
+  s->pathOpen = false;
+  cairo_set_fill_rule(s->cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(s->cr);
+  cairo_set_fill_rule(s->cr, CAIRO_FILL_RULE_WINDING);
+  return TRUE;
+}
+
+BOOL GXPdf::SaveToFile(const char16_t* path) {
+  GXPDFSTATE* s = state_;
+  if (!path || !path[0] || !s->surface) {
+    Release(s);
+    return FALSE;
+  }
+  cairo_destroy(s->cr);
+  s->cr = nullptr;
+  cairo_surface_finish(s->surface);
+  bool ok = !s->failed && cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s->surface);
+  s->surface = nullptr;
+  ok = ok && fflush(s->file) == 0;
+  // Copied beside the target and moved into place (the private temporary
+  // folder may lie on another file system).
+  TempBeside out;
+  if (ok) ok = out.Open(kvos::ToUtf8(std::u16string(path)));
+  if (ok) {
+    rewind(s->file);
+    char buf[1 << 16];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof buf, s->file)) > 0) ok = fwrite(buf, 1, n, out.file) == n;
+    ok = ok && !ferror(s->file);
+  }
+  ok = out.Finish(ok);
+  Release(s);
+  s->failed = true;  // finished: no more pages
+  return ok ? TRUE : FALSE;
+}

@@ -1,0 +1,687 @@
+// The printer family: the current printer, the list of printers (CUPS
+// destinations, then the PDF and PNG file printers), printer facts, and
+// print jobs drawn on printer contexts.
+//
+// A job's document is written as it is drawn: a CUPS job streams its PDF
+// to the printer page by page; a file job writes a temporary file beside
+// its target, moved into place only when the job closes. An aborted or
+// failed job therefore leaves nothing under the target name and no
+// temporary file. The PDF bytes of a page are collected while the drawing
+// lock is held and sent after it is released, so a slow printer never
+// holds up measuring on other threads.
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+#include "gdi_internal.h"
+#include "gxwin/print.h"
+#include "kvos/trace.h"
+#include "kvos/utf.h"
+#include "printer_internal.h"
+
+using namespace kvgdi;
+
+struct GXPRINTJOB {
+  enum Kind { kCups, kPdfFile, kPngFiles } kind = kPdfFile;
+  std::u16string printer;
+  GXABORTPROC abort = nullptr;
+  // CUPS: the job and the PDF bytes not yet sent.
+  CupsJob* cups = nullptr;
+  std::string pending;
+  // Files: the target and the temporary file(s) written beside it.
+  std::string target;
+  std::string temp;  // the PDF being written
+  int fd = -1;
+  std::vector<std::string> pageTemps;  // PNG pages written so far
+  bool discard = false;  // dropping the job: bytes cairo still writes go nowhere
+  bool failed = false;
+  bool inPage = false;
+  int32_t pages = 0;
+  double widthPt = 0, heightPt = 0;
+  int32_t dpi = 1200;
+};
+
+namespace {
+
+void TraceLine(const std::string& line) {
+  if (kvos::TraceOn()) kvos::Trace("printer: " + line);
+}
+
+std::string U8(std::u16string_view s) { return kvos::ToUtf8(std::u16string(s)); }
+
+int32_t CopyOut(std::u16string_view text, char16_t* buffer, int32_t size) {
+  if (!buffer || size <= 0) return static_cast<int32_t>(text.size());
+  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
+  buffer[n] = 0;
+  return static_cast<int32_t>(n);
+}
+
+bool IsFilePrinter(std::u16string_view name) { return name == GX_PDF_PRINTER || name == GX_PNG_PRINTER; }
+
+// ---------------------------------------------------------------------------
+// The current printer
+
+std::mutex g_currentMutex;
+std::u16string g_chosen;  // empty: the system default
+
+std::u16string DefaultPrinter() { return kvos::ToUtf16(CupsDefault()); }
+
+std::u16string CurrentPrinter(bool* isDefault) {
+  std::u16string chosen;
+  {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    chosen = g_chosen;
+  }
+  if (isDefault) *isDefault = chosen.empty();
+  return chosen.empty() ? DefaultPrinter() : chosen;
+}
+
+}  // namespace
+
+int32_t gxGetCurrentPrinter(char16_t* buffer, int32_t size) {
+  const std::u16string name = CurrentPrinter(nullptr);
+  if (!buffer || size <= 0) return 0;
+  return CopyOut(name, buffer, size);
+}
+
+BOOL gxSetCurrentPrinter(const char16_t* name) {
+  std::u16string n = name ? name : u"";
+  if (n == u"Display") n.clear();
+  if (n.size() > static_cast<size_t>(GX_PRINTER_NAME_UNITS)) n.resize(GX_PRINTER_NAME_UNITS);
+  {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    g_chosen = n;
+  }
+  TraceLine(n.empty() ? std::string("the system default") : U8(n));
+  return TRUE;
+}
+
+BOOL gxIsUsingDefaultPrinter(char16_t* buffer, int32_t size) {
+  bool isDefault = false;
+  const std::u16string name = CurrentPrinter(&isDefault);
+  if (buffer && size > 0) CopyOut(name, buffer, size);
+  return isDefault ? TRUE : FALSE;
+}
+
+int32_t gxGetDefaultPrinter(char16_t* buffer, int32_t size) {
+  const std::u16string name = DefaultPrinter();
+  if (!buffer || size <= 0) return 0;
+  return CopyOut(name, buffer, size);
+}
+
+int32_t gxEnumPrintersSetup(BOOL withDefault, GXPRINTERENUMPROC proc, LPARAM user) {
+  if (!proc) return 0;
+  std::string def;
+  const std::vector<std::string> dests = CupsDestinations(&def);
+  int32_t count = 0;
+  if (withDefault && !def.empty()) {
+    const std::u16string display = u"Default Printer (" + kvos::ToUtf16(def) + u")";
+    ++count;
+    if (proc(u"", display.c_str(), user)) return count;
+  }
+  std::vector<std::u16string> names;
+  for (const std::string& d : dests) names.push_back(kvos::ToUtf16(d));
+  names.push_back(GX_PDF_PRINTER);
+  names.push_back(GX_PNG_PRINTER);
+  for (const std::u16string& n : names) {
+    ++count;
+    if (proc(n.c_str(), n.c_str(), user)) break;
+  }
+  return count;
+}
+
+BOOL gxPrinterExists(const char16_t* name) {
+  if (!name || !name[0]) return FALSE;
+  const std::u16string n = name;
+  if (IsFilePrinter(n)) return TRUE;
+  return CupsExists(U8(n)) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Facts
+
+namespace {
+
+// The media facts of a printer; the file printers offer a letter page
+// without margins at their own resolution.
+bool PrinterFacts(std::u16string_view name, CupsFacts* facts) {
+  if (name.empty()) return false;
+  if (IsFilePrinter(name)) {
+    facts->width = 21590;
+    facts->length = 27940;
+    facts->media = "na_letter_8.5x11in";
+    facts->dpi = name == GX_PNG_PRINTER ? GX_PNG_PRINTER_DPI : 1200;
+    facts->copiesMin = 1;
+    facts->copiesMax = GX_MAX_COPIES;
+    facts->mediaCount = 1;
+    return true;
+  }
+  return CupsQuery(U8(name), facts);
+}
+
+}  // namespace
+
+int32_t gxGetPrinterPaperCount(const char16_t* printer) {
+  if (!printer) return 0;
+  CupsFacts f;
+  if (!PrinterFacts(printer, &f)) return 0;
+  return f.mediaCount;
+}
+
+BOOL gxGetPrinterMedia(const char16_t* printer, GXPRINTERMEDIA* media) {
+  if (!printer || !media) return FALSE;
+  CupsFacts f;
+  if (!PrinterFacts(printer, &f)) return FALSE;
+  *media = GXPRINTERMEDIA{};
+  media->width = f.width;
+  media->length = f.length;
+  media->left = f.left;
+  media->top = f.top;
+  media->right = f.right;
+  media->bottom = f.bottom;
+  media->dpi = f.dpi;
+  media->copiesMin = f.copiesMin;
+  media->copiesMax = f.copiesMax;
+  CopyOut(kvos::ToUtf16(f.media), media->media, 64);
+  return TRUE;
+}
+
+BOOL gxPrinterOffsetsEx(HDC dc, BOOL portrait, const SIZE* /*page*/, RECT* margins) {
+  if (!margins) return FALSE;
+  *margins = RECT{};
+  std::u16string printer;
+  int32_t ppiX = 0, ppiY = 0, wExtX = 0, wExtY = 0, vExtX = 0, vExtY = 0;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!IsDC(dc) || dc->printer.empty()) return FALSE;
+    printer = dc->printer;
+    ppiX = dc->logPixelsX;
+    ppiY = dc->logPixelsY;
+    wExtX = dc->windowExtX;
+    wExtY = dc->windowExtY;
+    vExtX = dc->viewportExtX;
+    vExtY = dc->viewportExtY;
+  }
+  CupsFacts f;
+  if (!PrinterFacts(printer, &f)) return FALSE;
+  // Hundredths of a millimetre to device pixels, then to logical units.
+  auto logical = [](int32_t v, int32_t ppi, int32_t wExt, int32_t vExt) -> LONG {
+    if (vExt == 0) return 0;
+    const int64_t device = MulDivRound(v, ppi, 2540);
+    return static_cast<LONG>(std::llabs(MulDivRound(device, wExt, vExt)));
+  };
+  int32_t l = f.left, t = f.top, r = f.right, b = f.bottom;
+  if (!portrait) {  // the sheet is turned: its left edge is the media's bottom
+    l = f.bottom;
+    t = f.left;
+    r = f.top;
+    b = f.right;
+  }
+  margins->left = logical(l, ppiX, wExtX, vExtX);
+  margins->right = logical(r, ppiX, wExtX, vExtX);
+  margins->top = logical(t, ppiY, wExtY, vExtY);
+  margins->bottom = logical(b, ppiY, wExtY, vExtY);
+  return TRUE;
+}
+
+int32_t gxGetPaperBinInfo(const char16_t* printer, int32_t kind, int32_t bin, char16_t** names) {
+  if (names) *names = nullptr;
+  if (!printer) return 0;
+  CupsFacts f;
+  if (!PrinterFacts(printer, &f)) return 0;
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(f.bins.size(), 1000));
+  switch (kind) {
+    case 0: return count;
+    case 1: {
+      if (!names || count == 0) return 0;
+      auto* table = new (std::nothrow) char16_t[static_cast<size_t>(count) * GX_BIN_NAME_UNITS]();
+      if (!table) return 0;
+      for (int32_t i = 0; i < count; ++i)
+        CopyOut(kvos::ToUtf16(f.bins[i]), table + static_cast<size_t>(i) * GX_BIN_NAME_UNITS, GX_BIN_NAME_UNITS);
+      *names = table;
+      return count;
+    }
+    case 2: return bin >= 1 && bin <= count ? 1 : 0;
+    default: return 0;
+  }
+}
+
+void gxFreePrinterTable(char16_t* table) { delete[] table; }
+
+int32_t gxGetPaperBinPlacement(const char16_t*, int32_t) { return 0; }
+
+int32_t gxGetPaperSizeOrientation(const char16_t*, int32_t, int32_t, BOOL landscape) {
+  return landscape ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Information contexts of printers (gxCreateIC with a name, dc.cpp)
+
+namespace kvgdi {
+
+// The measuring context of a printer: 1200 pixels per inch over the
+// printable part of its default media. Null for a printer that does not
+// exist or cannot be asked.
+HDC NewPrinterIC(std::u16string_view printer) {
+  CupsFacts f;
+  if (!PrinterFacts(printer, &f)) return nullptr;
+  const int64_t w = std::max<int64_t>(1, MulDivRound(f.width - f.left - f.right, GX_MEASURE_DPI, 2540));
+  const int64_t h = std::max<int64_t>(1, MulDivRound(f.length - f.top - f.bottom, GX_MEASURE_DPI, 2540));
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* dc = new GXDC;
+  dc->kind = 1;
+  dc->logPixelsX = dc->logPixelsY = GX_MEASURE_DPI;
+  dc->horzRes = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
+  dc->vertRes = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
+  dc->viewportExtX = dc->viewportExtY = GX_MEASURE_DPI;
+  dc->font = StockFont();
+  dc->printer = std::u16string(printer);
+  Contexts().insert(dc);
+  return dc;
+}
+
+}  // namespace kvgdi
+
+// ---------------------------------------------------------------------------
+// Jobs
+
+namespace {
+
+bool WriteAll(int fd, const unsigned char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int length) {
+  auto* job = static_cast<GXPRINTJOB*>(closure);
+  if (job->discard) return CAIRO_STATUS_SUCCESS;
+  if (job->failed) return CAIRO_STATUS_WRITE_ERROR;
+  if (job->kind == GXPRINTJOB::kCups) {
+    job->pending.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  }
+  if (job->fd < 0 || !WriteAll(job->fd, data, length)) {
+    job->failed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A temporary file beside the target, created exclusively (mode 0600).
+int MakeTempBeside(const std::string& target, std::string* temp) {
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string name = dir + "/." + base + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) *temp = name;
+  return fd;
+}
+
+// Sends what the PDF surface produced so far to the printer (lock not
+// held).
+bool FlushToPrinter(GXPRINTJOB* job) {
+  if (job->kind != GXPRINTJOB::kCups || job->pending.empty()) return !job->failed;
+  std::string bytes;
+  bytes.swap(job->pending);
+  if (!CupsWrite(job->cups, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) job->failed = true;
+  return !job->failed;
+}
+
+// The file name of a PNG page: the target for the first page, then
+// "name-2.png", "name-3.png", ... beside it.
+std::string PngPageName(const std::string& target, int32_t page) {
+  if (page <= 1) return target;
+  const size_t slash = target.rfind('/');
+  const size_t dot = target.rfind('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = hasExt ? target.substr(0, dot) : target;
+  const std::string ext = hasExt ? target.substr(dot) : std::string();
+  return stem + "-" + std::to_string(page) + ext;
+}
+
+// Writes the page image of the PNG printer into a new temporary file
+// (lock held).
+bool WritePngPage(GXDC* dc) {
+  GXPRINTJOB* job = dc->job;
+  std::string temp;
+  const int fd = MakeTempBeside(PngPageName(job->target, job->pages + 1), &temp);
+  if (fd < 0) return false;
+  job->pageTemps.push_back(temp);
+  cairo_surface_flush(dc->surface);
+  const int w = cairo_image_surface_get_width(dc->surface);
+  const int h = cairo_image_surface_get_height(dc->surface);
+  const int stride = cairo_image_surface_get_stride(dc->surface);
+  const unsigned char* data = cairo_image_surface_get_data(dc->surface);
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 ppm = static_cast<png_uint_32>((job->dpi * 10000 + 127) / 254);
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      for (int x = 0; x < w; ++x) {
+        // Pages are opaque (painted white when started).
+        row[x * 3] = static_cast<unsigned char>(src[x] >> 16);
+        row[x * 3 + 1] = static_cast<unsigned char>(src[x] >> 8);
+        row[x * 3 + 2] = static_cast<unsigned char>(src[x]);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
+  if (fclose(f) != 0) ok = false;
+  return ok;
+}
+
+void ClearImage(GXDC* dc) {
+  cairo_save(dc->cr);
+  cairo_identity_matrix(dc->cr);
+  cairo_reset_clip(dc->cr);
+  cairo_set_operator(dc->cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(dc->cr, 1, 1, 1);
+  cairo_paint(dc->cr);
+  cairo_restore(dc->cr);
+}
+
+void RemoveOutputs(GXPRINTJOB* job) {
+  if (job->fd >= 0) {
+    close(job->fd);
+    job->fd = -1;
+  }
+  if (!job->temp.empty()) unlink(job->temp.c_str());
+  for (const std::string& t : job->pageTemps) unlink(t.c_str());
+  job->temp.clear();
+  job->pageTemps.clear();
+}
+
+// Takes a job context out of the registry (lock held), leaving its
+// surface to the caller.
+GXDC* TakeJobDC(HDC dc) {
+  if (!IsDC(dc) || !dc->job) return nullptr;
+  Contexts().erase(dc);
+  return dc;
+}
+
+void DeleteTakenDC(GXDC* dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (dc->cr) cairo_destroy(dc->cr);
+  if (dc->surface) cairo_surface_destroy(dc->surface);
+  dc->cr = nullptr;
+  dc->surface = nullptr;
+  delete dc->job;
+  dc->job = nullptr;
+  delete dc;
+}
+
+}  // namespace
+
+namespace kvgdi {
+
+void DropPrintJob(GXDC* dc) {
+  GXPRINTJOB* job = dc->job;
+  job->discard = true;
+  if (dc->surface) cairo_surface_finish(dc->surface);
+  if (job->cups) CupsCancelJob(job->cups);
+  job->cups = nullptr;
+  RemoveOutputs(job);
+  delete job;
+  dc->job = nullptr;
+}
+
+}  // namespace kvgdi
+
+HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC abort) {
+  if (!printer || !printer[0] || !options) return nullptr;
+  const std::u16string name = printer;
+  if (options->copies < 1 || options->copies > GX_MAX_COPIES) {
+    TraceLine("copies " + std::to_string(options->copies) + " out of range for " + U8(name));
+    return nullptr;
+  }
+  if (options->pageWidth <= 0 || options->pageHeight <= 0) {
+    TraceLine("no page size for " + U8(name));
+    return nullptr;
+  }
+  auto job = std::make_unique<GXPRINTJOB>();
+  job->printer = name;
+  job->abort = abort;
+  job->widthPt = options->pageWidth * 72.0 / 1200.0;
+  job->heightPt = options->pageHeight * 72.0 / 1200.0;
+  const std::u16string outFile(options->outputFile,
+                               std::find(options->outputFile, options->outputFile + 261, u'\0'));
+  const bool toFile = IsFilePrinter(name) || options->printToFile;
+  if (toFile) {
+    if (outFile.empty()) {
+      TraceLine("no output file for " + U8(name));
+      return nullptr;
+    }
+    job->target = kvos::ToUtf8(outFile);
+    job->kind = name == GX_PNG_PRINTER ? GXPRINTJOB::kPngFiles : GXPRINTJOB::kPdfFile;
+    if (!IsFilePrinter(name) && !gxPrinterExists(printer)) {
+      TraceLine("no printer named " + U8(name));
+      return nullptr;
+    }
+  } else {
+    job->kind = GXPRINTJOB::kCups;
+    CupsFacts facts;
+    if (!CupsQuery(U8(name), &facts)) {
+      TraceLine("no printer named " + U8(name));
+      return nullptr;
+    }
+    if (options->copies < facts.copiesMin || options->copies > facts.copiesMax) {
+      TraceLine("copies " + std::to_string(options->copies) + " out of range for " + U8(name));
+      return nullptr;
+    }
+    CupsJobOptions o;
+    const std::u16string title(options->title, std::find(options->title, options->title + 261, u'\0'));
+    o.title = kvos::ToUtf8(title);
+    o.copies = options->copies;
+    o.landscape = !options->portrait;
+    if (options->paperBin >= 1 && static_cast<size_t>(options->paperBin) <= facts.bins.size())
+      o.source = facts.bins[options->paperBin - 1];
+    std::string error;
+    job->cups = CupsStartJob(U8(name), o, &error);
+    if (!job->cups) {
+      TraceLine(error);
+      return nullptr;
+    }
+    options->copies = 1;  // the printer makes the copies
+  }
+  options->unitsX = options->unitsY = 1200;
+  options->feedOffset = 0;
+
+  GXPRINTJOB* raw = job.get();
+  cairo_surface_t* surface = nullptr;
+  int kind = 4;
+  int32_t dpi = 1200;
+  if (raw->kind == GXPRINTJOB::kPdfFile) {
+    raw->fd = MakeTempBeside(raw->target, &raw->temp);
+    if (raw->fd < 0) {
+      TraceLine("cannot write " + raw->target);
+      return nullptr;
+    }
+  }
+  if (raw->kind == GXPRINTJOB::kPngFiles) {
+    // Pages are written as they end: the folder must take files now.
+    const size_t slash = raw->target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : raw->target.substr(0, slash + 1);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(folder.c_str(), W_OK | X_OK) != 0) {
+      TraceLine("cannot write " + raw->target);
+      return nullptr;
+    }
+    kind = 3;
+    dpi = GX_PNG_PRINTER_DPI;
+    const int64_t w = MulDivRound(options->pageWidth, dpi, 1200), h = MulDivRound(options->pageHeight, dpi, 1200);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::max<int64_t>(1, w)),
+                                         static_cast<int>(std::max<int64_t>(1, h)));
+  } else {
+    surface = cairo_pdf_surface_create_for_stream(WriteJob, raw, raw->widthPt, raw->heightPt);
+  }
+  raw->dpi = dpi;
+  HDC dc = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    dc = NewDrawingDC(surface, kind, static_cast<int32_t>(MulDivRound(options->pageWidth, dpi, 1200)),
+                      static_cast<int32_t>(MulDivRound(options->pageHeight, dpi, 1200)), dpi);
+    if (dc) {
+      dc->printer = name;
+      dc->job = job.release();
+      if (kind == 3) ClearImage(dc);
+    }
+  }
+  if (!dc) {
+    if (raw->cups) CupsCancelJob(raw->cups);
+    raw->cups = nullptr;
+    RemoveOutputs(raw);
+    return nullptr;
+  }
+  TraceLine("open " + U8(name) + (toFile ? " -> " + raw->target : std::string()));
+  return dc;
+}
+
+BOOL gxStartPage(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || !dc->job || dc->job->inPage || dc->job->failed) return FALSE;
+  dc->job->inPage = true;
+  if (dc->kind == 4) cairo_pdf_surface_set_size(dc->surface, dc->job->widthPt, dc->job->heightPt);
+  return TRUE;
+}
+
+BOOL gxPrintPage(HDC dc) {
+  GXPRINTJOB* job = nullptr;
+  GXABORTPROC abort = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!IsDC(dc) || !dc->job || !dc->job->inPage) return FALSE;
+    job = dc->job;
+    job->inPage = false;
+    if (dc->kind == 4) {
+      cairo_show_page(dc->cr);
+      if (cairo_surface_status(dc->surface) != CAIRO_STATUS_SUCCESS) job->failed = true;
+    } else {
+      if (!WritePngPage(dc)) job->failed = true;
+      ClearImage(dc);
+    }
+    if (!job->failed) ++job->pages;
+    abort = job->abort;
+  }
+  if (!FlushToPrinter(job)) return FALSE;
+  if (job->failed) return FALSE;
+  if (abort && !abort(dc, 0)) return FALSE;
+  return TRUE;
+}
+
+BOOL gxClosePrinter(HDC dc) {
+  GXDC* taken = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    taken = TakeJobDC(dc);
+    if (!taken) return FALSE;
+    GXPRINTJOB* job = taken->job;
+    if (job->inPage) {
+      job->inPage = false;
+      if (taken->kind == 4) cairo_show_page(taken->cr);
+      else if (!WritePngPage(taken)) job->failed = true;
+      if (!job->failed) ++job->pages;
+    }
+    if (taken->kind == 4) {
+      cairo_surface_finish(taken->surface);
+      if (cairo_surface_status(taken->surface) != CAIRO_STATUS_SUCCESS) job->failed = true;
+    }
+  }
+  GXPRINTJOB* job = taken->job;
+  bool ok = FlushToPrinter(job) && !job->failed && job->pages > 0;
+  if (job->kind == GXPRINTJOB::kCups) {
+    if (ok) ok = CupsFinishJob(job->cups);
+    else CupsCancelJob(job->cups);
+    job->cups = nullptr;
+  } else if (ok && job->kind == GXPRINTJOB::kPdfFile) {
+    ok = fsync(job->fd) == 0 && fchmod(job->fd, 0644) == 0;
+    ok = close(job->fd) == 0 && ok;
+    job->fd = -1;
+    ok = ok && rename(job->temp.c_str(), job->target.c_str()) == 0;
+    if (ok) job->temp.clear();
+  } else if (ok && job->kind == GXPRINTJOB::kPngFiles) {
+    for (size_t i = 0; ok && i < job->pageTemps.size(); ++i) {
+      const std::string final = PngPageName(job->target, static_cast<int32_t>(i + 1));
+      ok = chmod(job->pageTemps[i].c_str(), 0644) == 0 && rename(job->pageTemps[i].c_str(), final.c_str()) == 0;
+      if (ok) job->pageTemps[i].clear();
+    }
+    if (!ok) {
+      // Pages already moved into place are part of a failed job: take them back.
+      for (size_t i = 0; i < job->pageTemps.size(); ++i)
+        if (job->pageTemps[i].empty()) unlink(PngPageName(job->target, static_cast<int32_t>(i + 1)).c_str());
+    }
+    std::erase(job->pageTemps, std::string());
+  }
+  RemoveOutputs(job);
+  TraceLine("close " + U8(job->printer) + (ok ? " -> " + std::to_string(job->pages) + " page(s)" : " -> failed"));
+  DeleteTakenDC(taken);
+  return ok ? TRUE : FALSE;
+}
+
+BOOL gxAbortPrinter(HDC dc) {
+  GXDC* taken = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    taken = TakeJobDC(dc);
+    if (!taken) return FALSE;
+    taken->job->discard = true;
+    if (taken->kind == 4) cairo_surface_finish(taken->surface);
+  }
+  GXPRINTJOB* job = taken->job;
+  if (job->cups) CupsCancelJob(job->cups);
+  job->cups = nullptr;
+  RemoveOutputs(job);
+  TraceLine("abort " + U8(job->printer));
+  DeleteTakenDC(taken);
+  return TRUE;
+}
+
+int32_t gxSetCopyCount(HDC dc, int32_t /*copies*/) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return IsDC(dc) && dc->job ? 1 : 0;
+}
+
+int32_t gxPrinterJobId(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return IsDC(dc) && dc->job ? CupsJobId(dc->job->cups) : 0;
+}
+
+int32_t gxPrinterPageCount(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return IsDC(dc) && dc->job ? dc->job->pages : 0;
+}

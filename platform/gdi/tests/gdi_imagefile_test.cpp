@@ -1,0 +1,215 @@
+// Image files and the PDF writer: the resolution fields of PNG, JPEG and
+// BMP files against bytes built by hand from each format's layout, what
+// fails, and PDF documents read back with poppler's tools.
+#include "gxwin/imagefile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+#include "printer_tools.h"
+
+namespace {
+
+using kvtest::printer::FileNames;
+using kvtest::printer::Output;
+
+std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// 3 x 2 pixels: red, green, blue / white, black, half-transparent grey.
+GXIMG Sample(int32_t mask) {
+  GXIMG img;
+  img.width = 3;
+  img.height = 2;
+  img.mask = mask;
+  img.pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0x80808080};
+  return img;
+}
+
+std::string LE32(uint32_t v) {
+  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+TEST(ImageFiles, BmpHeaderAndRows) {
+  const std::string dir = kvtest::NewTempDir("bmp");
+  const GXIMG img = Sample(0);
+  ASSERT_TRUE(gxSaveIMG(&img, GX_IMG_BMP, U(dir + "/a.bmp").c_str(), 300));
+  const std::string bmp = kvtest::ReadFile(dir + "/a.bmp");
+  // Rows of 3 pixels are 9 bytes, padded to 12; two rows: 24 bytes after
+  // the 54 bytes of headers. 300 dpi = 300 * 10000 / 254 = 11811 pixels per
+  // metre (0x2E23).
+  std::string want = "BM" + LE32(78) + std::string(4, '\0') + LE32(54);
+  want += LE32(40) + LE32(3) + LE32(2) + std::string("\x01\x00\x18\x00", 4) + LE32(0) + LE32(24) +
+          LE32(11811) + LE32(11811) + LE32(0) + LE32(0);
+  // Bottom row first (white, black, grey taken as opaque), blue-green-red.
+  want += std::string("\xFF\xFF\xFF\x00\x00\x00\x80\x80\x80\x00\x00\x00", 12);
+  want += std::string("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00\x00\x00\x00", 12);
+  EXPECT_EQ(bmp, want);
+}
+
+TEST(ImageFiles, PngAndJpegCarryTheirResolution) {
+  const std::string dir = kvtest::NewTempDir("res");
+  struct Case {
+    int32_t dpi;
+    std::string ppm;  // pHYs value, 4 bytes big-endian
+  } cases[] = {{300, std::string("\x00\x00\x2E\x23", 4)},   // 11811.02
+               {96, std::string("\x00\x00\x0E\xC4", 4)},    // 3779.53 -> 3780
+               {1200, std::string("\x00\x00\xB8\x8C", 4)}};  // 47244.09
+  for (const Case& c : cases) {
+    const std::string png = dir + "/" + std::to_string(c.dpi) + ".png";
+    const std::string jpg = dir + "/" + std::to_string(c.dpi) + ".jpg";
+    const GXIMG img = Sample(1);
+    ASSERT_TRUE(gxSaveIMG(&img, GX_IMG_PNG, U(png).c_str(), c.dpi));
+    ASSERT_TRUE(gxSaveIMG(&img, GX_IMG_JPEG, U(jpg).c_str(), c.dpi));
+    const std::string p = kvtest::ReadFile(png);
+    // IHDR: 3 x 2, 8 bits, RGBA (the mask is kept).
+    EXPECT_EQ(p.substr(8, 18), std::string("\x00\x00\x00\x0DIHDR\x00\x00\x00\x03\x00\x00\x00\x02\x08\x06", 18));
+    const size_t phys = p.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    EXPECT_EQ(p.substr(phys - 4, 17), std::string("\x00\x00\x00\x09pHYs", 8) + c.ppm + c.ppm + "\x01") << c.dpi;
+    // JFIF APP0: length 16, "JFIF\0", version 1.01, units 1 (dpi), X and
+    // Y density big-endian, no thumbnail.
+    const std::string j = kvtest::ReadFile(jpg);
+    const std::string d{char(c.dpi >> 8), char(c.dpi & 0xFF)};
+    EXPECT_EQ(j.substr(0, 20), std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01", 14) + d + d +
+                                   std::string("\x00\x00", 2))
+        << c.dpi;
+  }
+  // An opaque image is saved without an alpha channel (colour type 2).
+  const GXIMG opaque = Sample(0);
+  ASSERT_TRUE(gxSaveIMG(&opaque, GX_IMG_PNG, U(dir + "/o.png").c_str(), 300));
+  EXPECT_EQ(kvtest::ReadFile(dir + "/o.png")[25], '\x02');
+}
+
+TEST(ImageFiles, WhatCannotBeSavedLeavesNothing) {
+  const std::string dir = kvtest::NewTempDir("bad");
+  const GXIMG good = Sample(0);
+  GXIMG empty;
+  GXIMG short_ = Sample(0);
+  short_.pixels.pop_back();  // fewer pixels than the size claims
+  GXIMG huge = Sample(0);
+  huge.width = 40000;
+  struct Case {
+    const char* what;
+    const GXIMG* img;
+    int32_t type, dpi;
+    std::string path;
+  } cases[] = {
+      {"no image", nullptr, GX_IMG_PNG, 300, dir + "/a.png"},
+      {"empty image", &empty, GX_IMG_PNG, 300, dir + "/a.png"},
+      {"pixels missing", &short_, GX_IMG_BMP, 300, dir + "/a.bmp"},
+      {"too wide", &huge, GX_IMG_BMP, 300, dir + "/a.bmp"},
+      {"unknown type", &good, 19, 300, dir + "/a.tif"},
+      {"no resolution", &good, GX_IMG_JPEG, 0, dir + "/a.jpg"},
+      {"resolution too high", &good, GX_IMG_JPEG, 70000, dir + "/a.jpg"},
+      {"folder missing", &good, GX_IMG_PNG, 300, dir + "/none/a.png"},
+      {"no name", &good, GX_IMG_PNG, 300, ""},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(gxSaveIMG(c.img, c.type, U(c.path).c_str(), c.dpi)) << c.what;
+  EXPECT_TRUE(FileNames(dir).empty());
+}
+
+// A PNG of w x h pixels, all of one colour, saved through gxSaveIMG.
+std::string SolidPng(const std::string& dir, const std::string& name, int32_t w, int32_t h, uint32_t colour) {
+  GXIMG img;
+  img.width = w;
+  img.height = h;
+  img.pixels.assign(static_cast<size_t>(w) * h, colour);
+  const std::string path = dir + "/" + name;
+  EXPECT_TRUE(gxSaveIMG(&img, GX_IMG_PNG, U(path).c_str(), 300));
+  return path;
+}
+
+TEST(PdfWriter, PagesPicturesLinesAndClip) {
+  const std::string dir = kvtest::NewTempDir("pdf");
+  const std::string black = SolidPng(dir, "black.png", 30, 30, 0xFF000000);
+  const std::string out = dir + "/out.pdf";
+  {
+    GXPdf pdf;
+    EXPECT_FALSE(pdf.DrawPng(U(black).c_str(), 0, 0, 1200, 1200));  // no page yet
+    ASSERT_TRUE(pdf.AddPage(14400, 7200));  // 12 x 6 in
+    // The same picture on two places of page 1 and once on page 2.
+    ASSERT_TRUE(pdf.DrawPng(U(black).c_str(), 1200, 1200, 1200, 1200));
+    ASSERT_TRUE(pdf.DrawPng(U(black).c_str(), 4800, 1200, 2400, 1200));
+    // A line across the page at 4 in, kept out of the rectangle from 5 to 7 in.
+    ASSERT_TRUE(pdf.ExcludeClipRect(6000, 3600, 8400, 6000));
+    ASSERT_TRUE(pdf.MoveTo(0, 4800));
+    ASSERT_TRUE(pdf.LineTo(14400, 4800));
+    ASSERT_TRUE(pdf.Stroke());
+    ASSERT_TRUE(pdf.AddPage(7200, 7200));  // 6 x 6 in: the clip is gone
+    ASSERT_TRUE(pdf.DrawPng(U(black).c_str(), 0, 0, 600, 600));
+    ASSERT_TRUE(pdf.MoveTo(0, 4800));
+    ASSERT_TRUE(pdf.LineTo(7200, 4800));
+    ASSERT_TRUE(pdf.Stroke());
+    EXPECT_FALSE(pdf.DrawPng(U(dir + "/none.png").c_str(), 0, 0, 10, 10));
+    EXPECT_EQ(pdf.PageCount(), 2);
+    EXPECT_TRUE(FileNames(dir) == (std::vector<std::string>{"black.png"}));  // nothing under the name yet
+    ASSERT_TRUE(pdf.SaveToFile(U(out).c_str()));
+    EXPECT_FALSE(pdf.AddPage(100, 100));  // finished
+  }
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"black.png", "out.pdf"}));
+  EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{}) << "temporary files left";
+  EXPECT_EQ(kvtest::printer::Run("qpdf --check '" + out + "' >/dev/null 2>&1"), 0);
+  const std::string info = kvtest::printer::PdfInfo(out);
+  EXPECT_EQ(kvtest::printer::PdfField(info, "Pages"), "2");
+  EXPECT_EQ(Output("pdfinfo -f 1 -l 2 '" + out + "' | grep '^Page .* size'"),
+            "Page    1 size:  864 x 432 pts\nPage    2 size:  432 x 432 pts\n");
+  // Three placements, one embedded picture object: every line of the list
+  // names the same object number.
+  const std::string list = Output("pdfimages -list '" + out + "'");
+  std::vector<std::string> objects;
+  size_t at = list.find('\n', list.find("-----"));
+  while (at != std::string::npos && at + 1 < list.size()) {
+    const size_t end = list.find('\n', at + 1);
+    const std::string line = list.substr(at + 1, end - at - 1);
+    char kind[16];
+    int page, num, w, h, object;
+    if (sscanf(line.c_str(), "%d %d %15s %d %d %*s %*d %*d %*s %*s %d", &page, &num, kind, &w, &h, &object) == 6) {
+      EXPECT_EQ(w, 30);
+      objects.push_back(std::to_string(object));
+    }
+    at = end;
+  }
+  ASSERT_EQ(objects.size(), 3u) << list;
+  EXPECT_EQ(objects[0], objects[1]);
+  EXPECT_EQ(objects[1], objects[2]);
+  // At 72 dpi: the pictures' ink, the line at y = 288 outside the excluded
+  // rectangle (x 360 to 504) only, and on page 2 unclipped.
+  const auto p1 = kvtest::printer::RenderPdfGray(out, 1, 72);
+  ASSERT_EQ(p1.width, 864);
+  EXPECT_LT(p1.At(100, 100), 64);
+  EXPECT_LT(p1.At(350, 100), 64);
+  EXPECT_GT(p1.At(200, 100), 192);
+  EXPECT_LT(p1.At(100, 288), 192);
+  EXPECT_LT(p1.At(700, 288), 192);
+  EXPECT_GT(p1.At(430, 288), 240);
+  const auto p2 = kvtest::printer::RenderPdfGray(out, 2, 72);
+  EXPECT_LT(p2.At(430 - 216, 288), 192);
+  EXPECT_LT(p2.At(10, 10), 64);
+}
+
+TEST(PdfWriter, AWriterNotSavedOrSavedNowhereLeavesNothing) {
+  const std::string dir = kvtest::NewTempDir("nosave");
+  {
+    GXPdf pdf;
+    ASSERT_TRUE(pdf.AddPage(1200, 1200));
+  }
+  {
+    GXPdf pdf;
+    EXPECT_FALSE(pdf.SaveToFile(U(dir + "/nopage.pdf").c_str()));  // no page
+  }
+  {
+    GXPdf pdf;
+    EXPECT_FALSE(pdf.AddPage(0, 1200));
+    EXPECT_FALSE(pdf.AddPage(1200, 1e12));
+    ASSERT_TRUE(pdf.AddPage(1200, 1200));
+    EXPECT_FALSE(pdf.LineTo(10, 10));  // no path started
+    EXPECT_FALSE(pdf.SaveToFile(U(dir + "/none/x.pdf").c_str()));
+  }
+  EXPECT_TRUE(FileNames(dir).empty());
+  EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The printer family without a scheduler: the list of printers, the
+// current printer, information contexts of printers, and jobs on the two
+// file printers, checked with poppler's tools and by reading the files'
+// bytes.
+#include "gxwin/print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+#include "printer_tools.h"
+
+#include <png.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kvtest::printer::FileNames;
+using kvtest::printer::Opts;
+using kvtest::printer::PdfInfo;
+using kvtest::printer::Gray;
+
+// A PNG file decoded with libpng to grey (the green channel).
+Gray ReadPngGray(const std::string& path) {
+  Gray g;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return g;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return g;
+  g.width = static_cast<int>(image.width);
+  g.height = static_cast<int>(image.height);
+  g.pixels = std::move(pixels);
+  return g;
+}
+
+std::vector<std::u16string> ListPrinters(BOOL withDefault) {
+  std::vector<std::u16string> names;
+  gxEnumPrintersSetup(withDefault, [](const char16_t* name, const char16_t*, LPARAM user) -> int32_t {
+    reinterpret_cast<std::vector<std::u16string>*>(user)->push_back(name);
+    return 0;
+  }, reinterpret_cast<LPARAM>(&names));
+  return names;
+}
+
+// Draws a black square of one inch whose top left corner is one inch from
+// the page's, on every page.
+void DrawInchSquare(HDC dc) {
+  HBRUSH black = gxCreateSolidBrush(0);
+  RECT r{1200, 1200, 2400, 2400};
+  gxFillRect(dc, &r, black);
+  gxDeleteBrush(black);
+}
+
+TEST(Printers, FilePrintersComeLastAndNeedNoScheduler) {
+  // No scheduler answers in tests: only the file printers are there.
+  EXPECT_EQ(ListPrinters(FALSE), (std::vector<std::u16string>{GX_PDF_PRINTER, GX_PNG_PRINTER}));
+  EXPECT_EQ(ListPrinters(TRUE), (std::vector<std::u16string>{GX_PDF_PRINTER, GX_PNG_PRINTER}));  // no default
+  // Printers named by URI are listed before them, sorted.
+  setenv("KV_IPP_PRINTERS", "Zeta=ipp://127.0.0.1:1/ipp/print;Alpha=ipp://127.0.0.1:1/a;bad;file=file:///etc/passwd",
+         1);
+  EXPECT_EQ(ListPrinters(FALSE),
+            (std::vector<std::u16string>{u"Alpha", u"Zeta", GX_PDF_PRINTER, GX_PNG_PRINTER}));
+  unsetenv("KV_IPP_PRINTERS");
+  EXPECT_TRUE(gxPrinterExists(GX_PDF_PRINTER));
+  EXPECT_FALSE(gxPrinterExists(u"Nowhere"));
+  EXPECT_FALSE(gxPrinterExists(u""));
+  EXPECT_FALSE(gxPrinterExists(nullptr));
+}
+
+TEST(Printers, CurrentPrinterFallsBackToTheSystemDefault) {
+  char16_t name[8];
+  // No default printer without a scheduler: nothing is current.
+  EXPECT_EQ(gxGetCurrentPrinter(name, 8), 0);
+  EXPECT_EQ(gxGetDefaultPrinter(name, 8), 0);
+  EXPECT_TRUE(gxIsUsingDefaultPrinter(name, 8));
+  EXPECT_TRUE(gxSetCurrentPrinter(u"Office: Laser"));
+  EXPECT_EQ(gxGetCurrentPrinter(name, 8), 7);  // cut to the buffer
+  EXPECT_EQ(std::u16string(name), u"Office:");
+  EXPECT_FALSE(gxIsUsingDefaultPrinter(nullptr, 0));
+  for (const char16_t* back : {static_cast<const char16_t*>(nullptr), u"", u"Display"}) {
+    gxSetCurrentPrinter(u"Office");
+    EXPECT_TRUE(gxSetCurrentPrinter(back));
+    EXPECT_EQ(gxGetCurrentPrinter(name, 8), 0);
+    EXPECT_TRUE(gxIsUsingDefaultPrinter(nullptr, 0));
+  }
+}
+
+TEST(Printers, InformationContextsOfPrinters) {
+  HDC ic = gxCreateIC(GX_PDF_PRINTER);
+  ASSERT_NE(ic, nullptr);
+  EXPECT_EQ(gxGetDeviceCaps(ic, GX_LOGPIXELSY), 1200);
+  EXPECT_EQ(gxGetDeviceCaps(ic, GX_HORZRES), 10200);  // letter, 8.5 in
+  EXPECT_EQ(gxGetDeviceCaps(ic, GX_VERTRES), 13200);
+  RECT m{1, 1, 1, 1};
+  SIZE page{10200, 13200};
+  EXPECT_TRUE(gxPrinterOffsetsEx(ic, TRUE, &page, &m));  // a file has no unprintable margins
+  EXPECT_EQ(m.left + m.top + m.right + m.bottom, 0);
+  gxDeleteDC(ic);
+  EXPECT_EQ(gxCreateIC(u"Nowhere"), nullptr);
+  // The device-less measuring context belongs to no printer.
+  HDC plain = gxCreateIC(nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(gxPrinterOffsetsEx(plain, TRUE, &page, &m));
+  gxDeleteDC(plain);
+}
+
+TEST(PrinterJobs, PdfPrinterWritesEveryPageAtItsSize) {
+  const std::string dir = kvtest::NewTempDir("pdf");
+  const std::string out = dir + "/labels.pdf";
+  tagPRINTOPTS o = Opts(out, 3, 10200, 13200);  // letter
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(o.copies, 3);  // a file printer makes no copies itself
+  EXPECT_EQ(o.unitsX, 1200);
+  EXPECT_TRUE(gxIsPrinterDC(dc));
+  EXPECT_EQ(gxGetDeviceCaps(dc, GX_LOGPIXELSX), 1200);
+  EXPECT_EQ(gxSetCopyCount(dc, 3), 1);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_TRUE(gxStartPage(dc));
+    EXPECT_FALSE(gxStartPage(dc));  // one page at a time
+    DrawInchSquare(dc);
+    ASSERT_TRUE(gxPrintPage(dc));
+  }
+  EXPECT_FALSE(fs::exists(out));  // nothing under the target name before the end
+  ASSERT_TRUE(gxClosePrinter(dc));
+  EXPECT_EQ(FileNames(dir), std::vector<std::string>{"labels.pdf"});
+  const std::string info = PdfInfo(out);
+  EXPECT_EQ(kvtest::printer::PdfField(info, "Pages"), "2") << info;
+  EXPECT_EQ(kvtest::printer::PdfField(info, "Page size"), "612 x 792 pts (letter)") << info;
+  EXPECT_EQ(kvtest::printer::Run("qpdf --check '" + out + "' >/dev/null 2>&1"), 0);
+  // At 72 pixels per inch the square covers pixels 72 to 143 of page 2.
+  const auto px = kvtest::printer::RenderPdfGray(out, 2, 72);
+  ASSERT_EQ(px.width, 612);
+  EXPECT_EQ(px.At(100, 100), 0);
+  EXPECT_EQ(px.At(73, 73), 0);
+  EXPECT_EQ(px.At(142, 142), 0);
+  EXPECT_EQ(px.At(70, 100), 255);
+  EXPECT_EQ(px.At(145, 100), 255);
+  EXPECT_EQ(px.At(100, 145), 255);
+}
+
+TEST(PrinterJobs, PngPrinterWritesOneImagePerPageWithItsResolution) {
+  const std::string dir = kvtest::NewTempDir("png");
+  const std::string out = dir + "/sheet.png";
+  tagPRINTOPTS o = Opts(out, 1, 2400, 1200);  // 2 x 1 inch
+  HDC dc = gxOpenPrinter(GX_PNG_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(gxGetDeviceCaps(dc, GX_LOGPIXELSX), GX_PNG_PRINTER_DPI);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_TRUE(gxStartPage(dc));
+    if (page == 1) DrawInchSquare(dc);  // from (1, 1) in: off the page but for nothing
+    HBRUSH black = gxCreateSolidBrush(0);
+    RECT r{0, 0, 600, 600};  // half an inch: 150 pixels
+    if (page == 0) gxFillRect(dc, &r, black);
+    gxDeleteBrush(black);
+    ASSERT_TRUE(gxPrintPage(dc));
+  }
+  ASSERT_TRUE(gxClosePrinter(dc));
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"sheet-2.png", "sheet.png"}));
+  const std::string png = kvtest::ReadFile(out);
+  // IHDR: 600 x 300 pixels, 8-bit RGB; pHYs: 11811 pixels per metre (300
+  // dpi) on both axes, unit 1 (metre).
+  const std::string ihdr("\x00\x00\x00\x0DIHDR\x00\x00\x02\x58\x00\x00\x01\x2C\x08\x02", 18);
+  EXPECT_EQ(png.substr(8, 18), ihdr);
+  const size_t phys = png.find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  EXPECT_EQ(png.substr(phys - 4, 17), std::string("\x00\x00\x00\x09pHYs\x00\x00\x2E\x23\x00\x00\x2E\x23\x01", 17));
+  // Page one's half-inch square, page two left white: each page starts clean.
+  const auto first = ReadPngGray(out);
+  ASSERT_EQ(first.width, 600);
+  EXPECT_EQ(first.At(10, 10), 0);
+  EXPECT_EQ(first.At(149, 149), 0);
+  EXPECT_EQ(first.At(151, 10), 255);
+  const auto second = ReadPngGray(dir + "/sheet-2.png");
+  EXPECT_EQ(second.At(10, 10), 255);
+  EXPECT_EQ(second.At(400, 200), 255);
+}
+
+TEST(PrinterJobs, AnAbortedJobLeavesNothingBehind) {
+  for (const char16_t* printer : {GX_PDF_PRINTER, GX_PNG_PRINTER}) {
+    const std::string dir = kvtest::NewTempDir("abort");
+    const std::string out = dir + "/half.out";
+    tagPRINTOPTS o = Opts(out, 1, 2400, 2400);
+    HDC dc = gxOpenPrinter(printer, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gxStartPage(dc));
+    DrawInchSquare(dc);
+    ASSERT_TRUE(gxPrintPage(dc));
+    ASSERT_TRUE(gxStartPage(dc));
+    EXPECT_FALSE(FileNames(dir).empty());  // the job is being written
+    EXPECT_TRUE(gxAbortPrinter(dc));
+    EXPECT_TRUE(FileNames(dir).empty());
+    EXPECT_FALSE(gxClosePrinter(dc));  // the context is gone
+  }
+  // The abort procedure stops a job between pages; deleting the context of
+  // an open job abandons it as well.
+  const std::string dir = kvtest::NewTempDir("stop");
+  tagPRINTOPTS o = Opts(dir + "/stop.pdf", 1, 2400, 2400);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, [](HDC, int32_t) -> BOOL { return FALSE; });
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(gxStartPage(dc));
+  EXPECT_FALSE(gxPrintPage(dc));
+  EXPECT_TRUE(gxDeleteDC(dc));
+  EXPECT_TRUE(FileNames(dir).empty());
+}
+
+TEST(PrinterJobs, BadRequestsOpenNothing) {
+  const std::string dir = kvtest::NewTempDir("bad");
+  struct Case {
+    const char* what;
+    const char16_t* printer;
+    int16_t copies, width, height;
+    std::string file;
+  } cases[] = {
+      {"missing printer", u"Nowhere", 1, 2400, 2400, ""},
+      {"missing printer, to a file", u"Nowhere", 1, 2400, 2400, dir + "/x.pdf"},
+      {"no copies", GX_PDF_PRINTER, 0, 2400, 2400, dir + "/x.pdf"},
+      {"negative copies", GX_PDF_PRINTER, -3, 2400, 2400, dir + "/x.pdf"},
+      {"too many copies", GX_PDF_PRINTER, GX_MAX_COPIES + 1, 2400, 2400, dir + "/x.pdf"},
+      {"no page width", GX_PDF_PRINTER, 1, 0, 2400, dir + "/x.pdf"},
+      {"negative page height", GX_PNG_PRINTER, 1, 2400, -1, dir + "/x.png"},
+      {"no output file", GX_PDF_PRINTER, 1, 2400, 2400, ""},
+      {"folder missing", GX_PDF_PRINTER, 1, 2400, 2400, dir + "/none/x.pdf"},
+      {"folder missing, png", GX_PNG_PRINTER, 1, 2400, 2400, dir + "/none/x.png"},
+  };
+  for (const Case& c : cases) {
+    tagPRINTOPTS o = Opts(c.file, c.copies, c.width, c.height);
+    if (c.printer == std::u16string(u"Nowhere") && !c.file.empty()) o.printToFile = 1;
+    EXPECT_EQ(gxOpenPrinter(c.printer, &o, nullptr), nullptr) << c.what;
+  }
+  EXPECT_EQ(gxOpenPrinter(nullptr, nullptr, nullptr), nullptr);
+  EXPECT_TRUE(FileNames(dir).empty());
+  // A job that printed no page delivers nothing.
+  tagPRINTOPTS o = Opts(dir + "/empty.pdf", 1, 2400, 2400);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_FALSE(gxClosePrinter(dc));
+  EXPECT_TRUE(FileNames(dir).empty());
+  // Page calls on contexts that are no job.
+  HDC ic = gxCreateIC(nullptr);
+  EXPECT_FALSE(gxStartPage(ic));
+  EXPECT_FALSE(gxPrintPage(ic));
+  EXPECT_FALSE(gxClosePrinter(ic));
+  EXPECT_FALSE(gxAbortPrinter(ic));
+  EXPECT_EQ(gxSetCopyCount(ic, 2), 0);
+  gxDeleteDC(ic);
+}
+
+}  // namespace

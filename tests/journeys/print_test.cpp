@@ -1,0 +1,355 @@
+// Printing a project as a user does from the command line: a control file
+// with a Print element writing a PDF, the -p: and -q: items, and the ways a
+// print is refused. Every run is the real designer, headless, bounded by a
+// time limit; the PDF is read back with the poppler tools and compared with
+// what the stock says and with kvrender's print pass of the same sheet.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gxwin/gdi.h"
+#include "ipp_printer.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "printing/printing.h"
+#include "render.h"
+#include "windows/docio.h"
+#include "windows/winerror.h"
+
+extern char** environ;
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR);
+
+// Runs a program with its standard error into `errors`; the exit code, or
+// -1 when it had to be killed after `limitSeconds`.
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errors,
+        int limitSeconds = 120) {
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"GX_TRACE=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("GX_", 0) != 0) env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, (errors + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  int status = 0;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 || std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Sample() {
+  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").string();
+}
+
+std::string ControlFile(const std::string& dir, const std::string& document, const std::string& print) {
+  const std::string path = dir + "/control.xml";
+  kvtest::WriteFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" + document +
+                              "</Filename><Print>" + print + "</Print></Korvaline-Control>\n");
+  return path;
+}
+
+// A binary PPM (P6) as pdftoppm writes it.
+struct Image {
+  int width = 0, height = 0;
+  std::string rgb;
+  // 0x00BBGGRR as the window library's pixels; white outside.
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFF;
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    const auto c = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(rgb[i + k])); };
+    return c(0) | (c(1) << 8) | (c(2) << 16);
+  }
+};
+
+Image ReadPpm(const std::string& path) {
+  Image im;
+  const std::string b = kvtest::ReadFile(path);
+  int maxval = 0, used = 0;
+  if (std::sscanf(b.c_str(), "P6 %d %d %d%n", &im.width, &im.height, &maxval, &used) != 3 || maxval != 255)
+    return Image{};
+  const size_t at = static_cast<size_t>(used) + 1;
+  if (b.size() < at + static_cast<size_t>(im.width) * im.height * 3) return Image{};
+  im.rgb = b.substr(at, static_cast<size_t>(im.width) * im.height * 3);
+  return im;
+}
+
+bool Red(uint32_t c) { return (c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && ((c >> 16) & 0xFF) < 60; }
+bool White(uint32_t c) { return (c & 0xFF) > 240 && ((c >> 8) & 0xFF) > 240 && ((c >> 16) & 0xFF) > 240; }
+bool Ink(uint32_t c) { return (c & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && ((c >> 16) & 0xFF) < 90; }
+
+class PrintJourney : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = kvtest::NewTempDir("print"); }
+  std::string dir_;
+};
+
+// The README's command: the sample's disc sheet printed to a PDF file.
+TEST_F(PrintJourney, ControlFilePrintsTheSampleToAPdfThatMatchesTheRender) {
+  const std::string pdf = dir_ + "/summer.pdf";
+  const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err"), "-> printed"));
+  // No temporary file is left beside it.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) files += Has(e.path().string(), ".pdf") ? 1 : 0;
+  EXPECT_EQ(files, 1);
+
+  // The sheet is the stock's A4 page: 210 x 297 mm in points.
+  ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
+  const std::string info = kvtest::ReadFile(dir_ + "/info.err.out");
+  double w = 0, h = 0;
+  const size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf pts", &w, &h), 2);
+  EXPECT_NEAR(w, 210 / 25.4 * 72, 0.1);
+  EXPECT_NEAR(h, 297 / 25.4 * 72, 0.1);
+  EXPECT_TRUE(Has(info, "Pages:           1"));
+
+  // Page 1 at 100 pixels per inch against kvrender's print pass of the
+  // same sheet.
+  constexpr int dpi = 100;
+  ASSERT_EQ(RunProgram("pdftoppm", {"-r", std::to_string(dpi), "-f", "1", "-l", "1", pdf, dir_ + "/page"}, dir_ + "/ppm.err"),
+            0);
+  const Image page = ReadPpm(dir_ + "/page-1.ppm");
+  ASSERT_GT(page.width, 0);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  std::string error;
+  kvrender::Loaded* loaded = kvrender::LoadDocument(Sample(), false, &error);
+  ASSERT_NE(loaded, nullptr) << error;
+  kvrender::Options o;
+  o.dpi = dpi;
+  o.print = true;
+  o.layout = 0;
+  HDC dc = kvrender::Render(loaded, o, &error);
+  ASSERT_NE(dc, nullptr) << error;
+  // The disc: the red area's bounds on kvrender's row through its middle.
+  const int rw = gxGetDeviceCaps(dc, GX_HORZRES), rh = gxGetDeviceCaps(dc, GX_VERTRES);
+  EXPECT_NEAR(page.width, rw, 1);
+  EXPECT_NEAR(page.height, rh, 1);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < rh; ++y)
+    for (int x = 0; x < rw; x += 2)
+      if (Red(gxGetPixel(dc, x, y))) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  ASSERT_GE(top, 0);
+  const int cy = (top + bottom) / 2;
+  int left = -1, right = -1;
+  for (int x = 0; x < rw; ++x)
+    if (Red(gxGetPixel(dc, x, cy))) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  const int cx = (left + right) / 2;
+  // The stock's 117 mm disc: the size comes from the stock table, not from
+  // our drawing. The tolerance (1.5 mm) takes the clip's edge pixels and
+  // stays far from any mix-up of resolutions (72 or 96 against 100 dpi).
+  EXPECT_NEAR(right - left + 1, 117 / 25.4 * dpi, 6);
+  EXPECT_NEAR(bottom - top + 1, 117 / 25.4 * dpi, 6);
+  struct Point {
+    const char* what;
+    int x, y;
+    bool (*is)(uint32_t);
+  };
+  const Point points[] = {
+      {"centre hole", cx, cy, White},
+      {"inside the disc's left edge", left + 4, cy, Red},
+      {"outside the disc's left edge", left - 4, cy, White},
+      {"inside the disc's right edge", right - 4, cy, Red},
+      {"outside the disc's right edge", right + 4, cy, White},
+      {"inside the disc's bottom edge", cx, bottom - 4, Red},
+      {"below the disc", cx, bottom + 4, White},
+      {"ring around the hole", cx + (right - left) / 5, cy, Red},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    EXPECT_TRUE(p.is(gxGetPixel(dc, p.x, p.y))) << std::hex << gxGetPixel(dc, p.x, p.y);
+    EXPECT_TRUE(p.is(page.At(p.x, p.y))) << std::hex << page.At(p.x, p.y);
+  }
+  // Text ink: every clearly inked pixel of the render has ink within a
+  // pixel in the PDF, and the PDF has about as much ink.
+  int rendered = 0, matched = 0, printed = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      if (Ink(page.At(x, y))) ++printed;
+      if (!Ink(gxGetPixel(dc, x, y))) continue;
+      ++rendered;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = Ink(page.At(x + dx, y + dy));
+      matched += near ? 1 : 0;
+    }
+  EXPECT_GT(rendered, 50);
+  EXPECT_GE(matched, rendered * 95 / 100);
+  EXPECT_NEAR(printed, rendered, rendered / 4 + 10);
+  gxDeleteDC(dc);
+  kvrender::FreeDocument(loaded);
+}
+
+// The sample's disc design is on the sheet's first label only: each copy
+// takes a sheet of its own, a page of the PDF.
+TEST_F(PrintJourney, CopiesBecomePages) {
+  const std::string pdf = dir_ + "/three.pdf";
+  const std::string control =
+      ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Copies>3</Copies>");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           3"));
+  ASSERT_EQ(RunProgram("qpdf", {"--check", pdf}, dir_ + "/qpdf.err"), 0);
+}
+
+// -q: names a real IPP printer on loopback; -o: before it asks for two
+// sets of the sample's two designs. The sample has a serial-number
+// counter, so no two sheets are alike: one job of two pages arrives, and
+// the printer is not asked for copies of its own on top of them.
+TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-o:0,2", "-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err"), 0)
+      << kvtest::ReadFile(dir_ + "/kvl.err");
+  std::vector<std::string> files;
+  for (int i = 0; i < 300 && files.empty(); ++i) {
+    files = printer.JobFiles(1);
+    if (files.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(printer.WaitForJobEnd(1), 9);
+  files = printer.JobFiles(1);
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(RunProgram("pdfinfo", {files[0]}, dir_ + "/info.err"), 0);
+  const std::string info = kvtest::ReadFile(dir_ + "/info.err.out");
+  EXPECT_TRUE(Has(info, "Pages:           2")) << info;
+  EXPECT_FALSE(Has(printer.JobAttributes(1), "copies (integer) = 2")) << printer.JobAttributes(1);
+  ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
+}
+
+// A PDF export: each design of the sheet rasterised at the chosen
+// resolution and placed where it prints, one image per design.
+TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  const std::string pdf = dir_ + "/export.pdf";
+  struct Case {
+    int dpi, copies, pages;
+  };
+  for (const Case c : {Case{150, 1, 1}, Case{72, 2, 2}}) {
+    SCOPED_TRACE(c.dpi);
+    ASSERT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), c.dpi, c.copies), 1);
+    ASSERT_EQ(RunProgram("pdfimages", {"-list", pdf}, dir_ + "/img.err"), 0);
+    // "page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio"
+    std::istringstream list(kvtest::ReadFile(dir_ + "/img.err.out"));
+    std::string line;
+    std::getline(list, line);
+    std::getline(list, line);
+    int images = 0, lastPage = 0;
+    while (std::getline(list, line)) {
+      std::istringstream row(line);
+      std::string type, color, enc, interp;
+      int page = 0, num = 0, width = 0, height = 0, comp = 0, bpc = 0, object = 0, id = 0, xppi = 0, yppi = 0;
+      row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object >> id >> xppi >>
+          yppi;
+      if (type != "image") continue;
+      ++images;
+      lastPage = page;
+      EXPECT_NEAR(xppi, c.dpi, 1) << line;
+      EXPECT_NEAR(yppi, c.dpi, 1) << line;
+      // The 117 mm label (and its bleed) at the resolution.
+      EXPECT_NEAR(width, 117 / 25.4 * c.dpi, 0.05 * c.dpi) << line;
+    }
+    // Two designs on the sheet, each placed once per sheet.
+    EXPECT_EQ(images, 2 * c.pages);
+    EXPECT_EQ(lastPage, c.pages);
+  }
+  winFreeLoadedDocument(view);
+}
+
+TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::string missing = dir_ + "/missing.kvd";
+  const Case cases[] = {
+      // The test runs see no CUPS scheduler: the only printers are the
+      // file printers, and -p: prints on the current printer.
+      {"no printer at all", {"-p:" + Sample()}, "there is no printer to print on"},
+      {"a file printer without a file", {"-q:" + Sample() + ":Korvaline PDF File"}, "cannot be opened"},
+      {"a named printer that does not exist", {"-q:" + Sample() + ":No Such Printer"}, "\"No Such Printer\" cannot be opened"},
+      {"a missing document", {"-p:" + missing}, "missing.kvd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunProgram(kBin + "/kvl", c.args, dir_ + "/kvl.err"), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, c.says)) << err;
+    EXPECT_TRUE(Has(err, "print: ")) << err;
+  }
+  // A project whose disc layout names a stock the program does not have
+  // (its UTF-16 reference "#10177" changed to "#19999" in the file).
+  std::string bytes = kvtest::ReadFile(Sample());
+  const std::string ref("#\0" "1\0" "0\0" "1\0" "7\0" "7\0", 12);
+  size_t at = 0, changed = 0;
+  while ((at = bytes.find(ref, at)) != std::string::npos) {
+    for (size_t k : {4u, 6u, 8u, 10u}) bytes[at + k] = '9';
+    ++changed;
+  }
+  ASSERT_GT(changed, 0u);
+  const std::string damaged = dir_ + "/nostock.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(damaged, bytes));
+  const std::string stockless = ControlFile(dir_, damaged, "<ToFile>" + dir_ + "/nostock.pdf</ToFile>");
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + stockless}, dir_ + "/kvl.err"), 2);
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err"), "print: ")) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/nostock.pdf"));
+
+  // A PDF target in a folder that does not exist: nothing is written.
+  const std::string pdf = dir_ + "/no/such/folder/out.pdf";
+  const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile>");
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 2);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Helpers for printing tests: print options, folder listings, and what
+// poppler's tools (pdfinfo, pdftoppm) say about a PDF file.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gxwin/print.h"
+#include "kvtest.h"
+
+namespace kvtest::printer {
+
+// Print options for a job of width x height (1/1200 inch) to a file.
+inline tagPRINTOPTS Opts(const std::string& file, int16_t copies, int16_t width, int16_t height) {
+  tagPRINTOPTS o{};
+  const std::u16string title = u"Test job";
+  std::copy(title.begin(), title.end(), o.title);
+  o.unitsX = o.unitsY = 1200;
+  o.copies = copies;
+  o.portrait = 1;
+  o.pageWidth = width;
+  o.pageHeight = height;
+  size_t i = 0;
+  for (; i < file.size() && i < 260; ++i) o.outputFile[i] = static_cast<char16_t>(static_cast<unsigned char>(file[i]));
+  o.outputFile[i] = 0;
+  return o;
+}
+
+// The names in a folder, sorted (hidden ones included).
+inline std::vector<std::string> FileNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs a shell command line made by the test (fixed tools and test paths
+// only); its exit status, or -1.
+inline int Run(const std::string& command) {
+  const int st = std::system(command.c_str());
+  return st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A command's standard output.
+inline std::string Output(const std::string& command) {
+  const std::string file = kvtest::NewTempDir("out") + "/out.txt";
+  Run(command + " >'" + file + "' 2>&1");
+  return kvtest::ReadFile(file);
+}
+
+inline std::string PdfInfo(const std::string& pdf) { return Output("pdfinfo '" + pdf + "'"); }
+
+// The value of one "Name:   value" line of pdfinfo's report ("" when
+// missing).
+inline std::string PdfField(const std::string& info, const std::string& name) {
+  const size_t at = info.find("\n" + name + ":") != std::string::npos ? info.find("\n" + name + ":") + 1
+                    : info.rfind(name + ":", 0) == 0                 ? 0
+                                                                     : std::string::npos;
+  if (at == std::string::npos) return "";
+  size_t v = at + name.size() + 1;
+  while (v < info.size() && info[v] == ' ') ++v;
+  const size_t end = info.find('\n', v);
+  return info.substr(v, end == std::string::npos ? std::string::npos : end - v);
+}
+
+// A grey image: one byte a pixel, rows from the top.
+struct Gray {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  int At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    return pixels[static_cast<size_t>(y) * width + x];
+  }
+};
+
+// Reads a binary PGM (P5, maxval 255).
+inline Gray ReadPgm(const std::string& bytes) {
+  Gray g;
+  size_t at = 0;
+  auto token = [&]() {
+    while (at < bytes.size() && (isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+      if (bytes[at] == '#') while (at < bytes.size() && bytes[at] != '\n') ++at;
+      else ++at;
+    }
+    size_t start = at;
+    while (at < bytes.size() && !isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    return bytes.substr(start, at - start);
+  };
+  if (token() != "P5") return g;
+  const int w = std::atoi(token().c_str()), h = std::atoi(token().c_str()), max = std::atoi(token().c_str());
+  ++at;
+  if (w <= 0 || h <= 0 || max != 255 || bytes.size() - at < static_cast<size_t>(w) * h) return g;
+  g.width = w;
+  g.height = h;
+  g.pixels.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + w * h);
+  return g;
+}
+
+// Page `page` (from 1) of a PDF rendered by pdftoppm in grey at dpi.
+inline Gray RenderPdfGray(const std::string& pdf, int page, int dpi) {
+  const std::string base = kvtest::NewTempDir("ppm") + "/p";
+  Run("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+      std::to_string(page) + " '" + pdf + "' '" + base + "' >/dev/null 2>&1");
+  return ReadPgm(kvtest::ReadFile(base + ".pgm"));
+}
+
+}  // namespace kvtest::printer
