@@ -164,6 +164,18 @@ struct GXDCSTATE {
   POINT current;
   GXTEXTFXSTATE textFx;
   int32_t brushAngle;
+  bool clipPath = false;  // pushed by gxClipPathDefine, not by gxSaveDC
+};
+
+// One element of a copied cairo path (the layout of cairo_path_data_t).
+union GXPATHDATA {
+  struct {
+    int type;
+    int length;
+  } header;
+  struct {
+    double x, y;
+  } point;
 };
 
 struct GXDC {
@@ -194,6 +206,10 @@ struct GXDC {
   int32_t layers = 0;       // open transparency layers
   GXTEXTFXSTATE textFx;     // effect of gxExtTextOut (gxSetTextEffect)
   int32_t brushAngle = 0;   // turn of blend brushes, 1/100 degree
+  // An open clip path (gxClipPathStart): its shapes in surface
+  // coordinates, each a copy of cairo's path data.
+  bool clipPathOpen = false;
+  std::vector<std::vector<GXPATHDATA>> clipShapes;
 };
 
 namespace kvgdi {
@@ -215,5 +231,9 @@ int32_t ToLogical(int32_t d, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t v
 // Releases the drawing target of a context that is being deleted (lock
 // held).
 void ReleaseDrawing(GXDC* dc);
+
+// Sets the cairo matrix of a context from its base scale and rotation
+// (draw.cpp); the base scale alone when bare.
+void ApplyContextMatrix(GXDC* dc, bool bare);
 
 }  // namespace kvgdi
