@@ -564,6 +564,8 @@ int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set);
 // Generation and the board view (not built yet: see docs/placeholders.md).
 
 struct VIEWSTR;
+// Hands the layout's paper colour to the document (white when the layout
+// has none). The paper choice is not kept: no record holds it per layout.
 void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t paperChoice);
 // Makes sure a side's background picture has its natural size: 1 when it
 // is known or cannot be computed, 0 when the picture cannot be loaded.
