@@ -1,13 +1,11 @@
-// Stand-ins for the parts of the adaptive designs not built yet (design
-// generation, the board view and the paper brush); listed in
+// Stand-ins for the parts of the adaptive designs not built yet (the board
+// view and the paper brush); listed in
 // docs/placeholders.md. Each answers failure or does nothing.
 #include "designs/designs.h"
 #include "designs/docservices.h"
 #include "text/layout.h"
 
 void mfLayoutPaperBrush(LAYOUTSETSTR*, int32_t, int32_t) {}
-
-int32_t mfRebuildDesignRow(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                          int32_t, int32_t) {
