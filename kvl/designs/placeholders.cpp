@@ -1,11 +1,9 @@
-// Stand-ins for the parts of the adaptive designs not built yet (design
-// generation and the board view); listed in
+// Stand-ins for the parts of the adaptive designs not built yet (the board
+// view); listed in
 // docs/placeholders.md. Each answers failure or does nothing.
 #include "designs/designs.h"
 #include "designs/docservices.h"
 #include "text/layout.h"
-
-int32_t mfRebuildDesignRow(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                          int32_t, int32_t) {

@@ -1,5 +1,7 @@
 // Inserting designs that are copies of the current one, with their objects,
 // and inserting one regenerated row in a block.
+#include <vector>
+
 #include "canvas/objects.h"
 #include "designs/designs.h"
 #include "doc/document.h"
@@ -24,6 +26,16 @@ int32_t mfCopyRowObjects(DOCUMENTSTR* document, VIEWSTR* view, LAYOUTSETSTR* set
   if (!document || !set) return 0;
   const int32_t layout = ViewLayout(view);
   const int32_t sides = stkLayoutSides(set, layout);
+  // Copies made so far: a copy that fails takes them all back, so that the
+  // target keeps what it had.
+  std::vector<OBJECTSTR*> made;
+  auto undo = [&]() {
+    for (OBJECTSTR* c : made) {
+      objUnlinkFromPage(document, c);
+      objFree(document, c);
+    }
+    return 0;
+  };
   for (int32_t s = 0; s < 2 && s < sides; ++s) {
     const int32_t from = stkDesignPageIndex(set, block, source, s == 0 ? 5 : 6, layout);
     const int32_t to = stkDesignPageIndex(set, block, target, s == 0 ? 5 : 6, layout);
@@ -35,7 +47,7 @@ int32_t mfCopyRowObjects(DOCUMENTSTR* document, VIEWSTR* view, LAYOUTSETSTR* set
     for (OBJECTSTR* o = document->pages[from].firstObject; o; o = o->next) {
       if (o->layout != layout || o->block != block || o->design != source) continue;
       OBJECTSTR* copy = txtCloneObject(document, document, o, 1);
-      if (!copy) return 0;
+      if (!copy) return undo();
       if (copy->page >= 0) objUnlinkFromPage(document, copy);
       copy->state &= static_cast<uint8_t>(~OS_SELECTED);
       copy->design = target;
@@ -44,12 +56,13 @@ int32_t mfCopyRowObjects(DOCUMENTSTR* document, VIEWSTR* view, LAYOUTSETSTR* set
       copy->y += b.top - a.top;
       if (!objLinkToPage(document, copy, after, to, 0)) {
         objFree(document, copy);
-        return 0;
+        return undo();
       }
-      objRelayout(document, copy, to, 1, 0, 0, 0);
+      made.push_back(copy);
       after = copy;
     }
   }
+  for (OBJECTSTR* c : made) objRelayout(document, c, c->page, 1, 0, 0, 0);
   return 1;
 }
 
@@ -111,7 +124,7 @@ int32_t mfInsertRowInBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block, VIE
   view->layout = layout;
   view->block = block;
   view->design = position;
-  const int32_t ok = mfRebuildDesignRow(set, set->document, view, -1, 1, 0, 0);
+  const int32_t ok = mfRebuildDesignRow(set, set->document, view, -1, position, 0, 1);
   view->layout = oldLayout;
   view->block = oldBlock;
   b->flags = 0;

@@ -1,5 +1,6 @@
 // Paragraphs in memory and their file records.
 #include "store/pararecords.h"
+#include "store/objclone.h"
 
 #include <cstring>
 #include <memory>
@@ -882,11 +883,16 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
 // ---------------------------------------------------------------------------
 // Copies
 
-// Services of other subsystems that copying between documents calls. Their
-// owners define them; until then these answer failure (or do nothing).
-OBJECTSTR* txtCloneObject(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*, int32_t) { return nullptr; }
-OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR*, DOCUMENTSTR*, OBJECTSTR*) { return nullptr; }
+// A service of the document windows that copying between documents calls;
+// until its owner defines it, it does nothing.
 void winScheduleIdleUpdate() {}
+
+// The table a table paragraph anchors, copied with its cell texts (objects
+// are copied in store/objclone.cpp).
+OBJECTSTR* docCopyAnchoredTable(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* table) {
+  if (!table || table->type != OBJ_TABLE) return nullptr;
+  return txtCloneObject(target, source, table, 1);
+}
 
 int32_t docRemapParagraph(DOCUMENTSTR* source, DOCUMENTSTR* target, PARAGRAPHSTR* p) {
   const int32_t pf = docMapParaFormat(source, target, p->paraFormat);

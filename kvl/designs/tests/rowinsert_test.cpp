@@ -105,13 +105,28 @@ TEST_F(RowInsert, DesignsAreCopiesOfTheCurrentDesign) {
 TEST_F(RowInsert, ObjectsAreCopiedOnlyWhenEveryObjectCan) {
   // Without objects there is nothing to copy.
   EXPECT_EQ(mfCopyRowObjects(&doc_, &view_, set_, 0, 0, 1), 1);
-  // An object of the source design cannot be copied yet (the text
-  // engine's object copy is not built): the copy fails and the target's
-  // page keeps what it had.
   const int32_t from = stkDesignPageIndex(set_, 0, 0, 5, 0), to = stkDesignPageIndex(set_, 0, 1, 5, 0);
+  RECT a{}, b{};
+  stkLabelRect(set_, 0, 0, 4, 0, &a, nullptr, 0);
+  stkLabelRect(set_, 0, 1, 4, 0, &b, nullptr, 0);
+  // A rectangle is copied onto the target design's page, moved with its label.
   OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
+  o->x = 100, o->y = 200, o->width = 300, o->height = 400;
   ASSERT_EQ(objLinkToPage(&doc_, o, nullptr, from, 0), 1);
   OBJECTSTR* first = doc_.pages[to].firstObject;
+  ASSERT_EQ(mfCopyRowObjects(&doc_, &view_, set_, 0, 0, 1), 1);
+  OBJECTSTR* copy = doc_.pages[to].firstObject;
+  ASSERT_NE(copy, first);
+  EXPECT_EQ(copy->design, 1);
+  EXPECT_EQ(copy->x, 100 + b.left - a.left);
+  EXPECT_EQ(copy->y, 200 + b.top - a.top);
+  objUnlinkFromPage(&doc_, copy);
+  objFree(&doc_, copy);
+  // A second object of a kind that has no copy: the copy fails and the
+  // target's page keeps what it had (the rectangle's copy is taken back).
+  OBJECTSTR* odd = objAllocate(&doc_, OBJ_RECTANGLE);
+  odd->type = OBJ_UNUSED;
+  ASSERT_EQ(objLinkToPage(&doc_, odd, o, from, 0), 1);
   EXPECT_EQ(mfCopyRowObjects(&doc_, &view_, set_, 0, 0, 1), 0);
   EXPECT_EQ(doc_.pages[to].firstObject, first);
 }

@@ -226,9 +226,10 @@ TEST_F(UndoSteps, ObjectsOfTheCellAreExchanged) {
 }
 
 TEST_F(UndoSteps, RecordingRefusesWhatItCannotKeep) {
-  // Objects cannot be copied yet, so a step over a design with objects is
-  // not offered (undoing it would drop them).
+  // An object that cannot be copied (a kind without a copy): a step over
+  // its design is not offered (undoing it would drop the object).
   OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
+  o->type = OBJ_UNUSED;
   ASSERT_EQ(objLinkToPage(&doc_, o, nullptr, stkDesignPageIndex(set_, 0, 0, 5, 0), 0), 1);
   EXPECT_EQ(mfRecordDesignUndo(set_, 12, 0, 0, 0, nullptr), 0);
   EXPECT_EQ(NewestKind(), -1);

@@ -1,0 +1,37 @@
+// Deep copies of design objects, into the same document or another one.
+//
+// A copy owns everything it points at (text stores with their paragraphs
+// and layout table, cell grids, strings, envelopes, picture records, group
+// members and anchoring rules), so it can be edited, saved and freed
+// (objFree) on its own while the source lives on or is gone. Between
+// documents the copy's fonts, formats and colours are mapped into the
+// target's tables. A copy belongs to no page: page -1, no list links, no
+// holding text, no running drag. Every function gives null on failure and
+// leaves nothing behind.
+#pragma once
+
+#include <cstdint>
+
+struct DOCUMENTSTR;
+struct OBJECTSTR;
+struct TEXTSTORESTR;
+struct TABLEGRIDSTR;
+
+// Copies an object by its type. Bit 0 of flags copies the text of frames
+// and table cells (callers pass 1); the flags go whole to table copies.
+// OLE objects are not copied (their container has no copy operation): null.
+OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
+
+// Copies a store for a new owner. The paragraphs are copied when copyText
+// is set and the entry is 0 (a frame that shows a later entry of a linked
+// store gets an empty first and end paragraph); the layout table becomes
+// one copy of the source entry.
+TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCUMENTSTR* source,
+                            const TEXTSTORESTR* store, int32_t entry, int32_t copyText);
+
+// Copies a table object with its grids; cell texts only with bit 0 of flags.
+OBJECTSTR* docCopyTableObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* table,
+                              int32_t flags);
+// Copies a grid for the given owner; depth counts the grids around it.
+TABLEGRIDSTR* docCopyTableGrid(DOCUMENTSTR* target, DOCUMENTSTR* source, const TABLEGRIDSTR* grid,
+                               int32_t ownerKind, void* owner, int32_t flags, int32_t depth);

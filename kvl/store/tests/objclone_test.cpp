@@ -1,0 +1,239 @@
+// Object copies: a copy of every kind of object stands on its own. The
+// document is written with its objects, the objects are replaced by their
+// copies and the originals freed, and the document written again must give
+// the same bytes; edits of a copy leave the source alone; copies into
+// another document carry their fonts and colours over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/ole.h"
+#include "gxwin/picture.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "sampledoc.h"
+#include "sampleobjects.h"
+#include "store/objclone.h"
+#include "store/objrecords.h"
+#include "store/pageobjects.h"
+#include "store/tests/storetest.h"
+#include "text/tablegrid.h"
+#include "text/tests/textdoc.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+const auto* const g_fonts = ::testing::AddGlobalTestEnvironment(new texttest::PinnedFonts);
+
+using storetest::kPng;
+
+bool WriteDocument(DOCUMENTSTR* d, const std::u16string& path) {
+  GXFILE f = gxOpen(path.c_str(), "wb");
+  if (!f) return false;
+  docClearPictureSaveState(d);
+  bool ok = sampledoc::WriteContainerTo(d, f);
+  gxClose(f);
+  return ok;
+}
+
+// The bytes one object writes as a page object record.
+std::string ObjectBytes(DOCUMENTSTR* d, OBJECTSTR* o) {
+  GXFILE mem = gxOpen(nullptr, "wm");
+  if (!mem) return "no stream";
+  const bool ok = docWriteObject(d, o, mem) == 1;
+  const auto b = storetest::Contents(mem);
+  gxClose(mem);
+  return ok ? std::string(b.begin(), b.end()) : std::string("write failed");
+}
+
+class ObjClone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    docResetBodyRecordIO();
+    dir_ = kvos::ToUtf16(kvtest::NewTempDir("objclone"));
+    image_ = dir_ + u"/art.png";
+    ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(image_), std::string(kPng.begin(), kPng.end())));
+    ASSERT_TRUE(sampledoc::Build(&doc_.d));
+    ASSERT_TRUE(sampleobjects::AddObjects(&doc_.d, image_, true));
+  }
+  void TearDown() override {
+    objFreeChain(&doc_.d, doc_.d.pages[0].firstObject);
+    doc_.d.pages[0].firstObject = nullptr;
+  }
+  std::vector<OBJECTSTR*> Objects() {
+    std::vector<OBJECTSTR*> v;
+    for (OBJECTSTR* o = doc_.d.pages[0].firstObject; o; o = o->next) v.push_back(o);
+    return v;
+  }
+  OBJECTSTR* OfType(uint8_t type) {
+    for (OBJECTSTR* o : Objects())
+      if (o->type == type) return o;
+    return nullptr;
+  }
+
+  std::u16string dir_, image_;
+  sampledoc::Document doc_;
+};
+
+TEST_F(ObjClone, CopiesReplaceTheirFreedSourcesAndTheDocumentWritesTheSameBytes) {
+  const std::u16string first = dir_ + u"/first.kvd", second = dir_ + u"/second.kvd";
+  ASSERT_TRUE(WriteDocument(&doc_.d, first));
+
+  std::vector<OBJECTSTR*> copies;
+  for (OBJECTSTR* o : Objects()) {
+    OBJECTSTR* c = txtCloneObject(&doc_.d, &doc_.d, o, 1);
+    ASSERT_NE(c, nullptr) << "type " << int(o->type);
+    EXPECT_EQ(c->page, -1);
+    EXPECT_EQ(c->next, nullptr);
+    EXPECT_EQ(c->previous, nullptr);
+    copies.push_back(c);
+  }
+  // The originals go first, so that the copies can point at nothing of theirs.
+  objFreeChain(&doc_.d, doc_.d.pages[0].firstObject);
+  doc_.d.pages[0].firstObject = nullptr;
+  OBJECTSTR* last = nullptr;
+  for (OBJECTSTR* c : copies) {
+    ASSERT_EQ(objLinkToPage(&doc_.d, c, last, 0, 0), 1);
+    last = c;
+  }
+  ASSERT_TRUE(WriteDocument(&doc_.d, second));
+  const std::string a = kvtest::ReadFile(kvos::ToUtf8(first));
+  const std::string b = kvtest::ReadFile(kvos::ToUtf8(second));
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+TEST_F(ObjClone, EditingOrFreeingACopyLeavesItsSourceAsItWas) {
+  struct Case {
+    uint8_t type;
+    void (*edit)(OBJECTSTR*);
+  };
+  const Case cases[] = {
+      {OBJ_TEXTEFFECT, [](OBJECTSTR* o) { static_cast<TEXTEFFECTSTR*>(o)->text[0] = u'W'; }},
+      {OBJ_CIRCTEXT, [](OBJECTSTR* o) { static_cast<CIRCTEXTSTR*>(o)->text[0] = u'B'; }},
+      {OBJ_BARCODE, [](OBJECTSTR* o) { static_cast<BARCODESTR*>(o)->text[0] = u'9'; }},
+      {OBJ_TEXTFRAME,
+       [](OBJECTSTR* o) {
+         TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+         ASSERT_TRUE(docSetParaLength(s->first, 3));
+         s->first->text[0] = u'a', s->first->text[1] = u'b', s->first->text[2] = u'c';
+       }},
+      {OBJ_TABLE,
+       [](OBJECTSTR* o) {
+         auto* t = static_cast<TABLEOBJSTR*>(o);
+         auto* s = static_cast<TEXTSTORESTR*>(t->grid->cellArray[0].content);
+         ASSERT_TRUE(docSetParaLength(s->first, 2));
+         s->first->text[0] = u'x', s->first->text[1] = u'y';
+         txtFreeCellContent(&t->grid->cellArray[1]);  // the nested grid
+       }},
+      {OBJ_GROUP,
+       [](OBJECTSTR* o) {
+         auto* g = static_cast<GROUPSTR*>(o);
+         static_cast<LINEOBJSTR*>(g->firstMember)->colour = 9;
+         g->anchors[0].rules[0][2] = 77;
+       }},
+      {OBJ_PICTURE, [](OBJECTSTR* o) { static_cast<PICTURESTR*>(o)->picture->fileName[0] = u'#'; }},
+      {OBJ_OLE, [](OBJECTSTR* o) { static_cast<GXOLEOBJECT*>(static_cast<OLEOBJSTR*>(o)->oleObject)->data[0] = 99; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    OBJECTSTR* source = OfType(c.type);
+    ASSERT_NE(source, nullptr);
+    const std::string before = ObjectBytes(&doc_.d, source);
+    OBJECTSTR* copy = txtCloneObject(&doc_.d, &doc_.d, source, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ObjectBytes(&doc_.d, copy).size(), before.size());
+    c.edit(copy);
+    EXPECT_NE(ObjectBytes(&doc_.d, copy), before) << "the edit shows in the copy";
+    EXPECT_EQ(ObjectBytes(&doc_.d, source), before);
+    objFree(&doc_.d, copy);
+    EXPECT_EQ(ObjectBytes(&doc_.d, source), before);
+  }
+  // A group's members belong to the copy: their group link and the
+  // anchoring rules name the copies.
+  auto* group = static_cast<GROUPSTR*>(OfType(OBJ_GROUP));
+  auto* copy = static_cast<GROUPSTR*>(txtCloneObject(&doc_.d, &doc_.d, group, 1));
+  ASSERT_NE(copy, nullptr);
+  int i = 0;
+  for (OBJECTSTR* m = copy->firstMember; m; m = m->next, ++i) {
+    EXPECT_EQ(m->previous, copy);
+    EXPECT_EQ(copy->anchors[i].member, m);
+  }
+  EXPECT_EQ(i, 3);
+  objFree(&doc_.d, copy);
+}
+
+TEST_F(ObjClone, AnUnknownTypeOrNoObjectGivesNoCopy) {
+  EXPECT_EQ(txtCloneObject(&doc_.d, &doc_.d, nullptr, 1), nullptr);
+  OBJECTSTR odd{};
+  odd.type = OBJ_UNUSED;
+  EXPECT_EQ(txtCloneObject(&doc_.d, &doc_.d, &odd, 1), nullptr);
+}
+
+TEST_F(ObjClone, ATemporaryPictureFileIsCopiedSoEachPictureDeletesOnlyItsOwn) {
+  auto* source = static_cast<PICTURESTR*>(OfType(OBJ_PICTURE));
+  ASSERT_NE(source, nullptr);
+  const std::u16string temp = dir_ + u"/temp.png";
+  ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(temp), std::string(kPng.begin(), kPng.end())));
+  gxSetPictureName(source->picture, temp.c_str(), 0, 1, 0);
+  auto* copy = static_cast<PICTURESTR*>(txtCloneObject(&doc_.d, &doc_.d, source, 1));
+  ASSERT_NE(copy, nullptr);
+  const std::string copyName = kvos::ToUtf8(copy->picture->fileName);
+  EXPECT_NE(copyName, kvos::ToUtf8(temp));
+  EXPECT_EQ(kvtest::ReadFile(copyName), std::string(kPng.begin(), kPng.end()));
+  objFree(&doc_.d, copy);
+  EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(temp)), std::string(kPng.begin(), kPng.end()));
+  EXPECT_EQ(kvtest::ReadFile(copyName), "");
+}
+
+TEST_F(ObjClone, CopiesIntoAnotherDocumentTakeTheirFontsFormatsAndColoursAlong) {
+  sampledoc::Document other;
+  // The target knows one colour and no fonts or formats.
+  GXCOLORTAB& black = sampledoc::Append(&other.d, other.d.colours);
+  black.rgb = 0;
+  black.flags = 8;
+  gxGetColorName(black.name, 30, 0);
+  CHARFMTSTR base;
+  txtDefaultCharFormat(&base);
+  sampledoc::Append(&other.d, other.d.charFormats) = base;
+
+  auto* line = static_cast<LINEOBJSTR*>(static_cast<GROUPSTR*>(OfType(OBJ_GROUP))->firstMember);
+  line->colour = 16;  // the sample's own colour, 0x336699
+  auto* group = static_cast<GROUPSTR*>(txtCloneObject(&other.d, &doc_.d, OfType(OBJ_GROUP), 1));
+  ASSERT_NE(group, nullptr);
+  const uint8_t mapped = static_cast<LINEOBJSTR*>(group->firstMember)->colour;
+  ASSERT_LT(mapped, other.d.colours.count);
+  EXPECT_EQ(other.d.colours.entries[mapped].rgb, 0x336699u);
+
+  auto* effect = static_cast<TEXTEFFECTSTR*>(txtCloneObject(&other.d, &doc_.d, OfType(OBJ_TEXTEFFECT), 1));
+  ASSERT_NE(effect, nullptr);
+  ASSERT_LT(effect->font, other.d.fonts.count);
+  EXPECT_EQ(std::u16string(other.d.fonts.entries[effect->font].face), u"KV Test Fixed");
+
+  auto* circ = static_cast<CIRCTEXTSTR*>(txtCloneObject(&other.d, &doc_.d, OfType(OBJ_CIRCTEXT), 1));
+  ASSERT_NE(circ, nullptr);
+  ASSERT_LT(circ->charFormat, other.d.charFormats.count);
+  const CHARFMTSTR& format = other.d.charFormats.entries[circ->charFormat];
+  EXPECT_EQ(format.attributes, 0x0700);
+  ASSERT_LT(format.color, other.d.colours.count);
+  EXPECT_EQ(other.d.colours.entries[format.color].rgb, 0x336699u);
+
+  auto* frame = static_cast<TEXTFRAMESTR*>(txtCloneObject(&other.d, &doc_.d, OfType(OBJ_TEXTFRAME), 1));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->store->document, &other.d);
+  EXPECT_EQ(frame->store->owner, frame);
+  for (OBJECTSTR* o : {static_cast<OBJECTSTR*>(group), static_cast<OBJECTSTR*>(effect),
+                       static_cast<OBJECTSTR*>(circ), static_cast<OBJECTSTR*>(frame)})
+    objFree(&other.d, o);
+}
+
+}  // namespace
