@@ -604,6 +604,67 @@ void MergeSources() {
   fpt.resize(1024, '\0');
   fpt += std::string("\0\0\0\1\0\0\0\6second", 14);
   Save("mergedbf", "foxpro.bin", table(0xF5, records, fpt));
+
+// Artwork blocks of embedded stocks: the fixed form with a label-shape
+// outline of lines and an arc, shapes and text; the variable form with a
+// text record and a picture record.
+void Artwork() {
+  auto head = [](Bytes& b, uint16_t kind, uint16_t flags, int32_t x, int32_t y, int32_t a, int32_t c) {
+    P16(b, kind);
+    P16(b, flags);
+    P32(b, static_cast<uint32_t>(x));
+    P32(b, static_cast<uint32_t>(y));
+    P32(b, static_cast<uint32_t>(a));
+    P32(b, static_cast<uint32_t>(c));
+  };
+  auto block = [](uint16_t flags, uint16_t count, const Bytes& records) {
+    Bytes b;
+    P16(b, static_cast<uint16_t>(records.size()));
+    P16(b, flags);
+    P16(b, count);
+    b.insert(b.end(), records.begin(), records.end());
+    return b;
+  };
+  Bytes fixed;
+  const int32_t square[5][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    head(fixed, 3, 0x20, square[i][0], square[i][1], square[i + 1][0], square[i + 1][1]);
+    P32(fixed, 0);
+  }
+  head(fixed, 7, 0x20, 0, 0, 300, 600);
+  P32(fixed, 0);
+  P16(fixed, 0);
+  P16(fixed, 1);
+  head(fixed, 2, 0, 100, 100, 200, 200);
+  P32(fixed, 0x000000FF);
+  P32(fixed, 1);
+  head(fixed, 4, 0x4, 400, 400, 200, 100);
+  P32(fixed, 2);
+  P32(fixed, 0);
+  head(fixed, 6, 0, 10, 10, 500, 100);
+  P32(fixed, 0);
+  for (int i = 0; i < 64; ++i) fixed.push_back(i < 5 ? "Arial"[i] : 0);
+  P16(fixed, 80);
+  P16(fixed, 1);
+  for (int i = 0; i < 128; ++i) fixed.push_back(i < 5 ? "Label"[i] : 0);
+  Save("artwork", "fixed", block(0x0200 | 0x2000, 8, fixed));
+  Bytes variable;
+  const char text[] = "Arial\0Side A";
+  P16(variable, static_cast<uint16_t>(10 + sizeof text));
+  head(variable, 6, 0, 0, 0, 1000, 200);
+  P32(variable, 0);
+  P16(variable, 120);
+  P16(variable, 0);
+  P16(variable, 1);
+  variable.insert(variable.end(), text, text + sizeof text);
+  const char name[] = "cover.png";
+  P16(variable, static_cast<uint16_t>(10 + sizeof name));
+  head(variable, 1, 0, 0, 0, 500, 500);
+  P16(variable, 0x4);
+  P32(variable, 0);
+  P32(variable, 20);
+  variable.insert(variable.end(), name, name + sizeof name);
+  Save("artwork", "variable", block(0x0080, 2, variable));
 }
 
 int main(int argc, char** argv) {
@@ -636,6 +697,7 @@ int main(int argc, char** argv) {
   CompatFiles();
   MergeSources();
   PrintAttributes();
+  Artwork();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   return g_ok ? 0 : 1;

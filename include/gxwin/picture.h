@@ -59,3 +59,8 @@ GXAPI void gxFreePicture(GXPICSTR* picture);
 // How bright the picture's image is: 1 medium, 2 dark, 3 light; 0 when it
 // is not known.
 GXAPI int32_t gxGetPictureBrightnessLevel(const GXPICSTR* picture);
+// 1 when the picture's image lets what lies below it show through (a PNG
+// with an alpha channel or a transparent colour); 0 for an opaque image or
+// one that cannot be read. Embedded data is read from the stream when
+// given, else from the file named.
+GXAPI int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture);

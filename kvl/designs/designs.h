@@ -561,15 +561,23 @@ int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set
 int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set);
 
 // ---------------------------------------------------------------------------
-// Generation and the board view (not built yet: see docs/placeholders.md).
+// Generation, backgrounds and the board view (what is not built yet is in
+// docs/placeholders.md).
 
 struct VIEWSTR;
+// Hands the layout's paper colour to the document (white when the layout
+// has none). The paper choice is not kept: no record holds it per layout.
 void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t paperChoice);
 // Makes sure a side's background picture has its natural size: 1 when it
 // is known or cannot be computed, 0 when the picture cannot be loaded.
 int32_t mfLoadBackgroundSize(LABELSIDESTR* side);
-int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t a, int32_t b, int32_t c,
-                           int32_t d);
+// Regenerates every side of design row `design` of a block (-1: the view's
+// block) from the block's adaptive design (designs/generate.cpp). With
+// reset the variation kept for the chosen layout and accent is dropped.
+// 0 when there is no such block, row or design, or a side could not be
+// generated (that side's page is then as it was).
+int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t block, int32_t design,
+                           int32_t record, int32_t reset);
 // Chooses and applies the automatic colour scheme of one side of a row
 // (done for every side of the rows read): the row's compatible layouts and
 // the side's background index follow. The result of mfChooseColourScheme.

@@ -9,4 +9,5 @@ void mfInstallDocServices() {
   docServices.readStockLayouts = mf::ReadStockLayouts;
   docServices.sideColourPair = mf::SideColourPair;
   docServices.fillColour = mf::FillColour;
+  docServices.drawLabelBackground = mf::DrawLabelBackground;
 }

@@ -1,13 +1,9 @@
-// Stand-ins for the parts of the adaptive designs not built yet (design
-// generation, the board view and the paper brush); listed in
+// Stand-ins for the parts of the adaptive designs not built yet (the board
+// view); listed in
 // docs/placeholders.md. Each answers failure or does nothing.
 #include "designs/designs.h"
 #include "designs/docservices.h"
 #include "text/layout.h"
-
-void mfLayoutPaperBrush(LAYOUTSETSTR*, int32_t, int32_t) {}
-
-int32_t mfRebuildDesignRow(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                          int32_t, int32_t) {
@@ -21,10 +17,6 @@ void mfSetZoom(DOCUMENTSTR*, VIEWSTR*, HDC, int32_t) {}
 void mfSetScrollLimits(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t) {}
 
 void mfScrollToDesign(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) {}
-
-// Background drawing is not built yet: a picture's natural size is not
-// read here (the colour scheme does not look at the answer).
-int32_t mfLoadBackgroundSize(LABELSIDESTR*) { return 0; }
 
 // No label outline is known yet: text frames wrap around no label shape.
 void mf::LabelShapeOutline(DOCUMENTSTR*, VIEWSTR*, TEXTSTORESTR*) { txtLayoutState()->wrapLists[3] = nullptr; }

@@ -124,7 +124,7 @@ int32_t mfInsertRowInBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block, VIE
   view->layout = layout;
   view->block = block;
   view->design = position;
-  const int32_t ok = mfRebuildDesignRow(set, set->document, view, -1, 1, 0, 0);
+  const int32_t ok = mfRebuildDesignRow(set, set->document, view, -1, position, 0, 1);
   view->layout = oldLayout;
   view->block = oldBlock;
   b->flags = 0;

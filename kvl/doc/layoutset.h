@@ -142,6 +142,10 @@ struct BLOCKSTR {
   GXCHAR designFile[129];       // file name without folder; empty: none
   int32_t savedFieldCount;
   BLOCKFIELDSTR* savedFields;   // one main-pool allocation, names included
+  // While a sheet prints: the next design and the next label position of
+  // the block (in memory only).
+  int32_t printDesign;
+  int32_t printLabel;
 };
 
 // Flags of a block's design side (BLOCKSTR::flags).

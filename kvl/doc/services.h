@@ -174,6 +174,9 @@ struct DOCSERVICES {
   // Adaptive designs (designs/sidecolours.cpp).
   int32_t (*sideColourPair)(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
   int32_t (*fillColour)(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
+  // Adaptive designs (designs/background.cpp).
+  int32_t (*drawLabelBackground)(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t block,
+                                 int32_t design, int32_t side, const RECT* label, int32_t rotation);
   // Application frame (frame/appstrips.cpp, frame/appopen.cpp).
   int32_t (*winSelAdd)(HWND window, const char16_t* title, const char16_t* text);
   int32_t (*winSelActivate)(HWND window);
@@ -316,6 +319,18 @@ inline int32_t mfSideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out)
 }
 inline int32_t mfFillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record) {
   return docServices.fillColour ? docServices.fillColour(view, object, record) : 0;
+}
+
+// For the board (stocks): paints the background of a design's side into
+// its label on the sheet (label: the label's rectangle as the sheet shows
+// it, turned by rotation), before the design's objects. 0 when nothing was
+// painted; without the adaptive designs nothing is.
+inline int32_t mfDrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout,
+                                     int32_t block, int32_t design, int32_t side, const RECT* label,
+                                     int32_t rotation) {
+  return docServices.drawLabelBackground
+             ? docServices.drawLabelBackground(dc, document, set, layout, block, design, side, label, rotation)
+             : 0;
 }
 
 // Document windows (canvas/objservices.cpp until the design shell's tool

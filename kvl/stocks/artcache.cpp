@@ -4,8 +4,13 @@
 // accessors for a sheet's and a part's artwork go through it.
 #include <cstring>
 
+#include <vector>
+
+#include "gxmemman/fileops.h"
+#include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "stocks/artclip.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stkowned.h"
 #include "stocks/stocks.h"
@@ -136,4 +141,129 @@ void* stkStockPartArt(LABELSTOCKSTR* s, LABELSTOCKFILESTR* file, int32_t appeara
   }
   return StockArt(&ref, s, file, appearance,
                   STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * static_cast<uint32_t>(part) + AP_ART);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes, flags and the temporary files of pictures in embedded stocks.
+
+uint32_t stkArtBlockBytes(const void* data) {
+  if (!data) return 0;
+  const auto* p = static_cast<const uint8_t*>(data);
+  STKARTHEAD head{};
+  gxle::Reader r(p, STK_ART_HEAD_BYTES);
+  stkArtHeadFields(r, head);
+  uint32_t total = STK_ART_HEAD_BYTES + head.recordBytes;
+  if (head.flags & STK_ART_EXTENDED) total += Get32(p + total);
+  return total;
+}
+
+uint32_t stkArtBlockSizeInFile(GXFILE file) {
+  if (!file) return 0;
+  const int64_t at = gxTell64(file);
+  if (at < 0) return 0;
+  uint8_t head[STK_ART_HEAD_BYTES];
+  uint32_t total = 0;
+  if (gxRead(head, sizeof head, 1, file) == 1) {
+    STKARTHEAD h{};
+    gxle::Reader r(head, sizeof head);
+    stkArtHeadFields(r, h);
+    total = STK_ART_HEAD_BYTES + h.recordBytes;
+    if (h.flags & STK_ART_EXTENDED) {
+      uint8_t ext[STK_ART_EXTENSION_SIZE_BYTES];
+      const uint64_t extended = gxSeek(file, static_cast<int32_t>(at + total), 0) == 0 &&
+                                        gxRead(ext, sizeof ext, 1, file) == 1
+                                    ? uint64_t{total} + Get32(ext)
+                                    : 0;
+      // An extension that would not fit the 32-bit size tells no size.
+      total = Get32(ext) >= STK_ART_EXTENSION_SIZE_BYTES && extended <= 0x7FFFFFFF ? static_cast<uint32_t>(extended) : 0;
+    }
+  }
+  gxSeek(file, static_cast<int32_t>(at), 0);
+  return total;
+}
+
+uint16_t stkArtFlags(LAYOUTSETSTR* set, int32_t block, int32_t layout) {
+  if (!set) return 0;
+  auto flagsOf = [](LABELARTREFSTR* ref) -> uint16_t {
+    if (!ref) return 0;
+    const auto* data = static_cast<const uint8_t*>(stkGetArtData(ref, 0));
+    if (!data) return 0;
+    STKARTHEAD head{};
+    gxle::Reader r(data, STK_ART_HEAD_BYTES);
+    stkArtHeadFields(r, head);
+    return head.flags;
+  };
+  if (block >= 0) return flagsOf(stkBlockArtRef(set, block, layout));
+  uint16_t flags = flagsOf(stkLayoutArtRef(set, layout));
+  const int32_t blocks = std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS);
+  for (int32_t b = 0; b < blocks; ++b) flags |= flagsOf(stkBlockArtRef(set, b, layout));
+  return flags;
+}
+
+namespace {
+
+struct PictureFile {
+  const void* base;
+  int32_t offset;
+  uint32_t length;
+  GXCHAR path[261];
+  int32_t inUse;
+};
+
+std::vector<PictureFile>& PictureFiles() {
+  static auto* files = new std::vector<PictureFile>;
+  return *files;
+}
+
+}  // namespace
+
+int32_t stkArtPictureTempFile(GXCHAR* path, const void* base, int32_t offset, uint32_t length) {
+  if (!path || !base || offset < 0) return 0;
+  std::vector<PictureFile>& files = PictureFiles();
+  for (const PictureFile& f : files)
+    if (f.inUse && f.base == base && f.offset == offset && f.length == length) {
+      gxCopyString(path, f.path, 261);
+      return 1;
+    }
+  GXCHAR name[261];
+  if (!gxGetTempFileName(nullptr, 261, name)) return 0;
+  GXFILE out = gxOpen(name, "wb");
+  if (!out) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(base) + offset;
+  bool ok = true;
+  for (uint32_t done = 0; ok && done < length;) {
+    const uint32_t piece = std::min<uint32_t>(8192, length - done);
+    ok = gxWrite(bytes + done, piece, 1, out) == 1;
+    done += piece;
+  }
+  gxClose(out);
+  if (!ok) {
+    gxRemove(name);
+    return 0;
+  }
+  PictureFile* slot = nullptr;
+  for (PictureFile& f : files)
+    if (!f.inUse) {
+      slot = &f;
+      break;
+    }
+  if (!slot) {
+    files.push_back(PictureFile{});
+    slot = &files.back();
+  }
+  slot->base = base;
+  slot->offset = offset;
+  slot->length = length;
+  gxCopyString(slot->path, name, 261);
+  slot->inUse = 1;
+  gxCopyString(path, name, 261);
+  return 1;
+}
+
+void stkArtReleasePictureFiles(const void* start, uint64_t bytes) {
+  for (PictureFile& f : PictureFiles()) {
+    const auto* b = static_cast<const uint8_t*>(f.base);
+    const auto* s = static_cast<const uint8_t*>(start);
+    if (f.inUse && b >= s && b < s + bytes) f.inUse = 0;
+  }
 }

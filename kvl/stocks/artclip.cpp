@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
+
+#include "gxmemman/arith.h"
 
 #include "gxmemman/stream.h"
 #include "stocks/layoutgeom.h"
@@ -137,4 +140,179 @@ int32_t stkArtClipPolygon(const LABELARTREFSTR* ref, POINT* points, const RECT* 
   stkArtHeadFields(r, head);
   if (!(head.flags & STK_ART_LABEL_SHAPE)) return 0;
   return stkArtOutlinePoints(ref, 0, STK_ART_OUTLINE_SHAPE, -1, rect, extent, points, angle);
+}
+
+// ---------------------------------------------------------------------------
+// Clips, polygons and the label's clip region.
+
+namespace {
+
+// A walk in the unrotated frame at the target's top-left corner (width and
+// height exchanged at 90 and 270 degrees); false when there is nothing.
+bool BeginFlatWalk(ARTWALKSTR* w, const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t role,
+                   int32_t overlay, int32_t side, int32_t outline, int32_t angle) {
+  *w = ARTWALKSTR{};
+  w->ref = *ref;
+  w->role = role;
+  w->overlay = overlay;
+  w->side = side;
+  w->outline = outline;
+  w->angle = angle;
+  w->target = *rect;
+  w->extentX = extent.cx;
+  w->extentY = extent.cy;
+  if (stkArtWalkBegin(w)) return false;
+  w->area = RECT{rect->left, rect->top, rect->left + w->width, rect->top + w->height};
+  return true;
+}
+
+// The record's rectangle with both corners turned by the walk's angle,
+// ordered.
+RECT TurnedRect(const ARTWALKSTR& w) {
+  const POINT a = stkRotateArtPoint(POINT{w.rect.left, w.rect.top}, &w.target, w.angle);
+  const POINT b = stkRotateArtPoint(POINT{w.rect.right, w.rect.bottom}, &w.target, w.angle);
+  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
+int32_t stkClipToArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t role,
+                     int32_t overlay, int32_t side, int32_t remove, int32_t angle) {
+  if (!ref || !dc || !rect) return 1;
+  ARTWALKSTR w;
+  if (!BeginFlatWalk(&w, ref, rect, extent, role, overlay, side, -1, angle)) return 1;
+  int32_t result = 1;
+  while (stkArtWalkNext(&w)) {
+    if (w.kind < STK_ART_PICTURE || w.kind > STK_ART_LABEL_PICTURE) {
+      result = 0;
+      break;
+    }
+    if (w.kind == STK_ART_PICTURE) {
+      GXPICSTR pic{};
+      if (!stkArtLocatePicture(w, &pic)) continue;
+      const bool loaded = gxLoadPicture(nullptr, &pic) == 0;
+      // An opaque picture hides what lies below, whichever way the clip
+      // changes.
+      if (loaded && !gxIsPictureTransparent(nullptr, &pic)) {
+        const RECT r = TurnedRect(w);
+        gxExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+      }
+      gxFreePicture(&pic);
+      continue;
+    }
+    if (w.kind != STK_ART_RECTANGLE && w.kind != STK_ART_ELLIPSE) continue;
+    if (w.dataBytes < STK_ART_SHAPE_DATA_BYTES) continue;
+    STKARTSHAPE s{};
+    gxle::Reader r(w.data, w.dataBytes);
+    stkArtShapeFields(r, s);
+    if (s.fill[0] == 1) continue;  // no fill: the shape hides nothing
+    const RECT turned = TurnedRect(w);
+    POINT corners[2] = {{turned.left, turned.top}, {turned.right, turned.bottom}};
+    gxLPtoDP(dc, corners, 2);
+    HRGN region = w.kind == STK_ART_RECTANGLE
+                      ? gxCreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y)
+                      : gxCreateEllipticRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+    if (!region) continue;
+    gxExtSelectClipRgn(dc, region, remove ? GX_RGN_DIFF : GX_RGN_OR);
+    gxDeleteRgn(region);
+  }
+  stkArtWalkEnd(&w);
+  return result;
+}
+
+int32_t stkArtPolygon(const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t role, int32_t overlay,
+                      int32_t side, int32_t angle, int32_t outline, POINT* points, int32_t* count, int32_t capacity) {
+  if (!count) return 1;
+  *count = 0;
+  if (!ref || !rect || !points || capacity <= 0) return 1;
+  ARTWALKSTR w;
+  if (!BeginFlatWalk(&w, ref, rect, extent, role, overlay, side, outline, angle)) return 1;
+  int32_t result = 1;
+  while (stkArtWalkNext(&w)) {
+    if (w.kind != STK_ART_LINE && w.kind != STK_ART_ARC_BOX) {
+      *count = 0;  // another kind breaks the path; a later line starts again
+      if (w.kind < STK_ART_PICTURE || w.kind > STK_ART_LABEL_PICTURE) break;
+      continue;
+    }
+    const int32_t r = stkArtPathPoints(&w, count, points, capacity);
+    if (r < 0) {
+      result = -1;
+      break;
+    }
+    if (r == 0 && *count > 0) {
+      result = 0;
+      break;
+    }
+  }
+  stkArtWalkEnd(&w);
+  if (result != 0) *count = 0;
+  return result;
+}
+
+HRGN stkArtPolygonRegion(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t role,
+                         int32_t overlay, int32_t side, int32_t angle) {
+  if (!dc) return nullptr;
+  std::vector<POINT> points(1024);
+  int32_t count = 0;
+  if (stkArtPolygon(ref, rect, extent, role, overlay, side, angle, STK_ART_OUTLINE_SHAPE, points.data(), &count,
+                    1024) != 0 ||
+      count < 3)
+    return nullptr;
+  gxLPtoDP(dc, points.data(), count);
+  return gxCreatePolygonRgn(points.data(), count, GX_WINDING);
+}
+
+HRGN stkLabelClipRegion(const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc, int32_t angle,
+                        int32_t noPolygon, int32_t hole) {
+  if (!rect) return nullptr;
+  HRGN region = nullptr;
+  if (disc && !noPolygon) {
+    region = gxCreateEllipticRgnIndirect(rect);
+  } else {
+    POINT points[kOutlineCapacity];
+    const int32_t n = !noPolygon && ref ? stkArtClipPolygon(ref, points, rect, extent, angle) : 0;
+    region = n >= 3 ? gxCreatePolygonRgn(points, n, GX_ALTERNATE) : gxCreateRectRgnIndirect(rect);
+  }
+  if (region && hole > 0 && extent.cx > 0) {
+    const int32_t d = gxSMulDiv(hole, rect->right - rect->left, extent.cx);
+    const int32_t left = static_cast<int32_t>((int64_t{rect->left} + rect->right - d) / 2);
+    const int32_t top = static_cast<int32_t>((int64_t{rect->top} + rect->bottom - d) / 2);
+    HRGN circle = gxCreateEllipticRgn(left, top, left + d, top + d);
+    if (circle) {
+      gxCombineRgn(region, region, circle, GX_RGN_DIFF);
+      gxDeleteRgn(circle);
+    }
+  }
+  return region;
+}
+
+HRGN stkLabelClipRegion2(const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc, int32_t angle,
+                         int32_t noPolygon) {
+  return stkLabelClipRegion(ref, rect, extent, disc, angle, noPolygon, 0);
+}
+
+int32_t stkDrawLabelOutline(HDC dc, const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc,
+                            int32_t angle) {
+  if (!dc || !rect) return 0;
+  std::vector<POINT> points(4 + 512);
+  points[0] = POINT{rect->left - 1, rect->top - 1};
+  points[1] = POINT{rect->right + 1, rect->top - 1};
+  points[2] = POINT{rect->right + 1, rect->bottom + 1};
+  points[3] = POINT{rect->left - 1, rect->bottom + 1};
+  int32_t inner = 0;
+  if (disc) {
+    inner = gxGetCirclePolygon(rect, points.data() + 4, 508);
+    if (inner > 0) --inner;  // without the point that repeats the first
+  } else if (ref) {
+    POINT shape[kOutlineCapacity];
+    inner = stkArtClipPolygon(ref, shape, rect, extent, angle);
+    if (inner < 5) return 0;
+    if (shape[inner - 1].x == shape[0].x && shape[inner - 1].y == shape[0].y) --inner;
+    inner = std::min(inner, 508);
+    for (int32_t i = 0; i < inner; ++i) points[4 + static_cast<size_t>(i)] = shape[i];
+  }
+  if (inner < 3) return 0;
+  const int32_t counts[2] = {4, inner};
+  gxPolyPolygon(dc, points.data(), counts, 2, gxGetStockBrush(4));
+  return 0;
 }

@@ -11,6 +11,7 @@
 #include "gxmemman/stream.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/picture.h"
+#include "stocks/artclip.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
@@ -184,35 +185,8 @@ void DrawText(HDC dc, const ARTWALKSTR& w, COLORREF colour) {
 }
 
 void DrawPicture(HDC dc, const ARTWALKSTR& w) {
-  const uint8_t* p = w.data;
-  const uint32_t n = w.dataBytes;
-  STKARTPICTURE picture{};
-  std::u16string name;
-  if (w.variable) {
-    if (n < STK_ART_PICTURE_VAR_BYTES) return;
-    picture = ReadPart<STKARTPICTURE>(p, n, stkArtPictureNumberFields<gxle::Reader, STKARTPICTURE>);
-    name = Ansi(p + STK_ART_PICTURE_VAR_BYTES, n - STK_ART_PICTURE_VAR_BYTES, 260);
-  } else {
-    if (n < STK_ART_PICTURE_DATA_BYTES) return;
-    picture = ReadPart<STKARTPICTURE>(p, n, stkArtPictureFields<gxle::Reader, STKARTPICTURE>);
-    name = Ansi(picture.name, sizeof picture.name, 128);
-  }
-  const uint16_t flags = picture.flags;
-  const uint32_t offset = picture.offset, length = picture.length;
   GXPICSTR pic{};
-  if (flags & STK_ART_PIC_OWN_FILE) {
-    gxSetPictureName(&pic, name.c_str(), 0, 0, 0);
-  } else if (w.ref.path && w.ref.path[0]) {
-    const uint32_t at = (flags & STK_ART_PIC_IN_BLOCK) ? w.ref.offset + offset : offset;
-    if (at == 0 || at > 0x7FFFFFFF || length == 0 || length > 0x7FFFFFFF) return;
-    gxSetPictureName(&pic, w.ref.path, static_cast<int32_t>(at), 0, 0);
-    pic.dataLength = static_cast<int32_t>(length);
-  } else {
-    // The bytes of an embedded stock's picture are handed over through a
-    // temporary file, which this build does not make: nothing is drawn.
-    return;
-  }
-  if (flags & STK_ART_PIC_PASS_ON) pic.displayFlags |= 0x400;
+  if (!stkArtLocatePicture(w, &pic)) return;
   if (!gxIsPseudoPrintDC(dc)) pic.displayFlags |= 0x800;
   const bool loaded = gxLoadPicture(nullptr, &pic) == 0;
   if (w.kind == STK_ART_LABEL_PICTURE && !loaded) return;
@@ -227,6 +201,46 @@ void DrawPicture(HDC dc, const ARTWALKSTR& w) {
 }
 
 }  // namespace
+
+bool stkArtLocatePicture(const ARTWALKSTR& w, GXPICSTR* pic) {
+  const uint8_t* p = w.data;
+  const uint32_t n = w.dataBytes;
+  STKARTPICTURE picture{};
+  std::u16string name;
+  if (w.variable) {
+    if (n < STK_ART_PICTURE_VAR_BYTES) return false;
+    picture = ReadPart<STKARTPICTURE>(p, n, stkArtPictureNumberFields<gxle::Reader, STKARTPICTURE>);
+    name = Ansi(p + STK_ART_PICTURE_VAR_BYTES, n - STK_ART_PICTURE_VAR_BYTES, 260);
+  } else {
+    if (n < STK_ART_PICTURE_DATA_BYTES) return false;
+    picture = ReadPart<STKARTPICTURE>(p, n, stkArtPictureFields<gxle::Reader, STKARTPICTURE>);
+    name = Ansi(picture.name, sizeof picture.name, 128);
+  }
+  const uint16_t flags = picture.flags;
+  const uint32_t offset = picture.offset, length = picture.length;
+  *pic = GXPICSTR{};
+  if (flags & STK_ART_PIC_OWN_FILE) {
+    gxSetPictureName(pic, name.c_str(), 0, 0, 0);
+  } else if (w.ref.path && w.ref.path[0]) {
+    const uint64_t at = (flags & STK_ART_PIC_IN_BLOCK) ? uint64_t{w.ref.offset} + offset : offset;
+    if (at == 0 || at > 0x7FFFFFFF || length == 0 || length > 0x7FFFFFFF) return false;
+    gxSetPictureName(pic, w.ref.path, static_cast<int32_t>(at), 0, 0);
+    pic->dataLength = static_cast<int32_t>(length);
+  } else if ((flags & STK_ART_PIC_IN_BLOCK) && w.head) {
+    // A picture moved into a block of an embedded stock: its bytes lie in
+    // the block's extension, handed over through a temporary file. They
+    // must lie inside the block.
+    const uint64_t blockBytes = stkArtBlockBytes(w.head);
+    if (!blockBytes || length == 0 || offset >= blockBytes || length > blockBytes - offset) return false;
+    GXCHAR path[261];
+    if (!stkArtPictureTempFile(path, w.head, static_cast<int32_t>(offset), length)) return false;
+    gxSetPictureName(pic, path, 0, 0, 0);
+  } else {
+    return false;
+  }
+  if (flags & STK_ART_PIC_PASS_ON) pic->displayFlags |= 0x400;
+  return true;
+}
 
 int32_t stkArtWalkBegin(ARTWALKSTR* w) {
   if (!w) return 1;

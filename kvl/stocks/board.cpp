@@ -311,7 +311,15 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           }
           continue;
         }
-        // Pass 2.
+        // Pass 2. On screen the background of the label's design goes
+        // under its objects, clipped to the label's shape less its hole.
+        if (type == BOARD_SCREEN_BEFORE && active && !job) {
+          gxSaveDC(dc);
+          ClipToLabel(dc, art, bleed, labelSize, disc, angle);
+          stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
+          mfDrawLabelBackground(dc, d, set, layout, b, k, side != 0 ? 1 : 0, &r, angle);
+          gxRestoreDC(dc, -1);
+        }
         if (type == BOARD_SCREEN_BEFORE && active && clipToLabel)
           BeginDesignClip(dc, slot, art, r, bleed, labelSize, disc, holeExtent, holeSize, holeBleed, angle);
         stkDrawLabelArt(art, dc, &r, labelSize, type == BOARD_SCREEN_AFTER || type == BOARD_PREVIEW_AFTER ? 4 : 0,

@@ -838,6 +838,39 @@ BOOL gxPolygon(HDC dc, const POINT* points, int32_t count) {
   });
 }
 
+BOOL gxPolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t polygons, HBRUSH brush) {
+  if (!points || !counts || polygons <= 0) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  if (brush && !IsBrush(brush)) return FALSE;
+  cairo_t* cr = dc->cr;
+  Box box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  cairo_new_path(cr);
+  int64_t at = 0;
+  for (int32_t k = 0; k < polygons; ++k) {
+    if (counts[k] < 0) return FALSE;
+    cairo_new_sub_path(cr);
+    for (int32_t i = 0; i < counts[k]; ++i, ++at) {
+      const int32_t x = DX(dc, points[at].x), y = DY(dc, points[at].y);
+      box.l = std::min(box.l, x);
+      box.r = std::max(box.r, x);
+      box.t = std::min(box.t, y);
+      box.b = std::max(box.b, y);
+      cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+  }
+  if (box.Empty() || !SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
+    cairo_new_path(cr);
+    return TRUE;
+  }
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, rule);
+  return TRUE;
+}
+
 BOOL gxInvertRect(HDC dc, const RECT* rect) {
   if (!rect) return FALSE;
   std::lock_guard<std::mutex> lock(Lock());
@@ -1636,4 +1669,15 @@ BOOL gxRotateBrushes(HDC dc, int32_t angle) {
   if (!IsDC(dc)) return FALSE;
   dc->brushAngle = angle % 36000;
   return TRUE;
+}
+
+void kvgdi::ApplyContextMatrix(GXDC* dc, bool bare) {
+  if (!dc || !dc->cr) return;
+  if (!bare) {
+    ApplyMatrix(dc);
+    return;
+  }
+  cairo_identity_matrix(dc->cr);
+  const double s = BaseScale(dc);
+  if (s != 1.0) cairo_scale(dc->cr, s, s);
 }

@@ -164,6 +164,18 @@ struct GXDCSTATE {
   POINT current;
   GXTEXTFXSTATE textFx;
   int32_t brushAngle;
+  bool clipPath = false;  // pushed by gxClipPathDefine, not by gxSaveDC
+};
+
+// One element of a copied cairo path (the layout of cairo_path_data_t).
+union GXPATHDATA {
+  struct {
+    int type;
+    int length;
+  } header;
+  struct {
+    double x, y;
+  } point;
 };
 
 struct GXDC {
@@ -198,6 +210,10 @@ struct GXDC {
   // a job context belongs to, and the job of a job context.
   std::u16string printer;
   struct GXPRINTJOB* job = nullptr;
+  // An open clip path (gxClipPathStart): its shapes in surface
+  // coordinates, each a copy of cairo's path data.
+  bool clipPathOpen = false;
+  std::vector<std::vector<GXPATHDATA>> clipShapes;
 };
 
 namespace kvgdi {
@@ -232,5 +248,8 @@ void DropPrintJob(GXDC* dc);
 // The information context of a named printer (printer.cpp; lock not
 // held): null when there is no such printer.
 HDC NewPrinterIC(std::u16string_view printer);
+// Sets the cairo matrix of a context from its base scale and rotation
+// (draw.cpp); the base scale alone when bare.
+void ApplyContextMatrix(GXDC* dc, bool bare);
 
 }  // namespace kvgdi

@@ -306,3 +306,30 @@ void gxFreePicture(GXPICSTR* pic) {
 
 // The image's pixels are not decoded yet, so no brightness is known.
 int32_t gxGetPictureBrightnessLevel(const GXPICSTR*) { return 0; }
+
+// A PNG image with an alpha channel (colour types 4 and 6) or a
+// transparency chunk before its image data lets what lies below show
+// through; a JPEG never does. The chunk walk stays inside the bytes.
+int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture) {
+  if (!picture) return 0;
+  uint32_t n = 0;
+  uint8_t* bytes = gxReadPictureBytes(stream, picture, &n);
+  if (!bytes) return 0;
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  int32_t transparent = 0;
+  if (n >= 33 && std::memcmp(bytes, kSignature, 8) == 0 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
+    const uint8_t colourType = bytes[25];
+    if (colourType == 4 || colourType == 6) transparent = 1;
+    uint64_t at = 8;
+    while (!transparent && at + 8 <= n) {
+      const uint32_t length = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                              (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+      const uint8_t* type = bytes + at + 4;
+      if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+      if (std::memcmp(type, "tRNS", 4) == 0) transparent = 1;
+      at += uint64_t{12} + length;
+    }
+  }
+  std::free(bytes);
+  return transparent;
+}

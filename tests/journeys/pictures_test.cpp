@@ -131,7 +131,9 @@ TEST_F(Pictures, ALargeEmbeddedJpegIsDecodedOnceForTwoPaints) {
     ASSERT_NE(dc, nullptr) << error;
     gxDeleteDC(dc);
   }
-  EXPECT_EQ(objPictureDecodeCount() - before, 1u);
+  // The photo once, and the sample's cover picture once: it is the
+  // background of the first disc's design, painted under its objects.
+  EXPECT_EQ(objPictureDecodeCount() - before, 2u);
   kvrender::FreeDocument(doc);
   // Freeing the document drops its pictures.
   EXPECT_EQ(objPictureCacheBytes(), 0u);

@@ -10,6 +10,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "designs/drawing.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -153,54 +154,25 @@ SIZE SheetSize(LAYOUTSETSTR* set, int32_t layout) {
   return s;
 }
 
-// Draws the objects of one design cell's side page into its label on the
-// sheet: the label's top-left on the design page lands on the label's
-// corner on the sheet, turned with the label; the drawing is clipped to
-// the label's shape (with its bleed) less its centre hole.
+// Draws design k of a block onto its label of the sheet as the print pass
+// does: the label's stock artwork and centre hole, the side's background,
+// the objects turned with the label, all clipped to the label's shape.
 int32_t PaintCell(DOCUMENTSTR* d, VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t k,
-                  int32_t side, HDC dc, DRAWFLAGS flags) {
+                  int32_t side, HDC dc) {
   const int32_t page = stkDesignPageIndex(set, block, k, side ? 6 : 5, layout);
-  if (page < 0 || page >= d->pageCount || !d->pages[page].firstObject) return PAINT_DONE;
   RECT onSheet, onPage;
   int32_t angle = 0, unused = 0;
   if (!stkLabelRect(set, block, k, side ? 2 : 1, 0, &onSheet, &angle, layout) ||
       !stkLabelRect(set, block, k, side ? 6 : 5, 0, &onPage, &unused, layout))
     return PAINT_DONE;
-  SIZE margin{0, 0}, holeExtent{0, 0};
-  stkBlockExtent(set, block, &margin, 0x2 | 0x8, layout);
-  stkBlockExtent(set, block, &holeExtent, 0x4 | 0x8, layout);
-  int32_t hole = 0, holeBleed = 0;
-  stkBlockCentreHole(set, block, layout, &hole, &holeBleed);
-  const RECT bleed{onSheet.left - margin.cx, onSheet.top - margin.cy, onSheet.right + margin.cx,
-                   onSheet.bottom + margin.cy};
-  SIZE labelSize{0, 0};
-  stkBlockExtent(set, block, &labelSize, 0x1 | 0x4 | 0x8, layout);
-  POINT shape[512];
-  LABELARTREFSTR* art = stkBlockArtRef(set, block, layout);
-  const int32_t corners = art ? stkArtClipPolygon(art, shape, &bleed, labelSize, angle) : 0;
-  gxSaveDC(dc);
-  if (corners >= 3) gxIntersectClipPolygon(dc, shape, corners);
-  else if (stkBlockFlags(set, block, layout) & 0x2000) gxIntersectClipEllipse(dc, &bleed);
-  else gxIntersectClipRect(dc, bleed.left, bleed.top, bleed.right, bleed.bottom);
-  stkClipCentreHole(dc, &onSheet, holeExtent, hole, holeBleed, 1, 1, angle, 1);
-  const int32_t ox = (angle == 0 || angle == 270) ? onSheet.left : onSheet.right;
-  const int32_t oy = (angle == 0 || angle == 90) ? onSheet.top : onSheet.bottom;
-  gxOffsetWindowOrg(dc, onPage.left - ox, onPage.top - oy, nullptr);
-  if (angle) gxRotateDC(dc, angle * 100, onPage.left, onPage.top, nullptr);
   view->layout = layout;
   view->block = block;
   view->design = k;
-  // The three layer passes over the cell's objects, back-most first.
-  std::vector<OBJECTSTR*> order;
-  for (OBJECTSTR* o = d->pages[page].firstObject; o && order.size() < 100000; o = o->next)
-    if (o->layout == layout && o->block == block && o->design == k) order.push_back(o);
-  int32_t result = PAINT_DONE;
-  const DRAWFLAGS passes[3] = {flags | DF_SECOND_LAYER, flags, flags | DF_SECOND_LAYER | DF_UPPER_LAYER};
-  for (DRAWFLAGS pass : passes)
-    for (auto it = order.rbegin(); it != order.rend() && result == PAINT_DONE; ++it)
-      result = viewDrawObject(d, view, *it, page, dc, pass, -1, nullptr);
-  gxRestoreDC(dc, -1);
-  return result;
+  MFDESIGNSTR* adaptive = set->designs[layout] ? set->designs[layout][block] : nullptr;
+  return mfDrawDesign(dc, nullptr, view, set, adaptive, layout, page, block, k, angle, 0, side, &onSheet, &onPage,
+                      nullptr, nullptr, 1)
+             ? PAINT_DONE
+             : PAINT_FAILED;
 }
 
 // Paints the first sheet of a layout with its left edge at x (design
@@ -220,14 +192,13 @@ int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print
   gxOffsetWindowOrg(dc, -x, 0, nullptr);
   stkPaintSheetPaper(dc, 0, d, &view, 0, 0xFFFFFF, 0, set, nullptr);
   if (!print) stkRenderBoard(BOARD_PREVIEW_BEFORE, d, &view, &dc, 0, 1, 0, -2, nullptr);
-  const DRAWFLAGS flags = print ? DF_PRINT : DF_NO_MARKS;
   int32_t result = PAINT_DONE;
   for (int32_t b = 0; b < stkBlockCount(set, layout) && b < LAYOUT_MAX_BLOCKS && result == PAINT_DONE; ++b) {
     if (stkBlockHidden(set, b, layout)) continue;
     const BLOCKSTR& block = set->blocks[layout][b];
     const int32_t labels = std::max(1, stkBlockLabelCount(set, b, layout));
     for (int32_t k = 0; k < labels && k < block.designCount && result == PAINT_DONE; ++k)
-      result = PaintCell(d, &view, set, layout, b, k, 0, dc, flags);
+      result = PaintCell(d, &view, set, layout, b, k, 0, dc);
     view.layout = layout;
     view.design = view.block = -1;
     if (!print) stkRenderBoard(BOARD_PREVIEW_AFTER, d, &view, &dc, 0, 1, 0, b, nullptr);

@@ -233,7 +233,8 @@ int64_t Differences(HDC dc, const std::string& path) {
 // The sample project as the designer shows its sheets: the two-up disc
 // sheet and the jewel-case insert side by side, each label outlined on its
 // paper with its design drawn into it (the cover picture fills the first
-// disc, clipped to the disc and kept out of its centre hole). Compared with
+// disc, the second disc's colour background fills it, both clipped to the
+// disc and kept out of its centre hole). Compared with
 // tools/kvrender/tests/golden/summer.png; KV_UPDATE_GOLDEN=1 writes it
 // anew. The budget is set from the smallest thing the image checks, one
 // line of the designs' text: the shortest line ("Summer bold large Mix,
@@ -262,7 +263,8 @@ TEST(KvRender, SampleSheetsLookLikeTheDesign) {
       {"the cover picture on the disc", 232, 126, 0x0000FF},
       {"the centre hole, kept free", 165, 126, 0xFFFFFF},
       {"the paper beside the disc", 79, 40, 0xFFFFFF},
-      {"the second disc's paper", 232, 340, 0xFFFFFF},
+      {"the second disc's colour background", 232, 340, 0x0000FF},
+      {"the paper beside the second disc", 79, 254, 0xFFFFFF},
       {"the workspace between the sheets", 340, 100, 0xABABAB},
   };
   for (const auto& p : points) EXPECT_EQ(gxGetPixel(dc, p.x, p.y), p.colour) << p.what;

@@ -1,0 +1,306 @@
+// One design drawn onto one label of an output (a sheet on screen, a
+// printed page, a PDF page, an image): the clip to the label's shape, the
+// turn of a label that lies turned on the sheet, and the layers of a label
+// in their order.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/paint.h"
+#include "designs/designs.h"
+#include "designs/drawing.h"
+#include "doc/services.h"
+#include "stocks/artclip.h"
+#include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+
+int32_t mfClipPrint = 1;
+
+namespace {
+
+constexpr uint16_t kDiscFlag = 0x2000;
+constexpr uint16_t kSidedFlag = 0x10, kPrintFront = 0x20, kPrintBack = 0x40;
+
+// Block geometry from the job's own stock when there is one, else from the
+// layout set. Options as stkBlockExtent: 0x1 second geometry, 0x2 the
+// bleed, 0x10 the second margin pair, 0x4 the size, 0x8 not turned.
+SIZE Extent(PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t block, uint32_t options, int32_t layout) {
+  SIZE s{0, 0};
+  if (job) stkJobBlockExtent(job, block, &s, options);
+  else if (set) stkBlockExtent(set, block, &s, options, layout);
+  return s;
+}
+
+uint16_t Flags(PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t block, int32_t layout) {
+  if (job) return stkJobBlockFlags(job, block);
+  return set ? stkBlockFlags(set, block, layout) : 0;
+}
+
+void Progress(MFPROGRESSPROC progress, void* data, int32_t value) {
+  if (progress) progress(value, 100, data);
+}
+
+bool Turned(int32_t rotation) { return rotation == 90 || rotation == 270; }
+
+}  // namespace
+
+int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t layout, int32_t block, POINT origin,
+                          LABELCLIPSTR* state, int32_t mode, const LABELARTREFSTR* art, int32_t path,
+                          int32_t rotation, SIZE nominal) {
+  if (!state) return 0;
+  state->clip = 0;
+  state->pendingOutline = 0;
+  if (mode == MFCLIP_NONE || !dc) return 0;
+  SIZE size = nominal;
+  SIZE bleed = Extent(job, set, block, 0x2 | 0x8, layout);
+  SIZE inset{0, 0};
+  if (job) {
+    inset = Extent(job, set, block, 0x10 | 0x8, layout);
+    // No printer back end reports non-printable margins: the crossing is
+    // what the labels of the part reach into none, and the inset folds it.
+    RECT margins{0, 0, 0, 0}, reach{0, 0, 0, 0};
+    stkJobPartOffsets(job, block, &margins, &reach);
+    int32_t crossing[4] = {reach.left, reach.top, reach.right, reach.bottom};
+    int32_t in[2] = {inset.cx, inset.cy};
+    mfPrinterOffsetBounds(nullptr, layout, block, crossing, in);
+    inset = SIZE{in[0], in[1]};
+  }
+  if (Turned(rotation)) {
+    std::swap(size.cx, size.cy);
+    std::swap(bleed.cx, bleed.cy);
+    std::swap(inset.cx, inset.cy);
+  }
+  const RECT clip{origin.x - bleed.cx + inset.cx, origin.y - bleed.cy + inset.cy,
+                  origin.x + size.cx + bleed.cx - inset.cx, origin.y + size.cy + bleed.cy - inset.cy};
+  const bool disc = (Flags(job, set, block, layout) & kDiscFlag) != 0;
+  if (mode == MFCLIP_RECT) {
+    state->pendingOutline = 1;
+    state->outline = clip;
+    state->art = art ? *art : LABELARTREFSTR{};
+    state->disc = disc ? 1 : 0;
+    state->size = nominal;
+    state->angle = rotation;
+  }
+  if (path && gxClipPathStart(dc)) {
+    if (disc && mode == MFCLIP_SHAPE) {
+      gxCircleClip(dc, &clip);
+    } else {
+      std::vector<POINT> points(512);
+      const int32_t n = mode == MFCLIP_SHAPE && art
+                            ? stkArtClipPolygon(art, points.data(), &clip, nominal, rotation)
+                            : 0;
+      if (n > 0) gxPolygonClip(dc, points.data(), n);
+      else gxRectangleClip(dc, &clip);
+    }
+    state->clip = gxClipPathDefine(dc);
+    return 0;
+  }
+  // The region form: the clip rectangle in device units, the context saved.
+  POINT corners[2] = {{clip.left, clip.top}, {clip.right, clip.bottom}};
+  gxLPtoDP(dc, corners, 2);
+  const RECT device{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                    std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+  gxSaveDC(dc);
+  HRGN region = stkLabelClipRegion2(mode == MFCLIP_SHAPE ? art : nullptr, &device, nominal,
+                                    disc && mode == MFCLIP_SHAPE ? 1 : 0, rotation, mode == MFCLIP_SHAPE ? 0 : 1);
+  if (region) {
+    gxSelectClipRgn(dc, region);
+    gxDeleteRgn(region);
+  }
+  state->clip = -1;
+  return 0;
+}
+
+int32_t mfEndDesignClip(HDC dc, LABELCLIPSTR* state) {
+  if (!state) return 0;
+  if (state->pendingOutline) {
+    stkDrawLabelOutline(dc, state->art.offset ? &state->art : nullptr, &state->outline, state->size, state->disc,
+                        state->angle);
+    state->pendingOutline = 0;
+  }
+  if (state->clip == -1) {
+    // Restoring the context deselects what the font cache selected into it.
+    txtReleaseDCFonts(dc);
+    gxRestoreDC(dc, -1);
+  } else {
+    gxClipPathEnd(dc, state->clip);
+  }
+  state->clip = 0;
+  return 0;
+}
+
+int32_t mfRotateDesignDC(HDC dc, int32_t rotation, const RECT* designRect, SIZE nominal, const POINT* offset,
+                         GXROTATEPARAMS* save, int32_t begin) {
+  if (!dc) return 1;
+  if (begin) {
+    const int32_t x = designRect ? designRect->left : 0, y = designRect ? designRect->top : 0;
+    const int32_t w = nominal.cx, h = nominal.cy;
+    POINT centre{x, y};
+    switch (rotation) {
+      case 90: centre = POINT{x + h / 2, y + h / 2}; break;
+      case 180: centre = POINT{x + w / 2, y + h / 2}; break;
+      case 270: centre = POINT{x + w / 2, y + w / 2}; break;
+      default: break;
+    }
+    if (offset) gxOffsetWindowOrg(dc, -offset->x, -offset->y, nullptr);
+    if (rotation != 0) {
+      GXROTATEPARAMS old{};
+      gxGetDCRotateParams(dc, &old);
+      if (save) *save = old;
+      // The label's turn adds to what the context already has.
+      gxRotateDC(dc, old.angle + rotation * 100, centre.x, centre.y, nullptr);
+      gxRotateBrushes(dc, rotation * 100);
+    }
+    return 1;
+  }
+  if (rotation != 0) {
+    if (save) gxSetDCRotateParams(dc, save);
+    gxRotateBrushes(dc, 0);
+  }
+  if (offset) gxOffsetWindowOrg(dc, offset->x, offset->y, nullptr);
+  return 1;
+}
+
+int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set, MFDESIGNSTR* adaptive,
+                     int32_t layout, int32_t page, int32_t block, int32_t design, int32_t rotation,
+                     int32_t drawArtwork, int32_t side, const RECT* labelRect, const RECT* designRect,
+                     MFPROGRESSPROC progress, void* progressData, int32_t clipAndHole) {
+  if (!dc || !set || !labelRect || !designRect || layout < 0 || layout >= set->layoutCount ||
+      layout >= LAYOUTSET_MAX_LAYOUTS || !set->blocks[layout] || block < 0 || block >= LAYOUT_MAX_BLOCKS)
+    return 1;
+  DOCUMENTSTR* d = view && view->document ? view->document : set->document;
+  BLOCKSTR& rec = set->blocks[layout][block];
+  LABELDESIGNSTR* row = design >= 0 && design < rec.designCount && rec.rows ? &rec.rows[design] : nullptr;
+  LABELSIDESTR* part = row && side >= 0 && side < 2 ? &row->sides[side] : nullptr;
+  OBJECTSTR* first = d && d->pages && page >= 0 && page < d->pageCount ? d->pages[page].firstObject : nullptr;
+  const POINT offset{labelRect->left - designRect->left, labelRect->top - designRect->top};
+  // Geometry.
+  const SIZE artSize = Extent(job, set, block, 0x1 | 0x4 | 0x8, layout);
+  const SIZE nominal = Extent(job, set, block, 0x4 | 0x8, layout);
+  const bool disc = (Flags(job, set, block, layout) & kDiscFlag) != 0;
+  LABELARTREFSTR jobArt{};
+  LABELARTREFSTR* art = nullptr;
+  if (job) {
+    if (void* data = stkJobBlockArt(job, block)) {
+      jobArt.data = data;
+      jobArt.offset = 1;
+      art = &jobArt;
+    }
+  } else {
+    art = stkBlockArtRef(set, block, layout);
+  }
+  const int32_t clipType = job ? stkJobClipType(job) : stkLayoutClipType(set, layout);
+  SIZE bleed = Extent(job, set, block, 0x2, layout);
+  SIZE inset = Extent(job, set, block, 0x10, layout);
+  int32_t holeSize = 0, holeBleed = 0;
+  if (job) stkJobCentreHole(job, block, &holeSize, &holeBleed);
+  else stkBlockCentreHole(set, block, layout, &holeSize, &holeBleed);
+  if (Turned(rotation)) std::swap(bleed.cx, bleed.cy);
+  COLORREF colour = 0xFFFFFF;
+  uint32_t blockColour = 0;
+  if (!job && stkBlockColour(set, block, &blockColour, layout)) colour = blockColour & 0xFFFFFF;
+  const SIZE holeExtent = Extent(job, set, block, 0x4 | 0x8, layout);
+  const bool clipAndHoleOn = clipAndHole && mfClipPrint;
+  // The clip.
+  LABELCLIPSTR clip{};
+  mfBeginDesignClip(dc, job, set, layout, block, POINT{labelRect->left, labelRect->top}, &clip,
+                    clipAndHoleOn ? clipType : MFCLIP_NONE, art, 1, rotation, nominal);
+  // A printer page draws each label in a layer of its own.
+  BOOL made = FALSE;
+  HDC layered = dc;
+  const RECT outer{labelRect->left - bleed.cx, labelRect->top - bleed.cy, labelRect->right + bleed.cx,
+                   labelRect->bottom + bleed.cy};
+  if (gxIsPrinterDC(dc)) layered = gxBeginCosmeticDC(dc, &outer, 4, &made);
+  if (!layered) layered = dc;
+  HDC out = layered;
+  if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 0, side, colour, rotation);
+  if (clipAndHoleOn) {
+    stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0, rotation);
+    if (art) stkDrawArt(art, out, labelRect, artSize, 1, 0, side, colour, rotation);
+  }
+  Progress(progress, progressData, 5);
+  // The background, in the design's unturned frame.
+  if (part) {
+    const int32_t w = labelRect->right - labelRect->left, h = labelRect->bottom - labelRect->top;
+    const RECT r{labelRect->left, labelRect->top, labelRect->left + (Turned(rotation) ? h : w),
+                 labelRect->top + (Turned(rotation) ? w : h)};
+    const RECT grown{r.left - bleed.cx, r.top - bleed.cy, r.right + bleed.cx, r.bottom + bleed.cy};
+    const int32_t margins[2] = {bleed.cx, bleed.cy};
+    const int32_t second[2] = {inset.cx, inset.cy};
+    mfDrawBackground(out, d, adaptive, part, margins, second, &grown, 1, side, 1, disc ? 1 : 0, rotation, labelRect,
+                     nominal);
+  }
+  Progress(progress, progressData, 15);
+  // The objects, turned with the label.
+  GXROTATEPARAMS saved{};
+  mfRotateDesignDC(out, rotation, designRect, nominal, &offset, &saved, 1);
+  int32_t onPage = 0;
+  for (OBJECTSTR* o = first; o && onPage < 1000000; o = o->next) ++onPage;
+  std::vector<OBJECTSTR*> order;
+  order.reserve(static_cast<size_t>(onPage));
+  for (OBJECTSTR* o = first; o && static_cast<int32_t>(order.size()) < onPage; o = o->next) order.push_back(o);
+  const DRAWFLAGS passes[3] = {DF_SECOND_LAYER, 0, DF_SECOND_LAYER | DF_UPPER_LAYER};
+  int32_t result = 1, visits = 0;
+  for (DRAWFLAGS pass : passes) {
+    for (auto it = order.rbegin(); it != order.rend() && result; ++it) {
+      OBJECTSTR* o = *it;
+      if (progress) progress(15 + 80 * visits / (3 * onPage), 100, progressData);
+      ++visits;
+      if (o->layout != layout || o->block != block || o->design != design) continue;
+      if (viewDrawObject(d, view, o, page, out, DF_PRINT | DF_TEXTSEL | pass, -1, nullptr) != PAINT_DONE) result = 0;
+    }
+    if (!result) break;
+  }
+  Progress(progress, progressData, 95);
+  mfRotateDesignDC(out, rotation, designRect, nominal, &offset, &saved, 0);
+  if (result) {
+    if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 4, side, colour, rotation);
+    if (clipAndHoleOn) {
+      stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0, rotation);
+      if (art) stkDrawArt(art, out, labelRect, artSize, 1, 4, side, colour, rotation);
+    }
+    Progress(progress, progressData, 100);
+  }
+  // A failed painter still ends the layer and the clip, so the context is
+  // left as it was given.
+  if (made) {
+    GXCOSMETICDCEX end{};
+    end.alpha = 255;
+    gxEndCosmeticDCEx(layered, &end);
+  }
+  mfEndDesignClip(dc, &clip);
+  return result;
+}
+
+int32_t mfDrawDesignForPrint(PRINTJOBSTR* job, HDC dc, VIEWSTR* view, LAYOUTSETSTR* set, MFDESIGNSTR* adaptive,
+                             int32_t layout, int32_t block, int32_t landscape, int32_t side, int32_t designCount,
+                             int32_t designOffset, int32_t drawArtwork, MFPROGRESSPROC progress,
+                             void* progressData) {
+  if (!set || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS || !set->blocks[layout] ||
+      block < 0 || block >= LAYOUT_MAX_BLOCKS || designCount <= 0)
+    return 0;
+  const uint16_t flags = Flags(job, set, block, layout);
+  if ((flags & kSidedFlag) && !(flags & (side ? kPrintBack : kPrintFront))) return 0;
+  BLOCKSTR& rec = set->blocks[layout][block];
+  if (rec.printDesign < 0 || rec.printDesign >= designCount) rec.printDesign = 0;
+  const int32_t design = rec.printDesign + designOffset;
+  rec.printDesign = (rec.printDesign + 1) % designCount;
+  const int32_t labels = std::max(1, job ? stkJobBlockLabelCount(job, block) : stkBlockLabelCount(set, block, layout));
+  if (rec.printLabel < 0 || rec.printLabel >= labels) rec.printLabel = 0;
+  const int32_t label = rec.printLabel;
+  rec.printLabel = (rec.printLabel + 1) % labels;
+  const int32_t page = stkDesignPageIndex(set, block, design, side ? 6 : 5, layout);
+  RECT labelRect{}, designRect{};
+  int32_t rotation = 0, unused = 0;
+  const uint32_t sideCode = side ? 2 : 1;
+  const bool placed = job ? stkJobLabelRect(job, block, label, static_cast<int32_t>(sideCode), 0, &labelRect, &rotation) != 0
+                          : stkLabelRect(set, block, label, static_cast<int32_t>(sideCode), 0, &labelRect, &rotation,
+                                         layout) != 0;
+  if (!placed || !stkLabelRect(set, block, design, side ? 6 : 5, 0, &designRect, &unused, layout)) return 1;
+  (void)landscape;  // the printer calibration's scale correction belongs to the print pass
+  if (!dc) return 1;
+  mfDrawDesign(dc, job, view, set, adaptive, layout, page, block, design, rotation, drawArtwork, side, &labelRect,
+               &designRect, progress, progressData, 1);
+  return 1;
+}

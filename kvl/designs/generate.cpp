@@ -1,0 +1,561 @@
+// Design generation: regenerating every side of one design row from the
+// block's adaptive design (see generate.h).
+//
+// A side is generated in two steps. First the new objects are made apart
+// from the page: the template (or kept variation) objects are copied,
+// bound to the row's fields and fitted to the label. Only when every one of
+// them could be made are the old generated objects taken off the page and
+// the new ones put in their place, so that a generation that fails leaves
+// the page as it was.
+#include "designs/generate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objservices.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "stocks/layoutgeom.h"
+#include "store/objclone.h"
+
+namespace {
+
+constexpr uint32_t kGenerated = 0x1;  // design flag: made by generation
+
+int32_t Clamp(int32_t v, int32_t count) { return count <= 0 ? 0 : std::clamp(v, 0, count - 1); }
+
+template <typename T>
+const T* Slot(const T* list, int32_t side, int32_t slots, int32_t fields) {
+  if (!list || side < 0 || side >= slots || fields <= 0) return nullptr;
+  return list + static_cast<size_t>(side) * static_cast<size_t>(fields);
+}
+
+void FreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
+  objFreeChain(d, v->frontObjects);
+  objFreeChain(d, v->backObjects);
+  for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
+    MFVARENTRYSTR& e = v->entries[i];
+    for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);
+    vmFree(e.slots);
+  }
+  vmFree(v->entries);
+  *v = MFVARIATIONSTR{};
+}
+
+bool SameSet(const MFSELECTIONSTR& a, const MFSELECTIONSTR& b) {
+  return a.layout == b.layout && a.accent == b.accent && a.font == b.font && a.size == b.size &&
+         a.colour == b.colour;
+}
+
+// Sets the cell and the generated mark on an object and its members.
+void MarkGenerated(OBJECTSTR* o, int32_t layout, int32_t block, int32_t design, int32_t depth) {
+  o->layout = layout;
+  o->block = block;
+  o->design = design;
+  o->designFlags |= kGenerated;
+  o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING)
+    for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next)
+      MarkGenerated(m, layout, block, design, depth + 1);
+}
+
+bool InCell(const OBJECTSTR* o, int32_t layout, int32_t block, int32_t design) {
+  return o->layout == layout && o->block == block && o->design == design;
+}
+
+// Rotatable types keep their unrotated content rectangle as an offset
+// from the outer rectangle.
+OBJROTRECT* ContentRect(OBJECTSTR* o) {
+  switch (o->type) {
+    case OBJ_TEXTFRAME: return &static_cast<TEXTFRAMESTR*>(o)->content;
+    case OBJ_TEXTEFFECT: return &static_cast<TEXTEFFECTSTR*>(o)->content;
+    case OBJ_BARCODE: return &static_cast<BARCODESTR*>(o)->content;
+    default: return nullptr;
+  }
+}
+
+int32_t Scale(int64_t v, int64_t label, int64_t templ) {
+  const int64_t r = v * label / templ;
+  return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Fitting
+
+int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ) {
+  if (templ <= 0) return v;
+  switch (type) {
+    case OBJ_PICTURE:
+    case OBJ_LINE:
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE:
+    case OBJ_TEXTEFFECT:
+    case OBJ_CIRCTEXT:
+      return Scale(v, label, templ);
+    default: {
+      // Text frames, tables, OLE objects and barcodes: the part within the
+      // template scales, what lies beyond it is added as it is.
+      const int32_t m = std::min(v, templ);
+      if (m <= 0) return v;
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{Scale(m, label, templ)} + (int64_t{v} - m),
+                                                      INT32_MIN / 2, INT32_MAX / 2));
+    }
+  }
+}
+
+void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWidth, int32_t labelHeight,
+                        int32_t templateWidth, int32_t templateHeight) {
+  if (!object) return;
+  // A generated picture bound to no field keeps its size (artwork placed
+  // as it is); it is only moved onto the label.
+  const bool keepSize =
+      object->type == OBJ_PICTURE && (object->designFlags & kGenerated) && object->fieldNumber <= 0;
+  if (object->type == OBJ_GROUP) {
+    auto* g = static_cast<GROUPSTR*>(object);
+    int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    int32_t n = 0;
+    for (OBJECTSTR* m = g->firstMember; m && n < 0xFFFF; m = m->next, ++n) {
+      mfFitObjectToLabel(m, x, y, labelWidth, labelHeight, templateWidth, templateHeight);
+      l = std::min<int64_t>(l, m->x);
+      t = std::min<int64_t>(t, m->y);
+      r = std::max<int64_t>(r, int64_t{m->x} + m->width);
+      b = std::max<int64_t>(b, int64_t{m->y} + m->height);
+    }
+    if (n > 0) {
+      object->x = static_cast<int32_t>(l - g->marginLeft);
+      object->y = static_cast<int32_t>(t - g->marginTop);
+      object->width = static_cast<int32_t>(r - l + g->marginLeft + g->marginRight);
+      object->height = static_cast<int32_t>(b - t + g->marginTop + g->marginBottom);
+    } else {
+      object->x += x;
+      object->y += y;
+    }
+    return;
+  }
+  // The rectangle fitted: lines by their outer box (its corners are the end
+  // points), the rotatable types by their unrotated content rectangle.
+  OBJROTRECT* content = ContentRect(object);
+  int32_t left = object->x, top = object->y;
+  int32_t right = object->x + object->width, bottom = object->y + object->height;
+  if (content && content->width > 0 && content->height > 0) {
+    left = object->x + content->x;
+    top = object->y + content->y;
+    right = left + content->width;
+    bottom = top + content->height;
+  }
+  int32_t nl = left, nt = top, nr = right, nb = bottom;
+  if (!keepSize) {
+    const int32_t type = object->type;
+    nl = mfFitCoordinate(type, left, labelWidth, templateWidth);
+    nr = mfFitCoordinate(type, right, labelWidth, templateWidth);
+    nt = mfFitCoordinate(type, top, labelHeight, templateHeight);
+    nb = mfFitCoordinate(type, bottom, labelHeight, templateHeight);
+    if (type == OBJ_CIRCTEXT) {
+      // Circular text runs round a circle: the longer side gives way to the
+      // shorter one, centred.
+      const int32_t w = nr - nl, h = nb - nt;
+      if (w > h) {
+        nl += (w - h) / 2;
+        nr = nl + h;
+      } else if (h > w) {
+        nt += (h - w) / 2;
+        nb = nt + w;
+      }
+    }
+  } else {
+    // Kept at its size: the origin of the template maps to the label's.
+    const int32_t w = right - left, h = bottom - top;
+    nl = mfFitCoordinate(OBJ_RECTANGLE, left, labelWidth, templateWidth);
+    nt = mfFitCoordinate(OBJ_RECTANGLE, top, labelHeight, templateHeight);
+    nr = nl + w;
+    nb = nt + h;
+  }
+  nl += x, nr += x, nt += y, nb += y;
+  if (content && content->width > 0 && content->height > 0) {
+    // The outer rectangle keeps its margins around the content.
+    const int32_t dl = content->x, dt = content->y;
+    const int32_t dr = object->width - content->x - content->width;
+    const int32_t db = object->height - content->y - content->height;
+    content->width = std::max(0, nr - nl);
+    content->height = std::max(0, nb - nt);
+    object->x = nl - dl;
+    object->y = nt - dt;
+    object->width = content->width + dl + dr;
+    object->height = content->height + dt + db;
+  } else {
+    object->x = nl;
+    object->y = nt;
+    object->width = std::max(0, nr - nl);
+    object->height = std::max(0, nb - nt);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The choice
+
+int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELDESIGNSTR* row, MFCHOICESTR* c,
+                              int32_t reset) {
+  if (!design || !row || !c) return 0;
+  *c = MFCHOICESTR{};
+  c->chosen = row->chosen;
+  c->generated = row->generated;
+  c->fieldCount = row->fieldCount;
+  c->reset = reset;
+  c->layoutMargin = MF_DEFAULT_MARGIN;
+  c->variationIndex = c->entryIndex = -1;
+  MFSELECTIONSTR& s = c->chosen;
+  // The design's layouts, accents, fonts, sizes and colours; every index
+  // the row holds is brought into what the design has.
+  const int32_t layouts = mfDesignLayoutCount(design);
+  s.layout = layouts > 0 ? Clamp(s.layout, layouts) : -1;
+  const int32_t slots = design->slotCount, fields = design->fieldCount;
+  if (layouts > 0) {
+    const MFLAYOUTSTR* l = &design->layouts[s.layout];
+    c->layout = l;
+    c->layoutBit = static_cast<int32_t>(l->flags & 1u);
+    s.accent = l->accentCount > 0 ? Clamp(s.accent, l->accentCount) : 0;
+    if (l->accentCount > 0 && l->accents) {
+      const MFACCENTSTR& a = l->accents[s.accent];
+      for (int32_t side = 0; side < 2; ++side) {
+        c->chains[side] = a.objects && side < slots ? a.objects[side] : nullptr;
+        c->paraFormats[side] = Slot(a.styles, side, slots, fields);
+      }
+    }
+    if (l->fontCount > 0 && l->fonts) {
+      s.font = Clamp(s.font, l->fontCount);
+      const MFFONTSTR& f = l->fonts[s.font];
+      c->font = &f;
+      for (int32_t side = 0; side < 2; ++side) c->charFormats[side] = Slot(f.values, side, slots, fields);
+      if (f.sizeCount > 0 && f.sizes) {
+        s.size = Clamp(s.size, f.sizeCount);
+        for (int32_t side = 0; side < 2; ++side)
+          c->pointSizes[side] = Slot(f.sizes[s.size].values, side, slots, fields);
+      } else {
+        s.size = 0;
+      }
+    } else {
+      s.font = -1;
+      s.size = 0;
+    }
+    if (s.colour > l->colourCount) s.colour = l->colourCount;
+    if (s.colour < 0) s.colour = 0;
+    if (s.colour > 0 && l->colours)
+      for (int32_t side = 0; side < 2; ++side)
+        c->colours[side] = Slot(l->colours[s.colour - 1].values, side, slots, fields);
+  } else {
+    s.accent = s.font = s.size = s.colour = 0;
+  }
+  // The variation kept for (layout, accent) and its entry of the whole set.
+  if (row->variations && row->variationCount > 0) {
+    for (int32_t i = 0; i < row->variationCount; ++i) {
+      const MFVARIATIONSTR& v = row->variations[i];
+      if (v.key[0] == row->chosen.layout && v.key[1] == row->chosen.accent && !v.key[2] && !v.key[3] && !v.key[4]) {
+        c->variationIndex = i;
+        break;
+      }
+    }
+  }
+  if (c->variationIndex >= 0 && reset) {
+    // A reset drops what was kept for the choice.
+    FreeVariation(document, &row->variations[c->variationIndex]);
+    for (int32_t i = c->variationIndex; i + 1 < row->variationCount; ++i) row->variations[i] = row->variations[i + 1];
+    if (--row->variationCount == 0) {
+      vmFree(row->variations);
+      row->variations = nullptr;
+    }
+    c->variationIndex = -1;
+  }
+  if (c->variationIndex >= 0) {
+    c->variation = &row->variations[c->variationIndex];
+    for (int32_t i = 0; i < c->variation->entryCount && c->variation->entries; ++i)
+      if (SameSet(c->variation->entries[i].selection, row->chosen)) {
+        c->entry = &c->variation->entries[i];
+        c->entryIndex = i;
+        break;
+      }
+    c->layoutMargin = c->variation->layoutValue;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Empty objects
+
+namespace {
+
+bool AllMembersEmpty(OBJECTSTR* group, int32_t depth) {
+  auto* g = static_cast<GROUPSTR*>(group);
+  if (!g->firstMember) return false;
+  bool all = true;
+  for (OBJECTSTR* m = g->firstMember; m; m = m->next) {
+    if (m->type == OBJ_GROUP && depth < OBJ_MAX_NESTING && AllMembersEmpty(m, depth + 1)) m->emptyField = 1;
+    if (!m->emptyField) all = false;
+  }
+  return all;
+}
+
+// Frees the empty members of a group; 1 when any went.
+bool DropEmptyMembers(DOCUMENTSTR* d, GROUPSTR* g, int32_t depth) {
+  bool any = false;
+  OBJECTSTR* prev = nullptr;
+  for (OBJECTSTR* m = g->firstMember; m;) {
+    OBJECTSTR* next = m->next;
+    if (m->emptyField) {
+      if (prev) prev->next = next; else g->firstMember = next;
+      m->next = m->previous = nullptr;
+      objFree(d, m);
+      --g->memberCount;
+      any = true;
+    } else {
+      if (m->type == OBJ_GROUP && depth < OBJ_MAX_NESTING && DropEmptyMembers(d, static_cast<GROUPSTR*>(m), depth + 1))
+        any = true;
+      prev = m;
+    }
+    m = next;
+  }
+  if (any) {
+    // Anchoring rules name members by position.
+    vmFree(g->anchors);
+    g->anchors = nullptr;
+  }
+  return any;
+}
+
+}  // namespace
+
+int32_t mfMarkFullGroups(OBJECTSTR* first) {
+  bool all = first != nullptr;
+  for (OBJECTSTR* o = first; o; o = o->next) {
+    if (o->type == OBJ_GROUP && AllMembersEmpty(o, 0)) o->emptyField = 1;
+    if (!o->emptyField) all = false;
+  }
+  return all ? 1 : 0;
+}
+
+int32_t mfDeleteEmptyObjects(DOCUMENTSTR* document, int32_t page, int32_t layout, int32_t block, int32_t design) {
+  PAGESTR* p = objPageRecord(document, page);
+  if (!p) return 0;
+  int32_t any = 0;
+  for (OBJECTSTR* o = p->firstObject; o;) {
+    OBJECTSTR* next = o->next;
+    if (InCell(o, layout, block, design)) {
+      if (o->emptyField) {
+        objUnlinkFromPage(document, o);
+        objFree(document, o);
+        any = 1;
+      } else if (o->type == OBJ_GROUP && DropEmptyMembers(document, static_cast<GROUPSTR*>(o), 0)) {
+        objFitGroupToMembers(document, o);
+        any = 1;
+      }
+    }
+    o = next;
+  }
+  return any;
+}
+
+int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row) {
+  if (!object || !row || object->fieldNumber >= 0 || !row->attached) return 0;
+  for (int32_t i = 0; i < row->attachedCount; ++i)
+    if (row->attached[i] == object->fieldNumber) {
+      object->emptyField = 1;
+      return 1;
+    }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// One side
+
+namespace {
+
+// The new objects of a side, made apart from the page.
+struct Staged {
+  DOCUMENTSTR* document;
+  std::vector<OBJECTSTR*> objects;
+  ~Staged() {
+    for (OBJECTSTR* o : objects) objFree(document, o);
+  }
+};
+
+int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
+  DOCUMENTSTR* d = c->base.document;
+  const MFCHOICESTR& choice = *c->choice;
+  const int32_t side = c->side;
+  // Source: the variation kept for the choice (objects of the target
+  // document, stored relative to the label), else the accent's objects.
+  OBJECTSTR* source = choice.chains[side];
+  c->sourceDoc = c->templateDoc;
+  if (choice.variation) {
+    source = side == 0 ? choice.variation->frontObjects : choice.variation->backObjects;
+    c->sourceDoc = d;
+    c->templateWidth = choice.variation->labelWidth;
+    c->templateHeight = choice.variation->labelHeight;
+  }
+  c->paraFormats = choice.paraFormats[side];
+  c->charFormats = choice.charFormats[side];
+  c->pointSizes = choice.pointSizes[side];
+  c->colours = choice.colours[side];
+  if (!c->sourceDoc) return 0;
+  if (c->page >= d->pageCount && !mfAddPages(d, c->page + 1 - d->pageCount)) return 0;
+
+  // 0. What the user put into the old objects becomes the row's values.
+  if (PAGESTR* page = objPageRecord(d, c->page))
+    for (OBJECTSTR* o = page->firstObject; o; o = o->next)
+      if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated) &&
+          !mfCaptureOldObject(c, o))
+        return 0;
+
+  // 1. The new objects.
+  Staged staged{d, {}};
+  int32_t count = 0;
+  for (OBJECTSTR* s = source; s; s = s->next) {
+    if (++count > 0xFFFF) return 0;  // a chain that does not end
+    OBJECTSTR* o = txtCloneObject(d, c->sourceDoc, s, 1);
+    if (!o) return 0;
+    staged.objects.push_back(o);
+    MarkGenerated(o, c->base.layout, c->base.block, c->base.design, 0);
+    if (!mfBindFieldObject(c, o)) return 0;
+    if (choice.variation) {
+      // Kept relative to the label, at the size it was left.
+      o->x += c->labelX;
+      o->y += c->labelY;
+      if (o->type == OBJ_GROUP)
+        mfFitObjectToLabel(o, c->labelX, c->labelY, c->labelWidth, c->labelHeight, 0, 0);
+    } else {
+      mfFitObjectToLabel(o, c->labelX, c->labelY, c->labelWidth, c->labelHeight, c->templateWidth,
+                         c->templateHeight);
+    }
+  }
+
+  // 2. The old objects go: their contents and the user's changes are
+  // recorded first, then they are taken off the page.
+  PAGESTR* page = objPageRecord(d, c->page);
+  if (!page) return 0;
+  mfPrepareLinks(&c->base, c->page);
+  OBJECTSTR* after = nullptr;
+  for (OBJECTSTR* o = page->firstObject; o;) {
+    OBJECTSTR* next = o->next;
+    if (InCell(o, c->base.layout, c->base.block, c->base.design)) {
+      if (o->designFlags & kGenerated) {
+        objUnlinkFromPage(d, o);
+        mfLinkOldObject(&c->base, o);
+        objFree(d, o);
+      } else {
+        after = o;
+      }
+    }
+    o = next;
+  }
+  mfCloseLinkGroup(&c->base);
+  // 3. The new objects take their place, after the cell's own objects.
+  for (size_t i = 0; i < staged.objects.size(); ++i) {
+    OBJECTSTR* o = staged.objects[i];
+    mfLinkNewObject(&c->base, o);
+    if (!objLinkToPage(d, o, after, c->page, 0)) return 0;  // the rest stay staged and are freed
+    staged.objects[i] = nullptr;
+    after = o;
+  }
+  for (OBJECTSTR* o = page->firstObject; o; o = o->next)
+    if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated))
+      objRelayout(d, o, c->page, 1, 0, 0, 0);
+  mfFinishLinks(&c->base, c->page);
+  staged.objects.clear();
+  (void)set;
+  return 1;
+}
+
+}  // namespace
+
+int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t blockIndex,
+                           int32_t designIndex, int32_t record, int32_t reset) {
+  (void)record;
+  if (!set || !document) return 0;
+  const int32_t layout = view && view->layout >= 0 ? view->layout : 0;
+  if (blockIndex < 0) blockIndex = view ? view->block : -1;
+  if (layout >= set->layoutCount || blockIndex < 0 || blockIndex >= stkBlockCount(set, layout)) return 0;
+  BLOCKSTR* block = mfBlock(set, layout, blockIndex);
+  MFDESIGNSTR* design = mfBlockDesign(set, layout, blockIndex);
+  if (!block || !design || !block->rows || designIndex < 0 || designIndex >= block->designCount) return 0;
+  DOCUMENTSTR* templ = docDesignTemplate(design);
+  if (!templ) return 0;
+  LABELDESIGNSTR* row = &block->rows[designIndex];
+  mfTakeFieldSamples(design);
+
+  MFCHOICESTR choice{};
+  if (!mfResolveDesignChoice(document, design, row, &choice, reset)) return 0;
+  row->chosen = choice.chosen;
+  const int32_t sides = std::clamp(stkLayoutSides(set, layout), 1, 2);
+  // The template extent: the design's page size; a design that names none
+  // is taken as made for the label (nothing scales).
+  const int32_t templateWidth = design->values[1], templateHeight = design->values[2];
+  for (int32_t side = 0; side < sides; ++side) {
+    MFSIDEGENSTR c{};
+    c.base.document = document;
+    c.base.view = view;
+    c.base.overrides = &row->sides[side].overrides;
+    c.base.liveLinks = &row->sides[side].liveLinks;
+    c.base.keptLinks = &row->sides[side].keptLinks;
+    c.base.layoutName = choice.layout ? choice.layout->name : nullptr;
+    c.base.layout = layout;
+    c.base.block = blockIndex;
+    c.base.design = designIndex;
+    c.base.rebuild = 1;
+    c.design = design;
+    c.templateDoc = templ;
+    c.row = row;
+    c.choice = &choice;
+    c.side = side;
+    c.fontName = choice.font ? choice.font->name : nullptr;
+    c.page = stkDesignPageIndex(set, blockIndex, designIndex, side == 0 ? 5 : 6, layout);
+    RECT label{};
+    stkLabelRect(set, blockIndex, designIndex, side + 4, 0, &label, nullptr, layout);
+    c.labelX = label.left;
+    c.labelY = label.top;
+    c.labelWidth = std::max<int32_t>(0, label.right - label.left);
+    c.labelHeight = std::max<int32_t>(0, label.bottom - label.top);
+    c.templateWidth = templateWidth > 0 ? templateWidth : c.labelWidth;
+    c.templateHeight = templateHeight > 0 ? templateHeight : c.labelHeight;
+    if (c.page < 0) return 0;
+    row->flags = static_cast<uint16_t>((row->flags & ~MFROW_LAYOUT_BIT) | (choice.layoutBit ? MFROW_LAYOUT_BIT : 0));
+    if (!GenerateSide(&c, set)) return 0;
+    if (row->wrapMargin >= 0) row->wrapMargin = choice.layoutMargin;
+    row->restored = choice.variation ? 1 : 0;
+    if (c.emptySeen) {
+      block->flags |= 0x0080;
+      if (PAGESTR* p = objPageRecord(document, c.page)) mfMarkFullGroups(p->firstObject);
+      mfDeleteEmptyObjects(document, c.page, layout, blockIndex, designIndex);
+    }
+    row->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+  }
+  row->generated = row->chosen;
+  if (choice.layout && choice.layout->name) {
+    // The row names the layout entry it was generated with; link groups
+    // that named the old text name the new one.
+    char16_t* old = row->entryNames[0];
+    const bool same = old && std::u16string_view(old) == std::u16string_view(choice.layout->name);
+    if (!same) {
+      if (char16_t* name = mfDupText(document, choice.layout->name)) {
+        for (LABELSIDESTR& sd : row->sides)
+          for (LINKGROUPSTR* list : {sd.liveLinks, sd.keptLinks})
+            for (LINKGROUPSTR* g = list; g; g = g->next)
+              if (old && g->name == old) g->name = name;
+        row->entryNames[0] = name;
+        row->layoutName = name;
+        vmFree(old);
+      }
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,105 @@
+// Design generation: the objects of a design row made from its adaptive
+// design for the label the row sits on. The template objects of the chosen
+// layout and accent are copied, bound to the row's field values, fitted to
+// the label and linked to what the user changed before (generate.cpp,
+// bind.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "designs/designs.h"
+#include "doc/designfile.h"
+#include "doc/designrows.h"
+
+struct OBJECTSTR;
+struct PARAGRAPHSTR;
+struct VIEWSTR;
+
+// What one regeneration chose: the row's choice set clamped into the
+// design, the per-side object chains and per-field lists of that choice,
+// and the variation (and its entry) kept for it.
+struct MFCHOICESTR {
+  MFSELECTIONSTR chosen;
+  MFSELECTIONSTR generated;
+  OBJECTSTR* chains[2];                  // template objects per side
+  const uint16_t* paraFormats[2];        // per field: paragraph format (accent)
+  const uint16_t* charFormats[2];        // per field: character format (font)
+  const uint16_t* pointSizes[2];         // per field: point size (size entry)
+  const uint32_t* colours[2];            // per field: colour record (colour entry)
+  MFVARIATIONSTR* variation;             // kept for (layout, accent), or null
+  int32_t variationIndex;
+  MFVARENTRYSTR* entry;                  // its entry of the whole chosen set, or null
+  int32_t entryIndex;
+  int32_t fieldCount;                    // entries of the row's field list
+  int32_t reset;
+  int32_t layoutMargin;                  // the layout's wrap margin
+  int32_t layoutBit;                     // the layout's flag bit 0
+  const MFLAYOUTSTR* layout;             // null when the design has no layouts
+  const MFFONTSTR* font;                 // null when the layout has no fonts
+};
+
+// The generation context of one side: the link and override context the
+// link and override steps take, and what binding and fitting need.
+struct MFSIDEGENSTR {
+  MFGENCONTEXTSTR base;       // document, view, overrides, links, cell, rebuild
+  MFDESIGNSTR* design;
+  DOCUMENTSTR* templateDoc;   // where the source objects and defaults come from
+  DOCUMENTSTR* sourceDoc;     // templateDoc, or the target for a variation's objects
+  LABELDESIGNSTR* row;
+  const MFCHOICESTR* choice;
+  int32_t side, page;
+  int32_t templateWidth, templateHeight;
+  int32_t labelX, labelY, labelWidth, labelHeight;
+  const uint16_t* paraFormats;
+  const uint16_t* charFormats;
+  const uint16_t* pointSizes;
+  const uint32_t* colours;
+  int32_t emptySeen;
+  const char16_t* fontName;   // the chosen font entry's name (overrides)
+};
+
+// Clamps the chosen set into the design and fills the choice: 0 when the
+// design or the row is missing. With reset, the variation kept for the
+// chosen layout and accent is freed (document: the row's).
+int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELDESIGNSTR* row, MFCHOICESTR* choice,
+                              int32_t reset);
+
+// Scales and moves one object (groups with their members) from a template
+// of the given extent to a label of the given extent at (x, y). A template
+// extent of 0 or less leaves the sizes as they are.
+void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWidth, int32_t labelHeight,
+                        int32_t templateWidth, int32_t templateHeight);
+// One coordinate: the rule of the object's type (scaled whole, or scaled
+// up to the template extent with the rest added unscaled).
+int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ);
+
+// Binds one generated object to the row's field values; the object, or
+// null on failure (the object is then left for the caller to free).
+OBJECTSTR* mfBindFieldObject(MFSIDEGENSTR* context, OBJECTSTR* object);
+int32_t mfBindObjectChain(MFSIDEGENSTR* context, OBJECTSTR* first);
+// The row's entry of the field (exact name and kind); when missing and a
+// document is given, a new entry is appended (index -1). Null otherwise.
+MFFIELDSTR* mfFindFieldEntry(DOCUMENTSTR* document, const MFDESIGNFIELDSTR* field, LABELDESIGNSTR* row,
+                             int32_t* index);
+// Sets the entry's shown flag from the field's default text (text fields).
+void mfFieldHasContent(MFFIELDSTR* entry, const MFDESIGNFIELDSTR* field);
+// Paragraph i of the chain takes format i of the field's slot of the
+// variation entry (its last format past the end). 0 without a slot.
+int32_t mfApplyParagraphFormats(MFSIDEGENSTR* context, PARAGRAPHSTR* chain, int32_t field);
+
+// Moves the samples of marked fields (flag 0x2) out of the template objects
+// into the field definitions. 1 when every field was handled.
+int32_t mfTakeFieldSamples(MFDESIGNSTR* design);
+int32_t mfTakeFieldSample(DOCUMENTSTR* templateDoc, MFDESIGNSTR* design, int32_t field);
+
+// Before an old generated object goes: its texts and pictures become the
+// row's field values and its changes the field's overrides. 0 when memory
+// runs out.
+int32_t mfCaptureOldObject(MFSIDEGENSTR* context, OBJECTSTR* object);
+
+// A hidden attached item: the object's part is listed in the row's list.
+int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row);
+// Marks every group whose members are all empty; 1 when the whole chain is.
+int32_t mfMarkFullGroups(OBJECTSTR* first);
+// Deletes the cell's objects marked empty on the page. 1 when any went.
+int32_t mfDeleteEmptyObjects(DOCUMENTSTR* document, int32_t page, int32_t layout, int32_t block, int32_t design);

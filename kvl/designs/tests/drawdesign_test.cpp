@@ -1,0 +1,362 @@
+// Drawing designs onto labels: the label clip as a clip path and as a
+// region, the outline mask of the rectangle clip, the turn of a label
+// that lies turned on its sheet, the progress of a design's drawing and
+// the backgrounds of design sides in their placement modes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "designs/drawing.h"
+#include "designs/tests/designtest.h"
+#include "doc/pages.h"
+#include "gxwin/colortab.h"
+#include "kvtest.h"
+
+namespace {
+
+using designtest::ShippedRef;
+
+constexpr COLORREF kGrey = 0x808080, kBlack = 0;
+
+bool Reddish(COLORREF c) { return (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x50 && ((c >> 16) & 0xFF) < 0x50; }
+bool Greenish(COLORREF c) { return (c & 0xFF) < 0x50 && ((c >> 8) & 0xFF) > 0x90 && ((c >> 16) & 0xFF) < 0x50; }
+
+// A context of w x h pixels, one design unit a pixel, filled grey.
+HDC Surface(int32_t w, int32_t h) {
+  HDC dc = gxGetDIBDC(w, h);
+  gxSetDCLogPixels(dc, 1200, 1200);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  HBRUSH b = gxCreateSolidBrush(kGrey);
+  const RECT all{0, 0, w, h};
+  gxFillRect(dc, &all, b);
+  gxDeleteBrush(b);
+  return dc;
+}
+
+// A document with a layout of the full-face disc sheet (two discs with
+// centre holes), its block's design rows and the pages of its designs.
+class DrawDesign : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    ASSERT_EQ(mfAddPages(&doc_, 1), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, ShippedRef("KV-FF2-A4").c_str(), 0, 0), 1);
+    doc_.layoutSet = set_;
+    doc_.documentKind = DOCKIND_LABEL;
+    colours_[0].rgb = 0;
+    colours_[1].rgb = 0xFF0000;  // blue
+    doc_.colours.entries = colours_;
+    doc_.colours.count = 2;
+    block_ = mfBlock(set_, 0, 0);
+    ASSERT_EQ(mfSetDefaultRows(&doc_, block_, 2), 1);
+    page_ = stkDesignPageIndex(set_, 0, 0, 5, 0);
+    if (page_ >= doc_.pageCount) ASSERT_EQ(mfAddPages(&doc_, page_ + 1 - doc_.pageCount), 1);
+    view_.document = &doc_;
+    ASSERT_TRUE(stkLabelRect(set_, 0, 0, 1, 0, &label_, &angle_, 0));
+    ASSERT_TRUE(stkLabelRect(set_, 0, 0, 5, 0, &onPage_, &angle_, 0));
+    stkBlockExtent(set_, 0, &nominal_, 0x4 | 0x8, 0);
+  }
+  void TearDown() override {
+    for (OBJECTSTR* o : objects_) {
+      objUnlinkFromPage(&doc_, o);
+      objFree(&doc_, o);
+    }
+    mfFreeBlockRows(&doc_, block_);
+    doc_.layoutSet = nullptr;
+    stkFreeLayoutSet(set_);
+    vmFree(doc_.pages);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  // A sheet context: the sheet at `dpi`.
+  HDC Sheet(int32_t dpi) {
+    SIZE s{0, 0};
+    stkLayoutPageSize(set_, &s, 0x4, 0);
+    HDC dc = gxGetDIBDC(s.cx * dpi / 1200 + 1, s.cy * dpi / 1200 + 1);
+    gxSetDCLogPixels(dc, dpi, dpi);
+    HBRUSH b = gxCreateSolidBrush(kGrey);
+    const RECT all{0, 0, s.cx, s.cy};
+    gxFillRect(dc, &all, b);
+    gxDeleteBrush(b);
+    return dc;
+  }
+  COLORREF At(HDC dc, int32_t dpi, int32_t x, int32_t y) { return gxGetPixel(dc, x * dpi / 1200, y * dpi / 1200); }
+
+  DOCUMENTSTR doc_{};
+  GXCOLORTAB colours_[2]{};
+  LAYOUTSETSTR* set_ = nullptr;
+  BLOCKSTR* block_ = nullptr;
+  int32_t page_ = 0, angle_ = 0;
+  RECT label_{}, onPage_{};
+  SIZE nominal_{};
+  VIEWSTR view_{};
+  std::vector<OBJECTSTR*> objects_;
+};
+
+// Both forms of the clip give the same pixels: the disc in mode 2, the
+// rectangle in mode 1 with the corners outside the disc painted white when
+// the clip ends.
+TEST_F(DrawDesign, ClipPathAndRegionAgree) {
+  const int32_t dpi = 100;
+  const int32_t w = label_.right - label_.left, h = label_.bottom - label_.top;
+  const POINT centre{label_.left + w / 2, label_.top + h / 2};
+  const POINT corner{label_.left + w / 20, label_.top + h / 20};
+  const POINT ring{label_.left + w / 8, centre.y};
+  struct Case {
+    int32_t mode, path;
+    COLORREF corner;
+  } cases[] = {{2, 1, kGrey}, {2, 0, kGrey}, {1, 1, 0xFFFFFF}, {1, 0, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    HDC dc = Sheet(dpi);
+    LABELCLIPSTR clip{};
+    mfBeginDesignClip(dc, nullptr, set_, 0, 0, POINT{label_.left, label_.top}, &clip, c.mode,
+                      stkBlockArtRef(set_, 0, 0), c.path, angle_, nominal_);
+    EXPECT_EQ(clip.clip == -1, c.path == 0) << c.mode << "/" << c.path;
+    const RECT all{0, 0, 20000, 20000};
+    gxFillRect(dc, &all, gxGetStockBrush(16));
+    mfEndDesignClip(dc, &clip);
+    EXPECT_EQ(clip.clip, 0);
+    EXPECT_EQ(At(dc, dpi, ring.x, ring.y), kBlack) << c.mode << "/" << c.path;
+    EXPECT_EQ(At(dc, dpi, corner.x, corner.y), c.corner) << c.mode << "/" << c.path;
+    EXPECT_EQ(At(dc, dpi, label_.right + 200, centre.y), kGrey) << c.mode << "/" << c.path;
+    // The clip is gone: the whole sheet can be painted again.
+    gxFillRect(dc, &all, gxGetStockBrush(16));
+    EXPECT_EQ(At(dc, dpi, label_.right + 200, centre.y), kBlack);
+    gxDeleteDC(dc);
+  }
+  // Mode 0 clips nothing.
+  HDC dc = Sheet(dpi);
+  LABELCLIPSTR none{};
+  mfBeginDesignClip(dc, nullptr, set_, 0, 0, POINT{label_.left, label_.top}, &none, 0, nullptr, 1, 0, nominal_);
+  EXPECT_EQ(none.clip, 0);
+  mfEndDesignClip(dc, &none);
+  gxDeleteDC(dc);
+}
+
+// A label turned by 90 degrees: the design's top-left corner lands at the
+// turned label's top-right corner, its bottom-left at the top-left.
+TEST_F(DrawDesign, TurnedLabelsTurnAboutTheirCentre) {
+  HDC dc = Surface(400, 400);
+  const RECT design{1000, 1000, 1300, 1100};  // 300 wide, 100 high on its page
+  const SIZE nominal{300, 100};
+  const POINT offset{50 - 1000, 50 - 1000};  // the label lies at (50, 50) on the output, 100 x 300
+  GXROTATEPARAMS saved{};
+  mfRotateDesignDC(dc, 90, &design, nominal, &offset, &saved, 1);
+  const RECT topLeft{1000, 1000, 1020, 1020}, bottomLeft{1000, 1080, 1020, 1100};
+  gxFillRect(dc, &topLeft, gxGetStockBrush(16));
+  HBRUSH white = gxGetStockBrush(4);
+  gxFillRect(dc, &bottomLeft, white);
+  mfRotateDesignDC(dc, 90, &design, nominal, &offset, &saved, 0);
+  EXPECT_EQ(gxGetPixel(dc, 140, 60), kBlack);
+  EXPECT_EQ(gxGetPixel(dc, 60, 60), 0xFFFFFF);
+  EXPECT_EQ(gxGetPixel(dc, 60, 340), kGrey);
+  // The context is back: origin and rotation as before.
+  POINT origin{};
+  gxGetWindowOrg(dc, &origin);
+  EXPECT_EQ(origin.x, 0);
+  GXROTATEPARAMS now{};
+  gxGetDCRotateParams(dc, &now);
+  EXPECT_EQ(now.angle, 0);
+  gxDeleteDC(dc);
+}
+
+// Progress runs 5, 15, one step per object visit of the three passes, 95
+// and 100, whether or not the objects belong to the design drawn.
+TEST_F(DrawDesign, ProgressCountsEveryVisit) {
+  struct Case {
+    int32_t objects;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {0, {5, 15, 95, 100}},
+      {4, {5, 15, 15, 21, 28, 35, 41, 48, 55, 61, 68, 75, 81, 88, 95, 100}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < c.objects; ++i) {
+      OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
+      ASSERT_NE(o, nullptr);
+      o->layout = 0;
+      o->block = 0;
+      o->design = 1;  // another design's object
+      o->page = page_;
+      o->next = doc_.pages[page_].firstObject;
+      if (o->next) o->next->previous = o;
+      doc_.pages[page_].firstObject = o;
+      objects_.push_back(o);
+    }
+    std::vector<int32_t> seen;
+    auto record = [](int32_t value, int32_t total, void* data) {
+      EXPECT_EQ(total, 100);
+      static_cast<std::vector<int32_t>*>(data)->push_back(value);
+    };
+    HDC dc = Sheet(20);
+    EXPECT_EQ(mfDrawDesign(dc, nullptr, &view_, set_, nullptr, 0, page_, 0, 0, angle_, 1, 0, &label_, &onPage_,
+                           record, &seen, 1),
+              1);
+    EXPECT_EQ(seen, c.expected) << c.objects;
+    gxDeleteDC(dc);
+  }
+}
+
+// Backgrounds: a picture of 50 x 25 pixels at 300 dpi is 200 x 100 design
+// units; the label below is 400 x 200.
+class Backgrounds : public DrawDesign {
+ protected:
+  void SetUp() override {
+    DrawDesign::SetUp();
+    const std::string folder = kvtest::NewTempDir("backgrounds");
+    picture_ = folder + "/half.png";
+    // Left half red, right half green, 50 x 25 pixels at 300 pixels per
+    // inch (the resolution a PNG without one is read at).
+    HDC img = gxGetDIBDC(50, 25);
+    gxSetDCLogPixels(img, 300, 300);
+    gxSetMapMode(img, GX_MM_TEXT);
+    HBRUSH red = gxCreateSolidBrush(0x0000FF), green = gxCreateSolidBrush(0x00C000);
+    const RECT left{0, 0, 25, 25}, right{25, 0, 50, 25};
+    gxFillRect(img, &left, red);
+    gxFillRect(img, &right, green);
+    gxDeleteBrush(red);
+    gxDeleteBrush(green);
+    ASSERT_TRUE(gxSaveDCToPng(img, picture_.c_str()));
+    gxDeleteDC(img);
+    broken_ = folder + "/broken.jpg";
+    kvtest::WriteFile(broken_, "\xFF\xD8\xFF\xE0 not a picture at all");
+  }
+  LABELSIDESTR& Side(const std::string& file, uint16_t mode) {
+    LABELSIDESTR& s = block_->rows[0].sides[0];
+    s.flags = MFSIDE_PICTURE;
+    s.placement = mode;
+    s.scale = s.zoom = 100;
+    s.offset[0] = s.offset[1] = 0;
+    s.picture = GXPICSTR{};
+    gxSetPictureName(&s.picture, kvos::ToUtf16(file).c_str(), 0, 0, 0);
+    return s;
+  }
+  std::string picture_, broken_;
+};
+
+TEST_F(Backgrounds, PlacementModes) {
+  const RECT label{0, 0, 400, 200};
+  struct Case {
+    const char* name;
+    uint16_t mode;
+    int32_t zoom, scale, ox, oy;
+    RECT expected;
+  } cases[] = {
+      {"layout-defined", 0, 100, 100, 0, 0, {0, 0, 400, 200}},
+      {"zoom 50 about the centre", 0, 50, 100, 0, 0, {100, 50, 300, 150}},
+      {"centred at natural size", 1, 100, 100, 0, 0, {100, 50, 300, 150}},
+      {"centred, offset", 1, 100, 100, 10, -20, {110, 30, 310, 130}},
+      {"centred, scale 200", 1, 100, 200, 0, 0, {0, 0, 400, 200}},
+      {"covering a wider label", 4, 100, 100, 0, 0, {0, 0, 400, 200}},
+      {"covering, scale 150", 4, 100, 150, 0, 0, {-100, -50, 500, 250}},
+      {"an unknown mode as layout-defined", 7, 100, 100, 5, 5, {5, 5, 405, 205}},
+  };
+  for (const Case& c : cases) {
+    LABELSIDESTR& s = Side(picture_, c.mode);
+    s.zoom = c.zoom;
+    s.scale = c.scale;
+    s.offset[0] = c.ox;
+    s.offset[1] = c.oy;
+    ASSERT_EQ(mfLoadBackgroundSize(&s), 1) << c.name;
+    EXPECT_EQ(s.naturalWidth, 200 * c.scale / 100) << c.name;
+    RECT p = label;
+    mfPlaceBackgroundRect(&s, &p, s.offset);
+    EXPECT_EQ(p.left, c.expected.left) << c.name;
+    EXPECT_EQ(p.top, c.expected.top) << c.name;
+    EXPECT_EQ(p.right, c.expected.right) << c.name;
+    EXPECT_EQ(p.bottom, c.expected.bottom) << c.name;
+  }
+  // A picture larger than the label is cut to it by crop fractions that
+  // hide exactly the overhang; the side's record keeps its own.
+  RECT big{-100, -50, 500, 250};
+  int32_t crop[4] = {0, 0, 0, 0};
+  mfCropToLabel(&big, &label, crop);
+  EXPECT_EQ(crop[0], 1666);
+  EXPECT_EQ(crop[2], 1666);
+  EXPECT_EQ(crop[1], 1666);
+  EXPECT_EQ(crop[3], 1666);
+  EXPECT_EQ(big.left, 0);
+  EXPECT_EQ(big.right, 400);
+  EXPECT_EQ(big.bottom, 200);
+}
+
+TEST_F(Backgrounds, PaintingFillsTilesAndBrokenPictures) {
+  const RECT label{100, 100, 500, 300};
+  const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
+  struct Case {
+    const char* name;
+    bool broken;
+    uint16_t mode;
+    int32_t ox;
+    bool fill;
+    POINT red, green, blueAt, grey;
+  } cases[] = {
+      // Centred: the picture at 200..400, the fill only around it.
+      {"centred over a fill", false, 1, 0, true, {250, 200}, {350, 200}, {150, 200}, {50, 50}},
+      // Tiles from the label's left edge; an offset of 100 moves the first
+      // tile 100 to the left, so the label starts in its green half.
+      {"tiled", false, 2, 0, false, {150, 150}, {250, 150}, {-1, -1}, {50, 50}},
+      {"tiled, offset 100", false, 2, 100, false, {250, 150}, {150, 150}, {-1, -1}, {50, 50}},
+      // Offset 50: the first tile starts 150 left of the label's edge.
+      {"tiled, offset 50", false, 2, 50, false, {200, 150}, {120, 150}, {-1, -1}, {50, 50}},
+      // A picture that does not decode is painted as none: the fill shows.
+      {"broken picture", true, 1, 0, true, {-1, -1}, {-1, -1}, {250, 200}, {50, 50}},
+  };
+  for (const Case& c : cases) {
+    LABELSIDESTR& s = Side(c.broken ? broken_ : picture_, c.mode);
+    s.offset[0] = c.ox;
+    if (c.fill) {
+      s.flags |= MFSIDE_FILL;
+      std::memcpy(s.colourFill, blue, 6);
+    }
+    HDC dc = Surface(600, 400);
+    EXPECT_EQ(mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{}), 0);
+    if (c.red.x >= 0) EXPECT_TRUE(Reddish(gxGetPixel(dc, c.red.x, c.red.y))) << c.name;
+    if (c.green.x >= 0) EXPECT_TRUE(Greenish(gxGetPixel(dc, c.green.x, c.green.y))) << c.name;
+    if (c.blueAt.x >= 0) EXPECT_EQ(gxGetPixel(dc, c.blueAt.x, c.blueAt.y), 0xFF0000u) << c.name;
+    EXPECT_EQ(gxGetPixel(dc, c.grey.x, c.grey.y), kGrey) << c.name;
+    EXPECT_EQ((s.flags & MFSIDE_PICTURE) == 0, c.broken) << c.name;
+    gxDeleteDC(dc);
+  }
+  // A label of no size paints nothing.
+  LABELSIDESTR& s = Side(picture_, 0);
+  HDC dc = Surface(100, 100);
+  const RECT empty{50, 50, 50, 90};
+  mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &empty, 1, 0, 1, 0, 0, nullptr, SIZE{});
+  EXPECT_EQ(gxGetPixel(dc, 50, 60), kGrey);
+  gxDeleteDC(dc);
+}
+
+// The region a background makes opaque: the whole label under a fill, the
+// placed picture cut to the label otherwise, none without a picture.
+TEST_F(Backgrounds, OpaqueRegion) {
+  HDC dc = Surface(600, 400);
+  const RECT label{100, 100, 500, 300};
+  LABELSIDESTR& s = Side(picture_, 1);
+  HRGN r = mfBackgroundRegion(dc, &doc_, nullptr, &s, nullptr, nullptr, &label);
+  ASSERT_NE(r, nullptr);
+  RECT box{};
+  gxGetRgnBox(r, &box);
+  EXPECT_EQ(box.left, 200);
+  EXPECT_EQ(box.top, 150);
+  EXPECT_EQ(box.right, 399);
+  EXPECT_EQ(box.bottom, 249);
+  gxDeleteRgn(r);
+  s.flags |= MFSIDE_FILL;
+  s.colourFill[1] = 1;
+  r = mfBackgroundRegion(dc, &doc_, nullptr, &s, nullptr, nullptr, &label);
+  gxGetRgnBox(r, &box);
+  EXPECT_EQ(box.left, 100);
+  EXPECT_EQ(box.right, 500);
+  gxDeleteRgn(r);
+  s.flags = 0;
+  EXPECT_EQ(mfBackgroundRegion(dc, &doc_, nullptr, &s, nullptr, nullptr, &label), nullptr);
+  gxDeleteDC(dc);
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+// Design generation: fitting template objects to the label, clamping the
+// row's choice into the design, binding every field kind, what the user
+// changed surviving regeneration (links and overrides), and damaged input
+// that must leave the page as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "designs/designs.h"
+#include "designs/generate.h"
+#include "designs/tests/designtest.h"
+#include "doc/designfile.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+#include "store/tests/sampledoc.h"
+#include "store/tests/sampleobjects.h"
+#include "text/textstore.h"
+
+namespace {
+
+constexpr int32_t kInch = 1200;
+
+// ---------------------------------------------------------------------------
+// Fitting
+
+TEST(FitToLabel, CoordinatesFollowTheRuleOfTheirType) {
+  struct Case {
+    const char* what;
+    int32_t type, v, label, templ, expected;
+  };
+  // A template 3 inches wide on a label 4 inches wide.
+  const Case cases[] = {
+      {"frame edge at 1 in", OBJ_TEXTFRAME, 1 * kInch, 4 * kInch, 3 * kInch, 1600},
+      {"frame edge at 3 in", OBJ_TEXTFRAME, 3 * kInch, 4 * kInch, 3 * kInch, 4 * kInch},
+      {"frame edge at 4 in: the inch past the template is added", OBJ_TEXTFRAME, 4 * kInch, 4 * kInch, 3 * kInch,
+       5 * kInch},
+      {"table edge past the template", OBJ_TABLE, 4 * kInch, 4 * kInch, 3 * kInch, 5 * kInch},
+      {"barcode edge past the template", OBJ_BARCODE, 4 * kInch, 4 * kInch, 3 * kInch, 5 * kInch},
+      {"frame edge left of the template keeps its place", OBJ_TEXTFRAME, -600, 4 * kInch, 3 * kInch, -600},
+      {"rectangle edge at 4 in scales whole", OBJ_RECTANGLE, 4 * kInch, 4 * kInch, 3 * kInch, 6400},
+      {"ellipse edge at 1 in", OBJ_ELLIPSE, 1 * kInch, 4 * kInch, 3 * kInch, 1600},
+      {"text effect edge at 4 in", OBJ_TEXTEFFECT, 4 * kInch, 4 * kInch, 3 * kInch, 6400},
+      {"picture shrinks to a smaller label", OBJ_PICTURE, 3 * kInch, 2 * kInch, 3 * kInch, 2 * kInch},
+      {"no template extent: nothing scales", OBJ_RECTANGLE, 777, 4 * kInch, 0, 777},
+      {"zero-size label", OBJ_TEXTFRAME, 1 * kInch, 0, 3 * kInch, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mfFitCoordinate(c.type, c.v, c.label, c.templ), c.expected) << c.what;
+}
+
+struct Objects {
+  sampledoc::Document doc;
+  std::vector<OBJECTSTR*> made;
+  ~Objects() {
+    for (OBJECTSTR* o : made) objFree(&doc.d, o);
+  }
+  OBJECTSTR* Make(uint8_t type, int32_t x, int32_t y, int32_t w, int32_t h) {
+    OBJECTSTR* o = objAllocate(&doc.d, type);
+    o->x = x, o->y = y, o->width = w, o->height = h;
+    made.push_back(o);
+    return o;
+  }
+};
+
+TEST(FitToLabel, ObjectsAreScaledMovedOntoTheLabelAndCircularTextIsSquared) {
+  Objects objects;
+  // Template 3 x 3 in, label 4 x 4 in at (10000, 20000).
+  const int32_t lx = 10000, ly = 20000;
+  auto fit = [&](OBJECTSTR* o) { mfFitObjectToLabel(o, lx, ly, 4 * kInch, 4 * kInch, 3 * kInch, 3 * kInch); };
+  OBJECTSTR* frame = objects.Make(OBJ_TEXTFRAME, 1 * kInch, 0, 3 * kInch, 1 * kInch);  // 1 to 4 in
+  static_cast<TEXTFRAMESTR*>(frame)->content = OBJROTRECT{0, 0, 3 * kInch, 1 * kInch};
+  fit(frame);
+  EXPECT_EQ(frame->x, lx + 1600);
+  EXPECT_EQ(frame->x + frame->width, lx + 5 * kInch);
+  EXPECT_EQ(static_cast<TEXTFRAMESTR*>(frame)->content.width, 5 * kInch - 1600);
+  OBJECTSTR* rect = objects.Make(OBJ_RECTANGLE, 1 * kInch, 0, 3 * kInch, 1 * kInch);
+  fit(rect);
+  EXPECT_EQ(rect->x, lx + 1600);
+  EXPECT_EQ(rect->x + rect->width, lx + 6400);
+  EXPECT_EQ(rect->y, ly);
+  EXPECT_EQ(rect->height, 1600);
+  // Circular text in a 2 x 1 in area (template and label alike): 1 x 1 in,
+  // centred across.
+  OBJECTSTR* circ = objects.Make(OBJ_CIRCTEXT, 0, 0, 2 * kInch, 1 * kInch);
+  mfFitObjectToLabel(circ, 0, 0, 3 * kInch, 3 * kInch, 3 * kInch, 3 * kInch);
+  EXPECT_EQ(circ->width, 1 * kInch);
+  EXPECT_EQ(circ->height, 1 * kInch);
+  EXPECT_EQ(circ->x, kInch / 2);
+  // An unbound generated picture keeps its size; only its place scales.
+  OBJECTSTR* art = objects.Make(OBJ_PICTURE, 3 * kInch / 2, 0, 600, 300);
+  art->designFlags = 1;
+  fit(art);
+  EXPECT_EQ(art->x, lx + 2 * kInch);
+  EXPECT_EQ(art->width, 600);
+  EXPECT_EQ(art->height, 300);
+  // A zero-size label puts everything at its corner.
+  OBJECTSTR* zero = objects.Make(OBJ_ELLIPSE, 600, 600, 600, 600);
+  mfFitObjectToLabel(zero, lx, ly, 0, 0, 3 * kInch, 3 * kInch);
+  EXPECT_EQ(zero->x, lx);
+  EXPECT_EQ(zero->width, 0);
+}
+
+TEST(FitToLabel, AGroupTakesTheBoundsOfItsFittedMembers) {
+  Objects objects;
+  auto* group = static_cast<GROUPSTR*>(objects.Make(OBJ_GROUP, 0, 0, 0, 0));
+  OBJECTSTR* a = objAllocate(&objects.doc.d, OBJ_RECTANGLE);
+  OBJECTSTR* b = objAllocate(&objects.doc.d, OBJ_ELLIPSE);
+  a->x = 0, a->y = 0, a->width = 1200, a->height = 1200;
+  b->x = 2400, b->y = 1200, b->width = 600, b->height = 600;
+  for (OBJECTSTR* m : {a, b}) {
+    m->flags = OF_GROUP_MEMBER;
+    m->previous = group;
+  }
+  a->next = b;
+  group->firstMember = a;
+  group->memberCount = 2;
+  mfFitObjectToLabel(group, 100, 100, 6 * kInch, 6 * kInch, 3 * kInch, 3 * kInch);
+  EXPECT_EQ(b->x, 100 + 4800);
+  EXPECT_EQ(b->width, 1200);
+  EXPECT_EQ(group->x, 100);
+  EXPECT_EQ(group->y, 100);
+  EXPECT_EQ(group->width, 4800 + 1200);
+  EXPECT_EQ(group->height, 2400 + 1200);
+}
+
+// ---------------------------------------------------------------------------
+// A project with one disc block and an adaptive design built in memory.
+
+// The design: fields "Title" (plain), "Artist" (plain, second kind),
+// "Notes" (formatted text), "Cover" (picture) and "Empty" (formatted text
+// of blanks only). Two layouts, "Wide" and "Tall"; each has two accents
+// whose front objects are a frame bound to Title, a rectangle, circular
+// text bound to Artist, a text effect bound to Notes, a placeholder
+// picture bound to Cover and a frame bound to Empty.
+class Generation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    ASSERT_EQ(mfAddPages(&doc_, 1), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, designtest::ShippedRef("KV-FF2-A4").c_str(), 0, 0), 1);
+    BLOCKSTR* b = Block();
+    b->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], sizeof(LABELDESIGNSTR)));
+    b->designCount = 1;
+    mfInitDesignRow(Row());
+    const int32_t last = stkDesignPageIndex(set_, 0, 0, 6, 0);
+    if (last >= doc_.pageCount) { ASSERT_EQ(mfAddPages(&doc_, last + 1 - doc_.pageCount), 1); }
+    view_.layout = 0;
+    view_.block = 0;
+    view_.design = 0;
+    view_.side = 0;
+    ASSERT_TRUE(sampledoc::Build(&templ_.d));
+    BuildDesign();
+    set_->designs[0] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
+    set_->designs[0][0] = &design_;
+    RECT label{};
+    stkLabelRect(set_, 0, 0, 4, 0, &label, nullptr, 0);
+    label_ = label;
+  }
+  void TearDown() override {
+    set_->designs[0][0] = nullptr;
+    for (int32_t p = 0; p < doc_.pageCount; ++p)
+      while (OBJECTSTR* o = doc_.pages[p].firstObject) {
+        objUnlinkFromPage(&doc_, o);
+        objFree(&doc_, o);
+      }
+    mfFreeBlockRows(&doc_, Block());
+    stkFreeLayoutSet(set_);
+    vmFree(doc_.pages);
+    for (OBJECTSTR* o : templateObjects_) objFree(&templ_.d, o);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+
+  char16_t* Pool(const std::u16string& s) { return sampleobjects::PoolText(&templ_.d, s); }
+
+  OBJECTSTR* Template(uint8_t type, int32_t field, int32_t x, int32_t y, int32_t w, int32_t h) {
+    DOCUMENTSTR* t = &templ_.d;
+    OBJECTSTR* o = objAllocate(t, type);
+    o->x = x, o->y = y, o->width = w, o->height = h;
+    o->fieldNumber = field;
+    if (type == OBJ_TEXTFRAME) {
+      auto* f = static_cast<TEXTFRAMESTR*>(o);
+      f->store = sampleobjects::NewStore(t, TS_KIND_FRAME, f);
+      f->content = OBJROTRECT{0, 0, w, h};
+      f->store->storedValue = field;  // the frame's link id
+    } else if (type == OBJ_TEXTEFFECT) {
+      static_cast<TEXTEFFECTSTR*>(o)->text = Pool(u"effect");
+    } else if (type == OBJ_CIRCTEXT) {
+      static_cast<CIRCTEXTSTR*>(o)->text = Pool(u"circle");
+    } else if (type == OBJ_PICTURE) {
+      auto* p = static_cast<PICTURESTR*>(o);
+      p->picture = static_cast<GXPICSTR*>(vpAlloc(t->pools[0], sizeof(GXPICSTR)));
+      gxSetPictureName(p->picture, u"placeholder.png", 0, 0, 0);
+      o->flags |= 0x0400;
+    }
+    return o;
+  }
+
+  // One chain per layout and accent (front side); the back side is empty.
+  OBJECTSTR* Chain(int32_t shift) {
+    const int32_t t = 3 * kInch;
+    OBJECTSTR* objs[] = {
+        Template(OBJ_TEXTFRAME, 1, 600 + shift, 600, 1800, 600),
+        Template(OBJ_RECTANGLE, 0, 0, 0, t, t / 2),
+        Template(OBJ_CIRCTEXT, 2, 0, 0, t, t),
+        Template(OBJ_TEXTEFFECT, 3, 600, 2000, 1200, 400),
+        Template(OBJ_PICTURE, 4, 1200, 1200, 600, 600),
+        Template(OBJ_TEXTFRAME, 5, 600, 2400, 1800, 300),
+    };
+    OBJECTSTR* prev = nullptr;
+    for (OBJECTSTR* o : objs) {
+      if (prev) prev->next = o;
+      o->previous = prev;
+      prev = o;
+      templateObjects_.push_back(o);
+    }
+    return objs[0];
+  }
+
+  void BuildDesign() {
+    DOCUMENTSTR* t = &templ_.d;
+    fields_.resize(5);
+    fields_[0] = MFDESIGNFIELDSTR{MFKIND_PLAIN, 0, Pool(u"Title"), nullptr, nullptr, Pool(u"Happy birthday"), nullptr};
+    fields_[1] = MFDESIGNFIELDSTR{MFKIND_PLAIN2, 0, Pool(u"Artist"), nullptr, nullptr, Pool(u"Various"), nullptr};
+    fields_[2] = MFDESIGNFIELDSTR{MFKIND_TEXT, 0, Pool(u"Notes"), nullptr, sampledoc::Paragraph(t, u"Liner notes", 0, 0),
+                                  nullptr, nullptr};
+    fields_[2].text->next = sampledoc::Paragraph(t, u"", 0, 0);
+    fields_[2].text->next->previous = fields_[2].text;
+    fields_[3] = MFDESIGNFIELDSTR{MFKIND_PICTURE, 0, Pool(u"Cover"), nullptr, nullptr, nullptr, nullptr};
+    fields_[4] = MFDESIGNFIELDSTR{MFKIND_TEXT, 0, Pool(u"Empty"), nullptr, sampledoc::Paragraph(t, u" \t ", 0, 0),
+                                  nullptr, nullptr};
+    design_.templateDoc = t;
+    design_.fieldCount = 5;
+    design_.slotCount = 2;
+    design_.fields = fields_.data();
+    design_.values[1] = 3 * kInch;  // the template's extent
+    design_.values[2] = 3 * kInch;
+    const char16_t* names[2] = {u"Wide", u"Tall"};
+    for (int l = 0; l < 2; ++l) {
+      for (int a = 0; a < 2; ++a) {
+        chains_[l][a][0] = Chain(l * 100 + a * 10);
+        chains_[l][a][1] = nullptr;
+        accents_[l][a] = MFACCENTSTR{Pool(a ? u"Bold" : u"Plain"), chains_[l][a], nullptr};
+      }
+      layouts_[l] = MFLAYOUTSTR{};
+      layouts_[l].name = Pool(names[l]);
+      layouts_[l].accentCount = 2;
+      layouts_[l].accents = accents_[l];
+    }
+    design_.layoutCount = 2;
+    design_.layouts = layouts_;
+  }
+
+  BLOCKSTR* Block() { return mfBlock(set_, 0, 0); }
+  LABELDESIGNSTR* Row() { return &Block()->rows[0]; }
+  int32_t FrontPage() { return stkDesignPageIndex(set_, 0, 0, 5, 0); }
+  std::vector<OBJECTSTR*> Generated() {
+    std::vector<OBJECTSTR*> v;
+    for (OBJECTSTR* o = doc_.pages[FrontPage()].firstObject; o; o = o->next)
+      if (o->designFlags & 1) v.push_back(o);
+    return v;
+  }
+  OBJECTSTR* OfType(uint8_t type, int32_t field) {
+    for (OBJECTSTR* o : Generated())
+      if (o->type == type && o->fieldNumber == field) return o;
+    return nullptr;
+  }
+  std::string FrameText(OBJECTSTR* o) {
+    std::string s;
+    if (!o) return "(no frame)";
+    const TEXTSTORESTR* st = static_cast<TEXTFRAMESTR*>(o)->store;
+    for (const PARAGRAPHSTR* p = st->first; p; p = p->next) {
+      if (p != st->first) s += "|";
+      s += kvos::ToUtf8(std::u16string(p->text, p->length));
+    }
+    return s;
+  }
+  void SetValue(const char16_t* name, int32_t kind, void* value) {
+    for (const MFDESIGNFIELDSTR& f : fields_)
+      if (std::u16string(f.name) == name) {
+        int32_t index = -1;
+        MFFIELDSTR* e = mfFindFieldEntry(&doc_, &f, Row(), &index);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->kind, kind);
+        e->value = value;
+      }
+  }
+  int32_t Rebuild(int32_t reset = 0) { return mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, reset); }
+
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  VIEWSTR view_{};
+  sampledoc::Document templ_;
+  MFDESIGNSTR design_{};
+  std::vector<MFDESIGNFIELDSTR> fields_;
+  OBJECTSTR* chains_[2][2][2] = {};
+  MFACCENTSTR accents_[2][2] = {};
+  MFLAYOUTSTR layouts_[2] = {};
+  std::vector<OBJECTSTR*> templateObjects_;
+  RECT label_{};
+};
+
+TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
+  struct Case {
+    const char* what;
+    MFSELECTIONSTR chosen, expected;
+  };
+  const Case cases[] = {
+      {"in range", {1, 1, 0, 0, 0}, {1, 1, -1, 0, 0}},
+      {"layout past the list", {7, 0, 0, 0, 0}, {1, 0, -1, 0, 0}},
+      {"negative layout and accent", {-3, -1, 0, 0, 0}, {0, 0, -1, 0, 0}},
+      {"accent past the layout's", {0, 9, 0, 0, 0}, {0, 1, -1, 0, 0}},
+      {"colour past the layout's (none)", {0, 0, 0, 0, 4}, {0, 0, -1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Row()->chosen = c.chosen;
+    MFCHOICESTR choice{};
+    ASSERT_EQ(mfResolveDesignChoice(&doc_, &design_, Row(), &choice, 0), 1);
+    EXPECT_EQ(choice.chosen.layout, c.expected.layout);
+    EXPECT_EQ(choice.chosen.accent, c.expected.accent);
+    EXPECT_EQ(choice.chosen.font, c.expected.font);
+    EXPECT_EQ(choice.chosen.colour, c.expected.colour);
+    EXPECT_EQ(choice.chains[0], chains_[c.expected.layout][c.expected.accent][0]);
+  }
+  // Fonts, sizes and colours of a layout that has them.
+  MFFONTSTR fonts[2] = {};
+  MFPOINTSIZESTR sizes[3] = {};
+  MFCOLOURSTR colours[2] = {};
+  fonts[1].sizeCount = 3;
+  fonts[1].sizes = sizes;
+  layouts_[0].fontCount = 2;
+  layouts_[0].fonts = fonts;
+  layouts_[0].colourCount = 2;
+  layouts_[0].colours = colours;
+  struct Case2 {
+    MFSELECTIONSTR chosen, expected;
+  };
+  const Case2 more[] = {
+      {{0, 0, 5, 9, 9}, {0, 0, 1, 2, 2}},
+      {{0, 0, -2, -1, -1}, {0, 0, 0, 0, 0}},
+      {{0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
+  };
+  for (const Case2& c : more) {
+    Row()->chosen = c.chosen;
+    MFCHOICESTR choice{};
+    ASSERT_EQ(mfResolveDesignChoice(&doc_, &design_, Row(), &choice, 0), 1);
+    EXPECT_EQ(choice.chosen.font, c.expected.font);
+    EXPECT_EQ(choice.chosen.size, c.expected.size);
+    EXPECT_EQ(choice.chosen.colour, c.expected.colour);
+  }
+  layouts_[0].fontCount = layouts_[0].colourCount = 0;
+  layouts_[0].fonts = nullptr;
+  layouts_[0].colours = nullptr;
+  // No design or no row: nothing to resolve.
+  MFCHOICESTR choice{};
+  EXPECT_EQ(mfResolveDesignChoice(&doc_, nullptr, Row(), &choice, 0), 0);
+  EXPECT_EQ(mfResolveDesignChoice(&doc_, &design_, nullptr, &choice, 0), 0);
+}
+
+TEST_F(Generation, EveryFieldKindIsBoundToTheRowsValueOrItsDefault) {
+  // Defaults first: the row has no values yet; every field gets an entry.
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(Row()->fieldCount, 5);
+  ASSERT_NE(OfType(OBJ_TEXTFRAME, 1), nullptr);
+  EXPECT_EQ(FrameText(OfType(OBJ_TEXTFRAME, 1)), "Happy birthday|");
+  EXPECT_EQ(std::u16string(static_cast<CIRCTEXTSTR*>(OfType(OBJ_CIRCTEXT, 2))->text), u"Various");
+  EXPECT_EQ(std::u16string(static_cast<TEXTEFFECTSTR*>(OfType(OBJ_TEXTEFFECT, 3))->text), u"Liner notes");
+  // A field of blanks only has no content: its frame is gone.
+  EXPECT_EQ(OfType(OBJ_TEXTFRAME, 5), nullptr);
+  // The placeholder picture without value or default keeps its own picture.
+  ASSERT_NE(OfType(OBJ_PICTURE, 4), nullptr);
+
+  // The row's values: a plain text, a second-kind plain text, a formatted
+  // text of two lines and a picture.
+  SetValue(u"Title", MFKIND_PLAIN, mfDupText(&doc_, u"Summer Mix"));
+  SetValue(u"Artist", MFKIND_PLAIN2, mfDupText(&doc_, u"The Band"));
+  PARAGRAPHSTR* notes = sampledoc::Paragraph(&doc_, u"Side A", 0, 0);
+  ASSERT_NE(notes, nullptr);
+  notes->next = sampledoc::Paragraph(&doc_, u"", 0, 0);
+  notes->next->previous = notes;
+  // The value's formats must exist in the row's document.
+  ASSERT_GT(doc_.paraFormats.count, 0);
+  SetValue(u"Notes", MFKIND_TEXT, notes);
+  auto* cover = static_cast<PICTURESTR*>(objAllocate(&doc_, OBJ_PICTURE));
+  cover->picture = static_cast<GXPICSTR*>(vpAlloc(doc_.pools[0], sizeof(GXPICSTR)));
+  gxSetPictureName(cover->picture, u"cover.png", 0, 0, 0);
+  cover->width = cover->height = 900;
+  SetValue(u"Cover", MFKIND_PICTURE, cover);
+  // The old objects would give their texts back to the row: they go
+  // first, with their links (else their going reads as the user's
+  // deletion), as in a row that was never generated.
+  for (OBJECTSTR* o : Generated()) {
+    objUnlinkFromPage(&doc_, o);
+    objFree(&doc_, o);
+  }
+  mfClearLinkGroups(Row());
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(FrameText(OfType(OBJ_TEXTFRAME, 1)), "Summer Mix|");
+  EXPECT_EQ(std::u16string(static_cast<CIRCTEXTSTR*>(OfType(OBJ_CIRCTEXT, 2))->text), u"The Band");
+  EXPECT_EQ(std::u16string(static_cast<TEXTEFFECTSTR*>(OfType(OBJ_TEXTEFFECT, 3))->text), u"Side A");
+  auto* picture = static_cast<PICTURESTR*>(OfType(OBJ_PICTURE, 4));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(std::u16string(picture->picture->fileName), u"cover.png");
+  EXPECT_EQ(picture->flags & 0x0400, 0u) << "the placeholder mark goes";
+  // The row keeps its own values (they were copied, not taken).
+  EXPECT_EQ(std::u16string(static_cast<char16_t*>(Row()->fields[0].value)), u"Summer Mix");
+  EXPECT_EQ(Row()->fields[3].value, cover);
+  // Every generated object carries its cell.
+  for (OBJECTSTR* o : Generated()) {
+    EXPECT_EQ(o->layout, 0);
+    EXPECT_EQ(o->block, 0);
+    EXPECT_EQ(o->design, 0);
+  }
+}
+
+TEST_F(Generation, TextTypedIntoAFieldFrameSurvivesRegeneration) {
+  ASSERT_EQ(Rebuild(), 1);
+  TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(OfType(OBJ_TEXTFRAME, 1))->store;
+  ASSERT_TRUE(docSetParaLength(s->first, 5));
+  std::memcpy(s->first->text, u"Typed", 10);
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(FrameText(OfType(OBJ_TEXTFRAME, 1)), "Typed|");
+}
+
+TEST_F(Generation, ObjectsAreFittedToTheLabel) {
+  ASSERT_EQ(Rebuild(), 1);
+  const int32_t w = label_.right - label_.left, h = label_.bottom - label_.top;
+  ASSERT_GT(w, 0);
+  OBJECTSTR* rect = OfType(OBJ_RECTANGLE, 0);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->x, label_.left);
+  EXPECT_EQ(rect->y, label_.top);
+  EXPECT_EQ(rect->width, w);
+  EXPECT_EQ(rect->height, mfFitCoordinate(OBJ_RECTANGLE, 3 * kInch / 2, h, 3 * kInch));
+  OBJECTSTR* circ = OfType(OBJ_CIRCTEXT, 2);
+  EXPECT_EQ(circ->width, circ->height);
+}
+
+TEST_F(Generation, AMoveOfTenUnitsIsNotRememberedButOneOfElevenIs) {
+  struct Case {
+    int32_t dx;
+    bool kept;
+  };
+  for (const Case& c : {Case{10, false}, Case{11, true}, Case{-11, true}}) {
+    SCOPED_TRACE(c.dx);
+    ASSERT_EQ(Rebuild(1), 1);
+    // Start from what generation makes: no edit remembered.
+    mfClearLinkGroups(Row());
+    ASSERT_EQ(Rebuild(1), 1);
+    // The link of a field object (unbound objects have none).
+    OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+    ASSERT_NE(frame, nullptr);
+    const int32_t generatedX = frame->x;
+    frame->x += c.dx;
+    ASSERT_EQ(Rebuild(), 1);
+    EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, c.kept ? generatedX + c.dx : generatedX);
+  }
+}
+
+TEST_F(Generation, SwitchingLayoutsAndBackRestoresAMovedObject) {
+  ASSERT_EQ(Rebuild(), 1);
+  OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+  const int32_t movedX = frame->x + 500;
+  frame->x = movedX;
+  Row()->chosen.layout = 1;
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(std::u16string(Row()->layoutName), u"Tall");
+  EXPECT_NE(OfType(OBJ_TEXTFRAME, 1)->x, movedX);
+  Row()->chosen.layout = 0;
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, movedX);
+}
+
+TEST_F(Generation, AUsersFillSurvivesALabelSizeChange) {
+  ASSERT_EQ(Rebuild(), 1);
+  auto frame = [&]() { return static_cast<TEXTFRAMESTR*>(OfType(OBJ_TEXTFRAME, 1)); };
+  ASSERT_NE(frame(), nullptr);
+  frame()->border.shade = SHADESTR{0, 1, 100, 0, 3, 0};
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(frame()->border.shade.color1, 3);
+  const int32_t before = frame()->width;
+  // The same design made for a smaller template: the label's objects grow.
+  design_.values[1] = design_.values[2] = 2 * kInch;
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_GT(frame()->width, before);
+  EXPECT_EQ(frame()->border.shade.color1, 3);
+  EXPECT_EQ(frame()->border.shade.kind, 1);
+  // An unbound object keeps no override: its fill is the template's again.
+  auto* rect = static_cast<SHAPEOBJSTR*>(OfType(OBJ_RECTANGLE, 0));
+  rect->fill = SHADESTR{0, 1, 100, 0, 3, 0};
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(static_cast<SHAPEOBJSTR*>(OfType(OBJ_RECTANGLE, 0))->fill.kind, 0);
+}
+
+TEST_F(Generation, BadInputGeneratesWhatItCanOrLeavesThePageAsItWas) {
+  ASSERT_EQ(Rebuild(), 1);
+  auto snapshot = [&]() {
+    std::vector<std::pair<OBJECTSTR*, int32_t>> v;
+    for (OBJECTSTR* o = doc_.pages[FrontPage()].firstObject; o; o = o->next) v.emplace_back(o, o->x);
+    return v;
+  };
+  const auto before = snapshot();
+  // A row past the block's rows, a block without a design, no layout set.
+  EXPECT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, -1, 5, 0, 0), 0);
+  EXPECT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, 3, 0, 0, 0), 0);
+  EXPECT_EQ(mfRebuildDesignRow(nullptr, &doc_, &view_, -1, 0, 0, 0), 0);
+  set_->designs[0][0] = nullptr;
+  EXPECT_EQ(Rebuild(), 0);
+  set_->designs[0][0] = &design_;
+  EXPECT_EQ(snapshot(), before);
+  // A picture bound past the design's fields cannot be generated: the side
+  // fails and the old objects stay.
+  OBJECTSTR* odd = Template(OBJ_PICTURE, 9, 0, 0, 100, 100);
+  templateObjects_.push_back(odd);
+  OBJECTSTR* chain = chains_[0][0][0];
+  odd->next = chain->next;
+  chain->next = odd;
+  EXPECT_EQ(Rebuild(), 0);
+  EXPECT_EQ(snapshot(), before);
+  chain->next = odd->next;
+  odd->next = nullptr;
+  // A frame bound past the fields is generated unbound; a design without
+  // slots, lists or fields generates its objects as they are.
+  OBJECTSTR* loose = Template(OBJ_TEXTFRAME, 42, 0, 0, 100, 100);
+  templateObjects_.push_back(loose);
+  loose->next = chain->next;
+  chain->next = loose;
+  EXPECT_EQ(Rebuild(), 1);
+  EXPECT_NE(OfType(OBJ_TEXTFRAME, 42), nullptr);
+  chain->next = loose->next;
+  loose->next = nullptr;
+  // Without field definitions the bound picture cannot be generated.
+  const auto kept = snapshot();
+  design_.fieldCount = 0;
+  EXPECT_EQ(Rebuild(), 0);
+  EXPECT_EQ(snapshot(), kept);
+  design_.fieldCount = 5;
+  // A design whose accents hold no object chains and whose layouts have
+  // no accents generates nothing and removes what was generated.
+  for (auto& layout : layouts_) layout.accentCount = 0;
+  EXPECT_EQ(Rebuild(), 1);
+  EXPECT_TRUE(Generated().empty());
+  for (auto& layout : layouts_) layout.accentCount = 2;
+}
+
+}  // namespace

@@ -1,0 +1,474 @@
+// Clip paths and regions of the drawing layer. A clip path collects shapes
+// in surface coordinates and intersects the clip with their union when it
+// is defined; a region is a set of device pixels kept as the spans of each
+// pixel row, combined span by span and handed to cairo as rectangles.
+#include <cairo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "gdi_internal.h"
+#include "gxwin/gdiclip.h"
+
+using namespace kvgdi;
+
+struct GXRGNOBJ {
+  int32_t top = 0;
+  // Row top + i: sorted, disjoint, non-touching spans [x0, x1) as a flat
+  // list x0, x1, x0, x1, ...
+  std::vector<std::vector<int32_t>> rows;
+};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kLimit = GX_RGN_LIMIT;
+
+std::unordered_set<HRGN>& Regions() {
+  static auto* s = new std::unordered_set<HRGN>;
+  return *s;
+}
+bool IsRegion(HRGN r) { return r && Regions().count(r) != 0; }
+
+bool Drawable(HDC dc) { return IsDC(dc) && dc->cr; }
+
+int32_t DX(const GXDC* dc, int32_t x) {
+  return ToDevice(x, dc->windowOrgX, dc->windowExtX, dc->viewportOrgX, dc->viewportExtX);
+}
+int32_t DY(const GXDC* dc, int32_t y) {
+  return ToDevice(y, dc->windowOrgY, dc->windowExtY, dc->viewportOrgY, dc->viewportExtY);
+}
+
+int32_t Clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kLimit, kLimit)); }
+
+// Drops empty rows at both ends.
+void Trim(GXRGNOBJ* r) {
+  size_t first = 0;
+  while (first < r->rows.size() && r->rows[first].empty()) ++first;
+  size_t last = r->rows.size();
+  while (last > first && r->rows[last - 1].empty()) --last;
+  if (first == last) {
+    r->rows.clear();
+    r->top = 0;
+    return;
+  }
+  r->rows.erase(r->rows.begin() + static_cast<ptrdiff_t>(last), r->rows.end());
+  r->rows.erase(r->rows.begin(), r->rows.begin() + static_cast<ptrdiff_t>(first));
+  r->top += static_cast<int32_t>(first);
+}
+
+// Adds [x0, x1) to a row being built left to right, joining touching spans.
+void Push(std::vector<int32_t>* row, int32_t x0, int32_t x1) {
+  if (x1 <= x0) return;
+  if (!row->empty() && row->back() >= x0) {
+    row->back() = std::max(row->back(), x1);
+    return;
+  }
+  row->push_back(x0);
+  row->push_back(x1);
+}
+
+// Sorts and joins spans given in any order.
+void Normalise(std::vector<int32_t>* row) {
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (size_t i = 0; i + 1 < row->size(); i += 2) spans.emplace_back((*row)[i], (*row)[i + 1]);
+  std::sort(spans.begin(), spans.end());
+  row->clear();
+  for (const auto& s : spans) Push(row, s.first, s.second);
+}
+
+bool Inside(const std::vector<int32_t>& row, int32_t x) {
+  const auto at = std::upper_bound(row.begin(), row.end(), x) - row.begin();
+  return (at & 1) != 0;
+}
+
+bool Apply(int32_t mode, bool a, bool b) {
+  switch (mode) {
+    case GX_RGN_AND: return a && b;
+    case GX_RGN_OR: return a || b;
+    case GX_RGN_XOR: return a != b;
+    case GX_RGN_DIFF: return a && !b;
+    default: return a;
+  }
+}
+
+std::vector<int32_t> CombineRow(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int32_t mode) {
+  std::vector<int32_t> xs(a);
+  xs.insert(xs.end(), b.begin(), b.end());
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::vector<int32_t> out;
+  for (size_t i = 0; i + 1 < xs.size(); ++i)
+    if (Apply(mode, Inside(a, xs[i]), Inside(b, xs[i]))) Push(&out, xs[i], xs[i + 1]);
+  return out;
+}
+
+int32_t Kind(const GXRGNOBJ* r) {
+  if (r->rows.empty()) return GX_NULLREGION;
+  for (const auto& row : r->rows)
+    if (row.size() != 2 || row != r->rows.front()) return GX_COMPLEXREGION;
+  return GX_SIMPLEREGION;
+}
+
+HRGN Register(GXRGNOBJ* r) {
+  Trim(r);
+  Regions().insert(r);
+  return r;
+}
+
+// The region as a path of rectangles in device pixels (rows with the same
+// spans joined into one band), on the context's bare matrix.
+void RegionPath(cairo_t* cr, const GXRGNOBJ* r) {
+  size_t i = 0;
+  while (i < r->rows.size()) {
+    size_t j = i + 1;
+    while (j < r->rows.size() && r->rows[j] == r->rows[i]) ++j;
+    const auto& row = r->rows[i];
+    const double y0 = r->top + static_cast<double>(i), y1 = r->top + static_cast<double>(j);
+    for (size_t k = 0; k + 1 < row.size(); k += 2) cairo_rectangle(cr, row[k], y0, row[k + 1] - row[k], y1 - y0);
+    i = j;
+  }
+}
+
+// Builds a shape's path on the context's matrix and keeps it in surface
+// coordinates.
+template <typename Fn>
+BOOL AddShape(GXDC* dc, Fn&& path) {
+  if (!dc->clipPathOpen) return FALSE;
+  cairo_t* cr = dc->cr;
+  cairo_new_path(cr);
+  path(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_path_t* p = cairo_copy_path(cr);
+  cairo_set_matrix(cr, &m);
+  cairo_new_path(cr);
+  if (!p) return FALSE;
+  const bool ok = p->status == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    std::vector<GXPATHDATA> data(static_cast<size_t>(p->num_data));
+    static_assert(sizeof(GXPATHDATA) == sizeof(cairo_path_data_t));
+    for (int i = 0; i < p->num_data; ++i) std::memcpy(&data[i], &p->data[i], sizeof(GXPATHDATA));
+    dc->clipShapes.push_back(std::move(data));
+  }
+  cairo_path_destroy(p);
+  return ok ? TRUE : FALSE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Clip paths
+
+BOOL gxClipPathStart(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || dc->clipPathOpen) return FALSE;
+  dc->clipPathOpen = true;
+  dc->clipShapes.clear();
+  return TRUE;
+}
+
+BOOL gxRectangleClip(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  int32_t l = DX(dc, rect->left), t = DY(dc, rect->top), r = DX(dc, rect->right), b = DY(dc, rect->bottom);
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  return AddShape(dc, [&](cairo_t* cr) { cairo_rectangle(cr, l, t, r - l, b - t); });
+}
+
+BOOL gxCircleClip(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  int32_t l = DX(dc, rect->left), t = DY(dc, rect->top), r = DX(dc, rect->right), b = DY(dc, rect->bottom);
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  return AddShape(dc, [&](cairo_t* cr) {
+    if (r <= l || b <= t) return;  // an empty ellipse adds nothing
+    cairo_save(cr);
+    cairo_translate(cr, (l + r) / 2.0, (t + b) / 2.0);
+    cairo_scale(cr, (r - l) / 2.0, (b - t) / 2.0);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+  });
+}
+
+BOOL gxPolygonClip(HDC dc, const POINT* points, int32_t count) {
+  if (!points || count < 0) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  return AddShape(dc, [&](cairo_t* cr) {
+    if (count < 3) return;
+    cairo_new_sub_path(cr);
+    for (int32_t i = 0; i < count; ++i) cairo_line_to(cr, DX(dc, points[i].x), DY(dc, points[i].y));
+    cairo_close_path(cr);
+  });
+}
+
+int32_t gxClipPathDefine(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || !dc->clipPathOpen) return 0;
+  cairo_t* cr = dc->cr;
+  GXDCSTATE s{dc->mapMode, dc->windowOrgX, dc->windowOrgY, dc->windowExtX, dc->windowExtY, dc->viewportOrgX,
+              dc->viewportOrgY, dc->viewportExtX, dc->viewportExtY, dc->font, dc->pen, dc->brush,
+              dc->textColour, dc->textAlign, dc->writeMode, dc->rotation, dc->current, dc->textFx,
+              dc->brushAngle};
+  s.clipPath = true;
+  dc->saved.push_back(s);
+  cairo_save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  // No shape (or only empty ones): nothing stays visible.
+  cairo_rectangle(cr, 0, 0, 0, 0);
+  for (auto& shape : dc->clipShapes) {
+    cairo_path_t p{CAIRO_STATUS_SUCCESS, reinterpret_cast<cairo_path_data_t*>(shape.data()),
+                   static_cast<int>(shape.size())};
+    cairo_append_path(cr, &p);
+  }
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+  dc->clipShapes.clear();
+  dc->clipPathOpen = false;
+  return static_cast<int32_t>(dc->saved.size());
+}
+
+BOOL gxClipPathEnd(HDC dc, int32_t handle) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc)) return FALSE;
+  if (handle == 0) {
+    dc->clipShapes.clear();
+    dc->clipPathOpen = false;
+    return TRUE;
+  }
+  const int32_t n = static_cast<int32_t>(dc->saved.size());
+  if (handle < 1 || handle > n || !dc->saved[static_cast<size_t>(handle - 1)].clipPath) return FALSE;
+  // Only the clip goes back: cairo's state of the save is restored, the
+  // context's own state stays as it is now.
+  while (static_cast<int32_t>(dc->saved.size()) >= handle) {
+    dc->saved.pop_back();
+    if (dc->cr) cairo_restore(dc->cr);
+  }
+  ApplyContextMatrix(dc, false);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Regions
+
+HRGN gxCreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t l = Clamp(std::min(left, right)), r = Clamp(std::max(left, right));
+  const int32_t t = Clamp(std::min(top, bottom)), b = Clamp(std::max(top, bottom));
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* g = new (std::nothrow) GXRGNOBJ;
+  if (!g) return nullptr;
+  if (r > l && b > t) {
+    g->top = t;
+    g->rows.assign(static_cast<size_t>(b - t), std::vector<int32_t>{l, r});
+  }
+  return Register(g);
+}
+
+HRGN gxCreateRectRgnIndirect(const RECT* rect) {
+  return rect ? gxCreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+}
+
+HRGN gxCreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t l = Clamp(std::min(left, right)), r = Clamp(std::max(left, right));
+  const int32_t t = Clamp(std::min(top, bottom)), b = Clamp(std::max(top, bottom));
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* g = new (std::nothrow) GXRGNOBJ;
+  if (!g) return nullptr;
+  if (r > l && b > t) {
+    const double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2, rx = (double(r) - l) / 2,
+                 ry = (double(b) - t) / 2;
+    g->top = t;
+    g->rows.resize(static_cast<size_t>(b - t));
+    for (int32_t y = t; y < b; ++y) {
+      const double dy = (y + 0.5 - cy) / ry;
+      if (dy * dy >= 1) continue;
+      const double dx = rx * std::sqrt(1 - dy * dy);
+      const int32_t x0 = static_cast<int32_t>(std::ceil(cx - dx - 0.5));
+      const int32_t x1 = static_cast<int32_t>(std::ceil(cx + dx - 0.5));
+      Push(&g->rows[static_cast<size_t>(y - t)], x0, x1);
+    }
+  }
+  return Register(g);
+}
+
+HRGN gxCreateEllipticRgnIndirect(const RECT* rect) {
+  return rect ? gxCreateEllipticRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+}
+
+HRGN gxCreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode) {
+  if (!points || count < 3 || (fillMode != GX_ALTERNATE && fillMode != GX_WINDING)) return nullptr;
+  int64_t t = INT64_MAX, b = INT64_MIN;
+  for (int32_t i = 0; i < count; ++i) {
+    t = std::min<int64_t>(t, points[i].y);
+    b = std::max<int64_t>(b, points[i].y);
+  }
+  const int32_t top = Clamp(t), bottom = Clamp(b);
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* g = new (std::nothrow) GXRGNOBJ;
+  if (!g) return nullptr;
+  g->top = top;
+  g->rows.resize(static_cast<size_t>(std::max(0, bottom - top)));
+  std::vector<std::pair<double, int>> crossings;
+  for (int32_t y = top; y < bottom; ++y) {
+    const double yc = y + 0.5;
+    crossings.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      const POINT& p = points[i];
+      const POINT& q = points[(i + 1) % count];
+      if (p.y == q.y) continue;
+      const double y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+      if (yc < y0 || yc >= y1) continue;
+      const double x = p.x + (yc - p.y) * (double(q.x) - p.x) / (double(q.y) - p.y);
+      crossings.emplace_back(x, q.y > p.y ? 1 : -1);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    auto& row = g->rows[static_cast<size_t>(y - top)];
+    int winding = 0;
+    for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+      winding += fillMode == GX_WINDING ? crossings[k].second : 1;
+      const bool in = fillMode == GX_WINDING ? winding != 0 : (winding & 1) != 0;
+      if (!in) continue;
+      const int32_t x0 = Clamp(static_cast<int64_t>(std::ceil(crossings[k].first - 0.5)));
+      const int32_t x1 = Clamp(static_cast<int64_t>(std::ceil(crossings[k + 1].first - 0.5)));
+      row.push_back(x0);
+      row.push_back(x1);
+    }
+    Normalise(&row);
+  }
+  return Register(g);
+}
+
+int32_t gxCombineRgn(HRGN dest, HRGN a, HRGN b, int32_t mode) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsRegion(dest) || !IsRegion(a) || mode < GX_RGN_AND || mode > GX_RGN_COPY) return GX_RGN_ERROR;
+  if (mode == GX_RGN_COPY) {
+    if (dest != a) *dest = *a;
+    return Kind(dest);
+  }
+  if (!IsRegion(b)) return GX_RGN_ERROR;
+  static const std::vector<int32_t> kEmpty;
+  const int32_t top = std::min(a->rows.empty() ? INT32_MAX : a->top, b->rows.empty() ? INT32_MAX : b->top);
+  const int32_t bottom =
+      std::max(a->rows.empty() ? INT32_MIN : a->top + static_cast<int32_t>(a->rows.size()),
+               b->rows.empty() ? INT32_MIN : b->top + static_cast<int32_t>(b->rows.size()));
+  GXRGNOBJ out;
+  if (top < bottom) {
+    out.top = top;
+    out.rows.resize(static_cast<size_t>(bottom - top));
+    auto rowOf = [&](const GXRGNOBJ* r, int32_t y) -> const std::vector<int32_t>& {
+      const int64_t i = int64_t{y} - r->top;
+      return i >= 0 && i < static_cast<int64_t>(r->rows.size()) ? r->rows[static_cast<size_t>(i)] : kEmpty;
+    };
+    for (int32_t y = top; y < bottom; ++y) out.rows[static_cast<size_t>(y - top)] = CombineRow(rowOf(a, y), rowOf(b, y), mode);
+  }
+  Trim(&out);
+  *dest = std::move(out);
+  return Kind(dest);
+}
+
+BOOL gxDeleteRgn(HRGN region) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsRegion(region)) return FALSE;
+  Regions().erase(region);
+  delete region;
+  return TRUE;
+}
+
+BOOL gxPtInRegion(HRGN region, int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsRegion(region)) return FALSE;
+  const int64_t i = int64_t{y} - region->top;
+  if (i < 0 || i >= static_cast<int64_t>(region->rows.size())) return FALSE;
+  return Inside(region->rows[static_cast<size_t>(i)], x) ? TRUE : FALSE;
+}
+
+int32_t gxGetRgnBox(HRGN region, RECT* rect) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsRegion(region) || !rect) return GX_RGN_ERROR;
+  *rect = RECT{0, 0, 0, 0};
+  if (region->rows.empty()) return GX_NULLREGION;
+  int32_t l = INT32_MAX, r = INT32_MIN;
+  for (const auto& row : region->rows)
+    if (!row.empty()) {
+      l = std::min(l, row.front());
+      r = std::max(r, row.back());
+    }
+  *rect = RECT{l, region->top, r, region->top + static_cast<int32_t>(region->rows.size())};
+  return Kind(region);
+}
+
+int32_t gxSelectClipRgn(HDC dc, HRGN region) { return gxExtSelectClipRgn(dc, region, GX_RGN_AND); }
+
+int32_t gxExtSelectClipRgn(HDC dc, HRGN region, int32_t mode) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || !IsRegion(region)) return GX_RGN_ERROR;
+  if (mode != GX_RGN_AND && mode != GX_RGN_DIFF) return Kind(region);
+  if (mode == GX_RGN_DIFF && region->rows.empty()) return GX_NULLREGION;
+  cairo_t* cr = dc->cr;
+  // The spans are device pixels: the clip is set on the bare matrix (no
+  // rotation) and the context's matrix put back after.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  ApplyContextMatrix(dc, true);
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_new_path(cr);
+  if (mode == GX_RGN_DIFF) {
+    // Everything but the region: the clip's bounds (grown to hold it) with
+    // the region's spans cut out, even and odd.
+    int32_t l = INT32_MAX, r = INT32_MIN;
+    for (const auto& row : region->rows)
+      if (!row.empty()) {
+        l = std::min(l, row.front());
+        r = std::max(r, row.back());
+      }
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    x0 = std::min(x0, double(l)) - 1;
+    y0 = std::min(y0, double(region->top)) - 1;
+    x1 = std::max(x1, double(r)) + 1;
+    y1 = std::max(y1, double(region->top) + static_cast<double>(region->rows.size())) + 1;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  } else {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_rectangle(cr, 0, 0, 0, 0);  // an empty region leaves nothing visible
+  }
+  RegionPath(cr, region);
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, rule);
+  cairo_set_matrix(cr, &m);
+  return Kind(region);
+}
+
+// ---------------------------------------------------------------------------
+// Circle polygons
+
+int32_t gxGetCirclePolygon(const RECT* rect, POINT* points, int32_t capacity) {
+  if (!rect || !points || capacity < 5) return 0;
+  const int32_t n = std::min(capacity, 65) - 1;  // segments; the first point closes the ring
+  const double cx = (double(rect->left) + rect->right) / 2, cy = (double(rect->top) + rect->bottom) / 2;
+  const double rx = (double(rect->right) - rect->left) / 2, ry = (double(rect->bottom) - rect->top) / 2;
+  for (int32_t i = 0; i < n; ++i) {
+    const double a = 2 * kPi * i / n;
+    points[i] = POINT{static_cast<int32_t>(std::lround(cx + rx * std::cos(a))),
+                      static_cast<int32_t>(std::lround(cy + ry * std::sin(a)))};
+  }
+  points[n] = points[0];
+  return n + 1;
+}
