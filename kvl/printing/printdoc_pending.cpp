@@ -4,7 +4,6 @@
 
 int32_t prnPrintDocument(VIEWSTR*, const PRINTREQSTR*, void*) { return 0; }
 int32_t prnQueryCloseWhilePrinting(int32_t) { return 1; }
-void prnResetInfoContext(const char16_t*) {}
 
 namespace {
 int32_t g_openPrinterDialogs = 0;
