@@ -74,7 +74,11 @@ int32_t prnAddFontFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int f
   int i = 0;
   for (; i < DOCFONT_FACE_UNITS - 1 && i < GX_FACE_UNITS && font->face[i]; ++i) entry.face[i] = font->face[i];
   if (i == 0) return 1;
-  const uint8_t scalable = (metric->flags & GX_TMF_SCALABLE) ? 0x40 : 0;
+  // The 0x40 mark follows bit 0 of the metric's flag byte, which the
+  // window library never sets (its scalable-face bit is GX_TMF_SCALABLE of
+  // the flag word, not this byte): documents copy these flags into their
+  // stored font tables, whose bytes stay as they were.
+  const uint8_t scalable = (metric->flags & 0x0100) ? 0x40 : 0;
   auto at = std::lower_bound(list->begin(), list->end(), entry, [](const DOCFONTSTR& a, const DOCFONTSTR& b) {
     return CompareFace(a.face, b.face) < 0;
   });

@@ -86,14 +86,14 @@ TEST(FontFaces, EntriesByTypeNameAndRepeat) {
     int type;
     uint8_t kind;       // the font record's kind byte
     uint16_t style;     // metric style word (kind in bits 13-15)
-    uint16_t flags;     // metric flags (bit 0 scalable)
+    uint16_t flags;     // metric flags (0x0100: the mark copied as 0x40)
   };
   const Face faces[] = {
       {u"verdana", GX_FONTTYPE_TRUETYPE, 0, 2 << 13, 0},
       {u"Courier", GX_FONTTYPE_RASTER, 0, 3 << 13, 1},  // raster: skipped
       {u"Arial", GX_FONTTYPE_TRUETYPE, 0, 2 << 13, 0},
       {u"Printer Gothic", GX_FONTTYPE_DEVICE, 0, 1 << 13, 0},
-      {u"ARIAL", GX_FONTTYPE_TRUETYPE, 2, 2 << 13, 1},  // the same face again, another kind
+      {u"ARIAL", GX_FONTTYPE_TRUETYPE, 2, 2 << 13, 0x0101},  // the same face again, another kind
       {u"An extraordinarily long face name here", GX_FONTTYPE_TRUETYPE, 0, 0, 0},
   };
   std::vector<DOCFONTSTR> list;
