@@ -49,7 +49,7 @@ TEST_P(FuzzReplay, SeedsAndRegressionsReadWithoutFault) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          ::testing::Values("document", "stockfile", "compress", "fvb", "json", "xml", "picture",
                                            "settings", "registry", "datafile", "rows", "controlfile", "ini",
-                                           "handover", "designfile", "compatfile"),
+                                           "handover", "designfile", "compatfile", "fields"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
