@@ -944,6 +944,13 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
   const int32_t adv = head.advance;
   const TEXTRUNSTR& tail = p->runs[last];
   const bool ends = static_cast<uint32_t>(tail.offset) + tail.length >= p->length;
+  if (!ends && last + 1 >= p->runCount) {
+    // The kept pieces stop short of the text's end (a field value ends the
+    // last line before the element's trailer) with no line after them:
+    // nothing says where the next line begins, so the line is broken again.
+    p->runCount = first;
+    return txtLayLine(store, view);
+  }
   const int32_t y = YInt(c);
   g_state.rowReserve = RowReserve(store, p, first);
   g_state.lineBottom = IsEndParagraph(p) ? y : y + head.height + before;
