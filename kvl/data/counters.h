@@ -44,3 +44,52 @@ int32_t mrgFindOrAddCounter(DOCUMENTSTR* document, GXCSTR name, int32_t add);
 // that name is copied to the target (a new counter when the source has
 // none either). -1 when the list cannot grow.
 int32_t mrgFindOrAddCounter(DOCUMENTSTR* target, DOCUMENTSTR* source, GXCSTR name);
+
+// A counter list: the document's own (mrgDocumentCounterList) or a copy
+// that printing keeps while it prints.
+struct COUNTERLISTSTR {
+  int32_t count;
+  int64_t highest;  // highest label position reached since the last rewind
+  COUNTERSTR* counters;
+};
+
+// The document's counters as a list, and the list written back into the
+// document (count, highest position and array).
+COUNTERLISTSTR mrgDocumentCounterList(const DOCUMENTSTR* document);
+void mrgSetDocumentCounterList(DOCUMENTSTR* document, const COUNTERLISTSTR& list);
+
+// Frees the array and zeroes the list.
+void mrgFreeCounters(COUNTERLISTSTR* list);
+// The target (zeroed first) receives a copy of the source's records in the
+// document's pool. 1, or 0 when memory runs out (the target stays empty).
+int32_t mrgCopyCounters(DOCUMENTSTR* document, const COUNTERLISTSTR* source, COUNTERLISTSTR* target);
+// Sets every counter without a trigger to its value at the 64-bit label
+// position (after raising the list's highest position to it), then clears
+// the advanced-in-this-pass marks. Returns the list.
+COUNTERLISTSTR* mrgAdvanceCounters(COUNTERLISTSTR* list, int64_t position);
+// Moves one counter n steps on from its current value (once per pass):
+// a value below the start becomes the high limit, one above the high limit
+// the start, and each such wrap ticks the counters linked to it. A
+// negative n counts as 0.
+void mrgAdvanceCounter(COUNTERLISTSTR* list, COUNTERSTR* counter, int64_t n);
+// Advances by one step every other counter whose trigger names this one.
+void mrgTickLinkedCounters(COUNTERLISTSTR* list, const COUNTERSTR* counter);
+// Ends a print run: the counters go to the highest position reached, that
+// position becomes 0, and each counter's next run starts from its start
+// value (restart flag) or from where it stands. Returns the list.
+COUNTERLISTSTR* mrgRewindCounters(COUNTERLISTSTR* list);
+
+enum : int32_t { MRG_COUNTER_TEXT_MAX = 31 };  // characters of a counter text
+// Writes a value through a "#" pattern into target (room for 32 units):
+// each "#" from the right takes the next digit, other characters are
+// copied, "#" left over show 0, digits left over go in front, with pad the
+// text is filled with zeros to the number of digits of the high limit, and
+// the pattern's text before its first "#" leads. At most 31 characters
+// (the rightmost ones). mask: apply the view's digit masking (no masking
+// is defined yet, so the text is left as it is).
+void mrgFormatCounter(DOCUMENTSTR* document, GXSTR target, int64_t value, int64_t limit, int32_t pad,
+                      GXCSTR format, int32_t mask);
+// The text of the document's counter of that name (added when absent),
+// from its working value; "***" when it cannot be added. target holds 32
+// units.
+void mrgCounterText(DOCUMENTSTR* document, GXCSTR name, GXSTR target);

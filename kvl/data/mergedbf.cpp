@@ -18,7 +18,7 @@
 #include <string>
 
 #include "data/datares.h"
-#include "data/datetext.h"
+#include "data/datetexts.h"
 #include "gxmemman/dates.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"

@@ -96,6 +96,26 @@ enum : uint16_t {
   DOCS_BUSY = 0x8000,        // being created, loaded or renewed
 };
 
+// Field marks (DOCUMENTSTR::fieldMarks): which kinds of field the document
+// shows, set when fields are inserted and evaluated, and three switches the
+// field values read. Kept apart from DOCUMENTSTR::flags, whose low bits mean
+// other things.
+enum : uint16_t {
+  DOCM_USER_INFO = 0x0001,     // user-information fields
+  DOCM_FILE_NAME = 0x0010,     // file-name fields
+  DOCM_PRINT_DATE = 0x0040,    // print date or print time fields
+  DOCM_SHOW_CODES = 0x0080,    // switch: fields show their codes, not values
+  DOCM_MERGE_RECORD = 0x0100,  // switch: a merge record is displayed
+  DOCM_DATE_TIME = 0x0400,     // date or time fields
+  DOCM_CURRENT_TIME = 0x0800,  // switch: date and time fields show the time now
+  DOCM_REREAD_USER = 0x2000,   // switch: user-information values are read again
+};
+// Second field marks (DOCUMENTSTR::fieldMarks2).
+enum : uint16_t {
+  DOCM2_COUNTERS = 0x0001,     // serial-number counter fields
+  DOCM2_TEXT_MERGE = 0x0002,   // merge fields in plain-text objects
+};
+
 // Document kinds (DOCUMENTSTR::documentKind).
 enum : uint16_t { DOCKIND_DEFAULT = 1, DOCKIND_LABEL = 2 };
 
@@ -234,4 +254,9 @@ struct DOCUMENTSTR {
   int32_t counterValues[2];
   COUNTERSTR* counters;
   int32_t paintSuppressed;  // views fill their windows with the workspace grey only
+
+  // --- fields ---
+  uint16_t fieldMarks;   // DOCM_*
+  uint16_t fieldMarks2;  // DOCM2_*
+  FILETIME printTime;    // the time print date and print time fields show; zero until first needed
 };

@@ -38,6 +38,7 @@ struct VIEWSTR;
 struct TEXTSTORESTR;
 struct SHADESTR;
 struct GXPICSTR;
+struct GXPOOL;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -96,8 +97,9 @@ OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
 int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
                         int32_t* height, int32_t* kind);
 
-// Playlists and merge (data/fieldvalues_pending.cpp until the field
-// subsystem lands), for the line breaker. Each writes the current display
+// Playlists and merge (data/fields.cpp; the merge kinds in
+// data/fieldvalues_pending.cpp until merge fields land), for the line
+// breaker. Kind 3 is the serial-number counter (mrgCounterFieldValue). Each writes the current display
 // text of a field element (code points at its first unit, 3) into the
 // element's data area, terminated by 0, ORs 0x6000 into the line flags and
 // returns the text to lay out; null on failure. Kinds 0 and 12 may grow the
@@ -106,7 +108,7 @@ GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRA
                              GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
 GXCHAR* mrgPageFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgDateTimeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
-GXCHAR* mrgMergeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
+GXCHAR* mrgCounterFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgNumberFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
@@ -396,3 +398,40 @@ inline void appMarkWindowClosing(HWND window) {
 inline int32_t appControlStripsHidden() {
   return docServices.controlStripsHidden ? docServices.controlStripsHidden() : 0;
 }
+
+// Text engine (text/layout.cpp), for the field values: the layout pass
+// that is laying out the store now. 1 and the context filled while the
+// layout machine lays out that store; 0 and a context of nulls otherwise.
+struct TXTFIELDCONTEXT;
+int32_t txtFieldContext(TEXTSTORESTR* store, TXTFIELDCONTEXT* context);
+// Text engine (text/outlinenum.cpp), for the page and automatic number
+// fields: the value in upper-case Roman numerals (subtractive pairs, as
+// many M as thousands; 0 gives the empty text) with its terminator: 1, or
+// 0 when the text and terminator do not fit capacity (then the units
+// written so far stand without a terminator).
+int32_t txtRomanNumeral(int32_t value, GXCHAR* buffer, int32_t capacity);
+// The list marker of a counter value at outline level 1 to 16 (any other
+// level: the empty text), cut to length - 1 units and terminated.
+void txtFormatOutlineNumber(int32_t level, int32_t value, GXCHAR* text, int32_t length);
+
+// Canvas (canvas/datepicture.cpp), for date and time fields: a date and a
+// time of day through a picture.
+struct PICDATESTR {
+  int32_t month;      // 1 to 12
+  int32_t day;        // 1 to 31
+  int32_t year;       // years since 1900
+  int32_t dayOfWeek;  // 0 Sunday .. 6 Saturday (7 Sunday too)
+};
+struct PICTIMESTR {
+  int32_t hour, minute, second;
+};
+// Formats the date and time by the picture ("autodate_short" and
+// "autodate_long" stand for the country's pictures). With a capacity the
+// result is written into *result, cut at capacity - 1 characters; with
+// capacity 0 *result (a block or null) is grown from the pool (the general
+// heap without one) and receives the final block. braced and bracketed,
+// when given, receive the last {...} and [...] groups (blocks the caller
+// frees with vmFree; null when none). 0, or 1 when memory ran out.
+int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** braced, GXCHAR** bracketed,
+                          int32_t capacity, GXPOOL* pool, const PICDATESTR* date, const PICTIMESTR* time,
+                          int32_t allowAmPm);

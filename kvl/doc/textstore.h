@@ -195,3 +195,27 @@ enum : int32_t {
   TS_OLD_BODY = 0x8000,  // read from an old body (also: outline pushes lines down)
   TS_BUSY = static_cast<int32_t>(0x80000000u),
 };
+
+// ---------------------------------------------------------------------------
+// What the field values need of the layout pass (automatic numbers and page
+// numbers).
+
+// Outline numbering of a layout pass: the depth reached (-1 unset: the next
+// automatic number finds it again from the number field before it), the
+// outline level of the previous numbered paragraph and the counters of
+// levels 1 to 15 (index 0 unused). It belongs to the layout cursor, so that
+// a line laid again starts from the numbering its first attempt saw.
+struct TXTNUMBERINGSTR {
+  int32_t depth;
+  int32_t previousLevel;
+  uint8_t levels[16];
+};
+
+// The layout pass as a field value sees it (txtFieldContext).
+struct TXTFIELDCONTEXT {
+  PARAGRAPHSTR* paragraph;     // the paragraph being laid out; null when none
+  int32_t entry;               // index of the layout entry being filled
+  int32_t outlineLevel;        // outline level of the paragraph's format (0 body text)
+  TXTNUMBERINGSTR* numbering;  // the pass's numbering state
+  uint16_t* paraFlags;         // flags collected for the paragraph (PF_OBJECTS, PF_NUMBER_FIELD)
+};

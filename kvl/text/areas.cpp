@@ -619,6 +619,9 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
       st->cur.lineCounter = (r.flags >> 10) & 3;
       st->cur.section = p->sectionFormat;
       st->cur.pageFormat = p->pageFormat;
+      // Numbering resumed inside the text is found again from the number
+      // field before the next one.
+      st->cur.numbering.depth = -1;
       if (store->sequenceMark == 0) p->runCount = line;
       st->paraFlags = p->flags & (PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS);
       txtLoadParagraphFormat(store);

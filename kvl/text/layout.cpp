@@ -324,7 +324,7 @@ GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* 
       return mrgIndexedFieldValue(document, store, paragraph, code, ascent, lineFlags);
     case 1: return mrgPageFieldValue(store, code, lineFlags);
     case 2: return mrgDateTimeFieldValue(store, code, lineFlags);
-    case 3: return mrgMergeFieldValue(store, code, lineFlags);
+    case 3: return mrgCounterFieldValue(store, code, lineFlags);
     case 4: return mrgNumberFieldValue(store, code, lineFlags);
     case 5: return mrgFileNameFieldValue(store, code, lineFlags);
     case 6: return mrgUserInfoFieldValue(store, code, ascent, lineFlags);
@@ -333,6 +333,18 @@ GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* 
 }
 
 bool txtFieldHasValue(GXCHAR kind) { return kind <= 6 || kind == 12; }
+
+int32_t txtFieldContext(TEXTSTORESTR* store, TXTFIELDCONTEXT* context) {
+  if (!context) return 0;
+  *context = TXTFIELDCONTEXT{};
+  if (!store || g_state.store != store || !g_state.cur.pos.paragraph) return 0;
+  context->paragraph = g_state.cur.pos.paragraph;
+  context->entry = g_state.entry;
+  context->outlineLevel = g_state.paraFormat.value & 0x0F;
+  context->numbering = &g_state.cur.numbering;
+  context->paraFlags = &g_state.paraFlags;
+  return 1;
+}
 
 // Fills one free stretch with pieces. 1 the paragraph ended, 0 the line is
 // full (or the stretch stayed empty with several set), -1 failure.
@@ -932,6 +944,13 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
   const int32_t adv = head.advance;
   const TEXTRUNSTR& tail = p->runs[last];
   const bool ends = static_cast<uint32_t>(tail.offset) + tail.length >= p->length;
+  if (!ends && last + 1 >= p->runCount) {
+    // The kept pieces stop short of the text's end (a field value ends the
+    // last line before the element's trailer) with no line after them:
+    // nothing says where the next line begins, so the line is broken again.
+    p->runCount = first;
+    return txtLayLine(store, view);
+  }
   const int32_t y = YInt(c);
   g_state.rowReserve = RowReserve(store, p, first);
   g_state.lineBottom = IsEndParagraph(p) ? y : y + head.height + before;
@@ -1002,6 +1021,9 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
     p->flags &= static_cast<uint16_t>(~PF_REBREAK);
   }
   if (c.pos.line > p->runCount) c.pos.line = p->runCount;
+  // A line moved without breaking computes no field values: the next
+  // automatic number finds its numbering again from the one before it.
+  if (c.pos.line < p->runCount && (p->flags & PF_NUMBER_FIELD)) c.numbering.depth = -1;
   const int32_t r = (c.pos.line == p->runCount) ? txtLayLine(store, view) : txtMoveLine(store, view);
   if (r != 0) return 2;
   if (g_state.hasObjects) {

@@ -40,6 +40,7 @@ struct LAYOUTCURSORSTR {
   int32_t section;      // SECTIONFMTSTR in effect
   int32_t pageFormat;   // PAGEFMTSTR in effect
   uint8_t borderBoundary;
+  TXTNUMBERINGSTR numbering;  // automatic numbers (field values)
 };
 
 struct LAYOUTSTATESTR {

@@ -193,6 +193,7 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
       s.height = SECT_PAGE_HEIGHT;
       while (ws >> opt) {
         if (opt == "balanced") s.flags |= SECT_BALANCED;
+        else if (opt == "restart") s.flags |= SECT_RESTART;
         else if (opt.rfind("height=", 0) == 0) s.height = static_cast<int16_t>(std::atoi(opt.c_str() + 7));
       }
       sections[nm] = Append(d, &d->sectionFormats, s);
@@ -248,6 +249,7 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
         else if (k == "before") p.f.values[3] = static_cast<int16_t>(n);
         else if (k == "after") p.f.values[4] = static_cast<int16_t>(n);
         else if (k == "spacing") p.f.values[5] = static_cast<int16_t>(n);
+        else if (k == "outline") p.f.value = static_cast<uint8_t>((p.f.value & 0xF0) | (n & 0x0F));
         else if (k == "tabs") p.f.tabList = static_cast<uint16_t>(tabs.count(v) ? tabs[v] : 999);
         else if (k == "section") {
           p.section = static_cast<uint16_t>(sections.count(v) ? sections[v] : 999);

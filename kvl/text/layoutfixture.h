@@ -8,7 +8,8 @@
 //   pages W H M [gutter G]    the main flow on pages W x H with margins M
 //   size N                    text size of the default format (design units)
 //   tabs NAME D [KIND POS [leader]]...   a tab list (kinds L R C D)
-//   section NAME COLUMNS GAP [balanced] [height=H]  a section format
+//   section NAME COLUMNS GAP [balanced] [restart] [height=H]  a section format
+//                             (restart: automatic numbers start again)
 //                             (its columns H high; the page's height otherwise)
 //   wrap MODE rect|ellipse X Y W H      an object the frame text wraps around
 //   wrap MODE rotrect X Y W H ANGLE     a text effect whose content W x H at
@@ -16,7 +17,7 @@
 //   show E                    the dump leaves out the entries before E
 //   para [key=value]... : TEXT
 // Paragraph keys: align (l r c j), left, right, first, before, after,
-// spacing, tabs, section, page (a page break before), format (a page
+// spacing, outline (the outline level), tabs, section, page (a page break before), format (a page
 // format starts; parity 0 odd, 1 even). Text escapes: \t tab, \n line break,
 // \- optional hyphen, \sN size change, \fK,L a field of kind K
 // with L units of data, \\ backslash.

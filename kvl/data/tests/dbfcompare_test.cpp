@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/datetext.h"
+#include "data/datetexts.h"
 #include "data/merge.h"
 #include "gxmemman/dates.h"
 #include "kvos/utf.h"

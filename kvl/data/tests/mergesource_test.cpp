@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/datetext.h"
+#include "data/datetexts.h"
 #include "data/merge.h"
 #include "data/mergedbf.h"
 #include "data/mergetext.h"

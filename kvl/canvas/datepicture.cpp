@@ -1,0 +1,351 @@
+// Date and time pictures: a date and a time of day turned into text through
+// a picture in which letter codes stand for the parts of the date and time
+// and every other character is copied.
+//
+// The window library keeps no country settings, so the two reserved
+// pictures use fixed ones: the short date month/day/four-digit year without
+// leading zeros, the long date the full month name, the day and the
+// four-digit year ("mmmm d, yyyy"). They never depend on the locales the
+// machine happens to have.
+#include <cstdio>
+#include <cstring>
+
+#include "doc/services.h"
+#include "gxmemman/dates.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+
+namespace {
+
+// The country settings the reserved pictures are built from.
+struct Country {
+  uint16_t flags;
+  GXCHAR shortSeparator;
+  const GXCHAR* longSeparator1;
+  const GXCHAR* longSeparator2;
+};
+constexpr Country kCountry{0x0020 | 0x0800 | 0x1000, u'/', u" ", u", "};
+
+// A growing or fixed text.
+struct Out {
+  GXCHAR* text = nullptr;
+  int32_t length = 0;
+  int32_t capacity = 0;
+  bool growing = false;
+  GXPOOL* pool = nullptr;
+  bool failed = false;
+
+  void Put(GXCHAR c) {
+    if (failed) return;
+    if (growing) {
+      if (length + 2 > capacity) {
+        const int64_t want = int64_t(length) + 1 + 20;
+        if (want > 0x3FFFFFFF) {
+          failed = true;
+          return;
+        }
+        void* grown = pool ? gxVpReallocEx(pool, text, uint32_t(want) * sizeof(GXCHAR))
+                           : vmRealloc(text, uint32_t(want) * sizeof(GXCHAR), 0);
+        if (!grown) {
+          failed = true;
+          return;
+        }
+        text = static_cast<GXCHAR*>(grown);
+        capacity = int32_t(want);
+      }
+    } else if (length + 1 >= capacity) {
+      return;  // a fixed result is cut without an error
+    }
+    text[length++] = c;
+    text[length] = 0;
+  }
+  void Put(const GXCHAR* s) {
+    for (; s && *s; ++s) Put(*s);
+  }
+  void PutNarrow(const char* s) {
+    for (; *s; ++s) Put(static_cast<GXCHAR>(*s));
+  }
+};
+
+bool HasDateLetter(const GXCHAR* s) {
+  for (; s && *s; ++s)
+    if (*s == u'd' || *s == u'm' || *s == u'y') return true;
+  return false;
+}
+
+// A separator holding one of the letters d, m, y is quoted so that it is
+// copied and not read as codes (when it fits the 64-unit area).
+void QuoteSeparator(const GXCHAR* s, GXCHAR* out, int32_t size) {
+  const int32_t n = gxStrLen(s);
+  if (HasDateLetter(s) && n + 3 < 64) {
+    out[0] = u'\'';
+    gxCopyString(out + 1, s, size - 2);
+    const int32_t k = gxStrLen(out);
+    if (k + 1 < size) {
+      out[k] = u'\'';
+      out[k + 1] = 0;
+    }
+  } else {
+    gxCopyString(out, s, size);
+  }
+}
+
+void Append(GXCHAR* target, int32_t size, const GXCHAR* s) {
+  int32_t at = gxStrLen(target);
+  for (; s && *s && at < size - 1; ++s) target[at++] = *s;
+  target[at] = 0;
+}
+
+void ShortPicture(GXCHAR* picture, int32_t size) {
+  const uint16_t f = kCountry.flags;
+  const GXCHAR* d = (f & 0x0008) ? u"dd" : u"d";
+  const GXCHAR* m = (f & 0x0010) ? u"mm" : u"m";
+  const GXCHAR* y = (f & 0x0020) ? u"yyyy" : u"yy";
+  const GXCHAR* parts[3];
+  switch (f & 0x0007) {
+    case 2: parts[0] = d, parts[1] = m, parts[2] = y; break;
+    case 4: parts[0] = y, parts[1] = m, parts[2] = d; break;
+    default: parts[0] = m, parts[1] = d, parts[2] = y; break;
+  }
+  const GXCHAR sep[2] = {kCountry.shortSeparator, 0};
+  picture[0] = 0;
+  Append(picture, size, parts[0]);
+  Append(picture, size, sep);
+  Append(picture, size, parts[1]);
+  Append(picture, size, sep);
+  Append(picture, size, parts[2]);
+}
+
+void LongPicture(GXCHAR* picture, int32_t size) {
+  const uint16_t f = kCountry.flags;
+  const GXCHAR* d = (f & 0x0040) ? u"dd" : u"d";
+  const GXCHAR* m = (f & 0x0800) ? u"mmmm" : (f & 0x0400) ? u"mmm" : (f & 0x0200) ? u"mm" : u"m";
+  const GXCHAR* y = (f & 0x1000) ? u"yyyy" : u"yy";
+  const GXCHAR* parts[3];
+  switch ((f & 0xE000) >> 13) {
+    case 2: parts[0] = d, parts[1] = m, parts[2] = y; break;
+    case 4: parts[0] = y, parts[1] = m, parts[2] = d; break;
+    default: parts[0] = m, parts[1] = d, parts[2] = y; break;
+  }
+  GXCHAR sep1[64], sep2[64];
+  QuoteSeparator(kCountry.longSeparator1, sep1, 64);
+  QuoteSeparator(kCountry.longSeparator2, sep2, 64);
+  // The long picture is limited to 40 characters.
+  enum { kLong = 40 };
+  GXCHAR built[kLong + 1] = {};
+  Append(built, kLong + 1, parts[0]);
+  Append(built, kLong + 1, sep1);
+  Append(built, kLong + 1, parts[1]);
+  Append(built, kLong + 1, sep2);
+  Append(built, kLong + 1, parts[2]);
+  gxCopyString(picture, built, size);
+}
+
+bool Equal(const GXCHAR* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (*a != static_cast<GXCHAR>(*b)) return false;
+  return *a == 0 && *b == 0;
+}
+
+GXCHAR Upper(GXCHAR c) { return (c >= u'a' && c <= u'z') ? GXCHAR(c - 32) : c; }
+
+// Copies a name, without a final "." unless exact.
+void PutName(Out& out, const GXCHAR* name, bool exact) {
+  int32_t n = gxStrLen(name);
+  if (!exact && n > 0 && name[n - 1] == u'.') --n;
+  for (int32_t i = 0; i < n; ++i) out.Put(name[i]);
+}
+
+void PutNumber(Out& out, const char* format, uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  out.PutNarrow(buffer);
+}
+
+// A quoted, bracketed or braced group from just after its opening
+// character: backslash makes the next character ordinary; returns the
+// position after the closing character (or the end).
+const GXCHAR* Group(const GXCHAR* p, GXCHAR close, Out* into) {
+  while (*p && *p != close) {
+    if (*p == u'\\') {
+      ++p;
+      if (!*p) break;
+    }
+    if (into) into->Put(*p);
+    ++p;
+  }
+  return *p ? p + 1 : p;
+}
+
+}  // namespace
+
+int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** braced, GXCHAR** bracketed,
+                          int32_t capacity, GXPOOL* pool, const PICDATESTR* date, const PICTIMESTR* time,
+                          int32_t allowAmPm) {
+  if (braced) *braced = nullptr;
+  if (bracketed) *bracketed = nullptr;
+  if (!result) return 0;
+  Out out;
+  if (capacity > 0) {
+    if (!*result) return 0;
+    out.text = *result;
+    out.capacity = capacity;
+    out.text[0] = 0;
+  } else {
+    out.growing = true;
+    out.pool = pool;
+    out.text = *result;
+    out.capacity = out.text ? int32_t(vmSize(out.text) / sizeof(GXCHAR)) : 0;
+    if (out.text && out.capacity > 0) out.text[0] = 0;
+  }
+  Out brace, bracket;
+  brace.growing = bracket.growing = true;
+  brace.pool = bracket.pool = pool;
+
+  GXCHAR chosen[256];
+  const GXCHAR* pic = picture ? picture : u"";
+  if (Equal(pic, "autodate_short")) {
+    ShortPicture(chosen, 256);
+    pic = chosen;
+  } else if (Equal(pic, "autodate_long")) {
+    LongPicture(chosen, 256);
+    pic = chosen;
+  }
+  const PICDATESTR d = date ? *date : PICDATESTR{1, 1, 80, 2};
+  const PICTIMESTR t = time ? *time : PICTIMESTR{0, 0, 0};
+  bool amPm = allowAmPm != 0;
+  GXCHAR name[24];
+
+  const GXCHAR* p = pic;
+  while (*p && !out.failed) {
+    const GXCHAR c = *p;
+    if (c == u'd' || c == u'm') {
+      int32_t run = 1;
+      while (run < 4 && p[run] == c) ++run;
+      p += run;
+      const bool exact = run == 3 && *p == u'.';
+      if (exact) ++p;
+      if (c == u'd') {
+        switch (run) {
+          case 1: PutNumber(out, "%u", uint32_t(d.day)); break;
+          case 2: PutNumber(out, "%2.2u", uint32_t(d.day)); break;
+          case 3:
+            gxGetDayOfWeekAbbrStringIdx(d.dayOfWeek, name, 24);
+            PutName(out, name, exact);
+            break;
+          default:
+            gxGetDayOfWeekStringIdx(d.dayOfWeek, name, 24);
+            PutName(out, name, true);
+            break;
+        }
+      } else {
+        switch (run) {
+          case 1: PutNumber(out, "%u", uint32_t(d.month)); break;
+          case 2: PutNumber(out, "%2.2u", uint32_t(d.month)); break;
+          case 3:
+            gxGetMonthAbbreviateIdx(d.month, name, 24);
+            PutName(out, name, exact);
+            break;
+          default:
+            gxGetMonthStringIdx(d.month, name, 24);
+            PutName(out, name, true);
+            break;
+        }
+      }
+      continue;
+    }
+    if (c == u'y') {
+      if (p[1] == u'y' && p[2] == u'y' && p[3] == u'y') {
+        PutNumber(out, "%4.4u", uint32_t(d.year + 1900));
+        p += 4;
+      } else if (p[1] == u'y') {
+        PutNumber(out, "%2.2u", uint32_t(((d.year % 100) + 100) % 100));
+        p += 2;
+      } else {
+        out.Put(c);
+        ++p;
+      }
+      continue;
+    }
+    if (c == u'H' || c == u'h') {
+      const bool twelve = c == u'H';
+      amPm = twelve;
+      uint32_t hour = uint32_t(t.hour);
+      if (twelve) {
+        hour = uint32_t(((t.hour % 12) + 12) % 12);
+        if (hour == 0) hour = 12;
+      }
+      if (Upper(p[1]) == u'H') {
+        PutNumber(out, "%2.2u", hour);
+        p += 2;
+      } else {
+        PutNumber(out, "%u", hour);
+        ++p;
+      }
+      continue;
+    }
+    if (c == u'M' || c == u'S') {
+      const uint32_t v = uint32_t(c == u'M' ? t.minute : t.second);
+      if (p[1] == c) {
+        PutNumber(out, "%2.2u", v);
+        p += 2;
+      } else {
+        PutNumber(out, "%u", v);
+        ++p;
+      }
+      continue;
+    }
+    if ((c == u'A' || c == u'a' || c == u'P' || c == u'p') && (p[1] == u'M' || p[1] == u'm')) {
+      if (amPm) {
+        const bool upper = p[1] == u'M';
+        const char* text = t.hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+        out.PutNarrow(text);
+      }
+      p += 2;
+      continue;
+    }
+    if (c == u'"' || c == u'\'') {
+      p = Group(p + 1, c, &out);
+      continue;
+    }
+    if (c == u'[' || c == u'{') {
+      Out& side = c == u'[' ? bracket : brace;
+      side.length = 0;
+      if (side.text) side.text[0] = 0;
+      p = Group(p + 1, c == u'[' ? u']' : u'}', &side);
+      if (side.failed) out.failed = true;
+      continue;
+    }
+    if (c == u'\\') {
+      if (p[1]) out.Put(p[1]);
+      p += p[1] ? 2 : 1;
+      continue;
+    }
+    out.Put(c);
+    ++p;
+  }
+  if (out.failed) {
+    if (out.growing && out.text != *result) vmFree(out.text);
+    vmFree(brace.text);
+    vmFree(bracket.text);
+    return 1;
+  }
+  if (out.growing) {
+    if (!out.text) {
+      // An empty picture: one unit for the terminator.
+      void* block = pool ? vpAlloc(pool, sizeof(GXCHAR)) : vmAlloc(sizeof(GXCHAR), 0);
+      if (!block) return 1;
+      out.text = static_cast<GXCHAR*>(block);
+      out.text[0] = 0;
+    } else if (out.capacity > out.length + 1) {
+      void* shrunk = vpRealloc(out.text, uint32_t(out.length + 1) * sizeof(GXCHAR));
+      if (shrunk) out.text = static_cast<GXCHAR*>(shrunk);
+    }
+    *result = out.text;
+  }
+  if (braced) *braced = brace.text;
+  else vmFree(brace.text);
+  if (bracketed) *bracketed = bracket.text;
+  else vmFree(bracket.text);
+  return 0;
+}

@@ -1,0 +1,99 @@
+// Date and time pictures: the letter codes, quoting and side groups, the
+// two reserved pictures, a fixed capacity and a growing result.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "doc/services.h"
+#include "gxmemman/pool.h"
+
+namespace {
+
+// Tuesday 3 March 2009, 00:05:09 unless a case says otherwise.
+const PICDATESTR kDate{3, 3, 109, 2};
+
+std::u16string Picture(const char16_t* picture, PICTIMESTR time = {0, 5, 9}, int32_t capacity = 64,
+                       int32_t allowAmPm = 1, PICDATESTR date = kDate) {
+  GXCHAR buffer[64];
+  buffer[0] = u'?';
+  GXCHAR* out = buffer;
+  EXPECT_EQ(objFormatDateTime(picture, &out, nullptr, nullptr, capacity, nullptr, &date, &time, allowAmPm), 0);
+  EXPECT_EQ(out, buffer);
+  return buffer;
+}
+
+TEST(DatePicture, Codes) {
+  // Names come from the utility library in the C locale's English.
+  setenv("LC_ALL", "C", 1);
+  struct Case {
+    const char16_t* picture;
+    PICTIMESTR time;
+    std::u16string text;
+  } cases[] = {
+      {u"", {0, 5, 9}, u""},
+      {u"d/m/yy", {0, 5, 9}, u"3/3/09"},
+      {u"dd.mm.yyyy", {0, 5, 9}, u"03.03.2009"},
+      {u"yyy", {0, 5, 9}, u"09y"},
+      {u"y", {0, 5, 9}, u"y"},
+      {u"dddd d", {0, 5, 9}, u"Tuesday 3"},
+      {u"ddd, mmm d", {0, 5, 9}, u"Tue, Mar 3"},
+      {u"mmmm", {0, 5, 9}, u"March"},
+      {u"Hh:MM am", {0, 5, 9}, u"12:05 am"},
+      {u"hh:MM am", {0, 5, 9}, u"00:05 "},          // no AM/PM after a 24-hour code
+      {u"H:MM:SS PM", {13, 5, 9}, u"1:05:09 PM"},
+      {u"h:M:S", {13, 5, 9}, u"13:5:9"},
+      {u"AM", {15, 0, 0}, u"PM"},                    // no hour code yet: allowed by the caller
+      {u"H Pm", {9, 0, 0}, u"9 am"},                 // lower case unless the M is upper case
+      {u"Ax ap", {9, 0, 0}, u"Ax ap"},            // a and p without M are copied
+      {u"'dd' \"mm\\\"\" \\d", {0, 5, 9}, u"dd mm\" d"},
+      {u"[x]dd{y}", {0, 5, 9}, u"03"},
+      {u"dd\\", {0, 5, 9}, u"03"},
+      {u"'open", {0, 5, 9}, u"open"},
+      {u"ddddd", {0, 5, 9}, u"Tuesday3"},            // a fifth letter starts a new code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picture, c.picture + std::char_traits<char16_t>::length(c.picture)));
+    EXPECT_EQ(Picture(c.picture, c.time), c.text);
+  }
+  EXPECT_EQ(Picture(u"AM", {15, 0, 0}, 64, 0), u"");  // not allowed before an hour code
+}
+
+TEST(DatePicture, ReservedPicturesAndCapacity) {
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(Picture(u"autodate_short"), u"3/3/2009");
+  EXPECT_EQ(Picture(u"autodate_long"), u"March 3, 2009");
+  EXPECT_EQ(Picture(u"Autodate_long"), u"Auto3ate_long");  // the names match exactly
+  EXPECT_EQ(Picture(u"yyyy-mm", {0, 5, 9}, 5), u"2009");
+  EXPECT_EQ(Picture(u"dd", {0, 5, 9}, 1), u"");
+}
+
+TEST(DatePicture, GrowingResultAndSideTexts) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  const PICTIMESTR time{0, 5, 9};
+  GXCHAR* out = nullptr;
+  GXCHAR *braced = nullptr, *bracketed = nullptr;
+  // Long enough to grow the result several times.
+  std::u16string picture = u"[first][x]{y}";
+  for (int i = 0; i < 30; ++i) picture += u"dd-";
+  ASSERT_EQ(objFormatDateTime(picture.c_str(), &out, &braced, &bracketed, 0, pool, &kDate, &time, 1), 0);
+  ASSERT_NE(out, nullptr);
+  std::u16string expected;
+  for (int i = 0; i < 30; ++i) expected += u"03-";
+  EXPECT_EQ(std::u16string(out), expected);
+  ASSERT_NE(braced, nullptr);
+  ASSERT_NE(bracketed, nullptr);
+  EXPECT_EQ(std::u16string(braced), u"y");
+  EXPECT_EQ(std::u16string(bracketed), u"x");  // the later group replaces the earlier
+  vmFree(braced);
+  vmFree(bracketed);
+  vmFree(out);
+  out = nullptr;
+  ASSERT_EQ(objFormatDateTime(u"", &out, nullptr, nullptr, 0, pool, &kDate, &time, 1), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out[0], 0);
+  vmFree(out);
+  vpFreePool(pool);
+}
+
+}  // namespace

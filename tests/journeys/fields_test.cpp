@@ -1,0 +1,202 @@
+// Fields in a label's text, as a user makes them: a text frame on the
+// sample project's first page with a page number, a date, the file name,
+// an automatic number and a serial-number counter; the project is saved,
+// opened again, laid out and rendered by kvrender. The values are read back
+// from the laid-out elements: the text each shows and the width of the
+// test face's fixed advances.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "canvas/objtypes.h"
+#include "data/counters.h"
+#include "data/fields.h"
+#include "doc/document.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvtest.h"
+#include "render.h"
+#include "store/frameattrs.h"
+#include "windows/tests/sampleproject.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+// 2026-12-13 09:30:15 UTC, the time the date field was inserted.
+constexpr uint32_t kInserted = 1797154215u;
+constexpr int32_t kX = 600, kY = 12000, kW = 7200, kH = 600;
+
+const char kShown[] = "1 2026-12-13 fields.kvd 1. A-042";
+
+// A text frame on page 0 in the test face with the five fields.
+bool AddFieldFrame(DOCUMENTSTR* d) {
+  // The test face as a font of the document and a character format of it.
+  DOCFONTSTR* font = sampleproject::AppendEntry(d, d->fonts);
+  if (!font || d->charFormats.count < 1) return false;
+  gxCopyString(font->face, u"KV Test Fixed", 30);
+  const CHARFMTSTR base = d->charFormats.entries[0];
+  CHARFMTSTR* fixed = sampleproject::AppendEntry(d, d->charFormats);
+  if (!fixed) return false;
+  *fixed = base;
+  fixed->font = static_cast<int16_t>(d->fonts.count - 1);
+  fixed->size = 200;
+  // Black ink, whichever entry of the document's colours holds it.
+  for (int32_t i = 0; i < d->colours.count; ++i) {
+    if (objGetColorValue(d, i, 1) == 0) {
+      fixed->color = static_cast<uint8_t>(i);
+      break;
+    }
+  }
+  const char16_t format[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
+  // The serial-number counter the field names.
+  const int32_t c = mrgFindOrAddCounter(d, u"Disc", 1);
+  if (c < 0) return false;
+  COUNTERSTR& counter = d->counters[c];
+  counter.current = counter.working = 42;
+  gxCopyString(counter.format, u"A-###", MRG_COUNTER_TEXT);
+
+  std::u16string text(format, 5);
+  GXCHAR e[400];
+  auto field = [&](int32_t n) {
+    text.append(e, e + n);
+    return n > 0;
+  };
+  bool ok = field(mrgMakePageElement(e, 400, 0, 0));
+  text += u" ";
+  ok = ok && field(mrgMakeDateTimeElement(e, 400, u"yyyy-mm-dd", MRG_DATE, kInserted));
+  text += u" ";
+  ok = ok && field(mrgMakeFileNameElement(e, 400, 0));
+  text += u" ";
+  ok = ok && field(mrgMakeNumberElement(e, 400, 0));
+  text += u" ";
+  ok = ok && field(mrgMakeCounterElement(e, 400, u"disc"));
+  if (!ok) return false;
+
+  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+  if (!frame) return false;
+  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
+  if (!frame->store) return false;
+  frame->content = OBJROTRECT{0, 0, kW, kH};
+  winInitFrameSpec(&frame->attrs);
+  docConvertShade(d, &frame->attrs.shade1);
+  PARAGRAPHSTR* p = sampleproject::Paragraph(d, text);
+  PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
+  if (!p || !end) return false;
+  docFreeParagraphChain(d, frame->store->first);
+  p->next = end;
+  end->previous = p;
+  end->sequence = 1;
+  frame->store->first = p;
+  LAYOUTENTRYSTR& area = frame->store->layout[0];
+  area.paragraph = p;
+  area.right = static_cast<int16_t>(area.left + kW);
+  area.bottom = static_cast<int16_t>(area.top + kH);
+  area.width = kW;
+  frame->design = -1;  // on the page itself, not in a label design
+  frame->block = -1;
+  frame->x = kX;
+  frame->y = kY;
+  frame->width = kW;
+  frame->height = kH;
+  // In front of the page's other objects.
+  return objLinkToPage(d, frame, nullptr, 0, 0) == 1;
+}
+
+// The frame added above, found again in an opened document.
+TEXTFRAMESTR* FieldFrame(DOCUMENTSTR* d) {
+  for (OBJECTSTR* o = d->pageCount > 0 ? d->pages[0].firstObject : nullptr; o; o = o->next) {
+    if (o->type != OBJ_TEXTFRAME || o->x != kX || o->y != kY) continue;
+    return static_cast<TEXTFRAMESTR*>(o);
+  }
+  return nullptr;
+}
+
+// The value texts of a paragraph's field elements, joined as they show.
+std::string ShownText(const PARAGRAPHSTR* p) {
+  std::string out;
+  for (uint32_t i = 0; p && p->text && i < p->length;) {
+    const GXCHAR u = p->text[i];
+    if (u == TC_FORMAT) {
+      i += 5;
+    } else if (u == TC_FIELD) {
+      const GXCHAR* q = p->text + i + 3;
+      const GXCHAR* v = nullptr;
+      switch (p->text[i + 2]) {
+        case 1: v = q + 2; break;
+        case 2: v = q + q[0]; break;
+        case 3: v = q + 32; break;
+        case 4: v = q + 12; break;
+        case 5: v = q + 1; break;
+        default: break;
+      }
+      for (; v && *v; ++v) out += static_cast<char>(*v);
+      i += p->text[i + 1] + 6u;
+    } else {
+      out += static_cast<char>(u);
+      ++i;
+    }
+  }
+  return out;
+}
+
+TEST(FieldsJourney, FrameWithFieldsIsSavedOpenedLaidOutAndRendered) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("fields-journey");
+  const std::string path = dir + "/fields.kvd";
+
+  // Made from the sample project and saved.
+  {
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    ASSERT_GT(d->pageCount, 0);
+    const bool added = AddFieldFrame(d);
+    const int32_t saved =
+        added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) : 0;
+    winFreeLoadedDocument(v);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(saved, 1);
+  }
+
+  // Opened again as kvrender opens it (laid out on opening).
+  std::string error;
+  kvrender::Loaded* loaded = kvrender::LoadDocument(path, false, &error);
+  ASSERT_NE(loaded, nullptr) << error;
+  DOCUMENTSTR* d = kvrender::Document(loaded);
+  TEXTFRAMESTR* frame = FieldFrame(d);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->store, nullptr);
+  PARAGRAPHSTR* p = frame->store->first;
+  EXPECT_EQ(ShownText(p), kShown);
+  // One line of the test face at size 200: every character, field values
+  // included, advances 100 units.
+  ASSERT_GT(p->runCount, 0);
+  int32_t right = 0;
+  for (uint16_t r = 0; r < p->runCount; ++r) {
+    EXPECT_EQ(p->runs[r].y, p->runs[0].y) << "piece " << r << " on another line";
+    if (p->runs[r].length > 0) right = std::max<int32_t>(right, p->runs[r].x + p->runs[r].width);
+  }
+  EXPECT_EQ(right, 100 * int32_t(sizeof kShown - 1));
+  EXPECT_NE(d->fieldMarks & DOCM_FILE_NAME, 0);
+  EXPECT_NE(d->fieldMarks2 & DOCM2_COUNTERS, 0);
+
+  kvrender::FreeDocument(loaded);
+
+  // The program itself renders the file to a picture.
+  const std::string png = dir + "/fields.png";
+  const std::string command = std::string(KV_BIN_DIR) + "/kvrender --page 0 --dpi 50 '" + path + "' '" + png + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_GT(kvtest::ReadFile(png).size(), 100u);
+}
+
+}  // namespace
