@@ -413,13 +413,12 @@ int32_t CopyValue(const std::u16string& text, GXSTR buffer, int32_t size) {
 // false when the logical texts are missing.
 bool FieldValueText(DBFSRCSTR* t, int32_t i, std::u16string* out) {
   out->clear();
-  if (!t->record) return true;
   const DbfField& f = t->fields[i];
-  const uint8_t* v = t->record + f.offset;
-  if (t->current < 1) {  // no current record: the field's name
+  if (t->current < 1 || !t->record) {  // no current record (an empty table): the field's name
     *out = f.name;
     return true;
   }
+  const uint8_t* v = t->record + f.offset;
   GXCHAR scratch[kScratch];  // date and number texts
   switch (f.type) {
     case 'D': {

@@ -446,6 +446,12 @@ TEST(Dbf, EmptyAndAllDeletedTablesOpenWithNoRecords) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->recordCount, 0);
     EXPECT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 0);
+    // Without a record to stand on a field reads as its name; a table whose
+    // records are all deleted stands on its first, whose values stay loaded.
+    GXCHAR buf[8];
+    EXPECT_EQ(mrgFieldText(s, mrgFieldByIndex(0), buf, 8), allDeleted ? 3 : 1);
+    EXPECT_EQ(std::u16string(buf), allDeleted ? u"abc" : u"A");
+    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), allDeleted ? 4 : 2);
     mrgCloseSource(s);
   }
 }

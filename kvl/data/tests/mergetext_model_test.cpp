@@ -1,0 +1,266 @@
+// The delimited-text driver against a small reading model written from the
+// reading rules alone (sniff test, record ends, quoting, field cutting,
+// record and field counts, the selection walk), over seeded random files in
+// ANSI and UTF-16, with random selections.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/merge.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+
+namespace {
+
+using Value = std::optional<std::u16string>;  // nullopt: the record lacks the field
+using Row = std::vector<Value>;
+
+// ---- the model ----
+
+// The file's records, each with the count of characters it used (a record
+// end counts one).
+struct ModelRecord {
+  std::u16string text;
+  bool ended = false;
+};
+
+std::vector<ModelRecord> ModelRecords(const std::u16string& file) {
+  std::vector<ModelRecord> records;
+  size_t i = 0;
+  while (i < file.size()) {
+    ModelRecord r;
+    bool quoted = false;
+    while (i < file.size()) {
+      const char16_t c = file[i++];
+      if (c == u'"') quoted = !quoted;
+      if (!quoted && (c == u'\n' || c == u'\r')) {
+        r.ended = true;
+        if (c == u'\r' && i < file.size() && file[i] == u'\n') ++i;
+        break;
+      }
+      r.text += c;
+    }
+    records.push_back(r);
+  }
+  return records;
+}
+
+// One field cut from pos; returns the characters used, the stop included.
+size_t ModelField(const std::u16string& text, size_t pos, char16_t sep, std::u16string* value) {
+  value->clear();
+  size_t in = pos, endMark = 0;
+  bool quoted = false, seen = false;
+  for (;;) {
+    if (in >= text.size()) {
+      ++in;
+      break;
+    }
+    const char16_t c = text[in++];
+    if (c == sep && !quoted) break;
+    if (c == u'"') {
+      if (quoted && in < text.size() && text[in] == u'"') {
+        *value += c;
+        ++in;
+        endMark = value->size();
+        seen = true;
+      } else {
+        quoted = !quoted;
+      }
+      continue;
+    }
+    if (c < 32 && c != u'\t') continue;
+    const bool blank = c == u' ' || c == u'\t';
+    if (blank && !quoted && !seen) continue;
+    *value += c;
+    seen = true;
+    if (!(blank && !quoted)) endMark = value->size();
+  }
+  value->resize(endMark);
+  return in - pos;
+}
+
+std::vector<std::u16string> ModelFields(const ModelRecord& r, char16_t sep) {
+  std::vector<std::u16string> out;
+  const size_t count = r.text.size() + (r.ended ? 1 : 0);
+  for (size_t used = 0; used < count;) {
+    std::u16string v;
+    used += ModelField(r.text, used, sep, &v);
+    out.push_back(v);
+  }
+  return out;
+}
+
+bool ModelSniff(const std::u16string& file, char16_t sep) {
+  int line = 0, feeds = 0;
+  for (char16_t c : file) {
+    if (c == sep) return true;
+    if (c < 32 && c != u'\t' && c != u'\n' && c != u'\r') return false;
+    if (c == u'\n') {
+      line = 0;
+      if (++feeds > 4096) return false;
+    }
+    if (++line > 4096) return false;
+  }
+  return true;
+}
+
+// The rows the source yields (nullopt: does not open).
+std::optional<std::vector<Row>> ModelRead(const std::u16string& file, char16_t sep, size_t* fieldCount) {
+  if (!ModelSniff(file, sep)) return std::nullopt;
+  const std::vector<ModelRecord> records = ModelRecords(file);
+  if (records.empty()) return std::nullopt;
+  const size_t fields = ModelFields(records[0], sep).size();
+  if (fields == 0) return std::nullopt;
+  *fieldCount = fields;
+  std::vector<Row> rows;
+  for (const ModelRecord& r : records) {
+    const std::vector<std::u16string> values = ModelFields(r, sep);
+    Row row;
+    for (size_t i = 0; i < fields; ++i) row.push_back(i < values.size() ? Value(values[i]) : std::nullopt);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Record numbers (from 1) a selection visits, by the selection rules.
+std::vector<int32_t> ModelWalk(int32_t count, int32_t mode, int32_t first, int32_t last,
+                               const std::vector<int32_t>& list) {
+  std::vector<int32_t> out;
+  // A selection whose count is 0 visits nothing; list entries are counted
+  // once per occurrence, so repeated entries of an all-but list can bring
+  // the count to 0 while records remain.
+  int32_t below = 0;
+  for (int32_t e : list) below += e >= 0 && e < count ? 1 : 0;
+  if ((mode == MRG_SELECT_LISTED && below == 0) || (mode == MRG_SELECT_UNLISTED && count - below <= 0)) return out;
+  auto listed = [&](int32_t index) {
+    for (int32_t e : list)
+      if (e == index) return true;
+    return false;
+  };
+  for (int32_t k = 1; k <= count; ++k) {
+    if (mode == MRG_SELECT_RANGE && (k < first || k > last)) continue;
+    if (mode == MRG_SELECT_LISTED && !listed(k - 1)) continue;
+    if (mode == MRG_SELECT_UNLISTED && listed(k - 1)) continue;
+    out.push_back(k);
+  }
+  return out;
+}
+
+// ---- the driver ----
+
+std::string Utf16le(const std::u16string& s) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : s) {
+    out += char(c & 0xFF);
+    out += char(c >> 8);
+  }
+  return out;
+}
+
+Row ReadRow(MERGESRCSTR* s) {
+  Row row;
+  for (int32_t i = 0; i < s->fieldCount; ++i) {
+    const int32_t need = mrgFieldTextLength(s, mrgFieldByIndex(i));
+    if (need == 0) {
+      row.push_back(std::nullopt);
+      continue;
+    }
+    std::u16string text(size_t(need > 0 ? need : 1), u'\0');
+    const int32_t n = mrgFieldText(s, mrgFieldByIndex(i), text.data(), int32_t(text.size()));
+    text.resize(size_t(n > 0 ? n : 0));
+    row.push_back(text);
+  }
+  return row;
+}
+
+std::string Show(const std::u16string& file) {
+  std::string out;
+  for (char16_t c : file) {
+    if (c == u'\n') out += "\\n";
+    else if (c == u'\r') out += "\\r";
+    else if (c == u'\t') out += "\\t";
+    else if (c < 32) out += "\\x" + std::to_string(int(c));
+    else out += char(c);
+  }
+  return out;
+}
+
+TEST(DelimitedTextModel, RandomFilesReadAsTheRulesSay) {
+  // Characters that matter to the rules, weighted towards the separators,
+  // quotes and record ends; bytes below 128 so that the ANSI and UTF-16
+  // forms of a file hold the same characters.
+  const std::u16string alphabet = u"ab  \t,,;\"\"\"\r\n\nxy";
+  std::mt19937 random(20261213);
+  const std::string dir = kvtest::NewTempDir("mergemodel");
+  int opened = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::u16string file;
+    const int length = int(random() % 40);
+    for (int i = 0; i < length; ++i)
+      file += random() % 64 == 0 ? u'\x01' : alphabet[random() % alphabet.size()];
+    const bool tab = round % 3 == 2;
+    const bool utf16 = round % 2 == 1;
+    const char16_t sep = tab ? u'\t' : u',';
+    const int32_t driver = tab ? MRG_DRIVER_TEXT_TAB : MRG_DRIVER_TEXT;
+    SCOPED_TRACE("round " + std::to_string(round) + (utf16 ? " UTF-16" : " ANSI") + ": \"" + Show(file) + "\"");
+    std::string bytes;
+    if (utf16) {
+      bytes = Utf16le(file);
+    } else {
+      for (char16_t c : file) bytes += char(c);
+    }
+    const std::string path = dir + "/model.txt";
+    ASSERT_TRUE(kvtest::WriteFile(path, bytes));
+    size_t fields = 0;
+    const std::optional<std::vector<Row>> want = ModelRead(file, sep, &fields);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, kvos::ToUtf16(path).c_str(), driver);
+    ASSERT_EQ(s != nullptr, want.has_value());
+    if (!s) continue;
+    ++opened;
+    ASSERT_EQ(s->driver, driver);
+    ASSERT_EQ(size_t(s->fieldCount), fields);
+    const int32_t count = int32_t(want->size());
+    ASSERT_EQ(mrgRecordCount(s), count);
+
+    // A random selection: all, a range, or a list with duplicates and
+    // entries past the count.
+    int32_t mode = MRG_SELECT_ALL, first = 0, last = 0;
+    std::vector<int32_t> list;
+    switch (random() % 4) {
+      case 1:
+        first = 1 + int32_t(random() % uint32_t(count));
+        last = first + int32_t(random() % uint32_t(count - first + 1));
+        ASSERT_EQ(mrgSelectRange(s, first, last), 1);
+        mode = MRG_SELECT_RANGE;
+        break;
+      case 2:
+      case 3:
+        for (int n = int(random() % 4); n > 0; --n) list.push_back(int32_t(random() % uint32_t(count + 2)));
+        mode = random() % 4 == 2 ? MRG_SELECT_LISTED : MRG_SELECT_UNLISTED;
+        mrgSelectRecordList(s, mode == MRG_SELECT_LISTED, int32_t(list.size()), list.data());
+        if (list.empty()) mode = MRG_SELECT_ALL;
+        break;
+      default:
+        break;
+    }
+    std::vector<int32_t> visited;
+    std::vector<Row> rows;
+    for (int32_t ok = mrgFirstRecord(s, -1); ok && visited.size() < 100; ok = mrgNextRecord(s)) {
+      visited.push_back(s->currentRecord);
+      rows.push_back(ReadRow(s));
+    }
+    const std::vector<int32_t> walk = ModelWalk(count, mode, first, last, list);
+    EXPECT_EQ(visited, walk);
+    std::vector<Row> wantRows;
+    for (int32_t k : walk) wantRows.push_back((*want)[size_t(k - 1)]);
+    EXPECT_EQ(rows, wantRows);
+    mrgCloseSource(s);
+    if (HasFailure()) break;  // one counter-example is enough
+  }
+  EXPECT_GT(opened, 300);  // the random files mostly open: the comparison saw real content
+}
+
+}  // namespace
