@@ -233,12 +233,15 @@ void appInitPrintRequest(PRINTREQSTR* r) {
 int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   if (!cf || !r) return 0;
   int32_t usable = 1;
-  char16_t text[261];
+  char16_t text[261] = {0};
   bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
-  if (OutputFileName(cf, u"Print\\ToFile", text) < 0) usable = 0;
-  else if (text[0] && appControlFileHas(cf, u"Print\\ToFile")) CopyTo(r->printToFile, 261, text);
+  // Only a name that was read and accepted is used: an empty ToFile leaves
+  // the buffer as it was, and it must not become a file name.
+  const int32_t toFile = OutputFileName(cf, u"Print\\ToFile", text);
+  if (toFile < 0) usable = 0;
+  else if (toFile > 0) CopyTo(r->printToFile, 261, text);
   int32_t n = 0;
   // Copies are clamped to 1..9999; a number beyond 32 bits is refused.
   if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n))
