@@ -15,3 +15,13 @@ struct DOCFONTSTR;
 // first); the next use builds them again, for instance after the installed
 // fonts changed.
 void prnResetMeasuringContext();
+// Font enumeration callback of the font list: TrueType and device faces
+// only, one entry per face in order of name without regard to case; a
+// face seen again keeps its entry (its value byte becomes 1 when the kind
+// byte differs, 0x40 joins its flags for a scalable face). 0 when memory
+// ran out, else 1.
+int32_t prnAddFontFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int fontType, LPARAM user);
+// Whether the measuring context is a printer's (1) or the substitute (0),
+// and its vertical resolution.
+int32_t prnHasPrinterContext();
+int32_t prnMeasuringResolution();

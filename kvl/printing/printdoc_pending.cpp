@@ -2,8 +2,6 @@
 // stays the one without a printer, no print manager or add-on exists.
 #include "printing/printing.h"
 
-void prnResetInfoContext(const char16_t*) {}
-
 namespace {
 int32_t g_openPrinterDialogs = 0;
 }  // namespace

@@ -53,8 +53,10 @@ int32_t prnMapLabelPosition(PRINTJOBSTR* job, int32_t* block);
 // engine refuses (asking the user when ask is non-zero), else 1.
 int32_t prnQueryCloseWhilePrinting(int32_t ask);
 // Makes the information context text is measured on again, for the named
-// printer (null: the current one).
-void prnResetInfoContext(const char16_t* printer);
+// printer (null: the current one), and the font list with it: 1 when it is
+// the printer's information context, 0 when the 300-dpi substitute is used
+// (no printer, or the printer cannot be asked).
+int32_t prnResetInfoContext(const char16_t* printer);
 
 // The print pump: dispatches pending messages (or asks the hook a print run
 // set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is

@@ -46,11 +46,11 @@ inline constexpr uint32_t kStateLoading = 0x8000;
 inline constexpr uint32_t kStateBit2 = 0x4;
 inline constexpr uint32_t kLayoutSetFlag = 0x800;
 
-// The printer that is current for the program. The window library has no
-// printer service yet, so no printer is current and "Display" is written.
+// The printer that is current for the program (its length; 0 and an empty
+// name when there is none, and then "Display" is written).
 int32_t CurrentPrinter(GXCHAR* name, int32_t size) {
   if (size > 0) name[0] = 0;
-  return 0;
+  return size > 0 ? gxGetCurrentPrinter(name, size) : 0;
 }
 
 bool IsAnsi(const DOCUMENTSTR* d) { return d->bodyEncoding == 0; }

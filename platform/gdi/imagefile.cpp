@@ -293,6 +293,23 @@ void Release(GXPDFSTATE* s) {
 
 bool Finite(double v) { return v == v && v > -1e9 && v < 1e9; }
 
+// Whether a PNG file's header names a size the writer may decode: at most
+// 32,767 pixels a side and 64 million pixels, checked before any pixel
+// memory is taken.
+bool PngSizeAllowed(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char h[24];
+  const bool read = fread(h, 1, sizeof h, f) == sizeof h;
+  fclose(f);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!read || memcmp(h, kSignature, 8) != 0 || memcmp(h + 12, "IHDR", 4) != 0) return false;
+  const uint32_t w = (uint32_t(h[16]) << 24) | (uint32_t(h[17]) << 16) | (uint32_t(h[18]) << 8) | h[19];
+  const uint32_t ht = (uint32_t(h[20]) << 24) | (uint32_t(h[21]) << 16) | (uint32_t(h[22]) << 8) | h[23];
+  return w >= 1 && ht >= 1 && w <= uint32_t(kMaxSide) && ht <= uint32_t(kMaxSide) &&
+         uint64_t(w) * ht <= 64u * 1000 * 1000;
+}
+
 }  // namespace
 
 GXPdf::GXPdf() : state_(new GXPDFSTATE) {}
@@ -350,6 +367,7 @@ BOOL GXPdf::DrawPng(const char16_t* file, double left, double top, double width,
   if (it != s->pictures.end()) {
     picture = it->second;
   } else {
+    if (!PngSizeAllowed(path)) return FALSE;
     picture = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(picture) < 1 ||
         cairo_image_surface_get_height(picture) < 1) {

@@ -13,6 +13,7 @@
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/gxtest.h"
 #include "doc/layoutset.h"
 #include "store/body.h"
@@ -314,6 +315,19 @@ TEST_F(Body, SmallRecordsGoldenBytesAndBack) {
   auto [printerE, printerR] = record(15);
   EXPECT_EQ(printerE.length, 8);  // "Display" and the terminator: no printer is current
   EXPECT_EQ(head(printerR, 16), (Bytes{'D', 0, 'i', 0, 's', 0, 'p', 0, 'l', 0, 'a', 0, 'y', 0, 0, 0}));
+  // With a printer current, its name is the record.
+  gxSetCurrentPrinter(u"Lab 2");
+  Bytes withPrinter = Write(doc);
+  gxSetCurrentPrinter(nullptr);
+  bool found = false;
+  for (const DOCDIRENTRYSTR& e : Directory(withPrinter)) {
+    if (e.type != 15) continue;
+    found = true;
+    EXPECT_EQ(e.length, 6);
+    EXPECT_EQ(Bytes(withPrinter.begin() + e.offset, withPrinter.begin() + e.offset + 12),
+              (Bytes{'L', 0, 'a', 0, 'b', 0, ' ', 0, '2', 0, 0, 0}));
+  }
+  EXPECT_TRUE(found);
 
   auto [frameE, frameR] = record(19);
   EXPECT_EQ(frameE.length, 94);

@@ -221,6 +221,34 @@ TEST(PdfWriter, DocumentsOfEveryLengthAreSavedWhole) {
   EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{}) << "temporary files left";
 }
 
+TEST(PdfWriter, PicturesAreCheckedBeforeTheyAreDecoded) {
+  const std::string dir = kvtest::NewTempDir("big");
+  // PNG heads (signature, IHDR length and name, width, height, depth 8,
+  // colour type 2) claiming sizes no picture may have; no pixel data.
+  auto head = [](uint32_t w, uint32_t h) {
+    std::string b("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16);
+    for (uint32_t v : {w, h}) b += std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return b + std::string("\x08\x02\x00\x00\x00\x00\x00\x00\x00", 9);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"too wide", head(40000, 10)},
+      {"too many pixels", head(30000, 30000)},
+      {"no width", head(0, 10)},
+      {"not a PNG", "GIF89a" + std::string(40, '\0')},
+      {"cut short", head(10, 10).substr(0, 20)},
+  };
+  GXPdf pdf;
+  ASSERT_TRUE(pdf.AddPage(1200, 1200));
+  for (const Case& c : cases) {
+    const std::string path = dir + "/p.png";
+    kvtest::WriteFile(path, c.bytes);
+    EXPECT_FALSE(pdf.DrawPng(U(path).c_str(), 0, 0, 100, 100)) << c.what;
+  }
+}
+
 TEST(PdfWriter, AWriterNotSavedOrSavedNowhereLeavesNothing) {
   const std::string dir = kvtest::NewTempDir("nosave");
   {

@@ -1,0 +1,127 @@
+// The measuring context and the font list: a printer's information context
+// at 1200 units per inch, the 300-dpi substitute without one, and the
+// sorted, one-entry-per-face font list.
+#include "printing/measuring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doc/fmttables.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/print.h"
+#include "printing/printing.h"
+
+namespace {
+
+class Measuring : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    gxSetCurrentPrinter(nullptr);
+    prnResetMeasuringContext();
+  }
+};
+
+// Width of "W" in a 1200-unit font of the test face on a context.
+int32_t TestFaceWidth(HDC dc) {
+  GXFONTSPEC spec{};
+  spec.height = 1200;
+  const std::u16string face = GX_TEST_FACE;
+  std::copy(face.begin(), face.end(), spec.face);
+  HFONT f = gxCreateFont(dc, &spec);
+  const int32_t w = gxGetCharWidth(dc, f, u'W');
+  gxDeleteFont(f);
+  return w;
+}
+
+TEST_F(Measuring, PrinterContextOrTheSubstitute) {
+  struct Case {
+    const char* what;
+    const char16_t* current;  // made current first (null: the default)
+    const char16_t* named;    // handed to the reset
+    int32_t result, dpi;
+  } cases[] = {
+      {"no printer at all", nullptr, nullptr, 0, 300},
+      {"a file printer made current", GX_PDF_PRINTER, nullptr, 1, 1200},
+      {"a file printer named", nullptr, GX_PNG_PRINTER, 1, 1200},
+      {"a printer that does not exist", u"Nowhere", nullptr, 0, 300},
+      {"named and missing", GX_PDF_PRINTER, u"Nowhere", 0, 300},
+  };
+  for (const Case& c : cases) {
+    gxSetCurrentPrinter(c.current);
+    EXPECT_EQ(prnResetInfoContext(c.named), c.result) << c.what;
+    EXPECT_EQ(prnHasPrinterContext(), c.result) << c.what;
+    EXPECT_EQ(prnMeasuringResolution(), c.dpi) << c.what;
+    HDC dc = prnMeasuringContext();
+    ASSERT_NE(dc, nullptr) << c.what;
+    EXPECT_EQ(gxGetDeviceCaps(dc, GX_LOGPIXELSY), c.dpi) << c.what;
+    // Text lays out in design units whatever the context: half the height.
+    EXPECT_EQ(TestFaceWidth(dc), 600) << c.what;
+    SIZE ext{};
+    ASSERT_TRUE(gxGetWindowExt(dc, &ext));
+    EXPECT_EQ(ext.cx, 1200) << c.what;
+    int32_t count = 0;
+    EXPECT_NE(prnInstalledFonts(&count), nullptr) << c.what;
+    EXPECT_GT(count, 0) << c.what;
+  }
+}
+
+TEST_F(Measuring, TheFontListIsSortedWithOneEntryPerFace) {
+  prnResetInfoContext(nullptr);
+  int32_t count = 0;
+  const DOCFONTSTR* fonts = prnInstalledFonts(&count);
+  ASSERT_NE(fonts, nullptr);
+  for (int32_t i = 1; i < count; ++i) {
+    std::u16string a = fonts[i - 1].face, b = fonts[i].face;
+    for (auto& ch : a) ch = (ch >= u'A' && ch <= u'Z') ? ch + 32 : ch;
+    for (auto& ch : b) ch = (ch >= u'A' && ch <= u'Z') ? ch + 32 : ch;
+    EXPECT_LT(a, b) << i;
+  }
+}
+
+TEST(FontFaces, EntriesByTypeNameAndRepeat) {
+  struct Face {
+    const char16_t* name;
+    int type;
+    uint8_t kind;       // the font record's kind byte
+    uint16_t style;     // metric style word (kind in bits 13-15)
+    uint16_t flags;     // metric flags (0x0100: the mark copied as 0x40)
+  };
+  const Face faces[] = {
+      {u"verdana", GX_FONTTYPE_TRUETYPE, 0, 2 << 13, 0},
+      {u"Courier", GX_FONTTYPE_RASTER, 0, 3 << 13, 1},  // raster: skipped
+      {u"Arial", GX_FONTTYPE_TRUETYPE, 0, 2 << 13, 0},
+      {u"Printer Gothic", GX_FONTTYPE_DEVICE, 0, 1 << 13, 0},
+      {u"ARIAL", GX_FONTTYPE_TRUETYPE, 2, 2 << 13, 0x0101},  // the same face again, another kind
+      {u"An extraordinarily long face name here", GX_FONTTYPE_TRUETYPE, 0, 0, 0},
+  };
+  std::vector<DOCFONTSTR> list;
+  for (const Face& f : faces) {
+    GXFONTSPEC spec{};
+    const std::u16string n = f.name;
+    std::copy(n.begin(), n.begin() + std::min<size_t>(n.size(), GX_FACE_UNITS), spec.face);
+    spec.kind = f.kind;
+    GXTEXTMETRIC m{};
+    m.style = f.style;
+    m.flags = f.flags;
+    EXPECT_EQ(prnAddFontFace(&spec, &m, f.type, reinterpret_cast<LPARAM>(&list)), 1);
+  }
+  struct Want {
+    std::u16string face;
+    uint8_t flags, kind;
+  } want[] = {
+      {u"An extraordinarily long face ", 0, 0},  // 29 units kept
+      {u"Arial", 0x42, 1},
+      {u"Printer Gothic", 1, 0},
+      {u"verdana", 2, 0},
+  };
+  ASSERT_EQ(list.size(), std::size(want));
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(std::u16string(list[i].face), want[i].face) << i;
+    EXPECT_EQ(list[i].flags, want[i].flags) << i;
+    EXPECT_EQ(list[i].kind, want[i].kind) << i;
+  }
+}
+
+}  // namespace
