@@ -233,12 +233,15 @@ void appInitPrintRequest(PRINTREQSTR* r) {
 int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   if (!cf || !r) return 0;
   int32_t usable = 1;
-  char16_t text[261];
+  char16_t text[261] = {0};
   bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
-  if (OutputFileName(cf, u"Print\\ToFile", text) < 0) usable = 0;
-  else if (text[0] && appControlFileHas(cf, u"Print\\ToFile")) CopyTo(r->printToFile, 261, text);
+  // Only a name that was read and accepted is used: an empty ToFile leaves
+  // the buffer as it was, and it must not become a file name.
+  const int32_t toFile = OutputFileName(cf, u"Print\\ToFile", text);
+  if (toFile < 0) usable = 0;
+  else if (toFile > 0) CopyTo(r->printToFile, 261, text);
   int32_t n = 0;
   // Copies are clamped to 1..9999; a number beyond 32 bits is refused.
   if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n))
@@ -569,11 +572,21 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
         job.commandLinePrinter = 1;
       }
       char16_t name[261] = {0};
-      if (appControlFileGetText(cf, u"Filename", name, 261) && appResolveExistingFile(name)) job.document = name;
       job.controlFile = item.substr(3);
+      if (appControlFileGetText(cf, u"Filename", name, 261) && name[0]) {
+        const std::u16string named = name;
+        if (appResolveExistingFile(name)) job.document = name;
+        else job.noDocument = kvos::ToUtf8(named) + ": the file is missing or cannot be read";
+      } else {
+        job.noDocument = kvos::ToUtf8(job.controlFile) + ": the control file names no document to print";
+      }
       // An output name that was refused leaves the job with nothing to do:
-      // printing to the printer instead would not be what was asked.
-      if (!appControlFilePrintOptions(cf, &job.request)) job.document.clear();
+      // printing to the printer instead would not be what was asked (the
+      // refusal has said why).
+      if (!appControlFilePrintOptions(cf, &job.request)) {
+        job.document.clear();
+        job.noDocument.clear();
+      }
       appCloseControlFile(cf, 0);
     } else {
       hasPrinter = sw == u'q' || sw == u'v';
@@ -681,7 +694,11 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       }
       continue;
     }
-    if (j.document.empty()) continue;
+    if (j.document.empty()) {
+      // A run without a window says why nothing was printed.
+      if (!j.noDocument.empty()) std::fprintf(stderr, "print: %s\n", j.noDocument.c_str());
+      continue;
+    }
     if (!j.printer.empty()) {
       gxSetCurrentPrinter(j.printer.c_str());
       prnResetInfoContext(j.printer.c_str());

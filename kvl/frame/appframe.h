@@ -99,6 +99,10 @@ struct APPPRINTJOB {
   std::u16string printer;    // the printer to print on, or empty
   std::u16string server;     // "-kvprnsvr:": the print manager's printer
   std::u16string controlFile;
+  // Why a control file's job has no document (its Filename is missing or
+  // names no file), said when the run reaches it; empty when there is no
+  // more to say.
+  std::string noDocument;
   int32_t commandLinePrinter = 0;
   int32_t mergeOn = 0;
   PRINTREQSTR request{};

@@ -329,7 +329,9 @@ BOOL GXPdf::AddPage(double width, double height) {
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return FALSE;
     s->temp = name;
-    s->file = fdopen(fd, "wb");
+    // Read back in SaveToFile: the stream must allow reading as well (a
+    // write-only stream fails the read that ends within its last buffer).
+    s->file = fdopen(fd, "w+b");
     if (!s->file) {
       close(fd);
       s->failed = true;

@@ -328,6 +328,19 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
     EXPECT_TRUE(Has(err, c.says)) << err;
     EXPECT_TRUE(Has(err, "print: ")) << err;
   }
+  // Control files whose Filename names no document that exists: the
+  // document is named, or the control file when it names none.
+  const struct {
+    std::string document, says;
+  } controls[] = {{missing, "missing.kvd"}, {"", "control.xml"}};
+  for (const auto& c : controls) {
+    SCOPED_TRACE("control file naming \"" + c.document + "\"");
+    const std::string control = ControlFile(dir_, c.document, "<ToFile>" + dir_ + "/never.pdf</ToFile>");
+    EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, c.says)) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/never.pdf"));
+  }
   // A project whose disc layout names a stock the program does not have
   // (its UTF-16 reference "#10177" changed to "#19999" in the file).
   std::string bytes = kvtest::ReadFile(Sample());

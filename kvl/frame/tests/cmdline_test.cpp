@@ -458,6 +458,7 @@ TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
     bool usable;
   } cases[] = {
       {"ToFile", good, true},
+      {"ToFile", "", true},                               // empty: no file, nothing left over
       {"ToFile", "out.prn", false},                       // relative: against whose folder?
       {"ToFile", "http://example.invalid/out.prn", false},
       {"ToFile", dir + "/" + std::string(300, 'a'), false},  // would be cut to another name

@@ -190,6 +190,37 @@ TEST(PdfWriter, PagesPicturesLinesAndClip) {
   EXPECT_LT(p2.At(10, 10), 64);
 }
 
+// The document is copied from its temporary file onto the target in large
+// blocks; whatever its length, every byte arrives. Pictures of noise (which
+// no compression shrinks) one row taller each time make documents whose
+// lengths step by less than a buffer through more than a whole block, so
+// every way the last block can end is met.
+TEST(PdfWriter, DocumentsOfEveryLengthAreSavedWhole) {
+  const std::string dir = kvtest::NewTempDir("lengths");
+  uint32_t seed = 12345;
+  for (int32_t rows = 1; rows <= 100; ++rows) {
+    GXIMG noise;
+    noise.width = 256;
+    noise.height = rows;
+    for (int32_t i = 0; i < noise.width * rows; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.pixels.push_back(0xFF000000u | (seed >> 8));
+    }
+    const std::string png = dir + "/noise.png";
+    ASSERT_TRUE(gxSaveIMG(&noise, GX_IMG_PNG, U(png).c_str(), 300));
+    const std::string out = dir + "/out.pdf";
+    GXPdf pdf;
+    ASSERT_TRUE(pdf.AddPage(1200, 1200));
+    ASSERT_TRUE(pdf.DrawPng(U(png).c_str(), 0, 0, 1200, 1200));
+    ASSERT_TRUE(pdf.SaveToFile(U(out).c_str())) << rows << " rows";
+    const std::string bytes = kvtest::ReadFile(out);
+    ASSERT_GT(bytes.size(), static_cast<size_t>(rows) * 768) << rows << " rows";
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), "%%EOF\n") << rows << " rows: " << bytes.size() << " bytes";
+  }
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"noise.png", "out.pdf"}));
+  EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{}) << "temporary files left";
+}
+
 TEST(PdfWriter, PicturesAreCheckedBeforeTheyAreDecoded) {
   const std::string dir = kvtest::NewTempDir("big");
   // PNG heads (signature, IHDR length and name, width, height, depth 8,
