@@ -63,6 +63,9 @@ BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
 // the document windows (a document that closes) and the adaptive designs
 // (a design undo step applied): removes every undo record of the document.
 void docClearUndoOfDocument(DOCUMENTSTR* document);
+// For the document windows (a view that closes while its document stays
+// open): removes every undo record made in the view.
+void docClearUndoOfView(VIEWSTR* view);
 
 // Canvas (canvas/viewpaint.cpp), for the board renderer (stocks): the
 // rectangle of a page (an entry of the store's layout), for the board's

@@ -120,11 +120,20 @@ int32_t appCopyDesign(DOCUMENTSTR* source, LAYOUTSETSTR* sourceSet, int32_t sour
     }
   }
   std::memcpy(target->mergeSettings, source->mergeSettings, sizeof target->mergeSettings);
-  if (source->fieldNames && source->fieldCount > 0 && source->fieldCount <= 0x3FFFFFFF) {
-    if (GXSTR* names = gxCloneStringList(nullptr, source->fieldNames, 2 * source->fieldCount)) {
-      gxFreeStringList(target->fieldNames, 2 * target->fieldCount);
+  // The field-name pairs are held as two lists of one count, names and
+  // titles: both are cloned, and the target's own two freed by its count.
+  if (source->fieldNames && source->fieldCount > 0) {
+    GXSTR* names = gxCloneStringList(nullptr, source->fieldNames, source->fieldCount);
+    GXSTR* titles = source->fieldTitles ? gxCloneStringList(nullptr, source->fieldTitles, source->fieldCount) : nullptr;
+    if (names && (titles || !source->fieldTitles)) {
+      gxFreeStringList(target->fieldNames, target->fieldCount);
+      gxFreeStringList(target->fieldTitles, target->fieldCount);
       target->fieldNames = names;
+      target->fieldTitles = titles;
       target->fieldCount = source->fieldCount;
+    } else {
+      gxFreeStringList(names, source->fieldCount);
+      gxFreeStringList(titles, source->fieldCount);
     }
   }
   target->flags = static_cast<uint16_t>((target->flags & ~DOCF_FIELD_NAMES) | (source->flags & DOCF_FIELD_NAMES));

@@ -355,6 +355,15 @@ void docClearUndoOfDocument(DOCUMENTSTR* document) {
   }
 }
 
+void docClearUndoOfView(VIEWSTR* view) {
+  if (!view) return;
+  for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e;) {
+    GXUNDOENTRY* next = gxGetNextUndo(e);
+    if (IsOurs(e) && static_cast<UNDOSTR*>(e->data)->view == view) gxClearUndo(e);
+    e = next;
+  }
+}
+
 int32_t docUndoCallback(GXUNDOENTRY* entry, int32_t command, int32_t size, char16_t* buffer) {
   if (!entry) return 0;
   auto* r = static_cast<UNDOSTR*>(entry->data);
@@ -419,7 +428,9 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t newestKind = -1;
   if (UNDOSTR* r = docNewestUndo(&newestKind)) {
-    if (!r->sealed && newestKind == kind && r->store == store && r->caretAfterPara &&
+    // A run goes on in the view it was typed in only: another view's caret
+    // at the same place is a different caret.
+    if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
         r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset)
       return r;
   }

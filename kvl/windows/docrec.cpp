@@ -142,7 +142,18 @@ int32_t winFreeView(VIEWSTR* view) {
     view->dc = nullptr;
     view->dcHolds = 0;
   }
-  if (view->document) view->document->firstView = nullptr;
+  // Its undo steps would restore this view's selection: they go with it.
+  docClearUndoOfView(view);
+  // The document's other views stay listed.
+  if (DOCUMENTSTR* d = view->document) {
+    for (VIEWSTR** link = &d->firstView; *link; link = &(*link)->nextOfDocument) {
+      if (*link == view) {
+        *link = view->nextOfDocument;
+        break;
+      }
+    }
+    view->nextOfDocument = nullptr;
+  }
   if (g_firstView == view) {
     g_firstView = view->next;
   } else {

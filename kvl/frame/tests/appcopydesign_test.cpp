@@ -18,6 +18,7 @@
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "frame/appcopydesign.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
@@ -126,4 +127,45 @@ TEST_F(CopyDesign, PlaylistsAreReplacedOnlyByMore) {
   ASSERT_EQ(appCopyDesign(s, s->layoutSet, 1, 0, 0, target_, t->layoutSet, 0, 0, 0), 1);
   EXPECT_EQ(t->playlists, own);
   EXPECT_EQ(t->playlistCount, count);
+}
+
+// The merge fields are two lists of one count each, names and titles. The
+// copy gives the target both lists of the source with the source's count,
+// and frees both of the target's own by the target's count: a target with
+// more fields than the source, and one with fewer (the address sanitizer
+// sees a list read or freed past its end).
+TEST_F(CopyDesign, MergeFieldNamesAndTitlesComeWithTheirCount) {
+  DOCUMENTSTR* s = source_->document;
+  DOCUMENTSTR* t = target_->document;
+  auto setFields = [](DOCUMENTSTR* d, const std::vector<std::u16string>& names) {
+    gxFreeStringList(d->fieldNames, d->fieldCount);
+    gxFreeStringList(d->fieldTitles, d->fieldCount);
+    d->fieldNames = d->fieldTitles = nullptr;
+    int32_t a = 0, b = 0;
+    for (const std::u16string& n : names) {
+      ASSERT_TRUE(gxAddStringToList(n.c_str(), nullptr, &d->fieldNames, &a));
+      ASSERT_TRUE(gxAddStringToList((u"Title " + n).c_str(), nullptr, &d->fieldTitles, &b));
+    }
+    d->fieldCount = a;
+  };
+  const struct {
+    std::vector<std::u16string> source, target;
+  } cases[] = {
+      {{u"Name", u"Town"}, {u"One", u"Two", u"Three"}},
+      {{u"Name", u"Town", u"Code"}, {u"One"}},
+  };
+  for (const auto& c : cases) {
+    setFields(s, c.source);
+    setFields(t, c.target);
+    ASSERT_EQ(appCopyDesign(s, s->layoutSet, 0, 0, 0, target_, t->layoutSet, 1, 0, 0), 1);
+    ASSERT_EQ(t->fieldCount, static_cast<int32_t>(c.source.size()));
+    for (size_t i = 0; i < c.source.size(); ++i) {
+      EXPECT_EQ(std::u16string(t->fieldNames[i]), c.source[i]);
+      ASSERT_NE(t->fieldTitles, nullptr);
+      EXPECT_EQ(std::u16string(t->fieldTitles[i]), u"Title " + c.source[i]);
+    }
+    // The target's lists are its own.
+    EXPECT_NE(t->fieldNames, s->fieldNames);
+    EXPECT_NE(t->fieldTitles, s->fieldTitles);
+  }
 }

@@ -34,6 +34,7 @@
 #include "text/tablegrid.h"
 #include "text/textenter.h"
 #include "windows/docio.h"
+#include "windows/docrec.h"
 #include "windows/docstore.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -74,6 +75,7 @@ class Undo : public ::testing::Test {
   }
   void TearDown() override {
     gxClearUndo(nullptr);
+    if (second_) winFreeView(second_);
     if (view_) winFreeLoadedDocument(view_);
   }
 
@@ -198,6 +200,7 @@ class Undo : public ::testing::Test {
   std::string dir_, path_;
   int32_t saves_ = 0;
   VIEWSTR* view_ = nullptr;
+  VIEWSTR* second_ = nullptr;  // another view of doc_, when a test opens one
   DOCUMENTSTR* doc_ = nullptr;
 };
 
@@ -573,7 +576,7 @@ TEST_F(Undo, KindsWithoutPerformerAreFreedWhenPerformed) {
 namespace {
 
 // What happens between the second and the third typed character.
-enum class Between { Nothing, CaretMoved, Sealed, OtherKind, Performed };
+enum class Between { Nothing, CaretMoved, Sealed, OtherKind, Performed, OtherView };
 
 struct RunCase {
   const char* name;
@@ -587,6 +590,7 @@ const RunCase kRunCases[] = {
     {"a sealed record is never extended", Between::Sealed, false},
     {"another kind of edit ends the run", Between::OtherKind, false},
     {"an undo and redo seal the record", Between::Performed, false},
+    {"another view with its caret at the same place types a run of its own", Between::OtherView, false},
 };
 
 }  // namespace
@@ -618,6 +622,14 @@ TEST_F(Undo, TypingRunsAndWhatEndsThem) {
         ASSERT_EQ(gxUndo(nullptr), 1);
         EXPECT_EQ(docNewestUndo(nullptr), first) << "the record itself is the redo of the redo";
         break;
+      case Between::OtherView:
+        second_ = winNewView(nullptr, doc_);
+        ASSERT_NE(second_, nullptr);
+        second_->editStore = store;
+        second_->selectionMode = view_->selectionMode;
+        std::memcpy(second_->selEnds, view_->selEnds, sizeof second_->selEnds);
+        std::swap(view_, second_);
+        break;
     }
     const std::u16string beforeThird(store->first->text, store->first->length);
     UNDOSTR* third = Type(store, u'c');
@@ -633,6 +645,11 @@ TEST_F(Undo, TypingRunsAndWhatEndsThem) {
       EXPECT_EQ(after, original);
     } else {
       EXPECT_EQ(after, beforeThird);
+    }
+    if (c.between == Between::OtherView) {
+      std::swap(view_, second_);
+      winFreeView(second_);
+      second_ = nullptr;
     }
   }
 }
@@ -725,6 +742,47 @@ TEST_F(Undo, ClosingADocumentDropsOnlyItsRecords) {
   EXPECT_EQ(Steps(), 0);
 }
 
+// Two views of one document. Closing the view an undo step was made in
+// drops that step (it would restore the selection of a freed view), and
+// the other view stays in the document's list of views, where undo finds
+// it to move its selection off paragraphs it takes out. A step made in the
+// view that stays open outlives the other view's close.
+TEST_F(Undo, ClosingOneOfTwoViewsKeepsTheOtherAndItsSteps) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  for (const bool typeInClosed : {true, false}) {
+    SCOPED_TRACE(typeInClosed ? "typed in the view that closes" : "typed in the view that stays");
+    VIEWSTR* second = winNewView(nullptr, doc_);
+    ASSERT_NE(second, nullptr);
+    VIEWSTR* stays = view_;
+    if (typeInClosed) std::swap(view_, second);  // Click and Type work in view_
+    const Bytes before = Saved();
+    Click(store, store->first, 0);
+    ASSERT_NE(Type(store, u'q'), nullptr);
+    ASSERT_EQ(Steps(), 1);
+    VIEWSTR* closing = typeInClosed ? view_ : second;
+    view_ = stays;
+    winFreeView(closing);
+    bool listed = false;
+    for (VIEWSTR* v = doc_->firstView; v; v = v->nextOfDocument) {
+      EXPECT_NE(v, closing);
+      listed = listed || v == stays;
+    }
+    EXPECT_TRUE(listed) << "the view left open is still one of the document's views";
+    if (typeInClosed) {
+      EXPECT_EQ(Steps(), 0);
+      EXPECT_EQ(gxUndo(nullptr), 0);
+      // The typed character stays; saving still works from the open view.
+      EXPECT_FALSE(SameBytes(Saved(), before));
+    } else {
+      ASSERT_EQ(Steps(), 1);
+      ASSERT_EQ(gxUndo(nullptr), 1);
+      EXPECT_TRUE(SameBytes(Saved(), before));
+      gxClearUndo(nullptr);
+    }
+  }
+}
+
 namespace {
 
 // The seed of the randomised session: KV_UNDO_SEED when set, else a new
@@ -737,7 +795,8 @@ uint32_t SessionSeed() {
 }  // namespace
 
 // Random edits (typing runs, deleting, ordering and editing objects),
-// undos and redos in any order, seals, saves and a close and reopen:
+// undos and redos in any order, seals, work in a second view of the
+// document and the close of that view, saves and a close and reopen:
 // after every undo the document saves to the bytes of the state before the
 // step, after every redo to the bytes after it; the address sanitizer sees
 // every record freed once.
@@ -754,6 +813,7 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
   bool typing = false;   // the last edit was typing, not ended since
   Bytes before, after;
   int32_t steps = 0;
+  VIEWSTR* stepView = nullptr;  // the view the step was made in
 
   auto frameStores = [&]() {
     std::vector<TEXTSTORESTR*> out;
@@ -799,13 +859,14 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
     ASSERT_TRUE(recorded);
     after = Saved();
     step = true;
+    stepView = view_;
     undone = false;
     ++steps;
   };
 
   for (int32_t i = 0; i < 120 && !HasFatalFailure(); ++i) {
     SCOPED_TRACE("action " + std::to_string(i));
-    const int32_t action = pick(10);
+    const int32_t action = pick(12);
     if (action <= 2) {  // typing: on at the caret, or after a click
       std::vector<TEXTSTORESTR*> stores = frameStores();
       if (stores.empty()) continue;
@@ -816,7 +877,15 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
         PARAGRAPHSTR* p = s->first;
         for (int32_t k = pick(n); k > 0; --k) p = p->next;
         Click(s, p, static_cast<uint16_t>(pick(p->length + 1)));
-        startStep();
+        // A click that lands where this view's unsealed run left the caret
+        // does not move the caret: the run goes on, and the step's state
+        // before stays that of before the run.
+        int32_t k = -1;
+        const UNDOSTR* r = docNewestUndo(&k);
+        const TEXTPOSSTR& at = view_->selEnds[SELEND_ANCHOR].position;
+        const bool goesOn = step && !undone && r && k == UNDO_TYPING && !r->sealed && r->view == view_ &&
+                            r->store == s && r->caretAfterPara == at.paragraph && r->caretAfterOffset == at.offset;
+        if (!goesOn) startStep();
       }
       TEXTSTORESTR* s = view_->editStore;
       for (int32_t k = 1 + pick(3); k > 0; --k) Type(s, static_cast<char16_t>(u'a' + pick(26)));
@@ -861,7 +930,30 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
       case 8:  // the next typing starts a record of its own
         docSealUndo();
         break;
+      case 10: {  // work on in another view of the document (opened when needed)
+        if (!second_) second_ = winNewView(nullptr, doc_);
+        ASSERT_NE(second_, nullptr);
+        std::swap(view_, second_);
+        break;
+      }
+      case 11: {  // close the view not worked in: its step goes with it
+        if (!second_) break;
+        const bool itsStep = step && stepView == second_;
+        winFreeView(second_);
+        second_ = nullptr;
+        if (itsStep) {
+          EXPECT_EQ(Steps(), 0);
+          step = false;
+        } else if (step) {
+          EXPECT_EQ(Steps(), 1) << "the open view's step stays";
+        }
+        break;
+      }
       default: {  // save, close and open again: the steps go with the document
+        if (second_) {
+          winFreeView(second_);
+          second_ = nullptr;
+        }
         // A file of its own each time: the open document keeps its file.
         const std::string file = dir_ + "/reopen" + std::to_string(i) + ".kvd";
         ASSERT_EQ(docSaveFile(nullptr, doc_, doc_->layoutSet, kvos::ToUtf16(file).c_str(), 0, nullptr, 0), 1);
