@@ -604,6 +604,7 @@ void MergeSources() {
   fpt.resize(1024, '\0');
   fpt += std::string("\0\0\0\1\0\0\0\6second", 14);
   Save("mergedbf", "foxpro.bin", table(0xF5, records, fpt));
+}
 
 // Artwork blocks of embedded stocks: the fixed form with a label-shape
 // outline of lines and an arc, shapes and text; the variable form with a
