@@ -30,12 +30,15 @@ int32_t txtRomanNumeral(int32_t value, GXCHAR* buffer, int32_t capacity) {
 
 void txtFormatOutlineNumber(int32_t level, int32_t value, GXCHAR* text, int32_t length) {
   if (!text || length <= 0) return;
+  // The last unit of the given length is always 0, whatever the level.
   text[0] = 0;
+  text[length - 1] = 0;
   // The number texts are made in an 80-unit area, then cut to the length.
   enum { kArea = 80 };
   GXCHAR area[kArea + 1] = {};
   char narrow[kArea + 1] = {};
-  const int32_t letter = ((value - 1) % 26 + 26) % 26;
+  // Wide, so that the lowest value read from a damaged record cannot overflow.
+  const int32_t letter = static_cast<int32_t>(((int64_t{value} - 1) % 26 + 26) % 26);
   switch (level) {
     case 1:
       if (!txtRomanNumeral(value, area, kArea)) area[0] = 0;

@@ -3,7 +3,8 @@
 // an automatic number and a serial-number counter; the project is saved,
 // opened again, laid out and rendered by kvrender. The values are read back
 // from the laid-out elements: the text each shows and the width of the
-// test face's fixed advances.
+// test face's fixed advances; the rendered page shows each character's ink
+// where the layout put it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,10 @@ namespace {
 
 // 2026-12-13 09:30:15 UTC, the time the date field was inserted.
 constexpr uint32_t kInserted = 1797154215u;
-constexpr int32_t kX = 600, kY = 12000, kW = 7200, kH = 600;
+// Inside the sample's disc label (its design page shows only what lies in
+// the label's shape: the page view clips to the label), below the centre
+// hole and in front of the label's other objects.
+constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 300;
 
 const char kShown[] = "1 2026-12-13 fields.kvd 1. A-042";
 
@@ -98,8 +102,10 @@ bool AddFieldFrame(DOCUMENTSTR* d) {
   area.right = static_cast<int16_t>(area.left + kW);
   area.bottom = static_cast<int16_t>(area.top + kH);
   area.width = kW;
-  frame->design = -1;  // on the page itself, not in a label design
-  frame->block = -1;
+  // In the first label's design, as a frame drawn on the label is.
+  frame->layout = 0;
+  frame->design = 0;
+  frame->block = 0;
   frame->x = kX;
   frame->y = kY;
   frame->width = kW;
@@ -107,6 +113,8 @@ bool AddFieldFrame(DOCUMENTSTR* d) {
   // In front of the page's other objects.
   return objLinkToPage(d, frame, nullptr, 0, 0) == 1;
 }
+
+bool Dark(COLORREF c) { return (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80; }
 
 // The frame added above, found again in an opened document.
 TEXTFRAMESTR* FieldFrame(DOCUMENTSTR* d) {
@@ -189,6 +197,30 @@ TEST(FieldsJourney, FrameWithFieldsIsSavedOpenedLaidOutAndRendered) {
   EXPECT_EQ(right, 100 * int32_t(sizeof kShown - 1));
   EXPECT_NE(d->fieldMarks & DOCM_FILE_NAME, 0);
   EXPECT_NE(d->fieldMarks2 & DOCM2_COUNTERS, 0);
+
+  // The page as kvrender --page shows it (the designer's page view, clipped
+  // to the label): every character of the test face inks a box from 1/10
+  // to 9/10 of its advance, from the baseline (ascent 160 at size 200) up
+  // to 7/10 of the ascent; a blank inks nothing. 200 dpi: 6 units a pixel.
+  {
+    kvrender::Options o;
+    o.dpi = 200;
+    o.pages = true;
+    o.page = 0;
+    std::string renderError;
+    HDC dc = kvrender::Render(loaded, o, &renderError, nullptr);
+    ASSERT_NE(dc, nullptr) << renderError;
+    const int32_t y = (kY + 160 - 56) / 6;  // halfway up the ink
+    for (int32_t i = 0; i < int32_t(sizeof kShown - 1); ++i) {
+      const int32_t x = (kX + 100 * i + 50) / 6;
+      int32_t dark = 0;
+      for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx) dark += Dark(gxGetPixel(dc, x + dx, y + dy)) ? 1 : 0;
+      if (kShown[i] == ' ') EXPECT_EQ(dark, 0) << "ink at the blank " << i;
+      else EXPECT_EQ(dark, 25) << "character " << i << " '" << kShown[i] << "' not inked";
+    }
+    gxDeleteDC(dc);
+  }
 
   kvrender::FreeDocument(loaded);
 
