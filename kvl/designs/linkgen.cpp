@@ -313,9 +313,10 @@ int32_t mfLinkStateChanged(const LINKNODESTR* link, OBJECTSTR* object) {
   LINKSTATESTR now;
   mfCaptureLinkState(object, &now);
   const LINKSTATESTR& was = link->generated;
-  if (std::abs(now.x - was.x) > kTolerance || std::abs(now.y - was.y) > kTolerance ||
-      std::abs(now.width - was.width) > kTolerance || std::abs(now.height - was.height) > kTolerance)
-    return 1;
+  // Stored states come from files and may lie anywhere in 32 bits: the
+  // distances are taken in 64 bits.
+  auto far = [](int32_t a, int32_t b) { return std::abs(int64_t{a} - b) > kTolerance; };
+  if (far(now.x, was.x) || far(now.y, was.y) || far(now.width, was.width) || far(now.height, was.height)) return 1;
   return SameValues(now, was) ? 0 : 1;
 }
 

@@ -4,7 +4,10 @@
 // that must leave the page as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,49 @@ TEST(FitToLabel, AGroupTakesTheBoundsOfItsFittedMembers) {
   EXPECT_EQ(group->y, 100);
   EXPECT_EQ(group->width, 4800 + 1200);
   EXPECT_EQ(group->height, 2400 + 1200);
+}
+
+// Random rectangles of every kind fitted from random templates to random
+// labels, against a model written from the rules: whole scaling for
+// pictures, lines, shapes, text effects and circular text; for the other
+// kinds only the part up to the template's edge scales; circular text is
+// squared about its centre; the label origin is added.
+TEST(FitToLabel, RandomRectanglesFollowTheModel) {
+  auto whole = [](int64_t v, int64_t l, int64_t t) { return v * l / t; };
+  auto partial = [&](int64_t v, int64_t l, int64_t t) {
+    const int64_t m = std::min(v, t);
+    return m <= 0 ? v : whole(m, l, t) + (v - m);
+  };
+  const uint8_t types[] = {OBJ_TEXTFRAME, OBJ_TABLE,      OBJ_RECTANGLE, OBJ_ELLIPSE,
+                           OBJ_PICTURE,   OBJ_TEXTEFFECT, OBJ_CIRCTEXT,  OBJ_BARCODE};
+  std::mt19937 random(26);
+  std::uniform_int_distribution<int32_t> pos(-2000, 9000), size(0, 8000), extent(1, 12000), origin(-30000, 30000);
+  Objects objects;
+  for (int32_t round = 0; round < 600; ++round) {
+    const uint8_t type = types[round % std::size(types)];
+    const int32_t x = pos(random), y = pos(random), w = size(random), h = size(random);
+    const int32_t tw = extent(random), th = extent(random), lw = extent(random), lh = extent(random);
+    const int32_t ox = origin(random), oy = origin(random);
+    OBJECTSTR* o = objects.Make(type, x, y, w, h);
+    if (type == OBJ_PICTURE) o->fieldNumber = 1;  // a bound picture scales
+    if (type == OBJ_TEXTFRAME) static_cast<TEXTFRAMESTR*>(o)->content = OBJROTRECT{0, 0, w, h};
+    mfFitObjectToLabel(o, ox, oy, lw, lh, tw, th);
+    const bool scalesWhole = type != OBJ_TEXTFRAME && type != OBJ_TABLE && type != OBJ_BARCODE;
+    auto fit = [&](int64_t v, int64_t l, int64_t t) { return scalesWhole ? whole(v, l, t) : partial(v, l, t); };
+    int64_t left = fit(x, lw, tw), right = fit(int64_t{x} + w, lw, tw);
+    int64_t top = fit(y, lh, th), bottom = fit(int64_t{y} + h, lh, th);
+    if (type == OBJ_CIRCTEXT) {
+      const int64_t fw = right - left, fh = bottom - top;
+      if (fw > fh) left += (fw - fh) / 2, right = left + fh;
+      if (fh > fw) top += (fh - fw) / 2, bottom = top + fw;
+    }
+    SCOPED_TRACE(::testing::Message() << "type " << int(type) << " rect " << x << "," << y << " " << w << "x" << h
+                                      << " template " << tw << "x" << th << " label " << lw << "x" << lh);
+    EXPECT_EQ(o->x, left + ox);
+    EXPECT_EQ(o->y, top + oy);
+    EXPECT_EQ(o->width, right - left);
+    EXPECT_EQ(o->height, bottom - top);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 // "name: id id ..." per group, "*" marking a deletion and "+" an edit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -403,6 +406,49 @@ TEST_F(Links, StateChangedTolerance) {
     EXPECT_EQ(link.id, 7);
     k.change(&f);
     EXPECT_EQ(mfLinkStateChanged(&link, &f), k.changed);
+  }
+}
+
+// Random moves and resizes against a model of the rule: a change counts
+// when one of x, y, width and height differs by more than 10 units. A
+// state read from a damaged file may lie anywhere in 32 bits; comparing
+// with it must not overflow.
+TEST_F(Links, StateChangedMatchesTheToleranceRuleForAnyDistance) {
+  std::mt19937 random(26);
+  std::uniform_int_distribution<int32_t> small(-14, 14);
+  for (int32_t round = 0; round < 400; ++round) {
+    TEXTSTORESTR store{};
+    TEXTFRAMESTR f{};
+    f.type = OBJ_TEXTFRAME;
+    f.designFlags = 1;
+    f.store = &store;
+    f.x = 100, f.y = -200, f.width = 3000, f.height = 1000;
+    LINKNODESTR link;
+    mfInitLinkNode(&link, &f, mfObjectLinkId(&f));
+    const int32_t d[4] = {small(random), small(random), small(random), small(random)};
+    f.x += d[0], f.y += d[1], f.width += d[2], f.height += d[3];
+    const bool changed = std::abs(d[0]) > 10 || std::abs(d[1]) > 10 || std::abs(d[2]) > 10 || std::abs(d[3]) > 10;
+    EXPECT_EQ(mfLinkStateChanged(&link, &f), changed ? 1 : 0) << d[0] << " " << d[1] << " " << d[2] << " " << d[3];
+  }
+  struct Far {
+    const char* what;
+    int32_t LINKSTATESTR::*field;
+    int32_t stored;
+  };
+  for (const Far& k : {Far{"x at the lowest", &LINKSTATESTR::x, INT32_MIN}, Far{"y at the highest", &LINKSTATESTR::y, INT32_MAX},
+                       Far{"width at the lowest", &LINKSTATESTR::width, INT32_MIN},
+                       Far{"height at the highest", &LINKSTATESTR::height, INT32_MAX}}) {
+    SCOPED_TRACE(k.what);
+    TEXTSTORESTR store{};
+    TEXTFRAMESTR f{};
+    f.type = OBJ_TEXTFRAME;
+    f.designFlags = 1;
+    f.store = &store;
+    f.x = 100, f.y = -200, f.width = 3000, f.height = 1000;
+    LINKNODESTR link;
+    mfInitLinkNode(&link, &f, mfObjectLinkId(&f));
+    link.generated.*k.field = k.stored;
+    EXPECT_EQ(mfLinkStateChanged(&link, &f), 1);
   }
 }
 
