@@ -411,11 +411,25 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
   if (c->page >= d->pageCount && !mfAddPages(d, c->page + 1 - d->pageCount)) return 0;
 
   // 0. What the user put into the old objects becomes the row's values.
+  std::vector<std::u16string> before;
+  std::vector<char> handed;
+  for (int32_t i = 0; i < c->row->fieldCount && c->row->fields; ++i) {
+    const MFFIELDSTR& e = c->row->fields[i];
+    before.push_back(mfFieldValueText(e.kind, e.value));
+    before.push_back(mfFieldValueText(e.kind, e.secondValue));
+  }
+  // Room for entries the capture adds (they keep no earlier text).
+  handed.assign(static_cast<size_t>(std::max(c->row->fieldCount, 0)) + 64, 0);
+  c->before = &before;
+  c->handed = &handed;
   if (PAGESTR* page = objPageRecord(d, c->page))
     for (OBJECTSTR* o = page->firstObject; o; o = o->next)
       if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated) &&
           !mfCaptureOldObject(c, o))
         return 0;
+
+  c->before = nullptr;
+  c->handed = nullptr;
 
   // 1. The new objects.
   Staged staged{d, {}};

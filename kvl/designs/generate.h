@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "designs/designs.h"
 #include "doc/designfile.h"
@@ -56,6 +58,11 @@ struct MFSIDEGENSTR {
   const uint32_t* colours;
   int32_t emptySeen;
   const char16_t* fontName;   // the chosen font entry's name (overrides)
+  // While old objects are captured: the texts the row's field entries held
+  // before (main and second text per entry; null: not kept) and which
+  // entries took a text handed on from their group.
+  const std::vector<std::u16string>* before;
+  std::vector<char>* handed;
 };
 
 // Clamps the chosen set into the design and fills the choice: 0 when the
@@ -96,6 +103,8 @@ int32_t mfTakeFieldSample(DOCUMENTSTR* templateDoc, MFDESIGNSTR* design, int32_t
 // row's field values and its changes the field's overrides. 0 when memory
 // runs out.
 int32_t mfCaptureOldObject(MFSIDEGENSTR* context, OBJECTSTR* object);
+// A text value of a field entry as one string (lines joined by "\r\n").
+std::u16string mfFieldValueText(int32_t kind, const void* value);
 
 // A hidden attached item: the object's part is listed in the row's list.
 int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row);
