@@ -40,18 +40,6 @@ const T* Slot(const T* list, int32_t side, int32_t slots, int32_t fields) {
   return list + static_cast<size_t>(side) * static_cast<size_t>(fields);
 }
 
-void FreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
-  objFreeChain(d, v->frontObjects);
-  objFreeChain(d, v->backObjects);
-  for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
-    MFVARENTRYSTR& e = v->entries[i];
-    for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);
-    vmFree(e.slots);
-  }
-  vmFree(v->entries);
-  *v = MFVARIATIONSTR{};
-}
-
 bool SameSet(const MFSELECTIONSTR& a, const MFSELECTIONSTR& b) {
   return a.layout == b.layout && a.accent == b.accent && a.font == b.font && a.size == b.size &&
          a.colour == b.colour;
@@ -205,6 +193,19 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
 // ---------------------------------------------------------------------------
 // The choice
 
+void mfFreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
+  if (!v) return;
+  objFreeChain(d, v->frontObjects);
+  objFreeChain(d, v->backObjects);
+  for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
+    MFVARENTRYSTR& e = v->entries[i];
+    for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);
+    vmFree(e.slots);
+  }
+  vmFree(v->entries);
+  *v = MFVARIATIONSTR{};
+}
+
 int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELDESIGNSTR* row, MFCHOICESTR* c,
                               int32_t reset) {
   if (!design || !row || !c) return 0;
@@ -269,7 +270,7 @@ int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELD
   }
   if (c->variationIndex >= 0 && reset) {
     // A reset drops what was kept for the choice.
-    FreeVariation(document, &row->variations[c->variationIndex]);
+    mfFreeVariation(document, &row->variations[c->variationIndex]);
     for (int32_t i = c->variationIndex; i + 1 < row->variationCount; ++i) row->variations[i] = row->variations[i + 1];
     if (--row->variationCount == 0) {
       vmFree(row->variations);

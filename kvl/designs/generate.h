@@ -65,6 +65,10 @@ struct MFSIDEGENSTR {
   std::vector<char>* handed;
 };
 
+// Frees what a kept variation holds (object chains, entries and their
+// format slots) and zeroes it; the array it sits in is the caller's.
+void mfFreeVariation(DOCUMENTSTR* document, MFVARIATIONSTR* variation);
+
 // Clamps the chosen set into the design and fills the choice: 0 when the
 // design or the row is missing. With reset, the variation kept for the
 // chosen layout and accent is freed (document: the row's).
