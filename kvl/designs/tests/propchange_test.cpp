@@ -231,6 +231,7 @@ class PropertyChange : public ::testing::Test {
     doc_.modified = 0;
   }
   void TearDown() override {
+    mfClearDesignUndo(&doc_);  // a reset leaves its undo step behind
     set_->designs[0][0] = set_->designs[0][1] = nullptr;
     for (int32_t p = 0; p < doc_.pageCount; ++p)
       while (OBJECTSTR* o = doc_.pages[p].firstObject) {
