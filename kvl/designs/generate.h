@@ -57,6 +57,9 @@ struct MFSIDEGENSTR {
   const uint16_t* pointSizes;
   const uint32_t* colours;
   int32_t emptySeen;
+  // The row's variation that keeps the old objects of this generation
+  // (index into the row's variations), or -1 when they are not kept.
+  int32_t recordIndex;
   const char16_t* fontName;   // the chosen font entry's name (overrides)
   // While old objects are captured: the texts the row's field entries held
   // before (main and second text per entry; null: not kept) and which

@@ -622,3 +622,88 @@ TEST_F(PropertyChange, ResetDropsWhatWasKeptForTheCurrentLayoutOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design the user changed, kept as a variation by a change that does not
+// ask, comes back when the user returns to its layout and accent.
+TEST_F(PropertyChange, AChangedDesignIsKeptAsAVariationAndComesBack) {
+  RECT label{};
+  stkLabelRect(set_, 0, 0, 4, 0, &label, nullptr, 0);
+  struct Case {
+    const char* what;
+    bool edited;
+    int32_t variations;  // kept after the layout change
+  };
+  for (const Case& c : {Case{"not edited: nothing kept", false, 0}, Case{"edited: kept", true, 1}}) {
+    Reset();
+    auto* frame = static_cast<TEXTFRAMESTR*>(Frame(0, 0));
+    ASSERT_NE(frame, nullptr);
+    frame->x += 500;
+    const int32_t moved = frame->x;
+    // The user formatted the title.
+    if (c.edited) frame->store->first->paraFormat = static_cast<uint16_t>(frame->store->first->paraFormat + 1);
+    ASSERT_EQ(Apply(MFCMD_LAYOUT, 1), MFPROP_DONE) << c.what;
+    LABELDESIGNSTR* row = Row(0, 0);
+    ASSERT_EQ(row->variationCount, c.variations) << c.what;
+    if (!c.edited) continue;
+    const MFVARIATIONSTR& v = row->variations[0];
+    EXPECT_EQ((std::vector<int32_t>{v.key[0], v.key[1], v.key[2], v.key[3], v.key[4]}),
+              (std::vector<int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(v.labelWidth, label.right - label.left);
+    ASSERT_NE(v.frontObjects, nullptr);
+    EXPECT_EQ(v.frontObjects->x, moved - label.left) << "kept relative to the label";
+    ASSERT_EQ(v.entryCount, 1);
+    EXPECT_EQ(Set(v.entries[0].selection), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(v.entries[0].slotCount, row->fieldCount);
+    EXPECT_EQ(row->restored, 0);
+    EXPECT_NE(Frame(0, 0)->x, moved) << "Tall's frame stands where Tall puts it";
+
+    // Back to Wide: the kept design.
+    ASSERT_EQ(Apply(MFCMD_LAYOUT, 0), MFPROP_DONE);
+    EXPECT_EQ(row->restored, 1);
+    ASSERT_NE(Frame(0, 0), nullptr);
+    EXPECT_EQ(Frame(0, 0)->x, moved);
+  }
+}
+
+// A font change on a design kept as it is regenerates from the copies just
+// kept: the objects stay where the user left them.
+TEST_F(PropertyChange, AFontChangeOnAKeptDesignLeavesItsObjectsInPlace) {
+  auto* frame = static_cast<TEXTFRAMESTR*>(Frame(0, 0));
+  frame->x += 700;
+  frame->y += 300;
+  const int32_t x = frame->x, y = frame->y;
+  Row(0, 0)->restored = 1;  // treated as changed by the user
+  // Without the object links the move is kept by the copies alone.
+  mfClearLinkGroups(Row(0, 0));
+  ASSERT_EQ(Apply(MFCMD_FONT, 1), MFPROP_DONE);
+  ASSERT_EQ(Row(0, 0)->variationCount, 1);
+  EXPECT_EQ(Row(0, 0)->variations[0].entryCount, 1);
+  EXPECT_EQ(Set(Row(0, 0)->variations[0].entries[0].selection), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(Frame(0, 0)->x, x);
+  EXPECT_EQ(Frame(0, 0)->y, y);
+  // Back to the first font: nothing new to keep; the design is made from
+  // the variation of its layout and accent, so it stays in place again.
+  ASSERT_EQ(Apply(MFCMD_FONT, 0), MFPROP_DONE);
+  ASSERT_EQ(Row(0, 0)->variationCount, 1);
+  EXPECT_EQ(Row(0, 0)->variations[0].entryCount, 1);
+  EXPECT_EQ(Row(0, 0)->restored, 1);
+  EXPECT_EQ(Frame(0, 0)->x, x);
+  // Changed again (restored from a variation counts as changed): the
+  // variation is reused and gains the entry of the set now generated.
+  ASSERT_EQ(Apply(MFCMD_SIZE, 1), MFPROP_DONE);
+  ASSERT_EQ(Row(0, 0)->variationCount, 1);
+  EXPECT_EQ(Row(0, 0)->variations[0].entryCount, 1) << "font 0, size 0 is the set of the first entry";
+  ASSERT_EQ(Apply(MFCMD_COLOUR, 1), MFPROP_DONE);
+  EXPECT_EQ(Row(0, 0)->variations[0].entryCount, 2);
+  EXPECT_EQ(Set(Row(0, 0)->variations[0].entries[1].selection), (std::vector<int32_t>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(Frame(0, 0)->x, x);
+  // A reset drops it and generates the defaults.
+  ASSERT_TRUE(gxScriptAdd("dialog 1125: ok"));
+  ASSERT_EQ(mfResetDesignToDefault(nullptr, set_, &doc_, &view_), 1);
+  EXPECT_EQ(Row(0, 0)->variationCount, 0);
+  EXPECT_NE(Frame(0, 0)->x, x);
+}
+
+}  // namespace
