@@ -49,8 +49,14 @@ int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgEditGuides(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 
-void mfUndoSnapshotBefore(VIEWSTR*, OBJECTSTR*) {}
-void mfUndoSnapshotAfter(VIEWSTR*, OBJECTSTR*) {}
+// Around an edit of a generated object the adaptive designs note what the
+// object was and mark its design row when the edit changed it.
+void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object) {
+  if (docServices.noteObjectEditBefore) docServices.noteObjectEditBefore(view, object);
+}
+void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
+  if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, object);
+}
 // Nothing hides the selection display yet: it is on.
 int32_t winSelectionShown(VIEWSTR*) { return 1; }
 int32_t viewDragKind(VIEWSTR*) { return 0; }

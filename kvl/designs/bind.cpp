@@ -654,7 +654,51 @@ void* TextValue(DOCUMENTSTR* d, int32_t kind, const char16_t* text, bool* ok) {
   return v;
 }
 
+std::u16string ValueString(int32_t kind, const void* value) {
+  if (!value) return std::u16string();
+  if (IsPlain(kind)) return static_cast<const char16_t*>(value);
+  if (kind == MFKIND_TEXT) return ChainText(static_cast<const PARAGRAPHSTR*>(value));
+  return std::u16string();
+}
+
+// The group of a field name: what comes before its first ":" (none without).
+std::u16string_view GroupOf(const char16_t* name) {
+  if (!name) return {};
+  const std::u16string_view n(name);
+  const size_t colon = n.find(u':');
+  return colon == std::u16string_view::npos ? std::u16string_view() : n.substr(0, colon);
+}
+
+// A changed text goes to every other field of the same group (the fields
+// left alone, flag 0x2, excepted). 0 when memory runs out.
+bool HandOnToGroup(DOCUMENTSTR* d, MFSIDEGENSTR* c, const MFFIELDSTR* from, const std::u16string& text,
+                   const std::u16string* second) {
+  LABELDESIGNSTR* row = c->row;
+  const std::u16string_view group = GroupOf(from->name);
+  if (group.empty()) return true;
+  for (int32_t i = 0; i < row->fieldCount && row->fields; ++i) {
+    MFFIELDSTR& e = row->fields[i];
+    if (&e == from || (e.flags & 0x2) || e.kind != from->kind || GroupOf(e.name) != group) continue;
+    bool ok = true;
+    void* value = TextValue(d, e.kind, text.c_str(), &ok);
+    void* secondValue = second ? TextValue(d, e.kind, second->c_str(), &ok) : nullptr;
+    if (!ok) {
+      FreeValue(d, e.kind, value);
+      FreeValue(d, e.kind, secondValue);
+      return false;
+    }
+    FreeValue(d, e.kind, e.value);
+    FreeValue(d, e.kind, e.secondValue);
+    e.value = value;
+    e.secondValue = secondValue;
+    if (c->handed && static_cast<size_t>(i) < c->handed->size()) (*c->handed)[static_cast<size_t>(i)] = 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::u16string mfFieldValueText(int32_t kind, const void* value) { return ValueString(kind, value); }
 
 int32_t mfCaptureOldObject(MFSIDEGENSTR* c, OBJECTSTR* o) {
   if (!c || !o || !c->design) return 1;
@@ -715,9 +759,37 @@ int32_t mfCaptureOldObject(MFSIDEGENSTR* c, OBJECTSTR* o) {
     FreeValue(d, entry->kind, second);
     return 0;
   }
+  if (o->type == OBJ_PICTURE) {
+    FreeValue(d, entry->kind, entry->value);
+    entry->value = value;
+    return 1;
+  }
+  // Changed against what the entry held before this generation: a text
+  // handed on from its group stays unless the entry's own object changed.
+  bool changed = !entry->value || ValueString(entry->kind, entry->value) != ValueString(entry->kind, value) ||
+                 ValueString(entry->kind, entry->secondValue) != ValueString(entry->kind, second);
+  const size_t at = static_cast<size_t>(entry - c->row->fields);
+  if (c->before) {
+    // An entry without a text showed the field's default.
+    std::u16string was, wasSecond;
+    if (at * 2 + 1 < c->before->size()) was = (*c->before)[at * 2], wasSecond = (*c->before)[at * 2 + 1];
+    if (was.empty() && wasSecond.empty())
+      was = def->plainText ? std::u16string(def->plainText) : def->text ? ChainText(def->text) : std::u16string();
+    changed = was != ValueString(entry->kind, value) || wasSecond != ValueString(entry->kind, second);
+    if (!changed && c->handed && at < c->handed->size() && (*c->handed)[at]) {
+      FreeValue(d, entry->kind, value);
+      FreeValue(d, entry->kind, second);
+      return 1;
+    }
+  }
   FreeValue(d, entry->kind, entry->value);
-  if (o->type != OBJ_PICTURE) FreeValue(d, entry->kind, entry->secondValue);
+  FreeValue(d, entry->kind, entry->secondValue);
   entry->value = value;
-  if (o->type != OBJ_PICTURE) entry->secondValue = second;
+  entry->secondValue = second;
+  if (changed) {
+    const std::u16string text = ValueString(entry->kind, value);
+    const std::u16string secondText = ValueString(entry->kind, second);
+    if (!HandOnToGroup(d, c, entry, text, second ? &secondText : nullptr)) return 0;
+  }
   return 1;
 }

@@ -1,10 +1,14 @@
 #include "designs/docservices.h"
 
+#include "designs/editnote.h"
+
 void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;
   docServices.labelShapeOutline = mf::LabelShapeOutline;
   docServices.objectEditable = mf::ObjectEditable;
   docServices.objectMayMove = mf::ObjectMayMove;
+  docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
+  docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;
   docServices.sideColourPair = mf::SideColourPair;

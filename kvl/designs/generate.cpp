@@ -40,18 +40,6 @@ const T* Slot(const T* list, int32_t side, int32_t slots, int32_t fields) {
   return list + static_cast<size_t>(side) * static_cast<size_t>(fields);
 }
 
-void FreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
-  objFreeChain(d, v->frontObjects);
-  objFreeChain(d, v->backObjects);
-  for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
-    MFVARENTRYSTR& e = v->entries[i];
-    for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);
-    vmFree(e.slots);
-  }
-  vmFree(v->entries);
-  *v = MFVARIATIONSTR{};
-}
-
 bool SameSet(const MFSELECTIONSTR& a, const MFSELECTIONSTR& b) {
   return a.layout == b.layout && a.accent == b.accent && a.font == b.font && a.size == b.size &&
          a.colour == b.colour;
@@ -205,6 +193,19 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
 // ---------------------------------------------------------------------------
 // The choice
 
+void mfFreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
+  if (!v) return;
+  objFreeChain(d, v->frontObjects);
+  objFreeChain(d, v->backObjects);
+  for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
+    MFVARENTRYSTR& e = v->entries[i];
+    for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);
+    vmFree(e.slots);
+  }
+  vmFree(v->entries);
+  *v = MFVARIATIONSTR{};
+}
+
 int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELDESIGNSTR* row, MFCHOICESTR* c,
                               int32_t reset) {
   if (!design || !row || !c) return 0;
@@ -269,7 +270,7 @@ int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELD
   }
   if (c->variationIndex >= 0 && reset) {
     // A reset drops what was kept for the choice.
-    FreeVariation(document, &row->variations[c->variationIndex]);
+    mfFreeVariation(document, &row->variations[c->variationIndex]);
     for (int32_t i = c->variationIndex; i + 1 < row->variationCount; ++i) row->variations[i] = row->variations[i + 1];
     if (--row->variationCount == 0) {
       vmFree(row->variations);
@@ -397,11 +398,19 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
   // document, stored relative to the label), else the accent's objects.
   OBJECTSTR* source = choice.chains[side];
   c->sourceDoc = c->templateDoc;
-  if (choice.variation) {
-    source = side == 0 ? choice.variation->frontObjects : choice.variation->backObjects;
+  // The row's variations may have grown since the choice was made: the
+  // kept one is found by its index.
+  const MFVARIATIONSTR* kept =
+      choice.variation && choice.variationIndex >= 0 && choice.variationIndex < c->row->variationCount
+          ? &c->row->variations[choice.variationIndex]
+          : nullptr;
+  bool relative = false;  // source objects stand relative to the label
+  if (kept) {
+    source = side == 0 ? kept->frontObjects : kept->backObjects;
     c->sourceDoc = d;
-    c->templateWidth = choice.variation->labelWidth;
-    c->templateHeight = choice.variation->labelHeight;
+    c->templateWidth = kept->labelWidth;
+    c->templateHeight = kept->labelHeight;
+    relative = true;
   }
   c->paraFormats = choice.paraFormats[side];
   c->charFormats = choice.charFormats[side];
@@ -411,11 +420,62 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
   if (c->page >= d->pageCount && !mfAddPages(d, c->page + 1 - d->pageCount)) return 0;
 
   // 0. What the user put into the old objects becomes the row's values.
+  std::vector<std::u16string> before;
+  std::vector<char> handed;
+  for (int32_t i = 0; i < c->row->fieldCount && c->row->fields; ++i) {
+    const MFFIELDSTR& e = c->row->fields[i];
+    before.push_back(mfFieldValueText(e.kind, e.value));
+    before.push_back(mfFieldValueText(e.kind, e.secondValue));
+  }
+  // Room for entries the capture adds (they keep no earlier text).
+  handed.assign(static_cast<size_t>(std::max(c->row->fieldCount, 0)) + 64, 0);
+  c->before = &before;
+  c->handed = &handed;
   if (PAGESTR* page = objPageRecord(d, c->page))
     for (OBJECTSTR* o = page->firstObject; o; o = o->next)
       if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated) &&
           !mfCaptureOldObject(c, o))
         return 0;
+
+  c->before = nullptr;
+  c->handed = nullptr;
+
+  // Kept as a variation: copies of the old objects, relative to the label.
+  // When the layout and accent stay, the new objects are made from them,
+  // so that a font, size or colour change leaves everything where the
+  // user put it.
+  OBJECTSTR* stash = nullptr;
+  struct StashGuard {
+    DOCUMENTSTR* document;
+    OBJECTSTR** chain;
+    ~StashGuard() { objFreeChain(document, *chain); }
+  } stashGuard{d, &stash};
+  MFVARIATIONSTR* recorded = c->recordIndex >= 0 && c->recordIndex < c->row->variationCount && c->row->variations
+                                 ? &c->row->variations[c->recordIndex]
+                                 : nullptr;
+  if (recorded) {
+    OBJECTSTR* tail = nullptr;
+    if (PAGESTR* page = objPageRecord(d, c->page))
+      for (OBJECTSTR* o = page->firstObject; o; o = o->next) {
+        if (!InCell(o, c->base.layout, c->base.block, c->base.design) || !(o->designFlags & kGenerated)) continue;
+        OBJECTSTR* copy = txtCloneObject(d, d, o, 1);
+        if (!copy) return 0;
+        copy->x -= c->labelX;
+        copy->y -= c->labelY;
+        if (copy->type == OBJ_GROUP) mfFitObjectToLabel(copy, -c->labelX, -c->labelY, 0, 0, 0, 0);
+        copy->previous = tail;
+        copy->next = nullptr;
+        (tail ? tail->next : stash) = copy;
+        tail = copy;
+      }
+    if (recorded->key[0] == choice.chosen.layout && recorded->key[1] == choice.chosen.accent) {
+      source = stash;
+      c->sourceDoc = d;
+      c->templateWidth = c->labelWidth;
+      c->templateHeight = c->labelHeight;
+      relative = true;
+    }
+  }
 
   // 1. The new objects.
   Staged staged{d, {}};
@@ -427,7 +487,7 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
     staged.objects.push_back(o);
     MarkGenerated(o, c->base.layout, c->base.block, c->base.design, 0);
     if (!mfBindFieldObject(c, o)) return 0;
-    if (choice.variation) {
+    if (relative) {
       // Kept relative to the label, at the size it was left.
       o->x += c->labelX;
       o->y += c->labelY;
@@ -440,9 +500,18 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
   }
 
   // 2. The old objects go: their contents and the user's changes are
-  // recorded first, then they are taken off the page.
+  // recorded first, then they are taken off the page; the copies kept of
+  // them replace what their variation held for this side.
   PAGESTR* page = objPageRecord(d, c->page);
   if (!page) return 0;
+  if (recorded) {
+    OBJECTSTR*& chain = side == 0 ? recorded->frontObjects : recorded->backObjects;
+    objFreeChain(d, chain);
+    chain = stash;
+    stash = nullptr;
+    recorded->labelWidth = c->labelWidth;
+    recorded->labelHeight = c->labelHeight;
+  }
   mfPrepareLinks(&c->base, c->page);
   OBJECTSTR* after = nullptr;
   for (OBJECTSTR* o = page->firstObject; o;) {
@@ -478,9 +547,91 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
 
 }  // namespace
 
+namespace {
+
+bool HasGeneratedObjects(LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout, int32_t block, int32_t design,
+                         int32_t sides) {
+  for (int32_t side = 0; side < sides; ++side) {
+    PAGESTR* page = objPageRecord(d, stkDesignPageIndex(set, block, design, side == 0 ? 5 : 6, layout));
+    for (OBJECTSTR* o = page ? page->firstObject : nullptr; o; o = o->next)
+      if (InCell(o, layout, block, design) && (o->designFlags & kGenerated)) return true;
+  }
+  return false;
+}
+
+int32_t FindVariation(const LABELDESIGNSTR* row, int32_t layout, int32_t accent) {
+  for (int32_t i = 0; i < row->variationCount && row->variations; ++i) {
+    const MFVARIATIONSTR& v = row->variations[i];
+    if (v.key[0] == layout && v.key[1] == accent && !v.key[2] && !v.key[3] && !v.key[4]) return i;
+  }
+  return -1;
+}
+
+bool AddVariation(LABELDESIGNSTR* row, int32_t layout, int32_t accent) {
+  if (row->variationCount < 0 || row->variationCount >= 0xFFFF) return false;
+  const uint32_t bytes = static_cast<uint32_t>(sizeof(MFVARIATIONSTR)) * static_cast<uint32_t>(row->variationCount + 1);
+  auto* grown = static_cast<MFVARIATIONSTR*>(vmRealloc(row->variations, bytes, 0));
+  if (!grown) return false;
+  MFVARIATIONSTR& v = grown[row->variationCount];
+  v = MFVARIATIONSTR{};
+  v.key[0] = layout;
+  v.key[1] = accent;
+  row->variations = grown;
+  ++row->variationCount;
+  return true;
+}
+
+void DropVariation(DOCUMENTSTR* d, LABELDESIGNSTR* row, int32_t index) {
+  if (index < 0 || index >= row->variationCount) return;
+  mfFreeVariation(d, &row->variations[index]);
+  for (int32_t i = index; i + 1 < row->variationCount; ++i) row->variations[i] = row->variations[i + 1];
+  if (--row->variationCount == 0) {
+    vmFree(row->variations);
+    row->variations = nullptr;
+  }
+}
+
+// The recorded variation keeps the wrap margin its objects were laid out
+// with, and its entry of the whole generated set gets one
+// empty paragraph-format slot per field (the objects carry their formats).
+// An entry that cannot be added is left out: the variation works without.
+void NoteVariationEntry(LABELDESIGNSTR* row, int32_t index, int32_t margin) {
+  MFVARIATIONSTR& v = row->variations[index];
+  v.layoutValue = margin;
+  MFVARENTRYSTR* entry = nullptr;
+  for (int32_t i = 0; i < v.entryCount && v.entries; ++i)
+    if (SameSet(v.entries[i].selection, row->generated)) entry = &v.entries[i];
+  const int32_t fields = std::max(row->fieldCount, 0);
+  auto* slots = fields ? static_cast<MFFORMATSLOTSTR*>(
+                             vmAlloc(static_cast<uint32_t>(sizeof(MFFORMATSLOTSTR)) * static_cast<uint32_t>(fields), 1))
+                       : nullptr;
+  if (fields && !slots) return;
+  if (!entry) {
+    if (v.entryCount < 0 || v.entryCount >= 0xFFFF) {
+      vmFree(slots);
+      return;
+    }
+    const uint32_t bytes = static_cast<uint32_t>(sizeof(MFVARENTRYSTR)) * static_cast<uint32_t>(v.entryCount + 1);
+    auto* grown = static_cast<MFVARENTRYSTR*>(vmRealloc(v.entries, bytes, 0));
+    if (!grown) {
+      vmFree(slots);
+      return;
+    }
+    v.entries = grown;
+    entry = &grown[v.entryCount++];
+    *entry = MFVARENTRYSTR{};
+    entry->selection = row->generated;
+  }
+  for (int32_t s = 0; s < entry->slotCount && entry->slots; ++s) vmFree(entry->slots[s].formats);
+  vmFree(entry->slots);
+  entry->slots = slots;
+  entry->slotCount = fields;
+}
+
+}  // namespace
+
 int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t blockIndex,
                            int32_t designIndex, int32_t record, int32_t reset) {
-  (void)record;
   if (!set || !document) return 0;
   const int32_t layout = view && view->layout >= 0 ? view->layout : 0;
   if (blockIndex < 0) blockIndex = view ? view->block : -1;
@@ -497,6 +648,22 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
   if (!mfResolveDesignChoice(document, design, row, &choice, reset)) return 0;
   row->chosen = choice.chosen;
   const int32_t sides = std::clamp(stkLayoutSides(set, layout), 1, 2);
+  // Recording: the old objects are kept as the variation of the layout and
+  // accent they were generated with (added when the row has none), unless
+  // a reset asks for the defaults or there is nothing to keep.
+  int32_t recordIndex = -1;
+  bool added = false;
+  const int32_t keptMargin = mfWrapMargin(row);
+  if (record && !reset && HasGeneratedObjects(set, document, layout, blockIndex, designIndex, sides)) {
+    recordIndex = FindVariation(row, row->generated.layout, row->generated.accent);
+    if (recordIndex < 0) {
+      if (!AddVariation(row, row->generated.layout, row->generated.accent)) return 0;
+      recordIndex = row->variationCount - 1;
+      added = true;
+      // The array may have moved.
+      if (choice.variationIndex >= 0) choice.variation = &row->variations[choice.variationIndex];
+    }
+  }
   // The template extent: the design's page size; a design that names none
   // is taken as made for the label (nothing scales).
   const int32_t templateWidth = design->values[1], templateHeight = design->values[2];
@@ -517,6 +684,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.row = row;
     c.choice = &choice;
     c.side = side;
+    c.recordIndex = recordIndex;
     c.fontName = choice.font ? choice.font->name : nullptr;
     c.page = stkDesignPageIndex(set, blockIndex, designIndex, side == 0 ? 5 : 6, layout);
     RECT label{};
@@ -527,9 +695,13 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.labelHeight = std::max<int32_t>(0, label.bottom - label.top);
     c.templateWidth = templateWidth > 0 ? templateWidth : c.labelWidth;
     c.templateHeight = templateHeight > 0 ? templateHeight : c.labelHeight;
-    if (c.page < 0) return 0;
+    if (c.page < 0 || !GenerateSide(&c, set)) {
+      // A variation added for this generation and left empty is no
+      // variation: returning to its layout must not restore nothing.
+      if (added && side == 0) DropVariation(document, row, recordIndex);
+      return 0;
+    }
     row->flags = static_cast<uint16_t>((row->flags & ~MFROW_LAYOUT_BIT) | (choice.layoutBit ? MFROW_LAYOUT_BIT : 0));
-    if (!GenerateSide(&c, set)) return 0;
     if (row->wrapMargin >= 0) row->wrapMargin = choice.layoutMargin;
     row->restored = choice.variation ? 1 : 0;
     if (c.emptySeen) {
@@ -539,6 +711,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     }
     row->flags &= static_cast<uint16_t>(~MFROW_EDITED);
   }
+  if (recordIndex >= 0) NoteVariationEntry(row, recordIndex, keptMargin);
   row->generated = row->chosen;
   if (choice.layout && choice.layout->name) {
     // The row names the layout entry it was generated with; link groups

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "designs/designs.h"
 #include "doc/designfile.h"
@@ -55,8 +57,20 @@ struct MFSIDEGENSTR {
   const uint16_t* pointSizes;
   const uint32_t* colours;
   int32_t emptySeen;
+  // The row's variation that keeps the old objects of this generation
+  // (index into the row's variations), or -1 when they are not kept.
+  int32_t recordIndex;
   const char16_t* fontName;   // the chosen font entry's name (overrides)
+  // While old objects are captured: the texts the row's field entries held
+  // before (main and second text per entry; null: not kept) and which
+  // entries took a text handed on from their group.
+  const std::vector<std::u16string>* before;
+  std::vector<char>* handed;
 };
+
+// Frees what a kept variation holds (object chains, entries and their
+// format slots) and zeroes it; the array it sits in is the caller's.
+void mfFreeVariation(DOCUMENTSTR* document, MFVARIATIONSTR* variation);
 
 // Clamps the chosen set into the design and fills the choice: 0 when the
 // design or the row is missing. With reset, the variation kept for the
@@ -96,6 +110,8 @@ int32_t mfTakeFieldSample(DOCUMENTSTR* templateDoc, MFDESIGNSTR* design, int32_t
 // row's field values and its changes the field's overrides. 0 when memory
 // runs out.
 int32_t mfCaptureOldObject(MFSIDEGENSTR* context, OBJECTSTR* object);
+// A text value of a field entry as one string (lines joined by "\r\n").
+std::u16string mfFieldValueText(int32_t kind, const void* value);
 
 // A hidden attached item: the object's part is listed in the row's list.
 int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row);

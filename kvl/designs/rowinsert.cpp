@@ -4,6 +4,7 @@
 
 #include "canvas/objects.h"
 #include "designs/designs.h"
+#include "designs/rowinsert.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -129,4 +130,32 @@ int32_t mfInsertRowInBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block, VIE
   view->block = oldBlock;
   b->flags = 0;
   return ok;
+}
+
+int32_t mfInsertRowInAllBlocks(LAYOUTSETSTR* set, VIEWSTR* view, int32_t position, int32_t source) {
+  if (!set || !view) return 0;
+  const int32_t layout = ViewLayout(view);
+  int32_t any = 0;
+  for (int32_t b = 0; b < stkBlockCount(set, layout); ++b)
+    if (mfInsertRowInBlock(set, layout, b, view, position, source)) any = 1;
+  return any;
+}
+
+int32_t mfApplyInsertDesigns(LAYOUTSETSTR* set, VIEWSTR* view, int32_t n, int32_t before) {
+  if (!set || !view || n <= 0) return 0;
+  const int32_t layout = ViewLayout(view), current = view->block;
+  if (mfBlocksLinked(set)) {
+    // The other blocks first, each from the same design index and without
+    // selecting, so that linked blocks keep equal counts.
+    const int32_t design = view->design;
+    for (int32_t b = 0; b < stkBlockCount(set, layout); ++b) {
+      if (b == current) continue;
+      view->block = b;
+      view->design = design;
+      mfInsertDesigns(set, view, n, before, 0, 0, nullptr);
+    }
+    view->block = current;
+    view->design = design;
+  }
+  return mfInsertDesigns(set, view, n, before, 1, 0, nullptr);
 }

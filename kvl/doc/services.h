@@ -171,6 +171,9 @@ struct DOCSERVICES {
   void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
   int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
+  // Adaptive designs (designs/editnote.cpp).
+  int32_t (*noteObjectEditBefore)(VIEWSTR* view, OBJECTSTR* object);
+  int32_t (*noteObjectEditAfter)(VIEWSTR* view, OBJECTSTR* object);
   // Adaptive designs (designs/compatfile.cpp).
   int32_t (*readBackgroundLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
   int32_t (*readStockLayouts)(const GXCHAR* path, MFDESIGNSTR* design);

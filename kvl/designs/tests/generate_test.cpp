@@ -14,6 +14,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "designs/designs.h"
+#include "designs/editnote.h"
 #include "designs/generate.h"
 #include "designs/tests/designtest.h"
 #include "doc/designfile.h"
@@ -599,6 +600,137 @@ TEST_F(Generation, BadInputGeneratesWhatItCanOrLeavesThePageAsItWas) {
   EXPECT_EQ(Rebuild(), 1);
   EXPECT_TRUE(Generated().empty());
   for (auto& layout : layouts_) layout.accentCount = 2;
+}
+
+
+TEST_F(Generation, AnEditThatChangesAGeneratedObjectMarksItsRow) {
+  ASSERT_EQ(Rebuild(), 1);
+  doc_.documentKind = DOCKIND_LABEL;
+  doc_.layoutSet = set_;
+  view_.document = &doc_;
+  struct Case {
+    const char* what;
+    uint8_t type;
+    int32_t field;
+    void (*edit)(OBJECTSTR*);
+    bool marks;
+  };
+  const Case cases[] = {
+      {"nothing changed", OBJ_TEXTFRAME, 1, [](OBJECTSTR*) {}, false},
+      {"selected only", OBJ_TEXTFRAME, 1, [](OBJECTSTR* o) { o->state ^= OS_SELECTED; }, false},
+      {"moved", OBJ_TEXTFRAME, 1, [](OBJECTSTR* o) { o->x += 1; }, true},
+      {"rectangle filled", OBJ_RECTANGLE, 0, [](OBJECTSTR* o) { static_cast<SHAPEOBJSTR*>(o)->fill.kind = 1; }, true},
+      {"effect's text replaced", OBJ_TEXTEFFECT, 3,
+       [](OBJECTSTR* o) { static_cast<TEXTEFFECTSTR*>(o)->text[0] = u'X'; }, false},
+      {"circle resized", OBJ_CIRCTEXT, 2, [](OBJECTSTR* o) { o->width -= 5; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Row()->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+    OBJECTSTR* o = OfType(c.type, c.field);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(mfNoteObjectEditBefore(&view_, o), 1);
+    c.edit(o);
+    EXPECT_EQ(mfNoteObjectEditAfter(&view_, o), 1);
+    EXPECT_EQ((Row()->flags & MFROW_EDITED) != 0, c.marks);
+    EXPECT_EQ(mfNotedEditCount(), 0);
+  }
+  // An object generation did not make is not noted; nor are the objects of
+  // other documents (answered 1, nothing noted).
+  OBJECTSTR* own = objAllocate(&doc_, OBJ_RECTANGLE);
+  EXPECT_EQ(mfNoteObjectEditBefore(&view_, own), 0);
+  EXPECT_EQ(mfNoteObjectEditAfter(&view_, own), 0);
+  objFree(&doc_, own);
+  doc_.documentKind = DOCKIND_DEFAULT;
+  EXPECT_EQ(mfNoteObjectEditBefore(&view_, OfType(OBJ_TEXTFRAME, 1)), 1);
+  EXPECT_EQ(mfNotedEditCount(), 0);
+}
+
+
+TEST_F(Generation, SamplesOfMarkedFieldsMoveIntoTheFieldDefinitions) {
+  DOCUMENTSTR* t = &templ_.d;
+  // "Title" marked: its two frames (one in a group) hold the sample; the
+  // circular text bound to "Artist" gives its text; "Cover" has only a
+  // picture.
+  fields_[0].plainText = nullptr;
+  fields_[0].flags |= MFDF_FIXED;
+  fields_[1].plainText = nullptr;
+  fields_[1].flags |= MFDF_FIXED;
+  fields_[3].flags |= MFDF_FIXED;
+  auto* first = static_cast<TEXTFRAMESTR*>(chains_[0][0][0]);
+  PARAGRAPHSTR* sample = sampledoc::Paragraph(t, u"Sample title", 0, 0);
+  sample->next = first->store->first;
+  first->store->first->previous = sample;
+  first->store->first = sample;
+  auto* group = static_cast<GROUPSTR*>(objAllocate(t, OBJ_GROUP));
+  OBJECTSTR* member = Template(OBJ_TEXTFRAME, 1, 0, 0, 600, 300);
+  member->flags = OF_GROUP_MEMBER;
+  member->previous = group;
+  group->firstMember = member;
+  group->memberCount = 1;
+  templateObjects_.push_back(group);
+  OBJECTSTR* last = chains_[1][1][0];
+  while (last->next) last = last->next;
+  last->next = group;
+  auto* circ = static_cast<CIRCTEXTSTR*>(chains_[0][0][0]->next->next);
+  ASSERT_EQ(circ->fieldNumber, 2);
+  circ->text = Pool(u"Sample artist");
+
+  EXPECT_EQ(mfTakeFieldSamples(&design_), 1);
+  for (const MFDESIGNFIELDSTR& f : fields_) EXPECT_EQ(f.flags & MFDF_FIXED, 0u);
+  ASSERT_NE(fields_[0].text, nullptr);
+  EXPECT_EQ(std::u16string(fields_[0].text->text, fields_[0].text->length), u"Sample title");
+  ASSERT_NE(fields_[1].plainText, nullptr);
+  EXPECT_EQ(std::u16string(fields_[1].plainText), u"Sample artist");
+  EXPECT_EQ(fields_[3].picture, nullptr);
+  // Every frame of the field is an empty placeholder now, the grouped one too.
+  for (OBJECTSTR* frame : {chains_[0][0][0], chains_[1][0][0], member}) {
+    const TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(frame)->store;
+    ASSERT_NE(s->first, nullptr);
+    EXPECT_EQ(s->first->length, 0);
+  }
+  // Taken once: a second call changes nothing.
+  PARAGRAPHSTR* kept = fields_[0].text;
+  EXPECT_EQ(mfTakeFieldSamples(&design_), 1);
+  EXPECT_EQ(fields_[0].text, kept);
+  last->next = nullptr;
+  docFreeParagraphChain(t, fields_[0].text);
+  fields_[0].text = nullptr;
+}
+
+
+TEST_F(Generation, ATextTypedIntoOneFieldOfAGroupReachesTheOthers) {
+  struct Case {
+    const char16_t* front;
+    const char16_t* spine;
+    const char* spineShows;
+  };
+  // Fields "X:Front" (the frame) and "X:Spine" (the circular text), both
+  // plain texts: the group is the name before the colon.
+  const Case cases[] = {
+      {u"Title:Front", u"Title:Spine", "Typed"},
+      {u"Title:Front", u"Cover:Spine", "Various"},
+      {u"Title", u"Subtitle", "Various"},  // no colon: no group
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.spine));
+    mfFreeDesignRow(&doc_, Row());
+    mfInitDesignRow(Row());
+    for (OBJECTSTR* o : Generated()) {
+      objUnlinkFromPage(&doc_, o);
+      objFree(&doc_, o);
+    }
+    fields_[0].name = Pool(c.front);
+    fields_[1].name = Pool(c.spine);
+    fields_[1].kind = MFKIND_PLAIN;
+    ASSERT_EQ(Rebuild(), 1);
+    TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(OfType(OBJ_TEXTFRAME, 1))->store;
+    ASSERT_TRUE(docSetParaLength(s->first, 5));
+    std::memcpy(s->first->text, u"Typed", 10);
+    ASSERT_EQ(Rebuild(), 1);
+    EXPECT_EQ(FrameText(OfType(OBJ_TEXTFRAME, 1)), "Typed|");
+    EXPECT_EQ(kvos::ToUtf8(static_cast<CIRCTEXTSTR*>(OfType(OBJ_CIRCTEXT, 2))->text), c.spineShows);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "designs/designs.h"
+#include "designs/rowinsert.h"
 #include "designs/tests/designtest.h"
 #include "doc/document.h"
 #include "doc/pages.h"
@@ -144,6 +145,71 @@ TEST_F(RowInsert, OneRowInABlockIsInsertedAndRegenerated) {
   EXPECT_EQ(Block()->flags, 0u);
   EXPECT_EQ(mfInsertRowInBlock(set_, 0, 5, &view_, 0, 0), 0);
   EXPECT_EQ(Block()->designCount, 3);
+}
+
+
+// Two blocks (a jewel-case insert and its tray card) of two rows each.
+class RowInsertLinked : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    ASSERT_EQ(mfAddPages(&doc_, 1), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, designtest::ShippedRef("KV-JC-A4").c_str(), 0, 0), 1);
+    ASSERT_EQ(stkBlockCount(set_, 0), 2);
+    for (int32_t b = 0; b < 2; ++b) {
+      BLOCKSTR* block = mfBlock(set_, 0, b);
+      block->rows = static_cast<LABELDESIGNSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], 2 * sizeof(LABELDESIGNSTR)));
+      block->designCount = 2;
+      for (int32_t k = 0; k < 2; ++k) designtest::FillRow(&doc_, &block->rows[k], k + 1);
+      const int32_t last = stkDesignPageIndex(set_, b, 1, 6, 0);
+      if (last >= doc_.pageCount) { ASSERT_EQ(mfAddPages(&doc_, last + 1 - doc_.pageCount), 1); }
+    }
+    view_.layout = 0;
+    view_.block = 1;
+    view_.design = 0;
+  }
+  void TearDown() override {
+    for (int32_t b = 0; b < 2; ++b) mfFreeBlockRows(&doc_, mfBlock(set_, 0, b));
+    stkFreeLayoutSet(set_);
+    vmFree(doc_.pages);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  std::vector<int32_t> Counts() { return {mfBlock(set_, 0, 0)->designCount, mfBlock(set_, 0, 1)->designCount}; }
+
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  VIEWSTR view_{};
+};
+
+TEST_F(RowInsertLinked, InsertedDesignsReachEveryLinkedBlock) {
+  struct Case {
+    int32_t linked;
+    std::vector<int32_t> counts;
+  };
+  for (const Case& c : {Case{1, {4, 4}}, Case{0, {4, 6}}}) {
+    set_->linked = c.linked;
+    view_.design = 0;
+    EXPECT_EQ(mfApplyInsertDesigns(set_, &view_, 2, 0), 1);
+    EXPECT_EQ(Counts(), c.counts);
+    EXPECT_EQ(view_.block, 1);
+    EXPECT_EQ(view_.design, c.counts[1] - 2) << "the first new design of the view's block is current";
+  }
+  // Blocks whose counts differ are no longer linked: only the view's block grows.
+  set_->linked = 1;
+  EXPECT_EQ(mfApplyInsertDesigns(set_, &view_, 1, 0), 1);
+  EXPECT_EQ(Counts(), (std::vector<int32_t>{4, 7}));
+  EXPECT_EQ(set_->linked, 0);
+  EXPECT_EQ(mfApplyInsertDesigns(set_, &view_, 0, 0), 0);
+}
+
+TEST_F(RowInsertLinked, ARowIsInsertedInEveryBlock) {
+  // No adaptive design regenerates the rows: the rows are inserted, the
+  // answer is that no block's regeneration succeeded.
+  EXPECT_EQ(mfInsertRowInAllBlocks(set_, &view_, 1, 0), 0);
+  EXPECT_EQ(Counts(), (std::vector<int32_t>{3, 3}));
+  EXPECT_EQ(mfInsertRowInAllBlocks(nullptr, &view_, 1, 0), 0);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Regenerating a project's designs from the command line: kvdesigns opens
+// a copy of the sample project, gives every block the sample adaptive
+// design, regenerates every row and lists what each side holds; a damaged
+// design file is refused without harm to the project.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kTool = std::string(KV_BIN_DIR) + "/kvdesigns";
+const std::string kSample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+
+// Runs the tool; its exit code (-1 when it did not end normally) and what
+// it printed.
+int RunTool(const std::vector<std::string>& args, std::string* out) {
+  const std::string dir = kvtest::NewTempDir("kvdesigns");
+  const std::string file = dir + "/out.txt";
+  std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, kTool.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  *out = kvtest::ReadFile(file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(DesignsJourney, EveryRowOfTheSampleIsRegeneratedFromTheSampleDesign) {
+  const std::string dir = kvtest::NewTempDir("designs");
+  const std::string copy = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(copy, kvtest::ReadFile(kSample)));
+  std::string out;
+  ASSERT_EQ(RunTool({"--sample-design", copy}, &out), 0) << out;
+  // The sample has three blocks of two rows with two sides: twelve sides,
+  // each regenerated, each front with the design's line.
+  EXPECT_EQ(Count(out, ": regenerated (layout \"Wide\""), 12) << out;
+  EXPECT_EQ(Count(out, "not regenerated"), 0);
+  EXPECT_EQ(Count(out, "\n    line ("), 6) << out;
+  // The objects stored in the file stay and are not marked as generated.
+  EXPECT_NE(out.find("table ("), std::string::npos);
+  EXPECT_NE(out.find("(not generated)"), std::string::npos);
+  // The tool never writes the project.
+  EXPECT_EQ(kvtest::ReadFile(copy), kvtest::ReadFile(kSample));
+}
+
+TEST(DesignsJourney, ADamagedDesignFileIsRefusedAndNothingIsGenerated) {
+  const std::string dir = kvtest::NewTempDir("designs");
+  const std::string bad = dir + "/broken.kvm";
+  // The head of a design file, cut short.
+  ASSERT_TRUE(kvtest::WriteFile(bad, std::string("\x42\x43\x00\xFF\x0C\x00\x00\x00\x64\x00", 10)));
+  std::string out;
+  EXPECT_EQ(RunTool({"--design", bad, kSample}, &out), 1);
+  EXPECT_NE(out.find("could not be opened"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, ": regenerated"), 0);
+  EXPECT_EQ(Count(out, "no adaptive design"), 12);
+  // No project at all.
+  EXPECT_EQ(RunTool({"--sample-design", dir + "/missing.kvd"}, &out), 1);
+  EXPECT_EQ(RunTool({}, &out), 2);
+}
+
+}  // namespace
