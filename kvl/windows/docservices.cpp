@@ -1,5 +1,7 @@
 #include "windows/docservices.h"
 
+#include "windows/printdraw.h"
+
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
   docServices.getPageRecord = win::GetPageRecord;
@@ -11,4 +13,6 @@ void winInstallDocServices() {
   docServices.statusText = win::StatusText;
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
+  // Printed labels are drawn as the designer draws them.
+  win::InstallPrintDrawer();
 }

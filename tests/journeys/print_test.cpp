@@ -162,18 +162,23 @@ TEST_F(PrintJourney, ControlFilePrintsTheSampleToAPdfThatMatchesTheRender) {
   o.layout = 0;
   HDC dc = kvrender::Render(loaded, o, &error);
   ASSERT_NE(dc, nullptr) << error;
-  // The disc: the red area's bounds on kvrender's row through its middle.
+  // The first disc: the first run of rows with red in kvrender's render
+  // (the second disc, below it, is red as well), then the red area's
+  // bounds on the row through its middle.
   const int rw = gxGetDeviceCaps(dc, GX_HORZRES), rh = gxGetDeviceCaps(dc, GX_VERTRES);
   EXPECT_NEAR(page.width, rw, 1);
   EXPECT_NEAR(page.height, rh, 1);
   int top = -1, bottom = -1;
-  for (int y = 0; y < rh; ++y)
-    for (int x = 0; x < rw; x += 2)
-      if (Red(gxGetPixel(dc, x, y))) {
-        if (top < 0) top = y;
-        bottom = y;
-        break;
-      }
+  for (int y = 0; y < rh; ++y) {
+    bool red = false;
+    for (int x = 0; x < rw && !red; x += 2) red = Red(gxGetPixel(dc, x, y));
+    if (red) {
+      if (top < 0) top = y;
+      bottom = y;
+    } else if (top >= 0) {
+      break;
+    }
+  }
   ASSERT_GE(top, 0);
   const int cy = (top + bottom) / 2;
   int left = -1, right = -1;
@@ -224,6 +229,83 @@ TEST_F(PrintJourney, ControlFilePrintsTheSampleToAPdfThatMatchesTheRender) {
   EXPECT_GT(rendered, 50);
   EXPECT_GE(matched, rendered * 95 / 100);
   EXPECT_NEAR(printed, rendered, rendered / 4 + 10);
+  gxDeleteDC(dc);
+  kvrender::FreeDocument(loaded);
+}
+
+// The sample's second disc has no objects, only its design's colour
+// background: the printed sheet shows it as kvrender does, inside the disc
+// and not in its centre hole or outside it. The job goes to the PDF file
+// printer by name.
+TEST_F(PrintJourney, PrintedSheetShowsTheDesignBackgroundAsTheRenderDoes) {
+  const std::string pdf = dir_ + "/background.pdf";
+  const std::string control =
+      ControlFile(dir_, Sample(), "<ToPrinter>Korvaline PDF File</ToPrinter><ToFile>" + pdf + "</ToFile><HidePrintingDialog/>");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  constexpr int dpi = 60;
+  ASSERT_EQ(RunProgram("pdftoppm", {"-r", std::to_string(dpi), "-f", "1", "-l", "1", pdf, dir_ + "/page"}, dir_ + "/ppm.err"),
+            0);
+  const Image page = ReadPpm(dir_ + "/page-1.ppm");
+  ASSERT_GT(page.width, 0);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  std::string error;
+  kvrender::Loaded* loaded = kvrender::LoadDocument(Sample(), false, &error);
+  ASSERT_NE(loaded, nullptr) << error;
+  kvrender::Options o;
+  o.dpi = dpi;
+  o.print = true;
+  o.layout = 0;
+  HDC dc = kvrender::Render(loaded, o, &error);
+  ASSERT_NE(dc, nullptr) << error;
+  const int rw = gxGetDeviceCaps(dc, GX_HORZRES), rh = gxGetDeviceCaps(dc, GX_VERTRES);
+  ASSERT_NEAR(page.width, rw, 1);
+  ASSERT_NEAR(page.height, rh, 1);
+  // The second run of rows with the background's red in the render is the
+  // second disc.
+  int runs = 0, top = -1, bottom = -1;
+  bool inRun = false;
+  for (int y = 0; y < rh; ++y) {
+    bool red = false;
+    for (int x = 0; x < rw && !red; ++x) red = Red(gxGetPixel(dc, x, y));
+    if (red && !inRun && ++runs == 2) top = y;
+    if (red && runs == 2) bottom = y;
+    inRun = red;
+  }
+  ASSERT_EQ(runs, 2) << "two discs on the sheet";
+  const int cy = (top + bottom) / 2;
+  int left = -1, right = -1;
+  for (int x = 0; x < rw; ++x)
+    if (Red(gxGetPixel(dc, x, cy))) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  ASSERT_GE(left, 0);
+  const int cx = (left + right) / 2;
+  // The stock's 117 mm disc, 3 pixels either way for the clip's edge.
+  EXPECT_NEAR(right - left + 1, 117 / 25.4 * dpi, 3);
+  EXPECT_NEAR(bottom - top + 1, 117 / 25.4 * dpi, 3);
+  const int r = (right - left) / 2;
+  struct Point {
+    const char* what;
+    int x, y;
+    bool (*is)(uint32_t);
+  };
+  const Point points[] = {
+      {"centre hole", cx, cy, White},
+      {"ring around the hole", cx + r / 3, cy, Red},
+      {"inside the left edge", left + 3, cy, Red},
+      {"inside the top edge", cx, top + 3, Red},
+      {"inside, down and right", cx + r / 2, cy + r / 2, Red},
+      {"outside the left edge", left - 3, cy, White},
+      {"above the disc", cx, top - 3, White},
+      // Inside the label's square but outside its circle: cut by the clip.
+      {"the square's corner", left + 2, bottom - 2, White},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    EXPECT_TRUE(p.is(gxGetPixel(dc, p.x, p.y))) << std::hex << gxGetPixel(dc, p.x, p.y);
+    EXPECT_TRUE(p.is(page.At(p.x, p.y))) << std::hex << page.At(p.x, p.y);
+  }
   gxDeleteDC(dc);
   kvrender::FreeDocument(loaded);
 }

@@ -1,0 +1,70 @@
+// The print pass's design drawer: each label of a printed sheet is drawn
+// through the adaptive designs' drawing (stock artwork, centre hole, the
+// side's background, the objects in their three layer passes, all clipped
+// to the label), so a printed or exported sheet shows what the designer and
+// the render tool show. Printing and the designs may not see each other;
+// the document windows, above both, join them here.
+#include "windows/printdraw.h"
+
+#include <algorithm>
+
+#include "designs/drawing.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "printing/output.h"
+#include "printing/printjob.h"
+#include "printing/sheetprint.h"
+#include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+
+namespace win {
+
+int32_t DrawPrintedDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side) {
+  // A PDF export has no page context: each design gets a bitmap of its own.
+  const bool pdf = job && prnOutputKind(&job->settings) == PRN_OUT_PDF;
+  if (!job || (!dc && !pdf) || !job->document || !job->layoutSet) return 0;
+  LAYOUTSETSTR* set = job->layoutSet;
+  const int32_t layout = job->settings.layoutIndex;
+  if (layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS || !set->blocks[layout] ||
+      block < 0 || block >= LAYOUT_MAX_BLOCKS)
+    return 0;
+  BLOCKSTR& rec = set->blocks[layout][block];
+  int32_t first = 0;
+  const int32_t designs = prnBlockDesignCount(&job->settings, block, rec.designCount, &first);
+  if (designs <= 0 || design < first || design - first >= designs) return 1;
+  // The design drawing steps through the block's designs and label
+  // positions itself; start it where the sheet loop stands.
+  rec.printDesign = design - first;
+  rec.printLabel = position;
+  RECT outer{};
+  if (!stkJobLabelRect(job, block, position, side ? 2 : 1, 0x2, &outer, nullptr)) return 1;
+  const int64_t key = (int64_t{block} * 2 + (side ? 1 : 0)) * (int64_t{1} << 32) + static_cast<uint32_t>(design);
+  if (pdf && prnPdfPlaceKnownDesign(job, key, &outer)) {
+    rec.printDesign = (rec.printDesign + 1) % designs;
+    return 1;
+  }
+  HDC target = prnBeginPdfDesign(job, dc, &outer);
+  if (!target) return 0;
+  VIEWSTR view{};
+  view.document = job->document;
+  view.zoom = 1200;
+  view.layout = layout;
+  view.block = block;
+  view.design = design;
+  view.currentPage = -1;
+  MFDESIGNSTR* adaptive = set->designs[layout] ? set->designs[layout][block] : nullptr;
+  mfDrawDesignForPrint(job, target, &view, set, adaptive, layout, block, 0, side, designs, first,
+                       job->settings.printBackgrounds, nullptr, nullptr);
+  txtReleaseDCFonts(target);
+  if (target != dc) {
+    prnEndPdfDesign(job, target);
+    if (job->failed) return 0;
+    prnPdfKeepDesign(job, key);
+  }
+  return 1;
+}
+
+void InstallPrintDrawer() { prnSetDesignDrawer(DrawPrintedDesign); }
+
+}  // namespace win

@@ -1,0 +1,19 @@
+// The design drawer the print pass uses (see printing/sheetprint.h).
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gdi.h"
+
+struct PRINTJOBSTR;
+
+namespace win {
+
+// Draws design `design` of the block on label position `position` of the
+// sheet being printed through the adaptive designs' drawing, wrapped in a
+// design bitmap for a PDF export. 1 drawn or nothing to draw, 0 failed.
+int32_t DrawPrintedDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side);
+// Makes it the print pass's drawer.
+void InstallPrintDrawer();
+
+}  // namespace win
