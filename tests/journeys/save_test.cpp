@@ -600,7 +600,9 @@ TEST_F(SaveJourney, StaleTemporaryFilesAreRemovedAndOthersStay) {
   for (const char* when : {"open", "save"}) {
     SCOPED_TRACE(when);
     for (const std::string& name : others)
-      if (name != "summer.kvd" && name != "held") ASSERT_TRUE(kvtest::WriteFile(folder + "/" + name, "x"));
+      if (name != "summer.kvd" && name != "held") {
+        ASSERT_TRUE(kvtest::WriteFile(folder + "/" + name, "x"));
+      }
     ASSERT_TRUE(kvtest::WriteFile(folder + "/.summer.kvd.save-0000ABCD0003.tmp", Bytes(5000, 'k')));
     ASSERT_TRUE(kvtest::WriteFile(folder + "/.summer.kvd.back-00001234.tmp", "old"));
     // Another save is writing this one: it holds its lock.

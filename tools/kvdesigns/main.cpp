@@ -20,6 +20,7 @@
 #include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objnames.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
 #include "gxmemman/fileops.h"
@@ -38,23 +39,6 @@ extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
-const char* Kind(int type) {
-  switch (type) {
-    case OBJ_TEXTFRAME: return "text frame";
-    case OBJ_TABLE: return "table";
-    case OBJ_PICTURE: return "picture";
-    case OBJ_LINE: return "line";
-    case OBJ_RECTANGLE: return "rectangle";
-    case OBJ_ELLIPSE: return "ellipse";
-    case OBJ_GROUP: return "group";
-    case OBJ_TEXTEFFECT: return "text effect";
-    case OBJ_OLE: return "OLE object";
-    case OBJ_BARCODE: return "barcode";
-    case OBJ_CIRCTEXT: return "circular text";
-    default: return "object";
-  }
-}
-
 std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string(); }
 
 // Whether the side's live links stand for the object (its link id).
@@ -67,7 +51,7 @@ bool Linked(const LABELSIDESTR& side, OBJECTSTR* o) {
 }
 
 void PrintObject(const MFDESIGNSTR* design, const LABELSIDESTR& side, OBJECTSTR* o, int depth) {
-  std::printf("%*s%s (%d, %d, %d x %d)", 4 + 2 * depth, "", Kind(o->type), o->x, o->y, o->width, o->height);
+  std::printf("%*s%s (%d, %d, %d x %d)", 4 + 2 * depth, "", objTypeName(o->type), o->x, o->y, o->width, o->height);
   const int32_t n = o->fieldNumber;
   if (n > 0 && design && n <= design->fieldCount && design->fields)
     std::printf(" field %d \"%s\"", n, U8(design->fields[n - 1].name).c_str());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gxwin/gxres.h"
+#include "doc/objnames.h"
 #include "kvos/utf.h"
 #include "sampleproject.h"
 #include "store/docread.h"
@@ -20,23 +21,6 @@
 extern const GXRESTABLE gxres_kvl;
 
 namespace {
-
-const char* TypeName(int type) {
-  switch (type) {
-    case OBJ_TEXTFRAME: return "text frame";
-    case OBJ_TABLE: return "table";
-    case OBJ_PICTURE: return "picture";
-    case OBJ_LINE: return "line";
-    case OBJ_RECTANGLE: return "rectangle";
-    case OBJ_ELLIPSE: return "ellipse";
-    case OBJ_GROUP: return "group";
-    case OBJ_TEXTEFFECT: return "text effect";
-    case OBJ_OLE: return "OLE object";
-    case OBJ_BARCODE: return "barcode";
-    case OBJ_CIRCTEXT: return "circular text";
-    default: return "object";
-  }
-}
 
 std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string(); }
 
@@ -68,7 +52,7 @@ void List(DOCUMENTSTR* d) {
   for (int32_t p = 0; p < d->pageCount; ++p) {
     std::map<std::string, int> kinds;
     int total = 0;
-    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next, ++total) ++kinds[TypeName(o->type)];
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next, ++total) ++kinds[objTypeName(o->type)];
     if (!total) continue;
     std::printf("page %d: %d objects:", p, total);
     for (const auto& [kind, count] : kinds) std::printf(" %d %s", count, kind.c_str());
