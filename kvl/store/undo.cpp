@@ -4,6 +4,7 @@
 #include "store/undo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
@@ -18,6 +19,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "store/pararecords.h"
+#include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/textstore.h"
 
@@ -423,18 +425,11 @@ void OrderedEnds(VIEWSTR* view, TEXTPOSSTR* start, TEXTPOSSTR* end) {
 
 }  // namespace
 
-UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
-  if (!store || !view || !view->document || docUndoFamily(kind) != UF_TEXT) return nullptr;
-  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
-  int32_t newestKind = -1;
-  if (UNDOSTR* r = docNewestUndo(&newestKind)) {
-    // A run goes on in the view it was typed in only: another view's caret
-    // at the same place is a different caret.
-    if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
-        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset)
-      return r;
-  }
-  gxClearUndo(nullptr);
+namespace {
+
+// A new text-range record of the view's selection (the store already
+// cleared), not yet registered; null when nothing could be recorded.
+UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
   TEXTPOSSTR start{}, end{};
   OrderedEnds(view, &start, &end);
   if (!start.paragraph || !InChain(store->first, start.paragraph) || !InChain(start.paragraph, end.paragraph))
@@ -457,7 +452,77 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   r->first = start.paragraph;
   r->after = end.paragraph->next;
   std::memcpy(r->textValues, view->textValues, sizeof r->textValues);
-  return Register(kind, r) ? r : nullptr;
+  return r;
+}
+
+// A copy of a format table from the document's pool; a count the block
+// cannot hold is refused. True with *out null for an empty table.
+template <typename T>
+bool CopyTable(DOCUMENTSTR* d, const DOCTABLE<T>& table, T** out, int32_t* count) {
+  *out = nullptr;
+  *count = 0;
+  if (!table.entries || table.count <= 0) return true;
+  const uint64_t bytes = static_cast<uint64_t>(table.count) * sizeof(T);
+  if (bytes > vmSize(table.entries) || bytes > 0x7FFFFFFFu) return false;
+  *out = static_cast<T*>(vpAlloc(d->pools[0], static_cast<uint32_t>(bytes)));
+  if (!*out) return false;
+  std::memcpy(*out, table.entries, static_cast<size_t>(bytes));
+  *count = table.count;
+  return true;
+}
+
+bool SaveCharTables(UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  r->holdsFormats = 1;
+  return CopyTable(d, d->charFormats, &r->charFormats, &r->charFormatCount) &&
+         CopyTable(d, d->fonts, &r->fonts, &r->fontCount);
+}
+
+}  // namespace
+
+UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+  if (!store || !view || !view->document || docUndoFamily(kind) != UF_TEXT) return nullptr;
+  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+  int32_t newestKind = -1;
+  if (UNDOSTR* r = docNewestUndo(&newestKind)) {
+    // A run goes on in the view it was typed in only: another view's caret
+    // at the same place is a different caret.
+    if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
+        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset)
+      return r;
+  }
+  gxClearUndo(nullptr);
+  UNDOSTR* r = RecordSelection(store, view);
+  if (r && kind == UNDO_CHAR_STYLE && !SaveCharTables(r)) {
+    docFreeUndo(kind, r);
+    return nullptr;
+  }
+  return r && Register(kind, r) ? r : nullptr;
+}
+
+UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind) {
+  int32_t newestKind = -1;
+  if (UNDOSTR* r = docNewestUndo(&newestKind))
+    if (!r->sealed && newestKind == UNDO_CHAR_STYLE) return r;
+  gxClearUndo(nullptr);
+  if (!view) return nullptr;
+  return docBeginTextUndo(view->editStore, view, kind);
+}
+
+// A text cut keeps its own copy of the paragraphs the selection spans, as
+// a text-range record does, and undo puts that copy back. Pasting the
+// clipboard back instead would restore whatever the clipboard holds by
+// then: a later Copy replaces the cut text without touching the undo
+// store. Undone, the record becomes the redo of the cut (kind 10).
+UNDOSTR* docUndoTextCut(TEXTSTORESTR* store, VIEWSTR* view) {
+  if (!store || !view || !view->document) return nullptr;
+  gxClearUndo(nullptr);
+  UNDOSTR* r = RecordSelection(store, view);
+  return r && Register(UNDO_CUT_TEXT, r) ? r : nullptr;
+}
+
+void docUndoNoteCutCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record) {
+  docUndoNoteCaret(store, view, record);
 }
 
 void docUndoNoteCaret(TEXTSTORESTR*, VIEWSTR* view, UNDOSTR* record) {
@@ -561,16 +626,172 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     r->caretAfterPara = nullptr;
   }
 
-  TEXTPOSSTR from{};
-  from.paragraph = inserted->previous ? inserted->previous : inserted;
-  from.sequence = from.paragraph->sequence;
-  txtInvalidateFrom(store, &from, 1);
+  if (r->holdsFormats) {
+    // The character formats and fonts change places with the record's, and
+    // the whole document is formatted again in them.
+    DOCUMENTSTR* d = r->document;
+    std::swap(d->charFormats.entries, r->charFormats);
+    std::swap(d->charFormats.count, r->charFormatCount);
+    std::swap(d->fonts.entries, r->fonts);
+    std::swap(d->fonts.count, r->fontCount);
+    txtFreeFontCache(d);
+    txtReformatDocument(d, view);
+  } else {
+    TEXTPOSSTR from{};
+    from.paragraph = inserted->previous ? inserted->previous : inserted;
+    from.sequence = from.paragraph->sequence;
+    txtInvalidateFrom(store, &from, 1);
+  }
   // Performed: the record becomes the redo (freed when it cannot be kept).
   Register(docUndoRedoKind(kind), r);
   return 1;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Several stores
+
+namespace {
+
+// A copy of first..last appended to the node's copy; the range grows to
+// the paragraph behind last.
+bool GrowNode(DOCUMENTSTR* d, UNDONODESTR* node, PARAGRAPHSTR* first, PARAGRAPHSTR* last) {
+  PARAGRAPHSTR* c = docCopyParagraphChain(d, d, first, last, nullptr, 0);
+  if (!c) return false;
+  PARAGRAPHSTR* end = docLastParagraph(node->saved);
+  end->next = c;
+  c->previous = end;
+  node->after = last->next;
+  return true;
+}
+
+void FreeNodes(DOCUMENTSTR* d, UNDONODESTR* node) {
+  while (node) {
+    UNDONODESTR* next = node->next;
+    if (d) docFreeParagraphChain(d, node->saved);
+    vmFree(node);
+    node = next;
+  }
+}
+
+// Whether the node's range is still a run of its store: its first
+// paragraph in the chain and the paragraph behind it after that.
+bool NodeInPlace(DOCUMENTSTR* d, const UNDONODESTR* n) {
+  return n->store && n->saved && n->first && docStoreInDocument(d, n->store) && InChain(n->store->first, n->first) &&
+         (!n->after || InChain(n->first, n->after));
+}
+
+int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  if (!d || !r->nodes) return 0;
+  // Ranges of one store may overlap (an edit of a paragraph an older range
+  // holds): each is checked when its turn comes, after the ones before it
+  // have put their paragraphs back, and the list is reversed for the redo.
+  if (!NodeInPlace(d, r->nodes)) return 0;
+  TEXTSTORESTR* last = nullptr;
+  UNDONODESTR* done = nullptr;  // performed nodes, in reverse: the redo's order
+  while (UNDONODESTR* n = r->nodes) {
+    if (!NodeInPlace(d, n)) {
+      // An earlier range took this one's paragraphs: the ranges performed
+      // so far stay, the record is dropped.
+      FreeNodes(d, done);
+      docFreeUndo(kind, r);
+      return 1;
+    }
+    r->nodes = n->next;
+    TEXTSTORESTR* store = n->store;
+    PARAGRAPHSTR* before = n->first->previous;
+    PARAGRAPHSTR* inserted = n->saved;
+    const int32_t count = ChainLength(inserted);
+    txtInsertParagraphs(store, before, inserted);
+    txtUnlinkParagraphs(store, n->first, n->after);
+    PARAGRAPHSTR* removed = n->first;
+    Retarget(store, removed, inserted, count);
+    // Ranges still to come that started in or stopped at what left follow
+    // it to the paragraphs put back.
+    for (UNDONODESTR* o = r->nodes; o; o = o->next) {
+      if (o->store != store) continue;
+      if (PARAGRAPHSTR* c = Counterpart(removed, inserted, count, o->first)) o->first = c;
+      if (PARAGRAPHSTR* c = Counterpart(removed, inserted, count, o->after)) o->after = c;
+    }
+    n->saved = removed;
+    n->first = inserted;
+    TEXTPOSSTR from{};
+    from.paragraph = inserted->previous ? inserted->previous : inserted;
+    from.sequence = from.paragraph->sequence;
+    txtInvalidateFrom(store, &from, 1);
+    last = store;
+    n->next = done;
+    done = n;
+  }
+  r->nodes = done;
+  if (VIEWSTR* view = r->view; view && last && last->first) {
+    view->editStore = last;
+    for (SELENDSTR& e : view->selEnds) {
+      e = SELENDSTR{};
+      e.position.paragraph = last->first;
+      e.position.sequence = last->first->sequence;
+      e.goalHeight = 0x7FFF;
+    }
+    view->selectionMode = 0;
+  }
+  Register(docUndoRedoKind(kind), r);
+  return 1;
+}
+
+}  // namespace
+
+UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
+                           PARAGRAPHSTR* last) {
+  if (!store || !view || !view->document || !first || docUndoFamily(kind) != UF_MULTI) return nullptr;
+  if (!last) last = first;
+  DOCUMENTSTR* d = view->document;
+  int32_t newestKind = -1;
+  UNDOSTR* r = docNewestUndo(&newestKind);
+  if (r && (r->sealed || newestKind != kind || r->document != d || !r->nodes)) r = nullptr;
+  if (!r) gxClearUndo(nullptr);
+  if (!InChain(store->first, first) || !InChain(first, last)) return nullptr;
+  if (r) {
+    UNDONODESTR* node = r->nodes;
+    if (node->store == store && node->after && node->after == first)
+      return GrowNode(d, node, first, last) ? r : nullptr;
+    if (node->store == store && first->next == node->after) {
+      if (first == last) return r;
+      return GrowNode(d, node, first->next, last) ? r : nullptr;
+    }
+  }
+  auto* node = static_cast<UNDONODESTR*>(vpAlloc(d->pools[0], sizeof(UNDONODESTR)));
+  if (!node) return nullptr;
+  *node = UNDONODESTR{};
+  node->saved = docCopyParagraphChain(d, d, first, last, nullptr, 0);
+  if (!node->saved) {
+    vmFree(node);
+    return nullptr;
+  }
+  node->store = store;
+  node->first = first;
+  node->after = last->next;
+  if (r) {
+    node->next = r->nodes;
+    r->nodes = node;
+    return r;
+  }
+  r = NewRecord(view);
+  if (!r) {
+    FreeNodes(d, node);
+    return nullptr;
+  }
+  r->nodes = node;
+  return Register(kind, r) ? r : nullptr;
+}
+
+UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+  if (!view) return nullptr;
+  TEXTPOSSTR start{}, end{};
+  OrderedEnds(view, &start, &end);
+  return docBeginMultiUndo(store, view, kind, start.paragraph, end.paragraph);
+}
 
 // ---------------------------------------------------------------------------
 // Paragraph formats
@@ -706,8 +927,12 @@ int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t, 
 // ---------------------------------------------------------------------------
 // Performing and freeing
 
-int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
-  if (!record) return 0;
+namespace {
+
+// "Working..." on the wait cursor while a record is performed.
+constexpr int32_t kWorking = 2260;
+
+int32_t PerformRecord(int32_t kind, UNDOSTR* record) {
   record->sealed = 1;
   DOCUMENTSTR* document = record->document;
   // A performer answers 1 once the record is re-registered or freed, 0
@@ -715,6 +940,7 @@ int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
   int32_t done = 0;
   switch (docUndoFamily(kind)) {
     case UF_TEXT:
+    case UF_CUT:
       done = PerformText(kind, record);
       break;
     case UF_LIST:
@@ -728,6 +954,9 @@ int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_PARA:
       done = PerformParaFormats(kind, record);
+      break;
+    case UF_MULTI:
+      done = PerformMulti(kind, record);
       break;
     case UF_GUIDES:
       done = PerformGuides(kind, record);
@@ -744,12 +973,30 @@ int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
   return 1;
 }
 
+}  // namespace
+
+int32_t docPerformUndo(int32_t kind, UNDOSTR* record) {
+  if (!record) return 0;
+  // The record may be freed by its performer: its view is taken first (a
+  // record never outlives its view).
+  VIEWSTR* view = record->view;
+  mnSetWaitCursor(kWorking);
+  const int32_t done = PerformRecord(kind, record);
+  // The wait cursor ends on every way out; the view's tool shows its own.
+  mnSetWaitCursor(-1);
+  if (view) gxSetCursor(winToolCursor(view->toolMode));
+  return done;
+}
+
 int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
   if (!record) return 1;
   DOCUMENTSTR* d = record->document;
   switch (docUndoFamily(kind)) {
     case UF_TEXT:
+    case UF_CUT:
       if (d) docFreeParagraphChain(d, record->saved);
+      vmFree(record->charFormats);
+      vmFree(record->fonts);
       break;
     case UF_LIST:
     case UF_ORDER:
@@ -758,6 +1005,10 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_PARA:
       vmFree(record->formats);
+      break;
+    case UF_MULTI:
+    case UF_MULTI_NONE:
+      FreeNodes(d, record->nodes);
       break;
     case UF_GUIDES:
       vmFree(record->guides);

@@ -21,19 +21,26 @@ struct TEXTSTORESTR;
 struct PARAGRAPHSTR;
 struct OBJECTSTR;
 struct TEXTPOSSTR;
+struct CHARFMTSTR;
+struct DOCFONTSTR;
 
 // Kinds that callers name (the whole table is in undo.cpp).
 enum : int32_t {
   UNDO_TYPING = 0,
   UNDO_DELETE_TEXT_OBJECT = 2,
+  UNDO_CUT_TEXT = 8,
+  UNDO_REDO_CUT_TEXT = 10,
   UNDO_CUT_OBJECTS = 21,
   UNDO_DELETE_OBJECTS = 25,
   UNDO_MOVE_OBJECTS = 29,
   UNDO_EDIT_OBJECT = 31,
+  UNDO_REPLACE = 13,
+  UNDO_SPELL_CHECK = 15,
   UNDO_CUT_CELLS = 35,
   UNDO_PASTE_CELLS = 37,
   UNDO_DELETE_CELLS = 39,
   UNDO_ORDER_OBJECTS = 53,
+  UNDO_CHAR_STYLE = 55,
   UNDO_KIND_COUNT = 117,
 };
 
@@ -42,7 +49,7 @@ enum : int32_t {
   UF_NONE = 0,      // a text only; performing frees the record
   UF_TEXT = 1,      // a range of paragraphs of one store
   UF_PARA = 2,      // paragraph formats
-  UF_CUT = 3,       // a text cut, pasted back
+  UF_CUT = 3,       // a text cut: a text range, redone as kind 10
   UF_MULTI = 4,     // ranges of several stores
   UF_MULTI_NONE = 5,  // kinds 19 and 20: freed like UF_MULTI, no performer
   UF_LIST = 6,      // a list of objects (removed, selected or moved)
@@ -59,6 +66,17 @@ enum : int32_t {
 int32_t docUndoStringId(int32_t kind);
 int32_t docUndoRedoKind(int32_t kind);
 int32_t docUndoFamily(int32_t kind);
+
+// A range of paragraphs of one store in a multi-store record (UF_MULTI):
+// the copy that performing puts back, where the range starts in the store
+// and the paragraph behind it (null: the end). From the document's pool.
+struct UNDONODESTR {
+  TEXTSTORESTR* store;
+  PARAGRAPHSTR* saved;
+  PARAGRAPHSTR* first;
+  PARAGRAPHSTR* after;
+  UNDONODESTR* next;
+};
 
 // One record. The common head, then the fields of each family.
 struct UNDOSTR {
@@ -80,6 +98,16 @@ struct UNDOSTR {
   PARAGRAPHSTR* caretAfterPara;  // where the edit left the caret
   uint16_t caretAfterOffset;
   int32_t textValues[5];
+  // Character-style edits (kind 55): the document's character-format and
+  // font tables as they were, put back (swapped) when performed.
+  int32_t holdsFormats;
+  CHARFMTSTR* charFormats;
+  int32_t charFormatCount;
+  DOCFONTSTR* fonts;
+  int32_t fontCount;
+
+  // Ranges of several stores (UF_MULTI), the newest first.
+  UNDONODESTR* nodes;
 
   // Object list (UF_LIST), object order (UF_ORDER) and object copies
   // (UF_COPIES): n objects from the document's pool, and per object the
@@ -126,6 +154,12 @@ UNDOSTR* docNewestUndo(int32_t* kind);
 // selection's paragraphs. Null when nothing could be recorded (the edit goes
 // on without undo).
 UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+// Edit Character Style (kind 55): extends the newest record when it is
+// ours, unsealed and of kind 55; otherwise clears the store and begins a
+// text record of the kind in the view's editing store, which for kind 55
+// keeps the document's character formats and fonts as well. Null when
+// nothing could be recorded.
+UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
 // Notes the view's anchor as the caret the edit left.
 void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 // Grows the saved range by the paragraph before (after) it before an edit
@@ -133,6 +167,25 @@ void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 // be copied.
 int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
 int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+
+// A text cut (kind 8): records the paragraphs the selection spans before
+// the cut takes them (the store cleared first); the cut calls
+// docUndoNoteCutCaret once the caret stands at the seam. Undo puts the
+// paragraphs back and offers the redo of the cut (kind 10). Null when
+// nothing could be recorded.
+UNDOSTR* docUndoTextCut(TEXTSTORESTR* store, VIEWSTR* view);
+void docUndoNoteCutCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
+
+// Several stores (replace, kind 13; spell check, 15): records the
+// paragraphs first to last of the store before an edit changes them. The
+// newest record, when it is ours, of the kind and unsealed, grows: by the
+// range behind its newest range, or by a new range in front of its list;
+// otherwise the store is cleared and a record of one range begins. Null
+// when nothing could be recorded. docUndoSelectionText records the view's
+// selection that way.
+UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
+                           PARAGRAPHSTR* last);
+UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 
 // Paragraph formats: records the format of every paragraph from start to
 // end (the store cleared first). docBeginParaStyleUndo extends the newest

@@ -89,16 +89,51 @@ UNDOSTR* NewObjectRecord(VIEWSTR* view) {
 }
 
 // A view whose editing store went out of the document with its object
-// edits the main flow from its start instead.
+// edits the main flow from its start instead: both selection ends move
+// there, so neither keeps pointing into the paragraphs that left.
 void LeaveLostStore(VIEWSTR* view) {
   DOCUMENTSTR* d = view->document;
   if (view->editStore && !docStoreInDocument(d, view->editStore)) {
     if (d->mainText) {
       txtActivateStore(d->mainText, view);
+      view->selEnds[SELEND_ANCHOR] = view->selEnds[SELEND_CARET];
     } else {
       view->editStore = nullptr;
+      view->selEnds[SELEND_CARET] = SELENDSTR{};
+      view->selEnds[SELEND_ANCHOR] = SELENDSTR{};
+      view->selectionMode = 0;
     }
   }
+}
+
+// Whether `inner` is the object `o` or one of its group members at any
+// depth (a member's previous link is its group).
+bool Within(const OBJECTSTR* o, const OBJECTSTR* inner) {
+  for (int32_t depth = 0; inner && depth <= OBJ_MAX_NESTING; ++depth) {
+    if (inner == o) return true;
+    inner = (inner->flags & OF_GROUP_MEMBER) ? inner->previous : nullptr;
+  }
+  return false;
+}
+
+// Every view of the document lets go of an object that leaves its page:
+// its current object, a pending selection, a cell selection in its table.
+// Called before the object is unlinked, while it can still be followed.
+void DropFromViews(DOCUMENTSTR* d, OBJECTSTR* o) {
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
+    if (v->currentObject && Within(o, v->currentObject)) v->currentObject = nullptr;
+    if (v->pendingSelection && Within(o, v->pendingSelection)) v->pendingSelection = nullptr;
+    if (v->cellGrid && Within(o, txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(v->cellGrid)))) {
+      v->cellGrid = nullptr;
+      if (v->selectionMode == 2) v->selectionMode = 0;
+    }
+  }
+}
+
+// After objects left: every view whose editing store went with them moves
+// to the main flow.
+void LeaveLostStores(DOCUMENTSTR* d) {
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) LeaveLostStore(v);
 }
 
 void FreeRecord(UNDOSTR* r) {
@@ -281,10 +316,10 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
       }
       viewInvalidateObject(view, o);
       objReflowAround(document, o);
+      DropFromViews(document, o);
       objUnlinkFromPage(document, o);
       o->state &= static_cast<uint8_t>(~OS_SELECTED);
       if (view->selectedCount > 0) --view->selectedCount;
-      if (view->currentObject == o) view->currentObject = nullptr;
       if (gone) {
         gone[taken] = o;
       } else {
@@ -295,7 +330,7 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
     o = next;
   }
   document->modified = 1;
-  LeaveLostStore(view);
+  LeaveLostStores(document);
   if (r) {
     r->count = taken;
     r->owns = 1;
@@ -462,23 +497,20 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     }
     objSetPageIndex(c, page);
     viewInvalidateObject(view, o);
+    const bool wasCurrent = view->currentObject == o;
+    DropFromViews(d, o);
     objUnlinkFromPage(d, o);
     const bool wasSelected = (o->state & OS_SELECTED) != 0;
     o->state &= static_cast<uint8_t>(~OS_SELECTED);
     if (wasSelected && view->selectedCount > 0) --view->selectedCount;
     SetSelected(view, c, true);
-    if (i == 0 || view->currentObject == o) view->currentObject = c;
+    if (i == 0 || wasCurrent) view->currentObject = c;
     objReflowAround(d, c);
-    // A cell selection in the object that leaves the page ends.
-    if (view->cellGrid && txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(view->cellGrid)) == o) {
-      view->cellGrid = nullptr;
-      if (view->selectionMode == 2) view->selectionMode = 0;
-    }
     // The pair changes places: the record now holds the edited object.
     r->objects[i] = c;
     r->copies[i] = o;
   }
-  LeaveLostStore(view);
+  LeaveLostStores(d);
   docRegisterUndo(docUndoRedoKind(kind), r);
   return 1;
 }

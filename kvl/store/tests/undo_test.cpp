@@ -28,6 +28,7 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "store/pararecords.h"
+#include "text/charfmt.h"
 #include "text/layout.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
@@ -156,6 +157,32 @@ class Undo : public ::testing::Test {
     return r;
   }
 
+  // Cuts (a, offset a) to (b, offset b) out of the store as the text
+  // engine's cut leaves it: what stays of a and b joined in a, the
+  // paragraphs after a up to b gone, the caret at the seam; recorded first
+  // as a text cut. The record, or null.
+  UNDOSTR* CutByHand(TEXTSTORESTR* store, PARAGRAPHSTR* a, uint16_t offsetA, PARAGRAPHSTR* b, uint16_t offsetB) {
+    Click(store, a, offsetA);
+    view_->selEnds[SELEND_CARET].position.paragraph = b;
+    view_->selEnds[SELEND_CARET].position.offset = offsetB;
+    view_->selectionMode = 1;
+    UNDOSTR* r = docUndoTextCut(store, view_);
+    const std::u16string tail(b->text + offsetB, b->length - offsetB);
+    EXPECT_TRUE(docSetParaLength(a, offsetA + static_cast<uint32_t>(tail.size())));
+    std::memcpy(a->text + offsetA, tail.data(), tail.size() * sizeof(GXCHAR));
+    if (a != b) {
+      PARAGRAPHSTR* gone = a->next;
+      EXPECT_EQ(txtUnlinkParagraphs(store, gone, b->next), 1);
+      docFreeParagraphChain(doc_, gone);
+    }
+    Click(store, a, offsetA);
+    docUndoNoteCutCaret(store, view_, r);
+    TEXTPOSSTR from{};
+    from.paragraph = store->first;
+    txtInvalidateFrom(store, &from, 0);
+    return r;
+  }
+
   static std::u16string MenuText() {
     char16_t buffer[80];
     const int32_t n = gxGetUndoCommand(buffer, 80);
@@ -234,6 +261,56 @@ TEST_F(Undo, TypingThreeCharactersUndoesAndRedoesToTheSavedBytes) {
   EXPECT_TRUE(SameBytes(Saved(), before));
 }
 
+// A cut from inside the first paragraph to inside the second, done by hand
+// as the text engine's cut does it (the two remains joined at the seam):
+// undo puts both paragraphs back and offers the redo of the cut, redo takes
+// them again; each state saves to the bytes it claims. The wait cursor is
+// on while each step is performed and off after it.
+TEST_F(Undo, TextCutUndoesAndRedoesToTheSavedBytes) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* first = store->first;
+  PARAGRAPHSTR* second = first->next;
+  ASSERT_NE(second, nullptr);
+  ASSERT_GE(first->length, 2u);
+  const Bytes before = Saved();
+  ASSERT_NE(CutByHand(store, first, 1, second, second->length ? 1 : 0), nullptr);
+  EXPECT_EQ(MenuText(), u"&Undo Cut\tCtrl+Z");
+  const Bytes cut = Saved();
+  ASSERT_FALSE(SameBytes(cut, before));
+
+  gxTraceCapture(true);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "wait cursor 2260"), trace.end());
+  EXPECT_EQ(gxTestWaitCursor(), 0) << "the wait cursor ends with the undo";
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"&Redo Cut\tCtrl+Z");
+  EXPECT_EQ(view_->selectionMode, 1) << "the cut range is selected again";
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), cut));
+  EXPECT_EQ(MenuText(), u"&Undo Cut\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+}
+
+// A failed undo ends the wait cursor too: a record whose store left the
+// document is dropped.
+TEST_F(Undo, WaitCursorEndsWhenAnUndoFails) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  UNDOSTR* r = Type(store, u'w');
+  ASSERT_NE(r, nullptr);
+  TEXTSTORESTR other{};
+  r->store = &other;  // a store of no object of the document
+  EXPECT_EQ(gxUndo(nullptr), 0);
+  EXPECT_EQ(gxTestWaitCursor(), 0);
+  EXPECT_EQ(Steps(), 0);
+}
+
 // A second view of the document with its caret in the typed paragraph:
 // undo takes that paragraph out, and the view must not keep pointing at it
 // once the undo step is gone.
@@ -260,6 +337,178 @@ TEST_F(Undo, OtherViewsFollowTheParagraphsUndoPutsBack) {
     EXPECT_LE(e.position.offset, e.position.paragraph->length);
   }
   doc_->firstView = other.nextOfDocument;
+}
+
+// Replace all: edits in a frame's first paragraph, in the main flow, and
+// then in the frame's second paragraph (the range behind the first one is
+// not the newest any more, so it gets a range of its own), then the
+// paragraph behind that (which grows the newest range): one record; undo
+// gives the saved bytes of before, redo those of after.
+TEST_F(Undo, ReplaceInSeveralStoresIsOneStep) {
+  TEXTSTORESTR* frame = FrameStore();
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* main = doc_->mainText;
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(frame->first->next, nullptr);
+  Click(frame, frame->first, 0);
+  const Bytes before = Saved();
+  auto replace = [&](TEXTSTORESTR* store, PARAGRAPHSTR* p) {
+    UNDOSTR* r = docBeginMultiUndo(store, view_, UNDO_REPLACE, p, p);
+    ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
+    p->text[p->length - 1u] = u'R';
+    TEXTPOSSTR from{};
+    from.paragraph = p;
+    from.sequence = p->sequence;
+    txtInvalidateFrom(store, &from, 0);
+    ASSERT_NE(r, nullptr);
+  };
+  replace(frame, frame->first);
+  UNDOSTR* record = docNewestUndo(nullptr);
+  replace(main, main->first);
+  replace(frame, frame->first->next);
+  if (frame->first->next->next) replace(frame, frame->first->next->next);
+  EXPECT_EQ(docNewestUndo(nullptr), record);
+  EXPECT_EQ(Steps(), 1);
+  int32_t ranges = 0;
+  for (UNDONODESTR* n = record->nodes; n; n = n->next) ++ranges;
+  EXPECT_EQ(ranges, 3);
+  EXPECT_EQ(MenuText(), u"&Undo Replace\tCtrl+Z");
+  const Bytes replaced = Saved();
+  ASSERT_FALSE(SameBytes(replaced, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(MenuText(), u"&Redo Replace\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), replaced));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  // Another kind, or a sealed record, starts a record of its own.
+  docSealUndo();
+  UNDOSTR* spell = docUndoSelectionText(frame, view_, UNDO_SPELL_CHECK);
+  ASSERT_NE(spell, nullptr);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(MenuText(), u"&Undo Spell Check\tCtrl+Z");
+}
+
+// Edit Character Style changes formats of the whole document: two edits
+// in a row make one record, its undo gives back the character-format and
+// font tables (and with them the saved bytes), its redo the edited ones.
+TEST_F(Undo, CharacterStyleEditsComeBackWithTheirFormatsAndFonts) {
+  // The screen-font cache leaves its hints in the saved format table: each
+  // state is saved with the cache dropped and the document formatted anew,
+  // as undoing a style edit leaves it.
+  auto Settled = [&]() {
+    txtFreeFontCache(doc_);
+    EXPECT_EQ(txtReformatDocument(doc_, view_), 1);
+    return Saved();
+  };
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  const Bytes before = Settled();
+  const int32_t formats = doc_->charFormats.count;
+  const int32_t fonts = doc_->fonts.count;
+  ASSERT_GT(formats, 0);
+
+  UNDOSTR* r = docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(MenuText(), u"&Undo Edit Character Style\tCtrl+Z");
+  for (int32_t i = 0; i < formats; ++i) doc_->charFormats.entries[i].size += 60;
+  EXPECT_EQ(docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE), r) << "the second edit extends the first";
+  DOCFONTSTR face{};
+  // A face no format names yet: the table grows by one entry, and no
+  // layout depends on the face being installed.
+  const std::u16string name = u"KV Undo Face";
+  std::memcpy(face.face, name.data(), name.size() * sizeof(char16_t));
+  ASSERT_GE(txtAddFont(doc_, &face), 0);
+  ASSERT_EQ(doc_->fonts.count, fonts + 1);
+  ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+  const Bytes edited = Settled();
+  ASSERT_FALSE(SameBytes(edited, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(doc_->fonts.count, fonts);
+  EXPECT_TRUE(SameBytes(Settled(), before));
+  EXPECT_EQ(MenuText(), u"Re&do Edit Character Style\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(doc_->fonts.count, fonts + 1);
+  EXPECT_TRUE(SameBytes(Settled(), edited));
+  // A sealed record is not extended.
+  docSealUndo();
+  EXPECT_NE(docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE), nullptr);
+  EXPECT_EQ(Steps(), 1);
+}
+
+// Another view of the document holds one of the objects an edit or its
+// undo takes out of the page: as current object, and as the object whose
+// text it edits, its selection ends inside that text. The view must let go
+// of it every time (the address sanitizer reports any later use once the
+// record that held the object is freed).
+TEST_F(Undo, OtherViewsLetGoOfObjectsUndoTakesOut) {
+  // A page whose chain has a text frame and at least one more object.
+  TEXTFRAMESTR* frame = nullptr;
+  int32_t page = -1;
+  for (int32_t p = 0; p < doc_->pageCount && !frame; ++p)
+    for (OBJECTSTR* o = doc_->pages[p].firstObject; o && !frame; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store && (o->next || o->previous)) {
+        frame = static_cast<TEXTFRAMESTR*>(o);
+        page = p;
+      }
+  ASSERT_NE(frame, nullptr);
+  second_ = winNewView(nullptr, doc_);
+  ASSERT_NE(second_, nullptr);
+  auto holdFrame = [&](OBJECTSTR* o) {
+    TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+    second_->currentPage = page;
+    second_->currentObject = o;
+    second_->pendingSelection = o;
+    second_->editStore = s;
+    second_->selectionMode = 1;
+    for (SELENDSTR& e : second_->selEnds) {
+      e = SELENDSTR{};
+      e.position.paragraph = s->first;
+    }
+  };
+  auto letGo = [&](OBJECTSTR* o) {
+    EXPECT_NE(second_->currentObject, o);
+    EXPECT_NE(second_->pendingSelection, o);
+    EXPECT_TRUE(docStoreInDocument(doc_, second_->editStore));
+    for (const SELENDSTR& e : second_->selEnds) {
+      bool found = false;
+      for (PARAGRAPHSTR* p = second_->editStore->first; p; p = p->next) found = found || p == e.position.paragraph;
+      EXPECT_TRUE(found) << "a selection end stays in a store of the document";
+    }
+  };
+
+  // Deleted in the first view, its undo, and the redo that deletes it again.
+  view_->currentPage = page;
+  for (OBJECTSTR* o = doc_->pages[page].firstObject; o; o = o->next) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  frame->state |= OS_SELECTED;
+  view_->selectedCount = 1;
+  view_->currentObject = frame;
+  holdFrame(frame);
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS), 1);
+  letGo(frame);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  holdFrame(frame);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  letGo(frame);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  gxClearUndo(nullptr);
+
+  // Edited: undo swaps the object for its copy and takes the edited one out.
+  view_->currentPage = page;
+  view_->currentObject = frame;
+  view_->selectedCount = 0;
+  for (OBJECTSTR* o = doc_->pages[page].firstObject; o; o = o->next)
+    if (o->state & OS_SELECTED) ++view_->selectedCount;
+  ASSERT_EQ(docUndoObjectCopies(view_, UNDO_EDIT_OBJECT), 1);
+  frame->x += 120;
+  holdFrame(frame);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  letGo(frame);
+  gxClearUndo(nullptr);  // the edited frame is freed with the step
 }
 
 // Paragraph formats of a range change: undo and redo give each paragraph
