@@ -14,6 +14,7 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "text/layout.h"
 #include "store/docui.h"
 #include "store/objclone.h"
 #include "store/undo.h"
@@ -307,6 +308,69 @@ void txtClearClipboard(CLIPBOARDSTR* clip) {
   *clip = CLIPBOARDSTR{};
 }
 
+TABLEGRIDSTR* docCollapseGrid(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t keep) {
+  if (!d || !grid || grid->ownerKind != TG_OWNER_GRID || !grid->owner) return nullptr;
+  auto* parent = static_cast<TABLEGRIDSTR*>(grid->owner);
+  if (!Sound(parent)) return nullptr;
+  // The parent's cell that holds the grid, and its row and column.
+  int32_t row = -1, column = -1;
+  TABLECELLSTR* holder = nullptr;
+  for (int32_t r = 0; r < parent->rows && !holder; ++r) {
+    const TABLEROWSTR& rr = parent->rowArray[r];
+    for (int32_t c = 0; c < rr.cellCount; ++c) {
+      TABLECELLSTR& cell = rr.firstCell[c];
+      if ((cell.flags & TCF_KIND) == TCF_GRID && cell.content == grid) {
+        holder = &cell;
+        row = r;
+        column = c;
+        break;
+      }
+    }
+  }
+  if (!holder) return nullptr;
+  uint16_t kind = TCF_EMPTY;
+  void* content = nullptr;
+  if (keep && grid->cellArray && grid->cells > 0) {
+    TABLECELLSTR& first = grid->cellArray[0];
+    kind = first.flags & TCF_KIND;
+    content = first.content;
+    if (kind == TCF_STORE && content) {
+      static_cast<TEXTSTORESTR*>(content)->owner = parent;
+    } else if (kind == TCF_GRID && content) {
+      auto* inner = static_cast<TABLEGRIDSTR*>(content);
+      inner->ownerKind = TG_OWNER_GRID;
+      inner->owner = parent;
+      inner->left = holder->x;
+    } else {
+      kind = TCF_EMPTY;
+      content = nullptr;
+    }
+    first.content = nullptr;
+    first.flags = static_cast<uint16_t>(first.flags & ~TCF_KIND);
+  }
+  holder->flags = static_cast<uint16_t>((holder->flags & ~TCF_KIND) | kind);
+  holder->content = content;
+  // No view keeps editing inside the grid that goes.
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
+    if (v->cellGrid == grid) {
+      v->cellGrid = parent;
+      v->cellRows = v->cellEndRow = row;
+      v->cellColumns = v->cellEndColumn = column;
+      if (v->selectionMode == 2) v->selectionMode = 0;
+    }
+  }
+  txtFreeTableGrid(grid);
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument)
+    if (v->editStore && !docStoreInDocument(d, v->editStore)) v->editStore = nullptr;
+  if (kind == TCF_STORE) txtInvalidateFrom(static_cast<TEXTSTORESTR*>(content), nullptr, 0x4001);
+  if (view) {
+    TXTCELLMOVE move{d, view, parent, row, column, 0};
+    txtTableMoveToCell(&move);
+  }
+  d->modified = 1;
+  return parent;
+}
+
 int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDSTR* clip) {
   if (!d || !view || !clip || mode < 0 || mode > 2 || view->selectionMode != 2) return 0;
   auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
@@ -360,7 +424,14 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
     *clip = CLIPBOARDSTR{CLIP_GRID, out, 1, d};
   }
   if (mode == 0) return 1;
-  if (grid->rows > 0) {
+  if (grid->ownerKind == TG_OWNER_GRID && (grid->rows == 0 || (grid->rows == 1 && grid->cells == 1))) {
+    // A nested grid left with one cell gives way to that cell's content;
+    // one left without cells leaves its parent cell empty.
+    view->selectionMode = 0;
+    docCollapseGrid(d, view, grid, grid->rows > 0 ? 1 : 0);
+    if (view->editStore && !docStoreInDocument(d, view->editStore)) view->editStore = nullptr;
+    objRelayout(d, table, -1, 1, 1, 1, 1);
+  } else if (grid->rows > 0) {
     view->selectionMode = 0;
     view->cellRows = view->cellColumns = view->cellEndRow = view->cellEndColumn = 0;
     if (view->editStore && !docStoreInDocument(d, view->editStore)) view->editStore = nullptr;

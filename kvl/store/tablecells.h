@@ -43,6 +43,13 @@ int32_t docPasteCellsRoom(DOCUMENTSTR* document, OBJECTSTR* table, const TABLEGR
 // right, 3 without room below.
 int32_t docPasteCellsSuggestion(const TABLEGRIDSTR* cells, const TABLEGRIDSTR* grid, int32_t room);
 
+// Takes a nested grid out of the parent cell that holds it. With keep the
+// content of the grid's first cell (a text store or a grid) moves into that
+// parent cell; otherwise the parent cell becomes empty. The caret goes to
+// the parent cell, the grid is freed. The parent grid, or null (the grid
+// is not nested, or its parent does not hold it) with nothing changed.
+TABLEGRIDSTR* docCollapseGrid(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t keep);
+
 // Copy (mode 0), Cut (1) and Delete (2) of the view's cell selection; cut
 // and copy leave the cells on the clipboard. 1 or 0.
 int32_t docCutCopyCells(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, CLIPBOARDSTR* clipboard);

@@ -29,6 +29,7 @@
 #include "canvas/objservices.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
+#include "text/framestore.h"
 #include "text/layout.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
@@ -674,6 +675,64 @@ TEST_F(Undo, CutARowOfCellsAndPasteItInMode3) {
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_TRUE(SameBytes(Saved(), afterPaste));
   txtClearClipboard(&clip);
+}
+
+// A nested table of one row of two cells in the first cell of the
+// sample's table. Cutting its second cell leaves one cell: the nested grid
+// gives way to that cell's text, which the parent cell now holds. Undo
+// gives the saved bytes of before, redo those of the cut.
+TEST_F(Undo, CuttingANestedTableToOneCellCollapsesItIntoItsParentCell) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* grid = table->grid;
+  ASSERT_GE(grid->rowArray[0].cellCount, 2);
+  TABLEGRIDSTR* nested = docExtractCells(doc_, grid, 0, 0, 1, 2, 0);
+  ASSERT_NE(nested, nullptr);
+  ASSERT_EQ(nested->cells, 2);
+  TABLECELLSTR& holder = grid->rowArray[0].firstCell[0];
+  ASSERT_EQ(holder.flags & TCF_KIND, TCF_STORE);
+  txtFreeStore(static_cast<TEXTSTORESTR*>(holder.content));
+  holder.content = nested;
+  holder.flags = static_cast<uint16_t>((holder.flags & ~TCF_KIND) | TCF_GRID);
+  nested->ownerKind = TG_OWNER_GRID;
+  nested->owner = grid;
+  nested->left = holder.x;
+  for (int32_t c = 0; c < nested->cells; ++c)
+    if ((nested->cellArray[c].flags & TCF_KIND) == TCF_STORE)
+      static_cast<TEXTSTORESTR*>(nested->cellArray[c].content)->owner = nested;
+  auto* kept = static_cast<TEXTSTORESTR*>(nested->cellArray[0].content);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(objRelayout(doc_, table, -1, 1, 1, 1, 1), 1);
+  const Bytes before = Saved();
+
+  view_->currentPage = page;
+  view_->currentObject = table;
+  view_->selectionMode = 2;
+  view_->cellGrid = nested;
+  view_->cellRows = view_->cellEndRow = 0;
+  view_->cellColumns = view_->cellEndColumn = 1;
+  CLIPBOARDSTR clip{};
+  ASSERT_EQ(docCutCopyCells(doc_, view_, 1, &clip), 1);
+  table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  const TABLECELLSTR& now = table->grid->rowArray[0].firstCell[0];
+  EXPECT_EQ(now.flags & TCF_KIND, TCF_STORE) << "the parent cell holds the remaining cell's text";
+  EXPECT_EQ(now.content, kept);
+  EXPECT_EQ(kept->owner, table->grid);
+  EXPECT_NE(view_->cellGrid, nested);
+  const Bytes cut = Saved();
+  ASSERT_FALSE(SameBytes(cut, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), cut));
+  txtClearClipboard(&clip);
+
+  // A grid that is not nested is not collapsed.
+  table = FindTable(doc_, &page);
+  EXPECT_EQ(docCollapseGrid(doc_, view_, table->grid, 1), nullptr);
 }
 
 TEST_F(Undo, PastingCellsWithoutRoomShowsTheMessageAndChangesNothing) {
