@@ -35,6 +35,7 @@
 #include "store/undo.h"
 #include "text/tablegrid.h"
 #include "text/textenter.h"
+#include "text/textstore.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
 #include "windows/docstore.h"
@@ -1102,7 +1103,8 @@ uint32_t SessionSeed() {
 
 }  // namespace
 
-// Random edits (typing runs, deleting, ordering and editing objects),
+// Random edits (typing runs, text cuts, replacing in several stores,
+// deleting, ordering and editing objects),
 // undos and redos in any order, seals, work in a second view of the
 // document and the close of that view, saves and a close and reopen:
 // after every undo the document saves to the bytes of the state before the
@@ -1159,6 +1161,13 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
     }
     return view_->selectedCount;
   };
+  // Whether the edit grows the newest record: of the kind, unsealed and
+  // the step of the last edit (the step's state before is then kept).
+  auto goesOnAs = [&](int32_t kind) {
+    int32_t k = -1;
+    const UNDOSTR* r = docNewestUndo(&k);
+    return step && !undone && r && k == kind && !r->sealed;
+  };
   auto startStep = [&]() {
     before = Saved();
     step = false;
@@ -1174,7 +1183,7 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
 
   for (int32_t i = 0; i < 120 && !HasFatalFailure(); ++i) {
     SCOPED_TRACE("action " + std::to_string(i));
-    const int32_t action = pick(12);
+    const int32_t action = pick(14);
     if (action <= 2) {  // typing: on at the caret, or after a click
       std::vector<TEXTSTORESTR*> stores = frameStores();
       if (stores.empty()) continue;
@@ -1238,6 +1247,54 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
       case 8:  // the next typing starts a record of its own
         docSealUndo();
         break;
+      case 12: {  // cut a text range, within one paragraph or across several
+        std::vector<TEXTSTORESTR*> stores = frameStores();
+        if (stores.empty()) break;
+        TEXTSTORESTR* s = stores[static_cast<size_t>(pick(static_cast<int32_t>(stores.size())))];
+        std::vector<PARAGRAPHSTR*> paras;
+        for (PARAGRAPHSTR* q = s->first; q; q = q->next) paras.push_back(q);
+        const int32_t ia = pick(static_cast<int32_t>(paras.size()));
+        const int32_t ib = ia + pick(std::min<int32_t>(3, static_cast<int32_t>(paras.size()) - ia));
+        PARAGRAPHSTR* a = paras[static_cast<size_t>(ia)];
+        PARAGRAPHSTR* b = paras[static_cast<size_t>(ib)];
+        // A cut starts and ends between elements, never inside a
+        // format change or a field.
+        auto bounds = [](const PARAGRAPHSTR* p, uint32_t from) {
+          std::vector<uint16_t> out;
+          for (uint32_t i = 0; i <= p->length; i += i < p->length ? txtElementLength(p->text, i, p->length) : 1)
+            if (i >= from) out.push_back(static_cast<uint16_t>(i));
+          return out;
+        };
+        const std::vector<uint16_t> ba = bounds(a, 0);
+        const uint16_t oa = ba[static_cast<size_t>(pick(static_cast<int32_t>(ba.size())))];
+        const std::vector<uint16_t> bb = bounds(b, a == b ? oa : 0);
+        const uint16_t ob = bb[static_cast<size_t>(pick(static_cast<int32_t>(bb.size())))];
+        startStep();
+        endStep(CutByHand(s, a, oa, b, ob) != nullptr);
+        break;
+      }
+      case 13: {  // replace in up to three random paragraphs of the frames
+        std::vector<TEXTSTORESTR*> stores = frameStores();
+        if (stores.empty()) break;
+        if (!goesOnAs(UNDO_REPLACE)) startStep();
+        bool recorded = true;
+        for (int32_t k = 1 + pick(3); k > 0; --k) {
+          TEXTSTORESTR* s = stores[static_cast<size_t>(pick(static_cast<int32_t>(stores.size())))];
+          int32_t n = 0;
+          for (PARAGRAPHSTR* q = s->first; q; q = q->next) ++n;
+          PARAGRAPHSTR* p = s->first;
+          for (int32_t j = pick(n); j > 0; --j) p = p->next;
+          recorded = recorded && docBeginMultiUndo(s, view_, UNDO_REPLACE, p, p) != nullptr;
+          ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
+          p->text[p->length - 1u] = static_cast<char16_t>(u'A' + pick(26));
+          TEXTPOSSTR from{};
+          from.paragraph = p;
+          from.sequence = p->sequence;
+          txtInvalidateFrom(s, &from, 0);
+        }
+        endStep(recorded);
+        break;
+      }
       case 10: {  // work on in another view of the document (opened when needed)
         if (!second_) second_ = winNewView(nullptr, doc_);
         ASSERT_NE(second_, nullptr);
