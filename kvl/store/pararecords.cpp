@@ -312,12 +312,21 @@ int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream,
     docUseCharFormat(document, code[3]);
   }
   p->flags &= static_cast<uint16_t>(~(PF_CHANGED_A | PF_CHANGED_B | PF_CHANGED_C));
-  const uint16_t r = withRuns ? p->runCount : 0;
+  // Line records are written only when each lies inside the text: text
+  // edited since its last layout (a save while layout is pending) may have
+  // runs behind its end, which the reader rightly refuses. Such a paragraph
+  // is written without them, marked to be broken into lines again.
+  bool runsFit = true;
+  for (uint32_t i = 0; withRuns && i < p->runCount; ++i)
+    runsFit = runsFit && p->runs[i].offset <= p->length && p->runs[i].length <= p->length - p->runs[i].offset;
+  const uint16_t r = withRuns && runsFit ? p->runCount : 0;
+  PARAGRAPHSTR written = *p;
+  if (!runsFit) written.flags |= PF_REBREAK;
   std::string out;
   out.reserve(PARA_HEAD_BYTES + p->length * 2u);
   uint8_t head[PARA_HEAD_BYTES];
   gxle::Writer w(head, sizeof head);
-  docParaHeadFields(w, *p, r);
+  docParaHeadFields(w, written, r);
   out.append(reinterpret_cast<const char*>(head), sizeof head);
   PutUnits(&out, p->text, p->length);
   if (!WriteRecord(stream, out)) return 0;
