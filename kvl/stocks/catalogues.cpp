@@ -12,6 +12,7 @@
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "stocks/catindex.h"
+#include "stocks/catsearch.h"
 #include "stocks/stocks.h"
 #include "stocks/treecache.h"
 
@@ -194,6 +195,7 @@ void catDefine(CATALOGSTR* c, int32_t kind) {
     case 5:
       Set(c->indexName, 261, u"template.dsx");
       Set(c->folder, 261, g_templateFolder);
+      c->build = catBuildTemplates;
       break;
     default:
       break;
