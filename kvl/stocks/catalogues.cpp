@@ -404,11 +404,22 @@ GXHLIST* catLoad(int32_t kind, int32_t /*showProgress*/) {
       if (files > 0) gxSortHList(c->tree);
     }
   }
-  catWriteIndex(kind);
-  if (kind == 0) {
+  if (catWriteIndex(kind) && kind == 0) {
     GXCHAR indexPath[GX_MAX_PATH];
     if (catIndexFilePath(0, indexPath, GX_MAX_PATH))
       gxWriteCfgInt(u"DBXDSXtimes", u"DSXIndexTime", static_cast<int32_t>(gxGetFileTime(indexPath)));
+    // The stock files' times are recorded with the index they were indexed
+    // in, so the next start reads the index instead of building it again.
+    GXCHAR pattern[GX_MAX_PATH];
+    GXFFSTR rec{};
+    if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
+      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+        std::u16string path = c->folder;
+        path += rec.foundName;
+        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, static_cast<int32_t>(gxGetFileTime(path.c_str())));
+      }
+      gxFindClose(&rec);
+    }
   }
   return c->tree;
 }

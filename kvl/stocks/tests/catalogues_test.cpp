@@ -181,15 +181,11 @@ TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
   EXPECT_GE(stocks, 180u);
   EXPECT_EQ(entries.size(), stocks);
 
-  // The file times are recorded by the first check: one more build, then
-  // the index file is taken as it is.
-  catFree(0);
-  ASSERT_TRUE(catLoad(0, 0));
-  EXPECT_EQ(catBuildCount(0), builds + 2);
+  // The next load reads the index file: nothing is built.
   catFree(0);
   tree = catLoad(0, 0);
   ASSERT_TRUE(tree);
-  EXPECT_EQ(catBuildCount(0), builds + 2);
+  EXPECT_EQ(catBuildCount(0), builds + 1);
   std::set<int32_t> again;
   int32_t leavesAgain = 0;
   Count(tree, &again, &leavesAgain);
@@ -199,6 +195,14 @@ TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
   // A stock file written later: built again.
   const fs::path file = *fs::directory_iterator(root_ / "TEMPLATE");
   fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 2);
+  // A damaged index file is refused and built again.
+  fs::resize_file(root_ / "index" / "dbx.dsx", 200);
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 3);
   catFree(0);
   ASSERT_TRUE(catLoad(0, 0));
   EXPECT_EQ(catBuildCount(0), builds + 3);
