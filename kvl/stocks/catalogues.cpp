@@ -3,6 +3,8 @@
 // and building them again when they did, and the lookups other code uses.
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "gxmemman/findfile.h"
 #include "gxmemman/pool.h"
@@ -55,18 +57,34 @@ void Set(GXCHAR* field, size_t units, const std::u16string& text) {
   field[n] = 0;
 }
 
+// Names of the children of categories that entries were added to, so that
+// making a name unique does not walk every sibling for every candidate (a
+// folder of thousands of stocks with one name would take hours). Filled
+// from a category's children at its first use; emptied whenever trees are
+// freed or a build starts.
+std::unordered_map<const GXHLISTITEM*, std::unordered_set<std::u16string>> g_childNames;
+const GXHLIST* g_namesTree = nullptr;
+
+std::unordered_set<std::u16string>& ChildNames(GXHLIST* tree, GXHLISTITEM* parent) {
+  if (tree != g_namesTree) {
+    g_childNames.clear();
+    g_namesTree = tree;
+  }
+  auto [it, added] = g_childNames.try_emplace(parent);
+  if (added)
+    for (GXHLISTITEM* e = parent ? parent->firstChild : gxGetHListRoot(tree); e; e = e->nextSibling)
+      it->second.insert(e->text);
+  return it->second;
+}
+
 // The name of an item unique among parent's children: the name itself,
 // else "name (n)" for n from 2 up to 511, else "name (512)" unchecked.
 std::u16string UniqueName(GXHLIST* tree, GXHLISTITEM* parent, const std::u16string& name) {
-  auto taken = [&](const std::u16string& candidate) {
-    for (GXHLISTITEM* e = parent ? parent->firstChild : gxGetHListRoot(tree); e; e = e->nextSibling)
-      if (candidate == e->text) return true;
-    return false;
-  };
-  if (!taken(name)) return name;
+  const std::unordered_set<std::u16string>& taken = ChildNames(tree, parent);
+  if (!taken.count(name)) return name;
   for (int n = 2; n <= 511; ++n) {
     std::u16string candidate = name + u" (" + kvos::ToUtf16(std::to_string(n)) + u")";
-    if (!taken(candidate)) return candidate;
+    if (!taken.count(candidate)) return candidate;
   }
   return name + u" (512)";
 }
@@ -164,6 +182,8 @@ void catSetFolders(const GXCHAR* templateFolder, const GXCHAR* userFolder, const
 
 void catDefine(CATALOGSTR* c, int32_t kind) {
   if (!c) return;
+  g_childNames.clear();
+  g_namesTree = nullptr;
   catPoolFreeAll(c);
   gxFreeHList(c->tree);
   *c = CATALOGSTR{};
@@ -209,6 +229,8 @@ void catDefineAll() {
 void catFree(int32_t kind) {
   CATALOGSTR* c = catCatalogue(kind);
   if (!c) return;
+  g_childNames.clear();
+  g_namesTree = nullptr;
   catPoolFreeAll(c);
   gxFreeHList(c->tree);
   c->tree = nullptr;
@@ -276,6 +298,7 @@ int32_t catAddEntry(CATALOGSTR* c, int32_t entryKind, const GXCHAR* displayName,
       name = UniqueName(c->tree, categories[i], name);
       item = gxAddHListItem(c->tree, categories[i], name.c_str(), reinterpret_cast<intptr_t>(entry), 0, 18, icon, -1);
       if (!item) return 0;
+      ChildNames(c->tree, categories[i]).insert(name);
     } else if (item && !item->data) {
       item->data = reinterpret_cast<intptr_t>(entry);
     }
@@ -381,6 +404,8 @@ GXHLIST* catLoad(int32_t kind, int32_t /*showProgress*/) {
       if (CATALOGSTR* u = catCatalogue(1)) u->invalid = 1;
       if (CATALOGSTR* t = catCatalogue(2)) t->invalid = 1;
     }
+    g_childNames.clear();
+    g_namesTree = nullptr;
     c->tree = gxInitHList(1);
     if (!c->tree) return nullptr;
     ++g_builds[kind];

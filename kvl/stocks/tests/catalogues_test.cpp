@@ -68,6 +68,22 @@ TEST_F(CatalogueAdd, CategoriesSortedTwinsAndUniqueNames) {
   EXPECT_EQ(catFindStockItem(u"", u"N"), nullptr);
 }
 
+// Thousands of stocks with one name (copies of one stock file): numbered
+// up to 511, then all "(512)".
+TEST_F(CatalogueAdd, ManyEqualNames) {
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(catAddEntry(c_, 0, u"N", u"#1,0", u"(sorted by product)", &Entry()->head, 1), 1);
+  GXHLISTITEM* e = gxGetHListRoot(c_->tree)->firstChild;
+  std::vector<std::string> names;
+  for (; e; e = e->nextSibling) names.push_back(A(e->text));
+  ASSERT_EQ(names.size(), 3000u);
+  EXPECT_EQ(names[0], "N");
+  EXPECT_EQ(names[1], "N (2)");
+  EXPECT_EQ(names[509], "N (510)");
+  EXPECT_EQ(names[510], "N (511)");
+  EXPECT_EQ(names[511], "N (512)");
+  EXPECT_EQ(names[2999], "N (512)");
+}
+
 TEST_F(CatalogueAdd, AliasMakesItsCategorySelectable) {
   CATSTOCKENTRYSTR* alias = Entry();
   alias->head.kind = CATENTRY_ALIAS;
