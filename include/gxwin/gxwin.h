@@ -570,6 +570,7 @@ struct GXHLISTITEM {
   GXHLISTITEM* nextSibling;
 };
 struct GXHLIST;
+struct GXPOOL;
 typedef int32_t (*GXHLISTENUMPROC)(GXHLISTITEM* item, intptr_t user);
 
 // An empty tree (flags are kept for the caller); null when it cannot be made.
@@ -586,8 +587,57 @@ GXAPI GXHLISTITEM* gxGetHListRoot(GXHLIST* tree);
 // only order there is (other modes visit the same way). Answers 1 when
 // every item was visited, 0 when step stopped or tree or step is null.
 GXAPI int32_t gxEnumHList(GXHLIST* tree, GXHLISTENUMPROC step, int32_t mode, intptr_t user);
-// Frees the tree with its items and texts.
+// Drops one reference to the tree; the last one frees the tree with its
+// items, texts and memory pool. A null tree is ignored.
 GXAPI void gxFreeHList(GXHLIST* tree);
+
+// Item flag bits the library gives a meaning to (the others are the
+// caller's): bit 0 shown opened, GX_HLIST_HASCHILDREN, and the mark that
+// gxCleanHList removes.
+enum : uint16_t { GX_HLIST_OPENED = 1, GX_HLIST_MARKED = 0x40 };
+// gxFindHItemByName and gxGetHListItemByName: make a missing item.
+enum : int32_t { GX_HLIST_MAKE = 1 };
+// Icon of items made along a path.
+enum : int32_t { GX_HLIST_FOLDER_ICON = 1130 };
+// gxClonePartialHList filter: 0 leaves the item (with its children) out.
+typedef int32_t (*GXHLISTFILTERPROC)(GXHLIST* tree, GXHLISTITEM* item, intptr_t user);
+
+// Takes one more reference to the tree (a tree starts with one); answers
+// the tree.
+GXAPI GXHLIST* gxHListAddRef(GXHLIST* tree);
+// The tree's own memory pool (made at first use, freed with the tree):
+// callers allocate item payloads there so they go with the tree. Null for
+// no tree or no memory.
+GXAPI GXPOOL* gxHListPool(GXHLIST* tree);
+// Removes an item of the tree with its children (their data is not freed).
+// 0 when the item is not in the tree.
+GXAPI int32_t gxDeleteHlistItem(GXHLIST* tree, GXHLISTITEM* item);
+// A new tree with a copy of every item (text, data, flags, icon); the data
+// values are shared, not copied. Null for no tree or no memory.
+GXAPI GXHLIST* gxCloneHList(GXHLIST* tree);
+// A new tree holding copies of first and its following siblings with their
+// descendants as top-level items; an item for which filter answers 0 is
+// left out with its children (no filter keeps every item). Null for no
+// tree, a first item of another tree, or no memory; an empty tree when
+// first is null.
+GXAPI GXHLIST* gxClonePartialHList(GXHLIST* tree, GXHLISTITEM* first, GXHLISTFILTERPROC filter,
+                                   intptr_t user);
+// The first child of parent (null: the top level) named name ignoring case;
+// with GX_HLIST_MAKE in flags it is added (last, no data, icon) when
+// missing. Null when none is found or made.
+GXAPI GXHLISTITEM* gxFindHItemByName(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* name, int32_t flags,
+                                     int32_t icon);
+// The item at the end of a backslash-separated path of names from the top
+// level (each found ignoring case); with GX_HLIST_MAKE the missing items
+// are made along it. Empty components are skipped. Null when not found.
+GXAPI GXHLISTITEM* gxGetHListItemByName(GXHLIST* tree, const char16_t* path, int32_t flags, int32_t icon);
+// Sorts the siblings of every level by name: ignoring case, then by code
+// unit; equal names keep their order.
+GXAPI void gxSortHList(GXHLIST* tree);
+// Removes every item marked GX_HLIST_MARKED with its children.
+GXAPI void gxCleanHList(GXHLIST* tree);
+// The number of items of the tree.
+GXAPI int32_t gxCountHList(GXHLIST* tree);
 
 // ---------------------------------------------------------------------------
 // Themes. This build has no visual theme: it has no properties (the

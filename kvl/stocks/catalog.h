@@ -32,6 +32,19 @@ struct CATTEMPLATEENTRYSTR {
   uint16_t hasDesigns;
 };
 
+// Kind 4.
+struct CATDESIGNENTRYSTR {
+  CATENTRYSTR head;
+  uint16_t preference;  // among designs of its type, higher first (default 100)
+  uint16_t type;        // the design's type key, 0 suits any type
+};
+
+// Kind 3: never made by the program; its stored form is still known.
+struct CATSPAREENTRYSTR {
+  CATENTRYSTR head;
+  int32_t values[2];
+};
+
 // One string pool: bytes addressed by offset from their start.
 struct CATPOOLSTR {
   uint8_t* data;
@@ -58,6 +71,16 @@ struct CATALOGSTR {
 // The catalogue of a kind (0 to 5), or null. The records are empty until
 // the catalogues are defined.
 CATALOGSTR* catCatalogue(int32_t kind);
+
+// Grows pool `pool` of a catalogue by byteCount bytes (the first block from
+// the memory pool of the catalogue's tree list, which must exist), copies
+// source there when given, and answers the offset of the new bytes; -1 for
+// 0 bytes, a pool beyond the catalogue's, no tree or no memory.
+int32_t catPoolAppend(CATALOGSTR* catalogue, int32_t pool, uint32_t byteCount, const void* source);
+// Frees one pool and leaves it empty; catPoolFreeAll frees every pool. A
+// catalogue's pools are freed before its tree list, whose memory they use.
+void catPoolFree(CATALOGSTR* catalogue, int32_t pool);
+void catPoolFreeAll(CATALOGSTR* catalogue);
 
 // The terminated UTF-16 text at a byte offset of a catalogue's pool; null
 // for -1, for an offset outside the pool and for a text that does not end

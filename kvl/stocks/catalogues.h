@@ -1,5 +1,6 @@
-// Catalogue services used by the layout set-up, and the board renderer's
-// page hook.
+// Catalogue services: the catalogues' set-up and loading, their entry
+// sources, the lookups of stock and adaptive-design items, and the board
+// renderer's page hook.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,62 @@
 #include "gxmemman/gxbase.h"
 #include "gxwin/gdi.h"
 
+struct CATALOGSTR;
+struct CATENTRYSTR;
 struct DOCUMENTSTR;
+struct GXHLIST;
+struct GXHLISTITEM;
+struct LABELSTOCKSTR;
 struct VIEWSTR;
+
+// The folders the catalogues use, each ending in a separator: the program
+// folder's template subfolder (stock files, adaptive designs), the user's
+// templates, the online service's templates, and the folder of the index
+// files. Set once the settings are read, before catDefineAll.
+void catSetFolders(const GXCHAR* templateFolder, const GXCHAR* userFolder, const GXCHAR* tarnwellFolder,
+                   const GXCHAR* indexFolder);
+// Fills the six catalogue records (order 1, 2, 0, 4, 3, 5); catDefine one.
+void catDefineAll();
+void catDefine(CATALOGSTR* catalogue, int32_t kind);
+// The catalogue's tree: read from its index file when the check finds its
+// sources unchanged, else built from the sources and written again. Null
+// only when no tree list can be made.
+GXHLIST* catLoad(int32_t kind, int32_t showProgress);
+// Frees and loads again, building from the sources; true with a tree.
+int32_t catReload(int32_t kind);
+// Frees the pools and the tree.
+void catFree(int32_t kind);
+// How many times a catalogue was built from its sources in this process.
+int32_t catBuildCount(int32_t kind);
+
+// Adds an entry under its category path (made when missing; a stock also
+// under "first component\(sorted by product)"), naming it uniquely among
+// its siblings; without a display name (aliases) the category itself takes
+// the entry. The entry's name is the file title of source. 0 on failure.
+int32_t catAddEntry(CATALOGSTR* catalogue, int32_t entryKind, const GXCHAR* displayName, const GXCHAR* source,
+                    const GXCHAR* categoryPath, CATENTRYSTR* entry, int32_t icon);
+// A path's file name without folder and extension; 0 when it does not fit.
+int32_t catFileTitle(const GXCHAR* path, GXCHAR* out, int32_t length);
+// The catalogue's folder, "*" and its extension; 0 when undefined.
+int32_t catSearchPattern(int32_t kind, GXCHAR* out, int32_t length);
+// The stocks tree's leaf whose entry name is reference (ignoring case):
+// the first also named name, else the last found; null for none or an
+// empty argument.
+GXHLISTITEM* catFindStockItem(const GXCHAR* reference, const GXCHAR* name);
+// Sets the opened bit of a tree's only top-level item.
+void catTreeOpenFirst(GXHLIST* tree);
+// Opens the items along a backslash path (names compared exactly) and
+// answers the shown row of the last one matched (the last item of the
+// level where a name was not found); -1 for an empty tree.
+int32_t catOpenPath(GXHLIST* tree, const GXCHAR* path);
+
+// Entry sources (called as kind, path, write time low and high, size low
+// and high). The stocks' source walks the loaded stock files itself.
+int32_t catAddStockFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, uint32_t writeHigh, uint32_t sizeLow,
+                        uint32_t sizeHigh);
+// Pool offsets of a stock's description and print add-on pair (-1 none).
+int32_t catStockDescription(CATALOGSTR* catalogue, LABELSTOCKSTR* stock);
+int32_t catPrintAddOnPair(CATALOGSTR* catalogue, LABELSTOCKSTR* stock);
 
 // The catalogue item of the adaptive designs of a type name, or null.
 void* catFindMotiflex(const GXCHAR* typeName);

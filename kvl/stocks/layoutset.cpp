@@ -6,6 +6,7 @@
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "stocks/templatemru.h"
 #include "stocks/stkowned.h"
 #include "doc/document.h"
 #include "doc/view.h"
@@ -410,6 +411,11 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
   vmFree(target.blockDefs);
   slot.blockDefs = defs.release();
   target = slot;
+  // A stock installed from the stock catalogue is a use of that stock.
+  if (loc->kind >= 0) {
+    const GXCHAR* name = stkAppearanceName(&s, appearance);
+    stkTouchTemplateMRU(target.stockRef, name ? name : u"");
+  }
   return 1;
 }
 

@@ -5,8 +5,3 @@
 // Adaptive designs and artwork: no embedded-picture files are made yet, so
 // there is nothing to forget.
 void artForgetArtPictures(const void* /*embeddedData*/) {}
-
-// Catalogues: not built yet; no catalogue item or file is found.
-#include "stocks/catalogues.h"
-
-void* catFindMotiflex(const GXCHAR*) { return nullptr; }

@@ -1,0 +1,458 @@
+// Catalogues: defining the six catalogues, adding entries to their trees,
+// loading them from their index files when their sources did not change
+// and building them again when they did, and the lookups other code uses.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "gxmemman/findfile.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/catindex.h"
+#include "stocks/catsearch.h"
+#include "stocks/stocks.h"
+#include "stocks/treecache.h"
+
+namespace {
+
+enum { IDS_FAVOURITES = 1323, IDS_TEMPLATES = 1326, IDS_SORTED = 1327, IDS_BUILDING = 1500 };
+constexpr int32_t kItemNameUnits = 128;
+
+std::u16string g_templateFolder;  // program folder plus the template subfolder
+std::u16string g_userFolder;
+std::u16string g_tarnwellFolder;
+int32_t g_builds[CAT_KINDS];
+
+std::u16string LoadString(uint32_t id, const char16_t* fallback) {
+  GXCHAR buffer[256] = {};
+  if (gxLoadString(nullptr, id, buffer, 256) <= 0) return fallback;
+  return buffer;
+}
+
+uint64_t FileTime64(const GXFILETIME& t) {
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+bool StartsIgnoringCase(const std::u16string& text, const std::u16string& head) {
+  return text.size() >= head.size() && SameIgnoringCase(text.substr(0, head.size()), head);
+}
+
+void Set(GXCHAR* field, size_t units, const std::u16string& text) {
+  const size_t n = std::min(text.size(), units - 1);
+  for (size_t i = 0; i < n; ++i) field[i] = text[i];
+  field[n] = 0;
+}
+
+// Names of the children of categories that entries were added to, so that
+// making a name unique does not walk every sibling for every candidate (a
+// folder of thousands of stocks with one name would take hours). Filled
+// from a category's children at its first use; emptied whenever trees are
+// freed or a build starts.
+std::unordered_map<const GXHLISTITEM*, std::unordered_set<std::u16string>> g_childNames;
+const GXHLIST* g_namesTree = nullptr;
+
+std::unordered_set<std::u16string>& ChildNames(GXHLIST* tree, GXHLISTITEM* parent) {
+  if (tree != g_namesTree) {
+    g_childNames.clear();
+    g_namesTree = tree;
+  }
+  auto [it, added] = g_childNames.try_emplace(parent);
+  if (added)
+    for (GXHLISTITEM* e = parent ? parent->firstChild : gxGetHListRoot(tree); e; e = e->nextSibling)
+      it->second.insert(e->text);
+  return it->second;
+}
+
+// The name of an item unique among parent's children: the name itself,
+// else "name (n)" for n from 2 up to 511, else "name (512)" unchecked.
+std::u16string UniqueName(GXHLIST* tree, GXHLISTITEM* parent, const std::u16string& name) {
+  const std::unordered_set<std::u16string>& taken = ChildNames(tree, parent);
+  if (!taken.count(name)) return name;
+  for (int n = 2; n <= 511; ++n) {
+    std::u16string candidate = name + u" (" + kvos::ToUtf16(std::to_string(n)) + u")";
+    if (!taken.count(candidate)) return candidate;
+  }
+  return name + u" (512)";
+}
+
+// Every leaf (item without children) of the tree, in tree order.
+template <typename F>
+void ForEachLeaf(GXHLIST* tree, F f) {
+  struct Ctx {
+    F* f;
+  } ctx{&f};
+  gxEnumHList(
+      tree,
+      [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+        if (!item->firstChild) return (*reinterpret_cast<Ctx*>(user)->f)(item) ? 1 : 0;
+        return 1;
+      },
+      0, reinterpret_cast<intptr_t>(&ctx));
+}
+
+std::u16string EntryName(int32_t kind, const CATENTRYSTR* e) {
+  const GXCHAR* t = e ? catPoolText(kind, 0, e->nameOffset) : nullptr;
+  return t ? t : u"";
+}
+
+// The check of a catalogue read from its index file (the sources' times
+// and sizes as the directory reports them; the sources are never opened).
+bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
+  GXCHAR pattern[GX_MAX_PATH];
+  if (!catSearchPattern(kind, pattern, GX_MAX_PATH)) return false;
+  GXFFSTR rec{};
+  if (kind == 0) {
+    bool valid = true;
+    GXCHAR indexPath[GX_MAX_PATH];
+    if (catIndexFilePath(0, indexPath, GX_MAX_PATH)) {
+      const int32_t t = static_cast<int32_t>(gxGetFileTime(indexPath));
+      if (gxGetCfgInt(u"DBXDSXtimes", u"DSXIndexTime", 0) != t) {
+        valid = false;
+        gxWriteCfgInt(u"DBXDSXtimes", u"DSXIndexTime", t);
+      }
+    }
+    for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+      std::u16string path = c->folder;
+      path += rec.foundName;
+      const int32_t t = static_cast<int32_t>(gxGetFileTime(path.c_str()));
+      if (gxGetCfgInt(u"DBXDSXtimes", rec.foundName, 0) != t) {
+        valid = false;
+        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, t);
+      }
+    }
+    gxFindClose(&rec);
+    return valid;
+  }
+  bool valid = false;
+  for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+    valid = true;
+    GXCHAR title[GX_MAX_PATH];
+    catFileTitle(rec.foundName, title, GX_MAX_PATH);
+    const uint64_t written = FileTime64(rec.written);
+    bool found = false;
+    ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
+      auto* e = reinterpret_cast<CATENTRYSTR*>(item->data);
+      if (!e || !SameIgnoringCase(EntryName(kind, e), title)) return true;
+      found = true;
+      e->flags |= 2;
+      if (e->writeTime[0] != static_cast<uint32_t>(written) || e->writeTime[1] != static_cast<uint32_t>(written >> 32) ||
+          e->fileSize[0] != static_cast<uint32_t>(rec.size) || e->fileSize[1] != static_cast<uint32_t>(rec.size >> 32))
+        valid = false;
+      return true;
+    });
+    if (!found || !valid) {
+      valid = false;
+      break;
+    }
+  }
+  gxFindClose(&rec);
+  if (!valid) return false;
+  // A leaf whose file is gone.
+  ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
+    auto* e = reinterpret_cast<CATENTRYSTR*>(item->data);
+    if (!e || !(e->flags & 2)) valid = false;
+    return valid;
+  });
+  return valid;
+}
+
+}  // namespace
+
+void catSetFolders(const GXCHAR* templateFolder, const GXCHAR* userFolder, const GXCHAR* tarnwellFolder,
+                   const GXCHAR* indexFolder) {
+  g_templateFolder = templateFolder ? templateFolder : u"";
+  g_userFolder = userFolder ? userFolder : u"";
+  g_tarnwellFolder = tarnwellFolder ? tarnwellFolder : u"";
+  catSetIndexFolder(indexFolder);
+}
+
+void catDefine(CATALOGSTR* c, int32_t kind) {
+  if (!c) return;
+  g_childNames.clear();
+  g_namesTree = nullptr;
+  catPoolFreeAll(c);
+  gxFreeHList(c->tree);
+  *c = CATALOGSTR{};
+  switch (kind) {
+    case 0:
+      c->selfListing = 1;
+      Set(c->indexName, 261, u"dbx.dsx");
+      Set(c->folder, 261, g_templateFolder);
+      Set(c->extension, 257, u".DBX");
+      c->poolCount = 4;
+      c->addEntries = catAddStockFile;
+      c->nameId = 1501;
+      break;
+    case 1:
+    case 2:
+      Set(c->indexName, 261, kind == 1 ? u"user.dsx" : u"tarnwell.dsx");
+      Set(c->folder, 261, kind == 1 ? g_userFolder : g_tarnwellFolder);
+      Set(c->extension, 257, u".kvt");
+      c->poolCount = 2;
+      c->nameId = 1503;
+      break;
+    case 4:
+      Set(c->indexName, 261, u"motiflexs.dsx");
+      Set(c->folder, 261, g_templateFolder);
+      Set(c->extension, 257, u".DST");
+      c->poolCount = 1;
+      c->nameId = 1502;
+      break;
+    case 5:
+      Set(c->indexName, 261, u"template.dsx");
+      Set(c->folder, 261, g_templateFolder);
+      c->build = catBuildTemplates;
+      break;
+    default:
+      break;
+  }
+}
+
+void catDefineAll() {
+  for (int32_t kind : {1, 2, 0, 4, 3, 5}) catDefine(catCatalogue(kind), kind);
+}
+
+void catFree(int32_t kind) {
+  CATALOGSTR* c = catCatalogue(kind);
+  if (!c) return;
+  g_childNames.clear();
+  g_namesTree = nullptr;
+  catPoolFreeAll(c);
+  gxFreeHList(c->tree);
+  c->tree = nullptr;
+  if (kind == 5) stkTreeCache().Clear();
+}
+
+int32_t catBuildCount(int32_t kind) { return kind >= 0 && kind < CAT_KINDS ? g_builds[kind] : 0; }
+
+int32_t catFileTitle(const GXCHAR* path, GXCHAR* out, int32_t length) {
+  if (!out || length <= 0) return 0;
+  out[0] = 0;
+  if (!path) return 0;
+  std::u16string s = path;
+  const size_t slash = s.find_last_of(u"\\/");
+  if (slash != std::u16string::npos) s = s.substr(slash + 1);
+  const size_t dot = s.find_last_of(u'.');
+  if (dot != std::u16string::npos) s = s.substr(0, dot);
+  if (s.size() >= static_cast<size_t>(length)) return 0;
+  gxCopyString(out, s.c_str(), length);
+  return 1;
+}
+
+int32_t catSearchPattern(int32_t kind, GXCHAR* out, int32_t length) {
+  if (!out || length <= 0) return 0;
+  out[0] = 0;
+  const CATALOGSTR* c = catCatalogue(kind);
+  if (!c || !c->folder[0]) return 0;
+  std::u16string s = c->folder;
+  s += u"*";
+  s += c->extension;
+  if (s.size() >= static_cast<size_t>(length)) return 0;
+  gxCopyString(out, s.c_str(), length);
+  return 1;
+}
+
+int32_t catAddEntry(CATALOGSTR* c, int32_t entryKind, const GXCHAR* displayName, const GXCHAR* source,
+                    const GXCHAR* categoryPath, CATENTRYSTR* entry, int32_t icon) {
+  if (!c || !c->tree || !entry) return 0;
+  GXCHAR title[GX_MAX_PATH] = {};
+  if (source) catFileTitle(source, title, GX_MAX_PATH);
+  GXHLISTITEM* categories[2] = {};
+  int32_t count = 0;
+  const std::u16string path = categoryPath ? categoryPath : u"";
+  if (!path.empty()) {
+    categories[count] = gxGetHListItemByName(c->tree, path.c_str(), GX_HLIST_MAKE, GX_HLIST_FOLDER_ICON);
+    if (!categories[count++]) return 0;
+    if (entryKind == CATENTRY_STOCK) {
+      const std::u16string sorted = LoadString(IDS_SORTED, u"(sorted by product)");
+      std::u16string first = path.substr(0, path.find(u'\\'));
+      std::u16string rest = path.find(u'\\') == std::u16string::npos ? u"" : path.substr(path.find(u'\\') + 1);
+      // Names longer than an item keeps are cut to its room.
+      std::u16string second = first.substr(0, kItemNameUnits - 1) + u"\\" + sorted;
+      if (!StartsIgnoringCase(rest, sorted) && !StartsIgnoringCase(path, sorted)) {
+        categories[count] = gxGetHListItemByName(c->tree, second.c_str(), GX_HLIST_MAKE, GX_HLIST_FOLDER_ICON);
+        if (!categories[count++]) return 0;
+      }
+    }
+  }
+  if (count == 0) categories[count++] = nullptr;  // the top level
+  for (int32_t i = 0; i < count; ++i) {
+    GXHLISTITEM* item = categories[i];
+    if (displayName) {
+      std::u16string name = displayName;
+      if (name.size() > kItemNameUnits - 1 - 6) name.resize(kItemNameUnits - 1 - 6);  // room for " (512)"
+      name = UniqueName(c->tree, categories[i], name);
+      item = gxAddHListItem(c->tree, categories[i], name.c_str(), reinterpret_cast<intptr_t>(entry), 0, 18, icon, -1);
+      if (!item) return 0;
+      ChildNames(c->tree, categories[i]).insert(name);
+    } else if (item && !item->data) {
+      item->data = reinterpret_cast<intptr_t>(entry);
+    }
+    if (i == 0) {
+      const size_t units = kvos::U16Len(title) + 1;
+      entry->nameOffset = catPoolAppend(c, 0, static_cast<uint32_t>(units * 2), title);
+      entry->item = item;
+    }
+  }
+  return 1;
+}
+
+GXHLISTITEM* catFindStockItem(const GXCHAR* reference, const GXCHAR* name) {
+  const CATALOGSTR* c = catCatalogue(0);
+  if (!c || !c->tree || !reference || !reference[0] || !name || !name[0]) return nullptr;
+  GXHLISTITEM* last = nullptr;
+  GXHLISTITEM* named = nullptr;
+  const std::u16string ref = reference;
+  const std::u16string wanted = name;
+  ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
+    if (!SameIgnoringCase(EntryName(0, reinterpret_cast<CATENTRYSTR*>(item->data)), ref)) return true;
+    last = item;
+    if (SameIgnoringCase(item->text, wanted)) {
+      named = item;
+      return false;
+    }
+    return true;
+  });
+  return named ? named : last;
+}
+
+void* catFindMotiflex(const GXCHAR* name) {
+  const CATALOGSTR* c = catCatalogue(4);
+  if (!c || !c->tree || !name) return nullptr;
+  if (GXHLISTITEM* item = gxFindHItemByName(c->tree, nullptr, name, 0, 0)) return item;
+  const std::u16string full = name;
+  const std::u16string head = full.substr(0, full.find(u'-'));
+  if (GXHLISTITEM* item = gxFindHItemByName(c->tree, nullptr, head.c_str(), 0, 0)) return item;
+  for (GXHLISTITEM* e = gxGetHListRoot(c->tree); e; e = e->nextSibling) {
+    const std::u16string text = e->text;
+    if (SameIgnoringCase(text.substr(0, text.find(u'-')), head)) return e;
+  }
+  return nullptr;
+}
+
+void catTreeOpenFirst(GXHLIST* tree) {
+  GXHLISTITEM* first = gxGetHListRoot(tree);
+  if (first && !first->nextSibling) first->flags |= GX_HLIST_OPENED;
+}
+
+int32_t catOpenPath(GXHLIST* tree, const GXCHAR* path) {
+  if (!tree || !path) return -1;
+  // Rows as shown: top-level items and the children of opened items.
+  auto rowOf = [&](GXHLISTITEM* target) {
+    int32_t row = 0;
+    int32_t found = -1;
+    struct Walk {
+      static void Go(GXHLISTITEM* first, GXHLISTITEM* target, int32_t* row, int32_t* found) {
+        for (GXHLISTITEM* e = first; e && *found < 0; e = e->nextSibling) {
+          if (e == target) *found = *row;
+          ++*row;
+          if (e->flags & GX_HLIST_OPENED) Go(e->firstChild, target, row, found);
+        }
+      }
+    };
+    Walk::Go(gxGetHListRoot(tree), target, &row, &found);
+    return found;
+  };
+  std::u16string rest = path;
+  GXHLISTITEM* level = gxGetHListRoot(tree);
+  GXHLISTITEM* match = nullptr;
+  for (int depth = 0; depth < 64; ++depth) {
+    const size_t cut = rest.find(u'\\');
+    const std::u16string part = rest.substr(0, cut);
+    match = nullptr;
+    GXHLISTITEM* last = nullptr;
+    for (GXHLISTITEM* e = level; e; e = e->nextSibling) {
+      e->flags &= ~GX_HLIST_OPENED;
+      if (!match && part == e->text) match = e;
+      last = e;
+    }
+    if (!match) return last ? rowOf(last) : -1;
+    if (cut == std::u16string::npos) break;
+    match->flags |= GX_HLIST_OPENED;
+    level = match->firstChild;
+    rest = rest.substr(cut + 1);
+  }
+  return rowOf(match);
+}
+
+GXHLIST* catLoad(int32_t kind, int32_t /*showProgress*/) {
+  CATALOGSTR* c = catCatalogue(kind);
+  if (!c) return nullptr;
+  if (c->build) {
+    c->build(kind);
+  } else {
+    if (!c->invalid && catReadIndex(kind) && CheckCatalogue(kind, c)) return c->tree;
+    catPoolFreeAll(c);
+    gxFreeHList(c->tree);
+    c->tree = nullptr;
+    c->invalid = 0;
+    if (kind == 0) {
+      if (CATALOGSTR* u = catCatalogue(1)) u->invalid = 1;
+      if (CATALOGSTR* t = catCatalogue(2)) t->invalid = 1;
+    }
+    g_childNames.clear();
+    g_namesTree = nullptr;
+    c->tree = gxInitHList(1);
+    if (!c->tree) return nullptr;
+    ++g_builds[kind];
+    GXCHAR pattern[GX_MAX_PATH];
+    if (c->addEntries && catSearchPattern(kind, pattern, GX_MAX_PATH)) {
+      GXFFSTR rec{};
+      int32_t files = 0;
+      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+        ++files;
+        if (c->selfListing) break;
+        GXCHAR title[GX_MAX_PATH];
+        GXCHAR path[GX_MAX_PATH];
+        if (!catFileTitle(rec.foundName, title, GX_MAX_PATH) || !catCataloguePath(kind, title, path, GX_MAX_PATH))
+          continue;
+        const uint64_t written = FileTime64(rec.written);
+        c->addEntries(kind, path, static_cast<uint32_t>(written), static_cast<uint32_t>(written >> 32),
+                      static_cast<uint32_t>(rec.size), static_cast<uint32_t>(rec.size >> 32));
+      }
+      gxFindClose(&rec);
+      if (files > 0 && c->selfListing) c->addEntries(kind, nullptr, 0, 0, 0, 0);
+      if (files > 0) gxSortHList(c->tree);
+    }
+  }
+  if (catWriteIndex(kind) && kind == 0) {
+    GXCHAR indexPath[GX_MAX_PATH];
+    if (catIndexFilePath(0, indexPath, GX_MAX_PATH))
+      gxWriteCfgInt(u"DBXDSXtimes", u"DSXIndexTime", static_cast<int32_t>(gxGetFileTime(indexPath)));
+    // The stock files' times are recorded with the index they were indexed
+    // in, so the next start reads the index instead of building it again.
+    GXCHAR pattern[GX_MAX_PATH];
+    GXFFSTR rec{};
+    if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
+      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+        std::u16string path = c->folder;
+        path += rec.foundName;
+        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, static_cast<int32_t>(gxGetFileTime(path.c_str())));
+      }
+      gxFindClose(&rec);
+    }
+  }
+  return c->tree;
+}
+
+int32_t catReload(int32_t kind) {
+  CATALOGSTR* c = catCatalogue(kind);
+  if (!c) return 0;
+  catFree(kind);
+  c->invalid = 1;
+  return catLoad(kind, 0) != nullptr;
+}

@@ -1,0 +1,227 @@
+// Catalogues: entries placed under their categories, the stocks catalogue
+// built from the shipped stock files, written to its index file and read
+// back without building, and built again when a stock file changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/catindex.h"
+#include "stocks/stocks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string U(const std::string& s) { return kvos::ToUtf16(s); }
+std::string A(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string("<null>"); }
+
+std::string Shape(GXHLISTITEM* first) {
+  std::string out;
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling) {
+    if (!out.empty()) out += ",";
+    out += A(e->text);
+    if (e->firstChild) out += "[" + Shape(e->firstChild) + "]";
+  }
+  return out;
+}
+
+class CatalogueAdd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    catDefine(catCatalogue(0), 0);
+    c_ = catCatalogue(0);
+    c_->tree = gxInitHList(1);
+  }
+  void TearDown() override { catDefine(c_, 0); }
+  CATSTOCKENTRYSTR* Entry() {
+    auto* e = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c_->tree), sizeof(CATSTOCKENTRYSTR)));
+    e->head.kind = CATENTRY_STOCK;
+    return e;
+  }
+  CATALOGSTR* c_ = nullptr;
+};
+
+TEST_F(CatalogueAdd, CategoriesSortedTwinsAndUniqueNames) {
+  CATSTOCKENTRYSTR* first = Entry();
+  ASSERT_EQ(catAddEntry(c_, 0, u"N", u"#1,0", u"A\\B", &first->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"N", u"#2,0", u"A\\B", &Entry()->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"C1", u"#3,0", u"A\\(sorted by product)\\C", &Entry()->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"Top", u"#4,0", nullptr, &Entry()->head, 1130), 1);
+  EXPECT_EQ(Shape(gxGetHListRoot(c_->tree)), "A[B[N,N (2)],(sorted by product)[N,N (2),C[C1]]],Top");
+  // One entry shared by both items; its name is the reference text.
+  GXHLISTITEM* sorted = gxGetHListItemByName(c_->tree, u"A\\(sorted by product)", 0, 0);
+  EXPECT_EQ(reinterpret_cast<CATSTOCKENTRYSTR*>(sorted->firstChild->data), first);
+  EXPECT_EQ(first->head.item, gxGetHListItemByName(c_->tree, u"A\\B\\N", 0, 0));
+  EXPECT_EQ(A(catPoolText(0, 0, first->head.nameOffset)), "#1,0");
+  // Lookups by reference and name.
+  EXPECT_EQ(catFindStockItem(u"#2,0", u"N (2)"), gxGetHListItemByName(c_->tree, u"A\\B\\N (2)", 0, 0));
+  EXPECT_EQ(catFindStockItem(u"#2,0", u"other"), sorted->firstChild->nextSibling);  // the last found
+  EXPECT_EQ(catFindStockItem(u"#9,0", u"N"), nullptr);
+  EXPECT_EQ(catFindStockItem(u"", u"N"), nullptr);
+}
+
+// Thousands of stocks with one name (copies of one stock file): numbered
+// up to 511, then all "(512)".
+TEST_F(CatalogueAdd, ManyEqualNames) {
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(catAddEntry(c_, 0, u"N", u"#1,0", u"(sorted by product)", &Entry()->head, 1), 1);
+  GXHLISTITEM* e = gxGetHListRoot(c_->tree)->firstChild;
+  std::vector<std::string> names;
+  for (; e; e = e->nextSibling) names.push_back(A(e->text));
+  ASSERT_EQ(names.size(), 3000u);
+  EXPECT_EQ(names[0], "N");
+  EXPECT_EQ(names[1], "N (2)");
+  EXPECT_EQ(names[509], "N (510)");
+  EXPECT_EQ(names[510], "N (511)");
+  EXPECT_EQ(names[511], "N (512)");
+  EXPECT_EQ(names[2999], "N (512)");
+}
+
+TEST_F(CatalogueAdd, AliasMakesItsCategorySelectable) {
+  CATSTOCKENTRYSTR* alias = Entry();
+  alias->head.kind = CATENTRY_ALIAS;
+  ASSERT_EQ(catAddEntry(c_, CATENTRY_ALIAS, nullptr, u"/x/maker.dbx", u"Maker\\Discs", &alias->head, 1130), 1);
+  GXHLISTITEM* cat = gxGetHListItemByName(c_->tree, u"Maker\\Discs", 0, 0);
+  ASSERT_TRUE(cat);
+  EXPECT_EQ(reinterpret_cast<CATSTOCKENTRYSTR*>(cat->data), alias);
+  EXPECT_EQ(A(catPoolText(0, 0, alias->head.nameOffset)), "maker");
+  EXPECT_EQ(Shape(gxGetHListRoot(c_->tree)), "Maker[Discs]");
+}
+
+TEST(CatalogueTree, OpenPathRowsAndFirstItem) {
+  GXHLIST* tree = gxInitHList(1);
+  GXHLISTITEM* a = gxAddHListItem(tree, nullptr, u"A", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, a, u"x", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, a, u"y", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, nullptr, u"B", 0, 0, 0, 0, -1);
+  struct Case {
+    const char16_t* path;
+    int32_t row;
+  } cases[] = {{u"A\\y", 2}, {u"A\\B", 2}, {u"B", 1}, {u"a", 1}, {u"A", 0}};
+  for (const Case& c : cases) EXPECT_EQ(catOpenPath(tree, c.path), c.row) << A(c.path);
+  // The last walk left A closed; a path into it opens it.
+  EXPECT_EQ(a->flags & GX_HLIST_OPENED, 0);
+  catOpenPath(tree, u"A\\x");
+  EXPECT_EQ(a->flags & GX_HLIST_OPENED, GX_HLIST_OPENED);
+  catTreeOpenFirst(tree);  // two top-level items: nothing
+  EXPECT_EQ(gxGetHListRoot(tree)->nextSibling->flags & GX_HLIST_OPENED, 0);
+  gxFreeHList(tree);
+}
+
+TEST(CatalogueTree, FindMotiflexByTypeName) {
+  CATALOGSTR* c = catCatalogue(4);
+  catDefine(c, 4);
+  c->tree = gxInitHList(1);
+  for (const char16_t* name : {u"Swirl", u"Swirl-Blue", u"Cards"}) gxAddHListItem(c->tree, nullptr, name, 0, 0, 0, 0, -1);
+  struct Case {
+    const char16_t* name;
+    const char* found;
+  } cases[] = {{u"Swirl-2", "Swirl"}, {u"cards", "Cards"}, {u"Box", "<null>"}};
+  for (const Case& k : cases) {
+    auto* item = static_cast<GXHLISTITEM*>(catFindMotiflex(k.name));
+    EXPECT_EQ(item ? A(item->text) : "<null>", k.found) << A(k.name);
+  }
+  gxDeleteHlistItem(c->tree, gxGetHListRoot(c->tree));  // without "Swirl"
+  EXPECT_EQ(A(static_cast<GXHLISTITEM*>(catFindMotiflex(u"Swirl-2"))->text), "Swirl-Blue");
+  catDefine(c, 4);
+  EXPECT_EQ(catFindMotiflex(u"Swirl"), nullptr);
+}
+
+// The shipped stock files in a folder of the test's own, so that a file
+// can be touched.
+class StockCatalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") / "catalogues";
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "TEMPLATE");
+    fs::create_directories(root_ / "index");
+    for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+      if (f.path().extension() == ".dbx") fs::copy_file(f.path(), root_ / "TEMPLATE" / f.path().filename());
+    gxCfgOpen(u"CatalogueTest");
+    stkResetStockFilesForTest();
+    const std::u16string templates = U((root_ / "TEMPLATE").string() + "/");
+    ASSERT_EQ(stkScanStockFolder(templates.c_str()), 1);
+    const std::u16string index = U((root_ / "index").string() + "/");
+    catSetFolders(templates.c_str(), u"", u"", index.c_str());
+    catDefineAll();
+  }
+  void TearDown() override {
+    catDefineAll();
+    catSetFolders(nullptr, nullptr, nullptr, nullptr);
+    stkResetStockFilesForTest();
+    gxCfgClose(0);
+  }
+  // Distinct stock entries of the tree, and the leaves that hold them.
+  static void Count(GXHLIST* tree, std::set<int32_t>* entries, int32_t* leaves) {
+    struct Ctx {
+      std::set<int32_t>* entries;
+      int32_t* leaves;
+    } ctx{entries, leaves};
+    gxEnumHList(
+        tree,
+        [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+          auto* c = reinterpret_cast<Ctx*>(user);
+          auto* e = reinterpret_cast<const CATENTRYSTR*>(item->data);
+          if (e && e->kind == CATENTRY_STOCK) {
+            c->entries->insert(e->nameOffset);  // items read back hold copies of one entry
+            ++*c->leaves;
+          }
+          return 1;
+        },
+        0, reinterpret_cast<intptr_t>(&ctx));
+  }
+  fs::path root_;
+};
+
+TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
+  const int32_t builds = catBuildCount(0);
+  GXHLIST* tree = catLoad(0, 0);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  EXPECT_TRUE(fs::exists(root_ / "index" / "dbx.dsx"));
+  std::set<int32_t> entries;
+  int32_t leaves = 0;
+  Count(tree, &entries, &leaves);
+  // Every stock of every shipped file, once.
+  size_t stocks = 0;
+  const STKFILETABLE* table = stkStockFileTable();
+  for (int32_t i = 0; i < table->count; ++i) stocks += table->entries[i].file->catalogue.head.count;
+  EXPECT_GE(stocks, 180u);
+  EXPECT_EQ(entries.size(), stocks);
+
+  // The next load reads the index file: nothing is built.
+  catFree(0);
+  tree = catLoad(0, 0);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  std::set<int32_t> again;
+  int32_t leavesAgain = 0;
+  Count(tree, &again, &leavesAgain);
+  EXPECT_EQ(again.size(), stocks);
+  EXPECT_EQ(leavesAgain, leaves);
+
+  // A stock file written later: built again.
+  const fs::path file = *fs::directory_iterator(root_ / "TEMPLATE");
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 2);
+  // A damaged index file is refused and built again.
+  fs::resize_file(root_ / "index" / "dbx.dsx", 200);
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 3);
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 3);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// Catalogue index files: the stored form against bytes laid out by hand
+// from the file's tables, and the reader's refusals of damaged, foreign,
+// stale and truncated files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "stocks/catalog.h"
+#include "stocks/catindex.h"
+
+namespace {
+
+// Little-endian values, laid out one by one.
+struct Bytes {
+  std::vector<uint8_t> b;
+  Bytes& u8(uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Bytes& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  Bytes& text(const char16_t* s) {  // UTF-16 and its terminator
+    for (; *s; ++s) u16(*s);
+    return u16(0);
+  }
+  Bytes& raw(const std::vector<uint8_t>& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return *this;
+  }
+};
+
+constexpr char16_t kDate[] = u"Sep  4 2014";
+constexpr char16_t kTime[] = u"17:36:16";
+
+// The head of a file of this build stamp: 48 + 24 + 18 bytes and the name.
+Bytes Head(const char16_t* ownName) {
+  Bytes f;
+  f.text(u"BCKVTEMPLATEREGISTRY_32").text(kDate).text(kTime).text(ownName);
+  return f;
+}
+
+// The 42-byte stored entry of a template (kind 1).
+Bytes TemplatePayload(int32_t nameOffset, uint32_t flags, uint32_t time, uint32_t size, int32_t path) {
+  Bytes p;
+  p.u32(static_cast<uint32_t>(nameOffset)).u32(0).u32(1).u32(flags);
+  p.u32(time).u32(0).u32(size).u32(0);
+  p.u32(static_cast<uint32_t>(path)).u32(0x1234).u16(1);
+  return p;
+}
+
+// An item record: payload size, icon, name size, children mark, name.
+Bytes& Item(Bytes& f, uint32_t payload, uint16_t icon, const char16_t* name, bool children) {
+  const size_t units = std::char_traits<char16_t>::length(name);
+  f.u32(payload).u16(icon).u16(units ? static_cast<uint32_t>((units + 1) * 2) : 0).u16(children ? 1 : 0);
+  if (units) f.text(name);
+  return f;
+}
+
+class CatIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    catSetIndexStamp(kDate, kTime);
+    c_ = catCatalogue(1);
+    Reset();
+    c_->poolCount = 2;
+    std::u16string name = u"user.dsx";
+    std::copy(name.begin(), name.end() + 1, c_->indexName);
+  }
+  void TearDown() override {
+    Reset();
+    *c_ = CATALOGSTR{};
+    catSetIndexStamp(nullptr, nullptr);
+  }
+  void Reset() {
+    catPoolFreeAll(c_);
+    gxFreeHList(c_->tree);
+    c_->tree = nullptr;
+  }
+  // A category "Cat" holding two templates "A" and "B"; pool 0 their
+  // names, pool 1 one path.
+  void BuildSample() {
+    c_->tree = gxInitHList(1);
+    GXHLISTITEM* cat = gxAddHListItem(c_->tree, nullptr, u"Cat", 0, 0, 0, 1130, -1);
+    ASSERT_EQ(catPoolAppend(c_, 0, 4, u"A"), 0);
+    ASSERT_EQ(catPoolAppend(c_, 0, 4, u"B"), 4);
+    ASSERT_EQ(catPoolAppend(c_, 1, 6, u"/p"), 0);
+    for (int i = 0; i < 2; ++i) {
+      auto* e = static_cast<CATTEMPLATEENTRYSTR*>(vpAlloc(gxHListPool(c_->tree), sizeof(CATTEMPLATEENTRYSTR)));
+      e->head = CATENTRYSTR{i * 4, nullptr, 1, 2u | static_cast<uint32_t>(i), {100u + i, 0}, {7, 0}};
+      e->path = 0;
+      e->stockOffset = 0x1234;
+      e->hasDesigns = 1;
+      gxAddHListItem(c_->tree, cat, i ? u"B" : u"A", reinterpret_cast<intptr_t>(e), 0, 0, 1139, -1);
+    }
+  }
+  // The same catalogue laid out by hand.
+  static Bytes SampleBytes(const char16_t* ownName) {
+    Bytes f = Head(ownName);
+    f.u32(8).text(u"A").text(u"B");  // pool 0
+    f.u32(6).text(u"/p");            // pool 1
+    const Bytes a = TemplatePayload(0, 2, 100, 7, 0);
+    const Bytes b = TemplatePayload(4, 3, 101, 7, 0);
+    // Item records: 10 bytes of head, the name, the payload.
+    const uint32_t cat = 10 + 8;
+    const uint32_t leaf = 10 + 4 + 42;
+    const uint32_t l1 = 6 + 2 * leaf;
+    const uint32_t l0 = 6 + cat + l1;
+    f.u16(1).u32(l0);
+    Item(f, 0, 1130, u"Cat", true);
+    f.u16(2).u32(l1);
+    Item(f, 42, 1139, u"A", false).raw(a.b);
+    Item(f, 42, 1139, u"B", false).raw(b.b);
+    return f;
+  }
+  std::string Shape() {
+    std::string out;
+    for (GXHLISTITEM* e = gxGetHListRoot(c_->tree); e; e = e->nextSibling) {
+      out += std::string(e->text, e->text + std::char_traits<char16_t>::length(e->text));
+      if (e->firstChild) {
+        out += "[";
+        for (GXHLISTITEM* k = e->firstChild; k; k = k->nextSibling) {
+          out += std::string(k->text, k->text + std::char_traits<char16_t>::length(k->text));
+          if (k->nextSibling) out += ",";
+        }
+        out += "]";
+      }
+      if (e->nextSibling) out += ",";
+    }
+    return out;
+  }
+  GXHLIST* Parse(const std::vector<uint8_t>& bytes, const char16_t* own = u"user.dsx") {
+    return catParseIndex(1, bytes.data(), bytes.size(), own);
+  }
+  CATALOGSTR* c_ = nullptr;
+};
+
+TEST_F(CatIndex, WrittenBytesMatchTheTables) {
+  BuildSample();
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
+  const Bytes expected = SampleBytes(u"USER.DSX");
+  EXPECT_EQ(written.size(), expected.b.size());
+  for (size_t i = 0; i < std::min(written.size(), expected.b.size()); ++i) {
+    if (written[i] != expected.b[i]) {
+      ADD_FAILURE() << "first difference at byte " << i;
+      break;
+    }
+  }
+  // The head's texts sit at their fixed offsets.
+  ASSERT_GE(written.size(), 90u);
+  EXPECT_EQ(written[48], 'S');
+  EXPECT_EQ(written[72], '1');
+  EXPECT_EQ(written[90], 'U');
+}
+
+TEST_F(CatIndex, ReadsHandLaidFile) {
+  GXHLIST* tree = Parse(SampleBytes(u"USER.DSX").b);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree, c_->tree);
+  EXPECT_EQ(Shape(), "Cat[A,B]");
+  GXHLISTITEM* cat = gxGetHListRoot(tree);
+  EXPECT_EQ(cat->icon, 1130);
+  EXPECT_EQ(cat->data, 0);
+  GXHLISTITEM* b = cat->firstChild->nextSibling;
+  auto* e = reinterpret_cast<CATTEMPLATEENTRYSTR*>(b->data);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(b->icon, 1139);
+  EXPECT_EQ(e->head.item, b);
+  EXPECT_EQ(e->head.kind, 1);
+  EXPECT_EQ(e->head.flags, 1u);  // the found bit is cleared on reading
+  EXPECT_EQ(e->head.writeTime[0], 101u);
+  EXPECT_EQ(e->head.fileSize[0], 7u);
+  EXPECT_EQ(e->stockOffset, 0x1234);
+  EXPECT_EQ(e->hasDesigns, 1);
+  EXPECT_EQ(std::u16string(catPoolText(1, 0, e->head.nameOffset)), u"B");
+  EXPECT_EQ(std::u16string(catPoolText(1, 1, e->path)), u"/p");
+}
+
+TEST_F(CatIndex, RefusesForeignStaleAndRenamedFiles) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char16_t* own;
+    bool accepted;
+  };
+  Bytes otherTime;
+  otherTime.text(u"BCKVTEMPLATEREGISTRY_32").text(kDate).text(u"17:36:17").text(u"USER.DSX");
+  Bytes otherMagic;
+  otherMagic.text(u"BCKVTEMPLATEREGISTRY_31").text(kDate).text(kTime).text(u"USER.DSX");
+  std::vector<uint8_t> tail = SampleBytes(u"USER.DSX").b;
+  tail.erase(tail.begin(), tail.begin() + 90 + 18);
+  const Case cases[] = {
+      {"as written", SampleBytes(u"USER.DSX").b, u"user.dsx", true},
+      {"own name in another case", SampleBytes(u"USER.DSX").b, u"User.Dsx", true},
+      {"copied to another name", SampleBytes(u"USER.DSX").b, u"dbx.dsx", false},
+      {"other build time", otherTime.raw(tail).b, u"user.dsx", false},
+      {"other head text", otherMagic.raw(tail).b, u"user.dsx", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.bytes, c.own) != nullptr, c.accepted) << c.what;
+    if (!c.accepted) EXPECT_EQ(c_->tree, nullptr) << c.what;
+  }
+}
+
+TEST_F(CatIndex, RefusesEveryTruncationAndTrailingBytes) {
+  const std::vector<uint8_t> whole = SampleBytes(u"USER.DSX").b;
+  for (size_t n = 0; n < whole.size(); ++n) {
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(n));
+    EXPECT_EQ(Parse(cut), nullptr) << n;
+    EXPECT_EQ(c_->pools[0].data, nullptr) << n;
+  }
+  std::vector<uint8_t> longer = whole;
+  longer.push_back(0);
+  EXPECT_EQ(Parse(longer), nullptr);
+}
+
+// Fields that point outside the bytes, or payloads that do not match their
+// kind, are refused.
+TEST_F(CatIndex, RefusesDamagedFields) {
+  const std::vector<uint8_t> whole = SampleBytes(u"USER.DSX").b;
+  const size_t pools = 90 + 18;                  // head and own name
+  const size_t top = pools + 4 + 8 + 4 + 6;      // the top level head
+  const size_t catItem = top + 6;
+  const size_t level1 = catItem + 18;
+  const size_t firstLeaf = level1 + 6;
+  struct Patch {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+  } patches[] = {
+      {"pool size beyond the file", pools, {0xFF, 0xFF, 0xFF, 0x7F}},
+      {"item count beyond the bytes", top, {0xFF, 0xFF}},
+      {"level length off by one", top + 2, {static_cast<uint8_t>(whole[top + 2] + 1)}},
+      {"odd name size", catItem + 6, {9}},
+      {"name without terminator", catItem + 10 + 6, {'X'}},
+      {"name longer than a reader takes", catItem + 6, {0x86, 0x02}},
+      {"children mark 2", catItem + 8, {2}},
+      {"payload size of another kind", firstLeaf, {36}},
+      {"payload kind of another size", firstLeaf + 10 + 4 + 8, {4}},
+      {"payload beyond the file", firstLeaf, {0xFF, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const Patch& p : patches) {
+    std::vector<uint8_t> bytes = whole;
+    std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<ptrdiff_t>(p.at));
+    EXPECT_EQ(Parse(bytes), nullptr) << p.what;
+  }
+}
+
+TEST_F(CatIndex, DropsNamelessItemsAndCategoriesLeftEmpty) {
+  Bytes f = Head(u"USER.DSX");
+  f.u32(0).u32(0);  // two empty pools
+  const Bytes a = TemplatePayload(-1, 0, 1, 1, -1);
+  // Top: "Empty" whose only child is nameless, then "Keep" with one leaf,
+  // then a nameless item with a child of its own.
+  const uint32_t leaf = 10 + 42;           // nameless leaf
+  const uint32_t named = 10 + 4 + 42;      // leaf "A"
+  const uint32_t emptyLevel = 6 + leaf;
+  const uint32_t keepLevel = 6 + named;
+  const uint32_t droppedLevel = 6 + named;
+  const uint32_t l0 = 6 + (10 + 12) + emptyLevel + (10 + 10) + keepLevel + 10 + droppedLevel;
+  f.u16(3).u32(l0);
+  Item(f, 0, 1130, u"Empty", true);
+  f.u16(1).u32(emptyLevel);
+  Item(f, 42, 1139, u"", false).raw(a.b);
+  Item(f, 0, 1130, u"Keep", true);
+  f.u16(1).u32(keepLevel);
+  Item(f, 42, 1139, u"A", false).raw(a.b);
+  Item(f, 0, 1130, u"", true);
+  f.u16(1).u32(droppedLevel);
+  Item(f, 42, 1139, u"A", false).raw(a.b);
+  ASSERT_TRUE(Parse(f.b));
+  EXPECT_EQ(Shape(), "Keep[A]");
+}
+
+TEST_F(CatIndex, EmptyCatalogueIsWrittenButNeverAccepted) {
+  c_->tree = gxInitHList(1);
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
+  Bytes expected = Head(u"USER.DSX");
+  expected.u32(0).u32(0);
+  EXPECT_EQ(written, expected.b);
+  Reset();
+  EXPECT_EQ(Parse(written), nullptr);
+}
+
+TEST_F(CatIndex, CategoryKeepsOnlyAnAliasPayload) {
+  c_->tree = gxInitHList(1);
+  auto* alias = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c_->tree), sizeof(CATSTOCKENTRYSTR)));
+  alias->head.kind = CATENTRY_ALIAS;
+  alias->head.nameOffset = -1;
+  alias->indexValue = 3;
+  auto* design = static_cast<CATDESIGNENTRYSTR*>(vpAlloc(gxHListPool(c_->tree), sizeof(CATDESIGNENTRYSTR)));
+  design->head.kind = CATENTRY_DESIGN;
+  GXHLISTITEM* a = gxAddHListItem(c_->tree, nullptr, u"Alias", reinterpret_cast<intptr_t>(alias), 0, 0, 1130, -1);
+  gxAddHListItem(c_->tree, a, u"x", 0, 0, 0, 1, -1);
+  GXHLISTITEM* d = gxAddHListItem(c_->tree, nullptr, u"D", reinterpret_cast<intptr_t>(design), 0, 0, 1130, -1);
+  gxAddHListItem(c_->tree, d, u"y", 0, 0, 0, 1, -1);
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
+  Reset();
+  ASSERT_TRUE(Parse(written));
+  GXHLISTITEM* first = gxGetHListRoot(c_->tree);
+  ASSERT_TRUE(first->data);
+  EXPECT_EQ(reinterpret_cast<CATSTOCKENTRYSTR*>(first->data)->indexValue, 3);
+  EXPECT_EQ(first->nextSibling->data, 0);
+}
+
+TEST_F(CatIndex, FileRoundTripAndTooDeepTree) {
+  BuildSample();
+  const std::string dir = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+  std::u16string path(dir.begin(), dir.end());
+  path += u"/user.dsx";
+  ASSERT_EQ(catWriteIndexFile(1, path.c_str()), 1);
+  Reset();
+  ASSERT_TRUE(catReadIndexFile(1, path.c_str()));
+  EXPECT_EQ(Shape(), "Cat[A,B]");
+  // A tree nested deeper than a reader takes is not written at all.
+  Reset();
+  c_->tree = gxInitHList(1);
+  GXHLISTITEM* parent = nullptr;
+  for (int i = 0; i <= CAT_INDEX_MAX_DEPTH; ++i) parent = gxAddHListItem(c_->tree, parent, u"n", 0, 0, 0, 0, -1);
+  EXPECT_EQ(catWriteIndexFile(1, path.c_str()), 0);
+  EXPECT_EQ(catReadIndexFile(1, path.c_str()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Keyword search of the templates catalogue: splitting, matching, scoring,
+// the "Top Hit" heading, refinement from a cached prefix, and categories.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/catsearch.h"
+#include "stocks/treecache.h"
+
+namespace {
+
+std::string A(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string("<null>"); }
+
+std::string Shape(GXHLISTITEM* first) {
+  std::string out;
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling) {
+    if (!out.empty()) out += ",";
+    out += A(e->text);
+    if (e->firstChild) out += "[" + Shape(e->firstChild) + "]";
+  }
+  return out;
+}
+
+TEST(Keywords, SplitAtEveryNonAlphanumeric) {
+  struct Case {
+    const char16_t* text;
+    const char* words;
+  } cases[] = {
+      {u"cd label", "cd|label"}, {u"cd-label", "cd|label"}, {u"  --!?", ""},
+      {u"Étiquette CD", "Étiquette|CD"}, {u"a1,,b2", "a1|b2"}, {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& w : stkSplitKeywords(c.text)) joined += (joined.empty() ? "" : "|") + A(w.c_str());
+    EXPECT_EQ(joined, c.words) << A(c.text);
+  }
+  std::u16string many;
+  for (int i = 0; i < 200; ++i) many += u"w ";
+  EXPECT_EQ(stkSplitKeywords(many.c_str()).size(), static_cast<size_t>(STK_MAX_KEYWORDS));
+}
+
+TEST(Keywords, WholeWordBeatsPartial) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* keyword;
+    int32_t match;
+  } cases[] = {
+      {u"CD Labels", u"label", 1},   {u"CD Labels", u"cd", 2},       {u"labels and label", u"LABEL", 2},
+      {u"DVD", u"cd", 0},            {u"x-cd", u"cd", 2},            {u"cdx", u"cd", 1},
+      {u"", u"cd", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stkMatchWord(c.text, c.keyword), c.match) << A(c.text) << "/" << A(c.keyword);
+}
+
+// A templates catalogue built by hand:
+//   CD[Discs[CD Labels, Jewel Case, Other, Hidden label]], DVD[Case Insert],
+//   $Quick[Q1,Q2]
+// with "Other" a stock entry whose keywords say "label".
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    catDefine(catCatalogue(0), 0);
+    catDefine(catCatalogue(5), 5);
+    stocks_ = catCatalogue(0);
+    stocks_->tree = gxInitHList(1);
+    c_ = catCatalogue(5);
+    c_->tree = gxInitHList(1);
+    GXHLISTITEM* cd = gxAddHListItem(c_->tree, gxAddHListItem(c_->tree, nullptr, u"CD", 0, 0, 0, 0, -1), u"Discs", 0,
+                                     0, 0, 0, -1);
+    gxAddHListItem(c_->tree, cd, u"CD Labels", Stock(nullptr, false), 0, 0, 0, -1);
+    gxAddHListItem(c_->tree, cd, u"Jewel Case", Stock(nullptr, false), 0, 0, 0, -1);
+    gxAddHListItem(c_->tree, cd, u"Other", Stock(u"label sheet", false), 0, 0, 0, -1);
+    gxAddHListItem(c_->tree, cd, u"Hidden label", Stock(nullptr, true), 0, 0, 0, -1);
+    GXHLISTITEM* dvd = gxAddHListItem(c_->tree, nullptr, u"DVD", 0, 0, 0, 0, -1);
+    gxAddHListItem(c_->tree, dvd, u"Case Insert", Stock(nullptr, false), 0, 0, 0, -1);
+    GXHLISTITEM* quick = gxAddHListItem(c_->tree, nullptr, u"$Quick", 0, 0, 0, 0, -1);
+    gxAddHListItem(c_->tree, quick, u"Q1", 0, 0, 0, 0, -1);
+    gxAddHListItem(c_->tree, quick, u"Q2", 0, 0, 0, 0, -1);
+    stkSetCurrentCategory(u"cd");
+  }
+  void TearDown() override {
+    stkTreeCache().Clear();
+    catDefine(c_, 5);
+    catDefine(stocks_, 0);
+  }
+  intptr_t Stock(const char16_t* keywords, bool hidden) {
+    auto* e = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(stocks_->tree), sizeof(CATSTOCKENTRYSTR)));
+    e->head.kind = CATENTRY_STOCK;
+    e->directoryFlag = hidden ? 1 : 0;
+    if (keywords) {
+      const uint32_t bytes = static_cast<uint32_t>((std::char_traits<char16_t>::length(keywords) + 1) * 2);
+      catPoolAppend(stocks_, 3, bytes, keywords);  // the room before the text stays unread
+      e->keywords = catPoolAppend(stocks_, 3, bytes, keywords);
+    }
+    return reinterpret_cast<intptr_t>(e);
+  }
+  std::string Run(const char16_t* text, int32_t inCategory) {
+    GXHLIST* tree = stkSearchTree(text, inCategory);
+    const std::string shape = tree ? Shape(gxGetHListRoot(tree)) : "<none>";
+    gxFreeHList(tree);
+    return shape;
+  }
+  CATALOGSTR* stocks_ = nullptr;
+  CATALOGSTR* c_ = nullptr;
+};
+
+TEST_F(Search, ResultsKeepTheCategoriesOfHits) {
+  struct Case {
+    const char16_t* text;
+    int32_t inCategory;
+    const char* shape;
+  } cases[] = {
+      // Whole catalogue: no heading; a hit keeps its ancestors.
+      {u"cd label", 0, "CD[Discs[CD Labels,Other,Hidden label]]"},
+      {u"case", 0, "CD[Discs[Jewel Case]],DVD[Case Insert]"},
+      {u"q1", 0, "$Quick[Q1]"},
+      {u"nothing", 0, ""},
+      // Current category: searched below its root, hidden stocks and "$"
+      // items left out, the best item under "Top Hit" with its parent's name.
+      {u"cd label", 1, "Top Hit[Discs[CD Labels]],Discs[CD Labels]"},
+      {u"case", 1, "Top Hit[Discs[Jewel Case]],Discs[Jewel Case]"},
+      {u"", 1, "Discs[CD Labels,Jewel Case,Other]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.text, c.inCategory), c.shape) << A(c.text) << " " << c.inCategory;
+}
+
+TEST_F(Search, ScoresOwnNameTwiceAncestorsOnce) {
+  GXHLISTITEM* cd = gxGetHListRoot(c_->tree);
+  GXHLISTITEM* labels = cd->firstChild->firstChild;
+  GXHLISTITEM* other = labels->nextSibling->nextSibling;
+  struct Match {
+    GXHLISTITEM* item;
+    const char16_t* keyword;
+    int32_t value;
+  } matches[] = {
+      {labels, u"label", 3}, {labels, u"cd", 4}, {other, u"label", 2},  // its keywords text: whole word
+      {other, u"sheets", 0}, {cd, u"cd", 4},     {other, u"cd", 0},
+  };
+  for (const Match& m : matches) EXPECT_EQ(stkMatchItem(m.item, m.keyword), m.value) << A(m.keyword);
+  struct Score {
+    GXHLISTITEM* item;
+    const char16_t* text;
+    int32_t score;
+  } scores[] = {
+      {labels, u"cd label", 14},   // label 3 x 2 (inside a word) + cd 4 x 2
+      {other, u"cd label", 8},     // label 2 x 2 from its keywords + cd 4 x 1 from the category
+      {other, u"discs", 4},        // the nearest ancestor that matches
+      {other, u"cd dvd", -1},      // a keyword found nowhere: no hit
+      {labels, u"", 0},
+  };
+  for (const Score& k : scores)
+    EXPECT_EQ(stkItemScore(k.item, stkSplitKeywords(k.text)), k.score) << A(k.item->text) << "/" << A(k.text);
+}
+
+TEST_F(Search, TiesKeepTheFirstVisited) {
+  GXHLISTITEM* cd = gxGetHListRoot(c_->tree);
+  gxAddHListItem(c_->tree, cd->firstChild, u"Jewel Case", Stock(nullptr, false), 0, 0, 0, -1);
+  GXHLIST* tree = stkSearchTree(u"jewel", 1);
+  ASSERT_TRUE(tree);
+  GXHLISTITEM* best = gxGetHListRoot(tree)->firstChild->firstChild;
+  EXPECT_EQ(best->data, cd->firstChild->firstChild->nextSibling->data);
+  gxFreeHList(tree);
+}
+
+TEST_F(Search, LongerTextStartsFromTheCachedResult) {
+  GXHLIST* ca = stkSearchTree(u"ca", 1);
+  ASSERT_TRUE(ca);
+  EXPECT_EQ(Shape(gxGetHListRoot(ca)), "Top Hit[Discs[Jewel Case]],Discs[Jewel Case]");
+  GXHLIST* again = stkSearchTree(u"ca", 1);
+  EXPECT_EQ(again, ca);  // the same text: the cached tree itself
+  gxFreeHList(again);
+  // An item added to the catalogue since is not in the cached result, so a
+  // refined search, which starts from that result, does not find it.
+  gxAddHListItem(c_->tree, gxGetHListRoot(c_->tree)->firstChild, u"Cassette", Stock(nullptr, false), 0, 0, 0, -1);
+  GXHLIST* cas = stkSearchTree(u"cas", 1);
+  ASSERT_TRUE(cas);
+  EXPECT_NE(cas, ca);
+  EXPECT_EQ(Shape(gxGetHListRoot(cas)), "Top Hit[Discs[Jewel Case]],Discs[Jewel Case]");  // one heading
+  gxFreeHList(cas);
+  gxFreeHList(ca);
+}
+
+TEST_F(Search, CurrentCategoryAndHiddenRoot) {
+  stkSetCurrentCategory(u"Nope");
+  std::vector<std::u16string> list;
+  stkListCategories(&list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(A(stkGetCurrentCategory()), "CD");
+  stkSetCurrentCategory(u"$quick");  // a hidden root's name is kept
+  stkListCategories(nullptr);
+  EXPECT_EQ(A(stkGetCurrentCategory()), "$quick");
+  GXHLIST* tree = nullptr;
+  EXPECT_EQ(A(stkCurrentCategory(&tree)->text), "$Quick");
+  EXPECT_EQ(tree, c_->tree);
+  EXPECT_EQ(A(stkHiddenRootItem(1)->text), "Q2");
+  EXPECT_EQ(stkHiddenRootItem(2), nullptr);
+  catDefine(c_, 5);
+  EXPECT_EQ(stkHiddenRoot(), nullptr);
+  EXPECT_EQ(stkSearchTree(u"cd", 0), nullptr);
+}
+
+TEST(TemplatesCatalogue, TemplatesUnderEveryVisibleRoot) {
+  CATALOGSTR* stocks = catCatalogue(0);
+  CATALOGSTR* user = catCatalogue(1);
+  catDefine(stocks, 0);
+  catDefine(user, 1);
+  catDefine(catCatalogue(2), 2);
+  stocks->tree = gxInitHList(1);
+  gxAddHListItem(stocks->tree, gxAddHListItem(stocks->tree, nullptr, u"CD", 0, 0, 0, 0, -1), u"S", 7, 0, 0, 0, -1);
+  gxAddHListItem(stocks->tree, nullptr, u"$Quick", 0, 0, 0, 0, -1);
+  user->tree = gxInitHList(1);
+  gxAddHListItem(user->tree, gxAddHListItem(user->tree, nullptr, u"Templates", 0, 0, 0, 0, -1), u"My label", 9, 0, 0,
+                 1139, -1);
+  ASSERT_EQ(catBuildTemplates(5), 1);
+  CATALOGSTR* t = catCatalogue(5);
+  EXPECT_EQ(Shape(gxGetHListRoot(t->tree)), "CD[S,- Templates[- User Templates[My label]]],$Quick");
+  EXPECT_EQ(gxGetHListItemByName(t->tree, u"CD\\- Templates\\- User Templates\\My label", 0, 0)->data, 9);
+  EXPECT_EQ(catBuildTemplates(4), 0);
+  catDefine(t, 5);
+  catDefine(user, 1);
+  catDefine(stocks, 0);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Journey: a user looks at what the stock chooser would offer with
+// kvcatalog. The shipped stock files are indexed on the first run and the
+// index file is read on the second without building; a changed stock file
+// or a damaged index file makes the next run build again; the keyword
+// search "cd label" lists the products the makers' tables file under
+// "CD Labels".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+ToolRun Kvcatalog(const std::string& args) {
+  ToolRun r;
+  const std::string command = std::string(KV_BIN_DIR) + "/kvcatalog " + args + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) r.lines.push_back(line);
+  return r;
+}
+
+std::string StocksLine(const ToolRun& r) {
+  for (const std::string& l : r.lines)
+    if (l.rfind("catalogue 0 ", 0) == 0) return l;
+  return "<none>";
+}
+
+// Parts the makers' product tables file under the description given.
+std::set<std::string> PartsDescribed(const std::string& description) {
+  std::set<std::string> parts;
+  for (const char* table : {"disc-label-products.tsv", "korvaline-products.tsv"}) {
+    std::ifstream in(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products/" + table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::vector<std::string> f;
+      std::stringstream s(line);
+      for (std::string cell; std::getline(s, cell, '\t');) f.push_back(cell);
+      if (f.size() > 6 && f[6] == description) parts.insert(f[1]);
+    }
+  }
+  return parts;
+}
+
+TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+    if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+
+  const ToolRun first = Kvcatalog(args + "cd label");
+  ASSERT_EQ(first.status, 0);
+  EXPECT_NE(StocksLine(first).find("built from its sources"), std::string::npos) << StocksLine(first);
+  EXPECT_TRUE(fs::exists(dir + "/index/dbx.dsx"));
+
+  // Under "CD Labels" (top level of the result) every product the tables
+  // describe so; the reference of each follows its name.
+  const std::set<std::string> wanted = PartsDescribed("CD Labels");
+  ASSERT_FALSE(wanted.empty());
+  std::set<std::string> listed;
+  bool inCategory = false;
+  for (const std::string& l : first.lines) {
+    if (l.rfind("  ", 0) == 0 && l[2] != ' ') inCategory = l == "  CD Labels";
+    else if (inCategory && l.rfind("    ", 0) == 0 && l[4] != ' ' && l.find("  [#") != std::string::npos)
+      listed.insert(l.substr(4, l.find("  [#") - 4));
+  }
+  EXPECT_EQ(listed, wanted);
+  // Nothing without both words: "DVD case cover" products are not found.
+  for (const std::string& l : first.lines) EXPECT_EQ(l.find("DVD case cover"), std::string::npos) << l;
+
+  const ToolRun second = Kvcatalog(args + "cd label");
+  ASSERT_EQ(second.status, 0);
+  EXPECT_NE(StocksLine(second).find("read from its index file"), std::string::npos) << StocksLine(second);
+  EXPECT_EQ(std::vector<std::string>(second.lines.begin() + 5, second.lines.end()),
+            std::vector<std::string>(first.lines.begin() + 5, first.lines.end()));
+
+  // A stock file written again: built once, then read again.
+  const fs::path one = *fs::directory_iterator(dir + "/program");
+  fs::last_write_time(one, fs::last_write_time(one) + std::chrono::seconds(10));
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("built from its sources"), std::string::npos);
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
+
+  // A damaged index file is never trusted.
+  { std::ofstream(dir + "/index/dbx.dsx", std::ios::binary | std::ios::trunc) << "BCKV"; }
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("built from its sources"), std::string::npos);
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
+}
+
+TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  EXPECT_EQ(Kvcatalog("--bogus").status, 2);
+  EXPECT_EQ(Kvcatalog("--program " + dir + " --index " + dir + "/i").status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// kvcatalog: loads the designer's catalogues as a start of the designer
+// does (each read from its index file when its sources did not change,
+// else built from them and its index file written), says for each whether
+// it was read or built, and prints the result tree of a keyword search, so
+// that a user can see what the stock chooser would offer.
+//
+//   kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME] [TEXT...]
+//
+// --program: the folder of the stock files (default: TEMPLATE/ in the
+// program folder); --user: the user's template folder (default: "My
+// Korvaline Projects" in the documents folder); --index: the folder of the
+// index files (default: TEMPLATE/ in the user's program data folder).
+// With --category the search runs in that category, with its "Top Hit".
+// Exit codes: 0 done, 1 no stock file or no catalogue, 2 usage.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "frame/appcfg.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/catsearch.h"
+#include "stocks/stocks.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string(); }
+
+std::u16string Folder(const std::string& path) {
+  std::string p = path;
+  if (!p.empty() && p.back() != '/') p += '/';
+  return kvos::ToUtf16(p);
+}
+
+void PrintTree(GXHLISTITEM* first, int depth) {
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling) {
+    const auto* entry = reinterpret_cast<const CATENTRYSTR*>(e->data);
+    std::printf("%*s%s", 2 * depth, "", U8(e->text).c_str());
+    if (entry && entry->kind == CATENTRY_STOCK) {
+      const GXCHAR* ref = catPoolText(0, 0, entry->nameOffset);
+      std::printf("  [%s]", U8(ref).c_str());
+    }
+    std::printf("\n");
+    PrintTree(e->firstChild, depth + 1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program, user, index, category, text;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--program" || a == "--user" || a == "--index" || a == "--category") && i + 1 < argc) {
+      std::string& target = a == "--program" ? program : a == "--user" ? user : a == "--index" ? index : category;
+      target = argv[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "usage: kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME] [TEXT...]\n");
+      return 2;
+    } else {
+      text += (text.empty() ? "" : " ") + a;
+    }
+  }
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxCfgOpen(u"BCPlumerix");
+  const char* home = std::getenv("HOME");
+  if (program.empty()) program = U8(gxProgPath()) + "/TEMPLATE/";
+  if (user.empty()) user = std::string(home ? home : ".") + "/Documents/My Korvaline Projects/";
+  if (index.empty()) index = U8(appUserProgramFolder().c_str()) + "TEMPLATE/";
+  std::error_code ec;
+  fs::create_directories(index, ec);
+  const std::u16string programFolder = Folder(program);
+  if (!stkScanStockFolder(programFolder.c_str())) {
+    std::fprintf(stderr, "kvcatalog: no stock file in %s\n", program.c_str());
+    return 1;
+  }
+  const std::u16string userFolder = Folder(user);
+  const std::u16string online = userFolder + u"Tarnwell/";
+  const std::u16string indexFolder = Folder(index);
+  catSetFolders(programFolder.c_str(), userFolder.c_str(), online.c_str(), indexFolder.c_str());
+  catDefineAll();
+  int result = 0;
+  for (int32_t kind : {0, 1, 2, 5, 4}) {
+    const int32_t before = catBuildCount(kind);
+    GXHLIST* tree = catLoad(kind, 0);
+    const CATALOGSTR* c = catCatalogue(kind);
+    if (!tree) {
+      std::printf("catalogue %d (%s): none\n", kind, U8(c->indexName).c_str());
+      result = 1;
+      continue;
+    }
+    const char* how = kind == 5 ? "made from the catalogues above"
+                      : catBuildCount(kind) > before ? "built from its sources"
+                                                      : "read from its index file";
+    std::printf("catalogue %d (%s): %s, %d items\n", kind, U8(c->indexName).c_str(), how, gxCountHList(tree));
+  }
+  if (!category.empty()) stkSetCurrentCategory(kvos::ToUtf16(category).c_str());
+  if (!text.empty() || !category.empty()) {
+    GXHLIST* found = stkSearchTree(kvos::ToUtf16(text).c_str(), category.empty() ? 0 : 1);
+    std::printf("search \"%s\"%s%s: %d items\n", text.c_str(), category.empty() ? "" : " in ",
+                category.empty() ? "" : U8(stkGetCurrentCategory()).c_str(), found ? gxCountHList(found) : 0);
+    if (found) PrintTree(gxGetHListRoot(found), 1);
+    gxFreeHList(found);
+  }
+  gxCfgClose(1);
+  for (int32_t kind = 0; kind < CAT_KINDS; ++kind) catFree(kind);
+  return result;
+}
