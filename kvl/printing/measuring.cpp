@@ -25,6 +25,7 @@ bool g_printerContext = false;
 int32_t g_dpiY = 0;
 bool g_listBuilt = false;
 std::vector<DOCFONTSTR> g_fonts;
+PRNVIEWSRESET g_viewsReset = nullptr;
 
 int CompareFace(const char16_t* a, const char16_t* b) {
   for (;; ++a, ++b) {
@@ -98,7 +99,12 @@ int32_t prnAddFontFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int f
   return 1;
 }
 
-int32_t prnResetInfoContext(const char16_t* printer) {
+namespace {
+
+// Makes the context and the font list; `views`: the open documents follow
+// (not when the context is first made on demand, in the middle of the
+// text engine's measuring, before any document was measured on one).
+int32_t ResetContext(const char16_t* printer, bool views) {
   char16_t current[512] = {};
   const bool named = printer && printer[0];
   if (!named) gxGetCurrentPrinter(current, 512);
@@ -119,20 +125,28 @@ int32_t prnResetInfoContext(const char16_t* printer) {
     if (g_context) g_dpiY = gxGetDeviceCaps(g_context, GX_LOGPIXELSY);
   }
   BuildFontList();
+  // The open documents follow the new context.
+  if (views && g_viewsReset) g_viewsReset(g_context);
   return g_printerContext ? 1 : 0;
 }
+
+}  // namespace
+
+int32_t prnResetInfoContext(const char16_t* printer) { return ResetContext(printer, true); }
+
+void prnSetViewsReset(PRNVIEWSRESET reset) { g_viewsReset = reset; }
 
 int32_t prnHasPrinterContext() { return g_printerContext ? 1 : 0; }
 int32_t prnMeasuringResolution() { return g_dpiY; }
 
 HDC prn::MeasuringContext() {
-  if (!g_context) prnResetInfoContext(nullptr);
+  if (!g_context) ResetContext(nullptr, false);
   return g_context;
 }
 
 const DOCFONTSTR* prn::InstalledFonts(int32_t* count) {
   if (!g_listBuilt) {
-    if (!g_context) prnResetInfoContext(nullptr);
+    if (!g_context) ResetContext(nullptr, false);
     else BuildFontList();
   }
   if (count) *count = static_cast<int32_t>(g_fonts.size());
