@@ -14,7 +14,9 @@
 #include <new>
 #include <vector>
 
+#include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "text/charfmt.h"
 
@@ -159,4 +161,44 @@ void prnResetMeasuringContext() {
   g_fonts.clear();
   g_fonts.shrink_to_fit();
   g_listBuilt = false;
+}
+
+namespace {
+
+// The last sheet asked about and the answer.
+struct SHEETORIENTATION {
+  bool valid = false;
+  char16_t printer[512] = {};
+  int32_t width = 0, height = 0;  // tenths of a millimetre
+  int32_t landscape = 0;
+  int32_t answer = 0;
+};
+SHEETORIENTATION g_orientation;
+PRNPAPERPATHPROC g_paperPath = nullptr;
+
+}  // namespace
+
+void prnSetPaperPathQuery(PRNPAPERPATHPROC query) {
+  g_paperPath = query;
+  g_orientation.valid = false;
+}
+
+int32_t prnSheetOrientation(int32_t landscape, int32_t width, int32_t height) {
+  const int32_t w = gxSMulDiv(width, 254, GX_MEASURE_DPI);
+  const int32_t h = gxSMulDiv(height, 254, GX_MEASURE_DPI);
+  const int32_t flag = landscape ? 1 : 0;
+  char16_t printer[512] = {};
+  gxGetCurrentPrinter(printer, 512);
+  if (!printer[0]) return flag;
+  SHEETORIENTATION& c = g_orientation;
+  if (c.valid && CompareFace(c.printer, printer) == 0 && c.width == w && c.height == h && c.landscape == flag)
+    return c.answer;
+  const int32_t answer = (g_paperPath ? g_paperPath : gxGetPaperSizeOrientation)(printer, w, h, flag);
+  std::copy(printer, printer + 512, c.printer);
+  c.width = w;
+  c.height = h;
+  c.landscape = flag;
+  c.answer = answer;
+  c.valid = true;
+  return answer;
 }
