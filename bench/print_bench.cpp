@@ -5,9 +5,9 @@
 // command-line print under /usr/bin/time for its wall and processor time
 // and peak memory; against the reference measured in the same run, the
 // render tool writing the same sheet once to PDF. Then a cold start of the
-// first sheet to PDF, a PDF export of 20 and 100 labels at 300 dpi (each
-// design an image), and where a print's start-up goes, step by step, in
-// this process.
+// first sheet to PDF, a PDF export of 200 and 1,000 labels at 300 dpi (each
+// design an image; the peak memory must not grow with the labels), and
+// where a print's start-up goes, step by step, in this process.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   // PDF export: every design rasterised at 300 dpi and placed as a PNG
   // image (two designs on each sheet of the sample).
   Measure exported[2];
-  const int sets[2] = {10, 50};
+  const int sets[2] = {100, 500};
   for (int i = 0; i < 2; ++i) {
     exported[i] = Timed(std::string("'") + argv[0] + "' --export " + std::to_string(sets[i]));
     row("PDF export, 300 dpi: " + std::to_string(2 * sets[i]) + " labels", exported[i]);
@@ -172,6 +172,9 @@ int main(int argc, char** argv) {
   const double growth = at[0].peakKb ? static_cast<double>(at[1].peakKb) / at[0].peakKb : 0;
   std::printf("%-52s %9.2f %9s\n", "peak at 9,999 within 1.2x of peak at 1,000", growth,
               growth <= 1.2 ? "yes" : "MISSED");
+  const double exportGrowth = exported[0].peakKb ? static_cast<double>(exported[1].peakKb) / exported[0].peakKb : 0;
+  std::printf("%-52s %9.2f %9s\n", "PDF export: peak at 1,000 within 1.2x of peak at 200", exportGrowth,
+              exportGrowth <= 1.2 ? "yes" : "MISSED");
   std::printf("%-52s %9.3f %9s\n", "cold start, first sheet to PDF: wall under 0.1 s", cold.wall,
               cold.wall < 0.1 ? "yes" : "MISSED");
   std::printf("%-52s %9.2f\n", "cold start against the reference (wall ratio)",

@@ -6,9 +6,16 @@
 // handle, so nothing but the settings lasts between calls. Proxies come
 // from the environment (http_proxy, no_proxy), which is this system's
 // preconfigured proxy setting.
+//
+// libcurl (with the thirty libraries it needs) is loaded on the first
+// request rather than with every program that links this library: most
+// runs, a command-line print among them, never make one, and loading it
+// took a good part of their start. Without it a request fails as when no
+// connection can be made.
 #include "gxmemman/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +28,75 @@
 
 #include "kvos/utf.h"
 #include "path_internal.h"
+
+namespace {
+
+CURLcode NoSetopt(CURL*, CURLoption, ...) { return CURLE_FAILED_INIT; }
+
+// The libcurl functions the client uses, bound when it is first needed.
+// Unbound (the library cannot be loaded), each answers failure.
+struct CURLAPI {
+  CURLcode (*global_init)(long) = [](long) { return CURLE_FAILED_INIT; };
+  CURL* (*easy_init)() = [] { return static_cast<CURL*>(nullptr); };
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = NoSetopt;
+  CURLcode (*easy_perform)(CURL*) = [](CURL*) { return CURLE_FAILED_INIT; };
+  void (*easy_cleanup)(CURL*) = [](CURL*) {};
+  curl_slist* (*slist_append)(curl_slist*, const char*) = [](curl_slist*, const char*) {
+    return static_cast<curl_slist*>(nullptr);
+  };
+  void (*slist_free_all)(curl_slist*) = [](curl_slist*) {};
+  CURLU* (*url)() = [] { return static_cast<CURLU*>(nullptr); };
+  CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int) = [](CURLU*, CURLUPart, const char*,
+                                                                         unsigned int) { return CURLUE_BAD_HANDLE; };
+  CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned int) = [](const CURLU*, CURLUPart, char**,
+                                                                          unsigned int) { return CURLUE_BAD_HANDLE; };
+  void (*url_cleanup)(CURLU*) = [](CURLU*) {};
+  void (*free)(void*) = [](void*) {};
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F* slot) {
+  void* f = dlsym(library, name);
+  if (f) *slot = reinterpret_cast<F>(f);
+  return f != nullptr;
+}
+
+const CURLAPI& CurlApi() {
+  static const CURLAPI api = [] {
+    CURLAPI a;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return a;
+    CURLAPI b;
+    // Every function or none: a library without one of them is not used.
+    const bool all = Bind(lib, "curl_global_init", &b.global_init) && Bind(lib, "curl_easy_init", &b.easy_init) &&
+                     Bind(lib, "curl_easy_setopt", &b.easy_setopt) &&
+                     Bind(lib, "curl_easy_perform", &b.easy_perform) &&
+                     Bind(lib, "curl_easy_cleanup", &b.easy_cleanup) &&
+                     Bind(lib, "curl_slist_append", &b.slist_append) &&
+                     Bind(lib, "curl_slist_free_all", &b.slist_free_all) && Bind(lib, "curl_url", &b.url) &&
+                     Bind(lib, "curl_url_set", &b.url_set) && Bind(lib, "curl_url_get", &b.url_get) &&
+                     Bind(lib, "curl_url_cleanup", &b.url_cleanup) && Bind(lib, "curl_free", &b.free);
+    return all ? b : a;  // the library stays loaded for the process
+  }();
+  return api;
+}
+
+}  // namespace
+
+// The calls below reach libcurl through the table.
+#undef curl_easy_setopt
+#define curl_global_init CurlApi().global_init
+#define curl_easy_init CurlApi().easy_init
+#define curl_easy_setopt CurlApi().easy_setopt
+#define curl_easy_perform CurlApi().easy_perform
+#define curl_easy_cleanup CurlApi().easy_cleanup
+#define curl_slist_append CurlApi().slist_append
+#define curl_slist_free_all CurlApi().slist_free_all
+#define curl_url CurlApi().url
+#define curl_url_set CurlApi().url_set
+#define curl_url_get CurlApi().url_get
+#define curl_url_cleanup CurlApi().url_cleanup
+#define curl_free CurlApi().free
 
 namespace {
 

@@ -47,7 +47,11 @@ GXAPI BOOL gxSaveIMG(const GXIMG* image, int32_t type, const char16_t* path, int
 // them, lines and a clip that excludes rectangles. The document is written
 // to a private temporary file as it grows and lands under its name only in
 // SaveToFile; a writer deleted without saving leaves nothing. Each picture
-// file is read once and embedded once, however often it is placed.
+// file is embedded once, however often it is placed. Its decoded pixels
+// are kept for later placements only within a fixed memory budget (the
+// pictures of earlier pages leave first; one placed again is read again
+// from its file, which must then still exist), so the writer's memory does
+// not grow with the pages.
 struct GXPDFSTATE;
 class GXAPI GXPdf {
  public:
@@ -73,6 +77,8 @@ class GXAPI GXPdf {
   BOOL SaveToFile(const char16_t* path);
   // Pages added so far.
   int32_t PageCount() const;
+  // Bytes of decoded pictures the writer holds for later placements.
+  size_t PictureBytes() const;
 
  private:
   GXPDFSTATE* state_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "windows/docframe.h"
@@ -143,9 +145,22 @@ int32_t OutputFileName(CONTROLFILESTR* cf, const char16_t* path, char16_t* out) 
   const std::u16string name = text.data();
   bool ok = name.size() < kItemChars && name[0] == u'/' && name.find(u"://") == std::u16string::npos;
   for (char16_t c : name) ok = ok && c >= 32 && c != 127;
+  std::string why = "not a local absolute path of at most 260 characters";
   struct stat st;
-  if (ok && ::lstat(kvos::NativePath(name).c_str(), &st) == 0) ok = S_ISREG(st.st_mode);
+  if (ok && ::lstat(kvos::NativePath(name).c_str(), &st) == 0) {
+    ok = S_ISREG(st.st_mode);
+    if (!ok) why = "names something that is not a regular file";
+  } else if (ok) {
+    // The file is made in its folder: a folder that is missing (or is no
+    // folder) is said as such, not later as a printer that cannot open.
+    const std::u16string folder = name.substr(0, std::max<size_t>(1, name.rfind(u'/')));
+    ok = ::stat(kvos::NativePath(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!ok) why = "the folder " + kvos::ToUtf8(folder) + " does not exist";
+  }
   if (!ok) {
+    // A run without a window says why on standard error as well.
+    std::fprintf(stderr, "print: %s: %s: %s\n", kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(path).c_str(),
+                 why.c_str());
     RangeMessage(cf->fileName, path);
     return -1;
   }
@@ -630,6 +645,8 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
       }
     }
     if (sw != u'@' && !usedPlaylist) job.document = item.substr(3);
+    if (sw != u'@' && job.document.empty())
+      job.noDocument = "-" + kvos::ToUtf8(std::u16string(1, sw)) + ": names no document to print";
     if (job.document.empty()) {
       jobs->push_back(job);
       continue;
@@ -642,6 +659,17 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
     jobs->push_back(job);
   }
   return static_cast<int32_t>(list.size());
+}
+
+std::u16string appFileNamedAfter(const std::u16string& document, const std::u16string& extension) {
+  const size_t slash = document.rfind(u'/');
+  const size_t dot = document.rfind(u'.');
+  const size_t base = slash == std::u16string::npos ? 0 : slash + 1;
+  // A name that is only an extension (".kvd") keeps it: the file is then
+  // ".kvd.pdf", never a hidden ".pdf".
+  const size_t cut = dot != std::u16string::npos && dot > base ? dot : document.size();
+  if (base >= document.size()) return std::u16string();
+  return document.substr(0, cut) + extension;
 }
 
 int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const char16_t* playlist,
@@ -711,6 +739,18 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       std::fprintf(stderr, "print: %s: %s\n", kvos::ToUtf8(j.document).c_str(),
                    kind < 0 ? "the file is missing or cannot be read" : "not a label document");
       continue;
+    }
+    // The file printers write a file: asked by name without one, they write
+    // it beside the document, named after it.
+    if (!j.request.printToFile[0] && (j.printer == GX_PDF_PRINTER || j.printer == GX_PNG_PRINTER)) {
+      std::u16string out = appFileNamedAfter(j.document, j.printer == GX_PDF_PRINTER ? u".pdf" : u".png");
+      if (out.empty() || out.size() > 260) {
+        std::fprintf(stderr, "print: %s: no file name can be made from the document's name for %s\n",
+                     kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(j.printer).c_str());
+        continue;
+      }
+      CopyTo(j.request.printToFile, 261, out);
+      std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(out).c_str());
     }
     CONTROLFILESTR* cf = nullptr;
     if (!j.controlFile.empty()) cf = appOpenControlFile((u"-@:" + j.controlFile).c_str());

@@ -117,6 +117,10 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE previous, int32_t s
                                int32_t initialise, void* job, int32_t* printed = nullptr);
 int32_t appPrintDocumentFile(HWND window, const char16_t* document, const char16_t* playlist, PRINTREQSTR* request,
                              void* job, CONTROLFILESTR* cf);
+// The document's path with its extension replaced by `extension` (".pdf"):
+// the file a file printer named without an output file writes. Empty for a
+// path that names no file.
+std::u16string appFileNamedAfter(const std::u16string& document, const std::u16string& extension);
 
 // ---------------------------------------------------------------------------
 // Opening and creating documents.

@@ -14,7 +14,9 @@
 #include <new>
 #include <vector>
 
+#include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "text/charfmt.h"
 
@@ -25,6 +27,7 @@ bool g_printerContext = false;
 int32_t g_dpiY = 0;
 bool g_listBuilt = false;
 std::vector<DOCFONTSTR> g_fonts;
+PRNVIEWSRESET g_viewsReset = nullptr;
 
 int CompareFace(const char16_t* a, const char16_t* b) {
   for (;; ++a, ++b) {
@@ -98,7 +101,12 @@ int32_t prnAddFontFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int f
   return 1;
 }
 
-int32_t prnResetInfoContext(const char16_t* printer) {
+namespace {
+
+// Makes the context and the font list; `views`: the open documents follow
+// (not when the context is first made on demand, in the middle of the
+// text engine's measuring, before any document was measured on one).
+int32_t ResetContext(const char16_t* printer, bool views) {
   char16_t current[512] = {};
   const bool named = printer && printer[0];
   if (!named) gxGetCurrentPrinter(current, 512);
@@ -119,20 +127,28 @@ int32_t prnResetInfoContext(const char16_t* printer) {
     if (g_context) g_dpiY = gxGetDeviceCaps(g_context, GX_LOGPIXELSY);
   }
   BuildFontList();
+  // The open documents follow the new context.
+  if (views && g_viewsReset) g_viewsReset(g_context);
   return g_printerContext ? 1 : 0;
 }
+
+}  // namespace
+
+int32_t prnResetInfoContext(const char16_t* printer) { return ResetContext(printer, true); }
+
+void prnSetViewsReset(PRNVIEWSRESET reset) { g_viewsReset = reset; }
 
 int32_t prnHasPrinterContext() { return g_printerContext ? 1 : 0; }
 int32_t prnMeasuringResolution() { return g_dpiY; }
 
 HDC prn::MeasuringContext() {
-  if (!g_context) prnResetInfoContext(nullptr);
+  if (!g_context) ResetContext(nullptr, false);
   return g_context;
 }
 
 const DOCFONTSTR* prn::InstalledFonts(int32_t* count) {
   if (!g_listBuilt) {
-    if (!g_context) prnResetInfoContext(nullptr);
+    if (!g_context) ResetContext(nullptr, false);
     else BuildFontList();
   }
   if (count) *count = static_cast<int32_t>(g_fonts.size());
@@ -145,4 +161,44 @@ void prnResetMeasuringContext() {
   g_fonts.clear();
   g_fonts.shrink_to_fit();
   g_listBuilt = false;
+}
+
+namespace {
+
+// The last sheet asked about and the answer.
+struct SHEETORIENTATION {
+  bool valid = false;
+  char16_t printer[512] = {};
+  int32_t width = 0, height = 0;  // tenths of a millimetre
+  int32_t landscape = 0;
+  int32_t answer = 0;
+};
+SHEETORIENTATION g_orientation;
+PRNPAPERPATHPROC g_paperPath = nullptr;
+
+}  // namespace
+
+void prnSetPaperPathQuery(PRNPAPERPATHPROC query) {
+  g_paperPath = query;
+  g_orientation.valid = false;
+}
+
+int32_t prnSheetOrientation(int32_t landscape, int32_t width, int32_t height) {
+  const int32_t w = gxSMulDiv(width, 254, GX_MEASURE_DPI);
+  const int32_t h = gxSMulDiv(height, 254, GX_MEASURE_DPI);
+  const int32_t flag = landscape ? 1 : 0;
+  char16_t printer[512] = {};
+  gxGetCurrentPrinter(printer, 512);
+  if (!printer[0]) return flag;
+  SHEETORIENTATION& c = g_orientation;
+  if (c.valid && CompareFace(c.printer, printer) == 0 && c.width == w && c.height == h && c.landscape == flag)
+    return c.answer;
+  const int32_t answer = (g_paperPath ? g_paperPath : gxGetPaperSizeOrientation)(printer, w, h, flag);
+  std::copy(printer, printer + 512, c.printer);
+  c.width = w;
+  c.height = h;
+  c.landscape = flag;
+  c.answer = answer;
+  c.valid = true;
+  return answer;
 }

@@ -25,3 +25,15 @@ int32_t prnAddFontFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int f
 // and its vertical resolution.
 int32_t prnHasPrinterContext();
 int32_t prnMeasuringResolution();
+
+// How a sheet of width x height (1/1200 inch) lies in the current
+// printer's paper path: the window library's answer (0, 1 or 2), asked once
+// for the same printer (its name without regard to case), sheet and flag,
+// then answered from a one-entry cache. With no current printer: the
+// landscape flag (0 or 1).
+int32_t prnSheetOrientation(int32_t landscape, int32_t width, int32_t height);
+// The window library's paper-path question behind it (null: the library's
+// own, gxGetPaperSizeOrientation); sizes in tenths of a millimetre. Tests
+// count the questions through it. Replacing it empties the cache.
+typedef int32_t (*PRNPAPERPATHPROC)(const char16_t* printer, int32_t width, int32_t height, BOOL landscape);
+void prnSetPaperPathQuery(PRNPAPERPATHPROC query);

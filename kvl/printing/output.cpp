@@ -2,10 +2,16 @@
 #include "printing/output.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
-#include <vector>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 
 #include "gxwin/imagefile.h"
@@ -215,7 +221,10 @@ int32_t prnStartPage(PRINTJOBSTR* job) {
   }
   if (kind == PRN_OUT_PDF) {
     PRNPDFWRITER* pdf = job->settings.pdf;
-    return pdf && pdf->addPage(pdf, job->settings.pdfPageWidth, job->settings.pdfPageHeight) ? 1 : 0;
+    if (!pdf || !pdf->addPage(pdf, job->settings.pdfPageWidth, job->settings.pdfPageHeight)) return 0;
+    // The pages before are written: their one-off images are no longer read.
+    prnPdfDropPlacedImages(job);
+    return 1;
   }
   return kind == PRN_OUT_ENGINE ? prnStartEnginePage(job) : 0;
 }
@@ -245,26 +254,158 @@ void prnCloseOutput(PRINTJOBSTR* job, int32_t abort) {
 
 namespace {
 
-// The window library's PDF writer behind the job's writer functions.
+// One design bitmap of a PDF export being encoded to its PNG file.
+struct PNGTASK {
+  GXIMG* image = nullptr;
+  std::string path;
+  int32_t dpi = 300;
+  bool done = false, ok = false;
+};
+
+// A picture to place on the page, in drawing order: its file, and the
+// encoding that writes it when that has not finished yet.
+struct PLACEMENT {
+  std::string path;
+  double left, top, width, height;
+  std::shared_ptr<PNGTASK> task;
+};
+
+// The window library's PDF writer behind the job's writer functions. The
+// design bitmaps of an export are encoded on worker threads while the
+// sheet loop draws the next design; their placements wait in order and are
+// made before any other drawing reaches the page, so the document is the
+// one a single thread writes.
 struct LIBRARYPDF : PRNPDFWRITER {
   GXPdf pdf;
+  std::mutex mutex;
+  std::condition_variable wake;      // a task is queued, or the writer ends
+  std::condition_variable finished;  // a task is done
+  std::deque<std::shared_ptr<PNGTASK>> queue;
+  std::deque<PLACEMENT> placements;
+  std::vector<std::thread> workers;
+  bool stopping = false;
+  bool failed = false;  // an encoding or a placement failed
+
+  ~LIBRARYPDF() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : workers) t.join();
+    for (auto& task : queue) gxFreeIMG(task->image);
+  }
 };
 GXPdf& Pdf(PRNPDFWRITER* w) { return static_cast<LIBRARYPDF*>(w)->pdf; }
+LIBRARYPDF* Lib(PRNPDFWRITER* w) { return static_cast<LIBRARYPDF*>(w); }
+
+bool Encode(PNGTASK* task) {
+  const bool ok = gxSaveIMG(task->image, GX_IMG_PNG, kvos::ToUtf16(task->path).c_str(), task->dpi) != 0;
+  gxFreeIMG(task->image);
+  task->image = nullptr;
+  return ok;
+}
+
+void Work(LIBRARYPDF* w) {
+  std::unique_lock<std::mutex> lock(w->mutex);
+  for (;;) {
+    w->wake.wait(lock, [w] { return w->stopping || !w->queue.empty(); });
+    if (w->stopping) return;
+    std::shared_ptr<PNGTASK> task = w->queue.front();
+    w->queue.pop_front();
+    lock.unlock();
+    const bool ok = Encode(task.get());
+    lock.lock();
+    task->ok = ok;
+    task->done = true;
+    w->finished.notify_all();
+  }
+}
+
+// Workers for the encodings: the processors but one (the sheet loop keeps
+// drawing), at most three. None when no thread can be started: the
+// encodings then run on the caller's thread.
+void StartWorkers(LIBRARYPDF* w) {
+  if (!w->workers.empty()) return;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned wanted = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
+  try {
+    for (unsigned i = 0; i < wanted; ++i) w->workers.emplace_back(Work, w);
+  } catch (...) {
+    // Fewer workers than wanted (or none); the ones started serve.
+  }
+}
+
+// Makes the waiting placements, in order, each once its file is written.
+// 0 when one of them (or an earlier one) failed.
+int32_t PlacePending(LIBRARYPDF* w, size_t keep = 0) {
+  while (w->placements.size() > keep) {
+    PLACEMENT p = std::move(w->placements.front());
+    w->placements.pop_front();
+    if (p.task) {
+      std::unique_lock<std::mutex> lock(w->mutex);
+      w->finished.wait(lock, [&] { return p.task->done; });
+      if (!p.task->ok) w->failed = true;
+    }
+    if (!w->failed && !w->pdf.DrawPng(kvos::ToUtf16(p.path).c_str(), p.left, p.top, p.width, p.height))
+      w->failed = true;
+  }
+  return w->failed ? 0 : 1;
+}
 
 }  // namespace
 
 PRNPDFWRITER* prnCreatePdfWriter() {
   auto* w = new LIBRARYPDF;
   w->addPage = [](PRNPDFWRITER* self, double width, double height) -> int32_t {
+    if (!PlacePending(Lib(self))) return 0;
     return Pdf(self).AddPage(width, height) ? 1 : 0;
   };
   w->drawPng = [](PRNPDFWRITER* self, const char* file, double l, double t, double width, double height) -> int32_t {
-    return Pdf(self).DrawPng(kvos::ToUtf16(file).c_str(), l, t, width, height) ? 1 : 0;
+    LIBRARYPDF* lib = Lib(self);
+    if (!file || lib->failed) return 0;
+    if (lib->placements.empty()) return lib->pdf.DrawPng(kvos::ToUtf16(file).c_str(), l, t, width, height) ? 1 : 0;
+    // After pictures still being encoded: it takes its turn behind them.
+    lib->placements.push_back(PLACEMENT{file, l, t, width, height, nullptr});
+    return 1;
   };
-  w->moveTo = [](PRNPDFWRITER* self, double x, double y) { Pdf(self).MoveTo(x, y); };
-  w->lineTo = [](PRNPDFWRITER* self, double x, double y) { Pdf(self).LineTo(x, y); };
-  w->stroke = [](PRNPDFWRITER* self) { Pdf(self).Stroke(); };
+  w->placeBitmap = [](PRNPDFWRITER* self, HDC bitmap, const char* file, int32_t dpi, double l, double t,
+                      double width, double height) -> int32_t {
+    LIBRARYPDF* lib = Lib(self);
+    if (!file || lib->failed) return 0;
+    auto task = std::make_shared<PNGTASK>();
+    task->image = gxGetIMGFromDC(bitmap);
+    task->path = file;
+    task->dpi = dpi;
+    if (!task->image) return 0;
+    StartWorkers(lib);
+    if (lib->workers.empty()) {
+      task->ok = Encode(task.get());
+      task->done = true;
+    } else {
+      std::lock_guard<std::mutex> lock(lib->mutex);
+      lib->queue.push_back(task);
+    }
+    lib->wake.notify_one();
+    lib->placements.push_back(PLACEMENT{file, l, t, width, height, task});
+    // A few bitmaps in flight keep the workers busy; more would only hold
+    // memory.
+    return PlacePending(lib, 2 * lib->workers.size() + 1);
+  };
+  w->moveTo = [](PRNPDFWRITER* self, double x, double y) {
+    PlacePending(Lib(self));
+    Pdf(self).MoveTo(x, y);
+  };
+  w->lineTo = [](PRNPDFWRITER* self, double x, double y) {
+    PlacePending(Lib(self));
+    Pdf(self).LineTo(x, y);
+  };
+  w->stroke = [](PRNPDFWRITER* self) {
+    PlacePending(Lib(self));
+    Pdf(self).Stroke();
+  };
   w->excludeClipRect = [](PRNPDFWRITER* self, double l, double t, double r, double b) {
+    PlacePending(Lib(self));
     Pdf(self).ExcludeClipRect(l, t, r, b);
   };
   // The writer keeps no clip states: an exclusion holds to the end of its
@@ -272,6 +413,10 @@ PRNPDFWRITER* prnCreatePdfWriter() {
   w->saveState = nullptr;
   w->restoreState = nullptr;
   w->saveToFile = [](PRNPDFWRITER* self, const GXCHAR* path) -> int32_t {
+    if (!PlacePending(Lib(self))) {
+      Pdf(self).SaveToFile(nullptr);  // finishes the writer; nothing is written
+      return 0;
+    }
     return Pdf(self).SaveToFile(path) ? 1 : 0;
   };
   w->destroy = [](PRNPDFWRITER* self) { delete static_cast<LIBRARYPDF*>(self); };
@@ -314,6 +459,20 @@ int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
 void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key) {
   PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
   if (im && !im->last.empty()) im->designs[key] = im->last;
+}
+
+void prnPdfDropPlacedImages(PRINTJOBSTR* job) {
+  PDFIMAGES* im = job ? Images(job, false) : nullptr;
+  if (!im || im->files.empty()) return;
+  std::set<std::string> kept;
+  for (const auto& d : im->designs) kept.insert(d.second);
+  std::vector<std::string> left;
+  for (std::string& f : im->files) {
+    if (kept.count(f)) left.push_back(std::move(f));
+    else std::remove(f.c_str());
+  }
+  im->files.swap(left);
+  if (!kept.count(im->last)) im->last.clear();
 }
 
 int32_t prnSavePdf(PRINTJOBSTR* job) {

@@ -38,6 +38,14 @@ struct PRNPDFWRITER {
   void (*restoreState)(PRNPDFWRITER* self);
   int32_t (*saveToFile)(PRNPDFWRITER* self, const GXCHAR* path);
   void (*destroy)(PRNPDFWRITER* self);
+  // Saves a design's bitmap context as a PNG file of the resolution and
+  // places it as drawPng does; the caller still frees the context. The
+  // encoding may run on other threads while the caller draws on: the
+  // placement keeps its place among the writer's drawing, and a failure
+  // shows as the failure of the next addPage or of saveToFile. Null: the
+  // caller saves the file and calls drawPng itself.
+  int32_t (*placeBitmap)(PRNPDFWRITER* self, HDC bitmap, const char* file, int32_t dpi, double left, double top,
+                         double width, double height);
 };
 
 // Paths on the job's output: its device context when there is one, else
@@ -74,6 +82,9 @@ int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* placem
 void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key);
 // Notes a temporary image file of the export, deleted with the writer.
 void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path);
+// Deletes the image files of pages already written that no later label
+// places again (every one but the designs kept by prnPdfKeepDesign).
+void prnPdfDropPlacedImages(PRINTJOBSTR* job);
 
 // The job's PDF writer: made by prnOpenOutput for a PDF export (the
 // window library's writer), written to the job's PDF file, freed.

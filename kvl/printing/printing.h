@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gxwin/gdi.h"
 #include "win32/wintypes.h"
 
 struct GXMODULE;
@@ -57,6 +58,12 @@ int32_t prnQueryCloseWhilePrinting(int32_t ask);
 // the printer's information context, 0 when the 300-dpi substitute is used
 // (no printer, or the printer cannot be asked).
 int32_t prnResetInfoContext(const char16_t* printer);
+// What the open documents do after the measuring context changed: the
+// document windows install theirs (the design views' idle procedure again,
+// and every document that keeps no context of its own measured on the new
+// one and formatted again). None installed: nothing is done for them.
+typedef void (*PRNVIEWSRESET)(HDC measuring);
+void prnSetViewsReset(PRNVIEWSRESET reset);
 
 // The print pump: dispatches pending messages (or asks the hook a print run
 // set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is

@@ -151,10 +151,15 @@ HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc) {
   bool ok = gxGetTempFileName(nullptr, 261, temp) != 0;
   const std::string path = kvos::ToUtf8(temp);
   if (ok) prnPdfNoteImage(job, path);
-  ok = ok && gxSaveDCToPng(dc, path.c_str());
-  ok = ok && s.pdf &&
-       s.pdf->drawPng(s.pdf, path.c_str(), s.pdfPlacement.left, s.pdfPlacement.top,
-                      s.pdfPlacement.right - s.pdfPlacement.left, s.pdfPlacement.bottom - s.pdfPlacement.top);
+  const RECT& at = s.pdfPlacement;
+  if (ok && s.pdf && s.pdf->placeBitmap) {
+    // The writer encodes the PNG while the loop draws on.
+    const int32_t dpi = std::clamp(s.pdfResolution > 0 ? s.pdfResolution : 300, 1, 2400);
+    ok = s.pdf->placeBitmap(s.pdf, dc, path.c_str(), dpi, at.left, at.top, at.right - at.left, at.bottom - at.top);
+  } else {
+    ok = ok && gxSaveDCToPng(dc, path.c_str());
+    ok = ok && s.pdf && s.pdf->drawPng(s.pdf, path.c_str(), at.left, at.top, at.right - at.left, at.bottom - at.top);
+  }
   gxDeleteDC(dc);
   job->output = nullptr;
   if (!ok) job->failed = 1;

@@ -7,8 +7,10 @@
 #include "windows/printdraw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "designs/drawing.h"
+#include "doc/services.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -16,7 +18,11 @@
 #include "printing/printjob.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
+#include "gxwin/gxwin.h"
+#include "printing/printing.h"
 #include "text/charfmt.h"
+#include "text/layout.h"
+#include "windows/docrec.h"
 
 namespace win {
 
@@ -65,6 +71,21 @@ int32_t DrawPrintedDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t posit
   return 1;
 }
 
-void InstallPrintDrawer() { prnSetDesignDrawer(DrawPrintedDesign); }
+void ResetViews(HDC measuring) {
+  gxSetIdleProc(winIdleProc, 0);
+  std::vector<DOCUMENTSTR*> done;
+  for (VIEWSTR* v = winFirstView(); v; v = v->next) {
+    DOCUMENTSTR* d = v->document;
+    if (!d || (d->state & DOCS_OWN_IC) || std::find(done.begin(), done.end(), d) != done.end()) continue;
+    done.push_back(d);
+    d->infoContext = measuring;
+    txtReformatDocument(d, v);
+  }
+}
+
+void InstallPrintDrawer() {
+  prnSetDesignDrawer(DrawPrintedDesign);
+  prnSetViewsReset(ResetViews);
+}
 
 }  // namespace win

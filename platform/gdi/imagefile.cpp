@@ -242,6 +242,20 @@ BOOL gxSaveIMG(const GXIMG* image, int32_t type, const char16_t* path, int32_t d
 // ---------------------------------------------------------------------------
 // The PDF writer
 
+// A picture decoded for the pages: the file it came from (its identity on
+// disk, so a name used again for other bytes is read again), the id cairo
+// embeds it under, and the page that placed it last.
+struct GXPDFPICTURE {
+  cairo_surface_t* surface = nullptr;
+  std::string id;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  int32_t page = 0;
+  size_t bytes = 0;
+};
+
 struct GXPDFSTATE {
   std::string temp;  // the document as written so far
   FILE* file = nullptr;
@@ -250,8 +264,12 @@ struct GXPDFSTATE {
   int32_t pages = 0;
   bool failed = false;
   bool pathOpen = false;
-  // Pictures by file, each embedded once.
-  std::map<std::string, cairo_surface_t*> pictures;
+  // Pictures by file. Each keeps its id for the whole document, so cairo
+  // embeds it once however often it is placed; its pixels are kept only
+  // while the cache stays under its budget (the pictures of earlier pages
+  // go first), so a long document's memory does not grow with its pages.
+  std::map<std::string, GXPDFPICTURE> pictures;
+  size_t cachedBytes = 0;
   uint64_t nextId = 0;
 };
 
@@ -283,8 +301,10 @@ void Release(GXPDFSTATE* s) {
     cairo_surface_destroy(s->surface);
   }
   s->surface = nullptr;
-  for (auto& p : s->pictures) cairo_surface_destroy(p.second);
+  for (auto& p : s->pictures)
+    if (p.second.surface) cairo_surface_destroy(p.second.surface);
   s->pictures.clear();
+  s->cachedBytes = 0;
   if (s->file) fclose(s->file);
   s->file = nullptr;
   if (!s->temp.empty()) unlink(s->temp.c_str());
@@ -310,6 +330,27 @@ bool PngSizeAllowed(const std::string& path) {
          uint64_t(w) * ht <= 64u * 1000 * 1000;
 }
 
+// Decoded pixels kept for later placements of the same file: enough for
+// the designs a sheet repeats, far less than a long export's pictures.
+constexpr size_t kPictureBudget = size_t{64} << 20;
+
+// Drops the pixels of pictures placed on earlier pages, the least recently
+// placed first, until the cache is within its budget. The pictures of the
+// page being drawn stay (cairo holds them until the page is written).
+void TrimPictures(GXPDFSTATE* s) {
+  while (s->cachedBytes > kPictureBudget) {
+    GXPDFPICTURE* oldest = nullptr;
+    for (auto& p : s->pictures)
+      if (p.second.surface && p.second.page < s->pages && (!oldest || p.second.page < oldest->page))
+        oldest = &p.second;
+    if (!oldest) return;
+    cairo_surface_destroy(oldest->surface);
+    oldest->surface = nullptr;
+    s->cachedBytes -= oldest->bytes;
+    oldest->bytes = 0;
+  }
+}
+
 }  // namespace
 
 GXPdf::GXPdf() : state_(new GXPDFSTATE) {}
@@ -320,6 +361,7 @@ GXPdf::~GXPdf() {
 }
 
 int32_t GXPdf::PageCount() const { return state_->pages; }
+size_t GXPdf::PictureBytes() const { return state_->cachedBytes; }
 
 BOOL GXPdf::AddPage(double width, double height) {
   GXPDFSTATE* s = state_;
@@ -353,6 +395,8 @@ BOOL GXPdf::AddPage(double width, double height) {
   cairo_scale(s->cr, kPt, kPt);
   s->pathOpen = false;
   ++s->pages;
+  // The page before is written: its pictures may leave the cache.
+  TrimPictures(s);
   return TRUE;
 }
 
@@ -362,27 +406,53 @@ BOOL GXPdf::DrawPng(const char16_t* file, double left, double top, double width,
       !Finite(width) || !Finite(height))
     return FALSE;
   const std::string path = kvos::ToUtf8(std::u16string(file));
-  cairo_surface_t* picture = nullptr;
-  auto it = s->pictures.find(path);
-  if (it != s->pictures.end()) {
-    picture = it->second;
-  } else {
-    if (!PngSizeAllowed(path)) return FALSE;
-    picture = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(picture) < 1 ||
-        cairo_image_surface_get_height(picture) < 1) {
-      cairo_surface_destroy(picture);
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  const int64_t mtimeNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  GXPDFPICTURE& entry = s->pictures[path];
+  const bool sameFile = !entry.id.empty() && entry.device == st.st_dev && entry.inode == st.st_ino &&
+                        entry.size == st.st_size && entry.mtimeNs == mtimeNs;
+  if (!sameFile) {
+    // Another file under a name seen before: a picture of its own.
+    if (entry.surface) {
+      cairo_surface_destroy(entry.surface);
+      s->cachedBytes -= entry.bytes;
+    }
+    entry = GXPDFPICTURE{};
+  }
+  if (!entry.surface) {
+    if (!PngSizeAllowed(path)) {
+      if (entry.id.empty()) s->pictures.erase(path);
       return FALSE;
     }
-    // One id per picture: cairo embeds it once however often it is placed.
-    const std::string id = "kvpdf-picture-" + std::to_string(++s->nextId);
-    auto* bytes = static_cast<unsigned char*>(malloc(id.size()));
-    if (bytes) {
-      memcpy(bytes, id.data(), id.size());
-      cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), free, bytes);
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(decoded) < 1 ||
+        cairo_image_surface_get_height(decoded) < 1) {
+      cairo_surface_destroy(decoded);
+      if (entry.id.empty()) s->pictures.erase(path);
+      return FALSE;
     }
-    s->pictures[path] = picture;
+    // One id per picture, kept when its pixels are read again: cairo embeds
+    // it once however often it is placed.
+    if (entry.id.empty()) {
+      entry.id = "kvpdf-picture-" + std::to_string(++s->nextId);
+      entry.device = st.st_dev;
+      entry.inode = st.st_ino;
+      entry.size = st.st_size;
+      entry.mtimeNs = mtimeNs;
+    }
+    auto* bytes = static_cast<unsigned char*>(malloc(entry.id.size()));
+    if (bytes) {
+      memcpy(bytes, entry.id.data(), entry.id.size());
+      cairo_surface_set_mime_data(decoded, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, entry.id.size(), free, bytes);
+    }
+    entry.surface = decoded;
+    entry.bytes = static_cast<size_t>(cairo_image_surface_get_stride(decoded)) *
+                  static_cast<size_t>(cairo_image_surface_get_height(decoded));
+    s->cachedBytes += entry.bytes;
   }
+  entry.page = s->pages;
+  cairo_surface_t* picture = entry.surface;
   const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
   // Each placement is a group of its own: the page's resources then name
   // each group once, while every group refers to the one picture object
@@ -399,6 +469,7 @@ BOOL GXPdf::DrawPng(const char16_t* file, double left, double top, double width,
   cairo_pop_group_to_source(s->cr);
   cairo_paint(s->cr);
   cairo_restore(s->cr);
+  TrimPictures(s);
   return TRUE;
 }
 

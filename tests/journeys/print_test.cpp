@@ -399,7 +399,7 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
       // The test runs see no CUPS scheduler: the only printers are the
       // file printers, and -p: prints on the current printer.
       {"no printer at all", {"-p:" + Sample()}, "there is no printer to print on"},
-      {"a file printer without a file", {"-q:" + Sample() + ":Korvaline PDF File"}, "cannot be opened"},
+      {"an empty -p: item", {"-p:"}, "-p: names no document to print"},
       {"a named printer that does not exist", {"-q:" + Sample() + ":No Such Printer"}, "\"No Such Printer\" cannot be opened"},
       {"a missing document", {"-p:" + missing}, "missing.kvd"},
   };
@@ -445,6 +445,32 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
   const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile>");
   EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 2);
   EXPECT_FALSE(std::filesystem::exists(pdf));
+  // It says that the folder is missing, not that a printer cannot open.
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: ") && Has(err, "the folder " + dir_ + "/no/such/folder does not exist")) << err;
+  EXPECT_FALSE(Has(err, "cannot be opened")) << err;
+}
+
+// -q: naming the PDF file printer, which needs a file: the sheet goes to a
+// PDF named after the document, beside it, and the run says where. Copies
+// asked outside 1 to 9999 are kept within them: 0 prints one copy.
+TEST_F(PrintJourney, FilePrinterNamedWithoutAFileWritesOneNamedAfterTheDocument) {
+  const std::string copy = dir_ + "/my labels.kvd";
+  std::filesystem::copy_file(Sample(), copy);
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-q:" + copy + ":Korvaline PDF File"}, dir_ + "/kvl.err"), 0)
+      << kvtest::ReadFile(dir_ + "/kvl.err");
+  const std::string pdf = dir_ + "/my labels.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err.out"), "-> " + pdf)) << kvtest::ReadFile(dir_ + "/kvl.err.out");
+  const std::string info = kvtest::printer::PdfInfo(pdf);
+  EXPECT_EQ(kvtest::printer::PdfField(info, "Pages"), "1");
+  EXPECT_TRUE(Has(info, "595.26 x 841.86 pts")) << info;  // the stock's A4 sheet
+
+  std::filesystem::remove(pdf);
+  const std::string control =
+      ControlFile(dir_, copy, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Copies>0</Copies>");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
 }
 
 }  // namespace

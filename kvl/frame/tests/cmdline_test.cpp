@@ -196,6 +196,38 @@ TEST_F(CmdLine, PrintItemsBecomeJobs) {
   EXPECT_TRUE(jobs.empty());  // a trailing -o: cancels the whole run
 }
 
+// An empty print item names no document: it is kept as a job that says
+// so when the run reaches it, never dropped in silence.
+TEST_F(CmdLine, EmptyPrintItemsSayWhy) {
+  for (const char16_t* item : {u"-p:", u"-q:", u"-m:"}) {
+    std::vector<std::u16string> items = {item};
+    Items it(items);
+    std::vector<APPPRINTJOB> jobs;
+    EXPECT_EQ(appPlanCommandLinePrint(it.get(), &jobs), 1);
+    ASSERT_EQ(jobs.size(), 1u) << kvos::ToUtf8(item);
+    EXPECT_TRUE(jobs[0].document.empty());
+    EXPECT_NE(jobs[0].noDocument.find("names no document"), std::string::npos) << jobs[0].noDocument;
+  }
+}
+
+// The file a file printer writes when it is named without one.
+TEST(FileNamedAfter, ReplacesTheExtensionOnly) {
+  const struct {
+    const char16_t *document, *expected;
+  } cases[] = {
+      {u"/a/summer.kvd", u"/a/summer.pdf"},
+      {u"/a/summer", u"/a/summer.pdf"},
+      {u"/a.b/summer", u"/a.b/summer.pdf"},      // a dot in a folder is no extension
+      {u"/a/summer.old.kvd", u"/a/summer.old.pdf"},
+      {u"/a/.kvd", u"/a/.kvd.pdf"},              // never a hidden ".pdf"
+      {u"/a/", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kvos::ToUtf8(appFileNamedAfter(c.document, u".pdf")), kvos::ToUtf8(c.expected))
+        << kvos::ToUtf8(c.document);
+}
+
 TEST(PrintOptions, FlagsCopiesAndRecord) {
   struct Case {
     const char16_t* item;
@@ -465,6 +497,8 @@ TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
       {"ToFile", dir, false},                             // a folder
       {"ToFile", fifo, false},                            // writing would block
       {"ToFile", dir + "/a&#10;b.prn", false},            // a line end inside the name
+      {"ToFile", dir + "/no/such/out.pdf", false},         // its folder is missing
+      {"ToFile", good + "/out.pdf", false},               // its "folder" would be a file
       {"PreviewBmp><Filename", good, true},
       {"PreviewBmp><Filename", "pic.bmp", false},
       {"PreviewBmp><Filename", fifo, false},

@@ -67,6 +67,51 @@ TEST_F(Measuring, PrinterContextOrTheSubstitute) {
   }
 }
 
+// The paper-path question is asked once per printer and sheet: the same
+// sheet again (the printer named in other case) comes from the cache;
+// another printer, sheet or flag asks again; no printer asks nothing.
+struct PaperPathQuestions {
+  static inline int32_t asked = 0;
+  static inline int32_t width = 0, height = 0;
+  static int32_t Ask(const char16_t*, int32_t w, int32_t h, BOOL landscape) {
+    ++asked;
+    width = w;
+    height = h;
+    return landscape ? 2 : 0;  // an answer the flag alone would not give
+  }
+};
+
+TEST_F(Measuring, SheetOrientationIsAskedOncePerPrinterAndSheet) {
+  prnSetPaperPathQuery(PaperPathQuestions::Ask);
+  PaperPathQuestions::asked = 0;
+  constexpr int32_t kA4W = 9921, kA4H = 14031;  // 210 x 297 mm in 1/1200 inch
+  struct Step {
+    const char* what;
+    const char16_t* printer;  // made current (null: none)
+    int32_t landscape, width, height;
+    int32_t answer, asked;
+  } steps[] = {
+      {"first question", GX_PDF_PRINTER, 0, kA4W, kA4H, 0, 1},
+      {"the same again", GX_PDF_PRINTER, 0, kA4W, kA4H, 0, 1},
+      {"the printer's name in other case", u"korvaline pdf file", 0, kA4W, kA4H, 0, 1},
+      {"landscape", GX_PDF_PRINTER, 1, kA4W, kA4H, 2, 2},
+      {"another sheet", GX_PDF_PRINTER, 1, kA4W, kA4W, 2, 3},
+      {"another printer", GX_PNG_PRINTER, 1, kA4W, kA4W, 2, 4},
+      {"no printer: the flag", nullptr, 1, kA4W, kA4W, 1, 4},
+  };
+  for (const Step& s : steps) {
+    gxSetCurrentPrinter(s.printer);
+    EXPECT_EQ(prnSheetOrientation(s.landscape, s.width, s.height), s.answer) << s.what;
+    EXPECT_EQ(PaperPathQuestions::asked, s.asked) << s.what;
+  }
+  // Sizes reach the library in tenths of a millimetre.
+  gxSetCurrentPrinter(GX_PDF_PRINTER);
+  prnSheetOrientation(0, kA4W, kA4H);
+  EXPECT_EQ(PaperPathQuestions::width, 2100);
+  EXPECT_EQ(PaperPathQuestions::height, 2970);
+  prnSetPaperPathQuery(nullptr);
+}
+
 TEST_F(Measuring, TheFontListIsSortedWithOneEntryPerFace) {
   prnResetInfoContext(nullptr);
   int32_t count = 0;

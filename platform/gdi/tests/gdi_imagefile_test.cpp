@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,68 @@ TEST(PdfWriter, PicturesAreCheckedBeforeTheyAreDecoded) {
     kvtest::WriteFile(path, c.bytes);
     EXPECT_FALSE(pdf.DrawPng(U(path).c_str(), 0, 0, 100, 100)) << c.what;
   }
+}
+
+// A long document of pictures placed once each (as an export of labels
+// that all differ) holds the pixels of a few pages at most, not of every
+// page; a picture placed again after its pixels were let go is read again
+// from its file and still embedded once; and a file replaced under the same
+// name is a picture of its own, never the old pixels.
+TEST(PdfWriter, PicturesOfEarlierPagesAreLetGo) {
+  const std::string dir = kvtest::NewTempDir("longdoc");
+  const std::string logo = SolidPng(dir, "logo.png", 40, 40, 0xFF000000);
+  const std::string out = dir + "/out.pdf";
+  const size_t onePicture = size_t{1024} * 1024 * 4;
+  {
+    GXPdf pdf;
+    ASSERT_TRUE(pdf.AddPage(2400, 2400));
+    ASSERT_TRUE(pdf.DrawPng(U(logo).c_str(), 0, 0, 1200, 1200));
+    size_t most = 0;
+    for (int32_t page = 0; page < 40; ++page) {
+      // Each page its own 1024 x 1024 picture (4 MB decoded), its file gone
+      // once placed, as an export's one-off images are.
+      const std::string big =
+          SolidPng(dir, "big" + std::to_string(page) + ".png", 1024, 1024, 0xFF000000u | uint32_t(page * 5));
+      ASSERT_TRUE(pdf.AddPage(2400, 2400));
+      ASSERT_TRUE(pdf.DrawPng(U(big).c_str(), 0, 0, 2400, 2400)) << page;
+      ASSERT_EQ(std::remove(big.c_str()), 0);
+      most = std::max(most, pdf.PictureBytes());
+    }
+    // 40 pictures of 4 MB: all kept would be 160 MB.
+    EXPECT_GE(most, 4 * onePicture);
+    EXPECT_LE(most, 20 * onePicture);
+    // The logo's pixels went long ago; it is read again.
+    ASSERT_TRUE(pdf.AddPage(2400, 2400));
+    ASSERT_TRUE(pdf.DrawPng(U(logo).c_str(), 1200, 1200, 1200, 1200));
+    // The same name with other bytes: white now, on a page of its own.
+    const std::string white = SolidPng(dir, "white.png", 40, 40, 0xFFFFFFFF);
+    ASSERT_EQ(std::rename(white.c_str(), logo.c_str()), 0);
+    ASSERT_TRUE(pdf.AddPage(2400, 2400));
+    ASSERT_TRUE(pdf.DrawPng(U(logo).c_str(), 0, 0, 2400, 2400));
+    ASSERT_TRUE(pdf.SaveToFile(U(out).c_str()));
+  }
+  const std::string list = Output("pdfimages -list '" + out + "'");
+  std::vector<std::pair<int, int>> logos;  // page, object of every 40 x 40 picture
+  size_t at = list.find('\n', list.find("-----"));
+  while (at != std::string::npos && at + 1 < list.size()) {
+    const size_t end = list.find('\n', at + 1);
+    const std::string line = list.substr(at + 1, end - at - 1);
+    char kind[16];
+    int page, num, w, h, object;
+    if (sscanf(line.c_str(), "%d %d %15s %d %d %*s %*d %*d %*s %*s %d", &page, &num, kind, &w, &h, &object) == 6 &&
+        w == 40)
+      logos.push_back({page, object});
+    at = end;
+  }
+  ASSERT_EQ(logos.size(), 3u) << list;
+  EXPECT_EQ(logos[0].first, 1);
+  EXPECT_EQ(logos[1].first, 42);
+  EXPECT_EQ(logos[0].second, logos[1].second) << "the logo placed again is embedded again";
+  EXPECT_NE(logos[2].second, logos[0].second) << "the replaced file took the old picture";
+  const auto last = kvtest::printer::RenderPdfGray(out, 43, 72);
+  EXPECT_GT(last.At(72, 72), 240) << "the replaced file shows the old pixels";
+  const auto again = kvtest::printer::RenderPdfGray(out, 42, 72);
+  EXPECT_LT(again.At(108, 108), 64);
 }
 
 TEST(PdfWriter, AWriterNotSavedOrSavedNowhereLeavesNothing) {
