@@ -27,6 +27,7 @@
 #include "gxmemman/pool.h"
 #include "stocks/layoutgeom.h"
 #include "store/objclone.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -382,6 +383,10 @@ int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row) {
 namespace {
 
 // The new objects of a side, made apart from the page.
+// The document's format flag that marks a re-format of a design cell after
+// its objects were made anew.
+constexpr uint16_t kFormatSuspended = 0x0800;
+
 struct Staged {
   DOCUMENTSTR* document;
   std::vector<OBJECTSTR*> objects;
@@ -728,6 +733,10 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
       mfDeleteEmptyObjects(document, c.page, layout, blockIndex, designIndex);
     }
     row->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+    // The cell's objects are formatted again for the new neighbours.
+    if (view && view->document == document)
+      if (PAGESTR* p = objPageRecord(document, c.page))
+        mfReformatCellObjects(view, p->firstObject, layout, blockIndex, designIndex, 1);
   }
   if (recordIndex >= 0) NoteVariationEntry(row, recordIndex, keptMargin);
   row->generated = row->chosen;
@@ -749,6 +758,24 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     }
   }
   return 1;
+}
+
+int32_t mfReformatCellObjects(VIEWSTR* view, OBJECTSTR* first, int32_t layout, int32_t block, int32_t design,
+                              int32_t suspend) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d) return 0;
+  const uint16_t kept = d->flags;
+  if (suspend) d->flags |= kFormatSuspended;
+  int32_t ok = 1, guard = 0;
+  for (OBJECTSTR* o = first; o && guard < 1000000; o = o->next, ++guard) {
+    if ((layout >= 0 && o->layout != layout) || (block >= 0 && o->block != block) ||
+        (design >= 0 && o->design != design))
+      continue;
+    if (!txtReformatObject(view, o, 1)) ok = 0;
+    if (o->type == OBJ_GROUP) objFitGroupToMembers(d, o);
+  }
+  if (suspend) d->flags = static_cast<uint16_t>((d->flags & ~kFormatSuspended) | (kept & kFormatSuspended));
+  return ok;
 }
 
 int32_t mfRowNeedsGenerating(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t layout, int32_t blockIndex,

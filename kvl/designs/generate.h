@@ -132,3 +132,10 @@ int32_t mfRowNeedsGenerating(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t l
 // each row is generated and restored afterwards. The number of rows whose
 // generation failed (each left as it was), -1 without a view.
 int32_t mfGenerateStaleRows(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+
+// Formats every object of a design cell again (layout, block and design,
+// each -1 for any) along the chain, and fits groups to their members; with
+// suspend the document's format flag 0x0800 is set meanwhile. 0 when some
+// object could not be formatted (the others are), or without a view.
+int32_t mfReformatCellObjects(VIEWSTR* view, OBJECTSTR* first, int32_t layout, int32_t block, int32_t design,
+                              int32_t suspend);

@@ -29,6 +29,7 @@
 #include "stocks/stocks.h"
 #include "store/tests/sampledoc.h"
 #include "store/tests/sampleobjects.h"
+#include "text/layout.h"
 #include "text/textstore.h"
 
 namespace {
@@ -787,6 +788,31 @@ TEST_F(Generation, RowsWithoutGeneratedObjectsOrWithOtherChoicesAreGeneratedOnOp
   EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 3, 0, 0), 0);
   EXPECT_EQ(mfRowNeedsGenerating(nullptr, &doc_, 0, 0, 0), 0);
   EXPECT_EQ(mfGenerateStaleRows(set_, &doc_, nullptr), -1);
+}
+
+
+// A cell's objects are formatted again after generation: only the cell's,
+// and the document's flags come back as they were.
+TEST_F(Generation, ReformattingACellFormatsItsObjectsOnly) {
+  ASSERT_EQ(Rebuild(), 1);
+  view_.document = &doc_;
+  OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(frame)->store;
+  OBJECTSTR* first = doc_.pages[FrontPage()].firstObject;
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{0x0800}}) {
+    doc_.flags = flags;
+    txtInvalidateFrom(s, nullptr, 1);
+    ASSERT_GT(s->formatState, 2);
+    EXPECT_EQ(mfReformatCellObjects(&view_, first, 0, 0, 1, 1), 1);
+    EXPECT_GT(s->formatState, 2) << "another design's cell";
+    EXPECT_EQ(mfReformatCellObjects(&view_, first, 0, 0, 0, 1), 1);
+    EXPECT_LE(s->formatState, 2) << "its own cell";
+    EXPECT_NE(s->first->runCount, 0);
+    EXPECT_EQ(doc_.flags, flags);
+  }
+  EXPECT_EQ(mfReformatCellObjects(nullptr, first, -1, -1, -1, 0), 0);
+  view_.document = nullptr;
 }
 
 }  // namespace
