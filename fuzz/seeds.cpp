@@ -440,6 +440,8 @@ void DataFiles(const std::string& tmp) {
 void DesignFiles() {
   using namespace designfixture;
   Save("designfile", "sample", SampleDesign());
+  Save("designfile", "text-frame", designfixture::TextFrameDesign(true));
+  Save("designfile", "text-frame-no-tables", designfixture::TextFrameDesign(false));
   Save("designfile", "classic-v2", Container({Version(2, 150), Catalogue(u"Party", false, 0, 100)}));
   Save("designfile", "catalogue-as-stored", Container({Version(3, 190), Catalogue(u"Party\\Fun", true, 4, 90)}));
 }

@@ -522,7 +522,8 @@ void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t ent
     // content corner; the context is put back after each entry.
     GXROTATEPARAMS old{};
     gxGetDCRotateParams(dc, &old);
-    const int32_t ox = box.left + e.left, oy = box.top + e.top;
+    // Drawn from the content corner, as the frame's text is drawn.
+    const int32_t ox = box.left, oy = box.top;
     if (angle % 36000) {
       if (old.angle % 36000) gxRotateDCEx(dc, angle, nullptr);
       else gxRotateDC(dc, angle, ox, oy, nullptr);

@@ -174,7 +174,13 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
     const LAYOUTENTRYSTR& e = store->layout[f->entry];
     RECT box;
     const int32_t angle = objGetRotationBox(frame, &box);
-    int32_t ox = box.left + e.left, oy = box.top + e.top;
+    // The entry's lines stand in its own coordinates, which start at the
+    // content corner: a placed frame's entry holds that corner itself,
+    // one not placed since it was read or made holds 0. Either way the
+    // text is drawn from the content corner, never from the corner plus
+    // the entry's position (that would put a placed frame's text twice
+    // its distance from the page's origin).
+    int32_t ox = box.left, oy = box.top;
     if ((frame->flags & OF_INLINE) && frame->holdingStore && frame->holdingStore->layout &&
         frame->holdingStore->entryCount > 0) {
       ox += frame->holdingStore->layout[0].left;

@@ -298,7 +298,10 @@ OBJECTSTR* BindPicture(MFSIDEGENSTR* c, OBJECTSTR* o) {
   const int32_t n = o->fieldNumber;
   if (n <= 0) return o;
   const MFDESIGNFIELDSTR* def = Definition(c, n);
-  if (!def) return nullptr;  // a picture bound past the design's fields
+  // A picture bound past the design's fields (a damaged or older design)
+  // has no value to show: it stays as the template has it, and the rest of
+  // the side is generated.
+  if (!def) return o;
   DOCUMENTSTR* d = c->base.document;
   int32_t index = -1;
   MFFIELDSTR* entry = mfFindFieldEntry(d, def, c->row, &index);
@@ -586,7 +589,7 @@ int32_t mfTakeFieldSample(DOCUMENTSTR* templ, MFDESIGNSTR* design, int32_t field
   if (!(f.flags & MFDF_FIXED)) return 0;
   if (f.text) {
     // A default text that came with the file stays the field's.
-    f.flags &= ~MFDF_FIXED;
+    f.flags = (f.flags & ~MFDF_FIXED) | MFDF_SAMPLE_TAKEN;
     return 1;
   }
   SampleWalk w{templ, &f, field + 1, true, true};
@@ -596,7 +599,7 @@ int32_t mfTakeFieldSample(DOCUMENTSTR* templ, MFDESIGNSTR* design, int32_t field
       for (int32_t s = 0; s < design->slotCount && layout.accents[a].objects; ++s)
         TakeSample(w, layout.accents[a].objects[s], 0);
   }
-  f.flags &= ~MFDF_FIXED;
+  f.flags = (f.flags & ~MFDF_FIXED) | MFDF_SAMPLE_TAKEN;
   return w.ok ? 1 : 0;
 }
 

@@ -27,6 +27,7 @@
 #include "gxmemman/pool.h"
 #include "stocks/layoutgeom.h"
 #include "store/objclone.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -382,6 +383,10 @@ int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row) {
 namespace {
 
 // The new objects of a side, made apart from the page.
+// The document's format flag that marks a re-format of a design cell after
+// its objects were made anew.
+constexpr uint16_t kFormatSuspended = 0x0800;
+
 struct Staged {
   DOCUMENTSTR* document;
   std::vector<OBJECTSTR*> objects;
@@ -499,11 +504,54 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
     }
   }
 
-  // 2. The old objects go: their contents and the user's changes are
-  // recorded first, then they are taken off the page; the copies kept of
-  // them replace what their variation held for this side.
+  // 2. The old objects leave the page: their contents and the user's
+  // changes were recorded above, their links are noted now. They are freed
+  // only once every new object stands on the page: until then the page's
+  // order is kept, so that a failure puts back the page as it was.
   PAGESTR* page = objPageRecord(d, c->page);
   if (!page) return 0;
+  std::vector<OBJECTSTR*> wasOnPage;
+  for (OBJECTSTR* o = page->firstObject; o; o = o->next) {
+    if (wasOnPage.size() >= 1000000) return 0;  // a chain that does not end
+    wasOnPage.push_back(o);
+  }
+  mfPrepareLinks(&c->base, c->page);
+  std::vector<OBJECTSTR*> old;
+  OBJECTSTR* after = nullptr;
+  for (OBJECTSTR* o : wasOnPage) {
+    if (!InCell(o, c->base.layout, c->base.block, c->base.design)) continue;
+    if (o->designFlags & kGenerated) {
+      objUnlinkFromPage(d, o);
+      mfLinkOldObject(&c->base, o);
+      old.push_back(o);
+    } else {
+      after = o;
+    }
+  }
+  mfCloseLinkGroup(&c->base);
+  // 3. The new objects take their place, after the cell's own objects.
+  for (size_t i = 0; i < staged.objects.size(); ++i) {
+    OBJECTSTR* o = staged.objects[i];
+    mfLinkNewObject(&c->base, o);
+    if (!objLinkToPage(d, o, after, c->page, 0)) {
+      // The page's chain as it was (the new objects placed so far drop
+      // out of it and are freed with the rest of the staged ones).
+      for (size_t k = 0; k < i; ++k) objUnlinkFromPage(d, staged.objects[k]);
+      for (size_t k = 0; k < wasOnPage.size(); ++k) {
+        OBJECTSTR* w = wasOnPage[k];
+        w->previous = k ? wasOnPage[k - 1] : nullptr;
+        w->next = k + 1 < wasOnPage.size() ? wasOnPage[k + 1] : nullptr;
+        objSetPageIndex(w, c->page);
+      }
+      page->firstObject = wasOnPage.empty() ? nullptr : wasOnPage[0];
+      return 0;
+    }
+    after = o;
+  }
+  staged.objects.clear();
+  for (OBJECTSTR* o : old) objFree(d, o);
+  // The copies kept of the old objects replace what their variation held
+  // for this side.
   if (recorded) {
     OBJECTSTR*& chain = side == 0 ? recorded->frontObjects : recorded->backObjects;
     objFreeChain(d, chain);
@@ -512,35 +560,10 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
     recorded->labelWidth = c->labelWidth;
     recorded->labelHeight = c->labelHeight;
   }
-  mfPrepareLinks(&c->base, c->page);
-  OBJECTSTR* after = nullptr;
-  for (OBJECTSTR* o = page->firstObject; o;) {
-    OBJECTSTR* next = o->next;
-    if (InCell(o, c->base.layout, c->base.block, c->base.design)) {
-      if (o->designFlags & kGenerated) {
-        objUnlinkFromPage(d, o);
-        mfLinkOldObject(&c->base, o);
-        objFree(d, o);
-      } else {
-        after = o;
-      }
-    }
-    o = next;
-  }
-  mfCloseLinkGroup(&c->base);
-  // 3. The new objects take their place, after the cell's own objects.
-  for (size_t i = 0; i < staged.objects.size(); ++i) {
-    OBJECTSTR* o = staged.objects[i];
-    mfLinkNewObject(&c->base, o);
-    if (!objLinkToPage(d, o, after, c->page, 0)) return 0;  // the rest stay staged and are freed
-    staged.objects[i] = nullptr;
-    after = o;
-  }
   for (OBJECTSTR* o = page->firstObject; o; o = o->next)
     if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated))
       objRelayout(d, o, c->page, 1, 0, 0, 0);
   mfFinishLinks(&c->base, c->page);
-  staged.objects.clear();
   (void)set;
   return 1;
 }
@@ -710,6 +733,10 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
       mfDeleteEmptyObjects(document, c.page, layout, blockIndex, designIndex);
     }
     row->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+    // The cell's objects are formatted again for the new neighbours.
+    if (view && view->document == document)
+      if (PAGESTR* p = objPageRecord(document, c.page))
+        mfReformatCellObjects(view, p->firstObject, layout, blockIndex, designIndex, 1);
   }
   if (recordIndex >= 0) NoteVariationEntry(row, recordIndex, keptMargin);
   row->generated = row->chosen;
@@ -731,4 +758,59 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     }
   }
   return 1;
+}
+
+int32_t mfReformatCellObjects(VIEWSTR* view, OBJECTSTR* first, int32_t layout, int32_t block, int32_t design,
+                              int32_t suspend) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d) return 0;
+  const uint16_t kept = d->flags;
+  if (suspend) d->flags |= kFormatSuspended;
+  int32_t ok = 1, guard = 0;
+  for (OBJECTSTR* o = first; o && guard < 1000000; o = o->next, ++guard) {
+    if ((layout >= 0 && o->layout != layout) || (block >= 0 && o->block != block) ||
+        (design >= 0 && o->design != design))
+      continue;
+    if (!txtReformatObject(view, o, 1)) ok = 0;
+    if (o->type == OBJ_GROUP) objFitGroupToMembers(d, o);
+  }
+  if (suspend) d->flags = static_cast<uint16_t>((d->flags & ~kFormatSuspended) | (kept & kFormatSuspended));
+  return ok;
+}
+
+int32_t mfRowNeedsGenerating(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t layout, int32_t blockIndex,
+                             int32_t designIndex) {
+  if (!set || !document || layout < 0 || layout >= set->layoutCount) return 0;
+  BLOCKSTR* block = mfBlock(set, layout, blockIndex);
+  if (!block || !block->rows || designIndex < 0 || designIndex >= block->designCount) return 0;
+  if (!mfBlockDesign(set, layout, blockIndex)) return 0;
+  const LABELDESIGNSTR& row = block->rows[designIndex];
+  const MFSELECTIONSTR& a = row.chosen;
+  const MFSELECTIONSTR& b = row.generated;
+  // Objects made with other choices than the row's are out of date.
+  if (a.layout != b.layout || a.accent != b.accent || a.font != b.font || a.size != b.size || a.colour != b.colour)
+    return 1;
+  const int32_t sides = std::clamp(stkLayoutSides(set, layout), 1, 2);
+  return HasGeneratedObjects(set, document, layout, blockIndex, designIndex, sides) ? 0 : 1;
+}
+
+int32_t mfGenerateStaleRows(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
+  if (!set || !document || !view) return -1;
+  const int32_t keptLayout = view->layout, keptBlock = view->block, keptDesign = view->design;
+  int32_t failed = 0;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n) && b < LAYOUT_MAX_BLOCKS; ++b) {
+      BLOCKSTR* block = mfBlock(set, n, b);
+      for (int32_t r = 0; block && r < block->designCount; ++r) {
+        if (!mfRowNeedsGenerating(set, document, n, b, r)) continue;
+        view->layout = n;
+        view->block = b;
+        view->design = r;
+        if (!mfRebuildDesignRow(set, document, view, b, r, 0, 0)) ++failed;
+      }
+    }
+  view->layout = keptLayout;
+  view->block = keptBlock;
+  view->design = keptDesign;
+  return failed;
 }

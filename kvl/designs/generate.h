@@ -119,3 +119,23 @@ int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row);
 int32_t mfMarkFullGroups(OBJECTSTR* first);
 // Deletes the cell's objects marked empty on the page. 1 when any went.
 int32_t mfDeleteEmptyObjects(DOCUMENTSTR* document, int32_t page, int32_t layout, int32_t block, int32_t design);
+
+// Whether a design row's objects must be made on opening a document: its
+// block has an adaptive design and the row holds no generated object on
+// any side (it was never generated, or its design was not open when the
+// document was written), or the choices its objects were generated with
+// are not the row's (a saved choice that the design no longer has).
+int32_t mfRowNeedsGenerating(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t layout, int32_t block,
+                             int32_t design);
+// Generates every row of every layout that needs it (above), as a design
+// row is generated when it is made. The view's current cell is used while
+// each row is generated and restored afterwards. The number of rows whose
+// generation failed (each left as it was), -1 without a view.
+int32_t mfGenerateStaleRows(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+
+// Formats every object of a design cell again (layout, block and design,
+// each -1 for any) along the chain, and fits groups to their members; with
+// suspend the document's format flag 0x0800 is set meanwhile. 0 when some
+// object could not be formatted (the others are), or without a view.
+int32_t mfReformatCellObjects(VIEWSTR* view, OBJECTSTR* first, int32_t layout, int32_t block, int32_t design,
+                              int32_t suspend);

@@ -153,10 +153,12 @@ bool FrameReformatted(const MFDESIGNSTR* design, LABELDESIGNSTR* row, OBJECTSTR*
   return false;
 }
 
-// A fixed text of the design (field flag 0x2) that the user edited.
+// A fixed text of the design (field flag 0x2) that the user edited. Taking
+// the field's sample clears the flag; the field remembers that its text
+// was the design's own.
 bool FixedTextEdited(const MFDESIGNSTR* design, OBJECTSTR* o) {
   const MFDESIGNFIELDSTR* f = FrameField(design, o);
-  if (!f || !(f->flags & MFDF_FIXED)) return false;
+  if (!f || !(f->flags & (MFDF_FIXED | MFDF_SAMPLE_TAKEN))) return false;
   const TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
   return s && (s->flags & TS_CHANGED);
 }

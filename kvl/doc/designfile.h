@@ -15,6 +15,11 @@ enum : uint32_t {
   MFDF_FIXED = 0x2,     // the field's text is part of the design
   MFDF_CONTENTS = 0x4,  // the contents field (its name begins "Contents")
   MFDF_PICTURE = 0x8,   // a picture field whose object came with the file
+  // In memory only: the field was fixed (MFDF_FIXED) and its sample has
+  // been taken out of the template objects into the field, which cleared
+  // MFDF_FIXED. The field is bound as any other from then on, but its text
+  // is still the design's own: a user's edit of it is looked for.
+  MFDF_SAMPLE_TAKEN = 0x10,
 };
 
 enum : uint32_t {

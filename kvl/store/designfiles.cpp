@@ -35,6 +35,9 @@
 #include "store/designfiles.h"
 #include "store/doccolors.h"
 #include "store/fmtrecords.h"
+#include "store/fmttables.h"
+#include "store/tablists.h"
+#include "text/charfmt.h"
 #include "store/objrecords.h"
 #include "store/ownedptr.h"
 #include "store/pararecords.h"
@@ -53,6 +56,8 @@ constexpr uint32_t kStrClassic2 = 1721;  // "-Classic (v2)"
 constexpr uint32_t kStrClassic3 = 1802;  // "-Classic (v3)"
 constexpr uint32_t kStrNormal = 1738;    // "Normal"
 constexpr uint32_t kStrDefault = 1784;   // "Default"
+// The tab distance of a template that brings no tab list: half an inch.
+constexpr uint16_t kDefaultTabDistance = 600;
 
 MFDESIGNSTR* g_cache = nullptr;
 int32_t g_major = 1, g_minor = 100;  // version of the design file being read
@@ -642,6 +647,65 @@ bool ReadDirEntries(GXFILE s, uint32_t n, std::vector<DOCDIRENTRYSTR>* dir) {
   return true;
 }
 
+// Text copied out of a template (generation clones its objects) maps every
+// format index it uses into the target document: a paragraph names its
+// paragraph format, whose style, character format, tab list, bullet and
+// border must exist there too. A design file may leave any of these tables
+// out, and its objects then still name entry 0; each table the file left
+// empty gets the entry a new document starts with, so that index 0 always
+// names something. Tables the file gave are kept as read.
+bool GiveTemplateDefaults(DOCUMENTSTR* d) {
+  if (d->fonts.count <= 0) {
+    DOCFONTSTR font{};
+    gxGetCfgString(u"DefaultCharSpec", u"Face", u"Arial", font.face, DOCFONT_FACE_UNITS);
+    font.face[DOCFONT_FACE_UNITS - 1] = 0;
+    if (txtAddFont(d, &font) < 0 || d->fonts.count <= 0) return false;
+  }
+  if (d->colours.count <= 0 && !txtLoadDefaultColorTable(d)) return false;
+  if (d->charFormats.count <= 0) {
+    CHARFMTSTR cf;
+    txtDefaultCharFormat(&cf);
+    cf.font = 0;
+    if (txtAddCharFormat(d, &cf, -1) < 0) return false;
+  }
+  if (d->tabLists.count <= 0) {
+    TABLISTSTR tl{};
+    tl.defaultDistance = kDefaultTabDistance;
+    if (dlgInternTabList(d, &tl) < 0) return false;
+  }
+  if (d->bullets.count <= 0) {
+    BULLETSTR bu{};
+    bu.kind = 1;  // none
+    bu.value2 = 67;
+    bu.value4 = 300;
+    bu.value10 = 43;
+    if (docInternBullet(d, &bu) < 0) return false;
+  }
+  if (d->paraBorders.count <= 0) {
+    BORDERSTR bo;
+    txtDefaultBorderSpec(&bo);
+    if (docInternBorder(d, &bo) < 0) return false;
+  }
+  if (d->cellBorders.count <= 0) {
+    CELLBORDERSTR cb;
+    docResetCellBorder(&cb);
+    winInitShadeSpec(&cb.shade);
+    if (docInternCellBorder(d, &cb) < 0) return false;
+  }
+  if (d->paraFormats.count <= 0) {
+    PARAFMTSTR pf{};
+    pf.values[5] = 100;  // line spacing in percent
+    if (docInternParaFormat(d, &pf, -1) < 0) return false;
+  }
+  if (d->paraStyles.count <= 0) {
+    PARASTYLESTR ps{};
+    gxCopyString(ps.name, LoadText(kStrNormal, u"Normal").c_str(), 24);
+    ps.valueWord = 3;
+    if (docStoreParaStyle(d, &ps) < 0) return false;
+  }
+  return true;
+}
+
 // Reads the sections of a design into a new entry.
 bool ReadSections(Reader& r) {
   GXFILE s = r.s;
@@ -713,7 +777,7 @@ bool ReadSections(Reader& r) {
     for (int32_t a = 0; a < r.design->layouts[l].accentCount; ++a)
       for (int32_t slot = 0; slot < r.design->slotCount; ++slot)
         MarkContentsObjects(r.design->layouts[l].accents[a].objects[slot], contents);
-  return ReadFieldCompanion(r);
+  return GiveTemplateDefaults(r.doc) && ReadFieldCompanion(r);
 }
 
 bool ReadHead(GXFILE s, uint32_t* versionAt) {

@@ -29,6 +29,7 @@
 #include "stocks/stocks.h"
 #include "store/tests/sampledoc.h"
 #include "store/tests/sampleobjects.h"
+#include "text/layout.h"
 #include "text/textstore.h"
 
 namespace {
@@ -567,15 +568,17 @@ TEST_F(Generation, BadInputGeneratesWhatItCanOrLeavesThePageAsItWas) {
   EXPECT_EQ(Rebuild(), 0);
   set_->designs[0][0] = &design_;
   EXPECT_EQ(snapshot(), before);
-  // A picture bound past the design's fields cannot be generated: the side
-  // fails and the old objects stay.
+  // A picture bound past the design's fields has no value to show: it is
+  // generated as the template has it, and so is the rest of the side.
   OBJECTSTR* odd = Template(OBJ_PICTURE, 9, 0, 0, 100, 100);
   templateObjects_.push_back(odd);
   OBJECTSTR* chain = chains_[0][0][0];
   odd->next = chain->next;
   chain->next = odd;
-  EXPECT_EQ(Rebuild(), 0);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(Rebuild(), 1);
+  EXPECT_NE(OfType(OBJ_PICTURE, 9), nullptr);
+  EXPECT_NE(OfType(OBJ_TEXTFRAME, 1), nullptr);
+  EXPECT_NE(OfType(OBJ_PICTURE, 4), nullptr);
   chain->next = odd->next;
   odd->next = nullptr;
   // A frame bound past the fields is generated unbound; a design without
@@ -588,11 +591,11 @@ TEST_F(Generation, BadInputGeneratesWhatItCanOrLeavesThePageAsItWas) {
   EXPECT_NE(OfType(OBJ_TEXTFRAME, 42), nullptr);
   chain->next = loose->next;
   loose->next = nullptr;
-  // Without field definitions the bound picture cannot be generated.
-  const auto kept = snapshot();
+  // Without field definitions every object is generated as the template
+  // has it, the bound picture too.
   design_.fieldCount = 0;
-  EXPECT_EQ(Rebuild(), 0);
-  EXPECT_EQ(snapshot(), kept);
+  EXPECT_EQ(Rebuild(), 1);
+  EXPECT_NE(OfType(OBJ_PICTURE, 4), nullptr);
   design_.fieldCount = 5;
   // A design whose accents hold no object chains and whose layouts have
   // no accents generates nothing and removes what was generated.
@@ -678,6 +681,9 @@ TEST_F(Generation, SamplesOfMarkedFieldsMoveIntoTheFieldDefinitions) {
 
   EXPECT_EQ(mfTakeFieldSamples(&design_), 1);
   for (const MFDESIGNFIELDSTR& f : fields_) EXPECT_EQ(f.flags & MFDF_FIXED, 0u);
+  // The marked fields remember that their text was the design's own.
+  for (int i : {0, 1, 3}) EXPECT_NE(fields_[i].flags & MFDF_SAMPLE_TAKEN, 0u) << i;
+  EXPECT_EQ(fields_[2].flags & MFDF_SAMPLE_TAKEN, 0u);
   ASSERT_NE(fields_[0].text, nullptr);
   EXPECT_EQ(std::u16string(fields_[0].text->text, fields_[0].text->length), u"Sample title");
   ASSERT_NE(fields_[1].plainText, nullptr);
@@ -731,6 +737,82 @@ TEST_F(Generation, ATextTypedIntoOneFieldOfAGroupReachesTheOthers) {
     EXPECT_EQ(FrameText(OfType(OBJ_TEXTFRAME, 1)), "Typed|");
     EXPECT_EQ(kvos::ToUtf8(static_cast<CIRCTEXTSTR*>(OfType(OBJ_CIRCTEXT, 2))->text), c.spineShows);
   }
+}
+
+
+// Opening a document generates the rows that need it: a row with no
+// generated object, or one whose objects were made with other choices. A
+// row generated with its own choices is left alone (what the user did to
+// its objects stays), and a block without a design has nothing to make.
+TEST_F(Generation, RowsWithoutGeneratedObjectsOrWithOtherChoicesAreGeneratedOnOpening) {
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 1) << "never generated";
+  EXPECT_EQ(mfGenerateStaleRows(set_, &doc_, &view_), 0);
+  ASSERT_FALSE(Generated().empty());
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 0) << "generated with its own choices";
+  // The user moves the frame; opening again keeps it where it was put.
+  OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+  ASSERT_NE(frame, nullptr);
+  frame->x += 500;
+  const int32_t movedTo = frame->x;
+  EXPECT_EQ(mfGenerateStaleRows(set_, &doc_, &view_), 0);
+  ASSERT_EQ(OfType(OBJ_TEXTFRAME, 1), frame);
+  EXPECT_EQ(frame->x, movedTo);
+  // A saved choice the design resolved to another index: made again.
+  struct Case {
+    const char* what;
+    MFSELECTIONSTR generated;
+  } cases[] = {
+      {"layout", {1, 0, 0, 0, 0}},
+      {"accent", {0, 1, 0, 0, 0}},
+      {"font", {0, 0, 1, 0, 0}},
+      {"size", {0, 0, 0, 1, 0}},
+      {"colour", {0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    Row()->generated = c.generated;
+    EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 1) << c.what;
+  }
+  Row()->generated = Row()->chosen;
+  // The view keeps its cell.
+  view_.design = 0;
+  view_.block = 0;
+  Row()->generated = MFSELECTIONSTR{1, 0, 0, 0, 0};
+  EXPECT_EQ(mfGenerateStaleRows(set_, &doc_, &view_), 0);
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 0);
+  EXPECT_EQ(view_.block, 0);
+  // Without a design, out of range, or without a view: nothing to do.
+  set_->designs[0][0] = nullptr;
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 0);
+  set_->designs[0][0] = &design_;
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 1), 0);
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 3, 0, 0), 0);
+  EXPECT_EQ(mfRowNeedsGenerating(nullptr, &doc_, 0, 0, 0), 0);
+  EXPECT_EQ(mfGenerateStaleRows(set_, &doc_, nullptr), -1);
+}
+
+
+// A cell's objects are formatted again after generation: only the cell's,
+// and the document's flags come back as they were.
+TEST_F(Generation, ReformattingACellFormatsItsObjectsOnly) {
+  ASSERT_EQ(Rebuild(), 1);
+  view_.document = &doc_;
+  OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(frame)->store;
+  OBJECTSTR* first = doc_.pages[FrontPage()].firstObject;
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{0x0800}}) {
+    doc_.flags = flags;
+    txtInvalidateFrom(s, nullptr, 1);
+    ASSERT_GT(s->formatState, 2);
+    EXPECT_EQ(mfReformatCellObjects(&view_, first, 0, 0, 1, 1), 1);
+    EXPECT_GT(s->formatState, 2) << "another design's cell";
+    EXPECT_EQ(mfReformatCellObjects(&view_, first, 0, 0, 0, 1), 1);
+    EXPECT_LE(s->formatState, 2) << "its own cell";
+    EXPECT_NE(s->first->runCount, 0);
+    EXPECT_EQ(doc_.flags, flags);
+  }
+  EXPECT_EQ(mfReformatCellObjects(nullptr, first, -1, -1, -1, 0), 0);
+  view_.document = nullptr;
 }
 
 }  // namespace

@@ -483,14 +483,17 @@ TEST_F(PropertyChange, ChangedDesignsAreKeptUnlessTheUserAgreesToReplaceThem) {
   EXPECT_EQ(mfMarkRowsForRegen(set_, 0, 0, 0, 1, 0), 1);
   Row(0, 0)->attached = nullptr;
   Row(0, 0)->attachedCount = 0;
-  // An edited fixed text of the design is always kept. (Generation takes
-  // the field's sample and clears its mark; a design read with the mark
-  // kept shows the case.)
-  a_.design.fields[1].flags |= MFDF_FIXED;
+  // An edited fixed text of the design is always kept: after generation
+  // took the field's sample (which clears its mark), and in a design read
+  // with the mark kept.
   auto* motto = static_cast<TEXTFRAMESTR*>(Frame(0, 0, 2));
   ASSERT_NE(motto, nullptr);
+  EXPECT_FALSE(a_.design.fields[1].flags & MFDF_FIXED) << "generation took the sample";
+  EXPECT_EQ(mfMarkRowsForRegen(set_, 0, 0, 0, 0, 0), 0) << "not edited yet";
   motto->store->flags |= TS_CHANGED;
-  EXPECT_EQ(mfMarkRowsForRegen(set_, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(mfMarkRowsForRegen(set_, 0, 0, 0, 0, 0), 1) << "edited after its sample was taken";
+  a_.design.fields[1].flags |= MFDF_FIXED;
+  EXPECT_EQ(mfMarkRowsForRegen(set_, 0, 0, 0, 0, 0), 1) << "edited, the mark kept";
   EXPECT_FALSE(Row(0, 0)->flags & MFROW_EDITED) << "a fixed text does not mark its row";
   // Rows being inserted are not looked at.
   mfBlock(set_, 0, 0)->flags |= BLKF_INSERTING;

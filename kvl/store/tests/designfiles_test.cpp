@@ -12,6 +12,8 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "store/designfiles.h"
+#include "store/objclone.h"
+#include "doc/textstore.h"
 
 namespace {
 
@@ -255,6 +257,50 @@ TEST_F(DesignFile, VersionsHeadsAndDamageAreRefusedCleanly) {
     Bytes damaged = good;
     damaged[at] ^= 0xA5;
     docReleaseDesignFile(docOpenDesignFile(Write("damaged.DST", damaged).c_str(), nullptr, 1));
+  }
+  EXPECT_EQ(docCachedDesignCount(), 0);
+}
+
+
+// A template's text frame is copied into documents by generation, and the
+// copy maps every format its text names. A design file that leaves the
+// format tables out (or some of them) still names entry 0 of each: the
+// reader gives each missing table the entry a new document starts with,
+// and keeps the tables the file gave.
+TEST_F(DesignFile, TemplatesMissingFormatTablesGetDefaultEntriesAndTheirFramesCopy) {
+  for (const bool formats : {false, true}) {
+    SCOPED_TRACE(formats ? "fonts and character formats in the file" : "no format table in the file");
+    const std::u16string path = Write(formats ? "framed-fmt.kvm" : "framed.kvm", designfixture::TextFrameDesign(formats));
+    MFDESIGNSTR* source = docOpenDesignFile(path.c_str(), nullptr, 1);
+    MFDESIGNSTR* target = docOpenDesignFile(path.c_str(), nullptr, 1);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    DOCUMENTSTR* t = docDesignTemplate(source);
+    for (int32_t count : {t->fonts.count, t->charFormats.count, t->paraFormats.count, t->paraStyles.count,
+                          t->tabLists.count, t->bullets.count, t->paraBorders.count, t->cellBorders.count,
+                          t->colours.count})
+      EXPECT_GE(count, 1);
+    ASSERT_EQ(source->layoutCount, 1);
+    OBJECTSTR* frame = source->layouts[0].accents[0].objects[0];
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->type, OBJ_TEXTFRAME);
+    EXPECT_EQ(frame->fieldNumber, 1);
+    DOCUMENTSTR* into = docDesignTemplate(target);
+    OBJECTSTR* copy = txtCloneObject(into, t, frame, 1);
+    ASSERT_NE(copy, nullptr);
+    if (formats) {
+      // The file's own font and size: the table read, not the default.
+      EXPECT_EQ(std::u16string(t->fonts.entries[0].face), u"KV Test Fixed");
+      EXPECT_EQ(t->charFormats.count, 1);
+      EXPECT_EQ(t->charFormats.entries[0].size, 1200);
+      const TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(copy)->store;
+      ASSERT_TRUE(s && s->first);
+      const PARAFMTSTR& pf = into->paraFormats.entries[s->first->paraFormat];
+      EXPECT_EQ(into->charFormats.entries[pf.charFormat].size, 1200);
+    }
+    objFree(into, copy);
+    docReleaseDesignFile(source);
+    docReleaseDesignFile(target);
   }
   EXPECT_EQ(docCachedDesignCount(), 0);
 }

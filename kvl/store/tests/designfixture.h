@@ -171,4 +171,101 @@ inline std::string SampleCompanion() {
   return out;
 }
 
+
+// A text frame object record of a design file of version 8.95, laid out
+// from the object head and the text-frame type record: marker, head (type
+// 1 at (x, y), width x height, on no page, bound to `field`), no margins,
+// border widths or border lines, fixed size, no rotation, the content
+// rectangle the whole frame, and the no-text switch (offset 84) set, so
+// that no text store record follows: the frame's text is the field's.
+inline void TextFrame(Bytes& b, int16_t field, int16_t x, int16_t y, int16_t width, int16_t height) {
+  b.push_back(0);  // marker
+  for (uint32_t v : {1u, 0u}) U16(b, v);  // type, flags
+  for (int16_t v : {x, y, width, height, int16_t{-1}, field}) U16(b, static_cast<uint16_t>(v));
+  for (int i = 0; i < 4; ++i) U16(b, 0);  // design, block, second flags, layout
+  for (int i = 0; i < 8; ++i) U16(b, 0);  // 0: margins, 8: border widths
+  for (int side = 0; side < 4; ++side) {  // 16: four side lines, kind 0
+    b.push_back(0);
+    b.push_back(0);
+    for (int w = 0; w < 3; ++w) U16(b, 0);
+  }
+  U16(b, 0);                                   // 48: the border's word
+  for (uint8_t v : {0, 0, 100, 100, 0, 7}) b.push_back(v);  // 50: no shade
+  U16(b, 0);                                   // 56: auto-size modes
+  for (int i = 0; i < 3; ++i) U16(b, 0);       // 58: attribute words 2, 4, 1
+  U16(b, 0);                                   // 64: rotation
+  for (int16_t v : {int16_t{0}, int16_t{0}, width, height}) U16(b, static_cast<uint16_t>(v));  // 66
+  U16(b, 0);                                   // 74: layout entry
+  U16(b, 0);                                   // 76: attribute word 3
+  U16(b, 0);                                   // 78: attribute word 5
+  for (uint32_t v : {0u, 0u, 1u, 0u}) U16(b, v);  // 80: reserved; 84 the no-text switch
+  U32(b, 0);                                   // 88: the store's value
+  // 92: the frame-attribute record as a new frame has it: switch 1, the
+  // text filled solid (first shade), no second shade, colour 0, value 0
+  // and the two values 17 and 17.
+  U16(b, 1);
+  for (uint8_t v : {0, 1, 100, 100, 0, 7}) b.push_back(v);
+  for (uint8_t v : {0, 0, 100, 100, 0, 7}) b.push_back(v);
+  for (uint32_t v : {0u, 0u, 17u, 17u}) U16(b, v);
+  U16(b, 0);                                   // 114: frame word A
+  U16(b, 0);                                   // 116: frame word B
+}
+
+// Section 0 with one font entry: the face in 30 UTF-16 units (padded with
+// zeros), the flag byte and the kind byte.
+inline Section OneFont(const std::u16string& face) {
+  Section s{0, 1, {}};
+  for (size_t i = 0; i < 30; ++i) U16(s.data, i < face.size() ? face[i] : 0);
+  s.data.push_back(0);
+  s.data.push_back(0);
+  return s;
+}
+
+// Section 1 with one character format: style 0, font 0, `size` design
+// units, normal weight, colour 0, normal spacing and width.
+inline Section OneCharFormat(int16_t size) {
+  Section s{1, 1, {}};
+  for (int16_t v : {int16_t{0}, int16_t{0}, size, int16_t{0}}) U16(s.data, static_cast<uint16_t>(v));
+  U16(s.data, 4);  // attribute word: weight class 4
+  for (uint8_t v : {0, 0, 0, 50, 50, 0, 0, 0}) s.data.push_back(v);
+  return s;
+}
+
+// A design of one plain-text field "Title" (default text "Hello") and one
+// layout "Plain" with one accent whose only object is a text frame bound
+// to the field, at (600, 600), 2700 x 1200 in a 3600 x 3600 template; the
+// field takes paragraph format 0. No fonts, sizes or colours in the
+// layout. With `formats` the file carries a font table naming `face` and
+// one character format of 1200 units (one inch); without, it has no
+// format table at all.
+inline Bytes TextFrameDesign(bool formats, const std::u16string& face = u"KV Test Fixed") {
+  Section fields{10, 0, {}};
+  Bytes& b = fields.data;
+  for (uint32_t v : {0u, 1u, 3600u, 3600u, 0u, 1u, 1u, 100u}) U16(b, v);
+  Str(b, u"Framed");
+  U32(b, 0);
+  U16(b, 2);  // kind: plain text
+  U16(b, 0);  // flags
+  Str(b, u"Hello");
+  Str(b, u"Title");
+  Str(b, u"");
+  // The layout: one accent, no fonts, no colours.
+  for (uint32_t v : {1u, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+  Str(b, u"Plain");
+  Str(b, u"");
+  Str(b, u"");
+  Str(b, u"Only");
+  U16(b, 1);
+  TextFrame(b, 1, 600, 600, 2700, 1200);
+  U16(b, 0);  // paragraph format of field 1
+  U16(b, 0);  // default font index
+  std::vector<Section> sections{Version(8, 95)};
+  if (formats) {
+    sections.push_back(OneFont(face));
+    sections.push_back(OneCharFormat(1200));
+  }
+  sections.push_back(fields);
+  return Container(sections);
+}
+
 }  // namespace designfixture

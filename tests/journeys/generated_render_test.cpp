@@ -1,0 +1,213 @@
+// A project whose blocks name an adaptive design that the project's rows
+// were never generated from: three label types (a disc with a centre hole,
+// a jewel-case insert and its tray card) made by kvproject, a background
+// picture on the disc, every block naming a design file written here byte
+// by byte (a text frame bound to the field "Title", in the test face "KV
+// Test Fixed" one inch high). kvrender opens the design beside the project,
+// generates the rows and draws the rows' own field values: at points worked
+// out here from the fit-to-label rule and the test face's metrics the PNG
+// shows the ink of each character of the value, and a changed value
+// changes the ink.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "designs/designs.h"
+#include "designs/generate.h"
+#include "doc/designfile.h"
+#include "doc/designrows.h"
+#include "doc/services.h"
+#include "store/designfiles.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
+#include "kvjpeg.h"
+#include "samplejourney.h"
+#include "stocks/layoutgeom.h"
+#include "store/tests/designfixture.h"
+
+namespace {
+
+std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+bool Dark(COLORREF c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; }
+bool Reddish(COLORREF c) { return (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x50 && ((c >> 16) & 0xFF) < 0x50; }
+
+HDC LoadPng(const std::string& path) {
+  const std::string bytes = kvtest::ReadFile(path);
+  if (bytes.size() < 24) return nullptr;
+  auto be32 = [&](size_t at) {
+    return static_cast<int32_t>((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
+                                (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
+  };
+  const int32_t w = be32(16), h = be32(20);
+  HDC dc = gxGetDIBDC(w, h);
+  if (!dc) return nullptr;
+  gxSetMapMode(dc, GX_MM_TEXT);
+  const RECT all{0, 0, w, h};
+  if (!gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &all,
+                       0)) {
+    gxDeleteDC(dc);
+    return nullptr;
+  }
+  return dc;
+}
+
+// The template of the design: 3600 units square, the frame at (600, 600).
+constexpr int32_t kTemplate = 3600, kFrameX = 600, kFrameY = 600;
+// The test face one inch high: every advance 600 units, the ascent 960;
+// each glyph's ink a box from 1/10 to 9/10 of its advance, from the
+// baseline up to 7/10 of the ascent.
+constexpr int32_t kAdvance = 600, kAscent = 960, kInkTop = kAscent - kAscent * 7 / 10;
+constexpr int32_t kDpi = 60;
+
+class GeneratedRenderJourney : public SampleJourney {
+ protected:
+  GeneratedRenderJourney() : SampleJourney("generated") {}
+
+  // The sheet position of a design-unit point of layout n's sheet in the
+  // render (the sheets side by side, 600 units apart).
+  POINT Pixel(LAYOUTSETSTR* set, int32_t layout, int32_t x, int32_t y) const {
+    int32_t left = 0;
+    for (int32_t n = 0; n < layout; ++n) {
+      SIZE s{0, 0};
+      stkLayoutPageSize(set, &s, 0x4, n);
+      left += s.cx + 600;
+    }
+    return POINT{static_cast<int32_t>((int64_t{left} + x) * kDpi / 1200), static_cast<int32_t>(int64_t{y} * kDpi / 1200)};
+  }
+
+  // Where the generated frame's text of design k of a block starts on the
+  // sheet: the template frame's corner scaled from the template to the
+  // label (both below the template's extent, so wholly scaled), moved to
+  // the label. False for a turned label (not checked here).
+  bool FrameCorner(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t k, POINT* corner) const {
+    RECT label{}, onSheet{}, onPage{};
+    int32_t angle = 0, unused = 0;
+    if (!stkLabelRect(set, block, k, 4, 0, &label, &unused, layout) ||
+        !stkLabelRect(set, block, k, 1, 0, &onSheet, &angle, layout) ||
+        !stkLabelRect(set, block, k, 5, 0, &onPage, &unused, layout) || angle != 0)
+      return false;
+    const int64_t w = label.right - label.left, h = label.bottom - label.top;
+    const int32_t x = label.left + static_cast<int32_t>(kFrameX * w / kTemplate);
+    const int32_t y = label.top + static_cast<int32_t>(kFrameY * h / kTemplate);
+    *corner = POINT{x + onSheet.left - onPage.left, y + onSheet.top - onPage.top};
+    return true;
+  }
+
+  // Whether character i of the frame's first line shows ink: any dark
+  // pixel down the middle of its glyph box.
+  bool InkAt(HDC image, LAYOUTSETSTR* set, int32_t layout, POINT corner, int32_t i) const {
+    const int32_t x = corner.x + i * kAdvance + kAdvance / 2;
+    for (int32_t y = corner.y + kInkTop + 60; y < corner.y + kAscent - 40; y += 20) {
+      const POINT p = Pixel(set, layout, x, y);
+      if (Dark(gxGetPixel(image, p.x, p.y))) return true;
+    }
+    return false;
+  }
+
+  // Gives the first design of every block the design file and the value,
+  // drops every stored object (nothing covers the generated text) and
+  // saves the project under `name`.
+  void MakeProject(const std::string& name, const std::u16string& value, const std::string& background) {
+    VIEWSTR* v = Open(dir_ + "/made.kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    LAYOUTSETSTR* set = d->layoutSet;
+    ASSERT_NE(set, nullptr);
+    MFDESIGNSTR* design = docOpenDesignFile(kvos::ToUtf16(dir_ + "/framed.kvm").c_str(), nullptr, 1);
+    ASSERT_NE(design, nullptr);
+    ASSERT_EQ(design->fieldCount, 1);
+    for (int32_t p = 0; p < d->pageCount; ++p)
+      while (OBJECTSTR* o = d->pages[p].firstObject) {
+        ASSERT_TRUE(objUnlinkFromPage(d, o));
+        objFree(d, o);
+      }
+    for (int32_t n = 0; n < set->layoutCount; ++n)
+      for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+        BLOCKSTR& block = set->blocks[n][b];
+        gxCopyString(block.designFile, u"framed.kvm", 129);
+        for (int32_t k = 0; k < block.designCount; ++k) {
+          int32_t index = -1;
+          MFFIELDSTR* entry = mfFindFieldEntry(d, &design->fields[0], &block.rows[k], &index);
+          ASSERT_NE(entry, nullptr);
+          entry->value = mfDupText(d, value.c_str());
+          entry->flags |= MFFIELD_SHOWN;
+        }
+      }
+    // The disc's background.
+    LABELSIDESTR& s = set->blocks[0][0].rows[0].sides[0];
+    s.flags = static_cast<uint16_t>((s.flags & ~MFSIDE_FILL) | MFSIDE_PICTURE);
+    s.placement = 0;
+    s.scale = s.zoom = 100;
+    s.backgroundName[0] = 0;
+    s.picture = GXPICSTR{};
+    gxSetPictureName(&s.picture, kvos::ToUtf16(background).c_str(), 0, 0, 0);
+    docReleaseDesignFile(design);
+    ASSERT_EQ(Save(v, dir_ + "/" + name), 1);
+  }
+
+  // Renders a project; the image, or null.
+  HDC Render(const std::string& name) {
+    const std::string png = dir_ + "/" + name + ".png";
+    const std::string command =
+        Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + dir_ + "/" + name + "' '" + png + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    return LoadPng(png);
+  }
+};
+
+TEST_F(GeneratedRenderJourney, RowsAreGeneratedWithTheirFieldValuesAndFollowAChangedValue) {
+  ASSERT_EQ(std::system((Bin("kvproject") + " make '" + dir_ + "/made.kvd' > /dev/null 2>&1").c_str()), 0);
+  const designfixture::Bytes bytes = designfixture::TextFrameDesign(true);
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/framed.kvm", std::string(bytes.begin(), bytes.end())));
+  const std::string red = dir_ + "/red.jpg";
+  ASSERT_TRUE(kvtest::WriteFile(red, kvtest::MakeJpeg(16, 16, {}, [](uint32_t, uint32_t, uint8_t* rgb) {
+    rgb[0] = 0xFF, rgb[1] = 0, rgb[2] = 0;
+  })));
+  MakeProject("four.kvd", u"MMMM", red);
+  MakeProject("one.kvd", u"M", red);
+
+  VIEWSTR* v = Open(dir_ + "/four.kvd");
+  ASSERT_NE(v, nullptr);
+  LAYOUTSETSTR* set = v->document->layoutSet;
+  ASSERT_EQ(set->layoutCount, 2);
+  ASSERT_EQ(stkBlockCount(set, 0), 1);
+  ASSERT_EQ(stkBlockCount(set, 1), 2);
+  // The file keeps what was saved: no generated object, the value, the
+  // design's name.
+  EXPECT_EQ(std::u16string(set->blocks[1][1].designFile), u"framed.kvm");
+
+  HDC four = Render("four.kvd");
+  ASSERT_NE(four, nullptr);
+  HDC one = Render("one.kvd");
+  ASSERT_NE(one, nullptr);
+  int32_t checked = 0;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      POINT corner{};
+      if (!FrameCorner(set, n, b, 0, &corner)) continue;
+      ++checked;
+      for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(InkAt(four, set, n, corner, i)) << "layout " << n << " block " << b << " character " << i;
+      EXPECT_FALSE(InkAt(four, set, n, corner, 5)) << "layout " << n << " block " << b << " past the text";
+      EXPECT_TRUE(InkAt(one, set, n, corner, 0)) << "layout " << n << " block " << b;
+      for (int32_t i = 1; i < 4; ++i)
+        EXPECT_FALSE(InkAt(one, set, n, corner, i)) << "layout " << n << " block " << b << " character " << i;
+    }
+  EXPECT_GE(checked, 2) << "too few labels upright to check";
+  // The disc's background is still drawn around the text: a point of the
+  // ring below the frame and left of the hole.
+  RECT disc{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &disc, &angle, 0));
+  const int32_t w = disc.right - disc.left, h = disc.bottom - disc.top;
+  const POINT ring = Pixel(set, 0, disc.left + w / 6, disc.top + h / 2);
+  EXPECT_TRUE(Reddish(gxGetPixel(four, ring.x, ring.y)));
+  gxDeleteDC(four);
+  gxDeleteDC(one);
+}
+
+}  // namespace
