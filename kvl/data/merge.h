@@ -130,6 +130,17 @@ int32_t mrgFirstSelected(MERGESRCSTR* source);
 int32_t mrgSelectedAfter(MERGESRCSTR* source, int32_t n);
 int32_t mrgNextSelected(MERGESRCSTR* source);
 
+// Builds the document's field list from its merge source: the texts merge
+// fields show (the preview record's values, or the field names) and the
+// field names, a name the source has none for made from "FIELD %d". With
+// the names flag the first record gives the names and the preview record
+// counts from the record after it; a preview record past the records
+// becomes the last. Without a source, or when nothing was read, the list
+// is left empty. Every merge field is then laid out again (merge record -1
+// while the document is reformatted, 0 afterwards). 1 when the list came
+// from the source.
+int32_t mrgLoadPreviewRecord(DOCUMENTSTR* document, struct VIEWSTR* view);
+
 // The document's stored record selection: only listed 0, count 0, list
 // freed.
 void mrgClearRecordSelection(DOCUMENTSTR* document);

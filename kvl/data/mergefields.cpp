@@ -14,6 +14,9 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 
+static_assert(MRG_FLAG_SHOW_VALUES == DOCF_FIELDS_100 && MRG_FLAG_FIRST_NAMES == DOCF_FIELD_NAMES,
+              "the merge bits are the document flags the file stores");
+
 namespace {
 
 constexpr uint32_t kHead = 3;     // 3, L, kind
@@ -111,7 +114,7 @@ GXCHAR* mrgColumnFieldText(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t at, int32_t
   }
   int32_t column = e[kHead + 4];
   if (column >= d->fieldCount) column = d->fieldCount - 1;
-  const bool values = (d->mergeFlags & MRG_FLAG_SHOW_VALUES) != 0;
+  const bool values = (d->flags & MRG_FLAG_SHOW_VALUES) != 0;
   std::u16string text;
   uint32_t need;
   auto* source = static_cast<MERGESRCSTR*>(d->mergeSource);

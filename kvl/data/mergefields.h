@@ -15,8 +15,9 @@
 struct DOCUMENTSTR;
 struct PARAGRAPHSTR;
 
-// The document's merge flags (DOCUMENTSTR::mergeFlags).
-enum : uint32_t {
+// The merge bits of the document's flags (DOCUMENTSTR::flags, stored with
+// the document: DOCF_FIELDS_100 and DOCF_FIELD_NAMES).
+enum : uint16_t {
   MRG_FLAG_SHOW_VALUES = 0x100,  // merge fields show record values, not field names
   MRG_FLAG_FIRST_NAMES = 0x200,  // the source's first record holds the field names
 };

@@ -49,7 +49,7 @@ int32_t mrgSelectBegin(MRGSELECTSTR* s, DOCUMENTSTR* d, MERGESRCSTR* source) {
   *s = MRGSELECTSTR{};
   s->document = d;
   s->source = source;
-  s->names = d && (d->mergeFlags & MRG_FLAG_FIRST_NAMES) ? 1 : 0;
+  s->names = d && (d->flags & MRG_FLAG_FIRST_NAMES) ? 1 : 0;
   s->mode = d && d->selectOnlyListed ? 1 : 0;
   for (int32_t i = 0; d && d->selectionList && i < d->selectionCount; ++i)
     if (!AddToList(s, d->selectionList[i])) return 0;

@@ -419,6 +419,9 @@ int32_t txtRomanNumeral(int32_t value, GXCHAR* buffer, int32_t capacity);
 // The list marker of a counter value at outline level 1 to 16 (any other
 // level: the empty text), cut to length - 1 units and terminated.
 void txtFormatOutlineNumber(int32_t level, int32_t value, GXCHAR* text, int32_t length);
+// Text engine (text/reformat.cpp), for the merge field list: every object
+// and the main flow laid out again, so each merge field shows its new text.
+int32_t txtReformatDocument(DOCUMENTSTR* document, VIEWSTR* view);
 
 // Canvas (canvas/datepicture.cpp), for date and time fields: a date and a
 // time of day through a picture.

@@ -15,6 +15,7 @@
 #include "appcfg.h"
 #include "appentry.h"
 #include "appframe.h"
+#include "data/merge.h"
 #include "data/plfile.h"
 #include "doc/document.h"
 #include "gxmemman/path.h"
@@ -334,6 +335,10 @@ int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* d) {
   const bool typed = appControlFileGetText(cf, u"Print\\Merge\\Type", text, 16) != 0;
   if ((typed && EqualNoCase(text, u"CSV")) || (!typed && d->mergeDriver == 0)) d->mergeDriver = APP_MERGE_DELIMITED;
   kvos::Trace("frame: merge file " + kvos::ToUtf8(file) + " (kind " + std::to_string(d->mergeDriver) + ")");
+  // The field list of the old source goes: the new one is read, and every
+  // merge field laid out with it.
+  d->sourceMissing = 0;
+  mrgLoadPreviewRecord(d, nullptr);
   return 1;
 }
 

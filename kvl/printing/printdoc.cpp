@@ -9,6 +9,9 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/pageappend.h"
+#include "data/merge.h"
+#include "data/mergefields.h"
+#include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -59,6 +62,104 @@ void LayOutFrames(DOCUMENTSTR* d) {
       txtAlignAllLines(s);
     }
   }
+}
+
+// The merge records a print covers, from the document's merge source, its
+// stored record selection and the range a request asks for: 1 merging
+// (the source stays open, on the job and on the document), 0 printing
+// without merge, -1 refused (nothing may be printed; *why says why).
+int32_t ChooseMergeRecords(PRINTJOBSTR* job, const PRINTREQSTR* request, std::string* why) {
+  DOCUMENTSTR* d = job->document;
+  PRINTSETSTR& s = job->settings;
+  s.mergeMode = 0;
+  s.firstMergeRecord = s.lastMergeRecord = s.mergeRecords = s.recordsInSource = 0;
+  const bool asked = request && request->mergeOn;
+  const bool named = d->mergeSourceName && d->mergeSourceName[0];
+  if (!named) {
+    if (!asked) return 0;
+    *why = "the document has no merge source to print its records from";
+    return -1;
+  }
+  MERGESRCSTR* source = mrgOpenDocumentSource(d);
+  if (!source) {
+    // Asked for explicitly, a merge that cannot happen is not replaced by
+    // a print of the field names.
+    if (!asked) return 0;
+    *why = "the merge source \"" + kvos::ToUtf8(d->mergeSourceName) + "\" cannot be opened";
+    return -1;
+  }
+  // Merge fields need the field list; a document opened for printing has
+  // none read yet.
+  if (d->fieldCount <= 0) mrgLoadPreviewRecord(d, nullptr);
+  const int32_t records = mrgRecordCount(source);
+  const int32_t base = (d->flags & MRG_FLAG_FIRST_NAMES) ? 2 : 1;
+  s.recordsInSource = records;
+  s.recordBase = base;
+  if (request && request->firstMergeRecord > 0) {
+    s.requestedFirstRecord = request->firstMergeRecord;
+    s.requestedLastRecord = request->lastMergeRecord;
+  }
+  int64_t first = 0, last = 0;
+  if (d->selectionCount > 0 && d->selectionList) {
+    s.mergeMode = 3;
+    mrgSelectRecordList(source, d->selectOnlyListed, d->selectionCount, d->selectionList);
+    first = 1;
+    last = mrgSelectedCount(source);
+  } else if (s.requestedFirstRecord > 0 && s.requestedLastRecord > 0) {
+    s.mergeMode = 2;
+    first = int64_t{base} + s.requestedFirstRecord - 1;
+    last = int64_t{base} + s.requestedLastRecord - 1;
+    // A range that begins past the records would print records nobody
+    // asked for: it is refused. One that ends past them stops at the last.
+    if (first > records) {
+      const int32_t data = std::max(0, records - base + 1);
+      *why = "merge record " + std::to_string(s.requestedFirstRecord) + " was asked for, but the merge source has " +
+             std::to_string(data) + " record" + (data == 1 ? "" : "s");
+      mrgCloseSource(source);
+      s.mergeMode = 0;
+      return -1;
+    }
+    if (last > records) last = records;
+    if (last < first) last = first;
+  } else {
+    s.mergeMode = 1;
+    first = base;
+    last = records;
+  }
+  s.firstMergeRecord = static_cast<int32_t>(first);
+  s.lastMergeRecord = static_cast<int32_t>(last);
+  const int64_t count = last - first + 1;
+  if (count <= 0) {
+    mrgCloseSource(source);
+    s.mergeMode = 0;
+    s.firstMergeRecord = s.lastMergeRecord = 0;
+    if (!asked) return 0;
+    *why = "the merge source has no records to print";
+    return -1;
+  }
+  s.mergeRecords = static_cast<int32_t>(count);
+  // The quantity counts merge sets: each record printed that many times.
+  s.quantityMode = 2;
+  job->mergeSource = source;
+  job->mergeAt = 0;
+  d->mergeSource = source;
+  return 1;
+}
+
+// The end of a merge print: the source is closed and taken off the
+// document, and merge fields are laid out again with the field list.
+void EndMerge(PRINTJOBSTR* job) {
+  DOCUMENTSTR* d = job->document;
+  if (!job->mergeSource) return;
+  if (d) {
+    d->mergeRecord = 0;
+    d->printing = 0;
+    if (d->mergeSource == job->mergeSource) d->mergeSource = nullptr;
+  }
+  mrgCloseSource(static_cast<MERGESRCSTR*>(job->mergeSource));
+  job->mergeSource = nullptr;
+  job->mergeAt = 0;
+  if (d) txtReformatDocument(d, nullptr);
 }
 
 }  // namespace
@@ -248,21 +349,31 @@ int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJ
   s.endSide = std::max(1, stkJobSides(job.get()));
   // Sides beyond the front print only when the layout's designs have them.
   if (stkLayoutSides(set, layout) < 2) s.endSide = 1;
+  if (!d->infoContext) d->infoContext = prnMeasuringContext();
+  std::string why;
+  if (ChooseMergeRecords(job.get(), request, &why) < 0) {
+    prnReleaseJobStock(&s);
+    Refuse(job.get(), why);
+    return 0;
+  }
   PRNSHEETPLAN plan{};
   prnBuildSheetPlan(job.get(), &plan);
   job->sheetsPerPage = std::max(1, plan.sheetsPerPage);
   prnComputeQuantities(&s, &plan, nullptr);
+  if (s.quantityMode == 2) s.quantityMode = 0;
   if (s.sheets <= 0) {
+    EndMerge(job.get());
     prnReleaseJobStock(&s);
     Refuse(job.get(), "the layout has no labels to print");
     return 0;
   }
-  // Fields that change per label (or counters) make every label a drawing
-  // of its own.
-  job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 ? 1 : 0;
+  // Fields that change per label (or counters), and merge records, make
+  // every label a drawing of its own.
+  job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 || job->mergeSource ? 1 : 0;
   if (!d->infoContext) d->infoContext = prnMeasuringContext();
   LayOutFrames(d);
   const int32_t result = prnRunJob(job.get());
+  EndMerge(job.get());
   // The document's counters have advanced when it has fields that change
   // per label: nothing else of it changed.
   prnReleaseJobStock(&s);

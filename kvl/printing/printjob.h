@@ -168,7 +168,8 @@ struct PRINTJOBSTR {
   LAYOUTSETSTR* layoutSet;
   DOCUMENTSTR* document;
   VIEWSTR* view;
-  void* mergeSource;
+  void* mergeSource;  // the document's merge source, open while a merge print runs
+  int32_t mergeAt;    // the merge record the source stands on (0: not moved yet)
   PRINTSETSTR settings;
   PRNPRINTOPTS options;
   int16_t feedOffset;  // millimetres
@@ -275,6 +276,20 @@ struct PRNSHEETGROUP {
 };
 int32_t prnIdenticalGroups(const PRINTSETSTR* settings, int32_t sheetsPerPage, int32_t side,
                            PRNSHEETGROUP* groups);
+
+// ---------------------------------------------------------------------------
+// Merge records of a job.
+// Moves the job's merge source to merge record n of the print range (the
+// record numbers of the settings: counted over the selection in mode 3,
+// over every record of the source otherwise), as the first record and n - 1
+// moves on would; a record ahead of the one the source stands on is
+// reached by moving on from there. 1, or 0 when the source cannot get
+// there.
+int32_t prnGoToMergeRecord(PRINTJOBSTR* job, int32_t n);
+// Sets the document's current merge record for the next label and lays
+// out the objects of the design that will be drawn, so that merge fields
+// show that record's values.
+int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int32_t side, int32_t record);
 
 // ---------------------------------------------------------------------------
 // Job lifecycle.

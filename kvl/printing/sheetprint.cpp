@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "data/merge.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -20,6 +21,7 @@
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -95,6 +97,48 @@ int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t pos
     prnPdfKeepDesign(job, key);
   }
   return result == PAINT_FAILED ? 0 : 1;
+}
+
+int32_t prnGoToMergeRecord(PRINTJOBSTR* job, int32_t n) {
+  auto* source = job ? static_cast<MERGESRCSTR*>(job->mergeSource) : nullptr;
+  if (!source || n < 1) return 0;
+  // Each move reads a record: going on from where the source stands keeps
+  // a run through many records linear instead of starting over each time.
+  if (job->mergeAt < 1 || n < job->mergeAt) {
+    job->mergeAt = 0;
+    if (!mrgFirstRecord(source, -1)) return 0;
+    job->mergeAt = 1;
+  }
+  for (; job->mergeAt < n; ++job->mergeAt) {
+    if (!mrgNextRecord(source)) {
+      job->mergeAt = 0;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int32_t side, int32_t record) {
+  if (!job || !job->document || !job->layoutSet) return 0;
+  DOCUMENTSTR* d = job->document;
+  const int32_t layout = Layout(job);
+  d->printing = 1;
+  d->mergeRecord = record;
+  const int32_t page = stkDesignPageIndex(job->layoutSet, block, design, side ? 6 : 5, layout);
+  if (page < 0 || page >= d->pageCount || !d->pages) return 1;
+  int32_t ok = 1, guard = 0;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000; o = o->next, ++guard) {
+    if (o->layout != layout || o->block != block || o->design != design) continue;
+    if (o->type == OBJ_TEXTFRAME) {
+      TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(o)->store;
+      if (!store || store == d->mainText || static_cast<TEXTFRAMESTR*>(o)->width == 0) continue;
+      if (!txtFormatStoreFully(store, nullptr, 1)) ok = 0;
+      txtAlignAllLines(store);
+    } else if (!txtReformatObject(nullptr, o, 3)) {
+      ok = 0;
+    }
+  }
+  return ok;
 }
 
 int32_t prnBuildSheetPlan(PRINTJOBSTR* job, PRNSHEETPLAN* plan) {
@@ -190,9 +234,22 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     int32_t first = 0;
     const int32_t designs = prnBlockDesignCount(&s, b, plan->designs[b], &first);
     const int32_t labels = std::max(0, std::min(e - c.firstPosition, c.labelsOnSheet));
+    // A merge print stands the source on the block's record; each record
+    // takes one label of every design before the next record follows.
+    const bool merging = job->mergeSource && designs > 0 && c.mergeRecord > 0;
+    int32_t turn = merging ? c.currentDesign % designs : 0;
+    if (merging && !prnGoToMergeRecord(job, c.mergeRecord)) ok = 0;
     for (int32_t k = 0; k < labels && ok; ++k) {
-      if (!skip && (dc || pdf) && designs > 0) {
+      if (merging && !prnLayOutMergeLabel(job, b, c.currentDesign + first, side, c.mergeRecord)) ok = 0;
+      if (ok && !skip && (dc || pdf) && designs > 0) {
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
+      }
+      if (ok && merging && ++turn == designs) {
+        turn = 0;
+        // Past the last record of the range the records start again.
+        if (c.mergeRecord >= s.lastMergeRecord) c.mergeRecord = s.firstMergeRecord;
+        else ++c.mergeRecord;
+        if (!prnGoToMergeRecord(job, c.mergeRecord)) ok = 0;
       }
       if (designs > 0) c.currentDesign = (c.currentDesign + 1) % designs;
       c.firstPosition = (c.firstPosition + 1) % e;
@@ -211,6 +268,7 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
       prnDrawLabelMarks(job, s.labelMarks == PRN_MARKS_CROP);
     }
   }
+  if (job->document) job->document->printing = 0;
   if (dc) gxOffsetWindowOrg(dc, position.x, position.y, nullptr);
   return ok;
 }

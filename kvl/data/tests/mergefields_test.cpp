@@ -84,7 +84,7 @@ TEST_F(FieldTest, MergeFieldShowsNamesOrValues) {
   EXPECT_EQ(flags & 0x6000, 0x6000);
   EXPECT_EQ(para_->text[1 + 3 + 2], 0);  // filled for record 0
   // The field list showing a record's values: unbraced.
-  doc_.mergeFlags = MRG_FLAG_SHOW_VALUES;
+  doc_.flags = MRG_FLAG_SHOW_VALUES;
   doc_.mergeRecord = -1;
   gxFreeStringList(doc_.fieldNames, doc_.fieldCount);
   doc_.fieldNames = nullptr;
@@ -207,7 +207,7 @@ TEST_F(SelectTest, RowsTicksAndTheStoredList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    doc_.mergeFlags = c.names ? uint32_t(MRG_FLAG_FIRST_NAMES) : 0u;
+    doc_.flags = c.names ? uint16_t(MRG_FLAG_FIRST_NAMES) : uint16_t(0);
     doc_.selectOnlyListed = c.onlyListed;
     vmFree(doc_.selectionList);
     doc_.selectionList = nullptr;
@@ -231,7 +231,7 @@ TEST_F(SelectTest, RowsTicksAndTheStoredList) {
 }
 
 TEST_F(SelectTest, AllNoneAndOk) {
-  doc_.mergeFlags = MRG_FLAG_FIRST_NAMES;
+  doc_.flags = MRG_FLAG_FIRST_NAMES;
   MERGESRCSTR* source = mrgOpenDocumentSource(&doc_);
   ASSERT_NE(source, nullptr);
   MRGSELECTSTR s;
@@ -251,7 +251,7 @@ TEST_F(SelectTest, AllNoneAndOk) {
 }
 
 TEST_F(SelectTest, DialogStoresTheScriptedChoice) {
-  doc_.mergeFlags = MRG_FLAG_FIRST_NAMES;
+  doc_.flags = MRG_FLAG_FIRST_NAMES;
   // Rows 1 and 3 unticked: leave out records 2 and 4 and the header.
   ASSERT_TRUE(gxScriptAdd("dialog 2215: set 1 0; set 3 0; ok"));
   EXPECT_EQ(mrgSelectRecordsDialog(&doc_, HWND()), 1);
@@ -286,7 +286,7 @@ TEST_F(SelectTest, AtMost4096Rows) {
   for (int i = 1; i <= 5000; ++i) bytes += "r" + std::to_string(i) + "," + std::to_string(i) + "\n";
   path_ = Wide(WriteFixture("many.csv", bytes));
   doc_.mergeSourceName = path_.data();
-  doc_.mergeFlags = MRG_FLAG_FIRST_NAMES;
+  doc_.flags = MRG_FLAG_FIRST_NAMES;
   MERGESRCSTR* source = mrgOpenDocumentSource(&doc_);
   ASSERT_NE(source, nullptr);
   MRGSELECTSTR s;

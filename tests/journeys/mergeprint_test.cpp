@@ -1,0 +1,221 @@
+// Printing one label per record of a merge file, as a user does it from a
+// control file: the sample project with a text frame of two merge fields
+// on its first disc design, a CSV file of three people, and Print\Merge
+// naming that file. The designer prints to a PDF file, and poppler's
+// pdftotext reads back which record each page shows; the values come from
+// the CSV the test wrote, never from our own writer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas/objtypes.h"
+#include "doc/document.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "store/frameattrs.h"
+#include "windows/tests/sampleproject.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR);
+
+// Inside the sample's first disc label, below its centre hole.
+constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 300;
+
+// A merge field element naming a column, its value buffer empty and filled
+// for no record yet: start 3, length, kind 0, buffer offset 6, capacity,
+// record 0x8001, blank-line flag 1, column, 0, the buffer, then 255,
+// length, 3.
+std::u16string MergeField(int32_t column) {
+  constexpr char16_t capacity = 24;
+  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
+  e.append(capacity, u'\0');
+  e += std::u16string{255, capacity + 6, 3};
+  return e;
+}
+
+// A text frame on the first disc design with "<Name> <City>" in the
+// document's first character format, in black.
+bool AddMergeFrame(DOCUMENTSTR* d) {
+  if (d->charFormats.count < 1) return false;
+  const CHARFMTSTR base = d->charFormats.entries[0];
+  CHARFMTSTR* format = sampleproject::AppendEntry(d, d->charFormats);
+  if (!format) return false;
+  *format = base;
+  format->size = 200;
+  for (int32_t i = 0; i < d->colours.count; ++i) {
+    if (objGetColorValue(d, i, 1) == 0) {
+      format->color = static_cast<uint8_t>(i);
+      break;
+    }
+  }
+  const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
+  const std::u16string text = std::u16string(start, 5) + MergeField(0) + u" " + MergeField(1);
+
+  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+  if (!frame) return false;
+  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
+  if (!frame->store) return false;
+  frame->content = OBJROTRECT{0, 0, kW, kH};
+  winInitFrameSpec(&frame->attrs);
+  docConvertShade(d, &frame->attrs.shade1);
+  PARAGRAPHSTR* p = sampleproject::Paragraph(d, text);
+  PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
+  if (!p || !end) return false;
+  docFreeParagraphChain(d, frame->store->first);
+  p->next = end;
+  end->previous = p;
+  end->sequence = 1;
+  frame->store->first = p;
+  LAYOUTENTRYSTR& area = frame->store->layout[0];
+  area.paragraph = p;
+  area.right = static_cast<int16_t>(area.left + kW);
+  area.bottom = static_cast<int16_t>(area.top + kH);
+  area.width = kW;
+  frame->layout = 0;
+  frame->block = 0;
+  frame->design = 0;
+  frame->x = kX;
+  frame->y = kY;
+  frame->width = kW;
+  frame->height = kH;
+  return objLinkToPage(d, frame, nullptr, 0, 0) == 1;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text of each page of a PDF, as pdftotext reads it.
+std::vector<std::string> PageTexts(const std::string& pdf, const std::string& dir) {
+  const std::string out = dir + "/pages.txt";
+  const std::string command = "pdftotext -layout '" + pdf + "' '" + out + "' 2>'" + dir + "/pdftotext.err'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::vector<std::string> pages;
+  std::string all = kvtest::ReadFile(out), page;
+  for (char c : all) {
+    if (c == '\f') {
+      pages.push_back(page);
+      page.clear();
+    } else {
+      page += c;
+    }
+  }
+  if (!page.empty()) pages.push_back(page);
+  return pages;
+}
+
+class MergePrintJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    dir_ = kvtest::NewTempDir("mergeprint");
+    project_ = dir_ + "/merge.kvd";
+    csv_ = dir_ + "/people.csv";
+    // Three people after a line of field names; the city of the second
+    // is quoted, with a comma inside.
+    ASSERT_TRUE(kvtest::WriteFile(csv_, "Name,City\r\nAlvarez,Quito\r\nBergstrom,\"Malmo, Skane\"\r\nChakraborty,Pune\r\n"));
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    const bool added = AddMergeFrame(d);
+    const int32_t saved =
+        added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project_).c_str(), 0, nullptr, 0) : 0;
+    winFreeLoadedDocument(v);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(saved, 1);
+  }
+
+  // Runs the designer on a control file printing the project to `pdf`
+  // with the given Merge element content; its exit code, with standard
+  // error in *errors.
+  int PrintMerge(const std::string& pdf, const std::string& merge, std::string* errors, const std::string& print = "") {
+    const std::string control = dir_ + "/control.xml";
+    kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" + project_ +
+                                   "</Filename><Print><ToFile>" + pdf + "</ToFile><HidePrintingDialog/>" + print + "<Merge><File>" +
+                                   csv_ + "</File><FileHasFieldNames>YES</FileHasFieldNames><Type>CSV</Type>" + merge +
+                                   "</Merge></Print></Korvaline-Control>\n");
+    const std::string err = dir_ + "/kvl.err";
+    const std::string command = "timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    *errors = kvtest::ReadFile(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string dir_, project_, csv_;
+};
+
+// Each printed record: its name and its city on one page; the pages follow
+// the records' order.
+TEST_F(MergePrintJourney, EachRecordPrintsOnItsOwnLabelsInOrder) {
+  struct Case {
+    const char* name;
+    std::string merge, print;
+    std::vector<std::pair<std::string, std::string>> printed;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"every record", "", "", {{"Alvarez", "Quito"}, {"Bergstrom", "Malmo, Skane"}, {"Chakraborty", "Pune"}}, {}},
+      // Two sets: after the last record the records come round again.
+      {"two copies of every record",
+       "",
+       "<Copies>2</Copies>",
+       {{"Alvarez", "Quito"},
+        {"Bergstrom", "Malmo, Skane"},
+        {"Chakraborty", "Pune"},
+        {"Alvarez", "Quito"},
+        {"Bergstrom", "Malmo, Skane"},
+        {"Chakraborty", "Pune"}},
+       {}},
+      {"a range ending past the records stops at the last",
+       "<Record><Start>2</Start></Record>",
+       "",
+       {{"Bergstrom", "Malmo, Skane"}, {"Chakraborty", "Pune"}},
+       {"Alvarez"}},
+      {"one record", "<Record>3</Record>", "", {{"Chakraborty", "Pune"}}, {"Alvarez", "Bergstrom"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir_ + "/merged.pdf";
+    std::filesystem::remove(pdf);
+    std::string errors;
+    ASSERT_EQ(PrintMerge(pdf, c.merge, &errors, c.print), 0) << errors;
+    const std::vector<std::string> pages = PageTexts(pdf, dir_);
+    ASSERT_FALSE(pages.empty()) << kvtest::ReadFile(dir_ + "/pdftotext.err");
+    std::string all;
+    for (const auto& p : pages) all += p;
+    // Neither the field names nor the header record are printed as values.
+    EXPECT_FALSE(Has(all, "{Name}") || Has(all, "{City}")) << all;
+    EXPECT_FALSE(Has(all, "City")) << all;
+    size_t page = 0;
+    for (const auto& [name, city] : c.printed) {
+      while (page < pages.size() && !Has(pages[page], name)) ++page;
+      ASSERT_LT(page, pages.size()) << name << " is on no page after the previous record's\n" << all;
+      EXPECT_TRUE(Has(pages[page], city)) << name << "'s page:\n" << pages[page];
+      ++page;
+    }
+    for (const auto& name : c.absent) EXPECT_FALSE(Has(all, name)) << all;
+  }
+}
+
+// A record range that begins past the records prints nothing, and the run
+// says why and ends with exit code 2.
+TEST_F(MergePrintJourney, RangePastTheRecordsPrintsNothingAndSaysWhy) {
+  const std::string pdf = dir_ + "/never.pdf";
+  std::string errors;
+  EXPECT_EQ(PrintMerge(pdf, "<Record>4</Record>", &errors), 2);
+  EXPECT_TRUE(Has(errors, "print: merge record 4 was asked for, but the merge source has 3 records")) << errors;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+}  // namespace
