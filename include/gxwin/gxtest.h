@@ -47,3 +47,13 @@ GXAPI BOOL gxHandOverDecode(const void* data, size_t size, std::vector<std::u16s
 // The wait cursor's state: 0 off, else the text id it was set with (1 for
 // none).
 GXAPI int32_t gxTestWaitCursor();
+// The caret as the library keeps it: exists, owner, rectangle, shown and
+// the composition height (0 when none was set).
+struct GXTESTCARET {
+  BOOL exists;
+  HWND owner;
+  int32_t x, y, width, height;
+  BOOL shown;
+  int32_t imeHeight;
+};
+GXAPI GXTESTCARET gxTestCaret();

@@ -476,6 +476,30 @@ GXAPI HCURSOR gxGetCursor();
 // The resource id a cursor was loaded from; 0 for null.
 GXAPI uint32_t gxCursorId(HCURSOR cursor);
 
+// The system caret: one per program, owned by a window. Nothing is drawn
+// in this build; the library keeps the caret's owner, size, place,
+// visibility and input-method composition height for callers and tests.
+// gxCreateCaret replaces any caret (hidden until shown); gxShowCaret and
+// gxHideCaretEx answer 0 when the window does not own the caret;
+// gxDestroyCaret removes it (0 when there was none).
+GXAPI BOOL gxCreateCaret(HWND window, int32_t width, int32_t height);
+GXAPI BOOL gxSetCaretPos(int32_t x, int32_t y);
+GXAPI BOOL gxShowCaret(HWND window);
+GXAPI BOOL gxHideCaretEx(HWND window);
+GXAPI BOOL gxDestroyCaret();
+GXAPI void gxSetIMEHeight(HWND window, int32_t height);
+// The mouse capture: the window that gets the mouse messages while a
+// button is held (null none); setting it returns the previous owner.
+GXAPI HWND gxSetCapture(HWND window);
+GXAPI BOOL gxReleaseCapture();
+GXAPI HWND gxGetCapture();
+// The state of a key (GX_VK_*): bit 15 set while it is held. Headless runs
+// have no keyboard: the held keys are those a caller (a scripted session)
+// declared with gxSetKeyState.
+enum : int32_t { GX_VK_SHIFT = 0x10, GX_VK_CONTROL = 0x11, GX_VK_MENU = 0x12 };
+GXAPI int16_t gxGetKeyState(int32_t key);
+GXAPI void gxSetKeyState(int32_t key, BOOL down);
+
 // ---------------------------------------------------------------------------
 // Message boxes and data-driven dialogs.
 

@@ -12,9 +12,7 @@ VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { return nullptr; }
 
-void txtShowCaret(VIEWSTR*) {}
 void txtQueueParaStripUpdate(VIEWSTR*) {}
-void txtMarkObjectTextChanged(OBJECTSTR*) {}
 
 int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objCircTextCursor(VIEWSTR*, OBJECTSTR*, int32_t part) { return part; }

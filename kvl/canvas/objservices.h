@@ -10,6 +10,8 @@
 
 #include "text/framestore.h"
 #include "text/tablelayout.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
 #include "text/textenter.h"
 #include "win32/wintypes.h"
 
@@ -23,12 +25,10 @@ struct TEXTSTORESTR;
 VIEWSTR* winDocumentView(DOCUMENTSTR* document);
 
 // Text engine.
-void txtShowCaret(VIEWSTR* view);
 void txtQueueParaStripUpdate(VIEWSTR* view);
 // Defined by the text engine (text/layout.h).
 int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
-void txtMarkObjectTextChanged(OBJECTSTR* object);
 
 // Canvas: circular text. The handle (3, 5, 7, 9, 21) or body part of a
 // circular text under a point, 0 for none; the cursor and status text of

@@ -52,6 +52,29 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // rules); the text may move. 0 on failure, the paragraph unchanged.
 int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 
+// Document store (store/undo.cpp, store/fmttables.cpp), for the editing
+// primitives (text): a typing or deletion step begun or continued (null:
+// nothing recorded, no edit), the caret the edit left noted in it, the
+// paragraph before or after the recorded range added before a join takes
+// it (1, or 0 when it does not border the range or cannot be copied), and
+// a paragraph format interned (its index, -1 on failure).
+struct UNDOSTR;
+struct PARAFMTSTR;
+UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
+int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+int32_t docInternParaFormat(DOCUMENTSTR* document, const PARAFMTSTR* record, int32_t hint);
+
+// Canvas (canvas/sectionfmt.cpp), for joining paragraphs (text): the
+// section format a paragraph started is released.
+void rulerReleaseSectionFmt(DOCUMENTSTR* document, int32_t index);
+
+// Format and insert dialogs (text/editpending.cpp until the serial-number
+// dialog lands), for the editing primitives: asked before an edit removes
+// a serial-number field; 1 the edit may go on.
+int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
+
 // Document store (store/docprobe.cpp).
 // True when the file at path is a sectioned file that holds a stock section
 // (19) and neither a body (11) nor a layouts section (12). Gives the stock section's offset (0 when there is none; the last one found

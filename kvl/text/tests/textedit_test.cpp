@@ -1,0 +1,241 @@
+// The editing primitives driven by scripted keys: typing, Delete and
+// Backspace over control elements, breaks, selections replaced and
+// deleted, overwrite, undo steps of typing runs, and the format-change
+// writer checked against the reader of format codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+#include <string>
+
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "edittest.h"
+#include "text/charfmt.h"
+#include "textdoc.h"
+
+namespace {
+
+// Pages 3000 wide (60 characters of the test face a line).
+const char* const kPage = "pages 3000 4000 0\n";
+
+struct ScriptCase {
+  const char* name;
+  const char* paragraphs;  // fixture "para" lines
+  const char* script;
+  const char* text;        // the story after the script
+  const char* selection;   // "sel: ..." after the script (null: not checked)
+};
+
+TEST(EditScripts, KeysChangeTheStoryAsTheKeyTableSays) {
+  const ScriptCase cases[] = {
+      {"typing inserts at the caret", "para : abc\n", "type xy", "|xyabc||", "sel: mode 0 caret 0:2 anchor 0:2"},
+      {"Delete before a character followed by an optional hyphen removes both", "para : ab\\-cd\n",
+       "key right\nkey del", "|acd||", "sel: mode 0 caret 0:1 anchor 0:1"},
+      {"Shift+Enter inserts a line break unit without splitting", "para : ab\n", "key right\nkey shift+enter",
+       "|a\\nb||", "sel: mode 0 caret 0:2 anchor 0:2"},
+      {"Enter splits the paragraph and the caret starts the new one", "para : abc\n", "key right\nkey enter",
+       "|a|bc||", "sel: mode 0 caret 1:0 anchor 1:0"},
+      {"Enter at the start leaves an empty paragraph in front", "para : abc\n", "key enter", "||abc||",
+       "sel: mode 0 caret 1:0 anchor 1:0"},
+      {"Backspace at a paragraph's start joins it to the one before", "para : ab\npara : cd\n",
+       "key down\nkey home\nkey back", "|abcd||", "sel: mode 0 caret 0:2 anchor 0:2"},
+      {"Backspace at the story's start does nothing", "para : ab\n", "key back", "|ab||",
+       "sel: mode 0 caret 0:0 anchor 0:0"},
+      {"Delete at the end of the last real paragraph does nothing", "para : ab\n", "key end\nkey del", "|ab||",
+       "sel: mode 0 caret 0:2 anchor 0:2"},
+      {"Delete at a paragraph's end joins the next one", "para : ab\npara : cd\n", "key end\nkey del", "|abcd||",
+       "sel: mode 0 caret 0:2 anchor 0:2"},
+      {"a selection across paragraphs is deleted and the halves joined", "para : ab\npara : cd\n",
+       "key right\nkey shift+right 3\nkey del", "|ad||", "sel: mode 0 caret 0:1 anchor 0:1"},
+      {"a typed character replaces the selection", "para : abcd\n", "key right\nkey shift+right 2\ntype X",
+       "|aXd||", "sel: mode 0 caret 0:2 anchor 0:2"},
+      {"Backspace with a selection deletes just the selection", "para : abcd\n",
+       "key right\nkey shift+right 2\nkey back", "|ad||", "sel: mode 0 caret 0:1 anchor 0:1"},
+      {"overwrite replaces inside a paragraph and inserts at its end", "para : abc\n",
+       "key insert\ntype XY\nkey end\ntype Z", "|XYcZ||", nullptr},
+      {"Ctrl+minus types an optional hyphen, Ctrl+Space a no-break space", "para : ab\n",
+       "key right\nkey ctrl+minus\nkey ctrl+space", "|a{-}\\u00A0b||", nullptr},
+      {"Ctrl+Tab types a tab", "para : ab\n", "key ctrl+tab", "|\\tab||", nullptr},
+      {"a column break splits like Enter", "para : abc\n", "key right 2\nkey ctrl+shift+enter", "|ab|c||",
+       "sel: mode 0 caret 1:0 anchor 1:0"},
+      {"keys on an empty story", "", "key del\nkey back\nkey left\nkey shift+end\ntype a", "|a||", nullptr},
+  };
+  for (const ScriptCase& c : cases) {
+    EditSession s(std::string(kPage) + c.paragraphs);
+    const std::string out = s.Run(std::string(c.script) + "\ndump\n");
+    EXPECT_NE(out.find(std::string("text: ") + c.text + "\n"), std::string::npos) << c.name << "\n" << out;
+    if (c.selection) {
+      EXPECT_NE(out.find(std::string(c.selection) + "\n"), std::string::npos) << c.name << "\n" << out;
+    }
+  }
+}
+
+// The keys step over an optional hyphen with the character before it, so
+// a caret in front of one is placed directly: Delete there removes the
+// hyphen and the character after it, and overwrite replaces both.
+TEST(EditScripts, ACaretInFrontOfAnOptionalHyphen) {
+  struct Case {
+    const char* script;
+    const char* text;
+  } cases[] = {
+      {"key del", "|abd||"},
+      {"key insert\ntype X", "|abXd||"},
+      {"type X", "|abX{-}cd||"},
+  };
+  for (const Case& c : cases) {
+    EditSession s(std::string(kPage) + "para : ab\\-cd\n");
+    TEXTPOSSTR at = s.l.At(0, 2);
+    ASSERT_EQ(at.paragraph->text[2], TC_HYPHEN);
+    ASSERT_TRUE(txtSetSelection(s.l.s, &s.v, &at, &at, 1));
+    s.Run(c.script);
+    EXPECT_EQ(s.Text(), std::string("text: ") + c.text) << c.script;
+  }
+}
+
+// The page break and column break marks the new paragraph carries.
+TEST(EditScripts, BreaksMarkTheNewParagraph) {
+  EditSession s(std::string(kPage) + "para : abc\n");
+  s.Run("key right\nkey ctrl+enter\nkey right\nkey ctrl+shift+enter");
+  PARAGRAPHSTR* second = s.l.s->first->next;
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->flags & PF_PAGE_BREAK);
+  ASSERT_NE(second->next, nullptr);
+  EXPECT_TRUE(second->next->flags & PF_COLUMN_BREAK);
+  EXPECT_FALSE(s.l.s->first->flags & (PF_PAGE_BREAK | PF_COLUMN_BREAK));
+}
+
+// Consecutive typing at one caret is one undo step; a caret move in
+// between starts a new one. Undoing a step and undoing again (the redo)
+// give the texts before and after it.
+TEST(EditUndo, TypingRunsAreOneStepAndAMoveStartsAnother) {
+  struct Case {
+    const char* script;
+    const char* afterUndo;
+    const char* afterRedo;
+  } cases[] = {
+      {"type xyz", "|abc||", "|xyzabc||"},
+      {"type xy\nkey right\ntype z", "|xyabc||", "|xyazbc||"},
+      {"key right\nkey enter\ntype q", "|abc||", "|a|qbc||"},  // a plain break is typing too
+      {"key end\nkey back\nkey back", "|abc||", "|a||"},  // two Backspaces at one caret: one step
+      {"key right\nkey shift+right\nkey del", "|abc||", "|ac||"},
+  };
+  for (const Case& c : cases) {
+    EditSession s(std::string(kPage) + "para : abc\n");
+    s.Run(c.script);
+    s.Run("undo");
+    EXPECT_EQ(s.Text(), std::string("text: ") + c.afterUndo) << c.script;
+    s.Run("undo");
+    EXPECT_EQ(s.Text(), std::string("text: ") + c.afterRedo) << c.script;
+  }
+}
+
+// The typed text after Backspace keeps the deleted character's format.
+TEST(EditFormats, BackspaceKeepsTheDeletedCharactersFormat) {
+  EditSession s(std::string(kPage) + "para : ab\\s300cd\n");
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  s.Run("key end\nkey back\ntype X\ndump");
+  PARAGRAPHSTR* p = s.l.s->first;
+  ASSERT_GE(p->length, 1);
+  const int32_t at = txtFormatAtOffset(d, p, p->length - 1u);
+  int32_t count = 0;
+  const CHARFMTSTR* table = txtCharFormats(d, &count);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(table[at].size, 300);
+}
+
+// The format-change writer: the codes it writes, read back by the format
+// reader from the first format, give the second; equal formats give none.
+TEST(EditFormats, WrittenCodesReadBackAsTheTargetFormat) {
+  texttest::Doc d;
+  CHARFMTSTR base{};
+  txtDefaultCharFormat(&base);
+  const int32_t a = txtAddCharFormat(d.get(), &base, -1);
+  struct Change {
+    const char* what;
+    void (*apply)(CHARFMTSTR*);
+  } changes[] = {
+      {"size", [](CHARFMTSTR* f) { f->size = 333; }},
+      {"font", [](CHARFMTSTR* f) { f->font = 2; }},
+      {"colour", [](CHARFMTSTR* f) { f->color = 7; }},
+      {"weight and italic", [](CHARFMTSTR* f) { f->attributes = static_cast<uint16_t>((f->attributes & ~CF_WEIGHT) | 7 | CF_ITALIC); }},
+      {"underline kind", [](CHARFMTSTR* f) { f->attributes = static_cast<uint16_t>((f->attributes & ~CF_UNDERLINE) | 0x20); }},
+      {"raised", [](CHARFMTSTR* f) { f->offset = 33; f->superSize = 60; }},
+      {"everything at once", [](CHARFMTSTR* f) {
+         f->size = 90; f->spacing = 60; f->pitch = 40; f->smallCaps = 80;
+         f->attributes = static_cast<uint16_t>(f->attributes | CF_STRIKE | CF_CAPS | CF_DOUBLE);
+       }},
+  };
+  PARAGRAPHSTR para{};
+  for (const Change& c : changes) {
+    CHARFMTSTR target = base;
+    c.apply(&target);
+    const int32_t b = txtAddCharFormat(d.get(), &target, -1);
+    GXCHAR units[80];
+    const uint32_t n = txtFormatChangeUnits(d.get(), &para, a, b, units, 80);
+    ASSERT_GT(n, 0u) << c.what;
+    ASSERT_EQ(n % TC_FORMAT_UNITS, 0u) << c.what;
+    CHARFMTSTR running = base;
+    for (uint32_t i = 0; i < n; i += TC_FORMAT_UNITS) {
+      EXPECT_EQ(units[i], TC_FORMAT);
+      EXPECT_EQ(units[i + 4], TC_FORMAT);
+      txtApplyFormatCode(d.get(), &para, units + i, &running);
+    }
+    EXPECT_TRUE(txtCharFormatsEqual(&running, &target)) << c.what;
+    // Too little room writes nothing rather than half a change.
+    EXPECT_EQ(txtFormatChangeUnits(d.get(), &para, a, b, units, TC_FORMAT_UNITS - 1), 0u) << c.what;
+  }
+  GXCHAR units[10];
+  EXPECT_EQ(txtFormatChangeUnits(d.get(), &para, a, a, units, 10), 0u);
+}
+
+// A split carries the format in effect at the split point into the new
+// paragraph, and a join keeps both halves in their formats.
+TEST(EditFormats, SplitAndJoinKeepTheFormats) {
+  EditSession s(std::string(kPage) + "para : ab\\s300cd\\s200ef\n");
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  auto sizeAt = [&](PARAGRAPHSTR* p, uint32_t offset) {
+    int32_t count = 0;
+    const CHARFMTSTR* table = txtCharFormats(d, &count);
+    const int32_t f = txtFormatAtOffset(d, p, offset);
+    return f >= 0 && f < count ? table[f].size : -1;
+  };
+  PARAGRAPHSTR* p = s.l.s->first;
+  const int32_t before = sizeAt(p, 0);
+  s.Run("key right 3\nkey enter");  // between c and d
+  PARAGRAPHSTR* second = p->next;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(sizeAt(second, second->length), 200);
+  uint32_t firstChar = 0;
+  while (firstChar < second->length && second->text[firstChar] == TC_FORMAT) firstChar += TC_FORMAT_UNITS;
+  ASSERT_LT(firstChar, second->length);
+  EXPECT_EQ(second->text[firstChar], u'd');
+  EXPECT_EQ(sizeAt(second, firstChar), 300);
+  s.Run("key back");  // join again
+  EXPECT_EQ(s.l.s->first->next->next, nullptr);
+  p = s.l.s->first;
+  EXPECT_EQ(sizeAt(p, 0), before);
+  EXPECT_EQ(sizeAt(p, p->length), 200);
+  // "d" still in the size the split carried.
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length))
+    if (p->text[i] == u'd') {
+      EXPECT_EQ(sizeAt(p, i), 300);
+    }
+}
+
+// Random event scripts (keys, characters, pastes up to the paragraph
+// limit, undo, layout) keep the store whole after every event. Fixed seeds:
+// the same scripts on every run.
+TEST(EditRandom, EventScriptsKeepTheStoreWhole) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    EditSession s(std::string(kPage) + "para : one two \\s300three\npara : \\- four\\tfive\\nsix\npara : seven\n");
+    std::mt19937 random(seed);
+    std::vector<uint8_t> events(400);
+    for (uint8_t& b : events) b = static_cast<uint8_t>(random());
+    std::string why;
+    EXPECT_TRUE(txtRunEventBytes(&s.v, events.data(), events.size(), &why)) << "seed " << seed << ": " << why;
+  }
+}
+
+}  // namespace
