@@ -1,0 +1,126 @@
+// kvedit: a scripted editing session against a project's text.
+//
+//   kvedit FILE SCRIPT [SAVED] [--frame N]
+//
+// Opens the project FILE, puts the caret at the start of the text of its
+// N-th text frame (counted over the pages in order from 0; the first when
+// not given) and runs the commands of the file SCRIPT (text/editscript.h:
+// type, key, undo, redo, layout, dump). The dumps are printed, followed by
+// the rectangle of every object of the frame's page ("object I TYPE x y w
+// h"). With SAVED the project is saved there. Exit codes: 0 done, 1 the
+// project could not be opened or saved or has no such frame, 2 bad
+// arguments or a bad script line.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objnames.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxres.h"
+#include "kvos/utf.h"
+#include "text/editscript.h"
+#include "text/textcaret.h"
+#include "text/textenter.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/winerror.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+// The n-th text frame over the pages in order, with its page.
+TEXTFRAMESTR* FindFrame(DOCUMENTSTR* d, int32_t n, int32_t* page) {
+  for (int32_t p = 0; p < d->pageCount; ++p) {
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) {
+      if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store) continue;
+      if (n-- == 0) {
+        *page = p;
+        return static_cast<TEXTFRAMESTR*>(o);
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string file, scriptFile, saved;
+  int32_t frameNumber = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--frame" && i + 1 < argc) {
+      frameNumber = std::atoi(argv[++i]);
+      if (frameNumber < 0) return 2;
+    } else if (file.empty()) {
+      file = a;
+    } else if (scriptFile.empty()) {
+      scriptFile = a;
+    } else if (saved.empty()) {
+      saved = a;
+    } else {
+      std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N]\n");
+      return 2;
+    }
+  }
+  if (file.empty() || scriptFile.empty()) {
+    std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N]\n");
+    return 2;
+  }
+  std::ifstream in(scriptFile, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kvedit: no script %s\n", scriptFile.c_str());
+    return 2;
+  }
+  std::stringstream script;
+  script << in.rdbuf();
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(file).c_str());
+  if (!view) {
+    std::fprintf(stderr, "kvedit: %s could not be opened\n", file.c_str());
+    return 1;
+  }
+  DOCUMENTSTR* d = view->document;
+  int32_t page = 0;
+  TEXTFRAMESTR* frame = FindFrame(d, frameNumber, &page);
+  if (!frame) {
+    std::fprintf(stderr, "kvedit: %s has no text frame %d\n", file.c_str(), frameNumber);
+    winFreeLoadedDocument(view);
+    return 1;
+  }
+  // The view edits the frame's text as a click into it would start.
+  view->toolMode = 1;
+  view->caretAllowed = 1;
+  view->focus = 1;
+  view->textValues[0] = -1;
+  view->currentPage = page;
+  txtFrameEnterText(view, frame, 0);
+  std::string out;
+  const int32_t ok = txtRunEditScript(view, script.str(), &out);
+  std::fputs(out.c_str(), stdout);
+  int32_t index = 0;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next, ++index)
+    std::printf("object %d %s %d %d %d %d\n", index, objTypeName(o->type), o->x, o->y, o->width, o->height);
+  int32_t rc = ok ? 0 : 2;
+  if (ok && !saved.empty()) {
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, kvos::ToUtf16(saved).c_str(), GX_MAX_PATH);
+    if (!winSaveDocument(view, nullptr, name, 0, 0)) {
+      std::fprintf(stderr, "kvedit: %s could not be saved\n", saved.c_str());
+      rc = 1;
+    } else {
+      std::printf("saved %s\n", saved.c_str());
+    }
+  }
+  winFreeLoadedDocument(view);
+  return rc;
+}
