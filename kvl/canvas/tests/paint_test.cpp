@@ -26,6 +26,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
 #include "text/charfmt.h"
+#include "text/framestore.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "painttest.h"
@@ -793,6 +794,33 @@ TEST(ObjectDrawing, RotatedTextFrame) {
   // turned, along y downwards at x = 300 - (baseline - 1).
   EXPECT_EQ(page.At(300 + r.x + 10, 300 + baseline - 1), kWhite);
   EXPECT_EQ(page.At(300 - (baseline - 2), 300 + r.x + 10), kBlack);
+}
+
+// A frame placed on its page (moved, or made by design generation) holds
+// its content corner in its layout entry; its text is drawn at the frame,
+// upright and turned, not as far again from the page's origin.
+TEST(ObjectDrawing, APlacedFrameDrawsItsTextAtTheFrame) {
+  for (const int32_t rotation : {0, 9000}) {
+    Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->content = OBJROTRECT{0, 0, 600, 200};
+    frame->rotation = rotation;
+    ASSERT_EQ(txtPlaceFrameText(frame, 0), 1);
+    ASSERT_EQ(page.store->layout[0].left, 300) << "placed at the frame";
+    txtFormatStoreFully(page.store, nullptr, 1);
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    ASSERT_EQ(objDrawTextFrame(page.d, &page.view, frame, 0, page.dc, 0), PAINT_DONE);
+    const TEXTRUNSTR& r = LineRun(page.store, 0, 0);
+    const int32_t baseline = r.y + (r.ascent & 0x7FFF);
+    if (rotation == 0) {
+      EXPECT_EQ(page.At(300 + r.x + 10, 300 + baseline - 1), kBlack);
+      EXPECT_EQ(page.At(600 + r.x + 10, 600 + baseline - 1), kWhite) << "twice as far";
+    } else {
+      EXPECT_EQ(page.At(300 - (baseline - 2), 300 + r.x + 10), kBlack);
+    }
+  }
 }
 
 // A frame drawn into a context that an outer object already turned turns
