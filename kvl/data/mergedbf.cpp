@@ -687,6 +687,25 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
   const int32_t i = Resolve(source, t, field);
   if (i < 0) return -1;
   if (!buffer || size < 1) return 0;
+  // Character fields of a single-byte code page go from the record into
+  // the buffer in one pass, under the same rules as every other text.
+  const DbfField& f = t->fields[i];
+  const bool plain = f.type != 'D' && f.type != 'N' && f.type != 'F' && f.type != 'L' && f.type != 'M';
+  if (plain && t->current >= 1 && t->record && t->codePage.multi == reinterpret_cast<iconv_t>(-1)) {
+    const uint8_t* v = t->record + f.offset;
+    const GXCHAR* table = t->codePage.single;
+    uint32_t n = f.length;
+    while (n > 0 && (v[n - 1] == ' ' || (f.type != 'C' && v[n - 1] == 0))) --n;
+    int32_t out = 0;
+    for (uint32_t k = 0; k < n && out < size - 1; ++k) {
+      const GXCHAR c = table[v[k]];
+      if (c == u'\r') continue;
+      if ((c & 0xFF) == 0x8D && k + 1 < n && table[v[k + 1]] == u'\n') continue;
+      buffer[out++] = c;
+    }
+    buffer[out] = 0;
+    return out;
+  }
   thread_local std::u16string text;  // kept: its room serves every field
   if (!FieldValueText(t, i, &text)) {
     buffer[0] = 0;

@@ -191,6 +191,8 @@ GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR*
     static GXCHAR empty[1] = {0};
     return empty;
   }
+  // The document shows merge or playlist codes in its text.
+  if (document) document->fieldMarks2 |= DOCM2_TEXT_MERGE;
   GXCHAR* value;
   if (code[2] == 12) {
     int32_t count = 0;

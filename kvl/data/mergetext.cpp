@@ -18,6 +18,16 @@ constexpr int32_t kSniffLineLimit = 4096;
 constexpr int32_t kSniffLineFeeds = 4096;
 constexpr uint32_t kBufferBytes = 64 * 1024;
 
+// Bytes that end a run of plain bytes in a single-byte file: the quote, CR
+// and LF.
+struct ByteClasses {
+  bool special[256] = {};
+  constexpr ByteClasses() {
+    special[kQuote] = special['\r'] = special['\n'] = true;
+  }
+};
+constexpr ByteClasses kBytes;
+
 // The file's characters, decoded from its encoding: UTF-16 with a
 // byte-order mark in either order, UTF-16 little-endian when a zero byte
 // lies in the first 512 bytes, else the ANSI code page. The bytes are read
@@ -196,22 +206,55 @@ bool ReadRecord(CharReader& in, Record* r) {
     r->capacity = capacity = grown;
     return true;
   };
+  // Room for n more characters and the terminator, grown as room() grows
+  // it, in one step.
+  auto reserve = [&](int32_t n) -> bool {
+    const int64_t need = int64_t{length} + n + 1;
+    if (need <= capacity) return true;
+    int64_t grown = capacity;
+    while (grown < need) {
+      if (grown >= MRG_TEXT_MAX_RECORD) return false;
+      grown += grown / 2 > 64 ? grown / 2 : 64;
+      if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
+    }
+    auto* bigger = static_cast<GXSTR>(vmRealloc(text, uint32_t(grown) * sizeof(GXCHAR), 0));
+    if (!bigger) return false;
+    r->text = text = bigger;
+    r->capacity = capacity = static_cast<int32_t>(grown);
+    return true;
+  };
   if (bytes) {
     // A single-byte code page: the bytes are taken from the buffer as they
-    // lie, each turned into its character by the page's table.
+    // lie, each turned into its character by the page's table. Runs of
+    // plain bytes (inside quotes all but the quote; outside also not CR or
+    // LF) are found first and copied in one go.
     while (!ended && (in.next < in.end || in.Fill())) {
       const uint8_t* p = in.buffer + in.next;
       const uint8_t* const e = in.buffer + in.end;
       while (p < e) {
+        const uint8_t* run = p;
+        if (quoted) {
+          const void* q = std::memchr(p, kQuote, size_t(e - p));
+          p = q ? static_cast<const uint8_t*>(q) : e;
+        } else {
+          while (p < e && !kBytes.special[*p]) ++p;
+        }
+        if (p > run) {
+          const int32_t n = int32_t(p - run);
+          if (!reserve(n)) return false;
+          GXCHAR* out = text + length;
+          for (int32_t i = 0; i < n; ++i) out[i] = in.single[run[i]];
+          length += n;
+        }
+        if (p == e) break;
         const uint8_t b = *p++;
-        if (b == kQuote) {
-          quoted = !quoted;
-        } else if (!quoted && (b == '\n' || b == '\r')) {
+        if (b != kQuote) {  // CR or LF outside quotes: the record ends
           ended = true;
           in.next = uint32_t(p - in.buffer);
           if (b == '\r') in.SkipLineFeed();
           break;
         }
+        quoted = !quoted;
         if (!room()) return false;
         text[length++] = in.single[b];
       }
@@ -244,6 +287,21 @@ int32_t ParseField(GXSTR text, int32_t length, int32_t pos, int32_t separator, G
   int32_t in = pos, out = pos, endMark = pos;
   bool quoted = false, seen = false;
   for (;;) {
+    // A run of ordinary characters (no blank, control character, quote or
+    // separator) is moved down as it is, in one step.
+    int32_t k = in;
+    while (k < length) {
+      const GXCHAR c = text[k];
+      if (c <= ' ' || c == kQuote || c == separator) break;
+      ++k;
+    }
+    if (k > in) {
+      if (out != in) std::memmove(text + out, text + in, size_t(k - in) * sizeof(GXCHAR));
+      out += k - in;
+      in = k;
+      endMark = out;
+      seen = true;
+    }
     if (in >= length) {
       ++in;  // the end of the text counts as the stop character
       break;
@@ -371,6 +429,13 @@ int32_t CountRecords(CharReader& in) {
     bool afterCr = false;
     while (in.next < in.end || in.Fill()) {
       for (const uint8_t *p = in.buffer + in.next, *e = in.buffer + in.end; p < e; ++p) {
+        // Plain bytes change nothing but that a record has begun.
+        if (!kBytes.special[*p]) {
+          while (p < e && !kBytes.special[*p]) ++p;
+          afterCr = false;
+          pending = true;
+          if (p == e) break;
+        }
         const uint8_t b = *p;
         if (afterCr) {
           afterCr = false;
@@ -532,11 +597,10 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
   if (i < 0) return 0;
   GXCSTR value = t->values[i];
   int32_t n = 0;
-  if (value)
-    while (value[n] && n < size - 1) {
-      buffer[n] = value[n];
-      ++n;
-    }
+  if (value) {
+    while (value[n] && n < size - 1) ++n;
+    std::memcpy(buffer, value, size_t(n) * sizeof(GXCHAR));
+  }
   buffer[n] = 0;
   return n;
 }

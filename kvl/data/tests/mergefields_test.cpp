@@ -80,7 +80,9 @@ TEST_F(FieldTest, MergeFieldShowsNamesOrValues) {
   SetFieldList({u"Name", u"Town"}, {u"Name", u"Town"});
   MakeParagraph(0, 1, 24);
   uint16_t flags = 0;
+  EXPECT_EQ(doc_.fieldMarks2 & DOCM2_TEXT_MERGE, 0);
   EXPECT_EQ(Value(&flags), u"{Town}");
+  EXPECT_NE(doc_.fieldMarks2 & DOCM2_TEXT_MERGE, 0);  // the document now shows merge codes
   EXPECT_EQ(flags & 0x6000, 0x6000);
   EXPECT_EQ(para_->text[1 + 3 + 2], 0);  // filled for record 0
   // The field list showing a record's values: unbraced.
@@ -107,6 +109,49 @@ TEST_F(FieldTest, MergeFieldShowsNamesOrValues) {
   doc_.mergeRecord = -1;
   EXPECT_EQ(Value(), u"Oslo");
   EXPECT_EQ(para_->text[para_->length - 1], u'Z');
+}
+
+// The field list read from the source: the shown half from the preview
+// record (counted after the names record when the first record holds the
+// names), the names half from the names record or made from a number.
+TEST_F(FieldTest, FieldListComesFromTheSource) {
+  const std::string csv = WriteFixture("list.csv", "Name,Town\nAnn,Oslo\nBo,Bergen\n");
+  std::u16string path = Wide(csv), missing = Wide(csv + ".gone");
+  struct Case {
+    const char* name;
+    bool names;
+    int32_t preview;
+    const std::u16string* source;
+    std::vector<std::u16string> shown, titles;
+    int32_t previewAfter;
+  };
+  const Case cases[] = {
+      {"names shown", true, 0, &path, {u"Name", u"Town"}, {u"Name", u"Town"}, 0},
+      {"second data record", true, 2, &path, {u"Bo", u"Bergen"}, {u"Name", u"Town"}, 2},
+      {"a preview past the records becomes the last", true, 9, &path, {u"Bo", u"Bergen"}, {u"Name", u"Town"}, 3},
+      {"without the names flag the names are numbered", false, 1, &path, {u"Name", u"Town"},
+       {u"FIELD 1", u"FIELD 2"}, 1},
+      {"a source that does not open leaves no list", true, 0, &missing, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_.flags = c.names ? MRG_FLAG_FIRST_NAMES : 0;
+    doc_.previewRecord = c.preview;
+    doc_.mergeSourceName = const_cast<char16_t*>(c.source->c_str());
+    doc_.mergeDriver = MRG_DRIVER_TEXT;
+    EXPECT_EQ(mrgLoadPreviewRecord(&doc_, nullptr), c.shown.empty() ? 0 : 1);
+    std::vector<std::u16string> shown, titles;
+    for (int32_t i = 0; i < doc_.fieldCount; ++i) {
+      shown.push_back(doc_.fieldNames[i]);
+      titles.push_back(doc_.fieldTitles[i]);
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(doc_.previewRecord, c.previewAfter);
+    EXPECT_EQ(doc_.mergeRecord, 0);
+    EXPECT_EQ(doc_.mergeSource, nullptr);
+  }
+  doc_.mergeSourceName = nullptr;
 }
 
 TEST_F(FieldTest, ElementGrowsForALongValueAndKeepsTheTextAround) {
