@@ -13,6 +13,11 @@ struct GXHLIST {
   int32_t references = 1;
   GXHLISTITEM* first = nullptr;
   GXPOOL* pool = nullptr;
+  // The item last appended at the end of its siblings, so that appending
+  // to the same parent again does not walk every sibling (catalogues put
+  // thousands of items under one category). Dropped by every operation
+  // that removes or reorders items.
+  GXHLISTITEM* lastAppended = nullptr;
 };
 
 namespace {
@@ -84,7 +89,10 @@ GXHLISTITEM* AddItem(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, s
   if (!item) return nullptr;
   item->parent = parent;
   GXHLISTITEM** link = parent ? &parent->firstChild : &tree->first;
+  GXHLISTITEM* last = tree->lastAppended;
+  if (position < 0 && last && last->parent == parent && !last->nextSibling) link = &last->nextSibling;
   for (int32_t i = 0; *link && (position < 0 || i < position); ++i) link = &(*link)->nextSibling;
+  if (!item->nextSibling && !*link) tree->lastAppended = item;
   item->nextSibling = *link;
   *link = item;
   if (parent) parent->flags |= GX_HLIST_HASCHILDREN;
@@ -174,6 +182,7 @@ int32_t gxDeleteHlistItem(GXHLIST* tree, GXHLISTITEM* item) {
   GXHLISTITEM** link = item->parent ? &item->parent->firstChild : &tree->first;
   while (*link && *link != item) link = &(*link)->nextSibling;
   if (!*link) return 0;
+  tree->lastAppended = nullptr;
   *link = item->nextSibling;
   if (item->parent && !item->parent->firstChild) item->parent->flags &= ~GX_HLIST_HASCHILDREN;
   FreeItems(item->firstChild);
@@ -233,6 +242,7 @@ GXHLISTITEM* gxGetHListItemByName(GXHLIST* tree, const char16_t* path, int32_t f
 
 void gxSortHList(GXHLIST* tree) {
   if (!tree) return;
+  tree->lastAppended = nullptr;
   std::vector<GXHLISTITEM**> levels;
   levels.push_back(&tree->first);
   std::vector<GXHLISTITEM*> items;
@@ -255,6 +265,7 @@ void gxSortHList(GXHLIST* tree) {
 
 void gxCleanHList(GXHLIST* tree) {
   if (!tree) return;
+  tree->lastAppended = nullptr;
   std::vector<GXHLISTITEM**> levels;
   levels.push_back(&tree->first);
   while (!levels.empty()) {

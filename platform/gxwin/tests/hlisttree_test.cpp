@@ -172,3 +172,30 @@ TEST(TreeListOrder, SortEveryLevelAndCleanMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appending goes on at the end of the right parent whatever was appended,
+// inserted, deleted or sorted before.
+TEST(TreeListEdit, AppendsStayInOrderAcrossParentsAndEdits) {
+  GXHLIST* tree = gxInitHList(0);
+  GXHLISTITEM* a = gxAddHListItem(tree, nullptr, u"A", 0, 0, 0, 0, -1);
+  GXHLISTITEM* b = gxAddHListItem(tree, nullptr, u"B", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, a, u"1", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, b, u"x", 0, 0, 0, 0, -1);
+  GXHLISTITEM* two = gxAddHListItem(tree, a, u"2", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, a, u"0", 0, 0, 0, 0, 0);  // first
+  gxAddHListItem(tree, a, u"3", 0, 0, 0, 0, -1);
+  EXPECT_EQ(Shape(tree), u"A[0,1,2,3],B[x]");
+  GXHLISTITEM* three = two->nextSibling;
+  gxDeleteHlistItem(tree, three);
+  gxAddHListItem(tree, a, u"4", 0, 0, 0, 0, -1);
+  EXPECT_EQ(Shape(tree), u"A[0,1,2,4],B[x]");
+  gxSortHList(tree);
+  gxAddHListItem(tree, nullptr, u"C", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, a, u"5", 0, 0, 0, 0, -1);
+  EXPECT_EQ(Shape(tree), u"A[0,1,2,4,5],B[x],C");
+  gxFreeHList(tree);
+}
+
+}  // namespace
