@@ -14,7 +14,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 
-static_assert(MRG_FLAG_SHOW_VALUES == DOCF_FIELDS_100 && MRG_FLAG_FIRST_NAMES == DOCF_FIELD_NAMES,
+static_assert(static_cast<uint32_t>(MRG_FLAG_SHOW_VALUES) == static_cast<uint32_t>(DOCF_FIELDS_100) &&
+                  static_cast<uint32_t>(MRG_FLAG_FIRST_NAMES) == static_cast<uint32_t>(DOCF_FIELD_NAMES),
               "the merge bits are the document flags the file stores");
 
 namespace {
