@@ -108,6 +108,12 @@ BOOL gxSetCurrentPrinter(const char16_t* name) {
 }
 
 BOOL gxIsUsingDefaultPrinter(char16_t* buffer, int32_t size) {
+  if (!buffer || size <= 0) {
+    // Without a buffer the default's name is not looked up: asking whether
+    // a printer was chosen never starts the printer system.
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    return g_chosen.empty() ? TRUE : FALSE;
+  }
   bool isDefault = false;
   const std::u16string name = CurrentPrinter(&isDefault);
   if (buffer && size > 0) CopyOut(name, buffer, size);
