@@ -7,12 +7,107 @@
 #include "printer_internal.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "kvos/trace.h"
+
+namespace {
+
+// libcups and the thirty libraries it brings are loaded when a CUPS
+// destination is first asked about, not with every program: a run that
+// prints only to the file printers never maps them. The functions used
+// below, bound all at once; unbound (the library cannot be loaded), each
+// answers as with no scheduler: no destinations, nothing connected, an
+// error for every request.
+#define KV_CUPS_FUNCTIONS(X)                                                                                   \
+  X(cupsAddIntegerOption) X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo)          \
+  X(cupsCreateDestJob) X(cupsFindDestDefault) X(cupsFindDestSupported) X(cupsFinishDestDocument)               \
+  X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaCount) X(cupsGetDestMediaDefault)  \
+  X(cupsGetDestWithURI) X(cupsGetDests2) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastErrorString)           \
+  X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(ippGetCount) X(ippGetInteger) X(ippGetRange) \
+  X(ippGetResolution) X(ippGetString) X(ippGetValueTag)
+
+template <typename R>
+R Unbound() {
+  if constexpr (std::is_void_v<R>) return;
+  else if constexpr (std::is_same_v<R, const char*>) return "the CUPS library cannot be loaded";
+  else if constexpr (std::is_pointer_v<R>) return nullptr;
+  else if constexpr (std::is_same_v<R, ipp_status_t>) return IPP_STATUS_ERROR_INTERNAL;
+  else if constexpr (std::is_same_v<R, http_status_t>) return HTTP_STATUS_ERROR;
+  else if constexpr (std::is_same_v<R, ipp_tag_t>) return IPP_TAG_ZERO;
+  else return R{};  // counts and flags: 0
+}
+template <typename F>
+struct Fallback;
+template <typename R, typename... A>
+struct Fallback<R (*)(A...)> {
+  static R Call(A...) { return Unbound<R>(); }
+};
+
+struct CUPSAPI {
+#define KV_CUPS_SLOT(name) decltype(&::name) name = Fallback<decltype(&::name)>::Call;
+  KV_CUPS_FUNCTIONS(KV_CUPS_SLOT)
+#undef KV_CUPS_SLOT
+};
+
+const CUPSAPI& CupsApi() {
+  static const CUPSAPI api = [] {
+    CUPSAPI unbound;
+    void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      if (kvos::TraceOn()) kvos::Trace("printer: the CUPS library cannot be loaded");
+      return unbound;
+    }
+    CUPSAPI bound;
+    bool all = true;
+#define KV_CUPS_BIND(name)                                       \
+  if (void* f = dlsym(lib, #name)) bound.name = reinterpret_cast<decltype(bound.name)>(f); \
+  else all = false;
+    KV_CUPS_FUNCTIONS(KV_CUPS_BIND)
+#undef KV_CUPS_BIND
+    // Every function or none; the library stays loaded for the process.
+    return all ? bound : unbound;
+  }();
+  return api;
+}
+
+}  // namespace
+
+// The calls below reach libcups through the table.
+#define KV_CUPS_CALL(name) CupsApi().name
+#define cupsAddIntegerOption KV_CUPS_CALL(cupsAddIntegerOption)
+#define cupsAddOption KV_CUPS_CALL(cupsAddOption)
+#define cupsCancelDestJob KV_CUPS_CALL(cupsCancelDestJob)
+#define cupsConnectDest KV_CUPS_CALL(cupsConnectDest)
+#define cupsCopyDestInfo KV_CUPS_CALL(cupsCopyDestInfo)
+#define cupsCreateDestJob KV_CUPS_CALL(cupsCreateDestJob)
+#define cupsFindDestDefault KV_CUPS_CALL(cupsFindDestDefault)
+#define cupsFindDestSupported KV_CUPS_CALL(cupsFindDestSupported)
+#define cupsFinishDestDocument KV_CUPS_CALL(cupsFinishDestDocument)
+#define cupsFreeDestInfo KV_CUPS_CALL(cupsFreeDestInfo)
+#define cupsFreeDests KV_CUPS_CALL(cupsFreeDests)
+#define cupsFreeOptions KV_CUPS_CALL(cupsFreeOptions)
+#define cupsGetDestMediaCount KV_CUPS_CALL(cupsGetDestMediaCount)
+#define cupsGetDestMediaDefault KV_CUPS_CALL(cupsGetDestMediaDefault)
+#define cupsGetDestWithURI KV_CUPS_CALL(cupsGetDestWithURI)
+#define cupsGetDests2 KV_CUPS_CALL(cupsGetDests2)
+#define cupsGetNamedDest KV_CUPS_CALL(cupsGetNamedDest)
+#define cupsGetOption KV_CUPS_CALL(cupsGetOption)
+#define cupsLastErrorString KV_CUPS_CALL(cupsLastErrorString)
+#define cupsStartDestDocument KV_CUPS_CALL(cupsStartDestDocument)
+#define cupsWriteRequestData KV_CUPS_CALL(cupsWriteRequestData)
+#define httpClose KV_CUPS_CALL(httpClose)
+#define ippGetCount KV_CUPS_CALL(ippGetCount)
+#define ippGetInteger KV_CUPS_CALL(ippGetInteger)
+#define ippGetRange KV_CUPS_CALL(ippGetRange)
+#define ippGetResolution KV_CUPS_CALL(ippGetResolution)
+#define ippGetString KV_CUPS_CALL(ippGetString)
+#define ippGetValueTag KV_CUPS_CALL(ippGetValueTag)
 
 namespace kvgdi {
 

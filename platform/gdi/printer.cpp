@@ -12,6 +12,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ struct GXPRINTJOB {
   enum Kind { kCups, kPdfFile, kPngFiles } kind = kPdfFile;
   std::u16string printer;
   GXABORTPROC abort = nullptr;
-  // CUPS: the job and the PDF bytes not yet sent.
+  // CUPS: the job. Both kinds: the PDF bytes not yet sent or written.
   CupsJob* cups = nullptr;
   std::string pending;
   // Files: the target and the temporary file(s) written beside it.
@@ -107,6 +108,12 @@ BOOL gxSetCurrentPrinter(const char16_t* name) {
 }
 
 BOOL gxIsUsingDefaultPrinter(char16_t* buffer, int32_t size) {
+  if (!buffer || size <= 0) {
+    // Without a buffer the default's name is not looked up: asking whether
+    // a printer was chosen never starts the printer system.
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    return g_chosen.empty() ? TRUE : FALSE;
+  }
   bool isDefault = false;
   const std::u16string name = CurrentPrinter(&isDefault);
   if (buffer && size > 0) CopyOut(name, buffer, size);
@@ -310,19 +317,41 @@ bool WriteAll(int fd, const unsigned char* data, size_t length) {
   return true;
 }
 
+// The PDF surface hands over its output a few bytes at a time (each
+// operator, each number): a file job collects them and writes them in
+// blocks of this size, instead of making a system call for each.
+constexpr size_t kFileBlock = 256 * 1024;
+
+// Writes what a file job has collected so far; a failed write fails the job.
+bool FlushToFile(GXPRINTJOB* job) {
+  if (job->pending.empty()) return !job->failed;
+  if (job->fd < 0 ||
+      !WriteAll(job->fd, reinterpret_cast<const unsigned char*>(job->pending.data()), job->pending.size()))
+    job->failed = true;
+  job->pending.clear();  // keeps its capacity for the next block
+  return !job->failed;
+}
+
 cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int length) {
   auto* job = static_cast<GXPRINTJOB*>(closure);
   if (job->discard) return CAIRO_STATUS_SUCCESS;
   if (job->failed) return CAIRO_STATUS_WRITE_ERROR;
-  if (job->kind == GXPRINTJOB::kCups) {
-    job->pending.append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  }
-  if (job->fd < 0 || !WriteAll(job->fd, data, length)) {
-    job->failed = true;
+  job->pending.append(reinterpret_cast<const char*>(data), length);
+  if (job->kind == GXPRINTJOB::kPdfFile && job->pending.size() >= kFileBlock && !FlushToFile(job))
     return CAIRO_STATUS_WRITE_ERROR;
-  }
   return CAIRO_STATUS_SUCCESS;
+}
+
+// The PDF surface makes a compressor for every stream it writes (each
+// page, each label's layer) and frees it again: a quarter of a megabyte
+// that the allocator would hand back to the system at every free and map
+// again at the next stream, thousands of times in a long job. Freed heap
+// of up to a few megabytes is kept instead (once, for the process).
+void KeepFreedHeap() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  });
 }
 
 // A temporary file beside the target, created exclusively (mode 0600).
@@ -523,6 +552,7 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
   options->feedOffset = 0;
 
   GXPRINTJOB* raw = job.get();
+  if (raw->kind != GXPRINTJOB::kPngFiles) KeepFreedHeap();
   cairo_surface_t* surface = nullptr;
   int kind = 4;
   int32_t dpi = 1200;
@@ -623,6 +653,7 @@ BOOL gxClosePrinter(HDC dc) {
     }
   }
   GXPRINTJOB* job = taken->job;
+  if (job->kind == GXPRINTJOB::kPdfFile) FlushToFile(job);
   bool ok = FlushToPrinter(job) && !job->failed && job->pages > 0;
   if (job->kind == GXPRINTJOB::kCups) {
     if (ok) ok = CupsFinishJob(job->cups);

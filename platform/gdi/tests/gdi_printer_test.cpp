@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -252,6 +255,52 @@ TEST(PrinterJobs, BadRequestsOpenNothing) {
   EXPECT_FALSE(gxAbortPrinter(ic));
   EXPECT_EQ(gxSetCopyCount(ic, 2), 0);
   gxDeleteDC(ic);
+}
+
+TEST(PrinterJobs, AJobWhoseFileCannotBeWrittenFailsAndLeavesNothing) {
+  // The file size limit makes the disk refuse bytes past it, as a full disk
+  // would: once in the middle of a long job (its bytes are written in blocks
+  // while it runs) and once only when the last bytes of a short job go out
+  // at the close.
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    int pages;
+  } cases[] = {{"refused midway", 64 * 1024, 120}, {"refused at the close", 512, 1}};
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (const Case& c : cases) {
+    const std::string dir = kvtest::NewTempDir("full");
+    tagPRINTOPTS o = Opts(dir + "/big.pdf", 1, 10200, 13200);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr) << c.what;
+    rlimit small = saved;
+    small.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool printed = true;
+    uint32_t seed = 7;
+    for (int page = 0; page < c.pages && printed; ++page) {
+      printed = gxStartPage(dc);
+      // Scattered squares of many colours: numbers that do not compress away.
+      for (int i = 0; i < 400 && printed; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        HBRUSH b = gxCreateSolidBrush(seed & 0xFFFFFF);
+        const int32_t x = static_cast<int32_t>((seed >> 8) % 9000), y = static_cast<int32_t>((seed >> 3) % 12000);
+        RECT r{x, y, x + 37 + static_cast<int32_t>(seed % 400), y + 41 + static_cast<int32_t>((seed >> 5) % 400)};
+        gxFillRect(dc, &r, b);
+        gxDeleteBrush(b);
+      }
+      printed = printed && gxPrintPage(dc);
+    }
+    const bool closed = printed ? gxClosePrinter(dc) != 0 : (gxAbortPrinter(dc), false);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(closed) << c.what;
+    EXPECT_TRUE(FileNames(dir).empty()) << c.what;
+  }
+  sigaction(SIGXFSZ, &old, nullptr);
 }
 
 }  // namespace
