@@ -442,6 +442,45 @@ TEST_F(Undo, CharacterStyleEditsComeBackWithTheirFormatsAndFonts) {
   EXPECT_EQ(Steps(), 1);
 }
 
+// A style edit goes on in the newest unsealed style record only when that
+// record is of the same document and view: an edit of another document's
+// styles starts a step of its own, or undo would undo the first
+// document's edit while the other's stayed unrecorded.
+TEST_F(Undo, StyleEditsOfAnotherDocumentStartAStepOfTheirOwn) {
+  VIEWSTR* other = winLoadDocument(kvos::ToUtf16(path_).c_str());
+  ASSERT_NE(other, nullptr);
+  TEXTSTORESTR* theirs = nullptr;
+  for (OBJECTSTR* o = other->document->pages[0].firstObject; o && !theirs; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) theirs = static_cast<TEXTFRAMESTR*>(o)->store;
+  ASSERT_NE(theirs, nullptr);
+  other->editStore = theirs;
+  for (SELENDSTR& e : other->selEnds) {
+    e = SELENDSTR{};
+    e.position.paragraph = theirs->first;
+    e.goalHeight = 0x7FFF;
+  }
+  TEXTSTORESTR* ours = FrameStore();
+  ASSERT_NE(ours, nullptr);
+  Click(ours, ours->first, 0);
+
+  // Records are told apart by their document: the first record is freed
+  // when the second is made, and its address may be given again.
+  ASSERT_NE(docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE), nullptr);
+  UNDOSTR* second = docBeginCharStyleUndo(other, UNDO_CHAR_STYLE);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->document, other->document);
+  EXPECT_EQ(Steps(), 1);
+
+  ASSERT_NE(docBeginParaStyleUndo(ours, view_, 57), nullptr);
+  UNDOSTR* theirPara = docBeginParaStyleUndo(theirs, other, 57);
+  ASSERT_NE(theirPara, nullptr);
+  EXPECT_EQ(theirPara->document, other->document);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(docBeginParaStyleUndo(theirs, other, 57), theirPara) << "its own run goes on";
+  gxClearUndo(nullptr);
+  winFreeLoadedDocument(other);
+}
+
 // Another view of the document holds one of the objects an edit or its
 // undo takes out of the page: as current object, and as the object whose
 // text it edits, its selection ends inside that text. The view must let go
