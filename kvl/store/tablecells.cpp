@@ -193,7 +193,15 @@ int32_t docInsertCells(DOCUMENTSTR* target, DOCUMENTSTR* source, const TABLEGRID
     newRows = std::max(oldRows, row + n);
   }
   const bool opened = mode == CELLPASTE_ROWS_BEFORE || mode == CELLPASTE_ROWS_AT_END;
-  if (newRows > 0x7FFF || static_cast<int64_t>(grid->cells) + copy->cells > 0x7FFFFFFF / 64) {
+  bool fits = newRows <= 0x7FFF && static_cast<int64_t>(grid->cells) + copy->cells <= 0x7FFFFFFF / 64;
+  // A row's cell count is 16 bits: a row that would pass 32,767 cells
+  // refuses the paste rather than wrap its count.
+  for (int32_t i = 0; fits && i < n; ++i) {
+    const int32_t r = base + i;
+    const int32_t had = !opened && r < oldRows ? grid->rowArray[r].cellCount : 0;
+    fits = had + copy->rowArray[i].cellCount <= 0x7FFF;
+  }
+  if (!fits) {
     txtFreeTableGrid(copy);
     return 0;
   }

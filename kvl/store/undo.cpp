@@ -502,8 +502,10 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
 
 UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind) {
   int32_t newestKind = -1;
+  // A run of style edits goes on in its own view only: the record of
+  // another document (or view) would be undone in place of this edit.
   if (UNDOSTR* r = docNewestUndo(&newestKind))
-    if (!r->sealed && newestKind == UNDO_CHAR_STYLE) return r;
+    if (!r->sealed && newestKind == UNDO_CHAR_STYLE && view && r->view == view) return r;
   gxClearUndo(nullptr);
   if (!view) return nullptr;
   return docBeginTextUndo(view->editStore, view, kind);
@@ -832,8 +834,9 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
 
 UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   int32_t newestKind = -1;
+  // As for character styles: only a run of this view goes on.
   if (UNDOSTR* r = docNewestUndo(&newestKind))
-    if (!r->sealed && newestKind == 57) return r;
+    if (!r->sealed && newestKind == 57 && view && r->view == view) return r;
   if (!view) return nullptr;
   TEXTPOSSTR start{}, end{};
   OrderedEnds(view, &start, &end);

@@ -110,6 +110,36 @@ TEST(TableCells, BadModesAndEmptyClipboardsChangeNothing) {
   txtFreeTableGrid(clip);
 }
 
+// A row holds at most 32,767 cells (its count is 16 bits): a paste that
+// would take a row past that is refused and leaves the table as it was,
+// instead of wrapping the count and pointing the rows past the cells.
+TEST(TableCells, APasteThatWouldOverfillARowIsRefused) {
+  Doc doc;
+  TABLEGRIDSTR* grid = Grid(&doc.d, "AB");
+  TABLEGRIDSTR* clip = Grid(&doc.d, "P");
+  // One clipboard row of 20,000 cells (the Grid shape builder stops at
+  // letters, so the row is widened by hand).
+  txtFreeTableGrid(clip);
+  clip = txtAllocTableGrid(&doc.d, 1, 20000);
+  ASSERT_NE(clip, nullptr);
+  clip->rowArray[0].cellCount = 20000;
+  for (int32_t c = 0; c < 20000; ++c) clip->cellArray[c].x = 'P' - 'A' + 1;
+  docLinkTableRows(clip);
+  for (int32_t mode : {CELLPASTE_INSERT, CELLPASTE_APPEND}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(docInsertCells(&doc.d, &doc.d, clip, grid, 0, 1, mode), 1);
+    EXPECT_EQ(grid->rowArray[0].cellCount, 20002);
+    EXPECT_EQ(docInsertCells(&doc.d, &doc.d, clip, grid, 0, 1, mode), 0) << "40,002 cells in one row";
+    EXPECT_EQ(grid->rows, 1);
+    EXPECT_EQ(grid->cells, 20002);
+    EXPECT_EQ(grid->rowArray[0].cellCount, 20002);
+    txtFreeTableGrid(grid);
+    grid = Grid(&doc.d, "AB");
+  }
+  txtFreeTableGrid(grid);
+  txtFreeTableGrid(clip);
+}
+
 namespace {
 
 struct ExtractCase {

@@ -442,6 +442,45 @@ TEST_F(Undo, CharacterStyleEditsComeBackWithTheirFormatsAndFonts) {
   EXPECT_EQ(Steps(), 1);
 }
 
+// A style edit goes on in the newest unsealed style record only when that
+// record is of the same document and view: an edit of another document's
+// styles starts a step of its own, or undo would undo the first
+// document's edit while the other's stayed unrecorded.
+TEST_F(Undo, StyleEditsOfAnotherDocumentStartAStepOfTheirOwn) {
+  VIEWSTR* other = winLoadDocument(kvos::ToUtf16(path_).c_str());
+  ASSERT_NE(other, nullptr);
+  TEXTSTORESTR* theirs = nullptr;
+  for (OBJECTSTR* o = other->document->pages[0].firstObject; o && !theirs; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) theirs = static_cast<TEXTFRAMESTR*>(o)->store;
+  ASSERT_NE(theirs, nullptr);
+  other->editStore = theirs;
+  for (SELENDSTR& e : other->selEnds) {
+    e = SELENDSTR{};
+    e.position.paragraph = theirs->first;
+    e.goalHeight = 0x7FFF;
+  }
+  TEXTSTORESTR* ours = FrameStore();
+  ASSERT_NE(ours, nullptr);
+  Click(ours, ours->first, 0);
+
+  // Records are told apart by their document: the first record is freed
+  // when the second is made, and its address may be given again.
+  ASSERT_NE(docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE), nullptr);
+  UNDOSTR* second = docBeginCharStyleUndo(other, UNDO_CHAR_STYLE);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->document, other->document);
+  EXPECT_EQ(Steps(), 1);
+
+  ASSERT_NE(docBeginParaStyleUndo(ours, view_, 57), nullptr);
+  UNDOSTR* theirPara = docBeginParaStyleUndo(theirs, other, 57);
+  ASSERT_NE(theirPara, nullptr);
+  EXPECT_EQ(theirPara->document, other->document);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(docBeginParaStyleUndo(theirs, other, 57), theirPara) << "its own run goes on";
+  gxClearUndo(nullptr);
+  winFreeLoadedDocument(other);
+}
+
 // Another view of the document holds one of the objects an edit or its
 // undo takes out of the page: as current object, and as the object whose
 // text it edits, its selection ends inside that text. The view must let go
@@ -1090,6 +1129,85 @@ TEST_F(Undo, ClosingOneOfTwoViewsKeepsTheOtherAndItsSteps) {
       gxClearUndo(nullptr);
     }
   }
+}
+
+// Damaged documents that still open (the reader's regression and corpus
+// files, and the sample with bytes of its body changed at seeded places):
+// every page's objects deleted, undone, redone and undone again, typing in
+// a frame undone and redone, then a save and a close. Nothing the reader
+// let through may lead undo to memory it does not own, and an undone
+// delete gives each page its chain back.
+TEST_F(Undo, DamagedDocumentsThatOpenAreUndoneSafely) {
+  std::vector<std::string> files;
+  for (const char* folder : {"/fuzz/regressions/document", "/fuzz/corpus/document"})
+    for (const auto& e : std::filesystem::directory_iterator(std::string(KV_SOURCE_DIR) + folder))
+      if (e.is_regular_file() && e.file_size() > 0) files.push_back(kvtest::ReadFile(e.path().string()));
+  const std::string sample = kvtest::ReadFile(path_);
+  std::mt19937 rng(29);
+  for (int32_t k = 0; k < 24; ++k) {
+    std::string bytes = sample;
+    for (int32_t n = 0; n < 4; ++n) {
+      // Inside the body (it starts behind the head and directory).
+      const size_t at = 1000 + rng() % (bytes.size() - 1000);
+      bytes[at] = static_cast<char>(rng());
+    }
+    files.push_back(bytes);
+  }
+  int32_t opened = 0;
+  for (size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE("file " + std::to_string(f));
+    const std::string file = dir_ + "/damaged" + std::to_string(f) + ".kvd";
+    ASSERT_TRUE(kvtest::WriteFile(file, files[f]));
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(file).c_str());
+    if (!v) continue;
+    ++opened;
+    DOCUMENTSTR* d = v->document;
+    txtReformatDocument(d, v);
+    for (int32_t p = 0; p < d->pageCount; ++p) {
+      std::vector<OBJECTSTR*> chain;
+      for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) chain.push_back(o);
+      if (chain.empty()) continue;
+      v->currentPage = p;
+      v->currentObject = nullptr;
+      v->selectedCount = 0;
+      for (OBJECTSTR* o : chain) {
+        o->state |= OS_SELECTED;
+        ++v->selectedCount;
+        v->currentObject = o;
+      }
+      if (txtDeleteSelectedObjects(d, v, 2, UNDO_DELETE_OBJECTS) != 1) continue;
+      EXPECT_EQ(gxUndo(nullptr), 1);
+      std::vector<OBJECTSTR*> back;
+      for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) back.push_back(o);
+      EXPECT_EQ(back, chain);
+      EXPECT_EQ(gxUndo(nullptr), 1);
+      EXPECT_EQ(d->pages[p].firstObject, nullptr);
+      EXPECT_EQ(gxUndo(nullptr), 1);
+    }
+    for (OBJECTSTR* o = d->pageCount > 0 ? d->pages[0].firstObject : nullptr; o; o = o->next) {
+      if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store) continue;
+      TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+      if (!s->first) continue;
+      v->editStore = s;
+      v->selectionMode = 0;
+      for (SELENDSTR& e : v->selEnds) {
+        e = SELENDSTR{};
+        e.position.paragraph = s->first;
+        e.goalHeight = 0x7FFF;
+      }
+      std::swap(view_, v);
+      Type(s, u'q');
+      Type(s, u'r');
+      std::swap(view_, v);
+      EXPECT_EQ(gxUndo(nullptr), 1);
+      EXPECT_EQ(gxUndo(nullptr), 1);
+      break;
+    }
+    docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(file + ".saved").c_str(), 0, nullptr, 0);
+    winFreeLoadedDocument(v);
+    EXPECT_EQ(Steps(), 0);
+  }
+  EXPECT_GT(opened, 4);
 }
 
 namespace {
