@@ -1,11 +1,14 @@
 // Command-line items of a normal start, of a second start handed over by
 // the running designer's channel and of a printing start; the XML control
 // file written by the automation control.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -697,7 +700,58 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
 
 namespace {
 bool g_printRunStarted = false;
+
+// Ctrl-C, a kill or the session ending while a command-line run prints:
+// the signal is noted and the print stops at its next abort check, so its
+// printer job is cancelled and a file being written is removed, never left
+// half written under its name or as a temporary file beside it. The run
+// then ends by the same signal, as it would have without the handler.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) {
+  g_stopSignal = sig;
+  prnInterruptPrinting(1);
 }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction a {};
+    a.sa_handler = OnStopSignal;
+    sigemptyset(&a.sa_mask);
+    // A second signal ends the run at once.
+    a.sa_flags = SA_RESETHAND;
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+      // A signal the caller ignores (nohup) stays ignored.
+      struct sigaction old {};
+      sigaction(kStopSignals[i], nullptr, &old);
+      ignored_[i] = old.sa_handler == SIG_IGN;
+      if (!ignored_[i]) sigaction(kStopSignals[i], &a, &saved_[i]);
+    }
+  }
+  ~StopSignals() {
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+      if (!ignored_[i]) sigaction(kStopSignals[i], &saved_[i], nullptr);
+    prnInterruptPrinting(0);
+    const int sig = g_stopSignal;
+    g_stopSignal = 0;
+    if (sig) {
+      // The output is cleaned up: end as the signal ends a program.
+      signal(sig, SIG_DFL);
+      raise(sig);
+    }
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool Stopped() { return g_stopSignal != 0; }
+
+ private:
+  struct sigaction saved_[std::size(kStopSignals)] {};
+  bool ignored_[std::size(kStopSignals)] {};
+};
+}  // namespace
 
 int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32_t /*show*/, char16_t** items,
                                int32_t initialise, void* job, int32_t* printed) {
@@ -712,7 +766,9 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   char16_t remembered[512];
   gxGetCurrentPrinter(remembered, 512);
   bool switched = false;
+  StopSignals stopSignals;
   for (APPPRINTJOB& j : jobs) {
+    if (StopSignals::Stopped()) break;
     if (!j.server.empty()) {
       // Serving the print manager is the print code's; when it cannot, the
       // user learns that the printer's jobs were not printed.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -62,7 +63,20 @@ const PRNPRINTERAPI* prnPrinterApi() { return g_api; }
 void prnSetPrinterApi(const PRNPRINTERAPI* api) { g_api = api ? api : &kLibraryPrinters; }
 
 
+namespace {
+// Set by prnInterruptPrinting, possibly in a signal handler.
+volatile std::sig_atomic_t g_interrupted = 0;
+}  // namespace
+
+void prnInterruptPrinting(int32_t on) { g_interrupted = on ? 1 : 0; }
+
 int32_t prnAbortCallback() {
+  // A stop from outside ends the job like the user's Cancel, so the job's
+  // printer is aborted and its output removed.
+  if (g_interrupted) {
+    prnCancelPrinting();
+    return 0;
+  }
   int32_t stop = 0;
   // The print pump registered by the caller decides; without one the
   // printing goes on unless the user cancelled.

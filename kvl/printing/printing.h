@@ -71,6 +71,11 @@ void prnSetViewsReset(PRNVIEWSRESET reset);
 int32_t prnPrintPump(int32_t* stop);
 // The progress dialog's Cancel: the next pump stops the job.
 void prnCancelPrinting();
+// A stop asked from outside the program (a signal to a command-line run):
+// while on, every running print stops at its next abort check and is
+// aborted, and a new one stops at its first. Safe to call from a signal
+// handler.
+void prnInterruptPrinting(int32_t on);
 
 // Start and end of the program (printing's side of them).
 // The number of printer dialogs open now; the frame sets it to 0 at start.
