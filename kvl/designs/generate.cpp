@@ -784,10 +784,20 @@ int32_t mfRowNeedsGenerating(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t l
   BLOCKSTR* block = mfBlock(set, layout, blockIndex);
   if (!block || !block->rows || designIndex < 0 || designIndex >= block->designCount) return 0;
   if (!mfBlockDesign(set, layout, blockIndex)) return 0;
-  const LABELDESIGNSTR& row = block->rows[designIndex];
-  const MFSELECTIONSTR& a = row.chosen;
-  const MFSELECTIONSTR& b = row.generated;
-  // Objects made with other choices than the row's are out of date.
+  LABELDESIGNSTR& row = block->rows[designIndex];
+  // Objects made with other choices than the row's are out of date. Both
+  // sets are brought into the design first: a saved index the design has
+  // no entry for (a font of -1 comes back from the file as 0xFFFF) is the
+  // same choice as the one it is clamped to, not a reason to generate.
+  LABELDESIGNSTR asGenerated = row;
+  asGenerated.chosen = row.generated;
+  MFCHOICESTR now{}, then{};
+  MFDESIGNSTR* design = mfBlockDesign(set, layout, blockIndex);
+  if (!mfResolveDesignChoice(document, design, &row, &now, 0) ||
+      !mfResolveDesignChoice(document, design, &asGenerated, &then, 0))
+    return 0;
+  const MFSELECTIONSTR& a = now.chosen;
+  const MFSELECTIONSTR& b = then.chosen;
   if (a.layout != b.layout || a.accent != b.accent || a.font != b.font || a.size != b.size || a.colour != b.colour)
     return 1;
   const int32_t sides = std::clamp(stkLayoutSides(set, layout), 1, 2);

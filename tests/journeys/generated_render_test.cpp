@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "doc/designrows.h"
 #include "doc/services.h"
 #include "store/designfiles.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "kvjpeg.h"
@@ -111,7 +113,8 @@ class GeneratedRenderJourney : public SampleJourney {
   // Gives the first design of every block the design file and the value,
   // drops every stored object (nothing covers the generated text) and
   // saves the project under `name`.
-  void MakeProject(const std::string& name, const std::u16string& value, const std::string& background) {
+  void MakeProject(const std::string& name, const std::u16string& value, const std::string& background,
+                   bool insertBackground = false) {
     VIEWSTR* v = Open(dir_ + "/made.kvd");
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;
@@ -145,6 +148,16 @@ class GeneratedRenderJourney : public SampleJourney {
     s.backgroundName[0] = 0;
     s.picture = GXPICSTR{};
     gxSetPictureName(&s.picture, kvos::ToUtf16(background).c_str(), 0, 0, 0);
+    if (insertBackground) {
+      // The first label of the jewel-case insert too.
+      LABELSIDESTR& i = set->blocks[1][0].rows[0].sides[0];
+      i.flags = static_cast<uint16_t>((i.flags & ~MFSIDE_FILL) | MFSIDE_PICTURE);
+      i.placement = 0;
+      i.scale = i.zoom = 100;
+      i.backgroundName[0] = 0;
+      i.picture = GXPICSTR{};
+      gxSetPictureName(&i.picture, kvos::ToUtf16(background).c_str(), 0, 0, 0);
+    }
     docReleaseDesignFile(design);
     ASSERT_EQ(Save(v, dir_ + "/" + name), 1);
   }
@@ -208,6 +221,130 @@ TEST_F(GeneratedRenderJourney, RowsAreGeneratedWithTheirFieldValuesAndFollowACha
   EXPECT_TRUE(Reddish(gxGetPixel(four, ring.x, ring.y)));
   gxDeleteDC(four);
   gxDeleteDC(one);
+}
+
+// Opens the design every block names beside the project, as the
+// renderer does, so that the rows can be generated in the test.
+void AttachDesigns(DOCUMENTSTR* d, const std::string& folder) {
+  LAYOUTSETSTR* set = d->layoutSet;
+  for (int32_t n = 0; n < set->layoutCount; ++n) {
+    if (!set->designs[n])
+      set->designs[n] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
+    ASSERT_NE(set->designs[n], nullptr);
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      const std::u16string path = kvos::ToUtf16(folder + "/") + set->blocks[n][b].designFile;
+      set->designs[n][b] = docOpenDesignFile(path.c_str(), stkBlockDef(set, b, n), 0);
+      ASSERT_NE(set->designs[n][b], nullptr);
+      for (int32_t r = 0; r < set->blocks[n][b].designCount; ++r)
+        set->blocks[n][b].rows[r].chosen = set->blocks[n][b].rows[r].generated;
+    }
+    docRemapFieldLinks(set, n, d);
+    docResolveRowChoices(set, n, d);
+  }
+}
+
+// The generated objects of a document, by page, with the text of their
+// field binding's row value.
+int32_t CountGenerated(DOCUMENTSTR* d) {
+  int32_t n = 0;
+  for (int32_t p = 0; p < d->pageCount; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next)
+      if (o->designFlags & 0x1) ++n;
+  return n;
+}
+
+// A project generated in the designer, saved twice under one name and
+// opened again keeps each generated object once: the renderer neither
+// generates the rows again nor loses them, the text is the row's value, and
+// the background stays inside each label's shape (the disc's ring, not its
+// centre hole nor the corners of its square; the insert's rectangle, not
+// the sheet beside it).
+TEST_F(GeneratedRenderJourney, AGeneratedProjectSavedTwiceAndReopenedKeepsItsObjectsAndClips) {
+  ASSERT_EQ(std::system((Bin("kvproject") + " make '" + dir_ + "/made.kvd' > /dev/null 2>&1").c_str()), 0);
+  const designfixture::Bytes bytes = designfixture::TextFrameDesign(true);
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/framed.kvm", std::string(bytes.begin(), bytes.end())));
+  const std::string red = dir_ + "/red.jpg";
+  ASSERT_TRUE(kvtest::WriteFile(red, kvtest::MakeJpeg(16, 16, {}, [](uint32_t, uint32_t, uint8_t* rgb) {
+    rgb[0] = 0xFF, rgb[1] = 0, rgb[2] = 0;
+  })));
+  MakeProject("plain.kvd", u"MMMM", red, true);
+
+  VIEWSTR* v = Open(dir_ + "/plain.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  AttachDesigns(d, dir_);
+  ASSERT_EQ(mfGenerateStaleRows(d->layoutSet, d, v), 0);
+  const int32_t generated = CountGenerated(d);
+  ASSERT_GT(generated, 0);
+  ASSERT_EQ(Save(v, dir_ + "/gen.kvd"), 1);
+  ASSERT_EQ(Save(v, dir_ + "/gen.kvd"), 1);
+
+  VIEWSTR* again = Open(dir_ + "/gen.kvd");
+  ASSERT_NE(again, nullptr);
+  DOCUMENTSTR* d2 = again->document;
+  EXPECT_EQ(CountGenerated(d2), generated);
+  AttachDesigns(d2, dir_);
+  LAYOUTSETSTR* set = d2->layoutSet;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
+      for (int32_t r = 0; r < set->blocks[n][b].designCount; ++r)
+        EXPECT_EQ(mfRowNeedsGenerating(set, d2, n, b, r), 0) << "layout " << n << " block " << b << " row " << r;
+
+  HDC image = Render("gen.kvd");
+  ASSERT_NE(image, nullptr);
+  int32_t checked = 0;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      POINT corner{};
+      if (!FrameCorner(set, n, b, 0, &corner)) continue;
+      ++checked;
+      for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(InkAt(image, set, n, corner, i)) << "layout " << n << " block " << b << " character " << i;
+      EXPECT_FALSE(InkAt(image, set, n, corner, 5)) << "layout " << n << " block " << b << " past the text";
+    }
+  EXPECT_GE(checked, 2);
+  RECT disc{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &disc, &angle, 0));
+  const int32_t w = disc.right - disc.left, h = disc.bottom - disc.top;
+  const POINT ring = Pixel(set, 0, disc.left + w / 6, disc.top + h / 2);
+  const POINT hole = Pixel(set, 0, disc.left + w / 2, disc.top + h / 2);
+  const POINT square = Pixel(set, 0, disc.left + w / 20, disc.top + h / 20);
+  EXPECT_TRUE(Reddish(gxGetPixel(image, ring.x, ring.y))) << "ring";
+  EXPECT_FALSE(Reddish(gxGetPixel(image, hole.x, hole.y))) << "centre hole";
+  EXPECT_FALSE(Reddish(gxGetPixel(image, square.x, square.y))) << "corner of the disc's square";
+  RECT insert{};
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &insert, &angle, 1));
+  const int32_t iw = insert.right - insert.left, ih = insert.bottom - insert.top;
+  const POINT inside = Pixel(set, 1, insert.left + iw / 20, insert.bottom - ih / 20);
+  EXPECT_TRUE(Reddish(gxGetPixel(image, inside.x, inside.y))) << "inside the insert";
+  const int32_t beside = insert.left > 240 ? insert.left - 120 : insert.right + 120;
+  const POINT outside = Pixel(set, 1, beside, insert.top + ih / 2);
+  EXPECT_FALSE(Reddish(gxGetPixel(image, outside.x, outside.y))) << "beside the insert";
+  gxDeleteDC(image);
+}
+
+// A design name in a project is a file name in the design catalogue: one
+// that reaches into a folder ("sub/framed.kvm", "../framed.kvm") is
+// refused by kvdesigns, not opened from wherever it points.
+TEST_F(GeneratedRenderJourney, KvdesignsRefusesADesignNameWithAFolderInIt) {
+  ASSERT_EQ(std::system((Bin("kvproject") + " make '" + dir_ + "/made.kvd' > /dev/null 2>&1").c_str()), 0);
+  const designfixture::Bytes bytes = designfixture::TextFrameDesign(true);
+  std::filesystem::create_directories(dir_ + "/sub/deeper");
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/sub/framed.kvm", std::string(bytes.begin(), bytes.end())));
+  for (const char16_t* name : {u"sub/framed.kvm", u"sub\\framed.kvm", u"sub/deeper/../framed.kvm"}) {
+    VIEWSTR* v = Open(dir_ + "/made.kvd");
+    ASSERT_NE(v, nullptr);
+    LAYOUTSETSTR* set = v->document->layoutSet;
+    for (int32_t n = 0; n < set->layoutCount; ++n)
+      for (int32_t b = 0; b < stkBlockCount(set, n); ++b) gxCopyString(set->blocks[n][b].designFile, name, 129);
+    ASSERT_EQ(Save(v, dir_ + "/named.kvd"), 1);
+    const std::string out = dir_ + "/out.txt";
+    std::system((Bin("kvdesigns") + " '" + dir_ + "/named.kvd' > '" + out + "' 2>&1").c_str());
+    const std::string text = kvtest::ReadFile(out);
+    EXPECT_EQ(text.find(": regenerated"), std::string::npos) << text;
+    EXPECT_NE(text.find("is not a file name"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ void PrintObject(const MFDESIGNSTR* design, const LABELSIDESTR& side, OBJECTSTR*
     for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next) PrintObject(design, side, m, depth + 1);
 }
 
+// Whether a design name from a project names a file in the design
+// catalogue's folder and nothing else: a name with a folder separator, or
+// "." or "..", would make the project pick a file elsewhere.
+bool PlainFileName(const GXCHAR* name) {
+  const std::u16string file = name;
+  return file != u"." && file != u".." && file.find_first_of(u"/\\") == std::u16string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +127,10 @@ int main(int argc, char** argv) {
       GXCHAR path[261] = {};
       if (!given.empty())
         gxCopyString(path, given.c_str(), 261);
-      else if (block->designFile[0])
+      else if (block->designFile[0] && !PlainFileName(block->designFile)) {
+        std::printf("layout %d block %d: design name %s is not a file name\n", n, b, U8(block->designFile).c_str());
+        result = 1;
+      } else if (block->designFile[0])
         catCataloguePath(4, block->designFile, path, 261);
       if (path[0] && !set->designs[n][b]) {
         set->designs[n][b] = docOpenDesignFile(path, stkBlockDef(set, b, n), 0);

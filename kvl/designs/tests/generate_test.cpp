@@ -757,21 +757,45 @@ TEST_F(Generation, RowsWithoutGeneratedObjectsOrWithOtherChoicesAreGeneratedOnOp
   EXPECT_EQ(mfGenerateStaleRows(set_, &doc_, &view_), 0);
   ASSERT_EQ(OfType(OBJ_TEXTFRAME, 1), frame);
   EXPECT_EQ(frame->x, movedTo);
-  // A saved choice the design resolved to another index: made again.
+  // A saved choice the design resolved to another index: made again. One
+  // that the design brings to the same entry (an index past its lists, a
+  // font of -1 read back from the file as 0xFFFF) is the same choice.
+  MFFONTSTR fonts[2] = {};
+  MFPOINTSIZESTR sizes[2] = {};
+  MFCOLOURSTR colours[2] = {};
+  fonts[0].sizeCount = 2;
+  fonts[0].sizes = sizes;
+  layouts_[0].fontCount = 2;
+  layouts_[0].fonts = fonts;
+  layouts_[0].colourCount = 2;
+  layouts_[0].colours = colours;
   struct Case {
     const char* what;
     MFSELECTIONSTR generated;
+    int32_t stale;
   } cases[] = {
-      {"layout", {1, 0, 0, 0, 0}},
-      {"accent", {0, 1, 0, 0, 0}},
-      {"font", {0, 0, 1, 0, 0}},
-      {"size", {0, 0, 0, 1, 0}},
-      {"colour", {0, 0, 0, 0, 1}},
+      {"layout", {1, 0, 0, 0, 0}, 1},
+      {"accent", {0, 1, 0, 0, 0}, 1},
+      {"font", {0, 0, 1, 0, 0}, 1},
+      {"size", {0, 0, 0, 1, 0}, 1},
+      {"colour", {0, 0, 0, 0, 1}, 1},
+      {"accent past the layout's accents", {0, 9, 0, 0, 0}, 1},
+      {"font 0xFFFF, brought to the last font", {0, 0, 0xFFFF, 0, 0}, 1},
+      {"the chosen set itself", {0, 0, 0, 0, 0}, 0},
+      {"a negative size, brought to the first", {0, 0, 0, -1, 0}, 0},
+      {"a colour past the layout's, brought to the last", {0, 0, 0, 0, 5}, 1},
   };
+  Row()->chosen = MFSELECTIONSTR{0, 0, 0, 0, 0};
   for (const Case& c : cases) {
     Row()->generated = c.generated;
-    EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 1) << c.what;
+    EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), c.stale) << c.what;
   }
+  // Without fonts in the layout every font index is the same choice.
+  layouts_[0].fontCount = layouts_[0].colourCount = 0;
+  layouts_[0].fonts = nullptr;
+  layouts_[0].colours = nullptr;
+  Row()->generated = MFSELECTIONSTR{0, 0, 0xFFFF, 0, 0};
+  EXPECT_EQ(mfRowNeedsGenerating(set_, &doc_, 0, 0, 0), 0) << "font 0xFFFF without fonts";
   Row()->generated = Row()->chosen;
   // The view keeps its cell.
   view_.design = 0;
