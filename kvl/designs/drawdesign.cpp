@@ -3,7 +3,6 @@
 // turn of a label that lies turned on the sheet, and the layers of a label
 // in their order.
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -115,6 +114,11 @@ int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t l
 
 int32_t mfEndDesignClip(HDC dc, LABELCLIPSTR* state) {
   if (!state) return 0;
+  if (state->pendingOutline) {
+    stkDrawLabelOutline(dc, state->art.offset ? &state->art : nullptr, &state->outline, state->size, state->disc,
+                        state->angle);
+    state->pendingOutline = 0;
+  }
   if (state->clip == -1) {
     // Restoring the context deselects what the font cache selected into it.
     txtReleaseDCFonts(dc);
@@ -123,18 +127,6 @@ int32_t mfEndDesignClip(HDC dc, LABELCLIPSTR* state) {
     gxClipPathEnd(dc, state->clip);
   }
   state->clip = 0;
-  // The outline mask is painted once the clip is gone, reaching one device
-  // pixel past the clip rectangle. Painted inside the clip, the mask and
-  // what the design drew would both end anti-aliased along the same edge,
-  // and the design's colour would show through as a hairline there.
-  if (state->pendingOutline) {
-    // One unit more than the rounded pixel, so the reach covers a whole one.
-    const int64_t pixel =
-        dc ? std::max(std::llabs(int64_t{gxDdxToLdx(dc, 1)}), std::llabs(int64_t{gxDdyToLdy(dc, 1)})) : 0;
-    stkDrawLabelOutline(dc, state->art.offset ? &state->art : nullptr, &state->outline, state->size, state->disc,
-                        state->angle, static_cast<int32_t>(std::min<int64_t>(pixel, 1 << 16)) + 1);
-    state->pendingOutline = 0;
-  }
   return 0;
 }
 

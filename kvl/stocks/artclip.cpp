@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
-#include <algorithm>
 #include <vector>
 
 #include "gxmemman/arith.h"
@@ -293,14 +292,13 @@ HRGN stkLabelClipRegion2(const LABELARTREFSTR* ref, const RECT* rect, SIZE exten
 }
 
 int32_t stkDrawLabelOutline(HDC dc, const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc,
-                            int32_t angle, int32_t grow) {
+                            int32_t angle) {
   if (!dc || !rect) return 0;
-  const int32_t g = std::clamp(grow, 1, 1 << 20);
   std::vector<POINT> points(4 + 512);
-  points[0] = POINT{rect->left - g, rect->top - g};
-  points[1] = POINT{rect->right + g, rect->top - g};
-  points[2] = POINT{rect->right + g, rect->bottom + g};
-  points[3] = POINT{rect->left - g, rect->bottom + g};
+  points[0] = POINT{rect->left - 1, rect->top - 1};
+  points[1] = POINT{rect->right + 1, rect->top - 1};
+  points[2] = POINT{rect->right + 1, rect->bottom + 1};
+  points[3] = POINT{rect->left - 1, rect->bottom + 1};
   int32_t inner = 0;
   if (disc) {
     inner = gxGetCirclePolygon(rect, points.data() + 4, 508);

@@ -85,8 +85,8 @@ HRGN stkLabelClipRegion(const LABELARTREFSTR* ref, const RECT* rect, SIZE extent
                         int32_t noPolygon, int32_t hole);
 HRGN stkLabelClipRegion2(const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc, int32_t angle,
                          int32_t noPolygon);
-// Paints white over the area between rect (grown by `grow`, at least 1, on
-// every side) and the label's shape: its circle for a disc, else its shape
-// polygon of at least 5 points. 0.
+// Paints white over the area between rect (grown by 1) and the label's
+// shape: its circle for a disc, else its shape polygon of at least 5
+// points. 0.
 int32_t stkDrawLabelOutline(HDC dc, const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc,
-                            int32_t angle, int32_t grow = 1);
+                            int32_t angle);

@@ -138,43 +138,6 @@ TEST_F(DrawDesign, ClipPathAndRegionAgree) {
   gxDeleteDC(dc);
 }
 
-// The rectangle clip's outline mask covers the whole edge of the clip: a
-// background filled up to that edge and whitened outside the disc leaves
-// no red in the pixels the edge crosses. At 75 pixels per inch a pixel is
-// 16 design units, so labels that start inside a pixel are anti-aliased at
-// their edge; the mask must not be anti-aliased along the same edge.
-TEST_F(DrawDesign, RectangleClipLeavesNoHairlineAtTheLabelEdge) {
-  const int32_t dpi = 75;
-  const int32_t w = label_.right - label_.left, h = label_.bottom - label_.top;
-  HBRUSH red = gxCreateSolidBrush(0x0000FF);
-  for (int32_t path : {1, 0})
-    for (int32_t shift : {0, 4, 8, 12}) {
-      const POINT origin{label_.left + shift, label_.top + shift};
-      HDC dc = Sheet(dpi);
-      LABELCLIPSTR clip{};
-      mfBeginDesignClip(dc, nullptr, set_, 0, 0, origin, &clip, MFCLIP_RECT, stkBlockArtRef(set_, 0, 0), path,
-                        angle_, nominal_);
-      const RECT all{0, 0, 20000, 20000};
-      gxFillRect(dc, &all, red);
-      mfEndDesignClip(dc, &clip);
-      // Points on the four edges, a twentieth of the way along (outside
-      // the disc), and the pixel just inside each edge.
-      const POINT edges[] = {{origin.x, origin.y + h / 20},     {origin.x + w / 20, origin.y},
-                             {origin.x + w, origin.y + h / 20}, {origin.x + w / 20, origin.y + h},
-                             {origin.x + 20, origin.y + h / 20}};
-      for (const POINT& e : edges) {
-        const COLORREF c = At(dc, dpi, e.x, e.y);
-        const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF;
-        EXPECT_LE(r - g, 2) << "path " << path << " shift " << shift << " at " << e.x << "," << e.y << " colour "
-                            << std::hex << c;
-      }
-      // The disc itself keeps its red.
-      EXPECT_TRUE(Reddish(At(dc, dpi, origin.x + w / 2, origin.y + h / 8))) << path << "/" << shift;
-      gxDeleteDC(dc);
-    }
-  gxDeleteBrush(red);
-}
-
 // A label turned by 90 degrees: the design's top-left corner lands at the
 // turned label's top-right corner, its bottom-left at the top-left.
 TEST_F(DrawDesign, TurnedLabelsTurnAboutTheirCentre) {
