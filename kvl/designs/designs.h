@@ -592,6 +592,13 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t zoom);
 void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// Selects in the view the first object of `chain` that belongs to the
+// given design (with pickFirst, the text frame or table that comes first
+// in order) and scrolls to it; toolFlag makes it current in selection
+// mode 6, keepTool shows the selection display again afterwards. 0 when
+// nothing could be selected.
+int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, int32_t pickFirst, int32_t toolFlag,
+                             int32_t keepTool);
 // Makes the catalogue id of the stock reference the design's current stock
 // key (the block's stock key index) and recomputes the compatible layouts
 // of the block's rows. The result of mfSelectStockKey.
