@@ -1,12 +1,18 @@
-// Fuzz target: random editing sessions. A small story is laid out and a
-// view edits it; the input is a list of two-byte events: keys (with Shift
-// and Ctrl), typed characters, pastes of up to 64,000 units, undo, and
-// layout to the end. After every event the store's invariants are checked;
-// a broken one aborts the run as a finding.
+// Fuzz target: random editing sessions. A small story is laid out with
+// three objects on its page and a view edits it; the input is a list of
+// two-byte events: keys (with Shift and Ctrl), typed characters, pastes of
+// up to 64,000 units, undo, and layout to the end, and object events
+// (presses, drags and releases of the pointer anywhere on or off the page,
+// lost capture, select all, alignment, guides, moves; canvas/objscript.h).
+// After every event the store's and the object lists' invariants are
+// checked; a broken one aborts the run as a finding.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "canvas/objscript.h"
+#include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
 #include "doc/document.h"
 #include "doc/view.h"
 #include "fuzztarget.h"
@@ -36,16 +42,40 @@ KV_FUZZ_TARGET(editscript) {
   v.toolMode = 1;
   v.textValues[TXTV_INSERT_FORMAT] = -1;
   d->firstView = &v;
+  v.currentPage = 0;
+  v.design = v.block = -1;
+  d->cellExtent[0] = 1200;
+  d->cellExtent[1] = 2400;
+  d->gridDistance = 5;
+  viewResetTracking();
   txtFormatStoreFully(store, nullptr, 0);
+  if (d->pages && d->pageCount > 0) {
+    static const int32_t boxes[3][4] = {{100, 100, 300, 200}, {200, 150, 300, 300}, {600, 1000, 400, 400}};
+    for (const auto& r : boxes) {
+      OBJECTSTR* o = objAllocate(d, OBJ_RECTANGLE);
+      if (!o) break;
+      o->x = r[0];
+      o->y = r[1];
+      o->width = r[2];
+      o->height = r[3];
+      o->page = 0;
+      o->design = -1;
+      o->block = -1;
+      o->next = d->pages[0].firstObject;
+      if (o->next) o->next->previous = o;
+      d->pages[0].firstObject = o;
+    }
+  }
   txtActivateStore(store, &v);
   txtLocateEndInLine(store, &v, SELEND_CARET);
   v.selEnds[SELEND_ANCHOR] = v.selEnds[SELEND_CARET];
   std::string why;
-  if (!txtRunEventBytes(&v, data, size, &why)) {
+  if (!objRunEventBytes(&v, data, size, &why)) {
     std::fprintf(stderr, "editscript: %s\n", why.c_str());
     std::abort();
   }
   gxClearUndo(nullptr);
+  viewResetTracking();
   txtSetOverwriteMode(0);
   d->firstView = nullptr;
   txtFixtureFree(fx);

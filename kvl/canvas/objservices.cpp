@@ -33,7 +33,6 @@ int32_t objDrawTextEffect(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, int32_t) { re
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawCircText(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
-int32_t viewLastMouseDown(VIEWSTR*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
 
 int32_t txtFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtTablePropertiesDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
@@ -57,7 +56,6 @@ void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
 }
 // Nothing hides the selection display yet: it is on.
 int32_t winSelectionShown(VIEWSTR*) { return 1; }
-int32_t viewDragKind(VIEWSTR*) { return 0; }
 void viewDrawRotateFeedback(VIEWSTR*, int32_t, HDC) {}
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }

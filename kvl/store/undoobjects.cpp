@@ -6,6 +6,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
@@ -364,8 +365,17 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       txtDeleteSelectedObjects(d, view, 2, redo);
       return 1;
     }
+    case 29: case 30: {
+      // The recorded objects are selected again and moved back by the
+      // recorded distances; the move records the opposite step.
+      const int32_t dx = r->dx, dy = r->dy;
+      const int32_t selected = docSelectObjects(view, r->objects, r->count, r->list);
+      docFreeUndo(kind, r);
+      if (selected == 0) return 1;
+      objMoveSelectionBy(view, -dx, -dy, redo);
+      return 1;
+    }
     default:
-      // Moves (29, 30) are made by the canvas's drag, not built yet.
       return 0;
   }
 }

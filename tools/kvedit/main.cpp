@@ -4,8 +4,10 @@
 //
 // Opens the project FILE, puts the caret at the start of the text of its
 // N-th text frame (counted over the pages in order from 0; the first when
-// not given) and runs the commands of the file SCRIPT (text/editscript.h:
-// type, key, undo, redo, layout, dump). The dumps are printed, followed by
+// not given) and runs the commands of the file SCRIPT: the text commands
+// (text/editscript.h: type, key, undo, redo, layout, dump) and the object
+// commands (canvas/objscript.h: clicks, drags, alignment, snapping and
+// guides on the frame's page). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With SAVED the project is saved there. Exit codes: 0 done, 1 the
 // project could not be opened or saved or has no such frame, 2 bad
@@ -21,6 +23,7 @@
 #include "doc/objnames.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "canvas/objscript.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
   view->currentPage = page;
   txtFrameEnterText(view, frame, 0);
   std::string out;
-  const int32_t ok = txtRunEditScript(view, script.str(), &out);
+  const int32_t ok = objRunEditScript(view, script.str(), &out);
   std::fputs(out.c_str(), stdout);
   int32_t index = 0;
   for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next, ++index)

@@ -1,0 +1,50 @@
+// Scripted object editing: the text engine's editing script extended with
+// object commands run against the view's current page, so that selecting,
+// moving, resizing, aligning and snapping objects read as short scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct VIEWSTR;
+
+// Runs a script: the object commands below; every other line is a command
+// of the text engine's script (text/editscript.h), run in order with them.
+// Points are design units on the view's current page.
+//   obj-page N                  the page the object commands act on
+//   tool N                      the view's tool mode (5 the pointer tool)
+//   obj-click X Y [shift] [ctrl]      press and release of the pointer
+//   obj-press X Y [shift] [ctrl] | obj-move X Y | obj-release X Y
+//   obj-drag X1 Y1 X2 Y2 [shift] [ctrl]   press, one move, release
+//   obj-lose-capture            the drag loses the mouse capture
+//   select-all | deselect-all
+//   align left|hcenter|hdesign|right|top|vcenter|vdesign|bottom
+//   order front|back            brings the selection to front or back
+//   move-by DX DY               moves the selection (as an arrow-key move)
+//   grid STEP | grid off        grid snapping with a step in design units
+//   guide-snap off|on|centres   snapping to guides (and centres)
+//   snap-distance N             the guide snap distance in pixels
+//   design X Y W H              the current design cell (no allowance)
+//   guide-add h|v POS           a guide dropped from a ruler (page position)
+//   guide-drag h|v FROM TO      a guide pressed at FROM and released at TO
+//   objects                     appends the objects of the page and the selection
+//   guides                      appends the guides of the page (own and master)
+// Answers 1, or 0 with a message in out at the first bad line.
+int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* out);
+// "obj I TYPE x y w h [sel]" per object of the page front to back, then
+// "selection: N current I" (-1 for none).
+std::string objDumpObjects(VIEWSTR* view);
+
+// The object lists' invariants: the view's page list linked both ways with
+// every object on that page, and the selection count equal to the selected
+// objects of the list. 1, or 0 with the first broken one in why.
+int32_t objCheckInvariants(VIEWSTR* view, std::string* why);
+// Replays two-byte events: with bit 7 of byte 0 clear, an event of the text
+// engine (txtRunEventBytes); with it set, an object event: bits 4-6 pick
+// press, move, release, lost capture, select or deselect all, an alignment
+// (byte 1 mod 8), a guide dropped from a ruler, or a move by arrow keys;
+// bit 0 is Shift and bit 1 Ctrl; byte 1 gives the point: x = (low nibble)
+// x 400 - 800, y = (high nibble) x 400 - 800 (so points fall before, on
+// and past the page). The store's and the lists' invariants are checked
+// after each event. 1, or 0 with the event and the broken one in why.
+int32_t objRunEventBytes(VIEWSTR* view, const uint8_t* data, size_t size, std::string* why);

@@ -1,0 +1,488 @@
+#include "canvas/objtrack.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "canvas/guides.h"
+#include "canvas/objects.h"
+#include "canvas/objhit.h"
+#include "canvas/objselect.h"
+#include "canvas/objservices.h"
+#include "canvas/paint.h"
+#include "doc/document.h"
+#include "doc/services.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr int32_t kUndoMoveObjects = 29;
+constexpr int32_t kUndoResizeObject = 33;
+constexpr int32_t kThresholdPx = 3;
+constexpr int32_t kWalkLimit = 1000000;
+// Document flag word (DOCUMENTSTR::viewFlags): presses do not hit guides.
+constexpr uint16_t kNoGuideHits = 0x0010;
+constexpr uint16_t kNoMasterHits = 0x0008;
+constexpr int32_t kToolSelect = 5, kToolCrop = 10, kToolGroup = 16;
+
+DRAGSTATESTR g_drag{};
+TRACKSTR g_track{};
+
+int32_t ClampI32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Points far outside any page are brought back into the range in which
+// the geometry below cannot overflow.
+constexpr int32_t kCoordLimit = 0x3FFFFFFF;
+int32_t ClampPoint(int32_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+void FreeMoveList() {
+  vmFree(g_track.moveList);
+  g_track.moveList = nullptr;
+  g_track.moveCount = 0;
+}
+
+// Move start: the selection's bounds and each selected object's place.
+void StartMove(VIEWSTR* view) {
+  viewSelectionBounds(view, &g_track.startBounds);
+  FreeMoveList();
+  g_track.dx = g_track.dy = 0;
+  const int32_t want = view->selectedCount;
+  if (want <= 0) return;
+  auto* list = static_cast<TRACKMOVESTR*>(vmAlloc(static_cast<uint32_t>(want) * sizeof(TRACKMOVESTR), 0));
+  if (!list) return;  // a move that cannot start moves nothing
+  int32_t count = 0;
+  OBJECTSTR* o = viewFirstObject(view, &count);
+  int32_t n = 0, guard = 0;
+  for (; o && count > 0 && n < want && guard < kWalkLimit; o = o->next, --count, ++guard)
+    if (o->state & OS_SELECTED) list[n++] = TRACKMOVESTR{o->x, o->y, o};
+  g_track.moveList = list;
+  g_track.moveCount = n;
+}
+
+// The move list's objects placed at their start + (dx, dy).
+void PlaceMoved(VIEWSTR* view, int32_t dx, int32_t dy) {
+  DOCUMENTSTR* d = view->document;
+  for (int32_t i = 0; i < g_track.moveCount; ++i) {
+    TRACKMOVESTR& m = g_track.moveList[i];
+    if (!m.object) continue;
+    viewInvalidateObject(view, m.object);
+    m.object->x = ClampI32(int64_t{m.x} + dx);
+    m.object->y = ClampI32(int64_t{m.y} + dy);
+    objRelayout(d, m.object, m.object->page, 0, 1, 0, 1);
+  }
+}
+
+// The pointer of a move is kept inside the view's window; a view without
+// one keeps it inside the current design cell, when one is set.
+void KeepPointerIn(VIEWSTR* view, int32_t* x, int32_t* y) {
+  DOCUMENTSTR* d = view->document;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  if (view->window) {
+    RECT client{};
+    GetClientRect(view->window, &client);
+    left = client.left, top = client.top, right = client.right, bottom = client.bottom;
+    if (!winDeviceToLogical(d->mainText, view, g_track.page, &left, &top) ||
+        !winDeviceToLogical(d->mainText, view, g_track.page, &right, &bottom))
+      return;
+  } else if (d->cellExtent[0] > 0 && d->cellExtent[1] > 0) {
+    left = d->cellOriginLessOffset[0];
+    top = d->cellOriginLessOffset[1];
+    right = ClampI32(int64_t{d->cellOrigin[0]} + d->cellExtent[0]);
+    bottom = ClampI32(int64_t{d->cellOrigin[1]} + d->cellExtent[1]);
+  } else {
+    return;
+  }
+  if (right >= left) *x = std::clamp(*x, left, right);
+  if (bottom >= top) *y = std::clamp(*y, top, bottom);
+}
+
+// Move step: the start bounds moved by the pointer's offset are snapped as
+// one box, so the objects keep their places relative to each other.
+void MoveStep(VIEWSTR* view, int32_t x, int32_t y) {
+  if (g_track.moveCount == 0) return;
+  DOCUMENTSTR* d = view->document;
+  KeepPointerIn(view, &x, &y);
+  const RECT& b = g_track.startBounds;
+  const int64_t dx0 = int64_t{x} - g_track.startX, dy0 = int64_t{y} - g_track.startY;
+  const int32_t left = ClampI32(b.left + dx0), top = ClampI32(b.top + dy0);
+  const int32_t sx = snapX(view->dc, d, g_track.page, left, b.right - b.left);
+  const int32_t sy = snapY(view->dc, d, g_track.page, top, b.bottom - b.top);
+  const int32_t dx = ClampI32(int64_t{sx} - b.left), dy = ClampI32(int64_t{sy} - b.top);
+  if (dx == g_track.dx && dy == g_track.dy) return;
+  g_track.dx = dx;
+  g_track.dy = dy;
+  PlaceMoved(view, dx, dy);
+  d->modified = 1;
+}
+
+// Resize step: the pressed handle's edges follow the snapped pointer; the
+// rectangle keeps at least one unit and never turns inside out.
+void ResizeStep(VIEWSTR* view, int32_t x, int32_t y) {
+  OBJECTSTR* o = g_track.object;
+  if (!o) return;
+  DOCUMENTSTR* d = view->document;
+  RECT r = g_track.startRect;
+  const int32_t sx = snapX(view->dc, d, g_track.page, x, 0);
+  const int32_t sy = snapY(view->dc, d, g_track.page, y, 0);
+  const int32_t k = g_track.kind;
+  const bool leftEdge = k == 2 || k == 8 || k == 9, rightEdge = k == 4 || k == 5 || k == 6;
+  const bool topEdge = k == 2 || k == 3 || k == 4, bottomEdge = k == 6 || k == 7 || k == 8;
+  if (leftEdge) r.left = std::min(sx, r.right - 1);
+  if (rightEdge) r.right = std::max(sx, r.left + 1);
+  if (topEdge) r.top = std::min(sy, r.bottom - 1);
+  if (bottomEdge) r.bottom = std::max(sy, r.top + 1);
+  if (r.left == o->x && r.top == o->y && r.right - r.left == o->width && r.bottom - r.top == o->height) return;
+  viewInvalidateObject(view, o);
+  o->x = r.left;
+  o->y = r.top;
+  o->width = ClampI32(int64_t{r.right} - r.left);
+  o->height = ClampI32(int64_t{r.bottom} - r.top);
+  objRelayout(d, o, o->page, 0, 1, 0, 1);
+  d->modified = 1;
+}
+
+bool IsPointerTool(const VIEWSTR* view) {
+  return view->toolMode == kToolSelect || view->toolMode == kToolCrop || view->toolMode == kToolGroup;
+}
+
+int32_t HitGuide(VIEWSTR* view, int32_t page, int32_t x, int32_t y) {
+  DOCUMENTSTR* d = view->document;
+  const int32_t tolY = viewSnapDistance(view->dc, d, 1), tolX = viewSnapDistance(view->dc, d, 0);
+  const int64_t rx = int64_t{x} - d->cellOrigin[0], ry = int64_t{y} - d->cellOrigin[1];
+  if (rx > d->cellExtent[0] || ry > d->cellExtent[1] || rx < INT32_MIN || ry < INT32_MIN) return 0;
+  auto test = [&](PAGESTR* rec, int32_t masterBit) -> int32_t {
+    if (!rec) return 0;
+    int32_t i = guideHitIndex(rec->horizontalGuides, static_cast<int32_t>(ry), tolY);
+    if (i >= 0) {
+      g_drag.value = i | masterBit;
+      g_drag.dragRect[0] = d->cellOriginLessOffset[0];
+      g_drag.dragRect[2] = ClampI32(int64_t{d->cellOrigin[0]} + d->cellExtent[0]);
+      g_drag.dragRect[1] = g_drag.dragRect[3] = 0;
+      return HIT_HORZ_GUIDE;
+    }
+    i = guideHitIndex(rec->verticalGuides, static_cast<int32_t>(rx), tolX);
+    if (i >= 0) {
+      g_drag.value = i | masterBit;
+      g_drag.dragRect[1] = d->cellOriginLessOffset[1];
+      g_drag.dragRect[3] = ClampI32(int64_t{d->cellOrigin[1]} + d->cellExtent[1]);
+      g_drag.dragRect[0] = g_drag.dragRect[2] = 0;
+      return HIT_VERT_GUIDE;
+    }
+    return 0;
+  };
+  int32_t hit = test(objPageRecord(d, page), 0);
+  if (!hit && !(d->viewFlags & kNoMasterHits) && objPageRecord(d, page))
+    hit = test(winGetPageRecord(d, page, 0), 0x8000);
+  return hit;
+}
+
+}  // namespace
+
+DRAGSTATESTR* viewDragState() { return &g_drag; }
+TRACKSTR* viewTrackState() { return &g_track; }
+
+void viewResetTracking() {
+  FreeMoveList();
+  g_track = TRACKSTR{};
+  g_drag = DRAGSTATESTR{};
+}
+
+int32_t viewDragKind(VIEWSTR* view) {
+  return view && g_drag.view == view ? g_drag.trackingKind : 0;
+}
+
+int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y, int32_t* page, int32_t* guide) {
+  if (!view || g_drag.view != view) return 0;
+  if (hitPart) *hitPart = g_drag.part;
+  if (x) *x = g_drag.pressX;
+  if (y) *y = g_drag.pressY;
+  if (page) *page = g_drag.page;
+  if (guide) *guide = g_drag.value;
+  return 1;
+}
+
+int32_t viewDragThreshold(const VIEWSTR* view, int32_t vertical) {
+  // One pixel at 1200 units an inch and zoom 1200 is one design unit.
+  int32_t ppi = 96;
+  if (view && view->dc) {
+    const int32_t units = vertical ? gxDdyToLdy(view->dc, 1200) : gxDdxToLdx(view->dc, 1200);
+    if (units != 0) return std::max(1, kThresholdPx * std::abs(units) / 1200);
+  }
+  const int32_t zoom = view && view->zoom > 0 ? view->zoom : 1200;
+  return std::max(1, kThresholdPx * zoom / ppi);
+}
+
+void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_t y, int32_t part, int32_t) {
+  g_drag.trackingKind = TRACK_OBJECT;
+  g_track.kind = part;
+  g_track.object = object;
+  g_track.moved = 0;
+  g_track.page = page;
+  g_track.startX = x;
+  g_track.startY = y;
+  if (!object) {
+    g_track.kind = DRAG_RUBBER_BAND;
+    g_track.currentX = x;
+    g_track.currentY = y;
+    g_track.startRect = RECT{x, y, x, y};
+    return;
+  }
+  if (view->selectedCount > 1 || part == DRAG_MOVE) {
+    g_track.kind = DRAG_MOVE;
+    StartMove(view);
+    return;
+  }
+  if (part >= 2 && part <= 9 && object->type != OBJ_LINE && object->type != OBJ_GROUP) {
+    g_track.startRect = RECT{object->x, object->y, object->x + object->width, object->y + object->height};
+    // A resize records its undo before it changes anything.
+    if (!docUndoObjectCopies(view, kUndoResizeObject)) g_track.kind = 0;
+    return;
+  }
+  g_track.kind = 0;  // rotations, wrap margins and line ends have their own drags
+}
+
+int32_t objPointerDown(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y, int32_t page, int32_t keys) {
+  if (!view || !o) return 0;
+  DOCUMENTSTR* d = view->document;
+  if (o->page != page) {
+    viewSelectObject(view, nullptr, 0);
+    o->page = page;
+  }
+  int32_t part = (o->flags & OF_INLINE) ? -1 : 1;
+  if ((o->state & OS_SELECTED) && view->selectedCount <= 1 && (!(view->toolMode >= 1 && view->toolMode <= 4) ||
+                                                              view->selectionMode == 3)) {
+    const int32_t hit = objHitTest(d, view, o, x, y, 0);
+    if (hit > 0) part = hit;
+  }
+  const bool shift = (keys & TRACK_KEY_SHIFT) != 0, ctrl = (keys & TRACK_KEY_CTRL) != 0;
+  if (!shift || ctrl) {
+    viewSelectObject(view, o, 0);
+  } else if (part == 1) {
+    viewSelectObject(view, o, 1);
+    if (view->selectedCount == 0) {
+      g_drag.trackingKind = TRACK_IDLE;
+      return part;
+    }
+  }
+  g_drag.part = part;
+  if (view->currentObject && part > 0) dragStart(view, view->currentObject, page, x, y, part, keys);
+  return part;
+}
+
+int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t keys) {
+  if (!view || !view->document) return 0;
+  x = ClampPoint(x);
+  y = ClampPoint(y);
+  // A press left over from a drag that never saw its release starts afresh.
+  g_drag.view = view;
+  g_drag.trackingKind = TRACK_PRESSED;
+  g_drag.page = page;
+  g_drag.pressX = x;
+  g_drag.pressY = y;
+  g_drag.part = 0;
+  g_track.moved = 0;
+  if (!objPageRecord(view->document, page)) {
+    g_drag.trackingKind = TRACK_IDLE;  // not on a page: nothing to press
+    return 0;
+  }
+  const bool shift = (keys & TRACK_KEY_SHIFT) != 0, ctrl = (keys & TRACK_KEY_CTRL) != 0;
+  OBJECTSTR* o = objUnderPoint(view, x, y, page, 0, ctrl && !shift ? 1 : 0);
+  if (o) {
+    if (view->toolMode == kToolCrop && o->type != OBJ_PICTURE) view->toolMode = kToolSelect;
+    return objPointerDown(view, o, x, y, page, keys);
+  }
+  if (!IsPointerTool(view)) view->toolMode = kToolSelect;
+  if (!shift) {
+    viewSelectObject(view, nullptr, 0);
+    if (!(view->document->viewFlags & kNoGuideHits)) {
+      const int32_t hit = HitGuide(view, page, x, y);
+      if (hit) {
+        g_drag.part = hit;
+        return hit;
+      }
+    }
+  }
+  view->currentPage = page;
+  dragStart(view, nullptr, page, x, y, 0, keys);
+  return 0;
+}
+
+void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (!view || !view->document || g_drag.view != view) return;
+  x = ClampPoint(x);
+  y = ClampPoint(y);
+  g_drag.keyFlags = keys;
+  DOCUMENTSTR* d = view->document;
+  switch (g_drag.trackingKind) {
+    case TRACK_PRESSED:
+      if (g_drag.part == HIT_HORZ_GUIDE) g_drag.trackingKind = TRACK_HORZ_GUIDE;
+      else if (g_drag.part == HIT_VERT_GUIDE) g_drag.trackingKind = TRACK_VERT_GUIDE;
+      else return;
+      [[fallthrough]];
+    case TRACK_HORZ_GUIDE:
+    case TRACK_VERT_GUIDE:
+      if (g_drag.trackingKind == TRACK_HORZ_GUIDE) g_drag.dragRect[1] = g_drag.dragRect[3] = snapToGridY(d, y);
+      else g_drag.dragRect[0] = g_drag.dragRect[2] = snapToGridX(d, x);
+      return;
+    case TRACK_OBJECT: {
+      if (!g_track.moved) {
+        if (std::llabs(int64_t{x} - g_track.startX) < viewDragThreshold(view, 0) &&
+            std::llabs(int64_t{y} - g_track.startY) < viewDragThreshold(view, 1))
+          return;
+        g_track.moved = 1;
+      }
+      if (g_track.kind == DRAG_RUBBER_BAND) {
+        g_track.currentX = x;
+        g_track.currentY = y;
+      } else if (g_track.kind == DRAG_MOVE) {
+        MoveStep(view, x, y);
+      } else if (g_track.kind >= 2 && g_track.kind <= 9) {
+        ResizeStep(view, x, y);
+      } else {
+        g_drag.trackingKind = TRACK_IDLE;
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+namespace {
+
+// Ends an object drag: a move records its undo with the offset it made; a
+// rubber band selects.
+void TrackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  DOCUMENTSTR* d = view->document;
+  if (g_track.object) g_track.object->trackingDisplay = 0;
+  if (g_track.moved) {
+    if (g_track.kind == DRAG_MOVE) {
+      if (g_track.dx || g_track.dy) {
+        // The undo is recorded with the objects where the drag put them:
+        // undoing moves them back by the offset.
+        if (!docUndoSelectionEx(view, kUndoMoveObjects, g_track.dx, g_track.dy)) {
+          PlaceMoved(view, 0, 0);  // no undo possible: the move is taken back
+        }
+      }
+    } else if (g_track.kind == DRAG_RUBBER_BAND) {
+      RECT r{g_track.startX, g_track.startY, x, y};
+      view->currentPage = g_track.page;
+      viewSelectInRect(view, &r, keys);
+    } else if (g_track.object && g_track.kind >= 2 && g_track.kind <= 9) {
+      objRelayout(d, g_track.object, g_track.page, 1, 1, 1, 1);
+    }
+  } else if (g_track.object) {
+    viewInvalidateObject(view, g_track.object);
+  }
+  g_track.dx = g_track.dy = 0;
+}
+
+// A guide drag ends where the pointer was released, snapped to the grid;
+// released outside the window or the design cell, the guide is deleted.
+void GuideEnd(VIEWSTR* view, int32_t x, int32_t y) {
+  DOCUMENTSTR* d = view->document;
+  if (g_drag.trackingKind == TRACK_HORZ_GUIDE)
+    viewMoveHorzGuide(d, view, g_drag.page, g_drag.value, snapToGridY(d, y));
+  else
+    viewMoveVertGuide(d, view, g_drag.page, g_drag.value, snapToGridX(d, x));
+}
+
+}  // namespace
+
+void viewPointerUpAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (!view || !view->document || g_drag.view != view) return;
+  x = ClampPoint(x);
+  y = ClampPoint(y);
+  if (view->selectedCount <= 1 && view->currentObject) view->currentObject->trackingDisplay = 0;
+  switch (g_drag.trackingKind) {
+    case TRACK_HORZ_GUIDE:
+    case TRACK_VERT_GUIDE:
+      GuideEnd(view, x, y);
+      break;
+    case TRACK_OBJECT:
+      TrackEnd(view, x, y, keys);
+      break;
+    default:
+      break;
+  }
+  g_drag.trackingKind = TRACK_IDLE;
+}
+
+void viewCancelTracking(VIEWSTR* view) {
+  if (!view || g_drag.view != view) return;
+  if (g_drag.trackingKind == TRACK_OBJECT) {
+    // Ends as a release where the pointer last was; a rubber band selects
+    // nothing it has not shown.
+    if (g_track.kind == DRAG_RUBBER_BAND) g_track.moved = 0;
+    TrackEnd(view, g_track.currentX, g_track.currentY, 0);
+  }
+  g_drag.trackingKind = TRACK_IDLE;
+}
+
+namespace {
+
+bool ToDesign(VIEWSTR* view, int32_t page, int32_t* x, int32_t* y) {
+  return view && view->document && winDeviceToLogical(view->document->mainText, view, page, x, y) != 0;
+}
+
+}  // namespace
+
+int32_t viewPointerDown(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t page, int32_t keys) {
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, page, &x, &y)) return 0;
+  g_drag.deviceX = deviceX;
+  g_drag.deviceY = deviceY;
+  return viewPointerDownAt(view, x, y, page, keys);
+}
+
+void viewPointerMove(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys) {
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, g_drag.page, &x, &y)) return;
+  g_drag.deviceX = deviceX;
+  g_drag.deviceY = deviceY;
+  viewPointerMoveAt(view, x, y, keys);
+}
+
+void viewPointerUp(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys) {
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, g_drag.page, &x, &y)) {
+    viewCancelTracking(view);
+    return;
+  }
+  viewPointerUpAt(view, x, y, keys);
+}
+
+int32_t objMoveSelectionBy(VIEWSTR* view, int32_t dx, int32_t dy, int32_t kind) {
+  if (!view || !view->document) return 0;
+  if (!docUndoSelectionEx(view, kind, dx, dy)) return 0;
+  DOCUMENTSTR* d = view->document;
+  int32_t count = 0;
+  OBJECTSTR* o = viewFirstObject(view, &count);
+  int32_t guard = 0;
+  for (; o && count > 0 && guard < kWalkLimit; o = o->next, --count, ++guard) {
+    if (!(o->state & OS_SELECTED)) continue;
+    mfUndoSnapshotBefore(view, o);
+    viewInvalidateObject(view, o);
+    o->x = ClampI32(int64_t{o->x} + dx);
+    o->y = ClampI32(int64_t{o->y} + dy);
+    objRelayout(d, o, o->page, 0, 1, 1, 1);
+    mfUndoSnapshotAfter(view, o);
+  }
+  d->modified = 1;
+  return 1;
+}
+
+void objConstrainLine(int32_t* dx, int32_t* dy) {
+  if (!dx || !dy) return;
+  const int64_t ax = std::llabs(int64_t{*dx}), ay = std::llabs(int64_t{*dy});
+  const int64_t big = std::max(ax, ay), small = std::min(ax, ay);
+  if (big == 0) return;
+  const int64_t keep = small * 100 / big <= 60 ? 0 : big;
+  const int32_t value = static_cast<int32_t>(std::min<int64_t>(keep, INT32_MAX));
+  if (ax >= ay) *dy = *dy < 0 ? -value : value;
+  else *dx = *dx < 0 ? -value : value;
+}
