@@ -108,7 +108,10 @@ struct NameList {
 GXCHAR* mrgColumnFieldText(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t at, int32_t record) {
   if (!d || CheckElement(p, at) < 0) return nullptr;
   GXCHAR* e = p->text + at;
-  e[kHead + 2] = static_cast<GXCHAR>(record);
+  // The element keeps the record its value was filled for in one unit.
+  // Records past 32,767 cannot be told apart there (65,537 would read as
+  // 1), so they are stamped "none" and filled afresh each time.
+  e[kHead + 2] = (record >= 0 && record <= 0x7FFF) ? static_cast<GXCHAR>(record) : GXCHAR{0x8001};
   if (d->fieldCount <= 0 || !d->fieldNames) {  // no field list: nothing to show
     const int32_t capacity = Prepare(p, at, 0);
     return capacity < 0 ? nullptr : Buffer(p, at);

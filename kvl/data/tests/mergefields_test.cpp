@@ -111,6 +111,35 @@ TEST_F(FieldTest, MergeFieldShowsNamesOrValues) {
   EXPECT_EQ(para_->text[para_->length - 1], u'Z');
 }
 
+// A value filled for a record past what the element's one-unit stamp holds
+// is never taken for another record whose number matches it in 16 bits.
+TEST_F(FieldTest, RecordsPastTheStampAreFilledAgain) {
+  SetFieldList({u"Name", u"Town"}, {u"Name", u"Town"});
+  MakeParagraph(0, 1, 24);
+  const std::string csv = WriteFixture("towns.csv", "Name,Town\nAnn,Oslo\nBo,Bergen\n");
+  source_ = mrgOpenSource(nullptr, Wide(csv).c_str(), MRG_DRIVER_TEXT);
+  ASSERT_NE(source_, nullptr);
+  doc_.mergeSource = source_;
+  struct Step {
+    int32_t sourceRecord, printRecord;
+    const char16_t* value;
+  } steps[] = {
+      {3, 65539, u"Bergen"},  // 65,539 = 3 + 65,536
+      {2, 3, u"Oslo"},
+      {3, 32768, u"Bergen"},
+      {2, 32768, u"Oslo"},    // the same large number from another record: filled again
+      {2, 2, u"Oslo"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.printRecord);
+    ASSERT_EQ(mrgSelectRange(source_, s.sourceRecord, s.sourceRecord), 1);
+    ASSERT_EQ(mrgFirstRecord(source_, -1), 1);
+    doc_.mergeRecord = s.printRecord;
+    EXPECT_EQ(Value(), s.value);
+  }
+  doc_.mergeSource = nullptr;
+}
+
 // The field list read from the source: the shown half from the preview
 // record (counted after the names record when the first record holds the
 // names), the names half from the names record or made from a number.
