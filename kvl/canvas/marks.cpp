@@ -517,7 +517,6 @@ void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t ent
   RECT box;
   const int32_t angle = objGetRotationBox(frame, &box);
   for (int32_t i = 0; i < store->entryCount; ++i) {
-    const LAYOUTENTRYSTR& e = store->layout[i];
     // The entry's area inside the frame, turned with the frame about its
     // content corner; the context is put back after each entry.
     GXROTATEPARAMS old{};

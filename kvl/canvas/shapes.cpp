@@ -171,7 +171,6 @@ int32_t objDrawTextFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* frame, int32_
   int32_t result = PAINT_DONE;
   TEXTSTORESTR* store = f->store;
   if (store && store->layout && f->entry >= 0 && f->entry < store->entryCount) {
-    const LAYOUTENTRYSTR& e = store->layout[f->entry];
     RECT box;
     const int32_t angle = objGetRotationBox(frame, &box);
     // The entry's lines stand in its own coordinates, which start at the
