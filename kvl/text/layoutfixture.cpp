@@ -97,6 +97,10 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
   auto* fx = new TXTFIXTURE;
   DOCUMENTSTR* d = &fx->doc;
   d->pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+  // One pool stands for all three of the document's pools, so whatever the
+  // engine and the windows allocate for the document (master-page guides,
+  // layout entries) goes when the fixture does.
+  d->pools[DOCPOOL_MAIN] = d->pools[DOCPOOL_SMALL] = d->pools[0];
   auto fail = [&](const std::string& m) -> TXTFIXTURE* {
     if (error) *error = m;
     txtFixtureFree(fx);

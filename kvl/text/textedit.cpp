@@ -858,8 +858,9 @@ int32_t txtSplitParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t fla
   n->sectionFormat = p->sectionFormat;
   n->pageFormat = p->pageFormat;
   n->sequence = p->sequence;
-  // 6. Its text: the codes, then the rest.
-  LeadingCodesUpTo(p, split, n->text);
+  // 6. Its text: the codes (only when text follows: an empty new paragraph
+  // was given no room for them), then the rest.
+  if (nCodes) LeadingCodesUpTo(p, split, n->text);
   if (rest) std::memcpy(n->text + nCodes, p->text + split, rest * sizeof(GXCHAR));
   n->text[nCodes + rest] = 0;
   n->length = static_cast<uint16_t>(nCodes + rest);
