@@ -14,32 +14,13 @@
 #include <vector>
 
 #include "kvtest.h"
+#include "toolrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-ToolRun Kvcatalog(const std::string& args) {
-  ToolRun r;
-  const std::string command = std::string(KV_BIN_DIR) + "/kvcatalog " + args + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) r.lines.push_back(line);
-  return r;
-}
+ToolRun Kvcatalog(const std::string& args) { return RunTool("kvcatalog", args); }
 
 std::string StocksLine(const ToolRun& r) {
   for (const std::string& l : r.lines)

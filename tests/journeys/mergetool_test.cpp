@@ -12,30 +12,11 @@
 #include <vector>
 
 #include "kvtest.h"
+#include "toolrun.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-ToolRun Kvmerge(const std::string& args) {
-  ToolRun r;
-  const std::string command = std::string(KV_BIN_DIR) + "/kvmerge " + args + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) r.lines.push_back(line);
-  return r;
-}
+ToolRun Kvmerge(const std::string& args) { return RunTool("kvmerge", args); }
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> parts;
