@@ -262,9 +262,13 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   if (toFile < 0) usable = 0;
   else if (toFile > 0) CopyTo(r->printToFile, 261, text);
   int32_t n = 0;
-  // Copies are clamped to 1..9999; a number beyond 32 bits is refused.
+  // Copies are clamped to 1..9999. A number beyond 32 bits is refused (the
+  // range message says so) and the print does not happen: one copy instead
+  // would be a print nobody asked for.
   if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n))
     r->copies = n < 1 ? 1 : n > APP_MAX_COPIES ? APP_MAX_COPIES : n;
+  else if (appControlFileGetText(cf, u"Print\\Copies", text, 261))
+    usable = 0;
   if (appControlFileHas(cf, u"Print\\Merge")) {
     r->mergeOn = 1;
     if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0] &&

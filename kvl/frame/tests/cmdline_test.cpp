@@ -502,6 +502,9 @@ TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
       {"PreviewBmp><Filename", good, true},
       {"PreviewBmp><Filename", "pic.bmp", false},
       {"PreviewBmp><Filename", fifo, false},
+      {"Copies", "20000", true},        // kept to 9999
+      {"Copies", "abc", true},          // read as a number is read: no digits, 0, kept to 1
+      {"Copies", "99999999999", false}, // beyond 32 bits
   };
   for (const Case& c : cases) {
     const std::string close = c.element.find('>') != std::string::npos ? "</Filename></PreviewBmp" : "</" + c.element;
@@ -515,8 +518,13 @@ TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
     EXPECT_EQ(appControlFilePrintOptions(cf, &r), c.usable ? 1 : 0) << c.name;
     EXPECT_EQ(gxScriptPending(), 0u) << c.name;
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.name;
-    if (c.element == "ToFile") EXPECT_EQ(kvos::ToUtf8(r.printToFile), c.usable ? c.name : "") << c.name;
-    else if (c.usable) EXPECT_EQ(kvos::ToUtf8(r.pictureFile), c.name);
+    if (c.element == "ToFile") {
+      EXPECT_EQ(kvos::ToUtf8(r.printToFile), c.usable ? c.name : "") << c.name;
+    } else if (c.element == "Copies") {
+      EXPECT_EQ(r.copies, c.name == "20000" ? 9999 : 1) << c.name;
+    } else if (c.usable) {
+      EXPECT_EQ(kvos::ToUtf8(r.pictureFile), c.name);
+    }
     appCloseControlFile(cf, 0);
   }
 }
