@@ -21,6 +21,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
+#include "labelframe.h"
 #include "render.h"
 #include "store/frameattrs.h"
 #include "windows/tests/sampleproject.h"
@@ -82,36 +83,7 @@ bool AddFieldFrame(DOCUMENTSTR* d) {
   ok = ok && field(mrgMakeCounterElement(e, 400, u"disc"));
   if (!ok) return false;
 
-  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
-  if (!frame) return false;
-  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
-  if (!frame->store) return false;
-  frame->content = OBJROTRECT{0, 0, kW, kH};
-  winInitFrameSpec(&frame->attrs);
-  docConvertShade(d, &frame->attrs.shade1);
-  PARAGRAPHSTR* p = sampleproject::Paragraph(d, text);
-  PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
-  if (!p || !end) return false;
-  docFreeParagraphChain(d, frame->store->first);
-  p->next = end;
-  end->previous = p;
-  end->sequence = 1;
-  frame->store->first = p;
-  LAYOUTENTRYSTR& area = frame->store->layout[0];
-  area.paragraph = p;
-  area.right = static_cast<int16_t>(area.left + kW);
-  area.bottom = static_cast<int16_t>(area.top + kH);
-  area.width = kW;
-  // In the first label's design, as a frame drawn on the label is.
-  frame->layout = 0;
-  frame->design = 0;
-  frame->block = 0;
-  frame->x = kX;
-  frame->y = kY;
-  frame->width = kW;
-  frame->height = kH;
-  // In front of the page's other objects.
-  return objLinkToPage(d, frame, nullptr, 0, 0) == 1;
+  return AddLabelTextFrame(d, text, kX, kY, kW, kH);
 }
 
 bool Dark(COLORREF c) { return (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80; }

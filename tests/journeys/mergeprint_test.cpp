@@ -20,6 +20,7 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "labelframe.h"
 #include "store/frameattrs.h"
 #include "windows/tests/sampleproject.h"
 
@@ -62,34 +63,7 @@ bool AddMergeFrame(DOCUMENTSTR* d) {
   const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
   const std::u16string text = std::u16string(start, 5) + MergeField(0) + u" " + MergeField(1);
 
-  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
-  if (!frame) return false;
-  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
-  if (!frame->store) return false;
-  frame->content = OBJROTRECT{0, 0, kW, kH};
-  winInitFrameSpec(&frame->attrs);
-  docConvertShade(d, &frame->attrs.shade1);
-  PARAGRAPHSTR* p = sampleproject::Paragraph(d, text);
-  PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
-  if (!p || !end) return false;
-  docFreeParagraphChain(d, frame->store->first);
-  p->next = end;
-  end->previous = p;
-  end->sequence = 1;
-  frame->store->first = p;
-  LAYOUTENTRYSTR& area = frame->store->layout[0];
-  area.paragraph = p;
-  area.right = static_cast<int16_t>(area.left + kW);
-  area.bottom = static_cast<int16_t>(area.top + kH);
-  area.width = kW;
-  frame->layout = 0;
-  frame->block = 0;
-  frame->design = 0;
-  frame->x = kX;
-  frame->y = kY;
-  frame->width = kW;
-  frame->height = kH;
-  return objLinkToPage(d, frame, nullptr, 0, 0) == 1;
+  return AddLabelTextFrame(d, text, kX, kY, kW, kH);
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
