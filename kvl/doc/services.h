@@ -200,8 +200,12 @@ struct DOCSERVICES {
   // Adaptive designs (designs/compatfile.cpp).
   int32_t (*readBackgroundLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
   int32_t (*readStockLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
-  // Printing: the print progress dialog (not built yet).
+  // Printing: the print progress window (printing/progress.cpp).
   int32_t (*progressState)(HWND* window);
+  // Document windows (windows/printpump.cpp).
+  int32_t (*printPump)(int32_t reset);
+  int32_t (*printAbortCallback)();
+  void (*setupViewDC)(HDC dc, const VIEWSTR* view);
   // Adaptive designs (designs/sidecolours.cpp).
   int32_t (*sideColourPair)(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
   int32_t (*fillColour)(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
@@ -269,6 +273,20 @@ inline int32_t prnProgressState(HWND* window) {
   if (docServices.progressState) return docServices.progressState(window);
   if (window) *window = HWND();
   return 0;
+}
+
+// The print pump of the document windows: pending messages dispatched (or
+// the print-pump hook asked, with the reset argument); 1 while printing may
+// go on, 0 to stop. Without the windows: 1.
+inline int32_t winPrintPump(int32_t reset) { return docServices.printPump ? docServices.printPump(reset) : 1; }
+// The abort procedure a printer is opened with: the pump without a reset.
+inline int32_t winPrintAbortCallback() {
+  return docServices.printAbortCallback ? docServices.printAbortCallback() : 1;
+}
+// Prepares a drawing context as a view draws: window extent from the view's
+// zoom, baseline text alignment. Without the windows: nothing.
+inline void winSetupViewDC(HDC dc, const VIEWSTR* view) {
+  if (docServices.setupViewDC) docServices.setupViewDC(dc, view);
 }
 
 // The installed font of exactly that face name (case-sensitive), or null.

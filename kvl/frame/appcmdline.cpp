@@ -767,8 +767,10 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   g_printRunStarted = true;
   // The printer current before the run (empty: the system default) is the
   // current one again afterwards, whatever the items chose.
-  char16_t remembered[512];
-  gxGetCurrentPrinter(remembered, 512);
+  // The default is not looked up for that: a run that prints only to the
+  // file printers then never asks the printer system.
+  char16_t remembered[512] = {0};
+  if (!gxIsUsingDefaultPrinter(nullptr, 0)) gxGetCurrentPrinter(remembered, 512);
   bool switched = false;
   StopSignals stopSignals;
   for (APPPRINTJOB& j : jobs) {
@@ -825,7 +827,10 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   }
   if (switched) {
     gxSetCurrentPrinter(remembered[0] ? remembered : nullptr);
-    prnResetInfoContext(nullptr);
+    // Text is measured on the current printer again. A printing start ends
+    // with its run and measures nothing more, so it does not make that
+    // context (which for the system default would ask the printer system).
+    if (!initialise) prnResetInfoContext(nullptr);
   }
   g_printRunStarted = false;
   return 1;

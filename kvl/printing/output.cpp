@@ -15,6 +15,7 @@
 #include <vector>
 
 
+#include "doc/services.h"
 #include "gxwin/imagefile.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
@@ -77,9 +78,11 @@ int32_t prnAbortCallback() {
     prnCancelPrinting();
     return 0;
   }
+  // The print pump decides: the document windows' abort procedure when
+  // they are installed (it pumps their messages, Cancel among them, or asks
+  // the cancel check a print run registered), else the printing's own.
+  if (docServices.printAbortCallback) return docServices.printAbortCallback();
   int32_t stop = 0;
-  // The print pump registered by the caller decides; without one the
-  // printing goes on unless the user cancelled.
   if (!prnPrintPump(&stop)) return 0;
   return stop ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
@@ -22,6 +23,7 @@
 #include "printing/engine.h"
 #include "printing/output.h"
 #include "printing/printing.h"
+#include "printing/progress.h"
 #include "printing/printjob.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
@@ -165,6 +167,11 @@ void EndMerge(PRINTJOBSTR* job) {
 }  // namespace
 
 int32_t prnPrintPump(int32_t* stop) {
+  // The document windows' print pump when they are installed.
+  if (docServices.printPump) {
+    if (stop) *stop = docServices.printPump(0) ? 0 : 1;
+    return 1;
+  }
   int32_t hooked = 0;
   if (viewRunPrintPumpHook(0, &hooked)) {
     if (stop) *stop = hooked;
@@ -239,6 +246,9 @@ int32_t prnRunJob(PRINTJOBSTR* job) {
     Refuse(job, "the layout to print has no sheet");
   } else if (!prnSetupPrintOptions(job)) {
     Refuse(job, "the sheet of the stock cannot be printed (no page size)");
+  } else if (!job->hideProgress && !job->settings.printManagerJob &&
+             !prnOpenProgressWindow(job, job->ownerWindow)) {
+    Refuse(job, "the print progress window cannot be opened");
   } else {
     PRINTSETSTR& s = job->settings;
     const bool identical = s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
@@ -272,6 +282,7 @@ int32_t prnRunJob(PRINTJOBSTR* job) {
     result = ok && !job->failed ? 1 : 0;
   }
   prnCloseOutput(job, 1);
+  prnCloseProgressWindow(job);
   --g_nesting;
   g_current = saved;
   return result;

@@ -17,6 +17,7 @@
 #include "gxwin/gdiclip.h"
 #include "kvos/utf.h"
 #include "printing/output.h"
+#include "printing/progress.h"
 #include "stocks/artclip.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
@@ -290,6 +291,8 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
         s.skipOutput = wholeSkip;
         return 0;
       }
+      // The bar of the progress window runs over the pages, in thousandths.
+      prnReportProgress(job, nullptr, static_cast<int32_t>(i * 1000 / count), 1000);
     }
     for (int32_t j = st.firstSheet; j < st.endSheet; ++j) {
       if (!prnPrintSheet(job, plan, j, 1, st.side)) {

@@ -1,6 +1,7 @@
 #include "windows/docservices.h"
 
 #include "windows/printdraw.h"
+#include "windows/printpump.h"
 
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
@@ -13,6 +14,9 @@ void winInstallDocServices() {
   docServices.statusText = win::StatusText;
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
+  docServices.printPump = win::PrintPump;
+  docServices.printAbortCallback = win::PrintAbortCallback;
+  docServices.setupViewDC = win::SetupViewDC;
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();
 }

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,15 +40,17 @@ namespace {
 const std::string kBin = std::string(KV_BIN_DIR);
 
 // Runs a program with its standard error into `errors`; the exit code, or
-// -1 when it had to be killed after `limitSeconds`.
+// -1 when it had to be killed after `limitSeconds`. The window library's
+// settings (GX_...) are not inherited: `settings` gives the run its own.
 int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errors,
-        int limitSeconds = 120) {
+        int limitSeconds = 120, const std::vector<std::string>& settings = {}) {
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"GX_TRACE=1"};
+  env.insert(env.end(), settings.begin(), settings.end());
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("GX_", 0) != 0) env.push_back(*e);
   std::vector<char*> envp;
@@ -320,6 +324,59 @@ TEST_F(PrintJourney, CopiesBecomePages) {
   ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
   EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           3"));
   ASSERT_EQ(RunProgram("qpdf", {"--check", pdf}, dir_ + "/qpdf.err"), 0);
+}
+
+// A print on the PDF file printer needs no printer system: the run never
+// loads the CUPS library (the dynamic loader's own list of the files it
+// maps, on standard error, says which were loaded), yet writes its PDF.
+// (A print to a file on the current printer does ask the printer system:
+// text is measured on the current printer, the system default.)
+TEST_F(PrintJourney, PrintingToAFileNeverLoadsThePrinterSystem) {
+  const std::string document = dir_ + "/alone.kvd", pdf = dir_ + "/alone.pdf";
+  std::filesystem::copy_file(Sample(), document);
+  setenv("LD_DEBUG", "files", 1);
+  const int rc = RunProgram(kBin + "/kvl", {"-o:2", "-q:" + document + ":Korvaline PDF File"}, dir_ + "/kvl.err");
+  unsetenv("LD_DEBUG");
+  const std::string errors = kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_EQ(rc, 0) << errors;
+  EXPECT_TRUE(Has(errors, "libcairo.so")) << "the loader's list is missing";
+  EXPECT_FALSE(Has(errors, "libcups.so"));
+  ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           1"));
+}
+
+// The print progress window's Cancel, pressed while a job of three pages
+// prints to the PDF file printer (a scripted answer presses it as the
+// window shows; the click is taken while the first label prints): the job
+// stops, the run says so and fails, and no PDF or temporary file is left,
+// neither beside the target nor in the temporary folder.
+TEST_F(PrintJourney, CancelInTheProgressWindowLeavesNoFileBehind) {
+  namespace fs = std::filesystem;
+  const std::string pdf = dir_ + "/cancelled.pdf";
+  const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><Copies>3</Copies>");
+  const std::string script = dir_ + "/answers.txt";
+  ASSERT_TRUE(kvtest::WriteFile(script, "dialog 2005: cancel\n"));
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path temporary = tmp && *tmp ? tmp : "/tmp";
+  const auto listing = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing(temporary);
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err", 120, {"GX_SCRIPT=" + script}), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "dialog 2005 -> Cancel (scripted)")) << err;
+  EXPECT_TRUE(Has(err, "print: printing was cancelled")) << err;
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(listing(dir_), (std::vector<std::string>{"answers.txt", "control.xml", "kvl.err", "kvl.err.out"}));
+  EXPECT_EQ(listing(temporary), before);
+
+  // Unanswered, nobody presses Cancel: the same job prints its three pages.
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err"), "dialog 2005 -> OK (default)"));
+  EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "3");
 }
 
 // -q: names a real IPP printer on loopback; -o: before it asks for two
