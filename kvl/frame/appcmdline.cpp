@@ -1,11 +1,13 @@
 // Command-line items of a normal start, of a second start handed over by
 // the running designer's channel and of a printing start; the XML control
 // file written by the automation control.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <iterator>
@@ -197,6 +199,37 @@ CONTROLFILESTR* OpenControlFile(const char16_t* item, bool quiet) {
 }  // namespace
 
 CONTROLFILESTR* appOpenControlFile(const char16_t* item) { return OpenControlFile(item, false); }
+
+namespace {
+// Why the control file a -@: item names cannot be read, when it is there
+// but is no file that can be read (a folder, a device or pipe, a file or
+// folder without permission): such an item cannot be ignored as if it were
+// not given, since what it asked for would silently not happen. Empty for
+// any other item, and for a name where nothing exists (a missing control
+// file is treated as absent).
+std::string UnreadableControlFile(const char16_t* item) {
+  if (!item || SwitchOf(item) != u'@') return std::string();
+  const std::u16string name = Fit(item + 3);
+  if (name.empty() || name.find(u"://") != std::u16string::npos) return std::string();
+  const std::string path = kvos::NativePath(name);
+  struct stat st;
+  std::string why;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::string();
+    why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = "it is a folder";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";  // never opened: a pipe would wait
+  } else {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) why = std::strerror(errno);
+    else ::close(fd);
+  }
+  if (why.empty()) return std::string();
+  return kvos::ToUtf8(name) + ": the control file cannot be read: " + why;
+}
+}  // namespace
 
 void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed) {
   if (!cf) return;
@@ -513,6 +546,9 @@ int32_t appIsPrintArgument(const char16_t* item) {
   if (!item) return 0;
   switch (SwitchOf(item)) {
     case u'@': {
+      // A control file that is there but cannot be read is taken to the
+      // printing start, which prints nothing and says why (and fails).
+      if (!UnreadableControlFile(item).empty()) return 1;
       CONTROLFILESTR* cf = OpenControlFile(item, true);
       int32_t has = appControlFileHas(cf, u"Print");
       appCloseControlFile(cf, 0);
@@ -586,6 +622,12 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
       continue;
     }
     if (sw == u'@') {
+      const std::string unreadable = UnreadableControlFile(item.c_str());
+      if (!unreadable.empty()) {
+        job.noDocument = unreadable;
+        jobs->push_back(job);
+        continue;
+      }
       CONTROLFILESTR* cf = appOpenControlFile(item.c_str());
       if (!cf) continue;
       char16_t text[512];

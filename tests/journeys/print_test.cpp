@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -506,6 +507,33 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
   const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
   EXPECT_TRUE(Has(err, "print: ") && Has(err, "the folder " + dir_ + "/no/such/folder does not exist")) << err;
   EXPECT_FALSE(Has(err, "cannot be opened")) << err;
+}
+
+// A control file that is there but cannot be read (a folder, a pipe) asked
+// for something that cannot happen: the run prints nothing, says why and
+// fails, and never starts the designer in its place. A control file that
+// is not there at all is treated as absent: the designer starts, says that
+// it could not read it, and ends as a designer run does.
+TEST_F(PrintJourney, AControlFileThatCannotBeReadPrintsNothingAndFails) {
+  const std::string folder = dir_ + "/folder.xml";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string pipe = dir_ + "/pipe.xml";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string path, says;
+  } cases[] = {{folder, "it is a folder"}, {pipe, "it is not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + c.path}, dir_ + "/kvl.err", 60), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, "print: " + c.path + ": the control file cannot be read: " + c.says)) << err;
+    EXPECT_FALSE(Has(err, "appInit")) << err;
+  }
+  const std::string missing = dir_ + "/missing.xml";
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + missing}, dir_ + "/kvl.err", 60), 0);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "The control file " + missing + " could not be read")) << err;
+  EXPECT_FALSE(Has(err, "print: ")) << err;
 }
 
 // -q: naming the PDF file printer, which needs a file: the sheet goes to a

@@ -474,6 +474,45 @@ TEST_F(CmdLine, ControlFilePathsTempFileAndBadFiles) {
   EXPECT_EQ(appOpenControlFile(u"doc.kvd"), nullptr);
 }
 
+// A control file that is there but is no file that can be read (a folder,
+// a pipe) cannot be ignored: it is a printing start, whose one job prints
+// nothing and says why. Only a name where nothing is stays absent, as do
+// files that read but are no control file; a pipe is never opened, so
+// planning never waits on one.
+TEST_F(CmdLine, ControlFileThatIsThereButCannotBeReadIsAFailedPrint) {
+  const std::string folder = dir + "/folder.xml";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string pipe = dir + "/pipe.xml";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* why;  // null: treated as absent
+  } cases[] = {
+      {folder, "it is a folder"},
+      {pipe, "it is not a regular file"},
+      {dir + "/missing.xml", nullptr},
+      {dir + "/missing/below.xml", nullptr},
+      {File("bad.xml", "<Korvaline-Control><Print>"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::u16string item = U("-@:" + c.path);
+    EXPECT_EQ(appIsPrintArgument(item.c_str()), c.why ? 1 : 0);
+    Items it({item});
+    std::vector<APPPRINTJOB> jobs;
+    gxScriptClear();
+    gxScriptAdd("box * -> 1");
+    EXPECT_EQ(appPlanCommandLinePrint(it.get(), &jobs), 1);
+    if (!c.why) {
+      EXPECT_TRUE(jobs.empty());
+      continue;
+    }
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].document.empty());
+    EXPECT_EQ(jobs[0].noDocument, c.path + ": the control file cannot be read: " + c.why);
+  }
+}
+
 }  // namespace
 
 namespace {
