@@ -32,6 +32,51 @@ void Walk(MERGESRCSTR* s) {
   }
 }
 
+// Every record's every field, as texts.
+std::u16string Dump(MERGESRCSTR* s) {
+  std::u16string all;
+  GXCHAR buffer[256];
+  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s)) {
+    for (int32_t i = 0; i < s->fieldCount; ++i) {
+      const int32_t length = mrgFieldTextLength(s, mrgFieldByIndex(i));
+      mrgFieldText(s, mrgFieldByIndex(i), buffer, 256);
+      all += buffer;
+      all += length == 0 ? u'\x1' : u'\x2';
+    }
+    all += u'\n';
+  }
+  return all;
+}
+
+// A file of bytes below 128 reads as its UTF-16 copy does: the shortcuts a
+// single-byte file takes (fields noted while reading, lines counted whole)
+// give what the general walk gives.
+void CompareWithUtf16(const uint8_t* data, size_t size, const std::string& path) {
+  if (size == 0 || size > (1u << 16)) return;
+  for (size_t i = 0; i < size; ++i)
+    if (data[i] == 0 || data[i] >= 0x80) return;
+  const std::string wide = path + ".u16";
+  std::string bytes = "\xFF\xFE";
+  for (size_t i = 0; i < size; ++i) {
+    bytes += char(data[i]);
+    bytes += '\0';
+  }
+  const int fd = open(wide.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  if (written) {
+    MERGESRCSTR* a = mrgOpenSource(nullptr, kvos::ToUtf16(path).c_str(), MRG_DRIVER_TEXT);
+    MERGESRCSTR* b = mrgOpenSource(nullptr, kvos::ToUtf16(wide).c_str(), MRG_DRIVER_TEXT);
+    if ((a == nullptr) != (b == nullptr)) __builtin_trap();
+    if (a && b && (a->recordCount != b->recordCount || a->fieldCount != b->fieldCount || Dump(a) != Dump(b)))
+      __builtin_trap();
+    mrgCloseSource(a);
+    mrgCloseSource(b);
+  }
+  unlink(wide.c_str());
+}
+
 }  // namespace
 
 KV_FUZZ_TARGET(mergetext) {
@@ -59,6 +104,7 @@ KV_FUZZ_TARGET(mergetext) {
       Walk(s);
       mrgCloseSource(s);
     }
+    CompareWithUtf16(data, size, path);
   }
   unlink(path.c_str());
   return 0;

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          ::testing::Values("document", "stockfile", "compress", "fvb", "json", "xml", "picture",
                                            "settings", "registry", "datafile", "rows", "controlfile", "ini",
                                            "handover", "designfile", "compatfile", "printattr",
-                                           "artwork", "fields", "catindex", "editscript"),
+                                           "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
+                                           "fieldcodes"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

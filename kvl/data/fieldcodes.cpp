@@ -10,6 +10,7 @@
 #include "data/datares.h"
 #include "data/fields.h"
 #include "data/merge.h"
+#include "data/playlist.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
@@ -75,6 +76,12 @@ bool Reserve(GXCHAR** buffer, int32_t* capacity, int64_t need) {
   *buffer = b;
   *capacity = int32_t(grown);
   return true;
+}
+
+// Seconds since 1970 of a file time (100 ns units since 1601).
+int64_t FileTimeSeconds(const GXFILETIME& ft) {
+  const uint64_t ticks = (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return int64_t(ticks / 10000000ULL) - 11644473600LL;
 }
 
 int32_t Length(GXCSTR s) {
@@ -422,6 +429,22 @@ GXSTR mrgFormatFieldText(DOCUMENTSTR* document, OBJECTSTR* object, GXCSTR text, 
         if (document) document->fieldMarks2 |= DOCM2_TEXT_MERGE;
         break;
       }
+      case MRG_CODE_PRINT_DATE:
+      case MRG_CODE_PRINT_TIME: {
+        if (codes || !document) break;
+        // The document's print time, taken from the clock the first time
+        // it is needed, shown through the parameter as its picture.
+        if (document->printTime.dwLowDateTime == 0 && document->printTime.dwHighDateTime == 0)
+          mrgFieldNow(&document->printTime);
+        PICTIMESTR t;
+        PICDATESTR date;
+        mrgSplitTime(FileTimeSeconds(document->printTime), &t, &date);
+        GXCHAR* out = value;
+        if (objFormatDateTime(scan.parameter, &out, nullptr, nullptr, 512, nullptr, &date, &t, 1) != 0) value[0] = 0;
+        document->fieldMarks |= DOCM_PRINT_DATE;
+        shown = value;
+        break;
+      }
       case MRG_CODE_SERIAL: {
         if (codes) break;
         GXCHAR name[MRG_COUNTER_TEXT] = {0};
@@ -502,4 +525,107 @@ PARAGRAPHSTR* mrgCodesToFields(DOCUMENTSTR* document, GXCSTR text) {
   }
   vmFree(made);
   return p;
+}
+
+// ---------------------------------------------------------------------------
+// Field elements to short codes
+
+int32_t mrgFieldsToCodes(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXSTR target) {
+  int64_t n = 0;
+  auto put = [&](GXCHAR c) {
+    if (target) target[n] = c;
+    ++n;
+  };
+  auto putCode = [&](GXCHAR kind, int32_t index) {
+    put(kShortMark);
+    put(kind);
+    put(GXCHAR(index + 32));
+    put(kShortMark);
+  };
+  const GXCHAR* text = paragraph ? paragraph->text : nullptr;
+  const uint32_t length = text ? paragraph->length : 0;
+  for (uint32_t i = 0; i < length && n < kTextMax;) {
+    const GXCHAR u = text[i];
+    if (u == TC_END) break;
+    if (u == TC_FORMAT || u == TC_OBJECT || u == TC_HYPHEN) {
+      i += u == TC_FORMAT ? TC_FORMAT_UNITS : u == TC_OBJECT ? TC_OBJECT_UNITS : 1;
+      continue;
+    }
+    if (u != TC_FIELD) {
+      put(u);
+      ++i;
+      continue;
+    }
+    // A field element: L + 6 units that must lie inside the text; a cut
+    // element ends the text.
+    if (i + 2 >= length) break;
+    const uint32_t params = text[i + 1];
+    const uint32_t total = params + TC_FIELD_EXTRA;
+    if (total > length - i) break;
+    const GXCHAR kind = text[i + 2];
+    const GXCHAR* p = text + i + 3;
+    if (kind == MRG_FIELD_MERGE || kind == MRG_FIELD_PLAYLIST) {
+      // Column or field number in p4, under 65,504 to fit a code unit.
+      if (document && params >= 5 && p[4] <= 0xFFFF - 32)
+        putCode(kind == MRG_FIELD_MERGE ? u'%' : u'+', p[4]);
+    } else if (kind == MRG_FIELD_USERINFO) {
+      if (params >= 2 && p[1] <= 0xFFFF - 32) putCode(u'$', p[1]);
+    } else {
+      // Any other field gives the text it shows now.
+      GXCHAR* code = paragraph->text + i;
+      GXCHAR* value = nullptr;
+      uint16_t flags = 0;
+      switch (kind) {
+        case MRG_FIELD_PAGE: value = mrgPageFieldValue(store, code, &flags); break;
+        case MRG_FIELD_DATETIME: value = mrgDateTimeFieldValue(store, code, &flags); break;
+        case MRG_FIELD_COUNTER: value = mrgCounterFieldValue(store, code, &flags); break;
+        case MRG_FIELD_NUMBER: value = mrgNumberFieldValue(store, code, &flags); break;
+        case MRG_FIELD_FILENAME: value = mrgFileNameFieldValue(store, code, &flags); break;
+        default: break;
+      }
+      // The value text lies inside the element (or is a shared empty
+      // text): it is read up to its zero, never past the paragraph.
+      const GXCHAR* end = paragraph->text + paragraph->length;
+      const bool inside = value >= paragraph->text && value < end;
+      for (const GXCHAR* v = value; v && *v && (!inside || v < end) && n < kTextMax; ++v) put(*v);
+    }
+    i += total;
+  }
+  put(0);
+  return int32_t(n);
+}
+
+// ---------------------------------------------------------------------------
+// The first playlist code of a text
+
+int32_t mrgFindPlaylistCode(DOCUMENTSTR* document, GXCSTR* text, PLSECTIONSTR* sections, int32_t count,
+                            int32_t* codeLength, int32_t* lines, int32_t* column, int32_t rowNumbers) {
+  if (column) *column = -1;
+  if (codeLength) *codeLength = 0;
+  if (!text || !*text) return -1;
+  FIELDCODESCANSTR scan;
+  if (!mrgCodeScanBegin(&scan, document, nullptr, *text, nullptr, 0, nullptr, 0)) return -1;
+  int32_t result = -1;
+  bool found = false;
+  while (!found && mrgCodeScanNext(&scan)) {
+    if (scan.kind != MRG_CODE_PLAYLIST || scan.paramLength < 1 || scan.parameter[0] < 32) continue;
+    found = true;
+    const int32_t field = int32_t(scan.parameter[0]) - 32;
+    if (plIsRowField(field)) {
+      PLSECTIONSTR* table = plFirstNonEmptySection(sections, count);
+      if (table) {
+        result = int32_t(table - sections);
+        const int32_t c = plFindColumn(table, field);
+        if (column) *column = c;
+        if (c < 0 && rowNumbers && field == 0) result = INT32_MAX;
+      }
+    } else if (PLSECTIONSTR* section = plFindSection(sections, count, field)) {
+      result = int32_t(section - sections);
+    }
+    *text += scan.codeStart;
+    if (codeLength) *codeLength = scan.codeLength;
+  }
+  if (lines) *lines += scan.lineBreaks;
+  vmFree(mrgCodeScanEnd(&scan, nullptr));
+  return result;
 }

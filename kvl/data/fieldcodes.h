@@ -16,6 +16,7 @@ struct DOCUMENTSTR;
 struct GXPOOL;
 struct OBJECTSTR;
 struct PARAGRAPHSTR;
+struct PLSECTIONSTR;
 struct TEXTSTORESTR;
 
 // Code kinds.
@@ -109,3 +110,20 @@ GXSTR mrgFormatFieldText(DOCUMENTSTR* document, OBJECTSTR* object, GXCSTR text, 
 // A new paragraph holding text with its merge and playlist codes turned
 // into field elements and its other codes removed; null when memory runs out.
 PARAGRAPHSTR* mrgCodesToFields(DOCUMENTSTR* document, GXCSTR text);
+
+// Writes the paragraph's text into target with its field elements turned
+// into short codes: merge and playlist fields (only with a document) and
+// user-information fields become codes, every other field the text it
+// shows now; format codes, object references and optional hyphens are
+// dropped. The units written with the zero (target null: only counted).
+int32_t mrgFieldsToCodes(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXSTR target);
+
+// The section the first playlist code of *text (short form, parameter unit
+// at least 32) refers to: for a row field the table's index, with the
+// field's column in *column (-1 when absent; then, with rowNumbers on, field
+// 0 gives INT32_MAX); for another field the index of the section of that
+// number. *text moves to the code and *codeLength receives its length; the
+// line breaks passed are added to *lines. -1 when no code decides or its
+// section is missing.
+int32_t mrgFindPlaylistCode(DOCUMENTSTR* document, GXCSTR* text, PLSECTIONSTR* sections, int32_t count,
+                            int32_t* codeLength, int32_t* lines, int32_t* column, int32_t rowNumbers);

@@ -50,6 +50,9 @@ struct DbfField {
 // made with iconv at open, double-byte ones through iconv per text.
 struct CodePage {
   GXCHAR single[256];
+  // Bytes whose characters the copying rules may drop: CR, and those with
+  // 0x8D in their low byte (a soft return before a line feed).
+  bool dropped[256];
   iconv_t multi = reinterpret_cast<iconv_t>(-1);
 };
 
@@ -149,6 +152,7 @@ void OpenCodePage(CodePage* cp, uint8_t languageId) {
     if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 && sizeof out - ol == 2)
       cp->single[b] = static_cast<GXCHAR>(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
   }
+  for (int b = 0; b < 256; ++b) cp->dropped[b] = cp->single[b] == u'\r' || (cp->single[b] & 0xFF) == 0x8D;
   if (multi && cd != reinterpret_cast<iconv_t>(-1)) {
     cp->multi = cd;
   } else if (cd != reinterpret_cast<iconv_t>(-1)) {
@@ -377,6 +381,35 @@ double NumberValue(const uint8_t* v, uint32_t length) {
   return d;
 }
 
+// The number text of a numeric field, trimmed, into out when it reads
+// exactly as fixed notation with `decimals` decimals writes its value;
+// false otherwise.
+bool CanonicalNumber(const uint8_t* v, uint32_t length, uint32_t decimals, GXCHAR* out, int32_t size) {
+  const uint8_t* b = v;
+  const uint8_t* e = v + length;
+  while (b < e && (*b == ' ' || *b == 0)) ++b;
+  while (e > b && (e[-1] == ' ' || e[-1] == 0)) --e;
+  if (b == e || e - b + 1 > size) return false;
+  const uint8_t* p = b;
+  if (*p == '-') ++p;
+  const uint8_t* digits = p;
+  while (p < e && *p >= '0' && *p <= '9') ++p;
+  const int64_t whole = p - digits;
+  if (whole < 1 || (whole > 1 && *digits == '0')) return false;
+  int64_t fraction = 0;
+  if (p < e && *p == '.') {
+    const uint8_t* f = ++p;
+    while (p < e && *p >= '0' && *p <= '9') ++p;
+    fraction = p - f;
+    if (fraction == 0) return false;
+  }
+  if (p != e || fraction != int64_t(decimals) || whole + fraction > 15) return false;
+  int32_t n = 0;
+  for (const uint8_t* c = b; c < e; ++c) out[n++] = GXCHAR(*c);
+  out[n] = 0;
+  return true;
+}
+
 // The texts of string list 30006: true, yes, false, other.
 const char16_t* LogicalText(uint8_t c) {
   static int32_t count = -1;
@@ -434,7 +467,15 @@ bool FieldValueText(DBFSRCSTR* t, int32_t i, std::u16string* out) {
     }
     case 'N':
     case 'F': {
-      // As "%.*lf" writes it: fixed notation with the field's decimals.
+      // As "%.*lf" writes it: fixed notation with the field's decimals. A
+      // number already written that way (no sign but a leading minus, no
+      // leading zeros, exactly the field's decimals, at most 15 digits, so
+      // that a double holds it exactly) is taken as it stands.
+      if (CanonicalNumber(v, f.length, f.decimals, scratch, kScratch)) {
+        mrgGroupDigits(scratch, kScratch);
+        *out = scratch;
+        return true;
+      }
       char narrow[kScratch];
       const auto r = std::to_chars(narrow, narrow + kScratch - 1, NumberValue(v, f.length), std::chars_format::fixed,
                                    int(f.decimals));
@@ -696,6 +737,18 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
     const GXCHAR* table = t->codePage.single;
     uint32_t n = f.length;
     while (n > 0 && (v[n - 1] == ' ' || (f.type != 'C' && v[n - 1] == 0))) --n;
+    // Most values hold no byte the rules drop: they are copied as they
+    // are, and only a value that does takes the walk below.
+    const uint32_t m = n < uint32_t(size - 1) ? n : uint32_t(size - 1);
+    bool drops = false;
+    for (uint32_t k = 0; k < m; ++k) {
+      buffer[k] = table[v[k]];
+      drops |= t->codePage.dropped[v[k]];
+    }
+    if (!drops) {
+      buffer[m] = 0;
+      return int32_t(m);
+    }
     int32_t out = 0;
     for (uint32_t k = 0; k < n && out < size - 1; ++k) {
       const GXCHAR c = table[v[k]];

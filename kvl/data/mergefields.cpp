@@ -8,9 +8,11 @@
 
 #include "data/datares.h"
 #include "data/merge.h"
+#include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
+#include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 
@@ -219,4 +221,79 @@ GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR*
   }
   // An empty value: the layout goes on after the element.
   return paragraph->text + at + kHead + paragraph->text[at + 1] + kTrailer;
+}
+
+void mrgFreeStringList(GXSTR* list, int32_t count) {
+  if (list) gxFreeStringList(list, count > 0 ? count : 0);
+}
+
+int32_t mrgDisplayRecordDialog(HWND owner, DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d) return 0;
+  // The record count of the document's source, opened for the moment.
+  int32_t records = 0;
+  const bool hasSource = d->mergeSourceName && d->mergeSourceName[0];
+  if (hasSource) {
+    if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
+      records = mrgRecordCount(source);
+      if (d->flags & MRG_FLAG_FIRST_NAMES) records = records > 0 ? records - 1 : 0;
+      mrgCloseSource(source);
+    }
+  }
+  const bool opened = hasSource && records > 0;
+  const bool wasOn = (d->flags & MRG_FLAG_SHOW_VALUES) != 0;
+  GXGENDIALOGSTR items[2] = {};
+  items[0].control = 100;
+  items[1].control = 101;
+  if (opened) {
+    items[0].value = wasOn ? 1 : 0;
+    items[1].value = wasOn ? (d->previewRecord > 0 ? d->previewRecord : 1) : 0;
+    items[1].lower = wasOn ? 1 : 0;
+    items[1].upper = records;
+    if (!wasOn) items[1].flags |= 0x100000;  // disabled while the box is off
+  } else {
+    items[0].flags |= 0x100000;
+    items[1].flags |= 0x100000;
+  }
+  const int64_t before = items[1].value;
+  if (!gxGenDialogBox(dataResourceModule(), MRG_DISPLAY_RECORD_DIALOG, owner, nullptr, items, 2, 0)) return 0;
+  if (!opened) {
+    // Nothing to choose: confirming only repaints.
+    gxClearUndo(nullptr);
+    if (view && view->window) InvalidateRect(view->window, nullptr, TRUE);
+    return 1;
+  }
+  const bool on = items[0].value != 0;
+  // Turning the box on or off moves the record to its value (on shows
+  // record 1) unless the record was set as well.
+  if (on != wasOn && items[1].value == before) items[1].value = on ? 1 : 0;
+  int64_t record = items[1].value < 0 ? 0 : items[1].value;
+  if (on && (record < 1 || record > records)) {
+    char16_t format[80] = {};
+    std::u16string message = u"Records range between 1 and " + Decimal(records);
+    if (gxLoadString(dataResourceModule(), MRG_RECORD_RANGE_STRING, format, 80) > 0) {
+      std::u16string f = format;
+      const size_t a = f.find(u"%d");
+      const size_t b = a == std::u16string::npos ? a : f.find(u"%d", a + 2);
+      if (b != std::u16string::npos)
+        message = f.substr(0, a) + u"1" + f.substr(a + 2, b - a - 2) + Decimal(records) + f.substr(b + 2);
+    }
+    gxMessageBoxHelp(owner, message.c_str(), nullptr, 0x30, 0);
+    return 0;
+  }
+  gxClearUndo(nullptr);
+  if (on != wasOn) {
+    if (on) {
+      d->flags |= MRG_FLAG_SHOW_VALUES;
+      d->previewRecord = static_cast<int32_t>(record);
+    } else {
+      d->flags &= static_cast<uint16_t>(~MRG_FLAG_SHOW_VALUES);
+      d->previewRecord = 0;
+    }
+    mrgLoadPreviewRecord(d, view);
+  } else if (on && record != d->previewRecord) {
+    d->previewRecord = static_cast<int32_t>(record);
+    mrgLoadPreviewRecord(d, view);
+  }
+  if (view && view->window) InvalidateRect(view->window, nullptr, TRUE);
+  return 1;
 }

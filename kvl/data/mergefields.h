@@ -42,3 +42,17 @@ GXCHAR* plColumnFieldText(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, uint32
 // names when there is no design row to ask), loaded once and kept; null
 // for other kinds.
 const GXCSTR* plFieldNames(DOCUMENTSTR* document, int32_t* count, int32_t kind);
+
+// Frees a string list of `count` entries and the list itself.
+void mrgFreeStringList(GXSTR* list, int32_t count);
+
+// Display Merge Record (commands 504 and 4070), dialog 2169: item 0 the box
+// that shows record values instead of field names, item 1 the record shown
+// (1 to the source's record count; 0 and disabled while the box is off).
+// Confirmed, the undo store is cleared and, when the box or the record
+// changed, the document's show-values flag and preview record are set and
+// its field list is rebuilt; the view is repainted. A record number outside
+// the records is refused with message 2246 and changes nothing. 1 when
+// confirmed and applied.
+enum : uint32_t { MRG_DISPLAY_RECORD_DIALOG = 2169, MRG_RECORD_RANGE_STRING = 2246 };
+int32_t mrgDisplayRecordDialog(HWND owner, DOCUMENTSTR* document, struct VIEWSTR* view);

@@ -28,6 +28,19 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
+// Bytes that end a run outside quotes when fields are noted: the quote, CR,
+// LF, control bytes (TAB too) and the separator.
+enum : uint8_t { kPlainByte = 0, kQuoteByte, kEndByte, kControlByte, kSeparatorByte };
+struct FieldByteClasses {
+  uint8_t kind[256] = {};
+  explicit FieldByteClasses(int32_t separator) {
+    for (int b = 0; b < 32; ++b) kind[b] = kControlByte;
+    kind['\r'] = kind['\n'] = kEndByte;
+    kind['"'] = kQuoteByte;
+    kind[separator] = kSeparatorByte;
+  }
+};
+
 // The file's characters, decoded from its encoding: UTF-16 with a
 // byte-order mark in either order, UTF-16 little-endian when a zero byte
 // lies in the first 512 bytes, else the ANSI code page. The bytes are read
@@ -143,23 +156,6 @@ struct CharReader {
   }
 };
 
-struct TEXTSRCSTR {
-  GXSTR* values;           // field count entries into recordText, null when missing
-  GXSTR recordText;        // owned
-  GXSTR* names;            // field count entries into firstRecordText
-  GXSTR firstRecordText;   // owned
-  int32_t capacity;        // characters of the last record buffer
-  int32_t separator;
-  int32_t firstRecordNames;  // codes 64 and 65; kept, not read here
-  GXSTR spareText;           // owned: the buffer the next record is read into
-  int32_t spareCapacity;
-  CharReader reader;
-};
-
-TEXTSRCSTR* State(MERGESRCSTR* source) {
-  return source ? static_cast<TEXTSRCSTR*>(source->driverState) : nullptr;
-}
-
 // A record read from the file: its text (NUL-terminated, the record end
 // not stored), its length and whether a record end closed it.
 struct Record {
@@ -170,12 +166,172 @@ struct Record {
   int32_t Count() const { return length + (ended ? 1 : 0); }
 };
 
+// Where the fields of a record read from a single-byte file begin, noted
+// while the record is read: the start of each field (after a separator
+// outside quotes), its quotes and whether it holds a control character.
+// At most `capacity` fields are noted; the rest are cut by the general walk.
+struct FieldSpan {
+  int32_t start;
+  int32_t quotes;
+  int32_t control;
+};
+struct FieldSpans {
+  FieldSpan* spans = nullptr;  // capacity entries
+  int32_t capacity = 0;
+  int32_t count = 0;     // field starts noted
+  int32_t fields = 0;    // fields of the record (a last start may begin none)
+  bool complete = false;  // every field of the record was noted
+  int32_t separator = -1;  // the byte of the separator
+  FieldByteClasses kinds{0};
+  bool asciiSame = false;  // the code page reads bytes below 128 as themselves
+};
+
+struct TEXTSRCSTR {
+  GXSTR* values;           // field count entries into recordText, null when missing
+  GXSTR recordText;        // owned
+  GXSTR* names;            // field count entries into firstRecordText
+  GXSTR firstRecordText;   // owned
+  int32_t capacity;        // characters of the last record buffer
+  int32_t separator;
+  int32_t firstRecordNames;  // codes 64 and 65; kept, not read here
+  GXSTR spareText;           // owned: the buffer the next record is read into
+  int32_t spareCapacity;
+  int32_t* lengths;          // field count entries: the current values' lengths
+  FieldSpans noted;          // spans: field count entries (vmAlloc)
+  CharReader reader;
+};
+
+TEXTSRCSTR* State(MERGESRCSTR* source) {
+  return source ? static_cast<TEXTSRCSTR*>(source->driverState) : nullptr;
+}
+
+// Copies n bytes as the characters of the same numbers, noting the bits
+// any byte has and the smallest byte (a loop the compiler turns into wide
+// steps).
+void Widen(GXCHAR* __restrict out, const uint8_t* __restrict in, int32_t n, uint8_t* any, uint8_t* least) {
+  uint8_t a = 0, m = 0xFF;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t b = in[i];
+    out[i] = b;
+    a |= b;
+    m = b < m ? b : m;
+  }
+  *any = a;
+  *least = m;
+}
+
+// Grows a record buffer to hold n more characters and the terminator,
+// by half (at least 64) as often as needed; false past MRG_TEXT_MAX_RECORD
+// or when memory runs out.
+bool ReserveRecord(Record* r, int32_t length, int32_t n) {
+  const int64_t need = int64_t{length} + n + 1;
+  if (need <= r->capacity) return true;
+  int64_t grown = r->capacity;
+  while (grown < need) {
+    if (grown >= MRG_TEXT_MAX_RECORD) return false;
+    grown += grown / 2 > 64 ? grown / 2 : 64;
+    if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
+  }
+  auto* bigger = static_cast<GXSTR>(vmRealloc(r->text, uint32_t(grown) * sizeof(GXCHAR), 0));
+  if (!bigger) return false;
+  r->text = bigger;
+  r->capacity = static_cast<int32_t>(grown);
+  return true;
+}
+
+// ReadRecord for a single-byte code page whose separator is a byte of its
+// own: the same record, read run by run from the buffer, with its fields
+// noted on the way (see FieldSpans).
+bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
+  const uint8_t* kind = f->kinds.kind;
+  if (in.next == in.end && !in.Fill()) return false;
+  if (!r->text || r->capacity < 64) {
+    auto* text = static_cast<GXSTR>(vmRealloc(r->text, 64 * sizeof(GXCHAR), 0));
+    if (!text) return false;
+    r->text = text;
+    r->capacity = 64;
+  }
+  int32_t length = 0;
+  bool quoted = false, ended = false;
+  FieldSpan* span = nullptr;
+  auto begin = [&]() {
+    if (f->count < f->capacity) {
+      span = &f->spans[f->count++];
+      *span = FieldSpan{length, 0, 0};
+    } else {
+      span = nullptr;
+    }
+  };
+  begin();
+  bool noted = true;  // false once a field could not be noted
+  while (!ended && (in.next < in.end || in.Fill())) {
+    const uint8_t* p = in.buffer + in.next;
+    const uint8_t* const e = in.buffer + in.end;
+    while (p < e) {
+      const uint8_t* run = p;
+      if (quoted) {
+        const void* q = std::memchr(p, kQuote, size_t(e - p));
+        p = q ? static_cast<const uint8_t*>(q) : e;
+      } else {
+        while (p < e && kind[*p] == kPlainByte) ++p;
+      }
+      if (p > run) {
+        const int32_t n = int32_t(p - run);
+        if (int64_t{length} + n + 1 > r->capacity && !ReserveRecord(r, length, n)) return false;
+        GXCHAR* out = r->text + length;
+        uint8_t any = 0, least = 0xFF;
+        Widen(out, run, n, &any, &least);
+        // Bytes of 128 and above go through the code page's table.
+        if ((any & 0x80) || !f->asciiSame)
+          for (int32_t i = 0; i < n; ++i) out[i] = in.single[run[i]];
+        if (least < 32 && span) span->control = 1;
+        length += n;
+      }
+      if (p == e) break;
+      const uint8_t b = *p++;
+      const uint8_t k = kind[b];
+      if (k == kEndByte) {  // CR or LF outside quotes: the record ends
+        ended = true;
+        in.next = uint32_t(p - in.buffer);
+        if (b == '\r') in.SkipLineFeed();
+        break;
+      }
+      if (length + 2 > r->capacity && !ReserveRecord(r, length, 1)) return false;
+      r->text[length++] = in.single[b];
+      if (k == kQuoteByte) {
+        quoted = !quoted;
+        if (span) ++span->quotes;
+      } else if (k == kSeparatorByte) {
+        if (!span) noted = false;
+        begin();
+      } else if (span) {
+        span->control = 1;
+      }
+    }
+    if (!ended) in.next = in.end;
+  }
+  r->text[length] = 0;
+  r->length = length;
+  r->ended = ended;
+  // A separator at the very end of a record the file ends without a record
+  // end is followed by no field.
+  f->fields = f->count;
+  if (!ended && f->count > 1 && f->spans[f->count - 1].start == length && span == &f->spans[f->count - 1]) --f->fields;
+  f->complete = noted && span != nullptr;
+  return true;
+}
+
 // Reads the next record into r's buffer (the caller's, null for a new one;
 // it may grow and stays the caller's even when the read fails). False at
 // the end of the file (no character left), and when the record outgrows
 // memory or MRG_TEXT_MAX_RECORD.
-bool ReadRecord(CharReader& in, Record* r) {
+bool ReadRecord(CharReader& in, Record* r, FieldSpans* fields = nullptr) {
   const bool bytes = in.encoding == GX_ENCODING_ANSI && !in.doubleByte;
+  if (fields) {
+    fields->count = fields->fields = 0;
+    fields->complete = false;
+  }
+  if (bytes && fields && fields->separator >= 0) return ReadRecordNotingFields(in, r, fields);
   int32_t ch = 0;
   if (bytes) {
     if (in.next == in.end && !in.Fill()) return false;
@@ -284,6 +440,44 @@ bool ReadRecord(CharReader& in, Record* r) {
 // terminated where the field began; the result is the characters consumed,
 // the stop character (separator or end of the text) included.
 int32_t ParseField(GXSTR text, int32_t length, int32_t pos, int32_t separator, GXSTR* value) {
+  // The usual fields need no unit moved: a plain field (no quote, no
+  // control character other than TAB), or one quoted whole (nothing but
+  // blanks before its opening quote, the separator or the end right after
+  // its closing quote, and no quote or control character inside). Each is
+  // cut where it lies; anything else takes the general walk below, which
+  // gives the same value for these.
+  {
+    auto blank = [](GXCHAR c) { return c == ' ' || c == '\t'; };
+    auto control = [](GXCHAR c) { return c < 32 && c != '\t'; };
+    int32_t k = pos;
+    while (k < length && text[k] != separator && blank(text[k])) ++k;
+    if (k < length && text[k] == kQuote) {
+      int32_t q = k + 1;
+      while (q < length && text[q] != kQuote && !control(text[q])) ++q;
+      if (q < length && text[q] == kQuote && (q + 1 >= length || text[q + 1] == separator)) {
+        text[q] = 0;
+        *value = text + k + 1;
+        return q + 2 - pos;
+      }
+    } else {
+      int32_t q = k, last = k;
+      bool plain = true;
+      for (; q < length; ++q) {
+        const GXCHAR c = text[q];
+        if (c == separator) break;
+        if (c == kQuote || control(c)) {
+          plain = false;
+          break;
+        }
+        if (!blank(c)) last = q + 1;
+      }
+      if (plain) {
+        text[last] = 0;
+        *value = text + k;
+        return q + 1 - pos;
+      }
+    }
+  }
   int32_t in = pos, out = pos, endMark = pos;
   bool quoted = false, seen = false;
   for (;;) {
@@ -333,17 +527,60 @@ int32_t ParseField(GXSTR text, int32_t length, int32_t pos, int32_t separator, G
 
 // Cuts a record into at most count values (null for the fields it lacks);
 // the number of fields it holds.
-int32_t CutFields(Record& r, int32_t separator, GXSTR* values, int32_t count) {
+int32_t CutFields(Record& r, int32_t separator, GXSTR* values, int32_t count, const FieldSpans* noted = nullptr,
+                  int32_t* lengths = nullptr) {
+  if (noted && noted->complete && values && noted->fields <= count) {
+    // The fields were noted while the record was read: a field without
+    // control characters and with no quotes, or quoted whole, is cut by
+    // its ends alone; any other goes through ParseField.
+    for (int32_t f = 0; f < noted->fields; ++f) {
+      const FieldSpan& sp = noted->spans[f];
+      const int32_t end = f + 1 < noted->count ? noted->spans[f + 1].start - 1 : r.length;
+      int32_t k = sp.start;
+      if (!sp.control) {
+        while (k < end && r.text[k] == ' ') ++k;
+        if (sp.quotes == 0) {
+          int32_t last = end;
+          while (last > k && r.text[last - 1] == ' ') --last;
+          r.text[last] = 0;
+          values[f] = r.text + k;
+          if (lengths) lengths[f] = last - k;
+          continue;
+        }
+        if (sp.quotes == 2 && k < end - 1 && r.text[k] == kQuote && r.text[end - 1] == kQuote) {
+          r.text[end - 1] = 0;
+          values[f] = r.text + k + 1;
+          if (lengths) lengths[f] = end - 1 - (k + 1);
+          continue;
+        }
+      }
+      GXSTR value;
+      ParseField(r.text, r.length, sp.start, separator, &value);
+      values[f] = value;
+      if (lengths) lengths[f] = gxStrLen(value);
+    }
+    for (int32_t i = noted->fields; i < count; ++i) {
+      values[i] = nullptr;
+      if (lengths) lengths[i] = 0;
+    }
+    return noted->fields;
+  }
   int32_t used = 0, fields = 0;
   while (used < r.Count()) {
     GXSTR value;
     used += ParseField(r.text, r.length, used, separator, &value);
-    if (values && fields < count) values[fields] = value;
+    if (values && fields < count) {
+      values[fields] = value;
+      if (lengths) lengths[fields] = gxStrLen(value);
+    }
     ++fields;
     if (fields >= 0x7FFF) break;  // more than a field count can hold
   }
   if (values)
-    for (int32_t i = fields; i < count; ++i) values[i] = nullptr;
+    for (int32_t i = fields; i < count; ++i) {
+      values[i] = nullptr;
+      if (lengths) lengths[i] = 0;
+    }
   return fields;
 }
 
@@ -353,7 +590,7 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   Record r;
   r.text = t->spareText;  // read into the spare buffer, so a failed read keeps the values
   r.capacity = t->spareCapacity;
-  const bool read = ReadRecord(t->reader, &r);
+  const bool read = ReadRecord(t->reader, &r, t->noted.spans ? &t->noted : nullptr);
   t->spareText = r.text;
   t->spareCapacity = r.capacity;
   if (!read) return false;
@@ -361,7 +598,7 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   t->spareCapacity = t->recordText ? t->capacity : 0;
   t->recordText = r.text;
   t->capacity = r.capacity;
-  CutFields(r, t->separator, t->values, source->fieldCount);
+  CutFields(r, t->separator, t->values, source->fieldCount, t->noted.spans ? &t->noted : nullptr, t->lengths);
   return true;
 }
 
@@ -418,6 +655,18 @@ bool Sniff(CharReader& in, int32_t separator) {
   return in.Rewind() && ok;
 }
 
+// The quotes and CRs among n bytes (a loop the compiler turns into wide
+// steps).
+void CountQuotesAndCrs(const uint8_t* p, size_t n, uint32_t* quotes, uint32_t* crs) {
+  uint32_t q = 0, c = 0;
+  for (size_t i = 0; i < n; ++i) {
+    q += p[i] == kQuote ? 1u : 0u;
+    c += p[i] == '\r' ? 1u : 0u;
+  }
+  *quotes = q;
+  *crs = c;
+}
+
 // Record ends outside quotes, plus one when characters follow the last.
 int32_t CountRecords(CharReader& in) {
   if (!in.Rewind()) return 0;
@@ -428,7 +677,30 @@ int32_t CountRecords(CharReader& in) {
     // bytes are scanned as they lie in the buffer.
     bool afterCr = false;
     while (in.next < in.end || in.Fill()) {
+      const uint8_t* slowUntil = in.buffer + in.next;
       for (const uint8_t *p = in.buffer + in.next, *e = in.buffer + in.end; p < e; ++p) {
+        // A line up to its LF with no CR but perhaps one just before the LF
+        // is taken whole: its quotes decide whether the LF (or the CR LF)
+        // ends a record, as they would byte by byte.
+        if (!afterCr && p >= slowUntil) {
+          const auto* lf = static_cast<const uint8_t*>(std::memchr(p, '\n', size_t(e - p)));
+          slowUntil = lf ? lf + 1 : e;
+          if (lf) {
+            uint32_t quotes = 0, crs = 0;
+            CountQuotesAndCrs(p, size_t(lf - p), &quotes, &crs);
+            if (crs == 0 || (crs == 1 && lf > p && lf[-1] == '\r')) {
+              if (quotes & 1) quoted = !quoted;
+              if (quoted) {
+                pending = true;
+              } else {
+                ++records;
+                pending = false;
+              }
+              p = lf;
+              continue;
+            }
+          }
+        }
         // Plain bytes change nothing but that a record has begun.
         if (!kBytes.special[*p]) {
           while (p < e && !kBytes.special[*p]) ++p;
@@ -491,6 +763,8 @@ void FreeState(TEXTSRCSTR* t) {
   vmFree(t->names);
   vmFree(t->firstRecordText);
   vmFree(t->spareText);
+  vmFree(t->lengths);
+  vmFree(t->noted.spans);
   t->~TEXTSRCSTR();
   vmFree(t);
 }
@@ -529,6 +803,22 @@ int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
   }
   t->values = static_cast<GXSTR*>(vmAlloc(uint32_t(fields) * sizeof(GXSTR), 0));
   t->names = static_cast<GXSTR*>(vmAlloc(uint32_t(fields) * sizeof(GXSTR), 0));
+  t->lengths = static_cast<int32_t*>(vmAlloc(uint32_t(fields) * sizeof(int32_t), 0));
+  if (!t->values || !t->names || !t->lengths) {
+    FreeState(t);
+    return 0;
+  }
+  // Fields are noted while records are read when the file's bytes are its
+  // characters and the separator is a byte that stands for itself.
+  if (t->reader.encoding == GX_ENCODING_ANSI && !t->reader.doubleByte && t->separator > ' ' &&
+      t->separator < 0x80 && t->separator != kQuote && t->reader.single[t->separator] == t->separator) {
+    t->noted.spans = static_cast<FieldSpan*>(vmAlloc(uint32_t(fields) * sizeof(FieldSpan), 0));
+    t->noted.capacity = t->noted.spans ? fields : 0;
+    t->noted.separator = t->separator;
+    t->noted.kinds = FieldByteClasses(t->separator);
+    t->noted.asciiSame = true;
+    for (int b = 0; b < 0x80; ++b) t->noted.asciiSame = t->noted.asciiSame && t->reader.single[b] == b;
+  }
   if (!t->values || !t->names) {
     FreeState(t);
     return 0;
@@ -598,7 +888,7 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
   GXCSTR value = t->values[i];
   int32_t n = 0;
   if (value) {
-    while (value[n] && n < size - 1) ++n;
+    n = t->lengths[i] < size - 1 ? t->lengths[i] : size - 1;
     std::memcpy(buffer, value, size_t(n) * sizeof(GXCHAR));
   }
   buffer[n] = 0;
@@ -610,7 +900,7 @@ int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {
   if (!t) return -1;
   const int32_t i = Resolve(source, field);
   if (i < 0) return -1;
-  return t->values[i] ? gxStrLen(t->values[i]) + 1 : 0;
+  return t->values[i] ? t->lengths[i] + 1 : 0;
 }
 
 int32_t mrgTextFieldWidth(MERGESRCSTR* source, MRGFIELD field) {

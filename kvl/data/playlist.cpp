@@ -1,6 +1,7 @@
 // Playlist records: freeing, lookup, building and deep copies.
 #include "data/playlist.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "data/datares.h"
@@ -256,4 +257,20 @@ PLAYLISTSTR* plCopyPlaylistArray(GXPOOL* pool, const PLAYLISTSTR* array, int32_t
     }
   }
   return out;
+}
+
+int32_t plIsRowField(int32_t number) { return number == 0 || (number >= 9 && number <= 15) ? 1 : 0; }
+
+int32_t plFindColumn(const PLSECTIONSTR* section, int32_t number) {
+  if (!section || section->columnCount <= 0 || !section->columns) return -1;
+  char digits[16];
+  const int nd = std::snprintf(digits, sizeof digits, "%d", number);
+  for (int32_t c = 0; c < section->columnCount; ++c) {
+    const GXCHAR* name = section->columns[c];
+    if (!name) continue;
+    int k = 0;
+    while (k < nd && name[k] == GXCHAR(digits[k])) ++k;
+    if (k == nd && name[k] == 0) return c;
+  }
+  return -1;
 }

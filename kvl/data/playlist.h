@@ -67,6 +67,11 @@ void plFreePlaylistArray(PLAYLISTSTR* array, int32_t n);
 PLSECTIONSTR* plFindSection(PLSECTIONSTR* sections, int32_t n, int32_t number);
 // The table: the first section with columns, or null.
 PLSECTIONSTR* plFirstNonEmptySection(PLSECTIONSTR* sections, int32_t n);
+// Field numbers 0 and 9 to 15 take their values from a table row.
+int32_t plIsRowField(int32_t number);
+// The index of the column named by the decimal number (exact), or -1 (also
+// for a value section).
+int32_t plFindColumn(const PLSECTIONSTR* section, int32_t number);
 // The default value of a field for a playlist kind (1 data, 2 audio), or
 // null for other kinds, numbers outside the list and fields without one.
 GXCSTR plFieldDefault(int32_t kind, int32_t number);

@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/pageappend.h"
+#include "data/counters.h"
 #include "data/merge.h"
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
@@ -385,8 +386,16 @@ int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJ
   LayOutFrames(d);
   const int32_t result = prnRunJob(job.get());
   EndMerge(job.get());
-  // The document's counters have advanced when it has fields that change
-  // per label: nothing else of it changed.
+  // The run ends: the counters go to the highest label position reached,
+  // and the next run starts where this one stopped (or from the start
+  // value of a counter that restarts each run).
+  if (d->counterCount > 0 && d->counters) {
+    COUNTERLISTSTR list = mrgDocumentCounterList(d);
+    mrgRewindCounters(&list);
+    mrgSetDocumentCounterList(d, list);
+    d->printing = 0;
+    txtReformatDocument(d, nullptr);
+  }
   prnReleaseJobStock(&s);
   txtReleaseDCFonts(nullptr);
   return result;

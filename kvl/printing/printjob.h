@@ -286,6 +286,9 @@ int32_t prnIdenticalGroups(const PRINTSETSTR* settings, int32_t sheetsPerPage, i
 // reached by moving on from there. 1, or 0 when the source cannot get
 // there.
 int32_t prnGoToMergeRecord(PRINTJOBSTR* job, int32_t n);
+// Sets the document's serial-number counters to their values at a label
+// position of the run (its labels done, counted from 0).
+void prnAdvanceDocumentCounters(PRINTJOBSTR* job, int64_t position);
 // Sets the document's current merge record for the next label and lays
 // out the objects of the design that will be drawn, so that merge fields
 // show that record's values.

@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "data/counters.h"
 #include "data/merge.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -117,6 +118,14 @@ int32_t prnGoToMergeRecord(PRINTJOBSTR* job, int32_t n) {
     }
   }
   return 1;
+}
+
+void prnAdvanceDocumentCounters(PRINTJOBSTR* job, int64_t position) {
+  DOCUMENTSTR* d = job ? job->document : nullptr;
+  if (!d || d->counterCount <= 0 || !d->counters) return;
+  COUNTERLISTSTR list = mrgDocumentCounterList(d);
+  mrgAdvanceCounters(&list, position);
+  mrgSetDocumentCounterList(d, list);
 }
 
 int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int32_t side, int32_t record) {
@@ -238,10 +247,18 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     // A merge print stands the source on the block's record; each record
     // takes one label of every design before the next record follows.
     const bool merging = job->mergeSource && designs > 0 && c.mergeRecord > 0;
+    // Counters and fields that change per label make each label a layout
+    // of its own, with or without a merge source.
+    const bool perLabel = merging || (job->relayoutPerLabel && designs > 0);
     int32_t turn = merging ? c.currentDesign % designs : 0;
     if (merging && !prnGoToMergeRecord(job, c.mergeRecord)) ok = 0;
     for (int32_t k = 0; k < labels && ok; ++k) {
-      if (merging && !prnLayOutMergeLabel(job, b, c.currentDesign + first, side, c.mergeRecord)) ok = 0;
+      if (perLabel) {
+        // The counters show their values for this label's place in the
+        // block's run before its text is laid out.
+        prnAdvanceDocumentCounters(job, c.labelsDone);
+        if (!prnLayOutMergeLabel(job, b, c.currentDesign + first, side, merging ? c.mergeRecord : 0)) ok = 0;
+      }
       if (ok && !skip && (dc || pdf) && designs > 0) {
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
       }
@@ -259,6 +276,9 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     }
     c.labelsOnSheet = static_cast<int32_t>(
         std::max<int64_t>(0, c.labelsOnSheet - int64_t{labels} * std::max(1, copies)));
+    // The run has reached the block's labels done: a later print starts
+    // its counters from there.
+    prnAdvanceDocumentCounters(job, c.labelsDone);
   }
   if (ok && !skip && s.labelMarks != PRN_MARKS_NONE) {
     if (pdf) {

@@ -56,8 +56,8 @@ const DOCFONTSTR* txtInstalledFonts(int32_t* count);
 void txtStyleDefaultFormat(const DOCUMENTSTR* document, int32_t style, int32_t paraFormat,
                            CHARFMTSTR* out);
 // Applies the format code at `code` (5 units) to the running format and
-// returns the code's cached format index. May rewrite a selector-0 value to
-// the format of that entry's character style.
+// returns the code's cached format index. The code itself is left as it
+// is: applying it again gives the same format.
 int32_t txtApplyFormatCode(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, GXCHAR* code,
                            CHARFMTSTR* format);
 // Format index in effect at a unit offset; -1 when the table cannot grow.

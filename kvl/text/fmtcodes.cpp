@@ -61,9 +61,12 @@ int32_t txtApplyFormatCode(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
       if (toDefault) {
         txtStyleDefaultFormat(document, -1, paraFormat, f);
       } else if (const CHARFMTSTR* entry = FormatEntry(document, value)) {
+        // The code keeps naming its entry: applying it never edits the
+        // text, so every layout of the same paragraph reads the same
+        // formats (a code rewritten to its style's own format would lose
+        // the entry's bold or size from the second layout on, and in the
+        // saved file).
         *f = *entry;
-        const int32_t own = StyleFormatIndex(document, entry->style);
-        if (own >= 0 && FormatEntry(document, own)) code[2] = static_cast<GXCHAR>(own);
       }
       break;
     case 1:

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,9 +48,9 @@ std::u16string MergeField(int32_t column) {
   return e;
 }
 
-// A text frame on the first disc design with "<Name> <City>" in the
-// document's first character format, in black.
-bool AddMergeFrame(DOCUMENTSTR* d) {
+// A text frame on the first disc design holding `body` after a change to a
+// new 10-point black format.
+bool AddFrame(DOCUMENTSTR* d, const std::u16string& body) {
   if (d->charFormats.count < 1) return false;
   const CHARFMTSTR base = d->charFormats.entries[0];
   CHARFMTSTR* format = sampleproject::AppendEntry(d, d->charFormats);
@@ -61,9 +64,52 @@ bool AddMergeFrame(DOCUMENTSTR* d) {
     }
   }
   const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
-  const std::u16string text = std::u16string(start, 5) + MergeField(0) + u" " + MergeField(1);
+  return AddLabelTextFrame(d, std::u16string(start, 5) + body, kX, kY, kW, kH);
+}
 
-  return AddLabelTextFrame(d, text, kX, kY, kW, kH);
+// "<Name> <City>" as two merge fields.
+bool AddMergeFrame(DOCUMENTSTR* d) { return AddFrame(d, MergeField(0) + u" " + MergeField(1)); }
+
+// Saves the sample with a frame holding `body` as `path`.
+bool SaveSampleWithFrame(const std::string& path, const std::u16string& body, bool merge) {
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
+  if (!v) return false;
+  DOCUMENTSTR* d = v->document;
+  const bool added = merge ? AddMergeFrame(d) : AddFrame(d, body);
+  const int32_t saved = added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) : 0;
+  winFreeLoadedDocument(v);
+  return saved == 1;
+}
+
+// One word of a PDF page as poppler's pdftotext -bbox places it (points).
+struct Word {
+  std::string text;
+  double left, top, right, bottom;
+};
+
+// The words of every page of a PDF, in reading order.
+std::vector<std::vector<Word>> PageWords(const std::string& pdf, const std::string& dir) {
+  const std::string out = dir + "/bbox.html";
+  const std::string command = "pdftotext -bbox '" + pdf + "' '" + out + "' 2>'" + dir + "/bbox.err'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::vector<std::vector<Word>> pages;
+  std::istringstream in(kvtest::ReadFile(out));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("<page ") != std::string::npos) pages.emplace_back();
+    const size_t at = line.find("<word ");
+    if (at == std::string::npos || pages.empty()) continue;
+    Word w;
+    if (std::sscanf(line.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.left, &w.top,
+                    &w.right, &w.bottom) != 4)
+      continue;
+    const size_t open = line.find('>', at), close = line.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    w.text = line.substr(open + 1, close - open - 1);
+    pages.back().push_back(w);
+  }
+  return pages;
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -98,16 +144,7 @@ class MergePrintJourney : public ::testing::Test {
     // Three people after a line of field names; the city of the second
     // is quoted, with a comma inside.
     ASSERT_TRUE(kvtest::WriteFile(csv_, "Name,City\r\nAlvarez,Quito\r\nBergstrom,\"Malmo, Skane\"\r\nChakraborty,Pune\r\n"));
-    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
-    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
-    ASSERT_NE(v, nullptr);
-    DOCUMENTSTR* d = v->document;
-    const bool added = AddMergeFrame(d);
-    const int32_t saved =
-        added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project_).c_str(), 0, nullptr, 0) : 0;
-    winFreeLoadedDocument(v);
-    ASSERT_TRUE(added);
-    ASSERT_EQ(saved, 1);
+    ASSERT_TRUE(SaveSampleWithFrame(project_, u"", true));
   }
 
   // Runs the designer on a control file printing the project to `pdf`
@@ -179,6 +216,44 @@ TEST_F(MergePrintJourney, EachRecordPrintsOnItsOwnLabelsInOrder) {
       ++page;
     }
     for (const auto& name : c.absent) EXPECT_FALSE(Has(all, name)) << all;
+  }
+}
+
+// Every label of a merge print is laid out again for its record: each
+// page's words, the record's values and the sample's own line of mixed
+// bold and large text, stand where kvrender puts them on a project whose
+// frame holds that record's values as plain text. A layout that kept
+// anything from the label before (a format code rewritten, a measuring
+// font left selected) moves words by several points.
+TEST_F(MergePrintJourney, EachRecordsTextStandsWhereTheRenderPutsIt) {
+  const std::string pdf = dir_ + "/merged.pdf";
+  std::string errors;
+  ASSERT_EQ(PrintMerge(pdf, "", &errors), 0) << errors;
+  const auto printed = PageWords(pdf, dir_);
+  const std::u16string records[] = {u"Alvarez Quito", u"Bergstrom Malmo, Skane", u"Chakraborty Pune"};
+  ASSERT_EQ(printed.size(), 3u) << kvtest::ReadFile(dir_ + "/bbox.err");
+  for (size_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(kvos::ToUtf8(records[r]));
+    const std::string plain = dir_ + "/plain.kvd", rendered = dir_ + "/plain.pdf";
+    ASSERT_TRUE(SaveSampleWithFrame(plain, records[r], false));
+    const std::string command = "'" + kBin + "/kvrender' --print --layout 0 '" + plain + "' '" + rendered + "' 2>'" +
+                                dir_ + "/kvrender.err'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << kvtest::ReadFile(dir_ + "/kvrender.err");
+    const auto expected = PageWords(rendered, dir_);
+    ASSERT_EQ(expected.size(), 1u);
+    // The words of the sample's line and of the record (at least four).
+    ASSERT_GE(expected[0].size(), 4u);
+    ASSERT_EQ(printed[r].size(), expected[0].size());
+    for (size_t k = 0; k < expected[0].size(); ++k) {
+      const Word &want = expected[0][k], &got = printed[r][k];
+      SCOPED_TRACE(want.text);
+      EXPECT_EQ(got.text, want.text);
+      // Half a point: far below a glyph's width or a line's height.
+      EXPECT_NEAR(got.left, want.left, 0.5);
+      EXPECT_NEAR(got.right, want.right, 0.5);
+      EXPECT_NEAR(got.top, want.top, 0.5);
+      EXPECT_NEAR(got.bottom, want.bottom, 0.5);
+    }
   }
 }
 

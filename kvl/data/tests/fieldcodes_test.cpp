@@ -3,12 +3,16 @@
 // for editing, and short codes turned into field elements.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "data/counters.h"
 #include "data/fieldcodes.h"
 #include "data/fields.h"
+#include "data/playlist.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
@@ -198,6 +202,154 @@ TEST(FieldCodeConversions, ShortCodesBecomeFieldElements) {
   EXPECT_EQ(t[93], u'B');
   EXPECT_EQ(t[94], u'C');  // the date code is gone
   EXPECT_EQ(t[1 + 92 + 2 + 92], u'D');
+}
+
+// The clock print dates read: 2027-01-02 17:04:05 UTC.
+void FixedClock(GXFILETIME* now) {
+  const uint64_t ticks = uint64_t(1798909445LL + 11644473600LL) * 10000000ULL;
+  now->dwLowDateTime = uint32_t(ticks);
+  now->dwHighDateTime = uint32_t(ticks >> 32);
+}
+
+struct UtcClock {
+  UtcClock() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    mrgSetFieldClock(FixedClock);
+  }
+  ~UtcClock() { mrgSetFieldClock(nullptr); }
+};
+
+// Print date and print time codes show the document's print time through
+// their pictures; the time is taken once and kept; codes view keeps them
+// as codes.
+TEST(FieldCodeConversions, PrintDateAndTimeShowTheDocumentsPrintTime) {
+  UtcClock clock;
+  Doc d;
+  const std::u16string text = u"<" + Short(8, u"dd.mm.yyyy") + u"|" + Short(9, u"H:MM PM") + u">";
+  EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, text.c_str(), nullptr, nullptr, 0, 0)), u"<02.01.2027|5:04 PM>");
+  EXPECT_NE(d.doc.fieldMarks & DOCM_PRINT_DATE, 0);
+  // A print time already set stays: 1 January 2027, 00:00:00 UTC.
+  const uint64_t ticks = uint64_t(1798761600LL + 11644473600LL) * 10000000ULL;
+  d.doc.printTime.dwLowDateTime = uint32_t(ticks);
+  d.doc.printTime.dwHighDateTime = uint32_t(ticks >> 32);
+  EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, text.c_str(), nullptr, nullptr, 0, 0)), u"<01.01.2027|12:00 AM>");
+  EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, text.c_str(), nullptr, nullptr, 0, 1)),
+            u"<{Print Date?dd.mm.yyyy}|{Print Time?H:MM PM}>");
+}
+
+// A paragraph's field elements as short codes: merge, playlist and
+// user-information fields become codes (merge and playlist only with a
+// document); any other field writes the text it shows; format codes,
+// objects and optional hyphens are dropped.
+TEST(FieldCodeConversions, FieldElementsBecomeShortCodes) {
+  UtcClock clock;
+  Doc d;
+  TEXTSTORESTR store{};
+  store.document = &d.doc;
+  auto merge = [](GXCHAR kind, GXCHAR index) {
+    std::u16string e = {TC_FIELD, 10, kind, 6, 4, 0x8001, 1, index, 0, u'v', 0, 0, 0, 255, 10, TC_FIELD};
+    return e;
+  };
+  GXCHAR info[32], date[128];
+  const int32_t infoLength = mrgMakeUserInfoElement(info, 32, 3, 8);
+  // 13 December 2026, 09:30:15 UTC.
+  const int32_t dateLength = mrgMakeDateTimeElement(date, 128, u"dd.mm.yyyy", MRG_DATE, 1797154215u);
+  ASSERT_GT(infoLength, 0);
+  ASSERT_GT(dateLength, 0);
+  const std::u16string format = {TC_FORMAT, 0, 1, 0, TC_FORMAT};
+  const std::u16string object = {TC_OBJECT, 0, 7, 0, 0, TC_OBJECT};
+  const std::u16string text = format + u"a" + merge(MRG_FIELD_MERGE, 2) + u"b" + std::u16string(info, size_t(infoLength)) +
+                              u"c" + merge(MRG_FIELD_PLAYLIST, 5) + object + u"d" + char16_t(TC_HYPHEN) + u"e" +
+                              std::u16string(date, size_t(dateLength)) + u"!";
+  std::u16string units = text;
+  PARAGRAPHSTR para{};
+  para.text = units.data();
+  para.length = uint16_t(units.size());
+  struct Case {
+    const char* what;
+    DOCUMENTSTR* document;
+    std::u16string codes;
+  } cases[] = {
+      {"with a document", &d.doc,
+       u"a" + Short(5, Index(2)) + u"b" + Short(4, Index(3)) + u"c" + Short(11, Index(5)) + u"de13.12.2026!"},
+      {"without a document merge and playlist fields are dropped", nullptr,
+       u"a" + std::u16string(u"b") + Short(4, Index(3)) + u"cde13.12.2026!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t need = mrgFieldsToCodes(c.document, &store, &para, nullptr);
+    ASSERT_EQ(need, int32_t(c.codes.size()) + 1);
+    std::u16string out(size_t(need), u'#');
+    EXPECT_EQ(mrgFieldsToCodes(c.document, &store, &para, out.data()), need);
+    EXPECT_EQ(out, c.codes + u'\0');
+  }
+  // A cut element ends the text; a zero unit ends it too.
+  std::u16string cut = u"xy" + merge(MRG_FIELD_MERGE, 2);
+  cut.resize(cut.size() - 3);
+  PARAGRAPHSTR short1{};
+  short1.text = cut.data();
+  short1.length = uint16_t(cut.size());
+  std::u16string out(8, u'#');
+  EXPECT_EQ(mrgFieldsToCodes(&d.doc, &store, &short1, out.data()), 3);
+  EXPECT_EQ(out.substr(0, 3), std::u16string(u"xy") + u'\0');
+  // Merge and playlist codes travel through elements and back; other codes
+  // stay behind as text or go.
+  const std::u16string codes = u"A" + Short(5, Index(3)) + u"B" + Short(1, u"dd") + u"C" + Short(11, Index(7));
+  PARAGRAPHSTR* p = mrgCodesToFields(&d.doc, codes.c_str());
+  ASSERT_NE(p, nullptr);
+  std::u16string back(size_t(mrgFieldsToCodes(&d.doc, &store, p, nullptr)), u'#');
+  mrgFieldsToCodes(&d.doc, &store, p, back.data());
+  EXPECT_EQ(back, u"A" + Short(5, Index(3)) + u"BC" + Short(11, Index(7)) + u'\0');
+}
+
+// The section the first playlist code refers to.
+TEST(FieldCodeConversions, FirstPlaylistCodeFindsItsSection) {
+  char16_t s3[] = u"3", s256[] = u"256", s4[] = u"4", c9[] = u"9", c10[] = u"10";
+  char16_t* columns[] = {c9, c10};
+  PLSECTIONSTR sections[3]{};
+  sections[0].name = s3;
+  sections[1].name = s256;
+  sections[1].columnCount = 2;
+  sections[1].columns = columns;
+  sections[2].name = s4;
+  const std::u16string before = u"ab\ncd\x05";
+  struct Case {
+    const char* what;
+    std::u16string code;
+    int32_t rowNumbers;
+    int32_t result, column;
+  } cases[] = {
+      {"a header field: its section", Short(11, Index(4)), 0, 2, -1},
+      {"a row field: the table, with its column", Short(11, Index(10)), 0, 1, 1},
+      {"a row field without a column", Short(11, Index(12)), 0, 1, -1},
+      {"field 0 without a column under the row-number rule", Short(11, Index(0)), 1, INT32_MAX, -1},
+      {"field 0 without a column and without the rule", Short(11, Index(0)), 0, 1, -1},
+      {"a header field without a section", Short(11, Index(7)), 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A playlist code whose unit is below 32 and another kind of code come
+    // first and are passed over.
+    const std::u16string lead = Short(11, std::u16string(1, u'\x05')) + Short(5, Index(1));
+    const std::u16string text = before + lead + c.code + u"\n" + Short(11, Index(3));
+    GXCSTR at = text.c_str();
+    int32_t length = -1, lines = 10, column = 99;
+    EXPECT_EQ(mrgFindPlaylistCode(nullptr, &at, sections, 3, &length, &lines, &column, c.rowNumbers), c.result);
+    EXPECT_EQ(at - text.c_str(), int32_t(before.size() + lead.size()));
+    EXPECT_EQ(length, int32_t(c.code.size()));
+    EXPECT_EQ(lines, 12);  // the LF and the unit 5 before the code
+    EXPECT_EQ(column, c.column);
+  }
+  // No playlist code: the position stays and every line break is counted.
+  const std::u16string none = u"a\nb" + Short(5, Index(1)) + u"\n";
+  GXCSTR at = none.c_str();
+  int32_t lines = 0, column = 5, length = 7;
+  EXPECT_EQ(mrgFindPlaylistCode(nullptr, &at, sections, 3, &length, &lines, &column, 1), -1);
+  EXPECT_EQ(at, none.c_str());
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(column, -1);
 }
 
 }  // namespace

@@ -355,6 +355,56 @@ TEST_F(SelectTest, DialogStoresTheScriptedChoice) {
   EXPECT_EQ(mrgSelectRecordsDialog(&doc_, HWND()), 0);
 }
 
+// Display Merge Record: the box turns record values on or off, the record
+// number picks the preview record (counted after the names record), and a
+// record outside the source is refused with nothing changed.
+TEST_F(SelectTest, DisplayMergeRecordSetsTheFlagAndPreviewRecord) {
+  struct Case {
+    const char* what;
+    bool on;              // the flag before
+    int32_t preview;      // the preview record before
+    const char* script;   // null: unscripted (OK with the values shown)
+    int32_t result;
+    bool onAfter;
+    int32_t previewAfter;
+    std::u16string shown;  // the first field's display entry afterwards ("" no list built)
+  } cases[] = {
+      {"turning the box on shows record 1", false, 0, "dialog 2169: set 0 1; ok", 1, true, 1, u"r1"},
+      {"the box on with record 3", false, 0, "dialog 2169: set 0 1; set 1 3; ok", 1, true, 3, u"r3"},
+      {"another record while on", true, 1, "dialog 2169: set 1 4; ok", 1, true, 4, u"r4"},
+      {"turning the box off shows the names", true, 2, "dialog 2169: set 0 0; ok", 1, false, 0, u"Name"},
+      {"a record past the source is refused", true, 2, "dialog 2169: set 1 5; ok", 0, true, 2, u""},
+      {"record 0 while on is refused", true, 2, "dialog 2169: set 1 0; ok", 0, true, 2, u""},
+      {"cancel changes nothing", false, 0, "dialog 2169: set 0 1; cancel", 0, false, 0, u""},
+      {"confirming without changes only repaints", true, 2, nullptr, 1, true, 2, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxScriptClear();
+    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+    doc_.flags = uint16_t(MRG_FLAG_FIRST_NAMES | (c.on ? MRG_FLAG_SHOW_VALUES : 0));
+    doc_.previewRecord = c.preview;
+    mrgFreeStringList(doc_.fieldNames, doc_.fieldCount);
+    mrgFreeStringList(doc_.fieldTitles, doc_.fieldCount);
+    doc_.fieldNames = doc_.fieldTitles = nullptr;
+    doc_.fieldCount = 0;
+    EXPECT_EQ(mrgDisplayRecordDialog(HWND(), &doc_, nullptr), c.result);
+    EXPECT_EQ((doc_.flags & MRG_FLAG_SHOW_VALUES) != 0, c.onAfter);
+    EXPECT_EQ(doc_.previewRecord, c.previewAfter);
+    if (c.shown.empty()) {
+      EXPECT_EQ(doc_.fieldCount, 0);
+    } else {
+      ASSERT_EQ(doc_.fieldCount, 1);
+      EXPECT_EQ(std::u16string(doc_.fieldNames[0]), c.shown);
+    }
+  }
+  mrgFreeStringList(doc_.fieldNames, doc_.fieldCount);
+  mrgFreeStringList(doc_.fieldTitles, doc_.fieldCount);
+  doc_.fieldNames = doc_.fieldTitles = nullptr;
+  doc_.fieldCount = 0;
+}
+
 TEST_F(SelectTest, AtMost4096Rows) {
   std::string bytes = "Name,No\n";
   for (int i = 1; i <= 5000; ++i) bytes += "r" + std::to_string(i) + "," + std::to_string(i) + "\n";

@@ -117,6 +117,52 @@ TEST(DelimitedText, ReadingRules) {
   }
 }
 
+// A single-byte file is cut into fields while its records are read, with
+// shortcuts for plain and wholly quoted fields and for counting lines; a
+// UTF-16 file of the same characters takes the general walk. Both must
+// read the same records and values, also around the shortcuts' edges and
+// across the 64 KB reading buffer.
+TEST(DelimitedText, SingleByteShortcutsReadAsTheGeneralWalk) {
+  const std::string longLine = std::string(70000, 'y');
+  // After "a,b\n" the next unit falls on the last byte of the first 64 KB.
+  const std::string toEdge = "a,b\n" + std::string(65531, 'z');
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain and wholly quoted fields", "a,b,c\r\nx,\"y, z\",w\r\n"},
+      {"blanks around plain and quoted fields", "a,b\n  p q  ,  \"r s\"\n"},
+      {"blanks after a closing quote", "a,b\n\"x\"  ,\"y\" \n"},
+      {"two quotes not around the whole field", "a,b,c\n\"x\"y,x\"y\",\"\"\n"},
+      {"doubled and odd quotes", "a\n\"\"\"\"\n\"x\"\"y\"\nq\"\n"},
+      {"an empty quoted field and blank-only fields", "a,b,c\n\"\",   ,\n"},
+      {"a separator ending the file", "a,b\nx,"},
+      {"a separator ending a line", "a,b\nx,\ny,\r\n"},
+      {"a quoted CR LF and a lone CR", "a,b\n\"l\r\nm\",n\ro,p\n"},
+      {"LF CR and empty lines", "a\n\r\n\nb\n"},
+      {"TAB and other control characters", "a,b\nx\ty,\"u\tv\"\nc\x01" "d,\"e\x02\"\n"},
+      {"more and fewer fields than the header", "a,b\n1,2,3,4\n5\n"},
+      {"a line longer than the reading buffer", "a,b\n" + longLine + ",\"" + longLine + "\"\nend,x\n"},
+      {"a CR LF across the buffer's end", toEdge + "\r\nq\r\n"},
+      {"a quote at the buffer's end", toEdge + "\"x,y\"\n"},
+      {"a separator at the buffer's end", toEdge + ",\"x\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = WriteFixture("bytes.csv", c.text);
+    const std::string wide = WriteFixture("wide.csv", "\xFF\xFE" + Utf16le(Wide(c.text)));
+    MERGESRCSTR* a = mrgOpenSource(nullptr, Wide(bytes).c_str(), MRG_DRIVER_TEXT);
+    MERGESRCSTR* b = mrgOpenSource(nullptr, Wide(wide).c_str(), MRG_DRIVER_TEXT);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->recordCount, b->recordCount);
+    EXPECT_EQ(a->fieldCount, b->fieldCount);
+    EXPECT_EQ(ReadAll(a), ReadAll(b));
+    mrgCloseSource(a);
+    mrgCloseSource(b);
+  }
+}
+
 TEST(DelimitedText, FilesThatDoNotOpen) {
   struct Case {
     const char* what;

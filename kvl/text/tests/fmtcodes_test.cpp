@@ -116,17 +116,19 @@ TEST(FormatCodes, SelectorTable) {
   EXPECT_EQ(on.attributes & (0x40 | 0x80 | 0x800 | 0x200), 0);
 }
 
-TEST(FormatCodes, SelectorZeroIsRewrittenToTheStylesOwnFormat) {
+// Entry 1 has character style 1, whose own format is entry 2: the code
+// still names entry 1 after it was applied, so a second layout (each label
+// of a print run is laid out again) reads the same format as the first.
+TEST(FormatCodes, SelectorZeroNamesTheSameEntryEveryTimeItIsApplied) {
   CodeDoc doc;
   PARAGRAPHSTR para{};
   GXCHAR code[5] = {TC_FORMAT, 0, 1, 0, TC_FORMAT};
-  CHARFMTSTR f = doc.F(0);
-  txtApplyFormatCode(doc.get(), &para, code, &f);
-  EXPECT_TRUE(Same(f, doc.F(1)));  // the first time: the named entry
-  EXPECT_EQ(code[2], 2);           // from then on: style 1's own format
-  f = doc.F(0);
-  txtApplyFormatCode(doc.get(), &para, code, &f);
-  EXPECT_TRUE(Same(f, doc.F(2)));
+  for (int pass = 0; pass < 2; ++pass) {
+    CHARFMTSTR f = doc.F(0);
+    txtApplyFormatCode(doc.get(), &para, code, &f);
+    EXPECT_TRUE(Same(f, doc.F(1))) << "pass " << pass;
+    EXPECT_EQ(code[2], 1) << "pass " << pass;
+  }
   GXCHAR outside[5] = {TC_FORMAT, 0, 99, 0, TC_FORMAT};
   CHARFMTSTR g = doc.F(0);
   txtApplyFormatCode(doc.get(), &para, outside, &g);
