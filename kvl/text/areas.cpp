@@ -323,6 +323,12 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   txtRestoreSnapshot(store);
   st->entry = index;
   AreaFromEntry(store);
+  // The visible phase of idle layout ends at the first page below the
+  // window: an edit that moves every later line (a line more or less) has
+  // the view repainted after the pages it shows, and the pages below it
+  // laid out in later idle turns that input pre-empts, instead of holding
+  // the repaint until the story's end.
+  if (st->viewPosition != 0 && d->firstView) st->viewPosition = viewPageVisibility(store, d->firstView, index);
   st->column = 0;
   st->setTop = st->areaTop;
   if (st->cur.pos.paragraph && HasBorder(d, st->paraFormat)) st->cur.borderBoundary = 1;
