@@ -13,6 +13,8 @@
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/tablelayout.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
 #include "text/layoutint.h"
 
 namespace {
@@ -903,6 +905,12 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
     SELENDSTR& caret = view->selEnds[SELEND_CARET];
     SELENDSTR& anchor = view->selEnds[SELEND_ANCHOR];
     if (view->selectionMode != 1 && !anchor.state) anchor.state = 1;
+    if (txtCaretScrollRequest()) {
+      // An edit or a move asked for the caret in view: now it is found.
+      caret.state = 2;
+      txtScrollCaretIntoView(view, 1, 0);
+      txtSetCaretScrollRequest(0);
+    }
     txtShowCaret(view);
     caret.state = 2;
   }

@@ -159,6 +159,26 @@ TEST(EditScripts, ABreakAtTheEndTakesTheFollowOnStyle) {
   }
 }
 
+// An input-method composition over a selected range deletes the range
+// first; the composed characters take its place as one typing run. Without
+// a range they are typed at the caret.
+TEST(EditScripts, ACompositionReplacesTheSelection) {
+  struct Case {
+    const char* script;
+    const char* text;
+  } cases[] = {
+      {"key right\nkey shift+right 2\ncompose xy", "text: |axyd||"},
+      {"key right\ncompose xy", "text: |axybcd||"},
+      {"key shift+end\ncompose \u00E9", "text: |\\u00E9||"},
+  };
+  for (const Case& c : cases) {
+    EditSession s(std::string(kPage) + "para : abcd\n");
+    s.Run(c.script);
+    EXPECT_EQ(s.Text(), c.text) << c.script;
+    EXPECT_EQ(s.v.selectionMode, 0) << c.script;
+  }
+}
+
 // Consecutive typing at one caret is one undo step; a caret move in
 // between starts a new one. Undoing a step and undoing again (the redo)
 // give the texts before and after it.
