@@ -157,6 +157,22 @@ int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry);
 // model, so that the canvas needs no frame.
 inline constexpr char16_t appSettingsKey[] = u"BCPlumerix";
 
+// Canvas (canvas/viewscroll.cpp): scrolling a design view, for the caret
+// brought into view and Page Up and Page Down (declared with their comments
+// in canvas/viewscroll.h).
+enum : int32_t {
+  VIEWSB_LINE_UP = 0,
+  VIEWSB_LINE_DOWN = 1,
+  VIEWSB_PAGE_UP = 2,
+  VIEWSB_PAGE_DOWN = 3,
+  VIEWSB_RELATIVE = 9,
+};
+int32_t viewClientHeightUnits(const VIEWSTR* view);
+int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFirst);
+int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t value);
+int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
+                               int32_t width, int32_t height, int32_t maxHeight, int32_t mode, int32_t flags);
+
 // Canvas (canvas/viewpaint.cpp): one step of a view's idle band repaint
 // (VIEWSTR::bandState 2 or 3), run by the idle layout once the visible part
 // of the document is laid out.

@@ -12,6 +12,7 @@
 // View option flags (VIEWSTR::optionFlags).
 enum : uint16_t {
   VIEWF_FRAME_BOUNDS_A = 0x0002,
+  VIEWF_AUTOSCROLL = 0x0004,  // a drag that leaves the window scrolls it
   VIEWF_FRAME_BOUNDS_B = 0x0008,
   VIEWF_HRULER = 0x0010,
   VIEWF_VRULER = 0x0020,

@@ -13,6 +13,8 @@
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/tablelayout.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
 #include "text/layoutint.h"
 
 namespace {
@@ -323,6 +325,12 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   txtRestoreSnapshot(store);
   st->entry = index;
   AreaFromEntry(store);
+  // The visible phase of idle layout ends at the first page below the
+  // window: an edit that moves every later line (a line more or less) has
+  // the view repainted after the pages it shows, and the pages below it
+  // laid out in later idle turns that input pre-empts, instead of holding
+  // the repaint until the story's end.
+  if (st->viewPosition != 0 && d->firstView) st->viewPosition = viewPageVisibility(store, d->firstView, index);
   st->column = 0;
   st->setTop = st->areaTop;
   if (st->cur.pos.paragraph && HasBorder(d, st->paraFormat)) st->cur.borderBoundary = 1;
@@ -897,6 +905,12 @@ int32_t txtReformatStep(TEXTSTORESTR* store, VIEWSTR* view) {
     SELENDSTR& caret = view->selEnds[SELEND_CARET];
     SELENDSTR& anchor = view->selEnds[SELEND_ANCHOR];
     if (view->selectionMode != 1 && !anchor.state) anchor.state = 1;
+    if (txtCaretScrollRequest()) {
+      // An edit or a move asked for the caret in view: now it is found.
+      caret.state = 2;
+      txtScrollCaretIntoView(view, 1, 0);
+      txtSetCaretScrollRequest(0);
+    }
     txtShowCaret(view);
     caret.state = 2;
   }

@@ -32,6 +32,14 @@ int32_t txtHandleChar(VIEWSTR* view, GXCHAR character) {
   return 1;
 }
 
+int32_t txtStartComposition(VIEWSTR* view) {
+  if (!EditsText(view) || view->selectionMode != 1) return 0;
+  TEXTSTORESTR* s = view->editStore;
+  if (!txtDeleteAtCaret(s, view, nullptr, 0)) return 0;
+  txtFormatUntilCaret(s, view);
+  return 1;
+}
+
 int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
   if (!EditsText(view)) return 0;
   TEXTSTORESTR* s = view->editStore;
@@ -43,6 +51,8 @@ int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
     case TXTVK_DOWN: txtMoveCommand(view, ctrl ? TXTM_NEXT_PARAGRAPH : TXTM_DOWN, shift); return 1;
     case TXTVK_HOME: txtMoveCommand(view, ctrl ? TXTM_STORY_START : TXTM_HOME, shift); return 1;
     case TXTVK_END: txtMoveCommand(view, ctrl ? TXTM_STORY_END : TXTM_END, shift); return 1;
+    case TXTVK_NEXT: txtMoveCommand(view, ctrl ? TXTM_WINDOW_BOTTOM : TXTM_PAGE_DOWN, shift); return 1;
+    case TXTVK_PRIOR: txtMoveCommand(view, ctrl ? TXTM_WINDOW_TOP : TXTM_PAGE_UP, shift); return 1;
     case TXTVK_BACK:
       if (view->selectionMode == 2 || view->selectionMode == 3) return 0;
       txtBackspace(s, view);
@@ -222,16 +232,18 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
   while (std::getline(in, line)) {
     ++number;
     const size_t hash = line.find('#');
-    if (hash != std::string::npos && line.compare(0, 4, "type") != 0) line.resize(hash);
+    if (hash != std::string::npos && line.compare(0, 4, "type") != 0 && line.compare(0, 7, "compose") != 0)
+      line.resize(hash);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) continue;
     line = line.substr(start);
     std::string word = line.substr(0, line.find(' '));
     std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : std::string();
-    if (word == "type") {
+    if (word == "type" || word == "compose") {
       std::vector<GXCHAR> units;
       if (!DecodeText(rest, &units)) return bad("bad text");
+      if (word == "compose") txtStartComposition(view);
       for (GXCHAR u : units) {
         if (u == TC_LINEBREAK) txtHandleKey(view, TXTVK_RETURN, 1, 0);
         else txtHandleChar(view, u);
@@ -297,6 +309,11 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         txtMouseUpInText(s, view);
         if (word == "dblclick" && view->toolMode != 5) txtSelectWord(view);
       }
+    } else if (word == "command") {
+      std::istringstream cs(rest);
+      int32_t id = 0;
+      if (!(cs >> id)) return bad("bad command");
+      txtCaretCommand(view, id);
     } else if (word == "release") {
       if (view->editStore) txtMouseUpInText(view->editStore, view);
     } else if (word == "page") {

@@ -37,6 +37,10 @@ enum : int32_t {
 // text tool, no cell or object selection) and no drag is tracked.
 int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl);
 int32_t txtHandleChar(VIEWSTR* view, GXCHAR character);
+// An input-method composition starts: a selected range is deleted first
+// and the store laid out up to the caret, so that the composed characters
+// (which arrive as characters) take its place. 1 when a range was deleted.
+int32_t txtStartComposition(VIEWSTR* view);
 
 // Runs a script against the view (its document and current store set up,
 // the caret placed). One command a line ('#' starts a comment):
@@ -53,6 +57,8 @@ int32_t txtHandleChar(VIEWSTR* view, GXCHAR character);
 //   hover X Y            the pointer over a point with no button
 //   lines X Y            a click in the line-selection tool
 //   page N               the page the main story's points fall on
+//   command N            a menu command of the caret (400-403: sentences)
+//   compose TEXT         an input-method composition of TEXT (as type)
 //   undo | redo          the newest undo step
 //   layout               lays the store out to the end
 //   dump                 appends the story and the selection to out

@@ -5,9 +5,14 @@
 #include <algorithm>
 
 #include "doc/document.h"
+#include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/textedit.h"
@@ -82,6 +87,7 @@ int32_t Step(TEXTSTORESTR* store, VIEWSTR* view, TXTMOVEKIND kind, int32_t exten
     case TXTM_PREV_SENTENCE: return txtPosPrevSentence(store, pos);
     case TXTM_WORD_END: return txtPosWordEnd(store, pos) ? TXTMOVE_MOVED : 0;
     case TXTM_WORD_START: return txtPosWordStart(store, pos) ? TXTMOVE_MOVED : 0;
+    default: break;
   }
   return 0;
 }
@@ -111,6 +117,7 @@ MoveRow RowOf(TXTMOVEKIND kind) {
     case TXTM_PREV_SENTENCE: return {1, 0, kFlags13, kFlags13};
     case TXTM_WORD_END: return {0, 0, kFlags13, kFlags13};
     case TXTM_WORD_START: return {0, 0, kFlags13, MF_GOAL | MF_RESET_HEIGHT};
+    default: break;
   }
   return {0, 0, 0, 0};
 }
@@ -125,6 +132,153 @@ void PlaceAndLocate(TEXTSTORESTR* store, VIEWSTR* view, int32_t flags) {
   txtLocateEndInLine(store, view, SELEND_CARET);
   c.goalX = (flags & MF_GOAL) ? c.x : goal;
   c.goalHeight = (flags & MF_RESET_HEIGHT) ? static_cast<int16_t>(0x7FFF) : height;
+}
+
+// Ctrl+Home at the very start of a frame's or a cell's story goes to the
+// start of the document's main story, except in label documents (flag
+// bits 0x8004); Ctrl+End at the end of a story's last real paragraph goes
+// to the main story's end. The store the movement then works in.
+TEXTSTORESTR* StoryEdgeStore(VIEWSTR* view, TXTMOVEKIND kind) {
+  TEXTSTORESTR* store = view->editStore;
+  DOCUMENTSTR* d = view->document;
+  TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  const TEXTPOSSTR& pos = view->selEnds[SELEND_CARET].position;
+  const PARAGRAPHSTR* p = pos.paragraph;
+  if (!main || main == store || !main->first || !p) return store;
+  if (kind == TXTM_STORY_START) {
+    if (p != store->first || pos.offset != 0 || pos.line != 0 || (d->flags & (DOCF_LABEL | DOCF_LABEL_B)))
+      return store;
+    if (!txtActivateStore(main, view)) return store;
+    return main;
+  }
+  // At the paragraph's end: nothing but format changes follow the caret.
+  for (uint32_t i = pos.offset; i < p->length; i += txtElementLength(p->text, i, p->length))
+    if (p->text[i] != TC_FORMAT) return store;
+  if (p->next && p->next->next) return store;
+  // The main story directly, without activating it: the caret stands at its
+  // start until the movement takes it to the end. No frame or cell is
+  // current any more.
+  SELENDSTR& c = view->selEnds[SELEND_CARET];
+  c = SELENDSTR{};
+  c.position.paragraph = main->first;
+  c.position.sequence = main->first->sequence;
+  c.goalHeight = 0x7FFF;
+  view->editStore = main;
+  view->currentObject = nullptr;
+  view->cellGrid = nullptr;
+  return main;
+}
+
+// Window pixels of the view (96 dpi at the view's zoom) and back.
+int32_t UnitsToPixels(int64_t units, int32_t zoom) {
+  if (zoom <= 0) zoom = 1200;
+  return static_cast<int32_t>(std::clamp<int64_t>(units * GX_SCREEN_DPI / zoom, INT32_MIN, INT32_MAX));
+}
+int64_t PixelsToUnits(int64_t pixels, int32_t zoom) {
+  if (zoom <= 0) zoom = 1200;
+  return pixels * zoom / GX_SCREEN_DPI;
+}
+
+// The top of the page a layout entry of a store lies on.
+int64_t EntryPageTop(const VIEWSTR* view, const TEXTSTORESTR* store, int32_t entry) {
+  const DOCUMENTSTR* d = view->document;
+  if (!d || !d->pages || !store || !store->layout || entry < 0 || entry >= store->entryCount) return 0;
+  const int32_t page = (store->flags & TS_KIND) == TS_KIND_MAIN ? entry : store->layout[entry].number;
+  return page >= 0 && page < d->pageCount ? d->pages[page].top : 0;
+}
+
+int32_t ClientHeightPixels(const VIEWSTR* view) {
+  RECT r{};
+  if (!view->window || !GetClientRect(view->window, &r)) return 0;
+  return std::max<int32_t>(0, r.bottom - r.top);
+}
+
+// Page Down and Up, window top and bottom: the caret placed at a point of
+// the window, then, for the page forms, the view scrolled by a window.
+int32_t PageMove(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
+  TEXTSTORESTR* store = view->editStore;
+  DOCUMENTSTR* d = view->document;
+  const int32_t client = ClientHeightPixels(view);
+  if (!d || !d->pages || d->pageCount <= 0 || client <= 0) return 0;
+  SELENDSTR& c = view->selEnds[SELEND_CARET];
+  SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
+  if (!c.state && !txtLocateEndInLine(store, view, SELEND_CARET)) return 0;
+  if (!store->layout || c.entry < 0 || c.entry >= store->entryCount) return 0;
+  const LAYOUTENTRYSTR& e = store->layout[c.entry];
+  const int64_t pageTop = EntryPageTop(view, store, c.entry);
+  // The goal height: the middle of the caret's line when it is in the
+  // window, else the line's height (half the window for a taller line).
+  if (c.goalHeight == 0x7FFF) {
+    const int32_t top = UnitsToPixels(pageTop + e.top + c.y - view->scrollY, view->zoom);
+    const int32_t height = UnitsToPixels(c.lineHeight, view->zoom);
+    int32_t goal = 0;
+    if (top + height >= 0 && top <= client) goal = top + height / 2;
+    else goal = height >= client ? client / 2 : height;
+    c.goalHeight = static_cast<int16_t>(std::clamp(goal, -0x7FFE, 0x7FFE));
+  }
+  const bool windowForm = kind == TXTM_WINDOW_TOP || kind == TXTM_WINDOW_BOTTOM;
+  const int32_t xPx = windowForm ? 0 : UnitsToPixels(int64_t{e.left} + c.goalX - view->scrollX, view->zoom);
+  int64_t yPx = 0;
+  switch (kind) {
+    case TXTM_PAGE_DOWN: yPx = int64_t{c.goalHeight} + client; break;
+    case TXTM_PAGE_UP: yPx = int64_t{c.goalHeight} - client; break;
+    case TXTM_WINDOW_BOTTOM: yPx = client; break;
+    default: yPx = 0; break;
+  }
+  const int64_t lx = view->scrollX + PixelsToUnits(xPx, view->zoom);
+  const int64_t ly = view->scrollY + PixelsToUnits(yPx, view->zoom);
+  const int32_t page = txtPageAtLayoutY(d, static_cast<int32_t>(std::clamp<int64_t>(ly, INT32_MIN, INT32_MAX)));
+  const int32_t px = static_cast<int32_t>(std::clamp<int64_t>(lx, INT32_MIN, INT32_MAX));
+  const int32_t py = static_cast<int32_t>(std::clamp<int64_t>(ly - d->pages[page].top, INT32_MIN, INT32_MAX));
+  if (extend && view->selectionMode != 1) {
+    a = c;
+    txtDestroyCaret(view);
+  }
+  const bool inMain = store == d->mainText;
+  int32_t flags = TXTPT_OBJECTS | TXTPT_MAIN;
+  if (extend && inMain) flags = TXTPT_MAIN;
+  if (!extend && (d->flags & (DOCF_LABEL | DOCF_LABEL_B))) flags |= TXTPT_NEAREST;
+  TEXTPOSSTR pos{};
+  int32_t entry = 0;
+  TEXTSTORESTR* hit = txtStoreAtPoint(d, view, &pos, px, py, page, flags, &entry);
+  const int16_t goalHeight = c.goalHeight;
+  if (hit && (!extend || hit == store)) {
+    if (hit != store) {
+      if (!txtActivateStore(hit, view)) return 0;
+      store = hit;
+    }
+    c.position = pos;
+    c.state = 0;
+    txtLocateEndInLine(store, view, SELEND_CARET);
+    c.goalHeight = goalHeight;
+    c.goalX = static_cast<int16_t>(std::clamp<int64_t>(lx - store->layout[c.entry].left, -0x8000, 0x7FFF));
+    if (!extend) a = c;
+    view->selectionMode = extend && !SameEnds(c, a) ? 1 : 0;
+  } else {
+    // Nothing of the story under the point: its end (or start) instead.
+    TEXTPOSSTR edge = c.position;
+    const bool toEnd = kind == TXTM_PAGE_DOWN || kind == TXTM_WINDOW_BOTTOM;
+    if (toEnd) {
+      if (txtEndOfFlow(store, view, &edge, 0) == TXTMOVE_FAILED) return 0;
+      txtPosLocateFromOffset(&edge);
+    } else if (txtStartOfFlow(store, view, &edge) == TXTMOVE_FAILED) {
+      return 0;
+    }
+    c.position = edge;
+    c.state = 0;
+    txtLocateEndInLine(store, view, SELEND_CARET);
+    c.goalHeight = goalHeight;
+    if (!extend) a = c;
+    view->selectionMode = extend && !SameEnds(c, a) ? 1 : 0;
+    txtSetCaretScrollRequest(1);
+  }
+  if (kind == TXTM_PAGE_DOWN) viewVScroll(view, VIEWSB_PAGE_DOWN, 0, 1);
+  else if (kind == TXTM_PAGE_UP) viewVScroll(view, VIEWSB_PAGE_UP, 0, 1);
+  if (view->selectionMode == 0) txtShowCaret(view);
+  if (txtCaretScrollRequest()) txtScrollCaretIntoView(view, 1, 0);
+  txtSetCaretScrollRequest(0);
+  txtQueueCharStripUpdate(view);
+  return 1;
 }
 
 }  // namespace
@@ -209,6 +363,7 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     view->selectionMode = 0;
     view->selEnds[SELEND_ANCHOR] = view->selEnds[SELEND_CARET];
   }
+  if (kind >= TXTM_PAGE_DOWN && kind <= TXTM_WINDOW_BOTTOM) return PageMove(view, kind, extend);
   const MoveRow row = RowOf(kind);
   if (!extend && view->selectionMode == 1 && row.collapse) {
     txtCollapseSelection(view, row.collapse == 1, row.collapseOnly);
@@ -218,6 +373,7 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
   txtSetCaretScrollRequest(flags & MF_SHOW);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
+  if (!extend && (kind == TXTM_STORY_START || kind == TXTM_STORY_END)) store = StoryEdgeStore(view, kind);
   if (!c.state && !txtLocateEndInLine(store, view, SELEND_CARET)) return 0;
   if (!LineValid(c.position)) txtPosLocateFromOffset(&c.position);
   int32_t moved = 0;
@@ -246,9 +402,20 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     a = c;
     txtShowCaret(view);
   }
+  if (txtCaretScrollRequest()) txtScrollCaretIntoView(view, 1, 0);
   txtSetCaretScrollRequest(0);
   txtQueueCharStripUpdate(view);
   return moved ? 1 : 0;
+}
+
+int32_t txtCaretCommand(VIEWSTR* view, int32_t command) {
+  switch (command) {
+    case TXTCMD_NEXT_SENTENCE: return txtMoveCommand(view, TXTM_NEXT_SENTENCE, 0);
+    case TXTCMD_NEXT_SENTENCE_EXTEND: return txtMoveCommand(view, TXTM_NEXT_SENTENCE, 1);
+    case TXTCMD_PREV_SENTENCE: return txtMoveCommand(view, TXTM_PREV_SENTENCE, 0);
+    case TXTCMD_PREV_SENTENCE_EXTEND: return txtMoveCommand(view, TXTM_PREV_SENTENCE, 1);
+    default: return 0;
+  }
 }
 
 int32_t txtSelectWord(VIEWSTR* view) {
@@ -287,6 +454,9 @@ int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, R
     case 3: px = int64_t{e.left} + end->y; py = int64_t{e.top} - end->x; break;
     default: px = int64_t{e.left} + end->x; py = int64_t{e.top} + end->y; break;
   }
+  // On the page of the entry, in the view's continuous layout.
+  const int64_t pageTop = EntryPageTop(view, store, end->entry);
+  py += pageTop;
   const int32_t x = ToPixels(px - view->scrollX, view->zoom);
   const int32_t y = ToPixels(py - view->scrollY, view->zoom);
   const int32_t length = ToPixels(end->lineHeight, view->zoom);
@@ -298,8 +468,10 @@ int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, R
     default: r = RECT{x - 1, y, x + 1, y + length}; break;
   }
   // Inside the area: shortened along its length, moved inside across it.
-  const RECT area{ToPixels(int64_t{e.left} - view->scrollX, view->zoom), ToPixels(int64_t{e.top} - view->scrollY, view->zoom),
-                  ToPixels(int64_t{e.right} - view->scrollX, view->zoom), ToPixels(int64_t{e.bottom} - view->scrollY, view->zoom)};
+  const RECT area{ToPixels(int64_t{e.left} - view->scrollX, view->zoom),
+                  ToPixels(pageTop + e.top - view->scrollY, view->zoom),
+                  ToPixels(int64_t{e.right} - view->scrollX, view->zoom),
+                  ToPixels(pageTop + e.bottom - view->scrollY, view->zoom)};
   const bool upright = turns == 0 || turns == 2;
   if (upright) {
     r.top = std::max(r.top, area.top);
@@ -341,6 +513,19 @@ void txtDestroyCaret(VIEWSTR* view) {
   if (view && view->window) gxDestroyCaret();
 }
 
+void txtScrollCaretIntoView(VIEWSTR* view, int32_t flag, int32_t wholeWindow) {
+  if (!view || !view->window || !view->editStore) return;
+  TEXTSTORESTR* store = view->editStore;
+  const SELENDSTR& c = view->selEnds[SELEND_CARET];
+  if (!c.state || !store->layout || c.entry < 0 || c.entry >= store->entryCount) return;
+  const LAYOUTENTRYSTR& e = store->layout[c.entry];
+  // A line's height, or a window's; never past the area's bottom.
+  int64_t height = wholeWindow ? viewClientHeightUnits(view) : c.lineHeight;
+  height = std::min<int64_t>(height, std::max<int64_t>(0, int64_t{e.bottom} - e.top - c.y));
+  viewScrollRectIntoView(store, view, c.entry, c.x, c.y, 60, static_cast<int32_t>(height), 0, wholeWindow ? 1 : 0,
+                         flag ? 1 : 3);
+}
+
 // ---------------------------------------------------------------------------
 // Mouse selection
 
@@ -370,6 +555,75 @@ bool HitText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t p
   return pos->paragraph != nullptr;
 }
 
+// The drag of a text selection: the mouse capture, and a timer of the
+// view's window that scrolls the view while the pointer rests outside it
+// (txtDragTimer). The pointer's last place in the window, in pixels.
+struct TEXTDRAG {
+  VIEWSTR* view;
+  int32_t x, y;
+};
+TEXTDRAG g_textDrag{};
+
+void StartDrag(VIEWSTR* view) {
+  g_textDrag = TEXTDRAG{view, 0, 0};
+  if (!view->window) return;
+  gxSetCapture(view->window);
+  SetTimer(view->window, TXT_DRAG_TIMER, TXT_DRAG_TIMER_MS, nullptr);
+}
+
+void EndDrag(VIEWSTR* view) {
+  gxReleaseCapture();
+  if (view->window) KillTimer(view->window, TXT_DRAG_TIMER);
+  if (g_textDrag.view == view) g_textDrag = TEXTDRAG{};
+}
+
+void NotePointer(VIEWSTR* view, int32_t x, int32_t y, int32_t page) {
+  const DOCUMENTSTR* d = view->document;
+  if (g_textDrag.view != view || !d || !d->pages || page < 0 || page >= d->pageCount) return;
+  g_textDrag.x = UnitsToPixels(int64_t{x} - view->scrollX, view->zoom);
+  g_textDrag.y = UnitsToPixels(int64_t{d->pages[page].top} + y - view->scrollY, view->zoom);
+}
+
+// Pointer shapes of the text tools (resources of the designer).
+constexpr uint32_t kCursorText = 2214, kCursorVerticalText = 2114, kCursorObject = 2216;
+
+bool OddQuarterTurns(int32_t rotation) { return ((rotation / 9000) & 1) != 0; }
+
+// A picture or text effect whose rectangle holds the point.
+bool PictureAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page) {
+  DOCUMENTSTR* d = view->document;
+  if (!d || !d->pages || page < 0 || page >= d->pageCount) return false;
+  int guard = 0;
+  for (const OBJECTSTR* o = d->pages[page].firstObject; o && guard < 1000000; o = o->next, ++guard) {
+    if (o->type != OBJ_PICTURE && o->type != OBJ_TEXTEFFECT) continue;
+    if (x >= o->x && y >= o->y && int64_t{x} < int64_t{o->x} + o->width && int64_t{y} < int64_t{o->y} + o->height)
+      return true;
+  }
+  return false;
+}
+
+// The pointer over a point while no button is down: the tool's own cursor
+// outside the text tool; in it the vertical text cursor over text turned
+// by a quarter turn, the object cursor over a picture or a text effect (and
+// over no text object in documents whose first flag word has 0x4), else
+// the text cursor.
+void ShowPointer(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page) {
+  if (view->toolMode != kToolText) {
+    gxSetCursor(winToolCursor(view->toolMode));
+    return;
+  }
+  uint32_t id = kCursorText;
+  OBJECTSTR* under = txtTextObjectUnderPoint(view, x, y, page, TXTPT_OBJECTS);
+  DOCUMENTSTR* d = view->document;
+  if (under && under->type == OBJ_TEXTFRAME && OddQuarterTurns(static_cast<TEXTFRAMESTR*>(under)->rotation))
+    id = kCursorVerticalText;
+  else if (PictureAt(view, x, y, page) || (!under && d && (d->flags & DOCF_LABEL_B)))
+    id = kCursorObject;
+  else if (store->flags & 0x100)
+    id = kCursorVerticalText;
+  gxSetCursor(gxLoadCursor(gxGetAppRes(), id));
+}
+
 bool Before(const TEXTPOSSTR& a, const TEXTPOSSTR& b) {
   if (a.paragraph == b.paragraph) return a.offset < b.offset || (a.offset == b.offset && a.line < b.line);
   for (const PARAGRAPHSTR* p = a.paragraph; p; p = p->next)
@@ -391,7 +645,7 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
       view->selectionMode = 1;
     }
     view->textValues[TXTV_TEXT_DRAG] = 1;
-    if (view->window) gxSetCapture(view->window);
+    StartDrag(view);
     return txtMouseMoveInText(store, view, x, y, page, 1);
   }
   const int32_t oldMode = view->selectionMode;
@@ -414,13 +668,15 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
   c.goalHeight = 0x7FFF;
   a = c;
   view->textValues[TXTV_TEXT_DRAG] = 1;
-  if (view->window) gxSetCapture(view->window);
+  StartDrag(view);
+  NotePointer(view, x, y, page);
   view->selectionMode = 1;  // a drag selection with equal ends until the button comes up
   return 1;
 }
 
 int32_t txtMouseMoveInText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t hit) {
   if (!store || !view || store != view->editStore) return 0;
+  if (view->textValues[TXTV_TEXT_DRAG]) NotePointer(view, x, y, page);
   TEXTPOSSTR pos{};
   int32_t margin = 0;
   if (!hit || !HitText(store, view, x, y, page, &pos, &margin)) return 0;
@@ -428,6 +684,7 @@ int32_t txtMouseMoveInText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
   if (!view->textValues[TXTV_TEXT_DRAG]) {
     view->toolMode = margin < 0 ? kToolLines : kToolText;
+    ShowPointer(store, view, x, y, page);
     return 1;
   }
   if (view->toolMode == kToolLines) {
@@ -460,7 +717,7 @@ int32_t txtMouseMoveInText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_
 void txtMouseUpInText(TEXTSTORESTR* store, VIEWSTR* view) {
   if (!store || !view || !view->textValues[TXTV_TEXT_DRAG]) return;
   view->textValues[TXTV_TEXT_DRAG] = 0;
-  gxReleaseCapture();
+  EndDrag(view);
   txtQueueCharStripUpdate(view);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
@@ -489,4 +746,63 @@ int32_t txtSelectLineAtPoint(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int3
     txtLocateEndInLine(store, view, SELEND_ANCHOR);
   }
   return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling while a drag leaves the window
+
+int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y) {
+  if (!document || !view || !view->window || !(view->optionFlags & VIEWF_AUTOSCROLL)) return 0;
+  if ((view->toolMode != kToolText && view->toolMode != kToolLines) || view->selectionMode == 3) return 0;
+  RECT client{};
+  if (!GetClientRect(view->window, &client) || client.bottom <= client.top) return 0;
+  bool up = true, down = true, left = true, right = true;
+  TEXTSTORESTR* store = view->editStore;
+  const SELENDSTR& c = view->selEnds[SELEND_CARET];
+  OBJECTSTR* owner = view->currentObject;
+  if (owner && (owner->type == OBJ_TEXTFRAME || owner->type == OBJ_TABLE) && !owner->holdingStore && store &&
+      store->layout && c.entry >= 0 && c.entry < store->entryCount) {
+    // A free frame or table: a side scrolls only where its area reaches
+    // past the window.
+    const LAYOUTENTRYSTR& e = store->layout[c.entry];
+    const int64_t pageTop = EntryPageTop(view, store, c.entry);
+    const int32_t l = UnitsToPixels(int64_t{e.left} - view->scrollX, view->zoom);
+    const int32_t r = UnitsToPixels(int64_t{e.right} - view->scrollX, view->zoom);
+    const int32_t t = UnitsToPixels(pageTop + e.top - view->scrollY, view->zoom);
+    const int32_t b = UnitsToPixels(pageTop + e.bottom - view->scrollY, view->zoom);
+    up = t < client.top;
+    down = b > client.bottom;
+    left = l < client.left;
+    right = r > client.right;
+  }
+  int32_t scrolled = 0;
+  if (y < client.top && up) scrolled |= viewVScroll(view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.top, view->zoom)), 0);
+  else if (y > client.bottom && down)
+    scrolled |= viewVScroll(view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.bottom, view->zoom)), 0);
+  if (x <= client.left && left) scrolled |= viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(-PixelsToUnits(16, view->zoom)));
+  else if (x > client.right && right) scrolled |= viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(16, view->zoom)));
+  return scrolled ? 1 : 0;
+}
+
+int32_t txtDragTimer(VIEWSTR* view) {
+  if (!view || g_textDrag.view != view || !view->textValues[TXTV_TEXT_DRAG] || !view->editStore) return 0;
+  DOCUMENTSTR* d = view->document;
+  if (!d || !d->pages || d->pageCount <= 0) return 0;
+  // The pointer rests at its place in the window.
+  const TEXTDRAG drag = g_textDrag;
+  const int32_t xPx = drag.x, yPx = drag.y;
+  if (!txtAutoScrollDrag(d, view, xPx, yPx)) return 0;
+  // The same window point now lies over other text: the selection follows
+  // it, the point held inside the story's area.
+  TEXTSTORESTR* store = view->editStore;
+  const int64_t ly = view->scrollY + PixelsToUnits(yPx, view->zoom);
+  const int32_t page = txtPageAtLayoutY(d, static_cast<int32_t>(std::clamp<int64_t>(ly, INT32_MIN, INT32_MAX)));
+  const int32_t entry = (store->flags & TS_KIND) == TS_KIND_MAIN ? page : view->selEnds[SELEND_CARET].entry;
+  if (!store->layout || entry < 0 || entry >= store->entryCount) return 1;
+  const LAYOUTENTRYSTR& e = store->layout[entry];
+  const int64_t x = std::clamp<int64_t>(view->scrollX + PixelsToUnits(xPx, view->zoom), e.left, int64_t{e.right} - 1);
+  const int64_t y = std::clamp<int64_t>(ly - d->pages[page].top, e.top, int64_t{e.bottom} - 1);
+  txtMouseMoveInText(store, view, static_cast<int32_t>(x), static_cast<int32_t>(y), page, 1);
+  g_textDrag = drag;  // the pointer has not moved
+  return 1;
 }

@@ -8,11 +8,15 @@
 #include "doc/textstore.h"
 #include "win32/wintypes.h"
 
+struct DOCUMENTSTR;
 struct VIEWSTR;
 struct SELENDSTR;
 
 // The movements of the caret end (the table of key movements). Each
-// answers 1 when the caret moved.
+// answers 1 when the caret moved. Without extending, Ctrl+Home at the very
+// start of a frame's or a cell's story goes to the main story's start (not
+// in label documents) and Ctrl+End at the end of such a story's last
+// paragraph to the main story's end.
 enum TXTMOVEKIND : int32_t {
   TXTM_RIGHT,
   TXTM_LEFT,
@@ -30,8 +34,31 @@ enum TXTMOVEKIND : int32_t {
   TXTM_PREV_SENTENCE,
   TXTM_WORD_END,
   TXTM_WORD_START,
+  // Page Down and Page Up: the caret one window height down or up at its
+  // goal x and its goal height in the window (the middle of its line when
+  // first taken), then the view scrolled by a window; Ctrl+Page Up and
+  // Ctrl+Page Down: the top left and the bottom left of the window. The
+  // point may fall in another text frame or in the main story, which the
+  // caret then enters; extending, a point outside the caret's own story
+  // takes the caret to that story's end or start. Nothing without a window.
+  TXTM_PAGE_DOWN,
+  TXTM_PAGE_UP,
+  TXTM_WINDOW_TOP,
+  TXTM_WINDOW_BOTTOM,
 };
 int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend);
+
+// The menu commands that move the caret by sentences: past the next full
+// stop and the blanks after it, or back to the start of the sentence; the
+// odd ones extend the selection. 1 when the caret moved; 0 for any other
+// command.
+enum : int32_t {
+  TXTCMD_NEXT_SENTENCE = 400,
+  TXTCMD_NEXT_SENTENCE_EXTEND = 401,
+  TXTCMD_PREV_SENTENCE = 402,
+  TXTCMD_PREV_SENTENCE_EXTEND = 403,
+};
+int32_t txtCaretCommand(VIEWSTR* view, int32_t command);
 
 // Ends a text range at its start or end; with show the caret is located
 // and shown.
@@ -49,7 +76,34 @@ int32_t txtLocateEndInLine(TEXTSTORESTR* store, VIEWSTR* view, int32_t end);
 // nothing is selected and the end is located; removed.
 int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, RECT* out);
 void txtShowCaret(VIEWSTR* view);
+// Scrolls the view so that the caret's line (with the whole-window flag, a
+// window's height from it) is visible; flag: lay the main story out to the
+// new place first. Nothing without a window.
+void txtScrollCaretIntoView(VIEWSTR* view, int32_t flag, int32_t wholeWindow);
 void txtDestroyCaret(VIEWSTR* view);
+
+// What lies under a point of page `page` (design units of the page):
+// TXTPT_OBJECTS the text frames and tables among the page's objects
+// (groups walked; only objects of the view's design and block that the
+// designs' rules let the user edit; content rectangles, left and top edges
+// inside); TXTPT_NEAREST with them, the frame or table nearest by the
+// vertical distance to its top when none is hit; TXTPT_MASTER then the
+// objects of the page's master page, unless the document's second flag
+// word (viewFlags) has 0x8; TXTPT_MAIN the main story at the page, except
+// in documents whose first flag word has 0x4.
+enum : int32_t { TXTPT_MAIN = 1, TXTPT_MASTER = 2, TXTPT_OBJECTS = 4, TXTPT_NEAREST = 0x8000 };
+struct PAGESTR;
+struct OBJECTSTR;
+OBJECTSTR* txtTextObjectAtPoint(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* page, int32_t x, int32_t y,
+                                int32_t nearest);
+OBJECTSTR* txtTextObjectUnderPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags);
+// The store under the point with the position hit in it (entry: the layout
+// entry it was hit in), or null. A point over a table finds no store yet.
+TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* out, int32_t x, int32_t y,
+                              int32_t page, int32_t flags, int32_t* entry);
+// Activates the store under the point and puts the caret end at the hit,
+// located. 1 when text was found.
+int32_t txtPlaceCaretAtPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags);
 
 // Mouse selection of text. Points are design units of the page; the main
 // story is hit-tested in its layout entry `page`, a frame's or cell's story
@@ -61,10 +115,26 @@ void txtDestroyCaret(VIEWSTR* view);
 int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t keyFlags);
 // During a drag the caret end follows the point (in the line-selection
 // tool, whole lines); without one the tool follows the point: 4 in the
-// zone left of the lines, else 1.
+// zone left of the lines, else 1, and so does the pointer's shape: the
+// tool's cursor outside the text tool; in it the vertical text cursor
+// (2114) over text turned by a quarter turn, the object cursor (2216) over
+// a picture or a text effect (and over no text object in a label
+// document), else the text cursor (2214).
 int32_t txtMouseMoveInText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t hit);
 // Ends a drag; a drag over nothing collapses to the caret.
 void txtMouseUpInText(TEXTSTORESTR* store, VIEWSTR* view);
+// A drag that leaves the window scrolls it: while a button drag in the text
+// is tracked, the view's window runs the timer TXT_DRAG_TIMER, and its
+// window procedure calls txtDragTimer on each WM_TIMER of it; when the last
+// pointer point lies outside the window the view scrolls (vertically by the
+// pointer's distance, horizontally by 16 pixels) and the selection follows
+// the point. txtAutoScrollDrag does one such scroll for a point in window
+// pixels: only with the view's auto-scroll flag, in the text tools with no
+// whole object selected; in a free frame or table only on the sides where
+// its area reaches past the window. Both answer 1 when the view scrolled.
+enum : uint32_t { TXT_DRAG_TIMER = 104, TXT_DRAG_TIMER_MS = 50 };
+int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);
+int32_t txtDragTimer(VIEWSTR* view);
 // Selects the line under a point: anchor at its start, caret at the next
 // line's start (the end of the story's last line).
 int32_t txtSelectLineAtPoint(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page);

@@ -988,6 +988,25 @@ PARAGRAPHSTR* txtJoinParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, in
   return paragraph;
 }
 
+namespace {
+
+// The paragraph format of the style that follows the style of a paragraph
+// format, when that style names another, existing one; -1 otherwise.
+int32_t FollowOnParaFormat(const DOCUMENTSTR* d, int32_t paraFormat) {
+  if (!d) return -1;
+  const PARAFMTSTR* f = txtParaFormat(d, paraFormat);
+  const int32_t styles = d->paraStyles.entries ? d->paraStyles.count : 0;
+  if (!f || f->style >= styles) return -1;
+  const uint16_t next = d->paraStyles.entries[f->style].nextStyle;
+  if (next == f->style || next >= styles) return -1;
+  const PARASTYLESTR& style = d->paraStyles.entries[next];
+  if (style.flags & STYLE_DELETED) return -1;
+  if (!txtParaFormat(d, style.paraFormat)) return -1;
+  return style.paraFormat;
+}
+
+}  // namespace
+
 int32_t txtInsertBreak(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   if (!store || !view || view->editStore != store || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
   if (kind != TXTBREAK_PARAGRAPH && kind != TXTBREAK_COLUMN && kind != TXTBREAK_PAGE) return 0;
@@ -1008,8 +1027,19 @@ int32_t txtInsertBreak(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
     return 0;
   if (!txtSplitParagraph(store, &c.position, TXTSPLIT_TABLE_GAP | TXTSPLIT_INSERT_FORMAT)) return 0;
   PARAGRAPHSTR* n = c.position.paragraph;
-  if (n->length == 0 && view->textValues[TXTV_INSERT_EXPLICIT] && view->textValues[TXTV_INSERT_FORMAT] >= 0)
-    SetParagraphDefaultFormat(d, n, view->textValues[TXTV_INSERT_FORMAT]);
+  if (n->length == 0) {
+    // A break at a paragraph's end: a style that names another style to
+    // follow it gives the new paragraph that style's format; otherwise an
+    // explicit insertion format becomes its default character format.
+    const int32_t follow = FollowOnParaFormat(d, n->paraFormat);
+    if (follow >= 0) {
+      n->paraFormat = static_cast<uint16_t>(follow);
+      view->textValues[TXTV_INSERT_FORMAT] = -1;
+      view->textValues[TXTV_INSERT_EXPLICIT] = 0;
+    } else if (view->textValues[TXTV_INSERT_EXPLICIT] && view->textValues[TXTV_INSERT_FORMAT] >= 0) {
+      SetParagraphDefaultFormat(d, n, view->textValues[TXTV_INSERT_FORMAT]);
+    }
+  }
   if (kind == TXTBREAK_COLUMN) n->flags |= PF_COLUMN_BREAK;
   if (kind == TXTBREAK_PAGE) n->flags |= PF_PAGE_BREAK;
   CaretMoved(view);

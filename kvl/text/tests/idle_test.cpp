@@ -98,6 +98,19 @@ struct TwoStores {
     pos.sequence = p->sequence;
     ASSERT_EQ(txtInvalidateFrom(main, &pos, 0x2000), 1);
   }
+  // An edit in paragraph n that adds a line: every line after it moves.
+  void GrowMain(int n) {
+    PARAGRAPHSTR* p = main->first;
+    for (int i = 0; i < n; ++i) p = p->next;
+    const uint32_t old = p->length;
+    ASSERT_TRUE(docSetParaLength(p, old + 40));
+    for (uint32_t i = old; i < old + 40; ++i) p->text[i] = i % 8 == 7 ? u' ' : u'w';
+    p->flags |= PF_NEW_MARKS;
+    TEXTPOSSTR pos{};
+    pos.paragraph = p;
+    pos.sequence = p->sequence;
+    ASSERT_EQ(txtInvalidateFrom(main, &pos, 0x2000), 1);
+  }
   int32_t EntryOf(int n) {
     PARAGRAPHSTR* p = main->first;
     for (int i = 0; i < n; ++i) p = p->next;
@@ -167,39 +180,53 @@ TEST(IdleOrder, VisibleStoresFirstThenRepaintThenTheRest) {
 }
 
 // An edit of the main flow whose resume position lies in or above the
-// visible part is laid out to the end of the text in the visible phase,
-// then the view repaints (state 3); one below it has no visible phase: it
-// is laid out in the rest phase without a repaint. A view window without a
-// size shows no page, so nothing counts as below it.
+// visible part is laid out in the visible phase up to the first page below
+// the window (to the end of the text when no page lies below it), then the
+// view repaints (state 3) and the pages below are laid out in the rest
+// phase; one below it has no visible phase: it is laid out in the rest
+// phase without a repaint. A view window without a size shows no page, so
+// nothing counts as below it.
 TEST(IdleOrder, WhereTheEditLiesAgainstTheView) {
   struct Case {
     int32_t height, scrollPage, paragraph;
+    bool grow;  // the edit adds a line, so that every later line moves
     bool repaint;
+    int32_t mainStateAtRepaint;
   } cases[] = {
-      {48, 0, 0, true},    // in view
-      {48, 2, 0, true},    // above the view (scrolled to the third page)
-      {48, 0, 38, false},  // below the view
-      {0, 0, 38, true},    // an unsized window: no page is below it
+      {48, 0, 0, false, true, 1},   // in view: the lines after it stay, layout ends there
+      {48, 0, 0, true, true, 3},    // in view, moving the lines below: paused at page 1
+      {48, 2, 0, false, true, 1},   // above the view (scrolled to the last page)
+      {48, 0, 38, false, false, 0}, // below the view
+      {0, 0, 38, false, true, 1},   // an unsized window: no page is below it
   };
   for (const Case& c : cases) {
     TwoStores t;
     ASSERT_TRUE(t.fx);
     SizedView v(t.d, c.height);
     v.view.scrollY = t.d->pages[c.scrollPage].top;
-    t.EditMain(c.paragraph);
+    if (c.grow) t.GrowMain(c.paragraph);
+    else t.EditMain(c.paragraph);
     const std::vector<Turn> turns = RunIdle(t);
     const int32_t repaint = FirstWith(turns, 3);
     EXPECT_EQ(repaint >= 0, c.repaint) << c.height << " " << c.scrollPage << " " << c.paragraph;
     EXPECT_EQ(FirstWith(turns, 2) >= 0, c.repaint);
     if (repaint >= 0) {
-      EXPECT_EQ(turns[repaint].mainState, 1);  // laid out to its end first
+      EXPECT_EQ(turns[repaint].mainState, c.mainStateAtRepaint);
       EXPECT_NE(turns[repaint].bandState, 0);  // the view repaints from the top
       const int32_t rest = FirstWith(turns, 4, static_cast<size_t>(repaint));
       ASSERT_GT(rest, repaint);
       EXPECT_EQ(turns[rest].bandState, 0);
     }
     EXPECT_EQ(turns.back().docState, 0);
-    EXPECT_EQ(TwoStores::Dump(t.main), t.fullMain);
+    if (c.grow) {
+      // The idle layout ends with the lines a full layout gives.
+      const std::string idle = TwoStores::Dump(t.main);
+      EXPECT_TRUE(txtFormatStoreFully(t.main, nullptr, 0));
+      txtDequeueDocument(t.d);
+      EXPECT_EQ(idle, TwoStores::Dump(t.main));
+    } else {
+      EXPECT_EQ(TwoStores::Dump(t.main), t.fullMain);
+    }
   }
 }
 

@@ -4,10 +4,17 @@
 // drags, Shift+click, points outside the story, and the system caret.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "doc/document.h"
+#include "doc/pages.h"
 #include "edittest.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxtest.h"
+#include "kvos/clock.h"
+#include "doc/objects.h"
+#include "text/textstore.h"
 #include "textdoc.h"
 
 namespace {
@@ -60,6 +67,263 @@ TEST(CaretKeys, MovesAndSelectionsByTheKeyTable) {
   for (const auto& c : cases) {
     EditSession s(kWrapped);
     EXPECT_EQ(SelOf(s.Run(std::string(c.script) + "\ndump")), c.selection) << c.name;
+  }
+}
+
+// The sentence commands of the menu: 400 past the next full stop and the
+// blanks after it, 402 back to the start of the sentence; 401 and 403
+// extend the selection. Other commands do nothing.
+TEST(CaretCommands, SentenceMoves) {
+  const char* const kSentences = "pages 9000 4000 0\npara : One two. Three four. Five\n";
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* selection;
+  } cases[] = {
+      {"400 goes past the full stop and the blank", "command 400", "sel: mode 0 caret 0:9 anchor 0:9"},
+      {"twice to the third sentence", "command 400\ncommand 400", "sel: mode 0 caret 0:21 anchor 0:21"},
+      {"401 selects the sentence", "command 401", "sel: mode 1 caret 0:9 anchor 0:0"},
+      {"402 from inside a sentence goes to its start", "key right 12\ncommand 402", "sel: mode 0 caret 0:9 anchor 0:9"},
+      {"403 selects back to the sentence's start", "key right 12\ncommand 403", "sel: mode 1 caret 0:9 anchor 0:12"},
+      {"an unknown command leaves the caret", "key right 3\ncommand 399\ncommand 404", "sel: mode 0 caret 0:3 anchor 0:3"},
+  };
+  for (const auto& c : cases) {
+    EditSession s(kSentences);
+    EXPECT_EQ(SelOf(s.Run(std::string(c.script) + "\ndump")), c.selection) << c.name;
+  }
+}
+
+// Ctrl+Home at the very start of a frame's story goes to the main story's
+// start (not in a label document, and not from inside the story); Ctrl+End
+// at the end of the frame story's last paragraph goes to the main story's
+// end, from anywhere else to the frame story's own end.
+TEST(CaretKeys, StoryStartAndEndReachTheMainStory) {
+  struct Case {
+    const char* name;
+    uint16_t documentFlags;
+    const char* script;
+    bool inMain;
+    const char* selection;
+  } cases[] = {
+      {"Ctrl+Home at the frame's start", 0, "key ctrl+home", true, "sel: mode 0 caret 0:0 anchor 0:0"},
+      {"not in a label document", DOCF_LABEL | DOCF_LABEL_B, "key ctrl+home", false, "sel: mode 0 caret 0:0 anchor 0:0"},
+      {"Ctrl+Home from inside the frame's text stays in it", 0, "key right 2\nkey ctrl+home", false,
+       "sel: mode 0 caret 0:0 anchor 0:0"},
+      {"Shift+Ctrl+Home stays in the frame", 0, "key right 2\nkey shift+ctrl+home", false,
+       "sel: mode 1 caret 0:0 anchor 0:2"},
+      {"Ctrl+End at the frame's end", 0, "key ctrl+end\nkey ctrl+end", true, "sel: mode 0 caret 1:2 anchor 1:2"},
+      {"in a label document too", DOCF_LABEL | DOCF_LABEL_B, "key ctrl+end\nkey ctrl+end", true,
+       "sel: mode 0 caret 1:2 anchor 1:2"},
+      {"Ctrl+End inside the frame goes to its end", 0, "key ctrl+end", false, "sel: mode 0 caret 0:6 anchor 0:6"},
+  };
+  for (const auto& c : cases) {
+    EditSession s(kWrapped);
+    DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+    auto* frame = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(TEXTSTORESTR)));
+    const RECT r{100, 100, 1100, 600};
+    ASSERT_EQ(txtInitStore(d, frame, TS_KIND_FRAME, &r, 1, nullptr, 0), 1);
+    ASSERT_TRUE(txtFormatStoreFully(frame, nullptr, 0));
+    ASSERT_TRUE(txtActivateStore(frame, &s.v));
+    s.Run("type framed\nkey ctrl+home\nlayout");
+    ASSERT_EQ(s.v.editStore, frame);
+    d->flags = c.documentFlags;
+    const std::string dump = s.Run(std::string(c.script) + "\ndump");
+    EXPECT_EQ(s.v.editStore == s.l.s, c.inMain) << c.name;
+    EXPECT_EQ(SelOf(dump), c.selection) << c.name;
+    if (s.v.editStore == s.l.s) EXPECT_EQ(s.v.currentObject, nullptr) << c.name;
+    d->flags = 0;
+    txtDequeueStore(frame);
+    txtForgetStore(frame);
+  }
+}
+
+// A view window of 400 x 48 pixels (600 units at 100 %) on a story of
+// three pages 1200 high: Page Down keeps the caret's height in the window
+// and its goal x, and scrolls by the window; Page Up comes back; the
+// window forms go to its top and bottom left; past the story's end the
+// caret goes to it; extending selects.
+struct PagedSession {
+  EditSession s;
+  HWND window{};
+  static std::string Story() {
+    std::string t = "pages 1500 1200 100\n";
+    for (int i = 0; i < 40; ++i) t += "para : words of paragraph " + std::to_string(i) + " that wrap over lines\n";
+    return t;
+  }
+  PagedSession() : s(Story()) {
+    static const bool registered = [] {
+      GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"TxtPagedView"};
+      return gxRegisterClass(&cls) != 0 || gxClassExists(u"TxtPagedView");
+    }();
+    EXPECT_TRUE(registered);
+    const RECT r{0, 0, 400, 48};
+    window = gxCreateWindow(u"TxtPagedView", u"view", 0, &r, HWND(), 0, nullptr, nullptr);
+    s.v.window = window;
+  }
+  ~PagedSession() {
+    s.v.window = HWND();
+    gxDestroyCaret();
+    DestroyWindow(window);
+  }
+  // The caret's line top in window pixels.
+  int32_t CaretTopPx() {
+    const SELENDSTR& c = s.v.selEnds[SELEND_CARET];
+    const LAYOUTENTRYSTR& e = s.l.s->layout[c.entry];
+    DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+    return static_cast<int32_t>((int64_t{d->pages[c.entry].top} + e.top + c.y - s.v.scrollY) * 96 / 1200);
+  }
+};
+
+TEST(CaretPages, PageDownAndUpKeepTheCaretsPlaceInTheWindow) {
+  PagedSession p;
+  EditSession& s = p.s;
+  s.Run("key right 3");
+  const SELENDSTR before = s.v.selEnds[SELEND_CARET];
+  const int32_t topBefore = p.CaretTopPx();
+  s.Run("key pgdn");
+  const SELENDSTR& c = s.v.selEnds[SELEND_CARET];
+  EXPECT_EQ(s.v.scrollY, 600) << "scrolled by the window's height";
+  EXPECT_EQ(s.v.selectionMode, 0);
+  // The caret stands at the same height in the window, on a line 600 units
+  // further on, at the same x.
+  EXPECT_LE(std::abs(p.CaretTopPx() - topBefore), before.lineHeight * 96 / 1200);
+  EXPECT_GT(c.position.sequence, before.position.sequence);
+  EXPECT_EQ(c.goalX, before.x);
+  EXPECT_EQ(c.goalHeight, topBefore + before.lineHeight * 96 / 1200 / 2) << "the middle of the line";
+  // Down the window again and back: the same place.
+  s.Run("key pgdn\nkey pgup\nkey pgup");
+  EXPECT_EQ(s.v.scrollY, 0);
+  EXPECT_EQ(SelOf(s.Run("dump")), "sel: mode 0 caret 0:3 anchor 0:3");
+  // Shift+Page Down selects from the caret to the point a window down.
+  s.Run("key shift+pgdn");
+  EXPECT_EQ(s.v.selectionMode, 1);
+  EXPECT_EQ(s.v.selEnds[SELEND_ANCHOR].position.offset, 3);
+  EXPECT_GT(s.v.selEnds[SELEND_CARET].position.sequence, before.position.sequence);
+}
+
+TEST(CaretPages, WindowTopBottomAndTheStorysEnds) {
+  {
+    PagedSession p;
+    // Ctrl+Page Down: the line at the window's bottom, at its start.
+    p.s.Run("key right 3\nkey ctrl+pgdn");
+    const SELENDSTR& c = p.s.v.selEnds[SELEND_CARET];
+    EXPECT_EQ(c.position.pieceOffset, 0) << "at the start of its line";
+    EXPECT_GT(p.CaretTopPx() + c.lineHeight * 96 / 1200, 48 - c.lineHeight * 96 / 1200 - 1);
+    EXPECT_EQ(p.s.v.scrollY, 0) << "the window forms do not scroll";
+    // Ctrl+Page Up: the first line's start.
+    EXPECT_EQ(SelOf(p.s.Run("key ctrl+pgup\ndump")), "sel: mode 0 caret 0:0 anchor 0:0");
+  }
+  {
+    // Page Down over and over ends at the story's end; the view stops at
+    // the content's end.
+    PagedSession p;
+    p.s.Run("key pgdn 20");
+    const std::string end = SelOf(p.s.Run("key ctrl+end\ndump"));
+    p.s.Run("key ctrl+home\nkey pgdn 20");
+    EXPECT_EQ(SelOf(p.s.Run("dump")).substr(0, 17), end.substr(0, 17));
+    DOCUMENTSTR* d = txtFixtureDocument(p.s.l.fx);
+    const int32_t last = d->pageCount - 1;
+    EXPECT_LE(p.s.v.scrollY, d->pages[last].top + p.s.l.s->layout[last].bottom + 2 * d->pageSpacing - 600);
+    // Page Up over and over ends at its start.
+    EXPECT_EQ(SelOf(p.s.Run("key pgup 20\ndump")), "sel: mode 0 caret 0:0 anchor 0:0");
+    EXPECT_EQ(p.s.v.scrollY, 0);
+  }
+  {
+    // Without a window there is no page to move by.
+    EditSession s(PagedSession::Story());
+    EXPECT_EQ(SelOf(s.Run("key right 2\nkey pgdn\ndump")), "sel: mode 0 caret 0:2 anchor 0:2");
+  }
+}
+
+// A caret moved off the window brings the view with it: Ctrl+End scrolls
+// the story's end into view, Ctrl+Home back to the top; typing keeps the
+// caret in view too.
+TEST(CaretPages, TheCaretIsBroughtIntoView) {
+  PagedSession p;
+  DOCUMENTSTR* d = txtFixtureDocument(p.s.l.fx);
+  p.s.Run("key ctrl+end");
+  const int32_t top = p.CaretTopPx();
+  EXPECT_GT(p.s.v.scrollY, 0);
+  EXPECT_GE(top, 0);
+  EXPECT_LE(top + p.s.v.selEnds[SELEND_CARET].lineHeight * 96 / 1200, 48);
+  // Back at the top: the first line's top (below the page's margin) at the
+  // window's top.
+  p.s.Run("key ctrl+home");
+  EXPECT_EQ(p.s.v.scrollY, p.s.l.s->first->runs[0].top);
+  EXPECT_EQ(p.CaretTopPx(), 0);
+  // A caret a window down (Down 12 times) keeps the view following it.
+  p.s.Run("key down 12");
+  EXPECT_GT(p.s.v.scrollY, 0);
+  EXPECT_GE(p.CaretTopPx(), 0);
+  EXPECT_LE(p.CaretTopPx(), 48);
+  (void)d;
+}
+
+// A drag below the window scrolls it while the pointer rests there: the
+// view's window procedure hands the drag timer to the text engine, and the
+// test moves the virtual clock instead of waiting. The selection follows
+// the text that comes into view; nothing scrolls without the view's
+// auto-scroll flag, before the timer is due, or after the button is up.
+VIEWSTR* g_timerView = nullptr;
+LRESULT DragViewProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == TXT_DRAG_TIMER && g_timerView) {
+    txtDragTimer(g_timerView);
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST(CaretMouse, ADragBelowTheWindowScrollsItOnTheTimer) {
+  struct Case {
+    const char* name;
+    uint16_t optionFlags;
+    uint32_t wait;      // virtual milliseconds with the button held
+    bool release;       // the button comes up before the wait
+    bool scrolls;
+  } cases[] = {
+      {"auto-scroll on, timer due", VIEWF_AUTOSCROLL, 50, false, true},
+      {"three ticks scroll further", VIEWF_AUTOSCROLL, 150, false, true},
+      {"before the timer is due", VIEWF_AUTOSCROLL, 40, false, false},
+      {"without the view's flag", 0, 150, false, false},
+      {"after the button is up", VIEWF_AUTOSCROLL, 150, true, false},
+  };
+  static const bool registered = [] {
+    GXWNDCLASS cls{0, DragViewProc, 0, nullptr, u"TxtDragView"};
+    return gxRegisterClass(&cls) != 0 || gxClassExists(u"TxtDragView");
+  }();
+  ASSERT_TRUE(registered);
+  for (const Case& c : cases) {
+    kvos::UseVirtualClock(0);
+    EditSession s(PagedSession::Story());
+    const RECT r{0, 0, 400, 48};
+    HWND window = gxCreateWindow(u"TxtDragView", u"view", 0, &r, HWND(), 0, nullptr, nullptr);
+    s.v.window = window;
+    s.v.optionFlags = c.optionFlags;
+    g_timerView = &s.v;
+    const int32_t y0 = s.l.s->first->runs[0].top + 20;
+    // Press on the first line, move to 1000 units: 32 pixels (400 units)
+    // below the window.
+    s.Run("press 150 " + std::to_string(y0) + "\nmove 150 1000");
+    const TEXTPOSSTR before = s.v.selEnds[SELEND_CARET].position;
+    const TEXTPOSSTR pressed = s.v.selEnds[SELEND_ANCHOR].position;
+    if (c.release) s.Run("release");
+    kvos::AdvanceClock(c.wait);
+    gxPump();
+    EXPECT_EQ(s.v.scrollY > 0, c.scrolls) << c.name;
+    if (c.scrolls) {
+      // By the pointer's distance every tick.
+      EXPECT_EQ(s.v.scrollY, c.wait == 50 ? 400 : 1200) << c.name;
+      // The selection reaches into the text that came into view.
+      EXPECT_EQ(s.v.selectionMode, 1) << c.name;
+      EXPECT_GT(s.v.selEnds[SELEND_CARET].position.sequence, before.sequence) << c.name;
+      EXPECT_EQ(s.v.selEnds[SELEND_ANCHOR].position.paragraph, pressed.paragraph) << c.name;
+      EXPECT_EQ(s.v.selEnds[SELEND_ANCHOR].position.offset, pressed.offset) << c.name;
+    }
+    s.Run("release");
+    g_timerView = nullptr;
+    s.v.window = HWND();
+    DestroyWindow(window);
+    kvos::UseRealClock();
   }
 }
 
@@ -170,6 +434,33 @@ TEST(CaretWindow, SystemCaretStandsAtTheCaretEnd) {
   EXPECT_FALSE(gxTestCaret().exists);
   s.v.window = nullptr;
   gxDestroyCaret();
+}
+
+// The pointer follows what lies under it while no button is down: the
+// text cursor over the story, the line-selection tool's cursor left of the
+// lines, the object cursor over a picture.
+TEST(CaretMouse, ThePointerShowsWhatLiesUnderIt) {
+  EditSession s(kWrapped);
+  const int32_t y1 = Lines{s.l.s->first}.Mid(1);
+  s.Run("hover 100 " + std::to_string(y1));
+  EXPECT_EQ(gxCursorId(gxGetCursor()), 2214u);
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  ASSERT_TRUE(d->pages);
+  OBJECTSTR picture{};
+  picture.type = OBJ_PICTURE;
+  picture.x = 50;
+  picture.y = y1 - 10;
+  picture.width = 100;
+  picture.height = 20;
+  d->pages[0].firstObject = &picture;
+  s.Run("hover 100 " + std::to_string(y1));
+  EXPECT_EQ(gxCursorId(gxGetCursor()), 2216u);
+  d->pages[0].firstObject = nullptr;
+  s.l.s->flags |= 0x100;  // text turned by a quarter turn
+  s.Run("hover 100 " + std::to_string(y1));
+  EXPECT_EQ(gxCursorId(gxGetCursor()), 2114u);
+  s.l.s->flags &= ~0x100u;
+  gxSetCursor(nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
+#include "doc/services.h"
 #include "edittest.h"
+#include "gxmemman/pool.h"
 #include "text/charfmt.h"
 #include "textdoc.h"
 
@@ -104,6 +106,77 @@ TEST(EditScripts, BreaksMarkTheNewParagraph) {
   ASSERT_NE(second->next, nullptr);
   EXPECT_TRUE(second->next->flags & PF_COLUMN_BREAK);
   EXPECT_FALSE(s.l.s->first->flags & (PF_PAGE_BREAK | PF_COLUMN_BREAK));
+}
+
+// A break at the end of a paragraph whose style names a follow-on style
+// gives the new paragraph that style's format (and unsets the insertion
+// format); a break inside the paragraph, a style that follows itself, or a
+// follow-on style that was deleted keep the paragraph's own format.
+TEST(EditScripts, ABreakAtTheEndTakesTheFollowOnStyle) {
+  struct Case {
+    const char* name;
+    const char* script;
+    uint16_t headingNext;    // the style that follows "Heading" (0)
+    uint16_t bodyFlags;      // flags of "Body" (1)
+    bool newTakesBody;
+  } cases[] = {
+      {"Enter at the end", "key end\nkey enter", 1, 0, true},
+      {"Enter inside the paragraph", "key right\nkey enter", 1, 0, false},
+      {"a style that follows itself", "key end\nkey enter", 0, 0, false},
+      {"a deleted follow-on style", "key end\nkey enter", 1, STYLE_DELETED, false},
+      {"a follow-on index past the table", "key end\nkey enter", 7, 0, false},
+  };
+  for (const Case& c : cases) {
+    EditSession s(std::string(kPage) + "para : abc\n");
+    DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+    PARAGRAPHSTR* first = s.l.s->first;
+    const int32_t heading = first->paraFormat;
+    PARAFMTSTR body = d->paraFormats.entries[heading];
+    body.values[0] = 600;  // a left indent tells the two apart
+    body.style = 1;
+    const int32_t bodyFormat = docInternParaFormat(d, &body, -1);
+    ASSERT_GE(bodyFormat, 0);
+    ASSERT_NE(bodyFormat, heading);
+    d->paraFormats.entries[heading].style = 0;
+    auto* styles = static_cast<PARASTYLESTR*>(vpAlloc(d->pools[DOCPOOL_FORMAT], 2 * sizeof(PARASTYLESTR)));
+    ASSERT_NE(styles, nullptr);
+    styles[0] = PARASTYLESTR{u"Heading", 0, c.headingNext, 0, 0, static_cast<uint16_t>(heading), 0, 0};
+    styles[1] = PARASTYLESTR{u"Body", 0, 1, 0, c.bodyFlags, static_cast<uint16_t>(bodyFormat), 0, 0};
+    d->paraStyles.entries = styles;
+    d->paraStyles.count = 2;
+    s.v.textValues[TXTV_INSERT_FORMAT] = d->paraFormats.entries[heading].charFormat;  // set explicitly
+    s.v.textValues[TXTV_INSERT_EXPLICIT] = 1;
+    s.Run(c.script);
+    PARAGRAPHSTR* second = s.l.s->first->next;
+    ASSERT_NE(second, nullptr) << c.name;
+    EXPECT_EQ(s.l.s->first->paraFormat, heading) << c.name;
+    EXPECT_EQ(second->paraFormat, c.newTakesBody ? bodyFormat : heading) << c.name;
+    if (c.newTakesBody) {
+      EXPECT_EQ(s.v.textValues[TXTV_INSERT_EXPLICIT], 0) << c.name;
+      EXPECT_EQ(s.Text(), "text: |abc|||") << c.name;
+    }
+    d->paraStyles = DOCTABLE<PARASTYLESTR>{};
+  }
+}
+
+// An input-method composition over a selected range deletes the range
+// first; the composed characters take its place as one typing run. Without
+// a range they are typed at the caret.
+TEST(EditScripts, ACompositionReplacesTheSelection) {
+  struct Case {
+    const char* script;
+    const char* text;
+  } cases[] = {
+      {"key right\nkey shift+right 2\ncompose xy", "text: |axyd||"},
+      {"key right\ncompose xy", "text: |axybcd||"},
+      {"key shift+end\ncompose \u00E9", "text: |\\u00E9||"},
+  };
+  for (const Case& c : cases) {
+    EditSession s(std::string(kPage) + "para : abcd\n");
+    s.Run(c.script);
+    EXPECT_EQ(s.Text(), c.text) << c.script;
+    EXPECT_EQ(s.v.selectionMode, 0) << c.script;
+  }
 }
 
 // Consecutive typing at one caret is one undo step; a caret move in

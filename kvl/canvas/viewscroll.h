@@ -1,0 +1,33 @@
+// Scrolling a design view: by scroll-bar codes and so that a rectangle of a
+// text store's layout entry comes into view. The view's scroll position is
+// kept inside the continuous layout of its pages.
+#pragma once
+
+#include <cstdint>
+
+// The scroll-bar codes (VIEWSB_*) and these declarations are in
+// doc/services.h too, for the text engine.
+#include "doc/services.h"
+
+struct DOCUMENTSTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+// The view's client height in design units (0 without a window).
+int32_t viewClientHeightUnits(const VIEWSTR* view);
+// Moves the vertical position: 200 units a line, the client height a page,
+// or by value; kept between 0 and the content height less the client
+// height. The window is invalidated and the caret placed again. 1 when the
+// position changed.
+int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFirst);
+// The horizontal position: 1200 units a line, the client width a page, or
+// by value; kept between 0 and the widest page less the client width.
+int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t value);
+// Scrolls so that the rectangle (x, y, width, height) of the store's layout
+// entry is visible: vertically as mode says (1 its top at the window's
+// top when it must move, 2 its bottom at the window's bottom when above,
+// else the least move), horizontally by whole steps of 300 units' worth of
+// pixels rounded up to 8 pixels. maxHeight (when not 0) limits the height
+// taken as the window's. 1 when the position changed.
+int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
+                               int32_t width, int32_t height, int32_t maxHeight, int32_t mode, int32_t flags);

@@ -1,0 +1,143 @@
+// The text store under a point of a page: text frames and tables among the
+// page's objects (and its master page's), then the main story; and the
+// caret placed there. See textcaret.h.
+#include <algorithm>
+#include <cstdint>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "text/layout.h"
+#include "text/textcaret.h"
+#include "text/textenter.h"
+
+namespace {
+
+// Deepest group nesting walked (the reader refuses deeper ones).
+constexpr int kMaxGroupDepth = 16;
+// The document's second flag word (DOCUMENTSTR::viewFlags): master-page
+// objects are not hit.
+constexpr uint16_t kNoMasterHits = 0x0008;
+
+// Whether an object belongs to what the view edits: its current design and
+// block when the view has chosen one, and the designs' editing rules.
+bool Considered(DOCUMENTSTR* d, VIEWSTR* view, const OBJECTSTR* o) {
+  if (view->design >= 0 && o->design >= 0 && o->design != view->design) return false;
+  if (view->block >= 0 && o->block >= 0 && o->block != view->block) return false;
+  return mfObjectEditable(view, d, o) != 0;
+}
+
+// The content rectangle: left and top edges inside, right and bottom out.
+bool ContentHolds(const OBJECTSTR* o, int32_t x, int32_t y) {
+  const int64_t l = int64_t{o->x} + o->marginLeft, t = int64_t{o->y} + o->marginTop;
+  const int64_t r = int64_t{o->x} + o->width - o->marginRight, b = int64_t{o->y} + o->height - o->marginBottom;
+  return x >= l && x < r && y >= t && y < b;
+}
+
+bool HoldsText(const OBJECTSTR* o) {
+  if (o->type == OBJ_TEXTFRAME) return static_cast<const TEXTFRAMESTR*>(o)->store != nullptr;
+  return o->type == OBJ_TABLE;
+}
+
+struct Walk {
+  DOCUMENTSTR* d;
+  VIEWSTR* view;
+  int32_t x, y;
+  bool nearest;
+  OBJECTSTR* hit = nullptr;
+  OBJECTSTR* near = nullptr;
+  int64_t nearDistance = INT64_MAX;
+};
+
+void WalkList(Walk* w, OBJECTSTR* first, int depth) {
+  int guard = 0;
+  for (OBJECTSTR* o = first; o && !w->hit && guard < 1000000; o = o->next, ++guard) {
+    if (o->type == OBJ_GROUP) {
+      if (depth < kMaxGroupDepth) WalkList(w, static_cast<GROUPSTR*>(o)->firstMember, depth + 1);
+      continue;
+    }
+    if (!HoldsText(o) || !Considered(w->d, w->view, o)) continue;
+    if (ContentHolds(o, w->x, w->y)) {
+      w->hit = o;
+      return;
+    }
+    if (w->nearest) {
+      const int64_t distance = std::abs(int64_t{w->y} - o->y);
+      if (distance < w->nearDistance) {
+        w->nearDistance = distance;
+        w->near = o;
+      }
+    }
+  }
+}
+
+// The layout entry of a frame's story that a frame shows.
+int32_t FrameEntry(const TEXTFRAMESTR* f) {
+  return f->store && f->entry >= 0 && f->entry < f->store->entryCount ? f->entry : 0;
+}
+
+}  // namespace
+
+OBJECTSTR* txtTextObjectAtPoint(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* page, int32_t x, int32_t y,
+                                int32_t nearest) {
+  if (!document || !view || !page) return nullptr;
+  Walk w{document, view, x, y, nearest != 0};
+  WalkList(&w, page->firstObject, 0);
+  return w.hit ? w.hit : w.near;
+}
+
+OBJECTSTR* txtTextObjectUnderPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
+  if (flags & TXTPT_OBJECTS)
+    if (OBJECTSTR* o = txtTextObjectAtPoint(d, view, &d->pages[page], x, y, (flags & TXTPT_NEAREST) != 0)) return o;
+  if ((flags & TXTPT_MASTER) && !(d->viewFlags & kNoMasterHits))
+    if (PAGESTR* master = winGetPageRecord(d, page, 0))
+      return txtTextObjectAtPoint(d, view, master, x, y, 0);
+  return nullptr;
+}
+
+TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* out, int32_t x, int32_t y,
+                              int32_t page, int32_t flags, int32_t* entry) {
+  if (!document || !view || !out) return nullptr;
+  TEXTSTORESTR* store = nullptr;
+  int32_t e = 0;
+  if (OBJECTSTR* o = txtTextObjectUnderPoint(view, x, y, page, flags)) {
+    if (o->type == OBJ_TEXTFRAME) {
+      auto* f = static_cast<TEXTFRAMESTR*>(o);
+      store = f->store;
+      e = FrameEntry(f);
+    }
+    // A table's cell stores are found by the table's cell hit test, which
+    // the table navigation provides; a point over a table finds no store
+    // here.
+  }
+  if (!store && (flags & TXTPT_MAIN) && !(document->flags & DOCF_LABEL_B) && document->mainText) {
+    store = document->mainText;
+    e = page;
+  }
+  if (!store || !store->first || !store->layout || e < 0 || e >= store->entryCount) return nullptr;
+  *out = TEXTPOSSTR{};
+  out->paragraph = store->first;
+  out->sequence = store->first->sequence;
+  txtHitTestPoint(store, view, out, e, x, y, nullptr, 0);
+  if (!out->paragraph) return nullptr;
+  if (entry) *entry = e;
+  return store;
+}
+
+int32_t txtPlaceCaretAtPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags) {
+  if (!view || !view->document) return 0;
+  TEXTPOSSTR pos{};
+  TEXTSTORESTR* store = txtStoreAtPoint(view->document, view, &pos, x, y, page, flags, nullptr);
+  if (!store) return 0;
+  if (store != view->editStore && !txtActivateStore(store, view)) return 0;
+  SELENDSTR& c = view->selEnds[SELEND_CARET];
+  c.position = pos;
+  c.state = 0;
+  txtLocateEndInLine(store, view, SELEND_CARET);
+  return 1;
+}
