@@ -199,6 +199,22 @@ OBJECTSTR* docCopyTableObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTST
   return copy.release();
 }
 
+namespace {
+
+// Set while an undo record copies an object: the paragraphs of its stores
+// name the section formats of the paragraphs they copy instead of adding
+// entries of their own.
+bool g_shareSections = false;
+
+}  // namespace
+
+OBJECTSTR* docCloneObjectForUndo(DOCUMENTSTR* document, OBJECTSTR* object) {
+  g_shareSections = true;
+  OBJECTSTR* copy = txtCloneObject(document, document, object, 1);
+  g_shareSections = false;
+  return copy;
+}
+
 TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCUMENTSTR* source,
                             const TEXTSTORESTR* store, int32_t entry, int32_t copyText) {
   if (!store || !target) return nullptr;
@@ -216,16 +232,22 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
   copy->nextQueued = nullptr;
   copy->resume = TEXTPOSSTR{};
   copy->convergeKnown = 0;
+  const bool sameDocument = target == source;
   auto fail = [&]() -> TEXTSTORESTR* {
+    // Paragraphs that name shared section formats release none.
+    if (g_shareSections && sameDocument)
+      for (PARAGRAPHSTR* chain : {copy->first, copy->second})
+        for (PARAGRAPHSTR* q = chain; q; q = q->next)
+          q->flags = static_cast<uint16_t>(q->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
     txtFreeStore(copy);
     return nullptr;
   };
-  const bool sameDocument = target == source;
   if (copyText && entry == 0 && store->first) {
-    copy->first = docCopyParagraphChain(target, source, store->first, nullptr, nullptr, 0);
+    const uint32_t share = g_shareSections && sameDocument ? DOCCOPY_SHARE_SECTIONS : 0;
+    copy->first = docCopyParagraphChain(target, source, store->first, nullptr, nullptr, share);
     if (!copy->first) return fail();
     if (store->second) {
-      copy->second = docCopyParagraphChain(target, source, store->second, nullptr, nullptr, 0);
+      copy->second = docCopyParagraphChain(target, source, store->second, nullptr, nullptr, share);
       if (!copy->second) return fail();
     }
   } else {

@@ -21,6 +21,10 @@ struct TABLEGRIDSTR;
 // and table cells (callers pass 1); the flags go whole to table copies.
 // OLE objects are not copied (their container has no copy operation): null.
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
+// A copy with its text for an undo record: the paragraphs of its stores
+// name the section formats of the ones they copy and own none (the record
+// frees it with docFreeUndoObject, store/undo.h). Null on failure.
+OBJECTSTR* docCloneObjectForUndo(DOCUMENTSTR* document, OBJECTSTR* object);
 
 // Copies a store for a new owner. The paragraphs are copied when copyText
 // is set and the entry is 0 (a frame that shows a later entry of a linked

@@ -329,6 +329,15 @@ int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream,
   docParaHeadFields(w, written, r);
   out.append(reinterpret_cast<const char*>(head), sizeof head);
   PutUnits(&out, p->text, p->length);
+  // An object element's handle (its units 3 and 4) names a slot of this
+  // session's object table: the reader never trusts it and registers the
+  // object it reads, so it is written as 0 and the bytes of a document do
+  // not depend on the order its objects were registered in.
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    if (p->text[i] != TC_OBJECT || p->length - i < TC_OBJECT_UNITS) continue;
+    const size_t at = PARA_HEAD_BYTES + (static_cast<size_t>(i) + 3) * 2;
+    for (size_t k = 0; k < 4; ++k) out[at + k] = 0;
+  }
   if (!WriteRecord(stream, out)) return 0;
 
   if (p->flags & (PF_TABLE | PF_OBJECTS)) {
@@ -940,6 +949,9 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
   const uint16_t owned = PF_TABLE | PF_OBJECTS | PF_SECTION | PF_PAGE_FORMAT | PF_REBREAK_ALWAYS;
   p->flags = static_cast<uint16_t>(p->flags & ~owned);
   auto fail = [&]() -> PARAGRAPHSTR* {
+    // A shared section format is not the copy's to release.
+    if ((flags & DOCCOPY_SHARE_SECTIONS) && !other)
+      p->flags = static_cast<uint16_t>(p->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
     docFreeParagraph(target, p, 0);
     return nullptr;
   };
@@ -950,7 +962,11 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
   } else {
     p->sectionFormat = src->sectionFormat;
   }
-  if (keep & (PF_SECTION | PF_PAGE_FORMAT)) {
+  if ((flags & DOCCOPY_SHARE_SECTIONS) && !other) {
+    // The copy names the source's section format and owns none: whoever
+    // frees it clears the bits first (undo records do).
+    p->flags |= static_cast<uint16_t>(keep & (PF_SECTION | PF_PAGE_FORMAT));
+  } else if (keep & (PF_SECTION | PF_PAGE_FORMAT)) {
     if (src->sectionFormat >= source->sectionFormats.count) return fail();
     SECTIONFMTSTR s = source->sectionFormats.entries[src->sectionFormat];
     if (other && !txtRemapLineColors(source, target, &s.separator, 1)) return fail();
@@ -1021,6 +1037,9 @@ PARAGRAPHSTR* docCopyParagraphChain(DOCUMENTSTR* target, DOCUMENTSTR* source, co
     if (!skipTable && !finalEmpty) {
       PARAGRAPHSTR* c = docCopyParagraph(target, source, s, flags);
       if (!c) {
+        if ((flags & DOCCOPY_SHARE_SECTIONS) && target == source)
+          for (PARAGRAPHSTR* q = head; q; q = q->next)
+            q->flags = static_cast<uint16_t>(q->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
         docFreeParagraphChain(target, head);
         if (last) *last = nullptr;
         return nullptr;

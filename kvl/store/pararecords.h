@@ -35,7 +35,11 @@ PARAGRAPHSTR* docLastParagraph(PARAGRAPHSTR* paragraph);
 void docChainRange(PARAGRAPHSTR* first, TEXTPOSSTR* start, TEXTPOSSTR* end);
 
 // Copies. Flags: 2 skip table paragraphs (chains), 4 drop section starts,
-// 0x10 leave out a final empty paragraph (chains).
+// 0x10 leave out a final empty paragraph (chains), DOCCOPY_SHARE_SECTIONS
+// (within one document) a section or page-format start keeps the source's
+// section-format index instead of adding an entry of its own: the copy
+// does not own it, and its bits 0x30 must be cleared before it is freed.
+enum : uint32_t { DOCCOPY_SHARE_SECTIONS = 0x20 };
 PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source,
                                const PARAGRAPHSTR* paragraph, uint32_t flags);
 PARAGRAPHSTR* docCopyParagraphChain(DOCUMENTSTR* target, DOCUMENTSTR* source,

@@ -7,6 +7,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
+#include "canvas/objtable.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -379,6 +380,109 @@ TABLEGRIDSTR* docCollapseGrid(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* grid,
   return parent;
 }
 
+int32_t txtBuildTableRowAnchors(DOCUMENTSTR* d, PARAGRAPHSTR* p, OBJECTSTR* table, int32_t rows) {
+  if (!d || !p || !table || rows < 0 || static_cast<uint32_t>(rows) * TC_OBJECT_UNITS > 0xFFFFu) return 0;
+  const uint32_t handle = txtRegisterObject(d, table);
+  if (!handle) return 0;
+  const uint32_t length = static_cast<uint32_t>(rows) * TC_OBJECT_UNITS;
+  if (!docSetParaLength(p, length)) return 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    GXCHAR* e = p->text + static_cast<uint32_t>(i) * TC_OBJECT_UNITS;
+    e[0] = TC_OBJECT;
+    e[1] = 0;
+    e[2] = static_cast<GXCHAR>(i);
+    txtSetElementHandle(e, handle);
+    e[5] = TC_OBJECT;
+  }
+  p->text[length] = 0;
+  // The rows are placed anew; nothing may point past the new text.
+  p->runCount = 0;
+  p->flags |= PF_NEW_MARKS;
+  if (TEXTSTORESTR* store = table->holdingStore) {
+    for (uint32_t k = 0; store->layout && k < store->entryCount; ++k) {
+      LAYOUTENTRYSTR& e = store->layout[k];
+      if (e.paragraph != p) continue;
+      if (e.offset > length) e.offset = static_cast<uint16_t>(length);
+      e.line = 0;
+      e.pieceOffset = 0;
+    }
+    if (store->resume.paragraph == p && store->resume.offset > length) store->resume.offset = static_cast<uint16_t>(length);
+  }
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument)
+    for (SELENDSTR& e : v->selEnds)
+      if (e.position.paragraph == p) {
+        if (e.position.offset > length) e.position.offset = static_cast<uint16_t>(length);
+        e.position.line = 0;
+        e.position.pieceOffset = 0;
+        e.state = 0;
+      }
+  return 1;
+}
+
+namespace {
+
+// An inline table whose cells changed: its anchor paragraph gets one row
+// reference per row, and the store that holds it is laid out again there.
+void ReanchorInlineTable(DOCUMENTSTR* d, OBJECTSTR* table, int32_t rows) {
+  if (!(table->flags & OF_INLINE) || !table->holdingParagraph) return;
+  txtBuildTableRowAnchors(d, table->holdingParagraph, table, rows);
+  if (TEXTSTORESTR* store = table->holdingStore) {
+    TEXTPOSSTR from{};
+    PARAGRAPHSTR* p = table->holdingParagraph;
+    from.paragraph = p->previous ? p->previous : p;
+    from.sequence = from.paragraph->sequence;
+    txtInvalidateFrom(store, &from, 0);
+  }
+}
+
+// Every row of an inline table went: the table leaves the text. Its anchor
+// paragraph loses its row references and its table flags, the caret goes
+// to the start of that paragraph and the table object is freed.
+void RemoveInlineTable(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table) {
+  PARAGRAPHSTR* p = table->holdingParagraph;
+  TEXTSTORESTR* store = table->holdingStore;
+  if (!p || !store) return;
+  docReleaseInlineObjects(d, store, p, 1);
+  const uint32_t handle = txtRegisterObject(d, table);
+  docSetParaLength(p, 0);
+  p->text[0] = 0;
+  p->flags = static_cast<uint16_t>((p->flags & ~(PF_TABLE | PF_OBJECTS)) | PF_NEW_MARKS);
+  p->runCount = 0;
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument)
+    for (SELENDSTR& e : v->selEnds)
+      if (e.position.paragraph == p) {
+        e.position.offset = 0;
+        e.position.line = 0;
+        e.position.pieceOffset = 0;
+        e.state = 0;
+      }
+  for (uint32_t k = 0; store->layout && k < store->entryCount; ++k)
+    if (store->layout[k].paragraph == p) {
+      store->layout[k].offset = 0;
+      store->layout[k].line = 0;
+      store->layout[k].pieceOffset = 0;
+    }
+  if (store->resume.paragraph == p) store->resume.offset = 0;
+  objFree(d, table);
+  if (handle) txtForgetObject(d, handle);
+  view->editStore = store;
+  for (SELENDSTR& e : view->selEnds) {
+    e = SELENDSTR{};
+    e.position.paragraph = p;
+    e.position.sequence = p->sequence;
+    e.goalHeight = 0x7FFF;
+  }
+  view->selectionMode = 0;
+  view->currentObject = nullptr;
+  if (view->toolMode == 2 || view->toolMode == 3) view->toolMode = 1;
+  TEXTPOSSTR from{};
+  from.paragraph = p->previous ? p->previous : p;
+  from.sequence = from.paragraph->sequence;
+  txtInvalidateFrom(store, &from, 0);
+}
+
+}  // namespace
+
 int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDSTR* clip) {
   if (!d || !view || !clip || mode < 0 || mode > 2 || view->selectionMode != 2) return 0;
   auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
@@ -442,8 +546,13 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
   } else if (grid->rows > 0) {
     view->selectionMode = 0;
     view->cellRows = view->cellColumns = view->cellEndRow = view->cellEndColumn = 0;
-    if (view->editStore && !docStoreInDocument(d, view->editStore)) view->editStore = nullptr;
+    if (view->editStore && !docStoreInDocument(d, view->editStore) && !(table->flags & OF_INLINE))
+      view->editStore = nullptr;
+    if (grid->ownerKind == TG_OWNER_TABLE) ReanchorInlineTable(d, table, grid->rows);
     objRelayout(d, table, -1, 1, 1, 1, 1);
+  } else if (grid->ownerKind == TG_OWNER_TABLE && (table->flags & OF_INLINE)) {
+    view->cellGrid = nullptr;
+    RemoveInlineTable(d, view, table);
   } else {
     // Every row went: an empty grid stays with its table until undone.
     view->selectionMode = 0;
@@ -481,6 +590,10 @@ int32_t docPasteCells(DOCUMENTSTR* d, VIEWSTR* view, CLIPBOARDSTR* clip) {
   grid = static_cast<TABLEOBJSTR*>(table)->grid;
   if (!docInsertCells(d, clip->source ? clip->source : d, cells, grid, view->cellRows, view->cellColumns, mode))
     return 0;
+  if (table->flags & OF_INLINE) {
+    ReanchorInlineTable(d, table, grid->rows);
+    txtReformatTableCells(grid, view, 1);
+  }
   objRelayout(d, table, -1, 1, 1, 1, 1);
   d->modified = 1;
   return 1;

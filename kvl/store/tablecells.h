@@ -13,6 +13,7 @@
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
+struct PARAGRAPHSTR;
 
 // Paste modes of cells.
 enum : int32_t {
@@ -50,8 +51,15 @@ int32_t docPasteCellsSuggestion(const TABLEGRIDSTR* cells, const TABLEGRIDSTR* g
 // is not nested, or its parent does not hold it) with nothing changed.
 TABLEGRIDSTR* docCollapseGrid(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t keep);
 
+// An inline table's anchor paragraph made to hold one object reference per
+// row (element i: 2, 0, i, the table's handle, 2); its lines are placed
+// anew. 1, or 0 (no memory or too many rows) with the text unchanged.
+int32_t txtBuildTableRowAnchors(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, OBJECTSTR* table, int32_t rows);
+
 // Copy (mode 0), Cut (1) and Delete (2) of the view's cell selection; cut
-// and copy leave the cells on the clipboard. 1 or 0.
+// and copy leave the cells on the clipboard. An inline table's anchor
+// paragraph follows its rows; one whose rows all went leaves the text. 1
+// or 0.
 int32_t docCutCopyCells(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, CLIPBOARDSTR* clipboard);
 // Pastes the clipboard's cells into the table of the view's current object
 // at its cell selection's anchor. 1, or 0 (nothing pasted: another kind of

@@ -3,11 +3,15 @@
 // typing runs, and the freeing of every family.
 #include "store/undo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
+#include "canvas/objtable.h"
+#include "canvas/sectionfmt.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
@@ -21,6 +25,8 @@
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
 #include "text/textstore.h"
 
 namespace {
@@ -242,6 +248,64 @@ void Retarget(TEXTSTORESTR* store, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted
 
 bool GridHolds(const TABLEGRIDSTR* grid, const TEXTSTORESTR* store, int32_t depth);
 
+// Calls f for each object named by an object element of the chain's first
+// n paragraphs (a table paragraph names its table once per row).
+template <typename F>
+void ForEachInline(DOCUMENTSTR* d, PARAGRAPHSTR* p, int32_t n, F f) {
+  for (int32_t k = 0; p && k < n; p = p->next, ++k) {
+    if (!p->text || !(p->flags & (PF_TABLE | PF_OBJECTS))) continue;
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] != TC_OBJECT || p->length - i < TC_OBJECT_UNITS) continue;
+      if (OBJECTSTR* o = txtElementObject(d, p->text + i)) f(p, o);
+      if (p->flags & PF_TABLE) break;
+    }
+  }
+}
+
+bool InlineHolds(const OBJECTSTR* o, const TEXTSTORESTR* store);
+
+}  // namespace
+
+// Paragraphs put back into a store bring copies of their inline objects:
+// each names the paragraph and store that hold it again. Views let go of
+// the objects of paragraphs taken out: a current object, a pending
+// selection, a cell selection in such a table and a text store inside one
+// (the view then edits the store the paragraphs were taken from).
+void docAdoptInlineObjects(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAGRAPHSTR* inserted, int32_t n) {
+  if (!d || !store) return;
+  ForEachInline(d, inserted, n, [&](PARAGRAPHSTR* p, OBJECTSTR* o) {
+    o->flags |= OF_INLINE;
+    o->holdingStore = store;
+    o->holdingParagraph = p;
+  });
+}
+
+void docReleaseInlineObjects(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n) {
+  if (!d || !store) return;
+  ForEachInline(d, removed, n, [&](PARAGRAPHSTR*, OBJECTSTR* o) {
+    for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
+      if (v->currentObject == o) v->currentObject = nullptr;
+      if (v->pendingSelection == o) v->pendingSelection = nullptr;
+      if (v->cellGrid && txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(v->cellGrid)) == o) {
+        v->cellGrid = nullptr;
+        if (v->selectionMode == 2) v->selectionMode = 0;
+      }
+      if (v->editStore && InlineHolds(o, v->editStore)) {
+        v->editStore = store;
+        for (SELENDSTR& e : v->selEnds) {
+          e = SELENDSTR{};
+          e.position.paragraph = store->first;
+          e.position.sequence = store->first ? store->first->sequence : 0;
+          e.goalHeight = 0x7FFF;
+        }
+        v->selectionMode = 0;
+      }
+    }
+  });
+}
+
+namespace {
+
 // Whether an object (a frame, a table, a group's members) owns the store.
 bool ObjectHolds(const OBJECTSTR* o, const TEXTSTORESTR* store, int32_t depth) {
   if (!o || depth > OBJ_MAX_NESTING) return false;
@@ -271,6 +335,8 @@ bool GridHolds(const TABLEGRIDSTR* grid, const TEXTSTORESTR* store, int32_t dept
   }
   return false;
 }
+
+bool InlineHolds(const OBJECTSTR* o, const TEXTSTORESTR* store) { return ObjectHolds(o, store, 0); }
 
 bool ListHolds(const PAGESTR* list, const TEXTSTORESTR* store) {
   for (const OBJECTSTR* o = list->firstObject; o; o = o->next)
@@ -315,6 +381,179 @@ bool ObjectHoldsAlive(DOCUMENTSTR* d, const OBJECTSTR* object) {
   }
   return false;
 }
+
+// Every text store of the document: the main flow, the stories of the
+// frames and the cells of the tables of every page and master page, at any
+// depth of groups and nested grids, and those of objects inline in them.
+// f(store) answers true to stop the walk; the walk answers whether it was
+// stopped.
+template <typename F>
+bool VisitStore(DOCUMENTSTR* d, TEXTSTORESTR* store, int32_t depth, F& f);
+
+template <typename F>
+bool VisitGrid(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t depth, F& f) {
+  if (!grid || depth > OBJ_MAX_GRID_NESTING || !grid->cellArray) return false;
+  for (int32_t i = 0; i < grid->cells; ++i) {
+    TABLECELLSTR& c = grid->cellArray[i];
+    const uint16_t kind = c.flags & TCF_KIND;
+    if (kind == TCF_STORE && VisitStore(d, static_cast<TEXTSTORESTR*>(c.content), depth + 1, f)) return true;
+    if (kind == TCF_GRID && VisitGrid(d, static_cast<TABLEGRIDSTR*>(c.content), depth + 1, f)) return true;
+  }
+  return false;
+}
+
+template <typename F>
+bool VisitObject(DOCUMENTSTR* d, OBJECTSTR* o, int32_t depth, F& f) {
+  if (!o || depth > OBJ_MAX_NESTING) return false;
+  switch (o->type) {
+    case OBJ_TEXTFRAME:
+      return VisitStore(d, static_cast<TEXTFRAMESTR*>(o)->store, depth + 1, f);
+    case OBJ_TABLE:
+      return VisitGrid(d, static_cast<TABLEOBJSTR*>(o)->grid, depth + 1, f) ||
+             VisitGrid(d, static_cast<TABLEOBJSTR*>(o)->secondGrid, depth + 1, f);
+    case OBJ_GROUP:
+      for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next)
+        if (VisitObject(d, m, depth + 1, f)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+template <typename F>
+bool VisitStore(DOCUMENTSTR* d, TEXTSTORESTR* store, int32_t depth, F& f) {
+  if (!store || depth > OBJ_MAX_NESTING + OBJ_MAX_GRID_NESTING) return false;
+  if (f(store)) return true;
+  for (PARAGRAPHSTR* p = store->first; p; p = p->next) {
+    if (!p->text || !(p->flags & (PF_TABLE | PF_OBJECTS))) continue;
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] != TC_OBJECT || p->length - i < TC_OBJECT_UNITS) continue;
+      if (VisitObject(d, txtElementObject(d, p->text + i), depth + 1, f)) return true;
+      if (p->flags & PF_TABLE) break;
+    }
+  }
+  return false;
+}
+
+template <typename F>
+bool VisitDocumentStores(DOCUMENTSTR* d, F f) {
+  if (VisitStore(d, d->mainText, 0, f)) return true;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next)
+      if (VisitObject(d, o, 0, f)) return true;
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
+    const PAGEFMTSTR& fm = d->pageFormats.entries[i];
+    for (int32_t m = 0; fm.masterPages && m < fm.masterCount; ++m)
+      for (OBJECTSTR* o = fm.masterPages[m].firstObject; o; o = o->next)
+        if (VisitObject(d, o, 0, f)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A whole-document format change (the character or paragraph formats of
+// styles): every paragraph of every story is broken into lines again when
+// the document is formatted, not only the ones an edit touched, so that
+// lines and frames sized to the old formats follow the restored ones.
+void docRebreakDocument(DOCUMENTSTR* d) {
+  if (!d) return;
+  VisitDocumentStores(d, [](TEXTSTORESTR* store) {
+    for (PARAGRAPHSTR* p = store->first; p; p = p->next) p->flags |= PF_REBREAK;
+    return false;
+  });
+}
+
+int32_t docFindInlineHolder(DOCUMENTSTR* d, OBJECTSTR* object, TEXTSTORESTR** store, PARAGRAPHSTR** paragraph) {
+  if (!d || !object || !store || !paragraph) return 0;
+  *store = nullptr;
+  *paragraph = nullptr;
+  VisitDocumentStores(d, [&](TEXTSTORESTR* s) {
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next) {
+      if (!p->text || !(p->flags & (PF_TABLE | PF_OBJECTS))) continue;
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length))
+        if (p->text[i] == TC_OBJECT && p->length - i >= TC_OBJECT_UNITS && txtElementObject(d, p->text + i) == object) {
+          *store = s;
+          *paragraph = p;
+          return true;
+        }
+    }
+    return false;
+  });
+  if (!*store) return 0;
+  object->holdingStore = *store;
+  object->holdingParagraph = *paragraph;
+  return 1;
+}
+
+namespace {
+
+}  // namespace
+
+namespace {
+
+// The section formats the paragraphs of an object's stores start.
+std::vector<uint16_t> ObjectSections(DOCUMENTSTR* d, OBJECTSTR* o) {
+  std::vector<uint16_t> out;
+  auto collect = [&](TEXTSTORESTR* s) {
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next)
+      if (p->flags & (PF_SECTION | PF_PAGE_FORMAT)) out.push_back(p->sectionFormat);
+    return false;
+  };
+  VisitObject(d, o, 0, collect);
+  return out;
+}
+
+}  // namespace
+
+void docFreeUndoObject(DOCUMENTSTR* d, OBJECTSTR* o) {
+  if (!d || !o) return;
+  auto strip = [](TEXTSTORESTR* s) {
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next)
+      p->flags = static_cast<uint16_t>(p->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
+    return false;
+  };
+  VisitObject(d, o, 0, strip);
+  objFree(d, o);
+}
+
+void docSwapObjectSections(DOCUMENTSTR* d, OBJECTSTR* out, OBJECTSTR* in) {
+  if (!d || !d->sectionFormats.entries) return;
+  const std::vector<uint16_t> kept = ObjectSections(d, in);
+  for (uint16_t s : kept)
+    if (s < d->sectionFormats.count) d->sectionFormats.entries[s].flags &= static_cast<uint16_t>(~SECT_FREE);
+  for (uint16_t s : ObjectSections(d, out))
+    if (s > 0 && s < d->sectionFormats.count && std::find(kept.begin(), kept.end(), s) == kept.end())
+      d->sectionFormats.entries[s].flags |= SECT_FREE;
+}
+
+void docFreeUndoChain(DOCUMENTSTR* d, PARAGRAPHSTR* chain) {
+  if (!d) return;
+  for (PARAGRAPHSTR* p = chain; p; p = p->next) p->flags = static_cast<uint16_t>(p->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
+  docFreeParagraphChain(d, chain);
+}
+
+void docSwapUndoSections(DOCUMENTSTR* d, const PARAGRAPHSTR* removed, const PARAGRAPHSTR* inserted, int32_t n) {
+  if (!d || !d->sectionFormats.entries) return;
+  auto starts = [](const PARAGRAPHSTR* p) { return (p->flags & (PF_SECTION | PF_PAGE_FORMAT)) != 0; };
+  // The paragraphs put back own their section formats again.
+  int32_t k = 0;
+  for (const PARAGRAPHSTR* p = inserted; p && k < n; p = p->next, ++k)
+    if (starts(p) && p->sectionFormat < d->sectionFormats.count)
+      d->sectionFormats.entries[p->sectionFormat].flags &= static_cast<uint16_t>(~SECT_FREE);
+  // A format only the paragraphs taken out used is free again, as it was
+  // in the state put back.
+  for (const PARAGRAPHSTR* p = removed; p; p = p->next) {
+    if (!starts(p) || p->sectionFormat == 0 || p->sectionFormat >= d->sectionFormats.count) continue;
+    bool kept = false;
+    k = 0;
+    for (const PARAGRAPHSTR* q = inserted; q && k < n && !kept; q = q->next, ++k)
+      kept = starts(q) && q->sectionFormat == p->sectionFormat;
+    if (!kept) d->sectionFormats.entries[p->sectionFormat].flags |= SECT_FREE;
+  }
+}
+
+namespace {
 
 int32_t ChainLength(const PARAGRAPHSTR* p) {
   int32_t n = 0;
@@ -437,7 +676,7 @@ UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
   DOCUMENTSTR* d = view->document;
   UNDOSTR* r = NewRecord(view);
   if (!r) return nullptr;
-  r->saved = docCopyParagraphChain(d, d, start.paragraph, end.paragraph, nullptr, 0);
+  r->saved = docCopyParagraphChain(d, d, start.paragraph, end.paragraph, nullptr, DOCCOPY_SHARE_SECTIONS);
   if (!r->saved) {
     vmFree(r);
     return nullptr;
@@ -537,7 +776,7 @@ int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOST
   if (!store || !paragraph || !record || !record->saved || record->store != store ||
       paragraph->next != record->first)
     return 0;
-  PARAGRAPHSTR* c = docCopyParagraph(record->document, record->document, paragraph, 0);
+  PARAGRAPHSTR* c = docCopyParagraph(record->document, record->document, paragraph, DOCCOPY_SHARE_SECTIONS);
   if (!c) return 0;
   c->next = record->saved;
   record->saved->previous = c;
@@ -552,7 +791,7 @@ int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOST
     return 0;
   // The range ends at `paragraph`; the one behind it joins the copy.
   PARAGRAPHSTR* next = record->after;
-  PARAGRAPHSTR* c = docCopyParagraph(record->document, record->document, next, 0);
+  PARAGRAPHSTR* c = docCopyParagraph(record->document, record->document, next, DOCCOPY_SHARE_SECTIONS);
   if (!c) return 0;
   PARAGRAPHSTR* last = docLastParagraph(record->saved);
   last->next = c;
@@ -589,6 +828,9 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
   }
   PARAGRAPHSTR* removed = r->first;
   Retarget(store, removed, inserted, n);
+  docReleaseInlineObjects(r->document, store, removed, ChainLength(removed));
+  docAdoptInlineObjects(r->document, store, inserted, n);
+  docSwapUndoSections(r->document, removed, inserted, n);
 
   // The selection as it was before the edit.
   if (view) {
@@ -637,6 +879,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     std::swap(d->fonts.entries, r->fonts);
     std::swap(d->fonts.count, r->fontCount);
     txtFreeFontCache(d);
+    docRebreakDocument(d);
     txtReformatDocument(d, view);
   } else {
     TEXTPOSSTR from{};
@@ -652,6 +895,94 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// An inline object's paragraph (object copies of an object in the text)
+
+UNDOSTR* docUndoInlineObject(VIEWSTR* view, int32_t kind) {
+  if (!view || !view->document || docUndoFamily(kind) != UF_COPIES) return nullptr;
+  gxClearUndo(nullptr);
+  OBJECTSTR* o = view->currentObject;
+  DOCUMENTSTR* d = view->document;
+  if (!o || !(o->flags & OF_INLINE)) return nullptr;
+  TEXTSTORESTR* store = nullptr;
+  PARAGRAPHSTR* p = nullptr;
+  // The holding store and paragraph are found in the document's text, not
+  // taken on trust from the object.
+  if (!docFindInlineHolder(d, o, &store, &p)) return nullptr;
+  UNDOSTR* r = NewRecord(view);
+  if (!r) return nullptr;
+  r->saved = docCopyParagraph(d, d, p, DOCCOPY_SHARE_SECTIONS);
+  if (!r->saved) {
+    vmFree(r);
+    return nullptr;
+  }
+  r->saved->next = r->saved->previous = nullptr;
+  r->store = store;
+  r->first = p;
+  return Register(kind, r) ? r : nullptr;
+}
+
+int32_t docPerformInlineCopy(int32_t kind, UNDOSTR* r) {
+  TEXTSTORESTR* store = r->store;
+  DOCUMENTSTR* d = r->document;
+  PARAGRAPHSTR* current = r->first;
+  PARAGRAPHSTR* copy = r->saved;
+  if (!d || !store || !copy || !current || !InChain(store->first, current)) return 0;
+  // The store must still be the document's: a frame's or the main flow, or
+  // one held by an inline object of those.
+  bool inDocument = docStoreInDocument(d, store) != 0;
+  for (TEXTSTORESTR* s = store; !inDocument && s && (s->flags & TS_KIND) == TS_KIND_CELL;) {
+    OBJECTSTR* t = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(s->owner));
+    if (!t || !(t->flags & OF_INLINE) || !t->holdingStore) break;
+    s = t->holdingStore;
+    inDocument = docStoreInDocument(d, s) != 0;
+  }
+  if (!inDocument) return 0;
+  txtInsertParagraphs(store, current, copy);
+  if (!txtUnlinkParagraphs(store, current, copy)) return 0;
+  Retarget(store, current, copy, 1);
+  docReleaseInlineObjects(d, store, current, 1);
+  docAdoptInlineObjects(d, store, copy, 1);
+  docSwapUndoSections(d, current, copy, 1);
+  if (VIEWSTR* view = r->view) {
+    // The caret at the start of the restored paragraph; the view's current
+    // object is the one whose text the store is.
+    for (SELENDSTR& e : view->selEnds) {
+      e = SELENDSTR{};
+      e.position.paragraph = copy;
+      e.position.sequence = copy->sequence;
+      e.goalHeight = 0x7FFF;
+    }
+    view->selectionMode = 0;
+    view->editStore = store;
+    switch (store->flags & TS_KIND) {
+      case TS_KIND_FRAME:
+        view->currentObject = static_cast<OBJECTSTR*>(store->owner);
+        break;
+      case TS_KIND_CELL:
+        view->currentObject = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+        break;
+      default:
+        view->currentObject = nullptr;
+        break;
+    }
+  }
+  copy->flags |= PF_REBREAK;
+  copy->runCount = 0;
+  TEXTPOSSTR from{};
+  from.paragraph = copy->previous ? copy->previous : copy;
+  from.sequence = from.paragraph->sequence;
+  txtInvalidateFrom(store, &from, 1);
+  // A table the restored paragraph holds is formatted again, its cells
+  // and its rows.
+  txtReformatInlineObjects(store, r->view, copy, copy);
+  current->next = current->previous = nullptr;
+  r->saved = current;
+  r->first = copy;
+  Register(docUndoRedoKind(kind), r);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
 // Several stores
 
 namespace {
@@ -659,7 +990,7 @@ namespace {
 // A copy of first..last appended to the node's copy; the range grows to
 // the paragraph behind last.
 bool GrowNode(DOCUMENTSTR* d, UNDONODESTR* node, PARAGRAPHSTR* first, PARAGRAPHSTR* last) {
-  PARAGRAPHSTR* c = docCopyParagraphChain(d, d, first, last, nullptr, 0);
+  PARAGRAPHSTR* c = docCopyParagraphChain(d, d, first, last, nullptr, DOCCOPY_SHARE_SECTIONS);
   if (!c) return false;
   PARAGRAPHSTR* end = docLastParagraph(node->saved);
   end->next = c;
@@ -671,7 +1002,7 @@ bool GrowNode(DOCUMENTSTR* d, UNDONODESTR* node, PARAGRAPHSTR* first, PARAGRAPHS
 void FreeNodes(DOCUMENTSTR* d, UNDONODESTR* node) {
   while (node) {
     UNDONODESTR* next = node->next;
-    if (d) docFreeParagraphChain(d, node->saved);
+    docFreeUndoChain(d, node->saved);
     vmFree(node);
     node = next;
   }
@@ -710,6 +1041,9 @@ int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
     txtUnlinkParagraphs(store, n->first, n->after);
     PARAGRAPHSTR* removed = n->first;
     Retarget(store, removed, inserted, count);
+    docReleaseInlineObjects(d, store, removed, ChainLength(removed));
+    docAdoptInlineObjects(d, store, inserted, count);
+    docSwapUndoSections(d, removed, inserted, count);
     // Ranges still to come that started in or stopped at what left follow
     // it to the paragraphs put back.
     for (UNDONODESTR* o = r->nodes; o; o = o->next) {
@@ -766,7 +1100,7 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
   auto* node = static_cast<UNDONODESTR*>(vpAlloc(d->pools[0], sizeof(UNDONODESTR)));
   if (!node) return nullptr;
   *node = UNDONODESTR{};
-  node->saved = docCopyParagraphChain(d, d, first, last, nullptr, 0);
+  node->saved = docCopyParagraphChain(d, d, first, last, nullptr, DOCCOPY_SHARE_SECTIONS);
   if (!node->saved) {
     vmFree(node);
     return nullptr;
@@ -798,6 +1132,14 @@ UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) 
 // ---------------------------------------------------------------------------
 // Paragraph formats
 
+namespace {
+
+// Kinds whose edits change the paragraph-format and paragraph-style tables
+// themselves: Edit Paragraph Style and the outline kinds.
+bool HoldsParaTables(int32_t kind) { return kind == 57 || (kind >= 99 && kind <= 102); }
+
+}  // namespace
+
 UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
                             int32_t kind) {
   if (!store || !view || !view->document || !start || !end || docUndoFamily(kind) != UF_PARA) return nullptr;
@@ -821,6 +1163,15 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
   for (PARAGRAPHSTR* p = start->paragraph; p; p = p->next) {
     r->formats[r->formatCount++] = p->paraFormat;
     if (p == end->paragraph) break;
+  }
+  if (HoldsParaTables(kind)) {
+    DOCUMENTSTR* d = view->document;
+    r->holdsParaTables = 1;
+    if (!CopyTable(d, d->paraFormats, &r->paraFormats, &r->paraFormatCount) ||
+        !CopyTable(d, d->paraStyles, &r->paraStyles, &r->paraStyleCount)) {
+      docFreeUndo(kind, r);
+      return nullptr;
+    }
   }
   r->object = view->selectionMode == 3 ? nullptr : view->currentObject;
   r->store = store;
@@ -871,10 +1222,22 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
     view->selectionMode = r->rangeFlag ? 1 : 0;
     view->editStore = store;
   }
-  TEXTPOSSTR from{};
-  from.paragraph = r->first;
-  from.sequence = r->first->sequence;
-  txtInvalidateFrom(store, &from, 1);
+  if (r->holdsParaTables) {
+    // The tables change places with the record's, and the whole document
+    // is formatted again in them.
+    DOCUMENTSTR* d = r->document;
+    std::swap(d->paraFormats.entries, r->paraFormats);
+    std::swap(d->paraFormats.count, r->paraFormatCount);
+    std::swap(d->paraStyles.entries, r->paraStyles);
+    std::swap(d->paraStyles.count, r->paraStyleCount);
+    docRebreakDocument(d);
+    txtReformatDocument(d, r->view);
+  } else {
+    TEXTPOSSTR from{};
+    from.paragraph = r->first;
+    from.sequence = r->first->sequence;
+    txtInvalidateFrom(store, &from, 1);
+  }
   Register(docUndoRedoKind(kind), r);
   return 1;
 }
@@ -928,6 +1291,159 @@ int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t, 
 }
 
 // ---------------------------------------------------------------------------
+// Section formats
+
+namespace {
+
+bool StartsSection(const PARAGRAPHSTR* p) { return (p->flags & (PF_SECTION | PF_PAGE_FORMAT)) || !p->next; }
+
+// The section-break list of the range first .. before `after`: a pool
+// array (null for an empty list). False when memory runs out.
+bool BreakList(DOCUMENTSTR* d, PARAGRAPHSTR* first, PARAGRAPHSTR* after, UNDOSECTBREAKSTR** out, int32_t* count) {
+  *out = nullptr;
+  *count = 0;
+  int32_t n = 0;
+  for (PARAGRAPHSTR* p = first; p && p != after; p = p->next)
+    if (StartsSection(p)) ++n;
+  if (!n) return true;
+  if (static_cast<uint64_t>(n) * sizeof(UNDOSECTBREAKSTR) > 0x7FFFFFFFu) return false;
+  auto* list = static_cast<UNDOSECTBREAKSTR*>(vpAlloc(d->pools[0], static_cast<uint32_t>(n) * sizeof(UNDOSECTBREAKSTR)));
+  if (!list) return false;
+  int32_t i = 0, k = 0;
+  for (PARAGRAPHSTR* p = first; p && p != after && i < n; p = p->next, ++k)
+    if (StartsSection(p))
+      list[i++] = UNDOSECTBREAKSTR{k, p->sectionFormat, static_cast<uint16_t>(p->flags & (PF_SECTION | PF_PAGE_FORMAT))};
+  *out = list;
+  *count = n;
+  return true;
+}
+
+// Whether p lies in the range first .. before `after`.
+bool InRange(const PARAGRAPHSTR* first, const PARAGRAPHSTR* after, const PARAGRAPHSTR* p) {
+  for (const PARAGRAPHSTR* q = first; q && q != after; q = q->next)
+    if (q == p) return true;
+  return false;
+}
+
+int32_t PerformSection(int32_t kind, UNDOSTR* r) {
+  TEXTSTORESTR* store = r->store;
+  DOCUMENTSTR* d = r->document;
+  if (!store || !d || !r->first || !docStoreInDocument(d, store) || !InChain(store->first, r->first)) return 0;
+  if (r->after && !InChain(r->first, r->after)) return 0;
+  const bool undo = kind == UNDO_FORMAT_SECTION;
+  // Every paragraph to join or split again must still be in the range; one
+  // that is joined must have its second half there too, and that half may
+  // not be the story's end paragraph (which is never joined).
+  for (PARAGRAPHSTR* s : r->splits) {
+    if (!s) continue;
+    if (!InRange(r->first, r->after, s)) return 0;
+    if (undo && (!s->next || s->next == r->after || !s->next->next)) return 0;
+    if (!undo && !s->next) return 0;
+  }
+  if (undo && !r->breaksAfterMade) {
+    if (!BreakList(d, r->first, r->after, &r->breaksAfter, &r->breaksAfterCount)) return 0;
+    r->breaksAfterMade = 1;
+  }
+  if (undo) {
+    // Joined in the order they were named; redo splits in the opposite
+    // order, so that a paragraph split twice comes apart at the same places.
+    for (int32_t i = 0; i < 2; ++i) {
+      if (!r->splits[i]) continue;
+      uint32_t offset = 0;
+      if (!r->splits[i]->next || !r->splits[i]->next->next) return 0;
+      if (!txtJoinParagraphs(store, r->splits[i], 0, &offset)) return 0;
+      r->splitOffsets[i] = static_cast<uint16_t>(offset);
+    }
+  } else {
+    for (int32_t i = 1; i >= 0; --i) {
+      if (!r->splits[i]) continue;
+      TEXTPOSSTR at{};
+      at.paragraph = r->splits[i];
+      at.sequence = at.paragraph->sequence;
+      at.offset = r->splitOffsets[i] <= at.paragraph->length ? r->splitOffsets[i] : at.paragraph->length;
+      if (!txtSplitParagraph(store, &at, 0)) return 0;
+    }
+  }
+  const UNDOSECTBREAKSTR* list = undo ? r->breaksBefore : r->breaksAfter;
+  const int32_t count = undo ? r->breaksBeforeCount : r->breaksAfterCount;
+  std::swap(d->sectionFormats.entries, r->sectionFormats);
+  std::swap(d->sectionFormats.count, r->sectionFormatCount);
+  int32_t k = 0, i = 0;
+  for (PARAGRAPHSTR* p = r->first; p && p != r->after; p = p->next, ++k) {
+    while (i < count && list[i].ordinal < k) ++i;
+    if (i < count && list[i].ordinal == k) {
+      // The bits are put back as recorded: a chain's last paragraph is
+      // listed for its section format without starting a section. An
+      // index the restored table does not hold is not given.
+      p->flags = static_cast<uint16_t>((p->flags & ~(PF_SECTION | PF_PAGE_FORMAT)) | list[i].flags);
+      if (list[i].sectionFormat < d->sectionFormats.count) {
+        p->sectionFormat = list[i].sectionFormat;
+        d->sectionFormats.entries[list[i].sectionFormat].flags &= static_cast<uint16_t>(~SECT_FREE);
+      }
+    } else {
+      p->flags = static_cast<uint16_t>(p->flags & ~PF_SECTION);
+    }
+    p->flags |= PF_REBREAK;
+  }
+  if (VIEWSTR* view = r->view) {
+    // The caret goes to the start of the range: the positions it had may
+    // have been joined away.
+    for (SELENDSTR& e : view->selEnds) {
+      e = SELENDSTR{};
+      e.position.paragraph = r->first;
+      e.position.sequence = r->first->sequence;
+      e.goalHeight = 0x7FFF;
+    }
+    view->selectionMode = 0;
+    view->editStore = store;
+  }
+  TEXTPOSSTR from{};
+  from.paragraph = store->first;
+  from.sequence = store->first->sequence;
+  txtInvalidateFrom(store, &from, 1);
+  Register(docUndoRedoKind(kind), r);
+  return 1;
+}
+
+void FreeSection(UNDOSTR* r) {
+  vmFree(r->breaksBefore);
+  vmFree(r->breaksAfter);
+  vmFree(r->sectionFormats);
+  r->breaksBefore = r->breaksAfter = nullptr;
+  r->sectionFormats = nullptr;
+}
+
+}  // namespace
+
+UNDOSTR* docUndoSectionFormats(VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last, PARAGRAPHSTR* third,
+                               PARAGRAPHSTR* fourth) {
+  if (!view || !view->document || !view->editStore) return nullptr;
+  gxClearUndo(nullptr);
+  TEXTSTORESTR* store = view->editStore;
+  DOCUMENTSTR* d = view->document;
+  if (!first || !last || !InChain(store->first, first) || !InChain(first, last)) return nullptr;
+  PARAGRAPHSTR* after = last->next;
+  // A paragraph to be split lies in the range and is not the story's end
+  // paragraph: its halves could not be joined again.
+  for (PARAGRAPHSTR* s : {third, fourth})
+    if (s && (!InRange(first, after, s) || !s->next)) return nullptr;
+  UNDOSTR* r = NewRecord(view);
+  if (!r) return nullptr;
+  r->store = store;
+  r->first = first;
+  r->after = after;
+  r->splits[0] = third;
+  r->splits[1] = fourth;
+  if (!BreakList(d, first, after, &r->breaksBefore, &r->breaksBeforeCount) ||
+      !CopyTable(d, d->sectionFormats, &r->sectionFormats, &r->sectionFormatCount)) {
+    FreeSection(r);
+    vmFree(r);
+    return nullptr;
+  }
+  return Register(UNDO_FORMAT_SECTION, r) ? r : nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Performing and freeing
 
 namespace {
@@ -964,6 +1480,9 @@ int32_t PerformRecord(int32_t kind, UNDOSTR* record) {
     case UF_GUIDES:
       done = PerformGuides(kind, record);
       break;
+    case UF_SECTION:
+      done = PerformSection(kind, record);
+      break;
     default:
       done = 0;
       break;
@@ -997,7 +1516,7 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
   switch (docUndoFamily(kind)) {
     case UF_TEXT:
     case UF_CUT:
-      if (d) docFreeParagraphChain(d, record->saved);
+      docFreeUndoChain(d, record->saved);
       vmFree(record->charFormats);
       vmFree(record->fonts);
       break;
@@ -1008,6 +1527,8 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_PARA:
       vmFree(record->formats);
+      vmFree(record->paraFormats);
+      vmFree(record->paraStyles);
       break;
     case UF_MULTI:
     case UF_MULTI_NONE:
@@ -1015,6 +1536,9 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_GUIDES:
       vmFree(record->guides);
+      break;
+    case UF_SECTION:
+      FreeSection(record);
       break;
     default:
       break;

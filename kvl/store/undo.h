@@ -23,6 +23,9 @@ struct OBJECTSTR;
 struct TEXTPOSSTR;
 struct CHARFMTSTR;
 struct DOCFONTSTR;
+struct SECTIONFMTSTR;
+struct PARAFMTSTR;
+struct PARASTYLESTR;
 
 // Kinds that callers name (the whole table is in undo.cpp).
 enum : int32_t {
@@ -41,6 +44,7 @@ enum : int32_t {
   UNDO_DELETE_CELLS = 39,
   UNDO_ORDER_OBJECTS = 53,
   UNDO_CHAR_STYLE = 55,
+  UNDO_FORMAT_SECTION = 73,
   UNDO_KIND_COUNT = 117,
 };
 
@@ -76,6 +80,15 @@ struct UNDONODESTR {
   PARAGRAPHSTR* first;
   PARAGRAPHSTR* after;
   UNDONODESTR* next;
+};
+
+// One entry of a section-break list: a paragraph of the range (its place
+// counted from the range's first paragraph) that starts a section or page
+// format or ends its chain, its section format and its bits 0x30.
+struct UNDOSECTBREAKSTR {
+  int32_t ordinal;
+  uint16_t sectionFormat;
+  uint16_t flags;
 };
 
 // One record. The common head, then the fields of each family.
@@ -129,11 +142,34 @@ struct UNDOSTR {
   PARAGRAPHSTR* last;
   uint16_t* formats;
   int32_t formatCount;
+  // Style and outline edits (kinds 57 and 99 to 102): the document's
+  // paragraph-format and paragraph-style tables as they were, swapped back
+  // when performed.
+  int32_t holdsParaTables;
+  PARAFMTSTR* paraFormats;
+  int32_t paraFormatCount;
+  PARASTYLESTR* paraStyles;
+  int32_t paraStyleCount;
 
   // Guides (UF_GUIDES): `list` is the page, `listSwitch` 1 for the
   // horizontal guides, 0 for the vertical; the list (an i16 count, then the
   // positions) that performing puts back.
   int16_t* guides;
+
+  // Section formats (UF_SECTION): the range from `first` up to `after`
+  // (null: the end of the chain) in `store`; up to two paragraphs the edit
+  // splits, each with the offset it is split at (known once undone); the
+  // section-break lists before and after the edit (the second made when
+  // the record is first undone) and the document's section-format table.
+  PARAGRAPHSTR* splits[2];
+  uint16_t splitOffsets[2];
+  UNDOSECTBREAKSTR* breaksBefore;
+  int32_t breaksBeforeCount;
+  UNDOSECTBREAKSTR* breaksAfter;
+  int32_t breaksAfterCount;
+  int32_t breaksAfterMade;
+  SECTIONFMTSTR* sectionFormats;
+  int32_t sectionFormatCount;
 };
 
 // The callback of every record of ours (GXUNDOPROC).
@@ -188,7 +224,9 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
 UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 
 // Paragraph formats: records the format of every paragraph from start to
-// end (the store cleared first). docBeginParaStyleUndo extends the newest
+// end (the store cleared first); for Edit Paragraph Style and the outline
+// kinds (57, 99 to 102) the document's paragraph-format and paragraph-style
+// tables too, since those edits change entries in place. docBeginParaStyleUndo extends the newest
 // record when it is ours, unsealed and of kind 57; otherwise it records the
 // view's selection under the kind. Null when nothing could be recorded.
 UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
@@ -198,6 +236,16 @@ UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind)
 // Guides: records the page's guide list of a direction (1 horizontal, 0
 // vertical) under the kind (59 to 64). 1, or 0 (nothing recorded).
 int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t value, int32_t kind);
+
+// Format Section (kind 73): records the section formats of the paragraphs
+// from first to last of the view's editing store and the document's
+// section-format table before the edit changes them; third and fourth (or
+// null) are paragraphs the edit is about to split (the first half keeps
+// the paragraph), which undo joins again and redo splits again at the same
+// offsets. The story's end paragraph is never split. The store is cleared
+// first. Null when nothing could be recorded.
+UNDOSTR* docUndoSectionFormats(VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last, PARAGRAPHSTR* third,
+                               PARAGRAPHSTR* fourth);
 
 // Objects. An object list record with room for n objects (the store
 // cleared); the caller fills and registers it.
@@ -222,6 +270,47 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
 int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects,
                         OBJECTSTR* const* previous, const int32_t* pages, const uint8_t* masters,
                         int32_t n);
+
+// Object copies of an object in the text (the view's current object is
+// inline): the record keeps a copy of the paragraph that holds it, which
+// undo puts in that paragraph's place (and the paragraph taken out becomes
+// the record's copy). Null when nothing could be recorded.
+UNDOSTR* docUndoInlineObject(VIEWSTR* view, int32_t kind);
+int32_t docPerformInlineCopy(int32_t kind, UNDOSTR* record);
+// Paragraphs put into a store: the objects their elements name are inline
+// in them (holding store and paragraph set). Paragraphs taken out: every
+// view lets go of their objects (current object, pending selection, a cell
+// selection, a text store inside one, which moves the view to `store`).
+void docAdoptInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* inserted, int32_t n);
+void docReleaseInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n);
+
+// The store and paragraph whose text holds an object inline (searched in
+// every story of the document, the object's holding store and paragraph
+// set from what is found). 1, or 0 when no paragraph names it.
+int32_t docFindInlineHolder(DOCUMENTSTR* document, OBJECTSTR* object, TEXTSTORESTR** store,
+                            PARAGRAPHSTR** paragraph);
+
+// Paragraph copies of undo records name the section formats of the
+// paragraphs they copy without owning them. docFreeUndoChain frees such a
+// chain without releasing them; docSwapUndoSections, after the first n
+// paragraphs from `inserted` took the place of the chain `removed`, gives
+// the section formats the inserted paragraphs start back to them and frees
+// those that only the removed ones started.
+void docFreeUndoChain(DOCUMENTSTR* document, PARAGRAPHSTR* chain);
+void docSwapUndoSections(DOCUMENTSTR* document, const PARAGRAPHSTR* removed, const PARAGRAPHSTR* inserted, int32_t n);
+
+// Objects copied for undo records (docCloneObjectForUndo) share section
+// formats the same way: docFreeUndoObject frees such an object (or the
+// original a record took in its place) without releasing them, and
+// docSwapObjectSections, once `in` took the place of `out`, gives the
+// section formats of `in` back to it and frees those only `out` started.
+void docFreeUndoObject(DOCUMENTSTR* document, OBJECTSTR* object);
+void docSwapObjectSections(DOCUMENTSTR* document, OBJECTSTR* out, OBJECTSTR* in);
+
+// Marks every paragraph of every story of the document (main flow, frames
+// and table cells of every page and master page) to be broken into lines
+// again at the next formatting.
+void docRebreakDocument(DOCUMENTSTR* document);
 
 // Between the parts of the undo code: registering a record (freed when the
 // store refuses it; 1 or 0), the object performers (1 once the record is

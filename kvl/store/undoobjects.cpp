@@ -166,8 +166,10 @@ void docFreeObjectRecord(UNDOSTR* r) {
   }
   if (r->copies) {
     for (int32_t i = 0; i < r->count; ++i)
-      if (r->copies[i]) objFree(d, r->copies[i]);
+      if (r->copies[i]) docFreeUndoObject(d, r->copies[i]);
   }
+  if (r->saved) docFreeUndoChain(d, r->saved);
+  r->saved = nullptr;
   vmFree(r->objects);
   vmFree(r->previous);
   vmFree(r->pages);
@@ -447,12 +449,14 @@ int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_COPIES) return 0;
   DOCUMENTSTR* d = view->document;
   gxClearUndo(nullptr);
+  OBJECTSTR* current = view->currentObject;
+  // An object in the text is kept as the paragraph that holds it.
+  if (current && (current->flags & OF_INLINE)) return docUndoInlineObject(view, kind) ? 1 : 0;
   PAGESTR* list = ViewList(view, nullptr);
   int32_t n = 0;
   for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
     if (o->state & OS_SELECTED) ++n;
-  OBJECTSTR* current = view->currentObject;
-  if (n == 0 && current && !(current->flags & OF_INLINE)) n = 1;
+  if (n == 0 && current) n = 1;
   if (n == 0) return 0;
   UNDOSTR* r = NewObjectRecord(view);
   if (!r) return 0;
@@ -464,7 +468,7 @@ int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
     return 0;
   }
   auto take = [&](OBJECTSTR* o) -> bool {
-    OBJECTSTR* c = txtCloneObject(d, d, o, 1);
+    OBJECTSTR* c = docCloneObjectForUndo(d, o);
     if (!c) return false;
     c->state = 0;
     c->next = c->previous = nullptr;
@@ -487,6 +491,7 @@ int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
 int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
   VIEWSTR* view = r->view;
+  if (r->saved) return docPerformInlineCopy(kind, r);
   if (!d || !view || !r->copies || r->count <= 0) return 0;
   // Every object of the record must still be in a list: the copies take
   // their places.
@@ -516,6 +521,7 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     SetSelected(view, c, true);
     if (i == 0 || wasCurrent) view->currentObject = c;
     objReflowAround(d, c);
+    docSwapObjectSections(d, o, c);
     // The pair changes places: the record now holds the edited object.
     r->objects[i] = c;
     r->copies[i] = o;

@@ -836,6 +836,13 @@ int32_t txtSplitParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t fla
   DOCUMENTSTR* d = store->document;
   PARAGRAPHSTR* p = position->paragraph;
   const uint32_t split = std::min<uint32_t>(position->offset, p->length);
+  // A split inside an element (a format change, a field, an object
+  // reference) would leave both halves with a broken element, and a
+  // paragraph of another chain would be spliced into this one: refused.
+  if (!p->text || !InChain(store->first, p)) return 0;
+  uint32_t boundary = 0;
+  while (boundary < split) boundary += txtElementLength(p->text, boundary, p->length);
+  if (boundary != split) return 0;
   // 1. The old paragraph ends in front of the format changes before the
   // split point; the codes travel with the text after it.
   uint32_t end = split;

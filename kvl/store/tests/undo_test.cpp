@@ -18,6 +18,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
@@ -27,6 +28,8 @@
 #include "kvtest.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
+#include "canvas/objtable.h"
+#include "canvas/sectionfmt.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/framestore.h"
@@ -34,6 +37,7 @@
 #include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/tablegrid.h"
+#include "text/textedit.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
 #include "windows/docio.h"
@@ -185,6 +189,51 @@ class Undo : public ::testing::Test {
     return r;
   }
 
+  // Format Section as the section command does it: recorded first, then
+  // the paragraph is split at the offset and the second half starts a
+  // section of two columns. The record, or null.
+  UNDOSTR* FormatSection(TEXTSTORESTR* store, PARAGRAPHSTR* p, uint16_t offset) {
+    Click(store, p, offset);
+    UNDOSTR* r = docUndoSectionFormats(view_, p, p, p, nullptr);
+    TEXTPOSSTR at{};
+    at.paragraph = p;
+    at.sequence = p->sequence;
+    at.offset = offset;
+    EXPECT_EQ(txtSplitParagraph(store, &at, 0), 1);
+    SECTIONFMTSTR f = doc_->sectionFormats.entries[p->sectionFormat];
+    f.columns = 2;
+    const int32_t index = rulerAddSectionFmt(doc_, &f);
+    EXPECT_GT(index, 0);
+    p->next->flags |= PF_SECTION;
+    p->next->sectionFormat = static_cast<uint16_t>(index);
+    TEXTPOSSTR from{};
+    from.paragraph = store->first;
+    txtInvalidateFrom(store, &from, 0);
+    return r;
+  }
+  // Breaks every paragraph of the store into lines again. The sample's
+  // format codes carry cached format indexes that layout rewrites when it
+  // breaks their paragraph; a split and its join break the paragraph, so
+  // the state before them is taken with the store freshly broken too.
+  void Rebreak(TEXTSTORESTR* store) {
+    for (PARAGRAPHSTR* q = store->first; q; q = q->next) {
+      q->flags |= PF_REBREAK;
+      q->runCount = 0;
+    }
+    TEXTPOSSTR from{};
+    from.paragraph = store->first;
+    txtInvalidateFrom(store, &from, 0);
+  }
+  // An offset of the paragraph between two characters (no control element
+  // on either side), or -1.
+  static int32_t PlainSplit(const PARAGRAPHSTR* p, int32_t pick) {
+    std::vector<int32_t> out;
+    for (uint32_t i = 1; i < p->length; ++i)
+      if (p->text[i - 1] >= 32 && p->text[i] >= 32) out.push_back(static_cast<int32_t>(i));
+    if (out.empty()) return -1;
+    return out[static_cast<size_t>(pick) % out.size()];
+  }
+
   static std::u16string MenuText() {
     char16_t buffer[80];
     const int32_t n = gxGetUndoCommand(buffer, 80);
@@ -294,6 +343,35 @@ TEST_F(Undo, TextCutUndoesAndRedoesToTheSavedBytes) {
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_TRUE(SameBytes(Saved(), cut));
   EXPECT_EQ(MenuText(), u"&Undo Cut\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+}
+
+// Format Section splits a paragraph and starts a section of two columns in
+// its second half: undo joins the halves and gives the section formats
+// back, redo splits again at the same place; each state saves to the bytes
+// it claims.
+TEST_F(Undo, FormatSectionUndoesAndRedoesToTheSavedBytes) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* p = store->first;
+  const int32_t at = PlainSplit(p, 0);
+  ASSERT_GT(at, 0);
+  const int32_t sections = doc_->sectionFormats.count;
+  Rebreak(store);
+  const Bytes before = Saved();
+  ASSERT_NE(FormatSection(store, p, static_cast<uint16_t>(at)), nullptr);
+  EXPECT_EQ(MenuText(), u"&Undo Format Section\tCtrl+Z");
+  const Bytes formatted = Saved();
+  ASSERT_FALSE(SameBytes(formatted, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before));
+  EXPECT_EQ(doc_->sectionFormats.count, sections);
+  EXPECT_EQ(MenuText(), u"Re&do Format Section\tCtrl+Z");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), formatted));
+  EXPECT_EQ(MenuText(), u"&Undo Format Section\tCtrl+Z");
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_TRUE(SameBytes(Saved(), before));
 }
@@ -608,6 +686,56 @@ TEST_F(Undo, ParagraphFormatsAndGuidesComeBack) {
   EXPECT_EQ(doc_->pages[0].horizontalGuides, mine);
 }
 
+// Edit Paragraph Style and the outline commands change entries of the
+// paragraph-format and paragraph-style tables in place, so their records
+// keep both tables: undo gives them back (with the saved bytes of before),
+// redo the edited ones.
+TEST_F(Undo, StyleAndOutlineEditsGiveTheParagraphTablesBack) {
+  struct Case {
+    int32_t kind;
+    const char16_t* undoText;
+  } cases[] = {
+      {57, u"&Undo Edit Paragraph Style\tCtrl+Z"},
+      {99, u"&Undo Promote Outline\tCtrl+Z"},
+      {101, u"&Undo Demote Outline\tCtrl+Z"},
+  };
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* p = store->first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Click(store, p, 0);
+    // Every state broken into lines as the whole-document formatting of a
+    // style edit and of its undo breaks it.
+    docRebreakDocument(doc_);
+    ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+    const Bytes before = Saved();
+    const int32_t formats = doc_->paraFormats.count, styles = doc_->paraStyles.count;
+    ASSERT_GT(formats, p->paraFormat);
+    ASSERT_GT(styles, 0);
+    TEXTPOSSTR at = view_->selEnds[SELEND_CARET].position;
+    ASSERT_NE(docUndoParaFormats(store, view_, &at, &at, c.kind), nullptr);
+    EXPECT_EQ(MenuText(), c.undoText);
+    // The edit: the paragraph's own format indented in place, a style
+    // renamed.
+    doc_->paraFormats.entries[p->paraFormat].values[0] += 600;
+    doc_->paraStyles.entries[0].name[0] = u'Q';
+    docRebreakDocument(doc_);
+    ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+    const Bytes edited = Saved();
+    ASSERT_FALSE(SameBytes(edited, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    EXPECT_EQ(doc_->paraFormats.count, formats);
+    EXPECT_EQ(doc_->paraStyles.count, styles);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), edited)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
+    gxClearUndo(nullptr);
+  }
+}
+
 TEST_F(Undo, DeletingThreeObjectsUndoesAndRedoesToTheSavedBytes) {
   const Bytes before = Saved();
   const std::vector<OBJECTSTR*> chosen = SelectObjects(3);
@@ -714,6 +842,208 @@ TEST_F(Undo, CutARowOfCellsAndPasteItInMode3) {
   EXPECT_TRUE(SameBytes(Saved(), cut));
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_TRUE(SameBytes(Saved(), afterPaste));
+  txtClearClipboard(&clip);
+}
+
+// Objects in a frame's text: the sample's table, grown to three rows, as
+// an inline table in a paragraph of its own behind the frame's first
+// paragraph, and a shape of the sample inline at the end of that first
+// paragraph. Built by hand, saved, and opened again as the test's document
+// (so that the reader sets it up); the frame's store, or null.
+class InlineUndo : public Undo {
+ protected:
+  TEXTSTORESTR* Build() {
+    int32_t page = -1;
+    TABLEOBJSTR* table = FindTable(doc_, &page);
+    if (!table) return nullptr;
+    TABLEGRIDSTR* grid = table->grid;
+    TABLEGRIDSTR* row = docExtractCells(doc_, grid, 0, 0, 1, grid->rowArray[0].cellCount, 0);
+    if (!row) return nullptr;
+    for (int32_t k = 0; k < 2; ++k) EXPECT_EQ(docInsertCells(doc_, doc_, row, grid, 0, 0, CELLPASTE_ROWS_AT_END), 1);
+    txtFreeTableGrid(row);
+    OBJECTSTR* shape = nullptr;
+    for (int32_t p = 0; p < doc_->pageCount && !shape; ++p)
+      for (OBJECTSTR* o = doc_->pages[p].firstObject; o && !shape; o = o->next)
+        if (o->type != OBJ_TEXTFRAME && o->type != OBJ_TABLE && o->type != OBJ_GROUP) shape = o;
+    TEXTSTORESTR* store = FrameStore();
+    EXPECT_NE(shape, nullptr);
+    EXPECT_NE(store, nullptr);
+    if (!shape || !store || !store->first || !store->first->next) return nullptr;
+    view_->currentObject = nullptr;
+    PARAGRAPHSTR* first = store->first;
+    // The shape at the end of the first paragraph.
+    objUnlinkFromPage(doc_, shape);
+    shape->flags |= OF_INLINE;
+    shape->holdingStore = store;
+    shape->holdingParagraph = first;
+    const uint32_t shapeHandle = txtRegisterObject(doc_, shape);
+    const uint32_t at = first->length;
+    EXPECT_EQ(docSetParaLength(first, at + TC_OBJECT_UNITS), 1);
+    const GXCHAR element[TC_OBJECT_UNITS] = {TC_OBJECT, 0, 0, 0, 0, TC_OBJECT};
+    std::memcpy(first->text + at, element, sizeof element);
+    txtSetElementHandle(first->text + at, shapeHandle);
+    first->flags |= PF_OBJECTS | PF_REBREAK;
+    // The table in a paragraph of its own behind it.
+    objUnlinkFromPage(doc_, table);
+    table->flags |= OF_INLINE;
+    PARAGRAPHSTR* anchor = docNewParagraph(doc_, 0, 0);
+    if (!anchor) return nullptr;
+    anchor->paraFormat = first->paraFormat;
+    anchor->sectionFormat = first->sectionFormat;
+    anchor->pageFormat = first->pageFormat;
+    EXPECT_EQ(txtBuildTableRowAnchors(doc_, anchor, table, grid->rows), 1);
+    anchor->flags |= PF_TABLE;
+    txtInsertParagraphs(store, first, anchor);
+    table->holdingStore = store;
+    table->holdingParagraph = anchor;
+    const std::string file = dir_ + "/inline.kvd";
+    Saved();
+    EXPECT_EQ(docSaveFile(nullptr, doc_, doc_->layoutSet, kvos::ToUtf16(file).c_str(), 0, nullptr, 0), 1);
+    gxClearUndo(nullptr);
+    winFreeLoadedDocument(view_);
+    view_ = winLoadDocument(kvos::ToUtf16(file).c_str());
+    if (!view_) return nullptr;
+    doc_ = view_->document;
+    // Broken into lines by this layout engine throughout, as the steps
+    // below break the paragraphs they put back.
+    docRebreakDocument(doc_);
+    EXPECT_EQ(txtReformatDocument(doc_, view_), 1);
+    Saved();
+    store = FrameStore();
+    EXPECT_NE(store, nullptr);
+    if (!store || !store->first || !store->first->next) return nullptr;
+    EXPECT_TRUE(store->first->flags & PF_OBJECTS) << "the shape is read back inline";
+    EXPECT_TRUE(store->first->next->flags & PF_TABLE) << "the table is read back inline";
+    return (store->first->next->flags & PF_TABLE) ? store : nullptr;
+  }
+  // The object of the element at offset of p.
+  OBJECTSTR* ElementObject(PARAGRAPHSTR* p, uint32_t offset) {
+    return offset + TC_OBJECT_UNITS <= p->length && p->text[offset] == TC_OBJECT
+               ? txtElementObject(doc_, p->text + offset) : nullptr;
+  }
+  static uint32_t LastObjectElement(const PARAGRAPHSTR* p) {
+    uint32_t last = UINT32_MAX;
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length))
+      if (p->text[i] == TC_OBJECT) last = i;
+    return last;
+  }
+};
+
+// A text step from the start of the frame's first paragraph into the
+// inline table's first row: the edit takes the inline shape out of the
+// text and the table's first row out of the table. Undo puts the copies
+// back (a shape and a table in the text again, holding their paragraphs),
+// redo the edited paragraphs; every state saves to the bytes it claims.
+TEST_F(InlineUndo, ATextStepOverAnInlineObjectAndATableRowComesBack) {
+  TEXTSTORESTR* store = Build();
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* first = store->first;
+  PARAGRAPHSTR* anchor = first->next;
+  const uint32_t shapeAt = LastObjectElement(first);
+  ASSERT_NE(shapeAt, UINT32_MAX);
+  ASSERT_NE(ElementObject(first, shapeAt), nullptr);
+  auto* table = static_cast<TABLEOBJSTR*>(ElementObject(anchor, 0));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->grid->rows, 3);
+  const Bytes before = Saved();
+
+  Click(store, first, 0);
+  view_->selEnds[SELEND_CARET].position.paragraph = anchor;
+  view_->selEnds[SELEND_CARET].position.offset = TC_OBJECT_UNITS;
+  view_->selectionMode = 1;
+  UNDOSTR* r = docBeginTextUndo(store, view_, 4);
+  ASSERT_NE(r, nullptr);
+  // The edit: the shape leaves the text, the first row leaves the table.
+  OBJECTSTR* shape = ElementObject(first, shapeAt);
+  txtForgetObject(doc_, txtElementHandle(first->text + shapeAt));
+  objFree(doc_, shape);
+  std::memmove(first->text + shapeAt, first->text + shapeAt + TC_OBJECT_UNITS,
+               (first->length - shapeAt - TC_OBJECT_UNITS) * sizeof(GXCHAR));
+  ASSERT_EQ(docSetParaLength(first, first->length - TC_OBJECT_UNITS), 1);
+  first->flags = static_cast<uint16_t>((first->flags & ~PF_OBJECTS) | PF_REBREAK);
+  first->runCount = 0;
+  TABLEGRIDSTR* gone = docExtractCells(doc_, table->grid, 0, 0, 1, table->grid->rowArray[0].cellCount, 1);
+  ASSERT_NE(gone, nullptr);
+  txtFreeTableGrid(gone);
+  ASSERT_EQ(txtBuildTableRowAnchors(doc_, anchor, table, table->grid->rows), 1);
+  Click(store, first, 0);
+  docUndoNoteCaret(store, view_, r);
+  TEXTPOSSTR from{};
+  from.paragraph = store->first;
+  txtInvalidateFrom(store, &from, 0);
+  ASSERT_EQ(objRelayout(doc_, table, -1, 1, 1, 1, 1), 1);
+  const Bytes edited = Saved();
+  ASSERT_FALSE(SameBytes(edited, before));
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+  first = store->first;
+  anchor = first->next;
+  OBJECTSTR* back = ElementObject(first, LastObjectElement(first));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->holdingParagraph, first);
+  EXPECT_EQ(back->holdingStore, store);
+  auto* tableBack = static_cast<TABLEOBJSTR*>(ElementObject(anchor, 0));
+  ASSERT_NE(tableBack, nullptr);
+  EXPECT_EQ(tableBack->grid->rows, 3);
+  EXPECT_EQ(tableBack->holdingParagraph, anchor);
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), edited)) << "redo";
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
+}
+
+// Cells of the inline table: a row cut keeps the anchor paragraph at one
+// row reference per row (the step keeps the paragraph with its table, and
+// undo gives it back); cutting every row takes the table out of the text.
+// Each state saves to the bytes it claims.
+TEST_F(InlineUndo, CuttingRowsOfAnInlineTableAndUndoingThem) {
+  TEXTSTORESTR* store = Build();
+  ASSERT_NE(store, nullptr);
+  auto rowsOf = [&]() -> int32_t {
+    PARAGRAPHSTR* anchor = store->first->next;
+    return (anchor->flags & PF_TABLE) ? static_cast<int32_t>(anchor->length / TC_OBJECT_UNITS) : 0;
+  };
+  auto cut = [&](int32_t firstRow, int32_t lastRow, CLIPBOARDSTR* clip) {
+    auto* table = static_cast<TABLEOBJSTR*>(ElementObject(store->first->next, 0));
+    if (!table) return 0;
+    view_->editStore = store;
+    view_->currentObject = table;
+    view_->selectionMode = 2;
+    view_->cellGrid = table->grid;
+    view_->cellRows = firstRow;
+    view_->cellColumns = 0;
+    view_->cellEndRow = lastRow;
+    view_->cellEndColumn = 99;
+    return docCutCopyCells(doc_, view_, 1, clip);
+  };
+  ASSERT_EQ(rowsOf(), 3);
+  const Bytes before = Saved();
+  CLIPBOARDSTR clip{};
+  ASSERT_EQ(cut(1, 1, &clip), 1);
+  EXPECT_EQ(rowsOf(), 2) << "one row reference per remaining row";
+  EXPECT_EQ(MenuText(), u"&Undo Cut Cells\tCtrl+Z");
+  const Bytes one = Saved();
+  ASSERT_FALSE(SameBytes(one, before));
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), before)) << "undo of the row cut";
+  EXPECT_EQ(rowsOf(), 3);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), one)) << "redo of the row cut";
+  txtClearClipboard(&clip);
+
+  // Every remaining row: the table leaves the text.
+  ASSERT_EQ(cut(0, 1, &clip), 1);
+  EXPECT_EQ(rowsOf(), 0);
+  EXPECT_EQ(store->first->next->length, 0u);
+  EXPECT_EQ(view_->currentObject, nullptr);
+  const Bytes none = Saved();
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), one)) << "undo of the table's removal";
+  EXPECT_EQ(rowsOf(), 2);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(SameBytes(Saved(), none));
   txtClearClipboard(&clip);
 }
 
@@ -1222,7 +1552,7 @@ uint32_t SessionSeed() {
 }  // namespace
 
 // Random edits (typing runs, text cuts, replacing in several stores,
-// deleting, ordering and editing objects),
+// Format Section, deleting, ordering and editing objects),
 // undos and redos in any order, seals, work in a second view of the
 // document and the close of that view, saves and a close and reopen:
 // after every undo the document saves to the bytes of the state before the
@@ -1301,7 +1631,9 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
 
   for (int32_t i = 0; i < 120 && !HasFatalFailure(); ++i) {
     SCOPED_TRACE("action " + std::to_string(i));
-    const int32_t action = pick(14);
+    const int32_t action = pick(15);
+    // KV_UNDO_TRACE lists the actions, to find the step a failing seed made.
+    if (std::getenv("KV_UNDO_TRACE")) std::fprintf(stderr, "action %d: %d\n", i, action);
     if (action <= 2) {  // typing: on at the caret, or after a click
       std::vector<TEXTSTORESTR*> stores = frameStores();
       if (stores.empty()) continue;
@@ -1411,6 +1743,20 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
           txtInvalidateFrom(s, &from, 0);
         }
         endStep(recorded);
+        break;
+      }
+      case 14: {  // Format Section: a paragraph split between two characters
+        std::vector<TEXTSTORESTR*> stores = frameStores();
+        if (stores.empty()) break;
+        TEXTSTORESTR* s = stores[static_cast<size_t>(pick(static_cast<int32_t>(stores.size())))];
+        std::vector<std::pair<PARAGRAPHSTR*, int32_t>> places;
+        for (PARAGRAPHSTR* q = s->first; q && q->next; q = q->next)
+          if (const int32_t at = PlainSplit(q, pick(64)); at > 0) places.emplace_back(q, at);
+        if (places.empty()) break;
+        const auto [p, at] = places[static_cast<size_t>(pick(static_cast<int32_t>(places.size())))];
+        Rebreak(s);
+        startStep();
+        endStep(FormatSection(s, p, static_cast<uint16_t>(at)) != nullptr);
         break;
       }
       case 10: {  // work on in another view of the document (opened when needed)
