@@ -344,7 +344,14 @@ class Generation : public ::testing::Test {
         e->value = value;
       }
   }
-  int32_t Rebuild(int32_t reset = 0) { return mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, reset); }
+  // The row's objects made anew (as after a layout change, or with reset
+  // as the reset to the design's defaults does).
+  int32_t Rebuild(int32_t reset = 0) {
+    return reset ? mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, 1) : mfRegenerateDesignRow(set_, &doc_, &view_, -1, 0);
+  }
+  // A regeneration the block does not ask to rebuild (a font, point size
+  // or colour change): the objects are re-bound where they stand.
+  int32_t Rebind() { return mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, 0); }
 
   DOCUMENTSTR doc_{};
   LAYOUTSETSTR* set_ = nullptr;
@@ -529,6 +536,119 @@ TEST_F(Generation, SwitchingLayoutsAndBackRestoresAMovedObject) {
   Row()->chosen.layout = 0;
   ASSERT_EQ(Rebuild(), 1);
   EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, movedX);
+}
+
+// What a regeneration does with the objects already on the page: the block
+// flags of a layout or accent change, a part switched on and rows being
+// inserted, a reset and recording make them anew from the design; anything
+// else (a font, size or colour change) re-binds them where they stand. A
+// move of 10 units, which a rebuild forgets (link tolerance), shows which
+// happened; only a rebuild clears the row's changed-by-the-user mark.
+TEST_F(Generation, ABlockThatAsksForItRebuildsOtherwiseObjectsAreReboundInPlace) {
+  struct Case {
+    const char* what;
+    uint32_t blockFlags;
+    int32_t reset, record;
+    bool keepsMove, keepsEdited;
+  };
+  const Case cases[] = {
+      {"nothing asked", 0, 0, 0, true, true},
+      {"font changed", 0x0008, 0, 0, true, true},
+      {"point size changed", 0x0010, 0, 0, true, true},
+      {"colour changed", 0x0020, 0, 0, true, true},
+      {"a part switched off", 0x0080, 0, 0, true, true},
+      {"layout changed", 0x0002, 0, 0, false, false},
+      {"accent changed", 0x0004, 0, 0, false, false},
+      {"a part switched on", 0x0040, 0, 0, false, false},
+      {"rows being inserted", 0x4000, 0, 0, false, false},
+      {"reset", 0, 1, 0, false, false},
+      // Made from the copies just kept: where the user left them.
+      {"recorded as a variation", 0, 0, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Rebuild(1), 1);
+    mfClearLinkGroups(Row());
+    ASSERT_EQ(Rebuild(1), 1);
+    OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+    ASSERT_NE(frame, nullptr);
+    const int32_t generatedX = frame->x;
+    frame->x += 10;
+    const size_t count = Generated().size();
+    Row()->flags |= MFROW_EDITED;
+    Block()->flags = c.blockFlags;
+    ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, c.record, c.reset), 1);
+    Block()->flags = 0;
+    ASSERT_NE(OfType(OBJ_TEXTFRAME, 1), nullptr);
+    EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, c.keepsMove ? generatedX + 10 : generatedX);
+    EXPECT_EQ(Generated().size(), count);
+    EXPECT_EQ((Row()->flags & MFROW_EDITED) != 0, c.keepsEdited);
+    // Kept variations would make the next case's objects.
+    while (Row()->variationCount > 0) {
+      mfFreeVariation(&doc_, &Row()->variations[Row()->variationCount - 1]);
+      --Row()->variationCount;
+    }
+    vmFree(Row()->variations);
+    Row()->variations = nullptr;
+  }
+}
+
+// Re-bound in place, the objects take the formats of the new point size
+// but keep the place and size the user gave them, even when the label's
+// fit would now be another. A re-binding that fails leaves the page as it
+// was: the same objects, where they were.
+TEST_F(Generation, ReboundObjectsTakeTheNewPointSizeAndKeepTheirPlaceOrStayAsTheyWere) {
+  // Layout "Wide" with formats: every field in paragraph format 0, font
+  // "Serif" in character format 0 at two point sizes, font "Broken" naming
+  // a character format the template does not have for the circular text.
+  uint16_t styles[2 * 5] = {};
+  for (auto& a : accents_[0]) a.styles = styles;
+  uint16_t good[2 * 5] = {}, bad[2 * 5] = {};
+  bad[1] = 999;
+  uint16_t small[2 * 5], large[2 * 5];
+  std::fill(std::begin(small), std::end(small), 200);
+  std::fill(std::begin(large), std::end(large), 400);
+  uint16_t other[2 * 5];
+  std::fill(std::begin(other), std::end(other), 300);
+  MFPOINTSIZESTR sizes[2] = {{Pool(u"10"), small}, {Pool(u"20"), large}};
+  MFPOINTSIZESTR brokenSizes[2] = {{Pool(u"15"), other}, {Pool(u"15"), other}};
+  MFFONTSTR fonts[2] = {{Pool(u"Serif"), 0, good, 2, sizes}, {Pool(u"Broken"), 0, bad, 2, brokenSizes}};
+  layouts_[0].fontCount = 2;
+  layouts_[0].fonts = fonts;
+  auto frameSize = [&]() {
+    const PARAGRAPHSTR* p = static_cast<TEXTFRAMESTR*>(OfType(OBJ_TEXTFRAME, 1))->store->first;
+    const PARAFMTSTR& pf = doc_.paraFormats.entries[p->paraFormat];
+    return doc_.charFormats.entries[pf.charFormat].size;
+  };
+
+  Row()->chosen = MFSELECTIONSTR{0, 0, 0, 0, 0};
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(frameSize(), 200);
+  OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+  frame->x += 10;
+  frame->width -= 300;
+  const int32_t x = frame->x, width = frame->width;
+  // The same design made for a smaller template: a rebuild would grow it.
+  design_.values[1] = design_.values[2] = 2 * kInch;
+  Row()->chosen.size = 1;
+  ASSERT_EQ(Rebind(), 1);
+  EXPECT_EQ(frameSize(), 400);
+  EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, x);
+  EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->width, width);
+  EXPECT_EQ(Row()->generated.size, 1);
+
+  std::vector<std::pair<OBJECTSTR*, int32_t>> before;
+  for (OBJECTSTR* o = doc_.pages[FrontPage()].firstObject; o; o = o->next) before.emplace_back(o, o->x);
+  Row()->chosen.font = 1;
+  EXPECT_EQ(Rebind(), 0);
+  std::vector<std::pair<OBJECTSTR*, int32_t>> after;
+  for (OBJECTSTR* o = doc_.pages[FrontPage()].firstObject; o; o = o->next) after.emplace_back(o, o->x);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(frameSize(), 400);
+  EXPECT_EQ(Row()->generated.font, 0);
+  layouts_[0].fontCount = 0;
+  layouts_[0].fonts = nullptr;
+  for (auto& a : accents_[0]) a.styles = nullptr;
 }
 
 TEST_F(Generation, AUsersFillSurvivesALabelSizeChange) {
