@@ -112,8 +112,8 @@ int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ) {
 void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWidth, int32_t labelHeight,
                         int32_t templateWidth, int32_t templateHeight) {
   if (!object) return;
-  // A generated picture bound to no field keeps its size (artwork placed
-  // as it is); it is only moved onto the label.
+  // A generated picture bound to no field keeps its size and place (artwork
+  // placed as it is); it is only moved onto the label.
   const bool keepSize =
       object->type == OBJ_PICTURE && (object->designFlags & kGenerated) && object->fieldNumber <= 0;
   if (object->type == OBJ_GROUP) {
@@ -168,14 +168,9 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
         nb = nt + w;
       }
     }
-  } else {
-    // Kept at its size: the origin of the template maps to the label's.
-    const int32_t w = right - left, h = bottom - top;
-    nl = mfFitCoordinate(OBJ_RECTANGLE, left, labelWidth, templateWidth);
-    nt = mfFitCoordinate(OBJ_RECTANGLE, top, labelHeight, templateHeight);
-    nr = nl + w;
-    nb = nt + h;
   }
+  // A picture kept at its size is not scaled at all: it stands where the
+  // template has it, relative to the label's corner.
   nl += x, nr += x, nt += y, nb += y;
   if (content && content->width > 0 && content->height > 0) {
     // The outer rectangle keeps its margins around the content.
@@ -240,8 +235,10 @@ int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELD
         c->paraFormats[side] = Slot(a.styles, side, slots, fields);
       }
     }
-    if (l->fontCount > 0 && l->fonts) {
-      s.font = Clamp(s.font, l->fontCount);
+    if (l->fontCount > 0 && l->fonts && s.font >= 0) {
+      // A font past the layout's is its last; a row that chose no font
+      // (below 0) keeps none and takes no font, size or format lists.
+      s.font = std::min(s.font, l->fontCount - 1);
       const MFFONTSTR& f = l->fonts[s.font];
       c->font = &f;
       for (int32_t side = 0; side < 2; ++side) c->charFormats[side] = Slot(f.values, side, slots, fields);
@@ -252,7 +249,7 @@ int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELD
       } else {
         s.size = 0;
       }
-    } else {
+    } else if (!(l->fontCount > 0 && l->fonts)) {
       s.font = -1;
       s.size = 0;
     }

@@ -101,11 +101,13 @@ TEST(FitToLabel, ObjectsAreScaledMovedOntoTheLabelAndCircularTextIsSquared) {
   EXPECT_EQ(circ->width, 1 * kInch);
   EXPECT_EQ(circ->height, 1 * kInch);
   EXPECT_EQ(circ->x, kInch / 2);
-  // An unbound generated picture keeps its size; only its place scales.
-  OBJECTSTR* art = objects.Make(OBJ_PICTURE, 3 * kInch / 2, 0, 600, 300);
+  // An unbound generated picture is not scaled at all: it keeps its size
+  // and its place on the label (1.5 in from the label's left edge, not 2).
+  OBJECTSTR* art = objects.Make(OBJ_PICTURE, 3 * kInch / 2, 600, 600, 300);
   art->designFlags = 1;
   fit(art);
-  EXPECT_EQ(art->x, lx + 2 * kInch);
+  EXPECT_EQ(art->x, lx + 3 * kInch / 2);
+  EXPECT_EQ(art->y, ly + 600);
   EXPECT_EQ(art->width, 600);
   EXPECT_EQ(art->height, 300);
   // A zero-size label puts everything at its corner.
@@ -393,6 +395,9 @@ TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
   MFFONTSTR fonts[2] = {};
   MFPOINTSIZESTR sizes[3] = {};
   MFCOLOURSTR colours[2] = {};
+  uint16_t values[2 * 5] = {};
+  fonts[0].values = fonts[1].values = values;
+  for (auto& size : sizes) size.values = values;
   fonts[1].sizeCount = 3;
   fonts[1].sizes = sizes;
   layouts_[0].fontCount = 2;
@@ -404,7 +409,8 @@ TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
   };
   const Case2 more[] = {
       {{0, 0, 5, 9, 9}, {0, 0, 1, 2, 2}},
-      {{0, 0, -2, -1, -1}, {0, 0, 0, 0, 0}},
+      // No font chosen: none is taken, nor a size of one.
+      {{0, 0, -2, -1, -1}, {0, 0, -2, -1, 0}},
       {{0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
   };
   for (const Case2& c : more) {
@@ -414,6 +420,9 @@ TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
     EXPECT_EQ(choice.chosen.font, c.expected.font);
     EXPECT_EQ(choice.chosen.size, c.expected.size);
     EXPECT_EQ(choice.chosen.colour, c.expected.colour);
+    EXPECT_EQ(choice.font, c.expected.font >= 0 ? &fonts[c.expected.font] : nullptr);
+    EXPECT_EQ(choice.charFormats[0] != nullptr, c.expected.font >= 0);
+    EXPECT_EQ(choice.pointSizes[0] != nullptr, c.expected.font == 1);
   }
   layouts_[0].fontCount = layouts_[0].colourCount = 0;
   layouts_[0].fonts = nullptr;
