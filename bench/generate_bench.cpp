@@ -163,7 +163,7 @@ struct Project {
   bool RegenerateAll() {
     BLOCKSTR* b = mfBlock(set, 0, 0);
     for (int32_t r = 0; r < b->designCount; ++r)
-      if (!mfRebuildDesignRow(set, &doc, &view, 0, r, 0, 0)) return false;
+      if (!mfRegenerateDesignRow(set, &doc, &view, 0, r)) return false;
     return true;
   }
   void ChooseLayout(int32_t layout) {

@@ -2,12 +2,22 @@
 // through its reference as the designer reaches it (the block's sizes
 // checked against the stock's bytes), then walked by every user of the
 // walk: drawing, clipping, polygons, the label's clip region and its
-// outline mask, at every turn.
+// outline mask, at every turn. The same bytes as a block of a stock file
+// are written for an embedded stock, with the pictures they name in the
+// file moved into the block.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fuzztarget.h"
+#include "gxmemman/fileops.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
 #include "gxwin/gdi.h"
+#include "kvos/utf.h"
 #include "stocks/artclip.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
@@ -28,7 +38,30 @@ KV_FUZZ_TARGET(artwork) {
   ref.owner = &set;
   ref.embeddedId = 1;
   ref.offset = 2;
+  // The block in a stock file: sized, then written into a memory block.
+  static const std::u16string path = kvos::ToUtf16(
+      (std::filesystem::temp_directory_path() / ("kv-fuzz-art-" + std::to_string(getpid()) + ".dbx")).string());
+  if (GXFILE f = gxOpen(path.c_str(), "wb")) {
+    const bool written = gxWrite(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, f) == 1;
+    gxClose(f);
+    stkFreeArtCache();  // the same name holds new bytes
+    LABELARTREFSTR fromFile{path.c_str(), nullptr, 0, 2, nullptr};
+    if (written) {
+      stkWriteArt(nullptr, nullptr, &fromFile);
+      GXMEMBLOCK mem{};
+      gxMemBlockOpen(&mem);
+      stkWriteArt(&mem, nullptr, &fromFile);
+      gxMemBlockClose(&mem);
+    }
+    stkFreeArtCache();
+  }
   if (!stkGetArtData(&ref, 0)) return 0;
+  {
+    GXMEMBLOCK mem{};
+    gxMemBlockOpen(&mem);
+    stkWriteArt(&mem, nullptr, &ref);
+    gxMemBlockClose(&mem);
+  }
   HDC dc = gxGetDIBDC(64, 64);
   if (!dc) return 0;
   gxSetDCLogPixels(dc, 96, 96);

@@ -668,6 +668,18 @@ void Artwork() {
   P32(variable, 20);
   variable.insert(variable.end(), name, name + sizeof name);
   Save("artwork", "variable", block(0x0080, 2, variable));
+  // A picture in the stock file, whose 16 bytes follow the block (the
+  // target puts the block 2 bytes into the file): moved into the block's
+  // extension when the block is written for an embedded stock.
+  Bytes stockPicture;
+  head(stockPicture, 1, 0, 0, 0, 500, 500);
+  for (int i = 0; i < 128; ++i) stockPicture.push_back(i < 5 ? "p.jpg"[i] : 0);
+  P16(stockPicture, 0);
+  P32(stockPicture, 2 + 6 + 158);
+  P32(stockPicture, 16);
+  Bytes withPicture = block(0, 1, stockPicture);
+  for (uint8_t i = 0; i < 16; ++i) withPicture.push_back(i);
+  Save("artwork", "stockfile-picture", withPicture);
 }
 
 int main(int argc, char** argv) {

@@ -188,11 +188,14 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
   auto turn = [&](int32_t begin) {
     if (designRect) mfRotateDesignDC(dc, rotation, designRect, nominal, nullptr, &saved, begin);
   };
-  if ((side->flags & MFSIDE_PICTURE) && !mfLoadBackgroundSize(side)) side->flags &= ~MFSIDE_PICTURE;
+  // A picture that does not load is painted as none. The side keeps its
+  // picture flag and reference: a save then still stores the background,
+  // and a file that reads again later is painted again.
+  const bool picture = (side->flags & MFSIDE_PICTURE) && mfLoadBackgroundSize(side);
   const int32_t zero[2] = {0, 0};
   const int32_t* M = margins ? margins : zero;
   bool filled = false, savedDC = false;
-  if (side->flags & MFSIDE_PICTURE) {
+  if (picture) {
     RECT P = R;
     // Early fill: under a picture that lets it show through.
     if (HasFill(side) && gxIsPictureTransparent(nullptr, &side->picture)) {

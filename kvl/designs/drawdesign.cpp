@@ -83,10 +83,10 @@ int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t l
     state->angle = rotation;
   }
   if (path && gxClipPathStart(dc)) {
+    std::vector<POINT> points(512);
     if (disc && mode == MFCLIP_SHAPE) {
       gxCircleClip(dc, &clip);
     } else {
-      std::vector<POINT> points(512);
       const int32_t n = mode == MFCLIP_SHAPE && art
                             ? stkArtClipPolygon(art, points.data(), &clip, nominal, rotation)
                             : 0;
@@ -94,6 +94,26 @@ int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t l
       else gxRectangleClip(dc, &clip);
     }
     state->clip = gxClipPathDefine(dc);
+    if (mode == MFCLIP_RECT && state->clip && gxClipPathStart(dc)) {
+      // The white mask painted when the clip ends covers what lies between
+      // the rectangle and the label's shape. Were the design to reach the
+      // rectangle's edge, the two antialiased edges would meet there and
+      // let a line of the design show through; so the design keeps inside
+      // the shape too (the circle of a disc, the artwork's outline when the
+      // mask draws one), and the mask alone reaches the rectangle's edge.
+      int32_t n = 0;
+      if (disc) {
+        gxCircleClip(dc, &clip);
+      } else if (art) {
+        n = stkArtClipPolygon(art, points.data(), &clip, nominal, rotation);
+        if (n >= 5) gxPolygonClip(dc, points.data(), n);
+        else gxRectangleClip(dc, &clip);
+      } else {
+        gxRectangleClip(dc, &clip);
+      }
+      // Ending the rectangle's clip ends this one with it.
+      gxClipPathDefine(dc);
+    }
     return 0;
   }
   // The region form: the clip rectangle in device units, the context saved.
@@ -115,8 +135,18 @@ int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t l
 int32_t mfEndDesignClip(HDC dc, LABELCLIPSTR* state) {
   if (!state) return 0;
   if (state->pendingOutline) {
-    stkDrawLabelOutline(dc, state->art.offset ? &state->art : nullptr, &state->outline, state->size, state->disc,
-                        state->angle);
+    const LABELARTREFSTR* art = state->art.offset ? &state->art : nullptr;
+    if (state->clip > 0) {
+      // A clip path held the design inside the label's shape: the mask is
+      // painted inside the rectangle alone.
+      gxClipPathEnd(dc, state->clip);
+      state->clip = 0;
+      if (gxClipPathStart(dc)) {
+        gxRectangleClip(dc, &state->outline);
+        state->clip = gxClipPathDefine(dc);
+      }
+    }
+    stkDrawLabelOutline(dc, art, &state->outline, state->size, state->disc, state->angle);
     state->pendingOutline = 0;
   }
   if (state->clip == -1) {

@@ -32,6 +32,11 @@
 namespace {
 
 constexpr uint32_t kGenerated = 0x1;  // design flag: made by generation
+// Block flags that make every generation of the block's rows rebuild its
+// objects: some row needs regeneration (a layout change), an accent
+// change, a design part switched on, rows being inserted.
+constexpr uint32_t kForcedRebuild = 0x4046;
+constexpr uint32_t kRowNeedsRegeneration = 0x0002;
 
 int32_t Clamp(int32_t v, int32_t count) { return count <= 0 ? 0 : std::clamp(v, 0, count - 1); }
 
@@ -107,8 +112,8 @@ int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ) {
 void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWidth, int32_t labelHeight,
                         int32_t templateWidth, int32_t templateHeight) {
   if (!object) return;
-  // A generated picture bound to no field keeps its size (artwork placed
-  // as it is); it is only moved onto the label.
+  // A generated picture bound to no field keeps its size and place (artwork
+  // placed as it is); it is only moved onto the label.
   const bool keepSize =
       object->type == OBJ_PICTURE && (object->designFlags & kGenerated) && object->fieldNumber <= 0;
   if (object->type == OBJ_GROUP) {
@@ -163,14 +168,9 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
         nb = nt + w;
       }
     }
-  } else {
-    // Kept at its size: the origin of the template maps to the label's.
-    const int32_t w = right - left, h = bottom - top;
-    nl = mfFitCoordinate(OBJ_RECTANGLE, left, labelWidth, templateWidth);
-    nt = mfFitCoordinate(OBJ_RECTANGLE, top, labelHeight, templateHeight);
-    nr = nl + w;
-    nb = nt + h;
   }
+  // A picture kept at its size is not scaled at all: it stands where the
+  // template has it, relative to the label's corner.
   nl += x, nr += x, nt += y, nb += y;
   if (content && content->width > 0 && content->height > 0) {
     // The outer rectangle keeps its margins around the content.
@@ -235,8 +235,10 @@ int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELD
         c->paraFormats[side] = Slot(a.styles, side, slots, fields);
       }
     }
-    if (l->fontCount > 0 && l->fonts) {
-      s.font = Clamp(s.font, l->fontCount);
+    if (l->fontCount > 0 && l->fonts && s.font >= 0) {
+      // A font past the layout's is its last; a row that chose no font
+      // (below 0) keeps none and takes no font, size or format lists.
+      s.font = std::min(s.font, l->fontCount - 1);
       const MFFONTSTR& f = l->fonts[s.font];
       c->font = &f;
       for (int32_t side = 0; side < 2; ++side) c->charFormats[side] = Slot(f.values, side, slots, fields);
@@ -247,7 +249,7 @@ int32_t mfResolveDesignChoice(DOCUMENTSTR* document, MFDESIGNSTR* design, LABELD
       } else {
         s.size = 0;
       }
-    } else {
+    } else if (!(l->fontCount > 0 && l->fonts)) {
       s.font = -1;
       s.size = 0;
     }
@@ -395,6 +397,51 @@ struct Staged {
   }
 };
 
+// Re-binds the side's generated objects where they stand: no template
+// object is copied and nothing is fitted again, so every object keeps the
+// place and size the user gave it; each takes the row's values and the
+// formats of the chosen font, point size and colour. Each object is bound
+// as a copy that replaces it once every copy could be bound, so that a
+// binding that fails leaves the page as it was.
+int32_t RebindSide(MFSIDEGENSTR* c) {
+  DOCUMENTSTR* d = c->base.document;
+  PAGESTR* page = objPageRecord(d, c->page);
+  if (!page) return 0;
+  std::vector<OBJECTSTR*> old;
+  int32_t guard = 0;
+  for (OBJECTSTR* o = page->firstObject; o; o = o->next) {
+    if (++guard > 1000000) return 0;  // a chain that does not end
+    if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated)) old.push_back(o);
+  }
+  Staged staged{d, {}};
+  for (OBJECTSTR* o : old) {
+    OBJECTSTR* copy = txtCloneObject(d, d, o, 1);
+    if (!copy) return 0;
+    staged.objects.push_back(copy);
+    MarkGenerated(copy, c->base.layout, c->base.block, c->base.design, 0);
+    if (!mfBindFieldObject(c, copy)) return 0;
+  }
+  // Each copy goes beside its object, so the page keeps its order.
+  for (size_t i = 0; i < old.size(); ++i)
+    if (!objLinkToPage(d, staged.objects[i], old[i], c->page, 0)) {
+      for (size_t k = 0; k < i; ++k) objUnlinkFromPage(d, staged.objects[k]);
+      return 0;
+    }
+  for (OBJECTSTR* o : old) {
+    objUnlinkFromPage(d, o);
+    mfLinkOldObject(&c->base, o);
+  }
+  mfCloseLinkGroup(&c->base);
+  for (OBJECTSTR* o : staged.objects) {
+    mfLinkNewObject(&c->base, o);
+    objRelayout(d, o, c->page, 1, 0, 0, 0);
+  }
+  staged.objects.clear();
+  for (OBJECTSTR* o : old) objFree(d, o);
+  mfFinishLinks(&c->base, c->page);
+  return 1;
+}
+
 int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
   DOCUMENTSTR* d = c->base.document;
   const MFCHOICESTR& choice = *c->choice;
@@ -444,6 +491,7 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
 
   c->before = nullptr;
   c->handed = nullptr;
+  if (!c->base.rebuild) return RebindSide(c);
 
   // Kept as a variation: copies of the old objects, relative to the label.
   // When the layout and accent stay, the new objects are made from them,
@@ -690,6 +738,14 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
   // The template extent: the design's page size; a design that names none
   // is taken as made for the label (nothing scales).
   const int32_t templateWidth = design->values[1], templateHeight = design->values[2];
+  // The objects are made anew from the template (or a kept variation) when
+  // the block asks for it (a layout or accent change, a part switched on,
+  // rows being inserted), on a reset, when the old objects are kept as a
+  // variation, or when the chosen set has a variation of its own;
+  // otherwise (a font, point size or colour change) they are re-bound where
+  // they stand.
+  const int32_t rebuild =
+      (block->flags & kForcedRebuild) || reset || recordIndex >= 0 || choice.variation ? 1 : 0;
   for (int32_t side = 0; side < sides; ++side) {
     MFSIDEGENSTR c{};
     c.base.document = document;
@@ -701,7 +757,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.base.layout = layout;
     c.base.block = blockIndex;
     c.base.design = designIndex;
-    c.base.rebuild = 1;
+    c.base.rebuild = rebuild;
     c.design = design;
     c.templateDoc = templ;
     c.row = row;
@@ -732,11 +788,11 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
       if (PAGESTR* p = objPageRecord(document, c.page)) mfMarkFullGroups(p->firstObject);
       mfDeleteEmptyObjects(document, c.page, layout, blockIndex, designIndex);
     }
-    row->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+    if (rebuild) row->flags &= static_cast<uint16_t>(~MFROW_EDITED);
     // The cell's objects are formatted again for the new neighbours.
     if (view && view->document == document)
       if (PAGESTR* p = objPageRecord(document, c.page))
-        mfReformatCellObjects(view, p->firstObject, layout, blockIndex, designIndex, 1);
+        mfReformatCellObjects(view, p->firstObject, layout, blockIndex, designIndex, rebuild);
   }
   if (recordIndex >= 0) NoteVariationEntry(row, recordIndex, keptMargin);
   row->generated = row->chosen;
@@ -758,6 +814,20 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     }
   }
   return 1;
+}
+
+int32_t mfRegenerateDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t blockIndex,
+                              int32_t designIndex) {
+  if (!set || !view) return 0;
+  const int32_t layout = view->layout >= 0 ? view->layout : 0;
+  BLOCKSTR* block = mfBlock(set, layout, blockIndex < 0 ? view->block : blockIndex);
+  if (!block) return 0;
+  // As after a layout change: the block asks for its rows to be made anew.
+  const uint32_t kept = block->flags;
+  block->flags |= kRowNeedsRegeneration;
+  const int32_t done = mfRebuildDesignRow(set, document, view, blockIndex, designIndex, 0, 0);
+  block->flags = kept;
+  return done;
 }
 
 int32_t mfReformatCellObjects(VIEWSTR* view, OBJECTSTR* first, int32_t layout, int32_t block, int32_t design,
@@ -816,7 +886,7 @@ int32_t mfGenerateStaleRows(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* v
         view->layout = n;
         view->block = b;
         view->design = r;
-        if (!mfRebuildDesignRow(set, document, view, b, r, 0, 0)) ++failed;
+        if (!mfRegenerateDesignRow(set, document, view, b, r)) ++failed;
       }
     }
   view->layout = keptLayout;

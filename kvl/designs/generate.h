@@ -133,6 +133,14 @@ int32_t mfRowNeedsGenerating(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t l
 // generation failed (each left as it was), -1 without a view.
 int32_t mfGenerateStaleRows(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 
+// Makes a design row's objects anew from the block's adaptive design (the
+// template's objects copied, bound and fitted), as after a layout change,
+// whatever the row's choices: mfRebuildDesignRow alone re-binds the objects
+// where they stand unless the block, a reset, a kept variation or recording
+// asks for new ones. The layout is the view's; 0 when generation fails.
+int32_t mfRegenerateDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t block,
+                              int32_t design);
+
 // Formats every object of a design cell again (layout, block and design,
 // each -1 for any) along the chain, and fits groups to their members; with
 // suspend the document's format flag 0x0800 is set meanwhile. 0 when some

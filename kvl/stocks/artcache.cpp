@@ -2,7 +2,9 @@
 // cache of 32 slots (least recently used goes first), blocks of stocks
 // embedded in the document are addressed in place. The stock-record
 // accessors for a sheet's and a part's artwork go through it.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <vector>
 
@@ -155,6 +157,122 @@ uint32_t stkArtBlockBytes(const void* data) {
   uint32_t total = STK_ART_HEAD_BYTES + head.recordBytes;
   if (head.flags & STK_ART_EXTENDED) total += Get32(p + total);
   return total;
+}
+
+namespace {
+
+// A picture moved from the stock file into a block's extension.
+struct MovedPicture {
+  uint32_t from, length;
+};
+
+constexpr uint32_t kPieceBytes = 16384;
+
+// Appends length bytes of the stock file f from offset `from` to the
+// output in pieces.
+bool CopyPicture(GXFILE f, const MovedPicture& m, const std::function<bool(const void*, uint32_t)>& put) {
+  if (gxSeek(f, m.from, 0) != 0) return false;
+  std::vector<uint8_t> piece(std::min(m.length, kPieceBytes));
+  for (uint32_t left = m.length; left > 0;) {
+    const uint32_t n = std::min(left, kPieceBytes);
+    if (gxRead(piece.data(), n, 1, f) != 1 || !put(piece.data(), n)) return false;
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t stkWriteArt(GXMEMBLOCK* mem, GXFILE file, LABELARTREFSTR* ref) {
+  if (!ref) return 0;
+  const auto* data = static_cast<const uint8_t*>(stkGetArtData(ref, 0));
+  const uint32_t size = stkArtBlockBytes(data);
+  if (!data || size < STK_ART_HEAD_BYTES) return 0;
+  std::vector<uint8_t> copy(data, data + size);
+  STKARTHEAD head{};
+  {
+    gxle::Reader r(copy.data(), STK_ART_HEAD_BYTES);
+    stkArtHeadFields(r, head);
+  }
+  // Pictures of the stock file: each takes the next place of the extension
+  // (which starts behind the block and its 4-byte length). A block that
+  // already has an extension, or whose stock is no file, is written as it
+  // is: its pictures are where they can be had, or nowhere.
+  std::vector<MovedPicture> moved;
+  uint64_t extension = STK_ART_EXTENSION_SIZE_BYTES, next = uint64_t{size} + STK_ART_EXTENSION_SIZE_BYTES;
+  if (!(head.flags & STK_ART_EXTENDED) && ref->path && ref->path[0]) {
+    ARTWALKSTR w{};
+    w.ref = *ref;
+    w.ref.data = copy.data();
+    w.role = w.overlay = w.side = w.outline = -1;
+    if (stkArtWalkBegin(&w) == 0) {
+      bool fits = true;
+      while (fits && stkArtWalkNext(&w)) {
+        if (w.kind != STK_ART_PICTURE && w.kind != STK_ART_LABEL_PICTURE) continue;
+        const uint32_t skip = w.variable ? 0 : STK_ART_PICTURE_NAME_BYTES;
+        if (w.dataBytes < skip + STK_ART_PICTURE_VAR_BYTES) continue;
+        uint8_t* numbers = copy.data() + (w.data - copy.data()) + skip;
+        STKARTPICTURE picture{};
+        gxle::Reader r(numbers, STK_ART_PICTURE_VAR_BYTES);
+        stkArtPictureNumberFields(r, picture);
+        if (picture.flags & (STK_ART_PIC_OWN_FILE | STK_ART_PIC_IN_BLOCK)) continue;
+        if (next + picture.length > UINT32_MAX) {
+          fits = false;
+          break;
+        }
+        picture.flags |= STK_ART_PIC_IN_BLOCK;
+        moved.push_back(MovedPicture{picture.offset, picture.length});
+        picture.offset = static_cast<uint32_t>(next);
+        gxle::Writer out(numbers, STK_ART_PICTURE_VAR_BYTES);
+        stkArtPictureNumberFields(out, picture);
+        next += picture.length;
+        extension += picture.length;
+      }
+      stkArtWalkEnd(&w);
+      if (!fits) return 0;
+    }
+  }
+  // Every picture to move must lie inside the stock file.
+  GXFILE stock = nullptr;
+  if (!moved.empty()) {
+    stock = gxOpen(ref->path, "rb");
+    if (!stock) return 0;
+    const bool sized = gxSeek(stock, 0, 2) == 0;
+    const int64_t end = sized ? gxTell64(stock) : -1;
+    for (const MovedPicture& m : moved)
+      if (end < 0 || uint64_t{m.from} + m.length > static_cast<uint64_t>(end)) {
+        gxClose(stock);
+        return 0;
+      }
+  }
+  struct Closer {
+    GXFILE f;
+    ~Closer() {
+      if (f) gxClose(f);
+    }
+  } closer{stock};
+  const uint64_t total = moved.empty() ? size : next;
+  if (!mem && !file) return static_cast<uint32_t>(total);
+  if (!moved.empty()) gxle::Put16(copy.data() + 2, static_cast<uint16_t>(head.flags | STK_ART_EXTENDED));
+  const int64_t at = mem ? std::max(mem->used, 0) : gxTell64(file);
+  if (at < 0 || at > UINT32_MAX) return 0;
+  auto put = [&](const void* p, uint32_t n) {
+    if (n == 0) return true;
+    return mem ? gxMemBlockAlloc(mem, p, n) >= 0 : gxWrite(p, n, 1, file) == 1;
+  };
+  bool ok = put(copy.data(), size);
+  if (ok && !moved.empty()) {
+    uint8_t length[STK_ART_EXTENSION_SIZE_BYTES];
+    gxle::Put32(length, static_cast<uint32_t>(extension));
+    ok = put(length, sizeof length);
+    for (size_t i = 0; ok && i < moved.size(); ++i) ok = CopyPicture(stock, moved[i], put);
+  }
+  if (!ok) {
+    // A memory block keeps none of a block written in part.
+    if (mem) mem->used = static_cast<int32_t>(at);
+    return 0;
+  }
+  return static_cast<uint32_t>(at);
 }
 
 uint32_t stkArtBlockSizeInFile(GXFILE file) {

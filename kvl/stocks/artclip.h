@@ -39,6 +39,16 @@ int32_t stkArtClipPolygon(const LABELARTREFSTR* ref, POINT* points, const RECT* 
 // ---------------------------------------------------------------------------
 // Blocks, flags and pictures.
 
+// Writes the artwork block that ref names for a stock embedded in a
+// document: pictures that lie in the stock file (picture flags neither
+// 0x1 nor 0x4) are moved into the block's picture extension, so that the
+// block no longer needs the stock file. With a memory block or an open
+// file the block goes to its end (memory) or current position (file) and
+// that position is returned (an empty memory block's is 0); with neither,
+// the number of bytes a write would produce. 0 when the block or one of
+// its pictures cannot be read or the bytes cannot be written.
+uint32_t stkWriteArt(GXMEMBLOCK* mem, GXFILE file, LABELARTREFSTR* ref);
+
 // The total size of a block in memory whose bytes are known to be whole
 // (header, records and the picture extension when flagged); 0 for null.
 uint32_t stkArtBlockBytes(const void* data);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "canvas/paint.h"
+#include "designs/drawing.h"
 #include "doc/designrows.h"
 #include "gxwin/gdi.h"
 #include "kvjpeg.h"
@@ -186,6 +187,93 @@ TEST_F(BackgroundJourney, BackgroundsAreClippedToEachLabelsShape) {
     const POINT outside{r.left - bleed.cx - 80, r.top + h / 2};
     EXPECT_FALSE(Reddish(at(1, outside)) || Greenish(at(1, outside))) << "past the bleed of block " << block;
   }
+  gxDeleteDC(image);
+}
+
+// A background picture whose file does not decode is drawn as none, but
+// it stays the side's background: a project opened, painted and saved
+// again still names it, and once the file holds a picture again the
+// render shows it.
+TEST_F(BackgroundJourney, APictureThatDoesNotDecodeIsKeptThroughPaintingAndSaving) {
+  const std::string project = dir_ + "/project.kvd";
+  ASSERT_EQ(std::system((Bin("kvproject") + " make '" + project + "' > /dev/null 2>&1").c_str()), 0);
+  const std::string picture = dir_ + "/cover.jpg";
+  ASSERT_TRUE(kvtest::WriteFile(picture, "\xFF\xD8\xFF\xE0 the start of a picture and nothing more"));
+  VIEWSTR* v = Open(project);
+  ASSERT_NE(v, nullptr);
+  SetBackground(v->document->layoutSet, 0, 0, picture);
+  ASSERT_EQ(Save(v, dir_ + "/first.kvd"), 1);
+
+  // Opened and painted as the board and the print pass paint each label.
+  VIEWSTR* first = Open(dir_ + "/first.kvd");
+  ASSERT_NE(first, nullptr);
+  LAYOUTSETSTR* set = first->document->layoutSet;
+  ASSERT_NE(set, nullptr);
+  SIZE sheet{0, 0};
+  stkLayoutPageSize(set, &sheet, 0x4, 0);
+  HDC dc = gxGetDIBDC(sheet.cx * kDpi / 1200 + 1, sheet.cy * kDpi / 1200 + 1);
+  ASSERT_NE(dc, nullptr);
+  gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+  gxSetWindowExt(dc, 1200, 1200, nullptr);
+  gxSetViewportExt(dc, kDpi, kDpi, nullptr);
+  BLOCKSTR& disc = set->blocks[0][0];
+  ASSERT_GT(disc.designCount, 0);
+  for (int32_t k = 0; k < disc.designCount; ++k) {
+    RECT onSheet{}, onPage{};
+    int32_t angle = 0, unused = 0;
+    ASSERT_TRUE(stkLabelRect(set, 0, k, 1, 0, &onSheet, &angle, 0));
+    ASSERT_TRUE(stkLabelRect(set, 0, k, 5, 0, &onPage, &unused, 0));
+    const int32_t page = stkDesignPageIndex(set, 0, k, 5, 0);
+    EXPECT_EQ(mfDrawDesign(dc, nullptr, first, set, nullptr, 0, page, 0, k, angle, 0, 0, &onSheet, &onPage, nullptr,
+                           nullptr, 1),
+              1);
+    const int32_t w = onSheet.right - onSheet.left, h = onSheet.bottom - onSheet.top;
+    for (int32_t step = 0; step < 16; ++step) {
+      const double a = step * 3.14159265 / 8;
+      const POINT p{onSheet.left + w / 2 + static_cast<int32_t>(w * 0.36 * std::cos(a)),
+                    onSheet.top + h / 2 + static_cast<int32_t>(h * 0.36 * std::sin(a))};
+      if (Covered(first->document, set, 0, 0, k, p)) continue;
+      EXPECT_FALSE(Reddish(gxGetPixel(dc, p.x * kDpi / 1200, p.y * kDpi / 1200))) << "disc " << k;
+    }
+  }
+  gxDeleteDC(dc);
+  ASSERT_EQ(Save(first, dir_ + "/second.kvd"), 1);
+
+  VIEWSTR* second = Open(dir_ + "/second.kvd");
+  ASSERT_NE(second, nullptr);
+  const BLOCKSTR& kept = second->document->layoutSet->blocks[0][0];
+  for (int32_t k = 0; k < kept.designCount; ++k) {
+    const LABELSIDESTR& s = kept.rows[k].sides[0];
+    EXPECT_NE(s.flags & MFSIDE_PICTURE, 0) << "disc " << k;
+    EXPECT_EQ(kvos::ToUtf8(s.picture.fileName), picture) << "disc " << k;
+  }
+
+  // The file decodes again: the saved project shows it.
+  ASSERT_TRUE(kvtest::WriteFile(picture, kvtest::MakeJpeg(16, 16, {}, [](uint32_t, uint32_t, uint8_t* rgb) {
+    rgb[0] = 0xFF, rgb[1] = 0, rgb[2] = 0;
+  })));
+  const std::string png = dir_ + "/second.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + dir_ + "/second.kvd' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPng(png);
+  ASSERT_NE(image, nullptr);
+  int32_t red = 0;
+  for (int32_t k = 0; k < kept.designCount; ++k) {
+    RECT r{};
+    int32_t angle = 0;
+    ASSERT_TRUE(stkLabelRect(second->document->layoutSet, 0, k, 1, 0, &r, &angle, 0));
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    for (int32_t step = 0; step < 16; ++step) {
+      const double a = step * 3.14159265 / 8;
+      const POINT p{r.left + w / 2 + static_cast<int32_t>(w * 0.36 * std::cos(a)),
+                    r.top + h / 2 + static_cast<int32_t>(h * 0.36 * std::sin(a))};
+      const POINT px = Pixel(second->document->layoutSet, 0, p.x, p.y);
+      if (!Covered(second->document, second->document->layoutSet, 0, 0, k, p) && Reddish(gxGetPixel(image, px.x, px.y))) ++red;
+    }
+  }
+  EXPECT_GE(red, 4) << "the background shows on the discs' rings";
   gxDeleteDC(image);
 }
 

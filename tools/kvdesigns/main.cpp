@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         view->block = b;
         view->design = r;
         int32_t ok = 0;
-        if (design) ok = mfRebuildDesignRow(set, d, view, b, r, 0, 0);
+        if (design) ok = mfRegenerateDesignRow(set, d, view, b, r);
         const LABELDESIGNSTR& row = block->rows[r];
         for (int32_t side = 0; side < std::max(1, std::min(2, stkLayoutSides(set, n))); ++side) {
           const int32_t page = stkDesignPageIndex(set, b, r, side == 0 ? 5 : 6, n);

@@ -320,7 +320,8 @@ TEST_F(Backgrounds, PaintingFillsTilesAndBrokenPictures) {
     if (c.green.x >= 0) EXPECT_TRUE(Greenish(gxGetPixel(dc, c.green.x, c.green.y))) << c.name;
     if (c.blueAt.x >= 0) EXPECT_EQ(gxGetPixel(dc, c.blueAt.x, c.blueAt.y), 0xFF0000u) << c.name;
     EXPECT_EQ(gxGetPixel(dc, c.grey.x, c.grey.y), kGrey) << c.name;
-    EXPECT_EQ((s.flags & MFSIDE_PICTURE) == 0, c.broken) << c.name;
+    // The side keeps its picture, loaded or not, for the next save.
+    EXPECT_NE(s.flags & MFSIDE_PICTURE, 0) << c.name;
     gxDeleteDC(dc);
   }
   // A label of no size paints nothing.

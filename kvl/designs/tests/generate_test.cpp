@@ -101,11 +101,13 @@ TEST(FitToLabel, ObjectsAreScaledMovedOntoTheLabelAndCircularTextIsSquared) {
   EXPECT_EQ(circ->width, 1 * kInch);
   EXPECT_EQ(circ->height, 1 * kInch);
   EXPECT_EQ(circ->x, kInch / 2);
-  // An unbound generated picture keeps its size; only its place scales.
-  OBJECTSTR* art = objects.Make(OBJ_PICTURE, 3 * kInch / 2, 0, 600, 300);
+  // An unbound generated picture is not scaled at all: it keeps its size
+  // and its place on the label (1.5 in from the label's left edge, not 2).
+  OBJECTSTR* art = objects.Make(OBJ_PICTURE, 3 * kInch / 2, 600, 600, 300);
   art->designFlags = 1;
   fit(art);
-  EXPECT_EQ(art->x, lx + 2 * kInch);
+  EXPECT_EQ(art->x, lx + 3 * kInch / 2);
+  EXPECT_EQ(art->y, ly + 600);
   EXPECT_EQ(art->width, 600);
   EXPECT_EQ(art->height, 300);
   // A zero-size label puts everything at its corner.
@@ -344,7 +346,14 @@ class Generation : public ::testing::Test {
         e->value = value;
       }
   }
-  int32_t Rebuild(int32_t reset = 0) { return mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, reset); }
+  // The row's objects made anew (as after a layout change, or with reset
+  // as the reset to the design's defaults does).
+  int32_t Rebuild(int32_t reset = 0) {
+    return reset ? mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, 1) : mfRegenerateDesignRow(set_, &doc_, &view_, -1, 0);
+  }
+  // A regeneration the block does not ask to rebuild (a font, point size
+  // or colour change): the objects are re-bound where they stand.
+  int32_t Rebind() { return mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 0, 0); }
 
   DOCUMENTSTR doc_{};
   LAYOUTSETSTR* set_ = nullptr;
@@ -386,6 +395,9 @@ TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
   MFFONTSTR fonts[2] = {};
   MFPOINTSIZESTR sizes[3] = {};
   MFCOLOURSTR colours[2] = {};
+  uint16_t values[2 * 5] = {};
+  fonts[0].values = fonts[1].values = values;
+  for (auto& size : sizes) size.values = values;
   fonts[1].sizeCount = 3;
   fonts[1].sizes = sizes;
   layouts_[0].fontCount = 2;
@@ -397,7 +409,8 @@ TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
   };
   const Case2 more[] = {
       {{0, 0, 5, 9, 9}, {0, 0, 1, 2, 2}},
-      {{0, 0, -2, -1, -1}, {0, 0, 0, 0, 0}},
+      // No font chosen: none is taken, nor a size of one.
+      {{0, 0, -2, -1, -1}, {0, 0, -2, -1, 0}},
       {{0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
   };
   for (const Case2& c : more) {
@@ -407,6 +420,9 @@ TEST_F(Generation, TheChoiceIsClampedIntoTheDesign) {
     EXPECT_EQ(choice.chosen.font, c.expected.font);
     EXPECT_EQ(choice.chosen.size, c.expected.size);
     EXPECT_EQ(choice.chosen.colour, c.expected.colour);
+    EXPECT_EQ(choice.font, c.expected.font >= 0 ? &fonts[c.expected.font] : nullptr);
+    EXPECT_EQ(choice.charFormats[0] != nullptr, c.expected.font >= 0);
+    EXPECT_EQ(choice.pointSizes[0] != nullptr, c.expected.font == 1);
   }
   layouts_[0].fontCount = layouts_[0].colourCount = 0;
   layouts_[0].fonts = nullptr;
@@ -529,6 +545,119 @@ TEST_F(Generation, SwitchingLayoutsAndBackRestoresAMovedObject) {
   Row()->chosen.layout = 0;
   ASSERT_EQ(Rebuild(), 1);
   EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, movedX);
+}
+
+// What a regeneration does with the objects already on the page: the block
+// flags of a layout or accent change, a part switched on and rows being
+// inserted, a reset and recording make them anew from the design; anything
+// else (a font, size or colour change) re-binds them where they stand. A
+// move of 10 units, which a rebuild forgets (link tolerance), shows which
+// happened; only a rebuild clears the row's changed-by-the-user mark.
+TEST_F(Generation, ABlockThatAsksForItRebuildsOtherwiseObjectsAreReboundInPlace) {
+  struct Case {
+    const char* what;
+    uint32_t blockFlags;
+    int32_t reset, record;
+    bool keepsMove, keepsEdited;
+  };
+  const Case cases[] = {
+      {"nothing asked", 0, 0, 0, true, true},
+      {"font changed", 0x0008, 0, 0, true, true},
+      {"point size changed", 0x0010, 0, 0, true, true},
+      {"colour changed", 0x0020, 0, 0, true, true},
+      {"a part switched off", 0x0080, 0, 0, true, true},
+      {"layout changed", 0x0002, 0, 0, false, false},
+      {"accent changed", 0x0004, 0, 0, false, false},
+      {"a part switched on", 0x0040, 0, 0, false, false},
+      {"rows being inserted", 0x4000, 0, 0, false, false},
+      {"reset", 0, 1, 0, false, false},
+      // Made from the copies just kept: where the user left them.
+      {"recorded as a variation", 0, 0, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Rebuild(1), 1);
+    mfClearLinkGroups(Row());
+    ASSERT_EQ(Rebuild(1), 1);
+    OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+    ASSERT_NE(frame, nullptr);
+    const int32_t generatedX = frame->x;
+    frame->x += 10;
+    const size_t count = Generated().size();
+    Row()->flags |= MFROW_EDITED;
+    Block()->flags = c.blockFlags;
+    ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, c.record, c.reset), 1);
+    Block()->flags = 0;
+    ASSERT_NE(OfType(OBJ_TEXTFRAME, 1), nullptr);
+    EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, c.keepsMove ? generatedX + 10 : generatedX);
+    EXPECT_EQ(Generated().size(), count);
+    EXPECT_EQ((Row()->flags & MFROW_EDITED) != 0, c.keepsEdited);
+    // Kept variations would make the next case's objects.
+    while (Row()->variationCount > 0) {
+      mfFreeVariation(&doc_, &Row()->variations[Row()->variationCount - 1]);
+      --Row()->variationCount;
+    }
+    vmFree(Row()->variations);
+    Row()->variations = nullptr;
+  }
+}
+
+// Re-bound in place, the objects take the formats of the new point size
+// but keep the place and size the user gave them, even when the label's
+// fit would now be another. A re-binding that fails leaves the page as it
+// was: the same objects, where they were.
+TEST_F(Generation, ReboundObjectsTakeTheNewPointSizeAndKeepTheirPlaceOrStayAsTheyWere) {
+  // Layout "Wide" with formats: every field in paragraph format 0, font
+  // "Serif" in character format 0 at two point sizes, font "Broken" naming
+  // a character format the template does not have for the circular text.
+  uint16_t styles[2 * 5] = {};
+  for (auto& a : accents_[0]) a.styles = styles;
+  uint16_t good[2 * 5] = {}, bad[2 * 5] = {};
+  bad[1] = 999;
+  uint16_t small[2 * 5], large[2 * 5];
+  std::fill(std::begin(small), std::end(small), 200);
+  std::fill(std::begin(large), std::end(large), 400);
+  uint16_t other[2 * 5];
+  std::fill(std::begin(other), std::end(other), 300);
+  MFPOINTSIZESTR sizes[2] = {{Pool(u"10"), small}, {Pool(u"20"), large}};
+  MFPOINTSIZESTR brokenSizes[2] = {{Pool(u"15"), other}, {Pool(u"15"), other}};
+  MFFONTSTR fonts[2] = {{Pool(u"Serif"), 0, good, 2, sizes}, {Pool(u"Broken"), 0, bad, 2, brokenSizes}};
+  layouts_[0].fontCount = 2;
+  layouts_[0].fonts = fonts;
+  auto frameSize = [&]() {
+    const PARAGRAPHSTR* p = static_cast<TEXTFRAMESTR*>(OfType(OBJ_TEXTFRAME, 1))->store->first;
+    const PARAFMTSTR& pf = doc_.paraFormats.entries[p->paraFormat];
+    return doc_.charFormats.entries[pf.charFormat].size;
+  };
+
+  Row()->chosen = MFSELECTIONSTR{0, 0, 0, 0, 0};
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(frameSize(), 200);
+  OBJECTSTR* frame = OfType(OBJ_TEXTFRAME, 1);
+  frame->x += 10;
+  frame->width -= 300;
+  const int32_t x = frame->x, width = frame->width;
+  // The same design made for a smaller template: a rebuild would grow it.
+  design_.values[1] = design_.values[2] = 2 * kInch;
+  Row()->chosen.size = 1;
+  ASSERT_EQ(Rebind(), 1);
+  EXPECT_EQ(frameSize(), 400);
+  EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, x);
+  EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->width, width);
+  EXPECT_EQ(Row()->generated.size, 1);
+
+  std::vector<std::pair<OBJECTSTR*, int32_t>> before;
+  for (OBJECTSTR* o = doc_.pages[FrontPage()].firstObject; o; o = o->next) before.emplace_back(o, o->x);
+  Row()->chosen.font = 1;
+  EXPECT_EQ(Rebind(), 0);
+  std::vector<std::pair<OBJECTSTR*, int32_t>> after;
+  for (OBJECTSTR* o = doc_.pages[FrontPage()].firstObject; o; o = o->next) after.emplace_back(o, o->x);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(frameSize(), 400);
+  EXPECT_EQ(Row()->generated.font, 0);
+  layouts_[0].fontCount = 0;
+  layouts_[0].fonts = nullptr;
+  for (auto& a : accents_[0]) a.styles = nullptr;
 }
 
 TEST_F(Generation, AUsersFillSurvivesALabelSizeChange) {

@@ -227,7 +227,7 @@ class PropertyChange : public ::testing::Test {
     view_.design = 0;
     view_.side = 0;
     for (int32_t b = 0; b < 2; ++b)
-      for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, b, k, 0, 0), 1);
+      for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, b, k), 1);
     doc_.modified = 0;
   }
   void TearDown() override {
@@ -524,7 +524,7 @@ TEST_F(PropertyChange, LinkedBlocksTakeALayoutOrFontOfTheSameName) {
   // unless its alternative name says so.
   Design b({u"Landscape", u"Portrait", u"Square"});
   set_->designs[0][1] = &b.design;
-  for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, 1, k, 0, 0), 1);
+  for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, 1, k), 1);
   set_->linked = 1;
   struct Case {
     const char* what;
@@ -552,7 +552,7 @@ TEST_F(PropertyChange, LinkedBlocksTakeALayoutOrFontOfTheSameName) {
   // the third font of Portrait.
   Allow(1, 0, {});
   Row(1, 0)->chosen.layout = 1;
-  ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, 1, 0, 0, 0), 1);
+  ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, 1, 0), 1);
   ASSERT_EQ(Row(0, 0)->chosen.layout, 1) << "the insert is on Tall";
   EXPECT_EQ(mfDispatchPropertyChange(set_, &doc_, &view_, nullptr, MFCMD_FONT, 2), MFPROP_DONE);
   EXPECT_EQ(Row(0, 0)->chosen.font, 2);
@@ -672,6 +672,39 @@ TEST_F(PropertyChange, AChangedDesignIsKeptAsAVariationAndComesBack) {
 
 // A font change on a design kept as it is regenerates from the copies just
 // kept: the objects stay where the user left them.
+// A font, point size or colour change re-binds the design's objects where
+// they stand: a move too small for the object links to keep (10 units)
+// stays. A layout or accent change makes them anew from the design.
+TEST_F(PropertyChange, OnlyALayoutOrAccentChangeMakesTheObjectsAnew) {
+  struct Case {
+    const char* what;
+    int32_t command, value;
+    bool keepsMove;
+  };
+  const Case cases[] = {
+      {"font", MFCMD_FONT, 1, true},
+      {"point size", MFCMD_SIZE, 1, true},
+      {"colour", MFCMD_COLOUR, 2, true},
+      {"accent", MFCMD_ACCENT, 1, false},
+      {"layout", MFCMD_LAYOUT, 2, false},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    mfClearLinkGroups(Row(0, 0));
+    OBJECTSTR* frame = Frame(0, 0);
+    ASSERT_NE(frame, nullptr) << c.what;
+    frame->x += 10;
+    const int32_t moved = frame->x;
+    ASSERT_EQ(Apply(c.command, c.value), MFPROP_DONE) << c.what;
+    ASSERT_NE(Frame(0, 0), nullptr) << c.what;
+    if (c.keepsMove)
+      EXPECT_EQ(Frame(0, 0)->x, moved) << c.what;
+    else
+      EXPECT_NE(Frame(0, 0)->x, moved) << c.what;
+    EXPECT_EQ(mfBlock(set_, 0, 0)->flags & 0x3F, 0u) << c.what << ": the block's marks are cleared";
+  }
+}
+
 TEST_F(PropertyChange, AFontChangeOnAKeptDesignLeavesItsObjectsInPlace) {
   auto* frame = static_cast<TEXTFRAMESTR*>(Frame(0, 0));
   frame->x += 700;
