@@ -55,6 +55,17 @@ GXAPI BOOL gxDeleteDC(HDC dc);
 enum : int { GX_SCREEN_DPI = 96 };
 GXAPI HDC gxGetDC(HWND window);
 GXAPI int32_t gxReleaseDC(HWND window, HDC dc);
+// The screen's context (ours): the screen's pixels per inch and size
+// (GX_SCREEN_DPI, 1280 x 1024 unless gxSetScreenMetrics changed them), handed
+// back with gxReleaseDC(HWND(), dc). gxSetScreenMetrics lets tests stand for
+// another screen (values outside 1-9600 dpi or 1-32767 pixels are refused,
+// 0); contexts got afterwards report it.
+GXAPI HDC gxGetScreenDC();
+GXAPI BOOL gxSetScreenMetrics(int32_t dpiX, int32_t dpiY, int32_t width, int32_t height);
+// Window contexts handed out by gxGetDC since the start, and those of a
+// window not yet released (for tests of callers that share one context).
+GXAPI uint64_t gxTestWindowDCGets();
+GXAPI int32_t gxTestLiveWindowDCs(HWND window);
 
 // A device capability (GX_HORZRES, GX_VERTRES, GX_LOGPIXELSX,
 // GX_LOGPIXELSY); 0 for other indexes and for an unknown context.

@@ -77,6 +77,47 @@ struct CREATESTRUCT {
   void* lpCreateParams;
 };
 
+// Further window messages the designer's windows exchange (Win32 numbers).
+#ifndef WM_SETFOCUS
+#define WM_MOVE 0x0003
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_PAINT 0x000F
+#define WM_QUERYOPEN 0x0013
+#define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_SETTINGCHANGE 0x001A
+#define WM_FONTCHANGE 0x001D
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_NCPAINT 0x0085
+#define WM_NCACTIVATE 0x0086
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_KEYDOWN 0x0100
+#define WM_CHAR 0x0102
+#define WM_IME_STARTCOMPOSITION 0x010D
+#define WM_SYSCOMMAND 0x0112
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+#endif
+
 // Message-box styles and answers.
 #ifndef MB_OK
 #define MB_OK 0x0000
@@ -390,6 +431,37 @@ GXAPI BOOL gxSetCurrentPrinter(const char16_t* name);
 // it.
 GXAPI void mnSetWaitCursor(int32_t textId);
 
+// The keyboard focus: SetFocus sends WM_KILLFOCUS (wParam = the new owner)
+// to the window that had it and WM_SETFOCUS (wParam = the old owner) to the
+// new one, and answers the old owner; a window that is not one takes
+// nothing (null is answered). GetFocus answers the owner, null for none.
+GXAPI HWND SetFocus(HWND window);
+GXAPI HWND GetFocus();
+// Enabled state (WS_DISABLED clear). EnableWindow sends WM_ENABLE when the
+// state changes and answers whether the window was disabled before.
+#define WS_DISABLED 0x08000000u
+GXAPI BOOL EnableWindow(HWND window, BOOL enable);
+GXAPI BOOL IsWindowEnabled(HWND window);
+// A private clipboard format by name (names compare without case): the
+// same id, from 0xC000 up, for every registration of one name; 0 for an
+// empty name.
+GXAPI uint32_t gxRegisterClipboardFormat(const char16_t* name);
+// The library's owner-drawn button "BCBUTTON", registered by this call
+// (again harmlessly). A click (WM_LBUTTONUP on an enabled button) sends
+// WM_COMMAND (low word the button's id, high word 5, lParam the button) to
+// its parent. Messages: 1458 (wParam the theme control), 1250 (lParam the
+// tip's string id), 1252 (the drop-down look), 1251 (the pressed look
+// released), 1472 (lParam a RECT* the button may adjust: it keeps it);
+// gxButtonInfo reads them back.
+GXAPI BOOL gxRegisterButtonClass();
+struct GXBUTTONINFO {
+  intptr_t themeControl;
+  int32_t tipId;
+  int32_t dropDown;
+  int32_t pressed;
+};
+GXAPI BOOL gxButtonInfo(HWND button, GXBUTTONINFO* info);
+
 // Window timers deliver WM_TIMER (wParam = id) to the window.
 GXAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void* reserved);
 GXAPI BOOL KillTimer(HWND window, UINT_PTR id);
@@ -664,10 +736,19 @@ GXAPI void gxCleanHList(GXHLIST* tree);
 GXAPI int32_t gxCountHList(GXHLIST* tree);
 
 // ---------------------------------------------------------------------------
-// Themes. This build has no visual theme: it has no properties (the
-// property queries answer 0 and the caller's default applies) and draws no
-// controls (gxThemeDrawControl answers 0 and the caller draws its own).
+// Themes. This build has no visual theme: it draws no controls
+// (gxThemeDrawControl answers 0 and the caller draws its own). Theme
+// controls are named (gxThemeAddControl: the same handle, from 1, for every
+// call with one name; 0 for no name); a property query takes such a handle
+// as its part and answers 1 with the library's default metrics for the
+// properties it has (the design bar's margins and button sizes), else 0
+// with the output cleared, and the caller's default applies. States are
+// accepted and not kept (nothing is drawn).
 struct GXDC;
+GXAPI intptr_t gxThemeAddControl(const char16_t* name);
+GXAPI void gxThemeAddState(const char16_t* name);
+GXAPI int32_t gxThemeGetPropertySize(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
+                               SIZE* size);
 GXAPI int32_t gxThemeGetPropertyInt(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
                               int32_t* value);
 GXAPI int32_t gxThemeGetPropertyRect(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,

@@ -16,11 +16,6 @@ void txtQueueParaStripUpdate(VIEWSTR*) {}
 
 int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objCircTextCursor(VIEWSTR*, OBJECTSTR*, int32_t part) { return part; }
-const GXCURSORSTR* winToolCursor(int32_t tool) {
-  // Only the select tool's cursor is known without the design shell's
-  // table: the system arrow.
-  return tool == 5 ? gxLoadCursor(nullptr, GX_IDC_ARROW) : nullptr;
-}
 
 void objReflowAround(DOCUMENTSTR*, OBJECTSTR*) {}
 int32_t objRelayoutInlineObjects(TEXTSTORESTR*) { return 0; }

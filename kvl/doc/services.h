@@ -180,6 +180,7 @@ int32_t viewBandRepaint(DOCUMENTSTR* document, VIEWSTR* view);
 
 // ---------------------------------------------------------------------------
 // Seams into the subsystems above the store.
+struct GXCURSORSTR;
 struct DOCSERVICES {
   // Printing (printing/measuring.cpp).
   HDC (*measuringContext)();
@@ -234,6 +235,8 @@ struct DOCSERVICES {
   int32_t (*winSelRemove)(HWND window);
   void (*markWindowClosing)(HWND window);
   int32_t (*controlStripsHidden)();
+  // Document windows (windows/shell.cpp): the cursor of a tool mode.
+  const GXCURSORSTR* (*toolCursor)(int32_t tool);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
@@ -398,10 +401,11 @@ inline int32_t mfDrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR
              : 0;
 }
 
-// Document windows (canvas/objservices.cpp until the design shell's tool
-// cursor table lands): the cursor of a tool mode.
-struct GXCURSORSTR;
-const GXCURSORSTR* winToolCursor(int32_t tool);
+// Document windows (the design shell's tool cursor table): the cursor of a
+// tool mode; without the document windows none.
+inline const GXCURSORSTR* winToolCursor(int32_t tool) {
+  return docServices.toolCursor ? docServices.toolCursor(tool) : nullptr;
+}
 
 // Canvas, for table and frame layout: the inline objects of a store laid
 // out again (1, or 0 on failure) and the text around an object reflowed

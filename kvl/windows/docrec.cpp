@@ -1,6 +1,7 @@
 // Documents and views in memory: pools, clearing and freeing a document,
 // creating, placing and freeing views.
 #include "windows/docrec.h"
+#include "windows/shellstate.h"
 
 #include <cstring>
 
@@ -184,11 +185,18 @@ int32_t winDefaultTabStep() {
   return step >= 0 && step < 0x8000 ? step : kDefaultTabStep;
 }
 
-// Design units per pixel, rounded: (dpi / 2 + 1200) / dpi.
-int32_t winPixelDx() { return (kScreenDpi / 2 + 1200) / kScreenDpi; }
-int32_t winPixelDy() { return (kScreenDpi / 2 + 1200) / kScreenDpi; }
+// Design units per pixel of the screen the shell measured; before that, of
+// the library's standard screen.
+int32_t winPixelDx() {
+  const WINSHELLSTR* s = winShell();
+  return s->unitsX > 0 ? s->unitsX : winUnitsPerPixels(kScreenDpi, 1);
+}
+int32_t winPixelDy() {
+  const WINSHELLSTR* s = winShell();
+  return s->unitsY > 0 ? s->unitsY : winUnitsPerPixels(kScreenDpi, 1);
+}
 
-GXBRUSHOBJ* winBoardBrush() { return nullptr; }
+GXBRUSHOBJ* winBoardBrush() { return winShell()->boardBrush; }
 GXMENUOBJ* winLabelDocumentMenu() { return nullptr; }
 GXMENUOBJ* winLabelWindowMenu() { return nullptr; }
 GXACCEL* winProgramAccelerators() { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "windows/printdraw.h"
 #include "windows/printpump.h"
+#include "windows/shellstate.h"
 
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
@@ -17,6 +18,7 @@ void winInstallDocServices() {
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;
   docServices.setupViewDC = win::SetupViewDC;
+  docServices.toolCursor = win::ToolCursor;
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();
 }

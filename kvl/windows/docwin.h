@@ -32,4 +32,29 @@ struct DOCWINSTR {
   int32_t refCount;
   DOCUMENTSTR* document;
   DOCWINSTR* next;
+  // The board's window tree (board.cpp, viewframe.cpp, designbar.cpp): the
+  // view frame with the design view and its rulers, the block folder's list
+  // and buttons, and the design bar.
+  HWND viewFrame;
+  HWND designView;
+  HWND horzRuler;
+  HWND vertRuler;
+  HWND blockList;          // the block folder's list (control 271)
+  HWND optionsButton;      // 693
+  HWND captionButton;      // 694
+  HWND stockButton;        // 701
+  HWND marginsButton;      // 4021
+  HWND marginsHelpButton;  // 4022
+  HWND designBar;
+  int32_t boardHeight;          // client height inside the board margins
+  int32_t propertyPanelHeight;  // kept by the design property panel
+  int32_t leftPanelWidth;       // kept by the left panel
+  uint16_t flags;               // bit 0 left panel shown, bit 1 property panel shown
+  RECT sheetFrame;              // the block folder's inner frame
+  RECT lastSheetArea;
+  int32_t hitRegion;            // region of the last right click
+  int32_t layoutHold;           // layout waits for the layout set
+  int32_t laidOut;              // the board was laid out once
+  int32_t panelsStale;          // the left panel's tabs want a refresh
+  int32_t panelValues[4];       // last values shown in the design panel, -1 none
 };

@@ -32,6 +32,9 @@
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
+#include "windows/board.h"
+#include "windows/designbar.h"
+#include "windows/viewroute.h"
 
 namespace {
 
@@ -47,6 +50,8 @@ constexpr uint32_t kMsgRelayout = 1132;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
 constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
+constexpr uint32_t kCmdSelectNone = 219, kCmdSelectTemplate = 133, kCmdSafeMargins = 4021;
+constexpr const char16_t* kViewFrameClass = u"KVE_BCPX";
 
 DOCWINSTR* g_records = nullptr;  // newest first
 
@@ -141,6 +146,11 @@ DOCWINSTR* winAttachDocWin(HWND window, DOCWINSTR* record) {
     record = static_cast<DOCWINSTR*>(vmAlloc(sizeof(DOCWINSTR), 1));
     if (!record) return nullptr;
     *record = DOCWINSTR{};
+    // The left panel and the design property panel as the settings of the
+    // section "View" start them.
+    record->flags = static_cast<uint16_t>((gxGetCfgInt(u"View", u"StartupButtonBar", 1) ? 1 : 0) |
+                                          (gxGetCfgInt(u"View", u"StartupVariationBar", 1) ? 2 : 0));
+    for (int32_t& value : record->panelValues) value = -1;
     record->next = g_records;
     g_records = record;
   }
@@ -159,6 +169,9 @@ void winReleaseDocWin(HWND window) {
       }
     }
     if (record->layoutSet && record->layoutSet->window == record) record->layoutSet->window = nullptr;
+    // Its panels go with it.
+    winDestroyDesignBar(record);
+    winDestroyLeftPanel(record);
     vmFree(record);
   }
   RemoveProp(window, kRecordProp);
@@ -186,18 +199,65 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       r->boardWindow = window;
       r->view = v;
       r->document = v ? v->document : nullptr;
+      // The view frame with the design view and its rulers. Without it the
+      // board stays without view, panels and layout, and keeps the view.
+      const RECT small{0, 0, 20, 20};
+      HWND frame = gxCreateWindow(kViewFrameClass, u"", WS_CHILD, &small, window, 0, gxGetAppRes(), r);
+      if (!frame) return 0;
+      ShowWindow(frame, SW_SHOW);
+      r->viewFrame = frame;
+      winBuildLeftPanel(r);
+      winCreateDesignBar(r);
+      winRelayoutBoard(window, message, 0);
       return 0;
     }
     case WM_DESTROY:
       appWinSelRemove(window);
-      FreeBoardDocument(record);
+      // A design view frees the view and the document with itself; a board
+      // without one frees them here.
+      if (record && !record->designView) FreeBoardDocument(record);
       winReleaseDocWin(window);
       return 0;
+    case WM_SIZE:
+    case WIN_MSG_RELAYOUT:
+      winRelayoutBoard(window, message, wParam);
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+      if (record && record->viewFrame) SetFocus(record->viewFrame);
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
+    case WIN_MSG_REPAINT:
+      if (record && record->viewFrame) InvalidateRect(record->viewFrame, nullptr, 0);
+      InvalidateRect(window, nullptr, 0);
+      return 0;
+    case 1301:
+      return -1;
+    case WM_LBUTTONDOWN:
+      SetFocus(window);
+      if (record && record->viewFrame) {
+        const POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        const RECT& f = record->sheetFrame;
+        if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom)
+          SendMessage(record->viewFrame, WM_COMMAND, kCmdSelectNone, 0);
+      }
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_INITMENUPOPUP:
+    case WM_MDIACTIVATE:
+    case 1124:
+    case 1142:
+    case 1292:
+      if (record && record->viewFrame) return SendMessage(record->viewFrame, message, wParam, lParam);
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_QUERYENDSESSION:
       // The user is asked to save a modified document; Cancel keeps the
       // window (and the session) going.
+      if (record && record->designView) return SendMessage(record->viewFrame, message, wParam, lParam);
       return winSavePrompt(document, view, 1);
     case kMsgCloseSilently:
+      if (record && record->designView) return SendMessage(record->viewFrame, message, wParam, lParam);
       return winSavePrompt(document, view, 0);
     case WM_COMMAND:
       if (LOWORD(wParam) == kCmdStartupDocument) {
@@ -207,8 +267,33 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
                                   document->layoutSet ? &document->layoutSet->origin : nullptr);
         return 0;
       }
+      if (record && HIWORD(wParam) == 5) {
+        // The block folder's buttons.
+        const uint32_t id = LOWORD(wParam);
+        if (id == WIN_ID_CAPTION || id == WIN_ID_STOCK_BUTTON)
+          SendMessage(window, WM_COMMAND, kCmdSelectTemplate, 0);
+        else if (id == 698)
+          SendMessage(window, WM_COMMAND, kCmdSafeMargins, 0);
+      }
+      if (record && record->viewFrame) return SendMessage(record->viewFrame, message, wParam, lParam);
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return LOWORD(SendMessage(window, WM_CLOSE, 0, 0));
       return DefWindowProc(window, message, wParam, lParam);
     case WM_CLOSE: {
+      if (record && record->designView) {
+        // The design view answers the close question.
+        const LRESULT answer = SendMessage(record->viewFrame, WM_CLOSE, 0, 0);
+        if (LOWORD(answer) == 0) return 0;
+        appMarkWindowClosing(window);
+        if (mnhWndMDIClient && GetParent(window) == mnhWndMDIClient)
+          SendMessage(mnhWndMDIClient, WM_MDIDESTROY, window.id, 0);
+        else
+          DestroyWindow(window);
+        // Callers take 1 for a window that closed, whatever the query's
+        // own positive answer was.
+        return 1;
+      }
       if (record && winCloseQuery(window, document, view) == 0) return 0;
       appMarkWindowClosing(window);
       if (mnhWndMDIClient && GetParent(window) == mnhWndMDIClient)
@@ -459,6 +544,10 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
     if (opts & WIN_NEW_QUICK_START) set->flags |= kLayoutSetQuickStart;
     mfSetCurrentCell(set, view, 0, block, 0, side, 1, 1, 0, 0, 1);
     mfLayoutSetDone(set);
+    // The layout set is ready: the board lays itself out with its panels.
+    record->layoutHold = 0;
+    SendMessage(board, WIN_MSG_RELAYOUT, 1, 0);
+    winUpdateDesignBar(record);
   }
   // Done: unmodified, the area shown again, then the playlist step the
   // request asked for.

@@ -9,7 +9,6 @@ int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXC
   return 0;
 }
 
-void winInvalidateView(VIEWSTR*) {}
 
 // No document window shows Safe Margins buttons yet.
 void win::RefreshMarginButtons() {}

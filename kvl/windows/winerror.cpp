@@ -4,10 +4,11 @@
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
 #include "store/docui.h"
+#include "windows/winmsg.h"
 
-void winErrorBox(HWND owner, uint32_t stringId) {
-  // MB_ICONHAND: an error, answered with OK.
-  gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(stringId), GXMAKEINTRESOURCE(DOC_MSG_ERROR_TITLE), MB_OK | 0x10u, 0);
+int32_t winErrorBox(HWND owner, uint32_t stringId) {
+  // 16: the stop icon of an error, answered with OK.
+  return winMessageBox(owner, stringId, DOC_MSG_ERROR_TITLE, MB_OK | 0x10u);
 }
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "win32/wintypes.h"
 
-void winErrorBox(HWND owner, uint32_t stringId);
+// The box's answer; 0 without a box when the string is missing.
+int32_t winErrorBox(HWND owner, uint32_t stringId);
 
 // Fills the store's message and question hooks (store/docui.h) with the
 // document windows' error box and the missing-picture question. Called at

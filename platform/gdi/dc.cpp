@@ -51,9 +51,61 @@ BOOL gxDeleteDC(HDC dc) {
   return TRUE;
 }
 
+namespace {
+
+struct ScreenFacts {
+  int32_t dpiX = GX_SCREEN_DPI, dpiY = GX_SCREEN_DPI, width = 1280, height = 1024;
+};
+ScreenFacts& Screen() {
+  static ScreenFacts facts;
+  return facts;
+}
+uint64_t g_windowGets = 0;
+
+}  // namespace
+
+HDC gxGetScreenDC() {
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* dc = new GXDC;
+  dc->kind = 2;
+  dc->window = 0;
+  dc->logPixelsX = Screen().dpiX;
+  dc->logPixelsY = Screen().dpiY;
+  dc->horzRes = Screen().width;
+  dc->vertRes = Screen().height;
+  dc->viewportExtX = Screen().dpiX;
+  dc->viewportExtY = Screen().dpiY;
+  dc->font = StockFont();
+  Contexts().insert(dc);
+  return dc;
+}
+
+BOOL gxSetScreenMetrics(int32_t dpiX, int32_t dpiY, int32_t width, int32_t height) {
+  if (dpiX < 1 || dpiX > 9600 || dpiY < 1 || dpiY > 9600 || width < 1 || width > 32767 || height < 1 ||
+      height > 32767)
+    return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  Screen() = ScreenFacts{dpiX, dpiY, width, height};
+  return TRUE;
+}
+
+uint64_t gxTestWindowDCGets() {
+  std::lock_guard<std::mutex> lock(Lock());
+  return g_windowGets;
+}
+
+int32_t gxTestLiveWindowDCs(HWND window) {
+  std::lock_guard<std::mutex> lock(Lock());
+  int32_t n = 0;
+  for (HDC dc : Contexts())
+    if (dc->kind == 2 && window && dc->window == window.id) ++n;
+  return n;
+}
+
 HDC gxGetDC(HWND window) {
   if (!window) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
+  ++g_windowGets;
   auto* dc = new GXDC;
   dc->kind = 2;
   dc->window = window.id;

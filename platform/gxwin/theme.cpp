@@ -1,12 +1,88 @@
-// Themes: this build draws no visual theme, so it reports no properties and
-// draws no controls; callers fall back to their own metrics and frames.
-#include "gxwin/gxwin.h"
+// Themes. This build draws no visual theme: gxThemeDrawControl draws
+// nothing and callers draw their own. Theme controls are named; the
+// properties a named control has come from a fixed table of default
+// metrics (ours), so that the designer's themed strips have sizes without
+// a theme file. Any other property is missing and the caller's default
+// applies.
+#include <mutex>
+#include <string>
+#include <vector>
 
-// The outputs are cleared all the same, so that a caller that reads them
-// regardless finds no property rather than whatever it held before.
-int32_t gxThemeGetPropertyInt(HWND, GXDC*, int32_t, int32_t, const char16_t*, int32_t* value) {
-  if (value) *value = 0;
-  return 0;
+#include "internal.h"
+
+namespace {
+
+struct Metric {
+  const char16_t* control;
+  const char16_t* property;
+  int32_t a, b;  // an integer in a; a size as a (width) and b (height)
+};
+
+// The design bar's strip and buttons.
+constexpr Metric kMetrics[] = {
+    {u"Korvaline-DesignBar", u"Margin-Outer", 4, 0},
+    {u"Korvaline-DesignBar", u"Margin-Inner", 8, 0},
+    {u"Korvaline-DesignBar", u"Margin-VCR", 2, 0},
+    {u"Korvaline-DesignBar", u"Margin-OuterDesign", 6, 0},
+    {u"Korvaline-DesignBar", u"Margin-InnerDesign", 2, 0},
+    {u"Korvaline-DesignBar", u"Margin-InnerDigit", 1, 0},
+    {u"Korvaline-DesignBar-Digits", u"Width", 7, 0},
+    {u"Korvaline-DesignBar-ButtonAdd", u"size", 24, 22},
+    {u"Korvaline-DesignBar-ButtonDelete", u"size", 24, 22},
+    {u"Korvaline-DesignBar-ButtonFirst", u"size", 16, 20},
+    {u"Korvaline-DesignBar-ButtonPrev", u"size", 16, 20},
+    {u"Korvaline-DesignBar-ButtonNext", u"size", 16, 20},
+    {u"Korvaline-DesignBar-ButtonLast", u"size", 16, 20},
+    {u"Korvaline-DesignBar-Design", u"size", 20, 20},
+};
+
+std::mutex& Lock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<std::u16string>& Controls() {
+  static auto* v = new std::vector<std::u16string>;
+  return *v;
+}
+
+const Metric* Find(int32_t control, const char16_t* property) {
+  if (!property) return nullptr;
+  std::u16string name;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (control < 1 || static_cast<size_t>(control) > Controls().size()) return nullptr;
+    name = Controls()[static_cast<size_t>(control) - 1];
+  }
+  for (const Metric& m : kMetrics)
+    if (gxw::SameName(name, m.control) && gxw::SameName(property, m.property)) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+intptr_t gxThemeAddControl(const char16_t* name) {
+  if (!name || !name[0]) return 0;
+  std::lock_guard<std::mutex> lock(Lock());
+  for (size_t i = 0; i < Controls().size(); ++i)
+    if (gxw::SameName(Controls()[i], name)) return static_cast<intptr_t>(i + 1);
+  Controls().push_back(name);
+  return static_cast<intptr_t>(Controls().size());
+}
+
+void gxThemeAddState(const char16_t*) {}
+
+// The outputs are cleared when there is no property, so that a caller that
+// reads them regardless finds none rather than whatever it held before.
+int32_t gxThemeGetPropertyInt(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, int32_t* value) {
+  const Metric* m = Find(part, name);
+  if (value) *value = m ? m->a : 0;
+  return m ? 1 : 0;
+}
+
+int32_t gxThemeGetPropertySize(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, SIZE* size) {
+  const Metric* m = Find(part, name);
+  if (size) *size = m ? SIZE{m->a, m->b} : SIZE{0, 0};
+  return m ? 1 : 0;
 }
 
 int32_t gxThemeGetPropertyRect(HWND, GXDC*, int32_t, int32_t, const char16_t*, RECT* rect) {

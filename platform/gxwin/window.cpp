@@ -44,6 +44,7 @@ std::map<std::u16string, ClassRec> g_classes;  // by folded name
 std::map<uint32_t, std::shared_ptr<Window>> g_windows;
 uint32_t g_nextId = 0x10000;  // ids never look like small integers
 GXIDLEPROC g_idle = nullptr;
+uint32_t g_focus = 0;  // the window with the keyboard focus, 0 none
 
 std::shared_ptr<Window> Find(HWND h) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -201,6 +202,7 @@ BOOL DestroyWindow(HWND window) {
     }
   }
   g_windows.erase(w->id);
+  if (g_focus == w->id) g_focus = 0;
   if (mnhWndFrame == window) mnhWndFrame = HWND();
   if (mnhWndMDIClient == window) mnhWndMDIClient = HWND();
   return 1;
@@ -450,3 +452,45 @@ void gxPump() {
 
 void gxTraceCapture(bool on) { kvos::TraceCapture(on); }
 std::vector<std::string> gxTraceLines() { return kvos::TraceLines(); }
+
+HWND SetFocus(HWND window) {
+  if (!Find(window)) return HWND();
+  HWND old;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    old = HWND(g_focus);
+    if (g_focus == window.id) return old;
+    g_focus = window.id;
+  }
+  if (old && Find(old)) SendMessage(old, WM_KILLFOCUS, window.id, 0);
+  // The old owner's answer may have destroyed the new one.
+  if (Find(window)) SendMessage(window, WM_SETFOCUS, old.id, 0);
+  return old;
+}
+
+HWND GetFocus() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return HWND(g_focus);
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  bool wasDisabled, changed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    wasDisabled = (w->style & WS_DISABLED) != 0;
+    changed = wasDisabled == (enable != 0);
+    if (enable) w->style &= ~static_cast<uint32_t>(WS_DISABLED);
+    else w->style |= WS_DISABLED;
+  }
+  if (changed) SendMessage(window, WM_ENABLE, enable ? 1 : 0, 0);
+  return wasDisabled ? 1 : 0;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return (w->style & WS_DISABLED) ? 0 : 1;
+}

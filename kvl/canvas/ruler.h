@@ -1,0 +1,53 @@
+// The rulers of a design view: a horizontal one along the top and a
+// vertical one along the left of the view frame. They keep the view's
+// zoom, the tab kind, whether an object tool is active, whether they are
+// shown and the vertical ruler's top offset, and report their thickness.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct VIEWSTR;
+
+// Window classes "BCRULER" and "BCVRULER" (double clicks, arrow cursor);
+// a class that exists already is kept. 1.
+int32_t rulerRegisterClasses(HINSTANCE instance);
+// A ruler for the view inside the frame, for the design view window; null
+// when the window cannot be made (or the classes are not registered).
+HWND rulerCreateHorz(HWND frame, HWND viewWindow, VIEWSTR* view);
+HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
+
+// Ruler commands (a null ruler answers 0):
+//   7  zoom a; applied when it differs or b is non-zero (then the unit too)
+//   8  tab kind a
+//   9  object mode a (non-zero while a tool other than text is active)
+//   10 show (a != 0) or hide; when that changes the parent gets 1132
+//   12 thickness in pixels: 25 horizontal, 23 vertical when shown, else 0
+//   13 top offset a (vertical ruler)
+enum : int32_t {
+  RULER_ZOOM = 7,
+  RULER_TAB_KIND = 8,
+  RULER_OBJECT_MODE = 9,
+  RULER_SHOW = 10,
+  RULER_SIZE = 12,
+  RULER_TOP_OFFSET = 13
+};
+enum : int32_t { RULER_HORZ_THICKNESS = 25, RULER_VERT_THICKNESS = 23 };
+int32_t rulerHorzCommand(HWND ruler, int32_t command, int32_t a, int32_t b);
+int32_t rulerVertCommand(HWND ruler, int32_t command, int32_t a, int32_t b);
+
+// What a ruler keeps (for the views and tests); 0 for a window that is no
+// ruler.
+struct RULERSTATE {
+  int32_t vertical;
+  int32_t shown;
+  int32_t zoom;
+  int32_t unitApplied;  // times the unit was applied with the zoom
+  int32_t tabKind;
+  int32_t objectMode;
+  int32_t topOffset;
+  VIEWSTR* view;
+  HWND viewWindow;
+};
+int32_t rulerGetState(HWND ruler, RULERSTATE* out);

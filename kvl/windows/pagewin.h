@@ -1,0 +1,32 @@
+// View device contexts, shared by reference count, and the plain page
+// window: an MDI child of class "BCWP" holding a child view window of
+// class "BCWPCHILD" and the two rulers, without board or panels.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+
+struct VIEWSTR;
+
+// The view's context with one more reference: the window's context got (and
+// set up) when no reference is held, the design shell's band context for a
+// view without a window; null for a view without a document or when no
+// context can be had (no reference is taken then).
+HDC winGetViewDC(VIEWSTR* view);
+// Gives one reference back; the last one of a view with a window releases
+// its context. Nothing for a view that holds none.
+void winReleaseViewDC(VIEWSTR* view);
+// The view of a child view window with one context reference taken; null
+// when the window has none or no context can be had.
+VIEWSTR* winGetWindowView(HWND window);
+
+// Classes "BCWP" (3 slots: child view, horizontal and vertical ruler) and
+// "BCWPCHILD" (1 slot: the view). 1.
+int32_t winRegisterPageClasses(HINSTANCE instance);
+int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childClass);
+LRESULT winPageWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT winPageChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// gxwin's count of open plain page documents.
+int32_t winOpenPageDocuments();

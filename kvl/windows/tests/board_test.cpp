@@ -1,0 +1,324 @@
+// The board window tree, headless: an MDI client with a design window opened
+// from a new-document request (one layout set up in code from a shipped
+// stock), sized by WM_SIZE, and the rectangles, block list, buttons and
+// rulers of the board checked against the board geometry; then bad input:
+// odd sizes and message parameters, a window destroyed during its own
+// message, and closing with nothing left behind (the sanitizer build's
+// leak checker sees any record, bar or view a board leaves).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/ruler.h"
+#include "designs/designs.h"
+#include "doc/layoutset.h"
+#include "doc/newdocreq.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "sampleproject.h"
+#include "windows/board.h"
+#include "windows/designbar.h"
+#include "windows/docframe.h"
+#include "windows/docrec.h"
+#include "windows/docwindow.h"
+#include "windows/shell.h"
+#include "windows/viewroute.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+RECT Rect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+void ExpectRect(const RECT& got, const RECT& want, const std::string& what) {
+  EXPECT_EQ(got.left, want.left) << what;
+  EXPECT_EQ(got.top, want.top) << what;
+  EXPECT_EQ(got.right, want.right) << what;
+  EXPECT_EQ(got.bottom, want.bottom) << what;
+}
+
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+    GXWNDCLASS view{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+    if (!gxClassExists(view.className)) gxRegisterClass(&view);
+    ASSERT_TRUE(gxCfgOpen(u"KVBOARDTEST"));
+    ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+    client_ = gxTestCreateMdiClient(HWND(), nullptr);
+    ASSERT_TRUE(client_);
+    flags_ = winViewFlags();
+  }
+  void TearDown() override {
+    DestroyWindow(client_);
+    mnhWndMDIClient = HWND();
+    gxPump();  // the design bars' posted closes
+    winSetViewFlags(flags_);
+    winShellCleanup();
+    gxCfgClose(0);
+    EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
+  // A design window on the shipped two-up disc sheet, set up from a
+  // request as the new-document chooser makes it.
+  HWND Open(uint16_t viewFlags = VIEWF_HRULER | VIEWF_VRULER) {
+    winSetViewFlags(viewFlags);
+    const std::u16string ref = sampleproject::ShippedRef("KV-FF2-A4");
+    EXPECT_FALSE(ref.empty());
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, ref.c_str(), NEWDOC_REF_CHARS);
+    return winNewDocWindow(nullptr, nullptr, &request, 0);
+  }
+  static void Size(HWND board, int32_t w, int32_t h) {
+    MoveWindow(board, 0, 0, w, h, 1);
+    SendMessage(board, WM_SIZE, 0, MAKELPARAM(static_cast<uint16_t>(w), static_cast<uint16_t>(h)));
+  }
+  HWND client_;
+  uint16_t flags_ = 0;
+};
+
+// The board's rectangles for a roomy client and for one below the smallest
+// size (laid out as 560 x 355), with both rulers shown and with none.
+TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
+  struct Case {
+    int32_t width, height;
+    uint16_t viewFlags;
+    RECT designFrame;  // the view frame, in the board
+    int32_t rulerTop, rulerLeft;
+    RECT barStrip;
+  } cases[] = {
+      // client inset 8 (main part); board area 5 down and up (board part);
+      // the design bar (22 high) and its part's bottom margin 3 above the
+      // board area's bottom; the block tab's margins 30, 8, 30; the folder
+      // margins 24 top and bottom; the design frame 3 inside the folder.
+      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {41, 48, 759, 535}, 25, 23, {38, 562, 762, 584}},
+      {800, 600, 0, {41, 48, 759, 535}, 0, 0, {38, 562, 762, 584}},
+      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {41, 48, 519, 290}, 25, 23, {38, 317, 522, 339}},
+      {0, 0, VIEWF_HRULER, {41, 48, 519, 290}, 25, 0, {38, 317, 522, 339}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " flags " +
+                             std::to_string(c.viewFlags);
+    HWND board = Open(c.viewFlags);
+    ASSERT_TRUE(board) << what;
+    Size(board, c.width, c.height);
+    DOCWINSTR* r = winGetDocWin(board);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->viewFrame && r->designView && r->horzRuler && r->vertRuler) << what;
+    EXPECT_EQ(r->layoutHold, 0) << what;
+    EXPECT_EQ(r->laidOut, 1) << what;
+    RECT client{};
+    winGetBoardClientRect(board, &client);
+    EXPECT_GE(client.right - client.left + 16, WIN_BOARD_MIN_WIDTH) << what;
+    EXPECT_GE(client.bottom - client.top + 16, WIN_BOARD_MIN_HEIGHT) << what;
+    RECT design{};
+    winGetDesignFrameRect(board, &design);
+    ExpectRect(design, c.designFrame, what + " design frame");
+    ExpectRect(Rect(r->viewFrame), c.designFrame, what + " view frame");
+    const int32_t w = c.designFrame.right - c.designFrame.left, h = c.designFrame.bottom - c.designFrame.top;
+    EXPECT_EQ(rulerHorzCommand(r->horzRuler, RULER_SIZE, 0, 0), c.rulerTop) << what;
+    EXPECT_EQ(rulerVertCommand(r->vertRuler, RULER_SIZE, 0, 0), c.rulerLeft) << what;
+    if (c.rulerTop) ExpectRect(Rect(r->horzRuler), RECT{c.rulerLeft, 0, w, c.rulerTop}, what + " top ruler");
+    if (c.rulerLeft) ExpectRect(Rect(r->vertRuler), RECT{0, 0, c.rulerLeft, h}, what + " left ruler");
+    ExpectRect(Rect(r->designView), RECT{c.rulerLeft, c.rulerTop, w, h}, what + " design view");
+    RECT strip{};
+    winGetDesignBarStrip(board, &strip);
+    ExpectRect(strip, c.barStrip, what + " bar strip");
+    ExpectRect(Rect(r->designBar), c.barStrip, what + " bar");
+    // The folder frame is the view frame's frame grown by 3.
+    ExpectRect(r->sheetFrame,
+               RECT{c.designFrame.left - 3, c.designFrame.top - 3, c.designFrame.right + 3, c.designFrame.bottom + 3},
+               what + " folder frame");
+    // The options button sits in the block area's top right corner.
+    RECT area{};
+    winGetBlockArea(board, &area);
+    ExpectRect(Rect(r->optionsButton), RECT{area.right - 18, area.top + 2, area.right - 2, area.top + 18},
+               what + " options");
+    SendMessage(board, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(board)) << what;
+  }
+}
+
+// One entry per printable side of every block, in block order, the view's
+// cell selected; a layout built in code: a two-sided sheet whose first
+// block prints on both sides and whose second prints on its front only,
+// neither named by the stock.
+TEST_F(Board, ListsEachPrintableSideOfEveryBlock) {
+  winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+  LABELPARTSTR parts[2] = {
+      {GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED, 1, 1, 600, 600, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {GEO_FRONT_USED, 1, 1, 600, 6000, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  request.layouts[0].ownGeometry = 1;
+  request.layouts[0].sheet = SHEETLAYOUTSTR{0, nullptr, 0, 10200, 13200, 2, 2, 2, 1};
+  request.layouts[0].parts = parts;
+  HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  LAYOUTSETSTR* set = r->layoutSet;
+  ASSERT_NE(set, nullptr);
+  std::vector<std::u16string> entries;
+  for (int32_t i = 0; i < winBlockListCount(r); ++i) entries.push_back(winBlockListText(r, i));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0], u"Block 1 - Front Side");
+  EXPECT_EQ(entries[1], u"Block 1 - Back Side");
+  if (entries.size() > 2) EXPECT_EQ(entries[2], u"Block 2");
+  EXPECT_EQ(static_cast<int32_t>(entries.size()), winCountBlockEntries(set, -1));
+  EXPECT_EQ(set->folderEntries, static_cast<int32_t>(entries.size()));
+  // The entry of the view's cell is selected.
+  VIEWSTR* v = r->view;
+  v->layout = 0;
+  v->block = 0;
+  v->side = 1;
+  winFillBlockList(r, 1);
+  EXPECT_EQ(winBlockListSelection(r), 1);
+  // Hidden with the block folder switched off.
+  ASSERT_TRUE(gxWriteCfgInt(u"View", u"BlockFolder", 0));
+  winFillBlockList(r, 1);
+  EXPECT_FALSE(IsWindowVisible(r->blockList));
+  ASSERT_TRUE(gxWriteCfgInt(u"View", u"BlockFolder", 1));
+  winFillBlockList(r, 1);
+  EXPECT_TRUE(IsWindowVisible(r->blockList));
+  SendMessage(board, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(board));
+}
+
+// Odd input reaches the board and its children without harm: sizes of 0 and
+// below, message parameters out of range, clicks outside everything and
+// commands nobody knows; then a board destroyed while its design view is
+// handling a message.
+TEST_F(Board, TakesOddInputAndADestructionDuringItsOwnMessage) {
+  HWND board = Open();
+  ASSERT_TRUE(board);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  const struct {
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } messages[] = {
+      {WM_SIZE, 0, MAKELPARAM(0xFFFF, 0xFFFF)},  // -1 x -1
+      {WIN_MSG_RELAYOUT, ~WPARAM(0), -1},
+      {WM_LBUTTONDOWN, 0, MAKELPARAM(0x8000, 0x8000)},
+      {WM_COMMAND, MAKEWPARAM(0xFFFF, 0xFFFF), -1},
+      {WM_COMMAND, MAKEWPARAM(WIN_ID_OPTIONS, 5), 0},
+      {WM_MDIACTIVATE, 0, 0},
+      {WM_SETTEXT, 0, 0},
+      {1301, 0, 0},
+      {0x7FFF, ~WPARAM(0), -1},
+  };
+  for (const auto& m : messages) SendMessage(board, m.message, m.wParam, m.lParam);
+  MoveWindow(board, 0, 0, -50, -70, 1);
+  SendMessage(board, WM_SIZE, 0, 0);
+  RECT design{};
+  winGetDesignFrameRect(board, &design);
+  EXPECT_EQ(design.right - design.left, 560 - 16 - 60 - 6);
+  for (HWND child : {r->designView, r->viewFrame})
+    for (const auto& m : messages) SendMessage(child, m.message, m.wParam, m.lParam);
+  // A layout set without layouts or blocks: an empty list, no caption, and
+  // the board still lays out.
+  {
+    std::unique_ptr<LAYOUTSETSTR> empty(new LAYOUTSETSTR{});
+    LAYOUTSETSTR* kept = r->layoutSet;
+    r->layoutSet = empty.get();
+    winFillBlockList(r, 1);
+    EXPECT_EQ(winBlockListCount(r), 0);
+    EXPECT_EQ(winCountBlockEntries(empty.get(), -1), 0);
+    EXPECT_EQ(winUpdatePanelCaption(r), 0);
+    Size(board, 640, 480);
+    EXPECT_TRUE(IsWindow(r->designView));
+    r->layoutSet = kept;
+    winFillBlockList(r, 1);
+    EXPECT_GT(winBlockListCount(r), 0);
+  }
+  // A view input handler that closes the whole board from inside the design
+  // view's own message.
+  static HWND s_board;
+  s_board = board;
+  WINVIEWINPUT input{};
+  input.buttonDown = [](VIEWSTR*, int32_t, int32_t, uint32_t) -> uint32_t {
+    DestroyWindow(s_board);
+    return 0;
+  };
+  winSetViewInput(&input);
+  HWND view = r->designView;
+  SendMessage(view, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  winSetViewInput(nullptr);
+  EXPECT_FALSE(IsWindow(board));
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+  int32_t n = 0;
+  gxGetChildren(client_, &n);
+  EXPECT_EQ(n, 0);
+}
+
+// The snapshot of the sample project's board tree: a PNG file of the
+// board's size with the design view, the rulers and the design bar's
+// buttons where the layout put them (KV_BOARD_SNAPSHOT names a copy to
+// keep).
+TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
+  winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  HWND board = winNewDocWindow(nullptr, sample.c_str(), nullptr, 0);
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  std::string path = kvtest::NewTempDir("board") + "/board.png";
+  if (const char* keep = std::getenv("KV_BOARD_SNAPSHOT")) path = keep;
+  ASSERT_EQ(winSnapshotBoard(board, path.c_str()), 1);
+  const std::string bytes = kvtest::ReadFile(path);
+  ASSERT_GT(bytes.size(), 24u);
+  auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+  // PNG signature, then the IHDR width and height (big-endian).
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  EXPECT_EQ((at(16) << 24) | (at(17) << 16) | (at(18) << 8) | at(19), 800u);
+  EXPECT_EQ((at(20) << 24) | (at(21) << 16) | (at(22) << 8) | at(23), 600u);
+  // The sample's blocks are listed, and the pixels show the tree: the
+  // design frame at (41, 48) holds the top ruler over x 64-758, y 48-72,
+  // the left ruler over x 41-63, and the design view below and right.
+  EXPECT_GT(winBlockListCount(r), 1);
+  HDC dc = gxGetDIBDC(800, 600);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  const RECT whole{0, 0, 800, 600};
+  ASSERT_TRUE(gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
+                              &whole, 0));
+  const struct {
+    int32_t x, y;
+    COLORREF colour;
+  } pixels[] = {
+      {300, 60, 0xC08040},   // top ruler
+      {50, 300, 0xC08040},   // left ruler
+      {300, 300, 0xF8F8F8},  // design view
+      {50, 52, 0xC08040},    // the left ruler runs up to the frame's top
+      {20, 300, 0xE8E8E8},   // board area beside the folder
+  };
+  for (const auto& p : pixels)
+    EXPECT_EQ(gxGetPixel(dc, p.x, p.y) & 0xFFFFFF, p.colour) << p.x << "," << p.y;
+  gxDeleteDC(dc);
+  SendMessage(board, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(board));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The design shell: made at start and released at exit, the screen metrics
+// in design units, the board background with its hairlines, the tool
+// cursors, and the band context that follows the screen's width.
+#include <gtest/gtest.h>
+
+#include "doc/services.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "windows/shell.h"
+#include "windows/shellstate.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+TEST(DesignShell, UnitsPerPixelsRoundAsTheRulersExpect) {
+  const struct {
+    int32_t dpi, one, seven;
+  } cases[] = {{96, 13, 88}, {120, 10, 70}, {72, 17, 117}, {300, 4, 28}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(winUnitsPerPixels(c.dpi, 1), c.one) << c.dpi;
+    EXPECT_EQ(winUnitsPerPixels(c.dpi, 7), c.seven) << c.dpi;
+  }
+  EXPECT_EQ(winUnitsPerPixels(0, 1), 0);
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxWriteCfgString(u"WPDEFDIM", u"WIDTH", nullptr);
+  }
+  void TearDown() override {
+    winShellCleanup();
+    gxSetScreenMetrics(GX_SCREEN_DPI, GX_SCREEN_DPI, 1280, 1024);
+  }
+};
+
+TEST_F(Shell, SetsUpAndReleasesItsResources) {
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  const WINSHELLSTR* s = winShell();
+  EXPECT_EQ(s->ready, 1);
+  EXPECT_EQ(s->unitsX, 13);
+  EXPECT_EQ(s->units7Y, 88);
+  EXPECT_EQ(s->pageWidth, 10200);
+  EXPECT_EQ(s->pageLength, 13200);
+  EXPECT_EQ(s->margins[0], 1200);
+  EXPECT_EQ(s->tabStep, 600);
+  EXPECT_EQ(s->bandWidth, 1280);
+  EXPECT_EQ(s->bandHeight, 250);
+  ASSERT_NE(s->bandDC, nullptr);
+  EXPECT_NE(s->clipboardFormat, 0);
+  EXPECT_EQ(s->clipboardFormat, gxRegisterClipboardFormat(u"bcdxldoc"));
+  // Tool cursors: slot 5 the system arrow, 23 none, the others by id.
+  EXPECT_EQ(gxCursorId(winToolCursor(5)), static_cast<uint32_t>(GX_IDC_ARROW));
+  EXPECT_EQ(gxCursorId(winToolCursor(1)), 2214u);
+  EXPECT_EQ(gxCursorId(winToolCursor(22)), 2292u);
+  EXPECT_EQ(winToolCursor(23), nullptr);
+  EXPECT_EQ(winToolCursor(24), nullptr);
+  EXPECT_EQ(winToolCursor(-1), nullptr);
+  // The palette: blue second, light grey last (as contexts take colours).
+  EXPECT_EQ(s->palette[1], 0xFF0000u);
+  EXPECT_EQ(s->palette[15], 0xC0C0C0u);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_NE(s->paletteBrushes[i], nullptr) << i;
+  winShellCleanup();
+  EXPECT_EQ(s->ready, 0);
+  EXPECT_EQ(s->bandDC, nullptr);
+  EXPECT_EQ(s->boardBrush, nullptr);
+  EXPECT_EQ(s->paletteBrushes[0], nullptr);
+}
+
+TEST_F(Shell, HairlinesFollowTheBoardBackground) {
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  const WINSHELLSTR* s = winShell();
+  winSetBoardBackground(0, 0xFFFFFF);
+  EXPECT_EQ(s->hairlineBrush, s->lightGreyBrush);
+  HBRUSH before = s->boardBrush;
+  winSetBoardBackground(0, 0x336699);
+  EXPECT_EQ(s->hairlineBrush, gxGetStockBrush(4));
+  EXPECT_NE(s->boardBrush, nullptr);
+  EXPECT_EQ(s->background, 0x336699u);
+  (void)before;
+}
+
+TEST_F(Shell, TheBandContextFollowsTheScreenWidthOnly) {
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  const WINSHELLSTR* s = winShell();
+  HDC band = s->bandDC;
+  ASSERT_TRUE(gxSetScreenMetrics(120, 120, 1280, 800));
+  EXPECT_EQ(winUpdateScreenCaps(), 1);
+  EXPECT_EQ(s->bandDC, band);  // the same width keeps it
+  EXPECT_EQ(s->unitsX, 10);
+  EXPECT_EQ(s->units7Y, 70);
+  ASSERT_TRUE(gxSetScreenMetrics(120, 120, 1920, 1080));
+  EXPECT_EQ(winUpdateScreenCaps(), 1);
+  EXPECT_EQ(s->bandWidth, 1920);
+  EXPECT_EQ(s->bandHeight, 250);
+  EXPECT_NE(s->bandDC, nullptr);
+  EXPECT_FALSE(gxSetScreenMetrics(0, 96, 1280, 1024));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Message boxes by string id and the warnings and questions remembered in
+// "WarnPref" and "WarnPrefAnswer".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "windows/winerror.h"
+#include "windows/winmsg.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+struct Answer {
+  int32_t result, ticked, calls;
+};
+Answer g_answer;
+
+int32_t Runner(HWND, uint32_t, int32_t* ticked) {
+  ++g_answer.calls;
+  if (ticked) *ticked = g_answer.ticked;
+  return g_answer.result;
+}
+
+class Remembered : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    ASSERT_TRUE(gxCfgOpen(u"KVREMEMBERTEST"));
+    gxWriteCfgString(u"BCPlumerix", u"WarnPref", nullptr);
+    gxWriteCfgString(u"BCPlumerix", u"WarnPrefAnswer", nullptr);
+    winSetRememberedRunner(Runner);
+    g_answer = {};
+  }
+  void TearDown() override {
+    winSetRememberedRunner(nullptr);
+    gxCfgClose(0);
+  }
+};
+
+// Without the setting, bit 1 counts as ticked; other bits ask until ticked.
+TEST_F(Remembered, WarningsAskUntilTheirBoxIsTicked) {
+  EXPECT_EQ(winWarnOnce(HWND(), 1136, 0x0001), 1);
+  EXPECT_EQ(g_answer.calls, 0);
+  g_answer = {1, 0, 0};
+  EXPECT_EQ(winWarnOnce(HWND(), 1137, 0x0002), 1);
+  EXPECT_EQ(winWarnOnce(HWND(), 1137, 0x0002), 1);
+  EXPECT_EQ(g_answer.calls, 2);  // unticked: asked again
+  g_answer = {1, 1, 0};
+  EXPECT_EQ(winWarnOnce(HWND(), 1137, 0x0002), 1);
+  EXPECT_EQ(winWarnOnce(HWND(), 1137, 0x0002), 1);
+  EXPECT_EQ(g_answer.calls, 1);  // ticked: never again
+  EXPECT_EQ(winWarnPrefs() & 0x0002, 0x0002);
+  EXPECT_EQ(winWarnPrefAnswers() & 0x0002, 0x0002);
+}
+
+// A ticked question keeps its answer, Cancel (0) as well as OK.
+TEST_F(Remembered, QuestionsKeepTheTickedAnswer) {
+  struct Case {
+    uint16_t bit;
+    int32_t answer;
+  } cases[] = {{0x0020, 0}, {0x0100, 1}};
+  for (const Case& c : cases) {
+    g_answer = {c.answer, 1, 0};
+    EXPECT_EQ(winAskRemembered(HWND(), 1148, c.bit), c.answer);
+    g_answer = {1 - c.answer, 0, 0};
+    EXPECT_EQ(winAskRemembered(HWND(), 1148, c.bit), c.answer) << c.bit;
+    EXPECT_EQ(g_answer.calls, 0) << c.bit;
+  }
+  // The two settings keep both answers side by side.
+  EXPECT_EQ(winWarnPrefAnswers() & 0x0120, 0x0100);
+  // Unticked, nothing is remembered.
+  g_answer = {1, 0, 0};
+  EXPECT_EQ(winAskRemembered(HWND(), 1179, 0x0200), 1);
+  EXPECT_EQ(winWarnPrefs() & 0x0200, 0);
+}
+
+// Without a dialog template nothing is shown and nothing is remembered.
+TEST_F(Remembered, AMissingDialogAsksNothing) {
+  winSetRememberedRunner(nullptr);
+  EXPECT_EQ(winAskRemembered(HWND(), 1148, 0x0020), 0);
+  EXPECT_EQ(winWarnPrefs() & 0x0020, 0);
+}
+
+TEST(WinMessageBox, ShowsOnlyBoxesWhoseTextsExist) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  gxScriptAdd("box * -> 2");
+  EXPECT_EQ(winMessageBox(HWND(), WIN_PRODUCT_NAME_ID, WIN_PRODUCT_NAME_ID, MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(winErrorBox(HWND(), 65000), 0);  // no such string: no box
+  gxScriptAdd("box 2093 -> 1");
+  EXPECT_EQ(winErrorBox(HWND(), 2093), IDOK);  // known to scripts by its text's id
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(winMessageBox(HWND(), WIN_PRODUCT_NAME_ID, 65001, 0), 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+TEST(WinHelpers, OrderSnapFormatAndCopy) {
+  int32_t a = 7, b = 3;
+  winOrderPair(&a, &b);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 7);
+  // 1/1200 inch to 1/100 mm and back: 1001 units are 2118 (2118.7...), and
+  // 2118 come back as 1000 (1000.6...).
+  EXPECT_EQ(winSnapScaled(1001, 254000, 120000), 1000u);
+  EXPECT_EQ(winSnapScaled(5, 0, 3), 0u);
+  GXCOLORTAB colours[2] = {};
+  const char16_t white[] = u"White";
+  std::copy(white, white + 6, colours[0].name);
+  colours[0].rgb = 0xFFFFFF;
+  EXPECT_EQ(std::u16string(winFormatGlobalColor(0, colours, 1)), u"White:ffffff");
+  EXPECT_EQ(std::u16string(winFormatGlobalColor(1, colours, 1)), u"");
+  EXPECT_EQ(winDocStrDup(nullptr, u"x"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Tool mode switch, its status prompt and window titles (see toolmode.h).
+#include "windows/toolmode.h"
+
+#include <string>
+
+#include "canvas/ruler.h"
+#include "doc/document.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxmemman/path.h"
+#include "gxmemman/strings.h"
+#include "kvos/utf.h"
+
+namespace {
+
+constexpr uint32_t kUntitled = 2075;
+
+std::u16string Load(uint32_t id, int32_t capacity) {
+  std::u16string b(static_cast<size_t>(capacity) + 1, u'\0');
+  const int32_t n = gxLoadString(nullptr, id, b.data(), capacity + 1);
+  b.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return b;
+}
+
+}  // namespace
+
+uint32_t winToolPromptId(int32_t mode) {
+  switch (mode) {
+    case 5: return 2417;
+    case 7: return 2418;
+    case 8: return 2419;
+    case 9: return 2420;
+    case 11: return 2421;
+    case 12: return 2422;
+    case 13: return 2423;
+    case 14: return 2424;
+    case 15: return 2425;
+    case 18: return 2426;
+    case 19: return 2427;
+    case 21: return 2581;
+    default: return 0;
+  }
+}
+
+void winToolPrompt(VIEWSTR* view) {
+  if (!view) return;
+  if (!view->active) {
+    winSetStatusText(static_cast<const char16_t*>(nullptr));
+    return;
+  }
+  if (const uint32_t id = winToolPromptId(view->toolMode)) winSetStatusText(id);
+}
+
+int32_t winCursorInWindow(HWND window) {
+  // Headless runs have no pointer on the screen: it is never inside.
+  (void)window;
+  return 0;
+}
+
+void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
+  if (!view || mode < 0 || mode > 23) return;
+  const int32_t old = view->toolMode;
+  if (mode == old) {
+    // Objects selected inside text mode go back to text editing.
+    if (mode == WIN_TOOL_TEXT && view->selectionMode == 3) view->selectionMode = 0;
+    return;
+  }
+  DOCUMENTSTR* d = view->document;
+  if (d && d->viewHook) d->viewHook(0, view, mode, old);
+  view->previousToolMode = static_cast<int8_t>(old);
+  view->toolMode = static_cast<int8_t>(mode);
+  winToolPrompt(view);
+  if (capture) {
+    if (view->window) gxSetCapture(view->window);
+  } else if (view->window && gxGetCapture() == view->window) {
+    gxReleaseCapture();
+  }
+  if (capture || winCursorInWindow(view->window)) gxSetCursor(winToolCursor(mode));
+  view->textModeFlag = winIsTextMode(mode) ? 1 : 0;
+  const int32_t objectMode = winIsTextMode(mode) ? 0 : 1;
+  rulerHorzCommand(view->horizontalRuler, RULER_OBJECT_MODE, objectMode, 0);
+  rulerVertCommand(view->verticalRuler, RULER_OBJECT_MODE, objectMode, 0);
+}
+
+void winFormatDocTitle(const char16_t* path, char16_t* buffer, int32_t capacity, uint32_t kindId, int32_t number) {
+  if (!buffer || capacity <= 0) return;
+  const std::u16string kind = Load(kindId, 40);
+  std::u16string title;
+  if (path && path[0]) {
+    char16_t name[GX_MAX_PATH] = {};
+    gxGetFileTitle(path, name);
+    title = name;
+  } else {
+    title = Load(kUntitled, 80) + u" " + kvos::ToUtf16(std::to_string(number));
+  }
+  if (!kind.empty()) title += u" (" + kind + u")";
+  gxCopyString(buffer, title.c_str(), capacity);
+}

@@ -1,0 +1,33 @@
+// The switch of a view's tool mode with what follows it (capture, cursor,
+// rulers, status prompt), the status prompt of a tool mode, and document
+// window titles.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct VIEWSTR;
+
+// Tool modes named here: 1-4 the text tool and its sub-modes, 5 the
+// pointer, 9 zoom to area, 16 and 17 the group tools.
+enum : int32_t { WIN_TOOL_TEXT = 1, WIN_TOOL_POINTER = 5, WIN_TOOL_ZOOM_AREA = 9 };
+inline bool winIsTextMode(int32_t mode) { return mode >= 1 && mode <= 4; }
+
+// Switches the view's tool mode; with `capture` the view window takes the
+// mouse. A refused mode (the adaptive design's text check) leaves mode,
+// capture and cursor as they were.
+void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture);
+// The status text of the view's tool mode (string ids 2417-2427, 2581), or
+// none for an inactive view or a mode without one.
+void winToolPrompt(VIEWSTR* view);
+// The status string id of a tool mode; 0 for none.
+uint32_t winToolPromptId(int32_t mode);
+// 1 when the mouse cursor lies inside the window's client area.
+int32_t winCursorInWindow(HWND window);
+
+// A document window's title into buffer (at most capacity units with the
+// terminator): "<file title> (<kind>)" for a path, "Untitled <n> (<kind>)"
+// without one; the part in parentheses and its blank are left out when the
+// kind's string (at most 40 characters) does not exist.
+void winFormatDocTitle(const char16_t* path, char16_t* buffer, int32_t capacity, uint32_t kindId, int32_t number);

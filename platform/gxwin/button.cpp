@@ -1,0 +1,92 @@
+// The library's owner-drawn button "BCBUTTON" and private clipboard
+// formats. Nothing is drawn in this build: a button keeps its theme
+// control, tip and looks for callers and tests, and turns a click into the
+// command its parent expects.
+#include <map>
+#include <mutex>
+
+#include "internal.h"
+
+namespace {
+
+constexpr const char16_t* kButtonClass = u"BCBUTTON";
+constexpr uint32_t kMsgTheme = 1458, kMsgTip = 1250, kMsgReleased = 1251, kMsgDropDown = 1252,
+                   kMsgAdjustRect = 1472;
+constexpr uint32_t kClickCode = 5;
+// Window slots of a button.
+enum : int32_t { kSlotTheme, kSlotTip, kSlotDropDown, kSlotPressed, kSlotCount };
+
+LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kMsgTheme:
+      gxSetWindowData(window, kSlotTheme, static_cast<intptr_t>(wParam));
+      return 0;
+    case kMsgTip:
+      gxSetWindowData(window, kSlotTip, lParam);
+      return 0;
+    case kMsgDropDown:
+      gxSetWindowData(window, kSlotDropDown, lParam);
+      return 0;
+    case kMsgReleased:
+      gxSetWindowData(window, kSlotPressed, 0);
+      return 0;
+    case kMsgAdjustRect:
+      return 0;  // the rectangle it is given suits it
+    case WM_LBUTTONDOWN:
+      if (IsWindowEnabled(window)) gxSetWindowData(window, kSlotPressed, 1);
+      return 0;
+    case WM_LBUTTONUP: {
+      if (!IsWindowEnabled(window)) return 0;
+      gxSetWindowData(window, kSlotPressed, 0);
+      HWND parent = GetParent(window);
+      if (parent)
+        SendMessage(parent, WM_COMMAND,
+                    MAKEWPARAM(static_cast<uint16_t>(gxGetWindowId(window)), kClickCode),
+                    static_cast<LPARAM>(window.id));
+      return 0;
+    }
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+std::mutex& FormatLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<std::u16string, uint32_t>& Formats() {
+  static auto* m = new std::map<std::u16string, uint32_t>;
+  return *m;
+}
+
+}  // namespace
+
+BOOL gxRegisterButtonClass() {
+  if (gxClassExists(kButtonClass)) return 1;
+  GXWNDCLASS cls{0, ButtonProc, kSlotCount, gxSysRes(), kButtonClass};
+  return gxRegisterClass(&cls);
+}
+
+BOOL gxButtonInfo(HWND button, GXBUTTONINFO* info) {
+  if (!info || !IsWindow(button)) return 0;
+  char16_t name[16] = {};
+  GetClassName(button, name, 16);
+  if (!gxw::SameName(name, kButtonClass)) return 0;
+  info->themeControl = gxGetWindowData(button, kSlotTheme);
+  info->tipId = static_cast<int32_t>(gxGetWindowData(button, kSlotTip));
+  info->dropDown = static_cast<int32_t>(gxGetWindowData(button, kSlotDropDown));
+  info->pressed = static_cast<int32_t>(gxGetWindowData(button, kSlotPressed));
+  return 1;
+}
+
+uint32_t gxRegisterClipboardFormat(const char16_t* name) {
+  if (!name || !name[0]) return 0;
+  std::lock_guard<std::mutex> lock(FormatLock());
+  const std::u16string key = gxw::FoldName(name);
+  auto it = Formats().find(key);
+  if (it != Formats().end()) return it->second;
+  const uint32_t id = 0xC000u + static_cast<uint32_t>(Formats().size());
+  if (id > 0xFFFFu) return 0;
+  Formats()[key] = id;
+  return id;
+}
