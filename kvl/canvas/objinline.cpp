@@ -139,7 +139,10 @@ int32_t objPlaceInline(VIEWSTR*, TEXTSTORESTR* store, OBJECTSTR* o, PARAGRAPHSTR
   o->holdingStore = store;
   o->holdingParagraph = p;
   o->holdingLine = line;
-  const int32_t page = store->layout[entry].number;
+  // The page of the line: the main flow's entry is its page; a frame's or
+  // a cell's text lies on the page of the object that owns it.
+  OBJECTSTR* owner = StoreOwnerObject(store);
+  const int32_t page = owner ? owner->page : store->layout[entry].number;
   int32_t x = r.x, y = r.y;
   if (o->type == OBJ_TABLE) {
     if (r.offset + TC_OBJECT_UNITS > p->length) return 1;
@@ -177,7 +180,7 @@ int32_t objPlaceInline(VIEWSTR*, TEXTSTORESTR* store, OBJECTSTR* o, PARAGRAPHSTR
     default:
       break;  // the top at the line's text top
   }
-  if (OBJECTSTR* owner = StoreOwnerObject(store)) {
+  if (owner) {
     o->design = owner->design;
     o->block = owner->block;
     o->layout = owner->layout;

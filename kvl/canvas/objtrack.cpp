@@ -11,6 +11,7 @@
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
@@ -81,7 +82,17 @@ void PlaceMoved(VIEWSTR* view, int32_t dx, int32_t dy) {
     viewInvalidateObject(view, m.object);
     m.object->x = ClampI32(int64_t{m.x} + dx);
     m.object->y = ClampI32(int64_t{m.y} + dy);
+    // A fitting frame keeps the top-left corner the move gave it: its
+    // fitting keeps the left and top edges while it is laid out.
+    TEXTFRAMESTR* f = m.object->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(m.object) : nullptr;
+    const uint8_t widthMode = f ? f->widthMode : 0, heightMode = f ? f->heightMode : 0;
+    if (f && (widthMode & 7)) f->widthMode = static_cast<uint8_t>((widthMode & ~7) | 1);
+    if (f && (heightMode & 7)) f->heightMode = static_cast<uint8_t>((heightMode & ~7) | 1);
     objRelayout(d, m.object, m.object->page, 0, 1, 0, 1);
+    if (f) {
+      f->widthMode = widthMode;
+      f->heightMode = heightMode;
+    }
   }
 }
 
@@ -371,6 +382,13 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       } else if (g_track.kind >= 2 && g_track.kind <= 9 && g_track.object && g_track.object->type == OBJ_LINE) {
         if (dragStepLineEnd(view, x, y, keys)) d->modified = 1;
       } else if (g_track.kind >= 2 && g_track.kind <= 9) {
+        if (g_track.object && g_track.object->type == OBJ_TEXTFRAME) {
+          // A handle that changes the frame's width ends its width fitting;
+          // one that changes its height ends its height fitting.
+          auto* f = static_cast<TEXTFRAMESTR*>(g_track.object);
+          if (g_track.kind != 3 && g_track.kind != 7) f->widthMode = static_cast<uint8_t>(f->widthMode & ~7);
+          if (g_track.kind != 5 && g_track.kind != 9) f->heightMode = static_cast<uint8_t>(f->heightMode & ~7);
+        }
         ResizeStep(view, x, y);
       } else if (g_track.kind >= 11 && g_track.kind <= 18) {
         if (dragStepWrap(view, x, y)) d->modified = 1;

@@ -539,3 +539,34 @@ TEST(ObjTrackGuides, TheDraggedGuideShowsAsAnXorStrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjTrackResize, AFramesHandleEndsOnlyTheFittingItChanges) {
+  // Fit modes 2 (keep the centre) in both directions; the high bits of the
+  // fit bytes are other settings and stay.
+  struct Case {
+    int32_t part;
+    uint8_t widthMode, heightMode;
+  } cases[] = {
+      {5, 0x10, 0x12},  // right edge: the width
+      {9, 0x10, 0x12},  // left edge
+      {7, 0x12, 0x10},  // bottom edge: the height
+      {3, 0x12, 0x10},  // top edge
+      {6, 0x10, 0x10},  // a corner: both
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    auto* f = p.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 1000, 1000, 400, 200);
+    f->content = OBJROTRECT{0, 0, 400, 200};
+    f->widthMode = 0x12;
+    f->heightMode = 0x12;
+    HandleDrag{p}.Press(f, 1400, 1200, c.part);
+    viewPointerMoveAt(&p.view, 1500, 1300, 0);
+    viewPointerUpAt(&p.view, 1500, 1300, 0);
+    EXPECT_EQ(f->widthMode, c.widthMode) << c.part;
+    EXPECT_EQ(f->heightMode, c.heightMode) << c.part;
+  }
+}
+
+}  // namespace
