@@ -325,6 +325,9 @@ int32_t objCheckInvariants(VIEWSTR* view, std::string* why) {
     }
     if (o->state & OS_SELECTED) ++selected;
   }
+  // One inline object may be the selection instead: it is in no page list.
+  const OBJECTSTR* current = view->currentObject;
+  if (current && (current->flags & OF_INLINE) && (current->state & OS_SELECTED)) ++selected;
   if (selected != view->selectedCount) {
     *why = "selection count " + std::to_string(view->selectedCount) + " for " + std::to_string(selected) +
            " selected objects";

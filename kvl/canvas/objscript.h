@@ -49,7 +49,8 @@ std::string objDumpInlineObjects(VIEWSTR* view);
 
 // The object lists' invariants: the view's page list linked both ways with
 // every object on that page, and the selection count equal to the selected
-// objects of the list. 1, or 0 with the first broken one in why.
+// objects of the list (and a selected inline current object). 1, or 0
+// with the first broken one in why.
 int32_t objCheckInvariants(VIEWSTR* view, std::string* why);
 // Replays two-byte events: with bit 7 of byte 0 clear, an event of the text
 // engine (txtRunEventBytes); with it set, an object event: bits 4-6 pick
