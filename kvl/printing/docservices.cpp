@@ -1,9 +1,12 @@
 #include "printing/docservices.h"
 
+#include "printing/printing.h"
+
 void prnInstallDocServices() {
   docServices.measuringContext = prn::MeasuringContext;
   docServices.installedFonts = prn::InstalledFonts;
   docServices.labelOrderTable = prn::LabelOrderTable;
   docServices.jobLayoutSet = prn::JobLayoutSet;
   docServices.stockRefAttribute = prn::StockRefAttribute;
+  docServices.releaseEngineCache = prnReleaseEngineCache;
 }

@@ -13,6 +13,7 @@ void winInstallDocServices() {
   docServices.statusText = win::StatusText;
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
+  docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();
 }
