@@ -113,6 +113,11 @@ int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int3
 // objects (null when none).
 int32_t docDesignKind(MFDESIGNSTR* design);
 DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
+// For the adaptive-design catalogue (stocks): reads only the catalogue
+// entry of a design file: its name (category, a backslash, the name), type
+// and its preference (store/designfiles.h).
+int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32_t* category,
+                          int32_t* percentage, MFDESIGNSTR* design);
 
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
@@ -237,11 +242,52 @@ struct DOCSERVICES {
   int32_t (*controlStripsHidden)();
   // Document windows (windows/shell.cpp): the cursor of a tool mode.
   const GXCURSORSTR* (*toolCursor)(int32_t tool);
+  // Document windows (windows/templatepeek.cpp), for the user and online
+  // template catalogues (stocks).
+  int32_t (*peekTemplateFile)(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
+                              int32_t* hasDesigns);
+  // Application frame: the progress board (not built yet), for the
+  // catalogue builds (stocks).
+  int32_t (*boardMessage)(const GXCHAR* text);
+  int32_t (*boardProgress)(intptr_t handle, int32_t percent);
+  int32_t (*boardEndProgress)();
+  // Printing (printing/engine.cpp), for the catalogues (stocks).
+  void (*releaseEngineCache)();
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
 // before any code of the program runs.
 inline DOCSERVICES docServices{};
+
+// The frame's progress board while a catalogue is built: a message, then
+// percentages (0 to 100), then cleared. Unfilled, nothing is shown.
+inline int32_t appBoardMessage(const GXCHAR* text) {
+  return docServices.boardMessage ? docServices.boardMessage(text) : 0;
+}
+inline int32_t appBoardProgress(intptr_t handle, int32_t percent) {
+  return docServices.boardProgress ? docServices.boardProgress(handle, percent) : 0;
+}
+inline int32_t appBoardEndProgress() { return docServices.boardEndProgress ? docServices.boardEndProgress() : 0; }
+// Releases the print engines the printing subsystem keeps loaded
+// (prnReleaseEngineCache): a catalogue rebuild may have changed which
+// stocks name which engine. Unfilled, nothing is released.
+inline void prnReleaseCachedEngines() {
+  if (docServices.releaseEngineCache) docServices.releaseEngineCache();
+}
+
+// For the template catalogues: opens a template file into a scratch
+// document without a window and reports the category its layout set names
+// (an empty text when none; cut to units), the stock offset of its first
+// layout (0 none) and whether it holds a document body. 1, or 0 when the
+// file does not open (and while the document windows are not installed).
+inline int32_t winPeekTemplateFile(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
+                                   int32_t* hasDesigns) {
+  if (docServices.peekTemplateFile) return docServices.peekTemplateFile(path, category, units, stockOffset, hasDesigns);
+  if (category && units > 0) category[0] = 0;
+  if (stockOffset) *stockOffset = 0;
+  if (hasDesigns) *hasDesigns = 0;
+  return 0;
+}
 
 // The process-wide measuring context: the device-less information context of
 // 1200 units per inch (made at first use). Null when it cannot be made.

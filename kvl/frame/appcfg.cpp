@@ -13,6 +13,7 @@
 #include "doc/layoutset.h"
 #include "gxmemman/path.h"
 #include "kvos/utf.h"
+#include "stocks/catalogues.h"
 #include "win32/registry.h"
 
 STARTUPFILESTR appStartupFile;
@@ -478,6 +479,15 @@ void appLoadSettings() {
   GetStr(CFG_USERDIRECTORIES, 99, nullptr, u"", clipart, APP_PATH_CHARS);
   if (clipart[0] && clipart[0] != u'/') PutStr(CFG_USERDIRECTORIES, 99, nullptr, Absolute(clipart).c_str());
   LoadBackgroundDirs();
+  // The catalogues: stock files and adaptive designs in the program's
+  // template folder, user and online templates in the projects folder, the
+  // index files in the user's copy of the template folder.
+  {
+    const std::u16string programTemplates = Absolute(o.templateDir);
+    const std::u16string indexFolder = appUserProgramFolder() + o.templateDir;
+    catSetFolders(programTemplates.c_str(), o.userTemplateDir, o.onlineDir, indexFolder.c_str());
+    catDefineAll();
+  }
 
   appRecentFiles = APPRECENTLIST{};
   for (int32_t n = 1; n <= count; ++n) {

@@ -8,6 +8,7 @@
 #include "gxwin/gdi.h"
 #include "bcdmm/bcdmm.h"
 #include "kvos/trace.h"
+#include "stocks/catalogues.h"
 #include "stocks/stocks.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
@@ -90,6 +91,11 @@ int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*sho
     gxLoadString(nullptr, IDS_DBX_ERROR_TITLE, title, 65);
     gxLoadString(nullptr, IDS_DBX_ERROR_TEXT, text, 129);
     gxMessageBoxHelp(HWND(), text, title, 0, 0);
+    return 0;
+  }
+  // Every catalogue is read from its index file or built again.
+  if (!catRebuildAll(0)) {
+    kvos::Trace("frame: init catalogues failed");
     return 0;
   }
   kvos::Trace("frame: init catalogues");

@@ -1,6 +1,7 @@
 #include "printing/docservices.h"
 
 #include "printing/progress.h"
+#include "printing/printing.h"
 
 void prnInstallDocServices() {
   docServices.measuringContext = prn::MeasuringContext;
@@ -9,4 +10,5 @@ void prnInstallDocServices() {
   docServices.jobLayoutSet = prn::JobLayoutSet;
   docServices.stockRefAttribute = prn::StockRefAttribute;
   docServices.progressState = prnProgressWindowState;
+  docServices.releaseEngineCache = prnReleaseEngineCache;
 }

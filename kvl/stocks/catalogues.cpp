@@ -5,6 +5,11 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
+
+#include "doc/services.h"
+#include "gxmemman/fileops.h"
+#include "gxmemman/path.h"
 
 #include "gxmemman/findfile.h"
 #include "gxmemman/pool.h"
@@ -178,6 +183,8 @@ void catSetFolders(const GXCHAR* templateFolder, const GXCHAR* userFolder, const
   g_userFolder = userFolder ? userFolder : u"";
   g_tarnwellFolder = tarnwellFolder ? tarnwellFolder : u"";
   catSetIndexFolder(indexFolder);
+  // The folder of the index files is made with its parents when missing.
+  if (indexFolder && indexFolder[0] && !gxDirExists(indexFolder)) gxCreateDirectoryRecursive(indexFolder);
 }
 
 void catDefine(CATALOGSTR* c, int32_t kind) {
@@ -203,13 +210,17 @@ void catDefine(CATALOGSTR* c, int32_t kind) {
       Set(c->folder, 261, kind == 1 ? g_userFolder : g_tarnwellFolder);
       Set(c->extension, 257, u".kvt");
       c->poolCount = 2;
+      c->addEntries = catAddTemplateFile;
       c->nameId = 1503;
+      // The template folders are made (one level) when missing.
+      if (c->folder[0] && !gxDirExists(c->folder)) gxCreateDir(c->folder, FALSE);
       break;
     case 4:
       Set(c->indexName, 261, u"motiflexs.dsx");
       Set(c->folder, 261, g_templateFolder);
       Set(c->extension, 257, u".DST");
       c->poolCount = 1;
+      c->addEntries = catAddDesignFile;
       c->nameId = 1502;
       break;
     case 5:
@@ -389,7 +400,7 @@ int32_t catOpenPath(GXHLIST* tree, const GXCHAR* path) {
   return rowOf(match);
 }
 
-GXHLIST* catLoad(int32_t kind, int32_t /*showProgress*/) {
+GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
   CATALOGSTR* c = catCatalogue(kind);
   if (!c) return nullptr;
   if (c->build) {
@@ -411,22 +422,54 @@ GXHLIST* catLoad(int32_t kind, int32_t /*showProgress*/) {
     ++g_builds[kind];
     GXCHAR pattern[GX_MAX_PATH];
     if (c->addEntries && catSearchPattern(kind, pattern, GX_MAX_PATH)) {
+      // The sources as the directory search lists them.
+      struct Source {
+        std::u16string path;
+        uint64_t written, size;
+      };
+      std::vector<Source> sources;
       GXFFSTR rec{};
-      int32_t files = 0;
       for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
-        ++files;
-        if (c->selfListing) break;
-        GXCHAR title[GX_MAX_PATH];
-        GXCHAR path[GX_MAX_PATH];
-        if (!catFileTitle(rec.foundName, title, GX_MAX_PATH) || !catCataloguePath(kind, title, path, GX_MAX_PATH))
-          continue;
-        const uint64_t written = FileTime64(rec.written);
-        c->addEntries(kind, path, static_cast<uint32_t>(written), static_cast<uint32_t>(written >> 32),
-                      static_cast<uint32_t>(rec.size), static_cast<uint32_t>(rec.size >> 32));
+        // The source's path as found: the search ignores case, the file
+        // system does not, so "x.dst" must not be opened as "x.DST".
+        std::u16string path = c->folder;
+        path += rec.foundName;
+        if (path.size() >= GX_MAX_PATH) continue;
+        sources.push_back(Source{std::move(path), FileTime64(rec.written), static_cast<uint64_t>(rec.size)});
       }
       gxFindClose(&rec);
-      if (files > 0 && c->selfListing) c->addEntries(kind, nullptr, 0, 0, 0, 0);
-      if (files > 0) gxSortHList(c->tree);
+      if (!sources.empty()) {
+        if (showProgress) {
+          // "Building the %s index" with the catalogue's name.
+          const std::u16string format = LoadString(IDS_BUILDING, u"Building the %s index");
+          const char16_t* fallback = c->nameId == 1501   ? u"Template"
+                                     : c->nameId == 1502 ? u"Motiflex"
+                                     : c->nameId == 1503 ? u"User"
+                                                         : u"";
+          const std::u16string name = LoadString(static_cast<uint32_t>(c->nameId), fallback);
+          std::u16string text = format;
+          const size_t at = text.find(u"%s");
+          if (at != std::u16string::npos) text.replace(at, 2, name);
+          if (text.size() > 128) text.resize(128);
+          appBoardMessage(text.c_str());
+        }
+        if (c->selfListing) {
+          c->addEntries(kind, nullptr, 0, 0, 0, 0);
+        } else {
+          int32_t shown = -1;
+          const size_t count = sources.size();
+          for (size_t done = 0; done < count; ++done) {
+            const Source& s = sources[done];
+            c->addEntries(kind, s.path.c_str(), static_cast<uint32_t>(s.written), static_cast<uint32_t>(s.written >> 32),
+                          static_cast<uint32_t>(s.size), static_cast<uint32_t>(s.size >> 32));
+            const int32_t percent = static_cast<int32_t>(((done + 1) * 100 + count / 2) / count);
+            if (percent != shown && showProgress) appBoardProgress(0, percent);
+            shown = percent;
+          }
+        }
+        if (showProgress) appBoardEndProgress();
+        gxSortHList(c->tree);
+      }
     }
   }
   if (catWriteIndex(kind) && kind == 0) {
@@ -455,4 +498,195 @@ int32_t catReload(int32_t kind) {
   catFree(kind);
   c->invalid = 1;
   return catLoad(kind, 0) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, refresh, Personal Favorites and the lookups of other subsystems.
+
+namespace {
+
+// The settings of the Personal Favorites list. The count is outside data:
+// more pairs than this are not looked at.
+constexpr const char16_t* kFavSection = u"UserStock";
+constexpr int32_t kMaxFavourites = 4096;
+
+std::u16string Numbered(const char16_t* key, int32_t n) { return key + kvos::ToUtf16(std::to_string(n)); }
+
+}  // namespace
+
+int32_t catAddFavourites() {
+  CATALOGSTR* c = catCatalogue(0);
+  if (!c || !c->tree) return 0;
+  int32_t count = gxGetCfgInt(kFavSection, u"nItems", 0);
+  if (count < 0) count = 0;
+  if (count > kMaxFavourites) count = kMaxFavourites;
+  // The stocks tree's leaves by reference (folded), so that each pair is
+  // found without walking the whole tree.
+  std::unordered_map<std::u16string, std::vector<GXHLISTITEM*>> byReference;
+  ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
+    const std::u16string name = EntryName(0, reinterpret_cast<CATENTRYSTR*>(item->data));
+    if (!name.empty()) {
+      std::u16string key = name;
+      for (char16_t& ch : key) ch = Fold(ch);
+      byReference[key].push_back(item);
+    }
+    return true;
+  });
+  struct Pair {
+    std::u16string reference, name;
+    GXHLISTITEM* item;
+  };
+  std::vector<Pair> kept;
+  for (int32_t n = 0; n < count; ++n) {
+    GXCHAR reference[261] = {};
+    GXCHAR name[256] = {};
+    gxGetCfgString(kFavSection, Numbered(u"Stock", n).c_str(), u"", reference, 261);
+    gxGetCfgString(kFavSection, Numbered(u"StockName", n).c_str(), u"", name, 256);
+    if (!reference[0] || !name[0]) continue;
+    std::u16string key = reference;
+    for (char16_t& ch : key) ch = Fold(ch);
+    auto it = byReference.find(key);
+    if (it == byReference.end()) continue;
+    // As catFindStockItem: the first leaf also named name, else the last.
+    GXHLISTITEM* found = it->second.back();
+    for (GXHLISTITEM* item : it->second)
+      if (SameIgnoringCase(item->text, name)) {
+        found = item;
+        break;
+      }
+    kept.push_back(Pair{reference, name, found});
+  }
+  if (static_cast<int32_t>(kept.size()) != count) {
+    for (size_t n = 0; n < kept.size(); ++n) {
+      gxWriteCfgString(kFavSection, Numbered(u"Stock", static_cast<int32_t>(n)).c_str(), kept[n].reference.c_str());
+      gxWriteCfgString(kFavSection, Numbered(u"StockName", static_cast<int32_t>(n)).c_str(), kept[n].name.c_str());
+    }
+    for (int32_t n = static_cast<int32_t>(kept.size()); n < count; ++n) {
+      gxWriteCfgString(kFavSection, Numbered(u"Stock", n).c_str(), nullptr);
+      gxWriteCfgString(kFavSection, Numbered(u"StockName", n).c_str(), nullptr);
+    }
+    gxWriteCfgInt(kFavSection, u"nItems", static_cast<int32_t>(kept.size()));
+  }
+  if (kept.empty()) return 1;
+  const std::u16string title = LoadString(IDS_FAVOURITES, u"Personal Favorites");
+  GXHLISTITEM* favourites = gxAddHListItem(c->tree, nullptr, title.c_str(), 0, 2, 2, 1130, -1);
+  if (!favourites) return 0;
+  for (const Pair& p : kept) {
+    auto* entry = reinterpret_cast<CATENTRYSTR*>(p.item->data);
+    if (!entry || (entry->flags & 1)) continue;
+    if (!gxAddHListItem(c->tree, favourites, p.item->text, p.item->data, 0, 2, p.item->icon, -1)) return 0;
+    entry->flags |= 1;
+  }
+  return 1;
+}
+
+int32_t catRebuildAll(int32_t freeFirst) {
+  if (freeFirst) {
+    catFree(1);
+    catFree(2);
+    catFree(0);
+  }
+  stkScanStockFiles();
+  bool ok = catLoad(0, 1) != nullptr;
+  ok = ok && catLoad(1, 1) != nullptr;
+  if (ok) catAddFavourites();
+  ok = ok && catLoad(2, 1) != nullptr;
+  ok = ok && catLoad(5, 1) != nullptr;
+  ok = ok && catLoad(4, 1) != nullptr;
+  prnReleaseCachedEngines();
+  return ok ? 1 : 0;
+}
+
+int32_t catRefreshUser() {
+  const bool user = catReload(1) != 0;
+  const bool online = catReload(2) != 0;
+  int32_t rebuilt = 0;
+  if (user && online) rebuilt = catLoad(5, 0) != nullptr ? 1 : 0;
+  prnReleaseCachedEngines();
+  return rebuilt;
+}
+
+int32_t catMotiflexPath(const CATENTRYSTR* entry, GXCHAR* out, int32_t length) {
+  if (out && length > 0) out[0] = 0;
+  if (!entry || !out || length <= 0) return 0;
+  const std::u16string name = EntryName(4, entry);
+  if (name.empty() || !catCataloguePath(4, name.c_str(), out, length)) return 0;
+  if (gxFileExists(out)) return 1;
+  // The folder may spell the extension in another case than the catalogue
+  // ("swirl.dst"): the file the directory search found is named.
+  const CATALOGSTR* c = catCatalogue(4);
+  GXCHAR pattern[GX_MAX_PATH];
+  if (!catSearchPattern(4, pattern, GX_MAX_PATH)) return 1;
+  GXFFSTR rec{};
+  for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+    GXCHAR title[GX_MAX_PATH];
+    if (!catFileTitle(rec.foundName, title, GX_MAX_PATH) || !SameIgnoringCase(title, name)) continue;
+    std::u16string path = c->folder;
+    path += rec.foundName;
+    if (path.size() < static_cast<size_t>(length)) gxCopyString(out, path.c_str(), length);
+    break;
+  }
+  gxFindClose(&rec);
+  return 1;
+}
+
+namespace {
+
+// The type name of part n of an entry's stock (empty when the stock cannot
+// be located or loaded, or has no such part).
+std::u16string PartTypeName(const CATENTRYSTR* entry, int32_t n) {
+  if (!entry || n < 0) return u"";
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkLocateCatalogueEntry(entry, &file);
+  if (!loc) return u"";
+  std::u16string name;
+  LABELSTOCKSTR stock{};
+  if (stkLoadStock(nullptr, file, loc, &stock) == 1) {
+    if (n < stock.parts) {
+      const GXCHAR* t = stkPartTypeName(&stock, n);
+      if (t) name = t;
+    }
+    stkFreeStock(&stock);
+  }
+  stkReleaseLoc(loc);
+  return name;
+}
+
+}  // namespace
+
+const GXCHAR* catPartDesignNames(const CATENTRYSTR* entry, int32_t n) {
+  const std::u16string name = PartTypeName(entry, n);
+  if (name.empty()) return nullptr;
+  TYPEENTRYSTR info{};
+  if (!stkFindStockByName(name.c_str(), &info) || !info.group || !info.group[0]) return nullptr;
+  return info.group;
+}
+
+void* catPartMotiflex(const CATENTRYSTR* entry, int32_t n) {
+  const std::u16string name = PartTypeName(entry, n);
+  if (name.empty()) return nullptr;
+  return catFindMotiflex(name.c_str());
+}
+
+int32_t catTempDocumentPath(GXCHAR* out, int32_t length) {
+  if (!out || length <= 0) return 0;
+  GXCHAR temp[GX_MAX_PATH] = {};
+  if (!gxGetTempFileName(nullptr, GX_MAX_PATH, temp)) return 0;
+  // The name was made as an empty file: only its folder is wanted.
+  gxRemove(temp);
+  std::u16string folder = temp;
+  const size_t slash = folder.find_last_of(u"\\/");
+  folder = slash == std::u16string::npos ? u"" : folder.substr(0, slash + 1);
+  GXCHAR extension[32] = {};
+  if (gxLoadString(nullptr, 1476, extension, 32) <= 0) gxCopyString(extension, u".kvd", 32);
+  for (int32_t n = 0x7CFF; n >= 0; --n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~px%04x", static_cast<unsigned>(n));
+    const std::u16string path = folder + kvos::ToUtf16(name) + extension;
+    if (gxFileExists(path.c_str())) continue;
+    if (path.size() >= static_cast<size_t>(length)) return 0;
+    gxCopyString(out, path.c_str(), length);
+    return 1;
+  }
+  return 0;
 }

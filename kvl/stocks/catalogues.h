@@ -57,10 +57,52 @@ void catTreeOpenFirst(GXHLIST* tree);
 // level where a name was not found); -1 for an empty tree.
 int32_t catOpenPath(GXHLIST* tree, const GXCHAR* path);
 
+// Start-up: scans the stock files and loads the catalogues 0, 1 (then
+// Personal Favorites), 2, 5 and 4, each only while the ones before gave a
+// tree, with progress; freeFirst frees 1, 2 and 0 first. 1 when every load
+// gave a tree.
+int32_t catRebuildAll(int32_t freeFirst);
+// After a template was saved: reloads 1 and 2 and, when both gave a tree,
+// rebuilds 5 (its result, 1 when rebuilt).
+int32_t catRefreshUser();
+// The Personal Favorites category of the stocks tree from the settings
+// (section "UserStock"); pairs whose stock is gone are dropped from the
+// settings and the rest renumbered from 0. 0 when an item cannot be added.
+int32_t catAddFavourites();
+// The ".DST" file of an adaptive-design entry (the file as the folder
+// spells it); an empty text and 0 for no entry.
+int32_t catMotiflexPath(const CATENTRYSTR* entry, GXCHAR* out, int32_t length);
+// For part n of an entry's stock: the design type group (adaptive-design
+// type names separated by ";") its type name has in the stock files, and
+// the adaptive-design item catFindMotiflex finds for that name. Null when
+// the part does not exist, has no name or nothing is found.
+const GXCHAR* catPartDesignNames(const CATENTRYSTR* entry, int32_t n);
+void* catPartMotiflex(const CATENTRYSTR* entry, int32_t n);
+// A free name "~pxNNNN.kvd" (NNNN four lower-case hex digits counted down
+// from 7cff) in the temporary folder; 0 (out unchanged) when none is free.
+int32_t catTempDocumentPath(GXCHAR* out, int32_t length);
+
 // Entry sources (called as kind, path, write time low and high, size low
 // and high). The stocks' source walks the loaded stock files itself.
 int32_t catAddStockFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, uint32_t writeHigh, uint32_t sizeLow,
                         uint32_t sizeHigh);
+// The adaptive designs' source: the design file's catalogue name
+// category\name gives one entry (kind 4) named name under category; a file
+// whose name cannot be read or has no category adds nothing.
+int32_t catAddDesignFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, uint32_t writeHigh, uint32_t sizeLow,
+                         uint32_t sizeHigh);
+int32_t catAddDesignEntry(CATALOGSTR* catalogue, const CATENTRYSTR& head, int32_t preference, int32_t type,
+                          const GXCHAR* name, const GXCHAR* path, const GXCHAR* category);
+// The template catalogues' source (kinds 1 and 2): the file is opened as a
+// document; its entry is named by the file's title (first character upper
+// case, the rest lower case) under the category its layout set names, else
+// "Templates". A file that does not open adds nothing.
+int32_t catAddTemplateFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, uint32_t writeHigh, uint32_t sizeLow,
+                           uint32_t sizeHigh);
+int32_t catLoadTemplateFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, uint32_t writeHigh,
+                            uint32_t sizeLow, uint32_t sizeHigh);
+int32_t catAddTemplateEntry(CATALOGSTR* catalogue, const CATENTRYSTR& head, const GXCHAR* displayName,
+                            const GXCHAR* path, const GXCHAR* category, uint32_t stockOffset, int32_t hasDesigns);
 // Pool offsets of a stock's description and print add-on pair (-1 none).
 int32_t catStockDescription(CATALOGSTR* catalogue, LABELSTOCKSTR* stock);
 int32_t catPrintAddOnPair(CATALOGSTR* catalogue, LABELSTOCKSTR* stock);

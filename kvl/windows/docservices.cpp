@@ -19,6 +19,7 @@ void winInstallDocServices() {
   docServices.printAbortCallback = win::PrintAbortCallback;
   docServices.setupViewDC = win::SetupViewDC;
   docServices.toolCursor = win::ToolCursor;
+  docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();
 }

@@ -18,6 +18,8 @@ void SetStatusTextId(uint32_t id);
 const char16_t* StatusText();
 int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
 void RefreshMarginButtons();
+int32_t PeekTemplateFile(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
+                         int32_t* hasDesigns);
 }  // namespace win
 
 // Fills the document windows' entries of docServices.

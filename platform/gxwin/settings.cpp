@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "internal.h"
@@ -27,7 +28,29 @@ namespace {
 struct Section {
   std::u16string name;
   std::vector<std::pair<std::u16string, std::u16string>> keys;
+  // Position in keys of each key's folded name: a section of thousands of
+  // keys (the catalogues keep one per stock file) is looked up by name
+  // without walking it.
+  std::unordered_map<std::u16string, size_t> index;
 };
+
+std::pair<std::u16string, std::u16string>* FindKey(Section& s, const std::u16string& key) {
+  auto it = s.index.find(gxw::FoldName(key));
+  return it == s.index.end() ? nullptr : &s.keys[it->second];
+}
+
+void AddKey(Section& s, const std::u16string& key, const std::u16string& value) {
+  s.index.emplace(gxw::FoldName(key), s.keys.size());
+  s.keys.emplace_back(key, value);
+}
+
+void RemoveKey(Section& s, const std::u16string& key) {
+  auto it = s.index.find(gxw::FoldName(key));
+  if (it == s.index.end()) return;
+  s.keys.erase(s.keys.begin() + static_cast<std::ptrdiff_t>(it->second));
+  s.index.clear();
+  for (size_t i = 0; i < s.keys.size(); ++i) s.index.emplace(gxw::FoldName(s.keys[i].first), i);
+}
 
 struct Store {
   bool open = false;
@@ -121,7 +144,7 @@ Section* FindSection(std::vector<Section>& sections, const std::u16string& name,
   for (Section& s : sections)
     if (gxw::SameName(s.name, name)) return &s;
   if (!create) return nullptr;
-  sections.push_back(Section{name, {}});
+  sections.push_back(Section{name, {}, {}});
   return &sections.back();
 }
 
@@ -130,18 +153,17 @@ bool Apply(std::vector<Section>& sections, const std::u16string& section, const 
            const std::u16string* value) {
   Section* s = FindSection(sections, section, value != nullptr);
   if (!s) return false;
-  for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
-    if (!gxw::SameName(it->first, key)) continue;
+  if (auto* kv = FindKey(*s, key)) {
     if (!value) {
-      s->keys.erase(it);
+      RemoveKey(*s, key);
       return true;
     }
-    if (it->second == *value) return false;
-    it->second = *value;
+    if (kv->second == *value) return false;
+    kv->second = *value;
     return true;
   }
   if (!value) return false;
-  s->keys.emplace_back(key, *value);
+  AddKey(*s, key, *value);
   return true;
 }
 
@@ -170,13 +192,8 @@ std::vector<Section> ParseFile(const std::string& bytes) {
     if (!cur || eq == std::u16string_view::npos) continue;
     std::u16string key = Unescape(line.substr(0, eq));
     std::u16string value = Unescape(line.substr(eq + 1));
-    bool found = false;
-    for (auto& kv : cur->keys)
-      if (gxw::SameName(kv.first, key)) {
-        kv.second = value;  // a later line of the same key wins
-        found = true;
-      }
-    if (!found) cur->keys.emplace_back(key, value);
+    if (auto* kv = FindKey(*cur, key)) kv->second = value;  // a later line of the same key wins
+    else AddKey(*cur, key, value);
   }
   return sections;
 }
@@ -227,10 +244,8 @@ const std::u16string* FindValue(const char16_t* section, const char16_t* key) {
   if (!g_store.open || !section || !key) return nullptr;
   Section* s = FindSection(g_store.sections, NameArg(section), false);
   if (!s) return nullptr;
-  std::u16string k = NameArg(key);
-  for (auto& kv : s->keys)
-    if (gxw::SameName(kv.first, k)) return &kv.second;
-  return nullptr;
+  auto* kv = FindKey(*s, NameArg(key));
+  return kv ? &kv->second : nullptr;
 }
 
 BOOL SetValue(const char16_t* section, const char16_t* key, const std::u16string* value) {

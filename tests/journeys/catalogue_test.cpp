@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../kvl/store/tests/designfixture.h"
 #include "kvtest.h"
 #include "toolrun.h"
 
@@ -94,6 +95,50 @@ TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
   const std::string dir = kvtest::NewTempDir("kvcatalog");
   EXPECT_EQ(Kvcatalog("--bogus").status, 2);
   EXPECT_EQ(Kvcatalog("--program " + dir + " --index " + dir + "/i").status, 1);
+}
+
+// A user keeps a template in the projects folder and has an adaptive
+// design beside the stock files: both are listed on the first run, read
+// from their index files on the second, and the template is found by its
+// name in the chooser's search.
+TEST(CatalogueJourney, TemplatesAndDesignsIndexedBesideTheStocks) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  fs::create_directories(dir + "/user");
+  for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+    if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "samples" / "summer.kvd", dir + "/user/mY lAbel.kvt");
+  {
+    using namespace designfixture;
+    const Bytes design = Container({Version(8, 95), Catalogue(u"Cards\\Swirl", true, 7, 90)});
+    std::ofstream(dir + "/program/swirl.DST", std::ios::binary)
+        .write(reinterpret_cast<const char*>(design.data()), static_cast<std::streamsize>(design.size()));
+  }
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  auto line = [](const ToolRun& r, const char* head) {
+    for (const std::string& l : r.lines)
+      if (l.rfind(head, 0) == 0) return l;
+    return std::string("<none>");
+  };
+  const ToolRun first = Kvcatalog(args + "my label");
+  ASSERT_EQ(first.status, 0);
+  // A category and its entry in each.
+  EXPECT_EQ(line(first, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items");
+  EXPECT_EQ(line(first, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): built from its sources, 2 items");
+  bool found = false;
+  for (const std::string& l : first.lines) found = found || l.find("My label") != std::string::npos;
+  EXPECT_TRUE(found);
+  const ToolRun second = Kvcatalog(args + "my label");
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(line(second, "catalogue 1 "), "catalogue 1 (user.dsx): read from its index file, 2 items");
+  EXPECT_EQ(line(second, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): read from its index file, 2 items");
+  // The template saved again: only its catalogue is built.
+  const fs::path saved = dir + "/user/mY lAbel.kvt";
+  fs::last_write_time(saved, fs::last_write_time(saved) + std::chrono::seconds(10));
+  const ToolRun third = Kvcatalog(args);
+  EXPECT_EQ(line(third, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items");
+  EXPECT_NE(line(third, "catalogue 0 ").find("read from its index file"), std::string::npos);
+  EXPECT_NE(line(third, "catalogue 4 ").find("read from its index file"), std::string::npos);
 }
 
 }  // namespace

@@ -95,6 +95,58 @@ TEST_F(CatalogueAdd, AliasMakesItsCategorySelectable) {
   EXPECT_EQ(Shape(gxGetHListRoot(c_->tree)), "Maker[Discs]");
 }
 
+// Personal Favorites from the settings: pairs whose stock is gone are
+// dropped and the rest renumbered from 0; the category shares the listed
+// items' entries and lists an entry once.
+TEST_F(CatalogueAdd, PersonalFavoritesFromTheSettings) {
+  gxCfgOpen(u"CatalogueFavouritesTest");
+  CATSTOCKENTRYSTR* one = Entry();
+  CATSTOCKENTRYSTR* two = Entry();
+  ASSERT_EQ(catAddEntry(c_, 0, u"One", u"#1,0", u"A", &one->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"Two", u"#2,0", u"A", &two->head, 1130), 1);
+  const char16_t* pairs[][2] = {{u"#2,0", u"two"}, {u"#9,0", u"Gone"}, {u"#1,0", u"One"}, {u"#2,0", u"Two"}, {u"", u"x"}};
+  for (int n = 0; n < 5; ++n) {
+    gxWriteCfgString(u"UserStock", (u"Stock" + U(std::to_string(n))).c_str(), pairs[n][0]);
+    gxWriteCfgString(u"UserStock", (u"StockName" + U(std::to_string(n))).c_str(), pairs[n][1]);
+  }
+  gxWriteCfgInt(u"UserStock", u"nItems", 5);
+  ASSERT_EQ(catAddFavourites(), 1);
+  GXHLISTITEM* favourites = gxGetHListItemByName(c_->tree, u"Personal Favorites", 0, 0);
+  ASSERT_TRUE(favourites);
+  EXPECT_EQ(favourites->icon, 1130);
+  EXPECT_EQ(Shape(favourites->firstChild), "Two,One");
+  EXPECT_EQ(reinterpret_cast<CATSTOCKENTRYSTR*>(favourites->firstChild->data), two);
+  EXPECT_EQ(one->head.flags & 1, 1u);
+  EXPECT_EQ(two->head.flags & 1, 1u);
+  // The settings keep the three pairs that still find a stock, from 0.
+  EXPECT_EQ(gxGetCfgInt(u"UserStock", u"nItems", 0), 3);
+  GXCHAR text[64];
+  const char* kept[][2] = {{"#2,0", "two"}, {"#1,0", "One"}, {"#2,0", "Two"}};
+  for (int n = 0; n < 3; ++n) {
+    gxGetCfgString(u"UserStock", (u"Stock" + U(std::to_string(n))).c_str(), u"", text, 64);
+    EXPECT_EQ(A(text), kept[n][0]) << n;
+    gxGetCfgString(u"UserStock", (u"StockName" + U(std::to_string(n))).c_str(), u"", text, 64);
+    EXPECT_EQ(A(text), kept[n][1]) << n;
+  }
+  for (int n = 3; n < 5; ++n) {
+    gxGetCfgString(u"UserStock", (u"Stock" + U(std::to_string(n))).c_str(), u"<none>", text, 64);
+    EXPECT_EQ(A(text), "<none>") << n;
+  }
+  gxCfgClose(0);
+}
+
+// A count in the settings far beyond the pairs written does not drive the
+// walk: the missing pairs are dropped and no category is made.
+TEST_F(CatalogueAdd, FavouritesCountFromTheSettingsIsBounded) {
+  gxCfgOpen(u"CatalogueFavouritesTest2");
+  ASSERT_EQ(catAddEntry(c_, 0, u"One", u"#1,0", u"A", &Entry()->head, 1130), 1);
+  gxWriteCfgInt(u"UserStock", u"nItems", 2000000000);
+  ASSERT_EQ(catAddFavourites(), 1);
+  EXPECT_EQ(gxGetHListItemByName(c_->tree, u"Personal Favorites", 0, 0), nullptr);
+  EXPECT_EQ(gxGetCfgInt(u"UserStock", u"nItems", -1), 0);
+  gxCfgClose(0);
+}
+
 TEST(CatalogueTree, OpenPathRowsAndFirstItem) {
   GXHLIST* tree = gxInitHList(1);
   GXHLISTITEM* a = gxAddHListItem(tree, nullptr, u"A", 0, 0, 0, 0, -1);
@@ -222,6 +274,23 @@ TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
   catFree(0);
   ASSERT_TRUE(catLoad(0, 0));
   EXPECT_EQ(catBuildCount(0), builds + 3);
+}
+
+// The start-up: every catalogue gives a tree (the template folders have
+// no template, the program folder no adaptive design), the templates
+// catalogue holds the stocks, and the next start reads the stocks from
+// their index file.
+TEST_F(StockCatalogue, StartUpLoadsEveryCatalogue) {
+  const int32_t builds = catBuildCount(0);
+  ASSERT_EQ(catRebuildAll(0), 1);
+  for (int32_t kind : {0, 1, 2, 4, 5}) EXPECT_TRUE(catCatalogue(kind)->tree) << kind;
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  EXPECT_EQ(gxCountHList(catCatalogue(5)->tree), gxCountHList(catCatalogue(0)->tree));
+  ASSERT_EQ(catRebuildAll(1), 1);
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  // A saved template: the user catalogues are reloaded and the templates
+  // catalogue made again.
+  EXPECT_EQ(catRefreshUser(), 1);
 }
 
 }  // namespace

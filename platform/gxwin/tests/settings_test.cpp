@@ -106,6 +106,33 @@ TEST_F(SettingsTest, MissingKeysGiveDefaultsAndNullRemoves) {
   EXPECT_TRUE(gxWriteCfgString(u"NoSuchSection", u"x", nullptr));
 }
 
+// Keys removed from the middle, start and end of a large section: every
+// other key is still found with its own value, and a key written again
+// after its removal goes to the end of its section in the file.
+TEST_F(SettingsTest, RemovingKeysLeavesTheOthersFindable) {
+  auto key = [](int n) {
+    const std::string s = "K" + std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  for (int n = 0; n < 2000; ++n) gxWriteCfgInt(u"Many", key(n).c_str(), n);
+  for (int n : {0, 1000, 1999, 500}) EXPECT_TRUE(gxWriteCfgString(u"Many", key(n).c_str(), nullptr));
+  for (int n = 0; n < 2000; ++n) {
+    const bool removed = n == 0 || n == 500 || n == 1000 || n == 1999;
+    EXPECT_EQ(gxGetCfgInt(u"Many", key(n).c_str(), -1), removed ? -1 : n) << n;
+  }
+  gxWriteCfgInt(u"many", u"k500", 7);
+  EXPECT_EQ(gxGetCfgInt(u"Many", u"K500", -1), 7);
+  EXPECT_EQ(gxGetCfgInt(u"Many", u"K501", -1), 501);
+  gxCfgSave();
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"StoreTest"));
+  EXPECT_EQ(gxGetCfgInt(u"Many", u"K500", -1), 7);
+  EXPECT_EQ(gxGetCfgInt(u"Many", u"K1998", -1), 1998);
+  EXPECT_EQ(gxGetCfgInt(u"Many", u"K1999", -1), -1);
+  const std::string text = kvtest::ReadFile(CfgPath());
+  EXPECT_NE(text.find("K1998=1998\nk500=7\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, SaveKeepsKeysAnotherProgramWroteMeanwhile) {
   gxWriteCfgString(u"Shared", u"Mine", u"old");
   gxWriteCfgString(u"Shared", u"Dropped", u"x");
