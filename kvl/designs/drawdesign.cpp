@@ -3,6 +3,7 @@
 // turn of a label that lies turned on the sheet, and the layers of a label
 // in their order.
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "designs/designs.h"
 #include "designs/drawing.h"
 #include "doc/services.h"
+#include "gxwin/print.h"
 #include "stocks/artclip.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
@@ -57,9 +59,19 @@ int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t l
   SIZE inset{0, 0};
   if (job) {
     inset = Extent(job, set, block, 0x10 | 0x8, layout);
-    // No printer back end reports non-printable margins: the crossing is
-    // what the labels of the part reach into none, and the inset folds it.
+    // The printer's non-printable margins, asked on the printer information
+    // context when the clip is a path and on the output itself otherwise,
+    // for the stock's sheet (its height times the sheets of one stock). The
+    // window library answers in the context's logical units already. The
+    // crossing is how deep the labels of the part reach into them.
     RECT margins{0, 0, 0, 0}, reach{0, 0, 0, 0};
+    SIZE page{0, 0};
+    stkJobSheetSize(job, &page);
+    const int64_t stacked = static_cast<int64_t>(page.cy) * std::max<int32_t>(1, stkJobSheetsPerStock(job));
+    page.cy = static_cast<LONG>(std::min<int64_t>(stacked, INT32_MAX));
+    HDC marginContext = path ? prnMeasuringContext() : dc;
+    if (!marginContext || !gxPrinterOffsetsEx(marginContext, stkJobLandscape(job) ? FALSE : TRUE, &page, &margins))
+      margins = RECT{0, 0, 0, 0};
     stkJobPartOffsets(job, block, &margins, &reach);
     int32_t crossing[4] = {reach.left, reach.top, reach.right, reach.bottom};
     int32_t in[2] = {inset.cx, inset.cy};

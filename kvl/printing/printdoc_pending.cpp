@@ -1,5 +1,5 @@
-// Stand-ins for printing services not built yet: the measuring context
-// stays the one without a printer, no print manager or add-on exists.
+// Stand-ins for printing services not built yet: no printer dialog counts
+// itself, no print manager or add-on exists and no engine is cached.
 #include "printing/printing.h"
 
 
