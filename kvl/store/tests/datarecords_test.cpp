@@ -74,6 +74,7 @@ std::u16string Parts(GXCSTR text) {
 class DataRecords : public ::testing::Test {
  protected:
   void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));  // the error boxes' texts
     doc_.pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
     doc_.bodyMajor = 8;
     doc_.bodyMinor = 3;

@@ -11,6 +11,9 @@
 #include "canvas/sectionfmt.h"
 #include "gxwin/ole.h"
 #include "store/tests/fmttest.h"
+#include "gxwin/gxres.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 using namespace fmttest;
 
@@ -151,7 +154,10 @@ std::vector<RecordCase> Cases() {
 
 class FormatRecords : public ::testing::Test {
  protected:
-  void SetUp() override { gxScriptClear(); }
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));  // the error boxes' texts
+    gxScriptClear();
+  }
   void TearDown() override { EXPECT_EQ(gxScriptUnscripted(), 0); }
 };
 

@@ -16,6 +16,9 @@
 #include "text/charfmt.h"
 #include "canvas/objtable.h"
 #include "text/tests/textdoc.h"
+#include "gxwin/gxres.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -410,6 +413,7 @@ Bytes GoldenStoreWithParagraph() {
 // Every truncation of a valid store, and single damaged fields, are refused
 // and leave the store empty.
 TEST(TextStoreRecord, DamagedInputIsRefusedCleanly) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));  // the error boxes' texts
   const Bytes good = GoldenStoreWithParagraph();
 
   TextDoc back;
@@ -589,6 +593,7 @@ TEST(TextStoreRecord, HeadFormOfEveryBodyVersion) {
 // A paragraph refused after its inline objects were read frees them: the
 // document's object table keeps none of them.
 TEST(ParagraphObjects, ARefusedParagraphFreesTheObjectsReadForIt) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));  // the error boxes' texts
   TextDoc doc;
   OBJECTSTR* line = objAllocate(doc.get(), OBJ_LINE);
   ASSERT_NE(line, nullptr);
