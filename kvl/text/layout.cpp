@@ -9,7 +9,6 @@
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
-#include "doc/inlineplace.h"
 #include "doc/objtypes.h"
 #include "doc/tablegrid.h"
 #include "doc/services.h"
@@ -1031,15 +1030,6 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
     for (uint16_t q = g_state.snap.pos.line; q < p->runCount; ++q)
       if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED))
         txtAlignLine(store, p, q);
-  }
-  // Every object piece of the new line takes its place (a moved line too).
-  for (uint16_t q = g_state.snap.pos.line; q < p->runCount; ++q) {
-    const TEXTRUNSTR& r = p->runs[q];
-    if (q > g_state.snap.pos.line && (r.flags & TR_LINE_START)) break;
-    if (!(r.flags & TR_OBJECT) || r.offset + TC_OBJECT_UNITS > p->length || p->text[r.offset] != TC_OBJECT)
-      continue;
-    if (OBJECTSTR* o = objInlineObject(store->document, p->text + r.offset))
-      objPlaceInline(view, store, o, p, q);
   }
   if (!(g_state.stepFlags & LS_OVERFLOW) && !IsEndParagraph(p)) {
     c.y += static_cast<int64_t>(g_state.advance) << 16;
