@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "labelframe.h"
 #include "canvas/objtypes.h"
 #include "data/counters.h"
 #include "data/fields.h"
@@ -70,36 +71,9 @@ bool AddCounterFrame(DOCUMENTSTR* d, int32_t design) {
   if (n <= 0) return false;
   const std::u16string text = std::u16string(start, 5) + u"No " + std::u16string(e, e + n);
 
-  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
-  if (!frame) return false;
-  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
-  if (!frame->store) return false;
-  frame->content = OBJROTRECT{0, 0, kW, kH};
-  winInitFrameSpec(&frame->attrs);
-  docConvertShade(d, &frame->attrs.shade1);
-  PARAGRAPHSTR* p = sampleproject::Paragraph(d, text);
-  PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
-  if (!p || !end) return false;
-  docFreeParagraphChain(d, frame->store->first);
-  p->next = end;
-  end->previous = p;
-  end->sequence = 1;
-  frame->store->first = p;
-  LAYOUTENTRYSTR& area = frame->store->layout[0];
-  area.paragraph = p;
-  area.right = static_cast<int16_t>(area.left + kW);
-  area.bottom = static_cast<int16_t>(area.top + kH);
-  area.width = kW;
-  frame->layout = 0;
-  frame->block = 0;
-  frame->design = design;
-  frame->x = kX;
-  frame->y = kY;
-  frame->width = kW;
-  frame->height = kH;
   // On the design's own page (the first design is on page 0).
   const int32_t page = stkDesignPageIndex(d->layoutSet, 0, design, 5, 0);
-  return page >= 0 && objLinkToPage(d, frame, nullptr, page, 0) == 1;
+  return page >= 0 && AddLabelTextFrame(d, text, kX, kY, kW, kH, design, page);
 }
 
 // The numbers after "No " in a PDF's text, in reading order.

@@ -1,6 +1,6 @@
-// A text frame holding one paragraph of text, put on the sample's first
-// label (layout 0, block 0, design 0) in front of the page's other objects,
-// as a frame drawn on that label is.
+// A text frame holding one paragraph of text, put on a label of the sample
+// (layout 0, block 0; design 0 on page 0 unless asked otherwise) in front of
+// the page's other objects, as a frame drawn on that label is.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "windows/tests/sampleproject.h"
 
 inline bool AddLabelTextFrame(DOCUMENTSTR* d, const std::u16string& text, int32_t x, int32_t y, int32_t w,
-                              int32_t h) {
+                              int32_t h, int32_t design = 0, int32_t page = 0) {
   auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
   if (!frame) return false;
   frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
@@ -34,11 +34,11 @@ inline bool AddLabelTextFrame(DOCUMENTSTR* d, const std::u16string& text, int32_
   area.bottom = static_cast<int16_t>(area.top + h);
   area.width = w;
   frame->layout = 0;
-  frame->design = 0;
+  frame->design = design;
   frame->block = 0;
   frame->x = x;
   frame->y = y;
   frame->width = w;
   frame->height = h;
-  return objLinkToPage(d, frame, nullptr, 0, 0) == 1;
+  return objLinkToPage(d, frame, nullptr, page, 0) == 1;
 }
