@@ -43,6 +43,16 @@ uint64_t FileTime64(const GXFILETIME& t) {
   return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
+// A found file's time as gxGetFileTime gives it (the low 32 bits of its
+// seconds since 1970), from the time the folder search already read, so the
+// file is not looked up again by its path.
+int32_t FoundFileTime(const GXFFSTR& rec) {
+  constexpr int64_t kTicksPerSecond = 10000000;
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+  const int64_t seconds = static_cast<int64_t>(FileTime64(rec.written) / kTicksPerSecond) - kSecondsFrom1601To1970;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds) & 0xFFFFFFFFu));
+}
+
 char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
@@ -131,9 +141,7 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
       }
     }
     for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
-      std::u16string path = c->folder;
-      path += rec.foundName;
-      const int32_t t = static_cast<int32_t>(gxGetFileTime(path.c_str()));
+      const int32_t t = FoundFileTime(rec);
       if (gxGetCfgInt(u"DBXDSXtimes", rec.foundName, 0) != t) {
         valid = false;
         gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, t);
@@ -481,11 +489,8 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
     GXCHAR pattern[GX_MAX_PATH];
     GXFFSTR rec{};
     if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
-      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
-        std::u16string path = c->folder;
-        path += rec.foundName;
-        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, static_cast<int32_t>(gxGetFileTime(path.c_str())));
-      }
+      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec))
+        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, FoundFileTime(rec));
       gxFindClose(&rec);
     }
   }
