@@ -347,9 +347,13 @@ uint32_t AttribOf(const std::u16string& name, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) a |= 0x10;
   else if (!S_ISREG(st.st_mode)) a |= 0x04;
   if (!name.empty() && name[0] == u'.' && name != u"." && name != u"..") a |= 0x02;
+  // The program never changes its user or group, so they are asked once:
+  // a folder walk calls this for every entry.
+  static const uid_t user = geteuid();
+  static const gid_t group = getegid();
   mode_t w;
-  if (st.st_uid == geteuid()) w = S_IWUSR;
-  else if (st.st_gid == getegid()) w = S_IWGRP;
+  if (st.st_uid == user) w = S_IWUSR;
+  else if (st.st_gid == group) w = S_IWGRP;
   else w = S_IWOTH;
   if (!(st.st_mode & w)) a |= 0x01;
   return a;
