@@ -121,11 +121,11 @@ int32_t winCreateBandDC(HDC /*screen*/, int32_t width, int32_t height) {
 
 int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   WINSHELLSTR& s = g_shell;
-  // 1. Brushes, pens and the palette.
+  // Brushes, pens and the palette.
   if (!winCreateShellObjects(instance)) return 0;
-  // 2. The screen.
+  // The screen.
   if (!winReadScreenMetrics()) return 0;
-  // 3. The cursors.
+  // The cursors.
   for (int32_t i = 0; i < WIN_TOOL_CURSORS; ++i)
     s.toolCursors[i] = i == 5 ? gxLoadCursor(nullptr, GX_IDC_ARROW)
                               : (kToolCursorIds[i] ? gxLoadCursor(CursorModule(), kToolCursorIds[i]) : nullptr);
@@ -137,20 +137,20 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   s.transparencyCursor = gxLoadCursor(CursorModule(), 2287);
   s.cropCursor = gxLoadCursor(CursorModule(), 2290);
   for (int32_t i = 0; i < 8; ++i) s.rotationCursors[i] = gxLoadCursor(CursorModule(), 2137 + static_cast<uint32_t>(i));
-  // 4. The window classes of plain page windows and rulers.
+  // The window classes of plain page windows and rulers.
   if (!previous) {
     rulerRegisterClasses(instance);
   }
-  // 6. The default line specification and cell border.
+  // The default line style and cell border.
   winInitLineSpecs(&s.defaultLine, 1);
-  // 7. The band context: as wide as the screen, 250 pixels high.
+  // The band context: as wide as the screen, 250 pixels high.
   HDC screen = gxGetScreenDC();
   if (!screen) return 0;
   const int32_t width = gxGetDeviceCaps(screen, GX_HORZRES);
   const int32_t made = winCreateBandDC(screen, width, kBandHeight);
   gxReleaseDC(HWND(), screen);
   if (!made) return 0;
-  // 8. The ruler fonts.
+  // The ruler fonts.
   GXFONTSPEC spec{};
   spec.height = 10;
   spec.style = 0x4004;
@@ -160,11 +160,11 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   std::copy(face, face + 6, spec.face);
   if (!s.rulerFonts[0]) s.rulerFonts[0] = gxCreateFont(s.bandDC, &spec);
   if (!s.rulerFonts[1]) s.rulerFonts[1] = gxCreateFont(s.bandDC, &spec);
-  // 9. The private clipboard format.
+  // The private clipboard format.
   s.clipboardFormat = static_cast<uint16_t>(gxRegisterClipboardFormat(u"BCDXLDOC"));
-  // 10. The measuring context.
+  // The measuring context.
   prnResetInfoContext(nullptr);
-  // 11. The default shade.
+  // The default shade.
   winInitShadeSpec(&s.defaultShade);
   s.ready = 1;
   return 1;
