@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "appcfg.h"
 #include "bcbcc/gallery.h"
@@ -28,6 +29,9 @@
 
 namespace {
 int32_t g_pendingStart = 0;  // 2 New, 3 Open after start
+// Items a second start hands over before this start reaches its start loop.
+std::vector<std::u16string> g_earlyItems;
+bool g_itemsOpenNow = false;
 
 // The start-up item names a regular file that opens without waiting.
 bool StartupFileUsable(const char16_t* file) {
@@ -195,6 +199,16 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   appDispatchPending();
   appDispatchPending();
   Step("start loop");
+  // Items handed over by a second start while this one was setting up open
+  // with this start's own items.
+  g_itemsOpenNow = true;
+  std::vector<std::u16string> early;
+  early.swap(g_earlyItems);
+  for (std::u16string& item : early)
+    if (appOpenCommandLineItem(item.data())) {
+      g_pendingStart = 0;
+      wantStartupItem = false;
+    }
   // 19. The start loop: the command-line items, else the start-up item.
   char16_t** next = items;
   while ((next && *next) || wantStartupItem) {
@@ -359,6 +373,13 @@ LRESULT appFrameMessage(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     kvos::Trace("frame: item from a second start: " + kvos::ToUtf8(item));
+    // The start pumps messages before the design shell and the catalogues
+    // exist, and a document cannot open then: the item waits for the start
+    // loop instead of being lost.
+    if (!g_itemsOpenNow) {
+      g_earlyItems.emplace_back(item);
+      return 1;
+    }
     return appOpenCommandLineItem(item);
   }
   return gxDefFrameProc(frame, message, wParam, lParam);
