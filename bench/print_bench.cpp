@@ -1,34 +1,54 @@
-// Printing: the sample project's disc sheet printed through the printer
-// path to a PDF file (the PDF file printer) with 1,000 and 9,999 labels
-// (the design is on the sheet's first label, so each label is a page; a
-// request takes at most 9,999 copies), each run as the designer's own
-// command-line print under /usr/bin/time for its wall and processor time
-// and peak memory; against the reference measured in the same run, the
-// render tool writing the same sheet once to PDF. Then a cold start of the
-// first sheet to PDF, a PDF export of 200 and 1,000 labels at 300 dpi (each
-// design an image; the peak memory must not grow with the labels), and
-// where a print's start-up goes, step by step, in this process.
+// Printing: a two-up disc-label sheet project (the sample with one design
+// left on its disc block, and a text frame on it holding a merge field)
+// printed to a PDF file with 1,000 and 10,000 labels, one CSV record per
+// label, so the same design prints on every label with one text that
+// changes:
+// - through the printer path: the designer's own control-file print on the
+//   PDF file printer;
+// - as a PDF export at 300 dots per inch (every label an image), in a
+//   child process of this program.
+// Each run is timed under /usr/bin/time for its wall and processor time and
+// peak memory. The reference, measured the same way in the same run, is
+// the render tool writing one sheet of the same project to PDF (its time
+// times the sheets gives the per-sheet comparison). Then the cold start:
+// the sample project's first sheet printed to a PDF file, the median of ten
+// runs against the render tool's median, and where one print's start-up
+// goes, step by step, in a fresh process.
+//
+//   bench_print_bench            all of it
+//   bench_print_bench --quick    1,000 labels only (no 10,000-label runs)
+//   bench_print_bench --project PATH    only makes the project
+//   bench_print_bench --export PROJECT CSV PDF    one PDF export
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "canvas/objtypes.h"
+#include "data/merge.h"
+#include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "printing/measuring.h"
 #include "printing/printing.h"
+#include "sampleproject.h"
+#include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "store/frameattrs.h"
 #include "windows/docio.h"
 #include "windows/winerror.h"
 
@@ -51,9 +71,11 @@ std::string Folder() {
   return p.substr(0, p.rfind('/'));
 }
 
+std::string g_dir;  // this run's temporary folder
+
 // Runs a command line under /usr/bin/time; the figures it reports.
 Measure Timed(const std::string& command) {
-  const std::string out = "/tmp/kvprintbench." + std::to_string(getpid()) + ".time";
+  const std::string out = g_dir + "/time.txt";
   const std::string line = "/usr/bin/time -f '%e %U %S %M' -o " + out + " " + command + " >/dev/null 2>&1";
   Measure m;
   m.status = std::system(line.c_str());
@@ -65,11 +87,102 @@ Measure Timed(const std::string& command) {
   return m;
 }
 
-std::string ControlFile(const std::string& pdf, int copies) {
-  const std::string path = "/tmp/kvprintbench." + std::to_string(getpid()) + ".xml";
-  std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>"
-                      << KV_SAMPLE_PROJECT << "</Filename><Print><ToFile>" << pdf << "</ToFile><Copies>" << copies
-                      << "</Copies><HidePrintingDialog/></Print></Korvaline-Control>\n";
+// The median of `runs` timed runs, wall and processor time taken apart.
+Measure Median(const std::string& command, int runs) {
+  std::vector<double> wall, cpu;
+  Measure last;
+  for (int i = 0; i < runs; ++i) {
+    last = Timed(command);
+    wall.push_back(last.wall);
+    cpu.push_back(last.cpu);
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  const size_t h = wall.size() / 2;
+  last.wall = wall.size() % 2 ? wall[h] : (wall[h - 1] + wall[h]) / 2;
+  last.cpu = cpu.size() % 2 ? cpu[h] : (cpu[h - 1] + cpu[h]) / 2;
+  return last;
+}
+
+std::u16string MergeField(int32_t column) {
+  constexpr char16_t capacity = 24;
+  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
+  e.append(capacity, u'\0');
+  e += std::u16string{255, capacity + 6, 3};
+  return e;
+}
+
+// The project: the sample's disc block keeps its first design only, which
+// gets a text frame "<Name>" below the centre hole.
+bool MakeProject(const std::string& path) {
+  winInstallStoreUi();
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(KV_SAMPLE_PROJECT).c_str());
+  if (!v) return false;
+  DOCUMENTSTR* d = v->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  bool ok = set && set->blocks[0] && set->blocks[0][0].designCount >= 1 && d->charFormats.count > 0;
+  if (ok && set->blocks[0][0].designCount > 1)
+    ok = mfDeleteDesignRows(set, 0, 0, 1, set->blocks[0][0].designCount - 1, 0, 0) == 1;
+  CHARFMTSTR* format = ok ? sampleproject::AppendEntry(d, d->charFormats) : nullptr;
+  auto* frame = format ? static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME)) : nullptr;
+  if (frame) frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
+  ok = frame && frame->store;
+  if (ok) {
+    *format = d->charFormats.entries[0];
+    format->size = 200;
+    const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
+    PARAGRAPHSTR* p = sampleproject::Paragraph(d, std::u16string(start, 5) + u"No " + MergeField(0));
+    PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
+    ok = p && end;
+    if (ok) {
+      frame->content = OBJROTRECT{0, 0, 3400, 300};
+      winInitFrameSpec(&frame->attrs);
+      docConvertShade(d, &frame->attrs.shade1);
+      docFreeParagraphChain(d, frame->store->first);
+      p->next = end;
+      end->previous = p;
+      end->sequence = 1;
+      frame->store->first = p;
+      LAYOUTENTRYSTR& area = frame->store->layout[0];
+      area.paragraph = p;
+      area.right = static_cast<int16_t>(area.left + 3400);
+      area.bottom = static_cast<int16_t>(area.top + 300);
+      area.width = 3400;
+      frame->layout = frame->block = frame->design = 0;
+      frame->x = 7700;
+      frame->y = 10300;
+      frame->width = 3400;
+      frame->height = 300;
+      ok = objLinkToPage(d, frame, nullptr, stkDesignPageIndex(set, 0, 0, 5, 0), 0) == 1 &&
+           docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
+    }
+  }
+  if (ok) {
+    std::printf("project: layout 0 has %d block(s); disc block: %d design(s), %d labels per sheet\n",
+                stkBlockCount(set, 0), set->blocks[0][0].designCount, stkBlockLabelCount(set, 0, 0));
+  }
+  winFreeLoadedDocument(v);
+  return ok;
+}
+
+std::string WriteCsv(int records) {
+  const std::string path = g_dir + "/labels" + std::to_string(records) + ".csv";
+  std::ofstream f(path, std::ios::binary);
+  // Two columns: a delimited file must show its separator early on.
+  f << "Name,Number\r\n";
+  for (int i = 0; i < records; ++i) f << "Label " << (i + 1) << "," << (i + 1) << "\r\n";
+  return path;
+}
+
+std::string ControlFile(const std::string& document, const std::string& pdf, const std::string& csv) {
+  const std::string path = g_dir + "/control.xml";
+  std::ofstream f(path);
+  f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" << document
+    << "</Filename><Print><ToPrinter>Korvaline PDF File</ToPrinter><ToFile>" << pdf
+    << "</ToFile><HidePrintingDialog/>";
+  if (!csv.empty())
+    f << "<Merge><File>" << csv << "</File><FileHasFieldNames>YES</FileHasFieldNames><Type>CSV</Type></Merge>";
+  f << "</Print></Korvaline-Control>\n";
   return path;
 }
 
@@ -94,8 +207,9 @@ void StartupSteps(const std::string& pdf) {
   };
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   mark("resources");
+  gxSetCurrentPrinter(u"Korvaline PDF File");
   prnMeasuringContext();
-  mark("font configuration (measuring context)");
+  mark("measuring context (PDF file printer)");
   prnInstalledFonts(nullptr);
   mark("installed font list");
   stkScanStockFolder(kvos::ToUtf16(Folder() + "/TEMPLATE/").c_str());
@@ -105,6 +219,7 @@ void StartupSteps(const std::string& pdf) {
   mark("document load");
   PRINTREQSTR r{};
   r.copies = 1;
+  r.hideProgressDialog = 1;
   const std::u16string file = kvos::ToUtf16(pdf);
   file.copy(r.printToFile, 260);
   const int32_t printed = view ? prnPrintDocument(view, &r, nullptr) : 0;
@@ -115,72 +230,136 @@ void StartupSteps(const std::string& pdf) {
   for (const Step& s : steps) std::printf("%-42s %9.4f %9.4f\n", s.what, s.wall, s.cpu);
 }
 
-// A PDF export of the sample with `copies` sets of each design at 300 dots
-// per inch, in this process (run as a child to be timed).
-int ExportPdf(int copies, const std::string& pdf) {
+// A PDF export of the project with one label per record of the CSV file
+// at 300 dots per inch, in this process (run as a child to be timed).
+int ExportPdf(const std::string& project, const std::string& csv, const std::string& pdf) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
-  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(KV_SAMPLE_PROJECT).c_str());
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(project).c_str());
   if (!view) return 1;
-  const int32_t ok = prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 300, copies);
+  DOCUMENTSTR* d = view->document;
+  // The merge source attached as a control file attaches it.
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(d->pools[DOCPOOL_MAIN], kvos::ToUtf16(csv).c_str());
+  d->flags = static_cast<uint16_t>(d->flags | DOCF_FIELD_NAMES);
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  mrgLoadPreviewRecord(d, nullptr);
+  const int32_t ok = prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 300, 1);
   winFreeLoadedDocument(view);
   return ok ? 0 : 1;
+}
+
+int32_t PdfPages(const std::string& pdf) {
+  const std::string out = g_dir + "/pages.txt";
+  if (std::system(("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p' > '" + out + "'").c_str()) != 0)
+    return -1;
+  std::ifstream in(out);
+  int32_t pages = -1;
+  in >> pages;
+  std::remove(out.c_str());
+  return pages;
+}
+
+void Row(const std::string& what, const Measure& m, int32_t pages = -1) {
+  std::printf("%-50s %9.3f %9.3f %10.1f %7d", what.c_str(), m.wall, m.cpu, m.peakKb / 1024.0, m.status);
+  if (pages >= 0) std::printf(" %7d", pages);
+  std::printf("\n");
+}
+
+void Target(const char* what, double measured, bool met, const char* format = "%9.3f") {
+  std::printf("%-60s ", what);
+  std::printf(format, measured);
+  std::printf(" %9s\n", met ? "yes" : "MISSED");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string bin = Folder();
-  const std::string pdf = "/tmp/kvprintbench." + std::to_string(getpid()) + ".pdf";
-  if (argc > 2 && std::string(argv[1]) == "--export") {
-    const int rc = ExportPdf(std::atoi(argv[2]), pdf);
-    std::remove(pdf.c_str());
+  char tmpl[] = "/tmp/kvprintbench.XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  g_dir = tmpl;
+  const std::string pdf = g_dir + "/out.pdf";
+  if (argc > 4 && std::string(argv[1]) == "--export") {
+    // --export PROJECT CSV PDF
+    const int rc = ExportPdf(argv[2], argv[3], argv[4]);
+    rmdir(g_dir.c_str());
     return rc;
+  }
+  if (argc > 2 && std::string(argv[1]) == "--project") {
+    // --project PATH: only makes the project (for profiling by hand).
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    rmdir(g_dir.c_str());
+    return MakeProject(argv[2]) ? 0 : 1;
   }
   if (argc > 1 && std::string(argv[1]) == "--steps") {
     StartupSteps(pdf);
     std::remove(pdf.c_str());
+    rmdir(g_dir.c_str());
     return 0;
   }
-  std::printf("%-40s %9s %9s %10s %9s\n", "run", "wall s", "cpu s", "peak MB", "status");
-  auto row = [](const std::string& what, const Measure& m) {
-    std::printf("%-40s %9.3f %9.3f %10.1f %9d\n", what.c_str(), m.wall, m.cpu, m.peakKb / 1024.0, m.status);
-  };
-  const Measure reference = Timed(bin + "/kvrender --print --layout 0 --dpi 300 " + KV_SAMPLE_PROJECT + " " + pdf);
-  row("reference: kvrender, one sheet to PDF", reference);
-  const Measure cold = Timed(bin + "/kvl -@:" + ControlFile(pdf, 1));
-  row("kvl: first sheet to PDF (cold start)", cold);
-  Measure at[2];
-  const int counts[2] = {1000, 9999};
-  for (int i = 0; i < 2; ++i) {
-    at[i] = Timed(bin + "/kvl -@:" + ControlFile(pdf, counts[i]));
-    row("kvl: " + std::to_string(counts[i]) + " labels to PDF (printer path)", at[i]);
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const std::string project = g_dir + "/labels.kvd";
+  if (!MakeProject(project)) {
+    std::fprintf(stderr, "the project could not be made\n");
+    return 1;
   }
-  // PDF export: every design rasterised at 300 dpi and placed as a PNG
-  // image (two designs on each sheet of the sample).
-  Measure exported[2];
-  const int sets[2] = {100, 500};
-  for (int i = 0; i < 2; ++i) {
-    exported[i] = Timed(std::string("'") + argv[0] + "' --export " + std::to_string(sets[i]));
-    row("PDF export, 300 dpi: " + std::to_string(2 * sets[i]) + " labels", exported[i]);
+  std::printf("%-50s %9s %9s %10s %7s %7s\n", "run", "wall s", "cpu s", "peak MB", "status", "pages");
+  const Measure reference = Timed(bin + "/kvrender --print --layout 0 --dpi 300 " + project + " " + pdf);
+  Row("reference: kvrender, one sheet to PDF", reference, PdfPages(pdf));
+  std::vector<int> counts = {1000};
+  if (!quick) counts.push_back(10000);
+  std::vector<Measure> printed, exported;
+  for (int labels : counts) {
+    const std::string csv = WriteCsv(labels);
+    std::remove(pdf.c_str());
+    printed.push_back(Timed(bin + "/kvl -@:" + ControlFile(project, pdf, csv)));
+    Row("kvl: " + std::to_string(labels) + " labels to PDF (printer path)", printed.back(), PdfPages(pdf));
+    std::remove(pdf.c_str());
+    exported.push_back(Timed("'" + std::string(argv[0]) + "' --export " + project + " " + csv + " " + pdf));
+    Row("PDF export, 300 dpi: " + std::to_string(labels) + " labels", exported.back(), PdfPages(pdf));
+    std::remove(pdf.c_str());
+    std::remove(csv.c_str());
   }
-  std::printf("\n%-52s %9s %9s\n", "target", "measured", "met");
-  std::printf("%-52s %9.3f %9s\n", "9,999 labels, printer path: wall under 10 s", at[1].wall,
-              at[1].wall < 10 ? "yes" : "MISSED");
-  std::printf("%-52s %9.1f %9s\n", "9,999 labels, printer path: peak under 200 MB", at[1].peakKb / 1024.0,
-              at[1].peakKb < 200 * 1024 ? "yes" : "MISSED");
-  const double growth = at[0].peakKb ? static_cast<double>(at[1].peakKb) / at[0].peakKb : 0;
-  std::printf("%-52s %9.2f %9s\n", "peak at 9,999 within 1.2x of peak at 1,000", growth,
-              growth <= 1.2 ? "yes" : "MISSED");
-  const double exportGrowth = exported[0].peakKb ? static_cast<double>(exported[1].peakKb) / exported[0].peakKb : 0;
-  std::printf("%-52s %9.2f %9s\n", "PDF export: peak at 1,000 within 1.2x of peak at 200", exportGrowth,
-              exportGrowth <= 1.2 ? "yes" : "MISSED");
-  std::printf("%-52s %9.3f %9s\n", "cold start, first sheet to PDF: wall under 0.1 s", cold.wall,
-              cold.wall < 0.1 ? "yes" : "MISSED");
-  std::printf("%-52s %9.2f\n", "cold start against the reference (wall ratio)",
-              reference.wall > 0 ? cold.wall / reference.wall : 0);
+  // The cold start: the sample's first sheet through the printer path.
+  const std::string sampleControl = ControlFile(KV_SAMPLE_PROJECT, pdf, "");
+  const Measure cold = Median(bin + "/kvl -@:" + sampleControl, 10);
+  Row("kvl: sample's first sheet to PDF, median of 10", cold);
+  const Measure coldReference =
+      Median(bin + "/kvrender --print --layout 0 --dpi 300 " + KV_SAMPLE_PROJECT + " " + pdf, 10);
+  Row("reference: kvrender, the same sheet, median of 10", coldReference);
+
+  std::printf("\n%-60s %9s %9s\n", "target", "measured", "met");
+  const Measure& top = printed.back();
+  const int topLabels = counts.back();
+  const std::string n = topLabels == 10000 ? "10,000" : "1,000";
+  Target(("printer path, " + n + " labels: wall under 10 s").c_str(), top.wall, top.wall < 10);
+  Target(("printer path, " + n + " labels: peak under 200 MB").c_str(), top.peakKb / 1024.0,
+         top.peakKb < 200 * 1024, "%9.1f");
+  if (printed.size() > 1) {
+    const double growth = printed[0].peakKb ? static_cast<double>(printed[1].peakKb) / printed[0].peakKb : 0;
+    Target("printer path: peak at 10,000 within 1.2x of peak at 1,000", growth, growth <= 1.2, "%9.2f");
+    const double exportGrowth =
+        exported[0].peakKb ? static_cast<double>(exported[1].peakKb) / exported[0].peakKb : 0;
+    Target("PDF export: peak at 10,000 within 1.2x of peak at 1,000", exportGrowth, exportGrowth <= 1.2, "%9.2f");
+  }
+  Target("cold start, first sheet to PDF: median wall under 0.1 s", cold.wall, cold.wall < 0.1);
+  const double sheets = topLabels / 2.0;
+  std::printf("%-60s %9.4f\n", ("printer path, " + n + " labels, per sheet against the reference (wall)").c_str(),
+              reference.wall > 0 ? top.wall / sheets / reference.wall : 0);
+  std::printf("%-60s %9.4f\n", ("printer path, " + n + " labels, per sheet against the reference (cpu)").c_str(),
+              reference.cpu > 0 ? top.cpu / sheets / reference.cpu : 0);
+  std::printf("%-60s %9.2f\n", "cold start against the reference (median wall ratio)",
+              coldReference.wall > 0 ? cold.wall / coldReference.wall : 0);
+  std::printf("%-60s %9.2f\n", "cold start against the reference (median cpu ratio)",
+              coldReference.cpu > 0 ? cold.cpu / coldReference.cpu : 0);
   std::remove(pdf.c_str());
-  std::remove(("/tmp/kvprintbench." + std::to_string(getpid()) + ".xml").c_str());
+  std::remove(project.c_str());
+  std::remove((g_dir + "/control.xml").c_str());
+  rmdir(g_dir.c_str());
   // The steps of a print's start-up, in a fresh process of its own.
+  std::fflush(stdout);
   return std::system((std::string("'") + argv[0] + "' --steps").c_str()) == 0 ? 0 : 1;
 }
