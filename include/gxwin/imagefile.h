@@ -66,6 +66,11 @@ class GXAPI GXPdf {
   // Places a PNG file over the rectangle (1/1200 inch). 0 without a page or
   // when the file is no PNG.
   BOOL DrawPng(const char16_t* file, double left, double top, double width, double height);
+  // Places the pixels of a bitmap context (gxGetDIBDC) over the rectangle,
+  // the image a PNG file of it (gxGetIMGFromDC, gxSaveIMG) placed with
+  // DrawPng gives, without the file. The pixels are copied: the context may
+  // change or go at once. 0 without a page or for another context.
+  BOOL DrawBitmap(HDC bitmap, double left, double top, double width, double height);
   // A path of lines stroked black (half a point wide) by Stroke.
   BOOL MoveTo(double x, double y);
   BOOL LineTo(double x, double y);

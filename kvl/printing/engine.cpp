@@ -12,6 +12,7 @@
 #include "gxmemman/path.h"
 #include "gxwin/imagefile.h"
 #include "kvos/utf.h"
+#include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 
 namespace {
@@ -104,12 +105,8 @@ int32_t prnStartEnginePage(PRINTJOBSTR* job) {
   s.geometry = g;
   const int64_t w = int64_t{g.right} - g.left, h = int64_t{g.bottom} - g.top;
   if (w < 1 || h < 1 || w > 32767 || h > 32767) return 0;
-  HDC dc = gxGetDIBDC(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  HDC dc = prnNewLabelBitmap(job, static_cast<int32_t>(w), static_cast<int32_t>(h), g.resolution, &label);
   if (!dc) return 0;
-  gxSetPseudoPrintDC(dc, TRUE);
-  gxSetDCLogPixels(dc, g.resolution, g.resolution);
-  gxSetTextAlign(dc, 24);
-  gxSetWindowOrg(dc, label.left, label.top, nullptr);
   job->engineLabel = label;
   job->output = dc;
   return 1;

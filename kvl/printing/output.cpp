@@ -409,6 +409,12 @@ PRNPDFWRITER* prnCreatePdfWriter() {
     // memory.
     return PlacePending(lib, 2 * lib->workers.size() + 1);
   };
+  w->placePixels = [](PRNPDFWRITER* self, HDC bitmap, double l, double t, double width, double height) -> int32_t {
+    LIBRARYPDF* lib = Lib(self);
+    if (lib->failed || !PlacePending(lib)) return 0;
+    if (!lib->pdf.DrawBitmap(bitmap, l, t, width, height)) lib->failed = true;
+    return lib->failed ? 0 : 1;
+  };
   w->moveTo = [](PRNPDFWRITER* self, double x, double y) {
     PlacePending(Lib(self));
     Pdf(self).MoveTo(x, y);

@@ -46,6 +46,11 @@ struct PRNPDFWRITER {
   // caller saves the file and calls drawPng itself.
   int32_t (*placeBitmap)(PRNPDFWRITER* self, HDC bitmap, const char* file, int32_t dpi, double left, double top,
                          double width, double height);
+  // Places a design's bitmap context as the image a PNG file of it placed
+  // with drawPng gives, without writing the file: for a design that is
+  // placed only this once. The caller still frees the context. Null: the
+  // caller goes through placeBitmap or drawPng.
+  int32_t (*placePixels)(PRNPDFWRITER* self, HDC bitmap, double left, double top, double width, double height);
 };
 
 // Paths on the job's output: its device context when there is one, else

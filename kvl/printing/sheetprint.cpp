@@ -13,6 +13,7 @@
 #include "data/merge.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/path.h"
 #include "gxwin/gdiclip.h"
@@ -170,6 +171,30 @@ int32_t prnBuildSheetPlan(PRINTJOBSTR* job, PRNSHEETPLAN* plan) {
   return 1;
 }
 
+HDC prnNewLabelBitmap(PRINTJOBSTR* job, int32_t width, int32_t height, int32_t dpi, const RECT* label) {
+  if (!label || dpi < 1) return nullptr;
+  HDC dc = gxGetDIBDC(width, height);
+  if (!dc) return nullptr;
+  gxSetPseudoPrintDC(dc, TRUE);
+  // White over the whole bitmap, in its pixels (the mapping is not set up
+  // yet).
+  RECT all{0, 0, width, height};
+  gxFillRect(dc, &all, gxGetStockBrush(4));
+  // The bitmap is a medium of `dpi` dots per inch: what the drawing asks of
+  // the context's resolution (hairlines, picture detail) answers that.
+  gxSetDCLogPixels(dc, dpi, dpi);
+  // A view context (window extent from the view's zoom, baseline text, no
+  // background), then the print mapping: 1200 design units to `dpi`
+  // pixels, the label's top-left at the bitmap's.
+  winSetupViewDC(dc, job ? job->view : nullptr);
+  gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+  gxSetWindowExt(dc, PRN_UNITS, PRN_UNITS, nullptr);
+  gxSetViewportExt(dc, dpi, dpi, nullptr);
+  gxSetTextAlign(dc, 24);
+  gxSetWindowOrg(dc, label->left, label->top, nullptr);
+  return dc;
+}
+
 HDC prnBeginPdfDesign(PRINTJOBSTR* job, HDC dc, const RECT* design) {
   if (!job || prnOutputKind(&job->settings) != PRN_OUT_PDF || !design) return dc;
   PRINTSETSTR& s = job->settings;
@@ -185,15 +210,11 @@ HDC prnBeginPdfDesign(PRINTJOBSTR* job, HDC dc, const RECT* design) {
   }
   s.pdfBitmapWidth = static_cast<int32_t>(w);
   s.pdfBitmapHeight = static_cast<int32_t>(h);
-  HDC bitmap = gxGetDIBDC(s.pdfBitmapWidth, s.pdfBitmapHeight);
+  HDC bitmap = prnNewLabelBitmap(job, s.pdfBitmapWidth, s.pdfBitmapHeight, dpi, design);
   if (!bitmap) {
     job->failed = 1;
     return nullptr;
   }
-  gxSetDCLogPixels(bitmap, dpi, dpi);
-  gxSetPseudoPrintDC(bitmap, TRUE);
-  gxSetTextAlign(bitmap, 24);
-  gxSetWindowOrg(bitmap, design->left, design->top, nullptr);
   job->output = bitmap;
   return bitmap;
 }
@@ -201,11 +222,23 @@ HDC prnBeginPdfDesign(PRINTJOBSTR* job, HDC dc, const RECT* design) {
 HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc) {
   if (!job || prnOutputKind(&job->settings) != PRN_OUT_PDF || !dc) return nullptr;
   PRINTSETSTR& s = job->settings;
+  const RECT& at = s.pdfPlacement;
+  // A design drawn for this label only (its fields change from label to
+  // label) is never placed again: its pixels go to the page as they are,
+  // the image its PNG file would give, without writing and reading the
+  // file back.
+  if (job->relayoutPerLabel && s.pdf && s.pdf->placePixels) {
+    const bool placed =
+        s.pdf->placePixels(s.pdf, dc, at.left, at.top, at.right - at.left, at.bottom - at.top) != 0;
+    gxDeleteDC(dc);
+    job->output = nullptr;
+    if (!placed) job->failed = 1;
+    return nullptr;
+  }
   GXCHAR temp[261] = {0};
   bool ok = gxGetTempFileName(nullptr, 261, temp) != 0;
   const std::string path = kvos::ToUtf8(temp);
   if (ok) prnPdfNoteImage(job, path);
-  const RECT& at = s.pdfPlacement;
   if (ok && s.pdf && s.pdf->placeBitmap) {
     // The writer encodes the PNG while the loop draws on.
     const int32_t dpi = std::clamp(s.pdfResolution > 0 ? s.pdfResolution : 300, 1, 2400);

@@ -21,6 +21,13 @@ int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t pos
 // What the quantity rules need of the job's layout and stock.
 int32_t prnBuildSheetPlan(PRINTJOBSTR* job, PRNSHEETPLAN* plan);
 
+// A bitmap context of width x height pixels for one label at `dpi` dots
+// per inch, as engine pages and PDF designs are drawn: a pseudo printer
+// context, white, prepared as a view context of the job's view, with 1200
+// design units mapped to `dpi` pixels and the label's top-left (1/1200
+// inch on the sheet) at the bitmap's. Null when it cannot be made.
+HDC prnNewLabelBitmap(PRINTJOBSTR* job, int32_t width, int32_t height, int32_t dpi, const RECT* label);
+
 // Around each design of a PDF page: a bitmap context at the export
 // resolution for the design's rectangle (1/1200 inch on the page), then
 // the bitmap placed on the page as a PNG image. For other outputs the

@@ -189,6 +189,14 @@ bool WriteJpeg(FILE* f, const GXIMG* img, int32_t dpi) {
   return true;
 }
 
+// A premultiplied pixel with straight alpha.
+uint32_t StraightAlpha(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 0 || a == 255) return p;
+  auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+  return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
 }  // namespace
 
 GXIMG* gxGetIMGFromDC(HDC dc) {
@@ -207,14 +215,7 @@ GXIMG* gxGetIMGFromDC(HDC dc) {
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
-      // Premultiplied to straight alpha.
-      const uint32_t p = src[x], a = p >> 24;
-      uint32_t out = p;
-      if (a != 0 && a != 255) {
-        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-        out = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
-      }
-      img->pixels[static_cast<size_t>(y) * w + x] = out;
+      img->pixels[static_cast<size_t>(y) * w + x] = StraightAlpha(src[x]);
     }
   }
   return img;
@@ -271,6 +272,10 @@ struct GXPDFSTATE {
   std::map<std::string, GXPDFPICTURE> pictures;
   size_t cachedBytes = 0;
   uint64_t nextId = 0;
+  // Bitmap pictures of the page being drawn, released once it is written:
+  // the page refers to their pixels until then, and a picture released
+  // earlier would have to be copied for it.
+  std::vector<cairo_surface_t*> pagePictures;
 };
 
 namespace {
@@ -293,6 +298,11 @@ std::string TempFolder() {
   return t && *t ? t : "/tmp";
 }
 
+void ReleasePagePictures(GXPDFSTATE* s) {
+  for (cairo_surface_t* p : s->pagePictures) cairo_surface_destroy(p);
+  s->pagePictures.clear();
+}
+
 void Release(GXPDFSTATE* s) {
   if (s->cr) cairo_destroy(s->cr);
   s->cr = nullptr;
@@ -304,6 +314,7 @@ void Release(GXPDFSTATE* s) {
   for (auto& p : s->pictures)
     if (p.second.surface) cairo_surface_destroy(p.second.surface);
   s->pictures.clear();
+  ReleasePagePictures(s);
   s->cachedBytes = 0;
   if (s->file) fclose(s->file);
   s->file = nullptr;
@@ -351,6 +362,25 @@ void TrimPictures(GXPDFSTATE* s) {
   }
 }
 
+// Places a picture over the rectangle. Each placement is a group of its
+// own: the page's resources then name each group once, while every group
+// refers to the one picture object (the PDF surface repeats a resource key
+// when one picture is placed twice straight on a page).
+void PlacePicture(GXPDFSTATE* s, cairo_surface_t* picture, double left, double top, double width, double height) {
+  const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+  cairo_save(s->cr);
+  cairo_new_path(s->cr);
+  cairo_push_group(s->cr);
+  cairo_translate(s->cr, left, top);
+  cairo_scale(s->cr, width / pw, height / ph);
+  cairo_set_source_surface(s->cr, picture, 0, 0);
+  cairo_rectangle(s->cr, 0, 0, pw, ph);
+  cairo_fill(s->cr);
+  cairo_pop_group_to_source(s->cr);
+  cairo_paint(s->cr);
+  cairo_restore(s->cr);
+}
+
 }  // namespace
 
 GXPdf::GXPdf() : state_(new GXPDFSTATE) {}
@@ -387,6 +417,7 @@ BOOL GXPdf::AddPage(double width, double height) {
     s->cr = cairo_create(s->surface);
   } else {
     cairo_show_page(s->cr);
+    ReleasePagePictures(s);
     cairo_pdf_surface_set_size(s->surface, width * kPt, height * kPt);
   }
   cairo_reset_clip(s->cr);
@@ -452,24 +483,54 @@ BOOL GXPdf::DrawPng(const char16_t* file, double left, double top, double width,
     s->cachedBytes += entry.bytes;
   }
   entry.page = s->pages;
-  cairo_surface_t* picture = entry.surface;
-  const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
-  // Each placement is a group of its own: the page's resources then name
-  // each group once, while every group refers to the one picture object
-  // (the PDF surface repeats a resource key when one picture is placed
-  // twice straight on a page).
-  cairo_save(s->cr);
-  cairo_new_path(s->cr);
-  cairo_push_group(s->cr);
-  cairo_translate(s->cr, left, top);
-  cairo_scale(s->cr, width / pw, height / ph);
-  cairo_set_source_surface(s->cr, picture, 0, 0);
-  cairo_rectangle(s->cr, 0, 0, pw, ph);
-  cairo_fill(s->cr);
-  cairo_pop_group_to_source(s->cr);
-  cairo_paint(s->cr);
-  cairo_restore(s->cr);
+  PlacePicture(s, entry.surface, left, top, width, height);
   TrimPictures(s);
+  return TRUE;
+}
+
+BOOL GXPdf::DrawBitmap(HDC bitmap, double left, double top, double width, double height) {
+  GXPDFSTATE* s = state_;
+  if (!s->cr || s->failed || !Finite(left) || !Finite(top) || !(width > 0) || !(height > 0) || !Finite(width) ||
+      !Finite(height))
+    return FALSE;
+  cairo_surface_t* picture = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!IsDC(bitmap) || bitmap->kind != 3 || !bitmap->surface) return FALSE;
+    cairo_surface_flush(bitmap->surface);
+    const int w = cairo_image_surface_get_width(bitmap->surface);
+    const int h = cairo_image_surface_get_height(bitmap->surface);
+    const int stride = cairo_image_surface_get_stride(bitmap->surface);
+    const unsigned char* data = cairo_image_surface_get_data(bitmap->surface);
+    if (w < 1 || h < 1 || !data) return FALSE;
+    picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(picture);
+      return FALSE;
+    }
+    // The pixels a PNG file of the bitmap would hold (gxGetIMGFromDC and
+    // gxSaveIMG: straight colours, no alpha channel) as its decoder reads
+    // them back, so the page gets the image a PNG placement gives.
+    unsigned char* out = cairo_image_surface_get_data(picture);
+    const int outStride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      uint32_t* dst = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outStride);
+      for (int x = 0; x < w; ++x) dst[x] = 0xFF000000u | (StraightAlpha(src[x]) & 0xFFFFFFu);
+    }
+    cairo_surface_mark_dirty(picture);
+  }
+  const std::string id = "kvpdf-picture-" + std::to_string(++s->nextId);
+  if (auto* bytes = static_cast<unsigned char*>(malloc(id.size()))) {
+    memcpy(bytes, id.data(), id.size());
+    cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), free, bytes);
+  }
+  PlacePicture(s, picture, left, top, width, height);
+  try {
+    s->pagePictures.push_back(picture);
+  } catch (...) {
+    cairo_surface_destroy(picture);  // the page keeps a copy of its own
+  }
   return TRUE;
 }
 
@@ -523,6 +584,7 @@ BOOL GXPdf::SaveToFile(const char16_t* path) {
   cairo_destroy(s->cr);
   s->cr = nullptr;
   cairo_surface_finish(s->surface);
+  ReleasePagePictures(s);
   bool ok = !s->failed && cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s->surface);
   s->surface = nullptr;

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "printer_tools.h"
+#include "printing/printing.h"
 #include "stocks/layoutgeom.h"
 #include "store/frameattrs.h"
 #include "windows/tests/sampleproject.h"
@@ -91,30 +95,81 @@ std::vector<std::string> SerialsIn(const std::string& pdf, const std::string& di
   return serials;
 }
 
+// The sample with the "Serial" counter on every design of its disc block,
+// saved as `project`; the number of designs.
+int32_t MakeSerialProject(const std::string& project) {
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
+  if (!v) return 0;
+  DOCUMENTSTR* d = v->document;
+  const int32_t designs =
+      d->layoutSet && d->layoutSet->blocks && d->layoutSet->blocks[0] ? d->layoutSet->blocks[0][0].designCount : 0;
+  bool added = designs > 0 && AddCounter(d);
+  for (int32_t k = 0; k < designs && added; ++k) added = AddCounterFrame(d, k);
+  const int32_t saved = added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project).c_str(), 0, nullptr, 0) : 0;
+  winFreeLoadedDocument(v);
+  return saved == 1 ? designs : 0;
+}
+
+// Where poppler finds each serial number on each page of a PDF: page (from
+// 1), the number, and its box in points.
+struct SerialBox {
+  int page;
+  std::string number;
+  double xMin, yMin, xMax, yMax;
+};
+std::vector<SerialBox> SerialBoxes(const std::string& pdf, const std::string& dir) {
+  const std::string html = dir + "/boxes.html";
+  if (std::system(("pdftotext -bbox '" + pdf + "' '" + html + "' 2>/dev/null").c_str()) != 0) return {};
+  const std::string all = kvtest::ReadFile(html);
+  std::vector<SerialBox> boxes;
+  int page = 0;
+  const std::regex token(
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([0-9]{5})</word>)re");
+  for (std::sregex_iterator it(all.begin(), all.end(), token), end; it != end; ++it) {
+    if ((*it)[0].str() == "<page ") {
+      ++page;
+      continue;
+    }
+    boxes.push_back({page, (*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
+                     std::stod((*it)[3].str()), std::stod((*it)[4].str())});
+  }
+  return boxes;
+}
+
+// How far rendering `a` is from rendering `b` over a number's last digit
+// (the one that tells the labels of one place apart): the summed
+// difference with `b` moved by the few pixels that best line the two up
+// (an image placed on the page and the page's own text need not fall on
+// the same pixel).
+int64_t LastDigitDifference(const kvtest::printer::Gray& a, const kvtest::printer::Gray& b, const SerialBox& box,
+                            int dpi) {
+  const double digit = (box.xMax - box.xMin) / 5;
+  const int x0 = static_cast<int>((box.xMax - digit) * dpi / 72) - 1, x1 = static_cast<int>(box.xMax * dpi / 72) + 1;
+  const int y0 = static_cast<int>(box.yMin * dpi / 72) - 1, y1 = static_cast<int>(box.yMax * dpi / 72) + 1;
+  int64_t best = -1;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      int64_t sum = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const int p = a.At(x, y), q = b.At(x + dx, y + dy);
+          sum += p < 0 || q < 0 ? 255 : std::abs(p - q);
+        }
+      if (best < 0 || sum < best) best = sum;
+    }
+  return best;
+}
+
 TEST(CounterPrintJourney, EachLabelShowsTheNextSerialNumber) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   gxScriptClear();
   const std::string dir = kvtest::NewTempDir("counterprint");
   const std::string project = dir + "/serials.kvd", pdf = dir + "/serials.pdf";
-  int32_t designs = 0;
-  {
-    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
-    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
-    ASSERT_NE(v, nullptr);
-    DOCUMENTSTR* d = v->document;
-    // Every design of the block carries the field: the counter steps with
-    // each label of the block, whichever design it prints.
-    designs = d->layoutSet && d->layoutSet->blocks && d->layoutSet->blocks[0]
-                                ? d->layoutSet->blocks[0][0].designCount
-                                : 0;
-    bool added = designs > 0 && AddCounter(d);
-    for (int32_t k = 0; k < designs && added; ++k) added = AddCounterFrame(d, k);
-    const int32_t saved =
-        added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project).c_str(), 0, nullptr, 0) : 0;
-    winFreeLoadedDocument(v);
-    ASSERT_TRUE(added);
-    ASSERT_EQ(saved, 1);
-  }
+  // Every design of the block carries the field: the counter steps with
+  // each label of the block, whichever design it prints.
+  const int32_t designs = MakeSerialProject(project);
+  ASSERT_GT(designs, 0);
   const std::string control = dir + "/control.xml";
   ASSERT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
                                              project + "</Filename><Print><ToFile>" + pdf +
@@ -133,6 +188,65 @@ TEST(CounterPrintJourney, EachLabelShowsTheNextSerialNumber) {
     expected.push_back(text);
   }
   EXPECT_EQ(SerialsIn(pdf, dir), expected) << kvtest::ReadFile(dir + "/pdftotext.err");
+}
+
+// A PDF export of serial-numbered labels (each label drawn for itself, its
+// pixels placed as they are) shows on every label the number the printed
+// label shows there. The numbers' places come from poppler's reading of
+// the printed PDF; each exported label, rendered by poppler, must look
+// most like the printed label of its own number, not like the label of
+// another number at the same place on another sheet.
+TEST(CounterPrintJourney, ExportedLabelsShowTheNumbersThePrintShows) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("counterexport");
+  const std::string project = dir + "/serials.kvd", printed = dir + "/printed.pdf", exported = dir + "/exported.pdf";
+  const int32_t designs = MakeSerialProject(project);
+  ASSERT_GT(designs, 0);
+  const std::string control = dir + "/control.xml";
+  ASSERT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
+                                             project + "</Filename><Print><ToFile>" + printed +
+                                             "</ToFile><HidePrintingDialog/><Copies>2</Copies></Print>"
+                                             "</Korvaline-Control>\n"));
+  const std::string err = dir + "/kvl.err";
+  const int status =
+      std::system(("timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(err);
+  // Exported and compared at 300 dpi: a digit of the 1/6-inch text is then
+  // some 30 pixels high, far more ink than the edge pixels two renderings
+  // disagree on.
+  constexpr int kDpi = 300;
+  {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(project).c_str());
+    ASSERT_NE(v, nullptr);
+    const int32_t ok = prnExportPdf(v, kvos::ToUtf16(exported).c_str(), kDpi, 2);
+    winFreeLoadedDocument(v);
+    ASSERT_EQ(ok, 1);
+  }
+  const std::vector<SerialBox> boxes = SerialBoxes(printed, dir);
+  ASSERT_EQ(boxes.size(), static_cast<size_t>(designs * 2));
+  std::vector<kvtest::printer::Gray> print, pages;
+  for (const SerialBox& b : boxes) {
+    if (static_cast<int>(print.size()) >= b.page) continue;
+    print.push_back(kvtest::printer::RenderPdfGray(printed, b.page, kDpi));
+    pages.push_back(kvtest::printer::RenderPdfGray(exported, b.page, kDpi));
+    ASSERT_GT(pages.back().width, 0) << "exported page " << b.page;
+  }
+  for (const SerialBox& own : boxes) {
+    SCOPED_TRACE(own.number);
+    const auto& page = pages[static_cast<size_t>(own.page - 1)];
+    const int64_t same = LastDigitDifference(page, print[static_cast<size_t>(own.page - 1)], own, kDpi);
+    int compared = 0;
+    for (const SerialBox& other : boxes) {
+      // Another number at the same place of its sheet.
+      if (other.number == own.number || std::abs(other.xMin - own.xMin) > 1 || std::abs(other.yMin - own.yMin) > 1)
+        continue;
+      ++compared;
+      const int64_t wrong = LastDigitDifference(page, print[static_cast<size_t>(other.page - 1)], own, kDpi);
+      EXPECT_LT(same * 2, wrong) << "looks like " << other.number << " (" << same << " against " << wrong << ")";
+    }
+    EXPECT_GT(compared, 0);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
@@ -126,6 +129,63 @@ TEST_F(EngineOutput, PagesComeInTheImageTypeTheEngineAsks) {
   job_.settings.deviceIndex = 3;  // asks for BMP pages
   ASSERT_EQ(Print(1), 1);
   EXPECT_EQ(Log(), "geometry 3\nprint copy 1/1 due 1 png 937x937 page 1772,906,6457,5591 params\n");
+}
+
+// What the page drawing finds on an engine page's context: white, set up
+// as a view context of the job's view, then 1200 design units to the
+// engine's 200 dpi with the label's top-left (with its 1 mm margin: 45 mm,
+// 23 mm on the sheet) at the bitmap's first pixel.
+struct PageSetup {
+  const VIEWSTR* setUpFor = nullptr;
+  int32_t setUps = 0;
+  SIZE window{}, viewport{};
+  POINT origin{-1, -1}, inch{-1, -1};
+  COLORREF first = 0, far = 0;
+};
+PageSetup g_setup;
+void RecordSetup(HDC, const VIEWSTR* view) {
+  g_setup.setUpFor = view;
+  ++g_setup.setUps;
+}
+int32_t InspectPage(PRINTJOBSTR* job, HDC dc, int32_t, int32_t, int32_t, int32_t) {
+  gxGetWindowExt(dc, &g_setup.window);
+  gxGetViewportExt(dc, &g_setup.viewport);
+  const RECT& l = job->engineLabel;
+  POINT p[3] = {{l.left, l.top}, {l.left + 1200, l.top + 1200}, {l.right - 10, l.bottom - 10}};
+  gxLPtoDP(dc, p, 3);
+  g_setup.origin = p[0];
+  g_setup.inch = p[1];
+  // Pixels are read at device points.
+  g_setup.first = gxGetPixel(dc, p[0].x, p[0].y);
+  g_setup.far = gxGetPixel(dc, p[2].x, p[2].y);
+  return 1;
+}
+
+TEST_F(EngineOutput, ThePageIsAWhiteViewContextAtTheEnginesResolution) {
+  VIEWSTR view{};
+  view.zoom = 600;  // a view zoomed out: the page still maps 1200 units to the inch
+  job_.view = &view;
+  const auto saved = docServices.setupViewDC;
+  docServices.setupViewDC = RecordSetup;
+  g_setup = PageSetup{};
+  prnSetDesignDrawer(InspectPage);
+  job_.settings.deviceIndex = 0;
+  const int32_t printed = Print(1);
+  docServices.setupViewDC = saved;
+  job_.view = nullptr;
+  ASSERT_EQ(printed, 1);
+  EXPECT_EQ(g_setup.setUps, 1);
+  EXPECT_EQ(g_setup.setUpFor, &view);
+  EXPECT_EQ(g_setup.window.cx, 1200);
+  EXPECT_EQ(g_setup.window.cy, 1200);
+  EXPECT_EQ(g_setup.viewport.cx, 200);
+  EXPECT_EQ(g_setup.viewport.cy, 200);
+  EXPECT_EQ(g_setup.origin.x, 0);
+  EXPECT_EQ(g_setup.origin.y, 0);
+  EXPECT_EQ(g_setup.inch.x, 200);
+  EXPECT_EQ(g_setup.inch.y, 200);
+  EXPECT_EQ(g_setup.first, 0xFFFFFFu);
+  EXPECT_EQ(g_setup.far, 0xFFFFFFu);
 }
 
 TEST(EngineModules, OnlyPlainNamesOfModulesThatExistLoad) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/gdi.h"
 #include "kvtest.h"
 #include "printer_tools.h"
 
@@ -311,6 +312,67 @@ TEST(PdfWriter, PicturesOfEarlierPagesAreLetGo) {
   EXPECT_GT(last.At(72, 72), 240) << "the replaced file shows the old pixels";
   const auto again = kvtest::printer::RenderPdfGray(out, 42, 72);
   EXPECT_LT(again.At(108, 108), 64);
+}
+
+// A bitmap context placed straight from its pixels gives the document the
+// image a PNG file of it (gxGetIMGFromDC, gxSaveIMG) placed with DrawPng
+// gives, byte for byte as poppler extracts them; the pixels are taken at
+// placement, so drawing on the context afterwards or deleting it changes
+// nothing; only bitmap contexts are taken.
+TEST(PdfWriter, ABitmapPlacesTheImageItsPngFileWould) {
+  const std::string dir = kvtest::NewTempDir("bitmap");
+  HDC bitmap = gxGetDIBDC(41, 29);
+  ASSERT_NE(bitmap, nullptr);
+  // Antialiased edges of a red disc and a grey bar on white.
+  HBRUSH red = gxCreateSolidBrush(0x0000FF), grey = gxCreateSolidBrush(0x808080);
+  HBRUSH old = gxSelectBrush(bitmap, red);
+  gxEllipse(bitmap, 3, 2, 30, 25);
+  RECT bar{20, 10, 39, 17};
+  gxFillRect(bitmap, &bar, grey);
+  gxSelectBrush(bitmap, old);
+  GXIMG* image = gxGetIMGFromDC(bitmap);
+  ASSERT_NE(image, nullptr);
+  const std::string png = dir + "/design.png";
+  ASSERT_TRUE(gxSaveIMG(image, GX_IMG_PNG, U(png).c_str(), 300));
+  gxFreeIMG(image);
+  const std::string fromFile = dir + "/file.pdf", fromPixels = dir + "/pixels.pdf";
+  {
+    GXPdf pdf;
+    ASSERT_TRUE(pdf.AddPage(2400, 2400));
+    ASSERT_TRUE(pdf.DrawPng(U(png).c_str(), 120, 240, 1640, 1160));
+    ASSERT_TRUE(pdf.SaveToFile(U(fromFile).c_str()));
+  }
+  {
+    GXPdf pdf;
+    EXPECT_FALSE(pdf.DrawBitmap(bitmap, 0, 0, 100, 100));  // no page yet
+    ASSERT_TRUE(pdf.AddPage(2400, 2400));
+    EXPECT_FALSE(pdf.DrawBitmap(gxGetScreenDC(), 0, 0, 100, 100));  // not a bitmap
+    EXPECT_FALSE(pdf.DrawBitmap(bitmap, 0, 0, 0, 100));              // no size
+    ASSERT_TRUE(pdf.DrawBitmap(bitmap, 120, 240, 1640, 1160));
+    // Black over the bitmap, then gone: the page keeps what was placed.
+    RECT all{0, 0, 41, 29};
+    HBRUSH black = gxCreateSolidBrush(0);
+    gxFillRect(bitmap, &all, black);
+    gxDeleteBrush(black);
+    gxDeleteDC(bitmap);
+    bitmap = nullptr;
+    ASSERT_TRUE(pdf.SaveToFile(U(fromPixels).c_str()));
+  }
+  gxDeleteBrush(red);
+  gxDeleteBrush(grey);
+  ASSERT_EQ(kvtest::printer::Run("cd '" + dir + "' && pdfimages file.pdf a && pdfimages pixels.pdf b"), 0);
+  const std::string a = kvtest::ReadFile(dir + "/a-000.ppm"), b = kvtest::ReadFile(dir + "/b-000.ppm");
+  ASSERT_GT(a.size(), 41u * 29 * 3);
+  EXPECT_EQ(a.substr(0, 9), "P6\n41 29\n");
+  EXPECT_TRUE(a == b) << "the placed pixels differ from the PNG file's";
+  // Both documents place it alike: one image, at the same spot and size.
+  auto where = [](const std::string& pdf) {
+    // Every column of the list but the object number, which follows the
+    // documents' make-up.
+    return Output("pdfimages -list '" + pdf + "' | tail -n +3 | awk '{$11=\"\"; print}'");
+  };
+  EXPECT_EQ(where(fromFile), where(fromPixels));
+  EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{}) << "temporary files left";
 }
 
 TEST(PdfWriter, AWriterNotSavedOrSavedNowhereLeavesNothing) {
