@@ -404,6 +404,37 @@ TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
   ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
 }
 
+// A print asked for with a number of copies no printer job takes (outside
+// 1 to 9,999), from a caller other than the command line (which keeps its
+// numbers in range itself), prints nothing: no file appears and the call
+// fails. The PDF export, which takes the same request, is refused alike.
+TEST_F(PrintJourney, CopiesOutsideTheirRangePrintNothing) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  for (const int32_t copies : {0, -1, 10000, INT32_MIN}) {
+    SCOPED_TRACE(copies);
+    const std::string pdf = dir_ + "/copies.pdf";
+    PRINTREQSTR r{};
+    r.copies = copies;
+    r.hideProgressDialog = 1;
+    kvos::ToUtf16(pdf).copy(r.printToFile, 260);
+    EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 72, copies), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+  // One in range prints.
+  PRINTREQSTR r{};
+  r.copies = 2;
+  r.hideProgressDialog = 1;
+  kvos::ToUtf16(dir_ + "/two.pdf").copy(r.printToFile, 260);
+  EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/two.pdf"));
+  winFreeLoadedDocument(view);
+}
+
 // A PDF export: each design of the sheet rasterised at the chosen
 // resolution and placed where it prints, one image per design.
 TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
