@@ -1,17 +1,21 @@
 // Inline objects as text layout sees them: the object an element names, the
 // room it takes in a line, where it goes once its line is placed (in the
-// line, or floating beside the text), and making an object inline.
+// line, or floating beside the text), and making an object inline; and the
+// text that flows around an object laid out again when the object changes.
 #include "canvas/objinline.h"
 
 #include <algorithm>
 #include <climits>
 
+#include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
 #include "doc/document.h"
 #include "doc/inlineplace.h"
+#include "doc/masterpages.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
@@ -236,6 +240,96 @@ int32_t objRelayoutInlineObjects(TEXTSTORESTR* store) {
     }
   }
   return 1;
+}
+
+namespace {
+
+// The frames of an object list (groups searched through) whose text wraps
+// around their page's objects have their text laid out again from the top;
+// `skip` (the object that changed) is left out.
+void InvalidateWrappingFrames(OBJECTSTR* list, const OBJECTSTR* skip, int32_t depth) {
+  if (depth > 64) return;
+  int32_t n = 0;
+  for (OBJECTSTR* o = list; o && n < kWalkLimit; o = o->next, ++n) {
+    if (o == skip) continue;
+    if (o->type == OBJ_GROUP) {
+      InvalidateWrappingFrames(static_cast<GROUPSTR*>(o)->firstMember, skip, depth + 1);
+    } else if (o->type == OBJ_TEXTFRAME && (o->flags & OF_TYPE_8000)) {
+      if (TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store) txtInvalidateFrom(s, nullptr, 0);
+    }
+  }
+}
+
+// The page of the main flow's line that a position names; -1 when the
+// position names no laid-out line.
+int32_t PageOfPosition(const TEXTSTORESTR* main, const TEXTPOSSTR& pos) {
+  const PARAGRAPHSTR* p = pos.paragraph;
+  if (!p || !p->runs || pos.line >= p->runCount) return -1;
+  const int32_t entry = p->runs[pos.line].entry & TR_ENTRY_MASK;
+  if (!main->layout || entry >= main->entryCount) return -1;
+  return main->layout[entry].number;
+}
+
+}  // namespace
+
+void objReflowAround(DOCUMENTSTR* d, OBJECTSTR* o) {
+  if (!d || !o) return;
+  if (o->flags & OF_INLINE) {
+    // The lines around the object's own line: from the line before the
+    // first line of the paragraph that holds it.
+    TEXTSTORESTR* store = o->holdingStore;
+    PARAGRAPHSTR* p = o->holdingParagraph;
+    if (!store || !p) return;
+    TEXTPOSSTR pos{};
+    pos.paragraph = p;
+    txtPosToParagraphStart(store, &pos);
+    txtPosPrevLine(store, &pos, 0, 1);
+    txtInvalidateFrom(store, &pos, 0);
+    return;
+  }
+  if ((o->flags & OF_WRAP_MASK) == 0 || o->page < 0) return;
+  const bool queued = d->layoutState != 0;
+  int32_t page = o->page;
+  const bool master = (o->flags & OF_MASTER) != 0;
+  if (master) {
+    const int32_t first = docFormatFirstPage(d, page);
+    if (first >= 0) page = first;
+  }
+  TEXTSTORESTR* main = d->mainText;
+  if (main && main->layout) {
+    // Layout still to come before the page lays it out anyway; otherwise
+    // the main flow is laid out again from the line before the page's
+    // first line (the page, or the last page before it that holds text).
+    const int32_t resumePage = main->formatState > 2 ? PageOfPosition(main, main->resume) : -1;
+    const bool pendingBefore = main->formatState > 2 && (!main->resume.paragraph || (resumePage >= 0 && resumePage < page));
+    if (!pendingBefore) {
+      int32_t k = std::min<int32_t>(page, main->entryCount - 1);
+      while (k >= 0 && !main->layout[k].paragraph) --k;
+      if (k < 0) {
+        txtInvalidateFrom(main, nullptr, 0);
+      } else {
+        const LAYOUTENTRYSTR& e = main->layout[k];
+        TEXTPOSSTR pos{};
+        pos.paragraph = e.paragraph;
+        pos.sequence = e.sequence;
+        pos.offset = e.offset;
+        pos.format = e.format;
+        pos.line = e.line;
+        pos.pieceOffset = e.pieceOffset;
+        txtPosPrevLine(main, &pos, 0, 1);
+        txtInvalidateFrom(main, &pos, 0);
+      }
+    }
+  }
+  // The frames of the page (and of the master page) that wrap around it.
+  if (PAGESTR* rec = objPageRecord(d, page)) InvalidateWrappingFrames(rec->firstObject, o, 0);
+  if (master)
+    if (PAGESTR* rec = winGetPageRecord(d, page, 0)) InvalidateWrappingFrames(rec->firstObject, o, 0);
+  // A document not yet waiting for idle layout starts with its visible part.
+  if (!queued) {
+    txtQueueDocument(d);
+    d->layoutState = 2;
+  }
 }
 
 OBJECTSTR* objMakeInlineRef(DOCUMENTSTR* document, OBJECTSTR* object, GXCHAR units[6]) {

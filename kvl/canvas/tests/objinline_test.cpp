@@ -11,10 +11,14 @@
 
 #include "canvas/objscript.h"
 #include "canvas/objtable.h"
+#include "canvas/objtypes.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
 #include "text/editscript.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "text/textstore.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
@@ -176,6 +180,119 @@ TEST(ObjInline, WithoutACaretNothingIsInserted) {
   EXPECT_EQ(p.Run("inline-object 300 40 4\n"), "inline-object refused\n");
   p.view.editStore = p.store;
   EXPECT_EQ(p.Run("inline\n"), "");
+}
+
+// Reflow around an object, on four pages: "one" and "more" on page 0 and
+// "two" on page 1 in the first page format, "three" and "four" on pages 2
+// and 3 in a second format that starts on page 2. The answer is where the
+// main flow's layout resumes afterwards: the paragraph of that line (-1
+// from the top), and whether the flow waits for layout at all.
+TEST(ObjReflow, TheMainFlowIsLaidOutAgainFromTheLineBeforeThePage) {
+  struct Case {
+    const char* what;
+    uint32_t flags;  // wrap mode, OF_MASTER, OF_INLINE
+    int32_t page;
+    int32_t holding;       // paragraph holding an inline object
+    int32_t pendingFrom;   // paragraph the flow already waits from, -1 none
+    bool pending;
+    int32_t resume;
+  } cases[] = {
+      {"wrap mode 0 moves no text", 0, 1, -1, -1, false, -1},
+      {"an object on no page", 2, -1, -1, -1, false, -1},
+      {"page 1: from the last line of page 0", 2, 1, -1, -1, true, 1},
+      {"page 3: from the last line of page 2", 1, 3, -1, -1, true, 3},
+      {"a master object of page 3: from before its format's first page", 2 | OF_MASTER, 3, -1, -1, true, 2},
+      {"a master object of page 1: from the top", 2 | OF_MASTER, 1, -1, -1, true, -1},
+      {"layout already waits from an earlier page", 2, 3, -1, 2, true, 2},
+      {"layout waits from a later page: it goes back", 2, 1, -1, 4, true, 1},
+      {"inline: from the line before its paragraph", OF_INLINE, 2, 3, -1, true, 2},
+      {"inline without a holding paragraph", OF_INLINE, 2, -1, -1, false, -1},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    TXTFIXTURE* fx = txtFixtureLoad(
+        "pages 4800 2000 600\npara : one\npara : more\npara page : two\npara page format=0 : three\n"
+        "para page : four\n", &error);
+    ASSERT_NE(fx, nullptr) << error;
+    DOCUMENTSTR* d = txtFixtureDocument(fx);
+    TEXTSTORESTR* main = txtFixtureStore(fx);
+    ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+    ASSERT_EQ(d->pageCount, 4);
+    ASSERT_EQ(main->formatState, 1);
+    PARAGRAPHSTR* paras[5] = {};
+    PARAGRAPHSTR* q = main->first;
+    for (int32_t k = 0; k < 5 && q; ++k, q = q->next) paras[k] = q;
+    ASSERT_NE(paras[4], nullptr);
+    ASSERT_EQ(main->layout[paras[3]->runs[0].entry & TR_ENTRY_MASK].number, 2);
+    if (c.pendingFrom >= 0) {
+      TEXTPOSSTR from{};
+      from.paragraph = paras[c.pendingFrom];
+      txtPosToParagraphStart(main, &from);
+      ASSERT_EQ(txtInvalidateFrom(main, &from, 0), 1);
+    }
+    OBJECTSTR o{};
+    o.type = OBJ_RECTANGLE;
+    o.flags = c.flags;
+    o.page = c.page;
+    if (c.holding >= 0) {
+      o.holdingStore = main;
+      o.holdingParagraph = paras[c.holding];
+    }
+    objReflowAround(d, &o);
+    EXPECT_EQ(main->formatState > 2, c.pending) << c.what;
+    if (c.pending) {
+      int32_t at = -1;
+      for (int32_t k = 0; k < 5; ++k)
+        if (main->resume.paragraph == paras[k]) at = k;
+      EXPECT_EQ(at, c.resume) << c.what;
+    }
+    txtDequeueDocument(d);
+    txtFixtureFree(fx);
+  }
+}
+
+// The frames of the object's page whose text wraps around the page's
+// objects (OBJFLAGS 0x8000) are laid out again from the top, also inside a
+// group; a frame without the flag, and the object itself, are not.
+TEST(ObjReflow, FramesOfThePageThatWrapAreLaidOutAgain) {
+  std::string error;
+  TXTFIXTURE* fx = txtFixtureLoad("pages 4800 2000 600\npara : one\npara page : two\n", &error);
+  ASSERT_NE(fx, nullptr) << error;
+  DOCUMENTSTR* d = txtFixtureDocument(fx);
+  ASSERT_TRUE(txtFormatStoreFully(txtFixtureStore(fx), nullptr, 0));
+  ASSERT_EQ(d->pageCount, 2);
+  auto frame = [&](uint32_t flags) {
+    auto* f = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+    f->flags = flags;
+    f->page = 1;
+    f->width = f->height = 1000;
+    f->store = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(TEXTSTORESTR)));
+    const RECT area{0, 0, 1000, 1000};
+    EXPECT_EQ(txtInitStore(d, f->store, TS_KIND_FRAME, &area, 1, f, 0), 1);
+    EXPECT_TRUE(txtFormatStoreFully(f->store, nullptr, 0));
+    return f;
+  };
+  TEXTFRAMESTR* wrapping = frame(OF_TYPE_8000);
+  TEXTFRAMESTR* plain = frame(0);
+  TEXTFRAMESTR* self = frame(OF_TYPE_8000 | 2);
+  auto* group = static_cast<GROUPSTR*>(objAllocate(d, OBJ_GROUP));
+  group->page = 1;
+  group->firstMember = wrapping;
+  group->next = plain;
+  plain->next = self;
+  d->pages[1].firstObject = group;
+  for (TEXTFRAMESTR* f : {wrapping, plain, self}) ASSERT_LE(f->store->formatState, 2);
+  objReflowAround(d, self);
+  EXPECT_GT(wrapping->store->formatState, 2) << "in a group, wrapping";
+  EXPECT_LE(plain->store->formatState, 2) << "not wrapping";
+  EXPECT_LE(self->store->formatState, 2) << "the object itself";
+  d->pages[1].firstObject = nullptr;
+  for (TEXTFRAMESTR* f : {wrapping, plain, self}) {
+    txtDequeueStore(f->store);
+    txtForgetStore(f->store);
+  }
+  txtDequeueDocument(d);
+  txtFixtureFree(fx);
 }
 
 }  // namespace
