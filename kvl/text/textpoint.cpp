@@ -37,8 +37,15 @@ bool ContentHolds(const OBJECTSTR* o, int32_t x, int32_t y) {
   return x >= l && x < r && y >= t && y < b;
 }
 
+// The frame's fitting flag 0x800 (bit 3 of its vertical fit byte): clicks
+// of the text tool do not enter its text.
+constexpr uint8_t kNoTextClicks = 0x08;
+
 bool HoldsText(const OBJECTSTR* o) {
-  if (o->type == OBJ_TEXTFRAME) return static_cast<const TEXTFRAMESTR*>(o)->store != nullptr;
+  if (o->type == OBJ_TEXTFRAME) {
+    const auto* f = static_cast<const TEXTFRAMESTR*>(o);
+    return f->store != nullptr && !(f->heightMode & kNoTextClicks);
+  }
   return o->type == OBJ_TABLE;
 }
 
