@@ -118,9 +118,10 @@ TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* 
       store = f->store;
       e = FrameEntry(f);
     }
-    // A table's cell stores are found by the table's cell hit test, which
-    // the table navigation provides; a point over a table finds no store
-    // here.
+    if (o->type == OBJ_TABLE) {
+      store = txtEnterCellAtPoint(document, view, o, 0, x, y, page);
+      e = 0;
+    }
   }
   if (!store && (flags & TXTPT_MAIN) && !(document->flags & DOCF_LABEL_B) && document->mainText) {
     store = document->mainText;

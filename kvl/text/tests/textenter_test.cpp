@@ -1,6 +1,7 @@
 // Entering texts: where the caret lands when a frame or a table is entered
 // from each direction, cell steps at the grid's edges, covered and nested
 // cells, and cell stores made on first use.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,51 @@ TEST(EnterInlineObject, CaretMovesOntoARowLineEnterTheTable) {
     ASSERT_TRUE(docSetParaLength(anchor, 0));
     docFreeParagraph(t.d, anchor, 0);
     txtFreeObjectTable(t.d);
+  }
+}
+
+// Cells under a point of the TableText table (rows at x 1010 of a grid
+// 3000 wide; cells 1010/2010/3010 in row 0, 1010/2510 in row 1; rows 200
+// high from 1010): the cell whose right edge lies beyond x in the row whose
+// bottom lies below y; below the table the last row above the point; a
+// covered cell is passed. Points of the page find the cell's store, and
+// points beside the table the main story.
+TEST(CellAtPoint, HitTestAndTheStoreUnderAPoint) {
+  struct Case {
+    int32_t x, y;
+    bool coverFirstOfRow1;
+    int32_t row, column;
+  } cases[] = {
+      {1100, 1100, false, 0, 0},
+      {2010, 1100, false, 0, 1},  // a cell's left edge belongs to it
+      {4000, 1209, false, 0, 2},
+      {1100, 1210, false, 1, 0},
+      {3000, 1300, false, 1, 1},
+      {1100, 5000, false, 1, 0},  // below the table: the last row above
+      {1100, 1300, true, 1, 1},   // a covered cell is passed
+  };
+  for (const Case& c : cases) {
+    TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"ab", u"cde", u"f", u"gh", u"ijkl"});
+    ASSERT_TRUE(t.grid);
+    t.grid->width = 3000;
+    t.table.height = 10 + 400;
+    for (int32_t r = 0; r < 2; ++r) {
+      t.grid->rowArray[r].left = 1010;
+      t.grid->rowArray[r].layoutEntry = 0;
+    }
+    if (c.coverFirstOfRow1) t.Cell(1, 0).flags |= TCF_COVERED;
+    int32_t row = 0, column = -1;
+    EXPECT_EQ(txtHitTestCell(t.grid, c.x, c.y, 0, &row, &column, 1), t.grid);
+    EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+    EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+    t.d->pages[0].firstObject = &t.table;
+    TEXTPOSSTR at{};
+    EXPECT_EQ(txtStoreAtPoint(t.d, &t.view, &at, c.x, std::min(c.y, 1400), 0, TXTPT_OBJECTS | TXTPT_MAIN, nullptr),
+              t.Store(c.row, c.column))
+        << c.x << "," << c.y;
+    EXPECT_EQ(t.view.cellGrid, t.grid);
+    EXPECT_EQ(txtStoreAtPoint(t.d, &t.view, &at, 500, 500, 0, TXTPT_OBJECTS | TXTPT_MAIN, nullptr), t.d->mainText);
+    t.d->pages[0].firstObject = nullptr;
   }
 }
 
