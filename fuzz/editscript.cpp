@@ -3,7 +3,9 @@
 // two-byte events: keys (with Shift and Ctrl), typed characters, pastes of
 // up to 64,000 units, undo, and layout to the end, and object events
 // (presses, drags and releases of the pointer anywhere on or off the page,
-// lost capture, select all, alignment, guides, moves; canvas/objscript.h).
+// lost capture, select all, alignment, guides, moves, handle drags of
+// lines, wrap margins and rotation, new objects' rectangles, inline
+// pictures put into the text; canvas/objscript.h).
 // After every event the store's and the object lists' invariants are
 // checked; a broken one aborts the run as a finding.
 #include <cstdio>
@@ -58,6 +60,25 @@ KV_FUZZ_TARGET(editscript) {
       o->y = r[1];
       o->width = r[2];
       o->height = r[3];
+      o->page = 0;
+      o->design = -1;
+      o->block = -1;
+      o->next = d->pages[0].firstObject;
+      if (o->next) o->next->previous = o;
+      d->pages[0].firstObject = o;
+    }
+    // A line and a picture, so that drags move line ends and rotate.
+    OBJECTSTR* line = objAllocate(d, OBJ_LINE);
+    OBJECTSTR* picture = objAllocate(d, OBJ_PICTURE);
+    const int32_t more[2][4] = {{700, 200, 400, 400}, {100, 1500, 400, 300}};
+    OBJECTSTR* extra[2] = {line, picture};
+    for (int32_t k = 0; k < 2; ++k) {
+      OBJECTSTR* o = extra[k];
+      if (!o) continue;
+      o->x = more[k][0];
+      o->y = more[k][1];
+      o->width = more[k][2];
+      o->height = more[k][3];
       o->page = 0;
       o->design = -1;
       o->block = -1;

@@ -12,6 +12,7 @@
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "doc/services.h"
 #include "gxmemman/arith.h"
@@ -460,6 +461,20 @@ void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
     objGetOuterRect(o, &r);
     POINT box[2] = {{r.left, r.top}, {r.right, r.bottom}};
     InvalidateBox(view, DeviceBox(dc, box, 2, 4));
+  }
+  gxRestoreDC(dc, -1);
+  if (got) gxReleaseDC(view->window, dc);
+}
+
+void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect) {
+  if (!view || !rect || page < 0 || !view->window) return;
+  bool got = false;
+  HDC dc = ViewDC(view, &got);
+  if (!dc) return;
+  gxSaveDC(dc);
+  if (viewSetupPageDC(nullptr, view, page, dc)) {
+    POINT box[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    InvalidateBox(view, DeviceBox(dc, box, 2, 1));
   }
   gxRestoreDC(dc, -1);
   if (got) gxReleaseDC(view->window, dc);

@@ -2,6 +2,7 @@
 // ordering and the layout-table growth.
 #include "canvas/objects.h"
 
+#include "canvas/objinline.h"
 #include "canvas/objservices.h"
 #include "text/framestore.h"
 #include "canvas/objtypes.h"
@@ -216,6 +217,8 @@ void objFreeChain(DOCUMENTSTR* document, OBJECTSTR* first) {
 
 int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object) {
   if (!object) return 1;
+  // A floating inline object leaves the layout entry that lists it.
+  objForgetFloating(object);
   switch (object->type) {
     case OBJ_TEXTFRAME:
       txtFreeFrameStore(document, object);

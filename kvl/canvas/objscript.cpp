@@ -1,19 +1,23 @@
 #include "canvas/objscript.h"
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 #include <vector>
 
 #include "canvas/guides.h"
+#include "canvas/objinline.h"
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
 #include "doc/document.h"
 #include "doc/objnames.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
+#include "text/textstore.h"
 
 namespace {
 
@@ -57,6 +61,30 @@ void DumpGuides(std::string* out, const char* name, const int16_t* list) {
 }
 
 }  // namespace
+
+std::string objDumpInlineObjects(VIEWSTR* view) {
+  std::string out;
+  if (!view || !view->document || !view->editStore) return out;
+  DOCUMENTSTR* d = view->document;
+  int32_t para = 0;
+  for (PARAGRAPHSTR* p = view->editStore->first; p && para < 1000000; p = p->next, ++para) {
+    for (uint32_t i = 0; p->text && i + TC_OBJECT_UNITS <= p->length;) {
+      if (p->text[i] != TC_OBJECT) {
+        const uint32_t n = txtElementLength(p->text, i, p->length);
+        i += n ? n : 1;
+        continue;
+      }
+      if (const OBJECTSTR* o = objInlineObject(d, p->text + i)) {
+        out += "inline " + std::to_string(para) + ":" + std::to_string(i) + " " + objTypeName(o->type) + " " +
+               std::to_string(o->x) + " " + std::to_string(o->y) + " " + std::to_string(o->width) + " " +
+               std::to_string(o->height) + " page " + std::to_string(o->page) + " line " +
+               std::to_string(o->holdingLine) + "\n";
+      }
+      i += TC_OBJECT_UNITS;
+    }
+  }
+  return out;
+}
 
 std::string objDumpObjects(VIEWSTR* view) {
   std::string out;
@@ -109,8 +137,9 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
     const int32_t page = view->currentPage;
     const bool ours = word.rfind("obj-", 0) == 0 || word == "tool" || word == "select-all" ||
                       word == "deselect-all" || word == "align" || word == "order" || word == "move-by" ||
-                      word == "grid" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
-                      word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides";
+                      word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
+                      word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
+                      word.rfind("inline", 0) == 0;
     if (!ours) {
       textBlock += line + "\n";
       continue;
@@ -135,6 +164,19 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       viewPointerDownAt(view, v[0], v[1], page, keys);
       viewPointerMoveAt(view, v[2], v[3], keys);
       viewPointerUpAt(view, v[2], v[3], keys);
+    } else if (word == "obj-create") {
+      // A new object's rectangle drawn with a tool: press, one move, end.
+      int32_t tool = 0;
+      if (!ReadInts(in, &tool, 1) || !ReadInts(in, v, 4) || !ReadKeys(in, &keys) || tool < 1 || tool > 30)
+        return bad("usage: obj-create TOOL X1 Y1 X2 Y2 [shift]");
+      RECT r{};
+      int32_t where = 0;
+      if (viewCreateDragStartAt(view, v[0], v[1], page, tool)) viewCreateDragMoveAt(view, v[2], v[3], keys, tool);
+      if (viewCreateDragEnd(view, &r, &where))
+        *out += "drag rect " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+                " " + std::to_string(r.bottom) + " page " + std::to_string(where) + "\n";
+      else
+        *out += "drag refused\n";
     } else if (word == "obj-lose-capture") {
       viewCancelTracking(view);
     } else if (word == "select-all" || word == "deselect-all") {
@@ -180,11 +222,26 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       if (!ReadInts(in, v, 1) || v[0] < 0 || v[0] > 255) return bad("bad snap distance");
       d->gridDistance = static_cast<uint8_t>(v[0]);
     } else if (word == "design") {
-      if (!ReadInts(in, v, 4) || v[2] <= 0 || v[3] <= 0) return bad("usage: design X Y W H");
-      d->cellOrigin[0] = d->cellOriginLessOffset[0] = v[0];
-      d->cellOrigin[1] = d->cellOriginLessOffset[1] = v[1];
-      d->cellExtent[0] = v[2];
-      d->cellExtent[1] = v[3];
+      if (!ReadInts(in, v, 4) || v[2] <= 0 || v[3] <= 0) return bad("usage: design X Y W H [ALLOWANCE]");
+      int32_t allowance = 0;
+      if (!ReadInts(in, &allowance, 1)) allowance = 0;
+      if (allowance < 0 || allowance > 0x1000000) return bad("bad allowance");
+      // The design's minimum lies the allowance before its corner; its
+      // extent is the size plus twice the allowance.
+      d->cellOrigin[0] = v[0];
+      d->cellOrigin[1] = v[1];
+      d->cellOriginLessOffset[0] = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{v[0]} - allowance));
+      d->cellOriginLessOffset[1] = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{v[1]} - allowance));
+      d->cellExtent[0] = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{v[2]} + 2 * int64_t{allowance}));
+      d->cellExtent[1] = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{v[3]} + 2 * int64_t{allowance}));
+    } else if (word == "snap") {
+      std::string axis;
+      in >> axis;
+      if ((axis != "x" && axis != "y") || !ReadInts(in, v, 1)) return bad("usage: snap x|y VALUE [SIZE]");
+      if (!ReadInts(in, v + 1, 1)) v[1] = 0;
+      if (v[1] < 0) return bad("bad size");
+      const int32_t r = axis == "x" ? snapX(view->dc, d, page, v[0], v[1]) : snapY(view->dc, d, page, v[0], v[1]);
+      *out += "snap " + std::to_string(r) + "\n";
     } else if (word == "guide-add" || word == "guide-drag") {
       std::string axis;
       in >> axis;
@@ -205,6 +262,26 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         viewPointerMoveAt(view, x1, y1, 0);
         viewPointerUpAt(view, x1, y1, 0);
       }
+    } else if (word == "inline-object") {
+      // A picture put into the text at the caret, as an inline object with
+      // the given options (placement in bits 0-3, floating rules 4-6).
+      if (!ReadInts(in, v, 3) || v[0] < 0 || v[1] < 0 || v[2] < 0 || v[2] > 0x7F)
+        return bad("usage: inline-object W H OPTIONS");
+      OBJECTSTR* o = objAllocate(d, OBJ_PICTURE);
+      if (!o) return bad("no memory");
+      o->width = v[0];
+      o->height = v[1];
+      o->options = static_cast<uint32_t>(v[2]);
+      o->page = -1;
+      o->design = view->design;
+      o->block = view->block;
+      o->layout = view->layout;
+      if (!objInsertInline(view, o, 1)) {
+        objFree(d, o);
+        *out += "inline-object refused\n";
+      }
+    } else if (word == "inline") {
+      *out += objDumpInlineObjects(view);
     } else if (word == "objects") {
       *out += objDumpObjects(view);
     } else if (word == "guides") {
@@ -248,6 +325,9 @@ int32_t objCheckInvariants(VIEWSTR* view, std::string* why) {
     }
     if (o->state & OS_SELECTED) ++selected;
   }
+  // One inline object may be the selection instead: it is in no page list.
+  const OBJECTSTR* current = view->currentObject;
+  if (current && (current->flags & OF_INLINE) && (current->state & OS_SELECTED)) ++selected;
   if (selected != view->selectedCount) {
     *why = "selection count " + std::to_string(view->selectedCount) + " for " + std::to_string(selected) +
            " selected objects";
@@ -278,10 +358,48 @@ int32_t objRunEventBytes(VIEWSTR* view, const uint8_t* data, size_t size, std::s
         case 4: viewSelectAll(view, b & 1); break;
         case 5: viewAlignSelection(view, b & 7); break;
         case 6:
-          if (a & 4) viewAddHorzGuide(d, view, page, y);
-          else viewAddVertGuide(d, view, page, x);
+          if (a & 8) {
+            // A new object's rectangle drawn with one of the drawing tools
+            // (9 zoom to 16) from the point to a point below and right.
+            const int32_t tool = 9 + (b & 7);
+            if (viewCreateDragStartAt(view, x, y, page, tool))
+              viewCreateDragMoveAt(view, x + 977, y + 613, keys, tool);
+            RECT r{};
+            int32_t where = 0;
+            viewCreateDragEnd(view, &r, &where);
+          } else if (a & 4) {
+            viewAddHorzGuide(d, view, page, y);
+          } else {
+            viewAddVertGuide(d, view, page, x);
+          }
           break;
-        default: objMoveSelectionBy(view, x / 4, y / 4, kUndoMoveObjects); break;
+        default:
+          if (a & 8) {
+            // A picture put into the text at the caret, with the placement
+            // and floating rules of the second byte.
+            OBJECTSTR* o = objAllocate(d, OBJ_PICTURE);
+            if (o) {
+              o->width = 100 + (b & 0x0F) * 40;
+              o->height = 60 + (b >> 4) * 30;
+              o->options = static_cast<uint32_t>(b & 0x7F);
+              o->page = -1;
+              o->design = o->block = -1;
+              if (!objInsertInline(view, o, 1)) objFree(d, o);
+            }
+          } else if ((a & 4) && view->currentObject) {
+            // A drag started on a handle of the current object: the part
+            // from the second byte (moves and releases follow as events).
+            static const int32_t parts[] = {2, 3, 6, 9, 11, 15, 18, 21};
+            OBJECTSTR* o = view->currentObject;
+            DRAGSTATESTR* g = viewDragState();
+            g->view = view;
+            g->page = o->page;
+            g->part = parts[b & 7];
+            dragStart(view, o, o->page, o->x + o->width, o->y + o->height, g->part, keys);
+          } else {
+            objMoveSelectionBy(view, x / 4, y / 4, kUndoMoveObjects);
+          }
+          break;
       }
       std::string broken;
       if (!txtCheckEditInvariants(view, &broken)) {

@@ -16,6 +16,9 @@ struct VIEWSTR;
 //   obj-click X Y [shift] [ctrl]      press and release of the pointer
 //   obj-press X Y [shift] [ctrl] | obj-move X Y | obj-release X Y
 //   obj-drag X1 Y1 X2 Y2 [shift] [ctrl]   press, one move, release
+//   obj-create TOOL X1 Y1 X2 Y2 [shift]   a new object's rectangle drawn
+//                               with a tool; appends "drag rect X0 Y0 X1 Y1
+//                               page P" or "drag refused"
 //   obj-lose-capture            the drag loses the mouse capture
 //   select-all | deselect-all
 //   align left|hcenter|hdesign|right|top|vcenter|vdesign|bottom
@@ -24,25 +27,38 @@ struct VIEWSTR;
 //   grid STEP | grid off        grid snapping with a step in design units
 //   guide-snap off|on|centres   snapping to guides (and centres)
 //   snap-distance N             the guide snap distance in pixels
-//   design X Y W H              the current design cell (no allowance)
+//   design X Y W H [ALLOWANCE]  the current design cell; its minimum lies
+//                               the allowance before it (default none)
+//   snap x|y VALUE [SIZE]       appends "snap N": the value (an edge, or a
+//                               box of SIZE) snapped as a drag snaps it
 //   guide-add h|v POS           a guide dropped from a ruler (page position)
 //   guide-drag h|v FROM TO      a guide pressed at FROM and released at TO
 //   objects                     appends the objects of the page and the selection
 //   guides                      appends the guides of the page (own and master)
+//   inline-object W H OPTIONS   a picture of W x H put into the text at the
+//                               caret as an inline object (undo kind 49)
+//   inline                      appends the inline objects of the edit store
 // Answers 1, or 0 with a message in out at the first bad line.
 int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* out);
 // "obj I TYPE x y w h [sel]" per object of the page front to back, then
 // "selection: N current I" (-1 for none).
 std::string objDumpObjects(VIEWSTR* view);
+// "inline P:O TYPE x y w h page N line L" per object element of the view's
+// edit store (paragraph number and offset of the element).
+std::string objDumpInlineObjects(VIEWSTR* view);
 
 // The object lists' invariants: the view's page list linked both ways with
 // every object on that page, and the selection count equal to the selected
-// objects of the list. 1, or 0 with the first broken one in why.
+// objects of the list (and a selected inline current object). 1, or 0
+// with the first broken one in why.
 int32_t objCheckInvariants(VIEWSTR* view, std::string* why);
 // Replays two-byte events: with bit 7 of byte 0 clear, an event of the text
 // engine (txtRunEventBytes); with it set, an object event: bits 4-6 pick
 // press, move, release, lost capture, select or deselect all, an alignment
-// (byte 1 mod 8), a guide dropped from a ruler, or a move by arrow keys;
+// (byte 1 mod 8), a guide dropped from a ruler (with bit 3: a new object's
+// rectangle drawn with a tool instead), or a move by arrow keys (with bit
+// 2: a drag started on a handle of the current object; with bit 3: a
+// picture put into the text at the caret as an inline object);
 // bit 0 is Shift and bit 1 Ctrl; byte 1 gives the point: x = (low nibble)
 // x 400 - 800, y = (high nibble) x 400 - 800 (so points fall before, on
 // and past the page). The store's and the lists' invariants are checked

@@ -1,6 +1,7 @@
 // Least behaviour of the services declared in objservices.h until their
 // owners land: failures answer 0 or null, notifications do nothing.
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 
 #include <string>
 
@@ -17,8 +18,7 @@ void txtQueueParaStripUpdate(VIEWSTR*) {}
 int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objCircTextCursor(VIEWSTR*, OBJECTSTR*, int32_t part) { return part; }
 
-void objReflowAround(DOCUMENTSTR*, OBJECTSTR*) {}
-int32_t objRelayoutInlineObjects(TEXTSTORESTR*) { return 0; }
+int32_t objCropPicture(DOCUMENTSTR*, OBJECTSTR*, const RECT*) { return 0; }
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
@@ -51,7 +51,6 @@ void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
 }
 // Nothing hides the selection display yet: it is on.
 int32_t winSelectionShown(VIEWSTR*) { return 1; }
-void viewDrawRotateFeedback(VIEWSTR*, int32_t, HDC) {}
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }
 

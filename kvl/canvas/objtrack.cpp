@@ -11,6 +11,7 @@
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
@@ -29,6 +30,15 @@ constexpr int32_t kToolSelect = 5, kToolCrop = 10, kToolGroup = 16;
 
 DRAGSTATESTR g_drag{};
 TRACKSTR g_track{};
+// Whether the XOR strip of a guide drag is on the screen.
+bool g_guideShown = false;
+
+// Draws (or, drawn twice, erases) the strip of the guide being dragged.
+void ToggleGuideStrip(VIEWSTR* view) {
+  if (!view->dc) return;
+  viewDrawGuideDrag(view->dc);
+  g_guideShown = !g_guideShown;
+}
 
 int32_t ClampI32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -72,7 +82,17 @@ void PlaceMoved(VIEWSTR* view, int32_t dx, int32_t dy) {
     viewInvalidateObject(view, m.object);
     m.object->x = ClampI32(int64_t{m.x} + dx);
     m.object->y = ClampI32(int64_t{m.y} + dy);
+    // A fitting frame keeps the top-left corner the move gave it: its
+    // fitting keeps the left and top edges while it is laid out.
+    TEXTFRAMESTR* f = m.object->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(m.object) : nullptr;
+    const uint8_t widthMode = f ? f->widthMode : 0, heightMode = f ? f->heightMode : 0;
+    if (f && (widthMode & 7)) f->widthMode = static_cast<uint8_t>((widthMode & ~7) | 1);
+    if (f && (heightMode & 7)) f->heightMode = static_cast<uint8_t>((heightMode & ~7) | 1);
     objRelayout(d, m.object, m.object->page, 0, 1, 0, 1);
+    if (f) {
+      f->widthMode = widthMode;
+      f->heightMode = heightMode;
+    }
   }
 }
 
@@ -187,6 +207,7 @@ TRACKSTR* viewTrackState() { return &g_track; }
 
 void viewResetTracking() {
   FreeMoveList();
+  g_guideShown = false;
   g_track = TRACKSTR{};
   g_drag = DRAGSTATESTR{};
 }
@@ -236,13 +257,26 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
     StartMove(view);
     return;
   }
-  if (part >= 2 && part <= 9 && object->type != OBJ_LINE && object->type != OBJ_GROUP) {
+  g_track.subMode = TRACK_SUB_RESIZE;
+  if (part >= 2 && part <= 9 && object->type == OBJ_LINE) {
+    if (!dragStartLineEnd(view, object, part)) g_track.kind = 0;
+    return;
+  }
+  if (part >= 2 && part <= 9 && object->type != OBJ_GROUP) {
     g_track.startRect = RECT{object->x, object->y, object->x + object->width, object->y + object->height};
     // A resize records its undo before it changes anything.
     if (!docUndoObjectCopies(view, kUndoResizeObject)) g_track.kind = 0;
     return;
   }
-  g_track.kind = 0;  // rotations, wrap margins and line ends have their own drags
+  if (part >= 11 && part <= 18) {
+    if (!dragStartWrap(view, object)) g_track.kind = 0;
+    return;
+  }
+  if (part == 21) {
+    if (!dragStartRotate(view, object)) g_track.kind = 0;
+    return;
+  }
+  g_track.kind = 0;  // nothing else is dragged
 }
 
 int32_t objPointerDown(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y, int32_t page, int32_t keys) {
@@ -285,6 +319,7 @@ int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int
   g_drag.pressY = y;
   g_drag.part = 0;
   g_track.moved = 0;
+  g_guideShown = false;
   if (!objPageRecord(view->document, page)) {
     g_drag.trackingKind = TRACK_IDLE;  // not on a page: nothing to press
     return 0;
@@ -322,11 +357,15 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       if (g_drag.part == HIT_HORZ_GUIDE) g_drag.trackingKind = TRACK_HORZ_GUIDE;
       else if (g_drag.part == HIT_VERT_GUIDE) g_drag.trackingKind = TRACK_VERT_GUIDE;
       else return;
+      g_guideShown = false;
       [[fallthrough]];
     case TRACK_HORZ_GUIDE:
     case TRACK_VERT_GUIDE:
+      // The strip is erased, moved to the snapped pointer and drawn again.
+      if (g_guideShown) ToggleGuideStrip(view);
       if (g_drag.trackingKind == TRACK_HORZ_GUIDE) g_drag.dragRect[1] = g_drag.dragRect[3] = snapToGridY(d, y);
       else g_drag.dragRect[0] = g_drag.dragRect[2] = snapToGridX(d, x);
+      ToggleGuideStrip(view);
       return;
     case TRACK_OBJECT: {
       if (!g_track.moved) {
@@ -335,13 +374,26 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
           return;
         g_track.moved = 1;
       }
-      if (g_track.kind == DRAG_RUBBER_BAND) {
+      if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) {
         g_track.currentX = x;
         g_track.currentY = y;
       } else if (g_track.kind == DRAG_MOVE) {
         MoveStep(view, x, y);
+      } else if (g_track.kind >= 2 && g_track.kind <= 9 && g_track.object && g_track.object->type == OBJ_LINE) {
+        if (dragStepLineEnd(view, x, y, keys)) d->modified = 1;
       } else if (g_track.kind >= 2 && g_track.kind <= 9) {
+        if (g_track.object && g_track.object->type == OBJ_TEXTFRAME) {
+          // A handle that changes the frame's width ends its width fitting;
+          // one that changes its height ends its height fitting.
+          auto* f = static_cast<TEXTFRAMESTR*>(g_track.object);
+          if (g_track.kind != 3 && g_track.kind != 7) f->widthMode = static_cast<uint8_t>(f->widthMode & ~7);
+          if (g_track.kind != 5 && g_track.kind != 9) f->heightMode = static_cast<uint8_t>(f->heightMode & ~7);
+        }
         ResizeStep(view, x, y);
+      } else if (g_track.kind >= 11 && g_track.kind <= 18) {
+        if (dragStepWrap(view, x, y)) d->modified = 1;
+      } else if (g_track.kind == 21) {
+        if (dragStepRotate(view, x, y)) d->modified = 1;
       } else {
         g_drag.trackingKind = TRACK_IDLE;
       }
@@ -368,11 +420,12 @@ void TrackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
           PlaceMoved(view, 0, 0);  // no undo possible: the move is taken back
         }
       }
-    } else if (g_track.kind == DRAG_RUBBER_BAND) {
+    } else if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) {
       RECT r{g_track.startX, g_track.startY, x, y};
       view->currentPage = g_track.page;
       viewSelectInRect(view, &r, keys);
-    } else if (g_track.object && g_track.kind >= 2 && g_track.kind <= 9) {
+    } else if (g_track.object && ((g_track.kind >= 2 && g_track.kind <= 9) ||
+                                  (g_track.kind >= 11 && g_track.kind <= 18) || g_track.kind == 21)) {
       objRelayout(d, g_track.object, g_track.page, 1, 1, 1, 1);
     }
   } else if (g_track.object) {
@@ -385,6 +438,7 @@ void TrackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
 // released outside the window or the design cell, the guide is deleted.
 void GuideEnd(VIEWSTR* view, int32_t x, int32_t y) {
   DOCUMENTSTR* d = view->document;
+  if (g_guideShown) ToggleGuideStrip(view);
   if (g_drag.trackingKind == TRACK_HORZ_GUIDE)
     viewMoveHorzGuide(d, view, g_drag.page, g_drag.value, snapToGridY(d, y));
   else
@@ -417,10 +471,21 @@ void viewCancelTracking(VIEWSTR* view) {
   if (g_drag.trackingKind == TRACK_OBJECT) {
     // Ends as a release where the pointer last was; a rubber band selects
     // nothing it has not shown.
-    if (g_track.kind == DRAG_RUBBER_BAND) g_track.moved = 0;
+    if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) g_track.moved = 0;
     TrackEnd(view, g_track.currentX, g_track.currentY, 0);
+  } else if ((g_drag.trackingKind == TRACK_HORZ_GUIDE || g_drag.trackingKind == TRACK_VERT_GUIDE) && g_guideShown) {
+    ToggleGuideStrip(view);  // the guide stays where it was
   }
   g_drag.trackingKind = TRACK_IDLE;
+}
+
+void viewDrawGuideDrag(HDC dc) {
+  if (!dc || (g_drag.trackingKind != TRACK_HORZ_GUIDE && g_drag.trackingKind != TRACK_VERT_GUIDE)) return;
+  const int32_t px = std::max(1, gxDdxToLdx(dc, 1)), py = std::max(1, gxDdyToLdy(dc, 1));
+  RECT r{g_drag.dragRect[0], g_drag.dragRect[1], g_drag.dragRect[2], g_drag.dragRect[3]};
+  if (g_drag.trackingKind == TRACK_HORZ_GUIDE) r.bottom = ClampI32(int64_t{r.top} + py);
+  else r.right = ClampI32(int64_t{r.left} + px);
+  if (r.right > r.left && r.bottom > r.top) gxInvertRect(dc, &r);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "doc/objects.h"
 #include "doc/view.h"
+#include "gxwin/gdi.h"
 #include "win32/wintypes.h"
 
 // Tracking kinds.
@@ -24,7 +25,8 @@ enum : int32_t {
 };
 // Drag kinds of TRACKSTR (hit parts): 1 move, 2-9 resize handles (2 top
 // left, then clockwise: 3 top, 4 top right, 5 right, 6 bottom right, 7
-// bottom, 8 bottom left, 9 left), 6 with no object a rubber band.
+// bottom, 8 bottom left, 9 left), 6 with no object a rubber band (with an
+// object, 6 is the bottom-right handle).
 enum : int32_t { DRAG_MOVE = 1, DRAG_RUBBER_BAND = 6, HIT_HORZ_GUIDE = 19, HIT_VERT_GUIDE = 20 };
 // Key bits of the mouse handlers.
 enum : int32_t { TRACK_KEY_SHIFT = 0x0004, TRACK_KEY_CTRL = 0x0008 };
@@ -62,7 +64,14 @@ struct TRACKSTR {
   RECT startBounds;
   RECT startRect;  // the rectangle a resize changes, as it was at the start
   int32_t dx, dy;  // the offset of the last move step
+  int32_t subMode;            // 0 resize, 1 wrap margins, 2 crop, 3 inner margins
+  RECT innerRect;             // the fixed rectangle of sub-modes 2 and 3
+  int32_t pointerStartAngle;  // the press point's angle from the centre (1/100 degree)
+  int32_t objectStartAngle;   // the object's angle at the start
+  int32_t currentAngle;       // the last pointer-derived angle
 };
+// Sub-modes of a resize.
+enum : int32_t { TRACK_SUB_RESIZE = 0, TRACK_SUB_WRAP = 1, TRACK_SUB_CROP = 2, TRACK_SUB_INSETS = 3 };
 
 DRAGSTATESTR* viewDragState();
 TRACKSTR* viewTrackState();
@@ -100,3 +109,58 @@ int32_t objMoveSelectionBy(VIEWSTR* view, int32_t dx, int32_t dy, int32_t kind);
 // A line drawn with Shift: the smaller offset becomes 0 when it is at most
 // 60 % of the larger, else equal to the larger, signs kept.
 void objConstrainLine(int32_t* dx, int32_t* dy);
+
+// ---------------------------------------------------------------------------
+// Drags that change one object (objdrag.cpp): line ends, wrap margins and
+// rotation. Each start records its undo (kind 33) first and answers 0 when
+// that fails (nothing is tracked then); each step answers 1 when the object
+// changed.
+int32_t dragStartLineEnd(VIEWSTR* view, OBJECTSTR* line, int32_t part);
+int32_t dragStepLineEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
+int32_t dragStartWrap(VIEWSTR* view, OBJECTSTR* object);
+int32_t dragStepWrap(VIEWSTR* view, int32_t x, int32_t y);
+int32_t dragStartRotate(VIEWSTR* view, OBJECTSTR* object);
+int32_t dragStepRotate(VIEWSTR* view, int32_t x, int32_t y);
+// The types a rotation drag turns (text frames, pictures, text effects,
+// barcodes) and those that have wrap handles.
+int32_t objRotatable(const OBJECTSTR* object);
+int32_t objHasWrapHandles(const OBJECTSTR* object);
+// The angle of (dx, dy) in hundredths of a degree, 0 to 35999, measured
+// from the x axis towards the y axis (downwards on the page).
+int32_t objPointAngle(int64_t dy, int64_t dx);
+
+// The XOR strip of a guide being dragged (the drag rectangle, one pixel
+// high for a horizontal guide, one wide for a vertical one), inverted:
+// drawing it twice erases it. Nothing while no guide drag runs.
+void viewDrawGuideDrag(HDC dc);
+
+// The XOR outline of a rectangle given by two corners in any order: a
+// rectangle without width or height is a one-pixel line, inverted; any
+// other a frame one pixel thick, inverted. Drawing it twice erases it.
+void xorDragRect(HDC dc, const RECT* rect);
+
+// Resizes an object to a rectangle about a pivot: a line takes the corners
+// as its end points; with Shift a text frame, picture, OLE object or barcode
+// takes the change from its insets; with Ctrl alone a picture is cropped
+// (objCropPicture). The object is laid out again (fully when its content
+// size changed) and, with reformat, its text formatted again. 1.
+int32_t objResizeTo(DOCUMENTSTR* document, OBJECTSTR* object, POINT pivot, const RECT* rect, int32_t keys,
+                    int32_t reformat);
+
+// Drawing a new object's rectangle with a tool (text frame 1-4 text tools
+// and 6, picture, table, text effect, zoom 9, line 11, rectangle 12,
+// rounded rectangle 13, ellipse 14): the press at a point of a page (0
+// when it lies outside the page's limits: the view returns to the pointer
+// tool and nothing is tracked), the moves with the keys, and the end,
+// which gives the rectangle (start and current corner) and page that the
+// tool's creating step takes (0 when no such drag ran).
+int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t tool);
+void viewCreateDragMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys, int32_t tool);
+int32_t viewCreateDragEnd(VIEWSTR* view, RECT* rect, int32_t* page);
+
+// Services the drags call: a rectangle of design units on a page
+// invalidated in the view (canvas/marks.cpp), and a picture taking a
+// rectangle as a new crop of its image, 1, or 0 when it is not cropped
+// (canvas/objservices.cpp until the picture's cropping lands).
+void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect);
+int32_t objCropPicture(DOCUMENTSTR* document, OBJECTSTR* picture, const RECT* rect);

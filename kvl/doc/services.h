@@ -455,8 +455,8 @@ inline const GXCURSORSTR* winToolCursor(int32_t tool) {
 
 // Canvas, for table and frame layout: the inline objects of a store laid
 // out again (1, or 0 on failure) and the text around an object reflowed
-// (canvas/objservices.cpp until objects in the text flow land); an
-// object's area invalidated in a view (canvas/marks.cpp).
+// (canvas/objinline.cpp); an object's area invalidated in a view
+// (canvas/marks.cpp).
 int32_t objRelayoutInlineObjects(TEXTSTORESTR* store);
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
 void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);

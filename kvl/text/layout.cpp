@@ -9,6 +9,7 @@
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
+#include "doc/inlineplace.h"
 #include "doc/objtypes.h"
 #include "doc/tablegrid.h"
 #include "doc/services.h"
@@ -18,6 +19,7 @@
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
 #include "text/layoutint.h"
+#include "text/tablelayout.h"
 
 namespace {
 
@@ -1030,6 +1032,29 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
     for (uint16_t q = g_state.snap.pos.line; q < p->runCount; ++q)
       if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED))
         txtAlignLine(store, p, q);
+  }
+  // Every object piece of the new line takes its place (a moved line too).
+  // A table row is laid out when it is placed at a new place, which can
+  // change its height after the line took the height it had: the line is
+  // then laid again from its start with the row's new height.
+  bool relay = false;
+  for (uint16_t q = g_state.snap.pos.line; q < p->runCount; ++q) {
+    const TEXTRUNSTR& r = p->runs[q];
+    if (q > g_state.snap.pos.line && (r.flags & TR_LINE_START)) break;
+    if (!(r.flags & TR_OBJECT) || r.offset + TC_OBJECT_UNITS > p->length || p->text[r.offset] != TC_OBJECT)
+      continue;
+    OBJECTSTR* o = objInlineObject(store->document, p->text + r.offset);
+    if (!o) continue;
+    const int32_t row = p->text[r.offset + 2];
+    int32_t width = 0, before = 0, after = 0;
+    const bool table = o->type == OBJ_TABLE && txtTableRowExtent(store->document, o, row, &width, &before);
+    objPlaceInline(view, store, o, p, q);
+    if (table && txtTableRowExtent(store->document, o, row, &width, &after) && after != before) relay = true;
+  }
+  if (relay) {
+    store->resume = g_state.snap.pos;
+    txtInvalidateFrom(store, &g_state.snap.pos, 0x2000);
+    return 0;
   }
   if (!(g_state.stepFlags & LS_OVERFLOW) && !IsEndParagraph(p)) {
     c.y += static_cast<int64_t>(g_state.advance) << 16;

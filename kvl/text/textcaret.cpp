@@ -97,29 +97,30 @@ struct MoveRow {
   int32_t collapseOnly;
   int32_t flags;
   int32_t flagsExtending;
+  int32_t entry;  // the direction an inline object is entered from (TXTDIR_*), 0 none
 };
 
 MoveRow RowOf(TXTMOVEKIND kind) {
   switch (kind) {
-    case TXTM_RIGHT: return {1, 1, kFlags13, kFlags13};
-    case TXTM_LEFT: return {2, 1, kFlags13, kFlags13};
-    case TXTM_DOWN: return {1, 0, kFlags14, kFlags14};
-    case TXTM_UP: return {2, 0, kFlags14, kFlags14};
-    case TXTM_HOME: return {2, 0, kFlags13, kFlags13};
-    case TXTM_END: return {1, 0, kFlags13, kFlags13};
-    case TXTM_NEXT_WORD: return {1, 0, kFlags13, kFlags13};
-    case TXTM_PREV_WORD: return {2, 0, kFlags13, kFlags13};
-    case TXTM_NEXT_PARAGRAPH: return {1, 0, kFlags13, kFlags13};
-    case TXTM_PREV_PARAGRAPH: return {2, 0, kFlags13, kFlags13};
-    case TXTM_STORY_START: return {0, 0, kFlags13, kFlags13};
-    case TXTM_STORY_END: return {0, 0, kFlags13, kFlags13};
-    case TXTM_NEXT_SENTENCE: return {1, 0, kFlags13, kFlags13};
-    case TXTM_PREV_SENTENCE: return {1, 0, kFlags13, kFlags13};
-    case TXTM_WORD_END: return {0, 0, kFlags13, kFlags13};
-    case TXTM_WORD_START: return {0, 0, kFlags13, MF_GOAL | MF_RESET_HEIGHT};
+    case TXTM_RIGHT: return {1, 1, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_LEFT: return {2, 1, kFlags13, kFlags13, TXTDIR_LEFT};
+    case TXTM_DOWN: return {1, 0, kFlags14, kFlags14, TXTDIR_DOWN};
+    case TXTM_UP: return {2, 0, kFlags14, kFlags14, TXTDIR_UP};
+    case TXTM_HOME: return {2, 0, kFlags13, kFlags13, TXTDIR_NONE};
+    case TXTM_END: return {1, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_NEXT_WORD: return {1, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_PREV_WORD: return {2, 0, kFlags13, kFlags13, TXTDIR_LEFT};
+    case TXTM_NEXT_PARAGRAPH: return {1, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_PREV_PARAGRAPH: return {2, 0, kFlags13, kFlags13, TXTDIR_LEFT};
+    case TXTM_STORY_START: return {0, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_STORY_END: return {0, 0, kFlags13, kFlags13, TXTDIR_LEFT};
+    case TXTM_NEXT_SENTENCE: return {1, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_PREV_SENTENCE: return {1, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_WORD_END: return {0, 0, kFlags13, kFlags13, TXTDIR_RIGHT};
+    case TXTM_WORD_START: return {0, 0, kFlags13, MF_GOAL | MF_RESET_HEIGHT, TXTDIR_LEFT};
     default: break;
   }
-  return {0, 0, 0, 0};
+  return {0, 0, 0, 0, TXTDIR_NONE};
 }
 
 // The caret end placed at its goal x on its line, located, with the goal
@@ -398,14 +399,39 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     const int32_t r = Step(store, view, kind, 0, &c.position);
     moved = r != 0 && r != TXTMOVE_FAILED && !(r & TXTMOVE_EDGE);
     if ((r & TXTMOVE_EDGE) && r != TXTMOVE_FAILED) flags &= ~MF_AT_GOAL;
-    PlaceAndLocate(store, view, flags);
-    a = c;
-    txtShowCaret(view);
+    // A line of an inline table or frame is entered: its entry placed the
+    // caret in the object's text.
+    if (!(moved && row.entry && txtEnterInlineObject(view, row.entry))) {
+      PlaceAndLocate(store, view, flags);
+      a = c;
+      txtShowCaret(view);
+    }
   }
   if (txtCaretScrollRequest()) txtScrollCaretIntoView(view, 1, 0);
   txtSetCaretScrollRequest(0);
   txtQueueCharStripUpdate(view);
   return moved ? 1 : 0;
+}
+
+int32_t txtEnterInlineObject(VIEWSTR* view, int32_t code) {
+  if (!view || !view->document || !view->editStore) return 0;
+  const TEXTPOSSTR& pos = view->selEnds[SELEND_CARET].position;
+  const PARAGRAPHSTR* p = pos.paragraph;
+  if (!p || !p->runs || !p->text || pos.line >= p->runCount) return 0;
+  const TEXTRUNSTR& r = p->runs[pos.line];
+  if (!(r.flags & TR_OBJECT) || r.offset + TC_OBJECT_UNITS > p->length || p->text[r.offset] != TC_OBJECT) return 0;
+  OBJECTSTR* o = objInlineObject(view->document, p->text + r.offset);
+  if (!o) return 0;
+  int32_t entered = 0;
+  if (o->type == OBJ_TABLE) {
+    int32_t row = p->text[r.offset + 2];
+    if (code == TXTDIR_RIGHT && row > 0) --row;
+    entered = txtTableEnter(view, o, row, code);
+  } else if (o->type == OBJ_TEXTFRAME) {
+    entered = txtFrameEnterText(view, o, code);
+  }
+  if (entered) view->currentObject = o;
+  return entered;
 }
 
 int32_t txtCaretCommand(VIEWSTR* view, int32_t command) {

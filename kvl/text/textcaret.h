@@ -47,6 +47,12 @@ enum TXTMOVEKIND : int32_t {
   TXTM_WINDOW_BOTTOM,
 };
 int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend);
+// Enters the inline table or text frame of the caret end's line from a
+// direction (TXTDIR_*): a table at the row the line shows (the row before
+// it when moving right), its first cell or, moving left, its last; a frame
+// at the end of its story when moving up or left, else at its start. The object becomes the view's current
+// object; 0 when the line holds no such object or it cannot be entered.
+int32_t txtEnterInlineObject(VIEWSTR* view, int32_t code);
 
 // The menu commands that move the caret by sentences: past the next full
 // stop and the blanks after it, or back to the start of the sentence; the

@@ -302,6 +302,81 @@ int32_t txtTableMoveToCell(const TXTCELLMOVE* move) {
   return 0;
 }
 
+TABLEGRIDSTR* txtHitTestCell(TABLEGRIDSTR* grid, int32_t x, int32_t y, int32_t page, int32_t* row, int32_t* column,
+                             int32_t descend) {
+  if (!row || !column) return nullptr;
+  for (int32_t depth = 0; depth <= OBJ_MAX_GRID_NESTING; ++depth) {
+    if (!grid || !grid->rowArray || grid->rows <= 0) return nullptr;
+    const TABLEROWSTR* rows = grid->rowArray;
+    int32_t hit = 0;
+    if (page >= rows[0].layoutEntry) {
+      // The first row on the page from the hint on (the last row when none
+      // is), then the rows of that page in order.
+      int32_t first = -1;
+      for (int32_t k = std::clamp(*row, 0, grid->rows - 1); k < grid->rows; ++k)
+        if (rows[k].layoutEntry == page) {
+          first = k;
+          break;
+        }
+      if (first < 0) {
+        hit = grid->rows - 1;
+      } else {
+        int32_t candidate = first, found = -1;
+        int32_t blockLeft = rows[first].left;
+        for (int32_t k = first; k < grid->rows && rows[k].layoutEntry == page; ++k) {
+          const TABLEROWSTR& r = rows[k];
+          if (r.left != blockLeft) {
+            // The table goes on in another column: a point left of the
+            // middle of the gap belongs to the block before.
+            const int64_t gapMiddle = (int64_t{blockLeft} + grid->width + r.left) / 2;
+            if (x < gapMiddle) break;
+            blockLeft = r.left;
+          }
+          if (y < int64_t{r.top} + r.height && x >= r.left && x < int64_t{r.left} + grid->width) {
+            found = k;
+            break;
+          }
+          if (r.top < y) candidate = k;
+        }
+        hit = found >= 0 ? found : candidate;
+      }
+    }
+    if (!RowOk(grid, hit)) return nullptr;
+    // The first uncovered cell whose right edge lies beyond x; the row's
+    // last cell when none does.
+    const TABLEROWSTR& r = rows[hit];
+    int32_t c = r.cellCount - 1;
+    for (int32_t k = 0; k < r.cellCount; ++k) {
+      const TABLECELLSTR& cell = r.firstCell[k];
+      if (!(cell.flags & TCF_COVERED) && int64_t{cell.x} + cell.width > x) {
+        c = k;
+        break;
+      }
+    }
+    *row = hit;
+    *column = c;
+    TABLECELLSTR& cell = CellAt(grid, hit, c);
+    if (!descend || (cell.flags & TCF_KIND) != TCF_GRID || !cell.content) return grid;
+    grid = static_cast<TABLEGRIDSTR*>(cell.content);
+    *row = 0;
+  }
+  return nullptr;
+}
+
+TEXTSTORESTR* txtEnterCellAtPoint(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int32_t rowHint, int32_t x,
+                                  int32_t y, int32_t page) {
+  if (!view || !table || table->type != OBJ_TABLE) return nullptr;
+  int32_t row = rowHint, column = 0;
+  TABLEGRIDSTR* grid = txtHitTestCell(static_cast<TABLEOBJSTR*>(table)->grid, x, y, page, &row, &column, 1);
+  if (!grid) return nullptr;
+  TEXTSTORESTR* store = txtGetCellStore(document ? document : view->document, view, grid, row, column);
+  if (!store) return nullptr;
+  view->cellGrid = grid;
+  view->cellRows = view->cellEndRow = row;
+  view->cellColumns = view->cellEndColumn = column;
+  return store;
+}
+
 int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind) {
   if (!view || !table || table->type != OBJ_TABLE) return 0;
   TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(table)->grid;

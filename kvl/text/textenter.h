@@ -74,6 +74,18 @@ struct TXTCELLMOVE {
 // the caret is placed as by txtPlaceCaretForMove. 1, or 0 when no cell
 // with a text can be reached.
 int32_t txtTableMoveToCell(const TXTCELLMOVE* move);
+// The cell of a grid under a point of a page: the row from the hint in
+// *row on (a table that goes on in another column: the block nearer the
+// point), the first uncovered cell whose right edge lies beyond x (the
+// row's last cell when none does); with descend, a cell holding a nested
+// grid is searched in turn. The grid of the hit, with its row and column,
+// or null.
+TABLEGRIDSTR* txtHitTestCell(TABLEGRIDSTR* grid, int32_t x, int32_t y, int32_t page, int32_t* row, int32_t* column,
+                             int32_t descend);
+// The text store of the cell under a point of a table (made on first use);
+// the cell becomes the view's current grid cell. Null when there is none.
+TEXTSTORESTR* txtEnterCellAtPoint(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int32_t rowHint, int32_t x,
+                                  int32_t y, int32_t page);
 // Enters a table at a row: its first cell, or its last cell for kind 3
 // (left).
 int32_t txtTableEnter(VIEWSTR* view, OBJECTSTR* table, int32_t row, int32_t kind);

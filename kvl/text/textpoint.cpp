@@ -37,8 +37,15 @@ bool ContentHolds(const OBJECTSTR* o, int32_t x, int32_t y) {
   return x >= l && x < r && y >= t && y < b;
 }
 
+// The frame's fitting flag 0x800 (bit 3 of its vertical fit byte): clicks
+// of the text tool do not enter its text.
+constexpr uint8_t kNoTextClicks = 0x08;
+
 bool HoldsText(const OBJECTSTR* o) {
-  if (o->type == OBJ_TEXTFRAME) return static_cast<const TEXTFRAMESTR*>(o)->store != nullptr;
+  if (o->type == OBJ_TEXTFRAME) {
+    const auto* f = static_cast<const TEXTFRAMESTR*>(o);
+    return f->store != nullptr && !(f->heightMode & kNoTextClicks);
+  }
   return o->type == OBJ_TABLE;
 }
 
@@ -111,9 +118,10 @@ TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* 
       store = f->store;
       e = FrameEntry(f);
     }
-    // A table's cell stores are found by the table's cell hit test, which
-    // the table navigation provides; a point over a table finds no store
-    // here.
+    if (o->type == OBJ_TABLE) {
+      store = txtEnterCellAtPoint(document, view, o, 0, x, y, page);
+      e = 0;
+    }
   }
   if (!store && (flags & TXTPT_MAIN) && !(document->flags & DOCF_LABEL_B) && document->mainText) {
     store = document->mainText;

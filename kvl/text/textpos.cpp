@@ -1,10 +1,12 @@
 // Text positions after layout: locating them in the line pieces, moves by
 // unit, line and paragraph, and points to positions (hit testing).
+#include <algorithm>
 #include <cstdlib>
 
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/layoutint.h"
+#include "text/textstore.h"
 #include "doc/document.h"
 #include "doc/services.h"
 
@@ -18,6 +20,49 @@ void SetPiece(TEXTPOSSTR* pos, int32_t line, int32_t pieceOffset) {
   pos->pieceOffset = static_cast<uint16_t>(pieceOffset);
   pos->offset = static_cast<uint16_t>(r.offset + pieceOffset);
   pos->format = r.format;
+}
+
+// A position past the pieces laid out so far (its line beyond the records,
+// or its piece offset beyond its piece, as the caret is while the text
+// after the last laid line waits for layout) cannot be stepped by its
+// pieces: it is stepped by the text's elements instead, so that it never
+// stops inside an object, field or format element.
+bool PastThePieces(const PARAGRAPHSTR* p, const TEXTPOSSTR* pos) {
+  if (pos->line >= p->runCount) return true;
+  const TEXTRUNSTR& r = p->runs[pos->line];
+  return r.length != 0xFFFF && pos->pieceOffset > r.length;
+}
+
+// The start of the element that ends at or covers the unit before offset:
+// found from its closing unit when that element, read forwards, ends at
+// offset (format codes end in 1 five units back, objects in 2 six back,
+// fields in 3 after their length); otherwise the text is walked from its
+// start.
+uint32_t ElementStartBefore(const PARAGRAPHSTR* p, uint32_t offset) {
+  if (offset == 0 || offset > p->length) return 0;
+  const GXCHAR last = p->text[offset - 1];
+  uint32_t guess = offset - 1;
+  if (last == TC_FORMAT && offset >= TC_FORMAT_UNITS) guess = offset - TC_FORMAT_UNITS;
+  else if (last == TC_OBJECT && offset >= TC_OBJECT_UNITS) guess = offset - TC_OBJECT_UNITS;
+  else if (last == TC_FIELD && offset >= 2 && offset >= p->text[offset - 2] + static_cast<uint32_t>(TC_FIELD_EXTRA))
+    guess = offset - (p->text[offset - 2] + static_cast<uint32_t>(TC_FIELD_EXTRA));
+  if (txtElementLength(p->text, guess, p->length) == offset - guess) return guess;
+  uint32_t start = 0;
+  for (uint32_t i = 0; i < offset && i < p->length;) {
+    start = i;
+    const uint32_t n = txtElementLength(p->text, i, p->length);
+    i += n ? n : 1;
+  }
+  return start;
+}
+
+// Moves a position past the pieces to another offset of its paragraph,
+// keeping its piece offset relative to the same piece.
+void MoveByUnits(TEXTPOSSTR* pos, uint32_t offset) {
+  const int32_t delta = static_cast<int32_t>(offset) - pos->offset;
+  const int32_t piece = pos->pieceOffset + delta;
+  pos->pieceOffset = static_cast<uint16_t>(piece > 0 ? piece : 0);
+  pos->offset = static_cast<uint16_t>(offset);
 }
 
 }  // namespace
@@ -187,6 +232,12 @@ int32_t txtPosNextLine(TEXTSTORESTR* store, TEXTPOSSTR* pos, int32_t intoEnd) {
 int32_t txtPosNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* pos, int32_t intoEnd) {
   PARAGRAPHSTR* p = pos->paragraph;
   if (!p || !p->runCount) return txtPosNextParagraph(store, pos, intoEnd);
+  if (PastThePieces(p, pos) && pos->offset < p->length) {
+    const uint32_t n = txtElementLength(p->text, pos->offset, p->length);
+    MoveByUnits(pos, std::min<uint32_t>(p->length, pos->offset + (n ? n : 1)));
+    return TXTMOVE_MOVED;
+  }
+  if (pos->line >= p->runCount) return txtPosNextParagraph(store, pos, intoEnd);
   const TEXTRUNSTR& r = p->runs[pos->line];
   const bool last = pos->line + 1 >= p->runCount;
   if (r.flags & TR_UNIT) {
@@ -227,6 +278,10 @@ int32_t txtPosNextUnit(TEXTSTORESTR* store, TEXTPOSSTR* pos, int32_t intoEnd) {
 int32_t txtPosPrevUnit(TEXTSTORESTR* store, TEXTPOSSTR* pos) {
   PARAGRAPHSTR* p = pos->paragraph;
   if (!p) return TXTMOVE_EDGE;
+  if (p->runCount && PastThePieces(p, pos) && pos->offset > 0) {
+    MoveByUnits(pos, ElementStartBefore(p, pos->offset));
+    return TXTMOVE_MOVED;
+  }
   if (p->runCount && pos->pieceOffset > 0) {
     const TEXTRUNSTR& r = p->runs[pos->line];
     if (r.flags & TR_UNIT) SetPiece(pos, pos->line, 0);

@@ -431,5 +431,8 @@ void txtInlineExtent(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t offset, TXTINLINE
   out->width = w > 0 ? w : 0;
   out->height = h > 0 ? h : 0;
   out->kind = kind;
+  // A floating object is placed beside or below the line; its piece only
+  // anchors it and takes no room in the line.
+  if (kind == 15) out->width = out->height = 0;
   out->isTable = type == OBJ_TABLE;
 }

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "canvas/guides.h"
+#include "canvas/objhit.h"
 #include "canvas/objscript.h"
 #include "canvas/objselect.h"
+#include "canvas/objservices.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
@@ -222,6 +224,349 @@ TEST(ObjTrack, PointsOutsideThePageOrViewDoNoHarm) {
   EXPECT_EQ(a->page, 0);
   EXPECT_GT(a->width, 0);
   EXPECT_EQ(p.d->pages[0].firstObject, a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjTrackCreate, NewObjectRectanglesFollowTheToolAndThePage) {
+  struct Case {
+    const char* script;
+    const char* out;
+  } cases[] = {
+      // The line tool with Shift: 30 degrees (577 / 1000, under 60 %) is
+      // drawn horizontal, 40 degrees (839 / 1000) at 45 degrees.
+      {"obj-create 11 1000 1000 2000 1577 shift\n", "drag rect 1000 1000 2000 1000 page 0\n"},
+      {"obj-create 11 1000 1000 2000 1839 shift\n", "drag rect 1000 1000 2000 2000 page 0\n"},
+      {"obj-create 11 1000 1000 400 2000 shift\n", "drag rect 1000 1000 1000 2000 page 0\n"},
+      {"obj-create 11 1000 1000 2000 1577\n", "drag rect 1000 1000 2000 1577 page 0\n"},
+      // The square tools: the height as large as the width, towards the
+      // pointer's side.
+      {"obj-create 12 1000 1000 1500 900 shift\n", "drag rect 1000 1000 1500 500 page 0\n"},
+      {"obj-create 14 1000 1000 700 1100 shift\n", "drag rect 1000 1000 700 1300 page 0\n"},
+      // A frame (text tool) is not made square.
+      {"obj-create 1 1000 1000 1500 900 shift\n", "drag rect 1000 1000 1500 900 page 0\n"},
+      // The corner stays on the page; a press off the page draws nothing.
+      {"obj-create 12 1000 1000 99999 -99999\n", "drag rect 1000 1000 4800 0 page 0\n"},
+      {"obj-create 12 -10 50 300 300\n", "drag refused\n"},
+      {"obj-create 12 4800 50 300 300\n", "drag refused\n"},
+      // Both corners snap to the grid.
+      {"grid 600\nobj-create 12 1290 1310 1790 1810\n", "drag rect 1200 1200 1800 1800 page 0\n"},
+      // The zoom tool may go anywhere in the 16-bit range.
+      {"obj-create 9 -100 -100 -200 -300\n", "drag rect -100 -100 -200 -300 page 0\n"},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    p.view.toolMode = 12;
+    EXPECT_EQ(p.Run(c.script), c.out) << c.script;
+  }
+  // A refused press returns the view to the pointer tool.
+  TrackPage p;
+  p.view.toolMode = 12;
+  p.Run("obj-create 12 -10 50 300 300\n");
+  EXPECT_EQ(p.view.toolMode, 5);
+}
+
+TEST(ObjTrackCreate, TheOutlineIsDrawnInXorAndErasedAtTheEnd) {
+  TrackPage p;
+  // The fixture's context is white; one pixel is one design unit.
+  ASSERT_TRUE(viewCreateDragStartAt(&p.view, 100, 100, 0, 12));
+  viewCreateDragMoveAt(&p.view, 300, 200, 0, 12);
+  EXPECT_NE(p.At(100, 150), painttest::kWhite);  // the left edge
+  EXPECT_NE(p.At(200, 200), painttest::kWhite);  // the bottom edge
+  EXPECT_EQ(p.At(200, 150), painttest::kWhite);  // inside
+  viewCreateDragMoveAt(&p.view, 400, 250, 0, 12);
+  EXPECT_EQ(p.At(200, 200), painttest::kWhite);  // the old outline is gone
+  EXPECT_NE(p.At(400, 150), painttest::kWhite);
+  RECT r{};
+  int32_t page = -1;
+  ASSERT_TRUE(viewCreateDragEnd(&p.view, &r, &page));
+  EXPECT_EQ(p.FirstInk(150, 0, 1200), -1);
+  EXPECT_EQ(p.FirstInk(250, 0, 1200), -1);
+  // A zero-height band is a line of one pixel, inverted and restored.
+  ASSERT_TRUE(viewCreateDragStartAt(&p.view, 100, 300, 0, 12));
+  viewCreateDragMoveAt(&p.view, 500, 300, 0, 12);
+  EXPECT_NE(p.At(300, 300), painttest::kWhite);
+  viewCreateDragEnd(&p.view, &r, &page);
+  EXPECT_EQ(p.FirstInk(300, 0, 1200), -1);
+  // No second end without a new press.
+  EXPECT_FALSE(viewCreateDragEnd(&p.view, &r, &page));
+}
+
+// The i-th object of the page's list, front to back (undo of a resize puts
+// a copy of the object back in its place).
+OBJECTSTR* Listed(TrackPage& p, int32_t i) {
+  OBJECTSTR* o = p.d->pages[0].firstObject;
+  while (o && i-- > 0) o = o->next;
+  return o;
+}
+
+// A drag on a known handle of the current object: press, moves, release.
+struct HandleDrag {
+  TrackPage& p;
+  void Press(OBJECTSTR* o, int32_t x, int32_t y, int32_t part) {
+    p.Run("deselect-all\n");
+    viewSelectObject(&p.view, o, 0);
+    viewDragState()->view = &p.view;
+    dragStart(&p.view, o, 0, x, y, part, 0);
+  }
+};
+
+TEST(ObjTrackEnds, ShiftDraggedLineEndsKeepToTheOctants) {
+  // The line from (1000, 1000) to (2000, 1000); its second end is dragged
+  // (part 6), the first stays. With Shift, 10 degrees off the horizontal on
+  // either side gives a flat line, 30 degrees a diagonal at 45 degrees.
+  struct Case {
+    int32_t toX, toY, keys;
+    POINT end;
+  } cases[] = {
+      {2000, 1176, TRACK_KEY_SHIFT, {2000, 1000}},
+      {2000, 824, TRACK_KEY_SHIFT, {2000, 1000}},
+      {2000, 1577, TRACK_KEY_SHIFT, {2000, 2000}},
+      {2000, 423, TRACK_KEY_SHIFT, {2000, 0}},
+      {1100, 2500, TRACK_KEY_SHIFT, {1000, 2500}},
+      {2000, 1577, 0, {2000, 1577}},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    auto* line = p.Add<LINEOBJSTR>(OBJ_LINE, 1000, 1000, 1000, 0);
+    line->layout = 0;
+    line->block = -1;
+    HandleDrag{p}.Press(line, 2000, 1000, 6);
+    viewPointerMoveAt(&p.view, c.toX, c.toY, c.keys);
+    viewPointerUpAt(&p.view, c.toX, c.toY, c.keys);
+    POINT ends[2];
+    objGetLineEndpoints(line, ends);
+    EXPECT_EQ(ends[0].x, 1000) << c.toX << "," << c.toY;
+    EXPECT_EQ(ends[0].y, 1000) << c.toX << "," << c.toY;
+    EXPECT_EQ(ends[1].x, c.end.x) << c.toX << "," << c.toY;
+    EXPECT_EQ(ends[1].y, c.end.y) << c.toX << "," << c.toY;
+  }
+  // The first end dragged up and left past the second: the flags follow.
+  TrackPage p;
+  auto* line = p.Add<LINEOBJSTR>(OBJ_LINE, 1000, 1000, 1000, 0);
+  HandleDrag{p}.Press(line, 1000, 1000, 2);
+  viewPointerMoveAt(&p.view, 2500, 800, 0);
+  viewPointerUpAt(&p.view, 2500, 800, 0);
+  EXPECT_EQ(line->x, 2000);
+  EXPECT_EQ(line->y, 800);
+  EXPECT_EQ(line->width, 500);
+  EXPECT_EQ(line->height, 200);
+  EXPECT_TRUE(line->flags & OF_TYPE_8000);
+  EXPECT_FALSE(line->flags & OF_TYPE_2000);
+  // Undo puts it back.
+  p.Run("undo\n");
+  ASSERT_NE(Listed(p, 0), nullptr);
+  EXPECT_EQ(Listed(p, 0)->x, 1000);
+  EXPECT_EQ(Listed(p, 0)->width, 1000);
+}
+
+TEST(ObjTrackEnds, WrapHandlesMoveTheMarginsNotTheContent) {
+  TrackPage p;
+  OBJECTSTR* a = p.Box(1000, 1000, 600, 300);
+  a->marginLeft = a->marginTop = a->marginRight = a->marginBottom = 100;
+  // Bottom-right wrap handle (15) dragged by (+50, +40).
+  HandleDrag{p}.Press(a, 1600, 1300, 15);
+  viewPointerMoveAt(&p.view, 1650, 1340, 0);
+  viewPointerUpAt(&p.view, 1650, 1340, 0);
+  EXPECT_EQ(a->x, 1000);
+  EXPECT_EQ(a->y, 1000);
+  EXPECT_EQ(a->width, 650);
+  EXPECT_EQ(a->height, 340);
+  EXPECT_EQ(a->marginRight, 150);
+  EXPECT_EQ(a->marginBottom, 140);
+  EXPECT_EQ(a->marginLeft, 100);
+  // The left wrap handle (18) pulled into the content stops at it.
+  HandleDrag{p}.Press(a, 1000, 1150, 18);
+  viewPointerMoveAt(&p.view, 1400, 1150, 0);
+  viewPointerUpAt(&p.view, 1400, 1150, 0);
+  EXPECT_EQ(a->x, 1100);
+  EXPECT_EQ(a->marginLeft, 0);
+  EXPECT_EQ(a->x + a->marginLeft, 1100);  // the content's left edge stays
+  p.Run("undo\n");
+  ASSERT_NE(Listed(p, 0), nullptr);
+  EXPECT_EQ(Listed(p, 0)->x, 1000);
+  EXPECT_EQ(Listed(p, 0)->marginLeft, 100);
+}
+
+TEST(ObjTrackRotate, PicturesFollowThePointerFramesTakeQuarterTurns) {
+  TrackPage p;
+  // A 400 x 200 picture centred on (400, 200), pressed right of the centre
+  // and dragged to below it: a quarter turn clockwise on the page.
+  auto* pic = p.Add<PICTURESTR>(OBJ_PICTURE, 200, 100, 400, 200);
+  HandleDrag{p}.Press(pic, 600, 200, 21);
+  viewPointerMoveAt(&p.view, 400, 400, 0);
+  EXPECT_EQ(objGetRotation(pic), 9000);
+  EXPECT_EQ(pic->x, 300);
+  EXPECT_EQ(pic->y, 0);
+  EXPECT_EQ(pic->width, 200);
+  EXPECT_EQ(pic->height, 400);
+  viewPointerUpAt(&p.view, 400, 400, 0);
+  EXPECT_EQ(pic->trackingDisplay, 0);
+  p.Run("undo\n");
+  ASSERT_NE(Listed(p, 0), nullptr);
+  EXPECT_EQ(objGetRotation(Listed(p, 0)), 0);
+  EXPECT_EQ(Listed(p, 0)->x, 200);
+  EXPECT_EQ(Listed(p, 0)->width, 400);
+
+  // A frame dragged to 50 degrees turns to 90 and shows its free outline at
+  // 50 degrees, in XOR on the page, drawn again by the painter.
+  TrackPage q;
+  auto* frame = q.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 200, 100, 400, 200);
+  frame->content = OBJROTRECT{0, 0, 400, 200};
+  HandleDrag{q}.Press(frame, 600, 200, 21);
+  viewPointerMoveAt(&q.view, 400 + 129, 200 + 153, 0);
+  EXPECT_EQ(objGetRotation(frame), 9000);
+  EXPECT_NEAR(viewTrackState()->currentAngle, 5000, 20);
+  EXPECT_EQ(q.FirstInk(200, 0, 1200), -1);
+  viewDrawRotateFeedback(&q.view, 0, q.dc);
+  EXPECT_NE(q.FirstInk(200, 0, 1200), -1);  // the outline crosses the centre's row
+  viewDrawRotateFeedback(&q.view, 0, q.dc);
+  EXPECT_EQ(q.FirstInk(200, 0, 1200), -1);  // drawn twice: erased
+  viewDrawRotateFeedback(&q.view, 1, q.dc);  // another page: nothing
+  EXPECT_EQ(q.FirstInk(200, 0, 1200), -1);
+  // At 40 degrees the frame goes back to no turn.
+  viewPointerMoveAt(&q.view, 400 + 153, 200 + 129, 0);
+  EXPECT_EQ(objGetRotation(frame), 0);
+  viewPointerUpAt(&q.view, 400 + 153, 200 + 129, 0);
+
+  // A rectangle does not rotate: the drag starts nothing.
+  TrackPage r;
+  OBJECTSTR* box = r.Box(200, 100, 400, 200);
+  HandleDrag{r}.Press(box, 600, 200, 21);
+  viewPointerMoveAt(&r.view, 400, 400, 0);
+  viewPointerUpAt(&r.view, 400, 400, 0);
+  EXPECT_EQ(box->x, 200);
+  EXPECT_EQ(box->width, 400);
+}
+
+TEST(ObjTrackResize, ResizeToARectangleTakesShiftFromTheInsets) {
+  struct Case {
+    RECT to;
+    int32_t keys;
+    RECT content;     // left top right bottom after
+    int16_t insets[4];
+  } cases[] = {
+      // Right edge 20 in: the right inset shrinks by 20.
+      {{1000, 1000, 1380, 1200}, TRACK_KEY_SHIFT, {1000, 1000, 1380, 1200}, {50, 50, 30, 50}},
+      // 100 in: the edge stops where the inset reaches 0.
+      {{1000, 1000, 1300, 1200}, TRACK_KEY_SHIFT, {1000, 1000, 1350, 1200}, {50, 50, 0, 50}},
+      // Out: the inset grows.
+      {{1000, 960, 1400, 1200}, TRACK_KEY_SHIFT, {1000, 960, 1400, 1200}, {50, 90, 50, 50}},
+      // No edge kept: a plain resize.
+      {{990, 990, 1410, 1210}, TRACK_KEY_SHIFT, {990, 990, 1410, 1210}, {50, 50, 50, 50}},
+      // Without Shift the insets stay; an empty rectangle keeps one unit.
+      {{1000, 1000, 1000, 1000}, 0, {1000, 1000, 1001, 1001}, {50, 50, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    auto* f = p.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 1000, 1000, 400, 200);
+    f->content = OBJROTRECT{0, 0, 400, 200};
+    for (int k = 0; k < 4; ++k) f->insets[k] = 50;
+    objResizeTo(p.d, f, POINT{c.to.left, c.to.top}, &c.to, c.keys, 0);
+    RECT box{};
+    objGetRotationBox(f, &box);
+    EXPECT_EQ(box.left, c.content.left) << c.to.right;
+    EXPECT_EQ(box.top, c.content.top) << c.to.right;
+    EXPECT_EQ(box.right, c.content.right) << c.to.right;
+    EXPECT_EQ(box.bottom, c.content.bottom) << c.to.right;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(f->insets[k], c.insets[k]) << c.to.right << " inset " << k;
+  }
+  // A line takes the corners as its end points.
+  TrackPage p;
+  auto* line = p.Add<LINEOBJSTR>(OBJ_LINE, 0, 0, 10, 10);
+  const RECT to{100, 100, 50, 20};
+  objResizeTo(p.d, line, POINT{0, 0}, &to, 0, 0);
+  POINT ends[2];
+  objGetLineEndpoints(line, ends);
+  EXPECT_EQ(ends[0].x, 100);
+  EXPECT_EQ(ends[0].y, 100);
+  EXPECT_EQ(ends[1].x, 50);
+  EXPECT_EQ(ends[1].y, 20);
+}
+
+TEST(ObjTrackResize, LostCaptureDuringEveryDragLeavesTheListsWhole) {
+  for (int32_t part : {1, 3, 6, 15, 21}) {
+    TrackPage p;
+    OBJECTSTR* a = p.Box(1000, 1000, 600, 300);
+    auto* pic = p.Add<PICTURESTR>(OBJ_PICTURE, 2000, 2000, 400, 200);
+    OBJECTSTR* target = part == 21 ? static_cast<OBJECTSTR*>(pic) : a;
+    HandleDrag{p}.Press(target, target->x + target->width, target->y + target->height, part);
+    viewPointerMoveAt(&p.view, 3000, 3500, 0);
+    p.Run("obj-lose-capture\n");
+    std::string why;
+    EXPECT_TRUE(objCheckInvariants(&p.view, &why)) << part << ": " << why;
+    EXPECT_EQ(viewDragKind(&p.view), 0) << part;
+    EXPECT_GT(target->width, 0);
+    // What the drag did is one undo step; the object at the target's place
+    // in the list has its old rectangle again.
+    p.Run("undo\n");
+    OBJECTSTR* back = Listed(p, part == 21 ? 0 : 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->x, part == 21 ? 2000 : 1000) << part;
+    EXPECT_EQ(back->width, part == 21 ? 400 : 600) << part;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjTrackGuides, TheDraggedGuideShowsAsAnXorStrip) {
+  // A horizontal guide at 200 on the page, whose rows lie on the fixture's
+  // context (one pixel a unit); presses within 5 units hit it.
+  for (bool lose : {false, true}) {
+    TrackPage p;
+    p.d->gridDistance = 5;
+    p.d->pages[0].horizontalGuides = guideInsert(p.d, nullptr, 200);
+    ASSERT_EQ(viewPointerDownAt(&p.view, 600, 202, 0, 0), HIT_HORZ_GUIDE);
+    EXPECT_EQ(p.FirstInk(300, 0, 1200), -1);
+    viewPointerMoveAt(&p.view, 600, 300, 0);
+    EXPECT_EQ(p.FirstInk(300, 0, 1200), 0);  // the strip spans the design's width
+    viewPointerMoveAt(&p.view, 600, 350, 0);
+    EXPECT_EQ(p.FirstInk(300, 0, 1200), -1);  // the old strip is erased
+    EXPECT_EQ(p.FirstInk(350, 0, 1200), 0);
+    if (lose) {
+      p.Run("obj-lose-capture\n");
+    } else {
+      viewPointerUpAt(&p.view, 600, 350, 0);
+    }
+    EXPECT_EQ(p.FirstInk(350, 0, 1200), -1);  // nothing is left on the screen
+    ASSERT_EQ(guideCount(p.d->pages[0].horizontalGuides), 1);
+    EXPECT_EQ(guideAt(p.d->pages[0].horizontalGuides, 0), lose ? 200 : 350) << lose;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjTrackResize, AFramesHandleEndsOnlyTheFittingItChanges) {
+  // Fit modes 2 (keep the centre) in both directions; the high bits of the
+  // fit bytes are other settings and stay.
+  struct Case {
+    int32_t part;
+    uint8_t widthMode, heightMode;
+  } cases[] = {
+      {5, 0x10, 0x12},  // right edge: the width
+      {9, 0x10, 0x12},  // left edge
+      {7, 0x12, 0x10},  // bottom edge: the height
+      {3, 0x12, 0x10},  // top edge
+      {6, 0x10, 0x10},  // a corner: both
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    auto* f = p.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 1000, 1000, 400, 200);
+    f->content = OBJROTRECT{0, 0, 400, 200};
+    f->widthMode = 0x12;
+    f->heightMode = 0x12;
+    HandleDrag{p}.Press(f, 1400, 1200, c.part);
+    viewPointerMoveAt(&p.view, 1500, 1300, 0);
+    viewPointerUpAt(&p.view, 1500, 1300, 0);
+    EXPECT_EQ(f->widthMode, c.widthMode) << c.part;
+    EXPECT_EQ(f->heightMode, c.heightMode) << c.part;
+  }
 }
 
 }  // namespace

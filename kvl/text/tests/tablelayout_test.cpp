@@ -9,6 +9,7 @@
 #include "text/layoutfixture.h"
 #include "text/tablegrid.h"
 #include "text/tablelayout.h"
+#include "text/textstore.h"
 #include "laidtext.h"
 #include "textdoc.h"
 
@@ -227,6 +228,60 @@ TEST(TableLayout, InlineRowsKeepTheirPlaceInTheText) {
   EXPECT_EQ(rows[2].layoutEntry, 1);
   EXPECT_EQ(t.table.width, 1020);
   EXPECT_EQ(t.table.height, height);  // the text gives an inline table its height
+}
+
+// An inline table whose rows were never laid out (height 0, as after rows
+// were added): text layout lays each row out when it places it, and the
+// row's line must then take the row's height. Rows 0 and 1 are 20 (line
+// above) + 100 high, the last row 20 + 20 (line below) + 100; the lines
+// follow one another by those heights from the anchor paragraph's top.
+TEST(TableLayout, InlineRowsLaidOutAtTheirPlaceGiveTheirLinesTheirHeight) {
+  TableDoc t(3, {1000}, false);
+  ASSERT_TRUE(t.grid);
+  t.table.flags = OF_INLINE;
+  t.table.width = 1020;
+  for (int32_t r = 0; r < 3; ++r) {
+    t.grid->rowArray[r].height = 0;
+    t.grid->rowArray[r].layoutEntry = -1;
+    t.grid->rowArray[r].firstCell[0].contentHeight = 100;
+  }
+  TEXTSTORESTR* main = t.d->mainText;
+  const uint32_t handle = txtRegisterObject(t.d, &t.table);
+  ASSERT_NE(handle, 0u);
+  PARAGRAPHSTR* p = docNewParagraph(t.d, 3 * TC_OBJECT_UNITS, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(docSetParaLength(p, 3 * TC_OBJECT_UNITS));
+  for (int32_t r = 0; r < 3; ++r) {
+    GXCHAR* e = p->text + r * TC_OBJECT_UNITS;
+    e[0] = e[5] = TC_OBJECT;
+    e[1] = 0;
+    e[2] = static_cast<GXCHAR>(r);
+    txtSetElementHandle(e, handle);
+  }
+  p->flags |= PF_TABLE | PF_NEW_MARKS;
+  p->paraFormat = main->first->paraFormat;
+  txtInsertParagraphs(main, main->first, p);
+  t.table.holdingStore = main;
+  t.table.holdingParagraph = p;
+  txtInvalidateFrom(main, nullptr, 0);
+  ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+  ASSERT_GE(p->runCount, 3);
+  const int32_t heights[3] = {120, 120, 140};
+  const int32_t top = p->runs[0].top;
+  int32_t expectTop = top;
+  for (int32_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(t.grid->rowArray[r].height, heights[r]) << "row " << r;
+    EXPECT_EQ(p->runs[r].height, heights[r]) << "line of row " << r;
+    EXPECT_EQ(p->runs[r].top, expectTop) << "line of row " << r;
+    EXPECT_EQ(t.grid->rowArray[r].top, expectTop) << "row " << r;
+    expectTop += heights[r];
+  }
+  // The table belongs to the test: the paragraph goes without it.
+  txtUnlinkParagraphs(main, p, p->next);
+  p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS));
+  ASSERT_TRUE(docSetParaLength(p, 0));
+  docFreeParagraph(t.d, p, 0);
+  txtFreeObjectTable(t.d);
 }
 
 // The frame's text area: the content rectangle at the frame's place, the

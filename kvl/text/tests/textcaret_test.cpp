@@ -14,6 +14,9 @@
 #include "gxwin/gxtest.h"
 #include "kvos/clock.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "text/layout.h"
+#include "text/textcaret.h"
 #include "text/textstore.h"
 #include "textdoc.h"
 
@@ -461,6 +464,51 @@ TEST(CaretMouse, ThePointerShowsWhatLiesUnderIt) {
   EXPECT_EQ(gxCursorId(gxGetCursor()), 2114u);
   s.l.s->flags &= ~0x100u;
   gxSetCursor(nullptr);
+}
+
+// Text frames under a point: a frame's content rectangle (left and top
+// edges inside, right and bottom outside) gives its story; a frame whose
+// fitting flag 0x800 is set is not entered by clicks, and the point finds
+// the main story behind it.
+TEST(CaretMouse, FramesUnderAPointAndTheNoClickFlag) {
+  EditSession s(kWrapped);
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  ASSERT_TRUE(d->pages);
+  TEXTFRAMESTR frame{};
+  frame.type = OBJ_TEXTFRAME;
+  frame.x = frame.y = 100;
+  frame.width = frame.height = 400;
+  frame.marginLeft = frame.marginTop = frame.marginRight = frame.marginBottom = 10;
+  frame.design = frame.block = -1;
+  frame.store = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(TEXTSTORESTR)));
+  const RECT r{110, 110, 490, 490};
+  ASSERT_EQ(txtInitStore(d, frame.store, TS_KIND_FRAME, &r, 1, &frame, 0), 1);
+  ASSERT_TRUE(txtFormatStoreFully(frame.store, nullptr, 0));
+  d->pages[0].firstObject = &frame;
+  struct Case {
+    uint8_t heightMode;
+    int32_t x, y;
+    bool frameHit;
+  } cases[] = {
+      {0, 110, 110, true},            // the content's top left corner
+      {0, 489, 489, true},
+      {0, 490, 300, false},           // the right edge lies outside
+      {0, 105, 300, false},           // in the margin
+      {0x08, 200, 200, false},        // clicks do not enter the frame
+      {0x08 | 0x03, 200, 200, false}, // whatever its height fitting
+      {0x03, 200, 200, true},
+  };
+  for (const Case& c : cases) {
+    frame.heightMode = c.heightMode;
+    EXPECT_EQ(txtTextObjectUnderPoint(&s.v, c.x, c.y, 0, TXTPT_OBJECTS) == &frame, c.frameHit)
+        << c.x << "," << c.y << " fit " << int{c.heightMode};
+    TEXTPOSSTR at{};
+    TEXTSTORESTR* store = txtStoreAtPoint(d, &s.v, &at, c.x, c.y, 0, TXTPT_OBJECTS | TXTPT_MAIN, nullptr);
+    EXPECT_EQ(store, c.frameHit ? frame.store : s.l.s) << c.x << "," << c.y << " fit " << int{c.heightMode};
+  }
+  d->pages[0].firstObject = nullptr;
+  txtDequeueStore(frame.store);
+  txtForgetStore(frame.store);
 }
 
 }  // namespace

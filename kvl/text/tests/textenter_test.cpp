@@ -1,17 +1,21 @@
 // Entering texts: where the caret lands when a frame or a table is entered
 // from each direction, cell steps at the grid's edges, covered and nested
 // cells, and cell stores made on first use.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "doc/objtypes.h"
 #include "doc/view.h"
 #include "store/pararecords.h"
+#include "store/tablecells.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "text/tablegrid.h"
 #include "text/tablelayout.h"
+#include "text/textcaret.h"
 #include "text/textenter.h"
+#include "text/textstore.h"
 #include "textdoc.h"
 
 namespace {
@@ -175,6 +179,109 @@ struct TableText {
   TABLECELLSTR& Cell(int32_t r, int32_t c) { return grid->rowArray[r].firstCell[c]; }
   TEXTSTORESTR* Store(int32_t r, int32_t c) { return static_cast<TEXTSTORESTR*>(Cell(r, c).content); }
 };
+
+// The table of TableText made inline: its rows' anchor paragraph follows
+// "x" in the main story. Moves that land the caret on a row's line enter
+// the table (the first cell, or the last moving left); Shift-moves and
+// moves that land on plain text do not.
+TEST(EnterInlineObject, CaretMovesOntoARowLineEnterTheTable) {
+  struct Case {
+    const char* what;
+    TXTMOVEKIND kind;
+    int32_t extend;
+    bool entered;
+    int32_t cellColumn;
+  } cases[] = {
+      {"Right at the end of x", TXTM_RIGHT, 0, true, 0},
+      {"Down from x", TXTM_DOWN, 0, true, 0},
+      {"Ctrl+Down from x", TXTM_NEXT_PARAGRAPH, 0, true, 0},
+      {"Shift+Right only selects", TXTM_RIGHT, 1, false, 0},
+      {"Home stays on x", TXTM_HOME, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"ab", u"cde", u"f", u"gh", u"ijkl"});
+    ASSERT_TRUE(t.grid);
+    TEXTSTORESTR* main = t.d->mainText;
+    t.table.flags |= OF_INLINE;
+    PARAGRAPHSTR* anchor = docNewParagraph(t.d, 2 * TC_OBJECT_UNITS, 0);
+    ASSERT_NE(anchor, nullptr);
+    anchor->paraFormat = main->first->paraFormat;
+    ASSERT_EQ(txtBuildTableRowAnchors(t.d, anchor, &t.table, 2), 1);
+    anchor->flags |= PF_TABLE | PF_NEW_MARKS;
+    txtInsertParagraphs(main, main->first, anchor);
+    t.table.holdingStore = main;
+    t.table.holdingParagraph = anchor;
+    txtInvalidateFrom(main, nullptr, 0);
+    ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+    ASSERT_TRUE(txtActivateStore(main, &t.view));
+    SELENDSTR& caret = t.view.selEnds[SELEND_CARET];
+    caret.position = TEXTPOSSTR{};
+    caret.position.paragraph = main->first;
+    caret.position.offset = 1;
+    caret.state = 0;
+    ASSERT_TRUE(txtLocateEndInLine(main, &t.view, SELEND_CARET));
+    t.view.selEnds[SELEND_ANCHOR] = caret;
+    t.view.selectionMode = 0;
+    txtMoveCommand(&t.view, c.kind, c.extend);
+    EXPECT_EQ(t.view.editStore != main, c.entered) << c.what;
+    if (c.entered) {
+      EXPECT_EQ(t.view.editStore, t.Store(0, c.cellColumn)) << c.what;
+      EXPECT_EQ(t.view.currentObject, &t.table) << c.what;
+    }
+    // The paragraph goes without the table, which belongs to the test.
+    txtActivateStore(main, &t.view);
+    txtUnlinkParagraphs(main, anchor, anchor->next);
+    anchor->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS));
+    ASSERT_TRUE(docSetParaLength(anchor, 0));
+    docFreeParagraph(t.d, anchor, 0);
+    txtFreeObjectTable(t.d);
+  }
+}
+
+// Cells under a point of the TableText table (rows at x 1010 of a grid
+// 3000 wide; cells 1010/2010/3010 in row 0, 1010/2510 in row 1; rows 200
+// high from 1010): the cell whose right edge lies beyond x in the row whose
+// bottom lies below y; below the table the last row above the point; a
+// covered cell is passed. Points of the page find the cell's store, and
+// points beside the table the main story.
+TEST(CellAtPoint, HitTestAndTheStoreUnderAPoint) {
+  struct Case {
+    int32_t x, y;
+    bool coverFirstOfRow1;
+    int32_t row, column;
+  } cases[] = {
+      {1100, 1100, false, 0, 0},
+      {2010, 1100, false, 0, 1},  // a cell's left edge belongs to it
+      {4000, 1209, false, 0, 2},
+      {1100, 1210, false, 1, 0},
+      {3000, 1300, false, 1, 1},
+      {1100, 5000, false, 1, 0},  // below the table: the last row above
+      {1100, 1300, true, 1, 1},   // a covered cell is passed
+  };
+  for (const Case& c : cases) {
+    TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"ab", u"cde", u"f", u"gh", u"ijkl"});
+    ASSERT_TRUE(t.grid);
+    t.grid->width = 3000;
+    t.table.height = 10 + 400;
+    for (int32_t r = 0; r < 2; ++r) {
+      t.grid->rowArray[r].left = 1010;
+      t.grid->rowArray[r].layoutEntry = 0;
+    }
+    if (c.coverFirstOfRow1) t.Cell(1, 0).flags |= TCF_COVERED;
+    int32_t row = 0, column = -1;
+    EXPECT_EQ(txtHitTestCell(t.grid, c.x, c.y, 0, &row, &column, 1), t.grid);
+    EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+    EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+    t.d->pages[0].firstObject = &t.table;
+    TEXTPOSSTR at{};
+    EXPECT_EQ(txtStoreAtPoint(t.d, &t.view, &at, c.x, std::min(c.y, 1400), 0, TXTPT_OBJECTS | TXTPT_MAIN, nullptr),
+              t.Store(c.row, c.column))
+        << c.x << "," << c.y;
+    EXPECT_EQ(t.view.cellGrid, t.grid);
+    EXPECT_EQ(txtStoreAtPoint(t.d, &t.view, &at, 500, 500, 0, TXTPT_OBJECTS | TXTPT_MAIN, nullptr), t.d->mainText);
+    t.d->pages[0].firstObject = nullptr;
+  }
+}
 
 // Rows of three and two cells with texts "ab", "cde", "f" / "gh", "ijkl".
 TEST(TableEnter, CaretLandsByRowAndKind) {

@@ -1,0 +1,298 @@
+// Objects in the text flow as scripts: a picture put into a line at the
+// caret and placed by layout according to its placement kind, pictures
+// floating beside the text, the undo of the insertion, and the extent text
+// layout asks for. The dump's "line" is the line record (piece) that places
+// the object.
+#include "canvas/objinline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "canvas/objscript.h"
+#include "canvas/objtable.h"
+#include "canvas/objtypes.h"
+#include "doc/services.h"
+#include "gxwin/gxwin.h"
+#include "painttest.h"
+#include "text/editscript.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "text/textstore.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
+
+namespace {
+
+using painttest::Page;
+
+// One page of 4800 x 6000 with margins of 600, so the text area's top left
+// is (600, 600). The fixture's text face at its default size gives a line
+// 100 high with an ascent of 80 (the layout goldens' numbers), so the
+// baseline of the first line lies at 600 + 80 = 680. The caret stands at
+// the start of the story.
+struct InlinePage : Page {
+  InlinePage() : Page("pages 4800 6000 600\npara : abc\n") {
+    gxClearUndo(nullptr);
+    view.dc = dc;
+    view.caretAllowed = 1;
+    view.focus = 1;
+    view.toolMode = 1;
+    view.currentPage = 0;
+    view.textValues[TXTV_INSERT_FORMAT] = -1;
+    view.nextOfDocument = d->firstView;
+    d->firstView = &view;
+    txtActivateStore(store, &view);
+    txtLocateEndInLine(store, &view, SELEND_CARET);
+    view.selEnds[SELEND_ANCHOR] = view.selEnds[SELEND_CARET];
+  }
+  ~InlinePage() {
+    gxClearUndo(nullptr);
+    d->firstView = view.nextOfDocument;
+  }
+  std::string Run(const std::string& script) {
+    std::string out;
+    EXPECT_EQ(objRunEditScript(&view, script, &out), 1) << out;
+    return out;
+  }
+};
+
+TEST(ObjInline, PlacementKindsSetThePictureInItsLine) {
+  // A 300 x 40 picture at the start of the line "abc". Its height is below
+  // the ascent, so the line keeps its metrics: text top 600, ascent 80.
+  struct Case {
+    int32_t placement, y;
+  } cases[] = {
+      {0, 600 + 80 - 40},       // bottom on the baseline
+      {1, 600},                 // top at the line's text top
+      {2, 600},                 // likewise
+      {4, 600 + 80 - 40 / 2},   // centred on the baseline
+      {3, 660}, {5, 660},       // centred too
+      {6, 640}, {7, 640}, {8, 640},
+      {9, 600},                 // any other kind: top at the text top
+  };
+  for (const Case& c : cases) {
+    InlinePage p;
+    EXPECT_EQ(p.Run("inline-object 300 40 " + std::to_string(c.placement) + "\nlayout\ninline\n"),
+              "inline 0:0 picture 600 " + std::to_string(c.y) + " 300 40 page 0 line 0\n")
+        << "placement " << c.placement;
+  }
+}
+
+TEST(ObjInline, ATallPictureRaisesTheLine) {
+  // Placement 0 with 200 high: the ascent becomes 200, the picture's top
+  // the line's text top, and the text after it stands on the new baseline.
+  InlinePage p;
+  EXPECT_EQ(p.Run("inline-object 300 200 0\nlayout\ninline\n"), "inline 0:0 picture 600 600 300 200 page 0 line 0\n");
+  const TEXTRUNSTR& r = painttest::LineRun(p.store, 0, 0);
+  EXPECT_EQ(r.ascent & 0x7FFF, 200);
+  // Placement 4 with 200 high: 100 above the baseline and 100 below.
+  InlinePage q;
+  EXPECT_EQ(q.Run("inline-object 300 200 4\nlayout\ninline\n"), "inline 0:0 picture 600 600 300 200 page 0 line 0\n");
+  EXPECT_EQ(painttest::LineRun(q.store, 0, 0).ascent & 0x7FFF, 100);
+  EXPECT_EQ(painttest::LineRun(q.store, 0, 0).height, 200);
+}
+
+TEST(ObjInline, AfterTextThePictureFollowsTheCharacters) {
+  // Three characters of the fixed face come first: the picture starts where
+  // they end, at the caret's x after them.
+  InlinePage p;
+  p.Run("key end\nlayout\n");
+  const int32_t caretX = p.view.selEnds[SELEND_CARET].x;
+  ASSERT_GT(caretX, 600);
+  EXPECT_EQ(p.Run("inline-object 100 40 1\nlayout\ninline\n"),
+            "inline 0:3 picture " + std::to_string(caretX) + " 600 100 40 page 0 line 1\n");
+}
+
+TEST(ObjInline, FloatingPicturesGoBelowTheLineSideBySide) {
+  // Placement 15 with side 2 (left, options 0x2F): below the line (top 600
+  // + advance 100) at the free stretch's left limit; the second picture
+  // floating left in the same area goes to the right of the first. Side 3
+  // (0x3F) takes the right limit (4800 - 600) less the width; with 0x40 the
+  // object stays at the line's text top.
+  InlinePage p;
+  EXPECT_EQ(p.Run("inline-object 300 200 47\ninline-object 250 100 47\nlayout\ninline\n"),
+            "inline 0:0 picture 600 700 300 200 page 0 line 0\n"
+            "inline 0:6 picture 900 700 250 100 page 0 line 1\n");
+  // Both are in the entry's list, newest first; the text takes no room
+  // for them in the line: "abc" starts at the left margin.
+  const LAYOUTENTRYSTR& e = p.store->layout[0];
+  ASSERT_NE(e.floating, nullptr);
+  EXPECT_EQ(e.floating->width, 250);
+  ASSERT_NE(e.floating->next, nullptr);
+  EXPECT_EQ(e.floating->next->width, 300);
+  EXPECT_EQ(e.floating->next->next, nullptr);
+  InlinePage q;
+  EXPECT_EQ(q.Run("inline-object 300 200 63\ninline-object 200 150 127\nlayout\ninline\n"),
+            "inline 0:0 picture 3900 700 300 200 page 0 line 0\n"
+            "inline 0:6 picture 3700 600 200 150 page 0 line 1\n");
+}
+
+TEST(ObjInline, UndoTakesTheObjectOutAgain) {
+  InlinePage p;
+  const std::string before = txtDumpEditState(&p.view);
+  p.Run("inline-object 300 40 4\nlayout\n");
+  EXPECT_NE(txtDumpEditState(&p.view), before);
+  p.Run("undo\nlayout\n");
+  EXPECT_EQ(p.Run("inline\n"), "");
+  const std::string after = txtDumpEditState(&p.view);
+  EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
+  // A floating picture deleted with its text leaves the entry's list.
+  InlinePage q;
+  q.Run("inline-object 300 200 47\nlayout\n");
+  ASSERT_NE(q.store->layout[0].floating, nullptr);
+  q.Run("key home\nkey shift+right\nkey del\nlayout\n");
+  EXPECT_EQ(q.Run("inline\n"), "");
+  EXPECT_EQ(q.store->layout[0].floating, nullptr);
+}
+
+TEST(ObjInline, ExtentOfObjectsAndElements) {
+  InlinePage p;
+  OBJECTSTR* o = objAllocate(p.d, OBJ_PICTURE);
+  ASSERT_NE(o, nullptr);
+  o->width = 500;
+  o->height = 70;
+  o->options = 0x24;  // placement 4; the floating bits do not count
+  GXCHAR units[6] = {};
+  ASSERT_EQ(objMakeInlineRef(p.d, o, units), o);
+  EXPECT_EQ(units[0], 2);
+  EXPECT_EQ(units[5], 2);
+  EXPECT_EQ(o->flags & (OF_INLINE | OF_WRAP_MASK), OF_INLINE);
+  int32_t w = -1, h = -1, kind = -1;
+  EXPECT_EQ(objInlineExtent(p.d, units, &w, &h, &kind), OBJ_PICTURE);
+  EXPECT_EQ(w, 500);
+  EXPECT_EQ(h, 70);
+  EXPECT_EQ(kind, 4);
+  // An element whose handle names nothing takes no room.
+  GXCHAR stale[6] = {2, 0, 0, 0x7777, 0x7777, 2};
+  EXPECT_EQ(objInlineExtent(p.d, stale, &w, &h, &kind), 0);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(kind, 9);
+  txtForgetObject(p.d, txtElementHandle(units));
+  objFree(p.d, o);
+}
+
+TEST(ObjInline, WithoutACaretNothingIsInserted) {
+  InlinePage p;
+  p.view.editStore = nullptr;
+  EXPECT_EQ(p.Run("inline-object 300 40 4\n"), "inline-object refused\n");
+  p.view.editStore = p.store;
+  EXPECT_EQ(p.Run("inline\n"), "");
+}
+
+// Reflow around an object, on four pages: "one" and "more" on page 0 and
+// "two" on page 1 in the first page format, "three" and "four" on pages 2
+// and 3 in a second format that starts on page 2. The answer is where the
+// main flow's layout resumes afterwards: the paragraph of that line (-1
+// from the top), and whether the flow waits for layout at all.
+TEST(ObjReflow, TheMainFlowIsLaidOutAgainFromTheLineBeforeThePage) {
+  struct Case {
+    const char* what;
+    uint32_t flags;  // wrap mode, OF_MASTER, OF_INLINE
+    int32_t page;
+    int32_t holding;       // paragraph holding an inline object
+    int32_t pendingFrom;   // paragraph the flow already waits from, -1 none
+    bool pending;
+    int32_t resume;
+  } cases[] = {
+      {"wrap mode 0 moves no text", 0, 1, -1, -1, false, -1},
+      {"an object on no page", 2, -1, -1, -1, false, -1},
+      {"page 1: from the last line of page 0", 2, 1, -1, -1, true, 1},
+      {"page 3: from the last line of page 2", 1, 3, -1, -1, true, 3},
+      {"a master object of page 3: from before its format's first page", 2 | OF_MASTER, 3, -1, -1, true, 2},
+      {"a master object of page 1: from the top", 2 | OF_MASTER, 1, -1, -1, true, -1},
+      {"layout already waits from an earlier page", 2, 3, -1, 2, true, 2},
+      {"layout waits from a later page: it goes back", 2, 1, -1, 4, true, 1},
+      {"inline: from the line before its paragraph", OF_INLINE, 2, 3, -1, true, 2},
+      {"inline without a holding paragraph", OF_INLINE, 2, -1, -1, false, -1},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    TXTFIXTURE* fx = txtFixtureLoad(
+        "pages 4800 2000 600\npara : one\npara : more\npara page : two\npara page format=0 : three\n"
+        "para page : four\n", &error);
+    ASSERT_NE(fx, nullptr) << error;
+    DOCUMENTSTR* d = txtFixtureDocument(fx);
+    TEXTSTORESTR* main = txtFixtureStore(fx);
+    ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+    ASSERT_EQ(d->pageCount, 4);
+    ASSERT_EQ(main->formatState, 1);
+    PARAGRAPHSTR* paras[5] = {};
+    PARAGRAPHSTR* q = main->first;
+    for (int32_t k = 0; k < 5 && q; ++k, q = q->next) paras[k] = q;
+    ASSERT_NE(paras[4], nullptr);
+    ASSERT_EQ(main->layout[paras[3]->runs[0].entry & TR_ENTRY_MASK].number, 2);
+    if (c.pendingFrom >= 0) {
+      TEXTPOSSTR from{};
+      from.paragraph = paras[c.pendingFrom];
+      txtPosToParagraphStart(main, &from);
+      ASSERT_EQ(txtInvalidateFrom(main, &from, 0), 1);
+    }
+    OBJECTSTR o{};
+    o.type = OBJ_RECTANGLE;
+    o.flags = c.flags;
+    o.page = c.page;
+    if (c.holding >= 0) {
+      o.holdingStore = main;
+      o.holdingParagraph = paras[c.holding];
+    }
+    objReflowAround(d, &o);
+    EXPECT_EQ(main->formatState > 2, c.pending) << c.what;
+    if (c.pending) {
+      int32_t at = -1;
+      for (int32_t k = 0; k < 5; ++k)
+        if (main->resume.paragraph == paras[k]) at = k;
+      EXPECT_EQ(at, c.resume) << c.what;
+    }
+    txtDequeueDocument(d);
+    txtFixtureFree(fx);
+  }
+}
+
+// The frames of the object's page whose text wraps around the page's
+// objects (OBJFLAGS 0x8000) are laid out again from the top, also inside a
+// group; a frame without the flag, and the object itself, are not.
+TEST(ObjReflow, FramesOfThePageThatWrapAreLaidOutAgain) {
+  std::string error;
+  TXTFIXTURE* fx = txtFixtureLoad("pages 4800 2000 600\npara : one\npara page : two\n", &error);
+  ASSERT_NE(fx, nullptr) << error;
+  DOCUMENTSTR* d = txtFixtureDocument(fx);
+  ASSERT_TRUE(txtFormatStoreFully(txtFixtureStore(fx), nullptr, 0));
+  ASSERT_EQ(d->pageCount, 2);
+  auto frame = [&](uint32_t flags) {
+    auto* f = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+    f->flags = flags;
+    f->page = 1;
+    f->width = f->height = 1000;
+    f->store = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(TEXTSTORESTR)));
+    const RECT area{0, 0, 1000, 1000};
+    EXPECT_EQ(txtInitStore(d, f->store, TS_KIND_FRAME, &area, 1, f, 0), 1);
+    EXPECT_TRUE(txtFormatStoreFully(f->store, nullptr, 0));
+    return f;
+  };
+  TEXTFRAMESTR* wrapping = frame(OF_TYPE_8000);
+  TEXTFRAMESTR* plain = frame(0);
+  TEXTFRAMESTR* self = frame(OF_TYPE_8000 | 2);
+  auto* group = static_cast<GROUPSTR*>(objAllocate(d, OBJ_GROUP));
+  group->page = 1;
+  group->firstMember = wrapping;
+  group->next = plain;
+  plain->next = self;
+  d->pages[1].firstObject = group;
+  for (TEXTFRAMESTR* f : {wrapping, plain, self}) ASSERT_LE(f->store->formatState, 2);
+  objReflowAround(d, self);
+  EXPECT_GT(wrapping->store->formatState, 2) << "in a group, wrapping";
+  EXPECT_LE(plain->store->formatState, 2) << "not wrapping";
+  EXPECT_LE(self->store->formatState, 2) << "the object itself";
+  d->pages[1].firstObject = nullptr;
+  for (TEXTFRAMESTR* f : {wrapping, plain, self}) {
+    txtDequeueStore(f->store);
+    txtForgetStore(f->store);
+  }
+  txtDequeueDocument(d);
+  txtFixtureFree(fx);
+}
+
+}  // namespace
