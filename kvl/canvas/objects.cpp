@@ -3,6 +3,7 @@
 #include "canvas/objects.h"
 
 #include "canvas/objservices.h"
+#include "text/framedlg.h"
 #include "text/framestore.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"

@@ -8,12 +8,15 @@
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
+#include "canvas/textfx.h"
+#include "doc/objtypes.h"
 #include "doc/document.h"
 #include "doc/objnames.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
+#include "text/framedlg.h"
 
 namespace {
 
@@ -110,7 +113,8 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
     const bool ours = word.rfind("obj-", 0) == 0 || word == "tool" || word == "select-all" ||
                       word == "deselect-all" || word == "align" || word == "order" || word == "move-by" ||
                       word == "grid" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
-                      word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides";
+                      word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" || word == "shadow" ||
+                      word == "frame-dialog";
     if (!ours) {
       textBlock += line + "\n";
       continue;
@@ -204,6 +208,22 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         viewPointerDownAt(view, x0, y0, page, 0);
         viewPointerMoveAt(view, x1, y1, 0);
         viewPointerUpAt(view, x1, y1, 0);
+      }
+    } else if (word == "shadow" || word == "frame-dialog") {
+      // The text frame being edited: the shadow command on it (selected
+      // as a click of the pointer tool would) or its properties dialog,
+      // answered from the window library's script.
+      TEXTSTORESTR* st = view->editStore;
+      OBJECTSTR* owner = st && (st->flags & TS_KIND) == TS_KIND_FRAME ? static_cast<OBJECTSTR*>(st->owner) : nullptr;
+      if (!owner || owner->type != OBJ_TEXTFRAME) return bad("no text frame");
+      if (word == "shadow") {
+        std::string k;
+        in >> k;
+        if (k != "on" && k != "off") return bad("shadow on or off");
+        viewSelectObject(view, owner, 0);
+        objToggleShadow(view, k == "on" ? 1 : 0);
+      } else {
+        txtFrameProperties(d, view, owner, 1);
       }
     } else if (word == "objects") {
       *out += objDumpObjects(view);

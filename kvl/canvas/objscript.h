@@ -27,6 +27,9 @@ struct VIEWSTR;
 //   design X Y W H              the current design cell (no allowance)
 //   guide-add h|v POS           a guide dropped from a ruler (page position)
 //   guide-drag h|v FROM TO      a guide pressed at FROM and released at TO
+//   shadow on|off               the shadow command on the text frame being edited
+//   frame-dialog                the properties dialog of the text frame being
+//                               edited (answered from the dialog script)
 //   objects                     appends the objects of the page and the selection
 //   guides                      appends the guides of the page (own and master)
 // Answers 1, or 0 with a message in out at the first bad line.
