@@ -4,6 +4,7 @@
 
 #include "canvas/objinline.h"
 #include "canvas/objservices.h"
+#include "text/framedlg.h"
 #include "text/framestore.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/pool.h"

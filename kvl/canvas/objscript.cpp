@@ -11,6 +11,8 @@
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/objtypes.h"
+#include "canvas/textfx.h"
+#include "doc/objtypes.h"
 #include "doc/document.h"
 #include "doc/objnames.h"
 #include "doc/services.h"
@@ -18,6 +20,7 @@
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
 #include "text/textstore.h"
+#include "text/framedlg.h"
 
 namespace {
 
@@ -139,7 +142,7 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
                       word == "deselect-all" || word == "align" || word == "order" || word == "move-by" ||
                       word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
                       word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
-                      word.rfind("inline", 0) == 0;
+                      word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog";
     if (!ours) {
       textBlock += line + "\n";
       continue;
@@ -282,6 +285,22 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       }
     } else if (word == "inline") {
       *out += objDumpInlineObjects(view);
+    } else if (word == "shadow" || word == "frame-dialog") {
+      // The text frame being edited: the shadow command on it (selected
+      // as a click of the pointer tool would) or its properties dialog,
+      // answered from the window library's script.
+      TEXTSTORESTR* st = view->editStore;
+      OBJECTSTR* owner = st && (st->flags & TS_KIND) == TS_KIND_FRAME ? static_cast<OBJECTSTR*>(st->owner) : nullptr;
+      if (!owner || owner->type != OBJ_TEXTFRAME) return bad("no text frame");
+      if (word == "shadow") {
+        std::string k;
+        in >> k;
+        if (k != "on" && k != "off") return bad("shadow on or off");
+        viewSelectObject(view, owner, 0);
+        objToggleShadow(view, k == "on" ? 1 : 0);
+      } else {
+        txtFrameProperties(d, view, owner, 1);
+      }
     } else if (word == "objects") {
       *out += objDumpObjects(view);
     } else if (word == "guides") {

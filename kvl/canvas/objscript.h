@@ -33,6 +33,9 @@ struct VIEWSTR;
 //                               box of SIZE) snapped as a drag snaps it
 //   guide-add h|v POS           a guide dropped from a ruler (page position)
 //   guide-drag h|v FROM TO      a guide pressed at FROM and released at TO
+//   shadow on|off               the shadow command on the text frame being edited
+//   frame-dialog                the properties dialog of the text frame being
+//                               edited (answered from the dialog script)
 //   objects                     appends the objects of the page and the selection
 //   guides                      appends the guides of the page (own and master)
 //   inline-object W H OPTIONS   a picture of W x H put into the text at the

@@ -29,7 +29,6 @@ int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawCircText(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
-int32_t txtFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t txtTablePropertiesDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t dlgPictureProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgObjectLineDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }

@@ -66,8 +66,8 @@ int32_t objDrawOle(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, HDC 
 int32_t objDrawBarcode(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* barcode, HDC dc, uint32_t flags);
 int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, HDC dc, uint32_t flags);
 
-// Properties dialogs: 1 when the object was changed.
-int32_t txtFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
+// Properties dialogs: 1 when the object was changed (the text frame's is
+// text/framedlg.h's txtFrameProperties).
 int32_t txtTablePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
                                  int32_t flag);
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);

@@ -1,5 +1,9 @@
-// Placeholder until the canvas lands: paragraph formats that use a
-// redefined style keep their fields.
+// Paragraph formats that use a redefined paragraph style follow it: the
+// text engine's propagation to the formats and the styles based on it.
 #include "canvas/objstyle.h"
 
-void objReapplyParaStyle(DOCUMENTSTR*, int32_t, const PARAFMTSTR*) {}
+#include "text/stylepropagate.h"
+
+void objReapplyParaStyle(DOCUMENTSTR* document, int32_t style, const PARAFMTSTR* format) {
+  stylePropagate(document, style, format);
+}

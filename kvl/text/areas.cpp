@@ -10,6 +10,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "text/framefit.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/tablelayout.h"
@@ -735,6 +736,9 @@ void txtMarkStoreComplete(TEXTSTORESTR* store) {
   txtDequeueStore(store);
   store->formatState = 1;
   store->lastInvalidated = -1;
+  // A frame's text is laid out: the frame fits it (nothing while a
+  // fitting of its own lays it out again).
+  if ((store->flags & TS_KIND) == TS_KIND_FRAME && !(store->flags & TS_BUSY)) txtFrameLayoutDone(store, nullptr);
 }
 
 void txtQueueStore(TEXTSTORESTR* store) {

@@ -1,6 +1,9 @@
 // Keys of the text engine and scripted editing sessions. See editscript.h.
 #include "text/editscript.h"
 
+#include "text/charsel.h"
+#include "text/parasel.h"
+
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -313,7 +316,16 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       std::istringstream cs(rest);
       int32_t id = 0;
       if (!(cs >> id)) return bad("bad command");
-      txtCaretCommand(view, id);
+      // Formatting commands first; the rest are the caret's.
+      if (!txtCharCommand(view, id) && !txtParaCommand(view, id)) txtCaretCommand(view, id);
+    } else if (word == "size" || word == "font") {
+      // The format strip's size and font-name boxes committed with a text.
+      std::string value = rest;
+      while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+      std::u16string units;
+      for (char ch : value) units += static_cast<char16_t>(static_cast<unsigned char>(ch));
+      if (word == "size") txtApplySizeText(view->editStore, view, reinterpret_cast<const GXCHAR*>(units.c_str()));
+      else txtApplyFontName(view->editStore, view, reinterpret_cast<const GXCHAR*>(units.c_str()));
     } else if (word == "release") {
       if (view->editStore) txtMouseUpInText(view->editStore, view);
     } else if (word == "page") {

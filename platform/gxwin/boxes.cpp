@@ -253,8 +253,6 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
                        int32_t count, intptr_t state) {
   (void)module;
   (void)owner;
-  (void)proc;
-  (void)state;
   gxw::EnsureScriptFromEnv();
   Step step;
   if (!TakeStep("dialog", id, &step)) {
@@ -266,8 +264,15 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   }
   for (const DialogAction& a : step.actions) {
     if (a.verb == "press") {
-      // Pressing needs the dialog engine with its controls; not built yet.
-      gxw::TraceLine("dialog " + std::to_string(id) + ": press " + std::to_string(a.item) + " not supported");
+      // A pressed button reaches the dialog's procedure as its command (the
+      // state in the second parameter, since no dialog window exists);
+      // without a procedure there is nothing to press.
+      if (!proc) {
+        gxw::TraceLine("dialog " + std::to_string(id) + ": press " + std::to_string(a.item) + " not supported");
+        continue;
+      }
+      gxw::TraceLine("dialog " + std::to_string(id) + ": press " + std::to_string(a.item));
+      proc(nullptr, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item)), static_cast<LPARAM>(state));
       continue;
     }
     if (!items || a.item < 0 || a.item >= count) {

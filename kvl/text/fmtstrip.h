@@ -1,0 +1,43 @@
+// The format control strips' character and object controls kept in step
+// with the selection. The window library's control strips are not built
+// yet, so the values are recorded as the strips would show them (and
+// counted when a value would be sent) for the designer's callers and the
+// tests to read.
+#pragma once
+
+#include <cstdint>
+
+#include "text/charsel.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+
+// What the strips show: button states 1 on, 0 off, -1 mixed; the font
+// (0x8000 mixed) and its face (empty when mixed); the size in design units
+// (0x8000 mixed) and the point size in the box (-1 empty); the text colour;
+// the object part last shown. sends counts the controls that were sent
+// because their value changed or a refresh was forced.
+struct TXTSTRIPSTATE {
+  int32_t bold, italic, underline;
+  int32_t font;
+  char16_t face[30];
+  int32_t size;
+  int32_t points;
+  int32_t colour;
+  FMTSUMMARYSTR objects;
+  uint32_t sends;
+};
+const TXTSTRIPSTATE* txtStripState();
+// The next update sends every control.
+void txtForceStripUpdate();
+// The character controls and the object controls from a summary.
+void txtUpdateCharStrip(DOCUMENTSTR* document, const FMTSUMMARYSTR* summary);
+// Recomputes the view's summary (its selection's formats and objects) and
+// shows it. The validity word of the summary.
+uint32_t txtRefreshCharStrip(DOCUMENTSTR* document, VIEWSTR* view);
+// Folds one object's fill, lines and text appearance into the object part;
+// true when it had any of them.
+bool txtFoldObjectAttributes(DOCUMENTSTR* document, OBJECTSTR* object, FMTSUMMARYSTR* part);
+// Zero-fills the part and folds the view's selected objects.
+void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part);

@@ -1,0 +1,273 @@
+// The text-frame properties dialog.
+#include "text/framedlg.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/view.h"
+#include "text/framefit.h"
+#include "text/framestore.h"
+#include "text/layout.h"
+#include "text/textenter.h"
+
+namespace {
+
+constexpr int32_t kShadowStep = 8;
+constexpr int32_t kShadowReach = 100;
+constexpr int32_t kShownLimit = 13200;
+constexpr uint32_t kProductTitle = 900;
+
+// The border box's sides: top, bottom, left, right.
+enum : int32_t { SIDE_TOP = 0, SIDE_BOTTOM = 1, SIDE_LEFT = 2, SIDE_RIGHT = 3 };
+
+int32_t LineWidth(const BORDERLINESTR& l) {
+  if (l.kind == 1) return l.width[0];
+  if (l.kind == 2) return l.width[0] + l.width[1] + l.width[2];
+  return 0;
+}
+
+struct DialogState {
+  VIEWSTR* view;
+  DOCUMENTSTR* document;
+  TEXTFRAMESTR* frame;
+  GXGENDIALOGSTR* items;
+  CELLBORDERSTR border;
+  FRAMEATTRSTR attrs;  // the text appearance edited by the buttons
+  RECT area;           // the design area of the frame's page
+};
+
+DialogState* g_dialog = nullptr;
+
+int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
+
+// The design area: the page's rectangle in the main flow, else everything.
+RECT DesignArea(DOCUMENTSTR* d, const TEXTFRAMESTR* f) {
+  TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  if (main && main->layout && f->page >= 0 && f->page < main->entryCount) {
+    const LAYOUTENTRYSTR& e = main->layout[f->page];
+    if (e.right > e.left && e.bottom > e.top) return RECT{0, 0, e.right - e.left, e.bottom - e.top};
+  }
+  return RECT{-0x8000, -0x8000, 0x7FFF, 0x7FFF};
+}
+
+void Set(GXGENDIALOGSTR* items, int32_t i, int64_t value, int32_t lower, int32_t upper) {
+  items[i].value = value;
+  items[i].lower = lower;
+  items[i].upper = upper;
+}
+
+void Fill(const DialogState& s) {
+  GXGENDIALOGSTR* it = s.items;
+  const TEXTFRAMESTR* f = s.frame;
+  const CELLBORDERSTR& b = f->border;
+  Set(it, FDI_X, int64_t{f->x} + f->content.x - s.area.left, -0x8000, 0x7FFF);
+  Set(it, FDI_Y, int64_t{f->y} + f->content.y - s.area.top, -0x8000, 0x7FFF);
+  Set(it, FDI_WIDTH, f->content.width, 1, 0x7FFF);
+  Set(it, FDI_HEIGHT, f->content.height, 1, 0x7FFF);
+  Set(it, FDI_TEXT_LEFT, f->insets[0] - LineWidth(b.sides[SIDE_LEFT]), -0x8000, 0x7FFF);
+  Set(it, FDI_TEXT_RIGHT, f->insets[2] - LineWidth(b.sides[SIDE_RIGHT]), -0x8000, 0x7FFF);
+  Set(it, FDI_TEXT_TOP, f->insets[1] - LineWidth(b.sides[SIDE_TOP]), -0x8000, 0x7FFF);
+  Set(it, FDI_TEXT_BOTTOM, f->insets[3] - LineWidth(b.sides[SIDE_BOTTOM]), -0x8000, 0x7FFF);
+  Set(it, FDI_MARGIN_LEFT, f->marginLeft, 0, 0x7FFF);
+  Set(it, FDI_MARGIN_RIGHT, f->marginRight, 0, 0x7FFF);
+  Set(it, FDI_MARGIN_TOP, f->marginTop, 0, 0x7FFF);
+  Set(it, FDI_MARGIN_BOTTOM, f->marginBottom, 0, 0x7FFF);
+  Set(it, FDI_WRAP, f->flags & OF_WRAP_MASK, 0, 3);
+  Set(it, FDI_REPEAT, (f->flags & OF_TYPE_8000) ? 1 : 0, 0, 1);
+  Set(it, FDI_ROTATION, ((f->rotation / 9000) % 4 + 4) % 4, 0, 3);
+  Set(it, FDI_VALIGN, f->store ? (f->store->flags & TS_VALIGN) >> 11 : 0, 0, 3);
+  Set(it, FDI_WIDTH_FIT, f->widthMode & 7, 0, 7);
+  Set(it, FDI_WIDTH_LIMIT, std::min(f->attrWords[FRAMEW_WIDTH_LIMIT], kShownLimit), 0, 0x7FFF);
+  Set(it, FDI_HEIGHT_FIT, f->heightMode & 7, 0, 7);
+  Set(it, FDI_HEIGHT_LIMIT, std::min(f->attrWords[FRAMEW_HEIGHT_LIMIT], kShownLimit), 0, 0x7FFF);
+  Set(it, FDI_NO_CLICK, (f->heightMode & FRAMEH_NO_CLICK) ? 1 : 0, 0, 1);
+  Set(it, FDI_ARROWS, (f->heightMode & FRAMEH_ARROWS) ? 1 : 0, 0, 1);
+  Set(it, FDI_TAB, (f->heightMode & FRAMEH_TAB) ? 1 : 0, 0, 1);
+  Set(it, FDI_NAV, f->attrWords[FRAMEW_NAV], -0x8000, 0x7FFF);
+  Set(it, FDI_MIN_WIDTH, f->attrWords[FRAMEW_MIN_WIDTH], 0, 0x7FFF);
+  Set(it, FDI_MIN_HEIGHT, f->attrWords[FRAMEW_MIN_HEIGHT], 0, 0x7FFF);
+  Set(it, FDI_UNIT5_ENDS_LINE, f->store && !(f->store->flags & TS_GAP_UNIT) ? 1 : 0, 0, 1);
+}
+
+// Every item keeps to its range, as its control would: a value a script
+// puts past either end takes that end.
+void KeepToRanges(GXGENDIALOGSTR* it) {
+  for (int32_t i = 0; i < static_cast<int32_t>(TXT_FRAME_DIALOG_ITEMS); ++i)
+    if (it[i].lower < it[i].upper) it[i].value = std::clamp<int64_t>(it[i].value, it[i].lower, it[i].upper);
+}
+
+void ErrorBox(uint32_t id) {
+  gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(id), GXMAKEINTRESOURCE(kProductTitle), 0x10 /* OK, stop icon */, 0);
+}
+
+// The OK check: the frame must meet the design area and its text margins
+// fit it. False, with the message shown, when not.
+bool Validate(const DialogState& s) {
+  const GXGENDIALOGSTR* it = s.items;
+  const int64_t x = it[FDI_X].value + s.area.left, y = it[FDI_Y].value + s.area.top;
+  const bool odd = it[FDI_ROTATION].value & 1;
+  const int64_t w = odd ? it[FDI_HEIGHT].value : it[FDI_WIDTH].value;
+  const int64_t h = odd ? it[FDI_WIDTH].value : it[FDI_HEIGHT].value;
+  if (x >= s.area.right || y >= s.area.bottom || x + w <= s.area.left || y + h <= s.area.top) {
+    gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(MSG_OFF_DESIGN), GXMAKEINTRESOURCE(kProductTitle), 0 /* OK */, 0);
+    return false;
+  }
+  const int64_t l = it[FDI_TEXT_LEFT].value, r = it[FDI_TEXT_RIGHT].value;
+  const int64_t t = it[FDI_TEXT_TOP].value, b = it[FDI_TEXT_BOTTOM].value;
+  if (l < 0 || r < 0 || t < 0 || b < 0 || l + r > it[FDI_WIDTH].value || t + b > it[FDI_HEIGHT].value) {
+    ErrorBox(MSG_BAD_TEXT_MARGINS);
+    return false;
+  }
+  return true;
+}
+
+void SetBits(uint8_t* byte, uint8_t bits, bool on) {
+  *byte = static_cast<uint8_t>(on ? (*byte | bits) : (*byte & ~bits));
+}
+
+// Writes the items into a frame (the dialog's border and appearance with
+// them) and places it.
+void FromItems(const DialogState& s, TEXTFRAMESTR* f, bool place) {
+  const GXGENDIALOGSTR* it = s.items;
+  f->border = s.border;
+  f->attrs = s.attrs;
+  const CELLBORDERSTR& b = f->border;
+  f->marginLeft = Clamp16(it[FDI_MARGIN_LEFT].value);
+  f->marginRight = Clamp16(it[FDI_MARGIN_RIGHT].value);
+  f->marginTop = Clamp16(it[FDI_MARGIN_TOP].value);
+  f->marginBottom = Clamp16(it[FDI_MARGIN_BOTTOM].value);
+  f->insets[0] = Clamp16(it[FDI_TEXT_LEFT].value + LineWidth(b.sides[SIDE_LEFT]));
+  f->insets[2] = Clamp16(it[FDI_TEXT_RIGHT].value + LineWidth(b.sides[SIDE_RIGHT]));
+  f->insets[1] = Clamp16(it[FDI_TEXT_TOP].value + LineWidth(b.sides[SIDE_TOP]));
+  f->insets[3] = Clamp16(it[FDI_TEXT_BOTTOM].value + LineWidth(b.sides[SIDE_BOTTOM]));
+  f->flags = static_cast<uint32_t>((f->flags & ~OF_WRAP_MASK) | (it[FDI_WRAP].value & OF_WRAP_MASK));
+  f->flags = it[FDI_REPEAT].value ? (f->flags | OF_TYPE_8000) : (f->flags & ~uint32_t{OF_TYPE_8000});
+  const int32_t q = static_cast<int32_t>(it[FDI_ROTATION].value & 3);
+  f->rotation = q * 9000;
+  f->widthMode = static_cast<uint8_t>((f->widthMode & ~0x1F) | (it[FDI_WIDTH_FIT].value & 7));
+  f->heightMode = static_cast<uint8_t>((f->heightMode & ~7) | (it[FDI_HEIGHT_FIT].value & 7));
+  SetBits(&f->heightMode, FRAMEH_NO_CLICK, it[FDI_NO_CLICK].value != 0);
+  SetBits(&f->heightMode, FRAMEH_ARROWS, it[FDI_ARROWS].value != 0);
+  SetBits(&f->heightMode, FRAMEH_TAB, it[FDI_TAB].value != 0);
+  f->attrWords[FRAMEW_WIDTH_LIMIT] = static_cast<int32_t>(it[FDI_WIDTH_LIMIT].value);
+  f->attrWords[FRAMEW_HEIGHT_LIMIT] = static_cast<int32_t>(it[FDI_HEIGHT_LIMIT].value);
+  f->attrWords[FRAMEW_NAV] = static_cast<int32_t>(it[FDI_NAV].value);
+  f->attrWords[FRAMEW_MIN_WIDTH] = static_cast<int32_t>(it[FDI_MIN_WIDTH].value);
+  f->attrWords[FRAMEW_MIN_HEIGHT] = static_cast<int32_t>(it[FDI_MIN_HEIGHT].value);
+  if (!place) return;
+  if (TEXTSTORESTR* st = f->store) {
+    st->flags = (st->flags & ~(TS_VALIGN | TS_TURN)) | static_cast<int32_t>((it[FDI_VALIGN].value & 3) << 11) |
+                (q << 8);
+    st->flags = it[FDI_UNIT5_ENDS_LINE].value ? (st->flags & ~TS_GAP_UNIT) : (st->flags | TS_GAP_UNIT);
+  }
+  // The content rectangle at the dialog's place; the outer rectangle is it
+  // with the margins, turned sides exchanged.
+  const int32_t x = static_cast<int32_t>(it[FDI_X].value + s.area.left);
+  const int32_t y = static_cast<int32_t>(it[FDI_Y].value + s.area.top);
+  const int32_t w = static_cast<int32_t>(it[FDI_WIDTH].value), h = static_cast<int32_t>(it[FDI_HEIGHT].value);
+  const bool odd = q & 1;
+  f->content = OBJROTRECT{f->marginLeft, f->marginTop, w, h};
+  f->x = x - f->marginLeft;
+  f->y = y - f->marginTop;
+  f->width = (odd ? h : w) + f->marginLeft + f->marginRight;
+  f->height = (odd ? w : h) + f->marginTop + f->marginBottom;
+}
+
+// Make default: the document's default text-frame attributes take the
+// dialog's values (not its place).
+void MakeDefault(DialogState& s) {
+  if (gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(MSG_MAKE_DEFAULT), GXMAKEINTRESOURCE(kProductTitle),
+                       0x24 /* Yes, No, question */, 0) != 6)
+    return;
+  KeepToRanges(s.items);
+  TEXTFRAMESTR scratch = *s.frame;
+  scratch.store = nullptr;
+  FromItems(s, &scratch, false);
+  DOCUMENTSTR* d = s.document;
+  const GXGENDIALOGSTR* it = s.items;
+  auto pack = [](int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(static_cast<uint16_t>(Clamp16(lo)) |
+                                (static_cast<uint32_t>(static_cast<uint16_t>(Clamp16(hi))) << 16));
+  };
+  d->frameMargins[0] = pack(scratch.marginLeft, scratch.marginTop);
+  d->frameMargins[1] = pack(scratch.marginRight, scratch.marginBottom);
+  d->frameInsets[0] = pack(it[FDI_TEXT_LEFT].value, it[FDI_TEXT_TOP].value);
+  d->frameInsets[1] = pack(it[FDI_TEXT_RIGHT].value, it[FDI_TEXT_BOTTOM].value);
+  for (int i = 0; i < 4; ++i)
+    if (d->frameSideLines[i]) *d->frameSideLines[i] = scratch.border.sides[i];
+  if (d->frameShade) *d->frameShade = scratch.border.shade;
+  if (d->frameAttributes) *d->frameAttributes = scratch.attrs;
+  d->frameWords[0] = static_cast<uint16_t>(scratch.widthMode | (scratch.heightMode << 8));
+  d->frameWords[1] = static_cast<uint16_t>(scratch.attrWords[FRAMEW_NAV]);
+  d->frameWords[2] = static_cast<uint16_t>(scratch.attrWords[FRAMEW_WIDTH_LIMIT]);
+  d->frameWords[3] = static_cast<uint16_t>(scratch.attrWords[FRAMEW_MIN_WIDTH]);
+  d->frameWords[4] = static_cast<uint16_t>(scratch.attrWords[FRAMEW_HEIGHT_LIMIT]);
+  d->frameWords[5] = static_cast<uint16_t>(scratch.attrWords[FRAMEW_MIN_HEIGHT]);
+  d->frameWords[6] = static_cast<uint16_t>(scratch.rotation);
+  d->modified = 1;
+}
+
+// Moves the shadow by one step while it stays within reach.
+void NudgeShadow(DialogState& s, int32_t command) {
+  uint16_t* dx = &s.attrs.values[2];
+  uint16_t* dy = &s.attrs.values[3];
+  auto step = [](uint16_t* v, int32_t by) {
+    const int32_t now = static_cast<int16_t>(*v);
+    if ((by < 0 && now > -kShadowReach) || (by > 0 && now < kShadowReach)) *v = static_cast<uint16_t>(now + by);
+  };
+  switch (command) {
+    case FDC_SHADOW_LEFT: step(dx, -kShadowStep); break;
+    case FDC_SHADOW_UP: step(dy, -kShadowStep); break;
+    case FDC_SHADOW_DOWN: step(dy, kShadowStep); break;
+    case FDC_SHADOW_RIGHT: step(dx, kShadowStep); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
+  if (!g_dialog || message != WM_COMMAND) return 0;
+  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
+  if (command == FDC_MAKE_DEFAULT) MakeDefault(*g_dialog);
+  else NudgeShadow(*g_dialog, command);
+  return 1;
+}
+
+int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int32_t fromCommand) {
+  if (!d || !object || object->type != OBJ_TEXTFRAME) return 0;
+  auto* f = static_cast<TEXTFRAMESTR*>(object);
+  if (!f->store) return 0;
+  if (!fromCommand && view && (view->toolMode < 1 || view->toolMode > 4)) {
+    // Not the properties command: the caret goes into the frame's text.
+    view->toolMode = 1;
+    txtFrameEnterText(view, f, 0);
+    return 1;
+  }
+  if (g_dialog) return 0;  // the dialog is modal: one at a time
+  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(TXT_FRAME_DIALOG_ITEMS, sizeof(GXGENDIALOGSTR)));
+  if (!items) return 0;
+  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f)};
+  Fill(s);
+  g_dialog = &s;
+  const int32_t ok = gxGenDialogBox(nullptr, TXT_FRAME_DIALOG, view ? view->window : nullptr, txtFrameDialogProc,
+                                    items, TXT_FRAME_DIALOG_ITEMS, reinterpret_cast<intptr_t>(&s));
+  g_dialog = nullptr;
+  int32_t changed = 0;
+  // Headless, a dialog that does not pass its check cannot stay open for a
+  // correction: it ends as cancelled, with its message shown.
+  KeepToRanges(items);
+  if (ok && Validate(s)) {
+    FromItems(s, f, true);
+    f->widthMode &= static_cast<uint8_t>(~0x18);
+    txtPlaceFrameText(f, 1);
+    txtFormatStore(f->store, view);
+    d->modified = 1;
+    changed = 1;
+  }
+  gxFreeDialogData(items, TXT_FRAME_DIALOG_ITEMS);
+  return changed;
+}

@@ -1,0 +1,45 @@
+// The text-frame properties dialog (dialog data 2014): position and size,
+// text margins and margins, wrap, rotation, vertical alignment, fitting
+// with its limits, keyboard navigation, the shadow offset buttons, and
+// Make default, which copies the dialog's values into the document's
+// default text-frame attributes. The dialog is data-driven: the items are
+// filled from the frame, the window library runs it (headless: from a
+// script), and on OK the items are checked and written back.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+
+enum : uint32_t {
+  TXT_FRAME_DIALOG = 2014,
+  TXT_FRAME_DIALOG_ITEMS = 108,
+  MSG_OFF_DESIGN = 2598,
+  MSG_BAD_TEXT_MARGINS = 2216,
+  MSG_MAKE_DEFAULT = 2610,
+};
+// Items of the dialog.
+enum : int32_t {
+  FDI_X = 0, FDI_Y = 1, FDI_WIDTH = 2, FDI_HEIGHT = 3,
+  FDI_TEXT_LEFT = 4, FDI_TEXT_RIGHT = 5, FDI_TEXT_TOP = 6, FDI_TEXT_BOTTOM = 7,
+  FDI_MARGIN_LEFT = 8, FDI_MARGIN_RIGHT = 9, FDI_MARGIN_TOP = 10, FDI_MARGIN_BOTTOM = 11,
+  FDI_WRAP = 12, FDI_REPEAT = 15, FDI_ROTATION = 16, FDI_VALIGN = 17,
+  FDI_WIDTH_FIT = 19, FDI_WIDTH_LIMIT = 20, FDI_HEIGHT_FIT = 21, FDI_HEIGHT_LIMIT = 22,
+  FDI_NO_CLICK = 23, FDI_ARROWS = 24, FDI_TAB = 25, FDI_NAV = 26, FDI_MIN_WIDTH = 27, FDI_MIN_HEIGHT = 28,
+  FDI_UNIT5_ENDS_LINE = 34,
+  // Buttons: Make default, and the shadow moved 8 units left, up, down, right.
+  FDC_MAKE_DEFAULT = 69, FDC_SHADOW_LEFT = 104, FDC_SHADOW_UP = 105, FDC_SHADOW_DOWN = 106, FDC_SHADOW_RIGHT = 107,
+};
+
+// The dialog for a frame. 1 when the frame was changed (OK with values
+// that pass the checks), 0 otherwise (cancelled, refused, or the frame has
+// no store).
+int32_t txtFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* frame, int32_t fromCommand);
+// The dialog procedure: the shadow buttons and Make default (commands
+// arrive as WM_COMMAND with the item in the low word; the dialog's state
+// is the one of the dialog being run).
+LRESULT txtFrameDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,67 @@
+// Text frames fitted to their text, vertical alignment of a frame's text,
+// new frames made from a rectangle, and moving between frames with Tab,
+// Shift+Tab and the arrow keys.
+//
+// Fitting flags: the frame's width-mode byte holds the width fitting (bits
+// 0-2: 0 none, 1 keep the left edge, 2 the centre, 3 the right edge; 4 and
+// above none) and its height-mode byte the height fitting in bits 0-2 and
+// the navigation flags (FRAMEH_*). attrWords are the navigation number,
+// width limit, minimum width, height limit and minimum height.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct OBJECTSTR;
+struct TEXTFRAMESTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+enum : uint8_t {
+  FRAMEH_NO_CLICK = 0x08,  // clicks of the text tool do not enter the text
+  FRAMEH_ARROWS = 0x10,    // the arrow keys move to neighbouring frames
+  FRAMEH_TAB = 0x20,       // Tab and Shift+Tab move to the next and previous frame
+  FRAMEH_REPEAT = 0x80,
+};
+enum : int32_t { FRAMEW_NAV = 0, FRAMEW_WIDTH_LIMIT = 1, FRAMEW_MIN_WIDTH = 2, FRAMEW_HEIGHT_LIMIT = 3,
+                 FRAMEW_MIN_HEIGHT = 4 };
+// Directions of a move between frames.
+enum : int32_t { FRAMEDIR_UP = 1, FRAMEDIR_DOWN = 2, FRAMEDIR_LEFT = 3, FRAMEDIR_RIGHT = 4, FRAMEDIR_NEXT = 5,
+                 FRAMEDIR_PREVIOUS = 6 };
+
+// A new frame on no page: the rectangle (left, top, right, bottom) gives
+// its place; right <= left asks for width fitting with the width limit
+// left - right, bottom <= top for height fitting with the height limit
+// top - bottom (such a frame starts 1200 x 1200). The document's default
+// frame attributes give its border, fill and limits. Laid out and fitted.
+// Null when memory fails.
+TEXTFRAMESTR* txtCreateFrameObject(DOCUMENTSTR* document, VIEWSTR* view, const RECT* rect, const int16_t* insets,
+                                   const int16_t* margins, int32_t page, uint32_t objectFlags, uint16_t fitting);
+
+// The extra advance (16.16) that spreads the lines over free height.
+int32_t txtVerticalJustifyAdvance(TEXTSTORESTR* store, int32_t free);
+// Every line's right limit becomes width; lines are aligned again.
+void txtSetLineLimits(TEXTSTORESTR* store, int32_t width);
+// Width fitting, then height fitting or vertical alignment. 1 or 0.
+int32_t txtFitFrameToText(VIEWSTR* view, TEXTSTORESTR* store, TEXTFRAMESTR* frame, int32_t entry,
+                          int32_t textHeight);
+// Height fitting alone; 1 when the frame changed.
+int32_t txtFitFrameHeight(VIEWSTR* view, TEXTSTORESTR* store, TEXTFRAMESTR* frame, int32_t entry);
+// Layout finished a frame's store: the frame is fitted (not while the
+// store is busy with a fitting of its own). 1, 0 when the fitting failed.
+int32_t txtFrameLayoutDone(TEXTSTORESTR* store, VIEWSTR* view);
+
+// The frame to move to from current in a direction among the objects of
+// list (climbing into groups and out of them); null when none.
+OBJECTSTR* txtFindAdjacentFrame(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* list, OBJECTSTR* current,
+                                OBJECTSTR* reference, int32_t direction);
+// Moves the caret into the frame found in the direction (Tab and Shift+Tab
+// wrap around the page); 1 when moved.
+int32_t txtMoveToAdjacentFrame(DOCUMENTSTR* document, VIEWSTR* view, TEXTFRAMESTR* frame, int32_t direction);
+// The keys of the current frame before the view's own handling: Tab and
+// Shift+Tab in a frame with Tab navigation (Ctrl+Tab types a tab), the
+// arrows in one with arrow navigation once the caret cannot move further.
+// 1 when the key was taken.
+int32_t txtFrameKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl);

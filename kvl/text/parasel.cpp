@@ -1,0 +1,385 @@
+// Paragraph formatting of the selection: summaries, change records, the
+// indent steps and numbering.
+#include "text/parasel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/fmtservices.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "text/charfmt.h"
+#include "text/charsel.h"
+#include "text/fmtedit.h"
+#include "text/layout.h"
+#include "text/textedit.h"
+#include "text/textstore.h"
+
+namespace {
+
+constexpr uint16_t kMark16 = 0x8000;
+constexpr int32_t kUndoParaFormat = 6;   // "Format" (paragraph formats)
+constexpr int32_t kUndoNumbering = 81;   // "Numbering"
+constexpr uint16_t kFieldNumber = 4;     // field kind of an automatic number
+constexpr uint16_t kNumberDataUnits = 52;
+
+struct FlagGroup {
+  uint16_t mask;
+  uint8_t mixed;
+};
+constexpr FlagGroup kFlagGroups[6] = {{PF_ALIGN_BITS, PFM_ALIGN}, {0x0010, PFM_COLUMN_BREAK},
+                                      {0x0040, PFM_PAGE_BREAK},   {0x0080, PFM_KEEP_NEXT},
+                                      {0x0100, PFM_KEEP_TOGETHER}, {0x0200, PFM_WIDOW}};
+
+const PARAFMTSTR* Format(const DOCUMENTSTR* d, int32_t n) {
+  return d && d->paraFormats.entries && n >= 0 && n < d->paraFormats.count ? &d->paraFormats.entries[n] : nullptr;
+}
+
+uint16_t* Indexes(PARAFMTSTR* f) { return &f->style; }
+const uint16_t* Indexes(const PARAFMTSTR* f) { return &f->style; }
+
+void SetModified(DOCUMENTSTR* d) {
+  if (d) d->modified = 1;
+}
+
+// The paragraphs a selection covers: from the first end's paragraph to the
+// second end's, which is left out when the ends lie in different
+// paragraphs and the second stands at its paragraph's start; never the
+// chain's end paragraph unless it is the only one.
+std::vector<PARAGRAPHSTR*> SelectedParagraphs(const TEXTPOSSTR& a, const TEXTPOSSTR& b) {
+  std::vector<PARAGRAPHSTR*> out;
+  for (PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
+    const bool last = p == b.paragraph;
+    if (last && p != a.paragraph && b.offset == 0) break;
+    if (p->next || p == a.paragraph) out.push_back(p);
+    if (last || !p->next) break;
+  }
+  return out;
+}
+
+int32_t BulletIndent(const DOCUMENTSTR* d, int32_t bullet) {
+  if (bullet <= 0 || !d->bullets.entries || bullet >= d->bullets.count) return 0;
+  const BULLETSTR& b = d->bullets.entries[bullet];
+  return (b.kind & 0x7F) >= 2 ? static_cast<int16_t>(b.value4) : 0;
+}
+
+void Relayout(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first) {
+  TEXTPOSSTR restart{};
+  restart.paragraph = first;
+  restart.sequence = first->sequence;
+  txtBackUpForRelayout(store, view, &restart, 1);
+  txtInvalidateFrom(store, &restart, 1);
+  txtMarkStoreChanged(store);
+  SetModified(store->document);
+}
+
+}  // namespace
+
+void txtInitParaFormatMask(PARAFMTSTR* c) {
+  if (!c) return;
+  *c = PARAFMTSTR{};
+  c->mixed = 255;
+  c->value = 255;
+  for (int16_t& v : c->values) v = static_cast<int16_t>(kMark16);
+  uint16_t* ix = Indexes(c);
+  for (int i = 0; i < 6; ++i) ix[i] = kMark16;
+}
+
+void txtMergeParaFormat(const PARAFMTSTR* f, PARAFMTSTR* s) {
+  if (!f || !s) return;
+  if (s->value != f->value) s->value = 255;
+  for (int i = 0; i < 6; ++i)
+    if (s->values[i] != f->values[i]) s->values[i] = static_cast<int16_t>(kMark16);
+  uint16_t* si = Indexes(s);
+  const uint16_t* fi = Indexes(f);
+  for (int i = 0; i < 6; ++i)
+    if (si[i] != fi[i]) si[i] = kMark16;
+  for (const FlagGroup& g : kFlagGroups)
+    if ((s->flags ^ f->flags) & g.mask) s->mixed = static_cast<uint8_t>(s->mixed | g.mixed);
+}
+
+int32_t txtCollectRangeParaFormats(DOCUMENTSTR* d, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
+                                   PARAFMTSTR* summary, int32_t first, int32_t alignmentFirst) {
+  if (!d || !start || !start->paragraph || !summary) return 1;
+  TEXTPOSSTR e = end ? *end : TEXTPOSSTR{};
+  for (PARAGRAPHSTR* p : SelectedParagraphs(*start, e)) {
+    const PARAFMTSTR* f = Format(d, p->paraFormat);
+    if (!f) continue;
+    if (first) {
+      const uint16_t oldAlign = summary->flags & PF_ALIGN_BITS;
+      const bool alignWasMixed = (summary->mixed & PFM_ALIGN) != 0;
+      *summary = *f;
+      summary->mixed = 0;
+      if (!alignmentFirst && (alignWasMixed || oldAlign != (f->flags & PF_ALIGN_BITS))) summary->mixed |= PFM_ALIGN;
+      first = 0;
+    } else {
+      txtMergeParaFormat(f, summary);
+    }
+  }
+  return 1;
+}
+
+int32_t txtGetSelectionParaFormat(DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary) {
+  if (!d || !view || !summary) return 0;
+  txtInitParaFormatMask(summary);
+  if (view->selectionMode == SELMODE_OBJECTS || view->selectionMode == SELMODE_CELLS) return 0;
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 1);
+  if (!a.paragraph) return 0;
+  txtCollectRangeParaFormats(d, &a, &b, summary, 1, 1);
+  return 1;
+}
+
+int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32_t hint) {
+  const PARAFMTSTR* old = Format(d, n);
+  if (!old || !c) return -1;
+  PARAFMTSTR f = *old;
+  if (c->value != 255) f.value = c->value;
+  for (int i = 0; i < 6; ++i)
+    if (static_cast<uint16_t>(c->values[i]) != kMark16) f.values[i] = c->values[i];
+  const uint16_t* ci = Indexes(c);
+  uint16_t* fi = Indexes(&f);
+  for (int i = 0; i < 6; ++i)
+    if (ci[i] != kMark16) fi[i] = ci[i];
+  for (const FlagGroup& g : kFlagGroups)
+    if (!(c->mixed & g.mixed)) f.flags = static_cast<uint16_t>((f.flags & ~g.mask) | (c->flags & g.mask));
+  f.mixed = 0;
+  return docInternParaFormat(d, &f, hint >= 0 ? hint : n);
+}
+
+int32_t txtApplyParaChangeToRange(DOCUMENTSTR* d, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
+                                  const PARAFMTSTR* change) {
+  if (!d || !start || !start->paragraph || !change) return 0;
+  const TEXTPOSSTR e = end ? *end : *start;
+  int32_t hint = -1;
+  int32_t from = -1;
+  for (PARAGRAPHSTR* p : SelectedParagraphs(*start, e)) {
+    int32_t index = p->paraFormat == from ? hint : txtApplyParaChange(d, change, p->paraFormat, hint);
+    if (index < 0 || index > 0xFFFF) return 0;
+    from = p->paraFormat;
+    hint = index;
+    p->paraFormat = static_cast<uint16_t>(index);
+    p->flags |= 0x8800;
+  }
+  SetModified(d);
+  return 1;
+}
+
+int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change) {
+  if (!view || !view->document || !change) return 0;
+  if (view->selectionMode == SELMODE_OBJECTS || view->selectionMode == SELMODE_CELLS) return 0;
+  TEXTSTORESTR* store = view->editStore;
+  if (!store) return 0;
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 1);
+  if (!a.paragraph) return 0;
+  if (!docBeginParaStyleUndo(store, view, kUndoParaFormat)) return 0;
+  const int32_t ok = txtApplyParaChangeToRange(view->document, &a, &b, change);
+  txtStoreSelectionRange(view, &a, &b);
+  Relayout(store, view, a.paragraph);
+  txtQueueCharStripUpdate(view);
+  return ok;
+}
+
+int32_t txtApplyParaAttribute(TEXTSTORESTR*, VIEWSTR* view, int32_t attribute, int32_t value) {
+  PARAFMTSTR c;
+  txtInitParaFormatMask(&c);
+  switch (attribute) {
+    case 0:
+      if (value < 0 || value > 4) return 0;
+      c.flags = static_cast<uint16_t>(value);
+      c.mixed = static_cast<uint8_t>(c.mixed & ~PFM_ALIGN);
+      break;
+    case 1:
+    case 2:
+    case 3:
+      if (value < -0x7FFF || value > 0x7FFF) return 0;
+      c.values[attribute == 1 ? PV_LEFT : attribute == 2 ? PV_FIRST : PV_RIGHT] = static_cast<int16_t>(value);
+      break;
+    case 4:
+      if (value < 1 || value > 0x7FFF) return 0;
+      c.values[PV_SPACING] = static_cast<int16_t>(value);
+      break;
+    default:
+      return 0;
+  }
+  return txtApplyParaChangeToSelection(view, &c);
+}
+
+int32_t txtApplyParaStyle(DOCUMENTSTR* d, VIEWSTR* view, int32_t style) {
+  if (!d || style < 0 || style >= d->paraStyles.count || !d->paraStyles.entries) return 0;
+  const PARAFMTSTR* f = Format(d, d->paraStyles.entries[style].paraFormat);
+  if (!f) return 0;
+  PARAFMTSTR c = *f;
+  c.mixed = 0;
+  c.style = static_cast<uint16_t>(style);
+  return txtApplyParaChangeToSelection(view, &c);
+}
+
+int32_t txtStepIndent(DOCUMENTSTR* d, VIEWSTR* view, int32_t outdent, int32_t firstLine) {
+  if (!d || !view || !view->editStore) return 0;
+  TEXTSTORESTR* store = view->editStore;
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 1);
+  if (!a.paragraph) return 0;
+  if (!docBeginParaStyleUndo(store, view, kUndoParaFormat)) return 0;
+  const int32_t which = firstLine ? PV_FIRST : PV_LEFT;
+  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) {
+    const PARAFMTSTR* old = Format(d, p->paraFormat);
+    if (!old) continue;
+    PARAFMTSTR f = *old;
+    const int32_t v = f.values[which];
+    const int32_t rest = ((v % TXT_INDENT_STEP) + TXT_INDENT_STEP) % TXT_INDENT_STEP;
+    int32_t next = v;
+    if (outdent) {
+      const int32_t reach = firstLine ? f.values[PV_LEFT] + v : v;
+      if (reach > 0) next = v - (rest ? rest : TXT_INDENT_STEP);
+    } else {
+      // Always to the next multiple of the step (an indent of 450 goes to
+      // 600, not 750).
+      next = v + (TXT_INDENT_STEP - rest);
+    }
+    if (next == v || next < -0x7FFF || next > 0x7FFF) continue;
+    f.values[which] = static_cast<int16_t>(next);
+    const int32_t index = docInternParaFormat(d, &f, p->paraFormat);
+    if (index < 0 || index > 0xFFFF) return 0;
+    p->paraFormat = static_cast<uint16_t>(index);
+    p->flags |= PF_NEW_MARKS;
+  }
+  Relayout(store, view, a.paragraph);
+  return 1;
+}
+
+namespace {
+
+// Whether the paragraph's text starts with a number field, past the codes,
+// objects, optional hyphens and other fields before the first character.
+bool StartsNumbered(const PARAGRAPHSTR* p) {
+  for (uint32_t i = 0; i < p->length;) {
+    const GXCHAR u = p->text[i];
+    const uint32_t n = txtElementLength(p->text, i, p->length);
+    if (u == TC_FIELD) {
+      if (i + 2 < p->length && p->text[i + 2] == kFieldNumber) return true;
+    } else if (u != TC_FORMAT && u != TC_OBJECT && u != TC_HYPHEN) {
+      return false;
+    }
+    i += n ? n : 1;
+  }
+  return false;
+}
+
+// Puts a number field (and a tab unless one follows) at the paragraph's
+// start; the units inserted, 0 when none could be.
+uint32_t InsertNumberField(TEXTSTORESTR* store, PARAGRAPHSTR* p) {
+  std::vector<GXCHAR> units = {TC_FIELD, kNumberDataUnits, kFieldNumber};
+  units.insert(units.end(), kNumberDataUnits, 0);
+  units.push_back(255);
+  units.push_back(kNumberDataUnits);
+  units.push_back(TC_FIELD);
+  // The first character, past the leading codes.
+  uint32_t i = 0;
+  while (i < p->length && p->text[i] == TC_FORMAT) i += TC_FORMAT_UNITS;
+  if (i >= p->length || p->text[i] != TC_TAB) units.push_back(TC_TAB);
+  const uint32_t n = static_cast<uint32_t>(units.size());
+  if (p->length + n > 0xFFFF) return 0;
+  units.insert(units.end(), p->text, p->text + p->length);
+  std::vector<uint32_t> map(p->length + 1u);
+  map[0] = 0;
+  for (uint32_t k = 1; k <= p->length; ++k) map[k] = k + n;
+  if (!txtReplaceParagraphText(store, p, units.data(), static_cast<uint32_t>(units.size()), map.data())) return 0;
+  p->flags |= PF_NUMBER_FIELD;
+  return n;
+}
+
+}  // namespace
+
+int32_t txtInsertNumbering(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d || !view || !view->editStore) return 0;
+  TEXTSTORESTR* store = view->editStore;
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 0);
+  if (!a.paragraph) return 0;
+  const bool range = view->selectionMode == SELMODE_TEXT && txtHasRange(view);
+  SELENDSTR& caret = view->selEnds[SELEND_CARET];
+  const TEXTPOSSTR caretWas = caret.position;
+  if (!docBeginTextUndo(store, view, kUndoNumbering)) return 0;
+  const std::vector<PARAGRAPHSTR*> paras = SelectedParagraphs(a, range ? b : a);
+  uint32_t beforeCaret = 0;
+  for (PARAGRAPHSTR* p : paras) {
+    const bool only = paras.size() == 1;
+    const PARAFMTSTR* old = Format(d, p->paraFormat);
+    if (!old) continue;
+    PARAFMTSTR f = *old;
+    // Any bullet goes.
+    if (f.bullet != 0) {
+      f.values[PV_LEFT] = static_cast<int16_t>(f.values[PV_LEFT] - BulletIndent(d, f.bullet));
+      f.bullet = 0;
+    }
+    if ((p->length > 0 || only) && !StartsNumbered(p)) {
+      const uint32_t n = InsertNumberField(store, p);
+      if (!n) return 0;
+      if (p == caretWas.paragraph) beforeCaret = n;
+      if (f.values[PV_FIRST] == 0 && f.values[PV_LEFT] + TXT_INDENT_STEP <= 0x7FFF) {
+        f.values[PV_LEFT] = static_cast<int16_t>(f.values[PV_LEFT] + TXT_INDENT_STEP);
+        f.values[PV_FIRST] = static_cast<int16_t>(-TXT_INDENT_STEP);
+      }
+    }
+    const int32_t index = docInternParaFormat(d, &f, p->paraFormat);
+    if (index < 0 || index > 0xFFFF) return 0;
+    p->paraFormat = static_cast<uint16_t>(index);
+    p->flags |= PF_NEW_MARKS;
+  }
+  SELENDSTR& anchor = view->selEnds[SELEND_ANCHOR];
+  if (range && !paras.empty()) {
+    caret.position = TEXTPOSSTR{};
+    caret.position.paragraph = paras.front();
+    anchor.position = TEXTPOSSTR{};
+    anchor.position.paragraph = paras.back();
+    anchor.position.offset = paras.back()->length;
+  } else {
+    caret.position = caretWas;
+    caret.position.offset = static_cast<uint16_t>(std::min<uint32_t>(
+        caretWas.offset + beforeCaret, caretWas.paragraph ? caretWas.paragraph->length : 0));
+    caret.position.line = 0;
+    anchor = caret;
+  }
+  for (SELENDSTR* e : {&caret, &anchor}) {
+    e->state = 0;
+    if (e->position.paragraph) {
+      e->position.sequence = e->position.paragraph->sequence;
+      const int32_t fmt = txtFormatAtOffset(d, e->position.paragraph, e->position.offset);
+      if (fmt >= 0) e->position.format = static_cast<uint16_t>(fmt);
+    }
+  }
+  Relayout(store, view, paras.empty() ? a.paragraph : paras.front());
+  return 1;
+}
+
+int32_t txtParaCommand(VIEWSTR* view, int32_t command) {
+  if (!view || !view->document) return 0;
+  DOCUMENTSTR* d = view->document;
+  TEXTSTORESTR* store = view->editStore;
+  switch (command) {
+    case 515: return txtApplyParaAttribute(store, view, 0, 0);
+    case 516: return txtApplyParaAttribute(store, view, 0, 1);
+    case 517: return txtApplyParaAttribute(store, view, 0, 2);
+    case 518: return txtApplyParaAttribute(store, view, 0, 3);
+    case 21036: return txtApplyParaAttribute(store, view, 0, 0);
+    case 21037: return txtApplyParaAttribute(store, view, 0, 2);
+    case 21038: return txtApplyParaAttribute(store, view, 0, 1);
+    case 21039: return txtApplyParaAttribute(store, view, 0, 3);
+    case 21040: return txtApplyParaAttribute(store, view, 0, 4);
+    case 396: return txtApplyParaAttribute(store, view, 4, 100);
+    case 397: return txtApplyParaAttribute(store, view, 4, 150);
+    case 398: return txtApplyParaAttribute(store, view, 4, 200);
+    case 424: return txtStepIndent(d, view, 0, 0);
+    case 425: return txtStepIndent(d, view, 1, 0);
+    case 426: return txtStepIndent(d, view, 0, 1);
+    case 427: return txtStepIndent(d, view, 1, 1);
+    case 422: return txtInsertNumbering(d, view);
+    default:
+      if (command >= 11000 && command < 11000 + d->paraStyles.count) return txtApplyParaStyle(d, view, command - 11000);
+      return 0;
+  }
+}

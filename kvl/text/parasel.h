@@ -1,0 +1,55 @@
+// Paragraph formatting of the selection: a paragraph summary (fields that
+// differ hold their marks), paragraph change records (fields to keep hold
+// their marks) applied to the selected paragraphs with undo, the indent
+// steps and numbering.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/fmttables.h"
+#include "doc/textstore.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+
+// Mixed bits of the flag-word fields (PARAFMTSTR::mixed).
+enum : uint8_t {
+  PFM_ALIGN = 0x01,
+  PFM_COLUMN_BREAK = 0x04,
+  PFM_PAGE_BREAK = 0x10,
+  PFM_KEEP_NEXT = 0x20,
+  PFM_KEEP_TOGETHER = 0x40,
+  PFM_WIDOW = 0x80,
+};
+enum : uint16_t { PF_ALIGN_BITS = 0x0007 };
+// The six values of a paragraph format.
+enum : int32_t { PV_LEFT = 0, PV_RIGHT = 1, PV_FIRST = 2, PV_BEFORE = 3, PV_AFTER = 4, PV_SPACING = 5 };
+// The indent step of the indent commands and the hanging indent numbering
+// gives, in design units.
+enum : int32_t { TXT_INDENT_STEP = 300 };
+
+void txtInitParaFormatMask(PARAFMTSTR* change);
+void txtMergeParaFormat(const PARAFMTSTR* format, PARAFMTSTR* summary);
+// The formats of the paragraphs from the start's to the end's (the end's
+// left out when the end stands at its start; never the chain's end
+// paragraph). 1.
+int32_t txtCollectRangeParaFormats(DOCUMENTSTR* document, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
+                                   PARAFMTSTR* summary, int32_t first, int32_t alignmentFirst);
+// The summary of the view's selection; 0 when nothing was found.
+int32_t txtGetSelectionParaFormat(DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary);
+// The index of format n with the change applied, interned; -1 on failure.
+int32_t txtApplyParaChange(DOCUMENTSTR* document, const PARAFMTSTR* change, int32_t n, int32_t hint);
+int32_t txtApplyParaChangeToRange(DOCUMENTSTR* document, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
+                                  const PARAFMTSTR* change);
+// With undo (kind 6, "Format"); 1 or 0.
+int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change);
+// Attribute commands: 0 alignment, 1 left indent, 2 first-line indent,
+// 3 right indent, 4 line spacing in percent.
+int32_t txtApplyParaAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attribute, int32_t value);
+int32_t txtApplyParaStyle(DOCUMENTSTR* document, VIEWSTR* view, int32_t style);
+// Commands 424 to 427: the left (first-line) indent one step in or out.
+int32_t txtStepIndent(DOCUMENTSTR* document, VIEWSTR* view, int32_t outdent, int32_t firstLine);
+// Command 422: a number field at the start of every selected paragraph.
+int32_t txtInsertNumbering(DOCUMENTSTR* document, VIEWSTR* view);
+// The paragraph commands of the view dispatcher. 1 when carried out.
+int32_t txtParaCommand(VIEWSTR* view, int32_t command);

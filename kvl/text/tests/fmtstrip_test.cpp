@@ -1,0 +1,101 @@
+// The format strips record what they would show: bold, italic and the
+// font and size of the selection, the indeterminate state for frames that
+// differ, and the object controls (fill, line, shadow) of selected frames;
+// a control is sent again only when its value changed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doc/view.h"
+#include "framedoc.h"
+#include "text/charsel.h"
+#include "text/fmtstrip.h"
+
+namespace {
+
+// Two frames, "bold" typed bold into the first and "plain" into the second.
+struct TwoFrames : FrameDoc {
+  TEXTFRAMESTR* a;
+  TEXTFRAMESTR* b;
+  TwoFrames() {
+    a = Make(1000, 1000, 3000, 2000);
+    b = Make(4000, 1000, 5000, 2000);
+    Type(a, "bold");
+    s.Run("key home\nkey shift+end\ncommand 510");
+    Type(b, "plain");
+    // The objects tool with both frames selected.
+    s.v.toolMode = 5;
+    s.v.selectionMode = 3;
+    s.v.currentPage = 0;
+  }
+  const TXTSTRIPSTATE& Refresh() {
+    txtRefreshCharStrip(d(), &s.v);
+    return *txtStripState();
+  }
+};
+
+TEST(FormatStrips, SelectedFramesShowTheirStateOrMixed) {
+  struct Row {
+    const char* what;
+    bool a, b;
+    int32_t bold;
+  };
+  const Row rows[] = {
+      {"a bold frame", true, false, 1},
+      {"a plain frame", false, true, 0},
+      {"a bold and a plain frame: indeterminate", true, true, -1},
+  };
+  for (const Row& r : rows) {
+    TwoFrames t;
+    t.a->state = r.a ? OS_SELECTED : 0;
+    t.b->state = r.b ? OS_SELECTED : 0;
+    txtForceStripUpdate();
+    const TXTSTRIPSTATE& st = t.Refresh();
+    EXPECT_EQ(st.bold, r.bold) << r.what;
+    EXPECT_EQ(st.italic, 0) << r.what;
+    EXPECT_EQ(st.points, 6) << r.what;  // size 100 is 6 points
+    EXPECT_EQ(st.objects.seen & FSEEN_SHADOW, FSEEN_SHADOW) << r.what;
+  }
+}
+
+TEST(FormatStrips, OnlyChangedControlsAreSentAgain) {
+  TwoFrames t;
+  t.a->state = OS_SELECTED;
+  txtForceStripUpdate();
+  t.Refresh();
+  const uint32_t sent = txtStripState()->sends;
+  t.Refresh();
+  EXPECT_EQ(txtStripState()->sends, sent);  // nothing changed
+  t.b->state = OS_SELECTED;
+  t.Refresh();
+  EXPECT_EQ(txtStripState()->bold, -1);
+  EXPECT_GT(txtStripState()->sends, sent);
+}
+
+// Frames with different fills and border widths show those mixed; one
+// with a shadow and one without show the shadow mixed.
+TEST(FormatStrips, ObjectControlsMarkDifferingFramesMixed) {
+  TwoFrames t;
+  t.a->state = t.b->state = OS_SELECTED;
+  t.a->border.shade = SHADESTR{0, 1, 100, 0, 5, 7};
+  for (BORDERLINESTR& l : t.a->border.sides) l = BORDERLINESTR{1, 2, {33, 33, 33}};
+  for (BORDERLINESTR& l : t.b->border.sides) l = BORDERLINESTR{1, 2, {17, 17, 17}};
+  t.a->attrs.shade2.kind = 1;
+  FMTSUMMARYSTR part;
+  txtGetSelectionObjectAttributes(&t.s.v, &part);
+  EXPECT_EQ(part.fillColour, 255);
+  EXPECT_EQ(part.lineWidth, INT32_MIN);
+  EXPECT_EQ(part.lineColour, 2);
+  EXPECT_EQ(part.lineStyle, 1);
+  EXPECT_EQ(part.shadow, -1);
+  // The same on both: the values themselves.
+  t.b->border.shade = t.a->border.shade;
+  t.b->border = t.a->border;
+  t.b->attrs.shade2.kind = 1;
+  txtGetSelectionObjectAttributes(&t.s.v, &part);
+  EXPECT_EQ(part.fillColour, 5);
+  EXPECT_EQ(part.lineWidth, 3);
+  EXPECT_EQ(part.shadow, 1);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The text-frame properties dialog run from a script: margins written back
+// with the border line widths, the shadow buttons within their reach,
+// Make default into the document's defaults (and a new frame made from
+// them), and the checks that refuse a frame off the design, wrong text
+// margins and values out of range.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framedoc.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "text/framedlg.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+struct DialogRun {
+  FrameDoc doc;
+  TEXTFRAMESTR* f;
+  std::vector<std::string> trace;
+  DialogRun() {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    f = doc.Make(1000, 1000, 3000, 2000);
+    doc.Type(f, "ab");
+  }
+  int32_t Run(const std::vector<std::string>& script) {
+    gxScriptClear();
+    for (const std::string& line : script) gxScriptAdd(line.c_str());
+    gxTraceCapture(true);
+    const int32_t r = txtFrameProperties(doc.d(), &doc.s.v, static_cast<OBJECTSTR*>(f), 1);
+    trace = gxTraceLines();
+    gxTraceCapture(false);
+    gxScriptClear();
+    return r;
+  }
+  bool Shown(const std::string& prefix) const {
+    for (const std::string& l : trace)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST(FrameDialog, MarginsAndPlaceAreWrittenBackWithTheLineWidths) {
+  DialogRun r;
+  for (BORDERLINESTR& l : r.f->border.sides) l = BORDERLINESTR{1, 0, {17, 0, 0}};
+  r.f->insets[0] = r.f->insets[1] = r.f->insets[2] = r.f->insets[3] = 17 + 60;
+  // Unchanged: the text margins come back as they were.
+  ASSERT_EQ(r.Run({"dialog 2014: ok"}), 1);
+  EXPECT_EQ(r.f->insets[0], 77);
+  EXPECT_EQ(r.f->insets[3], 77);
+  // Text margins as entered plus the lines; margins; the place.
+  ASSERT_EQ(r.Run({"dialog 2014: set 4 200; set 6 100; set 8 40; set 0 1500; set 1 1200; ok"}), 1);
+  EXPECT_EQ(r.f->insets[0], 217);
+  EXPECT_EQ(r.f->insets[1], 117);
+  EXPECT_EQ(r.f->marginLeft, 40);
+  EXPECT_EQ(r.f->x + r.f->content.x, 1500);
+  EXPECT_EQ(r.f->y + r.f->content.y, 1200);
+  EXPECT_EQ(r.f->store->layout[0].marginLeft, 217);
+  EXPECT_EQ(r.f->store->layout[0].left, 1500);
+}
+
+TEST(FrameDialog, ShadowButtonsMoveByEightWithinTheirReach) {
+  struct Case {
+    int presses;
+    int command;
+    int16_t dx, dy;
+  };
+  const Case cases[] = {
+      {13, FDC_SHADOW_LEFT, -104, 0},  // thirteen presses reach -104, then stop
+      {20, FDC_SHADOW_LEFT, -104, 0},
+      {2, FDC_SHADOW_DOWN, 0, 16},
+      {1, FDC_SHADOW_UP, 0, -8},
+      {3, FDC_SHADOW_RIGHT, 24, 0},
+  };
+  for (const Case& c : cases) {
+    DialogRun r;
+    std::string step = "dialog 2014:";
+    for (int i = 0; i < c.presses; ++i) step += " press " + std::to_string(c.command) + ";";
+    ASSERT_EQ(r.Run({step + " ok"}), 1);
+    EXPECT_EQ(static_cast<int16_t>(r.f->attrs.values[2]), c.dx) << c.presses << " x " << c.command;
+    EXPECT_EQ(static_cast<int16_t>(r.f->attrs.values[3]), c.dy) << c.presses << " x " << c.command;
+  }
+  // Cancelled: the frame keeps its shadow where it was.
+  DialogRun r;
+  EXPECT_EQ(r.Run({"dialog 2014: press 107; cancel"}), 0);
+  EXPECT_EQ(r.f->attrs.values[2], 0);
+}
+
+TEST(FrameDialog, MakeDefaultGivesNewFramesTheDialogsValues) {
+  DialogRun r;
+  ASSERT_EQ(r.Run({"dialog 2014: set 4 90; set 5 80; set 6 70; set 7 60; set 25 1; set 26 7; set 27 500; press 107; "
+                   "press 69; cancel",
+                   "box 2610 -> 6"}),
+            0);
+  EXPECT_TRUE(r.Shown("box 2610 "));
+  DOCUMENTSTR* d = r.doc.d();
+  EXPECT_EQ(d->frameInsets[0], 90 | (70 << 16));
+  EXPECT_EQ(d->frameInsets[1], 80 | (60 << 16));
+  EXPECT_EQ(d->frameWords[1], 7);
+  EXPECT_EQ(d->frameWords[3], 500);
+  // The defaults outlive the cancelled dialog, which left the frame alone.
+  EXPECT_EQ(r.f->attrWords[FRAMEW_NAV], 0);
+  TEXTFRAMESTR* made = r.doc.Make(4000, 1000, 5000, 2000);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->attrWords[FRAMEW_NAV], 7);
+  EXPECT_EQ(made->attrWords[FRAMEW_MIN_WIDTH], 500);
+  // Answered No, nothing changes.
+  DialogRun n;
+  n.Run({"dialog 2014: set 26 9; press 69; cancel", "box 2610 -> 7"});
+  EXPECT_EQ(n.doc.d()->frameWords[1], 0);
+}
+
+TEST(FrameDialog, BadValuesAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"dialog 2014: set 0 20000; set 1 20000; ok", "box 2598 "},   // off the page
+      {"dialog 2014: set 4 -5; ok", "box 2216 "},                  // a negative text margin
+      {"dialog 2014: set 4 1500; set 5 501; ok", "box 2216 "},     // wider than the frame
+  };
+  for (const Case& c : cases) {
+    DialogRun r;
+    const int32_t x = r.f->x, width = r.f->width;
+    const int16_t inset = r.f->insets[0];
+    EXPECT_EQ(r.Run({c.script}), 0) << c.script;
+    EXPECT_TRUE(r.Shown(c.message)) << c.script;
+    EXPECT_EQ(r.f->x, x) << c.script;
+    EXPECT_EQ(r.f->width, width) << c.script;
+    EXPECT_EQ(r.f->insets[0], inset) << c.script;
+  }
+  // Left plus right equal to the width is taken.
+  DialogRun r;
+  EXPECT_EQ(r.Run({"dialog 2014: set 4 1500; set 5 500; ok"}), 1);
+}
+
+// Values past an item's range are kept to it, as the item's control keeps
+// them: a rotation of 7 quarter turns is 3, a width of 0 is 1 unit, a
+// navigation number past 16 bits is the largest.
+TEST(FrameDialog, ValuesPastTheirRangeAreKeptToIt) {
+  DialogRun r;
+  ASSERT_EQ(r.Run({"dialog 2014: set 16 7; set 26 99999; set 2 0; ok"}), 1);
+  EXPECT_EQ(r.f->rotation, 27000);
+  EXPECT_EQ(r.f->attrWords[FRAMEW_NAV], 0x7FFF);
+  EXPECT_EQ(r.f->content.width, 1);
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&r.doc.s.v, &why)) << why;
+}
+
+}  // namespace

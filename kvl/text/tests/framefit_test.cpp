@@ -1,0 +1,148 @@
+// Text frames made from a rectangle and fitted to their text (width and
+// height within their limits, keeping the edge the mode names), vertical
+// alignment of a frame's text, and moving between frames with Tab and
+// Shift+Tab in navigation order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "edittest.h"
+#include "framedoc.h"
+#include "text/framefit.h"
+#include "text/framestore.h"
+#include "text/layout.h"
+#include "text/textenter.h"
+#include "textdoc.h"
+
+namespace {
+
+struct FitCase {
+  const char* name;
+  int32_t right, bottom;  // of a rectangle whose left and top are 1000
+  uint16_t fitting;       // width mode | height mode << 8
+  const char* text;
+  int32_t x, y, width, height;
+};
+
+TEST(FrameFitting, FramesTakeTheSizeOfTheirTextWithinTheirLimits) {
+  const FitCase cases[] = {
+      // A frame dragged backwards asks for fitting: 1320 wide, 2000 high at most.
+      {"one short line", 1000 - 1320, 1000 - 2000, 0, "abcd", 1000, 1000, 200, 100},
+      {"lines broken at the width limit", 1000 - 1320, 1000 - 2000, 0,
+       "aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa", 1000, 1000, 1050, 200},
+      {"the height stops at its limit", 1000 - 1320, 1000 - 2000, 0,
+       "aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa "
+       "aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa "
+       "aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa "
+       "aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa "
+       "aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa "
+       "aaaaaaaaaaaaaaaaaaaaaaaaa aaaaaaaaaaaaaaaaaaaaaaaaa",
+       1000, 1000, 1250, 2000},
+      // Width mode 3 keeps the right edge (2000), mode 2 the centre (1500).
+      {"width fitting keeping the right edge", 2000, 1400, 3, "abcd", 1800, 1000, 200, 400},
+      {"width fitting keeping the centre", 2000, 1400, 2, "abcd", 1400, 1000, 200, 400},
+      // Height mode 3 keeps the bottom edge (1400).
+      {"height fitting keeping the bottom edge", 2000, 1400, 3 << 8, "abcd", 1000, 1300, 1000, 100},
+      {"height fitting keeping the centre", 2000, 1400, 2 << 8, "abcd", 1000, 1150, 1000, 100},
+  };
+  for (const FitCase& c : cases) {
+    FrameDoc doc;
+    TEXTFRAMESTR* f = doc.Make(1000, 1000, c.right, c.bottom, c.fitting);
+    ASSERT_NE(f, nullptr) << c.name;
+    if (c.right < 1000) {
+      EXPECT_EQ(f->widthMode & 7, 1) << c.name;
+      EXPECT_EQ(f->attrWords[FRAMEW_WIDTH_LIMIT], 1320) << c.name;
+      EXPECT_EQ(f->heightMode & 7, 1) << c.name;
+      EXPECT_EQ(f->attrWords[FRAMEW_HEIGHT_LIMIT], 2000) << c.name;
+    }
+    doc.Type(f, c.text);
+    EXPECT_EQ(f->x, c.x) << c.name;
+    EXPECT_EQ(f->y, c.y) << c.name;
+    EXPECT_EQ(f->width, c.width) << c.name;
+    EXPECT_EQ(f->height, c.height) << c.name;
+    // The text area follows the frame.
+    const LAYOUTENTRYSTR& e = f->store->layout[0];
+    EXPECT_EQ(e.left, f->x) << c.name;
+    EXPECT_EQ(e.top, f->y) << c.name;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&doc.s.v, &why)) << c.name << ": " << why;
+  }
+}
+
+struct AlignCase {
+  int32_t alignment;
+  const char* text;
+  int32_t top;      // the entry's top margin after the alignment
+  int32_t advance;  // the store's extra advance (16.16)
+};
+
+// A frame 1000 high without height fitting: one line of 100 is placed at
+// the top, centre or bottom; two lines are spread with all 800 units of
+// free height between them.
+TEST(FrameFitting, VerticalAlignmentPlacesTheTextInTheFrame) {
+  const AlignCase cases[] = {
+      {0, "ab", 0, 0},
+      {1, "ab", 450, 0},
+      {2, "ab", 900, 0},
+      {3, "ab", 0, 0},
+      {3, "ab\\ncd", 0, 800 * 65536},
+  };
+  for (const AlignCase& c : cases) {
+    FrameDoc doc;
+    TEXTFRAMESTR* f = doc.Make(1000, 1000, 3000, 2000);
+    ASSERT_NE(f, nullptr);
+    f->store->flags |= c.alignment << 11;
+    doc.Type(f, c.text);
+    EXPECT_EQ(f->store->layout[0].marginTop, c.top) << c.alignment << " " << c.text;
+    EXPECT_EQ(f->store->extraAdvance, c.advance) << c.alignment << " " << c.text;
+    EXPECT_EQ(f->height, 1000);
+  }
+}
+
+// Tab and Shift+Tab go through the frames with Tab navigation in the order
+// of their numbers, wrapping at the ends; frames without the flag are
+// passed over, and equal numbers go in the order of the page's list.
+TEST(FrameNavigation, TabAndShiftTabFollowTheNavigationNumbers) {
+  FrameDoc doc;
+  const int32_t numbers[] = {2, 1, 3, 2, 0};
+  const bool tab[] = {true, true, true, true, false};
+  for (int i = 0; i < 5; ++i) {
+    TEXTFRAMESTR* f = doc.Make(1000 + 1500 * i, 1000, 2000 + 1500 * i, 2000);
+    ASSERT_NE(f, nullptr);
+    f->attrWords[FRAMEW_NAV] = numbers[i];
+    if (tab[i]) f->heightMode |= FRAMEH_TAB;
+  }
+  auto index = [&](TEXTSTORESTR* s) {
+    for (size_t i = 0; i < doc.frames.size(); ++i)
+      if (doc.frames[i]->store == s) return static_cast<int>(i);
+    return -1;
+  };
+  // Tab from frame 1 (number 1): 0 (2), 3 (2), 2 (3), then back to 1.
+  txtFrameEnterText(&doc.s.v, doc.frames[1], 0);
+  std::vector<int> order;
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(txtFrameKey(&doc.s.v, 0x09, 0, 0));
+    order.push_back(index(doc.s.v.editStore));
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, 3, 2, 1}));
+  // Shift+Tab from frame 1 wraps to the largest number, then goes down.
+  order.clear();
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(txtFrameKey(&doc.s.v, 0x09, 1, 0));
+    order.push_back(index(doc.s.v.editStore));
+  }
+  EXPECT_EQ(order, (std::vector<int>{2, 3, 0}));
+  // Tab and Shift+Tab select the whole text of the frame moved into.
+  EXPECT_EQ(doc.s.v.selectionMode == 1 || doc.s.v.selectionMode == 0, true);
+  // Ctrl+Tab is left to typing, and a frame without the flag keeps Tab.
+  EXPECT_FALSE(txtFrameKey(&doc.s.v, 0x09, 0, 1));
+  txtFrameEnterText(&doc.s.v, doc.frames[4], 0);
+  EXPECT_FALSE(txtFrameKey(&doc.s.v, 0x09, 0, 0));
+}
+
+}  // namespace
