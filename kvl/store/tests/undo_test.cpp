@@ -11,6 +11,7 @@
 #include <random>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,8 @@ class Undo : public ::testing::Test {
     EXPECT_TRUE(docSetParaLength(p, p->length + 1u));
     std::memmove(p->text + at + 1, p->text + at, (p->length - at - 1u) * sizeof(GXCHAR));
     p->text[at] = c;
+    // The store keeps the editor's text-changed mark, which the file holds.
+    txtMarkStoreChanged(store);
     caret.offset = static_cast<uint16_t>(at + 1);
     view_->selEnds[SELEND_ANCHOR].position = caret;
     // The paragraph is laid out again from its start.
@@ -181,6 +184,7 @@ class Undo : public ::testing::Test {
       EXPECT_EQ(txtUnlinkParagraphs(store, gone, b->next), 1);
       docFreeParagraphChain(doc_, gone);
     }
+    txtMarkStoreChanged(store);
     Click(store, a, offsetA);
     docUndoNoteCutCaret(store, view_, r);
     TEXTPOSSTR from{};
@@ -374,6 +378,86 @@ TEST_F(Undo, FormatSectionUndoesAndRedoesToTheSavedBytes) {
   EXPECT_EQ(MenuText(), u"&Undo Format Section\tCtrl+Z");
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_TRUE(SameBytes(Saved(), before));
+}
+
+// A store's text-changed mark, which the file keeps, belongs to the step
+// that set it: undo gives the store the mark it had before the edit, redo
+// the one after, for every family of text records. The edited store starts
+// unmarked; a second store, marked before, is edited too by the replace
+// and keeps its mark through the undo.
+TEST_F(Undo, TextChangedMarksComeBackWithTheirStep) {
+  std::vector<TEXTSTORESTR*> stores;
+  for (int32_t p = 0; p < doc_->pageCount; ++p)
+    for (OBJECTSTR* o = doc_->pages[p].firstObject; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) {
+        TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+        if (s->first && s->first->next && PlainSplit(s->first, 0) > 0) stores.push_back(s);
+      }
+  ASSERT_GE(stores.size(), 2u);
+  TEXTSTORESTR* a = stores[0];
+  TEXTSTORESTR* b = stores[1];
+  auto marked = [](const TEXTSTORESTR* s) { return (s->flags & TS_CHANGED) != 0; };
+  // The first paragraph laid out again and the store marked, as editing
+  // leaves them.
+  auto edited = [&](TEXTSTORESTR* s) {
+    TEXTPOSSTR from{};
+    from.paragraph = s->first;
+    txtInvalidateFrom(s, &from, 0);
+    txtMarkStoreChanged(s);
+    return true;
+  };
+  auto replaceIn = [&](TEXTSTORESTR* s) {
+    if (!docBeginMultiUndo(s, view_, UNDO_REPLACE, s->first, s->first)) return false;
+    PARAGRAPHSTR* p = s->first;
+    if (!docSetParaLength(p, p->length + 1u)) return false;
+    p->text[p->length - 1u] = u'Q';
+    return edited(s);
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"typing", [&] {
+         Click(a, a->first, 1);
+         return Type(a, u'x') != nullptr;
+       }},
+      {"text cut", [&] { return CutByHand(a, a->first, 0, a->first, 1) != nullptr; }},
+      {"replace in two stores", [&] { return replaceIn(a) && replaceIn(b); }},
+      {"paragraph formats", [&] {
+         TEXTPOSSTR start{}, end{};
+         start.paragraph = end.paragraph = a->first;
+         if (!docUndoParaFormats(a, view_, &start, &end, 6)) return false;
+         a->first->paraFormat = a->first->next->paraFormat;
+         a->first->flags |= PF_REBREAK;
+         return edited(a);
+       }},
+      {"format section", [&] {
+         view_->editStore = a;
+         if (!FormatSection(a, a->first, static_cast<uint16_t>(PlainSplit(a->first, 0)))) return false;
+         txtMarkStoreChanged(a);
+         return true;
+       }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    Rebreak(a);
+    a->flags &= ~static_cast<int32_t>(TS_CHANGED);
+    b->flags |= TS_CHANGED;
+    const Bytes before = Saved();
+    ASSERT_TRUE(c.edit());
+    ASSERT_TRUE(marked(a));
+    const Bytes after = Saved();
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_FALSE(marked(a));
+    EXPECT_TRUE(marked(b));
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(marked(a));
+    EXPECT_TRUE(SameBytes(Saved(), after)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_FALSE(marked(a));
+  }
 }
 
 // A failed undo ends the wait cursor too: a record whose store left the
@@ -1737,6 +1821,7 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
           recorded = recorded && docBeginMultiUndo(s, view_, UNDO_REPLACE, p, p) != nullptr;
           ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
           p->text[p->length - 1u] = static_cast<char16_t>(u'A' + pick(26));
+          txtMarkStoreChanged(s);
           TEXTPOSSTR from{};
           from.paragraph = p;
           from.sequence = p->sequence;
