@@ -161,6 +161,14 @@ constexpr KindRow kKinds[UNDO_KIND_COUNT] = {
 
 bool IsOurs(const GXUNDOENTRY* e) { return e && e->callback == docUndoCallback && e->data; }
 
+// After a change of the document's character or paragraph formats every
+// text looks different and frames and table rows take other sizes: every
+// view of the document is painted again whole.
+void RepaintViews(DOCUMENTSTR* d) {
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument)
+    if (v->window) InvalidateRect(v->window, nullptr, 1);
+}
+
 UNDOSTR* NewRecord(VIEWSTR* view) {
   auto* r = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));
   if (!r) return nullptr;
@@ -933,6 +941,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     txtFreeFontCache(d);
     docRebreakDocument(d);
     txtReformatDocument(d, view);
+    RepaintViews(d);
   } else {
     TEXTPOSSTR from{};
     from.paragraph = inserted->previous ? inserted->previous : inserted;
@@ -1293,6 +1302,7 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
     std::swap(d->paraStyles.count, r->paraStyleCount);
     docRebreakDocument(d);
     txtReformatDocument(d, r->view);
+    RepaintViews(d);
   } else {
     TEXTPOSSTR from{};
     from.paragraph = r->first;

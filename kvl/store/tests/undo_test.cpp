@@ -604,6 +604,63 @@ TEST_F(Undo, CharacterStyleEditsComeBackWithTheirFormatsAndFonts) {
   EXPECT_EQ(Steps(), 1);
 }
 
+// Undoing or redoing a style edit formats the whole document again in the
+// restored formats: text, frames and table rows anywhere may change size,
+// so every view of the document is painted again whole, for character
+// styles (the character-format table) and paragraph styles (the
+// paragraph-format tables) alike.
+TEST_F(Undo, StyleUndoAndRedoRepaintEveryViewOfTheDocument) {
+  static const bool registered = [] {
+    GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"UndoTestView"};
+    return gxRegisterClass(&c) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  second_ = winNewView(nullptr, doc_);
+  ASSERT_NE(second_, nullptr);
+  const RECT rect{0, 0, 800, 600};
+  HWND windows[2] = {gxCreateWindow(u"UndoTestView", u"one", 0, &rect, HWND(), 0, nullptr, nullptr),
+                     gxCreateWindow(u"UndoTestView", u"two", 0, &rect, HWND(), 0, nullptr, nullptr)};
+  view_->window = windows[0];
+  second_->window = windows[1];
+  auto repaints = [] {
+    const std::vector<std::string> lines = gxTraceLines();
+    return std::count(lines.begin(), lines.end(), std::string("invalidate all erase"));
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"character style", [&] {
+         if (!docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE)) return false;
+         doc_->charFormats.entries[0].size = static_cast<int16_t>(doc_->charFormats.entries[0].size + 120);
+         return true;
+       }},
+      {"paragraph style", [&] {
+         if (!docBeginParaStyleUndo(store, view_, 57)) return false;
+         doc_->paraFormats.entries[0].values[0] = static_cast<int16_t>(doc_->paraFormats.entries[0].values[0] + 120);
+         return true;
+       }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    ASSERT_TRUE(c.edit());
+    for (const char* step : {"undo", "redo"}) {
+      SCOPED_TRACE(step);
+      gxTraceCapture(true);
+      ASSERT_EQ(gxUndo(nullptr), 1);
+      EXPECT_EQ(repaints(), 2);
+      gxTraceCapture(false);
+    }
+    ASSERT_EQ(gxUndo(nullptr), 1);  // back to the formats of the sample
+  }
+  view_->window = second_->window = HWND();
+  for (HWND w : windows) DestroyWindow(w);
+}
+
 // A style edit goes on in the newest unsealed style record only when that
 // record is of the same document and view: an edit of another document's
 // styles starts a step of its own, or undo would undo the first
