@@ -1152,7 +1152,10 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
   DOCUMENTSTR* d = view->document;
   int32_t newestKind = -1;
   UNDOSTR* r = docNewestUndo(&newestKind);
-  if (r && (r->sealed || newestKind != kind || r->document != d || !r->nodes)) r = nullptr;
+  // A run of replacements goes on in its own view only, as typing and
+  // style runs do: a record that took in another view's edits would be
+  // dropped with its first view and take the other view's step with it.
+  if (r && (r->sealed || newestKind != kind || r->document != d || r->view != view || !r->nodes)) r = nullptr;
   if (!r) gxClearUndo(nullptr);
   if (!InChain(store->first, first) || !InChain(first, last)) return nullptr;
   if (r) {

@@ -553,6 +553,18 @@ TEST_F(Undo, ReplaceInSeveralStoresIsOneStep) {
   ASSERT_NE(spell, nullptr);
   EXPECT_EQ(Steps(), 1);
   EXPECT_EQ(MenuText(), u"&Undo Spell Check\tCtrl+Z");
+  // A replace in another view of the document starts a step of its own,
+  // which stays when the first view closes.
+  second_ = winNewView(nullptr, doc_);
+  ASSERT_NE(second_, nullptr);
+  ASSERT_NE(docUndoSelectionText(frame, view_, UNDO_REPLACE), nullptr);
+  UNDOSTR* theirs = docBeginMultiUndo(frame, second_, UNDO_REPLACE, frame->first, frame->first);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->view, second_);
+  winFreeView(view_);
+  view_ = second_;
+  second_ = nullptr;
+  EXPECT_EQ(docNewestUndo(nullptr), theirs);
 }
 
 // Edit Character Style changes formats of the whole document: two edits
@@ -1750,12 +1762,13 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
     }
     return view_->selectedCount;
   };
-  // Whether the edit grows the newest record: of the kind, unsealed and
-  // the step of the last edit (the step's state before is then kept).
+  // Whether the edit grows the newest record: of the kind, unsealed, of
+  // this view and the step of the last edit (the step's state before is
+  // then kept).
   auto goesOnAs = [&](int32_t kind) {
     int32_t k = -1;
     const UNDOSTR* r = docNewestUndo(&k);
-    return step && !undone && r && k == kind && !r->sealed;
+    return step && !undone && r && k == kind && !r->sealed && r->view == view_;
   };
   auto startStep = [&]() {
     before = Saved();
