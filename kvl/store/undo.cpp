@@ -161,6 +161,14 @@ constexpr KindRow kKinds[UNDO_KIND_COUNT] = {
 
 bool IsOurs(const GXUNDOENTRY* e) { return e && e->callback == docUndoCallback && e->data; }
 
+// After a change of the document's character or paragraph formats every
+// text looks different and frames and table rows take other sizes: every
+// view of the document is painted again whole.
+void RepaintViews(DOCUMENTSTR* d) {
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument)
+    if (v->window) InvalidateRect(v->window, nullptr, 1);
+}
+
 UNDOSTR* NewRecord(VIEWSTR* view) {
   auto* r = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));
   if (!r) return nullptr;
@@ -464,6 +472,56 @@ void docRebreakDocument(DOCUMENTSTR* d) {
   });
 }
 
+namespace {
+
+// The stores whose text-changed marks an edit of `store` sets, from the
+// store up (as the text engine's marking walks them): a frame's or a
+// table's store leads to the store the frame or table is inline in. The
+// walk is bounded: stories nest at most OBJ_MAX_NESTING +
+// OBJ_MAX_GRID_NESTING deep (the readers refuse deeper ones), so a longer
+// chain is a broken one, and each store of it has one bit of a u32.
+constexpr int32_t kMarkChain = 32;
+static_assert(OBJ_MAX_NESTING + OBJ_MAX_GRID_NESTING + 1 <= kMarkChain, "one bit per store of the chain");
+
+template <typename F>
+void ForEachMarkedStore(TEXTSTORESTR* store, F f) {
+  for (int32_t i = 0; store && i < kMarkChain; ++i) {
+    f(store, i);
+    OBJECTSTR* owner = nullptr;
+    switch (store->flags & TS_KIND) {
+      case TS_KIND_FRAME:
+        owner = static_cast<OBJECTSTR*>(store->owner);
+        break;
+      case TS_KIND_CELL:
+        owner = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+        break;
+      default:
+        break;
+    }
+    store = owner && (owner->flags & OF_INLINE) ? owner->holdingStore : nullptr;
+  }
+}
+
+}  // namespace
+
+uint32_t docStoreMarks(TEXTSTORESTR* store) {
+  uint32_t marks = 0;
+  ForEachMarkedStore(store, [&](TEXTSTORESTR* s, int32_t i) {
+    if (s->flags & TS_CHANGED) marks |= 1u << i;
+  });
+  return marks;
+}
+
+void docSwapStoreMarks(TEXTSTORESTR* store, uint32_t* marks) {
+  if (!marks) return;
+  const uint32_t now = docStoreMarks(store);
+  ForEachMarkedStore(store, [&](TEXTSTORESTR* s, int32_t i) {
+    if (*marks & (1u << i)) s->flags |= TS_CHANGED;
+    else s->flags &= ~static_cast<int32_t>(TS_CHANGED);
+  });
+  *marks = now;
+}
+
 int32_t docFindInlineHolder(DOCUMENTSTR* d, OBJECTSTR* object, TEXTSTORESTR** store, PARAGRAPHSTR** paragraph) {
   if (!d || !object || !store || !paragraph) return 0;
   *store = nullptr;
@@ -691,6 +749,7 @@ UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
   r->first = start.paragraph;
   r->after = end.paragraph->next;
   std::memcpy(r->textValues, view->textValues, sizeof r->textValues);
+  r->storeMarks = docStoreMarks(store);
   return r;
 }
 
@@ -831,6 +890,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
   docReleaseInlineObjects(r->document, store, removed, ChainLength(removed));
   docAdoptInlineObjects(r->document, store, inserted, n);
   docSwapUndoSections(r->document, removed, inserted, n);
+  docSwapStoreMarks(store, &r->storeMarks);
 
   // The selection as it was before the edit.
   if (view) {
@@ -881,6 +941,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     txtFreeFontCache(d);
     docRebreakDocument(d);
     txtReformatDocument(d, view);
+    RepaintViews(d);
   } else {
     TEXTPOSSTR from{};
     from.paragraph = inserted->previous ? inserted->previous : inserted;
@@ -918,6 +979,7 @@ UNDOSTR* docUndoInlineObject(VIEWSTR* view, int32_t kind) {
   r->saved->next = r->saved->previous = nullptr;
   r->store = store;
   r->first = p;
+  r->storeMarks = docStoreMarks(store);
   return Register(kind, r) ? r : nullptr;
 }
 
@@ -943,6 +1005,7 @@ int32_t docPerformInlineCopy(int32_t kind, UNDOSTR* r) {
   docReleaseInlineObjects(d, store, current, 1);
   docAdoptInlineObjects(d, store, copy, 1);
   docSwapUndoSections(d, current, copy, 1);
+  docSwapStoreMarks(store, &r->storeMarks);
   if (VIEWSTR* view = r->view) {
     // The caret at the start of the restored paragraph; the view's current
     // object is the one whose text the store is.
@@ -1044,6 +1107,10 @@ int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
     docReleaseInlineObjects(d, store, removed, ChainLength(removed));
     docAdoptInlineObjects(d, store, inserted, count);
     docSwapUndoSections(d, removed, inserted, count);
+    // Newest range first: a store edited in several ranges ends with the
+    // marks of before its first range (and the redo, oldest first, with
+    // those of after its last).
+    docSwapStoreMarks(store, &n->marks);
     // Ranges still to come that started in or stopped at what left follow
     // it to the paragraphs put back.
     for (UNDONODESTR* o = r->nodes; o; o = o->next) {
@@ -1085,7 +1152,10 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
   DOCUMENTSTR* d = view->document;
   int32_t newestKind = -1;
   UNDOSTR* r = docNewestUndo(&newestKind);
-  if (r && (r->sealed || newestKind != kind || r->document != d || !r->nodes)) r = nullptr;
+  // A run of replacements goes on in its own view only, as typing and
+  // style runs do: a record that took in another view's edits would be
+  // dropped with its first view and take the other view's step with it.
+  if (r && (r->sealed || newestKind != kind || r->document != d || r->view != view || !r->nodes)) r = nullptr;
   if (!r) gxClearUndo(nullptr);
   if (!InChain(store->first, first) || !InChain(first, last)) return nullptr;
   if (r) {
@@ -1108,6 +1178,7 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
   node->store = store;
   node->first = first;
   node->after = last->next;
+  node->marks = docStoreMarks(store);
   if (r) {
     node->next = r->nodes;
     r->nodes = node;
@@ -1180,6 +1251,7 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
   r->last = end->paragraph;
   r->caretOffset = end->offset;
   r->rangeFlag = view->selectionMode == 1 ? 1 : 0;
+  r->storeMarks = docStoreMarks(store);
   return Register(kind, r) ? r : nullptr;
 }
 
@@ -1208,6 +1280,7 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
     p->flags |= PF_REBREAK;
     if (p == r->last) break;
   }
+  docSwapStoreMarks(store, &r->storeMarks);
   if (VIEWSTR* view = r->view) {
     PARAGRAPHSTR* last = InChain(r->first, r->last) ? r->last : r->first;
     SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
@@ -1232,6 +1305,7 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
     std::swap(d->paraStyles.count, r->paraStyleCount);
     docRebreakDocument(d);
     txtReformatDocument(d, r->view);
+    RepaintViews(d);
   } else {
     TEXTPOSSTR from{};
     from.paragraph = r->first;
@@ -1364,6 +1438,7 @@ int32_t PerformSection(int32_t kind, UNDOSTR* r) {
       if (!txtSplitParagraph(store, &at, 0)) return 0;
     }
   }
+  docSwapStoreMarks(store, &r->storeMarks);
   const UNDOSECTBREAKSTR* list = undo ? r->breaksBefore : r->breaksAfter;
   const int32_t count = undo ? r->breaksBeforeCount : r->breaksAfterCount;
   std::swap(d->sectionFormats.entries, r->sectionFormats);
@@ -1434,6 +1509,7 @@ UNDOSTR* docUndoSectionFormats(VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR*
   r->after = after;
   r->splits[0] = third;
   r->splits[1] = fourth;
+  r->storeMarks = docStoreMarks(store);
   if (!BreakList(d, first, after, &r->breaksBefore, &r->breaksBeforeCount) ||
       !CopyTable(d, d->sectionFormats, &r->sectionFormats, &r->sectionFormatCount)) {
     FreeSection(r);

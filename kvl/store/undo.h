@@ -80,6 +80,7 @@ struct UNDONODESTR {
   PARAGRAPHSTR* first;
   PARAGRAPHSTR* after;
   UNDONODESTR* next;
+  uint32_t marks;  // the store's text-changed marks before the edit (docStoreMarks)
 };
 
 // One entry of a section-break list: a paragraph of the range (its place
@@ -96,6 +97,10 @@ struct UNDOSTR {
   DOCUMENTSTR* document;
   VIEWSTR* view;
   int32_t sealed;  // never extended once set
+  // The text-changed marks of the record's store and of the stores that
+  // hold it (docStoreMarks) as they were before the edit; performing puts
+  // them back and keeps the ones it replaced for the redo.
+  uint32_t storeMarks;
 
   // Text range (UF_TEXT).
   OBJECTSTR* object;       // the view's current object when recorded
@@ -306,6 +311,14 @@ void docSwapUndoSections(DOCUMENTSTR* document, const PARAGRAPHSTR* removed, con
 // section formats of `in` back to it and frees those only `out` started.
 void docFreeUndoObject(DOCUMENTSTR* document, OBJECTSTR* object);
 void docSwapObjectSections(DOCUMENTSTR* document, OBJECTSTR* out, OBJECTSTR* in);
+
+// The text-changed marks (0x4000 of a store's flags, which the file keeps)
+// that editing a store sets: the store's own, then, through its owner, the
+// mark of the store that holds its frame or table inline, and so on up.
+// Bit i is the mark of the i-th store of that chain. docSwapStoreMarks
+// gives the chain the marks of *marks and leaves the ones it had there.
+uint32_t docStoreMarks(TEXTSTORESTR* store);
+void docSwapStoreMarks(TEXTSTORESTR* store, uint32_t* marks);
 
 // Marks every paragraph of every story of the document (main flow, frames
 // and table cells of every page and master page) to be broken into lines

@@ -267,6 +267,11 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
     for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
   }
   int32_t linked = 0;
+  // Objects taken out together mostly share the object in front of them:
+  // the list found for the last one is kept. Objects are only linked here,
+  // so an object found in a list stays in it.
+  const OBJECTSTR* foundAfter = nullptr;
+  PAGESTR* foundList = nullptr;
   for (int32_t i = n - 1; i >= 0; --i) {
     OBJECTSTR* o = objects[i];
     if (!o) continue;
@@ -276,7 +281,11 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
     OBJECTSTR* after = previous ? previous[i] : nullptr;
     PAGESTR* list = master ? nullptr : objPageRecord(document, page);
     if (after) {
-      PAGESTR* afterList = FindList(document, after);
+      PAGESTR* afterList = after == foundAfter ? foundList : FindList(document, after);
+      if (afterList) {
+        foundAfter = after;
+        foundList = afterList;
+      }
       if (!afterList || after->page != page ||
           ((after->flags & OF_MASTER) != 0) != (master != 0) || (list && afterList != list))
         after = nullptr;

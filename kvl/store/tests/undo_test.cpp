@@ -11,6 +11,7 @@
 #include <random>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,8 @@ class Undo : public ::testing::Test {
     EXPECT_TRUE(docSetParaLength(p, p->length + 1u));
     std::memmove(p->text + at + 1, p->text + at, (p->length - at - 1u) * sizeof(GXCHAR));
     p->text[at] = c;
+    // The store keeps the editor's text-changed mark, which the file holds.
+    txtMarkStoreChanged(store);
     caret.offset = static_cast<uint16_t>(at + 1);
     view_->selEnds[SELEND_ANCHOR].position = caret;
     // The paragraph is laid out again from its start.
@@ -181,6 +184,7 @@ class Undo : public ::testing::Test {
       EXPECT_EQ(txtUnlinkParagraphs(store, gone, b->next), 1);
       docFreeParagraphChain(doc_, gone);
     }
+    txtMarkStoreChanged(store);
     Click(store, a, offsetA);
     docUndoNoteCutCaret(store, view_, r);
     TEXTPOSSTR from{};
@@ -376,6 +380,86 @@ TEST_F(Undo, FormatSectionUndoesAndRedoesToTheSavedBytes) {
   EXPECT_TRUE(SameBytes(Saved(), before));
 }
 
+// A store's text-changed mark, which the file keeps, belongs to the step
+// that set it: undo gives the store the mark it had before the edit, redo
+// the one after, for every family of text records. The edited store starts
+// unmarked; a second store, marked before, is edited too by the replace
+// and keeps its mark through the undo.
+TEST_F(Undo, TextChangedMarksComeBackWithTheirStep) {
+  std::vector<TEXTSTORESTR*> stores;
+  for (int32_t p = 0; p < doc_->pageCount; ++p)
+    for (OBJECTSTR* o = doc_->pages[p].firstObject; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) {
+        TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+        if (s->first && s->first->next && PlainSplit(s->first, 0) > 0) stores.push_back(s);
+      }
+  ASSERT_GE(stores.size(), 2u);
+  TEXTSTORESTR* a = stores[0];
+  TEXTSTORESTR* b = stores[1];
+  auto marked = [](const TEXTSTORESTR* s) { return (s->flags & TS_CHANGED) != 0; };
+  // The first paragraph laid out again and the store marked, as editing
+  // leaves them.
+  auto edited = [&](TEXTSTORESTR* s) {
+    TEXTPOSSTR from{};
+    from.paragraph = s->first;
+    txtInvalidateFrom(s, &from, 0);
+    txtMarkStoreChanged(s);
+    return true;
+  };
+  auto replaceIn = [&](TEXTSTORESTR* s) {
+    if (!docBeginMultiUndo(s, view_, UNDO_REPLACE, s->first, s->first)) return false;
+    PARAGRAPHSTR* p = s->first;
+    if (!docSetParaLength(p, p->length + 1u)) return false;
+    p->text[p->length - 1u] = u'Q';
+    return edited(s);
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"typing", [&] {
+         Click(a, a->first, 1);
+         return Type(a, u'x') != nullptr;
+       }},
+      {"text cut", [&] { return CutByHand(a, a->first, 0, a->first, 1) != nullptr; }},
+      {"replace in two stores", [&] { return replaceIn(a) && replaceIn(b); }},
+      {"paragraph formats", [&] {
+         TEXTPOSSTR start{}, end{};
+         start.paragraph = end.paragraph = a->first;
+         if (!docUndoParaFormats(a, view_, &start, &end, 6)) return false;
+         a->first->paraFormat = a->first->next->paraFormat;
+         a->first->flags |= PF_REBREAK;
+         return edited(a);
+       }},
+      {"format section", [&] {
+         view_->editStore = a;
+         if (!FormatSection(a, a->first, static_cast<uint16_t>(PlainSplit(a->first, 0)))) return false;
+         txtMarkStoreChanged(a);
+         return true;
+       }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    Rebreak(a);
+    a->flags &= ~static_cast<int32_t>(TS_CHANGED);
+    b->flags |= TS_CHANGED;
+    const Bytes before = Saved();
+    ASSERT_TRUE(c.edit());
+    ASSERT_TRUE(marked(a));
+    const Bytes after = Saved();
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_FALSE(marked(a));
+    EXPECT_TRUE(marked(b));
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(marked(a));
+    EXPECT_TRUE(SameBytes(Saved(), after)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_FALSE(marked(a));
+  }
+}
+
 // A failed undo ends the wait cursor too: a record whose store left the
 // document is dropped.
 TEST_F(Undo, WaitCursorEndsWhenAnUndoFails) {
@@ -469,6 +553,18 @@ TEST_F(Undo, ReplaceInSeveralStoresIsOneStep) {
   ASSERT_NE(spell, nullptr);
   EXPECT_EQ(Steps(), 1);
   EXPECT_EQ(MenuText(), u"&Undo Spell Check\tCtrl+Z");
+  // A replace in another view of the document starts a step of its own,
+  // which stays when the first view closes.
+  second_ = winNewView(nullptr, doc_);
+  ASSERT_NE(second_, nullptr);
+  ASSERT_NE(docUndoSelectionText(frame, view_, UNDO_REPLACE), nullptr);
+  UNDOSTR* theirs = docBeginMultiUndo(frame, second_, UNDO_REPLACE, frame->first, frame->first);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->view, second_);
+  winFreeView(view_);
+  view_ = second_;
+  second_ = nullptr;
+  EXPECT_EQ(docNewestUndo(nullptr), theirs);
 }
 
 // Edit Character Style changes formats of the whole document: two edits
@@ -518,6 +614,63 @@ TEST_F(Undo, CharacterStyleEditsComeBackWithTheirFormatsAndFonts) {
   docSealUndo();
   EXPECT_NE(docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE), nullptr);
   EXPECT_EQ(Steps(), 1);
+}
+
+// Undoing or redoing a style edit formats the whole document again in the
+// restored formats: text, frames and table rows anywhere may change size,
+// so every view of the document is painted again whole, for character
+// styles (the character-format table) and paragraph styles (the
+// paragraph-format tables) alike.
+TEST_F(Undo, StyleUndoAndRedoRepaintEveryViewOfTheDocument) {
+  static const bool registered = [] {
+    GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"UndoTestView"};
+    return gxRegisterClass(&c) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  second_ = winNewView(nullptr, doc_);
+  ASSERT_NE(second_, nullptr);
+  const RECT rect{0, 0, 800, 600};
+  HWND windows[2] = {gxCreateWindow(u"UndoTestView", u"one", 0, &rect, HWND(), 0, nullptr, nullptr),
+                     gxCreateWindow(u"UndoTestView", u"two", 0, &rect, HWND(), 0, nullptr, nullptr)};
+  view_->window = windows[0];
+  second_->window = windows[1];
+  auto repaints = [] {
+    const std::vector<std::string> lines = gxTraceLines();
+    return std::count(lines.begin(), lines.end(), std::string("invalidate all erase"));
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"character style", [&] {
+         if (!docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE)) return false;
+         doc_->charFormats.entries[0].size = static_cast<int16_t>(doc_->charFormats.entries[0].size + 120);
+         return true;
+       }},
+      {"paragraph style", [&] {
+         if (!docBeginParaStyleUndo(store, view_, 57)) return false;
+         doc_->paraFormats.entries[0].values[0] = static_cast<int16_t>(doc_->paraFormats.entries[0].values[0] + 120);
+         return true;
+       }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    ASSERT_TRUE(c.edit());
+    for (const char* step : {"undo", "redo"}) {
+      SCOPED_TRACE(step);
+      gxTraceCapture(true);
+      ASSERT_EQ(gxUndo(nullptr), 1);
+      EXPECT_EQ(repaints(), 2);
+      gxTraceCapture(false);
+    }
+    ASSERT_EQ(gxUndo(nullptr), 1);  // back to the formats of the sample
+  }
+  view_->window = second_->window = HWND();
+  for (HWND w : windows) DestroyWindow(w);
 }
 
 // A style edit goes on in the newest unsealed style record only when that
@@ -1609,12 +1762,13 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
     }
     return view_->selectedCount;
   };
-  // Whether the edit grows the newest record: of the kind, unsealed and
-  // the step of the last edit (the step's state before is then kept).
+  // Whether the edit grows the newest record: of the kind, unsealed, of
+  // this view and the step of the last edit (the step's state before is
+  // then kept).
   auto goesOnAs = [&](int32_t kind) {
     int32_t k = -1;
     const UNDOSTR* r = docNewestUndo(&k);
-    return step && !undone && r && k == kind && !r->sealed;
+    return step && !undone && r && k == kind && !r->sealed && r->view == view_;
   };
   auto startStep = [&]() {
     before = Saved();
@@ -1737,6 +1891,7 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
           recorded = recorded && docBeginMultiUndo(s, view_, UNDO_REPLACE, p, p) != nullptr;
           ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
           p->text[p->length - 1u] = static_cast<char16_t>(u'A' + pick(26));
+          txtMarkStoreChanged(s);
           TEXTPOSSTR from{};
           from.paragraph = p;
           from.sequence = p->sequence;
