@@ -553,10 +553,19 @@ GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineF
   return Shown(value, lineFlags);
 }
 
-GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent, uint16_t* lineFlags) {
-  // The third argument is the line's ascent as the line breaker passes it,
-  // not an empty-line flag: an empty value shows nothing and the line stays.
-  (void)ascent;
+GXCHAR* mrgPassBlankLine(PARAGRAPHSTR* paragraph, GXCHAR* after, int32_t* emptyLine) {
+  if (!paragraph || !paragraph->text || !after || after < paragraph->text ||
+      after > paragraph->text + paragraph->length)
+    return after;
+  const GXCHAR* end = paragraph->text + paragraph->length;
+  GXCHAR* at = after;
+  while (at < end && (*at == u' ' || *at == TC_TAB)) ++at;
+  if ((at == end || *at == TC_END) && emptyLine && *emptyLine == 0) *emptyLine = 1;
+  return at;
+}
+
+GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code, int32_t* emptyLine,
+                              uint16_t* lineFlags) {
   if (!store || !code || code[1] < 4) return g_nothing;
   DOCUMENTSTR* d = store->document;
   GXCHAR* p = code + 3;
@@ -582,6 +591,11 @@ GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent
     p[2] = codes;
   }
   value[n - 1] = 0;
-  if (value[0] == 0) return value;
-  return Shown(value, lineFlags);
+  if (value[0] != 0) return Shown(value, lineFlags);
+  // An empty value: with the line breaker's empty-line flag the layout goes
+  // on after the element and the blanks behind it, and a line that holds
+  // nothing else is dropped.
+  const GXCHAR* end = paragraph && paragraph->text ? paragraph->text + paragraph->length : nullptr;
+  if (!emptyLine || !end || code < paragraph->text || code + code[1] + 6 > end) return value;
+  return mrgPassBlankLine(paragraph, code + code[1] + 6, emptyLine);
 }

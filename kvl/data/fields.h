@@ -88,6 +88,13 @@ int32_t mrgFieldElementOfRun(const PARAGRAPHSTR* paragraph, const TEXTRUNSTR* ru
 // The user-information item lists (string lists 2020 keys, 2021 names,
 // 2022 capacities). The number of items kept in the settings; -1 when the
 // lists cannot be loaded.
+// Where the layout goes on after an empty field whose line may be dropped:
+// from `after` (the position after the element) past the blanks and tabs
+// that follow in the paragraph; when that reaches the paragraph's end (its
+// length or its end unit) and the empty-line flag is 0, the flag becomes 1.
+// `after` itself when it does not lie in the paragraph's text.
+GXCHAR* mrgPassBlankLine(PARAGRAPHSTR* paragraph, GXCHAR* after, int32_t* emptyLine);
+
 int32_t mrgUserInfoItemCount();
 // The value of a user-information item into buffer (size units): a kept
 // item from the settings (section "UserInfo"; its name when absent), a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/datares.h"
+#include "data/fields.h"
 #include "data/merge.h"
 #include "data/mergeselect.h"
 #include "doc/document.h"
@@ -188,7 +189,7 @@ GXCHAR* plColumnFieldText(DOCUMENTSTR*, PARAGRAPHSTR* p, uint32_t at, const GXCS
 }
 
 GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR* paragraph, GXCHAR* code,
-                             int32_t*, uint16_t* lineFlags) {
+                             int32_t* emptyLine, uint16_t* lineFlags) {
   if (!paragraph || !paragraph->text || code < paragraph->text || code >= paragraph->text + paragraph->length)
     return nullptr;
   const auto at = static_cast<uint32_t>(code - paragraph->text);
@@ -219,8 +220,12 @@ GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR*
     if (lineFlags) *lineFlags |= kRunShowsValue;
     return value;
   }
-  // An empty value: the layout goes on after the element.
-  return paragraph->text + at + kHead + paragraph->text[at + 1] + kTrailer;
+  // An empty value: the layout goes on after the element; with the
+  // element's blank-line flag also past the blanks behind it, and a line of
+  // nothing but empty fields is dropped.
+  GXCHAR* after = paragraph->text + at + kHead + paragraph->text[at + 1] + kTrailer;
+  if (!(paragraph->text[at + kHead + 3] & 0xFF)) return after;
+  return mrgPassBlankLine(paragraph, after, emptyLine);
 }
 
 void mrgFreeStringList(GXSTR* list, int32_t count) {

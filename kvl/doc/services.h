@@ -134,15 +134,21 @@ int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* w
 // text of a field element (code points at its first unit, 3) into the
 // element's data area, terminated by 0, ORs 0x6000 into the line flags and
 // returns the text to lay out; null on failure. Kinds 0 and 12 may grow the
-// element, moving the paragraph's text buffer.
+// element, moving the paragraph's text buffer. `emptyLine` is the line
+// breaker's empty-line flag: a merge field marked for it (or user
+// information) whose value is empty returns the position after the element
+// and the white space behind it, and when that is the end of the paragraph
+// sets the flag, so that a line of nothing but empty fields is dropped. A
+// null flag keeps the line.
 GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph,
-                             GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
+                             GXCHAR* code, int32_t* emptyLine, uint16_t* lineFlags);
 GXCHAR* mrgPageFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgDateTimeFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgCounterFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgNumberFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
 GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags);
-GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, GXCHAR* code, int32_t* ascent, uint16_t* lineFlags);
+GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code, int32_t* emptyLine,
+                              uint16_t* lineFlags);
 
 // Canvas (canvas/objservices.cpp until pictures and text effects land),
 // for re-formatting objects whose content shows field values: a picture
@@ -529,6 +535,12 @@ void txtFormatOutlineNumber(int32_t level, int32_t value, GXCHAR* text, int32_t 
 // Text engine (text/reformat.cpp), for the merge field list: every object
 // and the main flow laid out again, so each merge field shows its new text.
 int32_t txtReformatDocument(DOCUMENTSTR* document, VIEWSTR* view);
+// Text engine (text/textedit.cpp), for the field insert commands: replaces
+// the view's selection by the units at the caret of the store (a field
+// element); with relayout the store is laid out again at once. 1, or 0
+// when nothing was inserted.
+int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
+                      int32_t relayout);
 
 // Canvas (canvas/datepicture.cpp), for date and time fields: a date and a
 // time of day through a picture.

@@ -406,7 +406,9 @@ int32_t stkScanStockFiles() {
   if (g_scanned) return 1;
   GXCHAR sub[GX_MAX_PATH];
   gxGetCfgString(u"Templates", u"Directory", STK_TEMPLATE_FOLDER, sub, GX_MAX_PATH);
-  std::u16string folder = gxProgPath();
+  // A folder given relative lies in the program folder; one given whole is
+  // taken as it is (as the frame takes it for the catalogues).
+  std::u16string folder = sub[0] == u'/' ? std::u16string() : std::u16string(gxProgPath());
   folder += sub;
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
   return stkScanStockFolder(folder.c_str());

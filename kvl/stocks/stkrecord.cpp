@@ -13,6 +13,7 @@
 
 #include "kvos/codepage.h"
 #include "stocks/stkcase.h"
+#include "stocks/artclip.h"
 #include "stocks/stocks.h"
 #include "stocks/stkowned.h"
 
@@ -622,20 +623,24 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   }
   const uint64_t startPos = file ? static_cast<uint64_t>(gxTell64(file)) : 0;
   uint64_t position = startPos + STK_HEAD_BYTES + body;  // artwork follows the record
-  std::vector<std::vector<uint8_t>> queue;
+  // Artwork blocks are sized first (as they will be written: pictures of
+  // a stock file move into the block's extension) and written after the
+  // pool in the same order.
+  std::vector<LABELARTREFSTR> queue;
   auto queueArt = [&](const LABELARTREFSTR& a) -> uint32_t {
     if (!HasArt(a)) return 0;
-    std::vector<uint8_t> bytes;
+    LABELARTREFSTR ref = a;
     const uint64_t offsetInTarget = position - startPos;
+    const uint32_t size = stkWriteArt(nullptr, nullptr, &ref);
     // The packed reference keeps 24 bits of offset under the id.
-    if (!ReadArtBlock(&a, &bytes) || (embeddedId && offsetInTarget > 0xFFFFFFu) || position > 0xFFFFFFFFu) {
+    if (!size || (embeddedId && offsetInTarget > 0xFFFFFFu) || position > 0xFFFFFFFFu) {
       ok = false;
       return 0;
     }
     const uint32_t packed = embeddedId ? (static_cast<uint32_t>(embeddedId) << 24) | static_cast<uint32_t>(offsetInTarget)
                                        : static_cast<uint32_t>(position);
-    position += bytes.size();
-    queue.push_back(std::move(bytes));
+    position += size;
+    queue.push_back(ref);
     return packed;
   };
   // 4, 5. Appearance header and part entries.
@@ -737,7 +742,7 @@ int32_t stkWriteStock(const CUSTOMSTOCKSTR* cs, GXMEMBLOCK* block, GXFILE file, 
   }
   ok = ok && sink.put(rec.data(), static_cast<uint32_t>(rec.size())) &&
        sink.put(poolBytes, static_cast<uint32_t>(poolUsed));
-  for (size_t i = 0; ok && i < queue.size(); ++i) ok = sink.put(queue[i].data(), static_cast<uint32_t>(queue[i].size()));
+  for (size_t i = 0; ok && i < queue.size(); ++i) ok = stkWriteArt(sink.block, sink.file, &queue[i]) != 0;
   gxMemBlockClose(&pool);
   if (block) {
     if (!ok) {
@@ -766,21 +771,25 @@ int32_t stkWriteStockToBlock(GXMEMBLOCK* block, const CUSTOMSTOCKSTR* stock, int
 int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELSTOCKSTR* s, int32_t embeddedId) {
   if (!block || !s || !s->tables || embeddedId < 0 || embeddedId > 255) return 0;
   std::vector<uint8_t> tables(s->tables, s->tables + s->tableBytes);
-  std::vector<std::vector<uint8_t>> queue;
+  // Each artwork block is sized as it will be written (pictures of the
+  // stock file move into the block's extension, so that the document holds
+  // them), its entry repointed into the new block, and the blocks written
+  // behind the pool in the same order.
+  std::vector<LABELARTREFSTR> queue;
   uint64_t position = STK_HEAD_BYTES + static_cast<uint64_t>(s->tableBytes) + s->poolBytes;
   bool ok = true;
   auto repoint = [&](uint8_t* field) {
     const uint32_t old = Get32(field);
     if (!old) return;
     LABELARTREFSTR ref;
-    std::vector<uint8_t> bytes;
-    if (!stkSetArtRef(&ref, file, old) || !ReadArtBlock(&ref, &bytes) || position > 0xFFFFFFu) {
+    const uint32_t size = stkSetArtRef(&ref, file, old) ? stkWriteArt(nullptr, nullptr, &ref) : 0;
+    if (!size || position > 0xFFFFFFu) {
       ok = false;
       return;
     }
     Put32(field, (static_cast<uint32_t>(embeddedId) << 24) | static_cast<uint32_t>(position));
-    position += bytes.size();
-    queue.push_back(std::move(bytes));
+    position += size;
+    queue.push_back(ref);
   };
   for (uint32_t a = 0; a < s->appearances; ++a) {
     uint8_t* app = tables.data() + a * s->appearanceSize;
@@ -798,7 +807,7 @@ int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELS
   sink.block = &out;
   ok = sink.put(head, sizeof head) && sink.put(tables.data(), static_cast<uint32_t>(tables.size())) &&
        sink.put(s->pool, s->poolBytes);
-  for (size_t i = 0; ok && i < queue.size(); ++i) ok = sink.put(queue[i].data(), static_cast<uint32_t>(queue[i].size()));
+  for (size_t i = 0; ok && i < queue.size(); ++i) ok = stkWriteArt(&out, nullptr, &queue[i]) != 0;
   if (!ok) {
     gxMemBlockClose(&out);
     return 0;

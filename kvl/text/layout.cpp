@@ -319,17 +319,17 @@ GXCHAR DecimalSeparator(const DOCUMENTSTR* d) {
 }  // namespace
 
 GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code,
-                      int32_t* ascent, uint16_t* lineFlags) {
+                      int32_t* emptyLine, uint16_t* lineFlags) {
   switch (code[2]) {
     case 0:
     case 12:
-      return mrgIndexedFieldValue(document, store, paragraph, code, ascent, lineFlags);
+      return mrgIndexedFieldValue(document, store, paragraph, code, emptyLine, lineFlags);
     case 1: return mrgPageFieldValue(store, code, lineFlags);
     case 2: return mrgDateTimeFieldValue(store, code, lineFlags);
     case 3: return mrgCounterFieldValue(store, code, lineFlags);
     case 4: return mrgNumberFieldValue(store, code, lineFlags);
     case 5: return mrgFileNameFieldValue(store, code, lineFlags);
-    case 6: return mrgUserInfoFieldValue(store, code, ascent, lineFlags);
+    case 6: return mrgUserInfoFieldValue(store, paragraph, code, emptyLine, lineFlags);
     default: return nullptr;
   }
 }
@@ -372,6 +372,10 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
   GXCHAR lastChar = 0;  // last character or tab met in the stretch
   bool haveLast = false;
   int64_t firstUnit = -1;  // offset of the stretch's first character or object
+  // Set by a field whose empty value reached the paragraph's end: a line
+  // that shows nothing else is dropped (ascent 1, descent 0: no height and
+  // no space before or after).
+  int32_t emptyLine = 0;
   const GXCHAR decimal = DecimalSeparator(doc);
   const TABLISTSTR* tabs = txtTabList(doc, g_state.paraFormat.tabList);
   const int32_t leftIndent = g_state.paraFormat.values[0];
@@ -489,7 +493,14 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
     if (ctl && (u == TC_END || u == TC_LINEBREAK || (u == TC_GAP && !(store->flags & TS_GAP_UNIT)))) {
       if (!open) {
         if (!openPiece(i, 0)) return -1;
-        if (ascent <= 0 && descent <= 0) enterMetrics();
+        if (ascent <= 0 && descent <= 0) {
+          if (emptyLine && (u == TC_END || i >= len)) {
+            ascent = 1;
+            descent = 0;
+          } else {
+            enterMetrics();
+          }
+        }
       }
       alignSegment();
       if (u == TC_END || i >= len) {
@@ -573,7 +584,7 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       }
       if (!internRun()) return -1;
       GXCHAR* const before = p->text;
-      GXCHAR* value = txtFieldValue(doc, store, p, p->text + i, &ascent, &c.lineFlags);
+      GXCHAR* value = txtFieldValue(doc, store, p, p->text + i, &emptyLine, &c.lineFlags);
       if (!value) return -1;
       if (p->text != before) {
         // The element grew and the buffer moved: positions are offsets, only
@@ -595,6 +606,13 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
         if (firstUnit < 0) firstUnit = i;  // its first unit stays on a line of its own
         fieldTrailer = trailer;
         if (*value == 0) c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+      } else if (value >= text + i + grown && value <= text + len) {
+        // An empty value: the layout goes on where the field left it, past
+        // the element and, for a line that may be dropped, the blanks
+        // behind it.
+        c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
+        i = static_cast<uint32_t>(value - text);
+        record(i, false, x);
       } else {
         // A value held elsewhere cannot be addressed by the pieces: the
         // field shows nothing.

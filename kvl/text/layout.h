@@ -104,7 +104,7 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view);
 // field subsystem by the field's kind; null on failure or for a kind that
 // has no value (txtFieldHasValue).
 GXCHAR* txtFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code,
-                      int32_t* ascent, uint16_t* lineFlags);
+                      int32_t* emptyLine, uint16_t* lineFlags);
 bool txtFieldHasValue(GXCHAR kind);
 // Moves the cursor to the next paragraph: 1 (also at the end of the text),
 // 0 on failure.

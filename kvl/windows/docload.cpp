@@ -18,6 +18,7 @@
 #include "store/container.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
+#include "windows/docdesigns.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
@@ -200,6 +201,7 @@ int32_t docLoadFile(DOCLOADSTR* q) {
     // playlist the document does not have is unbound.
     if (!q->layoutsOnly && !q->noBody) mfCheckRowPlaylists(d, set);
     if (!q->layoutsOnly && major < 8) docUpgradeToTwoSides(set);
+    if (!q->layoutsOnly) winOpenNamedDesigns(d, q->path);
     docRemapFieldLinks(set, -1, d);
     docResolveRowChoices(set, -1, d);
     // Every block's zoom is worked out again for the view.
@@ -215,6 +217,9 @@ int32_t docLoadFile(DOCLOADSTR* q) {
     if (d->stream) gxClose(d->stream);
     d->stream = s;
   }
+  // The labels show their designs: rows that are out of date with them
+  // are generated before the document is shown or printed.
+  if (set && !q->layoutsOnly && !q->noBody) winGenerateLoadedRows(d, q->view);
   return 1;
 }
 

@@ -223,23 +223,14 @@ TEST_F(GeneratedRenderJourney, RowsAreGeneratedWithTheirFieldValuesAndFollowACha
   gxDeleteDC(one);
 }
 
-// Opens the design every block names beside the project, as the
-// renderer does, so that the rows can be generated in the test.
-void AttachDesigns(DOCUMENTSTR* d, const std::string& folder) {
+// The loader opens the design every block names beside the project (no
+// design catalogue is set up here) and binds the rows to it.
+void ExpectDesignsAttached(DOCUMENTSTR* d) {
   LAYOUTSETSTR* set = d->layoutSet;
   for (int32_t n = 0; n < set->layoutCount; ++n) {
-    if (!set->designs[n])
-      set->designs[n] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
     ASSERT_NE(set->designs[n], nullptr);
-    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
-      const std::u16string path = kvos::ToUtf16(folder + "/") + set->blocks[n][b].designFile;
-      set->designs[n][b] = docOpenDesignFile(path.c_str(), stkBlockDef(set, b, n), 0);
-      ASSERT_NE(set->designs[n][b], nullptr);
-      for (int32_t r = 0; r < set->blocks[n][b].designCount; ++r)
-        set->blocks[n][b].rows[r].chosen = set->blocks[n][b].rows[r].generated;
-    }
-    docRemapFieldLinks(set, n, d);
-    docResolveRowChoices(set, n, d);
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
+      EXPECT_NE(set->designs[n][b], nullptr) << "layout " << n << " block " << b;
   }
 }
 
@@ -272,7 +263,8 @@ TEST_F(GeneratedRenderJourney, AGeneratedProjectSavedTwiceAndReopenedKeepsItsObj
   VIEWSTR* v = Open(dir_ + "/plain.kvd");
   ASSERT_NE(v, nullptr);
   DOCUMENTSTR* d = v->document;
-  AttachDesigns(d, dir_);
+  ExpectDesignsAttached(d);
+  // The loader generated every row: none is left to generate.
   ASSERT_EQ(mfGenerateStaleRows(d->layoutSet, d, v), 0);
   const int32_t generated = CountGenerated(d);
   ASSERT_GT(generated, 0);
@@ -283,7 +275,7 @@ TEST_F(GeneratedRenderJourney, AGeneratedProjectSavedTwiceAndReopenedKeepsItsObj
   ASSERT_NE(again, nullptr);
   DOCUMENTSTR* d2 = again->document;
   EXPECT_EQ(CountGenerated(d2), generated);
-  AttachDesigns(d2, dir_);
+  ExpectDesignsAttached(d2);
   LAYOUTSETSTR* set = d2->layoutSet;
   for (int32_t n = 0; n < set->layoutCount; ++n)
     for (int32_t b = 0; b < stkBlockCount(set, n); ++b)

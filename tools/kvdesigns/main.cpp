@@ -123,7 +123,12 @@ int main(int argc, char** argv) {
     for (int32_t b = 0; set->designs[n] && b < stkBlockCount(set, n); ++b) {
       BLOCKSTR* block = mfBlock(set, n, b);
       if (!block) continue;
-      // The design: the one given, else the one the project names.
+      // The design: the one given, else the one the project names (the
+      // loader has opened it when it was found).
+      if (!given.empty() && set->designs[n][b]) {
+        docReleaseDesignFile(set->designs[n][b]);
+        set->designs[n][b] = nullptr;
+      }
       GXCHAR path[261] = {};
       if (!given.empty())
         gxCopyString(path, given.c_str(), 261);

@@ -71,57 +71,6 @@ void LayOut(DOCUMENTSTR* d) {
   }
 }
 
-// The file of an adaptive design a block names: in the design catalogue's
-// folder when the catalogue is set up, else beside the project. The name
-// comes from the project file and is a file name only: one that names a
-// folder (a separator, or "." and "..") is refused, so that a project
-// cannot make the renderer open files elsewhere.
-std::u16string DesignPath(const GXCHAR* name, const std::u16string& projectFolder) {
-  const std::u16string file = name ? name : u"";
-  if (file.empty() || file == u"." || file == u".." || file.find_first_of(u"/\\") != std::u16string::npos)
-    return {};
-  const CATALOGSTR* designs = catCatalogue(4);
-  if (designs && designs->folder[0]) {
-    GXCHAR path[261] = {};
-    return catCataloguePath(4, file.c_str(), path, 261) ? std::u16string(path) : std::u16string();
-  }
-  return projectFolder + file;
-}
-
-// Opens the adaptive design each block names and has not open yet. The
-// rows of a layout that got a design are bound to it as a load binds them:
-// their field links follow the design's fields by kind and name, and their
-// saved choice names become indexes into the design's lists.
-void OpenNamedDesigns(DOCUMENTSTR* d, const std::string& projectPath) {
-  LAYOUTSETSTR* set = d->layoutSet;
-  if (!set) return;
-  const size_t slash = projectPath.find_last_of('/');
-  const std::u16string folder = kvos::ToUtf16(slash == std::string::npos ? "./" : projectPath.substr(0, slash + 1));
-  for (int32_t n = 0; n < set->layoutCount && n < LAYOUTSET_MAX_LAYOUTS; ++n) {
-    bool opened = false;
-    for (int32_t b = 0; b < stkBlockCount(set, n) && b < LAYOUT_MAX_BLOCKS; ++b) {
-      BLOCKSTR* block = mfBlock(set, n, b);
-      if (!block || !block->designFile[0] || (set->designs[n] && set->designs[n][b])) continue;
-      const std::u16string path = DesignPath(block->designFile, folder);
-      if (path.empty() || path.size() > 260) continue;
-      if (!set->designs[n]) {
-        set->designs[n] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
-        if (!set->designs[n]) return;
-      }
-      set->designs[n][b] = docOpenDesignFile(path.c_str(), stkBlockDef(set, b, n), 0);
-      opened |= set->designs[n][b] != nullptr;
-    }
-    if (!opened) continue;
-    // The load kept the choices as read in the generated set; they are
-    // resolved again now that the design is there.
-    for (int32_t b = 0; b < stkBlockCount(set, n) && b < LAYOUT_MAX_BLOCKS; ++b)
-      if (BLOCKSTR* block = mfBlock(set, n, b))
-        for (int32_t r = 0; block->rows && r < block->designCount; ++r) block->rows[r].chosen = block->rows[r].generated;
-    docRemapFieldLinks(set, n, d);
-    docResolveRowChoices(set, n, d);
-  }
-}
-
 }  // namespace
 
 Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) {
@@ -180,14 +129,9 @@ Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) 
   l->document = d;
   if (!d->infoContext) d->infoContext = prnMeasuringContext();
   if (!d->paperColour) d->paperColour = 0xFFFFFF;
-  // The labels show their designs as the designer shows them: a row whose
-  // objects were never made from its adaptive design, or were made with
-  // other choices, is generated now. A row that fails keeps what the file
-  // holds.
-  if (d->layoutSet) {
-    OpenNamedDesigns(d, path);
-    mfGenerateStaleRows(d->layoutSet, d, view);
-  }
+  // The designer's loader opened the designs the blocks name and generated
+  // the rows that were out of date with them, so the labels show what the
+  // designer shows.
   LayOut(d);
   return l;
 }

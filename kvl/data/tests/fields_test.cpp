@@ -420,3 +420,79 @@ TEST(FieldHelpers, ElementOfRunAndSplitTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A merge field element over a fixture's \f0,30: column 0, a value buffer
+// of 24 units filled for `record` with `value`, and the blank-line flag.
+std::vector<GXCHAR> MergeElement(int16_t record, const std::u16string& value, bool blankLine) {
+  constexpr GXCHAR capacity = 24;
+  std::vector<GXCHAR> e = {3, capacity + 6, 0, 6, capacity, static_cast<GXCHAR>(record),
+                           static_cast<GXCHAR>(blankLine ? 1 : 0), 0, 0};
+  std::vector<GXCHAR> buffer(capacity, 0);
+  std::copy(value.begin(), value.end(), buffer.begin());
+  e.insert(e.end(), buffer.begin(), buffer.end());
+  e.insert(e.end(), {255, capacity + 6, 3});
+  return e;
+}
+
+// A paragraph's lines as (ascent, height, advance), one per line.
+std::vector<std::vector<int32_t>> Lines(const PARAGRAPHSTR* p) {
+  std::vector<std::vector<int32_t>> out;
+  for (uint16_t r = 0; r < p->runCount; ++r) {
+    const TEXTRUNSTR& run = p->runs[r];
+    if (!out.empty() && r > 0 && p->runs[r - 1].top == run.top) continue;
+    out.push_back({run.ascent & 0x7FFF, run.height, run.advance});
+  }
+  return out;
+}
+
+}  // namespace
+
+// A line that holds nothing but merge fields whose values are empty is
+// dropped when the fields ask for it: it keeps no height and no space
+// before or after, and the next paragraph moves up. Text on the line, a
+// value, or a field without the flag keeps it.
+TEST(BlankLines, EmptyFieldsDropTheirLine) {
+  struct Case {
+    const char* what;
+    std::string text;  // the middle paragraph
+    std::u16string value;
+    bool blankLine;
+    std::vector<bool> dropped;  // per line of the middle paragraph
+  } cases[] = {
+      {"an empty field alone", "\\f0,30", u"", true, {true}},
+      {"an empty field and blanks after it", "\\f0,30  \\t ", u"", true, {true}},
+      {"blanks before the field", "  \\f0,30", u"", true, {false}},
+      {"without the blank-line flag", "\\f0,30", u"", false, {false}},
+      {"a value", "\\f0,30", u"Quito", true, {false}},
+      {"text before the field", "City: \\f0,30", u"", true, {false}},
+      {"text after the field", "\\f0,30 Pune", u"", true, {false}},
+      {"a field alone after a line break", "Name\\n\\f0,30", u"", true, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Doc d("area 9000 9000\npara : Above\npara before=120 after=240 : " + c.text + "\npara : Below\n");
+    ASSERT_NE(d.fx, nullptr);
+    const std::vector<GXCHAR> e = MergeElement(static_cast<int16_t>(d.doc()->mergeRecord), c.value, c.blankLine);
+    d.Put(0, e.data(), static_cast<int32_t>(e.size()));
+    ASSERT_TRUE(d.LayOut());
+    PARAGRAPHSTR* above = d.store()->first;
+    PARAGRAPHSTR* middle = above->next;
+    PARAGRAPHSTR* below = middle->next;
+    const std::vector<std::vector<int32_t>> lines = Lines(middle);
+    ASSERT_EQ(lines.size(), c.dropped.size());
+    const int32_t textHeight = Lines(above)[0][1];
+    int32_t advances = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (c.dropped[l]) {
+        EXPECT_EQ(lines[l], (std::vector<int32_t>{1, 1, 1})) << "line " << l;
+      } else {
+        EXPECT_EQ(lines[l][1], textHeight) << "line " << l;
+      }
+      advances += lines[l][2];
+    }
+    // The next paragraph starts where the middle one's lines end.
+    EXPECT_EQ(below->runs[0].top, middle->runs[0].top + advances);
+  }
+}

@@ -543,4 +543,144 @@ TEST_F(StockRecords, CopyWithArtwork) {
   stkFreeStockFile(&y);
 }
 
+
+// An artwork block laid out by hand: fixed records (block flag 0), a
+// picture (kind 1, pass-on flag 0x2) of 100 bytes and a label picture
+// (kind 8) of 50 bytes, both in the stock file at `first` and `second`.
+// Each record is 158 bytes: kind, flags, x, y, width, height (20 bytes),
+// the 128-byte name, then the picture flags (u16 at 148), offset (u32 at
+// 150) and length (u32 at 154). The block is 6 + 316 = 322 bytes.
+// Moved into the block: head flag 0x4000, the pictures' flags gain 0x4,
+// their offsets become 322 + 4 = 326 and 326 + 100 = 426 from the block's
+// start, and the u32 extension length 4 + 100 + 50 = 154 follows the
+// records, then the pictures' bytes.
+std::vector<uint8_t> PictureBlock(bool moved, uint32_t first, uint32_t second, const std::vector<uint8_t>& a,
+                                  const std::vector<uint8_t>& b) {
+  std::vector<uint8_t> k(322, 0);
+  Put16(k, 0, 316);
+  Put16(k, 2, moved ? 0x4000 : 0);
+  Put16(k, 4, 2);
+  auto record = [&](size_t at, uint32_t kind, const char* name, uint32_t flags, uint32_t offset, uint32_t length) {
+    Put16(k, at, kind);
+    Put32(k, at + 4, 100);
+    Put32(k, at + 8, 200);
+    Put32(k, at + 12, 300);
+    Put32(k, at + 16, 400);
+    for (size_t i = 0; name[i]; ++i) k[at + 20 + i] = static_cast<uint8_t>(name[i]);
+    Put16(k, at + 148, flags);
+    Put32(k, at + 150, offset);
+    Put32(k, at + 154, length);
+  };
+  record(6, 1, "a.jpg", moved ? 0x6 : 0x2, moved ? 326 : first, 100);
+  record(164, 8, "b.jpg", moved ? 0x4 : 0, moved ? 426 : second, 50);
+  if (moved) {
+    k.push_back(154), k.push_back(0), k.push_back(0), k.push_back(0);
+    k.insert(k.end(), a.begin(), a.end());
+    k.insert(k.end(), b.begin(), b.end());
+  }
+  return k;
+}
+
+std::vector<uint8_t> PictureBytes(uint32_t length, uint8_t seed) {
+  std::vector<uint8_t> p(length);
+  for (uint32_t i = 0; i < length; ++i) p[i] = static_cast<uint8_t>(seed + 3 * i);
+  return p;
+}
+
+// A stock whose sheet and part B share one artwork block with two
+// pictures in the stock file, as the writers must carry it into a
+// document or a stock file: each reference repointed, each copy of the
+// block holding its pictures in its extension.
+class StockArtwork : public StockRecords {
+ protected:
+  void SetUp() override {
+    StockRecords::SetUp();
+    Built b = Build("stock S\n  id 1\n  page 1 1\npart A\npart B\n");
+    rec_ = b.layout.recordOffsets[0];
+    artAt_ = static_cast<uint32_t>(b.bytes.size());
+    const uint32_t first = artAt_ + 400, second = artAt_ + 520;
+    b.bytes.resize(artAt_);
+    const std::vector<uint8_t> block = PictureBlock(false, first, second, a_, b_);
+    b.bytes.insert(b.bytes.end(), block.begin(), block.end());
+    b.bytes.resize(first, 0xEE);
+    b.bytes.insert(b.bytes.end(), a_.begin(), a_.end());
+    b.bytes.resize(second, 0xEE);
+    b.bytes.insert(b.bytes.end(), b_.begin(), b_.end());
+    Put32(b.bytes, rec_ + 12 + 8, artAt_);           // sheet artwork
+    Put32(b.bytes, rec_ + 12 + 16 + 8 + 4, artAt_);  // part B artwork
+    path_ = U(Save(b.bytes, folder_, "pictures.dbx"));
+    ASSERT_EQ(stkReadStockFile(path_.c_str(), &file_), 1);
+    ASSERT_EQ(stkLoadStock(nullptr, &file_, stkFindStockId(&file_, 1), &s_), 1);
+    moved_ = PictureBlock(true, 0, 0, a_, b_);
+  }
+  void TearDown() override {
+    stkFreeStockFile(&file_);
+    StockRecords::TearDown();
+  }
+  const std::vector<uint8_t> a_ = PictureBytes(100, 1), b_ = PictureBytes(50, 2);
+  size_t rec_ = 0;
+  uint32_t artAt_ = 0;
+  std::u16string path_;
+  LABELSTOCKFILESTR file_{};
+  std::vector<uint8_t> moved_;
+};
+
+TEST_F(StockArtwork, CopyIntoADocumentCarriesTheStockFilesPictures) {
+  GXMEMBLOCK block{};
+  gxMemBlockOpen(&block);
+  ASSERT_EQ(stkWriteArtRefs(&block, &file_, &s_, 7), 1);
+  const uint32_t recordBytes = 12 + s_.tableBytes + s_.poolBytes;
+  ASSERT_EQ(moved_.size(), 476u);
+  ASSERT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 476);
+  EXPECT_EQ(gxle::Get32(block.buffer + 12 + 8), (7u << 24) | recordBytes);
+  EXPECT_EQ(gxle::Get32(block.buffer + 12 + 16 + 8 + 4), (7u << 24) | (recordBytes + 476));
+  for (uint32_t copy = 0; copy < 2; ++copy) {
+    const uint8_t* at = block.buffer + recordBytes + 476 * copy;
+    EXPECT_EQ(std::vector<uint8_t>(at, at + 476), moved_) << "copy " << copy;
+  }
+  // A picture past the stock file's end: nothing is written and the block
+  // keeps what it had.
+  LABELSTOCKFILESTR cut{};
+  std::string bytes = kvtest::ReadFile(kvos::ToUtf8(path_));
+  bytes.resize(bytes.size() - 1);
+  const std::string shortPath = Save(std::vector<uint8_t>(bytes.begin(), bytes.end()), folder_, "cut.dbx");
+  ASSERT_EQ(stkReadStockFile(U(shortPath).c_str(), &cut), 1);
+  EXPECT_EQ(stkWriteArtRefs(&block, &cut, &s_, 7), 0);
+  EXPECT_EQ(static_cast<uint32_t>(block.used), recordBytes + 2 * 476);
+  stkFreeStockFile(&cut);
+  gxMemBlockClose(&block);
+}
+
+TEST_F(StockArtwork, AWrittenStockCarriesItsArtworksPictures) {
+  CUSTOMSTOCKSTR c = MakeCustom();
+  c.sheetArtwork = LABELARTREFSTR{path_.c_str(), nullptr, 0, artAt_, nullptr};
+  c.items[1].artwork = LABELARTREFSTR{path_.c_str(), nullptr, 0, artAt_, nullptr};
+  // Into an embedded stock's memory block: (id << 24) | offset in it.
+  GXMEMBLOCK block{};
+  gxMemBlockOpen(&block);
+  ASSERT_EQ(stkWriteStockToBlock(&block, &c, 5), 1);
+  const uint32_t record = 12 + gxle::Get32(block.buffer + 8);
+  ASSERT_EQ(static_cast<uint32_t>(block.used), record + 2 * 476);
+  EXPECT_EQ(gxle::Get32(block.buffer + 12 + 8), (5u << 24) | record);
+  EXPECT_EQ(gxle::Get32(block.buffer + 12 + 16 + 8 + 4), (5u << 24) | (record + 476));
+  for (uint32_t copy = 0; copy < 2; ++copy) {
+    const uint8_t* at = block.buffer + record + 476 * copy;
+    EXPECT_EQ(std::vector<uint8_t>(at, at + 476), moved_) << "copy " << copy;
+  }
+  gxMemBlockClose(&block);
+  // Into a stock file behind 10 bytes: the references are file positions.
+  const std::string out = folder_ + "/written.dbx";
+  GXFILE f = gxOpen(U(out).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(gxWrite("0123456789", 10, 1, f), 1);
+  EXPECT_EQ(stkWriteStockToFile(&c, f), 10u);
+  gxClose(f);
+  const std::string w = kvtest::ReadFile(out);
+  ASSERT_EQ(w.size(), 10 + record + 2 * 476);
+  const auto* p = reinterpret_cast<const uint8_t*>(w.data());
+  EXPECT_EQ(gxle::Get32(p + 10 + 12 + 8), 10 + record);
+  EXPECT_EQ(gxle::Get32(p + 10 + 12 + 16 + 8 + 4), 10 + record + 476);
+  EXPECT_EQ(std::vector<uint8_t>(p + 10 + record, p + 10 + record + 476), moved_);
+  stkFreeCustomStock(&c);
+}
 }  // namespace

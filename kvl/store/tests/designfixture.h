@@ -237,8 +237,9 @@ inline Section OneCharFormat(int16_t size) {
 // field takes paragraph format 0. No fonts, sizes or colours in the
 // layout. With `formats` the file carries a font table naming `face` and
 // one character format of 1200 units (one inch); without, it has no
-// format table at all.
-inline Bytes TextFrameDesign(bool formats, const std::u16string& face = u"KV Test Fixed") {
+// format table at all. `extra` sections (a catalogue entry) follow.
+inline Bytes TextFrameDesign(bool formats, const std::u16string& face = u"KV Test Fixed",
+                             const std::vector<Section>& extra = {}) {
   Section fields{10, 0, {}};
   Bytes& b = fields.data;
   for (uint32_t v : {0u, 1u, 3600u, 3600u, 0u, 1u, 1u, 100u}) U16(b, v);
@@ -265,6 +266,7 @@ inline Bytes TextFrameDesign(bool formats, const std::u16string& face = u"KV Tes
     sections.push_back(OneCharFormat(1200));
   }
   sections.push_back(fields);
+  sections.insert(sections.end(), extra.begin(), extra.end());
   return Container(sections);
 }
 

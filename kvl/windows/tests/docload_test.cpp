@@ -596,7 +596,10 @@ TEST_F(FieldLinks, DesignReferencesAreGivenBackWithTheLayouts) {
     ASSERT_NE(w, nullptr);
     LAYOUTSETSTR* set = w->document->layoutSet;
     ASSERT_NE(set, nullptr);
-    ASSERT_EQ(set->designs[0][0], nullptr);
+    // The loader opened the design the document names, beside it; the
+    // block takes another one here.
+    ASSERT_NE(set->designs[0][0], nullptr);
+    docReleaseDesignFile(set->designs[0][0]);
     set->designs[0][0] = docOpenDesignFile(solo.c_str(), nullptr, 0);
     ASSERT_NE(set->designs[0][0], nullptr);
     EXPECT_EQ(docCachedDesignCount(), start + 1);
