@@ -5,6 +5,7 @@
 // pattern and the attribute filter one by one. Drives are mount points (see
 // findfile.h).
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -29,6 +30,13 @@ struct Search {
   std::vector<std::string> names;
   size_t next = 0;
   bool lowerNames = false;
+  // The folder, open while the search runs: each entry is looked up by its
+  // name in it instead of by its full path, which the kernel would walk
+  // from the root again for every entry. -1 when it could not be opened.
+  int folderFd = -1;
+  ~Search() {
+    if (folderFd >= 0) close(folderFd);
+  }
 };
 
 bool FilterMatches(uint32_t filter, uint32_t attrib) {
@@ -54,9 +62,17 @@ int32_t Advance(GXFFSTR* rec) {
     std::u16string wide = kvos::ToUtf16(n);
     if (wide.size() >= GX_MAX_NAME) continue;  // does not fit the record: skipped
     if (!s->pattern.empty() && !gxpath::WildMatch(s->pattern, wide)) continue;
-    std::string full = (s->folder == "/" ? std::string() : s->folder) + "/" + n;
     struct stat st;
-    if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
+    if (s->folderFd >= 0) {
+      // A name with a separator would leave the folder: never looked up.
+      if (n.find('/') != std::string::npos) continue;
+      if (fstatat(s->folderFd, n.c_str(), &st, 0) != 0 &&
+          fstatat(s->folderFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+    } else {
+      std::string full = (s->folder == "/" ? std::string() : s->folder) + "/" + n;
+      if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
+    }
     uint32_t attrib = gxpath::AttribOf(wide, st);
     if (!FilterMatches(rec->filter, attrib)) continue;
     rec->size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -99,6 +115,7 @@ int32_t FindFirst(GXCSTR pattern, GXFFSTR* rec, uint32_t filter, bool patterns) 
   while (folder.size() > 1 && IsSep(folder.back())) folder.pop_back();
   s->folder = folder.empty() ? std::string(".") : gxpath::Native(folder);
   s->lowerNames = gxGetFileSystem(nullptr) == GXFS_FAT;
+  s->folderFd = open(s->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (patterns && gxpath::HasWild(last)) {
     s->pattern = last;
     if (DIR* d = opendir(s->folder.c_str())) {

@@ -516,6 +516,13 @@ GXAPI int32_t gxCfgFilePath(char* buffer, int32_t size);
 // rewritten is given, gives them back in the form the store writes. 1, or
 // 0 when there is no memory for them.
 GXAPI BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten);
+// Hands every key of a section (a name or a string id) with its value to
+// step(key, value, user), in the order the section keeps them (the order
+// they were first written), until step answers 0. The store is locked
+// while it runs: step must not call the settings functions. Answers the
+// number of keys handed out (0 for no section or no store).
+typedef int32_t (*GXCFGENUMPROC)(const char16_t* key, const char16_t* value, intptr_t user);
+GXAPI int32_t gxEnumCfgSection(const char16_t* section, GXCFGENUMPROC step, intptr_t user);
 
 // ---------------------------------------------------------------------------
 // Resources by id. A null module means the current one (gxSetAppRes).

@@ -201,6 +201,8 @@ struct DOCSERVICES {
                                     LABELSTOCKFILESTR** file);
   LAYOUTSETSTR* (*jobLayoutSet)(PRINTJOBSTR* job, int32_t* layout);
   GXCHAR* (*stockRefAttribute)(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name, const GXCHAR* def);
+  // Printing (printing/measuring.cpp): the feed of a sheet on the printer.
+  int32_t (*sheetOrientation)(int32_t landscape, int32_t width, int32_t height);
   // Document windows (windows/winfonts.cpp, windows/docpages.cpp,
   // windows/docpending.cpp, windows/viewidle.cpp).
   const DOCFONTSTR* (*findFont)(GXCSTR face);
@@ -331,6 +333,14 @@ inline LAYOUTSETSTR* prnJobLayoutSet(PRINTJOBSTR* job, int32_t* layout) {
 // attribute of the stock a reference names, a copy of the default when the
 // stock has no such attribute; null when the reference does not resolve or
 // the stock does not load.
+// For the sheet previews (stocks): how a sheet of width x height design
+// units with the stock's landscape flag feeds into the current printer: 0
+// portrait, 1 landscape, 2 reverse landscape (prnSheetOrientation). Without
+// printing, the landscape flag alone (1 or 0), as with no printer.
+inline int32_t prnSheetFeedOrientation(int32_t landscape, int32_t width, int32_t height) {
+  if (docServices.sheetOrientation) return docServices.sheetOrientation(landscape, width, height);
+  return landscape ? 1 : 0;
+}
 inline GXCHAR* prnStockRefAttribute(LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
                                     const GXCHAR* def) {
   return docServices.stockRefAttribute ? docServices.stockRefAttribute(set, reference, name, def) : nullptr;

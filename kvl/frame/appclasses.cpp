@@ -9,7 +9,9 @@
 #include "bcdmm/bcdmm.h"
 #include "kvos/trace.h"
 #include "stocks/catalogues.h"
+#include "stocks/sheetpreview.h"
 #include "stocks/stocks.h"
+#include "stocks/templatemru.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
 #include "windows/winerror.h"
@@ -99,8 +101,12 @@ int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*sho
     return 0;
   }
   kvos::Trace("frame: init catalogues");
-  // 6. The small font; 7. the program's own text cursor.
+  // The stocks and templates used most, offered first.
+  stkLoadTemplateMRU();
+  // 6. The small font (also the sheet previews' feed caption); 7. the
+  // program's own text cursor.
   if (!g_smallFont) g_smallFont = MakeSmallFont();
+  stkSetPreviewFont(g_smallFont);
   if (!g_textCursor) g_textCursor = gxLoadCursor(instance, kTextCursor);
   return 1;
 }
@@ -115,6 +121,7 @@ HCURSOR appTextCursor() { return g_textCursor; }
 
 void appFreeFrameResources() {
   winFreeBoardBrushes();
+  stkSetPreviewFont(nullptr);
   if (g_smallFont) gxDeleteFont(g_smallFont);
   g_smallFont = nullptr;
   appPicEditCleanup();

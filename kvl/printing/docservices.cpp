@@ -1,5 +1,6 @@
 #include "printing/docservices.h"
 
+#include "printing/measuring.h"
 #include "printing/progress.h"
 #include "printing/printing.h"
 
@@ -9,6 +10,7 @@ void prnInstallDocServices() {
   docServices.labelOrderTable = prn::LabelOrderTable;
   docServices.jobLayoutSet = prn::JobLayoutSet;
   docServices.stockRefAttribute = prn::StockRefAttribute;
+  docServices.sheetOrientation = prnSheetOrientation;
   docServices.progressState = prnProgressWindowState;
   docServices.releaseEngineCache = prnReleaseEngineCache;
 }

@@ -1,6 +1,7 @@
 // Catalogues: defining the six catalogues, adding entries to their trees,
 // loading them from their index files when their sources did not change
 // and building them again when they did, and the lookups other code uses.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/hlistctl.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
@@ -124,6 +126,64 @@ std::u16string EntryName(int32_t kind, const CATENTRYSTR* e) {
   return t ? t : u"";
 }
 
+// The file times the settings section "DBXDSXtimes" records, read in one
+// pass: looking each of thousands of stock files up in the store one by one
+// cost as much as the rest of a load. The keys were written in the order
+// the folder search lists the files, so each file is first compared with
+// the next key; only files found out of that order are looked up by name.
+class RecordedTimes {
+ public:
+  RecordedTimes() {
+    gxEnumCfgSection(
+        kTimesSection,
+        [](const GXCHAR* key, const GXCHAR* value, intptr_t user) -> int32_t {
+          reinterpret_cast<RecordedTimes*>(user)->keys_.emplace_back(key, Number(value));
+          return 1;
+        },
+        reinterpret_cast<intptr_t>(this));
+  }
+  // A file's recorded time; 0 (the settings' default) when none is.
+  int32_t Find(const GXCHAR* name) {
+    if (next_ < keys_.size() && SameIgnoringCase(keys_[next_].first, name)) return keys_[next_++].second;
+    if (!indexed_) {
+      for (size_t i = 0; i < keys_.size(); ++i) byName_.emplace(Folded(keys_[i].first), i);
+      indexed_ = true;
+    }
+    const auto it = byName_.find(Folded(name));
+    if (it == byName_.end()) return 0;
+    next_ = it->second + 1;  // the following files are compared in order again
+    return keys_[it->second].second;
+  }
+  static constexpr const char16_t* kTimesSection = u"DBXDSXtimes";
+
+ private:
+  static std::u16string Folded(std::u16string s) {
+    for (char16_t& c : s) c = Fold(c);
+    return s;
+  }
+  // A value as the settings store reads a number: blanks, a sign and
+  // decimal digits, kept within 32 bits; anything else reads as 0.
+  static int32_t Number(const GXCHAR* text) {
+    const GXCHAR* p = text;
+    while (*p == u' ' || *p == u'\t') ++p;
+    const bool negative = *p == u'-';
+    if (*p == u'-' || *p == u'+') ++p;
+    if (*p < u'0' || *p > u'9') return 0;
+    int64_t n = 0;
+    for (; *p >= u'0' && *p <= u'9'; ++p) {
+      const int64_t digit = *p - u'0';
+      if (n > (INT64_MAX - digit) / 10) return 0;  // beyond 64 bits: the store's default
+      n = n * 10 + digit;
+    }
+    if (negative) n = -n;
+    return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+  }
+  std::vector<std::pair<std::u16string, int32_t>> keys_;
+  std::unordered_map<std::u16string, size_t> byName_;  // position in keys_
+  size_t next_ = 0;
+  bool indexed_ = false;
+};
+
 // The check of a catalogue read from its index file (the sources' times
 // and sizes as the directory reports them; the sources are never opened).
 bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
@@ -140,9 +200,10 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
         gxWriteCfgInt(u"DBXDSXtimes", u"DSXIndexTime", t);
       }
     }
+    RecordedTimes recorded;
     for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
       const int32_t t = FoundFileTime(rec);
-      if (gxGetCfgInt(u"DBXDSXtimes", rec.foundName, 0) != t) {
+      if (recorded.Find(rec.foundName) != t) {
         valid = false;
         gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, t);
       }
@@ -150,23 +211,34 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
     gxFindClose(&rec);
     return valid;
   }
+  // The leaves' entries by their name without case, looked up once per
+  // file instead of walking every leaf for every file.
+  std::unordered_multimap<std::u16string, CATENTRYSTR*> byName;
+  ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
+    if (auto* e = reinterpret_cast<CATENTRYSTR*>(item->data)) {
+      std::u16string name = EntryName(kind, e);
+      for (char16_t& ch : name) ch = Fold(ch);
+      byName.emplace(std::move(name), e);
+    }
+    return true;
+  });
   bool valid = false;
   for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
     valid = true;
     GXCHAR title[GX_MAX_PATH];
     catFileTitle(rec.foundName, title, GX_MAX_PATH);
+    std::u16string key = title;
+    for (char16_t& ch : key) ch = Fold(ch);
     const uint64_t written = FileTime64(rec.written);
-    bool found = false;
-    ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
-      auto* e = reinterpret_cast<CATENTRYSTR*>(item->data);
-      if (!e || !SameIgnoringCase(EntryName(kind, e), title)) return true;
-      found = true;
+    const auto [first, last] = byName.equal_range(key);
+    const bool found = first != last;
+    for (auto it = first; it != last; ++it) {
+      CATENTRYSTR* e = it->second;
       e->flags |= 2;
       if (e->writeTime[0] != static_cast<uint32_t>(written) || e->writeTime[1] != static_cast<uint32_t>(written >> 32) ||
           e->fileSize[0] != static_cast<uint32_t>(rec.size) || e->fileSize[1] != static_cast<uint32_t>(rec.size >> 32))
         valid = false;
-      return true;
-    });
+    }
     if (!found || !valid) {
       valid = false;
       break;
@@ -368,6 +440,12 @@ void catTreeOpenFirst(GXHLIST* tree) {
   if (first && !first->nextSibling) first->flags |= GX_HLIST_OPENED;
 }
 
+int32_t catFillListControl(GXHLIST* tree, HWND window, int32_t controlId, int32_t first, int32_t count) {
+  catTreeOpenFirst(tree);
+  if (first >= 0 && count >= 0) return gxFillHListExt(tree, window, controlId, first, count);
+  return gxFillHList(tree, window, controlId);
+}
+
 int32_t catOpenPath(GXHLIST* tree, const GXCHAR* path) {
   if (!tree || !path) return -1;
   // Rows as shown: top-level items and the children of opened items.
@@ -422,6 +500,7 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
     if (kind == 0) {
       if (CATALOGSTR* u = catCatalogue(1)) u->invalid = 1;
       if (CATALOGSTR* t = catCatalogue(2)) t->invalid = 1;
+      gxStrListFree(catUsableAddOns());
     }
     g_childNames.clear();
     g_namesTree = nullptr;
@@ -585,12 +664,22 @@ int32_t catAddFavourites() {
   return 1;
 }
 
+namespace {
+// The print add-ons found usable (printing fills it when it checks an
+// add-on); emptied whenever the stocks catalogue is built, since the
+// add-ons its stocks name may have changed.
+GXSTRLIST g_usableAddOns{};
+}  // namespace
+
+GXSTRLIST* catUsableAddOns() { return &g_usableAddOns; }
+
 int32_t catRebuildAll(int32_t freeFirst) {
   if (freeFirst) {
     catFree(1);
     catFree(2);
     catFree(0);
   }
+  gxStrListFree(&g_usableAddOns);
   stkScanStockFiles();
   bool ok = catLoad(0, 1) != nullptr;
   ok = ok && catLoad(1, 1) != nullptr;

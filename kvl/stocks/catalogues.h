@@ -13,6 +13,7 @@ struct CATENTRYSTR;
 struct DOCUMENTSTR;
 struct GXHLIST;
 struct GXHLISTITEM;
+struct GXSTRLIST;
 struct LABELSTOCKSTR;
 struct VIEWSTR;
 
@@ -52,11 +53,19 @@ int32_t catSearchPattern(int32_t kind, GXCHAR* out, int32_t length);
 GXHLISTITEM* catFindStockItem(const GXCHAR* reference, const GXCHAR* name);
 // Sets the opened bit of a tree's only top-level item.
 void catTreeOpenFirst(GXHLIST* tree);
+// Opens a lone top-level item and fills the tree-list control controlId of
+// window with the tree's rows; with first and count both 0 or more, only
+// count rows from row first. The rows filled, -1 without such a control.
+int32_t catFillListControl(GXHLIST* tree, HWND window, int32_t controlId, int32_t first, int32_t count);
 // Opens the items along a backslash path (names compared exactly) and
 // answers the shown row of the last one matched (the last item of the
 // level where a name was not found); -1 for an empty tree.
 int32_t catOpenPath(GXHLIST* tree, const GXCHAR* path);
 
+// The printing subsystem's list of the print add-ons found usable (names
+// upper-cased): printing adds to it, and it is emptied at start-up and
+// whenever the stocks catalogue is built from its sources.
+GXSTRLIST* catUsableAddOns();
 // Start-up: scans the stock files and loads the catalogues 0, 1 (then
 // Personal Favorites), 2, 5 and 4, each only while the ones before gave a
 // tree, with progress; freeFirst frees 1, 2 and 0 first. 1 when every load

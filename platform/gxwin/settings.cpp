@@ -308,6 +308,19 @@ int32_t gxCfgFilePath(char* buffer, int32_t size) {
   return static_cast<int32_t>(g_store.path.size());
 }
 
+int32_t gxEnumCfgSection(const char16_t* section, GXCFGENUMPROC step, intptr_t user) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_store.open || !section || !step) return 0;
+  Section* s = FindSection(g_store.sections, NameArg(section), false);
+  if (!s) return 0;
+  int32_t handed = 0;
+  for (const auto& kv : s->keys) {
+    ++handed;
+    if (!step(kv.first.c_str(), kv.second.c_str(), user)) break;
+  }
+  return handed;
+}
+
 int32_t gxGetCfgInt(const char16_t* section, const char16_t* key, int32_t defValue) {
   std::lock_guard<std::mutex> lock(g_mutex);
   const std::u16string* v = FindValue(section, key);

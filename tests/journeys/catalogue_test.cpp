@@ -6,6 +6,7 @@
 // "CD Labels".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../../kvl/store/tests/designfixture.h"
+#include "gxwin/gdi.h"
 #include "kvtest.h"
 #include "toolrun.h"
 
@@ -142,3 +144,47 @@ TEST(CatalogueJourney, TemplatesAndDesignsIndexedBesideTheStocks) {
 }
 
 }  // namespace
+
+// A user looks at a stock's sheet as the chooser previews it: its labels
+// in their colour and three feed arrows; a reference that names no stock
+// gives no picture.
+TEST(CatalogueJourney, SheetPreviewOfAStock) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  {
+    std::ofstream(dir + "/wide.txt") << "stock Wide sheet\n  id 7301\n  page 14000 10000\n  landscape\n"
+                                        "part Label\n  type Label\n  grid 2 1\n  origin 1000 2000\n"
+                                        "  step 2000 0\n  size 5000 5000\n  colour 255 0 0\n";
+  }
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/stockbuild " + dir + "/wide.txt " + dir +
+                         "/program/wide.dbx > /dev/null")
+                            .c_str()),
+            0);
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  const std::string png = dir + "/wide.png";
+  const ToolRun run = Kvcatalog(args + "--preview '#7301,0' " + png);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "preview #7301,0 -> " + png), run.lines.end());
+  const std::string bytes = kvtest::ReadFile(png);
+  ASSERT_GT(bytes.size(), 24u);
+  HDC image = gxGetDIBDC(240, 320);
+  gxSetMapMode(image, GX_MM_TEXT);
+  const RECT all{0, 0, 240, 320};
+  ASSERT_TRUE(gxDrawImageFile(image, reinterpret_cast<const uint8_t*>(bytes.data()),
+                              static_cast<uint32_t>(bytes.size()), &all, 0));
+  // The two red labels (at least 80 pixels square at this scale, however
+  // the printer feeds the sheet) and the blue feed arrows.
+  int32_t red = 0, blue = 0;
+  for (int32_t y = 0; y < 320; ++y)
+    for (int32_t x = 0; x < 240; ++x) {
+      const COLORREF c = gxGetPixel(image, x, y);
+      const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+      red += r > 0xE0 && g < 0x30 && b < 0x30;
+      blue += b > 0xC0 && r < 0x60 && g < 0x60;
+    }
+  EXPECT_GT(red, 2 * 80 * 80);
+  EXPECT_GE(blue, 3 * 6);
+  gxDeleteDC(image);
+  EXPECT_EQ(Kvcatalog(args + "--preview '#9999,0' " + dir + "/none.png").status, 1);
+  EXPECT_FALSE(fs::exists(dir + "/none.png"));
+}

@@ -4,25 +4,33 @@
 // it was read or built, and prints the result tree of a keyword search, so
 // that a user can see what the stock chooser would offer.
 //
-//   kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME] [TEXT...]
+//   kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME]
+//             [--preview REFERENCE FILE.png] [TEXT...]
 //
 // --program: the folder of the stock files (default: TEMPLATE/ in the
 // program folder); --user: the user's template folder (default: "My
 // Korvaline Projects" in the documents folder); --index: the folder of the
 // index files (default: TEMPLATE/ in the user's program data folder).
 // With --category the search runs in that category, with its "Top Hit".
-// Exit codes: 0 done, 1 no stock file or no catalogue, 2 usage.
+// --preview draws the sheet of the stock a reference names (as the result
+// tree shows it, "#id,n") as the chooser's preview does, with its colours,
+// artwork, feed caption and feed arrows, into a PNG file of 240 x 320
+// pixels. Exit codes: 0 done, 1 no stock file or no catalogue (or a preview
+// that could not be drawn), 2 usage.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "frame/appcfg.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "stocks/catsearch.h"
+#include "stocks/sheetpreview.h"
 #include "stocks/stocks.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -52,17 +60,64 @@ void PrintTree(GXHLISTITEM* first, int depth) {
   }
 }
 
+// The sheet of the stock a reference names, drawn into a PNG file. 0 when
+// the reference does not resolve or the file cannot be written.
+int WritePreview(const std::string& reference, const std::string& path) {
+  const std::u16string ref = kvos::ToUtf16(reference);
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(nullptr, &file, ref.c_str());
+  if (!loc) return 0;
+  constexpr int32_t kWidth = 240, kHeight = 320;
+  HDC dc = gxGetDIBDC(kWidth, kHeight);
+  if (!dc) {
+    stkReleaseLoc(loc);
+    return 0;
+  }
+  gxSetMapMode(dc, GX_MM_TEXT);
+  GXFONTSPEC spec{};
+  spec.height = 9;
+  gxCopyString(spec.face, u"Small Fonts", GX_FACE_UNITS);
+  HFONT font = gxCreateFont(nullptr, &spec);
+  stkSetPreviewFont(font);
+  HPEN arrows = gxCreatePen(0, 1, 0xFF0000);  // blue
+  SHEETPREVIEWSTR p{};
+  p.dc = dc;
+  p.rect = RECT{0, 0, kWidth, kHeight};
+  p.marginX = p.marginY = 4;
+  p.location = loc;
+  p.file = file;
+  p.background = gxGetStockBrush(4);
+  p.arrowPen = arrows;
+  // The stock must load: a preview of a stock that does not draws nothing.
+  LABELSTOCKSTR stock{};
+  const bool ok = stkLoadStock(nullptr, file, loc, &stock) == 1;
+  if (ok) {
+    stkFreeStock(&stock);
+    stkDrawStockSheet(&p, PREVIEW_ARTWORK | PREVIEW_FEED_TURN | PREVIEW_FEED_ARROWS);
+  }
+  const bool written = ok && gxSaveDCToPng(dc, path.c_str());
+  stkSetPreviewFont(nullptr);
+  if (font) gxDeleteFont(font);
+  gxDeletePen(arrows);
+  gxDeleteDC(dc);
+  stkReleaseLoc(loc);
+  return written ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program, user, index, category, text;
+  std::string program, user, index, category, text, previewRef, previewFile;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--program" || a == "--user" || a == "--index" || a == "--category") && i + 1 < argc) {
+    if (a == "--preview" && i + 2 < argc) {
+      previewRef = argv[++i];
+      previewFile = argv[++i];
+    } else if ((a == "--program" || a == "--user" || a == "--index" || a == "--category") && i + 1 < argc) {
       std::string& target = a == "--program" ? program : a == "--user" ? user : a == "--index" ? index : category;
       target = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "usage: kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME] [TEXT...]\n");
+      std::fprintf(stderr, "usage: kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME] [--preview REFERENCE FILE.png] [TEXT...]\n");
       return 2;
     } else {
       text += (text.empty() ? "" : " ") + a;
@@ -108,6 +163,14 @@ int main(int argc, char** argv) {
                 category.empty() ? "" : U8(stkGetCurrentCategory()).c_str(), found ? gxCountHList(found) : 0);
     if (found) PrintTree(gxGetHListRoot(found), 1);
     gxFreeHList(found);
+  }
+  if (!previewRef.empty()) {
+    if (WritePreview(previewRef, previewFile)) {
+      std::printf("preview %s -> %s\n", previewRef.c_str(), previewFile.c_str());
+    } else {
+      std::fprintf(stderr, "kvcatalog: no preview of %s\n", previewRef.c_str());
+      result = 1;
+    }
   }
   gxCfgClose(1);
   for (int32_t kind = 0; kind < CAT_KINDS; ++kind) catFree(kind);

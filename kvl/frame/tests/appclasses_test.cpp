@@ -8,6 +8,7 @@
 #include "frame/appframe.h"
 #include "frametest.h"
 #include "gxwin/gxres.h"
+#include "stocks/templatemru.h"
 #include "windows/docwindow.h"
 
 namespace {
@@ -42,9 +43,16 @@ TEST(FrameMenus, TheWindowSubMenu) {
   EXPECT_EQ(appFindWindowMenu(nullptr), nullptr);
 }
 
-// The designer's own main menu: its Window sub-menu holds Close All.
+// The designer's own main menu: its Window sub-menu holds Close All. The
+// start also loads the list of the stocks used most from the settings.
 TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   UseDesignerResources();
+  ASSERT_TRUE(gxCfgOpen(u"FrameMruTest"));
+  ASSERT_TRUE(gxWriteCfgInt(u"PxTemplateMRU", u"nitems", 1));
+  gxWriteCfgString(u"PxTemplateMRU", u"Name0", u"Round Sticker");
+  gxWriteCfgString(u"PxTemplateMRU", u"Stock0", u"12345");
+  gxWriteCfgInt(u"PxTemplateMRU", u"Cnt0", 2);
+  gxWriteCfgInt(u"PxTemplateMRU", u"Time0", 0);
   ASSERT_EQ(appRegisterClasses(gxGetAppRes(), nullptr, 1), 1);
   EXPECT_TRUE(gxClassExists(WIN_BOARD_CLASS));
   GXMENUOBJ* window = appWindowMenu();
@@ -60,6 +68,10 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   // The view frame and view window classes are registered beside the board.
   EXPECT_TRUE(gxClassExists(u"KVE_BCPX"));
   EXPECT_TRUE(gxClassExists(u"BCPXCHILD"));
+  GXCHAR name[64] = {}, reference[64] = {};
+  ASSERT_EQ(stkGetTemplateMRUItem(0, name, 64, reference, 64), 1);
+  EXPECT_EQ(std::u16string(name), u"Round Sticker");
+  EXPECT_EQ(std::u16string(reference), u"12345");
   appFreeFrameResources();
   EXPECT_EQ(appSmallFont(), nullptr);
   EXPECT_NE(appMainMenu(), nullptr);  // the menus go with the design shell's
@@ -67,6 +79,7 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   EXPECT_EQ(appMainMenu(), nullptr);
   EXPECT_EQ(appWindowMenu(), nullptr);
   EXPECT_EQ(appDatabaseMenu(), nullptr);
+  gxCfgClose(0);
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/hlistctl.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
@@ -167,6 +170,39 @@ TEST(CatalogueTree, OpenPathRowsAndFirstItem) {
   gxFreeHList(tree);
 }
 
+// The row catOpenPath answers is the row the list control shows the item
+// at; a lone top-level item is opened by the fill.
+TEST(CatalogueTree, FillListControlShowsTheOpenedPath) {
+  ASSERT_TRUE(gxRegisterHListControlClass());
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"CatListOwner"};
+  gxRegisterClass(&cls);
+  HWND owner = gxCreateWindow(u"CatListOwner", u"", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  HWND list = gxCreateWindow(u"GXHLISTCTL", u"", WS_CHILD, nullptr, owner, 300, nullptr, nullptr);
+  GXHLIST* tree = gxInitHList(1);
+  GXHLISTITEM* root = gxAddHListItem(tree, nullptr, u"Root", 0, 0, 0, 0, -1);
+  GXHLISTITEM* g1 = gxAddHListItem(tree, root, u"G1", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, g1, u"s1", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, g1, u"s2", 0, 0, 0, 0, -1);
+  gxAddHListItem(tree, root, u"G2", 0, 0, 0, 0, -1);
+  auto rows = [&] {
+    std::string out;
+    for (int32_t r = 0; r < gxHListControlRowCount(list); ++r) out += (r ? "," : "") + A(gxHListControlRow(list, r, nullptr)->text);
+    return out;
+  };
+  EXPECT_EQ(catFillListControl(tree, owner, 300, -1, -1), 3);
+  EXPECT_EQ(rows(), "Root,G1,G2");
+  const int32_t row = catOpenPath(tree, u"Root\\G1\\s2");
+  EXPECT_EQ(catFillListControl(tree, owner, 300, -1, 0), 5);  // one number negative: the whole list
+  ASSERT_EQ(row, 3);
+  EXPECT_EQ(A(gxHListControlRow(list, row, nullptr)->text), "s2");
+  EXPECT_EQ(catFillListControl(tree, owner, 300, 1, 2), 2);
+  EXPECT_EQ(rows(), "G1,s1");
+  EXPECT_EQ(catFillListControl(tree, owner, 301, -1, -1), -1);
+  DestroyWindow(owner);
+  gxFreeHList(tree);
+  gxUnregisterClass(u"CatListOwner");
+}
+
 TEST(CatalogueTree, FindMotiflexByTypeName) {
   CATALOGSTR* c = catCatalogue(4);
   catDefine(c, 4);
@@ -274,6 +310,62 @@ TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
   catFree(0);
   ASSERT_TRUE(catLoad(0, 0));
   EXPECT_EQ(catBuildCount(0), builds + 3);
+}
+
+// The usable print add-ons are forgotten at start and whenever the stocks
+// catalogue is built, and kept while it is read from its index.
+TEST_F(StockCatalogue, UsableAddOnsEmptiedWhenTheStocksAreBuilt) {
+  GXSTRLIST* usable = catUsableAddOns();
+  ASSERT_TRUE(usable);
+  gxStrListAdd(usable, u"ETCHCDPRINT");
+  ASSERT_EQ(catRebuildAll(0), 1);  // start-up: built from the stock files
+  EXPECT_EQ(usable->count, 0u);
+  gxStrListAdd(usable, u"ETCHCDPRINT");
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));  // read from the index: nothing changed
+  EXPECT_EQ(usable->count, 1u);
+  ASSERT_EQ(catReload(0), 1);  // built again
+  EXPECT_EQ(usable->count, 0u);
+  gxStrListAdd(usable, u"FLASHCDPRINT");
+  ASSERT_EQ(catRebuildAll(1), 1);  // every catalogue read again
+  EXPECT_EQ(usable->count, 0u);
+}
+
+// The files' recorded times are read in one pass and matched in folder
+// order; keys kept in another order or spelling still match by name, and a
+// wrong time among them is still found.
+TEST_F(StockCatalogue, RecordedTimesMatchInAnyOrder) {
+  const int32_t builds = catBuildCount(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));  // the build recorded every file's time
+  ASSERT_EQ(catBuildCount(0), builds + 1);
+  std::vector<std::pair<std::u16string, std::u16string>> keys;
+  gxEnumCfgSection(
+      u"DBXDSXtimes",
+      [](const GXCHAR* key, const GXCHAR* value, intptr_t user) -> int32_t {
+        reinterpret_cast<decltype(keys)*>(user)->emplace_back(key, value);
+        return 1;
+      },
+      reinterpret_cast<intptr_t>(&keys));
+  ASSERT_GT(keys.size(), 3u);
+  // Written again backwards, file names in capitals.
+  for (const auto& [key, value] : keys) gxWriteCfgString(u"DBXDSXtimes", key.c_str(), nullptr);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    std::u16string upper = it->first;
+    for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    gxWriteCfgString(u"DBXDSXtimes", upper.c_str(), it->second.c_str());
+  }
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  // One file's time wrong, in the middle of the folder's order.
+  const std::u16string& middle = keys[keys.size() / 2].first;
+  ASSERT_NE(middle, u"DSXIndexTime");
+  gxWriteCfgInt(u"DBXDSXtimes", middle.c_str(), 12345);
+  catFree(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 2);
 }
 
 // The start-up: every catalogue gives a tree (the template folders have

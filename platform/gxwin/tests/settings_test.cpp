@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
@@ -154,6 +155,43 @@ TEST_F(SettingsTest, SaveKeepsKeysAnotherProgramWroteMeanwhile) {
   ASSERT_TRUE(kvtest::WriteFile(path, "[Other]\nk=w\n"));
   ASSERT_TRUE(gxCfgSave());
   EXPECT_EQ(kvtest::ReadFile(path), "[Other]\nk=w\n");
+}
+
+// A section handed out whole: its keys in the order they were first
+// written (a later write of a key keeps its place, a removed one is gone),
+// with their values, until the step stops.
+TEST_F(SettingsTest, EnumeratingASectionKeepsItsOrder) {
+  gxWriteCfgString(u"Times", u"b", u"2");
+  gxWriteCfgString(u"Times", u"A", u"1");
+  gxWriteCfgString(u"Times", u"c", u"3");
+  gxWriteCfgString(u"times", u"B", u"20");
+  gxWriteCfgString(u"Times", u"c", nullptr);
+  gxWriteCfgString(u"Other", u"x", u"9");
+  using Seen = std::vector<std::u16string>;
+  auto all = [](const char16_t* section, size_t stopAfter, Seen* seen) {
+    struct Ctx {
+      Seen* seen;
+      size_t stopAfter;
+    } ctx{seen, stopAfter};
+    return gxEnumCfgSection(
+        section,
+        [](const char16_t* key, const char16_t* value, intptr_t user) -> int32_t {
+          auto* c = reinterpret_cast<Ctx*>(user);
+          c->seen->push_back(std::u16string(key) + u"=" + value);
+          return c->seen->size() < c->stopAfter ? 1 : 0;
+        },
+        reinterpret_cast<intptr_t>(&ctx));
+  };
+  Seen seen;
+  EXPECT_EQ(all(u"TIMES", 99, &seen), 2);
+  EXPECT_EQ(seen, (Seen{u"b=20", u"A=1"}));
+  seen.clear();
+  EXPECT_EQ(all(u"Times", 1, &seen), 1);
+  EXPECT_EQ(seen, (Seen{u"b=20"}));
+  seen.clear();
+  EXPECT_EQ(all(u"Missing", 99, &seen), 0);
+  EXPECT_EQ(gxEnumCfgSection(u"Times", nullptr, 0), 0);
+  EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(SettingsTest, ShortBufferIsCutAndTerminated) {

@@ -1,0 +1,479 @@
+// The stock selection dialog and its pieces: which stocks fit the blocks
+// being changed, the three-level tree of them (group, subgroup, stock) cut
+// from the current template category, the
+// remembered choice per group and subgroup, the quick path of the print
+// dialog, and the dialog run over its items (a script sets them headless).
+// The document's own (embedded) stocks are not offered yet: their list is
+// the store's, which this subsystem cannot reach.
+#include "stocks/selectstock.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "doc/catentry.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "stocks/catalog.h"
+#include "stocks/catsearch.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/sheetpreview.h"
+#include "stocks/stocks.h"
+
+namespace {
+
+constexpr const char16_t* kDefaults = u"StockSelDefaults";
+constexpr const char16_t* kDefaultKey = u"Default";
+
+char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+bool SameNoCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+std::u16string Text(const GXCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
+
+std::u16string BaseName(const GXCHAR* type) {
+  GXCHAR base[BLOCK_NAME_CHARS] = {};
+  if (type && gxStrLen(type) < BLOCK_NAME_CHARS) stkTypeBaseName(base, type, 0);
+  return base;
+}
+
+// The working state of one run of the dialog.
+struct SelectState {
+  SELECTSTOCKSTR* request = nullptr;
+  std::vector<int32_t> blocks;  // the listed blocks (block indexes)
+  std::vector<bool> selected;
+  std::u16string currentRef;
+  GXHLISTITEM* current = nullptr;  // the current stock's item
+  GXHLISTITEM* found = nullptr;    // the current stock met while the tree was built
+  GXHLIST* tree = nullptr;
+  int32_t group = 0, subgroup = 0, row = 0;
+  int32_t highlighted = 0;
+  int32_t partPick = 0;
+  std::map<std::u16string, std::u16string> pending;  // key path -> value
+
+  SelectState() = default;
+  SelectState(const SelectState&) = delete;
+  SelectState& operator=(const SelectState&) = delete;
+  ~SelectState() { gxFreeHList(tree); }
+
+  std::vector<int32_t> SelectedBlocks() const {
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < blocks.size(); ++i)
+      if (selected[i]) out.push_back(blocks[i]);
+    return out;
+  }
+};
+
+// The listed blocks: the visible blocks of the layout, only the marked
+// ones with onlyMarked, one at most in print mode. All start selected.
+void ListBlocks(SelectState* s) {
+  SELECTSTOCKSTR* r = s->request;
+  const int32_t count = std::min(stkBlockCount(r->layoutSet, r->layout), static_cast<int32_t>(LAYOUT_MAX_BLOCKS));
+  for (int32_t b = 0; b < count; ++b) {
+    if (stkBlockHidden(r->layoutSet, b, r->layout)) continue;
+    if (r->onlyMarked && !r->blockParts[b]) continue;
+    if (r->printMode && !s->blocks.empty()) break;
+    s->blocks.push_back(b);
+  }
+  s->selected.assign(s->blocks.size(), true);
+}
+
+// Whether the stock of a catalogue item fits the selected blocks.
+// The stock in use is noted whatever the mode, so that ticking part-pick
+// mode keeps it chosen.
+bool Fits(SelectState* s, const GXHLISTITEM* item) {
+  const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
+  GXCHAR ref[STK_REF_CHARS] = {};
+  const bool hasRef = entry && stkFormatEntryRef(entry, ref, STK_REF_CHARS);
+  const bool isCurrent = hasRef && !s->currentRef.empty() && SameNoCase(ref, s->currentRef);
+  if (s->partPick || !entry) {
+    if (isCurrent && !s->found) s->found = const_cast<GXHLISTITEM*>(item);
+    return true;
+  }
+  if (entry->kind == CATENTRY_ONLINE) return false;
+  SELECTSTOCKSTR* r = s->request;
+  if (entry->kind == CATENTRY_STOCK && r->designSet[0]) {
+    const auto* stock = reinterpret_cast<const CATSTOCKENTRYSTR*>(entry);
+    if (stock->designSet[0] && !SameNoCase(Text(stock->designSet), Text(r->designSet))) return false;
+  }
+  if (!hasRef) return false;
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(r->layoutSet, &file, ref);
+  if (!loc) return false;
+  LABELSTOCKSTR stock{};
+  const bool loaded = stkLoadStock(r->layoutSet, file, loc, &stock) == 1;
+  stkReleaseLoc(loc);
+  if (!loaded) return false;
+  bool fits = true;
+  if (r->printMode) {
+    // The stock's print add-on is the value of its "CustomPrintDLL".
+    const std::u16string addOn = Text(stkGetAttribute(&stock, u"CustomPrintDLL", u""));
+    const std::u16string filter = Text(r->addOnFilter);
+    if (addOn.empty()) fits = filter.empty();
+    else fits = filter == u"*" || (!filter.empty() && stkSameCategory(addOn.c_str(), filter.c_str()));
+  }
+  if (fits && stkIsQuickStart(&stock)) fits = false;
+  for (int32_t block : s->SelectedBlocks()) {
+    if (!fits) break;
+    const GXCHAR* type = stkBlockTypeName(r->layoutSet, block, r->layout);
+    if (type && stkIsUniqueBlockName(type) && entry->kind != CATENTRY_EMBEDDED) {
+      fits = false;
+      break;
+    }
+    const std::u16string base = BaseName(type);
+    bool any = false;
+    for (int32_t j = 0; j < stock.parts && !any; ++j) any = SameNoCase(BaseName(stkPartTypeName(&stock, j)), base);
+    fits = any;
+  }
+  stkFreeStock(&stock);
+  if (fits && isCurrent && !s->found) s->found = const_cast<GXHLISTITEM*>(item);
+  return fits;
+}
+
+// Copies the fitting stocks of a group > subgroup > stock tree.
+void CopyFitting(SelectState* s, GXHLISTITEM* firstGroup) {
+  for (GXHLISTITEM* g = firstGroup; g; g = g->nextSibling) {
+    GXHLISTITEM* groupCopy = nullptr;
+    for (GXHLISTITEM* sub = g->firstChild; sub; sub = sub->nextSibling) {
+      GXHLISTITEM* subCopy = nullptr;
+      for (GXHLISTITEM* st = sub->firstChild; st; st = st->nextSibling) {
+        GXHLISTITEM* before = s->found;
+        if (!Fits(s, st)) continue;
+        if (!groupCopy) groupCopy = gxAddHListItem(s->tree, nullptr, g->text, g->data, g->flags, 0, g->icon, -1);
+        if (groupCopy && !subCopy)
+          subCopy = gxAddHListItem(s->tree, groupCopy, sub->text, sub->data, sub->flags, 0, sub->icon, -1);
+        if (!subCopy) return;  // no memory: the tree holds what was copied
+        GXHLISTITEM* copy = gxAddHListItem(s->tree, subCopy, st->text, st->data, st->flags, 0, st->icon, -1);
+        if (before != s->found) s->found = copy;  // the copy stands for the current stock
+      }
+    }
+  }
+}
+
+std::vector<GXHLISTITEM*> Children(GXHLISTITEM* first) {
+  std::vector<GXHLISTITEM*> out;
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling) out.push_back(e);
+  return out;
+}
+
+GXHLISTITEM* GroupItem(const SelectState& s) {
+  const auto groups = Children(gxGetHListRoot(s.tree));
+  return s.group >= 0 && s.group < static_cast<int32_t>(groups.size()) ? groups[static_cast<size_t>(s.group)]
+                                                                       : nullptr;
+}
+GXHLISTITEM* SubgroupItem(const SelectState& s) {
+  GXHLISTITEM* g = GroupItem(s);
+  const auto subs = Children(g ? g->firstChild : nullptr);
+  return s.subgroup >= 0 && s.subgroup < static_cast<int32_t>(subs.size()) ? subs[static_cast<size_t>(s.subgroup)]
+                                                                           : nullptr;
+}
+GXHLISTITEM* StockItem(const SelectState& s) {
+  GXHLISTITEM* sub = SubgroupItem(s);
+  const auto stocks = Children(sub ? sub->firstChild : nullptr);
+  return s.row >= 0 && s.row < static_cast<int32_t>(stocks.size()) ? stocks[static_cast<size_t>(s.row)] : nullptr;
+}
+
+int32_t IndexOf(GXHLISTITEM* first, const GXHLISTITEM* item) {
+  int32_t i = 0;
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling, ++i)
+    if (e == item) return i;
+  return -1;
+}
+
+// Builds the tree of fitting stocks and places group, subgroup and row on
+// the current stock (the first ones without it).
+void BuildTree(SelectState* s) {
+  gxFreeHList(s->tree);
+  s->tree = nullptr;
+  s->found = s->current = nullptr;
+  s->group = s->subgroup = s->row = 0;
+  if (s->SelectedBlocks().empty()) return;
+  s->tree = gxInitHList(0);
+  if (!s->tree) return;
+  GXHLISTITEM* root = stkCurrentCategory(nullptr);
+  if (root) CopyFitting(s, root->firstChild);
+  if (GXHLISTITEM* f = s->found) {
+    GXHLISTITEM* sub = f->parent;
+    GXHLISTITEM* group = sub ? sub->parent : nullptr;
+    if (group) {
+      s->group = std::max(0, IndexOf(gxGetHListRoot(s->tree), group));
+      s->subgroup = std::max(0, IndexOf(group->firstChild, sub));
+      s->row = std::max(0, IndexOf(sub->firstChild, f));
+    }
+  }
+}
+
+std::u16string GroupKey(const std::u16string& group) { return std::u16string(kDefaults) + u"\\" + group; }
+std::u16string StockKey(const std::u16string& group, const std::u16string& sub) {
+  return std::u16string(kDefaults) + u"\\" + group + u"\\" + sub;
+}
+
+std::u16string DefaultGet(const SelectState& s, const std::u16string& section) {
+  const auto it = s.pending.find(section);
+  if (it != s.pending.end()) return it->second;
+  GXCHAR value[512] = {};
+  gxGetCfgString(section.substr(0, 511).c_str(), kDefaultKey, u"", value, 512);
+  return value;
+}
+
+// Makes the current stock that of the current row.
+void TakeStock(SelectState* s, bool resetPart) {
+  s->current = StockItem(*s);
+  if (resetPart) s->highlighted = 0;
+  s->currentRef.clear();
+  if (!s->current) return;
+  GXCHAR ref[STK_REF_CHARS] = {};
+  if (const auto* entry = reinterpret_cast<const CATENTRYSTR*>(s->current->data))
+    if (stkFormatEntryRef(entry, ref, STK_REF_CHARS)) s->currentRef = ref;
+}
+
+// The current stock becomes the pending default of its group and subgroup.
+void RecordStock(SelectState* s) {
+  GXHLISTITEM* sub = s->current ? s->current->parent : nullptr;
+  GXHLISTITEM* group = sub ? sub->parent : nullptr;
+  if (!group) return;
+  s->pending[GroupKey(group->text)] = sub->text;
+  s->pending[StockKey(group->text, sub->text)] = s->current->text;
+}
+
+// The remembered stock of the group and subgroup, made the current row
+// (row 0 when it is not there).
+void RestoreStock(SelectState* s) {
+  s->row = 0;
+  GXHLISTITEM* group = GroupItem(*s);
+  GXHLISTITEM* sub = SubgroupItem(*s);
+  if (!group || !sub) return;
+  const std::u16string name = DefaultGet(*s, StockKey(group->text, sub->text));
+  int32_t i = 0;
+  for (GXHLISTITEM* e = sub->firstChild; e; e = e->nextSibling, ++i)
+    if (name == e->text) {
+      s->row = i;
+      return;
+    }
+}
+
+void ChooseGroup(SelectState* s, int32_t group) {
+  s->group = group;
+  s->subgroup = 0;
+  if (GXHLISTITEM* g = GroupItem(*s)) {
+    const std::u16string remembered = DefaultGet(*s, GroupKey(g->text));
+    int32_t i = 0;
+    for (GXHLISTITEM* e = g->firstChild; e; e = e->nextSibling, ++i)
+      if (remembered == e->text) {
+        s->subgroup = i;
+        break;
+      }
+  }
+  RestoreStock(s);
+  TakeStock(s, true);
+}
+
+void ChooseSubgroup(SelectState* s, int32_t subgroup) {
+  s->subgroup = subgroup;
+  if (GXHLISTITEM* g = GroupItem(*s))
+    if (GXHLISTITEM* sub = SubgroupItem(*s)) s->pending[GroupKey(g->text)] = sub->text;
+  RestoreStock(s);
+  TakeStock(s, true);
+}
+
+// Part-pick mode needs exactly one selected block.
+void PartPickState(SelectState* s, int32_t box) {
+  const auto selected = s->SelectedBlocks();
+  s->partPick = selected.size() == 1 ? box : 0;
+}
+
+// A click on the preview: the label's part becomes the highlighted part.
+void PreviewClick(SelectState* s, int64_t packed) {
+  if (!s->partPick || !s->current || s->currentRef.empty()) return;
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(s->request->layoutSet, &file, s->currentRef.c_str());
+  if (!loc) return;
+  SHEETPREVIEWSTR p{};
+  p.dc = gxGetDIBDC(STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE);
+  p.rect = RECT{0, 0, STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE};
+  p.marginX = p.marginY = 4;
+  p.owner = s->request->layoutSet;
+  p.location = loc;
+  p.file = file;
+  const POINT point{static_cast<int32_t>(packed & 0xFFFF), static_cast<int32_t>((packed >> 16) & 0xFFFF)};
+  if (stkHitStockSheet(&p, PREVIEW_ARTWORK, point) && p.part != s->highlighted) s->highlighted = p.part;
+  if (p.dc) gxDeleteDC(p.dc);
+  stkReleaseLoc(loc);
+}
+
+// The dialog's items with the state's values.
+std::vector<GXGENDIALOGSTR> MakeItems(const SelectState& s, std::u16string* caption) {
+  std::vector<GXGENDIALOGSTR> items(STK_SELECT_ITEMS);
+  int64_t mask = 0;
+  for (size_t i = 0; i < s.selected.size() && i < 63; ++i)
+    if (s.selected[i]) mask |= int64_t{1} << i;
+  items[STK_SELECT_ITEM_BLOCKS].control = 10;
+  items[STK_SELECT_ITEM_BLOCKS].value = mask;
+  items[STK_SELECT_ITEM_BLOCKS].entryCount = static_cast<int32_t>(s.blocks.size());
+  items[STK_SELECT_ITEM_PARTPICK].control = 15;
+  items[STK_SELECT_ITEM_PARTPICK].value = s.partPick;
+  if (s.blocks.size() != 1) items[STK_SELECT_ITEM_PARTPICK].flags |= 0x100000;  // disabled
+  items[STK_SELECT_ITEM_GROUP].control = 20;
+  items[STK_SELECT_ITEM_GROUP].value = s.group;
+  items[STK_SELECT_ITEM_SUBGROUP].control = 18;
+  items[STK_SELECT_ITEM_SUBGROUP].value = s.subgroup;
+  items[STK_SELECT_ITEM_STOCK].control = 11;
+  items[STK_SELECT_ITEM_STOCK].value = s.row;
+  items[STK_SELECT_ITEM_PREVIEW].control = 12;
+  items[STK_SELECT_ITEM_PREVIEW].value = -1;
+  items[STK_SELECT_ITEM_CAPTION].control = 19;
+  items[STK_SELECT_ITEM_CAPTION].text = caption->data();
+  items[STK_SELECT_ITEM_CAPTION].textSize = static_cast<int32_t>(caption->size() + 1);
+  return items;
+}
+
+// Applies what the user changed, in the order the dialog's controls would
+// have reported it.
+void ApplyItems(SelectState* s, const std::vector<GXGENDIALOGSTR>& items) {
+  const auto changed = [&](int32_t i) { return (items[static_cast<size_t>(i)].flags & GXDLG_CHANGED) != 0; };
+  const auto value = [&](int32_t i) { return items[static_cast<size_t>(i)].value; };
+  bool rebuild = false;
+  if (changed(STK_SELECT_ITEM_BLOCKS)) {
+    for (size_t i = 0; i < s->selected.size(); ++i) s->selected[i] = i < 63 && ((value(STK_SELECT_ITEM_BLOCKS) >> i) & 1);
+    rebuild = true;
+  }
+  const int32_t box = changed(STK_SELECT_ITEM_PARTPICK) ? (value(STK_SELECT_ITEM_PARTPICK) != 0) : s->partPick;
+  if (rebuild || changed(STK_SELECT_ITEM_PARTPICK)) {
+    PartPickState(s, box);
+    BuildTree(s);
+    TakeStock(s, true);
+  }
+  if (changed(STK_SELECT_ITEM_GROUP)) ChooseGroup(s, static_cast<int32_t>(value(STK_SELECT_ITEM_GROUP)));
+  if (changed(STK_SELECT_ITEM_SUBGROUP)) ChooseSubgroup(s, static_cast<int32_t>(value(STK_SELECT_ITEM_SUBGROUP)));
+  if (changed(STK_SELECT_ITEM_STOCK)) {
+    s->row = static_cast<int32_t>(value(STK_SELECT_ITEM_STOCK));
+    TakeStock(s, true);
+    RecordStock(s);
+  }
+  if (changed(STK_SELECT_ITEM_PREVIEW)) PreviewClick(s, value(STK_SELECT_ITEM_PREVIEW));
+}
+
+// The first stock of the tree, depth first.
+GXHLISTITEM* FirstLeaf(GXHLISTITEM* e) {
+  for (; e; e = e->nextSibling) {
+    if (!e->firstChild) return e;
+    if (GXHLISTITEM* leaf = FirstLeaf(e->firstChild)) return leaf;
+  }
+  return nullptr;
+}
+
+void CopyOut(GXCHAR* out, size_t units, const std::u16string& text) {
+  const size_t n = std::min(text.size(), units - 1);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), out);
+  out[n] = 0;
+}
+
+// The request's result from the state after OK.
+int32_t Finish(SelectState* s) {
+  SELECTSTOCKSTR* r = s->request;
+  CopyOut(r->reference, 262, s->currentRef);
+  CopyOut(r->stockName, 512, s->current ? Text(s->current->text) : std::u16string());
+  if (s->currentRef.empty()) return 0;
+  std::fill(std::begin(r->blockParts), std::end(r->blockParts), 0);
+  for (int32_t block : s->SelectedBlocks()) r->blockParts[block] = s->partPick ? ~s->highlighted : 1;
+  return 1;
+}
+
+}  // namespace
+
+int32_t stkSameCategory(const GXCHAR* a, const GXCHAR* b) {
+  // Each path in at most three components of at most 127 characters.
+  const auto split = [](const GXCHAR* p) {
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (const GXCHAR* c = p ? p : u""; *c; ++c) {
+      if (*c == u'\\' && parts.size() < 2) {
+        parts.push_back(part.substr(0, 127));
+        part.clear();
+      } else {
+        part += *c;
+      }
+    }
+    parts.push_back(part.substr(0, 127));
+    parts.resize(3);
+    return parts;
+  };
+  const auto pa = split(a), pb = split(b);
+  return SameNoCase(pa[0], pb[0]) && SameNoCase(pa[1], pb[1]) ? 1 : 0;
+}
+
+int32_t stkSelectStockDialog(SELECTSTOCKSTR* request) {
+  if (!request || !request->layoutSet) return 0;
+  stkScanStockFiles();
+  SelectState s;
+  s.request = request;
+  s.currentRef = Text(request->reference);
+  ListBlocks(&s);
+  BuildTree(&s);
+  if (request->printMode && request->quick) {
+    GXHLISTITEM* pick = s.found ? s.found : FirstLeaf(gxGetHListRoot(s.tree));
+    if (!pick) return 0;
+    GXCHAR ref[STK_REF_CHARS] = {};
+    const auto* entry = reinterpret_cast<const CATENTRYSTR*>(pick->data);
+    if (!entry || !stkFormatEntryRef(entry, ref, STK_REF_CHARS)) return 0;
+    s.current = pick;
+    s.currentRef = ref;
+    for (int32_t& v : request->blockParts) v = 0;
+    return Finish(&s);
+  }
+  if (!s.tree || !gxGetHListRoot(s.tree)) return 0;  // nothing fits
+  // The caption names the view's current block.
+  std::u16string caption;
+  if (request->view && request->view->block >= 0) {
+    if (const GXCHAR* name = stkBlockName(request->layoutSet, request->view->block, request->layout))
+      caption = name;
+  }
+  caption.resize(std::min<size_t>(caption.size(), 1024));
+  TakeStock(&s, false);
+  if (s.found) RecordStock(&s);
+  std::vector<GXGENDIALOGSTR> items = MakeItems(s, &caption);
+  const int32_t answer = gxGenDialogBox(nullptr, STK_SELECT_DIALOG, request->parent, nullptr, items.data(),
+                                        static_cast<int32_t>(items.size()), reinterpret_cast<intptr_t>(&s));
+  if (answer <= 0) return 0;
+  ApplyItems(&s, items);
+  // OK writes the two remembered choices of the stock finally chosen.
+  if (s.current && s.current->parent && s.current->parent->parent) {
+    GXHLISTITEM* sub = s.current->parent;
+    GXHLISTITEM* group = sub->parent;
+    gxWriteCfgString(GroupKey(group->text).substr(0, 511).c_str(), kDefaultKey, sub->text);
+    gxWriteCfgString(StockKey(group->text, sub->text).substr(0, 511).c_str(), kDefaultKey, s.current->text);
+  }
+  return Finish(&s);
+}
+
+GXHLIST* stkBuildChooserTree(VIEWSTR* view, LAYOUTSETSTR* layoutSet) {
+  if (!view || !layoutSet || view->block < 0 || view->block >= LAYOUT_MAX_BLOCKS) return nullptr;
+  SELECTSTOCKSTR request{};
+  request.layoutSet = layoutSet;
+  request.layout = view->layout;
+  request.view = view;
+  request.printMode = 1;
+  request.onlyMarked = 1;
+  request.blockParts[view->block] = 1;
+  request.addOnFilter[0] = u'*';
+  stkScanStockFiles();
+  SelectState s;
+  s.request = &request;
+  ListBlocks(&s);
+  BuildTree(&s);
+  GXHLIST* tree = s.tree;
+  s.tree = nullptr;
+  if (tree && !gxGetHListRoot(tree)) {
+    gxFreeHList(tree);
+    return nullptr;
+  }
+  return tree;
+}

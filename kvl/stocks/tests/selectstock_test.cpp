@@ -1,0 +1,351 @@
+// The stock selection dialog over a small templates catalogue of built
+// stock files: which stocks fit the blocks (by adaptive-design type, design
+// set and print add-on), the quick path of the print dialog, the dialog
+// answered by a script (group, subgroup and stock lists, the part picked on
+// the preview) and the choices it remembers per group and subgroup.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doc/document.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "stktest.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/selectstock.h"
+#include "stocks/sheetpreview.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using stktest::A;
+using stktest::U;
+
+std::string Shape(GXHLISTITEM* first) {
+  std::string out;
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling) {
+    if (!out.empty()) out += ",";
+    out += A(e->text);
+    if (e->firstChild) out += "[" + Shape(e->firstChild) + "]";
+  }
+  return out;
+}
+
+// The layout's stock: three blocks of types CD-Front, Spine and Booklet.
+// The catalogue offers, under Labels > Discs > Brand X: Alpha (parts CD,
+// CD-Back, spine), Beta (a part of type Zed), Gamma (CD and Spine, with a
+// print add-on); under Brand Y: Alpha Two (Alpha's stock again); and under
+// Labels > Other > Misc: Beta and Alpha Three (Alpha again).
+class SelectStock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    ASSERT_TRUE(gxCfgOpen(u"SelectStockTest"));
+    gxScriptClear();
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    folder_ = kvtest::NewTempDir();
+    Save(R"(stock Three blocks
+  page 10000 14000
+part Disc
+  type CD-Front
+  size 1000 1000
+part Spine
+  type Spine
+  size 200 1000
+part Book
+  type Booklet
+  size 1000 1000
+)", 7201);
+    Save(R"(stock Alpha
+  page 10000 14000
+part A
+  type CD
+  size 1000 1000
+part B
+  type CD-Back
+  size 1000 1000
+part C
+  type spine
+  size 200 1000
+)", 7202);
+    Save(R"(stock Beta
+  page 10000 14000
+part Only
+  type Zed
+  size 1000 1000
+)", 7203);
+    // Part 0 at (500, 2000), part 1 at (5000, 2000), both 2000 square.
+    Save(R"(stock Gamma
+  page 10000 14000
+  attribute CustomPrintDLL = etchcdprint
+part Disc
+  type CD
+  origin 500 2000
+  size 2000 2000
+part Spine
+  type Spine
+  origin 5000 2000
+  size 2000 2000
+)", 7204);
+    stkResetStockFilesForTest();
+    ASSERT_EQ(stkScanStockFolder(U(folder_ + "/").c_str()), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_TRUE(set_);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, u"#7201,0", 0, 0), 1);
+
+    catDefineAll();
+    CATALOGSTR* stocks = catCatalogue(0);
+    stocks->tree = gxInitHList(1);
+    CATALOGSTR* templates = catCatalogue(5);
+    templates->tree = gxInitHList(1);
+    GXHLIST* t = templates->tree;
+    GXHLISTITEM* labels = gxAddHListItem(t, nullptr, u"Labels", 0, 0, 0, 0, -1);
+    GXHLISTITEM* discs = gxAddHListItem(t, labels, u"Discs", 0, 0, 0, 0, -1);
+    GXHLISTITEM* x = gxAddHListItem(t, discs, u"Brand X", 0, 0, 0, 0, -1);
+    Add(t, x, u"Alpha", u"#7202,0");
+    Add(t, x, u"Beta", u"#7203,0");
+    Add(t, x, u"Gamma", u"#7204,0");
+    GXHLISTITEM* y = gxAddHListItem(t, discs, u"Brand Y", 0, 0, 0, 0, -1);
+    Add(t, y, u"Alpha Two", u"#7202,0");
+    GXHLISTITEM* other = gxAddHListItem(t, labels, u"Other", 0, 0, 0, 0, -1);
+    GXHLISTITEM* misc = gxAddHListItem(t, other, u"Misc", 0, 0, 0, 0, -1);
+    Add(t, misc, u"Beta", u"#7203,0");
+    Add(t, misc, u"Alpha Three", u"#7202,0");
+  }
+  void TearDown() override {
+    gxScriptClear();
+    catFree(5);
+    catFree(0);
+    catDefineAll();
+    if (set_) stkFreeLayoutSet(set_);
+    for (auto& p : doc_.pools) vpFreePool(p);
+    stkResetStockFilesForTest();
+    gxCfgClose(0);
+  }
+  void Save(const std::string& text, int32_t id) {
+    std::string withId = text;
+    withId.insert(withId.find("  page"), "  id " + std::to_string(id) + "\n");
+    stktest::Save(stktest::Build(withId).bytes, folder_, "s" + std::to_string(id) + ".dbx");
+  }
+  // A stock entry of the stocks catalogue named by its reference.
+  void Add(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* name, const char16_t* reference) {
+    CATALOGSTR* stocks = catCatalogue(0);
+    auto* e = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(stocks->tree), sizeof(CATSTOCKENTRYSTR)));
+    ASSERT_TRUE(e);
+    e->head.kind = CATENTRY_STOCK;
+    const std::u16string r = reference;
+    e->head.nameOffset = catPoolAppend(stocks, 0, static_cast<uint32_t>((r.size() + 1) * 2), r.c_str());
+    e->description = e->printAddOn = e->keywords = -1;
+    ASSERT_GE(e->head.nameOffset, 0);
+    ASSERT_TRUE(gxAddHListItem(tree, parent, name, reinterpret_cast<intptr_t>(e), 0, 0, 0, -1));
+  }
+  SELECTSTOCKSTR Request(std::initializer_list<int32_t> marked) {
+    SELECTSTOCKSTR r{};
+    r.layoutSet = set_;
+    r.layout = 0;
+    for (int32_t b : marked) r.blockParts[b] = 1;
+    r.onlyMarked = marked.size() > 0;
+    return r;
+  }
+  static std::u16string Setting(const char16_t* section) {
+    GXCHAR value[512] = {};
+    gxGetCfgString(section, u"Default", u"<none>", value, 512);
+    return value;
+  }
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  std::string folder_;
+};
+
+// Print mode offers the stocks with a print add-on that fit the view's
+// current block: Gamma only (Alpha fits the block but has no add-on).
+TEST_F(SelectStock, ChooserTreeOfThePrintDialog) {
+  VIEWSTR view{};
+  view.layout = 0;
+  view.block = 0;
+  GXHLIST* tree = stkBuildChooserTree(&view, set_);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(Shape(gxGetHListRoot(tree)), "Discs[Brand X[Gamma]]");
+  gxFreeHList(tree);
+  view.block = 2;  // Booklet: no stock has such a part
+  EXPECT_EQ(stkBuildChooserTree(&view, set_), nullptr);
+  view.block = -1;
+  EXPECT_EQ(stkBuildChooserTree(&view, set_), nullptr);
+}
+
+TEST_F(SelectStock, QuickPathTakesTheCurrentOrTheFirstFittingStock) {
+  struct Case {
+    const char* what;
+    const char16_t* filter;
+    const char16_t* current;
+    const char16_t* reference;  // null: nothing fits
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {"no add-on: the first fitting stock", u"", u"", u"#7202,0", u"Alpha"},
+      {"any add-on", u"*", u"", u"#7204,0", u"Gamma"},
+      {"the add-on's category", u"ETCHCDPRINT", u"", u"#7204,0", u"Gamma"},
+      {"a deeper category", u"etchcdprint\\x", u"", nullptr, nullptr},
+      {"another add-on", u"flashcdprint", u"", nullptr, nullptr},
+      {"the current stock when it fits", u"", u"#7202,0", u"#7202,0", u"Alpha"},
+      {"a current stock that does not fit", u"", u"#7204,0", u"#7202,0", u"Alpha"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SELECTSTOCKSTR r = Request({});
+    r.printMode = 1;
+    r.quick = 1;
+    gxCopyString(r.addOnFilter, c.filter, 128);
+    gxCopyString(r.reference, c.current, 262);
+    EXPECT_EQ(stkSelectStockDialog(&r), c.reference ? 1 : 0);
+    if (!c.reference) {
+      EXPECT_EQ(std::u16string(r.reference), c.current);  // unchanged
+      continue;
+    }
+    EXPECT_EQ(std::u16string(r.reference), c.reference);
+    EXPECT_EQ(std::u16string(r.stockName), c.name);
+    // Print mode lists one block, the first visible one.
+    EXPECT_EQ(r.blockParts[0], 1);
+    EXPECT_EQ(r.blockParts[1], 0);
+  }
+  EXPECT_EQ(gxScriptUnscripted(), 0);  // no dialog on the quick path
+}
+
+TEST_F(SelectStock, ScriptedDialogChoosesAndRemembers) {
+  struct Case {
+    const char* what;
+    const char* script;  // null: unscripted (OK with what it opened with)
+    const char16_t* current;
+    int32_t result;
+    const char16_t* reference;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {"the current stock, unchanged", nullptr, u"#7204,0", 1, u"#7204,0", u"Gamma"},
+      {"another subgroup", "dialog 1203: set 3 1; ok", u"#7204,0", 1, u"#7202,0", u"Alpha Two"},
+      // The group chosen again: its remembered subgroup (Brand Y) and stock.
+      {"the group's remembered subgroup", "dialog 1203: set 2 1; set 2 0; ok", u"", 1, u"#7202,0", u"Alpha Two"},
+      {"another group", "dialog 1203: set 2 1; ok", u"", 1, u"#7202,0", u"Alpha Three"},
+      {"a row of the subgroup", "dialog 1203: set 3 0; set 4 1; ok", u"", 1, u"#7204,0", u"Gamma"},
+      {"cancelled", "dialog 1203: set 4 0; cancel", u"#7204,0", 0, u"#7204,0", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.script) {
+      ASSERT_TRUE(gxScriptAdd(c.script));
+    }
+    // Blocks CD-Front and Spine: Beta (type Zed) does not fit, so Brand X
+    // lists Alpha and Gamma.
+    SELECTSTOCKSTR r = Request({0, 1});
+    gxCopyString(r.reference, c.current, 262);
+    EXPECT_EQ(stkSelectStockDialog(&r), c.result);
+    EXPECT_EQ(std::u16string(r.reference), c.reference);
+    EXPECT_EQ(std::u16string(r.stockName), c.name);
+    if (c.result) {
+      EXPECT_EQ(r.blockParts[0], 1);
+      EXPECT_EQ(r.blockParts[1], 1);
+      EXPECT_EQ(r.blockParts[2], 0);
+    }
+    EXPECT_EQ(gxScriptPending(), 0u);
+  }
+  // OK kept the last choice's group and subgroup.
+  EXPECT_EQ(Setting(u"StockSelDefaults\\Discs"), u"Brand X");
+  EXPECT_EQ(Setting(u"StockSelDefaults\\Discs\\Brand X"), u"Gamma");
+  EXPECT_EQ(Setting(u"StockSelDefaults\\Discs\\Brand Y"), u"Alpha Two");
+  EXPECT_EQ(Setting(u"StockSelDefaults\\Other"), u"Misc");
+}
+
+// A block no stock serves, and every block unmarked: nothing to choose.
+TEST_F(SelectStock, NothingFits) {
+  SELECTSTOCKSTR booklet = Request({2});
+  EXPECT_EQ(stkSelectStockDialog(&booklet), 0);
+  SELECTSTOCKSTR none{};
+  none.layoutSet = set_;
+  none.onlyMarked = 1;
+  EXPECT_EQ(stkSelectStockDialog(&none), 0);
+  EXPECT_EQ(stkSelectStockDialog(nullptr), 0);
+}
+
+// Part-pick mode (one block): every stock is offered, and the part clicked
+// on the preview is the block's choice, ~part. In the 160-pixel preview
+// Gamma's sheet is 108 pixels wide from x = 26; part 1's label lies at
+// x 80..101, y 25..46.
+TEST_F(SelectStock, PartPickedOnThePreview) {
+  struct Case {
+    const char* script;
+    int32_t part;
+  };
+  const Case cases[] = {
+      {"dialog 1203: set 1 1; ok", ~0},
+      {"dialog 1203: set 1 1; set 5 2293850; ok", ~1},  // (90, 35)
+      {"dialog 1203: set 1 1; set 5 10; ok", ~0},       // (10, 0): off the sheet
+      {"dialog 1203: set 5 2293850; ok", 1},            // no part-pick: the type decides
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    SELECTSTOCKSTR r = Request({0});
+    gxCopyString(r.reference, u"#7204,0", 262);
+    ASSERT_EQ(stkSelectStockDialog(&r), 1);
+    EXPECT_EQ(std::u16string(r.reference), u"#7204,0");
+    EXPECT_EQ(r.blockParts[0], c.part);
+  }
+}
+
+// The preview of a catalogue entry: a stock entry draws its stock's sheet
+// (Gamma's second label framed at x 80..101, y 25..46 of a 160-pixel
+// preview); a user template that holds designs, and no entry, only the
+// background.
+TEST_F(SelectStock, PreviewOfACatalogueEntry) {
+  GXHLISTITEM* gamma = gxGetHListItemByName(catCatalogue(5)->tree, u"Labels\\Discs\\Brand X\\Gamma", 0, 0);
+  ASSERT_TRUE(gamma);
+  CATTEMPLATEENTRYSTR withDesigns{};
+  withDesigns.head.kind = CATENTRY_USER;
+  withDesigns.hasDesigns = 1;
+  struct Case {
+    const CATENTRYSTR* entry;
+    int32_t result;
+    bool sheet;
+  };
+  const Case cases[] = {
+      {reinterpret_cast<const CATENTRYSTR*>(gamma->data), 0, true},
+      {&withDesigns.head, 1, false},
+      {nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    HDC dc = gxGetDIBDC(STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    SHEETPREVIEWSTR p{};
+    p.dc = dc;
+    p.rect = RECT{0, 0, STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE};
+    p.marginX = p.marginY = 4;
+    p.background = gxGetStockBrush(11);
+    EXPECT_EQ(stkPreviewEntry(&p, c.entry, PREVIEW_ARTWORK), c.result);
+    EXPECT_EQ(gxGetPixel(dc, 80, 30), c.sheet ? 0x000000u : 0x808080u);
+    EXPECT_EQ(gxGetPixel(dc, 2, 2), 0x808080u);  // the margin
+    EXPECT_EQ(p.location, nullptr);              // the entry's location is not left behind
+    gxDeleteDC(dc);
+  }
+}
+
+TEST(StockCategories, FirstTwoComponentsIgnoringCase) {
+  struct Case {
+    const char16_t *a, *b;
+    int32_t same;
+  };
+  const Case cases[] = {
+      {u"A\\B", u"a\\b", 1},     {u"A\\B\\C", u"A\\B\\D", 1}, {u"A\\B", u"A\\C", 0},
+      {u"A", u"A", 1},           {u"A", u"A\\B", 0},          {u"", u"", 1},
+      {u"A\\B\\C\\D", u"a\\b", 1}, {nullptr, u"", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stkSameCategory(c.a, c.b), c.same) << A(c.a) << " " << A(c.b);
+}
+
+}  // namespace
