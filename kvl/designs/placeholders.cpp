@@ -16,7 +16,9 @@ void mfSetZoom(DOCUMENTSTR*, VIEWSTR*, HDC, int32_t) {}
 
 void mfSetScrollLimits(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t) {}
 
-void mfScrollToDesign(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) {}
+// The board follows the changed layout set; scrolling the sheet view to
+// the current design waits for the board geometry's scroll limits.
+void mfScrollToDesign(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR* view) { winRefreshBoard(view); }
 
 // The design view's object selection is not built: nothing is selected.
 int32_t mfSelectObjectInView(VIEWSTR*, OBJECTSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }

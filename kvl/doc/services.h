@@ -211,13 +211,14 @@ struct DOCSERVICES {
   void (*updateScrollRanges)(VIEWSTR* view);
   void (*idleProc)();
   // Document windows (windows/viewstatus.cpp).
-  void (*setStatusText)(const char16_t* text);
-  void (*setStatusTextId)(uint32_t id);
+  int32_t (*setStatusText)(const char16_t* text);
+  int32_t (*setStatusTextId)(uint32_t id);
   const char16_t* (*statusText)();
   int32_t (*deviceToLogical)(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
   // Document windows (windows/layoutpending.cpp until the margin buttons
   // land).
   void (*refreshMarginButtons)();
+  void (*refreshBoard)(VIEWSTR* view);
   // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp,
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
@@ -405,14 +406,15 @@ inline void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORES
 }
 
 // The status strip's text, by text or by string id of the program's
-// resources. The text is kept; the same text is not set twice.
-// winStatusText answers the kept text (empty before the first, and without
-// the document windows).
-inline void winSetStatusText(const char16_t* text) {
-  if (docServices.setStatusText) docServices.setStatusText(text);
+// resources, or none (null). The text is kept; the same text is not set
+// twice, and none is not set when none is kept: 1 when the strip's text
+// changed, else 0 (always 0 without the document windows). winStatusText
+// answers the kept text (empty for none, and without the document windows).
+inline int32_t winSetStatusText(const char16_t* text) {
+  return docServices.setStatusText ? docServices.setStatusText(text) : 0;
 }
-inline void winSetStatusText(uint32_t id) {
-  if (docServices.setStatusTextId) docServices.setStatusTextId(id);
+inline int32_t winSetStatusText(uint32_t id) {
+  return docServices.setStatusTextId ? docServices.setStatusTextId(id) : 0;
 }
 inline const char16_t* winStatusText() { return docServices.statusText ? docServices.statusText() : u""; }
 // Turns a device point of the view into design units on a page (the view's
@@ -426,6 +428,13 @@ inline int32_t winDeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t pa
 // there is nothing to refresh.
 inline void winRefreshMarginButtons() {
   if (docServices.refreshMarginButtons) docServices.refreshMarginButtons();
+}
+// For the adaptive designs after a layout changed its stock or designs:
+// the board window of the view's document is repainted and laid out
+// again, and its block folder, panel caption and design bar follow the
+// layout set. Without the document windows there is no board.
+inline void winRefreshBoard(VIEWSTR* view) {
+  if (docServices.refreshBoard) docServices.refreshBoard(view);
 }
 // For wrapping: 0 when the adaptive-design state keeps the object from
 // changing (a locked design, a second-layer part the current layout does

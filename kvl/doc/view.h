@@ -97,4 +97,8 @@ struct VIEWSTR {
   int32_t paintSuspended;  // the view paints nothing while set
   // The selection ends in the current store: the caret end and the anchor.
   SELENDSTR selEnds[2];
+  // What the selection display has drawn (1 shown), so that it is drawn or
+  // removed at most once; and whether the window's size or move loop runs.
+  uint8_t selectionShown;
+  uint8_t sizeMoveLoop;
 };

@@ -13,6 +13,7 @@
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "windows/designbar.h"
+#include "windows/docservices.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
@@ -686,4 +687,18 @@ void winRelayoutBoard(HWND board, uint32_t message, WPARAM wParam) {
     InvalidateRect(board, &sheet, 0);
   }
   winPlaceMarginsButtons(r);
+}
+
+void win::RefreshBoard(VIEWSTR* view) {
+  DOCWINSTR* r = view && view->window ? winGetDocWin(view->window) : nullptr;
+  if (!r || !r->boardWindow || !IsWindow(r->boardWindow)) return;
+  HWND board = r->boardWindow;
+  InvalidateRect(board, nullptr, 1);
+  SendMessage(board, WIN_MSG_RELAYOUT, 0, 0);
+  // The relayout may not take the record away, but a board closed by a
+  // handler of its messages leaves nothing to refresh.
+  if (!IsWindow(board) || winGetDocWin(board) != r) return;
+  winFillBlockList(r, 1);
+  winUpdatePanelCaption(r);
+  winUpdateDesignBar(r);
 }

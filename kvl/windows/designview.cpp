@@ -16,15 +16,24 @@
 #include "windows/pagewin.h"
 #include "windows/viewroute.h"
 #include "windows/viewui.h"
+#include "windows/viewcommand.h"
+#include "windows/viewinput.h"
+#include "windows/toolmode.h"
+#include "canvas/objtrack.h"
+#include "canvas/paint.h"
+#include "canvas/viewscroll.h"
+#include "doc/document.h"
+#include "doc/textstore.h"
+#include "gxwin/wheel.h"
+#include "text/editscript.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
 
 namespace {
 
-constexpr uint32_t kTimerBackgroundHint = 100;
+constexpr uint32_t kTimerBackgroundHint = 100, kTimerBlink = 102;
 constexpr uint32_t kMsgCloseSilently = 1377, kMsgKey = 1125;
-WINVIEWINPUT g_input{};
-
-int32_t X(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
-int32_t Y(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
 
 bool Minimised(VIEWSTR* view) {
   HWND parent = view && view->window ? GetParent(view->window) : HWND();
@@ -34,14 +43,38 @@ bool Minimised(VIEWSTR* view) {
   return parent && IsIconic(parent);
 }
 
-uint32_t Input(uint32_t (*handler)(VIEWSTR*, int32_t, int32_t, uint32_t), VIEWSTR* v, WPARAM w, LPARAM l) {
-  return handler ? handler(v, X(l), Y(l), static_cast<uint32_t>(w)) : 0;
+bool TextMode(const VIEWSTR* v) { return winIsTextMode(v->toolMode); }
+bool ObjectMode(const VIEWSTR* v) {
+  const int32_t m = v->toolMode;
+  return m == 5 || m == 10 || m == 16 || m == 17 || m == 18 || m == 21;
+}
+
+// The view's context, held for the duration of a drawing step.
+struct HeldDC {
+  explicit HeldDC(VIEWSTR* v) : view(v), dc(winGetViewDC(v)) {}
+  ~HeldDC() {
+    if (dc) winReleaseViewDC(view);
+  }
+  VIEWSTR* view;
+  HDC dc;
+};
+
+// The text between the selection's two ends inverted in every entry shown.
+void InvertTextRange(VIEWSTR* v) {
+  TEXTSTORESTR* store = v->editStore;
+  TEXTPOSSTR a{}, b{};
+  if (!store || !viewSelectionEndPosition(v, store, SELEND_ANCHOR, &a) ||
+      !viewSelectionEndPosition(v, store, SELEND_CARET, &b))
+    return;
+  HeldDC held(v);
+  if (held.dc) viewInvertTextRange(held.dc, store, v, -1, &a, &b);
 }
 
 // The view's record is gone with its window: the view and document are
 // freed here, unless the board still owns them.
 void FreeViewOfWindow(HWND window, DOCWINSTR* r, VIEWSTR* v) {
   DOCUMENTSTR* d = v->document;
+  if (viewDragState()->view == v) viewResetTracking();
   txtReleaseDCFonts(v->dc);
   mfClearDesignUndo(d);
   // The context goes back whatever the count was.
@@ -57,22 +90,102 @@ void FreeViewOfWindow(HWND window, DOCWINSTR* r, VIEWSTR* v) {
   winFreeLoadedDocument(v);
 }
 
-}  // namespace
+// What the route's follow-up compares before and after a message.
+struct Watched {
+  int32_t field, block, selectedCount;
+  OBJECTSTR* selected;
+};
+Watched Watch(const VIEWSTR* v) { return {v->field, v->block, v->selectedCount, v->currentObject}; }
 
-void winSetViewInput(const WINVIEWINPUT* input) { g_input = input ? *input : WINVIEWINPUT{}; }
+}  // namespace
 
 void winInvalidateView(VIEWSTR* view) {
   if (view && view->window) InvalidateRect(view->window, nullptr, 1);
 }
 
+void winShowSelection(VIEWSTR* v, int32_t show) {
+  if (!v || !v->document) return;
+  const uint8_t want = show ? 1 : 0;
+  if (TextMode(v)) {
+    if (!show && v->editStore) {
+      HeldDC held(v);
+      if (held.dc) viewDrawStoreOwnerHandles(v, v->editStore, held.dc, 1, 0);
+    }
+    switch (v->selectionMode) {
+      case 0:
+        if (show) txtShowCaret(v);
+        else if (v->focus) txtDestroyCaret(v);
+        v->selectionShown = want;
+        break;
+      case 1:
+        if (v->selectionShown != want) {
+          v->selectionShown = want;
+          InvertTextRange(v);
+        }
+        break;
+      case 2:
+        // The cell selection is drawn with the table by the text engine.
+        v->selectionShown = want;
+        break;
+      case 3:
+        if (v->selectionShown != want) {
+          v->selectionShown = want;
+          viewDrawPageSelectionMarks(v, 1);
+        }
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (ObjectMode(v) && v->selectionShown != want) {
+    v->selectionShown = want;
+    viewDrawPageSelectionMarks(v, 1);
+  }
+}
+
+void winActivateView(VIEWSTR* v, int32_t postSize) {
+  if (!v) return;
+  v->active = 1;
+  if (postSize) {
+    if (v->window) PostMessage(v->window, WM_SIZE, 0, 0);
+  } else {
+    winActivateViewUI(v->document, v, Minimised(v) ? 1 : 0);
+  }
+  winShowSelection(v, 1);
+}
+
+void winToggleObjectSelect(VIEWSTR* v) {
+  if (!v || !v->document || !TextMode(v)) return;
+  txtCollapseSelection(v, 0, 1);
+  OBJECTSTR* o = v->currentObject;
+  if (!o) {
+    if (v->selectionMode == 3) {
+      winShowSelection(v, 0);
+      v->selectionMode = 0;
+      winShowSelection(v, 1);
+      txtQueueCharStripUpdate(v);
+    }
+    return;
+  }
+  if (v->selectionMode != 3) {
+    winShowSelection(v, 0);
+    v->selectionMode = 3;
+    winShowSelection(v, 1);
+    txtQueueCharStripUpdate(v);
+  }
+}
+
 uint32_t winViewRouteMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  // The text frame's and table's own handlers come with the text engine's
-  // editing; until then every message goes to the view handler.
+  // A selected text frame's or table's own handler is asked first; those
+  // come with the text engine's frame and table editing, so the view
+  // handler takes every message.
   return winViewMessage(document, view, message, wParam, lParam);
 }
 
 uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!d || !v) return 0;
+  const uint32_t keys = static_cast<uint32_t>(wParam);
   switch (message) {
     case WM_SIZE:
       if (Minimised(v)) {
@@ -84,10 +197,15 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       return 0;
     case WM_SETFOCUS:
       v->focus = 1;
+      if (TextMode(v) && v->selectionMode == 0) txtShowCaret(v);
       return 0;
     case WM_KILLFOCUS:
       v->focus = 0;
+      txtDestroyCaret(v);
       return 0;
+    case WM_PAINT:
+      viewOnPaint(d, v);
+      return winRouteHandled(0);
     case WM_CLOSE:
       d->untitledNumber = -1;
       if (winOpenPageDocuments() == 1) winActivateViewUI(d, v, 1);
@@ -99,41 +217,75 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
     case WM_NCMOUSEMOVE:
       return winRouteHandled(0);
     case WM_CHAR:
-      if (!Minimised(v) && v->toolMode >= 1 && v->toolMode <= 4 && v->selectionMode != 2 &&
-          v->selectionMode != 3 && g_input.typeChar)
-        return winRouteHandled(g_input.typeChar(v, static_cast<uint32_t>(wParam)));
-      return g_input.typeChar ? winRouteHandled(0) : 0;
+      if (!Minimised(v) && TextMode(v) && v->selectionMode != 2 && v->selectionMode != 3)
+        winTypeCharMessage(v->editStore, v, static_cast<uint32_t>(wParam));
+      return winRouteHandled(0);
+    case WM_IME_STARTCOMPOSITION:
+      if (v->selectionMode == 1) txtStartComposition(v);
+      return 0;
+    case WM_COMMAND: {
+      const uint32_t id = LOWORD(wParam);
+      if (Minimised(v) && !winCommandAllowedMinimised(id)) return winRouteHandled(0);
+      // A 16-bit result: the document query's pointer does not fit, its
+      // callers ask winViewCommand directly.
+      const intptr_t answer = winViewCommand(v, id, HIWORD(wParam), lParam);
+      return winRouteHandled(static_cast<uint32_t>(answer & 0xFFFF));
+    }
+    case WM_TIMER:
+      if (wParam == kTimerBlink) viewBlinkSelection(v);
+      else if (wParam == TXT_DRAG_TIMER) txtDragTimer(v);
+      return 0;
+    case WM_HSCROLL:
+      viewHScroll(d, v, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+      return winRouteHandled(0);
+    case WM_VSCROLL:
+      viewVScroll(v, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)), 1);
+      return winRouteHandled(0);
+    case WM_MOUSEWHEEL: {
+      int32_t code = 0;
+      const int32_t steps = gxProcessMouseWheelScroll(v->window, wParam, lParam, &code);
+      for (int32_t i = 0; i < steps && v->window; ++i) viewVScroll(v, code, 0, i + 1 == steps);
+      return winRouteHandled(0);
+    }
     case WM_MOUSEMOVE:
-      return g_input.mouseMove ? winRouteHandled(Input(g_input.mouseMove, v, wParam, lParam)) : 0;
+      winViewMouseMove(d, v->editStore, v, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
+                       keys, 1);
+      return winRouteHandled(0);
     case WM_LBUTTONDOWN:
-      return g_input.buttonDown ? winRouteHandled(Input(g_input.buttonDown, v, wParam, lParam)) : 0;
+      return winRouteHandled(winViewButtonDown(v, keys, lParam));
     case WM_LBUTTONUP:
-      return g_input.buttonUp ? winRouteHandled(Input(g_input.buttonUp, v, wParam, lParam)) : 0;
+      return winRouteHandled(winViewButtonUp(v, keys, lParam));
     case WM_LBUTTONDBLCLK:
-      if (g_input.doubleClick) Input(g_input.doubleClick, v, wParam, lParam);
+      winViewDoubleClick(v, keys, lParam);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      return g_input.rightButton ? winRouteHandled(Input(g_input.rightButton, v, wParam, lParam)) : 0;
+      return winRouteHandled(winViewRightButton(v, keys, lParam));
     case kMsgKey:
-      return g_input.key ? winRouteHandled(g_input.key(v, static_cast<int16_t>(HIWORD(lParam)))) : 0;
+      return winRouteHandled(winViewKey(v, static_cast<int16_t>(HIWORD(lParam))));
     case WM_MDIACTIVATE: {
       HWND activated(static_cast<uint32_t>(lParam));
       DOCWINSTR* r = winGetDocWin(v->window);
       if (r && activated == r->boardWindow) {
-        v->active = 1;
-        winActivateViewUI(d, v, Minimised(v) ? 1 : 0);
+        winActivateView(v, 0);
       } else {
+        winShowSelection(v, 0);
         v->active = 0;
         winRetargetModelessDialogs(nullptr, nullptr);
       }
+      winToolPrompt(v);
       return winRouteHandled(0);
     }
     case WM_ENTERSIZEMOVE:
+      v->sizeMoveLoop = 1;
       return 0;
     case WM_EXITSIZEMOVE:
     case WM_CAPTURECHANGED:
-      InvalidateRect(v->window, nullptr, 0);
+      v->sizeMoveLoop = 0;
+      if (v->window) {
+        InvalidateRect(v->window, nullptr, 0);
+        viewOnPaint(d, v);
+      }
       return 0;
     default:
       return 0;
@@ -141,11 +293,13 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
 }
 
 LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  bool created = false;
   if (message == WM_CREATE) {
     auto* record = static_cast<DOCWINSTR*>(reinterpret_cast<void*>(lParam));
     if (record) {
       std::fill(std::begin(record->panelValues), std::end(record->panelValues), -1);
       winAttachDocWin(window, record);
+      created = true;
     }
   }
   DOCWINSTR* r = winGetDocWin(window);
@@ -158,7 +312,7 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
   LAYOUTSETSTR* set = r->layoutSet;
   winGetViewDC(v);
   LRESULT result = 0;
-  bool route = false;
+  bool route = false, released = false;
   switch (message) {
     case WM_DESTROY:
       FreeViewOfWindow(window, r, v);
@@ -183,6 +337,26 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     case kMsgCloseSilently:
       result = winSavePrompt(d, v, 0);
       break;
+    case WM_COMMAND: {
+      int32_t windowResult = 0;
+      const int32_t answer = winDocCommand(v->dc, r, d, v, LOWORD(wParam), HIWORD(wParam), lParam, &windowResult);
+      if (answer == WIN_DOCCMD_HANDLED) {
+        result = windowResult;
+      } else if (answer == WIN_DOCCMD_RELEASED) {
+        // The dispatcher gave the context back and may have closed the
+        // window: its record is looked up again.
+        released = true;
+        result = windowResult;
+        if (IsWindow(window) && winGetDocWin(window) == r) r->panelsStale = 1;
+      } else {
+        if (answer == WIN_DOCCMD_REROUTE) {
+          r->panelsStale = 1;
+          wParam = winReplaceCommand(wParam, static_cast<uint32_t>(windowResult));
+        }
+        route = true;
+      }
+      break;
+    }
     case WM_TIMER:
       if (wParam == kTimerBackgroundHint) {
         InvalidateRect(window, nullptr, 1);
@@ -199,13 +373,32 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       break;
   }
   if (route) {
+    const Watched before = Watch(v);
     const uint32_t routed = winViewRouteMessage(d, v, message, wParam, lParam);
     result = (routed >> 16) ? static_cast<LRESULT>(routed & 0xFFFF) : DefWindowProc(window, message, wParam, lParam);
+    // The window (and with it the view) may be gone after its own message:
+    // nothing of it is touched then.
+    if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;
+    // A store that lost its layout (its frame was deleted) gives way to
+    // the main story.
+    if (d->mainText && (!v->editStore || !v->editStore->layout)) v->editStore = d->mainText;
+    if (r->layoutSet && TextMode(v)) {
+      if (v->selectionMode != 3 && v->editStore == d->mainText) {
+        txtLocateSelectionEnd(v->editStore, v, SELEND_CARET);
+        if (v->focus) txtShowCaret(v);
+      } else if (v->selectionMode == 3 && !v->currentObject) {
+        winSetToolMode(v, WIN_TOOL_POINTER, 0);
+      }
+    }
+    const Watched after = Watch(v);
+    if (created || after.field != before.field || after.block != before.block ||
+        after.selected != before.selected || after.selectedCount != before.selectedCount)
+      r->panelsStale = 1;
   }
-  // The window (and with it the view) may be gone after its own message:
-  // nothing of it is touched then.
   if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;
+  // The left panel's tabs follow at the end of the message; the panel
+  // itself comes with the frame's left panel.
   r->panelsStale = 0;
-  winReleaseViewDC(v);
+  if (!released) winReleaseViewDC(v);
   return result;
 }

@@ -15,6 +15,7 @@ void winInstallDocServices() {
   docServices.statusText = win::StatusText;
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
+  docServices.refreshBoard = win::RefreshBoard;
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;
   docServices.setupViewDC = win::SetupViewDC;

@@ -13,11 +13,13 @@ PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
 void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
 void UpdateScrollRanges(VIEWSTR* view);
 void IdleProc();
-void SetStatusText(const char16_t* text);
-void SetStatusTextId(uint32_t id);
+int32_t SetStatusText(const char16_t* text);
+int32_t SetStatusTextId(uint32_t id);
 const char16_t* StatusText();
 int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
 void RefreshMarginButtons();
+// The board of a view after its layout set changed (winRefreshBoard).
+void RefreshBoard(VIEWSTR* view);
 int32_t PeekTemplateFile(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
                          int32_t* hasDesigns);
 }  // namespace win

@@ -11,6 +11,7 @@
 #include "canvas/ruler.h"
 #include "doc/services.h"
 #include "gxwin/gdi.h"
+#include "printing/measuring.h"
 #include "printing/printing.h"
 #include "text/charfmt.h"
 #include "windows/docrec.h"
@@ -199,6 +200,9 @@ void winFreeShellObjects() {
 void winShellCleanup() {
   WINSHELLSTR& s = g_shell;
   txtFreeFontCache(nullptr);
+  // The information context text is measured on goes with the shell; a
+  // later measurement makes it again.
+  prnResetMeasuringContext();
   if (s.bandDC) gxDeleteDC(s.bandDC);
   s.bandDC = nullptr;
   winFreeShellObjects();

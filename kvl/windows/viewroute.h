@@ -17,19 +17,17 @@ inline uint32_t winRouteHandled(uint32_t result) { return 0x10000u | (result & 0
 uint32_t winViewRouteMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM wParam, LPARAM lParam);
 uint32_t winViewMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM wParam, LPARAM lParam);
 
-// The mouse, key and character handling of a view, filled in by its owner
-// (the editing of a design view). An empty entry leaves the message
-// unhandled: the default procedure answers it.
-struct WINVIEWINPUT {
-  uint32_t (*mouseMove)(VIEWSTR* view, int32_t x, int32_t y, uint32_t keys);
-  uint32_t (*buttonDown)(VIEWSTR* view, int32_t x, int32_t y, uint32_t keys);
-  uint32_t (*buttonUp)(VIEWSTR* view, int32_t x, int32_t y, uint32_t keys);
-  uint32_t (*doubleClick)(VIEWSTR* view, int32_t x, int32_t y, uint32_t keys);
-  uint32_t (*rightButton)(VIEWSTR* view, int32_t x, int32_t y, uint32_t keys);
-  uint32_t (*key)(VIEWSTR* view, int32_t keyWord);
-  uint32_t (*typeChar)(VIEWSTR* view, uint32_t code);
-};
-void winSetViewInput(const WINVIEWINPUT* input);
+// The selection display: drawn (show 1) or removed (0), each at most once
+// (the view remembers what is drawn): the caret, the inverted text range,
+// or the selection marks of the current page, by tool and selection mode.
+void winShowSelection(VIEWSTR* view, int32_t show);
+// Marks the view active; post size 0 sets the frame's menus and strips up
+// for it, 1 posts WM_SIZE (0, 0) to its window instead; then shows the
+// selection.
+void winActivateView(VIEWSTR* view, int32_t postSize);
+// In a text mode: switches between editing the current frame's text and
+// selecting it as a whole.
+void winToggleObjectSelect(VIEWSTR* view);
 
 // Window procedures of the view frame ("KVE_BCPX") and the design view.
 LRESULT winViewFrameProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

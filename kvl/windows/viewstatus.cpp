@@ -10,28 +10,40 @@
 
 namespace {
 
-// The text last set. The control strips that show it are made by the
-// frame; until one exists only the kept copy changes.
-std::u16string& Kept() {
-  static auto* text = new std::u16string();
-  return *text;
+// The text last sent to the status strip; none before the first and after
+// a null text. The control strips that show it are made by the frame;
+// until one exists only the kept copy changes.
+struct KeptText {
+  bool set = false;
+  std::u16string text;
+};
+KeptText& Kept() {
+  static auto* kept = new KeptText();
+  return *kept;
 }
 
 }  // namespace
 
-void win::SetStatusText(const char16_t* text) {
-  const std::u16string t = text ? text : u"";
-  if (t == Kept()) return;  // the same text is not set twice
-  Kept() = t;
+int32_t win::SetStatusText(const char16_t* text) {
+  KeptText& kept = Kept();
+  if (!text) {
+    if (!kept.set) return 0;
+    kept = KeptText();
+    return 1;
+  }
+  if (kept.set && kept.text == text) return 0;  // the same text is not sent twice
+  kept.set = true;
+  kept.text = text;
+  return 1;
 }
 
-void win::SetStatusTextId(uint32_t id) {
-  char16_t buffer[256] = {};
-  gxLoadString(gxGetAppRes(), id, buffer, 256);
-  SetStatusText(buffer);
+int32_t win::SetStatusTextId(uint32_t id) {
+  char16_t buffer[257] = {};
+  gxLoadString(gxGetAppRes(), id, buffer, 257);
+  return SetStatusText(buffer);
 }
 
-const char16_t* win::StatusText() { return Kept().c_str(); }
+const char16_t* win::StatusText() { return Kept().text.c_str(); }
 
 int32_t win::DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y) {
   if (!view || !view->dc || !x || !y) return 0;

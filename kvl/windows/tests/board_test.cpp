@@ -251,25 +251,40 @@ TEST_F(Board, TakesOddInputAndADestructionDuringItsOwnMessage) {
     winFillBlockList(r, 1);
     EXPECT_GT(winBlockListCount(r), 0);
   }
-  // A view input handler that closes the whole board from inside the design
-  // view's own message.
-  static HWND s_board;
-  s_board = board;
-  WINVIEWINPUT input{};
-  input.buttonDown = [](VIEWSTR*, int32_t, int32_t, uint32_t) -> uint32_t {
-    DestroyWindow(s_board);
-    return 0;
-  };
-  winSetViewInput(&input);
+  // The Close command sent to the design view closes the whole board from
+  // inside the view's own message.
   HWND view = r->designView;
-  SendMessage(view, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
-  winSetViewInput(nullptr);
+  EXPECT_EQ(SendMessage(view, WM_COMMAND, 356, 0), 1);
   EXPECT_FALSE(IsWindow(board));
   EXPECT_FALSE(IsWindow(view));
   EXPECT_EQ(winNextDocWin(nullptr), nullptr);
   int32_t n = 0;
   gxGetChildren(client_, &n);
   EXPECT_EQ(n, 0);
+}
+
+// When the adaptive designs change a layout set behind the board (a stock
+// applied, designs inserted), the board follows: its block folder is
+// filled again from the layout set.
+TEST_F(Board, FollowsItsLayoutSetWhenTheDesignsChangeIt) {
+  HWND board = Open();
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  const int32_t listed = winBlockListCount(r);
+  ASSERT_GT(listed, 0);
+  std::unique_ptr<LAYOUTSETSTR> empty(new LAYOUTSETSTR{});
+  LAYOUTSETSTR* kept = r->layoutSet;
+  r->layoutSet = empty.get();
+  winFillBlockList(r, 1);
+  ASSERT_EQ(winBlockListCount(r), 0);
+  r->layoutSet = kept;
+  mfScrollToDesign(kept, r->document, r->view);
+  EXPECT_EQ(winBlockListCount(r), listed);
+  // A view without a window has no board to refresh.
+  VIEWSTR windowless{};
+  mfScrollToDesign(kept, r->document, &windowless);
 }
 
 // The snapshot of the sample project's board tree: a PNG file of the

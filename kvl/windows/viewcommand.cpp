@@ -1,0 +1,105 @@
+// The document and view command dispatchers of a design view.
+#include "windows/viewcommand.h"
+
+#include "canvas/viewscroll.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
+#include "windows/toolmode.h"
+
+namespace {
+
+// Document commands.
+constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 31018, kCmdWindowKind = 333,
+                   kCmdInsertFieldButton = 262, kCmdInsertField = 587;
+// View commands.
+constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418;
+
+struct ToolCommand {
+  uint32_t id, strip;
+  int8_t mode;
+  bool capture;
+};
+// The tool commands and their strip buttons. The object-creating tools
+// take the mouse when chosen; the editing and pointer tools do not.
+constexpr ToolCommand kTools[] = {
+    {545, 21004, 6, true},  {546, 21005, 8, true},   {547, 21007, 7, true},   {552, 21008, 11, true},
+    {553, 21009, 12, true}, {554, 21010, 13, true},  {555, 21011, 14, true},  {557, 21006, 15, true},
+    {558, 21012, 20, true}, {568, 0, 22, true},      {551, 21017, 10, false}, {567, 21015, 18, false},
+    {21027, 0, 16, false},  {21028, 0, 17, false},   {487, 0, 9, true},       {496, 21013, 1, false},
+    {497, 21014, 5, false},
+};
+
+}  // namespace
+
+WPARAM winReplaceCommand(WPARAM wParam, uint32_t id) {
+  return static_cast<WPARAM>((id & 0xFFFFu) | (static_cast<uint32_t>(HIWORD(wParam)) << 16));
+}
+
+bool winCommandAllowedMinimised(uint32_t id) {
+  switch (id) {
+    case 333: case 334: case 335: case 352: case 353: case 357: case 358: case 359: case 360: case 361:
+    case 416: case 419: case 440: case 448: case 450:
+      return true;
+    default:
+      return id >= 4030 && id <= 4034;
+  }
+}
+
+int32_t winDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id, uint32_t code,
+                      LPARAM control, int32_t* windowResult) {
+  (void)dc;
+  (void)control;
+  int32_t ignored = 0;
+  if (!windowResult) windowResult = &ignored;
+  *windowResult = 0;
+  if (!record || !record->layoutSet || !view) return WIN_DOCCMD_DECLINED;
+  switch (id) {
+    case kCmdClose:
+    case kCmdCloseWindow:
+    case kCmdCloseStrip: {
+      mfClearDesignUndo(document);
+      // The view's context goes back before the window may go.
+      winReleaseViewDC(view);
+      HWND board = record->boardWindow;
+      *windowResult = board ? static_cast<int32_t>(LOWORD(SendMessage(board, WM_CLOSE, 0, 0))) : 0;
+      return WIN_DOCCMD_RELEASED;
+    }
+    case kCmdWindowKind:
+      *windowResult = 2;  // a design document window
+      return WIN_DOCCMD_HANDLED;
+    case kCmdInsertFieldButton:
+      if (code != 5) return WIN_DOCCMD_HANDLED;
+      *windowResult = kCmdInsertField;
+      return WIN_DOCCMD_REROUTE;
+    default:
+      return WIN_DOCCMD_DECLINED;
+  }
+}
+
+intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM control) {
+  (void)code;
+  (void)control;
+  if (!view) return 0;
+  for (const ToolCommand& t : kTools) {
+    if (id == t.id || (t.strip && id == t.strip)) {
+      winSetToolMode(view, t.mode, t.capture ? 1 : 0);
+      return 0;
+    }
+  }
+  switch (id) {
+    case kCmdWindowKind:
+      return 1;
+    case kCmdDocumentQuery:
+      return reinterpret_cast<intptr_t>(view->document);
+    case kCmdPageUp:
+    case kCmdPageDown:
+      viewVScroll(view, id == kCmdPageUp ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,226 @@
+// The mouse, key and character handling of a design view. Every handler
+// works out the page under the device point and the point in design units
+// of that page, then hands the event by tool mode to the text engine (the
+// text tools 1-4) or to the design canvas (the pointer tools 5, 10, 16).
+#include "windows/viewinput.h"
+
+#include "canvas/objtrack.h"
+#include "canvas/viewscroll.h"
+#include "doc/document.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "text/editscript.h"
+#include "text/layout.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
+#include "windows/toolmode.h"
+
+namespace {
+
+int32_t X(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
+int32_t Y(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
+
+bool PointerMode(int32_t mode) { return mode == 5 || mode == 10 || mode == 16; }
+// The object tools keep the pointer's family when a drawing tool ends.
+bool ObjectFamily(int32_t mode) {
+  return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+}
+
+// A text mode with the frame selected as a whole works as the pointer.
+int32_t EffectiveMode(const VIEWSTR* v) {
+  const int32_t mode = v->toolMode;
+  return winIsTextMode(mode) && v->selectionMode == 3 ? 5 : mode;
+}
+
+TEXTSTORESTR* StoreOf(VIEWSTR* v) {
+  if (v->editStore) return v->editStore;
+  return v->document ? v->document->mainText : nullptr;
+}
+
+// The page under the device y and the point in design units of it (the
+// main story's pages). 0 when the page cannot be mapped.
+int32_t ToPage(VIEWSTR* v, int32_t x, int32_t y, int32_t* page, int32_t* lx, int32_t* ly) {
+  *page = txtPageFromViewY(v, y);
+  *lx = x;
+  *ly = y;
+  return winDeviceToLogical(v->document ? v->document->mainText : nullptr, v, *page, lx, ly);
+}
+
+bool Dragging() {
+  const int32_t kind = viewDragState()->trackingKind;
+  return kind != TRACK_IDLE && kind != TRACK_HORZ_GUIDE && kind != TRACK_VERT_GUIDE;
+}
+
+}  // namespace
+
+uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32_t x, int32_t y, uint32_t keys,
+                          int32_t moved) {
+  if (!d || !v) return 0;
+  DRAGSTATESTR* drag = viewDragState();
+  // A drag that leaves the window scrolls it, except while rotating or
+  // cropping, whose handles stay where the press was.
+  if (Dragging() && v->toolMode != 18 && v->toolMode != 10 && txtAutoScrollDrag(d, v, x, y)) moved = 1;
+  int32_t mode = EffectiveMode(v);
+  if (winIsTextMode(v->toolMode) && mode != 5) winSetStatusText(static_cast<const char16_t*>(nullptr));
+  int32_t page = 0, lx = 0, ly = 0;
+  switch (mode) {
+    case 0:
+      if (HCURSOR c = winToolCursor(v->toolMode)) gxSetCursor(c);
+      break;
+    case 1:
+    case 4:
+      if (ToPage(v, x, y, &page, &lx, &ly)) txtMouseMoveInText(store ? store : StoreOf(v), v, lx, ly, page, moved);
+      break;
+    default:
+      if (PointerMode(mode) && moved) viewPointerMove(v, x, y, static_cast<int32_t>(keys));
+      break;
+  }
+  drag->deviceX = x;
+  drag->deviceY = y;
+  return 0;
+}
+
+uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
+  if (!v || !v->document) return 0;
+  const int32_t x = X(lParam), y = Y(lParam);
+  int32_t page = 0, lx = 0, ly = 0;
+  const int32_t mapped = ToPage(v, x, y, &page, &lx, &ly);
+  DRAGSTATESTR* drag = viewDragState();
+  drag->deviceX = x;
+  drag->deviceY = y;
+  drag->pressX = lx;
+  drag->pressY = ly;
+  drag->value = 0;
+  if (v->toolMode != 17) drag->part = 0;
+  drag->page = page;
+  if (v->window) {
+    gxSetCapture(v->window);
+    if (GetFocus() != v->window) SetFocus(v->window);
+  }
+  // The focus change may have closed the window (a handler of the focus
+  // messages); the view is then no longer this window's.
+  if (!v->window || !IsWindow(v->window)) return 0;
+  drag->view = v;
+  drag->trackingKind = TRACK_PRESSED;
+  const int32_t keyFlags = static_cast<int32_t>(keys);
+  switch (v->toolMode) {
+    case 1:
+    case 4:
+      if (!mapped) break;
+      if (!txtMouseDownInText(v, lx, ly, page, keyFlags & WIN_MK_SHIFT) && v->toolMode == 5)
+        // Beside all text: the press selects the object under it.
+        viewPointerDown(v, x, y, page, keyFlags);
+      break;
+    case 5:
+    case 10:
+    case 16:
+      viewPointerDown(v, x, y, page, keyFlags);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
+  if (!v || !v->document) return 0;
+  const int32_t x = X(lParam), y = Y(lParam);
+  const int32_t mode = EffectiveMode(v);
+  const bool replaced = mode != v->toolMode;
+  if (v->window && gxGetCapture() == v->window) gxReleaseCapture();
+  switch (mode) {
+    case 1:
+    case 4:
+      txtMouseUpInText(StoreOf(v), v);
+      break;
+    case 5:
+    case 10:
+    case 16:
+      viewPointerUp(v, x, y, static_cast<int32_t>(keys));
+      break;
+    default:
+      break;
+  }
+  // A click on the frame being edited, selected as a whole, goes back to
+  // typing in it.
+  if (replaced && v->selectedCount <= 1 && v->currentObject && v->editStore &&
+      v->editStore->owner == v->currentObject) {
+    v->selectionMode = 0;
+    txtShowCaret(v);
+  }
+  viewDragState()->trackingKind = TRACK_IDLE;
+  return 0;
+}
+
+uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
+  (void)keys;
+  (void)lParam;
+  if (!v || !v->document) return 0;
+  // The press before it placed the caret: a double click in the text tool
+  // selects the word there.
+  if (EffectiveMode(v) == 1) txtSelectWord(v);
+  return 0;
+}
+
+uint32_t winViewRightButton(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
+  if (!v || !v->document || viewDragState()->trackingKind != TRACK_IDLE) return 0;
+  const int32_t mode = v->toolMode;
+  if (mode == 1 || mode == 5) {
+    // A right click moves a caret or an empty selection to the point first.
+    if (v->selectionMode == 0 || (mode == 5 && v->selectedCount == 0)) {
+      winViewButtonDown(v, keys, lParam);
+      winViewButtonUp(v, keys, lParam);
+    }
+    return 0;
+  }
+  if (!winIsTextMode(mode)) winSetToolMode(v, 5, 0);
+  return 0;
+}
+
+uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
+  if (!v || !v->document || viewDragState()->trackingKind != TRACK_IDLE) return 0;
+  if (keyWord == 27) {
+    if (v->toolMode != 5) winSetToolMode(v, 5, 0);
+    return 0;
+  }
+  const int32_t mode = EffectiveMode(v);
+  const int32_t key = keyWord & 0xFF;
+  const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
+  if ((keyWord & WIN_KEY_ALT) && key == TXTVK_TAB) {
+    // Alt+Tab leaves a drawing tool for the family it came from.
+    if (!winIsTextMode(mode) && !ObjectFamily(mode)) {
+      gxReleaseCapture();
+      winSetToolMode(v, ObjectFamily(v->previousToolMode) ? 5 : 1, 0);
+      viewDragState()->trackingKind = TRACK_IDLE;
+    }
+    return 0;
+  }
+  if (winIsTextMode(mode)) {
+    if (keyWord & WIN_KEY_ALT) return 0;
+    return static_cast<uint32_t>(txtHandleKey(v, key, shift, ctrl));
+  }
+  switch (key) {
+    case TXTVK_PRIOR:
+    case TXTVK_NEXT:
+      viewVScroll(v, key == TXTVK_PRIOR ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
+      return 0;
+    case TXTVK_INSERT:
+      txtSetOverwriteMode(!txtOverwriteMode());
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+uint32_t winTypeCharMessage(TEXTSTORESTR* store, VIEWSTR* v, uint32_t character) {
+  (void)store;
+  if (!v || viewDragState()->trackingKind != TRACK_IDLE) return 0;
+  if (character == TXTVK_BACK) {
+    txtHandleKey(v, TXTVK_BACK, 0, 0);
+    return 0;
+  }
+  if (character == TXTVK_TAB || (character > 32 && character <= 0xFFFF))
+    txtHandleChar(v, static_cast<GXCHAR>(character));
+  return 0;
+}

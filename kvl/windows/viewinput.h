@@ -1,0 +1,34 @@
+// The mouse, key and character handling of a design view: device points
+// turned into design units of the page under the mouse, and each press,
+// move, release and key handed by the view's tool mode to the text engine
+// (text selection and typing) or to the design canvas (object selection,
+// moving and sizing).
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct DOCUMENTSTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+// Mouse key bits (the usual key word of mouse messages).
+enum : uint32_t { WIN_MK_SHIFT = 0x0004, WIN_MK_CONTROL = 0x0008 };
+// Key word of message 1125: the virtual key in the low byte, then Shift,
+// Ctrl and Alt.
+enum : int32_t { WIN_KEY_SHIFT = 0x100, WIN_KEY_CTRL = 0x200, WIN_KEY_ALT = 0x400 };
+
+// WM_MOUSEMOVE (moved 1) or the idle procedure's repeat of the last point
+// during a drag (moved 0). x, y are device pixels of the view window.
+uint32_t winViewMouseMove(DOCUMENTSTR* document, TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y,
+                          uint32_t keys, int32_t moved);
+// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN: the
+// point in lParam.
+uint32_t winViewButtonDown(VIEWSTR* view, uint32_t keys, LPARAM lParam);
+uint32_t winViewButtonUp(VIEWSTR* view, uint32_t keys, LPARAM lParam);
+uint32_t winViewDoubleClick(VIEWSTR* view, uint32_t keys, LPARAM lParam);
+uint32_t winViewRightButton(VIEWSTR* view, uint32_t keys, LPARAM lParam);
+// Message 1125 with its key word; WM_CHAR with its character. 
+uint32_t winViewKey(VIEWSTR* view, int32_t keyWord);
+uint32_t winTypeCharMessage(TEXTSTORESTR* store, VIEWSTR* view, uint32_t character);
