@@ -14,6 +14,7 @@
 #include "doc/designrows.h"
 #include "gxwin/gdi.h"
 #include "kvjpeg.h"
+#include "pngread.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 
@@ -24,27 +25,6 @@ bool Greenish(COLORREF c) { return (c & 0xFF) < 0x50 && ((c >> 8) & 0xFF) > 0x90
 bool White(COLORREF c) { return (c & 0xFF) > 0xF0 && ((c >> 8) & 0xFF) > 0xF0 && ((c >> 16) & 0xFF) > 0xF0; }
 
 std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
-
-// A PNG file read back into an image context (its size from the header).
-HDC LoadPng(const std::string& path) {
-  const std::string bytes = kvtest::ReadFile(path);
-  if (bytes.size() < 24) return nullptr;
-  auto be32 = [&](size_t at) {
-    return static_cast<int32_t>((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
-                                (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
-  };
-  const int32_t w = be32(16), h = be32(20);
-  HDC dc = gxGetDIBDC(w, h);
-  if (!dc) return nullptr;
-  gxSetMapMode(dc, GX_MM_TEXT);
-  const RECT all{0, 0, w, h};
-  if (!gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &all,
-                       0)) {
-    gxDeleteDC(dc);
-    return nullptr;
-  }
-  return dc;
-}
 
 class BackgroundJourney : public SampleJourney {
  protected:
@@ -133,7 +113,7 @@ TEST_F(BackgroundJourney, BackgroundsAreClippedToEachLabelsShape) {
                          "' > /dev/null 2>&1")
                             .c_str()),
             0);
-  HDC image = LoadPng(png);
+  HDC image = LoadPngImage(png);
   ASSERT_NE(image, nullptr);
   auto at = [&](int32_t layout, POINT p) {
     const POINT px = Pixel(set, layout, p.x, p.y);
@@ -257,7 +237,7 @@ TEST_F(BackgroundJourney, APictureThatDoesNotDecodeIsKeptThroughPaintingAndSavin
                          "' > /dev/null 2>&1")
                             .c_str()),
             0);
-  HDC image = LoadPng(png);
+  HDC image = LoadPngImage(png);
   ASSERT_NE(image, nullptr);
   int32_t red = 0;
   for (int32_t k = 0; k < kept.designCount; ++k) {

@@ -22,6 +22,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "pngread.h"
 #include "samplejourney.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
@@ -50,23 +51,7 @@ HDC PdfPage(const std::string& pdf, const std::string& prefix, int32_t dpi) {
   const std::string command = "pdftoppm -png -singlefile -f 1 -l 1 -r " + std::to_string(dpi) + " '" + pdf + "' '" +
                               prefix + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return nullptr;
-  const std::string bytes = kvtest::ReadFile(prefix + ".png");
-  if (bytes.size() < 24) return nullptr;
-  auto be32 = [&](size_t at) {
-    return static_cast<int32_t>((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
-                                (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
-  };
-  const int32_t w = be32(16), h = be32(20);
-  HDC dc = gxGetDIBDC(w, h);
-  if (!dc) return nullptr;
-  gxSetMapMode(dc, GX_MM_TEXT);
-  const RECT all{0, 0, w, h};
-  if (!gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &all,
-                       0)) {
-    gxDeleteDC(dc);
-    return nullptr;
-  }
-  return dc;
+  return LoadPngImage(prefix + ".png");
 }
 
 // The design's text frame: at (600, 600) of a 3600-unit template, in the

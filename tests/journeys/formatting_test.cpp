@@ -12,6 +12,7 @@
 
 #include "gxwin/gdi.h"
 #include "kvtest.h"
+#include "pngread.h"
 #include "printer_tools.h"
 
 namespace {
@@ -33,27 +34,15 @@ std::vector<std::string> Lines(const std::string& text, const std::string& prefi
 
 // The dark pixels of a rendered PNG (all three channels below half).
 int64_t DarkPixels(const std::string& png) {
-  const std::string bytes = kvtest::ReadFile(png);
-  if (bytes.size() < 24) return -1;
-  auto be32 = [&](size_t at) {
-    return static_cast<int32_t>((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
-                                (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
-  };
-  const int32_t w = be32(16), h = be32(20);
-  HDC dc = gxGetDIBDC(w, h);
+  int32_t w = 0, h = 0;
+  HDC dc = LoadPngImage(png, &w, &h);
   if (!dc) return -1;
-  gxSetMapMode(dc, GX_MM_TEXT);
-  const RECT all{0, 0, w, h};
-  int64_t dark = -1;
-  if (gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &all,
-                      0)) {
-    dark = 0;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const COLORREF c = gxGetPixel(dc, x, y);
-        if ((c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128) ++dark;
-      }
-  }
+  int64_t dark = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const COLORREF c = gxGetPixel(dc, x, y);
+      if ((c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128) ++dark;
+    }
   gxDeleteDC(dc);
   return dark;
 }

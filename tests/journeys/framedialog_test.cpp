@@ -14,6 +14,7 @@
 
 #include "gxwin/gdi.h"
 #include "kvtest.h"
+#include "pngread.h"
 #include "printer_tools.h"
 
 namespace {
@@ -45,28 +46,6 @@ bool SelectedRect(const std::string& out, Rect* r) {
   return false;
 }
 
-// A rendered PNG read back; null when it cannot be read.
-HDC LoadPng(const std::string& path, int32_t* w, int32_t* h) {
-  const std::string bytes = kvtest::ReadFile(path);
-  if (bytes.size() < 24) return nullptr;
-  auto be32 = [&](size_t at) {
-    return static_cast<int32_t>((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
-                                (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
-  };
-  *w = be32(16);
-  *h = be32(20);
-  HDC dc = gxGetDIBDC(*w, *h);
-  if (!dc) return nullptr;
-  gxSetMapMode(dc, GX_MM_TEXT);
-  const RECT all{0, 0, *w, *h};
-  if (!gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &all,
-                       0)) {
-    gxDeleteDC(dc);
-    return nullptr;
-  }
-  return dc;
-}
-
 // What the painted frame shows: the leftmost column holding a dark pixel
 // (the text's left edge) and the pixels of the shadow: black at half
 // opacity over the label's background, so half the background's colour.
@@ -85,7 +64,7 @@ Look Paint(const std::string& file, const Rect& r) {
                               " '" + file + "' '" + png + "' >/dev/null 2>&1";
   if (kvtest::printer::Run(command) != 0) return look;
   int32_t w = 0, h = 0;
-  HDC dc = LoadPng(png, &w, &h);
+  HDC dc = LoadPngImage(png, &w, &h);
   if (!dc) return look;
   look.ok = true;
   // The background: the most common colour.

@@ -26,6 +26,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "kvjpeg.h"
+#include "pngread.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 #include "store/tests/designfixture.h"
@@ -36,26 +37,6 @@ std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name;
 
 bool Dark(COLORREF c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60; }
 bool Reddish(COLORREF c) { return (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x50 && ((c >> 16) & 0xFF) < 0x50; }
-
-HDC LoadPng(const std::string& path) {
-  const std::string bytes = kvtest::ReadFile(path);
-  if (bytes.size() < 24) return nullptr;
-  auto be32 = [&](size_t at) {
-    return static_cast<int32_t>((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) |
-                                (uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3]));
-  };
-  const int32_t w = be32(16), h = be32(20);
-  HDC dc = gxGetDIBDC(w, h);
-  if (!dc) return nullptr;
-  gxSetMapMode(dc, GX_MM_TEXT);
-  const RECT all{0, 0, w, h};
-  if (!gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &all,
-                       0)) {
-    gxDeleteDC(dc);
-    return nullptr;
-  }
-  return dc;
-}
 
 // The template of the design: 3600 units square, the frame at (600, 600).
 constexpr int32_t kTemplate = 3600, kFrameX = 600, kFrameY = 600;
@@ -168,7 +149,7 @@ class GeneratedRenderJourney : public SampleJourney {
     const std::string command =
         Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + dir_ + "/" + name + "' '" + png + "' > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return nullptr;
-    return LoadPng(png);
+    return LoadPngImage(png);
   }
 };
 
