@@ -8,7 +8,7 @@
 #include "gxmemman/gxbase.h"
 #include "gxwin/gxwin.h"
 
-enum : uint32_t {
+enum : int32_t {
   MRG_USERINFO_DIALOG = 2068,
   MRG_USERINFO_COMMAND = 419,  // sent to the frame: documents read their user-information fields again
   MRG_USERINFO_ITEMS = 14,     // the dialog's text items, in item order

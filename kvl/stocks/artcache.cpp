@@ -209,7 +209,7 @@ uint32_t stkWriteArt(GXMEMBLOCK* mem, GXFILE file, LABELARTREFSTR* ref) {
       bool fits = true;
       while (fits && stkArtWalkNext(&w)) {
         if (w.kind != STK_ART_PICTURE && w.kind != STK_ART_LABEL_PICTURE) continue;
-        const uint32_t skip = w.variable ? 0 : STK_ART_PICTURE_NAME_BYTES;
+        const uint32_t skip = w.variable ? 0u : uint32_t{STK_ART_PICTURE_NAME_BYTES};
         if (w.dataBytes < skip + STK_ART_PICTURE_VAR_BYTES) continue;
         uint8_t* numbers = copy.data() + (w.data - copy.data()) + skip;
         STKARTPICTURE picture{};

@@ -243,7 +243,7 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
     return nullptr;
   };
   if (copyText && entry == 0 && store->first) {
-    const uint32_t share = g_shareSections && sameDocument ? DOCCOPY_SHARE_SECTIONS : 0;
+    const uint32_t share = g_shareSections && sameDocument ? uint32_t{DOCCOPY_SHARE_SECTIONS} : 0u;
     copy->first = docCopyParagraphChain(target, source, store->first, nullptr, nullptr, share);
     if (!copy->first) return fail();
     if (store->second) {

@@ -430,7 +430,7 @@ bool VisitObject(DOCUMENTSTR* d, OBJECTSTR* o, int32_t depth, F& f) {
 
 template <typename F>
 bool VisitStore(DOCUMENTSTR* d, TEXTSTORESTR* store, int32_t depth, F& f) {
-  if (!store || depth > OBJ_MAX_NESTING + OBJ_MAX_GRID_NESTING) return false;
+  if (!store || depth > int32_t{OBJ_MAX_NESTING} + int32_t{OBJ_MAX_GRID_NESTING}) return false;
   if (f(store)) return true;
   for (PARAGRAPHSTR* p = store->first; p; p = p->next) {
     if (!p->text || !(p->flags & (PF_TABLE | PF_OBJECTS))) continue;
@@ -481,7 +481,7 @@ namespace {
 // OBJ_MAX_GRID_NESTING deep (the readers refuse deeper ones), so a longer
 // chain is a broken one, and each store of it has one bit of a u32.
 constexpr int32_t kMarkChain = 32;
-static_assert(OBJ_MAX_NESTING + OBJ_MAX_GRID_NESTING + 1 <= kMarkChain, "one bit per store of the chain");
+static_assert(int32_t{OBJ_MAX_NESTING} + int32_t{OBJ_MAX_GRID_NESTING} + 1 <= kMarkChain, "one bit per store of the chain");
 
 template <typename F>
 void ForEachMarkedStore(TEXTSTORESTR* store, F f) {

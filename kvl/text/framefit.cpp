@@ -32,11 +32,6 @@ int32_t WidthMode(const TEXTFRAMESTR* f) { return f->widthMode & 7; }
 int32_t HeightMode(const TEXTFRAMESTR* f) { return f->heightMode & 7; }
 bool Fits(int32_t mode) { return mode >= 1 && mode <= 3; }
 
-const PARAFMTSTR* ParaFormatOf(const DOCUMENTSTR* d, const PARAGRAPHSTR* p) {
-  return d && d->paraFormats.entries && p->paraFormat < d->paraFormats.count ? &d->paraFormats.entries[p->paraFormat]
-                                                                               : nullptr;
-}
-
 // Lays the store out again from the top at once, marked busy so that the
 // completion does not start another fitting.
 void RelayoutBusy(TEXTSTORESTR* s, VIEWSTR* view) {

@@ -37,7 +37,6 @@ struct Record {
 };
 Record* g_rec = nullptr;
 HDC g_dc = nullptr;
-int32_t g_side = 0;
 
 HDC Open(const GXCHAR*, PRNPRINTOPTS* o, int32_t (*)()) {
   ++g_rec->opened;
