@@ -142,7 +142,10 @@ int32_t objDrawFrameBackground(DOCUMENTSTR* d, OBJECTSTR* frame, VIEWSTR* view, 
   RECT content;
   objGetRect(frame, &content, 0);
   if (!print && view && (view->optionFlags & VIEWF_FRAME_BOUNDS_A)) {
-    const int32_t style = (static_cast<uint16_t>(f->attrWords[0]) >> 14) & 3;
+    // The outline style is the top two bits of the 16-bit fitting word
+    // (width-mode byte low, height-mode byte high): bits 6-7 of the height
+    // mode.
+    const int32_t style = (f->heightMode >> 6) & 3;
     if (style == 0) {
       const int32_t px = std::abs(gxDdxToLdx(dc, 1)), py = std::abs(gxDdyToLdy(dc, 1));
       RECT outside{content.left - px, content.top - py, content.right + px, content.bottom + py};

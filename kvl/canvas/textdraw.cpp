@@ -292,7 +292,7 @@ int32_t viewGetEntryClipRect(TEXTSTORESTR* store, RECT* rect, int32_t entry, int
   if ((store->flags & TS_KIND) != TS_KIND_FRAME || !store->owner) return 0;
   auto* frame = static_cast<TEXTFRAMESTR*>(store->owner);
   if (frame->type != OBJ_TEXTFRAME || frame->store != store) return 0;
-  const bool clipped = (frame->attrWords[0] & 7) == 4;
+  const bool clipped = (frame->widthMode & 7) == 4;
   const bool spread = ((store->flags & TS_VALIGN) >> 11) == 3;
   if (!clipped && !spread) return 0;
   RECT c;

@@ -1271,10 +1271,11 @@ int32_t txtEffectiveAlignment(const DOCUMENTSTR* doc, const TEXTSTORESTR* store,
     return column == rightColumn ? 1 : 0;
   }
   // Otherwise the horizontal alignment the owning text frame keeps in bits
-  // 3-4 of its fitting flags; left for any other owner.
+  // 3-4 of its fitting flags (the width-mode byte); left for any other
+  // owner. The attribute words are the navigation number and the limits.
   if (store && (store->flags & TS_KIND) == TS_KIND_FRAME && store->owner) {
     const auto* frame = static_cast<const TEXTFRAMESTR*>(store->owner);
-    if (frame->type == OBJ_TEXTFRAME && frame->store == store) return (frame->attrWords[0] >> 3) & 3;
+    if (frame->type == OBJ_TEXTFRAME && frame->store == store) return (frame->widthMode >> 3) & 3;
   }
   return 0;
 }

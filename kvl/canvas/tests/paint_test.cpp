@@ -1166,20 +1166,26 @@ TEST(ObjectDrawing, MasterStartOfPagesOutOfRange) {
 }
 
 // The clip of a frame's text: its content rectangle for a frame that clips
-// its text (fit mode 4, result 1) or spreads its lines (vertical alignment
-// 3, result 0), turned with the frame; otherwise the entry's own area.
+// its text (width fit mode 4, result 1) or spreads its lines (vertical
+// alignment 3, result 0), turned with the frame; otherwise the entry's own
+// area. The mode is the width-mode byte: a navigation number of 4 or
+// alignment bits beside the mode change nothing.
 TEST(TextDrawing, EntryClipOfFittedAndSpreadFrames) {
   struct Case {
     const char* name;
     int32_t mode, align, rotation;
     int32_t result;
     RECT rect;
+    int32_t nav = 0;
   } cases[] = {
       {"plain", 0, 0, 0, 0, {0, 0, 600, 200}},
+      {"plain, navigation number 4", 0, 0, 0, 0, {0, 0, 600, 200}, 4},
       {"clipped", 4, 0, 0, 1, {0, 0, 600, 200}},
+      {"clipped, right-aligned paragraphs", 4 | 1 << 3, 0, 0, 1, {0, 0, 600, 200}},
       {"clipped, a quarter turn", 4, 0, 9000, 1, {600, 0, 800, 600}},
       {"clipped, half a turn", 4, 0, 18000, 1, {600, 200, 1200, 400}},
       {"clipped, three quarters", 4, 0, 27000, 1, {0, 200, 200, 800}},
+      {"mode 5 does not clip", 5, 0, 0, 0, {0, 0, 600, 200}},
       {"spread", 0, 3, 0, 0, {0, 0, 600, 200}},
       {"spread, a quarter turn", 1, 3, 9000, 0, {600, 0, 800, 600}},
   };
@@ -1188,7 +1194,8 @@ TEST(TextDrawing, EntryClipOfFittedAndSpreadFrames) {
     auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 600, 200);
     frame->store = page.store;
     page.store->owner = frame;
-    frame->attrWords[0] = k.mode;
+    frame->widthMode = static_cast<uint8_t>(k.mode);
+    frame->attrWords[0] = k.nav;  // the navigation number
     frame->rotation = k.rotation;
     page.store->flags = (page.store->flags & ~TS_VALIGN) | (k.align << 11);
     RECT r{};
@@ -1245,7 +1252,7 @@ TEST(ObjectDrawing, ThreeDimensionalFrameOutline) {
   for (int print = 0; print < 2; ++print) {
     Page page("area 400 200\npara : \n");
     auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 100, 100, 400, 200);
-    frame->attrWords[0] = static_cast<int32_t>(0x8000);  // style 2
+    frame->heightMode = 0x80;  // bits 14-15 of the fitting word: style 2
     page.view.optionFlags = VIEWF_FRAME_BOUNDS_A;
     gxSetMapMode(page.dc, GX_MM_TEXT);
     objDrawFrameBackground(page.d, frame, &page.view, page.dc, print);

@@ -10,6 +10,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "canvas/paint.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
@@ -21,9 +22,11 @@
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"
 #include "text/framestore.h"
+#include "text/layout.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
 #include "doc/document.h"
+#include "doc/view.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -281,6 +284,78 @@ TEST_F(ObjGolden, TextFrame) {
   EXPECT_EQ(Slice(b, 0, g.b.size()), g.b);  // the text store record follows
   EXPECT_EQ(BlockData(b, blockAt, g.b.size(), 4, 0), (Golden{}.u16(0x1111).u16(0x2222).b));
   objFree(&doc_, f);
+}
+
+// A frame read from a record laid out by hand takes the alignment of its
+// paragraphs of alignment 4 (fitting bits 3-4), the clipping of its text
+// (width fit mode 4) and its outline style (fitting bits 14-15) from the
+// 16-bit fitting word at offset 56, never from the navigation number at
+// offset 62: each case puts into the other field the bits that would ask
+// for something else.
+TEST_F(ObjGolden, TextFrameFittingWordDrivesAlignmentClipAndOutline) {
+  struct Case {
+    const char* name;
+    uint16_t fitting;
+    int16_t navigation;
+    int32_t alignment, clipped;
+    COLORREF outside;  // the pixel just left of the content rectangle
+  } cases[] = {
+      // width mode 4 and alignment 1 (right) in the low byte, outline
+      // style 2 (three-dimensional) in the top bits; the navigation number
+      // 0x13 would read as centre, mode 3 and style 0.
+      {"fitting word asks", 0x800C, 0x13, 1, 1, 0x000000},
+      // All zero in the fitting word; the navigation number 0x800C would
+      // read as right, mode 4 and style 2.
+      {"navigation number only", 0x0000, static_cast<int16_t>(0x800C), 0, 0, 0xC0C0C0},
+      {"height fitting beside style 0", 0x0102, static_cast<int16_t>(0xC01C), 0, 0, 0xC0C0C0},
+  };
+  doc_.paraFormats.entries[0].flags = 4;  // alignment by frame
+  for (const Case& k : cases) {
+    Golden g;
+    // Head: marker, type, flags, at (100, 100), 400 x 200, on no page.
+    g.u8(0).u16(OBJ_TEXTFRAME).u16(0).i16(100).i16(100).i16(400).i16(200).i16(-1).i16(0);
+    g.u16(0).u16(0).u16(0).u16(0);
+    g.i16(0).i16(0).i16(0).i16(0);        // 0: margins
+    g.i16(0).i16(0).i16(0).i16(0);        // 8: border widths
+    g.cellBorder(CELLBORDERSTR{});        // 16: no side lines, no fill
+    g.u16(k.fitting);                     // 56: width mode, height mode
+    g.i16(0).i16(0).i16(k.navigation);    // 58: attribute words 2, 4, 1
+    g.u16(0);                             // 64: rotation
+    g.i16(0).i16(0).i16(400).i16(200);    // 66: content rectangle
+    g.i16(0);                             // 74: layout entry
+    g.i16(0).i16(0);                      // 76: attribute words 3, 5
+    g.u16(0).u16(0).u16(1).u16(0);        // 80: reserved; the no-text switch set
+    g.i32(0);                             // 88: the store's value
+    g.u16(1).shade(SHADESTR{}).shade(SHADESTR{}).u16(0).u16(0).i16(0).i16(0);  // 92: frame attributes
+    g.u16(0).u16(0);                      // 114: frame words A and B
+    ASSERT_EQ(g.b.size(), 25u + 118);
+    GXFILE mem = gxOpenMem(g.b.data(), static_cast<uint32_t>(g.b.size()));
+    auto* f = static_cast<TEXTFRAMESTR*>(docReadObject(&doc_, mem, u""));
+    gxClose(mem);
+    ASSERT_NE(f, nullptr) << k.name;
+    ASSERT_NE(f->store, nullptr) << k.name;
+    EXPECT_EQ(f->attrWords[0], k.navigation) << k.name;
+
+    EXPECT_EQ(txtEffectiveAlignment(&doc_, f->store, f->store->first, 0, 0), k.alignment) << k.name;
+    RECT clip{};
+    EXPECT_EQ(viewGetEntryClipRect(f->store, &clip, 0, 1), k.clipped) << k.name;
+
+    // Drawn on screen with frame outlines shown, one design unit a pixel:
+    // style 0 puts a silver pixel just outside the content, style 2 the
+    // black inner edge of the three-dimensional border.
+    VIEWSTR view{};
+    view.document = &doc_;
+    view.optionFlags = VIEWF_FRAME_BOUNDS_A;
+    HDC dc = gxGetDIBDC(600, 400);
+    gxSetDCLogPixels(dc, 1200, 1200);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    EXPECT_EQ(objDrawFrameBackground(&doc_, f, &view, dc, 0), 1) << k.name;
+    EXPECT_EQ(gxGetPixel(dc, 99, 200), k.outside) << k.name;
+    EXPECT_EQ(gxGetPixel(dc, 200, 200), 0xFFFFFFu) << k.name;  // inside stays paper
+    gxDeleteDC(dc);
+    objFree(&doc_, f);
+  }
+  objFreeDrawCaches();
 }
 
 TEST_F(ObjGolden, TextEffect) {

@@ -347,14 +347,17 @@ TEST(ColumnWidth, NarrowColumnsTakeTheirRoomFromTheGap) {
 TEST(Alignment, AlignmentFourTakesTheFramesAlignment) {
   struct Case {
     bool frame;
-    int32_t fitting;
+    int32_t fitting;   // the width-mode byte (low byte of the fitting flags)
     int32_t x, width;  // of the first line "ab cd" (250 wide) in a 1000-wide area
+    int32_t nav = 0;   // the navigation number, which is not an alignment
   } cases[] = {
       {true, 0 << 3, 0, 250},    // left
       {true, 1 << 3, 750, 250},  // right
       {true, 2 << 3, 375, 250},  // centre
       {true, 3 << 3, 0, 1000},   // justified: the line before a line break fills the width
       {true, 1 << 3 | 4, 750, 250},  // other fitting bits do not matter
+      {true, 0, 0, 250, 1 << 3},     // a navigation number of 8 leaves it left
+      {true, 2 << 3, 375, 250, 1 << 3},
       {false, 1 << 3, 0, 250},   // no frame: left
   };
   for (const Case& c : cases) {
@@ -366,7 +369,8 @@ TEST(Alignment, AlignmentFourTakesTheFramesAlignment) {
     TEXTFRAMESTR frame{};
     frame.type = OBJ_TEXTFRAME;
     frame.store = l.s;
-    frame.attrWords[0] = c.fitting;
+    frame.widthMode = static_cast<uint8_t>(c.fitting);
+    frame.attrWords[0] = c.nav;
     void* const owner = l.s->owner;
     if (c.frame) l.s->owner = &frame;
     ASSERT_GE(p->runCount, 2);
