@@ -4,6 +4,9 @@
 #include <langinfo.h>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "gxmemman/pool.h"
@@ -254,19 +257,72 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
   int32_t length = 0;
   bool quoted = false, ended = false;
   FieldSpan* span = nullptr;
-  auto begin = [&]() {
+  // Opens the next field at `start` in the record.
+  auto begin = [&](int32_t start) {
     if (f->count < f->capacity) {
       span = &f->spans[f->count++];
-      *span = FieldSpan{length, 0, 0};
+      *span = FieldSpan{start, 0, 0};
     } else {
       span = nullptr;
     }
   };
-  begin();
+  begin(0);
   bool noted = true;  // false once a field could not be noted
   while (!ended && (in.next < in.end || in.Fill())) {
     const uint8_t* p = in.buffer + in.next;
     const uint8_t* const e = in.buffer + in.end;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: each block is widened into the record as it
+    // lies (through the code page's table when it holds bytes of 128 and
+    // above), then the bytes in it that matter (quotes, control bytes, CR
+    // and LF among them, and separators) are taken in order. A record end
+    // keeps the block's characters before it. The bytes after the last
+    // whole block of the buffer, and blocks that find no room, go through
+    // the byte loop below.
+    {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i quote = _mm_set1_epi8(char(kQuote));
+      const __m128i separator = _mm_set1_epi8(char(f->separator));
+      const __m128i below32 = _mm_set1_epi8(31);
+      while (e - p >= 16) {
+        if (int64_t{length} + 17 > r->capacity && !ReserveRecord(r, length, 16)) break;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        GXCHAR* out = r->text + length;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+        if (!f->asciiSame || _mm_movemask_epi8(v))
+          for (int32_t i = 0; i < 16; ++i) out[i] = in.single[p[i]];
+        const uint32_t controls = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below32), v)));
+        const uint32_t quotes = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+        const uint32_t separators = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator)));
+        for (uint32_t stops = controls | quotes | separators; stops; stops &= stops - 1) {
+          const int32_t j = __builtin_ctz(stops);
+          const uint32_t bit = 1u << j;
+          if (bit & quotes) {
+            quoted = !quoted;
+            if (span) ++span->quotes;
+          } else if (quoted) {
+            if ((bit & controls) && span) span->control = 1;
+          } else if (bit & separators) {
+            if (!span) noted = false;
+            begin(length + j + 1);
+          } else if (p[j] == '\r' || p[j] == '\n') {  // the record ends
+            ended = true;
+            length += j;
+            in.next = uint32_t(p + j + 1 - in.buffer);
+            if (p[j] == '\r') in.SkipLineFeed();
+            break;
+          } else if (span) {
+            span->control = 1;
+          }
+        }
+        if (ended) break;
+        length += 16;
+        p += 16;
+      }
+    }
+    if (ended) break;
+#endif
     while (p < e) {
       const uint8_t* run = p;
       if (quoted) {
@@ -303,7 +359,7 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
         if (span) ++span->quotes;
       } else if (k == kSeparatorByte) {
         if (!span) noted = false;
-        begin();
+        begin(length);
       } else if (span) {
         span->control = 1;
       }
@@ -659,7 +715,26 @@ bool Sniff(CharReader& in, int32_t separator) {
 // steps).
 void CountQuotesAndCrs(const uint8_t* p, size_t n, uint32_t* quotes, uint32_t* crs) {
   uint32_t q = 0, c = 0;
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Each lane counts its matches (a match compares as -1) for at most 255
+  // blocks; the lanes are then summed.
+  const __m128i quote = _mm_set1_epi8(char(kQuote));
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i qs = zero, cs = zero;
+    for (int32_t blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      qs = _mm_sub_epi8(qs, _mm_cmpeq_epi8(v, quote));
+      cs = _mm_sub_epi8(cs, _mm_cmpeq_epi8(v, cr));
+    }
+    const __m128i qsum = _mm_sad_epu8(qs, zero), csum = _mm_sad_epu8(cs, zero);
+    q += uint32_t(_mm_cvtsi128_si32(qsum)) + uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(qsum, qsum)));
+    c += uint32_t(_mm_cvtsi128_si32(csum)) + uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(csum, csum)));
+  }
+#endif
+  for (; i < n; ++i) {
     q += p[i] == kQuote ? 1u : 0u;
     c += p[i] == '\r' ? 1u : 0u;
   }
@@ -677,6 +752,51 @@ int32_t CountRecords(CharReader& in) {
     // bytes are scanned as they lie in the buffer.
     bool afterCr = false;
     while (in.next < in.end || in.Fill()) {
+#if defined(__SSE2__)
+      // Sixteen bytes at a time: only the quotes, CRs and LFs in a block are
+      // taken one by one, with the same rules as the byte loop below; a run
+      // of other bytes only says that a record has begun. The bytes after
+      // the buffer's last whole block go through the byte loop.
+      {
+        const __m128i quote = _mm_set1_epi8(char(kQuote));
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const uint8_t* p = in.buffer + in.next;
+        const uint8_t* const e = in.buffer + in.end;
+        for (; e - p >= 16; p += 16) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          const uint32_t special = uint32_t(_mm_movemask_epi8(_mm_or_si128(
+              _mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+          int32_t from = 0;  // the first byte of the block not yet taken
+          for (uint32_t stops = special; stops; stops &= stops - 1) {
+            const int32_t j = __builtin_ctz(stops);
+            if (j > from) {  // plain bytes before this one
+              afterCr = false;
+              pending = true;
+            }
+            from = j + 1;
+            const uint8_t b = p[j];
+            if (afterCr) {
+              afterCr = false;
+              if (b == '\n') continue;
+            }
+            if (b == kQuote) quoted = !quoted;
+            if (quoted || (b != '\n' && b != '\r')) {
+              pending = true;
+              continue;
+            }
+            ++records;
+            pending = false;
+            afterCr = b == '\r';
+          }
+          if (from < 16) {
+            afterCr = false;
+            pending = true;
+          }
+        }
+        in.next = uint32_t(p - in.buffer);
+      }
+#endif
       const uint8_t* slowUntil = in.buffer + in.next;
       for (const uint8_t *p = in.buffer + in.next, *e = in.buffer + in.end; p < e; ++p) {
         // A line up to its LF with no CR but perhaps one just before the LF
@@ -727,7 +847,7 @@ int32_t CountRecords(CharReader& in) {
     }
     if (pending) ++records;
     in.Rewind();
-    return static_cast<int32_t>(records);
+    return static_cast<int32_t>(records < INT32_MAX - 1 ? records : INT32_MAX - 1);
   }
   for (int32_t ch = in.Get(); ch >= 0; ch = in.Get()) {
     if (ch == kQuote) quoted = !quoted;
@@ -742,7 +862,7 @@ int32_t CountRecords(CharReader& in) {
   }
   if (pending) ++records;
   in.Rewind();
-  return static_cast<int32_t>(records);
+  return static_cast<int32_t>(records < INT32_MAX - 1 ? records : INT32_MAX - 1);
 }
 
 int32_t CountFields(CharReader& in, int32_t separator) {

@@ -183,9 +183,84 @@ std::string Show(const std::u16string& file) {
     else if (c == u'\r') out += "\\r";
     else if (c == u'\t') out += "\\t";
     else if (c < 32) out += "\\x" + std::to_string(int(c));
+    else if (c > 126) out += "\\u" + std::to_string(int(c));
     else out += char(c);
   }
   return out;
+}
+
+// Bytes of a file in the default ANSI code page (Windows-1252) or in
+// UTF-16 with its byte-order mark. The ANSI files hold only characters
+// whose Windows-1252 byte is known here: those below 256 and the euro sign.
+std::string FileBytes(const std::u16string& file, bool utf16) {
+  if (utf16) return Utf16le(file);
+  std::string bytes;
+  for (char16_t c : file) bytes += c == u'\u20ac' ? '\x80' : char(c);
+  return bytes;
+}
+
+// Writes the file, reads it through the driver with a random selection and
+// compares the records visited and their values with the model's. False
+// after a failure (one counter-example is enough).
+bool ReadsAsTheModel(std::mt19937& random, const std::string& dir, const std::u16string& file, bool utf16,
+                     bool tab, int* opened) {
+  const char16_t sep = tab ? u'\t' : u',';
+  const int32_t driver = tab ? MRG_DRIVER_TEXT_TAB : MRG_DRIVER_TEXT;
+  const std::string path = dir + "/model.txt";
+  EXPECT_TRUE(kvtest::WriteFile(path, FileBytes(file, utf16)));
+  size_t fields = 0;
+  const std::optional<std::vector<Row>> want = ModelRead(file, sep, &fields);
+  MERGESRCSTR* s = mrgOpenSource(nullptr, kvos::ToUtf16(path).c_str(), driver);
+  EXPECT_EQ(s != nullptr, want.has_value());
+  if (!s || !want) {
+    if (s) mrgCloseSource(s);
+    return !::testing::Test::HasFailure();
+  }
+  ++*opened;
+  EXPECT_EQ(s->driver, driver);
+  EXPECT_EQ(size_t(s->fieldCount), fields);
+  const int32_t count = int32_t(want->size());
+  EXPECT_EQ(mrgRecordCount(s), count);
+  if (count < 1) ADD_FAILURE() << "the model opened a file without records";
+  if (count < 1 || ::testing::Test::HasFailure()) {
+    mrgCloseSource(s);
+    return false;
+  }
+
+  // A random selection: all, a range, or a list with duplicates and
+  // entries past the count.
+  int32_t mode = MRG_SELECT_ALL, first = 0, last = 0;
+  std::vector<int32_t> list;
+  switch (random() % 4) {
+    case 1:
+      first = 1 + int32_t(random() % uint32_t(count));
+      last = first + int32_t(random() % uint32_t(count - first + 1));
+      EXPECT_EQ(mrgSelectRange(s, first, last), 1);
+      mode = MRG_SELECT_RANGE;
+      break;
+    case 2:
+    case 3:
+      for (int n = int(random() % 4); n > 0; --n) list.push_back(int32_t(random() % uint32_t(count + 2)));
+      mode = random() % 4 == 2 ? MRG_SELECT_LISTED : MRG_SELECT_UNLISTED;
+      mrgSelectRecordList(s, mode == MRG_SELECT_LISTED, int32_t(list.size()), list.data());
+      if (list.empty()) mode = MRG_SELECT_ALL;
+      break;
+    default:
+      break;
+  }
+  std::vector<int32_t> visited;
+  std::vector<Row> rows;
+  for (int32_t ok = mrgFirstRecord(s, -1); ok && visited.size() < 100; ok = mrgNextRecord(s)) {
+    visited.push_back(s->currentRecord);
+    rows.push_back(ReadRow(s));
+  }
+  const std::vector<int32_t> walk = ModelWalk(count, mode, first, last, list);
+  EXPECT_EQ(visited, walk);
+  std::vector<Row> wantRows;
+  for (int32_t k : walk) wantRows.push_back((*want)[size_t(k - 1)]);
+  EXPECT_EQ(rows, wantRows);
+  mrgCloseSource(s);
+  return !::testing::Test::HasFailure();
 }
 
 TEST(DelimitedTextModel, RandomFilesReadAsTheRulesSay) {
@@ -203,64 +278,40 @@ TEST(DelimitedTextModel, RandomFilesReadAsTheRulesSay) {
       file += random() % 64 == 0 ? u'\x01' : alphabet[random() % alphabet.size()];
     const bool tab = round % 3 == 2;
     const bool utf16 = round % 2 == 1;
-    const char16_t sep = tab ? u'\t' : u',';
-    const int32_t driver = tab ? MRG_DRIVER_TEXT_TAB : MRG_DRIVER_TEXT;
     SCOPED_TRACE("round " + std::to_string(round) + (utf16 ? " UTF-16" : " ANSI") + ": \"" + Show(file) + "\"");
-    std::string bytes;
-    if (utf16) {
-      bytes = Utf16le(file);
-    } else {
-      for (char16_t c : file) bytes += char(c);
-    }
-    const std::string path = dir + "/model.txt";
-    ASSERT_TRUE(kvtest::WriteFile(path, bytes));
-    size_t fields = 0;
-    const std::optional<std::vector<Row>> want = ModelRead(file, sep, &fields);
-    MERGESRCSTR* s = mrgOpenSource(nullptr, kvos::ToUtf16(path).c_str(), driver);
-    ASSERT_EQ(s != nullptr, want.has_value());
-    if (!s) continue;
-    ++opened;
-    ASSERT_EQ(s->driver, driver);
-    ASSERT_EQ(size_t(s->fieldCount), fields);
-    const int32_t count = int32_t(want->size());
-    ASSERT_EQ(mrgRecordCount(s), count);
-
-    // A random selection: all, a range, or a list with duplicates and
-    // entries past the count.
-    int32_t mode = MRG_SELECT_ALL, first = 0, last = 0;
-    std::vector<int32_t> list;
-    switch (random() % 4) {
-      case 1:
-        first = 1 + int32_t(random() % uint32_t(count));
-        last = first + int32_t(random() % uint32_t(count - first + 1));
-        ASSERT_EQ(mrgSelectRange(s, first, last), 1);
-        mode = MRG_SELECT_RANGE;
-        break;
-      case 2:
-      case 3:
-        for (int n = int(random() % 4); n > 0; --n) list.push_back(int32_t(random() % uint32_t(count + 2)));
-        mode = random() % 4 == 2 ? MRG_SELECT_LISTED : MRG_SELECT_UNLISTED;
-        mrgSelectRecordList(s, mode == MRG_SELECT_LISTED, int32_t(list.size()), list.data());
-        if (list.empty()) mode = MRG_SELECT_ALL;
-        break;
-      default:
-        break;
-    }
-    std::vector<int32_t> visited;
-    std::vector<Row> rows;
-    for (int32_t ok = mrgFirstRecord(s, -1); ok && visited.size() < 100; ok = mrgNextRecord(s)) {
-      visited.push_back(s->currentRecord);
-      rows.push_back(ReadRow(s));
-    }
-    const std::vector<int32_t> walk = ModelWalk(count, mode, first, last, list);
-    EXPECT_EQ(visited, walk);
-    std::vector<Row> wantRows;
-    for (int32_t k : walk) wantRows.push_back((*want)[size_t(k - 1)]);
-    EXPECT_EQ(rows, wantRows);
-    mrgCloseSource(s);
-    if (HasFailure()) break;  // one counter-example is enough
+    if (!ReadsAsTheModel(random, dir, file, utf16, tab, &opened)) break;
   }
   EXPECT_GT(opened, 300);  // the random files mostly open: the comparison saw real content
+}
+
+// Records of many characters: runs of plain letters (with code-page
+// letters of 128 and above) of up to a few dozen characters between the
+// characters that matter, so that runs, quoted fields, separators, control
+// characters and record ends fall at every place in the reader's blocks of
+// bytes and across their edges.
+TEST(DelimitedTextModel, LongRunsReadAsTheRulesSay) {
+  const std::u16string letters = u"abcdefgh 0123\u00e9\u00fc\u20ac";
+  const std::u16string marks = u"\t,,,;\"\"\"\r\n\n\n \x01\x1f";
+  std::mt19937 random(20261214);
+  const std::string dir = kvtest::NewTempDir("mergemodellong");
+  int opened = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::u16string file;
+    const int pieces = int(random() % 60);
+    for (int i = 0; i < pieces; ++i) {
+      for (int n = int(random() % (random() % 4 == 0 ? 48 : 12)); n > 0; --n)
+        file += letters[random() % letters.size()];
+      const char16_t mark = marks[random() % marks.size()];
+      // Control characters other than TAB, CR and LF are rare: before the
+      // first separator they keep the file from opening.
+      if (mark >= 32 || mark == u'\t' || mark == u'\r' || mark == u'\n' || random() % 4 == 0) file += mark;
+    }
+    const bool tab = round % 3 == 2;
+    const bool utf16 = round % 2 == 1;
+    SCOPED_TRACE("round " + std::to_string(round) + (utf16 ? " UTF-16" : " ANSI") + ": \"" + Show(file) + "\"");
+    if (!ReadsAsTheModel(random, dir, file, utf16, tab, &opened)) break;
+  }
+  EXPECT_GT(opened, 200);
 }
 
 }  // namespace
