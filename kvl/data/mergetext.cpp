@@ -751,6 +751,22 @@ int32_t CountRecords(CharReader& in) {
     // A single-byte code page keeps quote, CR and LF as their bytes: the
     // bytes are scanned as they lie in the buffer.
     bool afterCr = false;
+    // One quote, CR or LF (or any byte, in the byte loop): an LF right after
+    // a CR belongs to it; outside quotes CR and LF end a record.
+    auto takeByte = [&](uint8_t b) {
+      if (afterCr) {
+        afterCr = false;
+        if (b == '\n') return;
+      }
+      if (b == kQuote) quoted = !quoted;
+      if (quoted || (b != '\n' && b != '\r')) {
+        pending = true;
+        return;
+      }
+      ++records;
+      pending = false;
+      afterCr = b == '\r';
+    };
     while (in.next < in.end || in.Fill()) {
 #if defined(__SSE2__)
       // Sixteen bytes at a time: only the quotes, CRs and LFs in a block are
@@ -775,19 +791,7 @@ int32_t CountRecords(CharReader& in) {
               pending = true;
             }
             from = j + 1;
-            const uint8_t b = p[j];
-            if (afterCr) {
-              afterCr = false;
-              if (b == '\n') continue;
-            }
-            if (b == kQuote) quoted = !quoted;
-            if (quoted || (b != '\n' && b != '\r')) {
-              pending = true;
-              continue;
-            }
-            ++records;
-            pending = false;
-            afterCr = b == '\r';
+            takeByte(p[j]);
           }
           if (from < 16) {
             afterCr = false;
@@ -828,19 +832,7 @@ int32_t CountRecords(CharReader& in) {
           pending = true;
           if (p == e) break;
         }
-        const uint8_t b = *p;
-        if (afterCr) {
-          afterCr = false;
-          if (b == '\n') continue;
-        }
-        if (b == kQuote) quoted = !quoted;
-        if (quoted || (b != '\n' && b != '\r')) {
-          pending = true;
-          continue;
-        }
-        ++records;
-        pending = false;
-        afterCr = b == '\r';
+        takeByte(*p);
       }
       in.next = in.end;
       if (records >= INT32_MAX - 1) break;
