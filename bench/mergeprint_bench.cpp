@@ -20,6 +20,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
+#include "mergeframe.h"
 #include "sampleproject.h"
 #include "store/frameattrs.h"
 #include "windows/docio.h"
@@ -57,14 +58,6 @@ Measure Timed(const std::string& command) {
   return m;
 }
 
-std::u16string MergeField(int32_t column) {
-  constexpr char16_t capacity = 24;
-  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
-  e.append(capacity, u'\0');
-  e += std::u16string{255, capacity + 6, 3};
-  return e;
-}
-
 // The sample with a text frame "<Name> <City>" on its first disc design.
 bool MakeProject(const std::string& path) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
@@ -72,41 +65,9 @@ bool MakeProject(const std::string& path) {
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(KV_SAMPLE_PROJECT).c_str());
   if (!v) return false;
   DOCUMENTSTR* d = v->document;
-  bool ok = d->charFormats.count > 0;
-  CHARFMTSTR* format = ok ? sampleproject::AppendEntry(d, d->charFormats) : nullptr;
-  auto* frame = format ? static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME)) : nullptr;
-  if (frame) frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
-  ok = frame && frame->store;
-  if (ok) {
-    *format = d->charFormats.entries[0];
-    format->size = 200;
-    const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
-    PARAGRAPHSTR* p = sampleproject::Paragraph(d, std::u16string(start, 5) + MergeField(0) + u" " + MergeField(1));
-    PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
-    ok = p && end;
-    if (ok) {
-      frame->content = OBJROTRECT{0, 0, 3400, 300};
-      winInitFrameSpec(&frame->attrs);
-      docConvertShade(d, &frame->attrs.shade1);
-      docFreeParagraphChain(d, frame->store->first);
-      p->next = end;
-      end->previous = p;
-      end->sequence = 1;
-      frame->store->first = p;
-      LAYOUTENTRYSTR& area = frame->store->layout[0];
-      area.paragraph = p;
-      area.right = static_cast<int16_t>(area.left + 3400);
-      area.bottom = static_cast<int16_t>(area.top + 300);
-      area.width = 3400;
-      frame->layout = frame->block = frame->design = 0;
-      frame->x = 7700;
-      frame->y = 10300;
-      frame->width = 3400;
-      frame->height = 300;
-      ok = objLinkToPage(d, frame, nullptr, 0, 0) == 1 &&
-           docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
-    }
-  }
+  const bool ok =
+      benchframe::AddMergeFrame(d, benchframe::MergeField(0) + u" " + benchframe::MergeField(1), 0) &&
+      docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
   winFreeLoadedDocument(v);
   return ok;
 }

@@ -45,6 +45,7 @@
 #include "kvos/utf.h"
 #include "printing/measuring.h"
 #include "printing/printing.h"
+#include "mergeframe.h"
 #include "sampleproject.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
@@ -104,14 +105,6 @@ Measure Median(const std::string& command, int runs) {
   return last;
 }
 
-std::u16string MergeField(int32_t column) {
-  constexpr char16_t capacity = 24;
-  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
-  e.append(capacity, u'\0');
-  e += std::u16string{255, capacity + 6, 3};
-  return e;
-}
-
 // The project: the sample's disc block keeps its first design only, which
 // gets a text frame "<Name>" below the centre hole.
 bool MakeProject(const std::string& path) {
@@ -123,40 +116,9 @@ bool MakeProject(const std::string& path) {
   bool ok = set && set->blocks[0] && set->blocks[0][0].designCount >= 1 && d->charFormats.count > 0;
   if (ok && set->blocks[0][0].designCount > 1)
     ok = mfDeleteDesignRows(set, 0, 0, 1, set->blocks[0][0].designCount - 1, 0, 0) == 1;
-  CHARFMTSTR* format = ok ? sampleproject::AppendEntry(d, d->charFormats) : nullptr;
-  auto* frame = format ? static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME)) : nullptr;
-  if (frame) frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
-  ok = frame && frame->store;
-  if (ok) {
-    *format = d->charFormats.entries[0];
-    format->size = 200;
-    const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
-    PARAGRAPHSTR* p = sampleproject::Paragraph(d, std::u16string(start, 5) + u"No " + MergeField(0));
-    PARAGRAPHSTR* end = sampleproject::Paragraph(d, u"");
-    ok = p && end;
-    if (ok) {
-      frame->content = OBJROTRECT{0, 0, 3400, 300};
-      winInitFrameSpec(&frame->attrs);
-      docConvertShade(d, &frame->attrs.shade1);
-      docFreeParagraphChain(d, frame->store->first);
-      p->next = end;
-      end->previous = p;
-      end->sequence = 1;
-      frame->store->first = p;
-      LAYOUTENTRYSTR& area = frame->store->layout[0];
-      area.paragraph = p;
-      area.right = static_cast<int16_t>(area.left + 3400);
-      area.bottom = static_cast<int16_t>(area.top + 300);
-      area.width = 3400;
-      frame->layout = frame->block = frame->design = 0;
-      frame->x = 7700;
-      frame->y = 10300;
-      frame->width = 3400;
-      frame->height = 300;
-      ok = objLinkToPage(d, frame, nullptr, stkDesignPageIndex(set, 0, 0, 5, 0), 0) == 1 &&
-           docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
-    }
-  }
+  ok = ok &&
+       benchframe::AddMergeFrame(d, u"No " + benchframe::MergeField(0), stkDesignPageIndex(set, 0, 0, 5, 0)) &&
+       docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
   if (ok) {
     std::printf("project: layout 0 has %d block(s); disc block: %d design(s), %d labels per sheet\n",
                 stkBlockCount(set, 0), set->blocks[0][0].designCount, stkBlockLabelCount(set, 0, 0));
