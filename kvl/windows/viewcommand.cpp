@@ -6,6 +6,7 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "windows/doccommands.h"
 #include "windows/docwindow.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
@@ -51,12 +52,11 @@ bool winCommandAllowedMinimised(uint32_t id) {
 
 int32_t winDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id, uint32_t code,
                       LPARAM control, int32_t* windowResult) {
-  (void)dc;
-  (void)control;
   int32_t ignored = 0;
   if (!windowResult) windowResult = &ignored;
   *windowResult = 0;
-  if (!record || !record->layoutSet || !view) return WIN_DOCCMD_DECLINED;
+  // Nothing acts without the document and its layout set.
+  if (!record || !record->layoutSet || !view || !document) return WIN_DOCCMD_DECLINED;
   switch (id) {
     case kCmdClose:
     case kCmdCloseWindow:
@@ -76,7 +76,7 @@ int32_t winDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR*
       *windowResult = kCmdInsertField;
       return WIN_DOCCMD_REROUTE;
     default:
-      return WIN_DOCCMD_DECLINED;
+      return winDispatchDocCommand(dc, record, document, view, id, code, control, windowResult);
   }
 }
 

@@ -1,0 +1,476 @@
+// The document command dispatcher: one table row per command (or run of
+// commands) with what it needs before it acts, and one handler per row
+// that carries the command out with the view's current cell. Rows whose
+// operation belongs to a part of the designer that is not built yet name
+// that owner and decline their command, which then goes on down the view
+// route as before (see docs/placeholders.md).
+#include "windows/doccommands.h"
+
+#include <algorithm>
+
+#include "canvas/objselect.h"
+#include "canvas/ruler.h"
+#include "canvas/textfx.h"
+#include "data/userinfo.h"
+#include "designs/designs.h"
+#include "designs/propchange.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/newdocreq.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxmemman/arith.h"
+#include "gxwin/gxwin.h"
+#include "stocks/board.h"
+#include "text/charsel.h"
+#include "text/layout.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
+#include "windows/docwin.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
+#include "windows/toolmode.h"
+#include "windows/viewcommand.h"
+
+const int32_t winZoomTable[6] = {50, 100, 150, 200, 300, 400};
+
+namespace {
+
+constexpr const char16_t* kMainSection = u"BCPlumerix";
+constexpr uint32_t kMsgRelayout = 1132;
+constexpr uint16_t kRulerFlags = VIEWF_HRULER | VIEWF_VRULER, kRulersChanging = 0x0200;
+constexpr int32_t kZoom100 = 1200;
+
+// The context one handler works in.
+struct Cmd {
+  HDC dc;
+  DOCWINSTR* record;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  LAYOUTSETSTR* set;
+  uint32_t id, code;
+  LPARAM control;
+  int32_t* result;
+};
+
+using Handler = int32_t (*)(Cmd&);
+
+struct Row {
+  WINDOCCMDROW row;
+  Handler run;
+};
+
+// The owners of operations not built yet, as docs/placeholders.md lists them.
+constexpr const char* kStartPage = "frame: start page";
+constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
+constexpr const char* kPrintDialog = "printing: print dialog, print preview and calibration";
+constexpr const char* kExportDialog = "document windows: export file dialog";
+constexpr const char* kBoardCells = "adaptive designs: design cells of the board view (mfMoveToDesign)";
+constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, vary all, parts, "
+                                       "layouts, arrangement and design picture dialogs";
+constexpr const char* kStockDialogs = "stocks and catalogues: stock selection, custom stock editor and wizard";
+constexpr const char* kBoardGeometry = "adaptive designs: board geometry, zoom and scrolling";
+constexpr const char* kPanel = "adaptive designs: design property panel; frame: left panel";
+constexpr const char* kBackgrounds = "adaptive designs: backgrounds, colour schemes, collage and scanning";
+constexpr const char* kColours = "window library: colour editor";
+constexpr const char* kInsert = "adaptive designs: clip art and placeholders; format and insert dialogs; "
+                                "canvas: circular text";
+constexpr const char* kStripPopups = "window library: control strips";
+constexpr const char* kTextMode = "adaptive designs: text mode check and page-object order";
+constexpr const char* kFrameLocks = "text engine: frame locks";
+constexpr const char* kPlaylists = "playlists and merge: playlist commands";
+constexpr const char* kSerial = "format and insert dialogs: serial numbers";
+constexpr const char* kSafeMargins = "adaptive designs: wrap margins; document windows: safe margins dialog";
+constexpr const char* kProgram = "frame: program options, help, boards, online content";
+
+BLOCKSTR* CurrentBlock(const Cmd& c) {
+  return c.set && c.view ? mfBlock(c.set, c.view->layout, c.view->block) : nullptr;
+}
+
+bool HasDesign(const Cmd& c) {
+  return c.set && c.view && mfBlockDesign(c.set, c.view->layout, c.view->block) != nullptr;
+}
+
+void Refresh(Cmd& c) {
+  if (c.record) c.record->panelsStale = 1;
+}
+
+void RepaintDesignView(Cmd& c) {
+  if (c.record && c.record->designView) InvalidateRect(c.record->designView, nullptr, 1);
+}
+
+HWND DesignView(const Cmd& c) { return c.record ? c.record->designView : HWND(); }
+
+// File and window commands.
+
+int32_t SaveCommand(Cmd& c) {
+  winSaveDocument(c.view, DesignView(c), nullptr, c.id == 443 ? 1 : 0, 1);
+  mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t RenewCommand(Cmd& c) {
+  // The request travels in lParam; the command goes on down the route.
+  winRenewDocument(c.document, c.view, reinterpret_cast<const NEWDOCREQSTR*>(c.control));
+  Refresh(c);
+  return WIN_DOCCMD_DECLINED;
+}
+
+int32_t Consume(Cmd&) { return WIN_DOCCMD_HANDLED; }
+
+int32_t StartupDocument(Cmd& c) {
+  appUseAsStartupDocument(c.document->path, c.document->saveFileType, c.set ? &c.set->origin : nullptr);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Designs.
+
+int32_t Regenerate(Cmd& c) {
+  mfResetDesignToDefault(DesignView(c), c.set, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Zoom. mfSetZoom fits, opens the zoom dialog or sets the value.
+
+int32_t ZoomCommand(Cmd& c) {
+  const BLOCKSTR* block = CurrentBlock(c);
+  int32_t zoom = 0;
+  if (winZoomCommandValue(c.id, c.view->zoom, block ? block->zoom : 0, &zoom)) {
+    mfSetZoom(c.document, c.view, c.dc, zoom);
+    mfClearDesignUndo(c.document);
+  }
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t Rulers(Cmd& c) {
+  VIEWSTR* v = c.view;
+  const bool show = !(v->optionFlags & kRulerFlags);
+  const uint16_t kept = v->optionFlags & kRulersChanging;
+  v->optionFlags |= kRulersChanging;
+  if (v->horizontalRuler) rulerHorzCommand(v->horizontalRuler, 10, show ? 1 : 0, 0);
+  if (v->verticalRuler) rulerVertCommand(v->verticalRuler, 10, show ? 1 : 0, 0);
+  v->optionFlags = static_cast<uint16_t>((v->optionFlags & ~(kRulerFlags | kRulersChanging)) | kept |
+                                         (show ? kRulerFlags : 0));
+  if (c.record && c.record->viewFrame) SendMessage(c.record->viewFrame, kMsgRelayout, 0, 0);
+  mfSetScrollLimits(c.set, v, 0, 0);
+  winKeepViewFlags(v->optionFlags);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t FrameBounds(Cmd& c) {
+  for (uint16_t bit : {VIEWF_FRAME_BOUNDS_A, VIEWF_FRAME_BOUNDS_B}) {
+    c.view->optionFlags ^= bit;
+    if (c.view->window) InvalidateRect(c.view->window, nullptr, 1);
+  }
+  winKeepViewFlags(c.view->optionFlags);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The board's display switches: the bit, and the setting that keeps it
+// (null: kept for the run only).
+struct Switch {
+  uint32_t id, bit;
+  const char16_t* setting;
+};
+constexpr Switch kSwitches[] = {
+    {152, BOARD_CLIP_TO_LABEL, u"ViewClipped"},
+    {4019, BOARD_BLEND_BACKGROUND, u"BlendBackground"},
+    {4026, BOARD_PREVIEW_MODE, u"PreviewMode"},
+    {307, BOARD_SAFE_MARGINS, nullptr},
+};
+
+int32_t DisplaySwitch(Cmd& c) {
+  for (const Switch& s : kSwitches) {
+    if (s.id != c.id) continue;
+    stkBoardDisplayFlags ^= s.bit;
+    if (s.setting) gxWriteCfgInt(kMainSection, s.setting, (stkBoardDisplayFlags & s.bit) ? 1 : 0);
+  }
+  if (c.id == 307) {
+    // The safe-margin outlines: the frame with its background, the board.
+    if (mnhWndFrame) InvalidateRect(mnhWndFrame, nullptr, 1);
+    if (c.record && c.record->boardWindow) InvalidateRect(c.record->boardWindow, nullptr, 0);
+  } else {
+    RepaintDesignView(c);
+  }
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The serial-field mask: fields show their masks or their values.
+int32_t SerialMask(Cmd& c) {
+  const int32_t on = gxGetCfgInt(kMainSection, u"ShowSeqFieldMask", 0) ? 0 : 1;
+  gxWriteCfgInt(kMainSection, u"ShowSeqFieldMask", on);
+  Refresh(c);
+  txtReformatDocument(c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Sounds are kept for the run only.
+int32_t g_sounds = 1;
+int32_t Sounds(Cmd&) {
+  g_sounds = !g_sounds;
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t SelectNone(Cmd& c) {
+  const int32_t mode = c.view->toolMode;
+  const bool pointerLike = mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+  if (pointerLike) {
+    viewSelectObject(c.view, nullptr, 0);
+  } else {
+    if (c.view->selectionMode == 3) viewSelectObject(c.view, nullptr, 0);
+    winSetToolMode(c.view, WIN_TOOL_TEXT, 0);
+  }
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t Shadow(Cmd& c) {
+  FMTSUMMARYSTR summary{};
+  txtGetSelectionCharFormat(c.document, c.view, &summary);
+  objToggleShadow(c.view, summary.shadow == 0 ? 1 : 0);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t UserProfile(Cmd& c) {
+  mrgUserInfoDialog(DesignView(c));
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The strip buttons that choose a creating tool through the view frame.
+int32_t ToolButton(Cmd& c) {
+  const uint32_t tool = c.id == 297 ? 546 : c.id == 298 ? 557 : 545;
+  if (c.record && c.record->viewFrame) SendMessage(c.record->viewFrame, WM_COMMAND, tool, 0);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The table. Ids the dispatcher takes; a row with an owner and no handler
+// waits for that owner.
+#define MISSING(owner) owner
+const Row kRows[] = {
+    // File and window.
+    {{352, 352, 0, MISSING(kStartPage)}, nullptr},  // Open: through the frame's open dialog
+    {{439, 439, 0, MISSING(kStartPage)}, nullptr},
+    {{267, 267, 0, MISSING(kStartPage)}, nullptr},
+    {{4051, 4051, 0, MISSING(kStartPage)}, nullptr},
+    {{266, 266, 0, MISSING(kStartPage)}, nullptr},
+    {{353, 353, 0, MISSING(kStartPage)}, nullptr},
+    {{438, 438, 0, MISSING(kStartPage)}, nullptr},
+    {{4052, 4052, 0, MISSING(kStartPage)}, nullptr},
+    {{335, 335, 0, nullptr}, RenewCommand},
+    {{441, 441, 0, nullptr}, SaveCommand},
+    {{443, 443, 0, nullptr}, SaveCommand},
+    {{252, 252, 0, nullptr}, SaveCommand},
+    {{451, 451, 0, MISSING(kMail)}, nullptr},
+    {{334, 334, 0, nullptr}, Consume},
+    {{217, 217, 0, nullptr}, StartupDocument},
+    // Printing and export.
+    {{448, 448, 0, MISSING(kPrintDialog)}, nullptr},
+    {{253, 253, 0, MISSING(kPrintDialog)}, nullptr},
+    {{122, 122, 0, MISSING(kPrintDialog)}, nullptr},
+    {{288, 288, 0, MISSING(kPrintDialog)}, nullptr},
+    {{121, 121, 0, MISSING(kPrintDialog)}, nullptr},
+    {{128, 128, 0, MISSING(kExportDialog)}, nullptr},
+    // Designs and blocks.
+    {{171, 174, 0, MISSING(kBoardCells)}, nullptr},
+    {{256, 256, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBoardCells)}, nullptr},
+    {{257, 258, 0, MISSING(kBoardCells)}, nullptr},
+    {{259, 259, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBoardCells)}, nullptr},
+    {{179, 188, 0, MISSING(kBoardCells)}, nullptr},
+    {{271, 271, 0, MISSING(kBoardCells)}, nullptr},
+    {{166, 167, 0, MISSING(kDesignDialogs)}, nullptr},
+    {{264, 264, WIN_DOCCMD_NEEDS_CODE5, MISSING(kDesignDialogs)}, nullptr},
+    {{168, 168, WIN_DOCCMD_NEEDS_DESIGN, MISSING(kDesignDialogs)}, nullptr},
+    {{265, 265, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, MISSING(kDesignDialogs)}, nullptr},
+    {{178, 178, WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
+    {{269, 269, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
+    {{301, 301, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
+    {{169, 169, WIN_DOCCMD_NEEDS_DESIGN, MISSING(kDesignDialogs)}, nullptr},
+    {{263, 263, 0, MISSING(kDesignDialogs)}, nullptr},
+    {{4011, 4012, 0, MISSING(kDesignDialogs)}, nullptr},
+    {{4072, 4072, 0, MISSING(kDesignDialogs)}, nullptr},
+    {{4020, 4020, 0, MISSING(kDesignDialogs)}, nullptr},
+    {{132, 133, 0, MISSING(kStockDialogs)}, nullptr},
+    {{330, 330, 0, MISSING(kStockDialogs)}, nullptr},
+    {{137, 138, 0, MISSING(kBoardGeometry)}, nullptr},
+    // View and zoom.
+    {{480, 480, 0, nullptr}, ZoomCommand},
+    {{486, 486, 0, nullptr}, ZoomCommand},
+    {{143, 143, 0, nullptr}, ZoomCommand},
+    {{268, 268, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ZoomCommand},
+    {{145, 146, 0, nullptr}, ZoomCommand},
+    {{254, 255, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ZoomCommand},
+    {{488, 488, 0, nullptr}, Rulers},
+    {{261, 261, WIN_DOCCMD_NEEDS_CODE5, nullptr}, Rulers},
+    {{502, 502, 0, nullptr}, FrameBounds},
+    {{152, 152, 0, nullptr}, DisplaySwitch},
+    {{4019, 4019, 0, nullptr}, DisplaySwitch},
+    {{4026, 4026, 0, nullptr}, DisplaySwitch},
+    {{307, 307, 0, nullptr}, DisplaySwitch},
+    {{149, 149, 0, MISSING(kPanel)}, nullptr},
+    {{236, 236, WIN_DOCCMD_NEEDS_CODE5, MISSING(kPanel)}, nullptr},
+    {{238, 242, 0, MISSING(kPanel)}, nullptr},
+    {{289, 289, 0, MISSING(kPanel)}, nullptr},
+    // Backgrounds, pictures and colours.
+    {{153, 153, 0, MISSING(kBackgrounds)}, nullptr},
+    {{158, 158, 0, MISSING(kBackgrounds)}, nullptr},
+    {{296, 296, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBackgrounds)}, nullptr},
+    {{159, 162, 0, MISSING(kBackgrounds)}, nullptr},
+    {{3794, 3794, 0, MISSING(kBackgrounds)}, nullptr},
+    {{136, 136, 0, MISSING(kBackgrounds)}, nullptr},
+    {{3809, 3809, 0, MISSING(kBackgrounds)}, nullptr},
+    {{3808, 3808, WIN_DOCCMD_NEEDS_SELECTION, MISSING(kBackgrounds)}, nullptr},
+    {{3810, 3810, WIN_DOCCMD_NEEDS_SELECTION, MISSING(kBackgrounds)}, nullptr},
+    {{3857, 3860, 0, MISSING(kBackgrounds)}, nullptr},
+    {{3862, 3862, 0, MISSING(kBackgrounds)}, nullptr},
+    {{3759, 3759, 0, MISSING(kBackgrounds)}, nullptr},
+    {{123, 125, WIN_DOCCMD_NEEDS_TWAIN, MISSING(kBackgrounds)}, nullptr},
+    {{221, 221, 0, MISSING(kColours)}, nullptr},
+    // Insert and tools.
+    {{202, 208, 0, MISSING(kInsert)}, nullptr},
+    {{3747, 3747, 0, MISSING(kInsert)}, nullptr},
+    {{297, 299, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ToolButton},
+    {{4046, 4048, 0, MISSING(kStripPopups)}, nullptr},
+    {{219, 219, 0, nullptr}, SelectNone},
+    {{247, 250, WIN_DOCCMD_NEEDS_CODE5, MISSING(kFrameLocks)}, nullptr},
+    {{21068, 21068, 0, nullptr}, Shadow},
+    {{700, 700, 0, MISSING(kInsert)}, nullptr},
+    {{21069, 21070, 0, MISSING(kInsert)}, nullptr},
+    {{460, 462, 0, MISSING(kTextMode)}, nullptr},
+    {{627, 627, 0, MISSING(kTextMode)}, nullptr},
+    // Playlists and merge data.
+    {{209, 213, 0, MISSING(kPlaylists)}, nullptr},
+    {{3748, 3748, 0, MISSING(kPlaylists)}, nullptr},
+    {{4053, 4053, 0, MISSING(kPlaylists)}, nullptr},
+    {{3806, 3806, 0, MISSING(kPlaylists)}, nullptr},
+    {{3863, 3863, 0, MISSING(kPlaylists)}, nullptr},
+    {{3978, 3978, 0, MISSING(kPlaylists)}, nullptr},
+    {{4015, 4016, 0, MISSING(kPlaylists)}, nullptr},
+    {{3980, 4010, 0, MISSING(kPlaylists)}, nullptr},
+    {{4023, 4023, 0, nullptr}, SerialMask},
+    {{3762, 3763, 0, MISSING(kSerial)}, nullptr},
+    {{470, 470, 0, nullptr}, UserProfile},
+    {{300, 300, WIN_DOCCMD_NEEDS_CODE5, nullptr}, UserProfile},
+    // Design panel, left panel and program dialogs.
+    {{12000, 12010, 0, MISSING(kPanel)}, nullptr},
+    {{3845, 3853, 0, MISSING(kPanel)}, nullptr},
+    {{134, 135, 0, MISSING(kSafeMargins)}, nullptr},
+    {{4021, 4022, WIN_DOCCMD_NEEDS_CODE5, MISSING(kSafeMargins)}, nullptr},
+    {{4058, 4058, 0, MISSING(kSafeMargins)}, nullptr},
+    {{468, 468, 0, MISSING(kProgram)}, nullptr},
+    {{292, 292, WIN_DOCCMD_NEEDS_CODE5, MISSING(kProgram)}, nullptr},
+    {{293, 293, WIN_DOCCMD_NEEDS_CODE5, nullptr}, Sounds},
+    {{295, 295, WIN_DOCCMD_NEEDS_CODE5, MISSING(kProgram)}, nullptr},
+    {{3864, 3864, 0, MISSING(kProgram)}, nullptr},
+    {{3869, 3869, 0, MISSING(kProgram)}, nullptr},
+    {{3807, 3807, 0, MISSING(kProgram)}, nullptr},
+    {{4054, 4055, 0, MISSING(kProgram)}, nullptr},
+};
+#undef MISSING
+
+const Row* FindRow(uint32_t id) {
+  for (const Row& r : kRows)
+    if (id >= r.row.first && id <= r.row.last) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+const WINDOCCMDROW* winFindDocCommand(uint32_t id) {
+  const Row* r = FindRow(id);
+  return r ? &r->row : nullptr;
+}
+
+int32_t winZoomStep(const int32_t* table, int32_t count, int32_t percent, int32_t larger) {
+  if (!table || count <= 0) return percent;
+  const int32_t last = table[count - 1];
+  if (larger) {
+    for (int32_t i = 0; i < count; ++i)
+      if (table[i] > percent) return table[i];
+    return last;
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (table[i] >= percent) return table[i == 0 ? 0 : i - 1];
+  return last;
+}
+
+int32_t winGetZoomRange(VIEWSTR* view, LAYOUTSETSTR*, int32_t* larger, int32_t* smaller, int32_t* current) {
+  int32_t p = 100;
+  const bool ok = view && view->zoom > 0;
+  if (ok) p = gxSMulDiv(kZoom100, 100, view->zoom);
+  const int32_t n = static_cast<int32_t>(std::size(winZoomTable));
+  if (current) *current = p;
+  if (larger) *larger = ok ? winZoomStep(winZoomTable, n, p, 1) : 100;
+  if (smaller) *smaller = ok ? winZoomStep(winZoomTable, n, p, 0) : 100;
+  return ok ? 1 : 0;
+}
+
+int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, int32_t* zoom) {
+  int32_t value = 0;
+  const int32_t n = static_cast<int32_t>(std::size(winZoomTable));
+  const int32_t p = viewZoom > 0 ? gxSMulDiv(kZoom100, 100, viewZoom) : 100;
+  switch (id) {
+    case 480:
+      value = kZoom100;
+      break;
+    case 486:
+      value = 0;  // the zoom dialog
+      break;
+    case 268:
+      if (blockZoom == -1) {
+        value = kZoom100;
+        break;
+      }
+      [[fallthrough]];
+    case 143:
+      // Fitting already: the fit is frozen at its present size.
+      value = blockZoom == -1 ? viewZoom : -1;
+      break;
+    case 145:
+    case 254: {
+      const int32_t next = winZoomStep(winZoomTable, n, p, 1);
+      if (!(p < next)) return 0;
+      value = gxSMulDiv(kZoom100, 100, next);
+      break;
+    }
+    case 146:
+    case 255: {
+      const int32_t next = winZoomStep(winZoomTable, n, p, 0);
+      if (!(next < p)) return 0;
+      value = gxSMulDiv(kZoom100, 100, next);
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (zoom) *zoom = value;
+  return 1;
+}
+
+void winKeepViewFlags(uint16_t flags) {
+  winSetViewFlags(static_cast<uint16_t>(flags & 0xBB));
+}
+
+int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id,
+                              uint32_t code, LPARAM control, int32_t* windowResult) {
+  int32_t ignored = 0;
+  if (!windowResult) windowResult = &ignored;
+  *windowResult = 0;
+  LAYOUTSETSTR* set = record ? record->layoutSet : nullptr;
+  if (!set || !view || !document) return WIN_DOCCMD_DECLINED;
+  const Row* r = FindRow(id);
+  if (!r) return WIN_DOCCMD_DECLINED;
+  Cmd c{dc, record, document, view, set, id, code, control, windowResult};
+  const uint8_t needs = r->row.needs;
+  // What the command needs; without it the command is consumed.
+  if ((needs & WIN_DOCCMD_NEEDS_CODE5) && code != 5) return WIN_DOCCMD_HANDLED;
+  if ((needs & WIN_DOCCMD_NEEDS_DESIGN) && !HasDesign(c)) return WIN_DOCCMD_HANDLED;
+  if ((needs & WIN_DOCCMD_NEEDS_SELECTION) && !(view->currentObject || view->selectedCount > 0))
+    return WIN_DOCCMD_HANDLED;
+  if (needs & WIN_DOCCMD_NEEDS_TWAIN) {
+    // No scanner source manager on this system: Acquire only refreshes.
+    if (id != 123) Refresh(c);
+    return WIN_DOCCMD_HANDLED;
+  }
+  if (!r->run) return WIN_DOCCMD_DECLINED;
+  return r->run(c);
+}

@@ -1,0 +1,66 @@
+// The document command dispatcher of a design view: the table of the
+// commands that concern the document as a whole (file, print, export,
+// designs and blocks, zoom, the display switches, backgrounds, playlists,
+// the panels), what each needs before it acts, and the zoom steps.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+
+struct DOCUMENTSTR;
+struct DOCWINSTR;
+struct LAYOUTSETSTR;
+struct VIEWSTR;
+
+// What a command needs before it acts. Without it the command is consumed
+// (answer 0) and nothing happens.
+enum : uint8_t {
+  WIN_DOCCMD_NEEDS_CODE5 = 0x1,      // a strip button: only notification code 5 acts
+  WIN_DOCCMD_NEEDS_DESIGN = 0x2,     // the current block has an adaptive design
+  WIN_DOCCMD_NEEDS_SELECTION = 0x4,  // the view has a selected object
+  WIN_DOCCMD_NEEDS_TWAIN = 0x8,      // a scanner source manager is present
+};
+
+// One row of the table: the ids first..last, their needs, and the owner of
+// the operation the row calls when that is not built yet (null when it is:
+// the row acts). A row whose owner is missing declines its command (-1), so
+// the command goes on down the view route as it did before the row existed.
+struct WINDOCCMDROW {
+  uint32_t first, last;
+  uint8_t needs;
+  const char* missingOwner;
+};
+
+// The row of a command id, or null when the dispatcher does not take it
+// (it is then declined and the view dispatcher sees it).
+const WINDOCCMDROW* winFindDocCommand(uint32_t id);
+
+// The dispatcher behind winDocCommand for every command but those that
+// function keeps itself (Close, the window kind, the Insert Field button).
+// Answers as winDocCommand: -1 declined, 0 handled, 1 handled and the
+// window may be gone, 2 re-routed as command *windowResult.
+int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id,
+                              uint32_t code, LPARAM control, int32_t* windowResult);
+
+// The zoom table in percent: 50, 100, 150, 200, 300, 400.
+extern const int32_t winZoomTable[6];
+// The next zoom step from `percent`: larger, the first entry above it (400
+// when none is); smaller, the entry before the first one at or above it
+// (the first entry itself when that is entry 0; 400 when every entry is
+// below it).
+int32_t winZoomStep(const int32_t* table, int32_t count, int32_t percent, int32_t larger);
+// The view's zoom as a percentage (1200 is 100 %) and its neighbouring
+// steps. 1; 0 without a view (all three 100).
+int32_t winGetZoomRange(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* larger, int32_t* smaller, int32_t* current);
+// The zoom value a zoom command sets from the view's zoom value and the
+// current block's stored zoom (-1 fitting): 1 with *zoom to hand to
+// mfSetZoom (-1 fit, 0 the zoom dialog, else 1200 x 100 / percent), 0 when
+// the command changes nothing (Zoom In at 400 %, Zoom Out at 50 %) or is
+// no zoom command.
+int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, int32_t* zoom);
+
+// Stores the view option flags that new views start with (flags & 0xBB)
+// for the rest of the run.
+void winKeepViewFlags(uint16_t flags);

@@ -1,0 +1,247 @@
+// The document command dispatcher: the zoom steps and the zoom each zoom
+// command sets, the table's rows (no two rows share an id, every row that
+// waits for an owner is listed among the placeholders), and commands sent
+// to a design window made from a shipped stock: what acts, what is
+// consumed without acting, what goes on down the view route, and a
+// command sent with no document or no layout set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doc/layoutset.h"
+#include "doc/newdocreq.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvtest.h"
+#include "sampleproject.h"
+#include "stocks/board.h"
+#include "windows/board.h"
+#include "windows/doccommands.h"
+#include "windows/docframe.h"
+#include "windows/docrec.h"
+#include "windows/docwindow.h"
+#include "windows/shell.h"
+#include "windows/viewcommand.h"
+#include "windows/viewroute.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+constexpr int32_t kZoom100 = 1200;
+int32_t ZoomOf(int32_t percent) { return kZoom100 * 100 / percent; }
+
+TEST(DocCommandZoom, StepsThroughTheTable) {
+  struct Case {
+    int32_t percent, larger, smaller;
+  } cases[] = {
+      {50, 100, 50},    // the first entry has no smaller step
+      {75, 100, 50},    {100, 150, 50},  {120, 150, 100}, {150, 200, 100},
+      {400, 400, 300},  // the last has no larger one
+      {500, 400, 400},  // above the table both ways lead back to 400
+      {10, 50, 50},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(winZoomStep(winZoomTable, 6, c.percent, 1), c.larger) << c.percent;
+    EXPECT_EQ(winZoomStep(winZoomTable, 6, c.percent, 0), c.smaller) << c.percent;
+  }
+}
+
+TEST(DocCommandZoom, EachZoomCommandSetsItsValue) {
+  struct Case {
+    uint32_t id;
+    int32_t viewZoom, blockZoom;
+    int32_t acts, zoom;
+  } cases[] = {
+      {145, ZoomOf(120), 0, 1, ZoomOf(150)},  // Zoom In from 120 % goes to 150 %
+      {254, ZoomOf(100), 0, 1, ZoomOf(150)},
+      {145, ZoomOf(400), 0, 0, 0},            // at 400 % nothing
+      {146, ZoomOf(75), 0, 1, ZoomOf(50)},    // Zoom Out from 75 % goes to 50 %
+      {255, ZoomOf(150), 0, 1, ZoomOf(100)},
+      {146, ZoomOf(50), 0, 0, 0},             // at 50 % nothing
+      {146, ZoomOf(600), 0, 1, ZoomOf(400)},  // above 400 % back to 400 %
+      {480, ZoomOf(300), 0, 1, kZoom100},     // Actual Size
+      {486, ZoomOf(300), 0, 1, 0},            // the zoom dialog
+      {143, ZoomOf(300), 0, 1, -1},           // Fit to Window fits ...
+      {143, 777, -1, 1, 777},                 // ... and, fitting already, keeps the fitted size
+      {268, 777, -1, 1, kZoom100},            // as large as possible while fitting: 100 %
+      {268, ZoomOf(200), 0, 1, -1},
+      {999, ZoomOf(100), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t zoom = 12345;
+    EXPECT_EQ(winZoomCommandValue(c.id, c.viewZoom, c.blockZoom, &zoom), c.acts) << c.id << " at " << c.viewZoom;
+    if (c.acts) EXPECT_EQ(zoom, c.zoom) << c.id << " at " << c.viewZoom;
+  }
+}
+
+TEST(DocCommandTable, RowsDoNotOverlapAndWaitingOwnersAreListed) {
+  const std::string placeholders = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/docs/placeholders.md");
+  ASSERT_FALSE(placeholders.empty());
+  const WINDOCCMDROW* previous = nullptr;
+  for (uint32_t id = 0; id < 0x10000; ++id) {
+    const WINDOCCMDROW* row = winFindDocCommand(id);
+    if (!row) continue;
+    EXPECT_TRUE(id >= row->first && id <= row->last) << id;
+    // A second row over the same ids would never be reached.
+    for (uint32_t other = row->first; other <= row->last; ++other) EXPECT_EQ(winFindDocCommand(other), row) << other;
+    if (row != previous && row->missingOwner)
+      EXPECT_NE(placeholders.find(row->missingOwner), std::string::npos)
+          << "command " << id << " waits for \"" << row->missingOwner << "\", not listed";
+    previous = row;
+  }
+  // The view dispatcher's commands are not taken here: the date and time
+  // fields, Find's follow-up in text mode, the tools.
+  for (uint32_t id : {420u, 421u, 416u, 417u, 418u, 545u, 587u}) EXPECT_EQ(winFindDocCommand(id), nullptr) << id;
+}
+
+class DocCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+    GXWNDCLASS view{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+    if (!gxClassExists(view.className)) gxRegisterClass(&view);
+    ASSERT_TRUE(gxCfgOpen(u"KVDOCCMDTEST"));
+    ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+    client_ = gxTestCreateMdiClient(HWND(), nullptr);
+    ASSERT_TRUE(client_);
+    flags_ = winViewFlags();
+    display_ = stkBoardDisplayFlags;
+    winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+    const std::u16string ref = sampleproject::ShippedRef("KV-FF2-A4");
+    ASSERT_FALSE(ref.empty());
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, ref.c_str(), NEWDOC_REF_CHARS);
+    board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board_);
+    MoveWindow(board_, 0, 0, 800, 600, 1);
+    SendMessage(board_, WM_SIZE, 0, MAKELPARAM(800, 600));
+    record_ = winGetDocWin(board_);
+    ASSERT_NE(record_, nullptr);
+    view_ = record_->view;
+    ASSERT_NE(view_, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(board_)) SendMessage(board_, WM_CLOSE, 0, 0);
+    DestroyWindow(client_);
+    mnhWndMDIClient = HWND();
+    gxPump();
+    stkBoardDisplayFlags = display_;
+    winSetViewFlags(flags_);
+    winShellCleanup();
+    gxCfgClose(0);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
+  int32_t Send(uint32_t id, uint32_t code = 0, int32_t* windowResult = nullptr) {
+    int32_t ignored = -99;
+    return winDocCommand(view_->dc, record_, view_->document, view_, id, code, 0,
+                         windowResult ? windowResult : &ignored);
+  }
+  HWND client_, board_;
+  DOCWINSTR* record_ = nullptr;
+  VIEWSTR* view_ = nullptr;
+  uint16_t flags_ = 0;
+  uint32_t display_ = 0;
+};
+
+TEST_F(DocCommands, AnswersByTheTable) {
+  struct Case {
+    uint32_t id, code;
+    int32_t result, windowResult;
+  } cases[] = {
+      {333, 0, WIN_DOCCMD_HANDLED, 2},       // the window kind
+      {334, 0, WIN_DOCCMD_HANDLED, 0},       // consumed
+      {262, 5, WIN_DOCCMD_REROUTE, 587},     // Insert Field button: Insert Merge Fields
+      {262, 0, WIN_DOCCMD_HANDLED, 0},       // a strip button without code 5 does nothing ...
+      {261, 0, WIN_DOCCMD_HANDLED, 0},       // ... and does not reach the view dispatcher
+      {4021, 3, WIN_DOCCMD_HANDLED, 0},
+      {178, 0, WIN_DOCCMD_HANDLED, 0},       // Regenerate needs an adaptive design: none here
+      {3808, 0, WIN_DOCCMD_HANDLED, 0},      // needs a selected object
+      {124, 0, WIN_DOCCMD_HANDLED, 0},       // no scanner source
+      {420, 0, WIN_DOCCMD_DECLINED, 0},      // the date field: the view dispatcher's
+      {421, 0, WIN_DOCCMD_DECLINED, 0},
+      {545, 0, WIN_DOCCMD_DECLINED, 0},      // a tool
+      {65000, 0, WIN_DOCCMD_DECLINED, 0},    // nobody's
+  };
+  for (const Case& c : cases) {
+    int32_t windowResult = -99;
+    EXPECT_EQ(Send(c.id, c.code, &windowResult), c.result) << c.id << " code " << c.code;
+    EXPECT_EQ(windowResult, c.windowResult) << c.id << " code " << c.code;
+  }
+  // Every command that waits for its owner goes on down the route.
+  for (uint32_t id : {352u, 448u, 171u, 133u, 137u, 153u, 209u, 12001u, 3864u}) {
+    ASSERT_NE(winFindDocCommand(id), nullptr) << id;
+    ASSERT_NE(winFindDocCommand(id)->missingOwner, nullptr) << id;
+    EXPECT_EQ(Send(id, 5), WIN_DOCCMD_DECLINED) << id;
+  }
+}
+
+TEST_F(DocCommands, TogglesTheViewsAndTheBoardsSwitches) {
+  // Rulers (menu, and the strip button with code 5): both flags go and
+  // come back together; new views start as the last toggle left them.
+  ASSERT_EQ(view_->optionFlags & (VIEWF_HRULER | VIEWF_VRULER), VIEWF_HRULER | VIEWF_VRULER);
+  EXPECT_EQ(Send(488), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(view_->optionFlags & (VIEWF_HRULER | VIEWF_VRULER), 0);
+  EXPECT_EQ(view_->optionFlags & 0x0200, 0);
+  EXPECT_EQ(winViewFlags() & (VIEWF_HRULER | VIEWF_VRULER), 0);
+  EXPECT_EQ(Send(261, 5), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(view_->optionFlags & (VIEWF_HRULER | VIEWF_VRULER), VIEWF_HRULER | VIEWF_VRULER);
+  EXPECT_EQ(winViewFlags() & (VIEWF_HRULER | VIEWF_VRULER), VIEWF_HRULER | VIEWF_VRULER);
+  // Frame bounds: both bounds flags flip.
+  const uint16_t bounds = view_->optionFlags & (VIEWF_FRAME_BOUNDS_A | VIEWF_FRAME_BOUNDS_B);
+  EXPECT_EQ(Send(502), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(view_->optionFlags & (VIEWF_FRAME_BOUNDS_A | VIEWF_FRAME_BOUNDS_B),
+            bounds ^ (VIEWF_FRAME_BOUNDS_A | VIEWF_FRAME_BOUNDS_B));
+  // The board's switches, and the settings that keep them.
+  struct Case {
+    uint32_t id, bit;
+    const char16_t* setting;
+  } cases[] = {
+      {152, BOARD_CLIP_TO_LABEL, u"ViewClipped"},
+      {4019, BOARD_BLEND_BACKGROUND, u"BlendBackground"},
+      {4026, BOARD_PREVIEW_MODE, u"PreviewMode"},
+      {307, BOARD_SAFE_MARGINS, nullptr},
+  };
+  for (const Case& c : cases) {
+    const bool was = (stkBoardDisplayFlags & c.bit) != 0;
+    EXPECT_EQ(Send(c.id), WIN_DOCCMD_HANDLED) << c.id;
+    EXPECT_EQ((stkBoardDisplayFlags & c.bit) != 0, !was) << c.id;
+    if (c.setting) EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", c.setting, -1), was ? 0 : 1) << c.id;
+    Send(c.id);
+    EXPECT_EQ((stkBoardDisplayFlags & c.bit) != 0, was) << c.id;
+  }
+}
+
+// A command with no document, or from a window without a layout set, is
+// declined before anything is touched.
+TEST_F(DocCommands, DeclinesWithoutADocumentOrLayoutSet) {
+  const uint32_t display = stkBoardDisplayFlags;
+  const uint16_t options = view_->optionFlags;
+  for (uint32_t id : {152u, 488u, 480u, 356u, 333u, 441u}) {
+    int32_t windowResult = -99;
+    EXPECT_EQ(winDocCommand(view_->dc, record_, nullptr, view_, id, 0, 0, &windowResult), WIN_DOCCMD_DECLINED)
+        << id;
+    EXPECT_EQ(winDocCommand(view_->dc, nullptr, view_->document, view_, id, 0, 0, &windowResult),
+              WIN_DOCCMD_DECLINED)
+        << id;
+    EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, nullptr, id, 0, 0, nullptr), WIN_DOCCMD_DECLINED)
+        << id;
+    EXPECT_EQ(windowResult, 0) << id;
+  }
+  LAYOUTSETSTR* set = record_->layoutSet;
+  record_->layoutSet = nullptr;
+  EXPECT_EQ(Send(152), WIN_DOCCMD_DECLINED);
+  record_->layoutSet = set;
+  EXPECT_EQ(stkBoardDisplayFlags, display);
+  EXPECT_EQ(view_->optionFlags, options);
+  EXPECT_TRUE(IsWindow(board_));
+}
+
+}  // namespace
