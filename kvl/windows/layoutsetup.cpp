@@ -38,24 +38,6 @@ DOCWINSTR* WindowRecord(HWND frame) {
   return frame ? reinterpret_cast<DOCWINSTR*>(GetProp(frame, u"BCDKVWinData")) : nullptr;
 }
 
-void ReportUnsupported(HWND frame, const GXCHAR* reference) {
-  GXCHAR format[512] = {}, title[64] = {};
-  gxLoadString(nullptr, IDS_TEMPLATE_UNSUPPORTED, format, 512);
-  gxLoadString(nullptr, DOC_MSG_ERROR_TITLE, title, 64);
-  std::u16string text;
-  bool used = false;
-  for (const GXCHAR* p = format; *p; ++p) {
-    if (!used && p[0] == u'%' && p[1] == u's') {
-      text += reference ? reference : u"";
-      used = true;
-      ++p;
-    } else {
-      text += *p;
-    }
-  }
-  gxMessageBoxHelp(frame, text.c_str(), title, MB_OK | kIconError, 0);
-}
-
 int32_t Clamp(int32_t v, int32_t count) {
   if (count <= 0) return 0;
   return v < 0 ? 0 : (v >= count ? count - 1 : v);
@@ -74,6 +56,24 @@ void Detach(DOCUMENTSTR* document, DOCWINSTR* record, LAYOUTSETSTR* set) {
 }
 
 }  // namespace
+
+void winReportUnsupportedStock(HWND frame, const GXCHAR* reference) {
+  GXCHAR format[512] = {}, title[64] = {};
+  gxLoadString(nullptr, IDS_TEMPLATE_UNSUPPORTED, format, 512);
+  gxLoadString(nullptr, DOC_MSG_ERROR_TITLE, title, 64);
+  std::u16string text;
+  bool used = false;
+  for (const GXCHAR* p = format; *p; ++p) {
+    if (!used && p[0] == u'%' && p[1] == u's') {
+      text += reference ? reference : u"";
+      used = true;
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  gxMessageBoxHelp(frame, text.c_str(), title, MB_OK | kIconError, 0);
+}
 
 LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* document, VIEWSTR* view,
                                 const GXCHAR* reference, int32_t paperChoice, int32_t plainStock, int32_t generate,
@@ -103,7 +103,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
   const bool haveRef = reference && reference[0];
   if (!fileMode && !designFiles && haveRef && stkApplyStockRef(nullptr, set, reference, 1, n)) {
     if (!stkApplyStockRef(nullptr, set, reference, 0, n)) {
-      ReportUnsupported(frame, reference);
+      winReportUnsupportedStock(frame, reference);
       return fail();
     }
   } else {
@@ -115,7 +115,7 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
         installed = stkApplyStockRef(nullptr, set, reference, 0, n) != 0;
     } else if (haveRef && stkApplyStockRef(nullptr, set, reference, 1, n)) {
       if (!stkApplyStockRef(nullptr, set, reference, 0, n)) {
-        ReportUnsupported(frame, reference);
+        winReportUnsupportedStock(frame, reference);
         return fail();
       }
       installed = true;

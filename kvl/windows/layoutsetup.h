@@ -13,6 +13,8 @@ struct VIEWSTR;
 
 // Message shown when a stock reference resolves but cannot be installed.
 enum : uint32_t { IDS_TEMPLATE_UNSUPPORTED = 1626 };
+// Shows that message with the reference over the window.
+void winReportUnsupportedStock(HWND frame, const GXCHAR* reference);
 
 LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND viewWindow, DOCUMENTSTR* document, VIEWSTR* view,
                                 const GXCHAR* reference, int32_t paperChoice, int32_t plainStock, int32_t generate,
