@@ -42,6 +42,17 @@ enum : int32_t { GX_IMG_JPEG = 8, GX_IMG_PNG = 15, GX_IMG_BMP = 22 };
 // written.
 GXAPI BOOL gxSaveIMG(const GXIMG* image, int32_t type, const char16_t* path, int32_t dpi);
 
+// A transparency mask given row by row: fills alpha[0 .. width) for row y
+// (0 at the top) with 0 (transparent) to 255 (opaque); the row comes in
+// as all 255.
+typedef void (*GXROWALPHAPROC)(void* data, int32_t y, int32_t width, uint8_t* alpha);
+// Saves the pixels of a bitmap context (gxGetDIBDC) as gxSaveIMG saves
+// the image gxGetIMGFromDC makes of it, with the mask of alpha (null: none)
+// as the image's transparency mask, reading the pixels in place instead of
+// copying them into an image first. 0 for another context or as gxSaveIMG.
+GXAPI BOOL gxSaveDCImage(HDC dc, int32_t type, const char16_t* path, int32_t dpi, GXROWALPHAPROC alpha,
+                         void* data);
+
 // ---------------------------------------------------------------------------
 // The PDF writer: pages of any size in 1/1200 inch, PNG pictures placed on
 // them, lines and a clip that excludes rectangles. The document is written

@@ -470,11 +470,55 @@ bool IsLower(uint32_t c) { return UpperCase(c) != c; }
 
 namespace kvgdi {
 
+namespace {
+
+// One bitmap's pixels kept from the last bitmap context deleted, for the
+// next one of the same size: an export or a label bitmap made again and
+// again would otherwise take fresh memory from the system each time and
+// fault in every page of it. Bitmaps above the limit are not kept, so at
+// most that much lies idle. Guarded by the library's lock.
+constexpr int64_t kSpareBitmapBytes = int64_t{16} << 20;
+cairo_surface_t* g_spareBitmap = nullptr;
+
+// Keeps the surface of a bitmap context being deleted when nothing else
+// holds it; false when it is not kept.
+bool KeepSpareBitmap(cairo_surface_t* s) {
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_reference_count(s) != 1 ||
+      cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+    return false;
+  if (int64_t{cairo_image_surface_get_stride(s)} * cairo_image_surface_get_height(s) > kSpareBitmapBytes) return false;
+  cairo_surface_flush(s);
+  if (g_spareBitmap) cairo_surface_destroy(g_spareBitmap);
+  g_spareBitmap = s;
+  return true;
+}
+
+// The kept surface when it has the size, else a new one.
+cairo_surface_t* NewBitmapSurface(int32_t width, int32_t height) {
+  cairo_surface_t* s = g_spareBitmap;
+  if (s && cairo_image_surface_get_width(s) == width && cairo_image_surface_get_height(s) == height) {
+    g_spareBitmap = nullptr;
+    cairo_surface_set_device_offset(s, 0, 0);
+    cairo_surface_mark_dirty(s);
+    return s;
+  }
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+}  // namespace
+
 void ReleaseDrawing(GXDC* dc) {
+  // A bitmap context of gxGetDIBDC (not a page of a printer that writes
+  // images).
+  const bool bitmap = dc->kind == 3 && !dc->job;
   if (dc->job) DropPrintJob(dc);
   if (dc->cr) {
     cairo_destroy(dc->cr);
     dc->cr = nullptr;
+  }
+  if (dc->surface && bitmap && KeepSpareBitmap(dc->surface)) {
+    dc->surface = nullptr;
+    return;
   }
   if (dc->surface) {
     cairo_surface_finish(dc->surface);
@@ -516,7 +560,7 @@ void ResetMatrix(GXDC* dc) { ApplyMatrix(dc); }
 HDC gxGetDIBDC(int32_t width, int32_t height) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_t* s = NewBitmapSurface(width, height);
   HDC dc = NewDrawingDC(s, 3, width, height, GX_SCREEN_DPI);
   if (dc) {
     cairo_set_source_rgb(dc->cr, 1, 1, 1);

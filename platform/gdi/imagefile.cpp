@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -84,7 +85,34 @@ void Opaque(uint32_t p, bool mask, unsigned char* rgb) {
   }
 }
 
-bool WriteBmp(FILE* f, const GXIMG* img, int32_t dpi) {
+// The rows a writer takes: width x height pixels, 0xAARRGGBB with straight
+// alpha, each row asked for into a buffer of the width. mask: the alpha is
+// a transparency mask to keep where the file type can hold it.
+struct RowSource {
+  int32_t width = 0, height = 0;
+  bool mask = false;
+  const void* data = nullptr;
+  // Fills row y (0 at the top) into out; the pointer to read the row from
+  // (out, or the pixels themselves when they are already in that form).
+  const uint32_t* (*row)(const RowSource& source, int32_t y, uint32_t* out) = nullptr;
+  const uint32_t* Row(int32_t y, uint32_t* out) const { return row(*this, y, out); }
+};
+
+const uint32_t* ImageRow(const RowSource& source, int32_t y, uint32_t*) {
+  return static_cast<const GXIMG*>(source.data)->pixels.data() + static_cast<size_t>(y) * source.width;
+}
+
+RowSource ImageRows(const GXIMG* img) {
+  RowSource s;
+  s.width = img->width;
+  s.height = img->height;
+  s.mask = img->mask != 0;
+  s.data = img;
+  s.row = ImageRow;
+  return s;
+}
+
+bool WriteBmp(FILE* f, const RowSource* img, int32_t dpi) {
   const uint32_t rowBytes = (static_cast<uint32_t>(img->width) * 3 + 3) & ~3u;
   const uint64_t imageBytes = static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(img->height);
   if (imageBytes + 54 > 0xFFFFFFFFu) return false;
@@ -97,11 +125,12 @@ bool WriteBmp(FILE* f, const GXIMG* img, int32_t dpi) {
        PutLE32(f, static_cast<uint32_t>(imageBytes)) && PutLE32(f, ppm) && PutLE32(f, ppm) && PutLE32(f, 0) &&
        PutLE32(f, 0);
   std::vector<unsigned char> row(rowBytes, 0);
+  std::vector<uint32_t> pixels(static_cast<size_t>(img->width));
   for (int32_t y = img->height - 1; ok && y >= 0; --y) {
-    const uint32_t* src = img->pixels.data() + static_cast<size_t>(y) * img->width;
+    const uint32_t* src = img->Row(y, pixels.data());
     for (int32_t x = 0; x < img->width; ++x) {
       unsigned char rgb[3];
-      Opaque(src[x], img->mask != 0, rgb);
+      Opaque(src[x], img->mask, rgb);
       row[x * 3] = rgb[2];
       row[x * 3 + 1] = rgb[1];
       row[x * 3 + 2] = rgb[0];
@@ -111,16 +140,17 @@ bool WriteBmp(FILE* f, const GXIMG* img, int32_t dpi) {
   return ok;
 }
 
-bool WritePng(FILE* f, const GXIMG* img, int32_t dpi) {
+bool WritePng(FILE* f, const RowSource* img, int32_t dpi) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(png ? &png : nullptr, nullptr);
     return false;
   }
-  const bool alpha = img->mask != 0;
+  const bool alpha = img->mask;
   const size_t channels = alpha ? 4 : 3;
   std::vector<unsigned char> row(static_cast<size_t>(img->width) * channels);
+  std::vector<uint32_t> pixels(static_cast<size_t>(img->width));
   bool ok = false;
   if (!setjmp(png_jmpbuf(png))) {
     png_init_io(png, f);
@@ -131,7 +161,7 @@ bool WritePng(FILE* f, const GXIMG* img, int32_t dpi) {
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (int32_t y = 0; y < img->height; ++y) {
-      const uint32_t* src = img->pixels.data() + static_cast<size_t>(y) * img->width;
+      const uint32_t* src = img->Row(y, pixels.data());
       for (int32_t x = 0; x < img->width; ++x) {
         unsigned char* d = row.data() + x * channels;
         d[0] = static_cast<unsigned char>(src[x] >> 16);
@@ -155,12 +185,13 @@ struct JpegError {
 
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
-bool WriteJpeg(FILE* f, const GXIMG* img, int32_t dpi) {
+bool WriteJpeg(FILE* f, const RowSource* img, int32_t dpi) {
   jpeg_compress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = JpegFail;
   std::vector<unsigned char> row(static_cast<size_t>(img->width) * 3);
+  std::vector<uint32_t> pixels(static_cast<size_t>(img->width));
   if (setjmp(error.jump)) {
     jpeg_destroy_compress(&info);
     return false;
@@ -179,8 +210,8 @@ bool WriteJpeg(FILE* f, const GXIMG* img, int32_t dpi) {
   info.Y_density = static_cast<UINT16>(dpi);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    const uint32_t* src = img->pixels.data() + static_cast<size_t>(info.next_scanline) * img->width;
-    for (int32_t x = 0; x < img->width; ++x) Opaque(src[x], img->mask != 0, row.data() + x * 3);
+    const uint32_t* src = img->Row(static_cast<int32_t>(info.next_scanline), pixels.data());
+    for (int32_t x = 0; x < img->width; ++x) Opaque(src[x], img->mask, row.data() + x * 3);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&info, &r, 1);
   }
@@ -195,6 +226,41 @@ uint32_t StraightAlpha(uint32_t p) {
   if (a == 0 || a == 255) return p;
   auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
   return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
+// A bitmap context's rows: its premultiplied pixels with straight alpha,
+// the alpha replaced by the caller's mask when there is one.
+struct SurfaceRows {
+  const unsigned char* data = nullptr;
+  int stride = 0;
+  GXROWALPHAPROC alpha = nullptr;
+  void* alphaData = nullptr;
+  std::vector<uint8_t> alphaRow;
+};
+
+const uint32_t* SurfaceRow(const RowSource& source, int32_t y, uint32_t* out) {
+  auto* s = static_cast<SurfaceRows*>(const_cast<void*>(source.data));
+  const uint32_t* src = reinterpret_cast<const uint32_t*>(s->data + static_cast<size_t>(y) * s->stride);
+  for (int32_t x = 0; x < source.width; ++x) out[x] = StraightAlpha(src[x]);
+  if (s->alpha) {
+    uint8_t* a = s->alphaRow.data();
+    std::fill(a, a + source.width, uint8_t{255});
+    s->alpha(s->alphaData, y, source.width, a);
+    for (int32_t x = 0; x < source.width; ++x) out[x] = (out[x] & 0x00FFFFFFu) | (uint32_t{a[x]} << 24);
+  }
+  return out;
+}
+
+bool WriteRows(int32_t type, const char16_t* path, const RowSource* rows, int32_t dpi) {
+  TempBeside out;
+  if (!out.Open(kvos::ToUtf8(std::u16string(path)))) return false;
+  bool ok = false;
+  switch (type) {
+    case GX_IMG_JPEG: ok = WriteJpeg(out.file, rows, dpi); break;
+    case GX_IMG_PNG: ok = WritePng(out.file, rows, dpi); break;
+    case GX_IMG_BMP: ok = WriteBmp(out.file, rows, dpi); break;
+  }
+  return out.Finish(ok);
 }
 
 }  // namespace
@@ -229,15 +295,43 @@ BOOL gxSaveIMG(const GXIMG* image, int32_t type, const char16_t* path, int32_t d
       image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height))
     return FALSE;
   if (type != GX_IMG_JPEG && type != GX_IMG_PNG && type != GX_IMG_BMP) return FALSE;
-  TempBeside out;
-  if (!out.Open(kvos::ToUtf8(std::u16string(path)))) return FALSE;
-  bool ok = false;
-  switch (type) {
-    case GX_IMG_JPEG: ok = WriteJpeg(out.file, image, dpi); break;
-    case GX_IMG_PNG: ok = WritePng(out.file, image, dpi); break;
-    case GX_IMG_BMP: ok = WriteBmp(out.file, image, dpi); break;
+  const RowSource rows = ImageRows(image);
+  return WriteRows(type, path, &rows, dpi) ? TRUE : FALSE;
+}
+
+BOOL gxSaveDCImage(HDC dc, int32_t type, const char16_t* path, int32_t dpi, GXROWALPHAPROC alpha, void* alphaData) {
+  if (!path || !path[0] || dpi < 1 || dpi > 65535) return FALSE;
+  if (type != GX_IMG_JPEG && type != GX_IMG_PNG && type != GX_IMG_BMP) return FALSE;
+  // The surface is held while the file is written, outside the library's
+  // lock: the pixels are read in place, row by row.
+  cairo_surface_t* surface = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!IsDC(dc) || dc->kind != 3 || !dc->surface) return FALSE;
+    cairo_surface_flush(dc->surface);
+    surface = cairo_surface_reference(dc->surface);
   }
-  return out.Finish(ok) ? TRUE : FALSE;
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  SurfaceRows source;
+  source.data = cairo_image_surface_get_data(surface);
+  source.stride = cairo_image_surface_get_stride(surface);
+  source.alpha = alpha;
+  source.alphaData = alphaData;
+  bool ok = source.data && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide &&
+            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 && source.stride >= w * 4;
+  if (ok) {
+    source.alphaRow.resize(static_cast<size_t>(w));
+    RowSource rows;
+    rows.width = w;
+    rows.height = h;
+    rows.mask = alpha != nullptr;
+    rows.data = &source;
+    rows.row = SurfaceRow;
+    ok = WriteRows(type, path, &rows, dpi);
+  }
+  cairo_surface_destroy(surface);
+  return ok ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------

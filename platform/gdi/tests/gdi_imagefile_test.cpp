@@ -114,6 +114,104 @@ TEST(ImageFiles, WhatCannotBeSavedLeavesNothing) {
   EXPECT_TRUE(FileNames(dir).empty());
 }
 
+// A bitmap context with antialiased edges: a red disc and a grey bar on
+// white, drawn half-transparent in part so that its pixels' alpha matters.
+HDC DrawnBitmap(int32_t w, int32_t h) {
+  HDC bitmap = gxGetDIBDC(w, h);
+  if (!bitmap) return nullptr;
+  HBRUSH red = gxCreateSolidBrush(0x0000FF), grey = gxCreateSolidBrush(0x808080);
+  HBRUSH old = gxSelectBrush(bitmap, red);
+  gxEllipse(bitmap, 3, 2, w - 11, h - 4);
+  RECT bar{w / 2, h / 3, w - 2, h / 2 + 3};
+  gxFillRect(bitmap, &bar, grey);
+  gxSelectBrush(bitmap, old);
+  gxDeleteBrush(red);
+  gxDeleteBrush(grey);
+  return bitmap;
+}
+
+// A mask of the left half of each row transparent, and every third row
+// half-transparent.
+void HalfMask(void*, int32_t y, int32_t width, uint8_t* alpha) {
+  for (int32_t x = 0; x < width / 2; ++x) alpha[x] = 0;
+  if (y % 3 == 0) alpha[width - 1] = 128;
+}
+
+// A bitmap saved in place writes the very file that its image, copied out
+// (gxGetIMGFromDC) with the same mask applied, gives through gxSaveIMG.
+TEST(ImageFiles, ABitmapSavedInPlaceWritesWhatItsImageWould) {
+  const std::string dir = kvtest::NewTempDir("inplace");
+  HDC bitmap = DrawnBitmap(41, 29);
+  ASSERT_NE(bitmap, nullptr);
+  struct Case {
+    int32_t type;
+    bool mask;
+    const char* name;
+  } cases[] = {{GX_IMG_PNG, false, "a.png"}, {GX_IMG_PNG, true, "m.png"}, {GX_IMG_BMP, false, "a.bmp"},
+               {GX_IMG_BMP, true, "m.bmp"},  {GX_IMG_JPEG, false, "a.jpg"}, {GX_IMG_JPEG, true, "m.jpg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GXIMG* image = gxGetIMGFromDC(bitmap);
+    ASSERT_NE(image, nullptr);
+    if (c.mask) {
+      std::vector<uint8_t> alpha(static_cast<size_t>(image->width));
+      for (int32_t y = 0; y < image->height; ++y) {
+        std::fill(alpha.begin(), alpha.end(), uint8_t{255});
+        HalfMask(nullptr, y, image->width, alpha.data());
+        for (int32_t x = 0; x < image->width; ++x) {
+          uint32_t& p = image->pixels[static_cast<size_t>(y) * image->width + x];
+          p = (p & 0x00FFFFFFu) | (uint32_t{alpha[x]} << 24);
+        }
+      }
+      image->mask = 1;
+    }
+    const std::string copied = dir + "/copied-" + c.name, inPlace = dir + "/inplace-" + c.name;
+    ASSERT_TRUE(gxSaveIMG(image, c.type, U(copied).c_str(), 300));
+    gxFreeIMG(image);
+    ASSERT_TRUE(gxSaveDCImage(bitmap, c.type, U(inPlace).c_str(), 300, c.mask ? HalfMask : nullptr, nullptr));
+    const std::string want = kvtest::ReadFile(copied);
+    ASSERT_GT(want.size(), 54u);
+    EXPECT_TRUE(kvtest::ReadFile(inPlace) == want) << "the files differ";
+  }
+  // What cannot be saved: no bitmap context, an unknown type, a resolution
+  // out of range, a folder that is not there; nothing is left behind.
+  const std::string bad = kvtest::NewTempDir("inplace-bad");
+  EXPECT_FALSE(gxSaveDCImage(gxGetScreenDC(), GX_IMG_PNG, U(bad + "/a.png").c_str(), 300, nullptr, nullptr));
+  EXPECT_FALSE(gxSaveDCImage(nullptr, GX_IMG_PNG, U(bad + "/a.png").c_str(), 300, nullptr, nullptr));
+  EXPECT_FALSE(gxSaveDCImage(bitmap, 19, U(bad + "/a.tif").c_str(), 300, nullptr, nullptr));
+  EXPECT_FALSE(gxSaveDCImage(bitmap, GX_IMG_PNG, U(bad + "/a.png").c_str(), 0, nullptr, nullptr));
+  EXPECT_FALSE(gxSaveDCImage(bitmap, GX_IMG_PNG, U(bad + "/none/a.png").c_str(), 300, nullptr, nullptr));
+  EXPECT_TRUE(FileNames(bad).empty());
+  gxDeleteDC(bitmap);
+}
+
+// A bitmap context made after another of its size was deleted starts white
+// like a fresh one, whatever the other held, and a context still being
+// saved from keeps its pixels.
+TEST(ImageFiles, ABitmapStartsWhiteAfterOneOfItsSizeWasDeleted) {
+  HBRUSH black = gxCreateSolidBrush(0);
+  for (int round = 0; round < 3; ++round) {
+    HDC bitmap = gxGetDIBDC(23, 17);
+    ASSERT_NE(bitmap, nullptr);
+    GXIMG* image = gxGetIMGFromDC(bitmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(std::all_of(image->pixels.begin(), image->pixels.end(), [](uint32_t p) { return p == 0xFFFFFFFFu; }))
+        << "round " << round;
+    gxFreeIMG(image);
+    RECT all{-100000, -100000, 100000, 100000};  // every pixel, whatever the mapping
+    gxFillRect(bitmap, &all, black);
+    // A second context of the size while the first is alive is white too.
+    HDC other = gxGetDIBDC(23, 17);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(gxGetPixel(other, 5, 5), 0xFFFFFFu);
+    EXPECT_EQ(gxGetPixel(bitmap, 5, 5), 0u);
+    gxDeleteDC(other);
+    EXPECT_EQ(gxGetPixel(bitmap, 5, 5), 0u) << "a deleted context's pixels went to a live one";
+    gxDeleteDC(bitmap);
+  }
+  gxDeleteBrush(black);
+}
+
 // A PNG of w x h pixels, all of one colour, saved through gxSaveIMG.
 std::string SolidPng(const std::string& dir, const std::string& name, int32_t w, int32_t h, uint32_t colour) {
   GXIMG img;
