@@ -1,9 +1,9 @@
-// Exporting one design image: a 4.75 in disc label with a 1.5 in centre
-// hole on a stock of its own (a fresh design: the label and its hole, no
-// objects), exported at 300 dpi as PNG with its disc mask
+// Exporting one design image: the sample project's disc design (the front
+// of the first design of its full-face disc labels, with its picture, text,
+// barcode and table), exported at 300 dpi as PNG with its disc mask
 // (winExportDesignImage: drawing the cell, the mask, the file), against
 // writing the same pixels (the image the export wrote, read back once) as
-// a PNG file with libpng alone.
+// a PNG file with libpng alone, with the same zlib level and filters.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -19,11 +19,8 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "ratio_report.h"
-#include "stocks/layoutgeom.h"
 #include "windows/docexport.h"
 #include "windows/docio.h"
-#include "windows/docrec.h"
-#include "windows/layoutsetup.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -34,27 +31,17 @@ constexpr int32_t kDpi = 300;
 std::string Temp(const char* name) { return "/tmp/kv_export_bench_" + std::to_string(getpid()) + name; }
 
 struct Disc {
-  DOCUMENTSTR* document = nullptr;
   VIEWSTR* view = nullptr;
   LAYOUTSETSTR* set = nullptr;
 };
 
-// The disc label project, made once.
+// The sample project opened once, its disc design current.
 Disc& Project() {
   static Disc disc = [] {
     Disc p;
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
-    static LABELPARTSTR parts[1] = {
-        {GEO_DISC | GEO_FRONT_USED, 1, 1, 0, 0, 5700, 5700, 0, 0, 0, 0, 0, 0, 0, 0, 1800, 0},
-    };
-    static SHEETLAYOUTSTR sheet{0, nullptr, 0, 5700, 5700, 1, 1, 1, 1};
-    const WINPAGEDEF page{0, 0, 26400, 26400, 0, 0, 0, 0};
-    p.document = winNewDocument(&page);
-    p.document->documentKind = DOCKIND_LABEL;
-    p.view = p.document ? winNewView(HWND(), p.document) : nullptr;
-    p.set = p.view ? winSetupLayoutSet(nullptr, nullptr, p.document, p.view, nullptr, -1, 1, 0, nullptr, &sheet, parts,
-                                       0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 1)
-                   : nullptr;
+    p.view = winLoadDocument(kvos::ToUtf16(KV_SAMPLE_PROJECT).c_str());
+    p.set = p.view && p.view->document ? p.view->document->layoutSet : nullptr;
     if (p.view) {
       p.view->layout = p.view->block = p.view->design = p.view->side = 0;
     }
@@ -94,8 +81,10 @@ std::vector<uint8_t> ExportedPixels(int32_t* w, int32_t* h) {
   return pixels;
 }
 
-// libpng alone: the same pixels, RGBA with the resolution chunk, as the
-// export writes them.
+// libpng alone: the same pixels, RGBA with the resolution chunk, at the
+// zlib level and with the row filters the export writes them with: both
+// leave libpng its defaults (zlib's default level, 6, and the adaptive
+// choice among all five filters for each row).
 void BM_LibpngPng(benchmark::State& state) {
   int32_t w = 0, h = 0;
   const std::vector<uint8_t> pixels = ExportedPixels(&w, &h);

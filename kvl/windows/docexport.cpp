@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "designs/designs.h"
 #include "designs/drawing.h"
@@ -16,6 +17,7 @@
 #include "gxmemman/arith.h"
 #include "gxmemman/dates.h"
 #include "gxwin/gdi.h"
+#include "gxwin/imagefile.h"
 #include "printing/printing.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
@@ -78,9 +80,12 @@ void winExportMaxSize(const RECT& cell, int32_t* maxWidth, int32_t* maxHeight) {
   if (maxHeight) *maxHeight = mh;
 }
 
-GXIMG* winRenderCell(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
-                     int32_t width, int32_t height, int32_t fit, int32_t outline, int32_t background) {
-  (void)background;  // the design drawing paints the side's background with the design
+namespace {
+
+// The cell drawn into a bitmap context of width x height; null when it
+// cannot be. The caller deletes the context.
+HDC RenderCellDC(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
+                 int32_t width, int32_t height, int32_t fit, int32_t outline) {
   Cell c{};
   RECT r{}, inner{};
   if (width < 1 || height < 1 || !Resolve(view, set, layout, block, design, side, &c) || !CellRect(set, c, &r, &inner))
@@ -144,7 +149,66 @@ GXIMG* winRenderCell(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t b
     gxDeletePen(pen);
   }
   txtReleaseDCFonts(dc);
-  GXIMG* image = drawn ? gxGetIMGFromDC(dc) : nullptr;
+  if (!drawn) {
+    gxDeleteDC(dc);
+    return nullptr;
+  }
+  return dc;
+}
+
+// The disc mask of an image of a disc label: a pixel is transparent when
+// it lies outside the ellipse inscribed in the image, or inside the centre
+// hole less its bleed.
+struct DiscMask {
+  int64_t a = 0, b = 0;     // the image's integer half width and height
+  int64_t rx = 0, ry = 0;   // the hole's radius across each axis, in pixels
+  bool hole = false;
+};
+
+// Whether the block is a disc, with its mask for an image of width x height.
+bool MakeDiscMask(LAYOUTSETSTR* set, const Cell& c, int64_t w, int64_t h, DiscMask* out) {
+  if (!(stkBlockFlags(set, c.block, c.layout) & kDisc)) return false;
+  DiscMask m;
+  m.a = w / 2;
+  m.b = h / 2;
+  if (m.a < 1 || m.b < 1) return false;
+  // The hole's radius less its bleed, in pixels across each axis of the
+  // label with its margins.
+  int32_t hole = 0, holeBleed = 0;
+  stkBlockCentreHole(set, c.block, c.layout, &hole, &holeBleed);
+  SIZE label{0, 0}, margin{0, 0};
+  stkBlockExtent(set, c.block, &label, 0x4 | 0x8, c.layout);
+  stkBlockExtent(set, c.block, &margin, 0x2, c.layout);
+  const int64_t radius = hole > 0 ? hole / 2 - holeBleed : 0;
+  const int64_t spanX = int64_t{label.cx} + 2 * margin.cx, spanY = int64_t{label.cy} + 2 * margin.cy;
+  m.rx = radius > 0 && spanX > 0 ? w * radius / spanX : 0;
+  m.ry = radius > 0 && spanY > 0 ? h * radius / spanY : 0;
+  m.hole = radius > 0;
+  *out = m;
+  return true;
+}
+
+// Row i of the mask: 0 for a transparent pixel, 255 for an opaque one.
+void DiscMaskRow(void* data, int32_t i, int32_t width, uint8_t* alpha) {
+  const DiscMask& m = *static_cast<const DiscMask*>(data);
+  const int64_t dy = i - m.b;
+  for (int32_t j = 0; j < width; ++j) {
+    const int64_t dx = j - m.a;
+    // (dx / a)^2 + (dy / b)^2 > 1, kept in integers.
+    const bool outside = dx * dx * m.b * m.b + dy * dy * m.a * m.a > m.a * m.a * m.b * m.b;
+    const bool inHole = m.hole && dy * dy + dx * dx <= m.rx * m.ry;
+    alpha[j] = (outside || inHole) ? 0 : 255;
+  }
+}
+
+}  // namespace
+
+GXIMG* winRenderCell(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
+                     int32_t width, int32_t height, int32_t fit, int32_t outline, int32_t background) {
+  (void)background;  // the design drawing paints the side's background with the design
+  HDC dc = RenderCellDC(view, set, layout, block, design, side, width, height, fit, outline);
+  if (!dc) return nullptr;
+  GXIMG* image = gxGetIMGFromDC(dc);
   gxDeleteDC(dc);
   return image;
 }
@@ -156,31 +220,13 @@ int32_t winApplyDiscMask(GXIMG* image, LAYOUTSETSTR* set, DOCUMENTSTR*, VIEWSTR*
       image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height) ||
       !Resolve(view, set, layout, block, design, side, &c))
     return 1;
-  if (!(stkBlockFlags(set, c.block, c.layout) & kDisc)) return 1;
-  const int64_t w = image->width, h = image->height;
-  const int64_t a = w / 2, b = h / 2;
-  if (a < 1 || b < 1) return 1;
-  // The hole's radius less its bleed, in pixels across each axis of the
-  // label with its margins.
-  int32_t hole = 0, holeBleed = 0;
-  stkBlockCentreHole(set, c.block, c.layout, &hole, &holeBleed);
-  SIZE label{0, 0}, margin{0, 0};
-  stkBlockExtent(set, c.block, &label, 0x4 | 0x8, c.layout);
-  stkBlockExtent(set, c.block, &margin, 0x2, c.layout);
-  const int64_t radius = hole > 0 ? hole / 2 - holeBleed : 0;
-  const int64_t spanX = int64_t{label.cx} + 2 * margin.cx, spanY = int64_t{label.cy} + 2 * margin.cy;
-  const int64_t rx = radius > 0 && spanX > 0 ? w * radius / spanX : 0;
-  const int64_t ry = radius > 0 && spanY > 0 ? h * radius / spanY : 0;
-  for (int64_t i = 0; i < h; ++i) {
-    const int64_t dy = i - b;
-    for (int64_t j = 0; j < w; ++j) {
-      const int64_t dx = j - a;
-      // (dx / a)^2 + (dy / b)^2 > 1, kept in integers.
-      const bool outside = dx * dx * b * b + dy * dy * a * a > a * a * b * b;
-      const bool inHole = radius > 0 && dy * dy + dx * dx <= rx * ry;
-      uint32_t& p = image->pixels[static_cast<size_t>(i * w + j)];
-      p = (outside || inHole) ? (p & 0x00FFFFFFu) : (p | 0xFF000000u);
-    }
+  DiscMask m;
+  if (!MakeDiscMask(set, c, image->width, image->height, &m)) return 1;
+  std::vector<uint8_t> alpha(static_cast<size_t>(image->width));
+  for (int32_t i = 0; i < image->height; ++i) {
+    DiscMaskRow(&m, i, image->width, alpha.data());
+    uint32_t* row = image->pixels.data() + static_cast<size_t>(i) * static_cast<size_t>(image->width);
+    for (int32_t j = 0; j < image->width; ++j) row[j] = (row[j] & 0x00FFFFFFu) | (uint32_t{alpha[j]} << 24);
   }
   image->mask = 1;
   return 1;
@@ -216,12 +262,15 @@ int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* p
     return 0;
   }
   if (resolution < 1 || resolution > 65535) return 0;
-  GXIMG* image = winRenderCell(view, set, c.layout, c.block, c.design, c.side, static_cast<int32_t>(w),
-                               static_cast<int32_t>(h), 0, outline, type != WIN_EXPORT_PNG);
-  if (!image) return 0;
-  if (type == WIN_EXPORT_PNG) winApplyDiscMask(image, set, d, view, c.layout, c.block, c.side, c.design);
-  const BOOL saved = gxSaveIMG(image, type, path, resolution);
-  gxFreeIMG(image);
+  // The pixels go from the drawing straight to the file, the disc mask
+  // given row by row, without an image copied between them.
+  HDC dc = RenderCellDC(view, set, c.layout, c.block, c.design, c.side, static_cast<int32_t>(w),
+                        static_cast<int32_t>(h), 0, outline);
+  if (!dc) return 0;
+  DiscMask mask;
+  const bool masked = type == WIN_EXPORT_PNG && MakeDiscMask(set, c, w, h, &mask);
+  const BOOL saved = gxSaveDCImage(dc, type, path, resolution, masked ? DiscMaskRow : nullptr, &mask);
+  gxDeleteDC(dc);
   if (!saved) {
     *error = WIN_EXPORT_CANNOT_SAVE;
     return 0;
