@@ -23,7 +23,6 @@ int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { retur
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
-int32_t objDrawTable(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, HDC, uint32_t, int32_t) { return 0; }
 int32_t objDrawTextEffect(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, int32_t) { return 0; }
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }

@@ -122,11 +122,21 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
+// Canvas (canvas/objtable.cpp): the handle an object element stores for an
+// object (registered when new; 0 when memory is exhausted), and a handle
+// given up when its object is freed.
+uint32_t txtRegisterObject(DOCUMENTSTR* document, OBJECTSTR* object);
+void txtForgetObject(DOCUMENTSTR* document, uint32_t handle);
 // The extent the object of an inline element takes in a line: width,
 // height and placement kind. Returns the object's type (OBJ_TABLE for a
 // table row), 0 when the element names no object.
 int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
                         int32_t* height, int32_t* kind);
+
+// Puts thousands separators into the integer part of a number text in
+// place, cut to size units with its terminator (data/datetexts.cpp; the
+// statistics dialog shows its counts grouped).
+void mrgGroupDigits(GXCHAR* text, int32_t size);
 
 // Playlists and merge (data/fields.cpp; the merge kinds in
 // data/fieldvalues_pending.cpp until merge fields land), for the line
