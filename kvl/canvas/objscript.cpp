@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "canvas/circtext.h"
 #include "canvas/guides.h"
 #include "canvas/objinline.h"
 #include "canvas/objects.h"
@@ -19,6 +20,7 @@
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
+#include "text/objlines.h"
 #include "text/textstore.h"
 #include "text/framedlg.h"
 
@@ -142,7 +144,9 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
                       word == "deselect-all" || word == "align" || word == "order" || word == "move-by" ||
                       word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
                       word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
-                      word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog";
+                      word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog" ||
+                      word == "circ-add" || word == "line-colour" || word == "line-width" || word == "line-style" ||
+                      word == "fill";
     if (!ours) {
       textBlock += line + "\n";
       continue;
@@ -301,6 +305,37 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       } else {
         txtFrameProperties(d, view, owner, 1);
       }
+    } else if (word == "line-colour" || word == "line-width" || word == "line-style" || word == "fill") {
+      // The format strip's object controls on the selected objects.
+      if (!ReadInts(in, v, 1)) return bad("usage: " + word + " N");
+      const int32_t done = word == "line-colour"  ? txtLineColorCommand(view, v[0])
+                           : word == "line-width" ? txtLineWidthCommand(view, v[0])
+                           : word == "line-style" ? txtLineStyleCommand(view, v[0])
+                                                  : txtFillColorCommand(view, v[0]);
+      if (!done) *out += word + " refused\n";
+    } else if (word == "circ-add") {
+      // A circular text over the rectangle, on the front of the page and
+      // selected; the start angle and flag word follow when given.
+      if (!ReadInts(in, v, 4) || v[2] <= 0 || v[3] <= 0) return bad("usage: circ-add X Y W H [START FLAGS]");
+      int32_t more[2] = {0, 0};
+      const bool angles = ReadInts(in, more, 2);
+      if (angles && (more[0] < 0 || more[0] >= 36000 || more[1] < 0 || more[1] > 0xF))
+        return bad("circ-add: start 0 to 35999, flags 0 to 15");
+      const RECT r{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+      CIRCTEXTSTR* c = objCreateCircText(view, &r, page);
+      if (!c) return bad("circ-add: no memory");
+      if (angles) {
+        CIRCFIELDS f;
+        objGetCircFields(c, &f);
+        f.startAngle = more[0];
+        f.flags = static_cast<uint32_t>(more[1]);
+        objSetCircFields(c, &f);
+      }
+      if (!objInsertCircText(view, c, page)) {
+        objFree(d, c);
+        *out += "circ-add refused\n";
+      }
+      if (d) d->modified = 1;
     } else if (word == "objects") {
       *out += objDumpObjects(view);
     } else if (word == "guides") {

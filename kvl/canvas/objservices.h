@@ -35,7 +35,7 @@ OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 // circular text under a point, 0 for none; the cursor and status text of
 // such a part (returns the part).
 int32_t objHitCircTextHandles(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y);
-int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part);
+int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part, int32_t x, int32_t y);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
   view->focus = 1;
   view->textValues[0] = -1;
   view->currentPage = page;
+  // The view shows the frame's design, so the pointer tool may select the
+  // objects of that design (and new objects join it).
+  view->design = frame->design;
+  view->block = frame->block;
+  view->layout = frame->layout;
   txtFrameEnterText(view, frame, 0);
   std::string out;
   const int32_t ok = objRunEditScript(view, script.str(), &out);
