@@ -4,6 +4,7 @@
 // and the selection display follows activation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "doc/document.h"
 #include "doc/pages.h"
 #include "doc/view.h"
@@ -28,6 +30,7 @@
 #include "windows/pagewin.h"
 #include "windows/shell.h"
 #include "windows/toolmode.h"
+#include "windows/viewinput.h"
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -226,6 +229,118 @@ TEST_F(DesignView, HandsMouseAndKeysToTheToolMode) {
   ASSERT_EQ(view_->toolMode, 12);
   SendMessage(window_, WM_RBUTTONDOWN, 0, Point(5, 5));
   EXPECT_EQ(view_->toolMode, 5);
+}
+
+// The drawing tools drag out a rectangle with the mouse and make the shape
+// of it on release: the rectangle is the same whichever corner the drag
+// starts from, a line keeps the direction it was drawn in, the new object
+// heads its page's list and is selected, and the tool returns to the
+// pointer it was chosen from.
+TEST_F(DesignView, DrawsShapesWithTheDrawingTools) {
+  const int32_t page = view_->currentPage;
+  // Design units of one device pixel at the view's zoom: the tolerance of a
+  // point that went through the device and back.
+  const POINT origin = ToDevice(page, 0, 0), far = ToDevice(page, 12000, 12000);
+  ASSERT_GT(far.x, origin.x);
+  const int32_t slack = 12000 / (far.x - origin.x) + 1;
+  const struct {
+    const char* what;
+    uint32_t command;
+    POINT from, to;  // design units of the page
+    uint8_t type;
+    uint32_t flips;
+    int16_t radius;
+  } cases[] = {
+      {"rectangle, top left to bottom right", 553, {1200, 1200}, {3600, 2400}, OBJ_RECTANGLE, 0, 0},
+      {"ellipse, bottom right to top left", 555, {3600, 2400}, {1200, 1200}, OBJ_ELLIPSE, 0, 0},
+      {"rounded rectangle", 554, {1200, 2400}, {3600, 1200}, OBJ_RECTANGLE, 0, 300},
+      {"line, right to left and upwards", 552, {3600, 2400}, {1200, 1200}, OBJ_LINE, OF_TYPE_8000 | OF_TYPE_2000, 0},
+      {"line, left to right and downwards", 552, {1200, 1200}, {3600, 2400}, OBJ_LINE, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SendMessage(window_, WM_COMMAND, 497, 0);
+    SendMessage(window_, WM_COMMAND, c.command, 0);
+    const POINT a = ToDevice(page, c.from.x, c.from.y), b = ToDevice(page, c.to.x, c.to.y);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED) << c.what;
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point((a.x + b.x) / 2, (a.y + b.y) / 2));
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE) << c.what;
+    EXPECT_FALSE(gxGetCapture()) << c.what;
+    EXPECT_EQ(view_->toolMode, 5) << c.what;
+    OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject;
+    ASSERT_NE(o, nullptr) << c.what;
+    ASSERT_EQ(o->type, c.type) << c.what;
+    EXPECT_EQ(view_->currentObject, o) << c.what;
+    EXPECT_EQ(view_->selectedCount, 1) << c.what;
+    EXPECT_EQ(o->page, page) << c.what;
+    const int32_t left = std::min(c.from.x, c.to.x), right = std::max(c.from.x, c.to.x);
+    const int32_t top = std::min(c.from.y, c.to.y), bottom = std::max(c.from.y, c.to.y);
+    if (c.type == OBJ_LINE) {
+      // The pen of a fresh start is 17 units wide; the ends are where the
+      // drag began and ended.
+      EXPECT_EQ(static_cast<LINEOBJSTR*>(o)->word, 17) << c.what;
+      EXPECT_EQ(o->flags & (OF_TYPE_8000 | OF_TYPE_2000), c.flips) << c.what;
+      POINT ends[2];
+      objGetLineEndpoints(o, ends);
+      EXPECT_NEAR(ends[0].x, c.from.x, slack) << c.what;
+      EXPECT_NEAR(ends[0].y, c.from.y, slack) << c.what;
+      EXPECT_NEAR(ends[1].x, c.to.x, slack) << c.what;
+      EXPECT_NEAR(ends[1].y, c.to.y, slack) << c.what;
+    } else {
+      // The dragged area is drawn inside margins of 120 units, filled solid.
+      auto* shape = static_cast<SHAPEOBJSTR*>(o);
+      EXPECT_EQ(o->marginLeft, 120) << c.what;
+      EXPECT_NEAR(o->x + o->marginLeft, left, slack) << c.what;
+      EXPECT_NEAR(o->y + o->marginTop, top, slack) << c.what;
+      EXPECT_NEAR(o->x + o->width - o->marginRight, right, slack) << c.what;
+      EXPECT_NEAR(o->y + o->height - o->marginBottom, bottom, slack) << c.what;
+      EXPECT_EQ(shape->fill.kind, 1) << c.what;
+      EXPECT_EQ(shape->fill.value1, 100) << c.what;
+      EXPECT_EQ(shape->radiusX, c.radius) << c.what;
+      EXPECT_EQ(shape->radiusY, c.radius) << c.what;
+    }
+  }
+}
+
+// A drawing tool makes nothing of a click without a drag, of a release
+// without a press, or of a press beside the page, and the tool still ends
+// in the family it was chosen from.
+TEST_F(DesignView, DrawsNothingWithoutADrag) {
+  const int32_t page = view_->currentPage;
+  const POINT p = ToDevice(page, 1200, 1200);
+  auto count = [&] {
+    int32_t n = 0;
+    for (OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject; o; o = o->next) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  // A click in place: the tool was chosen from the text tool and returns
+  // to it.
+  SendMessage(window_, WM_COMMAND, 496, 0);
+  SendMessage(window_, WM_COMMAND, 553, 0);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(p.x, p.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(view_->toolMode, 1);
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+  // A release alone.
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  SendMessage(window_, WM_COMMAND, 555, 0);
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(view_->toolMode, 14) << "the tool waits for its drag";
+  EXPECT_EQ(winCreateObjectFromDrag(view_->document, view_, p.x, p.y, 14), 0);
+  // A press left of the page goes back to the pointer.
+  const POINT beside = ToDevice(page, -2400, 1200);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(beside.x, beside.y));
+  EXPECT_EQ(view_->toolMode, 5);
+  EXPECT_FALSE(gxGetCapture());
+  SendMessage(window_, WM_MOUSEMOVE, 1, Point(p.x, p.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
 }
 
 // Mouse and key messages at the edges of the coordinate range, and keys
