@@ -5,7 +5,14 @@
 // the drawing tools, whose drag ends in a new object).
 #include "windows/viewinput.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
+#include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/paint.h"
 #include "canvas/shapecreate.h"
 #include "canvas/viewscroll.h"
 #include "doc/document.h"
@@ -16,6 +23,7 @@
 #include "text/layout.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
+#include "windows/pagewin.h"
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
 #include "windows/viewroute.h"
@@ -291,6 +299,13 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
     return static_cast<uint32_t>(txtHandleKey(v, key, shift, ctrl));
   }
   switch (key) {
+    case TXTVK_LEFT:
+    case TXTVK_UP:
+    case TXTVK_RIGHT:
+    case TXTVK_DOWN:
+      if (winEnterObjectText(v, keyWord)) return 0;
+      winMoveObjectsByKey(v, keyWord);
+      return 0;
     case TXTVK_PRIOR:
     case TXTVK_NEXT:
       viewVScroll(v, key == TXTVK_PRIOR ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
@@ -301,6 +316,77 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
     default:
       return 0;
   }
+}
+
+int32_t winEnterObjectText(VIEWSTR* v, int32_t keyWord) {
+  if (!v || v->selectionMode != 3 || !v->currentObject || !(v->currentObject->flags & OF_INLINE)) return 0;
+  TEXTSTORESTR* store = StoreOf(v);
+  if (!store) return 0;
+  winShowSelection(v, 0);
+  v->selectionMode = 1;
+  viewSelectObject(v, txtStoreOwner(store), 0);
+  const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
+  txtHandleKey(v, keyWord & 0xFF, shift, ctrl);
+  winShowSelection(v, 1);
+  return 1;
+}
+
+int32_t winMoveObjectsByKey(VIEWSTR* v, int32_t keyWord) {
+  if (!v || !v->document || v->selectedCount <= 0) return 0;
+  DOCUMENTSTR* d = v->document;
+  const int32_t key = keyWord & 0xFF;
+  const int32_t pixels = (keyWord & WIN_KEY_SHIFT) ? 10 : 1;
+  int32_t px = 0, py = 0;
+  if (key == TXTVK_LEFT) px = -pixels;
+  else if (key == TXTVK_RIGHT) px = pixels;
+  else if (key == TXTVK_UP) py = -pixels;
+  else if (key == TXTVK_DOWN) py = pixels;
+  else return 0;
+  // Pixels of the view in design units: the step, and the margin kept from
+  // the limits.
+  HDC dc = winGetViewDC(v);
+  if (!dc) return 0;
+  viewSetupPageDC(nullptr, v, v->currentPage, dc);
+  int64_t dx = gxDdxToLdx(dc, px), dy = gxDdyToLdy(dc, py);
+  const int32_t marginX = gxDdxToLdx(dc, 2), marginY = gxDdyToLdy(dc, 2);
+  winReleaseViewDC(v);
+  // The limits: the current design's bounds, else the page.
+  RECT limits{};
+  if (!viewDesignRect(d, &limits)) {
+    viewGetLayoutEntryRect(d->mainText, v->currentPage, &limits);
+    limits = RECT{0, 0, limits.right - limits.left, limits.bottom - limits.top};
+  }
+  const int64_t left = int64_t{limits.left} + marginX, right = int64_t{limits.right} - marginX;
+  const int64_t top = int64_t{limits.top} + marginY, bottom = int64_t{limits.bottom} - marginY;
+  int32_t count = 0;
+  OBJECTSTR* first = viewFirstObject(v, &count);
+  auto moves = [](const OBJECTSTR* o) { return (o->state & OS_SELECTED) && !(o->flags & OF_INLINE); };
+  // The step shrinks so that no moved object leaves the limits (an object
+  // already beyond them does not move further out).
+  int32_t n = count;
+  for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n) {
+    if (!moves(o)) continue;
+    RECT r{};
+    objGetRect(o, &r, 0);
+    if (dx > 0) dx = std::max<int64_t>(0, std::min(dx, right - r.right));
+    if (dx < 0) dx = std::min<int64_t>(0, std::max(dx, left - r.left));
+    if (dy > 0) dy = std::max<int64_t>(0, std::min(dy, bottom - r.bottom));
+    if (dy < 0) dy = std::min<int64_t>(0, std::max(dy, top - r.top));
+  }
+  if (dx == 0 && dy == 0) return 0;
+  n = count;
+  for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n) {
+    if (!moves(o)) continue;
+    viewInvalidateObject(v, o);
+    o->x = static_cast<int32_t>(std::clamp<int64_t>(o->x + dx, INT32_MIN, INT32_MAX));
+    o->y = static_cast<int32_t>(std::clamp<int64_t>(o->y + dy, INT32_MIN, INT32_MAX));
+    objRelayout(d, o, o->page, 0, 0, 1, 1);
+  }
+  n = count;
+  for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n)
+    if (moves(o)) txtReformatObject(v, o, 1);
+  d->modified = 1;
+  return 1;
 }
 
 uint32_t winTypeCharMessage(TEXTSTORESTR* store, VIEWSTR* v, uint32_t character) {

@@ -12,6 +12,7 @@
 #include "text/layout.h"
 
 #include "canvas/objects.h"
+#include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "canvas/shapecreate.h"
@@ -341,6 +342,55 @@ TEST_F(DesignView, DrawsNothingWithoutADrag) {
   SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
   EXPECT_EQ(count(), before);
   EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+}
+
+// Arrow keys in the pointer tool move the selected object one pixel of
+// the view (12.5 units at 96 dpi and full size), ten with Shift, and never
+// past the current design's bounds less two pixels.
+TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  POINT centre{};
+  OBJECTSTR* object = LoneObject(&centre);
+  ASSERT_NE(object, nullptr);
+  view_->layout = object->layout;
+  view_->block = object->block;
+  view_->design = object->design;
+  SendMessage(window_, WM_LBUTTONDOWN, 0, Point(centre.x, centre.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
+  ASSERT_EQ(view_->currentObject, object);
+  ASSERT_EQ(view_->zoom, 1200) << "full size";
+  const struct {
+    const char* what;
+    int32_t keyWord;
+    int32_t dx, dy;  // tenths of a design unit
+  } keys[] = {
+      {"Right", 0x27, 125, 0},
+      {"Left", 0x25, -125, 0},
+      {"Down", 0x28, 0, 125},
+      {"Shift+Up", 0x126, 0, -1250},
+      {"Shift+Right", 0x127, 1250, 0},
+  };
+  for (const auto& k : keys) {
+    const int32_t x = object->x, y = object->y;
+    SendMessage(window_, kMsgKey, 0, static_cast<LPARAM>(k.keyWord) << 16);
+    // One pixel is 12 or 13 whole units; ten are 125.
+    EXPECT_NEAR((object->x - x) * 10, k.dx, k.dx ? 5 * std::abs(k.dx) / 125 + 1 : 0) << k.what;
+    EXPECT_NEAR((object->y - y) * 10, k.dy, k.dy ? 5 * std::abs(k.dy) / 125 + 1 : 0) << k.what;
+  }
+  // Pushed right without end, the object stops two pixels (25 units) short
+  // of the design's right edge, or of the page's while no design cell is
+  // placed.
+  RECT design{};
+  if (!viewDesignRect(view_->document, &design)) {
+    viewGetLayoutEntryRect(view_->document->mainText, view_->currentPage, &design);
+    design = RECT{0, 0, design.right - design.left, design.bottom - design.top};
+  }
+  ASSERT_GT(design.right, 0);
+  for (int32_t i = 0; i < 2000; ++i) SendMessage(window_, kMsgKey, 0, static_cast<LPARAM>(0x127) << 16);
+  RECT r{};
+  objGetRect(object, &r, 0);
+  EXPECT_GE(design.right - r.right, 24);
+  EXPECT_LE(design.right - r.right, 26);
 }
 
 // Mouse and key messages at the edges of the coordinate range, and keys
