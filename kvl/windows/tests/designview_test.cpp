@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "canvas/viewscroll.h"
 #include "text/layout.h"
+#include "text/parasel.h"
 
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
@@ -391,6 +393,39 @@ TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
   objGetRect(object, &r, 0);
   EXPECT_GE(design.right - r.right, 24);
   EXPECT_LE(design.right - r.right, 26);
+}
+
+// The ruler's indent requests (message 1142, items 411-413) give the
+// caret's paragraph its left, first-line and right indent; other items and
+// a minimised board change nothing.
+TEST_F(DesignView, TakesTheRulersIndentRequests) {
+  SendMessage(window_, WM_COMMAND, 496, 0);
+  ASSERT_EQ(view_->toolMode, 1);
+  auto indents = [&] {
+    PARAFMTSTR f{};
+    txtGetSelectionParaFormat(view_->document, view_, &f);
+    return std::array<int32_t, 3>{f.values[PV_LEFT], f.values[PV_FIRST], f.values[PV_RIGHT]};
+  };
+  const std::array<int32_t, 3> was = indents();
+  const struct {
+    WPARAM item;
+    int16_t value;
+    std::array<int32_t, 3> expected;
+  } requests[] = {
+      {411, 600, {600, was[1], was[2]}},
+      {412, -300, {600, -300, was[2]}},
+      {413, 1200, {600, -300, 1200}},
+      {407, 900, {600, -300, 1200}},
+      {414, 900, {600, -300, 1200}},
+  };
+  for (const auto& r : requests) {
+    SendMessage(window_, 1142, r.item, static_cast<uint16_t>(r.value));
+    EXPECT_EQ(indents(), r.expected) << r.item;
+  }
+  ShowWindow(board_, SW_MINIMIZE);
+  SendMessage(window_, 1142, 411, 0);
+  ShowWindow(board_, SW_RESTORE);
+  EXPECT_EQ(indents()[0], 600) << "a minimised board takes no request";
 }
 
 // Mouse and key messages at the edges of the coordinate range, and keys
