@@ -18,7 +18,6 @@ void txtQueueParaStripUpdate(VIEWSTR*) {}
 int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objCircTextCursor(VIEWSTR*, OBJECTSTR*, int32_t part) { return part; }
 
-int32_t objCropPicture(DOCUMENTSTR*, OBJECTSTR*, const RECT*) { return 0; }
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
