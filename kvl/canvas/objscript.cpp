@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "canvas/circtext.h"
+#include "canvas/groups.h"
 #include "canvas/guides.h"
 #include "canvas/objinline.h"
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/objtypes.h"
+#include "canvas/rottool.h"
 #include "canvas/textfx.h"
 #include "doc/objtypes.h"
 #include "doc/document.h"
@@ -27,6 +29,22 @@
 namespace {
 
 constexpr int32_t kUndoMoveObjects = 29;
+constexpr int8_t kToolRotate = 18;
+
+// The press, move and release of the view's tool: the rotation tool's own,
+// the pointer tools' otherwise.
+void Down(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t keys) {
+  if (view->toolMode == kToolRotate) rotToolDownAt(view, x, y, page, keys);
+  else viewPointerDownAt(view, x, y, page, keys);
+}
+void Move(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (view->toolMode == kToolRotate) rotToolMoveAt(view, x, y, keys);
+  else viewPointerMoveAt(view, x, y, keys);
+}
+void Up(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (view->toolMode == kToolRotate) rotToolUpAt(view, x, y, keys);
+  else viewPointerUpAt(view, x, y, keys);
+}
 constexpr int32_t kMaxLine = 4096;
 
 // Coordinates of a script: plain decimal numbers within 32 bits.
@@ -141,7 +159,7 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
     int32_t keys = 0;
     const int32_t page = view->currentPage;
     const bool ours = word.rfind("obj-", 0) == 0 || word == "tool" || word == "select-all" ||
-                      word == "deselect-all" || word == "align" || word == "order" || word == "move-by" ||
+                      word == "deselect-all" || word == "group" || word == "align" || word == "order" || word == "move-by" ||
                       word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
                       word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
                       word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog" ||
@@ -160,17 +178,17 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       view->toolMode = static_cast<int8_t>(v[0]);
     } else if (word == "obj-click" || word == "obj-press") {
       if (!ReadInts(in, v, 2) || !ReadKeys(in, &keys)) return bad("usage: " + word + " X Y [shift] [ctrl]");
-      viewPointerDownAt(view, v[0], v[1], page, keys);
-      if (word == "obj-click") viewPointerUpAt(view, v[0], v[1], keys);
+      Down(view, v[0], v[1], page, keys);
+      if (word == "obj-click") Up(view, v[0], v[1], keys);
     } else if (word == "obj-move" || word == "obj-release") {
       if (!ReadInts(in, v, 2) || !ReadKeys(in, &keys)) return bad("usage: " + word + " X Y");
-      if (word == "obj-move") viewPointerMoveAt(view, v[0], v[1], keys);
-      else viewPointerUpAt(view, v[0], v[1], keys);
+      if (word == "obj-move") Move(view, v[0], v[1], keys);
+      else Up(view, v[0], v[1], keys);
     } else if (word == "obj-drag") {
       if (!ReadInts(in, v, 4) || !ReadKeys(in, &keys)) return bad("usage: obj-drag X1 Y1 X2 Y2 [shift] [ctrl]");
-      viewPointerDownAt(view, v[0], v[1], page, keys);
-      viewPointerMoveAt(view, v[2], v[3], keys);
-      viewPointerUpAt(view, v[2], v[3], keys);
+      Down(view, v[0], v[1], page, keys);
+      Move(view, v[2], v[3], keys);
+      Up(view, v[2], v[3], keys);
     } else if (word == "obj-create") {
       // A new object's rectangle drawn with a tool: press, one move, end.
       int32_t tool = 0;
@@ -186,6 +204,10 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         *out += "drag refused\n";
     } else if (word == "obj-lose-capture") {
       viewCancelTracking(view);
+    } else if (word == "group") {
+      // The Group command: groups several selected objects, ungroups one
+      // selected group.
+      viewGroupCommand(view);
     } else if (word == "select-all" || word == "deselect-all") {
       viewSelectAll(view, word == "select-all" ? 1 : 0);
     } else if (word == "align") {

@@ -14,6 +14,7 @@ struct VIEWSTR;
 //   obj-page N                  the page the object commands act on
 //   tool N                      the view's tool mode (5 the pointer tool)
 //   obj-click X Y [shift] [ctrl]      press and release of the pointer
+//                               (of the rotation tool's own in tool 18)
 //   obj-press X Y [shift] [ctrl] | obj-move X Y | obj-release X Y
 //   obj-drag X1 Y1 X2 Y2 [shift] [ctrl]   press, one move, release
 //   obj-create TOOL X1 Y1 X2 Y2 [shift]   a new object's rectangle drawn
@@ -21,6 +22,8 @@ struct VIEWSTR;
 //                               page P" or "drag refused"
 //   obj-lose-capture            the drag loses the mouse capture
 //   select-all | deselect-all
+//   group                       the Group command: several selected objects
+//                               grouped, one selected group ungrouped
 //   align left|hcenter|hdesign|right|top|vcenter|vdesign|bottom
 //   order front|back            brings the selection to front or back
 //   move-by DX DY               moves the selection (as an arrow-key move)

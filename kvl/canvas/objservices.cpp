@@ -15,7 +15,6 @@ GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { retu
 
 void txtQueueParaStripUpdate(VIEWSTR*) {}
 
-int32_t objCropPicture(DOCUMENTSTR*, OBJECTSTR*, const RECT*) { return 0; }
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

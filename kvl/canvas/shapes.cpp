@@ -9,6 +9,7 @@
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
 #include "canvas/piccache.h"
+#include "canvas/piccrop.h"
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
 #include "doc/services.h"
@@ -292,7 +293,17 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       if (!painted) {
         // Decoded once and kept: bands and repaints paint the kept image.
         RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
-        painted = objDrawCachedPicture(d, &copy, target, &inner, copy.displayFlags & 0x30) != 0;
+        // A cropped picture: the whole image is drawn on the rectangle its
+        // crops imply, clipped to the shown part.
+        RECT full = inner;
+        const bool cropped = (copy.crop[0] || copy.crop[1] || copy.crop[2] || copy.crop[3]) &&
+                             objImageFullRect(&copy, &inner, &full);
+        if (cropped) {
+          gxSaveDC(target);
+          gxIntersectClipRect(target, inner.left, inner.top, inner.right, inner.bottom);
+        }
+        painted = objDrawCachedPicture(d, &copy, target, &full, copy.displayFlags & 0x30) != 0;
+        if (cropped) gxRestoreDC(target, -1);
       }
       if (!painted) {
         if (!print) {
