@@ -5,6 +5,7 @@
 
 #include "appentry.h"
 #include "appframe.h"
+#include "printing/printsetup.h"
 #include "windows/shell.h"
 
 namespace {
@@ -59,8 +60,15 @@ int32_t appRegistryScriptVars(const char16_t* /*name*/, char16_t* out, int32_t s
   return 0;
 }
 
-// Frame commands come with the frame command handler: none handled yet.
-LRESULT appFrameCommand(HWND /*frame*/, uint32_t /*command*/, LPARAM /*lParam*/, uint32_t /*code*/) { return 0; }
+// Frame commands come with the frame command handler: only Printer Setup is
+// handled yet.
+LRESULT appFrameCommand(HWND frame, uint32_t command, LPARAM /*lParam*/, uint32_t /*code*/) {
+  if (command == PRN_CMD_PRINTER_SETUP) {
+    prnPrinterSetupCommand(frame);
+    return 1;
+  }
+  return 0;
+}
 
 
 // Painting comes with the drawing layer; the slot's result is 1.
