@@ -30,6 +30,7 @@ struct PAGESTR;
 struct DOCFONTSTR;
 struct OBJECTSTR;
 struct LAYOUTSETSTR;
+struct GXHLIST;
 struct LABELSTOCKSTR;
 struct PRINTJOBSTR;
 struct LABELSTOCKFILESTR;
@@ -118,6 +119,17 @@ DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
 // and its preference (store/designfiles.h).
 int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32_t* category,
                           int32_t* percentage, MFDESIGNSTR* design);
+// Document store (store/embedrecords.cpp), for the stock selection dialog
+// (stocks), which offers the document's own stocks besides the catalogue's:
+// the stocks of the layout set listed among the document's own (the listing
+// flag set, in array order) as a tree: a top item "- Templates" (string
+// 1845), under it "- Custom Templates (Document)" (string 1839), and under
+// that one item per stock named after its first part, whose data is the
+// stock's entry. Each listed entry's catalogue head is cleared and given
+// kind 7, so the chooser handles it like a catalogue entry. Null when no
+// stock is listed or memory runs out; the caller frees the tree with
+// gxFreeHList.
+GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* layoutSet);
 
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.

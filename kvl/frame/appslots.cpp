@@ -5,6 +5,7 @@
 
 #include "appentry.h"
 #include "appframe.h"
+#include "printing/printsetup.h"
 #include "windows/shell.h"
 
 namespace {
