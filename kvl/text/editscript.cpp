@@ -2,6 +2,7 @@
 #include "text/editscript.h"
 
 #include "text/charsel.h"
+#include "text/framefit.h"
 #include "text/parasel.h"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ int32_t txtHandleChar(VIEWSTR* view, GXCHAR character) {
   if (!EditsText(view) || view->selectionMode == 2 || view->selectionMode == 3) return 0;
   if (view->textValues[TXTV_TEXT_DRAG]) return 0;  // characters are ignored while a drag is tracked
   if (character < 32 && character != TXTVK_TAB) return 0;
+  if (character == TXTVK_TAB && txtFrameTakesTab(view)) return 1;  // the key moved to another frame
   txtTypeChar(view->editStore, view, character);
   return 1;
 }
@@ -45,6 +47,9 @@ int32_t txtStartComposition(VIEWSTR* view) {
 
 int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
   if (!EditsText(view)) return 0;
+  // The frame being edited sees Tab and the arrows first (moves between
+  // frames that ask for them).
+  if (txtFrameKey(view, key, shift, ctrl)) return 1;
   TEXTSTORESTR* s = view->editStore;
   const bool mainStory = view->document && view->document->mainText == s;
   switch (key) {
