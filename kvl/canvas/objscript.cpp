@@ -20,6 +20,7 @@
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
+#include "text/objlines.h"
 #include "text/textstore.h"
 #include "text/framedlg.h"
 
@@ -144,7 +145,8 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
                       word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
                       word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
                       word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog" ||
-                      word == "circ-add";
+                      word == "circ-add" || word == "line-colour" || word == "line-width" || word == "line-style" ||
+                      word == "fill";
     if (!ours) {
       textBlock += line + "\n";
       continue;
@@ -303,6 +305,14 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       } else {
         txtFrameProperties(d, view, owner, 1);
       }
+    } else if (word == "line-colour" || word == "line-width" || word == "line-style" || word == "fill") {
+      // The format strip's object controls on the selected objects.
+      if (!ReadInts(in, v, 1)) return bad("usage: " + word + " N");
+      const int32_t done = word == "line-colour"  ? txtLineColorCommand(view, v[0])
+                           : word == "line-width" ? txtLineWidthCommand(view, v[0])
+                           : word == "line-style" ? txtLineStyleCommand(view, v[0])
+                                                  : txtFillColorCommand(view, v[0]);
+      if (!done) *out += word + " refused\n";
     } else if (word == "circ-add") {
       // A circular text over the rectangle, on the front of the page and
       // selected; the start angle and flag word follow when given.

@@ -38,6 +38,10 @@ struct VIEWSTR;
 //                               edited (answered from the dialog script)
 //   circ-add X Y W H [START FLAGS]   a new circular text over the rectangle
 //                               (made square), front of the page, selected
+//   line-colour C | line-width I | line-style S | fill C   the strip's
+//                               line colour (-3 none), width preset (0-7),
+//                               style (0-4) and fill colour (-3 none) on the
+//                               selected objects; "WORD refused" when not taken
 //   objects                     appends the objects of the page and the selection
 //   guides                      appends the guides of the page (own and master)
 //   inline-object W H OPTIONS   a picture of W x H put into the text at the
