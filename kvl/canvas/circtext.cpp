@@ -3,6 +3,7 @@
 #include "canvas/circtext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -216,12 +217,14 @@ void objCircRing(const CIRCTEXTSTR* c, CIRCRING* ring) {
   objGetCircFields(c, &f);
   // The ring fills the square inside the margins; a box that is not
   // square (from an older file) centres it along its longer side.
-  const int32_t w = std::max(0, c->width - c->marginLeft - c->marginRight);
-  const int32_t h = std::max(0, c->height - c->marginTop - c->marginBottom);
-  const int32_t outside = std::min(w, h);
-  ring->cx = c->x + c->marginLeft + w / 2;
-  ring->cy = c->y + c->marginTop + h / 2;
-  ring->outer = outside / 2;
+  // In 64 bits: a box read from a file may lie anywhere in 32 bits.
+  const int64_t w = std::max<int64_t>(0, int64_t{c->width} - c->marginLeft - c->marginRight);
+  const int64_t h = std::max<int64_t>(0, int64_t{c->height} - c->marginTop - c->marginBottom);
+  const int64_t outside = std::min(w, h);
+  auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  ring->cx = fit(int64_t{c->x} + c->marginLeft + w / 2);
+  ring->cy = fit(int64_t{c->y} + c->marginTop + h / 2);
+  ring->outer = fit(outside / 2);
   ring->inner = std::clamp(f.inside / 2, 0, ring->outer);
 }
 
@@ -538,8 +541,8 @@ int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* o, int32_t kind, int32_t x, 
   } else if (kind == 3 || kind == 5 || kind == 7 || kind == 9) {
     // The pointer's 45-degree sector about the centre (0 up), turned by
     // one for the rings' and arc ends' own directions.
-    const int32_t cx = o ? o->x + o->width / 2 : x, cy = o ? o->y + o->height / 2 : y;
-    const int32_t k = static_cast<int32_t>(std::floor(std::atan2(double(x) - cx, double(cy) - y) * 4 / kPi + 0.5));
+    const double cx = o ? o->x + o->width / 2.0 : x, cy = o ? o->y + o->height / 2.0 : y;
+    const int32_t k = static_cast<int32_t>(std::floor(std::atan2(double(x) - cx, cy - y) * 4 / kPi + 0.5));
     const int32_t step = (((kind == 3 || kind == 7) ? k + 1 : k - 1) % 8 + 8) % 8;
     static const uint32_t kBySector[4] = {kCursorFalling, kCursorVertical, kCursorRising, kCursorHorizontal};
     cursor = kBySector[step % 4];
