@@ -16,6 +16,7 @@
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "canvas/textfx.h"
+#include "canvas/turnabout.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/services.h"
@@ -130,13 +131,21 @@ Run Measure(HDC dc, const std::u16string& line, double radius, double fullSpan) 
 // toward it.
 void DrawLine(HDC dc, const CIRCRING& ring, const std::u16string& line, const Run& run, double first,
               double baseline, bool reversed) {
+  // Each glyph turns about the ring's centre on top of whatever turn the
+  // context already has (a printed sheet may be turned as a whole).
+  GXROTATEPARAMS outer{};
+  gxGetDCRotateParams(dc, &outer);
   for (size_t i = 0; i < line.size() && i < run.centres.size(); ++i) {
     const double theta = reversed ? first - run.centres[i] : first + run.centres[i];
     const int32_t turn = Wrap(std::llround(reversed ? theta + 18000 : theta));
-    gxRotateDC(dc, turn, ring.cx, ring.cy, nullptr);
+    const POINT shift = objTurnAbout(dc, turn, ring.cx, ring.cy);
+    POINT org{};
+    gxOffsetWindowOrg(dc, -shift.x, -shift.y, &org);
     const int32_t w = Advance(dc, line[i]);
     const int32_t y = reversed ? ring.cy + static_cast<int32_t>(baseline) : ring.cy - static_cast<int32_t>(baseline);
     gxExtTextOut(dc, ring.cx - w / 2, y, 0, nullptr, &line[i], 1, nullptr);
+    gxSetWindowOrg(dc, org.x, org.y, nullptr);
+    gxSetDCRotateParams(dc, &outer);
   }
 }
 

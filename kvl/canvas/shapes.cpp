@@ -12,6 +12,7 @@
 #include "canvas/piccrop.h"
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
+#include "canvas/turnabout.h"
 #include "doc/services.h"
 #include "doc/messages.h"
 #include "gxmemman/path.h"
@@ -54,6 +55,12 @@ POINT TurnAbout(HDC dc, int32_t angle, int32_t x, int32_t y) {
   gxRotateDCEx(dc, inner, nullptr);
   return POINT{gxDdxToLdx(dc, mx - at.x), gxDdyToLdy(dc, my - at.y)};
 }
+
+}  // namespace
+
+POINT objTurnAbout(HDC dc, int32_t angle, int32_t x, int32_t y) { return TurnAbout(dc, angle, x, y); }
+
+namespace {
 
 HBRUSH SilverBrush() {
   static HBRUSH b = gxCreateSolidBrush(0xC0C0C0);

@@ -9,6 +9,7 @@
 #include "windows/doccommands.h"
 #include "printing/printsetup.h"
 #include "windows/docwindow.h"
+#include "windows/framemode.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
 
@@ -102,6 +103,11 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       return 0;
     case PRN_CMD_VIEW_PRINTER_SETUP:
       prnPrinterSetupCommand(view->window);
+      return 0;
+    case WIN_FRAME_MODE_FIRST:
+    case WIN_FRAME_MODE_FIRST + 1:
+    case WIN_FRAME_MODE_LAST:
+      winSetFrameModeBits(view, id);
       return 0;
     default:
       return 0;
