@@ -12,8 +12,11 @@
 
 namespace {
 
+// Schemes compare without case ("HTTPS://" is a web address too).
 int32_t CheckLaunch(const std::string& url) {
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) std::abort();
+  std::string scheme = url.substr(0, 8);
+  for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  if (scheme.rfind("http://", 0) != 0 && scheme.rfind("https://", 0) != 0) std::abort();
   return 0;
 }
 

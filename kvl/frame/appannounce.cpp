@@ -263,6 +263,8 @@ int32_t appRunBoard(APPBOARDSTR* r, int32_t modeless, int32_t displayTime) {
       result = static_cast<int32_t>(GetProp(board, u"BoardResult"));
       DestroyWindow(board);
     }
+    // The record lives only for this run.
+    if (GetProp(owner, kBoardProp) == reinterpret_cast<intptr_t>(r)) RemoveProp(owner, kBoardProp);
     return result;
   }
   HWND board = gxCreateWindow(kBoardClass, u"", WS_CHILD, &rect, owner, kBoardDialog, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // The designer's start and stop around the window library: initialisation,
 // the start loop over the command-line items and the start-up item, the
 // close query, the second start's items and the shutdown.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,25 @@ void appAfterStart() {
   g_pendingStart = 0;
   appSetPageLoadedNotice(appStartPage(), 1);
   appRefreshStartPage();
+  // KV_START_PAGE_DUMP names a file that receives the start page as it
+  // reads after this refresh (a headless run has no other way to show it).
+  if (const char* dump = std::getenv("KV_START_PAGE_DUMP")) {
+    const std::string html = gxWebDumpPage(appWebWindowBrowser(appStartPage()));
+    if (*dump && !html.empty()) {
+      const int fd = ::open(dump, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+      struct stat st;
+      if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size_t done = 0;
+        while (done < html.size()) {
+          const ssize_t n = ::write(fd, html.data() + done, html.size() - done);
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+      }
+      if (fd >= 0) ::close(fd);
+      kvos::Trace(std::string("frame: start page written to ") + dump);
+    }
+  }
 }
 
 HWND appShowStartupBoard() {
