@@ -1,9 +1,17 @@
 // Dates, times, file times, day numbers and localised calendar names.
+//
+// The calendar names come from ICU's date formatting library, which is
+// loaded the first time a name is asked for rather than with every program
+// that links this library: most runs, a command-line print among them,
+// never ask, and mapping it was part of their start. Without it no name is
+// found, as for a locale ICU has no data for.
 #include "gxmemman/dates.h"
 
+#include <dlfcn.h>
 #include <time.h>
 #include <unicode/udat.h>
 #include <unicode/uloc.h>
+#include <unicode/uvernum.h>
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +128,40 @@ std::string UserLocale() {
   return name;
 }
 
+// The date-format functions, bound on first use. ICU's exported names carry
+// its major version (udat_open_72); the headers' renaming macros give them.
+#define KV_ICU_NAME2(name) #name
+#define KV_ICU_NAME(name) KV_ICU_NAME2(name)
+struct IcuDateApi {
+  decltype(&::udat_open) open = nullptr;
+  decltype(&::udat_close) close = nullptr;
+  decltype(&::udat_getLocaleByType) localeByType = nullptr;
+  decltype(&::udat_getSymbols) symbols = nullptr;
+};
+
+template <typename F>
+bool BindIcu(void* library, const char* name, F* slot) {
+  void* f = dlsym(library, name);
+  if (f) *slot = reinterpret_cast<F>(f);
+  return f != nullptr;
+}
+
+// The bound table, or null when the library cannot be loaded or lacks one
+// of the functions. The library stays loaded for the rest of the process.
+const IcuDateApi* IcuDates() {
+  static const IcuDateApi* api = []() -> const IcuDateApi* {
+    void* lib = dlopen("libicui18n.so." KV_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static IcuDateApi a;
+    const bool all = BindIcu(lib, KV_ICU_NAME(udat_open), &a.open) &&
+                     BindIcu(lib, KV_ICU_NAME(udat_close), &a.close) &&
+                     BindIcu(lib, KV_ICU_NAME(udat_getLocaleByType), &a.localeByType) &&
+                     BindIcu(lib, KV_ICU_NAME(udat_getSymbols), &a.symbols);
+    return all ? &a : nullptr;
+  }();
+  return api;
+}
+
 std::string LanguageOf(const char* locale) {
   char lang[ULOC_LANG_CAPACITY] = {};
   UErrorCode st = U_ZERO_ERROR;
@@ -130,16 +172,16 @@ std::string LanguageOf(const char* locale) {
 // A date format of the user's locale; a locale ICU has no data for (it
 // would answer with another language or with the root's placeholders) gives
 // the C locale's English names.
-UDateFormat* OpenUserFormat() {
+UDateFormat* OpenUserFormat(const IcuDateApi& icu) {
   const std::string asked = UserLocale();
   for (const char* loc : {asked.c_str(), "en_US_POSIX"}) {
     UErrorCode st = U_ZERO_ERROR;
-    UDateFormat* fmt = udat_open(UDAT_DEFAULT, UDAT_DEFAULT, loc, u"UTC", -1, nullptr, -1, &st);
+    UDateFormat* fmt = icu.open(UDAT_DEFAULT, UDAT_DEFAULT, loc, u"UTC", -1, nullptr, -1, &st);
     if (U_FAILURE(st) || !fmt) continue;
     st = U_ZERO_ERROR;
-    const char* valid = udat_getLocaleByType(fmt, ULOC_VALID_LOCALE, &st);
+    const char* valid = icu.localeByType(fmt, ULOC_VALID_LOCALE, &st);
     if (U_SUCCESS(st) && valid && LanguageOf(valid) == LanguageOf(loc)) return fmt;
-    udat_close(fmt);
+    icu.close(fmt);
   }
   return nullptr;
 }
@@ -187,20 +229,22 @@ bool CalendarName(int32_t type, char16_t* out, int32_t size) {
   } else if (type != GX_CAL_SCALNAME) {
     return false;
   }
-  UDateFormat* fmt = OpenUserFormat();
+  const IcuDateApi* icu = IcuDates();
+  if (!icu) return false;
+  UDateFormat* fmt = OpenUserFormat(*icu);
   if (!fmt) return false;
   char16_t name[128];
   UErrorCode st = U_ZERO_ERROR;
   int32_t len;
   if (type == GX_CAL_SCALNAME) {
-    const char* loc = udat_getLocaleByType(fmt, ULOC_VALID_LOCALE, &st);
+    const char* loc = icu->localeByType(fmt, ULOC_VALID_LOCALE, &st);
     len = U_SUCCESS(st) ? uloc_getDisplayKeywordValue("und@calendar=gregorian", "calendar", loc,
                                                      name, 128, &st)
                         : 0;
   } else {
-    len = udat_getSymbols(fmt, kind, index, name, 128, &st);
+    len = icu->symbols(fmt, kind, index, name, 128, &st);
   }
-  udat_close(fmt);
+  icu->close(fmt);
   if (U_FAILURE(st) || st == U_STRING_NOT_TERMINATED_WARNING || len <= 0 || len >= 128) return false;
   PutName(name, len, out, size);
   return true;

@@ -61,6 +61,10 @@ typedef int32_t (*GXPRINTERENUMPROC)(const char16_t* name, const char16_t* displ
 GXAPI int32_t gxEnumPrintersSetup(BOOL withDefault, GXPRINTERENUMPROC proc, LPARAM user);
 // 1 when a printer of that name exists (file printers included).
 GXAPI BOOL gxPrinterExists(const char16_t* name);
+// Opens the printer's own properties window over the owner: 1 when the
+// user confirmed changed settings, 0 when nothing changed (cancelled, an
+// unknown printer, or no properties window to show).
+GXAPI int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer);
 
 // ---------------------------------------------------------------------------
 // Printer facts

@@ -13,6 +13,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/piccrop.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
@@ -356,13 +357,13 @@ int32_t objResizeTo(DOCUMENTSTR* d, OBJECTSTR* o, POINT pivot, const RECT* rect,
     SetLineEnds(o, POINT{rect->left, rect->top}, POINT{rect->right, rect->bottom});
   } else {
     objDropWrapOutline(o);
+    RECT r = *rect;
     if (ctrl && !shift && o->type == OBJ_PICTURE) {
-      // A new crop of the picture's image; without the cropping step the
-      // picture stays as it is.
-      if (!objCropPicture(d, o, rect)) return 1;
+      // A new crop of the picture's image, the rectangle corrected to what
+      // it shows; a picture that cannot be cropped stays as it is.
+      if (!objCropPicture(d, o, &r)) return 1;
     }
     const int32_t w0 = ContentWidth(o), h0 = ContentHeight(o);
-    RECT r = *rect;
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
     if (shift) {

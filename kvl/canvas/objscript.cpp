@@ -5,12 +5,15 @@
 #include <sstream>
 #include <vector>
 
+#include "canvas/circtext.h"
+#include "canvas/groups.h"
 #include "canvas/guides.h"
 #include "canvas/objinline.h"
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/objtypes.h"
+#include "canvas/rottool.h"
 #include "canvas/textfx.h"
 #include "doc/objtypes.h"
 #include "doc/document.h"
@@ -19,12 +22,29 @@
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
+#include "text/objlines.h"
 #include "text/textstore.h"
 #include "text/framedlg.h"
 
 namespace {
 
 constexpr int32_t kUndoMoveObjects = 29;
+constexpr int8_t kToolRotate = 18;
+
+// The press, move and release of the view's tool: the rotation tool's own,
+// the pointer tools' otherwise.
+void Down(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t keys) {
+  if (view->toolMode == kToolRotate) rotToolDownAt(view, x, y, page, keys);
+  else viewPointerDownAt(view, x, y, page, keys);
+}
+void Move(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (view->toolMode == kToolRotate) rotToolMoveAt(view, x, y, keys);
+  else viewPointerMoveAt(view, x, y, keys);
+}
+void Up(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (view->toolMode == kToolRotate) rotToolUpAt(view, x, y, keys);
+  else viewPointerUpAt(view, x, y, keys);
+}
 constexpr int32_t kMaxLine = 4096;
 
 // Coordinates of a script: plain decimal numbers within 32 bits.
@@ -139,10 +159,12 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
     int32_t keys = 0;
     const int32_t page = view->currentPage;
     const bool ours = word.rfind("obj-", 0) == 0 || word == "tool" || word == "select-all" ||
-                      word == "deselect-all" || word == "align" || word == "order" || word == "move-by" ||
+                      word == "deselect-all" || word == "group" || word == "align" || word == "order" || word == "move-by" ||
                       word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
                       word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
-                      word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog";
+                      word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog" ||
+                      word == "circ-add" || word == "line-colour" || word == "line-width" || word == "line-style" ||
+                      word == "fill";
     if (!ours) {
       textBlock += line + "\n";
       continue;
@@ -156,17 +178,17 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       view->toolMode = static_cast<int8_t>(v[0]);
     } else if (word == "obj-click" || word == "obj-press") {
       if (!ReadInts(in, v, 2) || !ReadKeys(in, &keys)) return bad("usage: " + word + " X Y [shift] [ctrl]");
-      viewPointerDownAt(view, v[0], v[1], page, keys);
-      if (word == "obj-click") viewPointerUpAt(view, v[0], v[1], keys);
+      Down(view, v[0], v[1], page, keys);
+      if (word == "obj-click") Up(view, v[0], v[1], keys);
     } else if (word == "obj-move" || word == "obj-release") {
       if (!ReadInts(in, v, 2) || !ReadKeys(in, &keys)) return bad("usage: " + word + " X Y");
-      if (word == "obj-move") viewPointerMoveAt(view, v[0], v[1], keys);
-      else viewPointerUpAt(view, v[0], v[1], keys);
+      if (word == "obj-move") Move(view, v[0], v[1], keys);
+      else Up(view, v[0], v[1], keys);
     } else if (word == "obj-drag") {
       if (!ReadInts(in, v, 4) || !ReadKeys(in, &keys)) return bad("usage: obj-drag X1 Y1 X2 Y2 [shift] [ctrl]");
-      viewPointerDownAt(view, v[0], v[1], page, keys);
-      viewPointerMoveAt(view, v[2], v[3], keys);
-      viewPointerUpAt(view, v[2], v[3], keys);
+      Down(view, v[0], v[1], page, keys);
+      Move(view, v[2], v[3], keys);
+      Up(view, v[2], v[3], keys);
     } else if (word == "obj-create") {
       // A new object's rectangle drawn with a tool: press, one move, end.
       int32_t tool = 0;
@@ -182,6 +204,10 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         *out += "drag refused\n";
     } else if (word == "obj-lose-capture") {
       viewCancelTracking(view);
+    } else if (word == "group") {
+      // The Group command: groups several selected objects, ungroups one
+      // selected group.
+      viewGroupCommand(view);
     } else if (word == "select-all" || word == "deselect-all") {
       viewSelectAll(view, word == "select-all" ? 1 : 0);
     } else if (word == "align") {
@@ -301,6 +327,37 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       } else {
         txtFrameProperties(d, view, owner, 1);
       }
+    } else if (word == "line-colour" || word == "line-width" || word == "line-style" || word == "fill") {
+      // The format strip's object controls on the selected objects.
+      if (!ReadInts(in, v, 1)) return bad("usage: " + word + " N");
+      const int32_t done = word == "line-colour"  ? txtLineColorCommand(view, v[0])
+                           : word == "line-width" ? txtLineWidthCommand(view, v[0])
+                           : word == "line-style" ? txtLineStyleCommand(view, v[0])
+                                                  : txtFillColorCommand(view, v[0]);
+      if (!done) *out += word + " refused\n";
+    } else if (word == "circ-add") {
+      // A circular text over the rectangle, on the front of the page and
+      // selected; the start angle and flag word follow when given.
+      if (!ReadInts(in, v, 4) || v[2] <= 0 || v[3] <= 0) return bad("usage: circ-add X Y W H [START FLAGS]");
+      int32_t more[2] = {0, 0};
+      const bool angles = ReadInts(in, more, 2);
+      if (angles && (more[0] < 0 || more[0] >= 36000 || more[1] < 0 || more[1] > 0xF))
+        return bad("circ-add: start 0 to 35999, flags 0 to 15");
+      const RECT r{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+      CIRCTEXTSTR* c = objCreateCircText(view, &r, page);
+      if (!c) return bad("circ-add: no memory");
+      if (angles) {
+        CIRCFIELDS f;
+        objGetCircFields(c, &f);
+        f.startAngle = more[0];
+        f.flags = static_cast<uint32_t>(more[1]);
+        objSetCircFields(c, &f);
+      }
+      if (!objInsertCircText(view, c, page)) {
+        objFree(d, c);
+        *out += "circ-add refused\n";
+      }
+      if (d) d->modified = 1;
     } else if (word == "objects") {
       *out += objDumpObjects(view);
     } else if (word == "guides") {

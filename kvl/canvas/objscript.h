@@ -14,6 +14,7 @@ struct VIEWSTR;
 //   obj-page N                  the page the object commands act on
 //   tool N                      the view's tool mode (5 the pointer tool)
 //   obj-click X Y [shift] [ctrl]      press and release of the pointer
+//                               (of the rotation tool's own in tool 18)
 //   obj-press X Y [shift] [ctrl] | obj-move X Y | obj-release X Y
 //   obj-drag X1 Y1 X2 Y2 [shift] [ctrl]   press, one move, release
 //   obj-create TOOL X1 Y1 X2 Y2 [shift]   a new object's rectangle drawn
@@ -21,6 +22,8 @@ struct VIEWSTR;
 //                               page P" or "drag refused"
 //   obj-lose-capture            the drag loses the mouse capture
 //   select-all | deselect-all
+//   group                       the Group command: several selected objects
+//                               grouped, one selected group ungrouped
 //   align left|hcenter|hdesign|right|top|vcenter|vdesign|bottom
 //   order front|back            brings the selection to front or back
 //   move-by DX DY               moves the selection (as an arrow-key move)
@@ -36,6 +39,12 @@ struct VIEWSTR;
 //   shadow on|off               the shadow command on the text frame being edited
 //   frame-dialog                the properties dialog of the text frame being
 //                               edited (answered from the dialog script)
+//   circ-add X Y W H [START FLAGS]   a new circular text over the rectangle
+//                               (made square), front of the page, selected
+//   line-colour C | line-width I | line-style S | fill C   the strip's
+//                               line colour (-3 none), width preset (0-7),
+//                               style (0-4) and fill colour (-3 none) on the
+//                               selected objects; "WORD refused" when not taken
 //   objects                     appends the objects of the page and the selection
 //   guides                      appends the guides of the page (own and master)
 //   inline-object W H OPTIONS   a picture of W x H put into the text at the

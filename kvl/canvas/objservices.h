@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "canvas/tabledraw.h"
 #include "text/framestore.h"
 #include "text/tablelayout.h"
 #include "text/textcaret.h"
@@ -34,7 +35,7 @@ OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 // circular text under a point, 0 for none; the cursor and status text of
 // such a part (returns the part).
 int32_t objHitCircTextHandles(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y);
-int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part);
+int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part, int32_t x, int32_t y);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -54,13 +55,11 @@ GXENVELOPE* objLegacyEffectEnvelopes(int32_t effect, GXPOOL* pool, int32_t* coun
 int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y,
                           int32_t* page, int32_t* guide);
 
-// Drawing of the types whose painters have not landed (tables, text
-// effects, OLE objects, barcodes, circular text): they draw nothing and
-// answer 0, so that the rest of the page is still painted.
+// Drawing of the types whose painters have not landed (text effects, OLE
+// objects, barcodes, circular text): they draw nothing and answer 0, so
+// that the rest of the page is still painted. Tables: canvas/tabledraw.h.
 struct GXDC;
 typedef GXDC* HDC;
-int32_t objDrawTable(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int32_t page, HDC dc,
-                     uint32_t flags, int32_t row);
 int32_t objDrawTextEffect(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* effect, HDC dc, int32_t print);
 int32_t objDrawOle(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, HDC dc, uint32_t flags);
 int32_t objDrawBarcode(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* barcode, HDC dc, uint32_t flags);

@@ -10,6 +10,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "canvas/piccrop.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -141,9 +142,41 @@ void MoveStep(VIEWSTR* view, int32_t x, int32_t y) {
 
 // Resize step: the pressed handle's edges follow the snapped pointer; the
 // rectangle keeps at least one unit and never turns inside out.
+// Crop step: the pressed handle's edges of the shown part follow the
+// pointer (turned back into the picture's own frame, not snapped), stop on
+// the whole image, and the crops follow. The picture is laid out again
+// when the drag ends.
+void CropStep(VIEWSTR* view, int32_t x, int32_t y) {
+  OBJECTSTR* o = g_track.object;
+  const RECT start = g_track.startRect;
+  const POINT pivot{start.left, start.top};
+  POINT pts[2] = {{g_track.startX, g_track.startY}, {x, y}};
+  const int32_t angle = static_cast<PICTURESTR*>(o)->rotation;
+  if (angle % 36000) objRotatePoints(pivot, pts, 2, -angle);
+  const int64_t dx = int64_t{pts[1].x} - pts[0].x, dy = int64_t{pts[1].y} - pts[0].y;
+  RECT r = start;
+  const int32_t k = g_track.kind;
+  if (k == 2 || k == 8 || k == 9) r.left = ClampI32(std::min<int64_t>(start.left + dx, int64_t{r.right} - 1));
+  if (k == 4 || k == 5 || k == 6) r.right = ClampI32(std::max<int64_t>(start.right + dx, int64_t{r.left} + 1));
+  if (k == 2 || k == 3 || k == 4) r.top = ClampI32(std::min<int64_t>(start.top + dy, int64_t{r.bottom} - 1));
+  if (k == 6 || k == 7 || k == 8) r.bottom = ClampI32(std::max<int64_t>(start.bottom + dy, int64_t{r.top} + 1));
+  if (!objCropToFull(o, &g_track.innerRect, &r)) return;
+  RECT now{};
+  objGetRotationBox(o, &now);
+  if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom) return;
+  viewInvalidateObject(view, o);
+  objSetRotatedRect(o, &r, pivot);
+  viewInvalidateObject(view, o);
+  view->document->modified = 1;
+}
+
 void ResizeStep(VIEWSTR* view, int32_t x, int32_t y) {
   OBJECTSTR* o = g_track.object;
   if (!o) return;
+  if (g_track.subMode == TRACK_SUB_CROP) {
+    CropStep(view, x, y);
+    return;
+  }
   DOCUMENTSTR* d = view->document;
   RECT r = g_track.startRect;
   const int32_t sx = snapX(view->dc, d, g_track.page, x, 0);
@@ -237,7 +270,7 @@ int32_t viewDragThreshold(const VIEWSTR* view, int32_t vertical) {
   return std::max(1, kThresholdPx * zoom / ppi);
 }
 
-void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_t y, int32_t part, int32_t) {
+void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_t y, int32_t part, int32_t keys) {
   g_drag.trackingKind = TRACK_OBJECT;
   g_track.kind = part;
   g_track.object = object;
@@ -261,6 +294,20 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
   if (part >= 2 && part <= 9 && object->type == OBJ_LINE) {
     if (!dragStartLineEnd(view, object, part)) g_track.kind = 0;
     return;
+  }
+  if (part >= 2 && part <= 9 && object->type == OBJ_PICTURE &&
+      ((keys & TRACK_KEY_CTRL) || view->toolMode == kToolCrop)) {
+    // A crop: the shown part of the image changes inside the whole image,
+    // whose rectangle stays fixed for the drag.
+    RECT shown{};
+    objGetRotationBox(object, &shown);
+    if (objPictureFullRect(object, &shown, &g_track.innerRect)) {
+      g_track.startRect = shown;
+      g_track.subMode = TRACK_SUB_CROP;
+      object->trackingDisplay = 2;
+      if (!docUndoObjectCopies(view, kUndoResizeObject)) g_track.kind = 0;
+      return;
+    }
   }
   if (part >= 2 && part <= 9 && object->type != OBJ_GROUP) {
     g_track.startRect = RECT{object->x, object->y, object->x + object->width, object->y + object->height};

@@ -158,9 +158,6 @@ int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page,
 void viewCreateDragMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys, int32_t tool);
 int32_t viewCreateDragEnd(VIEWSTR* view, RECT* rect, int32_t* page);
 
-// Services the drags call: a rectangle of design units on a page
-// invalidated in the view (canvas/marks.cpp), and a picture taking a
-// rectangle as a new crop of its image, 1, or 0 when it is not cropped
-// (canvas/objservices.cpp until the picture's cropping lands).
+// A rectangle of design units on a page invalidated in the view
+// (canvas/marks.cpp).
 void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect);
-int32_t objCropPicture(DOCUMENTSTR* document, OBJECTSTR* picture, const RECT* rect);

@@ -154,8 +154,8 @@ int32_t objSetPartCursor(VIEWSTR* view, OBJECTSTR* o, int32_t part) {
   return part;
 }
 
-int32_t objSetHitCursor(VIEWSTR* view, OBJECTSTR* o, int32_t part, int32_t, int32_t) {
-  if (o && o->type == OBJ_CIRCTEXT) return objCircTextCursor(view, o, part);
+int32_t objSetHitCursor(VIEWSTR* view, OBJECTSTR* o, int32_t part, int32_t x, int32_t y) {
+  if (o && o->type == OBJ_CIRCTEXT) return objCircTextCursor(view, o, part, x, y);
   return objSetPartCursor(view, o, part);
 }
 

@@ -9,8 +9,10 @@
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
 #include "canvas/piccache.h"
+#include "canvas/piccrop.h"
 #include "canvas/objservices.h"
 #include "canvas/textfx.h"
+#include "canvas/turnabout.h"
 #include "doc/services.h"
 #include "doc/messages.h"
 #include "gxmemman/path.h"
@@ -53,6 +55,12 @@ POINT TurnAbout(HDC dc, int32_t angle, int32_t x, int32_t y) {
   gxRotateDCEx(dc, inner, nullptr);
   return POINT{gxDdxToLdx(dc, mx - at.x), gxDdyToLdy(dc, my - at.y)};
 }
+
+}  // namespace
+
+POINT objTurnAbout(HDC dc, int32_t angle, int32_t x, int32_t y) { return TurnAbout(dc, angle, x, y); }
+
+namespace {
 
 HBRUSH SilverBrush() {
   static HBRUSH b = gxCreateSolidBrush(0xC0C0C0);
@@ -292,7 +300,17 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       if (!painted) {
         // Decoded once and kept: bands and repaints paint the kept image.
         RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
-        painted = objDrawCachedPicture(d, &copy, target, &inner, copy.displayFlags & 0x30) != 0;
+        // A cropped picture: the whole image is drawn on the rectangle its
+        // crops imply, clipped to the shown part.
+        RECT full = inner;
+        const bool cropped = (copy.crop[0] || copy.crop[1] || copy.crop[2] || copy.crop[3]) &&
+                             objImageFullRect(&copy, &inner, &full);
+        if (cropped) {
+          gxSaveDC(target);
+          gxIntersectClipRect(target, inner.left, inner.top, inner.right, inner.bottom);
+        }
+        painted = objDrawCachedPicture(d, &copy, target, &full, copy.displayFlags & 0x30) != 0;
+        if (cropped) gxRestoreDC(target, -1);
       }
       if (!painted) {
         if (!print) {

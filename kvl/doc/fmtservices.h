@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+struct BORDERLINESTR;
+struct CELLBORDERSTR;
 struct DOCUMENTSTR;
 struct CHARFMTSTR;
+struct SHADESTR;
 struct TEXTSTORESTR;
 struct UNDOSTR;
 struct VIEWSTR;
@@ -30,3 +33,14 @@ UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
 UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 void docSealUndo();
+
+// Document store (store/fmttables.cpp), for the cell borders of tables: a
+// cell border record found or added (its index, -1 when memory runs out),
+// change records whose four sides or shade are all mixed (nothing
+// changes), and a change record's sides and shade applied to a record
+// (mixed parts keep their old values).
+int32_t docInternCellBorder(DOCUMENTSTR* document, const CELLBORDERSTR* record);
+void docSetSideLineSpecsMixed(BORDERLINESTR* lines);
+void docSetShadeSpecMixed(SHADESTR* shade);
+void docApplySideLineSpecs(const BORDERLINESTR* summary, BORDERLINESTR* lines);
+void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);

@@ -30,6 +30,7 @@ struct PAGESTR;
 struct DOCFONTSTR;
 struct OBJECTSTR;
 struct LAYOUTSETSTR;
+struct GXHLIST;
 struct LABELSTOCKSTR;
 struct PRINTJOBSTR;
 struct LABELSTOCKFILESTR;
@@ -118,15 +119,36 @@ DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design);
 // and its preference (store/designfiles.h).
 int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32_t* category,
                           int32_t* percentage, MFDESIGNSTR* design);
+// Document store (store/embedrecords.cpp), for the stock selection dialog
+// (stocks), which offers the document's own stocks besides the catalogue's:
+// the stocks of the layout set listed among the document's own (the listing
+// flag set, in array order) as a tree: a top item "- Templates" (string
+// 1845), under it "- Custom Templates (Document)" (string 1839), and under
+// that one item per stock named after its first part, whose data is the
+// stock's entry. Each listed entry's catalogue head is cleared and given
+// kind 7, so the chooser handles it like a catalogue entry. Null when no
+// stock is listed or memory runs out; the caller frees the tree with
+// gxFreeHList.
+GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* layoutSet);
 
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
+// Canvas (canvas/objtable.cpp): the handle an object element stores for an
+// object (registered when new; 0 when memory is exhausted), and a handle
+// given up when its object is freed.
+uint32_t txtRegisterObject(DOCUMENTSTR* document, OBJECTSTR* object);
+void txtForgetObject(DOCUMENTSTR* document, uint32_t handle);
 // The extent the object of an inline element takes in a line: width,
 // height and placement kind. Returns the object's type (OBJ_TABLE for a
 // table row), 0 when the element names no object.
 int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width,
                         int32_t* height, int32_t* kind);
+
+// Puts thousands separators into the integer part of a number text in
+// place, cut to size units with its terminator (data/datetexts.cpp; the
+// statistics dialog shows its counts grouped).
+void mrgGroupDigits(GXCHAR* text, int32_t size);
 
 // Playlists and merge (data/fields.cpp; the merge kinds in
 // data/fieldvalues_pending.cpp until merge fields land), for the line
@@ -223,6 +245,8 @@ struct DOCSERVICES {
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
   void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+  OBJECTSTR* (*newOutline)(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32_t disc, int32_t inset,
+                           const POINT* points, int32_t count, int32_t margin);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
   int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
   // Adaptive designs (designs/editnote.cpp).
@@ -403,6 +427,16 @@ inline int32_t mfAddPages(DOCUMENTSTR* document, int32_t count) {
 // Without the adaptive designs nothing is put there.
 inline void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store) {
   if (docServices.labelShapeOutline) docServices.labelShapeOutline(document, view, store);
+}
+
+// A new label-outline object (a wrap obstacle of the text layout) of a
+// rectangle, an ellipse (disc) or a closed point list, inset or grown by
+// margin, linked after previous. Without the adaptive designs none is made
+// (null), so artwork gives no outlines.
+inline OBJECTSTR* mfNewOutline(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32_t disc, int32_t inset,
+                               const POINT* points, int32_t count, int32_t margin) {
+  return docServices.newOutline ? docServices.newOutline(pool, previous, rect, disc, inset, points, count, margin)
+                                : nullptr;
 }
 
 // The status strip's text, by text or by string id of the program's

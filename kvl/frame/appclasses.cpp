@@ -73,7 +73,7 @@ int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*sho
   // database window's menu.
   if (!g_mainMenu) {
     g_mainMenu = gxLoadMenu(instance, kMainMenu);
-    appPrepareMenu(g_mainMenu);
+    appPrepareMenu(nullptr, g_mainMenu);
     g_windowMenu = appFindWindowMenu(g_mainMenu);
   }
   if (!g_databaseMenu) g_databaseMenu = gxLoadMenu(instance, kDatabaseMenu);

@@ -339,12 +339,25 @@ int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_
 
 // ---------------------------------------------------------------------------
 // Initialisation and shutdown.
-// The start-up board record: its kind ("STARTUP") and owner window; the
-// announcement boards own the rest.
+// One board request: the frame (owner), the kind ("STARTUP",
+// "ANNOUNCEMENT" or "ABOUT"), the dialog of a modeless run, and what the
+// announcement service answered (close control, page size and file).
 struct APPBOARDSTR {
   char16_t kind[16];
   HWND owner;
-  HWND window;
+  HWND window;  // the board dialog of a modeless run
+  const char16_t* subKind;
+  int32_t hasClose;
+  int32_t width, height;
+  char16_t page[261];
+  uint32_t startTick;
+  int32_t displayTime;
+  uint32_t timer;
+  int32_t loaded;
+  int32_t modal;
+  int32_t repeat;
+  int32_t autoClose;
+  const char16_t* queryText;
 };
 // The start-up board record (null until appShowStartupBoard made it).
 APPBOARDSTR* appStartupBoard();
@@ -357,17 +370,27 @@ GXMENUOBJ* appPopupSet(uint32_t id);
 struct GXACCEL;
 GXACCEL* appAccelerators();
 
-// Parts of the frame that come later (docs/placeholders.md): hosted web
-// pages and their commands, the start page, the announcement boards, the
-// gallery monitor, the picture-edit bridge and the menu texts.
-int32_t appRegisterWebWindowClass(HINSTANCE instance);
-void appRegisterPageCommands();
-HWND appCreateStartPage(const char16_t* caption, intptr_t themeControl);
-void appSetPageLoadedNotice(HWND page, int32_t loaded);
-void appRefreshStartPage();
-void appInitAnnouncements(APPBOARDSTR* board, int32_t update);
-HWND appRunBoard(APPBOARDSTR* board);
-void appWaitForBoard(APPBOARDSTR* board);
+// Parts of the frame that come later (docs/placeholders.md): the gallery
+// monitor and the picture-edit bridge.
 void appReleaseGalleryMonitor();
 void appPicEditCleanup();
-void appPrepareMenu(GXMENUOBJ* menu);
+
+// Announcement boards at start: the announcement service set up with the
+// link and version (the update flag allows its daily update), the
+// start-up board run modeless (its dialog, null when none is shown) and
+// the wait until the user closed it.
+int32_t appInitAnnouncements(int32_t updateFlag);
+int32_t appRunBoard(APPBOARDSTR* board, int32_t modeless, int32_t displayTime);
+int32_t appWaitForBoard(APPBOARDSTR* board);
+// What the announcement service answers for a kind: 1 with the page file,
+// its size and close control when it names a page.
+int32_t appAskAnnouncement(const char16_t* kind, const char16_t* subKind, char16_t* page, int32_t capacity,
+                           int32_t* width, int32_t* height, int32_t* hasClose, const char16_t* queryText,
+                           int32_t repeat);
+// The announcement service the boards ask (null: the core classes'); tests
+// give their own.
+struct BCANNOUNCEMENTQUERY;
+typedef int32_t (*APPANNOUNCEPROC)(BCANNOUNCEMENTQUERY* query, char16_t* page, int32_t size);
+void appSetAnnouncementSource(APPANNOUNCEPROC source);
+
+#include "apppages.h"

@@ -1,6 +1,7 @@
 // The designer's start and stop around the window library: initialisation,
 // the start loop over the command-line items and the start-up item, the
 // close query, the second start's items and the shutdown.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,7 +83,6 @@ int32_t appDispatchPending() {
 }
 
 namespace {
-HWND g_startPage;
 GXMENUOBJ* g_popupStrips = nullptr;   // pop-up set 1002
 GXMENUOBJ* g_popupContext = nullptr;  // pop-up set 2001
 GXACCEL* g_accelerators = nullptr;
@@ -94,7 +94,6 @@ constexpr int32_t kStartPageTheme = 23, kHelpIndexTopic = 2508;
 void Step(const char* name) { kvos::Trace(std::string("frame: init ") + name); }
 }  // namespace
 
-HWND appStartPage() { return g_startPage; }
 GXACCEL* appAccelerators() { return g_accelerators; }
 APPBOARDSTR* appStartupBoard() { return g_startupBoard; }
 GXMENUOBJ* appPopupSet(uint32_t id) {
@@ -118,7 +117,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   {
     GXCHAR caption[129];
     gxLoadString(gxGetAppRes(), kStartPageCaption, caption, 129);
-    g_startPage = appCreateStartPage(caption, winThemeControl(kStartPageTheme));
+    appCreateStartPage(mnhWndMDIClient, caption, instance, winThemeControl(kStartPageTheme));
   }
   Step("start page");
   // 5. The pop-up sets (none is missing without harm: no pop-up shows).
@@ -275,18 +274,41 @@ void appAfterStart() {
     PostMessage(mnhWndFrame, WM_COMMAND, g_pendingStart == 2 ? 353 : 352, 0);
   }
   g_pendingStart = 0;
-  appSetPageLoadedNotice(g_startPage, 1);
+  appSetPageLoadedNotice(appStartPage(), 1);
   appRefreshStartPage();
+  // KV_START_PAGE_DUMP names a file that receives the start page as it
+  // reads after this refresh (a headless run has no other way to show it).
+  if (const char* dump = std::getenv("KV_START_PAGE_DUMP")) {
+    const std::string html = gxWebDumpPage(appWebWindowBrowser(appStartPage()));
+    if (*dump && !html.empty()) {
+      const int fd = ::open(dump, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+      struct stat st;
+      if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size_t done = 0;
+        while (done < html.size()) {
+          const ssize_t n = ::write(fd, html.data() + done, html.size() - done);
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+      }
+      if (fd >= 0) ::close(fd);
+      kvos::Trace(std::string("frame: start page written to ") + dump);
+    }
+  }
 }
 
 HWND appShowStartupBoard() {
   if (!g_startupBoard) g_startupBoard = new APPBOARDSTR();
-  appInitAnnouncements(g_startupBoard, appGetCfgInt(CFG_MAIN, 140, 1) == 0 ? 0 : 1);
+  appInitAnnouncements(appGetCfgInt(CFG_MAIN, 140, 1) == 0 ? 0 : 1);
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), g_startupBoard->kind);
   g_startupBoard->kind[kind.size()] = 0;
   g_startupBoard->owner = mnhWndFrame;
-  g_startupBoard->window = appRunBoard(g_startupBoard);
+  // The start-up board runs modeless; an announcement shown once is not
+  // shown at the next start.
+  g_startupBoard->repeat = 0;
+  g_startupBoard->window = HWND();
+  appRunBoard(g_startupBoard, 1, 0);
   return g_startupBoard->window;
 }
 
@@ -335,7 +357,6 @@ void appExit() {
   winSaveGlobalColors();
   // 3. The frame window.
   if (mnhWndFrame) DestroyWindow(mnhWndFrame);
-  g_startPage = HWND();
   // 4. What the frame holds.
   appFreeFrameResources();
   // Documents are closed by now: their locks go.
@@ -362,6 +383,9 @@ void appExit() {
 
 // The second start's items arrive one per message.
 LRESULT appFrameMessage(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // The frame's other messages (appframecmd.cpp); some end here.
+  LRESULT early = 0;
+  if (appFrameMessageHook(frame, message, wParam, lParam, &early)) return early;
   if (message == 1131) {
     // The length is the whole item's: a longer item than the buffer holds
     // is refused instead of arriving cut to some other name.

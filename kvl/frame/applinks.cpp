@@ -14,6 +14,7 @@
 
 #include "appentry.h"
 #include "appframe.h"
+#include "gxwin/shellsvc.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 
@@ -272,6 +273,8 @@ int32_t appWebLinkCallback(char16_t* out, int32_t capacity, const char16_t* key)
 }
 
 void appSetBrowserLauncher(APPBROWSERPROC proc) { g_launcher = proc; }
+
+int32_t appBrowserAvailable() { return g_launcher || gxIsBrowserAvailable() ? 1 : 0; }
 
 int32_t appLaunchBrowser(const char16_t* url) {
   std::u16string u = url ? url : u"";

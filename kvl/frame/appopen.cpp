@@ -35,7 +35,8 @@ HWND ActiveDocument(int32_t* mode) {
   *mode = 0;
   if (!mnhWndMDIClient) return HWND();
   HWND active = HWND(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
-  if (!IsWindow(active) || IsIconic(active)) return HWND();
+  // The start page is never a document: it is neither asked nor replaced.
+  if (!IsWindow(active) || IsIconic(active) || active == appStartPage()) return HWND();
   *mode = static_cast<int32_t>(SendMessage(active, WM_COMMAND, 333, 0));
   return active;
 }

@@ -6,4 +6,7 @@ void appInstallDocServices() {
   docServices.winSelRemove = app::WinSelRemove;
   docServices.markWindowClosing = app::MarkWindowClosing;
   docServices.controlStripsHidden = app::ControlStripsHidden;
+  docServices.boardMessage = app::BoardMessage;
+  docServices.boardProgress = app::BoardProgress;
+  docServices.boardEndProgress = app::BoardEndProgress;
 }

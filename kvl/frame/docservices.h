@@ -14,6 +14,10 @@ int32_t WinSelActivate(HWND window);
 int32_t WinSelRemove(HWND window);
 void MarkWindowClosing(HWND window);
 int32_t ControlStripsHidden();
+// The progress page of long operations (appannounce.cpp).
+int32_t BoardMessage(const GXCHAR* text);
+int32_t BoardProgress(intptr_t handle, int32_t percent);
+int32_t BoardEndProgress();
 }  // namespace app
 
 // Fills the application frame's entries of docServices.

@@ -1,10 +1,12 @@
 // The Printer Setup dialog. Its items are made here (the dialog's template
 // does not come from the resource module yet) and the window library runs
-// it: headless, a script answers it ("dialog 2006: set 3 2; pick 0 1; ok")
-// or it takes its default, OK with the printer that was current.
+// it: headless, a script answers it ("dialog 2006: press 21; pick 0 1; ok")
+// or it takes its default, OK with the printer that was current. Pressed
+// buttons reach prnPrinterSetupProc.
 #include "printing/printsetup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <string>
 
@@ -77,47 +79,118 @@ int32_t prnSetupChosenPrinter(const GXGENDIALOGSTR* fields, const PRNPRINTERLIST
   return 1;
 }
 
-int32_t prnPrinterSetupDialog(HWND owner) {
-  PRNPRINTERLIST list;
-  const int32_t current = prnFillPrinterList(owner, &list);
-  const bool usingDefault = gxIsUsingDefaultPrinter(nullptr, 0) != 0;
-  std::u16string defaultLine = DefaultPrinterLine();
-  defaultLine.push_back(u'\0');
+namespace {
 
-  GXGENDIALOGSTR items[PRN_SETUP_ITEMS] = {};
+// The printer whose properties control 13 opens: the one chosen in the list,
+// or the default printer when that is the choice. Empty when there is none.
+std::u16string PropertiesPrinter(const PRNSETUPSTATE& s) {
+  const char16_t* name = nullptr;
+  if (s.items[PRN_SETUP_CHOICE].value != PRN_SETUP_USE_DEFAULT) {
+    if (!prnSetupChosenPrinter(s.items, &s.list, &name) || !name) return std::u16string();
+    return name;
+  }
+  char16_t def[GX_PRINTER_NAME_UNITS + 1] = {0};
+  if (gxGetDefaultPrinter(def, GX_PRINTER_NAME_UNITS + 1) <= 0) return std::u16string();
+  return def;
+}
+
+void EnableList(PRNSETUPSTATE& s) {
+  GXGENDIALOGSTR& list = s.items[PRN_SETUP_LIST];
+  if (s.items[PRN_SETUP_CHOICE].value == PRN_SETUP_USE_DEFAULT) list.flags |= PRN_SETUP_ITEM_DISABLED;
+  else list.flags &= ~PRN_SETUP_ITEM_DISABLED;
+}
+
+}  // namespace
+
+LRESULT prnPrinterSetupProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  (void)dialog;
+  auto* s = reinterpret_cast<PRNSETUPSTATE*>(lParam);
+  if (!s || !s->items) return 0;
+  GXGENDIALOGSTR* items = s->items;
+  if (message == WM_INITDIALOG) {
+    const int32_t current = prnFillPrinterList(s->owner, &s->list);
+    items[PRN_SETUP_LIST].entryCount = s->list.count;
+    items[PRN_SETUP_LIST].entries = s->list.entries.empty() ? nullptr : s->list.entries.data();
+    items[PRN_SETUP_LIST].value = current;
+    s->defaultLine = DefaultPrinterLine();
+    s->defaultLine.push_back(u'\0');
+    items[PRN_SETUP_LINE_ITEM].text = s->defaultLine.data();
+    items[PRN_SETUP_LINE_ITEM].textSize = static_cast<int32_t>(s->defaultLine.size());
+    EnableList(*s);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  switch (static_cast<int32_t>(wParam & 0xFFFF)) {
+    case PRN_SETUP_DEFAULT_BUTTON:
+    case PRN_SETUP_CHOSEN_BUTTON: {
+      const bool chosen = (wParam & 0xFFFF) == PRN_SETUP_CHOSEN_BUTTON;
+      const int64_t value = chosen ? PRN_SETUP_USE_CHOSEN : PRN_SETUP_USE_DEFAULT;
+      if (items[PRN_SETUP_CHOICE].value != value) items[PRN_SETUP_CHOICE].flags |= GXDLG_CHANGED;
+      items[PRN_SETUP_CHOICE].value = value;
+      EnableList(*s);
+      return 1;
+    }
+    case PRN_SETUP_PROPERTIES: {
+      const std::u16string name = PropertiesPrinter(*s);
+      if (name.empty()) {
+        kvos::Trace("print: printer setup: no printer to show the properties of");
+        return 1;
+      }
+      gxDoPrinterSetup(s->owner, name.c_str());
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int32_t prnPrinterSetupCommand(HWND owner) {
+  gxClearUndo(nullptr);
+  return prnPrinterSetupDialog(owner);
+}
+
+int32_t prnPrinterSetupDialog(HWND owner) {
+  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(PRN_SETUP_ITEMS, sizeof(GXGENDIALOGSTR)));
+  if (!items) return 0;
+  PRNSETUPSTATE state;
+  state.owner = owner;
+  state.items = items;
   items[PRN_SETUP_LIST].kind = 4;  // a pick list of the printers' display texts
   items[PRN_SETUP_LIST].control = PRN_SETUP_LIST_CONTROL;
-  items[PRN_SETUP_LIST].entryCount = list.count;
-  items[PRN_SETUP_LIST].entries = list.entries.empty() ? nullptr : list.entries.data();
-  items[PRN_SETUP_LIST].value = current;
-  // The list is for a chosen printer: with the default in use it is off.
-  if (usingDefault) items[PRN_SETUP_LIST].flags |= 0x100000u;
-  items[1].control = 13;  // the chosen printer's own properties
-  items[2].control = 19;  // the default printer
-  items[2].text = defaultLine.data();
-  items[2].textSize = static_cast<int32_t>(defaultLine.size());
+  items[1].control = PRN_SETUP_PROPERTIES;
+  items[PRN_SETUP_LINE_ITEM].control = PRN_SETUP_DEFAULT_LINE;
   items[PRN_SETUP_CHOICE].kind = 5;  // two buttons: 1 the default printer, 2 the chosen one
   items[PRN_SETUP_CHOICE].control = PRN_SETUP_DEFAULT_BUTTON;
   items[PRN_SETUP_CHOICE].lower = PRN_SETUP_USE_DEFAULT;
   items[PRN_SETUP_CHOICE].upper = PRN_SETUP_USE_CHOSEN;
-  items[PRN_SETUP_CHOICE].value = usingDefault ? PRN_SETUP_USE_DEFAULT : PRN_SETUP_USE_CHOSEN;
+  items[PRN_SETUP_CHOICE].value =
+      gxIsUsingDefaultPrinter(nullptr, 0) != 0 ? PRN_SETUP_USE_DEFAULT : PRN_SETUP_USE_CHOSEN;
+  // Headless there is no dialog window to send the initialisation to: the
+  // procedure gets it here, before the dialog runs.
+  prnPrinterSetupProc(HWND(), WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&state));
 
-  if (!gxGenDialogBox(gxGetAppRes(), PRN_SETUP_DIALOG, owner, nullptr, items, PRN_SETUP_ITEMS, 0)) return 0;
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), PRN_SETUP_DIALOG, owner, prnPrinterSetupProc, items,
+                                    PRN_SETUP_ITEMS, reinterpret_cast<intptr_t>(&state));
+  // The line's text belongs to the state, not to the items.
+  items[PRN_SETUP_LINE_ITEM].text = nullptr;
   const int64_t choice = items[PRN_SETUP_CHOICE].value;
-  if (choice != PRN_SETUP_USE_DEFAULT && choice != PRN_SETUP_USE_CHOSEN) {
-    kvos::Trace("print: printer setup: no such choice " + std::to_string(choice));
-    return 0;
-  }
+  int32_t result = 0;
   const char16_t* name = nullptr;
-  if (!prnSetupChosenPrinter(items, &list, &name)) {
+  if (!ok) {
+    result = 0;
+  } else if (choice != PRN_SETUP_USE_DEFAULT && choice != PRN_SETUP_USE_CHOSEN) {
+    kvos::Trace("print: printer setup: no such choice " + std::to_string(choice));
+  } else if (!prnSetupChosenPrinter(items, &state.list, &name)) {
     kvos::Trace("print: printer setup: no printer chosen");
-    return 0;
+  } else {
+    mnSetWaitCursor(2260);
+    if (owner) InvalidateRect(owner, nullptr, TRUE);
+    gxSetCurrentPrinter(name);
+    prnResetInfoContext(name);
+    mnSetWaitCursor(-1);
+    kvos::Trace("print: printer setup: " + (name ? kvos::ToUtf8(name) : std::string("the default printer")));
+    result = 1;
   }
-  mnSetWaitCursor(2260);
-  if (owner) InvalidateRect(owner, nullptr, TRUE);
-  gxSetCurrentPrinter(name);
-  prnResetInfoContext(name);
-  mnSetWaitCursor(-1);
-  kvos::Trace("print: printer setup: " + (name ? kvos::ToUtf8(name) : std::string("the default printer")));
-  return 1;
+  gxFreeDialogData(items, PRN_SETUP_ITEMS);
+  return result;
 }

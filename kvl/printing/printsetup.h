@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gxwin/gxwin.h"
@@ -14,6 +15,18 @@ enum : uint32_t { PRN_SETUP_DIALOG = 2006 };
 // the chosen printer), 3 the choice (controls 20 and 21).
 enum : int32_t { PRN_SETUP_LIST = 0, PRN_SETUP_CHOICE = 3, PRN_SETUP_ITEMS = 4 };
 enum : int32_t { PRN_SETUP_LIST_CONTROL = 10, PRN_SETUP_DEFAULT_BUTTON = 20, PRN_SETUP_CHOSEN_BUTTON = 21 };
+// The button that opens a printer's own properties, and the line showing
+// the default printer.
+enum : int32_t { PRN_SETUP_PROPERTIES = 13, PRN_SETUP_DEFAULT_LINE = 19 };
+// The menu commands that run the dialog: the frame's and the design view's.
+enum : uint32_t { PRN_CMD_PRINTER_SETUP = 354, PRN_CMD_VIEW_PRINTER_SETUP = 450 };
+// The item that holds the default printer's line, and the item flag of a
+// control that is off.
+enum : int32_t { PRN_SETUP_LINE_ITEM = 2 };
+enum : uint32_t { PRN_SETUP_ITEM_DISABLED = 0x100000u };
+#ifndef WM_INITDIALOG
+#define WM_INITDIALOG 0x0110
+#endif
 // Values of the choice item.
 enum : int32_t { PRN_SETUP_USE_DEFAULT = 1, PRN_SETUP_USE_CHOSEN = 2 };
 // The most names the list takes, and the most characters of them all (the
@@ -44,6 +57,25 @@ int32_t prnFillPrinterList(HWND window, PRNPRINTERLIST* list);
 // printer, 1 with the list's name of the chosen entry, 0 (and null) when
 // the list has no such entry.
 int32_t prnSetupChosenPrinter(const GXGENDIALOGSTR* fields, const PRNPRINTERLIST* list, const char16_t** name);
+// What the dialog procedure works on while the dialog is open (headless,
+// the procedure is handed it as its last parameter).
+struct PRNSETUPSTATE {
+  HWND owner = HWND();
+  GXGENDIALOGSTR* items = nullptr;  // PRN_SETUP_ITEMS of them
+  PRNPRINTERLIST list;
+  std::u16string defaultLine;  // the text of control 19, zero-terminated
+};
+// The dialog procedure. WM_INITDIALOG fills the printer list, selects the
+// current printer, shows the default printer's line and turns the list off
+// while the default printer is the choice; WM_COMMAND 20 or 21 (a choice
+// button clicked) makes that choice and turns the list on exactly for 21;
+// 13 opens the printer's own properties (the chosen printer, or the
+// default when that is the choice). Answers 1 when it handled the message.
+LRESULT prnPrinterSetupProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The menu command (354 from the frame, 450 from a design view): clears
+// the undo record, since text measured on another printer may lay out
+// differently, and runs the dialog. Its answer.
+int32_t prnPrinterSetupCommand(HWND owner);
 // Runs the dialog over the owner: 1 when a printer was chosen and made
 // current (and the measuring context follows it), 0 when cancelled or
 // nothing could be chosen.

@@ -3,8 +3,8 @@
 // from the current template category, the
 // remembered choice per group and subgroup, the quick path of the print
 // dialog, and the dialog run over its items (a script sets them headless).
-// The document's own (embedded) stocks are not offered yet: their list is
-// the store's, which this subsystem cannot reach.
+// The document's own (embedded) stocks are offered after the catalogue's,
+// from the list the document store gives (docListEmbeddedStocks).
 #include "stocks/selectstock.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doc/catentry.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -200,6 +201,12 @@ void BuildTree(SelectState* s) {
   if (!s->tree) return;
   GXHLISTITEM* root = stkCurrentCategory(nullptr);
   if (root) CopyFitting(s, root->firstChild);
+  // The document's own stocks: the list's top item stands as their group.
+  // The copies keep the entries, which belong to the layout set.
+  if (GXHLIST* own = docListEmbeddedStocks(s->request->layoutSet)) {
+    CopyFitting(s, gxGetHListRoot(own));
+    gxFreeHList(own);
+  }
   if (GXHLISTITEM* f = s->found) {
     GXHLISTITEM* sub = f->parent;
     GXHLISTITEM* group = sub ? sub->parent : nullptr;

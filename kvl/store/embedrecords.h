@@ -10,6 +10,7 @@
 
 #include "gxmemman/stream.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 
 // Bytes of one stock's fixed fields before its data.
 inline constexpr uint32_t DOC_EMBEDDED_HEAD_SIZE = 20;
@@ -48,14 +49,5 @@ uint32_t docWriteEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet);
 // message 2093 and gives 0 with the layout set unchanged.
 int32_t docReadEmbeddedStocks(GXFILE stream, LAYOUTSETSTR* layoutSet);
 
-struct GXHLIST;
-
-// The stocks of the layout set listed among the document's own stocks (the
-// listing flag set, in array order) as a tree for the stock chooser: a top
-// item "- Templates" (string 1845), under it "- Custom Templates
-// (Document)" (string 1839), and under that one item per stock named after
-// its first part, whose data is the stock's entry. Each listed entry's
-// catalogue head is cleared and given kind 7, so the chooser handles it
-// like a catalogue entry. Null when no stock is listed or memory runs out;
-// the caller frees the tree with gxFreeHList.
-GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* layoutSet);
+// docListEmbeddedStocks, the tree of the stocks listed among the
+// document's own, is declared with the services (doc/services.h).

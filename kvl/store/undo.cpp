@@ -1559,6 +1559,9 @@ int32_t PerformRecord(int32_t kind, UNDOSTR* record) {
     case UF_SECTION:
       done = PerformSection(kind, record);
       break;
+    case UF_GROUP:
+      done = docPerformGroup(kind, record);
+      break;
     default:
       done = 0;
       break;
@@ -1615,6 +1618,9 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_SECTION:
       FreeSection(record);
+      break;
+    case UF_GROUP:
+      docFreeGroupRecord(record);
       break;
     default:
       break;

@@ -334,6 +334,10 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* record);
 int32_t docPerformObjectOrder(int32_t kind, UNDOSTR* record);
 int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* record);
 void docFreeObjectRecord(UNDOSTR* record);
+// Group steps (kinds 85 to 88): performed by grouping or ungrouping again
+// (canvas/groups.h); freeing frees the group a step of kind 86 or 87 keeps.
+int32_t docPerformGroup(int32_t kind, UNDOSTR* record);
+void docFreeGroupRecord(UNDOSTR* record);
 // Whether a store is the document's main flow or the text of an object in
 // one of its page or master-page lists (found by comparing pointers). 1 or 0.
 int32_t docStoreInDocument(DOCUMENTSTR* document, const TEXTSTORESTR* store);

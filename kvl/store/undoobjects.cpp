@@ -4,7 +4,9 @@
 // into such a record and linking them back.
 #include <cstring>
 
+#include "canvas/groups.h"
 #include "canvas/objects.h"
+#include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
 #include "doc/document.h"
@@ -538,4 +540,74 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
   LeaveLostStores(d);
   docRegisterUndo(docUndoRedoKind(kind), r);
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+
+int32_t docUndoGroupStep(VIEWSTR* view, int32_t kind, OBJECTSTR* group, int32_t page, OBJECTSTR* const* entries,
+                         int32_t count) {
+  if (!view || !view->document || !group || docUndoFamily(kind) != UF_GROUP || count < 0) return 0;
+  gxClearUndo(nullptr);
+  UNDOSTR* r = NewObjectRecord(view);
+  if (!r) return 0;
+  r->object = group;
+  r->list = page;
+  // A step that undoes or redoes an ungrouping holds the group out of
+  // every list.
+  r->owns = kind == UNDO_REDO_GROUP || kind == UNDO_UNGROUP;
+  if (count > 0) {
+    r->objects = PoolArray<OBJECTSTR*>(r->document, count);
+    if (!r->objects) {
+      r->owns = 0;
+      FreeRecord(r);
+      return 0;
+    }
+    std::memcpy(r->objects, entries, sizeof(OBJECTSTR*) * static_cast<size_t>(count));
+    r->count = count;
+  }
+  return docRegisterUndo(kind, r);
+}
+
+int32_t docPerformGroup(int32_t kind, UNDOSTR* r) {
+  VIEWSTR* view = r->view;
+  DOCUMENTSTR* d = r->document;
+  if (!view || !d || !r->object) return 0;
+  int32_t done = 0;
+  if (kind == UNDO_GROUP || kind == UNDO_REDO_UNGROUP) {
+    // The group stands in its page's list: its members go back to the
+    // places recorded (undo of a grouping) or where it stands.
+    done = objUngroup(view, r->object, kind == UNDO_GROUP ? UNDO_REDO_GROUP : UNDO_UNGROUP,
+                      kind == UNDO_GROUP ? r->objects : nullptr, kind == UNDO_GROUP ? r->count : 0);
+  } else {
+    // The former members, still in the page's list, are grouped again in
+    // the kept group.
+    PAGESTR* list = objPageRecord(d, r->list);
+    if (!list) return 0;
+    viewSelectObject(view, nullptr, 0);
+    int32_t found = 0;
+    for (int32_t i = 0; i < r->count; ++i) {
+      OBJECTSTR* m = r->objects[i];
+      if (!m || !InList(list, m)) continue;
+      viewSelectObject(view, m, found ? 1 : 0);
+      ++found;
+    }
+    if (found) {
+      done = objGroupSelection(view, kind == UNDO_REDO_GROUP ? UNDO_GROUP : UNDO_REDO_UNGROUP, r->object, r->list);
+      // The group is back in the list: the step no longer keeps it.
+      if (done) r->owns = 0;
+    }
+  }
+  if (!done) return 0;
+  if (kind == UNDO_GROUP || kind == UNDO_REDO_UNGROUP) r->object = nullptr;  // kept by the new step
+  docFreeUndo(kind, r);
+  return 1;
+}
+
+void docFreeGroupRecord(UNDOSTR* r) {
+  if (!r) return;
+  if (r->owns && r->object) docFreeUndoObject(r->document, r->object);
+  r->object = nullptr;
+  r->owns = 0;
+  docFreeObjectRecord(r);
 }

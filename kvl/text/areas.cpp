@@ -591,6 +591,27 @@ void ResumeAtSetStart(TEXTSTORESTR* store) {
 
 }  // namespace
 
+void txtTrimAnchoredObjects(TEXTSTORESTR* store) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (!store || st->store != store || !store->layout || st->entry < 0 || st->entry >= store->entryCount) return;
+  const TEXTPOSSTR& cur = st->cur.pos;
+  if (!cur.paragraph) return;
+  LAYOUTENTRYSTR& e = store->layout[st->entry];
+  // The list is newest first, so the objects the lines from the cursor on
+  // placed stand at its front; those placed before it stay, and the text
+  // laid out again keeps wrapping around them.
+  int32_t n = 0;
+  while (OBJECTSTR* o = e.floating) {
+    const PARAGRAPHSTR* held = o->holdingParagraph;
+    const bool after = !held || held->sequence > cur.paragraph->sequence ||
+                       (held == cur.paragraph && o->holdingLine >= cur.line);
+    if (!after || ++n > 1000000) break;
+    e.floating = o->next;
+    if (o->next) o->next->previous = nullptr;
+    o->next = o->previous = nullptr;
+  }
+}
+
 int32_t txtLoadStore(TEXTSTORESTR* store) {
   LAYOUTSTATESTR* st = txtLayoutState();
   if (!store || !store->first || !store->layout || store->entryCount == 0) return 0;
@@ -641,8 +662,7 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
         if (f < 0) return 0;
         st->cur.pos.format = static_cast<uint16_t>(f);
       }
-      LAYOUTENTRYSTR& e = store->layout[st->entry];
-      e.floating = nullptr;
+      txtTrimAnchoredObjects(store);
     }
   }
   if (!resumed) {

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/objcharfmt.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/fmtservices.h"
 #include "doc/services.h"
+#include "doc/textfx.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
@@ -177,23 +179,45 @@ int32_t txtCollectStoreCharFormats(TEXTSTORESTR* store, CHARFMTSTR* summary, int
   return txtCollectRangeCharFormats(store->document, &s, nullptr, summary, first, partial);
 }
 
-int32_t txtCollectObjectCharFormats(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJECTSTR* o, int32_t count,
-                                    int32_t selectedOnly, uint32_t* validity) {
+namespace {
+
+// Groups nest no deeper than the reader allows; the walks stop there too.
+constexpr int32_t kMaxGroupDepth = 64;
+
+void CollectObjects(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJECTSTR* o, int32_t count, int32_t selectedOnly,
+                    uint32_t* validity, int32_t depth) {
+  if (depth > kMaxGroupDepth) return;
   for (int32_t k = 0; o && (count < 0 || k < count); o = o->next, ++k) {
     if (selectedOnly && !(o->state & OS_SELECTED)) continue;
-    if (o->type == OBJ_TEXTFRAME) {
-      auto* f = static_cast<TEXTFRAMESTR*>(o);
-      if (f->store) {
-        txtCollectStoreCharFormats(f->store, &summary->chars, *validity == 0, *validity != FMT_FROM_TEXT);
-        *validity = FMT_FROM_TEXT;
+    switch (o->type) {
+      case OBJ_TEXTFRAME: {
+        auto* f = static_cast<TEXTFRAMESTR*>(o);
+        if (f->store) {
+          txtCollectStoreCharFormats(f->store, &summary->chars, *validity == 0, *validity != FMT_FROM_TEXT);
+          *validity = FMT_FROM_TEXT;
+        }
+        break;
       }
-    } else if (o->type == OBJ_GROUP) {
-      // Members hang off the group's first member link (next of the group
-      // record's member list is kept by the canvas; a group without
-      // members contributes nothing).
-      (void)d;
+      case OBJ_GROUP:
+        // Every member counts, selected or not.
+        CollectObjects(d, summary, static_cast<GROUPSTR*>(o)->firstMember, -1, 0, validity, depth + 1);
+        break;
+      case OBJ_CIRCTEXT:
+        // The first contribution is copied, later ones merge.
+        if (objGetCircTextCharFormat(d, o, &summary->chars, *validity != 0)) *validity |= 0x2F;
+        break;
+      default:
+        break;
     }
   }
+}
+
+}  // namespace
+
+int32_t txtCollectObjectCharFormats(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJECTSTR* o, int32_t count,
+                                    int32_t selectedOnly, uint32_t* validity) {
+  if (!summary || !validity) return 0;
+  CollectObjects(d, summary, o, count, selectedOnly, validity, 0);
   return 1;
 }
 
@@ -435,18 +459,48 @@ int32_t txtApplyCharChangeToStore(VIEWSTR* view, TEXTSTORESTR* store, const CHAR
 int32_t txtApplyCharChangeToFrame(VIEWSTR* view, TEXTFRAMESTR* frame, const CHARFMTSTR* change, int32_t reset,
                                   int32_t flags) {
   if (!frame || !change) return 0;
+  // A colour set on the whole frame becomes its text fill too, so that the
+  // glyphs take it whatever fill they had.
+  if (reset == CHRESET_NONE && change->color != 255) {
+    FRAMEATTRSTR& a = frame->attrs;
+    a.flags = static_cast<uint16_t>((a.flags & ~uint16_t{TFX_MODE_A}) | 1);
+    a.shade1 = SHADESTR{a.shade1.reserved, 1, 100, 0, change->color, 7};
+  }
   return frame->store ? txtApplyCharChangeToStore(view, frame->store, change, reset, flags) : 1;
 }
 
-int32_t txtApplyCharChangeToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selectedOnly,
-                                    const CHARFMTSTR* change, int32_t reset, int32_t flags) {
+namespace {
+
+int32_t ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selectedOnly, const CHARFMTSTR* change,
+                       int32_t reset, int32_t flags, int32_t depth) {
+  if (depth > kMaxGroupDepth) return 0;
   for (int32_t k = 0; o && (count < 0 || k < count); o = o->next, ++k) {
     if (selectedOnly && !(o->state & OS_SELECTED)) continue;
-    if (o->type == OBJ_TEXTFRAME &&
-        !txtApplyCharChangeToFrame(view, static_cast<TEXTFRAMESTR*>(o), change, reset, flags))
-      return 0;
+    int32_t ok = 1;
+    switch (o->type) {
+      case OBJ_TEXTFRAME:
+        ok = txtApplyCharChangeToFrame(view, static_cast<TEXTFRAMESTR*>(o), change, reset, flags);
+        break;
+      case OBJ_GROUP:
+        ok = ApplyToObjects(view, static_cast<GROUPSTR*>(o)->firstMember, -1, 0, change, reset, flags, depth + 1);
+        break;
+      case OBJ_CIRCTEXT:
+        // The reset commands leave a ring's own format alone.
+        if (reset == CHRESET_NONE) ok = objApplyCharChangeToCircText(view, o, change);
+        break;
+      default:
+        break;
+    }
+    if (!ok) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t txtApplyCharChangeToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selectedOnly,
+                                    const CHARFMTSTR* change, int32_t reset, int32_t flags) {
+  return ApplyToObjects(view, o, count, selectedOnly, change, reset, flags, 0);
 }
 
 namespace {

@@ -6,7 +6,3 @@
 // The serial-number question is not built: an edit that would remove a
 // serial-number field is refused rather than done unasked.
 int32_t dlgCheckSerialNumberEdit(VIEWSTR*) { return 0; }
-
-// Table structure operations are not built: nothing is split or joined.
-int32_t txtSplitTableObject(DOCUMENTSTR*, PARAGRAPHSTR*, uint32_t) { return 0; }
-int32_t txtJoinTableObjects(DOCUMENTSTR*, PARAGRAPHSTR*, PARAGRAPHSTR*) { return 0; }

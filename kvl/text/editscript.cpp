@@ -2,6 +2,7 @@
 #include "text/editscript.h"
 
 #include "text/charsel.h"
+#include "text/framefit.h"
 #include "text/parasel.h"
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
+#include "text/tableinsert.h"
+#include "text/tablestruct.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
 
@@ -31,6 +34,7 @@ int32_t txtHandleChar(VIEWSTR* view, GXCHAR character) {
   if (!EditsText(view) || view->selectionMode == 2 || view->selectionMode == 3) return 0;
   if (view->textValues[TXTV_TEXT_DRAG]) return 0;  // characters are ignored while a drag is tracked
   if (character < 32 && character != TXTVK_TAB) return 0;
+  if (character == TXTVK_TAB && txtFrameTakesTab(view)) return 1;  // the key moved to another frame
   txtTypeChar(view->editStore, view, character);
   return 1;
 }
@@ -45,8 +49,14 @@ int32_t txtStartComposition(VIEWSTR* view) {
 
 int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
   if (!EditsText(view)) return 0;
+  // The frame being edited sees Tab and the arrows first (moves between
+  // frames that ask for them).
+  if (txtFrameKey(view, key, shift, ctrl)) return 1;
   TEXTSTORESTR* s = view->editStore;
   const bool mainStory = view->document && view->document->mainText == s;
+  // In a table cell Tab and Shift+Tab move between cells (Ctrl+Tab types
+  // a tab).
+  if (key == TXTVK_TAB && !ctrl && (s->flags & TS_KIND) == TS_KIND_CELL) return txtTableTabKey(view, shift);
   switch (key) {
     case TXTVK_LEFT: txtMoveCommand(view, ctrl ? TXTM_PREV_WORD : TXTM_LEFT, shift); return 1;
     case TXTVK_RIGHT: txtMoveCommand(view, ctrl ? TXTM_NEXT_WORD : TXTM_RIGHT, shift); return 1;
@@ -316,8 +326,9 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       std::istringstream cs(rest);
       int32_t id = 0;
       if (!(cs >> id)) return bad("bad command");
-      // Formatting commands first; the rest are the caret's.
-      if (!txtCharCommand(view, id) && !txtParaCommand(view, id)) txtCaretCommand(view, id);
+      // Table commands, formatting commands; the rest are the caret's.
+      if (!txtTableCommand(view, id) && !txtCharCommand(view, id) && !txtParaCommand(view, id))
+        txtCaretCommand(view, id);
     } else if (word == "size" || word == "font") {
       // The format strip's size and font-name boxes committed with a text.
       std::string value = rest;

@@ -57,10 +57,11 @@ int32_t txtStartComposition(VIEWSTR* view);
 //   hover X Y            the pointer over a point with no button
 //   lines X Y            a click in the line-selection tool
 //   page N               the page the main story's points fall on
-//   command N            a menu command of the view: the character and
-//                        paragraph formatting commands (510 bold, 422
-//                        numbering, 425 outdent ...), else the caret's
-//                        (400-403: sentences)
+//   command N            a menu command of the view: the table commands
+//                        (590 insert table, 611 insert rows, 612 insert
+//                        columns), the character and paragraph formatting
+//                        commands (510 bold, 422 numbering, 425 outdent
+//                        ...), else the caret's (400-403: sentences)
 //   size TEXT | font TEXT   the format strip's size box (points) or
 //                        font-name box committed with TEXT
 //   compose TEXT         an input-method composition of TEXT (as type)

@@ -1,6 +1,7 @@
 // The format strips' character and object controls.
 #include "text/fmtstrip.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "text/charfmt.h"
+#include "text/objlines.h"
 #include "text/textedit.h"
 
 namespace {
@@ -18,9 +20,6 @@ namespace {
 TXTSTRIPSTATE g_strip{};
 bool g_stripInit = false;
 bool g_force = true;
-
-// Line width presets of the width list.
-constexpr int32_t kWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
 
 TXTSTRIPSTATE& Strip() {
   if (!g_stripInit) {
@@ -38,23 +37,6 @@ void Show(T* shown, T value, bool force) {
     *shown = value;
     ++Strip().sends;
   }
-}
-
-int32_t WidthIndex(int32_t w) {
-  for (int32_t i = 0; i < 8; ++i)
-    if (kWidths[i] == w) return i;
-  return -1;
-}
-
-// The style index of a line record: 0 none, 1 single, 2 double equal, 3
-// rising, 4 falling (exchanged on mirrored sides).
-int32_t StyleIndex(const BORDERLINESTR& l, bool mirrored) {
-  if (l.kind == 0) return 0;
-  if (l.kind == 1) return 1;
-  const int32_t a = l.width[0], c = l.width[2];
-  int32_t s = a == c ? 2 : a < c ? 3 : 4;
-  if (mirrored && s >= 3) s = 7 - s;
-  return s;
 }
 
 template <typename T>
@@ -121,23 +103,59 @@ uint32_t txtRefreshCharStrip(DOCUMENTSTR* d, VIEWSTR* view) {
 }
 
 bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
-  if (!o || !part || o->type != OBJ_TEXTFRAME) return false;
-  auto* f = static_cast<TEXTFRAMESTR*>(o);
-  // Fill: the border box's shade; no fill for a shade of kind 0.
-  const SHADESTR& shade = f->border.shade;
-  Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, shade.kind == 0 ? -3 : shade.color1, 255);
-  // Lines: top, bottom (mirrored), right (mirrored), left.
-  const int32_t order[4] = {0, 1, 3, 2};
-  for (int32_t k = 0; k < 4; ++k) {
-    const BORDERLINESTR& l = f->border.sides[order[k]];
-    const bool mirrored = k == 1 || k == 2;
-    Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, WidthIndex(l.width[0]), INT32_MIN);
-    Fold<int32_t>(part, FSEEN_LINE_STYLE, &part->lineStyle, StyleIndex(l, mirrored), INT32_MIN);
-    Fold<int32_t>(part, FSEEN_LINE_COLOUR, &part->lineColour, l.kind == 0 ? -3 : l.color, 255);
+  if (!o || !part) return false;
+  bool any = false;
+  // Fill: no fill (-3) for a shade of kind 0.
+  if (const SHADESTR* shade = txtObjectFill(o)) {
+    Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, shade->kind == 0 ? -3 : shade->color1, 255);
+    any = true;
   }
-  // Text appearance: the shadow from the frame's shadow fill.
-  Fold<int32_t>(part, FSEEN_SHADOW, &part->shadow, f->attrs.shade2.kind != 0 ? 1 : 0, -1);
-  return true;
+  TXTOBJLINE lines[4];
+  const int32_t n = txtObjectLines(o, lines);
+  for (int32_t k = 0; k < n; ++k) {
+    // A line object counts as a single line of its colour and width (no
+    // line at width 0).
+    BORDERLINESTR l{};
+    if (lines[k].record) {
+      l = *lines[k].record;
+    } else {
+      l.kind = *lines[k].width ? 1 : 0;
+      l.color = *lines[k].colour;
+      l.width[0] = *lines[k].width;
+    }
+    const bool mirrored = lines[k].mirrored;
+    Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, txtLineWidthIndex(l.width[0]), INT32_MIN);
+    Fold<int32_t>(part, FSEEN_LINE_STYLE, &part->lineStyle, txtLineStyleIndex(l, mirrored), INT32_MIN);
+    Fold<int32_t>(part, FSEEN_LINE_COLOUR, &part->lineColour, l.kind == 0 ? -3 : l.color, 255);
+    if (lines[k].record) {
+      // The record itself: outer widths exchanged on mirrored sides.
+      BORDERLINESTR r = l;
+      if (mirrored) std::swap(r.width[0], r.width[2]);
+      if (!(part->seen & FSEEN_LINE)) {
+        part->seen |= FSEEN_LINE;
+        part->line = r;
+      } else {
+        if (part->line.kind != r.kind) part->line.kind = 255;
+        if (part->line.color != r.color) part->line.color = 255;
+        for (int32_t i = 0; i < 3; ++i)
+          if (part->line.width[i] != r.width[i]) part->line.width[i] = 0x8000;
+      }
+    }
+    any = true;
+  }
+  // Text appearance: the shadow from the shadow fill of frames and rings.
+  const FRAMEATTRSTR* attrs = o->type == OBJ_TEXTFRAME  ? &static_cast<TEXTFRAMESTR*>(o)->attrs
+                              : o->type == OBJ_CIRCTEXT ? &static_cast<CIRCTEXTSTR*>(o)->attrs
+                                                        : nullptr;
+  if (attrs) {
+    Fold<int32_t>(part, FSEEN_SHADOW, &part->shadow, attrs->shade2.kind != 0 ? 1 : 0, -1);
+    any = true;
+  }
+  return any;
+}
+
+int32_t txtStripLineStyleItems(const FMTSUMMARYSTR* part) {
+  return part && (part->seen & FSEEN_LINE) ? 5 : 2;
 }
 
 void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part) {

@@ -39,5 +39,8 @@ uint32_t txtRefreshCharStrip(DOCUMENTSTR* document, VIEWSTR* view);
 // Folds one object's fill, lines and text appearance into the object part;
 // true when it had any of them.
 bool txtFoldObjectAttributes(DOCUMENTSTR* document, OBJECTSTR* object, FMTSUMMARYSTR* part);
+// The items of the line-style list for a part: all five once a line
+// record was seen (a box or a shape), else none and single only.
+int32_t txtStripLineStyleItems(const FMTSUMMARYSTR* part);
 // Zero-fills the part and folds the view's selected objects.
 void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part);

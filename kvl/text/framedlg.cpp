@@ -37,6 +37,7 @@ struct DialogState {
   CELLBORDERSTR border;
   FRAMEATTRSTR attrs;  // the text appearance edited by the buttons
   RECT area;           // the design area of the frame's page
+  int32_t quarter;     // the rotation the items' place is for, in quarter turns
 };
 
 DialogState* g_dialog = nullptr;
@@ -210,6 +211,25 @@ void MakeDefault(DialogState& s) {
   d->modified = 1;
 }
 
+// The rotation item changed: the frame turns about its centre. Items 0
+// and 1 are the top-left corner of the frame as it shows (its sides
+// exchanged for an odd number of quarter turns), so the corner moves by
+// half the change of the shown width and height.
+void TurnAboutCentre(DialogState& s) {
+  GXGENDIALOGSTR* it = s.items;
+  const int32_t quarter = static_cast<int32_t>(std::clamp<int64_t>(it[FDI_ROTATION].value, 0, 3));
+  if (quarter == s.quarter) return;
+  const int64_t w = it[FDI_WIDTH].value, h = it[FDI_HEIGHT].value;
+  const bool oldOdd = s.quarter & 1, newOdd = quarter & 1;
+  const int64_t oldW = oldOdd ? h : w, oldH = oldOdd ? w : h;
+  const int64_t newW = newOdd ? h : w, newH = newOdd ? w : h;
+  it[FDI_X].value = std::clamp<int64_t>(it[FDI_X].value + oldW / 2 - newW / 2, -0x8000, 0x7FFF);
+  it[FDI_Y].value = std::clamp<int64_t>(it[FDI_Y].value + oldH / 2 - newH / 2, -0x8000, 0x7FFF);
+  it[FDI_X].flags |= GXDLG_CHANGED;
+  it[FDI_Y].flags |= GXDLG_CHANGED;
+  s.quarter = quarter;
+}
+
 // Moves the shadow by one step while it stays within reach.
 void NudgeShadow(DialogState& s, int32_t command) {
   uint16_t* dx = &s.attrs.values[2];
@@ -233,6 +253,7 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
   if (!g_dialog || message != WM_COMMAND) return 0;
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
   if (command == FDC_MAKE_DEFAULT) MakeDefault(*g_dialog);
+  else if (command == FDC_ROTATION) TurnAboutCentre(*g_dialog);
   else NudgeShadow(*g_dialog, command);
   return 1;
 }
@@ -250,7 +271,7 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   if (g_dialog) return 0;  // the dialog is modal: one at a time
   auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(TXT_FRAME_DIALOG_ITEMS, sizeof(GXGENDIALOGSTR)));
   if (!items) return 0;
-  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f)};
+  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4};
   Fill(s);
   g_dialog = &s;
   const int32_t ok = gxGenDialogBox(nullptr, TXT_FRAME_DIALOG, view ? view->window : nullptr, txtFrameDialogProc,

@@ -31,15 +31,19 @@ enum : int32_t {
   FDI_WIDTH_FIT = 19, FDI_WIDTH_LIMIT = 20, FDI_HEIGHT_FIT = 21, FDI_HEIGHT_LIMIT = 22,
   FDI_NO_CLICK = 23, FDI_ARROWS = 24, FDI_TAB = 25, FDI_NAV = 26, FDI_MIN_WIDTH = 27, FDI_MIN_HEIGHT = 28,
   FDI_UNIT5_ENDS_LINE = 34,
-  // Buttons: Make default, and the shadow moved 8 units left, up, down, right.
-  FDC_MAKE_DEFAULT = 69, FDC_SHADOW_LEFT = 104, FDC_SHADOW_UP = 105, FDC_SHADOW_DOWN = 106, FDC_SHADOW_RIGHT = 107,
+  // The rotation control's change (the frame turns about its centre: the
+  // place items follow), Make default, and the shadow moved 8 units left,
+  // up, down, right.
+  FDC_ROTATION = 56, FDC_MAKE_DEFAULT = 69, FDC_SHADOW_LEFT = 104, FDC_SHADOW_UP = 105, FDC_SHADOW_DOWN = 106,
+  FDC_SHADOW_RIGHT = 107,
 };
 
 // The dialog for a frame. 1 when the frame was changed (OK with values
 // that pass the checks), 0 otherwise (cancelled, refused, or the frame has
 // no store).
 int32_t txtFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* frame, int32_t fromCommand);
-// The dialog procedure: the shadow buttons and Make default (commands
+// The dialog procedure: the rotation's change, the shadow buttons and
+// Make default (commands
 // arrive as WM_COMMAND with the item in the low word; the dialog's state
 // is the one of the dialog being run).
 LRESULT txtFrameDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -446,5 +446,34 @@ int32_t txtFrameKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
     txtMoveToAdjacentFrame(view->document, view, f, shift ? FRAMEDIR_PREVIOUS : FRAMEDIR_NEXT);
     return 1;
   }
+  if (key >= 0x25 && key <= 0x28 && (f->heightMode & FRAMEH_ARROWS)) {
+    // The caret moves inside the text first; only when it cannot (at the
+    // text's edge in that direction) and Shift is not held does it go to
+    // the neighbouring frame: left and right in navigation order, up and
+    // down to the frame above or below.
+    struct Arrow {
+      TXTMOVEKIND plain, withCtrl;
+      int32_t direction;
+    };
+    static const Arrow kArrows[4] = {
+        {TXTM_LEFT, TXTM_PREV_WORD, FRAMEDIR_LEFT},
+        {TXTM_UP, TXTM_PREV_PARAGRAPH, FRAMEDIR_UP},
+        {TXTM_RIGHT, TXTM_NEXT_WORD, FRAMEDIR_RIGHT},
+        {TXTM_DOWN, TXTM_NEXT_PARAGRAPH, FRAMEDIR_DOWN},
+    };
+    const Arrow& a = kArrows[key - 0x25];
+    if (!txtMoveCommand(view, ctrl ? a.withCtrl : a.plain, shift) && !shift)
+      txtMoveToAdjacentFrame(view->document, view, f, a.direction);
+    return 1;
+  }
   return 0;
+}
+
+int32_t txtFrameTakesTab(const VIEWSTR* view) {
+  if (!view || view->toolMode < 1 || view->toolMode > 4) return 0;
+  const TEXTSTORESTR* s = view->editStore;
+  if (!s || (s->flags & TS_KIND) != TS_KIND_FRAME) return 0;
+  const auto* o = static_cast<const OBJECTSTR*>(s->owner);
+  if (!o || o->type != OBJ_TEXTFRAME) return 0;
+  return (static_cast<const TEXTFRAMESTR*>(o)->heightMode & FRAMEH_TAB) ? 1 : 0;
 }

@@ -65,3 +65,6 @@ int32_t txtMoveToAdjacentFrame(DOCUMENTSTR* document, VIEWSTR* view, TEXTFRAMEST
 // arrows in one with arrow navigation once the caret cannot move further.
 // 1 when the key was taken.
 int32_t txtFrameKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl);
+// 1 when the text being edited is a frame's whose Tab key moves between
+// frames: the tab character that follows the key is not typed.
+int32_t txtFrameTakesTab(const VIEWSTR* view);

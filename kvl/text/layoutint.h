@@ -31,3 +31,9 @@ void txtInlineExtent(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, uint32_t of
 
 int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t columnLeft, int32_t* ascent,
                         int32_t* descent, int32_t* hang, bool several);
+
+// The layout machine resuming at its cursor: the objects floating in the
+// cursor's layout entry that were placed from a line at or after the cursor
+// (a later paragraph, or the cursor's own at a line not before the
+// cursor's) leave the front of the entry's list; those placed before stay.
+void txtTrimAnchoredObjects(TEXTSTORESTR* store);

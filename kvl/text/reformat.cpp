@@ -50,6 +50,11 @@ int32_t txtReformatTableCells(TABLEGRIDSTR* grid, VIEWSTR* view, int32_t flags, 
   if (!grid || !grid->rowArray || depth > kGroupDepthLimit) return 0;
   if (!txtTableBeginAccess(grid)) return 0;
   int32_t ok = 1;
+  // The document of empty cells comes from a store of the grid, looked up
+  // once: a search per empty cell made re-formatting a long table grow
+  // with the square of its cells.
+  DOCUMENTSTR* emptyCellDoc = nullptr;
+  bool emptyCellDocSought = false;
   for (int32_t r = 0; r < grid->rows; ++r) {
     TABLEROWSTR* row = &grid->rowArray[r];
     if (flags & 4) row->spare = -1;  // the row's mark: measured again
@@ -73,11 +78,13 @@ int32_t txtReformatTableCells(TABLEGRIDSTR* grid, VIEWSTR* view, int32_t flags, 
           break;
         default:
           if ((flags & 1) && grid->owner) {
-            DOCUMENTSTR* d = nullptr;
-            // The document of an empty cell comes from a store of its grid.
-            for (int32_t k = 0; k < grid->cells && !d; ++k)
-              if ((grid->cellArray[k].flags & TCF_KIND) == TCF_STORE && grid->cellArray[k].content)
-                d = static_cast<TEXTSTORESTR*>(grid->cellArray[k].content)->document;
+            if (!emptyCellDocSought) {
+              emptyCellDocSought = true;
+              for (int32_t k = 0; k < grid->cells && !emptyCellDoc; ++k)
+                if ((grid->cellArray[k].flags & TCF_KIND) == TCF_STORE && grid->cellArray[k].content)
+                  emptyCellDoc = static_cast<TEXTSTORESTR*>(grid->cellArray[k].content)->document;
+            }
+            DOCUMENTSTR* d = emptyCellDoc;
             if (!d && view) d = view->document;
             if (d && !txtEmptyCellHeight(d, grid, cell, row)) ok = 0;
           }

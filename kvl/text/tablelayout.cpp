@@ -328,34 +328,64 @@ int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row)
   return UpdateRowHeightDepth(d, grid, row, 0);
 }
 
+namespace {
+
+// Where a store was last found in its grid: while the user types, one cell
+// store is laid out again and again, and a search through every cell of a
+// long table for it would grow with the table. The hint is only a start:
+// it is used when that cell still holds the store.
+struct CellHint {
+  const TABLEGRIDSTR* grid;
+  const TEXTSTORESTR* store;
+  int32_t row, column;
+};
+thread_local CellHint gCellHint{};
+
+bool HoldsStore(const TABLEGRIDSTR* grid, int32_t r, int32_t c, const TEXTSTORESTR* store) {
+  if (!RowOk(grid, r) || c < 0 || c >= grid->rowArray[r].cellCount) return false;
+  const TABLECELLSTR& cell = grid->rowArray[r].firstCell[c];
+  return (cell.flags & TCF_KIND) == TCF_STORE && cell.content == store;
+}
+
+}  // namespace
+
 int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t textHeight) {
   if (!store || !grid || !grid->rowArray) return 0;
-  for (int32_t r = 0; r < grid->rows; ++r) {
-    if (!RowOk(grid, r)) continue;
-    TABLEROWSTR& row = grid->rowArray[r];
-    for (int32_t c = 0; c < row.cellCount; ++c) {
-      TABLECELLSTR& cell = row.firstCell[c];
-      if ((cell.flags & TCF_KIND) != TCF_STORE || cell.content != store) continue;
-      if (cell.flags & TCF_BASELINE) {
-        const int32_t shift = txtAlignRowBaselines(grid, r, c);
-        if (shift) {
-          textHeight += shift;
-          if (view && view->editStore == store) {
-            view->selEnds[SELEND_CARET].y = Clamp16(int64_t{view->selEnds[SELEND_CARET].y} + shift);
-            txtShowCaret(view);
-          }
-        }
+  int32_t r = -1, c = -1;
+  if (gCellHint.grid == grid && gCellHint.store == store && HoldsStore(grid, gCellHint.row, gCellHint.column, store)) {
+    r = gCellHint.row;
+    c = gCellHint.column;
+  }
+  for (int32_t k = 0; r < 0 && k < grid->rows; ++k) {
+    if (!RowOk(grid, k)) continue;
+    for (int32_t j = 0; j < grid->rowArray[k].cellCount; ++j)
+      if (HoldsStore(grid, k, j, store)) {
+        r = k;
+        c = j;
+        break;
       }
-      const int16_t h = Clamp16(int64_t{textHeight} + cell.margins[3]);
-      if (h != cell.contentHeight) {
-        cell.contentHeight = h;
-        txtUpdateRowHeight(store->document, grid, &row);
+  }
+  if (r < 0) return 0;
+  gCellHint = CellHint{grid, store, r, c};
+  TABLEROWSTR& row = grid->rowArray[r];
+  TABLECELLSTR& cell = row.firstCell[c];
+  if (cell.flags & TCF_BASELINE) {
+    const int32_t shift = txtAlignRowBaselines(grid, r, c);
+    if (shift) {
+      textHeight += shift;
+      if (view && view->editStore == store) {
+        view->selEnds[SELEND_CARET].y = Clamp16(int64_t{view->selEnds[SELEND_CARET].y} + shift);
+        txtShowCaret(view);
       }
-      if (cell.flags & TCF_FIT_WIDTH) txtFitCellToText(view, store, grid, &cell, r);
-      return 1;
     }
   }
-  return 0;
+  const int16_t h = Clamp16(int64_t{textHeight} + cell.margins[3]);
+  if (h != cell.contentHeight) {
+    cell.contentHeight = h;
+    txtUpdateRowHeight(store->document, grid, &row);
+  }
+  if (cell.flags & TCF_FIT_WIDTH) txtFitCellToText(view, store, grid, &cell, r);
+  return 1;
 }
 
 int32_t txtMeasureEntryText(TEXTSTORESTR* store, int32_t entry, int32_t* width, int32_t* height, int32_t clip) {

@@ -539,8 +539,88 @@ void txtDestroyCaret(VIEWSTR* view) {
   if (view && view->window) gxDestroyCaret();
 }
 
+namespace {
+
+// The frame whose text scrolls inside it: a text frame with its story, in
+// which the width or the height is not fitted to the text (fit value 4).
+constexpr int32_t kScrollingFit = 4;
+TEXTFRAMESTR* ScrollingFrame(OBJECTSTR* o) {
+  if (!o || o->type != OBJ_TEXTFRAME) return nullptr;
+  auto* f = static_cast<TEXTFRAMESTR*>(o);
+  TEXTSTORESTR* s = f->store;
+  if (!s || !s->layout || f->entry < 0 || f->entry >= s->entryCount) return nullptr;
+  if ((f->widthMode & 7) != kScrollingFit && (f->heightMode & 7) != kScrollingFit) return nullptr;
+  return f;
+}
+
+// How far the text should move so that a span [lo, hi) (the caret, or its
+// line) stays inside [contentLo, contentHi): the area [areaLo, areaLo +
+// extent) never uncovers the content's edge it moves away from. inset: how
+// far inside the edge the span is brought.
+int64_t KeepInside(int64_t lo, int64_t hi, int64_t contentLo, int64_t contentHi, int64_t areaLo, int64_t extent,
+                   int64_t inset) {
+  int64_t wanted = areaLo;
+  if (lo < contentLo) {
+    wanted = std::min(areaLo + (contentLo + inset - lo), contentLo);
+  } else if (hi >= contentHi) {
+    wanted = std::max(areaLo - (hi - (contentHi - inset)), contentHi - extent);
+  }
+  // An area smaller than the content never moves the wrong way.
+  return lo < contentLo ? std::max(wanted, areaLo) : std::min(wanted, areaLo);
+}
+
+}  // namespace
+
+int32_t txtKeepCaretInFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t which) {
+  TEXTFRAMESTR* f = ScrollingFrame(frame);
+  if (!view || !f || f->store != view->editStore || (which != SELEND_CARET && which != SELEND_ANCHOR)) return 0;
+  const SELENDSTR& c = view->selEnds[which];
+  if (!c.state) return 0;
+  const LAYOUTENTRYSTR& e = f->store->layout[f->entry];
+  const int64_t left = int64_t{f->x} + f->content.x, top = int64_t{f->y} + f->content.y;
+  const int64_t right = left + f->content.width, bottom = top + f->content.height;
+  const int64_t caretX = int64_t{e.left} + c.x, lineTop = int64_t{e.top} + c.y;
+  POINT wanted{e.left, e.top};
+  if ((f->widthMode & 7) == kScrollingFit) {
+    // The caret is kept 120 units inside the edge it passed.
+    wanted.x = static_cast<LONG>(std::clamp<int64_t>(
+        KeepInside(caretX, caretX, left, right, e.left, int64_t{e.right} - e.left, 120), -0x8000, 0x7FFF));
+  }
+  if ((f->heightMode & 7) == kScrollingFit) {
+    // The caret's whole line shows.
+    wanted.y = static_cast<LONG>(std::clamp<int64_t>(
+        KeepInside(lineTop, lineTop + c.lineHeight, top, bottom, e.top, int64_t{e.bottom} - e.top, 0), -0x8000,
+        0x7FFF));
+  }
+  return txtScrollFrameText(view, f, wanted, 0);
+}
+
+int32_t txtScrollFrameText(VIEWSTR* view, OBJECTSTR* frame, POINT point, int32_t relative) {
+  if (!view || !frame || frame->type != OBJ_TEXTFRAME) return 0;
+  auto* f = static_cast<TEXTFRAMESTR*>(frame);
+  TEXTSTORESTR* s = f->store;
+  if (!s || !s->layout || f->entry < 0 || f->entry >= s->entryCount) return 0;
+  LAYOUTENTRYSTR& e = s->layout[f->entry];
+  const int64_t dx = relative ? point.x : int64_t{point.x} - e.left;
+  const int64_t dy = relative ? point.y : int64_t{point.y} - e.top;
+  if (!dx && !dy) return 0;
+  auto moved = [](int16_t v, int64_t d) { return static_cast<int16_t>(std::clamp<int64_t>(v + d, -0x8000, 0x7FFF)); };
+  e.left = moved(e.left, dx);
+  e.right = moved(e.right, dx);
+  e.top = moved(e.top, dy);
+  e.bottom = moved(e.bottom, dy);
+  // The window library keeps no pixels to move: the frame's text is drawn
+  // again at its new place with the next paint.
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+  txtShowCaret(view);
+  return 1;
+}
+
 void txtScrollCaretIntoView(VIEWSTR* view, int32_t flag, int32_t wholeWindow) {
-  if (!view || !view->window || !view->editStore) return;
+  if (!view || !view->editStore) return;
+  if (view->currentObject && view->selEnds[SELEND_CARET].state)
+    txtKeepCaretInFrame(view, view->currentObject, SELEND_CARET);
+  if (!view->window) return;
   TEXTSTORESTR* store = view->editStore;
   const SELENDSTR& c = view->selEnds[SELEND_CARET];
   if (!c.state || !store->layout || c.entry < 0 || c.entry >= store->entryCount) return;
@@ -615,19 +695,6 @@ constexpr uint32_t kCursorText = 2214, kCursorVerticalText = 2114, kCursorObject
 
 bool OddQuarterTurns(int32_t rotation) { return ((rotation / 9000) & 1) != 0; }
 
-// A picture or text effect whose rectangle holds the point.
-bool PictureAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page) {
-  DOCUMENTSTR* d = view->document;
-  if (!d || !d->pages || page < 0 || page >= d->pageCount) return false;
-  int guard = 0;
-  for (const OBJECTSTR* o = d->pages[page].firstObject; o && guard < 1000000; o = o->next, ++guard) {
-    if (o->type != OBJ_PICTURE && o->type != OBJ_TEXTEFFECT) continue;
-    if (x >= o->x && y >= o->y && int64_t{x} < int64_t{o->x} + o->width && int64_t{y} < int64_t{o->y} + o->height)
-      return true;
-  }
-  return false;
-}
-
 // The pointer over a point while no button is down: the tool's own cursor
 // outside the text tool; in it the vertical text cursor over text turned
 // by a quarter turn, the object cursor over a picture or a text effect (and
@@ -639,11 +706,12 @@ void ShowPointer(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32
     return;
   }
   uint32_t id = kCursorText;
-  OBJECTSTR* under = txtTextObjectUnderPoint(view, x, y, page, TXTPT_OBJECTS);
+  OBJECTSTR* under = txtTextObjectUnderPoint(view, x, y, page, TXTPT_OBJECTS | TXTPT_PICTURES);
   DOCUMENTSTR* d = view->document;
   if (under && under->type == OBJ_TEXTFRAME && OddQuarterTurns(static_cast<TEXTFRAMESTR*>(under)->rotation))
     id = kCursorVerticalText;
-  else if (PictureAt(view, x, y, page) || (!under && d && (d->flags & DOCF_LABEL_B)))
+  else if ((under && (under->type == OBJ_PICTURE || under->type == OBJ_TEXTEFFECT)) ||
+           (!under && d && (d->flags & DOCF_LABEL_B)))
     id = kCursorObject;
   else if (store->flags & 0x100)
     id = kCursorVerticalText;

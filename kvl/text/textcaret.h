@@ -97,16 +97,33 @@ void txtDestroyCaret(VIEWSTR* view);
 // objects of the page's master page, unless the document's second flag
 // word (viewFlags) has 0x8; TXTPT_MAIN the main story at the page, except
 // in documents whose first flag word has 0x4.
-enum : int32_t { TXTPT_MAIN = 1, TXTPT_MASTER = 2, TXTPT_OBJECTS = 4, TXTPT_NEAREST = 0x8000 };
+// TXTPT_PICTURES with the page's or master page's objects: a picture or
+// text effect whose turned outline holds the point is answered as soon as
+// the walk meets it.
+enum : int32_t { TXTPT_MAIN = 1, TXTPT_MASTER = 2, TXTPT_OBJECTS = 4, TXTPT_PICTURES = 0x10, TXTPT_NEAREST = 0x8000 };
 struct PAGESTR;
 struct OBJECTSTR;
 OBJECTSTR* txtTextObjectAtPoint(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* page, int32_t x, int32_t y,
-                                int32_t nearest);
+                                int32_t pictures, int32_t nearest);
 OBJECTSTR* txtTextObjectUnderPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags);
 // The store under the point with the position hit in it (entry: the layout
-// entry it was hit in), or null. A point over a table finds no store yet.
+// entry it was hit in), or null. A hit on an inline frame whose content
+// holds the point goes on into the frame's story, one on an inline table
+// into the cell whose rectangle holds it (the view's current cell), as
+// deep as they nest; flags exactly TXTPT_MAIN stop at the first store.
 TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* out, int32_t x, int32_t y,
                               int32_t page, int32_t flags, int32_t* entry);
+// Frames whose text scrolls inside them (width or height fit value 4, the
+// text clipped to the content): the frame's text area (its layout entry)
+// moves so that the selection end `which` stays inside the content: 120
+// units inside the left or right edge it passed, its line's top or bottom
+// on the content's edge, the area never uncovering the edge it moves away
+// from. 1 when the area moved.
+int32_t txtKeepCaretInFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t which);
+// Moves the frame's text area to the origin `point` (by it, with
+// relative), has the window painted again and shows the caret; 0 when
+// nothing moved.
+int32_t txtScrollFrameText(VIEWSTR* view, OBJECTSTR* frame, POINT point, int32_t relative);
 // Activates the store under the point and puts the caret end at the hit,
 // located. 1 when text was found.
 int32_t txtPlaceCaretAtPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags);

@@ -847,8 +847,10 @@ int32_t txtSplitParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t fla
   // split point; the codes travel with the text after it.
   uint32_t end = split;
   while (FormatCodeBefore(p, end)) end -= TC_FORMAT_UNITS;
-  // 2. A split strictly inside a table-anchor paragraph splits the table.
-  if ((p->flags & PF_TABLE) && split > 0 && split < p->length) return txtSplitTableObject(d, p, split);
+  // 2. A split strictly inside a table-anchor paragraph splits the table
+  // first (the elements from the split on then name the second table); the
+  // paragraph is split below as any other.
+  if ((p->flags & PF_TABLE) && split > 0 && split < p->length && !txtSplitTableObject(d, p, split)) return 0;
   // 3. The format at the split point, carried into the new paragraph by
   // replaying the old paragraph's format changes up to it.
   const bool textFollows = split < p->length;

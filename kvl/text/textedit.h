@@ -124,10 +124,12 @@ void txtNotifyStoreOwner(int32_t ownerKind, void* owner);
 // On a field's display piece, the offset of the field element's start.
 void txtPosToFieldStart(TEXTPOSSTR* position);
 
-// Table structure (text/editpending.cpp until table structure operations
-// land): a table split in two at the row element at offset of its anchor
-// paragraph, and two anchored tables joined into one. Both answer 0 (not
-// done) for now, so a split inside a table anchor and a join of two
-// tables are refused and the text stays as it was.
+// Table structure (text/tablestruct.cpp): before an anchor paragraph is
+// split at the row element at offset, the table is split in two there and
+// the elements from offset on name the second table from row 0; before two
+// anchor paragraphs are joined, the second table's rows are appended to
+// the first table, the second paragraph's elements renamed after them and
+// the second table freed. 1, or 0 with nothing changed (the edit is then
+// refused).
 int32_t txtSplitTableObject(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, uint32_t offset);
 int32_t txtJoinTableObjects(DOCUMENTSTR* document, PARAGRAPHSTR* first, PARAGRAPHSTR* second);

@@ -7,8 +7,10 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/objzone.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/view.h"
 #include "text/layout.h"
 #include "text/textcaret.h"
@@ -49,10 +51,19 @@ bool HoldsText(const OBJECTSTR* o) {
   return o->type == OBJ_TABLE;
 }
 
+// A picture or text effect whose turned outline holds the point.
+bool PictureHolds(const OBJECTSTR* o, int32_t x, int32_t y) {
+  if (o->type != OBJ_PICTURE && o->type != OBJ_TEXTEFFECT) return false;
+  RECT box;
+  const int32_t angle = objGetRotationBox(o, &box, 0);
+  return objZoneOfPoint(o, x, y, 0, 0, angle) != 0;
+}
+
 struct Walk {
   DOCUMENTSTR* d;
   VIEWSTR* view;
   int32_t x, y;
+  bool pictures;
   bool nearest;
   OBJECTSTR* hit = nullptr;
   OBJECTSTR* near = nullptr;
@@ -65,6 +76,10 @@ void WalkList(Walk* w, OBJECTSTR* first, int depth) {
     if (o->type == OBJ_GROUP) {
       if (depth < kMaxGroupDepth) WalkList(w, static_cast<GROUPSTR*>(o)->firstMember, depth + 1);
       continue;
+    }
+    if (w->pictures && PictureHolds(o, w->x, w->y) && Considered(w->d, w->view, o)) {
+      w->hit = o;
+      return;
     }
     if (!HoldsText(o) || !Considered(w->d, w->view, o)) continue;
     if (ContentHolds(o, w->x, w->y)) {
@@ -86,12 +101,39 @@ int32_t FrameEntry(const TEXTFRAMESTR* f) {
   return f->store && f->entry >= 0 && f->entry < f->store->entryCount ? f->entry : 0;
 }
 
+// Inline frames and tables nested in each other's text: deepest walked.
+constexpr int kMaxInlineDepth = 16;
+
+// The point hit-tested in one layout entry of a store; false when the
+// store has no laid-out text there. *object: the inline object the hit
+// landed on, if any.
+bool HitIn(TEXTSTORESTR* store, VIEWSTR* view, TEXTPOSSTR* out, int32_t e, int32_t x, int32_t y,
+           OBJECTSTR** object) {
+  *object = nullptr;
+  if (!store || !store->first || !store->layout || e < 0 || e >= store->entryCount) return false;
+  *out = TEXTPOSSTR{};
+  out->paragraph = store->first;
+  out->sequence = store->first->sequence;
+  *object = txtHitTestPoint(store, view, out, e, x, y, nullptr, 0);
+  return out->paragraph != nullptr;
+}
+
+// Whether the point lies inside a cell's rectangle (its row's top and
+// height, the cell's x and width; left and top edges inside).
+bool CellHolds(const TABLEGRIDSTR* grid, int32_t row, int32_t column, int32_t x, int32_t y) {
+  if (!grid->rowArray || row < 0 || row >= grid->rows) return false;
+  const TABLEROWSTR& r = grid->rowArray[row];
+  if (!r.firstCell || column < 0 || column >= r.cellCount) return false;
+  const TABLECELLSTR& c = r.firstCell[column];
+  return x >= c.x && int64_t{x} < int64_t{c.x} + c.width && y >= r.top && int64_t{y} < int64_t{r.top} + r.height;
+}
+
 }  // namespace
 
 OBJECTSTR* txtTextObjectAtPoint(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* page, int32_t x, int32_t y,
-                                int32_t nearest) {
+                                int32_t pictures, int32_t nearest) {
   if (!document || !view || !page) return nullptr;
-  Walk w{document, view, x, y, nearest != 0};
+  Walk w{document, view, x, y, pictures != 0, nearest != 0};
   WalkList(&w, page->firstObject, 0);
   return w.hit ? w.hit : w.near;
 }
@@ -100,10 +142,12 @@ OBJECTSTR* txtTextObjectUnderPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t 
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
   if (flags & TXTPT_OBJECTS)
-    if (OBJECTSTR* o = txtTextObjectAtPoint(d, view, &d->pages[page], x, y, (flags & TXTPT_NEAREST) != 0)) return o;
+    if (OBJECTSTR* o = txtTextObjectAtPoint(d, view, &d->pages[page], x, y, (flags & TXTPT_PICTURES) != 0,
+                                            (flags & TXTPT_NEAREST) != 0))
+      return o;
   if ((flags & TXTPT_MASTER) && !(d->viewFlags & kNoMasterHits))
     if (PAGESTR* master = winGetPageRecord(d, page, 0))
-      return txtTextObjectAtPoint(d, view, master, x, y, 0);
+      return txtTextObjectAtPoint(d, view, master, x, y, (flags & TXTPT_PICTURES) != 0, 0);
   return nullptr;
 }
 
@@ -127,12 +171,43 @@ TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* 
     store = document->mainText;
     e = page;
   }
-  if (!store || !store->first || !store->layout || e < 0 || e >= store->entryCount) return nullptr;
-  *out = TEXTPOSSTR{};
-  out->paragraph = store->first;
-  out->sequence = store->first->sequence;
-  txtHitTestPoint(store, view, out, e, x, y, nullptr, 0);
-  if (!out->paragraph) return nullptr;
+  OBJECTSTR* o = nullptr;
+  if (!HitIn(store, view, out, e, x, y, &o)) return nullptr;
+  // An inline frame or table hit in the text: the point goes on into its
+  // story or into the cell under it, as deep as they are nested. Flags 1
+  // alone stop at the first store.
+  for (int32_t depth = 0; flags != TXTPT_MAIN && depth < kMaxInlineDepth; ++depth) {
+    TEXTSTORESTR* inner = nullptr;
+    int32_t innerEntry = 0;
+    if (!o || !(o->flags & OF_INLINE) || !Considered(document, view, o)) break;
+    // An inline object stands in the coordinates of the text that holds it;
+    // its own text areas are placed on the page.
+    int32_t lx = x, ly = y;
+    txtTurnPoint(store, e, &lx, &ly);
+    if (o->type == OBJ_TEXTFRAME && HoldsText(o) && ContentHolds(o, lx, ly)) {
+      inner = static_cast<TEXTFRAMESTR*>(o)->store;
+      innerEntry = FrameEntry(static_cast<TEXTFRAMESTR*>(o));
+    } else if (o->type == OBJ_TABLE) {
+      int32_t row = 0, column = 0;
+      TABLEGRIDSTR* grid = txtHitTestCell(static_cast<TABLEOBJSTR*>(o)->grid, lx, ly, e, &row, &column, 1);
+      if (grid && CellHolds(grid, row, column, lx, ly)) {
+        inner = txtGetCellStore(document, view, grid, row, column);
+        if (inner) {
+          view->cellGrid = grid;
+          view->cellRows = view->cellEndRow = row;
+          view->cellColumns = view->cellEndColumn = column;
+        }
+      }
+    }
+    if (!inner || inner == store) break;
+    TEXTPOSSTR at{};
+    OBJECTSTR* deeper = nullptr;
+    if (!HitIn(inner, view, &at, innerEntry, x, y, &deeper)) break;
+    o = deeper;
+    store = inner;
+    e = innerEntry;
+    *out = at;
+  }
   if (entry) *entry = e;
   return store;
 }

@@ -26,6 +26,7 @@
 #include "doc/textstore.h"
 #include "gxwin/wheel.h"
 #include "text/editscript.h"
+#include "text/parasel.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
@@ -34,6 +35,10 @@ namespace {
 
 constexpr uint32_t kTimerBackgroundHint = 100, kTimerBlink = 102;
 constexpr uint32_t kMsgCloseSilently = 1377, kMsgKey = 1125;
+// Requests of the rulers and the modeless insert dialogs to the view: tab
+// changes 407-410, the left, first-line and right indents 411-413.
+constexpr uint32_t kMsgStripCommand = 1142;
+constexpr uint32_t kStripLeftIndent = 411, kStripRightIndent = 413;
 
 bool Minimised(VIEWSTR* view) {
   HWND parent = view && view->window ? GetParent(view->window) : HWND();
@@ -263,6 +268,16 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       return winRouteHandled(winViewRightButton(v, keys, lParam));
     case kMsgKey:
       return winRouteHandled(winViewKey(v, static_cast<int16_t>(HIWORD(lParam))));
+    case kMsgStripCommand: {
+      if (Minimised(v)) return 0;
+      const uint32_t item = static_cast<uint32_t>(wParam);
+      // The indents take the new value in the low half of lParam; the tab
+      // requests and the insert dialogs' items wait for their owners.
+      if (item >= kStripLeftIndent && item <= kStripRightIndent)
+        txtApplyParaAttribute(v->editStore ? v->editStore : d->mainText, v, static_cast<int32_t>(item - 410),
+                              static_cast<int16_t>(LOWORD(lParam)));
+      return 0;
+    }
     case WM_MDIACTIVATE: {
       HWND activated(static_cast<uint32_t>(lParam));
       DOCWINSTR* r = winGetDocWin(v->window);

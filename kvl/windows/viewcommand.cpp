@@ -7,7 +7,9 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "windows/doccommands.h"
+#include "printing/printsetup.h"
 #include "windows/docwindow.h"
+#include "windows/framemode.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
 
@@ -98,6 +100,14 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdPageUp:
     case kCmdPageDown:
       viewVScroll(view, id == kCmdPageUp ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
+      return 0;
+    case PRN_CMD_VIEW_PRINTER_SETUP:
+      prnPrinterSetupCommand(view->window);
+      return 0;
+    case WIN_FRAME_MODE_FIRST:
+    case WIN_FRAME_MODE_FIRST + 1:
+    case WIN_FRAME_MODE_LAST:
+      winSetFrameModeBits(view, id);
       return 0;
     default:
       return 0;

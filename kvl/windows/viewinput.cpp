@@ -1,10 +1,19 @@
 // The mouse, key and character handling of a design view. Every handler
 // works out the page under the device point and the point in design units
 // of that page, then hands the event by tool mode to the text engine (the
-// text tools 1-4) or to the design canvas (the pointer tools 5, 10, 16).
+// text tools 1-4) or to the design canvas (the pointer tools 5, 10, 16 and
+// the drawing tools, whose drag ends in a new object).
 #include "windows/viewinput.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
+#include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "canvas/viewscroll.h"
 #include "doc/document.h"
 #include "doc/services.h"
@@ -14,7 +23,10 @@
 #include "text/layout.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
+#include "windows/pagewin.h"
+#include "windows/shellstate.h"
 #include "windows/toolmode.h"
+#include "windows/viewroute.h"
 
 namespace {
 
@@ -22,6 +34,10 @@ int32_t X(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
 int32_t Y(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
 
 bool PointerMode(int32_t mode) { return mode == 5 || mode == 10 || mode == 16; }
+// The tools that drag out a rectangle and make an object of it on release.
+bool DrawingMode(int32_t mode) {
+  return (mode >= 6 && mode <= 9) || (mode >= 11 && mode <= 15) || mode == 20 || mode == 22;
+}
 // The object tools keep the pointer's family when a drawing tool ends.
 bool ObjectFamily(int32_t mode) {
   return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
@@ -45,6 +61,15 @@ int32_t ToPage(VIEWSTR* v, int32_t x, int32_t y, int32_t* page, int32_t* lx, int
   *lx = x;
   *ly = y;
   return winDeviceToLogical(v->document ? v->document->mainText : nullptr, v, *page, lx, ly);
+}
+
+// The device point in design units of a given page (a drawing tool's drag
+// stays on the page it began on). The view's context is left prepared for
+// that page, as the drag's feedback draws on it.
+int32_t ToDragPage(VIEWSTR* v, int32_t page, int32_t x, int32_t y, int32_t* lx, int32_t* ly) {
+  *lx = x;
+  *ly = y;
+  return winDeviceToLogical(v->document ? v->document->mainText : nullptr, v, page, lx, ly);
 }
 
 bool Dragging() {
@@ -73,7 +98,12 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
       if (ToPage(v, x, y, &page, &lx, &ly)) txtMouseMoveInText(store ? store : StoreOf(v), v, lx, ly, page, moved);
       break;
     default:
-      if (PointerMode(mode) && moved) viewPointerMove(v, x, y, static_cast<int32_t>(keys));
+      if (PointerMode(mode) && moved) {
+        viewPointerMove(v, x, y, static_cast<int32_t>(keys));
+      } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED &&
+                 ToDragPage(v, drag->page, x, y, &lx, &ly)) {
+        viewCreateDragMoveAt(v, lx, ly, static_cast<int32_t>(keys), mode);
+      }
       break;
   }
   drag->deviceX = x;
@@ -118,9 +148,76 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
       viewPointerDown(v, x, y, page, keyFlags);
       break;
     default:
+      if (DrawingMode(v->toolMode)) {
+        const int8_t tool = v->toolMode;
+        // A press off the page (or off every page) draws nothing and goes
+        // back to the pointer, through the tool switch so that the prompt,
+        // cursor and rulers follow.
+        if (!mapped || !viewCreateDragStartAt(v, lx, ly, page, tool)) {
+          drag->trackingKind = TRACK_IDLE;
+          v->toolMode = tool;
+          if (v->window && gxGetCapture() == v->window) gxReleaseCapture();
+          winSetToolMode(v, WIN_TOOL_POINTER, 0);
+        }
+      }
       break;
   }
   return 0;
+}
+
+int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y, int32_t tool) {
+  DRAGSTATESTR* g = viewDragState();
+  if (!d || !v || g->trackingKind == TRACK_IDLE) return 0;
+  if (g->view != v || !DrawingMode(tool)) {
+    g->trackingKind = TRACK_IDLE;
+    return 0;
+  }
+  int32_t lx = 0, ly = 0;
+  const int32_t mapped = ToDragPage(v, g->page, x, y, &lx, &ly);
+  // A release away from the last mouse point ends the rectangle there.
+  if (mapped && (x != g->deviceX || y != g->deviceY)) viewCreateDragMoveAt(v, lx, ly, 0, tool);
+  // The feedback is removed and the drag ends.
+  RECT r{};
+  int32_t page = 0;
+  const int32_t dragged = viewCreateDragEnd(v, &r, &page);
+  g->trackingKind = TRACK_IDLE;
+  // The tool goes back to the family it was chosen from, unless the
+  // program keeps drawing tools; the zoom tool is never kept.
+  if (!winShell()->keepDrawingTool || tool == WIN_TOOL_ZOOM_AREA) {
+    const int32_t previous = v->previousToolMode;
+    const bool objectFamily = previous == 5 || previous == 10 || previous == 16 || previous == 17 ||
+                              previous == 18 || previous == 21;
+    winSetToolMode(v, objectFamily ? WIN_TOOL_POINTER : WIN_TOOL_TEXT, 0);
+  }
+  if (!dragged) {
+    winToggleObjectSelect(v);
+    return 0;
+  }
+  // Normalised, with the directions remembered: a line keeps the way it
+  // was drawn.
+  const int32_t flipX = r.left > r.right ? 1 : 0, flipY = r.top > r.bottom ? 1 : 0;
+  g->dragRect[0] = flipX ? r.right : r.left;
+  g->dragRect[2] = flipX ? r.left : r.right;
+  g->dragRect[1] = flipY ? r.bottom : r.top;
+  g->dragRect[3] = flipY ? r.top : r.bottom;
+  g->page = page;
+  int32_t made = 0;
+  switch (tool) {
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+      made = objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
+      break;
+    default:
+      // Text frames, tables, pictures, text effects, OLE objects,
+      // barcodes and the zoom to an area come with their owners; the drag
+      // ends without an object.
+      break;
+  }
+  // In the text tools the new object is selected as a whole.
+  winToggleObjectSelect(v);
+  return made;
 }
 
 uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
@@ -140,6 +237,7 @@ uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
       viewPointerUp(v, x, y, static_cast<int32_t>(keys));
       break;
     default:
+      if (DrawingMode(mode)) winCreateObjectFromDrag(v->document, v, x, y, mode);
       break;
   }
   // A click on the frame being edited, selected as a whole, goes back to
@@ -201,6 +299,13 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
     return static_cast<uint32_t>(txtHandleKey(v, key, shift, ctrl));
   }
   switch (key) {
+    case TXTVK_LEFT:
+    case TXTVK_UP:
+    case TXTVK_RIGHT:
+    case TXTVK_DOWN:
+      if (winEnterObjectText(v, keyWord)) return 0;
+      winMoveObjectsByKey(v, keyWord);
+      return 0;
     case TXTVK_PRIOR:
     case TXTVK_NEXT:
       viewVScroll(v, key == TXTVK_PRIOR ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
@@ -211,6 +316,77 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
     default:
       return 0;
   }
+}
+
+int32_t winEnterObjectText(VIEWSTR* v, int32_t keyWord) {
+  if (!v || v->selectionMode != 3 || !v->currentObject || !(v->currentObject->flags & OF_INLINE)) return 0;
+  TEXTSTORESTR* store = StoreOf(v);
+  if (!store) return 0;
+  winShowSelection(v, 0);
+  v->selectionMode = 1;
+  viewSelectObject(v, txtStoreOwner(store), 0);
+  const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
+  txtHandleKey(v, keyWord & 0xFF, shift, ctrl);
+  winShowSelection(v, 1);
+  return 1;
+}
+
+int32_t winMoveObjectsByKey(VIEWSTR* v, int32_t keyWord) {
+  if (!v || !v->document || v->selectedCount <= 0) return 0;
+  DOCUMENTSTR* d = v->document;
+  const int32_t key = keyWord & 0xFF;
+  const int32_t pixels = (keyWord & WIN_KEY_SHIFT) ? 10 : 1;
+  int32_t px = 0, py = 0;
+  if (key == TXTVK_LEFT) px = -pixels;
+  else if (key == TXTVK_RIGHT) px = pixels;
+  else if (key == TXTVK_UP) py = -pixels;
+  else if (key == TXTVK_DOWN) py = pixels;
+  else return 0;
+  // Pixels of the view in design units: the step, and the margin kept from
+  // the limits.
+  HDC dc = winGetViewDC(v);
+  if (!dc) return 0;
+  viewSetupPageDC(nullptr, v, v->currentPage, dc);
+  int64_t dx = gxDdxToLdx(dc, px), dy = gxDdyToLdy(dc, py);
+  const int32_t marginX = gxDdxToLdx(dc, 2), marginY = gxDdyToLdy(dc, 2);
+  winReleaseViewDC(v);
+  // The limits: the current design's bounds, else the page.
+  RECT limits{};
+  if (!viewDesignRect(d, &limits)) {
+    viewGetLayoutEntryRect(d->mainText, v->currentPage, &limits);
+    limits = RECT{0, 0, limits.right - limits.left, limits.bottom - limits.top};
+  }
+  const int64_t left = int64_t{limits.left} + marginX, right = int64_t{limits.right} - marginX;
+  const int64_t top = int64_t{limits.top} + marginY, bottom = int64_t{limits.bottom} - marginY;
+  int32_t count = 0;
+  OBJECTSTR* first = viewFirstObject(v, &count);
+  auto moves = [](const OBJECTSTR* o) { return (o->state & OS_SELECTED) && !(o->flags & OF_INLINE); };
+  // The step shrinks so that no moved object leaves the limits (an object
+  // already beyond them does not move further out).
+  int32_t n = count;
+  for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n) {
+    if (!moves(o)) continue;
+    RECT r{};
+    objGetRect(o, &r, 0);
+    if (dx > 0) dx = std::max<int64_t>(0, std::min(dx, right - r.right));
+    if (dx < 0) dx = std::min<int64_t>(0, std::max(dx, left - r.left));
+    if (dy > 0) dy = std::max<int64_t>(0, std::min(dy, bottom - r.bottom));
+    if (dy < 0) dy = std::min<int64_t>(0, std::max(dy, top - r.top));
+  }
+  if (dx == 0 && dy == 0) return 0;
+  n = count;
+  for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n) {
+    if (!moves(o)) continue;
+    viewInvalidateObject(v, o);
+    o->x = static_cast<int32_t>(std::clamp<int64_t>(o->x + dx, INT32_MIN, INT32_MAX));
+    o->y = static_cast<int32_t>(std::clamp<int64_t>(o->y + dy, INT32_MIN, INT32_MAX));
+    objRelayout(d, o, o->page, 0, 0, 1, 1);
+  }
+  n = count;
+  for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n)
+    if (moves(o)) txtReformatObject(v, o, 1);
+  d->modified = 1;
+  return 1;
 }
 
 uint32_t winTypeCharMessage(TEXTSTORESTR* store, VIEWSTR* v, uint32_t character) {

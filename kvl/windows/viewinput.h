@@ -29,6 +29,21 @@ uint32_t winViewButtonDown(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewButtonUp(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewDoubleClick(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewRightButton(VIEWSTR* view, uint32_t keys, LPARAM lParam);
+// The release of a drawing tool (modes 6-9, 11-15, 20, 22) at a device
+// point: ends the drag that the press began, returns the view to the tool
+// family it came from (unless drawing tools are kept), and makes the
+// object of the tool from the dragged rectangle. 1 when an object was
+// made; 0 without a drag (tracking idle), for an empty rectangle, or for a
+// tool whose object is not made here.
+int32_t winCreateObjectFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y, int32_t tool);
+// The arrow keys of the object modes. winEnterObjectText: an inline object
+// selected as a whole goes back to the text, which takes the key; 1 when
+// it did. winMoveObjectsByKey: the selected objects move one pixel of the
+// view (ten with Shift) in the arrow's direction, the step cut so that
+// none passes the current design's bounds less two pixels; 1 when they
+// moved.
+int32_t winEnterObjectText(VIEWSTR* view, int32_t keyWord);
+int32_t winMoveObjectsByKey(VIEWSTR* view, int32_t keyWord);
 // Message 1125 with its key word; WM_CHAR with its character. 
 uint32_t winViewKey(VIEWSTR* view, int32_t keyWord);
 uint32_t winTypeCharMessage(TEXTSTORESTR* store, VIEWSTR* view, uint32_t character);

@@ -154,6 +154,19 @@ BOOL gxPrinterExists(const char16_t* name) {
   return CupsExists(U8(n)) ? TRUE : FALSE;
 }
 
+int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer) {
+  // No printer back end here has a properties window of its own yet (the
+  // file printers have no settings; CUPS options are not edited): nothing
+  // is shown and nothing changes.
+  (void)owner;
+  if (!gxPrinterExists(printer)) {
+    TraceLine("properties: no printer " + (printer ? U8(printer) : std::string()));
+    return 0;
+  }
+  TraceLine("properties of " + U8(printer) + ": none to show");
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Facts
 

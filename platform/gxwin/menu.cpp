@@ -7,16 +7,7 @@
 
 #include "gxwin/gxres.h"
 #include "internal.h"
-
-struct GXMENUOBJ {
-  struct Item {
-    uint32_t command = 0;  // GX_MENU_POPUP for a pop-up
-    std::u16string text;
-    bool separator = false;
-    std::unique_ptr<GXMENUOBJ> popup;
-  };
-  std::vector<Item> items;
-};
+#include "menuobj.h"
 
 namespace {
 

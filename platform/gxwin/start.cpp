@@ -86,11 +86,20 @@ LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
     } else {
       rc = RECT{mdi->x, mdi->y, mdi->x + mdi->cx, mdi->y + mdi->cy};
     }
-    // Document windows are numbered from 10001 (10000 is the start page's).
+    // Children are numbered from 10000: the start page, made first, holds
+    // 10000 and the first document window 10001. A number freed by a closed
+    // window is given again, so two children never share one.
     int32_t n = 0;
-    gxGetChildren(window, &n);
+    const HWND* kids = gxGetChildren(window, &n);
+    intptr_t id = 10000;
+    for (bool taken = true; taken; ) {
+      taken = false;
+      for (int32_t i = 0; i < n && !taken; ++i)
+        if (gxGetWindowId(kids[i]) == id) taken = true;
+      if (taken) ++id;
+    }
     CREATESTRUCT create{const_cast<MDICREATESTRUCT*>(mdi)};
-    HWND child = gxCreateWindow(mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD, &rc, window, 10001 + n,
+    HWND child = gxCreateWindow(mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD, &rc, window, id,
                                 mdi->hOwner, &create);
     return child ? static_cast<LRESULT>(child.id) : 0;
   }

@@ -244,15 +244,25 @@ TEST_F(MergePrintJourney, EachRecordsTextStandsWhereTheRenderPutsIt) {
     // The words of the sample's line and of the record (at least four).
     ASSERT_GE(expected[0].size(), 4u);
     ASSERT_EQ(printed[r].size(), expected[0].size());
-    for (size_t k = 0; k < expected[0].size(); ++k) {
-      const Word &want = expected[0][k], &got = printed[r][k];
+    // Each word of the render has its own word in the print, with the same
+    // text and within half a point on every side (far below a glyph's width
+    // or a line's height). Matched by place rather than by list order: the
+    // glyphs of the disc's circular text are turned one by one, and the
+    // order in which the PDF reader lists such words is not stable.
+    std::vector<bool> used(printed[r].size(), false);
+    for (const Word& want : expected[0]) {
       SCOPED_TRACE(want.text);
-      EXPECT_EQ(got.text, want.text);
-      // Half a point: far below a glyph's width or a line's height.
-      EXPECT_NEAR(got.left, want.left, 0.5);
-      EXPECT_NEAR(got.right, want.right, 0.5);
-      EXPECT_NEAR(got.top, want.top, 0.5);
-      EXPECT_NEAR(got.bottom, want.bottom, 0.5);
+      bool found = false;
+      for (size_t k = 0; k < printed[r].size() && !found; ++k) {
+        const Word& got = printed[r][k];
+        if (used[k] || got.text != want.text) continue;
+        if (std::abs(got.left - want.left) > 0.5 || std::abs(got.right - want.right) > 0.5 ||
+            std::abs(got.top - want.top) > 0.5 || std::abs(got.bottom - want.bottom) > 0.5)
+          continue;
+        used[k] = true;
+        found = true;
+      }
+      EXPECT_TRUE(found) << want.text << " at " << want.left << ", " << want.top << " is not printed there";
     }
   }
 }

@@ -331,8 +331,11 @@ TEST_F(PrintJourney, CopiesBecomePages) {
 // loads the CUPS library (the dynamic loader's own list of the files it
 // maps, on standard error, says which were loaded), yet writes its PDF.
 // (A print to a file on the current printer does ask the printer system:
-// text is measured on the current printer, the system default.)
-TEST_F(PrintJourney, PrintingToAFileNeverLoadsThePrinterSystem) {
+// text is measured on the current printer, the system default.) Nor does
+// it load what only other runs need, which would only slow its start: the
+// compound-file library (the sample is not a compound file), ICU's date
+// formatting (no calendar name is printed) or the HTTP client.
+TEST_F(PrintJourney, PrintingToAFileLoadsOnlyWhatItUses) {
   const std::string document = dir_ + "/alone.kvd", pdf = dir_ + "/alone.pdf";
   std::filesystem::copy_file(Sample(), document);
   setenv("LD_DEBUG", "files", 1);
@@ -342,6 +345,9 @@ TEST_F(PrintJourney, PrintingToAFileNeverLoadsThePrinterSystem) {
   ASSERT_EQ(rc, 0) << errors;
   EXPECT_TRUE(Has(errors, "libcairo.so")) << "the loader's list is missing";
   EXPECT_FALSE(Has(errors, "libcups.so"));
+  for (const char* library : {"libgsf-1.so", "libglib-2.0.so", "libicui18n.so", "libcurl.so"}) {
+    EXPECT_FALSE(Has(errors, library)) << library;
+  }
   ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
   EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           1"));
 }

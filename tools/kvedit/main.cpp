@@ -1,17 +1,19 @@
 // kvedit: a scripted editing session against a project's text.
 //
-//   kvedit FILE SCRIPT [SAVED] [--frame N]
+//   kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]
 //
 // Opens the project FILE, puts the caret at the start of the text of its
 // N-th text frame (counted over the pages in order from 0; the first when
-// not given) and runs the commands of the file SCRIPT: the text commands
+// not given), in that frame's design, and runs the commands of the file SCRIPT: the text commands
 // (text/editscript.h: type, key, undo, redo, layout, dump) and the object
 // commands (canvas/objscript.h: clicks, drags, alignment, snapping and
 // guides on the frame's page). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
-// h"). With SAVED the project is saved there. Exit codes: 0 done, 1 the
-// project could not be opened or saved or has no such frame, 2 bad
-// arguments or a bad script line.
+// h"). With IMAGE the frame's page is painted into that PNG file at 100
+// dpi after the script, as the screen shows it ("png IMAGE" is printed).
+// With SAVED the project is saved there. Exit codes: 0 done, 1 the
+// project could not be opened or saved, has no such frame, or its page
+// could not be painted, 2 bad arguments or a bad script line.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,11 +26,14 @@
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "canvas/objscript.h"
+#include "canvas/paint.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "kvos/utf.h"
 #include "text/editscript.h"
+#include "text/charfmt.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
 #include "windows/docio.h"
@@ -53,16 +58,47 @@ TEXTFRAMESTR* FindFrame(DOCUMENTSTR* d, int32_t n, int32_t* page) {
   return nullptr;
 }
 
+// The page painted at `dpi` into a PNG file, as the screen shows it (the
+// page's main-flow area, the objects and their text); false when it could
+// not be painted or written.
+bool PaintPage(DOCUMENTSTR* d, int32_t page, const std::string& path, int32_t dpi) {
+  TEXTSTORESTR* main = d->mainText;
+  if (!main || !main->layout || page < 0 || page >= main->entryCount || page >= d->pageCount) return false;
+  RECT r{};
+  viewGetLayoutEntryRect(main, page, &r);
+  const int64_t w = (int64_t{r.right} - r.left) * dpi / 1200, h = (int64_t{r.bottom} - r.top) * dpi / 1200;
+  if (w < 1 || h < 1 || w > 32767 || h > 32767) return false;
+  HDC dc = gxGetDIBDC(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  if (!dc) return false;
+  gxSetDCLogPixels(dc, dpi, dpi);
+  VIEWSTR paint{};
+  paint.document = d;
+  paint.zoom = 1200;
+  paint.design = paint.block = -1;
+  paint.currentPage = -1;
+  paint.scrollX = r.left;
+  paint.scrollY = d->pages[page].top;
+  gxSaveDC(dc);
+  bool ok = viewSetupPageDC(main, &paint, page, dc) && viewPaintPage(d, &paint, page, dc, 0, 0) != PAINT_FAILED;
+  gxRestoreDC(dc, -1);
+  txtReleaseDCFonts(dc);
+  ok = ok && gxSaveDCToPng(dc, path.c_str());
+  gxDeleteDC(dc);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string file, scriptFile, saved;
+  std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--frame" && i + 1 < argc) {
       frameNumber = std::atoi(argv[++i]);
       if (frameNumber < 0) return 2;
+    } else if (a == "--png" && i + 1 < argc) {
+      png = argv[++i];
     } else if (file.empty()) {
       file = a;
     } else if (scriptFile.empty()) {
@@ -70,12 +106,12 @@ int main(int argc, char** argv) {
     } else if (saved.empty()) {
       saved = a;
     } else {
-      std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N]\n");
+      std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n");
       return 2;
     }
   }
   if (file.empty() || scriptFile.empty()) {
-    std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N]\n");
+    std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n");
     return 2;
   }
   std::ifstream in(scriptFile, std::ios::binary);
@@ -100,12 +136,21 @@ int main(int argc, char** argv) {
     winFreeLoadedDocument(view);
     return 1;
   }
-  // The view edits the frame's text as a click into it would start.
+  // The view edits the frame's text as a click into it would start, in the
+  // frame's design: the object commands select among that design's objects.
+  view->design = frame->design;
+  view->block = frame->block;
+  view->layout = frame->layout;
   view->toolMode = 1;
   view->caretAllowed = 1;
   view->focus = 1;
   view->textValues[0] = -1;
   view->currentPage = page;
+  // The view shows the frame's design, so the pointer tool may select the
+  // objects of that design (and new objects join it).
+  view->design = frame->design;
+  view->block = frame->block;
+  view->layout = frame->layout;
   txtFrameEnterText(view, frame, 0);
   std::string out;
   const int32_t ok = objRunEditScript(view, script.str(), &out);
@@ -114,6 +159,14 @@ int main(int argc, char** argv) {
   for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next, ++index)
     std::printf("object %d %s %d %d %d %d\n", index, objTypeName(o->type), o->x, o->y, o->width, o->height);
   int32_t rc = ok ? 0 : 2;
+  if (ok && !png.empty()) {
+    if (PaintPage(d, page, png, 100)) {
+      std::printf("png %s\n", png.c_str());
+    } else {
+      std::fprintf(stderr, "kvedit: page %d could not be painted into %s\n", page, png.c_str());
+      rc = 1;
+    }
+  }
   if (ok && !saved.empty()) {
     GXCHAR name[GX_MAX_PATH] = {};
     gxCopyString(name, kvos::ToUtf16(saved).c_str(), GX_MAX_PATH);

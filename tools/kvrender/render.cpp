@@ -32,6 +32,7 @@
 #include "store/docread.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
+#include "text/tablelayout.h"
 #include "text/layoutfixture.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
@@ -62,6 +63,14 @@ void LayOut(DOCUMENTSTR* d) {
   for (int32_t page = 0; d->pages && page < d->pageCount; ++page) {
     int32_t guard = 0;
     for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000; o = o->next, ++guard) {
+      if (o->type == OBJ_TABLE) {
+        // A table read from a file is placed by table layout, with its
+        // cells' text laid out and the rows following it.
+        txtRelayoutTable(d, o, page);
+        txtReformatObject(nullptr, o, 1);
+        txtRelayoutTable(d, o, page);
+        continue;
+      }
       if (o->type != OBJ_TEXTFRAME) continue;
       TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
       if (!s || s == d->mainText) continue;

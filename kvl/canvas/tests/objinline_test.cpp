@@ -129,6 +129,35 @@ TEST(ObjInline, FloatingPicturesGoBelowTheLineSideBySide) {
             "inline 0:6 picture 3700 600 200 150 page 0 line 1\n");
 }
 
+// Laying the text out again from a line below a floating picture keeps
+// that picture in the entry's list: the text after it still wraps around
+// it, and a picture floating further down still goes beside it. The lines
+// an edit lays out again come out as a layout from the top gives them.
+TEST(ObjInline, LayoutResumedBelowAFloatingPictureKeepsIt) {
+  InlinePage p;
+  p.Run("inline-object 300 1000 47\nkey end\nkey enter\ntype def\nkey enter\ntype ghi\n"
+        "inline-object 250 100 47\nlayout\n");
+  const std::string before = p.Run("inline\n");
+  // Typing lays the text out again from the line before the edit (the
+  // "layout" command would lay it out from the top).
+  p.Run("type x\n");
+  txtFormatStore(p.store, &p.view);
+  const std::string resumed = p.Run("inline\n");
+  const std::string lines = txtDumpEditState(&p.view);
+  EXPECT_EQ(resumed, before);
+  txtInvalidateFrom(p.store, nullptr, 0);
+  p.Run("layout\n");
+  EXPECT_EQ(p.Run("inline\n"), resumed);
+  EXPECT_EQ(txtDumpEditState(&p.view), lines);
+  // Both pictures are in the list, the later one in front.
+  const LAYOUTENTRYSTR& e = p.store->layout[0];
+  ASSERT_NE(e.floating, nullptr);
+  EXPECT_EQ(e.floating->width, 250);
+  ASSERT_NE(e.floating->next, nullptr);
+  EXPECT_EQ(e.floating->next->width, 300);
+  EXPECT_EQ(e.floating->next->next, nullptr);
+}
+
 TEST(ObjInline, UndoTakesTheObjectOutAgain) {
   InlinePage p;
   const std::string before = txtDumpEditState(&p.view);

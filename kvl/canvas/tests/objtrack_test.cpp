@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "canvas/groups.h"
 #include "canvas/guides.h"
 #include "canvas/objhit.h"
 #include "canvas/objscript.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
+#include "canvas/rottool.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
+#include "gxwin/picture.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
 
@@ -570,3 +577,308 @@ TEST(ObjTrackResize, AFramesHandleEndsOnlyTheFittingItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture showing its whole image on (1000, 1000)-(2000, 1500), no
+// margins; its image record with the crops given (left, top, right,
+// bottom of the image itself) and display flags.
+PICTURESTR* CropPicture(TrackPage& p, std::initializer_list<int32_t> crops, uint16_t display = 0) {
+  auto* pic = p.Add<PICTURESTR>(OBJ_PICTURE, 1000, 1000, 1000, 500);
+  pic->layout = 0;
+  pic->block = -1;
+  auto* gp = static_cast<GXPICSTR*>(vpAlloc(p.d->pools[0], sizeof(GXPICSTR)));
+  *gp = GXPICSTR{};
+  int i = 0;
+  for (int32_t c : crops) gp->crop[i++] = c;
+  gp->displayFlags = display;
+  pic->picture = gp;
+  return pic;
+}
+
+}  // namespace
+
+// A resize with Ctrl alone takes the new content rectangle as a new crop
+// of the image: an edge moved in crops, an edge moved out grows the shown
+// part back but never past the whole image, at least 1 % stays, a mirrored
+// picture crops its image's other side, and a rectangle that keeps no edge
+// is a move.
+TEST(ObjTrackResize, CtrlResizeOfAPictureCrops) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> crops;
+    uint16_t display;
+    RECT to;
+    RECT shown;                // the content after
+    std::vector<int32_t> after;  // the crops after
+  } cases[] = {
+      {"left edge in", {0, 0, 0, 0}, 0, {1200, 1000, 2000, 1500}, {1200, 1000, 2000, 1500}, {2000, 0, 0, 0}},
+      {"top and bottom in", {0, 0, 0, 0}, 0, {1000, 1100, 2000, 1400}, {1000, 1100, 2000, 1400}, {0, 2000, 0, 2000}},
+      {"out past the image stops on it", {0, 0, 0, 0}, 0, {800, 1000, 2000, 1500}, {1000, 1000, 2000, 1500},
+       {0, 0, 0, 0}},
+      // 80 % shown: the image is 1250 wide from 750.
+      {"out into a cropped part", {2000, 0, 0, 0}, 0, {800, 1000, 2000, 1500}, {800, 1000, 2000, 1500},
+       {400, 0, 0, 0}},
+      {"out past a cropped part", {2000, 0, 0, 0}, 0, {500, 1000, 2000, 1500}, {750, 1000, 2000, 1500},
+       {0, 0, 0, 0}},
+      // Mirrored: the image's left crop shows on the page's right.
+      {"mirrored", {2000, 0, 0, 0}, 0x10, {1000, 1000, 2100, 1500}, {1000, 1000, 2100, 1500}, {1200, 0, 0, 0}},
+      {"at least 1 % stays", {0, 0, 0, 0}, 0, {1995, 1000, 2000, 1500}, {1995, 1000, 2000, 1500},
+       {9900, 0, 0, 0}},
+      {"no edge kept: a move", {1000, 0, 0, 0}, 0, {1100, 1100, 2100, 1600}, {1100, 1100, 2100, 1600},
+       {1000, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    PICTURESTR* pic = CropPicture(p, {c.crops[0], c.crops[1], c.crops[2], c.crops[3]}, c.display);
+    objResizeTo(p.d, pic, POINT{c.to.left, c.to.top}, &c.to, TRACK_KEY_CTRL, 0);
+    RECT box{};
+    objGetRotationBox(pic, &box);
+    EXPECT_EQ(box.left, c.shown.left) << c.what;
+    EXPECT_EQ(box.top, c.shown.top) << c.what;
+    EXPECT_EQ(box.right, c.shown.right) << c.what;
+    EXPECT_EQ(box.bottom, c.shown.bottom) << c.what;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(pic->picture->crop[k], c.after[k]) << c.what << " crop " << k;
+  }
+  // Without Ctrl, or with Shift too, the picture is resized, not cropped.
+  TrackPage p;
+  PICTURESTR* pic = CropPicture(p, {0, 0, 0, 0});
+  const RECT to{1200, 1000, 2000, 1500};
+  objResizeTo(p.d, pic, POINT{to.left, to.top}, &to, 0, 0);
+  EXPECT_EQ(pic->picture->crop[0], 0);
+  EXPECT_EQ(pic->x, 1200);
+}
+
+// Dragging a picture's handle with Ctrl, or any handle in the crop tool,
+// crops: the shown part follows the pointer inside the whole image (fixed
+// for the drag, so a drag out and back in ends where it would have), is
+// not snapped, and undo gives the picture its crops and place back.
+TEST(ObjTrack, CtrlDragAndTheCropToolCropPictures) {
+  struct Case {
+    const char* what;
+    int32_t tool;
+    const char* drag;
+    RECT shown;
+    int32_t cropLeft, cropRight;
+  } cases[] = {
+      {"Ctrl on the left edge", 5, "obj-drag 1000 1250 1250 1250 ctrl\n", {1250, 1000, 2000, 1500}, 2500, 0},
+      {"crop tool, right edge", 10, "obj-drag 2000 1250 1500 1250\n", {1000, 1000, 1500, 1500}, 0, 5000},
+      {"out past the image", 10, "obj-drag 1000 1250 100 1250\n", {1000, 1000, 2000, 1500}, 0, 0},
+      {"without Ctrl a resize, snapped", 5, "obj-drag 1000 1250 1250 1250\n", {1200, 1000, 2000, 1500}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    PICTURESTR* pic = CropPicture(p, {0, 0, 0, 0});
+    p.Run("grid 300\nobj-click 1500 1250\n");
+    ASSERT_EQ(p.view.currentObject, pic) << c.what;
+    p.view.toolMode = c.tool;
+    p.Run(c.drag);
+    RECT box{};
+    objGetRotationBox(pic, &box);
+    EXPECT_EQ(box.left, c.shown.left) << c.what;
+    EXPECT_EQ(box.right, c.shown.right) << c.what;
+    EXPECT_EQ(box.top, c.shown.top) << c.what;
+    EXPECT_EQ(box.bottom, c.shown.bottom) << c.what;
+    EXPECT_EQ(pic->picture->crop[0], c.cropLeft) << c.what;
+    EXPECT_EQ(pic->picture->crop[2], c.cropRight) << c.what;
+    EXPECT_EQ(pic->trackingDisplay, 0) << c.what;
+    // Undo puts the copy taken at the press in the picture's place.
+    p.Run("undo\n");
+    auto* back = static_cast<PICTURESTR*>(p.d->pages[0].firstObject);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->picture, nullptr);
+    objGetRotationBox(back, &box);
+    EXPECT_EQ(box.left, 1000) << c.what;
+    EXPECT_EQ(box.right, 2000) << c.what;
+    EXPECT_EQ(back->picture->crop[0], 0) << c.what;
+    EXPECT_EQ(back->picture->crop[2], 0) << c.what;
+  }
+}
+
+// The rotation tool over a 400 x 400 picture at (1000, 1000): its body
+// gives the move cursor, its corners the rotation cursor pointing their
+// way (turned on by the object's angle in 45-degree steps), its edges and
+// other objects nothing; a rectangle, and a picture in a group, are not
+// turned by it.
+TEST(RotationTool, CornersAndBodyByTheirCursors) {
+  struct Case {
+    const char* what;
+    int32_t angle;
+    bool member;
+    int32_t x, y;
+    int32_t part;
+    uint32_t cursor;
+  } cases[] = {
+      {"body", 0, false, 1200, 1200, 1, ROT_CURSOR_MOVE},
+      {"top left", 0, false, 1000, 1000, 2, ROT_CURSOR_FIRST},
+      {"top right", 0, false, 1400, 1000, 4, ROT_CURSOR_FIRST + 2},
+      {"bottom right", 0, false, 1400, 1400, 6, ROT_CURSOR_FIRST + 4},
+      {"bottom left", 0, false, 1000, 1400, 8, ROT_CURSOR_FIRST + 6},
+      {"top edge", 0, false, 1200, 1000, 0, 0},
+      {"outside", 0, false, 3000, 3000, 0, 0},
+      {"top left of a picture at 45 degrees", 4500, false, 1000, 1000, 2, ROT_CURSOR_FIRST + 1},
+      {"a group member", 0, true, 1000, 1000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    auto* pic = p.Add<PICTURESTR>(OBJ_PICTURE, 1000, 1000, 400, 400);
+    pic->rotation = static_cast<int16_t>(c.angle);
+    if (c.member) pic->flags |= OF_GROUP_MEMBER;
+    uint32_t cursor = 99;
+    EXPECT_EQ(rotToolHit(p.d, &p.view, pic, c.x, c.y, &cursor), c.part) << c.what;
+    EXPECT_EQ(cursor, c.cursor) << c.what;
+  }
+  TrackPage p;
+  OBJECTSTR* box = p.Box(1000, 1000, 400, 400);
+  uint32_t cursor = 99;
+  EXPECT_EQ(rotToolHit(p.d, &p.view, box, 1000, 1000, &cursor), 0);
+  EXPECT_EQ(cursor, 0u);
+}
+
+// Drags in the rotation tool: a corner turns the picture about its middle
+// (the top right corner dragged to the bottom right is a quarter turn
+// clockwise) and undo turns it back; the body moves it; a rectangle's
+// corner turns nothing; a press on empty space is the pointer tool's
+// (back in tool 5, a rubber band that selects nothing).
+TEST(RotationTool, DragsTurnMoveOrFallBackToThePointer) {
+  {
+    TrackPage p;
+    auto* pic = p.Add<PICTURESTR>(OBJ_PICTURE, 1000, 1000, 400, 400);
+    pic->layout = 0;
+    pic->block = -1;
+    p.Run("tool 18\nobj-drag 1400 1000 1400 1400\n");
+    EXPECT_EQ(pic->rotation, 9000);
+    EXPECT_EQ(p.view.currentObject, pic);
+    EXPECT_EQ(p.view.toolMode, 18);
+    p.Run("undo\n");
+    auto* back = static_cast<PICTURESTR*>(p.d->pages[0].firstObject);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->rotation, 0);
+  }
+  {
+    TrackPage p;
+    auto* pic = p.Add<PICTURESTR>(OBJ_PICTURE, 1000, 1000, 400, 400);
+    pic->layout = 0;
+    pic->block = -1;
+    p.Run("tool 18\nobj-drag 1200 1200 1500 1300\n");
+    EXPECT_EQ(pic->rotation, 0);
+    EXPECT_EQ(pic->x, 1300);
+    EXPECT_EQ(pic->y, 1100);
+  }
+  {
+    TrackPage p;
+    OBJECTSTR* box = p.Box(1000, 1000, 400, 400);
+    p.Run("tool 18\nobj-drag 1400 1000 1400 1400\n");
+    EXPECT_EQ(box->x, 1000);
+    EXPECT_EQ(box->y, 1000);
+    EXPECT_EQ(box->width, 400);
+    EXPECT_EQ(box->height, 400);
+    EXPECT_EQ(p.view.currentObject, box);
+  }
+  {
+    TrackPage p;
+    p.Box(1000, 1000, 400, 400);
+    p.Run("tool 18\nobj-drag 3000 3000 3500 3500\n");
+    EXPECT_EQ(p.view.toolMode, 5);
+    EXPECT_EQ(p.view.selectedCount, 0);
+  }
+}
+
+namespace {
+
+// A page's list front to back: "G[members...]" for a group, "#n" for the
+// n-th object the test made (1 based), "?" for any other.
+std::string ListOf(const PAGESTR& page, const std::vector<OBJECTSTR*>& made) {
+  std::function<std::string(const OBJECTSTR*)> name = [&](const OBJECTSTR* o) -> std::string {
+    for (size_t i = 0; i < made.size(); ++i)
+      if (made[i] == o) return "#" + std::to_string(i + 1);
+    if (o->type != OBJ_GROUP) return "?";
+    std::string s = "G[";
+    for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m; m = m->next)
+      s += name(m) + (m->next ? " " : "");
+    return s + "]";
+  };
+  std::string s;
+  for (const OBJECTSTR* o = page.firstObject; o; o = o->next) s += name(o) + (o->next ? " " : "");
+  return s;
+}
+
+}  // namespace
+
+// Grouping the selected objects and its undo and redo: the group stands in
+// front with 120 around the members, the members leave the list, and undo
+// puts every member back at its place in the list; redo groups them again
+// in the same group record. Ungrouping puts the members where the group
+// stood, selected, and its undo and redo keep the group record.
+TEST(Groups, GroupUngroupAndTheirUndoAndRedo) {
+  TrackPage p;
+  std::vector<OBJECTSTR*> made;
+  made.push_back(p.Box(100, 100, 100, 100));
+  made.push_back(p.Box(2000, 2000, 100, 100));
+  made.push_back(p.Box(300, 100, 100, 100));
+  made.push_back(p.Box(4000, 4000, 100, 100));
+  const PAGESTR& page = p.d->pages[0];
+  ASSERT_EQ(ListOf(page, made), "#4 #3 #2 #1");
+  p.Run("obj-click 150 150\nobj-click 350 150 shift\n");
+  ASSERT_EQ(p.view.selectedCount, 2);
+  ASSERT_EQ(viewGroupCommand(&p.view), 1);
+  // #3 was taken out first (list order), so #1 heads the member chain.
+  EXPECT_EQ(ListOf(page, made), "G[#1 #3] #4 #2");
+  OBJECTSTR* g = page.firstObject;
+  EXPECT_EQ(g->x, 100 - 120);
+  EXPECT_EQ(g->y, 100 - 120);
+  EXPECT_EQ(g->width, 300 + 240);
+  EXPECT_EQ(g->height, 100 + 240);
+  EXPECT_EQ(p.view.currentObject, g);
+  EXPECT_EQ(p.view.selectedCount, 1);
+  EXPECT_TRUE(made[0]->flags & OF_GROUP_MEMBER);
+
+  p.Run("undo\n");
+  EXPECT_EQ(ListOf(page, made), "#4 #3 #2 #1");
+  EXPECT_FALSE(made[0]->flags & OF_GROUP_MEMBER);
+  EXPECT_EQ(p.view.selectedCount, 2);
+  p.Run("redo\n");
+  EXPECT_EQ(ListOf(page, made), "G[#1 #3] #4 #2");
+  EXPECT_EQ(page.firstObject, g);  // the same group record
+
+  // Ungroup: the members where the group stood, both selected.
+  p.Run("undo\nredo\n");
+  ASSERT_EQ(page.firstObject, g);
+  ASSERT_EQ(viewGroupCommand(&p.view), 1);
+  EXPECT_EQ(ListOf(page, made), "#3 #1 #4 #2");
+  EXPECT_EQ(p.view.selectedCount, 2);
+  p.Run("undo\n");
+  EXPECT_EQ(ListOf(page, made), "G[#1 #3] #4 #2");
+  EXPECT_EQ(page.firstObject, g);
+  p.Run("redo\n");
+  EXPECT_EQ(ListOf(page, made), "#3 #1 #4 #2");
+  // One object that is not a group: the command does nothing.
+  p.Run("obj-click 2050 2050\n");
+  EXPECT_EQ(viewGroupCommand(&p.view), 0);
+}
+
+// The second layer: a group of objects all on it is on it with them;
+// otherwise the flag leaves every member.
+TEST(Groups, SecondLayerOnlyWhenEveryMemberHasIt) {
+  struct Case {
+    bool first, second, grouped;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    TrackPage p;
+    OBJECTSTR* a = p.Box(100, 100, 100, 100);
+    OBJECTSTR* b = p.Box(300, 100, 100, 100);
+    if (c.first) a->flags |= OF_SECOND_LAYER;
+    if (c.second) b->flags |= OF_SECOND_LAYER;
+    // Selected as a design's own code selects them (the editing rules keep
+    // second-layer objects from the user's clicks).
+    a->state |= OS_SELECTED;
+    b->state |= OS_SELECTED;
+    p.view.selectedCount = 2;
+    p.view.currentObject = a;
+    ASSERT_EQ(viewGroupCommand(&p.view), 1);
+    OBJECTSTR* g = p.d->pages[0].firstObject;
+    EXPECT_EQ((g->flags & OF_SECOND_LAYER) != 0, c.grouped);
+    EXPECT_EQ((a->flags & OF_SECOND_LAYER) != 0, c.grouped);
+    EXPECT_EQ((b->flags & OF_SECOND_LAYER) != 0, c.grouped);
+  }
+}

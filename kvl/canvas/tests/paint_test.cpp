@@ -901,15 +901,23 @@ TEST(ObjectDrawing, RotatingPoints) {
 }
 
 // Pictures come from their files, stretched over the content inside the
-// insets, mirrored and clipped to an ellipse on request; the background
-// shows in the insets.
+// insets, mirrored and clipped to an ellipse on request, cropped to a part
+// of the image (the image's own sides: mirrored, its right half cut off
+// leaves its red left half on the page's right); the background shows in
+// the insets.
 TEST(ObjectDrawing, PicturesFromTheirFiles) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string path = std::string(tmp ? tmp : "/tmp") + "/paint-picture.png";
   {
-    HDC img = gxGetDIBDC(2, 2);
+    // 40 pixels wide, so that a stretched image blends its two halves only
+    // close to their seam even when a crop doubles its size.
+    HDC img = gxGetDIBDC(40, 2);
     gxSetMapMode(img, GX_MM_TEXT);
-    RECT left{0, 0, 1, 2};
+    HBRUSH white = gxCreateSolidBrush(kWhite);
+    RECT all{0, 0, 40, 2};
+    gxFillRect(img, &all, white);
+    gxDeleteBrush(white);
+    RECT left{0, 0, 20, 2};
     HBRUSH red = gxCreateSolidBrush(kRed);
     gxFillRect(img, &left, red);
     gxDeleteBrush(red);
@@ -919,11 +927,16 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
   struct Case {
     uint32_t options;
     uint16_t display;
+    int32_t cropLeft, cropRight;
     COLORREF left, right, corner;
   } cases[] = {
-      {0, 0, kRed, kWhite, kBlue},
-      {0, 0x10, kWhite, kRed, kBlue},                  // mirrored left to right
-      {OPT_ELLIPTIC_PICTURE, 0, kRed, kWhite, kWhite},  // the corner lies outside the ellipse
+      {0, 0, 0, 0, kRed, kWhite, kBlue},
+      {0, 0x10, 0, 0, kWhite, kRed, kBlue},                  // mirrored left to right
+      {OPT_ELLIPTIC_PICTURE, 0, 0, 0, kRed, kWhite, kWhite},  // the corner lies outside the ellipse
+      {0, 0, 0, 5000, kRed, kRed, kBlue},                    // the white right half cut off
+      {0, 0, 5000, 0, kWhite, kWhite, kBlue},                // the red left half cut off
+      {0, 0x10, 0, 5000, kRed, kRed, kBlue},
+      {0, 0, 2500, 2500, kRed, kWhite, kBlue},               // the middle half: both colours
   };
   for (const auto& k : cases) {
     Page page("pages 1200 600 100\npara : \n");
@@ -934,12 +947,19 @@ TEST(ObjectDrawing, PicturesFromTheirFiles) {
     auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
     *gp = GXPICSTR{};
     gp->displayFlags = k.display;
+    gp->crop[0] = k.cropLeft;
+    gp->crop[2] = k.cropRight;
     for (size_t i = 0; i < path.size() && i < 260; ++i) gp->fileName[i] = static_cast<char16_t>(path[i]);
     pic->picture = gp;
     ASSERT_EQ(page.Paint(), PAINT_DONE);
-    EXPECT_EQ(page.At(140, 300), k.left) << k.options << " " << k.display;
-    EXPECT_EQ(page.At(460, 300), k.right) << k.options << " " << k.display;
-    EXPECT_EQ(page.At(105, 105), k.corner) << k.options << " " << k.display;
+    const std::string what = std::to_string(k.options) + " " + std::to_string(k.display) + " crop " +
+                             std::to_string(k.cropLeft) + "/" + std::to_string(k.cropRight);
+    EXPECT_EQ(page.At(140, 300), k.left) << what;
+    EXPECT_EQ(page.At(460, 300), k.right) << what;
+    EXPECT_EQ(page.At(105, 105), k.corner) << what;
+    // Nothing of the image beyond the picture, where a crop's whole image
+    // reaches.
+    EXPECT_EQ(page.At(50, 300), kWhite) << what;
   }
 }
 

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
+#include "kvos/trace.h"
 #include "printing/measuring.h"
 #include "printing/printing.h"
 
@@ -57,6 +59,11 @@ TEST_F(PrinterSetup, TheAnswerDecidesTheCurrentPrinter) {
       {"an entry the list does not have", GX_PDF_PRINTER, "dialog 2006: pick 0 2; ok", 0, GX_PDF_PRINTER},
       {"a negative entry", GX_PDF_PRINTER, "dialog 2006: pick 0 -1; ok", 0, GX_PDF_PRINTER},
       {"no such choice", GX_PDF_PRINTER, "dialog 2006: set 3 7; pick 0 1; ok", 0, GX_PDF_PRINTER},
+      // The choice buttons make the choice a click on them makes.
+      {"the chosen button picks from the list", nullptr, "dialog 2006: press 21; pick 0 1; ok", 1, GX_PNG_PRINTER},
+      {"the default button after a choice", GX_PNG_PRINTER, "dialog 2006: press 21; press 20; ok", 1, nullptr},
+      // Looking at a printer's properties changes no choice.
+      {"properties then cancel", GX_PNG_PRINTER, "dialog 2006: press 13; cancel", 0, GX_PNG_PRINTER},
       // The current printer is not in the list (it has gone): nothing is
       // selected, and OK as it stands chooses nothing.
       {"a printer that has gone", u"Gone", "dialog 2006: ok", 0, u"Gone"},
@@ -87,6 +94,75 @@ TEST_F(PrinterSetup, TheMeasuringContextFollowsTheChoice) {
   ASSERT_TRUE(gxScriptAdd("dialog 2006: set 3 1; ok"));
   ASSERT_EQ(prnPrinterSetupDialog(HWND()), 1);
   EXPECT_EQ(prnHasPrinterContext(), 0);
+}
+
+// The dialog procedure on its own: the list is on exactly while a printer
+// of the list is the choice, and the properties button opens those of the
+// printer the dialog would make current.
+TEST_F(PrinterSetup, ButtonsTurnTheListOnAndOffAndOpenTheChosenPrintersProperties) {
+  kvos::TraceCapture(true);
+  const struct {
+    const char* name;
+    const char16_t* current;       // before the dialog (null: the default)
+    std::vector<int32_t> presses;  // after initialisation
+    int64_t choice;
+    bool listOn;
+    const char* properties;  // the trace line of the last press of 13, or null
+  } cases[] = {
+      {"the default printer in use", nullptr, {}, PRN_SETUP_USE_DEFAULT, false, nullptr},
+      {"a chosen printer in use", GX_PDF_PRINTER, {}, PRN_SETUP_USE_CHOSEN, true, nullptr},
+      {"choosing from the list", nullptr, {21}, PRN_SETUP_USE_CHOSEN, true, nullptr},
+      {"back to the default", GX_PDF_PRINTER, {21, 20}, PRN_SETUP_USE_DEFAULT, false, nullptr},
+      {"properties of the chosen printer", GX_PNG_PRINTER, {13}, PRN_SETUP_USE_CHOSEN, true,
+       "printer: properties of Korvaline PNG Files: none to show"},
+      // No system default here: there is no printer to show.
+      {"properties of the default", GX_PNG_PRINTER, {20, 13}, PRN_SETUP_USE_DEFAULT, false,
+       "print: printer setup: no printer to show the properties of"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxSetCurrentPrinter(c.current);
+    GXGENDIALOGSTR items[PRN_SETUP_ITEMS] = {};
+    items[PRN_SETUP_CHOICE].value = c.current ? PRN_SETUP_USE_CHOSEN : PRN_SETUP_USE_DEFAULT;
+    PRNSETUPSTATE state;
+    state.items = items;
+    const LPARAM l = reinterpret_cast<LPARAM>(&state);
+    ASSERT_EQ(prnPrinterSetupProc(HWND(), WM_INITDIALOG, 0, l), 1);
+    // Both file printers are listed, the current one selected.
+    ASSERT_EQ(items[PRN_SETUP_LIST].entryCount, 2);
+    EXPECT_EQ(std::u16string(items[PRN_SETUP_LIST].entries[0]), GX_PDF_PRINTER);
+    EXPECT_EQ(items[PRN_SETUP_LIST].value, c.current ? (std::u16string(c.current) == GX_PDF_PRINTER ? 0 : 1) : -1);
+    ASSERT_NE(items[PRN_SETUP_LINE_ITEM].text, nullptr);
+    EXPECT_EQ(std::u16string(items[PRN_SETUP_LINE_ITEM].text), u"");  // no default printer to show
+    kvos::TraceClear();
+    for (int32_t id : c.presses) EXPECT_EQ(prnPrinterSetupProc(HWND(), WM_COMMAND, static_cast<WPARAM>(id), l), 1);
+    EXPECT_EQ(items[PRN_SETUP_CHOICE].value, c.choice);
+    EXPECT_EQ((items[PRN_SETUP_LIST].flags & PRN_SETUP_ITEM_DISABLED) == 0, c.listOn);
+    bool seen = false;
+    for (const std::string& line : kvos::TraceLines())
+      if (c.properties && line == c.properties) seen = true;
+    EXPECT_EQ(seen, c.properties != nullptr);
+    // OK, Cancel and other commands are the dialog's own.
+    EXPECT_EQ(prnPrinterSetupProc(HWND(), WM_COMMAND, IDOK, l), 0);
+  }
+  EXPECT_EQ(prnPrinterSetupProc(HWND(), WM_INITDIALOG, 0, 0), 0);  // no state: nothing to do
+  kvos::TraceCapture(false);
+}
+
+// The menu command clears the undo record before the dialog: text measured
+// on another printer can lay out differently from what the steps recorded.
+TEST_F(PrinterSetup, TheCommandClearsTheUndoRecord) {
+  static int freed = 0;
+  freed = 0;
+  auto callback = [](GXUNDOENTRY*, int32_t command, int32_t, char16_t*) -> int32_t {
+    if (command == GX_UNDO_FREE) ++freed;
+    return 1;
+  };
+  ASSERT_NE(gxSetUndo(1, nullptr, callback), 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 2006: cancel"));
+  EXPECT_EQ(prnPrinterSetupCommand(HWND()), 0);
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr);
 }
 
 TEST(PrinterList, NamesAreKeptInOrderAndBounded) {

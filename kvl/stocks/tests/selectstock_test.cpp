@@ -20,6 +20,7 @@
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
 #include "stocks/sheetpreview.h"
+#include "stocks/stocks.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -260,6 +261,57 @@ TEST_F(SelectStock, ScriptedDialogChoosesAndRemembers) {
   EXPECT_EQ(Setting(u"StockSelDefaults\\Discs\\Brand X"), u"Gamma");
   EXPECT_EQ(Setting(u"StockSelDefaults\\Discs\\Brand Y"), u"Alpha Two");
   EXPECT_EQ(Setting(u"StockSelDefaults\\Other"), u"Misc");
+}
+
+// The document's own stocks are offered after the catalogue's, under the
+// group and subgroup their list gives; a block of no design
+// ("Unique_Block_") is offered only those.
+TEST_F(SelectStock, TheDocumentsOwnStocksAreOffered) {
+  Save(R"(stock Own
+  page 10000 14000
+part First
+  type Unique_Block_1
+  size 1000 1000
+)", 7205);
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(U(folder_ + "/").c_str()), 1);
+  Add(catCatalogue(5)->tree, gxGetHListRoot(catCatalogue(5)->tree)->firstChild->nextSibling->firstChild, u"Own",
+      u"#7205,0");
+  // Keeps the stock a reference names in the document, as the store does.
+  auto embed = [&](const char16_t* ref, int32_t listed) {
+    LABELSTOCKFILESTR* file = nullptr;
+    LABELSTOCKLOCSTR* loc = stkResolveRef(set_, &file, ref);
+    LABELSTOCKSTR loaded{};
+    if (!loc) return std::u16string();
+    const bool read = stkLoadStock(set_, file, loc, &loaded) == 1;
+    GXCHAR newRef[STK_REF_CHARS] = {};
+    int32_t id = 0;
+    GXMEMBLOCK* block = read ? stkEmbedStock(set_, ref, newRef, STK_REF_CHARS, 0, &id, listed) : nullptr;
+    const bool written = block && stkWriteArtRefs(block, file, &loaded, id) == 1;
+    if (read) stkFreeStock(&loaded);
+    stkReleaseLoc(loc);
+    return written ? std::u16string(newRef) : std::u16string();
+  };
+
+  // Alpha kept in the document and listed: a third group, after the
+  // catalogue's, holds it under its first part's name.
+  const std::u16string alpha = embed(u"#7202,0", 1);
+  ASSERT_FALSE(alpha.empty());
+  ASSERT_TRUE(gxScriptAdd("dialog 1203: set 2 2; ok"));
+  SELECTSTOCKSTR r = Request({0, 1});
+  ASSERT_EQ(stkSelectStockDialog(&r), 1);
+  EXPECT_EQ(std::u16string(r.reference), alpha);
+  EXPECT_EQ(std::u16string(r.stockName), u"A");
+
+  // A block of no design: the catalogue's copy of its stock does not fit,
+  // the document's own does.
+  ASSERT_EQ(stkApplyStockRef(nullptr, set_, u"#7205,0", 0, 0), 1);
+  SELECTSTOCKSTR unique = Request({0});
+  EXPECT_EQ(stkSelectStockDialog(&unique), 0);
+  const std::u16string own = embed(u"#7205,0", 1);
+  unique = Request({0});
+  ASSERT_EQ(stkSelectStockDialog(&unique), 1);  // unscripted: OK on the only stock offered
+  EXPECT_EQ(std::u16string(unique.reference), own);
 }
 
 // A block no stock serves, and every block unmarked: nothing to choose.

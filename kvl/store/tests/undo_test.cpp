@@ -27,6 +27,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "canvas/groups.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
@@ -1705,7 +1706,8 @@ uint32_t SessionSeed() {
 }  // namespace
 
 // Random edits (typing runs, text cuts, replacing in several stores,
-// Format Section, deleting, ordering and editing objects),
+// Format Section, deleting, ordering, grouping, ungrouping and editing
+// objects),
 // undos and redos in any order, seals, work in a second view of the
 // document and the close of that view, saves and a close and reopen:
 // after every undo the document saves to the bytes of the state before the
@@ -1822,10 +1824,13 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
         endStep(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS) == 1);
         break;
       }
-      case 4: {  // bring to front or send to back
+      case 4: {  // bring to front or send to back; group or ungroup
         if (!selectRandom(4)) break;
+        const int32_t how = pick(3);
+        const bool ungroup = view_->selectedCount == 1 && view_->currentObject->type == OBJ_GROUP;
         startStep();
-        endStep(viewOrderSelection(view_, pick(2)) == 1);
+        if (how < 2 || (view_->selectedCount < 2 && !ungroup)) endStep(viewOrderSelection(view_, how & 1) == 1);
+        else endStep(viewGroupCommand(view_) == 1);
         break;
       }
       case 5: {  // edit objects: their copies are recorded, then they move

@@ -152,4 +152,36 @@ TEST(FrameDialog, ValuesPastTheirRangeAreKeptToIt) {
   EXPECT_TRUE(txtCheckEditInvariants(&r.doc.s.v, &why)) << why;
 }
 
+// Changing the rotation turns the frame about its centre: the place items
+// move by half the change of the shown width and height (the frame shows
+// 2000 x 1000 at 1000, 1000, centre 2000, 1500). Without the change
+// notification (a value set alone) the place stays.
+TEST(FrameDialog, ARotationChangeTurnsTheFrameAboutItsCentre) {
+  struct Case {
+    const char* what;
+    const char* script;
+    int32_t rotation, left, top, shownWidth, shownHeight;
+  } cases[] = {
+      {"a quarter turn", "dialog 2014: set 16 1; press 56; ok", 9000, 1500, 500, 1000, 2000},
+      {"a half turn keeps the place", "dialog 2014: set 16 2; press 56; ok", 18000, 1000, 1000, 2000, 1000},
+      {"three quarters", "dialog 2014: set 16 3; press 56; ok", 27000, 1500, 500, 1000, 2000},
+      {"the value alone", "dialog 2014: set 16 1; ok", 9000, 1000, 1000, 1000, 2000},
+  };
+  for (const Case& k : cases) {
+    DialogRun r;
+    ASSERT_EQ(r.Run({k.script}), 1) << k.what;
+    EXPECT_EQ(r.f->rotation, k.rotation) << k.what;
+    EXPECT_EQ(r.f->x + r.f->marginLeft, k.left) << k.what;
+    EXPECT_EQ(r.f->y + r.f->marginTop, k.top) << k.what;
+    EXPECT_EQ(r.f->width - r.f->marginLeft - r.f->marginRight, k.shownWidth) << k.what;
+    EXPECT_EQ(r.f->height - r.f->marginTop - r.f->marginBottom, k.shownHeight) << k.what;
+  }
+  // Turned and back: the frame is where it was.
+  DialogRun r;
+  ASSERT_EQ(r.Run({"dialog 2014: set 16 1; press 56; set 16 0; press 56; ok"}), 1);
+  EXPECT_EQ(r.f->rotation, 0);
+  EXPECT_EQ(r.f->x + r.f->marginLeft, 1000);
+  EXPECT_EQ(r.f->y + r.f->marginTop, 1000);
+}
+
 }  // namespace

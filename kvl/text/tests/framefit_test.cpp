@@ -1,7 +1,7 @@
 // Text frames made from a rectangle and fitted to their text (width and
 // height within their limits, keeping the edge the mode names), vertical
 // alignment of a frame's text, and moving between frames with Tab and
-// Shift+Tab in navigation order.
+// Shift+Tab in navigation order and with the arrows at the text's edge.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "doc/pages.h"
 #include "edittest.h"
 #include "framedoc.h"
+#include "text/editscript.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
 #include "text/layout.h"
@@ -143,6 +144,73 @@ TEST(FrameNavigation, TabAndShiftTabFollowTheNavigationNumbers) {
   EXPECT_FALSE(txtFrameKey(&doc.s.v, 0x09, 0, 1));
   txtFrameEnterText(&doc.s.v, doc.frames[4], 0);
   EXPECT_FALSE(txtFrameKey(&doc.s.v, 0x09, 0, 0));
+}
+
+// Four frames with arrow navigation, "ab" in each: A (number 1) and B
+// (number 2) side by side, C (number 3) below A, D (number 4) beside B but
+// without the flag. The arrows move the caret inside the text first; at its
+// edge they go on to the neighbouring frame: left and right in navigation
+// order, up and down to the frame above or below that overlaps across.
+TEST(FrameNavigation, ArrowsLeaveTheTextAtItsEdgeForTheNeighbouringFrame) {
+  struct Case {
+    const char* what;
+    int from;
+    int32_t caret;        // offset in the frame's text before the keys
+    const char* keys;     // editing-script key lines
+    int to;               // frame holding the caret afterwards
+  } cases[] = {
+      {"right inside the text moves the caret only", 0, 0, "key right\n", 0},
+      {"right at the end goes to the next number", 0, 2, "key right\n", 1},
+      {"left at the start goes to the previous number", 1, 0, "key left\n", 0},
+      {"down at the last line goes below", 0, 1, "key down\n", 2},
+      {"up from below goes to the frame above", 2, 1, "key up\n", 0},
+      {"up with nothing above stays", 0, 1, "key up\n", 0},
+      {"shift keeps the caret in its frame", 0, 2, "key shift+right\n", 0},
+      {"a frame without the flag keeps its caret", 3, 2, "key right\n", 3},
+  };
+  for (const Case& k : cases) {
+    FrameDoc doc;
+    const RECT at[4] = {{1000, 1000, 2000, 1500}, {2500, 1000, 3500, 1500}, {1000, 3000, 2000, 3500},
+                        {4000, 1000, 5000, 1500}};
+    for (int i = 0; i < 4; ++i) {
+      TEXTFRAMESTR* f = doc.Make(at[i].left, at[i].top, at[i].right, at[i].bottom);
+      ASSERT_NE(f, nullptr);
+      f->attrWords[FRAMEW_NAV] = i + 1;
+      if (i < 3) f->heightMode |= FRAMEH_ARROWS;
+      doc.Type(f, "ab");
+    }
+    txtFrameEnterText(&doc.s.v, doc.frames[k.from], 0);
+    doc.s.Run(k.caret == 0 ? "key home\n" : k.caret == 1 ? "key home\nkey right\n" : "key end\n");
+    ASSERT_EQ(doc.s.v.editStore, doc.frames[k.from]->store) << k.what;
+    doc.s.Run(k.keys);
+    EXPECT_EQ(doc.s.v.editStore, doc.frames[k.to]->store) << k.what;
+    // No key typed anything.
+    for (TEXTFRAMESTR* f : doc.frames) EXPECT_EQ(f->store->first->length, 2u) << k.what;
+  }
+}
+
+// A frame with Tab navigation swallows the tab character that follows the
+// key, so that the frame moved into does not receive it.
+TEST(FrameNavigation, TheTabCharacterOfAMoveIsNotTyped) {
+  FrameDoc doc;
+  for (int i = 0; i < 2; ++i) {
+    TEXTFRAMESTR* f = doc.Make(1000 + 1500 * i, 1000, 2000 + 1500 * i, 1500);
+    ASSERT_NE(f, nullptr);
+    f->attrWords[FRAMEW_NAV] = i + 1;
+    f->heightMode |= FRAMEH_TAB;
+    doc.Type(f, "ab");
+  }
+  txtFrameEnterText(&doc.s.v, doc.frames[0], 0);
+  doc.s.Run("key tab\n");
+  EXPECT_EQ(doc.s.v.editStore, doc.frames[1]->store);
+  EXPECT_EQ(txtHandleChar(&doc.s.v, 9), 1);
+  for (TEXTFRAMESTR* f : doc.frames) EXPECT_EQ(f->store->first->length, 2u);
+  // Without the flag the character is typed, in place of the text the
+  // move selected.
+  doc.frames[1]->heightMode &= static_cast<uint8_t>(~FRAMEH_TAB);
+  EXPECT_EQ(txtHandleChar(&doc.s.v, 9), 1);
+  EXPECT_EQ(doc.frames[1]->store->first->length, 1u);
+  EXPECT_EQ(doc.frames[1]->store->first->text[0], u'\t');
 }
 
 }  // namespace

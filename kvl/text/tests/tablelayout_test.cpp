@@ -141,6 +141,8 @@ TEST(TableLayout, WidthsPositionsAndCoveredRows) {
       {{1000, 1000}, {0, TCF_FIT_WIDTH}, 2000, 4000, {1010, 3010}, {2000, 1000}, 3000},
       // The third cell hangs from the grid's right edge at 1010 + 2000.
       {{500, 500, 500}, {0, 0, TCF_FROM_RIGHT}, 2000, 2000, {1010, 1510, 2510}, {500, 500, 500}, 2000},
+      // Scaled from 1,000 to 1 unit: every cell keeps 1 unit.
+      {{500, 500}, {0, 0}, 1000, 1, {1010, 1011}, {1, 1}, 2},
   };
   for (const Case& c : cases) {
     TableDoc t(1, c.widths, false);
@@ -167,6 +169,23 @@ TEST(TableLayout, WidthsPositionsAndCoveredRows) {
   ASSERT_EQ(txtRelayoutTable(t.d, &t.table, 0), 1);
   EXPECT_EQ(t.grid->rowArray[1].height, 0);
   EXPECT_EQ(t.table.height, 20 + 100 + 20);
+}
+
+// A fixed-height row limits its cells' text areas to its minimum height;
+// otherwise a free table's cell text may run to the bottom of the page's
+// area (7800), less the row's top and its top line.
+TEST(TableLayout, FixedHeightRowsLimitTheirCellAreas) {
+  for (const bool fixed : {true, false}) {
+    TableDoc t(1, {1000}, true);
+    ASSERT_TRUE(t.grid);
+    TABLEROWSTR& row = t.grid->rowArray[0];
+    row.minHeight = 500;
+    row.top = 1010;
+    if (fixed) row.options = TRO_FIXED_HEIGHT;
+    ASSERT_EQ(txtRelayoutTable(t.d, &t.table, 0), 1);
+    const LAYOUTENTRYSTR& e = t.Store(0, 0)->layout[0];
+    EXPECT_EQ(e.bottom - e.top, fixed ? 500 : 7800 - 1010 - 20) << "fixed " << fixed;
+  }
 }
 
 // A nested grid is laid out inside its cell and gives the cell its height;

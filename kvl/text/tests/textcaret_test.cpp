@@ -511,4 +511,105 @@ TEST(CaretMouse, FramesUnderAPointAndTheNoClickFlag) {
   txtForgetStore(frame.store);
 }
 
+// The pictures flag: a picture whose turned outline holds the point is
+// answered (the text tool shows the object cursor over it); one turned a
+// quarter turn about its top-left corner no longer holds the middle of its
+// unturned rectangle but holds the square beside it. Without the flag
+// pictures are not looked at.
+TEST(CaretMouse, PicturesUnderAPointByTheirTurnedOutline) {
+  EditSession s(kWrapped);
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  ASSERT_TRUE(d->pages);
+  PICTURESTR picture{};
+  picture.type = OBJ_PICTURE;
+  picture.x = picture.y = 1000;
+  picture.width = picture.height = 400;
+  picture.design = picture.block = -1;
+  d->pages[0].firstObject = &picture;
+  struct Case {
+    int16_t rotation;
+    int32_t x, y;
+    bool hit;
+  } cases[] = {
+      {0, 1200, 1200, true},
+      {0, 1000, 1000, true},    // the top left corner belongs to it
+      {0, 1400, 1200, false},   // the right edge does not
+      {0, 800, 1200, false},
+      {9000, 1200, 1200, false},
+      {9000, 800, 1200, true},
+  };
+  for (const Case& c : cases) {
+    picture.rotation = c.rotation;
+    EXPECT_EQ(txtTextObjectUnderPoint(&s.v, c.x, c.y, 0, TXTPT_OBJECTS | TXTPT_PICTURES) == &picture, c.hit)
+        << c.rotation << " " << c.x << "," << c.y;
+    EXPECT_EQ(txtTextObjectUnderPoint(&s.v, c.x, c.y, 0, TXTPT_OBJECTS), nullptr);
+  }
+  d->pages[0].firstObject = nullptr;
+}
+
+// Frames whose text scrolls inside them: the text area (the frame's layout
+// entry, 3000 x 1000 against a content of 1000 x 300 at (1000, 1000))
+// moves so that the caret stays inside the content: 120 units inside the
+// edge it passed, its line's bottom or top on the content's edge, the
+// area never uncovering an edge of the content; only in the directions
+// whose fitting is 4.
+TEST(CaretFrame, TheCaretIsKeptInsideAFrameWhoseTextScrolls) {
+  EditSession s(kWrapped);
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  TEXTFRAMESTR frame{};
+  frame.type = OBJ_TEXTFRAME;
+  frame.x = frame.y = 1000;
+  frame.width = 1000;
+  frame.height = 300;
+  frame.content = OBJROTRECT{0, 0, 1000, 300};
+  frame.store = static_cast<TEXTSTORESTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(TEXTSTORESTR)));
+  const RECT r{1000, 1000, 4000, 2000};
+  ASSERT_EQ(txtInitStore(d, frame.store, TS_KIND_FRAME, &r, 1, &frame, 0), 1);
+  TEXTSTORESTR* main = s.v.editStore;
+  struct Case {
+    const char* what;
+    uint8_t widthMode, heightMode;
+    int32_t areaLeft, areaTop;
+    int16_t caretX, caretY;
+    int32_t left, top;
+  } cases[] = {
+      {"inside: no move", 4, 4, 1000, 1000, 500, 100, 1000, 1000},
+      {"on the right edge", 4, 0, 1000, 1000, 1000, 100, 880, 1000},
+      {"far right", 4, 0, 1000, 1000, 2800, 100, -920, 1000},
+      {"right end of the text", 4, 0, 1000, 1000, 2990, 100, -1000, 1000},
+      {"left of the content", 4, 0, -920, 1000, 1500, 100, -380, 1000},
+      {"left, the area's edge stops at the content's", 4, 0, -100, 1000, 0, 100, 1000, 1000},
+      {"the line reaches the bottom", 0, 4, 1000, 1000, 500, 250, 1000, 950},
+      {"the text's last line", 0, 4, 1000, 1000, 500, 900, 1000, 300},
+      {"above the content", 0, 4, 1000, 300, 500, 500, 1000, 500},
+      {"above, the area's top stops at the content's", 0, 4, 1000, 900, 500, 0, 1000, 1000},
+      {"no scrolling fit", 1, 0, 1000, 1000, 2800, 900, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    frame.widthMode = c.widthMode;
+    frame.heightMode = c.heightMode;
+    LAYOUTENTRYSTR& e = frame.store->layout[0];
+    e.left = static_cast<int16_t>(c.areaLeft);
+    e.right = static_cast<int16_t>(c.areaLeft + 3000);
+    e.top = static_cast<int16_t>(c.areaTop);
+    e.bottom = static_cast<int16_t>(c.areaTop + 1000);
+    s.v.editStore = frame.store;
+    SELENDSTR& caret = s.v.selEnds[SELEND_CARET];
+    caret.state = 2;
+    caret.entry = 0;
+    caret.x = c.caretX;
+    caret.y = c.caretY;
+    caret.lineHeight = 100;
+    const bool moves = c.left != c.areaLeft || c.top != c.areaTop;
+    EXPECT_EQ(txtKeepCaretInFrame(&s.v, &frame, SELEND_CARET), moves ? 1 : 0) << c.what;
+    EXPECT_EQ(e.left, c.left) << c.what;
+    EXPECT_EQ(e.top, c.top) << c.what;
+    EXPECT_EQ(e.right - e.left, 3000) << c.what;
+    EXPECT_EQ(e.bottom - e.top, 1000) << c.what;
+  }
+  s.v.editStore = main;
+  txtDequeueStore(frame.store);
+  txtForgetStore(frame.store);
+}
+
 }  // namespace

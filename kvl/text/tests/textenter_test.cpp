@@ -238,6 +238,73 @@ TEST(EnterInlineObject, CaretMovesOntoARowLineEnterTheTable) {
   }
 }
 
+// The TableText table inline after "x": a point on one of its rows goes
+// on from the main story into the cell whose rectangle holds it (the
+// cell becomes the view's current one); a point beside the cells, or a
+// search asked to stop at the first store (flags 1 alone), stays in the
+// main story.
+TEST(CellAtPoint, PointsOnAnInlineTableGoIntoItsCells) {
+  TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"ab", u"cde", u"f", u"gh", u"ijkl"});
+  ASSERT_TRUE(t.grid);
+  TEXTSTORESTR* main = t.d->mainText;
+  t.table.flags |= OF_INLINE;
+  PARAGRAPHSTR* anchor = docNewParagraph(t.d, 2 * TC_OBJECT_UNITS, 0);
+  ASSERT_NE(anchor, nullptr);
+  anchor->paraFormat = main->first->paraFormat;
+  ASSERT_EQ(txtBuildTableRowAnchors(t.d, anchor, &t.table, 2), 1);
+  anchor->flags |= PF_TABLE | PF_NEW_MARKS;
+  txtInsertParagraphs(main, main->first, anchor);
+  t.table.holdingStore = main;
+  t.table.holdingParagraph = anchor;
+  txtInvalidateFrom(main, nullptr, 0);
+  ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+  TABLEROWSTR& r0 = t.grid->rowArray[0];
+  TABLEROWSTR& r1 = t.grid->rowArray[1];
+  // Layout placed the rows on their lines, 100 apart from (200, 300); the
+  // fixture's cells keep no height of their own, so each row is given its
+  // line's.
+  ASSERT_EQ(r1.top - r0.top, 100);
+  r0.height = r1.height = 100;
+  struct Case {
+    const char* what;
+    int32_t x, y, flags;
+    int32_t row, column;  // -1: the main story
+  } cases[] = {
+      {"row 0, first cell", r0.firstCell[0].x + 5, r0.top + 5, TXTPT_OBJECTS | TXTPT_MAIN, 0, 0},
+      {"row 0, second cell", r0.firstCell[1].x + 5, r0.top + r0.height - 1, TXTPT_OBJECTS | TXTPT_MAIN, 0, 1},
+      {"row 1, last cell", r1.firstCell[1].x + r1.firstCell[1].width - 1, r1.top + 5,
+       TXTPT_OBJECTS | TXTPT_MAIN, 1, 1},
+      {"right of the cells", r0.firstCell[2].x + r0.firstCell[2].width + 10, r0.top + 5,
+       TXTPT_OBJECTS | TXTPT_MAIN, -1, -1},
+      {"the first store only", r0.firstCell[0].x + 5, r0.top + 5, TXTPT_MAIN, -1, -1},
+  };
+  for (const Case& c : cases) {
+    t.view.cellGrid = nullptr;
+    TEXTPOSSTR at{};
+    TEXTSTORESTR* store = txtStoreAtPoint(t.d, &t.view, &at, c.x, c.y, 0, c.flags, nullptr);
+    if (c.row < 0) {
+      EXPECT_EQ(store, main) << c.what;
+      EXPECT_EQ(t.view.cellGrid, nullptr) << c.what;
+      continue;
+    }
+    EXPECT_EQ(store, t.Store(c.row, c.column)) << c.what;
+    EXPECT_EQ(t.view.cellGrid, t.grid) << c.what;
+    EXPECT_EQ(t.view.cellRows, c.row) << c.what;
+    EXPECT_EQ(t.view.cellColumns, c.column) << c.what;
+    EXPECT_NE(at.paragraph, nullptr) << c.what;
+  }
+  // Clicking there puts the caret into the cell's text.
+  ASSERT_TRUE(txtActivateStore(main, &t.view));
+  EXPECT_EQ(txtPlaceCaretAtPoint(&t.view, r1.firstCell[0].x + 5, r1.top + 5, 0, TXTPT_OBJECTS | TXTPT_MAIN), 1);
+  EXPECT_EQ(t.view.editStore, t.Store(1, 0));
+  txtActivateStore(main, &t.view);
+  txtUnlinkParagraphs(main, anchor, anchor->next);
+  anchor->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS));
+  ASSERT_TRUE(docSetParaLength(anchor, 0));
+  docFreeParagraph(t.d, anchor, 0);
+  txtFreeObjectTable(t.d);
+}
+
 // Cells under a point of the TableText table (rows at x 1010 of a grid
 // 3000 wide; cells 1010/2010/3010 in row 0, 1010/2510 in row 1; rows 200
 // high from 1010): the cell whose right edge lies beyond x in the row whose

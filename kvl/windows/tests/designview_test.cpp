@@ -4,15 +4,20 @@
 // and the selection display follows activation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "canvas/viewscroll.h"
 #include "text/layout.h"
+#include "text/parasel.h"
 
 #include "canvas/objects.h"
+#include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "doc/document.h"
 #include "doc/pages.h"
 #include "doc/view.h"
@@ -28,6 +33,7 @@
 #include "windows/pagewin.h"
 #include "windows/shell.h"
 #include "windows/toolmode.h"
+#include "windows/viewinput.h"
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -226,6 +232,200 @@ TEST_F(DesignView, HandsMouseAndKeysToTheToolMode) {
   ASSERT_EQ(view_->toolMode, 12);
   SendMessage(window_, WM_RBUTTONDOWN, 0, Point(5, 5));
   EXPECT_EQ(view_->toolMode, 5);
+}
+
+// The drawing tools drag out a rectangle with the mouse and make the shape
+// of it on release: the rectangle is the same whichever corner the drag
+// starts from, a line keeps the direction it was drawn in, the new object
+// heads its page's list and is selected, and the tool returns to the
+// pointer it was chosen from.
+TEST_F(DesignView, DrawsShapesWithTheDrawingTools) {
+  const int32_t page = view_->currentPage;
+  // Design units of one device pixel at the view's zoom: the tolerance of a
+  // point that went through the device and back.
+  const POINT origin = ToDevice(page, 0, 0), far = ToDevice(page, 12000, 12000);
+  ASSERT_GT(far.x, origin.x);
+  const int32_t slack = 12000 / (far.x - origin.x) + 1;
+  const struct {
+    const char* what;
+    uint32_t command;
+    POINT from, to;  // design units of the page
+    uint8_t type;
+    uint32_t flips;
+    int16_t radius;
+  } cases[] = {
+      {"rectangle, top left to bottom right", 553, {1200, 1200}, {3600, 2400}, OBJ_RECTANGLE, 0, 0},
+      {"ellipse, bottom right to top left", 555, {3600, 2400}, {1200, 1200}, OBJ_ELLIPSE, 0, 0},
+      {"rounded rectangle", 554, {1200, 2400}, {3600, 1200}, OBJ_RECTANGLE, 0, 300},
+      {"line, right to left and upwards", 552, {3600, 2400}, {1200, 1200}, OBJ_LINE, OF_TYPE_8000 | OF_TYPE_2000, 0},
+      {"line, left to right and downwards", 552, {1200, 1200}, {3600, 2400}, OBJ_LINE, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SendMessage(window_, WM_COMMAND, 497, 0);
+    SendMessage(window_, WM_COMMAND, c.command, 0);
+    const POINT a = ToDevice(page, c.from.x, c.from.y), b = ToDevice(page, c.to.x, c.to.y);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED) << c.what;
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point((a.x + b.x) / 2, (a.y + b.y) / 2));
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE) << c.what;
+    EXPECT_FALSE(gxGetCapture()) << c.what;
+    EXPECT_EQ(view_->toolMode, 5) << c.what;
+    OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject;
+    ASSERT_NE(o, nullptr) << c.what;
+    ASSERT_EQ(o->type, c.type) << c.what;
+    EXPECT_EQ(view_->currentObject, o) << c.what;
+    EXPECT_EQ(view_->selectedCount, 1) << c.what;
+    EXPECT_EQ(o->page, page) << c.what;
+    const int32_t left = std::min(c.from.x, c.to.x), right = std::max(c.from.x, c.to.x);
+    const int32_t top = std::min(c.from.y, c.to.y), bottom = std::max(c.from.y, c.to.y);
+    if (c.type == OBJ_LINE) {
+      // The pen of a fresh start is 17 units wide; the ends are where the
+      // drag began and ended.
+      EXPECT_EQ(static_cast<LINEOBJSTR*>(o)->word, 17) << c.what;
+      EXPECT_EQ(o->flags & (OF_TYPE_8000 | OF_TYPE_2000), c.flips) << c.what;
+      POINT ends[2];
+      objGetLineEndpoints(o, ends);
+      EXPECT_NEAR(ends[0].x, c.from.x, slack) << c.what;
+      EXPECT_NEAR(ends[0].y, c.from.y, slack) << c.what;
+      EXPECT_NEAR(ends[1].x, c.to.x, slack) << c.what;
+      EXPECT_NEAR(ends[1].y, c.to.y, slack) << c.what;
+    } else {
+      // The dragged area is drawn inside margins of 120 units, filled solid.
+      auto* shape = static_cast<SHAPEOBJSTR*>(o);
+      EXPECT_EQ(o->marginLeft, 120) << c.what;
+      EXPECT_NEAR(o->x + o->marginLeft, left, slack) << c.what;
+      EXPECT_NEAR(o->y + o->marginTop, top, slack) << c.what;
+      EXPECT_NEAR(o->x + o->width - o->marginRight, right, slack) << c.what;
+      EXPECT_NEAR(o->y + o->height - o->marginBottom, bottom, slack) << c.what;
+      EXPECT_EQ(shape->fill.kind, 1) << c.what;
+      EXPECT_EQ(shape->fill.value1, 100) << c.what;
+      EXPECT_EQ(shape->radiusX, c.radius) << c.what;
+      EXPECT_EQ(shape->radiusY, c.radius) << c.what;
+    }
+  }
+}
+
+// A drawing tool makes nothing of a click without a drag, of a release
+// without a press, or of a press beside the page, and the tool still ends
+// in the family it was chosen from.
+TEST_F(DesignView, DrawsNothingWithoutADrag) {
+  const int32_t page = view_->currentPage;
+  const POINT p = ToDevice(page, 1200, 1200);
+  auto count = [&] {
+    int32_t n = 0;
+    for (OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject; o; o = o->next) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  // A click in place: the tool was chosen from the text tool and returns
+  // to it.
+  SendMessage(window_, WM_COMMAND, 496, 0);
+  SendMessage(window_, WM_COMMAND, 553, 0);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(p.x, p.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(view_->toolMode, 1);
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+  // A release alone.
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  SendMessage(window_, WM_COMMAND, 555, 0);
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(view_->toolMode, 14) << "the tool waits for its drag";
+  EXPECT_EQ(winCreateObjectFromDrag(view_->document, view_, p.x, p.y, 14), 0);
+  // A press left of the page goes back to the pointer.
+  const POINT beside = ToDevice(page, -2400, 1200);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(beside.x, beside.y));
+  EXPECT_EQ(view_->toolMode, 5);
+  EXPECT_FALSE(gxGetCapture());
+  SendMessage(window_, WM_MOUSEMOVE, 1, Point(p.x, p.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  EXPECT_EQ(count(), before);
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+}
+
+// Arrow keys in the pointer tool move the selected object one pixel of
+// the view (12.5 units at 96 dpi and full size), ten with Shift, and never
+// past the current design's bounds less two pixels.
+TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  POINT centre{};
+  OBJECTSTR* object = LoneObject(&centre);
+  ASSERT_NE(object, nullptr);
+  view_->layout = object->layout;
+  view_->block = object->block;
+  view_->design = object->design;
+  SendMessage(window_, WM_LBUTTONDOWN, 0, Point(centre.x, centre.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
+  ASSERT_EQ(view_->currentObject, object);
+  ASSERT_EQ(view_->zoom, 1200) << "full size";
+  const struct {
+    const char* what;
+    int32_t keyWord;
+    int32_t dx, dy;  // tenths of a design unit
+  } keys[] = {
+      {"Right", 0x27, 125, 0},
+      {"Left", 0x25, -125, 0},
+      {"Down", 0x28, 0, 125},
+      {"Shift+Up", 0x126, 0, -1250},
+      {"Shift+Right", 0x127, 1250, 0},
+  };
+  for (const auto& k : keys) {
+    const int32_t x = object->x, y = object->y;
+    SendMessage(window_, kMsgKey, 0, static_cast<LPARAM>(k.keyWord) << 16);
+    // One pixel is 12 or 13 whole units; ten are 125.
+    EXPECT_NEAR((object->x - x) * 10, k.dx, k.dx ? 5 * std::abs(k.dx) / 125 + 1 : 0) << k.what;
+    EXPECT_NEAR((object->y - y) * 10, k.dy, k.dy ? 5 * std::abs(k.dy) / 125 + 1 : 0) << k.what;
+  }
+  // Pushed right without end, the object stops two pixels (25 units) short
+  // of the design's right edge, or of the page's while no design cell is
+  // placed.
+  RECT design{};
+  if (!viewDesignRect(view_->document, &design)) {
+    viewGetLayoutEntryRect(view_->document->mainText, view_->currentPage, &design);
+    design = RECT{0, 0, design.right - design.left, design.bottom - design.top};
+  }
+  ASSERT_GT(design.right, 0);
+  for (int32_t i = 0; i < 2000; ++i) SendMessage(window_, kMsgKey, 0, static_cast<LPARAM>(0x127) << 16);
+  RECT r{};
+  objGetRect(object, &r, 0);
+  EXPECT_GE(design.right - r.right, 24);
+  EXPECT_LE(design.right - r.right, 26);
+}
+
+// The ruler's indent requests (message 1142, items 411-413) give the
+// caret's paragraph its left, first-line and right indent; other items and
+// a minimised board change nothing.
+TEST_F(DesignView, TakesTheRulersIndentRequests) {
+  SendMessage(window_, WM_COMMAND, 496, 0);
+  ASSERT_EQ(view_->toolMode, 1);
+  auto indents = [&] {
+    PARAFMTSTR f{};
+    txtGetSelectionParaFormat(view_->document, view_, &f);
+    return std::array<int32_t, 3>{f.values[PV_LEFT], f.values[PV_FIRST], f.values[PV_RIGHT]};
+  };
+  const std::array<int32_t, 3> was = indents();
+  const struct {
+    WPARAM item;
+    int16_t value;
+    std::array<int32_t, 3> expected;
+  } requests[] = {
+      {411, 600, {600, was[1], was[2]}},
+      {412, -300, {600, -300, was[2]}},
+      {413, 1200, {600, -300, 1200}},
+      {407, 900, {600, -300, 1200}},
+      {414, 900, {600, -300, 1200}},
+  };
+  for (const auto& r : requests) {
+    SendMessage(window_, 1142, r.item, static_cast<uint16_t>(r.value));
+    EXPECT_EQ(indents(), r.expected) << r.item;
+  }
+  ShowWindow(board_, SW_MINIMIZE);
+  SendMessage(window_, 1142, 411, 0);
+  ShowWindow(board_, SW_RESTORE);
+  EXPECT_EQ(indents()[0], 600) << "a minimised board takes no request";
 }
 
 // Mouse and key messages at the edges of the coordinate range, and keys

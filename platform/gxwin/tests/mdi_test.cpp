@@ -55,7 +55,9 @@ TEST_F(Mdi, ChildrenGetTheirRecordPlaceAndId) {
   ASSERT_TRUE(a);
   EXPECT_EQ(g_seen.value, 42);
   EXPECT_EQ(GetParent(a), client_);
-  EXPECT_EQ(gxGetWindowId(a), 10001);
+  // Children are numbered from 10000 (the designer's start page, made
+  // first, holds 10000 and its first document window 10001).
+  EXPECT_EQ(gxGetWindowId(a), 10000);
   RECT r{};
   GetWindowRect(a, &r);  // default placement: the client's whole area
   EXPECT_EQ(r.right, 800);
@@ -66,7 +68,7 @@ TEST_F(Mdi, ChildrenGetTheirRecordPlaceAndId) {
   EXPECT_EQ(r.left, 20);
   EXPECT_EQ(r.right, 320);
   EXPECT_EQ(r.bottom, 110);
-  EXPECT_EQ(gxGetWindowId(b), 10002);
+  EXPECT_EQ(gxGetWindowId(b), 10001);
   // A child that refuses its creation is not made; the client answers 0.
   EXPECT_FALSE(Create(-1));
   MDICREATESTRUCT none{u"NoSuchClass", u"", nullptr, 0, 0, 1, 1, 0, 0};
@@ -79,6 +81,11 @@ TEST_F(Mdi, ChildrenGetTheirRecordPlaceAndId) {
   SendMessage(client_, WM_MDIDESTROY, a.id, 0);
   EXPECT_FALSE(IsWindow(a));
   EXPECT_EQ(Active(), b);
+  // The number a closed child held is given again, never one still held.
+  HWND c = Create(3);
+  EXPECT_EQ(gxGetWindowId(c), 10000);
+  HWND d = Create(4);
+  EXPECT_EQ(gxGetWindowId(d), 10002);
 }
 
 TEST_F(Mdi, ShowStates) {

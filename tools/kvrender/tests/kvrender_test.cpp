@@ -234,7 +234,8 @@ int64_t Differences(HDC dc, const std::string& path) {
 // sheet and the jewel-case insert side by side, each label outlined on its
 // paper with its design drawn into it (the cover picture fills the first
 // disc, the second disc's colour background fills it, both clipped to the
-// disc and kept out of its centre hole). Compared with
+// disc and kept out of its centre hole; the first disc's circular text
+// runs along its arc above the text line). Compared with
 // tools/kvrender/tests/golden/summer.png; KV_UPDATE_GOLDEN=1 writes it
 // anew. The budget is set from the smallest thing the image checks, one
 // line of the designs' text: the shortest line ("Summer bold large Mix,

@@ -1,0 +1,205 @@
+// Tables: typing into the last cell of a table of 100, 1,000 and 10,000
+// rows, and inserting a row in the middle of a table of 100 and 1,000
+// rows (a table holds at most 1,000 rows, so a larger one takes no row).
+// A keystroke is the editing primitive with its undo step and the layout
+// of the cell's text; an insertion is the structure operation with the
+// table laid out again and its cells re-formatted. Against the same edits
+// on flat data: one unit inserted into a short buffer, and one row record
+// inserted into the middle of a std::vector of rows. Both must take under
+// 1 ms and must not follow the row count; the slowest operation and the
+// 99th percentile (processor time) are counters.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "canvas/objtypes.h"
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/textstore.h"
+#include "doc/objtypes.h"
+#include "doc/view.h"
+#include "gxwin/gxwin.h"
+#include "ratio_report.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "text/tablegrid.h"
+#include "text/tablelayout.h"
+#include "text/tablestruct.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
+
+namespace {
+
+constexpr int kOperations = 2000;
+
+double ThreadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// A table of rows x 2 cells of 1500 units inline in the story's second
+// paragraph, as a track list stands in a label's text.
+struct BenchTable {
+  TXTFIXTURE* fx = nullptr;
+  DOCUMENTSTR* d = nullptr;
+  TABLEOBJSTR* table = nullptr;
+  VIEWSTR v{};
+  explicit BenchTable(int32_t rows) {
+    fx = txtFixtureLoad("pages 7200 9600 600\npara : x\npara : y\n", nullptr);
+    d = txtFixtureDocument(fx);
+    txtFormatStoreFully(txtFixtureStore(fx), nullptr, 0);
+    table = static_cast<TABLEOBJSTR*>(objAllocate(d, OBJ_TABLE));
+    TABLEGRIDSTR* g = txtAllocTableGrid(d, rows, rows * 2);
+    table->grid = g;
+    g->ownerKind = TG_OWNER_TABLE;
+    g->owner = table;
+    g->width = 3000;
+    for (int32_t r = 0; r < rows; ++r) {
+      g->rowArray[r].cellCount = 2;
+      g->rowArray[r].minHeight = g->rowArray[r].height = 360;
+    }
+    docLinkTableRows(g);
+    for (int32_t i = 0; i < g->cells; ++i) {
+      g->cellArray[i].width = 1500;
+      g->cellArray[i].contentHeight = 360;
+      g->cellArray[i].margins[0] = g->cellArray[i].margins[2] = 50;
+    }
+    table->x = table->y = 600;
+    table->width = 3000;
+    table->height = 360;
+    TEXTSTORESTR* story = txtFixtureStore(fx);
+    table->flags |= OF_INLINE;
+    table->holdingStore = story;
+    table->holdingParagraph = story->first->next;
+    table->holdingParagraph->flags |= PF_TABLE | PF_OBJECTS;
+    txtBuildTableRowAnchors(d, table);
+    txtRelayoutTable(d, table, 0);
+    v.document = d;
+    v.zoom = 1200;
+    v.caretAllowed = 1;
+    v.toolMode = 1;
+    v.textValues[TXTV_INSERT_FORMAT] = -1;
+    v.currentObject = table;
+    d->firstView = &v;
+  }
+  ~BenchTable() {
+    gxClearUndo(nullptr);
+    d->firstView = nullptr;
+    txtFixtureFree(fx);  // the anchor paragraph frees its table
+  }
+};
+
+void Percentiles(benchmark::State& state, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  if (micros.empty()) return;
+  state.counters["max_us"] = micros.back();
+  state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+}
+
+void BM_TypeInLastCell(benchmark::State& state) {
+  BenchTable t(static_cast<int32_t>(state.range(0)));
+  TABLEGRIDSTR* g = t.table->grid;
+  if (!txtTableEnter(&t.v, t.table, g->rows - 1, TXTDIR_NONE)) {
+    state.SkipWithError("the last cell could not be entered");
+    return;
+  }
+  TEXTSTORESTR* cell = t.v.editStore;
+  std::vector<double> micros;
+  int i = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuMicros();
+    // Words of five letters, and a new paragraph every 60 characters so
+    // that the cell's text stays short as a track title does.
+    if (++i % 60 == 0) txtInsertBreak(cell, &t.v, TXTBREAK_PARAGRAPH);
+    else txtTypeChar(cell, &t.v, i % 6 == 5 ? GXCHAR{u' '} : static_cast<GXCHAR>(u'a' + i % 26));
+    txtFormatStore(cell, &t.v);
+    micros.push_back(ThreadCpuMicros() - t0);
+  }
+  Percentiles(state, micros);
+}
+BENCHMARK(BM_TypeInLastCell)
+    ->ArgName("rows")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(kOperations)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_InsertRowInMiddle(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  std::vector<double> micros;
+  // Each table takes rows up to its limit; a new one is made, untimed,
+  // when the limit is near.
+  BenchTable* t = nullptr;
+  for (auto _ : state) {
+    if (!t || t->table->grid->rows >= TBL_MAX_ROWS || t->table->grid->cells + 2 > TBL_MAX_CELLS ||
+        t->table->grid->rows >= rows + 50) {
+      state.PauseTiming();
+      delete t;
+      t = new BenchTable(rows);
+      state.ResumeTiming();
+    }
+    TABLEGRIDSTR* g = t->table->grid;
+    const int32_t middle = g->rows / 2;
+    const double t0 = ThreadCpuMicros();
+    if (!txtInsertTableRows(&t->v, t->table, g, middle, middle, 1, TBL_ROWS_BEFORE, 1)) {
+      state.SkipWithError("the row was not inserted");
+      break;
+    }
+    micros.push_back(ThreadCpuMicros() - t0);
+  }
+  delete t;
+  Percentiles(state, micros);
+}
+BENCHMARK(BM_InsertRowInMiddle)->ArgName("rows")->Arg(100)->Arg(1000 - 60)->Iterations(kOperations)
+    ->Unit(benchmark::kMicrosecond);
+
+// The floors: one unit into a short buffer, and one row into the middle
+// of a vector of row records of the same size.
+void BM_FlatType(benchmark::State& state) {
+  std::u16string text;
+  int i = 0;
+  for (auto _ : state) {
+    if (++i % 60 == 0) text.clear();
+    text.push_back(u'a');
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_FlatType)->Iterations(kOperations)->Unit(benchmark::kMicrosecond);
+
+struct FlatRow {
+  TABLEROWSTR row;
+  TABLECELLSTR cells[2];
+};
+void BM_FlatRowInsert(benchmark::State& state) {
+  std::vector<FlatRow> rows(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    if (rows.size() >= static_cast<size_t>(state.range(0)) + 50) rows.resize(static_cast<size_t>(state.range(0)));
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2), rows[rows.size() / 2]);
+    benchmark::DoNotOptimize(rows.data());
+  }
+}
+BENCHMARK(BM_FlatRowInsert)->ArgName("rows")->Arg(100)->Arg(1000 - 60)->Iterations(kOperations)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using kvbench::Pair;
+  return kvbench::RunWithRatios(
+      argc, argv,
+      {
+          Pair{"typing, last cell of 1,000 rows / flat", "BM_TypeInLastCell/rows:1000/iterations:2000",
+               "BM_FlatType/iterations:2000", 10000.0},
+          Pair{"typing: 10,000 / 100 rows", "BM_TypeInLastCell/rows:10000/iterations:2000",
+               "BM_TypeInLastCell/rows:100/iterations:2000", 1.5},
+          Pair{"row insert, 940 rows / flat vector", "BM_InsertRowInMiddle/rows:940/iterations:2000",
+               "BM_FlatRowInsert/rows:940/iterations:2000", 10000.0},
+          Pair{"row insert: 940 / 100 rows", "BM_InsertRowInMiddle/rows:940/iterations:2000",
+               "BM_InsertRowInMiddle/rows:100/iterations:2000", 1.5},
+      });
+}

@@ -1,0 +1,76 @@
+// Circular text: one or two texts set along a ring (the label of a disc,
+// read round its edge). The record's slots, creating an object, painting
+// the ring and its glyphs, the handles through which the mouse sizes the
+// rings, moves the arc ends and turns the text, their hit test and
+// cursors, and character-format changes from the format strip.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/objcharfmt.h"
+#include "doc/objtypes.h"
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct CHARFMTSTR;
+struct GXDC;
+typedef GXDC* HDC;
+
+// The fields of the ring in the record's stored slots: the 32-bit value
+// is the layout mode, the 16-bit settings in order the alignment, the
+// inside diameter, the flag word, the arc extent, the start angle (both
+// angles 0 to 35999 hundredths of a degree, held unsigned) and the two
+// transparency slots.
+struct CIRCFIELDS {
+  int32_t layoutMode;    // 0 an arc, 1 and 2 the whole ring
+  int32_t alignment;     // 0 the arc starts at, 1 is centred on, 2 ends at the start angle
+  int32_t inside;        // inside diameter, design units
+  uint32_t flags;        // CIRC_*
+  int32_t arcExtent;     // 1/100 degree; 0 the full circle
+  int32_t startAngle;    // 1/100 degree clockwise from the top
+  int32_t transparency[2];
+};
+enum : uint32_t {
+  CIRC_REVERSED = 0x1,  // the arc runs the other way from the start angle
+  CIRC_BAND = 0x8,      // background and border cover only the text's arc
+};
+void objGetCircFields(const CIRCTEXTSTR* c, CIRCFIELDS* out);
+void objSetCircFields(CIRCTEXTSTR* c, const CIRCFIELDS* in);
+
+// The ring's geometry: its centre and outer and inner radii.
+struct CIRCRING {
+  int32_t cx, cy, outer, inner;
+};
+void objCircRing(const CIRCTEXTSTR* c, CIRCRING* ring);
+
+// A new circular text in the rectangle made square (its shorter side,
+// centred along the longer one), "Sample" in the document's format 0 at
+// side / 20 (at least 64) units, inside diameter side - 3 x size (side / 2
+// when that is negative), centred on the top. Null when memory runs out.
+CIRCTEXTSTR* objCreateCircText(VIEWSTR* view, const RECT* rect, int32_t page);
+// Links the object to the front of its page and selects it. 1, or 0 when
+// the page cannot take it.
+int32_t objInsertCircText(VIEWSTR* view, CIRCTEXTSTR* object, int32_t page);
+
+// The hit test of the body: 1 on the ring, 0 elsewhere. A selected object,
+// and one with a background, is hit anywhere between its two circles; an
+// unselected one without a background only where its text runs.
+int32_t objHitCircTextBody(VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y);
+
+// One handle: kind (3 outer ring, 7 inner ring, 9 start of the arc, 5 its
+// end, 21 rotation), anchor and a closed quadrilateral.
+struct CIRCHANDLESTR {
+  int32_t kind;
+  POINT anchor;
+  POINT points[5];
+};
+inline constexpr int32_t CIRC_MAX_HANDLES = 14;
+// Fills at most CIRC_MAX_HANDLES handles in hit-test order; the count.
+// Eight device pixels of dc (the view's when null) size the squares.
+int32_t objCircTextHandles(VIEWSTR* view, const CIRCTEXTSTR* object, CIRCHANDLESTR* handles, HDC dc);
+
+// Character changes from the format strip (objApplyCharChangeToCircText:
+// never underline, strike-out or raised and lowered text; a colour also
+// makes the text fill solid in it) and the object's format
+// (objGetCircTextCharFormat): doc/objcharfmt.h.

@@ -1,0 +1,328 @@
+// Circular text: a new object's square, size and inside diameter; the
+// handles by layout mode and arc, their hit test and cursors; the body hit
+// of a selected and an unselected ring; the glyphs painted where the arc
+// runs (and nowhere else); character changes from the format strip.
+#include "canvas/circtext.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "canvas/objhit.h"
+#include "canvas/objservices.h"
+#include "doc/services.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "painttest.h"
+#include "text/charfmt.h"
+#include "text/charsel.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using painttest::Page;
+using painttest::kWhite;
+
+// A page of 1200 x 1200 design units drawn one unit a pixel.
+struct Ring : Page {
+  Ring() : Page("pages 1200 1200 0\npara : \n", 1200, 1200) {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    view.dc = dc;
+    view.toolMode = 5;
+    view.currentPage = 0;
+  }
+  CIRCTEXTSTR* Make(int32_t l, int32_t t, int32_t r, int32_t b) {
+    const RECT rect{l, t, r, b};
+    CIRCTEXTSTR* c = objCreateCircText(&view, &rect, 0);
+    if (c) {
+      EXPECT_EQ(objLinkToPage(d, c, nullptr, 0, 0), 1);
+    }
+    return c;
+  }
+  CIRCFIELDS Fields(const CIRCTEXTSTR* c) {
+    CIRCFIELDS f;
+    objGetCircFields(c, &f);
+    return f;
+  }
+  void Set(CIRCTEXTSTR* c, int32_t mode, int32_t extent, int32_t start, int32_t alignment = 1,
+           uint32_t flags = 0) {
+    CIRCFIELDS f = Fields(c);
+    f.layoutMode = mode;
+    f.arcExtent = extent;
+    f.startAngle = start;
+    f.alignment = alignment;
+    f.flags = flags;
+    objSetCircFields(c, &f);
+  }
+  // Dark pixels inside a rectangle of the page.
+  int32_t Ink(int32_t l, int32_t t, int32_t r, int32_t b) const {
+    int32_t n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x)
+        if (At(x, y) != kWhite) ++n;
+    return n;
+  }
+};
+
+TEST(CircTextCreate, TheRectangleMadeSquareWithSizeAndInsideDiameter) {
+  struct Case {
+    RECT rect;
+    int32_t x, y, side, size, inside;
+  } cases[] = {
+      // A wide rectangle gives its height as the side, centred across.
+      {{0, 0, 10000, 6000}, 2000, 0, 6000, 300, 5100},
+      // side / 20 below 64 is raised to 64.
+      {{100, 100, 1100, 1100}, 100, 100, 1000, 64, 808},
+      // 150 - 3 x 64 is negative: half the side.
+      {{0, 0, 150, 400}, 0, 125, 150, 64, 75},
+  };
+  for (const Case& k : cases) {
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(k.rect.left, k.rect.top, k.rect.right, k.rect.bottom);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->x, k.x);
+    EXPECT_EQ(c->y, k.y);
+    EXPECT_EQ(c->width, k.side);
+    EXPECT_EQ(c->height, k.side);
+    EXPECT_EQ(p.d->charFormats.entries[c->charFormat].size, k.size);
+    const CIRCFIELDS f = p.Fields(c);
+    EXPECT_EQ(f.inside, k.inside) << k.side;
+    EXPECT_EQ(f.alignment, 1);
+    EXPECT_EQ(std::u16string(c->text), u"Sample");
+    EXPECT_NE(c->flags & 0x8000u, 0u);
+  }
+}
+
+TEST(CircTextFields, AnglesAboveThe16BitRangeSurviveTheStoredSlots) {
+  Ring p;
+  CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+  ASSERT_NE(c, nullptr);
+  CIRCFIELDS f = p.Fields(c);
+  f.arcExtent = 35990;
+  f.startAngle = 33000;
+  f.transparency[0] = -20;
+  f.transparency[1] = 100;
+  objSetCircFields(c, &f);
+  const CIRCFIELDS back = p.Fields(c);
+  EXPECT_EQ(back.arcExtent, 35990);
+  EXPECT_EQ(back.startAngle, 33000);
+  EXPECT_EQ(back.transparency[0], -20);
+  EXPECT_EQ(back.transparency[1], 100);
+}
+
+// The handles by layout mode, arc extent and background: how many of each
+// kind a query builds.
+TEST(CircTextHandles, CountsByModeArcAndBackground) {
+  struct Case {
+    const char* what;
+    int32_t mode, extent;
+    bool border, band;
+    std::map<int32_t, int32_t> kinds;
+  } cases[] = {
+      // A full circle: three on each ring, the two arc ends, four rotation
+      // handles; none opposite (the extent is not below 315 degrees).
+      {"full circle", 0, 0, false, false, {{3, 3}, {7, 3}, {9, 1}, {5, 1}, {21, 4}}},
+      // The whole ring of mode 1: the opposite handles too, no arc ends.
+      {"whole ring", 1, 9000, false, false, {{3, 4}, {7, 4}, {21, 4}}},
+      // A quarter arc without background shows only its arc.
+      {"quarter arc", 0, 9000, false, false, {{3, 1}, {7, 1}, {9, 1}, {5, 1}, {21, 2}}},
+      // With a border over the whole ring the ring is shown whole.
+      {"bordered", 0, 9000, true, false, {{3, 4}, {7, 4}, {9, 1}, {5, 1}, {21, 4}}},
+      // A border that covers only the text's band leaves the arc.
+      {"band border", 0, 9000, true, true, {{3, 1}, {7, 1}, {9, 1}, {5, 1}, {21, 2}}},
+  };
+  for (const Case& k : cases) {
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+    ASSERT_NE(c, nullptr);
+    p.Set(c, k.mode, k.extent, 0, 1, k.band ? uint32_t{CIRC_BAND} : 0u);
+    c->line.kind = k.border ? 1 : 0;
+    c->shade.kind = 0;
+    CIRCHANDLESTR h[CIRC_MAX_HANDLES];
+    const int32_t n = objCircTextHandles(&p.view, c, h, p.dc);
+    std::map<int32_t, int32_t> kinds;
+    for (int32_t i = 0; i < n; ++i) ++kinds[h[i].kind];
+    EXPECT_EQ(kinds, k.kinds) << k.what;
+  }
+}
+
+// A quarter arc centred on the top of a 1200 ring (outer radius 600,
+// inside diameter 1200 - 3 x 64 = 1008): the handles stand where the arc
+// is, and hits and cursors follow them.
+TEST(CircTextHandles, HitsAndCursorsOfASelectedQuarterArc) {
+  Ring p;
+  CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+  ASSERT_NE(c, nullptr);
+  p.Set(c, 0, 9000, 0);
+  c->line.kind = 0;
+  c->state = OS_SELECTED;
+  struct Case {
+    const char* what;
+    int32_t x, y, kind;
+    uint32_t cursor, status;
+  } cases[] = {
+      // Just outside the top of the outer circle: the outer ring handle;
+      // its cursor sizes up and down above the centre.
+      {"outer", 600, -4, 3, 2093, 2430},
+      // Just inside the inner circle at the top: the inner ring handle.
+      {"inner", 600, 600 - 504 + 4, 7, 2093, 2430},
+      // The arc's end 45 degrees right on the middle circle (radius 552,
+      // the point at 990, 210): an end handle, which stands left of the
+      // point turned by 45 degrees; the pointer in the upper right sector
+      // and the end moving along the arc: the falling diagonal.
+      {"end", 987, 207, 5, 2096, 2430},
+      // The rotation handles 22.5 degrees to each side on the outer circle.
+      {"rotate", 600 + 229, 600 - 554, 21, 2136, 2428},
+      // The ring itself: the body.
+      {"body", 600, 60, 1, 2097, 2429},
+      {"body left", 70, 600, 1, 2097, 2429},
+      // The hole and the corners are not the object.
+      {"hole", 600, 600, 0, 0, 2417},
+      {"corner", 30, 30, 0, 0, 2417},
+  };
+  for (const Case& k : cases) {
+    const int32_t part = objHitTest(p.d, &p.view, c, k.x, k.y, 0);
+    EXPECT_EQ(part, k.kind) << k.what;
+    objSetHitCursor(&p.view, c, part, k.x, k.y);
+    if (k.cursor) {
+      EXPECT_EQ(gxCursorId(gxGetCursor()), k.cursor) << k.what;
+    }
+    GXCHAR text[128] = {};
+    gxLoadString(gxGetAppRes(), k.status, text, 128);
+    EXPECT_EQ(std::u16string(winStatusText()), std::u16string(text)) << k.what;
+  }
+  // Unselected and without a background the ring is hit only where its
+  // text runs: about 20 degrees about the top.
+  c->state = 0;
+  EXPECT_EQ(objHitTest(p.d, &p.view, c, 600, 40, 0), 1);
+  EXPECT_EQ(objHitTest(p.d, &p.view, c, 70, 600, 0), 0);
+  EXPECT_EQ(objHitTest(p.d, &p.view, c, 600 + 300, 80, 0), 0);
+  c->shade.kind = 1;
+  EXPECT_EQ(objHitTest(p.d, &p.view, c, 70, 600, 0), 1);
+}
+
+// "Sample" in the test face at 64 units on a ring of outer radius 600:
+// ascent 51, so glyph ink lies 15 to 51 units inside the outer circle,
+// about 20 degrees of arc. Only the band where the arc runs takes ink.
+TEST(CircTextPaint, GlyphsStandWhereTheArcRuns) {
+  struct Case {
+    const char* what;
+    int32_t start;
+    uint32_t flags;
+    bool top, right, bottom;
+  } cases[] = {
+      {"centred on the top", 0, 0, true, false, false},
+      {"centred on the right", 9000, 0, false, true, false},
+      {"reversed, centred on the bottom", 18000, CIRC_REVERSED, false, false, true},
+  };
+  for (const Case& k : cases) {
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+    ASSERT_NE(c, nullptr);
+    p.Set(c, 0, 0, k.start, 1, k.flags);
+    ASSERT_EQ(p.Paint(true), 0) << k.what;
+    EXPECT_EQ(p.Ink(500, 0, 700, 70) > 100, k.top) << k.what;
+    EXPECT_EQ(p.Ink(1130, 500, 1200, 700) > 100, k.right) << k.what;
+    EXPECT_EQ(p.Ink(500, 1130, 700, 1200) > 100, k.bottom) << k.what;
+    // Nothing inside the text band: the rest of the ring and the hole.
+    EXPECT_EQ(p.Ink(100, 100, 1100, 1100), 0) << k.what;
+  }
+}
+
+TEST(CircTextPaint, ABackgroundFillsTheRingAndLeavesTheHole) {
+  Ring p;
+  CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+  ASSERT_NE(c, nullptr);
+  c->shade = SHADESTR{0, 1, 100, 100, 5, 7};  // solid red
+  ASSERT_EQ(p.Paint(true), 0);
+  EXPECT_EQ(p.At(600, 80), painttest::kRed);    // the ring below the text
+  EXPECT_EQ(p.At(70, 600), painttest::kRed);
+  EXPECT_EQ(p.At(600, 600), kWhite);            // the hole (inside diameter 1008)
+  EXPECT_EQ(p.At(600, 1000), kWhite);
+  EXPECT_EQ(p.At(20, 20), kWhite);              // the square's corner
+}
+
+TEST(CircTextCharChange, AColourFillsTheGlyphsAndUnderlineIsNotTaken) {
+  Ring p;
+  CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+  ASSERT_NE(c, nullptr);
+  CHARFMTSTR change;
+  txtInitCharFormatMask(&change);
+  change.color = 5;
+  change.attributes = 7 | 0x10;  // bold, underlined
+  change.mixed = static_cast<uint8_t>(change.mixed & ~(CFM_WEIGHT | CFM_UNDERLINE));
+  change.superSize = 80;
+  change.offset = -15;
+  ASSERT_EQ(objApplyCharChangeToCircText(&p.view, c, &change), 1);
+  const CHARFMTSTR& f = p.d->charFormats.entries[c->charFormat];
+  EXPECT_EQ(f.color, 5);
+  EXPECT_EQ(f.attributes & CF_WEIGHT, 7);
+  EXPECT_EQ(f.attributes & CF_UNDERLINE, 0);
+  EXPECT_EQ(f.superSize, 0);
+  EXPECT_EQ(f.offset, 0);
+  EXPECT_EQ(c->attrs.shade1.kind, 1);
+  EXPECT_EQ(c->attrs.shade1.value1, 100);
+  EXPECT_EQ(c->attrs.shade1.color1, 5);
+}
+
+// The selection's objects: a group's members take a change whether or not
+// they are selected themselves; a frame given a colour takes it as its
+// text fill; two rings of different sizes show a mixed size.
+TEST(CircTextCharChange, SelectedObjectsGroupsAndMixedSummaries) {
+  Ring p;
+  CIRCTEXTSTR* a = p.Make(0, 0, 1200, 1200);
+  CIRCTEXTSTR* b = p.Make(0, 0, 600, 600);
+  ASSERT_TRUE(a && b);
+  // b becomes the only member of a group that takes a's place in the list.
+  b->next = nullptr;
+  p.d->pages[0].firstObject = a;
+  a->previous = nullptr;
+  a->next = nullptr;
+  auto* g = static_cast<GROUPSTR*>(objAllocate(p.d, OBJ_GROUP));
+  ASSERT_NE(g, nullptr);
+  g->firstMember = b;
+  g->memberCount = 1;
+  b->previous = g;
+  b->page = 0;
+  g->page = 0;
+  a->next = g;
+  g->previous = a;
+  auto* frame = p.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 0, 0, 600, 300);
+  frame->state = OS_SELECTED;
+  a->state = 0;
+  g->state = OS_SELECTED;
+
+  FMTSUMMARYSTR summary{};
+  uint32_t validity = 0;
+  ASSERT_EQ(txtCollectObjectCharFormats(p.d, &summary, g, -1, 1, &validity), 1);
+  EXPECT_EQ(validity, 0x2Fu);
+  EXPECT_EQ(summary.chars.size, 64);  // b alone: 600 / 20 raised to 64
+  a->state = OS_SELECTED;
+  validity = 0;
+  summary = FMTSUMMARYSTR{};
+  a->charFormat = static_cast<uint16_t>(txtAddCharFormat(p.d, &(p.d->charFormats.entries[0]), -1));
+  CHARFMTSTR big = p.d->charFormats.entries[a->charFormat];
+  big.size = 300;
+  a->charFormat = static_cast<uint16_t>(txtAddCharFormat(p.d, &big, -1));
+  ASSERT_EQ(txtCollectObjectCharFormats(p.d, &summary, a, -1, 1, &validity), 1);
+  EXPECT_EQ(static_cast<uint16_t>(summary.chars.size), 0x8000u);
+
+  CHARFMTSTR change;
+  txtInitCharFormatMask(&change);
+  change.color = 1;
+  a->state = 0;
+  ASSERT_EQ(txtApplyCharChangeToObjects(&p.view, p.d->pages[0].firstObject, -1, 1, &change, CHRESET_NONE, 0), 1);
+  EXPECT_EQ(p.d->charFormats.entries[b->charFormat].color, 1);   // through the group
+  EXPECT_NE(p.d->charFormats.entries[a->charFormat].color, 1);   // not selected
+  EXPECT_EQ(frame->attrs.shade1.kind, 1);
+  EXPECT_EQ(frame->attrs.shade1.color1, 1);
+  EXPECT_EQ(frame->attrs.flags & 3, 1);
+  // The reset commands leave a ring alone.
+  txtInitCharFormatMask(&change);
+  const uint16_t before = b->charFormat;
+  ASSERT_EQ(txtApplyCharChangeToObjects(&p.view, g, -1, 1, &change, CHRESET_PARAGRAPH, 0), 1);
+  EXPECT_EQ(b->charFormat, before);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Hosted pages of the frame: the page commands, the start page and its
+// web-window class, the refresh pass that writes command states into a
+// page, the command state of menus and pages, the left panel and the
+// announcement boards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gxwin/gxwin.h"
+#include "gxwin/webbrowser.h"
+
+struct VIEWSTR;
+struct DOCWINSTR;
+struct LAYOUTSETSTR;
+struct BLOCKSTR;
+struct LABELDESIGNSTR;
+struct DOCUMENTSTR;
+
+// ---------------------------------------------------------------------------
+// Frame commands (appframecmd.cpp).
+int32_t appOpenWebLink(HWND window, uint32_t command);
+void appShowHelpContents();
+int32_t appDeleteMenuItemAt(GXMENUOBJ* menu, uint32_t command, int32_t position);
+int32_t appPrepareMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t position);
+void appPrepareMenuItems(GXMENUOBJ* menu);
+// The frame's messages beyond the second start's items: 1 with *result
+// when the message ends here, 0 when it goes on to the default procedure.
+int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Whether a web browser can be started: a launcher set by a test, or one
+// the window library finds.
+int32_t appBrowserAvailable();
+
+// ---------------------------------------------------------------------------
+// Page commands (apppages.cpp).
+
+// The page lists bound to the links of the pages: element ids (1042), their
+// commands (1028), default texts (1032), heading ids (1045) and texts
+// (1046). Loaded on first use and kept.
+struct APPPAGELISTS {
+  const char16_t* const* linkIds = nullptr;
+  int32_t linkIdCount = 0;
+  const uint16_t* commands = nullptr;
+  int32_t commandCount = 0;
+  const char16_t* const* texts = nullptr;
+  int32_t textCount = 0;
+  const char16_t* const* headingIds = nullptr;
+  int32_t headingIdCount = 0;
+  const char16_t* const* headings = nullptr;
+  int32_t headingCount = 0;
+};
+const APPPAGELISTS& appPageLists();
+
+// The program-wide command set, registered once with the window library.
+void appRegisterPageCommands();
+// Releases the program-wide set's preview files (at the end of the run).
+void appReleasePageCommands();
+// The set itself (for tests and the page-command fuzz target).
+GXWebBrowser_Invoke* appProgramPageCommands();
+// Attaches a one-command ("LoadStrings") dispatcher to a browser control.
+void appAttachBrowserDispatch(HWND browser, DOCWINSTR* documentWindow, HWND owner);
+// Script calls on a browser control's page: 1 when the function ran.
+int32_t appCallScriptInt(HWND browser, const char* name, int32_t value);
+int32_t appCallScriptText(HWND browser, const char* name, const char16_t* text);
+int32_t appCallPageScriptText(HWND browser, const char* name, const char16_t* text);
+int32_t appCallScriptTexts(HWND browser, const char* name, const char16_t* a, const char16_t* b);
+// The online content dialog.
+int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
+// A path a page may name: absolute, inside the user's home or the
+// temporary folder, no ".." step. 1 when allowed.
+int32_t appPagePathAllowed(const char16_t* path);
+
+// ---------------------------------------------------------------------------
+// Start page and web windows (appstartpage.cpp).
+struct WEBWINDOWSTR {
+  int32_t centred;
+  intptr_t themeControl;
+  DOCWINSTR* documentWindow;
+  HWND parent;
+  HWND host;
+  HWND browser;
+  int32_t references;
+  uint8_t mdiChild;
+  uint8_t firstPageShown;
+  uint8_t pageLoadedNotice;
+};
+int32_t appRegisterWebWindowClass(HINSTANCE instance);
+HWND appCreateStartPage(HWND mdiClient, const char16_t* caption, HINSTANCE instance, intptr_t themeControl);
+HWND appCreateWebWindow(HWND parent, DOCWINSTR* documentWindow, int32_t x, int32_t y, int32_t width,
+                        int32_t height, int32_t centred, intptr_t themeControl, HINSTANCE instance);
+void appShowWebWindow(WEBWINDOWSTR* record);
+void appReshowWebWindow(HWND window);
+void appShowStartPage();
+void appRefreshStartPage();
+void appRefreshWebWindow(HWND window);
+void appSetPageLoadedNotice(HWND window, int32_t on);
+int32_t appCallPageFunction(HWND window, const char* name, const char16_t* text);
+int32_t appCallStartPageScript(HWND window, const char* name);
+int32_t appRefreshPageStates(HWND browser, DOCWINSTR* documentWindow);
+// The refresh pass on a browser control's page; 1 when the page was
+// processed.
+int32_t appApplyPageStates(VIEWSTR* view, HWND browser);
+// The browser control of a web window (null: none).
+HWND appWebWindowBrowser(HWND window);
+// appMarkWindowClosing is a seam of doc/services.h.
+int32_t appIsWindowClosing(HWND window);
+int32_t appIsViewWindowClosing(HWND window);
+// Class words of a page element's class text (capacity in characters).
+int32_t appClassHasWord(const std::u16string& text, const char16_t* word);
+int32_t appClassAddWord(std::u16string* text, const char16_t* word, size_t capacity);
+int32_t appClassRemoveWord(std::u16string* text, const char16_t* word);
+// The pages the frame authors, for the theme parts they stand for.
+const char* appStartPageHtml();
+
+// ---------------------------------------------------------------------------
+// Command state (appcmdstate.cpp).
+struct APPMENUSTATE {
+  int32_t mainFlow;
+  int32_t textMode;     // tool modes 1-4
+  int32_t objectMode;   // tool mode 5
+  int32_t group;
+  int32_t toolMode;
+  int32_t selectionState;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+};
+struct COMMANDCTXSTR {
+  DOCWINSTR* documentWindow;
+  LAYOUTSETSTR* layoutSet;
+  BLOCKSTR* block;
+  LABELDESIGNSTR* designRow;
+  int32_t designIndex;
+  int32_t sheetMode;
+  int32_t zoom, zoomIn, zoomOut;
+  char16_t text[128];
+  APPMENUSTATE menuState;
+};
+void appBuildCommandContext(VIEWSTR* view, COMMANDCTXSTR* context);
+void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
+int32_t appMenuItemState(GXMENUOBJ* menu, uint32_t command, int32_t position, COMMANDCTXSTR* context);
+int32_t appPageCommandState(COMMANDCTXSTR* context, uint32_t command, char16_t* text, int32_t capacity,
+                            int32_t* hidden, int32_t* disabled);
+int32_t appCanUseTransparencyTool(VIEWSTR* view);
+int32_t appHasWheelPicture(COMMANDCTXSTR* context);
+int32_t appFillDesignList(GXMENUOBJ* menu, uint32_t firstId, int32_t position, COMMANDCTXSTR* context);
+
+// ---------------------------------------------------------------------------
+// Announcement boards (appannounce.cpp).
+int32_t appShowBoard(HWND owner, const char16_t* kind);
+int32_t appSetProgressPage(HWND browser);
+HWND appProgressPage();

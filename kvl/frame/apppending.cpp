@@ -1,0 +1,30 @@
+// The least behaviour of the services the frame needs from parts that are
+// not built yet (apppending.h; docs/placeholders.md).
+#include "apppending.h"
+
+#include "doc/view.h"
+
+int32_t appProgramOptionsDialog(HWND) { return 0; }
+int32_t stkStockWizard(HWND) { return 0; }
+int32_t winOpenContentItem(VIEWSTR*, LPARAM) { return 0; }
+int32_t winShowAnnouncements(HWND) { return 0; }
+int32_t winOnlineConnectDialog(HWND) { return 0; }
+void winFillRecentMenu(GXMENUOBJ*, int32_t) {}
+int32_t gxShowHelp(HWND, int32_t) { return 0; }
+int32_t gxPopupIsEnabled() { return 0; }
+int32_t gxMailEnabled() { return 0; }
+
+void winGetZoomRange(VIEWSTR* view, int32_t* zoom, int32_t* zoomIn, int32_t* zoomOut) {
+  // The view keeps its zoom in units of 1200 for 100 percent.
+  const int32_t z = view ? static_cast<int32_t>(int64_t{view->zoom} * 100 / 1200) : 0;
+  if (zoom) *zoom = z;
+  if (zoomIn) *zoomIn = z;
+  if (zoomOut) *zoomOut = z;
+}
+int32_t winIsPlainPicture(OBJECTSTR*) { return 0; }
+int32_t winPictureEditable(OBJECTSTR*) { return 0; }
+int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }
+int32_t prnInfoContextIsShared() { return 0; }
+int32_t mfDesignOptionValue(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
+int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
+int32_t artCollageAvailable(VIEWSTR*) { return 0; }

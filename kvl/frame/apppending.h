@@ -1,0 +1,48 @@
+// Services the frame's commands and pages call in parts of the designer
+// and of the window library that are not built yet. Each is defined with
+// the least behaviour its caller needs in apppending.cpp and listed in
+// docs/placeholders.md; its owner's definition replaces it.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct VIEWSTR;
+struct OBJECTSTR;
+struct LAYOUTSETSTR;
+
+// Program options and preferences: the dialog (0: cancelled).
+int32_t appProgramOptionsDialog(HWND owner);
+// Stocks and catalogues: the stock wizard (0: cancelled).
+int32_t stkStockWizard(HWND owner);
+// Document windows: open an item a page hands over (0: nothing opened);
+// the announcements list (0: nothing shown); the online-connect
+// preference question (0: declined); the recent files put into a menu
+// above the position (nothing).
+int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
+int32_t winShowAnnouncements(HWND frame);
+int32_t winOnlineConnectDialog(HWND owner);
+void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
+// Document windows: the zoom percentage of a view and its next larger
+// and smaller steps (the view's zoom for all three: no step either way);
+// whether an object is a plain picture and whether a picture may be
+// retouched (0: no).
+void winGetZoomRange(VIEWSTR* view, int32_t* zoom, int32_t* zoomIn, int32_t* zoomOut);
+int32_t winIsPlainPicture(OBJECTSTR* object);
+int32_t winPictureEditable(OBJECTSTR* object);
+// Printing: the commands the current print add-on disables (0: none);
+// whether the measuring context is the design shell's shared fallback
+// (0: no).
+int32_t prnAddOnDisabledCommands(VIEWSTR* view);
+int32_t prnInfoContextIsShared();
+// Adaptive designs and stocks: the block's design-option value and block
+// option value (0: none); whether an album-art collage can be built (0).
+int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+int32_t artCollageAvailable(VIEWSTR* view);
+// Window library: help for a window (0: no help viewer); pop-up help
+// switched on (0: off); mail available (0: no).
+int32_t gxShowHelp(HWND window, int32_t mode);
+int32_t gxPopupIsEnabled();
+int32_t gxMailEnabled();

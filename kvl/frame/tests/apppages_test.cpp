@@ -1,0 +1,281 @@
+// Page commands: requests a page sends, read and answered by the
+// program-wide command set and by the one-command dispatcher; what a page
+// may not do (unknown commands, wrong arguments, links and files outside
+// what is allowed); the pages the browser control refuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/appentry.h"
+#include "frame/appframe.h"
+#include "frametest.h"
+#include "gxmemman/json.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+
+namespace {
+
+const bool kResources = (UseDesignerResources(), true);
+
+std::vector<std::string> g_launched;
+int32_t RecordLaunch(const std::string& url) {
+  g_launched.push_back(url);
+  return 1;
+}
+
+// The frame stand-in counts the commands it is sent; the invoking window
+// stand-in counts message 1471.
+LRESULT RecorderProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    SetProp(w, u"commands", GetProp(w, u"commands") + 1);
+    SetProp(w, u"last", static_cast<intptr_t>(wParam));
+  }
+  if (message == 1471) SetProp(w, u"ran", GetProp(w, u"ran") + 1);
+  return DefWindowProc(w, message, wParam, lParam);
+}
+
+struct PageCommands : ::testing::Test {
+  HWND browser, recorder;
+  HWND savedFrame;
+  GXMODULEVERSION version{};
+  void SetUp() override {
+    g_launched.clear();
+    appSetBrowserLauncher(RecordLaunch);
+    version.major = 6;
+    version.minor = 1;
+    version.build = 22;
+    version.revision = 4;
+    appSetProgramVersion(&version);
+    GXWNDCLASS cls{0, RecorderProc, 0, nullptr, u"PageCmdRecorder"};
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    gxRegisterWebBrowserClass();
+    RECT r{0, 0, 100, 100};
+    recorder = gxCreateWindow(u"PageCmdRecorder", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    browser = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    const std::string page = "<html><body><p>page</p></body></html>";
+    ASSERT_TRUE(gxWebLoadPage(browser, page.data(), page.size()));
+    appRegisterPageCommands();
+    savedFrame = mnhWndFrame;
+    mnhWndFrame = recorder;
+  }
+  void TearDown() override {
+    mnhWndFrame = savedFrame;
+    appSetBrowserLauncher(nullptr);
+    appSetProgramVersion(nullptr);
+    DestroyWindow(browser);
+    DestroyWindow(recorder);
+    gxPump();
+  }
+  // Runs a request; the answer, or "(refused)" when no command ran.
+  std::string Ask(const std::string& request) {
+    std::u16string answer;
+    if (!gxWebPageRequest(browser, request.data(), request.size(), &answer)) return "(refused)";
+    return kvos::ToUtf8(answer);
+  }
+  std::string Link(const char16_t* key) {
+    char16_t link[2049] = {0};
+    EXPECT_TRUE(appBuildWebLink(key, link, 2049, nullptr));
+    return kvos::ToUtf8(link);
+  }
+};
+
+TEST_F(PageCommands, GetInfoAnswers) {
+  EXPECT_EQ(Ask(R"j(["GetInfo","version"])j"), "6.1.22.4");
+  EXPECT_EQ(Ask(R"j(["GetInfo","VERSION",""])j"), "6.1.22.4");
+  EXPECT_EQ(Ask(R"j(["GetInfo","langcode"])j"), "enu");
+  // Empty second argument: the address of the "home" link.
+  EXPECT_EQ(Ask(R"j(["GetInfo","swlinks",""])j"), Link(u"home"));
+  EXPECT_EQ(Ask(R"j(["GetInfo","swlinks","support"])j"), Link(u"support"));
+  // GetLinkParams answers as GetInfo with "LinkParams", whatever it is given.
+  const std::string params = Ask(R"j(["GetInfo","LinkParams"])j");
+  EXPECT_EQ(params, Link(u"ParamsOnly"));
+  EXPECT_EQ(Ask(R"j(["GetLinkParams","anything","else"])j"), params);
+  EXPECT_EQ(Ask(R"j(["GetInfo","linkparamsencoded"])j"), Link(u"ParamsOnlyEncoded"));
+  // A key outside the table leaves the answer as it was (empty).
+  EXPECT_EQ(Ask(R"j(["GetInfo","password"])j"), "");
+  EXPECT_EQ(Ask(R"j(["GetInfo","korvalineconnect"])j").size(), 1u);
+}
+
+TEST_F(PageCommands, DoCommandSendsTheLinkedCommandToTheFrame) {
+  GXWebBrowser_Invoke* set = appProgramPageCommands();
+  GXJsonString a1("lnkOpen"), a2, answer;
+  ASSERT_TRUE(set->InvokeProc(recorder, 1, &a1, &a2, &answer));
+  EXPECT_EQ(GetProp(recorder, u"commands"), 1);
+  EXPECT_EQ(GetProp(recorder, u"last"), 352);
+  EXPECT_EQ(GetProp(recorder, u"ran"), 1);
+  // An id not in the list sends nothing, not even 1471.
+  GXJsonString unknown("lnkFormatDisk");
+  ASSERT_TRUE(set->InvokeProc(recorder, 1, &unknown, &a2, &answer));
+  EXPECT_EQ(GetProp(recorder, u"commands"), 1);
+  EXPECT_EQ(GetProp(recorder, u"ran"), 1);
+}
+
+TEST_F(PageCommands, LaunchUrlOpensOnlyWebAddresses) {
+  struct Case {
+    const char* request;
+    bool launched;
+  } cases[] = {
+      {R"j(["LaunchURL","https://www.example.org/labels"])j", true},
+      {R"j(["LaunchURL","http://www.example.org/"])j", true},
+      {R"j(["LaunchURL","file:///etc/passwd"])j", false},
+      {R"j(["LaunchURL","/usr/bin/xterm"])j", false},
+      {R"j(["LaunchURL","javascript:alert(1)"])j", false},
+      {R"j(["LaunchURL",""])j", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    g_launched.clear();
+    Ask(c.request);
+    EXPECT_EQ(g_launched.size(), c.launched ? 1u : 0u);
+  }
+}
+
+TEST_F(PageCommands, CommandSetContract) {
+  GXWebBrowser_Invoke* set = appProgramPageCommands();
+  const char16_t* const* names = set->GetInvokeStrings();
+  const char16_t* expected[] = {u"LaunchURL", u"DoCommand", u"GetLinkParams", u"GetInfo",
+                                u"GetDBXItems", u"GetDBXPreview", u"NewDoc"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(std::u16string(names[i]), expected[i]);
+  EXPECT_EQ(names[7], nullptr);
+  GXJsonString a1, a2, answer;
+  EXPECT_FALSE(set->InvokeProc(recorder, 7, &a1, &a2, &answer));
+  EXPECT_FALSE(set->InvokeProc(recorder, -1, &a1, &a2, &answer));
+  void* out = nullptr;
+  EXPECT_EQ(set->QueryInterface(gxIID_IUnknown(), &out), 0);
+  EXPECT_EQ(out, set);
+  set->Release();
+  GUID other = gxIID_IUnknown();
+  other.Data1 = 1;
+  EXPECT_EQ(set->QueryInterface(other, &out), static_cast<int32_t>(0x80004001u));
+}
+
+TEST_F(PageCommands, LoadStringsIsTheDispatchersOnlyCommand) {
+  appAttachBrowserDispatch(browser, nullptr, HWND());
+  const std::string page = "<html><body><h2 id=\"hdrHelp\">x</h2></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(browser, page.data(), page.size()));
+  EXPECT_EQ(Ask(R"j(["LoadStrings"])j"), "");
+  std::vector<GXWEBNODE*> h = gxWebElements(browser, "h2");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(gxWebGetText(h[0]), u"Help and Support");
+}
+
+// Requests that must run nothing.
+TEST_F(PageCommands, BadRequestsAreRefusedWithoutEffect) {
+  std::string huge = "[\"GetInfo\",\"" + std::string(70000, 'a') + "\"]";
+  std::string deep(5000, '[');
+  std::string longArg = "[\"GetInfo\",\"" + std::string(5000, 'v') + "\"]";
+  const std::string cases[] = {
+      R"j(["FormatDisk","/"])j",                 // not a command of any set
+      R"j(["GetInfo",7])j",                      // a number where a text goes
+      R"j(["GetInfo",["version"]])j",            // nested
+      R"j(["GetInfo",{"key":"version"}])j",      // an object
+      R"j({"command":"GetInfo"})j",              // not an array
+      R"j([])j",                                 // no command
+      R"j([""])j",                               // an empty name
+      R"j(["GetInfo","version","",""])j",        // too many texts
+      R"j(["GetInfo","version"] trailing)j",     // bytes after the request
+      R"j(["GetInfo","ver\qsion"])j",            // a bad escape
+      R"j(["GetInfo","\u0000"])j",               // a zero inside a text
+      R"j(["GetInfo","\ud800"])j",               // half a surrogate pair
+      "[\"GetInfo\",\"a\x01\"]",               // a control character
+      "[\"GetInfo\",\"\xff\xfe\"]",            // not UTF-8
+      R"j(["GetInfo","version")j",               // cut short
+      huge, deep, longArg,
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c.substr(0, 60));
+    g_launched.clear();
+    EXPECT_EQ(Ask(c), "(refused)");
+    EXPECT_EQ(GetProp(recorder, u"commands"), 0);
+  }
+}
+
+TEST_F(PageCommands, NewDocRefusesStockFilesOutsideTheUsersFolders) {
+  gxTraceCapture(true);
+  Ask(R"j(["NewDoc","$/etc/passwd"])j");
+  Ask(R"j(["NewDoc","$/home/../etc/shadow"])j");
+  std::vector<std::string> lines = gxTraceLines();
+  gxTraceCapture(false);
+  int refused = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("frame: page command NewDoc refused", 0) == 0) ++refused;
+  EXPECT_EQ(refused, 2);
+}
+
+TEST(PagePaths, OnlyTheUsersAndTemporaryFolders) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent";
+  struct Case {
+    std::string path;
+    bool allowed;
+  } cases[] = {
+      {home + "/labels/disc.kvd", true},
+      {home + "/../other/disc.kvd", false},
+      {home + "/./disc.kvd", false},
+      {home, false},
+      {"/etc/passwd", false},
+      {"relative/disc.kvd", false},
+      {"", false},
+      {home + "/" + std::string(300, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(appPagePathAllowed(kvos::ToUtf16(c.path).c_str()), c.allowed ? 1 : 0);
+  }
+}
+
+TEST(BrowserControl, RefusesPagesItCannotHoldSafely) {
+  gxRegisterWebBrowserClass();
+  RECT r{0, 0, 10, 10};
+  HWND b = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  const std::string good = "<html><body><p id=\"x\">kept</p></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(b, good.data(), good.size()));
+  std::string deep = "<html><body>";
+  for (int i = 0; i < 300; ++i) deep += "<div>";
+  deep += "</body></html>";
+  const std::string withZero("<html><body>a\0b</body></html>", 29);
+  const std::string cases[] = {
+      "",                                              // nothing
+      "<html><body><p>unclosed <b attr=\"x></body>",   // malformed
+      "<html><body><notatag>x</notatag></body></html>",  // an unknown element
+      deep,                                            // nested past the limit
+      withZero,                                        // a zero byte
+      std::string(GXWB_MAX_PAGE_BYTES + 1, 'a'),       // too long
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c.substr(0, 40));
+    EXPECT_FALSE(gxWebLoadPage(b, c.data(), c.size()));
+    // The page it had stays.
+    std::vector<GXWEBNODE*> p = gxWebElements(b, "p");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(gxWebGetText(p[0]), u"kept");
+  }
+  // Navigation reads only absolute local files.
+  EXPECT_EQ(SendMessage(b, GXWB_NAVIGATE, 0, reinterpret_cast<LPARAM>(u"https://example.org/page.html")), 0);
+  EXPECT_EQ(SendMessage(b, GXWB_NAVIGATE, 0, reinterpret_cast<LPARAM>(u"relative.html")), 0);
+  EXPECT_EQ(SendMessage(b, GXWB_NAVIGATE, 0, reinterpret_cast<LPARAM>(u"/dev/zero")), 0);
+  DestroyWindow(b);
+  gxPump();
+}
+
+TEST(BrowserControl, ScriptFunctionsAreTheDeclaredOnes) {
+  gxRegisterWebBrowserClass();
+  RECT r{0, 0, 10, 10};
+  HWND b = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  const std::string page =
+      "<html><head><script>function settag(a, b) {}\nvar functionx = 1; function  updateprogress(p){}</script>"
+      "</head><body></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(b, page.data(), page.size()));
+  EXPECT_EQ(appCallScriptTexts(b, "settag", u"message", u"Building \"x\""), 1);
+  EXPECT_EQ(appCallScriptInt(b, "updateprogress", 40), 1);
+  EXPECT_EQ(appCallScriptInt(b, "setcancel", 1), 0);
+  const std::vector<std::string> calls = gxWebScriptCalls(b);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "settag(\"message\",\"Building \\\"x\\\"\")");
+  EXPECT_EQ(calls[1], "updateprogress(\"40\")");
+  DestroyWindow(b);
+  gxPump();
+}
+
+}  // namespace

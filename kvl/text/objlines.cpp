@@ -1,0 +1,304 @@
+// The format strip's line and fill commands on the selected objects.
+#include "text/objlines.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "text/textedit.h"
+
+namespace {
+
+constexpr int32_t kNoLine = -3;
+constexpr int32_t kBaseWidth = 17;  // a line of no width takes the thin preset
+int32_t g_lastFill = -1;
+
+// The four sides of a border box as the strip walks them: top, bottom
+// (mirrored), right (mirrored), left. CELLBORDERSTR keeps top, bottom,
+// left, right.
+int32_t BoxLines(CELLBORDERSTR& b, TXTOBJLINE* lines) {
+  static const int32_t order[4] = {0, 1, 3, 2};
+  for (int32_t k = 0; k < 4; ++k) lines[k] = TXTOBJLINE{&b.sides[order[k]], k == 1 || k == 2, nullptr, nullptr};
+  return 4;
+}
+
+// The border box whose sides are the object's lines. A text effect's
+// frame box is its fill only: its line is the pen of its bent text.
+CELLBORDERSTR* BorderBox(OBJECTSTR* o) {
+  switch (o->type) {
+    case OBJ_TEXTFRAME: return &static_cast<TEXTFRAMESTR*>(o)->border;
+    case OBJ_PICTURE: return &static_cast<PICTURESTR*>(o)->border;
+    case OBJ_OLE: return &static_cast<OLEOBJSTR*>(o)->border;
+    default: return nullptr;
+  }
+}
+
+// The width a line takes in the space around text: the single width, or
+// the three of a double line.
+int32_t Thickness(const BORDERLINESTR& l) {
+  if (l.kind == 1) return l.width[0];
+  if (l.kind == 2) return l.width[0] + l.width[1] + l.width[2];
+  return 0;
+}
+
+int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
+
+// The text margins of frames, pictures and OLE objects lose the sides'
+// line widths before a change (not below 0) and gain them after it, so
+// that the space between line and text stays.
+void AdjustForLineWidth(OBJECTSTR* o, bool before) {
+  int16_t* insets = nullptr;
+  if (o->type == OBJ_TEXTFRAME) insets = static_cast<TEXTFRAMESTR*>(o)->insets;
+  else if (o->type == OBJ_PICTURE) insets = static_cast<PICTURESTR*>(o)->insets;
+  else if (o->type == OBJ_OLE) insets = static_cast<OLEOBJSTR*>(o)->insets;
+  CELLBORDERSTR* b = BorderBox(o);
+  if (!insets || !b) return;
+  // insets: left, top, right, bottom; sides: top, bottom, left, right.
+  static const int32_t sideOf[4] = {2, 0, 3, 1};
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t w = Thickness(b->sides[sideOf[i]]);
+    insets[i] = before ? static_cast<int16_t>(std::max<int32_t>(0, insets[i] - w)) : Clamp16(int64_t{insets[i]} + w);
+  }
+}
+
+// A line object grows by its old width before a change of width or style
+// so that its ends stay where they were drawn.
+void GrowLineObject(OBJECTSTR* o) {
+  if (o->type != OBJ_LINE) return;
+  const int32_t w = static_cast<LINEOBJSTR*>(o)->word;
+  o->x -= w / 2;
+  o->y -= w / 2;
+  o->width += w;
+  o->height += w;
+}
+
+struct Snapshot {
+  VIEWSTR* view;
+  OBJECTSTR* object;
+  Snapshot(VIEWSTR* v, OBJECTSTR* o) : view(v), object(o) {
+    if (docServices.noteObjectEditBefore) docServices.noteObjectEditBefore(view, object);
+  }
+  ~Snapshot() {
+    if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, object);
+  }
+};
+
+// The view's current object list: the current object's page, else the
+// view's page.
+OBJECTSTR* SelectionList(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !d->pages) return nullptr;
+  const int32_t page = view->currentObject && view->currentObject->page >= 0 ? view->currentObject->page
+                                                                              : view->currentPage;
+  if (page < 0 || page >= d->pageCount) return nullptr;
+  return d->pages[page].firstObject;
+}
+
+void Relayout(DOCUMENTSTR* d, OBJECTSTR* o) {
+  if (o->page >= 0) objRelayout(d, o, o->page, 1, 1, 1, 1);
+}
+
+template <typename F>
+int32_t OverSelection(VIEWSTR* view, F change) {
+  if (!view || !view->document) return 0;
+  int32_t left = view->selectedCount;
+  for (OBJECTSTR* o = SelectionList(view); o && left > 0; o = o->next) {
+    if (!(o->state & OS_SELECTED)) continue;
+    --left;
+    change(o);
+    Relayout(view->document, o);
+  }
+  // The strips show the objects' new lines at the next refresh.
+  txtQueueCharStripUpdate(view);
+  view->document->modified = 1;
+  return 1;
+}
+
+}  // namespace
+
+int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
+  if (!o || !lines) return 0;
+  if (CELLBORDERSTR* b = BorderBox(o)) return BoxLines(*b, lines);
+  switch (o->type) {
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE:
+      lines[0] = TXTOBJLINE{&static_cast<SHAPEOBJSTR*>(o)->outline, false, nullptr, nullptr};
+      return 1;
+    case OBJ_CIRCTEXT:
+      lines[0] = TXTOBJLINE{&static_cast<CIRCTEXTSTR*>(o)->line, false, nullptr, nullptr};
+      return 1;
+    case OBJ_LINE: {
+      auto* l = static_cast<LINEOBJSTR*>(o);
+      lines[0] = TXTOBJLINE{nullptr, false, &l->colour, &l->word};
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+SHADESTR* txtObjectFill(OBJECTSTR* o) {
+  if (!o) return nullptr;
+  if (CELLBORDERSTR* b = BorderBox(o)) return &b->shade;
+  switch (o->type) {
+    case OBJ_TEXTEFFECT: return &static_cast<TEXTEFFECTSTR*>(o)->border.shade;
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE: return &static_cast<SHAPEOBJSTR*>(o)->fill;
+    case OBJ_BARCODE: return &static_cast<BARCODESTR*>(o)->shade;
+    case OBJ_CIRCTEXT: return &static_cast<CIRCTEXTSTR*>(o)->shade;
+    default: return nullptr;
+  }
+}
+
+int32_t txtLineWidthIndex(int32_t w) {
+  for (int32_t i = 0; i < 8; ++i)
+    if (kTxtLineWidths[i] == w) return i;
+  return -1;
+}
+
+int32_t txtLineStyleIndex(const BORDERLINESTR& l, bool mirrored) {
+  if (l.kind == 0) return 0;
+  if (l.kind == 1) return 1;
+  const int32_t a = l.width[0], c = l.width[2];
+  int32_t s = a == c ? 2 : a < c ? 3 : 4;
+  if (mirrored && s >= 3) s = 7 - s;
+  return s;
+}
+
+void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* o, int32_t colour) {
+  if (!o || colour < kNoLine || colour > 254 || colour == -1 || colour == -2) return;
+  Snapshot snap(view, o);
+  TXTOBJLINE lines[4];
+  const int32_t n = txtObjectLines(o, lines);
+  for (int32_t i = 0; i < n; ++i) {
+    if (!lines[i].record) {
+      if (colour != kNoLine) *lines[i].colour = static_cast<uint8_t>(colour);
+      continue;
+    }
+    BORDERLINESTR& l = *lines[i].record;
+    if (colour == kNoLine) {
+      l.kind = 0;
+    } else {
+      l.color = static_cast<uint8_t>(colour);
+      if (l.kind == 0) l.kind = 1;
+    }
+  }
+}
+
+void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
+  if (!o || w < 0 || w > 0x7FFF) return;
+  Snapshot snap(view, o);
+  GrowLineObject(o);
+  AdjustForLineWidth(o, true);
+  TXTOBJLINE lines[4];
+  const int32_t n = txtObjectLines(o, lines);
+  const uint16_t one = static_cast<uint16_t>(w);
+  const uint16_t two = static_cast<uint16_t>(std::min(2 * w, 0xFFFF)), three = static_cast<uint16_t>(std::min(3 * w, 0xFFFF));
+  for (int32_t i = 0; i < n; ++i) {
+    if (!lines[i].record) {
+      *lines[i].width = one;
+      continue;
+    }
+    BORDERLINESTR& l = *lines[i].record;
+    if (l.kind == 0 || l.kind == 1) {
+      l.kind = 1;
+      l.width[0] = one;
+    } else {
+      // A double line keeps its pattern: widths rising as w, 2w, 3w (the
+      // middle within one unit of twice the first, the last of three
+      // times), falling the other way, else three equal widths.
+      const int32_t a = l.width[0], b = l.width[1], c = l.width[2];
+      const bool rising = a > 0 && std::abs(b - 2 * a) <= 1 && std::abs(c - 3 * a) <= 1;
+      const bool falling = c > 0 && std::abs(b - 2 * c) <= 1 && std::abs(a - 3 * c) <= 1;
+      if (rising) l.width[0] = one, l.width[1] = two, l.width[2] = three;
+      else if (falling) l.width[0] = three, l.width[1] = two, l.width[2] = one;
+      else l.width[0] = l.width[1] = l.width[2] = one;
+    }
+  }
+  AdjustForLineWidth(o, false);
+}
+
+void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
+  if (!o || style < 0 || style > 4) return;
+  Snapshot snap(view, o);
+  GrowLineObject(o);
+  AdjustForLineWidth(o, true);
+  TXTOBJLINE lines[4];
+  const int32_t n = txtObjectLines(o, lines);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t s = style;
+    if (lines[i].mirrored && s >= 3) s = 7 - s;
+    if (!lines[i].record) {
+      // A line object has one width and no double lines.
+      if (s == 0) *lines[i].width = 0;
+      else if (s == 1 && *lines[i].width == 0) *lines[i].width = kBaseWidth;
+      continue;
+    }
+    BORDERLINESTR& l = *lines[i].record;
+    int32_t w = l.kind == 1 ? l.width[0] : l.kind == 2 ? std::min(l.width[0], l.width[2]) : l.width[0];
+    if (w == 0) w = kBaseWidth;
+    const uint16_t one = static_cast<uint16_t>(w);
+    const uint16_t two = static_cast<uint16_t>(std::min(2 * w, 0xFFFF)), three = static_cast<uint16_t>(std::min(3 * w, 0xFFFF));
+    switch (s) {
+      case 0: l.kind = 0; break;
+      case 1: l.kind = 1, l.width[0] = one; break;
+      case 2: l.kind = 2, l.width[0] = one, l.width[1] = one, l.width[2] = one; break;
+      case 3: l.kind = 2, l.width[0] = one, l.width[1] = two, l.width[2] = three; break;
+      default: l.kind = 2, l.width[0] = three, l.width[1] = two, l.width[2] = one; break;
+    }
+  }
+  AdjustForLineWidth(o, false);
+}
+
+void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour) {
+  if (colour != kNoLine && (colour < 0 || colour > 254)) return;
+  int32_t k = 0;
+  for (OBJECTSTR* o = first; o && (count < 0 || k < count); o = o->next) {
+    if (!(o->state & OS_SELECTED)) continue;
+    ++k;
+    SHADESTR* fill = txtObjectFill(o);
+    if (!fill) continue;
+    Snapshot snap(view, o);
+    if (colour == kNoLine) {
+      fill->color1 = 0;
+      fill->kind = 0;
+    } else {
+      *fill = SHADESTR{fill->reserved, 1, 100, 0, static_cast<uint8_t>(colour), 7};
+    }
+    if (view && view->document) Relayout(view->document, o);
+  }
+  if (colour != kNoLine) g_lastFill = colour;
+}
+
+int32_t txtLineColorCommand(VIEWSTR* view, int32_t colour) {
+  if (colour == -1) return 0;
+  if (colour != kNoLine && (colour < 0 || colour > 254)) return 0;
+  return OverSelection(view, [&](OBJECTSTR* o) { txtSetObjectLineColor(view, o, colour); });
+}
+
+int32_t txtLineStyleCommand(VIEWSTR* view, int32_t style) {
+  if (style < 0 || style > 4) return 0;
+  return OverSelection(view, [&](OBJECTSTR* o) { txtSetObjectLineStyle(view, o, style); });
+}
+
+int32_t txtLineWidthCommand(VIEWSTR* view, int32_t index) {
+  if (index < 0 || index > 7) return 0;
+  const int32_t w = kTxtLineWidths[index];
+  return OverSelection(view, [&](OBJECTSTR* o) { txtSetObjectLineWidth(view, o, w); });
+}
+
+int32_t txtFillColorCommand(VIEWSTR* view, int32_t colour) {
+  if (colour == -1 || !view || !view->document) return 0;
+  if (colour != kNoLine && (colour < 0 || colour > 254)) return 0;
+  txtSetObjectsFillColor(view, SelectionList(view), view->selectedCount, colour);
+  txtQueueCharStripUpdate(view);
+  view->document->modified = 1;
+  return 1;
+}
+
+int32_t txtLastFillColor() { return g_lastFill; }

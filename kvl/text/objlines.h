@@ -1,0 +1,61 @@
+// The object controls of the format strip: the line colour, width and
+// style and the fill colour of the selected objects, and the line records
+// and fill of each object type that they change and that the strip shows.
+#pragma once
+
+#include <cstdint>
+
+#include "doc/fmttables.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+
+// One line of an object: a line record (the sides of a frame, picture or
+// OLE object in the order top, bottom, right, left, the bottom
+// and right drawn from the inside and so mirrored; the outline of a
+// rectangle, ellipse or circular text), or for a line object its colour
+// byte and pen width.
+struct TXTOBJLINE {
+  BORDERLINESTR* record;  // null for a line object
+  bool mirrored;
+  uint8_t* colour;        // line objects
+  uint16_t* width;
+};
+// The lines of an object (at most 4); 0 for types without lines.
+int32_t txtObjectLines(OBJECTSTR* object, TXTOBJLINE* lines);
+// The fill record of an object, null for types without one (tables take
+// their fill through their cells).
+SHADESTR* txtObjectFill(OBJECTSTR* object);
+
+// The eight line widths of the width list, design units.
+inline constexpr int32_t kTxtLineWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
+// The index of a width in that list, -1 for another width.
+int32_t txtLineWidthIndex(int32_t width);
+// The style index of a line record: 0 none, 1 single, 2 double with equal
+// widths, 3 widths rising, 4 falling (3 and 4 exchanged on mirrored sides).
+int32_t txtLineStyleIndex(const BORDERLINESTR& line, bool mirrored);
+
+// One object (between the adaptive designs' edit snapshots): the colour
+// of every line (-3: no line), every line's width, every line's style
+// (0 none, 1 single, 2 double, 3 rising, 4 falling). Text frames, pictures
+// and OLE objects keep the space between line and text: their text
+// margins follow the change of the lines' widths.
+void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* object, int32_t colour);
+void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* object, int32_t width);
+void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* object, int32_t style);
+// The selected objects of a list (at most count, -1 all): fill colour c,
+// -3 no fill. Objects on a page are laid out again.
+void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour);
+
+// The strip's commands over the view's selected objects: value -1 (a list
+// closed without a choice) does nothing and answers 0; otherwise every
+// selected object is changed and laid out again, the strips' refreshes are
+// queued and the answer is 1. The width command takes an index into the
+// width list (0 to 7); an index outside it is refused (0).
+int32_t txtLineColorCommand(VIEWSTR* view, int32_t colour);
+int32_t txtLineStyleCommand(VIEWSTR* view, int32_t style);
+int32_t txtLineWidthCommand(VIEWSTR* view, int32_t index);
+int32_t txtFillColorCommand(VIEWSTR* view, int32_t colour);
+// The fill colour the last fill command set (-1 before any).
+int32_t txtLastFillColor();

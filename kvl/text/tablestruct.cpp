@@ -1,0 +1,644 @@
+// Structure operations of tables. Every change builds the new row and
+// cell arrays completely before it swaps them in, so that a failed
+// allocation leaves the grid as it was; after the swap every row is
+// pointed at its first cell again.
+#include "text/tablestruct.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/fmtservices.h"
+#include "doc/inlineplace.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "text/layout.h"
+#include "text/tablegrid.h"
+#include "text/tablelayout.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
+#include "text/textstore.h"
+
+namespace {
+
+constexpr uint32_t kErrorTitle = 2257;
+constexpr uint32_t kInsertRowsDialog = 2057;
+constexpr uint32_t kInsertColumnsDialog = 2054;
+constexpr int32_t kUndoInsertRows = 45;
+constexpr int32_t kUndoInsertColumns = 47;
+// Object flag of a table: Tab in the last cell adds no row.
+constexpr uint32_t kTableNoTabRow = 0x8000;
+
+void ErrorBox(VIEWSTR* view, uint32_t textId) {
+  gxMessageBoxHelp(view ? view->window : nullptr, GXMAKEINTRESOURCE(textId), GXMAKEINTRESOURCE(kErrorTitle),
+                   0x10 /* OK, stop icon */, 0);
+}
+
+bool RowOk(const TABLEGRIDSTR* g, int32_t r) {
+  if (!g || !g->rowArray || r < 0 || r >= g->rows) return false;
+  const TABLEROWSTR& row = g->rowArray[r];
+  return row.cellCount > 0 && row.firstCell;
+}
+
+bool GridOk(const TABLEGRIDSTR* g) {
+  if (!g || g->rows <= 0 || !g->rowArray || !g->cellArray) return false;
+  for (int32_t r = 0; r < g->rows; ++r)
+    if (!RowOk(g, r)) return false;
+  return true;
+}
+
+DOCUMENTSTR* DocumentOf(VIEWSTR* view, OBJECTSTR* table) {
+  if (view && view->document) return view->document;
+  if (table && table->holdingStore) return table->holdingStore->document;
+  return nullptr;
+}
+
+// The new arrays of a grid, filled row by row.
+struct NewArrays {
+  TABLEROWSTR* rows = nullptr;
+  TABLECELLSTR* cells = nullptr;
+  int32_t rowCount = 0, cellCount = 0;
+  int32_t rowAt = 0, cellAt = 0;
+  bool Allocate(DOCUMENTSTR* d, int64_t nRows, int64_t nCells) {
+    if (nRows <= 0 || nCells <= 0 || nRows > 0x7FFF || nCells > 0x7FFFFF) return false;
+    GXPOOL* pool = txtDocPool(d);
+    if (!pool) return false;
+    rows = static_cast<TABLEROWSTR*>(vpAlloc(pool, static_cast<uint32_t>(nRows * sizeof(TABLEROWSTR))));
+    cells = static_cast<TABLECELLSTR*>(vpAlloc(pool, static_cast<uint32_t>(nCells * sizeof(TABLECELLSTR))));
+    if (!rows || !cells) {
+      Release();
+      return false;
+    }
+    rowCount = static_cast<int32_t>(nRows);
+    cellCount = static_cast<int32_t>(nCells);
+    return true;
+  }
+  void Release() {
+    vmFree(rows);
+    vmFree(cells);
+    rows = nullptr;
+    cells = nullptr;
+  }
+  TABLEROWSTR& AddRow(const TABLEROWSTR& row) {
+    rows[rowAt] = row;
+    rows[rowAt].cellCount = 0;
+    rows[rowAt].firstCell = cells + cellAt;
+    return rows[rowAt++];
+  }
+  void AddCell(TABLEROWSTR& row, const TABLECELLSTR& cell) {
+    cells[cellAt++] = cell;
+    ++row.cellCount;
+  }
+  // Puts the arrays into the grid, freeing the old ones.
+  void SwapInto(TABLEGRIDSTR* g) {
+    vmFree(g->rowArray);
+    vmFree(g->cellArray);
+    g->rowArray = rows;
+    g->cellArray = cells;
+    g->rows = rowAt;
+    g->cells = cellAt;
+    rows = nullptr;
+    cells = nullptr;
+    docLinkTableRows(g);
+  }
+};
+
+// A copy of a cell without its content.
+TABLECELLSTR EmptyCopy(const TABLECELLSTR& c, int32_t height) {
+  TABLECELLSTR n = c;
+  n.content = nullptr;
+  n.flags = static_cast<uint16_t>(n.flags & ~TCF_KIND);
+  n.contentHeight = static_cast<int16_t>(std::clamp(height, 0, 0x7FFF));
+  return n;
+}
+
+// Contents moved into another grid name that grid as their owner.
+void Repoint(TABLECELLSTR& c, TABLEGRIDSTR* owner) {
+  if (!c.content) return;
+  switch (c.flags & TCF_KIND) {
+    case TCF_STORE: static_cast<TEXTSTORESTR*>(c.content)->owner = owner; break;
+    case TCF_GRID: static_cast<TABLEGRIDSTR*>(c.content)->owner = owner; break;
+    default: break;
+  }
+}
+
+// After a change of the table's rows: re-formatted and laid out again.
+void AfterChange(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid) {
+  if (d) d->modified = 1;
+  txtMarkGridChanged(grid);
+  if (table && (table->flags & OF_INLINE) && table->holdingParagraph) txtBuildTableRowAnchors(d, table);
+  txtReformatTableCells(grid, view, 1);
+  if (table) objRelayout(d, table, table->page, 0, 1, 1, 1);
+}
+
+int32_t ElementRow(const PARAGRAPHSTR* p, uint32_t offset) {
+  if (!p || !p->text || offset + TC_OBJECT_UNITS > p->length || p->text[offset] != TC_OBJECT) return -1;
+  return p->text[offset + 2];
+}
+
+// Writes an element of an anchor paragraph: {2, 0, row, handle (two
+// units, low first), 2}.
+void WriteElement(GXCHAR* at, int32_t row, uint32_t handle) {
+  at[0] = TC_OBJECT;
+  at[1] = 0;
+  at[2] = static_cast<GXCHAR>(row);
+  at[3] = static_cast<GXCHAR>(handle & 0xFFFF);
+  at[4] = static_cast<GXCHAR>(handle >> 16);
+  at[5] = TC_OBJECT;
+}
+
+uint32_t ElementHandle(const GXCHAR* at) { return uint32_t{at[3]} | (uint32_t{at[4]} << 16); }
+
+bool ElementsNameTable(const DOCUMENTSTR* d, const PARAGRAPHSTR* p, const OBJECTSTR* table) {
+  if (!p || !p->text || p->length % TC_OBJECT_UNITS) return false;
+  for (uint32_t i = 0; i < p->length; i += TC_OBJECT_UNITS)
+    if (p->text[i] != TC_OBJECT || objInlineObject(d, p->text + i) != table) return false;
+  return true;
+}
+
+int32_t CheckDepth(const TABLEGRIDSTR* g, std::string* why, int32_t depth) {
+  auto fail = [&](const std::string& s) {
+    if (why) *why = s;
+    return 0;
+  };
+  if (depth >= OBJ_MAX_GRID_NESTING) return fail("grids nested too deep");
+  if (!g) return fail("no grid");
+  if (g->rows <= 0 || !g->rowArray) return fail("a grid without rows");
+  if (g->rows > TBL_MAX_ROWS && g->ownerKind == TG_OWNER_TABLE) return fail("more than 1000 rows");
+  if (g->cells <= 0 || !g->cellArray) return fail("a grid without cells");
+  int64_t sum = 0;
+  for (int32_t r = 0; r < g->rows; ++r) {
+    const TABLEROWSTR& row = g->rowArray[r];
+    if (row.cellCount <= 0) return fail("row " + std::to_string(r) + " has no cell");
+    if (row.firstCell != g->cellArray + sum)
+      return fail("row " + std::to_string(r) + " does not point at its first cell");
+    sum += row.cellCount;
+    if (sum > g->cells) return fail("the rows hold more cells than the grid");
+  }
+  if (sum != g->cells) return fail("the rows' cell counts do not add up to the grid's");
+  for (int32_t i = 0; i < g->cells; ++i) {
+    const TABLECELLSTR& c = g->cellArray[i];
+    const std::string at = "cell " + std::to_string(i);
+    switch (c.flags & TCF_KIND) {
+      case TCF_EMPTY:
+        if (c.content) return fail(at + " is empty but holds content");
+        break;
+      case TCF_STORE: {
+        const auto* s = static_cast<const TEXTSTORESTR*>(c.content);
+        if (!s) return fail(at + " has no store");
+        if (s->owner != g || (s->flags & TS_KIND) != TS_KIND_CELL) return fail(at + "'s store belongs elsewhere");
+        break;
+      }
+      case TCF_GRID: {
+        const auto* n = static_cast<const TABLEGRIDSTR*>(c.content);
+        if (!n) return fail(at + " has no nested grid");
+        if (n->ownerKind != TG_OWNER_GRID || n->owner != g) return fail(at + "'s nested grid names another parent");
+        if (!CheckDepth(n, why, depth + 1)) return 0;
+        break;
+      }
+      default: return fail(at + " has an unknown content kind");
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t txtCheckGridInvariants(const TABLEGRIDSTR* grid, std::string* why) { return CheckDepth(grid, why, 0); }
+
+int32_t txtBuildTableRowAnchors(DOCUMENTSTR* d, OBJECTSTR* table) {
+  if (!table || table->type != OBJ_TABLE) return 0;
+  PARAGRAPHSTR* p = table->holdingParagraph;
+  TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(table)->grid;
+  if (!p || !grid || grid->rows <= 0) return 0;
+  const uint32_t length = static_cast<uint32_t>(grid->rows) * TC_OBJECT_UNITS;
+  if (length > 0xFFFF) return 0;
+  const uint32_t handle = txtRegisterObject(d, table);
+  if (!handle || !docSetParaLength(p, length)) return 0;
+  for (int32_t i = 0; i < grid->rows; ++i) WriteElement(p->text + i * TC_OBJECT_UNITS, i, handle);
+  p->text[length] = 0;
+  p->runCount = 0;  // the text layout places the rows anew
+  p->flags |= PF_TABLE | PF_OBJECTS | PF_NEW_MARKS;
+  return 1;
+}
+
+int32_t txtInsertTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t first, int32_t last,
+                           int32_t count, int32_t place, int32_t withUndo) {
+  if (!GridOk(grid) || count < 1 || first < 0 || last < first || last >= grid->rows) return 0;
+  DOCUMENTSTR* d = DocumentOf(view, table);
+  if (!d) return 0;
+  int64_t added = 0;
+  for (int32_t i = 0; i < count; ++i) added += grid->rowArray[std::min(first + i, last)].cellCount;
+  if (grid->cells + added > TBL_MAX_CELLS) {
+    ErrorBox(view, TBL_MSG_TOO_MANY_CELLS);
+    return 0;
+  }
+  // The row limit of a table is held here too, so that no path (Tab in
+  // the last cell included) grows a table past it.
+  if (grid->ownerKind == TG_OWNER_TABLE && int64_t{grid->rows} + count > TBL_MAX_ROWS) {
+    ErrorBox(view, TBL_MSG_TOO_MANY_ROWS);
+    return 0;
+  }
+  // A free table's height is stored in 16 bits: rows that would carry it
+  // past that could not be saved, so they are refused like rows past the
+  // row limit.
+  OBJECTSTR* owner = table ? table : txtTableOwnerObject(grid);
+  if (owner && !(owner->flags & OF_INLINE)) {
+    int64_t height = owner->height;
+    for (int32_t i = 0; i < count; ++i) height += std::max<int32_t>(grid->rowArray[std::min(first + i, last)].minHeight, 0);
+    if (height > 0x7FFF) {
+      ErrorBox(view, TBL_MSG_TOO_MANY_ROWS);
+      return 0;
+    }
+  }
+  NewArrays out;
+  if (!out.Allocate(d, int64_t{grid->rows} + count, grid->cells + added)) return 0;
+  if (withUndo) {
+    if (view && !view->currentObject) view->currentObject = table;
+    if (!docUndoObjectCopies(view, kUndoInsertRows)) {
+      out.Release();
+      return 0;
+    }
+  }
+  const int32_t at = place == TBL_ROWS_BEFORE ? first : grid->rows;
+  auto copyOld = [&](int32_t r) {
+    const TABLEROWSTR& src = grid->rowArray[r];
+    TABLEROWSTR& row = out.AddRow(src);
+    for (int32_t c = 0; c < src.cellCount; ++c) out.AddCell(row, src.firstCell[c]);
+  };
+  for (int32_t r = 0; r < at; ++r) copyOld(r);
+  for (int32_t i = 0; i < count; ++i) {
+    const TABLEROWSTR& src = grid->rowArray[std::min(first + i, last)];
+    TABLEROWSTR& row = out.AddRow(src);
+    row.height = src.minHeight;
+    for (int32_t c = 0; c < src.cellCount; ++c) out.AddCell(row, EmptyCopy(src.firstCell[c], row.height));
+  }
+  for (int32_t r = at; r < grid->rows; ++r) copyOld(r);
+  out.SwapInto(grid);
+  if (place == TBL_ROWS_BEFORE && view && view->cellGrid == grid) {
+    view->cellRows += count;
+    view->cellEndRow += count;
+  }
+  AfterChange(d, view, table ? table : txtTableOwnerObject(grid), grid);
+  return 1;
+}
+
+int32_t txtColumnInsertLimit(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t first, int32_t last, int32_t proposed) {
+  if (!GridOk(grid) || first < 0 || last < first) return 0;
+  // The right edge of the area of the first row's page in the main flow.
+  int32_t areaRight = 0x7FFF;
+  const TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  const int32_t page = grid->rowArray[0].layoutEntry;
+  if (main && main->layout && page >= 0 && page < main->entryCount)
+    areaRight = main->layout[page].right - main->layout[page].marginRight;
+  int64_t limit = 0x7FFFFFFF;
+  for (int32_t r = 0; r < grid->rows; ++r) {
+    const TABLEROWSTR& row = grid->rowArray[r];
+    const TABLECELLSTR& lastCell = row.firstCell[row.cellCount - 1];
+    int64_t room = int64_t{areaRight} - (int64_t{lastCell.x} + lastCell.width);
+    for (int32_t c = first; c <= last; ++c) room -= row.firstCell[std::min<int32_t>(c, row.cellCount - 1)].width;
+    if (room <= 0) return 0;
+    const int64_t capacity = (lastCell.width > 0 ? room / lastCell.width : room) + proposed;
+    limit = std::min(limit, capacity);
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(limit, 0, 0x7FFF));
+}
+
+int32_t txtInsertTableColumns(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t first, int32_t last,
+                              int32_t count, int32_t withUndo) {
+  if (!GridOk(grid) || count < 1 || first < 0 || last < first) return 0;
+  DOCUMENTSTR* d = DocumentOf(view, table);
+  if (!d) return 0;
+  if (txtColumnInsertLimit(d, grid, first, last, count) <= 0) {
+    ErrorBox(view, TBL_MSG_NO_COLUMN_ROOM);
+    return 0;
+  }
+  // Every row stays within the 16-bit cell count of its record.
+  for (int32_t r = 0; r < grid->rows; ++r)
+    if (int64_t{grid->rowArray[r].cellCount} + count > 0x7FFF) return 0;
+  NewArrays out;
+  if (!out.Allocate(d, grid->rows, grid->cells + int64_t{count} * grid->rows)) return 0;
+  if (withUndo) {
+    if (view && !view->currentObject) view->currentObject = table;
+    if (!docUndoObjectCopies(view, kUndoInsertColumns)) {
+      out.Release();
+      return 0;
+    }
+  }
+  for (int32_t r = 0; r < grid->rows; ++r) {
+    const TABLEROWSTR& src = grid->rowArray[r];
+    TABLEROWSTR& row = out.AddRow(src);
+    const int32_t at = std::min<int32_t>(first, src.cellCount);
+    for (int32_t c = 0; c < at; ++c) out.AddCell(row, src.firstCell[c]);
+    for (int32_t j = 0; j < count; ++j) {
+      const TABLECELLSTR& model = src.firstCell[std::min<int32_t>(std::min(first + j, last), src.cellCount - 1)];
+      out.AddCell(row, EmptyCopy(model, model.contentHeight));
+    }
+    for (int32_t c = at; c < src.cellCount; ++c) out.AddCell(row, src.firstCell[c]);
+  }
+  out.SwapInto(grid);
+  AfterChange(d, view, table ? table : txtTableOwnerObject(grid), grid);
+  return 1;
+}
+
+namespace {
+
+// The ordered cell selection of the view: first row, first column, last
+// row, last column.
+void SelectionRange(const VIEWSTR* v, int32_t out[4]) {
+  out[0] = std::min(v->cellRows, v->cellEndRow);
+  out[2] = std::max(v->cellRows, v->cellEndRow);
+  out[1] = std::min(v->cellColumns, v->cellEndColumn);
+  out[3] = std::max(v->cellColumns, v->cellEndColumn);
+}
+
+// A count (item 0) and, for rows, a place (item 1) asked by a dialog.
+bool AskCount(uint32_t dialog, int32_t* count, int32_t maximum, int32_t* place) {
+  GXGENDIALOGSTR items[2] = {};
+  items[0].value = *count;
+  items[0].lower = 1;
+  items[0].upper = maximum;
+  items[1].kind = 4;
+  items[1].entryCount = 2;
+  items[1].value = place ? *place : 0;
+  if (!gxGenDialogBox(gxGetAppRes(), dialog, nullptr, nullptr, items, place ? 2 : 1, 0)) return false;
+  if (items[0].value < 1 || items[0].value > maximum) return false;
+  *count = static_cast<int32_t>(items[0].value);
+  if (place) *place = items[1].value == 1 ? TBL_ROWS_AT_END : TBL_ROWS_BEFORE;
+  return true;
+}
+
+}  // namespace
+
+int32_t txtInsertRowsCommand(VIEWSTR* view) {
+  if (!view || !view->cellGrid) return 0;
+  auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+  OBJECTSTR* table = txtTableOwnerObject(grid);
+  if (!GridOk(grid) || !table) return 0;
+  int32_t s[4];
+  SelectionRange(view, s);
+  s[0] = std::clamp(s[0], 0, grid->rows - 1);
+  s[2] = std::clamp(s[2], s[0], grid->rows - 1);
+  int32_t count = s[2] - s[0] + 1, place = TBL_ROWS_BEFORE;
+  if (view->selectionMode != 2) {
+    int64_t limit;
+    if (table->flags & OF_INLINE) {
+      limit = TBL_MAX_ROWS - grid->rows;
+    } else {
+      int32_t bottom = 0x7FFF;
+      const TEXTSTORESTR* main = view->document ? view->document->mainText : nullptr;
+      if (main && main->layout && main->entryCount > 0) bottom = main->layout[0].bottom - main->layout[0].marginBottom;
+      limit = (int64_t{bottom} - table->y - table->height - table->marginTop - table->marginBottom) /
+              TBL_NEW_ROW_HEIGHT;
+    }
+    if (limit <= 0) {
+      ErrorBox(view, TBL_MSG_TOO_MANY_ROWS);
+      return 0;
+    }
+    count = static_cast<int32_t>(std::min<int64_t>(count, limit));
+    if (!AskCount(kInsertRowsDialog, &count, static_cast<int32_t>(std::min<int64_t>(limit, 0x7FFF)), &place))
+      return 0;
+  }
+  if (grid->rows + count > TBL_MAX_ROWS) {
+    ErrorBox(view, TBL_MSG_TOO_MANY_ROWS);
+    return 0;
+  }
+  return txtInsertTableRows(view, table, grid, s[0], s[2], count, place, 1);
+}
+
+int32_t txtInsertColumnsCommand(VIEWSTR* view) {
+  if (!view || !view->cellGrid) return 0;
+  auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+  OBJECTSTR* table = txtTableOwnerObject(grid);
+  if (!GridOk(grid) || !table) return 0;
+  int32_t s[4];
+  SelectionRange(view, s);
+  s[1] = std::max(s[1], 0);
+  s[3] = std::max(s[3], s[1]);
+  int32_t count = s[3] - s[1] + 1;
+  const int32_t limit = txtColumnInsertLimit(view->document, grid, s[1], s[3], count);
+  if (limit <= 0) {
+    ErrorBox(view, TBL_MSG_NO_COLUMN_ROOM);
+    return 0;
+  }
+  if (view->selectionMode != 2 && !AskCount(kInsertColumnsDialog, &count, limit, nullptr)) return 0;
+  return txtInsertTableColumns(view, table, grid, s[1], s[3], count, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Splitting and joining (the paragraph split and join of inline tables)
+
+int32_t txtSplitTableObject(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t offset) {
+  if (!d || !p || !(p->flags & PF_TABLE) || !p->text || offset % TC_OBJECT_UNITS) return 0;
+  OBJECTSTR* object = objInlineObject(d, p->text);
+  if (!object || object->type != OBJ_TABLE || !ElementsNameTable(d, p, object)) return 0;
+  auto* table = static_cast<TABLEOBJSTR*>(object);
+  TABLEGRIDSTR* grid = table->grid;
+  const int32_t k = ElementRow(p, offset);
+  // A cut at the first or past the last row would leave a table without
+  // rows: refused.
+  if (!GridOk(grid) || k <= 0 || k >= grid->rows) return 0;
+  const int32_t restRows = grid->rows - k;
+  const int32_t keptCells = static_cast<int32_t>(grid->rowArray[k].firstCell - grid->cellArray);
+  const int32_t restCells = grid->cells - keptCells;
+  // The second table: a copy of the record with a grid of the rows from k.
+  auto* second = static_cast<TABLEOBJSTR*>(vpAlloc(d->pools[0], sizeof(TABLEOBJSTR)));
+  if (!second) return 0;
+  TABLEGRIDSTR* g2 = txtAllocTableGrid(d, restRows, restCells);
+  NewArrays kept;
+  const uint32_t handle = g2 && kept.Allocate(d, k, keptCells) ? txtRegisterObject(d, second) : 0;
+  if (!handle) {
+    kept.Release();
+    txtFreeTableGrid(g2);
+    vmFree(second);
+    return 0;
+  }
+  std::memcpy(static_cast<void*>(second), static_cast<const void*>(table), sizeof(TABLEOBJSTR));
+  second->page = -1;
+  second->next = second->previous = nullptr;
+  second->state = 0;
+  second->wrapOutline = nullptr;
+  second->secondGrid = nullptr;
+  second->grid = g2;
+  g2->ownerKind = TG_OWNER_TABLE;
+  g2->owner = second;
+  g2->left = grid->left;
+  g2->width = grid->width;
+  std::memcpy(g2->rowArray, grid->rowArray + k, static_cast<size_t>(restRows) * sizeof(TABLEROWSTR));
+  std::memcpy(g2->cellArray, grid->cellArray + keptCells, static_cast<size_t>(restCells) * sizeof(TABLECELLSTR));
+  docLinkTableRows(g2);
+  for (int32_t i = 0; i < restCells; ++i) Repoint(g2->cellArray[i], g2);
+  for (int32_t r = 0; r < k; ++r) {
+    TABLEROWSTR& row = kept.AddRow(grid->rowArray[r]);
+    for (int32_t c = 0; c < grid->rowArray[r].cellCount; ++c) kept.AddCell(row, grid->rowArray[r].firstCell[c]);
+  }
+  kept.SwapInto(grid);
+  // The elements from the cut on name the second table from row 0.
+  for (uint32_t i = offset, row = 0; i < p->length; i += TC_OBJECT_UNITS, ++row)
+    WriteElement(p->text + i, static_cast<int32_t>(row), handle);
+  // Views in the moved rows follow them.
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
+    if (v->cellGrid != grid || std::max(v->cellRows, v->cellEndRow) < k) continue;
+    if (std::min(v->cellRows, v->cellEndRow) < k) {
+      v->cellEndRow = v->cellRows = std::min(v->cellRows, v->cellEndRow);
+      continue;
+    }
+    v->cellGrid = g2;
+    v->cellRows -= k;
+    v->cellEndRow -= k;
+    if (v->currentObject == table) v->currentObject = second;
+  }
+  d->modified = 1;
+  txtMarkGridChanged(grid);
+  txtMarkGridChanged(g2);
+  return 1;
+}
+
+int32_t txtJoinTableObjects(DOCUMENTSTR* d, PARAGRAPHSTR* firstPara, PARAGRAPHSTR* secondPara) {
+  if (!d || !firstPara || !secondPara || !firstPara->text || !secondPara->text) return 0;
+  OBJECTSTR* a = objInlineObject(d, firstPara->text);
+  OBJECTSTR* b = objInlineObject(d, secondPara->text);
+  if (!a || !b || a == b || a->type != OBJ_TABLE || b->type != OBJ_TABLE) return 0;
+  if (!ElementsNameTable(d, firstPara, a) || !ElementsNameTable(d, secondPara, b)) return 0;
+  auto* ta = static_cast<TABLEOBJSTR*>(a);
+  auto* tb = static_cast<TABLEOBJSTR*>(b);
+  TABLEGRIDSTR* ga = ta->grid;
+  TABLEGRIDSTR* gb = tb->grid;
+  if (!GridOk(ga) || !GridOk(gb)) return 0;
+  if (int64_t{ga->rows} + gb->rows > TBL_MAX_ROWS || int64_t{ga->cells} + gb->cells > TBL_MAX_CELLS) return 0;
+  if ((int64_t{ga->rows} + gb->rows) * TC_OBJECT_UNITS > 0xFFFF) return 0;
+  NewArrays out;
+  if (!out.Allocate(d, int64_t{ga->rows} + gb->rows, int64_t{ga->cells} + gb->cells)) return 0;
+  const int32_t oldRows = ga->rows;
+  for (TABLEGRIDSTR* g : {ga, gb})
+    for (int32_t r = 0; r < g->rows; ++r) {
+      TABLEROWSTR& row = out.AddRow(g->rowArray[r]);
+      for (int32_t c = 0; c < g->rowArray[r].cellCount; ++c) out.AddCell(row, g->rowArray[r].firstCell[c]);
+    }
+  out.SwapInto(ga);
+  // Tables of different widths join as they are: each row keeps its cells
+  // and the grid is as wide as its widest row.
+  ga->width = std::max(ga->width, gb->width);
+  for (int32_t i = 0; i < ga->cells; ++i) Repoint(ga->cellArray[i], ga);
+  // The second grid's cells now live in the first: its arrays go without
+  // their contents.
+  vmFree(gb->rowArray);
+  vmFree(gb->cellArray);
+  vmFree(gb);
+  tb->grid = nullptr;
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
+    if (v->cellGrid == gb) {
+      v->cellGrid = ga;
+      v->cellRows += oldRows;
+      v->cellEndRow += oldRows;
+    }
+    if (v->currentObject == b) v->currentObject = a;
+    if (v->pendingSelection == b) v->pendingSelection = a;
+  }
+  // The second paragraph's elements name the first table after its rows;
+  // the paragraph join appends them to the first paragraph.
+  const uint32_t handleA = ElementHandle(firstPara->text), handleB = ElementHandle(secondPara->text);
+  for (uint32_t i = 0, row = static_cast<uint32_t>(oldRows); i < secondPara->length; i += TC_OBJECT_UNITS, ++row)
+    WriteElement(secondPara->text + i, static_cast<int32_t>(row), handleA);
+  objFree(d, b);
+  txtForgetObject(d, handleB);
+  d->modified = 1;
+  txtMarkGridChanged(ga);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Cell-to-cell moves
+
+int32_t txtMoveToNeighbourCell(DOCUMENTSTR* document, VIEWSTR* view, int32_t kind, int32_t flags) {
+  if (!view || !view->cellGrid) return 0;
+  DOCUMENTSTR* d = document ? document : view->document;
+  txtQueueCharStripUpdate(view);
+  auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+  const bool extend = (flags & 4) != 0;
+  // Put back when a move that climbed out of nested grids fails there too.
+  void* const keptGrid = view->cellGrid;
+  const int32_t kept[4] = {view->cellRows, view->cellColumns, view->cellEndRow, view->cellEndColumn};
+  auto putBack = [&] {
+    view->cellGrid = keptGrid;
+    view->cellRows = kept[0];
+    view->cellColumns = kept[1];
+    view->cellEndRow = kept[2];
+    view->cellEndColumn = kept[3];
+    return 0;
+  };
+  for (int32_t depth = 0; depth <= OBJ_MAX_GRID_NESTING && GridOk(grid); ++depth) {
+    int32_t row = extend ? view->cellEndRow : view->cellRows;
+    int32_t column = extend ? view->cellEndColumn : view->cellColumns;
+    bool moved = false;
+    for (int32_t guard = grid->cells + 1; guard > 0; --guard) {
+      if (!txtStepCell(grid, kind, extend ? 1 : 0, &row, &column)) break;
+      const TABLECELLSTR& c = grid->rowArray[row].firstCell[column];
+      if (c.flags & TCF_COVERED) continue;
+      if ((flags & 1) && (c.flags & TCF_KIND) == TCF_EMPTY) continue;
+      moved = true;
+      break;
+    }
+    if (moved) {
+      if (extend) {
+        view->cellEndRow = row;
+        view->cellEndColumn = column;
+        return 1;
+      }
+      TXTCELLMOVE move{d, view, grid, row, column, kind};
+      return txtTableMoveToCell(&move);
+    }
+    if (extend) return putBack();
+    if (grid->ownerKind == TG_OWNER_TABLE) {
+      // Leaving the last cell forwards adds a row after the last one.
+      const bool forward = kind == TXTDIR_NEXT || kind == TXTDIR_RIGHT || kind == TXTDIR_DOWN;
+      if (grid != keptGrid) return putBack();
+      if ((flags & 8) && forward) {
+        OBJECTSTR* table = static_cast<OBJECTSTR*>(grid->owner);
+        const int32_t lastRow = grid->rows - 1;
+        if (txtInsertTableRows(view, table, grid, lastRow, lastRow, 1, TBL_ROWS_AT_END, 1)) {
+          TXTCELLMOVE move{d, view, grid, grid->rows - 1, 0, TXTDIR_NEXT};
+          txtTableMoveToCell(&move);
+        }
+      }
+      return 0;
+    }
+    // A nested grid's edge: the move goes on from the parent's cell that
+    // holds the grid.
+    auto* parent = static_cast<TABLEGRIDSTR*>(grid->owner);
+    int32_t pr = -1, pc = -1;
+    for (int32_t r = 0; parent && r < parent->rows && pr < 0; ++r) {
+      if (!RowOk(parent, r)) continue;
+      for (int32_t c = 0; c < parent->rowArray[r].cellCount; ++c)
+        if (parent->rowArray[r].firstCell[c].content == grid) {
+          pr = r;
+          pc = c;
+          break;
+        }
+    }
+    if (pr < 0) return putBack();
+    view->cellGrid = parent;
+    view->cellRows = view->cellEndRow = pr;
+    view->cellColumns = view->cellEndColumn = pc;
+    grid = parent;
+  }
+  return putBack();
+}
+
+int32_t txtTableTabKey(VIEWSTR* view, int32_t shift) {
+  if (!view || !view->cellGrid) return 1;
+  if (shift) {
+    txtMoveToNeighbourCell(view->document, view, TXTDIR_PREV, 0);
+    return 1;
+  }
+  const OBJECTSTR* table = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(view->cellGrid));
+  const bool noNewRow = table && (table->flags & kTableNoTabRow);
+  txtMoveToNeighbourCell(view->document, view, TXTDIR_NEXT, noNewRow ? 0 : 8);
+  return 1;
+}

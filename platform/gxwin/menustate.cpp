@@ -1,0 +1,93 @@
+// Item states and edits of the in-memory menus.
+#include "gxwin/menustate.h"
+
+#include "menuobj.h"
+
+namespace {
+
+struct Found {
+  GXMENUOBJ* menu = nullptr;
+  size_t index = 0;
+};
+
+// The item named by command (depth first, pop-ups included) or position.
+bool Find(GXMENUOBJ* menu, uint32_t item, uint32_t flags, Found* out, int depth = 0) {
+  if (!menu || depth > 32) return false;
+  if (flags & MF_BYPOSITION) {
+    if (item >= menu->items.size()) return false;
+    *out = Found{menu, item};
+    return true;
+  }
+  for (size_t i = 0; i < menu->items.size(); ++i) {
+    GXMENUOBJ::Item& it = menu->items[i];
+    if (!it.separator && !it.popup && it.command == item) {
+      *out = Found{menu, i};
+      return true;
+    }
+    if (it.popup && Find(it.popup.get(), item, flags, out, depth + 1)) return true;
+  }
+  return false;
+}
+
+GXMENUOBJ::Item* Item(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
+  Found f;
+  return Find(menu, item, flags, &f) ? &f.menu->items[f.index] : nullptr;
+}
+
+}  // namespace
+
+int32_t EnableMenuItem(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
+  GXMENUOBJ::Item* it = Item(menu, item, flags);
+  if (!it) return -1;
+  const int32_t before = it->disabled ? static_cast<int32_t>(MF_GRAYED) : 0;
+  it->disabled = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
+  return before;
+}
+
+int32_t CheckMenuItem(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
+  GXMENUOBJ::Item* it = Item(menu, item, flags);
+  if (!it) return -1;
+  const int32_t before = it->checked ? static_cast<int32_t>(MF_CHECKED) : 0;
+  it->checked = (flags & MF_CHECKED) != 0;
+  return before;
+}
+
+uint32_t GetMenuState(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
+  GXMENUOBJ::Item* it = Item(menu, item, flags);
+  if (!it) return 0xFFFFFFFFu;
+  uint32_t state = 0;
+  if (it->disabled) state |= MF_GRAYED;
+  if (it->checked) state |= MF_CHECKED;
+  if (it->separator) state |= MF_SEPARATOR;
+  if (it->popup) state |= MF_POPUP;
+  return state;
+}
+
+BOOL gxSetMenuItemText(GXMENUOBJ* menu, uint32_t item, uint32_t flags, const char16_t* text) {
+  GXMENUOBJ::Item* it = Item(menu, item, flags);
+  if (!it || it->separator) return 0;
+  it->text = text ? text : u"";
+  return 1;
+}
+
+BOOL DeleteMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
+  Found f;
+  if (!Find(menu, item, flags, &f)) return 0;
+  f.menu->items.erase(f.menu->items.begin() + static_cast<std::ptrdiff_t>(f.index));
+  return 1;
+}
+
+BOOL AppendMenu(GXMENUOBJ* menu, uint32_t flags, uint32_t command, const char16_t* text) {
+  if (!menu) return 0;
+  GXMENUOBJ::Item it;
+  if (flags & MF_SEPARATOR) {
+    it.separator = true;
+  } else {
+    it.command = command;
+    it.text = text ? text : u"";
+    it.disabled = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    it.checked = (flags & MF_CHECKED) != 0;
+  }
+  menu->items.push_back(std::move(it));
+  return 1;
+}

@@ -1,0 +1,57 @@
+// Frame services: messages to every document window and the browser test.
+#include "gxwin/shellsvc.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace {
+
+void Collect(HWND window, std::vector<HWND>* out, int depth) {
+  if (depth > 64) return;
+  int32_t n = 0;
+  const HWND* kids = gxGetChildren(window, &n);
+  std::vector<HWND> list(kids, kids + n);
+  for (HWND k : list) {
+    out->push_back(k);
+    Collect(k, out, depth + 1);
+  }
+}
+
+}  // namespace
+
+int32_t mnSendToAll(uint32_t message, WPARAM wParam, LPARAM lParam) {
+  GXAPPDATA* app = gxw::CurrentAppData();
+  if (!mnhWndMDIClient || !app || !app->isDocumentClass) return 0;
+  std::vector<HWND> all;
+  Collect(mnhWndMDIClient, &all, 0);
+  int32_t sent = 0;
+  for (HWND w : all) {
+    char16_t name[128];
+    // A window closed by an earlier receiver is passed over.
+    if (!IsWindow(w) || GetClassName(w, name, 128) <= 0) continue;
+    if (!app->isDocumentClass(0, name)) continue;
+    SendMessage(w, message, wParam, lParam);
+    ++sent;
+  }
+  return sent;
+}
+
+int32_t gxIsBrowserAvailable() {
+  const char* path = std::getenv("PATH");
+  if (!path) return 0;
+  std::string list = path;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string dir = list.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/xdg-open").c_str(), X_OK) == 0) return 1;
+    start = end + 1;
+  }
+  return 0;
+}

@@ -1,0 +1,550 @@
+// The headless browser control: pages held as libxml2 HTML trees, script
+// functions recorded, and page requests run through the command sets.
+#include "gxwin/webbrowser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "kvos/utf.h"
+
+struct GXWEBNODE;
+
+namespace {
+
+constexpr char16_t kClassName[] = u"BCWebBrowserClass";
+
+struct Page {
+  xmlDocPtr doc = nullptr;
+  GXWebBrowser_Invoke* commands = nullptr;
+  std::vector<std::string> functions;  // declared by the page's scripts
+  std::vector<std::string> calls;
+};
+
+// Controls belong to the user-interface thread; the table is only guarded
+// so that a stray call from elsewhere cannot tear it.
+std::mutex g_lock;
+std::map<uint32_t, Page>* g_pages = nullptr;
+std::map<intptr_t, std::string>* g_themePages = nullptr;
+GXWebBrowser_Invoke* g_programCommands = nullptr;
+
+Page* PageOf(HWND w) {
+  if (!g_pages || !IsWindow(w)) return nullptr;
+  auto it = g_pages->find(w.id);
+  return it == g_pages->end() ? nullptr : &it->second;
+}
+
+xmlNodePtr Node(GXWEBNODE* n) { return reinterpret_cast<xmlNodePtr>(n); }
+GXWEBNODE* Handle(xmlNodePtr n) { return reinterpret_cast<GXWEBNODE*>(n); }
+
+bool SameAscii(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// Walks the tree without recursion; false when it nests deeper than the
+// limit.
+bool DepthWithin(xmlNodePtr root, uint32_t limit) {
+  uint32_t depth = 0;
+  xmlNodePtr n = root;
+  for (;;) {
+    if (n->children) {
+      n = n->children;
+      if (++depth > limit) return false;
+      continue;
+    }
+    while (n != root && !n->next) {
+      n = n->parent;
+      --depth;
+    }
+    if (n == root) return true;
+    n = n->next;
+  }
+}
+
+template <typename F>
+void ForEachElement(xmlNodePtr root, F&& f) {
+  xmlNodePtr n = root;
+  while (n) {
+    if (n->type == XML_ELEMENT_NODE) f(n);
+    if (n->children) {
+      n = n->children;
+      continue;
+    }
+    while (n && n != root && !n->next) n = n->parent;
+    if (!n || n == root) return;
+    n = n->next;
+  }
+}
+
+// The names of "function name(" in the page's scripts.
+std::vector<std::string> ScriptFunctions(xmlDocPtr doc) {
+  std::vector<std::string> names;
+  ForEachElement(xmlDocGetRootElement(doc), [&](xmlNodePtr e) {
+    if (!SameAscii(reinterpret_cast<const char*>(e->name), "script")) return;
+    xmlChar* text = xmlNodeGetContent(e);
+    if (!text) return;
+    std::string s = reinterpret_cast<const char*>(text);
+    xmlFree(text);
+    size_t at = 0;
+    while ((at = s.find("function", at)) != std::string::npos) {
+      size_t p = at + 8;
+      at = p;
+      if (p >= s.size() || (s[p] != ' ' && s[p] != '\t')) continue;
+      while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+      size_t start = p;
+      while (p < s.size() && (isalnum(static_cast<unsigned char>(s[p])) || s[p] == '_')) ++p;
+      if (p > start && p < s.size() && s[p] == '(') names.push_back(s.substr(start, p - start));
+    }
+  });
+  return names;
+}
+
+void Notify(HWND browser, uint16_t code) {
+  HWND parent = GetParent(browser);
+  if (!IsWindow(parent)) return;
+  PostMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(gxGetWindowId(browser)), code),
+              static_cast<LPARAM>(browser.id));
+}
+
+bool ReadPageFile(const std::u16string& address, std::string* out) {
+  std::u16string path = address;
+  if (path.rfind(u"file://", 0) == 0) path = path.substr(7);
+  // Only absolute local files: no other scheme is fetched.
+  if (path.empty() || path[0] != u'/') return false;
+  int fd = ::open(kvos::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= GXWB_MAX_PAGE_BYTES;
+  if (ok) {
+    out->resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (ok && got < out->size()) {
+      ssize_t n = ::read(fd, out->data() + got, out->size() - got);
+      if (n <= 0) ok = false;
+      else got += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+int32_t PageSize(Page* p, const char* name) {
+  if (!p || !p->doc) return 0;
+  int32_t value = 0;
+  ForEachElement(xmlDocGetRootElement(p->doc), [&](xmlNodePtr e) {
+    if (value || !SameAscii(reinterpret_cast<const char*>(e->name), "body")) return;
+    xmlChar* v = xmlGetProp(e, reinterpret_cast<const xmlChar*>(name));
+    if (!v) return;
+    long n = std::strtol(reinterpret_cast<const char*>(v), nullptr, 10);
+    xmlFree(v);
+    value = n < 0 ? 0 : n > 16384 ? 16384 : static_cast<int32_t>(n);
+  });
+  return value;
+}
+
+void Forget(HWND w) {
+  GXWebBrowser_Invoke* commands = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Page* p = PageOf(w);
+    if (!p) return;
+    if (p->doc) xmlFreeDoc(p->doc);
+    commands = p->commands;
+    g_pages->erase(w.id);
+  }
+  if (commands) commands->Release();
+}
+
+LRESULT BrowserProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      std::lock_guard<std::mutex> hold(g_lock);
+      if (!g_pages) g_pages = new std::map<uint32_t, Page>();
+      (*g_pages)[w.id] = Page{};
+      return 0;
+    }
+    case WM_DESTROY:
+      Forget(w);
+      return 0;
+    case GXWB_NAVIGATE: {
+      const char16_t* address = reinterpret_cast<const char16_t*>(lParam);
+      std::string html;
+      if (!address || !ReadPageFile(address, &html)) return 0;
+      return gxWebLoadPage(w, html.data(), html.size());
+    }
+    case GXWB_GETBROWSER:
+      return PageOf(w) ? static_cast<LRESULT>(w.id) : 0;
+    case GXWB_SETINVOKE: {
+      GXWebBrowser_Invoke* set = reinterpret_cast<GXWebBrowser_Invoke*>(lParam);
+      GXWebBrowser_Invoke* old = nullptr;
+      Page* p = PageOf(w);
+      if (!p) return 0;
+      if (set) set->AddRef();
+      old = p->commands;
+      p->commands = set;
+      if (old) old->Release();
+      return 1;
+    }
+    case GXWB_GETSCRIPT: {
+      Page* p = PageOf(w);
+      return p && !p->functions.empty() ? static_cast<LRESULT>(w.id) : 0;
+    }
+    case GXWB_PAGEHEIGHT:
+      return PageSize(PageOf(w), "height");
+    case GXWB_PAGEWIDTH:
+      return PageSize(PageOf(w), "width");
+    case GXWB_SETTHEME: {
+      std::string html;
+      {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (!g_themePages) return 0;
+        auto it = g_themePages->find(static_cast<intptr_t>(lParam));
+        if (it == g_themePages->end()) return 0;
+        html = it->second;
+      }
+      return gxWebLoadPage(w, html.data(), html.size());
+    }
+    default:
+      (void)wParam;
+      return DefWindowProc(w, message, wParam, lParam);
+  }
+}
+
+std::string JsonQuote(const std::u16string& s) {
+  std::string u = kvos::ToUtf8(s), out = "\"";
+  for (unsigned char c : u) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\u%04x", c);
+      out += b;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// ---------------------------------------------------------------------------
+// The request reader: a JSON array of one to three strings.
+
+struct Reader {
+  const char* p;
+  const char* end;
+  void Blanks() {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  }
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool Hex4(uint32_t* v) {
+    if (end - p < 4) return false;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) {
+      int h = Hex(p[i]);
+      if (h < 0) return false;
+      n = n * 16 + static_cast<uint32_t>(h);
+    }
+    p += 4;
+    *v = n;
+    return true;
+  }
+  // A string into UTF-16; false past the character limit or on a bad
+  // escape, control character or broken UTF-8.
+  bool String(std::u16string* out, size_t limit) {
+    if (p >= end || *p != '"') return false;
+    ++p;
+    std::string raw;
+    while (p < end && *p != '"') {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c < 0x20) return false;
+      if (c != '\\') {
+        raw += static_cast<char>(c);
+        ++p;
+      } else {
+        if (++p >= end) return false;
+        char e = *p++;
+        switch (e) {
+          case '"': raw += '"'; break;
+          case '\\': raw += '\\'; break;
+          case '/': raw += '/'; break;
+          case 'b': raw += '\b'; break;
+          case 'f': raw += '\f'; break;
+          case 'n': raw += '\n'; break;
+          case 'r': raw += '\r'; break;
+          case 't': raw += '\t'; break;
+          case 'u': {
+            uint32_t u = 0;
+            if (!Hex4(&u)) return false;
+            if (u >= 0xD800 && u <= 0xDBFF) {
+              uint32_t lo = 0;
+              if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return false;
+              p += 2;
+              if (!Hex4(&lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
+              u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+            } else if (u >= 0xDC00 && u <= 0xDFFF) {
+              return false;
+            }
+            if (u == 0) return false;  // a zero would cut the text
+            if (u < 0x80) {
+              raw += static_cast<char>(u);
+            } else if (u < 0x800) {
+              raw += static_cast<char>(0xC0 | (u >> 6));
+              raw += static_cast<char>(0x80 | (u & 0x3F));
+            } else if (u < 0x10000) {
+              raw += static_cast<char>(0xE0 | (u >> 12));
+              raw += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+              raw += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+              raw += static_cast<char>(0xF0 | (u >> 18));
+              raw += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+              raw += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+              raw += static_cast<char>(0x80 | (u & 0x3F));
+            }
+            break;
+          }
+          default:
+            return false;
+        }
+      }
+      if (raw.size() > limit * 4) return false;
+    }
+    if (p >= end) return false;
+    ++p;
+    if (!kvos::IsScalarUtf8(raw)) return false;
+    *out = kvos::ToUtf16(raw);
+    return out->size() <= limit;
+  }
+};
+
+}  // namespace
+
+const GUID& gxIID_IUnknown() {
+  static const GUID id{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  return id;
+}
+
+BOOL gxSameGuid(const GUID& a, const GUID& b) {
+  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+         std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
+}
+
+BOOL gxRegisterWebBrowserClass() {
+  if (gxClassExists(kClassName)) return 1;
+  GXWNDCLASS cls{0, BrowserProc, 0, nullptr, kClassName};
+  return gxRegisterClass(&cls);
+}
+
+BOOL gxWebBrowserRegisterInvokeCommands(GXWebBrowser_Invoke* commands) {
+  if (commands) commands->AddRef();
+  GXWebBrowser_Invoke* old = g_programCommands;
+  g_programCommands = commands;
+  if (old) old->Release();
+  return 1;
+}
+
+void gxWebSetThemePage(intptr_t themeControl, const char* html, size_t length) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!g_themePages) g_themePages = new std::map<intptr_t, std::string>();
+  if (!html || !length) g_themePages->erase(themeControl);
+  else (*g_themePages)[themeControl] = std::string(html, length);
+}
+
+BOOL gxWebLoadPage(HWND browser, const char* html, size_t length) {
+  Page* p = PageOf(browser);
+  if (!p || !html || length == 0 || length > GXWB_MAX_PAGE_BYTES) return 0;
+  if (std::memchr(html, 0, length)) return 0;
+  htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+  if (!ctxt) return 0;
+  xmlDocPtr doc = htmlCtxtReadMemory(ctxt, html, static_cast<int>(length), nullptr, "UTF-8",
+                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  const bool wellFormed = ctxt->wellFormed != 0;
+  htmlFreeParserCtxt(ctxt);
+  if (!doc) return 0;
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (!wellFormed || !root || !SameAscii(reinterpret_cast<const char*>(root->name), "html") ||
+      !DepthWithin(root, GXWB_MAX_DEPTH)) {
+    xmlFreeDoc(doc);
+    return 0;
+  }
+  Notify(browser, GXWB_BEGIN);
+  if (p->doc) xmlFreeDoc(p->doc);
+  p->doc = doc;
+  p->functions = ScriptFunctions(doc);
+  Notify(browser, GXWB_COMPLETE);
+  return 1;
+}
+
+std::vector<GXWEBNODE*> gxWebElements(HWND browser, const char* tag) {
+  std::vector<GXWEBNODE*> out;
+  Page* p = PageOf(browser);
+  if (!p || !p->doc || !tag) return out;
+  ForEachElement(xmlDocGetRootElement(p->doc), [&](xmlNodePtr e) {
+    if (SameAscii(reinterpret_cast<const char*>(e->name), tag)) out.push_back(Handle(e));
+  });
+  return out;
+}
+
+BOOL gxWebGetAttribute(GXWEBNODE* node, const char* name, std::u16string* value) {
+  if (!node || !name) return 0;
+  xmlChar* v = xmlGetProp(Node(node), reinterpret_cast<const xmlChar*>(name));
+  if (!v) return 0;
+  if (value) *value = kvos::ToUtf16(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return 1;
+}
+
+BOOL gxWebSetAttribute(GXWEBNODE* node, const char* name, const char16_t* value) {
+  if (!node || !name) return 0;
+  if (!value) {
+    xmlUnsetProp(Node(node), reinterpret_cast<const xmlChar*>(name));
+    return 1;
+  }
+  std::string v = kvos::ToUtf8(value);
+  return xmlSetProp(Node(node), reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(v.c_str()))
+             ? 1
+             : 0;
+}
+
+BOOL gxWebSetText(GXWEBNODE* node, const char16_t* text) {
+  if (!node) return 0;
+  xmlNodePtr n = Node(node);
+  // The content is replaced by one text node: markup in the text stays
+  // text.
+  while (n->children) {
+    xmlNodePtr c = n->children;
+    xmlUnlinkNode(c);
+    xmlFreeNode(c);
+  }
+  std::string v = kvos::ToUtf8(text ? text : u"");
+  xmlNodePtr t = xmlNewDocTextLen(n->doc, reinterpret_cast<const xmlChar*>(v.data()), static_cast<int>(v.size()));
+  if (!t) return 0;
+  xmlAddChild(n, t);
+  return 1;
+}
+
+std::u16string gxWebGetText(GXWEBNODE* node) {
+  if (!node) return std::u16string();
+  xmlChar* v = xmlNodeGetContent(Node(node));
+  if (!v) return std::u16string();
+  std::u16string s = kvos::ToUtf16(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+GXWEBNODE* gxWebParent(GXWEBNODE* node) {
+  if (!node) return nullptr;
+  xmlNodePtr p = Node(node)->parent;
+  return p && p->type == XML_ELEMENT_NODE ? Handle(p) : nullptr;
+}
+
+std::string gxWebParentTag(GXWEBNODE* node) {
+  GXWEBNODE* p = gxWebParent(node);
+  if (!p) return std::string();
+  std::string s = reinterpret_cast<const char*>(Node(p)->name);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+std::string gxWebDumpPage(HWND browser) {
+  Page* p = PageOf(browser);
+  if (!p || !p->doc) return std::string();
+  xmlChar* mem = nullptr;
+  int size = 0;
+  htmlDocDumpMemoryFormat(p->doc, &mem, &size, 0);
+  std::string out = mem && size > 0 ? std::string(reinterpret_cast<const char*>(mem), static_cast<size_t>(size))
+                                    : std::string();
+  if (mem) xmlFree(mem);
+  return out;
+}
+
+int32_t gxWebCallFunction(HWND browser, const char* name, const std::vector<std::u16string>& arguments) {
+  Page* p = PageOf(browser);
+  if (!p || !p->doc || !name) return 0;
+  bool found = false;
+  for (const std::string& f : p->functions)
+    if (f == name) found = true;
+  if (!found) return 0;
+  std::string call = std::string(name) + "(";
+  for (size_t i = 0; i < arguments.size(); ++i) call += (i ? "," : "") + JsonQuote(arguments[i]);
+  p->calls.push_back(call + ")");
+  return 1;
+}
+
+std::vector<std::string> gxWebScriptCalls(HWND browser) {
+  Page* p = PageOf(browser);
+  return p ? p->calls : std::vector<std::string>();
+}
+
+BOOL gxWebParseRequest(const char* text, size_t length, GXWEBREQUEST* out) {
+  if (!text || !out || length == 0 || length > GXWB_MAX_REQUEST_BYTES) return 0;
+  Reader r{text, text + length};
+  GXWEBREQUEST req;
+  std::u16string* slots[3] = {&req.command, &req.argument1, &req.argument2};
+  r.Blanks();
+  if (r.p >= r.end || *r.p != '[') return 0;
+  ++r.p;
+  int count = 0;
+  for (;;) {
+    r.Blanks();
+    if (count == 3 || !r.String(slots[count], count == 0 ? 64 : GXWB_MAX_ARGUMENT_CHARS)) return 0;
+    ++count;
+    r.Blanks();
+    if (r.p >= r.end) return 0;
+    if (*r.p == ']') {
+      ++r.p;
+      break;
+    }
+    if (*r.p != ',') return 0;
+    ++r.p;
+  }
+  r.Blanks();
+  if (r.p != r.end || req.command.empty()) return 0;
+  *out = std::move(req);
+  return 1;
+}
+
+BOOL gxWebPageRequest(HWND browser, const char* text, size_t length, std::u16string* answer) {
+  GXWEBREQUEST req;
+  if (!PageOf(browser) || !gxWebParseRequest(text, length, &req)) return 0;
+  GXWebBrowser_Invoke* sets[2] = {PageOf(browser)->commands, g_programCommands};
+  for (GXWebBrowser_Invoke* set : sets) {
+    if (!set) continue;
+    const char16_t* const* names = set->GetInvokeStrings();
+    for (int32_t i = 0; names && names[i]; ++i) {
+      if (!gxw::SameName(names[i], req.command)) continue;
+      // The set stays alive while its command runs, even when the page
+      // replaces it.
+      set->AddRef();
+      GXJsonString a1(req.argument1.c_str()), a2(req.argument2.c_str()), out;
+      const BOOL ran = set->InvokeProc(browser, i, &a1, &a2, &out);
+      if (ran && answer) *answer = out.GetStringW();
+      set->Release();
+      return ran;
+    }
+  }
+  return 0;
+}

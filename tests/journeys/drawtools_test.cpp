@@ -1,0 +1,235 @@
+// Drawing a rectangle and an ellipse on a label of the sample project with
+// the drawing tools, the way a desktop delivers the mouse: the project is
+// opened into its board window tree, the tools are chosen by their menu
+// commands and each shape is dragged out by button and move messages to
+// the design view. The project is saved, opened again without windows, and
+// painted by kvrender: the shapes are there with the rectangles dragged,
+// and the picture shows the rectangle's fill across its whole area and the
+// ellipse's fill at its centre but not in the corners of its box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "canvas/objects.h"
+#include "canvas/objtrack.h"
+#include "canvas/paint.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "pngread.h"
+#include "stocks/layoutgeom.h"
+#include "text/layout.h"
+#include "windows/board.h"
+#include "windows/docframe.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
+#include "windows/docstore.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
+#include "windows/shell.h"
+#include "windows/viewroute.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+constexpr int32_t kDpi = 100;
+
+LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
+
+bool Dark(COLORREF c) { return (c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40; }
+
+struct Cell {
+  int32_t layout, block, design, page;
+};
+
+// A rectangle of design units of a label's page.
+struct Area {
+  int32_t left, top, right, bottom;
+};
+
+// Where a design unit of a label's page lands in kvrender's picture of
+// every layout's first sheet side by side, 600 units apart.
+POINT Pixel(LAYOUTSETSTR* set, const Cell& c, int32_t x, int32_t y) {
+  int32_t left = 0;
+  for (int32_t n = 0; n < c.layout; ++n) {
+    SIZE s{0, 0};
+    stkLayoutPageSize(set, &s, 0x4, n);
+    left += s.cx + 600;
+  }
+  RECT onSheet{}, onPage{};
+  int32_t angle = 0;
+  stkLabelRect(set, c.block, c.design, 1, 0, &onSheet, &angle, c.layout);
+  stkLabelRect(set, c.block, c.design, 5, 0, &onPage, &angle, c.layout);
+  const int64_t sx = int64_t{left} + x + onSheet.left - onPage.left, sy = int64_t{y} + onSheet.top - onPage.top;
+  return POINT{static_cast<int32_t>(sx * kDpi / 1200), static_cast<int32_t>(sy * kDpi / 1200)};
+}
+
+std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("drawtools");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/drawn.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+
+  // The board window tree of the project.
+  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
+  ASSERT_TRUE(gxCfgOpen(u"KVDRAWTOOLSJOURNEY"));
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  HWND client = gxTestCreateMdiClient(HWND(), nullptr);
+  ASSERT_TRUE(client);
+  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
+  ASSERT_TRUE(board);
+  MoveWindow(board, 0, 0, 1200, 1000, 1);
+  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  DOCWINSTR* record = winGetDocWin(board);
+  ASSERT_NE(record, nullptr);
+  VIEWSTR* view = record->view;
+  HWND window = record->designView;
+  ASSERT_NE(view, nullptr);
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(set, nullptr);
+  // Laid out to the end, as the idle layout leaves it.
+  txtFormatStoreFully(view->document->mainText, view, 0);
+  // The first design of the first block is the view's current cell, the
+  // page that holds its front side the current page.
+  view->layout = 0;
+  view->block = 0;
+  view->design = 0;
+  view->side = 0;
+  view->currentPage = stkDesignPageIndex(set, 0, 0, 5, 0);
+  const Cell cell{view->layout, view->block, view->design, view->currentPage};
+  ASSERT_EQ(stkDesignPageIndex(set, cell.block, cell.design, 5, cell.layout), cell.page)
+      << "the view shows the page of its current design";
+  RECT label{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, cell.block, cell.design, 5, 0, &label, &angle, cell.layout));
+  ASSERT_EQ(angle, 0) << "the sample's first label lies upright on its sheet";
+  const int32_t w = label.right - label.left, h = label.bottom - label.top;
+  // Two areas of the label, one above the other, on whole multiples of 120
+  // units so that they land on whole pixels of the render.
+  auto at = [&](int32_t fx, int32_t fy) {
+    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+  };
+  const POINT r0 = at(20, 15), r1 = at(60, 40), e0 = at(30, 55), e1 = at(70, 85);
+  const Area rectArea{r0.x, r0.y, r1.x, r1.y}, ellipseArea{e0.x, e0.y, e1.x, e1.y};
+
+  // Device points of the view for design points of the page.
+  auto device = [&](POINT p) {
+    HDC dc = winGetViewDC(view);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view, cell.page, dc), 1);
+    gxLPtoDP(dc, &p, 1);
+    winReleaseViewDC(view);
+    return p;
+  };
+  // Pixels of the view in design units, for the points' round trip.
+  const POINT d0 = device(POINT{0, 0}), d1 = device(POINT{12000, 0});
+  ASSERT_GT(d1.x, d0.x);
+  const int32_t slack = 12000 / (d1.x - d0.x) + 1;
+  struct Drag {
+    uint32_t command;  // the tool's menu command
+    POINT from, to;
+  };
+  // The ellipse is dragged from its bottom right corner.
+  const Drag drags[] = {{553, r0, r1}, {555, e1, e0}};
+  // The pointer first: each drawing tool returns to it after its shape.
+  SendMessage(window, WM_COMMAND, 497, 0);
+  for (const Drag& g : drags) {
+    SendMessage(window, WM_COMMAND, g.command, 0);
+    const POINT a = device(g.from), b = device(g.to);
+    SendMessage(window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(window, WM_MOUSEMOVE, 1, Point(a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(b.x, b.y));
+    EXPECT_EQ(view->toolMode, 5) << g.command;
+  }
+  ASSERT_EQ(view->selectedCount, 1) << "the ellipse, the last shape drawn";
+  ASSERT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  viewResetTracking();
+  DestroyWindow(client);
+  mnhWndMDIClient = HWND();
+  gxPump();
+  winShellCleanup();
+  gxCfgClose(0);
+  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+
+  // Opened again: the two shapes head their page, front first, with the
+  // areas dragged inside margins of 120 units.
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  DOCUMENTSTR* d = reopened->document;
+  ASSERT_LT(cell.page, d->pageCount);
+  OBJECTSTR* ellipse = d->pages[cell.page].firstObject;
+  ASSERT_NE(ellipse, nullptr);
+  OBJECTSTR* rectangle = ellipse->next;
+  ASSERT_NE(rectangle, nullptr);
+  EXPECT_EQ(ellipse->type, OBJ_ELLIPSE);
+  EXPECT_EQ(rectangle->type, OBJ_RECTANGLE);
+  const struct {
+    OBJECTSTR* object;
+    Area area;
+  } shapes[] = {{rectangle, rectArea}, {ellipse, ellipseArea}};
+  for (const auto& s : shapes) {
+    EXPECT_NEAR(s.object->x, s.area.left - 120, slack);
+    EXPECT_NEAR(s.object->y, s.area.top - 120, slack);
+    EXPECT_NEAR(s.object->x + s.object->width, s.area.right + 120, slack);
+    EXPECT_NEAR(s.object->y + s.object->height, s.area.bottom + 120, slack);
+    EXPECT_EQ(s.object->layout, cell.layout);
+    EXPECT_EQ(s.object->block, cell.block);
+    EXPECT_EQ(s.object->design, cell.design);
+  }
+
+  // Painted: solid fill of colour 0 (black) over the rectangle and at the
+  // ellipse's centre; the ellipse's box corners show what the project had
+  // there before.
+  set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+  const std::string before = dir + "/before.png", after = dir + "/after.png";
+  for (const auto& [file, png] : {std::pair{original, before}, std::pair{saved, after}})
+    ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + file + "' '" + png +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+  HDC was = LoadPngImage(before), now = LoadPngImage(after);
+  ASSERT_NE(was, nullptr);
+  ASSERT_NE(now, nullptr);
+  // Inset by two pixels of the render (24 units) and the slack of the drag.
+  const int32_t inset = 24 + slack;
+  auto pixel = [&](HDC image, int32_t x, int32_t y) {
+    const POINT p = Pixel(set, cell, x, y);
+    return gxGetPixel(image, p.x, p.y);
+  };
+  for (int32_t fy = 0; fy <= 4; ++fy)
+    for (int32_t fx = 0; fx <= 4; ++fx) {
+      const int32_t x = rectArea.left + inset + (rectArea.right - rectArea.left - 2 * inset) * fx / 4;
+      const int32_t y = rectArea.top + inset + (rectArea.bottom - rectArea.top - 2 * inset) * fy / 4;
+      EXPECT_TRUE(Dark(pixel(now, x, y))) << "rectangle at " << x << ", " << y;
+    }
+  const int32_t cx = (ellipseArea.left + ellipseArea.right) / 2, cy = (ellipseArea.top + ellipseArea.bottom) / 2;
+  EXPECT_TRUE(Dark(pixel(now, cx, cy))) << "the ellipse's centre";
+  const POINT corners[] = {{ellipseArea.left + inset, ellipseArea.top + inset},
+                           {ellipseArea.right - inset, ellipseArea.top + inset},
+                           {ellipseArea.left + inset, ellipseArea.bottom - inset},
+                           {ellipseArea.right - inset, ellipseArea.bottom - inset}};
+  for (const POINT& c : corners)
+    EXPECT_EQ(pixel(now, c.x, c.y), pixel(was, c.x, c.y)) << "the ellipse's box corner " << c.x << ", " << c.y;
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  winFreeLoadedDocument(reopened);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The start page as a user first sees it: the designer started headless
+// without a document and on a copy of the sample project, each run writing
+// its start page after the refresh pass that follows the start. The pages
+// are read back and their headings, sections and links compared with the
+// states written out by hand.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gxwin/webbrowser.h"
+#include "kvos/utf.h"
+
+extern char** environ;
+
+namespace {
+
+std::string TempDir() {
+  const char* t = std::getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
+// Runs kvl with the arguments and the start page dump; its exit code, or
+// -1 when it had to be killed after a minute.
+int RunDesigner(const std::vector<std::string>& args, const std::string& dump) {
+  const std::string kvl = std::string(KV_BIN_DIR) + "/kvl";
+  std::vector<std::string> all = {kvl};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"KV_START_PAGE_DUMP=" + dump, "GX_TRACE=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("GX_", 0) != 0 && std::string(*e).rfind("KV_START_PAGE_DUMP=", 0) != 0)
+      env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  const std::string trace = dump + ".trace";
+  posix_spawn_file_actions_addopen(&fa, 2, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, kvl.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 || std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Each element with an id: its class (on a link, the class of its list
+// item after a bar), whether it has an href, and its text.
+std::map<std::string, std::string> Read(const std::string& html) {
+  std::map<std::string, std::string> out;
+  RECT r{0, 0, 10, 10};
+  gxRegisterWebBrowserClass();
+  HWND b = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  EXPECT_TRUE(gxWebLoadPage(b, html.data(), html.size()));
+  for (const char* tag : {"h2", "a", "div"}) {
+    for (GXWEBNODE* n : gxWebElements(b, tag)) {
+      std::u16string id, cls, href, parentClass;
+      if (!gxWebGetAttribute(n, "id", &id)) continue;
+      gxWebGetAttribute(n, "class", &cls);
+      std::string line = "class=" + kvos::ToUtf8(cls);
+      if (std::string(tag) == "a") {
+        gxWebGetAttribute(gxWebParent(n), "class", &parentClass);
+        line += "|li=" + kvos::ToUtf8(parentClass);
+        line += gxWebGetAttribute(n, "href", &href) ? " href=" + kvos::ToUtf8(href) : " no-href";
+      }
+      if (std::string(tag) != "div") line += " text=" + kvos::ToUtf8(gxWebGetText(n));
+      out[kvos::ToUtf8(id)] = line;
+    }
+  }
+  DestroyWindow(b);
+  return out;
+}
+
+TEST(StartPageJourney, WithoutAndWithAnOpenProject) {
+  const std::string dir = TempDir();
+  // Without a document: the open-windows section is hidden and the note
+  // that no project is open shows.
+  const std::string empty = dir + "/start-empty.html";
+  ASSERT_EQ(RunDesigner({}, empty), 0);
+  std::map<std::string, std::string> page = Read(ReadFile(empty));
+  EXPECT_EQ(page["hdrStart"], "class= text=Get Started");
+  EXPECT_EQ(page["hdrRecent"], "class= text=Recent Projects");
+  EXPECT_EQ(page["windows"], "class=section hidewhen-nodocsopen hidden");
+  EXPECT_EQ(page["nodocs"], "class=section hidewhen-docsopen");
+  EXPECT_EQ(page["lnkNew"], "class=|li= href=# text=New Project...");
+  EXPECT_EQ(page["lnkBrowse"], "class=|li= href=# text=Browse All...");
+  EXPECT_EQ(page["lnkWindow1"], "class=|li=hidden href=# text=Window 1");
+  EXPECT_EQ(page["lnkRecent1"], "class=|li=hidden href=# text=Recent 1");
+  EXPECT_EQ(page["lnkAbout"], "class=|li= href=# text=About Korvaline");
+
+  // On a copy of the sample project: its window is listed first, the
+  // sections swap, and the project, open now, is not offered as recent.
+  const std::string project = dir + "/journey-start.kvd";
+  {
+    std::ofstream out(project, std::ios::binary);
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  }
+  const std::string open = dir + "/start-open.html";
+  ASSERT_EQ(RunDesigner({project}, open), 0);
+  page = Read(ReadFile(open));
+  EXPECT_EQ(page["windows"], "class=section hidewhen-nodocsopen");
+  EXPECT_EQ(page["nodocs"], "class=section hidewhen-docsopen hidden");
+  EXPECT_EQ(page["lnkWindow1"], "class=|li= href=# text=journey-start.kvd (Design)");
+  EXPECT_EQ(page["lnkWindow2"], "class=|li=hidden href=# text=Window 2");
+  const std::string trace = ReadFile(open + ".trace");
+  EXPECT_NE(trace.find("frame: start page written to " + open), std::string::npos);
+}
+
+}  // namespace

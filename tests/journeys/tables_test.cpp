@@ -1,0 +1,319 @@
+// Tables on a label as a user sees them: the sample project's table drawn
+// by the render tool with its cell border, and a table given borders on
+// every cell and a nested grid, saved twice through the designer's save,
+// reopened and rendered, with the lines checked where they cross. Pixel
+// places come from the table's geometry in the reopened document; the
+// render is one device pixel a design unit, so every line checked is at
+// least 20 pixels wide and a point 5 pixels inside it is exact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "canvas/paint.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "gxmemman/pool.h"
+#include "gxwin/colortab.h"
+#include "pngread.h"
+#include "printer_tools.h"
+#include "render.h"
+#include "samplejourney.h"
+#include "store/tablecells.h"
+#include "text/tablegrid.h"
+#include "text/tablestruct.h"
+
+namespace {
+
+std::string Bin(const char* program) { return std::string(KV_BIN_DIR) + "/" + program; }
+
+TABLEOBJSTR* FindTable(DOCUMENTSTR* d) {
+  for (int32_t p = 0; p < d->pageCount; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next)
+      if (o->type == OBJ_TABLE) return static_cast<TABLEOBJSTR*>(o);
+  return nullptr;
+}
+
+// A colour index's value as an image pixel (0x00BBGGRR).
+uint32_t ColourOf(DOCUMENTSTR* d, int32_t index) {
+  const auto* table = static_cast<const GXCOLORTAB*>(d->colours.entries);
+  return index >= 0 && index < d->colours.count ? table[index].rgb : 0;
+}
+
+class TableJourney : public SampleJourney {
+ protected:
+  TableJourney() : SampleJourney("table-journey") {}
+  // Renders a rectangle of page 0 of a project at one pixel a design unit
+  // (the print pass); the image, or null. The image's (0, 0) is (x, y).
+  HDC Render(const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const std::string png = dir_ + "/" + name + ".png";
+    const std::string command = Bin("kvrender") + " --dpi 1200 --print --page 0 --rect " + std::to_string(x) + " " +
+                                std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) + " '" +
+                                dir_ + "/" + name + "' '" + png + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    return LoadPngImage(png);
+  }
+};
+
+// The sample's table has a text cell and, right of it, a cell holding a
+// nested grid whose border box draws a double top line of 17 + 33 + 50 in
+// colour 3; the left cell draws no line.
+TEST_F(TableJourney, TheSampleTableIsDrawn) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  // The table's place as the render tool lays the project out.
+  std::string error;
+  kvrender::Loaded* laid = kvrender::LoadDocument(dir_ + "/summer.kvd", false, &error);
+  ASSERT_NE(laid, nullptr) << error;
+  DOCUMENTSTR* d = kvrender::Document(laid);
+  TABLEOBJSTR* t = FindTable(d);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->grid && t->grid->rows == 1 && t->grid->rowArray[0].cellCount == 2);
+  const TABLEROWSTR row = t->grid->rowArray[0];
+  const TABLECELLSTR left = row.firstCell[0], right = row.firstCell[1];
+  // Laid out from the content corner: the row at y + top margin, the right
+  // cell after the left one.
+  EXPECT_EQ(row.top, t->y + t->marginTop);
+  EXPECT_EQ(right.x, t->x + t->marginLeft + left.width);
+  ASSERT_TRUE(right.border >= 0 && right.border < d->cellBorders.count);
+  const BORDERLINESTR top = d->cellBorders.entries[right.border].sides[0];
+  ASSERT_EQ(top.kind, 2);
+  ASSERT_EQ(top.width[0], 17);
+  ASSERT_EQ(top.width[1], 33);
+  const uint32_t ink = ColourOf(d, top.color);
+  const int32_t x0 = t->x, y0 = t->y, w = t->width, h = std::max(t->height, 400);
+  kvrender::FreeDocument(laid);
+  HDC image = Render("summer.kvd", x0, y0, w, h);
+  ASSERT_NE(image, nullptr);
+  const int32_t mid = right.x + right.width / 2 - x0;
+  EXPECT_EQ(gxGetPixel(image, mid, row.top + 8 - y0), ink) << "the first stroke of the double line";
+  EXPECT_NE(gxGetPixel(image, mid, row.top + 17 + 16 - y0), ink) << "the gap";
+  EXPECT_EQ(gxGetPixel(image, mid, row.top + 17 + 33 + 25 - y0), ink) << "the second stroke";
+  EXPECT_NE(gxGetPixel(image, left.x + left.width / 2 - x0, row.top + 8 - y0), ink) << "the left cell draws none";
+  gxDeleteDC(image);
+}
+
+// Every cell of the sample's table and of a nested 2 x 2 grid in its right
+// cell takes single black lines of 24; the project is saved, saved again
+// and reopened, and its render shows the lines and their crossings.
+TEST_F(TableJourney, BorderedTableWithANestedGridCrossesItsLines) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  {
+    VIEWSTR* v = Open(dir_ + "/summer.kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    TABLEOBJSTR* t = FindTable(d);
+    ASSERT_NE(t, nullptr);
+    // A new border box: single black lines of 24 on every side.
+    DOCTABLE<CELLBORDERSTR>& boxes = d->cellBorders;
+    auto* grown = static_cast<CELLBORDERSTR*>(
+        vpRealloc(boxes.entries, static_cast<uint32_t>(boxes.count + 1) * sizeof(CELLBORDERSTR)));
+    ASSERT_NE(grown, nullptr);
+    boxes.entries = grown;
+    CELLBORDERSTR& box = boxes.entries[boxes.count];
+    box = CELLBORDERSTR{};
+    for (BORDERLINESTR& l : box.sides) l = BORDERLINESTR{1, 0, {24, 0, 0}};
+    const int16_t index = static_cast<int16_t>(boxes.count++);
+    TABLEROWSTR& row = t->grid->rowArray[0];
+    for (int32_t c = 0; c < row.cellCount; ++c) row.firstCell[c].border = index;
+    TABLECELLSTR& holder = row.firstCell[1];
+    ASSERT_EQ(holder.flags & TCF_KIND, TCF_GRID);
+    auto* nested = static_cast<TABLEGRIDSTR*>(holder.content);
+    // The nested grid: a second column and a second row, through the
+    // table's own structure operations.
+    ASSERT_EQ(txtInsertTableColumns(v, t, nested, 0, 0, 1, 0), 1);
+    ASSERT_EQ(txtInsertTableRows(v, t, nested, 0, 0, 1, TBL_ROWS_AT_END, 0), 1);
+    ASSERT_EQ(nested->rows, 2);
+    for (int32_t i = 0; i < nested->cells; ++i) {
+      nested->cellArray[i].border = index;
+      nested->cellArray[i].width = static_cast<int16_t>(holder.width / 2 - 12);
+    }
+    std::string why;
+    ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
+    ASSERT_EQ(Save(v, dir_ + "/bordered.kvd"), 1);
+    ASSERT_EQ(Save(v, dir_ + "/bordered.kvd"), 1);
+  }
+  VIEWSTR* v = Open(dir_ + "/bordered.kvd");
+  ASSERT_NE(v, nullptr);
+  std::string why;
+  ASSERT_NE(FindTable(v->document), nullptr);
+  ASSERT_EQ(txtCheckGridInvariants(FindTable(v->document)->grid, &why), 1) << why;
+  // The places of the lines as the render tool lays the project out.
+  std::string error;
+  kvrender::Loaded* laid = kvrender::LoadDocument(dir_ + "/bordered.kvd", false, &error);
+  ASSERT_NE(laid, nullptr) << error;
+  struct Free {
+    kvrender::Loaded* l;
+    ~Free() { kvrender::FreeDocument(l); }
+  } freeLaid{laid};
+  TABLEOBJSTR* t = FindTable(kvrender::Document(laid));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
+  const TABLEROWSTR& row = t->grid->rowArray[0];
+  ASSERT_EQ(row.cellCount, 2);
+  const TABLECELLSTR& left = row.firstCell[0];
+  const TABLECELLSTR& right = row.firstCell[1];
+  ASSERT_EQ(right.flags & TCF_KIND, TCF_GRID);
+  const auto* nested = static_cast<const TABLEGRIDSTR*>(right.content);
+  ASSERT_EQ(nested->rows, 2);
+  ASSERT_EQ(nested->rowArray[0].cellCount, 2);
+  const int32_t x0 = t->x, y0 = t->y;
+  HDC image = Render("bordered.kvd", x0, y0, t->width + 40, t->height + 40);
+  ASSERT_NE(image, nullptr);
+  const uint32_t black = 0;
+  auto at = [&](int32_t x, int32_t y) { return gxGetPixel(image, x - x0, y - y0); };
+  const int32_t top = row.top, bottom = row.top + row.height;
+  const TABLEROWSTR& n0 = nested->rowArray[0];
+  const TABLEROWSTR& n1 = nested->rowArray[1];
+  const TABLECELLSTR& n01 = n0.firstCell[1];
+  struct Case {
+    int32_t x, y;
+    bool ink;
+    const char* what;
+  } cases[] = {
+      {left.x + 5, top + 5, true, "outer top-left corner"},
+      {right.x + 5, top + 5, true, "the inner line meets the top line"},
+      {right.x + 5, (top + bottom) / 2, true, "the line between the cells"},
+      {right.x + right.width - 5, bottom - 5, true, "outer bottom-right corner"},
+      {left.x + left.width / 2, (top + bottom) / 2, false, "inside the text cell"},
+      {n01.x + 5, n0.top + 5, true, "nested: the inner line meets the top line"},
+      {n01.x + 5, n1.top + 5, true, "nested: the crossing of the inner lines"},
+      {n01.x + n01.width / 2, n1.top + 5, true, "nested: the second row's top line"},
+      {n01.x + n01.width / 2, (n0.top + n1.top) / 2 + 12, false, "inside a nested cell"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t px = at(c.x, c.y);
+    if (c.ink) EXPECT_EQ(px, black) << c.what << " at " << c.x << "," << c.y;
+    else EXPECT_NE(px, black) << c.what << " at " << c.x << "," << c.y;
+  }
+  gxDeleteDC(image);
+}
+
+// The table inline in a text frame's story and its anchor paragraph, or
+// null.
+TABLEOBJSTR* InlineTableOf(DOCUMENTSTR* d, PARAGRAPHSTR** anchor) {
+  for (int32_t p = 0; p < d->pageCount; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) {
+      if (o->type != OBJ_TEXTFRAME) continue;
+      for (PARAGRAPHSTR* q = static_cast<TEXTFRAMESTR*>(o)->store ? static_cast<TEXTFRAMESTR*>(o)->store->first
+                                                                     : nullptr;
+           q; q = q->next)
+        if ((q->flags & PF_TABLE) && q->text)
+          if (OBJECTSTR* t = objInlineObject(d, q->text)) {
+            *anchor = q;
+            return static_cast<TABLEOBJSTR*>(t);
+          }
+    }
+  return nullptr;
+}
+
+std::u16string CellText(const TABLEGRIDSTR* g, int32_t r, int32_t c) {
+  const TABLECELLSTR& cell = g->rowArray[r].firstCell[c];
+  if ((cell.flags & TCF_KIND) != TCF_STORE || !cell.content) return u"";
+  const PARAGRAPHSTR* p = static_cast<TEXTSTORESTR*>(cell.content)->first;
+  return std::u16string(reinterpret_cast<const char16_t*>(p->text), p->length);
+}
+
+// A track list typed into a table inserted into the title frame with the
+// editing tool: the Insert Table command at the end of the frame's text
+// (two rows of two cells asked in the dialog), titles and times typed cell
+// by cell, Tab in the last cell adding a third row; saved, saved again by
+// a second run, reopened. A row is then deleted and the project saved and
+// reopened again; its render shows the cells' text inside the frame.
+TEST_F(TableJourney, TrackListTypedIntoAFramesTable) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/answers.txt", "dialog 2018: set 0 2; set 1 2; ok\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/edit.txt",
+                                "key ctrl+end\n"
+                                "key enter\n"
+                                "command 590\n"
+                                "type One\nkey tab\ntype 3:15\nkey tab\n"
+                                "type Two\nkey tab\ntype 4:01\nkey tab\n"
+                                "type Three\nkey tab\ntype 2:50\n"
+                                "dump\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/look.txt", "dump\n"));
+  const std::string first = kvtest::printer::Output("GX_SCRIPT='" + dir_ + "/answers.txt' " + Bin("kvedit") + " '" +
+                                                    dir_ + "/summer.kvd' '" + dir_ + "/edit.txt' '" + dir_ +
+                                                    "/a.kvd' --frame 1");
+  EXPECT_NE(first.find("text: |2:50|"), std::string::npos) << first;
+  EXPECT_NE(first.find("saved " + dir_ + "/a.kvd"), std::string::npos) << first;
+  const std::string second = kvtest::printer::Output(Bin("kvedit") + " '" + dir_ + "/a.kvd' '" + dir_ +
+                                                     "/look.txt' '" + dir_ + "/b.kvd' --frame 1");
+  EXPECT_NE(second.find("saved " + dir_ + "/b.kvd"), std::string::npos) << second;
+
+  const std::vector<std::vector<std::u16string>> typed = {
+      {u"One", u"3:15"}, {u"Two", u"4:01"}, {u"Three", u"2:50"}};
+  {
+    VIEWSTR* v = Open(dir_ + "/b.kvd");
+    ASSERT_NE(v, nullptr);
+    PARAGRAPHSTR* anchor = nullptr;
+    TABLEOBJSTR* t = InlineTableOf(v->document, &anchor);
+    ASSERT_NE(t, nullptr);
+    std::string why;
+    ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
+    ASSERT_EQ(t->grid->rows, 3);
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t c = 0; c < 2; ++c) EXPECT_TRUE(CellText(t->grid, r, c) == typed[r][c]) << r << "," << c;
+    EXPECT_EQ(anchor->length, 3u * TC_OBJECT_UNITS);
+    // Delete the middle row.
+    v->currentObject = t;
+    v->selectionMode = 2;
+    v->cellGrid = t->grid;
+    v->cellRows = v->cellEndRow = 1;
+    v->cellColumns = 0;
+    v->cellEndColumn = 1;
+    CLIPBOARDSTR clip{};
+    ASSERT_EQ(docCutCopyCells(v->document, v, 2, &clip), 1);
+    ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
+    ASSERT_EQ(Save(v, dir_ + "/c.kvd"), 1);
+  }
+  VIEWSTR* v = Open(dir_ + "/c.kvd");
+  ASSERT_NE(v, nullptr);
+  PARAGRAPHSTR* anchor = nullptr;
+  TABLEOBJSTR* t = InlineTableOf(v->document, &anchor);
+  ASSERT_NE(t, nullptr);
+  std::string why;
+  ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
+  ASSERT_EQ(t->grid->rows, 2);
+  EXPECT_TRUE(CellText(t->grid, 0, 0) == u"One");
+  EXPECT_TRUE(CellText(t->grid, 1, 0) == u"Three");
+  EXPECT_EQ(anchor->length, 2u * TC_OBJECT_UNITS);
+
+  // The render shows ink inside the first cell's text area, placed as the
+  // render tool lays the project out.
+  std::string error;
+  kvrender::Loaded* laid = kvrender::LoadDocument(dir_ + "/c.kvd", false, &error);
+  ASSERT_NE(laid, nullptr) << error;
+  PARAGRAPHSTR* laidAnchor = nullptr;
+  TABLEOBJSTR* laidTable = InlineTableOf(kvrender::Document(laid), &laidAnchor);
+  ASSERT_NE(laidTable, nullptr);
+  const TABLECELLSTR& cell = laidTable->grid->rowArray[0].firstCell[0];
+  ASSERT_EQ(cell.flags & TCF_KIND, TCF_STORE);
+  const LAYOUTENTRYSTR e = static_cast<TEXTSTORESTR*>(cell.content)->layout[0];
+  // The cell's area stands in the frame's text, which is drawn from the
+  // frame's content corner.
+  TEXTSTORESTR* holder = laidTable->holdingStore;
+  ASSERT_TRUE(holder && holder->owner && holder->layout);
+  RECT content{};
+  objGetRect(static_cast<OBJECTSTR*>(holder->owner), &content, 0);
+  const int32_t ox = content.left - holder->layout[0].left, oy = content.top - holder->layout[0].top;
+  kvrender::FreeDocument(laid);
+  const int32_t w = std::max(1, e.right - e.left), h = 300;
+  HDC image = Render("c.kvd", e.left + ox, e.top + oy, w, h);
+  ASSERT_NE(image, nullptr);
+  int32_t dark = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const COLORREF c = gxGetPixel(image, x, y);
+      if ((c & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && ((c >> 16) & 0xFF) < 80) ++dark;
+    }
+  gxDeleteDC(image);
+  EXPECT_GT(dark, 200) << "the text \"One\" shows in its cell at " << e.left << "," << e.top << " " << w;
+}
+
+}  // namespace
