@@ -15,6 +15,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
+#include "newdocfixture.h"
 #include "sampleproject.h"
 #include "stocks/board.h"
 #include "windows/board.h"
@@ -97,58 +98,14 @@ TEST(DocCommandTable, RowsDoNotOverlapAndWaitingOwnersAreListed) {
   for (uint32_t id : {420u, 421u, 416u, 417u, 418u, 545u, 587u}) EXPECT_EQ(winFindDocCommand(id), nullptr) << id;
 }
 
-class DocCommands : public ::testing::Test {
+class DocCommands : public NewDocWindowTest {
  protected:
-  void SetUp() override {
-    gxSetAppRes(gxRegisterResources(&gxres_kvl));
-    gxScriptClear();
-    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
-    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
-    GXWNDCLASS view{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
-    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
-    if (!gxClassExists(view.className)) gxRegisterClass(&view);
-    ASSERT_TRUE(gxCfgOpen(u"KVDOCCMDTEST"));
-    ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
-    client_ = gxTestCreateMdiClient(HWND(), nullptr);
-    ASSERT_TRUE(client_);
-    flags_ = winViewFlags();
-    display_ = stkBoardDisplayFlags;
-    winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
-    const std::u16string ref = sampleproject::ShippedRef("KV-FF2-A4");
-    ASSERT_FALSE(ref.empty());
-    NEWDOCREQSTR request{};
-    request.layoutCount = 1;
-    gxCopyString(request.layouts[0].stockReference, ref.c_str(), NEWDOC_REF_CHARS);
-    board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
-    ASSERT_TRUE(board_);
-    MoveWindow(board_, 0, 0, 800, 600, 1);
-    SendMessage(board_, WM_SIZE, 0, MAKELPARAM(800, 600));
-    record_ = winGetDocWin(board_);
-    ASSERT_NE(record_, nullptr);
-    view_ = record_->view;
-    ASSERT_NE(view_, nullptr);
-  }
-  void TearDown() override {
-    if (IsWindow(board_)) SendMessage(board_, WM_CLOSE, 0, 0);
-    DestroyWindow(client_);
-    mnhWndMDIClient = HWND();
-    gxPump();
-    stkBoardDisplayFlags = display_;
-    winSetViewFlags(flags_);
-    winShellCleanup();
-    gxCfgClose(0);
-    EXPECT_EQ(gxScriptUnscripted(), 0);
-  }
+  DocCommands() : NewDocWindowTest(u"KVDOCCMDTEST", sampleproject::ShippedRef("KV-FF2-A4")) {}
   int32_t Send(uint32_t id, uint32_t code = 0, int32_t* windowResult = nullptr) {
     int32_t ignored = -99;
     return winDocCommand(view_->dc, record_, view_->document, view_, id, code, 0,
                          windowResult ? windowResult : &ignored);
   }
-  HWND client_, board_;
-  DOCWINSTR* record_ = nullptr;
-  VIEWSTR* view_ = nullptr;
-  uint16_t flags_ = 0;
-  uint32_t display_ = 0;
 };
 
 TEST_F(DocCommands, AnswersByTheTable) {

@@ -15,6 +15,7 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "newdocfixture.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "windows/board.h"
@@ -29,51 +30,9 @@ extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
-class StockChange : public ::testing::Test {
+class StockChange : public NewDocWindowTest {
  protected:
-  void SetUp() override {
-    gxSetAppRes(gxRegisterResources(&gxres_kvl));
-    gxScriptClear();
-    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
-    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
-    GXWNDCLASS view{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
-    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
-    if (!gxClassExists(view.className)) gxRegisterClass(&view);
-    ASSERT_TRUE(gxCfgOpen(u"KVSTOCKCHANGETEST"));
-    ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
-    client_ = gxTestCreateMdiClient(HWND(), nullptr);
-    ASSERT_TRUE(client_);
-    flags_ = winViewFlags();
-    display_ = stkBoardDisplayFlags;
-    winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
-    NEWDOCREQSTR request{};
-    request.layoutCount = 1;
-    gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
-    board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
-    ASSERT_TRUE(board_);
-    MoveWindow(board_, 0, 0, 800, 600, 1);
-    SendMessage(board_, WM_SIZE, 0, MAKELPARAM(800, 600));
-    record_ = winGetDocWin(board_);
-    ASSERT_NE(record_, nullptr);
-    view_ = record_->view;
-    ASSERT_NE(view_, nullptr);
-  }
-  void TearDown() override {
-    if (IsWindow(board_)) SendMessage(board_, WM_CLOSE, 0, 0);
-    DestroyWindow(client_);
-    mnhWndMDIClient = HWND();
-    gxPump();
-    stkBoardDisplayFlags = display_;
-    winSetViewFlags(flags_);
-    winShellCleanup();
-    gxCfgClose(0);
-    EXPECT_EQ(gxScriptUnscripted(), 0);
-  }
-  HWND client_, board_;
-  DOCWINSTR* record_ = nullptr;
-  VIEWSTR* view_ = nullptr;
-  uint16_t flags_ = 0;
-  uint32_t display_ = 0;
+  StockChange() : NewDocWindowTest(u"KVSTOCKCHANGETEST", u"#2001,0") {}
 };
 
 TEST_F(StockChange, RefusesAStockThatDoesNotFitAndMovesToOneThatDoes) {
