@@ -10,6 +10,7 @@
 #include "data/datares.h"
 #include "data/fields.h"
 #include "data/merge.h"
+#include "data/mergefields.h"
 #include "data/playlist.h"
 #include "doc/document.h"
 #include "doc/services.h"
@@ -288,8 +289,30 @@ int32_t ColumnNumber(GXCSTR p) {
   return int32_t(v);
 }
 
+// The field number of a playlist field's name: among the names of the
+// playlist kind first, then among those of the other kind (data when the
+// kind is audio or not known, else audio); -1 when neither has it.
+int32_t PlaylistFieldNumber(DOCUMENTSTR* document, int32_t kind, GXCSTR name, int32_t length) {
+  if (kind != PL_KIND_DATA) kind = PL_KIND_AUDIO;
+  for (int32_t k : {kind, kind == PL_KIND_AUDIO ? int32_t{PL_KIND_DATA} : int32_t{PL_KIND_AUDIO}}) {
+    int32_t count = 0;
+    const GXCSTR* names = plFieldNames(document, &count, k);
+    // A field's name is its label, before the short name that follows ':'.
+    for (int32_t i = 0; names && i < count; ++i) {
+      GXCSTR n = names[i];
+      int32_t label = 0;
+      while (n && n[label] && n[label] != u':') ++label;
+      if (label != length) continue;
+      int32_t j = 0;
+      while (j < length && Lower(name[j]) == Lower(n[j])) ++j;
+      if (j == length) return i;
+    }
+  }
+  return -1;
+}
+
 GXSTR ToShort(DOCUMENTSTR* document, GXPOOL* pool, GXCSTR text, bool english, const GXCHAR* const* names,
-              int32_t nameCount, const int32_t* numbers, int32_t numberCount) {
+              int32_t nameCount, const int32_t* numbers, int32_t numberCount, int32_t playlistKind = -1) {
   int32_t kc = 0;
   const GXCHAR* const* kinds = english ? kEnglishKinds : LocalKinds(&kc);
   if (english) kc = MRG_CODE_KINDS;
@@ -313,6 +336,9 @@ GXSTR ToShort(DOCUMENTSTR* document, GXPOOL* pool, GXCSTR text, bool english, co
     } else if (scan.kind == MRG_CODE_PLAYLIST && english) {
       const int32_t k = IndexIn(scan.parameter, pn, names, nameCount);
       if (k >= 0 && numbers && k < numberCount) IndexParameter(index, numbers[k]), p = index;
+    } else if (scan.kind == MRG_CODE_PLAYLIST) {
+      const int32_t k = PlaylistFieldNumber(document, playlistKind, scan.parameter, pn);
+      if (k >= 0) IndexParameter(index, k), p = index;
     }
     if (!mrgCodeScanReplace(&scan, 0, p, nullptr, 0)) {
       vmFree(mrgCodeScanEnd(&scan, nullptr));
@@ -325,8 +351,11 @@ GXSTR ToShort(DOCUMENTSTR* document, GXPOOL* pool, GXCSTR text, bool english, co
 }  // namespace
 
 GXSTR mrgNamedToShortCodes(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* object, GXCSTR text) {
-  (void)object;
-  return ToShort(document, pool, text, false, nullptr, 0, nullptr, 0);
+  // Playlist names are those of the object's design row, or of the
+  // current design row without an object.
+  const int32_t kind =
+      object ? plObjectPlaylistKindIn(document, object, 0) : plDesignPlaylistKind(nullptr, document);
+  return ToShort(document, pool, text, false, nullptr, 0, nullptr, 0, kind);
 }
 
 GXSTR mrgEnglishCodesToShort(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* object, GXCSTR text,

@@ -10,8 +10,11 @@
 #include "data/fields.h"
 #include "data/merge.h"
 #include "data/mergeselect.h"
+#include "data/playlist.h"
 #include "doc/document.h"
+#include "doc/objects.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
@@ -142,6 +145,37 @@ GXCHAR* mrgColumnFieldText(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t at, int32_t
   return buffer;
 }
 
+namespace {
+
+// The design object whose text a store is: a text frame, or the outermost
+// table of a cell; null for the main flow.
+OBJECTSTR* StoreObject(TEXTSTORESTR* store) {
+  for (int32_t depth = 0; store && depth < OBJ_MAX_GRID_NESTING + 8; ++depth) {
+    const int32_t kind = store->flags & TS_KIND;
+    if (kind == TS_KIND_FRAME) return static_cast<OBJECTSTR*>(store->owner);
+    if (kind != TS_KIND_CELL) return nullptr;
+    auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);
+    for (int32_t n = 0; grid && grid->ownerKind == TG_OWNER_GRID && n < OBJ_MAX_GRID_NESTING; ++n)
+      grid = static_cast<TABLEGRIDSTR*>(grid->owner);
+    if (!grid || grid->ownerKind != TG_OWNER_TABLE || !grid->owner) return nullptr;
+    auto* table = static_cast<OBJECTSTR*>(grid->owner);
+    if (!table->holdingStore) return table;
+    store = table->holdingStore;
+  }
+  return nullptr;
+}
+
+// The playlist kind of the design row of the store's object; -1 when the
+// text belongs to no design object with a row.
+int32_t PlaylistKindOfStore(DOCUMENTSTR* document, TEXTSTORESTR* store) {
+  OBJECTSTR* o = StoreObject(store);
+  if (!o) return -1;
+  const int32_t kind = plObjectPlaylistKindIn(document, o, 0);
+  return kind > 0 ? kind : -1;
+}
+
+}  // namespace
+
 const GXCSTR* plFieldNames(DOCUMENTSTR*, int32_t* count, int32_t kind) {
   if (count) *count = 0;
   if (kind < 1) kind = 2;  // no design row to ask: audio
@@ -188,7 +222,7 @@ GXCHAR* plColumnFieldText(DOCUMENTSTR*, PARAGRAPHSTR* p, uint32_t at, const GXCS
   return Buffer(p, at);
 }
 
-GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR* paragraph, GXCHAR* code,
+GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code,
                              int32_t* emptyLine, uint16_t* lineFlags) {
   if (!paragraph || !paragraph->text || code < paragraph->text || code >= paragraph->text + paragraph->length)
     return nullptr;
@@ -202,8 +236,9 @@ GXCHAR* mrgIndexedFieldValue(DOCUMENTSTR* document, TEXTSTORESTR*, PARAGRAPHSTR*
   if (document) document->fieldMarks2 |= DOCM2_TEXT_MERGE;
   GXCHAR* value;
   if (code[2] == 12) {
+    // The names of the kind of the owning design object's playlist.
     int32_t count = 0;
-    const GXCSTR* names = plFieldNames(document, &count, -1);
+    const GXCSTR* names = plFieldNames(document, &count, PlaylistKindOfStore(document, store));
     value = plColumnFieldText(document, paragraph, at, names, count, 0);
   } else {
     const int32_t record = document ? document->mergeRecord : 0;

@@ -11,6 +11,7 @@
 
 #include "gxmemman/gxbase.h"
 #include "gxmemman/pool.h"
+#include "win32/wintypes.h"
 
 // One table row: its values, one per column (entries may be null; a row may
 // hold fewer values than its section has columns).
@@ -94,3 +95,35 @@ int32_t plCopySection(GXPOOL* pool, const PLSECTIONSTR* from, PLSECTIONSTR* to);
 PLSECTIONSTR* plCopySections(GXPOOL* pool, const PLSECTIONSTR* from, int32_t n);
 int32_t plCopyPlaylist(GXPOOL* pool, const PLAYLISTSTR* from, PLAYLISTSTR* to);
 PLAYLISTSTR* plCopyPlaylistArray(GXPOOL* pool, const PLAYLISTSTR* array, int32_t n);
+
+// ---------------------------------------------------------------------------
+// Playlist kinds.
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+
+// The kind held by section "1" (its decimal value); 0 when the section is
+// missing, empty or not a number.
+int32_t plSectionsKind(PLSECTIONSTR* sections, int32_t n);
+// The kind of the document playlist at index; 0 for an index outside them.
+int32_t plDocumentPlaylistKind(DOCUMENTSTR* document, int32_t index);
+// The kind of a playlist made without one: audio.
+int32_t plAskPlaylistKind(HWND window, VIEWSTR* view);
+// The playlist index of the design row of the object's cell; -1 when an
+// index of the cell is negative or the row does not exist.
+int32_t plObjectPlaylistIndex(VIEWSTR* view, OBJECTSTR* object);
+// The kind an object's playlist fields take: in label documents the kind
+// of the playlist bound to its design row, else the row's remembered kind
+// (audio once asked, when none was chosen); 0 in other documents, for a
+// cell that does not exist and without a view. The ...In form takes the
+// document itself and, without remember, leaves a row that has chosen no
+// kind as it is (the layout and code conversions read the kind without
+// changing the document).
+int32_t plObjectPlaylistKind(VIEWSTR* view, OBJECTSTR* object);
+int32_t plObjectPlaylistKindIn(DOCUMENTSTR* document, OBJECTSTR* object, int32_t remember);
+// The kind for the current design row of the document's first view: its
+// bound playlist's kind; with none bound and a window given, the row's
+// remembered kind (audio once asked); -1 without a layout set, a current
+// row, or (with no playlist bound) a window.
+int32_t plDesignPlaylistKind(HWND window, DOCUMENTSTR* document);

@@ -51,6 +51,45 @@ void mfFreeBlockRows(DOCUMENTSTR* document, BLOCKSTR* block);
 int32_t mfSetDefaultRows(DOCUMENTSTR* document, BLOCKSTR* block, int32_t count);
 // The wrap margin as shown: a user's value is kept as its complement.
 int32_t mfWrapMargin(const LABELDESIGNSTR* row);
+
+// ---------------------------------------------------------------------------
+// Label outlines: the shape a design's text frames wrap inside.
+
+// What a label's outline is made from: its rectangle on the design page,
+// its nominal size, disc flag, centre hole and artwork with its flags.
+struct MFLABELSHAPESTR {
+  RECT rect;
+  SIZE nominal;
+  int32_t disc;
+  int32_t hole;
+  LABELARTREFSTR* artwork;  // null without readable artwork
+  int32_t artFlags;
+};
+// The shape of the labels of a block; 0 for a layout or block out of range.
+int32_t mfLabelShapeOf(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, MFLABELSHAPESTR* out);
+// The outline chain of a shape with a wrap margin: the label's edge (from
+// the artwork's shape records, else its rectangle or disc) inset by the
+// margin, the artwork's free areas and the centre hole grown by it. Its
+// first outline, or null when none could be made.
+OBJECTSTR* mfBuildLabelOutline(GXPOOL* pool, const MFLABELSHAPESTR& shape, int32_t margin);
+// A copy of the points (relative to rect's top-left) each moved by distance
+// toward half rect's width and height (away from it without inset); null
+// for no points.
+POINT* mfInsetPoints(GXPOOL* pool, const POINT* points, int32_t count, const RECT* rect, int32_t inset,
+                     int32_t distance);
+int32_t mfShiftToward(int32_t value, int32_t centre, int32_t inset, int32_t distance);
+// The points' bounding rectangle; the points become relative to its
+// top-left corner. 0.
+int32_t mfPointsBounds(RECT* out, POINT* points, int32_t count);
+// Keeps chain under the two keys: replaces an entry's chain (freeing the
+// old one; 1) or appends an entry (0; when the cache cannot grow the chain
+// is not kept and stays the caller's).
+int32_t mfCacheOutline(GXPOOL* pool, MFOUTLINECACHESTR* cache, int32_t key1, int32_t key2, OBJECTSTR* chain);
+OBJECTSTR* mfFindCachedOutline(const MFOUTLINECACHESTR* cache, int32_t key1, int32_t key2);
+// Frees every cached chain and the entries; the count becomes 0.
+int32_t mfFreeOutlineCache(DOCUMENTSTR* document, MFOUTLINECACHESTR* cache);
+// A block's object references (its outline cache), freed.
+void mfFreeObjectRefs(DOCUMENTSTR* document, MFOUTLINECACHESTR* list);
 // A text copy from the document's pool; null for null or on failure.
 char16_t* mfDupText(DOCUMENTSTR* document, const char16_t* text);
 

@@ -5,6 +5,7 @@
 void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;
   docServices.labelShapeOutline = mf::LabelShapeOutline;
+  docServices.newOutline = mf::NewOutline;
   docServices.objectEditable = mf::ObjectEditable;
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;

@@ -10,6 +10,12 @@
 namespace mf {
 int32_t AddPages(DOCUMENTSTR* document, int32_t count);
 void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+// A new outline object of rect (an ellipse with disc) or of a closed point
+// list (its bounding rectangle taken), inset or grown by margin, linked
+// after previous; null when memory runs out, the inset leaves nothing or the
+// shape is lower than one wrap band (behind the seam mfNewOutline).
+OBJECTSTR* NewOutline(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32_t disc, int32_t inset,
+                      const POINT* points, int32_t count, int32_t margin);
 int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
 int32_t ObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object);
 int32_t ReadBackgroundLayouts(const GXCHAR* path, MFDESIGNSTR* design);

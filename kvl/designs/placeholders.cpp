@@ -20,8 +20,3 @@ void mfSetScrollLimits(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t) {}
 // the current design waits for the board geometry's scroll limits.
 void mfScrollToDesign(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR* view) { winRefreshBoard(view); }
 
-// The design view's object selection is not built: nothing is selected.
-int32_t mfSelectObjectInView(VIEWSTR*, OBJECTSTR*, int32_t, int32_t, int32_t, int32_t) { return 0; }
-
-// No label outline is known yet: text frames wrap around no label shape.
-void mf::LabelShapeOutline(DOCUMENTSTR*, VIEWSTR*, TEXTSTORESTR*) { txtLayoutState()->wrapLists[3] = nullptr; }

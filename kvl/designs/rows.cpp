@@ -281,6 +281,8 @@ int32_t mfCloneDesignRow(DOCUMENTSTR* document, LABELDESIGNSTR* to, const LABELD
 
 void mfFreeBlockRows(DOCUMENTSTR* document, BLOCKSTR* block) {
   if (!block) return;
+  // The label outlines are built again when text needs them.
+  mfFreeObjectRefs(document, &block->outlines);
   for (int32_t i = 0; i < block->designCount && block->rows; ++i) mfFreeDesignRow(document, &block->rows[i]);
   vmFree(block->rows);
   block->rows = nullptr;

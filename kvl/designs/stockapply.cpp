@@ -135,6 +135,8 @@ int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* ref
 
     BLOCKSTR* b = mfBlock(set, layout, k);
     if (!b) continue;
+    // The block's label has a new shape: its outlines are built again.
+    mfFreeOutlineCache(document, &b->outlines);
     if (document && gxCompareStrings(b->stockRef, reference, TRUE) != 0) document->modified = 1;
     gxCopyString(b->stockRef, reference, BLOCK_REF_CHARS);
     gxCopyString(b->secondText, stockName ? stockName : u"", BLOCK_REF_CHARS);

@@ -13,6 +13,7 @@
 struct DOCUMENTSTR;
 struct LABELSTOCKFILESTR;
 struct LABELDESIGNSTR;
+struct OBJECTSTR;
 struct LAYOUTSETSTR;
 
 // One attribute pair of a sheet layout.
@@ -125,6 +126,18 @@ struct BLOCKFIELDSTR {
 };
 
 // The design side of a block: its design rows and what is stored with them.
+// One chain of label-outline objects (its first outline) kept under two
+// keys (the first 0, the second the wrap margin).
+struct MFOUTLINEENTRYSTR {
+  int32_t key1;
+  int32_t key2;
+  OBJECTSTR* chain;
+};
+struct MFOUTLINECACHESTR {
+  int32_t count;
+  MFOUTLINEENTRYSTR* entries;
+};
+
 struct BLOCKSTR {
   int32_t designCount;
   LABELDESIGNSTR* rows;
@@ -146,6 +159,9 @@ struct BLOCKSTR {
   // the block (in memory only).
   int32_t printDesign;
   int32_t printLabel;
+  // The outlines of the block's label shape that its text frames wrap
+  // inside, per wrap margin; built on first use (in memory only).
+  MFOUTLINECACHESTR outlines;
 };
 
 // Flags of a block's design side (BLOCKSTR::flags).

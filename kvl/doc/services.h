@@ -245,6 +245,8 @@ struct DOCSERVICES {
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
   void (*labelShapeOutline)(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store);
+  OBJECTSTR* (*newOutline)(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32_t disc, int32_t inset,
+                           const POINT* points, int32_t count, int32_t margin);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
   int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
   // Adaptive designs (designs/editnote.cpp).
@@ -425,6 +427,16 @@ inline int32_t mfAddPages(DOCUMENTSTR* document, int32_t count) {
 // Without the adaptive designs nothing is put there.
 inline void mfLabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store) {
   if (docServices.labelShapeOutline) docServices.labelShapeOutline(document, view, store);
+}
+
+// A new label-outline object (a wrap obstacle of the text layout) of a
+// rectangle, an ellipse (disc) or a closed point list, inset or grown by
+// margin, linked after previous. Without the adaptive designs none is made
+// (null), so artwork gives no outlines.
+inline OBJECTSTR* mfNewOutline(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32_t disc, int32_t inset,
+                               const POINT* points, int32_t count, int32_t margin) {
+  return docServices.newOutline ? docServices.newOutline(pool, previous, rect, disc, inset, points, count, margin)
+                                : nullptr;
 }
 
 // The status strip's text, by text or by string id of the program's

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "doc/objects.h"
+#include "doc/services.h"
 #include "gxmemman/arith.h"
 
 #include "gxmemman/stream.h"
@@ -315,4 +317,74 @@ int32_t stkDrawLabelOutline(HDC dc, const LABELARTREFSTR* ref, const RECT* rect,
   const int32_t counts[2] = {4, inner};
   gxPolyPolygon(dc, points.data(), counts, 2, gxGetStockBrush(4));
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Outline objects.
+
+namespace {
+
+constexpr int32_t kPolygonCapacity = 1024;
+
+OBJECTSTR* Tail(OBJECTSTR* list) {
+  OBJECTSTR* tail = list;
+  for (int32_t n = 0; tail && tail->next && n < 0x10000; ++n) tail = tail->next;
+  return tail;
+}
+
+}  // namespace
+
+OBJECTSTR* stkArtToOutlines(const LABELARTREFSTR* ref, GXPOOL* pool, int32_t side, int32_t outline, int32_t role,
+                            const RECT* rect, SIZE extent, OBJECTSTR* list, int32_t inset, int32_t margin) {
+  if (!ref || !pool || !rect) return list;
+  ARTWALKSTR w;
+  if (!BeginFlatWalk(&w, ref, rect, extent, role, -1, side, outline, 0)) return list;
+  OBJECTSTR* head = list;
+  OBJECTSTR* tail = Tail(list);
+  auto add = [&](OBJECTSTR* made) {
+    if (!made) return;
+    if (!head) head = made;
+    tail = made;
+  };
+  std::vector<POINT> points(kPolygonCapacity + 1);
+  int32_t count = 0;
+  while (stkArtWalkNext(&w)) {
+    if (w.kind < STK_ART_PICTURE || w.kind > STK_ART_LABEL_PICTURE) break;
+    if (w.kind == STK_ART_RECTANGLE || w.kind == STK_ART_ELLIPSE) {
+      const RECT r = TurnedRect(w);
+      add(mfNewOutline(pool, tail, &r, w.kind == STK_ART_ELLIPSE ? 1 : 0, inset, nullptr, 0, margin));
+      count = 0;
+      continue;
+    }
+    if (w.kind != STK_ART_LINE && w.kind != STK_ART_ARC_BOX) {
+      count = 0;
+      continue;
+    }
+    const int32_t r = stkArtPathPoints(&w, &count, points.data(), kPolygonCapacity);
+    if (r < 0) {
+      count = 0;
+    } else if (r == 0) {
+      if (count > 0) {
+        // The closed path with its first point again at its end.
+        points[static_cast<size_t>(count)] = points[0];
+        add(mfNewOutline(pool, tail, nullptr, 0, inset, points.data(), count + 1, margin));
+      }
+      count = 0;
+    }
+  }
+  stkArtWalkEnd(&w);
+  return head;
+}
+
+OBJECTSTR* stkAddHoleOutline(GXPOOL* pool, const RECT* rect, SIZE extent, OBJECTSTR* list, int32_t holeSize,
+                             int32_t margin) {
+  if (!pool || !rect || holeSize <= 0 || extent.cx <= 0 || extent.cy <= 0) return list;
+  const int32_t w = gxSMulDiv(holeSize, rect->right - rect->left, extent.cx);
+  const int32_t h = gxSMulDiv(holeSize, rect->bottom - rect->top, extent.cy);
+  if (w <= 0 || h <= 0) return list;
+  const int32_t left = static_cast<int32_t>((int64_t{rect->left} + rect->right - w) / 2);
+  const int32_t top = static_cast<int32_t>((int64_t{rect->top} + rect->bottom - h) / 2);
+  const RECT hole{left, top, left + w, top + h};
+  OBJECTSTR* made = mfNewOutline(pool, Tail(list), &hole, 1, 0, nullptr, 0, margin);
+  return list ? list : made;
 }

@@ -100,3 +100,24 @@ HRGN stkLabelClipRegion2(const LABELARTREFSTR* ref, const RECT* rect, SIZE exten
 // points. 0.
 int32_t stkDrawLabelOutline(HDC dc, const LABELARTREFSTR* ref, const RECT* rect, SIZE extent, int32_t disc,
                             int32_t angle);
+
+// ---------------------------------------------------------------------------
+// Outline objects of a label's shape (the adaptive designs' wrap obstacles,
+// made by `mfNewOutline`).
+
+struct OBJECTSTR;
+struct GXPOOL;
+
+// Appends to the chain that starts at list an outline object for each
+// rectangle and ellipse record, and for each closed path of lines and
+// kind-7 arcs, among the records of the block that pass the side, outline
+// and role filters, mapped into rect (extent: the label's size in stock
+// units), inset or grown by margin. The chain's first outline (the first
+// new one when list is null); list itself when nothing could be read.
+OBJECTSTR* stkArtToOutlines(const LABELARTREFSTR* ref, GXPOOL* pool, int32_t side, int32_t outline, int32_t role,
+                            const RECT* rect, SIZE extent, OBJECTSTR* list, int32_t inset, int32_t margin);
+// Appends the centre hole of size holeSize (stock units) as an elliptical
+// outline centred in rect and grown by margin. The chain's first outline;
+// list itself when the hole size is not positive or no outline was made.
+OBJECTSTR* stkAddHoleOutline(GXPOOL* pool, const RECT* rect, SIZE extent, OBJECTSTR* list, int32_t holeSize,
+                             int32_t margin);

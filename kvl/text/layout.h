@@ -206,6 +206,15 @@ void txtPolygonXRange(const POINT* points, int32_t count, int32_t y, int32_t* mi
 void txtEdgeXAtY(POINT p, POINT q, int32_t y, int32_t* min, int32_t* max);
 // The bounding box of a polygon's points; 0 without points.
 int32_t txtPolygonBounds(const POINT* points, int32_t count, RECT* bounds);
+// Wrap bands of an outline for the label's shape: with inset the bands
+// cover what lies outside the shape (out to reach on every side), so that
+// text stays inside it; without, the shape itself. The ellipse fills rect's
+// width and height (bands relative to its top-left corner); the polygon is
+// closed and relative to the object's position. Null when the shape is
+// lower than one band or memory runs out. Pool blocks.
+TXTWRAPSHAPE* txtEllipseWrapBands(GXPOOL* pool, int32_t inset, int32_t bandHeight, const RECT* rect, int32_t reach);
+TXTWRAPSHAPE* txtPolygonWrapBands(GXPOOL* pool, int32_t inset, int32_t bandHeight, const POINT* points,
+                                  int32_t count, int32_t reach);
 // Bands of the rectangle x, y, width, height (relative to the object's
 // position) grown by the object's margins and turned by angle about its
 // top-left corner.

@@ -1,7 +1,9 @@
 // Wrapping lines around objects: free stretches of a line band, the band
 // approximations of ellipses and polygons, and the extent of inline objects.
 #include <climits>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/masterpages.h"
@@ -130,6 +132,98 @@ TXTWRAPSHAPE* txtPolygonBands(GXPOOL* pool, int32_t h, const POINT* pts, int32_t
     s->bands[i] = {mn, y0, mx, y1};
   }
   return s;
+}
+
+namespace {
+
+// The bands outside a shape of bounds (0..w, 0..h), given per band row the
+// part of the row that lies inside (inside[i].left > inside[i].right when
+// none does): the rows above and below the shape, and left and right of
+// what lies inside each row, out to reach.
+TXTWRAPSHAPE* OutsideBands(GXPOOL* pool, const RECT& box, const std::vector<TXTBAND>& inside, int32_t reach) {
+  const int32_t n = static_cast<int32_t>(inside.size());
+  TXTWRAPSHAPE* s = NewShape(pool, 2 * n + 2);
+  if (!s) return nullptr;
+  const int32_t outL = box.left - reach, outR = box.right + reach;
+  int32_t k = 0;
+  s->bands[k++] = {outL, box.top - reach, outR, box.top};
+  for (const TXTBAND& row : inside) {
+    if (row.left > row.right) {
+      s->bands[k++] = {outL, row.top, outR, row.bottom};
+      continue;
+    }
+    s->bands[k++] = {outL, row.top, row.left, row.bottom};
+    s->bands[k++] = {row.right, row.top, outR, row.bottom};
+  }
+  s->bands[k++] = {outL, box.bottom, outR, box.bottom + reach};
+  s->count = k;
+  s->bounds = {outL, box.top - reach, outR, box.bottom + reach};
+  return s;
+}
+
+}  // namespace
+
+TXTWRAPSHAPE* txtEllipseWrapBands(GXPOOL* pool, int32_t inset, int32_t h, const RECT* rect, int32_t reach) {
+  if (!rect || h <= 0) return nullptr;
+  const int32_t width = rect->right - rect->left, height = rect->bottom - rect->top;
+  if (width <= 0 || height < h || reach < 0) return nullptr;
+  if (!inset) {
+    TXTWRAPSHAPE* s = txtEllipseBands(pool, h, width, height);
+    if (!s) return nullptr;
+    for (int32_t i = 0; i < s->count; ++i) {
+      s->bands[i].left += rect->left;
+      s->bands[i].right += rect->left;
+      s->bands[i].top += rect->top;
+      s->bands[i].bottom += rect->top;
+    }
+    s->bounds = {rect->left, rect->top, rect->right, rect->bottom};
+    return s;
+  }
+  // Inside each row only what the ellipse holds over the whole row: its
+  // width at the row's edge farthest from the centre.
+  const double cx = rect->left + width / 2.0, cy = rect->top + height / 2.0;
+  const double a = width / 2.0, b = height / 2.0;
+  const int32_t rows = static_cast<int32_t>((int64_t{height} + h - 1) / h);
+  std::vector<TXTBAND> inside;
+  inside.reserve(static_cast<size_t>(rows));
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t y0 = rect->top + i * h, y1 = std::min(rect->top + (i + 1) * h, rect->bottom);
+    const double d = std::max(std::fabs(y0 - cy), std::fabs(y1 - cy)) / b;
+    const double half = d < 1.0 ? a * std::sqrt(1.0 - d * d) : -1.0;
+    if (half <= 0) {
+      inside.push_back({1, y0, 0, y1});
+      continue;
+    }
+    inside.push_back({static_cast<int32_t>(std::ceil(cx - half)), y0, static_cast<int32_t>(std::floor(cx + half)), y1});
+  }
+  return OutsideBands(pool, *rect, inside, reach);
+}
+
+TXTWRAPSHAPE* txtPolygonWrapBands(GXPOOL* pool, int32_t inset, int32_t h, const POINT* pts, int32_t n,
+                                  int32_t reach) {
+  if (!pts || n < 3 || h <= 0 || reach < 0) return nullptr;
+  if (!inset) return txtPolygonBands(pool, h, pts, n);
+  RECT box;
+  txtPolygonBounds(pts, n, &box);
+  const int32_t height = box.bottom - box.top;
+  if (height < h || box.right <= box.left) return nullptr;
+  // Inside each row what the polygon holds at both of its edges; a row
+  // that is cut off at either edge holds nothing.
+  const int32_t rows = static_cast<int32_t>((int64_t{height} + h - 1) / h);
+  std::vector<TXTBAND> inside;
+  inside.reserve(static_cast<size_t>(rows));
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t y0 = box.top + i * h, y1 = std::min(box.top + (i + 1) * h, box.bottom);
+    int32_t l0 = 0x7FFFFFFF, r0 = -0x7FFFFFFF, l1 = 0x7FFFFFFF, r1 = -0x7FFFFFFF;
+    txtPolygonXRange(pts, n, y0, &l0, &r0);
+    txtPolygonXRange(pts, n, y1, &l1, &r1);
+    if (l0 > r0 || l1 > r1) {
+      inside.push_back({1, y0, 0, y1});
+      continue;
+    }
+    inside.push_back({std::max(l0, l1), y0, std::min(r0, r1), y1});
+  }
+  return OutsideBands(pool, box, inside, reach);
 }
 
 TXTWRAPSHAPE* txtRotatedRectBands(GXPOOL* pool, const OBJECTSTR* o, int32_t x, int32_t y, int32_t width,
@@ -275,8 +369,16 @@ void txtSetupWrap(TEXTSTORESTR* store) {
       page = owner->page;
     }
     // A frame without the flag keeps the origin and rotation of the
-    // previous area.
+    // previous area, unless the label's shape is an obstacle: the outline
+    // is placed on the frame's page, so its lines are measured from the
+    // frame's own content origin.
     if (d) mfLabelShapeOutline(d, nullptr, store);
+    if (st->wrapLists[3] && !(owner->flags & kFrameWrapsPage) && owner->type == OBJ_TEXTFRAME) {
+      auto* f = static_cast<TEXTFRAMESTR*>(owner);
+      st->originX = owner->x + f->content.x;
+      st->originY = owner->y + f->content.y;
+      st->rotation = f->rotation;
+    }
   } else {
     st->originX = st->originY = 0;
     st->rotation = 0;

@@ -142,12 +142,14 @@ bool RecordRange(const Bytes& f, uint16_t type, size_t* begin, size_t* end) {
 }
 
 // The on-disk paragraph of a text the user typed and the layout placed,
-// with r runs: flags 0 (the layout took the change marks, writing clears
-// the others), length, run count, paragraph format 0, section format 0,
-// the two stored values 0, then the text without terminator.
+// with r runs: flags 0x0400 (the frame's design wraps its text inside the
+// label's shape, so wrapping shaped the lines; the layout took the change
+// marks, writing clears the others), length, run count, paragraph format
+// 0, section format 0, the two stored values 0, then the text without
+// terminator.
 Bytes ParagraphRecord(const std::u16string& text, uint16_t runs) {
   Bytes b;
-  Put16(&b, 0);
+  Put16(&b, 0x0400);
   Put16(&b, static_cast<uint16_t>(text.size()));
   Put16(&b, runs);
   Put16(&b, 0);

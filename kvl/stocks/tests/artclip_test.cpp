@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "doc/objects.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxwin/gdi.h"
 #include "kvos/utf.h"
@@ -285,6 +287,77 @@ TEST(ArtPictureFiles, OncePerPictureAndReleased) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
             std::string("\x02\x03\x04\x05\x06", 5));
   EXPECT_EQ(stkArtPictureTempFile(d, nullptr, 0, 1), 0);
+}
+
+// Artwork records as outline objects of a label's shape: each rectangle,
+// ellipse and closed path of lines that passes the filters, in record
+// order, appended to the chain given; a record of an unknown kind ends the
+// conversion. The centre hole is an ellipse centred in the label.
+TEST(ArtOutlines, RecordsAndTheCentreHoleBecomeOutlineObjects) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  const RECT rect{1000, 2000, 2000, 3000};
+  const SIZE extent{1000, 1000};
+  auto chain = [](OBJECTSTR* o) {
+    std::vector<OBJECTSTR*> v;
+    for (; o && v.size() < 100; o = o->next) v.push_back(o);
+    return v;
+  };
+  Art art;
+  art.Shape(2, 100, 100, 200, 100, 1, 0x10);   // a rectangle
+  art.Line(900, 900, 950, 900);                 // a path broken off by
+  art.Shape(4, 500, 500, 300, 200, 0, 0x10);    // an ellipse
+  art.Outline({{0, 0}, {1000, 0}, {0, 1000}});  // a closed triangle
+  const LABELARTREFSTR ref = art.Ref();
+  {
+    const auto all = chain(stkArtToOutlines(&ref, pool, 0, -1, -1, &rect, extent, nullptr, 0, 0));
+    ASSERT_EQ(all.size(), 3u);
+    // Record rectangles are placed in the label's rectangle.
+    EXPECT_EQ(all[0]->x, 1100);
+    EXPECT_EQ(all[0]->y, 2100);
+    EXPECT_EQ(all[0]->width, 200);
+    EXPECT_EQ(all[0]->height, 100);
+    EXPECT_EQ(all[1]->x, 1500);
+    EXPECT_EQ(all[1]->width, 300);
+    // The triangle's bounding box.
+    EXPECT_EQ(all[2]->x, 1000);
+    EXPECT_EQ(all[2]->y, 2000);
+    EXPECT_EQ(all[2]->width, 1000);
+    EXPECT_EQ(all[2]->height, 1000);
+    for (OBJECTSTR* o : all) EXPECT_NE(o->wrapOutline, nullptr);
+  }
+  {
+    // The shape outline alone, inset by 100: its box keeps its place and
+    // its bands stay inside the triangle less the margin.
+    const auto shape = chain(stkArtToOutlines(&ref, pool, 0, 0x20, -1, &rect, extent, nullptr, 1, 100));
+    ASSERT_EQ(shape.size(), 1u);
+    EXPECT_EQ(shape[0]->x, 1000);
+    // Appended after a chain given, which stays the head.
+    OBJECTSTR* head = shape[0];
+    EXPECT_EQ(stkArtToOutlines(&ref, pool, 0, 0x10, -1, &rect, extent, head, 0, 0), head);
+    EXPECT_EQ(chain(head).size(), 3u);
+    // The hole: 500 of a label of 1000 drawn 1000 wide, grown by 50.
+    EXPECT_EQ(stkAddHoleOutline(pool, &rect, extent, head, 500, 50), head);
+    const auto withHole = chain(head);
+    ASSERT_EQ(withHole.size(), 4u);
+    EXPECT_EQ(withHole[3]->x, 1250 - 50);
+    EXPECT_EQ(withHole[3]->y, 2250 - 50);
+    EXPECT_EQ(withHole[3]->width, 600);
+    EXPECT_EQ(stkAddHoleOutline(pool, &rect, extent, head, 0, 50), head);
+    EXPECT_EQ(chain(head).size(), 4u) << "no hole, nothing added";
+    EXPECT_NE(stkAddHoleOutline(pool, &rect, extent, nullptr, 500, 0), nullptr);
+  }
+  {
+    // A record of an unknown kind ends the conversion.
+    Art broken;
+    broken.Shape(2, 100, 100, 200, 100, 1, 0x10);
+    broken.Head(9, 0, 0, 0, 0, 0);
+    broken.Shape(4, 500, 500, 300, 200, 0, 0x10);
+    const LABELARTREFSTR b = broken.Ref();
+    EXPECT_EQ(chain(stkArtToOutlines(&b, pool, 0, -1, -1, &rect, extent, nullptr, 0, 0)).size(), 1u);
+    // Nothing to read: the chain as given.
+    EXPECT_EQ(stkArtToOutlines(nullptr, pool, 0, -1, -1, &rect, extent, nullptr, 0, 0), nullptr);
+  }
+  vpFreePool(pool);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// Selecting the first object of a design cell in a view: the object a
+// user lands on after moving to a design, inserting one or changing its
+// stock.
+#include "canvas/objselect.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/tablegrid.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "text/framefit.h"
+
+namespace {
+
+constexpr int32_t kMaxDepth = 32;
+constexpr int32_t kWalkLimit = 0x100000;
+// The pointer-like tools, in which an object is selected as an object.
+constexpr int8_t kObjectTools[] = {5, 10, 16, 17, 18, 21};
+constexpr int8_t kSelectionTool = 25;
+
+struct Search {
+  VIEWSTR* view;
+  int32_t design;
+  int32_t pickFirst;
+  OBJECTSTR* first = nullptr;    // the first object the view lets be selected
+  OBJECTSTR* content = nullptr;  // the text frame or table chosen
+  int32_t order = 0;
+  int32_t visited = 0;
+};
+
+// The order value of a text frame (its navigation number) or table (the
+// first word of its data).
+int32_t OrderOf(const OBJECTSTR* o) {
+  if (o->type == OBJ_TEXTFRAME) return static_cast<const TEXTFRAMESTR*>(o)->attrWords[FRAMEW_NAV];
+  return static_cast<const TABLEOBJSTR*>(o)->word;
+}
+
+void Walk(Search* s, OBJECTSTR* o, int32_t depth) {
+  for (; o && s->visited < kWalkLimit; o = o->next, ++s->visited) {
+    if (o->design == s->design && mfObjectEditable(s->view, s->view->document, o)) {
+      if (!s->first) s->first = o;
+      if (o->type == OBJ_TEXTFRAME || o->type == OBJ_TABLE) {
+        const int32_t order = OrderOf(o);
+        // With pick-first the lowest order wins, the later of equals;
+        // otherwise the first found.
+        if (!s->content || (s->pickFirst && order <= s->order)) {
+          s->content = o;
+          s->order = order;
+        }
+      }
+    }
+    if (o->type == OBJ_GROUP && depth < kMaxDepth) Walk(s, static_cast<GROUPSTR*>(o)->firstMember, depth + 1);
+  }
+}
+
+// The table that holds an object in one of its cells, climbing out of
+// nested tables; the object itself when it is in no table.
+OBJECTSTR* OutermostTable(OBJECTSTR* o) {
+  OBJECTSTR* result = o;
+  for (int32_t step = 0; o && o->holdingStore && step < kMaxDepth; ++step) {
+    TEXTSTORESTR* store = o->holdingStore;
+    if ((store->flags & TS_KIND) != TS_KIND_CELL) {
+      // Inline in a frame's text: the frame is the container, not a table.
+      if ((store->flags & TS_KIND) != TS_KIND_FRAME) break;
+      o = static_cast<OBJECTSTR*>(store->owner);
+      continue;
+    }
+    auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);
+    for (int32_t n = 0; grid && grid->ownerKind == TG_OWNER_GRID && n < OBJ_MAX_GRID_NESTING; ++n)
+      grid = static_cast<TABLEGRIDSTR*>(grid->owner);
+    if (!grid || grid->ownerKind != TG_OWNER_TABLE || !grid->owner) break;
+    o = static_cast<OBJECTSTR*>(grid->owner);
+    result = o;
+  }
+  return result;
+}
+
+bool InObjectTool(const VIEWSTR* view) {
+  for (int8_t t : kObjectTools)
+    if (view->toolMode == t) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, int32_t pickFirst, int32_t toolFlag,
+                             int32_t keepTool) {
+  (void)toolFlag;
+  (void)keepTool;
+  if (!view || !view->document || !chain) return 0;
+  Search s{view, design, pickFirst};
+  Walk(&s, chain, 0);
+  OBJECTSTR* o = s.content ? s.content : s.first;
+  if (!o) return 0;
+  if (InObjectTool(view)) {
+    // Selected as an object: a cell's object gives its outermost table,
+    // and the selection is made as by the selection tool.
+    o = OutermostTable(o);
+    const int8_t tool = view->toolMode;
+    view->toolMode = kSelectionTool;
+    viewSelectObject(view, o, 0);
+    view->toolMode = tool;
+  } else {
+    viewSelectObject(view, o, 0);
+  }
+  if (view->currentObject != o) return 0;
+  // The selection display (hidden while selecting, shown again with
+  // keepTool or on failure) and the scroll to the object are the design
+  // view's; the selection itself is complete here.
+  return 1;
+}

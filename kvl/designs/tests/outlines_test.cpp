@@ -1,0 +1,292 @@
+// Label outlines: outline objects of rectangles, discs and point lists
+// inset or grown by a wrap margin, and the chain a text frame of a label
+// wraps inside (the disc inset by the margin, the centre hole grown by
+// it), cached per block and margin. Where text may go is read from the
+// bands by a small interval model of its own: a line at y keeps what no
+// band covering y takes away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "designs/designs.h"
+#include "designs/docservices.h"
+#include "designtest.h"
+#include "doc/textstore.h"
+#include "canvas/objtypes.h"
+#include "text/layout.h"
+
+namespace {
+
+using designtest::ShippedRef;
+
+// What is left of [left, right) at height y (page units) once every band
+// of the outline chain that covers y is taken away.
+std::vector<std::pair<int32_t, int32_t>> FreeAt(const OBJECTSTR* chain, int32_t y, int32_t left, int32_t right) {
+  std::vector<std::pair<int32_t, int32_t>> free{{left, right}};
+  for (const OBJECTSTR* o = chain; o; o = o->next) {
+    const auto* s = static_cast<const TXTWRAPSHAPE*>(o->wrapOutline);
+    if (!s) continue;
+    for (int32_t i = 0; i < s->count; ++i) {
+      const TXTBAND& b = s->bands[i];
+      if (y < o->y + b.top || y >= o->y + b.bottom) continue;
+      const int32_t bl = o->x + b.left, br = o->x + b.right;
+      std::vector<std::pair<int32_t, int32_t>> next;
+      for (auto [l, r] : free) {
+        if (br <= l || bl >= r) {
+          next.push_back({l, r});
+          continue;
+        }
+        if (bl > l) next.push_back({l, bl});
+        if (br < r) next.push_back({br, r});
+      }
+      free = next;
+    }
+  }
+  return free;
+}
+
+int32_t Length(const OBJECTSTR* chain) {
+  int32_t n = 0;
+  for (; chain; chain = chain->next) ++n;
+  return n;
+}
+
+class Outlines : public ::testing::Test {
+ protected:
+  void SetUp() override { pool_ = vpCreatePool(0, 0, 4096, 1024, 1); }
+  void TearDown() override { vpFreePool(pool_); }
+  GXPOOL* pool_ = nullptr;
+};
+
+// One outline object by itself: where text may go around it at chosen
+// heights, relative to a 1000 x 600 rectangle at (1000, 2000).
+TEST_F(Outlines, RectanglesDiscsAndPointListsInsetOrGrown) {
+  const RECT r{1000, 2000, 2000, 2600};
+  const POINT diamond[] = {{1500, 2000}, {2000, 2300}, {1500, 2600}, {1000, 2300}, {1500, 2000}};
+  using Span = std::vector<std::pair<int32_t, int32_t>>;
+  struct Case {
+    const char* name;
+    int32_t disc, inset, margin;
+    const POINT* points;
+    int32_t count;
+    int32_t y;
+    Span free;  // of [0, 5000) at y
+    int32_t tolerance;
+  } cases[] = {
+      // Text inside the rectangle less the margin; nothing above or below.
+      {"rectangle inset, middle", 0, 1, 100, nullptr, 0, 2300, {{1100, 1900}}, 0},
+      {"rectangle inset, inside the margin", 0, 1, 100, nullptr, 0, 2050, {}, 0},
+      {"rectangle inset, above", 0, 1, 100, nullptr, 0, 1500, {}, 0},
+      // Grown: the rectangle and the margin around it are taken away.
+      {"rectangle grown, middle", 0, 0, 100, nullptr, 0, 2300, {{0, 900}, {2100, 5000}}, 0},
+      {"rectangle grown, in the margin above", 0, 0, 100, nullptr, 0, 1950, {{0, 900}, {2100, 5000}}, 0},
+      {"rectangle grown, above it", 0, 0, 100, nullptr, 0, 1850, {{0, 5000}}, 0},
+      // A disc inset: at its centre row the ellipse's width less the margin;
+      // near the top only a narrow part; nothing at its very top.
+      {"disc inset, centre", 1, 1, 0, nullptr, 0, 2290, {{1000, 2000}}, 20},
+      {"disc inset by 100, centre", 1, 1, 100, nullptr, 0, 2290, {{1100, 1900}}, 20},
+      {"disc grown, centre", 1, 0, 0, nullptr, 0, 2290, {{0, 1000}, {2000, 5000}}, 0},
+      {"disc grown, outside", 1, 0, 0, nullptr, 0, 2700, {{0, 5000}}, 0},
+      // A point list: its bounding box is taken; inset moves the points
+      // toward the box's centre.
+      {"diamond inset, middle", 0, 1, 0, diamond, 5, 2290, {{1100, 1900}}, 0},
+      {"diamond inset by 100, middle", 0, 1, 100, diamond, 5, 2290, {{1180, 1820}}, 0},
+      {"diamond grown, middle", 0, 0, 0, diamond, 5, 2290, {{0, 1045}, {1955, 5000}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJECTSTR* o = mf::NewOutline(pool_, nullptr, c.points ? nullptr : &r, c.disc, c.inset, c.points, c.count,
+                                  c.margin);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->type, 0);
+    EXPECT_EQ(o->flags & OF_WRAP_MASK, 3u);
+    const Span got = FreeAt(o, c.y, 0, 5000);
+    // Bands are whole rows of 60 units; inset rows keep only what the
+    // shape holds over the whole row, grown rows take what it covers
+    // anywhere in the row.
+    ASSERT_EQ(got.size(), c.free.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, c.free[i].first, c.tolerance) << "span " << i;
+      EXPECT_NEAR(got[i].second, c.free[i].second, c.tolerance) << "span " << i;
+    }
+    vmFree(o->wrapOutline);
+    vmFree(o);
+  }
+}
+
+TEST_F(Outlines, NothingLeftAndLinking) {
+  const RECT small{0, 0, 200, 200};
+  // A margin that leaves a negative size makes no outline.
+  EXPECT_EQ(mf::NewOutline(pool_, nullptr, &small, 0, 1, nullptr, 0, 101), nullptr);
+  EXPECT_EQ(mf::NewOutline(pool_, nullptr, &small, 1, 1, nullptr, 0, 101), nullptr);
+  // A disc lower than one band of 60 has no bands: left out.
+  const RECT flat{0, 0, 200, 50};
+  EXPECT_EQ(mf::NewOutline(pool_, nullptr, &flat, 1, 1, nullptr, 0, 0), nullptr);
+  // Too few points, no rectangle.
+  const POINT two[] = {{0, 0}, {10, 10}};
+  EXPECT_EQ(mf::NewOutline(pool_, nullptr, nullptr, 0, 1, two, 2, 0), nullptr);
+  EXPECT_EQ(mf::NewOutline(pool_, nullptr, nullptr, 0, 1, nullptr, 0, 0), nullptr);
+
+  // A new outline goes after the one given, before what followed it.
+  OBJECTSTR* a = mf::NewOutline(pool_, nullptr, &small, 0, 1, nullptr, 0, 0);
+  OBJECTSTR* c = mf::NewOutline(pool_, a, &small, 0, 0, nullptr, 0, 0);
+  OBJECTSTR* b = mf::NewOutline(pool_, a, &small, 1, 0, nullptr, 0, 0);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->next, b);
+  EXPECT_EQ(b->next, c);
+  EXPECT_EQ(c->previous, b);
+  EXPECT_EQ(b->previous, a);
+
+  MFOUTLINECACHESTR cache{};
+  EXPECT_EQ(mfCacheOutline(pool_, &cache, 0, 120, a), 0);
+  EXPECT_EQ(mfFindCachedOutline(&cache, 0, 120), a);
+  EXPECT_EQ(mfFindCachedOutline(&cache, 0, 200), nullptr);
+  OBJECTSTR* d = mf::NewOutline(pool_, nullptr, &small, 0, 1, nullptr, 0, 0);
+  EXPECT_EQ(mfCacheOutline(pool_, &cache, 0, 120, d), 1) << "an entry's chain is replaced";
+  EXPECT_EQ(mfFindCachedOutline(&cache, 0, 120), d);
+  EXPECT_EQ(cache.count, 1);
+  mfFreeObjectRefs(nullptr, &cache);
+  EXPECT_EQ(cache.count, 0);
+  EXPECT_EQ(cache.entries, nullptr);
+}
+
+TEST(OutlinePoints, ShiftTowardTheCentre) {
+  struct Case {
+    int32_t value, centre, inset, distance, expected;
+  } cases[] = {
+      {10, 50, 1, 5, 15}, {90, 50, 1, 5, 85}, {50, 50, 1, 5, 50},
+      {10, 50, 0, 5, 5},  {90, 50, 0, 5, 95}, {50, 50, 0, 5, 50},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(mfShiftToward(c.value, c.centre, c.inset, c.distance), c.expected)
+        << c.value << " toward " << c.centre << " inset " << c.inset;
+  POINT pts[] = {{110, 220}, {310, 220}, {210, 420}};
+  RECT box{};
+  EXPECT_EQ(mfPointsBounds(&box, pts, 3), 0);
+  EXPECT_EQ(box.left, 110);
+  EXPECT_EQ(box.top, 220);
+  EXPECT_EQ(box.right, 310);
+  EXPECT_EQ(box.bottom, 420);
+  EXPECT_EQ(pts[2].x, 100);
+  EXPECT_EQ(pts[2].y, 200);
+  EXPECT_EQ(mfPointsBounds(&box, pts, 0), 0);
+}
+
+// A document on the full-face disc sheet (discs with centre holes) and a
+// text frame of its first design.
+class LabelOutline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, ShippedRef("KV-FF2-A4").c_str(), 0, 0), 1);
+    doc_.layoutSet = set_;
+    doc_.documentKind = DOCKIND_LABEL;
+    block_ = mfBlock(set_, 0, 0);
+    ASSERT_EQ(mfSetDefaultRows(&doc_, block_, 2), 1);
+    ASSERT_TRUE(stkLabelRect(set_, 0, 0, 4, 0, &label_, nullptr, 0));
+    stkBlockCentreHole(set_, 0, 0, &hole_, &bleed_);
+    frame_.type = OBJ_TEXTFRAME;
+    frame_.layout = 0;
+    frame_.block = 0;
+    frame_.design = 0;
+    store_.flags = TS_KIND_FRAME;
+    store_.owner = &frame_;
+    store_.document = &doc_;
+  }
+  void TearDown() override {
+    mfFreeBlockRows(&doc_, block_);
+    doc_.layoutSet = nullptr;
+    stkFreeLayoutSet(set_);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  OBJECTSTR* Outline() {
+    txtLayoutState()->wrapLists[3] = reinterpret_cast<OBJECTSTR*>(&frame_);  // must be replaced
+    mfLabelShapeOutline(&doc_, nullptr, &store_);
+    return txtLayoutState()->wrapLists[3];
+  }
+
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  BLOCKSTR* block_ = nullptr;
+  RECT label_{};
+  int32_t hole_ = 0, bleed_ = 0;
+  TEXTFRAMESTR frame_{};
+  TEXTSTORESTR store_{};
+};
+
+TEST_F(LabelOutline, DiscInsetByTheMarginThenTheCentreHole) {
+  ASSERT_GT(hole_, 0);
+  OBJECTSTR* chain = Outline();
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(Length(chain), 2);
+  const int32_t w = label_.right - label_.left;
+  const int32_t cx = (label_.left + label_.right) / 2, cy = (label_.top + label_.bottom) / 2;
+  // The disc less the default margin of 120, the hole grown by it.
+  EXPECT_EQ(chain->x, label_.left + 120);
+  EXPECT_EQ(chain->y, label_.top + 120);
+  EXPECT_EQ(chain->width, w - 240);
+  OBJECTSTR* hole = chain->next;
+  EXPECT_EQ(hole->width, hole_ + 240);
+  EXPECT_NEAR(hole->x + hole->width / 2, cx, 1);
+  // A line through the centre: from the disc's edge less the margin to
+  // the hole, and from the hole to the other edge.
+  const auto free = FreeAt(chain, cy, label_.left - 1000, label_.right + 1000);
+  ASSERT_EQ(free.size(), 2u);
+  EXPECT_NEAR(free[0].first, label_.left + 120, 60);
+  EXPECT_NEAR(free[0].second, cx - hole_ / 2 - 120, 60);
+  EXPECT_NEAR(free[1].first, cx + hole_ / 2 + 120, 60);
+  EXPECT_NEAR(free[1].second, label_.right - 120, 60);
+  // Above the disc nothing is free.
+  EXPECT_TRUE(FreeAt(chain, label_.top + 10, label_.left, label_.right).empty());
+
+  // The same chain for the block's other text frames with that margin.
+  EXPECT_EQ(Outline(), chain);
+  EXPECT_EQ(block_->outlines.count, 1);
+}
+
+TEST_F(LabelOutline, MarginsWrapSwitchAndCache) {
+  LABELDESIGNSTR& row = block_->rows[0];
+  OBJECTSTR* first = Outline();
+  ASSERT_NE(first, nullptr);
+  // A margin the user set (held as its complement) builds a second chain.
+  row.wrapMargin = ~200;
+  OBJECTSTR* second = Outline();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->x, label_.left + 200);
+  EXPECT_EQ(block_->outlines.count, 2);
+  // A margin of a third of the label or more is no margin.
+  row.wrapMargin = (label_.right - label_.left + 2) / 3;
+  OBJECTSTR* none = Outline();
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->x, label_.left);
+  EXPECT_EQ(mfFindCachedOutline(&block_->outlines, 0, 0), none);
+  // Wrapping off: no outline, the cache kept.
+  row.flags = static_cast<uint16_t>(row.flags & ~MFROW_WRAP);
+  EXPECT_EQ(Outline(), nullptr);
+  EXPECT_EQ(block_->outlines.count, 3);
+  row.flags |= MFROW_WRAP;
+  row.wrapMargin = ~200;
+  EXPECT_EQ(Outline(), second);
+
+  // Stores that are not a label's text frames get none.
+  frame_.design = 5;  // no such row
+  EXPECT_EQ(Outline(), nullptr);
+  frame_.design = 0;
+  doc_.documentKind = DOCKIND_DEFAULT;
+  EXPECT_EQ(Outline(), nullptr);
+  doc_.documentKind = DOCKIND_LABEL;
+  store_.flags = TS_KIND_CELL;
+  EXPECT_EQ(Outline(), nullptr);
+  store_.flags = TS_KIND_FRAME;
+
+  // Freed with the block's rows, built again on the next layout.
+  mfFreeBlockRows(&doc_, block_);
+  EXPECT_EQ(block_->outlines.count, 0);
+}
+
+}  // namespace
