@@ -203,7 +203,8 @@ namespace {
 
 // Set while an undo record copies an object: the paragraphs of its stores
 // name the section formats of the paragraphs they copy instead of adding
-// entries of their own.
+// entries of their own, and the layout entries keep the page they were
+// laid out on (the copy goes back to that page as it was).
 bool g_shareSections = false;
 
 }  // namespace
@@ -270,7 +271,7 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
   if (!table) return fail();
   *table = store->entryCount ? store->layout[entry] : LAYOUTENTRYSTR{};
   table->floating = nullptr;
-  table->number = 0;
+  if (!g_shareSections) table->number = 0;
   PARAGRAPHSTR* mapped = nullptr;
   if (table->paragraph && copyText && entry == 0) {
     const PARAGRAPHSTR* s = store->first;

@@ -572,6 +572,20 @@ void docFreeUndoObject(DOCUMENTSTR* d, OBJECTSTR* o) {
     return false;
   };
   VisitObject(d, o, 0, strip);
+  // No view keeps the object, or one of its members, as its current or
+  // pending object once it is freed (an ungrouped group, say, stays
+  // current in a view that did not do the ungrouping).
+  auto within = [o](const OBJECTSTR* inner) {
+    for (int32_t depth = 0; inner && depth <= OBJ_MAX_NESTING; ++depth) {
+      if (inner == o) return true;
+      inner = (inner->flags & OF_GROUP_MEMBER) ? inner->previous : nullptr;
+    }
+    return false;
+  };
+  for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
+    if (within(v->currentObject)) v->currentObject = nullptr;
+    if (within(v->pendingSelection)) v->pendingSelection = nullptr;
+  }
   objFree(d, o);
 }
 

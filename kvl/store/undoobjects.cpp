@@ -19,6 +19,7 @@
 #include "gxmemman/pool.h"
 #include "store/objclone.h"
 #include "store/undo.h"
+#include "text/layout.h"
 #include "text/textenter.h"
 
 namespace {
@@ -531,8 +532,13 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     if (wasSelected && view->selectedCount > 0) --view->selectedCount;
     SetSelected(view, c, true);
     if (i == 0 || wasCurrent) view->currentObject = c;
-    objReflowAround(d, c);
     docSwapObjectSections(d, o, c);
+    // The copy keeps the lines it had where it stands again; its text is
+    // laid out once more in them, which also gives the section formats it
+    // shares with the edited object back the column tops of its own
+    // lines. Then the text around it flows again.
+    txtReformatObject(view, c, 1);
+    objReflowAround(d, c);
     // The pair changes places: the record now holds the edited object.
     r->objects[i] = c;
     r->copies[i] = o;

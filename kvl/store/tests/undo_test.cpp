@@ -280,6 +280,9 @@ class Undo : public ::testing::Test {
     return out;
   }
 
+  // One randomised session of edits, undos and redos (below).
+  void RandomSession(uint32_t seed);
+
   std::string dir_, path_;
   int32_t saves_ = 0;
   VIEWSTR* view_ = nullptr;
@@ -1543,6 +1546,111 @@ TEST_F(Undo, EditedObjectsGoBackToTheirCopies) {
   for (OBJECTSTR* o : chosen) EXPECT_NE(std::find(chain.begin(), chain.end(), o), chain.end());
 }
 
+// The properties dialog lays an edited frame out again where it stands now;
+// undo puts back the frame as it was laid out before the edit, redo the
+// edited one, byte for byte. Each frame is edited twice and the second
+// edit undone, so that the copy undo keeps is of a frame the first edit
+// laid out on its page: one moved on the second page (its layout entry
+// names the page), one made narrower while its text holds a two-column
+// section (where the section's columns begin follows the lines above).
+TEST_F(Undo, EditedFramesComeBackLaidOutAsTheyWere) {
+  struct Case {
+    const char* name;
+    int32_t page;
+    bool columns;
+    int32_t dx, narrower;
+  };
+  const Case cases[] = {
+      {"moved on the second page", 1, false, 240, 0},
+      {"narrowed over a two-column section", 0, true, 0, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A frame of the page; for the section, one with a paragraph that can
+    // be split between two characters and is not the last.
+    auto splittable = [](TEXTSTORESTR* s) {
+      PARAGRAPHSTR* p = s->first;
+      while (p && p->next && PlainSplit(p, 3) < 0) p = p->next;
+      return p && p->next ? p : nullptr;
+    };
+    TEXTFRAMESTR* frame = nullptr;
+    for (OBJECTSTR* o = doc_->pages[c.page].firstObject; o && !frame; o = o->next) {
+      auto* f = static_cast<TEXTFRAMESTR*>(o);
+      if (o->type == OBJ_TEXTFRAME && f->store && o->width >= 1800 + 2 * c.narrower && (!c.columns || splittable(f->store))) frame = f;
+    }
+    ASSERT_NE(frame, nullptr);
+    TEXTSTORESTR* store = frame->store;
+    if (c.columns) {
+      PARAGRAPHSTR* p = splittable(store);
+      Rebreak(store);
+      // Split late in the paragraph, so that the lines above the section
+      // break again when the frame narrows.
+      int32_t at = -1;
+      for (int32_t k = 0; k < 64; ++k) at = std::max(at, PlainSplit(p, k));
+      ASSERT_NE(FormatSection(store, p, static_cast<uint16_t>(at)), nullptr);
+      docSealUndo();
+    }
+    view_->currentPage = c.page;
+    view_->selectedCount = 0;
+    for (OBJECTSTR* o = doc_->pages[c.page].firstObject; o; o = o->next) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    frame->state |= OS_SELECTED;
+    view_->selectedCount = 1;
+    view_->currentObject = frame;
+    auto edit = [&]() {
+      ASSERT_EQ(docUndoObjectCopies(view_, UNDO_EDIT_OBJECT), 1);
+      frame->x += c.dx;
+      frame->width -= c.narrower;
+      frame->content.width -= c.narrower;
+      objRelayout(doc_, frame, frame->page, 1, 1, 1, 1);
+    };
+    edit();
+    const Bytes before = Saved();
+    edit();
+    const Bytes edited = Saved();
+    ASSERT_FALSE(SameBytes(edited, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), edited));
+    // The frame in the page is the edited one again.
+    frame = static_cast<TEXTFRAMESTR*>(view_->currentObject);
+  }
+}
+
+// An ungrouping keeps the group out of its page in its step; when the next
+// step clears that one, the group is freed, and a second view that still
+// had it as its current object lets go of it first: the delete that
+// cleared the step walks every view's current object.
+TEST_F(Undo, AGroupFreedWithItsStepLeavesEveryView) {
+  const std::vector<OBJECTSTR*> chosen = SelectObjects(3);
+  ASSERT_EQ(chosen.size(), 3u);
+  const int32_t page = view_->currentPage;
+  for (OBJECTSTR* o : chosen) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  view_->selectedCount = 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    chosen[static_cast<size_t>(i)]->state |= OS_SELECTED;
+    ++view_->selectedCount;
+    view_->currentObject = chosen[static_cast<size_t>(i)];
+  }
+  ASSERT_EQ(viewGroupCommand(view_), 1);
+  OBJECTSTR* group = view_->currentObject;
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->type, OBJ_GROUP);
+  second_ = winNewView(nullptr, doc_);
+  ASSERT_NE(second_, nullptr);
+  second_->currentPage = page;
+  second_->currentObject = group;
+  ASSERT_EQ(view_->selectedCount, 1);
+  ASSERT_EQ(viewGroupCommand(view_), 1);  // ungroup: the step keeps the group
+  for (OBJECTSTR* o = doc_->pages[page].firstObject; o; o = o->next) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  chosen[2]->state |= OS_SELECTED;
+  view_->selectedCount = 1;
+  view_->currentObject = chosen[2];
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS), 1);
+  EXPECT_EQ(second_->currentObject, nullptr);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+}
+
 TEST_F(Undo, ClosingADocumentDropsOnlyItsRecords) {
   VIEWSTR* other = winLoadDocument(kvos::ToUtf16(path_).c_str());
   ASSERT_NE(other, nullptr);
@@ -1712,9 +1820,20 @@ uint32_t SessionSeed() {
 // document and the close of that view, saves and a close and reopen:
 // after every undo the document saves to the bytes of the state before the
 // step, after every redo to the bytes after it; the address sanitizer sees
-// every record freed once.
-TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
-  const uint32_t seed = SessionSeed();
+// every record freed once. Text frames of the sample's disc labels wrap
+// inside the disc and around its hole, so their lines follow their place.
+TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) { RandomSession(SessionSeed()); }
+
+// Sessions whose seeds once found a fault, run every time.
+class UndoSeeds : public Undo, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(UndoSeeds, SessionsThatOnceFailed) { RandomSession(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Fixed, UndoSeeds,
+                         ::testing::Values(1001u, 1003u, 1008u, 1009u, 1022u, 1023u, 1026u, 1027u, 1031u, 1037u,
+                                           1040u, 1418550263u));
+
+void Undo::RandomSession(uint32_t seed) {
   // Up front as well: a sanitizer report ends the run before any trace.
   std::fprintf(stderr, "undo session: KV_UNDO_SEED=%u\n", seed);
   SCOPED_TRACE("KV_UNDO_SEED=" + std::to_string(seed));
@@ -1837,8 +1956,21 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
         if (!selectRandom(2)) break;
         startStep();
         const bool recorded = docUndoObjectCopies(view_, UNDO_EDIT_OBJECT) == 1;
-        for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next)
-          if (o->state & OS_SELECTED) o->x += 120 * (1 + pick(4));
+        // As the properties dialog applies a new place (and a frame's new
+        // width): the text around the old place flows again, the object
+        // changes and is laid out again where it stands now, with the
+        // text around it.
+        for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next) {
+          if (!(o->state & OS_SELECTED)) continue;
+          if (o->flags & OF_WRAP_MASK) objReflowAround(doc_, o);
+          o->x += 120 * (1 + pick(4));
+          if (o->type == OBJ_TEXTFRAME && o->width > 1800 && pick(3) == 0) {
+            const int32_t narrower = 120 * (1 + pick(5));
+            o->width -= narrower;
+            static_cast<TEXTFRAMESTR*>(o)->content.width -= narrower;
+          }
+          objRelayout(doc_, o, o->page, 1, 1, 1, 1);
+        }
         endStep(recorded);
         break;
       }
@@ -1962,3 +2094,4 @@ TEST_F(Undo, RandomSessionsUndoAndRedoToTheSavedBytes) {
   }
   EXPECT_GT(steps, 0);
 }
+
