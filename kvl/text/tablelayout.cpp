@@ -6,6 +6,7 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -322,6 +323,21 @@ int32_t txtRelayoutTable(DOCUMENTSTR* d, OBJECTSTR* o, int32_t page) {
   o->height = static_cast<int32_t>(static_cast<uint32_t>(r) >> 16) + mt + mb;
   o->width = (r & 0xFFFF) + ml + mr;
   return 1;
+}
+
+int32_t txtLayoutLoadedTables(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d || !d->pages) return 0;
+  int32_t ok = 1;
+  for (int32_t page = 0; page < d->pageCount; ++page) {
+    // Object lists of a file are checked when read; the guard only keeps a
+    // damaged list from running on.
+    int32_t guard = 0;
+    for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 0x100000; o = o->next, ++guard) {
+      if (o->type != OBJ_TABLE || (o->flags & OF_INLINE)) continue;
+      if (!txtRelayoutTable(d, o, page) || !txtReformatObject(view, o, 1) || !txtRelayoutTable(d, o, page)) ok = 0;
+    }
+  }
+  return ok;
 }
 
 int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row) {
