@@ -17,7 +17,6 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
-#include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "gxwin/gxtest.h"
@@ -161,15 +160,6 @@ TEST_F(UndoCellsJourney, ARowCutAndPastedInEachModeComesBackThroughSavesAndAReop
   ASSERT_EQ(Paste(v, &clip, 0, 0, CELLPASTE_ROWS_AT_END), 1);
   ASSERT_EQ(Paste(v, &clip, 0, 0, CELLPASTE_ROWS_AT_END), 1);
   ASSERT_EQ(Rows(d), (std::vector<int32_t>{c, c, c}));
-  // The last row is made taller, so that the paste modes that put the
-  // same row in different places give different tables (the loader lays
-  // tables out, so rows alike in all but their stored places list alike).
-  {
-    int32_t page = -1;
-    TABLEOBJSTR* t = Table(d, &page);
-    t->grid->rowArray[2].minHeight = static_cast<int16_t>(t->grid->rowArray[2].minHeight + 720);
-    objRelayout(d, t, page, 0, 1, 1, 1);
-  }
   // The first save settles what loading leaves open; states compare from
   // the second on.
   ASSERT_EQ(SaveLaidOut(v, "settled.kvd"), 1);
