@@ -6,7 +6,6 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
-#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -363,21 +362,6 @@ int32_t txtRelayoutTableFrom(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow) {
   const int64_t height = int64_t{top} - (o->y + mt) + (static_cast<uint32_t>(r) >> 16) + mt + mb;
   o->height = static_cast<int32_t>(std::clamp<int64_t>(height, 0, 0x7FFFFFFF));
   return 1;
-}
-
-int32_t txtLayoutLoadedTables(DOCUMENTSTR* d, VIEWSTR* view) {
-  if (!d || !d->pages) return 0;
-  int32_t ok = 1;
-  for (int32_t page = 0; page < d->pageCount; ++page) {
-    // Object lists of a file are checked when read; the guard only keeps a
-    // damaged list from running on.
-    int32_t guard = 0;
-    for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 0x100000; o = o->next, ++guard) {
-      if (o->type != OBJ_TABLE || (o->flags & OF_INLINE)) continue;
-      if (!txtRelayoutTable(d, o, page) || !txtReformatObject(view, o, 1) || !txtRelayoutTable(d, o, page)) ok = 0;
-    }
-  }
-  return ok;
 }
 
 int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row) {

@@ -38,12 +38,6 @@ int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
 // them; otherwise the whole table is laid out (txtRelayoutTable). 1, or 0
 // on failure.
 int32_t txtRelayoutTableFrom(DOCUMENTSTR* document, OBJECTSTR* table, int32_t firstRow);
-// The tables of a document just read: every table on a page is laid out,
-// its cells' text laid out to the end, and the table laid out again so
-// that its rows follow that text. The rows, cells and text areas stored in
-// a file are not trusted to match the document's fonts and formats. 1, or
-// 0 when a table could not be laid out (the others are still laid out).
-int32_t txtLayoutLoadedTables(DOCUMENTSTR* document, VIEWSTR* view);
 // (total height << 16) | (widest row & 0xFFFF), or TL_FAILED.
 int32_t txtLayoutTableRows(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count,
                            int32_t page, int32_t left, int32_t top, int32_t width, int32_t flags);

@@ -18,7 +18,6 @@
 #include "store/container.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
-#include "text/tablelayout.h"
 #include "windows/docdesigns.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
@@ -218,9 +217,6 @@ int32_t docLoadFile(DOCLOADSTR* q) {
     if (d->stream) gxClose(d->stream);
     d->stream = s;
   }
-  // Tables stand where their rows and cells are laid out, with their
-  // cells' text, before anything is shown or printed.
-  if (!q->layoutsOnly && !q->noBody) txtLayoutLoadedTables(d, q->view);
   // The labels show their designs: rows that are out of date with them
   // are generated before the document is shown or printed.
   if (set && !q->layoutsOnly && !q->noBody) winGenerateLoadedRows(d, q->view);

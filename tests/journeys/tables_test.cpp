@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "canvas/paint.h"
-#include "canvas/tabledraw.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -97,109 +96,6 @@ TEST_F(TableJourney, TheSampleTableIsDrawn) {
   EXPECT_EQ(gxGetPixel(image, mid, row.top + 17 + 33 + 25 - y0), ink) << "the second stroke";
   EXPECT_NE(gxGetPixel(image, left.x + left.width / 2 - x0, row.top + 8 - y0), ink) << "the left cell draws none";
   gxDeleteDC(image);
-}
-
-// The designer's own loader (the one a document window and a print from
-// the command line use) places a table read from a file: its rows, cells
-// and the areas of its cells' text stand where the render tool, which lays
-// the project out itself, puts them, nested grid included; and the table's
-// part of the page painted from the designer's document is the render's.
-TEST_F(TableJourney, TheDesignersLoaderPlacesTheTable) {
-  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
-  VIEWSTR* v = Open(dir_ + "/summer.kvd");
-  ASSERT_NE(v, nullptr);
-  TABLEOBJSTR* opened = FindTable(v->document);
-  ASSERT_NE(opened, nullptr);
-  std::string error;
-  kvrender::Loaded* laid = kvrender::LoadDocument(dir_ + "/summer.kvd", false, &error);
-  ASSERT_NE(laid, nullptr) << error;
-  struct Free {
-    kvrender::Loaded* l;
-    ~Free() { kvrender::FreeDocument(l); }
-  } freeLaid{laid};
-  TABLEOBJSTR* rendered = FindTable(kvrender::Document(laid));
-  ASSERT_NE(rendered, nullptr);
-  EXPECT_EQ(opened->width, rendered->width);
-  EXPECT_EQ(opened->height, rendered->height);
-  // Grid by grid, the nested ones included.
-  std::vector<std::pair<const TABLEGRIDSTR*, const TABLEGRIDSTR*>> grids{{opened->grid, rendered->grid}};
-  for (size_t k = 0; k < grids.size(); ++k) {
-    const TABLEGRIDSTR* a = grids[k].first;
-    const TABLEGRIDSTR* b = grids[k].second;
-    ASSERT_TRUE(a && b);
-    ASSERT_EQ(a->rows, b->rows);
-    EXPECT_EQ(a->width, b->width) << "grid " << k;
-    for (int32_t r = 0; r < a->rows; ++r) {
-      const TABLEROWSTR& ra = a->rowArray[r];
-      const TABLEROWSTR& rb = b->rowArray[r];
-      EXPECT_EQ(ra.top, rb.top) << "grid " << k << " row " << r;
-      EXPECT_EQ(ra.left, rb.left) << "grid " << k << " row " << r;
-      EXPECT_EQ(ra.height, rb.height) << "grid " << k << " row " << r;
-      ASSERT_EQ(ra.cellCount, rb.cellCount);
-      for (int32_t c = 0; c < ra.cellCount; ++c) {
-        const TABLECELLSTR& ca = ra.firstCell[c];
-        const TABLECELLSTR& cb = rb.firstCell[c];
-        EXPECT_EQ(ca.x, cb.x) << "grid " << k << " cell " << r << "," << c;
-        EXPECT_EQ(ca.width, cb.width) << "grid " << k << " cell " << r << "," << c;
-        EXPECT_EQ(ca.contentHeight, cb.contentHeight) << "grid " << k << " cell " << r << "," << c;
-        ASSERT_EQ(ca.flags & TCF_KIND, cb.flags & TCF_KIND);
-        if ((ca.flags & TCF_KIND) == TCF_GRID)
-          grids.emplace_back(static_cast<const TABLEGRIDSTR*>(ca.content),
-                             static_cast<const TABLEGRIDSTR*>(cb.content));
-        if ((ca.flags & TCF_KIND) == TCF_STORE) {
-          const LAYOUTENTRYSTR& ea = static_cast<const TEXTSTORESTR*>(ca.content)->layout[0];
-          const LAYOUTENTRYSTR& eb = static_cast<const TEXTSTORESTR*>(cb.content)->layout[0];
-          EXPECT_EQ(ea.left, eb.left) << "text area of cell " << r << "," << c;
-          EXPECT_EQ(ea.top, eb.top) << "text area of cell " << r << "," << c;
-          EXPECT_EQ(ea.right, eb.right) << "text area of cell " << r << "," << c;
-        }
-      }
-    }
-  }
-  EXPECT_GT(grids.size(), 1u) << "the sample's table holds a nested grid";
-  // The table's part of page 0 painted from the designer's document (the
-  // print pass, one pixel a design unit) against the render tool's image.
-  const int32_t x0 = rendered->x, y0 = rendered->y, w = rendered->width, h = std::max(rendered->height, 400);
-  HDC image = Render("summer.kvd", x0, y0, w, h);
-  ASSERT_NE(image, nullptr);
-  HDC own = gxGetDIBDC(w, h);
-  ASSERT_NE(own, nullptr);
-  gxSetDCLogPixels(own, 1200, 1200);
-  {
-    RECT all{0, 0, w, h};
-    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
-    gxFillRect(own, &all, white);
-    gxDeleteBrush(white);
-  }
-  VIEWSTR paint{};
-  paint.document = v->document;
-  paint.zoom = 1200;
-  paint.design = paint.block = -1;
-  paint.currentPage = -1;
-  gxSaveDC(own);
-  gxSetMapMode(own, GX_MM_ANISOTROPIC);
-  gxSetWindowExt(own, 1200, 1200, nullptr);
-  gxSetViewportExt(own, 1200, 1200, nullptr);
-  gxSetWindowOrg(own, x0, y0, nullptr);
-  objDrawTable(v->document, &paint, opened, opened->page, own, DF_PRINT, -1);
-  gxRestoreDC(own, -1);
-  // The ink of the nested grid's double top line.
-  const TABLECELLSTR& holder = opened->grid->rowArray[0].firstCell[1];
-  ASSERT_TRUE(holder.border >= 0 && holder.border < v->document->cellBorders.count);
-  const uint32_t ink = ColourOf(v->document, v->document->cellBorders.entries[holder.border].sides[0].color);
-  int32_t inked = 0, differ = 0, missing = 0;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t a = gxGetPixel(own, x, y), b = gxGetPixel(image, x, y);
-      if (a != 0xFFFFFF) ++inked;
-      if (a != 0xFFFFFF && a != b) ++differ;
-      if (b == ink && a != ink) ++missing;
-    }
-  gxDeleteDC(own);
-  gxDeleteDC(image);
-  EXPECT_GT(inked, 1000) << "the table draws its double line";
-  EXPECT_EQ(differ, 0) << "pixels of the table that the render draws otherwise";
-  EXPECT_EQ(missing, 0) << "pixels of the line that the designer's document does not draw";
 }
 
 // Every cell of the sample's table and of a nested 2 x 2 grid in its right
