@@ -1,5 +1,6 @@
 // Making tables and inserting them into text.
 #include "text/tableinsert.h"
+#include "text/tablecmds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -325,6 +326,10 @@ int32_t txtTableCommand(VIEWSTR* view, int32_t command) {
     case TBL_CMD_INSERT_TABLE: txtInsertTableCommand(view, nullptr); return 1;
     case TBL_CMD_INSERT_ROWS: txtInsertRowsCommand(view); return 1;
     case TBL_CMD_INSERT_COLUMNS: txtInsertColumnsCommand(view); return 1;
+    case TBL_CMD_ROW_OPTIONS: txtRowPropertiesCommand(view); return 1;
+    case TBL_CMD_SELECT_TABLE: txtSelectTable(view); return 1;
+    case TBL_CMD_SELECT_ROWS: txtSelectRows(view); return 1;
+    case TBL_CMD_SELECT_COLUMNS: txtSelectColumns(view); return 1;
     default: return 0;
   }
 }

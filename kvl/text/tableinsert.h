@@ -50,6 +50,6 @@ OBJECTSTR* txtInsertInlineTable(TEXTSTORESTR* store, VIEWSTR* view, OBJECTSTR* t
 // frame; in a cell, a nested grid of the cell (2 rows and 1 column
 // proposed) that takes the cell's text into its first cell. 1 done.
 int32_t txtInsertTableCommand(VIEWSTR* view, OBJECTSTR* table);
-// Runs a table command of the view (590, 611, 612); 0 for one it does not
-// handle.
+// Runs a table command of the view (590, 609, 611, 612, 614-616); 0 for
+// one it does not handle.
 int32_t txtTableCommand(VIEWSTR* view, int32_t command);

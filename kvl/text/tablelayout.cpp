@@ -324,6 +324,46 @@ int32_t txtRelayoutTable(DOCUMENTSTR* d, OBJECTSTR* o, int32_t page) {
   return 1;
 }
 
+int32_t txtRelayoutTableFrom(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow) {
+  if (!o || o->type != OBJ_TABLE) return 0;
+  TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(o)->grid;
+  if (!grid || !grid->rowArray || grid->rows <= 0) return 0;
+  const int32_t ml = o->marginLeft, mr = o->marginRight, mt = o->marginTop, mb = o->marginBottom;
+  const int32_t inner = o->width - ml - mr;
+  const bool inlineTable = (o->flags & OF_INLINE) != 0;
+  const int32_t page = inlineTable ? grid->rowArray[0].layoutEntry : o->page;
+  const int32_t left = inlineTable ? o->x : o->x + ml;
+  // The rows above must stand as the last whole layout left them: one
+  // below the other from the table's top, on its page and at its left.
+  // The row above the first changed one is laid out too: the last row's
+  // height counts its bottom border, which moves when rows are appended.
+  firstRow -= 1;
+  bool partial = firstRow > 0 && firstRow < grid->rows && grid->width == inner;
+  int32_t top = inlineTable ? grid->rowArray[0].top : o->y + mt;
+  for (int32_t r = 0; partial && r < firstRow; ++r) {
+    const TABLEROWSTR& row = grid->rowArray[r];
+    if (!inlineTable && (row.top != top || row.layoutEntry != page || row.left != left)) partial = false;
+    top = row.top + row.height;
+  }
+  if (!partial) return txtRelayoutTable(d, o, inlineTable ? page : -1);
+  if (inlineTable) {
+    // The text layout places an inline table's rows; the rows from firstRow
+    // on follow the row above them until it does.
+    const TABLEROWSTR& above = grid->rowArray[firstRow - 1];
+    if (txtLayoutTableRows(d, grid, firstRow, grid->rows - firstRow, above.layoutEntry, above.left,
+                           above.top + above.height, inner, TL_INLINE) == TL_FAILED)
+      return 0;
+    objReflowAround(d, o);
+    return 1;
+  }
+  if (d) viewInvalidateObject(d->firstView, o);
+  const int32_t r = txtLayoutTableRows(d, grid, firstRow, grid->rows - firstRow, page, left, top, inner, TL_FREE);
+  if (r == TL_FAILED) return 0;
+  const int64_t height = int64_t{top} - (o->y + mt) + (static_cast<uint32_t>(r) >> 16) + mt + mb;
+  o->height = static_cast<int32_t>(std::clamp<int64_t>(height, 0, 0x7FFFFFFF));
+  return 1;
+}
+
 int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row) {
   return UpdateRowHeightDepth(d, grid, row, 0);
 }

@@ -30,6 +30,14 @@ constexpr int32_t TL_FAILED = static_cast<int32_t>(0x80000000u);
 // Lays a whole table out and updates the object's size (an inline table
 // keeps the rows' places in the text and its height). 1, or 0 on failure.
 int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
+// Lays a table out again from a row down, after rows were inserted there
+// (the row above it included): the rows above keep their places and their
+// cells are not visited. Only
+// when the table's width is the grid's laid-out width (no cell widths to
+// scale) and the rows above lie one below the other as a layout left
+// them; otherwise the whole table is laid out (txtRelayoutTable). 1, or 0
+// on failure.
+int32_t txtRelayoutTableFrom(DOCUMENTSTR* document, OBJECTSTR* table, int32_t firstRow);
 // (total height << 16) | (widest row & 0xFFFF), or TL_FAILED.
 int32_t txtLayoutTableRows(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count,
                            int32_t page, int32_t left, int32_t top, int32_t width, int32_t flags);

@@ -137,6 +137,30 @@ void AfterChange(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* 
   if (table) objRelayout(d, table, table->page, 0, 1, 1, 1);
 }
 
+// After rows were inserted at row at: only the new rows' cells are
+// formatted (they are empty copies) and the table is laid out from them
+// down; the rows above and the cells that only moved keep what they had.
+void AfterRowsInserted(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at,
+                       int32_t count) {
+  if (d) d->modified = 1;
+  txtMarkGridChanged(grid);
+  if (table && (table->flags & OF_INLINE) && table->holdingParagraph) txtBuildTableRowAnchors(d, table);
+  if (d)
+    for (int32_t r = at; r < at + count && r < grid->rows; ++r) {
+      TABLEROWSTR& row = grid->rowArray[r];
+      for (int32_t c = 0; c < row.cellCount; ++c)
+        if ((row.firstCell[c].flags & TCF_KIND) == TCF_EMPTY) txtEmptyCellHeight(d, grid, &row.firstCell[c], &row);
+    }
+  if (!table) return;
+  if (grid == static_cast<TABLEOBJSTR*>(table)->grid) {
+    txtRelayoutTableFrom(d, table, at);
+    objReflowAround(d, table);
+    if (!(table->flags & OF_INLINE) && d) viewInvalidateObject(d->firstView, table);
+  } else {
+    objRelayout(d, table, table->page, 0, 1, 1, 1);
+  }
+}
+
 int32_t ElementRow(const PARAGRAPHSTR* p, uint32_t offset) {
   if (!p || !p->text || offset + TC_OBJECT_UNITS > p->length || p->text[offset] != TC_OBJECT) return -1;
   return p->text[offset + 2];
@@ -257,35 +281,51 @@ int32_t txtInsertTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, 
       return 0;
     }
   }
-  NewArrays out;
-  if (!out.Allocate(d, int64_t{grid->rows} + count, grid->cells + added)) return 0;
-  if (withUndo) {
-    if (view && !view->currentObject) view->currentObject = table;
-    if (!docUndoObjectCopies(view, kUndoInsertRows)) {
-      out.Release();
-      return 0;
-    }
-  }
   const int32_t at = place == TBL_ROWS_BEFORE ? first : grid->rows;
-  auto copyOld = [&](int32_t r) {
-    const TABLEROWSTR& src = grid->rowArray[r];
-    TABLEROWSTR& row = out.AddRow(src);
-    for (int32_t c = 0; c < src.cellCount; ++c) out.AddCell(row, src.firstCell[c]);
-  };
-  for (int32_t r = 0; r < at; ++r) copyOld(r);
+  // The new rows, copied from their sources before anything moves.
+  std::vector<TABLEROWSTR> newRows(static_cast<size_t>(count));
+  std::vector<TABLECELLSTR> newCells;
+  newCells.reserve(static_cast<size_t>(added));
   for (int32_t i = 0; i < count; ++i) {
     const TABLEROWSTR& src = grid->rowArray[std::min(first + i, last)];
-    TABLEROWSTR& row = out.AddRow(src);
-    row.height = src.minHeight;
-    for (int32_t c = 0; c < src.cellCount; ++c) out.AddCell(row, EmptyCopy(src.firstCell[c], row.height));
+    newRows[static_cast<size_t>(i)] = src;
+    newRows[static_cast<size_t>(i)].height = src.minHeight;
+    for (int32_t c = 0; c < src.cellCount; ++c) newCells.push_back(EmptyCopy(src.firstCell[c], src.minHeight));
   }
-  for (int32_t r = at; r < grid->rows; ++r) copyOld(r);
-  out.SwapInto(grid);
+  // The arrays grow in place, with room for a few more rows, so that rows
+  // added one at a time do not copy the table each time. A failure leaves
+  // the grid as it was: only the capacity of a block may have grown.
+  const int32_t oldCells = grid->cells, oldRows = grid->rows;
+  const int32_t cellAt = at < oldRows ? static_cast<int32_t>(grid->rowArray[at].firstCell - grid->cellArray) : oldCells;
+  const uint32_t spareCells = static_cast<uint32_t>(std::max<int64_t>(added, 1) * 16 * sizeof(TABLECELLSTR));
+  auto* cells = static_cast<TABLECELLSTR*>(vpReallocArray(
+      grid->cellArray, static_cast<uint32_t>((oldCells + added) * sizeof(TABLECELLSTR)), spareCells));
+  if (!cells) return 0;
+  if (cells != grid->cellArray) {
+    grid->cellArray = cells;
+    docLinkTableRows(grid);
+  }
+  auto* rows = static_cast<TABLEROWSTR*>(vpReallocArray(
+      grid->rowArray, static_cast<uint32_t>((oldRows + count) * sizeof(TABLEROWSTR)),
+      static_cast<uint32_t>(16 * sizeof(TABLEROWSTR))));
+  if (!rows) return 0;
+  if (rows != grid->rowArray) grid->rowArray = rows;
+  if (withUndo) {
+    if (view && !view->currentObject) view->currentObject = table;
+    if (!docUndoObjectCopies(view, kUndoInsertRows)) return 0;
+  }
+  std::memmove(cells + cellAt + added, cells + cellAt, static_cast<size_t>(oldCells - cellAt) * sizeof(TABLECELLSTR));
+  std::copy(newCells.begin(), newCells.end(), cells + cellAt);
+  std::memmove(rows + at + count, rows + at, static_cast<size_t>(oldRows - at) * sizeof(TABLEROWSTR));
+  std::copy(newRows.begin(), newRows.end(), rows + at);
+  grid->rows = oldRows + count;
+  grid->cells = oldCells + static_cast<int32_t>(added);
+  docLinkTableRows(grid);
   if (place == TBL_ROWS_BEFORE && view && view->cellGrid == grid) {
     view->cellRows += count;
     view->cellEndRow += count;
   }
-  AfterChange(d, view, table ? table : txtTableOwnerObject(grid), grid);
+  AfterRowsInserted(d, view, table ? table : txtTableOwnerObject(grid), grid, at, count);
   return 1;
 }
 

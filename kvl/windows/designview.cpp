@@ -6,6 +6,7 @@
 
 #include "designs/designs.h"
 #include "doc/layoutset.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "text/charfmt.h"
@@ -21,6 +22,7 @@
 #include "windows/toolmode.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/tablemouse.h"
 #include "canvas/viewscroll.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
@@ -182,9 +184,10 @@ void winToggleObjectSelect(VIEWSTR* v) {
 }
 
 uint32_t winViewRouteMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  // A selected text frame's or table's own handler is asked first; those
-  // come with the text engine's frame and table editing, so the view
-  // handler takes every message.
+  // A table being edited takes its messages first; a text frame's own
+  // handler comes with the text engine's frame editing.
+  if (view && view->currentObject && view->currentObject->type == OBJ_TABLE && view->cellGrid)
+    if (const uint32_t r = txtTableMessage(document, view, view->currentObject, message, wParam, lParam)) return r;
   return winViewMessage(document, view, message, wParam, lParam);
 }
 
