@@ -533,11 +533,11 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     SetSelected(view, c, true);
     if (i == 0 || wasCurrent) view->currentObject = c;
     docSwapObjectSections(d, o, c);
-    // The copy keeps the lines it had where it stands again; its text is
-    // laid out once more in them, which also gives the section formats it
-    // shares with the edited object back the column tops of its own
-    // lines. Then the text around it flows again.
-    txtReformatObject(view, c, 1);
+    // A frame's copy keeps the lines it had where it stands again; its
+    // text is laid out once more in them, which also gives the section
+    // formats it shares with the edited object back the column tops of
+    // its own lines. Then the text around it flows again.
+    if (c->type == OBJ_TEXTFRAME) txtReformatObject(view, c, 1);
     objReflowAround(d, c);
     // The pair changes places: the record now holds the edited object.
     r->objects[i] = c;
