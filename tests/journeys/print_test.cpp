@@ -595,4 +595,52 @@ TEST_F(PrintJourney, FilePrinterNamedWithoutAFileWritesOneNamedAfterTheDocument)
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
 }
 
+// Copies given on the command line (-o:flags,copies) that no printer can
+// make print nothing: the run says why and fails, and no file is written.
+// (A control file's Copies element is kept to 1..9999 instead, as its own
+// rule says; -o: has no such rule.) In range, the copies become pages.
+TEST_F(PrintJourney, CommandLineCopiesOutOfRangePrintNothingAndSayWhy) {
+  const std::string copy = dir_ + "/copies.kvd", pdf = dir_ + "/copies.pdf";
+  std::filesystem::copy_file(Sample(), copy);
+  const struct {
+    const char* options;
+    int exit;
+    const char* pages;  // null: no file
+  } cases[] = {{"-o:2,0", 2, nullptr}, {"-o:2,-3", 2, nullptr}, {"-o:2,10000", 2, nullptr}, {"-o:2,2", 0, "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(RunProgram(kBin + "/kvl", {c.options, "-q:" + copy + ":Korvaline PDF File"}, dir_ + "/kvl.err"), c.exit);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    if (!c.pages) {
+      EXPECT_FALSE(std::filesystem::exists(pdf));
+      EXPECT_TRUE(Has(err, "print: ") && Has(err, "copies")) << err;
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(pdf)) << err;
+      EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), c.pages);
+    }
+  }
+}
+
+// A control file whose Print values cannot be used (a number past 32 bits)
+// prints nothing; the run ends with 2 and says on standard error which
+// element of which control file stopped it, as every other print that
+// cannot happen does: a message box nobody sees is not enough.
+TEST_F(PrintJourney, AControlFileValueThatStopsThePrintSaysWhyOnStandardError) {
+  const std::string pdf = dir_ + "/never.pdf";
+  const struct {
+    const char* print;
+    const char* element;
+  } cases[] = {{"<Copies>4294967297</Copies>", "Copies"}, {"<Copies>-4294967297</Copies>", "Copies"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.print);
+    const std::string control =
+        ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>" + std::string(c.print));
+    EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, "control.xml") && Has(err, c.element)) << err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
 }  // namespace
