@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "doc/document.h"
+#include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "ipp_printer.h"
 #include "gxwin/gxres.h"
@@ -641,6 +643,30 @@ TEST_F(PrintJourney, AControlFileValueThatStopsThePrintSaysWhyOnStandardError) {
     EXPECT_TRUE(Has(err, "print: ") && Has(err, "control.xml") && Has(err, c.element)) << err;
     EXPECT_FALSE(std::filesystem::exists(pdf));
   }
+}
+
+// Every print stamps the document's print time, the time its print date
+// and print time fields show: a print later in the session shows when it
+// printed, not when the document first needed the time. The document's
+// time is set to the first day of 2001 and must be later after the print.
+TEST_F(PrintJourney, APrintStampsTheDocumentsPrintTime) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  // 1 January 2001 in 100-nanosecond steps since 1601.
+  const uint64_t old = 126227808000000000ull;
+  view->document->printTime.dwLowDateTime = static_cast<uint32_t>(old);
+  view->document->printTime.dwHighDateTime = static_cast<uint32_t>(old >> 32);
+  PRINTREQSTR r{};
+  r.copies = 1;
+  r.hideProgressDialog = 1;
+  kvos::ToUtf16(dir_ + "/stamped.pdf").copy(r.printToFile, 260);
+  EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  const uint64_t after = (uint64_t{view->document->printTime.dwHighDateTime} << 32) |
+                         view->document->printTime.dwLowDateTime;
+  EXPECT_GT(after, old);
+  winFreeLoadedDocument(view);
 }
 
 }  // namespace
