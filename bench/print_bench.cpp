@@ -30,6 +30,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/objtypes.h"
@@ -229,7 +230,10 @@ void Row(const std::string& what, const Measure& m, int32_t pages = -1) {
   std::printf("\n");
 }
 
+bool g_missed = false;  // a target was missed: the run exits non-zero
+
 void Target(const char* what, double measured, bool met, const char* format = "%9.3f") {
+  if (!met) g_missed = true;
   std::printf("%-60s ", what);
   std::printf(format, measured);
   std::printf(" %9s\n", met ? "yes" : "MISSED");
@@ -274,14 +278,20 @@ int main(int argc, char** argv) {
   std::vector<int> counts = {1000};
   if (!quick) counts.push_back(10000);
   std::vector<Measure> printed, exported;
+  // Two labels a sheet, one sheet a page: every run must give that many
+  // pages, or its times say nothing.
+  std::vector<std::pair<int32_t, int32_t>> pages;
   for (int labels : counts) {
     const std::string csv = WriteCsv(labels);
     std::remove(pdf.c_str());
     printed.push_back(Timed(bin + "/kvl -@:" + ControlFile(project, pdf, csv)));
-    Row("kvl: " + std::to_string(labels) + " labels to PDF (printer path)", printed.back(), PdfPages(pdf));
+    const int32_t printedPages = PdfPages(pdf);
+    Row("kvl: " + std::to_string(labels) + " labels to PDF (printer path)", printed.back(), printedPages);
     std::remove(pdf.c_str());
     exported.push_back(Timed("'" + std::string(argv[0]) + "' --export " + project + " " + csv + " " + pdf));
-    Row("PDF export, 300 dpi: " + std::to_string(labels) + " labels", exported.back(), PdfPages(pdf));
+    const int32_t exportedPages = PdfPages(pdf);
+    Row("PDF export, 300 dpi: " + std::to_string(labels) + " labels", exported.back(), exportedPages);
+    pages.emplace_back(printedPages, exportedPages);
     std::remove(pdf.c_str());
     std::remove(csv.c_str());
   }
@@ -294,6 +304,14 @@ int main(int argc, char** argv) {
   Row("reference: kvrender, the same sheet, median of 10", coldReference);
 
   std::printf("\n%-60s %9s %9s\n", "target", "measured", "met");
+  for (size_t i = 0; i < counts.size(); ++i) {
+    const int32_t want = counts[i] / 2;
+    const std::string l = std::to_string(counts[i]);
+    Target(("printer path, " + l + " labels: " + std::to_string(want) + " pages, exit 0").c_str(), pages[i].first,
+           pages[i].first == want && printed[i].status == 0, "%9.0f");
+    Target(("PDF export, " + l + " labels: " + std::to_string(want) + " pages, exit 0").c_str(), pages[i].second,
+           pages[i].second == want && exported[i].status == 0, "%9.0f");
+  }
   const Measure& top = printed.back();
   const int topLabels = counts.back();
   const std::string n = topLabels == 10000 ? "10,000" : "1,000";
@@ -323,5 +341,7 @@ int main(int argc, char** argv) {
   rmdir(g_dir.c_str());
   // The steps of a print's start-up, in a fresh process of its own.
   std::fflush(stdout);
-  return std::system((std::string("'") + argv[0] + "' --steps").c_str()) == 0 ? 0 : 1;
+  const bool steps = std::system((std::string("'") + argv[0] + "' --steps").c_str()) == 0;
+  if (g_missed) std::printf("a target was MISSED\n");
+  return steps && !g_missed ? 0 : 1;
 }

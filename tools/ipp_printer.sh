@@ -8,8 +8,9 @@
 # ippeveprinter (cups-ipp-utils) registers itself with DNS-SD, so an
 # avahi-daemon runs beside it on a D-Bus bus of our own, listening on
 # loopback only. Its fixed pid and socket folder (/run/avahi-daemon) is a
-# private tmpfs in a mount namespace of its own, so several test printers
-# (and a system daemon) can run side by side.
+# private tmpfs in a mount namespace of its own (inside a user namespace
+# where the right to mount is withheld), so several test printers (and a
+# system daemon) can run side by side.
 set -u
 cmd=${1:-}
 dir=${2:-}
@@ -55,6 +56,10 @@ cat > "$dir/bus.conf" <<CONF
   <type>custom</type>
   <listen>unix:path=$dir/bus</listen>
   <auth>EXTERNAL</auth>
+  <!-- Inside a user namespace the daemon's user is not the one the bus
+       sees, so EXTERNAL fails for it; the bus is private to its folder. -->
+  <auth>ANONYMOUS</auth>
+  <allow_anonymous/>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -81,9 +86,30 @@ for _ in $(seq 1 50); do [ -S "$dir/bus" ] && break; sleep 0.1; done
 [ -S "$dir/bus" ] || { echo "the private bus did not start" >&2; stop; exit 4; }
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus"
 
-if [ "$(id -u)" = 0 ]; then ns="unshare -m"; else ns="unshare -r -m"; fi
-$ns sh -c 'mkdir -p /run/avahi-daemon && mount -t tmpfs none /run/avahi-daemon &&
-  exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$1"' sh "$dir/avahi.conf" >"$dir/avahi.log" 2>&1 &
+# A mount namespace needs the right to mount (root with CAP_SYS_ADMIN); a
+# user namespace of our own gives that right inside it wherever the kernel
+# allows unprivileged user namespaces: a non-root user, or root in a
+# container that withholds CAP_SYS_ADMIN. The first form that works is used.
+ns=
+for try in "unshare -m" "unshare -r -m"; do
+  if $try true >/dev/null 2>&1; then ns=$try; break; fi
+done
+[ -n "$ns" ] || { echo "neither a mount namespace nor a user namespace can be made here (unshare refused)" >&2; stop; exit 4; }
+# The daemon gives its run folder to its own user. Inside a user namespace
+# only our own user is mapped, so the chown would fail: the namespace sees
+# a user list where that user is the one we are (files bound over
+# /etc/passwd and /etc/group for this namespace only).
+uid=$(id -u); gid=$(id -g)
+[ "$ns" = "unshare -m" ] || { uid=0; gid=0; }
+sed "s/^avahi:\([^:]*\):[0-9]*:[0-9]*:/avahi:\1:$uid:$gid:/" /etc/passwd >"$dir/passwd"
+sed "s/^avahi:\([^:]*\):[0-9]*:/avahi:\1:$gid:/" /etc/group >"$dir/group"
+# A user that may not make /run/avahi-daemon gets a private /run instead
+# (the daemon reaches our bus by its address, nothing else there).
+$ns sh -c '{ mkdir -p /run/avahi-daemon 2>/dev/null || { mount -t tmpfs none /run && mkdir /run/avahi-daemon; }; } &&
+  mount -t tmpfs none /run/avahi-daemon &&
+  { [ "$2" = keep ] || { mount --bind "$3/passwd" /etc/passwd && mount --bind "$3/group" /etc/group; }; } &&
+  exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$1"' sh "$dir/avahi.conf" \
+  "$([ "$ns" = "unshare -m" ] && echo keep || echo map)" "$dir" >"$dir/avahi.log" 2>&1 &
 echo $! > "$dir/avahi.pid"
 # The daemon is ready once it owns its name on our bus.
 ready=0

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "appentry.h"
 #include "appframe.h"
 #include "doc/layoutset.h"
 #include "gxmemman/path.h"
 #include "kvos/utf.h"
+#include "printing/printing.h"
 #include "stocks/catalogues.h"
 #include "win32/registry.h"
 
@@ -443,6 +445,25 @@ void appSaveRecentFiles() {
 
 // Reads every program-wide setting (the store is already open with the
 // record's application key).
+void appApplyPrintFlags() {
+  const APPOPTIONS& o = appOptions;
+  uint16_t flags = 0;
+  uint32_t flags2 = 0;
+  if (o.printBackground) flags |= PRN_FLAG_BACKGROUND;
+  if (o.printCropmarks) flags |= PRN_FLAG_LABEL_MARKS;
+  if (o.print2Reverse) flags |= PRN_FLAG_2_REVERSE;
+  if (o.print2Prompt) flags |= PRN_FLAG_2_PROMPT;
+  if (o.print2Last) flags |= PRN_FLAG_2_LAST;
+  if (o.print2Inside) flags |= PRN_FLAG_2_INSIDE;
+  if (o.print2Outside) flags |= PRN_FLAG_2_OUTSIDE;
+  if (o.clipPrint) flags2 |= PRN_FLAG2_CLIP;
+  if (!o.showClipToDesign) flags2 |= PRN_FLAG2_HIDE_CLIP;
+  if (o.printToFile) flags2 |= PRN_FLAG2_TO_FILE;
+  if (o.printCheckOverflow) flags2 |= PRN_FLAG2_CHECK_OVERFLOW;
+  if (o.cropMarkType) flags2 |= PRN_FLAG2_CROP_MARKS;
+  prnSetProgramPrintFlags(flags, flags2);
+}
+
 void appLoadSettings() {
   char path[GX_MAX_PATH * 3];
   if (!gxCfgFilePath(path, sizeof path)) gxCfgOpen(appSettingsKey);
@@ -501,6 +522,7 @@ void appLoadSettings() {
     int32_t v = Bool(GetInt(b.section, b.key, nullptr, b.inverted ? !b.def : b.def));
     o.*b.field = b.inverted ? !v : v;
   }
+  appApplyPrintFlags();
   o.rulers = Bool(GetInt(CFG_MAIN, 33, nullptr, 0)) | Bool(GetInt(CFG_MAIN, 34, nullptr, 0));
   o.bkPicDefault = GetInt(CFG_MAIN, 134, nullptr, 4);
   o.display = GetInt(CFG_MAIN, 35, nullptr, 2);

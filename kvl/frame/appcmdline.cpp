@@ -298,10 +298,15 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   // Copies are clamped to 1..9999. A number beyond 32 bits is refused (the
   // range message says so) and the print does not happen: one copy instead
   // would be a print nobody asked for.
-  if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n))
+  if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n)) {
     r->copies = n < 1 ? 1 : n > APP_MAX_COPIES ? APP_MAX_COPIES : n;
-  else if (appControlFileGetText(cf, u"Print\\Copies", text, 261))
+  } else if (appControlFileGetText(cf, u"Print\\Copies", text, 261)) {
+    // A run without a window says why on standard error as well: the range
+    // message is a box nobody sees there.
+    std::fprintf(stderr, "print: %s: Print\\Copies: \"%s\" is not a number of copies (past 32 bits)\n",
+                 kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(text).c_str());
     usable = 0;
+  }
   if (appControlFileHas(cf, u"Print\\Merge")) {
     r->mergeOn = 1;
     if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0] &&
@@ -565,8 +570,10 @@ int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
   if (!item || !request || kvos::U16Len(item) < 3) return 0;
   // "flags,copies,record": each number as a decimal with an optional sign;
   // reading stops at the first field that is not one. A number beyond 32
-  // bits ends the reading like text does, and copies are kept to 1..9999
-  // as for the control file's copies.
+  // bits ends the reading like text does. Copies are taken as given: the
+  // print refuses a count outside 1..9999 and says why (only the control
+  // file's Copies element is kept to that range). Copies past 32 bits are
+  // out of range too, and stand as the nearest 32-bit number.
   int32_t values[3] = {1, 1, -1};
   int n = 0;
   const char16_t* p = item + 3;
@@ -577,7 +584,13 @@ int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
     if (*q < u'0' || *q > u'9') break;
     const char16_t* end = nullptr;
     int32_t v = 0;
-    if (!ReadNumber(p, INT32_MIN, INT32_MAX, &v, &end)) break;
+    if (!ReadNumber(p, INT32_MIN, INT32_MAX, &v, &end)) {
+      if (n == 1) {
+        while (*p == u' ' || *p == u'\t') ++p;
+        values[n++] = *p == u'-' ? INT32_MIN : INT32_MAX;
+      }
+      break;
+    }
     values[n++] = v;
     if (*end != u',') break;
     p = end + 1;
@@ -585,7 +598,7 @@ int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
   const int32_t flags = n >= 1 ? values[0] : 1;
   request->showPrintDialog = flags & 1;
   request->hideProgressDialog = (flags >> 1) & 1;
-  if (n >= 2) request->copies = values[1] < 1 ? 1 : values[1] > APP_MAX_COPIES ? APP_MAX_COPIES : values[1];
+  if (n >= 2) request->copies = values[1];
   if (n >= 3) request->firstMergeRecord = request->lastMergeRecord = values[2];
   return 1;
 }

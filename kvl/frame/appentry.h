@@ -57,6 +57,9 @@ void appSaveState();
 void appAfterStart();
 void appOnLocaleChange();
 void appLoadSettings();
+// Hands the print options of appOptions to printing as its two print flag
+// words (printing.h); appLoadSettings does it after reading them.
+void appApplyPrintFlags();
 void appExit();
 void appCloseStartupBoard();
 RECT* appThemeControlStrips(RECT* rect);

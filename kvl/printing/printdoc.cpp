@@ -11,6 +11,7 @@
 #include "canvas/pageappend.h"
 #include "data/counters.h"
 #include "data/merge.h"
+#include "data/fields.h"
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
 #include "doc/document.h"
@@ -41,6 +42,12 @@ int32_t g_nesting = 0;
 int32_t g_printState = 0;
 
 constexpr int32_t kMaxCopies = 9999;
+
+// The program-wide print flag words, as the settings' defaults give them
+// (print backgrounds, reversed backs after all fronts, both sides; clip
+// printing) until the frame loads the settings.
+uint16_t g_printFlags = PRN_FLAG_BACKGROUND | PRN_FLAG_2_REVERSE | PRN_FLAG_2_LAST | PRN_FLAG_2_INSIDE | PRN_FLAG_2_OUTSIDE;
+uint32_t g_printFlags2 = PRN_FLAG2_CLIP;
 
 // Tells why a print printed nothing: a message box for the user, and the
 // same line on standard error for a run without a window (command line,
@@ -187,6 +194,32 @@ int32_t prnPrintPump(int32_t* stop) {
   return 1;
 }
 
+void prnSetProgramPrintFlags(uint16_t flags, uint32_t flags2) {
+  g_printFlags = flags;
+  g_printFlags2 = flags2;
+}
+
+void prnProgramPrintFlags(uint16_t* flags, uint32_t* flags2) {
+  if (flags) *flags = g_printFlags;
+  if (flags2) *flags2 = g_printFlags2;
+}
+
+void prnLoadPrintFlags(PRINTSETSTR* s) {
+  if (!s) return;
+  s->printFlags = g_printFlags;
+  s->printFlags2 = g_printFlags2;
+  // Label marks: crop marks when the mark type says so, else outlines.
+  s->labelMarks = !(s->printFlags & PRN_FLAG_LABEL_MARKS) ? PRN_MARKS_NONE
+                  : (s->printFlags2 & PRN_FLAG2_CROP_MARKS) ? PRN_MARKS_CROP
+                                                            : PRN_MARKS_OUTLINES;
+  s->printBackgrounds = (s->printFlags & PRN_FLAG_BACKGROUND) ? 1 : 0;
+  s->checkOverflow = (s->printFlags2 & PRN_FLAG2_CHECK_OVERFLOW) ? 1 : 0;
+  s->clipPrinting = (s->printFlags2 & PRN_FLAG2_CLIP) ? 1 : 0;
+  // The side options: reversed backs, a pause to turn the paper, all
+  // fronts before the backs.
+  s->sideFlags = static_cast<int16_t>((s->printFlags >> 11) & 0x7);
+}
+
 int32_t prnPrintCancelled(PRINTJOBSTR*) { return g_printState; }
 void prnCancelPrinting() { g_printState = 1; }
 int32_t prnJobsRunning() { return g_nesting; }
@@ -205,6 +238,9 @@ void prnFillPrintOptions(PRNPRINTOPTS* o, int32_t copies, int32_t portrait, int3
   o->unitsX = o->unitsY = PRN_UNITS;
   o->copies = static_cast<int16_t>(copies >= 2 ? std::min(copies, kMaxCopies) : 1);
   o->reserved = 0;
+  // The printer clips when the program's second print flag word has both
+  // "ClipPrint" (bit 0) and bit 7.
+  o->clip = static_cast<int16_t>((g_printFlags2 & PRN_FLAG2_CLIP) && (g_printFlags2 & 0x80) ? 1 : 0);
   o->portrait = static_cast<int16_t>(portrait ? 1 : 0);
   const int64_t h = int64_t{height} * std::max(1, sheetsPerPage);
   o->pageWidth = static_cast<int16_t>(std::clamp(width, 0, 32767));
@@ -252,6 +288,8 @@ int32_t prnRunJob(PRINTJOBSTR* job) {
     Refuse(job, "the print progress window cannot be opened");
   } else {
     PRINTSETSTR& s = job->settings;
+    // Print date and print time fields show when this print ran.
+    if (job->document) mrgFieldNow(&job->document->printTime);
     const bool identical = s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
     int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
     // A PDF export is written at the end of the job, and only when it
@@ -319,6 +357,7 @@ int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJ
   s.printManagerJob = printManagerJob;
   s.printOrigin = 1;
   s.outputKind = PRN_OUT_PRINTER;
+  prnLoadPrintFlags(&s);
   if (request) {
     if (request->copies < 1 || request->copies > kMaxCopies) {
       Refuse(job.get(), "copies must be 1 to " + std::to_string(kMaxCopies) + ", not " +
@@ -384,7 +423,12 @@ int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJ
   job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 || job->mergeSource ? 1 : 0;
   if (!d->infoContext) d->infoContext = prnMeasuringContext();
   LayOutFrames(d);
+  // Fields that change per label (serial-number counter fields, marked as
+  // the layout meets them) have moved on once the job ran: the document
+  // has changed. Counters that no field shows do not move.
+  const bool advances = (d->flags & DOCF_FIELDS_40) || (d->fieldMarks2 & DOCM2_COUNTERS);
   const int32_t result = prnRunJob(job.get());
+  if (advances) d->modified = 1;
   EndMerge(job.get());
   // The run ends: the counters go to the highest label position reached,
   // and the next run starts where this one stopped (or from the start

@@ -65,6 +65,30 @@ int32_t prnResetInfoContext(const char16_t* printer);
 typedef void (*PRNVIEWSRESET)(HDC measuring);
 void prnSetViewsReset(PRNVIEWSRESET reset);
 
+// The program-wide print flag words the frame keeps from its settings: the
+// 16-bit word ("PrintBackground" bit 9, "PrintCropmarks" 10, "Print2Reverse"
+// 11, "Print2Prompt" 12, "Print2Last" 13, "Print2Inside" 14,
+// "Print2Outside" 15) and the 32-bit word ("ClipPrint" bit 0,
+// "ShowClipToDesign" off bit 5, "PrintToFile" 11, "PrintCheckOverflow" 12,
+// "CropMarkType" 17). Every print copies them into its settings. Until the
+// frame sets them they hold the settings' defaults.
+enum : uint32_t {
+  PRN_FLAG_BACKGROUND = 1u << 9,
+  PRN_FLAG_LABEL_MARKS = 1u << 10,
+  PRN_FLAG_2_REVERSE = 1u << 11,
+  PRN_FLAG_2_PROMPT = 1u << 12,
+  PRN_FLAG_2_LAST = 1u << 13,
+  PRN_FLAG_2_INSIDE = 1u << 14,
+  PRN_FLAG_2_OUTSIDE = 1u << 15,
+  PRN_FLAG2_CLIP = 1u << 0,
+  PRN_FLAG2_HIDE_CLIP = 1u << 5,
+  PRN_FLAG2_TO_FILE = 1u << 11,
+  PRN_FLAG2_CHECK_OVERFLOW = 1u << 12,
+  PRN_FLAG2_CROP_MARKS = 1u << 17,
+};
+void prnSetProgramPrintFlags(uint16_t flags, uint32_t flags2);
+void prnProgramPrintFlags(uint16_t* flags, uint32_t* flags2);
+
 // The print pump: dispatches pending messages (or asks the hook a print run
 // set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is
 // to stop.

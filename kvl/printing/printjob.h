@@ -297,6 +297,12 @@ int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int
 // ---------------------------------------------------------------------------
 // Job lifecycle.
 int32_t prnRunJob(PRINTJOBSTR* job);
+// Copies the program-wide print flag words (printing.h) into the settings
+// with what they decide: label marks (outlines or crop marks), print
+// backgrounds (the design drawing's draw-artwork flag), check overflow,
+// clip printing and the side options (reversed backs, turn the paper, all
+// fronts first).
+void prnLoadPrintFlags(PRINTSETSTR* settings);
 int32_t prnPrintCancelled(PRINTJOBSTR* job);
 // Whether a print job is running now.
 int32_t prnJobsRunning();

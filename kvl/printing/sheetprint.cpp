@@ -17,6 +17,8 @@
 #include "doc/view.h"
 #include "gxmemman/path.h"
 #include "gxwin/gdiclip.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "printing/output.h"
 #include "printing/progress.h"
@@ -327,11 +329,24 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
   return ok;
 }
 
+int32_t prnTurnPaperPrompt(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  if (!(job->settings.sideFlags & PRN_SIDE_TURN_PROMPT)) return 1;
+  // The pages printed so far come out before the user turns them over; the
+  // next page opens the printer again.
+  prnCloseOutput(job, 0);
+  if (job->failed) return 0;
+  // Dialog 1053 asks to turn the paper and put it back (OK goes on, Cancel
+  // stops the job); headless, a script answers it and unscripted it is OK.
+  return gxGenDialogBox(gxGetAppRes(), 1053, job->progressWindow, nullptr, nullptr, 0, 0) ? 1 : 0;
+}
+
 int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
   if (!job || !plan) return 0;
   PRINTSETSTR& s = job->settings;
   const int64_t count = int64_t{std::max(0, s.endSide - s.firstSide)} * std::max(0, s.sheets);
   const bool wholeSkip = s.skipOutput != 0;
+  int32_t lastSide = -1;  // the side of the last page printed
   for (int64_t i = 0; i < count; ++i) {
     // One step at a time, so a job of many sheets needs no table of them.
     PRNSHEETSTEP st{};
@@ -340,6 +355,14 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
     const bool skip = wholeSkip || st.skip;
     s.skipOutput = skip ? 1 : 0;
     if (!skip) {
+      // A back side after a front side: the fronts come out first and the
+      // user turns the paper.
+      const bool turn = st.side == 1 && lastSide == 0;
+      lastSide = st.side;
+      if (turn && !prnTurnPaperPrompt(job)) {
+        s.skipOutput = wholeSkip;
+        return 0;
+      }
       if (!prnOpenOutput(job) || !prnStartPage(job)) {
         s.skipOutput = wholeSkip;
         return 0;
@@ -366,6 +389,7 @@ int32_t prnPrintIdenticalSheets(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
   if (!job || !plan) return 0;
   PRINTSETSTR& s = job->settings;
   for (int32_t side = s.firstSide; side < s.endSide; ++side) {
+    if (side == 1 && side > s.firstSide && !prnTurnPaperPrompt(job)) return 0;
     PRNSHEETGROUP groups[3];
     const int32_t n = prnIdenticalGroups(&s, plan->sheetsPerPage, side, groups);
     for (int32_t g = 0; g < n; ++g) {

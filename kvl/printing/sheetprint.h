@@ -38,6 +38,11 @@ HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc);
 // Renders sheet `sheet` standing for `copies` copies on side `side`. 1 done,
 // 0 failed or cancelled.
 int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet, int32_t copies, int32_t side);
+// Before a back side that follows a front side, with the job's turn-paper
+// flag: closes the printer so the fronts come out and asks the user to turn
+// the paper (dialog 1053). 1 go on (also without the flag), 0 cancelled or
+// the printer failed to close.
+int32_t prnTurnPaperPrompt(PRINTJOBSTR* job);
 // The two sheet loops. 1 done.
 int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan);
 int32_t prnPrintIdenticalSheets(PRINTJOBSTR* job, const PRNSHEETPLAN* plan);

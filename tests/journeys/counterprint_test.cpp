@@ -249,4 +249,48 @@ TEST(CounterPrintJourney, ExportedLabelsShowTheNumbersThePrintShows) {
   }
 }
 
+// A print of a document whose labels number themselves advances its
+// counters, so the document has changed: it is marked modified and asks
+// to be saved, and a second print in the same session goes on from the
+// number the first one stopped at. A document without such fields stays
+// unmodified by printing.
+TEST(CounterPrintJourney, PrintingAdvancesTheCountersAndMarksTheDocumentModified) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("countermodified");
+  const std::string project = dir + "/serials.kvd";
+  const int32_t designs = MakeSerialProject(project);
+  ASSERT_GT(designs, 0);
+  const struct {
+    std::string document;
+    int32_t modified;
+  } cases[] = {{project, 1}, {std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(c.document).c_str());
+    ASSERT_NE(v, nullptr);
+    v->document->modified = 0;
+    std::vector<std::string> printed;
+    for (const char* name : {"/first.pdf", "/second.pdf"}) {
+      const std::string pdf = dir + name;
+      PRINTREQSTR r{};
+      r.copies = 1;
+      r.hideProgressDialog = 1;
+      kvos::ToUtf16(pdf).copy(r.printToFile, 260);
+      ASSERT_EQ(prnPrintDocument(v, &r, nullptr), 1);
+      EXPECT_EQ(v->document->modified != 0, c.modified != 0) << name;
+      for (const std::string& n : SerialsIn(pdf, dir)) printed.push_back(n);
+    }
+    winFreeLoadedDocument(v);
+    if (!c.modified) continue;
+    std::vector<std::string> expected;
+    for (int32_t n = 1; n <= designs * 2; ++n) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%05d", n);
+      expected.push_back(text);
+    }
+    EXPECT_EQ(printed, expected);
+  }
+}
+
 }  // namespace

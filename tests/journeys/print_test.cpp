@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "doc/document.h"
+#include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "ipp_printer.h"
 #include "gxwin/gxres.h"
@@ -593,6 +595,78 @@ TEST_F(PrintJourney, FilePrinterNamedWithoutAFileWritesOneNamedAfterTheDocument)
       ControlFile(dir_, copy, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Copies>0</Copies>");
   ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
+}
+
+// Copies given on the command line (-o:flags,copies) that no printer can
+// make print nothing: the run says why and fails, and no file is written.
+// (A control file's Copies element is kept to 1..9999 instead, as its own
+// rule says; -o: has no such rule.) In range, the copies become pages.
+TEST_F(PrintJourney, CommandLineCopiesOutOfRangePrintNothingAndSayWhy) {
+  const std::string copy = dir_ + "/copies.kvd", pdf = dir_ + "/copies.pdf";
+  std::filesystem::copy_file(Sample(), copy);
+  const struct {
+    const char* options;
+    int exit;
+    const char* pages;  // null: no file
+  } cases[] = {{"-o:2,0", 2, nullptr}, {"-o:2,-3", 2, nullptr}, {"-o:2,10000", 2, nullptr}, {"-o:2,2", 0, "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(RunProgram(kBin + "/kvl", {c.options, "-q:" + copy + ":Korvaline PDF File"}, dir_ + "/kvl.err"), c.exit);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    if (!c.pages) {
+      EXPECT_FALSE(std::filesystem::exists(pdf));
+      EXPECT_TRUE(Has(err, "print: ") && Has(err, "copies")) << err;
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(pdf)) << err;
+      EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), c.pages);
+    }
+  }
+}
+
+// A control file whose Print values cannot be used (a number past 32 bits)
+// prints nothing; the run ends with 2 and says on standard error which
+// element of which control file stopped it, as every other print that
+// cannot happen does: a message box nobody sees is not enough.
+TEST_F(PrintJourney, AControlFileValueThatStopsThePrintSaysWhyOnStandardError) {
+  const std::string pdf = dir_ + "/never.pdf";
+  const struct {
+    const char* print;
+    const char* element;
+  } cases[] = {{"<Copies>4294967297</Copies>", "Copies"}, {"<Copies>-4294967297</Copies>", "Copies"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.print);
+    const std::string control =
+        ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>" + std::string(c.print));
+    EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, "control.xml") && Has(err, c.element)) << err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
+// Every print stamps the document's print time, the time its print date
+// and print time fields show: a print later in the session shows when it
+// printed, not when the document first needed the time. The document's
+// time is set to the first day of 2001 and must be later after the print.
+TEST_F(PrintJourney, APrintStampsTheDocumentsPrintTime) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  // 1 January 2001 in 100-nanosecond steps since 1601.
+  const uint64_t old = 126227808000000000ull;
+  view->document->printTime.dwLowDateTime = static_cast<uint32_t>(old);
+  view->document->printTime.dwHighDateTime = static_cast<uint32_t>(old >> 32);
+  PRINTREQSTR r{};
+  r.copies = 1;
+  r.hideProgressDialog = 1;
+  kvos::ToUtf16(dir_ + "/stamped.pdf").copy(r.printToFile, 260);
+  EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  const uint64_t after = (uint64_t{view->document->printTime.dwHighDateTime} << 32) |
+                         view->document->printTime.dwLowDateTime;
+  EXPECT_GT(after, old);
+  winFreeLoadedDocument(view);
 }
 
 }  // namespace

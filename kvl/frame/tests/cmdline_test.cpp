@@ -235,10 +235,13 @@ TEST(PrintOptions, FlagsCopiesAndRecord) {
   } cases[] = {
       {u"-o:1,3", 1, 0, 3, 0},  {u"-o:2", 0, 1, 1, 0},   {u"-o:3,2,7", 1, 1, 2, 7},
       {u"-o:", 1, 0, 1, 0},     {u"-o:x", 1, 0, 1, 0},
-      // Copies are kept to 1..9999; a number beyond 32 bits ends the
-      // reading as text does, never wrapping round.
-      {u"-o:1,-5", 1, 0, 1, 0}, {u"-o:1,0", 1, 0, 1, 0}, {u"-o:1,99999999", 1, 0, 9999, 0},
-      {u"-o:1,9999", 1, 0, 9999, 0}, {u"-o:1,2147483648,4", 1, 0, 1, 0},
+      // Copies are taken as given (the print refuses a count outside
+      // 1..9999); copies beyond 32 bits stand as the nearest 32-bit number,
+      // never wrapping round into range, and end the reading; any other
+      // number beyond 32 bits ends the reading as text does.
+      {u"-o:1,-5", 1, 0, -5, 0}, {u"-o:1,0", 1, 0, 0, 0}, {u"-o:1,99999999", 1, 0, 99999999, 0},
+      {u"-o:1,9999", 1, 0, 9999, 0}, {u"-o:1,2147483648,4", 1, 0, INT32_MAX, 0},
+      {u"-o:1,-4294967297", 1, 0, INT32_MIN, 0}, {u"-o:1, 4294967297", 1, 0, INT32_MAX, 0},
       {u"-o:3,2,99999999999", 1, 1, 2, 0}, {u"-o:4294967297", 1, 0, 1, 0},
   };
   for (const Case& c : cases) {

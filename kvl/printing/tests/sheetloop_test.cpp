@@ -185,6 +185,52 @@ TEST_F(SheetLoops, BacksComeInReverseAfterAllFronts) {
   }
 }
 
+// With the turn-paper flag, the pages printed so far come out before each
+// back side that follows a front side (the printer is closed, the user is
+// asked to turn the paper, and the next page opens the printer again);
+// unscripted, the question is answered OK. Each case gives, per label
+// drawn, how many times the printer had been closed by then.
+std::vector<int32_t>* g_closedAtLabel = nullptr;
+int32_t DrawNotingCloses(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side) {
+  g_closedAtLabel->push_back(g_rec->closed);
+  return Draw(job, dc, block, position, design, side);
+}
+
+TEST_F(SheetLoops, TurningThePaperLetsTheFrontsOutBeforeEachBack) {
+  struct Case {
+    const char* name;
+    int32_t flags, quantity, labels, leave;
+    std::vector<int32_t> sides, closedAtLabel;
+    int32_t opened;
+  };
+  const Case cases[] = {
+      {"all fronts, then all backs", PRN_SIDE_TURN_PROMPT | PRN_SIDE_ONE_AT_A_TIME, 2, 1, -1, {0, 0, 1, 1}, {0, 0, 1, 1}, 2},
+      {"sides in turn: every back follows a front", PRN_SIDE_TURN_PROMPT, 2, 1, -1, {0, 1, 0, 1}, {0, 1, 1, 2}, 3},
+      {"identical sheets, copies made by the printer", PRN_SIDE_TURN_PROMPT | PRN_SIDE_ONE_AT_A_TIME, 4, 2, 1,
+       {0, 0, 1, 1}, {0, 0, 1, 1}, 2},
+      {"no turn asked", PRN_SIDE_ONE_AT_A_TIME, 2, 1, -1, {0, 0, 1, 1}, {0, 0, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec_ = Record{};
+    rec_.leaveCopies = c.leave;
+    job_ = PRINTJOBSTR{};
+    job_.settings.endSide = 2;
+    job_.settings.sideFlags = c.flags;
+    std::vector<int32_t> closed;
+    g_closedAtLabel = &closed;
+    prnSetDesignDrawer(DrawNotingCloses);
+    const int32_t ok = Print(c.quantity, c.labels, 1);
+    g_closedAtLabel = nullptr;
+    ASSERT_EQ(ok, 1);
+    std::vector<int32_t> sides;
+    for (const Label& l : rec_.labels) sides.push_back(l.side);
+    EXPECT_EQ(sides, c.sides);
+    EXPECT_EQ(closed, c.closedAtLabel);
+    EXPECT_EQ(rec_.opened, c.opened);
+  }
+}
+
 int32_t StopAfter(void* data, int32_t) {
   auto* left = static_cast<int32_t*>(data);
   return --*left <= 0 ? 1 : 0;

@@ -3,6 +3,7 @@
 // about its media, margins and bins, a two-page job streamed as PDF with
 // its copies, and a cancelled job.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -142,6 +143,26 @@ TEST_F(Ipp, CopiesOutsideThePrintersRangeOpenNoJob) {
   ASSERT_TRUE(gxClosePrinter(dc));
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(dir + "/job.pdf"), "Pages"), "1");
   EXPECT_TRUE(kvtest::printer::FileNames(printer_.Spool()).empty());
+}
+
+// The test printer must start wherever the test command runs, including a
+// build machine or container that gives no right to make mount namespaces
+// (the usual unprivileged container; run as root here, the right is taken
+// away from the script; as another user it never had it). The printer
+// started there answers at its URI and is stopped again.
+TEST(IppTestPrinter, StartsWithoutTheRightToMount) {
+  const std::string dir = kvtest::NewTempDir("ippnomount");
+  const std::string script = kvtest::printer::IppSourceDir() + "/tools/ipp_printer.sh";
+  const std::string drop = geteuid() == 0 ? "setpriv --bounding-set -sys_admin --inh-caps -sys_admin " : "";
+  const int started =
+      kvtest::printer::Run(drop + "bash '" + script + "' start '" + dir + "' >'" + dir + "/start.log' 2>&1");
+  std::string uri = kvtest::ReadFile(dir + "/uri");
+  while (!uri.empty() && (uri.back() == '\n' || uri.back() == ' ')) uri.pop_back();
+  const int answered =
+      uri.empty() ? -1 : kvtest::printer::Run("ipptool -q '" + uri + "' get-printer-attributes.test >/dev/null 2>&1");
+  kvtest::printer::Run("bash '" + script + "' stop '" + dir + "' >/dev/null 2>&1");
+  EXPECT_EQ(started, 0) << kvtest::ReadFile(dir + "/start.log");
+  EXPECT_EQ(answered, 0) << uri;
 }
 
 }  // namespace
