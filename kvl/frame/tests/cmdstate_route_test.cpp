@@ -1,0 +1,55 @@
+// A document window's menus get their command states when they pop up:
+// the pop-up notice reaches the document's view, which applies the menu
+// rules with its own context.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "frame/appframe.h"
+#include "gxwin/menustate.h"
+#include "windows/tests/newdocfixture.h"
+#include "windows/tests/sampleproject.h"
+
+namespace {
+
+class DocumentMenu : public NewDocWindowTest {
+ protected:
+  DocumentMenu() : NewDocWindowTest(u"KVCMDSTATEROUTETEST", sampleproject::ShippedRef("KV-FF2-A4")) {}
+};
+
+TEST_F(DocumentMenu, PopUpAppliesTheRulesOfTheView) {
+  // A new document has one design: nothing before it, nothing to delete,
+  // and the next-design entry offers a new one.
+  ASSERT_NE(record_->layoutSet, nullptr);
+  std::unique_ptr<GXMENUOBJ, void (*)(GXMENUOBJ*)> bar(gxLoadMenu(nullptr, 2000), DestroyMenu);
+  GXMENUOBJ* menu = GetSubMenu(bar.get(), 0);
+  ASSERT_NE(menu, nullptr);
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  struct Item {
+    uint32_t command;
+    const char16_t* text;
+    bool enabled;
+    const char16_t* after;  // the text after the rule
+  } items[] = {
+      {171, u"&First Design\tCtrl+PgUp", false, u"&First Design\tCtrl+PgUp"},
+      {166, u"&Delete Design...", false, u"&Delete Design..."},
+      {167, u"Add Design...", true, u"Add Design..."},
+      {173, u"Ne&xt Design\tPgDn", true, u"&New Design"},
+      {174, u"&Last Design\tCtrl+PgDn", false, u"&Last Design\tCtrl+PgDn"},
+  };
+  for (const Item& i : items) AppendMenu(menu, 0, i.command, i.text);
+  SendMessage(board_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int32_t>(std::size(items)));
+  for (int32_t n = 0; n < GetMenuItemCount(menu); ++n) {
+    const Item& i = items[n];
+    SCOPED_TRACE(i.command);
+    EXPECT_EQ((GetMenuState(menu, static_cast<uint32_t>(n), MF_BYPOSITION) & MF_GRAYED) == 0, i.enabled);
+    char16_t text[128] = {0};
+    gxGetMenuString(menu, static_cast<uint32_t>(n), text, 128);
+    EXPECT_EQ(std::u16string(text), i.after);
+  }
+}
+
+}  // namespace
