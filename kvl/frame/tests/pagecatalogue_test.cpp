@@ -1,13 +1,16 @@
-// The catalogue page command "GetDBXItems": the templates catalogue (or a
-// keyword search of it) as the JSON object a page lists, with the entries'
-// handles opaque to the page.
+// The catalogue page commands: "GetDBXItems", the templates catalogue (or
+// a keyword search of it) as the JSON object a page lists, with the
+// entries' handles opaque to the page; "GetDBXPreview", a stock's preview
+// picture as a file the page shows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "frame/appframe.h"
 #include "frametest.h"
+#include "gxmemman/json.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -17,6 +20,7 @@
 #include "stocks/catalogues.h"
 #include "stocks/catsearch.h"
 #include "stocks/treecache.h"
+#include "windows/tests/sampleproject.h"
 
 namespace {
 
@@ -111,3 +115,39 @@ TEST_F(CatalogueCommand, ListsTheTreeWithOpaqueHandles) {
 }
 
 }  // namespace
+
+// "GetDBXPreview": a shipped stock's preview drawn once into a file the
+// page can show, the same file for the same reference, and every such
+// file gone at the end of the run.
+TEST(PreviewCommand, DrawsOneFilePerReferenceAndRemovesItAtTheEnd) {
+  const std::u16string ref = sampleproject::ShippedRef("KV-FF2-A4");
+  ASSERT_FALSE(ref.empty());
+  gxRegisterWebBrowserClass();
+  appRegisterPageCommands();
+  RECT r{0, 0, 100, 100};
+  HWND browser = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  const std::string page = "<html><body><p>preview</p></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(browser, page.data(), page.size()));
+  auto filepath = [&](const std::u16string& reference) {
+    const std::string request = "[\"GetDBXPreview\",\"" + kvos::ToUtf8(reference) + "\"]";
+    std::u16string answer;
+    EXPECT_TRUE(gxWebPageRequest(browser, request.data(), request.size(), &answer));
+    GXJson json;
+    EXPECT_TRUE(json.Create(answer.c_str())) << kvos::ToUtf8(answer);
+    GXJsonString path;
+    const char16_t* p = json.GetValueStr("filepath", &path);
+    EXPECT_NE(json.GetValueStr("stockname", &path), nullptr);
+    return p ? kvos::ToUtf8(json.GetValueStr("filepath", &path)) : std::string();
+  };
+  const std::string first = filepath(ref);
+  ASSERT_FALSE(first.empty());
+  struct stat st;
+  ASSERT_EQ(::stat(first.c_str(), &st), 0);
+  EXPECT_GT(st.st_size, 0);
+  EXPECT_EQ(filepath(ref), first);
+  appReleasePageCommands();
+  EXPECT_NE(::stat(first.c_str(), &st), 0);
+  appRegisterPageCommands();
+  DestroyWindow(browser);
+  gxPump();
+}
