@@ -96,6 +96,29 @@ TEST_F(MdiArea, ClosingTheLastDocumentShowsTheEmptyStartPage) {
   EXPECT_EQ(ClassOf(browser, "windows"), u"section hidewhen-nodocsopen hidden");
 }
 
+std::u16string LinkTextOf(HWND browser, const char* id) {
+  for (GXWEBNODE* a : gxWebElements(browser, "a")) {
+    std::u16string value;
+    if (gxWebGetAttribute(a, "id", &value) && value == kvos::ToUtf16(id)) return gxWebGetText(a);
+  }
+  return u"(missing)";
+}
+
+TEST_F(MdiArea, ClosingTheFirstOfTwoDocumentsLeavesTheOtherListed) {
+  MDICREATESTRUCT mdi{u"MdiAreaTestDoc", u"winter.kvd", nullptr, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+  HWND second(static_cast<uint32_t>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mdi))));
+  ASSERT_TRUE(IsWindow(second));
+  appMarkWindowClosing(doc);
+  SendMessage(client, WM_MDIDESTROY, doc.id, 0);
+  gxPump();
+  appRefreshStartPage();
+  // One document is still open: the page says so and lists it first.
+  EXPECT_EQ(ClassOf(browser, "nodocs"), u"section hidewhen-docsopen hidden");
+  EXPECT_EQ(ClassOf(browser, "windows"), u"section hidewhen-nodocsopen");
+  EXPECT_EQ(LinkTextOf(browser, "lnkWindow1"), u"winter.kvd");
+}
+
 std::u16string ListItemClassOf(HWND browser, const char* id) {
   for (GXWEBNODE* a : gxWebElements(browser, "a")) {
     std::u16string value, cls;
