@@ -1,12 +1,14 @@
-// A document window's menus get their command states when they pop up:
-// the pop-up notice reaches the document's view, which applies the menu
-// rules with its own context.
+// A document window and the menus while it is active: its menus get their
+// command states when they pop up (the pop-up notice reaches the
+// document's view, which applies the menu rules with its own context), and
+// File menu commands the frame passes on to it still reach their dialogs.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "gxwin/menustate.h"
 #include "windows/tests/newdocfixture.h"
@@ -53,3 +55,16 @@ TEST_F(DocumentMenu, PopUpAppliesTheRulesOfTheView) {
 }
 
 }  // namespace
+
+TEST_F(DocumentMenu, OpenFromTheMenuWhileADocumentIsActive) {
+  // The frame passes Open to the active document window; the user still
+  // gets the open dialog (answered here with Cancel).
+  for (uint32_t command : {352u, 439u, 4051u}) {
+    SCOPED_TRACE(command);
+    gxScriptClear();
+    gxScriptAdd("dialog 1055: cancel");
+    appFrameCommand(HWND(), command, 0, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    gxScriptClear();
+  }
+}
