@@ -22,6 +22,7 @@
 #include "stocks/layoutgeom.h"
 #include "stocks/templatemru.h"
 #include "windows/board.h"
+#include "windows/doccommands.h"
 #include "windows/docframe.h"
 #include "windows/docwin.h"
 
@@ -199,7 +200,7 @@ void appBuildCommandContext(VIEWSTR* view, COMMANDCTXSTR* c) {
   LAYOUTSETSTR* set = view->document ? view->document->layoutSet : nullptr;
   c->layoutSet = set;
   c->documentWindow = set ? set->window : nullptr;
-  winGetZoomRange(view, &c->zoom, &c->zoomIn, &c->zoomOut);
+  winGetZoomRange(view, set, &c->zoomIn, &c->zoomOut, &c->zoom);
   if (!set) return;
   c->sheetMode = set->viewMode == 1 ? 1 : 0;
   if (view->layout >= 0 && view->layout < set->layoutCount && view->block >= 0 && view->block < 25 &&
@@ -405,6 +406,8 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
       break;
   }
   if (appPrepareMenuItem(m, command, pos)) return pos;
+  // What neither rule settled is the view's.
+  winInitMenuPopup(m, command, pos, &c->menuState);
   return pos;
 }
 

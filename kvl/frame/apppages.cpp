@@ -21,12 +21,16 @@
 #include "doc/catentry.h"
 #include "doc/newdocreq.h"
 #include "gxmemman/json.h"
+#include "gxmemman/path.h"
+#include "gxwin/gdi.h"
+#include "gxwin/imagefile.h"
 #include "gxwin/shellsvc.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "stocks/catsearch.h"
+#include "stocks/sheetpreview.h"
 #include "stocks/stocks.h"
 #include "windows/docframe.h"
 
@@ -137,6 +141,8 @@ class PXWebCommands final : public GXWebBrowser_Invoke {
   void GetInfo(GXJsonString* a1, GXJsonString* a2, GXJsonString* answer);
   void GetDbxItems(GXJsonString* a1, GXJsonString* answer);
   void GetDbxPreview(GXJsonString* a1, GXJsonString* answer);
+  std::u16string DrawPreview(const char16_t* reference, LABELSTOCKFILESTR* file, LABELSTOCKLOCSTR* loc);
+  static constexpr int32_t kPreviewSize = 256;
   void NewDoc(GXJsonString* a1);
 
   std::atomic<int32_t> count_{1};
@@ -258,6 +264,36 @@ void PXWebCommands::GetDbxItems(GXJsonString* a1, GXJsonString* answer) {
   if (found) gxFreeHList(found);
 }
 
+std::u16string PXWebCommands::DrawPreview(const char16_t* reference, LABELSTOCKFILESTR* file,
+                                          LABELSTOCKLOCSTR* loc) {
+  // The stock's preview drawn at 256 by 256 pixels and saved as a PNG file
+  // under a new name in the user's private temporary folder; kept for the
+  // reference until the program ends.
+  HDC dc = gxGetDIBDC(kPreviewSize, kPreviewSize);
+  if (!dc) return std::u16string();
+  gxSetMapMode(dc, GX_MM_TEXT);
+  SHEETPREVIEWSTR sheet{};
+  sheet.dc = dc;
+  sheet.rect = RECT{0, 0, kPreviewSize, kPreviewSize};
+  sheet.location = loc;
+  sheet.file = file;
+  sheet.background = gxGetStockBrush(0);
+  gxFillRect(dc, &sheet.rect, sheet.background);
+  stkDrawStockPreview(&sheet, PREVIEW_ARTWORK);
+  char16_t name[APP_MAX_PATH_CHARS + 1] = {0};
+  std::u16string path;
+  if (gxGetTempFileName(nullptr, APP_MAX_PATH_CHARS + 1, name)) {
+    if (gxSaveDCImage(dc, GX_IMG_PNG, name, 96, nullptr, nullptr)) {
+      path = name;
+      previews_.push_back(PreviewItem{reference, path});
+    } else {
+      std::remove(kvos::ToUtf8(name).c_str());
+    }
+  }
+  gxDeleteDC(dc);
+  return path;
+}
+
 void PXWebCommands::GetDbxPreview(GXJsonString* a1, GXJsonString* answer) {
   const char16_t* reference = a1->GetStringW();
   if (!reference[0]) return;
@@ -267,8 +303,11 @@ void PXWebCommands::GetDbxPreview(GXJsonString* a1, GXJsonString* answer) {
   if (!loc) return;
   GXJson root;
   root.Create();
+  std::u16string preview;
   for (const PreviewItem& p : previews_)
-    if (p.reference == reference) root.SetValueStr("filepath", p.path.c_str());
+    if (p.reference == reference) preview = p.path;
+  if (preview.empty()) preview = DrawPreview(reference, file, loc);
+  if (!preview.empty()) root.SetValueStr("filepath", preview.c_str());
   LABELSTOCKSTR stock{};
   if (stkLoadStock(nullptr, file, loc, &stock)) {
     char16_t name[256] = {0};

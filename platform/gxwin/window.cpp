@@ -122,6 +122,23 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
   return h;
 }
 
+uint32_t gxw::WindowStyle(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return w->style;
+}
+
+WNDPROC gxSetWindowProc(HWND window, WNDPROC proc) {
+  if (!proc) return nullptr;
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  WNDPROC old = w->proc;
+  w->proc = proc;
+  return old;
+}
+
 BOOL IsIconic(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
