@@ -1,16 +1,19 @@
 // A document window and the menus while it is active: its menus get their
 // command states when they pop up (the pop-up notice reaches the
 // document's view, which applies the menu rules with its own context), and
-// File menu commands the frame passes on to it still reach their dialogs.
+// File menu commands the frame passes on to it still reach their dialogs,
+// and the left panel's logo command opens its web link.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "gxwin/menustate.h"
+#include "kvos/utf.h"
 #include "windows/tests/newdocfixture.h"
 #include "windows/tests/sampleproject.h"
 
@@ -67,4 +70,23 @@ TEST_F(DocumentMenu, OpenFromTheMenuWhileADocumentIsActive) {
     EXPECT_EQ(gxScriptPending(), 0u);
     gxScriptClear();
   }
+}
+
+std::vector<std::string> g_launched;
+int32_t RecordLaunch(const std::string& url) {
+  g_launched.push_back(url);
+  return 1;
+}
+
+TEST_F(DocumentMenu, PanelLogoOpensTheHomeLink) {
+  // The left panel's logo sends command 4013 to the board window: the
+  // "home" web link opens in the user's browser.
+  char16_t home[1024] = {0};
+  ASSERT_TRUE(appBuildWebLink(u"home", home, 1024, nullptr));
+  g_launched.clear();
+  appSetBrowserLauncher(RecordLaunch);
+  SendMessage(board_, WM_COMMAND, MAKEWPARAM(4013, 0), 0);
+  appSetBrowserLauncher(nullptr);
+  ASSERT_EQ(g_launched.size(), 1u);
+  EXPECT_EQ(g_launched[0], kvos::ToUtf8(home));
 }
