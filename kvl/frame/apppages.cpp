@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "appcfg.h"
@@ -215,6 +217,19 @@ void PXWebCommands::GetInfo(GXJsonString* a1, GXJsonString* a2, GXJsonString* an
   }
 }
 
+// The handle a page gets for a catalogue entry: a number given to the
+// entry the first time a page lists it and kept for the run, so the page
+// can tell entries apart without learning where they are in memory.
+long EntryHandle(intptr_t data) {
+  static std::unordered_map<intptr_t, long> handles;
+  if (!data) return 0;
+  auto it = handles.find(data);
+  if (it != handles.end()) return it->second;
+  const long handle = static_cast<long>(handles.size()) + 1;
+  handles.emplace(data, handle);
+  return handle;
+}
+
 // One level of the tree into the array: each child of parent an object.
 void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
   if (!array || !parent || depth > 64) return;
@@ -224,7 +239,7 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
     item.SetValueStr("name", c->text ? c->text : u"");
     const CATENTRYSTR* entry = reinterpret_cast<const CATENTRYSTR*>(c->data);
     char number[32];
-    std::snprintf(number, sizeof number, "%ld", static_cast<long>(c->data));
+    std::snprintf(number, sizeof number, "%ld", EntryHandle(c->data));
     item.SetValueStr("pxinvitemptr", kvos::ToUtf16(number).c_str());
     if (entry) {
       char16_t ref[256] = {0};
@@ -451,9 +466,25 @@ int32_t appPagePathAllowed(const char16_t* path) {
     if (next == std::u16string::npos) break;
     at = next;
   }
-  const std::u16string folders[] = {Env("HOME"), Env("TMPDIR").empty() ? u"/tmp" : Env("TMPDIR"),
+  // The user's home, the user's own temporary folder (only when named: the
+  // shared /tmp is nobody's own) and the program folder.
+  const std::u16string folders[] = {Env("HOME"), Env("TMPDIR"),
                                     gxProgPath() ? std::u16string(gxProgPath()) : std::u16string()};
-  for (const std::u16string& f : folders)
-    if (Below(p, f)) return 1;
+  bool below = false;
+  for (const std::u16string& f : folders) below = below || Below(p, f);
+  if (!below) return 0;
+  // A symbolic link on the way may lead anywhere: the place the path
+  // really names (as far as it exists) must lie inside one of the folders
+  // too, each taken as it really is.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(kvos::NativePath(p), ec);
+  if (ec) return 0;
+  const std::u16string resolved = kvos::ToUtf16(real.string());
+  for (const std::u16string& f : folders) {
+    if (f.empty()) continue;
+    const fs::path folder = fs::weakly_canonical(kvos::NativePath(f), ec);
+    if (!ec && Below(resolved, kvos::ToUtf16(folder.string()))) return 1;
+  }
   return 0;
 }

@@ -12,6 +12,8 @@
 
 #include "frame/appentry.h"
 #include "frame/appframe.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/menustate.h"
 #include "kvos/utf.h"
 #include "windows/tests/newdocfixture.h"
@@ -54,6 +56,47 @@ TEST_F(DocumentMenu, PopUpAppliesTheRulesOfTheView) {
     char16_t text[128] = {0};
     gxGetMenuString(menu, static_cast<uint32_t>(n), text, 128);
     EXPECT_EQ(std::u16string(text), i.after);
+  }
+}
+
+TEST_F(DocumentMenu, OpeningTheMenuBarsDesignsMenuGivesItsStates) {
+  // The user opens Designs on the menu bar while the new document is
+  // active: the window library tells the frame and the document, and the
+  // entries read as the view's rules say.
+  std::unique_ptr<GXMENUOBJ, void (*)(GXMENUOBJ*)> bar(gxLoadMenu(nullptr, 2000), DestroyMenu);
+  ASSERT_NE(bar.get(), nullptr);
+  GXMENUOBJ* before = mnGetMenu(nullptr);
+  mnSetMenu(bar.get(), nullptr, 0);
+  int32_t designs = -1;
+  for (int32_t n = 0; n < GetMenuItemCount(bar.get()) && designs < 0; ++n) {
+    char16_t text[64] = {0};
+    gxGetMenuString(bar.get(), n, text, 64);
+    if (std::u16string(text).find(u"Design") != std::u16string::npos) designs = n;
+  }
+  ASSERT_GE(designs, 0);
+  // The design entries as a fuller Designs menu has them.
+  GXMENUOBJ* sub = GetSubMenu(bar.get(), designs);
+  ASSERT_NE(sub, nullptr);
+  AppendMenu(sub, 0, 171, u"&First Design\tCtrl+PgUp");
+  AppendMenu(sub, 0, 173, u"Ne&xt Design\tPgDn");
+  GXMENUOBJ* menu = gxTestOpenMenu(designs);
+  mnSetMenu(before, nullptr, 0);
+  ASSERT_EQ(menu, sub);
+  struct Expect {
+    uint32_t command;
+    bool enabled;
+    const char16_t* text;
+  } expects[] = {{171, false, u"&First Design\tCtrl+PgUp"}, {173, true, u"&New Design"}};
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.command);
+    int32_t at = -1;
+    for (int32_t n = 0; n < GetMenuItemCount(menu); ++n)
+      if (GetMenuItemID(menu, n) == e.command) at = n;
+    ASSERT_GE(at, 0);
+    EXPECT_EQ((GetMenuState(menu, static_cast<uint32_t>(at), MF_BYPOSITION) & MF_GRAYED) == 0, e.enabled);
+    char16_t text[128] = {0};
+    gxGetMenuString(menu, at, text, 128);
+    EXPECT_EQ(std::u16string(text), e.text);
   }
 }
 
