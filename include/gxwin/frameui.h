@@ -14,6 +14,10 @@ struct GXACCEL;
 // The frame's menu and the menu that lists the open windows (either null:
 // none). flags are kept for the frame.
 GXAPI void mnSetMenu(GXMENUOBJ* menu, GXMENUOBJ* windowMenu, int32_t flags);
+// Moves a window below its siblings (the bottom of the z-order) without
+// activating, moving or sizing it (an MDI child that gives way to the
+// child coming forward).
+GXAPI BOOL gxSendWindowToBottom(HWND window);
 // The frame's menu; its window menu in *windowMenu when that is not null.
 GXAPI GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu);
 // The accelerator table the frame translates keys with (null: none).

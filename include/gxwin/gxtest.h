@@ -34,6 +34,12 @@ GXAPI void gxPump();
 // parent (may be null) in rect (null: 1280 x 1024); it becomes
 // mnhWndMDIClient. Destroy it with DestroyWindow.
 GXAPI HWND gxTestCreateMdiClient(HWND parent, const RECT* rect);
+// Opens sub-menu `position` of the frame's menu as a user would: the frame
+// and then the active child of the MDI area (whose document the menu
+// serves) are sent WM_INITMENUPOPUP with the sub-menu and its position,
+// so the command state is worked out; the sub-menu is returned to be read
+// (null when the frame has no menu or no such sub-menu).
+GXAPI GXMENUOBJ* gxTestOpenMenu(int32_t position);
 
 // The framing of a hand-over from a second start, as the channel carries
 // it: the item count (at most 256), then per item its length in UTF-16

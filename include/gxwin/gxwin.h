@@ -395,6 +395,10 @@ GXAPI LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM l
 GXAPI BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 GXAPI void PostQuitMessage(int32_t exitCode);
 GXAPI LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Replaces a window's procedure and answers the one it had (null for an
+// unknown window or a null procedure, which leaves the window as it was).
+// The new procedure hands on what it does not answer by calling the old one.
+GXAPI WNDPROC gxSetWindowProc(HWND window, WNDPROC proc);
 // The frame's default procedure: WM_COMMAND goes to the record's frame
 // command slot; WM_CLOSE runs the close query (asking the user) and, when
 // every document may close, saves the state and ends the message loop.

@@ -11,10 +11,12 @@
 
 #include "appentry.h"
 #include "appframe.h"
+#include "apppages.h"
 #include "doc/layoutset.h"
 #include "gxmemman/path.h"
 #include "kvos/utf.h"
 #include "printing/printing.h"
+#include "stocks/board.h"
 #include "stocks/catalogues.h"
 #include "win32/registry.h"
 
@@ -432,6 +434,8 @@ void appRemoveRecentFile(int32_t index) {
   for (int32_t i = index; i + 1 < l.count; ++i) l.files[i] = l.files[i + 1];
   l.count--;
   l.files[l.count] = APPRECENTFILE{};
+  // The start page lists the recent projects.
+  appRefreshStartPage();
 }
 
 void appSaveRecentFiles() {
@@ -546,6 +550,15 @@ void appLoadSettings() {
   o.pageRefSecond = 0;
   appGetCfgHexPair(CFG_COLORS, 68, &o.pageRefColor, &o.pageRefSecond);
 
+  // The display word the board draws with and the view commands toggle.
+  uint32_t display = stkBoardDisplayFlags &
+                     ~(BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND | BOARD_PREVIEW_MODE | BOARD_PREVIEW_BORDERS);
+  if (o.viewClipped) display |= BOARD_CLIP_TO_LABEL;
+  if (o.blendBackground) display |= BOARD_BLEND_BACKGROUND;
+  if (o.previewMode) display |= BOARD_PREVIEW_MODE;
+  if (o.printPreviewBorders) display |= BOARD_PREVIEW_BORDERS;
+  stkBoardDisplayFlags = display;
+
   o.defaultDesignType = GetInt(CFG_MAIN, 56, nullptr, 1);
   o.lastDesignType = GetInt(CFG_MAIN, 57, nullptr, 1);
   o.showBackground = GetInt(CFG_MAIN, 58, nullptr, 1);
@@ -557,7 +570,15 @@ void appLoadSettings() {
   appLoadStartupSettings(&appStartupFile);
 }
 
-void appSaveSettings(int32_t /*recreateBrushes*/, int32_t /*notifyStartPage*/) {
+void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
+  // The display switches the view commands toggle live in the display
+  // word (and the serial-field mask in its setting): the options take
+  // their current state, so saving does not put back the start-up values.
+  appOptions.viewClipped = Bool(stkBoardDisplayFlags & BOARD_CLIP_TO_LABEL);
+  appOptions.blendBackground = Bool(stkBoardDisplayFlags & BOARD_BLEND_BACKGROUND);
+  appOptions.previewMode = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_MODE);
+  appOptions.printPreviewBorders = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_BORDERS);
+  appOptions.showSeqFieldMask = Bool(GetInt(CFG_MAIN, 153, nullptr, appOptions.showSeqFieldMask));
   const APPOPTIONS& o = appOptions;
   PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
   PutInt(CFG_MAIN, 134, nullptr, o.bkPicDefault);
@@ -588,6 +609,12 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t /*notifyStartPage*/) {
   PutStr(CFG_DEFAULTMF, 122, nullptr, o.defaultMFLayout);
   PutStr(CFG_DEFAULTMF, 49, nullptr, o.defaultMFFont);
   PutInt(CFG_MAIN, 146, nullptr, o.lastUsedColor);
+  if (notifyStartPage) {
+    // The online-connect setting may have changed: the page hears it and
+    // its links are filled again.
+    appCallStartPageScript(appStartPage(), "korvalineconnect_changed");
+    appRefreshStartPage();
+  }
 }
 
 // Recent files, then every option.

@@ -19,9 +19,11 @@
 #include "gxmemman/path.h"
 #include "gxwin/menustate.h"
 #include "kvos/utf.h"
+#include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/templatemru.h"
 #include "windows/board.h"
+#include "windows/doccommands.h"
 #include "windows/docframe.h"
 #include "windows/docwin.h"
 
@@ -73,13 +75,14 @@ std::u16string FormatNumber(const char16_t* format, int32_t n) {
   return kvos::ToUtf16(out);
 }
 
-// Program option bits the rules read, from the options they stand for.
+// Program option bits the rules read: the designer-wide display word the
+// view commands toggle (clip to label 0x4, blend background 0x40000,
+// Preview Mode 0x400000), and the serial-field mask 0x100000, which the
+// toggle keeps in its setting "ShowSeqFieldMask".
+constexpr uint32_t kSerialFieldMasks = 0x100000;
 bool OptionBit(uint32_t bit) {
-  switch (bit) {
-    case 4: return appOptions.clipPrint != 0;
-    case 0x40000: return appOptions.blendBackground != 0;
-    default: return false;
-  }
+  if (bit == kSerialFieldMasks) return gxGetCfgInt(appSettingsKey, u"ShowSeqFieldMask", 0) != 0;
+  return (stkBoardDisplayFlags & bit) != 0;
 }
 
 const LABELSIDESTR* Side(const COMMANDCTXSTR* c) {
@@ -199,14 +202,16 @@ void appBuildCommandContext(VIEWSTR* view, COMMANDCTXSTR* c) {
   LAYOUTSETSTR* set = view->document ? view->document->layoutSet : nullptr;
   c->layoutSet = set;
   c->documentWindow = set ? set->window : nullptr;
-  winGetZoomRange(view, &c->zoom, &c->zoomIn, &c->zoomOut);
+  winGetZoomRange(view, set, &c->zoomIn, &c->zoomOut, &c->zoom);
   if (!set) return;
   c->sheetMode = set->viewMode == 1 ? 1 : 0;
   if (view->layout >= 0 && view->layout < set->layoutCount && view->block >= 0 && view->block < 25 &&
       set->blocks[view->layout]) {
     BLOCKSTR* block = &set->blocks[view->layout][view->block];
     c->block = block;
-    c->designIndex = view->design;
+    // A view that has not chosen a design yet (-1) stands at the block's
+    // first one.
+    c->designIndex = view->design > 0 ? view->design : 0;
     if (view->design >= 0 && view->design < block->designCount && block->rows) c->designRow = &block->rows[view->design];
   }
 }
@@ -262,7 +267,7 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
       Enable(m, pos, !(display & 4));
       return pos;
     case 152:
-      Check(m, pos, OptionBit(4));
+      Check(m, pos, OptionBit(BOARD_CLIP_TO_LABEL));
       return pos;
     case 159:
       Enable(m, pos, SideBackground(c) != 0);
@@ -386,14 +391,14 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
       Text(m, pos, LoadStr(engine == 1 ? 1894 : engine == 2 ? 1895 : 1893));
       const bool copies = c->layoutSet && v && stkBlockCopies(c->layoutSet, v->layout, v->block) != 0;
       Enable(m, pos, copies);
-      Check(m, pos, copies && OptionBit(0x40000));
+      Check(m, pos, copies && OptionBit(BOARD_BLEND_BACKGROUND));
       return pos;
     }
     case 4020:
       Enable(m, pos, appHasWheelPicture(c) != 0);
       return pos;
     case 4026:
-      Check(m, pos, OptionBit(0x400000));
+      Check(m, pos, OptionBit(BOARD_PREVIEW_MODE));
       return pos;
     case 3686:
       Enable(m, pos, appCanUseTransparencyTool(v) != 0);
@@ -405,6 +410,8 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
       break;
   }
   if (appPrepareMenuItem(m, command, pos)) return pos;
+  // What neither rule settled is the view's.
+  winInitMenuPopup(m, command, pos, &c->menuState);
   return pos;
 }
 
@@ -542,7 +549,7 @@ int32_t appPageCommandState(COMMANDCTXSTR* c, uint32_t command, char16_t* text, 
       d = !appHasWheelPicture(c);
       break;
     case 4023:
-      SetText(text, capacity, StringRef(OptionBit(0x100000) ? 1901 : 1902));
+      SetText(text, capacity, StringRef(OptionBit(kSerialFieldMasks) ? 1901 : 1902));
       break;
     case 4041:
       SetText(text, capacity, LoadStr(1968));

@@ -22,6 +22,7 @@
 #include "stocks/templatemru.h"
 #include "windows/docframe.h"
 #include "windows/shell.h"
+#include "windows/shellstate.h"
 #include "windows/winerror.h"
 
 namespace {
@@ -278,8 +279,9 @@ LRESULT appFrameCommand(HWND frame, uint32_t command, LPARAM lParam, uint32_t co
     if (NoDocumentCommand(frame, command, lParam, &result, &passOn)) {
       kvos::Trace("frame: command " + std::to_string(command) + " handled");
       if (!passOn) return result;
-      active = ActiveChild();
-      if (active) SendMessage(active, WM_COMMAND, MAKEWPARAM(command, code), lParam);
+      // The child that was active when the command came (the start page),
+      // not a document the command has just made.
+      if (IsWindow(active)) SendMessage(active, WM_COMMAND, MAKEWPARAM(command, code), lParam);
       return result;
     }
   }
@@ -360,6 +362,11 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
       mnSendToAll(message, wParam, lParam);
       return 0;
     case WM_SETTINGCHANGE:
+      // Without a section name the whole system changed: the screen's
+      // resolution and colours are read again.
+      if (lParam == 0) winUpdateScreenCaps();
+      mnSendToAll(message, wParam, lParam);
+      return 0;
     case 1287:
     case 1292:
       mnSendToAll(message, wParam, lParam);

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "appcfg.h"
@@ -21,12 +23,16 @@
 #include "doc/catentry.h"
 #include "doc/newdocreq.h"
 #include "gxmemman/json.h"
+#include "gxmemman/path.h"
+#include "gxwin/gdi.h"
+#include "gxwin/imagefile.h"
 #include "gxwin/shellsvc.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "stocks/catsearch.h"
+#include "stocks/sheetpreview.h"
 #include "stocks/stocks.h"
 #include "windows/docframe.h"
 
@@ -137,6 +143,8 @@ class PXWebCommands final : public GXWebBrowser_Invoke {
   void GetInfo(GXJsonString* a1, GXJsonString* a2, GXJsonString* answer);
   void GetDbxItems(GXJsonString* a1, GXJsonString* answer);
   void GetDbxPreview(GXJsonString* a1, GXJsonString* answer);
+  std::u16string DrawPreview(const char16_t* reference, LABELSTOCKFILESTR* file, LABELSTOCKLOCSTR* loc);
+  static constexpr int32_t kPreviewSize = 256;
   void NewDoc(GXJsonString* a1);
 
   std::atomic<int32_t> count_{1};
@@ -209,6 +217,19 @@ void PXWebCommands::GetInfo(GXJsonString* a1, GXJsonString* a2, GXJsonString* an
   }
 }
 
+// The handle a page gets for a catalogue entry: a number given to the
+// entry the first time a page lists it and kept for the run, so the page
+// can tell entries apart without learning where they are in memory.
+long EntryHandle(intptr_t data) {
+  static std::unordered_map<intptr_t, long> handles;
+  if (!data) return 0;
+  auto it = handles.find(data);
+  if (it != handles.end()) return it->second;
+  const long handle = static_cast<long>(handles.size()) + 1;
+  handles.emplace(data, handle);
+  return handle;
+}
+
 // One level of the tree into the array: each child of parent an object.
 void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
   if (!array || !parent || depth > 64) return;
@@ -218,7 +239,7 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
     item.SetValueStr("name", c->text ? c->text : u"");
     const CATENTRYSTR* entry = reinterpret_cast<const CATENTRYSTR*>(c->data);
     char number[32];
-    std::snprintf(number, sizeof number, "%ld", static_cast<long>(c->data));
+    std::snprintf(number, sizeof number, "%ld", EntryHandle(c->data));
     item.SetValueStr("pxinvitemptr", kvos::ToUtf16(number).c_str());
     if (entry) {
       char16_t ref[256] = {0};
@@ -258,6 +279,36 @@ void PXWebCommands::GetDbxItems(GXJsonString* a1, GXJsonString* answer) {
   if (found) gxFreeHList(found);
 }
 
+std::u16string PXWebCommands::DrawPreview(const char16_t* reference, LABELSTOCKFILESTR* file,
+                                          LABELSTOCKLOCSTR* loc) {
+  // The stock's preview drawn at 256 by 256 pixels and saved as a PNG file
+  // under a new name in the user's private temporary folder; kept for the
+  // reference until the program ends.
+  HDC dc = gxGetDIBDC(kPreviewSize, kPreviewSize);
+  if (!dc) return std::u16string();
+  gxSetMapMode(dc, GX_MM_TEXT);
+  SHEETPREVIEWSTR sheet{};
+  sheet.dc = dc;
+  sheet.rect = RECT{0, 0, kPreviewSize, kPreviewSize};
+  sheet.location = loc;
+  sheet.file = file;
+  sheet.background = gxGetStockBrush(0);
+  gxFillRect(dc, &sheet.rect, sheet.background);
+  stkDrawStockPreview(&sheet, PREVIEW_ARTWORK);
+  char16_t name[APP_MAX_PATH_CHARS + 1] = {0};
+  std::u16string path;
+  if (gxGetTempFileName(nullptr, APP_MAX_PATH_CHARS + 1, name)) {
+    if (gxSaveDCImage(dc, GX_IMG_PNG, name, 96, nullptr, nullptr)) {
+      path = name;
+      previews_.push_back(PreviewItem{reference, path});
+    } else {
+      std::remove(kvos::ToUtf8(name).c_str());
+    }
+  }
+  gxDeleteDC(dc);
+  return path;
+}
+
 void PXWebCommands::GetDbxPreview(GXJsonString* a1, GXJsonString* answer) {
   const char16_t* reference = a1->GetStringW();
   if (!reference[0]) return;
@@ -267,8 +318,11 @@ void PXWebCommands::GetDbxPreview(GXJsonString* a1, GXJsonString* answer) {
   if (!loc) return;
   GXJson root;
   root.Create();
+  std::u16string preview;
   for (const PreviewItem& p : previews_)
-    if (p.reference == reference) root.SetValueStr("filepath", p.path.c_str());
+    if (p.reference == reference) preview = p.path;
+  if (preview.empty()) preview = DrawPreview(reference, file, loc);
+  if (!preview.empty()) root.SetValueStr("filepath", preview.c_str());
   LABELSTOCKSTR stock{};
   if (stkLoadStock(nullptr, file, loc, &stock)) {
     char16_t name[256] = {0};
@@ -412,9 +466,25 @@ int32_t appPagePathAllowed(const char16_t* path) {
     if (next == std::u16string::npos) break;
     at = next;
   }
-  const std::u16string folders[] = {Env("HOME"), Env("TMPDIR").empty() ? u"/tmp" : Env("TMPDIR"),
+  // The user's home, the user's own temporary folder (only when named: the
+  // shared /tmp is nobody's own) and the program folder.
+  const std::u16string folders[] = {Env("HOME"), Env("TMPDIR"),
                                     gxProgPath() ? std::u16string(gxProgPath()) : std::u16string()};
-  for (const std::u16string& f : folders)
-    if (Below(p, f)) return 1;
+  bool below = false;
+  for (const std::u16string& f : folders) below = below || Below(p, f);
+  if (!below) return 0;
+  // A symbolic link on the way may lead anywhere: the place the path
+  // really names (as far as it exists) must lie inside one of the folders
+  // too, each taken as it really is.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(kvos::NativePath(p), ec);
+  if (ec) return 0;
+  const std::u16string resolved = kvos::ToUtf16(real.string());
+  for (const std::u16string& f : folders) {
+    if (f.empty()) continue;
+    const fs::path folder = fs::weakly_canonical(kvos::NativePath(f), ec);
+    if (!ec && Below(resolved, kvos::ToUtf16(folder.string()))) return 1;
+  }
   return 0;
 }

@@ -111,6 +111,8 @@ int32_t appClassAddWord(std::u16string* text, const char16_t* word, size_t capac
 int32_t appClassRemoveWord(std::u16string* text, const char16_t* word);
 // The pages the frame authors, for the theme parts they stand for.
 const char* appStartPageHtml();
+// The left panel's page of a panel kind (0-6), else null.
+const char* appPanelPageHtml(int32_t kind);
 
 // ---------------------------------------------------------------------------
 // Command state (appcmdstate.cpp).
@@ -143,6 +145,40 @@ int32_t appPageCommandState(COMMANDCTXSTR* context, uint32_t command, char16_t* 
 int32_t appCanUseTransparencyTool(VIEWSTR* view);
 int32_t appHasWheelPicture(COMMANDCTXSTR* context);
 int32_t appFillDesignList(GXMENUOBJ* menu, uint32_t firstId, int32_t position, COMMANDCTXSTR* context);
+
+// ---------------------------------------------------------------------------
+// The left panel of a document window (apppanel.cpp).
+enum : int32_t {
+  APP_PANEL_TABS = 9,        // tab positions 0-8
+  APP_ID_TAB_HOST = 3844,    // the tab host's control id on the board
+  APP_ID_FIRST_TAB = 3845,   // tab i has the control id 3845 + i
+  APP_LIST_PANEL_KINDS = 1040,
+  APP_LIST_PANEL_HEIGHTS = 1030,
+  APP_LIST_PANEL_CAPTIONS = 1023,
+};
+// The settings section of tab position i ("LeftPanel\Window<i>", key
+// "Open").
+std::u16string appPanelTabSection(int32_t position);
+// Creates the tab host when missing, lays the panel out and creates every
+// missing tab. 1.
+int32_t appCreateLeftPanel(DOCWINSTR* documentWindow);
+// Places the tab host at the panel's place on the board.
+void appLayoutPanelHost(DOCWINSTR* documentWindow);
+// The refresh pass on every tab's page.
+void appRefreshPanelTabs(DOCWINSTR* documentWindow);
+// A tab's notification (103 fit and refresh, 105 refresh, 107 fit).
+void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t code);
+void appInvalidatePanelTabs(DOCWINSTR* documentWindow);
+void appInvalidateAllPanelTabs();
+// Hands the tab's browser control the theme control of theme part
+// `themeIndex` (its panel page).
+void appSetPanelTabTheme(HWND tab, int32_t themeIndex);
+// Gives the tab {minimum, larger of minimum and height}; 0 when the tab or
+// the tab host is missing.
+int32_t appSetPanelTabHeight(DOCWINSTR* documentWindow, HWND tab, int32_t minimum, int32_t height);
+// The tab host's procedure once the frame took it over: right clicks go to
+// the board at the same point, the rest to the host's own procedure.
+LRESULT appPanelHostProc(HWND host, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------
 // Announcement boards (appannounce.cpp).

@@ -77,3 +77,69 @@ function updateprogress(percent) { }
 </html>
 )HTML";
 }
+
+const char* appPanelPageHtml(int32_t kind) {
+  // Each page gives its height on its body, so that its tab fits it, and
+  // binds its links to the page lists by id.
+  static const char* const kPages[] = {
+      // 0: actions
+      R"HTML(<html><head><title>Actions</title></head>
+<body height="150">
+<ul>
+<li><a id="lnkPrevDesign" href="#">Previous Design</a></li>
+<li><a id="lnkNextDesign" href="#">Next Design</a></li>
+<li><a id="lnkAddDesign" href="#">Add Design</a></li>
+<li><a id="lnkDeleteDesign" href="#">Delete Design</a></li>
+</ul>
+</body></html>
+)HTML",
+      // 1: backgrounds
+      R"HTML(<html><head><title>Backgrounds</title></head>
+<body height="110">
+<ul>
+<li><a id="lnkClearBackground" href="#">Clear Background</a></li>
+<li><a id="lnkSizeBackground" href="#">Size and Position Background</a></li>
+</ul>
+</body></html>
+)HTML",
+      // 2: clip art
+      R"HTML(<html><head><title>Clip Art</title></head>
+<body height="90">
+<p>Pictures for your labels.</p>
+</body></html>
+)HTML",
+      // 3: text
+      R"HTML(<html><head><title>Text</title></head>
+<body height="110">
+<ul>
+<li><a id="lnkInsertText" href="#">Insert Text</a></li>
+<li><a id="lnkWrapMargins" href="#">Wrap Margins</a></li>
+</ul>
+</body></html>
+)HTML",
+      // 4: playlist
+      R"HTML(<html><head><title>Playlist</title></head>
+<body height="90">
+<ul>
+<li><a id="lnkPlaylist" href="#">Playlist Fields</a></li>
+</ul>
+</body></html>
+)HTML",
+      // 5: merge
+      R"HTML(<html><head><title>Merge</title></head>
+<body height="90">
+<p>Merge fields from a list of records.</p>
+</body></html>
+)HTML",
+      // 6: tickets
+      R"HTML(<html><head><title>Tickets</title></head>
+<body height="90">
+<ul>
+<li><a id="lnkTickets" href="#">Ticket Numbers</a></li>
+</ul>
+</body></html>
+)HTML",
+  };
+  if (kind < 0 || kind >= static_cast<int32_t>(sizeof kPages / sizeof kPages[0])) return nullptr;
+  return kPages[kind];
+}

@@ -14,13 +14,7 @@ int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 int32_t gxMailEnabled() { return 0; }
 
-void winGetZoomRange(VIEWSTR* view, int32_t* zoom, int32_t* zoomIn, int32_t* zoomOut) {
-  // The view keeps its zoom in units of 1200 for 100 percent.
-  const int32_t z = view ? static_cast<int32_t>(int64_t{view->zoom} * 100 / 1200) : 0;
-  if (zoom) *zoom = z;
-  if (zoomIn) *zoomIn = z;
-  if (zoomOut) *zoomOut = z;
-}
+void winInitMenuPopup(GXMENUOBJ*, uint32_t, int32_t, const APPMENUSTATE*) {}
 int32_t winIsPlainPicture(OBJECTSTR*) { return 0; }
 int32_t winPictureEditable(OBJECTSTR*) { return 0; }
 int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }

@@ -11,6 +11,7 @@
 struct VIEWSTR;
 struct OBJECTSTR;
 struct LAYOUTSETSTR;
+struct APPMENUSTATE;
 
 // Program options and preferences: the dialog (0: cancelled).
 int32_t appProgramOptionsDialog(HWND owner);
@@ -24,11 +25,11 @@ int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winShowAnnouncements(HWND frame);
 int32_t winOnlineConnectDialog(HWND owner);
 void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
-// Document windows: the zoom percentage of a view and its next larger
-// and smaller steps (the view's zoom for all three: no step either way);
-// whether an object is a plain picture and whether a picture may be
-// retouched (0: no).
-void winGetZoomRange(VIEWSTR* view, int32_t* zoom, int32_t* zoomIn, int32_t* zoomOut);
+// Document windows: whether an object is a plain picture and whether a
+// picture may be retouched (0: no); the view's menu rule of a command that
+// neither the frame's command state nor its menu entry handling settled
+// (nothing: the item keeps the state it has).
+void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const APPMENUSTATE* state);
 int32_t winIsPlainPicture(OBJECTSTR* object);
 int32_t winPictureEditable(OBJECTSTR* object);
 // Printing: the commands the current print add-on disables (0: none);

@@ -156,7 +156,9 @@ void OnBrowserNotice(WEBWINDOWSTR* r, uint16_t code) {
 
 void OnActivate(WEBWINDOWSTR* r, HWND activated) {
   if (activated != r->host) {
-    // Another child comes forward; the start page stays behind it.
+    // Another child comes forward; the start page goes behind every
+    // other child.
+    if (r->mdiChild && IsWindow(activated)) gxSendWindowToBottom(r->host);
     return;
   }
   appShowControlStrips(0, 0);

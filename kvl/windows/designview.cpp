@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "designs/designs.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -385,6 +386,13 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       break;
     case WIN_MSG_RELAYOUT:
       if (!r->layoutHold && set) mfToggleSheetView(d, v, v->dc, set->viewMode == 1 ? 1 : 0);
+      break;
+    case WM_INITMENUPOPUP:
+      // The frame's command state settles the menu's items for this view
+      // (and hands the others to the view's menu rules); the view handler
+      // is not asked again.
+      appPrepareMenu(v, reinterpret_cast<GXMENUOBJ*>(wParam));
+      result = DefWindowProc(window, message, wParam, lParam);
       break;
     default:
       route = true;

@@ -15,6 +15,7 @@
 #include "designs/designs.h"
 #include "designs/propchange.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/services.h"
@@ -102,6 +103,22 @@ void RepaintDesignView(Cmd& c) {
 HWND DesignView(const Cmd& c) { return c.record ? c.record->designView : HWND(); }
 
 // File and window commands.
+
+// Open and Open Template: the frame's open dialog, starting in the user
+// template folder for 267 and 4051.
+int32_t OpenCommand(Cmd& c) {
+  gxClearUndo(nullptr);
+  appOpenDocument(c.view, DesignView(c), nullptr, 0, 0, nullptr, c.id == 267 || c.id == 4051 ? 1 : 0);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// New: back to the start page, where a new document is chosen.
+int32_t StartPageCommand(Cmd& c) {
+  gxClearUndo(nullptr);
+  winReleaseViewDC(c.view);
+  appShowStartPage();
+  return 1;
+}
 
 int32_t SaveCommand(Cmd& c) {
   winSaveDocument(c.view, DesignView(c), nullptr, c.id == 443 ? 1 : 0, 1);
@@ -248,14 +265,14 @@ int32_t ToolButton(Cmd& c) {
 #define MISSING(owner) owner
 const Row kRows[] = {
     // File and window.
-    {{352, 352, 0, MISSING(kStartPage)}, nullptr},  // Open: through the frame's open dialog
-    {{439, 439, 0, MISSING(kStartPage)}, nullptr},
-    {{267, 267, 0, MISSING(kStartPage)}, nullptr},
-    {{4051, 4051, 0, MISSING(kStartPage)}, nullptr},
-    {{266, 266, 0, MISSING(kStartPage)}, nullptr},
-    {{353, 353, 0, MISSING(kStartPage)}, nullptr},
-    {{438, 438, 0, MISSING(kStartPage)}, nullptr},
-    {{4052, 4052, 0, MISSING(kStartPage)}, nullptr},
+    {{352, 352, 0, nullptr}, OpenCommand},  // Open: through the frame's open dialog
+    {{439, 439, 0, nullptr}, OpenCommand},
+    {{267, 267, 0, nullptr}, OpenCommand},
+    {{4051, 4051, 0, nullptr}, OpenCommand},
+    {{266, 266, 0, nullptr}, StartPageCommand},
+    {{353, 353, 0, nullptr}, StartPageCommand},
+    {{438, 438, 0, nullptr}, StartPageCommand},
+    {{4052, 4052, 0, nullptr}, StartPageCommand},
     {{335, 335, 0, nullptr}, RenewCommand},
     {{441, 441, 0, nullptr}, SaveCommand},
     {{443, 443, 0, nullptr}, SaveCommand},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/plfile.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/services.h"
@@ -50,6 +51,7 @@ constexpr uint32_t kMsgRelayout = 1132;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
 constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
+constexpr uint32_t kCmdPanelLogo = 4013;        // the left panel's logo
 constexpr uint32_t kCmdSelectNone = 219, kCmdSelectTemplate = 133, kCmdSafeMargins = 4021;
 constexpr const char16_t* kViewFrameClass = u"KVE_BCPX";
 
@@ -265,6 +267,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
         if (document)
           appUseAsStartupDocument(document->path, document->saveFileType,
                                   document->layoutSet ? &document->layoutSet->origin : nullptr);
+        return 0;
+      }
+      if (LOWORD(wParam) == kCmdPanelLogo) {
+        // The left panel's logo: the "home" web link.
+        appOpenWebLink(mnhWndFrame, kCmdPanelLogo);
         return 0;
       }
       if (record && HIWORD(wParam) == 5) {

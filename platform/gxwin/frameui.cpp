@@ -1,5 +1,6 @@
 // The frame's menu, accelerator table and help topic, kept for the run.
 #include "gxwin/frameui.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 
 #include <new>
@@ -16,6 +17,19 @@ int32_t g_helpTopic = 0;
 void mnSetMenu(GXMENUOBJ* menu, GXMENUOBJ* windowMenu, int32_t /*flags*/) {
   g_menu = menu;
   g_windowMenu = windowMenu;
+}
+
+GXMENUOBJ* gxTestOpenMenu(int32_t position) {
+  if (!g_menu || position < 0) return nullptr;
+  GXMENUOBJ* sub = GetSubMenu(g_menu, position);
+  if (!sub) return nullptr;
+  const WPARAM menu = reinterpret_cast<WPARAM>(sub);
+  if (IsWindow(mnhWndFrame)) SendMessage(mnhWndFrame, WM_INITMENUPOPUP, menu, position);
+  if (IsWindow(mnhWndMDIClient)) {
+    HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+    if (IsWindow(active)) SendMessage(active, WM_INITMENUPOPUP, menu, position);
+  }
+  return sub;
 }
 
 GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu) {

@@ -27,6 +27,13 @@ int32_t CopyOut(std::u16string_view text, char16_t* buffer, int32_t size);
 // model (called by every entry that creates windows or pumps).
 void EnsureDispatcher();
 
+// Gives a window another control id (the MDI client renumbers its
+// children).
+void SetWindowId(HWND window, intptr_t id);
+
+// The style bits a window was created with (0 for an unknown window).
+uint32_t WindowStyle(HWND window);
+
 // Loads GX_SCRIPT once per process.
 void EnsureScriptFromEnv();
 

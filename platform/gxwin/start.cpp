@@ -61,20 +61,50 @@ LRESULT FrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
   return gxDefFrameProc(frame, message, wParam, lParam);
 }
 
+HWND ActiveChildOf(HWND client) {
+  int32_t n = 0;
+  const HWND* kids = gxGetChildren(client, &n);
+  return n > 0 ? kids[n - 1] : HWND();
+}
+
+// Tells the child that lost the activation and the one that gained it
+// (wParam the one leaving, lParam the one coming forward).
+void TellActivation(HWND before, HWND after) {
+  if (before == after) return;
+  if (IsWindow(before)) SendMessage(before, WM_MDIACTIVATE, before.id, after.id);
+  if (IsWindow(after)) SendMessage(after, WM_MDIACTIVATE, before.id, after.id);
+}
+
 LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MDIDESTROY) {
     HWND child(static_cast<uint32_t>(wParam));
-    if (IsWindow(child) && GetParent(child) == window) DestroyWindow(child);
+    if (!IsWindow(child) || GetParent(child) != window) return 0;
+    const bool wasActive = ActiveChildOf(window) == child;
+    const intptr_t gone = gxGetWindowId(child);
+    DestroyWindow(child);
+    // The children stay numbered without gaps: those after the closed one
+    // move down by one, so the n-th child after the first always holds
+    // 10000 + n.
+    int32_t n = 0;
+    const HWND* kids = gxGetChildren(window, &n);
+    const std::vector<HWND> rest(kids, kids + n);
+    for (HWND k : rest) {
+      const intptr_t id = gxGetWindowId(k);
+      if (gone >= 10000 && id > gone) gxw::SetWindowId(k, id - 1);
+    }
+    if (wasActive) TellActivation(HWND(), ActiveChildOf(window));
     return 0;
   }
   if (message == WM_MDIGETACTIVE) {
-    int32_t n = 0;
-    const HWND* kids = gxGetChildren(window, &n);
-    return n > 0 ? static_cast<LRESULT>(kids[n - 1].id) : 0;
+    return static_cast<LRESULT>(ActiveChildOf(window).id);
   }
   if (message == WM_MDIACTIVATE) {
     HWND child(static_cast<uint32_t>(wParam));
-    if (IsWindow(child) && GetParent(child) == window) BringWindowToTop(child);
+    if (IsWindow(child) && GetParent(child) == window) {
+      const HWND before = ActiveChildOf(window);
+      BringWindowToTop(child);
+      TellActivation(before, child);
+    }
     return 0;
   }
   if (message == WM_MDICREATE) {
@@ -86,9 +116,9 @@ LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
     } else {
       rc = RECT{mdi->x, mdi->y, mdi->x + mdi->cx, mdi->y + mdi->cy};
     }
-    // Children are numbered from 10000: the start page, made first, holds
-    // 10000 and the first document window 10001. A number freed by a closed
-    // window is given again, so two children never share one.
+    // Children are numbered from 10000 in the order they were made: the
+    // start page, made first, holds 10000 and the first document window
+    // 10001 (closing a child renumbers the ones after it).
     int32_t n = 0;
     const HWND* kids = gxGetChildren(window, &n);
     intptr_t id = 10000;
@@ -98,9 +128,11 @@ LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
         if (gxGetWindowId(kids[i]) == id) taken = true;
       if (taken) ++id;
     }
+    const HWND before = ActiveChildOf(window);
     CREATESTRUCT create{const_cast<MDICREATESTRUCT*>(mdi)};
     HWND child = gxCreateWindow(mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD, &rc, window, id,
                                 mdi->hOwner, &create);
+    if (child && IsWindow(child) && ActiveChildOf(window) == child) TellActivation(before, child);
     return child ? static_cast<LRESULT>(child.id) : 0;
   }
   return DefWindowProc(window, message, wParam, lParam);
@@ -168,10 +200,25 @@ HWND gxTestCreateMdiClient(HWND parent, const RECT* rect) {
 
 LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND:
+    case WM_COMMAND: {
+      // A command naming a child of the MDI area (the window list)
+      // brings that child forward.
+      const intptr_t command = LOWORD(wParam);
+      if (command >= 10000 && mnhWndMDIClient) {
+        int32_t n = 0;
+        const HWND* kids = gxGetChildren(mnhWndMDIClient, &n);
+        for (int32_t i = 0; i < n; ++i) {
+          if (gxGetWindowId(kids[i]) != command) continue;
+          HWND child = kids[i];
+          if (IsIconic(child)) ShowWindow(child, SW_RESTORE);
+          SendMessage(mnhWndMDIClient, WM_MDIACTIVATE, child.id, 0);
+          return 0;
+        }
+      }
       if (g_app && g_app->frameCommand)
         return g_app->frameCommand(frame, LOWORD(wParam), lParam, HIWORD(wParam));
       return 0;
+    }
     case WM_CLOSE:
       CloseFrame(1);
       return 0;

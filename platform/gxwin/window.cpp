@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
 #include "kvos/clock.h"
@@ -122,6 +123,23 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
   return h;
 }
 
+uint32_t gxw::WindowStyle(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return w->style;
+}
+
+WNDPROC gxSetWindowProc(HWND window, WNDPROC proc) {
+  if (!proc) return nullptr;
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  WNDPROC old = w->proc;
+  w->proc = proc;
+  return old;
+}
+
 BOOL IsIconic(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -180,6 +198,25 @@ BOOL BringWindowToTop(HWND window) {
   c.push_back(window.id);
   return 1;
 }
+
+BOOL gxSendWindowToBottom(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  auto it = g_windows.find(window.id);
+  if (it == g_windows.end()) return 0;
+  auto p = g_windows.find(it->second->parent);
+  if (p == g_windows.end()) return 1;
+  auto& c = p->second->children;
+  c.erase(std::remove(c.begin(), c.end(), window.id), c.end());
+  c.insert(c.begin(), window.id);
+  return 1;
+}
+
+namespace gxw {
+void SetWindowId(HWND window, intptr_t id) {
+  std::shared_ptr<Window> w = Find(window);
+  if (w) w->ctrlId = id;
+}
+}  // namespace gxw
 
 BOOL DestroyWindow(HWND window) {
   std::shared_ptr<Window> w = Find(window);

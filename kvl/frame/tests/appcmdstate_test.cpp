@@ -234,3 +234,46 @@ TEST(ClassWords, AddFindRemove) {
 }
 
 }  // namespace
+
+namespace {
+
+// The context's zoom steps come from the view's zoom value (1200 is 100
+// percent) and the document windows' zoom table 50, 100, 150, 200, 300,
+// 400; the menu's zoom entries name them.
+TEST(CommandState, ZoomStepsFromTheView) {
+  struct Case {
+    int32_t value;
+    int32_t zoom, in, out;
+    const char16_t* inText;
+  };
+  const Case cases[] = {
+      {1200, 100, 150, 50, u"&+ Zoom In (150%)\tCtrl +"},
+      {800, 150, 200, 100, u"&+ Zoom In (200%)\tCtrl +"},
+      {300, 400, 400, 300, u"&+ Zoom In (400%)\tCtrl +"},
+      {2400, 50, 100, 50, u"&+ Zoom In (100%)\tCtrl +"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    VIEWSTR view{};
+    view.zoom = c.value;
+    COMMANDCTXSTR context{};
+    appBuildCommandContext(&view, &context);
+    EXPECT_EQ(c.zoom, context.zoom);
+    EXPECT_EQ(c.in, context.zoomIn);
+    EXPECT_EQ(c.out, context.zoomOut);
+    // The menu as the view prepares it before it opens.
+    std::unique_ptr<GXMENUOBJ, void (*)(GXMENUOBJ*)> menu(gxLoadMenu(nullptr, 2000), DestroyMenu);
+    GXMENUOBJ* m = GetSubMenu(menu.get(), 0);
+    while (GetMenuItemCount(m) > 0) DeleteMenu(m, 0, MF_BYPOSITION);
+    AppendMenu(m, 0, 145, u"(resource text)");
+    AppendMenu(m, 0, 146, u"(resource text)");
+    appPrepareMenu(&view, m);
+    char16_t text[128];
+    gxGetMenuString(m, 0, text, 128);
+    EXPECT_EQ(std::u16string(c.inText), text);
+    EXPECT_EQ(c.zoom < c.in, !(GetMenuState(m, 0, MF_BYPOSITION) & MF_GRAYED));
+    EXPECT_EQ(c.out < c.zoom, !(GetMenuState(m, 1, MF_BYPOSITION) & MF_GRAYED));
+  }
+}
+
+}  // namespace

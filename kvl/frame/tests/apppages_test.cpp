@@ -1,19 +1,27 @@
 // Page commands: requests a page sends, read and answered by the
 // program-wide command set and by the one-command dispatcher; what a page
 // may not do (unknown commands, wrong arguments, links and files outside
-// what is allowed); the pages the browser control refuses.
+// what is allowed); stock previews drawn into temporary files; the pages
+// the browser control refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "doc/document.h"
 #include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "frametest.h"
 #include "gxmemman/json.h"
+#include "gxmemman/path.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
+#include "stocks/stocks.h"
+#include "store/container.h"
 
 namespace {
 
@@ -202,6 +210,87 @@ TEST_F(PageCommands, NewDocRefusesStockFilesOutsideTheUsersFolders) {
   for (const std::string& l : lines)
     if (l.rfind("frame: page command NewDoc refused", 0) == 0) ++refused;
   EXPECT_EQ(refused, 2);
+}
+
+// A one-stock file "Sleeve" (A4 sheet, one block) written as the stock
+// writer writes it, in the test's own temporary folder.
+std::string WriteSleeveStock(const std::string& folder, const std::string& file) {
+  const std::string path = folder + "/" + file;
+  CUSTOMSTOCKSTR c{};
+  gxCopyString(c.name, u"Sleeve", 384);
+  c.layout.pageWidth = 9920;
+  c.layout.pageHeight = 14030;
+  c.layout.blocks = c.layout.items = c.layout.sides = c.layout.sheets = 1;
+  gxCopyString(c.items[0].blockName, u"Sleeve front", 128);
+  gxCopyString(c.items[0].typeName, u"JewelInsert", 128);
+  c.items[0].geometry = LABELPARTSTR{0, 1, 1, 300, 400, 5669, 5669, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  GXFILE s = gxOpen(kvos::ToUtf16(path).c_str(), "wb");
+  EXPECT_NE(s, nullptr);
+  std::vector<DOCDIRENTRYSTR> dir;
+  EXPECT_EQ(gxSeek(s, DOC_FIRST_SECTION, SEEK_SET), 0);
+  dir.push_back({DOCSEC_STOCK, 0, stkWriteStockToFile(&c, s)});
+  EXPECT_EQ(docWriteFileHeader(s, DOC_KIND_DOCUMENT, 8, 94, 1, dir.data(), static_cast<uint16_t>(dir.size())), 1);
+  gxClose(s);
+  stkFreeCustomStock(&c);
+  return path;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A member of a JSON answer: its text, "(none)" when missing, "(bad)" when
+// the answer is no JSON object.
+std::string Field(const std::string& json, const char* name) {
+  GXJson j;
+  if (!j.Create(json.c_str())) return "(bad)";
+  GXJsonString out;
+  GXCSTR v = j.GetValueStr(name, &out);
+  return v ? kvos::ToUtf8(v) : "(none)";
+}
+
+TEST_F(PageCommands, GetDbxPreviewDrawsTheStockIntoATemporaryFile) {
+  // Stock files a page may name lie in the user's folders.
+  const char* tmp = std::getenv("TMPDIR");
+  ASSERT_TRUE(tmp);
+  const std::string folder = std::string(tmp) + "/dbx";
+  mkdir(folder.c_str(), 0700);
+  const std::string stock = WriteSleeveStock(folder, "Sleeve.kvt");
+  const std::string copy = WriteSleeveStock(folder, "sleeve.kvt");
+  const std::string request = R"j(["GetDBXPreview","$)j" + stock + R"j("])j";
+  const std::string answer = Ask(request);
+  const std::string file = Field(answer, "filepath");
+  ASSERT_NE("(none)", file) << answer;
+  ASSERT_NE("(bad)", file) << answer;
+  EXPECT_EQ("Sleeve", Field(answer, "stockname"));
+  EXPECT_NE("(none)", Field(answer, "stockdescription"));
+  // A 256 by 256 PNG image in the user's private temporary folder.
+  const std::string bytes = ReadFileBytes(file);
+  ASSERT_GE(bytes.size(), 24u);
+  EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), bytes.substr(0, 8));
+  EXPECT_EQ(std::string("IHDR", 4), bytes.substr(12, 4));
+  EXPECT_EQ(std::string("\0\0\x01\0\0\0\x01\0", 8), bytes.substr(16, 8));  // width, height
+  EXPECT_EQ(0u, file.rfind(tmp, 0)) << file;
+  EXPECT_EQ(std::string::npos, file.find("/dbx/")) << file;
+  // The same reference again answers the same file; one differing only in
+  // case is another stock and gets a file of its own.
+  EXPECT_EQ(answer, Ask(request));
+  const std::string other = Field(Ask(R"j(["GetDBXPreview","$)j" + copy + R"j("])j"), "filepath");
+  ASSERT_NE("(none)", other);
+  EXPECT_NE(file, other);
+  // At the end of the run every preview file goes.
+  appReleasePageCommands();
+  struct stat st;
+  EXPECT_NE(0, stat(file.c_str(), &st));
+  EXPECT_NE(0, stat(other.c_str(), &st));
+}
+
+TEST_F(PageCommands, GetDbxPreviewLeavesTheAnswerForStocksItCannotReach) {
+  // The answer stays as the page gave it (empty here) for a reference
+  // that cannot be resolved or names a file outside the user's folders.
+  for (const char* ref : {"$/etc/passwd", "$/nonexistent/Stock.kvt", "", "#99999,0"})
+    EXPECT_EQ("", Ask(std::string(R"j(["GetDBXPreview",")j") + ref + R"j("])j")) << ref;
 }
 
 TEST(PagePaths, OnlyTheUsersAndTemporaryFolders) {

@@ -81,11 +81,17 @@ TEST_F(Mdi, ChildrenGetTheirRecordPlaceAndId) {
   SendMessage(client_, WM_MDIDESTROY, a.id, 0);
   EXPECT_FALSE(IsWindow(a));
   EXPECT_EQ(Active(), b);
-  // The number a closed child held is given again, never one still held.
+  // The children after a closed one move down a number, so the numbers
+  // stay without gaps in the order the children were made; new children
+  // follow the last one.
+  EXPECT_EQ(gxGetWindowId(b), 10000);
   HWND c = Create(3);
-  EXPECT_EQ(gxGetWindowId(c), 10000);
+  EXPECT_EQ(gxGetWindowId(c), 10001);
   HWND d = Create(4);
   EXPECT_EQ(gxGetWindowId(d), 10002);
+  SendMessage(client_, WM_MDIDESTROY, c.id, 0);
+  EXPECT_EQ(gxGetWindowId(b), 10000);
+  EXPECT_EQ(gxGetWindowId(d), 10001);
 }
 
 TEST_F(Mdi, ShowStates) {

@@ -1,0 +1,258 @@
+// The tab host "BCMDICLIENT": collapsible tabs stacked from the top of the
+// host, each a frame window with a caption bar and its content below it,
+// and a logo band at the bottom that sends a command to the host's parent.
+#include "gxwin/mditabs.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "internal.h"
+
+namespace {
+
+constexpr char16_t kHostClass[] = u"BCMDICLIENT";
+constexpr char16_t kTabClass[] = u"BCMDITABFRAME";
+
+struct Tab {
+  HWND frame;
+  HWND content;
+  std::u16string caption;
+  bool open = false;
+  int32_t minimum = 0;
+  int32_t height = 0;
+  intptr_t theme = 0;
+};
+
+struct Host {
+  std::vector<Tab> tabs;
+  intptr_t logoTheme = 0;
+  uint32_t logoCommand = 0;
+};
+
+// Hosts and their tabs belong to the user-interface thread, as every window
+// of the library does.
+std::map<uint32_t, Host>* g_hosts = nullptr;
+
+Host* HostOf(HWND w) {
+  if (!g_hosts || !IsWindow(w)) return nullptr;
+  auto it = g_hosts->find(w.id);
+  return it == g_hosts->end() ? nullptr : &it->second;
+}
+
+Tab* TabOf(Host* h, HWND frame) {
+  if (!h) return nullptr;
+  for (Tab& t : h->tabs)
+    if (t.frame == frame) return &t;
+  return nullptr;
+}
+
+RECT LogoRect(HWND host, const Host& h) {
+  RECT c{};
+  GetClientRect(host, &c);
+  if (!h.logoTheme) return RECT{};
+  return RECT{c.left, std::max(c.top, c.bottom - GXMDI_LOGO_HEIGHT), c.right, c.bottom};
+}
+
+// Stacks the tabs from the top: a closed tab is its caption, an open one
+// its caption and its content's height. The content of a closed tab is
+// hidden.
+void Layout(HWND host, Host* h) {
+  RECT c{};
+  GetClientRect(host, &c);
+  const int32_t width = c.right - c.left;
+  int32_t y = c.top;
+  for (Tab& t : h->tabs) {
+    const int32_t body = t.open ? t.height : 0;
+    MoveWindow(t.frame, c.left, y, width, GXMDI_CAPTION_HEIGHT + body, 0);
+    MoveWindow(t.content, 0, GXMDI_CAPTION_HEIGHT, width, t.height, 0);
+    ShowWindow(t.content, t.open ? SW_SHOW : SW_HIDE);
+    y += GXMDI_CAPTION_HEIGHT + body;
+  }
+  InvalidateRect(host, nullptr, 1);
+}
+
+void SetOpen(HWND host, Host* h, Tab* t, bool open, bool tell) {
+  if (t->open == open) return;
+  t->open = open;
+  std::vector<intptr_t> closed;
+  if (open && (gxw::WindowStyle(host) & GXMDI_ONEOPEN))
+    for (Tab& other : h->tabs)
+      if (&other != t && other.open) {
+        other.open = false;
+        closed.push_back(gxGetWindowId(other.frame));
+      }
+  const intptr_t id = gxGetWindowId(t->frame);
+  Layout(host, h);
+  if (!tell) return;
+  HWND parent = GetParent(host);
+  for (intptr_t c : closed)
+    SendMessage(parent, GXMDI_TABOPENED, MAKEWPARAM(0, static_cast<uint16_t>(c)), static_cast<LPARAM>(host.id));
+  SendMessage(parent, GXMDI_TABOPENED, MAKEWPARAM(open ? 1 : 0, static_cast<uint16_t>(id)),
+              static_cast<LPARAM>(host.id));
+}
+
+int32_t PointX(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
+int32_t PointY(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
+
+bool Inside(const RECT& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+LRESULT HostProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      if (!g_hosts) g_hosts = new std::map<uint32_t, Host>();
+      (*g_hosts)[w.id] = Host{};
+      return 0;
+    case WM_DESTROY:
+      if (g_hosts) g_hosts->erase(w.id);
+      return 0;
+    case WM_SIZE:
+      if (Host* h = HostOf(w)) Layout(w, h);
+      return 0;
+    case GXMDI_SETTABHEIGHT: {
+      Host* h = HostOf(w);
+      Tab* t = TabOf(h, HWND(static_cast<uint32_t>(wParam)));
+      const int32_t* pair = reinterpret_cast<const int32_t*>(lParam);
+      if (!t || !pair) return 0;
+      t->minimum = std::max(pair[0], 0);
+      t->height = std::max(t->minimum, pair[1]);
+      Layout(w, h);
+      return 1;
+    }
+    case GXMDI_SETTABTHEME: {
+      Tab* t = TabOf(HostOf(w), HWND(static_cast<uint32_t>(wParam)));
+      if (!t) return 0;
+      t->theme = static_cast<intptr_t>(lParam);
+      InvalidateRect(t->frame, nullptr, 1);
+      return 1;
+    }
+    case WM_LBUTTONDOWN: {
+      Host* h = HostOf(w);
+      if (!h) return 0;
+      const int32_t x = PointX(lParam), y = PointY(lParam);
+      if (h->logoTheme && Inside(LogoRect(w, *h), x, y)) {
+        SendMessage(GetParent(w), WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(h->logoCommand), 0),
+                    static_cast<LPARAM>(w.id));
+        return 0;
+      }
+      Layout(w, h);
+      for (Tab& t : h->tabs) {
+        RECT f{};
+        GetWindowRect(t.frame, &f);
+        if (x >= f.left && x < f.right && y >= f.top && y < f.top + GXMDI_CAPTION_HEIGHT) {
+          SetOpen(w, h, &t, !t.open, true);
+          break;
+        }
+      }
+      return 0;
+    }
+    default:
+      return DefWindowProc(w, message, wParam, lParam);
+  }
+}
+
+// A tab's frame: a click on its caption reaches the host at the same
+// point; the content's notifications go on to the host's parent.
+LRESULT TabProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      RECT f{};
+      GetWindowRect(w, &f);
+      const int32_t x = PointX(lParam) + f.left, y = PointY(lParam) + f.top;
+      return SendMessage(GetParent(w), WM_LBUTTONDOWN, wParam,
+                         MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+    }
+    case WM_COMMAND: {
+      HWND host = GetParent(w);
+      return HostOf(host) ? SendMessage(GetParent(host), WM_COMMAND, wParam, lParam) : 0;
+    }
+    default:
+      return DefWindowProc(w, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+BOOL gxRegisterMdiTabClass() {
+  if (!gxClassExists(kHostClass)) {
+    GXWNDCLASS host{0, HostProc, 0, nullptr, kHostClass};
+    if (!gxRegisterClass(&host)) return 0;
+  }
+  if (!gxClassExists(kTabClass)) {
+    GXWNDCLASS tab{0, TabProc, 0, nullptr, kTabClass};
+    if (!gxRegisterClass(&tab)) return 0;
+  }
+  return 1;
+}
+
+HWND gxCreateNewMdiTab(HWND host, const char16_t* caption, const char16_t* className, BOOL open, uint32_t style,
+                       intptr_t id, void* createData) {
+  if (!HostOf(host) || !className) return HWND();
+  RECT zero{};
+  HWND frame = gxCreateWindow(kTabClass, caption ? caption : u"", WS_CHILD | WS_VISIBLE, &zero, host, id, nullptr,
+                              nullptr);
+  if (!frame) return HWND();
+  HWND content = gxCreateWindow(className, u"", style, &zero, frame, id, nullptr, createData);
+  // The content's creation may run any code: the host must still be there.
+  Host* h = HostOf(host);
+  if (!content || !h) {
+    DestroyWindow(frame);
+    return HWND();
+  }
+  Tab t;
+  t.frame = frame;
+  t.content = content;
+  t.caption = caption ? caption : u"";
+  h->tabs.push_back(t);
+  if (open) SetOpen(host, h, &h->tabs.back(), true, false);
+  else Layout(host, h);
+  return content;
+}
+
+BOOL gxSetMdiLogo(HWND host, intptr_t themeControl, uint32_t command) {
+  Host* h = HostOf(host);
+  if (!h) return 0;
+  h->logoTheme = themeControl;
+  h->logoCommand = themeControl ? command : 0;
+  InvalidateRect(host, nullptr, 1);
+  return 1;
+}
+
+BOOL gxMdiSetTabOpen(HWND host, HWND frame, BOOL open) {
+  Host* h = HostOf(host);
+  Tab* t = TabOf(h, frame);
+  if (!t) return 0;
+  SetOpen(host, h, t, open != 0, true);
+  return 1;
+}
+
+int32_t gxMdiTabCount(HWND host) {
+  Host* h = HostOf(host);
+  return h ? static_cast<int32_t>(h->tabs.size()) : 0;
+}
+
+BOOL gxMdiTabInfo(HWND host, int32_t index, GXMDITABINFO* info) {
+  Host* h = HostOf(host);
+  if (!h || !info || index < 0 || static_cast<size_t>(index) >= h->tabs.size()) return 0;
+  Layout(host, h);
+  const Tab& t = h->tabs[static_cast<size_t>(index)];
+  info->frame = t.frame;
+  info->content = t.content;
+  info->caption = t.caption;
+  info->open = t.open ? 1 : 0;
+  info->minimum = t.minimum;
+  info->height = t.height;
+  info->theme = t.theme;
+  GetWindowRect(t.frame, &info->frameRect);
+  GetWindowRect(t.content, &info->contentRect);
+  return 1;
+}
+
+BOOL gxMdiLogoInfo(HWND host, RECT* rect, intptr_t* themeControl, uint32_t* command) {
+  Host* h = HostOf(host);
+  if (!h || !h->logoTheme) return 0;
+  if (rect) *rect = LogoRect(host, *h);
+  if (themeControl) *themeControl = h->logoTheme;
+  if (command) *command = h->logoCommand;
+  return 1;
+}
