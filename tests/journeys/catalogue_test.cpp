@@ -93,6 +93,43 @@ TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
   EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
 }
 
+// A stock folder as users' machines hold them: two files whose names differ
+// only in case (written at different times), an empty, a cut and a foreign
+// file, a folder and a link to nothing under stock file names. It is indexed
+// without a failure, and a later start reads the index file instead of
+// building the catalogue again.
+TEST(CatalogueJourney, OddStockFolderIsReadFromItsIndexAfterwards) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  const std::string program = dir + "/program/";
+  fs::create_directories(program);
+  const fs::path shipped = fs::path(KV_BIN_DIR) / "TEMPLATE";
+  fs::copy_file(shipped / "avery.dbx", program + "avery.dbx");
+  fs::copy_file(shipped / "avery.dbx", program + "AVERY.DBX");
+  fs::copy_file(shipped / "desmat.dbx", program + "desmat.dbx");
+  fs::last_write_time(program + "AVERY.DBX", fs::last_write_time(program + "avery.dbx") - std::chrono::hours(5));
+  { std::ofstream(program + "empty.dbx", std::ios::binary); }
+  {
+    std::ifstream in(shipped / "herma.dbx", std::ios::binary);
+    std::string head(300, '\0');
+    in.read(head.data(), 300);
+    std::ofstream(program + "cut.dbx", std::ios::binary) << head;
+  }
+  { std::ofstream(program + "foreign.dbx", std::ios::binary) << std::string(4096, '\x5a'); }
+  fs::create_directories(program + "folder.dbx");
+  fs::create_symlink(dir + "/nowhere", program + "gone.dbx");
+  const std::string args = "--program " + program + " --user " + dir + "/user --index " + dir + "/index ";
+
+  const ToolRun first = Kvcatalog(args);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_NE(StocksLine(first).find("built from its sources"), std::string::npos) << StocksLine(first);
+  Kvcatalog(args);  // the times of the files may be recorded only now
+  for (int run = 0; run < 2; ++run) {
+    const ToolRun later = Kvcatalog(args);
+    ASSERT_EQ(later.status, 0);
+    EXPECT_NE(StocksLine(later).find("read from its index file"), std::string::npos) << run << ": " << StocksLine(later);
+  }
+}
+
 TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
   const std::string dir = kvtest::NewTempDir("kvcatalog");
   EXPECT_EQ(Kvcatalog("--bogus").status, 2);
