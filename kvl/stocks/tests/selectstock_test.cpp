@@ -14,9 +14,11 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "kvtest.h"
 #include "stktest.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
+#include "stocks/catsearch.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
 #include "stocks/sheetpreview.h"
@@ -398,6 +400,56 @@ TEST(StockCategories, FirstTwoComponentsIgnoringCase) {
       {u"A\\B\\C\\D", u"a\\b", 1}, {nullptr, u"", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(stkSameCategory(c.a, c.b), c.same) << A(c.a) << " " << A(c.b);
+}
+
+// The shipped stock files as the catalogue: a layout on one of their stocks
+// gets that stock offered again (it fits its own blocks, has no print
+// add-on). The offer is the group > subgroup > stock levels below the
+// current template category.
+TEST(SelectShippedStock, QuickPathOffersTheLayoutsOwnStock) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  ASSERT_TRUE(gxCfgOpen(u"SelectShippedStockTest"));
+  DOCUMENTSTR doc{};
+  for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+  stkResetStockFilesForTest();
+  const std::u16string program = U(std::string(KV_BIN_DIR) + "/TEMPLATE/");
+  const std::string folder = kvtest::NewTempDir();
+  ASSERT_EQ(stkScanStockFolder(program.c_str()), 1);
+  catSetFolders(program.c_str(), U(folder + "/user/").c_str(), U(folder + "/online/").c_str(),
+                U(folder + "/").c_str());
+  catDefineAll();
+  ASSERT_TRUE(catLoad(0, 0));
+  ASSERT_TRUE(catLoad(5, 0));
+  // The first stock of the catalogue without a print add-on.
+  std::u16string reference;
+  gxEnumHList(
+      catCatalogue(5)->tree,
+      [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+        const auto* e = reinterpret_cast<const CATSTOCKENTRYSTR*>(item->data);
+        if (item->firstChild || !e || e->head.kind != CATENTRY_STOCK || e->printAddOn > 0) return 1;
+        *reinterpret_cast<std::u16string*>(user) = catPoolText(0, 0, e->head.nameOffset);
+        return 0;
+      },
+      0, reinterpret_cast<intptr_t>(&reference));
+  ASSERT_FALSE(reference.empty());
+  LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(stkApplyStockRef(nullptr, set, reference.c_str(), 0, 0), 1);
+  SELECTSTOCKSTR r{};
+  r.layoutSet = set;
+  r.layout = 0;
+  r.printMode = 1;
+  r.quick = 1;
+  gxCopyString(r.reference, reference.c_str(), 262);
+  EXPECT_EQ(stkSelectStockDialog(&r), 1) << A(reference.c_str()) << " in " << A(stkGetCurrentCategory());
+  EXPECT_EQ(std::u16string(r.reference), reference);
+  stkFreeLayoutSet(set);
+  catFree(5);
+  catFree(0);
+  catDefineAll();
+  for (auto& p : doc.pools) vpFreePool(p);
+  stkResetStockFilesForTest();
+  gxCfgClose(0);
 }
 
 }  // namespace
