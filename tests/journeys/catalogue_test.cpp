@@ -60,16 +60,19 @@ TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
   EXPECT_NE(StocksLine(first).find("built from its sources"), std::string::npos) << StocksLine(first);
   EXPECT_TRUE(fs::exists(dir + "/index/dbx.dsx"));
 
-  // Under "CD Labels" (top level of the result) every product the tables
-  // describe so; the reference of each follows its name.
+  // The result keeps the catalogue's levels: paper > maker > product name
+  // > part number. Under the product name "CD Labels" every product the
+  // tables describe so; the reference of each follows its name.
   const std::set<std::string> wanted = PartsDescribed("CD Labels");
   ASSERT_FALSE(wanted.empty());
   std::set<std::string> listed;
   bool inCategory = false;
+  auto depth = [](const std::string& l) { return l.find_first_not_of(' ') / 2; };
   for (const std::string& l : first.lines) {
-    if (l.rfind("  ", 0) == 0 && l[2] != ' ') inCategory = l == "  CD Labels";
-    else if (inCategory && l.rfind("    ", 0) == 0 && l[4] != ' ' && l.find("  [#") != std::string::npos)
-      listed.insert(l.substr(4, l.find("  [#") - 4));
+    if (l.rfind("  ", 0) != 0) continue;
+    if (depth(l) <= 3) inCategory = l == "      CD Labels";
+    else if (inCategory && depth(l) == 4 && l.find("  [#") != std::string::npos)
+      listed.insert(l.substr(8, l.find("  [#") - 8));
   }
   EXPECT_EQ(listed, wanted);
   // Nothing without both words: "DVD case cover" products are not found.
