@@ -184,6 +184,35 @@ class RecordedTimes {
   bool indexed_ = false;
 };
 
+// The stock files' times as "DBXDSXtimes" records them: one value per key,
+// in the order the folder search lists the files. The store's keys ignore
+// case, so files whose names differ only in case share one key; their
+// times are recorded as one value (their sorted times mixed) that changes
+// when any of them does, where a time per file would overwrite the other's
+// and make every check find a difference.
+std::vector<std::pair<std::u16string, int32_t>> StockFileTimes(const GXCHAR* pattern) {
+  std::vector<std::pair<std::u16string, std::vector<int32_t>>> files;
+  std::unordered_map<std::u16string, size_t> byKey;  // folded name -> position in files
+  GXFFSTR rec{};
+  for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+    std::u16string key = rec.foundName;
+    for (char16_t& ch : key) ch = Fold(ch);
+    const auto [it, added] = byKey.emplace(std::move(key), files.size());
+    if (added) files.emplace_back(rec.foundName, std::vector<int32_t>());
+    files[it->second].second.push_back(FoundFileTime(rec));
+  }
+  gxFindClose(&rec);
+  std::vector<std::pair<std::u16string, int32_t>> out;
+  out.reserve(files.size());
+  for (auto& [name, times] : files) {
+    std::sort(times.begin(), times.end());
+    uint32_t mixed = static_cast<uint32_t>(times[0]);  // a lone file keeps its own time
+    for (size_t i = 1; i < times.size(); ++i) mixed = mixed * 1000003u + static_cast<uint32_t>(times[i]);
+    out.emplace_back(std::move(name), static_cast<int32_t>(mixed));
+  }
+  return out;
+}
+
 // The check of a catalogue read from its index file (the sources' times
 // and sizes as the directory reports them; the sources are never opened).
 bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
@@ -201,14 +230,12 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
       }
     }
     RecordedTimes recorded;
-    for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
-      const int32_t t = FoundFileTime(rec);
-      if (recorded.Find(rec.foundName) != t) {
+    for (const auto& [name, t] : StockFileTimes(pattern)) {
+      if (recorded.Find(name.c_str()) != t) {
         valid = false;
-        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, t);
+        gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
       }
     }
-    gxFindClose(&rec);
     return valid;
   }
   // The leaves' entries by their name without case, looked up once per
@@ -566,12 +593,8 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
     // The stock files' times are recorded with the index they were indexed
     // in, so the next start reads the index instead of building it again.
     GXCHAR pattern[GX_MAX_PATH];
-    GXFFSTR rec{};
-    if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
-      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec))
-        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, FoundFileTime(rec));
-      gxFindClose(&rec);
-    }
+    if (catSearchPattern(0, pattern, GX_MAX_PATH))
+      for (const auto& [name, t] : StockFileTimes(pattern)) gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
   }
   return c->tree;
 }

@@ -131,6 +131,13 @@ TEST(CatalogueJourney, OddStockFolderIsReadFromItsIndexAfterwards) {
     ASSERT_EQ(later.status, 0);
     EXPECT_NE(StocksLine(later).find("read from its index file"), std::string::npos) << run << ": " << StocksLine(later);
   }
+  // Either of the two files written again is still noticed, though they
+  // share one recorded time.
+  for (const char* name : {"AVERY.DBX", "avery.dbx"}) {
+    fs::last_write_time(program + name, fs::last_write_time(program + name) + std::chrono::hours(1));
+    EXPECT_NE(StocksLine(Kvcatalog(args)).find("built from its sources"), std::string::npos) << name;
+    EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos) << name;
+  }
 }
 
 TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
