@@ -123,7 +123,7 @@ int32_t stkMatchBlocks(LAYOUTSETSTR* set, int32_t layout, LABELSTOCKSTR* stock, 
     }
     MFDESIGNSTR* design = set->designs[layout] ? set->designs[layout][i] : nullptr;
     if (design) {
-      result |= 1;
+      result |= 2;  // bit 1
       if (outKind && *outKind == 0) *outKind = docDesignKind(design);
     }
   }

@@ -34,6 +34,7 @@ std::u16string g_templateFolder;  // program folder plus the template subfolder
 std::u16string g_userFolder;
 std::u16string g_tarnwellFolder;
 int32_t g_builds[CAT_KINDS];
+int32_t g_opened[CAT_KINDS];
 
 std::u16string LoadString(uint32_t id, const char16_t* fallback) {
   GXCHAR buffer[256] = {};
@@ -184,6 +185,35 @@ class RecordedTimes {
   bool indexed_ = false;
 };
 
+// The stock files' times as "DBXDSXtimes" records them: one value per key,
+// in the order the folder search lists the files. The store's keys ignore
+// case, so files whose names differ only in case share one key; their
+// times are recorded as one value (their sorted times mixed) that changes
+// when any of them does, where a time per file would overwrite the other's
+// and make every check find a difference.
+std::vector<std::pair<std::u16string, int32_t>> StockFileTimes(const GXCHAR* pattern) {
+  std::vector<std::pair<std::u16string, std::vector<int32_t>>> files;
+  std::unordered_map<std::u16string, size_t> byKey;  // folded name -> position in files
+  GXFFSTR rec{};
+  for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+    std::u16string key = rec.foundName;
+    for (char16_t& ch : key) ch = Fold(ch);
+    const auto [it, added] = byKey.emplace(std::move(key), files.size());
+    if (added) files.emplace_back(rec.foundName, std::vector<int32_t>());
+    files[it->second].second.push_back(FoundFileTime(rec));
+  }
+  gxFindClose(&rec);
+  std::vector<std::pair<std::u16string, int32_t>> out;
+  out.reserve(files.size());
+  for (auto& [name, times] : files) {
+    std::sort(times.begin(), times.end());
+    uint32_t mixed = static_cast<uint32_t>(times[0]);  // a lone file keeps its own time
+    for (size_t i = 1; i < times.size(); ++i) mixed = mixed * 1000003u + static_cast<uint32_t>(times[i]);
+    out.emplace_back(std::move(name), static_cast<int32_t>(mixed));
+  }
+  return out;
+}
+
 // The check of a catalogue read from its index file (the sources' times
 // and sizes as the directory reports them; the sources are never opened).
 bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
@@ -201,14 +231,12 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
       }
     }
     RecordedTimes recorded;
-    for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
-      const int32_t t = FoundFileTime(rec);
-      if (recorded.Find(rec.foundName) != t) {
+    for (const auto& [name, t] : StockFileTimes(pattern)) {
+      if (recorded.Find(name.c_str()) != t) {
         valid = false;
-        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, t);
+        gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
       }
     }
-    gxFindClose(&rec);
     return valid;
   }
   // The leaves' entries by their name without case, looked up once per
@@ -329,6 +357,10 @@ void catFree(int32_t kind) {
 }
 
 int32_t catBuildCount(int32_t kind) { return kind >= 0 && kind < CAT_KINDS ? g_builds[kind] : 0; }
+int32_t catSourcesOpened(int32_t kind) { return kind >= 0 && kind < CAT_KINDS ? g_opened[kind] : 0; }
+void catNoteSourceOpened(int32_t kind) {
+  if (kind >= 0 && kind < CAT_KINDS) ++g_opened[kind];
+}
 
 int32_t catFileTitle(const GXCHAR* path, GXCHAR* out, int32_t length) {
   if (!out || length <= 0) return 0;
@@ -547,6 +579,7 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
           const size_t count = sources.size();
           for (size_t done = 0; done < count; ++done) {
             const Source& s = sources[done];
+            catNoteSourceOpened(kind);
             c->addEntries(kind, s.path.c_str(), static_cast<uint32_t>(s.written), static_cast<uint32_t>(s.written >> 32),
                           static_cast<uint32_t>(s.size), static_cast<uint32_t>(s.size >> 32));
             const int32_t percent = static_cast<int32_t>(((done + 1) * 100 + count / 2) / count);
@@ -566,12 +599,8 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
     // The stock files' times are recorded with the index they were indexed
     // in, so the next start reads the index instead of building it again.
     GXCHAR pattern[GX_MAX_PATH];
-    GXFFSTR rec{};
-    if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
-      for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec))
-        gxWriteCfgInt(u"DBXDSXtimes", rec.foundName, FoundFileTime(rec));
-      gxFindClose(&rec);
-    }
+    if (catSearchPattern(0, pattern, GX_MAX_PATH))
+      for (const auto& [name, t] : StockFileTimes(pattern)) gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
   }
   return c->tree;
 }

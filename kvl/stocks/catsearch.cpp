@@ -246,10 +246,9 @@ GXHLIST* stkSearchTree(const GXCHAR* text, int32_t inCategory) {
     }
     gxFreeHList(cached);
   } else if (inCategory) {
-    GXHLISTITEM* root = nullptr;
-    for (GXHLISTITEM* e = gxGetHListRoot(catalogue); e; e = e->nextSibling)
-      if (SameIgnoringCase(e->text, g_category)) root = e;
-    if (!root) root = gxGetHListRoot(catalogue);
+    // The first root of the current category's name, as the category
+    // lists show it (two roots may differ only in case).
+    GXHLISTITEM* root = stkCurrentCategory(nullptr);
     tree = root ? gxClonePartialHList(catalogue, root->firstChild, stkFilterHiddenItems, 1)
                 : gxClonePartialHList(catalogue, gxGetHListRoot(catalogue), nullptr, 0);
   } else {

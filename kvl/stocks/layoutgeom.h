@@ -125,7 +125,7 @@ int32_t stkBlockOffsetRect(LAYOUTSETSTR* set, int32_t block, int32_t layout, con
 // hold one entry per block; an entry >= 0 becomes the 1-based matching
 // part, or 0 when none matches and the layout has several blocks (a single
 // block keeps its value); an entry < 0 (~part chosen by the user) becomes
-// that part's 1-based number. Result bit 1: a matched block carries an
+// that part's 1-based number. Result bit 1 (value 2): a matched block carries an
 // adaptive design; outKind receives the first such design's kind.
 int32_t stkMatchBlocks(LAYOUTSETSTR* set, int32_t layout, LABELSTOCKSTR* stock, int32_t* values, int32_t* outKind);
 // Copies a type name whole (whole != 0, result 0) or up to the first "-"

@@ -60,16 +60,19 @@ TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
   EXPECT_NE(StocksLine(first).find("built from its sources"), std::string::npos) << StocksLine(first);
   EXPECT_TRUE(fs::exists(dir + "/index/dbx.dsx"));
 
-  // Under "CD Labels" (top level of the result) every product the tables
-  // describe so; the reference of each follows its name.
+  // The result keeps the catalogue's levels: paper > maker > product name
+  // > part number. Under the product name "CD Labels" every product the
+  // tables describe so; the reference of each follows its name.
   const std::set<std::string> wanted = PartsDescribed("CD Labels");
   ASSERT_FALSE(wanted.empty());
   std::set<std::string> listed;
   bool inCategory = false;
+  auto depth = [](const std::string& l) { return l.find_first_not_of(' ') / 2; };
   for (const std::string& l : first.lines) {
-    if (l.rfind("  ", 0) == 0 && l[2] != ' ') inCategory = l == "  CD Labels";
-    else if (inCategory && l.rfind("    ", 0) == 0 && l[4] != ' ' && l.find("  [#") != std::string::npos)
-      listed.insert(l.substr(4, l.find("  [#") - 4));
+    if (l.rfind("  ", 0) != 0) continue;
+    if (depth(l) <= 3) inCategory = l == "      CD Labels";
+    else if (inCategory && depth(l) == 4 && l.find("  [#") != std::string::npos)
+      listed.insert(l.substr(8, l.find("  [#") - 8));
   }
   EXPECT_EQ(listed, wanted);
   // Nothing without both words: "DVD case cover" products are not found.
@@ -78,6 +81,9 @@ TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
   const ToolRun second = Kvcatalog(args + "cd label");
   ASSERT_EQ(second.status, 0);
   EXPECT_NE(StocksLine(second).find("read from its index file"), std::string::npos) << StocksLine(second);
+  // The second run opens no stock; the first opened every one it indexed.
+  EXPECT_NE(StocksLine(second).find("sources opened: 0"), std::string::npos) << StocksLine(second);
+  EXPECT_EQ(StocksLine(first).find("sources opened: 0"), std::string::npos) << StocksLine(first);
   EXPECT_EQ(std::vector<std::string>(second.lines.begin() + 5, second.lines.end()),
             std::vector<std::string>(first.lines.begin() + 5, first.lines.end()));
 
@@ -91,6 +97,50 @@ TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
   { std::ofstream(dir + "/index/dbx.dsx", std::ios::binary | std::ios::trunc) << "BCKV"; }
   EXPECT_NE(StocksLine(Kvcatalog(args)).find("built from its sources"), std::string::npos);
   EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
+}
+
+// A stock folder as users' machines hold them: two files whose names differ
+// only in case (written at different times), an empty, a cut and a foreign
+// file, a folder and a link to nothing under stock file names. It is indexed
+// without a failure, and a later start reads the index file instead of
+// building the catalogue again.
+TEST(CatalogueJourney, OddStockFolderIsReadFromItsIndexAfterwards) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  const std::string program = dir + "/program/";
+  fs::create_directories(program);
+  const fs::path shipped = fs::path(KV_BIN_DIR) / "TEMPLATE";
+  fs::copy_file(shipped / "avery.dbx", program + "avery.dbx");
+  fs::copy_file(shipped / "avery.dbx", program + "AVERY.DBX");
+  fs::copy_file(shipped / "desmat.dbx", program + "desmat.dbx");
+  fs::last_write_time(program + "AVERY.DBX", fs::last_write_time(program + "avery.dbx") - std::chrono::hours(5));
+  { std::ofstream(program + "empty.dbx", std::ios::binary); }
+  {
+    std::ifstream in(shipped / "herma.dbx", std::ios::binary);
+    std::string head(300, '\0');
+    in.read(head.data(), 300);
+    std::ofstream(program + "cut.dbx", std::ios::binary) << head;
+  }
+  { std::ofstream(program + "foreign.dbx", std::ios::binary) << std::string(4096, '\x5a'); }
+  fs::create_directories(program + "folder.dbx");
+  fs::create_symlink(dir + "/nowhere", program + "gone.dbx");
+  const std::string args = "--program " + program + " --user " + dir + "/user --index " + dir + "/index ";
+
+  const ToolRun first = Kvcatalog(args);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_NE(StocksLine(first).find("built from its sources"), std::string::npos) << StocksLine(first);
+  Kvcatalog(args);  // the times of the files may be recorded only now
+  for (int run = 0; run < 2; ++run) {
+    const ToolRun later = Kvcatalog(args);
+    ASSERT_EQ(later.status, 0);
+    EXPECT_NE(StocksLine(later).find("read from its index file"), std::string::npos) << run << ": " << StocksLine(later);
+  }
+  // Either of the two files written again is still noticed, though they
+  // share one recorded time.
+  for (const char* name : {"AVERY.DBX", "avery.dbx"}) {
+    fs::last_write_time(program + name, fs::last_write_time(program + name) + std::chrono::hours(1));
+    EXPECT_NE(StocksLine(Kvcatalog(args)).find("built from its sources"), std::string::npos) << name;
+    EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos) << name;
+  }
 }
 
 TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
@@ -125,22 +175,24 @@ TEST(CatalogueJourney, TemplatesAndDesignsIndexedBesideTheStocks) {
   const ToolRun first = Kvcatalog(args + "my label");
   ASSERT_EQ(first.status, 0);
   // A category and its entry in each.
-  EXPECT_EQ(line(first, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items");
-  EXPECT_EQ(line(first, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): built from its sources, 2 items");
+  EXPECT_EQ(line(first, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items, sources opened: 1");
+  EXPECT_EQ(line(first, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): built from its sources, 2 items, sources opened: 1");
   bool found = false;
   for (const std::string& l : first.lines) found = found || l.find("My label") != std::string::npos;
   EXPECT_TRUE(found);
   const ToolRun second = Kvcatalog(args + "my label");
   ASSERT_EQ(second.status, 0);
-  EXPECT_EQ(line(second, "catalogue 1 "), "catalogue 1 (user.dsx): read from its index file, 2 items");
-  EXPECT_EQ(line(second, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): read from its index file, 2 items");
+  EXPECT_EQ(line(second, "catalogue 1 "), "catalogue 1 (user.dsx): read from its index file, 2 items, sources opened: 0");
+  EXPECT_EQ(line(second, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): read from its index file, 2 items, sources opened: 0");
   // The template saved again: only its catalogue is built.
   const fs::path saved = dir + "/user/mY lAbel.kvt";
   fs::last_write_time(saved, fs::last_write_time(saved) + std::chrono::seconds(10));
   const ToolRun third = Kvcatalog(args);
-  EXPECT_EQ(line(third, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items");
-  EXPECT_NE(line(third, "catalogue 0 ").find("read from its index file"), std::string::npos);
-  EXPECT_NE(line(third, "catalogue 4 ").find("read from its index file"), std::string::npos);
+  EXPECT_EQ(line(third, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items, sources opened: 1");
+  for (const char* other : {"catalogue 0 ", "catalogue 4 "}) {
+    EXPECT_NE(line(third, other).find("read from its index file"), std::string::npos) << other;
+    EXPECT_NE(line(third, other).find("sources opened: 0"), std::string::npos) << other;
+  }
 }
 
 }  // namespace

@@ -61,7 +61,21 @@ std::string TypeOf(const std::string& shape, double w, double h, const std::stri
   return "JewelInsert";
 }
 
+// One level of a category path: a backslash would start another level.
+std::string Level(const std::string& text, const char* none) {
+  std::string out = Trim(text);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out.empty() ? none : out;
+}
+
 }  // namespace
+
+std::string ProductCategory(const std::string& paper, const std::string& brand, const std::string& description) {
+  const std::string p = Trim(paper);
+  const std::string root = p == "US-Letter" ? "US Letter" : p == "Other" ? "Other sizes" : Level(p, "Other sizes");
+  return root + "\\" + Level(brand, "Other makers") + "\\" + Level(description, "Other products");
+}
 
 const char* const kProductColumns[15] = {
     "brand", "part", "equivalent_of", "paper", "paper_w_mm", "paper_h_mm", "description", "shape",
@@ -108,6 +122,7 @@ bool ParseProducts(const std::string& table, uint32_t firstId, std::vector<Maker
       stock = &maker->description.stocks.back();
       stock->name = part;
       stock->description = Trim(f[6]);
+      stock->category = ProductCategory(f[3], brand, f[6]);
       stock->keywords = brand + " " + part + (Trim(f[2]).empty() ? "" : " " + Trim(f[2]));
       stock->ids.push_back(CatalogueId{id++, 0});
       stock->pageWidth = static_cast<uint32_t>(FromMm(pw));

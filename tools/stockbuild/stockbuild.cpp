@@ -406,6 +406,7 @@ bool Parse(const std::string& text, Description* d, std::string* error) {
         if (num(1, &v2)) id.appearance = static_cast<uint16_t>(v2);
         st->ids.push_back(id);
       } else if (key == "description") st->description = rest;
+      else if (key == "category") st->category = rest;
       else if (key == "keywords") st->keywords = rest;
       else if (key == "page") {
         int32_t a = 0, b = 0;
@@ -590,7 +591,7 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
   for (const auto& [id, stock] : ids) {
     const Stock& s = d.stocks[stock];
     STKCATENTRY entry{id.id, pool.Add(s.name), 0};
-    entry.description = pool.Add(s.description);
+    entry.description = pool.Add(s.category.empty() ? s.description : s.category);
     if (!Put(e, "pool offset", error, stkCatEntryBytes(compact),
              [&](gxle::Writer& w) { stkCatEntryFields(w, entry, compact); }))
       return false;

@@ -37,7 +37,13 @@
 // and takes
 //   id <catalogue id> [<appearance>]   an id index and stock directory entry
 //                        (several ids may name the same record)
-//   description <text>   the stock directory's description of its ids
+//   description <text>   the stock's own description (its sheet header's
+//                        text; also the stock directory's description of
+//                        its ids when no category is given)
+//   category <path>      the stock directory's description of its ids: the
+//                        backslash path of categories the catalogue files
+//                        the stock under (template category, group,
+//                        subgroup)
 //   keywords <text>      keywords of its stock directory entries
 //   page <w> <h>         page size
 //   sheets <n>           sheets per stock (default 1)
@@ -103,6 +109,7 @@ struct CatalogueId {
 
 struct Stock {
   std::string name, description, keywords;
+  std::string category;  // the directory's description; empty: description
   std::vector<CatalogueId> ids;
   uint32_t pageWidth = 0, pageHeight = 0;
   uint16_t sheets = 1, sides = 1;
@@ -157,8 +164,15 @@ int32_t FromMm(double mm);
 // number listed again adds a part) and one grid per layout group (the first
 // the part's, the others chained); ids count up from firstId in table
 // order. Products are grouped by maker: one description per maker. A label
-// outside its sheet is refused.
+// outside its sheet is refused. Each stock is filed in the catalogue under
+// ProductCategory: its paper, its maker and its product name.
 extern const char* const kProductColumns[15];
+
+// The category path of a product: template category (the paper: "A4",
+// "US Letter", "Other sizes" for a sheet of its own size), group (the
+// maker) and subgroup (the product name), the three levels the stock
+// selection lists show above the stocks.
+std::string ProductCategory(const std::string& paper, const std::string& brand, const std::string& description);
 
 struct Maker {
   std::string name;

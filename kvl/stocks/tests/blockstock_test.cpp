@@ -210,12 +210,13 @@ part Only
   int32_t again[LAYOUT_MAX_BLOCKS] = {};
   stkMatchBlocks(set_, 0, &other, again, nullptr);
   EXPECT_EQ(again[2], 0);
-  // A block that carries an adaptive design sets bit 1.
+  // A block that carries an adaptive design sets bit 1 (value 2; bits
+  // count from 0, as the entry flags do).
   set_->designs[0] = static_cast<MFDESIGNSTR**>(vpAlloc(doc_.pools[DOCPOOL_MAIN], 25 * sizeof(MFDESIGNSTR*)));
   static MFDESIGNSTR design{};
   set_->designs[0][1] = &design;
   int32_t third[LAYOUT_MAX_BLOCKS] = {};
-  EXPECT_EQ(stkMatchBlocks(set_, 0, &other, third, &kind), 1);
+  EXPECT_EQ(stkMatchBlocks(set_, 0, &other, third, &kind), 2);
   set_->designs[0][1] = nullptr;
   stkFreeStock(&other);
 

@@ -10,6 +10,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 #include "stocks/catalog.h"
+#include "stocks/catalogues.h"
 #include "stocks/catindex.h"
 
 namespace {
@@ -325,6 +326,111 @@ TEST_F(CatIndex, FileRoundTripAndTooDeepTree) {
   for (int i = 0; i <= CAT_INDEX_MAX_DEPTH; ++i) parent = gxAddHListItem(c_->tree, parent, u"n", 0, 0, 0, 0, -1);
   EXPECT_EQ(catWriteIndexFile(1, path.c_str()), 0);
   EXPECT_EQ(catReadIndexFile(1, path.c_str()), nullptr);
+}
+
+// The stocks catalogue's stored form: four pools, a category carrying an
+// alias, and a stock entry with every field set, laid out by hand.
+TEST(StocksIndex, WrittenBytesMatchTheTables) {
+  catSetIndexStamp(kDate, kTime);
+  CATALOGSTR* c = catCatalogue(0);
+  catDefine(c, 0);
+  c->tree = gxInitHList(1);
+  ASSERT_EQ(catPoolAppend(c, 0, 10, u"#7,0"), 0);
+  ASSERT_EQ(catPoolAppend(c, 0, 10, u"desm"), 10);
+  ASSERT_EQ(catPoolAppend(c, 1, 4, u"d"), 0);
+  ASSERT_EQ(catPoolAppend(c, 2, 2, u""), 0);
+  // Texts of pools 1 to 3 sit in the second half of the room they reserve.
+  ASSERT_EQ(catPoolAppend(c, 3, 6, u"kw"), 0);
+  ASSERT_EQ(catPoolAppend(c, 3, 6, u"kw"), 6);
+  GXPOOL* pool = gxHListPool(c->tree);
+  auto* alias = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(pool, sizeof(CATSTOCKENTRYSTR)));
+  *alias = CATSTOCKENTRYSTR{};
+  alias->head = CATENTRYSTR{10, nullptr, CATENTRY_ALIAS, 0, {0, 0}, {0, 0}};
+  alias->indexValue = 5;
+  auto* stock = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(pool, sizeof(CATSTOCKENTRYSTR)));
+  *stock = CATSTOCKENTRYSTR{};
+  stock->head = CATENTRYSTR{0, nullptr, CATENTRY_STOCK, 3, {0x11223344u, 0x55667788u}, {0x99u, 0x1u}};
+  stock->description = 2;
+  stock->printAddOn = -1;
+  stock->keywords = 6;
+  const char16_t set[] = u"CD;DVD";
+  std::copy(std::begin(set), std::end(set), stock->designSet);
+  stock->directoryFlag = 1;
+  stock->indexValue = 0xBEEF;
+  stock->variant = -4;
+  stock->aliasValue = 0xCAFEF00Du;
+  GXHLISTITEM* discs = gxAddHListItem(c->tree, nullptr, u"Discs", reinterpret_cast<intptr_t>(alias), 0, 0, 1130, -1);
+  gxAddHListItem(c->tree, discs, u"CD", reinterpret_cast<intptr_t>(stock), 0, 0, 1130, -1);
+
+  Bytes expected = Head(u"DBX.DSX");
+  // Pools 0 to 3 with their sizes: the bytes as they are in memory.
+  const std::vector<uint8_t> pool0(c->pools[0].data, c->pools[0].data + c->pools[0].size);
+  ASSERT_EQ(pool0.size(), 20u);
+  expected.u32(20).text(u"#7,0").text(u"desm");
+  expected.u32(4).text(u"d");
+  expected.u32(2).u16(0);
+  expected.u32(12).text(u"kw").text(u"kw");
+  // 118 bytes: the common head, then the stock's own fields.
+  auto stockBytes = [](int32_t name, uint32_t kind, uint32_t flags, uint32_t tLo, uint32_t tHi, uint32_t sLo,
+                       uint32_t sHi, int32_t description, int32_t addOn, int32_t keywords, const char16_t* designSet,
+                       uint32_t directoryFlag, uint32_t indexValue, int32_t variant, uint32_t aliasValue) {
+    Bytes p;
+    p.u32(static_cast<uint32_t>(name)).u32(0).u32(kind).u32(flags).u32(tLo).u32(tHi).u32(sLo).u32(sHi);
+    p.u32(static_cast<uint32_t>(description)).u32(static_cast<uint32_t>(addOn)).u32(static_cast<uint32_t>(keywords));
+    size_t n = 0;
+    for (; designSet[n]; ++n) p.u16(designSet[n]);
+    for (; n < 32; ++n) p.u16(0);
+    p.u16(directoryFlag).u16(indexValue).u16(static_cast<uint16_t>(variant)).u32(aliasValue);
+    return p;
+  };
+  const Bytes a = stockBytes(10, 6, 0, 0, 0, 0, 0, 0, 0, 0, u"", 0, 5, 0, 0);
+  const Bytes s = stockBytes(0, 0, 3, 0x11223344u, 0x55667788u, 0x99u, 1, 2, -1, 6, u"CD;DVD", 1, 0xBEEF, -4,
+                             0xCAFEF00Du);
+  ASSERT_EQ(a.b.size(), 118u);
+  const uint32_t leaf = 10 + 6 + 118;
+  const uint32_t l1 = 6 + leaf;
+  const uint32_t l0 = 6 + (10 + 12 + 118) + l1;
+  expected.u16(1).u32(l0);
+  Item(expected, 118, 1130, u"Discs", true).raw(a.b);
+  expected.u16(1).u32(l1);
+  Item(expected, 118, 1130, u"CD", false).raw(s.b);
+
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(catIndexBytes(0, u"dbx.dsx", &written));
+  // The entries' item member is meaningless on disk: take whatever was
+  // written there.
+  const size_t aliasAt = expected.b.size() - (6 + leaf) - 118;
+  const size_t stockAt = expected.b.size() - 118;
+  for (size_t at : {aliasAt, stockAt})
+    for (size_t k = 4; k < 8 && at + k < written.size(); ++k) expected.b[at + k] = written[at + k];
+  EXPECT_EQ(written.size(), expected.b.size());
+  for (size_t i = 0; i < std::min(written.size(), expected.b.size()); ++i) {
+    if (written[i] != expected.b[i]) {
+      ADD_FAILURE() << "first difference at byte " << i;
+      break;
+    }
+  }
+  // Read back: the alias stays on its category, the found bit is cleared.
+  catPoolFreeAll(c);
+  gxFreeHList(c->tree);
+  c->tree = nullptr;
+  GXHLIST* tree = catParseIndex(0, expected.b.data(), expected.b.size(), u"dbx.dsx");
+  ASSERT_TRUE(tree);
+  GXHLISTITEM* root = gxGetHListRoot(tree);
+  ASSERT_TRUE(root->data);
+  EXPECT_EQ(reinterpret_cast<CATSTOCKENTRYSTR*>(root->data)->head.kind, CATENTRY_ALIAS);
+  const auto* back = reinterpret_cast<CATSTOCKENTRYSTR*>(root->firstChild->data);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->head.flags, 1u);
+  EXPECT_EQ(back->variant, -4);
+  EXPECT_EQ(back->aliasValue, 0xCAFEF00Du);
+  EXPECT_EQ(std::u16string(back->designSet), u"CD;DVD");
+  EXPECT_EQ(std::u16string(catPoolText(0, 3, back->keywords)), u"kw");
+  catPoolFreeAll(c);
+  gxFreeHList(c->tree);
+  c->tree = nullptr;
+  catDefine(c, 0);
+  catSetIndexStamp(nullptr, nullptr);
 }
 
 }  // namespace

@@ -204,6 +204,24 @@ TEST_F(Search, CurrentCategoryAndHiddenRoot) {
   EXPECT_EQ(stkSearchTree(u"cd", 0), nullptr);
 }
 
+// Two roots whose names differ only in case: the category the lists show
+// (the first root of that name) is the one searched, with its "Top Hit".
+TEST_F(Search, CategorySearchUsesTheRootTheListsShow) {
+  GXHLISTITEM* mini = gxAddHListItem(c_->tree, gxAddHListItem(c_->tree, nullptr, u"Cd", 0, 0, 0, 0, -1), u"Mini", 0,
+                                     0, 0, 0, -1);
+  gxAddHListItem(c_->tree, mini, u"Mini CD Labels", Stock(nullptr, false), 0, 0, 0, -1);
+  stkSetCurrentCategory(u"cd");
+  ASSERT_EQ(A(stkCurrentCategory(nullptr)->text), "CD");
+  struct Case {
+    const char16_t* text;
+    const char* shape;
+  } cases[] = {
+      {u"", "Discs[CD Labels,Jewel Case,Other]"},
+      {u"label", "Top Hit[Discs[CD Labels]],Discs[CD Labels,Other]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.text, 1), c.shape) << A(c.text);
+}
+
 TEST(TemplatesCatalogue, TemplatesUnderEveryVisibleRoot) {
   CATALOGSTR* stocks = catCatalogue(0);
   CATALOGSTR* user = catCatalogue(1);

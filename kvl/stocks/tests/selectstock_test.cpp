@@ -5,18 +5,23 @@
 // the preview) and the choices it remembers per group and subgroup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "kvtest.h"
 #include "stktest.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
+#include "stocks/catsearch.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
 #include "stocks/sheetpreview.h"
@@ -351,6 +356,85 @@ TEST_F(SelectStock, PartPickedOnThePreview) {
   }
 }
 
+// The preview (control 12) drawn by the dialog into the context the window
+// library gives its owner-drawn item, checked against Gamma's own table:
+// sheet 10000 x 14000, part 0 at (500, 2000), part 1 at (5000, 2000), both
+// 2000 square, fitted into the control less margins of 4 pixels.
+TEST_F(SelectStock, PreviewDrawnIntoItsControl) {
+  // a x b / c rounded to the nearest, as the preview scales.
+  const auto mulDiv = [](int64_t a, int64_t b, int64_t c) { return static_cast<int32_t>((2 * a * b + c) / (2 * c)); };
+  const int32_t size = STK_SELECT_PREVIEW_SIZE, inner = size - 8;
+  const int32_t scale = std::max(mulDiv(10000, 32, inner), mulDiv(14000, 32, inner));
+  const int32_t width = mulDiv(10000, 32, scale), height = mulDiv(14000, 32, scale);
+  const int32_t left = 4 + (inner - width) / 2, top = 4 + (inner - height) / 2;
+  struct Box {
+    int32_t l, t, r, b;
+  };
+  const auto label = [&](int32_t x, int32_t y) {
+    const int32_t l = left + mulDiv(x, 32, scale), t = top + mulDiv(y, 32, scale), side = mulDiv(2000, 32, scale);
+    return Box{l, t, l + side, t + side};
+  };
+  const Box parts[2] = {label(500, 2000), label(5000, 2000)};
+  const Box paper{left, top, left + width, top + height};
+
+  struct Image {
+    std::vector<COLORREF> px;
+    COLORREF at(int32_t x, int32_t y) const { return px[static_cast<size_t>(y * STK_SELECT_PREVIEW_SIZE + x)]; }
+  };
+  std::vector<Image> drawn;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, GXDC* dc, void* user) {
+        if (dialog != STK_SELECT_DIALOG || item != STK_SELECT_ITEM_PREVIEW) return;
+        Image image;
+        for (int32_t y = 0; y < STK_SELECT_PREVIEW_SIZE; ++y)
+          for (int32_t x = 0; x < STK_SELECT_PREVIEW_SIZE; ++x) image.px.push_back(gxGetPixel(dc, x, y));
+        static_cast<std::vector<Image>*>(user)->push_back(image);
+      },
+      &drawn);
+  const int32_t cx = (parts[1].l + parts[1].r) / 2, cy = (parts[1].t + parts[1].b) / 2;
+  const std::string script =
+      "dialog 1203: set 1 1; set 5 " + std::to_string(cx | (cy << 16)) + "; ok";  // part-pick, then part 1
+  ASSERT_TRUE(gxScriptAdd(script.c_str()));
+  SELECTSTOCKSTR r = Request({0});
+  gxCopyString(r.reference, u"#7204,0", 262);
+  ASSERT_EQ(stkSelectStockDialog(&r), 1);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(r.blockParts[0], ~1);
+  // Drawn as the dialog opened and after each of the two changes.
+  ASSERT_EQ(drawn.size(), 3u);
+
+  constexpr COLORREF kGrey = 0xC0C0C0, kWhite = 0xFFFFFF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kBlack = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Image& im = drawn[i];
+    // Part-pick mode (from the second drawing) highlights part 0 until the
+    // click picks part 1.
+    const int32_t highlightedPart = i == 0 ? -1 : i == 1 ? 0 : 1;
+    EXPECT_EQ(im.at(2, size / 2), kGrey);                        // the background, left of the paper
+    EXPECT_EQ(im.at(0, size / 2), 0x808080u);                    // the sunken frame
+    EXPECT_EQ(im.at(size - 1, size / 2), kWhite);
+    EXPECT_EQ(im.at(paper.l, size / 2), kBlack);                 // the sheet's frame
+    EXPECT_EQ(im.at(paper.r - 1, size / 2), kBlack);
+    EXPECT_EQ(im.at(paper.l + 5, paper.b - 5), kWhite);          // its paper
+    EXPECT_EQ(im.at(paper.l - 1, size / 2), kGrey);              // nothing outside it
+    for (int32_t part = 0; part < 2; ++part) {
+      SCOPED_TRACE(part);
+      const Box& b = parts[part];
+      const bool highlighted = part == highlightedPart;
+      const COLORREF outline = highlighted ? kBlue : kGrey;
+      // Each edge of the label's frame, and nothing just outside it.
+      EXPECT_EQ(im.at(b.l, (b.t + b.b) / 2), outline);
+      EXPECT_EQ(im.at(b.r - 1, (b.t + b.b) / 2), outline);
+      EXPECT_EQ(im.at((b.l + b.r) / 2, b.t), outline);
+      EXPECT_EQ(im.at((b.l + b.r) / 2, b.b - 1), outline);
+      EXPECT_EQ(im.at(b.l - 1, (b.t + b.b) / 2), kWhite);
+      EXPECT_EQ(im.at((b.l + b.r) / 2, b.b), kWhite);
+      // Inside: the picked part's labels yellow, the others not.
+      EXPECT_EQ(im.at((b.l + b.r) / 2, (b.t + b.b) / 2) == kYellow, highlighted);
+    }
+  }
+}
+
 // The preview of a catalogue entry: a stock entry draws its stock's sheet
 // (Gamma's second label framed at x 80..101, y 25..46 of a 160-pixel
 // preview); a user template that holds designs, and no entry, only the
@@ -398,6 +482,56 @@ TEST(StockCategories, FirstTwoComponentsIgnoringCase) {
       {u"A\\B\\C\\D", u"a\\b", 1}, {nullptr, u"", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(stkSameCategory(c.a, c.b), c.same) << A(c.a) << " " << A(c.b);
+}
+
+// The shipped stock files as the catalogue: a layout on one of their stocks
+// gets that stock offered again (it fits its own blocks, has no print
+// add-on). The offer is the group > subgroup > stock levels below the
+// current template category.
+TEST(SelectShippedStock, QuickPathOffersTheLayoutsOwnStock) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  ASSERT_TRUE(gxCfgOpen(u"SelectShippedStockTest"));
+  DOCUMENTSTR doc{};
+  for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+  stkResetStockFilesForTest();
+  const std::u16string program = U(std::string(KV_BIN_DIR) + "/TEMPLATE/");
+  const std::string folder = kvtest::NewTempDir();
+  ASSERT_EQ(stkScanStockFolder(program.c_str()), 1);
+  catSetFolders(program.c_str(), U(folder + "/user/").c_str(), U(folder + "/online/").c_str(),
+                U(folder + "/").c_str());
+  catDefineAll();
+  ASSERT_TRUE(catLoad(0, 0));
+  ASSERT_TRUE(catLoad(5, 0));
+  // The first stock of the catalogue without a print add-on.
+  std::u16string reference;
+  gxEnumHList(
+      catCatalogue(5)->tree,
+      [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+        const auto* e = reinterpret_cast<const CATSTOCKENTRYSTR*>(item->data);
+        if (item->firstChild || !e || e->head.kind != CATENTRY_STOCK || e->printAddOn > 0) return 1;
+        *reinterpret_cast<std::u16string*>(user) = catPoolText(0, 0, e->head.nameOffset);
+        return 0;
+      },
+      0, reinterpret_cast<intptr_t>(&reference));
+  ASSERT_FALSE(reference.empty());
+  LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(stkApplyStockRef(nullptr, set, reference.c_str(), 0, 0), 1);
+  SELECTSTOCKSTR r{};
+  r.layoutSet = set;
+  r.layout = 0;
+  r.printMode = 1;
+  r.quick = 1;
+  gxCopyString(r.reference, reference.c_str(), 262);
+  EXPECT_EQ(stkSelectStockDialog(&r), 1) << A(reference.c_str()) << " in " << A(stkGetCurrentCategory());
+  EXPECT_EQ(std::u16string(r.reference), reference);
+  stkFreeLayoutSet(set);
+  catFree(5);
+  catFree(0);
+  catDefineAll();
+  for (auto& p : doc.pools) vpFreePool(p);
+  stkResetStockFilesForTest();
+  gxCfgClose(0);
 }
 
 }  // namespace

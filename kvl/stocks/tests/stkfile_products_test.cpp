@@ -37,6 +37,7 @@ struct Product {
   std::string maker, part;
   double paperW, paperH;
   std::vector<ProductPart> parts;
+  std::string paper, description;
 };
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -62,7 +63,7 @@ std::vector<Product> ReadTable(const std::string& path) {
     for (auto& q : out)
       if (q.maker == f[0] && q.part == f[1]) p = &q;
     if (!p) {
-      out.push_back(Product{f[0], f[1], std::stod(f[4]), std::stod(f[5]), {}});
+      out.push_back(Product{f[0], f[1], std::stod(f[4]), std::stod(f[5]), {}, f[3], f[6]});
       p = &out.back();
     }
     ProductPart part{std::stod(f[8]), std::stod(f[9]), f[11].empty() ? 0 : std::stod(f[11]), f[7] == "disc", {}};
@@ -178,6 +179,42 @@ TEST_F(ShippedProducts, EveryProductLiesWhereItsMakerPublishesIt) {
     EXPECT_EQ(s.items, item);
     stkFreeStock(&s);
   }
+}
+
+// The catalogue files each product by its stock directory description, a
+// category path: template category (the paper), group (the maker) and
+// subgroup (the product name), so that every product sits at the group >
+// subgroup > stock levels the stock lists show. The stock's own description
+// stays the product name.
+TEST_F(ShippedProducts, EveryProductIsFiledUnderItsPaperMakerAndName) {
+  const std::map<std::string, std::string> roots = {{"A4", "A4"}, {"US-Letter", "US Letter"}, {"Other", "Other sizes"}};
+  int checked = 0;
+  for (const char* table : {"disc-label-products.tsv", "korvaline-products.tsv"}) {
+    for (const Product& p : ReadTable(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products/" + table)) {
+      SCOPED_TRACE(p.maker + " " + p.part);
+      ASSERT_EQ(roots.count(p.paper), 1u) << p.paper;
+      LABELSTOCKFILESTR* file = File(p.maker);
+      const std::u16string wanted = kvos::ToUtf16(p.part);
+      const STKCATENTRY* entry = nullptr;
+      for (uint32_t i = 0; i < file->catalogue.head.count && !entry; ++i) {
+        const GXCHAR* n = stkGetCatalogueString(file, file->catalogue.entries[i].name);
+        if (n && wanted == n) entry = &file->catalogue.entries[i];
+      }
+      ASSERT_TRUE(entry);
+      const GXCHAR* path = stkGetCatalogueString(file, entry->description);
+      ASSERT_TRUE(path);
+      EXPECT_EQ(kvos::ToUtf8(path), roots.at(p.paper) + "\\" + p.maker + "\\" + p.description);
+      LABELSTOCKSTR s{};
+      ASSERT_TRUE(Load(file, p.part, &s));
+      ASSERT_TRUE(s.sheet);
+      const GXCHAR* own = stkGetString(&s, stkReadSheetHead(s.sheet).description);
+      ASSERT_TRUE(own);
+      EXPECT_EQ(kvos::ToUtf8(own), p.description);
+      stkFreeStock(&s);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 // Business-card discs: a disc wider than its label is cut straight at the
