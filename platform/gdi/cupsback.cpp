@@ -310,8 +310,6 @@ bool CupsQueryOptions(const std::string& name, CupsOptionSet* set) {
         set->copiesMax = std::max(1, ippGetInteger(a, 0));
       }
     }
-    if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, "copies"))
-      set->copiesDefault = std::clamp(ippGetInteger(a, 0), set->copiesMin, set->copiesMax);
     cupsFreeDestInfo(info);
   }
   if (http) httpClose(http);

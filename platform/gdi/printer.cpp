@@ -407,7 +407,8 @@ int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer) {
   GXGENDIALOGSTR& copies = items[GX_PRINTER_OPTIONS_COPIES];
   copies.lower = std::max<int32_t>(1, offered.copiesMin);
   copies.upper = std::max<int32_t>(copies.lower, std::min<int32_t>(offered.copiesMax, GX_MAX_COPIES));
-  copies.value = before == DeviceSettings{} ? offered.copiesDefault : before.copies;
+  // The copies are ours (every job sends its count): 1 unless chosen.
+  copies.value = before.copies;
   if (copies.upper == copies.lower) copies.flags |= GXDLG_DISABLED;
 
   const int32_t ok = gxGenDialogBox(gxSysRes(), GX_PRINTER_OPTIONS_DIALOG, owner, nullptr, items, count, 0);

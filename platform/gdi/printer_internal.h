@@ -35,7 +35,7 @@ bool CupsQuery(const std::string& name, const std::string& media, CupsFacts* fac
 
 // The options of a destination that its settings dialog edits, each with
 // the values the printer supports (as the job option takes them: keywords,
-// enums as decimal numbers) and its default; and the copies it makes.
+// enums as decimal numbers) and its default; and the range of copies it makes.
 inline constexpr const char* kCupsEditedOptions[] = {"media", "sides", "print-quality"};
 // The most values an option offers and the longest value taken from a
 // printer: the rest is left out.
@@ -48,7 +48,7 @@ struct CupsOptionChoices {
 };
 struct CupsOptionSet {
   std::vector<CupsOptionChoices> lists;  // one per kCupsEditedOptions, in that order
-  int32_t copiesMin = 1, copiesMax = 1, copiesDefault = 1;
+  int32_t copiesMin = 1, copiesMax = 1;
 };
 // Asks the destination; false when it does not exist or cannot be reached.
 bool CupsQueryOptions(const std::string& name, CupsOptionSet* set);
