@@ -88,6 +88,33 @@ enum : int32_t {
 };
 enum : uint32_t { GX_WM_DEVMODECHANGE = 27 };
 
+// What a CUPS printer's settings dialog offers, as the drawing layer asks
+// the printer for it (the dialog itself is the window library's). Null,
+// with the reason traced, for an unknown printer, a file printer (no
+// settings) or one that cannot be asked (no CUPS). Freed with
+// gxFreePrinterChoices.
+typedef struct GXPRINTERCHOICES GXPRINTERCHOICES;
+GXAPI GXPRINTERCHOICES* gxQueryPrinterChoices(const char16_t* printer);
+GXAPI void gxFreePrinterChoices(GXPRINTERCHOICES* choices);
+// Option GX_PRINTER_OPTIONS_MEDIA, _SIDES or _QUALITY: how many values the
+// printer offers (-1 for no such option); value `index` as a job takes it
+// (UTF-8: keywords, enums as decimal numbers; null past the end); and the
+// index of the value in effect (the settings' choice, else the printer's
+// default; -1 when that is none of the values).
+GXAPI int32_t gxPrinterChoiceCount(const GXPRINTERCHOICES* choices, int32_t option);
+GXAPI const char* gxPrinterChoiceValue(const GXPRINTERCHOICES* choices, int32_t option, int32_t index);
+GXAPI int32_t gxPrinterChoiceCurrent(const GXPRINTERCHOICES* choices, int32_t option);
+// The copies a job may ask of the printer (its range within 1 to
+// GX_MAX_COPIES) and the copies in effect.
+GXAPI void gxPrinterChoiceCopies(const GXPRINTERCHOICES* choices, int32_t* lower, int32_t* upper, int32_t* current);
+// Makes an answer the printer's device settings: chosen[i] is the index of
+// option i's value (-1 leaves it to the printer), count the number of
+// options; the answer is taken whole or not at all. 1 when the settings
+// changed; 0 when they did not or the answer names a value or a number of
+// copies the printer does not offer (traced).
+GXAPI int32_t gxApplyPrinterChoices(const GXPRINTERCHOICES* choices, const int64_t* chosen, int32_t count,
+                                    int64_t copies);
+
 // Device settings of a printer, as one record of ours (little-endian, field
 // by field):
 //   0  u16 stored size, always GX_DEVMODE_STORED_SIZE

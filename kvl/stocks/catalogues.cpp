@@ -34,6 +34,7 @@ std::u16string g_templateFolder;  // program folder plus the template subfolder
 std::u16string g_userFolder;
 std::u16string g_tarnwellFolder;
 int32_t g_builds[CAT_KINDS];
+int32_t g_opened[CAT_KINDS];
 
 std::u16string LoadString(uint32_t id, const char16_t* fallback) {
   GXCHAR buffer[256] = {};
@@ -329,6 +330,10 @@ void catFree(int32_t kind) {
 }
 
 int32_t catBuildCount(int32_t kind) { return kind >= 0 && kind < CAT_KINDS ? g_builds[kind] : 0; }
+int32_t catSourcesOpened(int32_t kind) { return kind >= 0 && kind < CAT_KINDS ? g_opened[kind] : 0; }
+void catNoteSourceOpened(int32_t kind) {
+  if (kind >= 0 && kind < CAT_KINDS) ++g_opened[kind];
+}
 
 int32_t catFileTitle(const GXCHAR* path, GXCHAR* out, int32_t length) {
   if (!out || length <= 0) return 0;
@@ -547,6 +552,7 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
           const size_t count = sources.size();
           for (size_t done = 0; done < count; ++done) {
             const Source& s = sources[done];
+            catNoteSourceOpened(kind);
             c->addEntries(kind, s.path.c_str(), static_cast<uint32_t>(s.written), static_cast<uint32_t>(s.written >> 32),
                           static_cast<uint32_t>(s.size), static_cast<uint32_t>(s.size >> 32));
             const int32_t percent = static_cast<int32_t>(((done + 1) * 100 + count / 2) / count);

@@ -36,6 +36,11 @@ int32_t catReload(int32_t kind);
 void catFree(int32_t kind);
 // How many times a catalogue was built from its sources in this process.
 int32_t catBuildCount(int32_t kind);
+// How many source files its builds opened in this process: each stock the
+// stocks catalogue loaded, each file handed to another catalogue's entry
+// source. A load from the index file opens none.
+int32_t catSourcesOpened(int32_t kind);
+void catNoteSourceOpened(int32_t kind);
 
 // Adds an entry under its category path (made when missing; a stock also
 // under "first component\(sorted by product)"), naming it uniquely among

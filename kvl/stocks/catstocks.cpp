@@ -87,6 +87,7 @@ int32_t catAddStockFile(int32_t kind, const GXCHAR* /*path*/, uint32_t, uint32_t
       }
       LABELSTOCKLOCSTR* loc = stkFindStockId(file, static_cast<int32_t>(dir.catalogueId));
       LABELSTOCKSTR stock{};
+      if (loc) catNoteSourceOpened(kind);
       // A stock that cannot be found or read ends the whole pass.
       if (!loc || stkLoadStock(nullptr, file, loc, &stock) != 1) return 1;
       auto* entry = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATSTOCKENTRYSTR)));

@@ -17,6 +17,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxwin.h"
 #include "stocks/catalog.h"
 #include "stocks/catsearch.h"
@@ -58,6 +59,7 @@ struct SelectState {
   int32_t group = 0, subgroup = 0, row = 0;
   int32_t highlighted = 0;
   int32_t partPick = 0;
+  SIZE previewSize{STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE};  // control 12
   std::map<std::u16string, std::u16string> pending;  // key path -> value
 
   SelectState() = default;
@@ -297,23 +299,105 @@ void PartPickState(SelectState* s, int32_t box) {
   s->partPick = selected.size() == 1 ? box : 0;
 }
 
-// A click on the preview: the label's part becomes the highlighted part.
-void PreviewClick(SelectState* s, int64_t packed) {
-  if (!s->partPick || !s->current || s->currentRef.empty()) return;
-  LABELSTOCKFILESTR* file = nullptr;
-  LABELSTOCKLOCSTR* loc = stkResolveRef(s->request->layoutSet, &file, s->currentRef.c_str());
-  if (!loc) return;
+// The preview's sheet: the current stock drawn into the rectangle with its
+// artwork, margins 4, the labels coloured by SelLabelColours.
+SHEETPREVIEWSTR PreviewOf(SelectState* s, HDC dc, const RECT& rect, LABELSTOCKLOCSTR* loc, LABELSTOCKFILESTR* file) {
   SHEETPREVIEWSTR p{};
-  p.dc = gxGetDIBDC(STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE);
-  p.rect = RECT{0, 0, STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE};
+  p.dc = dc;
+  p.rect = rect;
   p.marginX = p.marginY = 4;
   p.owner = s->request->layoutSet;
   p.location = loc;
   p.file = file;
-  const POINT point{static_cast<int32_t>(packed & 0xFFFF), static_cast<int32_t>((packed >> 16) & 0xFFFF)};
-  if (stkHitStockSheet(&p, PREVIEW_ARTWORK, point) && p.part != s->highlighted) s->highlighted = p.part;
-  if (p.dc) gxDeleteDC(p.dc);
+  p.part = 0;
+  p.background = gxGetStockBrush(9);
+  return p;
+}
+
+// A click on the preview: the label's part becomes the highlighted part.
+// Returns whether it changed (the preview is drawn again).
+bool PreviewClick(SelectState* s, POINT point) {
+  if (!s->partPick || !s->current || s->currentRef.empty()) return false;
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(s->request->layoutSet, &file, s->currentRef.c_str());
+  if (!loc) return false;
+  HDC dc = gxGetDIBDC(s->previewSize.cx, s->previewSize.cy);
+  bool changed = false;
+  if (dc) {
+    gxSetMapMode(dc, GX_MM_TEXT);
+    SHEETPREVIEWSTR p = PreviewOf(s, dc, RECT{0, 0, s->previewSize.cx, s->previewSize.cy}, loc, file);
+    if (stkHitStockSheet(&p, PREVIEW_ARTWORK, point) && p.part != s->highlighted) {
+      s->highlighted = p.part;
+      changed = true;
+    }
+    gxDeleteDC(dc);
+  }
   stkReleaseLoc(loc);
+  return changed;
+}
+
+// The pens and brushes of the preview's labels: the basic palette's blue
+// (colour 1) outlines the highlighted part's labels, light grey (colour 15)
+// the others.
+struct PreviewLook {
+  SelectState* state;
+  HPEN pickPen, otherPen;
+  HBRUSH pickFrame, otherFrame, pickFill;
+};
+
+int32_t SelLabelColours(SHEETPREVIEWSTR* p, int32_t event, intptr_t) {
+  if (event != PREVIEW_EVENT_FILL) return 1;
+  // The look travels in the preview's picture slot, which the sheet drawing
+  // does not use.
+  const auto* look = reinterpret_cast<const PreviewLook*>(p->picture);
+  if (!look) return 1;
+  if (look->state->partPick && p->part == look->state->highlighted) {
+    p->labelBrush = look->pickFill;
+    p->outlinePen = look->pickPen;
+    p->frameBrush = look->pickFrame;
+    p->artColour = 0xFF0000;  // blue (0x00BBGGRR)
+  } else {
+    p->outlinePen = look->otherPen;
+    p->frameBrush = look->otherFrame;
+    p->artColour = 0xC0C0C0;
+  }
+  return 1;
+}
+
+// Control 12: the current stock's sheet, or the background alone, inside
+// a sunken frame.
+void DrawPreview(SelectState* s, HDC dc, const RECT& rect) {
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = nullptr;
+  if (s->current && !s->currentRef.empty()) loc = stkResolveRef(s->request->layoutSet, &file, s->currentRef.c_str());
+  if (loc) {
+    PreviewLook look{s,
+                     gxCreatePen(0, 1, 0xFF0000),
+                     gxCreatePen(0, 1, 0xC0C0C0),
+                     gxCreateSolidBrush(0xFF0000),
+                     gxCreateSolidBrush(0xC0C0C0),
+                     stkLabelBrush(0, 255, 255)};
+    SHEETPREVIEWSTR p = PreviewOf(s, dc, rect, loc, file);
+    p.callback = SelLabelColours;
+    p.picture = reinterpret_cast<GXPICSTR*>(&look);
+    stkDrawStockSheet(&p, PREVIEW_ARTWORK);
+    for (HPEN pen : {look.pickPen, look.otherPen})
+      if (pen) gxDeletePen(pen);
+    for (HBRUSH brush : {look.pickFrame, look.otherFrame, look.pickFill})
+      if (brush) gxDeleteBrush(brush);
+    stkReleaseLoc(loc);
+  } else {
+    gxFillRect(dc, &rect, gxGetStockBrush(9));
+  }
+  // The sunken frame: dark grey above and left, white below and right.
+  const RECT top{rect.left, rect.top, rect.right, rect.top + 1};
+  const RECT left{rect.left, rect.top, rect.left + 1, rect.bottom};
+  const RECT bottom{rect.left, rect.bottom - 1, rect.right, rect.bottom};
+  const RECT right{rect.right - 1, rect.top, rect.right, rect.bottom};
+  gxFillRect(dc, &bottom, gxGetStockBrush(4));
+  gxFillRect(dc, &right, gxGetStockBrush(4));
+  gxFillRect(dc, &top, gxGetStockBrush(11));
+  gxFillRect(dc, &left, gxGetStockBrush(11));
 }
 
 // The dialog's items with the state's values.
@@ -334,38 +418,54 @@ std::vector<GXGENDIALOGSTR> MakeItems(const SelectState& s, std::u16string* capt
   items[STK_SELECT_ITEM_SUBGROUP].value = s.subgroup;
   items[STK_SELECT_ITEM_STOCK].control = 11;
   items[STK_SELECT_ITEM_STOCK].value = s.row;
+  items[STK_SELECT_ITEM_PREVIEW].kind = GXDLG_OWNERDRAWN;
   items[STK_SELECT_ITEM_PREVIEW].control = 12;
   items[STK_SELECT_ITEM_PREVIEW].value = -1;
+  items[STK_SELECT_ITEM_PREVIEW].lower = s.previewSize.cx;
+  items[STK_SELECT_ITEM_PREVIEW].upper = s.previewSize.cy;
   items[STK_SELECT_ITEM_CAPTION].control = 19;
   items[STK_SELECT_ITEM_CAPTION].text = caption->data();
   items[STK_SELECT_ITEM_CAPTION].textSize = static_cast<int32_t>(caption->size() + 1);
   return items;
 }
 
-// Applies what the user changed, in the order the dialog's controls would
-// have reported it.
-void ApplyItems(SelectState* s, const std::vector<GXGENDIALOGSTR>& items) {
-  const auto changed = [&](int32_t i) { return (items[static_cast<size_t>(i)].flags & GXDLG_CHANGED) != 0; };
-  const auto value = [&](int32_t i) { return items[static_cast<size_t>(i)].value; };
-  bool rebuild = false;
-  if (changed(STK_SELECT_ITEM_BLOCKS)) {
-    for (size_t i = 0; i < s->selected.size(); ++i) s->selected[i] = i < 63 && ((value(STK_SELECT_ITEM_BLOCKS) >> i) & 1);
-    rebuild = true;
+// The lists and the check box show the state again after a change (the
+// dialog refills them), without counting that as a change of the user's.
+void SyncItems(const SelectState& s, GXGENDIALOGSTR* items) {
+  items[STK_SELECT_ITEM_GROUP].value = s.group;
+  items[STK_SELECT_ITEM_SUBGROUP].value = s.subgroup;
+  items[STK_SELECT_ITEM_STOCK].value = s.row;
+  uint32_t& flags = items[STK_SELECT_ITEM_PARTPICK].flags;
+  if (s.SelectedBlocks().size() == 1) flags &= ~0x100000u;
+  else flags |= 0x100000u;  // disabled
+}
+
+// One change the user made to an item, as its control reports it.
+void ApplyItem(SelectState* s, GXGENDIALOGSTR* items, int32_t item) {
+  const int64_t value = items[item].value;
+  switch (item) {
+    case STK_SELECT_ITEM_BLOCKS:
+    case STK_SELECT_ITEM_PARTPICK:
+      if (item == STK_SELECT_ITEM_BLOCKS)
+        for (size_t i = 0; i < s->selected.size(); ++i) s->selected[i] = i < 63 && ((value >> i) & 1);
+      PartPickState(s, items[STK_SELECT_ITEM_PARTPICK].value != 0);
+      BuildTree(s);
+      TakeStock(s, true);
+      break;
+    case STK_SELECT_ITEM_GROUP:
+      ChooseGroup(s, static_cast<int32_t>(value));
+      break;
+    case STK_SELECT_ITEM_SUBGROUP:
+      ChooseSubgroup(s, static_cast<int32_t>(value));
+      break;
+    case STK_SELECT_ITEM_STOCK:
+      s->row = static_cast<int32_t>(value);
+      TakeStock(s, true);
+      RecordStock(s);
+      break;
+    default:
+      break;
   }
-  const int32_t box = changed(STK_SELECT_ITEM_PARTPICK) ? (value(STK_SELECT_ITEM_PARTPICK) != 0) : s->partPick;
-  if (rebuild || changed(STK_SELECT_ITEM_PARTPICK)) {
-    PartPickState(s, box);
-    BuildTree(s);
-    TakeStock(s, true);
-  }
-  if (changed(STK_SELECT_ITEM_GROUP)) ChooseGroup(s, static_cast<int32_t>(value(STK_SELECT_ITEM_GROUP)));
-  if (changed(STK_SELECT_ITEM_SUBGROUP)) ChooseSubgroup(s, static_cast<int32_t>(value(STK_SELECT_ITEM_SUBGROUP)));
-  if (changed(STK_SELECT_ITEM_STOCK)) {
-    s->row = static_cast<int32_t>(value(STK_SELECT_ITEM_STOCK));
-    TakeStock(s, true);
-    RecordStock(s);
-  }
-  if (changed(STK_SELECT_ITEM_PREVIEW)) PreviewClick(s, value(STK_SELECT_ITEM_PREVIEW));
 }
 
 // The first stock of the tree, depth first.
@@ -395,6 +495,25 @@ int32_t Finish(SelectState* s) {
 }
 
 }  // namespace
+
+LRESULT stkSelectStockProc(HWND, uint32_t message, WPARAM, LPARAM lParam) {
+  // Presses carry the bare state; this dialog has no buttons of its own.
+  if (message != WM_DRAWITEM && message != GXDLG_ITEMCHANGED && message != GXDLG_POINTER) return 0;
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  auto* s = n ? reinterpret_cast<SelectState*>(n->state) : nullptr;
+  if (!s || !n->items || n->count != STK_SELECT_ITEMS || n->item < 0 || n->item >= n->count) return 0;
+  if (message == WM_DRAWITEM) {
+    if (n->control == 12 && n->dc) DrawPreview(s, n->dc, n->rect);
+    return 1;
+  }
+  if (message == GXDLG_POINTER) {
+    if (n->control == 12) PreviewClick(s, n->point);
+    return 1;
+  }
+  ApplyItem(s, n->items, n->item);
+  SyncItems(*s, n->items);
+  return 1;
+}
 
 int32_t stkSameCategory(const GXCHAR* a, const GXCHAR* b) {
   // Each path in at most three components of at most 127 characters.
@@ -447,10 +566,9 @@ int32_t stkSelectStockDialog(SELECTSTOCKSTR* request) {
   TakeStock(&s, false);
   if (s.found) RecordStock(&s);
   std::vector<GXGENDIALOGSTR> items = MakeItems(s, &caption);
-  const int32_t answer = gxGenDialogBox(nullptr, STK_SELECT_DIALOG, request->parent, nullptr, items.data(),
-                                        static_cast<int32_t>(items.size()), reinterpret_cast<intptr_t>(&s));
+  const int32_t answer = gxGenDialogBox(nullptr, STK_SELECT_DIALOG, request->parent, stkSelectStockProc,
+                                        items.data(), static_cast<int32_t>(items.size()), reinterpret_cast<intptr_t>(&s));
   if (answer <= 0) return 0;
-  ApplyItems(&s, items);
   // OK writes the two remembered choices of the stock finally chosen.
   if (s.current && s.current->parent && s.current->parent->parent) {
     GXHLISTITEM* sub = s.current->parent;

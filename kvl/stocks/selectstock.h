@@ -8,6 +8,7 @@
 
 #include "doc/layoutset.h"
 #include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
 
 struct GXHLIST;
 struct VIEWSTR;
@@ -51,6 +52,11 @@ enum : int32_t {
 // 0 when cancelled, when nothing fits, or on a failure (the request is
 // then unchanged, but for an empty reference chosen: emptied).
 int32_t stkSelectStockDialog(SELECTSTOCKSTR* request);
+// The dialog's procedure: applies each change of an item as the dialog
+// reports it, draws the preview (control 12, owner-drawn: the current
+// stock's sheet, the highlighted part's labels yellow in part-pick mode)
+// and takes a click on it as the pick of the label's part.
+LRESULT stkSelectStockProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // 1 when the first two backslash-separated components of the paths are
 // equal ignoring case.
 int32_t stkSameCategory(const GXCHAR* a, const GXCHAR* b);

@@ -27,8 +27,6 @@
 #include <utility>
 
 #include "gdi_internal.h"
-#include "gxwin/dlgres.h"
-#include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
@@ -336,89 +334,94 @@ BOOL gxSetPrinterDevMode(const char16_t* printer, const uint8_t* bytes, int32_t 
   return TRUE;
 }
 
-namespace {
+// What a printer's settings dialog offers, asked of the printer once per
+// dialog, with the settings in effect when it was asked.
+struct GXPRINTERCHOICES {
+  std::u16string printer;
+  CupsOptionSet offered;
+  DeviceSettings before;
+  int32_t copiesLower = 1, copiesUpper = 1;
+};
 
-// The settings dialog's text of an option value: media and sides by their
-// names, the print quality by its word.
-std::u16string ValueText(const std::string& option, const std::string& value) {
-  if (option == "print-quality") {
-    int32_t n = 0;
-    const char16_t* const* words = gxLoadStringArray(gxSysRes(), GX_PRINT_QUALITY_WORDS, &n);
-    const int q = value == "3" ? 0 : value == "4" ? 1 : value == "5" ? 2 : -1;
-    if (words && q >= 0 && q < n) return words[q];
-  }
-  return kvos::ToUtf16(value);
-}
+static_assert(std::size(kCupsEditedOptions) == GX_PRINTER_OPTIONS_COPIES,
+              "the dialog's option items are the edited options, in their order");
 
-// Tells the owner's top window that a printer's settings changed, as the
-// system tells every top window.
-void AnnounceChange(HWND owner, const char16_t* printer) {
-  if (!owner || !IsWindow(owner)) return;
-  HWND top = owner;
-  for (HWND up = GetParent(top); up; up = GetParent(up)) top = up;
-  SendMessage(top, GX_WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printer));
-}
-
-}  // namespace
-
-int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer) {
+GXPRINTERCHOICES* gxQueryPrinterChoices(const char16_t* printer) {
   if (!gxPrinterExists(printer)) {
     TraceLine("properties: no printer " + (printer ? U8(printer) : std::string()));
-    return 0;
+    return nullptr;
   }
   const std::u16string name = printer;
   if (IsFilePrinter(name)) {
     TraceLine("properties of " + U8(name) + ": none to show");
-    return 0;
+    return nullptr;
   }
-  CupsOptionSet offered;
-  if (!CupsQueryOptions(U8(name), &offered)) {
+  auto* c = new (std::nothrow) GXPRINTERCHOICES;
+  if (!c) return nullptr;
+  c->printer = name;
+  if (!CupsQueryOptions(U8(name), &c->offered)) {
     TraceLine("properties of " + U8(name) + ": the printer cannot be asked");
-    return 0;
+    delete c;
+    return nullptr;
   }
-  const DeviceSettings before = SettingsOf(name);
+  c->before = SettingsOf(name);
+  // The copies are ours (every job sends its count), within what the
+  // printer makes and what a job may ask.
+  c->copiesLower = std::max<int32_t>(1, c->offered.copiesMin);
+  c->copiesUpper = std::max<int32_t>(c->copiesLower, std::min<int32_t>(c->offered.copiesMax, GX_MAX_COPIES));
+  return c;
+}
 
-  // The template's items: one list per option, its entries the printer's
-  // values, at the one in effect (the settings' choice, else the printer's
-  // default); then the copies within the printer's range.
-  int32_t count = 0;
-  GXGENDIALOGSTR* items = gxLoadDialogData(gxSysRes(), GX_PRINTER_OPTIONS_DIALOG, &count);
-  if (!items || count != GX_PRINTER_OPTIONS_ITEMS) {
-    TraceLine("properties of " + U8(name) + ": no settings dialog");
-    gxFreeDialogData(items, count);
-    return 0;
-  }
-  // The items point into these until they are freed.
-  std::vector<std::vector<std::u16string>> texts(offered.lists.size());
-  std::vector<std::vector<const char16_t*>> entries(offered.lists.size());
-  for (size_t i = 0; i < offered.lists.size(); ++i) {
-    const CupsOptionChoices& c = offered.lists[i];
-    GXGENDIALOGSTR& it = items[i];
-    for (const std::string& v : c.values) texts[i].push_back(ValueText(c.name, v));
-    for (const std::u16string& t : texts[i]) entries[i].push_back(t.c_str());
-    it.entries = entries[i].empty() ? nullptr : entries[i].data();
-    it.entryCount = static_cast<int32_t>(entries[i].size());
-    std::string current = OptionOf(before, c.name);
-    if (current.empty()) current = c.defaultValue;
-    auto at = std::find(c.values.begin(), c.values.end(), current);
-    it.value = at == c.values.end() ? -1 : at - c.values.begin();
-    if (c.values.empty()) it.flags |= GXDLG_DISABLED;
-  }
-  GXGENDIALOGSTR& copies = items[GX_PRINTER_OPTIONS_COPIES];
-  copies.lower = std::max<int32_t>(1, offered.copiesMin);
-  copies.upper = std::max<int32_t>(copies.lower, std::min<int32_t>(offered.copiesMax, GX_MAX_COPIES));
-  // The copies are ours (every job sends its count): 1 unless chosen.
-  copies.value = before.copies;
-  if (copies.upper == copies.lower) copies.flags |= GXDLG_DISABLED;
+void gxFreePrinterChoices(GXPRINTERCHOICES* choices) { delete choices; }
 
-  const int32_t ok = gxGenDialogBox(gxSysRes(), GX_PRINTER_OPTIONS_DIALOG, owner, nullptr, items, count, 0);
+namespace {
+
+const CupsOptionChoices* OptionAt(const GXPRINTERCHOICES* c, int32_t option) {
+  if (!c || option < 0 || static_cast<size_t>(option) >= c->offered.lists.size()) return nullptr;
+  return &c->offered.lists[static_cast<size_t>(option)];
+}
+
+}  // namespace
+
+int32_t gxPrinterChoiceCount(const GXPRINTERCHOICES* choices, int32_t option) {
+  const CupsOptionChoices* c = OptionAt(choices, option);
+  return c ? static_cast<int32_t>(c->values.size()) : -1;
+}
+
+const char* gxPrinterChoiceValue(const GXPRINTERCHOICES* choices, int32_t option, int32_t index) {
+  const CupsOptionChoices* c = OptionAt(choices, option);
+  if (!c || index < 0 || static_cast<size_t>(index) >= c->values.size()) return nullptr;
+  return c->values[static_cast<size_t>(index)].c_str();
+}
+
+int32_t gxPrinterChoiceCurrent(const GXPRINTERCHOICES* choices, int32_t option) {
+  const CupsOptionChoices* c = OptionAt(choices, option);
+  if (!c) return -1;
+  // The settings' choice, else the printer's default.
+  std::string current = OptionOf(choices->before, c->name);
+  if (current.empty()) current = c->defaultValue;
+  auto at = std::find(c->values.begin(), c->values.end(), current);
+  return at == c->values.end() ? -1 : static_cast<int32_t>(at - c->values.begin());
+}
+
+void gxPrinterChoiceCopies(const GXPRINTERCHOICES* choices, int32_t* lower, int32_t* upper, int32_t* current) {
+  if (lower) *lower = choices ? choices->copiesLower : 1;
+  if (upper) *upper = choices ? choices->copiesUpper : 1;
+  if (current) *current = choices ? choices->before.copies : 1;
+}
+
+int32_t gxApplyPrinterChoices(const GXPRINTERCHOICES* choices, const int64_t* chosen, int32_t count, int64_t copies) {
+  if (!choices) return 0;
+  const std::u16string& name = choices->printer;
+  const CupsOptionSet& offered = choices->offered;
   // The answer is taken whole or not at all: a value the printer does not
   // offer changes nothing.
   DeviceSettings after;
-  std::string refused = ok ? std::string() : std::string("cancelled");
-  for (size_t i = 0; ok && refused.empty() && i < offered.lists.size(); ++i) {
+  std::string refused;
+  if (!chosen || count < 0 || static_cast<size_t>(count) != offered.lists.size()) refused = "no answer";
+  for (size_t i = 0; refused.empty() && i < offered.lists.size(); ++i) {
     const CupsOptionChoices& c = offered.lists[i];
-    const int64_t v = items[i].value;
+    const int64_t v = chosen[i];
     // No entry selected (-1, also where the printer's default is none of
     // its values): the printer's default.
     if (c.values.empty() || v == -1) continue;
@@ -427,26 +430,24 @@ int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer) {
       continue;
     }
     // A value equal to the printer's default is the printer's to keep.
-    const std::string& chosen = c.values[static_cast<size_t>(v)];
-    if (chosen != c.defaultValue) after.options.emplace_back(c.name, chosen);
+    const std::string& value = c.values[static_cast<size_t>(v)];
+    if (value != c.defaultValue) after.options.emplace_back(c.name, value);
   }
-  if (refused.empty() && (copies.value < copies.lower || copies.value > copies.upper))
-    refused = "copies " + std::to_string(copies.value) + " out of range";
-  after.copies = static_cast<int32_t>(copies.value);
-  gxFreeDialogData(items, count);
+  if (refused.empty() && (copies < choices->copiesLower || copies > choices->copiesUpper))
+    refused = "copies " + std::to_string(copies) + " out of range";
   if (!refused.empty()) {
     TraceLine("properties of " + U8(name) + ": " + refused);
     return 0;
   }
-  if (after == before) {
+  after.copies = static_cast<int32_t>(copies);
+  if (after == choices->before) {
     TraceLine("properties of " + U8(name) + ": unchanged");
     return 0;
   }
   StoreSettings(name, after);
-  std::string chosen = "copies=" + std::to_string(after.copies);
-  for (const auto& [option, value] : after.options) chosen += " " + option + "=" + value;
-  TraceLine("properties of " + U8(name) + ": " + chosen);
-  AnnounceChange(owner, name.c_str());
+  std::string text = "copies=" + std::to_string(after.copies);
+  for (const auto& [option, value] : after.options) text += " " + option + "=" + value;
+  TraceLine("properties of " + U8(name) + ": " + text);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // from the script queue (matched in order by kind and id) or are the
 // defaults (a box's or a dialog's default button); everything shown is
 // traced.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
 #include "kvos/utf.h"
 
 namespace {
+
+struct GXDLGPROCARGS {
+  GXGENDLGPROC proc;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  intptr_t state;
+};
 
 struct DialogAction {
   std::string verb;  // set, pick, press, text
@@ -38,6 +48,72 @@ struct Step {
 std::mutex g_mutex;
 std::deque<Step> g_steps;
 int32_t g_unscripted = 0;
+GXDRAWNITEMHOOK g_drawnHook = nullptr;
+void* g_drawnUser = nullptr;
+
+// The contexts of a dialog's owner-drawn items while it runs, each over an
+// image of its item's size; a size the drawing layer refuses gets none.
+class OwnerDrawn {
+ public:
+  OwnerDrawn(uint32_t id, GXDLGPROCARGS args) : id_(id), args_(args) {
+    if (!args_.proc || !args_.items) return;
+    for (int32_t i = 0; i < args_.count; ++i) {
+      const GXGENDIALOGSTR& it = args_.items[i];
+      if (it.kind != GXDLG_OWNERDRAWN) continue;
+      HDC dc = gxGetDIBDC(it.lower, it.upper);
+      if (!dc) {
+        gxw::TraceLine("dialog " + std::to_string(id) + ": item " + std::to_string(i) + " has no context");
+        continue;
+      }
+      gxSetMapMode(dc, GX_MM_TEXT);
+      items_.push_back(Item{i, dc});
+    }
+  }
+  ~OwnerDrawn() {
+    for (const Item& d : items_) gxDeleteDC(d.dc);
+  }
+  OwnerDrawn(const OwnerDrawn&) = delete;
+  OwnerDrawn& operator=(const OwnerDrawn&) = delete;
+
+  bool Has(int32_t item) const {
+    return std::any_of(items_.begin(), items_.end(), [item](const Item& d) { return d.index == item; });
+  }
+  // Every owner-drawn item drawn again by the procedure.
+  void Draw() {
+    for (const Item& d : items_) {
+      GXDLGNOTIFYSTR n = Notify(d.index);
+      n.dc = d.dc;
+      n.rect = RECT{0, 0, args_.items[d.index].lower, args_.items[d.index].upper};
+      args_.proc(nullptr, WM_DRAWITEM, static_cast<WPARAM>(d.index), reinterpret_cast<LPARAM>(&n));
+      GXDRAWNITEMHOOK hook = nullptr;
+      void* user = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_drawnHook;
+        user = g_drawnUser;
+      }
+      if (hook) hook(id_, d.index, d.dc, user);
+    }
+  }
+  GXDLGNOTIFYSTR Notify(int32_t item) const {
+    GXDLGNOTIFYSTR n{};
+    n.items = args_.items;
+    n.count = args_.count;
+    n.item = item;
+    n.control = args_.items[item].control;
+    n.state = args_.state;
+    return n;
+  }
+
+ private:
+  struct Item {
+    int32_t index;
+    HDC dc;
+  };
+  uint32_t id_;
+  GXDLGPROCARGS args_;
+  std::vector<Item> items_;
+};
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n");
@@ -314,11 +390,69 @@ GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) 
   return items;
 }
 
+namespace {
+// One scripted action on the dialog's items; a change reaches the
+// procedure as its notification, a set on an owner-drawn item as a click.
+void RunAction(uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
+               const DialogAction& a, const OwnerDrawn& drawn) {
+  const std::string name = "dialog " + std::to_string(id) + ": ";
+  if (a.verb == "press") {
+    // A pressed button reaches the dialog's procedure as its command (the
+    // state in the second parameter, since no dialog window exists);
+    // without a procedure there is nothing to press.
+    if (!proc) {
+      gxw::TraceLine(name + "press " + std::to_string(a.item) + " not supported");
+      return;
+    }
+    gxw::TraceLine(name + "press " + std::to_string(a.item));
+    proc(nullptr, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item)), static_cast<LPARAM>(state));
+    return;
+  }
+  if (!items || a.item < 0 || a.item >= count) {
+    gxw::TraceLine(name + "no item " + std::to_string(a.item));
+    return;
+  }
+  GXGENDIALOGSTR& it = items[a.item];
+  bool changed = false;
+  if (a.verb == "text") {
+    if (!it.text || it.textSize <= 0) {
+      gxw::TraceLine(name + "item " + std::to_string(a.item) + " has no text");
+      return;
+    }
+    gxw::CopyOut(kvos::ToUtf16(a.text), it.text, it.textSize);
+    it.flags |= GXDLG_CHANGED;
+    changed = true;
+    gxw::TraceLine(name + "text " + std::to_string(a.item) + " " + a.text);
+  } else {
+    changed = it.value != a.value;
+    if (changed) it.flags |= GXDLG_CHANGED;
+    it.value = a.value;
+    gxw::TraceLine(name + a.verb + " " + std::to_string(a.item) + " " + std::to_string(a.value));
+  }
+  if (!proc) return;
+  GXDLGNOTIFYSTR n{};
+  n.items = items;
+  n.count = count;
+  n.item = a.item;
+  n.control = it.control;
+  n.state = state;
+  if (drawn.Has(a.item)) {
+    const uint64_t packed = static_cast<uint64_t>(a.value);
+    n.point = POINT{static_cast<int32_t>(packed & 0xFFFF), static_cast<int32_t>((packed >> 16) & 0xFFFF)};
+    proc(nullptr, GXDLG_POINTER, static_cast<WPARAM>(static_cast<uint32_t>(it.control)), reinterpret_cast<LPARAM>(&n));
+  } else if (changed) {
+    proc(nullptr, GXDLG_ITEMCHANGED, static_cast<WPARAM>(a.item), reinterpret_cast<LPARAM>(&n));
+  }
+}
+}  // namespace
+
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state) {
   (void)module;
   (void)owner;
   gxw::EnsureScriptFromEnv();
+  OwnerDrawn drawn(id, GXDLGPROCARGS{proc, items, count, state});
+  drawn.Draw();  // as the dialog opens
   Step step;
   if (!TakeStep("dialog", id, &step)) {
     // As a message box takes its default button, an unscripted dialog takes
@@ -328,40 +462,17 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
     return 1;
   }
   for (const DialogAction& a : step.actions) {
-    if (a.verb == "press") {
-      // A pressed button reaches the dialog's procedure as its command (the
-      // state in the second parameter, since no dialog window exists);
-      // without a procedure there is nothing to press.
-      if (!proc) {
-        gxw::TraceLine("dialog " + std::to_string(id) + ": press " + std::to_string(a.item) + " not supported");
-        continue;
-      }
-      gxw::TraceLine("dialog " + std::to_string(id) + ": press " + std::to_string(a.item));
-      proc(nullptr, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item)), static_cast<LPARAM>(state));
-      continue;
-    }
-    if (!items || a.item < 0 || a.item >= count) {
-      gxw::TraceLine("dialog " + std::to_string(id) + ": no item " + std::to_string(a.item));
-      continue;
-    }
-    GXGENDIALOGSTR& it = items[a.item];
-    if (a.verb == "text") {
-      if (!it.text || it.textSize <= 0) {
-        gxw::TraceLine("dialog " + std::to_string(id) + ": item " + std::to_string(a.item) + " has no text");
-        continue;
-      }
-      gxw::CopyOut(kvos::ToUtf16(a.text), it.text, it.textSize);
-      it.flags |= GXDLG_CHANGED;
-      gxw::TraceLine("dialog " + std::to_string(id) + ": text " + std::to_string(a.item) + " " + a.text);
-      continue;
-    }
-    if (it.value != a.value) it.flags |= GXDLG_CHANGED;
-    it.value = a.value;
-    gxw::TraceLine("dialog " + std::to_string(id) + ": " + a.verb + " " + std::to_string(a.item) + " " +
-                   std::to_string(a.value));
+    RunAction(id, proc, items, count, state, a, drawn);
+    drawn.Draw();  // the dialog shows what the action changed
   }
   gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer ? "OK" : "Cancel") + " (scripted)");
   return step.answer;
+}
+
+void gxTestSetDrawnItemHook(GXDRAWNITEMHOOK hook, void* user) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_drawnHook = hook;
+  g_drawnUser = user;
 }
 
 void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {

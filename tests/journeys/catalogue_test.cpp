@@ -78,6 +78,9 @@ TEST(CatalogueJourney, IndexedOnceReadAfterwardsAndSearched) {
   const ToolRun second = Kvcatalog(args + "cd label");
   ASSERT_EQ(second.status, 0);
   EXPECT_NE(StocksLine(second).find("read from its index file"), std::string::npos) << StocksLine(second);
+  // The second run opens no stock; the first opened every one it indexed.
+  EXPECT_NE(StocksLine(second).find("sources opened: 0"), std::string::npos) << StocksLine(second);
+  EXPECT_EQ(StocksLine(first).find("sources opened: 0"), std::string::npos) << StocksLine(first);
   EXPECT_EQ(std::vector<std::string>(second.lines.begin() + 5, second.lines.end()),
             std::vector<std::string>(first.lines.begin() + 5, first.lines.end()));
 
@@ -125,22 +128,24 @@ TEST(CatalogueJourney, TemplatesAndDesignsIndexedBesideTheStocks) {
   const ToolRun first = Kvcatalog(args + "my label");
   ASSERT_EQ(first.status, 0);
   // A category and its entry in each.
-  EXPECT_EQ(line(first, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items");
-  EXPECT_EQ(line(first, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): built from its sources, 2 items");
+  EXPECT_EQ(line(first, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items, sources opened: 1");
+  EXPECT_EQ(line(first, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): built from its sources, 2 items, sources opened: 1");
   bool found = false;
   for (const std::string& l : first.lines) found = found || l.find("My label") != std::string::npos;
   EXPECT_TRUE(found);
   const ToolRun second = Kvcatalog(args + "my label");
   ASSERT_EQ(second.status, 0);
-  EXPECT_EQ(line(second, "catalogue 1 "), "catalogue 1 (user.dsx): read from its index file, 2 items");
-  EXPECT_EQ(line(second, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): read from its index file, 2 items");
+  EXPECT_EQ(line(second, "catalogue 1 "), "catalogue 1 (user.dsx): read from its index file, 2 items, sources opened: 0");
+  EXPECT_EQ(line(second, "catalogue 4 "), "catalogue 4 (motiflexs.dsx): read from its index file, 2 items, sources opened: 0");
   // The template saved again: only its catalogue is built.
   const fs::path saved = dir + "/user/mY lAbel.kvt";
   fs::last_write_time(saved, fs::last_write_time(saved) + std::chrono::seconds(10));
   const ToolRun third = Kvcatalog(args);
-  EXPECT_EQ(line(third, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items");
-  EXPECT_NE(line(third, "catalogue 0 ").find("read from its index file"), std::string::npos);
-  EXPECT_NE(line(third, "catalogue 4 ").find("read from its index file"), std::string::npos);
+  EXPECT_EQ(line(third, "catalogue 1 "), "catalogue 1 (user.dsx): built from its sources, 2 items, sources opened: 1");
+  for (const char* other : {"catalogue 0 ", "catalogue 4 "}) {
+    EXPECT_NE(line(third, other).find("read from its index file"), std::string::npos) << other;
+    EXPECT_NE(line(third, other).find("sources opened: 0"), std::string::npos) << other;
+  }
 }
 
 }  // namespace

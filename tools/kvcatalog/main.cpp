@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
   int result = 0;
   for (int32_t kind : {0, 1, 2, 5, 4}) {
     const int32_t before = catBuildCount(kind);
+    const int32_t openedBefore = catSourcesOpened(kind);
     GXHLIST* tree = catLoad(kind, 0);
     const CATALOGSTR* c = catCatalogue(kind);
     if (!tree) {
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
     const char* how = kind == 5 ? "made from the catalogues above"
                       : catBuildCount(kind) > before ? "built from its sources"
                                                       : "read from its index file";
-    std::printf("catalogue %d (%s): %s, %d items\n", kind, U8(c->indexName).c_str(), how, gxCountHList(tree));
+    std::printf("catalogue %d (%s): %s, %d items, sources opened: %d\n", kind, U8(c->indexName).c_str(), how,
+                gxCountHList(tree), catSourcesOpened(kind) - openedBefore);
   }
   if (!category.empty()) stkSetCurrentCategory(kvos::ToUtf16(category).c_str());
   if (!text.empty() || !category.empty()) {

@@ -18,6 +18,7 @@
 #include "stocks/catalogues.h"
 #include "stocks/catindex.h"
 #include "stocks/stocks.h"
+#include "stktest.h"
 
 namespace fs = std::filesystem;
 
@@ -268,6 +269,50 @@ class StockCatalogue : public ::testing::Test {
   }
   fs::path root_;
 };
+
+// A folder as users leave it: two thousand stock files that all give the
+// same stock id, two names that differ only in case, a file that is no
+// stock file, a link to a file that is gone and a folder named like a stock
+// file. The catalogue is built from what can be read and then read back
+// from its index without a source opened.
+TEST_F(StockCatalogue, UntidyFolderIsIndexedWithoutACrash) {
+  const std::string folder = (root_ / "TEMPLATE").string();
+  const std::vector<uint8_t> bytes = stktest::Build(R"(stock Same
+  id 7301
+  page 10000 14000
+part Disc
+  type CD
+  size 1000 1000
+)").bytes;
+  for (int32_t i = 0; i < 2000; ++i) stktest::Save(bytes, folder, "copy" + std::to_string(i) + ".dbx");
+  stktest::Save(bytes, folder, "Twin.dbx");
+  stktest::Save(bytes, folder, "twin.DBX");
+  { std::ofstream(root_ / "TEMPLATE" / "broken.dbx", std::ios::binary) << "not a stock file"; }
+  fs::create_symlink(root_ / "nowhere.dbx", root_ / "TEMPLATE" / "gone.dbx");
+  fs::create_directories(root_ / "TEMPLATE" / "folder.dbx");
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(U(folder + "/").c_str()), 1);
+
+  const int32_t builds = catBuildCount(0), opened = catSourcesOpened(0);
+  GXHLIST* tree = catLoad(0, 0);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  EXPECT_GT(catSourcesOpened(0), opened);
+  std::set<int32_t> entries;
+  int32_t leaves = 0;
+  Count(tree, &entries, &leaves);
+  EXPECT_GT(leaves, 0);
+  catFree(0);
+  const int32_t openedBefore = catSourcesOpened(0);
+  tree = catLoad(0, 0);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(catBuildCount(0), builds + 1);  // read from its index
+  EXPECT_EQ(catSourcesOpened(0), openedBefore);
+  std::set<int32_t> again;
+  int32_t leavesAgain = 0;
+  Count(tree, &again, &leavesAgain);
+  EXPECT_EQ(leavesAgain, leaves);
+}
 
 TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
   const int32_t builds = catBuildCount(0);

@@ -5,11 +5,14 @@
 // the preview) and the choices it remembers per group and subgroup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -348,6 +351,85 @@ TEST_F(SelectStock, PartPickedOnThePreview) {
     ASSERT_EQ(stkSelectStockDialog(&r), 1);
     EXPECT_EQ(std::u16string(r.reference), u"#7204,0");
     EXPECT_EQ(r.blockParts[0], c.part);
+  }
+}
+
+// The preview (control 12) drawn by the dialog into the context the window
+// library gives its owner-drawn item, checked against Gamma's own table:
+// sheet 10000 x 14000, part 0 at (500, 2000), part 1 at (5000, 2000), both
+// 2000 square, fitted into the control less margins of 4 pixels.
+TEST_F(SelectStock, PreviewDrawnIntoItsControl) {
+  // a x b / c rounded to the nearest, as the preview scales.
+  const auto mulDiv = [](int64_t a, int64_t b, int64_t c) { return static_cast<int32_t>((2 * a * b + c) / (2 * c)); };
+  const int32_t size = STK_SELECT_PREVIEW_SIZE, inner = size - 8;
+  const int32_t scale = std::max(mulDiv(10000, 32, inner), mulDiv(14000, 32, inner));
+  const int32_t width = mulDiv(10000, 32, scale), height = mulDiv(14000, 32, scale);
+  const int32_t left = 4 + (inner - width) / 2, top = 4 + (inner - height) / 2;
+  struct Box {
+    int32_t l, t, r, b;
+  };
+  const auto label = [&](int32_t x, int32_t y) {
+    const int32_t l = left + mulDiv(x, 32, scale), t = top + mulDiv(y, 32, scale), side = mulDiv(2000, 32, scale);
+    return Box{l, t, l + side, t + side};
+  };
+  const Box parts[2] = {label(500, 2000), label(5000, 2000)};
+  const Box paper{left, top, left + width, top + height};
+
+  struct Image {
+    std::vector<COLORREF> px;
+    COLORREF at(int32_t x, int32_t y) const { return px[static_cast<size_t>(y * STK_SELECT_PREVIEW_SIZE + x)]; }
+  };
+  std::vector<Image> drawn;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, GXDC* dc, void* user) {
+        if (dialog != STK_SELECT_DIALOG || item != STK_SELECT_ITEM_PREVIEW) return;
+        Image image;
+        for (int32_t y = 0; y < STK_SELECT_PREVIEW_SIZE; ++y)
+          for (int32_t x = 0; x < STK_SELECT_PREVIEW_SIZE; ++x) image.px.push_back(gxGetPixel(dc, x, y));
+        static_cast<std::vector<Image>*>(user)->push_back(image);
+      },
+      &drawn);
+  const int32_t cx = (parts[1].l + parts[1].r) / 2, cy = (parts[1].t + parts[1].b) / 2;
+  const std::string script =
+      "dialog 1203: set 1 1; set 5 " + std::to_string(cx | (cy << 16)) + "; ok";  // part-pick, then part 1
+  ASSERT_TRUE(gxScriptAdd(script.c_str()));
+  SELECTSTOCKSTR r = Request({0});
+  gxCopyString(r.reference, u"#7204,0", 262);
+  ASSERT_EQ(stkSelectStockDialog(&r), 1);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(r.blockParts[0], ~1);
+  // Drawn as the dialog opened and after each of the two changes.
+  ASSERT_EQ(drawn.size(), 3u);
+
+  constexpr COLORREF kGrey = 0xC0C0C0, kWhite = 0xFFFFFF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kBlack = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Image& im = drawn[i];
+    // Part-pick mode (from the second drawing) highlights part 0 until the
+    // click picks part 1.
+    const int32_t highlightedPart = i == 0 ? -1 : i == 1 ? 0 : 1;
+    EXPECT_EQ(im.at(2, size / 2), kGrey);                        // the background, left of the paper
+    EXPECT_EQ(im.at(0, size / 2), 0x808080u);                    // the sunken frame
+    EXPECT_EQ(im.at(size - 1, size / 2), kWhite);
+    EXPECT_EQ(im.at(paper.l, size / 2), kBlack);                 // the sheet's frame
+    EXPECT_EQ(im.at(paper.r - 1, size / 2), kBlack);
+    EXPECT_EQ(im.at(paper.l + 5, paper.b - 5), kWhite);          // its paper
+    EXPECT_EQ(im.at(paper.l - 1, size / 2), kGrey);              // nothing outside it
+    for (int32_t part = 0; part < 2; ++part) {
+      SCOPED_TRACE(part);
+      const Box& b = parts[part];
+      const bool highlighted = part == highlightedPart;
+      const COLORREF outline = highlighted ? kBlue : kGrey;
+      // Each edge of the label's frame, and nothing just outside it.
+      EXPECT_EQ(im.at(b.l, (b.t + b.b) / 2), outline);
+      EXPECT_EQ(im.at(b.r - 1, (b.t + b.b) / 2), outline);
+      EXPECT_EQ(im.at((b.l + b.r) / 2, b.t), outline);
+      EXPECT_EQ(im.at((b.l + b.r) / 2, b.b - 1), outline);
+      EXPECT_EQ(im.at(b.l - 1, (b.t + b.b) / 2), kWhite);
+      EXPECT_EQ(im.at((b.l + b.r) / 2, b.b), kWhite);
+      // Inside: the picked part's labels yellow, the others not.
+      EXPECT_EQ(im.at((b.l + b.r) / 2, (b.t + b.b) / 2) == kYellow, highlighted);
+    }
   }
 }
 

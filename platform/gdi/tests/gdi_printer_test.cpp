@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "devmode_bytes.h"
-#include "gxwin/gxtest.h"
 #include "kvtest.h"
 #include "printer_tools.h"
 
@@ -303,47 +302,6 @@ TEST(PrinterJobs, AJobWhoseFileCannotBeWrittenFailsAndLeavesNothing) {
     EXPECT_TRUE(FileNames(dir).empty()) << c.what;
   }
   sigaction(SIGXFSZ, &old, nullptr);
-}
-
-// Device settings with no printer system to ask: a printer named by URI
-// that nothing answers (as with no CUPS at all) refuses its settings
-// dialog without showing it and keeps its settings; the file printers and
-// unknown printers have none.
-TEST(PrinterSettings, APrinterThatCannotBeAskedKeepsItsSettings) {
-  using kvtest::devmode::Record;
-  setenv("KV_IPP_PRINTERS", "Gone=ipp://127.0.0.1:1/ipp/print", 1);
-  gxScriptClear();
-  const std::vector<uint8_t> chosen = Record(0x100, 3, 0, 0, "", {"print-quality=5", "media=iso_a4_210x297mm"});
-  ASSERT_TRUE(gxSetPrinterDevMode(u"Gone", chosen.data(), static_cast<int32_t>(chosen.size())));
-  // Kept in the printer's order of options: media first.
-  const std::vector<uint8_t> kept = Record(0x100 | 0x400 | 0x10000, 3, -4, 0, "iso_a4_210x297mm",
-                                           {"media=iso_a4_210x297mm", "print-quality=5"});
-  std::vector<uint8_t> bytes(kept.size() + 8, 0xEE);
-  ASSERT_EQ(gxGetPrinterDevMode(u"Gone", nullptr, 0), static_cast<int32_t>(kept.size()));
-  EXPECT_EQ(gxGetPrinterDevMode(u"Gone", bytes.data(), static_cast<int32_t>(kept.size()) - 1),
-            static_cast<int32_t>(kept.size()));
-  EXPECT_EQ(bytes[0], 0xEE);  // too small a buffer is left alone
-  ASSERT_EQ(gxGetPrinterDevMode(u"Gone", bytes.data(), static_cast<int32_t>(bytes.size())),
-            static_cast<int32_t>(kept.size()));
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(kept.size())), kept);
-
-  ASSERT_TRUE(gxScriptAdd("dialog 60100: pick 0 0; ok"));
-  EXPECT_EQ(gxDoPrinterSetup(HWND(), u"Gone"), 0);
-  EXPECT_EQ(gxScriptPending(), 1u);  // the dialog never opened
-  bytes.assign(kept.size(), 0);
-  gxGetPrinterDevMode(u"Gone", bytes.data(), static_cast<int32_t>(bytes.size()));
-  EXPECT_EQ(bytes, kept);
-  for (const char16_t* none : {GX_PDF_PRINTER, GX_PNG_PRINTER, u"Nobody", u""}) {
-    EXPECT_EQ(gxDoPrinterSetup(HWND(), none), 0);
-    EXPECT_EQ(gxGetPrinterDevMode(none, nullptr, 0), 0);
-    EXPECT_FALSE(gxSetPrinterDevMode(none, chosen.data(), static_cast<int32_t>(chosen.size())));
-  }
-  EXPECT_EQ(gxDoPrinterSetup(HWND(), nullptr), 0);
-  EXPECT_EQ(gxScriptPending(), 1u);
-  gxScriptClear();
-  const std::vector<uint8_t> untouched = kvtest::devmode::Untouched();
-  ASSERT_TRUE(gxSetPrinterDevMode(u"Gone", untouched.data(), static_cast<int32_t>(untouched.size())));
-  unsetenv("KV_IPP_PRINTERS");
 }
 
 // A record from outside is read field by field against its own bytes: a

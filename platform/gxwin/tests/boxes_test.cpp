@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
@@ -178,6 +180,87 @@ TEST_F(BoxTest, TemplatesLoadTheirItemsAndDamagedOnesAreRefused) {
   items = gxLoadDialogData(module, 1, nullptr);
   ASSERT_NE(items, nullptr);
   gxFreeDialogData(items, 3);
+}
+
+// An owner-drawn item is drawn by the procedure on a context of its size
+// (one unit a pixel) as the dialog opens and after every action; changes
+// reach the procedure as notifications, a set on the owner-drawn item as a
+// click at the point it packs; the hook sees every drawing.
+struct DrawLog {
+  std::vector<std::string> events;
+  std::vector<COLORREF> centre;  // the drawn item's pixel at the click, per drawing
+  POINT click{5, 5};
+};
+DrawLog* g_log = nullptr;
+
+LRESULT DrawingProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    g_log->events.push_back("press " + std::to_string(wParam));
+    return 0;
+  }
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  if (message == WM_DRAWITEM) {
+    g_log->events.push_back("draw " + std::to_string(n->item) + " " + std::to_string(n->rect.right) + "x" +
+                            std::to_string(n->rect.bottom));
+    // A red square at the last click, in logical units.
+    const RECT r{g_log->click.x, g_log->click.y, g_log->click.x + 1, g_log->click.y + 1};
+    HBRUSH red = gxCreateSolidBrush(0x0000FF);
+    gxFillRect(n->dc, &r, red);
+    gxDeleteBrush(red);
+  } else if (message == GXDLG_ITEMCHANGED) {
+    g_log->events.push_back("changed " + std::to_string(n->item) + " " + std::to_string(n->items[n->item].value));
+  } else if (message == GXDLG_POINTER) {
+    g_log->events.push_back("pointer " + std::to_string(wParam) + " " + std::to_string(n->point.x) + "," +
+                            std::to_string(n->point.y));
+    g_log->click = n->point;
+  }
+  return 0;
+}
+
+TEST_F(BoxTest, OwnerDrawnItemsAreDrawnOnAContextOfTheirOwn) {
+  DrawLog log;
+  g_log = &log;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, GXDC* dc, void* user) {
+        auto* l = static_cast<DrawLog*>(user);
+        EXPECT_EQ(dialog, 2027u);
+        EXPECT_EQ(item, 1);
+        EXPECT_EQ(gxGetPixel(dc, 39, 29), 0xFFFFFFu);  // the image is the item's size
+        l->centre.push_back(gxGetPixel(dc, l->click.x, l->click.y));
+      },
+      &log);
+  GXGENDIALOGSTR items[2] = {};
+  items[0].control = 10;
+  items[1].kind = GXDLG_OWNERDRAWN;
+  items[1].control = 12;
+  items[1].lower = 40;
+  items[1].upper = 30;
+  // (20, 7): x in the low 16 bits, y in the high ones.
+  ASSERT_TRUE(gxScriptAdd("dialog 2027: set 0 3; set 0 3; set 1 458772; press 7; ok"));
+  EXPECT_EQ(gxGenDialogBox(nullptr, 2027, HWND(), DrawingProc, items, 2, 0), 1);
+  const std::vector<std::string> expected = {
+      "draw 1 40x30",   // as it opens
+      "changed 0 3", "draw 1 40x30",
+      "draw 1 40x30",   // the same value again: no notification
+      "pointer 12 20,7", "draw 1 40x30",
+      "press 7", "draw 1 40x30",
+  };
+  EXPECT_EQ(log.events, expected);
+  ASSERT_EQ(log.centre.size(), 5u);
+  for (COLORREF c : log.centre) EXPECT_EQ(c, 0x0000FFu);  // drawn where the procedure drew
+  // Without a procedure nothing is drawn; a size the drawing layer refuses
+  // gets no context, and the dialog still runs.
+  log = DrawLog{};
+  items[1].lower = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 2027: set 0 4; ok"));
+  EXPECT_EQ(gxGenDialogBox(nullptr, 2027, HWND(), DrawingProc, items, 2, 0), 1);
+  EXPECT_EQ(log.events, std::vector<std::string>{"changed 0 4"});
+  items[1].lower = 40;
+  ASSERT_TRUE(gxScriptAdd("dialog 2027: set 1 5; ok"));
+  EXPECT_EQ(gxGenDialogBox(nullptr, 2027, HWND(), nullptr, items, 2, 0), 1);
+  EXPECT_TRUE(log.events.size() == 1 && log.centre.empty());
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  g_log = nullptr;
 }
 
 }  // namespace

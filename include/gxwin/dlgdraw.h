@@ -1,0 +1,48 @@
+// Owner-drawn items of the window library's data-driven dialogs: the item
+// is drawn by the dialog's procedure on a context the library gives it,
+// and script actions reach the procedure as the change and pointer
+// notifications a real dialog would send.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+
+// An item of kind GXDLG_OWNERDRAWN (its width and height in pixels in lower
+// and upper) is drawn by the dialog's procedure on a context over an image
+// of the item's size at 96 pixels per inch, one logical unit a pixel
+// (GX_MM_TEXT, as a window's context). The procedure gets, with lParam a
+// GXDLGNOTIFYSTR:
+//  - WM_DRAWITEM (wParam the item's index) as the dialog opens and after
+//    every scripted action: draw the item into dc within rect;
+//  - GXDLG_ITEMCHANGED (wParam the item's index) when a script changed an
+//    item's value or text (a real dialog's change notification);
+//  - GXDLG_POINTER (wParam the item's control id) when a script sets an
+//    owner-drawn item: a click at point (the value's low 16 bits x, its
+//    high 16 bits y), whatever the value was before.
+// Pressed buttons still come as WM_COMMAND with the bare state in lParam.
+// The context lives until the dialog ends; the procedure never deletes it.
+enum : uint16_t { GXDLG_OWNERDRAWN = 64 };
+#ifndef WM_DRAWITEM
+#define WM_DRAWITEM 0x002B
+#endif
+#define GXDLG_ITEMCHANGED (WM_USER + 109)
+#define GXDLG_POINTER (WM_USER + 110)
+
+struct GXDLGNOTIFYSTR {
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  int32_t item;     // the item's index
+  int32_t control;  // its control id
+  intptr_t state;   // the caller's state (gxGenDialogBox's last argument)
+  HDC dc;           // WM_DRAWITEM: the item's context
+  RECT rect;        // WM_DRAWITEM: the item's rectangle (0, 0, width, height)
+  POINT point;      // GXDLG_POINTER: the point in the item
+};
+
+// For tests: called after every drawing of an owner-drawn item, with the
+// item's context (read its pixels; do not keep or delete it). Null: none.
+typedef void (*GXDRAWNITEMHOOK)(uint32_t dialog, int32_t item, HDC dc, void* user);
+GXAPI void gxTestSetDrawnItemHook(GXDRAWNITEMHOOK hook, void* user);
