@@ -5,6 +5,7 @@
 #                                    it receives are kept in DIR/spool
 #   tools/ipp_printer.sh stop DIR    stops everything start started
 #
+# The printer prints on both sides (-2), so its sides are a real choice.
 # ippeveprinter (cups-ipp-utils) registers itself with DNS-SD, so an
 # avahi-daemon runs beside it on a D-Bus bus of our own, listening on
 # loopback only. Its fixed pid and socket folder (/run/avahi-daemon) is a
@@ -122,7 +123,7 @@ done
 
 for attempt in 1 2 3; do
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  ippeveprinter -p "$port" -n localhost -f application/pdf -d "$dir/spool" -k "KV Test Printer $port" \
+  ippeveprinter -2 -p "$port" -n localhost -f application/pdf -d "$dir/spool" -k "KV Test Printer $port" \
     >"$dir/ipp.log" 2>&1 &
   echo $! > "$dir/ipp.pid"
   uri="ipp://127.0.0.1:$port/ipp/print"

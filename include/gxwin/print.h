@@ -61,10 +61,95 @@ typedef int32_t (*GXPRINTERENUMPROC)(const char16_t* name, const char16_t* displ
 GXAPI int32_t gxEnumPrintersSetup(BOOL withDefault, GXPRINTERENUMPROC proc, LPARAM user);
 // 1 when a printer of that name exists (file printers included).
 GXAPI BOOL gxPrinterExists(const char16_t* name);
-// Opens the printer's own properties window over the owner: 1 when the
-// user confirmed changed settings, 0 when nothing changed (cancelled, an
-// unknown printer, or no properties window to show).
+// Opens the printer's own settings dialog over the owner (dialog
+// GX_PRINTER_OPTIONS_DIALOG of the library's module, run like every data
+// dialog: headless, a script answers it, unscripted it keeps what is in
+// effect). Its items offer what the CUPS destination supports: 0 the media,
+// 1 the sides, 2 the print quality (lists of the printer's values, each at
+// the value in effect: the settings' choice, else the printer's default;
+// no entry, -1, leaves the option to the printer)
+// and 3 the copies the printer makes of each copy a job asks for (within
+// the printer's range). Confirmed, the choice becomes the printer's device
+// settings (gxGetPrinterDevMode), which every later job on it and its
+// media facts follow, and the owner's top window is sent
+// GX_WM_DEVMODECHANGE. 1 when the settings changed; 0 when nothing changed:
+// cancelled, answered with a value the printer does not offer (the answer
+// is then dropped whole), a file printer (no settings), an unknown printer,
+// or one that cannot be asked (no CUPS).
 GXAPI int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer);
+enum : uint32_t { GX_PRINTER_OPTIONS_DIALOG = 60100, GX_PRINT_QUALITY_WORDS = 60101 };
+enum : int32_t {
+  GX_PRINTER_OPTIONS_MEDIA = 0,
+  GX_PRINTER_OPTIONS_SIDES = 1,
+  GX_PRINTER_OPTIONS_QUALITY = 2,
+  GX_PRINTER_OPTIONS_COPIES = 3,
+  GX_PRINTER_OPTIONS_ITEMS = 4,
+  GX_PRINTER_OPTIONS_FIRST_CONTROL = 100,  // item i is control 100 + i
+};
+enum : uint32_t { GX_WM_DEVMODECHANGE = 27 };
+
+// What a CUPS printer's settings dialog offers, as the drawing layer asks
+// the printer for it (the dialog itself is the window library's). Null,
+// with the reason traced, for an unknown printer, a file printer (no
+// settings) or one that cannot be asked (no CUPS). Freed with
+// gxFreePrinterChoices.
+typedef struct GXPRINTERCHOICES GXPRINTERCHOICES;
+GXAPI GXPRINTERCHOICES* gxQueryPrinterChoices(const char16_t* printer);
+GXAPI void gxFreePrinterChoices(GXPRINTERCHOICES* choices);
+// Option GX_PRINTER_OPTIONS_MEDIA, _SIDES or _QUALITY: how many values the
+// printer offers (-1 for no such option); value `index` as a job takes it
+// (UTF-8: keywords, enums as decimal numbers; null past the end); and the
+// index of the value in effect (the settings' choice, else the printer's
+// default; -1 when that is none of the values).
+GXAPI int32_t gxPrinterChoiceCount(const GXPRINTERCHOICES* choices, int32_t option);
+GXAPI const char* gxPrinterChoiceValue(const GXPRINTERCHOICES* choices, int32_t option, int32_t index);
+GXAPI int32_t gxPrinterChoiceCurrent(const GXPRINTERCHOICES* choices, int32_t option);
+// The copies a job may ask of the printer (its range within 1 to
+// GX_MAX_COPIES) and the copies in effect.
+GXAPI void gxPrinterChoiceCopies(const GXPRINTERCHOICES* choices, int32_t* lower, int32_t* upper, int32_t* current);
+// Makes an answer the printer's device settings: chosen[i] is the index of
+// option i's value (-1 leaves it to the printer), count the number of
+// options; the answer is taken whole or not at all. 1 when the settings
+// changed; 0 when they did not or the answer names a value or a number of
+// copies the printer does not offer (traced).
+GXAPI int32_t gxApplyPrinterChoices(const GXPRINTERCHOICES* choices, const int64_t* chosen, int32_t count,
+                                    int64_t copies);
+
+// Device settings of a printer, as one record of ours (little-endian, field
+// by field):
+//   0  u16 stored size, always GX_DEVMODE_STORED_SIZE
+//   2  u16 record version, GX_DEVMODE_VERSION
+//   4  u16 length of the option part that follows the public part
+//   6  u16 0
+//   8  u32 fields set (GX_DM_*)
+//  12  i16 copies the printer makes of each copy a job asks for (1-999)
+//  14  i16 paper size (0: by form name), 16 i16 paper length, 18 i16 paper
+//      width (0: the form's own)
+//  20  i16 print quality (-1 draft, -3 normal, -4 high; 0 the printer's)
+//  22  i16 duplex (1 one-sided, 2 long edge, 3 short edge; 0 the printer's)
+//  24  u16[32] form name (the media's PWG name, zero-padded)
+//  88  option part: u16 count, then per option u16 length and that many
+//      UTF-8 bytes "name=value" (media, sides or print-quality, each at
+//      most once; the value's characters are letters, digits, '-', '_'
+//      and '.'). An option left out is the printer's default.
+// The public fields past the copies only show the options; a record is
+// read by its copies and options.
+enum : int32_t {
+  GX_DEVMODE_STORED_SIZE = 220,
+  GX_DEVMODE_VERSION = 1,
+  GX_DEVMODE_PUBLIC_BYTES = 88,
+  GX_DEVMODE_FORM_UNITS = 32,
+  GX_DEVMODE_MAX_BYTES = 65535,
+};
+enum : uint32_t { GX_DM_COPIES = 0x100, GX_DM_PRINTQUALITY = 0x400, GX_DM_DUPLEX = 0x1000, GX_DM_FORMNAME = 0x10000 };
+// The printer's device settings record: its size, copied to buffer when
+// size is large enough. 0 for a file printer or a printer that does not
+// exist.
+GXAPI int32_t gxGetPrinterDevMode(const char16_t* printer, uint8_t* buffer, int32_t size);
+// Makes a record the printer's device settings. 0, and the settings
+// unchanged, for a record that is not exactly one valid record of the
+// layout above, a file printer or a printer that does not exist.
+GXAPI BOOL gxSetPrinterDevMode(const char16_t* printer, const uint8_t* bytes, int32_t size);
 
 // ---------------------------------------------------------------------------
 // Printer facts

@@ -1,6 +1,6 @@
-// The Printer Setup dialog. Its items are made here (the dialog's template
-// does not come from the resource module yet) and the window library runs
-// it: headless, a script answers it ("dialog 2006: press 21; pick 0 1; ok")
+// The Printer Setup dialog. Its items come from the dialog's template
+// (data 2006 of the designer's resources) and the window library runs it:
+// headless, a script answers it ("dialog 2006: press 21; pick 0 1; ok")
 // or it takes its default, OK with the printer that was current. Pressed
 // buttons reach prnPrinterSetupProc.
 #include "printing/printsetup.h"
@@ -150,29 +150,28 @@ int32_t prnPrinterSetupCommand(HWND owner) {
 }
 
 int32_t prnPrinterSetupDialog(HWND owner) {
-  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(PRN_SETUP_ITEMS, sizeof(GXGENDIALOGSTR)));
-  if (!items) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PRN_SETUP_DIALOG, &count);
+  if (!items || count != PRN_SETUP_ITEMS) {
+    kvos::Trace("print: printer setup: the dialog cannot be loaded");
+    gxFreeDialogData(items, count);
+    return 0;
+  }
   PRNSETUPSTATE state;
   state.owner = owner;
   state.items = items;
-  items[PRN_SETUP_LIST].kind = 4;  // a pick list of the printers' display texts
-  items[PRN_SETUP_LIST].control = PRN_SETUP_LIST_CONTROL;
-  items[1].control = PRN_SETUP_PROPERTIES;
-  items[PRN_SETUP_LINE_ITEM].control = PRN_SETUP_DEFAULT_LINE;
-  items[PRN_SETUP_CHOICE].kind = 5;  // two buttons: 1 the default printer, 2 the chosen one
-  items[PRN_SETUP_CHOICE].control = PRN_SETUP_DEFAULT_BUTTON;
-  items[PRN_SETUP_CHOICE].lower = PRN_SETUP_USE_DEFAULT;
-  items[PRN_SETUP_CHOICE].upper = PRN_SETUP_USE_CHOSEN;
   items[PRN_SETUP_CHOICE].value =
       gxIsUsingDefaultPrinter(nullptr, 0) != 0 ? PRN_SETUP_USE_DEFAULT : PRN_SETUP_USE_CHOSEN;
+  // The line's text is the state's while the dialog runs; whatever buffer
+  // the template gave the item is freed with the items.
+  char16_t* const templateLine = items[PRN_SETUP_LINE_ITEM].text;
   // Headless there is no dialog window to send the initialisation to: the
   // procedure gets it here, before the dialog runs.
   prnPrinterSetupProc(HWND(), WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&state));
 
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), PRN_SETUP_DIALOG, owner, prnPrinterSetupProc, items,
-                                    PRN_SETUP_ITEMS, reinterpret_cast<intptr_t>(&state));
-  // The line's text belongs to the state, not to the items.
-  items[PRN_SETUP_LINE_ITEM].text = nullptr;
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), PRN_SETUP_DIALOG, owner, prnPrinterSetupProc, items, count,
+                                    reinterpret_cast<intptr_t>(&state));
+  items[PRN_SETUP_LINE_ITEM].text = templateLine;
   const int64_t choice = items[PRN_SETUP_CHOICE].value;
   int32_t result = 0;
   const char16_t* name = nullptr;
@@ -191,6 +190,6 @@ int32_t prnPrinterSetupDialog(HWND owner) {
     kvos::Trace("print: printer setup: " + (name ? kvos::ToUtf8(name) : std::string("the default printer")));
     result = 1;
   }
-  gxFreeDialogData(items, PRN_SETUP_ITEMS);
+  gxFreeDialogData(items, count);
   return result;
 }

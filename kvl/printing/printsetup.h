@@ -11,8 +11,10 @@
 #include "gxwin/gxwin.h"
 
 enum : uint32_t { PRN_SETUP_DIALOG = 2006 };
-// Items of the dialog: 0 the printer list (control 10, value the index of
-// the chosen printer), 3 the choice (controls 20 and 21).
+// Items of the dialog (its template, data 2006 of the designer's
+// resources): 0 the printer list (control 10, value the index of the
+// chosen printer), 1 the properties button (13), 2 the default printer's
+// line (19), 3 the choice (controls 20 and 21).
 enum : int32_t { PRN_SETUP_LIST = 0, PRN_SETUP_CHOICE = 3, PRN_SETUP_ITEMS = 4 };
 enum : int32_t { PRN_SETUP_LIST_CONTROL = 10, PRN_SETUP_DEFAULT_BUTTON = 20, PRN_SETUP_CHOSEN_BUTTON = 21 };
 // The button that opens a printer's own properties, and the line showing

@@ -28,7 +28,7 @@ namespace {
   X(cupsAddIntegerOption) X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo)          \
   X(cupsCreateDestJob) X(cupsFindDestDefault) X(cupsFindDestSupported) X(cupsFinishDestDocument)               \
   X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaCount) X(cupsGetDestMediaDefault)  \
-  X(cupsGetDestWithURI) X(cupsGetDests2) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastErrorString)           \
+  X(cupsGetDestMediaByName) X(cupsGetDestWithURI) X(cupsGetDests2) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastErrorString)           \
   X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(ippGetCount) X(ippGetInteger) X(ippGetRange) \
   X(ippGetResolution) X(ippGetString) X(ippGetValueTag)
 
@@ -94,6 +94,7 @@ const CUPSAPI& CupsApi() {
 #define cupsFreeOptions KV_CUPS_CALL(cupsFreeOptions)
 #define cupsGetDestMediaCount KV_CUPS_CALL(cupsGetDestMediaCount)
 #define cupsGetDestMediaDefault KV_CUPS_CALL(cupsGetDestMediaDefault)
+#define cupsGetDestMediaByName KV_CUPS_CALL(cupsGetDestMediaByName)
 #define cupsGetDestWithURI KV_CUPS_CALL(cupsGetDestWithURI)
 #define cupsGetDests2 KV_CUPS_CALL(cupsGetDests2)
 #define cupsGetNamedDest KV_CUPS_CALL(cupsGetNamedDest)
@@ -202,7 +203,7 @@ bool CupsExists(const std::string& name) {
   return true;
 }
 
-bool CupsQuery(const std::string& name, CupsFacts* facts) {
+bool CupsQuery(const std::string& name, const std::string& media, CupsFacts* facts) {
   cups_dest_t* dest = FindDest(name);
   if (!dest) return false;
   bool ok = false;
@@ -211,7 +212,10 @@ bool CupsQuery(const std::string& name, CupsFacts* facts) {
   if (info) {
     ok = true;
     cups_size_t size{};
-    if (cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    // The media the printer's settings chose, else (or when the printer no
+    // longer knows it) the printer's default.
+    if ((!media.empty() && cupsGetDestMediaByName(http, dest, info, media.c_str(), CUPS_MEDIA_FLAGS_DEFAULT, &size)) ||
+        cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
       facts->width = size.width;
       facts->length = size.length;
       facts->left = size.left;
@@ -241,6 +245,69 @@ bool CupsQuery(const std::string& name, CupsFacts* facts) {
         facts->copiesMax = upper;
       } else if (ippGetValueTag(a) == IPP_TAG_INTEGER) {
         facts->copiesMax = std::max(1, ippGetInteger(a, 0));
+      }
+    }
+    cupsFreeDestInfo(info);
+  }
+  if (http) httpClose(http);
+  cupsFreeDests(1, dest);
+  return ok;
+}
+
+namespace {
+
+// A value of a supported or default attribute as the job option takes it:
+// keywords as they are, enums and integers as decimal numbers. Empty for
+// anything else, or a keyword too long or with characters no option value
+// has (the printer is outside data).
+std::string OptionValue(ipp_attribute_t* a, int index) {
+  const ipp_tag_t tag = ippGetValueTag(a);
+  if (tag == IPP_TAG_ENUM || tag == IPP_TAG_INTEGER) return std::to_string(ippGetInteger(a, index));
+  if (tag != IPP_TAG_KEYWORD && tag != IPP_TAG_NAME) return std::string();
+  const char* s = ippGetString(a, index, nullptr);
+  if (!s) return std::string();
+  const std::string v = s;
+  if (v.empty() || v.size() > kCupsOptionValueMax) return std::string();
+  for (char c : v)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+          c == '.'))
+      return std::string();
+  return v;
+}
+
+}  // namespace
+
+bool CupsQueryOptions(const std::string& name, CupsOptionSet* set) {
+  cups_dest_t* dest = FindDest(name);
+  if (!dest) return false;
+  bool ok = false;
+  http_t* http = Connect(dest);
+  cups_dinfo_t* info = http ? cupsCopyDestInfo(http, dest) : nullptr;
+  if (info) {
+    ok = true;
+    *set = CupsOptionSet{};
+    for (const char* option : kCupsEditedOptions) {
+      CupsOptionChoices c;
+      c.name = option;
+      if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, option)) {
+        const int count = std::min(ippGetCount(a), kCupsOptionValuesMax);
+        for (int i = 0; i < count; ++i) {
+          std::string v = OptionValue(a, i);
+          if (!v.empty() && std::find(c.values.begin(), c.values.end(), v) == c.values.end())
+            c.values.push_back(std::move(v));
+        }
+      }
+      if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, option)) c.defaultValue = OptionValue(a, 0);
+      set->lists.push_back(std::move(c));
+    }
+    if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "copies")) {
+      int upper = 1;
+      const int lower = ippGetRange(a, 0, &upper);
+      if (ippGetValueTag(a) == IPP_TAG_RANGE && lower >= 1 && upper >= lower) {
+        set->copiesMin = lower;
+        set->copiesMax = upper;
+      } else if (ippGetValueTag(a) == IPP_TAG_INTEGER) {
+        set->copiesMax = std::max(1, ippGetInteger(a, 0));
       }
     }
     cupsFreeDestInfo(info);
@@ -290,6 +357,10 @@ CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, st
   if (!options.media.empty()) nopts = cupsAddOption("media", options.media.c_str(), nopts, &opts);
   if (!options.source.empty()) nopts = cupsAddOption("media-source", options.source.c_str(), nopts, &opts);
   nopts = cupsAddOption("orientation-requested", options.landscape ? "4" : "3", nopts, &opts);
+  // The options chosen in the printer's own settings (media, sides, print
+  // quality); the job's own media and source above win.
+  for (const auto& [option, value] : options.settings)
+    if (!cupsGetOption(option.c_str(), nopts, opts)) nopts = cupsAddOption(option.c_str(), value.c_str(), nopts, &opts);
   const std::string title = options.title.empty() ? std::string("Korvaline") : options.title;
   ipp_status_t st = cupsCreateDestJob(job->http, job->dest, job->info, &job->id, title.c_str(), nopts, opts);
   cupsFreeOptions(nopts, opts);

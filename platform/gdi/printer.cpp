@@ -21,7 +21,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "gdi_internal.h"
 #include "gxwin/print.h"
@@ -154,17 +157,298 @@ BOOL gxPrinterExists(const char16_t* name) {
   return CupsExists(U8(n)) ? TRUE : FALSE;
 }
 
-int32_t gxDoPrinterSetup(HWND owner, const char16_t* printer) {
-  // No printer back end here has a properties window of its own yet (the
-  // file printers have no settings; CUPS options are not edited): nothing
-  // is shown and nothing changes.
-  (void)owner;
+// ---------------------------------------------------------------------------
+// Device settings: what a printer's own settings dialog chose for it (the
+// copies it makes of each job and the CUPS options media, sides and
+// print-quality), kept per printer for the run and given to its jobs. A
+// printer nothing was chosen for prints with its own defaults.
+
+namespace {
+
+struct DeviceSettings {
+  int32_t copies = 1;
+  // (option, value) in the order of kCupsEditedOptions, each at most once.
+  std::vector<std::pair<std::string, std::string>> options;
+  bool operator==(const DeviceSettings&) const = default;
+};
+
+std::mutex g_settingsMutex;
+std::map<std::u16string, DeviceSettings> g_settings;
+
+DeviceSettings SettingsOf(std::u16string_view printer) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  auto it = g_settings.find(std::u16string(printer));
+  return it == g_settings.end() ? DeviceSettings{} : it->second;
+}
+
+void StoreSettings(std::u16string_view printer, const DeviceSettings& settings) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  if (settings == DeviceSettings{}) g_settings.erase(std::u16string(printer));
+  else g_settings[std::u16string(printer)] = settings;
+}
+
+std::string OptionOf(const DeviceSettings& s, std::string_view option) {
+  for (const auto& [name, value] : s.options)
+    if (name == option) return value;
+  return std::string();
+}
+
+int EditedOptionIndex(std::string_view name) {
+  for (size_t i = 0; i < std::size(kCupsEditedOptions); ++i)
+    if (name == kCupsEditedOptions[i]) return static_cast<int>(i);
+  return -1;
+}
+
+bool IsOptionValue(std::string_view v) {
+  if (v.empty() || v.size() > kCupsOptionValueMax) return false;
+  for (char c : v)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+          c == '.'))
+      return false;
+  return true;
+}
+
+void Put16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(out, static_cast<uint16_t>(v >> 16));
+}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The record's public fields follow the options: the print quality as the
+// device-settings scale has it (draft -1, normal -3, high -4) and the
+// sides as its duplex values (1 one-sided, 2 long edge, 3 short edge).
+int16_t QualityField(const std::string& v) {
+  return v == "3" ? -1 : v == "4" ? -3 : v == "5" ? -4 : 0;
+}
+int16_t DuplexField(const std::string& v) {
+  return v == "one-sided" ? 1 : v == "two-sided-long-edge" ? 2 : v == "two-sided-short-edge" ? 3 : 0;
+}
+
+std::string Serialise(const DeviceSettings& s) {
+  std::string out;
+  uint32_t fields = GX_DM_COPIES;
+  const std::string media = OptionOf(s, "media");
+  const int16_t quality = QualityField(OptionOf(s, "print-quality"));
+  const int16_t duplex = DuplexField(OptionOf(s, "sides"));
+  if (!media.empty()) fields |= GX_DM_FORMNAME;
+  if (quality) fields |= GX_DM_PRINTQUALITY;
+  if (duplex) fields |= GX_DM_DUPLEX;
+  std::string pairs;
+  Put16(pairs, static_cast<uint16_t>(s.options.size()));
+  for (const auto& [name, value] : s.options) {
+    const std::string pair = name + "=" + value;
+    Put16(pairs, static_cast<uint16_t>(pair.size()));
+    pairs += pair;
+  }
+  Put16(out, GX_DEVMODE_STORED_SIZE);
+  Put16(out, GX_DEVMODE_VERSION);
+  Put16(out, static_cast<uint16_t>(pairs.size()));
+  Put16(out, 0);
+  Put32(out, fields);
+  Put16(out, static_cast<uint16_t>(s.copies));
+  Put16(out, 0);  // paper size: by form name
+  Put16(out, 0);  // paper length and width: the form's own
+  Put16(out, 0);
+  Put16(out, static_cast<uint16_t>(quality));
+  Put16(out, static_cast<uint16_t>(duplex));
+  for (int i = 0; i < GX_DEVMODE_FORM_UNITS; ++i)
+    Put16(out, i < GX_DEVMODE_FORM_UNITS - 1 && static_cast<size_t>(i) < media.size()
+                   ? static_cast<uint16_t>(static_cast<unsigned char>(media[static_cast<size_t>(i)]))
+                   : 0);
+  return out + pairs;
+}
+
+// Reads a device-settings record. Everything is checked against the bytes
+// given: the stored size and version, the option part's length, each
+// pair's length, its option (one the settings dialog edits, at most once)
+// and its value's characters, and nothing left over. The public fields
+// other than the copies are only a view of the options and are not read.
+bool Parse(const uint8_t* bytes, int32_t size, DeviceSettings* out, std::string* why) {
+  auto fail = [&](const char* what) {
+    *why = what;
+    return false;
+  };
+  if (!bytes || size < GX_DEVMODE_PUBLIC_BYTES || size > GX_DEVMODE_MAX_BYTES) return fail("size out of range");
+  if (Get16(bytes) != GX_DEVMODE_STORED_SIZE || Get16(bytes + 2) != GX_DEVMODE_VERSION)
+    return fail("not a settings record of this version");
+  const uint32_t extra = Get16(bytes + 4);
+  if (extra != static_cast<uint32_t>(size - GX_DEVMODE_PUBLIC_BYTES)) return fail("option part length");
+  DeviceSettings s;
+  s.copies = static_cast<int16_t>(Get16(bytes + 12));
+  if (s.copies < 1 || s.copies > GX_MAX_COPIES) return fail("copies out of range");
+  const uint8_t* p = bytes + GX_DEVMODE_PUBLIC_BYTES;
+  const uint8_t* end = bytes + size;
+  if (end - p < 2) return fail("no option count");
+  const uint32_t count = Get16(p);
+  p += 2;
+  if (count > std::size(kCupsEditedOptions)) return fail("too many options");
+  bool seen[std::size(kCupsEditedOptions)] = {};
+  for (uint32_t i = 0; i < count; ++i) {
+    if (end - p < 2) return fail("option cut short");
+    const uint32_t length = Get16(p);
+    p += 2;
+    if (static_cast<uint32_t>(end - p) < length) return fail("option cut short");
+    const std::string pair(reinterpret_cast<const char*>(p), length);
+    p += length;
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos) return fail("option without a value");
+    const std::string name = pair.substr(0, eq), value = pair.substr(eq + 1);
+    const int index = EditedOptionIndex(name);
+    if (index < 0 || seen[index]) return fail("unknown or repeated option");
+    if (!IsOptionValue(value)) return fail("bad option value");
+    seen[index] = true;
+    s.options.emplace_back(name, value);
+  }
+  if (p != end) return fail("bytes after the options");
+  std::sort(s.options.begin(), s.options.end(),
+            [](const auto& a, const auto& b) { return EditedOptionIndex(a.first) < EditedOptionIndex(b.first); });
+  *out = std::move(s);
+  return true;
+}
+
+}  // namespace
+
+int32_t gxGetPrinterDevMode(const char16_t* printer, uint8_t* buffer, int32_t size) {
+  // The file printers have no settings; a printer that is not there has
+  // none either.
+  if (!printer || !printer[0] || IsFilePrinter(printer) || !gxPrinterExists(printer)) return 0;
+  const std::string bytes = Serialise(SettingsOf(printer));
+  const int32_t n = static_cast<int32_t>(bytes.size());
+  if (buffer && size >= n) std::memcpy(buffer, bytes.data(), bytes.size());
+  return n;
+}
+
+BOOL gxSetPrinterDevMode(const char16_t* printer, const uint8_t* bytes, int32_t size) {
+  if (!printer || !printer[0] || IsFilePrinter(printer) || !gxPrinterExists(printer)) return FALSE;
+  DeviceSettings s;
+  std::string why;
+  if (!Parse(bytes, size, &s, &why)) {
+    TraceLine("settings of " + U8(printer) + " refused: " + why);
+    return FALSE;
+  }
+  StoreSettings(printer, s);
+  return TRUE;
+}
+
+// What a printer's settings dialog offers, asked of the printer once per
+// dialog, with the settings in effect when it was asked.
+struct GXPRINTERCHOICES {
+  std::u16string printer;
+  CupsOptionSet offered;
+  DeviceSettings before;
+  int32_t copiesLower = 1, copiesUpper = 1;
+};
+
+static_assert(std::size(kCupsEditedOptions) == GX_PRINTER_OPTIONS_COPIES,
+              "the dialog's option items are the edited options, in their order");
+
+GXPRINTERCHOICES* gxQueryPrinterChoices(const char16_t* printer) {
   if (!gxPrinterExists(printer)) {
     TraceLine("properties: no printer " + (printer ? U8(printer) : std::string()));
+    return nullptr;
+  }
+  const std::u16string name = printer;
+  if (IsFilePrinter(name)) {
+    TraceLine("properties of " + U8(name) + ": none to show");
+    return nullptr;
+  }
+  auto* c = new (std::nothrow) GXPRINTERCHOICES;
+  if (!c) return nullptr;
+  c->printer = name;
+  if (!CupsQueryOptions(U8(name), &c->offered)) {
+    TraceLine("properties of " + U8(name) + ": the printer cannot be asked");
+    delete c;
+    return nullptr;
+  }
+  c->before = SettingsOf(name);
+  // The copies are ours (every job sends its count), within what the
+  // printer makes and what a job may ask.
+  c->copiesLower = std::max<int32_t>(1, c->offered.copiesMin);
+  c->copiesUpper = std::max<int32_t>(c->copiesLower, std::min<int32_t>(c->offered.copiesMax, GX_MAX_COPIES));
+  return c;
+}
+
+void gxFreePrinterChoices(GXPRINTERCHOICES* choices) { delete choices; }
+
+namespace {
+
+const CupsOptionChoices* OptionAt(const GXPRINTERCHOICES* c, int32_t option) {
+  if (!c || option < 0 || static_cast<size_t>(option) >= c->offered.lists.size()) return nullptr;
+  return &c->offered.lists[static_cast<size_t>(option)];
+}
+
+}  // namespace
+
+int32_t gxPrinterChoiceCount(const GXPRINTERCHOICES* choices, int32_t option) {
+  const CupsOptionChoices* c = OptionAt(choices, option);
+  return c ? static_cast<int32_t>(c->values.size()) : -1;
+}
+
+const char* gxPrinterChoiceValue(const GXPRINTERCHOICES* choices, int32_t option, int32_t index) {
+  const CupsOptionChoices* c = OptionAt(choices, option);
+  if (!c || index < 0 || static_cast<size_t>(index) >= c->values.size()) return nullptr;
+  return c->values[static_cast<size_t>(index)].c_str();
+}
+
+int32_t gxPrinterChoiceCurrent(const GXPRINTERCHOICES* choices, int32_t option) {
+  const CupsOptionChoices* c = OptionAt(choices, option);
+  if (!c) return -1;
+  // The settings' choice, else the printer's default.
+  std::string current = OptionOf(choices->before, c->name);
+  if (current.empty()) current = c->defaultValue;
+  auto at = std::find(c->values.begin(), c->values.end(), current);
+  return at == c->values.end() ? -1 : static_cast<int32_t>(at - c->values.begin());
+}
+
+void gxPrinterChoiceCopies(const GXPRINTERCHOICES* choices, int32_t* lower, int32_t* upper, int32_t* current) {
+  if (lower) *lower = choices ? choices->copiesLower : 1;
+  if (upper) *upper = choices ? choices->copiesUpper : 1;
+  if (current) *current = choices ? choices->before.copies : 1;
+}
+
+int32_t gxApplyPrinterChoices(const GXPRINTERCHOICES* choices, const int64_t* chosen, int32_t count, int64_t copies) {
+  if (!choices) return 0;
+  const std::u16string& name = choices->printer;
+  const CupsOptionSet& offered = choices->offered;
+  // The answer is taken whole or not at all: a value the printer does not
+  // offer changes nothing.
+  DeviceSettings after;
+  std::string refused;
+  if (!chosen || count < 0 || static_cast<size_t>(count) != offered.lists.size()) refused = "no answer";
+  for (size_t i = 0; refused.empty() && i < offered.lists.size(); ++i) {
+    const CupsOptionChoices& c = offered.lists[i];
+    const int64_t v = chosen[i];
+    // No entry selected (-1, also where the printer's default is none of
+    // its values): the printer's default.
+    if (c.values.empty() || v == -1) continue;
+    if (v < 0 || v >= static_cast<int64_t>(c.values.size())) {
+      refused = "no " + c.name + " " + std::to_string(v) + " offered";
+      continue;
+    }
+    // A value equal to the printer's default is the printer's to keep.
+    const std::string& value = c.values[static_cast<size_t>(v)];
+    if (value != c.defaultValue) after.options.emplace_back(c.name, value);
+  }
+  if (refused.empty() && (copies < choices->copiesLower || copies > choices->copiesUpper))
+    refused = "copies " + std::to_string(copies) + " out of range";
+  if (!refused.empty()) {
+    TraceLine("properties of " + U8(name) + ": " + refused);
     return 0;
   }
-  TraceLine("properties of " + U8(printer) + ": none to show");
-  return 0;
+  after.copies = static_cast<int32_t>(copies);
+  if (after == choices->before) {
+    TraceLine("properties of " + U8(name) + ": unchanged");
+    return 0;
+  }
+  StoreSettings(name, after);
+  std::string text = "copies=" + std::to_string(after.copies);
+  for (const auto& [option, value] : after.options) text += " " + option + "=" + value;
+  TraceLine("properties of " + U8(name) + ": " + text);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -186,7 +470,7 @@ bool PrinterFacts(std::u16string_view name, CupsFacts* facts) {
     facts->mediaCount = 1;
     return true;
   }
-  return CupsQuery(U8(name), facts);
+  return CupsQuery(U8(name), OptionOf(SettingsOf(name), "media"), facts);
 }
 
 }  // namespace
@@ -537,19 +821,24 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
     }
   } else {
     job->kind = GXPRINTJOB::kCups;
+    // The printer's settings: each copy the job asks for is printed as
+    // many times as the settings say, on their media, sides and quality.
+    const DeviceSettings settings = SettingsOf(name);
     CupsFacts facts;
-    if (!CupsQuery(U8(name), &facts)) {
+    if (!CupsQuery(U8(name), OptionOf(settings, "media"), &facts)) {
       TraceLine("no printer named " + U8(name));
       return nullptr;
     }
-    if (options->copies < facts.copiesMin || options->copies > facts.copiesMax) {
-      TraceLine("copies " + std::to_string(options->copies) + " out of range for " + U8(name));
+    const int32_t copies = options->copies * settings.copies;
+    if (copies < facts.copiesMin || copies > facts.copiesMax) {
+      TraceLine("copies " + std::to_string(copies) + " out of range for " + U8(name));
       return nullptr;
     }
     CupsJobOptions o;
+    o.settings = settings.options;
     const std::u16string title(options->title, std::find(options->title, options->title + 261, u'\0'));
     o.title = kvos::ToUtf8(title);
-    o.copies = options->copies;
+    o.copies = copies;
     o.landscape = !options->portrait;
     if (options->paperBin >= 1 && static_cast<size_t>(options->paperBin) <= facts.bins.size())
       o.source = facts.bins[options->paperBin - 1];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvgdi {
@@ -27,8 +28,30 @@ struct CupsFacts {
   std::string media;               // the default media's name
   std::vector<std::string> bins;   // media-source values
 };
+// Asks the destination about the media of that name (PWG), or its default
+// media when media is empty or unknown to it; false when the destination
+// does not exist or cannot be reached.
+bool CupsQuery(const std::string& name, const std::string& media, CupsFacts* facts);
+
+// The options of a destination that its settings dialog edits, each with
+// the values the printer supports (as the job option takes them: keywords,
+// enums as decimal numbers) and its default; and the range of copies it makes.
+inline constexpr const char* kCupsEditedOptions[] = {"media", "sides", "print-quality"};
+// The most values an option offers and the longest value taken from a
+// printer: the rest is left out.
+inline constexpr int kCupsOptionValuesMax = 256;
+inline constexpr size_t kCupsOptionValueMax = 127;
+struct CupsOptionChoices {
+  std::string name;
+  std::vector<std::string> values;
+  std::string defaultValue;  // "" when the printer names none
+};
+struct CupsOptionSet {
+  std::vector<CupsOptionChoices> lists;  // one per kCupsEditedOptions, in that order
+  int32_t copiesMin = 1, copiesMax = 1;
+};
 // Asks the destination; false when it does not exist or cannot be reached.
-bool CupsQuery(const std::string& name, CupsFacts* facts);
+bool CupsQueryOptions(const std::string& name, CupsOptionSet* set);
 
 // A job being streamed to a destination as PDF.
 struct CupsJob;
@@ -38,6 +61,9 @@ struct CupsJobOptions {
   std::string media;       // PWG media name, "" for the printer's default
   std::string source;      // media-source, "" for the printer's choice
   bool landscape = false;
+  // Further options from the printer's settings (name, value), added
+  // unless the fields above set them already.
+  std::vector<std::pair<std::string, std::string>> settings;
 };
 // Creates the job and starts its one document (application/pdf). Null when
 // the destination is missing, cannot be reached or refuses the job (the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
@@ -316,13 +318,76 @@ int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title
   return answer;
 }
 
+namespace {
+
+// Bounds a template is held to: items of one dialog, and units of one
+// item's text buffer (the resource compiler refuses larger ones; a table
+// that holds them anyway is not used).
+constexpr uint32_t kMaxDialogItems = 1024;
+constexpr int32_t kMaxTextUnits = 32768;
+
+// The length of a zero-terminated text, or -1 when it runs past `limit`.
+int32_t BoundedLength(const char16_t* text, int32_t limit) {
+  if (!text) return 0;
+  for (int32_t n = 0; n <= limit; ++n)
+    if (!text[n]) return n;
+  return -1;
+}
+
+}  // namespace
+
 GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) {
-  // Dialog templates are not part of the resource modules yet: no dialog
-  // can be loaded, and callers take their "could not load" path.
-  (void)module;
-  gxw::TraceLine("dialog " + std::to_string(id) + " has no template");
   if (count) *count = 0;
-  return nullptr;
+  const GXRESENTRY* e = gxFindResource(module, GXRES_DIALOG, id);
+  if (!e) {
+    gxw::TraceLine("dialog " + std::to_string(id) + " has no template");
+    return nullptr;
+  }
+  const std::string name = "dialog " + std::to_string(id);
+  if (!e->data || e->count == 0 || e->count > kMaxDialogItems) {
+    gxw::TraceLine(name + ": template refused (" + std::to_string(e->count) + " items)");
+    return nullptr;
+  }
+  const auto* src = static_cast<const GXRESDIALOGITEM*>(e->data);
+  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(e->count, sizeof(GXGENDIALOGSTR)));
+  if (!items) return nullptr;
+  const int32_t n = static_cast<int32_t>(e->count);
+  for (int32_t i = 0; i < n; ++i) {
+    const GXRESDIALOGITEM& r = src[i];
+    GXGENDIALOGSTR& it = items[i];
+    it.kind = r.kind;
+    it.flags = r.flags;
+    it.control = r.control;
+    it.value = r.value;
+    it.lower = r.lower;
+    it.upper = r.upper;
+    it.unitFormat = r.unitFormat;
+    const char* why = nullptr;
+    if (r.entries) {
+      // A list's entries are a string list of the same module, kept for
+      // the run.
+      int32_t entries = 0;
+      it.entries = gxLoadStringArray(module, r.entries, &entries);
+      it.entryCount = entries;
+      if (!it.entries) why = "names a list the module does not have";
+    }
+    const int32_t length = BoundedLength(r.text, kMaxTextUnits);
+    if (!why && (length < 0 || r.textSize < 0 || r.textSize > kMaxTextUnits || (r.textSize > 0 && length >= r.textSize)))
+      why = "has a text that does not fit its size";
+    if (!why && r.textSize > 0) {
+      it.text = static_cast<char16_t*>(std::calloc(static_cast<size_t>(r.textSize), sizeof(char16_t)));
+      if (!it.text) why = "has no memory for its text";
+      else if (length > 0) std::memcpy(it.text, r.text, static_cast<size_t>(length) * sizeof(char16_t));
+      it.textSize = r.textSize;
+    }
+    if (why) {
+      gxw::TraceLine(name + ": item " + std::to_string(i) + " " + why);
+      gxFreeDialogData(items, i + 1);
+      return nullptr;
+    }
+  }
+  if (count) *count = n;
+  return items;
 }
 
 namespace {

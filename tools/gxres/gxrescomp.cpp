@@ -2,6 +2,7 @@
 #include "gxrescomp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -10,7 +11,7 @@
 namespace gxres {
 namespace {
 
-enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4 };
+enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5 };
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
 
@@ -21,6 +22,27 @@ struct Token {
   int line = 0;
 };
 
+// One item of a dialog template, as gxLoadDialogData hands it out.
+struct DialogItem {
+  uint16_t kind = 0;
+  uint32_t flags = 0;
+  int32_t control = 0;
+  int64_t value = 0;
+  int32_t lower = 0, upper = 0;
+  int32_t unitFormat = 0;
+  uint32_t entries = 0;  // the string list of a list's entries, 0 none
+  int32_t textSize = 0;  // units of the text buffer, terminator included; 0 none
+  std::u16string text;
+  int line = 0;
+};
+
+// Item kinds by name (the numbers of gxwin.h's GXDLG_KIND_*).
+const std::pair<const char*, uint16_t> kItemKinds[] = {
+    {"none", 0}, {"text", 1}, {"number", 2}, {"check", 3}, {"choice", 4}, {"list", 5}};
+// Bounds of a template: items, and units of an item's text buffer.
+constexpr size_t kMaxDialogItems = 1024;
+constexpr int64_t kMaxTextUnits = 32768;
+
 struct Entry {
   uint16_t kind = 0;
   uint32_t id = 0;
@@ -29,6 +51,7 @@ struct Entry {
   // menu: one record per item, pop-up start, pop-up end or separator, with
   // its command (items) and its text (items and pop-ups, else empty).
   std::vector<std::pair<uint16_t, uint16_t>> records;
+  std::vector<DialogItem> items;  // dialog: items 0 ... count - 1
   std::string where;
 };
 
@@ -157,6 +180,23 @@ bool ParseNumber(const std::string& w, uint32_t limit, uint32_t* out) {
   return true;
 }
 
+// A signed decimal number within [low, high].
+bool ParseSigned(const std::string& w, int64_t low, int64_t high, int64_t* out) {
+  const bool negative = !w.empty() && w[0] == '-';
+  const std::string digits = negative ? w.substr(1) : w;
+  if (digits.empty() || digits.size() > 19) return false;
+  uint64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > static_cast<uint64_t>(INT64_MAX)) return false;
+  const int64_t n = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  if (n < low || n > high) return false;
+  *out = n;
+  return true;
+}
+
 bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
   std::vector<Token> toks;
   if (!Tokenise(src, &toks, error)) return false;
@@ -174,6 +214,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     else if (k.word == "list") e.kind = kList;
     else if (k.word == "words") e.kind = kWords;
     else if (k.word == "menu") e.kind = kMenu;
+    else if (k.word == "dialog") e.kind = kDialog;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
     if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
       return fail(k.line, "expected an id from 0 to 65535");
@@ -190,6 +231,80 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
         }
         if (toks[i].type != Token::Text) return fail(toks[i].line, "expected a text in quotes or 'end'");
         e.texts.push_back(toks[i++].text);
+      }
+    } else if (e.kind == kDialog) {
+      // Lines "item N field value ..." until 'end'; the items number 0 ...
+      // count - 1 in order.
+      DialogItem* item = nullptr;
+      for (;;) {
+        if (i >= toks.size()) return fail(k.line, "dialog without 'end'");
+        const Token& t = toks[i];
+        if (t.type != Token::Word) return fail(t.line, "expected an item field or 'end'");
+        ++i;
+        if (t.word == "end") break;
+        if (t.word == "item") {
+          uint32_t n = 0;
+          if (i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &n))
+            return fail(t.line, "expected an item number");
+          ++i;
+          if (n != e.items.size())
+            return fail(t.line, "item " + std::to_string(n) + " out of order: expected item " +
+                                    std::to_string(e.items.size()));
+          if (e.items.size() >= kMaxDialogItems) return fail(t.line, "too many items");
+          e.items.emplace_back();
+          item = &e.items.back();
+          item->line = t.line;
+          continue;
+        }
+        if (!item) return fail(t.line, "expected 'item' first");
+        if (i >= toks.size()) return fail(t.line, "expected a value for '" + t.word + "'");
+        const Token& v = toks[i++];
+        if (t.word == "text") {
+          if (v.type != Token::Text) return fail(t.line, "expected the item's text in quotes");
+          item->text = v.text;
+          continue;
+        }
+        if (v.type != Token::Word) return fail(t.line, "expected a number for '" + t.word + "'");
+        int64_t n = 0;
+        if (t.word == "kind") {
+          bool named = false;
+          for (const auto& [name, number] : kItemKinds)
+            if (v.word == name) {
+              item->kind = number;
+              named = true;
+            }
+          if (!named) return fail(t.line, "unknown item kind '" + v.word + "'");
+        } else if (t.word == "flags") {
+          if (!ParseSigned(v.word, 0, UINT32_MAX, &n)) return fail(t.line, "expected flags from 0 to 4294967295");
+          item->flags = static_cast<uint32_t>(n);
+        } else if (t.word == "control") {
+          if (!ParseSigned(v.word, 0, 0xFFFF, &n)) return fail(t.line, "expected a control from 0 to 65535");
+          item->control = static_cast<int32_t>(n);
+        } else if (t.word == "value") {
+          if (!ParseSigned(v.word, INT64_MIN + 1, INT64_MAX, &n)) return fail(t.line, "expected a 64-bit value");
+          item->value = n;
+        } else if (t.word == "min" || t.word == "max" || t.word == "unit") {
+          if (!ParseSigned(v.word, INT32_MIN, INT32_MAX, &n))
+            return fail(t.line, "expected a 32-bit number for '" + t.word + "'");
+          (t.word == "min" ? item->lower : t.word == "max" ? item->upper : item->unitFormat) = static_cast<int32_t>(n);
+        } else if (t.word == "entries") {
+          if (!ParseSigned(v.word, 1, 0xFFFF, &n)) return fail(t.line, "expected a list id from 1 to 65535");
+          item->entries = static_cast<uint32_t>(n);
+        } else if (t.word == "size") {
+          if (!ParseSigned(v.word, 1, kMaxTextUnits, &n)) return fail(t.line, "expected a text size from 1 to 32768");
+          item->textSize = static_cast<int32_t>(n);
+        } else {
+          return fail(t.line, "unknown item field '" + t.word + "'");
+        }
+      }
+      if (e.items.empty()) return fail(k.line, "dialog without items");
+      for (DialogItem& it : e.items) {
+        if (it.lower > it.upper) return fail(it.line, "minimum above maximum");
+        // A text item's buffer holds its text; one without a size gets
+        // room for the text alone.
+        const int64_t need = static_cast<int64_t>(it.text.size()) + 1;
+        if (it.textSize == 0 && !it.text.empty()) it.textSize = static_cast<int32_t>(need);
+        if (it.textSize > 0 && it.textSize < need) return fail(it.line, "text longer than its size");
       }
     } else if (e.kind == kMenu) {
       // Pop-ups nest; the menu ends with the 'end' that closes no pop-up.
@@ -279,9 +394,22 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
       return false;
     }
   }
+  // A dialog's list items name string lists of the same module.
+  for (const Entry& e : entries) {
+    for (const DialogItem& it : e.items) {
+      if (!it.entries) continue;
+      const bool found = std::any_of(entries.begin(), entries.end(),
+                                     [&](const Entry& l) { return l.kind == kList && l.id == it.entries; });
+      if (!found) {
+        *error = e.where + ": dialog " + std::to_string(e.id) + " names list " + std::to_string(it.entries) +
+                 ", which the module does not have";
+        return false;
+      }
+    }
+  }
   std::ostringstream o;
   o << "// Generated by gxres from the module's .gxr files. Do not edit.\n"
-    << "#include \"gxwin/gxres.h\"\n\nnamespace {\n";
+    << "#include \"gxwin/dlgres.h\"\n\nnamespace {\n";
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     if (e.kind == kString) {
@@ -292,6 +420,17 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
       o << "const char16_t* const r" << i << "[] = {";
       for (size_t k = 0; k < e.texts.size(); ++k) o << "r" << i << "_" << k << ", ";
       o << "nullptr};\n";
+    } else if (e.kind == kDialog) {
+      for (size_t k = 0; k < e.items.size(); ++k)
+        o << "const char16_t r" << i << "_" << k << "[] = " << Units(e.items[k].text) << ";\n";
+      o << "const GXRESDIALOGITEM r" << i << "[] = {\n";
+      for (size_t k = 0; k < e.items.size(); ++k) {
+        const DialogItem& it = e.items[k];
+        o << "  {" << it.kind << ", " << it.flags << "u, " << it.control << ", INT64_C(" << it.value << "), "
+          << it.lower << ", " << it.upper << ", " << it.unitFormat << ", " << it.entries << "u, " << it.textSize
+          << ", r" << i << "_" << k << "},\n";
+      }
+      o << "};\n";
     } else if (e.kind == kMenu) {
       for (size_t k = 0; k < e.texts.size(); ++k)
         o << "const char16_t r" << i << "_" << k << "[] = " << Units(e.texts[k]) << ";\n";
@@ -311,6 +450,7 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
     size_t count = e.kind == kString ? e.texts[0].size()
                    : e.kind == kList ? e.texts.size()
                    : e.kind == kMenu ? e.records.size()
+                   : e.kind == kDialog ? e.items.size()
                                      : e.words.size();
     o << "  {" << e.kind << ", " << e.id << ", " << count << ", r" << i << "},\n";
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/dlgres.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
@@ -122,7 +123,11 @@ TEST_F(PrinterSetup, ButtonsTurnTheListOnAndOffAndOpenTheChosenPrintersPropertie
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     gxSetCurrentPrinter(c.current);
-    GXGENDIALOGSTR items[PRN_SETUP_ITEMS] = {};
+    // The dialog's own items, as its template gives them.
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PRN_SETUP_DIALOG, &count);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(count, PRN_SETUP_ITEMS);
     items[PRN_SETUP_CHOICE].value = c.current ? PRN_SETUP_USE_CHOSEN : PRN_SETUP_USE_DEFAULT;
     PRNSETUPSTATE state;
     state.items = items;
@@ -144,9 +149,49 @@ TEST_F(PrinterSetup, ButtonsTurnTheListOnAndOffAndOpenTheChosenPrintersPropertie
     EXPECT_EQ(seen, c.properties != nullptr);
     // OK, Cancel and other commands are the dialog's own.
     EXPECT_EQ(prnPrinterSetupProc(HWND(), WM_COMMAND, IDOK, l), 0);
+    items[PRN_SETUP_LINE_ITEM].text = nullptr;  // the state's
+    gxFreeDialogData(items, count);
   }
   EXPECT_EQ(prnPrinterSetupProc(HWND(), WM_INITDIALOG, 0, 0), 0);  // no state: nothing to do
   kvos::TraceCapture(false);
+}
+
+// The template gives the dialog its items: the printer list, the
+// properties button, the default printer's line and the choice, which
+// opens at the default printer; a module without it shows no dialog and
+// changes nothing.
+TEST_F(PrinterSetup, TheDialogsItemsComeFromItsTemplate) {
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PRN_SETUP_DIALOG, &count);
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(count, PRN_SETUP_ITEMS);
+  const struct {
+    uint16_t kind;
+    int32_t control;
+    int64_t value;
+    int32_t lower, upper;
+  } expected[PRN_SETUP_ITEMS] = {
+      {GXDLG_KIND_LIST, PRN_SETUP_LIST_CONTROL, -1, 0, 0},
+      {GXDLG_KIND_NONE, PRN_SETUP_PROPERTIES, 0, 0, 0},
+      {GXDLG_KIND_TEXT, PRN_SETUP_DEFAULT_LINE, 0, 0, 0},
+      {GXDLG_KIND_CHOICE, PRN_SETUP_DEFAULT_BUTTON, PRN_SETUP_USE_DEFAULT, PRN_SETUP_USE_DEFAULT, PRN_SETUP_USE_CHOSEN},
+  };
+  for (int32_t i = 0; i < PRN_SETUP_ITEMS; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(items[i].kind, expected[i].kind);
+    EXPECT_EQ(items[i].control, expected[i].control);
+    EXPECT_EQ(items[i].value, expected[i].value);
+    EXPECT_EQ(items[i].lower, expected[i].lower);
+    EXPECT_EQ(items[i].upper, expected[i].upper);
+  }
+  gxFreeDialogData(items, count);
+
+  gxSetCurrentPrinter(GX_PDF_PRINTER);
+  gxSetAppRes(gxSysRes());  // a module without the template
+  ASSERT_TRUE(gxScriptAdd("dialog 2006: set 3 2; pick 0 1; ok"));
+  EXPECT_EQ(prnPrinterSetupDialog(HWND()), 0);
+  EXPECT_EQ(gxScriptPending(), 1u);
+  EXPECT_EQ(Current(), GX_PDF_PRINTER);
 }
 
 // The menu command clears the undo record before the dialog: text measured

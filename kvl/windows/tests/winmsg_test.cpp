@@ -82,8 +82,44 @@ TEST_F(Remembered, QuestionsKeepTheTickedAnswer) {
 // Without a dialog template nothing is shown and nothing is remembered.
 TEST_F(Remembered, AMissingDialogAsksNothing) {
   winSetRememberedRunner(nullptr);
-  EXPECT_EQ(winAskRemembered(HWND(), 1148, 0x0020), 0);
+  EXPECT_EQ(winAskRemembered(HWND(), 1999, 0x0020), 0);  // no template 1999
   EXPECT_EQ(winWarnPrefs() & 0x0020, 0);
+}
+
+// The remembered dialogs run from their templates: the script answers them
+// and ticks their box, and a ticked one is not shown again.
+TEST_F(Remembered, TheDialogsRunFromTheirTemplates) {
+  winSetRememberedRunner(nullptr);
+  const struct {
+    uint32_t id;
+    uint16_t bit;
+    bool question;
+    const char* script;
+    int32_t answer;
+    bool remembered;
+  } cases[] = {
+      {1136, 0x0001, false, "dialog 1136: ok", 1, false},
+      {1137, 0x0002, false, "dialog 1137: ok", 1, false},
+      {1137, 0x0002, false, "dialog 1137: set 0 1; ok", 1, true},
+      {1148, 0x0020, true, "dialog 1148: set 0 1; cancel", 0, true},
+      {1179, 0x0100, true, "dialog 1179: set 0 1; ok", 1, true},
+      {1180, 0x0200, false, "dialog 1180: cancel", 0, false},
+  };
+  gxWriteCfgString(u"BCPlumerix", u"WarnPref", u"0");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(c.question ? winAskRemembered(HWND(), c.id, c.bit) : winWarnOnce(HWND(), c.id, c.bit), c.answer);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ((winWarnPrefs() & c.bit) != 0, c.remembered);
+    if (!c.remembered) continue;
+    // Ticked: the same dialog is not shown again and keeps its answer.
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(c.question ? winAskRemembered(HWND(), c.id, c.bit) : winWarnOnce(HWND(), c.id, c.bit), c.answer);
+    EXPECT_EQ(gxScriptPending(), 1u);
+  }
+  gxScriptClear();
 }
 
 TEST(WinMessageBox, ShowsOnlyBoxesWhoseTextsExist) {

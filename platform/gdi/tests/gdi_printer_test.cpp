@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "devmode_bytes.h"
 #include "kvtest.h"
 #include "printer_tools.h"
 
@@ -301,6 +302,65 @@ TEST(PrinterJobs, AJobWhoseFileCannotBeWrittenFailsAndLeavesNothing) {
     EXPECT_TRUE(FileNames(dir).empty()) << c.what;
   }
   sigaction(SIGXFSZ, &old, nullptr);
+}
+
+// A record from outside is read field by field against its own bytes: a
+// damaged one is refused whole and the settings stay as they were.
+TEST(PrinterSettings, DamagedRecordsAreRefused) {
+  using kvtest::devmode::Record;
+  setenv("KV_IPP_PRINTERS", "Gone=ipp://127.0.0.1:1/ipp/print", 1);
+  const std::vector<uint8_t> good = Record(0x100, 2, 0, 0, "", {"sides=two-sided-short-edge"});
+  ASSERT_TRUE(gxSetPrinterDevMode(u"Gone", good.data(), static_cast<int32_t>(good.size())));
+  const auto patched = [&](size_t at, std::vector<uint8_t> with) {
+    std::vector<uint8_t> b = good;
+    std::copy(with.begin(), with.end(), b.begin() + static_cast<ptrdiff_t>(at));
+    return b;
+  };
+  // A byte past the last option, counted in the option part's length.
+  std::vector<uint8_t> trailing = good;
+  trailing.push_back(0);
+  ++trailing[4];
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"the public part cut short", std::vector<uint8_t>(good.begin(), good.begin() + 87)},
+      {"no option count", std::vector<uint8_t>(good.begin(), good.begin() + 88)},
+      {"another stored size", patched(0, {0xDD, 0})},
+      {"another version", patched(2, {2, 0})},
+      {"option part longer than the bytes", patched(4, {0xFF, 0})},
+      {"option part shorter than the bytes", patched(4, {1, 0})},
+      {"no copies", patched(12, {0, 0})},
+      {"negative copies", patched(12, {0xFF, 0xFF})},
+      {"a thousand copies", patched(12, {0xE8, 0x03})},
+      {"more options than there are", Record(0x100, 1, 0, 0, "", {"media=a", "sides=b", "print-quality=3", "media=c"})},
+      {"an option past the end", patched(90, {0xFF, 0})},
+      {"an option without a value", Record(0x100, 1, 0, 0, "", {"media"})},
+      {"an option no dialog sets", Record(0x100, 1, 0, 0, "", {"job-sheets=standard"})},
+      {"an option twice", Record(0x100, 1, 0, 0, "", {"media=a", "media=b"})},
+      {"an empty value", Record(0x100, 1, 0, 0, "", {"media="})},
+      {"a value with a separator", Record(0x100, 1, 0, 0, "", {"media=a,b"})},
+      {"a value with a space", Record(0x100, 1, 0, 0, "", {"media=a b"})},
+      {"a value too long", Record(0x100, 1, 0, 0, "", {"media=" + std::string(128, 'a')})},
+      {"bytes after the options", trailing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(gxSetPrinterDevMode(u"Gone", c.bytes.data(), static_cast<int32_t>(c.bytes.size())));
+    std::vector<uint8_t> now(good.size());
+    ASSERT_EQ(gxGetPrinterDevMode(u"Gone", now.data(), static_cast<int32_t>(now.size())),
+              static_cast<int32_t>(good.size()));
+    EXPECT_EQ(now, Record(0x100 | 0x1000, 2, 0, 3, "", {"sides=two-sided-short-edge"}));
+  }
+  EXPECT_FALSE(gxSetPrinterDevMode(u"Gone", nullptr, 90));
+  EXPECT_FALSE(gxSetPrinterDevMode(u"Gone", good.data(), 70000));
+  // The longest value there is is taken.
+  const std::vector<uint8_t> longest = Record(0x100, 1, 0, 0, "", {"media=" + std::string(127, 'a')});
+  EXPECT_TRUE(gxSetPrinterDevMode(u"Gone", longest.data(), static_cast<int32_t>(longest.size())));
+  const std::vector<uint8_t> untouched = kvtest::devmode::Untouched();
+  ASSERT_TRUE(gxSetPrinterDevMode(u"Gone", untouched.data(), static_cast<int32_t>(untouched.size())));
+  unsetenv("KV_IPP_PRINTERS");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -78,7 +79,7 @@ TEST_F(BoxTest, ScriptFileIsRead) {
 
 TEST_F(BoxTest, DialogsTakeScriptedValuesOrTheirDefaultButton) {
   int32_t n = -1;
-  EXPECT_EQ(gxLoadDialogData(nullptr, 2026, &n), nullptr);  // no templates yet
+  EXPECT_EQ(gxLoadDialogData(gxSysRes(), 2026, &n), nullptr);  // the module has no such template
   EXPECT_EQ(n, 0);
   auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(3, sizeof(GXGENDIALOGSTR)));
   items[1].value = 5;
@@ -98,6 +99,88 @@ TEST_F(BoxTest, DialogsTakeScriptedValuesOrTheirDefaultButton) {
   gxFreeDialogData(items, 3);
 }
 
+// A module written out by hand as the resource compiler lays it out: a
+// string list and dialog templates, good and damaged.
+const char16_t kFirst[] = u"First";
+const char16_t kSecond[] = u"Second";
+const char16_t* const kList[] = {kFirst, kSecond, nullptr};
+const char16_t kEmpty[] = u"";
+const char16_t kHello[] = u"Hello";
+const GXRESDIALOGITEM kGood[] = {
+    {GXDLG_KIND_LIST, 0x100000u, 10, -1, 0, 0, 0, 40u, 0, kEmpty},
+    {GXDLG_KIND_TEXT, 0, 11, 0, 0, 0, 0, 0u, 16, kHello},
+    {GXDLG_KIND_NUMBER, 0, 12, INT64_C(9000000000), -5, 70000, 1200, 0u, 0, kEmpty},
+};
+const GXRESDIALOGITEM kMissingList[] = {{GXDLG_KIND_LIST, 0, 10, 0, 0, 0, 0, 41u, 0, kEmpty}};
+const GXRESDIALOGITEM kTextTooLong[] = {{GXDLG_KIND_TEXT, 0, 10, 0, 0, 0, 0, 0u, 5, kHello}};
+const GXRESDIALOGITEM kHugeText[] = {{GXDLG_KIND_TEXT, 0, 10, 0, 0, 0, 0, 0u, 40000, kEmpty}};
+const GXRESDIALOGITEM kNegativeSize[] = {{GXDLG_KIND_TEXT, 0, 10, 0, 0, 0, 0, 0u, -1, kEmpty}};
+// The damaged item comes after a good one with a text: the good one's
+// buffer is freed with the rest (the sanitizer build sees a leak).
+const GXRESDIALOGITEM kSecondBad[] = {
+    {GXDLG_KIND_TEXT, 0, 10, 0, 0, 0, 0, 0u, 16, kHello},
+    {GXDLG_KIND_LIST, 0, 11, 0, 0, 0, 0, 99u, 0, kEmpty},
+};
+const GXRESENTRY kEntries[] = {
+    {GXRES_LIST, 40, 2, kList},
+    {GXRES_DIALOG, 1, 3, kGood},
+    {GXRES_DIALOG, 2, 1, kMissingList},
+    {GXRES_DIALOG, 3, 1, kTextTooLong},
+    {GXRES_DIALOG, 4, 1, kHugeText},
+    {GXRES_DIALOG, 5, 1, kNegativeSize},
+    {GXRES_DIALOG, 6, 2, kSecondBad},
+    {GXRES_DIALOG, 7, 0, kGood},     // no items
+    {GXRES_DIALOG, 8, 5000, kGood},  // more items than a template may have
+    {GXRES_DIALOG, 9, 1, nullptr},
+};
+const GXRESTABLE kModule = {"boxtest", sizeof kEntries / sizeof kEntries[0], kEntries};
+
+TEST_F(BoxTest, TemplatesLoadTheirItemsAndDamagedOnesAreRefused) {
+  HINSTANCE module = gxRegisterResources(&kModule);
+  int32_t n = -1;
+  GXGENDIALOGSTR* items = gxLoadDialogData(module, 1, &n);
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(items[0].kind, GXDLG_KIND_LIST);
+  EXPECT_EQ(items[0].flags, 0x100000u);
+  EXPECT_EQ(items[0].control, 10);
+  EXPECT_EQ(items[0].value, -1);
+  ASSERT_EQ(items[0].entryCount, 2);
+  EXPECT_EQ(std::u16string(items[0].entries[1]), u"Second");
+  EXPECT_EQ(items[0].text, nullptr);
+  // A text item gets a buffer of its own, of its size, with its text.
+  ASSERT_NE(items[1].text, nullptr);
+  EXPECT_NE(items[1].text, kHello);
+  EXPECT_EQ(items[1].textSize, 16);
+  EXPECT_EQ(std::u16string(items[1].text), u"Hello");
+  EXPECT_EQ(items[2].value, INT64_C(9000000000));
+  EXPECT_EQ(items[2].lower, -5);
+  EXPECT_EQ(items[2].upper, 70000);
+  EXPECT_EQ(items[2].unitFormat, 1200);
+  EXPECT_EQ(items[2].entries, nullptr);
+  // Each load is a fresh copy: a dialog's answers never reach the template.
+  ASSERT_TRUE(gxScriptAdd("dialog 1: pick 0 1; text 1 Changed; set 2 7; ok"));
+  EXPECT_EQ(gxGenDialogBox(module, 1, HWND(), nullptr, items, n, 0), 1);
+  EXPECT_EQ(std::u16string(items[1].text), u"Changed");
+  GXGENDIALOGSTR* again = gxLoadDialogData(module, 1, &n);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again[0].value, -1);
+  EXPECT_EQ(std::u16string(again[1].text), u"Hello");
+  EXPECT_EQ(again[2].value, INT64_C(9000000000));
+  gxFreeDialogData(items, 3);
+  gxFreeDialogData(again, 3);
+
+  for (uint32_t id : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u}) {
+    SCOPED_TRACE(id);
+    n = -1;
+    EXPECT_EQ(gxLoadDialogData(module, id, &n), nullptr);
+    EXPECT_EQ(n, 0);
+  }
+  // Without the count's address the items still load.
+  items = gxLoadDialogData(module, 1, nullptr);
+  ASSERT_NE(items, nullptr);
+  gxFreeDialogData(items, 3);
+}
 
 // An owner-drawn item is drawn by the procedure on a context of its size
 // (one unit a pixel) as the dialog opens and after every action; changes

@@ -93,3 +93,81 @@ TEST(Gxres, MenusKeepTheirRecordsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dialog templates: items in order with their fields, lists they name
+// checked against the module, and a damaged template refused with its
+// file and line.
+TEST(Gxres, DialogTemplatesKeepTheirItems) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"list 40\n \"a\"\nend\n",
+                            "dialog 2006\n"
+                            "  item 0 control 10 kind list entries 40 value -1\n"
+                            "  item 1 control 13\n"
+                            "  item 2 control 19 kind text text \"Hi\" size 8 flags 1048576\n"
+                            "  item 3 control 20 kind choice min 1 max 2 value 2 unit 1200\n"
+                            "  item 4 kind number min -5 max 70000 value 9000000000\n"
+                            "  item 5 kind check text \"\\u00e9\"\n"
+                            "end\n"},
+                           &cpp, &error))
+      << error;
+  EXPECT_NE(cpp.find("{5, 2006, 6, r1}"), std::string::npos) << cpp;
+  for (const char* item : {"{5, 0u, 10, INT64_C(-1), 0, 0, 0, 40u, 0, r1_0}",
+                           "{0, 0u, 13, INT64_C(0), 0, 0, 0, 0u, 0, r1_1}",
+                           "{1, 1048576u, 19, INT64_C(0), 0, 0, 0, 0u, 8, r1_2}",
+                           "{4, 0u, 20, INT64_C(2), 1, 2, 1200, 0u, 0, r1_3}",
+                           "{2, 0u, 0, INT64_C(9000000000), -5, 70000, 0, 0u, 0, r1_4}",
+                           "{3, 0u, 0, INT64_C(0), 0, 0, 0, 0u, 2, r1_5}"})
+    EXPECT_NE(cpp.find(item), std::string::npos) << item << "\n" << cpp;
+  EXPECT_NE(cpp.find("r1_2[] = {0x48,0x69,0}"), std::string::npos);
+  EXPECT_NE(cpp.find("r1_5[] = {0xe9,0}"), std::string::npos);
+}
+
+TEST(Gxres, DamagedDialogTemplatesAreRefused) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"dialog 5\n  item 0 kind list\n", "f0.gxr:1: dialog without 'end'"},
+      {"dialog 5\nend\n", "f0.gxr:1: dialog without items"},
+      {"dialog 5\n  control 3\nend\n", "f0.gxr:2: expected 'item' first"},
+      {"dialog 5\n  item 1 control 3\nend\n", "f0.gxr:2: item 1 out of order: expected item 0"},
+      {"dialog 5\n  item 0\n  item 0\nend\n", "f0.gxr:3: item 0 out of order: expected item 1"},
+      {"dialog 5\n  item 0\n  item 2\nend\n", "f0.gxr:3: item 2 out of order"},
+      {"dialog 5\n  item x\nend\n", "f0.gxr:2: expected an item number"},
+      {"dialog 5\n  item 0 kind slider\nend\n", "f0.gxr:2: unknown item kind 'slider'"},
+      {"dialog 5\n  item 0 colour 3\nend\n", "f0.gxr:2: unknown item field 'colour'"},
+      {"dialog 5\n  item 0 control 65536\nend\n", "f0.gxr:2: expected a control"},
+      {"dialog 5\n  item 0 control -1\nend\n", "f0.gxr:2: expected a control"},
+      {"dialog 5\n  item 0 min 2147483648\nend\n", "f0.gxr:2: expected a 32-bit number"},
+      {"dialog 5\n  item 0 value 9223372036854775808\nend\n", "f0.gxr:2: expected a 64-bit value"},
+      {"dialog 5\n  item 0 value --1\nend\n", "f0.gxr:2: expected a 64-bit value"},
+      {"dialog 5\n  item 0 flags 4294967296\nend\n", "f0.gxr:2: expected flags"},
+      {"dialog 5\n  item 0 min 3 max 2\nend\n", "f0.gxr:2: minimum above maximum"},
+      {"dialog 5\n  item 0 text 3\nend\n", "f0.gxr:2: expected the item's text"},
+      {"dialog 5\n  item 0 value \"3\"\nend\n", "f0.gxr:2: expected a number for 'value'"},
+      {"dialog 5\n  item 0 size 0\nend\n", "f0.gxr:2: expected a text size"},
+      {"dialog 5\n  item 0 size 32769\nend\n", "f0.gxr:2: expected a text size"},
+      {"dialog 5\n  item 0 text \"abc\" size 3\nend\n", "f0.gxr:2: text longer than its size"},
+      {"dialog 5\n  item 0 entries 0\nend\n", "f0.gxr:2: expected a list id"},
+      {"dialog 5\n  item 0 kind list entries 41\nend\n", "f0.gxr:1: dialog 5 names list 41, which the module"},
+      {"dialog 5\n  item 0 kind\n", "f0.gxr:2: expected a value for 'kind'"},
+      {"words 41 { 1 }\ndialog 5\n  item 0 entries 41\nend\n", "f0.gxr:2: dialog 5 names list 41"},
+      {"dialog 5\n  item 0\nend\ndialog 5\n  item 0\nend\n", "f0.gxr:4: duplicate id 5"},
+  };
+  for (const Case& c : cases) {
+    std::string cpp, error;
+    EXPECT_FALSE(CompileTexts({c.text}, &cpp, &error)) << c.message;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.message << " / " << error;
+  }
+  // Items up to the bound are taken; one more is refused.
+  std::string many = "dialog 5\n";
+  for (int i = 0; i < 1024; ++i) many += "  item " + std::to_string(i) + "\n";
+  std::string cpp, error;
+  EXPECT_TRUE(CompileTexts({many + "end\n"}, &cpp, &error)) << error;
+  EXPECT_FALSE(CompileTexts({many + "  item 1024\nend\n"}, &cpp, &error));
+  EXPECT_EQ(error.rfind("f0.gxr:1026: too many items", 0), 0u) << error;
+}
+
+}  // namespace
