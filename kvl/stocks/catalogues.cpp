@@ -192,24 +192,32 @@ class RecordedTimes {
 // when any of them does, where a time per file would overwrite the other's
 // and make every check find a difference.
 std::vector<std::pair<std::u16string, int32_t>> StockFileTimes(const GXCHAR* pattern) {
-  std::vector<std::pair<std::u16string, std::vector<int32_t>>> files;
-  std::unordered_map<std::u16string, size_t> byKey;  // folded name -> position in files
+  std::vector<std::pair<std::u16string, int32_t>> out;  // one per key: the first name found, its time
+  std::vector<std::pair<size_t, int32_t>> found;         // per file: its key's position in out, its time
+  std::unordered_map<std::u16string, size_t> byKey;      // folded name -> position in out
+  bool shared = false;
   GXFFSTR rec{};
   for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
     std::u16string key = rec.foundName;
     for (char16_t& ch : key) ch = Fold(ch);
-    const auto [it, added] = byKey.emplace(std::move(key), files.size());
-    if (added) files.emplace_back(rec.foundName, std::vector<int32_t>());
-    files[it->second].second.push_back(FoundFileTime(rec));
+    const int32_t t = FoundFileTime(rec);
+    const auto [it, added] = byKey.emplace(std::move(key), out.size());
+    if (added)
+      out.emplace_back(rec.foundName, t);
+    else
+      shared = true;
+    found.emplace_back(it->second, t);
   }
   gxFindClose(&rec);
-  std::vector<std::pair<std::u16string, int32_t>> out;
-  out.reserve(files.size());
-  for (auto& [name, times] : files) {
-    std::sort(times.begin(), times.end());
-    uint32_t mixed = static_cast<uint32_t>(times[0]);  // a lone file keeps its own time
-    for (size_t i = 1; i < times.size(); ++i) mixed = mixed * 1000003u + static_cast<uint32_t>(times[i]);
-    out.emplace_back(std::move(name), static_cast<int32_t>(mixed));
+  if (!shared) return out;  // every file keeps its own time
+  std::vector<std::vector<int32_t>> times(out.size());
+  for (const auto& [at, t] : found) times[at].push_back(t);
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::vector<int32_t>& group = times[i];
+    std::sort(group.begin(), group.end());
+    uint32_t mixed = static_cast<uint32_t>(group[0]);  // a lone file keeps its own time
+    for (size_t k = 1; k < group.size(); ++k) mixed = mixed * 1000003u + static_cast<uint32_t>(group[k]);
+    out[i].second = static_cast<int32_t>(mixed);
   }
   return out;
 }

@@ -61,30 +61,87 @@ const GXCHAR* FindIgnoringCase(const GXCHAR* s, const std::u16string& sub) {
   return nullptr;
 }
 
-struct Score {
-  const std::vector<std::u16string>* keywords;
-  GXHLISTITEM* best = nullptr;
+// The hits of a search: the leaves of the tree a clone of first and its
+// following siblings would give (what the filter refuses and `skip` left
+// out with their children, so an item whose children are all left out is a
+// leaf), scored as stkItemScore scores them, each copied into result under
+// copies of its ancestors, in tree order. Only the hits and their
+// ancestors are copied, not the whole catalogue; and each level keeps, per
+// keyword, the value of its nearest matching ancestor, so that a category
+// is matched once rather than again for every leaf below it. *best is the
+// copy of the first leaf with the highest score above 0. False when no
+// memory.
+bool CopyHits(GXHLIST* source, GXHLISTITEM* first, GXHLISTFILTERPROC filter, intptr_t user, const GXHLISTITEM* skip,
+              const std::vector<std::u16string>& keywords, GXHLIST* result, GXHLISTITEM** best) {
+  *best = nullptr;
+  struct Level {
+    GXHLISTITEM* source;
+    GXHLISTITEM* copy;  // null until a hit below it is copied
+    bool named;         // neither the item nor an ancestor has an empty name
+  };
+  const size_t words = keywords.size();
+  std::vector<Level> levels;
+  // Per level and keyword: the match value of the level's item, else of
+  // its nearest ancestor that matches; 0 when none does.
+  std::vector<int32_t> nearest;
   int32_t bestScore = 0;
-};
-
-int32_t MarkItem(GXHLISTITEM* item, intptr_t) {
-  item->flags |= GX_HLIST_MARKED;
-  return 1;
-}
-
-int32_t ScoreItem(GXHLISTITEM* item, intptr_t user) {
-  if (item->firstChild) return 1;
-  auto* ctx = reinterpret_cast<Score*>(user);
-  for (GXHLISTITEM* a = item; a; a = a->parent)
-    if (!a->text[0]) return 1;
-  const int32_t sum = stkItemScore(item, *ctx->keywords);
-  if (sum < 0) return 1;  // not a hit: it stays marked
-  for (GXHLISTITEM* a = item; a; a = a->parent) a->flags &= ~GX_HLIST_MARKED;
-  if (sum > ctx->bestScore) {
-    ctx->bestScore = sum;
-    ctx->best = item;
+  auto kept = [&](GXHLISTITEM* item) { return item != skip && (!filter || filter(source, item, user)); };
+  // Flags a copy gets from its children or loses in the search.
+  constexpr uint16_t kNotCopied = uint16_t{GX_HLIST_HASCHILDREN} | uint16_t{GX_HLIST_MARKED};
+  auto copyOf = [&](GXHLISTITEM* parent, GXHLISTITEM* item) {
+    return gxAddHListItem(result, parent, item->text, item->data,
+                          static_cast<uint16_t>(item->flags & ~kNotCopied), 0,
+                          item->icon, -1);
+  };
+  GXHLISTITEM* item = first;
+  for (;;) {
+    while (item && !kept(item)) item = item->nextSibling;
+    if (!item) {
+      if (levels.empty()) break;
+      item = levels.back().source->nextSibling;
+      levels.pop_back();
+      nearest.resize(levels.size() * words);
+      continue;
+    }
+    const bool named = item->text[0] != 0 && (levels.empty() || levels.back().named);
+    GXHLISTITEM* child = item->firstChild;
+    while (child && !kept(child)) child = child->nextSibling;
+    if (child) {
+      const size_t base = nearest.size();
+      nearest.resize(base + words);
+      for (size_t w = 0; w < words; ++w) {
+        const int32_t v = stkMatchItem(item, keywords[w].c_str());
+        nearest[base + w] = v ? v : (base ? nearest[base - words + w] : 0);
+      }
+      levels.push_back(Level{item, nullptr, named});
+      item = child;
+      continue;
+    }
+    if (named) {
+      const size_t base = levels.empty() ? 0 : (levels.size() - 1) * words;
+      int32_t sum = 0;
+      for (size_t w = 0; w < words && sum >= 0; ++w) {
+        const int32_t v = stkMatchItem(item, keywords[w].c_str());
+        const int32_t value = v ? v * 2 : (levels.empty() ? 0 : nearest[base + w]);
+        sum = value ? sum + value : -1;
+      }
+      if (sum >= 0) {
+        for (size_t d = 0; d < levels.size(); ++d) {
+          if (levels[d].copy) continue;
+          levels[d].copy = copyOf(d ? levels[d - 1].copy : nullptr, levels[d].source);
+          if (!levels[d].copy) return false;
+        }
+        GXHLISTITEM* copy = copyOf(levels.empty() ? nullptr : levels.back().copy, item);
+        if (!copy) return false;
+        if (sum > bestScore) {
+          bestScore = sum;
+          *best = copy;
+        }
+      }
+    }
+    item = item->nextSibling;
   }
-  return 1;
+  return true;
 }
 
 // Adds the leaves of source under root \ outer \ inner of target.
@@ -235,39 +292,45 @@ GXHLIST* stkSearchTree(const GXCHAR* text, int32_t inCategory) {
   GXHLIST* cached = nullptr;
   if (cache.Find(catalogue, &cached, key, text) && cached) return cached;
   const std::vector<std::u16string> keywords = stkSplitKeywords(text);
-  GXHLIST* tree = nullptr;
+  // What the search looks through: the result of a shorter text without
+  // its "Top Hit" heading, the current category's items below its root
+  // (hidden stocks and "$" items left out), or the whole catalogue.
+  GXHLIST* source = catalogue;
+  GXHLISTITEM* first = gxGetHListRoot(catalogue);
+  GXHLISTFILTERPROC filter = nullptr;
+  intptr_t filterUser = 0;
+  const GXHLISTITEM* skip = nullptr;
   if (cached) {
-    // Refine the result of a shorter text: its "Top Hit" heading goes.
-    tree = gxCloneHList(cached);
-    if (tree) {
-      if (GXHLISTITEM* heading = gxFindHItemByName(tree, nullptr, g_topHit.c_str(), 0, 0))
-        heading->flags |= GX_HLIST_MARKED;
-      gxCleanHList(tree);
-    }
-    gxFreeHList(cached);
+    source = cached;
+    first = gxGetHListRoot(cached);
+    skip = gxFindHItemByName(cached, nullptr, g_topHit.c_str(), 0, 0);
   } else if (inCategory) {
     // The first root of the current category's name, as the category
     // lists show it (two roots may differ only in case).
-    GXHLISTITEM* root = stkCurrentCategory(nullptr);
-    tree = root ? gxClonePartialHList(catalogue, root->firstChild, stkFilterHiddenItems, 1)
-                : gxClonePartialHList(catalogue, gxGetHListRoot(catalogue), nullptr, 0);
-  } else {
-    tree = gxCloneHList(catalogue);
+    if (GXHLISTITEM* root = stkCurrentCategory(nullptr)) {
+      first = root->firstChild;
+      filter = stkFilterHiddenItems;
+      filterUser = 1;
+    }
   }
+  // An empty tree with the source's flags, filled with the hits.
+  GXHLIST* tree = gxClonePartialHList(source, nullptr, nullptr, 0);
+  GXHLISTITEM* best = nullptr;
+  if (tree && !CopyHits(source, first, filter, filterUser, skip, keywords, tree, &best)) {
+    gxFreeHList(tree);
+    tree = nullptr;
+  }
+  gxFreeHList(cached);
   if (!tree) return nullptr;
-  gxEnumHList(tree, MarkItem, 0, 0);
-  Score score{&keywords};
-  gxEnumHList(tree, ScoreItem, 0, reinterpret_cast<intptr_t>(&score));
-  if (inCategory && score.best) {
+  if (inCategory && best) {
     GXHLISTITEM* heading = gxAddHListItem(tree, nullptr, g_topHit.c_str(), 0, 2, 0, kTopHitIcon, 0);
-    GXHLISTITEM* parent = heading ? gxAddHListItem(tree, heading, score.best->parent ? score.best->parent->text : u"",
-                                                   0, 0, 0, kTopHitIcon, -1)
+    GXHLISTITEM* parent = heading ? gxAddHListItem(tree, heading, best->parent ? best->parent->text : u"", 0, 0, 0,
+                                                   kTopHitIcon, -1)
                                   : nullptr;
     if (parent)
-      gxAddHListItem(tree, parent, score.best->text, score.best->data,
-                     static_cast<uint16_t>(score.best->flags & ~GX_HLIST_MARKED), 0, score.best->icon, -1);
+      gxAddHListItem(tree, parent, best->text, best->data, static_cast<uint16_t>(best->flags & ~GX_HLIST_MARKED), 0,
+                     best->icon, -1);
   }
-  gxCleanHList(tree);
   cache.Add(tree, key, text);
   return tree;
 }

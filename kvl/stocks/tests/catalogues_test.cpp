@@ -3,6 +3,7 @@
 // back without building, and built again when a stock file changes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -312,6 +313,16 @@ part Disc
   int32_t leavesAgain = 0;
   Count(tree, &again, &leavesAgain);
   EXPECT_EQ(leavesAgain, leaves);
+  // Either of the two names that differ only in case, touched, is noticed:
+  // the catalogue is built again.
+  for (const char* twin : {"twin.DBX", "Twin.dbx"}) {
+    const fs::path file = root_ / "TEMPLATE" / twin;
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+    const int32_t before = catBuildCount(0);
+    catFree(0);
+    ASSERT_TRUE(catLoad(0, 0));
+    EXPECT_EQ(catBuildCount(0), before + 1) << twin;
+  }
 }
 
 TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {

@@ -222,6 +222,43 @@ TEST_F(Search, CategorySearchUsesTheRootTheListsShow) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.text, 1), c.shape) << A(c.text);
 }
 
+// A category whose every child the category search leaves out is a leaf
+// of what it searches, scored by its own name; the whole catalogue keeps
+// its children. Hits keep their data, icon and flags (not the search's
+// mark), and only items with children in the result say they have some.
+TEST_F(Search, HitsKeepTheirItemsAndLeftOutChildren) {
+  GXHLISTITEM* discs = gxGetHListRoot(c_->tree)->firstChild;
+  GXHLISTITEM* secret = gxAddHListItem(c_->tree, discs, u"Secret", 0, 0, 0, 0, -1);
+  gxAddHListItem(c_->tree, secret, u"Hidden sheet", Stock(nullptr, true), 0, 0, 0, -1);
+  struct Case {
+    const char16_t* text;
+    int32_t inCategory;
+    const char* shape;
+  } cases[] = {
+      {u"secret", 1, "Top Hit[Discs[Secret]],Discs[Secret]"},
+      {u"secret", 0, "CD[Discs[Secret[Hidden sheet]]]"},
+      {u"sheet", 1, "Top Hit[Discs[Other]],Discs[Other]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.text, c.inCategory), c.shape) << A(c.text) << " " << c.inCategory;
+
+  GXHLISTITEM* labels = discs->firstChild;
+  labels->flags |= GX_HLIST_OPENED | 0x100 | GX_HLIST_MARKED;
+  labels->icon = 77;
+  discs->flags |= GX_HLIST_OPENED;
+  GXHLIST* tree = stkSearchTree(u"cd labels", 0);
+  ASSERT_TRUE(tree);
+  GXHLISTITEM* cd = gxGetHListRoot(tree);
+  ASSERT_TRUE(cd && cd->firstChild && cd->firstChild->firstChild);
+  GXHLISTITEM* hit = cd->firstChild->firstChild;
+  EXPECT_EQ(A(hit->text), "CD Labels");
+  EXPECT_EQ(hit->data, labels->data);
+  EXPECT_EQ(hit->icon, 77);
+  EXPECT_EQ(hit->flags, GX_HLIST_OPENED | 0x100);
+  EXPECT_EQ(cd->flags, GX_HLIST_HASCHILDREN);
+  EXPECT_EQ(cd->firstChild->flags, GX_HLIST_OPENED | GX_HLIST_HASCHILDREN);
+  gxFreeHList(tree);
+}
+
 TEST(TemplatesCatalogue, TemplatesUnderEveryVisibleRoot) {
   CATALOGSTR* stocks = catCatalogue(0);
   CATALOGSTR* user = catCatalogue(1);
