@@ -165,6 +165,21 @@ http_t* Connect(cups_dest_t* dest) {
                          resource, sizeof resource, nullptr, nullptr);
 }
 
+// The copies a printer takes: a range, or a single upper bound. Values the
+// printer gives that make no range leave the caller's bounds as they are.
+void ReadCopiesRange(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int* copiesMin, int* copiesMax) {
+  ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "copies");
+  if (!a) return;
+  int upper = 1;
+  const int lower = ippGetRange(a, 0, &upper);
+  if (ippGetValueTag(a) == IPP_TAG_RANGE && lower >= 1 && upper >= lower) {
+    *copiesMin = lower;
+    *copiesMax = upper;
+  } else if (ippGetValueTag(a) == IPP_TAG_INTEGER) {
+    *copiesMax = std::max(1, ippGetInteger(a, 0));
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CupsDestinations(std::string* defaultName) {
@@ -237,16 +252,7 @@ bool CupsQuery(const std::string& name, const std::string& media, CupsFacts* fac
       if (units == IPP_RES_PER_CM) x = x * 254 / 100;
       if (x >= 1 && x <= 9600) facts->dpi = x;
     }
-    if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "copies")) {
-      int upper = 1;
-      const int lower = ippGetRange(a, 0, &upper);
-      if (ippGetValueTag(a) == IPP_TAG_RANGE && lower >= 1 && upper >= lower) {
-        facts->copiesMin = lower;
-        facts->copiesMax = upper;
-      } else if (ippGetValueTag(a) == IPP_TAG_INTEGER) {
-        facts->copiesMax = std::max(1, ippGetInteger(a, 0));
-      }
-    }
+    ReadCopiesRange(http, dest, info, &facts->copiesMin, &facts->copiesMax);
     cupsFreeDestInfo(info);
   }
   if (http) httpClose(http);
@@ -300,16 +306,7 @@ bool CupsQueryOptions(const std::string& name, CupsOptionSet* set) {
       if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, option)) c.defaultValue = OptionValue(a, 0);
       set->lists.push_back(std::move(c));
     }
-    if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "copies")) {
-      int upper = 1;
-      const int lower = ippGetRange(a, 0, &upper);
-      if (ippGetValueTag(a) == IPP_TAG_RANGE && lower >= 1 && upper >= lower) {
-        set->copiesMin = lower;
-        set->copiesMax = upper;
-      } else if (ippGetValueTag(a) == IPP_TAG_INTEGER) {
-        set->copiesMax = std::max(1, ippGetInteger(a, 0));
-      }
-    }
+    ReadCopiesRange(http, dest, info, &set->copiesMin, &set->copiesMax);
     cupsFreeDestInfo(info);
   }
   if (http) httpClose(http);
