@@ -12,25 +12,15 @@
 #include "devmode_bytes.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
+#include "ipp_fixture.h"
 #include "ipp_printer.h"
 
 namespace {
 
 using kvtest::printer::IppPrinter;
+using kvtest::printer::DrawPageMark;
+using kvtest::printer::Ipp;
 using kvtest::printer::Opts;
-
-class Ipp : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(printer_.Ok()) << printer_.StartLog(); }
-  IppPrinter printer_;
-};
-
-void DrawPageMark(HDC dc, int page) {
-  HBRUSH black = gxCreateSolidBrush(0);
-  RECT r{1200, 1200 + page * 1200, 2400, 2400 + page * 1200};
-  gxFillRect(dc, &r, black);
-  gxDeleteBrush(black);
-}
 
 // Device settings with no printer system to ask: a printer named by URI
 // that nothing answers (as with no CUPS at all) refuses its settings
