@@ -31,6 +31,13 @@ int32_t Quarter(const TEXTFRAMESTR* f) { return ((f->rotation / 9000) % 4 + 4) %
 int32_t WidthMode(const TEXTFRAMESTR* f) { return f->widthMode & 7; }
 int32_t HeightMode(const TEXTFRAMESTR* f) { return f->heightMode & 7; }
 bool Fits(int32_t mode) { return mode >= 1 && mode <= 3; }
+// The width a border line takes: its single width, or the three of a
+// double line.
+int32_t LineThickness(const BORDERLINESTR& l) {
+  if (l.kind == 1) return l.width[0];
+  if (l.kind == 2) return int32_t{l.width[0]} + l.width[1] + l.width[2];
+  return 0;
+}
 
 // Lays the store out again from the top at once, marked busy so that the
 // completion does not start another fitting.
@@ -262,7 +269,8 @@ int32_t txtFrameLayoutDone(TEXTSTORESTR* s, VIEWSTR* view) {
 // New frames
 
 TEXTFRAMESTR* txtCreateFrameObject(DOCUMENTSTR* d, VIEWSTR* view, const RECT* rect, const int16_t* insets,
-                                   const int16_t* margins, int32_t page, uint32_t objectFlags, uint16_t fitting) {
+                                   const int16_t* margins, int32_t page, uint32_t objectFlags, uint16_t fitting,
+                                   int32_t paraFormat) {
   if (!d || !rect) return nullptr;
   auto* f = static_cast<TEXTFRAMESTR*>(vpAlloc(d->pools[0], sizeof(TEXTFRAMESTR)));
   if (!f) return nullptr;
@@ -313,9 +321,16 @@ TEXTFRAMESTR* txtCreateFrameObject(DOCUMENTSTR* d, VIEWSTR* view, const RECT* re
   } else if (objectFlags & OF_TYPE_2000) {
     f->heightMode = static_cast<uint8_t>((f->heightMode & ~7) | 3);
   }
-  // Text margins: each side's given margin; a margin wider than the frame
-  // is cut so that both sides keep at least a unit of text between them.
-  for (int i = 0; i < 4; ++i) f->insets[i] = insets ? std::max<int16_t>(0, insets[i]) : 0;
+  // Text margins: each side's given margin and the width of the border
+  // line on that side (insets run left, top, right, bottom; the border's
+  // sides top, bottom, left, right); a margin wider than the frame is cut
+  // so that both sides keep at least a unit of text between them.
+  static const int32_t sideOf[4] = {2, 0, 3, 1};
+  for (int i = 0; i < 4; ++i) {
+    const int32_t given = insets ? std::max<int16_t>(0, insets[i]) : 0;
+    const int32_t line = LineThickness(f->border.sides[sideOf[i]]);
+    f->insets[i] = static_cast<int16_t>(std::min<int32_t>(given + line, 0x7FFF));
+  }
   auto cut = [](int16_t* a, int16_t* b, int32_t room) {
     if (*a > room - 2) *a = static_cast<int16_t>(std::max(0, room - 2));
     if (*a + *b >= room) *b = static_cast<int16_t>(std::max(0, room - *a - 1));
@@ -330,6 +345,9 @@ TEXTFRAMESTR* txtCreateFrameObject(DOCUMENTSTR* d, VIEWSTR* view, const RECT* re
     return nullptr;
   }
   if (objectFlags & OF_MASTER) s->flags |= TS_MASTER_FRAME;
+  // The first paragraph takes the paragraph format asked for, when the
+  // document has it.
+  if (paraFormat > 0 && paraFormat < d->paraFormats.count && s->first) s->first->paraFormat = static_cast<uint16_t>(paraFormat);
   f->store = s;
   f->page = page;
   txtPlaceFrameText(f, 0);

@@ -35,10 +35,13 @@ enum : int32_t { FRAMEDIR_UP = 1, FRAMEDIR_DOWN = 2, FRAMEDIR_LEFT = 3, FRAMEDIR
 // its place; right <= left asks for width fitting with the width limit
 // left - right, bottom <= top for height fitting with the height limit
 // top - bottom (such a frame starts 1200 x 1200). The document's default
-// frame attributes give its border, fill and limits. Laid out and fitted.
-// Null when memory fails.
+// frame attributes give its border, fill and limits; its text margins are
+// the given ones plus the widths of the border lines on their sides. The
+// first paragraph takes paraFormat (0 when the document has no such
+// format). Laid out and fitted. Null when memory fails.
 TEXTFRAMESTR* txtCreateFrameObject(DOCUMENTSTR* document, VIEWSTR* view, const RECT* rect, const int16_t* insets,
-                                   const int16_t* margins, int32_t page, uint32_t objectFlags, uint16_t fitting);
+                                   const int16_t* margins, int32_t page, uint32_t objectFlags, uint16_t fitting,
+                                   int32_t paraFormat = 0);
 
 // The extra advance (16.16) that spreads the lines over free height.
 int32_t txtVerticalJustifyAdvance(TEXTSTORESTR* store, int32_t free);

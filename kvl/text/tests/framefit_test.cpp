@@ -75,6 +75,48 @@ TEST(FrameFitting, FramesTakeTheSizeOfTheirTextWithinTheirLimits) {
   }
 }
 
+// A new frame's text margins hold the widths of the default border lines
+// on their sides (a double line counts its three widths), so the text keeps
+// its distance from the lines; the stored default rotation is not used.
+TEST(FrameFitting, NewFramesTextMarginsIncludeTheirBorderLines) {
+  FrameDoc doc;
+  DOCUMENTSTR* d = doc.d();
+  // Sides in the order top, bottom, left, right.
+  BORDERLINESTR sides[4] = {};
+  sides[0].kind = 1;
+  sides[0].width[0] = 20;
+  sides[1].kind = 2;
+  sides[1].width[0] = 5;
+  sides[1].width[1] = 10;
+  sides[1].width[2] = 15;
+  sides[2].kind = 1;
+  sides[2].width[0] = 8;
+  BORDERLINESTR* kept[4];
+  for (int i = 0; i < 4; ++i) {
+    kept[i] = d->frameSideLines[i];
+    d->frameSideLines[i] = &sides[i];
+  }
+  const uint16_t keptRotation = d->frameWords[6];
+  d->frameWords[6] = 9000;
+  const RECT r{1000, 1000, 3000, 2000};
+  const int16_t insets[4] = {100, 100, 100, 100};  // left, top, right, bottom
+  const int16_t none[4] = {0, 0, 0, 0};
+  TEXTFRAMESTR* f = txtCreateFrameObject(d, &doc.s.v, &r, insets, none, 0, 0, 0);
+  for (int i = 0; i < 4; ++i) d->frameSideLines[i] = kept[i];
+  d->frameWords[6] = keptRotation;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->insets[0], 108);
+  EXPECT_EQ(f->insets[1], 120);
+  EXPECT_EQ(f->insets[2], 100);
+  EXPECT_EQ(f->insets[3], 130);
+  EXPECT_EQ(f->rotation, 0);
+  // The text area lies inside the margins.
+  const LAYOUTENTRYSTR& e = f->store->layout[0];
+  EXPECT_EQ(e.marginLeft, 108);
+  EXPECT_EQ(e.marginTop, 120);
+  txtFreeStore(f->store);
+}
+
 struct AlignCase {
   int32_t alignment;
   const char* text;
