@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct BORDERLINESTR;
+struct BULLETSTR;
 struct CELLBORDERSTR;
 struct DOCUMENTSTR;
 struct CHARFMTSTR;
@@ -44,3 +45,24 @@ void docSetSideLineSpecsMixed(BORDERLINESTR* lines);
 void docSetShadeSpecMixed(SHADESTR* shade);
 void docApplySideLineSpecs(const BORDERLINESTR* summary, BORDERLINESTR* lines);
 void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);
+
+// Document store (store/fmttables.cpp): a bullet entry changed by a bullet
+// change record (fields holding 0x8000, and kind 0, stay) and interned; the
+// new index, -1 on failure.
+int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* change);
+
+// Format and insert dialogs: the bullet the bullet dialog remembers for the
+// bullet command, for the run of the program: kind (0 until the user keeps
+// one, 2 dot, 3 diamond, 4 character), size (points for a character
+// bullet, else design units), horizontal position, vertical offset,
+// colour, character and face.
+struct DLGBULLETSTR {
+  uint16_t kind;
+  int16_t size;
+  int16_t position;
+  int16_t offset;
+  int16_t colour;
+  int16_t character;
+  char16_t face[30];
+};
+DLGBULLETSTR* dlgRememberedBullet();

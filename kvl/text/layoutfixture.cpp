@@ -121,7 +121,7 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
   DOCFONTSTR face{};
   for (size_t i = 0; i < faceName.size() && i < DOCFONT_FACE_UNITS - 1; ++i) face.face[i] = faceName[i];
   if (txtAddFont(d, &face) != 0) return fail("no font table");
-  std::map<std::string, int32_t> tabs, sections;
+  std::map<std::string, int32_t> tabs, sections, bullets;
   SECTIONFMTSTR s0{};
   s0.columns = 1;
   s0.height = SECT_PAGE_HEIGHT;
@@ -187,6 +187,21 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
         for (size_t i = 0; i < stops.size(); ++i) tl.stops[i] = stops[i];
       }
       tabs[nm] = Append(d, &d->tabLists, tl);
+    } else if (cmd == "bullet") {
+      // "bullet NAME KIND POSITION": a bullet or numbering entry; the
+      // table's entry 0 (none) comes first.
+      std::string nm;
+      int32_t kind = 1, position = 0;
+      ws >> nm >> kind >> position;
+      if (d->bullets.count == 0) {
+        BULLETSTR none{};
+        none.kind = 1;
+        Append(d, &d->bullets, none);
+      }
+      BULLETSTR b{};
+      b.kind = static_cast<uint16_t>(kind);
+      b.value4 = static_cast<uint16_t>(position);
+      bullets[nm] = Append(d, &d->bullets, b);
     } else if (cmd == "section") {
       std::string nm, opt;
       int32_t cols = 1, gap = 0;
@@ -255,6 +270,7 @@ TXTFIXTURE* txtFixtureLoad(const std::string& text, std::string* error) {
         else if (k == "spacing") p.f.values[5] = static_cast<int16_t>(n);
         else if (k == "outline") p.f.value = static_cast<uint8_t>((p.f.value & 0xF0) | (n & 0x0F));
         else if (k == "tabs") p.f.tabList = static_cast<uint16_t>(tabs.count(v) ? tabs[v] : 999);
+        else if (k == "bullet") p.f.bullet = static_cast<uint16_t>(bullets.count(v) ? bullets[v] : 999);
         else if (k == "section") {
           p.section = static_cast<uint16_t>(sections.count(v) ? sections[v] : 999);
           p.flags |= PF_SECTION;

@@ -8,6 +8,8 @@
 //   pages W H M [gutter G]    the main flow on pages W x H with margins M
 //   size N                    text size of the default format (design units)
 //   tabs NAME D [KIND POS [leader]]...   a tab list (kinds L R C D)
+//   bullet NAME KIND POS      a bullet or numbering entry of that kind whose
+//                             horizontal position (indent) is POS
 //   section NAME COLUMNS GAP [balanced] [restart] [height=H]  a section format
 //                             (restart: automatic numbers start again)
 //                             (its columns H high; the page's height otherwise)
@@ -17,7 +19,7 @@
 //   show E                    the dump leaves out the entries before E
 //   para [key=value]... : TEXT
 // Paragraph keys: align (l r c j), left, right, first, before, after,
-// spacing, outline (the outline level), tabs, section, page (a page break before), format (a page
+// spacing, outline (the outline level), tabs, bullet, section, page (a page break before), format (a page
 // format starts; parity 0 odd, 1 even). Text escapes: \t tab, \n line break,
 // \- optional hyphen, \sN size change, \fK,L a field of kind K
 // with L units of data, \\ backslash.

@@ -9,6 +9,7 @@
 #include "doc/fmtservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/arith.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/fmtedit.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr uint16_t kMark16 = 0x8000;
 constexpr int32_t kUndoParaFormat = 6;   // "Format" (paragraph formats)
 constexpr int32_t kUndoNumbering = 81;   // "Numbering"
+constexpr int32_t kUndoBullets = 83;     // "Bullets"
 constexpr uint16_t kFieldNumber = 4;     // field kind of an automatic number
 constexpr uint16_t kNumberDataUnits = 52;
 
@@ -356,6 +358,93 @@ int32_t txtInsertNumbering(DOCUMENTSTR* d, VIEWSTR* view) {
   return 1;
 }
 
+namespace {
+
+int32_t BulletKind(const DOCUMENTSTR* d, int32_t bullet) {
+  if (bullet < 0 || !d->bullets.entries || bullet >= d->bullets.count) return 1;
+  return d->bullets.entries[bullet].kind & 0x7F;
+}
+
+int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -0x7FFF, 0x7FFF)); }
+
+// The bullet change the bullet command applies: the remembered bullet; a
+// character bullet gets a character format of its face at its size.
+bool BulletTemplate(DOCUMENTSTR* d, BULLETSTR* t) {
+  const DLGBULLETSTR& r = *dlgRememberedBullet();
+  *t = BULLETSTR{};
+  t->kind = r.kind;
+  t->value2 = static_cast<uint16_t>(r.size);
+  t->value4 = static_cast<uint16_t>(r.position);
+  t->value6 = static_cast<uint16_t>(r.offset);
+  t->color = static_cast<uint16_t>(r.colour);
+  t->value10 = static_cast<uint16_t>(r.character);
+  if (r.kind != 4) return true;
+  DOCFONTSTR face{};
+  for (int i = 0; i < DOCFONT_FACE_UNITS - 1 && r.face[i]; ++i) face.face[i] = r.face[i];
+  const int32_t font = txtAddFont(d, &face);
+  if (font < 0) return false;
+  CHARFMTSTR c{};
+  c.size = static_cast<int16_t>(std::clamp(gxSMulDiv(r.size, 1200, 72), 0, 0x7FFF));
+  c.spacing = c.pitch = 50;
+  c.font = static_cast<int16_t>(font);
+  const int32_t format = txtAddCharFormat(d, &c, -1);
+  if (format < 0 || format > 0x7FFF) return false;
+  t->charFormat = static_cast<uint16_t>(format);
+  return true;
+}
+
+}  // namespace
+
+int32_t txtToggleBullets(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d || !view || !view->editStore) return 0;
+  TEXTSTORESTR* store = view->editStore;
+  BULLETSTR t;
+  if (!BulletTemplate(d, &t)) return 0;
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 1);
+  if (!a.paragraph) return 0;
+  const std::vector<PARAGRAPHSTR*> paras = SelectedParagraphs(a, b);
+  if (paras.empty()) return 0;
+  // The direction: the first paragraph with text (the only one of a single
+  // paragraph) puts bullets on when it has none; all empty takes them off.
+  bool on = false;
+  if (paras.size() == 1) {
+    const PARAFMTSTR* f = Format(d, paras[0]->paraFormat);
+    on = f && BulletKind(d, f->bullet) == 1;
+  } else {
+    for (PARAGRAPHSTR* p : paras) {
+      if (p->length == 0) continue;
+      const PARAFMTSTR* f = Format(d, p->paraFormat);
+      on = f && BulletKind(d, f->bullet) == 1;
+      break;
+    }
+  }
+  if (!docBeginParaStyleUndo(store, view, kUndoBullets)) return 0;
+  for (PARAGRAPHSTR* p : paras) {
+    const PARAFMTSTR* old = Format(d, p->paraFormat);
+    if (!old) continue;
+    PARAFMTSTR f = *old;
+    const bool hasBullet = BulletKind(d, f.bullet) != 1;
+    if (!on || (p->length == 0 && paras.size() > 1)) {
+      if (!hasBullet) continue;
+      f.values[PV_LEFT] = Clamp16(f.values[PV_LEFT] - BulletIndent(d, f.bullet));
+      f.bullet = 0;
+    } else {
+      if (hasBullet) f.values[PV_LEFT] = Clamp16(f.values[PV_LEFT] - BulletIndent(d, f.bullet));
+      f.values[PV_LEFT] = Clamp16(f.values[PV_LEFT] + static_cast<int16_t>(t.value4));
+      const int32_t bullet = docChangeBullet(d, f.bullet, &t);
+      if (bullet < 0 || bullet > 0xFFFF) return 0;
+      f.bullet = static_cast<uint16_t>(bullet);
+    }
+    const int32_t index = docInternParaFormat(d, &f, p->paraFormat);
+    if (index < 0 || index > 0xFFFF) return 0;
+    p->paraFormat = static_cast<uint16_t>(index);
+    p->flags |= PF_NEW_MARKS;
+  }
+  Relayout(store, view, paras.front());
+  return 1;
+}
+
 int32_t txtParaCommand(VIEWSTR* view, int32_t command) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
@@ -378,6 +467,7 @@ int32_t txtParaCommand(VIEWSTR* view, int32_t command) {
     case 426: return txtStepIndent(d, view, 0, 1);
     case 427: return txtStepIndent(d, view, 1, 1);
     case 422: return txtInsertNumbering(d, view);
+    case 423: return txtToggleBullets(d, view);
     default:
       if (command >= 11000 && command < 11000 + d->paraStyles.count) return txtApplyParaStyle(d, view, command - 11000);
       return 0;

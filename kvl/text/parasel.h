@@ -51,5 +51,11 @@ int32_t txtApplyParaStyle(DOCUMENTSTR* document, VIEWSTR* view, int32_t style);
 int32_t txtStepIndent(DOCUMENTSTR* document, VIEWSTR* view, int32_t outdent, int32_t firstLine);
 // Command 422: a number field at the start of every selected paragraph.
 int32_t txtInsertNumbering(DOCUMENTSTR* document, VIEWSTR* view);
+// Command 423: bullets on or off for the selected paragraphs, the way the
+// first paragraph with text (or the only one) decides: on when it has
+// none. On, a paragraph takes the remembered bullet of the bullet dialog
+// and its left indent moves from the old bullet's position to the new
+// one's; off, it loses the bullet and its position. Undo kind 83.
+int32_t txtToggleBullets(DOCUMENTSTR* document, VIEWSTR* view);
 // The paragraph commands of the view dispatcher. 1 when carried out.
 int32_t txtParaCommand(VIEWSTR* view, int32_t command);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "edittest.h"
 #include "text/parasel.h"
@@ -95,6 +96,64 @@ TEST(ParaFormatting, NumberingMovesTheCaretWithItsText) {
   EditSession s(std::string(kPage) + "para : abcd\n");
   const std::string out = s.Run("key right 2\ncommand 422\ntype X\ndump");
   EXPECT_EQ(Paras(s), "L300 F-300 A0 {N}>abXcd");
+}
+
+// Each paragraph's left indent and bullet kind: "L<left> B<kind>", joined
+// by '|'.
+std::string Bullets(EditSession& s) {
+  DOCUMENTSTR* d = s.v.document;
+  std::string out;
+  for (PARAGRAPHSTR* p = s.l.s->first; p && p->next; p = p->next) {
+    if (p != s.l.s->first) out += "|";
+    const PARAFMTSTR& f = d->paraFormats.entries[p->paraFormat];
+    const int32_t kind = f.bullet < d->bullets.count ? d->bullets.entries[f.bullet].kind & 0x7F : -1;
+    out += "L" + std::to_string(f.values[PV_LEFT]) + " B" + std::to_string(kind);
+  }
+  return out;
+}
+
+// The bullet command: the first paragraph with text decides on or off; on
+// gives the remembered bullet and moves the left indent from the old
+// bullet's position to the new one's; off takes the bullet and its
+// position away. Undo gives the paragraphs back.
+TEST(ParaFormatting, BulletsFollowTheFirstParagraphWithText) {
+  const struct {
+    const char* name;
+    const char* paragraphs;
+    uint16_t kind;     // of the remembered bullet
+    int16_t position;  // its horizontal position
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"on: the remembered dot and its indent", "bullet dot 2 250\npara left=100 : ab\n", 2, 250, "", "L350 B2"},
+      {"off: the first paragraph has a bullet, so all lose theirs",
+       "bullet dot 2 250\npara left=350 bullet=dot : ab\npara : cd\n", 3, 100, "key shift+down\nkey shift+end\n",
+       "L100 B1|L0 B1"},
+      {"on: an empty first paragraph does not decide and gets none",
+       "bullet dot 2 250\npara : \npara : cd\npara left=350 bullet=dot : ef\n", 3, 100,
+       "key shift+down 2\nkey shift+end\n", "L0 B1|L100 B3|L200 B3"},
+      {"off: all the selected paragraphs are empty",
+       "bullet dot 2 250\npara : \npara left=250 bullet=dot : \npara : x\n", 2, 250, "key shift+down 2\n",
+       "L0 B1|L0 B1|L0 B1"},
+      {"on with nothing remembered keeps the paragraph as it is", "bullet dot 2 250\npara left=100 : ab\n", 0, 0, "",
+       "L100 B1"},
+  };
+  for (const auto& c : cases) {
+    EditSession s(std::string(kPage) + c.paragraphs);
+    DLGBULLETSTR& remembered = *dlgRememberedBullet();
+    const DLGBULLETSTR kept = remembered;
+    remembered = DLGBULLETSTR{};
+    remembered.kind = c.kind;
+    remembered.position = c.position;
+    const std::string before = Bullets(s);
+    s.Run(std::string(c.script) + "command 423");
+    remembered = kept;
+    EXPECT_EQ(Bullets(s), c.result) << c.name;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.name << ": " << why;
+    s.Run("undo\nlayout");
+    EXPECT_EQ(Bullets(s), before) << c.name;
+  }
 }
 
 TEST(ParaFormatting, TheSummaryMarksADifferentLeftIndentMixed) {
