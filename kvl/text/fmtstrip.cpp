@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "text/charfmt.h"
@@ -26,6 +28,7 @@ TXTSTRIPSTATE& Strip() {
     g_strip = TXTSTRIPSTATE{};
     g_strip.font = g_strip.size = 0x8000;
     g_strip.points = -1;
+    g_strip.sizeSelected = -1;
     g_stripInit = true;
   }
   return g_strip;
@@ -49,7 +52,62 @@ void Fold(FMTSUMMARYSTR* part, uint32_t bit, T* field, T value, T mixed) {
   }
 }
 
+constexpr int32_t kStandardPoints[] = {6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 24, 36, 48, 72};
+
+void AddStandardSizes(TXTSIZELIST* list) {
+  if (list->standard) return;
+  list->standard = true;
+  for (int32_t p : kStandardPoints) txtAddSizeItem(list, static_cast<int32_t>(gxUMulDiv(static_cast<uint32_t>(p), 1200, 72)));
+}
+
+// The number an item's text reads as, -1 for none.
+int32_t ItemPoints(const char16_t* text) {
+  int32_t n = 0, digits = 0;
+  for (; *text >= u'0' && *text <= u'9' && digits < 6; ++text, ++digits) n = n * 10 + (*text - u'0');
+  return digits && !*text ? n : -1;
+}
+
+// The size box's list for the font shown: the standard sizes for a mixed
+// font, else the sizes the face offers on the measuring context.
+void FillSizeList(DOCUMENTSTR* d, TXTSIZELIST* list, const char16_t* face, bool mixed) {
+  *list = TXTSIZELIST{};
+  HDC dc = d ? prnMeasuringContext() : nullptr;
+  if (!mixed && face[0] && dc) gxEnumFonts(dc, face, txtEnumFontSizes, reinterpret_cast<LPARAM>(list));
+  else AddStandardSizes(list);
+}
+
+// The size shown: the first item that reads as the point size is
+// selected (none when mixed or not listed).
+int32_t SizeItem(const TXTSIZELIST& list, int32_t points) {
+  if (points < 0) return -1;
+  for (int32_t i = 0; i < list.count; ++i)
+    if (ItemPoints(list.items[i]) == points) return i;
+  return -1;
+}
+
 }  // namespace
+
+int32_t txtAddSizeItem(TXTSIZELIST* list, int32_t size) {
+  if (!list || list->count >= TXT_SIZE_LIST_ITEMS) return 0;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", gxSMulDiv(size, 72, 1200));
+  char16_t item[TXT_SIZE_TEXT_UNITS] = {};
+  for (int32_t i = 0; text[i] && i < TXT_SIZE_TEXT_UNITS - 1; ++i) item[i] = static_cast<char16_t>(text[i]);
+  // Only an item with exactly that text counts: "1" is not "10".
+  for (int32_t i = 0; i < list->count; ++i)
+    if (std::equal(item, item + TXT_SIZE_TEXT_UNITS, list->items[i])) return 0;
+  std::copy(item, item + TXT_SIZE_TEXT_UNITS, list->items[list->count++]);
+  return 1;
+}
+
+int txtEnumFontSizes(const GXFONTSPEC* font, const GXTEXTMETRIC*, int fontType, LPARAM user) {
+  auto* list = reinterpret_cast<TXTSIZELIST*>(user);
+  if (!list) return 0;
+  const bool raster = fontType & GX_FONTTYPE_RASTER;
+  if ((fontType & GX_FONTTYPE_TRUETYPE) || ((fontType & GX_FONTTYPE_DEVICE) && !raster)) AddStandardSizes(list);
+  else if (raster && (fontType & GX_FONTTYPE_DEVICE) && font) txtAddSizeItem(list, font->height);
+  return 1;
+}
 
 const TXTSTRIPSTATE* txtStripState() { return &Strip(); }
 
@@ -75,6 +133,7 @@ void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
     const DOCFONTSTR* fonts = d ? txtFonts(d, &count) : nullptr;
     if (font != 0x8000 && fonts && font >= 0 && font < count)
       std::memcpy(st.face, fonts[font].face, sizeof st.face - sizeof(char16_t));
+    FillSizeList(d, &st.sizes, st.face, font == 0x8000);
     st.size = INT32_MIN;  // the size box is shown again after the font
   }
   Show(&st.colour, static_cast<int32_t>(c.color), force);
@@ -82,6 +141,7 @@ void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
   if (force || st.size != size) {
     Show(&st.size, size, true);
     st.points = size == 0x8000 ? -1 : gxSMulDiv(size, 72, 1200);
+    st.sizeSelected = SizeItem(st.sizes, st.points);
   }
   if (force || std::memcmp(&st.objects, s, sizeof *s) != 0) {
     std::memcpy(&st.objects, s, sizeof *s);

@@ -58,6 +58,65 @@ TEST(FormatStrips, SelectedFramesShowTheirStateOrMixed) {
   }
 }
 
+std::string Items(const TXTSIZELIST& list) {
+  std::string out;
+  for (int32_t i = 0; i < list.count; ++i) {
+    if (i) out += ' ';
+    for (const char16_t* u = list.items[i]; *u; ++u) out += static_cast<char>(*u);
+  }
+  return out;
+}
+
+const char* const kStandard = "6 8 9 10 11 12 13 14 15 16 18 24 36 48 72";
+
+// The size box lists the standard sizes for the font shown (every face
+// is an outline face) and selects the size shown; a mixed font lists the
+// standard sizes and a mixed size selects nothing.
+TEST(FormatStrips, TheSizeBoxListsTheSizesOfTheFont) {
+  TwoFrames t;
+  t.a->state = OS_SELECTED;
+  txtForceStripUpdate();
+  const TXTSTRIPSTATE& st = t.Refresh();
+  EXPECT_EQ(Items(st.sizes), kStandard);
+  EXPECT_EQ(st.sizeSelected, 0);  // 6 points
+  FMTSUMMARYSTR mixed = st.objects;
+  mixed.chars.font = static_cast<int16_t>(0x8000);
+  mixed.chars.size = static_cast<int16_t>(0x8000);
+  txtUpdateCharStrip(t.d(), &mixed);
+  EXPECT_EQ(Items(txtStripState()->sizes), kStandard);
+  EXPECT_EQ(txtStripState()->sizeSelected, -1);
+}
+
+// The enumeration callback by font type: outline and device faces give
+// the standard sizes once however often they are met; a raster device
+// face its own height; a plain raster face nothing. A size whose text is
+// already listed is not added again, and "1" is not taken for "10".
+TEST(FormatStrips, SizeListsByFontType) {
+  const struct {
+    const char* what;
+    int type;
+    const char* items;
+  } cases[] = {
+      {"outline", GX_FONTTYPE_TRUETYPE, kStandard},
+      {"device, not raster", GX_FONTTYPE_DEVICE, kStandard},
+      {"raster device: its own height of 240 units", GX_FONTTYPE_DEVICE | GX_FONTTYPE_RASTER, "14"},
+      {"raster", GX_FONTTYPE_RASTER, ""},
+  };
+  for (const auto& c : cases) {
+    TXTSIZELIST list{};
+    GXFONTSPEC font{};
+    font.height = 240;
+    EXPECT_EQ(txtEnumFontSizes(&font, nullptr, c.type, reinterpret_cast<LPARAM>(&list)), 1) << c.what;
+    EXPECT_EQ(txtEnumFontSizes(&font, nullptr, c.type, reinterpret_cast<LPARAM>(&list)), 1) << c.what;
+    EXPECT_EQ(Items(list), c.items) << c.what;
+  }
+  TXTSIZELIST list{};
+  EXPECT_EQ(txtAddSizeItem(&list, 167), 1);   // 10 points
+  EXPECT_EQ(txtAddSizeItem(&list, 17), 1);    // 1 point
+  EXPECT_EQ(txtAddSizeItem(&list, 166), 0);   // 10 points again
+  EXPECT_EQ(Items(list), "10 1");
+}
+
 TEST(FormatStrips, OnlyChangedControlsAreSentAgain) {
   TwoFrames t;
   t.a->state = OS_SELECTED;
