@@ -269,13 +269,18 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     return 1;
   }
   if (g_dialog) return 0;  // the dialog is modal: one at a time
-  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(TXT_FRAME_DIALOG_ITEMS, sizeof(GXGENDIALOGSTR)));
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), TXT_FRAME_DIALOG, &count);
   if (!items) return 0;
+  if (count < static_cast<int32_t>(TXT_FRAME_DIALOG_ITEMS)) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
   DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4};
   Fill(s);
   g_dialog = &s;
-  const int32_t ok = gxGenDialogBox(nullptr, TXT_FRAME_DIALOG, view ? view->window : nullptr, txtFrameDialogProc,
-                                    items, TXT_FRAME_DIALOG_ITEMS, reinterpret_cast<intptr_t>(&s));
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr,
+                                    txtFrameDialogProc, items, count, reinterpret_cast<intptr_t>(&s));
   g_dialog = nullptr;
   int32_t changed = 0;
   // Headless, a dialog that does not pass its check cannot stay open for a
@@ -289,6 +294,6 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     d->modified = 1;
     changed = 1;
   }
-  gxFreeDialogData(items, TXT_FRAME_DIALOG_ITEMS);
+  gxFreeDialogData(items, count);
   return changed;
 }
