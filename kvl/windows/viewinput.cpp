@@ -14,6 +14,7 @@
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "canvas/shapecreate.h"
+#include "canvas/frameinsert.h"
 #include "canvas/tablemouse.h"
 #include "canvas/viewscroll.h"
 #include "doc/document.h"
@@ -210,13 +211,19 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
     case 14:
       made = objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
       break;
+    case 6:  // the text-frame tool
+      // An empty frame with the caret in it: the user types at once, in
+      // the text tool.
+      winSetToolMode(v, WIN_TOOL_TEXT, 0);
+      if (txtFrameToolDrag(d, v)) return 1;
+      break;
     case 7:  // the table tool
       // The caret goes into the new table's first cell: it is not selected
       // as a whole.
       if (txtCreateTableByDrag(d, v)) return 1;
       break;
     default:
-      // Text frames, pictures, text effects, OLE objects,
+      // Pictures, text effects, OLE objects,
       // barcodes and the zoom to an area come with their owners; the drag
       // ends without an object.
       break;
