@@ -3,11 +3,15 @@
 
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
+#include "dialogs/chardlg.h"
+#include "dialogs/paradlg.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "windows/doccommands.h"
 #include "printing/printsetup.h"
+#include "text/charsel.h"
+#include "text/parasel.h"
 #include "windows/docwindow.h"
 #include "windows/framemode.h"
 #include "windows/pagewin.h"
@@ -19,7 +23,7 @@ namespace {
 constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 31018, kCmdWindowKind = 333,
                    kCmdInsertFieldButton = 262, kCmdInsertField = 587;
 // View commands.
-constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418;
+constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418, kCmdCharacter = 507, kCmdParagraph = 514;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -109,7 +113,16 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case WIN_FRAME_MODE_LAST:
       winSetFrameModeBits(view, id);
       return 0;
+    case kCmdCharacter:
+      dlgCharacterCommand(view->editStore, view);
+      return 0;
+    case kCmdParagraph:
+      dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE);
+      return 0;
     default:
+      // The character and paragraph commands of the selection (bold,
+      // alignment, indents, numbering, bullets, styles).
+      if (!txtCharCommand(view, static_cast<int32_t>(id))) txtParaCommand(view, static_cast<int32_t>(id));
       return 0;
   }
 }

@@ -11,7 +11,9 @@
 
 #include "canvas/viewscroll.h"
 #include "text/layout.h"
+#include "text/charsel.h"
 #include "text/parasel.h"
+#include "text/textenter.h"
 
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
@@ -19,6 +21,8 @@
 #include "canvas/paint.h"
 #include "canvas/shapecreate.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
@@ -305,6 +309,73 @@ TEST_F(DesignView, DrawsShapesWithTheDrawingTools) {
       EXPECT_EQ(shape->radiusY, c.radius) << c.what;
     }
   }
+}
+
+// The text-frame tool drags out a frame and leaves the caret in it: the
+// frame heads its page's list over the dragged area, is selected, the view
+// is in the text tool and typed keys go into the frame's text. Undo takes
+// the new frame away again.
+TEST_F(DesignView, DrawsATextFrameWithTheFrameTool) {
+  const int32_t page = view_->currentPage;
+  const POINT origin = ToDevice(page, 0, 0), far = ToDevice(page, 12000, 12000);
+  ASSERT_GT(far.x, origin.x);
+  const int32_t slack = 12000 / (far.x - origin.x) + 1;
+  auto drag = [&](POINT from, POINT to) {
+    SendMessage(window_, WM_COMMAND, 497, 0);
+    SendMessage(window_, WM_COMMAND, 545, 0);
+    const POINT a = ToDevice(page, from.x, from.y), b = ToDevice(page, to.x, to.y);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  };
+  OBJECTSTR* const head = objPageRecord(view_->document, page)->firstObject;
+  drag({3600, 2400}, {1200, 1200});
+  OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject;
+  ASSERT_NE(o, head);
+  ASSERT_EQ(o->type, OBJ_TEXTFRAME);
+  auto* f = static_cast<TEXTFRAMESTR*>(o);
+  EXPECT_EQ(o->page, page);
+  EXPECT_NEAR(o->x + f->content.x, 1200, slack);
+  EXPECT_NEAR(o->y + f->content.y, 1200, slack);
+  EXPECT_NEAR(f->content.width, 2400, 2 * slack);
+  EXPECT_NEAR(f->content.height, 1200, 2 * slack);
+  EXPECT_EQ(view_->toolMode, 1);
+  EXPECT_EQ(view_->currentObject, o);
+  EXPECT_EQ(view_->editStore, f->store);
+  for (char16_t c : std::u16string(u"Hi")) SendMessage(window_, WM_CHAR, c, 0);
+  ASSERT_NE(f->store->first, nullptr);
+  EXPECT_EQ(std::u16string(f->store->first->text, f->store->first->length), u"Hi");
+
+  // The typed text formatted through the view's commands: the Character
+  // dialog (answered from a script) makes it bold at 14 points, the
+  // italic command slants it, and undo takes the slant back.
+  txtFrameEnterText(view_, f, TXTDIR_NEXT);
+  ASSERT_TRUE(gxScriptAdd("dialog 2022: set 4 1; set 2 14; ok"));
+  SendMessage(window_, WM_COMMAND, 507, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  FMTSUMMARYSTR summary;
+  txtGetSelectionCharFormat(view_->document, view_, &summary);
+  EXPECT_EQ(summary.chars.attributes & CF_WEIGHT, 7);
+  EXPECT_EQ(summary.chars.size, 233);
+  EXPECT_EQ(summary.chars.attributes & CF_ITALIC, 0);
+  SendMessage(window_, WM_COMMAND, 511, 0);
+  txtGetSelectionCharFormat(view_->document, view_, &summary);
+  EXPECT_EQ(summary.chars.attributes & CF_ITALIC, CF_ITALIC);
+  EXPECT_EQ(gxUndo(nullptr), 1);
+  txtFormatStoreFully(f->store, view_, 0);
+  txtFrameEnterText(view_, f, TXTDIR_NEXT);
+  txtGetSelectionCharFormat(view_->document, view_, &summary);
+  EXPECT_EQ(summary.chars.attributes & CF_ITALIC, 0);
+  EXPECT_EQ(summary.chars.attributes & CF_WEIGHT, 7);
+
+  // A second frame, taken back by undo before anything is typed.
+  drag({1200, 3600}, {3600, 4800});
+  OBJECTSTR* second = objPageRecord(view_->document, page)->firstObject;
+  ASSERT_NE(second, o);
+  ASSERT_EQ(second->type, OBJ_TEXTFRAME);
+  EXPECT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(objPageRecord(view_->document, page)->firstObject, o);
+  gxClearUndo(nullptr);
 }
 
 // A drawing tool makes nothing of a click without a drag, of a release

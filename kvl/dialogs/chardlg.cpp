@@ -1,0 +1,286 @@
+// The Character dialog (see chardlg.h).
+#include "dialogs/chardlg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "doc/document.h"
+#include "doc/fmtservices.h"
+#include "doc/fmttables.h"
+#include "doc/view.h"
+#include "gxmemman/arith.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "text/charfmt.h"
+#include "text/charsel.h"
+
+namespace {
+
+constexpr uint16_t kMark16 = 0x8000;
+constexpr uint8_t kMark8 = 255;
+constexpr int8_t kMarkOffset = 127;
+constexpr uint32_t kProductTitle = 900;
+constexpr int32_t kMaxPoints = 999;
+
+// An item is indeterminate while it carries the flag and nobody stored a
+// value into it.
+bool Indeterminate(const GXGENDIALOGSTR& it) {
+  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
+}
+// A mixed item shows indeterminate; its value is none a control takes, so
+// whatever the user stores counts as a change.
+void SetMixed(GXGENDIALOGSTR* it) {
+  it->flags |= DLG_ITEM_MIXED;
+  it->value = -1;
+}
+void SetValue(GXGENDIALOGSTR* it, int64_t v) {
+  it->flags &= ~DLG_ITEM_MIXED;
+  it->value = v;
+}
+void SetByte(GXGENDIALOGSTR* it, uint8_t v, int32_t shown) {
+  if (v == kMark8) SetMixed(it);
+  else SetValue(it, shown);
+}
+void SetText(GXGENDIALOGSTR* it, const char16_t* text) {
+  if (!it->text || it->textSize <= 0) return;
+  std::fill(it->text, it->text + it->textSize, u'\0');
+  for (int32_t i = 0; text && text[i] && i < it->textSize - 1; ++i) it->text[i] = text[i];
+}
+
+struct AttrItem {
+  int32_t item;
+  uint16_t mask;
+  int32_t shift;
+  uint8_t mixed;
+};
+// The on/off attributes of the attribute word.
+constexpr AttrItem kFlags[] = {{CDI_ITALIC, CF_ITALIC, 7, CFM_ITALIC},
+                               {CDI_CAPS, CF_CAPS, 9, CFM_CAPS},
+                               {CDI_STRIKE, CF_STRIKE, 11, CFM_STRIKE},
+                               {CDI_DOUBLE, CF_DOUBLE, 6, CFM_DOUBLE}};
+
+void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it) {
+  // Style: its name, or an indeterminate box.
+  if (static_cast<uint16_t>(s.style) == kMark16) {
+    SetMixed(&it[CDI_STYLE]);
+  } else {
+    SetValue(&it[CDI_STYLE], s.style);
+    if (d->charStyles.entries && s.style >= 0 && s.style < d->charStyles.count)
+      SetText(&it[CDI_STYLE], d->charStyles.entries[s.style].name);
+  }
+  if (static_cast<uint16_t>(s.font) == kMark16) {
+    SetMixed(&it[CDI_FONT]);
+  } else {
+    int32_t count = 0;
+    const DOCFONTSTR* fonts = txtFonts(d, &count);
+    if (fonts && s.font >= 0 && s.font < count) {
+      char16_t face[DOCFONT_FACE_UNITS] = {};
+      std::memcpy(face, fonts[s.font].face, sizeof face - sizeof(char16_t));
+      SetText(&it[CDI_FONT], face);
+    }
+  }
+  if (static_cast<uint16_t>(s.size) == kMark16) SetMixed(&it[CDI_SIZE]);
+  else SetValue(&it[CDI_SIZE], gxSMulDiv(s.size, 72, 1200));
+  SetByte(&it[CDI_COLOUR], s.color, s.color);
+  SetByte(&it[CDI_SPACING], s.spacing, s.spacing + 50);
+  SetByte(&it[CDI_WIDTH], s.pitch, s.pitch + 50);
+  SetByte(&it[CDI_SIZE_PERCENT], s.superSize, s.superSize);
+  // Small capitals: the check shows whether there is a percentage; off,
+  // the percentage shows nothing.
+  if (s.smallCaps == kMark8) {
+    SetMixed(&it[CDI_SMALL_CAPS]);
+    SetMixed(&it[CDI_SMALL_CAPS_PERCENT]);
+  } else {
+    SetValue(&it[CDI_SMALL_CAPS], s.smallCaps ? 1 : 0);
+    if (s.smallCaps) SetValue(&it[CDI_SMALL_CAPS_PERCENT], s.smallCaps);
+    else SetMixed(&it[CDI_SMALL_CAPS_PERCENT]);
+  }
+  if (s.mixed & CFM_WEIGHT) SetMixed(&it[CDI_BOLD]);
+  else SetValue(&it[CDI_BOLD], (s.attributes & CF_WEIGHT) > 6 ? 1 : 0);
+  if (s.mixed & CFM_UNDERLINE) SetMixed(&it[CDI_UNDERLINE]);
+  else SetValue(&it[CDI_UNDERLINE], ((s.attributes & CF_UNDERLINE) >> 4) + 1);
+  for (const AttrItem& a : kFlags) {
+    if (s.mixed & a.mixed) SetMixed(&it[a.item]);
+    else SetValue(&it[a.item], (s.attributes & a.mask) >> a.shift);
+  }
+  // Position: raised for a positive offset, lowered for a negative one;
+  // normal shows no percentages.
+  if (s.offset == kMarkOffset) {
+    SetMixed(&it[CDI_POSITION]);
+    SetMixed(&it[CDI_OFFSET]);
+    SetMixed(&it[CDI_SIZE_PERCENT]);
+    it[CDI_OFFSET].flags |= GXDLG_DISABLED;
+    it[CDI_SIZE_PERCENT].flags |= GXDLG_DISABLED;
+  } else if (s.offset == 0) {
+    SetValue(&it[CDI_POSITION], 1);
+    SetMixed(&it[CDI_OFFSET]);
+    SetMixed(&it[CDI_SIZE_PERCENT]);
+    it[CDI_OFFSET].flags |= GXDLG_DISABLED;
+    it[CDI_SIZE_PERCENT].flags |= GXDLG_DISABLED;
+  } else {
+    SetValue(&it[CDI_POSITION], s.offset > 0 ? 2 : 3);
+    SetValue(&it[CDI_OFFSET], s.offset > 0 ? s.offset : -s.offset);
+  }
+}
+
+// The dialog's own reactions while it runs: small capitals and all
+// capitals exclude each other; a raised or lowered position fills its
+// percentages.
+LRESULT CharacterProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != GXDLG_ITEMCHANGED) return 0;
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  if (!n || !n->items || n->count < static_cast<int32_t>(DLG_CHARACTER_ITEMS)) return 0;
+  GXGENDIALOGSTR* it = n->items;
+  auto store = [](GXGENDIALOGSTR* item, int64_t v) {
+    item->value = v;
+    item->flags = (item->flags & ~DLG_ITEM_MIXED) | GXDLG_CHANGED;
+  };
+  switch (static_cast<int32_t>(wParam)) {
+    case CDI_CAPS:
+      if (it[CDI_CAPS].value) {
+        store(&it[CDI_SMALL_CAPS], 0);
+        it[CDI_SMALL_CAPS].flags |= GXDLG_DISABLED;
+        it[CDI_SMALL_CAPS_PERCENT].flags |= GXDLG_DISABLED;
+      } else {
+        it[CDI_SMALL_CAPS].flags &= ~GXDLG_DISABLED;
+        it[CDI_SMALL_CAPS_PERCENT].flags &= ~GXDLG_DISABLED;
+      }
+      break;
+    case CDI_SMALL_CAPS:
+      if (it[CDI_SMALL_CAPS].value) {
+        store(&it[CDI_SMALL_CAPS_PERCENT], 75);
+        store(&it[CDI_CAPS], 0);
+        it[CDI_CAPS].flags |= GXDLG_DISABLED;
+      } else {
+        it[CDI_SMALL_CAPS_PERCENT].flags = (it[CDI_SMALL_CAPS_PERCENT].flags | DLG_ITEM_MIXED) & ~GXDLG_CHANGED;
+        it[CDI_CAPS].flags &= ~GXDLG_DISABLED;
+      }
+      break;
+    case CDI_SMALL_CAPS_PERCENT:
+      store(&it[CDI_SMALL_CAPS], 1);
+      break;
+    case CDI_POSITION:
+      if (it[CDI_POSITION].value == 2 || it[CDI_POSITION].value == 3) {
+        store(&it[CDI_OFFSET], it[CDI_POSITION].value == 2 ? 30 : 25);
+        it[CDI_OFFSET].flags &= ~GXDLG_DISABLED;
+        it[CDI_SIZE_PERCENT].flags &= ~GXDLG_DISABLED;
+        if (Indeterminate(it[CDI_SIZE_PERCENT])) store(&it[CDI_SIZE_PERCENT], 80);
+      } else {
+        for (int32_t i : {CDI_OFFSET, CDI_SIZE_PERCENT}) {
+          it[i].flags = (it[i].flags | DLG_ITEM_MIXED | GXDLG_DISABLED) & ~GXDLG_CHANGED;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+uint8_t ReadByte(const GXGENDIALOGSTR& it, int32_t less) {
+  if (Indeterminate(it)) return kMark8;
+  return static_cast<uint8_t>(std::clamp<int64_t>(it.value - less, 0, 254));
+}
+
+// The items back into a summary. -1 when the face cannot be added.
+int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s) {
+  const uint8_t keptMark = s->freeMark;
+  *s = CHARFMTSTR{};
+  s->freeMark = keptMark;
+  // A style box the user left alone leaves the style as it is.
+  const GXGENDIALOGSTR& style = it[CDI_STYLE];
+  if (Indeterminate(style) || !(style.flags & GXDLG_CHANGED) || !style.text) {
+    s->style = static_cast<int16_t>(kMark16);
+  } else {
+    const int32_t found = dlgFindCharStyle(d, style.text);
+    s->style = static_cast<int16_t>(found < 0 ? 0 : found);
+  }
+  const GXGENDIALOGSTR& face = it[CDI_FONT];
+  if (Indeterminate(face) || !face.text || !face.text[0]) {
+    s->font = static_cast<int16_t>(kMark16);
+  } else {
+    DOCFONTSTR entry{};
+    for (int32_t i = 0; i < DOCFONT_FACE_UNITS - 1 && i < face.textSize && face.text[i]; ++i) entry.face[i] = face.text[i];
+    const int32_t font = txtAddFont(d, &entry);
+    if (font < 0 || font > 0x7FFF) return -1;
+    s->font = static_cast<int16_t>(font);
+  }
+  if (Indeterminate(it[CDI_SIZE])) {
+    s->size = static_cast<int16_t>(kMark16);
+  } else {
+    const int64_t points = std::clamp<int64_t>(it[CDI_SIZE].value, 0, kMaxPoints);
+    s->size = static_cast<int16_t>(std::max(0, gxSMulDiv(static_cast<int32_t>(points), 1200, 72)));
+  }
+  s->value = static_cast<int16_t>(kMark16);
+  s->color = ReadByte(it[CDI_COLOUR], 0);
+  s->spacing = ReadByte(it[CDI_SPACING], 50);
+  s->pitch = ReadByte(it[CDI_WIDTH], 50);
+  s->smallCaps = ReadByte(it[CDI_SMALL_CAPS_PERCENT], 0);
+  if (!Indeterminate(it[CDI_SMALL_CAPS]) && it[CDI_SMALL_CAPS].value == 0) s->smallCaps = 0;
+  if (Indeterminate(it[CDI_BOLD])) s->mixed |= CFM_WEIGHT;
+  else s->attributes |= it[CDI_BOLD].value ? 7 : 4;
+  if (Indeterminate(it[CDI_UNDERLINE])) s->mixed |= CFM_UNDERLINE;
+  else s->attributes |= static_cast<uint16_t>(((std::clamp<int64_t>(it[CDI_UNDERLINE].value, 1, 4) - 1) << 4) & CF_UNDERLINE);
+  for (const AttrItem& a : kFlags) {
+    if (Indeterminate(it[a.item])) s->mixed |= a.mixed;
+    else if (it[a.item].value) s->attributes |= a.mask;
+  }
+  s->superSize = ReadByte(it[CDI_SIZE_PERCENT], 0);
+  // The position: normal also clears the size percentage.
+  const GXGENDIALOGSTR& position = it[CDI_POSITION];
+  const int64_t offset = std::clamp<int64_t>(it[CDI_OFFSET].value, 0, 100);
+  if (Indeterminate(position)) {
+    s->offset = kMarkOffset;
+  } else if (position.value == 2) {
+    s->offset = Indeterminate(it[CDI_OFFSET]) ? kMarkOffset : static_cast<int8_t>(offset);
+  } else if (position.value == 3) {
+    s->offset = Indeterminate(it[CDI_OFFSET]) ? kMarkOffset : static_cast<int8_t>(-offset);
+  } else {
+    s->offset = 0;
+    s->superSize = 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR*, CHARFMTSTR* summary, int32_t) {
+  if (!d || !summary) return -1;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_CHARACTER, &count);
+  if (!items) return -1;
+  if (count < static_cast<int32_t>(DLG_CHARACTER_ITEMS)) {
+    gxFreeDialogData(items, count);
+    return -1;
+  }
+  FillItems(d, *summary, items);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterProc, items, count, 0);
+  int32_t result = 0;
+  if (ok) {
+    // The size must be mixed or a point size from 1 to 999. A dialog run
+    // from a script cannot stay open for a correction: it ends as
+    // cancelled, with the message shown.
+    const GXGENDIALOGSTR& size = items[CDI_SIZE];
+    if (!Indeterminate(size) && (size.value < 1 || size.value > kMaxPoints)) {
+      gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(MSG_POINT_SIZE), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
+    } else {
+      result = ReadItems(d, items, summary);
+    }
+  }
+  gxFreeDialogData(items, count);
+  return result;
+}
+
+int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
+  if (!view || !view->document) return 0;
+  DOCUMENTSTR* d = view->document;
+  FMTSUMMARYSTR summary;
+  txtGetSelectionCharFormat(d, view, &summary);
+  const int32_t r = dlgCharacter(view->window, d, view, &summary.chars, 0);
+  if (r < 0) return 0;
+  if (r & 1) txtApplyCharChangeToSelection(store, view, &summary.chars, CHRESET_NONE);
+  docSealUndo();
+  return 1;
+}

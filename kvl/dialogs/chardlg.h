@@ -1,0 +1,41 @@
+// The Character dialog: a character format or a selection's summary edited
+// through the dialog's items (fields that differ in the selection show
+// indeterminate and come back unchanged), and the Format Character
+// command, which applies what the dialog confirmed to the selection.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/wintypes.h"
+
+struct CHARFMTSTR;
+struct DOCUMENTSTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+enum : uint32_t {
+  DLG_CHARACTER = 2022,
+  DLG_CHARACTER_ITEMS = 17,
+  // An item whose value is indeterminate (a mixed field), and the pair a
+  // caller sets for one.
+  DLG_ITEM_INDETERMINATE = 0x10000000u,
+  DLG_ITEM_MIXED = 0x30000000u,
+};
+// Items of the dialog.
+enum : int32_t {
+  CDI_STYLE = 0, CDI_FONT = 1, CDI_SIZE = 2, CDI_COLOUR = 3, CDI_BOLD = 4, CDI_UNDERLINE = 5, CDI_ITALIC = 6,
+  CDI_CAPS = 7, CDI_STRIKE = 8, CDI_DOUBLE = 9, CDI_SMALL_CAPS = 10, CDI_SMALL_CAPS_PERCENT = 11,
+  CDI_SPACING = 12, CDI_WIDTH = 13, CDI_POSITION = 14, CDI_OFFSET = 15, CDI_SIZE_PERCENT = 16,
+};
+
+// The dialog on a summary (a CHARFMTSTR whose mixed fields hold their
+// marks): 1 when confirmed and the summary written back, 0 when cancelled
+// (or refused: a size outside 1 to 999 shows message 2089), -1 when the
+// items cannot be loaded or the face cannot be added to the document's
+// fonts (the summary may be partly written and is not to be applied).
+// A style box left as it was leaves the style unchanged (0x8000).
+int32_t dlgCharacter(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, CHARFMTSTR* summary, int32_t options);
+// Format Character (command 507): the dialog on the selection's summary;
+// what it confirms is applied to the selection as one undo step. 1 when
+// the dialog ran (confirmed or not), 0 on failure.
+int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view);

@@ -1,0 +1,205 @@
+// The Paragraph dialog (see paradlg.h).
+#include "dialogs/paradlg.h"
+
+#include <algorithm>
+
+#include "dialogs/chardlg.h"
+#include "doc/document.h"
+#include "doc/fmtservices.h"
+#include "doc/fmttables.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "text/layout.h"
+#include "text/parasel.h"
+
+namespace {
+
+constexpr uint16_t kMark16 = 0x8000;
+constexpr uint8_t kMark8 = 255;
+constexpr uint32_t kProductTitle = 900;
+
+bool Indeterminate(const GXGENDIALOGSTR& it) {
+  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
+}
+void SetMixed(GXGENDIALOGSTR* it) {
+  it->flags |= DLG_ITEM_MIXED;
+  it->value = -0x8000;
+}
+void SetValue(GXGENDIALOGSTR* it, int64_t v) {
+  it->flags &= ~DLG_ITEM_MIXED;
+  it->value = v;
+}
+
+struct FlagItem {
+  int32_t item;
+  uint16_t mask;
+  int32_t shift;
+  uint8_t mixed;
+};
+constexpr FlagItem kFlags[] = {{PDI_COLUMN_BREAK, 0x0010, 4, PFM_COLUMN_BREAK},
+                               {PDI_PAGE_BREAK, 0x0040, 6, PFM_PAGE_BREAK},
+                               {PDI_KEEP_NEXT, 0x0080, 7, PFM_KEEP_NEXT},
+                               {PDI_KEEP_TOGETHER, 0x0100, 8, PFM_KEEP_TOGETHER},
+                               {PDI_WIDOW, 0x0200, 9, PFM_WIDOW}};
+constexpr int32_t kValueItems[6] = {PDI_LEFT, PDI_RIGHT, PDI_FIRST, PDI_BEFORE, PDI_AFTER, PDI_SPACING};
+
+void FillItems(DOCUMENTSTR* d, const PARAFMTSTR& s, GXGENDIALOGSTR* it) {
+  for (int32_t i = 0; i < 6; ++i) {
+    if (static_cast<uint16_t>(s.values[i]) == kMark16) SetMixed(&it[kValueItems[i]]);
+    else SetValue(&it[kValueItems[i]], s.values[i]);
+  }
+  if (s.style == kMark16) {
+    SetMixed(&it[PDI_STYLE]);
+  } else if (d->paraStyles.entries && s.style < d->paraStyles.count && it[PDI_STYLE].text) {
+    const char16_t* name = d->paraStyles.entries[s.style].name;
+    for (int32_t i = 0; i < it[PDI_STYLE].textSize - 1 && i < 24 && name[i]; ++i) it[PDI_STYLE].text[i] = name[i];
+  }
+  if (s.mixed & PFM_ALIGN) SetMixed(&it[PDI_ALIGN]);
+  else SetValue(&it[PDI_ALIGN], (s.flags & PF_ALIGN_BITS) + 1);
+  for (const FlagItem& f : kFlags) {
+    if (s.mixed & f.mixed) SetMixed(&it[f.item]);
+    else SetValue(&it[f.item], (s.flags & f.mask) >> f.shift);
+  }
+  if (s.value == kMark8) SetMixed(&it[PDI_LEVEL]);
+  else SetValue(&it[PDI_LEVEL], s.value);
+}
+
+// A style's name (24 units, terminated unless all are used) against a
+// typed name.
+bool SameName(const char16_t* name, const char16_t* typed) {
+  int32_t i = 0;
+  for (; i < 24 && name[i]; ++i)
+    if (name[i] != typed[i]) return false;
+  return typed[i] == 0;
+}
+
+int16_t Read16(const GXGENDIALOGSTR& it) {
+  if (Indeterminate(it)) return static_cast<int16_t>(kMark16);
+  return static_cast<int16_t>(std::clamp<int64_t>(it.value, it.lower < it.upper ? it.lower : -0x7FFF,
+                                                  it.lower < it.upper ? it.upper : 0x7FFF));
+}
+
+void ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
+  const PARAFMTSTR was = *s;
+  for (int32_t i = 0; i < 6; ++i) s->values[i] = Read16(it[kValueItems[i]]);
+  // A style box the user left alone leaves the style as it is; a typed
+  // name that is no style gives style 0.
+  const GXGENDIALOGSTR& style = it[PDI_STYLE];
+  if (Indeterminate(style) || !(style.flags & GXDLG_CHANGED) || !style.text) {
+    s->style = kMark16;
+  } else {
+    int32_t found = 0;
+    for (int32_t n = 0; d->paraStyles.entries && n < d->paraStyles.count; ++n) {
+      const PARASTYLESTR& p = d->paraStyles.entries[n];
+      if (p.flags & 0x2000) continue;
+      if (SameName(p.name, style.text)) {
+        found = n;
+        break;
+      }
+    }
+    s->style = static_cast<uint16_t>(found);
+  }
+  uint16_t flags = was.flags & ~(PF_ALIGN_BITS | 0x0010 | 0x0040 | 0x0080 | 0x0100 | 0x0200);
+  uint8_t mixed = 0;
+  if (Indeterminate(it[PDI_ALIGN])) mixed |= PFM_ALIGN;
+  else flags |= static_cast<uint16_t>(std::clamp<int64_t>(it[PDI_ALIGN].value - 1, 0, 4));
+  for (const FlagItem& f : kFlags) {
+    if (Indeterminate(it[f.item])) mixed |= f.mixed;
+    else if (it[f.item].value) flags |= f.mask;
+  }
+  s->flags = flags;
+  // Hyphenation has no field in the flag word: its mark is kept.
+  s->mixed = static_cast<uint8_t>(mixed | (was.mixed & 0x02));
+  s->value = Indeterminate(it[PDI_LEVEL]) ? kMark8 : static_cast<uint8_t>(std::clamp<int64_t>(it[PDI_LEVEL].value, 0, 254));
+}
+
+// The text area of the view's story: its first layout entry's width and
+// height inside its margins, and the left and right margins.
+struct Area {
+  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0;
+};
+Area TextArea(VIEWSTR* view) {
+  Area a;
+  TEXTSTORESTR* s = view ? view->editStore : nullptr;
+  if (!s || !s->layout || s->entryCount < 1) return a;
+  const LAYOUTENTRYSTR& e = s->layout[0];
+  a.width = e.right - e.left - e.marginLeft - e.marginRight;
+  a.leftInset = e.marginLeft;
+  a.rightInset = e.marginRight;
+  return a;
+}
+
+// The OK check: the indents must leave room in the text area. The message
+// id of the first fault, or 0.
+uint32_t CheckIndents(const GXGENDIALOGSTR* it, const Area& a) {
+  const bool left = !Indeterminate(it[PDI_LEFT]), right = !Indeterminate(it[PDI_RIGHT]);
+  if (left && right && a.width - it[PDI_RIGHT].value < it[PDI_LEFT].value) return MSG_BAD_INDENTS;
+  if (left && !Indeterminate(it[PDI_FIRST])) {
+    const int64_t first = it[PDI_LEFT].value + it[PDI_FIRST].value;
+    const int64_t rightEdge = a.width - (right ? it[PDI_RIGHT].value : 0);
+    if (first < -a.leftInset || first > rightEdge) return MSG_BAD_FIRST_INDENT;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
+  if (!d || !summary) return -1;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PARAGRAPH, &count);
+  if (!items) return -1;
+  if (count < static_cast<int32_t>(DLG_PARAGRAPH_ITEMS)) {
+    gxFreeDialogData(items, count);
+    return -1;
+  }
+  FillItems(d, *summary, items);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, nullptr, items, count,
+                                    reinterpret_cast<intptr_t>(state));
+  int32_t result = 0;
+  if (ok) {
+    // A dialog run from a script cannot stay open for a correction: a
+    // refused one ends as cancelled, with its message shown.
+    if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
+      gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
+    } else {
+      ReadItems(d, items, summary);
+      d->modified = 1;
+      result = 1;
+    }
+  }
+  gxFreeDialogData(items, count);
+  return result;
+}
+
+int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
+                            DLGPARASTATE* state) {
+  if (state) {
+    state->view = view;
+    state->page = page;
+  }
+  if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED) return dlgParagraph(owner, d, view, summary, state);
+  return -1;
+}
+
+void dlgFreeParagraphState(DLGPARASTATE* state) {
+  if (state) *state = DLGPARASTATE{};
+}
+
+int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_t page) {
+  if (!d || !view) return 0;
+  PARAFMTSTR summary;
+  if (!txtGetSelectionParaFormat(d, view, &summary)) return 0;
+  DLGPARASTATE state{};
+  const int32_t r = dlgRunParagraphPage(view->window, d, view, &summary, page, &state);
+  if (r < 0) {
+    dlgFreeParagraphState(&state);
+    return 0;
+  }
+  if (r & 1) txtApplyParaChangeToSelection(view, &summary);
+  docSealUndo();
+  dlgFreeParagraphState(&state);
+  return 1;
+}

@@ -1,0 +1,53 @@
+// The Paragraph dialog: a paragraph summary (fields that differ in the
+// selection hold their marks) edited through the dialog's items, the entry
+// that opens a paragraph page, and the Format Paragraph command.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct PARAFMTSTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+enum : uint32_t {
+  DLG_PARAGRAPH = 2021,
+  DLG_PARAGRAPH_ITEMS = 15,
+  MSG_BAD_INDENTS = 2226,
+  MSG_BAD_FIRST_INDENT = 2227,
+};
+// Items of the dialog.
+enum : int32_t {
+  PDI_LEFT = 0, PDI_RIGHT = 1, PDI_FIRST = 2, PDI_BEFORE = 3, PDI_AFTER = 4, PDI_SPACING = 5, PDI_STYLE = 6,
+  PDI_ALIGN = 7, PDI_LANGUAGE = 8, PDI_COLUMN_BREAK = 9, PDI_PAGE_BREAK = 10, PDI_KEEP_NEXT = 11,
+  PDI_KEEP_TOGETHER = 12, PDI_WIDOW = 13, PDI_LEVEL = 14,
+};
+// Pages of the paragraph formatting.
+enum : int32_t { DLG_PARA_PAGE = 0, DLG_PARA_PAGE_MIXED = 1, DLG_PARA_PAGE_TABS = 2, DLG_PARA_PAGE_BULLETS = 3 };
+
+// What the pages give besides the edited format; the sub-pages that fill
+// it (fonts, tabs, bullets, borders) are not built, so it stays empty.
+struct DLGPARASTATE {
+  VIEWSTR* view;
+  int32_t page;
+  int32_t stylesChanged;
+};
+
+// The Paragraph dialog on a summary: 1 when confirmed and the summary
+// written back (the document marked changed), 0 when cancelled or refused
+// (indents that do not fit the text area show message 2226 or 2227), -1
+// when the items cannot be loaded. A style box left as it was leaves the
+// style unchanged.
+int32_t dlgParagraph(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state);
+// A page of the paragraph formatting: 0 and 1 the Paragraph dialog;
+// negative for the pages that are not built (tabs, bullets, borders,
+// shades) and for none.
+int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
+                            DLGPARASTATE* state);
+void dlgFreeParagraphState(DLGPARASTATE* state);
+// Format Paragraph (command 514 with page 0): the page on the selection's
+// summary; what it confirms is applied to the selection as one undo step.
+// 1 when the page ran, 0 on failure.
+int32_t dlgParagraphCommand(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store, int32_t page);
