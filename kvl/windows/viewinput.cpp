@@ -309,7 +309,13 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
   }
   if (winIsTextMode(mode)) {
     if (keyWord & WIN_KEY_ALT) return 0;
-    return static_cast<uint32_t>(txtHandleKey(v, key, shift, ctrl));
+    const int32_t taken = txtHandleKey(v, key, shift, ctrl);
+    // A plain space is typed with its key: WM_CHAR leaves the space to it.
+    if (!taken && key == TXTVK_SPACE) {
+      txtHandleChar(v, u' ');
+      return 1;
+    }
+    return static_cast<uint32_t>(taken);
   }
   switch (key) {
     case TXTVK_LEFT:

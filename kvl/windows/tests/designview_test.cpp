@@ -342,9 +342,14 @@ TEST_F(DesignView, DrawsATextFrameWithTheFrameTool) {
   EXPECT_EQ(view_->toolMode, 1);
   EXPECT_EQ(view_->currentObject, o);
   EXPECT_EQ(view_->editStore, f->store);
-  for (char16_t c : std::u16string(u"Hi")) SendMessage(window_, WM_CHAR, c, 0);
+  // Characters come as WM_CHAR, the space as its key (message 1125, the
+  // virtual key in bits 16 to 23).
+  SendMessage(window_, WM_CHAR, u'H', 0);
+  SendMessage(window_, WM_CHAR, u' ', 0);
+  SendMessage(window_, 1125, 0, static_cast<LPARAM>(0x20) << 16);
+  SendMessage(window_, WM_CHAR, u'i', 0);
   ASSERT_NE(f->store->first, nullptr);
-  EXPECT_EQ(std::u16string(f->store->first->text, f->store->first->length), u"Hi");
+  EXPECT_EQ(std::u16string(f->store->first->text, f->store->first->length), u"H i");
 
   // The typed text formatted through the view's commands: the Character
   // dialog (answered from a script) makes it bold at 14 points, the
@@ -367,6 +372,12 @@ TEST_F(DesignView, DrawsATextFrameWithTheFrameTool) {
   txtGetSelectionCharFormat(view_->document, view_, &summary);
   EXPECT_EQ(summary.chars.attributes & CF_ITALIC, 0);
   EXPECT_EQ(summary.chars.attributes & CF_WEIGHT, 7);
+  // The Paragraph dialog through 514 centres the frame's paragraph.
+  ASSERT_TRUE(gxScriptAdd("dialog 2021: set 7 3; ok"));
+  SendMessage(window_, WM_COMMAND, 514, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const PARAFMTSTR& centred = view_->document->paraFormats.entries[f->store->first->paraFormat];
+  EXPECT_EQ(centred.flags & PF_ALIGN_BITS, 2);
 
   // A second frame, taken back by undo before anything is typed.
   drag({1200, 3600}, {3600, 4800});
