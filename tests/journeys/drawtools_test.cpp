@@ -232,4 +232,118 @@ TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
   winFreeLoadedDocument(reopened);
 }
 
+// The text-frame tool on the same label: a frame is dragged out, the
+// caret is in it at once and typed keys fill it. Saved, opened again
+// without windows and painted by kvrender: the frame holds the typed text
+// and its area shows dark glyph pixels where the project had none.
+TEST(DrawToolsJourney, AFrameDrawnWithTheFrameToolHoldsWhatIsTyped) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("frametool");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/typed.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
+  ASSERT_TRUE(gxCfgOpen(u"KVFRAMETOOLJOURNEY"));
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  HWND client = gxTestCreateMdiClient(HWND(), nullptr);
+  ASSERT_TRUE(client);
+  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
+  ASSERT_TRUE(board);
+  MoveWindow(board, 0, 0, 1200, 1000, 1);
+  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  DOCWINSTR* record = winGetDocWin(board);
+  ASSERT_NE(record, nullptr);
+  VIEWSTR* view = record->view;
+  HWND window = record->designView;
+  ASSERT_NE(view, nullptr);
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(set, nullptr);
+  txtFormatStoreFully(view->document->mainText, view, 0);
+  view->layout = 0;
+  view->block = 0;
+  view->design = 0;
+  view->side = 0;
+  view->currentPage = stkDesignPageIndex(set, 0, 0, 5, 0);
+  const Cell cell{view->layout, view->block, view->design, view->currentPage};
+  RECT label{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, cell.block, cell.design, 5, 0, &label, &angle, cell.layout));
+  const int32_t w = label.right - label.left, h = label.bottom - label.top;
+  auto at = [&](int32_t fx, int32_t fy) {
+    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+  };
+  const POINT a0 = at(20, 15), a1 = at(80, 40);
+  auto device = [&](POINT p) {
+    HDC dc = winGetViewDC(view);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view, cell.page, dc), 1);
+    gxLPtoDP(dc, &p, 1);
+    winReleaseViewDC(view);
+    return p;
+  };
+  SendMessage(window, WM_COMMAND, 496, 0);
+  SendMessage(window, WM_COMMAND, 545, 0);
+  const POINT a = device(a0), b = device(a1);
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  for (int32_t step = 1; step <= 4; ++step)
+    SendMessage(window, WM_MOUSEMOVE, 1, Point(a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  EXPECT_EQ(view->toolMode, 1);
+  // Characters come as WM_CHAR; the space as the view's key message 1125
+  // (the virtual key in bits 16 to 23), as the window library passes it on.
+  for (char16_t c : std::u16string(u"MMMM MMMM")) {
+    if (c == u' ') SendMessage(window, 1125, 0, static_cast<LPARAM>(0x20) << 16);
+    else SendMessage(window, WM_CHAR, c, 0);
+  }
+  ASSERT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  viewResetTracking();
+  DestroyWindow(client);
+  mnhWndMDIClient = HWND();
+  gxPump();
+  winShellCleanup();
+  gxCfgClose(0);
+  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  DOCUMENTSTR* d = reopened->document;
+  ASSERT_LT(cell.page, d->pageCount);
+  OBJECTSTR* o = d->pages[cell.page].firstObject;
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->type, OBJ_TEXTFRAME);
+  auto* f = static_cast<TEXTFRAMESTR*>(o);
+  ASSERT_NE(f->store, nullptr);
+  ASSERT_NE(f->store->first, nullptr);
+  EXPECT_EQ(std::u16string(f->store->first->text, f->store->first->length), u"MMMM MMMM");
+  EXPECT_EQ(o->layout, cell.layout);
+  EXPECT_EQ(o->design, cell.design);
+
+  set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+  const std::string before = dir + "/before.png", after = dir + "/after.png";
+  for (const auto& [file, png] : {std::pair{original, before}, std::pair{saved, after}})
+    ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + file + "' '" + png +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+  HDC was = LoadPngImage(before), now = LoadPngImage(after);
+  ASSERT_NE(was, nullptr);
+  ASSERT_NE(now, nullptr);
+  // The first line of the frame: its top band, as wide as the frame.
+  int32_t darkBefore = 0, darkAfter = 0;
+  for (int32_t y = a0.y; y < a0.y + 360; y += 12)
+    for (int32_t x = a0.x; x < a1.x; x += 12) {
+      const POINT p = Pixel(set, cell, x, y);
+      darkBefore += Dark(gxGetPixel(was, p.x, p.y)) ? 1 : 0;
+      darkAfter += Dark(gxGetPixel(now, p.x, p.y)) ? 1 : 0;
+    }
+  EXPECT_GT(darkAfter, darkBefore + 10) << darkBefore << " " << darkAfter;
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  winFreeLoadedDocument(reopened);
+}
+
 }  // namespace
