@@ -65,7 +65,8 @@ int32_t txtInsertTextFrame(DOCUMENTSTR* d, VIEWSTR* view, const RECT* rect, int3
   // A text that does not fit the paragraph leaves the frame empty.
   if (text && length && s && s->first && docSetParaLength(s->first, length)) {
     std::copy(text, text + length, s->first->text);
-    TEXTPOSSTR top{s->first, 0, 0};
+    TEXTPOSSTR top{};
+    top.paragraph = s->first;
     txtInvalidateFrom(s, &top, 1);
     txtFormatStore(s, view);
     txtFrameLayoutDone(s, view);
