@@ -246,14 +246,10 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
       if (stkFormatEntryRef(entry, ref, 256) && ref[0]) item.SetValueStr("stockid", ref);
       if (entry->kind == 0) {
         const CATSTOCKENTRYSTR* s = reinterpret_cast<const CATSTOCKENTRYSTR*>(entry);
-        if (s->description != 0) {
-          const GXCHAR* t = catPoolText(0, 1, s->description);
-          item.SetValueStr("description", t ? t : u"");
-        }
-        if (s->keywords != 0) {
-          const GXCHAR* t = catPoolText(0, 3, s->keywords);
-          item.SetValueStr("keywords", t ? t : u"");
-        }
+        // An offset of -1 (or one the pool does not hold) gives a null
+        // text: the member is left out.
+        if (s->description != 0) item.SetValueStr("description", catPoolText(0, 1, s->description));
+        if (s->keywords != 0) item.SetValueStr("keywords", catPoolText(0, 3, s->keywords));
       }
     }
     if (c->firstChild) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ std::string TempDir() {
 
 // Runs kvl with the arguments and the start page dump; its exit code, or
 // -1 when it had to be killed after a minute.
-int RunDesigner(const std::vector<std::string>& args, const std::string& dump) {
+int RunDesigner(const std::vector<std::string>& args, const std::string& dump,
+                const std::vector<std::string>& extraEnv = {}) {
   const std::string kvl = std::string(KV_BIN_DIR) + "/kvl";
   std::vector<std::string> all = {kvl};
   all.insert(all.end(), args.begin(), args.end());
@@ -41,8 +43,10 @@ int RunDesigner(const std::vector<std::string>& args, const std::string& dump) {
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"KV_START_PAGE_DUMP=" + dump, "GX_TRACE=1"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("GX_", 0) != 0 && std::string(*e).rfind("KV_START_PAGE_DUMP=", 0) != 0)
+    if (std::string(*e).rfind("GX_", 0) != 0 && std::string(*e).rfind("KV_START_PAGE_DUMP=", 0) != 0 &&
+        std::string(*e).rfind("KV_PAGE_REQUESTS=", 0) != 0)
       env.push_back(*e);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
@@ -138,6 +142,50 @@ TEST(StartPageJourney, WithoutAndWithAnOpenProject) {
   EXPECT_EQ(page["lnkWindow2"], "class=|li=hidden href=# text=Window 2");
   const std::string trace = ReadFile(open + ".trace");
   EXPECT_NE(trace.find("frame: start page written to " + open), std::string::npos);
+}
+
+// A project opened from the command line shows its left panel; the start
+// page's requests for a stock's preview, the catalogue's items and a new
+// document on a file outside the user's folders are answered as the page
+// commands say, and the preview file given to the page is gone once the
+// designer has ended.
+TEST(StartPageJourney, PageRequestsAndTheLeftPanelInARealRun) {
+  const std::string dir = TempDir();
+  const std::string project = dir + "/journey-requests.kvd";
+  {
+    std::ofstream out(project, std::ios::binary);
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  }
+  const std::string requests = dir + "/journey-requests.txt";
+  {
+    std::ofstream out(requests, std::ios::binary);
+    out << R"j(["GetDBXPreview","$)j" << project << R"j("])j" << "\n";
+    out << R"j(["GetDBXItems",""])j" << "\n";
+    out << R"j(["NewDoc","$/etc/passwd"])j" << "\n";
+    out << R"j(["OpenFile","/etc/passwd"])j" << "\n";
+  }
+  const std::string dump = dir + "/start-requests.html";
+  ASSERT_EQ(RunDesigner({project}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+  const std::string trace = ReadFile(dump + ".trace");
+  EXPECT_NE(trace.find("frame: left panel with 7 tabs"), std::string::npos) << trace;
+  // The preview: a file in the temporary folder while the designer ran.
+  const std::string asked = R"j(frame: page request ["GetDBXPreview","$)j" + project + R"j("] answered )j";
+  const size_t at = trace.find(asked);
+  ASSERT_NE(at, std::string::npos) << trace;
+  const std::string answer = trace.substr(at + asked.size(), trace.find('\n', at) - at - asked.size());
+  const std::string key = "\"filepath\":\"";
+  const size_t file = answer.find(key);
+  ASSERT_NE(file, std::string::npos) << answer;
+  const std::string path = answer.substr(file + key.size(), answer.find('"', file + key.size()) - file - key.size());
+  EXPECT_EQ(path.rfind(dir, 0), 0u) << path;
+  struct stat st;
+  EXPECT_NE(stat(path.c_str(), &st), 0) << path << " left behind";
+  EXPECT_NE(answer.find("\"stockname\":"), std::string::npos) << answer;
+  // The catalogue's items answer JSON; a document on /etc/passwd is
+  // refused without a window; an unknown command is refused.
+  EXPECT_NE(trace.find(R"j(frame: page request ["GetDBXItems",""] answered )j"), std::string::npos);
+  EXPECT_NE(trace.find("frame: page command NewDoc refused: $/etc/passwd"), std::string::npos);
+  EXPECT_NE(trace.find(R"j(frame: page request ["OpenFile","/etc/passwd"] refused)j"), std::string::npos);
 }
 
 }  // namespace
