@@ -145,10 +145,25 @@ TEST(StartPageJourney, WithoutAndWithAnOpenProject) {
 }
 
 // A project opened from the command line shows its left panel; the start
-// page's requests for a stock's preview, the catalogue's items and a new
-// document on a file outside the user's folders are answered as the page
-// commands say, and the preview file given to the page is gone once the
-// designer has ended.
+// page's requests for the catalogue's items, a new document on a file
+// outside the user's folders and an unknown command are answered as the
+// page commands say; a second run asks for the preview of the first stock
+// the catalogue listed, and the preview file given to the page is gone
+// once the designer has ended.
+std::string Answer(const std::string& trace, const std::string& request) {
+  const std::string asked = "frame: page request " + request + " answered ";
+  const size_t at = trace.find(asked);
+  if (at == std::string::npos) return "(none)";
+  return trace.substr(at + asked.size(), trace.find('\n', at) - at - asked.size());
+}
+
+std::string Member(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\":\"";
+  const size_t at = json.find(key);
+  if (at == std::string::npos) return "";
+  return json.substr(at + key.size(), json.find('"', at + key.size()) - at - key.size());
+}
+
 TEST(StartPageJourney, PageRequestsAndTheLeftPanelInARealRun) {
   const std::string dir = TempDir();
   const std::string project = dir + "/journey-requests.kvd";
@@ -159,33 +174,37 @@ TEST(StartPageJourney, PageRequestsAndTheLeftPanelInARealRun) {
   const std::string requests = dir + "/journey-requests.txt";
   {
     std::ofstream out(requests, std::ios::binary);
-    out << R"j(["GetDBXPreview","$)j" << project << R"j("])j" << "\n";
     out << R"j(["GetDBXItems",""])j" << "\n";
     out << R"j(["NewDoc","$/etc/passwd"])j" << "\n";
     out << R"j(["OpenFile","/etc/passwd"])j" << "\n";
   }
   const std::string dump = dir + "/start-requests.html";
   ASSERT_EQ(RunDesigner({project}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
-  const std::string trace = ReadFile(dump + ".trace");
+  std::string trace = ReadFile(dump + ".trace");
   EXPECT_NE(trace.find("frame: left panel with 7 tabs"), std::string::npos) << trace;
-  // The preview: a file in the temporary folder while the designer ran.
-  const std::string asked = R"j(frame: page request ["GetDBXPreview","$)j" + project + R"j("] answered )j";
-  const size_t at = trace.find(asked);
-  ASSERT_NE(at, std::string::npos) << trace;
-  const std::string answer = trace.substr(at + asked.size(), trace.find('\n', at) - at - asked.size());
-  const std::string key = "\"filepath\":\"";
-  const size_t file = answer.find(key);
-  ASSERT_NE(file, std::string::npos) << answer;
-  const std::string path = answer.substr(file + key.size(), answer.find('"', file + key.size()) - file - key.size());
-  EXPECT_EQ(path.rfind(dir, 0), 0u) << path;
-  struct stat st;
-  EXPECT_NE(stat(path.c_str(), &st), 0) << path << " left behind";
-  EXPECT_NE(answer.find("\"stockname\":"), std::string::npos) << answer;
-  // The catalogue's items answer JSON; a document on /etc/passwd is
-  // refused without a window; an unknown command is refused.
-  EXPECT_NE(trace.find(R"j(frame: page request ["GetDBXItems",""] answered )j"), std::string::npos);
+  const std::string items = Answer(trace, R"j(["GetDBXItems",""])j");
+  ASSERT_EQ(items.rfind("{\"items\":[", 0), 0u) << items;
+  const std::string stock = Member(items, "stockid");
+  ASSERT_FALSE(stock.empty()) << items;
   EXPECT_NE(trace.find("frame: page command NewDoc refused: $/etc/passwd"), std::string::npos);
   EXPECT_NE(trace.find(R"j(frame: page request ["OpenFile","/etc/passwd"] refused)j"), std::string::npos);
+
+  // The preview: a file in the temporary folder while the designer ran,
+  // gone afterwards.
+  const std::string preview = "[\"GetDBXPreview\",\"" + stock + "\"]";
+  {
+    std::ofstream out(requests, std::ios::binary);
+    out << preview << "\n";
+  }
+  ASSERT_EQ(RunDesigner({}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+  trace = ReadFile(dump + ".trace");
+  const std::string answer = Answer(trace, preview);
+  const std::string path = Member(answer, "filepath");
+  ASSERT_FALSE(path.empty()) << answer;
+  EXPECT_EQ(path.rfind(dir, 0), 0u) << path;
+  EXPECT_FALSE(Member(answer, "stockname").empty()) << answer;
+  struct stat st;
+  EXPECT_NE(stat(path.c_str(), &st), 0) << path << " left behind";
 }
 
 }  // namespace
