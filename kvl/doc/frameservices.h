@@ -34,3 +34,4 @@ void appSavePanelTabOpen(int32_t position, int32_t open);
 // unlocked with its record.
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
 void appFreePanelDialog(DOCWINSTR* documentWindow);
+LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -162,9 +162,8 @@ int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t ar
     r->cachedCounter[1] = count;
     appDesignPanelMessage(set, 235, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
-  // The rulers button of the design strip.
-  if (view)
-    appDesignPanelMessage(set, 261, kMsgPress, (view->optionFlags & (VIEWF_HRULER | VIEWF_VRULER)) ? 1 : 0, 0);
+  // The design strip: the current block and design, and its rulers button.
+  winUpdateDesignStrip(r, view);
   return 0;
 }
 

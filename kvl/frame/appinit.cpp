@@ -88,7 +88,7 @@ namespace {
 GXMENUOBJ* g_popupStrips = nullptr;   // pop-up set 1002
 GXMENUOBJ* g_popupContext = nullptr;  // pop-up set 2001
 GXACCEL* g_accelerators = nullptr;
-APPBOARDSTR* g_startupBoard = nullptr;
+BOARDSTR* g_startupBoard = nullptr;
 constexpr uint32_t kStartPageCaption = 1937, kPopupStrips = 1002, kPopupContext = 2001, kAccelerators = 1000;
 constexpr int32_t kStartPageTheme = 23, kHelpIndexTopic = 2508;
 
@@ -97,7 +97,7 @@ void Step(const char* name) { kvos::Trace(std::string("frame: init ") + name); }
 }  // namespace
 
 GXACCEL* appAccelerators() { return g_accelerators; }
-APPBOARDSTR* appStartupBoard() { return g_startupBoard; }
+BOARDSTR* appStartupBoard() { return g_startupBoard; }
 GXMENUOBJ* appPopupSet(uint32_t id) {
   return id == kPopupStrips ? g_popupStrips : id == kPopupContext ? g_popupContext : nullptr;
 }
@@ -339,7 +339,7 @@ void appAfterStart() {
 }
 
 HWND appShowStartupBoard() {
-  if (!g_startupBoard) g_startupBoard = new APPBOARDSTR();
+  if (!g_startupBoard) g_startupBoard = new BOARDSTR();
   appInitAnnouncements(appGetCfgInt(CFG_MAIN, 140, 1) == 0 ? 0 : 1);
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), g_startupBoard->kind);

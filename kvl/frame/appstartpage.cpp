@@ -174,7 +174,7 @@ void OnActivate(WEBWINDOWSTR* r, HWND activated) {
   appCallPageScriptText(r->browser, "page_activate", u"");
 }
 
-LRESULT WebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT appWebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     WEBWINDOWSTR* r = g_creating;
     g_creating = nullptr;
@@ -287,7 +287,7 @@ int32_t appRegisterWebWindowClass(HINSTANCE instance) {
   const char* html = appStartPageHtml();
   gxWebSetThemePage(winThemeControl(kStartPageTheme), html, std::strlen(html));
   if (gxClassExists(kWebWindowClass)) return 1;
-  GXWNDCLASS cls{0, WebWindowProc, 0, instance, kWebWindowClass};
+  GXWNDCLASS cls{0, appWebWindowProc, 0, instance, kWebWindowClass};
   return gxRegisterClass(&cls) ? 1 : 0;
 }
 
