@@ -71,7 +71,7 @@ constexpr const char* kDesignDialogs = "document windows and adaptive designs: d
                                        "layouts, arrangement and design picture dialogs";
 constexpr const char* kStockDialogs = "stocks and catalogues: stock selection, custom stock editor and wizard";
 constexpr const char* kBoardGeometry = "adaptive designs: board geometry, zoom and scrolling";
-constexpr const char* kPanel = "adaptive designs: design property panel; frame: left panel";
+constexpr const char* kPanel = "adaptive designs: design property panel";
 constexpr const char* kBackgrounds = "adaptive designs: backgrounds, colour schemes, collage and scanning";
 constexpr const char* kColours = "window library: colour editor";
 constexpr const char* kInsert = "adaptive designs: clip art and placeholders; format and insert dialogs; "
@@ -134,6 +134,12 @@ int32_t RenewCommand(Cmd& c) {
 }
 
 int32_t Consume(Cmd&) { return WIN_DOCCMD_HANDLED; }
+
+// A left panel tab's notification: its page loaded, changed or resized.
+int32_t PanelTab(Cmd& c) {
+  appPanelTabCommand(c.record, static_cast<int32_t>(c.id) - 3845, static_cast<int32_t>(c.code));
+  return WIN_DOCCMD_HANDLED;
+}
 
 int32_t StartupDocument(Cmd& c) {
   appUseAsStartupDocument(c.document->path, c.document->saveFileType, c.set ? &c.set->origin : nullptr);
@@ -273,6 +279,7 @@ const Row kRows[] = {
     {{353, 353, 0, nullptr}, StartPageCommand},
     {{438, 438, 0, nullptr}, StartPageCommand},
     {{4052, 4052, 0, nullptr}, StartPageCommand},
+    {{232, 232, 0, nullptr}, StartPageCommand},
     {{335, 335, 0, nullptr}, RenewCommand},
     {{441, 441, 0, nullptr}, SaveCommand},
     {{443, 443, 0, nullptr}, SaveCommand},
@@ -369,7 +376,7 @@ const Row kRows[] = {
     {{300, 300, WIN_DOCCMD_NEEDS_CODE5, nullptr}, UserProfile},
     // Design panel, left panel and program dialogs.
     {{12000, 12010, 0, MISSING(kPanel)}, nullptr},
-    {{3845, 3853, 0, MISSING(kPanel)}, nullptr},
+    {{3845, 3853, 0, nullptr}, PanelTab},
     {{134, 135, 0, MISSING(kSafeMargins)}, nullptr},
     {{4021, 4022, WIN_DOCCMD_NEEDS_CODE5, MISSING(kSafeMargins)}, nullptr},
     {{4058, 4058, 0, MISSING(kSafeMargins)}, nullptr},
