@@ -91,6 +91,9 @@ int32_t docPerformTableRows(int32_t kind, UNDOSTR* r) {
   VIEWSTR* view = r->view;
   if (!d || !view || !TableInDocument(d, r->object)) return 0;
   if (r->store && r->store != r->object->holdingStore) return 0;
+  // The marks as the step finds them, which the opposite step gives back
+  // (taken before the rows move: moving them marks the store changed).
+  const uint32_t marks = r->store ? docStoreMarks(r->store) : 0;
   if (!r->heldRows) {
     // Undo: the rows leave the grid and the record keeps them.
     if (!txtTakeTableRows(view, r->object, r->rowGrid, r->rowAt, r->rowCount, &r->heldRows, &r->heldCells,
@@ -107,7 +110,10 @@ int32_t docPerformTableRows(int32_t kind, UNDOSTR* r) {
     r->heldCells = nullptr;
     r->heldCellCount = 0;
   }
-  if (r->store) docSwapStoreMarks(r->store, &r->storeMarks);
+  if (r->store) {
+    docSwapStoreMarks(r->store, &r->storeMarks);
+    r->storeMarks = marks;
+  }
   docRegisterUndo(docUndoRedoKind(kind), r);
   return 1;
 }

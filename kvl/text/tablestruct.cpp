@@ -360,8 +360,14 @@ int32_t txtInsertTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, 
   if (!ReserveRows(grid, count, static_cast<int32_t>(added))) return 0;
   if (withUndo) {
     if (view && !view->currentObject) view->currentObject = table;
-    // The step keeps only where the rows went: undo takes them out again.
-    if (!docUndoTableRows(view, owner, grid, at, count)) return 0;
+    // Rows of an inline table (up to 1,000) are undone by taking them out
+    // again: the step keeps only where they went. A free table is copied
+    // whole: its height keeps it to a few rows, and the text areas of its
+    // cells follow where each row stood before a layout, which only the
+    // copy gives back.
+    const bool copies = !owner || !(owner->flags & OF_INLINE);
+    if (copies ? !docUndoObjectCopies(view, kUndoInsertRows) : !docUndoTableRows(view, owner, grid, at, count))
+      return 0;
   }
   SpliceRows(grid, at, newRows.data(), count, newCells.data(), static_cast<int32_t>(added));
   if (place == TBL_ROWS_BEFORE) {
