@@ -81,14 +81,10 @@ TEST(CellDialog, OkAppliesWhatIsNotMixed) {
     } else {
       EXPECT_EQ(docNewestUndo(&kind), nullptr);
     }
-    if (!c.fitAfter) {
-      // Cells that follow their text are laid out to it: only fixed widths
-      // are compared.
-      EXPECT_EQ(Widths(g, 0), c.row0);
-      EXPECT_EQ(Widths(g, 1), c.row1);
-    }
-    EXPECT_EQ(Widths(g, 2), (c.fitAfter ? Widths(g, 2) : std::vector<int32_t>{102, 102, 102}))
-        << "the row outside the range";
+    // The cells hold no text, so a width that follows the text stays too.
+    EXPECT_EQ(Widths(g, 0), c.row0);
+    EXPECT_EQ(Widths(g, 1), c.row1);
+    EXPECT_EQ(Widths(g, 2), (std::vector<int32_t>{102, 102, 102})) << "the row outside the range";
     for (int32_t r = 0; r < 2; ++r)
       for (int32_t k = 0; k < 3; ++k) {
         const TABLECELLSTR& cell = g->rowArray[r].firstCell[k];
