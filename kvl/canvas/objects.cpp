@@ -4,6 +4,7 @@
 
 #include "canvas/objinline.h"
 #include "canvas/objservices.h"
+#include "text/celldlg.h"
 #include "text/framedlg.h"
 #include "text/framestore.h"
 #include "canvas/objtypes.h"

@@ -23,7 +23,6 @@ int32_t objDrawTextEffect(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, int32_t) { re
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
-int32_t txtTablePropertiesDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t dlgPictureProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgObjectLineDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgShapeProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }

@@ -66,9 +66,8 @@ int32_t objDrawBarcode(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* barcode,
 int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, HDC dc, uint32_t flags);
 
 // Properties dialogs: 1 when the object was changed (the text frame's is
-// text/framedlg.h's txtFrameProperties).
-int32_t txtTablePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
-                                 int32_t flag);
+// text/framedlg.h's txtFrameProperties, the table's text/celldlg.h's
+// txtTablePropertiesDialog).
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
 int32_t dlgObjectLineDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* line);
 int32_t dlgShapeProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,

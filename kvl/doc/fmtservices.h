@@ -9,6 +9,8 @@ struct BORDERLINESTR;
 struct BULLETSTR;
 struct CELLBORDERSTR;
 struct DOCUMENTSTR;
+struct OBJECTSTR;
+struct TABLEGRIDSTR;
 struct CHARFMTSTR;
 struct SHADESTR;
 struct TEXTSTORESTR;
@@ -33,6 +35,10 @@ void dlgApplyCharFormatMasked(const CHARFMTSTR* source, CHARFMTSTR* destination,
 UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
 UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
+// The undo step of rows inserted into a grid of a table (kind 45): it
+// notes only where count rows go before row at, so that it costs the same
+// for any size of table; made before the rows go in. 1 or 0.
+int32_t docUndoTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count);
 void docSealUndo();
 
 // Document store (store/fmttables.cpp), for the cell borders of tables: a
@@ -44,6 +50,9 @@ int32_t docInternCellBorder(DOCUMENTSTR* document, const CELLBORDERSTR* record);
 void docSetSideLineSpecsMixed(BORDERLINESTR* lines);
 void docSetShadeSpecMixed(SHADESTR* shade);
 void docApplySideLineSpecs(const BORDERLINESTR* summary, BORDERLINESTR* lines);
+// A shade folded into a summary of shades: the bytes that differ become
+// mixed (store/fmttables.cpp).
+void docMergeShadeSpec(const SHADESTR* shade, SHADESTR* summary);
 void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);
 
 // Document store (store/fmttables.cpp): a bullet entry changed by a bullet

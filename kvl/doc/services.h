@@ -38,6 +38,8 @@ struct MFDESIGNSTR;
 struct VIEWSTR;
 struct TEXTSTORESTR;
 struct SHADESTR;
+struct CELLBORDERSTR;
+struct BORDERLINESTR;
 struct GXPICSTR;
 struct GXPOOL;
 
@@ -75,6 +77,15 @@ void rulerReleaseSectionFmt(DOCUMENTSTR* document, int32_t index);
 // dialog lands), for the editing primitives: asked before an edit removes
 // a serial-number field; 1 the edit may go on.
 int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
+
+// Format and insert dialogs (text/dialogpending.cpp until they land), for
+// the cell dialog of tables: the four-side border dialog on a cell border
+// box, the shades dialog on a shade (title string or 0, mode and colour as
+// the dialog takes them), the lines dialog on one line. 1 when applied, 0
+// when cancelled (the record is then as it was).
+int32_t dlgCellBorders(HWND window, DOCUMENTSTR* document, CELLBORDERSTR* box);
+int32_t dlgShades(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t mode, int32_t colour);
+int32_t dlgLines(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t options);
 
 // Document store (store/docprobe.cpp).
 // True when the file at path is a sectioned file that holds a stock section
@@ -518,6 +529,10 @@ inline const GXCURSORSTR* winToolCursor(int32_t tool) {
 // (canvas/marks.cpp).
 int32_t objRelayoutInlineObjects(TEXTSTORESTR* store);
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
+// The properties dialog of an object's type (canvas/objects.cpp), for the
+// table properties command of the text engine; 1 when it changed the
+// object.
+int32_t objEditProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb, int32_t flag);
 void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
 // Text engine (canvas/objservices.cpp until the caret lands): the caret of
 // the view shown again at its place.

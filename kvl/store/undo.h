@@ -26,6 +26,9 @@ struct DOCFONTSTR;
 struct SECTIONFMTSTR;
 struct PARAFMTSTR;
 struct PARASTYLESTR;
+struct TABLEGRIDSTR;
+struct TABLEROWSTR;
+struct TABLECELLSTR;
 
 // Kinds that callers name (the whole table is in undo.cpp).
 enum : int32_t {
@@ -175,6 +178,18 @@ struct UNDOSTR {
   int32_t breaksAfterMade;
   SECTIONFMTSTR* sectionFormats;
   int32_t sectionFormatCount;
+
+  // Inserted rows of a table (kinds 45 and 46, a form of UF_COPIES): the
+  // table (`object`) and the grid the rows went into, where they stand and
+  // how many. The undo keeps nothing else; performed, it takes the rows out
+  // and holds them (rows and cells with their contents, from the
+  // document's pool) for the redo, which puts them back.
+  TABLEGRIDSTR* rowGrid;
+  int32_t rowAt;
+  int32_t rowCount;
+  TABLEROWSTR* heldRows;
+  TABLECELLSTR* heldCells;
+  int32_t heldCellCount;
 };
 
 // The callback of every record of ours (GXUNDOPROC).
@@ -334,6 +349,10 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* record);
 int32_t docPerformObjectOrder(int32_t kind, UNDOSTR* record);
 int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* record);
 void docFreeObjectRecord(UNDOSTR* record);
+// Inserted rows (kinds 45 and 46; store/undorows.cpp): performed by taking
+// the rows out or putting them back; freeing frees rows it holds.
+int32_t docPerformTableRows(int32_t kind, UNDOSTR* record);
+void docFreeTableRowsRecord(UNDOSTR* record);
 // Group steps (kinds 85 to 88): performed by grouping or ungrouping again
 // (canvas/groups.h); freeing frees the group a step of kind 86 or 87 keeps.
 int32_t docPerformGroup(int32_t kind, UNDOSTR* record);

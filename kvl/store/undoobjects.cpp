@@ -163,6 +163,7 @@ void SetSelected(VIEWSTR* view, OBJECTSTR* o, bool on) {
 void docFreeObjectRecord(UNDOSTR* r) {
   if (!r) return;
   DOCUMENTSTR* d = r->document;
+  docFreeTableRowsRecord(r);
   if (r->owns && r->objects) {
     for (int32_t i = 0; i < r->count; ++i)
       if (r->objects[i]) objFree(d, r->objects[i]);
@@ -503,6 +504,7 @@ int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
 int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
   VIEWSTR* view = r->view;
+  if (r->rowGrid) return docPerformTableRows(kind, r);
   if (r->saved) return docPerformInlineCopy(kind, r);
   if (!d || !view || !r->copies || r->count <= 0) return 0;
   // Every object of the record must still be in a list: the copies take

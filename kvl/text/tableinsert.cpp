@@ -14,6 +14,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "text/celldlg.h"
 #include "text/layout.h"
 #include "text/tableformat.h"
 #include "text/tablegrid.h"
@@ -321,12 +322,20 @@ int32_t txtInsertTableCommand(VIEWSTR* view, OBJECTSTR* table) {
   return 1;
 }
 
+int32_t txtTablePropertiesCommand(VIEWSTR* view) {
+  auto* grid = view ? static_cast<TABLEGRIDSTR*>(view->cellGrid) : nullptr;
+  if (!grid || grid->ownerKind != TG_OWNER_TABLE || !grid->owner || !view->document) return 0;
+  return objEditProperties(view->document, view, static_cast<OBJECTSTR*>(grid->owner), 0, 1);
+}
+
 int32_t txtTableCommand(VIEWSTR* view, int32_t command) {
   switch (command) {
     case TBL_CMD_INSERT_TABLE: txtInsertTableCommand(view, nullptr); return 1;
     case TBL_CMD_INSERT_ROWS: txtInsertRowsCommand(view); return 1;
     case TBL_CMD_INSERT_COLUMNS: txtInsertColumnsCommand(view); return 1;
     case TBL_CMD_ROW_OPTIONS: txtRowPropertiesCommand(view); return 1;
+    case TBL_CMD_CELL_OPTIONS: txtCellPropertiesCommand(view, nullptr); return 1;
+    case TBL_CMD_TABLE_PROPERTIES: txtTablePropertiesCommand(view); return 1;
     case TBL_CMD_SELECT_TABLE: txtSelectTable(view); return 1;
     case TBL_CMD_SELECT_ROWS: txtSelectRows(view); return 1;
     case TBL_CMD_SELECT_COLUMNS: txtSelectColumns(view); return 1;

@@ -20,6 +20,7 @@ enum : int32_t {
   TBL_CMD_INSERT_TABLE = 590,
   TBL_CMD_INSERT_ROWS = 611,
   TBL_CMD_INSERT_COLUMNS = 612,
+  TBL_CMD_TABLE_PROPERTIES = 617,
 };
 
 // The new-table dialog (2018): item 0 rows (at most maxRows), item 1
@@ -50,6 +51,9 @@ OBJECTSTR* txtInsertInlineTable(TEXTSTORESTR* store, VIEWSTR* view, OBJECTSTR* t
 // frame; in a cell, a nested grid of the cell (2 rows and 1 column
 // proposed) that takes the cell's text into its first cell. 1 done.
 int32_t txtInsertTableCommand(VIEWSTR* view, OBJECTSTR* table);
-// Runs a table command of the view (590, 609, 611, 612, 614-616); 0 for
+// Command 617: the properties of the table whose own grid is the view's
+// current grid (objEditProperties, with its undo step); 1 when changed.
+int32_t txtTablePropertiesCommand(VIEWSTR* view);
+// Runs a table command of the view (590, 609, 610, 611, 612, 614-617); 0 for
 // one it does not handle.
 int32_t txtTableCommand(VIEWSTR* view, int32_t command);

@@ -364,6 +364,24 @@ int32_t txtRelayoutTableFrom(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow) {
   return 1;
 }
 
+int32_t txtRelayoutTableRows(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow, int32_t count) {
+  if (!o || o->type != OBJ_TABLE || !(o->flags & OF_INLINE)) return txtRelayoutTableFrom(d, o, firstRow);
+  TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(o)->grid;
+  if (!grid || !grid->rowArray || grid->rows <= 0) return 0;
+  const int32_t inner = o->width - o->marginLeft - o->marginRight;
+  // Cell widths that would have to be scaled ask for the whole layout.
+  if (firstRow <= 0 || firstRow > grid->rows || grid->width != inner) return txtRelayoutTableFrom(d, o, firstRow);
+  const int32_t from = firstRow - 1;
+  const int32_t n = std::min(count, grid->rows - firstRow) + 1;
+  // The row above keeps its place: it is laid out where it stands, and the
+  // rows after it follow it.
+  const TABLEROWSTR& above = grid->rowArray[from];
+  if (txtLayoutTableRows(d, grid, from, n, above.layoutEntry, above.left, above.top, inner, TL_INLINE) == TL_FAILED)
+    return 0;
+  objReflowAround(d, o);
+  return 1;
+}
+
 int32_t txtUpdateRowHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row) {
   return UpdateRowHeightDepth(d, grid, row, 0);
 }

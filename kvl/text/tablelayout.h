@@ -38,6 +38,12 @@ int32_t txtRelayoutTable(DOCUMENTSTR* document, OBJECTSTR* table, int32_t page);
 // them; otherwise the whole table is laid out (txtRelayoutTable). 1, or 0
 // on failure.
 int32_t txtRelayoutTableFrom(DOCUMENTSTR* document, OBJECTSTR* table, int32_t firstRow);
+// Lays out the rows firstRow..firstRow+count-1 of a table and the row
+// above them, following that row, after rows were inserted or taken out
+// there; the rows below are left where they stand (an inline table's text
+// layout places them and lays out each row it moves). Without a row above,
+// or for a free table, as txtRelayoutTableFrom. 1, or 0 on failure.
+int32_t txtRelayoutTableRows(DOCUMENTSTR* document, OBJECTSTR* table, int32_t firstRow, int32_t count);
 // (total height << 16) | (widest row & 0xFFFF), or TL_FAILED.
 int32_t txtLayoutTableRows(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count,
                            int32_t page, int32_t left, int32_t top, int32_t width, int32_t flags);

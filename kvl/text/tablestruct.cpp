@@ -153,11 +153,76 @@ void AfterRowsInserted(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRI
     }
   if (!table) return;
   if (grid == static_cast<TABLEOBJSTR*>(table)->grid) {
-    txtRelayoutTableFrom(d, table, at);
+    // An inline table's rows below the change are placed anew by the text
+    // layout of the anchor paragraph, which lays out every row it moves:
+    // only the row above and the new rows are laid out here.
+    if (table->flags & OF_INLINE) txtRelayoutTableRows(d, table, at, count);
+    else txtRelayoutTableFrom(d, table, at);
     objReflowAround(d, table);
     if (!(table->flags & OF_INLINE) && d) viewInvalidateObject(d->firstView, table);
   } else {
     objRelayout(d, table, table->page, 0, 1, 1, 1);
+  }
+}
+
+// Room in the grid's arrays for count more rows holding cells more cells.
+// The arrays grow in place, with room for a few more rows, so that rows
+// added one at a time do not copy the table each time. A failure leaves
+// the grid as it was: only the capacity of a block may have grown.
+bool ReserveRows(TABLEGRIDSTR* grid, int32_t count, int32_t cells) {
+  const uint32_t spareCells = static_cast<uint32_t>(std::max(cells, 1) * 16 * sizeof(TABLECELLSTR));
+  auto* cellArray = static_cast<TABLECELLSTR*>(vpReallocArray(
+      grid->cellArray, static_cast<uint32_t>((int64_t{grid->cells} + cells) * sizeof(TABLECELLSTR)), spareCells));
+  if (!cellArray) return false;
+  if (cellArray != grid->cellArray) {
+    grid->cellArray = cellArray;
+    docLinkTableRows(grid);
+  }
+  auto* rowArray = static_cast<TABLEROWSTR*>(vpReallocArray(
+      grid->rowArray, static_cast<uint32_t>((int64_t{grid->rows} + count) * sizeof(TABLEROWSTR)),
+      static_cast<uint32_t>(16 * sizeof(TABLEROWSTR))));
+  if (!rowArray) return false;
+  grid->rowArray = rowArray;
+  return true;
+}
+
+// Puts count rows holding cells cells into the grid before row at (the
+// arrays reserved), the rows below moving down; every row points at its
+// cells again.
+void SpliceRows(TABLEGRIDSTR* grid, int32_t at, const TABLEROWSTR* rows, int32_t count, const TABLECELLSTR* cells,
+                int32_t cellCount) {
+  const int32_t oldCells = grid->cells, oldRows = grid->rows;
+  const int32_t cellAt =
+      at < oldRows ? static_cast<int32_t>(grid->rowArray[at].firstCell - grid->cellArray) : oldCells;
+  std::memmove(grid->cellArray + cellAt + cellCount, grid->cellArray + cellAt,
+               static_cast<size_t>(oldCells - cellAt) * sizeof(TABLECELLSTR));
+  std::copy(cells, cells + cellCount, grid->cellArray + cellAt);
+  std::memmove(grid->rowArray + at + count, grid->rowArray + at,
+               static_cast<size_t>(oldRows - at) * sizeof(TABLEROWSTR));
+  std::copy(rows, rows + count, grid->rowArray + at);
+  grid->rows = oldRows + count;
+  grid->cells = oldCells + cellCount;
+  docLinkTableRows(grid);
+}
+
+// Whether a grid is the grid itself or lies in one of its cells at any
+// depth (the owner chain is climbed, bounded like every such walk).
+bool GridWithin(const TABLEGRIDSTR* inner, const TABLEGRIDSTR* outer) {
+  for (int32_t depth = 0; inner && depth <= OBJ_MAX_GRID_NESTING; ++depth) {
+    if (inner == outer) return true;
+    if (inner->ownerKind != TG_OWNER_GRID) return false;
+    inner = static_cast<const TABLEGRIDSTR*>(inner->owner);
+  }
+  return false;
+}
+
+// The cell selections of the document's views follow rows that moved:
+// rows from at on moved by count (down when count is positive).
+void ShiftViewRows(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t at, int32_t count) {
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument) {
+    if (v->cellGrid != grid) continue;
+    if (v->cellRows >= at) v->cellRows += count;
+    if (v->cellEndRow >= at) v->cellEndRow += count;
   }
 }
 
@@ -292,41 +357,163 @@ int32_t txtInsertTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, 
     newRows[static_cast<size_t>(i)].height = src.minHeight;
     for (int32_t c = 0; c < src.cellCount; ++c) newCells.push_back(EmptyCopy(src.firstCell[c], src.minHeight));
   }
-  // The arrays grow in place, with room for a few more rows, so that rows
-  // added one at a time do not copy the table each time. A failure leaves
-  // the grid as it was: only the capacity of a block may have grown.
-  const int32_t oldCells = grid->cells, oldRows = grid->rows;
-  const int32_t cellAt = at < oldRows ? static_cast<int32_t>(grid->rowArray[at].firstCell - grid->cellArray) : oldCells;
-  const uint32_t spareCells = static_cast<uint32_t>(std::max<int64_t>(added, 1) * 16 * sizeof(TABLECELLSTR));
-  auto* cells = static_cast<TABLECELLSTR*>(vpReallocArray(
-      grid->cellArray, static_cast<uint32_t>((oldCells + added) * sizeof(TABLECELLSTR)), spareCells));
-  if (!cells) return 0;
-  if (cells != grid->cellArray) {
-    grid->cellArray = cells;
-    docLinkTableRows(grid);
-  }
-  auto* rows = static_cast<TABLEROWSTR*>(vpReallocArray(
-      grid->rowArray, static_cast<uint32_t>((oldRows + count) * sizeof(TABLEROWSTR)),
-      static_cast<uint32_t>(16 * sizeof(TABLEROWSTR))));
-  if (!rows) return 0;
-  if (rows != grid->rowArray) grid->rowArray = rows;
+  if (!ReserveRows(grid, count, static_cast<int32_t>(added))) return 0;
   if (withUndo) {
     if (view && !view->currentObject) view->currentObject = table;
-    if (!docUndoObjectCopies(view, kUndoInsertRows)) return 0;
+    // Rows of an inline table (up to 1,000) are undone by taking them out
+    // again: the step keeps only where they went. A free table is copied
+    // whole: its height keeps it to a few rows, and the text areas of its
+    // cells follow where each row stood before a layout, which only the
+    // copy gives back.
+    const bool copies = !owner || !(owner->flags & OF_INLINE);
+    if (copies ? !docUndoObjectCopies(view, kUndoInsertRows) : !docUndoTableRows(view, owner, grid, at, count))
+      return 0;
   }
-  std::memmove(cells + cellAt + added, cells + cellAt, static_cast<size_t>(oldCells - cellAt) * sizeof(TABLECELLSTR));
-  std::copy(newCells.begin(), newCells.end(), cells + cellAt);
-  std::memmove(rows + at + count, rows + at, static_cast<size_t>(oldRows - at) * sizeof(TABLEROWSTR));
-  std::copy(newRows.begin(), newRows.end(), rows + at);
-  grid->rows = oldRows + count;
-  grid->cells = oldCells + static_cast<int32_t>(added);
-  docLinkTableRows(grid);
-  if (place == TBL_ROWS_BEFORE && view && view->cellGrid == grid) {
-    view->cellRows += count;
-    view->cellEndRow += count;
+  SpliceRows(grid, at, newRows.data(), count, newCells.data(), static_cast<int32_t>(added));
+  if (place == TBL_ROWS_BEFORE) {
+    ShiftViewRows(d, grid, at, count);
+    // The acting view's selection moves with the rows it stood on.
+    if (view && view->cellGrid == grid && view->cellRows < at) view->cellRows += count;
+    if (view && view->cellGrid == grid && view->cellEndRow < at) view->cellEndRow += count;
   }
   AfterRowsInserted(d, view, table ? table : txtTableOwnerObject(grid), grid, at, count);
   return 1;
+}
+
+namespace {
+
+// Whether a store is the text of one of the cells (or lies in a grid
+// nested in one of them).
+bool StoreInCells(const TEXTSTORESTR* store, const TABLECELLSTR* cells, int32_t n) {
+  if (!store || (store->flags & TS_KIND) != TS_KIND_CELL) return false;
+  const auto* owner = static_cast<const TABLEGRIDSTR*>(store->owner);
+  for (int32_t i = 0; i < n; ++i) {
+    const TABLECELLSTR& c = cells[i];
+    if ((c.flags & TCF_KIND) == TCF_STORE && c.content == store) return true;
+    if ((c.flags & TCF_KIND) == TCF_GRID && GridWithin(owner, static_cast<const TABLEGRIDSTR*>(c.content)))
+      return true;
+  }
+  return false;
+}
+
+bool GridInCells(const TABLEGRIDSTR* grid, const TABLECELLSTR* cells, int32_t n) {
+  for (int32_t i = 0; grid && i < n; ++i)
+    if ((cells[i].flags & TCF_KIND) == TCF_GRID && GridWithin(grid, static_cast<const TABLEGRIDSTR*>(cells[i].content)))
+      return true;
+  return false;
+}
+
+// Every view of the document lets go of the rows at..at+count-1 before
+// they leave the grid: a caret in one of their cells goes to the end of
+// the cell before them (the first cell of the row after them for the
+// first row), or to the start of the main flow when no cell can take it;
+// cell selections below them move up.
+void LeaveTakenRows(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t at, int32_t count) {
+  const TABLECELLSTR* cells = grid->rowArray[at].firstCell;
+  int32_t n = 0;
+  for (int32_t r = at; r < at + count; ++r) n += grid->rowArray[r].cellCount;
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument) {
+    const bool caretInside = StoreInCells(v->editStore, cells, n);
+    const bool gridInside = GridInCells(static_cast<const TABLEGRIDSTR*>(v->cellGrid), cells, n);
+    if (v->cellGrid == grid) {
+      auto follow = [&](int32_t& row) {
+        if (row >= at + count) row -= count;
+        else if (row >= at) row = std::max(at - 1, 0);
+      };
+      follow(v->cellRows);
+      follow(v->cellEndRow);
+    }
+    if (!caretInside && !gridInside) continue;
+    v->cellGrid = nullptr;
+    if (v->selectionMode == 2) v->selectionMode = 0;
+    if (!caretInside) continue;
+    // The rows are still in the grid: the cell is chosen among the others.
+    bool moved = false;
+    if (at > 0) {
+      TXTCELLMOVE move{d, v, grid, at - 1, grid->rowArray[at - 1].cellCount - 1, TXTDIR_LEFT};
+      moved = txtTableMoveToCell(&move) != 0;
+    } else if (at + count < grid->rows) {
+      TXTCELLMOVE move{d, v, grid, at + count, 0, TXTDIR_RIGHT};
+      moved = txtTableMoveToCell(&move) != 0;
+      if (moved && v->cellGrid == grid) v->cellRows = v->cellEndRow = 0;
+    }
+    if (moved && !StoreInCells(v->editStore, cells, n)) continue;
+    v->cellGrid = nullptr;
+    v->selectionMode = 0;
+    if (d->mainText) {
+      txtActivateStore(d->mainText, v);
+      v->selEnds[SELEND_ANCHOR] = v->selEnds[SELEND_CARET];
+    } else {
+      v->editStore = nullptr;
+    }
+  }
+}
+
+bool TableHoldsGrid(OBJECTSTR* table, const TABLEGRIDSTR* grid) {
+  if (!table || table->type != OBJ_TABLE) return false;
+  return GridWithin(grid, static_cast<TABLEOBJSTR*>(table)->grid);
+}
+
+}  // namespace
+
+int32_t txtTakeTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count,
+                         TABLEROWSTR** outRows, TABLECELLSTR** outCells, int32_t* outCellCount) {
+  if (!outRows || !outCells || !outCellCount || !GridOk(grid) || !TableHoldsGrid(table, grid) || count < 1 ||
+      at < 0 || int64_t{at} + count > grid->rows || count >= grid->rows)
+    return 0;
+  DOCUMENTSTR* d = DocumentOf(view, table);
+  GXPOOL* pool = txtDocPool(d);
+  if (!pool) return 0;
+  const int32_t cellAt = static_cast<int32_t>(grid->rowArray[at].firstCell - grid->cellArray);
+  int32_t n = 0;
+  for (int32_t r = at; r < at + count; ++r) n += grid->rowArray[r].cellCount;
+  auto* rows = static_cast<TABLEROWSTR*>(vpAlloc(pool, static_cast<uint32_t>(count * sizeof(TABLEROWSTR))));
+  auto* cells = static_cast<TABLECELLSTR*>(vpAlloc(pool, static_cast<uint32_t>(n * sizeof(TABLECELLSTR))));
+  if (!rows || !cells) {
+    vmFree(rows);
+    vmFree(cells);
+    return 0;
+  }
+  LeaveTakenRows(d, grid, at, count);
+  std::copy(grid->rowArray + at, grid->rowArray + at + count, rows);
+  std::copy(grid->cellArray + cellAt, grid->cellArray + cellAt + n, cells);
+  std::memmove(grid->cellArray + cellAt, grid->cellArray + cellAt + n,
+               static_cast<size_t>(grid->cells - cellAt - n) * sizeof(TABLECELLSTR));
+  std::memmove(grid->rowArray + at, grid->rowArray + at + count,
+               static_cast<size_t>(grid->rows - at - count) * sizeof(TABLEROWSTR));
+  grid->rows -= count;
+  grid->cells -= n;
+  docLinkTableRows(grid);
+  for (int32_t r = 0; r < count; ++r) rows[r].firstCell = nullptr;
+  *outRows = rows;
+  *outCells = cells;
+  *outCellCount = n;
+  // Laid out as after an insertion: from the row above the gap down.
+  AfterRowsInserted(d, view, table, grid, at, 0);
+  return 1;
+}
+
+int32_t txtPutBackTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count,
+                            const TABLEROWSTR* rows, const TABLECELLSTR* cells, int32_t cellCount) {
+  if (!rows || !cells || !GridOk(grid) || !TableHoldsGrid(table, grid) || count < 1 || cellCount < count || at < 0 ||
+      at > grid->rows || int64_t{grid->rows} + count > 0x7FFF || int64_t{grid->cells} + cellCount > 0x7FFFFF)
+    return 0;
+  int64_t held = 0;
+  for (int32_t r = 0; r < count; ++r) {
+    if (rows[r].cellCount <= 0) return 0;
+    held += rows[r].cellCount;
+  }
+  if (held != cellCount) return 0;
+  DOCUMENTSTR* d = DocumentOf(view, table);
+  if (!ReserveRows(grid, count, cellCount)) return 0;
+  SpliceRows(grid, at, rows, count, cells, cellCount);
+  ShiftViewRows(d, grid, at, count);
+  AfterRowsInserted(d, view, table, grid, at, count);
+  return 1;
+}
+
+void txtFreeHeldRows(TABLECELLSTR* cells, int32_t cellCount) {
+  for (int32_t i = 0; cells && i < cellCount; ++i) txtFreeCellContent(&cells[i]);
 }
 
 int32_t txtColumnInsertLimit(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t first, int32_t last, int32_t proposed) {

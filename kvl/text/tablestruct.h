@@ -35,6 +35,21 @@ enum : int32_t { TBL_ROWS_BEFORE = 0, TBL_ROWS_AT_END = 1 };
 // the grid unchanged.
 int32_t txtInsertTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t first, int32_t last,
                            int32_t count, int32_t place, int32_t withUndo);
+// The undo and redo of inserted rows. txtTakeTableRows takes rows
+// at..at+count-1 out of a grid of the table (views whose caret or cell
+// selection is in them move to the cell before them) and lays the table
+// out again; the rows (first-cell pointers cleared) and their cells, with
+// their contents, go to *rows and *cells, arrays from the document's pool
+// that the caller then owns. txtPutBackTableRows puts such rows back
+// before row at (the contents become the grid's again; the caller frees
+// the two arrays only) and lays the table out as the insertion did.
+// txtFreeHeldRows frees the contents of held cells. 1, or 0 with nothing
+// changed.
+int32_t txtTakeTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count,
+                         TABLEROWSTR** rows, TABLECELLSTR** cells, int32_t* cellCount);
+int32_t txtPutBackTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count,
+                            const TABLEROWSTR* rows, const TABLECELLSTR* cells, int32_t cellCount);
+void txtFreeHeldRows(TABLECELLSTR* cells, int32_t cellCount);
 // Inserts count cells before column first in every row of the grid (at the
 // row's end for a shorter row), copies of the row's cells first..last.
 // Refused with message 2239 when a row has no room to its right within the

@@ -39,6 +39,7 @@
 #include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/tablegrid.h"
+#include "text/tablestruct.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
@@ -1151,6 +1152,104 @@ TEST_F(InlineUndo, ATextStepOverAnInlineObjectAndATableRowComesBack) {
   EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
 }
 
+// Rows inserted into a table, undone, redone and undone again; every state
+// saves to the bytes it claims. An inline table's step keeps only where the
+// rows went, so undo must give back the table as the insertion found it
+// (laid out, as the designer shows it): rows below the new ones back in
+// their places, the anchor paragraph one element a row again, the text
+// store's changed marks as they were, the caret in its cell and the cell
+// selection on the row it named. A free table's step is a copy of the
+// table.
+namespace {
+
+struct RowInsertCase {
+  const char* name;
+  int32_t first, last, count, place;
+  int32_t caretRow;  // the caret's row before the insertion
+};
+
+const RowInsertCase kRowInsertCases[] = {
+    {"one row in the middle, the caret below it", 1, 1, 1, TBL_ROWS_BEFORE, 2},
+    {"two rows before the first", 0, 0, 2, TBL_ROWS_BEFORE, 0},
+    {"three copies of rows 1-2 at the end", 1, 2, 3, TBL_ROWS_AT_END, 1},
+};
+
+// find gives the table as it stands now: a free table's undo puts its copy
+// in its place.
+void InsertRowsUndoRedo(VIEWSTR* view, const std::function<TABLEOBJSTR*()>& find,
+                        const std::function<Bytes()>& saved) {
+  for (const RowInsertCase& c : kRowInsertCases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    TABLEOBJSTR* table = find();
+    ASSERT_NE(table, nullptr);
+    const bool inlineTable = (table->flags & OF_INLINE) != 0;
+    TABLEGRIDSTR* grid = table->grid;
+    view->currentObject = table;
+    view->selectionMode = 0;
+    TXTCELLMOVE move{view->document, view, grid, c.caretRow, 0, 4};
+    ASSERT_EQ(txtTableMoveToCell(&move), 1);
+    ASSERT_EQ(objRelayout(view->document, table, -1, 1, 1, 1, 1), 1);
+    const int32_t rows = grid->rows, cells = grid->cells;
+    const int32_t caretRow = view->cellRows;
+    TEXTSTORESTR* caretStore = view->editStore;
+    const Bytes before = saved();
+    ASSERT_EQ(txtInsertTableRows(view, table, grid, c.first, c.last, c.count, c.place, 1), 1);
+    ASSERT_EQ(grid->rows, rows + c.count);
+    int32_t kind = -1;
+    ASSERT_NE(docNewestUndo(&kind), nullptr);
+    EXPECT_EQ(kind, 45);
+    const Bytes after = saved();
+    ASSERT_FALSE(SameBytes(after, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(saved(), before)) << "undo";
+    table = find();
+    ASSERT_NE(table, nullptr);
+    grid = table->grid;
+    EXPECT_EQ(grid->rows, rows);
+    EXPECT_EQ(grid->cells, cells);
+    std::string why;
+    EXPECT_EQ(txtCheckGridInvariants(grid, &why), 1) << why;
+    if (inlineTable) {
+      EXPECT_EQ(view->cellRows, caretRow) << "the selection names its row again";
+      EXPECT_EQ(view->editStore, caretStore);
+    }
+    ASSERT_NE(docNewestUndo(&kind), nullptr);
+    EXPECT_EQ(kind, 46);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(saved(), after)) << "redo";
+    table = find();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->grid->rows, rows + c.count);
+    EXPECT_EQ(txtCheckGridInvariants(table->grid, &why), 1) << why;
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(saved(), before)) << "undo again";
+    // The rows the redo step holds are freed with it (the address
+    // sanitizer sees them).
+    gxClearUndo(nullptr);
+  }
+}
+
+}  // namespace
+
+TEST_F(Undo, InsertedRowsOfAFreeTableComeOutAndBack) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* grid = table->grid;
+  TABLEGRIDSTR* row = docExtractCells(doc_, grid, 0, 0, 1, grid->rowArray[0].cellCount, 0);
+  ASSERT_NE(row, nullptr);
+  for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(docInsertCells(doc_, doc_, row, grid, 0, 0, CELLPASTE_ROWS_AT_END), 1);
+  txtFreeTableGrid(row);
+  ASSERT_EQ(objRelayout(doc_, table, -1, 1, 1, 1, 1), 1);
+  ASSERT_EQ(grid->rows, 3);
+  view_->currentPage = page;
+  InsertRowsUndoRedo(view_, [this] {
+    int32_t p = -1;
+    return FindTable(doc_, &p);
+  }, [this] { return Saved(); });
+}
+
 // Cells of the inline table: a row cut keeps the anchor paragraph at one
 // row reference per row (the step keeps the paragraph with its table, and
 // undo gives it back); cutting every row takes the table out of the text.
@@ -2095,3 +2194,13 @@ void Undo::RandomSession(uint32_t seed) {
   EXPECT_GT(steps, 0);
 }
 
+
+TEST_F(InlineUndo, InsertedRowsOfAnInlineTableComeOutAndBack) {
+  TEXTSTORESTR* store = Build();
+  ASSERT_NE(store, nullptr);
+  auto* table = static_cast<TABLEOBJSTR*>(ElementObject(store->first->next, 0));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->grid->rows, 3);
+  InsertRowsUndoRedo(view_, [this, store] { return static_cast<TABLEOBJSTR*>(ElementObject(store->first->next, 0)); },
+                     [this] { return Saved(); });
+}

@@ -1,0 +1,196 @@
+// A table drawn on a label of the sample project with the table tool and a
+// column border dragged, the way a desktop delivers the mouse: the project
+// is opened into its board window tree, the tool is chosen by its menu
+// command, the table's rectangle is dragged out by button and move
+// messages to the design view and its rows and columns answered in the
+// new-table dialog. The pointer then rests on the border between the
+// first two cells (the view switches to the column-resize mode), and a
+// press, moves and a release there drag the border to the right. The
+// project is saved and opened again without windows: the table is there
+// with its grid and the widths the drag left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/objtrack.h"
+#include "canvas/paint.h"
+#include "canvas/tablemouse.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "stocks/layoutgeom.h"
+#include "store/undo.h"
+#include "text/layout.h"
+#include "windows/board.h"
+#include "windows/docframe.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
+#include "windows/docstore.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
+#include "windows/shell.h"
+#include "windows/viewroute.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+constexpr uint32_t kTableTool = 547;
+constexpr uint32_t kPointerTool = 497;
+constexpr int32_t kUndoColumnWidth = 69;
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+
+// The tables of a page that have a grid of rows x columns.
+std::vector<TABLEOBJSTR*> Tables(DOCUMENTSTR* d, int32_t page, int32_t rows, int32_t columns) {
+  std::vector<TABLEOBJSTR*> out;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next) {
+    if (o->type != OBJ_TABLE) continue;
+    auto* t = static_cast<TABLEOBJSTR*>(o);
+    if (t->grid && t->grid->rows == rows && t->grid->rowArray[0].cellCount == columns) out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<int32_t> Widths(const TABLEGRIDSTR* g, int32_t r) {
+  std::vector<int32_t> w;
+  for (int32_t c = 0; c < g->rowArray[r].cellCount; ++c) w.push_back(g->rowArray[r].firstCell[c].width);
+  return w;
+}
+
+TEST(TableToolJourney, ATableDrawnAndAColumnDraggedInTheView) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("tabletool");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/table.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+
+  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
+  ASSERT_TRUE(gxCfgOpen(u"KVTABLETOOLJOURNEY"));
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  HWND client = gxTestCreateMdiClient(HWND(), nullptr);
+  ASSERT_TRUE(client);
+  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
+  ASSERT_TRUE(board);
+  MoveWindow(board, 0, 0, 1200, 1000, 1);
+  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  DOCWINSTR* record = winGetDocWin(board);
+  ASSERT_NE(record, nullptr);
+  VIEWSTR* view = record->view;
+  HWND window = record->designView;
+  ASSERT_NE(view, nullptr);
+  DOCUMENTSTR* d = view->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+  txtFormatStoreFully(d->mainText, view, 0);
+  view->layout = view->block = view->design = view->side = 0;
+  const int32_t page = stkDesignPageIndex(set, 0, 0, 5, 0);
+  view->currentPage = page;
+  RECT label{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 5, 0, &label, &angle, 0));
+  const int32_t w = label.right - label.left, h = label.bottom - label.top;
+  auto at = [&](int32_t fx, int32_t fy) {
+    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+  };
+  auto device = [&](POINT p) {
+    HDC dc = winGetViewDC(view);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view, page, dc), 1);
+    gxLPtoDP(dc, &p, 1);
+    winReleaseViewDC(view);
+    return p;
+  };
+  const POINT d0 = device(POINT{0, 0}), d1 = device(POINT{12000, 0});
+  ASSERT_GT(d1.x, d0.x);
+  const int32_t unitsPerPixel = 12000 / (d1.x - d0.x) + 1;
+  const size_t tablesBefore = Tables(d, page, 2, 3).size();
+
+  // A click of the table tool without a drag makes nothing; the drag asks
+  // for 2 rows and 3 columns.
+  SendMessage(window, WM_COMMAND, kPointerTool, 0);
+  SendMessage(window, WM_COMMAND, kTableTool, 0);
+  ASSERT_EQ(view->toolMode, 7);
+  const POINT from = at(20, 20), to = at(80, 45);
+  const POINT a = device(from), b = device(to);
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(a));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(a));
+  EXPECT_EQ(Tables(d, page, 2, 3).size(), tablesBefore) << "a click makes no table";
+  if (view->toolMode != 7) SendMessage(window, WM_COMMAND, kTableTool, 0);
+  gxScriptAdd("dialog 2018: set 0 2; set 1 3; ok");
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(a));
+  for (int32_t step = 1; step <= 4; ++step)
+    SendMessage(window, WM_MOUSEMOVE, 1,
+                Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(b));
+  EXPECT_EQ(gxScriptPending(), 0u) << "the new-table dialog was asked";
+  std::vector<TABLEOBJSTR*> made = Tables(d, page, 2, 3);
+  ASSERT_EQ(made.size(), tablesBefore + 1);
+  TABLEOBJSTR* table = made.front();  // linked at the head of the page
+  TABLEGRIDSTR* grid = table->grid;
+  EXPECT_NEAR(table->x, from.x, unitsPerPixel);
+  EXPECT_NEAR(table->y, from.y, unitsPerPixel);
+  // Back in the text tool with the caret in the first cell.
+  EXPECT_EQ(view->toolMode, 1);
+  EXPECT_EQ(view->currentObject, table);
+  EXPECT_EQ(view->cellGrid, grid);
+  EXPECT_EQ(view->cellRows, 0);
+  EXPECT_EQ(view->cellColumns, 0);
+  const std::vector<int32_t> widths = Widths(grid, 0);
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_EQ(widths[0], widths[1]);
+  EXPECT_EQ(widths[1], widths[2]);
+
+  // The pointer rests on the border between the first two cells of row 0:
+  // the column-resize mode; the press, moves and release drag it right by
+  // a third of the second cell.
+  const TABLEROWSTR& row = grid->rowArray[0];
+  const int32_t border = row.firstCell[1].x, middle = row.top + row.height / 2, dx = widths[1] / 3;
+  const POINT press = device(POINT{border, middle}), release = device(POINT{border + dx, middle});
+  SendMessage(window, WM_MOUSEMOVE, 0, Point(press));
+  ASSERT_EQ(view->toolMode, TBL_TOOL_COLUMN_RESIZE);
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(press));
+  for (int32_t step = 1; step <= 3; ++step)
+    SendMessage(window, WM_MOUSEMOVE, 1, Point(POINT{press.x + (release.x - press.x) * step / 3, press.y}));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(release));
+  const std::vector<int32_t> dragged = Widths(grid, 0);
+  EXPECT_NEAR(dragged[0], widths[0] + dx, 2 * unitsPerPixel);
+  EXPECT_EQ(dragged[0] + dragged[1], widths[0] + widths[1]) << "the next cell gives up what the first took";
+  EXPECT_EQ(dragged[2], widths[2]);
+  EXPECT_EQ(Widths(grid, 1), dragged) << "the aligned row below moves with it";
+  int32_t kind = -1;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, kUndoColumnWidth);
+  EXPECT_EQ(txtColumnDragState()->running, 0);
+  EXPECT_EQ(gxGetCapture(), HWND()) << "the release gave the mouse back";
+
+  ASSERT_EQ(docSaveFile(nullptr, d, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  gxClearUndo(nullptr);
+  viewResetTracking();
+  DestroyWindow(client);
+  mnhWndMDIClient = HWND();
+  gxPump();
+  winShellCleanup();
+  gxCfgClose(0);
+  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  const std::vector<TABLEOBJSTR*> back = Tables(reopened->document, page, 2, 3);
+  ASSERT_EQ(back.size(), tablesBefore + 1);
+  EXPECT_EQ(Widths(back.front()->grid, 0), dragged);
+  EXPECT_EQ(Widths(back.front()->grid, 1), dragged);
+  winFreeLoadedDocument(reopened);
+}
+
+}  // namespace
