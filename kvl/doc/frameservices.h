@@ -10,6 +10,8 @@
 
 struct VIEWSTR;
 struct GXMENUOBJ;
+struct DOCWINSTR;
+struct LAYOUTSETSTR;
 
 // frame/appopen.cpp
 int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
@@ -20,3 +22,29 @@ void appShowStartPage();
 int32_t appOpenWebLink(HWND window, uint32_t command);
 // frame/appcmdstate.cpp
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
+// frame/appfolders.cpp: the remembered folder of a file dialog (a user
+// folder key) entered before it runs and left after it, remembering the
+// chosen file's folder (null: nothing chosen).
+int32_t appEnterUserFolderCallback(int32_t key);
+int32_t appLeaveUserFolderCallback(int32_t key, const char16_t* file);
+// frame/applinks.cpp: opens an http or https address in the user's
+// browser; 0 for anything else or when no browser starts.
+int32_t appLaunchBrowser(const char16_t* url);
+// frame/apppages.cpp: the help contents; the online-service dialog at a
+// page of the given link key; a notification of tab `position` (0 to 8) of
+// the document window's left panel; an announcement board of a kind.
+void appShowHelpContents();
+int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
+void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t code);
+int32_t appShowBoard(HWND owner, const char16_t* kind);
+// frame/apppending.cpp: the Program Options dialog and the stock wizard
+// (0: cancelled); an item a page hands over opened (0: nothing opened);
+// the online-connect preference question (0: declined).
+int32_t appProgramOptionsDialog(HWND owner);
+int32_t stkStockWizard(HWND owner);
+int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
+int32_t winOnlineConnectDialog(HWND owner);
+// frame/designpanel_pending.cpp: a message to a control of the design
+// panel of the layout set's document window (nothing: no window has a
+// design panel yet).
+void appDesignPanelMessage(LAYOUTSETSTR* layoutSet, int32_t control, uint32_t message, WPARAM wParam, LPARAM lParam);
