@@ -64,3 +64,20 @@ int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, in
 // Stores the view option flags that new views start with (flags & 0xBB)
 // for the rest of the run.
 void winKeepViewFlags(uint16_t flags);
+
+// Plays a sound of the module (1000 a design-panel value being chosen, 1001
+// chosen) when the sound switch (command 293) is on; 0 when nothing was
+// played, which is always so without an audio output.
+int32_t winPlaySound(HINSTANCE module, int32_t flags, uint32_t id);
+// The sound switch: 1 on (the start of a run), 0 off.
+int32_t winSoundsOn();
+// Tells the design panel's ruler button (control 261) whether the view
+// shows its rulers; nothing when the window has no layout set.
+void winUpdateDesignStrip(DOCWINSTR* record, VIEWSTR* view);
+// Shows or hides a group of the design panel's buttons (a bit of the
+// layout set's group mask; with the single-group flag the group becomes
+// the only one shown, nothing when it already is), shows the design panel
+// and lays the board out again when its panels changed.
+void winTogglePanelGroup(VIEWSTR* view, uint8_t bit);
+// The announcements board over the frame; the board's answer.
+int32_t winShowAnnouncements(HWND frame);

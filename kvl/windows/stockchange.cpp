@@ -13,6 +13,7 @@
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "stocks/layoutgeom.h"
@@ -86,3 +87,5 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
   d->modified = 1;
   return 0;
 }
+
+int32_t winMayEditSelection(VIEWSTR* view) { return dlgCheckSerialNumberEdit(view); }

@@ -16,3 +16,7 @@ struct VIEWSTR;
 // stock cannot be loaded, or a block finds no part of its type in it (both
 // say so with the stock message).
 int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const GXCHAR* reference);
+
+// Whether a typing operation may change the view's selection: the serial
+// number question (asked when the selection holds a serial-number field).
+int32_t winMayEditSelection(VIEWSTR* view);
