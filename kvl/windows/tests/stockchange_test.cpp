@@ -70,4 +70,27 @@ TEST_F(StockChange, RefusesAStockThatDoesNotFitAndMovesToOneThatDoes) {
   d->modified = 0;  // closed without the save question
 }
 
+// A stock none of whose parts serves the layout's blocks (the one-part DVD
+// cover sheet for the two disc blocks) is still taken: the old blocks are
+// dropped with their objects and the stock's one part gets a fresh block.
+TEST_F(StockChange, AStockWithNoMatchingPartReplacesTheBlocks) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  gxTraceCapture(true);
+  gxScriptAdd("box * -> 1");
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
+  EXPECT_EQ(winChangeStock(view_, set, mapping, u"#2003,0"), 0);
+  gxTraceCapture(false);
+  gxScriptClear();
+  EXPECT_EQ(mapping[0], 0) << "the disc block has no part on a DVD cover sheet";
+  EXPECT_EQ(mapping[1], 0);
+  EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2003,0");
+  EXPECT_EQ(stkBlockCount(set, 0), 1) << "one block per part of the new stock";
+  const GXCHAR* type = stkBlockTypeName(set, 0, 0);
+  EXPECT_EQ(std::u16string(type ? type : u""), u"DVDCover");
+  EXPECT_EQ(d->modified, 1);
+  d->modified = 0;  // closed without the save question
+}
+
 }  // namespace
