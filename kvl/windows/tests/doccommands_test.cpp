@@ -253,4 +253,15 @@ TEST_F(DocCommands, DeclinesWithoutADocumentOrLayoutSet) {
   EXPECT_TRUE(IsWindow(board_));
 }
 
+// Showing or hiding the rulers keeps the choice for new views and writes
+// all the program's settings at once, so that it outlives the run: the
+// settings carry the frame's version mark afterwards.
+TEST_F(DocCommands, KeptViewFlagsAreWrittenWithTheSettings) {
+  gxWriteCfgInt(u"BCPlumerix", u"Version", 0);
+  EXPECT_EQ(Send(488), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(winViewFlags() & (VIEWF_HRULER | VIEWF_VRULER), 0);
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"Version", -1), 100) << "the settings were not written";
+  Send(488);
+}
+
 }  // namespace

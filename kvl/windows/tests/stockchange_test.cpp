@@ -70,4 +70,52 @@ TEST_F(StockChange, RefusesAStockThatDoesNotFitAndMovesToOneThatDoes) {
   d->modified = 0;  // closed without the save question
 }
 
+// A stock none of whose parts serves the layout's blocks (the one-part DVD
+// cover sheet for the two disc blocks) is still taken: the old blocks are
+// dropped with their objects and the stock's one part gets a fresh block.
+TEST_F(StockChange, AStockWithNoMatchingPartReplacesTheBlocks) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  gxTraceCapture(true);
+  gxScriptAdd("box * -> 1");
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
+  EXPECT_EQ(winChangeStock(view_, set, mapping, u"#2003,0"), 0);
+  gxTraceCapture(false);
+  gxScriptClear();
+  EXPECT_EQ(mapping[0], 0) << "the disc block has no part on a DVD cover sheet";
+  EXPECT_EQ(mapping[1], 0);
+  EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2003,0");
+  EXPECT_EQ(stkBlockCount(set, 0), 1) << "one block per part of the new stock";
+  const GXCHAR* type = stkBlockTypeName(set, 0, 0);
+  EXPECT_EQ(std::u16string(type ? type : u""), u"DVDCover");
+  EXPECT_EQ(d->modified, 1);
+  d->modified = 0;  // closed without the save question
+}
+
+// The Letter disc sheet has two disc parts, one above the other (large and
+// small hole). After the change the layout is on that sheet, and each part
+// is served by a block of its own: no two blocks put their label at the
+// same place while the other part stays empty.
+TEST_F(StockChange, EveryPartOfTheNewSheetGetsABlockOfItsOwn) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
+  ASSERT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
+  EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2101,0") << "the layout keeps the old stock";
+  SIZE page{0, 0};
+  stkLayoutPageSize(set, &page, 0x4, 0);
+  EXPECT_EQ(page.cx, 10200) << "8.5 in";
+  EXPECT_EQ(page.cy, 13200) << "11 in";
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  RECT first{}, second{};
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &first, nullptr, 0));
+  ASSERT_TRUE(stkLabelRect(set, 1, 0, 1, 0, &second, nullptr, 0));
+  EXPECT_FALSE(first.left == second.left && first.top == second.top)
+      << "both blocks' labels at (" << first.left << ", " << first.top << ")";
+  // 144.9 mm down the sheet: the second part's label.
+  EXPECT_TRUE(first.top > 6000 || second.top > 6000) << "no block on the lower part";
+  d->modified = 0;  // closed without the save question
+}
+
 }  // namespace
