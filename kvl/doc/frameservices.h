@@ -22,6 +22,9 @@ void appShowStartPage();
 int32_t appOpenWebLink(HWND window, uint32_t command);
 // frame/appcmdstate.cpp
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
+// frame/appcfg.cpp: writes all the program's settings (brushes made again
+// first when asked; the start page told when asked).
+void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);
 // frame/appfolders.cpp: the remembered folder of a file dialog (a user
 // folder key) entered before it runs and left after it, remembering the
 // chosen file's folder (null: nothing chosen).

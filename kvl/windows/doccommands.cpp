@@ -543,6 +543,8 @@ int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, in
 
 void winKeepViewFlags(uint16_t flags) {
   winSetViewFlags(static_cast<uint16_t>(flags & 0xBB));
+  // Kept beyond the run: all the program's settings are written.
+  appSaveSettings(0, 1);
 }
 
 int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id,

@@ -62,7 +62,7 @@ int32_t winGetZoomRange(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* larger, int32
 int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, int32_t* zoom);
 
 // Stores the view option flags that new views start with (flags & 0xBB)
-// for the rest of the run.
+// and writes all the program's settings.
 void winKeepViewFlags(uint16_t flags);
 
 // Plays a sound of the module (1000 a design-panel value being chosen, 1001

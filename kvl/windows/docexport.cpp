@@ -93,7 +93,7 @@ namespace {
 // The cell drawn into a bitmap context of width x height; null when it
 // cannot be. The caller deletes the context.
 HDC RenderCellDC(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
-                 int32_t width, int32_t height, int32_t fit, int32_t outline) {
+                 int32_t width, int32_t height, int32_t fit, int32_t outline, int32_t background) {
   Cell c{};
   RECT r{}, inner{};
   if (width < 1 || height < 1 || !Resolve(view, set, layout, block, design, side, &c) || !CellRect(set, c, &r, &inner))
@@ -131,8 +131,11 @@ HDC RenderCellDC(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block
   const int32_t page = stkDesignPageIndex(set, c.block, c.design, c.side ? 6 : 5, c.layout);
   MFDESIGNSTR* adaptive = set->designs[c.layout] ? set->designs[c.layout][c.block] : nullptr;
   const uint16_t viewFlags = d->viewFlags;
+  const int32_t backgroundBefore = mfDrawDesignBackground;
+  mfDrawDesignBackground = background ? 1 : 0;
   const int32_t drawn = mfDrawDesign(dc, nullptr, &drawView, set, adaptive, c.layout, page, c.block, c.design, 0,
                                      outline, c.side, &inner, &inner, nullptr, nullptr, 1);
+  mfDrawDesignBackground = backgroundBefore;
   // Pictures dropped while drawing stay available to the views.
   d->viewFlags = viewFlags;
   const uint16_t flags = stkBlockFlags(set, c.block, c.layout);
@@ -218,8 +221,7 @@ int32_t LibraryType(int32_t type) { return type == WIN_EXPORT_BMP_LISTED ? WIN_E
 
 GXIMG* winRenderCell(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
                      int32_t width, int32_t height, int32_t fit, int32_t outline, int32_t background) {
-  (void)background;  // the design drawing paints the side's background with the design
-  HDC dc = RenderCellDC(view, set, layout, block, design, side, width, height, fit, outline);
+  HDC dc = RenderCellDC(view, set, layout, block, design, side, width, height, fit, outline, background);
   if (!dc) return nullptr;
   GXIMG* image = gxGetIMGFromDC(dc);
   gxDeleteDC(dc);
@@ -278,7 +280,7 @@ int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* p
   // The pixels go from the drawing straight to the file, the disc mask
   // given row by row, without an image copied between them.
   HDC dc = RenderCellDC(view, set, c.layout, c.block, c.design, c.side, static_cast<int32_t>(w),
-                        static_cast<int32_t>(h), 0, outline);
+                        static_cast<int32_t>(h), 0, outline, type != WIN_EXPORT_PNG);
   if (!dc) return 0;
   DiscMask mask;
   const bool masked = type == WIN_EXPORT_PNG && MakeDiscMask(set, c, w, h, &mask);

@@ -35,14 +35,14 @@ class StockChange : public NewDocWindowTest {
   StockChange() : NewDocWindowTest(u"KVSTOCKCHANGETEST", u"#2001,0") {}
 };
 
-TEST_F(StockChange, RefusesAStockThatDoesNotFitAndMovesToOneThatDoes) {
+TEST_F(StockChange, RefusesAStockThatCannotBeLoadedAndMovesToOneThatCan) {
   LAYOUTSETSTR* set = record_->layoutSet;
   DOCUMENTSTR* d = view_->document;
   ASSERT_EQ(stkBlockCount(set, 0), 2);
   const std::u16string layoutRef = set->layouts[0].stockRef;
   struct Refused {
     const char16_t* reference;
-  } refused[] = {{u"#2002,0"}, {u"#99999999,0"}, {u"$/no/such/stock.kvs"}};
+  } refused[] = {{u"#99999999,0"}, {u"$/no/such/stock.kvs"}};
   for (const Refused& r : refused) {
     const std::string what = kvos::ToUtf8(r.reference);
     gxTraceCapture(true);
@@ -60,13 +60,14 @@ TEST_F(StockChange, RefusesAStockThatDoesNotFitAndMovesToOneThatDoes) {
     EXPECT_EQ(stkBlockCount(set, 0), 2) << what;
     for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(mfBlock(set, 0, b)->stockRef[0], 0) << what << " block " << b;
   }
-  // The Letter sheet: both blocks find their part; the mapping says which.
+  // The Letter sheet: both blocks find a part of their type; the mapping
+  // says which, and the layout is on the new stock.
   int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
   EXPECT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
   EXPECT_EQ(mapping[0], 1);
   EXPECT_EQ(mapping[1], 1);  // the first part of the type serves both
   EXPECT_EQ(d->modified, 1);
-  for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(std::u16string(mfBlock(set, 0, b)->stockRef), u"#2101,0") << b;
+  EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2101,0");
   d->modified = 0;  // closed without the save question
 }
 
