@@ -103,7 +103,7 @@ TEST_F(DesignImages, AnExportOverAReadOnlyImageLeavesItAsItWas) {
     return done ? 1 : error == WIN_EXPORT_CANNOT_SAVE ? 0 : 2;
   });
   EXPECT_EQ(status, 0) << (status == 1 ? "the export replaced a read-only file" : "not the cannot-save error");
-  EXPECT_EQ(kvtest::ReadFile(target), kept);
+  EXPECT_TRUE(kvtest::ReadFile(target) == kept) << "the read-only file was replaced";
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u) << "the file's mode changed";

@@ -101,6 +101,10 @@ TEST_F(StockChange, AStockWithNoMatchingPartReplacesTheBlocks) {
 TEST_F(StockChange, EveryPartOfTheNewSheetGetsABlockOfItsOwn) {
   LAYOUTSETSTR* set = record_->layoutSet;
   DOCUMENTSTR* d = view_->document;
+  RECT before0{}, before1{};
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &before0, nullptr, 0));
+  ASSERT_TRUE(stkLabelRect(set, 1, 0, 1, 0, &before1, nullptr, 0));
+  ASSERT_NE(before0.top, before1.top) << "the A4 sheet's two discs lie one above the other";
   int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
   ASSERT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
   EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2101,0") << "the layout keeps the old stock";
