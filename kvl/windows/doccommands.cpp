@@ -221,8 +221,8 @@ int32_t SerialMask(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
-// Sounds are kept for the run only.
-int32_t g_sounds = 1;
+// Sounds are kept for the run only and start off.
+int32_t g_sounds = 0;
 int32_t Sounds(Cmd&) {
   g_sounds = !g_sounds;
   return WIN_DOCCMD_HANDLED;

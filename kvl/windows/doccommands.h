@@ -69,7 +69,7 @@ void winKeepViewFlags(uint16_t flags);
 // chosen) when the sound switch (command 293) is on; 0 when nothing was
 // played, which is always so without an audio output.
 int32_t winPlaySound(HINSTANCE module, int32_t flags, uint32_t id);
-// The sound switch: 1 on (the start of a run), 0 off.
+// The sound switch: 1 on, 0 off (the start of a run).
 int32_t winSoundsOn();
 // Tells the design panel's ruler button (control 261) whether the view
 // shows its rulers; nothing when the window has no layout set.

@@ -128,6 +128,13 @@ HDC RenderCellDC(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block
   gxSetViewportExt(dc, static_cast<int32_t>(vw), static_cast<int32_t>(vh), nullptr);
   gxSetWindowOrg(dc, r.left, r.top, nullptr);
   gxSetViewportOrg(dc, static_cast<int32_t>((width - vw) / 2), static_cast<int32_t>((height - vh) / 2), nullptr);
+  // Labels printed past their edge (label offsets) are drawn only as far
+  // as the printer goes.
+  SIZE offsets{0, 0};
+  stkBlockExtent(set, c.block, &offsets, 0x10, c.layout);
+  if (offsets.cx > 0 || offsets.cy > 0)
+    gxIntersectClipRect(dc, r.left + std::max<LONG>(offsets.cx, 0), r.top + std::max<LONG>(offsets.cy, 0),
+                        r.right - std::max<LONG>(offsets.cx, 0), r.bottom - std::max<LONG>(offsets.cy, 0));
   const int32_t page = stkDesignPageIndex(set, c.block, c.design, c.side ? 6 : 5, c.layout);
   MFDESIGNSTR* adaptive = set->designs[c.layout] ? set->designs[c.layout][c.block] : nullptr;
   const uint16_t viewFlags = d->viewFlags;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas/objselect.h"
 #include "designs/designs.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
@@ -97,8 +98,8 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
     return 1;
   }
   if (mapping) std::memcpy(mapping, map, sizeof(int32_t) * static_cast<size_t>(oldBlocks));
-  // Both selection ends back at the start of the main flow.
-  view->currentObject = nullptr;
+  // Nothing stays selected while objects are dropped.
+  viewSelectObject(view, nullptr, 0);
   MoveObjects(d, layout, map, oldBlocks);
   // The blocks: part p takes the first old block mapped to it, with its
   // design rows and adaptive design; a part without one gets a fresh block.

@@ -123,4 +123,30 @@ TEST_F(StockChange, EveryPartOfTheNewSheetGetsABlockOfItsOwn) {
   d->modified = 0;  // closed without the save question
 }
 
+// A part that no old block moves to gets a fresh block: with the layout's
+// blocks linked it has as many designs as block 0, without linking one;
+// the view's current block follows its old block to its part.
+TEST_F(StockChange, AFreshBlockTakesBlockZerosDesignCountWhenLinked) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  for (int32_t linked : {1, 0}) {
+    SCOPED_TRACE(linked ? "linked" : "not linked");
+    ASSERT_EQ(winChangeStock(view_, set, nullptr, u"#2001,0"), 0);
+    set->linked = linked;
+    ASSERT_EQ(mfSetDefaultRows(d, mfBlock(set, 0, 0), 3), 1);
+    view_->block = 0;
+    // Both disc blocks map to the Letter sheet's first part: block 0 is its
+    // source, the second part gets a fresh block.
+    int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
+    ASSERT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
+    ASSERT_EQ(stkBlockCount(set, 0), 2);
+    EXPECT_EQ(mfBlock(set, 0, 0)->designCount, 3);
+    EXPECT_EQ(mfBlock(set, 0, 1)->designCount, linked ? 3 : 1);
+    EXPECT_EQ(mfBlock(set, 0, 1)->zoom, -1);
+    EXPECT_EQ(mfBlock(set, 0, 1)->flags & BLKF_INSERTING, 0u);
+    EXPECT_EQ(view_->block, 0);
+  }
+  d->modified = 0;  // closed without the save question
+}
+
 }  // namespace
