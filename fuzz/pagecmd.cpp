@@ -1,12 +1,19 @@
 // Fuzz target: a page command request, as a hosted page sends it. A
 // request that reads is run through a browser control with the program's
 // page commands: whatever it asks, no link other than a web address may
-// reach the browser launcher, and no document is made (the commands that
-// make documents or draw stock previews are left to their own tests).
+// reach the browser launcher; the catalogue and preview commands answer
+// nothing or JSON that reads, and a preview they name is a file in the
+// temporary folder; no document window is made (there is no MDI area).
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "frame/appframe.h"
+#include "frame/apppages.h"
+#include "gxmemman/json.h"
+#include "kvos/utf.h"
+#include "windows/docwindow.h"
 #include "fuzztarget.h"
 #include "gxwin/webbrowser.h"
 
@@ -34,6 +41,12 @@ HWND Browser() {
   return browser;
 }
 
+bool Same(std::u16string a, std::u16string b) {
+  for (char16_t& c : a) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  for (char16_t& c : b) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return a == b;
+}
+
 }  // namespace
 
 KV_FUZZ_TARGET(pagecmd) {
@@ -43,13 +56,20 @@ KV_FUZZ_TARGET(pagecmd) {
   if (request.command.empty() || request.command.size() > 64 || request.argument1.size() > GXWB_MAX_ARGUMENT_CHARS ||
       request.argument2.size() > GXWB_MAX_ARGUMENT_CHARS)
     std::abort();
-  for (const char16_t* skip : {u"NewDoc", u"GetDBXPreview", u"GetDBXItems"}) {
-    std::u16string a = request.command, b = skip;
-    for (char16_t& c : a) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    for (char16_t& c : b) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    if (a == b) return 0;
-  }
   std::u16string answer;
   gxWebPageRequest(Browser(), text, size, &answer);
+  if (!answer.empty() && (Same(request.command, u"GetDBXItems") || Same(request.command, u"GetDBXPreview"))) {
+    GXJson json;
+    if (!json.Create(answer.c_str())) std::abort();
+    GXJsonString path;
+    if (const char16_t* file = json.GetValueStr("filepath", &path)) {
+      struct stat st {};
+      if (file[0] != u'/' || ::stat(kvos::NativePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) std::abort();
+    }
+    // The previews go at once rather than at the end of the run.
+    appReleasePageCommands();
+    appRegisterPageCommands();
+  }
+  if (winCountBoardWindows() != 0) std::abort();
   return 0;
 }

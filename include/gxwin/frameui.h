@@ -1,6 +1,8 @@
 // The frame's user interface as the active document sets it: the menu with
-// its window menu, the accelerator table and the help topic. Nothing is
-// shown in this build; the state is kept for the frame, callers and tests.
+// its window menu, the accelerator table, the help topic and the strips;
+// the default behaviour of MDI children; the theme a window takes from
+// another and sizes scaled to the screen. Nothing is shown in this build;
+// the state is kept for the frame, callers and tests.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,13 @@ GXAPI GXACCEL* mnGetAccel();
 // status strip (mnhCurStatusStrip) that status texts are sent to. A strip
 // that is not a window counts as none.
 GXAPI void mnShowStatusStrip(HWND strip);
+// The control strip and the speed-tool window the frame shows for the
+// active document (null: none); kept like the status strip. A window that
+// is not a window counts as none.
+GXAPI void mnShowCtrlStrip(HWND strip);
+GXAPI HWND mnGetCtrlStrip();
+GXAPI void mnSetQuikWnd(HWND window);
+GXAPI HWND mnGetQuikWnd();
 // Dialogs may draw with the visual theme (kept; this build draws none).
 GXAPI void gxDialogAllowThemes(int32_t allow);
 GXAPI int32_t gxDialogThemesAllowed();
@@ -42,3 +51,25 @@ GXAPI int32_t gxGetPrinterPaperCount(const char16_t* printer);
 // The topic help opens at; answers the previous one. 0 until one is set.
 GXAPI int32_t gxSetHelpTopic(int32_t topic);
 GXAPI int32_t gxGetHelpTopic();
+
+// The default procedure of an MDI child: WM_CLOSE asks the MDI client to
+// destroy the child (WM_MDIDESTROY) so that it keeps its children in
+// order; the system commands close (WM_CLOSE to the child), minimise,
+// maximise and restore it; everything else is DefWindowProc's. A window
+// that is not a child of the MDI client is destroyed by WM_CLOSE.
+#ifndef SC_MINIMIZE
+#define SC_MINIMIZE 0xF020
+#endif
+#ifndef SC_MAXIMIZE
+#define SC_MAXIMIZE 0xF030
+#endif
+GXAPI LRESULT gxDefMDIChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// A window takes its theme from another (the frame's for the windows the
+// frame hosts): gxThemeSource answers the window whose theme applies, the
+// window itself when it inherits none (or its source is gone). 0 for a
+// missing window or a window inheriting from itself.
+GXAPI BOOL gxThemeInheret(HWND window, HWND from, uint32_t flags);
+GXAPI HWND gxThemeSource(HWND window);
+// Pixels at 96 per inch scaled to the screen's resolution.
+GXAPI int32_t gxDPIScale(int32_t pixels);

@@ -103,8 +103,10 @@ GXAPI std::string gxWebDumpPage(HWND browser);
 // Script calls. 1 when the page declares the function (the call is
 // recorded), 0 when there is no page or no such function.
 GXAPI int32_t gxWebCallFunction(HWND browser, const char* name, const std::vector<std::u16string>& arguments);
-// The calls recorded since the control was made, each as
+// The calls recorded since the control was made, the latest
+// GXWEB_SCRIPT_CALLS_KEPT of them, oldest first, each as
 // name(argument,argument) with the arguments as JSON strings.
+enum : size_t { GXWEB_SCRIPT_CALLS_KEPT = 256 };
 GXAPI std::vector<std::string> gxWebScriptCalls(HWND browser);
 
 // One page request: the command name and its two texts.

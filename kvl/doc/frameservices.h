@@ -1,7 +1,8 @@
 // Application frame services the document windows call directly (the two
 // always link together): Open through the frame's open dialog, New back
 // to the start page, the web link of a command (the left panel's logo,
-// 4013), and the command state of a design view's menu as it pops up.
+// 4013), the command state of a design view's menu as it pops up, and the
+// board's left panel.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,9 @@ int32_t appLeaveUserFolderCallback(int32_t key, const char16_t* file);
 // browser; 0 for anything else or when no browser starts.
 int32_t appLaunchBrowser(const char16_t* url);
 // frame/apppages.cpp: the help contents; the online-service dialog at a
-// page of the given link key; a notification of tab `position` (0 to 8) of
-// the document window's left panel; an announcement board of a kind.
+// page of the given link key; an announcement board of a kind.
 void appShowHelpContents();
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
-void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t code);
 int32_t appShowBoard(HWND owner, const char16_t* kind);
 // frame/apppending.cpp: the Program Options dialog and the stock wizard
 // (0: cancelled); an item a page hands over opened (0: nothing opened);
@@ -47,7 +46,15 @@ int32_t appProgramOptionsDialog(HWND owner);
 int32_t stkStockWizard(HWND owner);
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winOnlineConnectDialog(HWND owner);
-// frame/designpanel_pending.cpp: a message to a control of the design
-// panel of the layout set's document window (nothing: no window has a
-// design panel yet).
-void appDesignPanelMessage(LAYOUTSETSTR* layoutSet, int32_t control, uint32_t message, WPARAM wParam, LPARAM lParam);
+// frame/apppanel.cpp: the board's left panel (the tab host and its tabs),
+// placed and refreshed by the board, and the tabs' notifications.
+int32_t appCreateLeftPanel(DOCWINSTR* documentWindow);
+void appLayoutPanelHost(DOCWINSTR* documentWindow);
+void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t code);
+// Writes a tab position's open state ("LeftPanel\Window<i>", "Open").
+void appSavePanelTabOpen(int32_t position, int32_t open);
+// frame/appdesignpanel.cpp: the design panel brought up to date (0), and
+// unlocked with its record.
+int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
+void appFreePanelDialog(DOCWINSTR* documentWindow);
+LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam, LPARAM lParam);

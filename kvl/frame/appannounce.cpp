@@ -41,9 +41,9 @@ void CopyText(char16_t* out, size_t size, const char16_t* text) {
 }
 
 // The board's page commands: "command" posts a button press to the board.
-class BoardDispatch final : public GXWebBrowser_Invoke {
+class CBrowserCommandDispatch_PXWB final : public GXWebBrowser_Invoke {
  public:
-  explicit BoardDispatch(HWND board) : board_(board) {}
+  explicit CBrowserCommandDispatch_PXWB(HWND board) : board_(board) {}
   int32_t QueryInterface(const GUID& id, void** out) override {
     if (!out || !gxSameGuid(id, gxIID_IUnknown())) return E_NOTIMPL_CODE;
     *out = this;
@@ -70,18 +70,18 @@ class BoardDispatch final : public GXWebBrowser_Invoke {
   }
 
  private:
-  ~BoardDispatch() = default;
+  ~CBrowserCommandDispatch_PXWB() = default;
   int32_t count_ = 1;
   HWND board_;
 };
 
-APPBOARDSTR* BoardOf(HWND board) {
+BOARDSTR* BoardOf(HWND board) {
   HWND owner = GetParent(board);
   if (!IsWindow(owner)) owner = mnhWndFrame;
-  return IsWindow(owner) ? reinterpret_cast<APPBOARDSTR*>(GetProp(owner, kBoardProp)) : nullptr;
+  return IsWindow(owner) ? reinterpret_cast<BOARDSTR*>(GetProp(owner, kBoardProp)) : nullptr;
 }
 
-void EndBoard(HWND board, APPBOARDSTR* r, int32_t result) {
+void EndBoard(HWND board, BOARDSTR* r, int32_t result) {
   g_boardClosed = true;
   if (r && r->modal) {
     SetProp(board, u"BoardResult", result);
@@ -90,7 +90,7 @@ void EndBoard(HWND board, APPBOARDSTR* r, int32_t result) {
   DestroyWindow(board);
 }
 
-void SizeBoard(HWND board, APPBOARDSTR* r) {
+void SizeBoard(HWND board, BOARDSTR* r) {
   RECT w{}, c{};
   GetWindowRect(board, &w);
   GetClientRect(board, &c);
@@ -116,7 +116,7 @@ HWND BoardBrowser(HWND board) {
 }
 
 LRESULT BoardProc(HWND board, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  APPBOARDSTR* r = BoardOf(board);
+  BOARDSTR* r = BoardOf(board);
   switch (message) {
     case WM_CREATE: {
       gxRegisterWebBrowserClass();
@@ -124,7 +124,7 @@ LRESULT BoardProc(HWND board, uint32_t message, WPARAM wParam, LPARAM lParam) {
       HWND browser = gxCreateWindow(u"BCWebBrowserClass", u"", 0x50000006u, &zero, board, kBoardBrowser, nullptr,
                                     nullptr);
       if (!browser) return -1;
-      BoardDispatch* d = new BoardDispatch(board);
+      CBrowserCommandDispatch_PXWB* d = new CBrowserCommandDispatch_PXWB(board);
       SendMessage(browser, GXWB_SETINVOKE, 0, reinterpret_cast<LPARAM>(static_cast<GXWebBrowser_Invoke*>(d)));
       d->Release();
       if (r) {
@@ -212,7 +212,7 @@ int32_t appAskAnnouncement(const char16_t* kind, const char16_t* subKind, char16
   return 1;
 }
 
-int32_t appRunBoard(APPBOARDSTR* r, int32_t modeless, int32_t displayTime) {
+int32_t appRunBoard(BOARDSTR* r, int32_t modeless, int32_t displayTime) {
   if (!r) return 0;
   g_boardClosed = false;
   int32_t hasClose = 0, width = 0, height = 0, named = 0;
@@ -275,7 +275,7 @@ int32_t appRunBoard(APPBOARDSTR* r, int32_t modeless, int32_t displayTime) {
   return 1;
 }
 
-int32_t appWaitForBoard(APPBOARDSTR* r) {
+int32_t appWaitForBoard(BOARDSTR* r) {
   if (!r || !IsWindow(r->window)) return 0;
   gxReleaseCapture();
   // The start goes on once the user closed the board; a headless run has
@@ -292,7 +292,7 @@ int32_t appWaitForBoard(APPBOARDSTR* r) {
 }
 
 int32_t appShowBoard(HWND owner, const char16_t* kind) {
-  APPBOARDSTR r{};
+  BOARDSTR r{};
   CopyText(r.kind, 16, kind ? kind : u"");
   r.owner = owner;
   r.repeat = 1;

@@ -17,6 +17,7 @@
 #include "doc/objects.h"
 #include "doc/view.h"
 #include "gxmemman/path.h"
+#include "gxwin/frameui.h"
 #include "gxwin/menustate.h"
 #include "kvos/utf.h"
 #include "stocks/board.h"
@@ -405,6 +406,12 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
       return pos;
     case 3759:
       Enable(m, pos, artCollageAvailable(v) != 0);
+      return pos;
+    case 348:
+      Check(m, pos, IsWindow(mnGetQuikWnd()) != 0);
+      return pos;
+    case 3980: case 4015: case 4016:
+      plUpdatePlaylistMenu(v, c->layoutSet, m, command, pos);
       return pos;
     default:
       break;

@@ -342,7 +342,7 @@ int32_t appIniWrite(const char16_t* file, const char16_t* section, const char16_
 // One board request: the frame (owner), the kind ("STARTUP",
 // "ANNOUNCEMENT" or "ABOUT"), the dialog of a modeless run, and what the
 // announcement service answered (close control, page size and file).
-struct APPBOARDSTR {
+struct BOARDSTR {
   char16_t kind[16];
   HWND owner;
   HWND window;  // the board dialog of a modeless run
@@ -360,7 +360,7 @@ struct APPBOARDSTR {
   const char16_t* queryText;
 };
 // The start-up board record (null until appShowStartupBoard made it).
-APPBOARDSTR* appStartupBoard();
+BOARDSTR* appStartupBoard();
 // The start page inside the MDI client (null: none).
 HWND appStartPage();
 // Pop-up menu sets loaded at start: 1002 (control-strip pop-ups) and 2001
@@ -380,8 +380,8 @@ void appPicEditCleanup();
 // start-up board run modeless (its dialog, null when none is shown) and
 // the wait until the user closed it.
 int32_t appInitAnnouncements(int32_t updateFlag);
-int32_t appRunBoard(APPBOARDSTR* board, int32_t modeless, int32_t displayTime);
-int32_t appWaitForBoard(APPBOARDSTR* board);
+int32_t appRunBoard(BOARDSTR* board, int32_t modeless, int32_t displayTime);
+int32_t appWaitForBoard(BOARDSTR* board);
 // What the announcement service answers for a kind: 1 with the page file,
 // its size and close control when it names a page.
 int32_t appAskAnnouncement(const char16_t* kind, const char16_t* subKind, char16_t* page, int32_t capacity,

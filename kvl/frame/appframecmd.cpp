@@ -11,12 +11,14 @@
 #include "appframe.h"
 #include "apppages.h"
 #include "apppending.h"
+#include "doc/idleupdate.h"
 #include "gxmemman/path.h"
 #include "gxwin/frameui.h"
 #include "gxwin/menustate.h"
 #include "gxwin/shellsvc.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/measuring.h"
 #include "printing/printjob.h"
 #include "printing/printsetup.h"
 #include "stocks/templatemru.h"
@@ -368,6 +370,11 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
       mnSendToAll(message, wParam, lParam);
       return 0;
     case 1287:
+      // The document windows update, and the strips and menus follow when
+      // the program is idle.
+      mnSendToAll(message, wParam, lParam);
+      winScheduleIdleUpdate();
+      return 0;
     case 1292:
       mnSendToAll(message, wParam, lParam);
       return 0;
@@ -375,6 +382,10 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
       if (prnOpenPrinterDialogs() == 0) prnResetInfoContext(nullptr);
       return 0;
     case WM_FONTCHANGE:
+      // The font list is read again, every document's cached fonts go and
+      // the strips' font boxes are refilled when idle.
+      prnFontsChanged();
+      winScheduleIdleUpdate();
       mnSendToAll(message, wParam, lParam);
       return 0;
     case WM_SYSCOMMAND:

@@ -17,8 +17,10 @@
 #include "data/odbc.h"
 #include "designs/playlistcols.h"
 #include "gxwin/frameui.h"
+#include "gxwin/webbrowser.h"
 #include "appentry.h"
 #include "appframe.h"
+#include "apppages.h"
 #include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
@@ -86,7 +88,7 @@ namespace {
 GXMENUOBJ* g_popupStrips = nullptr;   // pop-up set 1002
 GXMENUOBJ* g_popupContext = nullptr;  // pop-up set 2001
 GXACCEL* g_accelerators = nullptr;
-APPBOARDSTR* g_startupBoard = nullptr;
+BOARDSTR* g_startupBoard = nullptr;
 constexpr uint32_t kStartPageCaption = 1937, kPopupStrips = 1002, kPopupContext = 2001, kAccelerators = 1000;
 constexpr int32_t kStartPageTheme = 23, kHelpIndexTopic = 2508;
 
@@ -95,7 +97,7 @@ void Step(const char* name) { kvos::Trace(std::string("frame: init ") + name); }
 }  // namespace
 
 GXACCEL* appAccelerators() { return g_accelerators; }
-APPBOARDSTR* appStartupBoard() { return g_startupBoard; }
+BOARDSTR* appStartupBoard() { return g_startupBoard; }
 GXMENUOBJ* appPopupSet(uint32_t id) {
   return id == kPopupStrips ? g_popupStrips : id == kPopupContext ? g_popupContext : nullptr;
 }
@@ -268,6 +270,41 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   return 1;
 }
 
+namespace {
+
+void RunPageRequests(const char* path) {
+  constexpr off_t kLargest = 64 * 1024;
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st;
+  std::string text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargest) {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    text.resize(done);
+  }
+  ::close(fd);
+  HWND browser = appWebWindowBrowser(appStartPage());
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) continue;
+    std::u16string answer;
+    const int32_t ran = gxWebPageRequest(browser, line.data(), line.size(), &answer);
+    kvos::Trace("frame: page request " + line + (ran ? " answered " + kvos::ToUtf8(answer) : " refused"));
+  }
+}
+
+}  // namespace
+
 void appAfterStart() {
   if (g_pendingStart == 2 || g_pendingStart == 3) {
     kvos::Trace(g_pendingStart == 2 ? "frame: New after start" : "frame: Open after start");
@@ -295,10 +332,14 @@ void appAfterStart() {
       kvos::Trace(std::string("frame: start page written to ") + dump);
     }
   }
+  // KV_PAGE_REQUESTS names a file of page requests, one a line, that the
+  // start page sends after this refresh as a user's clicks would; each
+  // answer is traced.
+  if (const char* requests = std::getenv("KV_PAGE_REQUESTS")) RunPageRequests(requests);
 }
 
 HWND appShowStartupBoard() {
-  if (!g_startupBoard) g_startupBoard = new APPBOARDSTR();
+  if (!g_startupBoard) g_startupBoard = new BOARDSTR();
   appInitAnnouncements(appGetCfgInt(CFG_MAIN, 140, 1) == 0 ? 0 : 1);
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), g_startupBoard->kind);
@@ -357,8 +398,10 @@ void appExit() {
   winSaveGlobalColors();
   // 3. The frame window.
   if (mnhWndFrame) DestroyWindow(mnhWndFrame);
-  // 4. What the frame holds.
+  // 4. What the frame holds, and the page commands with the preview files
+  // the pages were given.
   appFreeFrameResources();
+  appReleasePageCommands();
   // Documents are closed by now: their locks go.
   appReleaseClosedDocumentLocks();
   // 5. The design shell's resources, the menus and the context pop-ups.

@@ -70,9 +70,9 @@ bool Below(const std::u16string& path, std::u16string folder) {
 
 // ---------------------------------------------------------------------------
 // The one-command dispatcher of a start page or panel page.
-class BrowserCommandDispatch final : public GXWebBrowser_Invoke {
+class CBrowserCommandDispatch final : public GXWebBrowser_Invoke {
  public:
-  BrowserCommandDispatch(DOCWINSTR* documentWindow, HWND browser, HWND owner)
+  CBrowserCommandDispatch(DOCWINSTR* documentWindow, HWND browser, HWND owner)
       : documentWindow_(documentWindow), browser_(browser), owner_(owner) {}
   int32_t QueryInterface(const GUID& id, void** out) override {
     if (!out) return E_NOTIMPL_CODE;
@@ -100,7 +100,7 @@ class BrowserCommandDispatch final : public GXWebBrowser_Invoke {
   }
 
  private:
-  ~BrowserCommandDispatch() = default;
+  ~CBrowserCommandDispatch() = default;
   int32_t count_ = 1;
   DOCWINSTR* documentWindow_;
   HWND browser_;
@@ -109,7 +109,7 @@ class BrowserCommandDispatch final : public GXWebBrowser_Invoke {
 
 // ---------------------------------------------------------------------------
 // The program-wide set.
-struct PreviewItem {
+struct PREVIEWITEMSTR {
   std::u16string reference;
   std::u16string path;
 };
@@ -133,7 +133,7 @@ class PXWebCommands final : public GXWebBrowser_Invoke {
   BOOL InvokeProc(HWND window, int32_t index, GXJsonString* a1, GXJsonString* a2, GXJsonString* answer) override;
 
   void ReleasePreviews() {
-    for (PreviewItem& p : previews_) std::remove(kvos::ToUtf8(p.path).c_str());
+    for (PREVIEWITEMSTR& p : previews_) std::remove(kvos::ToUtf8(p.path).c_str());
     previews_.clear();
   }
 
@@ -148,7 +148,7 @@ class PXWebCommands final : public GXWebBrowser_Invoke {
   void NewDoc(GXJsonString* a1);
 
   std::atomic<int32_t> count_{1};
-  std::vector<PreviewItem> previews_;
+  std::vector<PREVIEWITEMSTR> previews_;
 };
 
 PXWebCommands g_programCommands;
@@ -246,14 +246,10 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
       if (stkFormatEntryRef(entry, ref, 256) && ref[0]) item.SetValueStr("stockid", ref);
       if (entry->kind == 0) {
         const CATSTOCKENTRYSTR* s = reinterpret_cast<const CATSTOCKENTRYSTR*>(entry);
-        if (s->description != 0) {
-          const GXCHAR* t = catPoolText(0, 1, s->description);
-          item.SetValueStr("description", t ? t : u"");
-        }
-        if (s->keywords != 0) {
-          const GXCHAR* t = catPoolText(0, 3, s->keywords);
-          item.SetValueStr("keywords", t ? t : u"");
-        }
+        // An offset of -1 (or one the pool does not hold) gives a null
+        // text: the member is left out.
+        if (s->description != 0) item.SetValueStr("description", catPoolText(0, 1, s->description));
+        if (s->keywords != 0) item.SetValueStr("keywords", catPoolText(0, 3, s->keywords));
       }
     }
     if (c->firstChild) {
@@ -300,7 +296,7 @@ std::u16string PXWebCommands::DrawPreview(const char16_t* reference, LABELSTOCKF
   if (gxGetTempFileName(nullptr, APP_MAX_PATH_CHARS + 1, name)) {
     if (gxSaveDCImage(dc, GX_IMG_PNG, name, 96, nullptr, nullptr)) {
       path = name;
-      previews_.push_back(PreviewItem{reference, path});
+      previews_.push_back(PREVIEWITEMSTR{reference, path});
     } else {
       std::remove(kvos::ToUtf8(name).c_str());
     }
@@ -319,7 +315,7 @@ void PXWebCommands::GetDbxPreview(GXJsonString* a1, GXJsonString* answer) {
   GXJson root;
   root.Create();
   std::u16string preview;
-  for (const PreviewItem& p : previews_)
+  for (const PREVIEWITEMSTR& p : previews_)
     if (p.reference == reference) preview = p.path;
   if (preview.empty()) preview = DrawPreview(reference, file, loc);
   if (!preview.empty()) root.SetValueStr("filepath", preview.c_str());
@@ -427,7 +423,7 @@ GXWebBrowser_Invoke* appProgramPageCommands() { return &g_programCommands; }
 
 void appAttachBrowserDispatch(HWND browser, DOCWINSTR* documentWindow, HWND owner) {
   if (!IsWindow(browser)) return;
-  BrowserCommandDispatch* d = new BrowserCommandDispatch(documentWindow, browser, owner);
+  CBrowserCommandDispatch* d = new CBrowserCommandDispatch(documentWindow, browser, owner);
   SendMessage(browser, GXWB_SETINVOKE, 0, reinterpret_cast<LPARAM>(static_cast<GXWebBrowser_Invoke*>(d)));
   d->Release();
 }

@@ -16,6 +16,7 @@ struct LAYOUTSETSTR;
 struct BLOCKSTR;
 struct LABELDESIGNSTR;
 struct DOCUMENTSTR;
+struct GXPANELDLG;
 
 // ---------------------------------------------------------------------------
 // Frame commands (appframecmd.cpp).
@@ -179,6 +180,42 @@ int32_t appSetPanelTabHeight(DOCWINSTR* documentWindow, HWND tab, int32_t minimu
 // The tab host's procedure once the frame took it over: right clicks go to
 // the board at the same point, the rest to the host's own procedure.
 LRESULT appPanelHostProc(HWND host, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Writes a tab position's open state (the board does when the tab host
+// reports a tab opened or closed).
+void appSavePanelTabOpen(int32_t position, int32_t open);
+
+// ---------------------------------------------------------------------------
+// The design panel and the tool strips (appdesignpanel.cpp).
+
+// Sends a message to a control of the design panel of the layout set's
+// document window; WM_ENABLE only when the control's enabled state
+// changes. The control's answer, or 0 (no panel, no such control, nothing
+// sent).
+LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Brings the design panel up to date: the block list when refillBlocks is
+// set and the cell changed, the design bar, the property and navigation
+// buttons and the "%d of %d" counter. 0.
+int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
+// Unlocks the design panel and forgets it.
+void appFreePanelDialog(DOCWINSTR* documentWindow);
+// Repaints one control of a panel with erasing (its window, else its
+// rectangle in the panel's window).
+void appInvalidateDialogControl(GXPANELDLG* panel, int32_t controlId);
+// The document window's side window (shown while display flag 1 is set)
+// in `window`'s client coordinates: 0 when converted, 1 when there is none.
+int32_t appControlRectIn(DOCWINSTR* documentWindow, HWND window, RECT* out);
+// A counter text from a format whose first "%d" is the number and second
+// the count (at most 32 characters).
+std::u16string appFormatCounter(const char16_t* format, int32_t number, int32_t count);
+// The three tool strips as the control strips make them (null: none).
+void appSetToolStrip(int32_t index, HWND strip);
+// The pressed button of each tool strip (0 none) for a tool mode, and in
+// a text tool mode.
+void appToolStripButtons(int32_t toolMode, int32_t textMode, int32_t pressed[3]);
+// Presses the tool strips' buttons for a view's tool mode, enables design
+// panel control 262 for the text tool and marks the tool state changed.
+void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode);
 
 // ---------------------------------------------------------------------------
 // Announcement boards (appannounce.cpp).

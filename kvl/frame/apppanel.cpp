@@ -11,7 +11,9 @@
 #include "appcfg.h"
 #include "appframe.h"
 #include "apppages.h"
+#include "gxwin/frameui.h"
 #include "gxwin/mditabs.h"
+#include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "windows/board.h"
 #include "windows/docwin.h"
@@ -53,11 +55,6 @@ const PanelLists& Lists() {
   return l;
 }
 
-int32_t ScaleToScreen(int32_t pixels) {
-  const int32_t dpi = winShell()->dpiX > 0 ? winShell()->dpiX : 96;
-  return pixels * dpi / 96;
-}
-
 // The panel's rectangle on the board and the total width it takes.
 RECT PanelRect(HWND board, int32_t* total) {
   RECT client{}, margins{};
@@ -86,6 +83,11 @@ void FitTab(DOCWINSTR* r, HWND tab) {
 
 std::u16string appPanelTabSection(int32_t position) {
   return u"LeftPanel\\Window" + kvos::ToUtf16(std::to_string(position));
+}
+
+void appSavePanelTabOpen(int32_t position, int32_t open) {
+  if (position < 0 || position >= APP_PANEL_TABS) return;
+  gxWriteCfgInt(appPanelTabSection(position).c_str(), u"Open", open);
 }
 
 LRESULT appPanelHostProc(HWND host, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -121,6 +123,7 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
   if (!IsWindow(r->tabHost)) {
     r->tabHost = HWND();
     gxRegisterMdiTabClass();
+    gxRegisterWebBrowserClass();
     uint32_t style = kHostStyle;
     if (appOptions.animatePanel) style |= 0x100u;
     if (appOptions.exclusPanel) style |= 0x20u;
@@ -158,13 +161,14 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
     r->tabWindows[i] = tab;
     const intptr_t theme = part ? winThemeControl(part) : 0;
     appSetPanelTabTheme(tab, part);
-    const int32_t height = kind < lists.heightCount ? ScaleToScreen(lists.heights[kind]) : 0;
+    const int32_t height = kind < lists.heightCount ? gxDPIScale(lists.heights[kind]) : 0;
     appSetPanelTabHeight(r, tab, height, height);
     SendMessage(r->tabHost, GXMDI_SETTABTHEME, static_cast<WPARAM>(GetParent(tab).id), theme);
     appAttachBrowserDispatch(tab, r, HWND());
   }
   appInvalidatePanelTabs(r);
   appRefreshPanelTabs(r);
+  kvos::Trace("frame: left panel with " + std::to_string(gxMdiTabCount(r->tabHost)) + " tabs");
   return 1;
 }
 

@@ -164,7 +164,9 @@ void OnActivate(WEBWINDOWSTR* r, HWND activated) {
   appShowControlStrips(0, 0);
   mnSetAccel(nullptr);
   mnSetMenu(nullptr, nullptr, 0);
+  mnShowCtrlStrip(HWND());
   mnShowStatusStrip(HWND());
+  mnSetQuikWnd(HWND());
   appRefreshPageStates(r->browser, r->documentWindow);
   appApplyPageStates(nullptr, r->browser);
   Layout(r);
@@ -172,13 +174,14 @@ void OnActivate(WEBWINDOWSTR* r, HWND activated) {
   appCallPageScriptText(r->browser, "page_activate", u"");
 }
 
-LRESULT WebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT appWebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     WEBWINDOWSTR* r = g_creating;
     g_creating = nullptr;
     if (!r) return -1;
     r->host = w;
     SetProp(w, kRecordProp, reinterpret_cast<intptr_t>(r));
+    gxThemeInheret(w, mnhWndFrame, 0);
     gxRegisterWebBrowserClass();
     RECT zero{};
     r->browser = gxCreateWindow(u"BCWebBrowserClass", u"", 0x50000006u, &zero, w, kBrowserId, nullptr, nullptr);
@@ -225,7 +228,7 @@ LRESULT WebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProc(w, message, wParam, lParam);
+  return r->mdiChild ? gxDefMDIChildProc(w, message, wParam, lParam) : DefWindowProc(w, message, wParam, lParam);
 }
 
 }  // namespace
@@ -284,7 +287,7 @@ int32_t appRegisterWebWindowClass(HINSTANCE instance) {
   const char* html = appStartPageHtml();
   gxWebSetThemePage(winThemeControl(kStartPageTheme), html, std::strlen(html));
   if (gxClassExists(kWebWindowClass)) return 1;
-  GXWNDCLASS cls{0, WebWindowProc, 0, instance, kWebWindowClass};
+  GXWNDCLASS cls{0, appWebWindowProc, 0, instance, kWebWindowClass};
   return gxRegisterClass(&cls) ? 1 : 0;
 }
 
@@ -295,8 +298,10 @@ HWND appCreateStartPage(HWND mdiClient, const char16_t* caption, HINSTANCE insta
   r->parent = mdiClient;
   r->mdiChild = 1;
   r->references = 1;
-  MDICREATESTRUCT mdi{kWebWindowClass, caption ? caption : u"", instance, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, 0x52CF0000u, reinterpret_cast<LPARAM>(r)};
+  // Over the MDI area as the window library laid it out.
+  const RECT area = mnMDIRect;
+  MDICREATESTRUCT mdi{kWebWindowClass, caption ? caption : u"", instance, area.left, area.top,
+                      area.right - area.left, area.bottom - area.top, 0x52CF0000u, reinterpret_cast<LPARAM>(r)};
   g_creating = r;
   HWND host(static_cast<uint32_t>(SendMessage(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mdi))));
   if (g_creating == r) {

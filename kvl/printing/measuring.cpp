@@ -155,6 +155,15 @@ const DOCFONTSTR* prn::InstalledFonts(int32_t* count) {
   return g_fonts.empty() ? nullptr : g_fonts.data();
 }
 
+void prnFontsChanged() {
+  // The fonts the text engine made on the old list go; the list is read
+  // again at once when there is a context to read it on.
+  txtFreeFontCache(nullptr);
+  g_fonts.clear();
+  if (g_context) BuildFontList();
+  else g_listBuilt = false;
+}
+
 void prnResetMeasuringContext() {
   txtFreeFontCache(nullptr);
   DropContext();

@@ -15,6 +15,9 @@ struct DOCFONTSTR;
 // first); the next use builds them again, for instance after the installed
 // fonts changed.
 void prnResetMeasuringContext();
+// The system's fonts changed: the font list is enumerated again and every
+// document's cached fonts are freed.
+void prnFontsChanged();
 // Font enumeration callback of the font list: TrueType and device faces
 // only, one entry per face in order of name without regard to case; a
 // face seen again keeps its entry (its value byte becomes 1 when the kind

@@ -26,6 +26,7 @@
 #include "text/charfmt.h"
 #include "canvas/objtable.h"
 #include "doc/document.h"
+#include "doc/idleupdate.h"
 
 namespace {
 
@@ -900,10 +901,6 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
 
 // ---------------------------------------------------------------------------
 // Copies
-
-// A service of the document windows that copying between documents calls;
-// until its owner defines it, it does nothing.
-void winScheduleIdleUpdate() {}
 
 // The table a table paragraph anchors, copied with its cell texts (objects
 // are copied in store/objclone.cpp).

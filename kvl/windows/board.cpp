@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "designs/designs.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/frameui.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "windows/designbar.h"
@@ -298,8 +300,7 @@ int32_t winGetPanelWidth(HWND window, int32_t* width) {
   int32_t w = 0;
   if (!gxThemeGetPropertyInt(window, nullptr, static_cast<int32_t>(winThemeControl(WIN_PART_PANEL)), 0, u"Width", &w))
     w = 200;
-  const int32_t dpi = winShell()->dpiX > 0 ? winShell()->dpiX : GX_SCREEN_DPI;
-  w = w * dpi / GX_SCREEN_DPI;
+  w = gxDPIScale(w);
   static int32_t percent = -1;
   if (percent < 0) {
     const std::u16string t = Load(kStrPanelPercent);
@@ -321,7 +322,8 @@ int32_t winBlockFolderOn() { return gxGetCfgInt(u"View", u"BlockFolder", 1) != 0
 
 namespace {
 
-int32_t LeftPanelWidth(const DOCWINSTR* r) { return r && (r->flags & 1) ? r->leftPanelWidth : 0; }
+// The left panel's total width as the frame's panel last laid it out.
+int32_t LeftPanelWidth(const DOCWINSTR* r) { return r && (r->flags & 1) ? r->panelWidth : 0; }
 int32_t PropertyPanelHeight(const DOCWINSTR* r) { return r && (r->flags & 2) ? r->propertyPanelHeight : 0; }
 
 }  // namespace
@@ -646,6 +648,7 @@ int32_t winRectInBoard(HWND board, HWND child, RECT* out) {
 void winEnsureBoardPanels(DOCWINSTR* record) {
   if (!record) return;
   if (record->layoutSet) {
+    if (!IsWindow(record->tabHost)) appCreateLeftPanel(record);
     if (!record->blockList) {
       winBuildLeftPanel(record);
       winFillBlockList(record, 1);
@@ -655,6 +658,7 @@ void winEnsureBoardPanels(DOCWINSTR* record) {
       winUpdateDesignBar(record);
     }
   }
+  appLayoutPanelHost(record);
   winLayoutLeftPanel(record);
   winLayoutDesignBar(record);
 }

@@ -4,6 +4,7 @@
 
 #include "doc/layoutset.h"
 #include "gxwin/gdi.h"
+#include "gxwin/mditabs.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
 #include "windows/docwindow.h"
@@ -35,7 +36,8 @@ void FrameRect(HDC dc, const RECT& r, COLORREF colour) {
 // Colours of the snapshot by part (0x00BBGGRR).
 constexpr COLORREF kBoardArea = 0xE8E8E8, kSheetFrame = 0xFFFFFF, kList = 0xB0B0B0, kButton = 0x3070D0,
                    kViewFrame = 0x00A000, kRuler = 0xC08040, kDesignView = 0xF8F8F8, kBar = 0x909090,
-                   kBarButton = 0x2020C0, kDisabled = 0xC0C0C0;
+                   kBarButton = 0x2020C0, kDisabled = 0xC0C0C0, kPanelHost = 0xF0E0D0, kTabCaption = 0x806040,
+                   kTabPage = 0xFFF8F0;
 
 }  // namespace
 
@@ -75,6 +77,22 @@ int32_t winSnapshotBoard(HWND board, const char* path) {
   gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   FillRect(dc, RECT{0, 0, w, h}, 0xFFFFFF);
   winPaintBoard(dc, nullptr, board, HWND());
+  // The left panel: its tab host, each tab's caption bar and the page of
+  // an open tab.
+  RECT host{};
+  if (IsWindow(r->tabHost) && winRectInBoard(board, r->tabHost, &host)) {
+    FillRect(dc, host, kPanelHost);
+    GXMDITABINFO tab{};
+    for (int32_t i = 0; gxMdiTabInfo(r->tabHost, i, &tab); ++i) {
+      RECT caption = tab.frameRect;
+      OffsetRectBy(&caption, host.left, host.top);
+      RECT page = tab.contentRect;
+      OffsetRectBy(&page, caption.left, caption.top);
+      caption.bottom = std::min<int32_t>(caption.bottom, caption.top + GXMDI_CAPTION_HEIGHT);
+      FillRect(dc, caption, kTabCaption);
+      if (tab.open) FillRect(dc, page, kTabPage);
+    }
+  }
   RECT frame = r->sheetFrame;
   FillRect(dc, frame, kSheetFrame);
   FrameRect(dc, frame, kList);

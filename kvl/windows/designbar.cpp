@@ -7,6 +7,7 @@
 #include <string>
 
 #include "designs/designs.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
@@ -392,4 +393,9 @@ int32_t winDesignBarHeight(DOCWINSTR* r) {
   const int32_t h = winNavBarNeededSize(probe).cy;
   winFreeNavBar(probe);
   return h;
+}
+
+void winUpdateDesignStrip(DOCWINSTR* r, VIEWSTR* view) {
+  if (!r || !r->layoutSet || !view) return;
+  appDesignPanelMessage(r->layoutSet, 261, 1243, (view->optionFlags & (VIEWF_HRULER | VIEWF_VRULER)) ? 1 : 0, 0);
 }

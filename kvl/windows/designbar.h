@@ -66,6 +66,10 @@ void winNavBarStates(const NAVBARSTR* bar, NAVBUTTONSTATE states[WIN_BAR_SLOTS])
 // height (measured with a temporary bar when the record has none).
 int32_t winCreateDesignBar(DOCWINSTR* record);
 int32_t winUpdateDesignBar(DOCWINSTR* record);
+// Tells the design panel's rulers button (control 261) of the document
+// window's layout set whether the view shows rulers; nothing without a
+// layout set.
+void winUpdateDesignStrip(DOCWINSTR* record, VIEWSTR* view);
 int32_t winLayoutDesignBar(DOCWINSTR* record);
 int32_t winDestroyDesignBar(DOCWINSTR* record);
 int32_t winDesignBarHeight(DOCWINSTR* record);

@@ -26,6 +26,7 @@
 #include "text/charsel.h"
 #include "text/layout.h"
 #include "windows/docio.h"
+#include "windows/designbar.h"
 #include "windows/docexport.h"
 #include "windows/docrec.h"
 #include "windows/docwin.h"
@@ -133,6 +134,12 @@ int32_t RenewCommand(Cmd& c) {
 }
 
 int32_t Consume(Cmd&) { return WIN_DOCCMD_HANDLED; }
+
+// A left panel tab's notification: its page loaded, changed or resized.
+int32_t PanelTab(Cmd& c) {
+  appPanelTabCommand(c.record, static_cast<int32_t>(c.id) - 3845, static_cast<int32_t>(c.code));
+  return WIN_DOCCMD_HANDLED;
+}
 
 int32_t StartupDocument(Cmd& c) {
   appUseAsStartupDocument(c.document->path, c.document->saveFileType, c.set ? &c.set->origin : nullptr);
@@ -287,11 +294,6 @@ int32_t PanelGroup(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
-int32_t PanelTab(Cmd& c) {
-  appPanelTabCommand(c.record, static_cast<int32_t>(c.id - 3845), static_cast<int32_t>(c.code));
-  return WIN_DOCCMD_HANDLED;
-}
-
 int32_t ProgramOptions(Cmd& c) {
   appProgramOptionsDialog(DesignView(c));
   mfClearDesignUndo(c.document);
@@ -350,6 +352,7 @@ const Row kRows[] = {
     {{353, 353, 0, nullptr}, StartPageCommand},
     {{438, 438, 0, nullptr}, StartPageCommand},
     {{4052, 4052, 0, nullptr}, StartPageCommand},
+    {{232, 232, 0, nullptr}, StartPageCommand},
     {{335, 335, 0, nullptr}, RenewCommand},
     {{441, 441, 0, nullptr}, SaveCommand},
     {{443, 443, 0, nullptr}, SaveCommand},
@@ -581,11 +584,6 @@ int32_t winPlaySound(HINSTANCE, int32_t, uint32_t id) {
 }
 
 int32_t winSoundsOn() { return g_sounds; }
-
-void winUpdateDesignStrip(DOCWINSTR* record, VIEWSTR* view) {
-  if (!record || !record->layoutSet || !view) return;
-  appDesignPanelMessage(record->layoutSet, 261, 1243, (view->optionFlags & 0x30) != 0 ? 1 : 0, 0);
-}
 
 void winTogglePanelGroup(VIEWSTR* view, uint8_t bit) {
   DOCUMENTSTR* d = view ? view->document : nullptr;

@@ -71,9 +71,6 @@ void winKeepViewFlags(uint16_t flags);
 int32_t winPlaySound(HINSTANCE module, int32_t flags, uint32_t id);
 // The sound switch: 1 on, 0 off (the start of a run).
 int32_t winSoundsOn();
-// Tells the design panel's ruler button (control 261) whether the view
-// shows its rulers; nothing when the window has no layout set.
-void winUpdateDesignStrip(DOCWINSTR* record, VIEWSTR* view);
 // Shows or hides a group of the design panel's buttons (a bit of the
 // layout set's group mask; with the single-group flag the group becomes
 // the only one shown, nothing when it already is), shows the design panel

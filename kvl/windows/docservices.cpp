@@ -1,5 +1,7 @@
 #include "windows/docservices.h"
 
+#include "doc/idleupdate.h"
+
 #include "windows/printdraw.h"
 #include "windows/printpump.h"
 #include "windows/shellstate.h"
@@ -10,6 +12,7 @@ void winInstallDocServices() {
   docServices.setPageStatus = win::SetPageStatus;
   docServices.updateScrollRanges = win::UpdateScrollRanges;
   docServices.idleProc = win::IdleProc;
+  winScheduleIdleUpdateHook = win::ScheduleIdleUpdate;
   docServices.setStatusText = win::SetStatusText;
   docServices.setStatusTextId = win::SetStatusTextId;
   docServices.statusText = win::StatusText;

@@ -13,6 +13,7 @@ PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
 void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
 void UpdateScrollRanges(VIEWSTR* view);
 void IdleProc();
+void ScheduleIdleUpdate();
 int32_t SetStatusText(const char16_t* text);
 int32_t SetStatusTextId(uint32_t id);
 const char16_t* StatusText();
@@ -28,3 +29,7 @@ int32_t PeekTemplateFile(const GXCHAR* path, GXCHAR* category, int32_t units, ui
 
 // Fills the document windows' entries of docServices.
 void winInstallDocServices();
+// Whether the strips' font boxes wait for a refill since the last
+// winScheduleIdleUpdate, and the refill's mark that they are done.
+int32_t winFontBoxesStale();
+void winClearFontBoxesStale();

@@ -8,6 +8,8 @@
 #include "doc/view.h"
 #include "win32/wintypes.h"
 
+struct GXPANELDLG;
+
 // The data of a document window (window property "BCDKVWinData").
 struct DOCWINSTR {
   LAYOUTSETSTR* layoutSet;
@@ -16,7 +18,7 @@ struct DOCWINSTR {
   HWND designStripWindow;
   HWND tabHost;  // null until created
   int32_t panelWidth;  // total panel width last laid out
-  GXGENDIALOGSTR* designPanelData;  // locked dialog, null when none
+  GXPANELDLG* designPanelData;  // locked panel dialog, null when none
   uint32_t panelFlags;    // bit 2 design options shown, bit 4
   uint32_t displayFlags;  // bits 1, 2, 4
   int32_t cachedBlock;
@@ -48,7 +50,6 @@ struct DOCWINSTR {
   HWND designBar;
   int32_t boardHeight;          // client height inside the board margins
   int32_t propertyPanelHeight;  // kept by the design property panel
-  int32_t leftPanelWidth;       // kept by the left panel
   uint16_t flags;               // bit 0 left panel shown, bit 1 property panel shown
   RECT sheetFrame;              // the block folder's inner frame
   RECT lastSheetArea;

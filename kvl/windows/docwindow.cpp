@@ -25,6 +25,7 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/frameui.h"
 #include "kvos/trace.h"
 #include "stocks/layoutgeom.h"
 #include "store/doccolors.h"
@@ -53,6 +54,8 @@ constexpr uint32_t kMsgRelayout = 1132;
 constexpr uint32_t kMsgCloseSilently = 1377;
 constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
 constexpr uint32_t kCmdPanelLogo = 4013;        // the left panel's logo
+constexpr uint32_t kMsgTabOpened = 1362;   // a left panel tab opened or closed
+constexpr uint32_t kFirstPanelTab = 3845;       // the control id of tab position 0
 constexpr uint32_t kCmdSelectNone = 219, kCmdSelectTemplate = 133, kCmdSafeMargins = 4021;
 constexpr const char16_t* kViewFrameClass = u"KVE_BCPX";
 
@@ -173,6 +176,7 @@ void winReleaseDocWin(HWND window) {
     }
     if (record->layoutSet && record->layoutSet->window == record) record->layoutSet->window = nullptr;
     // Its panels go with it.
+    appFreePanelDialog(record);
     winDestroyDesignBar(record);
     winDestroyLeftPanel(record);
     vmFree(record);
@@ -209,7 +213,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       if (!frame) return 0;
       ShowWindow(frame, SW_SHOW);
       r->viewFrame = frame;
+      // The left panel's tab host (once the record has a layout set), the
+      // block folder and the design bar.
+      appCreateLeftPanel(r);
       winBuildLeftPanel(r);
+      gxThemeInheret(window, mnhWndFrame, 0);
       winCreateDesignBar(r);
       winRelayoutBoard(window, message, 0);
       return 0;
@@ -236,6 +244,17 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return 0;
     case 1301:
       return -1;
+    case kMsgTabOpened:
+      // A tab of the left panel opened or closed: its position keeps the
+      // state for the next window.
+      if (HIWORD(wParam) >= kFirstPanelTab) appSavePanelTabOpen(HIWORD(wParam) - kFirstPanelTab, LOWORD(wParam));
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+      if (record) {
+        appCreateLeftPanel(record);
+        if (record->layoutSet) appUpdateDesignPanel(record->layoutSet, 0, 0);
+      }
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
       SetFocus(window);
       if (record && record->viewFrame) {

@@ -2,6 +2,7 @@
 // call for the active view.
 #include "windows/docservices.h"
 #include "doc/view.h"
+#include "gxwin/gxwin.h"
 #include "text/layout.h"
 #include "windows/docrec.h"
 
@@ -15,3 +16,15 @@ void win::IdleProc() {
     }
   txtIdleLayout(view);
 }
+
+namespace {
+bool g_fontBoxesStale = false;
+}  // namespace
+
+void win::ScheduleIdleUpdate() {
+  g_fontBoxesStale = true;
+  gxSetIdleProc(winIdleProc, 0);
+}
+
+int32_t winFontBoxesStale() { return g_fontBoxesStale ? 1 : 0; }
+void winClearFontBoxesStale() { g_fontBoxesStale = false; }

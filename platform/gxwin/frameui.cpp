@@ -59,6 +59,15 @@ int32_t gxAcceleratorCount(const GXACCEL* accel) { return accel ? accel->count :
 
 void mnShowStatusStrip(HWND strip) { mnhCurStatusStrip = IsWindow(strip) ? strip : HWND(); }
 
+namespace {
+HWND g_ctrlStrip, g_quikWnd;
+}  // namespace
+
+void mnShowCtrlStrip(HWND strip) { g_ctrlStrip = IsWindow(strip) ? strip : HWND(); }
+HWND mnGetCtrlStrip() { return IsWindow(g_ctrlStrip) ? g_ctrlStrip : HWND(); }
+void mnSetQuikWnd(HWND window) { g_quikWnd = IsWindow(window) ? window : HWND(); }
+HWND mnGetQuikWnd() { return IsWindow(g_quikWnd) ? g_quikWnd : HWND(); }
+
 GXACCEL* mnGetAccel() { return g_accel; }
 
 int32_t gxSetHelpTopic(int32_t topic) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
@@ -224,6 +225,36 @@ LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPara
       return 0;
     default:
       return DefWindowProc(frame, message, wParam, lParam);
+  }
+}
+
+LRESULT gxDefMDIChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      if (mnhWndMDIClient && GetParent(window) == mnhWndMDIClient)
+        SendMessage(mnhWndMDIClient, WM_MDIDESTROY, window.id, 0);
+      else
+        DestroyWindow(window);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          SendMessage(window, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(window, SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(window, SW_SHOWMAXIMIZED);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(window, SW_RESTORE);
+          return 0;
+        default:
+          return 0;
+      }
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/gdi.h"
+#include "gxwin/frameui.h"
 #include "internal.h"
 
 namespace {
@@ -91,3 +93,29 @@ int32_t gxThemeGetPropertyRect(HWND, GXDC*, int32_t, int32_t, const char16_t*, R
 }
 
 int32_t gxThemeDrawControl(HWND, GXDC*, const char16_t*, int32_t, const RECT*) { return 0; }
+
+int32_t gxDPIScale(int32_t pixels) {
+  HDC screen = gxGetScreenDC();
+  const int32_t dpi = screen ? gxGetDeviceCaps(screen, GX_LOGPIXELSX) : GX_SCREEN_DPI;
+  if (screen) gxReleaseDC(HWND(), screen);
+  if (dpi <= 0 || dpi == GX_SCREEN_DPI) return pixels;
+  return static_cast<int32_t>(static_cast<int64_t>(pixels) * dpi / GX_SCREEN_DPI);
+}
+
+namespace {
+constexpr char16_t kThemeFromProp[] = u"GXThemeFrom";
+}  // namespace
+
+BOOL gxThemeInheret(HWND window, HWND from, uint32_t /*flags*/) {
+  if (!IsWindow(window) || !IsWindow(from) || window == from) return 0;
+  // A window that gives its theme on follows its own source.
+  HWND source = gxThemeSource(from);
+  SetProp(window, kThemeFromProp, static_cast<intptr_t>(source.id));
+  return 1;
+}
+
+HWND gxThemeSource(HWND window) {
+  if (!IsWindow(window)) return HWND();
+  HWND from(static_cast<uint32_t>(GetProp(window, kThemeFromProp)));
+  return IsWindow(from) ? from : window;
+}

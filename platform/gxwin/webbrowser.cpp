@@ -490,6 +490,9 @@ int32_t gxWebCallFunction(HWND browser, const char* name, const std::vector<std:
   if (!found) return 0;
   std::string call = std::string(name) + "(";
   for (size_t i = 0; i < arguments.size(); ++i) call += (i ? "," : "") + JsonQuote(arguments[i]);
+  // The record keeps the latest calls only: a page refreshed all day long
+  // does not grow it.
+  if (p->calls.size() >= GXWEB_SCRIPT_CALLS_KEPT) p->calls.erase(p->calls.begin());
   p->calls.push_back(call + ")");
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ std::string TempDir() {
 
 // Runs kvl with the arguments and the start page dump; its exit code, or
 // -1 when it had to be killed after a minute.
-int RunDesigner(const std::vector<std::string>& args, const std::string& dump) {
+int RunDesigner(const std::vector<std::string>& args, const std::string& dump,
+                const std::vector<std::string>& extraEnv = {}) {
   const std::string kvl = std::string(KV_BIN_DIR) + "/kvl";
   std::vector<std::string> all = {kvl};
   all.insert(all.end(), args.begin(), args.end());
@@ -41,8 +43,10 @@ int RunDesigner(const std::vector<std::string>& args, const std::string& dump) {
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"KV_START_PAGE_DUMP=" + dump, "GX_TRACE=1"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("GX_", 0) != 0 && std::string(*e).rfind("KV_START_PAGE_DUMP=", 0) != 0)
+    if (std::string(*e).rfind("GX_", 0) != 0 && std::string(*e).rfind("KV_START_PAGE_DUMP=", 0) != 0 &&
+        std::string(*e).rfind("KV_PAGE_REQUESTS=", 0) != 0)
       env.push_back(*e);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
@@ -138,6 +142,69 @@ TEST(StartPageJourney, WithoutAndWithAnOpenProject) {
   EXPECT_EQ(page["lnkWindow2"], "class=|li=hidden href=# text=Window 2");
   const std::string trace = ReadFile(open + ".trace");
   EXPECT_NE(trace.find("frame: start page written to " + open), std::string::npos);
+}
+
+// A project opened from the command line shows its left panel; the start
+// page's requests for the catalogue's items, a new document on a file
+// outside the user's folders and an unknown command are answered as the
+// page commands say; a second run asks for the preview of the first stock
+// the catalogue listed, and the preview file given to the page is gone
+// once the designer has ended.
+std::string Answer(const std::string& trace, const std::string& request) {
+  const std::string asked = "frame: page request " + request + " answered ";
+  const size_t at = trace.find(asked);
+  if (at == std::string::npos) return "(none)";
+  return trace.substr(at + asked.size(), trace.find('\n', at) - at - asked.size());
+}
+
+std::string Member(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\":\"";
+  const size_t at = json.find(key);
+  if (at == std::string::npos) return "";
+  return json.substr(at + key.size(), json.find('"', at + key.size()) - at - key.size());
+}
+
+TEST(StartPageJourney, PageRequestsAndTheLeftPanelInARealRun) {
+  const std::string dir = TempDir();
+  const std::string project = dir + "/journey-requests.kvd";
+  {
+    std::ofstream out(project, std::ios::binary);
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  }
+  const std::string requests = dir + "/journey-requests.txt";
+  {
+    std::ofstream out(requests, std::ios::binary);
+    out << R"j(["GetDBXItems",""])j" << "\n";
+    out << R"j(["NewDoc","$/etc/passwd"])j" << "\n";
+    out << R"j(["OpenFile","/etc/passwd"])j" << "\n";
+  }
+  const std::string dump = dir + "/start-requests.html";
+  ASSERT_EQ(RunDesigner({project}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+  std::string trace = ReadFile(dump + ".trace");
+  EXPECT_NE(trace.find("frame: left panel with 7 tabs"), std::string::npos) << trace;
+  const std::string items = Answer(trace, R"j(["GetDBXItems",""])j");
+  ASSERT_EQ(items.rfind("{\"items\":[", 0), 0u) << items;
+  const std::string stock = Member(items, "stockid");
+  ASSERT_FALSE(stock.empty()) << items;
+  EXPECT_NE(trace.find("frame: page command NewDoc refused: $/etc/passwd"), std::string::npos);
+  EXPECT_NE(trace.find(R"j(frame: page request ["OpenFile","/etc/passwd"] refused)j"), std::string::npos);
+
+  // The preview: a file in the temporary folder while the designer ran,
+  // gone afterwards.
+  const std::string preview = "[\"GetDBXPreview\",\"" + stock + "\"]";
+  {
+    std::ofstream out(requests, std::ios::binary);
+    out << preview << "\n";
+  }
+  ASSERT_EQ(RunDesigner({}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+  trace = ReadFile(dump + ".trace");
+  const std::string answer = Answer(trace, preview);
+  const std::string path = Member(answer, "filepath");
+  ASSERT_FALSE(path.empty()) << answer;
+  EXPECT_EQ(path.rfind(dir, 0), 0u) << path;
+  EXPECT_FALSE(Member(answer, "stockname").empty()) << answer;
+  struct stat st;
+  EXPECT_NE(stat(path.c_str(), &st), 0) << path << " left behind";
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(Boards, NoPageNoBoard) {
   ASSERT_EQ(g_answer.asked.size(), 1u);
   EXPECT_EQ(g_answer.asked[0], "ABOUT//1");
   // At start with no due announcement: no board, and the wait returns.
-  APPBOARDSTR start{};
+  BOARDSTR start{};
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), start.kind);
   start.owner = frame;
@@ -140,7 +140,7 @@ TEST_F(Boards, StartupBoardRunsUntilItsPageClosesIt) {
   g_answer.named = true;
   g_answer.width = 300;
   g_answer.height = 200;
-  APPBOARDSTR start{};
+  BOARDSTR start{};
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), start.kind);
   start.owner = frame;

@@ -13,6 +13,7 @@
 #include "doc/view.h"
 #include "frame/appframe.h"
 #include "frametest.h"
+#include "gxwin/frameui.h"
 #include "gxwin/menustate.h"
 #include "kvos/utf.h"
 #include "windows/docwin.h"
@@ -166,6 +167,20 @@ TEST(CommandState, TextToolAndDisplayFlags) {
     EXPECT_TRUE(p.handled);
     EXPECT_EQ(p.disabled, !c.enabled);
   }
+}
+
+// Show Speed Tools is ticked while the frame has its speed-tool window.
+TEST(CommandState, SpeedToolsFollowTheFramesWindow) {
+  Fixture f(0, 1);
+  RECT r{0, 0, 10, 10};
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"CommandStateSpeedTools"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  HWND tools = gxCreateWindow(u"CommandStateSpeedTools", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  mnSetQuikWnd(tools);
+  EXPECT_TRUE(MenuRule(&f.context, 348).checked);
+  mnSetQuikWnd(HWND());
+  EXPECT_FALSE(MenuRule(&f.context, 348).checked);
+  DestroyWindow(tools);
 }
 
 TEST(CommandState, PageRulesWithoutAView) {

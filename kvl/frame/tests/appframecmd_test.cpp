@@ -15,6 +15,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/menustate.h"
 #include "kvos/utf.h"
+#include "windows/docservices.h"
 
 namespace {
 
@@ -154,6 +155,20 @@ TEST(FrameCommands, SuspendIsRefusedOnlyWhilePrinting) {
   EXPECT_EQ(r, 1);  // no print job runs
   // Other power events go on to the default procedure.
   EXPECT_EQ(appFrameMessageHook(HWND(), 536, 4, 0, &r), 0);
+}
+
+// A change of the system's fonts and message 1287 leave the strips' font
+// boxes waiting for the idle refill (the messages go on to the document
+// windows and the default procedure).
+TEST(FrameCommands, FontChangesMarkTheStripsFontBoxes) {
+  for (uint32_t message : {static_cast<uint32_t>(WM_FONTCHANGE), 1287u, 1292u}) {
+    SCOPED_TRACE(message);
+    winClearFontBoxesStale();
+    LRESULT r = 0;
+    EXPECT_EQ(appFrameMessageHook(HWND(), message, 0, 0, &r), 0);
+    EXPECT_EQ(winFontBoxesStale(), message == 1292u ? 0 : 1);
+  }
+  winClearFontBoxesStale();
 }
 
 TEST(FrameCommands, RegistryScriptVariables) {

@@ -13,6 +13,7 @@
 #include "frame/appcfg.h"
 #include "frame/appframe.h"
 #include "frametest.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "stocks/templatemru.h"
@@ -223,6 +224,45 @@ TEST_F(StartPage, SystemCloseDoesNothingAndPageLoadedIsCalled) {
   EXPECT_EQ(calls.back(), "page_loaded(\"\")");
   // The first completed page made the start page the progress page.
   EXPECT_EQ(appProgressPage(), browser);
+}
+
+// The start page of a whole working day: every refresh calls the page's
+// hook, and the record of calls keeps only the latest.
+TEST_F(StartPage, ManyRefreshesKeepTheScriptCallRecordSmall) {
+  for (int i = 0; i < 3 * static_cast<int>(GXWEB_SCRIPT_CALLS_KEPT); ++i) appRefreshStartPage();
+  appSetPageLoadedNotice(page, 1);
+  const std::vector<std::string> calls = gxWebScriptCalls(browser);
+  EXPECT_EQ(calls.size(), GXWEB_SCRIPT_CALLS_KEPT);
+  EXPECT_EQ(calls.back(), "page_loaded(\"\")");
+}
+
+// The start page over the MDI area takes the frame's theme; coming
+// forward it leaves the frame no control strip or speed-tool window; the
+// system commands other than Close reach the MDI child defaults.
+TEST_F(StartPage, ComesForwardWithoutTheDocumentsStrips) {
+  RECT r{0, 0, 10, 10};
+  HWND frame = gxCreateWindow(u"StartPageTestDoc", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  HWND strip = gxCreateWindow(u"StartPageTestDoc", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  mnhWndFrame = frame;
+  HWND themed = appCreateStartPage(client, u"Korvaline Navigator", nullptr, winThemeControl(23));
+  ASSERT_TRUE(IsWindow(themed));
+  EXPECT_EQ(gxThemeSource(themed), frame);
+  // Another child first, then the start page comes forward.
+  SendMessage(client, WM_MDIACTIVATE, page.id, 0);
+  mnShowCtrlStrip(strip);
+  mnSetQuikWnd(strip);
+  SendMessage(client, WM_MDIACTIVATE, themed.id, 0);
+  EXPECT_EQ(mnGetCtrlStrip(), HWND());
+  EXPECT_EQ(mnGetQuikWnd(), HWND());
+  SendMessage(themed, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(themed));
+  SendMessage(themed, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(themed));
+  EXPECT_EQ(SendMessage(themed, WM_SYSCOMMAND, SC_CLOSE, 0), 1);
+  EXPECT_TRUE(IsWindow(themed));
+  mnhWndFrame = HWND();
+  DestroyWindow(strip);
+  DestroyWindow(frame);
 }
 
 TEST_F(StartPage, PageWithoutScriptStillGetsItsStates) {

@@ -114,6 +114,35 @@ TEST_F(CatalogueCommand, ListsTheTreeWithOpaqueHandles) {
   }
 }
 
+// An entry whose text offsets are -1 (or lie outside its pool) has null
+// texts: the page gets no "description" or "keywords" for it, not empty
+// ones.
+TEST_F(CatalogueCommand, TextOffsetsOfMinusOneGiveNullTexts) {
+  GXHLISTITEM* discs = gxGetHListRoot(c_->tree)->firstChild;
+  ASSERT_TRUE(discs);
+  struct Case {
+    const char16_t* name;
+    int32_t description, keywords;
+  } cases[] = {{u"Minus One", -1, -1}, {u"Past The Pool", 1 << 20, 1 << 20}};
+  for (const Case& c : cases) {
+    auto* e = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(stocks_->tree), sizeof(CATSTOCKENTRYSTR)));
+    e->head.kind = CATENTRY_STOCK;
+    e->description = c.description;
+    e->keywords = c.keywords;
+    gxAddHListItem(c_->tree, discs, c.name, reinterpret_cast<intptr_t>(e), 0, 0, 0, -1);
+  }
+  const std::string json = Ask(R"j(["GetDBXItems",""])j");
+  for (const Case& c : cases) {
+    const std::string name = "{\"name\":\"" + kvos::ToUtf8(c.name) + "\"";
+    const size_t at = json.find(name);
+    ASSERT_NE(at, std::string::npos) << json;
+    const std::string item = json.substr(at, json.find('}', at) - at);
+    EXPECT_EQ(item.find("description"), std::string::npos) << item;
+    EXPECT_EQ(item.find("keywords"), std::string::npos) << item;
+    EXPECT_NE(item.find("pxinvitemptr"), std::string::npos) << item;
+  }
+}
+
 }  // namespace
 
 // "GetDBXPreview": a shipped stock's preview drawn once into a file the

@@ -20,6 +20,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/mditabs.h"
+#include "gxwin/webbrowser.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "sampleproject.h"
@@ -103,14 +105,16 @@ TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
     int32_t rulerTop, rulerLeft;
     RECT barStrip;
   } cases[] = {
-      // client inset 8 (main part); board area 5 down and up (board part);
-      // the design bar (22 high) and its part's bottom margin 3 above the
-      // board area's bottom; the block tab's margins 30, 8, 30; the folder
-      // margins 24 top and bottom; the design frame 3 inside the folder.
-      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {41, 48, 759, 535}, 25, 23, {38, 562, 762, 584}},
-      {800, 600, 0, {41, 48, 759, 535}, 0, 0, {38, 562, 762, 584}},
-      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {41, 48, 519, 290}, 25, 23, {38, 317, 522, 339}},
-      {0, 0, VIEWF_HRULER, {41, 48, 519, 290}, 25, 0, {38, 317, 522, 339}},
+      // client inset 8 (main part); the left panel 220 wide (its part's
+      // margins 10 and 10 around the width 200); board area 5 down and up
+      // (board part); the design bar (22 high) and its part's bottom
+      // margin 3 above the board area's bottom; the block tab's margins
+      // 30, 8, 30; the folder margins 24 top and bottom; the design frame 3
+      // inside the folder.
+      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 759, 535}, 25, 23, {258, 562, 762, 584}},
+      {800, 600, 0, {261, 48, 759, 535}, 0, 0, {258, 562, 762, 584}},
+      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 519, 290}, 25, 23, {258, 317, 522, 339}},
+      {0, 0, VIEWF_HRULER, {261, 48, 519, 290}, 25, 0, {258, 317, 522, 339}},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " flags " +
@@ -153,6 +157,56 @@ TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
     SendMessage(board, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(board)) << what;
   }
+}
+
+// The left panel as a design window carries it: the tab host at the
+// panel's place with a tab per panel kind, the board area beside it; a tab
+// the user opens stays open for the next window; a tab's page notification
+// travels the board's command route to the panel, which fits the tab to
+// its page.
+TEST_F(Board, CarriesTheLeftPanelAndKeepsItsTabsOpen) {
+  ASSERT_TRUE(gxWriteCfgInt(u"LeftPanel\\Window1", u"Open", 0));
+  HWND board = Open();
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  HWND host = r->tabHost;
+  ASSERT_TRUE(IsWindow(host));
+  EXPECT_EQ(GetParent(host), board);
+  EXPECT_EQ(gxGetWindowId(host), 3844);
+  EXPECT_EQ(r->panelWidth, 220);
+  ExpectRect(Rect(host), RECT{18, 18, 218, 582}, "tab host");
+  ASSERT_EQ(gxMdiTabCount(host), 7);
+  GXMDITABINFO tab{};
+  ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
+  EXPECT_TRUE(tab.open);
+  EXPECT_EQ(gxGetWindowId(tab.content), 3845);
+  ASSERT_TRUE(gxMdiTabInfo(host, 1, &tab));
+  EXPECT_FALSE(tab.open);
+  // The user opens the second tab: the board keeps the state.
+  ASSERT_TRUE(gxMdiSetTabOpen(host, tab.frame, 1));
+  EXPECT_EQ(gxGetCfgInt(u"LeftPanel\\Window1", u"Open", 0), 1);
+  HWND second = Open();
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(gxMdiTabInfo(winGetDocWin(second)->tabHost, 1, &tab));
+  EXPECT_TRUE(tab.open);
+  SendMessage(second, WM_CLOSE, 0, 0);
+  // The first tab's page reports it is loaded: the tab takes its page's
+  // height.
+  ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
+  const int32_t page = static_cast<int32_t>(SendMessage(tab.content, GXWB_PAGEHEIGHT, 0, 0));
+  ASSERT_GT(page, 0);
+  const int32_t small[2] = {page + 7, page + 7};
+  SendMessage(host, GXMDI_SETTABHEIGHT, static_cast<WPARAM>(tab.frame.id), reinterpret_cast<LPARAM>(small));
+  ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
+  ASSERT_EQ(tab.height, page + 7);
+  SendMessage(board, WM_COMMAND, MAKEWPARAM(3845, 107), 0);
+  ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
+  EXPECT_EQ(tab.height, page);
+  SendMessage(board, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(board));
+  gxWriteCfgInt(u"LeftPanel\\Window1", u"Open", 0);
 }
 
 // One entry per printable side of every block, in block order, the view's
@@ -226,13 +280,18 @@ TEST_F(Board, TakesOddInputAndADestructionDuringItsOwnMessage) {
       {WM_SETTEXT, 0, 0},
       {1301, 0, 0},
       {0x7FFF, ~WPARAM(0), -1},
+      {1362, MAKEWPARAM(1, 0xFFFF), 0},            // a tab id past the panel's
+      {WM_COMMAND, MAKEWPARAM(3853, 103), 0},      // a tab position without a tab
+      {WM_SYSCOLORCHANGE, 0, 0},
   };
   for (const auto& m : messages) SendMessage(board, m.message, m.wParam, m.lParam);
   MoveWindow(board, 0, 0, -50, -70, 1);
   SendMessage(board, WM_SIZE, 0, 0);
   RECT design{};
   winGetDesignFrameRect(board, &design);
-  EXPECT_EQ(design.right - design.left, 560 - 16 - 60 - 6);
+  // The smallest board less its margins, the left panel, the block tab and
+  // the design frame's insets.
+  EXPECT_EQ(design.right - design.left, 560 - 16 - 220 - 60 - 6);
   for (HWND child : {r->designView, r->viewFrame})
     for (const auto& m : messages) SendMessage(child, m.message, m.wParam, m.lParam);
   // A layout set without layouts or blocks: an empty list, no caption, and
@@ -310,8 +369,9 @@ TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
   EXPECT_EQ((at(16) << 24) | (at(17) << 16) | (at(18) << 8) | at(19), 800u);
   EXPECT_EQ((at(20) << 24) | (at(21) << 16) | (at(22) << 8) | at(23), 600u);
   // The sample's blocks are listed, and the pixels show the tree: the
-  // design frame at (41, 48) holds the top ruler over x 64-758, y 48-72,
-  // the left ruler over x 41-63, and the design view below and right.
+  // left panel over x 18-217, the design frame at (261, 48) holding the top
+  // ruler over x 284-758, y 48-72, the left ruler over x 261-283, and the
+  // design view below and right.
   EXPECT_GT(winBlockListCount(r), 1);
   HDC dc = gxGetDIBDC(800, 600);
   ASSERT_NE(dc, nullptr);
@@ -324,10 +384,13 @@ TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
     COLORREF colour;
   } pixels[] = {
       {300, 60, 0xC08040},   // top ruler
-      {50, 300, 0xC08040},   // left ruler
+      {270, 300, 0xC08040},  // left ruler
       {300, 300, 0xF8F8F8},  // design view
-      {50, 52, 0xC08040},    // the left ruler runs up to the frame's top
-      {20, 300, 0xE8E8E8},   // board area beside the folder
+      {270, 52, 0xC08040},   // the left ruler runs up to the frame's top
+      {240, 300, 0xE8E8E8},  // board area beside the folder
+      {100, 30, 0x806040},   // the actions tab's caption at the panel's top
+      {100, 50, 0xFFF8F0},   // its page, open
+      {10, 300, 0xFFFFFF},   // left of the panel: the board's margin
   };
   for (const auto& p : pixels)
     EXPECT_EQ(gxGetPixel(dc, p.x, p.y) & 0xFFFFFF, p.colour) << p.x << "," << p.y;

@@ -1,0 +1,46 @@
+// Dialogs built in code as panels: a set of controls that live in a window
+// someone else owns (a board, a strip), each a control id with its flags,
+// its rectangle in that window and, when it was made with a class, a child
+// window of its own. A panel is locked while it is used and freed when
+// its last lock goes.
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "gxwin/gxwin.h"
+
+// Control flags the library and its callers keep on a control.
+enum : uint32_t {
+  GXDLGCTRL_DISABLED = 0x08000000u,  // the caller's mark of a control it disabled
+};
+
+struct GXDLGCTRL {
+  int32_t id;
+  uint32_t flags;
+  HWND window;  // null for a control drawn by the panel's owner
+  RECT rect;    // in the panel window's client coordinates
+};
+
+struct GXPANELDLG;
+
+// A panel in `window`, with one lock; null without a window.
+GXAPI GXPANELDLG* gxCreateDlg(HWND window);
+// Adds a control: with a class, a visible child window of the panel's
+// window (text, style and the id as its control id); without, only its
+// rectangle. Null when the panel is missing, the id is taken or the
+// window cannot be made.
+GXAPI GXDLGCTRL* gxAddDialogControl(GXPANELDLG* panel, int32_t id, const char16_t* className, uint32_t style,
+                                    const RECT* rect, const char16_t* text);
+// Locks: the panel itself (null stays null). Unlocks: the last unlock
+// destroys the controls' windows and frees the panel.
+GXAPI GXPANELDLG* gxLockDlg(GXPANELDLG* panel);
+GXAPI void gxUnlockDlg(GXPANELDLG* panel);
+// The panel's window.
+GXAPI HWND gxGetDlgWindow(GXPANELDLG* panel);
+// The control of an id, or null.
+GXAPI GXDLGCTRL* gxGetDlgCtrl(GXPANELDLG* panel, int32_t id);
+// Sends a message to a control's window and answers it; 0 for a control
+// without a window.
+GXAPI LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t message, WPARAM wParam,
+                                   LPARAM lParam);

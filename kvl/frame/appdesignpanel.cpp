@@ -1,0 +1,235 @@
+// The design panel of a document window (its design navigation buttons,
+// the design counter and the design property buttons) and the pressed
+// buttons of the frame's three tool strips.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "apppages.h"
+#include "apppending.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxwin/paneldlg.h"
+#include "kvos/utf.h"
+#include "windows/board.h"
+#include "windows/designbar.h"
+#include "windows/doccommands.h"
+#include "windows/docwin.h"
+
+namespace {
+
+constexpr uint32_t kMsgPress = 1243;  // a panel or strip button's pressed state
+constexpr uint32_t kStrCounter = 1316;  // "%d of %d"
+constexpr int32_t kMaxDesigns = 80;
+constexpr uint32_t kPanelDesignOptions = 2, kPanelFlag4 = 4;
+constexpr uint32_t kDisplaySideWindow = 1;
+
+// The three tool strips, as the control strips register them.
+HWND g_toolStrips[3];
+
+DOCWINSTR* WindowOf(LAYOUTSETSTR* set) { return set ? set->window : nullptr; }
+
+// A window's origin in screen coordinates (a child's rectangle is kept in
+// its parent's client coordinates).
+POINT Origin(HWND window) {
+  POINT p{0, 0};
+  for (HWND w = window; IsWindow(w); w = GetParent(w)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    p.x += r.left;
+    p.y += r.top;
+  }
+  return p;
+}
+
+}  // namespace
+
+LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam,
+                              LPARAM lParam) {
+  DOCWINSTR* r = WindowOf(set);
+  if (!r || !r->designPanelData) return 0;
+  GXPANELDLG* panel = gxLockDlg(r->designPanelData);
+  LRESULT answer = 0;
+  if (GXDLGCTRL* c = gxGetDlgCtrl(panel, controlId)) {
+    if (message == WM_ENABLE) {
+      // Only a change of state reaches the control.
+      const bool disabled = (c->flags & GXDLGCTRL_DISABLED) != 0;
+      if (wParam && disabled) {
+        c->flags &= ~GXDLGCTRL_DISABLED;
+        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
+      } else if (!wParam && !disabled) {
+        c->flags |= GXDLGCTRL_DISABLED;
+        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
+      }
+    } else {
+      answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
+    }
+  }
+  gxUnlockDlg(panel);
+  return answer;
+}
+
+void appFreePanelDialog(DOCWINSTR* r) {
+  if (!r || !r->designPanelData) return;
+  gxUnlockDlg(r->designPanelData);
+  r->designPanelData = nullptr;
+}
+
+void appInvalidateDialogControl(GXPANELDLG* panel, int32_t controlId) {
+  GXDLGCTRL* c = gxGetDlgCtrl(panel, controlId);
+  if (!c) return;
+  if (IsWindow(c->window))
+    InvalidateRect(c->window, nullptr, 1);
+  else
+    InvalidateRect(gxGetDlgWindow(panel), &c->rect, 1);
+}
+
+int32_t appControlRectIn(DOCWINSTR* r, HWND window, RECT* out) {
+  if (!r || !out || !(r->displayFlags & kDisplaySideWindow) || !IsWindow(r->designStripWindow)) return 1;
+  RECT client{};
+  GetClientRect(r->designStripWindow, &client);
+  const POINT from = Origin(r->designStripWindow), to = Origin(window);
+  *out = RECT{client.left + from.x - to.x, client.top + from.y - to.y, client.right + from.x - to.x,
+              client.bottom + from.y - to.y};
+  return 0;
+}
+
+int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument) {
+  DOCWINSTR* r = WindowOf(set);
+  if (!r) return 0;
+  mfPanelListSizes(set);
+  VIEWSTR* view = r->view;
+  int32_t design = 0, block = 0, side = 0, layout = 0, count = 0;
+  if (view) {
+    design = std::max(view->design, 0);
+    block = view->block;
+    side = view->side;
+    layout = view->layout;
+    if (BLOCKSTR* b = mfBlock(set, layout, block)) count = b->designCount;
+  }
+  if (refillBlocks && (block != r->cachedBlock || design != r->cachedDesign || side != r->cachedSide ||
+                       count != r->cachedDesignCount)) {
+    r->cachedBlock = block;
+    r->cachedDesign = design;
+    r->cachedSide = side;
+    r->cachedDesignCount = count;
+    winFillBlockList(r, argument);
+  }
+  winUpdateDesignBar(r);
+  if (!r->designPanelData) return 0;
+  if (view) {
+    // The design property buttons: enabled with a choice, pressed when the
+    // layout set varies the property.
+    for (int32_t property = 0; property < 7; ++property) {
+      int32_t control = 0, choices = 0;
+      uint32_t bit = 0;
+      if (!mfDrawPanelItem(property, set, &control, &choices, &bit) || !control) continue;
+      appDesignPanelMessage(set, control, WM_ENABLE, choices > 1 ? 1 : 0, 0);
+      appDesignPanelMessage(set, control, kMsgPress, choices > 1 && (set->propertyMask & bit) ? 1 : 0, 0);
+    }
+  } else if (r->panelFlags & kPanelDesignOptions) {
+    r->panelFlags &= ~kPanelDesignOptions;
+    SendMessage(r->boardWindow, WIN_MSG_RELAYOUT, 1, 0);
+  }
+  r->panelFlags &= ~kPanelFlag4;
+  int32_t zoom = 0, larger = 0, smaller = 0;
+  if (view) winGetZoomRange(view, set, &larger, &smaller, &zoom);
+  struct State {
+    int32_t control;
+    uint32_t message;
+    bool on;
+  };
+  const State states[] = {
+      {236, WM_ENABLE, true},
+      {236, kMsgPress, (r->panelFlags & kPanelDesignOptions) != 0},
+      {256, WM_ENABLE, design > 0},
+      {259, WM_ENABLE, design + 1 < count},
+      {257, WM_ENABLE, design > 0},
+      {263, WM_ENABLE, count > 1},
+      {264, WM_ENABLE, count < kMaxDesigns},
+      {254, WM_ENABLE, zoom < larger},
+      {255, WM_ENABLE, smaller < zoom},
+  };
+  for (const State& s : states) appDesignPanelMessage(set, s.control, s.message, s.on ? 1 : 0, 0);
+  // The design counter, sent only when a number changed.
+  if (design + 1 != r->cachedCounter[0] || count != r->cachedCounter[1]) {
+    static char16_t format[46] = {};
+    if (!format[0]) gxLoadString(nullptr, kStrCounter, format, 46);
+    const std::u16string text = appFormatCounter(format, design + 1, count);
+    r->cachedCounter[0] = design + 1;
+    r->cachedCounter[1] = count;
+    appDesignPanelMessage(set, 235, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  // The design strip: the current block and design, and its rulers button.
+  winUpdateDesignStrip(r, view);
+  return 0;
+}
+
+std::u16string appFormatCounter(const char16_t* format, int32_t number, int32_t count) {
+  // Each "%d" takes the next number; "%%" is a percent sign; the result
+  // keeps to 32 characters.
+  std::u16string out;
+  int32_t next = 0;
+  for (const char16_t* f = format ? format : u""; *f; ++f) {
+    if (f[0] == u'%' && f[1] == u'd') {
+      const int32_t value = next == 0 ? number : next == 1 ? count : 0;
+      ++next;
+      out += kvos::ToUtf16(std::to_string(value));
+      ++f;
+    } else if (f[0] == u'%' && f[1] == u'%') {
+      out += u'%';
+      ++f;
+    } else {
+      out += *f;
+    }
+  }
+  if (out.size() > 32) out.resize(32);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Tool strips.
+
+void appSetToolStrip(int32_t index, HWND strip) {
+  if (index >= 0 && index < 3) g_toolStrips[index] = strip;
+}
+
+void appToolStripButtons(int32_t toolMode, int32_t textMode, int32_t pressed[3]) {
+  int32_t c = 1, d = 1, b = -1, a = 0;
+  if (textMode) {
+    c = 0;
+  } else {
+    struct Row {
+      int32_t mode, c, d, b, a;
+    };
+    static constexpr Row kRows[] = {
+        {5, 0, 2, 1, 11},  {6, 1, 1, -1, 0},  {7, 1, 4, -1, 0},  {8, 1, 2, -1, 0},   {10, 1, 14, -1, 0},
+        {11, 1, 5, -1, 0}, {12, 1, 6, -1, 0}, {13, 1, 7, -1, 0}, {14, 1, 8, -1, 0},  {15, 1, 3, -1, 0},
+        {18, 0, 3, 1, 12}, {20, 1, 9, -1, 0}, {21, 2, 1, 1, 13},
+    };
+    c = 0, d = 1, b = -1, a = 0;
+    for (const Row& row : kRows) {
+      if (row.mode == toolMode) {
+        c = row.c, d = row.d, b = row.b, a = row.a;
+        break;
+      }
+    }
+  }
+  if (c == 0 && d == 1) b = 1, a = 10;
+  for (int32_t strip = 0; strip < 3; ++strip) pressed[strip] = strip == c ? d : strip == b ? a : 0;
+}
+
+void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode) {
+  if (!view || !view->document || view->document->documentKind != DOCKIND_LABEL) return;
+  int32_t pressed[3] = {};
+  appToolStripButtons(toolMode, view->textModeFlag, pressed);
+  for (int32_t strip = 0; strip < 3; ++strip)
+    if (IsWindow(g_toolStrips[strip]))
+      SendMessage(g_toolStrips[strip], kMsgPress, static_cast<WPARAM>(pressed[strip]), 0);
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  DOCWINSTR* r = WindowOf(set);
+  if (set) appDesignPanelMessage(set, 262, WM_ENABLE, toolMode == 1 && view->selectionMode != 3 ? 1 : 0, 0x7FFF);
+  if (r) r->toolStateChanged = 1;
+}

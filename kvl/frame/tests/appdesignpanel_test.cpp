@@ -1,0 +1,287 @@
+// The design panel of a document window: enable requests reach a control
+// only when its state changes, the navigation buttons and the "%d of %d"
+// counter follow the view's design, the panel without a view closes its
+// options, the panel goes with its last lock; and the pressed buttons of
+// the three tool strips for each tool mode.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "frame/apppages.h"
+#include "frametest.h"
+#include "gxwin/paneldlg.h"
+#include "windows/board.h"
+#include "windows/docwin.h"
+
+namespace {
+
+const bool kResources = (UseDesignerResources(), true);
+
+// What each control of the panel was told: its enabled state, pressed
+// state, text, and how many enable requests and texts reached it.
+struct Seen {
+  bool enabled = true;
+  int pressed = -1;
+  std::u16string text;
+  int enables = 0;
+  int texts = 0;
+};
+std::map<int32_t, Seen> g_seen;
+std::vector<std::pair<uint32_t, WPARAM>> g_board;
+
+LRESULT ControlProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  Seen& s = g_seen[gxGetWindowId(w)];
+  switch (m) {
+    case WM_ENABLE:
+      s.enabled = wp != 0;
+      ++s.enables;
+      return 0;
+    case 1243:
+      s.pressed = static_cast<int>(wp);
+      return 77;
+    case WM_SETTEXT:
+      s.text = reinterpret_cast<const char16_t*>(lp);
+      ++s.texts;
+      return 1;
+    default:
+      return DefWindowProc(w, m, wp, lp);
+  }
+}
+
+LRESULT BoardProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == WIN_MSG_RELAYOUT) g_board.emplace_back(m, wp);
+  return DefWindowProc(w, m, wp, lp);
+}
+
+class DesignPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_seen.clear();
+    g_board.clear();
+    for (GXWNDCLASS cls : {GXWNDCLASS{0, ControlProc, 0, nullptr, u"DesignPanelTestControl"},
+                           GXWNDCLASS{0, BoardProc, 0, nullptr, u"DesignPanelTestBoard"}})
+      if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    RECT r{0, 0, 800, 600};
+    board_ = gxCreateWindow(u"DesignPanelTestBoard", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    set_.layoutCount = 1;
+    set_.blocks[0] = blocks_;
+    set_.window = &window_;
+    window_.layoutSet = &set_;
+    window_.boardWindow = board_;
+    window_.view = &view_;
+    view_.zoom = 1200;  // 100 %
+    window_.designPanelData = gxCreateDlg(board_);
+    for (int32_t id : {235, 236, 254, 255, 256, 257, 259, 261, 262, 263, 264}) {
+      RECT at{0, id, 40, id + 10};
+      ASSERT_TRUE(gxAddDialogControl(window_.designPanelData, id, u"DesignPanelTestControl", 0, &at, nullptr));
+    }
+  }
+  void TearDown() override {
+    appFreePanelDialog(&window_);
+    DestroyWindow(board_);
+  }
+  void At(int32_t design, int32_t count) {
+    view_.design = design;
+    blocks_[0].designCount = count;
+  }
+
+  HWND board_;
+  BLOCKSTR blocks_[LAYOUT_MAX_BLOCKS]{};
+  LAYOUTSETSTR set_{};
+  DOCWINSTR window_{};
+  VIEWSTR view_{};
+};
+
+TEST_F(DesignPanel, EnableReachesTheControlOnlyWhenItsStateChanges) {
+  struct Step {
+    WPARAM enable;
+    int enables;  // requests that reached the control so far
+    bool enabled;
+  } steps[] = {{0, 1, false}, {0, 1, false}, {1, 2, true}, {1, 2, true}, {0, 3, false}};
+  for (const Step& s : steps) {
+    appDesignPanelMessage(&set_, 256, WM_ENABLE, s.enable, 0);
+    EXPECT_EQ(g_seen[256].enables, s.enables) << "enable " << s.enable;
+    EXPECT_EQ(g_seen[256].enabled, s.enabled);
+  }
+  // Other messages always go through and bring the control's answer.
+  EXPECT_EQ(appDesignPanelMessage(&set_, 236, 1243, 1, 0), 77);
+  EXPECT_EQ(appDesignPanelMessage(&set_, 236, 1243, 1, 0), 77);
+  // A control the panel does not have, or no panel: 0, nothing sent.
+  EXPECT_EQ(appDesignPanelMessage(&set_, 999, 1243, 1, 0), 0);
+  EXPECT_EQ(appDesignPanelMessage(nullptr, 236, 1243, 1, 0), 0);
+  LAYOUTSETSTR alone{};
+  EXPECT_EQ(appDesignPanelMessage(&alone, 236, 1243, 1, 0), 0);
+}
+
+TEST_F(DesignPanel, NavigationButtonsAndCounterFollowTheDesign) {
+  struct Case {
+    int32_t design, count;
+    bool first, previous, next, remove, add;  // 256, 257, 259, 263, 264
+    const char16_t* counter;
+  } cases[] = {
+      {0, 1, false, false, false, false, true, u"1 of 1"},
+      {0, 3, false, false, true, true, true, u"1 of 3"},
+      {1, 3, true, true, true, true, true, u"2 of 3"},
+      {2, 3, true, true, false, true, true, u"3 of 3"},
+      {0, 80, false, false, true, true, false, u"1 of 80"},
+      {79, 80, true, true, false, true, false, u"80 of 80"},
+      {78, 79, true, true, false, true, true, u"79 of 79"},
+  };
+  for (const Case& c : cases) {
+    At(c.design, c.count);
+    EXPECT_EQ(appUpdateDesignPanel(&set_, 0, 0), 0);
+    const std::string what = std::to_string(c.design) + " of " + std::to_string(c.count);
+    EXPECT_EQ(g_seen[256].enabled, c.first) << what;
+    EXPECT_EQ(g_seen[257].enabled, c.previous) << what;
+    EXPECT_EQ(g_seen[259].enabled, c.next) << what;
+    EXPECT_EQ(g_seen[263].enabled, c.remove) << what;
+    EXPECT_EQ(g_seen[264].enabled, c.add) << what;
+    EXPECT_TRUE(g_seen[236].enabled) << what;
+    EXPECT_EQ(g_seen[235].text, c.counter) << what;
+  }
+  // The same design again: the counter is not sent again.
+  const int texts = g_seen[235].texts;
+  appUpdateDesignPanel(&set_, 0, 0);
+  EXPECT_EQ(g_seen[235].texts, texts);
+  // At 100 % both zoom buttons work; at 400 % only zooming out does.
+  EXPECT_TRUE(g_seen[254].enabled);
+  EXPECT_TRUE(g_seen[255].enabled);
+  view_.zoom = 300;
+  appUpdateDesignPanel(&set_, 0, 0);
+  EXPECT_FALSE(g_seen[254].enabled);
+  EXPECT_TRUE(g_seen[255].enabled);
+  // The rulers button shows whether the view has rulers.
+  view_.optionFlags = VIEWF_HRULER;
+  appUpdateDesignPanel(&set_, 0, 0);
+  EXPECT_EQ(g_seen[261].pressed, 1);
+  view_.optionFlags = 0;
+  appUpdateDesignPanel(&set_, 0, 0);
+  EXPECT_EQ(g_seen[261].pressed, 0);
+}
+
+TEST_F(DesignPanel, WithoutAViewTheDesignOptionsClose) {
+  window_.view = nullptr;
+  window_.panelFlags = 2 | 4;
+  appUpdateDesignPanel(&set_, 1, 0);
+  EXPECT_EQ(window_.panelFlags, 0u);
+  ASSERT_EQ(g_board.size(), 1u);
+  EXPECT_EQ(g_board[0].second, 1u);
+  EXPECT_EQ(g_seen[236].pressed, 0);
+  EXPECT_EQ(g_seen[235].text, u"1 of 0");
+  // Closed already: the board is not laid out again.
+  appUpdateDesignPanel(&set_, 1, 0);
+  EXPECT_EQ(g_board.size(), 1u);
+}
+
+TEST_F(DesignPanel, TheFreedPanelTakesItsControlsAlong) {
+  GXDLGCTRL* c = gxGetDlgCtrl(window_.designPanelData, 256);
+  ASSERT_TRUE(c);
+  HWND control = c->window;
+  ASSERT_TRUE(IsWindow(control));
+  // A lock held elsewhere keeps it.
+  GXPANELDLG* held = gxLockDlg(window_.designPanelData);
+  appFreePanelDialog(&window_);
+  EXPECT_EQ(window_.designPanelData, nullptr);
+  EXPECT_TRUE(IsWindow(control));
+  EXPECT_EQ(gxGetDlgCtrl(held, 256), c);
+  gxUnlockDlg(held);
+  EXPECT_FALSE(IsWindow(control));
+  EXPECT_EQ(appDesignPanelMessage(&set_, 256, 1243, 1, 0), 0);
+}
+
+TEST_F(DesignPanel, SideWindowRectangleInAnotherWindow) {
+  RECT r{10, 20, 110, 60};
+  HWND side = gxCreateWindow(u"DesignPanelTestControl", u"", WS_CHILD, &r, board_, 1, nullptr, nullptr);
+  RECT s{5, 5, 205, 105};
+  HWND other = gxCreateWindow(u"DesignPanelTestControl", u"", WS_CHILD, &s, board_, 2, nullptr, nullptr);
+  window_.designStripWindow = side;
+  RECT out{-1, -1, -1, -1};
+  // Only while display flag 1 is set.
+  EXPECT_EQ(appControlRectIn(&window_, other, &out), 1);
+  window_.displayFlags = 1;
+  ASSERT_EQ(appControlRectIn(&window_, other, &out), 0);
+  EXPECT_EQ(out.left, 5);
+  EXPECT_EQ(out.top, 15);
+  EXPECT_EQ(out.right, 105);
+  EXPECT_EQ(out.bottom, 55);
+}
+
+TEST(DesignCounter, FormatsNumberAndCount) {
+  EXPECT_EQ(appFormatCounter(u"%d of %d", 1, 1), u"1 of 1");
+  EXPECT_EQ(appFormatCounter(u"Design %d/%d (100%%)", 12, 80), u"Design 12/80 (100%)");
+  EXPECT_EQ(appFormatCounter(u"%d", 3, 4), u"3");
+  EXPECT_EQ(appFormatCounter(u"%d %d %d", 3, 4), u"3 4 0");
+  EXPECT_EQ(appFormatCounter(std::u16string(40, u'x').c_str(), 1, 1).size(), 32u);
+}
+
+// ---------------------------------------------------------------------------
+// Tool strips.
+
+// The pressed button of strips 0, 1 and 2 for each tool mode, as the
+// strips show the tools: the pointer tools on strip 0, the drawing tools
+// on strip 1, the transparency tool on strip 2.
+TEST(ToolStrips, PressedButtonsByToolMode) {
+  struct Case {
+    int32_t mode, text;
+    int32_t pressed[3];
+  } cases[] = {
+      {5, 0, {2, 11, 0}},  {6, 0, {0, 1, 0}},   {7, 0, {0, 4, 0}},  {8, 0, {0, 2, 0}},  {10, 0, {0, 14, 0}},
+      {11, 0, {0, 5, 0}},  {12, 0, {0, 6, 0}},  {13, 0, {0, 7, 0}}, {14, 0, {0, 8, 0}}, {15, 0, {0, 3, 0}},
+      {18, 0, {3, 12, 0}}, {20, 0, {0, 9, 0}},  {21, 0, {0, 13, 1}},
+      // Modes without a button of their own: the text tool's pair.
+      {0, 0, {1, 10, 0}},  {9, 0, {1, 10, 0}},  {22, 0, {1, 10, 0}}, {1, 0, {1, 10, 0}},
+      // A text tool mode presses the text buttons whatever the mode says.
+      {1, 1, {1, 10, 0}},  {5, 1, {1, 10, 0}},  {21, 1, {1, 10, 0}},
+  };
+  for (const Case& c : cases) {
+    int32_t pressed[3] = {-1, -1, -1};
+    appToolStripButtons(c.mode, c.text, pressed);
+    for (int32_t s = 0; s < 3; ++s)
+      EXPECT_EQ(pressed[s], c.pressed[s]) << "mode " << c.mode << " text " << c.text << " strip " << s;
+  }
+}
+
+TEST_F(DesignPanel, ToolStripsShowTheViewsTool) {
+  HWND strips[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    RECT r{0, 0, 10, 10};
+    strips[i] = gxCreateWindow(u"DesignPanelTestControl", u"", 0, &r, HWND(), 500 + i, nullptr, nullptr);
+    appSetToolStrip(i, strips[i]);
+  }
+  DOCUMENTSTR document{};
+  document.documentKind = DOCKIND_LABEL;
+  document.layoutSet = &set_;
+  view_.document = &document;
+  view_.textModeFlag = 0;
+  appUpdateToolStrip(&view_, 18);
+  EXPECT_EQ(g_seen[500].pressed, 3);
+  EXPECT_EQ(g_seen[501].pressed, 12);
+  EXPECT_EQ(g_seen[502].pressed, 0);
+  EXPECT_FALSE(g_seen[262].enabled);
+  EXPECT_EQ(window_.toolStateChanged, 1);
+  // The text tool enables the panel's control 262 unless objects are
+  // selected.
+  view_.textModeFlag = 1;
+  appUpdateToolStrip(&view_, 1);
+  EXPECT_TRUE(g_seen[262].enabled);
+  EXPECT_EQ(g_seen[500].pressed, 1);
+  view_.selectionMode = 3;
+  appUpdateToolStrip(&view_, 1);
+  EXPECT_FALSE(g_seen[262].enabled);
+  // A document that is not a label design leaves the strips alone.
+  document.documentKind = DOCKIND_DEFAULT;
+  view_.textModeFlag = 0;
+  appUpdateToolStrip(&view_, 18);
+  EXPECT_EQ(g_seen[500].pressed, 1);
+  for (int32_t i = 0; i < 3; ++i) {
+    appSetToolStrip(i, HWND());
+    DestroyWindow(strips[i]);
+  }
+}
+
+}  // namespace

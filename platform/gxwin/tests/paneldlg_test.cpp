@@ -1,0 +1,162 @@
+// Panels built in code (controls by id, with and without windows, kept
+// until their last lock), the default procedure of MDI children (closing
+// through the MDI client, the system commands), windows that take their
+// theme from another, and sizes scaled to the screen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/paneldlg.h"
+
+namespace {
+
+std::vector<uint32_t> g_messages;
+
+LRESULT RecordProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  g_messages.push_back(m);
+  if (m == WM_USER + 5) return static_cast<LRESULT>(wp) * 2;
+  return DefWindowProc(w, m, wp, lp);
+}
+
+LRESULT MdiChildProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) { return gxDefMDIChildProc(w, m, wp, lp); }
+
+void Register() {
+  for (GXWNDCLASS cls : {GXWNDCLASS{0, RecordProc, 0, nullptr, u"PanelTestWindow"},
+                         GXWNDCLASS{0, MdiChildProc, 0, nullptr, u"PanelTestMdiChild"}})
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+}
+
+TEST(PanelDialog, ControlsByIdUntilTheLastLock) {
+  Register();
+  RECT r{0, 0, 300, 200};
+  HWND owner = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  EXPECT_EQ(gxCreateDlg(HWND()), nullptr);
+  GXPANELDLG* panel = gxCreateDlg(owner);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(gxGetDlgWindow(panel), owner);
+  RECT at{10, 20, 60, 40};
+  GXDLGCTRL* button = gxAddDialogControl(panel, 236, u"PanelTestWindow", 0, &at, u"Options");
+  ASSERT_NE(button, nullptr);
+  GXDLGCTRL* drawn = gxAddDialogControl(panel, 235, nullptr, 0, &at, nullptr);
+  ASSERT_NE(drawn, nullptr);
+  // One control per id; an unknown class makes none.
+  EXPECT_EQ(gxAddDialogControl(panel, 236, u"PanelTestWindow", 0, &at, nullptr), nullptr);
+  EXPECT_EQ(gxAddDialogControl(panel, 237, u"NoSuchClass", 0, &at, nullptr), nullptr);
+  EXPECT_EQ(gxGetDlgCtrl(panel, 237), nullptr);
+  EXPECT_EQ(gxGetDlgCtrl(panel, 236), button);
+  ASSERT_TRUE(IsWindow(button->window));
+  EXPECT_EQ(GetParent(button->window), owner);
+  EXPECT_EQ(gxGetWindowId(button->window), 236);
+  char16_t text[16] = {};
+  GetWindowText(button->window, text, 16);
+  EXPECT_EQ(std::u16string(text), u"Options");
+  EXPECT_FALSE(drawn->window);
+  // Messages reach a control's window; a control without one answers 0.
+  EXPECT_EQ(gxSendDlgCtrlMessage(panel, button, WM_USER + 5, 21, 0), 42);
+  EXPECT_EQ(gxSendDlgCtrlMessage(panel, drawn, WM_USER + 5, 21, 0), 0);
+  EXPECT_EQ(gxSendDlgCtrlMessage(panel, nullptr, WM_USER + 5, 21, 0), 0);
+  // A second lock keeps the panel past the first unlock.
+  HWND window = button->window;
+  EXPECT_EQ(gxLockDlg(panel), panel);
+  gxUnlockDlg(panel);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(gxGetDlgCtrl(panel, 235), drawn);
+  gxUnlockDlg(panel);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(gxLockDlg(nullptr), nullptr);
+  gxUnlockDlg(nullptr);
+  DestroyWindow(owner);
+}
+
+TEST(MdiChildDefaults, CloseThroughTheClientAndSystemCommands) {
+  Register();
+  RECT area{0, 0, 800, 600};
+  HWND client = gxTestCreateMdiClient(HWND(), &area);
+  ASSERT_TRUE(client);
+  auto make = [&] {
+    MDICREATESTRUCT mdi{u"PanelTestMdiChild", u"doc", nullptr, 10, 10, 200, 100, WS_VISIBLE, 0};
+    return HWND(static_cast<uint32_t>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mdi))));
+  };
+  HWND first = make(), second = make();
+  ASSERT_TRUE(first && second);
+  auto active = [&] { return HWND(static_cast<uint32_t>(SendMessage(client, WM_MDIGETACTIVE, 0, 0))); };
+  ASSERT_EQ(active(), second);
+  // Minimise, maximise and restore.
+  SendMessage(second, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(second));
+  SendMessage(second, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(second));
+  SendMessage(second, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(second));
+  EXPECT_FALSE(IsIconic(second));
+  // Closing the active child goes through the client, which brings the
+  // other child forward and gives the closed one's number out again.
+  SendMessage(second, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_EQ(active(), first);
+  HWND third = make();
+  EXPECT_EQ(gxGetWindowId(third), 10001);
+  SendMessage(third, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(third));
+  EXPECT_EQ(active(), first);
+  // Outside the MDI area WM_CLOSE destroys the window.
+  RECT r{0, 0, 10, 10};
+  HWND loose = gxCreateWindow(u"PanelTestMdiChild", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  SendMessage(loose, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(loose));
+  DestroyWindow(client);
+  mnhWndMDIClient = HWND();
+}
+
+TEST(Themes, WindowsTakeTheirThemeFromAnother) {
+  Register();
+  RECT r{0, 0, 10, 10};
+  HWND frame = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  HWND board = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, frame, 1, nullptr, nullptr);
+  HWND panel = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, board, 2, nullptr, nullptr);
+  EXPECT_EQ(gxThemeSource(board), board);
+  EXPECT_TRUE(gxThemeInheret(board, frame, 0));
+  EXPECT_EQ(gxThemeSource(board), frame);
+  // Inheriting from a window that inherits takes that window's source.
+  EXPECT_TRUE(gxThemeInheret(panel, board, 0));
+  EXPECT_EQ(gxThemeSource(panel), frame);
+  EXPECT_FALSE(gxThemeInheret(board, board, 0));
+  EXPECT_FALSE(gxThemeInheret(board, HWND(), 0));
+  EXPECT_EQ(gxThemeSource(HWND()), HWND());
+  DestroyWindow(frame);
+}
+
+TEST(Themes, SizesScaleToTheScreen) {
+  struct Case {
+    int32_t dpi, pixels, scaled;
+  } cases[] = {{96, 160, 160}, {120, 160, 200}, {144, 200, 300}, {192, -7, -14}, {72, 160, 120}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(gxSetScreenMetrics(c.dpi, c.dpi, 1280, 1024));
+    EXPECT_EQ(gxDPIScale(c.pixels), c.scaled) << c.dpi;
+  }
+  gxSetScreenMetrics(GX_SCREEN_DPI, GX_SCREEN_DPI, 1280, 1024);
+}
+
+TEST(FrameUi, ControlStripAndSpeedToolWindowAreKept) {
+  Register();
+  RECT r{0, 0, 10, 10};
+  HWND strip = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  mnShowCtrlStrip(strip);
+  mnSetQuikWnd(strip);
+  EXPECT_EQ(mnGetCtrlStrip(), strip);
+  EXPECT_EQ(mnGetQuikWnd(), strip);
+  mnShowCtrlStrip(HWND());
+  mnSetQuikWnd(HWND());
+  EXPECT_EQ(mnGetCtrlStrip(), HWND());
+  EXPECT_EQ(mnGetQuikWnd(), HWND());
+  // A window that is gone counts as none.
+  mnShowCtrlStrip(strip);
+  DestroyWindow(strip);
+  EXPECT_EQ(mnGetCtrlStrip(), HWND());
+}
+
+}  // namespace
