@@ -340,6 +340,12 @@ void mfFreeStringPairs(MFPAIRLISTSTR* list);
 // (crossing: left, top, right, bottom, each 0 or negative) into its label
 // inset (x, y); records in the block whether its labels cross the margin.
 void mfPrinterOffsetBounds(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t* crossing, int32_t* inset);
+// The board area of a design view in device units: the client rectangle
+// of the view's parent (the view frame) with its left edge moved right by
+// the vertical ruler's thickness and its top down by the horizontal
+// ruler's (rulers count only when the document has a layout set). 1; 0
+// when the view has no window or the window no parent.
+int32_t mfBoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness);
 
 // ---------------------------------------------------------------------------
 // Compatible layouts and colour schemes (compat.cpp), the compatibility

@@ -1,5 +1,6 @@
 #include "designs/docservices.h"
 
+#include "designs/designs.h"
 #include "designs/editnote.h"
 
 void mfInstallDocServices() {
@@ -15,4 +16,6 @@ void mfInstallDocServices() {
   docServices.sideColourPair = mf::SideColourPair;
   docServices.fillColour = mf::FillColour;
   docServices.drawLabelBackground = mf::DrawLabelBackground;
+  docServices.printerOffsetBounds = ::mfPrinterOffsetBounds;
+  docServices.boardRect = mf::BoardRect;
 }

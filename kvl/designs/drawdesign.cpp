@@ -47,6 +47,8 @@ bool Turned(int32_t rotation) { return rotation == 90 || rotation == 270; }
 
 }  // namespace
 
+int32_t mfDrawDesignBackground = 1;
+
 int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t layout, int32_t block, POINT origin,
                           LABELCLIPSTR* state, int32_t mode, const LABELARTREFSTR* art, int32_t path,
                           int32_t rotation, SIZE nominal) {
@@ -263,7 +265,7 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
   }
   Progress(progress, progressData, 5);
   // The background, in the design's unturned frame.
-  if (part) {
+  if (part && mfDrawDesignBackground) {
     const int32_t w = labelRect->right - labelRect->left, h = labelRect->bottom - labelRect->top;
     const RECT r{labelRect->left, labelRect->top, labelRect->left + (Turned(rotation) ? h : w),
                  labelRect->top + (Turned(rotation) ? w : h)};

@@ -52,6 +52,10 @@ int32_t mfRotateDesignDC(HDC dc, int32_t rotation, const RECT* designRect, SIZE 
 // artwork over them, all clipped to the label when clipAndHole is set.
 // designRect is where the design's label lies on its design page. 1 when
 // drawn, 0 when an object painter failed.
+// Whether mfDrawDesign draws the side's background under the objects (1,
+// the start of a run); an image export that keeps only the design's own
+// pixels turns it off around its call.
+extern int32_t mfDrawDesignBackground;
 int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set, MFDESIGNSTR* adaptive,
                      int32_t layout, int32_t page, int32_t block, int32_t design, int32_t rotation,
                      int32_t drawArtwork, int32_t side, const RECT* labelRect, const RECT* designRect,

@@ -23,6 +23,29 @@ void appShowStartPage();
 int32_t appOpenWebLink(HWND window, uint32_t command);
 // frame/appcmdstate.cpp
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
+// frame/appcfg.cpp: writes all the program's settings (brushes made again
+// first when asked; the start page told when asked).
+void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);
+// frame/appfolders.cpp: the remembered folder of a file dialog (a user
+// folder key) entered before it runs and left after it, remembering the
+// chosen file's folder (null: nothing chosen).
+int32_t appEnterUserFolderCallback(int32_t key);
+int32_t appLeaveUserFolderCallback(int32_t key, const char16_t* file);
+// frame/applinks.cpp: opens an http or https address in the user's
+// browser; 0 for anything else or when no browser starts.
+int32_t appLaunchBrowser(const char16_t* url);
+// frame/apppages.cpp: the help contents; the online-service dialog at a
+// page of the given link key; an announcement board of a kind.
+void appShowHelpContents();
+int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
+int32_t appShowBoard(HWND owner, const char16_t* kind);
+// frame/apppending.cpp: the Program Options dialog and the stock wizard
+// (0: cancelled); an item a page hands over opened (0: nothing opened);
+// the online-connect preference question (0: declined).
+int32_t appProgramOptionsDialog(HWND owner);
+int32_t stkStockWizard(HWND owner);
+int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
+int32_t winOnlineConnectDialog(HWND owner);
 // frame/apppanel.cpp: the board's left panel (the tab host and its tabs),
 // placed and refreshed by the board, and the tabs' notifications.
 int32_t appCreateLeftPanel(DOCWINSTR* documentWindow);

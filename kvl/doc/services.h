@@ -297,6 +297,14 @@ struct DOCSERVICES {
   int32_t (*boardEndProgress)();
   // Printing (printing/engine.cpp), for the catalogues (stocks).
   void (*releaseEngineCache)();
+  // Adaptive designs (designs/layoutnames.cpp, designs/boardrect.cpp), for
+  // the board (stocks): folding a block's offsets with the printer's
+  // margins, and the board area of a design view.
+  void (*printerOffsetBounds)(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t* crossing, int32_t* inset);
+  int32_t (*boardRect)(VIEWSTR* view, RECT* out, int32_t* rulerThickness);
+  // Document windows (windows/board.cpp), for the board (stocks): whether
+  // the document window of a view shows its Safe Margins button.
+  int32_t (*hasMarginsButton)(VIEWSTR* view);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty

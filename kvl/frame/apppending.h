@@ -18,9 +18,9 @@ int32_t appProgramOptionsDialog(HWND owner);
 // Stocks and catalogues: the stock wizard (0: cancelled).
 int32_t stkStockWizard(HWND owner);
 // Document windows: open an item a page hands over (0: nothing opened);
-// the announcements list (0: nothing shown); the online-connect
-// preference question (0: declined); the recent files put into a menu
-// above the position (nothing).
+// the online-connect preference question (0: declined); the recent files
+// put into a menu above the position (nothing). (The announcements board,
+// winShowAnnouncements, is the document windows' own: windows/doccommands.h.)
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winShowAnnouncements(HWND frame);
 int32_t winOnlineConnectDialog(HWND owner);

@@ -10,6 +10,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gdiclip.h"
+#include "gxwin/print.h"
 #include "stocks/artclip.h"
 #include "stocks/board.h"
 #include "stocks/catalogues.h"
@@ -17,6 +18,7 @@
 
 uint32_t stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND | BOARD_PREVIEW_BORDERS;
 int32_t stkBoardShowArtwork = 1;
+int32_t stkFrameHandleSwitch = 0;
 
 namespace {
 
@@ -187,6 +189,130 @@ int32_t stkDrawLabelArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZ
   return 0;
 }
 
+int32_t stkBoardOffsetRect(LAYOUTSETSTR* set, int32_t layout, int32_t block, RECT* out) {
+  if (!out) return 0;
+  *out = RECT{0, 0, 0, 0};
+  if (!set || layout < 0 || layout >= set->layoutCount || block < 0 || block >= stkBlockCount(set, layout)) return 0;
+  SIZE inset{0, 0};
+  stkBlockExtent(set, block, &inset, 0x10 | 0x8, layout);
+  // Labels without offsets of their own never carry the band: the printer
+  // need not be asked.
+  if (inset.cx == 0 && inset.cy == 0) return 1;
+  // The printer's non-printable margins for a page of the stock's size
+  // (its height times the sheets of one stock); the window library answers
+  // in the information context's logical units.
+  RECT margins{0, 0, 0, 0};
+  SIZE page{0, 0};
+  stkLayoutPageSize(set, &page, 0x4 | 0x1, layout);
+  const int64_t stacked = int64_t{page.cy} * std::max<int32_t>(1, stkLayoutSheetsPerStock(set, layout));
+  page.cy = static_cast<LONG>(std::min<int64_t>(stacked, INT32_MAX));
+  HDC info = prnMeasuringContext();
+  if (!info || !gxPrinterOffsetsEx(info, stkLayoutLandscape(set, layout) ? FALSE : TRUE, &page, &margins))
+    margins = RECT{0, 0, 0, 0};
+  RECT reach{0, 0, 0, 0};
+  stkBlockOffsetRect(set, block, layout, &margins, &reach);
+  int32_t crossing[4] = {reach.left, reach.top, reach.right, reach.bottom};
+  int32_t in[2] = {inset.cx, inset.cy};
+  if (!docServices.printerOffsetBounds) return 1;
+  docServices.printerOffsetBounds(set, layout, block, crossing, in);
+  *out = RECT{crossing[0], crossing[1], crossing[2], crossing[3]};
+  return 1;
+}
+
+void stkPaintUnprintableBand(HDC dc, const RECT* bleed, const RECT* o, int32_t disc) {
+  if (!dc || !bleed || !o || (o->left >= 0 && o->top >= 0 && o->right >= 0 && o->bottom >= 0)) return;
+  const int32_t L = bleed->left, T = bleed->top, R = bleed->right, B = bleed->bottom;
+  // One device pixel in logical units closes the seam between the band and
+  // the label's printable part.
+  const int32_t px = gxDdxToLdx(dc, 1), py = gxDdyToLdy(dc, 1);
+  BOOL made = FALSE;
+  HDC layer = gxBeginCosmeticDC(dc, bleed, 3, &made);
+  if (!layer) return;
+  HBRUSH white = gxCreateSolidBrush(kWhite);
+  if (disc) {
+    // The ring between the bleed circle and the circle of the inner
+    // rectangle.
+    const RECT inner{L - o->left + px, T - o->top + py, R + o->right, B + o->bottom};
+    gxSaveDC(layer);
+    gxExcludeClipEllipse(layer, &inner);
+    HBRUSH oldBrush = gxSelectBrush(layer, white);
+    HPEN oldPen = gxSelectPen(layer, nullptr);
+    gxEllipse(layer, L, T, R, B);
+    gxSelectPen(layer, oldPen);
+    gxSelectBrush(layer, oldBrush);
+    gxRestoreDC(layer, -1);
+  } else {
+    const RECT bands[4] = {
+        {L, T, L - o->left + px, B},  // left
+        {L, T, R, T - o->top + py},   // top
+        {L, B + o->bottom, R, B},     // bottom
+        {R + o->right, T, R, B},      // right
+    };
+    for (const RECT& band : bands)
+      if (band.right > band.left && band.bottom > band.top) gxFillRect(layer, &band, white);
+  }
+  if (made) {
+    GXCOSMETICDCEX end{};
+    end.alpha = 220;
+    gxEndCosmeticDCEx(layer, &end);
+  }
+  gxDeleteBrush(white);
+}
+
+int32_t stkFrameHandleBoxes(int32_t w, int32_t h, RECT* boxes, int32_t* codes, int32_t max) {
+  if (!boxes || max <= 0 || w <= 0 || h <= 0) return 0;
+  constexpr int32_t kBox = 12, kSquare = 96, kInset = 42;
+  int32_t n = 0;
+  auto add = [&](int32_t x, int32_t y, int32_t code) {
+    if (n >= max) return;
+    boxes[n] = RECT{x, y, x + kBox, y + kBox};
+    if (codes) codes[n] = code;
+    ++n;
+  };
+  const int32_t left = 0, top = 0, right = w - kBox, bottom = h - kBox;
+  const int32_t cx = (w - kBox) / 2, cy = (h - kBox) / 2;
+  add(left, top, 4);
+  add(cx, top, 5);
+  add(right, top, 6);
+  add(right, cy, 7);
+  add(right, bottom, 8);
+  add(cx, bottom, 9);
+  add(left, bottom, 10);
+  add(left, cy, 11);
+  const int32_t sx = (w - kSquare) / 2, sy = (h - kSquare) / 2;
+  if (sy > kSquare) {
+    add(sx + kInset, sy, 5);
+    add(sx + kInset, sy + kSquare - kBox, 9);
+  }
+  if (sx > kSquare) {
+    add(sx, sy + kInset, 11);
+    add(sx + kSquare - kBox, sy + kInset, 7);
+  }
+  return n;
+}
+
+int32_t stkFrameHandleRects(VIEWSTR* view, RECT* boxes, int32_t max) {
+  RECT board{0, 0, 0, 0};
+  if (!view || !docServices.boardRect || !docServices.boardRect(view, &board, nullptr)) return 0;
+  return stkFrameHandleBoxes(board.right - board.left, board.bottom - board.top, boxes, nullptr, max);
+}
+
+void stkDrawFrameHandles(VIEWSTR* view, HDC dc) {
+  if (!dc) return;
+  RECT boxes[12];
+  const int32_t n = stkFrameHandleRects(view, boxes, 12);
+  if (n <= 0) return;
+  HPEN oldPen = gxSelectPen(dc, gxGetStockPen(21));
+  HBRUSH oldBrush = gxSelectBrush(dc, gxGetStockBrush(4));
+  for (int32_t i = 0; i < n; ++i) {
+    POINT p[2] = {{boxes[i].left, boxes[i].top}, {boxes[i].right, boxes[i].bottom}};
+    gxDPtoLP(dc, p, 2);
+    gxRectangle(dc, p[0].x, p[0].y, p[1].x, p[1].y);
+  }
+  gxSelectBrush(dc, oldBrush);
+  gxSelectPen(dc, oldPen);
+}
+
 int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, int32_t page, int32_t active,
                        int32_t finish, int32_t block, PRINTJOBSTR* job) {
   if (!dcp || !*dcp) return 0;
@@ -233,6 +359,14 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
     firstBlock = lastBlock = block;
   }
   lastBlock = std::min(lastBlock, blockCount - 1);
+  // The offset rectangle of every block of the range, hidden or not
+  // (which also refreshes the blocks' printer-crossing flags); all 0 in a
+  // print preview.
+  RECT offsets[LAYOUT_MAX_BLOCKS] = {};
+  for (int32_t b = firstBlock; b <= lastBlock && b >= 0 && !job; ++b) stkBoardOffsetRect(set, layout, b, &offsets[b]);
+  const bool bandShown = type == BOARD_SCREEN_AFTER && active && docServices.hasMarginsButton &&
+                         docServices.hasMarginsButton(view);
+  bool handlesDue = false;
   const int32_t sideCode = side != 0 ? 2 : 1;
   const COLORREF documentPaper = d->paperColour & 0xFFFFFF;
   COLORREF paper = kWhite;
@@ -240,9 +374,6 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
   for (int32_t pass = 0; pass < 3; ++pass) {
     if (pass == 0) continue;  // the clip of a context can only shrink: pass 1 clips each label itself
     if (pass == 1 && !(type == BOARD_SCREEN_BEFORE && active)) continue;
-    // After the page's objects the design clip ends before anything of the
-    // board is drawn over them.
-    if (pass == 2 && type == BOARD_SCREEN_AFTER) EndDesignClip(dc, slot);
     const bool sheetLevel = block < 0;
     if (sheetLevel && pass == 2 && active) {
       if (LABELARTREFSTR* art = sh.sheetArt()) {
@@ -322,6 +453,30 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
         }
         if (type == BOARD_SCREEN_BEFORE && active && clipToLabel)
           BeginDesignClip(dc, slot, art, r, bleed, labelSize, disc, holeExtent, holeSize, holeBleed, angle);
+        // A block of a kind blends its designs: the page's objects are drawn
+        // into a layer over the label, ended after them.
+        if (type == BOARD_SCREEN_BEFORE && active && slot && !slot->cosmetic && kind != 0 &&
+            (display & BOARD_BLEND_BACKGROUND)) {
+          BOOL made = FALSE;
+          HDC layer = gxBeginCosmeticDC(dc, &bleed, 3, &made);
+          slot->cosmetic = made ? kind : 0;
+          if (layer) stkCosmeticSlotSetDC(slot, layer);
+        }
+        if (type == BOARD_SCREEN_AFTER) {
+          // After the page's objects: their layer ends, the unprintable
+          // band goes over them inside the design clip, then the clip ends
+          // before anything else of the board is drawn.
+          if (slot && slot->cosmetic) {
+            GXCOSMETICDCEX end{};
+            end.alpha = 255;
+            end.reserved[0] = static_cast<uint32_t>(slot->cosmetic);  // the blend mode: the block's kind
+            dc = gxEndCosmeticDCEx(dc, &end);
+            slot->cosmetic = 0;
+          }
+          if (bandShown) stkPaintUnprintableBand(dc, &bleed, &offsets[b], disc ? 1 : 0);
+          EndDesignClip(dc, slot);
+          handlesDue = true;
+        }
         stkDrawLabelArt(art, dc, &r, labelSize, type == BOARD_SCREEN_AFTER || type == BOARD_PREVIEW_AFTER ? 4 : 0,
                         side, kShellGrey, preview, angle, 0);
         const bool borders = type == BOARD_SCREEN_AFTER ||
@@ -358,6 +513,20 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
       stkPaintSheetPaper(dc, 0, d, view, page, paperChosen ? paper : kWhite, screen, set, job);
     }
     if (sheetLevel && pass == 2) stkPaintSheetPaper(dc, 1, d, view, page, paper, screen, set, job);
+  }
+  if (type == BOARD_SCREEN_AFTER) {
+    // A page whose labels all lay outside the paint ends what its call
+    // before the objects began all the same.
+    if (slot && slot->cosmetic) {
+      GXCOSMETICDCEX end{};
+      end.alpha = 255;
+      dc = gxEndCosmeticDCEx(dc, &end);
+      slot->cosmetic = 0;
+    }
+    EndDesignClip(dc, slot);
+    // The label frame's sizing handles in background size and position
+    // mode, unless the view is scrolling.
+    if (handlesDue && view && view->toolMode == 23 && stkFrameHandleSwitch == 0) stkDrawFrameHandles(view, dc);
   }
   if (type == BOARD_SCREEN_AFTER) stkCosmeticSlotFree(dc);
   *dcp = dc;

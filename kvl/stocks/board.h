@@ -136,3 +136,36 @@ int32_t stkPaintSheetPaper(HDC dc, int32_t frameIt, DOCUMENTSTR* document, VIEWS
 // screen, then 2; role 1 only with the clip flag and not for preview). 0.
 int32_t stkDrawLabelArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t overlay,
                         int32_t side, COLORREF colour, int32_t preview, int32_t angle, int32_t clipFlag);
+
+// ---------------------------------------------------------------------------
+// The unprintable band and the sizing handles.
+
+// The offset rectangle of a block (left, top, right, bottom; each 0 or
+// negative, in design units): how far its labels reach into the current
+// printer's non-printable margins, folded with the labels' own offsets by
+// the adaptive designs (which also record whether the labels cross the
+// margins). All 0 for a block whose label offsets are 0. 1 when out was
+// filled.
+int32_t stkBoardOffsetRect(LAYOUTSETSTR* set, int32_t layout, int32_t block, RECT* out);
+// Paints the translucent white band over the part of a label that the
+// printer cannot reach: the bleed rectangle less the inner rectangle the
+// offsets leave (a ring for a disc, four bands for other labels), white
+// blended at 220 of 255 over what lies below. Nothing when no offset is
+// negative.
+void stkPaintUnprintableBand(HDC dc, const RECT* bleed, const RECT* offsets, int32_t disc);
+
+// 1 while a view scrolls in background size and position mode: the
+// sizing handles of the label frame are then not drawn.
+extern int32_t stkFrameHandleSwitch;
+// The sizing-handle boxes (12 units square) of a board area width x height
+// from (0, 0), with their codes (4 to 11; null codes: not wanted): the
+// eight edge boxes, then the inner boxes of the centred 96-unit square
+// when there is room above it (codes 5, 9) or to its left (11, 7). At most
+// max; their count.
+int32_t stkFrameHandleBoxes(int32_t width, int32_t height, RECT* boxes, int32_t* codes, int32_t max);
+// The boxes of a design view's board area in the view's device units; 0
+// without a board area.
+int32_t stkFrameHandleRects(VIEWSTR* view, RECT* boxes, int32_t max);
+// Draws a view's handle boxes on dc (logical units) with the window
+// library's stock pen 21 and stock brush 4.
+void stkDrawFrameHandles(VIEWSTR* view, HDC dc);

@@ -706,3 +706,28 @@ void win::RefreshBoard(VIEWSTR* view) {
   winUpdatePanelCaption(r);
   winUpdateDesignBar(r);
 }
+
+// ---------------------------------------------------------------------------
+// The Safe Margins buttons.
+
+void win::RefreshMarginButtons() {
+  const int32_t on = gxGetCfgInt(u"BCPlumerix", u"UnprintableRegion", 0);
+  const std::u16string text = Load(on ? kStrMarginsOn : kStrMarginsOff);
+  for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r)) {
+    if (!r->marginsButton) continue;
+    SendMessage(r->marginsButton, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const VIEWSTR* v = r->view;
+    const BLOCKSTR* block = r->layoutSet && v ? mfBlock(r->layoutSet, v->layout, v->block) : nullptr;
+    const int32_t show = block && block->crossesMargin ? SW_SHOW : SW_HIDE;
+    ShowWindow(r->marginsButton, show);
+    if (r->marginsHelpButton) ShowWindow(r->marginsHelpButton, show);
+    // The window library paints what is invalid on its next pass.
+    if (r->viewFrame) InvalidateRect(r->viewFrame, nullptr, 1);
+  }
+}
+
+int32_t win::HasMarginsButton(VIEWSTR* view) {
+  if (!view || !view->window) return 0;
+  const DOCWINSTR* r = winGetDocWin(view->window);
+  return r && r->marginsButton ? 1 : 0;
+}

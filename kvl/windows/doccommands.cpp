@@ -26,12 +26,15 @@
 #include "text/charsel.h"
 #include "text/layout.h"
 #include "windows/docio.h"
+#include "windows/designbar.h"
+#include "windows/docexport.h"
 #include "windows/docrec.h"
 #include "windows/docwin.h"
 #include "windows/docwindow.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
 #include "windows/viewcommand.h"
+#include "kvos/trace.h"
 
 const int32_t winZoomTable[6] = {50, 100, 150, 200, 300, 400};
 
@@ -65,12 +68,10 @@ struct Row {
 constexpr const char* kStartPage = "frame: start page";
 constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
 constexpr const char* kPrintDialog = "printing: print dialog, print preview and calibration";
-constexpr const char* kExportDialog = "document windows: export file dialog";
 constexpr const char* kBoardCells = "adaptive designs: design cells of the board view (mfMoveToDesign)";
 constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, vary all, parts, "
                                        "layouts, arrangement and design picture dialogs";
-constexpr const char* kStockDialogs = "stocks and catalogues: stock selection, custom stock editor and wizard";
-constexpr const char* kBoardGeometry = "adaptive designs: board geometry, zoom and scrolling";
+constexpr const char* kStockDialogs = "stocks and catalogues: stock selection and custom stock editor";
 constexpr const char* kPanel = "adaptive designs: design property panel";
 constexpr const char* kBackgrounds = "adaptive designs: backgrounds, colour schemes, collage and scanning";
 constexpr const char* kColours = "window library: colour editor";
@@ -82,7 +83,6 @@ constexpr const char* kFrameLocks = "text engine: frame locks";
 constexpr const char* kPlaylists = "playlists and merge: playlist commands";
 constexpr const char* kSerial = "format and insert dialogs: serial numbers";
 constexpr const char* kSafeMargins = "adaptive designs: wrap margins; document windows: safe margins dialog";
-constexpr const char* kProgram = "frame: program options, help, boards, online content";
 
 BLOCKSTR* CurrentBlock(const Cmd& c) {
   return c.set && c.view ? mfBlock(c.set, c.view->layout, c.view->block) : nullptr;
@@ -175,6 +175,7 @@ int32_t Rulers(Cmd& c) {
   v->optionFlags = static_cast<uint16_t>((v->optionFlags & ~(kRulerFlags | kRulersChanging)) | kept |
                                          (show ? kRulerFlags : 0));
   if (c.record && c.record->viewFrame) SendMessage(c.record->viewFrame, kMsgRelayout, 0, 0);
+  winUpdateDesignStrip(c.record, c.view);
   mfSetScrollLimits(c.set, v, 0, 0);
   winKeepViewFlags(v->optionFlags);
   return WIN_DOCCMD_HANDLED;
@@ -227,12 +228,13 @@ int32_t SerialMask(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
-// Sounds are kept for the run only.
-int32_t g_sounds = 1;
+// Sounds are kept for the run only and start off.
+int32_t g_sounds = 0;
 int32_t Sounds(Cmd&) {
   g_sounds = !g_sounds;
   return WIN_DOCCMD_HANDLED;
 }
+
 
 int32_t SelectNone(Cmd& c) {
   const int32_t mode = c.view->toolMode;
@@ -266,6 +268,77 @@ int32_t ToolButton(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+int32_t ExportDesign(Cmd& c) {
+  winExportDesign(c.view, c.set);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t StockWizard(Cmd&) {
+  gxClearUndo(nullptr);
+  stkStockWizard(mnhWndFrame);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Sheet view (137) and label view (138).
+int32_t SheetView(Cmd& c) {
+  mfToggleSheetView(c.document, c.view, c.dc, c.id == 137 ? 1 : 0);
+  mfClearDesignUndo(c.document);
+  winUpdateDesignStrip(c.record, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The button groups of the design panel: 238-242 bits 2 to 32, 289 bit 64.
+int32_t PanelGroup(Cmd& c) {
+  const uint8_t bit = c.id == 289 ? 64 : static_cast<uint8_t>(2u << (c.id - 238));
+  winTogglePanelGroup(c.view, bit);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t ProgramOptions(Cmd& c) {
+  appProgramOptionsDialog(DesignView(c));
+  mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t HelpContents(Cmd&) {
+  appShowHelpContents();
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t Announcements(Cmd&) {
+  winShowAnnouncements(mnhWndFrame);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t OnlineConnect(Cmd&) {
+  winOnlineConnectDialog(mnhWndFrame);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t OnlineTemplates(Cmd& c) {
+  appTarnwellDialog(c.view, c.set, u"tarnwell-template");
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t ContentItem(Cmd& c) {
+  // The item's own answer is the command's.
+  return winOpenContentItem(c.view, c.control);
+}
+
+// The design panel's sounds: a value being chosen (29) and chosen (26)
+// play theirs; the rest of the panel's notifications wait for the panel.
+int32_t DesignPanel(Cmd& c) {
+  if (c.code == 29) winPlaySound(nullptr, 0, 1000);
+  else if (c.code == 26) winPlaySound(nullptr, 0, 1001);
+  else if (c.code == 34 && (c.id == 12007 || c.id == 12002) && DesignView(c))
+    // The property's browse button: the background library or the
+    // design layouts.
+    SendMessage(DesignView(c), WM_COMMAND, c.id == 12007 ? 158 : 4011, 0);
+  else if (c.code == 24)
+    return WIN_DOCCMD_DECLINED;  // a chosen value: waits for the design property panel
+  return WIN_DOCCMD_HANDLED;
+}
+
 // The table. Ids the dispatcher takes; a row with an owner and no handler
 // waits for that owner.
 #define MISSING(owner) owner
@@ -293,7 +366,7 @@ const Row kRows[] = {
     {{122, 122, 0, MISSING(kPrintDialog)}, nullptr},
     {{288, 288, 0, MISSING(kPrintDialog)}, nullptr},
     {{121, 121, 0, MISSING(kPrintDialog)}, nullptr},
-    {{128, 128, 0, MISSING(kExportDialog)}, nullptr},
+    {{128, 128, 0, nullptr}, ExportDesign},
     // Designs and blocks.
     {{171, 174, 0, MISSING(kBoardCells)}, nullptr},
     {{256, 256, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBoardCells)}, nullptr},
@@ -314,8 +387,8 @@ const Row kRows[] = {
     {{4072, 4072, 0, MISSING(kDesignDialogs)}, nullptr},
     {{4020, 4020, 0, MISSING(kDesignDialogs)}, nullptr},
     {{132, 133, 0, MISSING(kStockDialogs)}, nullptr},
-    {{330, 330, 0, MISSING(kStockDialogs)}, nullptr},
-    {{137, 138, 0, MISSING(kBoardGeometry)}, nullptr},
+    {{330, 330, 0, nullptr}, StockWizard},
+    {{137, 138, 0, nullptr}, SheetView},
     // View and zoom.
     {{480, 480, 0, nullptr}, ZoomCommand},
     {{486, 486, 0, nullptr}, ZoomCommand},
@@ -332,8 +405,8 @@ const Row kRows[] = {
     {{307, 307, 0, nullptr}, DisplaySwitch},
     {{149, 149, 0, MISSING(kPanel)}, nullptr},
     {{236, 236, WIN_DOCCMD_NEEDS_CODE5, MISSING(kPanel)}, nullptr},
-    {{238, 242, 0, MISSING(kPanel)}, nullptr},
-    {{289, 289, 0, MISSING(kPanel)}, nullptr},
+    {{238, 242, 0, nullptr}, PanelGroup},
+    {{289, 289, 0, nullptr}, PanelGroup},
     // Backgrounds, pictures and colours.
     {{153, 153, 0, MISSING(kBackgrounds)}, nullptr},
     {{158, 158, 0, MISSING(kBackgrounds)}, nullptr},
@@ -375,19 +448,20 @@ const Row kRows[] = {
     {{470, 470, 0, nullptr}, UserProfile},
     {{300, 300, WIN_DOCCMD_NEEDS_CODE5, nullptr}, UserProfile},
     // Design panel, left panel and program dialogs.
-    {{12000, 12010, 0, MISSING(kPanel)}, nullptr},
+    {{12000, 12010, 0, nullptr}, DesignPanel},
     {{3845, 3853, 0, nullptr}, PanelTab},
     {{134, 135, 0, MISSING(kSafeMargins)}, nullptr},
     {{4021, 4022, WIN_DOCCMD_NEEDS_CODE5, MISSING(kSafeMargins)}, nullptr},
     {{4058, 4058, 0, MISSING(kSafeMargins)}, nullptr},
-    {{468, 468, 0, MISSING(kProgram)}, nullptr},
-    {{292, 292, WIN_DOCCMD_NEEDS_CODE5, MISSING(kProgram)}, nullptr},
+    {{468, 468, 0, nullptr}, ProgramOptions},
+    {{292, 292, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ProgramOptions},
     {{293, 293, WIN_DOCCMD_NEEDS_CODE5, nullptr}, Sounds},
-    {{295, 295, WIN_DOCCMD_NEEDS_CODE5, MISSING(kProgram)}, nullptr},
-    {{3864, 3864, 0, MISSING(kProgram)}, nullptr},
-    {{3869, 3869, 0, MISSING(kProgram)}, nullptr},
-    {{3807, 3807, 0, MISSING(kProgram)}, nullptr},
-    {{4054, 4055, 0, MISSING(kProgram)}, nullptr},
+    {{295, 295, WIN_DOCCMD_NEEDS_CODE5, nullptr}, HelpContents},
+    {{3864, 3864, 0, nullptr}, Announcements},
+    {{3869, 3869, 0, nullptr}, OnlineConnect},
+    {{3807, 3807, 0, nullptr}, OnlineTemplates},
+    {{4054, 4054, 0, nullptr}, ContentItem},
+    {{4055, 4055, 0, nullptr}, OnlineTemplates},
 };
 #undef MISSING
 
@@ -472,6 +546,8 @@ int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, in
 
 void winKeepViewFlags(uint16_t flags) {
   winSetViewFlags(static_cast<uint16_t>(flags & 0xBB));
+  // Kept beyond the run: all the program's settings are written.
+  appSaveSettings(0, 1);
 }
 
 int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id,
@@ -498,3 +574,39 @@ int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, 
   if (!r->run) return WIN_DOCCMD_DECLINED;
   return r->run(c);
 }
+
+int32_t winPlaySound(HINSTANCE, int32_t, uint32_t id) {
+  if (!g_sounds) return 0;
+  // The headless window library has no audio output: the sound is noted
+  // and nothing is played.
+  kvos::Trace("sound " + std::to_string(id));
+  return 0;
+}
+
+int32_t winSoundsOn() { return g_sounds; }
+
+void winTogglePanelGroup(VIEWSTR* view, uint8_t bit) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  if (!set) return;
+  if (set->singleGroup) {
+    if (set->panelGroupMask == bit) return;
+    set->panelGroupMask = bit;
+  } else {
+    set->panelGroupMask = static_cast<uint8_t>(set->panelGroupMask ^ bit);
+  }
+  DOCWINSTR* record = nullptr;
+  for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))
+    if (r->layoutSet == set) record = r;
+  if (!record) return;
+  // The design panel is shown; its layout and contents wait for the panel
+  // itself (docs/placeholders.md).
+  const uint16_t before = record->flags;
+  record->flags = static_cast<uint16_t>(record->flags | 0x02);
+  if (record->boardWindow) {
+    InvalidateRect(record->boardWindow, nullptr, 1);
+    if ((before & 0x3) != (record->flags & 0x3)) SendMessage(record->boardWindow, kMsgRelayout, 0, 0);
+  }
+}
+
+int32_t winShowAnnouncements(HWND frame) { return appShowBoard(frame, u"ANNOUNCEMENT"); }

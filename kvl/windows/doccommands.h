@@ -62,5 +62,19 @@ int32_t winGetZoomRange(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* larger, int32
 int32_t winZoomCommandValue(uint32_t id, int32_t viewZoom, int32_t blockZoom, int32_t* zoom);
 
 // Stores the view option flags that new views start with (flags & 0xBB)
-// for the rest of the run.
+// and writes all the program's settings.
 void winKeepViewFlags(uint16_t flags);
+
+// Plays a sound of the module (1000 a design-panel value being chosen, 1001
+// chosen) when the sound switch (command 293) is on; 0 when nothing was
+// played, which is always so without an audio output.
+int32_t winPlaySound(HINSTANCE module, int32_t flags, uint32_t id);
+// The sound switch: 1 on, 0 off (the start of a run).
+int32_t winSoundsOn();
+// Shows or hides a group of the design panel's buttons (a bit of the
+// layout set's group mask; with the single-group flag the group becomes
+// the only one shown, nothing when it already is), shows the design panel
+// and lays the board out again when its panels changed.
+void winTogglePanelGroup(VIEWSTR* view, uint8_t bit);
+// The announcements board over the frame; the board's answer.
+int32_t winShowAnnouncements(HWND frame);

@@ -6,24 +6,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "designs/designs.h"
 #include "designs/drawing.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/dates.h"
+#include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/imagefile.h"
 #include "printing/printing.h"
+#include "printing/printjob.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
 #include "windows/docframe.h"
+#include "windows/docwindow.h"
 #include "windows/layoutsetup.h"
+#include "windows/winerror.h"
+#include "windows/winmsg.h"
 
 namespace {
 
@@ -85,7 +93,7 @@ namespace {
 // The cell drawn into a bitmap context of width x height; null when it
 // cannot be. The caller deletes the context.
 HDC RenderCellDC(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
-                 int32_t width, int32_t height, int32_t fit, int32_t outline) {
+                 int32_t width, int32_t height, int32_t fit, int32_t outline, int32_t background) {
   Cell c{};
   RECT r{}, inner{};
   if (width < 1 || height < 1 || !Resolve(view, set, layout, block, design, side, &c) || !CellRect(set, c, &r, &inner))
@@ -120,11 +128,21 @@ HDC RenderCellDC(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block
   gxSetViewportExt(dc, static_cast<int32_t>(vw), static_cast<int32_t>(vh), nullptr);
   gxSetWindowOrg(dc, r.left, r.top, nullptr);
   gxSetViewportOrg(dc, static_cast<int32_t>((width - vw) / 2), static_cast<int32_t>((height - vh) / 2), nullptr);
+  // Labels printed past their edge (label offsets) are drawn only as far
+  // as the printer goes.
+  SIZE offsets{0, 0};
+  stkBlockExtent(set, c.block, &offsets, 0x10, c.layout);
+  if (offsets.cx > 0 || offsets.cy > 0)
+    gxIntersectClipRect(dc, r.left + std::max<LONG>(offsets.cx, 0), r.top + std::max<LONG>(offsets.cy, 0),
+                        r.right - std::max<LONG>(offsets.cx, 0), r.bottom - std::max<LONG>(offsets.cy, 0));
   const int32_t page = stkDesignPageIndex(set, c.block, c.design, c.side ? 6 : 5, c.layout);
   MFDESIGNSTR* adaptive = set->designs[c.layout] ? set->designs[c.layout][c.block] : nullptr;
   const uint16_t viewFlags = d->viewFlags;
+  const int32_t backgroundBefore = mfDrawDesignBackground;
+  mfDrawDesignBackground = background ? 1 : 0;
   const int32_t drawn = mfDrawDesign(dc, nullptr, &drawView, set, adaptive, c.layout, page, c.block, c.design, 0,
                                      outline, c.side, &inner, &inner, nullptr, nullptr, 1);
+  mfDrawDesignBackground = backgroundBefore;
   // Pictures dropped while drawing stay available to the views.
   d->viewFlags = viewFlags;
   const uint16_t flags = stkBlockFlags(set, c.block, c.layout);
@@ -201,12 +219,16 @@ void DiscMaskRow(void* data, int32_t i, int32_t width, uint8_t* alpha) {
   }
 }
 
+// The window library's writer of a file type code: the bitmap entry of the
+// export dialog's list is written as a bitmap; codes the library has no
+// writer for stay as they are (and are refused by it).
+int32_t LibraryType(int32_t type) { return type == WIN_EXPORT_BMP_LISTED ? WIN_EXPORT_BMP : type; }
+
 }  // namespace
 
 GXIMG* winRenderCell(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t side,
                      int32_t width, int32_t height, int32_t fit, int32_t outline, int32_t background) {
-  (void)background;  // the design drawing paints the side's background with the design
-  HDC dc = RenderCellDC(view, set, layout, block, design, side, width, height, fit, outline);
+  HDC dc = RenderCellDC(view, set, layout, block, design, side, width, height, fit, outline, background);
   if (!dc) return nullptr;
   GXIMG* image = gxGetIMGFromDC(dc);
   gxDeleteDC(dc);
@@ -265,11 +287,11 @@ int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* p
   // The pixels go from the drawing straight to the file, the disc mask
   // given row by row, without an image copied between them.
   HDC dc = RenderCellDC(view, set, c.layout, c.block, c.design, c.side, static_cast<int32_t>(w),
-                        static_cast<int32_t>(h), 0, outline);
+                        static_cast<int32_t>(h), 0, outline, type != WIN_EXPORT_PNG);
   if (!dc) return 0;
   DiscMask mask;
   const bool masked = type == WIN_EXPORT_PNG && MakeDiscMask(set, c, w, h, &mask);
-  const BOOL saved = gxSaveDCImage(dc, type, path, resolution, masked ? DiscMaskRow : nullptr, &mask);
+  const BOOL saved = gxSaveDCImage(dc, LibraryType(type), path, resolution, masked ? DiscMaskRow : nullptr, &mask);
   gxDeleteDC(dc);
   if (!saved) {
     *error = WIN_EXPORT_CANNOT_SAVE;
@@ -304,4 +326,343 @@ int32_t winExportDesignImage(VIEWSTR* view, const PRINTREQSTR* request) {
   view->block = block;
   view->design = design;
   return done;
+}
+
+// ---------------------------------------------------------------------------
+// The Export Design command and its file dialog.
+
+namespace {
+
+constexpr const char16_t* kExportSection = u"Export";
+constexpr int32_t kExportFolder = 133, kExportPdfFolder = 159;  // the user-folder keys
+constexpr uint16_t kTipBit = 0x8000;
+constexpr uint32_t kIconExclamation = 0x30;
+
+std::u16string LoadText(uint32_t id) {
+  char16_t buffer[512] = {};
+  gxLoadString(nullptr, id, buffer, 512);
+  return buffer;
+}
+
+// Entry n (from 1) of a string list of the designer's resources.
+std::u16string ListEntry(uint32_t list, int32_t n) {
+  int32_t count = 0;
+  const char16_t* const* entries = gxLoadStringArray(nullptr, list, &count);
+  if (!entries || n < 1 || n > count) return u"";
+  return entries[n - 1];
+}
+
+// The two "%d" of a text replaced by the numbers.
+std::u16string WithNumbers(std::u16string text, int32_t a, int32_t b) {
+  for (int32_t v : {a, b}) {
+    const size_t at = text.find(u"%d");
+    if (at == std::u16string::npos) break;
+    const std::string digits = std::to_string(v);
+    text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+  }
+  return text;
+}
+
+void PutNumber(GXGENDIALOGSTR& item, int32_t value) {
+  if (!item.text || item.textSize <= 0) return;
+  const std::string digits = std::to_string(value);
+  int32_t i = 0;
+  for (; i < static_cast<int32_t>(digits.size()) && i < item.textSize - 1; ++i) item.text[i] = digits[static_cast<size_t>(i)];
+  item.text[i] = 0;
+}
+
+// The whole number of an item's text; false when it holds anything else.
+bool ReadNumber(const GXGENDIALOGSTR& item, int32_t* out) {
+  if (!item.text) return false;
+  int64_t v = 0;
+  int32_t i = 0, digits = 0;
+  while (item.text[i] == u' ') ++i;
+  for (; item.text[i] >= u'0' && item.text[i] <= u'9'; ++i, ++digits) {
+    v = v * 10 + (item.text[i] - u'0');
+    if (v > INT32_MAX) return false;
+  }
+  while (item.text[i] == u' ') ++i;
+  if (!digits || item.text[i]) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+// The dialog's state: the request and the items it runs over.
+struct ExportDialog {
+  WINEXPORTREQSTR* request;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+};
+
+void ShowSizes(ExportDialog& d) {
+  if (d.request->pdf || d.count <= WIN_EXPORT_ITEM_HEIGHT) return;
+  PutNumber(d.items[WIN_EXPORT_ITEM_WIDTH], d.request->width);
+  PutNumber(d.items[WIN_EXPORT_ITEM_HEIGHT], d.request->height);
+  d.items[WIN_EXPORT_ITEM_DPI].value = d.request->resolution;
+}
+
+int32_t Scale(int64_t a, int64_t b, int64_t c) { return c ? static_cast<int32_t>(std::clamp<int64_t>(a * b / c, 0, INT32_MAX)) : 0; }
+
+}  // namespace
+
+int32_t winExportFileTypeCode(int32_t position) {
+  switch (position) {
+    case 1: return 8;
+    case 2: return 15;
+    case 3: return 19;
+    case 4: return 28;
+    case 5: return 30;
+    case 6: return 31;
+    default: return 22;
+  }
+}
+
+void winApplyExportExtension(char16_t* name, int32_t capacity, const char16_t* entry) {
+  if (!name || capacity <= 0) return;
+  std::u16string n = name;
+  // The name's own extension: a "." after the last folder separator.
+  const size_t slash = n.find_last_of(u"/\\");
+  const size_t dot = n.rfind(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) n.erase(dot);
+  std::u16string ext;
+  if (entry) {
+    const std::u16string e = entry;
+    const size_t open = e.find(u'(');
+    const size_t first = open == std::u16string::npos ? open : e.find(u'.', open);
+    if (first != std::u16string::npos) {
+      const size_t end = e.find_first_of(u";)", first);
+      ext = e.substr(first, end == std::u16string::npos ? std::u16string::npos : end - first);
+      if (ext.find(u'*') != std::u16string::npos) ext.clear();  // "(*.*)" names no extension
+    }
+  }
+  n += ext;
+  gxCopyString(name, n.c_str(), capacity);
+}
+
+void winExportComputeSizes(WINEXPORTREQSTR* r, int32_t fit) {
+  if (!r || r->pdf || r->designWidth <= 0 || r->designHeight <= 0) return;
+  r->width = Scale(r->designWidth, r->resolution, 1200);
+  r->height = Scale(r->designHeight, r->resolution, 1200);
+  if (!fit) return;
+  if (r->width > r->height && r->width > r->maxWidth && r->maxWidth > 0) {
+    r->height = Scale(r->height, r->maxWidth, r->width);
+    r->width = r->maxWidth;
+  } else if (r->height > r->maxHeight && r->maxHeight > 0) {
+    r->width = Scale(r->width, r->maxHeight, r->height);
+    r->height = r->maxHeight;
+  } else {
+    return;
+  }
+  r->resolution = std::max(1, Scale(r->width, 1200, r->designWidth));
+}
+
+LRESULT winExportDialogHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != GXDLG_ITEMCHANGED) return 0;
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  auto* d = n ? reinterpret_cast<ExportDialog*>(n->state) : nullptr;
+  if (!d || !d->request || !d->items) return 0;
+  WINEXPORTREQSTR& r = *d->request;
+  GXGENDIALOGSTR* items = d->items;
+  switch (static_cast<int32_t>(wParam)) {
+    case WIN_EXPORT_ITEM_DPI: {
+      const int64_t v = items[WIN_EXPORT_ITEM_DPI].value;
+      if (v > 0 && v <= 65535) {
+        r.resolution = static_cast<int32_t>(v);
+        winExportComputeSizes(&r, 0);
+      }
+      break;
+    }
+    case WIN_EXPORT_ITEM_WIDTH: {
+      int32_t w = 0;
+      if (r.pdf || !ReadNumber(items[WIN_EXPORT_ITEM_WIDTH], &w) || r.designWidth <= 0) return 1;
+      r.width = w;
+      r.height = Scale(w, r.designHeight, r.designWidth);
+      r.resolution = std::max(1, Scale(w, 1200, r.designWidth));
+      break;
+    }
+    case WIN_EXPORT_ITEM_HEIGHT: {
+      int32_t h = 0;
+      if (r.pdf || !ReadNumber(items[WIN_EXPORT_ITEM_HEIGHT], &h) || r.designHeight <= 0) return 1;
+      r.height = h;
+      r.width = Scale(h, r.designWidth, r.designHeight);
+      r.resolution = std::max(1, Scale(r.width, 1200, r.designWidth));
+      break;
+    }
+    default:
+      return 0;
+  }
+  ShowSizes(*d);
+  return 1;
+}
+
+int32_t winExportFileDialog(HWND owner, WINEXPORTREQSTR* request) {
+  if (!request) return 0;
+  const bool pdf = request->pdf != 0;
+  const uint32_t id = pdf ? WIN_EXPORT_PDF_DIALOG : WIN_EXPORT_DIALOG;
+  const uint32_t list = pdf ? 1044 : 1017;
+  int32_t position = pdf ? 1 : gxGetCfgInt(kExportSection, u"Type", 1);
+  if (ListEntry(list, position).empty()) position = 1;
+  winApplyExportExtension(request->fileName, 261, ListEntry(list, position).c_str());
+  request->resolution = gxGetCfgInt(kExportSection, pdf ? u"PDFDPI" : u"DPI", pdf ? 400 : 200);
+  if (request->resolution < 1 || request->resolution > 65535) request->resolution = pdf ? 400 : 200;
+  winExportComputeSizes(request, 1);
+  const int32_t folder = pdf ? kExportPdfFolder : kExportFolder;
+  appEnterUserFolderCallback(folder);
+  int32_t ok = 0;
+  // A refused size keeps the dialog open: it is shown again.
+  for (int32_t attempt = 0; attempt < 16; ++attempt) {
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), id, &count);
+    if (!items || count <= (pdf ? WIN_EXPORT_ITEM_DPI : WIN_EXPORT_ITEM_HEIGHT) || !items[WIN_EXPORT_ITEM_NAME].text) {
+      gxFreeDialogData(items, count);
+      break;
+    }
+    gxCopyString(items[WIN_EXPORT_ITEM_NAME].text, request->fileName, items[WIN_EXPORT_ITEM_NAME].textSize);
+    items[WIN_EXPORT_ITEM_TYPE].value = position - 1;
+    items[WIN_EXPORT_ITEM_DPI].value = request->resolution;
+    ExportDialog state{request, items, count};
+    ShowSizes(state);
+    const int32_t answer = gxGenDialogBox(gxGetAppRes(), id, owner, winExportDialogHook, items, count,
+                                          reinterpret_cast<intptr_t>(&state));
+    if (!answer || !items[WIN_EXPORT_ITEM_NAME].text[0]) {
+      gxFreeDialogData(items, count);
+      break;
+    }
+    const int32_t chosen = static_cast<int32_t>(items[WIN_EXPORT_ITEM_TYPE].value) + 1;
+    const int64_t dpi = items[WIN_EXPORT_ITEM_DPI].value;
+    if (dpi > 0 && dpi <= 65535) request->resolution = static_cast<int32_t>(dpi);
+    bool accepted = true;
+    if (!pdf) {
+      int32_t w = 0, h = 0;
+      if (!ReadNumber(items[WIN_EXPORT_ITEM_WIDTH], &w) || !ReadNumber(items[WIN_EXPORT_ITEM_HEIGHT], &h)) {
+        winErrorBox(owner, WIN_EXPORT_INVALID_WIDTH);
+        accepted = false;
+      } else if (w < WIN_EXPORT_MIN_WIDTH || w > request->maxWidth) {
+        const std::u16string text = WithNumbers(LoadText(WIN_EXPORT_WIDTH_RANGE), WIN_EXPORT_MIN_WIDTH,
+                                                request->maxWidth);
+        gxMessageBoxHelp(owner, text.c_str(), GXMAKEINTRESOURCE(WIN_ERROR_TITLE_ID), MB_OK | kIconExclamation, 0);
+        accepted = false;
+      } else {
+        request->width = w;
+        request->height = h;
+      }
+    }
+    if (!accepted) {
+      gxFreeDialogData(items, count);
+      continue;
+    }
+    gxCopyString(request->fileName, items[WIN_EXPORT_ITEM_NAME].text, 261);
+    if (chosen != position) winApplyExportExtension(request->fileName, 261, ListEntry(list, chosen).c_str());
+    if (!pdf) {
+      request->fileType = winExportFileTypeCode(chosen);
+      gxWriteCfgInt(kExportSection, u"Type", chosen);
+    }
+    gxWriteCfgInt(kExportSection, pdf ? u"PDFDPI" : u"DPI", request->resolution);
+    gxFreeDialogData(items, count);
+    ok = 1;
+    break;
+  }
+  appLeaveUserFolderCallback(folder, ok ? request->fileName : nullptr);
+  return ok;
+}
+
+int32_t winExportDesign(VIEWSTR* view, LAYOUTSETSTR* set) {
+  RECT r{};
+  if (!view || !set || !winCellRect(view, set, -1, -1, -1, -1, &r)) return 0;
+  WINEXPORTREQSTR request{};
+  request.pdf = 0;
+  request.designWidth = r.right - r.left;
+  request.designHeight = r.bottom - r.top;
+  winExportMaxSize(r, &request.maxWidth, &request.maxHeight);
+  request.fileType = WIN_EXPORT_BMP;
+  DOCUMENTSTR* d = view->document ? view->document : set->document;
+  if (d) winGetDocName(d, request.fileName, 261, 0);
+  if (!winExportFileDialog(view->window, &request)) return 0;
+  int32_t error = 0;
+  if (!winExportDesignImage(view, set, request.fileName, request.fileType, request.resolution, request.width,
+                            request.height, 0, &error)) {
+    winErrorBox(view->window, static_cast<uint32_t>(error));
+    return 0;
+  }
+  return 1;
+}
+
+int32_t winExportDialog(HWND owner, LAYOUTSETSTR* set, PRINTSETSTR* settings) {
+  WINEXPORTREQSTR request{};
+  request.pdf = 1;
+  if (set && set->document) winGetDocName(set->document, request.fileName, 261, 0);
+  const int32_t result = winExportFileDialog(owner, &request);
+  if (result && settings) {
+    settings->pdfResolution = request.resolution;
+    gxCopyString(settings->pdfFile, request.fileName, 261);
+  }
+  return result;
+}
+
+int32_t winExportCellImage(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
+                           int32_t side, const char16_t* path, int32_t type, const RECT* crop, SIZE size) {
+  if (!path || !path[0] || !crop || size.cx < 1 || size.cy < 1) return 0;
+  GXIMG* image = winRenderCell(view, set, layout, block, design, side, size.cx, size.cy, 0, 0, type != 15);
+  if (!image) return 0;
+  // The crop rectangle counts its rows from the image's bottom.
+  const int32_t left = std::clamp<int32_t>(crop->left, 0, image->width);
+  const int32_t right = std::clamp<int32_t>(crop->right, left, image->width);
+  const int32_t top = std::clamp<int32_t>(image->height - crop->bottom, 0, image->height);
+  const int32_t bottom = std::clamp<int32_t>(image->height - crop->top, top, image->height);
+  if (right <= left || bottom <= top) {
+    gxFreeIMG(image);
+    return 0;
+  }
+  if (type == 15) winApplyDiscMask(image, set, set ? set->document : nullptr, view, layout, block, side, design);
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top));
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint32_t* row = image->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image->width);
+    pixels.insert(pixels.end(), row + left, row + right);
+  }
+  image->pixels.swap(pixels);
+  image->width = right - left;
+  image->height = bottom - top;
+  const BOOL saved = gxSaveIMG(image, LibraryType(type), path, 150);
+  gxFreeIMG(image);
+  return saved ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The tip after printing.
+
+namespace {
+struct TipState {
+  const char16_t* webAddress;
+};
+}  // namespace
+
+LRESULT winTipDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // Button 26 opens the web address; the box and OK need nothing here.
+  if (message != WM_COMMAND || (wParam & 0xFFFF) != 26) return 0;
+  const auto* s = reinterpret_cast<const TipState*>(lParam);
+  if (s && s->webAddress && s->webAddress[0]) appLaunchBrowser(s->webAddress);
+  return 1;
+}
+
+int32_t winPrintedTipOnce(HWND owner, const char16_t* webAddress, const char16_t* picturePath) {
+  (void)picturePath;  // drawn in control 27 by a dialog window; a headless dialog has none
+  if (winWarnPrefs() & kTipBit) return (winWarnPrefAnswers() & kTipBit) ? 1 : 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), WIN_PRINTED_TIP_DIALOG, &count);
+  if (!items || count < 1) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  TipState state{webAddress};
+  const int32_t result = gxGenDialogBox(gxGetAppRes(), WIN_PRINTED_TIP_DIALOG, owner, winTipDialogProc, items, count,
+                                        reinterpret_cast<intptr_t>(&state));
+  if (items[0].value) {
+    const uint16_t prefs = static_cast<uint16_t>(winWarnPrefs() | kTipBit);
+    uint16_t answers = winWarnPrefAnswers();
+    answers = static_cast<uint16_t>(result ? (answers | kTipBit) : (answers & ~kTipBit));
+    winSaveWarnPrefs(prefs, answers);
+  }
+  gxFreeDialogData(items, count);
+  return result;
 }

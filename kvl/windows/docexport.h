@@ -20,8 +20,76 @@ enum : int32_t {
   WIN_EXPORT_WIDTH_RANGE = 1636,     // "Width must be between %d and %d"
 };
 // The image file types an export writes (gxSaveIMG's codes); PNG keeps the
-// disc mask.
-enum : int32_t { WIN_EXPORT_JPEG = 8, WIN_EXPORT_PNG = 15, WIN_EXPORT_BMP = 22 };
+// disc mask. The file type list of the export dialog gives 19 for its
+// bitmap entry, written as 22.
+enum : int32_t { WIN_EXPORT_JPEG = 8, WIN_EXPORT_PNG = 15, WIN_EXPORT_BMP_LISTED = 19, WIN_EXPORT_BMP = 22 };
+// More string ids of the export.
+enum : int32_t {
+  WIN_EXPORT_INVALID_WIDTH = 1634,  // "Invalid width specified"
+  WIN_EXPORT_TITLE = 1633,          // "Export Design"
+  WIN_EXPORT_PDF_TITLE = 1921,      // "Export to PDF"
+};
+// The templates of the two export file dialogs and the tip after printing.
+enum : uint32_t { WIN_EXPORT_DIALOG = 1123, WIN_EXPORT_PDF_DIALOG = 1234, WIN_PRINTED_TIP_DIALOG = 1221 };
+// Items of the export dialogs: the file name, the file type list (its
+// entry position less 1), the resolution, the width and height texts (the
+// image dialog only).
+enum : int32_t {
+  WIN_EXPORT_ITEM_NAME = 0,
+  WIN_EXPORT_ITEM_TYPE = 1,
+  WIN_EXPORT_ITEM_DPI = 2,
+  WIN_EXPORT_ITEM_WIDTH = 3,
+  WIN_EXPORT_ITEM_HEIGHT = 4,
+};
+
+// An export request, filled by the callers and the export file dialog.
+struct WINEXPORTREQSTR {
+  int32_t pdf;                         // 1 the PDF target of the print dialog, 0 an image
+  int32_t designWidth, designHeight;   // the cell's size in design units
+  int32_t resolution;                  // dots per inch
+  int32_t width, height;               // the image in pixels
+  int32_t maxWidth, maxHeight;         // the largest image allowed
+  int32_t fileType;                    // gxSaveIMG's code
+  char16_t fileName[261];
+};
+// The file type code of an entry position of the image file type list
+// (from 1): 1 8, 2 15, 3 19, 4 28, 5 30, 6 31, any other 22.
+int32_t winExportFileTypeCode(int32_t position);
+// Replaces the extension of name (capacity units with the terminator) by
+// the first extension of a file type entry ("PNG Image (*.png)": ".png"),
+// or removes it when the entry names none.
+void winApplyExportExtension(char16_t* name, int32_t capacity, const char16_t* entry);
+// The image sizes of a request at its resolution: width := design width x
+// resolution / 1200, height likewise. With fit, a size past its maximum
+// scales both down to it (the wider side first) and the resolution
+// follows from the new width.
+void winExportComputeSizes(WINEXPORTREQSTR* request, int32_t fit);
+// The export file dialog: non-zero when the user chose a file, with the
+// request filled (file name, type, resolution, sizes) and the settings
+// "Export" "Type", "DPI" / "PDFDPI" written.
+int32_t winExportFileDialog(HWND owner, WINEXPORTREQSTR* request);
+// The procedure of the export dialogs (their state: the request).
+LRESULT winExportDialogHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The Export Design command: the current design cell through the export
+// file dialog into an image file; a failure shows its message. 1 when an
+// image was written.
+int32_t winExportDesign(VIEWSTR* view, LAYOUTSETSTR* set);
+struct PRINTSETSTR;
+// The PDF target of the print dialog: the chosen file name and resolution
+// into the print settings. The dialog's result.
+int32_t winExportDialog(HWND owner, LAYOUTSETSTR* set, PRINTSETSTR* settings);
+// For print engines: the cell rendered at width x height pixels, cropped
+// to crop (pixels from the image's bottom-left, as the engines count),
+// given the disc mask when type is 15, and saved with the resolution 150.
+// 1 when written.
+int32_t winExportCellImage(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
+                           int32_t side, const char16_t* path, int32_t type, const RECT* crop, SIZE size);
+// The tip after printing, shown until its "do not show again" box is
+// ticked (remembered in "WarnPref" bit 0x8000 with its answer): the
+// picture of the path, a button to the web address. The dialog's result
+// (the remembered answer when it is not shown).
+int32_t winPrintedTipOnce(HWND owner, const char16_t* webAddress, const char16_t* picturePath);
+LRESULT winTipDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The largest image a square design exports to, in pixels a side.
 constexpr int32_t WIN_EXPORT_MAX_PIXELS = 7000;
 constexpr int32_t WIN_EXPORT_MIN_WIDTH = 10;

@@ -34,8 +34,10 @@ int32_t winRemoveStaleSaveFiles(const GXCHAR* document);
 // 1 yes, 0 no.
 int32_t winSavePrompt(DOCUMENTSTR* document, VIEWSTR* view, int32_t ask);
 // The preview picture of a document: a packed bitmap (a 40-byte header and
-// 24-bit rows from the bottom up) of width x height pixels showing the
-// front of its first design fitted into it, in a block freed with vmFree;
+// 24-bit rows from the bottom up) of width x height pixels showing a
+// collage of the fronts of up to three of its design cells (the first on
+// top, the others stepping down and right behind it), in a block freed
+// with vmFree;
 // its byte size in *size. Null (size 0) when there is no design to show or
 // it cannot be drawn.
 void* winMakeDocPreview(VIEWSTR* view, LAYOUTSETSTR* layoutSet, int32_t width, int32_t height, uint32_t* size);

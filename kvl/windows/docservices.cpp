@@ -19,6 +19,7 @@ void winInstallDocServices() {
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
   docServices.refreshBoard = win::RefreshBoard;
+  docServices.hasMarginsButton = win::HasMarginsButton;
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;
   docServices.setupViewDC = win::SetupViewDC;

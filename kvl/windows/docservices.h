@@ -19,6 +19,8 @@ int32_t SetStatusTextId(uint32_t id);
 const char16_t* StatusText();
 int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
 void RefreshMarginButtons();
+// Whether the document window of the view shows its Safe Margins button.
+int32_t HasMarginsButton(VIEWSTR* view);
 // The board of a view after its layout set changed (winRefreshBoard).
 void RefreshBoard(VIEWSTR* view);
 int32_t PeekTemplateFile(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,

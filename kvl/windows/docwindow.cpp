@@ -27,6 +27,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/frameui.h"
 #include "kvos/trace.h"
+#include "stocks/layoutgeom.h"
 #include "store/doccolors.h"
 #include "kvos/utf.h"
 #include "windows/docframe.h"
@@ -544,6 +545,18 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
       d->flags &= static_cast<uint16_t>(~DOCF_SETTING_UP);
       if (!built) return fail();
       set = built;
+    }
+  }
+  // The chosen stock becomes the quick-start default of every type of its
+  // first layout's blocks.
+  if ((opts & WIN_NEW_QUICK_DEFAULTS) && set && request && !request->quickStartStock) {
+    for (int32_t b = 0; b < stkBlockCount(set, 0) && b < LAYOUT_MAX_BLOCKS; ++b) {
+      char16_t* section = mfQuickStartKey(set, b, 0);
+      if (!section) continue;
+      gxWriteCfgString(section, u"Name", u"");
+      gxWriteCfgString(section, u"ID", set->layouts[0].stockRef);
+      gxWriteCfgInt(section, u"DefaultSet", 1);
+      vmFree(section);
     }
   }
   // The layout set: where it came from and the first cell to show.

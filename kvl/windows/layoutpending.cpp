@@ -10,12 +10,5 @@ int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXC
 }
 
 
-// No document window shows Safe Margins buttons yet.
-void win::RefreshMarginButtons() {}
-
-// The label frame of background size and position mode is not built: it
-// has no handles.
-int32_t winFrameHandleRects(VIEWSTR*, RECT*, int32_t) { return 0; }
-
 // No strips with font boxes exist yet.
 void winRefreshFontBoxes(DOCUMENTSTR*, VIEWSTR*) {}

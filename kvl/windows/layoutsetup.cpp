@@ -12,6 +12,7 @@
 #include "designs/designs.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "store/fmttables.h"
 #include "windows/docrec.h"
@@ -21,7 +22,7 @@
 #include "store/designfiles.h"
 #include "text/layout.h"
 
-int32_t winDrawFrameHandles = 1;
+int32_t& winDrawFrameHandles = stkFrameHandleSwitch;
 
 namespace {
 
@@ -294,7 +295,7 @@ int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr
       if (view->toolMode != 23) return 0;
       winDrawFrameHandles = value1 ? 1 : 0;
       RECT boxes[12];
-      const int32_t count = winFrameHandleRects(view, boxes, 12);
+      const int32_t count = stkFrameHandleRects(view, boxes, 12);
       for (int32_t i = 0; i < count; ++i) InvalidateRect(view->window, &boxes[i], 1);
       // The window library paints invalid areas on its next pass.
       return 0;

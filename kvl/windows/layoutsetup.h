@@ -30,9 +30,10 @@ int32_t winLayoutSetReady(LAYOUTSETSTR* set);
 // then the main flow. Non-zero when everything was laid out.
 int32_t winLayoutDesignPage(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t layout, int32_t block,
                             int32_t backSide, int32_t design);
-// Whether the sizing handles of the label frame are drawn (off while a
-// view scrolls in background size and position mode).
-extern int32_t winDrawFrameHandles;
+// The program-wide handle-drawing switch of the board: 1 while a view
+// scrolls in background size and position mode (the label frame's sizing
+// handles are then not drawn), else 0.
+extern int32_t& winDrawFrameHandles;
 // The layout set of a document window; null when the window has none or
 // the set is not usable.
 struct DOCWINSTR;
@@ -44,7 +45,5 @@ LAYOUTSETSTR* mfWindowLayoutSet(DOCWINSTR* window);
 int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
                                GXCHAR* out);
 void winInvalidateView(VIEWSTR* view);
-// The sizing-handle boxes of the current label's frame in the view (at
-// most `max`); their count. Refreshes the font boxes of the strips.
-int32_t winFrameHandleRects(VIEWSTR* view, RECT* boxes, int32_t max);
+// Refreshes the font boxes of the strips.
 void winRefreshFontBoxes(DOCUMENTSTR* document, VIEWSTR* view);

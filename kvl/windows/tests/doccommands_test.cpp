@@ -133,7 +133,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
     EXPECT_EQ(windowResult, c.windowResult) << c.id << " code " << c.code;
   }
   // Every command that waits for its owner goes on down the route.
-  for (uint32_t id : {451u, 448u, 171u, 133u, 137u, 153u, 209u, 12001u, 3864u}) {
+  for (uint32_t id : {451u, 448u, 171u, 133u, 153u, 209u, 149u}) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
     ASSERT_NE(winFindDocCommand(id)->missingOwner, nullptr) << id;
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_DECLINED) << id;
@@ -176,6 +176,58 @@ TEST_F(DocCommands, TogglesTheViewsAndTheBoardsSwitches) {
   }
 }
 
+// The button groups of the design panel, the sound switch and the design
+// panel's notifications.
+TEST_F(DocCommands, PanelGroupsAndSounds) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  set->singleGroup = 0;
+  set->panelGroupMask = 0x02;
+  struct Case {
+    uint32_t id;
+    uint8_t single, before, after;
+  } cases[] = {
+      {238, 0, 0x02, 0x00},  // the layout buttons' group off ...
+      {238, 0, 0x00, 0x02},  // ... and on again
+      {242, 0, 0x02, 0x22},  // the colour buttons joined to it
+      {289, 0, 0x22, 0x62},  // the background buttons (bit 64)
+      {240, 1, 0x62, 0x08},  // with one group at a time: only the font buttons
+      {240, 1, 0x08, 0x08},  // already the only one: unchanged
+  };
+  for (const Case& c : cases) {
+    set->singleGroup = c.single;
+    set->panelGroupMask = c.before;
+    EXPECT_EQ(Send(c.id), WIN_DOCCMD_HANDLED) << c.id;
+    EXPECT_EQ(set->panelGroupMask, c.after) << c.id << " from " << int(c.before);
+    EXPECT_NE(record_->flags & 0x02, 0) << c.id;  // the design panel is shown
+  }
+  set->singleGroup = 0;
+  // Sounds: the switch (strip button, code 5), and the panel's sounds while
+  // a value is chosen (29) and once it is (26), played only while it is on.
+  gxTraceCapture(true);
+  const int32_t on = winSoundsOn();
+  auto played = [] {
+    int32_t n = 0;
+    for (const std::string& line : gxTraceLines())
+      if (line.find("sound 100") != std::string::npos) ++n;
+    return n;
+  };
+  const int32_t before = played();
+  EXPECT_EQ(Send(293, 5), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(winSoundsOn(), on ? 0 : 1);
+  if (winSoundsOn()) Send(293, 5);
+  EXPECT_EQ(Send(12001, 29), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(played(), before);  // off: nothing
+  Send(293, 5);
+  ASSERT_EQ(winSoundsOn(), 1);
+  EXPECT_EQ(Send(12001, 29), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(Send(12004, 26), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(played(), before + 2);
+  // A chosen value waits for the design panel itself.
+  EXPECT_EQ(Send(12002, 24), WIN_DOCCMD_DECLINED);
+  gxTraceCapture(false);
+  if (winSoundsOn() != on) Send(293, 5);
+}
+
 // A command with no document, or from a window without a layout set, is
 // declined before anything is touched.
 TEST_F(DocCommands, DeclinesWithoutADocumentOrLayoutSet) {
@@ -199,6 +251,17 @@ TEST_F(DocCommands, DeclinesWithoutADocumentOrLayoutSet) {
   EXPECT_EQ(stkBoardDisplayFlags, display);
   EXPECT_EQ(view_->optionFlags, options);
   EXPECT_TRUE(IsWindow(board_));
+}
+
+// Showing or hiding the rulers keeps the choice for new views and writes
+// all the program's settings at once, so that it outlives the run: the
+// settings carry the frame's version mark afterwards.
+TEST_F(DocCommands, KeptViewFlagsAreWrittenWithTheSettings) {
+  gxWriteCfgInt(u"BCPlumerix", u"Version", 0);
+  EXPECT_EQ(Send(488), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(winViewFlags() & (VIEWF_HRULER | VIEWF_VRULER), 0);
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"Version", -1), 100) << "the settings were not written";
+  Send(488);
 }
 
 }  // namespace

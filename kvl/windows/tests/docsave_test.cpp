@@ -383,11 +383,15 @@ Bytes PreviewOf(const Bytes& f) {
   return {};
 }
 
-// Save stores a preview of the first design: a 1024 x 1024 picture of 24
-// bits per pixel, compressed, showing the first disc fitted into it: ink
-// on the disc, nothing outside it. A file written without a preview has no
-// preview section.
-TEST_F(Project, SaveStoresAPreviewOfTheFirstDesign) {
+// Save stores a preview of the document: a 1024 x 1024 picture of 24 bits
+// per pixel, compressed, a collage of three design cells of the sample
+// (the first disc, the first designs of the second layout's two blocks):
+// the canvas of 2 x 1024 plus a third of 1024 for each further cell is
+// fitted to the picture, so each cell's box is 768 pixels square, stepping
+// 127 pixels down and right. The first disc lies on top in the first box:
+// ink on it; what no box covers stays white. A file written without a
+// preview has no preview section.
+TEST_F(Project, SaveStoresAPreviewCollage) {
   VIEWSTR* v = Sample();
   ASSERT_NE(v, nullptr);
   const std::u16string target = Path("preview.kvd");
@@ -412,17 +416,21 @@ TEST_F(Project, SaveStoresAPreviewOfTheFirstDesign) {
     return static_cast<uint8_t>(dib[at]) == 255 && static_cast<uint8_t>(dib[at + 1]) == 255 &&
            static_cast<uint8_t>(dib[at + 2]) == 255;
   };
-  // The disc with its bleed fills the square picture: its circle touches
-  // the edges. Every pixel outside it is white; inside there is ink.
+  // The canvas: 341 x 2 + 2048 = 2730 units; boxes of 2048 x 1024 / 2730.
+  constexpr uint32_t kBox = 768, kStep = 127;
   uint32_t outside = 0, inkOutside = 0, inside = 0, inkInside = 0;
   for (uint32_t y = 0; y < kSide; y += 4)
     for (uint32_t x = 0; x < kSide; x += 4) {
-      const int64_t dx = 2 * static_cast<int64_t>(x) + 1 - kSide, dy = 2 * static_cast<int64_t>(y) + 1 - kSide;
-      const int64_t r2 = dx * dx + dy * dy;  // in half pixels
-      if (r2 > (kSide + 8) * (kSide + 8)) {
+      const int64_t dx = 2 * static_cast<int64_t>(x) + 1 - kBox, dy = 2 * static_cast<int64_t>(y) + 1 - kBox;
+      const int64_t r2 = dx * dx + dy * dy;  // in half pixels from the first box's centre
+      bool covered = false;
+      for (uint32_t k = 0; k < 3; ++k)
+        covered = covered || (x + 2 >= k * kStep && x <= k * kStep + kBox + 2 && y + 2 >= k * kStep &&
+                              y <= k * kStep + kBox + 2);
+      if (!covered) {
         ++outside;
         inkOutside += white(x, y) ? 0 : 1;
-      } else if (r2 < (kSide - 40) * (kSide - 40)) {
+      } else if (r2 < (kBox - 40) * (kBox - 40)) {
         ++inside;
         inkInside += white(x, y) ? 0 : 1;
       }

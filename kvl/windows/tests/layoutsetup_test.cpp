@@ -98,6 +98,7 @@ TEST_F(FirstLayout, ScrollingInBackgroundModeHidesTheFrameHandles) {
   EXPECT_EQ(winDrawFrameHandles, 0);
   EXPECT_EQ(winLayoutSetHook(1, &view, 1, 0), 0);
   EXPECT_EQ(winDrawFrameHandles, 1);
+  winDrawFrameHandles = 0;
 }
 
 // Laying out one design cell needs the document's main flow.
