@@ -22,6 +22,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
+#include "printing/printing.h"
 #include "stocks/board.h"
 #include "text/charsel.h"
 #include "text/layout.h"
@@ -260,6 +261,13 @@ int32_t ToolButton(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Print: the Print dialog for the view's current layout, then the job.
+int32_t PrintCommand(Cmd& c) {
+  mfClearDesignUndo(c.document);
+  prnPrintDocument(c.set, c.document, c.view, -1, 0, nullptr, nullptr, nullptr);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // The table. Ids the dispatcher takes; a row with an owner and no handler
 // waits for that owner.
 #define MISSING(owner) owner
@@ -281,8 +289,8 @@ const Row kRows[] = {
     {{334, 334, 0, nullptr}, Consume},
     {{217, 217, 0, nullptr}, StartupDocument},
     // Printing and export.
-    {{448, 448, 0, MISSING(kPrintDialog)}, nullptr},
-    {{253, 253, 0, MISSING(kPrintDialog)}, nullptr},
+    {{448, 448, 0, nullptr}, PrintCommand},
+    {{253, 253, 0, nullptr}, PrintCommand},
     {{122, 122, 0, MISSING(kPrintDialog)}, nullptr},
     {{288, 288, 0, MISSING(kPrintDialog)}, nullptr},
     {{121, 121, 0, MISSING(kPrintDialog)}, nullptr},
