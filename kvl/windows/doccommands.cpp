@@ -65,7 +65,7 @@ struct Row {
 // The owners of operations not built yet, as docs/placeholders.md lists them.
 constexpr const char* kStartPage = "frame: start page";
 constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
-constexpr const char* kPrintDialog = "printing: print dialog, print preview and calibration";
+constexpr const char* kPrintPreview = "printing: print preview and calibration";
 constexpr const char* kExportDialog = "document windows: export file dialog";
 constexpr const char* kBoardCells = "adaptive designs: design cells of the board view (mfMoveToDesign)";
 constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, vary all, parts, "
@@ -291,9 +291,9 @@ const Row kRows[] = {
     // Printing and export.
     {{448, 448, 0, nullptr}, PrintCommand},
     {{253, 253, 0, nullptr}, PrintCommand},
-    {{122, 122, 0, MISSING(kPrintDialog)}, nullptr},
-    {{288, 288, 0, MISSING(kPrintDialog)}, nullptr},
-    {{121, 121, 0, MISSING(kPrintDialog)}, nullptr},
+    {{122, 122, 0, MISSING(kPrintPreview)}, nullptr},
+    {{288, 288, 0, MISSING(kPrintPreview)}, nullptr},
+    {{121, 121, 0, MISSING(kPrintPreview)}, nullptr},
     {{128, 128, 0, MISSING(kExportDialog)}, nullptr},
     // Designs and blocks.
     {{171, 174, 0, MISSING(kBoardCells)}, nullptr},

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "doc/view.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
