@@ -188,6 +188,11 @@ TEST(PrinterJobs, PicturesPlacedOnEveryLabelAreEmbeddedOnce) {
       const RECT b{3600, label * 6000 + 1200, 4000, label * 6000 + 1600 + page * 40};
       EXPECT_TRUE(gxDrawDecodedImage(dc, decoded, &a, 0));
       EXPECT_TRUE(gxDrawImageFile(dc, png.data(), static_cast<uint32_t>(size), &b, 0));
+      if (made) {
+        GXCOSMETICDCEX end{};
+        end.alpha = 255;
+        gxEndCosmeticDCEx(dc, &end);
+      }
     }
     ASSERT_TRUE(gxPrintPage(dc));
   }
