@@ -185,7 +185,7 @@ void StartupSteps(const std::string& pdf) {
   r.hideProgressDialog = 1;
   const std::u16string file = kvos::ToUtf16(pdf);
   file.copy(r.printToFile, 260);
-  const int32_t printed = view ? prnPrintDocument(view, &r, nullptr) : 0;
+  const int32_t printed = view ? prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr) : 0;
   mark("first sheet printed to PDF");
   if (view) winFreeLoadedDocument(view);
   std::printf("\nstart-up of one print in this process (printed: %d)\n%-42s %9s %9s\n", printed, "step", "wall s",

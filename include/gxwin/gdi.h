@@ -423,7 +423,8 @@ GXAPI BOOL gxOffsetRotateOrg(HDC dc, int32_t dx, int32_t dy);
 // and returns the context to draw into (the same context) with made set;
 // gxEndCosmeticDCEx closes the last layer and blends it over what lies
 // below with the record's alpha (255 opaque, 0 invisible) and returns the
-// context to go on with.
+// context to go on with. Mode 4 (a printed label, closed opaque) makes no
+// layer on a printer's page: the context is returned as it is, made clear.
 #pragma pack(push, 2)
 struct GXCOSMETICDCEX {  // 1,014 bytes
   uint32_t reserved[6];

@@ -455,8 +455,9 @@ GXAPI uint32_t gxRegisterClipboardFormat(const char16_t* name);
 // WM_COMMAND (low word the button's id, high word 5, lParam the button) to
 // its parent. Messages: 1458 (wParam the theme control), 1250 (lParam the
 // tip's string id), 1252 (the drop-down look), 1251 (the pressed look
-// released), 1472 (lParam a RECT* the button may adjust: it keeps it);
-// gxButtonInfo reads them back.
+// released), 1472 (lParam a RECT* the button may adjust: it keeps it),
+// 1243 (a check box's tick: wParam non-zero ticked) and 1242 (the tick,
+// answered 1 or 0); gxButtonInfo reads them back.
 GXAPI BOOL gxRegisterButtonClass();
 struct GXBUTTONINFO {
   intptr_t themeControl;

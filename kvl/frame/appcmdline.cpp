@@ -752,7 +752,9 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
       return 0;
     }
   } else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
-  int32_t done = request->previewPicture ? winExportDesignImage(view, request) : prnPrintDocument(view, request, job);
+  int32_t done = request->previewPicture
+                     ? winExportDesignImage(view, request)
+                     : prnPrintDocument(nullptr, view->document, view, -1, 0, request, nullptr, job);
   winFreeLoadedDocument(view);
   return done;
 }

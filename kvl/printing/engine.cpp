@@ -12,6 +12,7 @@
 #include "gxmemman/path.h"
 #include "gxwin/imagefile.h"
 #include "kvos/utf.h"
+#include "printing/output.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 
@@ -125,22 +126,18 @@ int32_t prnEndEnginePage(PRINTJOBSTR* job) {
     // The page in the engine's image type (BMP, JPEG or PNG) at its
     // resolution.
     if (gxSaveIMG(image, s.geometry.imageType, temp, s.geometry.resolution)) {
-      ENGINEITEMSTR item;
-      item.imageFile = path;
-      item.device = s.deviceIndex;
-      item.quality = s.deviceQuality;
-      item.copies = std::max(1, s.pageCopies);
-      item.engine = s.engine;
-      s.engine->ops->AddRef(s.engine);
       const RECT& l = job->engineLabel;
-      item.page = RECT{MulDiv(l.left, 1000, PRN_UNITS), MulDiv(l.top, 1000, PRN_UNITS),
-                       MulDiv(l.right, 1000, PRN_UNITS), MulDiv(l.bottom, 1000, PRN_UNITS)};
-      item.deviceName = s.stockSetupName;
-      item.documentName = job->options.title;
+      const RECT page{MulDiv(l.left, 1000, PRN_UNITS), MulDiv(l.top, 1000, PRN_UNITS),
+                      MulDiv(l.right, 1000, PRN_UNITS), MulDiv(l.bottom, 1000, PRN_UNITS)};
       GXCHAR params[2048];
       prnCustomPrintParams(job, params, 2048);
-      item.parameters = params;
-      g_queue.push_back(std::move(item));
+      if (!prnAddEngineItem(s.engine, s.deviceIndex, s.deviceQuality, path.c_str(), std::max(1, s.pageCopies), &page,
+                            0, s.stockSetupName, job->options.title, params)) {
+        std::remove(path.c_str());
+        gxFreeIMG(image);
+        gxDeleteDC(dc);
+        return 0;
+      }
       s.pageCopies = 0;
       ok = 1;
     } else {
@@ -152,40 +149,90 @@ int32_t prnEndEnginePage(PRINTJOBSTR* job) {
   return ok;
 }
 
-int32_t prnRunEngineItems(PRINTJOBSTR* job, int32_t run) {
+int32_t prnAddEngineItem(KorvalineBitmapPrintEngine* engine, int32_t device, int32_t quality, const char* imageFile,
+                         int32_t copies, const RECT* page, int32_t reserved, const GXCHAR* deviceName,
+                         const GXCHAR* documentName, const GXCHAR* parameters) {
+  if (!engine || !imageFile) return 0;
+  try {
+    ENGINEITEMSTR item;
+    item.imageFile = imageFile;
+    item.device = device;
+    item.quality = quality;
+    item.copies = std::max(1, copies);
+    item.reserved = reserved;
+    if (page) item.page = *page;
+    item.deviceName = deviceName ? deviceName : u"";
+    item.documentName = documentName ? documentName : u"";
+    item.parameters = parameters ? parameters : u"";
+    g_queue.push_back(std::move(item));
+  } catch (...) {
+    return 0;
+  }
+  engine->ops->AddRef(engine);
+  g_queue.back().engine = engine;
+  return 1;
+}
+
+void prnDiscardEngineItems() {
+  for (ENGINEITEMSTR& item : g_queue) FreeItem(item);
+  g_queue.clear();
+}
+
+int32_t prnRunEngineItems(PRINTJOBSTR* job, HWND) {
   int32_t result = 1;
+  // A PDF export is written at the end of the job; nothing lands under the
+  // name when it cannot be.
+  if (job && job->settings.pdf) {
+    if (!prnSavePdf(job)) result = 0;
+    prnDestroyPdf(job);
+  }
   int32_t total = 0;
   for (const ENGINEITEMSTR& i : g_queue) total += i.copies;
   int32_t counter = 0;
-  size_t next = 0;
-  for (; run && next < g_queue.size(); ++next) {
+  for (size_t next = 0; next < g_queue.size(); ++next) {
     ENGINEITEMSTR& item = g_queue[next];
     item.copyCounter = counter;
     item.copyTotal = total;
-    int32_t done = 0;
+    if (job) job->settings.currentEngineItem = &item;
+    int32_t done = 0, printed = 1;
     const std::u16string file = kvos::ToUtf16(item.imageFile);
     while (done < item.copies) {
       ++item.copyCounter;
       int32_t due = item.copies - done;
       item.engine->ops->SetParams(item.engine, 0, item.parameters.c_str());
-      result = item.engine->ops->PrintImage(item.engine, 0, item.device, item.quality, file.c_str(), &item.page, job,
-                                            item.copyCounter, item.copyTotal, item.reserved, item.deviceName.c_str(),
-                                            &due, item.documentName.c_str());
-      if (!result) break;
+      printed = item.engine->ops->PrintImage(item.engine, 0, item.device, item.quality, file.c_str(), &item.page, job,
+                                             item.copyCounter, item.copyTotal, item.reserved, item.deviceName.c_str(),
+                                             &due, item.documentName.c_str());
+      if (!printed) break;
       // An engine that claims no copy printed still moves the count on.
       done += std::clamp(due, 1, item.copies - done);
     }
     counter = item.copyCounter;
-    if (!result) {
-      ++next;
-      FreeItem(item);
+    if (job) job->settings.currentEngineItem = nullptr;
+    FreeItem(item);
+    if (!printed) {
+      result = 0;
       break;
     }
-    FreeItem(item);
   }
-  for (ENGINEITEMSTR& item : g_queue) FreeItem(item);
-  g_queue.clear();
+  prnDiscardEngineItems();
   return result;
 }
+
+int32_t prnCreateEnginePreview(PRINTJOBSTR* job) {
+  return job && prnOutputKind(&job->settings) == PRN_OUT_ENGINE ? 0 : 1;
+}
+void prnFreeEnginePreview(PRINTJOBSTR*) {}
+void prnRefreshEnginePreview(PRINTJOBSTR* job) {
+  prnFreeEnginePreview(job);
+  prnCreateEnginePreview(job);
+}
+HDC prnBeginEnginePreview(PRINTJOBSTR*, HWND, HDC screen, int32_t, HDC* out) {
+  if (out) *out = screen;
+  return screen;
+}
+HDC prnEndEnginePreview(PRINTJOBSTR*, HWND, HDC, const RECT*, HDC screen) { return screen; }
+int32_t prnEnginePreviewIdle(PRINTJOBSTR*) { return 1; }
+int32_t prnEnginePreviewAvailable() { return 1; }
 
 int32_t prnEngineQueueLength() { return static_cast<int32_t>(g_queue.size()); }

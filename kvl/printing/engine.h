@@ -19,9 +19,32 @@ void prnApplyCustomParams(PRINTJOBSTR* job);
 
 int32_t prnStartEnginePage(PRINTJOBSTR* job);
 int32_t prnEndEnginePage(PRINTJOBSTR* job);
-// Runs (run != 0) or discards the queued pages; their image files are
-// deleted either way. The result of the last engine call (1 when the queue
-// was empty or discarded).
-int32_t prnRunEngineItems(PRINTJOBSTR* job, int32_t run);
+// The end of every job: a PDF export's file written (0 when it cannot be:
+// nothing is left under its name) and its writer freed; the queued engine
+// pages handed to their engine copy by copy, their image files deleted. 1
+// when everything was written and printed.
+int32_t prnRunEngineItems(PRINTJOBSTR* job, HWND window);
+// Drops the queued engine pages with their image files.
+void prnDiscardEngineItems();
+// Queues one engine page: the engine (a reference of its own), device,
+// quality, image file, copies (at least 1), page rectangle (1/1000 inch),
+// the reserved value and the three texts. 0 when it cannot be queued.
+int32_t prnAddEngineItem(KorvalineBitmapPrintEngine* engine, int32_t device, int32_t quality, const char* imageFile,
+                         int32_t copies, const RECT* page, int32_t reserved, const GXCHAR* deviceName,
+                         const GXCHAR* documentName, const GXCHAR* parameters);
+
+// The preview of an engine output. The engines of this build make no
+// previews of their own: an engine output has no preview record and shows
+// the plain rendering; printers and PDF exports need none.
+int32_t prnCreateEnginePreview(PRINTJOBSTR* job);  // engines 0 (no record), others 1
+void prnFreeEnginePreview(PRINTJOBSTR* job);
+void prnRefreshEnginePreview(PRINTJOBSTR* job);
+// The context to draw the preview page into: the screen's when the engine
+// makes no preview.
+HDC prnBeginEnginePreview(PRINTJOBSTR* job, HWND window, HDC screen, int32_t unused, HDC* out);
+HDC prnEndEnginePreview(PRINTJOBSTR* job, HWND window, HDC drawing, const RECT* rect, HDC screen);
+// 1 when the preview page is drawn as the plain rendering.
+int32_t prnEnginePreviewIdle(PRINTJOBSTR* job);
+int32_t prnEnginePreviewAvailable();
 // Pages queued now.
 int32_t prnEngineQueueLength();

@@ -20,6 +20,7 @@
 #include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
+#include "printing/measuring.h"
 #include "printing/printing.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
@@ -101,6 +102,18 @@ void prnPathStroke(HDC dc, PRINTJOBSTR* job) {
   if (!dc && job && job->settings.pdf) job->settings.pdf->stroke(job->settings.pdf);
 }
 
+void prnMarkHorizontal(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y, int32_t start, int32_t length) {
+  prnPathMoveTo(dc, job, x + start, y);
+  prnPathLineTo(dc, job, x + start + length, y);
+  prnPathStroke(dc, job);
+}
+
+void prnMarkVertical(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y, int32_t start, int32_t length) {
+  prnPathMoveTo(dc, job, x, y + start);
+  prnPathLineTo(dc, job, x, y + start + length);
+  prnPathStroke(dc, job);
+}
+
 void prnDrawLabelMark(HDC dc, PRINTJOBSTR* job, const RECT* r, int32_t crop) {
   if (!r) return;
   HPEN pen = nullptr, old = nullptr;
@@ -116,18 +129,17 @@ void prnDrawLabelMark(HDC dc, PRINTJOBSTR* job, const RECT* r, int32_t crop) {
     prnPathLineTo(dc, job, r->left, r->top);
     prnPathStroke(dc, job);
   } else {
+    // Each corner continues its two edges outwards by an inch (y grows
+    // downwards).
     constexpr int32_t inch = PRN_UNITS;
-    const POINT segments[8][2] = {
-        {{r->left, r->top}, {r->left - inch, r->top}},         {{r->left, r->top}, {r->left, r->top - inch}},
-        {{r->right, r->top}, {r->right + inch, r->top}},       {{r->right, r->top}, {r->right, r->top - inch}},
-        {{r->right, r->bottom}, {r->right + inch, r->bottom}}, {{r->right, r->bottom}, {r->right, r->bottom + inch}},
-        {{r->left, r->bottom}, {r->left - inch, r->bottom}},   {{r->left, r->bottom}, {r->left, r->bottom + inch}},
-    };
-    for (const auto& s : segments) {
-      prnPathMoveTo(dc, job, s[0].x, s[0].y);
-      prnPathLineTo(dc, job, s[1].x, s[1].y);
-      prnPathStroke(dc, job);
-    }
+    prnMarkHorizontal(dc, job, r->left, r->top, 0, -inch);
+    prnMarkVertical(dc, job, r->left, r->top, 0, -inch);
+    prnMarkHorizontal(dc, job, r->right, r->top, 0, inch);
+    prnMarkVertical(dc, job, r->right, r->top, 0, -inch);
+    prnMarkHorizontal(dc, job, r->right, r->bottom, 0, inch);
+    prnMarkVertical(dc, job, r->right, r->bottom, 0, inch);
+    prnMarkHorizontal(dc, job, r->left, r->bottom, 0, -inch);
+    prnMarkVertical(dc, job, r->left, r->bottom, 0, inch);
   }
   if (dc) {
     gxSelectPen(dc, old);
@@ -210,16 +222,63 @@ int32_t prnOpenOutput(PRINTJOBSTR* job) {
     job->device = new PRNOUTPUT{dc};
     return 1;
   }
-  if (kind == PRN_OUT_PDF) {
-    PRINTSETSTR& s = job->settings;
-    if (!s.pdf) {
-      s.pdf = prnCreatePdfWriter();
-      s.pdfPageWidth = job->options.pageWidth;
-      s.pdfPageHeight = job->options.pageHeight;
-    }
-    return s.pdf ? 1 : 0;
-  }
+  // Text is drawn on the printer's context with no background (the drawing
+  // layer fills none behind text), as a transparent background asks.
+  if (kind == PRN_OUT_PDF) return prnPrepareOutput(&job->settings, &job->options);
   return 1;
+}
+
+int32_t prnPrepareOutput(PRINTSETSTR* s, const PRNPRINTOPTS* options) {
+  if (!s) return 0;
+  const int32_t kind = prnOutputKind(s);
+  if (kind == PRN_OUT_PRINTER) return 1;
+  if (kind != PRN_OUT_PDF || !options) return 0;
+  if (!s->pdf) {
+    s->pdf = prnCreatePdfWriter();
+    s->pdfPageWidth = options->pageWidth;
+    s->pdfPageHeight = options->pageHeight;
+  }
+  return s->pdf ? 1 : 0;
+}
+
+int32_t prnOutputNotPdf(const PRINTJOBSTR* job) { return job && prnOutputKind(&job->settings) != PRN_OUT_PDF; }
+
+int32_t prnHasOutput(const PRINTJOBSTR* job) {
+  return job && (job->output || prnOutputKind(&job->settings) == PRN_OUT_PDF) ? 1 : 0;
+}
+
+int32_t prnOutputIsPrinter(const PRINTSETSTR* s) { return prnOutputKind(s) == PRN_OUT_PRINTER ? 1 : 0; }
+
+intptr_t prnOutputIcon(const PRINTSETSTR*) { return 0; }
+
+int32_t prnPreviewPrinterOffsets(const PRINTSETSTR* s, int32_t portrait, const SIZE* size, RECT* margins) {
+  if (!margins) return 0;
+  *margins = RECT{};
+  switch (prnOutputKind(s)) {
+    case PRN_OUT_PRINTER: {
+      // The unprintable margins of the measuring context's printer (none
+      // for the 300-dpi substitute).
+      HDC ic = prnMeasuringContext();
+      if (ic) gxPrinterOffsetsEx(ic, portrait ? TRUE : FALSE, size, margins);
+      return 1;
+    }
+    case PRN_OUT_ENGINE: return 1;
+    default: return 0;
+  }
+}
+
+int32_t prnDeviceQuality(const PRINTSETSTR* s, int32_t paperChoice) {
+  switch (prnOutputKind(s)) {
+    case PRN_OUT_ENGINE: return s->deviceQuality;
+    case PRN_OUT_PRINTER: return paperChoice >= 0 ? paperChoice : 0;
+    default: return 0;
+  }
+}
+
+void prnDiscardOutput(PRINTJOBSTR* job) {
+  if (!job) return;
+  prnDestroyPdf(job);
+  prnDiscardEngineItems();
 }
 
 int32_t prnStartPage(PRINTJOBSTR* job) {

@@ -60,6 +60,11 @@ void prnPathMoveTo(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y);
 void prnPathLineTo(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y);
 void prnPathStroke(HDC dc, PRINTJOBSTR* job);
 
+// One crop segment of a mark: from (x + start, y) for length units along
+// x (negative: to the left), or along y; moved, drawn and stroked on its own.
+void prnMarkHorizontal(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y, int32_t start, int32_t length);
+void prnMarkVertical(HDC dc, PRINTJOBSTR* job, int32_t x, int32_t y, int32_t start, int32_t length);
+
 // One label's mark: a dashed outline (plain in PDF), or the eight crop
 // segments of one inch continuing its edges outwards.
 void prnDrawLabelMark(HDC dc, PRINTJOBSTR* job, const RECT* rect, int32_t cropMarks);
@@ -71,6 +76,29 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t cropMarks);
 // to print: engines all of them, PDF 1, printers by the copy count the
 // opened printer left in the options. 0 reads as 1.
 int32_t prnPageCopies(PRINTJOBSTR* job, int32_t due);
+
+// The output kinds as the sheet loops ask them: not a PDF export; a place
+// to draw now (a context, or a PDF export); a printer (kinds 0 and 2).
+int32_t prnOutputNotPdf(const PRINTJOBSTR* job);
+int32_t prnHasOutput(const PRINTJOBSTR* job);
+int32_t prnOutputIsPrinter(const PRINTSETSTR* settings);
+// Makes the output ready before the first page: 1 for printers; for a PDF
+// export with print options and no writer yet, the writer and the page
+// size from the options (1 when made); 0 otherwise.
+int32_t prnPrepareOutput(PRINTSETSTR* settings, const PRNPRINTOPTS* options);
+// The icon the progress window shows for the output. The window library
+// keeps no icons: none (0).
+intptr_t prnOutputIcon(const PRINTSETSTR* settings);
+// The unprintable margins the preview leaves for the output (1/1200 inch):
+// a printer's from its information context (1), none for an engine (1) or
+// a PDF export (0).
+int32_t prnPreviewPrinterOffsets(const PRINTSETSTR* settings, int32_t portrait, const SIZE* size, RECT* margins);
+// The quality a page is made in: an engine's device quality, a printer's
+// paper bin (the choice's, when not negative), 0 for a PDF export.
+int32_t prnDeviceQuality(const PRINTSETSTR* settings, int32_t paperChoice);
+// Drops what an aborted job made: the PDF writer unsaved and the queued
+// engine pages with their files.
+void prnDiscardOutput(PRINTJOBSTR* job);
 
 // Per page, for every output kind: open the output when it is not open,
 // start and end the page; close or abort at the end of the job.

@@ -23,7 +23,9 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
+#include "printing/measuring.h"
 #include "printing/output.h"
+#include "printing/printdialog.h"
 #include "printing/printing.h"
 #include "printing/progress.h"
 #include "printing/printjob.h"
@@ -78,12 +80,12 @@ void LayOutFrames(DOCUMENTSTR* d) {
 // stored record selection and the range a request asks for: 1 merging
 // (the source stays open, on the job and on the document), 0 printing
 // without merge, -1 refused (nothing may be printed; *why says why).
-int32_t ChooseMergeRecords(PRINTJOBSTR* job, const PRINTREQSTR* request, std::string* why) {
+int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
   DOCUMENTSTR* d = job->document;
   PRINTSETSTR& s = job->settings;
   s.mergeMode = 0;
   s.firstMergeRecord = s.lastMergeRecord = s.mergeRecords = s.recordsInSource = 0;
-  const bool asked = request && request->mergeOn;
+  const bool asked = job->mergeAsked != 0;
   const bool named = d->mergeSourceName && d->mergeSourceName[0];
   if (!named) {
     if (!asked) return 0;
@@ -105,10 +107,6 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, const PRINTREQSTR* request, std::st
   const int32_t base = (d->flags & MRG_FLAG_FIRST_NAMES) ? 2 : 1;
   s.recordsInSource = records;
   s.recordBase = base;
-  if (request && request->firstMergeRecord > 0) {
-    s.requestedFirstRecord = request->firstMergeRecord;
-    s.requestedLastRecord = request->lastMergeRecord;
-  }
   int64_t first = 0, last = 0;
   if (d->selectionCount > 0 && d->selectionList) {
     s.mergeMode = 3;
@@ -157,10 +155,10 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, const PRINTREQSTR* request, std::st
 }
 
 // The end of a merge print: the source is closed and taken off the
-// document, and merge fields are laid out again with the field list.
-void EndMerge(PRINTJOBSTR* job) {
+// document. 1 when there was one (the document is then laid out again).
+int32_t EndMerge(PRINTJOBSTR* job) {
   DOCUMENTSTR* d = job->document;
-  if (!job->mergeSource) return;
+  if (!job->mergeSource) return 0;
   if (d) {
     d->mergeRecord = 0;
     d->printing = 0;
@@ -169,7 +167,29 @@ void EndMerge(PRINTJOBSTR* job) {
   mrgCloseSource(static_cast<MERGESRCSTR*>(job->mergeSource));
   job->mergeSource = nullptr;
   job->mergeAt = 0;
-  if (d) txtReformatDocument(d, nullptr);
+  return 1;
+}
+
+// The document's display name as titles show it (an unsaved document's in
+// square brackets): the document windows' name when they are installed,
+// else the file name of its path.
+std::u16string DocumentName(const DOCUMENTSTR* d) {
+  if (!d) return u"[Untitled]";
+  if (docServices.docDisplayName) {
+    char16_t name[261] = {0};
+    docServices.docDisplayName(d, name, 261);
+    if (name[0]) return name;
+  }
+  if (!d->path[0]) return u"[Untitled]";
+  const std::u16string path(d->path);
+  const size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+void CopyOut(GXCHAR* target, size_t capacity, const std::u16string& text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::copy_n(text.c_str(), n, target);
+  target[n] = 0;
 }
 
 }  // namespace
@@ -222,6 +242,7 @@ void prnLoadPrintFlags(PRINTSETSTR* s) {
 
 int32_t prnPrintCancelled(PRINTJOBSTR*) { return g_printState; }
 void prnCancelPrinting() { g_printState = 1; }
+void prnSetPrintState(int32_t state) { g_printState = state; }
 int32_t prnJobsRunning() { return g_nesting; }
 
 int32_t prnQueryCloseWhilePrinting(int32_t ask) {
@@ -262,193 +283,453 @@ int32_t prnSetupPrintOptions(PRINTJOBSTR* job) {
   prnFillPrintOptions(&job->options, copies, !landscape, sheet.cx, sheet.cy, job->sheetsPerPage);
   if (int64_t{sheet.cy} * job->sheetsPerPage > 32767 || sheet.cx > 32767) return 0;
   job->options.paperBin = 0;
-  const std::u16string title = job->document->path[0] ? std::u16string(job->document->path) : u"[Untitled]";
-  const size_t slash = title.find_last_of(u"/\\");
-  const std::u16string name = slash == std::u16string::npos ? title : title.substr(slash + 1);
-  std::copy_n(name.c_str(), std::min<size_t>(name.size() + 1, 260), job->options.title);
+  s.feedCorrection = 0;
+  // The job's title is the document's display name.
+  CopyOut(job->options.title, 261, DocumentName(job->document));
   job->options.printToFile = static_cast<int16_t>(s.printToFile ? 1 : 0);
   std::copy_n(s.outputFile, 261, job->options.outputFile);
   return 1;
 }
 
-int32_t prnRunJob(PRINTJOBSTR* job) {
-  if (!job) return 0;
-  PRINTJOBSTR* saved = g_current;
-  g_current = job;
-  ++g_nesting;
-  g_printState = 0;
+int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity) {
+  if (!job || !name || capacity <= 1) return 0;
+  name[0] = 0;
+  PRINTSETSTR& s = job->settings;
+  char16_t printer[512] = {0};
+  if (prnOutputKind(&s) == PRN_OUT_PDF) {
+    // A PDF export writes its file itself; the PDF file printer names it.
+  } else if (s.chosenDevice[0]) {
+    std::copy_n(s.chosenDevice, 511, printer);
+  } else {
+    gxGetCurrentPrinter(printer, 512);
+  }
+  // A PDF export or a print to a file needs no printer: without one the
+  // PDF file printer stands for it.
+  if (!printer[0] && (s.printToFile || prnOutputKind(&s) == PRN_OUT_PDF))
+    std::u16string(GX_PDF_PRINTER).copy(printer, 511);
+  if (!printer[0]) return 0;
+  CopyOut(name, static_cast<size_t>(capacity), printer);
+  return 1;
+}
+
+void prnCopyJob(PRINTJOBSTR* job, const PRINTJOBSTR* source) {
+  if (!job || !source || job == source) return;
+  *job = *source;
+  // The copy holds the engine as the source does: a reference of its own.
+  if (job->settings.engine) job->settings.engine->ops->AddRef(job->settings.engine);
+}
+
+void prnInitJob(PRINTJOBSTR* job, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, const PRINTJOBSTR* source,
+                int32_t preview) {
+  if (!job) return;
+  prnCopyJob(job, source);
+  job->layoutSet = set;
+  job->document = document;
+  job->view = view;
+  job->settings.layoutSet = set;
+  job->settings.view = view;
+  job->preview = preview ? 1 : 0;
+  job->settings.preview = job->preview;
+}
+
+int32_t prnSetJobStockFromBlock(PRINTSETSTR* s) {
+  if (!s || !s->layoutSet) return 0;
+  int32_t map[PRN_MAX_BLOCKS];
+  for (int32_t& m : map) m = 1;
+  return prnSetJobStock(s, s->layoutSet, s->layoutIndex, s->blockStockRef, map);
+}
+
+int32_t prnTakeBlockStock(PRINTSETSTR* s) {
+  if (!s || !s->layoutSet) return 0;
+  LAYOUTSETSTR* set = s->layoutSet;
+  const int32_t layout = s->layoutIndex;
+  if (layout < 0 || layout >= set->layoutCount) return 0;
+  s->taken = 1;
+  // The view's current block; its own stock when it has one, else the
+  // layout's.
+  const int32_t blocks = stkBlockCount(set, layout);
+  int32_t block = s->view ? s->view->block : 0;
+  if (block < 0 || block >= blocks) block = 0;
+  const GXCHAR* ref = set->layouts[layout].stockRef;
+  if (set->blocks[layout] && blocks > 0 && set->blocks[layout][block].stockRef[0])
+    ref = set->blocks[layout][block].stockRef;
+  if (!ref || !ref[0]) return 0;
+  const std::u16string reference(ref);
+  CopyOut(s->blockStockRef, 262, reference);
+  // The layout was installed from the stock: its blocks are the stock's
+  // parts in order.
+  if (!prnSetJobStockFromLayout(s, set, layout)) return 0;
+  CopyOut(s->blockStockName, 512, std::u16string(s->jobStock.name));
+  return 1;
+}
+
+int32_t prnPreparePrint(PRINTJOBSTR* job, int32_t showDialog, int32_t noDialog, int32_t previewOnly) {
+  if (!job || !job->document || !job->layoutSet) return 0;
+  PRINTSETSTR& s = job->settings;
+  DOCUMENTSTR* d = job->document;
+  // 1. The job stock.
+  if (!s.jobStock.inUse && !prnTakeBlockStock(&s)) {
+    Refuse(job, "the stock of the layout cannot be read");
+    return 0;
+  }
+  // The sides the stock's labels have, when nobody chose them.
+  if (s.endSide <= s.firstSide) {
+    s.firstSide = 0;
+    s.endSide = std::max(1, stkJobSides(job));
+    // Sides beyond the front print only when the layout's designs have them.
+    if (stkLayoutSides(job->layoutSet, s.layoutIndex) < 2) s.endSide = 1;
+  }
+  if (!d->infoContext) d->infoContext = prnMeasuringContext();
+  // 2. The Print dialog.
+  if (showDialog && !prnPrintDialog(job->ownerWindow, job->view, &s, noDialog, previewOnly)) return 0;
+  if (s.preview) job->preview = 1;
+  // 3. Sheets per page and sides.
   PRNSHEETPLAN plan{};
-  int32_t result = 0;
+  prnBuildSheetPlan(job, &plan);
+  job->sheetsPerPage = std::max(1, plan.sheetsPerPage);
+  job->sides = std::max(0, s.endSide - s.firstSide);
+  // 4. The merge records (once: a second preparation keeps the open source).
+  if (!job->mergeSource) {
+    std::string why;
+    if (ChooseMergeRecords(job, &why) < 0) {
+      Refuse(job, why);
+      return 0;
+    }
+  }
+  // 5. The output.
+  if (!prnOutputName(job, job->outputName, 512)) {
+    Refuse(job, "there is no printer to print on");
+    return 0;
+  }
+  // 6. The view window's pending paint.
+  job->viewWindow = job->view ? job->view->window : HWND();
+  job->updatePending = job->viewWindow ? 1 : 0;
+  // 7. The frame waits for the job.
+  if (job->ownerWindow && IsWindow(job->ownerWindow)) {
+    InvalidateRect(job->ownerWindow, nullptr, TRUE);
+    EnableWindow(job->ownerWindow, FALSE);
+  }
+  // 8. Fields that change per label (or counters), and merge records, make
+  // every label a drawing of its own.
+  job->savedDocumentFlags = d->flags;
+  job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 || job->mergeSource ? 1 : 0;
+  return 1;
+}
+
+namespace {
+
+// The quantities of a job without a dialog: sheets, copies per design and
+// the identical-sheet split from the quantity. 1 when something prints.
+int32_t RecountJob(PRINTJOBSTR* job) {
+  PRINTSETSTR& s = job->settings;
+  PRNSHEETPLAN plan{};
+  prnBuildSheetPlan(job, &plan);
+  prnComputeQuantities(&s, &plan, nullptr);
+  if (s.quantityMode == 2) s.quantityMode = 0;
+  return s.sheets > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
+  if (!job) return PRN_OPEN_NOT_STARTED;
+  if (!prnPreparePrint(job, 0, 1, 0)) return PRN_OPEN_NOT_STARTED;
+  PRNSHEETPLAN plan{};
   if (!prnBuildSheetPlan(job, &plan)) {
     Refuse(job, "the layout to print has no sheet");
-  } else if (!prnSetupPrintOptions(job)) {
-    Refuse(job, "the sheet of the stock cannot be printed (no page size)");
-  } else if (!job->hideProgress && !job->settings.printManagerJob &&
-             !prnOpenProgressWindow(job, job->ownerWindow)) {
-    Refuse(job, "the print progress window cannot be opened");
-  } else {
-    PRINTSETSTR& s = job->settings;
-    // Print date and print time fields show when this print ran.
-    if (job->document) mrgFieldNow(&job->document->printTime);
-    const bool identical = s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
-    int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
-    // A PDF export is written at the end of the job, and only when it
-    // completed: nothing lands under the name otherwise.
-    if (s.pdf) {
-      if (ok && !prnSavePdf(job)) {
-        Refuse(job, "Error Writing PDF file");
-        job->failed = 1;
-        ok = 0;
-      }
-      prnDestroyPdf(job);
-    }
-    // The end of the job hands the queued engine pages on, copy by copy; a
-    // failed job discards them with their files.
-    if (!prnRunEngineItems(job, ok) && ok) {
-      ok = 0;
-      job->failed = 1;
-    }
-    if (ok && job->device) {
-      prnCloseOutput(job, 0);
-      if (job->failed) Refuse(job, "the printer did not take the job");
-    } else if (!ok) {
-      prnCloseOutput(job, 1);
-      if (g_printState) Refuse(job, "printing was cancelled");
-      else if (job->pagesStarted == 0 && prnOutputKind(&s) == PRN_OUT_PRINTER)
-        Refuse(job, "the printer \"" + kvos::ToUtf8(job->outputName) + "\" cannot be opened");
-      else Refuse(job, "a page could not be printed");
-    }
-    result = ok && !job->failed ? 1 : 0;
+    return PRN_OPEN_FAILED;
   }
-  prnCloseOutput(job, 1);
+  // A print to a file, or to a file printer, asks for its file when none
+  // was named.
+  PRINTSETSTR& s = job->settings;
+  const bool toFile = s.printToFile || (prnOutputKind(&s) != PRN_OUT_PDF && prnIsFilePrinter(job->outputName));
+  if (!job->preview && toFile && !s.outputFile[0]) {
+    if (s.printOrigin != 0) {
+      Refuse(job, "a print to a file needs the name of the file");
+      return PRN_OPEN_NOT_STARTED;
+    }
+    // The user cancelled the prompt: nothing prints, and nothing failed.
+    if (!prnAskPrintFile(job->ownerWindow, &s)) return PRN_OPEN_NOT_STARTED;
+  }
+  // The print options (the title the progress window shows among them).
+  if (!prnSetupPrintOptions(job)) {
+    Refuse(job, "the sheet of the stock cannot be printed (no page size)");
+    return PRN_OPEN_FAILED;
+  }
+  if (job->preview) {
+    // The preview window belongs to the print preview, not built here.
+    if (!prnOpenPreview(job)) {
+      Refuse(job, "the print preview cannot be opened");
+      return PRN_OPEN_FAILED;
+    }
+  } else if (job->settings.printManagerJob || job->hideProgress) {
+    // Progress goes to the print manager, or nowhere.
+  } else if (!prnOpenProgressWindow(job, job->ownerWindow)) {
+    Refuse(job, "the print progress window cannot be opened");
+    return PRN_OPEN_FAILED;
+  } else {
+    prnOutputIcon(&job->settings);
+  }
+  if (!job->preview) {
+    if (g_printState) return PRN_OPEN_CANCELLED;
+    prnShowOutputLine(job, job->settings.printToFile ? 3 : 0);
+  }
+  return PRN_OPEN_GO;
+}
+
+int32_t prnPrintJobSheets(PRINTJOBSTR* job) {
+  if (!job) return PRN_SHEETS_FAILED;
+  PRINTSETSTR& s = job->settings;
+  // Print date and print time fields show when this print ran.
+  if (job->document) mrgFieldNow(&job->document->printTime);
+  PRNSHEETPLAN plan{};
+  prnBuildSheetPlan(job, &plan);
+  const bool identical =
+      !job->preview && s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
+  const int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
+  if (ok && !job->failed) return PRN_SHEETS_DONE;
+  return PRN_SHEETS_FAILED;
+}
+
+void prnEndJob(PRINTJOBSTR* job) {
+  if (!job) return;
+  DOCUMENTSTR* d = job->document;
+  // 1. The run ends: the counters go to the highest label position reached,
+  // and the next run starts where this one stopped (or from the start
+  // value of a counter that restarts each run).
+  bool relayout = false;
+  if (d && d->counterCount > 0 && d->counters) {
+    COUNTERLISTSTR list = mrgDocumentCounterList(d);
+    mrgRewindCounters(&list);
+    mrgSetDocumentCounterList(d, list);
+    relayout = true;
+  }
+  // 2. The PDF file and the queued engine pages.
+  if (!prnRunEngineItems(job, job->progressWindow)) job->failed = 1;
+  // 3.-5. The merge source closed; the document laid out again.
+  if (d) {
+    d->mergeRecord = 0;
+    d->printing = 0;
+  }
+  if (EndMerge(job)) relayout = true;
+  if (d && relayout) txtReformatDocument(d, nullptr);
+  // 7. The frame takes over again; the job's windows close.
+  if (job->ownerWindow && IsWindow(job->ownerWindow)) {
+    EnableWindow(job->ownerWindow, TRUE);
+    InvalidateRect(job->ownerWindow, nullptr, TRUE);
+    SetFocus(job->ownerWindow);
+  }
   prnCloseProgressWindow(job);
+  // 8. The next drawing selects its fonts afresh.
+  txtReleaseDCFonts(nullptr);
+  if (job->updatePending && job->viewWindow && IsWindow(job->viewWindow))
+    InvalidateRect(job->viewWindow, nullptr, TRUE);
+}
+
+void prnAdvanceWithoutOutput(LAYOUTSETSTR*, DOCUMENTSTR* document, VIEWSTR*, PRINTJOBSTR* job) {
+  if (!job || !document || !job->relayoutPerLabel) return;
+  PRNSHEETPLAN plan{};
+  prnBuildSheetPlan(job, &plan);
+  job->settings.skipOutput = 1;
+  prnPrintSheetsBySide(job, &plan);
+  job->settings.skipOutput = 0;
+  if (document->counterCount > 0 && document->counters) {
+    COUNTERLISTSTR list = mrgDocumentCounterList(document);
+    mrgRewindCounters(&list);
+    mrgSetDocumentCounterList(document, list);
+  }
+  txtReformatDocument(document, nullptr);
+}
+
+int32_t prnAskTextPrintRange(HWND, int32_t, int32_t*, int32_t*) { return 0; }
+
+int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINTJOBSTR* source, int32_t preview) {
+  if (!source) return 0;
+  auto job = std::make_unique<PRINTJOBSTR>();
+  *job = PRINTJOBSTR{};
+  PRINTJOBSTR* saved = g_current;
+  g_current = job.get();
+  ++g_nesting;
+  g_printState = 0;
+  prnInitJob(job.get(), set, document, view, source, preview);
+  PRINTSETSTR& s = job->settings;
+  int32_t result = 0;
+  for (bool again = true; again;) {
+    again = false;
+    // The print manager takes no job from this build (it is never asked
+    // for): every job prints here.
+    const int32_t opened = prnOpenJobWindow(job.get());
+    if (opened == PRN_OPEN_NOT_STARTED) {
+      // Nothing started: only the frame takes input again.
+      if (job->ownerWindow && IsWindow(job->ownerWindow)) EnableWindow(job->ownerWindow, TRUE);
+      result = 0;
+      break;
+    }
+    if (opened == PRN_OPEN_FAILED) {
+      prnDiscardOutput(job.get());
+      prnEndJob(job.get());
+      result = 0;
+      break;
+    }
+    if (opened == PRN_OPEN_CANCELLED) {
+      // Cancelled before the first page: nothing was printed, and nothing
+      // failed.
+      prnDiscardOutput(job.get());
+      prnEndJob(job.get());
+      result = 1;
+      break;
+    }
+    switch (prnPrintJobSheets(job.get())) {
+      case PRN_SHEETS_AGAIN:
+        again = true;
+        break;
+      case PRN_SHEETS_STOP:
+        result = 0;
+        break;
+      case PRN_SHEETS_DONE: {
+        if (job->device) {
+          prnCloseOutput(job.get(), 0);
+          if (job->failed) Refuse(job.get(), "the printer did not take the job");
+        }
+        const int32_t closed = !job->failed;
+        prnEndJob(job.get());
+        if (closed && job->failed) {
+          Refuse(job.get(), prnOutputKind(&s) == PRN_OUT_PDF ? "Error Writing PDF file" : "the print engine failed");
+        }
+        result = job->failed ? 0 : 1;
+        // Design images were exported on the way: the user is told once
+        // where they are.
+        if (result && job->exportedImages > 0 && docServices.printedTipOnce)
+          docServices.printedTipOnce(job->exportFolder, job->lastExportFile, job->exportedImages);
+        break;
+      }
+      default: {
+        // Aborted midway: the printer drops the job, and no PDF file or
+        // engine page of it is kept.
+        const int32_t started = job->pagesStarted;
+        prnCloseOutput(job.get(), 1);
+        prnDiscardOutput(job.get());
+        if (g_printState) Refuse(job.get(), "printing was cancelled");
+        else if (started == 0 && prnOutputKind(&s) == PRN_OUT_PRINTER)
+          Refuse(job.get(), "the printer \"" + kvos::ToUtf8(job->outputName) + "\" cannot be opened");
+        else Refuse(job.get(), "a page could not be printed");
+        prnEndJob(job.get());
+        result = 0;
+        break;
+      }
+    }
+  }
+  prnCloseOutput(job.get(), 1);
+  prnCloseProgressWindow(job.get());
+  // The caller's settings hold the job stock the run loaded (released once,
+  // by the caller), and the merge source is closed.
+  source->settings.jobStock = s.jobStock;
+  source->mergeSource = job->mergeSource;
+  source->mergeAt = job->mergeAt;
+  prnReleaseEngine(&s);
   --g_nesting;
   g_current = saved;
   return result;
 }
 
-namespace {
-
-// One print of the view's document: on the current printer, or with
-// pdfPath as a PDF export of one image per design at pdfDpi.
-int32_t PrintView(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJob, const GXCHAR* pdfPath,
-                  int32_t pdfDpi) {
-  if (!view || !view->document) {
+int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32_t layout, int32_t preview,
+                         const PRINTREQSTR* request, PRINTSETSTR* settings, void* printManagerJob) {
+  if (!d && view) d = view->document;
+  if (!d) {
     Refuse(nullptr, "there is no document to print");
     return 0;
   }
-  DOCUMENTSTR* d = view->document;
-  LAYOUTSETSTR* set = d->layoutSet;
+  if (!set) set = d->layoutSet;
+  // 1. A job around the settings, bound to the document.
   auto job = std::make_unique<PRINTJOBSTR>();
   *job = PRINTJOBSTR{};
   PRINTSETSTR& s = job->settings;
-  const int32_t layout = view->layout >= 0 ? view->layout : 0;
+  s.quantity = s.requestedCopies = 1;
+  s.quantityMode = 0;
+  prnInitJob(job.get(), set, d, view, nullptr, preview);
+  if (layout < 0) layout = view && view->layout >= 0 ? view->layout : 0;
   if (!set || layout >= set->layoutCount) {
     Refuse(job.get(), "the document has no label layout to print");
     return 0;
   }
-  job->layoutSet = set;
-  job->document = d;
-  job->view = view;
-  s.view = view;
-  s.layoutSet = set;
   s.layoutIndex = layout;
-  s.quantity = s.requestedCopies = 1;
-  s.printManagerJob = printManagerJob;
-  s.printOrigin = 1;
   s.outputKind = PRN_OUT_PRINTER;
-  prnLoadPrintFlags(&s);
+  // 2. The caller's request.
   if (request) {
     if (request->copies < 1 || request->copies > kMaxCopies) {
       Refuse(job.get(), "copies must be 1 to " + std::to_string(kMaxCopies) + ", not " +
                             std::to_string(request->copies));
       return 0;
     }
-    s.quantity = s.requestedCopies = request->copies;
     job->hideProgress = request->hideProgressDialog;
+    job->mergeAsked = request->mergeOn ? 1 : 0;
+    if (request->firstMergeRecord > 0) {
+      s.requestedFirstRecord = request->firstMergeRecord;
+      s.requestedLastRecord = request->lastMergeRecord;
+    }
+    s.quantity = s.requestedCopies = request->copies;
     if (request->printToFile[0]) {
       s.printToFile = 1;
       std::copy_n(request->printToFile, 261, s.outputFile);
       s.outputFile[260] = 0;
     }
   }
-  // The job prints onto the layout's stock, every block on its own part.
-  if (!prnSetJobStockFromLayout(&s, set, layout)) {
-    Refuse(job.get(), "the stock of the layout cannot be read");
-    return 0;
+  // 3. The owner: the view's window; without one the print runs unseen.
+  job->ownerWindow = view && view->window && IsWindow(view->window) ? view->window : HWND();
+  s.printOrigin = job->ownerWindow ? 0 : 1;
+  // 4. A print-manager job.
+  s.printManagerJob = printManagerJob;
+  // 5. The settings: the caller's, or fixed here (with the Print dialog
+  // when asked).
+  int32_t prepared = 0;
+  const int32_t showDialog = request ? request->showPrintDialog : 1;
+  if (settings) {
+    const int32_t asked = job->mergeAsked;
+    s = *settings;
+    s.layoutSet = set;
+    s.view = view;
+    s.layoutIndex = layout;
+    s.printManagerJob = printManagerJob ? printManagerJob : s.printManagerJob;
+    if (s.engine) s.engine->ops->AddRef(s.engine);
+    job->mergeAsked = asked;
+    prepared = prnPreparePrint(job.get(), 0, 1, preview);
+    s.usePrintManager = 0;
+  } else {
+    if (!showDialog) prnLoadPrintFlags(&s);
+    prepared = prnPreparePrint(job.get(), showDialog, !showDialog, preview);
   }
-  if (pdfPath) {
-    s.outputKind = PRN_OUT_PDF;
-    s.pdfResolution = pdfDpi;
-    const std::u16string path(pdfPath);
-    path.copy(s.pdfFile, 260);
-    s.pdfFile[std::min<size_t>(path.size(), 260)] = 0;
+  // 6. The request's merge range and copies hold over the dialog's.
+  if (prepared && request) {
+    if (request->firstMergeRecord > 0) {
+      s.requestedFirstRecord = request->firstMergeRecord;
+      s.requestedLastRecord = request->lastMergeRecord;
+    }
+    s.quantity = request->copies;
   }
-  char16_t printer[512] = {0};
-  if (!pdfPath) gxGetCurrentPrinter(printer, 512);
-  // A PDF export or a print to a file needs no printer: without one the
-  // PDF file printer stands for it.
-  if (!printer[0] && (s.printToFile || pdfPath)) std::u16string(GX_PDF_PRINTER).copy(printer, 511);
-  if (!printer[0]) {
-    prnReleaseJobStock(&s);
-    Refuse(job.get(), "there is no printer to print on");
-    return 0;
-  }
-  std::copy_n(printer, 511, job->outputName);
-  job->outputName[511] = 0;
-  s.firstSide = 0;
-  s.endSide = std::max(1, stkJobSides(job.get()));
-  // Sides beyond the front print only when the layout's designs have them.
-  if (stkLayoutSides(set, layout) < 2) s.endSide = 1;
-  if (!d->infoContext) d->infoContext = prnMeasuringContext();
-  std::string why;
-  if (ChooseMergeRecords(job.get(), request, &why) < 0) {
-    prnReleaseJobStock(&s);
-    Refuse(job.get(), why);
-    return 0;
-  }
-  PRNSHEETPLAN plan{};
-  prnBuildSheetPlan(job.get(), &plan);
-  job->sheetsPerPage = std::max(1, plan.sheetsPerPage);
-  prnComputeQuantities(&s, &plan, nullptr);
-  if (s.quantityMode == 2) s.quantityMode = 0;
-  if (s.sheets <= 0) {
-    EndMerge(job.get());
-    prnReleaseJobStock(&s);
+  if (prepared && !RecountJob(job.get())) {
     Refuse(job.get(), "the layout has no labels to print");
-    return 0;
+    prepared = 0;
   }
-  // Fields that change per label (or counters), and merge records, make
-  // every label a drawing of its own.
-  job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 || job->mergeSource ? 1 : 0;
-  if (!d->infoContext) d->infoContext = prnMeasuringContext();
-  LayOutFrames(d);
-  // Fields that change per label (serial-number counter fields, marked as
-  // the layout meets them) have moved on once the job ran: the document
-  // has changed. Counters that no field shows do not move.
-  const bool advances = (d->flags & DOCF_FIELDS_40) || (d->fieldMarks2 & DOCM2_COUNTERS);
-  const int32_t result = prnRunJob(job.get());
-  if (advances) d->modified = 1;
-  EndMerge(job.get());
-  // The run ends: the counters go to the highest label position reached,
-  // and the next run starts where this one stopped (or from the start
-  // value of a counter that restarts each run).
-  if (d->counterCount > 0 && d->counters) {
-    COUNTERLISTSTR list = mrgDocumentCounterList(d);
-    mrgRewindCounters(&list);
-    mrgSetDocumentCounterList(d, list);
-    d->printing = 0;
-    txtReformatDocument(d, nullptr);
+  int32_t result = 0;
+  if (prepared) {
+    LayOutFrames(d);
+    // Fields that change per label (serial-number counter fields, marked as
+    // the layout meets them) have moved on once the job ran: the document
+    // has changed. Counters that no field shows do not move.
+    const bool advances = (d->flags & DOCF_FIELDS_40) || (d->fieldMarks2 & DOCM2_COUNTERS);
+    // 7. The run.
+    result = prnRunJob(set, d, view, job.get(), job->preview);
+    // 8. The counters have moved on.
+    if (advances) d->modified = 1;
+  } else if (job->ownerWindow && IsWindow(job->ownerWindow)) {
+    EnableWindow(job->ownerWindow, TRUE);
   }
+  // 9. The job's stock and engine go; a merge source left open closes.
+  if (EndMerge(job.get())) txtReformatDocument(d, nullptr);
   prnReleaseJobStock(&s);
+  prnReleaseEngine(&s);
   txtReleaseDCFonts(nullptr);
   return result;
-}
-
-}  // namespace
-
-int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* printManagerJob) {
-  return PrintView(view, request, printManagerJob, nullptr, 0);
 }
 
 int32_t prnExportPdf(VIEWSTR* view, const GXCHAR* path, int32_t dpi, int32_t copies) {
@@ -456,7 +737,26 @@ int32_t prnExportPdf(VIEWSTR* view, const GXCHAR* path, int32_t dpi, int32_t cop
     Refuse(nullptr, "a PDF export needs a file name and a resolution of 1 to 2400 dots per inch");
     return 0;
   }
+  if (copies < 1 || copies > kMaxCopies) {
+    Refuse(nullptr, "copies must be 1 to " + std::to_string(kMaxCopies) + ", not " + std::to_string(copies));
+    return 0;
+  }
+  if (!view || !view->document) {
+    Refuse(nullptr, "there is no document to print");
+    return 0;
+  }
+  // The settings of a PDF export: output kind 3 to the file at the
+  // resolution, no dialog.
+  auto settings = std::make_unique<PRINTSETSTR>();
+  *settings = PRINTSETSTR{};
+  PRINTSETSTR& s = *settings;
+  prnLoadPrintFlags(&s);
+  s.quantity = s.requestedCopies = copies;
+  s.outputKind = PRN_OUT_PDF;
+  s.pdfResolution = dpi;
+  CopyOut(s.pdfFile, 261, std::u16string(path));
   PRINTREQSTR request{};
   request.copies = copies;
-  return PrintView(view, &request, nullptr, path, dpi);
+  request.hideProgressDialog = 0;
+  return prnPrintDocument(view->document->layoutSet, view->document, view, -1, 0, &request, &s, nullptr);
 }

@@ -36,9 +36,17 @@ struct PRINTREQSTR {
 int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items);
 
 struct VIEWSTR;
-// Prints the view's document with the request (job: the print manager's
-// job, or null). 1 when it printed.
-int32_t prnPrintDocument(VIEWSTR* view, const PRINTREQSTR* request, void* job);
+struct DOCUMENTSTR;
+struct LAYOUTSETSTR;
+struct PRINTSETSTR;
+// Every print of a label document: the document of the layout set shown in
+// the view, its layout `layout` (-1: the view's current layout), shown in
+// the print preview when `preview`. The Print and Print Preview commands
+// pass no records (the Print dialog fixes the settings); the command line
+// passes its request (its first field asks for the dialog); a print-manager
+// job passes its settings and its job interface. 1 when printed or sent.
+int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t layout, int32_t preview,
+                         const PRINTREQSTR* request, PRINTSETSTR* settings, void* printManagerJob);
 
 // Exports the view's document as a PDF file: every design of the sheets as
 // an image of `dpi` dots per inch placed where it prints (copies: sets of
@@ -90,7 +98,7 @@ void prnSetProgramPrintFlags(uint16_t flags, uint32_t flags2);
 void prnProgramPrintFlags(uint16_t* flags, uint32_t* flags2);
 
 // The print pump: dispatches pending messages (or asks the hook a print run
-// set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is
+// set with winSetPrintCancelCheck). 1, with *stop non-zero when printing is
 // to stop.
 int32_t prnPrintPump(int32_t* stop);
 // The progress dialog's Cancel: the next pump stops the job.

@@ -135,6 +135,9 @@ struct PRINTSETSTR {
   int32_t skipOutput;
   int32_t severalDevices;
   int32_t deviceShareCount, deviceShareIndex;
+  // The Print dialog's device list state: the printer chosen there (empty:
+  // the current printer).
+  GXCHAR chosenDevice[512];
 };
 
 // The options a printer is opened with.
@@ -189,6 +192,18 @@ struct PRINTJOBSTR {
   int32_t pagesStarted;
   void* pdfImages;  // a PDF export's design images (output.cpp), freed with its writer
   int32_t failed;  // set by a step that failed, for the message the caller gives
+  int32_t mergeAsked;  // the caller asked for a merge print: one that cannot happen is refused
+  int32_t preview;     // the job is shown in the print preview
+  HWND viewWindow;     // the view window, repainted at the end when it had an update pending
+  int32_t updatePending;
+  GXCHAR exportFolder[261], lastExportFile[261];
+  // The print preview: its frame dialog, zoom (0 to 4), the page shown
+  // and the page count, the caption's format ("%d" the page, "%d" the
+  // count).
+  HWND previewWindow;
+  int32_t previewZoom;
+  int32_t previewPage, previewPageCount;
+  GXCHAR pageLabelFormat[64];
 };
 
 // ---------------------------------------------------------------------------
@@ -295,8 +310,53 @@ void prnAdvanceDocumentCounters(PRINTJOBSTR* job, int64_t position);
 int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int32_t side, int32_t record);
 
 // ---------------------------------------------------------------------------
-// Job lifecycle.
-int32_t prnRunJob(PRINTJOBSTR* job);
+// Job lifecycle: prnPrintDocument (printing.h) prepares a job and runs it.
+// Runs a job started from `source` (its settings fixed): on the print
+// manager, in the preview, or printed here. 1 printed or sent. The job
+// stock the run loaded is handed back into the source.
+int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINTJOBSTR* source, int32_t preview);
+// A job as a copy of the source (none: the job as it is) bound to the
+// document, its view and layout set.
+void prnInitJob(PRINTJOBSTR* job, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view,
+                const PRINTJOBSTR* source, int32_t preview);
+// Copies the whole job, with a reference of its own to the engine the
+// source holds. A null source leaves the job unchanged.
+void prnCopyJob(PRINTJOBSTR* job, const PRINTJOBSTR* source);
+// Fixes the settings before a run: the job stock, the Print dialog (when
+// showDialog), sheets and sides, the merge records, the output name; the
+// frame is disabled for the job. 1, or 0 with nothing printed (the reason
+// told).
+int32_t prnPreparePrint(PRINTJOBSTR* job, int32_t showDialog, int32_t noDialog, int32_t previewOnly);
+// Takes the stock of the view's current block as the job stock. 1.
+int32_t prnTakeBlockStock(PRINTSETSTR* settings);
+// The job stock from the block stock reference of the settings, every
+// block on the stock's first part (as the matching of the layout's blocks
+// leaves it).
+int32_t prnSetJobStockFromBlock(PRINTSETSTR* settings);
+// Opens the job's window (the progress dialog) and its print options.
+enum : int32_t { PRN_OPEN_GO = 0, PRN_OPEN_NOT_STARTED = 1, PRN_OPEN_FAILED = 2, PRN_OPEN_CANCELLED = 3 };
+int32_t prnOpenJobWindow(PRINTJOBSTR* job);
+// Prints the job's sheets.
+enum : int32_t { PRN_SHEETS_DONE = 0, PRN_SHEETS_STOP = 1, PRN_SHEETS_AGAIN = 2, PRN_SHEETS_FAILED = 3 };
+int32_t prnPrintJobSheets(PRINTJOBSTR* job);
+// Ends the job: counters rewound, the PDF file and engine pages finished,
+// the merge source closed, the document laid out again, the windows closed
+// and the frame enabled.
+void prnEndJob(PRINTJOBSTR* job);
+// The print options of the job (copies, page, bin, title, file). 0 when the
+// job stock gives no printable page.
+int32_t prnSetupPrintOptions(PRINTJOBSTR* job);
+void prnFillPrintOptions(PRNPRINTOPTS* options, int32_t copies, int32_t portrait, int32_t width, int32_t height,
+                         int32_t sheetsPerPage);
+// A job sent elsewhere still moves the document's counters and merge
+// position on as a local print would: the sheets are walked without output.
+void prnAdvanceWithoutOutput(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINTJOBSTR* job);
+// The print-range prompt of the plain-page print loop: always cancel (0).
+int32_t prnAskTextPrintRange(HWND owner, int32_t pages, int32_t* first, int32_t* last);
+// The output the job prints to: the printer chosen, the current printer,
+// or the PDF file printer for a PDF export or a print to a file without a
+// printer. 1, or 0 when there is none.
+int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity);
 // Copies the program-wide print flag words (printing.h) into the settings
 // with what they decide: label marks (outlines or crop marks), print
 // backgrounds (the design drawing's draw-artwork flag), check overflow,
@@ -304,5 +364,8 @@ int32_t prnRunJob(PRINTJOBSTR* job);
 // fronts first).
 void prnLoadPrintFlags(PRINTSETSTR* settings);
 int32_t prnPrintCancelled(PRINTJOBSTR* job);
+// Sets the print state flag (0 running; 1 cancelled; in the preview the
+// preview's result code).
+void prnSetPrintState(int32_t state);
 // Whether a print job is running now.
 int32_t prnJobsRunning();

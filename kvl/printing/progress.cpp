@@ -126,10 +126,8 @@ HWND prnOpenProgressWindow(PRINTJOBSTR* job, HWND owner) {
     }
   }
   SetWindowText(Item(window, PRN_PROGRESS_TITLE), Format(2009, DocumentName(job)).c_str());
-  GXCHAR line[600] = {0};
-  prnOutputLineText(job, 0, line, 600);
-  SetWindowText(Item(window, PRN_PROGRESS_OUTPUT), line);
   job->progressWindow = window;
+  prnShowOutputLine(job, 0);
   g_window = window;
   // Headless, the window is answered as the window library's dialogs are:
   // a scripted "cancel" is the user pressing Cancel as the window shows
@@ -175,6 +173,23 @@ int32_t prnReportProgress(PRINTJOBSTR* job, const GXCHAR* text, int32_t position
   for (int32_t n = 0; n < 1000 && gxCheckMessage(HWND()); ++n)
     if (!gxDispatch(HWND(), 3, 0, HWND())) break;
   return 1;
+}
+
+void prnSetProgressLine(PRINTJOBSTR* job, const GXCHAR* text) {
+  if (!job || !job->progressWindow || !IsWindow(job->progressWindow)) return;
+  SetWindowText(Item(job->progressWindow, PRN_PROGRESS_OUTPUT), text ? text : u"");
+}
+
+void prnShowOutputLine(PRINTJOBSTR* job, int32_t kind) {
+  GXCHAR line[600] = {0};
+  prnOutputLineText(job, kind, line, 600);
+  prnSetProgressLine(job, line);
+}
+
+int32_t prnDesignProgress(int32_t part, int32_t parts, const PRNPROGRESSRANGE* range) {
+  if (!range || parts <= 0) return 1;
+  const int64_t position = range->from + int64_t{part} * (range->to - range->from) / parts;
+  return prnReportProgress(range->job, range->text, static_cast<int32_t>(position), range->maximum);
 }
 
 int32_t prnProgressWindowState(HWND* window) {

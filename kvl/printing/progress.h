@@ -40,6 +40,19 @@ LRESULT prnProgressDialogProc(HWND window, uint32_t message, WPARAM wParam, LPAR
 // job's progress window, then lets pending messages through (Cancel among
 // them). 1.
 int32_t prnReportProgress(PRINTJOBSTR* job, const GXCHAR* text, int32_t position, int32_t maximum);
+// Puts a text into the progress window's output line (control 11).
+void prnSetProgressLine(PRINTJOBSTR* job, const GXCHAR* text);
+// Shows the output line of the kind (prnOutputLineText) there.
+void prnShowOutputLine(PRINTJOBSTR* job, int32_t kind);
+// A part of the progress bar handed to the design drawing: positions from
+// `from` to `to` of `maximum`, with the text shown.
+struct PRNPROGRESSRANGE {
+  PRINTJOBSTR* job;
+  const GXCHAR* text;
+  int32_t from, to, maximum;
+};
+// The design drawing's progress: part of parts done within the range. 1.
+int32_t prnDesignProgress(int32_t part, int32_t parts, const PRNPROGRESSRANGE* range);
 // The output line: "To <printer>" for a printer or a print to a file, the
 // overflow check's text for kind 1, empty for kind 2 (size with the
 // terminator).

@@ -2,6 +2,7 @@
 #include "printing/sheetprint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/fileops.h"
 #include "gxmemman/path.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/gxres.h"
@@ -255,6 +257,72 @@ HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc) {
   return nullptr;
 }
 
+std::u16string prnExportImagePath(const std::u16string& folder, const std::u16string& displayName, int32_t design,
+                                  int32_t type) {
+  std::u16string title = displayName;
+  if (title.size() >= 2 && title.front() == u'[' && title.back() == u']') title = title.substr(1, title.size() - 2);
+  const size_t dot = title.rfind(u'.');
+  if (dot != std::u16string::npos && dot > 0) title.resize(dot);
+  const std::u16string ext = type == 8 ? u"jpg" : type == 15 ? u"png" : u"";
+  std::u16string path = folder + u"/" + title;
+  if (design != 0) {
+    const std::string n = std::to_string(int64_t{design} + 1);
+    path += u" [" + std::u16string(n.begin(), n.end()) + u"]";
+  }
+  return path + u"." + ext;
+}
+
+int32_t prnExportImageRect(const RECT& position, SIZE image, SIZE extent, SIZE margin, RECT* rect, SIZE* scale) {
+  const int64_t pw = int64_t{position.right} - position.left, ph = int64_t{position.bottom} - position.top;
+  if (pw <= 0 || ph <= 0 || extent.cx <= 0 || extent.cy <= 0) return 0;
+  const int64_t sx = int64_t{image.cx} * extent.cx / pw, sy = int64_t{image.cy} * extent.cy / ph;
+  const int64_t left = (int64_t{position.left} + margin.cx) * sx / extent.cx;
+  const int64_t top = (int64_t{position.top} + margin.cy) * sy / extent.cy;
+  auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  if (scale) *scale = SIZE{fit(sx), fit(sy)};
+  if (rect) *rect = RECT{fit(left), fit(top), fit(left + image.cx), fit(top + image.cy)};
+  return 1;
+}
+
+std::u16string prnExportImageFolder() {
+  std::string base;
+  if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && pictures[0] == '/') base = pictures;
+  else if (const char* home = std::getenv("HOME"); home && home[0]) base = std::string(home) + "/Pictures";
+  char16_t name[261] = {0};
+  gxGetCfgString(u"BCPlumerix", u"DesignWallpaperPath", u"Wallpaper", name, 261);
+  return kvos::ToUtf16(base) + u"/" + (name[0] ? std::u16string(name) : std::u16string(u"Wallpaper"));
+}
+
+int32_t prnExportDesignImage(PRINTJOBSTR* job, int32_t block, int32_t design, int32_t side, int32_t type,
+                             const RECT* position, SIZE size) {
+  if (!job || !position || !docServices.exportCellImage) return 0;
+  SIZE extent{0, 0}, margin{0, 0};
+  stkJobBlockExtent(job, block, &extent, 14);
+  stkJobBlockExtent(job, block, &margin, 10);
+  RECT image{};
+  SIZE scale{0, 0};
+  if (!prnExportImageRect(*position, size, extent, margin, &image, &scale)) return 0;
+  std::u16string name = u"[Untitled]";
+  if (docServices.docDisplayName) {
+    char16_t buffer[261] = {0};
+    docServices.docDisplayName(job->document, buffer, 261);
+    if (buffer[0]) name = buffer;
+  }
+  const std::u16string folder = prnExportImageFolder();
+  const std::u16string path = prnExportImagePath(folder, name, design, type);
+  gxCreateDirectoryRecursive(folder.c_str());
+  if (!docServices.exportCellImage(job->view, job->layoutSet, -1, block, design, -1, path.c_str(), type, &image,
+                                   &scale))
+    return 0;
+  const size_t fn = std::min<size_t>(folder.size(), 260), pn = std::min<size_t>(path.size(), 260);
+  std::copy_n(folder.c_str(), fn, job->exportFolder);
+  job->exportFolder[fn] = 0;
+  std::copy_n(path.c_str(), pn, job->lastExportFile);
+  job->lastExportFile[pn] = 0;
+  ++job->exportedImages;
+  return 1;
+}
+
 int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet, int32_t copies, int32_t side) {
   if (!job || !plan) return 0;
   PRINTSETSTR& s = job->settings;
@@ -285,6 +353,12 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     // Counters and fields that change per label make each label a layout
     // of its own, with or without a merge source.
     const bool perLabel = merging || (job->relayoutPerLabel && designs > 0);
+    // The block's export-image settings: each label's design is also
+    // written as an image file (also when the sheet is only counted).
+    int32_t exportType = 0;
+    RECT exportAt{};
+    SIZE exportSize{0, 0};
+    const bool exporting = prnReadExportImageXml(job, b, &exportType, &exportAt, &exportSize) != 0;
     int32_t turn = merging ? c.currentDesign % designs : 0;
     if (merging && !prnGoToMergeRecord(job, c.mergeRecord)) ok = 0;
     for (int32_t k = 0; k < labels && ok; ++k) {
@@ -294,6 +368,8 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
         prnAdvanceDocumentCounters(job, c.labelsDone);
         if (!prnLayOutMergeLabel(job, b, c.currentDesign + first, side, merging ? c.mergeRecord : 0)) ok = 0;
       }
+      if (ok && exporting && designs > 0)
+        prnExportDesignImage(job, b, c.currentDesign + first, side, exportType, &exportAt, exportSize);
       if (ok && !skip && (dc || pdf) && designs > 0) {
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
       }
@@ -338,7 +414,11 @@ int32_t prnTurnPaperPrompt(PRINTJOBSTR* job) {
   if (job->failed) return 0;
   // Dialog 1053 asks to turn the paper and put it back (OK goes on, Cancel
   // stops the job); headless, a script answers it and unscripted it is OK.
-  return gxGenDialogBox(gxGetAppRes(), 1053, job->progressWindow, nullptr, nullptr, 0, 0) ? 1 : 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 1053, &count);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), 1053, job->progressWindow, nullptr, items, count, 0);
+  gxFreeDialogData(items, count);
+  return ok ? 1 : 0;
 }
 
 int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "printing/printjob.h"
 
@@ -34,6 +35,27 @@ HDC prnNewLabelBitmap(PRINTJOBSTR* job, int32_t width, int32_t height, int32_t d
 // context is returned unchanged.
 HDC prnBeginPdfDesign(PRINTJOBSTR* job, HDC dc, const RECT* design);
 HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc);
+
+// The export of a design's image while printing: the file is
+// "<folder>/<title> [<design + 1>].<ext>" ("<folder>/<title>.<ext>" for
+// design 0), the title being the document's display name without its
+// square brackets and its extension, the extension "jpg" for type 8 and
+// "png" for type 15 (none for others).
+std::u16string prnExportImagePath(const std::u16string& folder, const std::u16string& displayName, int32_t design,
+                                  int32_t type);
+// Where the image lands: the scale from the block's label extent (its
+// width and height with twice the margin) to the image size over the
+// position's size, and the image rectangle at the position moved by the
+// margin. 0 when the extent or the position is empty.
+int32_t prnExportImageRect(const RECT& position, SIZE image, SIZE extent, SIZE margin, RECT* rect, SIZE* scale);
+// The folder exported images go to: the user's pictures folder and the
+// name the "DesignWallpaperPath" setting gives ("Wallpaper").
+std::u16string prnExportImageFolder();
+// Exports the design of the block as an image file with the block's export
+// settings (type, position, size): 1 when written (the job counts it and
+// remembers the file), 0 when the document windows give no export.
+int32_t prnExportDesignImage(PRINTJOBSTR* job, int32_t block, int32_t design, int32_t side, int32_t type,
+                             const RECT* position, SIZE size);
 
 // Renders sheet `sheet` standing for `copies` copies on side `side`. 1 done,
 // 0 failed or cancelled.

@@ -22,6 +22,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
+#include "printing/printing.h"
 #include "stocks/board.h"
 #include "text/charsel.h"
 #include "text/layout.h"
@@ -67,7 +68,7 @@ struct Row {
 // The owners of operations not built yet, as docs/placeholders.md lists them.
 constexpr const char* kStartPage = "frame: start page";
 constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
-constexpr const char* kPrintDialog = "printing: print dialog, print preview and calibration";
+constexpr const char* kPrintPreview = "printing: print preview and calibration";
 constexpr const char* kBoardCells = "adaptive designs: design cells of the board view (mfMoveToDesign)";
 constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, vary all, parts, "
                                        "layouts, arrangement and design picture dialogs";
@@ -339,6 +340,13 @@ int32_t DesignPanel(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Print: the Print dialog for the view's current layout, then the job.
+int32_t PrintCommand(Cmd& c) {
+  mfClearDesignUndo(c.document);
+  prnPrintDocument(c.set, c.document, c.view, -1, 0, nullptr, nullptr, nullptr);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // The table. Ids the dispatcher takes; a row with an owner and no handler
 // waits for that owner.
 #define MISSING(owner) owner
@@ -361,11 +369,11 @@ const Row kRows[] = {
     {{334, 334, 0, nullptr}, Consume},
     {{217, 217, 0, nullptr}, StartupDocument},
     // Printing and export.
-    {{448, 448, 0, MISSING(kPrintDialog)}, nullptr},
-    {{253, 253, 0, MISSING(kPrintDialog)}, nullptr},
-    {{122, 122, 0, MISSING(kPrintDialog)}, nullptr},
-    {{288, 288, 0, MISSING(kPrintDialog)}, nullptr},
-    {{121, 121, 0, MISSING(kPrintDialog)}, nullptr},
+    {{448, 448, 0, nullptr}, PrintCommand},
+    {{253, 253, 0, nullptr}, PrintCommand},
+    {{122, 122, 0, MISSING(kPrintPreview)}, nullptr},
+    {{288, 288, 0, MISSING(kPrintPreview)}, nullptr},
+    {{121, 121, 0, MISSING(kPrintPreview)}, nullptr},
     {{128, 128, 0, nullptr}, ExportDesign},
     // Designs and blocks.
     {{171, 174, 0, MISSING(kBoardCells)}, nullptr},

@@ -1,6 +1,7 @@
 #include "windows/docservices.h"
 
 #include "doc/idleupdate.h"
+#include "windows/docwindow.h"
 
 #include "windows/printdraw.h"
 #include "windows/printpump.h"
@@ -23,6 +24,9 @@ void winInstallDocServices() {
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;
   docServices.setupViewDC = win::SetupViewDC;
+  docServices.docDisplayName = [](const DOCUMENTSTR* d, char16_t* buffer, int32_t capacity) {
+    winGetDocName(d, buffer, capacity, 1);
+  };
   docServices.toolCursor = win::ToolCursor;
   docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.

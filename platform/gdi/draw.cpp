@@ -17,9 +17,12 @@
 #include <climits>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "gxwin/gdiclip.h"
@@ -1188,11 +1191,16 @@ BOOL gxOffsetRotateOrg(HDC dc, int32_t dx, int32_t dy) {
 // ---------------------------------------------------------------------------
 // Layers
 
-HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t, BOOL* made) {
+HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t mode, BOOL* made) {
   if (made) *made = FALSE;
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc)) return nullptr;
   if (!dc->cr) return dc;
+  // A printed label's layer (mode 4) is closed opaque: on a printer's PDF
+  // surface the label is drawn straight onto the page, which looks the
+  // same. A layer there would be a group the surface keeps a record of
+  // until the job ends, so a job's memory would grow with its labels.
+  if (mode == 4 && dc->kind == 4) return dc;
   cairo_save(dc->cr);
   if (rect) {
     // The layer covers the rectangle and whatever a turn about one of its
@@ -1467,7 +1475,11 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   cairo_scale(cr, sx, sy);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  // Pixels: the edges are padded so that scaling blends no transparency in.
+  // A PDF page places the image itself, exactly over the rectangle; a padded
+  // source there would be a new image for every placement, embedded again
+  // and recorded by the surface until the job ends.
+  cairo_pattern_set_extend(cairo_get_source(cr), dc->kind == 4 ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);
   return TRUE;
@@ -1625,11 +1637,86 @@ struct GXIMAGE {
   cairo_surface_t* surface;
 };
 
+namespace {
+
+// The last image files drawn, decoded, by their bytes. A label's artwork is
+// drawn again on every label of a job: decoded once, it is one image to a
+// PDF page's surface (one id, embedded once), where a fresh decoding each
+// time would be embedded again for every label and leave the surface a
+// record of each until the job ends. Bounded in entries and bytes; guarded
+// by the library's lock.
+struct DecodedFile {
+  std::string bytes;  // the file's bytes, compared whole
+  cairo_surface_t* surface = nullptr;
+  uint64_t used = 0;
+};
+constexpr size_t kDecodedFiles = 8;
+constexpr size_t kDecodedBytes = size_t{48} << 20;
+std::vector<DecodedFile>& DecodedFiles() {
+  static auto* files = new std::vector<DecodedFile>;
+  return *files;
+}
+uint64_t g_decodedUse = 0, g_decodedId = 0;
+
+size_t DecodedSize(const DecodedFile& f) {
+  return f.bytes.size() + static_cast<size_t>(cairo_image_surface_get_stride(f.surface)) *
+                              static_cast<size_t>(cairo_image_surface_get_height(f.surface));
+}
+
+// The decoded image of the bytes (a reference the caller releases), from
+// the cache or decoded now and kept; null when they do not decode.
+cairo_surface_t* DecodeFileCached(const uint8_t* bytes, uint32_t length) {
+  std::vector<DecodedFile>& files = DecodedFiles();
+  for (DecodedFile& f : files) {
+    if (f.bytes.size() == length && std::memcmp(f.bytes.data(), bytes, length) == 0) {
+      f.used = ++g_decodedUse;
+      return cairo_surface_reference(f.surface);
+    }
+  }
+  cairo_surface_t* s = DecodeFile(bytes, length);
+  if (!s) return nullptr;
+  DecodedFile entry;
+  try {
+    entry.bytes.assign(reinterpret_cast<const char*>(bytes), length);
+  } catch (...) {
+    return s;  // drawn without being kept
+  }
+  const std::string id = "kvgdi-image-" + std::to_string(++g_decodedId);
+  if (auto* tag = static_cast<unsigned char*>(malloc(id.size()))) {
+    memcpy(tag, id.data(), id.size());
+    cairo_surface_set_mime_data(s, CAIRO_MIME_TYPE_UNIQUE_ID, tag, id.size(), free, tag);
+  }
+  entry.surface = cairo_surface_reference(s);
+  entry.used = ++g_decodedUse;
+  if (DecodedSize(entry) > kDecodedBytes) {
+    cairo_surface_destroy(entry.surface);
+    return s;
+  }
+  // The least recently drawn go first, until the new one fits.
+  size_t total = DecodedSize(entry);
+  for (const DecodedFile& f : files) total += DecodedSize(f);
+  while (!files.empty() && (files.size() >= kDecodedFiles || total > kDecodedBytes)) {
+    auto oldest = std::min_element(files.begin(), files.end(),
+                                   [](const DecodedFile& a, const DecodedFile& b) { return a.used < b.used; });
+    total -= DecodedSize(*oldest);
+    cairo_surface_destroy(oldest->surface);
+    files.erase(oldest);
+  }
+  try {
+    files.push_back(std::move(entry));
+  } catch (...) {
+    cairo_surface_destroy(entry.surface);
+  }
+  return s;
+}
+
+}  // namespace
+
 BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect, uint32_t mirror) {
   if (!bytes || !rect || length < 8) return FALSE;
   std::lock_guard<std::mutex> lock(Lock());
   if (!Drawable(dc)) return FALSE;
-  cairo_surface_t* s = DecodeFile(bytes, length);
+  cairo_surface_t* s = DecodeFileCached(bytes, length);
   if (!s) return FALSE;
   const BOOL ok = PaintSurface(dc, s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), rect, mirror);
   cairo_surface_destroy(s);

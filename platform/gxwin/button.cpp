@@ -12,9 +12,11 @@ namespace {
 constexpr const char16_t* kButtonClass = u"BCBUTTON";
 constexpr uint32_t kMsgTheme = 1458, kMsgTip = 1250, kMsgReleased = 1251, kMsgDropDown = 1252,
                    kMsgAdjustRect = 1472;
+// A check box's state: asked (answered) and set (wParam, non-zero ticked).
+constexpr uint32_t kMsgGetCheck = 1242, kMsgSetCheck = 1243;
 constexpr uint32_t kClickCode = 5;
 // Window slots of a button.
-enum : int32_t { kSlotTheme, kSlotTip, kSlotDropDown, kSlotPressed, kSlotCount };
+enum : int32_t { kSlotTheme, kSlotTip, kSlotDropDown, kSlotPressed, kSlotChecked, kSlotCount };
 
 LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -32,6 +34,11 @@ LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case kMsgAdjustRect:
       return 0;  // the rectangle it is given suits it
+    case kMsgGetCheck:
+      return gxGetWindowData(window, kSlotChecked);
+    case kMsgSetCheck:
+      gxSetWindowData(window, kSlotChecked, wParam ? 1 : 0);
+      return 0;
     case WM_LBUTTONDOWN:
       if (IsWindowEnabled(window)) gxSetWindowData(window, kSlotPressed, 1);
       return 0;

@@ -277,7 +277,7 @@ TEST(CounterPrintJourney, PrintingAdvancesTheCountersAndMarksTheDocumentModified
       r.copies = 1;
       r.hideProgressDialog = 1;
       kvos::ToUtf16(pdf).copy(r.printToFile, 260);
-      ASSERT_EQ(prnPrintDocument(v, &r, nullptr), 1);
+      ASSERT_EQ(prnPrintDocument(nullptr, v->document, v, -1, 0, &r, nullptr, nullptr), 1);
       EXPECT_EQ(v->document->modified != 0, c.modified != 0) << name;
       for (const std::string& n : SerialsIn(pdf, dir)) printed.push_back(n);
     }

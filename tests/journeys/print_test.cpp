@@ -428,7 +428,7 @@ TEST_F(PrintJourney, CopiesOutsideTheirRangePrintNothing) {
     r.copies = copies;
     r.hideProgressDialog = 1;
     kvos::ToUtf16(pdf).copy(r.printToFile, 260);
-    EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 0);
+    EXPECT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 72, copies), 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
@@ -438,7 +438,7 @@ TEST_F(PrintJourney, CopiesOutsideTheirRangePrintNothing) {
   r.copies = 2;
   r.hideProgressDialog = 1;
   kvos::ToUtf16(dir_ + "/two.pdf").copy(r.printToFile, 260);
-  EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  EXPECT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/two.pdf"));
   winFreeLoadedDocument(view);
 }
@@ -662,7 +662,7 @@ TEST_F(PrintJourney, APrintStampsTheDocumentsPrintTime) {
   r.copies = 1;
   r.hideProgressDialog = 1;
   kvos::ToUtf16(dir_ + "/stamped.pdf").copy(r.printToFile, 260);
-  EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  EXPECT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
   const uint64_t after = (uint64_t{view->document->printTime.dwHighDateTime} << 32) |
                          view->document->printTime.dwLowDateTime;
   EXPECT_GT(after, old);

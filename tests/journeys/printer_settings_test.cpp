@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "doc/view.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
@@ -56,7 +57,7 @@ TEST(PrinterSettingsJourney, SettingsChosenInPrinterSetupReachThePrintedJob) {
   PRINTREQSTR r{};
   r.copies = 1;
   r.hideProgressDialog = 1;
-  ASSERT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  ASSERT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
   EXPECT_EQ(printer.WaitForJobEnd(1), 9);
   const std::string attributes = printer.JobAttributes(1);
   for (const char* expected : {"media (keyword) = iso_a4_210x297mm", "sides (keyword) = two-sided-long-edge",
@@ -71,7 +72,7 @@ TEST(PrinterSettingsJourney, SettingsChosenInPrinterSetupReachThePrintedJob) {
   ASSERT_TRUE(gxScriptAdd("dialog 2006: press 13; ok"));
   ASSERT_TRUE(gxScriptAdd("dialog 60100: pick 0 0; pick 1 0; pick 2 1; ok"));
   ASSERT_EQ(prnPrinterSetupCommand(HWND()), 1);
-  ASSERT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+  ASSERT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
   EXPECT_EQ(printer.WaitForJobEnd(2), 9);
   const std::string plain = printer.JobAttributes(2);
   EXPECT_FALSE(Has(plain, "two-sided")) << plain;

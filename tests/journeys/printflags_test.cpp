@@ -177,7 +177,7 @@ TEST(PrintFlagsJourney, TheProgramsPrintOptionsReachThePrintJob) {
     r.copies = 1;
     r.hideProgressDialog = 1;
     kvos::ToUtf16(dir + "/job.pdf").copy(r.printToFile, 260);
-    EXPECT_EQ(prnPrintDocument(view, &r, nullptr), 1);
+    EXPECT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
     prnSetDesignDrawer(nullptr);
     g_seen = nullptr;
     winFreeLoadedDocument(view);

@@ -90,7 +90,11 @@ class EngineOutput : public ::testing::Test {
     job_.settings.quantity = quantity;
     prnComputeQuantities(&job_.settings, &plan, nullptr);
     const int32_t ok = prnPrintIdenticalSheets(&job_, &plan);
-    return prnRunEngineItems(&job_, ok) && ok;
+    if (!ok) {
+      prnDiscardEngineItems();
+      return 0;
+    }
+    return prnRunEngineItems(&job_, HWND());
   }
   std::string Log() { return log_(); }
   PRINTJOBSTR job_{};

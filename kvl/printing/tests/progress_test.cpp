@@ -37,7 +37,10 @@ class ProgressWindow : public ::testing::Test {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     job = std::make_unique<PRINTJOBSTR>();
   }
-  void TearDown() override { prnCloseProgressWindow(job.get()); }
+  void TearDown() override {
+    prnCloseProgressWindow(job.get());
+    prnSetPrintState(0);  // a Cancel pressed here ends with the test
+  }
   void Name(const std::u16string& title, const std::u16string& printer, const std::u16string& file) {
     std::u16string(title).copy(job->options.title, 259);
     std::u16string(printer).copy(job->outputName, 511);

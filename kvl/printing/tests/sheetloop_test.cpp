@@ -77,12 +77,15 @@ class SheetLoops : public ::testing::Test {
     prnSetDesignDrawer(Draw);
     job_.settings.firstSide = 0;
     job_.settings.endSide = 1;
+    // The loops run here without a job run, which starts every job with
+    // the print state cleared.
+    prnSetPrintState(0);
   }
   void TearDown() override {
     prnCloseOutput(&job_, 1);
     prnSetPrinterApi(nullptr);
     prnSetDesignDrawer(nullptr);
-    viewSetPrintPumpHook(nullptr, nullptr);
+    winSetPrintCancelCheck(nullptr, nullptr);
     g_rec = nullptr;
   }
   // Computes the quantities and runs the loop the job runner would choose.
@@ -238,7 +241,7 @@ int32_t StopAfter(void* data, int32_t) {
 
 TEST_F(SheetLoops, ACancelMidwayAbortsThePrinter) {
   int32_t left = 15;
-  viewSetPrintPumpHook(StopAfter, &left);
+  winSetPrintCancelCheck(StopAfter, &left);
   EXPECT_EQ(Print(30, 10, 3), 0);
   EXPECT_EQ(rec_.labels.size(), 15u);
   EXPECT_EQ(rec_.aborted, 1);

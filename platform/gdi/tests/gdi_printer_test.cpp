@@ -151,6 +151,91 @@ TEST(PrinterJobs, PdfPrinterWritesEveryPageAtItsSize) {
   EXPECT_EQ(px.At(100, 145), 255);
 }
 
+// A label's pictures are drawn again on every label of a job. On a PDF
+// page each picture is one image of the document however often it is
+// placed (a picture decoded once, and a picture file drawn from its bytes
+// each time), and a printed label's layer (mode 4) is no layer there; the
+// pictures still land where they were placed.
+TEST(PrinterJobs, PicturesPlacedOnEveryLabelAreEmbeddedOnce) {
+  // A black picture of 8 x 8 pixels as PNG bytes.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 8;
+  image.format = PNG_FORMAT_GRAY;
+  const std::vector<uint8_t> black(64, 0);
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, black.data(), 0, nullptr));
+  std::vector<uint8_t> png(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, black.data(), 0, nullptr));
+  GXIMAGE* decoded = gxDecodeImage(png.data(), static_cast<uint32_t>(size));
+  ASSERT_NE(decoded, nullptr);
+
+  const std::string dir = kvtest::NewTempDir("pdfpictures");
+  const std::string out = dir + "/labels.pdf";
+  tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_TRUE(gxStartPage(dc));
+    for (int label = 0; label < 2; ++label) {
+      // Each label in the layer a printed label asks for: none on a page.
+      const RECT whole{0, label * 6000, 10200, label * 6000 + 6000};
+      BOOL made = TRUE;
+      EXPECT_EQ(gxBeginCosmeticDC(dc, &whole, 4, &made), dc);
+      EXPECT_FALSE(made);
+      // Half an inch and a third of an inch square, a different size each.
+      const RECT a{1200, label * 6000 + 1200, 1800 + page * 60, label * 6000 + 1800};
+      const RECT b{3600, label * 6000 + 1200, 4000, label * 6000 + 1600 + page * 40};
+      EXPECT_TRUE(gxDrawDecodedImage(dc, decoded, &a, 0));
+      EXPECT_TRUE(gxDrawImageFile(dc, png.data(), static_cast<uint32_t>(size), &b, 0));
+      if (made) {
+        GXCOSMETICDCEX end{};
+        end.alpha = 255;
+        gxEndCosmeticDCEx(dc, &end);
+      }
+    }
+    ASSERT_TRUE(gxPrintPage(dc));
+  }
+  ASSERT_TRUE(gxClosePrinter(dc));
+  gxFreeImage(decoded);
+  // Other layers are still made on a page.
+  {
+    tagPRINTOPTS o2 = Opts(dir + "/layers.pdf", 1, 10200, 13200);
+    HDC layered = gxOpenPrinter(GX_PDF_PRINTER, &o2, nullptr);
+    ASSERT_NE(layered, nullptr);
+    ASSERT_TRUE(gxStartPage(layered));
+    const RECT r{0, 0, 1200, 1200};
+    BOOL made = FALSE;
+    gxBeginCosmeticDC(layered, &r, 3, &made);
+    EXPECT_TRUE(made);
+    GXCOSMETICDCEX end{};
+    end.alpha = 128;
+    gxEndCosmeticDCEx(layered, &end);
+    ASSERT_TRUE(gxPrintPage(layered));
+    ASSERT_TRUE(gxClosePrinter(layered));
+  }
+
+  const std::string bytes = kvtest::ReadFile(out);
+  size_t images = 0;
+  for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos; at = bytes.find("/Subtype /Image", at + 1))
+    ++images;
+  EXPECT_EQ(images, 2u) << "one image per picture, not one per placement";
+  // No errors. (A picture placed twice on one page is named twice in the
+  // page's resources by the PDF surface, which qpdf reports as a warning.)
+  const int check = kvtest::printer::Run("qpdf --check '" + out + "' >/dev/null 2>&1");
+  EXPECT_TRUE(check == 0 || check == 3) << check;
+  // At 72 pixels per inch, page 3: the pictures cover their squares, and
+  // the page is white beside them.
+  const auto px = kvtest::printer::RenderPdfGray(out, 3, 72);
+  ASSERT_EQ(px.width, 612);
+  EXPECT_EQ(px.At(80, 80), 0);             // first label, decoded picture
+  EXPECT_EQ(px.At(225, 80), 0);            // first label, picture file
+  EXPECT_EQ(px.At(80, 80 + 360), 0);       // second label
+  EXPECT_EQ(px.At(225, 80 + 360), 0);
+  EXPECT_EQ(px.At(120, 80), 255);          // between the two
+  EXPECT_EQ(px.At(80, 130), 255);          // below the first
+}
+
 TEST(PrinterJobs, PngPrinterWritesOneImagePerPageWithItsResolution) {
   const std::string dir = kvtest::NewTempDir("png");
   const std::string out = dir + "/sheet.png";

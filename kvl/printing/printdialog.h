@@ -1,0 +1,44 @@
+// The Print dialog (dialog data 2002) as the job preparation runs it: the
+// quantity, the printer the job goes to and Preview; and the prompt for
+// the file of a print to a file.
+#pragma once
+
+#include <cstdint>
+
+#include "printing/printjob.h"
+
+enum : uint32_t { PRN_PRINT_DIALOG = 2002, PRN_PRINT_FILE_DIALOG = 2013 };
+// Fields of the Print dialog.
+enum : int32_t {
+  PRN_PD_QUANTITY = 0,  // controls 12, 13
+  PRN_PD_SOURCE = 1,    // control 20
+  PRN_PD_DEVICE = 2,    // control 18: value the chosen printer's index
+  PRN_PD_MODE = 3,      // controls 14, 15
+  PRN_PD_OFF = 4,       // always shown disabled
+  PRN_PD_OUTPUT = 5,    // control 26
+  PRN_PD_FIELDS = 17,
+};
+// Controls the procedure answers: Print, Cancel, Preview.
+enum : int32_t { PRN_PD_PRINT = 1, PRN_PD_CANCEL = 2, PRN_PD_PREVIEW = 3 };
+enum : uint32_t { PRN_FIELD_DISABLED = 0x100000u, PRN_FIELD_HIDDEN = 0x200000u };
+
+// Runs the Print dialog on the settings over the owner for the view's
+// document: 1 when printing (or the preview) goes ahead, 0 when cancelled
+// or the dialog cannot be loaded. `silent`: no dialog is shown;
+// `previewOnly`: a preview without a dialog.
+int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* settings, int32_t silent, int32_t previewOnly);
+// The dialog procedure (headless, the dialog's state comes in lParam).
+LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Fills the print options into the settings once: the program's print
+// flags and what they decide, the quantity from the copies asked, print to
+// a file.
+void prnLoadPrintOptions(PRINTSETSTR* settings, DOCUMENTSTR* document);
+// Asks for the file a print to a file (or to a file printer) writes
+// (dialog 2013, its one text field). 1 with the settings' output file set.
+int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* settings);
+// Whether a printer is one of the window library's file printers.
+int32_t prnIsFilePrinter(const GXCHAR* name);
+
+// The print preview window of a job (the print preview's own part, not
+// built yet): 0, the preview cannot be opened.
+int32_t prnOpenPreview(PRINTJOBSTR* job);
