@@ -260,7 +260,7 @@ CATENTRYSTR* ReadPayload(In& in, uint32_t size, GXHLIST* tree) {
 
 // Reads one level record under parent (null: the top level). kept tells
 // whether at least one item was added. False when the bytes do not fit.
-bool ReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* kept) {
+bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* kept) {
   *kept = false;
   if (depth >= CAT_INDEX_MAX_DEPTH) return false;
   const size_t head = in.pos;
@@ -294,7 +294,7 @@ bool ReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* 
       if (hasChildren) {
         GXHLIST* scratch = gxInitHList(0);
         bool ignored;
-        const bool ok = scratch && ReadLevel(in, scratch, nullptr, depth + 1, &ignored);
+        const bool ok = scratch && catReadLevel(in, scratch, nullptr, depth + 1, &ignored);
         gxFreeHList(scratch);
         if (!ok) return false;
       }
@@ -308,7 +308,7 @@ bool ReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* 
     if (entry) entry->item = item;
     if (hasChildren) {
       bool childKept = false;
-      if (!ReadLevel(in, tree, item, depth + 1, &childKept)) return false;
+      if (!catReadLevel(in, tree, item, depth + 1, &childKept)) return false;
       if (!childKept) {
         // Empty categories vanish.
         gxDeleteHlistItem(tree, item);
@@ -401,7 +401,7 @@ GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXC
   // An empty catalogue has no level record: such a file is never accepted,
   // and the file must end with its top level.
   bool kept = false;
-  ok = ok && in.Left() > 0 && ReadLevel(in, c->tree, nullptr, 0, &kept) && in.Left() == 0;
+  ok = ok && in.Left() > 0 && catReadLevel(in, c->tree, nullptr, 0, &kept) && in.Left() == 0;
   if (!ok) {
     catPoolFreeAll(c);
     gxFreeHList(c->tree);

@@ -145,7 +145,7 @@ bool CopyHits(GXHLIST* source, GXHLISTITEM* first, GXHLISTFILTERPROC filter, int
 }
 
 // Adds the leaves of source under root \ outer \ inner of target.
-void MergeTemplates(GXHLIST* target, GXHLIST* source, const std::u16string& outer, const std::u16string& inner,
+void catMergeTemplates(GXHLIST* target, GXHLIST* source, const std::u16string& outer, const std::u16string& inner,
                     GXHLISTITEM* root) {
   struct Ctx {
     GXHLIST* target;
@@ -348,8 +348,8 @@ int32_t catBuildTemplates(int32_t kind) {
   const CATALOGSTR* online = catCatalogue(2);
   for (GXHLISTITEM* root = gxGetHListRoot(c->tree); root; root = root->nextSibling) {
     if (root->text[0] == u'$') continue;
-    if (user && user->tree) MergeTemplates(c->tree, user->tree, outer, LoadString(IDS_TPL_USER, u"- User Templates"), root);
-    if (online && online->tree) MergeTemplates(c->tree, online->tree, outer, LoadString(IDS_TPL_ONLINE, u"- Tarnwell"), root);
+    if (user && user->tree) catMergeTemplates(c->tree, user->tree, outer, LoadString(IDS_TPL_USER, u"- User Templates"), root);
+    if (online && online->tree) catMergeTemplates(c->tree, online->tree, outer, LoadString(IDS_TPL_ONLINE, u"- Tarnwell"), root);
   }
   return 1;
 }
