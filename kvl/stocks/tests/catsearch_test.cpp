@@ -2,7 +2,9 @@
 // the "Top Hit" heading, refinement from a cached prefix, and categories.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
@@ -34,14 +36,24 @@ TEST(Keywords, SplitAtEveryNonAlphanumeric) {
       {u"cd label", "cd|label"}, {u"cd-label", "cd|label"}, {u"  --!?", ""},
       {u"Étiquette CD", "Étiquette|CD"}, {u"a1,,b2", "a1|b2"}, {nullptr, ""},
   };
+  auto context = std::make_unique<SEARCHSCORESTR>();
   for (const Case& c : cases) {
+    const int32_t count = stkSplitKeywords(c.text, context.get());
     std::string joined;
-    for (const auto& w : stkSplitKeywords(c.text)) joined += (joined.empty() ? "" : "|") + A(w.c_str());
+    int32_t listed = 0;
+    for (; context->keywords[listed]; ++listed) joined += (joined.empty() ? "" : "|") + A(context->keywords[listed]);
     EXPECT_EQ(joined, c.words) << A(c.text);
+    EXPECT_EQ(listed, count) << A(c.text);
   }
   std::u16string many;
   for (int i = 0; i < 200; ++i) many += u"w ";
-  EXPECT_EQ(stkSplitKeywords(many.c_str()).size(), static_cast<size_t>(STK_MAX_KEYWORDS));
+  EXPECT_EQ(stkSplitKeywords(many.c_str(), context.get()), STK_MAX_KEYWORDS);
+  EXPECT_EQ(context->keywords[STK_MAX_KEYWORDS], nullptr);
+  // Only the first 4095 characters are read: a word across that end is cut.
+  std::u16string longText(4090, u' ');
+  longText += u"abcdefghij";
+  ASSERT_EQ(stkSplitKeywords(longText.c_str(), context.get()), 1);
+  EXPECT_EQ(A(context->keywords[0]), "abcde");
 }
 
 TEST(Keywords, WholeWordBeatsPartial) {
@@ -153,8 +165,16 @@ TEST_F(Search, ScoresOwnNameTwiceAncestorsOnce) {
       {other, u"cd dvd", -1},      // a keyword found nowhere: no hit
       {labels, u"", 0},
   };
-  for (const Score& k : scores)
-    EXPECT_EQ(stkItemScore(k.item, stkSplitKeywords(k.text)), k.score) << A(k.item->text) << "/" << A(k.text);
+  // Scored as the search scores an item: below its marked ancestors.
+  auto score = [](GXHLISTITEM* item, const char16_t* text) {
+    auto context = std::make_unique<SEARCHSCORESTR>();
+    stkSplitKeywords(text, context.get());
+    std::vector<GXHLISTITEM*> ancestors;
+    for (GXHLISTITEM* a = item->parent; a; a = a->parent) ancestors.insert(ancestors.begin(), a);
+    for (GXHLISTITEM* a : ancestors) stkMarkSearchItem(a, context.get());
+    return stkScoreSearchItem(item, context.get());
+  };
+  for (const Score& k : scores) EXPECT_EQ(score(k.item, k.text), k.score) << A(k.item->text) << "/" << A(k.text);
 }
 
 TEST_F(Search, TiesKeepTheFirstVisited) {
