@@ -236,6 +236,34 @@ TEST(CatalogueJourney, TemplatesNamedAlikeAreReadFromTheirIndexAfterwards) {
   }
 }
 
+// A maker's stock file removed from the program folder after the stocks
+// were indexed: its stocks are no longer offered (the index that still
+// lists them is not trusted; the catalogue is built again).
+TEST(CatalogueJourney, AStockFileRemovedIsNoLongerOffered) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+    if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
+  ASSERT_TRUE(fs::exists(dir + "/program/worldlabel.dbx"));
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  auto offers = [](const ToolRun& r, const std::string& product) {
+    return std::any_of(r.lines.begin(), r.lines.end(),
+                       [&](const std::string& l) { return l.find(product) != std::string::npos; });
+  };
+  const ToolRun first = Kvcatalog(args + "worldlabel");
+  ASSERT_EQ(first.status, 0);
+  ASSERT_TRUE(offers(first, "WL-1200"));
+  const ToolRun second = Kvcatalog(args + "worldlabel");
+  ASSERT_NE(StocksLine(second).find("read from its index file"), std::string::npos) << StocksLine(second);
+  ASSERT_TRUE(offers(second, "WL-1200"));
+
+  fs::remove(dir + "/program/worldlabel.dbx");
+  const ToolRun after = Kvcatalog(args + "worldlabel");
+  ASSERT_EQ(after.status, 0);
+  EXPECT_NE(StocksLine(after).find("built from its sources"), std::string::npos) << StocksLine(after);
+  EXPECT_FALSE(offers(after, "WL-1200"));
+}
+
 }  // namespace
 
 // A user looks at a stock's sheet as the chooser previews it: its labels

@@ -554,6 +554,12 @@ TEST(StockCategories, FirstTwoComponentsIgnoringCase) {
   for (const Case& c : cases) EXPECT_EQ(stkSameCategory(c.a, c.b), c.same) << A(c.a) << " " << A(c.b);
 }
 
+// Category paths named with letters beyond ASCII compare ignoring case too.
+TEST(StockCategories, CaseIsIgnoredBeyondAscii) {
+  EXPECT_EQ(stkSameCategory(u"étiquettes\\disque", u"ÉTIQUETTES\\DISQUE"), 1);
+  EXPECT_EQ(stkSameCategory(u"Ümschläge\\CD", u"ümschläge\\cd"), 1);
+}
+
 // The shipped stock files as the catalogue: a layout on one of their stocks
 // gets that stock offered again (it fits its own blocks, has no print
 // add-on). The offer is the group > subgroup > stock levels below the
