@@ -156,7 +156,24 @@ class RecordedTimes {
     next_ = it->second + 1;  // the following files are compared in order again
     return keys_[it->second].second;
   }
+  // The files with a recorded time: every key but the index file's own,
+  // less files forgotten (recorded as 0).
+  size_t FileCount() const {
+    size_t n = 0;
+    for (const auto& [key, t] : keys_) n += t != 0 && !SameIgnoringCase(key, kIndexTimeKey);
+    return n;
+  }
+  // Forgets every recorded file whose name is not among present (folded
+  // names): its time becomes 0, which no check takes for a file's time.
+  void ForgetAllBut(const std::unordered_set<std::u16string>& present) {
+    for (auto& [key, t] : keys_) {
+      if (t == 0 || SameIgnoringCase(key, kIndexTimeKey) || present.count(Folded(key))) continue;
+      gxWriteCfgInt(kTimesSection, key.c_str(), 0);
+      t = 0;
+    }
+  }
   static constexpr const char16_t* kTimesSection = u"DBXDSXtimes";
+  static constexpr const char16_t* kIndexTimeKey = u"DSXIndexTime";
 
  private:
   static std::u16string Folded(std::u16string s) {
@@ -223,6 +240,17 @@ std::vector<std::pair<std::u16string, int32_t>> StockFileTimes(const GXCHAR* pat
   return out;
 }
 
+// Records every stock file with a time that is not among present as gone.
+void ForgetGoneStockFiles(RecordedTimes& recorded, const std::vector<std::pair<std::u16string, int32_t>>& present) {
+  std::unordered_set<std::u16string> names;
+  for (const auto& [name, t] : present) {
+    std::u16string key = name;
+    for (char16_t& ch : key) ch = Fold(ch);
+    names.insert(std::move(key));
+  }
+  recorded.ForgetAllBut(names);
+}
+
 // The check of a catalogue read from its index file (the sources' times
 // and sizes as the directory reports them; the sources are never opened).
 bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
@@ -240,11 +268,22 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
       }
     }
     RecordedTimes recorded;
-    for (const auto& [name, t] : StockFileTimes(pattern)) {
-      if (recorded.Find(name.c_str()) != t) {
+    const size_t recordedFiles = recorded.FileCount();
+    const auto present = StockFileTimes(pattern);
+    size_t stillThere = 0;  // present files that had a time recorded
+    for (const auto& [name, t] : present) {
+      const int32_t was = recorded.Find(name.c_str());
+      stillThere += was != 0;
+      if (was != t) {
         valid = false;
         gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
       }
+    }
+    // A stock file indexed before and gone now: its stocks are in the
+    // index and must not be offered any more.
+    if (stillThere < recordedFiles) {
+      valid = false;
+      ForgetGoneStockFiles(recorded, present);
     }
     return valid;
   }
@@ -622,8 +661,12 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
     // The stock files' times are recorded with the index they were indexed
     // in, so the next start reads the index instead of building it again.
     GXCHAR pattern[GX_MAX_PATH];
-    if (catSearchPattern(0, pattern, GX_MAX_PATH))
-      for (const auto& [name, t] : StockFileTimes(pattern)) gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
+    if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
+      const auto present = StockFileTimes(pattern);
+      for (const auto& [name, t] : present) gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
+      RecordedTimes recorded;
+      ForgetGoneStockFiles(recorded, present);
+    }
   }
   return c->tree;
 }
