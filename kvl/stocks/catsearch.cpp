@@ -28,13 +28,9 @@ std::u16string LoadString(uint32_t id, const char16_t* fallback) {
   return buffer;
 }
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
+// Letters of every script compare without case.
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
 }
 
 // Letters and digits of any script (the C library's built-in UTF-8 locale
@@ -49,17 +45,6 @@ bool IsAlnum(GXCHAR u) {
 GXHLIST* TemplatesTree() {
   const CATALOGSTR* c = catCatalogue(5);
   return c ? c->tree : nullptr;
-}
-
-// Case-insensitive search of sub in s (ASCII letters folded).
-const GXCHAR* FindIgnoringCase(const GXCHAR* s, const std::u16string& sub) {
-  if (sub.empty()) return nullptr;
-  for (; *s; ++s) {
-    size_t i = 0;
-    while (i < sub.size() && s[i] && Fold(s[i]) == Fold(sub[i])) ++i;
-    if (i == sub.size()) return s;
-  }
-  return nullptr;
 }
 
 // Steps 4 and 5 of a search in one walk: the starting tree is first and its
@@ -205,11 +190,11 @@ int32_t stkSplitKeywords(const GXCHAR* text, SEARCHSCORESTR* context) {
 
 int32_t stkMatchWord(const GXCHAR* text, const GXCHAR* keyword) {
   if (!text || !keyword || !keyword[0]) return 0;
-  const std::u16string key = keyword;
+  const int32_t length = gxStrLen(keyword);
   int32_t result = 0;
-  for (const GXCHAR* at = FindIgnoringCase(text, key); at; at = FindIgnoringCase(at + key.size(), key)) {
+  for (const GXCHAR* at = gxStristr(text, keyword); at; at = gxStristr(at + length, keyword)) {
     const bool startOk = at == text || !IsAlnum(at[-1]);
-    const GXCHAR after = at[key.size()];
+    const GXCHAR after = at[length];
     if (startOk && (!after || !IsAlnum(after))) return 2;
     result = 1;
   }

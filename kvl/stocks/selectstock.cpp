@@ -36,13 +36,9 @@ constexpr const char16_t* kDefaultKey = u"Default";
 STKSELECTOPENHOOK g_openHook = nullptr;
 void* g_openUser = nullptr;
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
+// Letters of every script compare without case.
 bool SameNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
 }
 
 std::u16string Text(const GXCHAR* s) { return s ? std::u16string(s) : std::u16string(); }

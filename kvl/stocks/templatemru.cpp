@@ -31,13 +31,9 @@ struct TemplateMRUList {
 
 TemplateMRUList TemplateMRU;
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
+// Letters of every script compare without case.
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
 }
 
 std::u16string Key(const char* stem, size_t i) { return kvos::ToUtf16(stem + std::to_string(i)); }
