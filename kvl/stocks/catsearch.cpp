@@ -28,6 +28,30 @@ std::u16string LoadString(uint32_t id, const char16_t* fallback) {
   return buffer;
 }
 
+// A character without case, as the utility library lowers it; letters
+// beyond ASCII, rare in names, take the library's call.
+GXCHAR Lower(GXCHAR c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<GXCHAR>(c + 32) : c;
+  GXCHAR one[2] = {c, 0};
+  gxToLower(one);
+  return one[0];
+}
+
+// Where keyword (already lowered, length units) first occurs in s ignoring
+// case, or null: the library's case-insensitive search, without a call
+// per character for ASCII text.
+const GXCHAR* FindIgnoringCase(const GXCHAR* s, const std::u16string& keyword) {
+  const size_t n = keyword.size();
+  const GXCHAR first = keyword[0];
+  for (; *s; ++s) {
+    if (Lower(*s) != first) continue;
+    size_t i = 1;
+    while (i < n && s[i] && Lower(s[i]) == keyword[i]) ++i;
+    if (i == n) return s;
+  }
+  return nullptr;
+}
+
 // Letters of every script compare without case.
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
   return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
@@ -190,9 +214,11 @@ int32_t stkSplitKeywords(const GXCHAR* text, SEARCHSCORESTR* context) {
 
 int32_t stkMatchWord(const GXCHAR* text, const GXCHAR* keyword) {
   if (!text || !keyword || !keyword[0]) return 0;
-  const int32_t length = gxStrLen(keyword);
+  std::u16string key = keyword;
+  for (GXCHAR& c : key) c = Lower(c);
+  const size_t length = key.size();
   int32_t result = 0;
-  for (const GXCHAR* at = gxStristr(text, keyword); at; at = gxStristr(at + length, keyword)) {
+  for (const GXCHAR* at = FindIgnoringCase(text, key); at; at = FindIgnoringCase(at + length, key)) {
     const bool startOk = at == text || !IsAlnum(at[-1]);
     const GXCHAR after = at[length];
     if (startOk && (!after || !IsAlnum(after))) return 2;
