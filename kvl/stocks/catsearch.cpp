@@ -71,7 +71,7 @@ GXHLIST* TemplatesTree() {
   return c ? c->tree : nullptr;
 }
 
-// Steps 4 and 5 of a search in one walk: the starting tree is first and its
+// Marking and scoring of a search in one walk: the starting tree is first and its
 // following siblings (less what the filter refuses and `skip`, with their
 // children, so an item whose children are all left out has none); every
 // item with children is marked, every item without is scored. The hits
