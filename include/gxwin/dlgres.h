@@ -43,3 +43,5 @@ enum : uint16_t {
 };
 // Item flag of a control that is off (disabled).
 #define GXDLG_DISABLED 0x100000u
+// Item flag of a control that is not shown.
+#define GXDLG_HIDDEN 0x200000u

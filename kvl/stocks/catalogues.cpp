@@ -2,6 +2,7 @@
 // loading them from their index files when their sources did not change
 // and building them again when they did, and the lookups other code uses.
 #include <algorithm>
+#include <compare>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -97,7 +98,7 @@ std::unordered_set<std::u16string>& ChildNames(GXHLIST* tree, GXHLISTITEM* paren
 
 // The name of an item unique among parent's children: the name itself,
 // else "name (n)" for n from 2 up to 511, else "name (512)" unchecked.
-std::u16string UniqueName(GXHLIST* tree, GXHLISTITEM* parent, const std::u16string& name) {
+std::u16string catUniqueName(GXHLIST* tree, GXHLISTITEM* parent, const std::u16string& name) {
   const std::unordered_set<std::u16string>& taken = ChildNames(tree, parent);
   if (!taken.count(name)) return name;
   for (int n = 2; n <= 511; ++n) {
@@ -155,7 +156,24 @@ class RecordedTimes {
     next_ = it->second + 1;  // the following files are compared in order again
     return keys_[it->second].second;
   }
+  // The files with a recorded time: every key but the index file's own,
+  // less files forgotten (recorded as 0).
+  size_t FileCount() const {
+    size_t n = 0;
+    for (const auto& [key, t] : keys_) n += t != 0 && !SameIgnoringCase(key, kIndexTimeKey);
+    return n;
+  }
+  // Forgets every recorded file whose name is not among present (folded
+  // names): its time becomes 0, which no check takes for a file's time.
+  void ForgetAllBut(const std::unordered_set<std::u16string>& present) {
+    for (auto& [key, t] : keys_) {
+      if (t == 0 || SameIgnoringCase(key, kIndexTimeKey) || present.count(Folded(key))) continue;
+      gxWriteCfgInt(kTimesSection, key.c_str(), 0);
+      t = 0;
+    }
+  }
   static constexpr const char16_t* kTimesSection = u"DBXDSXtimes";
+  static constexpr const char16_t* kIndexTimeKey = u"DSXIndexTime";
 
  private:
   static std::u16string Folded(std::u16string s) {
@@ -222,6 +240,17 @@ std::vector<std::pair<std::u16string, int32_t>> StockFileTimes(const GXCHAR* pat
   return out;
 }
 
+// Records every stock file with a time that is not among present as gone.
+void ForgetGoneStockFiles(RecordedTimes& recorded, const std::vector<std::pair<std::u16string, int32_t>>& present) {
+  std::unordered_set<std::u16string> names;
+  for (const auto& [name, t] : present) {
+    std::u16string key = name;
+    for (char16_t& ch : key) ch = Fold(ch);
+    names.insert(std::move(key));
+  }
+  recorded.ForgetAllBut(names);
+}
+
 // The check of a catalogue read from its index file (the sources' times
 // and sizes as the directory reports them; the sources are never opened).
 bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
@@ -239,16 +268,46 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
       }
     }
     RecordedTimes recorded;
-    for (const auto& [name, t] : StockFileTimes(pattern)) {
-      if (recorded.Find(name.c_str()) != t) {
+    const size_t recordedFiles = recorded.FileCount();
+    const auto present = StockFileTimes(pattern);
+    size_t stillThere = 0;  // present files that had a time recorded
+    for (const auto& [name, t] : present) {
+      const int32_t was = recorded.Find(name.c_str());
+      stillThere += was != 0;
+      if (was != t) {
         valid = false;
         gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
       }
     }
+    // A stock file indexed before and gone now: its stocks are in the
+    // index and must not be offered any more.
+    if (stillThere < recordedFiles) {
+      valid = false;
+      ForgetGoneStockFiles(recorded, present);
+    }
     return valid;
   }
+  // The folder's files by their title without case, with the time and size
+  // of each. Files whose titles differ only in case share one group: the
+  // leaves of a group are compared with the group as a whole, since a leaf
+  // keeps only its title and a file compared with its twin's leaf would
+  // make every load build the catalogue again.
+  struct Stamp {
+    uint64_t written = 0, size = 0;
+    auto operator<=>(const Stamp&) const = default;
+  };
+  std::unordered_map<std::u16string, std::vector<Stamp>> files;
+  for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
+    GXCHAR title[GX_MAX_PATH];
+    catFileTitle(rec.foundName, title, GX_MAX_PATH);
+    std::u16string key = title;
+    for (char16_t& ch : key) ch = Fold(ch);
+    files[std::move(key)].push_back(Stamp{FileTime64(rec.written), static_cast<uint64_t>(rec.size)});
+  }
+  gxFindClose(&rec);
+  if (files.empty()) return false;
   // The leaves' entries by their name without case, looked up once per
-  // file instead of walking every leaf for every file.
+  // group instead of walking every leaf for every file.
   std::unordered_multimap<std::u16string, CATENTRYSTR*> byName;
   ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
     if (auto* e = reinterpret_cast<CATENTRYSTR*>(item->data)) {
@@ -258,30 +317,25 @@ bool CheckCatalogue(int32_t kind, CATALOGSTR* c) {
     }
     return true;
   });
-  bool valid = false;
-  for (int32_t r = gxFindFirst(pattern, &rec, 0); r == 0; r = gxFindNext(&rec)) {
-    valid = true;
-    GXCHAR title[GX_MAX_PATH];
-    catFileTitle(rec.foundName, title, GX_MAX_PATH);
-    std::u16string key = title;
-    for (char16_t& ch : key) ch = Fold(ch);
-    const uint64_t written = FileTime64(rec.written);
+  const auto distinct = [](std::vector<Stamp>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  bool valid = true;
+  for (auto& [key, stamps] : files) {
     const auto [first, last] = byName.equal_range(key);
-    const bool found = first != last;
+    if (first == last) return false;  // a file nothing was indexed from
+    std::vector<Stamp> indexed;
     for (auto it = first; it != last; ++it) {
       CATENTRYSTR* e = it->second;
       e->flags |= 2;
-      if (e->writeTime[0] != static_cast<uint32_t>(written) || e->writeTime[1] != static_cast<uint32_t>(written >> 32) ||
-          e->fileSize[0] != static_cast<uint32_t>(rec.size) || e->fileSize[1] != static_cast<uint32_t>(rec.size >> 32))
-        valid = false;
+      indexed.push_back(Stamp{e->writeTime[0] | (uint64_t{e->writeTime[1]} << 32),
+                              e->fileSize[0] | (uint64_t{e->fileSize[1]} << 32)});
     }
-    if (!found || !valid) {
-      valid = false;
-      break;
-    }
+    distinct(stamps);
+    distinct(indexed);
+    if (indexed != stamps) return false;
   }
-  gxFindClose(&rec);
-  if (!valid) return false;
   // A leaf whose file is gone.
   ForEachLeaf(c->tree, [&](GXHLISTITEM* item) {
     auto* e = reinterpret_cast<CATENTRYSTR*>(item->data);
@@ -426,7 +480,7 @@ int32_t catAddEntry(CATALOGSTR* c, int32_t entryKind, const GXCHAR* displayName,
     if (displayName) {
       std::u16string name = displayName;
       if (name.size() > kItemNameUnits - 1 - 6) name.resize(kItemNameUnits - 1 - 6);  // room for " (512)"
-      name = UniqueName(c->tree, categories[i], name);
+      name = catUniqueName(c->tree, categories[i], name);
       item = gxAddHListItem(c->tree, categories[i], name.c_str(), reinterpret_cast<intptr_t>(entry), 0, 18, icon, -1);
       if (!item) return 0;
       ChildNames(c->tree, categories[i]).insert(name);
@@ -607,8 +661,12 @@ GXHLIST* catLoad(int32_t kind, int32_t showProgress) {
     // The stock files' times are recorded with the index they were indexed
     // in, so the next start reads the index instead of building it again.
     GXCHAR pattern[GX_MAX_PATH];
-    if (catSearchPattern(0, pattern, GX_MAX_PATH))
-      for (const auto& [name, t] : StockFileTimes(pattern)) gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
+    if (catSearchPattern(0, pattern, GX_MAX_PATH)) {
+      const auto present = StockFileTimes(pattern);
+      for (const auto& [name, t] : present) gxWriteCfgInt(u"DBXDSXtimes", name.c_str(), t);
+      RecordedTimes recorded;
+      ForgetGoneStockFiles(recorded, present);
+    }
   }
   return c->tree;
 }

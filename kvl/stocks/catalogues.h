@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gxmemman/gxbase.h"
 #include "gxwin/gdi.h"
@@ -14,6 +15,7 @@ struct DOCUMENTSTR;
 struct GXHLIST;
 struct GXHLISTITEM;
 struct GXSTRLIST;
+struct LABELSTOCKLOCSTR;
 struct LABELSTOCKSTR;
 struct VIEWSTR;
 
@@ -117,6 +119,27 @@ int32_t catLoadTemplateFile(int32_t kind, const GXCHAR* path, uint32_t writeLow,
                             uint32_t sizeLow, uint32_t sizeHigh);
 int32_t catAddTemplateEntry(CATALOGSTR* catalogue, const CATENTRYSTR& head, const GXCHAR* displayName,
                             const GXCHAR* path, const GXCHAR* category, uint32_t stockOffset, int32_t hasDesigns);
+// What a stock directory entry gives a stock's catalogue entry besides the
+// stock itself: its display name and category path, and from the
+// directory's extension the design set, keywords, hidden mark, variant and
+// alias value.
+struct CATSTOCKSOURCE {
+  std::u16string display;
+  std::u16string category;
+  std::u16string designSet;
+  std::u16string keywords;
+  uint16_t directoryFlag = 0;
+  int16_t variant = 0;
+  uint32_t aliasValue = 0;
+};
+// Makes the stock entry (kind 0) of a loaded stock, referenced "#id,variant",
+// and adds it to the stocks catalogue; 0 (nothing added) when it cannot be.
+int32_t catAddStockEntry(CATALOGSTR* catalogue, LABELSTOCKSTR* stock, const LABELSTOCKLOCSTR* loc,
+                         int32_t catalogueId, const CATSTOCKSOURCE& source);
+// Makes the alias entry (kind 6) of a stock file's alias: the category
+// named by aliasName becomes selectable as the whole file with the alias
+// value as variant. 0 when nothing was added (no name, no memory).
+int32_t catAddAliasEntry(CATALOGSTR* catalogue, const GXCHAR* path, const GXCHAR* aliasName, uint32_t value);
 // Pool offsets of a stock's description and print add-on pair (-1 none).
 int32_t catStockDescription(CATALOGSTR* catalogue, LABELSTOCKSTR* stock);
 int32_t catPrintAddOnPair(CATALOGSTR* catalogue, LABELSTOCKSTR* stock);

@@ -118,35 +118,75 @@ void WritePayload(Out& o, const CATENTRYSTR* e) {
   }
 }
 
-// Writes the level record of first and its following siblings; false when
-// the level cannot be stored.
-bool WriteLevel(Out& o, GXHLISTITEM* first, int32_t depth) {
-  if (depth >= CAT_INDEX_MAX_DEPTH) return false;
-  const size_t head = o.bytes->size();
-  o.U16(0);
-  o.U32(0);
-  uint32_t count = 0;
-  for (GXHLISTITEM* item = first; item; item = item->nextSibling) {
-    if (++count > 0xFFFF) return false;
-    const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
-    uint32_t payload = entry ? catEntryStoredSize(entry->kind) : 0;
-    // A category keeps only an alias attached to it.
-    if (item->firstChild && entry && entry->kind != CATENTRY_ALIAS) payload = 0;
-    const size_t len = item->text ? kvos::U16Len(item->text) : 0;
-    if (len + 1 > CAT_INDEX_NAME_UNITS) return false;
-    o.U32(payload);
-    o.U16(static_cast<uint16_t>(item->icon));
-    o.U16(len ? static_cast<uint16_t>((len + 1) * 2) : 0);
-    o.U16(item->firstChild ? 1 : 0);
-    if (len) o.Text(item->text);
-    if (payload) WritePayload(o, entry);
-    if (item->firstChild && !WriteLevel(o, item->firstChild, depth + 1)) return false;
+// What the tree walk of the writer keeps: per level the position of its
+// head, its item count and whether its last item was written; the level of
+// the item being written; and whether an item could not be stored.
+struct TreeWriteState {
+  Out* out = nullptr;
+  struct Level {
+    size_t head = 0;
+    uint32_t count = 0;
+    bool closed = false;
+  } levels[CAT_INDEX_MAX_DEPTH];
+  int32_t level = 0;
+  bool failed = false;
+};
+
+// Enumeration step of the writer, called for every item of the tree,
+// parents before their children: opens the item's level when it is the
+// level's first item, writes the item record, and fills in the head of
+// every level the item ends. 0 (stop) when the item cannot be stored.
+int32_t catWriteTreeItem(GXHLISTITEM* item, intptr_t user) {
+  auto* w = reinterpret_cast<TreeWriteState*>(user);
+  Out& o = *w->out;
+  TreeWriteState::Level* level = &w->levels[w->level];
+  if (level->count == 0) {
+    level->head = o.bytes->size();
+    o.U16(0);
+    o.U32(0);
   }
-  const size_t length = o.bytes->size() - head;
-  if (length > 0xFFFFFFFFu) return false;
-  o.PatchU16(head, static_cast<uint16_t>(count));
-  o.PatchU32(head + 2, static_cast<uint32_t>(length));
-  return true;
+  const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
+  uint32_t payload = entry ? catEntryStoredSize(entry->kind) : 0;
+  // A category keeps only an alias attached to it.
+  if (item->firstChild && entry && entry->kind != CATENTRY_ALIAS) payload = 0;
+  const size_t len = item->text ? kvos::U16Len(item->text) : 0;
+  if (++level->count > 0xFFFF || len + 1 > CAT_INDEX_NAME_UNITS) {
+    w->failed = true;
+    return 0;
+  }
+  o.U32(payload);
+  o.U16(static_cast<uint16_t>(item->icon));
+  o.U16(len ? static_cast<uint16_t>((len + 1) * 2) : 0);
+  o.U16(item->firstChild ? 1 : 0);
+  if (len) o.Text(item->text);
+  if (payload) WritePayload(o, entry);
+  if (!item->nextSibling) level->closed = true;
+  if (item->firstChild) {
+    if (w->level + 1 >= CAT_INDEX_MAX_DEPTH) {
+      w->failed = true;
+      return 0;
+    }
+    w->levels[++w->level] = TreeWriteState::Level{};
+    return 1;
+  }
+  if (!level->closed) return 1;
+  // The item ends its level and perhaps the levels around it: each closed
+  // level gets its count and its length up to here.
+  const size_t end = o.bytes->size();
+  for (;;) {
+    TreeWriteState::Level& l = w->levels[w->level];
+    if (!l.closed) break;
+    const size_t length = end - l.head;
+    if (length > 0xFFFFFFFFu) {
+      w->failed = true;
+      return 0;
+    }
+    o.PatchU16(l.head, static_cast<uint16_t>(l.count));
+    o.PatchU32(l.head + 2, static_cast<uint32_t>(length));
+    if (w->level == 0) break;
+    --w->level;
+  }
+  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -260,7 +300,7 @@ CATENTRYSTR* ReadPayload(In& in, uint32_t size, GXHLIST* tree) {
 
 // Reads one level record under parent (null: the top level). kept tells
 // whether at least one item was added. False when the bytes do not fit.
-bool ReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* kept) {
+bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* kept) {
   *kept = false;
   if (depth >= CAT_INDEX_MAX_DEPTH) return false;
   const size_t head = in.pos;
@@ -294,7 +334,7 @@ bool ReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* 
       if (hasChildren) {
         GXHLIST* scratch = gxInitHList(0);
         bool ignored;
-        const bool ok = scratch && ReadLevel(in, scratch, nullptr, depth + 1, &ignored);
+        const bool ok = scratch && catReadLevel(in, scratch, nullptr, depth + 1, &ignored);
         gxFreeHList(scratch);
         if (!ok) return false;
       }
@@ -308,7 +348,7 @@ bool ReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* 
     if (entry) entry->item = item;
     if (hasChildren) {
       bool childKept = false;
-      if (!ReadLevel(in, tree, item, depth + 1, &childKept)) return false;
+      if (!catReadLevel(in, tree, item, depth + 1, &childKept)) return false;
       if (!childKept) {
         // Empty categories vanish.
         gxDeleteHlistItem(tree, item);
@@ -372,8 +412,10 @@ bool catIndexBytes(int32_t kind, const GXCHAR* ownName, std::vector<uint8_t>* ou
     o.U32(p.data ? p.size : 0);
     if (p.data && p.size) out->insert(out->end(), p.data, p.data + p.size);
   }
-  GXHLISTITEM* first = gxGetHListRoot(c->tree);
-  return !first || WriteLevel(o, first, 0);
+  if (!gxGetHListRoot(c->tree)) return true;
+  TreeWriteState walk;
+  walk.out = &o;
+  return gxEnumHList(c->tree, catWriteTreeItem, 0, reinterpret_cast<intptr_t>(&walk)) && !walk.failed;
 }
 
 GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXCHAR* ownName) {
@@ -401,7 +443,7 @@ GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXC
   // An empty catalogue has no level record: such a file is never accepted,
   // and the file must end with its top level.
   bool kept = false;
-  ok = ok && in.Left() > 0 && ReadLevel(in, c->tree, nullptr, 0, &kept) && in.Left() == 0;
+  ok = ok && in.Left() > 0 && catReadLevel(in, c->tree, nullptr, 0, &kept) && in.Left() == 0;
   if (!ok) {
     catPoolFreeAll(c);
     gxFreeHList(c->tree);

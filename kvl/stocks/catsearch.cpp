@@ -4,8 +4,10 @@
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
+#include <memory>
 
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
@@ -15,7 +17,6 @@
 namespace {
 
 enum { IDS_TOP_HIT = 1957, IDS_TPL_ALL = 1845, IDS_TPL_USER = 1844, IDS_TPL_ONLINE = 1843 };
-enum { kSearchUnits = 4096 };
 constexpr int32_t kTopHitIcon = 1142;
 
 std::u16string g_category;
@@ -27,13 +28,33 @@ std::u16string LoadString(uint32_t id, const char16_t* fallback) {
   return buffer;
 }
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+// A character without case, as the utility library lowers it; letters
+// beyond ASCII, rare in names, take the library's call.
+GXCHAR Lower(GXCHAR c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<GXCHAR>(c + 32) : c;
+  GXCHAR one[2] = {c, 0};
+  gxToLower(one);
+  return one[0];
+}
 
+// Where keyword (already lowered, length units) first occurs in s ignoring
+// case, or null: the library's case-insensitive search, without a call
+// per character for ASCII text.
+const GXCHAR* FindIgnoringCase(const GXCHAR* s, const std::u16string& keyword) {
+  const size_t n = keyword.size();
+  const GXCHAR first = keyword[0];
+  for (; *s; ++s) {
+    if (Lower(*s) != first) continue;
+    size_t i = 1;
+    while (i < n && s[i] && Lower(s[i]) == keyword[i]) ++i;
+    if (i == n) return s;
+  }
+  return nullptr;
+}
+
+// Letters of every script compare without case.
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
 }
 
 // Letters and digits of any script (the C library's built-in UTF-8 locale
@@ -50,102 +71,49 @@ GXHLIST* TemplatesTree() {
   return c ? c->tree : nullptr;
 }
 
-// Case-insensitive search of sub in s (ASCII letters folded).
-const GXCHAR* FindIgnoringCase(const GXCHAR* s, const std::u16string& sub) {
-  if (sub.empty()) return nullptr;
-  for (; *s; ++s) {
-    size_t i = 0;
-    while (i < sub.size() && s[i] && Fold(s[i]) == Fold(sub[i])) ++i;
-    if (i == sub.size()) return s;
-  }
-  return nullptr;
-}
-
-// The hits of a search: the leaves of the tree a clone of first and its
-// following siblings would give (what the filter refuses and `skip` left
-// out with their children, so an item whose children are all left out is a
-// leaf), scored as stkItemScore scores them, each copied into result under
-// copies of its ancestors, in tree order. Only the hits and their
-// ancestors are copied, not the whole catalogue; and each level keeps, per
-// keyword, the value of its nearest matching ancestor, so that a category
-// is matched once rather than again for every leaf below it. *best is the
-// copy of the first leaf with the highest score above 0. False when no
-// memory.
+// Marking and scoring of a search in one walk: the starting tree is first and its
+// following siblings (less what the filter refuses and `skip`, with their
+// children, so an item whose children are all left out has none); every
+// item with children is marked, every item without is scored. The hits
+// and their ancestors are copied into the context's result, in tree
+// order; everything else stays marked and is never copied. False when a
+// copy could not be made.
 bool CopyHits(GXHLIST* source, GXHLISTITEM* first, GXHLISTFILTERPROC filter, intptr_t user, const GXHLISTITEM* skip,
-              const std::vector<std::u16string>& keywords, GXHLIST* result, GXHLISTITEM** best) {
-  *best = nullptr;
-  struct Level {
-    GXHLISTITEM* source;
-    GXHLISTITEM* copy;  // null until a hit below it is copied
-    bool named;         // neither the item nor an ancestor has an empty name
-  };
-  const size_t words = keywords.size();
-  std::vector<Level> levels;
-  // Per level and keyword: the match value of the level's item, else of
-  // its nearest ancestor that matches; 0 when none does.
-  std::vector<int32_t> nearest;
-  int32_t bestScore = 0;
+              SEARCHSCORESTR* context) {
   auto kept = [&](GXHLISTITEM* item) { return item != skip && (!filter || filter(source, item, user)); };
-  // Flags a copy gets from its children or loses in the search.
-  constexpr uint16_t kNotCopied = uint16_t{GX_HLIST_HASCHILDREN} | uint16_t{GX_HLIST_MARKED};
-  auto copyOf = [&](GXHLISTITEM* parent, GXHLISTITEM* item) {
-    return gxAddHListItem(result, parent, item->text, item->data,
-                          static_cast<uint16_t>(item->flags & ~kNotCopied), 0,
-                          item->icon, -1);
-  };
+  std::vector<GXHLISTITEM*> open;
   GXHLISTITEM* item = first;
   for (;;) {
     while (item && !kept(item)) item = item->nextSibling;
     if (!item) {
-      if (levels.empty()) break;
-      item = levels.back().source->nextSibling;
-      levels.pop_back();
-      nearest.resize(levels.size() * words);
+      if (open.empty()) break;
+      item = open.back()->nextSibling;
+      open.pop_back();
       continue;
     }
-    const bool named = item->text[0] != 0 && (levels.empty() || levels.back().named);
     GXHLISTITEM* child = item->firstChild;
     while (child && !kept(child)) child = child->nextSibling;
     if (child) {
-      const size_t base = nearest.size();
-      nearest.resize(base + words);
-      for (size_t w = 0; w < words; ++w) {
-        const int32_t v = stkMatchItem(item, keywords[w].c_str());
-        nearest[base + w] = v ? v : (base ? nearest[base - words + w] : 0);
-      }
-      levels.push_back(Level{item, nullptr, named});
+      stkMarkSearchItem(item, context);
+      open.push_back(item);
       item = child;
       continue;
     }
-    if (named) {
-      const size_t base = levels.empty() ? 0 : (levels.size() - 1) * words;
-      int32_t sum = 0;
-      for (size_t w = 0; w < words && sum >= 0; ++w) {
-        const int32_t v = stkMatchItem(item, keywords[w].c_str());
-        const int32_t value = v ? v * 2 : (levels.empty() ? 0 : nearest[base + w]);
-        sum = value ? sum + value : -1;
-      }
-      if (sum >= 0) {
-        for (size_t d = 0; d < levels.size(); ++d) {
-          if (levels[d].copy) continue;
-          levels[d].copy = copyOf(d ? levels[d - 1].copy : nullptr, levels[d].source);
-          if (!levels[d].copy) return false;
-        }
-        GXHLISTITEM* copy = copyOf(levels.empty() ? nullptr : levels.back().copy, item);
-        if (!copy) return false;
-        if (sum > bestScore) {
-          bestScore = sum;
-          *best = copy;
-        }
-      }
-    }
+    stkScoreSearchItem(item, context);
+    if (context->failed) return false;
     item = item->nextSibling;
   }
   return true;
 }
 
+// Closes the levels of the context that are not ancestors of item.
+void CloseLevelsAbove(GXHLISTITEM* item, SEARCHSCORESTR* context) {
+  while (!context->levels.empty() && context->levels.back().item != item->parent) context->levels.pop_back();
+  context->nearest.resize(context->levels.size() * static_cast<size_t>(context->count));
+}
+
 // Adds the leaves of source under root \ outer \ inner of target.
-void MergeTemplates(GXHLIST* target, GXHLIST* source, const std::u16string& outer, const std::u16string& inner,
+void catMergeTemplates(GXHLIST* target, GXHLIST* source, const std::u16string& outer, const std::u16string& inner,
                     GXHLISTITEM* root) {
   struct Ctx {
     GXHLIST* target;
@@ -218,33 +186,41 @@ GXHLISTITEM* stkHiddenRootItem(int32_t n) {
   return e;
 }
 
-std::vector<std::u16string> stkSplitKeywords(const GXCHAR* text) {
-  std::vector<std::u16string> words;
-  if (!text) return words;
-  std::u16string buffer = text;
-  if (buffer.size() > kSearchUnits - 1) buffer.resize(kSearchUnits - 1);
-  std::u16string word;
-  for (size_t i = 0; i <= buffer.size(); ++i) {
-    if (i < buffer.size() && IsAlnum(buffer[i])) {
-      word.push_back(buffer[i]);
-      continue;
+GXCHAR* stkNextSeparator(GXCHAR* text) {
+  while (*text && IsAlnum(*text)) ++text;
+  return text;
+}
+
+int32_t stkSplitKeywords(const GXCHAR* text, SEARCHSCORESTR* context) {
+  context->count = 0;
+  context->keywords[0] = nullptr;
+  context->text[0] = 0;
+  if (!text) return 0;
+  gxCopyString(context->text, text, STK_SEARCH_UNITS);
+  for (GXCHAR* word = context->text; *word;) {
+    GXCHAR* end = stkNextSeparator(word);
+    const bool last = !*end;
+    *end = 0;
+    if (end != word) {
+      if (context->count + 2 >= 128) break;
+      context->keywords[context->count++] = word;
     }
-    if (!word.empty()) {
-      if (words.size() + 2 >= 128) break;
-      words.push_back(word);
-      word.clear();
-    }
+    if (last) break;
+    word = end + 1;
   }
-  return words;
+  context->keywords[context->count] = nullptr;
+  return context->count;
 }
 
 int32_t stkMatchWord(const GXCHAR* text, const GXCHAR* keyword) {
   if (!text || !keyword || !keyword[0]) return 0;
-  const std::u16string key = keyword;
+  std::u16string key = keyword;
+  for (GXCHAR& c : key) c = Lower(c);
+  const size_t length = key.size();
   int32_t result = 0;
-  for (const GXCHAR* at = FindIgnoringCase(text, key); at; at = FindIgnoringCase(at + key.size(), key)) {
+  for (const GXCHAR* at = FindIgnoringCase(text, key); at; at = FindIgnoringCase(at + length, key)) {
     const bool startOk = at == text || !IsAlnum(at[-1]);
-    const GXCHAR after = at[key.size()];
+    const GXCHAR after = at[length];
     if (startOk && (!after || !IsAlnum(after))) return 2;
     result = 1;
   }
@@ -262,15 +238,58 @@ int32_t stkMatchItem(GXHLISTITEM* item, const GXCHAR* keyword) {
   return text ? stkMatchWord(text, keyword) : 0;
 }
 
-int32_t stkItemScore(GXHLISTITEM* item, const std::vector<std::u16string>& keywords) {
+void stkMarkSearchItem(GXHLISTITEM* item, SEARCHSCORESTR* context) {
+  CloseLevelsAbove(item, context);
+  const size_t words = static_cast<size_t>(context->count);
+  const size_t base = context->nearest.size();
+  context->nearest.resize(base + words);
+  for (size_t w = 0; w < words; ++w) {
+    const int32_t v = stkMatchItem(item, context->keywords[w]);
+    context->nearest[base + w] = v ? v : (base ? context->nearest[base - words + w] : 0);
+  }
+  const bool named = item->text[0] != 0 && (context->levels.empty() || context->levels.back().named);
+  context->levels.push_back(SEARCHSCORESTR::Level{item, nullptr, named});
+}
+
+int32_t stkScoreSearchItem(GXHLISTITEM* item, SEARCHSCORESTR* context) {
+  CloseLevelsAbove(item, context);
+  auto& levels = context->levels;
+  if (!item->text[0] || (!levels.empty() && !levels.back().named)) return -1;
+  const size_t words = static_cast<size_t>(context->count);
+  const size_t base = levels.empty() ? 0 : (levels.size() - 1) * words;
   int32_t sum = 0;
-  for (const std::u16string& word : keywords) {
-    int32_t value = 0;
-    for (GXHLISTITEM* a = item; a && !value; a = a->parent) {
-      if (const int32_t v = stkMatchItem(a, word.c_str())) value = v * (a == item ? 2 : 1);
-    }
+  for (size_t w = 0; w < words; ++w) {
+    const int32_t v = stkMatchItem(item, context->keywords[w]);
+    const int32_t value = v ? v * 2 : (levels.empty() ? 0 : context->nearest[base + w]);
     if (!value) return -1;
     sum += value;
+  }
+  // A hit: clearing the marks of the item and its ancestors copies them.
+  GXHLISTITEM* hit = item;
+  if (GXHLIST* result = context->result) {
+    // Flags a copy gets from its children or loses in the search.
+    constexpr uint16_t kNotCopied = uint16_t{GX_HLIST_HASCHILDREN} | uint16_t{GX_HLIST_MARKED};
+    auto copyOf = [&](GXHLISTITEM* parent, GXHLISTITEM* source) {
+      return gxAddHListItem(result, parent, source->text, source->data,
+                            static_cast<uint16_t>(source->flags & ~kNotCopied), 0, source->icon, -1);
+    };
+    for (size_t d = 0; d < levels.size(); ++d) {
+      if (levels[d].copy) continue;
+      levels[d].copy = copyOf(d ? levels[d - 1].copy : nullptr, levels[d].item);
+      if (!levels[d].copy) {
+        context->failed = true;
+        return -1;
+      }
+    }
+    hit = copyOf(levels.empty() ? nullptr : levels.back().copy, item);
+    if (!hit) {
+      context->failed = true;
+      return -1;
+    }
+  }
+  if (sum > context->bestScore) {
+    context->bestScore = sum;
+    context->bestItem = hit;
   }
   return sum;
 }
@@ -291,7 +310,9 @@ GXHLIST* stkSearchTree(const GXCHAR* text, int32_t inCategory) {
   StockTreeCache& cache = stkTreeCache();
   GXHLIST* cached = nullptr;
   if (cache.Find(catalogue, &cached, key, text) && cached) return cached;
-  const std::vector<std::u16string> keywords = stkSplitKeywords(text);
+  // The context is large (the text buffer): keep it off the stack.
+  auto context = std::make_unique<SEARCHSCORESTR>();
+  stkSplitKeywords(text, context.get());
   // What the search looks through: the result of a shorter text without
   // its "Top Hit" heading, the current category's items below its root
   // (hidden stocks and "$" items left out), or the whole catalogue.
@@ -315,13 +336,14 @@ GXHLIST* stkSearchTree(const GXCHAR* text, int32_t inCategory) {
   }
   // An empty tree with the source's flags, filled with the hits.
   GXHLIST* tree = gxClonePartialHList(source, nullptr, nullptr, 0);
-  GXHLISTITEM* best = nullptr;
-  if (tree && !CopyHits(source, first, filter, filterUser, skip, keywords, tree, &best)) {
+  context->result = tree;
+  if (tree && !CopyHits(source, first, filter, filterUser, skip, context.get())) {
     gxFreeHList(tree);
     tree = nullptr;
   }
   gxFreeHList(cached);
   if (!tree) return nullptr;
+  GXHLISTITEM* best = context->bestItem;
   if (inCategory && best) {
     GXHLISTITEM* heading = gxAddHListItem(tree, nullptr, g_topHit.c_str(), 0, 2, 0, kTopHitIcon, 0);
     GXHLISTITEM* parent = heading ? gxAddHListItem(tree, heading, best->parent ? best->parent->text : u"", 0, 0, 0,
@@ -348,8 +370,8 @@ int32_t catBuildTemplates(int32_t kind) {
   const CATALOGSTR* online = catCatalogue(2);
   for (GXHLISTITEM* root = gxGetHListRoot(c->tree); root; root = root->nextSibling) {
     if (root->text[0] == u'$') continue;
-    if (user && user->tree) MergeTemplates(c->tree, user->tree, outer, LoadString(IDS_TPL_USER, u"- User Templates"), root);
-    if (online && online->tree) MergeTemplates(c->tree, online->tree, outer, LoadString(IDS_TPL_ONLINE, u"- Tarnwell"), root);
+    if (user && user->tree) catMergeTemplates(c->tree, user->tree, outer, LoadString(IDS_TPL_USER, u"- User Templates"), root);
+    if (online && online->tree) catMergeTemplates(c->tree, online->tree, outer, LoadString(IDS_TPL_ONLINE, u"- Tarnwell"), root);
   }
   return 1;
 }

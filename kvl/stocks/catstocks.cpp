@@ -59,6 +59,50 @@ int32_t catPrintAddOnPair(CATALOGSTR* c, LABELSTOCKSTR* stock) {
   return AppendTwice(c, 2, pair);
 }
 
+int32_t catAddStockEntry(CATALOGSTR* c, LABELSTOCKSTR* stock, const LABELSTOCKLOCSTR* loc, int32_t catalogueId,
+                         const CATSTOCKSOURCE& source) {
+  auto* entry = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATSTOCKENTRYSTR)));
+  if (!entry) return 0;
+  entry->head = CATENTRYSTR{-1, nullptr, CATENTRY_STOCK, 0, {0, 0}, {0, 0}};
+  entry->description = catStockDescription(c, stock);
+  entry->printAddOn = catPrintAddOnPair(c, stock);
+  entry->keywords = source.keywords.empty() ? 0 : AppendTwice(c, 3, source.keywords);
+  // The design set keeps 31 characters; a longer one is cut at its last
+  // whole name.
+  std::u16string designSet = source.designSet;
+  if (designSet.size() > 31) {
+    designSet.resize(31);
+    const size_t semi = designSet.find_last_of(u';');
+    designSet.resize(semi == std::u16string::npos ? 0 : semi);
+  }
+  for (size_t k = 0; k < designSet.size(); ++k) entry->designSet[k] = designSet[k];
+  entry->directoryFlag = source.directoryFlag;
+  entry->indexValue = loc->appearance;
+  entry->variant = source.variant;
+  entry->aliasValue = source.aliasValue;
+  GXCHAR reference[262];
+  stkFormatCatalogueRef(reference, 262, catalogueId, source.variant);
+  if (!catAddEntry(c, CATENTRY_STOCK, source.display.c_str(), reference, source.category.c_str(), &entry->head,
+                   1130)) {
+    vmFree(entry);
+    return 0;
+  }
+  return 1;
+}
+
+int32_t catAddAliasEntry(CATALOGSTR* c, const GXCHAR* path, const GXCHAR* aliasName, uint32_t value) {
+  if (!aliasName || !aliasName[0]) return 0;
+  auto* entry = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATSTOCKENTRYSTR)));
+  if (!entry) return 0;
+  entry->head = CATENTRYSTR{-1, nullptr, CATENTRY_ALIAS, 0, {0, 0}, {0, 0}};
+  entry->indexValue = static_cast<uint16_t>(value);
+  if (!catAddEntry(c, CATENTRY_ALIAS, nullptr, path, aliasName, &entry->head, 1130)) {
+    vmFree(entry);
+    return 0;
+  }
+  return 1;
+}
+
 int32_t catAddStockFile(int32_t kind, const GXCHAR* /*path*/, uint32_t, uint32_t, uint32_t, uint32_t) {
   CATALOGSTR* c = catCatalogue(kind);
   const STKFILETABLE* table = stkStockFileTable();
@@ -68,62 +112,30 @@ int32_t catAddStockFile(int32_t kind, const GXCHAR* /*path*/, uint32_t, uint32_t
     if (!file || !file->loaded) continue;
     for (uint32_t i = 0; i < file->catalogue.head.count; ++i) {
       const STKCATENTRY& dir = file->catalogue.entries[i];
-      const std::u16string display = Text(stkGetCatalogueString(file, dir.name));
-      const std::u16string category = Text(stkGetCatalogueString(file, dir.description));
-      std::u16string designSet;
-      std::u16string keywords;
-      uint16_t directoryFlag = 0;
-      int16_t variant = 0;
-      uint32_t aliasValue = 0;
+      CATSTOCKSOURCE source;
+      source.display = Text(stkGetCatalogueString(file, dir.name));
+      source.category = Text(stkGetCatalogueString(file, dir.description));
       if (file->catalogueExt) {
         const STKCATEXTSTR& ext = file->catalogueExt[i];
-        designSet = Text(stkGetCatalogueString(file, ext.designSet));
-        keywords = Text(stkGetCatalogueString(file, ext.keywords));
-        directoryFlag = (ext.flags & 4) ? 1 : 0;
+        source.designSet = Text(stkGetCatalogueString(file, ext.designSet));
+        source.keywords = Text(stkGetCatalogueString(file, ext.keywords));
+        source.directoryFlag = (ext.flags & 4) ? 1 : 0;
         if (ext.flags & 2)
-          variant = static_cast<int16_t>((ext.flags & 1) ? ~static_cast<int32_t>(ext.part) : ext.part + 1);
+          source.variant = static_cast<int16_t>((ext.flags & 1) ? ~static_cast<int32_t>(ext.part) : ext.part + 1);
         if (ext.alias && ext.alias <= file->alias.head.count && file->alias.entries)
-          aliasValue = file->alias.entries[ext.alias - 1].value;
+          source.aliasValue = file->alias.entries[ext.alias - 1].value;
       }
       LABELSTOCKLOCSTR* loc = stkFindStockId(file, static_cast<int32_t>(dir.catalogueId));
       LABELSTOCKSTR stock{};
       if (loc) catNoteSourceOpened(kind);
       // A stock that cannot be found or read ends the whole pass.
       if (!loc || stkLoadStock(nullptr, file, loc, &stock) != 1) return 1;
-      auto* entry = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATSTOCKENTRYSTR)));
-      if (entry) {
-        entry->head = CATENTRYSTR{-1, nullptr, CATENTRY_STOCK, 0, {0, 0}, {0, 0}};
-        entry->description = catStockDescription(c, &stock);
-        entry->printAddOn = catPrintAddOnPair(c, &stock);
-        entry->keywords = keywords.empty() ? 0 : AppendTwice(c, 3, keywords);
-        // The design set keeps 31 characters; a longer one is cut at its
-        // last whole name.
-        if (designSet.size() > 31) {
-          designSet.resize(31);
-          const size_t semi = designSet.find_last_of(u';');
-          designSet.resize(semi == std::u16string::npos ? 0 : semi);
-        }
-        for (size_t k = 0; k < designSet.size(); ++k) entry->designSet[k] = designSet[k];
-        entry->directoryFlag = directoryFlag;
-        entry->indexValue = loc->appearance;
-        entry->variant = variant;
-        entry->aliasValue = aliasValue;
-        GXCHAR reference[262];
-        stkFormatCatalogueRef(reference, 262, static_cast<int32_t>(dir.catalogueId), variant);
-        if (!catAddEntry(c, CATENTRY_STOCK, display.c_str(), reference, category.c_str(), &entry->head, 1130))
-          vmFree(entry);
-      }
+      catAddStockEntry(c, &stock, loc, static_cast<int32_t>(dir.catalogueId), source);
       stkFreeStock(&stock);
     }
-    for (uint32_t a = 0; a < file->alias.head.count && file->alias.entries; ++a) {
-      const std::u16string name = Text(stkGetValueString(file, file->alias.entries[a].name));
-      auto* entry = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATSTOCKENTRYSTR)));
-      if (!entry) continue;
-      entry->head = CATENTRYSTR{-1, nullptr, CATENTRY_ALIAS, 0, {0, 0}, {0, 0}};
-      entry->indexValue = static_cast<uint16_t>(file->alias.entries[a].value);
-      if (name.empty() || !catAddEntry(c, CATENTRY_ALIAS, nullptr, file->path, name.c_str(), &entry->head, 1130))
-        vmFree(entry);
-    }
+    for (uint32_t a = 0; a < file->alias.head.count && file->alias.entries; ++a)
+      catAddAliasEntry(c, file->path, Text(stkGetValueString(file, file->alias.entries[a].name)).c_str(),
+                       file->alias.entries[a].value);
   }
   return 1;
 }

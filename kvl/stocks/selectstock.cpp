@@ -18,7 +18,10 @@
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "kvos/trace.h"
+#include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catsearch.h"
 #include "stocks/layoutgeom.h"
@@ -30,13 +33,12 @@ namespace {
 constexpr const char16_t* kDefaults = u"StockSelDefaults";
 constexpr const char16_t* kDefaultKey = u"Default";
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+STKSELECTOPENHOOK g_openHook = nullptr;
+void* g_openUser = nullptr;
 
+// Letters of every script compare without case.
 bool SameNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
 }
 
 std::u16string Text(const GXCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
@@ -48,7 +50,7 @@ std::u16string BaseName(const GXCHAR* type) {
 }
 
 // The working state of one run of the dialog.
-struct SelectState {
+struct SELECTSTATESTR {
   SELECTSTOCKSTR* request = nullptr;
   std::vector<int32_t> blocks;  // the listed blocks (block indexes)
   std::vector<bool> selected;
@@ -62,10 +64,10 @@ struct SelectState {
   SIZE previewSize{STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE};  // control 12
   std::map<std::u16string, std::u16string> pending;  // key path -> value
 
-  SelectState() = default;
-  SelectState(const SelectState&) = delete;
-  SelectState& operator=(const SelectState&) = delete;
-  ~SelectState() { gxFreeHList(tree); }
+  SELECTSTATESTR() = default;
+  SELECTSTATESTR(const SELECTSTATESTR&) = delete;
+  SELECTSTATESTR& operator=(const SELECTSTATESTR&) = delete;
+  ~SELECTSTATESTR() { gxFreeHList(tree); }
 
   std::vector<int32_t> SelectedBlocks() const {
     std::vector<int32_t> out;
@@ -77,7 +79,7 @@ struct SelectState {
 
 // The listed blocks: the visible blocks of the layout, only the marked
 // ones with onlyMarked, one at most in print mode. All start selected.
-void ListBlocks(SelectState* s) {
+void stkListSelBlocks(SELECTSTATESTR* s) {
   SELECTSTOCKSTR* r = s->request;
   const int32_t count = std::min(stkBlockCount(r->layoutSet, r->layout), static_cast<int32_t>(LAYOUT_MAX_BLOCKS));
   for (int32_t b = 0; b < count; ++b) {
@@ -89,10 +91,15 @@ void ListBlocks(SelectState* s) {
   s->selected.assign(s->blocks.size(), true);
 }
 
+// The block of a listed entry (0 when there is no such entry).
+int32_t stkListEntryBlock(const SELECTSTATESTR& s, int32_t entry) {
+  return entry >= 0 && static_cast<size_t>(entry) < s.blocks.size() ? s.blocks[static_cast<size_t>(entry)] : 0;
+}
+
 // Whether the stock of a catalogue item fits the selected blocks.
 // The stock in use is noted whatever the mode, so that ticking part-pick
 // mode keeps it chosen.
-bool Fits(SelectState* s, const GXHLISTITEM* item) {
+bool stkStockFitsBlocks(SELECTSTATESTR* s, const GXHLISTITEM* item) {
   const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
   GXCHAR ref[STK_REF_CHARS] = {};
   const bool hasRef = entry && stkFormatEntryRef(entry, ref, STK_REF_CHARS);
@@ -142,14 +149,14 @@ bool Fits(SelectState* s, const GXHLISTITEM* item) {
 }
 
 // Copies the fitting stocks of a group > subgroup > stock tree.
-void CopyFitting(SelectState* s, GXHLISTITEM* firstGroup) {
+void CopyFitting(SELECTSTATESTR* s, GXHLISTITEM* firstGroup) {
   for (GXHLISTITEM* g = firstGroup; g; g = g->nextSibling) {
     GXHLISTITEM* groupCopy = nullptr;
     for (GXHLISTITEM* sub = g->firstChild; sub; sub = sub->nextSibling) {
       GXHLISTITEM* subCopy = nullptr;
       for (GXHLISTITEM* st = sub->firstChild; st; st = st->nextSibling) {
         GXHLISTITEM* before = s->found;
-        if (!Fits(s, st)) continue;
+        if (!stkStockFitsBlocks(s, st)) continue;
         if (!groupCopy) groupCopy = gxAddHListItem(s->tree, nullptr, g->text, g->data, g->flags, 0, g->icon, -1);
         if (groupCopy && !subCopy)
           subCopy = gxAddHListItem(s->tree, groupCopy, sub->text, sub->data, sub->flags, 0, sub->icon, -1);
@@ -167,18 +174,18 @@ std::vector<GXHLISTITEM*> Children(GXHLISTITEM* first) {
   return out;
 }
 
-GXHLISTITEM* GroupItem(const SelectState& s) {
+GXHLISTITEM* GroupItem(const SELECTSTATESTR& s) {
   const auto groups = Children(gxGetHListRoot(s.tree));
   return s.group >= 0 && s.group < static_cast<int32_t>(groups.size()) ? groups[static_cast<size_t>(s.group)]
                                                                        : nullptr;
 }
-GXHLISTITEM* SubgroupItem(const SelectState& s) {
+GXHLISTITEM* SubgroupItem(const SELECTSTATESTR& s) {
   GXHLISTITEM* g = GroupItem(s);
   const auto subs = Children(g ? g->firstChild : nullptr);
   return s.subgroup >= 0 && s.subgroup < static_cast<int32_t>(subs.size()) ? subs[static_cast<size_t>(s.subgroup)]
                                                                            : nullptr;
 }
-GXHLISTITEM* StockItem(const SelectState& s) {
+GXHLISTITEM* StockItem(const SELECTSTATESTR& s) {
   GXHLISTITEM* sub = SubgroupItem(s);
   const auto stocks = Children(sub ? sub->firstChild : nullptr);
   return s.row >= 0 && s.row < static_cast<int32_t>(stocks.size()) ? stocks[static_cast<size_t>(s.row)] : nullptr;
@@ -193,7 +200,7 @@ int32_t IndexOf(GXHLISTITEM* first, const GXHLISTITEM* item) {
 
 // Builds the tree of fitting stocks and places group, subgroup and row on
 // the current stock (the first ones without it).
-void BuildTree(SelectState* s) {
+void stkBuildSelTree(SELECTSTATESTR* s) {
   gxFreeHList(s->tree);
   s->tree = nullptr;
   s->found = s->current = nullptr;
@@ -225,7 +232,9 @@ std::u16string StockKey(const std::u16string& group, const std::u16string& sub) 
   return std::u16string(kDefaults) + u"\\" + group + u"\\" + sub;
 }
 
-std::u16string DefaultGet(const SelectState& s, const std::u16string& section) {
+// A remembered choice: the pending value when the key path has one, else
+// the settings' (empty by default).
+std::u16string stkSelDefaultGet(const SELECTSTATESTR& s, const std::u16string& section) {
   const auto it = s.pending.find(section);
   if (it != s.pending.end()) return it->second;
   GXCHAR value[512] = {};
@@ -233,8 +242,13 @@ std::u16string DefaultGet(const SelectState& s, const std::u16string& section) {
   return value;
 }
 
+// Records a choice as pending; only OK writes it to the settings.
+void stkSelDefaultPut(SELECTSTATESTR* s, const std::u16string& section, const std::u16string& value) {
+  s->pending[section] = value;
+}
+
 // Makes the current stock that of the current row.
-void TakeStock(SelectState* s, bool resetPart) {
+void TakeStock(SELECTSTATESTR* s, bool resetPart) {
   s->current = StockItem(*s);
   if (resetPart) s->highlighted = 0;
   s->currentRef.clear();
@@ -245,22 +259,22 @@ void TakeStock(SelectState* s, bool resetPart) {
 }
 
 // The current stock becomes the pending default of its group and subgroup.
-void RecordStock(SelectState* s) {
+void RecordStock(SELECTSTATESTR* s) {
   GXHLISTITEM* sub = s->current ? s->current->parent : nullptr;
   GXHLISTITEM* group = sub ? sub->parent : nullptr;
   if (!group) return;
-  s->pending[GroupKey(group->text)] = sub->text;
-  s->pending[StockKey(group->text, sub->text)] = s->current->text;
+  stkSelDefaultPut(s, GroupKey(group->text), sub->text);
+  stkSelDefaultPut(s, StockKey(group->text, sub->text), s->current->text);
 }
 
 // The remembered stock of the group and subgroup, made the current row
 // (row 0 when it is not there).
-void RestoreStock(SelectState* s) {
+void stkSelRestoreStock(SELECTSTATESTR* s) {
   s->row = 0;
   GXHLISTITEM* group = GroupItem(*s);
   GXHLISTITEM* sub = SubgroupItem(*s);
   if (!group || !sub) return;
-  const std::u16string name = DefaultGet(*s, StockKey(group->text, sub->text));
+  const std::u16string name = stkSelDefaultGet(*s, StockKey(group->text, sub->text));
   int32_t i = 0;
   for (GXHLISTITEM* e = sub->firstChild; e; e = e->nextSibling, ++i)
     if (name == e->text) {
@@ -269,11 +283,11 @@ void RestoreStock(SelectState* s) {
     }
 }
 
-void ChooseGroup(SelectState* s, int32_t group) {
+void ChooseGroup(SELECTSTATESTR* s, int32_t group) {
   s->group = group;
   s->subgroup = 0;
   if (GXHLISTITEM* g = GroupItem(*s)) {
-    const std::u16string remembered = DefaultGet(*s, GroupKey(g->text));
+    const std::u16string remembered = stkSelDefaultGet(*s, GroupKey(g->text));
     int32_t i = 0;
     for (GXHLISTITEM* e = g->firstChild; e; e = e->nextSibling, ++i)
       if (remembered == e->text) {
@@ -281,27 +295,27 @@ void ChooseGroup(SelectState* s, int32_t group) {
         break;
       }
   }
-  RestoreStock(s);
+  stkSelRestoreStock(s);
   TakeStock(s, true);
 }
 
-void ChooseSubgroup(SelectState* s, int32_t subgroup) {
+void ChooseSubgroup(SELECTSTATESTR* s, int32_t subgroup) {
   s->subgroup = subgroup;
   if (GXHLISTITEM* g = GroupItem(*s))
-    if (GXHLISTITEM* sub = SubgroupItem(*s)) s->pending[GroupKey(g->text)] = sub->text;
-  RestoreStock(s);
+    if (GXHLISTITEM* sub = SubgroupItem(*s)) stkSelDefaultPut(s, GroupKey(g->text), sub->text);
+  stkSelRestoreStock(s);
   TakeStock(s, true);
 }
 
 // Part-pick mode needs exactly one selected block.
-void PartPickState(SelectState* s, int32_t box) {
+void stkSelPartPickState(SELECTSTATESTR* s, int32_t box) {
   const auto selected = s->SelectedBlocks();
   s->partPick = selected.size() == 1 ? box : 0;
 }
 
 // The preview's sheet: the current stock drawn into the rectangle with its
-// artwork, margins 4, the labels coloured by SelLabelColours.
-SHEETPREVIEWSTR PreviewOf(SelectState* s, HDC dc, const RECT& rect, LABELSTOCKLOCSTR* loc, LABELSTOCKFILESTR* file) {
+// artwork, margins 4, the labels coloured by stkSelLabelColours.
+SHEETPREVIEWSTR PreviewOf(SELECTSTATESTR* s, HDC dc, const RECT& rect, LABELSTOCKLOCSTR* loc, LABELSTOCKFILESTR* file) {
   SHEETPREVIEWSTR p{};
   p.dc = dc;
   p.rect = rect;
@@ -316,7 +330,7 @@ SHEETPREVIEWSTR PreviewOf(SelectState* s, HDC dc, const RECT& rect, LABELSTOCKLO
 
 // A click on the preview: the label's part becomes the highlighted part.
 // Returns whether it changed (the preview is drawn again).
-bool PreviewClick(SelectState* s, POINT point) {
+bool PreviewClick(SELECTSTATESTR* s, POINT point) {
   if (!s->partPick || !s->current || s->currentRef.empty()) return false;
   LABELSTOCKFILESTR* file = nullptr;
   LABELSTOCKLOCSTR* loc = stkResolveRef(s->request->layoutSet, &file, s->currentRef.c_str());
@@ -340,12 +354,12 @@ bool PreviewClick(SelectState* s, POINT point) {
 // (colour 1) outlines the highlighted part's labels, light grey (colour 15)
 // the others.
 struct PreviewLook {
-  SelectState* state;
+  SELECTSTATESTR* state;
   HPEN pickPen, otherPen;
   HBRUSH pickFrame, otherFrame, pickFill;
 };
 
-int32_t SelLabelColours(SHEETPREVIEWSTR* p, int32_t event, intptr_t) {
+int32_t stkSelLabelColours(SHEETPREVIEWSTR* p, int32_t event, intptr_t) {
   if (event != PREVIEW_EVENT_FILL) return 1;
   // The look travels in the preview's picture slot, which the sheet drawing
   // does not use.
@@ -366,7 +380,7 @@ int32_t SelLabelColours(SHEETPREVIEWSTR* p, int32_t event, intptr_t) {
 
 // Control 12: the current stock's sheet, or the background alone, inside
 // a sunken frame.
-void DrawPreview(SelectState* s, HDC dc, const RECT& rect) {
+void DrawPreview(SELECTSTATESTR* s, HDC dc, const RECT& rect) {
   LABELSTOCKFILESTR* file = nullptr;
   LABELSTOCKLOCSTR* loc = nullptr;
   if (s->current && !s->currentRef.empty()) loc = stkResolveRef(s->request->layoutSet, &file, s->currentRef.c_str());
@@ -378,7 +392,7 @@ void DrawPreview(SelectState* s, HDC dc, const RECT& rect) {
                      gxCreateSolidBrush(0xC0C0C0),
                      stkLabelBrush(0, 255, 255)};
     SHEETPREVIEWSTR p = PreviewOf(s, dc, rect, loc, file);
-    p.callback = SelLabelColours;
+    p.callback = stkSelLabelColours;
     p.picture = reinterpret_cast<GXPICSTR*>(&look);
     stkDrawStockSheet(&p, PREVIEW_ARTWORK);
     for (HPEN pen : {look.pickPen, look.otherPen})
@@ -400,56 +414,111 @@ void DrawPreview(SelectState* s, HDC dc, const RECT& rect) {
   gxFillRect(dc, &left, gxGetStockBrush(11));
 }
 
-// The dialog's items with the state's values.
-std::vector<GXGENDIALOGSTR> MakeItems(const SelectState& s, std::u16string* caption) {
-  std::vector<GXGENDIALOGSTR> items(STK_SELECT_ITEMS);
-  int64_t mask = 0;
-  for (size_t i = 0; i < s.selected.size() && i < 63; ++i)
-    if (s.selected[i]) mask |= int64_t{1} << i;
-  items[STK_SELECT_ITEM_BLOCKS].control = 10;
-  items[STK_SELECT_ITEM_BLOCKS].value = mask;
-  items[STK_SELECT_ITEM_BLOCKS].entryCount = static_cast<int32_t>(s.blocks.size());
-  items[STK_SELECT_ITEM_PARTPICK].control = 15;
-  items[STK_SELECT_ITEM_PARTPICK].value = s.partPick;
-  if (s.blocks.size() != 1) items[STK_SELECT_ITEM_PARTPICK].flags |= 0x100000;  // disabled
-  items[STK_SELECT_ITEM_GROUP].control = 20;
-  items[STK_SELECT_ITEM_GROUP].value = s.group;
-  items[STK_SELECT_ITEM_SUBGROUP].control = 18;
-  items[STK_SELECT_ITEM_SUBGROUP].value = s.subgroup;
-  items[STK_SELECT_ITEM_STOCK].control = 11;
-  items[STK_SELECT_ITEM_STOCK].value = s.row;
-  items[STK_SELECT_ITEM_PREVIEW].kind = GXDLG_OWNERDRAWN;
-  items[STK_SELECT_ITEM_PREVIEW].control = 12;
-  items[STK_SELECT_ITEM_PREVIEW].value = -1;
-  items[STK_SELECT_ITEM_PREVIEW].lower = s.previewSize.cx;
-  items[STK_SELECT_ITEM_PREVIEW].upper = s.previewSize.cy;
-  items[STK_SELECT_ITEM_CAPTION].control = 19;
-  items[STK_SELECT_ITEM_CAPTION].text = caption->data();
-  items[STK_SELECT_ITEM_CAPTION].textSize = static_cast<int32_t>(caption->size() + 1);
+// The controls the template's items must stand for, by index: the
+// procedure addresses them by index and a script sets them so.
+constexpr int32_t kControls[STK_SELECT_ITEMS] = {10, 15, 20, 18, 11, 12, 19, 16, 17, 1, 2};
+
+// A format's first "%s" replaced with text, the result cut to most units
+// and to the item's own buffer.
+void FillFormat(GXGENDIALOGSTR* item, const std::u16string& text, size_t most) {
+  if (!item->text || item->textSize <= 0) return;
+  std::u16string line = item->text;
+  const size_t at = line.find(u"%s");
+  if (at != std::u16string::npos) line.replace(at, 2, text);
+  line.resize(std::min({line.size(), most, static_cast<size_t>(item->textSize - 1)}));
+  std::copy(line.begin(), line.end(), item->text);
+  item->text[line.size()] = 0;
+}
+
+void SetFlag(GXGENDIALOGSTR* item, uint32_t flag, bool on) {
+  if (on) item->flags |= flag;
+  else item->flags &= ~flag;
+}
+
+// The name of the stock on the first block being changed (the first
+// marked one with onlyMarked, else block 0): the block's own stock, else
+// its layout's.
+std::u16string FirstBlockStockName(const SELECTSTATESTR& s) {
+  const SELECTSTOCKSTR* r = s.request;
+  LAYOUTSETSTR* set = r->layoutSet;
+  if (r->layout < 0 || r->layout >= set->layoutCount) return {};
+  int32_t block = 0;
+  if (r->onlyMarked) {
+    block = -1;
+    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS && block < 0; ++b)
+      if (r->blockParts[b]) block = b;
+    if (block < 0) return {};
+  }
+  const BLOCKSTR* own = set->blocks[r->layout] ? &set->blocks[r->layout][block] : nullptr;
+  const GXCHAR* ref = own && own->stockRef[0] ? own->stockRef : set->layouts[r->layout].stockRef;
+  GXCHAR name[512] = {};
+  stkStockName(set, ref, name, 512);
+  return name;
+}
+
+// The dialog's data from its template, or null when the designer's module
+// has none or it does not hold the items the procedure expects.
+GXGENDIALOGSTR* LoadItems(int32_t* count) {
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), STK_SELECT_DATA, count);
+  bool usable = items && *count == STK_SELECT_ITEMS && items[STK_SELECT_ITEM_PREVIEW].kind == GXDLG_OWNERDRAWN &&
+                items[STK_SELECT_ITEM_PREVIEW].lower > 0 && items[STK_SELECT_ITEM_PREVIEW].upper > 0;
+  for (int32_t i = 0; usable && i < STK_SELECT_ITEMS; ++i) usable = items[i].control == kControls[i];
+  if (!usable) {
+    kvos::Trace("stocks: the stock selection dialog's data cannot be loaded");
+    gxFreeDialogData(items, *count);
+    *count = 0;
+    return nullptr;
+  }
   return items;
+}
+
+// The dialog's initialisation: the items get the state's values, the
+// caption and the current stock's line their texts; in print mode the
+// block list, its line and the part-pick box are hidden; control 17 is
+// off.
+void InitItems(SELECTSTATESTR* s, GXGENDIALOGSTR* items, const std::u16string& blockName) {
+  int64_t mask = 0;
+  for (size_t i = 0; i < s->selected.size() && i < 63; ++i)
+    if (s->selected[i]) mask |= int64_t{1} << i;
+  items[STK_SELECT_ITEM_BLOCKS].value = mask;
+  items[STK_SELECT_ITEM_BLOCKS].entryCount = static_cast<int32_t>(s->blocks.size());
+  items[STK_SELECT_ITEM_PARTPICK].value = s->partPick;
+  items[STK_SELECT_ITEM_PREVIEW].value = -1;
+  s->previewSize = SIZE{items[STK_SELECT_ITEM_PREVIEW].lower, items[STK_SELECT_ITEM_PREVIEW].upper};
+  FillFormat(&items[STK_SELECT_ITEM_CAPTION], blockName, 1024);
+  FillFormat(&items[STK_SELECT_ITEM_CURRENT], FirstBlockStockName(*s), 1024);
+  const bool print = s->request->printMode != 0;
+  for (int32_t item : {STK_SELECT_ITEM_BLOCKS, STK_SELECT_ITEM_CURRENT, STK_SELECT_ITEM_PARTPICK})
+    SetFlag(&items[item], GXDLG_HIDDEN, print);
+  items[STK_SELECT_ITEM_SPARE].flags |= GXDLG_DISABLED | GXDLG_HIDDEN;
+  if (s->request->titleId) {
+    // Headless there is no window to carry the title; the log shows it.
+    GXCHAR title[256] = {};
+    gxLoadString(gxGetAppRes(), static_cast<uint32_t>(s->request->titleId), title, 256);
+    kvos::Trace("stocks: the stock selection dialog is titled \"" + kvos::ToUtf8(title) + "\"");
+  }
 }
 
 // The lists and the check box show the state again after a change (the
 // dialog refills them), without counting that as a change of the user's.
-void SyncItems(const SelectState& s, GXGENDIALOGSTR* items) {
+void SyncItems(const SELECTSTATESTR& s, GXGENDIALOGSTR* items) {
   items[STK_SELECT_ITEM_GROUP].value = s.group;
   items[STK_SELECT_ITEM_SUBGROUP].value = s.subgroup;
   items[STK_SELECT_ITEM_STOCK].value = s.row;
-  uint32_t& flags = items[STK_SELECT_ITEM_PARTPICK].flags;
-  if (s.SelectedBlocks().size() == 1) flags &= ~0x100000u;
-  else flags |= 0x100000u;  // disabled
+  SetFlag(&items[STK_SELECT_ITEM_PARTPICK], GXDLG_DISABLED, s.SelectedBlocks().size() != 1);
+  SetFlag(&items[STK_SELECT_ITEM_OK], GXDLG_DISABLED, s.currentRef.empty());
 }
 
 // One change the user made to an item, as its control reports it.
-void ApplyItem(SelectState* s, GXGENDIALOGSTR* items, int32_t item) {
+void ApplyItem(SELECTSTATESTR* s, GXGENDIALOGSTR* items, int32_t item) {
   const int64_t value = items[item].value;
   switch (item) {
     case STK_SELECT_ITEM_BLOCKS:
     case STK_SELECT_ITEM_PARTPICK:
       if (item == STK_SELECT_ITEM_BLOCKS)
         for (size_t i = 0; i < s->selected.size(); ++i) s->selected[i] = i < 63 && ((value >> i) & 1);
-      PartPickState(s, items[STK_SELECT_ITEM_PARTPICK].value != 0);
-      BuildTree(s);
+      stkSelPartPickState(s, items[STK_SELECT_ITEM_PARTPICK].value != 0);
+      stkBuildSelTree(s);
       TakeStock(s, true);
       break;
     case STK_SELECT_ITEM_GROUP:
@@ -469,10 +538,10 @@ void ApplyItem(SelectState* s, GXGENDIALOGSTR* items, int32_t item) {
 }
 
 // The first stock of the tree, depth first.
-GXHLISTITEM* FirstLeaf(GXHLISTITEM* e) {
+GXHLISTITEM* stkOnlyLeaf(GXHLISTITEM* e) {
   for (; e; e = e->nextSibling) {
     if (!e->firstChild) return e;
-    if (GXHLISTITEM* leaf = FirstLeaf(e->firstChild)) return leaf;
+    if (GXHLISTITEM* leaf = stkOnlyLeaf(e->firstChild)) return leaf;
   }
   return nullptr;
 }
@@ -484,13 +553,14 @@ void CopyOut(GXCHAR* out, size_t units, const std::u16string& text) {
 }
 
 // The request's result from the state after OK.
-int32_t Finish(SelectState* s) {
+int32_t Finish(SELECTSTATESTR* s) {
   SELECTSTOCKSTR* r = s->request;
   CopyOut(r->reference, 262, s->currentRef);
   CopyOut(r->stockName, 512, s->current ? Text(s->current->text) : std::u16string());
   if (s->currentRef.empty()) return 0;
   std::fill(std::begin(r->blockParts), std::end(r->blockParts), 0);
-  for (int32_t block : s->SelectedBlocks()) r->blockParts[block] = s->partPick ? ~s->highlighted : 1;
+  for (size_t i = 0; i < s->selected.size(); ++i)
+    if (s->selected[i]) r->blockParts[stkListEntryBlock(*s, static_cast<int32_t>(i))] = s->partPick ? ~s->highlighted : 1;
   return 1;
 }
 
@@ -500,7 +570,7 @@ LRESULT stkSelectStockProc(HWND, uint32_t message, WPARAM, LPARAM lParam) {
   // Presses carry the bare state; this dialog has no buttons of its own.
   if (message != WM_DRAWITEM && message != GXDLG_ITEMCHANGED && message != GXDLG_POINTER) return 0;
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
-  auto* s = n ? reinterpret_cast<SelectState*>(n->state) : nullptr;
+  auto* s = n ? reinterpret_cast<SELECTSTATESTR*>(n->state) : nullptr;
   if (!s || !n->items || n->count != STK_SELECT_ITEMS || n->item < 0 || n->item >= n->count) return 0;
   if (message == WM_DRAWITEM) {
     if (n->control == 12 && n->dc) DrawPreview(s, n->dc, n->rect);
@@ -513,6 +583,11 @@ LRESULT stkSelectStockProc(HWND, uint32_t message, WPARAM, LPARAM lParam) {
   ApplyItem(s, n->items, n->item);
   SyncItems(*s, n->items);
   return 1;
+}
+
+void stkTestSetSelectOpenHook(STKSELECTOPENHOOK hook, void* user) {
+  g_openHook = hook;
+  g_openUser = user;
 }
 
 int32_t stkSameCategory(const GXCHAR* a, const GXCHAR* b) {
@@ -539,13 +614,13 @@ int32_t stkSameCategory(const GXCHAR* a, const GXCHAR* b) {
 int32_t stkSelectStockDialog(SELECTSTOCKSTR* request) {
   if (!request || !request->layoutSet) return 0;
   stkScanStockFiles();
-  SelectState s;
+  SELECTSTATESTR s;
   s.request = request;
   s.currentRef = Text(request->reference);
-  ListBlocks(&s);
-  BuildTree(&s);
+  stkListSelBlocks(&s);
+  stkBuildSelTree(&s);
   if (request->printMode && request->quick) {
-    GXHLISTITEM* pick = s.found ? s.found : FirstLeaf(gxGetHListRoot(s.tree));
+    GXHLISTITEM* pick = s.found ? s.found : stkOnlyLeaf(gxGetHListRoot(s.tree));
     if (!pick) return 0;
     GXCHAR ref[STK_REF_CHARS] = {};
     const auto* entry = reinterpret_cast<const CATENTRYSTR*>(pick->data);
@@ -565,9 +640,15 @@ int32_t stkSelectStockDialog(SELECTSTOCKSTR* request) {
   caption.resize(std::min<size_t>(caption.size(), 1024));
   TakeStock(&s, false);
   if (s.found) RecordStock(&s);
-  std::vector<GXGENDIALOGSTR> items = MakeItems(s, &caption);
-  const int32_t answer = gxGenDialogBox(nullptr, STK_SELECT_DIALOG, request->parent, stkSelectStockProc,
-                                        items.data(), static_cast<int32_t>(items.size()), reinterpret_cast<intptr_t>(&s));
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = LoadItems(&count);
+  if (!items) return 0;
+  InitItems(&s, items, caption);
+  SyncItems(s, items);
+  if (g_openHook) g_openHook(items, count, g_openUser);
+  const int32_t answer = gxGenDialogBox(gxGetAppRes(), STK_SELECT_DIALOG, request->parent, stkSelectStockProc, items,
+                                        count, reinterpret_cast<intptr_t>(&s));
+  gxFreeDialogData(items, count);
   if (answer <= 0) return 0;
   // OK writes the two remembered choices of the stock finally chosen.
   if (s.current && s.current->parent && s.current->parent->parent) {
@@ -590,10 +671,10 @@ GXHLIST* stkBuildChooserTree(VIEWSTR* view, LAYOUTSETSTR* layoutSet) {
   request.blockParts[view->block] = 1;
   request.addOnFilter[0] = u'*';
   stkScanStockFiles();
-  SelectState s;
+  SELECTSTATESTR s;
   s.request = &request;
-  ListBlocks(&s);
-  BuildTree(&s);
+  stkListSelBlocks(&s);
+  stkBuildSelTree(&s);
   GXHLIST* tree = s.tree;
   s.tree = nullptr;
   if (tree && !gxGetHListRoot(tree)) {

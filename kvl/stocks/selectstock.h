@@ -30,12 +30,17 @@ struct SELECTSTOCKSTR {
   int32_t quick;            // print mode: choose without a dialog
 };
 
-// The dialog's id and the items of its data, by index, as a script sets
-// them: the block list (a bit per listed block, selected), the part-pick
-// check box, the group, subgroup and stock lists (the chosen index), a
-// click on the preview (x in the low 16 bits, y in the high 16 bits,
-// within a preview of STK_SELECT_PREVIEW_SIZE pixels square), the caption.
-enum : uint32_t { STK_SELECT_DIALOG = 1203 };
+// The dialog's data (its items, from the template STK_SELECT_DATA of the
+// designer's resource module) and the dialog it is shown with, and the
+// items by index, as a script sets them: the block list (a bit per listed
+// block, selected), the part-pick check box, the group, subgroup and stock
+// lists (the chosen index), a click on the preview (x in the low 16 bits,
+// y in the high 16 bits, within a preview of STK_SELECT_PREVIEW_SIZE
+// pixels square), the caption (control 19, its template text a format
+// naming the view's current block), the line naming the stock on the
+// first block being changed (control 16, hidden in print mode), control 17
+// (disabled and hidden), OK (enabled while a stock is chosen) and Cancel.
+enum : uint32_t { STK_SELECT_DATA = 1081, STK_SELECT_DIALOG = 1203 };
 enum : int32_t {
   STK_SELECT_ITEM_BLOCKS,
   STK_SELECT_ITEM_PARTPICK,
@@ -44,6 +49,10 @@ enum : int32_t {
   STK_SELECT_ITEM_STOCK,
   STK_SELECT_ITEM_PREVIEW,
   STK_SELECT_ITEM_CAPTION,
+  STK_SELECT_ITEM_CURRENT,
+  STK_SELECT_ITEM_SPARE,
+  STK_SELECT_ITEM_OK,
+  STK_SELECT_ITEM_CANCEL,
   STK_SELECT_ITEMS,
   STK_SELECT_PREVIEW_SIZE = 160,
 };
@@ -52,6 +61,10 @@ enum : int32_t {
 // 0 when cancelled, when nothing fits, or on a failure (the request is
 // then unchanged, but for an empty reference chosen: emptied).
 int32_t stkSelectStockDialog(SELECTSTOCKSTR* request);
+// For tests: called with the dialog's items as it opens (read them; do
+// not keep them). Null: none.
+typedef void (*STKSELECTOPENHOOK)(const GXGENDIALOGSTR* items, int32_t count, void* user);
+void stkTestSetSelectOpenHook(STKSELECTOPENHOOK hook, void* user);
 // The dialog's procedure: applies each change of an item as the dialog
 // reports it, draws the preview (control 12, owner-drawn: the current
 // stock's sheet, the highlighted part's labels yellow in part-pick mode)

@@ -21,64 +21,68 @@ struct Entry {
   int32_t time = 0;
 };
 
-std::vector<Entry> g_entries;
-int32_t g_touch = 0;
+// The list: its entries in rank order, the time stamp of the next use and
+// the settings section it lives in.
+struct TemplateMRUList {
+  std::vector<Entry> entries;
+  int32_t touch = 0;
+  const char16_t* section = kSection;
+};
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+TemplateMRUList TemplateMRU;
 
+// Letters of every script compare without case.
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), TRUE) == 0;
 }
 
 std::u16string Key(const char* stem, size_t i) { return kvos::ToUtf16(stem + std::to_string(i)); }
 
 std::u16string ReadText(const std::u16string& key) {
   GXCHAR buffer[kTextUnits + 1] = {};
-  gxGetCfgString(kSection, key.c_str(), u"", buffer, kTextUnits + 1);
+  gxGetCfgString(TemplateMRU.section, key.c_str(), u"", buffer, kTextUnits + 1);
   return buffer;
 }
 
 // Orders by use count, then latest time; lowers times and caps counts;
 // keeps the first 32.
 void Rank() {
-  const size_t n = g_entries.size();
+  const size_t n = TemplateMRU.entries.size();
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = i + 1; j < n; ++j) {
-      const Entry& a = g_entries[i];
-      const Entry& b = g_entries[j];
-      if (b.count > a.count || (b.count == a.count && b.time > a.time)) std::swap(g_entries[i], g_entries[j]);
+      const Entry& a = TemplateMRU.entries[i];
+      const Entry& b = TemplateMRU.entries[j];
+      if (b.count > a.count || (b.count == a.count && b.time > a.time))
+        std::swap(TemplateMRU.entries[i], TemplateMRU.entries[j]);
     }
   }
   if (n) {
-    int32_t minTime = g_entries[0].time;
-    int32_t minCount = g_entries[0].count;
-    for (const Entry& e : g_entries) {
+    int32_t minTime = TemplateMRU.entries[0].time;
+    int32_t minCount = TemplateMRU.entries[0].count;
+    for (const Entry& e : TemplateMRU.entries) {
       minTime = std::min(minTime, e.time);
       minCount = std::min(minCount, e.count);
     }
     if (minTime > 0 || minCount > 0) {
-      for (Entry& e : g_entries) {
+      for (Entry& e : TemplateMRU.entries) {
         e.time -= minTime;
         e.count = std::min(e.count, static_cast<int32_t>(STK_MRU_MAX));
       }
-      g_touch -= minTime;
+      TemplateMRU.touch -= minTime;
     }
   }
-  if (g_entries.size() > STK_MRU_MAX) g_entries.resize(STK_MRU_MAX);
+  if (TemplateMRU.entries.size() > STK_MRU_MAX) TemplateMRU.entries.resize(STK_MRU_MAX);
 }
 
 int32_t Save() {
-  bool ok = gxWriteCfgInt(kSection, u"touchtime", g_touch) != 0;
-  ok = gxWriteCfgInt(kSection, u"nitems", static_cast<int32_t>(g_entries.size())) != 0 && ok;
-  for (size_t i = 0; i < g_entries.size(); ++i) {
-    const Entry& e = g_entries[i];
-    ok = gxWriteCfgString(kSection, Key("Name", i).c_str(), e.name.c_str()) != 0 && ok;
-    ok = gxWriteCfgInt(kSection, Key("Time", i).c_str(), e.time) != 0 && ok;
-    ok = gxWriteCfgInt(kSection, Key("Cnt", i).c_str(), e.count) != 0 && ok;
-    ok = gxWriteCfgString(kSection, Key("Stock", i).c_str(), e.reference.c_str()) != 0 && ok;
+  bool ok = gxWriteCfgInt(TemplateMRU.section, u"touchtime", TemplateMRU.touch) != 0;
+  ok = gxWriteCfgInt(TemplateMRU.section, u"nitems", static_cast<int32_t>(TemplateMRU.entries.size())) != 0 && ok;
+  for (size_t i = 0; i < TemplateMRU.entries.size(); ++i) {
+    const Entry& e = TemplateMRU.entries[i];
+    ok = gxWriteCfgString(TemplateMRU.section, Key("Name", i).c_str(), e.name.c_str()) != 0 && ok;
+    ok = gxWriteCfgInt(TemplateMRU.section, Key("Time", i).c_str(), e.time) != 0 && ok;
+    ok = gxWriteCfgInt(TemplateMRU.section, Key("Cnt", i).c_str(), e.count) != 0 && ok;
+    ok = gxWriteCfgString(TemplateMRU.section, Key("Stock", i).c_str(), e.reference.c_str()) != 0 && ok;
   }
   return ok ? 1 : 0;
 }
@@ -86,9 +90,9 @@ int32_t Save() {
 }  // namespace
 
 int32_t stkLoadTemplateMRU() {
-  g_entries.clear();
-  g_touch = gxGetCfgInt(kSection, u"touchtime", 0);
-  const int32_t n = gxGetCfgInt(kSection, u"nitems", 0);
+  TemplateMRU.entries.clear();
+  TemplateMRU.touch = gxGetCfgInt(TemplateMRU.section, u"touchtime", 0);
+  const int32_t n = gxGetCfgInt(TemplateMRU.section, u"nitems", 0);
   // A damaged count cannot make the list longer than any list ever saved
   // holds (saving keeps 32), nor negative.
   const int32_t count = std::max(0, std::min(n, static_cast<int32_t>(STK_MRU_MAX)));
@@ -96,9 +100,9 @@ int32_t stkLoadTemplateMRU() {
     Entry e;
     e.name = ReadText(Key("Name", static_cast<size_t>(i)));
     e.reference = ReadText(Key("Stock", static_cast<size_t>(i)));
-    e.count = gxGetCfgInt(kSection, Key("Cnt", static_cast<size_t>(i)).c_str(), 0);
-    e.time = gxGetCfgInt(kSection, Key("Time", static_cast<size_t>(i)).c_str(), 0);
-    g_entries.push_back(std::move(e));
+    e.count = gxGetCfgInt(TemplateMRU.section, Key("Cnt", static_cast<size_t>(i)).c_str(), 0);
+    e.time = gxGetCfgInt(TemplateMRU.section, Key("Time", static_cast<size_t>(i)).c_str(), 0);
+    TemplateMRU.entries.push_back(std::move(e));
   }
   Rank();
   return 1;
@@ -125,33 +129,33 @@ int32_t stkTouchTemplateMRU(const GXCHAR* reference, const GXCHAR* name) {
     if (loaded != 1) return 0;
   }
   Entry* found = nullptr;
-  for (Entry& e : g_entries)
+  for (Entry& e : TemplateMRU.entries)
     if (SameIgnoringCase(e.reference, reference)) found = &e;
   if (found) {
     found->name = shown;
     found->reference = reference;
-    found->time = g_touch;
+    found->time = TemplateMRU.touch;
     ++found->count;
   } else {
-    g_entries.push_back(Entry{shown, reference, 1, g_touch});
+    TemplateMRU.entries.push_back(Entry{shown, reference, 1, TemplateMRU.touch});
   }
-  ++g_touch;
+  ++TemplateMRU.touch;
   Rank();
   return Save();
 }
 
 int32_t stkGetTemplateMRUItem(int32_t index, GXCHAR* name, int32_t nameLength, GXCHAR* reference,
                               int32_t referenceLength) {
-  if (index < 0 || static_cast<size_t>(index) >= g_entries.size()) return 0;
-  const Entry& e = g_entries[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= TemplateMRU.entries.size()) return 0;
+  const Entry& e = TemplateMRU.entries[static_cast<size_t>(index)];
   if (name && nameLength > 0) gxCopyString(name, e.name.c_str(), nameLength);
   if (reference && referenceLength > 0) gxCopyString(reference, e.reference.c_str(), referenceLength);
   return 1;
 }
 
-int32_t stkTemplateMRUCount() { return static_cast<int32_t>(g_entries.size()); }
-int32_t stkTemplateMRUTouchTime() { return g_touch; }
+int32_t stkTemplateMRUCount() { return static_cast<int32_t>(TemplateMRU.entries.size()); }
+int32_t stkTemplateMRUTouchTime() { return TemplateMRU.touch; }
 void stkClearTemplateMRU() {
-  g_entries.clear();
-  g_touch = 0;
+  TemplateMRU.entries.clear();
+  TemplateMRU.touch = 0;
 }

@@ -195,6 +195,75 @@ TEST(CatalogueJourney, TemplatesAndDesignsIndexedBesideTheStocks) {
   }
 }
 
+// Two templates in the projects folder whose names differ only in case,
+// of different sizes and times: the catalogue is built once, later starts
+// read its index file and open no template, and either file saved again
+// is still noticed.
+TEST(CatalogueJourney, TemplatesNamedAlikeAreReadFromTheirIndexAfterwards) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  const std::string user = dir + "/user/";
+  fs::create_directories(dir + "/program");
+  fs::create_directories(user);
+  for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+    if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
+  const fs::path sample = fs::path(KV_SOURCE_DIR) / "samples" / "summer.kvd";
+  fs::copy_file(sample, user + "Party.kvt");
+  fs::copy_file(sample, user + "PARTY.KVT");
+  { std::ofstream(user + "PARTY.KVT", std::ios::binary | std::ios::app) << std::string(64, '\0'); }
+  fs::last_write_time(user + "PARTY.KVT", fs::last_write_time(user + "Party.kvt") - std::chrono::hours(3));
+  ASSERT_NE(fs::file_size(user + "Party.kvt"), fs::file_size(user + "PARTY.KVT"));
+  const std::string args = "--program " + dir + "/program --user " + user + " --index " + dir + "/index ";
+  auto line = [](const ToolRun& r) {
+    for (const std::string& l : r.lines)
+      if (l.rfind("catalogue 1 ", 0) == 0) return l;
+    return std::string("<none>");
+  };
+
+  const ToolRun first = Kvcatalog(args);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_NE(line(first).find("built from its sources"), std::string::npos) << line(first);
+  EXPECT_EQ(line(first).find("sources opened: 0"), std::string::npos) << line(first);
+  for (int run = 0; run < 2; ++run) {
+    const ToolRun later = Kvcatalog(args);
+    ASSERT_EQ(later.status, 0);
+    EXPECT_NE(line(later).find("read from its index file"), std::string::npos) << run << ": " << line(later);
+    EXPECT_NE(line(later).find("sources opened: 0"), std::string::npos) << run << ": " << line(later);
+  }
+  for (const char* name : {"PARTY.KVT", "Party.kvt"}) {
+    fs::last_write_time(user + name, fs::last_write_time(user + name) + std::chrono::hours(1));
+    EXPECT_NE(line(Kvcatalog(args)).find("built from its sources"), std::string::npos) << name;
+    EXPECT_NE(line(Kvcatalog(args)).find("read from its index file"), std::string::npos) << name;
+  }
+}
+
+// A maker's stock file removed from the program folder after the stocks
+// were indexed: its stocks are no longer offered (the index that still
+// lists them is not trusted; the catalogue is built again).
+TEST(CatalogueJourney, AStockFileRemovedIsNoLongerOffered) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+    if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
+  ASSERT_TRUE(fs::exists(dir + "/program/worldlabel.dbx"));
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  auto offers = [](const ToolRun& r, const std::string& product) {
+    return std::any_of(r.lines.begin(), r.lines.end(),
+                       [&](const std::string& l) { return l.find(product) != std::string::npos; });
+  };
+  const ToolRun first = Kvcatalog(args + "worldlabel");
+  ASSERT_EQ(first.status, 0);
+  ASSERT_TRUE(offers(first, "WL-1200"));
+  const ToolRun second = Kvcatalog(args + "worldlabel");
+  ASSERT_NE(StocksLine(second).find("read from its index file"), std::string::npos) << StocksLine(second);
+  ASSERT_TRUE(offers(second, "WL-1200"));
+
+  fs::remove(dir + "/program/worldlabel.dbx");
+  const ToolRun after = Kvcatalog(args + "worldlabel");
+  ASSERT_EQ(after.status, 0);
+  EXPECT_NE(StocksLine(after).find("built from its sources"), std::string::npos) << StocksLine(after);
+  EXPECT_FALSE(offers(after, "WL-1200"));
+}
+
 }  // namespace
 
 // A user looks at a stock's sheet as the chooser previews it: its labels

@@ -36,9 +36,11 @@ struct DialogItem {
   int line = 0;
 };
 
-// Item kinds by name (the numbers of gxwin.h's GXDLG_KIND_*).
-const std::pair<const char*, uint16_t> kItemKinds[] = {
-    {"none", 0}, {"text", 1}, {"number", 2}, {"check", 3}, {"choice", 4}, {"list", 5}};
+constexpr uint16_t kOwnerDrawn = 64;
+// Item kinds by name (the numbers of dlgres.h's GXDLG_KIND_* and of
+// dlgdraw.h's GXDLG_OWNERDRAWN).
+const std::pair<const char*, uint16_t> kItemKinds[] = {{"none", 0},   {"text", 1}, {"number", 2},      {"check", 3},
+                                                       {"choice", 4}, {"list", 5}, {"ownerdrawn", kOwnerDrawn}};
 // Bounds of a template: items, and units of an item's text buffer.
 constexpr size_t kMaxDialogItems = 1024;
 constexpr int64_t kMaxTextUnits = 32768;
@@ -299,7 +301,12 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
       }
       if (e.items.empty()) return fail(k.line, "dialog without items");
       for (DialogItem& it : e.items) {
-        if (it.lower > it.upper) return fail(it.line, "minimum above maximum");
+        // An owner-drawn item's min and max are its width and height.
+        if (it.kind == kOwnerDrawn) {
+          if (it.lower <= 0 || it.upper <= 0) return fail(it.line, "an owner-drawn item needs a width and a height");
+        } else if (it.lower > it.upper) {
+          return fail(it.line, "minimum above maximum");
+        }
         // A text item's buffer holds its text; one without a size gets
         // room for the text alone.
         const int64_t need = static_cast<int64_t>(it.text.size()) + 1;

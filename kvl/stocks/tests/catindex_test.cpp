@@ -158,6 +158,50 @@ TEST_F(CatIndex, WrittenBytesMatchTheTables) {
   EXPECT_EQ(written[90], 'U');
 }
 
+// Levels that end inside a level going on, and three levels ending at one
+// item: every level head gets its own count and length (the reader does
+// not need the lengths, so only the bytes show them).
+TEST_F(CatIndex, NestedLevelsGetTheirCountsAndLengths) {
+  c_->tree = gxInitHList(1);
+  GXHLISTITEM* a = gxAddHListItem(c_->tree, nullptr, u"A", 0, 0, 0, 1130, -1);
+  gxAddHListItem(c_->tree, a, u"a1", 0, 0, 0, 7, -1);
+  GXHLISTITEM* b = gxAddHListItem(c_->tree, a, u"B", 0, 0, 0, 1130, -1);
+  gxAddHListItem(c_->tree, b, u"b1", 0, 0, 0, 7, -1);
+  gxAddHListItem(c_->tree, a, u"a2", 0, 0, 0, 7, -1);
+  GXHLISTITEM* cc = gxAddHListItem(c_->tree, nullptr, u"C", 0, 0, 0, 1130, -1);
+  GXHLISTITEM* d = gxAddHListItem(c_->tree, cc, u"D", 0, 0, 0, 1130, -1);
+  gxAddHListItem(c_->tree, d, u"d1", 0, 0, 0, 7, -1);
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
+
+  // Item records of one-letter names take 14 bytes, of two letters 16.
+  const uint32_t levelB = 6 + 16;
+  const uint32_t levelA = 6 + 16 + 14 + levelB + 16;
+  const uint32_t levelD = 6 + 16;
+  const uint32_t levelC = 6 + 14 + levelD;
+  const uint32_t top = 6 + 14 + levelA + 14 + levelC;
+  Bytes f = Head(u"USER.DSX");
+  f.u32(0).u32(0);  // two empty pools
+  f.u16(2).u32(top);
+  Item(f, 0, 1130, u"A", true);
+  f.u16(3).u32(levelA);
+  Item(f, 0, 7, u"a1", false);
+  Item(f, 0, 1130, u"B", true);
+  f.u16(1).u32(levelB);
+  Item(f, 0, 7, u"b1", false);
+  Item(f, 0, 7, u"a2", false);
+  Item(f, 0, 1130, u"C", true);
+  f.u16(1).u32(levelC);
+  Item(f, 0, 1130, u"D", true);
+  f.u16(1).u32(levelD);
+  Item(f, 0, 7, u"d1", false);
+  EXPECT_EQ(written, f.b);
+
+  // A name longer than a reader's buffer is not written at all.
+  gxAddHListItem(c_->tree, b, std::u16string(CAT_INDEX_NAME_UNITS, u'n').c_str(), 0, 0, 0, 7, -1);
+  EXPECT_FALSE(catIndexBytes(1, u"user.dsx", &written));
+}
+
 TEST_F(CatIndex, ReadsHandLaidFile) {
   GXHLIST* tree = Parse(SampleBytes(u"USER.DSX").b);
   ASSERT_TRUE(tree);

@@ -2,7 +2,12 @@
 // the "Top Hit" heading, refinement from a cached prefix, and categories.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
@@ -34,14 +39,24 @@ TEST(Keywords, SplitAtEveryNonAlphanumeric) {
       {u"cd label", "cd|label"}, {u"cd-label", "cd|label"}, {u"  --!?", ""},
       {u"Étiquette CD", "Étiquette|CD"}, {u"a1,,b2", "a1|b2"}, {nullptr, ""},
   };
+  auto context = std::make_unique<SEARCHSCORESTR>();
   for (const Case& c : cases) {
+    const int32_t count = stkSplitKeywords(c.text, context.get());
     std::string joined;
-    for (const auto& w : stkSplitKeywords(c.text)) joined += (joined.empty() ? "" : "|") + A(w.c_str());
+    int32_t listed = 0;
+    for (; context->keywords[listed]; ++listed) joined += (joined.empty() ? "" : "|") + A(context->keywords[listed]);
     EXPECT_EQ(joined, c.words) << A(c.text);
+    EXPECT_EQ(listed, count) << A(c.text);
   }
   std::u16string many;
   for (int i = 0; i < 200; ++i) many += u"w ";
-  EXPECT_EQ(stkSplitKeywords(many.c_str()).size(), static_cast<size_t>(STK_MAX_KEYWORDS));
+  EXPECT_EQ(stkSplitKeywords(many.c_str(), context.get()), STK_MAX_KEYWORDS);
+  EXPECT_EQ(context->keywords[STK_MAX_KEYWORDS], nullptr);
+  // Only the first 4095 characters are read: a word across that end is cut.
+  std::u16string longText(4090, u' ');
+  longText += u"abcdefghij";
+  ASSERT_EQ(stkSplitKeywords(longText.c_str(), context.get()), 1);
+  EXPECT_EQ(A(context->keywords[0]), "abcde");
 }
 
 TEST(Keywords, WholeWordBeatsPartial) {
@@ -153,8 +168,16 @@ TEST_F(Search, ScoresOwnNameTwiceAncestorsOnce) {
       {other, u"cd dvd", -1},      // a keyword found nowhere: no hit
       {labels, u"", 0},
   };
-  for (const Score& k : scores)
-    EXPECT_EQ(stkItemScore(k.item, stkSplitKeywords(k.text)), k.score) << A(k.item->text) << "/" << A(k.text);
+  // Scored as the search scores an item: below its marked ancestors.
+  auto score = [](GXHLISTITEM* item, const char16_t* text) {
+    auto context = std::make_unique<SEARCHSCORESTR>();
+    stkSplitKeywords(text, context.get());
+    std::vector<GXHLISTITEM*> ancestors;
+    for (GXHLISTITEM* a = item->parent; a; a = a->parent) ancestors.insert(ancestors.begin(), a);
+    for (GXHLISTITEM* a : ancestors) stkMarkSearchItem(a, context.get());
+    return stkScoreSearchItem(item, context.get());
+  };
+  for (const Score& k : scores) EXPECT_EQ(score(k.item, k.text), k.score) << A(k.item->text) << "/" << A(k.text);
 }
 
 TEST_F(Search, TiesKeepTheFirstVisited) {
@@ -282,3 +305,171 @@ TEST(TemplatesCatalogue, TemplatesUnderEveryVisibleRoot) {
 }
 
 }  // namespace
+
+// Keywords typed with other letters' case than the catalogue's names are
+// found whatever the script: matching ignores case as the utility library's
+// string search does (letters beyond ASCII included).
+TEST(Keywords, CaseIsIgnoredBeyondAscii) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* keyword;
+    int32_t match;
+  } cases[] = {
+      {u"Étiquette CD", u"étiquette", 2},
+      {u"étiquettes", u"ÉTIQUETTE", 1},
+      {u"Ümschlag", u"ümschlag", 2},
+      {u"ΔΙΣΚΟΙ", u"δισκοι", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stkMatchWord(c.text, c.keyword), c.match) << A(c.text) << "/" << A(c.keyword);
+}
+
+// The search restated from its rules, compared with stkSearchTree over
+// random catalogues and keyword texts: which leaves are hits (every keyword
+// found on the item, counted twice, or on its nearest matching ancestor,
+// counted once; no empty name on the way up), which ancestors stay, and
+// which item is the "Top Hit" (the first with the highest score above 0).
+// Each text is also searched after one of its prefixes, so that the result
+// refined from the cached tree must be the same as a fresh one.
+TEST_F(Search, AgreesWithItsRulesOverRandomCataloguesAndTexts) {
+  const char16_t* vocab[] = {u"cd", u"CD", u"dvd", u"label", u"Labels", u"case", u"Jewel", u"cdx", u"x-cd", u"sheet"};
+  const char16_t* separators[] = {u" ", u"-", u",", u"  "};
+  std::mt19937 rng(20261214);
+  auto pick = [&](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+  auto words = [&](int32_t most) {
+    std::u16string out;
+    const int32_t n = pick(most + 1);
+    for (int32_t i = 0; i < n; ++i) {
+      if (i) out += separators[pick(4)];
+      out += vocab[pick(10)];
+    }
+    return out;
+  };
+  auto isAlnum = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
+  auto matchWord = [&](const std::u16string& text, const std::u16string& key) {
+    int32_t found = 0;
+    for (size_t at = 0; at + key.size() <= text.size(); ++at) {
+      size_t i = 0;
+      while (i < key.size() && lower(text[at + i]) == lower(key[i])) ++i;
+      if (i < key.size()) continue;
+      const bool before = at == 0 || !isAlnum(text[at - 1]);
+      const bool after = at + key.size() == text.size() || !isAlnum(text[at + key.size()]);
+      if (before && after) return 2;
+      found = 1;
+    }
+    return found;
+  };
+  auto split = [&](const std::u16string& text) {
+    std::vector<std::u16string> out;
+    std::u16string word;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && isAlnum(text[i])) {
+        word += text[i];
+      } else if (!word.empty()) {
+        out.push_back(word);
+        word.clear();
+      }
+    }
+    return out;
+  };
+
+  for (int32_t round = 0; round < 300; ++round) {
+    stkTreeCache().Clear();
+    gxFreeHList(c_->tree);
+    c_->tree = gxInitHList(1);
+    std::map<intptr_t, std::u16string> keywordsOf;
+    std::map<intptr_t, bool> hiddenOf;
+    std::function<void(GXHLISTITEM*, int32_t)> grow = [&](GXHLISTITEM* parent, int32_t depth) {
+      const int32_t n = parent ? pick(4) : 1 + pick(3);
+      for (int32_t i = 0; i < n; ++i) {
+        std::u16string name = pick(12) ? words(2) : u"";
+        if (!parent && i > 0 && !pick(4)) name = u"$" + name;
+        if (parent && name.empty() && pick(2)) name = vocab[pick(10)];
+        if (!parent && i == 0 && name.empty()) name = u"Root";
+        const bool leaf = depth >= 3 || !pick(3);
+        intptr_t data = 0;
+        if (leaf && pick(4)) {
+          const std::u16string keys = pick(2) ? words(3) : u"";
+          const bool hidden = !pick(5);
+          data = Stock(keys.empty() ? nullptr : keys.c_str(), hidden);
+          keywordsOf[data] = keys;
+          hiddenOf[data] = hidden;
+        }
+        GXHLISTITEM* item = gxAddHListItem(c_->tree, parent, name.c_str(), data, 0, 0, 0, -1);
+        ASSERT_TRUE(item);
+        if (!leaf) grow(item, depth + 1);
+      }
+    };
+    grow(nullptr, 0);
+    if (HasFatalFailure()) return;
+    GXHLISTITEM* first = gxGetHListRoot(c_->tree);
+    stkSetCurrentCategory(first->text);
+
+    const std::u16string text = words(3);
+    for (int32_t inCategory = 0; inCategory < 2; ++inCategory) {
+      const std::vector<std::u16string> keys = split(text);
+      auto kept = [&](GXHLISTITEM* e) {
+        if (!inCategory) return true;
+        if (e->text[0] == u'$') return false;
+        return !(e->data && hiddenOf[e->data]);
+      };
+      auto matchItem = [&](GXHLISTITEM* e, const std::u16string& key) {
+        if (const int32_t m = matchWord(e->text, key)) return m + 2;
+        if (!e->data) return 0;
+        return matchWord(keywordsOf[e->data], key);
+      };
+      int32_t bestScore = 0;
+      std::string bestShape;
+      // The expected shape of items and their kept siblings, with path the
+      // searched ancestors of item (nearest last).
+      std::function<std::string(GXHLISTITEM*, std::vector<GXHLISTITEM*>&)> expect =
+          [&](GXHLISTITEM* e, std::vector<GXHLISTITEM*>& path) {
+            std::string out;
+            for (; e; e = e->nextSibling) {
+              if (!kept(e)) continue;
+              GXHLISTITEM* child = e->firstChild;
+              while (child && !kept(child)) child = child->nextSibling;
+              std::string part;
+              if (child) {
+                path.push_back(e);
+                const std::string below = expect(child, path);
+                path.pop_back();
+                if (!below.empty()) part = A(e->text) + "[" + below + "]";
+              } else {
+                bool named = e->text[0] != 0;
+                for (GXHLISTITEM* a : path) named = named && a->text[0] != 0;
+                int32_t sum = 0;
+                for (const std::u16string& key : keys) {
+                  int32_t value = matchItem(e, key) * 2;
+                  for (size_t d = path.size(); !value && d > 0; --d) value = matchItem(path[d - 1], key);
+                  sum = value && sum >= 0 ? sum + value : -1;
+                }
+                if (named && sum >= 0) {
+                  part = A(e->text);
+                  if (sum > bestScore) {
+                    bestScore = sum;
+                    bestShape = "Top Hit[" + (path.empty() ? std::string() : A(path.back()->text)) + "[" + part + "]]";
+                  }
+                }
+              }
+              if (!part.empty()) out += (out.empty() ? "" : ",") + part;
+            }
+            return out;
+          };
+      std::vector<GXHLISTITEM*> path;
+      GXHLISTITEM* start = inCategory ? stkCurrentCategory(nullptr)->firstChild : first;
+      std::string want = expect(start, path);
+      if (inCategory && bestScore > 0) want = bestShape + (want.empty() ? "" : ",") + want;
+
+      stkTreeCache().Clear();
+      EXPECT_EQ(Run(text.c_str(), inCategory), want) << "fresh, round " << round << ": " << A(text.c_str());
+      stkTreeCache().Clear();
+      const std::u16string prefix = text.substr(0, static_cast<size_t>(pick(static_cast<int32_t>(text.size()) + 1)));
+      GXHLIST* before = stkSearchTree(prefix.c_str(), inCategory);
+      gxFreeHList(before);
+      EXPECT_EQ(Run(text.c_str(), inCategory), want)
+          << "after \"" << A(prefix.c_str()) << "\", round " << round << ": " << A(text.c_str());
+    }
+    if (HasFailure()) return;
+  }
+}

@@ -13,6 +13,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -319,6 +320,75 @@ part First
   EXPECT_EQ(std::u16string(unique.reference), own);
 }
 
+// The dialog opens from its data's template: the controls in the order a
+// script addresses them, the preview 160 pixels square, the caption naming
+// the view's current block, the line naming the stock now on the first
+// changed block; in print mode the block list, that line and the part-pick
+// box are hidden; control 17 is always off. A module without the template
+// runs no dialog and leaves the request alone.
+TEST_F(SelectStock, OpensFromItsTemplate) {
+  struct Seen {
+    std::vector<GXGENDIALOGSTR> items;
+    std::vector<std::u16string> texts;
+  };
+  GXCHAR disc[64] = {};
+  gxCopyString(disc, stkBlockName(set_, 0, 0), 64);
+  ASSERT_TRUE(disc[0]);
+  const struct {
+    const char* what;
+    int32_t printMode;
+    bool hidden;
+  } cases[] = {{"designing", 0, false}, {"printing", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seen seen;
+    stkTestSetSelectOpenHook(
+        [](const GXGENDIALOGSTR* items, int32_t count, void* user) {
+          auto* seen = static_cast<Seen*>(user);
+          seen->items.assign(items, items + count);
+          for (int32_t i = 0; i < count; ++i) seen->texts.push_back(items[i].text ? items[i].text : u"<none>");
+        },
+        &seen);
+    ASSERT_TRUE(gxScriptAdd("dialog 1203: ok"));
+    VIEWSTR view{};
+    view.layout = 0;
+    view.block = 0;
+    SELECTSTOCKSTR r = Request({0});
+    r.view = &view;
+    r.printMode = c.printMode;
+    r.addOnFilter[0] = c.printMode ? u'*' : 0;
+    gxCopyString(r.reference, u"#7204,0", 262);
+    EXPECT_EQ(stkSelectStockDialog(&r), 1);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    ASSERT_EQ(seen.items.size(), static_cast<size_t>(STK_SELECT_ITEMS));
+    const int32_t controls[] = {10, 15, 20, 18, 11, 12, 19, 16, 17, 1, 2};
+    for (int32_t i = 0; i < STK_SELECT_ITEMS; ++i) EXPECT_EQ(seen.items[i].control, controls[i]) << i;
+    EXPECT_EQ(seen.items[STK_SELECT_ITEM_PREVIEW].kind, GXDLG_OWNERDRAWN);
+    EXPECT_EQ(seen.items[STK_SELECT_ITEM_PREVIEW].lower, 160);
+    EXPECT_EQ(seen.items[STK_SELECT_ITEM_PREVIEW].upper, 160);
+    EXPECT_EQ(seen.texts[STK_SELECT_ITEM_CAPTION], u"Choose a label stock for " + std::u16string(disc));
+    EXPECT_EQ(seen.texts[STK_SELECT_ITEM_CURRENT], u"Now: Three blocks");
+    for (int32_t item : {STK_SELECT_ITEM_BLOCKS, STK_SELECT_ITEM_PARTPICK, STK_SELECT_ITEM_CURRENT})
+      EXPECT_EQ((seen.items[item].flags & GXDLG_HIDDEN) != 0, c.hidden) << item;
+    for (int32_t item : {STK_SELECT_ITEM_GROUP, STK_SELECT_ITEM_SUBGROUP, STK_SELECT_ITEM_STOCK, STK_SELECT_ITEM_CAPTION})
+      EXPECT_EQ(seen.items[item].flags & GXDLG_HIDDEN, 0u) << item;
+    EXPECT_EQ(seen.items[STK_SELECT_ITEM_SPARE].flags & (GXDLG_DISABLED | GXDLG_HIDDEN), GXDLG_DISABLED | GXDLG_HIDDEN);
+    EXPECT_EQ(seen.items[STK_SELECT_ITEM_OK].flags & GXDLG_DISABLED, 0u);  // a stock is chosen
+    EXPECT_EQ(seen.items[STK_SELECT_ITEM_PARTPICK].flags & GXDLG_DISABLED, 0u);  // one block
+  }
+  stkTestSetSelectOpenHook(nullptr, nullptr);
+
+  gxSetAppRes(gxSysRes());  // a module without the dialog's data
+  ASSERT_TRUE(gxScriptAdd("dialog 1203: ok"));
+  SELECTSTOCKSTR r = Request({0});
+  gxCopyString(r.reference, u"#7204,0", 262);
+  EXPECT_EQ(stkSelectStockDialog(&r), 0);
+  EXPECT_EQ(std::u16string(r.reference), u"#7204,0");
+  EXPECT_EQ(r.blockParts[0], 1);
+  EXPECT_EQ(gxScriptPending(), 1u);  // no dialog ran
+  gxScriptClear();
+}
+
 // A block no stock serves, and every block unmarked: nothing to choose.
 TEST_F(SelectStock, NothingFits) {
   SELECTSTOCKSTR booklet = Request({2});
@@ -482,6 +552,12 @@ TEST(StockCategories, FirstTwoComponentsIgnoringCase) {
       {u"A\\B\\C\\D", u"a\\b", 1}, {nullptr, u"", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(stkSameCategory(c.a, c.b), c.same) << A(c.a) << " " << A(c.b);
+}
+
+// Category paths named with letters beyond ASCII compare ignoring case too.
+TEST(StockCategories, CaseIsIgnoredBeyondAscii) {
+  EXPECT_EQ(stkSameCategory(u"étiquettes\\disque", u"ÉTIQUETTES\\DISQUE"), 1);
+  EXPECT_EQ(stkSameCategory(u"Ümschläge\\CD", u"ümschläge\\cd"), 1);
 }
 
 // The shipped stock files as the catalogue: a layout on one of their stocks

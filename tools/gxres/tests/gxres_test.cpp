@@ -109,16 +109,18 @@ TEST(Gxres, DialogTemplatesKeepTheirItems) {
                             "  item 3 control 20 kind choice min 1 max 2 value 2 unit 1200\n"
                             "  item 4 kind number min -5 max 70000 value 9000000000\n"
                             "  item 5 kind check text \"\\u00e9\"\n"
+                            "  item 6 control 12 kind ownerdrawn min 160 max 120\n"
                             "end\n"},
                            &cpp, &error))
       << error;
-  EXPECT_NE(cpp.find("{5, 2006, 6, r1}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{5, 2006, 7, r1}"), std::string::npos) << cpp;
   for (const char* item : {"{5, 0u, 10, INT64_C(-1), 0, 0, 0, 40u, 0, r1_0}",
                            "{0, 0u, 13, INT64_C(0), 0, 0, 0, 0u, 0, r1_1}",
                            "{1, 1048576u, 19, INT64_C(0), 0, 0, 0, 0u, 8, r1_2}",
                            "{4, 0u, 20, INT64_C(2), 1, 2, 1200, 0u, 0, r1_3}",
                            "{2, 0u, 0, INT64_C(9000000000), -5, 70000, 0, 0u, 0, r1_4}",
-                           "{3, 0u, 0, INT64_C(0), 0, 0, 0, 0u, 2, r1_5}"})
+                           "{3, 0u, 0, INT64_C(0), 0, 0, 0, 0u, 2, r1_5}",
+                           "{64, 0u, 12, INT64_C(0), 160, 120, 0, 0u, 0, r1_6}"})
     EXPECT_NE(cpp.find(item), std::string::npos) << item << "\n" << cpp;
   EXPECT_NE(cpp.find("r1_2[] = {0x48,0x69,0}"), std::string::npos);
   EXPECT_NE(cpp.find("r1_5[] = {0xe9,0}"), std::string::npos);
@@ -145,6 +147,8 @@ TEST(Gxres, DamagedDialogTemplatesAreRefused) {
       {"dialog 5\n  item 0 value --1\nend\n", "f0.gxr:2: expected a 64-bit value"},
       {"dialog 5\n  item 0 flags 4294967296\nend\n", "f0.gxr:2: expected flags"},
       {"dialog 5\n  item 0 min 3 max 2\nend\n", "f0.gxr:2: minimum above maximum"},
+      {"dialog 5\n  item 0 kind ownerdrawn max 20\nend\n", "f0.gxr:2: an owner-drawn item needs a width and a height"},
+      {"dialog 5\n  item 0 kind ownerdrawn min 20 max -1\nend\n", "f0.gxr:2: an owner-drawn item needs a width"},
       {"dialog 5\n  item 0 text 3\nend\n", "f0.gxr:2: expected the item's text"},
       {"dialog 5\n  item 0 value \"3\"\nend\n", "f0.gxr:2: expected a number for 'value'"},
       {"dialog 5\n  item 0 size 0\nend\n", "f0.gxr:2: expected a text size"},
