@@ -102,4 +102,28 @@ TEST(ObjectMoveJourney, MoveSaveUndoSaveDifferOnlyInTheRectangle) {
   EXPECT_EQ(differing, 0u) << "first other difference at " << firstOther;
 }
 
+// The designer lays out every object of a document it opens: a file saved
+// straight after opening is saved again byte for byte once reopened, and
+// a move of a text frame followed by its undo saves those same bytes (the
+// undo lays the frame out where it stands, as the opening did).
+TEST(ObjectMoveJourney, AMoveAndItsUndoSaveTheOpenedFilesBytes) {
+  const std::string dir = kvtest::NewTempDir("objmove-open");
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/none.txt", "tool 5\n");
+  kvtest::WriteFile(dir + "/undo.txt", "tool 5\nobj-click 8300 7300\nobj-drag 8300 7300 8900 7600\nundo\n");
+  auto run = [&](const std::string& from, const std::string& script, const std::string& to) {
+    const ToolRun r = RunTool("kvedit", "'" + dir + "/" + from + "' '" + dir + "/" + script + "' '" + dir + "/" + to + "'");
+    EXPECT_EQ(r.status, 0) << from << " " << script;
+    return kvtest::ReadFile(dir + "/" + to);
+  };
+  const std::string opened = run("summer.kvd", "none.txt", "opened.kvd");
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(run("opened.kvd", "none.txt", "again.kvd"), opened) << "saved, reopened and saved again";
+  const std::string undone = run("summer.kvd", "undo.txt", "undone.kvd");
+  ASSERT_EQ(undone.size(), opened.size());
+  size_t first = 0;
+  while (first < opened.size() && opened[first] == undone[first]) ++first;
+  EXPECT_EQ(first, opened.size()) << "moved and moved back: first difference at byte " << first;
+}
+
 }  // namespace
