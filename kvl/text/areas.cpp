@@ -589,6 +589,30 @@ void ResumeAtSetStart(TEXTSTORESTR* store) {
   if (e.sectionFormat == p->sectionFormat) e.balancedHeight = 0;
 }
 
+// A resume position in the end paragraph moves back to the start of the
+// last line before it. The end paragraph takes no section of its own, so a
+// layout loaded there would set up the columns of section 0, while a layout
+// that reaches it from the line before keeps the columns in effect there:
+// the end paragraph's line stood in the column the text before it left,
+// and resuming at it must put it there again.
+void ResumeBeforeEndParagraph(TEXTSTORESTR* store) {
+  TEXTPOSSTR& r = store->resume;
+  PARAGRAPHSTR* p = r.paragraph;
+  if (!p || p->next || r.line >= p->runCount) return;
+  PARAGRAPHSTR* before = p->previous;
+  if (!before || before->runCount == 0 || !before->runs) return;
+  uint16_t line = static_cast<uint16_t>(before->runCount - 1);
+  while (line > 0 && !(before->runs[line].flags & TR_LINE_START)) --line;
+  const TEXTRUNSTR& first = before->runs[line];
+  if ((first.entry & TR_ENTRY_MASK) >= store->entryCount) return;
+  r = TEXTPOSSTR{};
+  r.paragraph = before;
+  r.sequence = before->sequence;
+  r.offset = first.offset;
+  r.format = first.format;
+  r.line = line;
+}
+
 }  // namespace
 
 void txtTrimAnchoredObjects(TEXTSTORESTR* store) {
@@ -615,6 +639,7 @@ void txtTrimAnchoredObjects(TEXTSTORESTR* store) {
 int32_t txtLoadStore(TEXTSTORESTR* store) {
   LAYOUTSTATESTR* st = txtLayoutState();
   if (!store || !store->first || !store->layout || store->entryCount == 0) return 0;
+  ResumeBeforeEndParagraph(store);
   ResumeAtSetStart(store);
   txtForgetMeasure();
   const int32_t depth = st->depth;
