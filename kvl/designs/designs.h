@@ -90,6 +90,22 @@ OBJECTSTR* mfFindCachedOutline(const MFOUTLINECACHESTR* cache, int32_t key1, int
 int32_t mfFreeOutlineCache(DOCUMENTSTR* document, MFOUTLINECACHESTR* cache);
 // A block's object references (its outline cache), freed.
 void mfFreeObjectRefs(DOCUMENTSTR* document, MFOUTLINECACHESTR* list);
+// Command 134, Wrap to Label Bounds: the view's current design row wraps
+// its text frames inside the label (or stops); the document is formatted
+// again and the window repainted. 0.
+int32_t mfToggleWrapToLabel(HWND window, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// Command 135, the wrap margin dialog (1139) of the view's current design
+// row: OK turns wrapping on and keeps a changed margin as the user's value.
+// The document is formatted again either way. 0.
+int32_t mfWrapMarginDialog(HWND window, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// Draws the bands of the outline chain the block keeps for the row's wrap
+// margin: a line at each band's left and right over its height. Nothing
+// while the row does not wrap or no chain is cached yet. 0.
+int32_t mfDrawWrapOutline(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row);
+// Whether the object takes part in text wrapping: not a second-layer
+// object that design generation made for a row that does not wrap to the
+// label, nor a playlist text frame its row hides. 1 or 0.
+int32_t mfObjectWrapsToLabel(DOCUMENTSTR* document, const OBJECTSTR* object);
 // A text copy from the document's pool; null for null or on failure.
 char16_t* mfDupText(DOCUMENTSTR* document, const char16_t* text);
 

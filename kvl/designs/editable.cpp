@@ -1,5 +1,6 @@
 // Whether the view may select and edit an object.
 #include "doc/objects.h"
+#include "designs/designs.h"
 #include "designs/docservices.h"
 #include "doc/view.h"
 
@@ -15,8 +16,8 @@ int32_t mf::ObjectEditable(VIEWSTR* view, DOCUMENTSTR*, const OBJECTSTR* object)
   return 1;
 }
 
-int32_t mf::ObjectMayMove(DOCUMENTSTR*, const OBJECTSTR* object) {
-  // Designs carry no lock yet, and no layout keeps its second-layer parts
-  // from changing: every object may move and wraps text.
-  return object ? 1 : 0;
+int32_t mf::ObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
+  // Designs carry no lock yet: what keeps an object out of the text's way
+  // is only whether it takes part in wrapping.
+  return mfObjectWrapsToLabel(document, object);
 }

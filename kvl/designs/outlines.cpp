@@ -11,7 +11,9 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/textstore.h"
+#include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
 #include "stocks/artclip.h"
 #include "stocks/layoutgeom.h"
 #include "text/layout.h"
@@ -245,4 +247,100 @@ void mf::LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR*, TEXTSTORESTR* store)
     }
   }
   st->wrapLists[3] = chain;
+}
+
+namespace {
+
+// The design row of the view's current design, or null.
+LABELDESIGNSTR* CurrentRow(LAYOUTSETSTR* set, const VIEWSTR* view) {
+  if (!set || !view) return nullptr;
+  BLOCKSTR* block = mfBlock(set, view->layout, view->block);
+  if (!block || !block->rows || view->design < 0 || view->design >= block->designCount) return nullptr;
+  return &block->rows[view->design];
+}
+
+// Dialog 1139: item 0 holds the margin in design units.
+constexpr uint32_t kWrapMarginDialog = 1139;
+
+// The document is laid out again in the rows' new wrap state and its
+// window repainted.
+void Relayout(HWND window, DOCUMENTSTR* document, VIEWSTR* view) {
+  if (document) txtReformatDocument(document, view);
+  if (window) InvalidateRect(window, nullptr, 1);
+}
+
+}  // namespace
+
+int32_t mfToggleWrapToLabel(HWND window, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
+  LABELDESIGNSTR* row = CurrentRow(set, view);
+  if (!row) return 0;
+  // The margin stays as it was: turning wrapping off and on keeps it.
+  row->flags ^= MFROW_WRAP;
+  if (document) document->modified = 1;
+  Relayout(window, document, view);
+  return 0;
+}
+
+int32_t mfWrapMarginDialog(HWND window, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), kWrapMarginDialog, &count);
+  if (!items) return 0;
+  LABELDESIGNSTR* row = CurrentRow(set, view);
+  if (row && count > 0) {
+    // A row that does not wrap shows 0; accepting 0 then turns wrapping on
+    // with the margin the row already has.
+    const int64_t shown = (row->flags & MFROW_WRAP) ? mfWrapMargin(row) : 0;
+    items[0].value = shown;
+    if (gxGenDialogBox(gxGetAppRes(), kWrapMarginDialog, window, nullptr, items, count, 0)) {
+      row->flags |= MFROW_WRAP;
+      const int64_t value = items[0].value;
+      if (value != shown && value >= 0 && value <= INT32_MAX) row->wrapMargin = ~static_cast<int32_t>(value);
+      if (document) document->modified = 1;
+    }
+  }
+  Relayout(window, document, view);
+  gxFreeDialogData(items, count);
+  return 0;
+}
+
+int32_t mfDrawWrapOutline(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
+  if (!dc || !block || !row || !(row->flags & MFROW_WRAP)) return 0;
+  OBJECTSTR* chain = mfFindCachedOutline(&block->outlines, 0, mfWrapMargin(row));
+  if (!chain) return 0;
+  HPEN pen = gxCreatePen(0, 0, 0x808080);
+  HPEN old = pen ? gxSelectPen(dc, pen) : nullptr;
+  int32_t n = 0;
+  for (OBJECTSTR* o = chain; o && n < 0x10000; o = o->next, ++n) {
+    const auto* shape = static_cast<const TXTWRAPSHAPE*>(o->wrapOutline);
+    if (!shape) continue;
+    for (int32_t k = 0; k < shape->count; ++k) {
+      const TXTBAND& b = shape->bands[k];
+      for (const int32_t x : {b.left, b.right}) {
+        gxMoveTo(dc, o->x + x, o->y + b.top, nullptr);
+        gxLineTo(dc, o->x + x, o->y + b.bottom);
+      }
+    }
+  }
+  if (pen) {
+    gxSelectPen(dc, old);
+    gxDeletePen(pen);
+  }
+  return 0;
+}
+
+int32_t mfObjectWrapsToLabel(DOCUMENTSTR* document, const OBJECTSTR* object) {
+  if (!object) return 0;
+  LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;
+  if (!document || document->documentKind != DOCKIND_LABEL || !set) return 1;
+  // A generated second-layer object wraps text only on a row that wraps
+  // to the label.
+  if ((object->designFlags & 0x1) && (object->flags & OF_SECOND_LAYER)) {
+    const BLOCKSTR* block = mfBlock(set, object->layout, object->block);
+    const LABELDESIGNSTR* row =
+        block && block->rows && object->design >= 0 && object->design < block->designCount
+            ? &block->rows[object->design]
+            : nullptr;
+    if (!row || !(row->flags & MFROW_WRAP)) return 0;
+  }
+  return 1;
 }

@@ -470,10 +470,10 @@ inline void winRefreshMarginButtons() {
 inline void winRefreshBoard(VIEWSTR* view) {
   if (docServices.refreshBoard) docServices.refreshBoard(view);
 }
-// For wrapping: 0 when the adaptive-design state keeps the object from
-// changing (a locked design, a second-layer part the current layout does
-// not let change), so that it is no obstacle to text; else 1. Without the
-// adaptive designs no design is locked and every object takes part.
+// For wrapping: 0 when the adaptive designs keep the object out of text
+// wrapping (mfObjectWrapsToLabel: a generated second-layer object of a row
+// that does not wrap to the label), so that it is no obstacle to text;
+// else 1. Without the adaptive designs every object takes part.
 inline int32_t mfObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
   if (!object) return 0;
   return docServices.objectMayMove ? docServices.objectMayMove(document, object) : 1;

@@ -81,7 +81,7 @@ constexpr const char* kTextMode = "adaptive designs: text mode check and page-ob
 constexpr const char* kFrameLocks = "text engine: frame locks";
 constexpr const char* kPlaylists = "playlists and merge: playlist commands";
 constexpr const char* kSerial = "format and insert dialogs: serial numbers";
-constexpr const char* kSafeMargins = "adaptive designs: wrap margins; document windows: safe margins dialog";
+constexpr const char* kSafeMargins = "document windows: safe margins dialog";
 constexpr const char* kProgram = "frame: program options, help, boards, online content";
 
 BLOCKSTR* CurrentBlock(const Cmd& c) {
@@ -218,6 +218,16 @@ int32_t SerialMask(Cmd& c) {
   gxWriteCfgInt(kMainSection, u"ShowSeqFieldMask", on);
   Refresh(c);
   txtReformatDocument(c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Wrap to Label Bounds and its margin, for the current design row.
+int32_t WrapToLabel(Cmd& c) {
+  mfToggleWrapToLabel(DesignView(c), c.set, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+int32_t WrapMargins(Cmd& c) {
+  mfWrapMarginDialog(DesignView(c), c.set, c.document, c.view);
   return WIN_DOCCMD_HANDLED;
 }
 
@@ -370,7 +380,8 @@ const Row kRows[] = {
     // Design panel, left panel and program dialogs.
     {{12000, 12010, 0, MISSING(kPanel)}, nullptr},
     {{3845, 3853, 0, MISSING(kPanel)}, nullptr},
-    {{134, 135, 0, MISSING(kSafeMargins)}, nullptr},
+    {{134, 134, 0, nullptr}, WrapToLabel},
+    {{135, 135, 0, nullptr}, WrapMargins},
     {{4021, 4022, WIN_DOCCMD_NEEDS_CODE5, MISSING(kSafeMargins)}, nullptr},
     {{4058, 4058, 0, MISSING(kSafeMargins)}, nullptr},
     {{468, 468, 0, MISSING(kProgram)}, nullptr},

@@ -16,6 +16,13 @@
 #include "doc/textstore.h"
 #include "canvas/objtypes.h"
 #include "text/layout.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "doc/view.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -287,6 +294,132 @@ TEST_F(LabelOutline, MarginsWrapSwitchAndCache) {
   // Freed with the block's rows, built again on the next layout.
   mfFreeBlockRows(&doc_, block_);
   EXPECT_EQ(block_->outlines.count, 0);
+}
+
+// Wrap to Label Bounds (134) and its margin dialog (135) on the view's
+// current row: the switch keeps the margin; the dialog shows 0 for a row
+// that does not wrap and keeps a changed value as the user's (its
+// complement), turning wrapping on; Cancel changes nothing.
+TEST_F(LabelOutline, WrapCommandsKeepTheMarginTheUserSet) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  VIEWSTR view{};
+  view.document = &doc_;
+  LABELDESIGNSTR& row = block_->rows[0];
+  const int32_t margin = row.wrapMargin;
+  ASSERT_EQ(mfWrapMargin(&row), MF_DEFAULT_MARGIN);
+  ASSERT_TRUE(row.flags & MFROW_WRAP);
+  EXPECT_EQ(mfToggleWrapToLabel(HWND(), set_, &doc_, &view), 0);
+  EXPECT_FALSE(row.flags & MFROW_WRAP);
+  EXPECT_EQ(row.wrapMargin, margin);
+  EXPECT_EQ(Outline(), nullptr);
+  mfToggleWrapToLabel(HWND(), set_, &doc_, &view);
+  EXPECT_TRUE(row.flags & MFROW_WRAP);
+  EXPECT_EQ(row.wrapMargin, margin);
+
+  struct Case {
+    const char* name;
+    bool wraps;
+    const char* script;
+    bool wrapsAfter;
+    int32_t stored;
+  } cases[] = {
+      {"off, OK on the 0 shown: on with the margin it had", false, "dialog 1139: ok", true, margin},
+      {"off, 120 entered: a value of the user's", false, "dialog 1139: set 0 120; ok", true, ~120},
+      {"on, 200 entered", true, "dialog 1139: set 0 200; ok", true, ~200},
+      {"on, OK on the margin shown", true, "dialog 1139: ok", true, margin},
+      {"off, cancelled", false, "dialog 1139: set 0 300; cancel", false, margin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row.wrapMargin = margin;
+    row.flags = static_cast<uint16_t>(c.wraps ? (row.flags | MFROW_WRAP) : (row.flags & ~MFROW_WRAP));
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(mfWrapMarginDialog(HWND(), set_, &doc_, &view), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ((row.flags & MFROW_WRAP) != 0, c.wrapsAfter);
+    EXPECT_EQ(row.wrapMargin, c.stored);
+  }
+  gxScriptClear();
+}
+
+// Which objects the text of a label wraps around: every object but a
+// generated second-layer one whose row does not wrap to the label; in a
+// document that is not a label document, every object.
+TEST_F(LabelOutline, ObjectsThatTakePartInWrapping) {
+  LABELDESIGNSTR& row = block_->rows[0];
+  struct Case {
+    const char* name;
+    uint32_t designFlags;
+    uint16_t flags;
+    bool rowWraps;
+    uint16_t kind;
+    int32_t expected;
+  } cases[] = {
+      {"an ordinary object", 0, 0, false, DOCKIND_LABEL, 1},
+      {"a generated object", 0x1, 0, false, DOCKIND_LABEL, 1},
+      {"a second-layer object of the user's", 0, OF_SECOND_LAYER, false, DOCKIND_LABEL, 1},
+      {"generated second layer, row not wrapping", 0x1, OF_SECOND_LAYER, false, DOCKIND_LABEL, 0},
+      {"generated second layer, row wrapping", 0x1, OF_SECOND_LAYER, true, DOCKIND_LABEL, 1},
+      {"not a label document", 0x1, OF_SECOND_LAYER, false, DOCKIND_DEFAULT, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJECTSTR o{};
+    o.type = OBJ_RECTANGLE;
+    o.layout = 0;
+    o.block = 0;
+    o.design = 0;
+    o.designFlags = c.designFlags;
+    o.flags = c.flags;
+    row.flags = static_cast<uint16_t>(c.rowWraps ? (row.flags | MFROW_WRAP) : (row.flags & ~MFROW_WRAP));
+    doc_.documentKind = c.kind;
+    EXPECT_EQ(mfObjectWrapsToLabel(&doc_, &o), c.expected);
+    // The text engine asks the same question.
+    EXPECT_EQ(mfObjectMayMove(&doc_, &o), c.expected);
+  }
+  doc_.documentKind = DOCKIND_LABEL;
+  // A generated second-layer object naming no row does not wrap.
+  OBJECTSTR lost{};
+  lost.designFlags = 0x1;
+  lost.flags = OF_SECOND_LAYER;
+  lost.design = 9;
+  EXPECT_EQ(mfObjectWrapsToLabel(&doc_, &lost), 0);
+}
+
+// The board shows the cached outline of a wrapping row: a line at the
+// disc's inset edge beside its centre; nothing before the chain is
+// cached, nor while the row does not wrap.
+TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
+  LABELDESIGNSTR& row = block_->rows[0];
+  const int32_t w = (label_.right - label_.left) / 10 + 2, h = (label_.bottom - label_.top) / 10 + 2;
+  const int32_t cy = (label_.top + label_.bottom) / 2;
+  auto greyAtEdge = [&](bool build) {
+    if (build) EXPECT_NE(Outline(), nullptr);
+    HDC dc = gxGetDIBDC(w, h);
+    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(dc, 10, 10, nullptr);
+    gxSetViewportExt(dc, 1, 1, nullptr);
+    gxSetWindowOrg(dc, label_.left, label_.top, nullptr);
+    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+    const RECT all{label_.left, label_.top, label_.right + 20, label_.bottom + 20};
+    gxFillRect(dc, &all, white);
+    gxDeleteBrush(white);
+    EXPECT_EQ(mfDrawWrapOutline(dc, block_, &row), 0);
+    // The inset edge of the disc at its centre line, 120 units in.
+    int32_t grey = 0;
+    const int32_t x = 12, y = (cy - label_.top) / 10;
+    for (int32_t dy = -2; dy <= 2; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        if (gxGetPixel(dc, x + dx, y + dy) != 0xFFFFFF) ++grey;
+    gxDeleteDC(dc);
+    return grey;
+  };
+  EXPECT_EQ(greyAtEdge(false), 0) << "nothing cached yet";
+  EXPECT_GT(greyAtEdge(true), 0);
+  row.flags = static_cast<uint16_t>(row.flags & ~MFROW_WRAP);
+  EXPECT_EQ(greyAtEdge(false), 0) << "the row does not wrap";
 }
 
 }  // namespace

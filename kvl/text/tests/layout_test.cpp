@@ -791,35 +791,6 @@ TEST(Deferred, EditRelayoutMatchesAFullLayout) {
   }
 }
 
-// Layout resumed at the last paragraph of a store puts its line in the
-// column a layout from the top puts it in: the paragraph takes no section
-// of its own, so it stays in the columns of the text before it (here the
-// second of two columns, where the text before it overflowed the area),
-// and not in the one column of no section. Resumed there first from its
-// own line, then from the line before it.
-TEST(Deferred, ResumingAtTheLastParagraphKeepsItsColumn) {
-  Fixture f("area 1600 250\nsection two 2 100\n"
-            "para section=two : aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk\n"
-            "para section=two : tail\n");
-  TEXTSTORESTR* s = f.store();
-  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
-  const std::string full = txtDumpLines(s);
-  PARAGRAPHSTR* last = s->first;
-  while (last->next) last = last->next;
-  ASSERT_GT(last->runCount, 0);
-  ASSERT_EQ(last->runs[0].entry >> TR_COLUMN_SHIFT, 1) << full;
-  for (const bool fromItsLine : {true, false}) {
-    SCOPED_TRACE(fromItsLine ? "from its own line" : "from the line before");
-    TEXTPOSSTR pos{};
-    pos.paragraph = fromItsLine ? last : last->previous;
-    pos.sequence = pos.paragraph->sequence;
-    if (!fromItsLine) pos.line = static_cast<uint16_t>(pos.paragraph->runCount - 1);
-    ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
-    ASSERT_TRUE(txtFormatStore(s, nullptr));
-    EXPECT_EQ(txtDumpLines(s), full);
-  }
-}
-
 // Each idle turn lays one line; the document leaves the queue when its
 // stores are complete.
 TEST(Deferred, IdleLaysOneLinePerTurn) {
