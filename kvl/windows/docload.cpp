@@ -248,6 +248,11 @@ int32_t docLoadFile(DOCLOADSTR* q) {
   return 1;
 }
 
+void winPlacePageObjects(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d) return;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p) PlaceObjects(d, view, d->pages[p].firstObject, 0);
+}
+
 int32_t docOpenFile(DOCLOADSTR* q) {
   if (!q || !q->document || !q->path || !q->path[0]) return 0;
   uint32_t offset = 0;
@@ -270,10 +275,7 @@ int32_t docOpenFile(DOCLOADSTR* q) {
   }
   if (!docLoadFile(q)) return 0;
   // An opened document shows its objects laid out by this program.
-  if (q->finish && !q->layoutsOnly && !q->noBody) {
-    DOCUMENTSTR* d = q->document;
-    for (int32_t p = 0; d->pages && p < d->pageCount; ++p) PlaceObjects(d, q->view, d->pages[p].firstObject, 0);
-  }
+  if (q->finish && !q->layoutsOnly && !q->noBody) winPlacePageObjects(q->document, q->view);
   // Temporary files that a killed save of this document left beside it.
   winRemoveStaleSaveFiles(q->path);
   if (q->finish && q->closeAfterLoad) {
