@@ -215,6 +215,15 @@ int32_t objRelayoutInlineObjects(TEXTSTORESTR* store) {
       if (!o || o->type != OBJ_TABLE) continue;
       TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(o)->grid;
       if (!grid || !grid->rowArray) return 0;
+      // The cells stand in this text: a table not placed yet since it was
+      // read or its text was invalidated has no holding store, and its
+      // cells would otherwise be laid out from the page's corner instead of
+      // the text's origin.
+      if (o->holdingStore != store) {
+        o->holdingStore = store;
+        o->holdingParagraph = p;
+        o->holdingLine = 0;
+      }
       for (int32_t row = 0; row < grid->rows; ++row)
         if (txtLayoutRowCells(view, grid, row, page, 0x7FFF, grid->width, grid->width, 0) < 0) return 0;
       continue;

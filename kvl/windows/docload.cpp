@@ -7,6 +7,7 @@
 #include "canvas/objects.h"
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "gxmemman/fvb.h"
@@ -18,6 +19,7 @@
 #include "store/container.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
+#include "text/layout.h"
 #include "windows/docdesigns.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
@@ -67,6 +69,29 @@ void MoveLayoutObjects(DOCUMENTSTR* d, int32_t n, int32_t from, int32_t to) {
       if (objLinkToPage(d, o, tail, to, 0)) tail = o;
     }
     o = next;
+  }
+}
+
+// Lays out every object of the pages as the designer's edits leave them:
+// a frame's text area is placed in the frame (its layout entry follows the
+// frame's place, size and margins, whatever the file kept), a table is
+// laid out row by row, and the text of each is laid out from the top.
+// Group members are placed inside their group. Without this the entries
+// stand where the writer of the file left them until the object is next
+// edited, and a move and its undo would not come back to the bytes loaded.
+void PlaceObjects(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* first, int32_t depth) {
+  int32_t guard = 0;
+  for (OBJECTSTR* o = first; o && guard < 0x100000; o = o->next, ++guard) {
+    if (o->flags & OF_INLINE) continue;
+    if (o->type == OBJ_GROUP) {
+      if (depth < OBJ_MAX_NESTING) PlaceObjects(d, view, static_cast<GROUPSTR*>(o)->firstMember, depth + 1);
+      continue;
+    }
+    if (o->type != OBJ_TEXTFRAME && o->type != OBJ_TABLE) continue;
+    objRelayout(d, o, -1, 1, 0, 0, 0);
+    txtReformatObject(view, o, 3);
+    // A table's rows follow its cells' laid-out heights.
+    if (o->type == OBJ_TABLE) objRelayout(d, o, -1, 1, 0, 0, 0);
   }
 }
 
@@ -223,6 +248,11 @@ int32_t docLoadFile(DOCLOADSTR* q) {
   return 1;
 }
 
+void winPlacePageObjects(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d) return;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p) PlaceObjects(d, view, d->pages[p].firstObject, 0);
+}
+
 int32_t docOpenFile(DOCLOADSTR* q) {
   if (!q || !q->document || !q->path || !q->path[0]) return 0;
   uint32_t offset = 0;
@@ -244,6 +274,8 @@ int32_t docOpenFile(DOCLOADSTR* q) {
     return 1;
   }
   if (!docLoadFile(q)) return 0;
+  // An opened document shows its objects laid out by this program.
+  if (q->finish && !q->layoutsOnly && !q->noBody) winPlacePageObjects(q->document, q->view);
   // Temporary files that a killed save of this document left beside it.
   winRemoveStaleSaveFiles(q->path);
   if (q->finish && q->closeAfterLoad) {

@@ -102,4 +102,30 @@ TEST(ObjectMoveJourney, MoveSaveUndoSaveDifferOnlyInTheRectangle) {
   EXPECT_EQ(differing, 0u) << "first other difference at " << firstOther;
 }
 
+// The designer lays out every object of a document it opens: a file saved
+// straight after opening is saved again byte for byte once reopened, and
+// a move of a text frame followed by its undo saves those same bytes (the
+// undo lays the frame out where it stands, as the opening did). The file
+// keeps the path it was opened from, so every run opens the same path.
+TEST(ObjectMoveJourney, AMoveAndItsUndoSaveTheOpenedFilesBytes) {
+  const std::string dir = kvtest::NewTempDir("objmove-open");
+  const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  kvtest::WriteFile(dir + "/none.txt", "tool 5\n");
+  kvtest::WriteFile(dir + "/undo.txt", "tool 5\nobj-click 8300 7300\nobj-drag 8300 7300 8900 7600\nundo\n");
+  auto run = [&](const std::string& opened, const std::string& script, const std::string& to) {
+    kvtest::WriteFile(dir + "/open.kvd", opened);
+    const ToolRun r = RunTool("kvedit", "'" + dir + "/open.kvd' '" + dir + "/" + script + "' '" + dir + "/" + to + "'");
+    EXPECT_EQ(r.status, 0) << script << " " << to;
+    return kvtest::ReadFile(dir + "/" + to);
+  };
+  const std::string opened = run(sample, "none.txt", "opened.kvd");
+  ASSERT_FALSE(opened.empty());
+  EXPECT_TRUE(run(opened, "none.txt", "again.kvd") == opened) << "saved, reopened and saved again";
+  const std::string undone = run(sample, "undo.txt", "undone.kvd");
+  ASSERT_EQ(undone.size(), opened.size());
+  size_t first = 0;
+  while (first < opened.size() && opened[first] == undone[first]) ++first;
+  EXPECT_EQ(first, opened.size()) << "moved and moved back: first difference at byte " << first;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/objects.h"
@@ -116,6 +117,31 @@ class UndoCellsJourney : public SampleJourney {
     return out;
   }
 
+  // The cells (row, column) of the table of a saved file whose text starts
+  // with `mark`, as the loader reads it.
+  using Cells = std::vector<std::pair<int32_t, int32_t>>;
+  Cells MarkedCellsOfFile(const std::string& file, char16_t mark) {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(file).c_str());
+    if (!v) return {{-1, -1}};
+    Cells out;
+    int32_t page = -1;
+    if (TABLEOBJSTR* t = Table(v->document, &page))
+      for (int32_t r = 0; r < t->grid->rows; ++r)
+        for (int32_t k = 0; k < t->grid->rowArray[r].cellCount; ++k)
+          if (const PARAGRAPHSTR* p = CellText(t->grid, r, k); p && p->length > 0 && p->text[0] == mark)
+            out.emplace_back(r, k);
+    winFreeLoadedDocument(v);
+    return out;
+  }
+
+  // The first paragraph of a cell, when the cell holds text.
+  static PARAGRAPHSTR* CellText(TABLEGRIDSTR* g, int32_t row, int32_t column) {
+    if (!g || row < 0 || row >= g->rows || column < 0 || column >= g->rowArray[row].cellCount) return nullptr;
+    const TABLECELLSTR& cell = g->rowArray[row].firstCell[column];
+    if ((cell.flags & TCF_KIND) != TCF_STORE || !cell.content) return nullptr;
+    return static_cast<TEXTSTORESTR*>(cell.content)->first;
+  }
+
   // Selects cells (row, first column) .. (row, last column) of the table as
   // a drag over them would, with the anchor at the first.
   static void SelectCells(VIEWSTR* v, int32_t row, int32_t first, int32_t last) {
@@ -160,6 +186,23 @@ TEST_F(UndoCellsJourney, ARowCutAndPastedInEachModeComesBackThroughSavesAndAReop
   ASSERT_EQ(Paste(v, &clip, 0, 0, CELLPASTE_ROWS_AT_END), 1);
   ASSERT_EQ(Paste(v, &clip, 0, 0, CELLPASTE_ROWS_AT_END), 1);
   ASSERT_EQ(Rows(d), (std::vector<int32_t>{c, c, c}));
+  // The row that is cut below gets a mark at the start of its first cell,
+  // so the rows each paste mode puts it in show in the saved files: the
+  // copies are otherwise alike.
+  {
+    int32_t page = -1;
+    TABLEOBJSTR* t = Table(d, &page);
+    PARAGRAPHSTR* p = CellText(t->grid, 0, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(docSetParaLength(p, p->length + 1u));
+    std::memmove(p->text + 1, p->text, (p->length - 1u) * sizeof(GXCHAR));
+    p->text[0] = u'#';
+    TEXTSTORESTR* cellStore = static_cast<TEXTSTORESTR*>(t->grid->rowArray[0].firstCell[0].content);
+    TEXTPOSSTR from{};
+    from.paragraph = p;
+    from.sequence = p->sequence;
+    txtInvalidateFrom(cellStore, &from, 0);
+  }
   // The first save settles what loading leaves open; states compare from
   // the second on.
   ASSERT_EQ(SaveLaidOut(v, "settled.kvd"), 1);
@@ -182,15 +225,20 @@ TEST_F(UndoCellsJourney, ARowCutAndPastedInEachModeComesBackThroughSavesAndAReop
 
   // Each paste mode at row 1, column 1 of the two rows left; the rows the
   // mode table gives for one clipboard row of c cells.
+  // The marked cell is the clipboard's first: `marked` is where each mode
+  // puts it.
+  EXPECT_EQ(MarkedCellsOfFile("cut.kvd", u'#'), Cells{});
+  EXPECT_EQ(MarkedCellsOfFile("uncut.kvd", u'#'), (Cells{{0, 0}}));
   struct Case {
     int32_t mode;
     std::vector<int32_t> rows;
+    Cells marked;
   };
   const Case cases[] = {
-      {CELLPASTE_ROWS_BEFORE, {c, c, c}},
-      {CELLPASTE_ROWS_AT_END, {c, c, c}},
-      {CELLPASTE_INSERT, {c, 2 * c}},
-      {CELLPASTE_APPEND, {c, 2 * c}},
+      {CELLPASTE_ROWS_BEFORE, {c, c, c}, {{1, 0}}},
+      {CELLPASTE_ROWS_AT_END, {c, c, c}, {{2, 0}}},
+      {CELLPASTE_INSERT, {c, 2 * c}, {{1, 1}}},
+      {CELLPASTE_APPEND, {c, 2 * c}, {{1, c}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("mode " + std::to_string(k.mode));
@@ -203,6 +251,7 @@ TEST_F(UndoCellsJourney, ARowCutAndPastedInEachModeComesBackThroughSavesAndAReop
     ASSERT_EQ(SaveLaidOut(v, "repaste" + m + ".kvd"), 1);
     ASSERT_EQ(SaveLaidOut(v, "repaste" + m + "b.kvd"), 1);  // saved twice, no step between
     EXPECT_EQ(RowsOfFile("paste" + m + ".kvd"), k.rows);
+    EXPECT_EQ(MarkedCellsOfFile("paste" + m + ".kvd", u'#'), k.marked);
     const std::string pasted = Listed("paste" + m + ".kvd");
     ASSERT_FALSE(pasted.empty());
     EXPECT_FALSE(pasted == cut);

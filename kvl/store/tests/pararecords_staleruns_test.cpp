@@ -2,7 +2,7 @@
 // records behind its new end until layout runs again. A save at that
 // moment must still give a file the reader takes: the sample project with
 // a frame paragraph cut short, saved before any layout, opens again with
-// the shortened text and is laid out anew.
+// the shortened text and is laid out anew as it opens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,18 +54,33 @@ TEST(StaleLineRecords, ASaveBeforeLayoutOpensAgain) {
   bool stale = false;
   for (uint32_t i = 0; i < p->runCount; ++i) stale = stale || p->runs[i].offset + p->runs[i].length > p->length;
   ASSERT_TRUE(stale) << "the fixture needs a run behind the new end";
+  // Where the paragraph stands: its frame among page 0's objects and its
+  // place in the frame's text.
+  int32_t frameIndex = 0, paraIndex = 0;
+  for (OBJECTSTR* o = d->pages[0].firstObject; o; o = o->next, ++frameIndex) {
+    if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store) continue;
+    paraIndex = 0;
+    PARAGRAPHSTR* r = static_cast<TEXTFRAMESTR*>(o)->store->first;
+    while (r && r != p) r = r->next, ++paraIndex;
+    if (r) break;
+  }
   const std::string saved = dir + "/saved.kvd";
   ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
   winFreeLoadedDocument(view);
 
   VIEWSTR* back = winLoadDocument(kvos::ToUtf16(saved).c_str());
   ASSERT_NE(back, nullptr) << "the saved file is read back";
-  PARAGRAPHSTR* q = nullptr;
-  for (OBJECTSTR* o = back->document->pages[0].firstObject; o && !q; o = o->next)
-    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store)
-      for (PARAGRAPHSTR* r = static_cast<TEXTFRAMESTR*>(o)->store->first; r && !q; r = r->next)
-        if (r->length == 0 && (r->flags & PF_REBREAK)) q = r;
-  EXPECT_NE(q, nullptr) << "the emptied paragraph comes back empty, to be broken into lines again";
+  // Opening lays the document out: the emptied paragraph comes back empty
+  // and broken into lines again, none of them reaching past its end.
+  OBJECTSTR* o = back->document->pages[0].firstObject;
+  for (int32_t i = 0; o && i < frameIndex; ++i) o = o->next;
+  ASSERT_TRUE(o && o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store);
+  PARAGRAPHSTR* q = static_cast<TEXTFRAMESTR*>(o)->store->first;
+  for (int32_t i = 0; q && i < paraIndex; ++i) q = q->next;
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->length, 0u) << "the emptied paragraph comes back empty";
+  EXPECT_GT(q->runCount, 0) << "and laid out again";
+  for (uint32_t i = 0; i < q->runCount; ++i) EXPECT_LE(q->runs[i].offset + q->runs[i].length, q->length) << i;
   EXPECT_EQ(txtReformatDocument(back->document, back), 1);
   winFreeLoadedDocument(back);
 }

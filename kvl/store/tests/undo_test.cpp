@@ -17,6 +17,7 @@
 
 #include "doc/document.h"
 #include "doc/objects.h"
+#include "doc/objnames.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
@@ -31,6 +32,7 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
+#include "canvas/objtrack.h"
 #include "canvas/sectionfmt.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
@@ -1627,9 +1629,16 @@ TEST_F(Undo, EditedObjectsGoBackToTheirCopies) {
   const int32_t page = view_->currentPage;
   ASSERT_EQ(docUndoObjectCopies(view_, UNDO_EDIT_OBJECT), 1);
   EXPECT_EQ(MenuText(), u"&Undo Edit Object\tCtrl+Z");
+  // Moved as the properties dialog moves an object: the text around its
+  // old place flows again, and it is laid out where it stands now with the
+  // text around it (redo reflows the text around the objects it puts
+  // back, so an edit that left neighbours wrapped around the old place
+  // would not be the state redo restores).
   for (OBJECTSTR* o : chosen) {
+    if (o->flags & OF_WRAP_MASK) objReflowAround(doc_, o);
     o->x += 240;
     o->y -= 120;
+    objRelayout(doc_, o, o->page, 1, 1, 1, 1);
   }
   const Bytes edited = Saved();
   ASSERT_FALSE(SameBytes(edited, before));
@@ -1913,8 +1922,8 @@ uint32_t SessionSeed() {
 }  // namespace
 
 // Random edits (typing runs, text cuts, replacing in several stores,
-// Format Section, deleting, ordering, grouping, ungrouping and editing
-// objects),
+// Format Section, character styles, deleting, ordering, grouping,
+// ungrouping, editing and moving objects),
 // undos and redos in any order, seals, work in a second view of the
 // document and the close of that view, saves and a close and reopen:
 // after every undo the document saves to the bytes of the state before the
@@ -1937,6 +1946,10 @@ void Undo::RandomSession(uint32_t seed) {
   std::fprintf(stderr, "undo session: KV_UNDO_SEED=%u\n", seed);
   SCOPED_TRACE("KV_UNDO_SEED=" + std::to_string(seed));
   std::mt19937 rng(seed);
+  // Moves and character-style edits are chosen from a stream of their own,
+  // so that the sessions of the seeds kept below still draw the same
+  // places and texts for their other actions.
+  std::mt19937 extra(seed ^ 0x9E3779B9u);
   auto pick = [&](int32_t n) { return n > 0 ? static_cast<int32_t>(rng() % static_cast<uint32_t>(n)) : 0; };
 
   bool step = false;     // the store holds the step of the last edit
@@ -2051,22 +2064,51 @@ void Undo::RandomSession(uint32_t seed) {
         else endStep(viewGroupCommand(view_) == 1);
         break;
       }
-      case 5: {  // edit objects: their copies are recorded, then they move
+      case 5: {  // edit or move objects
         if (!selectRandom(2)) break;
         startStep();
+        // The distances and widths are drawn the same way for both, so
+        // that a seed's later actions do not depend on which it was.
+        struct Change {
+          OBJECTSTR* object;
+          int32_t dx, narrower;
+        };
+        std::vector<Change> changes;
+        for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next) {
+          if (!(o->state & OS_SELECTED)) continue;
+          Change c{o, 120 * (1 + pick(4)), 0};
+          if (o->type == OBJ_TEXTFRAME && o->width > 1800 && pick(3) == 0) c.narrower = 120 * (1 + pick(5));
+          changes.push_back(c);
+        }
+        // Tables are not moved yet: a moved table and its undo do not give
+        // back the stretch limits its cells' lines were laid with.
+        bool table = false;
+        for (const Change& c : changes) table = table || c.object->type == OBJ_TABLE;
+        const bool move = extra() % 3 == 0 && !table;
+        if (std::getenv("KV_UNDO_TRACE")) {
+          std::fprintf(stderr, "  %s", move ? "move" : "edit");
+          for (const Change& c : changes) std::fprintf(stderr, " %s", objTypeName(c.object->type));
+          std::fprintf(stderr, "\n");
+        }
+        if (move) {
+          // A move by the arrow keys or a drag: the objects move by one
+          // distance and are laid out where they stand then.
+          const int32_t dy = 120 * (static_cast<int32_t>(extra() % 5) - 2);
+          endStep(objMoveSelectionBy(view_, changes.front().dx, dy, UNDO_MOVE_OBJECTS) == 1);
+          break;
+        }
         const bool recorded = docUndoObjectCopies(view_, UNDO_EDIT_OBJECT) == 1;
         // As the properties dialog applies a new place (and a frame's new
         // width): the text around the old place flows again, the object
         // changes and is laid out again where it stands now, with the
         // text around it.
-        for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next) {
-          if (!(o->state & OS_SELECTED)) continue;
+        for (const Change& c : changes) {
+          OBJECTSTR* o = c.object;
           if (o->flags & OF_WRAP_MASK) objReflowAround(doc_, o);
-          o->x += 120 * (1 + pick(4));
-          if (o->type == OBJ_TEXTFRAME && o->width > 1800 && pick(3) == 0) {
-            const int32_t narrower = 120 * (1 + pick(5));
-            o->width -= narrower;
-            static_cast<TEXTFRAMESTR*>(o)->content.width -= narrower;
+          o->x += c.dx;
+          if (c.narrower) {
+            o->width -= c.narrower;
+            static_cast<TEXTFRAMESTR*>(o)->content.width -= c.narrower;
           }
           objRelayout(doc_, o, o->page, 1, 1, 1, 1);
         }
@@ -2084,9 +2126,36 @@ void Undo::RandomSession(uint32_t seed) {
         EXPECT_TRUE(SameBytes(Saved(), undone ? before : after)) << (undone ? "undo" : "redo");
         break;
       }
-      case 8:  // the next typing starts a record of its own
-        docSealUndo();
+      case 8: {  // the next typing starts a record of its own, or a style edit
+        if (extra() % 3 != 0) {
+          docSealUndo();
+          break;
+        }
+        if (std::getenv("KV_UNDO_TRACE")) std::fprintf(stderr, "  character style\n");
+        // Edit Character Style as the Character dialog applies it: a
+        // format of the document's table changes size, and the whole
+        // document is formatted again with the font cache dropped, as its
+        // undo and redo leave it; so is the state before the step.
+        std::vector<TEXTSTORESTR*> stores = frameStores();
+        std::vector<int32_t> formats;
+        for (int32_t f = 0; f < doc_->charFormats.count; ++f)
+          if (doc_->charFormats.entries[f].freeMark != CHARFMT_FREE) formats.push_back(f);
+        if (stores.empty() || formats.empty()) break;
+        if (!goesOnAs(UNDO_CHAR_STYLE)) {
+          TEXTSTORESTR* s = stores[extra() % stores.size()];
+          Click(s, s->first, 0);
+          txtFreeFontCache(doc_);
+          ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+          startStep();
+        }
+        const bool recorded = docBeginCharStyleUndo(view_, UNDO_CHAR_STYLE) != nullptr;
+        CHARFMTSTR& f = doc_->charFormats.entries[formats[extra() % formats.size()]];
+        f.size = static_cast<int16_t>(f.size + 20 * (1 + static_cast<int32_t>(extra() % 3)));
+        txtFreeFontCache(doc_);
+        ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+        endStep(recorded);
         break;
+      }
       case 12: {  // cut a text range, within one paragraph or across several
         std::vector<TEXTSTORESTR*> stores = frameStores();
         if (stores.empty()) break;
