@@ -371,6 +371,9 @@ inline int32_t WriteSample(const GXCHAR* name) {
   int32_t ok = view && Build(view, u"cover.png") ? 1 : 0;
   if (ok) {
     DOCUMENTSTR* d = view->document;
+    // Saved as the designer lays an opened document out, so the file opens
+    // and saves again byte for byte.
+    winPlacePageObjects(d, view);
     gxCopyString(d->path, name, 261);
     ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
   }
