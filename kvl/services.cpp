@@ -5,6 +5,7 @@
 // links only the store and the subsystems below it does not get this file
 // and runs with the seams' quiet answers.
 #include "designs/docservices.h"
+#include "dialogs/linedlgs.h"
 #include "frame/docservices.h"
 #include "printing/docservices.h"
 #include "windows/docservices.h"
@@ -16,6 +17,7 @@ const bool kInstalled = [] {
   winInstallDocServices();
   mfInstallDocServices();
   appInstallDocServices();
+  dlgInstallDocServices();
   return true;
 }();
 

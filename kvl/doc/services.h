@@ -78,15 +78,6 @@ void rulerReleaseSectionFmt(DOCUMENTSTR* document, int32_t index);
 // a serial-number field; 1 the edit may go on.
 int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
 
-// Format and insert dialogs (text/dialogpending.cpp until they land), for
-// the cell dialog of tables: the four-side border dialog on a cell border
-// box, the shades dialog on a shade (title string or 0, mode and colour as
-// the dialog takes them), the lines dialog on one line. 1 when applied, 0
-// when cancelled (the record is then as it was).
-int32_t dlgCellBorders(HWND window, DOCUMENTSTR* document, CELLBORDERSTR* box);
-int32_t dlgShades(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t mode, int32_t colour);
-int32_t dlgLines(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t options);
-
 // Document store (store/docprobe.cpp).
 // True when the file at path is a sectioned file that holds a stock section
 // (19) and neither a body (11) nor a layouts section (12). Gives the stock section's offset (0 when there is none; the last one found
@@ -316,11 +307,35 @@ struct DOCSERVICES {
   // Document windows (windows/board.cpp), for the board (stocks): whether
   // the document window of a view shows its Safe Margins button.
   int32_t (*hasMarginsButton)(VIEWSTR* view);
+  // Format and insert dialogs (dialogs/borderdlg.cpp, dialogs/shadesdlg.cpp,
+  // dialogs/linesdlg.cpp), for the cell and table dialogs and the Borders
+  // command of tables (text).
+  int32_t (*cellBorders)(HWND window, DOCUMENTSTR* document, CELLBORDERSTR* box);
+  int32_t (*shades)(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t* flags,
+                    int32_t colour);
+  int32_t (*lines)(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
 // before any code of the program runs.
 inline DOCSERVICES docServices{};
+
+// The format dialogs on one record: the four-side border dialog on a cell
+// border box (its sides and kept word), the Shades dialog on a fill (title
+// string or 0; with flags, bit 0 and 1 link the first and second colour to
+// colour and come back from the follow boxes), the Lines dialog on one line
+// (noKinds: the kinds are off). 1 when confirmed, 0 when cancelled or
+// without the dialogs (the record is then as it was).
+inline int32_t dlgCellBorders(HWND window, DOCUMENTSTR* document, CELLBORDERSTR* box) {
+  return docServices.cellBorders ? docServices.cellBorders(window, document, box) : 0;
+}
+inline int32_t dlgShades(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t* flags,
+                         int32_t colour) {
+  return docServices.shades ? docServices.shades(document, window, title, shade, flags, colour) : 0;
+}
+inline int32_t dlgLines(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds) {
+  return docServices.lines ? docServices.lines(window, document, line, noKinds) : 0;
+}
 
 // The frame's progress board while a catalogue is built: a message, then
 // percentages (0 to 100), then cleared. Unfilled, nothing is shown.

@@ -370,3 +370,25 @@ int32_t txtCellPropertiesCommand(VIEWSTR* view, OBJECTSTR* table) {
   txtReformatTableCells(grid, view, 1);
   return 1;
 }
+
+int32_t txtCellBordersCommand(VIEWSTR* view) {
+  auto* grid = view ? static_cast<TABLEGRIDSTR*>(view->cellGrid) : nullptr;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  OBJECTSTR* table = txtTableOwnerObject(grid);
+  if (!d || !grid || !grid->rowArray || grid->rows <= 0 || !table) return 0;
+  int32_t s[4];
+  txtGetCellSelection(view, s);
+  s[0] = std::clamp(s[0], 0, grid->rows - 1);
+  s[2] = std::clamp(s[2], s[0], grid->rows - 1);
+  CELLBORDERSTR box{};
+  BORDERLINESTR inner{};
+  if (!txtGetCellRangeBorders(d, grid, box.sides, &inner, &inner, &box.shade, s[0], s[1], s[2], s[3])) return 0;
+  if (!dlgCellBorders(view->window, d, &box)) return 0;
+  if (!view->currentObject) view->currentObject = table;
+  if (!docUndoObjectCopies(view, kUndoEditCells)) return 0;
+  txtApplyCellRangeFormats(view, grid, nullptr, box.sides, nullptr, nullptr, &box.shade, s[0], s[1], s[2], s[3]);
+  d->modified = 1;
+  txtMarkGridChanged(grid);
+  objRelayout(d, table, table->page, 0, 1, 1, 1);
+  return 1;
+}

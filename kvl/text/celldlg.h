@@ -14,7 +14,7 @@ struct DOCUMENTSTR;
 struct OBJECTSTR;
 struct VIEWSTR;
 
-enum : int32_t { TBL_CMD_CELL_OPTIONS = 610 };
+enum : int32_t { TBL_CMD_CELL_OPTIONS = 610, TBL_CMD_BORDERS = 521 };
 
 // The border lines of a cell range: its outer sides (top of the first row,
 // bottom of the last, left of the first column, right of the last; the
@@ -62,6 +62,12 @@ int32_t txtCellDialog(VIEWSTR* view, TABLEGRIDSTR* grid, TABLECELLSTR* summary, 
 // collected them, the borders and shade applied to the range, the table
 // laid out again and its cells formatted. 1 when the cells changed.
 int32_t txtCellPropertiesCommand(VIEWSTR* view, OBJECTSTR* table);
+// The Borders command on the view's selected cells: the four-side border
+// dialog on the range's outer sides; on OK one undo step (kind 43), the
+// outer sides and the shade given to the range (the lines inside it stay
+// as they are, the facing sides of the cells around it follow) and the
+// table laid out again. 1 when the cells changed.
+int32_t txtCellBordersCommand(VIEWSTR* view);
 
 // The table dialog (template 2053) of a table object, as its properties
 // (the object's undo step is recorded by the caller): item 0 and 1 the

@@ -1,6 +1,7 @@
 // Keys of the text engine and scripted editing sessions. See editscript.h.
 #include "text/editscript.h"
 
+#include "text/celldlg.h"
 #include "text/charsel.h"
 #include "text/framefit.h"
 #include "text/parasel.h"
@@ -326,8 +327,10 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       std::istringstream cs(rest);
       int32_t id = 0;
       if (!(cs >> id)) return bad("bad command");
-      // Table commands, formatting commands; the rest are the caret's.
-      if (!txtTableCommand(view, id) && !txtCharCommand(view, id) && !txtParaCommand(view, id))
+      // Table commands (Borders on a cell range as the view routes it),
+      // formatting commands; the rest are the caret's.
+      if (id == TBL_CMD_BORDERS && view->selectionMode == 2) txtCellBordersCommand(view);
+      else if (!txtTableCommand(view, id) && !txtCharCommand(view, id) && !txtParaCommand(view, id))
         txtCaretCommand(view, id);
     } else if (word == "size" || word == "font") {
       // The format strip's size and font-name boxes committed with a text.

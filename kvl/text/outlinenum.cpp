@@ -105,8 +105,7 @@ void CountStoreDepth(DOCUMENTSTR* d, TEXTSTORESTR* store, TXTSTATS* s, int32_t d
       if (u == 0) break;
       if (u == TC_OBJECT && (p->flags & PF_TABLE)) {
         // The first element of a table paragraph stands for the table.
-        OBJECTSTR* o = objInlineObject(d, p->text + i);
-        if (o && o->type == OBJ_TABLE) CountGridDepth(d, static_cast<TABLEOBJSTR*>(o)->grid, s, depth + 1);
+        if (OBJECTSTR* o = txtParagraphTable(d, p)) CountGridDepth(d, static_cast<TABLEOBJSTR*>(o)->grid, s, depth + 1);
         break;
       }
       if (u == TC_FORMAT || u == TC_HYPHEN) {
@@ -176,7 +175,7 @@ int32_t txtCountViewText(VIEWSTR* view, TXTSTATS* stats) {
       return 1;
     case TS_KIND_FRAME: txtCountStoreText(d, store, stats); return 1;
     case TS_KIND_CELL: {
-      OBJECTSTR* table = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+      OBJECTSTR* table = txtCellStoreTable(store);
       if (!table) return 0;
       if (TEXTSTORESTR* holder = table->holdingStore) {
         txtCountStoreText(d, holder, stats);

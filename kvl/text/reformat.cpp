@@ -12,6 +12,7 @@
 #include "doc/view.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
+#include "text/textenter.h"
 #include "text/layoutint.h"
 #include "text/tablegrid.h"
 #include "gxwin/gxwin.h"
@@ -159,14 +160,12 @@ void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* 
   if (!store) return;
   int32_t n = 0;
   for (PARAGRAPHSTR* p = first; p && n < 0x1000000; p = p->next, ++n) {
-    if ((p->flags & PF_TABLE) && p->text && p->length >= TC_OBJECT_UNITS && p->text[0] == TC_OBJECT) {
-      if (OBJECTSTR* table = objInlineObject(store->document, p->text)) {
-        // The table is placed again by the layout that follows.
-        table->holdingStore = nullptr;
-        table->holdingParagraph = nullptr;
-        table->holdingLine = 0;
-        txtReformatObject(view, table, 7);
-      }
+    if (OBJECTSTR* table = txtParagraphTable(store->document, p)) {
+      // The table is placed again by the layout that follows.
+      table->holdingStore = nullptr;
+      table->holdingParagraph = nullptr;
+      table->holdingLine = 0;
+      txtReformatObject(view, table, 7);
     }
     if (p == last) break;
   }

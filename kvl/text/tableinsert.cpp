@@ -328,6 +328,14 @@ int32_t txtTablePropertiesCommand(VIEWSTR* view) {
   return objEditProperties(view->document, view, static_cast<OBJECTSTR*>(grid->owner), 0, 1);
 }
 
+int32_t txtRouteTableCommand(VIEWSTR* view, int32_t command) {
+  auto* grid = view ? static_cast<TABLEGRIDSTR*>(view->cellGrid) : nullptr;
+  OBJECTSTR* table = txtTableOwnerObject(grid);
+  if (!grid || !table) return 0;
+  if (view->currentObject != table) view->currentObject = table;
+  return txtTableCommand(view, command);
+}
+
 int32_t txtTableCommand(VIEWSTR* view, int32_t command) {
   switch (command) {
     case TBL_CMD_INSERT_TABLE: txtInsertTableCommand(view, nullptr); return 1;

@@ -57,3 +57,8 @@ int32_t txtTablePropertiesCommand(VIEWSTR* view);
 // Runs a table command of the view (590, 609, 610, 611, 612, 614-617); 0 for
 // one it does not handle.
 int32_t txtTableCommand(VIEWSTR* view, int32_t command);
+// The view's route of the table commands 609 to 616: without a current
+// grid 0; otherwise the table of the grid becomes the view's current
+// object (the caller has left a whole-object selection first) and the
+// command runs. 1, or 0 for a command it does not handle.
+int32_t txtRouteTableCommand(VIEWSTR* view, int32_t command);

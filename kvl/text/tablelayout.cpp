@@ -252,18 +252,28 @@ int32_t txtFitCellWidth(const TABLEGRIDSTR* grid, const TABLEROWSTR* row, const 
   return static_cast<int32_t>(std::max<int64_t>(0, room) + cell->width);
 }
 
-int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
-  if (!store) return 0;
-  const int32_t kind = store->flags & TS_KIND;
-  OBJECTSTR* owner = nullptr;
-  if (kind == TS_KIND_FRAME) owner = static_cast<OBJECTSTR*>(store->owner);
-  else if (kind == TS_KIND_CELL) owner = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+namespace {
+// Adds the origin of the store that holds an inline object.
+int32_t HolderOrigin(const OBJECTSTR* owner, int32_t* x, int32_t* y) {
   if (!owner || !(owner->flags & OF_INLINE)) return 0;
   TEXTSTORESTR* holder = owner->holdingStore;
   if (!holder || !holder->layout || holder->entryCount == 0) return 0;
   *x += holder->layout[0].left;
   *y += holder->layout[0].top;
   return 1;
+}
+}  // namespace
+
+int32_t txtTableHolderOrigin(TABLEGRIDSTR* grid, int32_t* x, int32_t* y) {
+  return HolderOrigin(txtTableOwnerObject(grid), x, y);
+}
+
+int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
+  if (!store) return 0;
+  const int32_t kind = store->flags & TS_KIND;
+  if (kind == TS_KIND_FRAME) return HolderOrigin(static_cast<OBJECTSTR*>(store->owner), x, y);
+  if (kind == TS_KIND_CELL) return txtTableHolderOrigin(static_cast<TABLEGRIDSTR*>(store->owner), x, y);
+  return 0;
 }
 
 int32_t txtSetCellArea(VIEWSTR* view, TEXTSTORESTR* store, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -75,6 +75,9 @@ int32_t txtCellStoreLaidOut(TEXTSTORESTR* store, VIEWSTR* view, TABLEGRIDSTR* gr
 // frame or cell store, when that owner sits inline in another text; 1 when
 // moved.
 int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y);
+// The point moved by the origin of the store that holds the grid's table
+// object; 0 (not moved) for a free table.
+int32_t txtTableHolderOrigin(TABLEGRIDSTR* grid, int32_t* x, int32_t* y);
 // The widest line and the height of the text laid into a layout entry:
 // each line measured from its start (less the paragraph's indents) to the
 // end of its text. The width is at most the entry's text width; with clip

@@ -109,6 +109,40 @@ struct NewArrays {
   }
 };
 
+// The anchor paragraph of an inline table after count rows went in at row
+// at: their elements are put in and the elements below renumbered; the
+// elements above stay. When the paragraph does not hold one element per
+// old row of the table, every element is written again.
+int32_t InsertRowAnchors(DOCUMENTSTR* d, OBJECTSTR* table, int32_t at, int32_t count) {
+  PARAGRAPHSTR* p = table->holdingParagraph;
+  TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(table)->grid;
+  const int64_t oldRows = int64_t{grid->rows} - count;
+  const uint32_t length = static_cast<uint32_t>(grid->rows) * TC_OBJECT_UNITS;
+  if (!p || !p->text || oldRows <= 0 || at < 0 || at > oldRows || p->length != oldRows * TC_OBJECT_UNITS ||
+      p->text[0] != TC_OBJECT || length > 0xFFFF || objInlineObject(d, p->text) != table)
+    return txtBuildTableRowAnchors(d, table);
+  const uint32_t handle = uint32_t{p->text[3]} | (uint32_t{p->text[4]} << 16);
+  if (!handle || !docSetParaLength(p, length)) return txtBuildTableRowAnchors(d, table);
+  GXCHAR* text = p->text;
+  const size_t from = static_cast<size_t>(at) * TC_OBJECT_UNITS;
+  std::memmove(text + from + static_cast<size_t>(count) * TC_OBJECT_UNITS, text + from,
+               static_cast<size_t>(oldRows - at) * TC_OBJECT_UNITS * sizeof(GXCHAR));
+  for (int32_t r = at; r < grid->rows; ++r) {
+    GXCHAR* e = text + static_cast<size_t>(r) * TC_OBJECT_UNITS;
+    if (r < at + count) {
+      e[0] = e[5] = TC_OBJECT;
+      e[1] = 0;
+      e[3] = static_cast<GXCHAR>(handle & 0xFFFF);
+      e[4] = static_cast<GXCHAR>(handle >> 16);
+    }
+    e[2] = static_cast<GXCHAR>(r);
+  }
+  text[length] = 0;
+  p->runCount = 0;  // the text layout places the rows anew
+  p->flags |= PF_TABLE | PF_OBJECTS | PF_NEW_MARKS;
+  return 1;
+}
+
 // A copy of a cell without its content.
 TABLECELLSTR EmptyCopy(const TABLECELLSTR& c, int32_t height) {
   TABLECELLSTR n = c;
@@ -144,7 +178,10 @@ void AfterRowsInserted(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRI
                        int32_t count) {
   if (d) d->modified = 1;
   txtMarkGridChanged(grid);
-  if (table && (table->flags & OF_INLINE) && table->holdingParagraph) txtBuildTableRowAnchors(d, table);
+  if (table && (table->flags & OF_INLINE) && table->holdingParagraph) {
+    if (grid == static_cast<TABLEOBJSTR*>(table)->grid) InsertRowAnchors(d, table, at, count);
+    else txtBuildTableRowAnchors(d, table);
+  }
   if (d)
     for (int32_t r = at; r < at + count && r < grid->rows; ++r) {
       TABLEROWSTR& row = grid->rowArray[r];
@@ -202,7 +239,13 @@ void SpliceRows(TABLEGRIDSTR* grid, int32_t at, const TABLEROWSTR* rows, int32_t
   std::copy(rows, rows + count, grid->rowArray + at);
   grid->rows = oldRows + count;
   grid->cells = oldCells + cellCount;
-  docLinkTableRows(grid);
+  // The rows above keep their cells where they were; the new rows and the
+  // rows below point at their cells' new places.
+  TABLECELLSTR* next = grid->cellArray + cellAt;
+  for (int32_t r = at; r < grid->rows; ++r) {
+    grid->rowArray[r].firstCell = next;
+    next += grid->rowArray[r].cellCount;
+  }
 }
 
 // Whether a grid is the grid itself or lies in one of its cells at any

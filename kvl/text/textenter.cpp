@@ -180,6 +180,33 @@ OBJECTSTR* txtTableOwnerObject(TABLEGRIDSTR* grid) {
   return grid && grid->ownerKind == TG_OWNER_TABLE ? static_cast<OBJECTSTR*>(grid->owner) : nullptr;
 }
 
+OBJECTSTR* txtCellStoreTable(TEXTSTORESTR* store) {
+  if (!store || (store->flags & TS_KIND) != TS_KIND_CELL) return nullptr;
+  auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);
+  int32_t row = 0, column = 0;
+  if (!grid || !txtFindCell(grid, store, &row, &column)) return nullptr;
+  return txtTableOwnerObject(grid);
+}
+
+OBJECTSTR* txtParagraphTable(const DOCUMENTSTR* document, const PARAGRAPHSTR* p) {
+  if (!p || !(p->flags & PF_TABLE) || !p->text || p->length < TC_OBJECT_UNITS || p->text[0] != TC_OBJECT)
+    return nullptr;
+  OBJECTSTR* o = objInlineObject(document, p->text);
+  return o && o->type == OBJ_TABLE ? o : nullptr;
+}
+
+OBJECTSTR* txtOutermostContainer(OBJECTSTR* object) {
+  // Each step leaves one store; a chain longer than the deepest nesting a
+  // document can hold is broken and stops where it is.
+  for (int32_t steps = 0; object && (object->flags & OF_INLINE) && object->holdingStore; ++steps) {
+    if (steps >= int32_t{OBJ_MAX_NESTING} + int32_t{OBJ_MAX_GRID_NESTING}) break;
+    OBJECTSTR* owner = OwnerObject(object->holdingStore);
+    if (!owner || owner == object) break;
+    object = owner;
+  }
+  return object;
+}
+
 TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row,
                               int32_t column) {
   if (!document || !CellOk(grid, row, column)) return nullptr;

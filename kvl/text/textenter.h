@@ -52,6 +52,19 @@ TABLECELLSTR* txtFindCell(TABLEGRIDSTR* grid, const void* content, int32_t* row,
 // the chain does not end at a table within OBJ_MAX_GRID_NESTING grids (the
 // deepest nesting the reader accepts).
 OBJECTSTR* txtTableOwnerObject(TABLEGRIDSTR* grid);
+// The table object of a cell's text store; null for a store of another
+// kind or one that no cell of its grid holds.
+OBJECTSTR* txtCellStoreTable(TEXTSTORESTR* store);
+// The table object an anchor paragraph stands for (its first element,
+// resolved through the document's object table); null for a paragraph
+// that anchors no table.
+struct PARAGRAPHSTR;
+OBJECTSTR* txtParagraphTable(const DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph);
+// The outermost object that contains an object: while the object lies
+// inline in the text of a frame or a table's cell, it climbs to that
+// frame or table; an object that is not inline, or whose text is the
+// main flow, is itself the answer.
+OBJECTSTR* txtOutermostContainer(OBJECTSTR* object);
 // A cell's text store, made in the cell's inner rectangle on first use;
 // null for a cell that holds a nested grid, a cell outside the grid, or
 // when memory runs out.

@@ -10,12 +10,16 @@
 #include "doc/view.h"
 #include "windows/doccommands.h"
 #include "printing/printsetup.h"
+#include "text/celldlg.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
+#include "text/tableinsert.h"
+#include "text/textenter.h"
 #include "windows/docwindow.h"
 #include "windows/framemode.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
+#include "windows/viewinput.h"
 
 namespace {
 
@@ -24,6 +28,10 @@ constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 3101
                    kCmdInsertFieldButton = 262, kCmdInsertField = 587;
 // View commands.
 constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418, kCmdCharacter = 507, kCmdParagraph = 514;
+// The table commands the current table takes: row and cell options,
+// insert rows and columns, delete cells, select table, rows, columns.
+constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
+constexpr int32_t kKeyLeft = 37;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -119,7 +127,26 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdParagraph:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE);
       return 0;
+    case TBL_CMD_INSERT_TABLE:
+      txtInsertTableCommand(view, nullptr);
+      return 0;
+    case TBL_CMD_TABLE_PROPERTIES:
+      txtTablePropertiesCommand(view);
+      return 0;
+    case TBL_CMD_BORDERS:
+      // A cell range selected in the text tools gives its cells borders;
+      // the object tools' Borders command edits objects.
+      if (view->selectionMode == 2 && view->cellGrid && view->toolMode != 5 && view->toolMode < 10)
+        txtCellBordersCommand(view);
+      return 0;
     default:
+      if (id >= kCmdTableFirst && id <= kCmdTableLast) {
+        // An inline table selected as a whole goes back to its text first.
+        auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+        if (grid && view->currentObject != txtTableOwnerObject(grid)) winEnterObjectText(view, kKeyLeft);
+        txtRouteTableCommand(view, static_cast<int32_t>(id));
+        return 0;
+      }
       // The character and paragraph commands of the selection (bold,
       // alignment, indents, numbering, bullets, styles).
       if (!txtCharCommand(view, static_cast<int32_t>(id))) txtParaCommand(view, static_cast<int32_t>(id));

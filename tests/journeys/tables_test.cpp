@@ -316,4 +316,110 @@ TEST_F(TableJourney, TrackListTypedIntoAFramesTable) {
   EXPECT_GT(dark, 200) << "the text \"One\" shows in its cell at " << e.left << "," << e.top << " " << w;
 }
 
+// A table inserted into the title frame, then given through the dialogs
+// what a user gives it: the whole table selected, the Borders command's
+// box dialog sets a single line of 3 points in colour 3 on its outer
+// sides, and the cell dialog's shade button a solid fill of colour 5.
+// Saved, saved again by a second run and reopened; its render shows the
+// outer line at the corners and the shade inside the cells and where
+// the cells meet (no line was set between them).
+TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/answers.txt",
+                                "dialog 2018: set 0 2; set 1 2; ok\n"
+                                "dialog 2019: set 7 1; set 2 3; ok\n"
+                                "dialog 2015: press 20; ok\n"
+                                "dialog 2031: set 0 5; ok\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/edit.txt",
+                                "key ctrl+end\nkey enter\ncommand 590\n"
+                                "command 614\ncommand 521\ncommand 610\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/look.txt", "dump\n"));
+  const std::string first = kvtest::printer::Output("GX_SCRIPT='" + dir_ + "/answers.txt' " + Bin("kvedit") + " '" +
+                                                    dir_ + "/summer.kvd' '" + dir_ + "/edit.txt' '" + dir_ +
+                                                    "/a.kvd' --frame 1");
+  EXPECT_NE(first.find("saved " + dir_ + "/a.kvd"), std::string::npos) << first;
+  const std::string second = kvtest::printer::Output(Bin("kvedit") + " '" + dir_ + "/a.kvd' '" + dir_ +
+                                                     "/look.txt' '" + dir_ + "/b.kvd' --frame 1");
+  EXPECT_NE(second.find("saved " + dir_ + "/b.kvd"), std::string::npos) << second;
+
+  // The stored borders: the outer sides of the 2 x 2 grid carry the line,
+  // the sides between the cells none, every cell the shade.
+  {
+    VIEWSTR* v = Open(dir_ + "/b.kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    PARAGRAPHSTR* anchor = nullptr;
+    TABLEOBJSTR* t = InlineTableOf(d, &anchor);
+    ASSERT_NE(t, nullptr);
+    std::string why;
+    ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
+    ASSERT_EQ(t->grid->rows, 2);
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t c = 0; c < 2; ++c) {
+        const TABLECELLSTR& cell = t->grid->rowArray[r].firstCell[c];
+        ASSERT_TRUE(cell.border >= 0 && cell.border < d->cellBorders.count);
+        const CELLBORDERSTR& box = d->cellBorders.entries[cell.border];
+        const bool outer[4] = {r == 0, r == 1, c == 0, c == 1};  // top, bottom, left, right
+        for (int32_t side = 0; side < 4; ++side) {
+          const BORDERLINESTR& l = box.sides[side];
+          if (outer[side]) {
+            EXPECT_EQ(l.kind, 1) << r << "," << c << " side " << side;
+            EXPECT_EQ(l.width[0], 50) << r << "," << c << " side " << side;
+            EXPECT_EQ(l.color, 3) << r << "," << c << " side " << side;
+          } else {
+            EXPECT_EQ(l.kind, 0) << r << "," << c << " side " << side;
+          }
+        }
+        EXPECT_EQ(box.shade.kind, 1) << r << "," << c;
+        EXPECT_EQ(box.shade.color1, 5) << r << "," << c;
+      }
+  }
+
+  std::string error;
+  kvrender::Loaded* laid = kvrender::LoadDocument(dir_ + "/b.kvd", false, &error);
+  ASSERT_NE(laid, nullptr) << error;
+  struct Free {
+    kvrender::Loaded* l;
+    ~Free() { kvrender::FreeDocument(l); }
+  } freeLaid{laid};
+  DOCUMENTSTR* d = kvrender::Document(laid);
+  PARAGRAPHSTR* anchor = nullptr;
+  TABLEOBJSTR* t = InlineTableOf(d, &anchor);
+  ASSERT_NE(t, nullptr);
+  const uint32_t ink = ColourOf(d, 3), shade = ColourOf(d, 5);
+  ASSERT_NE(ink, shade);
+  // The grid stands in the frame's text, drawn from the frame's content
+  // corner.
+  TEXTSTORESTR* holder = t->holdingStore;
+  ASSERT_TRUE(holder && holder->owner && holder->layout);
+  RECT content{};
+  objGetRect(static_cast<OBJECTSTR*>(holder->owner), &content, 0);
+  const int32_t ox = content.left - holder->layout[0].left, oy = content.top - holder->layout[0].top;
+  const TABLEROWSTR& r0 = t->grid->rowArray[0];
+  const TABLEROWSTR& r1 = t->grid->rowArray[1];
+  const TABLECELLSTR& c00 = r0.firstCell[0];
+  const TABLECELLSTR& c01 = r0.firstCell[1];
+  const TABLECELLSTR& c11 = r1.firstCell[1];
+  const int32_t x0 = c00.x + ox, y0 = r0.top + oy;
+  const int32_t w = c01.x + c01.width - c00.x, h = r1.top + r1.height - r0.top;
+  HDC image = Render("b.kvd", x0, y0, w, h);
+  ASSERT_NE(image, nullptr);
+  auto at = [&](int32_t x, int32_t y) { return gxGetPixel(image, x + ox - x0, y + oy - y0); };
+  const struct {
+    int32_t x, y;
+    uint32_t colour;
+    const char* what;
+  } cases[] = {
+      {c00.x + 10, r0.top + 10, ink, "outer top-left corner"},
+      {c00.x + 10, (r0.top + r0.top + r0.height) / 2, ink, "outer left side"},
+      {c11.x + c11.width - 10, r1.top + r1.height - 10, ink, "outer bottom-right corner"},
+      {c01.x + c01.width / 2, r0.top + 10, ink, "outer top side over the second cell"},
+      {c00.x + c00.width / 2, r0.top + r0.height / 2 + 20, shade, "inside the first cell"},
+      {c01.x + 2, r0.top + r0.height / 2 + 20, shade, "where the two cells meet: no line"},
+      {c11.x + c11.width / 2, r1.top + 4, shade, "where the rows meet: no line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+  gxDeleteDC(image);
+}
+
 }  // namespace

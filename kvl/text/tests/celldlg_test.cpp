@@ -4,6 +4,7 @@
 // border lines of a range summarised as outer sides and one inner line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ TEST(CellDialog, OkAppliesWhatIsNotMixed) {
        {101, 101, 101}, 50, true},
       {"the check box cleared: the width item is on again", "dialog 2015: set 5 0; set 0 700; ok", true, true,
        {700, 700, 700}, {700, 700, 700}, 50, false},
-      {"the border dialog cancelled keeps the borders", "dialog 2015: press 19; set 2 90; ok", false, true,
+      {"the border dialog cancelled keeps the borders", "dialog 2015: press 19; set 2 90; ok\ndialog 2019: cancel",
+       false, true,
        {100, 100, 100}, {101, 101, 101}, 50, false},
   };
   for (const Case& c : cases) {
@@ -71,7 +73,11 @@ TEST(CellDialog, OkAppliesWhatIsNotMixed) {
     SelectRange(t.s.v, table, 0, 0, 1, 2);
     gxClearUndo(nullptr);
     gxScriptClear();
-    ASSERT_TRUE(gxScriptAdd(c.script.c_str()));
+    for (size_t at = 0; at < c.script.size();) {
+      const size_t end = std::min(c.script.find('\n', at), c.script.size());
+      ASSERT_TRUE(gxScriptAdd(c.script.substr(at, end - at).c_str()));
+      at = end + 1;
+    }
     EXPECT_EQ(txtCellPropertiesCommand(&t.s.v, table), c.changed ? 1 : 0);
     EXPECT_EQ(gxScriptPending(), 0u);
     int32_t kind = -1;
@@ -195,6 +201,62 @@ TEST(TableDialog, PlaceSizeAndTabRow) {
     EXPECT_EQ(table->y, c.dy < 0 ? y : c.dy);
     EXPECT_EQ((table->flags & 0x8000) == 0, c.tabAddsRow);
     t.CheckSaved(table, c.name);
+    objUnlinkFromPage(t.d, table);
+    objFree(t.d, table);
+  }
+}
+
+// The Borders command on cells (1,1)-(2,2) of a 4 x 4 grid whose cells all
+// have single lines of 20: the box dialog's single line of 33 reaches the
+// range's outer sides and the facing sides of the cells around it; the
+// lines inside the range stay.
+TEST(CellBorders, TheBordersCommandGivesTheRangeItsOuterSides) {
+  const BORDERLINESTR old{1, 0, {20, 0, 0}}, wide{1, 0, {33, 0, 0}};
+  enum { T = 1, B = 2, L = 4, R = 8 };
+  // The sides of each cell that take the new line, row by row.
+  const int32_t changed[4][4] = {{0, B, B, 0}, {R, T | L, T | R, L}, {R, B | L, B | R, L}, {0, T, T, 0}};
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t result;
+  } cases[] = {{"confirmed", "dialog 2019: set 6 1; ok", 1}, {"cancelled", "dialog 2019: set 6 1; cancel", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSession t;
+    TABLEOBJSTR* table = t.FreeTable({4, 4, 4, 4});
+    // Columns line up (the facing sides above and below follow only then).
+    for (int32_t r = 0; r < 4; ++r)
+      for (int32_t k = 0; k < 4; ++k) {
+        table->grid->rowArray[r].firstCell[k].width = 100;
+        table->grid->rowArray[r].firstCell[k].x = static_cast<int16_t>(400 + 100 * k);
+      }
+    ASSERT_EQ(objLinkToPage(t.d, table, nullptr, 0, 0), 1);
+    SelectRange(t.s.v, table, 1, 1, 2, 2);
+    gxClearUndo(nullptr);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(txtCellBordersCommand(&t.s.v), c.result);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    int32_t kind = -1;
+    EXPECT_EQ(docNewestUndo(&kind) != nullptr, c.result == 1);
+    if (c.result) {
+      EXPECT_EQ(kind, 43);
+    }
+    for (int32_t r = 0; r < 4; ++r)
+      for (int32_t k = 0; k < 4; ++k) {
+        const TABLECELLSTR& cell = table->grid->rowArray[r].firstCell[k];
+        ASSERT_TRUE(cell.border >= 0 && cell.border < t.d->cellBorders.count);
+        const CELLBORDERSTR& box = t.d->cellBorders.entries[cell.border];
+        const int32_t bits[4] = {T, B, L, R};  // the box's order: top, bottom, left, right
+        for (int32_t side = 0; side < 4; ++side) {
+          const bool takes = c.result && (changed[r][k] & bits[side]);
+          const BORDERLINESTR& want = takes ? wide : old;
+          EXPECT_EQ(box.sides[side].kind, want.kind) << r << "," << k << " side " << side;
+          EXPECT_EQ(box.sides[side].width[0], want.width[0]) << r << "," << k << " side " << side;
+        }
+      }
+    t.CheckSaved(table, c.what);
+    gxClearUndo(nullptr);
     objUnlinkFromPage(t.d, table);
     objFree(t.d, table);
   }

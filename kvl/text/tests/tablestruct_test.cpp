@@ -34,18 +34,32 @@ TEST(TableRows, InsertedRowsCopyTheirSourceRows) {
       {0, 1, 3, TBL_ROWS_BEFORE, {100, 101, 101, 100, 101, 102, 103, 104}, "the last source row repeats"},
       {4, 4, 1, TBL_ROWS_AT_END, {100, 101, 102, 103, 104, 104}, "after the last row"},
   };
-  for (const Case& c : cases) {
-    TableSession t;
-    TABLEOBJSTR* table = t.FreeTable({2, 2, 3, 2, 2});
-    const int32_t cellsBefore = table->grid->cells;
-    ASSERT_EQ(txtInsertTableRows(&t.s.v, table, table->grid, c.first, c.last, c.count, c.place, 0), 1) << c.what;
-    EXPECT_EQ(RowWidths(table->grid), c.widths) << c.what;
-    int32_t added = 0;
-    for (int32_t i = 0; i < c.count; ++i) added += (std::min(c.first + i, c.last) == 2) ? 3 : 2;
-    EXPECT_EQ(table->grid->cells, cellsBefore + added) << c.what;
-    t.CheckSaved(table, c.what);
-    objFree(t.d, table);
-  }
+  for (const Case& c : cases)
+    for (const bool inlined : {false, true}) {
+      SCOPED_TRACE(inlined ? "inline" : "free");
+      TableSession t;
+      TABLEOBJSTR* table = inlined ? t.InlineTable({2, 2, 3, 2, 2}) : t.FreeTable({2, 2, 3, 2, 2});
+      const int32_t cellsBefore = table->grid->cells;
+      ASSERT_EQ(txtInsertTableRows(&t.s.v, table, table->grid, c.first, c.last, c.count, c.place, 0), 1) << c.what;
+      EXPECT_EQ(RowWidths(table->grid), c.widths) << c.what;
+      int32_t added = 0;
+      for (int32_t i = 0; i < c.count; ++i) added += (std::min(c.first + i, c.last) == 2) ? 3 : 2;
+      EXPECT_EQ(table->grid->cells, cellsBefore + added) << c.what;
+      if (inlined) {
+        // One element a row, numbered from 0, each naming the table.
+        const PARAGRAPHSTR* p = table->holdingParagraph;
+        ASSERT_EQ(p->length, static_cast<uint32_t>(table->grid->rows) * TC_OBJECT_UNITS) << c.what;
+        for (int32_t r = 0; r < table->grid->rows; ++r) {
+          const GXCHAR* e = p->text + r * TC_OBJECT_UNITS;
+          EXPECT_TRUE(e[0] == TC_OBJECT && e[1] == 0 && e[5] == TC_OBJECT) << c.what << ": element " << r;
+          EXPECT_EQ(e[2], r) << c.what << ": element " << r;
+          EXPECT_EQ(objInlineObject(t.d, e), table) << c.what << ": element " << r;
+        }
+        EXPECT_EQ(p->text[p->length], 0) << c.what;
+      }
+      t.CheckSaved(table, c.what);
+      if (!inlined) objFree(t.d, table);  // the anchor paragraph frees an inline one
+    }
 }
 
 // New cells start empty: a copied row never shares its source's nested

@@ -1,0 +1,366 @@
+// The box border dialog: the four sides of a cell border box, chosen in a
+// clickable sample and given a line preset, a style, a colour or a line
+// from the Lines dialog.
+#include <algorithm>
+#include <cstring>
+
+#include "canvas/paint.h"
+#include "dialogs/chardlg.h"
+#include "dialogs/linedlgs.h"
+#include "doc/document.h"
+#include "gxmemman/arith.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr uint16_t kMixed16 = 0x8000;
+constexpr uint8_t kMixed8 = 255;
+constexpr uint8_t kKindMixed = 3;
+// Slots of the working lines: between, top, bottom, left, right; side bit
+// (4 - slot) belongs to slot.
+enum : int32_t { kBetween = 0, kTop = 1, kBottom = 2, kLeft = 3, kRight = 4 };
+constexpr uint32_t kSideMask[8] = {15, 8, 4, 2, 1, 12, 3, 16};
+// Controls: the Lines button, the sample and the first line preset.
+constexpr int32_t kLinesButton = 18, kSampleControl = 20, kFirstPresetControl = 21;
+
+bool Indeterminate(const GXGENDIALOGSTR& it) {
+  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
+}
+void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
+  it->flags &= ~(DLG_ITEM_MIXED | GXDLG_CHANGED);
+  if (mixed) {
+    it->flags |= DLG_ITEM_MIXED;
+    it->value = -1;
+  } else {
+    it->value = value;
+  }
+}
+void Enable(GXGENDIALOGSTR* it, bool on) {
+  if (on) it->flags &= ~GXDLG_DISABLED;
+  else it->flags |= GXDLG_DISABLED;
+}
+
+uint32_t SideBit(int32_t slot) { return 1u << (4 - slot); }
+
+// The working state of the dialog and its sample.
+struct BorderState {
+  DOCUMENTSTR* document;
+  int32_t cellMode;
+  uint32_t mask;
+  BORDERLINESTR lines[5];
+  uint16_t word;
+  BORDERLINESTR working;
+  int32_t preset;  // the checked line preset, -1 none
+};
+
+// A double line on the bottom and right sides is kept with its widths
+// exchanged, so that the working line reads as on the top and left.
+BORDERLINESTR Mirrored(const BORDERLINESTR& l, int32_t slot) {
+  BORDERLINESTR m = l;
+  if ((slot == kBottom || slot == kRight) && l.kind == 2) std::swap(m.width[0], m.width[2]);
+  return m;
+}
+
+void FoldMixed(BORDERLINESTR* into, const BORDERLINESTR& line) {
+  if (into->kind != line.kind) into->kind = kKindMixed;
+  if (into->color != line.color) into->color = kMixed8;
+  for (int32_t i = 0; i < 3; ++i)
+    if (into->width[i] != line.width[i]) into->width[i] = kMixed16;
+}
+
+// The working line written into every chosen side: colour unless mixed,
+// kind unless mixed, each width unless mixed.
+void ApplyToSides(BorderState* s) {
+  for (int32_t slot = 0; slot < 5; ++slot) {
+    if (!(s->mask & SideBit(slot))) continue;
+    BORDERLINESTR w = Mirrored(s->working, slot);
+    BORDERLINESTR& l = s->lines[slot];
+    if (w.color != kMixed8) l.color = w.color;
+    if (w.kind != kKindMixed) l.kind = w.kind;
+    for (int32_t i = 0; i < 3; ++i)
+      if (w.width[i] != kMixed16) l.width[i] = w.width[i];
+  }
+}
+
+void Sync(BorderState* s, GXGENDIALOGSTR* items) {
+  const bool any = s->mask != 0;
+  for (int32_t i = 0; i < 8; ++i) Enable(&items[BDI_PRESET + i], any);
+  int32_t preset = -1;
+  if (s->mask == 16) preset = 7;
+  else if (!(s->mask & 16))
+    for (int32_t p = 0; p < 8; ++p)
+      if (kSideMask[p] == s->mask) preset = p;
+  ShowValue(&items[BDI_SIDES], preset, preset < 0);
+  s->working = BORDERLINESTR{kKindMixed, kMixed8, {kMixed16, kMixed16, kMixed16}};
+  bool first = true;
+  for (int32_t slot = 0; slot < 5; ++slot) {
+    if (!(s->mask & SideBit(slot))) continue;
+    const BORDERLINESTR m = Mirrored(s->lines[slot], slot);
+    if (first) s->working = m;
+    else FoldMixed(&s->working, m);
+    first = false;
+  }
+  ShowValue(&items[BDI_COLOUR], s->working.color, s->working.color == kMixed8);
+  ShowValue(&items[BDI_STYLE], s->working.kind, s->working.kind > 2);
+  s->preset = -1;
+  for (int32_t p = 0; p < 8 && s->preset < 0; ++p) {
+    BORDERLINESTR b{};
+    dlgBorderPreset(p, &b);
+    if (dlgSameLine(&b, &s->working)) s->preset = p;
+  }
+  for (int32_t p = 0; p < 8; ++p) items[BDI_PRESET + p].value = p == s->preset ? 1 : 0;
+}
+
+void ChoosePreset(BorderState* s, GXGENDIALOGSTR* items, int32_t n) {
+  const uint8_t colour = s->working.color;
+  dlgBorderPreset(n, &s->working);
+  s->working.color = colour;
+  ApplyToSides(s);
+  Sync(s, items);
+}
+
+// The sample's geometry in pixels: the bordered area and each side's
+// outer edge (its total width in points further out).
+struct SampleGeometry {
+  RECT area;
+  int32_t outer[5];
+};
+int32_t LinePoints(const BORDERLINESTR& l) {
+  const auto pt = [](uint16_t w) { return w == kMixed16 ? 2 : gxSMulDiv(w, 72, 1200); };
+  if (l.kind == 1) return pt(l.width[0]);
+  if (l.kind == 2) return pt(l.width[0]) + pt(l.width[1]) + pt(l.width[2]);
+  if (l.kind == kKindMixed) return pt(l.width[0]);
+  return 0;
+}
+SampleGeometry Geometry(const BorderState* s, const RECT& client) {
+  SampleGeometry g{};
+  g.area = RECT{client.left + 36, client.top + 36, client.right - 37, client.top + 100};
+  g.outer[kTop] = g.area.top - LinePoints(s->lines[kTop]);
+  g.outer[kBottom] = g.area.bottom + LinePoints(s->lines[kBottom]);
+  g.outer[kLeft] = g.area.left - LinePoints(s->lines[kLeft]);
+  g.outer[kRight] = g.area.right + LinePoints(s->lines[kRight]);
+  return g;
+}
+
+// Bars of one side line, one point a pixel, from the outer edge inwards;
+// mixed lines in light grey.
+void PaintSide(BorderState* s, HDC dc, const SampleGeometry& g, int32_t slot) {
+  const BORDERLINESTR& l = s->lines[slot];
+  if (l.kind == 0) return;
+  const bool mixed = l.kind == kKindMixed || l.width[0] == kMixed16 ||
+                     (l.kind == 2 && (l.width[1] == kMixed16 || l.width[2] == kMixed16));
+  HBRUSH brush = mixed ? gxGetStockBrush(9) : l.color == kMixed8 ? gxGetStockBrush(16)
+                                                                   : objGetSolidBrush(s->document, l.color, 0);
+  if (!brush) brush = gxGetStockBrush(16);
+  const auto pt = [](uint16_t w) { return w == kMixed16 ? 2 : std::max(gxSMulDiv(w, 72, 1200), w ? 1 : 0); };
+  // Widths from the outside in (a mirrored side keeps them exchanged).
+  int32_t bands[3] = {pt(l.width[0]), l.kind == 2 ? pt(l.width[1]) : 0, l.kind == 2 ? pt(l.width[2]) : 0};
+  const bool vertical = slot == kLeft || slot == kRight;
+  const bool inward = slot == kTop || slot == kLeft;  // outer edge at the smaller coordinate
+  int32_t at = g.outer[slot];
+  const RECT& a = g.area;
+  for (int32_t b = 0; b < 3; ++b) {
+    const int32_t from = inward ? at : at - bands[b];
+    const int32_t to = inward ? at + bands[b] : at;
+    if (b != 1 && bands[b] > 0) {
+      RECT r = vertical ? RECT{from, g.outer[kTop], to, g.outer[kBottom]} : RECT{g.outer[kLeft], from, g.outer[kRight], to};
+      if (vertical) r.top = std::min<int32_t>(r.top, a.top), r.bottom = std::max<int32_t>(r.bottom, a.bottom);
+      gxFillRect(dc, &r, brush);
+    }
+    at = inward ? to : from;
+  }
+}
+
+void PaintSample(BorderState* s, HDC dc, const RECT& client) {
+  gxFillRect(dc, &client, gxGetStockBrush(4));
+  gxFrame(dc, &client, 1, 1, gxGetStockBrush(11));
+  RECT shadowRight{client.right - 2, client.top + 1, client.right, client.bottom};
+  RECT shadowBottom{client.left + 1, client.bottom - 2, client.right, client.bottom};
+  gxFillRect(dc, &shadowRight, gxGetStockBrush(11));
+  gxFillRect(dc, &shadowBottom, gxGetStockBrush(11));
+  const SampleGeometry g = Geometry(s, client);
+  // The guide one pixel outside the area.
+  HBRUSH guide = gxCreateSolidBrush(0x00007F);
+  RECT frame{g.area.left - 1, g.area.top - 1, g.area.right + 1, g.area.bottom + 1};
+  if (guide) {
+    gxFrame(dc, &frame, 1, 1, guide);
+    gxDeleteBrush(guide);
+  }
+  for (int32_t slot : {kTop, kBottom, kLeft, kRight}) PaintSide(s, dc, g, slot);
+  // Chosen sides are marked by a small block beside each end (where the
+  // arrow icons go).
+  for (int32_t slot : {kTop, kBottom, kLeft, kRight}) {
+    if (!(s->mask & SideBit(slot))) continue;
+    RECT m[2];
+    if (slot == kLeft || slot == kRight) {
+      const int32_t x = slot == kLeft ? g.outer[kLeft] : g.area.right;
+      m[0] = RECT{x - 4 + 2, g.outer[kTop] - 9, x + 2, g.outer[kTop] - 5};
+      m[1] = RECT{x - 4 + 2, g.outer[kBottom] + 5, x + 2, g.outer[kBottom] + 9};
+    } else {
+      const int32_t y = slot == kTop ? g.outer[kTop] : g.area.bottom;
+      m[0] = RECT{g.outer[kLeft] - 9, y - 4 + 2, g.outer[kLeft] - 5, y + 2};
+      m[1] = RECT{g.outer[kRight] + 5, y - 4 + 2, g.outer[kRight] + 9, y + 2};
+    }
+    for (const RECT& r : m) gxFillRect(dc, &r, gxGetStockBrush(16));
+  }
+}
+
+// A click at (x, y): the side whose band it falls in is toggled (after
+// clearing the choice unless Shift is held); inside the area without
+// Shift, the four box sides. True when the choice changed.
+bool Click(BorderState* s, const RECT& client, int32_t x, int32_t y, bool shift) {
+  const uint32_t before = s->mask;
+  if (!shift) s->mask = 0;
+  const SampleGeometry g = Geometry(s, client);
+  const RECT& a = g.area;
+  const auto near = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo - 2 && v <= hi + 2; };
+  if (near(x, g.outer[kLeft], a.left)) s->mask ^= SideBit(kLeft);
+  else if (near(x, a.right, g.outer[kRight])) s->mask ^= SideBit(kRight);
+  else if (near(y, g.outer[kTop], a.top)) s->mask ^= SideBit(kTop);
+  else if (near(y, a.bottom, g.outer[kBottom])) s->mask ^= SideBit(kBottom);
+  else if (!shift && x >= a.left && x < a.right && y >= a.top && y < a.bottom) s->mask = 15;
+  return s->mask != before;
+}
+
+LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    if (LOWORD(wParam) != kLinesButton) return 0;
+    // The button's command carries no items: the state keeps them.
+    auto* s = reinterpret_cast<BorderState*>(lParam);
+    if (!s || !s->mask) return 1;
+    BORDERLINESTR line = s->working;
+    if (dlgLinesDialog(nullptr, s->document, &line, 0)) {
+      s->working = line;
+      ApplyToSides(s);
+    }
+    return 1;
+  }
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  if (!n || !n->items || n->count < BDI_COUNT) return 0;
+  auto* s = reinterpret_cast<BorderState*>(n->state);
+  if (!s) return 0;
+  GXGENDIALOGSTR* items = n->items;
+  switch (message) {
+    case WM_DRAWITEM: {
+      const int32_t i = static_cast<int32_t>(wParam);
+      // The Lines button's change reaches the items when they are drawn
+      // again after it.
+      if (i == BDI_SAMPLE) {
+        Sync(s, items);
+        PaintSample(s, n->dc, n->rect);
+      } else if (i >= BDI_PRESET && i < BDI_PRESET + 8) {
+        gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
+        BORDERLINESTR b{};
+        dlgBorderPreset(i - BDI_PRESET, &b);
+        dlgDrawLineSample(s->document, n->dc, &n->rect, &b, nullptr, i - BDI_PRESET == s->preset,
+                          !(items[i].flags & GXDLG_DISABLED), 0);
+      }
+      return 1;
+    }
+    case GXDLG_POINTER: {
+      const int32_t control = static_cast<int32_t>(wParam);
+      if (control == kSampleControl) {
+        const RECT client{0, 0, items[BDI_SAMPLE].lower, items[BDI_SAMPLE].upper};
+        if (Click(s, client, n->point.x, n->point.y, gxGetKeyState(GX_VK_SHIFT) < 0)) Sync(s, items);
+        return 1;
+      }
+      if (control >= kFirstPresetControl && control < kFirstPresetControl + 8) {
+        if (!(items[BDI_PRESET + control - kFirstPresetControl].flags & GXDLG_DISABLED))
+          ChoosePreset(s, items, control - kFirstPresetControl);
+        return 1;
+      }
+      return 0;
+    }
+    case GXDLG_ITEMCHANGED: {
+      const int32_t i = static_cast<int32_t>(wParam);
+      if (i == BDI_SIDES) {
+        const GXGENDIALOGSTR& it = items[BDI_SIDES];
+        if (!Indeterminate(it) && it.value >= 0 && it.value < 8) s->mask = kSideMask[it.value];
+        Sync(s, items);
+        return 1;
+      }
+      if (i == BDI_STYLE) {
+        const int64_t style = items[BDI_STYLE].value;
+        if (s->mask && style >= 0 && style <= 2) ChoosePreset(s, items, style == 1 ? 1 : style == 2 ? 4 : 0);
+        else Sync(s, items);
+        return 1;
+      }
+      if (i == BDI_COLOUR) {
+        const GXGENDIALOGSTR& it = items[BDI_COLOUR];
+        if (!Indeterminate(it)) {
+          s->working.color = static_cast<uint8_t>(std::clamp<int64_t>(it.value, 0, 254));
+          BORDERLINESTR only{kKindMixed, s->working.color, {kMixed16, kMixed16, kMixed16}};
+          const BORDERLINESTR keep = s->working;
+          s->working = only;
+          ApplyToSides(s);
+          s->working = keep;
+        }
+        return 1;
+      }
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void dlgBorderPreset(int32_t n, BORDERLINESTR* r) {
+  if (!r) return;
+  // The widths a preset's kind does not use are 0, so that sides given
+  // the same preset are the same record.
+  *r = BORDERLINESTR{0, kMixed8, {0, 0, 0}};
+  if (n >= 1 && n <= 3) {
+    r->kind = 1;
+    r->width[0] = static_cast<uint16_t>((n * 1200 + 36) / 72);
+  } else if (n < 0 || n > 7) {
+    *r = BORDERLINESTR{0, kMixed8, {17, 33, 50}};
+  } else if (n >= 4) {
+    static constexpr uint16_t kDouble[4][3] = {{17, 17, 17}, {33, 33, 33}, {17, 33, 50}, {50, 33, 17}};
+    r->kind = 2;
+    std::memcpy(r->width, kDouble[n - 4], sizeof r->width);
+  }
+}
+
+int32_t dlgSameLine(const BORDERLINESTR* a, const BORDERLINESTR* b) {
+  if (!a || !b || a->kind != b->kind) return 0;
+  if (a->kind == 0) return 1;
+  if (a->width[0] != b->width[0]) return 0;
+  if (a->kind == 2 && (a->width[1] != b->width[1] || a->width[2] != b->width[2])) return 0;
+  return 1;
+}
+
+int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* box) {
+  if (!box) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_BOX_BORDERS, &count);
+  if (!items || count < BDI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  BorderState s{};
+  s.document = document;
+  s.cellMode = 1;
+  s.word = box->freeWord;
+  const int32_t colours = document ? document->colours.count : 0;
+  // The box keeps its sides as top, bottom, left, right.
+  for (int32_t i = 0; i < 4; ++i) {
+    BORDERLINESTR l = box->sides[i];
+    if (l.color != kMixed8 && l.color >= colours) l.color = 0;
+    s.lines[kTop + i] = l;
+    if (l.kind != 0) s.mask |= SideBit(kTop + i);
+  }
+  if (!s.mask) s.mask = 15;
+  items[BDI_COLOUR].upper = std::max(colours - 1, 0);
+  Sync(&s, items);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BOX_BORDERS, owner, BordersProc, items, count,
+                                    reinterpret_cast<intptr_t>(&s));
+  if (ok) {
+    for (int32_t i = 0; i < 4; ++i) box->sides[i] = s.lines[kTop + i];
+    box->freeWord = s.word;
+  }
+  gxFreeDialogData(items, count);
+  return ok ? 1 : 0;
+}

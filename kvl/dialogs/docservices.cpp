@@ -1,0 +1,9 @@
+// The format dialogs' side of the seams in doc/services.h.
+#include "dialogs/linedlgs.h"
+#include "doc/services.h"
+
+void dlgInstallDocServices() {
+  docServices.cellBorders = dlgCellBordersDialog;
+  docServices.shades = dlgShadesFollow;
+  docServices.lines = dlgLinesDialog;
+}

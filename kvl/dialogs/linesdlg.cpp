@@ -1,0 +1,271 @@
+// The Lines dialog and the line samples every line list draws with.
+#include <algorithm>
+#include <cstdlib>
+
+#include "canvas/paint.h"
+#include "dialogs/chardlg.h"
+#include "dialogs/linedlgs.h"
+#include "doc/document.h"
+#include "gxmemman/arith.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr uint16_t kMixed16 = 0x8000;
+constexpr uint8_t kMixed8 = 255;
+constexpr int32_t kPresetWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
+// Controls of the presets, the kinds and the width fields.
+constexpr int32_t kFirstPresetControl = 16, kFirstKindControl = 24, kFirstWidthControl = 10;
+
+bool Indeterminate(const GXGENDIALOGSTR& it) {
+  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
+}
+void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
+  it->flags &= ~(DLG_ITEM_MIXED | GXDLG_CHANGED);
+  if (mixed) {
+    it->flags |= DLG_ITEM_MIXED;
+    it->value = -1;
+  } else {
+    it->value = value;
+  }
+}
+void Enable(GXGENDIALOGSTR* it, bool on) {
+  if (on) it->flags &= ~GXDLG_DISABLED;
+  else it->flags |= GXDLG_DISABLED;
+}
+
+// Widths below 8 stay; others become the nearest multiple of 1/144 inch.
+int32_t RoundHalfPoint(int32_t v) {
+  if (v < 8) return v;
+  return gxSMulDiv(gxSMulDiv(v, 144, 1200), 1200, 144);
+}
+
+// A width in whole points, one point a pixel.
+int32_t Points(uint16_t w) { return w == kMixed16 ? 2 : gxSMulDiv(w, 72, 1200); }
+int32_t Bar(uint16_t w) {
+  if (w == 0) return 0;
+  return std::max(Points(w), 1);
+}
+
+// The working state of the Lines dialog.
+struct LinesState {
+  int32_t mixed;
+  int32_t preset;  // -1 none
+  int32_t kind;    // -1 none
+  BORDERLINESTR line;
+  DOCUMENTSTR* document;
+  int32_t noKinds;
+};
+
+void StoreItems(LinesState* s, GXGENDIALOGSTR* items) {
+  ShowValue(&items[LDI_COLOUR], s->line.color, s->line.color == kMixed8);
+  for (int32_t i = 0; i < 3; ++i)
+    ShowValue(&items[LDI_FIRST + i], s->line.width[i], s->line.width[i] == kMixed16);
+}
+
+// Marks the chosen kind and the enabled state it gives: no presets for
+// kind none; the width fields by control below a limit (none: no field,
+// single: the first width, else all three).
+void MarkKind(LinesState* s, GXGENDIALOGSTR* items, int32_t kind) {
+  s->kind = kind;
+  for (int32_t i = 0; i < 5; ++i) items[LDI_KIND + i].value = (i == kind) ? 1 : 0;
+  for (int32_t i = 0; i < 8; ++i) Enable(&items[LDI_PRESET + i], kind != 0);
+  const int32_t limit = kind == 0 ? 10 : kind == 1 ? 12 : 16;
+  for (int32_t i = 0; i < 3; ++i) Enable(&items[LDI_FIRST + i], kFirstWidthControl + 2 * i < limit);
+}
+void MarkPreset(LinesState* s, GXGENDIALOGSTR* items, int32_t preset) {
+  s->preset = preset;
+  for (int32_t i = 0; i < 8; ++i) items[LDI_PRESET + i].value = (i == preset) ? 1 : 0;
+}
+
+// The widths of a width a for the chosen kind.
+void SetWidth(LinesState* s, GXGENDIALOGSTR* items, int32_t a) {
+  uint16_t* w = s->line.width;
+  const auto u = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 0x7FFF)); };
+  switch (s->kind) {
+    case 0:
+    case 1: w[0] = u(a); break;
+    case 2: w[0] = w[1] = w[2] = u(a); break;
+    case 3:
+      w[0] = u(a);
+      w[1] = u(RoundHalfPoint(2 * a));
+      w[2] = u(RoundHalfPoint(3 * a));
+      break;
+    case 4:
+      w[0] = u(RoundHalfPoint(3 * a));
+      w[1] = u(RoundHalfPoint(2 * a));
+      w[2] = u(a);
+      break;
+    default: return;
+  }
+  StoreItems(s, items);
+}
+
+// The working line from the items, and the kind and preset it shows.
+void Sync(LinesState* s, GXGENDIALOGSTR* items) {
+  s->mixed = 0;
+  const GXGENDIALOGSTR& colour = items[LDI_COLOUR];
+  s->line.color = Indeterminate(colour) ? kMixed8 : static_cast<uint8_t>(std::clamp<int64_t>(colour.value, 0, 254));
+  for (int32_t i = 0; i < 3; ++i) {
+    const GXGENDIALOGSTR& it = items[LDI_FIRST + i];
+    s->line.width[i] = Indeterminate(it) ? kMixed16 : static_cast<uint16_t>(std::clamp<int64_t>(it.value, 0, 0x7FFF));
+  }
+  int32_t kind;
+  switch (s->line.kind) {
+    case 0: kind = 0; break;
+    case 1: kind = 1; break;
+    case 2:
+      kind = s->line.width[0] == s->line.width[2] ? 2 : s->line.width[0] < s->line.width[2] ? 3 : 4;
+      break;
+    default:
+      s->mixed = 1;
+      kind = -1;
+      break;
+  }
+  const uint16_t match = kind == 4 ? s->line.width[2] : s->line.width[0];
+  int32_t preset = -1;
+  if (match != kMixed16)
+    for (int32_t p = 0; p < 8 && preset < 0; ++p)
+      if (std::abs(kPresetWidths[p] - match) <= 1) preset = p;
+  MarkPreset(s, items, preset);
+  MarkKind(s, items, kind);
+}
+
+LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  if (message == WM_COMMAND || !n || !n->items || n->count < LDI_COUNT) return 0;
+  auto* s = reinterpret_cast<LinesState*>(n->state);
+  if (!s) return 0;
+  GXGENDIALOGSTR* items = n->items;
+  if (message == WM_DRAWITEM) {
+    const int32_t i = static_cast<int32_t>(wParam);
+    const bool enabled = !(items[i].flags & GXDLG_DISABLED);
+    gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
+    if (i >= LDI_PRESET && i < LDI_PRESET + 8) {
+      BORDERLINESTR single{1, 255, {static_cast<uint16_t>(kPresetWidths[i - LDI_PRESET]), 0, 0}};
+      dlgDrawLineSample(s->document, n->dc, &n->rect, &single, nullptr, i - LDI_PRESET == s->preset, enabled, 0);
+    } else if (i >= LDI_KIND && i < LDI_KIND + 5) {
+      BORDERLINESTR kind{};
+      dlgLineKindPreset(i - LDI_KIND, &kind);
+      dlgDrawLineSample(s->document, n->dc, &n->rect, &kind, nullptr, i - LDI_KIND == s->kind, enabled, 0);
+    } else if (i == LDI_SAMPLE) {
+      if (!s->mixed) dlgDrawLineSample(s->document, n->dc, &n->rect, &s->line, nullptr, 0, 1, 0);
+    }
+    return 1;
+  }
+  if (message == GXDLG_POINTER) {
+    const int32_t control = static_cast<int32_t>(wParam);
+    if (control >= kFirstPresetControl && control < kFirstPresetControl + 8) {
+      if (items[LDI_PRESET + control - kFirstPresetControl].flags & GXDLG_DISABLED) return 1;
+      MarkPreset(s, items, control - kFirstPresetControl);
+      SetWidth(s, items, kPresetWidths[s->preset]);
+      return 1;
+    }
+    if (control >= kFirstKindControl && control < kFirstKindControl + 5) {
+      const int32_t k = control - kFirstKindControl;
+      if (items[LDI_KIND + k].flags & GXDLG_DISABLED) return 1;
+      s->mixed = 0;
+      const int32_t old = s->kind;
+      s->line.kind = static_cast<uint8_t>(std::min(k, 2));
+      const int32_t w = old == 4 ? s->line.width[2] : s->line.width[0];
+      MarkKind(s, items, k);
+      // A width still mixed gives the kind's own first width.
+      SetWidth(s, items, w == kMixed16 ? 17 : w);
+      Sync(s, items);
+      return 1;
+    }
+    return 0;
+  }
+  if (message == GXDLG_ITEMCHANGED) {
+    const int32_t i = static_cast<int32_t>(wParam);
+    if (i == LDI_FIRST || i == LDI_GAP || i == LDI_SECOND || i == LDI_COLOUR) {
+      Sync(s, items);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t dlgPresetLineWidth(int32_t n) { return n >= 0 && n < 8 ? kPresetWidths[n] : 0; }
+
+void dlgLineKindPreset(int32_t n, BORDERLINESTR* r) {
+  if (!r) return;
+  r->color = kMixed8;
+  switch (n) {
+    case 0: r->kind = 0; break;
+    case 1:
+      r->kind = 1;
+      r->width[0] = 17;
+      break;
+    case 2:
+      r->kind = 2;
+      r->width[0] = r->width[1] = r->width[2] = 17;
+      break;
+    case 3:
+      r->kind = 2;
+      r->width[0] = 17, r->width[1] = 33, r->width[2] = 50;
+      break;
+    case 4:
+      r->kind = 2;
+      r->width[0] = 50, r->width[1] = 33, r->width[2] = 17;
+      break;
+    default: break;
+  }
+}
+
+void dlgDrawLineSample(DOCUMENTSTR* d, HDC dc, const RECT* rect, const BORDERLINESTR* line, const char16_t* label,
+                       int32_t chosen, int32_t enabled, int32_t focused) {
+  if (!dc || !rect || !line) return;
+  HBRUSH brush = !enabled                 ? gxGetStockBrush(11)
+                 : line->color == kMixed8 ? gxGetStockBrush(17)
+                                          : objGetSolidBrush(d, line->color, 0);
+  if (!brush) brush = gxGetStockBrush(16);
+  // Kind none shows its name (drawn by the list's own text, not here); a
+  // mixed kind shows nothing.
+  if (line->kind == 1 || line->kind == 2) {
+    const bool dbl = line->kind == 2;
+    int32_t total = Points(line->width[0]);
+    if (dbl) total += Points(line->width[1]) + Points(line->width[2]);
+    const int32_t left = rect->left + 5;
+    const int32_t right = label ? rect->left + 25 : rect->right - 5;
+    int32_t y = (rect->top + rect->bottom - total) / 2;
+    RECT bar{left, y, right, y + Bar(line->width[0])};
+    gxFillRect(dc, &bar, brush);
+    if (dbl) {
+      y = bar.bottom + Bar(line->width[1]);
+      bar = RECT{left, y, right, y + Bar(line->width[2])};
+      gxFillRect(dc, &bar, brush);
+    }
+  }
+  if (chosen) gxFrame(dc, rect, 2, 2, gxGetStockBrush(enabled ? 16 : 11));
+  else if (focused) gxFrame(dc, rect, 1, 1, gxGetStockBrush(11));
+}
+
+int32_t dlgLinesDialog(HWND owner, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds) {
+  if (!line) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_LINES, &count);
+  if (!items || count < LDI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  LinesState s{0, -1, -1, *line, document, noKinds};
+  // The colour list holds the document's colours.
+  if (document) items[LDI_COLOUR].upper = std::max(document->colours.count - 1, 0);
+  StoreItems(&s, items);
+  Sync(&s, items);
+  if (noKinds)
+    for (int32_t i = 0; i < 5; ++i) Enable(&items[LDI_KIND + i], false);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_LINES, owner, LinesProc, items, count,
+                                    reinterpret_cast<intptr_t>(&s));
+  if (ok) {
+    Sync(&s, items);
+    *line = s.line;
+  }
+  gxFreeDialogData(items, count);
+  return ok ? 1 : 0;
+}

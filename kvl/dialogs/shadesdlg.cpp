@@ -1,0 +1,261 @@
+// The Shades dialog: a fill's style and two colours, with the caller's
+// follow boxes when it links the colours to one of its own.
+#include <algorithm>
+
+#include "canvas/paint.h"
+#include "dialogs/chardlg.h"
+#include "dialogs/linedlgs.h"
+#include "doc/document.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr uint8_t kMixed8 = 255;
+// The first colour list's no-fill entry, and the style value no button
+// shows (a mixed kind).
+constexpr int32_t kNoFill = -3, kStyleMixed = 17;
+constexpr int32_t kFirstStyleButton = 44;
+constexpr const char16_t* kStyleControls[6] = {
+    u"WpShadeButton-Solid",          u"WpShadeButton-BlendAcross",       u"WpShadeButton-BlendDown",
+    u"WpShadeButton-Radiant",        u"WpShadeButton-DoubleBlendAcross", u"WpShadeButton-DoubleBlendDown"};
+
+bool Indeterminate(const GXGENDIALOGSTR& it) {
+  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
+}
+void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
+  it->flags &= ~(DLG_ITEM_MIXED | GXDLG_CHANGED);
+  if (mixed) {
+    it->flags |= DLG_ITEM_MIXED;
+    it->value = -1;
+  } else {
+    it->value = value;
+  }
+}
+void Enable(GXGENDIALOGSTR* it, bool on) {
+  if (on) it->flags &= ~GXDLG_DISABLED;
+  else it->flags |= GXDLG_DISABLED;
+}
+bool On(const GXGENDIALOGSTR& it) { return it.value != 0; }
+void Check(GXGENDIALOGSTR* it, bool on) { it->value = on ? 1 : 0; }
+
+// The working state of the dialog.
+struct ShadesState {
+  intptr_t controls[6];
+  int32_t flags;
+  int32_t colour;  // the caller's colour the follow boxes link to
+  uint8_t fallbackFirst, fallbackSecond;
+  int32_t followMode;
+  SHADESTR shade;
+  DOCUMENTSTR* document;
+};
+
+uint8_t Colour(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 254)); }
+
+// What OK and Cancel read back: the kind from the style, the colours from
+// the lists (mixed while a list is indeterminate; the no-fill entry gives
+// kind 0 with colour 0); both values become 100.
+void ReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
+  const int64_t choice = items[SDI_STYLE].value;
+  if (choice == kStyleMixed) s->shade.kind = kMixed8;
+  else s->shade.kind = static_cast<uint8_t>(choice <= 1 ? 1 : choice + 238);
+  const GXGENDIALOGSTR& first = items[SDI_FIRST];
+  if (Indeterminate(first)) {
+    s->shade.color1 = kMixed8;
+  } else if (first.value == kNoFill) {
+    s->shade.kind = 0;
+    s->shade.color1 = 0;
+  } else {
+    s->shade.color1 = Colour(first.value);
+  }
+  const GXGENDIALOGSTR& second = items[SDI_SECOND];
+  s->shade.color2 = Indeterminate(second) ? kMixed8 : Colour(second.value);
+  s->shade.value1 = s->shade.value2 = 100;
+}
+
+// The follow boxes: on, a colour takes the other colour when that one
+// follows too, else the caller's colour; off while the other follows, it
+// returns to its fallback; both off is not allowed.
+void FollowFirst(ShadesState* s, GXGENDIALOGSTR* items) {
+  if (On(items[SDI_FOLLOW_FIRST])) {
+    s->shade.color1 = On(items[SDI_FOLLOW_SECOND]) ? s->shade.color2 : Colour(s->colour);
+    ShowValue(&items[SDI_FIRST], s->shade.color1, false);
+  } else if (On(items[SDI_FOLLOW_SECOND])) {
+    s->shade.color1 = s->fallbackFirst;
+    ShowValue(&items[SDI_FIRST], s->shade.color1, false);
+  } else {
+    Check(&items[SDI_FOLLOW_FIRST], true);
+  }
+}
+void FollowSecond(ShadesState* s, GXGENDIALOGSTR* items) {
+  if (On(items[SDI_FOLLOW_SECOND])) {
+    s->shade.color2 = On(items[SDI_FOLLOW_FIRST]) ? s->shade.color1 : Colour(s->colour);
+    ShowValue(&items[SDI_SECOND], s->shade.color2, false);
+  } else if (On(items[SDI_FOLLOW_FIRST])) {
+    s->shade.color2 = s->fallbackSecond;
+    ShowValue(&items[SDI_SECOND], s->shade.color2, false);
+  } else {
+    Check(&items[SDI_FOLLOW_SECOND], true);
+  }
+}
+
+void FirstChosen(ShadesState* s, GXGENDIALOGSTR* items) {
+  const GXGENDIALOGSTR& it = items[SDI_FIRST];
+  if (!On(items[SDI_FOLLOW_FIRST]) && it.value != kNoFill && !Indeterminate(it)) s->fallbackFirst = Colour(it.value);
+  if (it.value == kNoFill) {
+    s->shade.kind = 0;
+    if (items[SDI_STYLE].value > 1) {
+      items[SDI_STYLE].value = 1;
+      Enable(&items[SDI_SECOND], false);
+      Enable(&items[SDI_SECOND_LABEL], false);
+    }
+    return;
+  }
+  if (Indeterminate(it)) return;
+  if (s->shade.kind == 0) s->shade.kind = 1;
+  s->shade.color1 = Colour(it.value);
+  if (s->followMode == 1 && On(items[SDI_FOLLOW_FIRST]) && On(items[SDI_FOLLOW_SECOND])) {
+    s->shade.color2 = s->shade.color1;
+    ShowValue(&items[SDI_SECOND], s->shade.color2, false);
+  }
+}
+
+void SecondChosen(ShadesState* s, GXGENDIALOGSTR* items) {
+  const GXGENDIALOGSTR& it = items[SDI_SECOND];
+  if (Indeterminate(it)) return;
+  s->shade.color2 = Colour(it.value);
+  if (!On(items[SDI_FOLLOW_SECOND])) s->fallbackSecond = s->shade.color2;
+  if (s->followMode == 1 && On(items[SDI_FOLLOW_FIRST]) && On(items[SDI_FOLLOW_SECOND])) {
+    s->shade.color1 = s->shade.color2;
+    ShowValue(&items[SDI_FIRST], s->shade.color1, false);
+  }
+}
+
+void StyleChosen(ShadesState* s, GXGENDIALOGSTR* items) {
+  const int64_t choice = items[SDI_STYLE].value;
+  if (choice < 1 || choice > 6) return;
+  if (choice > 1) {
+    s->shade.kind = static_cast<uint8_t>(choice + 238);
+    if (items[SDI_FIRST].value == kNoFill) {
+      s->shade.color1 = s->fallbackFirst;
+      ShowValue(&items[SDI_FIRST], s->shade.color1, false);
+    }
+  } else {
+    s->shade.kind = 1;
+  }
+  const bool blend = s->shade.kind >= 240;
+  if (blend) {
+    if (s->followMode == 1) {
+      Enable(&items[SDI_FOLLOW_FIRST], true);
+      Enable(&items[SDI_FOLLOW_SECOND], true);
+    }
+  } else {
+    if (s->followMode == 1) {
+      Check(&items[SDI_FOLLOW_FIRST], true);
+      Check(&items[SDI_FOLLOW_SECOND], false);
+      Enable(&items[SDI_FOLLOW_FIRST], false);
+      Enable(&items[SDI_FOLLOW_SECOND], false);
+      FollowSecond(s, items);
+      FollowFirst(s, items);
+    }
+  }
+  Enable(&items[SDI_SECOND], blend);
+  Enable(&items[SDI_SECOND_LABEL], blend);
+}
+
+LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) return 0;
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  if (!n || !n->items || n->count < SDI_COUNT) return 0;
+  auto* s = reinterpret_cast<ShadesState*>(n->state);
+  if (!s) return 0;
+  GXGENDIALOGSTR* items = n->items;
+  const int32_t i = static_cast<int32_t>(wParam);
+  if (message == WM_DRAWITEM) {
+    if (i != SDI_SAMPLE) return 0;
+    gxFillRect(n->dc, &n->rect, gxGetStockBrush(9));
+    RECT inner{n->rect.left + 4, n->rect.top + 4, n->rect.right - 4, n->rect.bottom - 4};
+    SHADESTR shown = s->shade;
+    if (shown.kind == kMixed8) shown = SHADESTR{0, 1, 100, 100, 7, 7};
+    if (shown.kind != 0) objFillSpecRect(s->document, n->dc, &inner, &shown, 0, 0);
+    else gxFillRect(n->dc, &inner, gxGetStockBrush(4));
+    gxFrame(n->dc, &inner, 1, 1, gxGetStockBrush(16));
+    return 1;
+  }
+  if (message != GXDLG_ITEMCHANGED) return 0;
+  switch (i) {
+    case SDI_FIRST: FirstChosen(s, items); return 1;
+    case SDI_SECOND: SecondChosen(s, items); return 1;
+    case SDI_STYLE: StyleChosen(s, items); return 1;
+    case SDI_FOLLOW_FIRST:
+      if (s->followMode == 1) FollowFirst(s, items);
+      return 1;
+    case SDI_FOLLOW_SECOND:
+      if (s->followMode == 1) FollowSecond(s, items);
+      return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
+                        int32_t colour) {
+  if (!shade) return 0;
+  (void)title;  // headless dialogs show no title
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_SHADES, &count);
+  if (!items || count < SDI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  ShadesState s{};
+  for (int32_t c = 0; c < 6; ++c) s.controls[c] = gxThemeAddControl(kStyleControls[c]);
+  s.document = document;
+  s.shade = *shade;
+  s.shade.value1 = s.shade.value2 = 100;
+  s.followMode = flags ? 1 : 0;
+  s.fallbackFirst = shade->color1 == kMixed8 ? 0 : shade->color1;
+  s.fallbackSecond = shade->color2 == kMixed8 ? 7 : shade->color2;
+  if (flags) {
+    s.flags = *flags;
+    s.colour = colour;
+    if (s.flags & 1) s.shade.color1 = Colour(colour);
+    if (s.flags & 2) s.shade.color2 = Colour(colour);
+  }
+  if (s.followMode == 0 || s.shade.kind < 240) {
+    Enable(&items[SDI_FOLLOW_FIRST], false);
+    Enable(&items[SDI_FOLLOW_SECOND], false);
+  }
+  if (s.followMode == 0) {
+    Check(&items[SDI_FOLLOW_FIRST], false);
+    Check(&items[SDI_FOLLOW_SECOND], false);
+  }
+  const int32_t colours = document ? document->colours.count : 0;
+  items[SDI_FIRST].lower = kNoFill;
+  items[SDI_FIRST].upper = items[SDI_SECOND].upper = std::max(colours - 1, 0);
+  int32_t style = 1;
+  if (s.shade.kind == kMixed8) style = kStyleMixed;
+  else if (s.shade.kind >= 240) style = s.shade.kind - 238;
+  items[SDI_STYLE].value = style;
+  if (s.shade.kind == 0) ShowValue(&items[SDI_FIRST], kNoFill, false);
+  else ShowValue(&items[SDI_FIRST], s.shade.color1, s.shade.color1 == kMixed8);
+  const bool blend = style > 1 && style != kStyleMixed;
+  Enable(&items[SDI_SECOND], blend);
+  Enable(&items[SDI_SECOND_LABEL], blend);
+  ShowValue(&items[SDI_SECOND], s.shade.color2, s.shade.color2 == kMixed8);
+  if (s.followMode == 1) {
+    Check(&items[SDI_FOLLOW_FIRST], s.flags & 1);
+    Check(&items[SDI_FOLLOW_SECOND], s.flags & 2);
+  }
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_SHADES, owner, ShadesProc, items, count,
+                                    reinterpret_cast<intptr_t>(&s));
+  if (ok) {
+    ReadItems(&s, items);
+    *shade = s.shade;
+    if (flags) *flags = (On(items[SDI_FOLLOW_FIRST]) ? 1 : 0) + (On(items[SDI_FOLLOW_SECOND]) ? 2 : 0);
+  }
+  gxFreeDialogData(items, count);
+  return ok ? 1 : 0;
+}

@@ -1,0 +1,266 @@
+// The Lines, box border and Shades dialogs run from scripts on a record:
+// the presets and kinds of a line (rounded to half points), the sides a
+// click in the border sample chooses (with and without Shift), double
+// lines kept mirrored on the bottom and right, colours changed alone on a
+// mixed choice, and the fill styles, the no-fill entry and the follow
+// boxes of the Shades dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/linedlgs.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/services.h"
+#include "gxwin/colortab.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "text/tests/edittest.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+// A document with eight colours.
+struct Session : EditSession {
+  GXCOLORTAB colours[8] = {};
+  DOCTABLE<GXCOLORTAB> saved;
+  Session() : EditSession("pages 3000 4000 0\npara : x\n") {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    saved = v.document->colours;
+    v.document->colours.entries = colours;
+    v.document->colours.count = 8;
+  }
+  ~Session() { v.document->colours = saved; }
+  DOCUMENTSTR* d() { return v.document; }
+};
+
+void Script(const std::vector<std::string>& lines) {
+  gxScriptClear();
+  for (const std::string& l : lines) EXPECT_TRUE(gxScriptAdd(l.c_str())) << l;
+}
+
+bool Same(const BORDERLINESTR& a, const BORDERLINESTR& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+std::string Show(const BORDERLINESTR& l) {
+  return std::to_string(l.kind) + "/" + std::to_string(l.color) + "/" + std::to_string(l.width[0]) + "," +
+         std::to_string(l.width[1]) + "," + std::to_string(l.width[2]);
+}
+
+// A click at (x, y) of an owner-drawn item, as a script value.
+std::string At(int32_t x, int32_t y) { return std::to_string(x | (y << 16)); }
+
+constexpr uint16_t M = 0x8000;
+
+TEST(LinesDialog, PresetsKindsAndWidths) {
+  const struct {
+    const char* what;
+    BORDERLINESTR start;
+    int32_t noKinds;
+    std::string script;
+    int32_t ok;
+    BORDERLINESTR result;
+  } cases[] = {
+      {"preset 33 on a rising line", {2, 1, {17, 33, 50}}, 0, "dialog 2027: set 6 1; ok", 1, {2, 1, {33, 67, 100}}},
+      {"preset 33 on a falling line", {2, 1, {50, 33, 17}}, 0, "dialog 2027: set 6 1; ok", 1, {2, 1, {100, 67, 33}}},
+      {"preset 1 rising: widths below 8 stay", {2, 1, {17, 33, 50}}, 0, "dialog 2027: set 3 1; ok", 1,
+       {2, 1, {1, 2, 3}}},
+      {"preset 133 on a double line of equal widths", {2, 1, {17, 17, 17}}, 0, "dialog 2027: set 9 1; ok", 1,
+       {2, 1, {133, 133, 133}}},
+      {"single keeps the first width", {2, 1, {33, 67, 100}}, 0, "dialog 2027: set 12 1; ok", 1,
+       {1, 1, {33, 67, 100}}},
+      {"rising from a single line", {1, 1, {33, 0, 0}}, 0, "dialog 2027: set 14 1; ok", 1, {2, 1, {33, 67, 100}}},
+      {"falling takes the old second width from a falling line", {2, 1, {100, 67, 33}}, 0,
+       "dialog 2027: set 13 1; ok", 1, {2, 1, {33, 33, 33}}},
+      {"without kinds a kind click changes nothing", {1, 1, {33, 0, 0}}, 1, "dialog 2027: set 13 1; ok", 1,
+       {1, 1, {33, 0, 0}}},
+      {"typed width and colour", {1, 1, {33, 0, 0}}, 0, "dialog 2027: set 0 40; set 17 4; ok", 1, {1, 4, {40, 0, 0}}},
+      {"a mixed line confirmed as it is", {3, 255, {M, M, M}}, 0, "dialog 2027: ok", 1, {3, 255, {M, M, M}}},
+      {"cancelled", {1, 1, {33, 0, 0}}, 0, "dialog 2027: set 6 1; set 17 4; cancel", 0, {1, 1, {33, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    Script({c.script});
+    BORDERLINESTR line = c.start;
+    EXPECT_EQ(dlgLinesDialog(nullptr, s.d(), &line, c.noKinds), c.ok) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_TRUE(Same(line, c.result)) << c.what << ": " << Show(line);
+  }
+}
+
+// The preset a typed width selects shows framed: the frame's corner pixel
+// of each preset item as last drawn.
+std::map<int32_t, COLORREF> g_corner;
+void Corner(uint32_t dialog, int32_t item, HDC dc, void*) {
+  if (dialog == DLG_LINES || dialog == DLG_BOX_BORDERS) g_corner[item] = gxGetPixel(dc, 0, 0);
+}
+
+TEST(LinesDialog, ATypedWidthSelectsThePresetWithinOne) {
+  const struct {
+    int32_t width;
+    int32_t preset;  // -1 none
+  } cases[] = {{18, 2}, {17, 2}, {16, 2}, {19, -1}, {66, 4}, {8, 1}};
+  for (const auto& c : cases) {
+    Session s;
+    g_corner.clear();
+    gxTestSetDrawnItemHook(Corner, nullptr);
+    Script({"dialog 2027: set 0 " + std::to_string(c.width) + "; ok"});
+    BORDERLINESTR line{1, 0, {33, 0, 0}};
+    EXPECT_EQ(dlgLinesDialog(nullptr, s.d(), &line, 0), 1);
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    for (int32_t p = 0; p < 8; ++p)
+      EXPECT_EQ(g_corner[LDI_PRESET + p] == 0, p == c.preset) << "width " << c.width << ", preset " << p;
+  }
+}
+
+// The box border dialog's sample is 220 x 136 pixels; its bordered area
+// runs from (36, 36) to (183, 100).
+TEST(BoxBorderDialog, SidesChosenAndLinesApplied) {
+  const BORDERLINESTR none{}, single17{1, 0, {17, 0, 0}}, single33{1, 0, {33, 0, 0}};
+  const struct {
+    const char* what;
+    CELLBORDERSTR start;
+    bool shift;
+    std::vector<std::string> script;
+    int32_t ok;
+    BORDERLINESTR top, bottom, left, right;
+  } cases[] = {
+      {"double preset 6 on the bottom is kept mirrored", {}, false, {"dialog 2019: set 0 2; set 10 1; ok"}, 1, none,
+       {2, 0, {50, 33, 17}}, none, none},
+      {"read back as the top would show it: the second width changed in the Lines dialog",
+       {{none, {2, 0, {50, 33, 17}}, none, none}, 0, {}},
+       false,
+       {"dialog 2019: set 0 2; press 18; ok", "dialog 2027: set 2 60; ok"},
+       1,
+       none,
+       {2, 0, {60, 33, 17}},
+       none,
+       none},
+      {"a click on the left edge chooses the left side alone", {}, false,
+       {"dialog 2019: set 3 " + At(36, 60) + "; set 5 1; ok"}, 1, none, none, single17, none},
+      {"with Shift the click takes the left side out of the box", {}, true,
+       {"dialog 2019: set 3 " + At(36, 60) + "; set 5 1; ok"}, 1, single17, single17, none, single17},
+      {"a click inside the area chooses the four sides", {{single33, none, none, none}, 0, {}}, false,
+       {"dialog 2019: set 3 " + At(100, 60) + "; set 6 1; ok"}, 1, single33, single33, single33, single33},
+      {"with Shift a click inside keeps the choice", {{single33, none, none, none}, 0, {}}, true,
+       {"dialog 2019: set 3 " + At(100, 60) + "; set 5 1; ok"}, 1, single17, none, none, none},
+      {"the style list's double takes preset 4", {{single33, none, none, none}, 0, {}}, false,
+       {"dialog 2019: set 1 2; ok"}, 1, {2, 0, {17, 17, 17}}, none, none, none},
+      {"differing sides: a colour changes only the colour",
+       {{{1, 1, {17, 0, 0}}, none, {1, 1, {50, 0, 0}}, none}, 0, {}},
+       false,
+       {"dialog 2019: set 2 4; ok"},
+       1,
+       {1, 4, {17, 0, 0}},
+       none,
+       {1, 4, {50, 0, 0}},
+       none},
+      {"a colour beyond the document's opens as 0", {{{1, 200, {17, 0, 0}}, none, none, none}, 0, {}}, false,
+       {"dialog 2019: ok"}, 1, {1, 0, {17, 0, 0}}, none, none, none},
+      {"cancelled", {{single33, none, none, none}, 0, {}}, false, {"dialog 2019: set 5 1; cancel"}, 0, single33, none,
+       none, none},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    Script(c.script);
+    gxSetKeyState(GX_VK_SHIFT, c.shift);
+    CELLBORDERSTR box = c.start;
+    box.shade = SHADESTR{0, 1, 100, 100, 3, 7};
+    const int32_t ok = dlgCellBordersDialog(nullptr, s.d(), &box);
+    gxSetKeyState(GX_VK_SHIFT, 0);
+    EXPECT_EQ(ok, c.ok) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    const BORDERLINESTR* want[4] = {&c.top, &c.bottom, &c.left, &c.right};
+    for (int32_t i = 0; i < 4; ++i)
+      EXPECT_TRUE(Same(box.sides[i], *want[i])) << c.what << ": side " << i << " " << Show(box.sides[i]);
+    EXPECT_EQ(box.shade.color1, 3) << "the shade is the Shades dialog's";
+  }
+}
+
+TEST(BorderPresets, SinglesArePointsAndDoublesTheirTable) {
+  const BORDERLINESTR expected[] = {{0, 255, {0, 0, 0}},     {1, 255, {17, 0, 0}},    {1, 255, {33, 0, 0}},
+                                    {1, 255, {50, 0, 0}},    {2, 255, {17, 17, 17}}, {2, 255, {33, 33, 33}},
+                                    {2, 255, {17, 33, 50}}, {2, 255, {50, 33, 17}}, {0, 255, {17, 33, 50}}};
+  for (int32_t n = 0; n < 9; ++n) {
+    BORDERLINESTR b{};
+    dlgBorderPreset(n, &b);
+    EXPECT_TRUE(Same(b, expected[n])) << n << ": " << Show(b);
+    EXPECT_TRUE(dlgSameLine(&b, &expected[n]));
+  }
+  const BORDERLINESTR a{1, 3, {17, 9, 9}}, b{1, 5, {17, 0, 0}}, c{2, 3, {17, 33, 50}}, e{2, 3, {17, 30, 50}};
+  EXPECT_TRUE(dlgSameLine(&a, &b)) << "single lines compare their first width only, not their colour";
+  EXPECT_FALSE(dlgSameLine(&c, &e)) << "double lines compare the gap";
+}
+
+TEST(ShadesDialog, StylesColoursAndFollowBoxes) {
+  const struct {
+    const char* what;
+    SHADESTR start;
+    bool withFlags;
+    int32_t flags, colour;
+    std::string script;
+    int32_t ok;
+    SHADESTR result;
+    int32_t flagsAfter;
+  } cases[] = {
+      {"a pattern confirmed untouched becomes solid", {9, 5, 50, 50, 2, 3}, false, 0, 0, "dialog 2031: ok", 1,
+       {9, 1, 100, 100, 2, 3}, 0},
+      {"the no-fill entry on a blend stores no fill", {0, 240, 100, 100, 2, 3}, false, 0, 0,
+       "dialog 2031: set 0 -3; ok", 1, {0, 0, 100, 100, 0, 3}, 0},
+      {"mixed colours are kept, the style applies", {0, 1, 100, 100, 255, 255}, false, 0, 0,
+       "dialog 2031: set 4 3; ok", 1, {0, 241, 100, 100, 255, 255}, 0},
+      {"a mixed kind comes back mixed", {0, 255, 100, 100, 2, 3}, false, 0, 0, "dialog 2031: ok", 1,
+       {0, 255, 100, 100, 2, 3}, 0},
+      {"a blend across with a second colour", {0, 1, 100, 100, 2, 7}, false, 0, 0, "dialog 2031: set 4 2; set 1 6; ok",
+       1, {0, 240, 100, 100, 2, 6}, 0},
+      {"no fill turned solid by a colour", {0, 0, 100, 100, 0, 7}, false, 0, 0, "dialog 2031: set 0 5; ok", 1,
+       {0, 1, 100, 100, 5, 7}, 0},
+      {"the first colour follows the given colour", {0, 240, 100, 100, 2, 3}, true, 1, 5, "dialog 2031: ok", 1,
+       {0, 240, 100, 100, 5, 3}, 1},
+      {"both follow boxes off is refused", {0, 240, 100, 100, 2, 3}, true, 1, 5, "dialog 2031: set 5 0; ok", 1,
+       {0, 240, 100, 100, 5, 3}, 1},
+      {"the second box on: the second colour follows too", {0, 240, 100, 100, 2, 3}, true, 1, 5,
+       "dialog 2031: set 6 1; ok", 1, {0, 240, 100, 100, 5, 5}, 3},
+      {"cancelled", {0, 1, 100, 100, 2, 3}, false, 0, 0, "dialog 2031: set 4 4; set 0 6; cancel", 0,
+       {0, 1, 100, 100, 2, 3}, 0},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    Script({c.script});
+    SHADESTR shade = c.start;
+    int32_t flags = c.flags;
+    EXPECT_EQ(dlgShadesFollow(s.d(), nullptr, 0, &shade, c.withFlags ? &flags : nullptr, c.colour), c.ok) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(std::memcmp(&shade, &c.result, sizeof shade), 0)
+        << c.what << ": kind " << int(shade.kind) << " colours " << int(shade.color1) << "," << int(shade.color2)
+        << " values " << int(shade.value1) << "," << int(shade.value2);
+    if (c.withFlags) {
+      EXPECT_EQ(flags, c.flagsAfter) << c.what;
+    }
+  }
+}
+
+// The seams reach the dialogs in a program that links them: the cell and
+// table dialogs of the text engine open these.
+TEST(LineDialogSeams, TheTextEngineReachesTheDialogs) {
+  Session s;
+  Script({"dialog 2019: set 0 1; set 6 1; ok", "dialog 2031: set 0 4; ok", "dialog 2027: set 0 50; ok"});
+  CELLBORDERSTR box{};
+  EXPECT_EQ(dlgCellBorders(nullptr, s.d(), &box), 1);
+  EXPECT_EQ(box.sides[0].kind, 1);
+  EXPECT_EQ(box.sides[0].width[0], 33);
+  SHADESTR shade{};
+  EXPECT_EQ(dlgShades(s.d(), nullptr, 0, &shade, nullptr, 0), 1);
+  EXPECT_EQ(shade.kind, 1);
+  EXPECT_EQ(shade.color1, 4);
+  BORDERLINESTR line{1, 0, {17, 0, 0}};
+  EXPECT_EQ(dlgLines(nullptr, s.d(), &line, 0), 1);
+  EXPECT_EQ(line.width[0], 50);
+  EXPECT_EQ(gxScriptPending(), 0u);
+}
+
+}  // namespace
