@@ -343,3 +343,48 @@ TEST(TableNavigation, TabInTheLastCellAddsARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lookups by which the table Parts find a table from its pieces: the
+// table of a cell store (none for a store its grid does not hold), the
+// table an anchor paragraph stands for, and the outermost object holding
+// an object laid inline in cells of tables nested in each other.
+TEST(TableLookups, CellStoresAnchorsAndOutermostContainers) {
+  TableSession t;
+  TABLEOBJSTR* outer = t.FreeTable({2});
+  TABLEOBJSTR* middle = t.FreeTable({1});
+  TABLEOBJSTR* inner = t.FreeTable({1});
+  TEXTSTORESTR* outerCell = txtGetCellStore(t.d, &t.s.v, outer->grid, 0, 1);
+  TEXTSTORESTR* middleCell = txtGetCellStore(t.d, &t.s.v, middle->grid, 0, 0);
+  ASSERT_TRUE(outerCell && middleCell);
+  EXPECT_EQ(txtCellStoreTable(outerCell), outer);
+  EXPECT_EQ(txtCellStoreTable(middleCell), middle);
+  EXPECT_EQ(txtCellStoreTable(t.d->mainText), nullptr) << "the main flow is no cell";
+  // A store that names the grid as its owner but is in none of its cells.
+  TEXTSTORESTR stray = *outerCell;
+  EXPECT_EQ(txtCellStoreTable(&stray), nullptr);
+
+  // middle lies inline in a cell of outer, inner in a cell of middle.
+  middle->flags |= OF_INLINE;
+  middle->holdingStore = outerCell;
+  inner->flags |= OF_INLINE;
+  inner->holdingStore = middleCell;
+  EXPECT_EQ(txtOutermostContainer(inner), outer);
+  EXPECT_EQ(txtOutermostContainer(middle), outer);
+  EXPECT_EQ(txtOutermostContainer(outer), outer) << "a free object is its own container";
+  // Inline in the main flow: the object itself.
+  TABLEOBJSTR* anchored = t.InlineTable({1, 1});
+  EXPECT_EQ(txtOutermostContainer(anchored), anchored);
+  EXPECT_EQ(txtParagraphTable(t.d, anchored->holdingParagraph), anchored);
+  EXPECT_EQ(txtParagraphTable(t.d, t.s.l.Para(0)), nullptr) << "a paragraph of text anchors no table";
+  middle->flags &= ~OF_INLINE;
+  middle->holdingStore = nullptr;
+  inner->flags &= ~OF_INLINE;
+  inner->holdingStore = nullptr;
+  objFree(t.d, inner);
+  objFree(t.d, middle);
+  objFree(t.d, outer);
+}
+
+}  // namespace

@@ -6,8 +6,9 @@
 // new-table dialog. The pointer then rests on the border between the
 // first two cells (the view switches to the column-resize mode), and a
 // press, moves and a release there drag the border to the right. The
-// project is saved and opened again without windows: the table is there
-// with its grid and the widths the drag left.
+// whole table is then selected and given an outer border with the Borders
+// command. The project is saved and opened again without windows: the
+// table is there with its grid, the widths the drag left and its border.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "canvas/paint.h"
 #include "canvas/tablemouse.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
@@ -44,7 +46,8 @@ namespace {
 
 constexpr uint32_t kTableTool = 547;
 constexpr uint32_t kPointerTool = 497;
-constexpr int32_t kUndoColumnWidth = 69;
+constexpr int32_t kUndoColumnWidth = 69, kUndoEditCells = 43;
+constexpr uint32_t kSelectTable = 614, kBorders = 521;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 
@@ -174,6 +177,27 @@ TEST(TableToolJourney, ATableDrawnAndAColumnDraggedInTheView) {
   EXPECT_EQ(txtColumnDragState()->running, 0);
   EXPECT_EQ(gxGetCapture(), HWND()) << "the release gave the mouse back";
 
+  // The whole table selected by its command, then the Borders command:
+  // the box dialog's single line of 2 points reaches the grid's outer
+  // sides and not the lines between its cells.
+  SendMessage(window, WM_COMMAND, kSelectTable, 0);
+  ASSERT_EQ(view->selectionMode, 2);
+  gxScriptAdd("dialog 2019: set 6 1; ok");
+  SendMessage(window, WM_COMMAND, kBorders, 0);
+  EXPECT_EQ(gxScriptPending(), 0u) << "the box border dialog was asked";
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, kUndoEditCells);
+  auto side = [](DOCUMENTSTR* doc, const TABLEGRIDSTR* g, int32_t r, int32_t c, int32_t s) {
+    const int16_t box = g->rowArray[r].firstCell[c].border;
+    return box >= 0 && box < doc->cellBorders.count ? doc->cellBorders.entries[box].sides[s] : BORDERLINESTR{};
+  };
+  enum { kTop = 0, kBottom = 1, kLeft = 2, kRight = 3 };
+  EXPECT_EQ(side(d, grid, 0, 0, kTop).width[0], 33);
+  EXPECT_EQ(side(d, grid, 0, 0, kLeft).width[0], 33);
+  EXPECT_EQ(side(d, grid, 1, 2, kBottom).width[0], 33);
+  EXPECT_EQ(side(d, grid, 1, 2, kRight).width[0], 33);
+  EXPECT_NE(side(d, grid, 0, 0, kRight).width[0], 33) << "the line between the cells stays";
+
   ASSERT_EQ(docSaveFile(nullptr, d, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
   gxClearUndo(nullptr);
   viewResetTracking();
@@ -190,6 +214,8 @@ TEST(TableToolJourney, ATableDrawnAndAColumnDraggedInTheView) {
   ASSERT_EQ(back.size(), tablesBefore + 1);
   EXPECT_EQ(Widths(back.front()->grid, 0), dragged);
   EXPECT_EQ(Widths(back.front()->grid, 1), dragged);
+  EXPECT_EQ(side(reopened->document, back.front()->grid, 0, 0, kTop).width[0], 33);
+  EXPECT_EQ(side(reopened->document, back.front()->grid, 1, 2, kRight).kind, 1);
   winFreeLoadedDocument(reopened);
 }
 
