@@ -22,6 +22,12 @@ GXAPI void mnSetMenu(GXMENUOBJ* menu, GXMENUOBJ* windowMenu, int32_t flags);
 GXAPI BOOL gxSendWindowToBottom(HWND window);
 // The frame's menu; its window menu in *windowMenu when that is not null.
 GXAPI GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu);
+// A pop-up menu at a screen point for its owner (flags: GX_POPUP_*). The
+// owner is sent WM_INITMENUPOPUP for it first, as before any menu opens.
+// Headless no item is ever picked: 0 (nothing chosen). The last pop-up
+// opened is kept for tests (gxTestLastPopup in gxwin/gxtest.h).
+enum : uint32_t { GX_POPUP_RIGHTBUTTON = 0x0002 };
+GXAPI uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags);
 // The accelerator table the frame translates keys with (null: none).
 GXAPI void mnSetAccel(GXACCEL* accel);
 GXAPI GXACCEL* mnGetAccel();

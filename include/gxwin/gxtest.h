@@ -40,6 +40,16 @@ GXAPI HWND gxTestCreateMdiClient(HWND parent, const RECT* rect);
 // so the command state is worked out; the sub-menu is returned to be read
 // (null when the frame has no menu or no such sub-menu).
 GXAPI GXMENUOBJ* gxTestOpenMenu(int32_t position);
+// The last pop-up menu opened with gxPopupMenu (count: how many were
+// opened since the start; the menu may be null when the caller had none).
+struct GXTESTPOPUP {
+  int32_t count;
+  GXMENUOBJ* menu;
+  int32_t x, y;
+  HWND owner;
+  uint32_t flags;
+};
+GXAPI GXTESTPOPUP gxTestLastPopup();
 
 // The framing of a hand-over from a second start, as the channel carries
 // it: the item count (at most 256), then per item its length in UTF-16

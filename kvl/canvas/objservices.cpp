@@ -23,6 +23,11 @@ int32_t objDrawTextEffect(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, int32_t) { re
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
+int32_t objAddPicture(DOCUMENTSTR*, VIEWSTR*) { return 0; }
+int32_t objAddTextEffect(DOCUMENTSTR*, VIEWSTR*) { return 0; }
+int32_t objCreateOleFromDrag(DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t) { return 0; }
+int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
+
 int32_t dlgPictureProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgObjectLineDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgShapeProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }

@@ -65,6 +65,16 @@ int32_t objDrawOle(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, HDC 
 int32_t objDrawBarcode(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* barcode, HDC dc, uint32_t flags);
 int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, HDC dc, uint32_t flags);
 
+// The ends of the drawing tools whose objects have not landed: each makes
+// its object over the rectangle and page the drag left in the drag state
+// (normalised) and answers 1, or 0 when nothing was made. The picture tool
+// (it asks for the file), the text effect tool, the OLE object tool and the
+// barcode tool; x and y are the device point of the release.
+int32_t objAddPicture(DOCUMENTSTR* document, VIEWSTR* view);
+int32_t objAddTextEffect(DOCUMENTSTR* document, VIEWSTR* view);
+int32_t objCreateOleFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);
+int32_t objCreateBarcodeFromDrag(VIEWSTR* view, int32_t x, int32_t y);
+
 // Properties dialogs: 1 when the object was changed (the text frame's is
 // text/framedlg.h's txtFrameProperties, the table's text/celldlg.h's
 // txtTablePropertiesDialog).

@@ -651,6 +651,9 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
 void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t sheet);
 void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t zoom);
 void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
+// The zoom tool's end: zooms a label document's view to the rectangle and
+// page the drag left in the canvas's drag state.
+void mfZoomToRect(DOCUMENTSTR* document, VIEWSTR* view);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 // Selects in the view the first object of `chain` that belongs to the

@@ -16,6 +16,10 @@ void mfSetZoom(DOCUMENTSTR*, VIEWSTR*, HDC, int32_t) {}
 
 void mfSetScrollLimits(LAYOUTSETSTR*, VIEWSTR*, int32_t, int32_t) {}
 
+// Zooming to a dragged area waits for the zoom itself (mfSetZoom): the view
+// keeps its zoom.
+void mfZoomToRect(DOCUMENTSTR*, VIEWSTR*) {}
+
 // The board follows the changed layout set; scrolling the sheet view to
 // the current design waits for the board geometry's scroll limits.
 void mfScrollToDesign(LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR* view) { winRefreshBoard(view); }

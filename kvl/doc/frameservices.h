@@ -23,6 +23,9 @@ void appShowStartPage();
 int32_t appOpenWebLink(HWND window, uint32_t command);
 // frame/appcmdstate.cpp
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
+// frame/appinit.cpp: the pop-up menu sets loaded at start (2001: the
+// design view's context pop-ups); null when not loaded.
+GXMENUOBJ* appPopupSet(uint32_t id);
 // frame/appcfg.cpp: writes all the program's settings (brushes made again
 // first when asked; the start page told when asked).
 void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);

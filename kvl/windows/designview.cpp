@@ -15,6 +15,7 @@
 #include "windows/docio.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
+#include "windows/fieldname.h"
 #include "windows/pagewin.h"
 #include "windows/viewroute.h"
 #include "windows/viewui.h"
@@ -417,6 +418,8 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       }
     }
     const Watched after = Watch(v);
+    // A new field or block is named in the field-name box.
+    if (created || after.field != before.field || after.block != before.block) winUpdateFieldName(window, v);
     if (created || after.field != before.field || after.block != before.block ||
         after.selected != before.selected || after.selectedCount != before.selectedCount)
       r->panelsStale = 1;

@@ -8,6 +8,7 @@
 // close asks the document's save question, and its destruction frees the
 // view and the document.
 #include "windows/docwindow.h"
+#include "windows/toolmode.h"
 
 #include <sys/stat.h>
 
@@ -485,6 +486,8 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
   ShowWindow(board, maximize ? SW_SHOWMAXIMIZED : (minimized ? SW_MINIMIZE : SW_SHOWNORMAL));
   SendMessage(mnhWndMDIClient, WM_MDIACTIVATE, board.id, 0);
   d->flags |= DOCF_NEW_WINDOW;
+  // The view starts in the text tool at full size on the first page.
+  winResetView(view);
   d->state |= DOCS_BUSY;
   if (opts & WIN_NEW_PRINT_VIEW)
     view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kViewFrameBounds) | kViewPrintFlags);

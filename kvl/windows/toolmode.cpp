@@ -4,6 +4,9 @@
 #include <string>
 
 #include "canvas/ruler.h"
+#include "gxwin/gdi.h"
+#include "windows/pagewin.h"
+#include "windows/docrec.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -95,4 +98,31 @@ void winFormatDocTitle(const char16_t* path, char16_t* buffer, int32_t capacity,
   }
   if (!kind.empty()) title += u" (" + kind + u")";
   gxCopyString(buffer, title.c_str(), capacity);
+}
+
+void winResetView(VIEWSTR* v) {
+  if (!v) return;
+  v->selectionMode = 0;
+  v->selectionShown = 0;
+  v->toolMode = WIN_TOOL_TEXT;
+  v->currentObject = nullptr;
+  v->cellGrid = nullptr;
+  v->zoom = 1200;
+  v->zoomMode = 0;
+  v->selectedCount = 0;
+  v->currentPage = 0;
+  v->positionLimits[0] = v->positionLimits[1] = 0;
+  v->positionLimits[2] = v->positionLimits[3] = 0x7FFFFFFF;
+  v->labelOffset[0] = v->labelOffset[1] = 0;
+  v->scrollMargins[0] = v->scrollMargins[2] = -0x7FFFFFFF;
+  v->scrollMargins[1] = v->scrollMargins[3] = 0x7FFFFFFF;
+  if (v->window) winSetInitialScroll(v);
+  if (HDC dc = winGetViewDC(v)) {
+    gxSetWindowExt(dc, 1200, 1200, nullptr);
+    winReleaseViewDC(v);
+  }
+  if (v->document && v->document->mainText && v->editStore != v->document->mainText)
+    v->editStore = v->document->mainText;
+  rulerHorzCommand(v->horizontalRuler, RULER_ZOOM, 1200, 0);
+  rulerVertCommand(v->verticalRuler, RULER_ZOOM, 1200, 0);
 }

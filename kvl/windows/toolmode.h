@@ -26,6 +26,13 @@ uint32_t winToolPromptId(int32_t mode);
 // 1 when the mouse cursor lies inside the window's client area.
 int32_t winCursorInWindow(HWND window);
 
+// Puts a view back to its starting state: the text tool with a caret in
+// the main story, nothing selected, full size (zoom 1200, fixed), the
+// first page current, the position limits and scroll margins open, the
+// initial scroll position; the view's context at 1200 by 1200 and both
+// rulers at full size.
+void winResetView(VIEWSTR* view);
+
 // A document window's title into buffer (at most capacity units with the
 // terminator): "<file title> (<kind>)" for a path, "Untitled <n> (<kind>)"
 // without one; the part in parentheses and its blank are left out when the

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "canvas/objects.h"
+#include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
@@ -17,10 +18,13 @@
 #include "canvas/frameinsert.h"
 #include "canvas/tablemouse.h"
 #include "canvas/viewscroll.h"
+#include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxwin/frameui.h"
 #include "text/editscript.h"
 #include "text/layout.h"
 #include "text/textcaret.h"
@@ -72,6 +76,27 @@ int32_t ToDragPage(VIEWSTR* v, int32_t page, int32_t x, int32_t y, int32_t* lx, 
   *lx = x;
   *ly = y;
   return winDeviceToLogical(v->document ? v->document->mainText : nullptr, v, page, lx, ly);
+}
+
+// Text frames and tables count as under a point only near their edges
+// (their inside is their text).
+constexpr uint32_t kEdgeOnlyTypes = (1u << OBJ_TEXTFRAME) | (1u << OBJ_TABLE);
+
+// The object that owns a store, as a whole: the frame of a frame's story,
+// the table of a cell, the outermost group of either; null for the main
+// story.
+OBJECTSTR* OutermostOwner(TEXTSTORESTR* store) {
+  OBJECTSTR* o = store ? txtStoreOwner(store) : nullptr;
+  while (o && (o->flags & OF_GROUP_MEMBER) && o->previous) o = o->previous;
+  return o;
+}
+
+// Whether a point of a page lies over the text of a frame or a table cell
+// (the main story's text does not count).
+bool OverFrameText(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
+  TEXTPOSSTR at{};
+  int32_t entry = 0;
+  return txtStoreAtPoint(v->document, v, &at, x, y, page, TXTPT_OBJECTS, &entry) != nullptr;
 }
 
 bool Dragging() {
@@ -222,10 +247,23 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
       // as a whole.
       if (txtCreateTableByDrag(d, v)) return 1;
       break;
+    case 8:  // the picture tool asks for the file
+      made = objAddPicture(d, v);
+      break;
+    case WIN_TOOL_ZOOM_AREA:
+      // The zoom reads the rectangle and page left in the drag state.
+      mfZoomToRect(d, v);
+      break;
+    case 15:
+      made = objAddTextEffect(d, v);
+      break;
+    case 20:
+      made = objCreateOleFromDrag(d, v, x, y);
+      break;
+    case 22:
+      made = objCreateBarcodeFromDrag(v, x, y);
+      break;
     default:
-      // Pictures, text effects, OLE objects,
-      // barcodes and the zoom to an area come with their owners; the drag
-      // ends without an object.
       break;
   }
   // In the text tools the new object is selected as a whole.
@@ -265,27 +303,157 @@ uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
 }
 
 uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
-  (void)keys;
-  (void)lParam;
   if (!v || !v->document) return 0;
-  // The press before it placed the caret: a double click in the text tool
-  // selects the word there.
-  if (EffectiveMode(v) == 1) txtSelectWord(v);
+  DOCUMENTSTR* d = v->document;
+  int32_t mode = EffectiveMode(v);
+  int32_t edit = 0;
+  int32_t page = 0, lx = 0, ly = 0;
+  if (ToPage(v, X(lParam), Y(lParam), &page, &lx, &ly)) {
+    // A double click on the frame (or table) whose text is being edited,
+    // in both passes of the hit test, opens its properties; the edit flag
+    // says the first pass found its body.
+    OBJECTSTR* owner = OutermostOwner(v->editStore);
+    int32_t part = HIT_MISS;
+    if (owner && owner->page == page && (part = objHitTest(d, v, owner, lx, ly, 0)) != HIT_MISS &&
+        objHitTest(d, v, owner, lx, ly, 1) != HIT_MISS) {
+      mode = 5;
+      edit = part == HIT_BODY ? 1 : 0;
+    } else if (winIsTextMode(mode) && !OverFrameText(v, lx, ly, page) &&
+               objUnderPoint(v, lx, ly, page, kEdgeOnlyTypes, 0)) {
+      // Another object under the point, away from any text: its
+      // properties too.
+      mode = 5;
+    }
+  }
+  switch (mode) {
+    case 1:
+      // The press before it placed the caret: the word there is selected.
+      txtSelectWord(v);
+      break;
+    case 5:
+    case 10:
+    case 18: {
+      const bool both = (keys & WIN_MK_SHIFT) && (keys & WIN_MK_CONTROL);
+      viewObjectPropertiesCommand(d, v, both ? 2 : 0, edit);
+      break;
+    }
+    default:
+      break;
+  }
   return 0;
+}
+
+int32_t winPointInSelection(VIEWSTR* v, int32_t x, int32_t y) {
+  if (!v || !v->document) return 0;
+  // The view's context maps the point (held here when no message holds it).
+  struct Held {
+    VIEWSTR* view;
+    HDC dc;
+    ~Held() {
+      if (dc) winReleaseViewDC(view);
+    }
+  } held{v, winGetViewDC(v)};
+  DOCUMENTSTR* d = v->document;
+  int32_t page = 0, lx = 0, ly = 0;
+  if (!ToPage(v, x, y, &page, &lx, &ly)) return 0;
+  if (v->selectionMode == 1) {
+    // The text position under the point, in the current store, between
+    // the two ends (both included).
+    TEXTPOSSTR at{}, anchor{}, caret{};
+    int32_t entry = 0;
+    TEXTSTORESTR* store = txtStoreAtPoint(d, v, &at, lx, ly, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
+    if (!store || store != v->editStore || !at.paragraph ||
+        !viewSelectionEndPosition(v, store, SELEND_ANCHOR, &anchor) ||
+        !viewSelectionEndPosition(v, store, SELEND_CARET, &caret))
+      return 0;
+    // Positions in paragraph order, then by offset.
+    auto order = [store](const TEXTPOSSTR& p) {
+      int64_t n = 0;
+      for (PARAGRAPHSTR* q = store->first; q && q != p.paragraph; q = q->next) ++n;
+      return (n << 16) | p.offset;
+    };
+    const int64_t a = order(anchor), c = order(caret), here = order(at);
+    return here >= std::min(a, c) && here <= std::max(a, c) ? 1 : 0;
+  }
+  if (v->selectionMode == 0 && winIsTextMode(v->toolMode)) return 0;
+  // Objects (and the cells of a table, which lie inside it): the point is
+  // in the selection when the object under it is a selected one.
+  OBJECTSTR* o = objUnderPoint(v, lx, ly, page, 0, 0);
+  return o && (o->state & OS_SELECTED) ? 1 : 0;
+}
+
+namespace {
+
+enum : int32_t { kPopupText = 0, kPopupObject = 1, kPopupObjectIbeam = 6, kPopupObjectArrow = 7 };
+constexpr uint32_t kContextPopups = 2001;
+
+// A point of a window in screen coordinates: the window's place in each
+// of its parents added up.
+POINT ToScreen(HWND window, POINT p) {
+  for (HWND w = window; w; w = GetParent(w)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    p.x += r.left;
+    p.y += r.top;
+  }
+  return p;
+}
+
+// Opens context pop-up n of the designer's set on the frame window, at a
+// point of the view window.
+void OpenContextPopup(VIEWSTR* v, POINT client, int32_t n) {
+  GXMENUOBJ* set = appPopupSet(kContextPopups);
+  const POINT at = ToScreen(v->window, client);
+  gxPopupMenu(set ? GetSubMenu(set, n) : nullptr, at.x, at.y, mnhWndFrame, GX_POPUP_RIGHTBUTTON);
+}
+
+}  // namespace
+
+void winTextContextMenu(VIEWSTR* v, POINT client) {
+  if (v && v->window) OpenContextPopup(v, client, kPopupText);
+}
+
+void winObjectContextMenu(VIEWSTR* v, POINT client, uint32_t keys, OBJECTSTR* object) {
+  if (!v || !v->window) return;
+  if (!object) {
+    // The object under the point becomes the selection (added to it with
+    // Shift) first.
+    if (OBJECTSTR* o = objUnderMouse(v, client.x, client.y, 0)) {
+      viewSelectObject(v, o, (keys & WIN_MK_SHIFT) ? 1 : 0);
+      winToggleObjectSelect(v);
+    }
+  }
+  const OBJECTSTR* selected = v->currentObject;
+  int32_t n = kPopupObject;
+  if (selected && (selected->type == OBJ_TEXTFRAME || selected->type == OBJ_TABLE))
+    n = winIsTextMode(v->toolMode) ? kPopupObjectIbeam : kPopupObjectArrow;
+  OpenContextPopup(v, client, n);
 }
 
 uint32_t winViewRightButton(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   if (!v || !v->document || viewDragState()->trackingKind != TRACK_IDLE) return 0;
   const int32_t mode = v->toolMode;
+  const POINT p{X(lParam), Y(lParam)};
   if (mode == 1 || mode == 5) {
-    // A right click moves a caret or an empty selection to the point first.
-    if (v->selectionMode == 0 || (mode == 5 && v->selectedCount == 0)) {
+    // A click outside the selection first moves it to the point.
+    if (!winPointInSelection(v, p.x, p.y)) {
       winViewButtonDown(v, keys, lParam);
       winViewButtonUp(v, keys, lParam);
     }
+    // The click may have closed the window.
+    if (!v->window || !IsWindow(v->window) || !v->active) return 0;
+    if (winIsTextMode(v->toolMode)) {
+      OBJECTSTR* o = objUnderMouse(v, p.x, p.y, 0);
+      if (!o && v->selectionMode != 3) winTextContextMenu(v, p);
+      else winObjectContextMenu(v, p, keys, o ? o : v->currentObject);
+    } else if (v->toolMode == 5) {
+      winObjectContextMenu(v, p, keys, nullptr);
+    }
     return 0;
   }
-  if (!winIsTextMode(mode)) winSetToolMode(v, 5, 0);
+  // Any other tool goes back to the pointer, without a menu (the text
+  // tool's sub-modes stay: they follow the pointer's place).
+  if (!winIsTextMode(mode)) winSetToolMode(v, WIN_TOOL_POINTER, 0);
   return 0;
 }
 

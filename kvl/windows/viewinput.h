@@ -29,6 +29,19 @@ uint32_t winViewButtonDown(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewButtonUp(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewDoubleClick(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewRightButton(VIEWSTR* view, uint32_t keys, LPARAM lParam);
+// Whether a device point of the view lies in the current selection: with
+// a text range, the text position under it lies between the two ends;
+// with a caret in the text tools never; otherwise the object under it is
+// a selected one.
+int32_t winPointInSelection(VIEWSTR* view, int32_t x, int32_t y);
+// The context menus at a point of the view window: the text pop-up, and
+// the object pop-up for the given object (null: the object under the point
+// is selected first, added with Shift), "Object" unless the selection is
+// a text frame or table ("Object Ibeam" in the text tools, "Object Arrow"
+// otherwise). They open on the frame window with right-button tracking.
+struct OBJECTSTR;
+void winTextContextMenu(VIEWSTR* view, POINT client);
+void winObjectContextMenu(VIEWSTR* view, POINT client, uint32_t keys, OBJECTSTR* object);
 // The release of a drawing tool (modes 6-9, 11-15, 20, 22) at a device
 // point: ends the drag that the press began, returns the view to the tool
 // family it came from (unless drawing tools are kept), and makes the

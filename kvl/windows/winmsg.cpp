@@ -7,6 +7,7 @@
 
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/menustate.h"
 #include "windows/docrec.h"
 
 namespace {
@@ -123,4 +124,10 @@ char16_t* winDocStrDup(DOCUMENTSTR* document, const char16_t* text) {
   if (!copy) return nullptr;
   std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
   return copy;
+}
+
+int32_t winSetMenuItemText(GXMENUOBJ* menu, uint32_t command, uint32_t stringId) {
+  char16_t text[81] = {};
+  if (!menu || gxLoadString(gxGetAppRes(), stringId, text, 81) <= 0 || !text[0]) return 0;
+  return gxSetMenuItemText(menu, command, MF_BYCOMMAND, text) ? 1 : 0;
 }

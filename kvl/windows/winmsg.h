@@ -45,6 +45,12 @@ int32_t winWarnOnce(HWND parent, uint32_t dialogId, uint16_t bit);
 // dialog; else the dialog's result r, and a ticked box remembers r != 0.
 int32_t winAskRemembered(HWND parent, uint32_t dialogId, uint16_t bit);
 
+// Renames the item of a menu with `command` (searched through its
+// pop-ups) to string `stringId` (at most 80 characters); nothing when the
+// string is missing or empty. 1 when renamed.
+struct GXMENUOBJ;
+int32_t winSetMenuItemText(GXMENUOBJ* menu, uint32_t command, uint32_t stringId);
+
 // Swaps a and b when b < a.
 void winOrderPair(int32_t* a, int32_t* b);
 // value x b / c x c / b with unsigned 32-bit multiply-divides: the value as

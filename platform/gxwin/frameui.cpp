@@ -32,6 +32,18 @@ GXMENUOBJ* gxTestOpenMenu(int32_t position) {
   return sub;
 }
 
+namespace {
+GXTESTPOPUP g_lastPopup{};
+}  // namespace
+
+uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
+  if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags};
+  return 0;
+}
+
+GXTESTPOPUP gxTestLastPopup() { return g_lastPopup; }
+
 GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu) {
   if (windowMenu) *windowMenu = g_windowMenu;
   return g_menu;

@@ -36,6 +36,7 @@
 #include "windows/pagewin.h"
 #include "windows/shell.h"
 #include "windows/viewroute.h"
+#include "windows/tests/shellboard.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -76,70 +77,25 @@ POINT Pixel(LAYOUTSETSTR* set, const Cell& c, int32_t x, int32_t y) {
 std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
 
 TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
-  gxSetAppRes(gxRegisterResources(&gxres_kvl));
-  gxScriptClear();
   const std::string dir = kvtest::NewTempDir("drawtools");
   const std::string original = dir + "/summer.kvd", saved = dir + "/drawn.kvd";
   ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
 
-  // The board window tree of the project.
-  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
-  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
-  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
-  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
-  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
-  ASSERT_TRUE(gxCfgOpen(u"KVDRAWTOOLSJOURNEY"));
-  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
-  HWND client = gxTestCreateMdiClient(HWND(), nullptr);
-  ASSERT_TRUE(client);
-  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
-  ASSERT_TRUE(board);
-  MoveWindow(board, 0, 0, 1200, 1000, 1);
-  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
-  DOCWINSTR* record = winGetDocWin(board);
-  ASSERT_NE(record, nullptr);
-  VIEWSTR* view = record->view;
-  HWND window = record->designView;
-  ASSERT_NE(view, nullptr);
-  LAYOUTSETSTR* set = view->document->layoutSet;
-  ASSERT_NE(set, nullptr);
-  // Laid out to the end, as the idle layout leaves it.
-  txtFormatStoreFully(view->document->mainText, view, 0);
-  // The first design of the first block is the view's current cell, the
-  // page that holds its front side the current page.
-  view->layout = 0;
-  view->block = 0;
-  view->design = 0;
-  view->side = 0;
-  view->currentPage = stkDesignPageIndex(set, 0, 0, 5, 0);
-  const Cell cell{view->layout, view->block, view->design, view->currentPage};
-  ASSERT_EQ(stkDesignPageIndex(set, cell.block, cell.design, 5, cell.layout), cell.page)
-      << "the view shows the page of its current design";
-  RECT label{};
-  int32_t angle = 0;
-  ASSERT_TRUE(stkLabelRect(set, cell.block, cell.design, 5, 0, &label, &angle, cell.layout));
-  ASSERT_EQ(angle, 0) << "the sample's first label lies upright on its sheet";
-  const int32_t w = label.right - label.left, h = label.bottom - label.top;
+  // The board window tree of the project, the first design of the first
+  // block current.
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDRAWTOOLSJOURNEY", &tree));
+  VIEWSTR* view = tree.view;
+  HWND window = tree.window;
+  LAYOUTSETSTR* set = tree.set;
+  const Cell cell{view->layout, view->block, view->design, tree.page};
   // Two areas of the label, one above the other, on whole multiples of 120
   // units so that they land on whole pixels of the render.
-  auto at = [&](int32_t fx, int32_t fy) {
-    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
-  };
-  const POINT r0 = at(20, 15), r1 = at(60, 40), e0 = at(30, 55), e1 = at(70, 85);
+  const POINT r0 = tree.At(20, 15), r1 = tree.At(60, 40), e0 = tree.At(30, 55), e1 = tree.At(70, 85);
   const Area rectArea{r0.x, r0.y, r1.x, r1.y}, ellipseArea{e0.x, e0.y, e1.x, e1.y};
 
-  // Device points of the view for design points of the page.
-  auto device = [&](POINT p) {
-    HDC dc = winGetViewDC(view);
-    EXPECT_EQ(viewSetupPageDC(nullptr, view, cell.page, dc), 1);
-    gxLPtoDP(dc, &p, 1);
-    winReleaseViewDC(view);
-    return p;
-  };
-  // Pixels of the view in design units, for the points' round trip.
-  const POINT d0 = device(POINT{0, 0}), d1 = device(POINT{12000, 0});
-  ASSERT_GT(d1.x, d0.x);
-  const int32_t slack = 12000 / (d1.x - d0.x) + 1;
+  auto device = [&](POINT p) { return tree.Device(p); };
+  const int32_t slack = tree.UnitsPerPixel();
   struct Drag {
     uint32_t command;  // the tool's menu command
     POINT from, to;
@@ -159,13 +115,7 @@ TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
   }
   ASSERT_EQ(view->selectedCount, 1) << "the ellipse, the last shape drawn";
   ASSERT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
-  viewResetTracking();
-  DestroyWindow(client);
-  mnhWndMDIClient = HWND();
-  gxPump();
-  winShellCleanup();
-  gxCfgClose(0);
-  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+  kvtest::CloseShellBoard(&tree);
 
   // Opened again: the two shapes head their page, front first, with the
   // areas dragged inside margins of 120 units.
@@ -237,53 +187,17 @@ TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
 // without windows and painted by kvrender: the frame holds the typed text
 // and its area shows dark glyph pixels where the project had none.
 TEST(DrawToolsJourney, AFrameDrawnWithTheFrameToolHoldsWhatIsTyped) {
-  gxSetAppRes(gxRegisterResources(&gxres_kvl));
-  gxScriptClear();
   const std::string dir = kvtest::NewTempDir("frametool");
   const std::string original = dir + "/summer.kvd", saved = dir + "/typed.kvd";
   ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
-  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
-  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
-  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
-  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
-  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
-  ASSERT_TRUE(gxCfgOpen(u"KVFRAMETOOLJOURNEY"));
-  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
-  HWND client = gxTestCreateMdiClient(HWND(), nullptr);
-  ASSERT_TRUE(client);
-  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
-  ASSERT_TRUE(board);
-  MoveWindow(board, 0, 0, 1200, 1000, 1);
-  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
-  DOCWINSTR* record = winGetDocWin(board);
-  ASSERT_NE(record, nullptr);
-  VIEWSTR* view = record->view;
-  HWND window = record->designView;
-  ASSERT_NE(view, nullptr);
-  LAYOUTSETSTR* set = view->document->layoutSet;
-  ASSERT_NE(set, nullptr);
-  txtFormatStoreFully(view->document->mainText, view, 0);
-  view->layout = 0;
-  view->block = 0;
-  view->design = 0;
-  view->side = 0;
-  view->currentPage = stkDesignPageIndex(set, 0, 0, 5, 0);
-  const Cell cell{view->layout, view->block, view->design, view->currentPage};
-  RECT label{};
-  int32_t angle = 0;
-  ASSERT_TRUE(stkLabelRect(set, cell.block, cell.design, 5, 0, &label, &angle, cell.layout));
-  const int32_t w = label.right - label.left, h = label.bottom - label.top;
-  auto at = [&](int32_t fx, int32_t fy) {
-    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
-  };
-  const POINT a0 = at(20, 15), a1 = at(80, 40);
-  auto device = [&](POINT p) {
-    HDC dc = winGetViewDC(view);
-    EXPECT_EQ(viewSetupPageDC(nullptr, view, cell.page, dc), 1);
-    gxLPtoDP(dc, &p, 1);
-    winReleaseViewDC(view);
-    return p;
-  };
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVFRAMETOOLJOURNEY", &tree));
+  VIEWSTR* view = tree.view;
+  HWND window = tree.window;
+  LAYOUTSETSTR* set = tree.set;
+  const Cell cell{view->layout, view->block, view->design, tree.page};
+  const POINT a0 = tree.At(20, 15), a1 = tree.At(80, 40);
+  auto device = [&](POINT p) { return tree.Device(p); };
   SendMessage(window, WM_COMMAND, 496, 0);
   SendMessage(window, WM_COMMAND, 545, 0);
   const POINT a = device(a0), b = device(a1);
@@ -299,13 +213,7 @@ TEST(DrawToolsJourney, AFrameDrawnWithTheFrameToolHoldsWhatIsTyped) {
     else SendMessage(window, WM_CHAR, c, 0);
   }
   ASSERT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
-  viewResetTracking();
-  DestroyWindow(client);
-  mnhWndMDIClient = HWND();
-  gxPump();
-  winShellCleanup();
-  gxCfgClose(0);
-  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+  kvtest::CloseShellBoard(&tree);
 
   VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
   ASSERT_NE(reopened, nullptr);

@@ -322,6 +322,38 @@ TEST_F(Board, TakesOddInputAndADestructionDuringItsOwnMessage) {
   EXPECT_EQ(n, 0);
 }
 
+// A request without any layout makes a document with no blocks: its board
+// either opens with an empty block list and lays out, or is refused; in
+// both cases the window list stays consistent and closing leaves nothing.
+TEST_F(Board, OpensOrRefusesADocumentWithNoBlocks) {
+  winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+  NEWDOCREQSTR request{};
+  request.layoutCount = 0;
+  HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+  int32_t n = 0;
+  gxGetChildren(client_, &n);
+  if (!board) {
+    EXPECT_EQ(n, 0) << "a refused document leaves no window";
+    EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+    return;
+  }
+  EXPECT_EQ(n, 1);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(winBlockListCount(r), 0);
+  for (HWND w : {board, r->designView, r->viewFrame}) {
+    SendMessage(w, WM_COMMAND, 497, 0);
+    SendMessage(w, WM_LBUTTONDOWN, 1, MAKELPARAM(10, 10));
+    SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    SendMessage(w, WIN_MSG_RELAYOUT, 0, 0);
+  }
+  Size(board, 0, 0);
+  SendMessage(board, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(board));
+  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+}
+
 // When the adaptive designs change a layout set behind the board (a stock
 // applied, designs inserted), the board follows: its block folder is
 // filled again from the layout set.

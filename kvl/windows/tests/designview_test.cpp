@@ -16,15 +16,19 @@
 #include "text/textenter.h"
 
 #include "canvas/objects.h"
+#include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "canvas/shapecreate.h"
+#include "doc/designfile.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -34,8 +38,10 @@
 #include "windows/docframe.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
+#include "windows/fieldname.h"
 #include "windows/pagewin.h"
 #include "windows/shell.h"
+#include "windows/shellstate.h"
 #include "windows/toolmode.h"
 #include "windows/viewinput.h"
 #include "windows/viewroute.h"
@@ -122,6 +128,21 @@ class DesignView : public ::testing::Test {
     }
     return nullptr;
   }
+  // A device point of the view's window over the current page where no
+  // object of the view's current design lies.
+  POINT EmptyPoint() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    HDC dc = winGetViewDC(view_);
+    EXPECT_TRUE(dc);
+    POINT found{-1, -1};
+    for (int32_t y = client.bottom / 8; y < client.bottom && found.x < 0; y += client.bottom / 8)
+      for (int32_t x = client.right / 8; x < client.right && found.x < 0; x += client.right / 8)
+        if (txtPageFromViewY(view_, y) == view_->currentPage && !objUnderMouse(view_, x, y, 0)) found = POINT{x, y};
+    winReleaseViewDC(view_);
+    EXPECT_GE(found.x, 0) << "the page shows a place without objects";
+    return found;
+  }
   HWND client_, board_, window_;
   DOCWINSTR* record_ = nullptr;
   VIEWSTR* view_ = nullptr;
@@ -148,11 +169,12 @@ TEST_F(DesignView, ScrollsByScrollBarsAndTheWheel) {
       {"two notches away", WM_MOUSEWHEEL, Wheel(240), 0, -1200},
   };
   // Start away from the top left, so that every step can move.
+  const int32_t top = view_->scrollY;
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
-  ASSERT_EQ(view_->scrollY, 800) << "the sample's sheet is taller than the view";
+  ASSERT_EQ(view_->scrollY - top, 800) << "the sample's sheet is taller than the view";
   for (const auto& s : steps) {
     const int32_t x = view_->scrollX, y = view_->scrollY;
     EXPECT_EQ(SendMessage(window_, s.message, s.wParam, 0), 0) << s.what;
@@ -426,6 +448,242 @@ TEST_F(DesignView, DrawsNothingWithoutADrag) {
   SendMessage(window_, WM_LBUTTONUP, 0, Point(p.x, p.y));
   EXPECT_EQ(count(), before);
   EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+}
+
+// The other drawing tools end their drag the same way: the rectangle is
+// left normalised in the drag state with its page for the tool's owner
+// (picture, zoom, text effect, OLE object, barcode), and the tool returns
+// to the family it was chosen from; with the keep-tool option on, every
+// tool but the zoom stays. Their objects come with their owners, which
+// make none yet: the page keeps its objects.
+TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
+  const int32_t page = view_->currentPage;
+  auto count = [&] {
+    int32_t n = 0;
+    for (OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject; o; o = o->next) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  const POINT origin = ToDevice(page, 0, 0), far = ToDevice(page, 12000, 12000);
+  ASSERT_GT(far.x, origin.x);
+  const int32_t slack = 12000 / (far.x - origin.x) + 1;
+  const struct {
+    uint32_t command;
+    int8_t tool;
+    uint32_t family;  // the tool chosen before it
+    int32_t keep;     // the keep-tool option
+    int8_t after;
+  } cases[] = {
+      {546, 8, 497, 0, 5},   {546, 8, 496, 0, 1},   {546, 8, 497, 1, 8},
+      {487, 9, 497, 0, 5},   {487, 9, 496, 1, 1},   {487, 9, 497, 1, 5},
+      {557, 15, 496, 0, 1},  {557, 15, 497, 1, 15},
+      {558, 20, 497, 0, 5},  {558, 20, 497, 1, 20},
+      {568, 22, 496, 0, 1},  {568, 22, 497, 1, 22},
+  };
+  const int32_t kept = winShell()->keepDrawingTool;
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.command) + " from " + std::to_string(c.family) + " keep " +
+                             std::to_string(c.keep);
+    winShell()->keepDrawingTool = c.keep;
+    SendMessage(window_, WM_COMMAND, c.family, 0);
+    SendMessage(window_, WM_COMMAND, c.command, 0);
+    ASSERT_EQ(view_->toolMode, c.tool) << what;
+    // Dragged from the bottom right to the top left.
+    const POINT a = ToDevice(page, 3600, 2400), b = ToDevice(page, 1200, 1200);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED) << what;
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+    const DRAGSTATESTR* g = viewDragState();
+    EXPECT_EQ(g->trackingKind, TRACK_IDLE) << what;
+    EXPECT_EQ(g->page, page) << what;
+    EXPECT_NEAR(g->dragRect[0], 1200, slack) << what;
+    EXPECT_NEAR(g->dragRect[1], 1200, slack) << what;
+    EXPECT_NEAR(g->dragRect[2], 3600, slack) << what;
+    EXPECT_NEAR(g->dragRect[3], 2400, slack) << what;
+    EXPECT_FALSE(gxGetCapture()) << what;
+    EXPECT_EQ(view_->toolMode, c.after) << what;
+    EXPECT_EQ(count(), before) << what;
+  }
+  winShell()->keepDrawingTool = kept;
+}
+
+// A double click on the edge of the frame being edited opens its
+// properties (the frame dialog), one inside its text selects a word and
+// opens nothing; in the pointer tool a double click on the selected frame
+// opens its properties, and one beside every object opens nothing.
+TEST_F(DesignView, DoubleClicksOpenTheObjectsPropertiesOrSelectAWord) {
+  const int32_t page = view_->currentPage;
+  SendMessage(window_, WM_COMMAND, 496, 0);
+  SendMessage(window_, WM_COMMAND, 545, 0);
+  const POINT a = ToDevice(page, 1200, 1200), b = ToDevice(page, 4800, 2400);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  OBJECTSTR* frame = objPageRecord(view_->document, page)->firstObject;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->type, OBJ_TEXTFRAME);
+  ASSERT_EQ(view_->toolMode, 1);
+  for (char16_t c : std::u16string(u"Hello")) SendMessage(window_, WM_CHAR, c, 0);
+  const POINT edge = ToDevice(page, 1200, 1800), inside = ToDevice(page, 1500, 1400);
+  const struct {
+    const char* what;
+    uint32_t tool;  // 0: as it is
+    POINT at;
+    uint32_t keys;
+    bool dialog;
+  } cases[] = {
+      {"the edited frame's edge", 0, edge, 0, true},
+      {"inside its text", 0, inside, 0, false},
+      {"the selected frame in the pointer tool", 497, inside, 0, true},
+      {"with Shift and Ctrl", 0, inside, WIN_MK_SHIFT | WIN_MK_CONTROL, true},
+      {"beside every object", 0, EmptyPoint(), 0, false},
+  };
+  for (const auto& c : cases) {
+    if (c.tool) {
+      SendMessage(window_, WM_COMMAND, c.tool, 0);
+      viewSelectObject(view_, frame, 0);
+    }
+    gxScriptClear();
+    if (c.dialog) {
+      ASSERT_TRUE(gxScriptAdd("dialog 2014: cancel"));
+    }
+    // As a desktop delivers a double click: press, release, the double
+    // click, release.
+    const LPARAM at = Point(c.at.x, c.at.y);
+    SendMessage(window_, WM_LBUTTONDOWN, 1 | c.keys, at);
+    SendMessage(window_, WM_LBUTTONUP, c.keys, at);
+    SendMessage(window_, WM_LBUTTONDBLCLK, 1 | c.keys, at);
+    SendMessage(window_, WM_LBUTTONUP, c.keys, at);
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what << ": no dialog was due";
+    if (!c.dialog && view_->toolMode == 1) {
+      EXPECT_EQ(view_->selectionMode, 1) << c.what << ": a word selected";
+    }
+  }
+  gxClearUndo(nullptr);
+}
+
+// A right click outside the selection moves it to the point first, then
+// the context menu opens on the frame window at the screen point with
+// right-button tracking; one inside the selection keeps it. An inactive
+// view moves the selection but opens no menu; a right click in a drawing
+// tool returns to the pointer without a menu, and one during a drag does
+// nothing.
+TEST_F(DesignView, RightClicksMoveTheSelectionAndOpenTheContextMenu) {
+  SendMessage(window_, WM_MDIACTIVATE, 0, static_cast<LPARAM>(board_.id));
+  ASSERT_EQ(view_->active, 1);
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  POINT centre{};
+  OBJECTSTR* object = LoneObject(&centre);
+  ASSERT_NE(object, nullptr);
+  view_->layout = object->layout;
+  view_->block = object->block;
+  view_->design = object->design;
+  viewSelectObject(view_, nullptr, 0);
+  const int32_t opened = gxTestLastPopup().count;
+
+  SendMessage(window_, WM_RBUTTONDOWN, 0, Point(centre.x, centre.y));
+  EXPECT_EQ(view_->currentObject, object);
+  EXPECT_EQ(view_->selectedCount, 1);
+  GXTESTPOPUP popup = gxTestLastPopup();
+  EXPECT_EQ(popup.count, opened + 1);
+  EXPECT_EQ(popup.flags, GX_POPUP_RIGHTBUTTON);
+  EXPECT_EQ(popup.owner, mnhWndFrame);
+  // The view lies right of and below the board's left panel and rulers:
+  // the screen point is beyond the point in the view.
+  EXPECT_GT(popup.x, centre.x);
+  EXPECT_GT(popup.y, centre.y);
+  EXPECT_FALSE(gxGetCapture());
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+
+  // Inside the selection: kept, and the menu opens again.
+  EXPECT_EQ(winPointInSelection(view_, centre.x, centre.y), 1);
+  SendMessage(window_, WM_RBUTTONDOWN, 0, Point(centre.x, centre.y));
+  EXPECT_EQ(view_->currentObject, object);
+  EXPECT_EQ(gxTestLastPopup().count, opened + 2);
+
+  // Beside every object of the page: the selection goes.
+  const POINT beside = EmptyPoint();
+  EXPECT_EQ(winPointInSelection(view_, beside.x, beside.y), 0);
+  SendMessage(window_, WM_RBUTTONDOWN, 0, Point(beside.x, beside.y));
+  EXPECT_EQ(view_->selectedCount, 0);
+  EXPECT_EQ(gxTestLastPopup().count, opened + 3);
+
+  // Inactive: the click moves the selection, no menu.
+  SendMessage(window_, WM_MDIACTIVATE, 0, 0);
+  SendMessage(window_, WM_RBUTTONDOWN, 0, Point(centre.x, centre.y));
+  EXPECT_EQ(view_->currentObject, object);
+  EXPECT_EQ(gxTestLastPopup().count, opened + 3);
+  SendMessage(window_, WM_MDIACTIVATE, 0, static_cast<LPARAM>(board_.id));
+
+  // A drawing tool: back to the pointer, no menu.
+  SendMessage(window_, WM_COMMAND, 553, 0);
+  SendMessage(window_, WM_RBUTTONDOWN, 0, Point(centre.x, centre.y));
+  EXPECT_EQ(view_->toolMode, 5);
+  EXPECT_EQ(gxTestLastPopup().count, opened + 3);
+
+  // During a drag nothing happens.
+  viewDragState()->trackingKind = TRACK_PRESSED;
+  SendMessage(window_, WM_COMMAND, 553, 0);
+  SendMessage(window_, WM_RBUTTONDOWN, 0, Point(centre.x, centre.y));
+  EXPECT_EQ(view_->toolMode, 12);
+  EXPECT_EQ(gxTestLastPopup().count, opened + 3);
+  viewDragState()->trackingKind = TRACK_IDLE;
+}
+
+// The field-name box names the view's current field: the two kinds of
+// object that are no field by their texts, nothing for none, a field of
+// the block's adaptive design by its name, nothing past the design's
+// fields, for a block that does not exist or without a layout set.
+TEST_F(DesignView, NamesTheCurrentFieldInTheFieldNameBox) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  ASSERT_NE(set, nullptr);
+  view_->layout = view_->block = 0;
+  // The first block's adaptive design: two fields.
+  char16_t title[] = u"Title", artist[] = u"Artist";
+  MFDESIGNFIELDSTR fields[2]{};
+  fields[0].name = title;
+  fields[1].name = artist;
+  MFDESIGNSTR adaptive{};
+  adaptive.fieldCount = 2;
+  adaptive.fields = fields;
+  MFDESIGNSTR* slots[LAYOUT_MAX_BLOCKS] = {};
+  MFDESIGNSTR** kept = set->designs[0];
+  if (kept) std::copy(kept, kept + LAYOUT_MAX_BLOCKS, slots);
+  slots[0] = &adaptive;
+  set->designs[0] = slots;
+  const MFDESIGNSTR* design = &adaptive;
+  const std::u16string first = u"Title", last = u"Artist";
+  const struct {
+    int32_t block, field;
+    std::u16string shown;
+  } cases[] = {
+      {0, 0, u"Motiflex Object"},     {0, -1, u"User Object"}, {0, -2, u""}, {0, -3, u""},
+      {0, 1, first},                  {0, design->fieldCount, last},
+      {0, design->fieldCount + 1, u""}, {-1, 1, u""},          {99, 0, u""},
+  };
+  for (const auto& c : cases) {
+    view_->block = c.block;
+    view_->field = c.field;
+    winUpdateFieldName(window_, view_);
+    EXPECT_EQ(std::u16string(winFieldNameText()), c.shown) << c.block << " " << c.field;
+  }
+  // Without a layout set nothing is named.
+  view_->block = 0;
+  view_->field = 0;
+  record_->layoutSet = nullptr;
+  winUpdateFieldName(window_, view_);
+  EXPECT_EQ(std::u16string(winFieldNameText()), u"");
+  record_->layoutSet = set;
+  // The route names the field only when a message changed the field or
+  // the block: a message that changed neither leaves the box as it was.
+  view_->field = -1;
+  winUpdateFieldName(window_, view_);
+  view_->field = 0;
+  SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
+  EXPECT_EQ(std::u16string(winFieldNameText()), u"User Object") << "the field and block did not change";
+  set->designs[0] = kept;
 }
 
 // Arrow keys in the pointer tool move the selected object one pixel of

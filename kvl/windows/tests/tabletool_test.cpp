@@ -39,6 +39,7 @@
 #include "windows/pagewin.h"
 #include "windows/shell.h"
 #include "windows/viewroute.h"
+#include "windows/tests/shellboard.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -69,54 +70,21 @@ std::vector<int32_t> Widths(const TABLEGRIDSTR* g, int32_t r) {
 }
 
 TEST(TableToolJourney, ATableDrawnAndAColumnDraggedInTheView) {
-  gxSetAppRes(gxRegisterResources(&gxres_kvl));
-  gxScriptClear();
   const std::string dir = kvtest::NewTempDir("tabletool");
   const std::string original = dir + "/summer.kvd", saved = dir + "/table.kvd";
   ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
 
-  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
-  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
-  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
-  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
-  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
-  ASSERT_TRUE(gxCfgOpen(u"KVTABLETOOLJOURNEY"));
-  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
-  HWND client = gxTestCreateMdiClient(HWND(), nullptr);
-  ASSERT_TRUE(client);
-  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
-  ASSERT_TRUE(board);
-  MoveWindow(board, 0, 0, 1200, 1000, 1);
-  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
-  DOCWINSTR* record = winGetDocWin(board);
-  ASSERT_NE(record, nullptr);
-  VIEWSTR* view = record->view;
-  HWND window = record->designView;
-  ASSERT_NE(view, nullptr);
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVTABLETOOLJOURNEY", &tree));
+  HWND client = tree.client;
+  VIEWSTR* view = tree.view;
+  HWND window = tree.window;
   DOCUMENTSTR* d = view->document;
-  LAYOUTSETSTR* set = d->layoutSet;
-  ASSERT_NE(set, nullptr);
-  txtFormatStoreFully(d->mainText, view, 0);
-  view->layout = view->block = view->design = view->side = 0;
-  const int32_t page = stkDesignPageIndex(set, 0, 0, 5, 0);
-  view->currentPage = page;
-  RECT label{};
-  int32_t angle = 0;
-  ASSERT_TRUE(stkLabelRect(set, 0, 0, 5, 0, &label, &angle, 0));
-  const int32_t w = label.right - label.left, h = label.bottom - label.top;
-  auto at = [&](int32_t fx, int32_t fy) {
-    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
-  };
-  auto device = [&](POINT p) {
-    HDC dc = winGetViewDC(view);
-    EXPECT_EQ(viewSetupPageDC(nullptr, view, page, dc), 1);
-    gxLPtoDP(dc, &p, 1);
-    winReleaseViewDC(view);
-    return p;
-  };
-  const POINT d0 = device(POINT{0, 0}), d1 = device(POINT{12000, 0});
-  ASSERT_GT(d1.x, d0.x);
-  const int32_t unitsPerPixel = 12000 / (d1.x - d0.x) + 1;
+  LAYOUTSETSTR* set = tree.set;
+  const int32_t page = tree.page;
+  auto at = [&](int32_t fx, int32_t fy) { return tree.At(fx, fy); };
+  auto device = [&](POINT p) { return tree.Device(p); };
+  const int32_t unitsPerPixel = tree.UnitsPerPixel();
   const size_t tablesBefore = Tables(d, page, 2, 3).size();
 
   // A click of the table tool without a drag makes nothing; the drag asks

@@ -6,7 +6,9 @@
 
 #include "canvas/ruler.h"
 #include "doc/document.h"
+#include "doc/objects.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxres.h"
 #include "windows/toolmode.h"
@@ -85,6 +87,68 @@ TEST(WinSetToolMode, SwitchesCursorCaptureRulersAndPrompt) {
   EXPECT_EQ(v.selectionMode, 0);
   winSetToolMode(&v, 99, 0);  // no such mode
   EXPECT_EQ(v.toolMode, 1);
+  DestroyWindow(v.horizontalRuler);
+  DestroyWindow(v.verticalRuler);
+  DestroyWindow(window);
+}
+
+// A view reset from any state: the text tool on the main story with a
+// caret, nothing selected, full size and fixed, the first page, open
+// position limits and scroll margins, and both rulers at full size.
+TEST(WinResetView, PutsAViewBackToItsStartingState) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  rulerRegisterClasses(nullptr);
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"ToolModeTestWindow"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 100, 100};
+  HWND window = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  std::unique_ptr<DOCUMENTSTR> d(new DOCUMENTSTR{});
+  TEXTSTORESTR mainStory{}, frameStory{};
+  d->mainText = &mainStory;
+  OBJECTSTR object{};
+  VIEWSTR v{};
+  v.document = d.get();
+  v.horizontalRuler = rulerCreateHorz(HWND(), window, &v);
+  v.verticalRuler = rulerCreateVert(HWND(), window, &v);
+  rulerHorzCommand(v.horizontalRuler, RULER_ZOOM, 2400, 0);
+  rulerVertCommand(v.verticalRuler, RULER_ZOOM, 600, 0);
+  v.toolMode = 12;
+  v.selectionMode = 3;
+  v.selectionShown = 1;
+  v.currentObject = &object;
+  v.selectedCount = 4;
+  v.cellGrid = &object;
+  v.zoom = 2400;
+  v.zoomMode = 2;
+  v.currentPage = 7;
+  v.editStore = &frameStory;
+  v.labelOffset[0] = 5;
+  v.labelOffset[1] = -5;
+  winResetView(&v);
+  EXPECT_EQ(v.toolMode, 1);
+  EXPECT_EQ(v.selectionMode, 0);
+  EXPECT_EQ(v.selectionShown, 0);
+  EXPECT_EQ(v.currentObject, nullptr);
+  EXPECT_EQ(v.selectedCount, 0);
+  EXPECT_EQ(v.cellGrid, nullptr);
+  EXPECT_EQ(v.zoom, 1200);
+  EXPECT_EQ(v.zoomMode, 0);
+  EXPECT_EQ(v.currentPage, 0);
+  EXPECT_EQ(v.editStore, &mainStory);
+  const int32_t limits[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+  const int32_t margins[4] = {-0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(v.positionLimits[i], limits[i]) << i;
+    EXPECT_EQ(v.scrollMargins[i], margins[i]) << i;
+  }
+  EXPECT_EQ(v.labelOffset[0], 0);
+  EXPECT_EQ(v.labelOffset[1], 0);
+  for (HWND ruler : {v.horizontalRuler, v.verticalRuler}) {
+    RULERSTATE s{};
+    ASSERT_TRUE(rulerGetState(ruler, &s));
+    EXPECT_EQ(s.zoom, 1200);
+  }
+  winResetView(nullptr);
   DestroyWindow(v.horizontalRuler);
   DestroyWindow(v.verticalRuler);
   DestroyWindow(window);

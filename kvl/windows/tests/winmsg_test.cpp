@@ -153,4 +153,33 @@ TEST(WinHelpers, OrderSnapFormatAndCopy) {
   EXPECT_EQ(winDocStrDup(nullptr, u"x"), nullptr);
 }
 
+// A menu item renamed by string id: found by its command inside a pop-up;
+// a missing string, a missing command or no menu leave everything as it
+// was.
+TEST(WinHelpers, RenamesAMenuItemByStringId) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  GXMENUOBJ* menu = gxLoadMenu(nullptr, 2001);
+  ASSERT_NE(menu, nullptr);
+  GXMENUOBJ* object = GetSubMenu(menu, 1);
+  ASSERT_NE(object, nullptr);
+  auto text = [&](int32_t position) {
+    char16_t buffer[96] = {};
+    gxGetMenuString(object, position, buffer, 96);
+    return std::u16string(buffer);
+  };
+  int32_t properties = -1;
+  for (int32_t i = 0; i < GetMenuItemCount(object); ++i)
+    if (GetMenuItemID(object, i) == 548) properties = i;
+  ASSERT_GE(properties, 0);
+  const std::u16string before = text(properties);
+  EXPECT_EQ(winSetMenuItemText(menu, 548, 1304), 1);  // "Design"
+  EXPECT_EQ(text(properties), u"Design");
+  EXPECT_EQ(winSetMenuItemText(menu, 548, 65000), 0) << "no such string";
+  EXPECT_EQ(text(properties), u"Design");
+  EXPECT_EQ(winSetMenuItemText(menu, 64999, 1304), 0) << "no such command";
+  EXPECT_EQ(winSetMenuItemText(nullptr, 548, 1304), 0);
+  EXPECT_NE(before, u"Design");
+  DestroyMenu(menu);
+}
+
 }  // namespace

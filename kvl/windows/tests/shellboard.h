@@ -1,0 +1,120 @@
+// A project opened into its board window tree, headless, the way the
+// designer shows it: the window classes of the board, the view frame and
+// the design view, the design shell, an MDI client and the project's board
+// window sized 1200 x 1000, its main story laid out to the end (as the idle
+// layout leaves it) and the first design of the first block current, with
+// the page of its front side as the view's current page. The window tests
+// and the journeys that send mouse and keys to the design view share it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "canvas/objtrack.h"
+#include "canvas/paint.h"
+#include "doc/document.h"
+#include "doc/view.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
+#include "text/layout.h"
+#include "windows/board.h"
+#include "windows/docframe.h"
+#include "windows/docrec.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
+#include "windows/shell.h"
+#include "windows/viewroute.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace kvtest {
+
+struct ShellBoard {
+  HWND client;
+  HWND board;
+  HWND window;  // the design view
+  DOCWINSTR* record = nullptr;
+  VIEWSTR* view = nullptr;
+  LAYOUTSETSTR* set = nullptr;
+  int32_t page = 0;  // the current design's front page
+  RECT label{};      // that label on its page, in design units
+
+  // A point of the label, fx and fy percent across and down, on whole
+  // multiples of 120 units (whole pixels of a render at 100 dpi).
+  POINT At(int32_t fx, int32_t fy) const {
+    const int32_t w = label.right - label.left, h = label.bottom - label.top;
+    return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+  }
+  // The device point of the view window for a design point of the page.
+  POINT Device(POINT p) const {
+    HDC dc = winGetViewDC(view);
+    EXPECT_TRUE(dc);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view, page, dc), 1);
+    gxLPtoDP(dc, &p, 1);
+    winReleaseViewDC(view);
+    return p;
+  }
+  // Design units of one device pixel (rounded up): the tolerance of a
+  // point that went through the device and back.
+  int32_t UnitsPerPixel() const {
+    const POINT d0 = Device(POINT{0, 0}), d1 = Device(POINT{12000, 0});
+    return d1.x > d0.x ? 12000 / (d1.x - d0.x) + 1 : 12000;
+  }
+};
+
+// Opens the project at `path` into its board window tree with the settings
+// file `settings`. Fails (with the reason) when any step does.
+inline ::testing::AssertionResult OpenShellBoard(const std::string& path, const char16_t* settings,
+                                                 ShellBoard* out) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+  GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+  GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+  if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+  if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
+  if (!gxCfgOpen(settings)) return ::testing::AssertionFailure() << "the settings file does not open";
+  if (winInitDesignShell(nullptr, nullptr) != 1) return ::testing::AssertionFailure() << "no design shell";
+  out->client = gxTestCreateMdiClient(HWND(), nullptr);
+  if (!out->client) return ::testing::AssertionFailure() << "no MDI client";
+  out->board = winNewDocWindow(nullptr, kvos::ToUtf16(path).c_str(), nullptr, 0);
+  if (!out->board) return ::testing::AssertionFailure() << "the project did not open into a board";
+  MoveWindow(out->board, 0, 0, 1200, 1000, 1);
+  SendMessage(out->board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  out->record = winGetDocWin(out->board);
+  if (!out->record || !out->record->view) return ::testing::AssertionFailure() << "the board has no view";
+  out->view = out->record->view;
+  out->window = out->record->designView;
+  out->set = out->view->document->layoutSet;
+  if (!out->set) return ::testing::AssertionFailure() << "the project has no layout set";
+  txtFormatStoreFully(out->view->document->mainText, out->view, 0);
+  out->view->layout = out->view->block = out->view->design = out->view->side = 0;
+  out->page = stkDesignPageIndex(out->set, 0, 0, 5, 0);
+  out->view->currentPage = out->page;
+  int32_t angle = 0;
+  if (!stkLabelRect(out->set, 0, 0, 5, 0, &out->label, &angle, 0))
+    return ::testing::AssertionFailure() << "the first label has no place";
+  if (angle != 0) return ::testing::AssertionFailure() << "the first label is turned on its sheet";
+  return ::testing::AssertionSuccess();
+}
+
+// Takes the tree down again (after any save): the mouse tracking is reset,
+// the MDI client destroyed with the board, the shell released and the
+// settings file closed; no document window may be left.
+inline void CloseShellBoard(ShellBoard* b) {
+  viewResetTracking();
+  if (gxGetCapture()) gxReleaseCapture();
+  DestroyWindow(b->client);
+  mnhWndMDIClient = HWND();
+  gxPump();
+  winShellCleanup();
+  gxCfgClose(0);
+  EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+  *b = ShellBoard{};
+}
+
+}  // namespace kvtest
