@@ -4,6 +4,7 @@
 
 #include "canvas/objinline.h"
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 #include "text/celldlg.h"
 #include "text/framedlg.h"
 #include "text/framestore.h"
@@ -219,6 +220,8 @@ void objFreeChain(DOCUMENTSTR* document, OBJECTSTR* first) {
 
 int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object) {
   if (!object) return 1;
+  // A drag running on it lets it go first.
+  viewDropFromDrag(object);
   // A floating inline object leaves the layout entry that lists it.
   objForgetFloating(object);
   switch (object->type) {

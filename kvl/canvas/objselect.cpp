@@ -8,6 +8,7 @@
 #include "canvas/objhit.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "canvas/ruler.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "gxwin/gdi.h"
@@ -233,7 +234,53 @@ int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* o, int32_t add) {
   }
   QueueStripUpdates(view);
   if (!o || (o->state & OS_SELECTED)) view->currentObject = o;
+  viewUpdateRulerSelectionMarks(view);
   return 1;
+}
+
+int32_t viewSetRulerMarks(VIEWSTR* view, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t page) {
+  if (!view) return 0;
+  if (!view->horizontalRuler && !view->verticalRuler) return 1;
+  constexpr int32_t none = 0x7FFFFFFF;
+  POINT corner[2] = {{left, top}, {right, bottom}};
+  if (page >= -1) {
+    HDC dc = view->dc;
+    if (!dc) return 0;
+    if (page >= 0) {
+      gxSaveDC(dc);
+      if (!viewSetupPageDC(nullptr, view, page, dc)) {
+        gxRestoreDC(dc, -1);
+        return 0;
+      }
+    }
+    // No-mark values are not converted.
+    POINT device[2] = {corner[0], corner[1]};
+    for (POINT& p : device) {
+      if (p.x == none) p.x = 0;
+      if (p.y == none) p.y = 0;
+    }
+    gxLPtoDP(dc, device, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+      if (corner[i].x != none) corner[i].x = device[i].x;
+      if (corner[i].y != none) corner[i].y = device[i].y;
+    }
+    if (page >= 0) gxRestoreDC(dc, -1);
+  }
+  rulerHorzCommand(view->horizontalRuler, RULER_MARKS, corner[0].x, corner[1].x);
+  rulerVertCommand(view->verticalRuler, RULER_MARKS, corner[0].y, corner[1].y);
+  return 1;
+}
+
+void viewUpdateRulerSelectionMarks(VIEWSTR* view) {
+  if (!view) return;
+  constexpr int32_t none = 0x7FFFFFFF;
+  const int32_t mode = view->toolMode;
+  const bool objectTool = mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+  RECT r{};
+  if (objectTool && view->currentObject && viewSelectionBounds(view, &r) && r.left <= r.right &&
+      viewSetRulerMarks(view, r.left, r.top, r.right, r.bottom, view->currentObject->page))
+    return;
+  viewSetRulerMarks(view, none, none, none, none, -1);
 }
 
 int32_t viewSelectInRect(VIEWSTR* view, const RECT* rect, int32_t keys) {

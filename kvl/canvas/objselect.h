@@ -27,6 +27,16 @@ int32_t viewSelectionBounds(VIEWSTR* view, RECT* rect);
 // Selects (toggles) object, adding it to the selection when add is set and
 // the rules allow it; null deselects everything. 1.
 int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* object, int32_t add);
+
+// The rulers' selection marks: the horizontal ruler marks left and right,
+// the vertical one top and bottom; 0x7FFFFFFF is no mark. For page >= 0
+// the view's context is set up for the page first (0 when it cannot be);
+// for page >= -1 the values are design units turned into device units on
+// the view's context, below -1 they are device units already. 1.
+int32_t viewSetRulerMarks(VIEWSTR* view, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t page);
+// In the object tools with a current object the rulers mark the
+// selection's bounds on its page; otherwise they show no marks.
+void viewUpdateRulerSelectionMarks(VIEWSTR* view);
 // Selects (on) or deselects every object of the current list. 1.
 int32_t viewSelectAll(VIEWSTR* view, int32_t on);
 // The first selected object of the current list becomes current.

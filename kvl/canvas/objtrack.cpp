@@ -33,12 +33,31 @@ DRAGSTATESTR g_drag{};
 TRACKSTR g_track{};
 // Whether the XOR strip of a guide drag is on the screen.
 bool g_guideShown = false;
+// Whether the XOR outline of a rubber band is on the screen.
+bool g_bandShown = false;
 
 // Draws (or, drawn twice, erases) the strip of the guide being dragged.
 void ToggleGuideStrip(VIEWSTR* view) {
   if (!view->dc) return;
   viewDrawGuideDrag(view->dc);
   g_guideShown = !g_guideShown;
+}
+
+// Draws (or, drawn twice, erases) the rubber band from the start point to
+// the current one.
+void ToggleBand(VIEWSTR* view) {
+  if (!view->dc) return;
+  const RECT r{g_track.startX, g_track.startY, g_track.currentX, g_track.currentY};
+  xorDragRect(view->dc, &r);
+  g_bandShown = !g_bandShown;
+}
+
+// The rulers show where a dragged guide is: the one across it marks the
+// guide's place, the other shows no marks.
+void ShowGuideOnRulers(VIEWSTR* view) {
+  constexpr int32_t none = 0x7FFFFFFF;
+  if (g_drag.trackingKind == TRACK_HORZ_GUIDE) viewSetRulerMarks(view, none, g_drag.dragRect[1], none, none, -1);
+  else viewSetRulerMarks(view, g_drag.dragRect[0], none, none, none, -1);
 }
 
 int32_t ClampI32(int64_t v) {
@@ -241,8 +260,35 @@ TRACKSTR* viewTrackState() { return &g_track; }
 void viewResetTracking() {
   FreeMoveList();
   g_guideShown = false;
+  g_bandShown = false;
   g_track = TRACKSTR{};
   g_drag = DRAGSTATESTR{};
+}
+
+void viewDropFromDrag(const OBJECTSTR* object) {
+  if (!object) return;
+  // Whether the tracked object is the one leaving, or one of its group's
+  // members.
+  auto within = [object](const OBJECTSTR* inner) {
+    for (int32_t depth = 0; inner && depth <= OBJ_MAX_NESTING; ++depth) {
+      if (inner == object) return true;
+      inner = (inner->flags & OF_GROUP_MEMBER) ? inner->previous : nullptr;
+    }
+    return false;
+  };
+  for (int32_t i = 0; i < g_track.moveCount;) {
+    if (g_track.moveList && within(g_track.moveList[i].object)) {
+      g_track.moveList[i] = g_track.moveList[g_track.moveCount - 1];
+      --g_track.moveCount;
+    } else {
+      ++i;
+    }
+  }
+  if (g_track.object && within(g_track.object)) {
+    g_track.object = nullptr;
+    g_track.moved = 0;
+    if (g_drag.trackingKind == TRACK_OBJECT) g_drag.trackingKind = TRACK_IDLE;
+  }
 }
 
 int32_t viewDragKind(VIEWSTR* view) {
@@ -413,6 +459,7 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       if (g_drag.trackingKind == TRACK_HORZ_GUIDE) g_drag.dragRect[1] = g_drag.dragRect[3] = snapToGridY(d, y);
       else g_drag.dragRect[0] = g_drag.dragRect[2] = snapToGridX(d, x);
       ToggleGuideStrip(view);
+      ShowGuideOnRulers(view);
       return;
     case TRACK_OBJECT: {
       if (!g_track.moved) {
@@ -422,9 +469,16 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
         g_track.moved = 1;
       }
       if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) {
+        // The old band is erased and the new one drawn.
+        if (g_bandShown) ToggleBand(view);
         g_track.currentX = x;
         g_track.currentY = y;
-      } else if (g_track.kind == DRAG_MOVE) {
+        ToggleBand(view);
+        return;
+      }
+      const int32_t before = d->modified;
+      d->modified = 0;
+      if (g_track.kind == DRAG_MOVE) {
         MoveStep(view, x, y);
       } else if (g_track.kind >= 2 && g_track.kind <= 9 && g_track.object && g_track.object->type == OBJ_LINE) {
         if (dragStepLineEnd(view, x, y, keys)) d->modified = 1;
@@ -444,6 +498,10 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       } else {
         g_drag.trackingKind = TRACK_IDLE;
       }
+      // A step that changed something shows the selection's new bounds on
+      // the rulers.
+      if (d->modified) viewUpdateRulerSelectionMarks(view);
+      d->modified = d->modified || before;
       return;
     }
     default:
@@ -457,6 +515,7 @@ namespace {
 // rubber band selects.
 void TrackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   DOCUMENTSTR* d = view->document;
+  if (g_bandShown) ToggleBand(view);
   if (g_track.object) g_track.object->trackingDisplay = 0;
   if (g_track.moved) {
     if (g_track.kind == DRAG_MOVE) {
@@ -511,6 +570,7 @@ void viewPointerUpAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       break;
   }
   g_drag.trackingKind = TRACK_IDLE;
+  viewUpdateRulerSelectionMarks(view);
 }
 
 void viewCancelTracking(VIEWSTR* view) {

@@ -78,6 +78,10 @@ TRACKSTR* viewTrackState();
 // Frees the move list and returns the machine to idle (for a view that
 // closes while a drag runs, and between tests).
 void viewResetTracking();
+// An object (or a group holding it) leaves its page or is freed while a
+// drag may hold it: it leaves the moved objects, and a drag of the object
+// itself ends without another step.
+void viewDropFromDrag(const OBJECTSTR* object);
 
 // The drag threshold in design units for the view (3 pixels at its zoom).
 int32_t viewDragThreshold(const VIEWSTR* view, int32_t vertical);

@@ -152,9 +152,9 @@ int32_t viewGetEntryClipRect(TEXTSTORESTR* store, RECT* rect, int32_t entry, int
 void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t entry,
                          const TEXTPOSSTR* a, const TEXTPOSSTR* b);
 // One end of the view's text selection (SELEND_CARET or SELEND_ANCHOR) as a
-// position in store: its paragraph found by sequence number, its line
-// record and the offset within that record. 0 when the store holds no such
-// paragraph or line.
+// position in store: its paragraph (which must be one of the store's), its
+// line record and the offset within that record. 0 when the store holds no
+// such paragraph or line.
 int32_t viewSelectionEndPosition(const VIEWSTR* view, TEXTSTORESTR* store, int32_t which, TEXTPOSSTR* out);
 // The same for one entry index, dc mapped for that entry.
 void viewInvertEntryTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t entry,

@@ -25,7 +25,7 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (!c) return -1;
       auto* s = static_cast<RULERSTATE*>(vmAlloc(sizeof(RULERSTATE), 1));
       if (!s) return -1;
-      *s = RULERSTATE{c->vertical, 1, 1200, 0, 0, 0, 0, c->view, c->viewWindow};
+      *s = RULERSTATE{c->vertical, 1, 1200, 0, 0, 0, 0, c->view, c->viewWindow, {RULER_NO_MARK, RULER_NO_MARK}, 0};
       gxSetWindowData(window, 0, reinterpret_cast<intptr_t>(s));
       return 0;
     }
@@ -74,6 +74,16 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
       return s->shown ? (vertical ? RULER_VERT_THICKNESS : RULER_HORZ_THICKNESS) : 0;
     case RULER_TOP_OFFSET:
       s->topOffset = a;
+      return 1;
+    case RULER_MARKS:
+      // A mark that moves is erased at its old place and drawn at the new
+      // one; one that stays is left alone.
+      for (int32_t i = 0; i < 2; ++i) {
+        const int32_t value = i ? b : a;
+        if (s->marks[i] == value) continue;
+        s->marks[i] = value;
+        ++s->markMoves;
+      }
       return 1;
     default:
       return 0;

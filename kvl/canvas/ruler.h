@@ -25,14 +25,18 @@ HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
 //   10 show (a != 0) or hide; when that changes the parent gets 1132
 //   12 thickness in pixels: 25 horizontal, 23 vertical when shown, else 0
 //   13 top offset a (vertical ruler)
+//   17 the two selection marks a and b (device units along the ruler;
+//      RULER_NO_MARK hides a mark)
 enum : int32_t {
   RULER_ZOOM = 7,
   RULER_TAB_KIND = 8,
   RULER_OBJECT_MODE = 9,
   RULER_SHOW = 10,
   RULER_SIZE = 12,
-  RULER_TOP_OFFSET = 13
+  RULER_TOP_OFFSET = 13,
+  RULER_MARKS = 17
 };
+enum : int32_t { RULER_NO_MARK = 0x7FFFFFFF };
 enum : int32_t { RULER_HORZ_THICKNESS = 25, RULER_VERT_THICKNESS = 23 };
 int32_t rulerHorzCommand(HWND ruler, int32_t command, int32_t a, int32_t b);
 int32_t rulerVertCommand(HWND ruler, int32_t command, int32_t a, int32_t b);
@@ -49,5 +53,7 @@ struct RULERSTATE {
   int32_t topOffset;
   VIEWSTR* view;
   HWND viewWindow;
+  int32_t marks[2];   // the selection marks (RULER_NO_MARK: none)
+  int32_t markMoves;  // times the marks were moved (each moved mark counts)
 };
 int32_t rulerGetState(HWND ruler, RULERSTATE* out);

@@ -410,8 +410,13 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
   End selStart{}, selEnd{};
   if (!print && (flags & DF_TEXTSEL) && view && view->selectionMode == 1 && view->caretAllowed &&
       store == d->mainText && view->editStore == store && owner == view->currentPage) {
-    End a{view->caretPara, view->caretLine, view->caretOffset};
-    End b{view->anchorPara, view->anchorLine, view->anchorOffset};
+    // The view's two selection ends, by their paragraphs' numbers now.
+    auto endOf = [&](int32_t which) {
+      const TEXTPOSSTR& pos = view->selEnds[which].position;
+      return End{pos.paragraph ? static_cast<int32_t>(pos.paragraph->sequence) : -1, pos.line, pos.offset};
+    };
+    End a = endOf(SELEND_CARET);
+    End b = endOf(SELEND_ANCHOR);
     if (b.sequence < a.sequence || (b.sequence == a.sequence && b.offset < a.offset)) std::swap(a, b);
     selStart = a;
     selEnd = b;
@@ -507,15 +512,15 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
 }
 
 int32_t viewSelectionEndPosition(const VIEWSTR* view, TEXTSTORESTR* store, int32_t which, TEXTPOSSTR* out) {
-  if (!view || !store || !out) return 0;
-  const int32_t sequence = which == SELEND_ANCHOR ? view->anchorPara : view->caretPara;
-  const int32_t line = which == SELEND_ANCHOR ? view->anchorLine : view->caretLine;
-  const int32_t offset = which == SELEND_ANCHOR ? view->anchorOffset : view->caretOffset;
-  if (sequence < 0 || sequence > 0xFFFF || line < 0 || offset < 0) return 0;
-  // The chain is walked with a guard: a damaged store ends the search.
+  if (!view || !store || !out || (which != SELEND_CARET && which != SELEND_ANCHOR)) return 0;
+  const TEXTPOSSTR& end = view->selEnds[which].position;
+  const int32_t line = end.line, offset = end.offset;
+  if (!end.paragraph) return 0;
+  // The end's paragraph must be one of the store's; the chain is walked
+  // with a guard: a damaged store ends the search.
   int32_t guard = 0;
   for (PARAGRAPHSTR* p = store->first; p && guard < 0x10000; p = p->next, ++guard) {
-    if (p->sequence != sequence) continue;
+    if (p != end.paragraph) continue;
     if (!p->runs || line >= p->runCount) return 0;
     const TEXTRUNSTR& r = p->runs[line];
     const int32_t at = std::min<int32_t>(offset, p->length);

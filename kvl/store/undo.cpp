@@ -288,11 +288,27 @@ void docAdoptInlineObjects(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAGRAPHSTR* in
   });
 }
 
+namespace {
+
+// A view lets go of its current object. An object selected in the text is
+// the view's whole selection list, so it leaves the selection with it and
+// the count keeps to the selected objects.
+void LetGoOfCurrent(VIEWSTR* v) {
+  OBJECTSTR* o = v->currentObject;
+  if (o && (o->flags & OF_INLINE) && (o->state & OS_SELECTED)) {
+    o->state = static_cast<uint8_t>(o->state & ~OS_SELECTED);
+    if (v->selectedCount > 0) --v->selectedCount;
+  }
+  v->currentObject = nullptr;
+}
+
+}  // namespace
+
 void docReleaseInlineObjects(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n) {
   if (!d || !store) return;
   ForEachInline(d, removed, n, [&](PARAGRAPHSTR*, OBJECTSTR* o) {
     for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
-      if (v->currentObject == o) v->currentObject = nullptr;
+      if (v->currentObject == o) LetGoOfCurrent(v);
       if (v->pendingSelection == o) v->pendingSelection = nullptr;
       if (v->cellGrid && txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(v->cellGrid)) == o) {
         v->cellGrid = nullptr;
@@ -583,7 +599,7 @@ void docFreeUndoObject(DOCUMENTSTR* d, OBJECTSTR* o) {
     return false;
   };
   for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
-    if (within(v->currentObject)) v->currentObject = nullptr;
+    if (within(v->currentObject)) LetGoOfCurrent(v);
     if (within(v->pendingSelection)) v->pendingSelection = nullptr;
   }
   objFree(d, o);
@@ -1031,6 +1047,7 @@ int32_t docPerformInlineCopy(int32_t kind, UNDOSTR* r) {
     }
     view->selectionMode = 0;
     view->editStore = store;
+    LetGoOfCurrent(view);
     switch (store->flags & TS_KIND) {
       case TS_KIND_FRAME:
         view->currentObject = static_cast<OBJECTSTR*>(store->owner);

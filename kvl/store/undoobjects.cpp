@@ -124,6 +124,7 @@ bool Within(const OBJECTSTR* o, const OBJECTSTR* inner) {
 // its current object, a pending selection, a cell selection in its table.
 // Called before the object is unlinked, while it can still be followed.
 void DropFromViews(DOCUMENTSTR* d, OBJECTSTR* o) {
+  viewDropFromDrag(o);
   for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
     if (v->currentObject && Within(o, v->currentObject)) v->currentObject = nullptr;
     if (v->pendingSelection && Within(o, v->pendingSelection)) v->pendingSelection = nullptr;
@@ -511,6 +512,19 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
   // their places.
   for (int32_t i = 0; i < r->count; ++i)
     if (!FindList(d, r->objects[i])) return 0;
+  // The copies are selected in the list they go into: when the view shows
+  // another list now (another page, or an object in the text), its
+  // selection is let go first and the view goes to the record's page.
+  PAGESTR* chain = FindList(d, r->objects[0]);
+  if (OBJECTSTR* inText = view->currentObject; inText && (inText->flags & OF_INLINE)) {
+    SetSelected(view, inText, false);
+    view->currentObject = nullptr;
+  }
+  if (PAGESTR* current = ViewList(view, nullptr); current && current != chain) {
+    for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
+    view->currentObject = nullptr;
+  }
+  if (!(r->objects[0]->flags & OF_MASTER) && r->objects[0]->page >= 0) view->currentPage = r->objects[0]->page;
   for (int32_t i = 0; i < r->count; ++i) {
     OBJECTSTR* o = r->objects[i];
     OBJECTSTR* c = r->copies[i];

@@ -11,6 +11,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "doc/fmttables.h"
+#include "doc/invertrange.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "text/charfmt.h"
@@ -46,6 +47,27 @@ bool LineValid(const TEXTPOSSTR& pos) {
 
 bool SameEnds(const SELENDSTR& a, const SELENDSTR& b) {
   return a.position.paragraph == b.position.paragraph && a.position.offset == b.position.offset && a.x == b.x;
+}
+
+// The highlight of the text between two positions of the view's store is
+// inverted on the view's context in every entry its window shows, while
+// the view shows its selection: a range that grows or shrinks is drawn by
+// inverting only the part between the old and the new caret end. Without
+// a window or a context nothing is drawn (the next repaint shows the
+// selection as it is).
+void InvertBetween(VIEWSTR* view, TEXTSTORESTR* store, const TEXTPOSSTR& a, const TEXTPOSSTR& b) {
+  if (!view || !store || !view->dc || !view->window || !view->selectionShown || !view->caretAllowed) return;
+  if (!a.paragraph || !b.paragraph || (a.paragraph == b.paragraph && a.offset == b.offset && a.line == b.line &&
+                                       a.pieceOffset == b.pieceOffset))
+    return;
+  viewInvertTextRange(view->dc, store, view, -1, &a, &b);
+}
+
+// A shown range is taken off the screen before the selection becomes a
+// caret.
+void HideRange(VIEWSTR* view) {
+  if (!view || view->selectionMode != 1) return;
+  InvertBetween(view, view->editStore, view->selEnds[SELEND_ANCHOR].position, view->selEnds[SELEND_CARET].position);
 }
 
 // The primitive of a movement: where the caret end goes. Returns the move
@@ -235,6 +257,8 @@ int32_t PageMove(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     a = c;
     txtDestroyCaret(view);
   }
+  if (!extend) HideRange(view);
+  const TEXTPOSSTR before = c.position;
   const bool inMain = store == d->mainText;
   int32_t flags = TXTPT_OBJECTS | TXTPT_MAIN;
   if (extend && inMain) flags = TXTPT_MAIN;
@@ -254,6 +278,7 @@ int32_t PageMove(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     c.goalHeight = goalHeight;
     c.goalX = static_cast<int16_t>(std::clamp<int64_t>(lx - store->layout[c.entry].left, -0x8000, 0x7FFF));
     if (!extend) a = c;
+    else InvertBetween(view, store, before, c.position);
     view->selectionMode = extend && !SameEnds(c, a) ? 1 : 0;
   } else {
     // Nothing of the story under the point: its end (or start) instead.
@@ -270,6 +295,7 @@ int32_t PageMove(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     txtLocateEndInLine(store, view, SELEND_CARET);
     c.goalHeight = goalHeight;
     if (!extend) a = c;
+    else InvertBetween(view, store, before, c.position);
     view->selectionMode = extend && !SameEnds(c, a) ? 1 : 0;
     txtSetCaretScrollRequest(1);
   }
@@ -333,6 +359,7 @@ void txtCollapseSelection(VIEWSTR* view, int32_t toEnd, int32_t show) {
   if (store->formatState > 2) txtFormatStore(store, view);
   TEXTPOSSTR first{}, second{};
   txtGetSelectionRange(view, &first, &second, 0);
+  HideRange(view);
   view->selectionMode = 0;
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   c.position = toEnd ? second : first;
@@ -383,10 +410,12 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
       a = c;
       txtDestroyCaret(view);
     }
+    const TEXTPOSSTR before = c.position;
     const int32_t r = Step(store, view, kind, 1, &c.position);
     moved = r != 0 && r != TXTMOVE_FAILED && !(r & TXTMOVE_EDGE);
     if ((r & TXTMOVE_EDGE) && r != TXTMOVE_FAILED) flags &= ~MF_AT_GOAL;
     PlaceAndLocate(store, view, flags);
+    InvertBetween(view, store, before, c.position);
     if (SameEnds(c, a)) {
       view->selectionMode = 0;
       a = c;
@@ -395,6 +424,7 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
       view->selectionMode = 1;
     }
   } else {
+    HideRange(view);
     view->selectionMode = 0;
     const int32_t r = Step(store, view, kind, 0, &c.position);
     moved = r != 0 && r != TXTMOVE_FAILED && !(r & TXTMOVE_EDGE);
@@ -743,6 +773,7 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
     return txtMouseMoveInText(store, view, x, y, page, 1);
   }
   const int32_t oldMode = view->selectionMode;
+  HideRange(view);
   view->selectionMode = 0;
   TEXTPOSSTR pos{};
   int32_t margin = 0;
@@ -781,6 +812,8 @@ int32_t txtMouseMoveInText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_
     ShowPointer(store, view, x, y, page);
     return 1;
   }
+  const TEXTPOSSTR oldCaret = c.position, oldAnchor = a.position;
+  const bool shown = view->selectionMode == 1;
   if (view->toolMode == kToolLines) {
     const bool caretBefore = Before(c.position, a.position);
     if (Before(pos, a.position)) {
@@ -805,6 +838,16 @@ int32_t txtMouseMoveInText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_
   txtLocateEndInLine(store, view, SELEND_CARET);
   c.goalHeight = 0x7FFF;
   view->selectionMode = 1;
+  // The highlight follows: only the part between the old and the new caret
+  // end changes, unless the anchor moved too (the line tool turning back).
+  const TEXTPOSSTR& newAnchor = a.position;
+  if (shown && (oldAnchor.paragraph != newAnchor.paragraph || oldAnchor.offset != newAnchor.offset ||
+                oldAnchor.line != newAnchor.line || oldAnchor.pieceOffset != newAnchor.pieceOffset)) {
+    InvertBetween(view, store, oldAnchor, oldCaret);
+    InvertBetween(view, store, newAnchor, c.position);
+  } else {
+    InvertBetween(view, store, shown ? oldCaret : newAnchor, c.position);
+  }
   return 1;
 }
 

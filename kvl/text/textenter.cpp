@@ -81,6 +81,14 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
   view->selectionMode = 0;
   view->editStore = store;
   OBJECTSTR* owner = OwnerObject(store);
+  // An object selected in the text is the view's whole selection list; once
+  // another object becomes current it leaves the selection, so that the
+  // count keeps to the selected objects.
+  OBJECTSTR* was = view->currentObject;
+  if (was && was != owner && (was->flags & OF_INLINE) && (was->state & OS_SELECTED)) {
+    was->state = static_cast<uint8_t>(was->state & ~OS_SELECTED);
+    if (view->selectedCount > 0) --view->selectedCount;
+  }
   // A master-page frame's store keeps the mark that lays it out on the
   // pages of its format.
   store->flags &= ~TS_MASTER_FRAME;

@@ -28,6 +28,7 @@
 #include "canvas/viewscroll.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
+#include "gxwin/ime.h"
 #include "gxwin/wheel.h"
 #include "text/editscript.h"
 #include "text/parasel.h"
@@ -206,10 +207,13 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       }
       return 0;
     case WM_SETFOCUS:
+      // Composed text goes to the view with the focus.
+      if (v->window) gxSetIMEFocusWnd(v->window);
       v->focus = 1;
       if (TextMode(v) && v->selectionMode == 0) txtShowCaret(v);
       return 0;
     case WM_KILLFOCUS:
+      if (v->window && gxGetIMEFocusWnd() == v->window) gxSetIMEFocusWnd(HWND());
       v->focus = 0;
       txtDestroyCaret(v);
       return 0;

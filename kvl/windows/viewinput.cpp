@@ -1,8 +1,8 @@
 // The mouse, key and character handling of a design view. Every handler
 // works out the page under the device point and the point in design units
 // of that page, then hands the event by tool mode to the text engine (the
-// text tools 1-4) or to the design canvas (the pointer tools 5, 10, 16 and
-// the drawing tools, whose drag ends in a new object).
+// text tools 1-4) or to the design canvas (the pointer tools 5, 10, 16, the
+// rotation tool 18 and the drawing tools, whose drag ends in a new object).
 #include "windows/viewinput.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/rottool.h"
 #include "canvas/shapecreate.h"
 #include "canvas/frameinsert.h"
 #include "canvas/tablemouse.h"
@@ -40,6 +41,9 @@ int32_t X(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
 int32_t Y(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
 
 bool PointerMode(int32_t mode) { return mode == 5 || mode == 10 || mode == 16; }
+// The rotation tool: its own press, move and release on the pointer's
+// drag machine.
+constexpr int32_t kToolRotate = 18;
 // The tools that drag out a rectangle and make an object of it on release.
 bool DrawingMode(int32_t mode) {
   return (mode >= 6 && mode <= 9) || (mode >= 11 && mode <= 15) || mode == 20 || mode == 22;
@@ -127,6 +131,12 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
     default:
       if (PointerMode(mode) && moved) {
         viewPointerMove(v, x, y, static_cast<int32_t>(keys));
+      } else if (mode == kToolRotate && moved) {
+        // A drag stays on the page it began on; hovering looks at the page
+        // under the pointer.
+        const bool held = drag->view == v && drag->trackingKind != TRACK_IDLE;
+        if (held ? ToDragPage(v, drag->page, x, y, &lx, &ly) : ToPage(v, x, y, &page, &lx, &ly))
+          rotToolMoveAt(v, lx, ly, static_cast<int32_t>(keys));
       } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED &&
                  ToDragPage(v, drag->page, x, y, &lx, &ly)) {
         viewCreateDragMoveAt(v, lx, ly, static_cast<int32_t>(keys), mode);
@@ -173,6 +183,16 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
     case 10:
     case 16:
       viewPointerDown(v, x, y, page, keyFlags);
+      break;
+    case kToolRotate:
+      if (!mapped) break;
+      rotToolDownAt(v, lx, ly, page, keyFlags);
+      // A press on empty space went on as the pointer tool's: the tool
+      // switch follows, keeping the capture for the rubber band.
+      if (v->toolMode != kToolRotate) {
+        v->toolMode = kToolRotate;
+        winSetToolMode(v, WIN_TOOL_POINTER, 1);
+      }
       break;
     default:
       if (DrawingMode(v->toolMode)) {
@@ -287,6 +307,12 @@ uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
     case 16:
       viewPointerUp(v, x, y, static_cast<int32_t>(keys));
       break;
+    case kToolRotate: {
+      DRAGSTATESTR* drag = viewDragState();
+      int32_t lx = 0, ly = 0;
+      if (drag->view == v && ToDragPage(v, drag->page, x, y, &lx, &ly)) rotToolUpAt(v, lx, ly, static_cast<int32_t>(keys));
+      break;
+    }
     default:
       if (DrawingMode(mode)) winCreateObjectFromDrag(v->document, v, x, y, mode);
       break;

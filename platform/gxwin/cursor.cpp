@@ -8,6 +8,7 @@
 
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/ime.h"
 #include "internal.h"
 
 struct GXCURSORSTR {
@@ -84,6 +85,7 @@ struct CaretState {
 };
 CaretState gCaret;
 HWND gCapture = nullptr;
+HWND gImeFocus = nullptr;  // the window an input method composes into
 uint32_t gKeysDown = 0;  // bit per key of GX_VK_SHIFT .. GX_VK_MENU
 
 int32_t KeyBit(int32_t key) { return key >= GX_VK_SHIFT && key <= GX_VK_MENU ? 1 << (key - GX_VK_SHIFT) : 0; }
@@ -132,6 +134,18 @@ GXAPI BOOL gxDestroyCaret() {
 GXAPI void gxSetIMEHeight(HWND window, int32_t height) {
   std::lock_guard<std::mutex> hold(gLock);
   if (gCaret.exists && window == gCaret.owner) gCaret.imeHeight = height;
+}
+
+GXAPI HWND gxSetIMEFocusWnd(HWND window) {
+  std::lock_guard<std::mutex> hold(gLock);
+  HWND previous = gImeFocus;
+  gImeFocus = window;
+  return previous;
+}
+
+GXAPI HWND gxGetIMEFocusWnd() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return gImeFocus;
 }
 
 GXAPI GXTESTCARET gxTestCaret() {

@@ -18,6 +18,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/rottool.h"
+#include "canvas/ruler.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/picture.h"
@@ -882,3 +883,97 @@ TEST(Groups, SecondLayerOnlyWhenEveryMemberHasIt) {
     EXPECT_EQ((b->flags & OF_SECOND_LAYER) != 0, c.grouped);
   }
 }
+
+namespace {
+
+// The rubber band shows as an XOR outline while it is dragged: the old
+// outline is erased at every move and the last one at the release, which
+// selects what the band touches.
+TEST(ObjTrackFeedback, TheRubberBandIsDrawnInXorAndErasedAtTheRelease) {
+  TrackPage p;
+  OBJECTSTR* box = p.Box(250, 150, 20, 20);
+  ASSERT_EQ(p.FirstInk(120, 0, 1200), -1);
+  viewPointerDownAt(&p.view, 100, 100, 0, 0);
+  viewPointerMoveAt(&p.view, 300, 200, 0);
+  EXPECT_NE(p.At(100, 120), painttest::kWhite);  // the left edge
+  EXPECT_NE(p.At(150, 200), painttest::kWhite);  // the bottom edge
+  EXPECT_EQ(p.At(150, 120), painttest::kWhite);  // inside
+  viewPointerMoveAt(&p.view, 400, 260, 0);
+  EXPECT_EQ(p.At(150, 200), painttest::kWhite);  // the old outline is gone
+  EXPECT_NE(p.At(150, 260), painttest::kWhite);
+  EXPECT_NE(p.At(400, 120), painttest::kWhite);
+  viewPointerUpAt(&p.view, 400, 260, 0);
+  for (int32_t y : {100, 120, 200, 260}) EXPECT_EQ(p.FirstInk(y, 0, 1200), -1) << y;
+  EXPECT_TRUE(box->state & OS_SELECTED);
+  // A drag that loses the capture takes its band off as well.
+  viewPointerDownAt(&p.view, 600, 400, 0, 0);
+  viewPointerMoveAt(&p.view, 700, 500, 0);
+  EXPECT_NE(p.At(600, 450), painttest::kWhite);
+  viewCancelTracking(&p.view);
+  EXPECT_EQ(p.FirstInk(450, 0, 1200), -1);
+}
+
+LRESULT RulerParentProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The rulers mark the selection's edges: a click on an object marks its
+// left and right on the horizontal ruler and its top and bottom on the
+// vertical one, a move drag carries the marks along at every step, and an
+// empty selection or a text tool shows none.
+TEST(ObjTrackFeedback, TheRulersMarkTheSelectionDuringADrag) {
+  TrackPage p;
+  rulerRegisterClasses(nullptr);
+  static const bool registered = [] {
+    GXWNDCLASS c{0, RulerParentProc, 0, nullptr, u"RulerMarksParent"};
+    return gxRegisterClass(&c) != 0 || gxClassExists(u"RulerMarksParent");
+  }();
+  ASSERT_TRUE(registered);
+  const RECT fr{0, 0, 600, 400};
+  HWND frame = gxCreateWindow(u"RulerMarksParent", u"frame", 0, &fr, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  p.view.horizontalRuler = rulerCreateHorz(frame, HWND(), &p.view);
+  p.view.verticalRuler = rulerCreateVert(frame, HWND(), &p.view);
+  ASSERT_TRUE(p.view.horizontalRuler);
+  ASSERT_TRUE(p.view.verticalRuler);
+  auto marks = [&](HWND ruler) {
+    RULERSTATE s{};
+    EXPECT_TRUE(rulerGetState(ruler, &s));
+    return std::vector<int32_t>{s.marks[0], s.marks[1]};
+  };
+  // Design points in device units of page 0, as the rulers get them.
+  auto device = [&](int32_t x, int32_t y) {
+    POINT pt{x, y};
+    gxSaveDC(p.dc);
+    EXPECT_TRUE(viewSetupPageDC(nullptr, &p.view, 0, p.dc));
+    gxLPtoDP(p.dc, &pt, 1);
+    gxRestoreDC(p.dc, -1);
+    return pt;
+  };
+  p.Box(1000, 1000, 100, 50);
+  p.Run("obj-click 1050 1020\n");
+  POINT a = device(1000, 1000), b = device(1100, 1050);
+  EXPECT_EQ(marks(p.view.horizontalRuler), (std::vector<int32_t>{a.x, b.x}));
+  EXPECT_EQ(marks(p.view.verticalRuler), (std::vector<int32_t>{a.y, b.y}));
+  // During the drag, before the release.
+  p.Run("obj-press 1050 1020\nobj-move 1350 1120\n");
+  a = device(1300, 1100);
+  b = device(1400, 1150);
+  EXPECT_EQ(marks(p.view.horizontalRuler), (std::vector<int32_t>{a.x, b.x}));
+  EXPECT_EQ(marks(p.view.verticalRuler), (std::vector<int32_t>{a.y, b.y}));
+  p.Run("obj-release 1350 1120\n");
+  EXPECT_EQ(marks(p.view.horizontalRuler), (std::vector<int32_t>{a.x, b.x}));
+  // Nothing selected: no marks.
+  p.Run("obj-click 3000 3000\n");
+  EXPECT_EQ(marks(p.view.horizontalRuler), (std::vector<int32_t>{RULER_NO_MARK, RULER_NO_MARK}));
+  EXPECT_EQ(marks(p.view.verticalRuler), (std::vector<int32_t>{RULER_NO_MARK, RULER_NO_MARK}));
+  // Selected again, then the text tool: no marks either.
+  p.Run("obj-click 1350 1120\n");
+  EXPECT_NE(marks(p.view.horizontalRuler)[0], RULER_NO_MARK);
+  p.view.toolMode = 1;
+  viewUpdateRulerSelectionMarks(&p.view);
+  EXPECT_EQ(marks(p.view.horizontalRuler), (std::vector<int32_t>{RULER_NO_MARK, RULER_NO_MARK}));
+  DestroyWindow(frame);
+}
+
+}  // namespace

@@ -425,12 +425,8 @@ TEST(TextDrawing, MainFlowSelectionIsInverted) {
   page.view.currentPage = 0;
   // From offset 2 of the first paragraph to offset 1 of the second (the
   // moving end first).
-  page.view.caretPara = p1->sequence;
-  page.view.caretLine = 0;
-  page.view.caretOffset = 1;
-  page.view.anchorPara = p0->sequence;
-  page.view.anchorLine = 0;
-  page.view.anchorOffset = 2;
+  page.view.selEnds[SELEND_CARET].position = TEXTPOSSTR{p1, p1->sequence, 1, 0, 0, 1, 0};
+  page.view.selEnds[SELEND_ANCHOR].position = TEXTPOSSTR{p0, p0->sequence, 2, 0, 0, 2, 0};
   ASSERT_EQ(page.Paint(), PAINT_DONE);
   const TEXTRUNSTR& a = p0->runs[0];
   const TEXTRUNSTR& b = p1->runs[0];
@@ -476,9 +472,9 @@ TEST(TextDrawing, FrameSelectionIsInvertedAfterThePagePaint) {
     page.view.caretAllowed = k.caretAllowed;
     page.view.editStore = page.store;
     page.view.currentPage = 0;
-    page.view.caretPara = page.view.anchorPara = p->sequence;
-    page.view.caretOffset = 4;
-    page.view.anchorOffset = k.anchorOffset;
+    page.view.selEnds[SELEND_CARET].position = TEXTPOSSTR{p, p->sequence, 4, 0, 0, 4, 0};
+    page.view.selEnds[SELEND_ANCHOR].position =
+        TEXTPOSSTR{p, p->sequence, static_cast<uint16_t>(k.anchorOffset), 0, 0, static_cast<uint16_t>(k.anchorOffset), 0};
     gxSetMapMode(page.dc, GX_MM_TEXT);
     ASSERT_EQ(viewPaintPage(page.d, &page.view, 0, page.dc, k.flags, 0), PAINT_DONE) << k.name;
     const TEXTRUNSTR& r = p->runs[0];

@@ -310,10 +310,8 @@ TEST(ViewPaint, TextSelectionShowsAfterEveryPaint) {
   v.caretAllowed = 1;
   v.editStore = s;
   v.currentPage = 0;
-  v.caretPara = v.anchorPara = p->sequence;
-  v.caretLine = v.anchorLine = 0;
-  v.caretOffset = 0;
-  v.anchorOffset = 1;  // "A" of "AB"
+  v.selEnds[SELEND_CARET].position = TEXTPOSSTR{p, p->sequence, 0, 0, 0, 0, 0};
+  v.selEnds[SELEND_ANCHOR].position = TEXTPOSSTR{p, p->sequence, 1, 0, 0, 1, 0};  // "A" of "AB"
   // The line's cell in device pixels: its top row, the selected first
   // character and the paper past the text.
   const TEXTRUNSTR& r = p->runs[0];
