@@ -64,7 +64,9 @@ int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* c
 // bullet command, for the run of the program: kind (0 until the user keeps
 // one, 2 dot, 3 diamond, 4 character), size (points for a character
 // bullet, else design units), horizontal position, vertical offset,
-// colour, character and face.
+// colour, character and face. The record lives with the text engine's
+// bullet command (text/parasel.cpp), which reads it; the bullet dialog
+// sets it.
 struct DLGBULLETSTR {
   uint16_t kind;
   int16_t size;
@@ -75,3 +77,17 @@ struct DLGBULLETSTR {
   char16_t face[30];
 };
 DLGBULLETSTR* dlgRememberedBullet();
+
+// What the paragraph pages hand back besides the edited format: the view
+// and page they ran for, whether styles changed, and the further changes
+// they made, each null when absent: a bullet change (BULLETSTR whose
+// 16-bit fields hold 0x8000 and kind 0 where they keep the paragraph's
+// own). Owned by the caller of the pages, zeroed before first use and
+// freed with dlgFreeParagraphState; the text engine applies the further
+// changes with the edited format.
+struct DLGPARASTATE {
+  VIEWSTR* view;
+  int32_t page;
+  int32_t stylesChanged;
+  BULLETSTR* bullet;
+};

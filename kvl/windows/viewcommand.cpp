@@ -24,6 +24,7 @@ constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 3101
                    kCmdInsertFieldButton = 262, kCmdInsertField = 587;
 // View commands.
 constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418, kCmdCharacter = 507, kCmdParagraph = 514;
+constexpr uint32_t kCmdBullets = 520;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -118,6 +119,9 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       return 0;
     case kCmdParagraph:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE);
+      return 0;
+    case kCmdBullets:
+      dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
       return 0;
     default:
       // The character and paragraph commands of the selection (bold,
