@@ -7,10 +7,15 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/sectionpage.h"
+#include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
 #include "text/layout.h"
+#include "text/parasel.h"
 #include "text/textenter.h"
 
 namespace {
@@ -38,9 +43,20 @@ struct DialogState {
   FRAMEATTRSTR attrs;  // the text appearance edited by the buttons
   RECT area;           // the design area of the frame's page
   int32_t quarter;     // the rotation the items' place is for, in quarter turns
+  int32_t anchored;    // the frame is a member of a group that anchors its members
+  // The column page: the section format of the frame's text as it opened,
+  // its index (0 for none of its own) and the page's state.
+  SECTIONFMTSTR section;
+  int32_t sectionIndex;
+  RULERSECTIONPAGESTR page;
 };
 
 DialogState* g_dialog = nullptr;
+// The page of the dialog shown last, for the run of the program.
+int64_t g_pageChoice = 0;
+
+// Items of the column page, counted from its first.
+constexpr int32_t CP_COLUMNS = 0, CP_MIRRORED = 7;
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
 
@@ -247,14 +263,128 @@ void NudgeShadow(DialogState& s, int32_t command) {
   }
 }
 
+// Whether the frame is a member of a group (at any depth) that keeps
+// anchoring rules for its members.
+int32_t InAnchoredGroup(const OBJECTSTR* o) {
+  for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && depth < OBJ_MAX_NESTING; ++depth) {
+    const OBJECTSTR* g = o->previous;
+    if (g && g->type == OBJ_GROUP && static_cast<const GROUPSTR*>(g)->anchors) return 1;
+    o = g;
+  }
+  return 0;
+}
+
+// The section format the frame's text starts with: its first paragraph's
+// own, else the document's first entry (made when the document has none).
+bool OpenSection(DialogState& s) {
+  DOCUMENTSTR* d = s.document;
+  if (!rulerInitSectionFormats(d)) return false;
+  const PARAGRAPHSTR* first = s.frame->store->first;
+  int32_t index = 0;
+  if (first && (first->flags & PF_SECTION) && first->sectionFormat < d->sectionFormats.count &&
+      !(d->sectionFormats.entries[first->sectionFormat].flags & SECT_FREE))
+    index = first->sectionFormat;
+  s.sectionIndex = index;
+  s.section = d->sectionFormats.entries[index];
+  return true;
+}
+
+// The column page after OK: one column leaves the text without a section
+// of its own; more put a new section format at its start (the old one
+// released). Mirrored alignment newly on aligns every paragraph by column.
+// 0 when the format cannot be stored (the columns stay as they were).
+int32_t ApplyColumns(DialogState& s) {
+  DOCUMENTSTR* d = s.document;
+  TEXTSTORESTR* store = s.frame->store;
+  if (!store || !store->first) return 0;
+  SECTIONFMTSTR format = s.section;
+  rulerSectionPageRead(d, &format, s.items + FDI_COLUMN_PAGE, &s.page);
+  int32_t index = 0;
+  if (format.columns == 1) {
+    store->first->flags &= static_cast<uint16_t>(~PF_SECTION);
+  } else {
+    if (format.flags & SECT_BALANCED) format.height = s.section.height;
+    index = rulerAddSectionFmt(d, &format);
+    if (index < 0 || index > 0xFFFF) return 0;
+    store->first->flags |= PF_SECTION;
+  }
+  if (s.sectionIndex != 0 && s.sectionIndex != index) rulerReleaseSectionFmt(d, s.sectionIndex);
+  if (!(s.section.flags & SECT_MIRRORED) && (format.flags & SECT_MIRRORED)) {
+    PARAFMTSTR change;
+    txtInitParaFormatMask(&change);
+    change.flags = 4;
+    change.mixed = static_cast<uint8_t>(change.mixed & ~PFM_ALIGN);
+    PARAGRAPHSTR* last = store->first;
+    while (last->next && last->next->next) last = last->next;
+    TEXTPOSSTR from{}, to{};
+    from.paragraph = store->first;
+    from.sequence = store->first->sequence;
+    to.paragraph = last;
+    to.sequence = last->sequence;
+    to.offset = last->length;
+    txtApplyParaChangeToRange(d, &from, &to, &change);
+  }
+  for (PARAGRAPHSTR* p = store->first; p; p = p->next) {
+    p->sectionFormat = static_cast<uint16_t>(index);
+    p->flags |= 0x8800;
+  }
+  d->modified = 1;
+  return 1;
+}
+
+void Enable(GXGENDIALOGSTR& item, bool on) {
+  item.flags = on ? (item.flags & ~GXDLG_DISABLED) : (item.flags | GXDLG_DISABLED);
+}
+void Clear(GXGENDIALOGSTR& item) {
+  if (item.value) item.flags |= GXDLG_CHANGED;
+  item.value = 0;
+}
+
 }  // namespace
 
+void txtFrameDialogEnableItems(GXGENDIALOGSTR* it, int32_t anchored) {
+  if (!it) return;
+  GXGENDIALOGSTR* page = it + FDI_COLUMN_PAGE;
+  Enable(page[CP_COLUMNS], page[CP_MIRRORED].value == 0);
+  const bool single = page[CP_COLUMNS].value <= 1;
+  if (it[FDI_REPEAT].value == 0 && single) {
+    for (int32_t i : {FDI_WIDTH_FIT, FDI_HEIGHT_FIT, FDI_FURTHER_FIT, FDI_FURTHER_FIT_2}) Enable(it[i], true);
+  } else {
+    Enable(it[FDI_WIDTH_FIT], false);
+    Clear(it[FDI_WIDTH_FIT]);
+    Enable(it[FDI_HEIGHT_FIT], single);
+    Enable(it[FDI_FURTHER_FIT], false);
+    Clear(it[FDI_FURTHER_FIT]);
+    Enable(it[FDI_FURTHER_FIT_2], false);
+  }
+  const bool repeatAllowed = !anchored && it[FDI_WIDTH_FIT].value == 0 && it[FDI_FURTHER_FIT].value == 0 &&
+                             (it[FDI_VALIGN].value == 0 || it[FDI_VALIGN].value == 1) &&
+                             (single || it[FDI_HEIGHT_FIT].value == 0);
+  Enable(it[FDI_REPEAT], repeatAllowed);
+  if (!repeatAllowed) Clear(it[FDI_REPEAT]);
+  if (it[FDI_WIDTH_FIT].value || it[FDI_FURTHER_FIT].value || it[FDI_HEIGHT_FIT].value) Enable(page[CP_COLUMNS], false);
+}
+
 LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
-  if (!g_dialog || message != WM_COMMAND) return 0;
+  if (!g_dialog) return 0;
+  DialogState& s = *g_dialog;
+  if (message == GXDLG_ITEMCHANGED) {
+    // The column page's own rules, then the dialog's enabling rules.
+    GXGENDIALOGSTR* page = s.items + FDI_COLUMN_PAGE;
+    const int32_t item = static_cast<int32_t>(wParam);
+    if (item == FDI_COLUMN_PAGE + CP_COLUMNS) rulerSectionPageCommand(page, 10, 9, 0);
+    else if (item == FDI_COLUMN_PAGE + CP_MIRRORED) rulerSectionPageCommand(page, 18, 0, 0);
+    txtFrameDialogEnableItems(s.items, s.anchored);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
-  if (command == FDC_MAKE_DEFAULT) MakeDefault(*g_dialog);
-  else if (command == FDC_ROTATION) TurnAboutCentre(*g_dialog);
-  else NudgeShadow(*g_dialog, command);
+  HWND owner = s.view ? s.view->window : nullptr;
+  if (command == FDC_MAKE_DEFAULT) MakeDefault(s);
+  else if (command == FDC_ROTATION) TurnAboutCentre(s);
+  else if (command == FDC_BORDERS) dlgCellBorders(owner, s.document, &s.border);
+  else if (command == FDC_SHADES) dlgShades(s.document, owner, 0, &s.border.shade, 0, 0);
+  else NudgeShadow(s, command);
   return 1;
 }
 
@@ -276,12 +406,21 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     gxFreeDialogData(items, count);
     return 0;
   }
-  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4};
+  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
+                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}};
+  // The column page shows the columns the frame's text starts with.
+  if (!OpenSection(s) || !rulerSectionPageInit(d, &s.section, items + FDI_COLUMN_PAGE, &s.page, 0)) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
   Fill(s);
+  items[FDI_PAGE_CHOICE].value = g_pageChoice;
+  txtFrameDialogEnableItems(items, s.anchored);
   g_dialog = &s;
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr,
                                     txtFrameDialogProc, items, count, reinterpret_cast<intptr_t>(&s));
   g_dialog = nullptr;
+  g_pageChoice = items[FDI_PAGE_CHOICE].value;
   int32_t changed = 0;
   // Headless, a dialog that does not pass its check cannot stay open for a
   // correction: it ends as cancelled, with its message shown.
@@ -289,11 +428,13 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   if (ok && Validate(s)) {
     FromItems(s, f, true);
     f->widthMode &= static_cast<uint8_t>(~0x18);
+    ApplyColumns(s);
     txtPlaceFrameText(f, 1);
     txtFormatStore(f->store, view);
     d->modified = 1;
     changed = 1;
   }
+  rulerSectionPageFree(&s.page);
   gxFreeDialogData(items, count);
   return changed;
 }
