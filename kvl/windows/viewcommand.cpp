@@ -1,6 +1,7 @@
 // The document and view command dispatchers of a design view.
 #include "windows/viewcommand.h"
 
+#include "canvas/objects.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "dialogs/chardlg.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 3101
                    kCmdInsertFieldButton = 262, kCmdInsertField = 587;
 // View commands.
 constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418, kCmdCharacter = 507, kCmdParagraph = 514;
-constexpr uint32_t kCmdBullets = 520;
+constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -122,6 +123,10 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       return 0;
     case kCmdBullets:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
+      return 0;
+    case kCmdObjectProperties:
+    case kCmdObjectPropertiesToo:
+      viewObjectPropertiesCommand(view->document, view, -1, 0);
       return 0;
     default:
       // The character and paragraph commands of the selection (bold,
