@@ -2,6 +2,7 @@
 #include "dialogs/paradlg.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "dialogs/bulletdlg.h"
@@ -223,6 +224,8 @@ int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTST
 void dlgFreeParagraphState(DLGPARASTATE* state) {
   if (!state) return;
   delete state->bullet;
+  dlgFreeTabList(state->tabs);
+  std::free(state->clearedTabs);
   *state = DLGPARASTATE{};
 }
 

@@ -147,6 +147,12 @@ int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32
   for (const FlagGroup& g : kFlagGroups)
     if (!(c->mixed & g.mixed)) f.flags = static_cast<uint16_t>((f.flags & ~g.mask) | (c->flags & g.mask));
   f.mixed = 0;
+  if (state && state->tabs) {
+    // The tab edit merged into the paragraph's own stops.
+    const int32_t tabs = dlgMergeTabList(d, f.tabList, state->tabs, state->clearedTabs);
+    if (tabs < 0 || tabs > 0xFFFF) return -1;
+    f.tabList = static_cast<uint16_t>(tabs);
+  }
   if (state && state->bullet) {
     // The bullet change goes over the paragraph's own bullet; a left indent
     // the change leaves alone moves with the bullet's position.
@@ -192,6 +198,33 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
   txtStoreSelectionRange(view, &a, &b);
   Relayout(store, view, a.paragraph);
   txtQueueCharStripUpdate(view);
+  return ok;
+}
+
+int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request) {
+  if (!view || !request || kind < 0 || kind > 3) return 0;
+  // One stop where the ruler put it (none when it was dragged off), the
+  // old place cleared (nothing for a new stop); the default distance kept.
+  struct {
+    TABLISTSTR head;
+    TABSTOPSTR stop;
+  } edit{};
+  edit.head.defaultDistance = kMark16;
+  edit.head.stops = &edit.stop;
+  if (request->position != static_cast<int16_t>(kMark16)) {
+    edit.head.count = 1;
+    edit.stop = TABSTOPSTR{static_cast<uint8_t>(kind), request->leader, request->position};
+  }
+  int32_t cleared[2] = {DLG_TABS_END, DLG_TABS_END};
+  if (request->oldPosition != static_cast<int16_t>(kMark16)) cleared[0] = request->oldPosition;
+  DLGPARASTATE state{};
+  state.view = view;
+  state.tabs = &edit.head;
+  state.clearedTabs = cleared;
+  PARAFMTSTR change;
+  txtInitParaFormatMask(&change);
+  const int32_t ok = txtApplyParaChangeToSelection(view, &change, &state);
+  docSealUndo();
   return ok;
 }
 

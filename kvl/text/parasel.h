@@ -48,6 +48,18 @@ int32_t txtApplyParaChangeToRange(DOCUMENTSTR* document, const TEXTPOSSTR* start
                                   const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
 // With undo (kind 6, "Format"); 1 or 0.
 int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
+// A tab stop set, moved or taken away on the ruler: its new position
+// (0x8000 when it was dragged off the ruler), its leader, and the position
+// it had (0x8000 for a new stop).
+struct TXTRULERTABSTR {
+  int16_t position;
+  uint8_t leader;
+  int16_t oldPosition;
+};
+// The ruler's tab request for the selected paragraphs, as one undo step:
+// the stop of kind 0 to 3 goes into each paragraph's own stops, the one at
+// the old position (within 12 units) comes out. 1 or 0.
+int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request);
 // Attribute commands: 0 alignment, 1 left indent, 2 first-line indent,
 // 3 right indent, 4 line spacing in percent.
 int32_t txtApplyParaAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attribute, int32_t value);
