@@ -203,6 +203,10 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
 
 int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request) {
   if (!view || !request || kind < 0 || kind > 3) return 0;
+  auto position = [](int32_t p) { return p == TXT_RULER_NO_TAB || (p >= -0x7FFF && p <= 0x7FFF); };
+  if (!position(request->position) || !position(request->oldPosition) || request->leader < 0 ||
+      request->leader > 255)
+    return 0;
   // One stop where the ruler put it (none when it was dragged off), the
   // old place cleared (nothing for a new stop); the default distance kept.
   struct {
@@ -211,12 +215,13 @@ int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* requ
   } edit{};
   edit.head.defaultDistance = kMark16;
   edit.head.stops = &edit.stop;
-  if (request->position != static_cast<int16_t>(kMark16)) {
+  if (request->position != TXT_RULER_NO_TAB) {
     edit.head.count = 1;
-    edit.stop = TABSTOPSTR{static_cast<uint8_t>(kind), request->leader, request->position};
+    edit.stop = TABSTOPSTR{static_cast<uint8_t>(kind), static_cast<uint8_t>(request->leader),
+                           static_cast<int16_t>(request->position)};
   }
   int32_t cleared[2] = {DLG_TABS_END, DLG_TABS_END};
-  if (request->oldPosition != static_cast<int16_t>(kMark16)) cleared[0] = request->oldPosition;
+  if (request->oldPosition != TXT_RULER_NO_TAB) cleared[0] = request->oldPosition;
   DLGPARASTATE state{};
   state.view = view;
   state.tabs = &edit.head;

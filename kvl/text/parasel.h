@@ -48,17 +48,21 @@ int32_t txtApplyParaChangeToRange(DOCUMENTSTR* document, const TEXTPOSSTR* start
                                   const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
 // With undo (kind 6, "Format"); 1 or 0.
 int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
-// A tab stop set, moved or taken away on the ruler: its new position
-// (0x8000 when it was dragged off the ruler), its leader, and the position
-// it had (0x8000 for a new stop).
+// A tab stop set, moved or taken away on the ruler, as the ruler sends it
+// with message 1142: its new position (TXT_RULER_NO_TAB when it was dragged
+// off the ruler), its leader, and the position it had (TXT_RULER_NO_TAB
+// for a new stop).
+enum : int32_t { TXT_RULER_NO_TAB = 0x8000 };
 struct TXTRULERTABSTR {
-  int16_t position;
-  uint8_t leader;
-  int16_t oldPosition;
+  int32_t position;
+  int32_t leader;
+  int32_t oldPosition;
 };
 // The ruler's tab request for the selected paragraphs, as one undo step:
 // the stop of kind 0 to 3 goes into each paragraph's own stops, the one at
-// the old position (within 12 units) comes out. 1 or 0.
+// the old position (within 12 units) comes out. 1 or 0 (positions
+// outside the 16-bit range, a leader past 255 and kinds past 3 are
+// refused).
 int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request);
 // Attribute commands: 0 alignment, 1 left indent, 2 first-line indent,
 // 3 right indent, 4 line spacing in percent.

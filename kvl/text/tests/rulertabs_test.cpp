@@ -33,10 +33,10 @@ TEST(RulerTabs, TheRequestReachesEachSelectedParagraphsOwnStops) {
     TXTRULERTABSTR request;
     const char* result;
   } cases[] = {
-      {"a new right stop", 1, {1800, 0, static_cast<int16_t>(0x8000)}, "d600 0@600 1@1200 1@1800|d480 0@900 1@1800"},
+      {"a new right stop", 1, {1800, 0, TXT_RULER_NO_TAB}, "d600 0@600 1@1200 1@1800|d480 0@900 1@1800"},
       {"a stop moved from 600 to 300", 2, {300, 1, 600}, "d600 2@300 1@1200|d480 2@300 0@900"},
-      {"a stop dragged off from 1205", 0, {static_cast<int16_t>(0x8000), 0, 1205}, "d600 0@600|d480 0@900"},
-      {"a new stop at the place of one keeps it", 3, {1210, 0, static_cast<int16_t>(0x8000)},
+      {"a stop dragged off from 1205", 0, {TXT_RULER_NO_TAB, 0, 1205}, "d600 0@600|d480 0@900"},
+      {"a new stop at the place of one keeps it", 3, {1210, 0, TXT_RULER_NO_TAB},
        "d600 0@600 3@1210|d480 0@900 3@1210"},
   };
   for (const auto& c : cases) {
@@ -53,13 +53,15 @@ TEST(RulerTabs, TheRequestReachesEachSelectedParagraphsOwnStops) {
   }
 }
 
-TEST(RulerTabs, AKindOutOfRangeChangesNothing) {
+TEST(RulerTabs, ARequestOutOfRangeChangesNothing) {
   EditSession s("pages 6000 4000 0\ntabs a 600 L 600\npara tabs=a : ab\n");
   const std::string before = Tabs(s);
-  const TXTRULERTABSTR request{900, 0, static_cast<int16_t>(0x8000)};
+  const TXTRULERTABSTR request{900, 0, TXT_RULER_NO_TAB};
   EXPECT_EQ(txtApplyRulerTab(&s.v, 4, &request), 0);
   EXPECT_EQ(txtApplyRulerTab(&s.v, -1, &request), 0);
   EXPECT_EQ(txtApplyRulerTab(&s.v, 0, nullptr), 0);
+  const TXTRULERTABSTR outside[] = {{0x8001, 0, TXT_RULER_NO_TAB}, {900, 256, TXT_RULER_NO_TAB}, {900, 0, -0x8001}};
+  for (const TXTRULERTABSTR& r : outside) EXPECT_EQ(txtApplyRulerTab(&s.v, 0, &r), 0) << r.position;
   EXPECT_EQ(Tabs(s), before);
 }
 
