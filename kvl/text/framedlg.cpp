@@ -8,12 +8,14 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/sectionpage.h"
+#include "doc/textfx.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
+#include "text/charsel.h"
 #include "text/layout.h"
 #include "text/parasel.h"
 #include "text/textenter.h"
@@ -49,6 +51,8 @@ struct DialogState {
   SECTIONFMTSTR section;
   int32_t sectionIndex;
   RULERSECTIONPAGESTR page;
+  // The text's colour (a document colour index, 255 when it differs).
+  uint8_t textColour;
 };
 
 DialogState* g_dialog = nullptr;
@@ -332,6 +336,55 @@ int32_t ApplyColumns(DialogState& s) {
   return 1;
 }
 
+// The sample of the text appearance: the item's text in the dialog's
+// appearance and the text's colour (light grey when it differs), centred
+// on a white ground in design units.
+void DrawSample(const DialogState& s, HDC dc, const RECT& rc) {
+  const GXGENDIALOGSTR& item = s.items[FDI_SAMPLE];
+  const int32_t saved = gxSaveDC(dc);
+  gxFillRect(dc, &rc, gxGetStockBrush(4));
+  HPEN oldPen = gxSelectPen(dc, gxGetStockPen(21));
+  HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+  gxRectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+  gxSelectPen(dc, oldPen);
+  gxSelectBrush(dc, oldBrush);
+  int32_t length = 0;
+  while (item.text && length < 80 && length < item.textSize && item.text[length]) ++length;
+  if (length > 0) {
+    const int32_t ppi = std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSY));
+    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(dc, 1200, 1200, nullptr);
+    gxSetViewportExt(dc, ppi, ppi, nullptr);
+    POINT box[2] = {{rc.left + 3, rc.top + 3}, {rc.right - 3, rc.bottom - 3}};
+    gxDPtoLP(dc, box, 2);
+    const RECT inner{box[0].x, box[0].y, box[1].x, box[1].y};
+    GXFONTSPEC spec{};
+    spec.height = 600;
+    spec.style = 0x4000;
+    spec.spacing = spec.width = 50;
+    const char16_t face[] = u"Arial";
+    std::copy(face, face + 5, spec.face);
+    if (HFONT font = gxCreateFont(dc, &spec)) {
+      HFONT oldFont = gxSelectFont(dc, font);
+      TEXTFXSTR fx{};
+      objTextFxFromRecord(&s.attrs, &fx);
+      objSelectTextEffectDoc(dc, s.document, &fx, &inner);
+      SIZE extent{};
+      gxGetTextExtent(dc, item.text, length, &extent);
+      gxSetTextColor(dc, s.textColour == 255 ? 0xC0C0C0 : objGetColorValue(s.document, s.textColour, 0));
+      const int32_t x = (inner.left + inner.right - extent.cx) / 2;
+      const int32_t baseline = (inner.top + inner.bottom) / 2 - extent.cy / 2 + extent.cy * 2 / 3;
+      GXTEXTMETRIC tm{};
+      gxGetTextMetric(dc, &tm);
+      gxExtTextOut(dc, x, baseline - tm.ascent, 0, nullptr, item.text, length, nullptr);
+      gxSetTextEffect(dc, nullptr);
+      gxSelectFont(dc, oldFont);
+      gxDeleteFont(font);
+    }
+  }
+  gxRestoreDC(dc, saved);
+}
+
 void Enable(GXGENDIALOGSTR& item, bool on) {
   item.flags = on ? (item.flags & ~GXDLG_DISABLED) : (item.flags | GXDLG_DISABLED);
 }
@@ -365,9 +418,14 @@ void txtFrameDialogEnableItems(GXGENDIALOGSTR* it, int32_t anchored) {
   if (it[FDI_WIDTH_FIT].value || it[FDI_FURTHER_FIT].value || it[FDI_HEIGHT_FIT].value) Enable(page[CP_COLUMNS], false);
 }
 
-LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
+LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_dialog) return 0;
   DialogState& s = *g_dialog;
+  if (message == WM_DRAWITEM) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (n && n->dc && static_cast<int32_t>(wParam) == FDI_SAMPLE) DrawSample(s, n->dc, n->rect);
+    return 1;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     // The column page's own rules, then the dialog's enabling rules.
     GXGENDIALOGSTR* page = s.items + FDI_COLUMN_PAGE;
@@ -407,7 +465,14 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     return 0;
   }
   DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
-                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}};
+                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255};
+  // The text's colour: the colour of all its characters, or mixed.
+  CHARFMTSTR summary{};
+  if (!txtCollectStoreCharFormats(f->store, &summary, 1, 0)) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  s.textColour = summary.color;
   // The column page shows the columns the frame's text starts with.
   if (!OpenSection(s) || !rulerSectionPageInit(d, &s.section, items + FDI_COLUMN_PAGE, &s.page, 0)) {
     gxFreeDialogData(items, count);

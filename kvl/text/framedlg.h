@@ -36,6 +36,9 @@ enum : int32_t {
   // height, restart, new page, choice, mirrored, right-aligned column)
   // follow the dialog's own.
   FDI_COLUMN_PAGE = 108,
+  // The sample of the text appearance (drawn by the dialog; its text is
+  // the sample text).
+  FDI_SAMPLE = 100,
   // The rotation control's change (the frame turns about its centre: the
   // place items follow), Make default, and the shadow moved 8 units left,
   // up, down, right.

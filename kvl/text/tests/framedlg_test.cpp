@@ -14,6 +14,8 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "text/framedlg.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -252,6 +254,38 @@ TEST(FrameDialog, TheColumnPageSetsTheFramesColumns) {
     const PARAFMTSTR& pf = d->paraFormats.entries[first->paraFormat];
     EXPECT_EQ(pf.flags & 7, c.alignment) << c.what;
   }
+}
+
+// The dark pixels (black glyphs) of the sample of the text appearance.
+struct SampleLook {
+  int32_t dark = 0, drawn = 0;
+};
+void ReadSample(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog != TXT_FRAME_DIALOG || item != FDI_SAMPLE) return;
+  auto* look = static_cast<SampleLook*>(user);
+  *look = SampleLook{};
+  look->drawn = 1;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+  if (!px) return;
+  // Inside the frame line.
+  for (int32_t y = 2; y < h - 2; ++y)
+    for (int32_t x = 2; x < w - 2; ++x) {
+      const uint8_t* p = px + y * stride + x * 4;
+      if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++look->dark;
+    }
+}
+
+// The sample draws the sample text of its item (black text of a new frame)
+// inside its frame line.
+TEST(FrameDialog, TheSampleShowsTheSampleText) {
+  DialogRun r;
+  SampleLook look;
+  gxTestSetDrawnItemHook(ReadSample, &look);
+  r.Run({"dialog 2014: cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_EQ(look.drawn, 1);
+  EXPECT_GT(look.dark, 30);
 }
 
 }  // namespace
