@@ -2,7 +2,10 @@
 #include "dialogs/paradlg.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
+#include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
@@ -174,18 +177,56 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   return result;
 }
 
+namespace {
+
+// The horizontal position a bullet puts the text at: 0 for none, for a
+// mixed kind and for a mixed position.
+int32_t BulletPosition(const BULLETSTR& b) {
+  if (b.kind == 0 || b.kind == BULLET_NONE || b.value4 == kMark16) return 0;
+  return static_cast<int16_t>(b.value4);
+}
+
+// The Bullets page: the dialog on the state's bullet, or the selection's;
+// a confirmed bullet becomes the state's bullet change and moves a
+// determinate left indent by the change of its position.
+int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
+  BULLETSTR bullet{};
+  if (state && state->bullet) bullet = *state->bullet;
+  else if (!dlgSummarizeBullets(d, view, summary->bullet, &bullet)) return -1;
+  const int32_t before = BulletPosition(bullet);
+  if (dlgBullets(owner, d, view, &bullet) != 1) return 0;
+  if (state) {
+    if (!state->bullet) state->bullet = new (std::nothrow) BULLETSTR{};
+    if (!state->bullet) return -1;
+    *state->bullet = bullet;
+  }
+  if (static_cast<uint16_t>(summary->values[PV_LEFT]) != kMark16)
+    summary->values[PV_LEFT] =
+        static_cast<int16_t>(std::clamp(summary->values[PV_LEFT] + BulletPosition(bullet) - before, 0, 0x7FFF));
+  d->modified = 1;
+  return 1;
+}
+
+}  // namespace
+
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state) {
+  if (!d || !summary) return -1;
   if (state) {
     state->view = view;
     state->page = page;
   }
   if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED) return dlgParagraph(owner, d, view, summary, state);
+  if (page == DLG_PARA_PAGE_BULLETS) return RunBulletsPage(owner, d, view, summary, state);
   return -1;
 }
 
 void dlgFreeParagraphState(DLGPARASTATE* state) {
-  if (state) *state = DLGPARASTATE{};
+  if (!state) return;
+  delete state->bullet;
+  dlgFreeTabList(state->tabs);
+  std::free(state->clearedTabs);
+  *state = DLGPARASTATE{};
 }
 
 int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_t page) {
@@ -198,7 +239,7 @@ int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_
     dlgFreeParagraphState(&state);
     return 0;
   }
-  if (r & 1) txtApplyParaChangeToSelection(view, &summary);
+  if (r & 1) txtApplyParaChangeToSelection(view, &summary, &state);
   docSealUndo();
   dlgFreeParagraphState(&state);
   return 1;

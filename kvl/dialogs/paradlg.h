@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "doc/fmtservices.h"
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
@@ -27,27 +28,22 @@ enum : int32_t {
 // Pages of the paragraph formatting.
 enum : int32_t { DLG_PARA_PAGE = 0, DLG_PARA_PAGE_MIXED = 1, DLG_PARA_PAGE_TABS = 2, DLG_PARA_PAGE_BULLETS = 3 };
 
-// What the pages give besides the edited format; the sub-pages that fill
-// it (fonts, tabs, bullets, borders) are not built, so it stays empty.
-struct DLGPARASTATE {
-  VIEWSTR* view;
-  int32_t page;
-  int32_t stylesChanged;
-};
-
 // The Paragraph dialog on a summary: 1 when confirmed and the summary
 // written back (the document marked changed), 0 when cancelled or refused
 // (indents that do not fit the text area show message 2226 or 2227), -1
 // when the items cannot be loaded. A style box left as it was leaves the
 // style unchanged.
 int32_t dlgParagraph(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state);
-// A page of the paragraph formatting: 0 and 1 the Paragraph dialog;
-// negative for the pages that are not built (tabs, bullets, borders,
-// shades) and for none.
+// A page of the paragraph formatting: 0 and 1 the Paragraph dialog; 3 the
+// Bullets dialog on the state's bullet (else the selection's), after which
+// a determinate left indent of the summary moves by the change of the
+// bullet's horizontal position (kept at or above 0); negative for the
+// pages that are not built (tabs, borders, shades) and for none.
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state);
 void dlgFreeParagraphState(DLGPARASTATE* state);
-// Format Paragraph (command 514 with page 0): the page on the selection's
-// summary; what it confirms is applied to the selection as one undo step.
+// Format Paragraph (command 514 with page 0, 520 with page 3): the page on
+// the selection's summary; what it confirms is applied to the selection,
+// with the state's further changes, as one undo step.
 // 1 when the page ran, 0 on failure.
 int32_t dlgParagraphCommand(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store, int32_t page);

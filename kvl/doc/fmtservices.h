@@ -64,7 +64,9 @@ int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* c
 // bullet command, for the run of the program: kind (0 until the user keeps
 // one, 2 dot, 3 diamond, 4 character), size (points for a character
 // bullet, else design units), horizontal position, vertical offset,
-// colour, character and face.
+// colour, character and face. The record lives with the text engine's
+// bullet command (text/parasel.cpp), which reads it; the bullet dialog
+// sets it.
 struct DLGBULLETSTR {
   uint16_t kind;
   int16_t size;
@@ -75,3 +77,44 @@ struct DLGBULLETSTR {
   char16_t face[30];
 };
 DLGBULLETSTR* dlgRememberedBullet();
+
+// Document store (store/tablists.cpp): tab lists handed between the tab
+// editors and the text engine, each a single allocation (the header, then
+// its stops; freed with dlgFreeTabList). A copy (null gives an empty list
+// whose default distance is mixed; null when memory runs out); the first
+// stop within distance of a position taken out (its position, kind and
+// leader; DLG_TABS_END when none); a stop added in position order, or, to
+// a stop within 12 units, mode 0 nothing, mode 1 replacing it, mode 2
+// marking it 128 (same kind and leader) or 4 (different) - the list
+// possibly moved, null when it cannot grow (the list is then as it was);
+// and an edit merged into the document's list `index`: the edit's stops,
+// then the list's own except those cleared (a cleared position less than
+// 12 units away, or every one), a mixed default distance taking the
+// list's; the interned index, -1 on failure. A cleared-positions list is
+// 32-bit positions in ascending order ended by DLG_TABS_END, or
+// DLG_ALL_TABS_CLEARED alone.
+enum : int32_t { DLG_TABS_END = -32768, DLG_ALL_TABS_CLEARED = 0x7FFFFFFF };
+struct TABLISTSTR;
+struct TABSTOPSTR;
+TABLISTSTR* dlgCloneTabList(const TABLISTSTR* list);
+void dlgFreeTabList(TABLISTSTR* list);
+int32_t dlgRemoveTabStop(TABLISTSTR* list, int32_t position, int32_t distance, int32_t* kind, int32_t* leader);
+TABLISTSTR* dlgAddTabStop(TABLISTSTR* list, const TABSTOPSTR* stop, int32_t mode);
+int32_t dlgMergeTabList(DOCUMENTSTR* document, int32_t index, const TABLISTSTR* edited, const int32_t* cleared);
+
+// What the paragraph pages hand back besides the edited format: the view
+// and page they ran for, whether styles changed, and the further changes
+// they made, each null when absent: a bullet change (BULLETSTR whose
+// 16-bit fields hold 0x8000 and kind 0 where they keep the paragraph's
+// own), and a tab-list edit with the positions it clears (merged into
+// each paragraph's own list). Owned by the caller of the pages, zeroed before first use and
+// freed with dlgFreeParagraphState; the text engine applies the further
+// changes with the edited format.
+struct DLGPARASTATE {
+  VIEWSTR* view;
+  int32_t page;
+  int32_t stylesChanged;
+  BULLETSTR* bullet;
+  TABLISTSTR* tabs;
+  int32_t* clearedTabs;
+};

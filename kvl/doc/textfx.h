@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "doc/fmttables.h"
+#include "win32/wintypes.h"
 
 // Flag word: three two-bit modes and their unchanged marks.
 enum : uint32_t {
@@ -37,3 +38,14 @@ struct TEXTFXSTR {
   uint16_t shadowValue;   // second shadow setting (0 to 100)
   int16_t shadowOpacity;  // alpha 0 (clear) to 255 (opaque)
 };
+
+// Canvas (canvas/textfx.cpp, canvas/paint.cpp), for the sample of the
+// text-frame dialog: a frame's appearance record as a set, the set selected
+// into a context for the text that follows, and a document colour's value.
+struct DOCUMENTSTR;
+struct FRAMEATTRSTR;
+struct GXDC;
+typedef GXDC* HDC;
+void objTextFxFromRecord(const FRAMEATTRSTR* record, TEXTFXSTR* set);
+int32_t objSelectTextEffectDoc(HDC dc, DOCUMENTSTR* document, const TEXTFXSTR* set, const RECT* rect);
+uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t print);

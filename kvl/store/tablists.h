@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "doc/fmtservices.h"
 #include "store/fmttables.h"
 
 // Same count, same default distance and the same stop bytes.

@@ -7,11 +7,3 @@
 // The serial-number question is not built: an edit that would remove a
 // serial-number field is refused rather than done unasked.
 int32_t dlgCheckSerialNumberEdit(VIEWSTR*) { return 0; }
-
-// The bullet dialog is not built: nothing is ever remembered, so the bullet
-// command works with the remembered bullet as the program starts (all
-// zero, kind 0: every field of a paragraph's bullet is kept).
-DLGBULLETSTR* dlgRememberedBullet() {
-  static DLGBULLETSTR remembered{};
-  return &remembered;
-}

@@ -7,10 +7,17 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/sectionpage.h"
+#include "doc/textfx.h"
+#include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
+#include "text/charsel.h"
 #include "text/layout.h"
+#include "text/parasel.h"
 #include "text/textenter.h"
 
 namespace {
@@ -38,9 +45,22 @@ struct DialogState {
   FRAMEATTRSTR attrs;  // the text appearance edited by the buttons
   RECT area;           // the design area of the frame's page
   int32_t quarter;     // the rotation the items' place is for, in quarter turns
+  int32_t anchored;    // the frame is a member of a group that anchors its members
+  // The column page: the section format of the frame's text as it opened,
+  // its index (0 for none of its own) and the page's state.
+  SECTIONFMTSTR section;
+  int32_t sectionIndex;
+  RULERSECTIONPAGESTR page;
+  // The text's colour (a document colour index, 255 when it differs).
+  uint8_t textColour;
 };
 
 DialogState* g_dialog = nullptr;
+// The page of the dialog shown last, for the run of the program.
+int64_t g_pageChoice = 0;
+
+// Items of the column page, counted from its first.
+constexpr int32_t CP_COLUMNS = 0, CP_MIRRORED = 7;
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
 
@@ -247,14 +267,182 @@ void NudgeShadow(DialogState& s, int32_t command) {
   }
 }
 
+// Whether the frame is a member of a group (at any depth) that keeps
+// anchoring rules for its members.
+int32_t InAnchoredGroup(const OBJECTSTR* o) {
+  for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && depth < OBJ_MAX_NESTING; ++depth) {
+    const OBJECTSTR* g = o->previous;
+    if (g && g->type == OBJ_GROUP && static_cast<const GROUPSTR*>(g)->anchors) return 1;
+    o = g;
+  }
+  return 0;
+}
+
+// The section format the frame's text starts with: its first paragraph's
+// own, else the document's first entry (made when the document has none).
+bool OpenSection(DialogState& s) {
+  DOCUMENTSTR* d = s.document;
+  if (!rulerInitSectionFormats(d)) return false;
+  const PARAGRAPHSTR* first = s.frame->store->first;
+  int32_t index = 0;
+  if (first && (first->flags & PF_SECTION) && first->sectionFormat < d->sectionFormats.count &&
+      !(d->sectionFormats.entries[first->sectionFormat].flags & SECT_FREE))
+    index = first->sectionFormat;
+  s.sectionIndex = index;
+  s.section = d->sectionFormats.entries[index];
+  return true;
+}
+
+// The column page after OK: one column leaves the text without a section
+// of its own; more put a new section format at its start (the old one
+// released). Mirrored alignment newly on aligns every paragraph by column.
+// 0 when the format cannot be stored (the columns stay as they were).
+int32_t ApplyColumns(DialogState& s) {
+  DOCUMENTSTR* d = s.document;
+  TEXTSTORESTR* store = s.frame->store;
+  if (!store || !store->first) return 0;
+  SECTIONFMTSTR format = s.section;
+  rulerSectionPageRead(d, &format, s.items + FDI_COLUMN_PAGE, &s.page);
+  int32_t index = 0;
+  if (format.columns == 1) {
+    store->first->flags &= static_cast<uint16_t>(~PF_SECTION);
+  } else {
+    if (format.flags & SECT_BALANCED) format.height = s.section.height;
+    index = rulerAddSectionFmt(d, &format);
+    if (index < 0 || index > 0xFFFF) return 0;
+    store->first->flags |= PF_SECTION;
+  }
+  if (s.sectionIndex != 0 && s.sectionIndex != index) rulerReleaseSectionFmt(d, s.sectionIndex);
+  if (!(s.section.flags & SECT_MIRRORED) && (format.flags & SECT_MIRRORED)) {
+    PARAFMTSTR change;
+    txtInitParaFormatMask(&change);
+    change.flags = 4;
+    change.mixed = static_cast<uint8_t>(change.mixed & ~PFM_ALIGN);
+    PARAGRAPHSTR* last = store->first;
+    while (last->next && last->next->next) last = last->next;
+    TEXTPOSSTR from{}, to{};
+    from.paragraph = store->first;
+    from.sequence = store->first->sequence;
+    to.paragraph = last;
+    to.sequence = last->sequence;
+    to.offset = last->length;
+    txtApplyParaChangeToRange(d, &from, &to, &change);
+  }
+  for (PARAGRAPHSTR* p = store->first; p; p = p->next) {
+    p->sectionFormat = static_cast<uint16_t>(index);
+    p->flags |= 0x8800;
+  }
+  d->modified = 1;
+  return 1;
+}
+
+// The sample of the text appearance: the item's text in the dialog's
+// appearance and the text's colour (light grey when it differs), centred
+// on a white ground in design units.
+void DrawSample(const DialogState& s, HDC dc, const RECT& rc) {
+  const GXGENDIALOGSTR& item = s.items[FDI_SAMPLE];
+  const int32_t saved = gxSaveDC(dc);
+  gxFillRect(dc, &rc, gxGetStockBrush(4));
+  HPEN oldPen = gxSelectPen(dc, gxGetStockPen(21));
+  HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+  gxRectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+  gxSelectPen(dc, oldPen);
+  gxSelectBrush(dc, oldBrush);
+  int32_t length = 0;
+  while (item.text && length < 80 && length < item.textSize && item.text[length]) ++length;
+  if (length > 0) {
+    const int32_t ppi = std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSY));
+    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(dc, 1200, 1200, nullptr);
+    gxSetViewportExt(dc, ppi, ppi, nullptr);
+    POINT box[2] = {{rc.left + 3, rc.top + 3}, {rc.right - 3, rc.bottom - 3}};
+    gxDPtoLP(dc, box, 2);
+    const RECT inner{box[0].x, box[0].y, box[1].x, box[1].y};
+    GXFONTSPEC spec{};
+    spec.height = 600;
+    spec.style = 0x4000;
+    spec.spacing = spec.width = 50;
+    const char16_t face[] = u"Arial";
+    std::copy(face, face + 5, spec.face);
+    if (HFONT font = gxCreateFont(dc, &spec)) {
+      HFONT oldFont = gxSelectFont(dc, font);
+      TEXTFXSTR fx{};
+      objTextFxFromRecord(&s.attrs, &fx);
+      objSelectTextEffectDoc(dc, s.document, &fx, &inner);
+      SIZE extent{};
+      gxGetTextExtent(dc, item.text, length, &extent);
+      gxSetTextColor(dc, s.textColour == 255 ? 0xC0C0C0 : objGetColorValue(s.document, s.textColour, 0));
+      const int32_t x = (inner.left + inner.right - extent.cx) / 2;
+      const int32_t baseline = (inner.top + inner.bottom) / 2 - extent.cy / 2 + extent.cy * 2 / 3;
+      GXTEXTMETRIC tm{};
+      gxGetTextMetric(dc, &tm);
+      gxExtTextOut(dc, x, baseline - tm.ascent, 0, nullptr, item.text, length, nullptr);
+      gxSetTextEffect(dc, nullptr);
+      gxSelectFont(dc, oldFont);
+      gxDeleteFont(font);
+    }
+  }
+  gxRestoreDC(dc, saved);
+}
+
+void Enable(GXGENDIALOGSTR& item, bool on) {
+  item.flags = on ? (item.flags & ~GXDLG_DISABLED) : (item.flags | GXDLG_DISABLED);
+}
+void Clear(GXGENDIALOGSTR& item) {
+  if (item.value) item.flags |= GXDLG_CHANGED;
+  item.value = 0;
+}
+
 }  // namespace
 
-LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
-  if (!g_dialog || message != WM_COMMAND) return 0;
+void txtFrameDialogEnableItems(GXGENDIALOGSTR* it, int32_t anchored) {
+  if (!it) return;
+  GXGENDIALOGSTR* page = it + FDI_COLUMN_PAGE;
+  Enable(page[CP_COLUMNS], page[CP_MIRRORED].value == 0);
+  const bool single = page[CP_COLUMNS].value <= 1;
+  if (it[FDI_REPEAT].value == 0 && single) {
+    for (int32_t i : {FDI_WIDTH_FIT, FDI_HEIGHT_FIT, FDI_FURTHER_FIT, FDI_FURTHER_FIT_2}) Enable(it[i], true);
+  } else {
+    Enable(it[FDI_WIDTH_FIT], false);
+    Clear(it[FDI_WIDTH_FIT]);
+    Enable(it[FDI_HEIGHT_FIT], single);
+    Enable(it[FDI_FURTHER_FIT], false);
+    Clear(it[FDI_FURTHER_FIT]);
+    Enable(it[FDI_FURTHER_FIT_2], false);
+  }
+  const bool repeatAllowed = !anchored && it[FDI_WIDTH_FIT].value == 0 && it[FDI_FURTHER_FIT].value == 0 &&
+                             (it[FDI_VALIGN].value == 0 || it[FDI_VALIGN].value == 1) &&
+                             (single || it[FDI_HEIGHT_FIT].value == 0);
+  Enable(it[FDI_REPEAT], repeatAllowed);
+  if (!repeatAllowed) Clear(it[FDI_REPEAT]);
+  if (it[FDI_WIDTH_FIT].value || it[FDI_FURTHER_FIT].value || it[FDI_HEIGHT_FIT].value) Enable(page[CP_COLUMNS], false);
+}
+
+LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!g_dialog) return 0;
+  DialogState& s = *g_dialog;
+  if (message == WM_DRAWITEM) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (n && n->dc && static_cast<int32_t>(wParam) == FDI_SAMPLE) DrawSample(s, n->dc, n->rect);
+    return 1;
+  }
+  if (message == GXDLG_ITEMCHANGED) {
+    // The column page's own rules, then the dialog's enabling rules.
+    GXGENDIALOGSTR* page = s.items + FDI_COLUMN_PAGE;
+    const int32_t item = static_cast<int32_t>(wParam);
+    if (item == FDI_COLUMN_PAGE + CP_COLUMNS) rulerSectionPageCommand(page, 10, 9, 0);
+    else if (item == FDI_COLUMN_PAGE + CP_MIRRORED) rulerSectionPageCommand(page, 18, 0, 0);
+    txtFrameDialogEnableItems(s.items, s.anchored);
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
-  if (command == FDC_MAKE_DEFAULT) MakeDefault(*g_dialog);
-  else if (command == FDC_ROTATION) TurnAboutCentre(*g_dialog);
-  else NudgeShadow(*g_dialog, command);
+  HWND owner = s.view ? s.view->window : nullptr;
+  if (command == FDC_MAKE_DEFAULT) MakeDefault(s);
+  else if (command == FDC_ROTATION) TurnAboutCentre(s);
+  else if (command == FDC_BORDERS) dlgCellBorders(owner, s.document, &s.border);
+  else if (command == FDC_SHADES) dlgShades(s.document, owner, 0, &s.border.shade, 0, 0);
+  else NudgeShadow(s, command);
   return 1;
 }
 
@@ -276,12 +464,28 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     gxFreeDialogData(items, count);
     return 0;
   }
-  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4};
+  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
+                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255};
+  // The text's colour: the colour of all its characters, or mixed.
+  CHARFMTSTR summary{};
+  if (!txtCollectStoreCharFormats(f->store, &summary, 1, 0)) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  s.textColour = summary.color;
+  // The column page shows the columns the frame's text starts with.
+  if (!OpenSection(s) || !rulerSectionPageInit(d, &s.section, items + FDI_COLUMN_PAGE, &s.page, 0)) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
   Fill(s);
+  items[FDI_PAGE_CHOICE].value = g_pageChoice;
+  txtFrameDialogEnableItems(items, s.anchored);
   g_dialog = &s;
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr,
                                     txtFrameDialogProc, items, count, reinterpret_cast<intptr_t>(&s));
   g_dialog = nullptr;
+  g_pageChoice = items[FDI_PAGE_CHOICE].value;
   int32_t changed = 0;
   // Headless, a dialog that does not pass its check cannot stay open for a
   // correction: it ends as cancelled, with its message shown.
@@ -289,11 +493,13 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   if (ok && Validate(s)) {
     FromItems(s, f, true);
     f->widthMode &= static_cast<uint8_t>(~0x18);
+    ApplyColumns(s);
     txtPlaceFrameText(f, 1);
     txtFormatStore(f->store, view);
     d->modified = 1;
     changed = 1;
   }
+  rulerSectionPageFree(&s.page);
   gxFreeDialogData(items, count);
   return changed;
 }

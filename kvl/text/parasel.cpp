@@ -133,7 +133,7 @@ int32_t txtGetSelectionParaFormat(DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* sum
   return 1;
 }
 
-int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32_t hint) {
+int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32_t hint, const DLGPARASTATE* state) {
   const PARAFMTSTR* old = Format(d, n);
   if (!old || !c) return -1;
   PARAFMTSTR f = *old;
@@ -147,17 +147,34 @@ int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32
   for (const FlagGroup& g : kFlagGroups)
     if (!(c->mixed & g.mixed)) f.flags = static_cast<uint16_t>((f.flags & ~g.mask) | (c->flags & g.mask));
   f.mixed = 0;
+  if (state && state->tabs) {
+    // The tab edit merged into the paragraph's own stops.
+    const int32_t tabs = dlgMergeTabList(d, f.tabList, state->tabs, state->clearedTabs);
+    if (tabs < 0 || tabs > 0xFFFF) return -1;
+    f.tabList = static_cast<uint16_t>(tabs);
+  }
+  if (state && state->bullet) {
+    // The bullet change goes over the paragraph's own bullet; a left indent
+    // the change leaves alone moves with the bullet's position.
+    const int32_t before = BulletIndent(d, f.bullet);
+    const int32_t bullet = docChangeBullet(d, f.bullet, state->bullet);
+    if (bullet < 0 || bullet > 0xFFFF) return -1;
+    f.bullet = static_cast<uint16_t>(bullet);
+    if (static_cast<uint16_t>(c->values[PV_LEFT]) == kMark16)
+      f.values[PV_LEFT] = static_cast<int16_t>(
+          std::clamp(f.values[PV_LEFT] + BulletIndent(d, f.bullet) - before, 0, 0x7FFF));
+  }
   return docInternParaFormat(d, &f, hint >= 0 ? hint : n);
 }
 
 int32_t txtApplyParaChangeToRange(DOCUMENTSTR* d, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
-                                  const PARAFMTSTR* change) {
+                                  const PARAFMTSTR* change, const DLGPARASTATE* state) {
   if (!d || !start || !start->paragraph || !change) return 0;
   const TEXTPOSSTR e = end ? *end : *start;
   int32_t hint = -1;
   int32_t from = -1;
   for (PARAGRAPHSTR* p : SelectedParagraphs(*start, e)) {
-    int32_t index = p->paraFormat == from ? hint : txtApplyParaChange(d, change, p->paraFormat, hint);
+    int32_t index = p->paraFormat == from ? hint : txtApplyParaChange(d, change, p->paraFormat, hint, state);
     if (index < 0 || index > 0xFFFF) return 0;
     from = p->paraFormat;
     hint = index;
@@ -168,7 +185,7 @@ int32_t txtApplyParaChangeToRange(DOCUMENTSTR* d, const TEXTPOSSTR* start, const
   return 1;
 }
 
-int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change) {
+int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state) {
   if (!view || !view->document || !change) return 0;
   if (view->selectionMode == SELMODE_OBJECTS || view->selectionMode == SELMODE_CELLS) return 0;
   TEXTSTORESTR* store = view->editStore;
@@ -177,10 +194,42 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change) {
   txtGetSelectionRange(view, &a, &b, 1);
   if (!a.paragraph) return 0;
   if (!docBeginParaStyleUndo(store, view, kUndoParaFormat)) return 0;
-  const int32_t ok = txtApplyParaChangeToRange(view->document, &a, &b, change);
+  const int32_t ok = txtApplyParaChangeToRange(view->document, &a, &b, change, state);
   txtStoreSelectionRange(view, &a, &b);
   Relayout(store, view, a.paragraph);
   txtQueueCharStripUpdate(view);
+  return ok;
+}
+
+int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request) {
+  if (!view || !request || kind < 0 || kind > 3) return 0;
+  auto position = [](int32_t p) { return p == TXT_RULER_NO_TAB || (p >= -0x7FFF && p <= 0x7FFF); };
+  if (!position(request->position) || !position(request->oldPosition) || request->leader < 0 ||
+      request->leader > 255)
+    return 0;
+  // One stop where the ruler put it (none when it was dragged off), the
+  // old place cleared (nothing for a new stop); the default distance kept.
+  struct {
+    TABLISTSTR head;
+    TABSTOPSTR stop;
+  } edit{};
+  edit.head.defaultDistance = kMark16;
+  edit.head.stops = &edit.stop;
+  if (request->position != TXT_RULER_NO_TAB) {
+    edit.head.count = 1;
+    edit.stop = TABSTOPSTR{static_cast<uint8_t>(kind), static_cast<uint8_t>(request->leader),
+                           static_cast<int16_t>(request->position)};
+  }
+  int32_t cleared[2] = {DLG_TABS_END, DLG_TABS_END};
+  if (request->oldPosition != TXT_RULER_NO_TAB) cleared[0] = request->oldPosition;
+  DLGPARASTATE state{};
+  state.view = view;
+  state.tabs = &edit.head;
+  state.clearedTabs = cleared;
+  PARAFMTSTR change;
+  txtInitParaFormatMask(&change);
+  const int32_t ok = txtApplyParaChangeToSelection(view, &change, &state);
+  docSealUndo();
   return ok;
 }
 
@@ -394,6 +443,13 @@ bool BulletTemplate(DOCUMENTSTR* d, BULLETSTR* t) {
 }
 
 }  // namespace
+
+// The remembered bullet, zero (kind 0: every field kept) until the bullet
+// dialog keeps one; it lasts for the run.
+DLGBULLETSTR* dlgRememberedBullet() {
+  static DLGBULLETSTR remembered{};
+  return &remembered;
+}
 
 int32_t txtToggleBullets(DOCUMENTSTR* d, VIEWSTR* view) {
   if (!d || !view || !view->editStore) return 0;

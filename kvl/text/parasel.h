@@ -9,6 +9,7 @@
 #include "doc/fmttables.h"
 #include "doc/textstore.h"
 
+struct DLGPARASTATE;
 struct DOCUMENTSTR;
 struct VIEWSTR;
 
@@ -38,11 +39,31 @@ int32_t txtCollectRangeParaFormats(DOCUMENTSTR* document, const TEXTPOSSTR* star
 // The summary of the view's selection; 0 when nothing was found.
 int32_t txtGetSelectionParaFormat(DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary);
 // The index of format n with the change applied, interned; -1 on failure.
-int32_t txtApplyParaChange(DOCUMENTSTR* document, const PARAFMTSTR* change, int32_t n, int32_t hint);
+// With a page state, its further changes go on top: a bullet change over
+// the format's bullet, the left indent (unless the change sets it) moved
+// by the change of the bullet's horizontal position, at least 0.
+int32_t txtApplyParaChange(DOCUMENTSTR* document, const PARAFMTSTR* change, int32_t n, int32_t hint,
+                           const DLGPARASTATE* state = nullptr);
 int32_t txtApplyParaChangeToRange(DOCUMENTSTR* document, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
-                                  const PARAFMTSTR* change);
+                                  const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
 // With undo (kind 6, "Format"); 1 or 0.
-int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change);
+int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
+// A tab stop set, moved or taken away on the ruler, as the ruler sends it
+// with message 1142: its new position (TXT_RULER_NO_TAB when it was dragged
+// off the ruler), its leader, and the position it had (TXT_RULER_NO_TAB
+// for a new stop).
+enum : int32_t { TXT_RULER_NO_TAB = 0x8000 };
+struct TXTRULERTABSTR {
+  int32_t position;
+  int32_t leader;
+  int32_t oldPosition;
+};
+// The ruler's tab request for the selected paragraphs, as one undo step:
+// the stop of kind 0 to 3 goes into each paragraph's own stops, the one at
+// the old position (within 12 units) comes out. 1 or 0 (positions
+// outside the 16-bit range, a leader past 255 and kinds past 3 are
+// refused).
+int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request);
 // Attribute commands: 0 alignment, 1 left indent, 2 first-line indent,
 // 3 right indent, 4 line spacing in percent.
 int32_t txtApplyParaAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attribute, int32_t value);

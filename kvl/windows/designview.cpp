@@ -43,7 +43,7 @@ constexpr uint32_t kMsgCloseSilently = 1377, kMsgKey = 1125;
 // Requests of the rulers and the modeless insert dialogs to the view: tab
 // changes 407-410, the left, first-line and right indents 411-413.
 constexpr uint32_t kMsgStripCommand = 1142;
-constexpr uint32_t kStripLeftIndent = 411, kStripRightIndent = 413;
+constexpr uint32_t kStripLeftIndent = 411, kStripRightIndent = 413, kStripFirstTab = 407, kStripLastTab = 410;
 
 bool Minimised(VIEWSTR* view) {
   HWND parent = view && view->window ? GetParent(view->window) : HWND();
@@ -280,11 +280,15 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
     case kMsgStripCommand: {
       if (Minimised(v)) return 0;
       const uint32_t item = static_cast<uint32_t>(wParam);
-      // The indents take the new value in the low half of lParam; the tab
-      // requests and the insert dialogs' items wait for their owners.
+      // The indents take the new value in the low half of lParam; a tab
+      // request points at its three numbers (the stop of kind item - 407);
+      // the insert dialogs' items wait for their owners.
       if (item >= kStripLeftIndent && item <= kStripRightIndent)
         txtApplyParaAttribute(v->editStore ? v->editStore : d->mainText, v, static_cast<int32_t>(item - 410),
                               static_cast<int16_t>(LOWORD(lParam)));
+      else if (item >= kStripFirstTab && item <= kStripLastTab && lParam)
+        txtApplyRulerTab(v, static_cast<int32_t>(item - kStripFirstTab),
+                         reinterpret_cast<const TXTRULERTABSTR*>(lParam));
       return 0;
     }
     case WM_MDIACTIVATE: {

@@ -1,6 +1,7 @@
 // The document and view command dispatchers of a design view.
 #include "windows/viewcommand.h"
 
+#include "canvas/objects.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "dialogs/chardlg.h"
@@ -32,6 +33,7 @@ constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418
 // insert rows and columns, delete cells, select table, rows, columns.
 constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
 constexpr int32_t kKeyLeft = 37;
+constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -138,6 +140,13 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       // the object tools' Borders command edits objects.
       if (view->selectionMode == 2 && view->cellGrid && view->toolMode != 5 && view->toolMode < 10)
         txtCellBordersCommand(view);
+      return 0;
+    case kCmdBullets:
+      dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
+      return 0;
+    case kCmdObjectProperties:
+    case kCmdObjectPropertiesToo:
+      viewObjectPropertiesCommand(view->document, view, -1, 0);
       return 0;
     default:
       if (id >= kCmdTableFirst && id <= kCmdTableLast) {

@@ -8,6 +8,7 @@
 // ellipse's fill at its centre but not in the corners of its box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
@@ -249,6 +251,238 @@ TEST(DrawToolsJourney, AFrameDrawnWithTheFrameToolHoldsWhatIsTyped) {
       darkAfter += Dark(gxGetPixel(now, p.x, p.y)) ? 1 : 0;
     }
   EXPECT_GT(darkAfter, darkBefore + 10) << darkBefore << " " << darkAfter;
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  winFreeLoadedDocument(reopened);
+}
+
+// The widest run of columns without a dark pixel between two that have one,
+// over a band of a rendered label (design units of the page, every 12).
+int32_t WidestGap(HDC image, LAYOUTSETSTR* set, const Cell& cell, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom) {
+  int32_t widest = 0, run = 0;
+  bool seen = false;
+  for (int32_t x = left; x < right; x += 12) {
+    bool dark = false;
+    for (int32_t y = top; y < bottom && !dark; y += 12) {
+      const POINT p = Pixel(set, cell, x, y);
+      dark = Dark(gxGetPixel(image, p.x, p.y));
+    }
+    if (dark) {
+      if (seen) widest = std::max(widest, run);
+      seen = true;
+      run = 0;
+    } else {
+      run += 12;
+    }
+  }
+  return widest;
+}
+
+// A text frame dragged out with the frame tool on the first label of the
+// sample project, in the board window tree, with words typed into it: the
+// set-up of the journeys that format it through the design view's commands
+// and then save, open again and paint it.
+struct TypedFrame {
+  std::string dir, original;
+  HWND client{}, window{};
+  VIEWSTR* view = nullptr;
+  Cell cell{};
+  POINT a0{}, a1{};
+
+  void Open(const char* name, const char16_t* words) {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    dir = kvtest::NewTempDir(name);
+    original = dir + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+    GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+    if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
+    ASSERT_TRUE(gxCfgOpen(u"KVTYPEDFRAMEJOURNEY"));
+    ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+    client = gxTestCreateMdiClient(HWND(), nullptr);
+    ASSERT_TRUE(client);
+    HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(original).c_str(), nullptr, 0);
+    ASSERT_TRUE(board);
+    MoveWindow(board, 0, 0, 1200, 1000, 1);
+    SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+    DOCWINSTR* record = winGetDocWin(board);
+    ASSERT_NE(record, nullptr);
+    view = record->view;
+    window = record->designView;
+    ASSERT_NE(view, nullptr);
+    LAYOUTSETSTR* set = view->document->layoutSet;
+    ASSERT_NE(set, nullptr);
+    txtFormatStoreFully(view->document->mainText, view, 0);
+    view->layout = 0;
+    view->block = 0;
+    view->design = 0;
+    view->side = 0;
+    view->currentPage = stkDesignPageIndex(set, 0, 0, 5, 0);
+    cell = Cell{view->layout, view->block, view->design, view->currentPage};
+    RECT label{};
+    int32_t angle = 0;
+    ASSERT_TRUE(stkLabelRect(set, cell.block, cell.design, 5, 0, &label, &angle, cell.layout));
+    const int32_t w = label.right - label.left, h = label.bottom - label.top;
+    auto at = [&](int32_t fx, int32_t fy) {
+      return POINT{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+    };
+    // Above the label's centre hole.
+    a0 = at(20, 15);
+    a1 = at(80, 40);
+    auto device = [&](POINT p) {
+      HDC dc = winGetViewDC(view);
+      EXPECT_EQ(viewSetupPageDC(nullptr, view, cell.page, dc), 1);
+      gxLPtoDP(dc, &p, 1);
+      winReleaseViewDC(view);
+      return p;
+    };
+    SendMessage(window, WM_COMMAND, 496, 0);
+    SendMessage(window, WM_COMMAND, 545, 0);
+    const POINT a = device(a0), b = device(a1);
+    SendMessage(window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(window, WM_MOUSEMOVE, 1, Point(a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(b.x, b.y));
+    // A space comes as the view's key message 1125, as the window library
+    // passes it on.
+    for (const char16_t* c = words; *c; ++c) {
+      if (*c == u' ') SendMessage(window, 1125, 0, static_cast<LPARAM>(0x20) << 16);
+      else SendMessage(window, WM_CHAR, *c, 0);
+    }
+  }
+  void Save(const std::string& path) {
+    ASSERT_EQ(docSaveFile(nullptr, view->document, view->document->layoutSet, kvos::ToUtf16(path).c_str(), 0,
+                          nullptr, 0),
+              1);
+  }
+  void Close() {
+    viewResetTracking();
+    DestroyWindow(client);
+    mnhWndMDIClient = HWND();
+    gxPump();
+    winShellCleanup();
+    gxCfgClose(0);
+    EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+  }
+  // The typed frame of a saved project opened again without windows.
+  TEXTFRAMESTR* Reopen(const std::string& path, VIEWSTR** opened) {
+    *opened = winLoadDocument(kvos::ToUtf16(path).c_str());
+    if (!*opened) return nullptr;
+    DOCUMENTSTR* d = (*opened)->document;
+    if (cell.page >= d->pageCount) return nullptr;
+    OBJECTSTR* o = d->pages[cell.page].firstObject;
+    if (!o || o->type != OBJ_TEXTFRAME) return nullptr;
+    auto* f = static_cast<TEXTFRAMESTR*>(o);
+    return f->store && f->store->first ? f : nullptr;
+  }
+  HDC Render(const std::string& file) {
+    const std::string png = file + ".png";
+    if (std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + file + "' '" + png +
+                     "' > /dev/null 2>&1")
+                        .c_str()) != 0)
+      return nullptr;
+    return LoadPngImage(png);
+  }
+};
+
+// A bullet put on typed text through the Bullets dialog (command 520, the
+// 7-point dot preset 600 units out): saved and opened again, the paragraph
+// has the dot bullet and the indent; painted, the first line shows the dot
+// and then a gap before the text, which the line without the bullet does
+// not have.
+TEST(DrawToolsJourney, ABulletChosenInTheDialogIsSavedAndPainted) {
+  TypedFrame t;
+  ASSERT_NO_FATAL_FAILURE(t.Open("bullets", u"MMMMMM"));
+  const std::string typed = t.dir + "/typed.kvd", saved = t.dir + "/bulleted.kvd";
+  ASSERT_NO_FATAL_FAILURE(t.Save(typed));
+  // Format > Bullets: the 7-point dot, 600 units out.
+  ASSERT_TRUE(gxScriptAdd("dialog 2004: set 16 1; set 3 600; ok"));
+  SendMessage(t.window, WM_COMMAND, 520, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_NO_FATAL_FAILURE(t.Save(saved));
+  t.Close();
+
+  VIEWSTR* reopened = nullptr;
+  TEXTFRAMESTR* f = t.Reopen(saved, &reopened);
+  ASSERT_NE(f, nullptr);
+  DOCUMENTSTR* d = reopened->document;
+  EXPECT_EQ(std::u16string(f->store->first->text, f->store->first->length), u"MMMMMM");
+  ASSERT_LT(f->store->first->paraFormat, d->paraFormats.count);
+  const PARAFMTSTR& format = d->paraFormats.entries[f->store->first->paraFormat];
+  EXPECT_EQ(format.values[0], 600) << "the left indent moves out with the bullet";
+  ASSERT_LT(format.bullet, d->bullets.count);
+  const BULLETSTR& bullet = d->bullets.entries[format.bullet];
+  EXPECT_EQ(bullet.kind, 2);
+  EXPECT_EQ(bullet.value2, 117);
+  EXPECT_EQ(bullet.value4, 600);
+
+  LAYOUTSETSTR* set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+  HDC was = t.Render(typed), now = t.Render(saved);
+  ASSERT_NE(was, nullptr);
+  ASSERT_NE(now, nullptr);
+  // The first line's band: the dot, then about 480 units (600 less the
+  // dot's 117) of nothing, then the text; the text alone has no such gap.
+  const int32_t gapBefore = WidestGap(was, set, t.cell, t.a0.x, t.a0.y, t.a1.x, t.a0.y + 360);
+  const int32_t gapAfter = WidestGap(now, set, t.cell, t.a0.x, t.a0.y, t.a1.x, t.a0.y + 360);
+  EXPECT_LT(gapBefore, 120);
+  EXPECT_GT(gapAfter, 360);
+  EXPECT_LT(gapAfter, 600);
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  winFreeLoadedDocument(reopened);
+}
+
+// Two columns set on the column page of the frame's properties dialog
+// (Object Properties, command 548): saved, the frame's text starts a
+// section format of two columns with the gap given; opened again and
+// painted, the lines stand in two columns with the gap between them,
+// where the one column's lines ran across it.
+TEST(DrawToolsJourney, TwoColumnsSetInTheFrameDialogAreSavedAndPainted) {
+  TypedFrame t;
+  std::u16string words;
+  for (int i = 0; i < 8; ++i) words += u"one two three four five six seven eight nine ten ";
+  ASSERT_NO_FATAL_FAILURE(t.Open("framecolumns", words.c_str()));
+  const std::string typed = t.dir + "/typed.kvd", saved = t.dir + "/columns.kvd";
+  ASSERT_NO_FATAL_FAILURE(t.Save(typed));
+  ASSERT_TRUE(gxScriptAdd("dialog 2014: set 108 2; set 109 240; ok"));
+  SendMessage(t.window, WM_COMMAND, 548, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_NO_FATAL_FAILURE(t.Save(saved));
+  t.Close();
+
+  VIEWSTR* reopened = nullptr;
+  TEXTFRAMESTR* f = t.Reopen(saved, &reopened);
+  ASSERT_NE(f, nullptr);
+  DOCUMENTSTR* d = reopened->document;
+  const PARAGRAPHSTR* first = f->store->first;
+  EXPECT_TRUE(first->flags & PF_SECTION);
+  ASSERT_LT(first->sectionFormat, d->sectionFormats.count);
+  const SECTIONFMTSTR& section = d->sectionFormats.entries[first->sectionFormat];
+  EXPECT_EQ(section.columns, 2);
+  EXPECT_EQ(section.gap, 240);
+  // Laid out on opening: some line stands in the second column.
+  int32_t lastColumn = 0;
+  for (const PARAGRAPHSTR* p = first; p; p = p->next)
+    for (int32_t i = 0; i < p->runCount; ++i) lastColumn = std::max(lastColumn, p->runs[i].entry >> TR_COLUMN_SHIFT);
+  EXPECT_EQ(lastColumn, 1);
+
+  LAYOUTSETSTR* set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+  HDC was = t.Render(typed), now = t.Render(saved);
+  ASSERT_NE(was, nullptr);
+  ASSERT_NE(now, nullptr);
+  // Over the frame's first lines (the column gap is 240 units wide).
+  const int32_t gapBefore = WidestGap(was, set, t.cell, t.a0.x, t.a0.y, t.a1.x, t.a0.y + 720);
+  const int32_t gapAfter = WidestGap(now, set, t.cell, t.a0.x, t.a0.y, t.a1.x, t.a0.y + 720);
+  EXPECT_LT(gapBefore, 120) << gapBefore << " " << gapAfter;
+  EXPECT_GE(gapAfter, 216) << gapBefore << " " << gapAfter;
   gxDeleteDC(was);
   gxDeleteDC(now);
   winFreeLoadedDocument(reopened);

@@ -5,13 +5,17 @@
 // margins and values out of range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "doc/fmttables.h"
 #include "framedoc.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "text/framedlg.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -182,6 +186,106 @@ TEST(FrameDialog, ARotationChangeTurnsTheFrameAboutItsCentre) {
   EXPECT_EQ(r.f->rotation, 0);
   EXPECT_EQ(r.f->x + r.f->marginLeft, 1000);
   EXPECT_EQ(r.f->y + r.f->marginTop, 1000);
+}
+
+// The highest column any line of the frame's text is set in.
+int32_t LastColumn(const TEXTFRAMESTR* f) {
+  int32_t column = -1;
+  for (const PARAGRAPHSTR* p = f->store->first; p; p = p->next)
+    for (int32_t i = 0; i < p->runCount; ++i) column = std::max(column, p->runs[i].entry >> TR_COLUMN_SHIFT);
+  return column;
+}
+
+// The column page: more than one column starts a section format of the
+// frame's own at its first paragraph and the text flows on into the next
+// column; one column takes it away again and frees the entry. Fitting the
+// width and columns exclude each other; mirrored alignment newly on aligns
+// every paragraph by column.
+TEST(FrameDialog, TheColumnPageSetsTheFramesColumns) {
+  const struct {
+    const char* what;
+    std::vector<std::string> first, second;
+    int32_t columns, gap, lastColumn, widthFit, alignment;
+  } cases[] = {
+      {"two columns", {"dialog 2014: set 108 2; set 109 200; ok"}, {}, 2, 200, 1, 0, 0},
+      {"three columns", {"dialog 2014: set 108 3; set 109 100; ok"}, {}, 3, 100, 2, 0, 0},
+      {"cancelled", {"dialog 2014: set 108 2; cancel"}, {}, 1, 0, 0, 0, 0},
+      {"two, then back to one",
+       {"dialog 2014: set 108 2; ok"},
+       {"dialog 2014: set 108 1; ok"},
+       1, 0, 0, 0, 0},
+      {"width fitting gives way to two columns", {"dialog 2014: set 19 1; set 108 2; set 109 150; ok"}, {}, 2, 150, 1, 0, 0},
+      {"two columns keep width fitting from being set", {"dialog 2014: set 108 2; set 109 150; set 19 1; ok"}, {}, 2, 150, 1, 0, 0},
+      {"mirrored alignment aligns by column", {"dialog 2014: set 108 2; set 109 150; set 115 1; ok"}, {}, 2, 150, 1, 0, 4},
+  };
+  for (const auto& c : cases) {
+    DialogRun r;
+    std::string text;
+    for (int32_t i = 0; i < 100; ++i) text += "ab ";
+    r.doc.Type(r.f, text);
+    ASSERT_EQ(LastColumn(r.f), 0) << c.what << ": one column holds the text as it was";
+    const int32_t formatsBefore = r.doc.d()->sectionFormats.count;
+    r.Run(c.first);
+    const int32_t firstIndex = r.f->store->first->sectionFormat;
+    if (!c.second.empty()) r.Run(c.second);
+    r.doc.s.Run("layout");
+    DOCUMENTSTR* d = r.doc.d();
+    const PARAGRAPHSTR* first = r.f->store->first;
+    if (c.columns == 1) {
+      EXPECT_FALSE(first->flags & PF_SECTION) << c.what;
+      EXPECT_EQ(first->sectionFormat, 0) << c.what;
+      if (!c.second.empty()) {
+        ASSERT_LT(firstIndex, d->sectionFormats.count) << c.what;
+        EXPECT_TRUE(d->sectionFormats.entries[firstIndex].flags & SECT_FREE) << c.what << ": the old entry is freed";
+      } else {
+        EXPECT_EQ(d->sectionFormats.count, std::max(formatsBefore, 1)) << c.what;
+      }
+    } else {
+      EXPECT_TRUE(first->flags & PF_SECTION) << c.what;
+      ASSERT_GT(first->sectionFormat, 0) << c.what;
+      ASSERT_LT(first->sectionFormat, d->sectionFormats.count) << c.what;
+      const SECTIONFMTSTR& s = d->sectionFormats.entries[first->sectionFormat];
+      EXPECT_EQ(s.columns, c.columns) << c.what;
+      EXPECT_EQ(s.gap, c.gap) << c.what;
+      for (const PARAGRAPHSTR* p = first; p; p = p->next) EXPECT_EQ(p->sectionFormat, first->sectionFormat) << c.what;
+    }
+    EXPECT_EQ(LastColumn(r.f), c.lastColumn) << c.what;
+    EXPECT_EQ(r.f->widthMode & 7, c.widthFit) << c.what;
+    const PARAFMTSTR& pf = d->paraFormats.entries[first->paraFormat];
+    EXPECT_EQ(pf.flags & 7, c.alignment) << c.what;
+  }
+}
+
+// The dark pixels (black glyphs) of the sample of the text appearance.
+struct SampleLook {
+  int32_t dark = 0, drawn = 0;
+};
+void ReadSample(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog != TXT_FRAME_DIALOG || item != FDI_SAMPLE) return;
+  auto* look = static_cast<SampleLook*>(user);
+  *look = SampleLook{};
+  look->drawn = 1;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+  if (!px) return;
+  // Inside the frame line.
+  for (int32_t y = 2; y < h - 2; ++y)
+    for (int32_t x = 2; x < w - 2; ++x) {
+      const uint8_t* p = px + y * stride + x * 4;
+      if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++look->dark;
+    }
+}
+
+// The sample draws the sample text of its item (black text of a new frame)
+// inside its frame line.
+TEST(FrameDialog, TheSampleShowsTheSampleText) {
+  DialogRun r;
+  SampleLook look;
+  gxTestSetDrawnItemHook(ReadSample, &look);
+  r.Run({"dialog 2014: cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_EQ(look.drawn, 1);
+  EXPECT_GT(look.dark, 30);
 }
 
 }  // namespace

@@ -736,8 +736,9 @@ TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
 }
 
 // The ruler's indent requests (message 1142, items 411-413) give the
-// caret's paragraph its left, first-line and right indent; other items and
-// a minimised board change nothing.
+// caret's paragraph its left, first-line and right indent, and its tab
+// requests (407-410 with a pointer to their numbers) its stops; other
+// items and a minimised board change nothing.
 TEST_F(DesignView, TakesTheRulersIndentRequests) {
   SendMessage(window_, WM_COMMAND, 496, 0);
   ASSERT_EQ(view_->toolMode, 1);
@@ -755,13 +756,29 @@ TEST_F(DesignView, TakesTheRulersIndentRequests) {
       {411, 600, {600, was[1], was[2]}},
       {412, -300, {600, -300, was[2]}},
       {413, 1200, {600, -300, 1200}},
-      {407, 900, {600, -300, 1200}},
       {414, 900, {600, -300, 1200}},
   };
   for (const auto& r : requests) {
     SendMessage(window_, 1142, r.item, static_cast<uint16_t>(r.value));
     EXPECT_EQ(indents(), r.expected) << r.item;
   }
+  // A right-aligned stop (kind 1) at 900, then moved to 1500.
+  auto stops = [&] {
+    PARAFMTSTR f{};
+    txtGetSelectionParaFormat(view_->document, view_, &f);
+    const TABLISTSTR& t = view_->document->tabLists.entries[f.tabList];
+    std::string out;
+    for (int32_t i = 0; i < t.count; ++i)
+      out += std::to_string(t.stops[i].kind) + "@" + std::to_string(t.stops[i].position) + " ";
+    return out;
+  };
+  const TXTRULERTABSTR set{900, 0, TXT_RULER_NO_TAB}, moved{1500, 0, 900};
+  SendMessage(window_, 1142, 408, reinterpret_cast<LPARAM>(&set));
+  EXPECT_EQ(stops(), "1@900 ");
+  SendMessage(window_, 1142, 408, reinterpret_cast<LPARAM>(&moved));
+  EXPECT_EQ(stops(), "1@1500 ");
+  SendMessage(window_, 1142, 407, 0);
+  EXPECT_EQ(stops(), "1@1500 ") << "a tab request without its numbers";
   ShowWindow(board_, SW_MINIMIZE);
   SendMessage(window_, 1142, 411, 0);
   ShowWindow(board_, SW_RESTORE);
