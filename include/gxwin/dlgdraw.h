@@ -46,3 +46,19 @@ struct GXDLGNOTIFYSTR {
 // item's context (read its pixels; do not keep or delete it). Null: none.
 typedef void (*GXDRAWNITEMHOOK)(uint32_t dialog, int32_t item, HDC dc, void* user);
 GXAPI void gxTestSetDrawnItemHook(GXDRAWNITEMHOOK hook, void* user);
+
+// The window system's draw-item record: what a control asks its owner to
+// draw (lParam of WM_DRAWITEM for controls drawn by their owner).
+enum : uint32_t { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
+enum : uint32_t { ODS_SELECTED = 1, ODS_GRAYED = 2, ODS_DISABLED = 4, ODS_CHECKED = 8, ODS_FOCUS = 0x10 };
+struct DRAWITEMSTRUCT {
+  uint32_t CtlType;
+  uint32_t CtlID;       // the control's id
+  uint32_t itemID;      // the item's id within the control
+  uint32_t itemAction;  // ODA_* bits
+  uint32_t itemState;   // ODS_* bits
+  HWND hwndItem;
+  HDC hDC;       // the context to draw into
+  RECT rcItem;   // the item's rectangle in that context
+  uintptr_t itemData;
+};

@@ -361,7 +361,9 @@ GXAPI HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush);
 GXAPI HBRUSH gxCreateSolidBrush(COLORREF colour);
 GXAPI BOOL gxDeleteBrush(HBRUSH brush);  // stock brushes are never deleted
 // Stock brushes: 4 white, 7 the workspace grey (0xABABAB), 9 light grey (0xC0C0C0), 11 dark grey
-// (0x808080), 12 white, 16 black, 17 black, 18 hollow. Others give null.
+// (0x808080), 12 white, 16 black, 17 black, 18 hollow, 39 the highlight
+// (system colour GX_COLOR_HIGHLIGHT, following it when it changes). Others
+// give null.
 GXAPI HBRUSH gxGetStockBrush(int32_t number);
 // Selects a brush (null: hollow) and returns the previous one.
 GXAPI HBRUSH gxSelectBrush(HDC dc, HBRUSH brush);
@@ -388,6 +390,33 @@ GXAPI BOOL gxRoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t
 GXAPI BOOL gxPolygon(HDC dc, const POINT* points, int32_t count);
 // Inverts the colours of the rectangle's pixels (image contexts).
 GXAPI BOOL gxInvertRect(HDC dc, const RECT* rect);
+
+// A focus rectangle: every other pixel of the rectangle's one-pixel border,
+// from its top left corner, inverted (image contexts), so drawing the same
+// rectangle again takes it away.
+GXAPI BOOL gxDrawFocusRect(HDC dc, const RECT* rect);
+
+// System colours. Wherever the layer takes a colour, 0xFE000000 + n stands
+// for system colour n and is drawn in its present value. The values are a
+// fixed table of the default theme's colours (the screen is not asked), so
+// drawing is the same on every machine.
+enum : int32_t {
+  GX_COLOR_WINDOW = 5,
+  GX_COLOR_WINDOWTEXT = 8,
+  GX_COLOR_APPWORKSPACE = 12,
+  GX_COLOR_HIGHLIGHT = 13,
+  GX_COLOR_HIGHLIGHTTEXT = 14,
+  GX_COLOR_BTNFACE = 15,
+  GX_COLOR_GRAYTEXT = 17,
+};
+#define GX_SYSCOLOR(n) (0xFE000000u | static_cast<uint32_t>(n))
+// The value 0x00BBGGRR of system colour 0-30; 0 for other indexes.
+GXAPI COLORREF gxGetSysColor(int32_t index);
+// Tests stand for another theme: sets a system colour and returns the one
+// it had (0 and nothing set for other indexes); gxResetSysColors brings the
+// default theme back.
+GXAPI COLORREF gxSetSysColor(int32_t index, COLORREF colour);
+GXAPI void gxResetSysColors();
 
 // Context state: saved and restored with the clip, mapping, rotation,
 // selected objects, colours and modes. gxSaveDC returns the new level (0

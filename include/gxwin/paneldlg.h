@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gxmemman/gxbase.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 
 // Control flags the library and its callers keep on a control.
@@ -44,3 +45,8 @@ GXAPI GXDLGCTRL* gxGetDlgCtrl(GXPANELDLG* panel, int32_t id);
 // without a window.
 GXAPI LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t message, WPARAM wParam,
                                    LPARAM lParam);
+// The font the panel's items are drawn in: the one set with gxSetDlgFont,
+// else the stock font 32. Null without a panel. The panel does not own the
+// font; gxSetDlgFont returns the one set before (null for none).
+GXAPI HFONT gxGetDlgFont(GXPANELDLG* panel);
+GXAPI HFONT gxSetDlgFont(GXPANELDLG* panel, HFONT font);

@@ -27,6 +27,7 @@
 #include "windows/doccommands.h"
 #include "windows/docframe.h"
 #include "windows/docwin.h"
+#include "windows/viewmenu.h"
 
 namespace {
 
@@ -418,7 +419,9 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
   }
   if (appPrepareMenuItem(m, command, pos)) return pos;
   // What neither rule settled is the view's.
-  winInitMenuPopup(m, command, pos, &c->menuState);
+  MENUSTATESTR state;
+  winMenuState(c->menuState.view, &state);
+  winInitMenuPopup(m, command, pos, &state);
   return pos;
 }
 

@@ -11,6 +11,8 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/paneldlg.h"
 #include "kvos/utf.h"
 #include "windows/board.h"
@@ -84,6 +86,42 @@ void appInvalidateDialogControl(GXPANELDLG* panel, int32_t controlId) {
     InvalidateRect(c->window, nullptr, 1);
   else
     InvalidateRect(gxGetDlgWindow(panel), &c->rect, 1);
+}
+
+void appDrawPanelLabel(LAYOUTSETSTR* set, const DRAWITEMSTRUCT* item) {
+  if (!item || !item->hDC) return;
+  HDC dc = item->hDC;
+  const RECT& rc = item->rcItem;
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    DOCWINSTR* r = WindowOf(set);
+    HFONT font = r && r->designPanelData ? gxGetDlgFont(r->designPanelData) : gxGetStockFont(32);
+    const auto* text = reinterpret_cast<const char16_t*>(
+        appDesignPanelMessage(set, static_cast<int32_t>(item->CtlID), kMsgPanelItemText, item->itemID, 0));
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    gxSaveDC(dc);
+    gxSelectFont(dc, font);
+    gxSetTextAlign(dc, 0);
+    // Opaque: the item's rectangle takes the text's background first.
+    HBRUSH back = selected ? gxGetStockBrush(39) : gxCreateSolidBrush(GX_SYSCOLOR(GX_COLOR_WINDOW));
+    gxFillRect(dc, &rc, back);
+    if (!selected) gxDeleteBrush(back);
+    gxSetTextColor(dc, GX_SYSCOLOR(selected ? GX_COLOR_HIGHLIGHTTEXT : GX_COLOR_WINDOWTEXT));
+    if (text && *text) {
+      SIZE extent{};
+      gxGetTextExtent(dc, text, -1, &extent);
+      const int32_t spare = (rc.bottom - rc.top) - extent.cy;
+      const int32_t y = rc.top + (spare > 0 ? spare / 2 : 0);
+      gxExtTextOut(dc, rc.left + 12, y, 4, &rc, text, -1, nullptr);
+    }
+    gxRestoreDC(dc, -1);
+    if (!selected) {
+      const RECT line{rc.left, rc.bottom - 1, rc.right, rc.bottom};
+      gxFillRect(dc, &line, gxGetStockBrush(39));
+    }
+  } else if (!(item->itemAction & ODA_FOCUS)) {
+    return;
+  }
+  if (item->itemState & ODS_FOCUS) gxDrawFocusRect(dc, &rc);
 }
 
 int32_t appControlRectIn(DOCWINSTR* r, HWND window, RECT* out) {

@@ -22,9 +22,11 @@
 #include "printing/printjob.h"
 #include "printing/printsetup.h"
 #include "stocks/templatemru.h"
+#include "text/cliprender.h"
 #include "windows/docframe.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
+#include "windows/stripdraw.h"
 #include "windows/winerror.h"
 
 namespace {
@@ -360,8 +362,20 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
   *result = 0;
   switch (message) {
     case WM_SYSCOLORCHANGE:
-      winFreeBoardBrushes();
+      // Colours given as system colours follow the new values when drawn;
+      // the board brushes are made again from the board colours.
+      winCreateBoardBrushes();
       mnSendToAll(message, wParam, lParam);
+      return 0;
+    case 773:  // render one announced clipboard format
+      txtRenderClipboardFormat(static_cast<uint32_t>(wParam), 1);
+      return 0;
+    case 774:  // render every announced format (the program is ending)
+      txtRenderClipboardFormat(0, 1);
+      return 0;
+    case 1290:
+      // Owner-drawn control-strip items: drawn here, or by the default.
+      if (winStripDrawItem(frame, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return 1;
       return 0;
     case WM_SETTINGCHANGE:
       // Without a section name the whole system changed: the screen's
@@ -406,7 +420,6 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
       }
       return 0;
     default:
-      (void)frame;
       return 0;
   }
 }

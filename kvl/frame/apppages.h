@@ -199,6 +199,15 @@ LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t mes
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
 // Unlocks the design panel and forgets it.
 void appFreePanelDialog(DOCWINSTR* documentWindow);
+// Asked of a design panel control for the text of an item (wParam the item
+// id): answers a pointer to the item's zero-terminated text, 0 for none.
+constexpr uint32_t kMsgPanelItemText = 1213;
+// Paints one item of a design panel control drawn by its owner: its text
+// in the panel's font, 12 pixels in and centred in height, highlighted when
+// selected and underlined by a one-pixel line in stock brush 39 when not;
+// a focus rectangle while the item has the focus.
+struct DRAWITEMSTRUCT;
+void appDrawPanelLabel(LAYOUTSETSTR* set, const DRAWITEMSTRUCT* item);
 // Repaints one control of a panel with erasing (its window, else its
 // rectangle in the panel's window).
 void appInvalidateDialogControl(GXPANELDLG* panel, int32_t controlId);

@@ -13,7 +13,6 @@ int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 int32_t gxMailEnabled() { return 0; }
 
-void winInitMenuPopup(GXMENUOBJ*, uint32_t, int32_t, const APPMENUSTATE*) {}
 int32_t winIsPlainPicture(OBJECTSTR*) { return 0; }
 int32_t winPictureEditable(OBJECTSTR*) { return 0; }
 int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }

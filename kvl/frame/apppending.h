@@ -11,7 +11,6 @@
 struct VIEWSTR;
 struct OBJECTSTR;
 struct LAYOUTSETSTR;
-struct APPMENUSTATE;
 
 // Program options and preferences: the dialog (0: cancelled).
 int32_t appProgramOptionsDialog(HWND owner);
@@ -26,10 +25,7 @@ int32_t winShowAnnouncements(HWND frame);
 int32_t winOnlineConnectDialog(HWND owner);
 void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
 // Document windows: whether an object is a plain picture and whether a
-// picture may be retouched (0: no); the view's menu rule of a command that
-// neither the frame's command state nor its menu entry handling settled
-// (nothing: the item keeps the state it has).
-void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const APPMENUSTATE* state);
+// picture may be retouched (0: no).
 int32_t winIsPlainPicture(OBJECTSTR* object);
 int32_t winPictureEditable(OBJECTSTR* object);
 // Printing: the commands the current print add-on disables (0: none);

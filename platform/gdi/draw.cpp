@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
@@ -84,17 +85,77 @@ HBRUSH StockBrush(int32_t n) {
     make(16, 0, 0);
     make(17, 0, 0);
     make(18, 1, 0);
+    make(39, 0, GX_SYSCOLOR(GX_COLOR_HIGHLIGHT));
   }
   auto it = brushes->find(n);
   return it == brushes->end() ? nullptr : it->second;
 }
 
-double R(COLORREF c) { return (c & 0xFF) / 255.0; }
-double G(COLORREF c) { return ((c >> 8) & 0xFF) / 255.0; }
-double B(COLORREF c) { return ((c >> 16) & 0xFF) / 255.0; }
+// System colours: the default theme's values, fixed so that drawing never
+// depends on the machine (tests may stand for another theme).
+constexpr int32_t kSysColors = 31;
+const COLORREF kDefaultSysColors[kSysColors] = {
+    0xC8C8C8,  // 0 scroll bar
+    0x000000,  // 1 desktop
+    0xD1B499,  // 2 active caption
+    0xDBCDBF,  // 3 inactive caption
+    0xF0F0F0,  // 4 menu
+    0xFFFFFF,  // 5 window
+    0x646464,  // 6 window frame
+    0x000000,  // 7 menu text
+    0x000000,  // 8 window text
+    0x000000,  // 9 caption text
+    0xB4B4B4,  // 10 active border
+    0xFCF7F4,  // 11 inactive border
+    0xABABAB,  // 12 application workspace
+    0xD77800,  // 13 highlight
+    0xFFFFFF,  // 14 highlight text
+    0xF0F0F0,  // 15 button face
+    0xA0A0A0,  // 16 button shadow
+    0x6D6D6D,  // 17 grey text
+    0x000000,  // 18 button text
+    0x000000,  // 19 inactive caption text
+    0xFFFFFF,  // 20 button highlight
+    0x696969,  // 21 dark 3-D shadow
+    0xE3E3E3,  // 22 3-D light
+    0x000000,  // 23 tip text
+    0xE1FFFF,  // 24 tip background
+    0x000000,  // 25 (not used)
+    0xCC6600,  // 26 hot-track
+    0xEAD1B9,  // 27 active caption gradient
+    0xF2E4D7,  // 28 inactive caption gradient
+    0xFF9933,  // 29 menu highlight
+    0xF0F0F0,  // 30 menu bar
+};
+std::atomic<uint32_t>* SysColors() {
+  static auto* table = [] {
+    auto* t = new std::atomic<uint32_t>[kSysColors];
+    for (int32_t i = 0; i < kSysColors; ++i) t[i].store(kDefaultSysColors[i]);
+    return t;
+  }();
+  return table;
+}
+
+// A colour as kept by a pen, brush or context: 0x00BBGGRR, or a system
+// colour, resolved only when drawn.
+COLORREF Kept(COLORREF c) { return (c & 0xFF000000u) == 0xFE000000u ? c : c & 0xFFFFFF; }
+
+// A colour as drawn: a system colour 0xFE000000 + n becomes the system
+// colour's value (black for an index past the table).
+COLORREF Resolve(COLORREF c) {
+  if ((c & 0xFF000000u) != 0xFE000000u) return c & 0xFFFFFF;
+  const uint32_t n = c & 0xFFFFFF;
+  return n < static_cast<uint32_t>(kSysColors) ? SysColors()[n].load() : 0;
+}
+
+double R(COLORREF c) { return (Resolve(c) & 0xFF) / 255.0; }
+double G(COLORREF c) { return ((Resolve(c) >> 8) & 0xFF) / 255.0; }
+double B(COLORREF c) { return ((Resolve(c) >> 16) & 0xFF) / 255.0; }
 
 // The colour a over b at percent, per channel, rounded to nearest.
 COLORREF Blend(COLORREF a, COLORREF b, uint32_t percent) {
+  a = Resolve(a);
+  b = Resolve(b);
   COLORREF out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -663,7 +724,7 @@ const uint8_t* gxGetDCImage(HDC dc, int32_t* width, int32_t* height, int32_t* st
 HPEN gxCreatePen(int32_t style, int32_t width, COLORREF colour) {
   if (style < 0 || style > 5) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
-  auto* p = new GXPENOBJ{style, std::max(0, width), colour & 0xFFFFFF, false};
+  auto* p = new GXPENOBJ{style, std::max(0, width), Kept(colour), false};
   Pens().insert(p);
   return p;
 }
@@ -701,8 +762,8 @@ HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush) {
   if (!(s <= 3 || s == 6 || (s >= 8 && s <= 22))) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
   auto* b = new GXBRUSHOBJ{*brush, false};
-  b->log.colour &= 0xFFFFFF;
-  b->log.colour2 &= 0xFFFFFF;
+  b->log.colour = Kept(b->log.colour);
+  b->log.colour2 = Kept(b->log.colour2);
   Brushes().insert(b);
   return b;
 }
@@ -926,6 +987,47 @@ BOOL gxInvertRect(HDC dc, const RECT* rect) {
   if (b.Empty()) return TRUE;
   XorShape(dc, [&](cairo_t* c) { cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t); }, false, 0);
   return TRUE;
+}
+
+BOOL gxDrawFocusRect(HDC dc, const RECT* rect) {
+  if (!rect) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc)) return FALSE;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.Empty()) return TRUE;
+  // Every other pixel of the one-pixel border, counted from the top left
+  // corner, each pixel once (a second drawing inverts the same pixels back).
+  XorShape(
+      dc,
+      [&](cairo_t* c) {
+        auto dot = [&](int32_t x, int32_t y) {
+          if (((x - b.l) + (y - b.t)) % 2 == 0) cairo_rectangle(c, x, y, 1, 1);
+        };
+        for (int32_t x = b.l; x < b.r; ++x) {
+          dot(x, b.t);
+          if (b.b - 1 > b.t) dot(x, b.b - 1);
+        }
+        for (int32_t y = b.t + 1; y < b.b - 1; ++y) {
+          dot(b.l, y);
+          if (b.r - 1 > b.l) dot(b.r - 1, y);
+        }
+      },
+      false, 0);
+  return TRUE;
+}
+
+COLORREF gxGetSysColor(int32_t index) {
+  if (index < 0 || index >= kSysColors) return 0;
+  return SysColors()[index].load();
+}
+
+COLORREF gxSetSysColor(int32_t index, COLORREF colour) {
+  if (index < 0 || index >= kSysColors) return 0;
+  return SysColors()[index].exchange(colour & 0xFFFFFF);
+}
+
+void gxResetSysColors() {
+  for (int32_t i = 0; i < kSysColors; ++i) SysColors()[i].store(kDefaultSysColors[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -1239,7 +1341,7 @@ COLORREF gxSetTextColor(HDC dc, COLORREF colour) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc)) return 0xFFFFFFFF;
   const COLORREF prev = dc->textColour;
-  dc->textColour = colour & 0xFFFFFF;
+  dc->textColour = Kept(colour);
   return prev;
 }
 

@@ -11,6 +11,7 @@ struct GXPANELDLG {
   HWND window{};
   int32_t locks = 1;
   std::vector<GXDLGCTRL*> controls;
+  HFONT font{};
 };
 
 GXPANELDLG* gxCreateDlg(HWND window) {
@@ -66,4 +67,16 @@ LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t mes
                              LPARAM lParam) {
   if (!panel || !control || !IsWindow(control->window)) return 0;
   return SendMessage(control->window, message, wParam, lParam);
+}
+
+HFONT gxGetDlgFont(GXPANELDLG* panel) {
+  if (!panel) return nullptr;
+  return panel->font ? panel->font : gxGetStockFont(32);
+}
+
+HFONT gxSetDlgFont(GXPANELDLG* panel, HFONT font) {
+  if (!panel) return nullptr;
+  HFONT old = panel->font;
+  panel->font = font;
+  return old;
 }

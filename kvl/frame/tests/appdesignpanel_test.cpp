@@ -14,6 +14,8 @@
 #include "doc/view.h"
 #include "frame/apppages.h"
 #include "frametest.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/paneldlg.h"
 #include "windows/board.h"
 #include "windows/docwin.h"
@@ -48,6 +50,8 @@ LRESULT ControlProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
       s.text = reinterpret_cast<const char16_t*>(lp);
       ++s.texts;
       return 1;
+    case kMsgPanelItemText:  // item 1 of each control reads "HH"
+      return wp == 1 ? reinterpret_cast<LRESULT>(u"HH") : 0;
     default:
       return DefWindowProc(w, m, wp, lp);
   }
@@ -282,6 +286,78 @@ TEST_F(DesignPanel, ToolStripsShowTheViewsTool) {
     appSetToolStrip(i, HWND());
     DestroyWindow(strips[i]);
   }
+}
+
+// An owner-drawn item of the panel, drawn in the test face at height 10
+// (ascent 8; a character's ink runs from 1/10 to 9/10 of its 5-pixel
+// advance and up to 7/10 of the ascent above the baseline) on a 60 x 20
+// image.
+TEST_F(DesignPanel, LabelItemsAreDrawnHighlightedUnderlinedAndFocused) {
+  GXFONTSPEC spec{};
+  spec.height = 10;
+  const std::u16string face = GX_TEST_FACE;
+  std::copy(face.begin(), face.end(), spec.face);
+  HFONT font = gxCreateFont(nullptr, &spec);
+  ASSERT_NE(font, nullptr);
+  gxSetDlgFont(window_.designPanelData, font);
+  const COLORREF white = 0xFFFFFF, black = 0, highlight = gxGetSysColor(GX_COLOR_HIGHLIGHT);
+  ASSERT_NE(highlight, white);
+  struct Sample {
+    int32_t x, y;
+    COLORREF colour;
+  };
+  struct Case {
+    const char* what;
+    uint32_t item, action, state;
+    int32_t bottom;  // of the item's rectangle
+    std::vector<Sample> samples;
+  } cases[] = {
+      // Centred: the text's 10 pixels start at y 5, baseline 13, ink above it.
+      {"plain", 1, ODA_DRAWENTIRE, 0, 20,
+       {{14, 10, black}, {14, 6, white}, {11, 10, white}, {30, 10, white}, {0, 19, highlight},
+        {59, 19, highlight}, {30, 18, white}, {14, 14, white}}},
+      {"selected", 1, ODA_SELECT, ODS_SELECTED, 20,
+       {{14, 10, white}, {5, 5, highlight}, {30, 10, highlight}, {0, 19, highlight}, {30, 18, highlight}}},
+      // Taller than its rectangle: from the top (baseline 8), clipped at 7.
+      {"tall", 1, ODA_DRAWENTIRE, 0, 7,
+       {{14, 4, black}, {14, 6, highlight}, {14, 7, 0xABCDEF}, {14, 1, white}}},
+      // A focused item: its border dotted by inversion from the corner.
+      {"focused", 1, ODA_DRAWENTIRE, ODS_FOCUS, 20,
+       {{0, 0, black}, {1, 0, white}, {2, 0, black}, {0, 19, highlight}, {1, 19, highlight ^ 0xFFFFFF}, {14, 10, black}}},
+      // The focus action alone draws only the focus rectangle.
+      {"focus only", 1, ODA_FOCUS, ODS_FOCUS, 20,
+       {{0, 0, 0xABCDEF ^ 0xFFFFFF}, {1, 0, 0xABCDEF}, {14, 10, 0xABCDEF}, {6, 19, 0xABCDEF}}},
+      {"focus lost", 1, ODA_FOCUS, 0, 20, {{0, 0, 0xABCDEF}, {14, 10, 0xABCDEF}}},
+      {"other action", 1, 0, ODS_FOCUS | ODS_SELECTED, 20, {{0, 0, 0xABCDEF}, {14, 10, 0xABCDEF}}},
+      // An item without text: only its background and line.
+      {"no text", 2, ODA_DRAWENTIRE, 0, 20, {{14, 10, white}, {0, 19, highlight}}},
+  };
+  for (const Case& c : cases) {
+    HDC dc = gxGetDIBDC(60, 20);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    HBRUSH mark = gxCreateSolidBrush(0xABCDEF);  // what lay there before
+    RECT all{0, 0, 60, 20};
+    gxFillRect(dc, &all, mark);
+    gxDeleteBrush(mark);
+    DRAWITEMSTRUCT item{};
+    item.CtlID = 236;
+    item.itemID = c.item;
+    item.itemAction = c.action;
+    item.itemState = c.state;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 60, c.bottom};
+    appDrawPanelLabel(&set_, &item);
+    for (const Sample& p : c.samples)
+      EXPECT_EQ(gxGetPixel(dc, p.x, p.y), p.colour) << c.what << " at " << p.x << "," << p.y;
+    gxDeleteDC(dc);
+  }
+  // Nothing to draw on, or no record: nothing happens.
+  appDrawPanelLabel(&set_, nullptr);
+  DRAWITEMSTRUCT none{};
+  none.itemAction = ODA_DRAWENTIRE;
+  appDrawPanelLabel(&set_, &none);
+  gxSetDlgFont(window_.designPanelData, nullptr);
+  gxDeleteFont(font);
 }
 
 }  // namespace

@@ -364,6 +364,85 @@ TEST(GdiDraw, ExclusiveOrDrawsTwiceToNothing) {
   gxSetWriteMode(c.dc, 0);
 }
 
+TEST(GdiDraw, FocusRectangleDotsTheBorderAndDrawsTwiceToNothing) {
+  Canvas c;
+  RECT r{2, 3, 9, 7};  // 7 x 4 pixels
+  ASSERT_TRUE(gxDrawFocusRect(c.dc, &r));
+  // Every other pixel of the border from the top left corner, inside
+  // nothing, outside nothing.
+  EXPECT_EQ(c.Row(3, 0, 11), "..#.#.#.#..");
+  EXPECT_EQ(c.Row(4, 0, 11), "...........");
+  EXPECT_EQ(c.Row(5, 0, 11), "..#.....#..");
+  EXPECT_EQ(c.Row(6, 0, 11), "...#.#.#...");
+  EXPECT_EQ(c.Row(2, 0, 11), "...........");
+  EXPECT_EQ(c.Row(7, 0, 11), "...........");
+  ASSERT_TRUE(gxDrawFocusRect(c.dc, &r));
+  for (int32_t y = 2; y < 8; ++y) EXPECT_EQ(c.Row(y, 0, 11), "...........") << y;
+  // A one-pixel-high rectangle inverts each pixel once.
+  RECT line{0, 20, 6, 21};
+  gxDrawFocusRect(c.dc, &line);
+  EXPECT_EQ(c.Row(20, 0, 8), "#.#.#...");
+  RECT empty{5, 5, 5, 9};
+  EXPECT_TRUE(gxDrawFocusRect(c.dc, &empty));
+  EXPECT_FALSE(gxDrawFocusRect(c.dc, nullptr));
+}
+
+TEST(GdiDraw, SystemColoursDrawInTheirPresentValue) {
+  Canvas c;
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_WINDOW), kWhite);
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_HIGHLIGHTTEXT), kWhite);
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_WINDOWTEXT), kBlack);
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_APPWORKSPACE), 0xABABABu);
+  const COLORREF highlight = gxGetSysColor(GX_COLOR_HIGHLIGHT);
+  EXPECT_NE(highlight, kWhite);
+  EXPECT_NE(highlight, kBlack);
+  EXPECT_EQ(gxGetSysColor(-1), 0u);
+  EXPECT_EQ(gxGetSysColor(31), 0u);
+  EXPECT_EQ(gxSetSysColor(40, kRed), 0u);
+
+  // Stock brush 39 paints the highlight, also after the theme changed.
+  RECT a{0, 0, 10, 10};
+  ASSERT_NE(gxGetStockBrush(39), nullptr);
+  gxFillRect(c.dc, &a, gxGetStockBrush(39));
+  EXPECT_EQ(c.At(5, 5), highlight);
+  EXPECT_EQ(gxSetSysColor(GX_COLOR_HIGHLIGHT, kRed), highlight);
+  RECT b{10, 0, 20, 10};
+  gxFillRect(c.dc, &b, gxGetStockBrush(39));
+  EXPECT_EQ(c.At(15, 5), kRed);
+  EXPECT_EQ(c.At(5, 5), highlight);  // what was drawn stays
+
+  // A brush, a pen and the text colour made of a system colour.
+  HBRUSH face = gxCreateSolidBrush(GX_SYSCOLOR(GX_COLOR_BTNFACE));
+  RECT d{0, 10, 10, 20};
+  gxFillRect(c.dc, &d, face);
+  EXPECT_EQ(c.At(5, 15), gxGetSysColor(GX_COLOR_BTNFACE));
+  gxDeleteBrush(face);
+  HPEN pen = gxCreatePen(0, 1, GX_SYSCOLOR(GX_COLOR_HIGHLIGHT));
+  gxSelectPen(c.dc, pen);
+  gxMoveTo(c.dc, 0, 25, nullptr);
+  gxLineTo(c.dc, 10, 25);
+  EXPECT_EQ(c.At(3, 25), kRed);
+  gxSelectPen(c.dc, nullptr);
+  gxDeletePen(pen);
+  gxSetTextColor(c.dc, GX_SYSCOLOR(GX_COLOR_HIGHLIGHT));
+  GXFONTSPEC spec{};
+  spec.height = 10;
+  std::u16string face16 = GX_TEST_FACE;
+  std::copy(face16.begin(), face16.end(), spec.face);
+  HFONT font = gxCreateFont(c.dc, &spec);
+  gxSelectFont(c.dc, font);
+  gxExtTextOut(c.dc, 20, 20, 0, nullptr, u"H", 1, nullptr);
+  bool red = false;
+  for (int32_t y = 20; y < 30; ++y)
+    for (int32_t x = 20; x < 25; ++x) red = red || c.At(x, y) == kRed;
+  EXPECT_TRUE(red);
+  gxSelectFont(c.dc, nullptr);
+  gxDeleteFont(font);
+
+  gxResetSysColors();
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_HIGHLIGHT), highlight);
+}
+
 TEST(GdiDraw, LayersBlendWithTheirAlpha) {
   struct Case {
     uint32_t alpha;
@@ -519,6 +598,9 @@ TEST(GdiDraw, PngSavesAndPdfContexts) {
   gxSetPseudoPrintDC(c.dc, TRUE);
   EXPECT_TRUE(gxIsPseudoPrintDC(c.dc));
   EXPECT_TRUE(gxIsPrinterDC(c.dc));
+  // Later tests check that the temporary folder is left empty.
+  std::remove((dir + "/gdi_draw.png").c_str());
+  std::remove((dir + "/gdi_draw.pdf").c_str());
 }
 
 TEST(GdiDraw, DeletedObjectsLeaveContextsSafe) {

@@ -1,0 +1,10 @@
+// Rendering the designer's clipboard content on demand: the formats it
+// announced on the system clipboard are rendered when the system asks.
+#pragma once
+
+#include <cstdint>
+
+// Renders an announced format (0: every announced format) of the
+// designer's clipboard content onto the system clipboard; open is set when
+// the caller has not opened the clipboard. 1 when something was rendered.
+int32_t txtRenderClipboardFormat(uint32_t format, int32_t open);

@@ -1,0 +1,463 @@
+// Menu state of a design window: the view's summary, the rule of each
+// command id and their application to a menu.
+#include "windows/viewmenu.h"
+
+#include <cstring>
+
+#include "canvas/objselect.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/menustate.h"
+#include "text/charsel.h"
+#include "text/parasel.h"
+#include "windows/shellstate.h"
+
+namespace {
+
+// String ids of item texts.
+enum : uint32_t {
+  kCantUndo = 2077,
+  kReplaceNext = 2078,
+  kFindNext = 2079,
+  kCopy = 2137,
+  kCopyText = 2139,
+  kCopyCells = 2141,
+  kCopyObject = 2143,
+  kCopyObjects = 2150,
+  kPaste = 2145,
+  kPasteText = 2146,
+  kPasteCells = 2147,
+  kPasteObject = 2148,
+  kPasteObjects = 2149,
+  kPasteTable = 2266,
+  kPageBreak = 2264,
+  kPage = 2265,
+  kGroup = 2302,
+  kUngroup = 2303,
+  kEditField = 2570,
+  kInsertField = 2571,
+  kDetachMerge = 2653,
+  kDetachOdbc = 2654,
+  kShowPlaylistFields = 1670,
+  kShowPlaylistData = 1671,
+};
+
+// Private clipboard kinds.
+enum : int32_t { kClipText = 2, kClipObject = 3, kClipObjects = 4, kClipCells = 5 };
+
+constexpr uint32_t kObjectInline = 0x4000;
+constexpr int32_t kMaxDepth = 16;  // groups are never nested deeper
+
+struct Out {
+  std::vector<MENUITEMSETSTR>* items;
+  void Set(uint32_t command, int32_t enabled, int32_t checked = -1) const {
+    items->push_back(MENUITEMSETSTR{command, 0, nullptr, enabled, checked});
+  }
+  void Text(uint32_t command, uint32_t textId, int32_t enabled) const {
+    items->push_back(MENUITEMSETSTR{command, textId, nullptr, enabled, -1});
+  }
+  void Literal(uint32_t command, const char16_t* text, int32_t enabled) const {
+    items->push_back(MENUITEMSETSTR{command, 0, text, enabled, -1});
+  }
+};
+
+// Cut, Copy, Paste, Paste Background and Paste Special.
+void ClipboardItems(const MENUFACTSSTR& f, const Out& out) {
+  uint32_t c = kCopy, p = kPaste;
+  bool background = false, special = false;
+  const bool cells = f.selectionMode == 2;
+  if (f.textMode) {
+    c = f.selectionMode == 1 ? kCopyText : cells ? kCopyCells : f.selectionMode == 3 ? winCopyTextId(f) : kCopy;
+    if (f.privateKind != 0) {
+      switch (f.privateKind) {
+        case kClipText:
+          p = cells ? kPaste : f.privateHasObjects ? kPasteObject : kPasteText;
+          break;
+        case kClipObject:
+          p = kPasteObject;
+          break;
+        case kClipCells:
+          p = cells ? kPaste : !f.inTable && f.mainFlow ? kPasteTable : f.inTable ? kPasteCells : kPaste;
+          break;
+        default:
+          p = kPaste;
+          break;
+      }
+    } else {
+      background = f.systemPicture != 0;
+      const bool ole = cells && f.systemOle;
+      special = cells && (background || ole);
+      p = kPasteText;
+      if (!f.systemText || cells) p = ole || background ? kPasteObject : kPaste;
+    }
+  } else {
+    c = winCopyTextId(f);
+    if (f.privateKind != 0) {
+      switch (f.privateKind) {
+        case kClipText:
+          p = f.privateHasObjects ? kPasteObject : kPaste;
+          break;
+        case kClipObject:
+          p = kPasteObject;
+          background = f.privateIsPicture != 0;
+          break;
+        case kClipObjects:
+          p = kPasteObjects;
+          break;
+        default:
+          p = kPaste;
+          break;
+      }
+    } else {
+      background = f.systemPicture != 0;
+      special = background || f.systemOle;
+      p = background || special ? kPasteObject : kPaste;
+    }
+  }
+  out.Text(455, c + 1, c != kCopy);
+  out.Text(456, c, c != kCopy);
+  out.Text(457, p, p != kPaste);
+  out.Set(136, background);
+  out.Set(458, special);
+}
+
+}  // namespace
+
+uint32_t winCopyTextId(const MENUFACTSSTR& f) {
+  if (!f.hasObject) return kCopy;
+  return f.selectedCount < 2 ? kCopyObject : kCopyObjects;
+}
+
+namespace {
+
+uint32_t MemberTypes(OBJECTSTR* object, int32_t depth) {
+  uint32_t mask = 0;
+  if (!object || depth > kMaxDepth) return 0;
+  if (object->type < 32) mask |= 1u << object->type;
+  if (object->type == OBJ_GROUP) {
+    auto* group = static_cast<GROUPSTR*>(object);
+    OBJECTSTR* m = group->firstMember;
+    for (int32_t i = 0; m && i < group->memberCount; ++i, m = m->next) mask |= MemberTypes(m, depth + 1);
+  }
+  return mask;
+}
+
+}  // namespace
+
+uint32_t winObjectTypeMask(OBJECTSTR* list, int32_t n, int32_t all) {
+  uint32_t mask = 0;
+  OBJECTSTR* o = list;
+  for (int32_t i = 0; o && i < n; ++i, o = o->next)
+    if (all || (o->state & OS_SELECTED)) mask |= MemberTypes(o, 0);
+  return mask;
+}
+
+uint32_t winSelectionTypeMask(VIEWSTR* view) {
+  if (!view || view->selectedCount <= 0) return 0;
+  int32_t count = 0;
+  OBJECTSTR* first = viewFirstObject(view, &count);
+  return winObjectTypeMask(first, count, 0);
+}
+
+void winMenuState(VIEWSTR* view, MENUSTATESTR* s) {
+  if (!s) return;
+  std::memset(s, 0, sizeof *s);
+  if (!view) return;
+  s->view = view;
+  s->document = view->document;
+  s->store = view->editStore;
+  const int32_t mode = view->toolMode;
+  s->textMode = mode >= 1 && mode <= 4;
+  s->pointerMode = mode == 5;
+  if (s->store) {
+    const int32_t kind = s->store->flags & TS_KIND;
+    s->mainFlow = kind == TS_KIND_MAIN;
+    s->inTable = kind == TS_KIND_CELL;
+  }
+}
+
+void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
+  // The selection's object types and formats are looked up only for the
+  // rules that read them (a menu asks once per item).
+  const bool all = command == 0;
+  const bool types = all || command == 522;
+  const bool formats = all || command == 511 || command == 515;
+  std::memset(f, 0, sizeof *f);
+  f->frameMode = -1;
+  f->alignment = -1;
+  f->toolPermission = 0xFFFF;  // no adaptive design restricts the tools yet
+  static char16_t undoText[81];
+  undoText[0] = 0;
+  f->undo = gxGetUndoCommand(undoText, 81) > 0;
+  f->undoText = undoText;
+  f->speedTools = IsWindow(mnGetQuikWnd()) != 0;
+  f->controlStrip = IsWindow(mnGetCtrlStrip()) != 0;
+  f->statusStrip = IsWindow(mnhCurStatusStrip) != 0;
+  if (!s || !s->view) return;
+  VIEWSTR* v = s->view;
+  DOCUMENTSTR* d = s->document;
+  f->textMode = s->textMode;
+  f->pointerMode = s->pointerMode;
+  f->mainFlow = s->mainFlow;
+  f->inTable = s->inTable;
+  f->toolMode = v->toolMode;
+  f->selectionMode = v->selectionMode;
+  f->selectedCount = v->selectedCount;
+  if (OBJECTSTR* o = v->currentObject) {
+    f->hasObject = 1;
+    f->objectFlags = o->flags;
+    f->objectType = o->type;
+    if (o->type == OBJ_TEXTFRAME) f->frameMode = static_cast<int32_t>(o->flags & 0xC);
+  }
+  if (types) f->typeMask = winSelectionTypeMask(v);
+  f->hasTable = v->cellGrid != nullptr;
+  f->zoomMode = v->zoomMode;
+  f->zoom = v->zoom;
+  f->viewOptions = v->optionFlags;
+  if (s->store) {
+    const int32_t kind = s->store->flags & TS_KIND;
+    // Frames keep no locks in this build, so every frame's story is plain.
+    f->plainFlow = kind == TS_KIND_MAIN || kind == TS_KIND_FRAME;
+    f->manyPages = kind == TS_KIND_MAIN && d && d->pageCount > 1;
+  }
+  if (d) {
+    f->documentFlags = d->flags;
+    f->documentViewFlags = d->viewFlags;
+    f->documentState = d->state;
+    f->snapToGrid = d->gridSnap != 0;
+    f->printer = d->infoContext && d->infoContext != winShell()->bandDC;
+    f->playlistRows = d->playlistCount;
+    f->playlistShown = d->showPlaylistValues;
+    f->playlistIndex = d->playlists ? 1 : 0;
+    f->mergeSource = d->mergeSource != nullptr;
+    f->odbc = f->mergeSource && d->mergeDriver >= 69 && d->mergeDriver <= 71;
+    if (formats && f->textMode && v->selectionMode != 3) {
+      FMTSUMMARYSTR chars{};
+      if (txtGetSelectionCharFormat(d, v, &chars)) {
+        f->charAttributes = chars.chars.attributes;
+        f->charMixed = chars.chars.mixed;
+      }
+      PARAFMTSTR para{};
+      if (txtGetSelectionParaFormat(d, v, &para) && !(para.mixed & PFM_ALIGN))
+        f->alignment = para.flags & PF_ALIGN_BITS;
+    }
+  }
+}
+
+void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMSETSTR>* items) {
+  const Out out{items};
+  const bool text = f.textMode != 0;
+  switch (command) {
+    // Undo, clipboard, find.
+    case 336:
+      if (f.undo && f.undoText && f.undoText[0])
+        out.Literal(336, f.undoText, 1);
+      else
+        out.Text(336, kCantUndo, 0);
+      return;
+    case 455:
+      ClipboardItems(f, out);
+      return;
+    case 460: case 461: case 587: case 4071:
+      out.Set(command, 1);
+      return;
+    case 462:
+      out.Text(462, f.findMode == 2 ? kReplaceNext : kFindNext, f.findMode != 0);
+      return;
+    case 463: case 586:
+    case 508: case 509: case 520: case 526: case 530: case 533: case 534:
+    case 590: case 630:
+      out.Set(command, text);
+      return;
+    case 464: {
+      const bool mode = f.pointerMode || f.toolMode == 18 || f.toolMode == 10 || (text && f.selectionMode == 3);
+      const bool on = f.selectedCount > 0 && mode && f.hasObject && !(f.objectFlags & kObjectInline);
+      out.Set(464, on);
+      out.Set(465, on);
+      return;
+    }
+    case 570:
+      out.Text(570, f.fieldElement ? kEditField : kInsertField, 1);
+      return;
+    // View and display.
+    case 348:
+      out.Set(348, -1, f.speedTools);
+      return;
+    case 349:
+      out.Set(349, -1, f.controlStrip);
+      return;
+    case 350:
+      out.Set(350, -1, f.statusStrip);
+      return;
+    case 480: {
+      uint32_t checked = 0;
+      if (f.zoomMode == 0) {
+        const int32_t percent = f.zoom > 0 ? (1200 * 100 + f.zoom / 2) / f.zoom : 0;
+        checked = percent == 100 ? 480 : 486;
+      } else if (f.zoomMode == 1) {
+        checked = 481;
+      } else if (f.zoomMode == 2 || f.zoomMode == 3) {
+        checked = 486;
+      }
+      for (uint32_t id : {480u, 481u, 486u}) out.Set(id, -1, id == checked);
+      return;
+    }
+    case 488: out.Set(488, -1, (f.viewOptions & 0x10) != 0); return;
+    case 494: out.Set(494, -1, (f.viewOptions & 0x20) != 0); return;
+    case 499: out.Set(499, -1, (f.viewOptions & 0x01) != 0); return;
+    case 501: out.Set(501, -1, (f.viewOptions & 0x08) != 0); return;
+    case 502: out.Set(502, -1, (f.viewOptions & 0x02) != 0); return;
+    case 503: out.Set(503, -1, (f.viewOptions & 0x80) == 0); return;
+    case 505: out.Set(505, -1, (f.viewOptions & 0x800) != 0); return;
+    case 492: out.Set(492, -1, (f.documentFlags & 0x0008) == 0); return;
+    case 500: out.Set(500, -1, (f.documentFlags & 0x0080) != 0); return;
+    case 496: out.Set(496, -1, text); return;
+    case 497: out.Set(497, -1, !text); return;
+    case 559: out.Set(559, -1, f.snapToGrid != 0); return;
+    case 560: out.Set(560, -1, (f.documentViewFlags & 0x0001) != 0); return;
+    case 564: out.Set(564, -1, (f.documentState & 0x0010) != 0); return;
+    // Format.
+    case 507: case 514:
+      out.Set(command, f.toolPermission == 0xFFFF);
+      return;
+    case 511: {
+      const bool enable = (f.toolPermission & 0x8) != 0;
+      const uint32_t underline = f.charAttributes & CF_UNDERLINE;
+      const bool underlineKnown = !(f.charMixed & CFM_UNDERLINE);
+      out.Set(511, enable, (f.charAttributes & CF_ITALIC) && !(f.charMixed & CFM_ITALIC));
+      out.Set(512, enable, underline == 0x10 && underlineKnown);
+      out.Set(513, enable, underline == 0x20 && underlineKnown);
+      out.Set(510, enable, (f.charAttributes & CF_WEIGHT) == 7 && !(f.charMixed & CFM_WEIGHT));
+      return;
+    }
+    case 515:
+      for (uint32_t id = 515; id <= 518; ++id)
+        out.Set(id, -1, f.alignment >= 0 && f.alignment <= 3 && id == 515u + static_cast<uint32_t>(f.alignment));
+      return;
+    case 522:
+      if (text) {
+        out.Set(521, 1);
+        out.Set(523, 1);
+        out.Set(700, 1);
+        out.Set(522, 0);
+      } else {
+        out.Set(523, (f.typeMask & 0x1D66) != 0);
+        out.Set(521, (f.typeMask & 0x040E) != 0);
+        out.Set(700, (f.typeMask & 0x1102) != 0);
+        out.Set(522, (f.typeMask & 0x70) != 0);
+      }
+      return;
+    case 531:
+      out.Set(531, text && f.plainFlow);
+      return;
+    case 571: case 572:
+      out.Set(command, text && !f.inTable);
+      return;
+    case 573:
+      out.Text(573, text ? kPageBreak : kPage, !text || f.mainFlow || f.manyPages);
+      return;
+    case 582: case 583: case 584:
+      out.Set(command, !text);
+      return;
+    // Objects and tables.
+    case 548: case 652:
+      out.Set(command, f.hasObject && f.selectedCount <= 1);
+      return;
+    case 549:
+      if (f.toolMode != 16 && f.toolMode != 17 && f.selectedCount > 0) {
+        if (f.selectedCount >= 2)
+          out.Text(549, kGroup, 1);
+        else if (f.objectType == OBJ_GROUP)
+          out.Text(549, kUngroup, 1);
+        else
+          out.Text(549, kGroup, 0);
+      } else {
+        out.Text(549, kGroup, 0);
+      }
+      return;
+    case 609: case 610: case 611: case 612: case 614: case 615: case 616: case 617:
+      out.Set(command, text && f.hasTable);
+      return;
+    case 613:
+      out.Set(613, text && f.selectionMode == 2);
+      return;
+    case 695: case 696: case 697:
+      if (f.frameMode >= 0) {
+        out.Set(695, 1, f.frameMode == 4);
+        out.Set(696, 1, f.frameMode == 8);
+        out.Set(697, 1, f.frameMode == 12);
+      } else {
+        for (uint32_t id : {695u, 696u, 697u}) out.Set(id, 0, 0);
+      }
+      return;
+    // Files, printing, playlists and merge data.
+    case 448:
+      out.Set(448, f.printer != 0);
+      return;
+    case 451:
+      out.Set(451, f.mail != 0);
+      return;
+    case 209:
+      out.Set(608, f.playlistIndex > 0);
+      out.Text(211, f.playlistShown ? kShowPlaylistFields : kShowPlaylistData, f.playlistIndex > 0 && f.playlistRows > 0);
+      return;
+    case 504: case 4070: case 4017: case 4063:
+      out.Set(command, f.mergeSource != 0);
+      return;
+    case 622: case 4067:
+      out.Set(command, !f.mergeSource || !f.odbc);
+      return;
+    case 4065: case 4068:
+      out.Set(command, !f.mergeSource || f.odbc);
+      return;
+    case 4066: case 4069:
+      out.Text(command, f.odbc ? kDetachOdbc : kDetachMerge, f.mergeSource != 0);
+      return;
+    default:
+      return;  // no rule: the item keeps its state (4018 and 4064 among them)
+  }
+}
+
+void winSetMenuText(GXMENUOBJ* menu, uint32_t stringId, uint32_t command) {
+  char16_t text[81];
+  if (gxLoadString(gxGetAppRes(), stringId, text, 81) > 0) gxSetMenuItemText(menu, command, MF_BYCOMMAND, text);
+}
+
+void winEnableMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t enable) {
+  EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void winCheckMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t check) {
+  CheckMenuItem(menu, command, MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const MENUSTATESTR* state) {
+  (void)position;
+  if (!menu) return;
+  MENUFACTSSTR facts;
+  winMenuFacts(state, &facts, command);
+  std::vector<MENUITEMSETSTR> items;
+  winMenuRules(command, facts, &items);
+  for (const MENUITEMSETSTR& i : items) {
+    if (i.literal) gxSetMenuItemText(menu, i.command, MF_BYCOMMAND, i.literal);
+    if (i.textId) winSetMenuText(menu, i.textId, i.command);
+    if (i.enabled >= 0) winEnableMenuItem(menu, i.command, i.enabled);
+    if (i.checked >= 0) winCheckMenuItem(menu, i.command, i.checked);
+  }
+}
+
+void winViewInitMenuPopup(VIEWSTR* view, GXMENUOBJ* menu) {
+  if (!menu) return;
+  MENUSTATESTR state;
+  winMenuState(view, &state);
+  for (int32_t i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    if (i >= GetMenuItemCount(menu)) continue;
+    winInitMenuPopup(menu, GetMenuItemID(menu, i), i, &state);
+  }
+}
