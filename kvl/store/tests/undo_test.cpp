@@ -2074,6 +2074,14 @@ void Undo::RandomSession(uint32_t seed) {
         if (!selectRandom(4)) break;
         const int32_t how = pick(3);
         const bool ungroup = view_->selectedCount == 1 && view_->currentObject->type == OBJ_GROUP;
+        if (std::getenv("KV_UNDO_TRACE")) {
+          std::fprintf(stderr, "  %s", how < 2 || (view_->selectedCount < 2 && !ungroup)
+                                           ? (how & 1 ? "to back" : "to front")
+                                           : (ungroup ? "ungroup" : "group"));
+          for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next)
+            std::fprintf(stderr, " %s%s", objTypeName(o->type), (o->state & OS_SELECTED) ? "*" : "");
+          std::fprintf(stderr, "\n");
+        }
         startStep();
         if (how < 2 || (view_->selectedCount < 2 && !ungroup)) endStep(viewOrderSelection(view_, how & 1) == 1);
         else endStep(viewGroupCommand(view_) == 1);
