@@ -93,3 +93,26 @@ void mrgFormatCounter(DOCUMENTSTR* document, GXSTR target, int64_t value, int64_
 // from its working value; "***" when it cannot be added. target holds 32
 // units.
 void mrgCounterText(DOCUMENTSTR* document, GXCSTR name, GXSTR target);
+
+// The counter names the counter dialogs and the counter field insert offer.
+// Strings of the resource module: the global counter's name, the word
+// counter names are made from, and the list entry that stands for no link.
+enum : uint32_t {
+  MRG_STR_NO_LINK = 2643,
+  MRG_STR_COUNTER_WORD = 2644,
+  MRG_STR_GLOBAL_COUNTER = 2646,
+};
+// Loads the global counter's name into the buffer; 0 when it cannot be had.
+int32_t dlgGlobalCounterName(DOCUMENTSTR* document, GXSTR buffer, int32_t size);
+// The document's global counter, made with a new counter's values when
+// absent; null when its name cannot be had or the list cannot grow.
+COUNTERSTR* dlgGlobalCounter(DOCUMENTSTR* document);
+// The names of the document's counters, in order, as pointers into the
+// counter records (which stay the document's), preceded by the no-link
+// entry when asked. A document without counters gets its global counter
+// first. The array comes from the document's pool; the caller frees it
+// with vmFree. Null (count 0) when the document or memory is missing.
+GXCSTR* dlgCounterNames(DOCUMENTSTR* document, int32_t* count, int32_t withNoLink);
+// The first name "<word><n>" (n counted from 1) no counter of the
+// document uses, at most size - 1 characters. 0 when nothing fits.
+int32_t dlgCounterName(DOCUMENTSTR* document, GXSTR buffer, int32_t size);

@@ -8,6 +8,7 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 
@@ -81,9 +82,16 @@ int32_t mrgInsertDateTimeField(VIEWSTR* view, GXCSTR format, int32_t type) {
 int32_t mrgInsertCounterField(VIEWSTR* view, GXCSTR name) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
+  // A field without a name shows the document's first counter (its global
+  // counter, made now when it has none).
+  GXCHAR first[MRG_COUNTER_TEXT] = {};
   if (!name) {
-    if (d->counterCount <= 0 || !d->counters) return 0;
-    name = d->counters[0].name;
+    int32_t n = 0;
+    GXCSTR* names = dlgCounterNames(d, &n, 0);
+    if (names && n > 0) gxCopyString(first, names[0], MRG_COUNTER_TEXT);
+    vmFree(names);
+    if (!first[0]) return 0;
+    name = first;
   }
   const int32_t done = BuildAndInsert(view, [&](GXCHAR* b, int32_t n) { return mrgMakeCounterElement(b, n, name); });
   if (done) d->fieldMarks2 |= DOCM2_COUNTERS;

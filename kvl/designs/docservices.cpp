@@ -16,6 +16,7 @@ void mfInstallDocServices() {
   docServices.sideColourPair = mf::SideColourPair;
   docServices.fillColour = mf::FillColour;
   docServices.drawLabelBackground = mf::DrawLabelBackground;
+  docServices.drawDesignWrapOutline = mf::DrawDesignWrapOutline;
   docServices.printerOffsetBounds = ::mfPrinterOffsetBounds;
   docServices.boardRect = mf::BoardRect;
 }

@@ -25,6 +25,7 @@ int32_t FillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 int32_t DrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t block,
                             int32_t design, int32_t side, const RECT* label, int32_t rotation);
 int32_t BoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness);
+int32_t DrawDesignWrapOutline(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design);
 }  // namespace mf
 
 // Fills the adaptive designs' entries of docServices.

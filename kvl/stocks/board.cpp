@@ -507,6 +507,9 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           }
           gxDeletePen(pen);
         }
+        // On screen, over the design: the outline its text wraps inside,
+        // while the design's row wraps to its label.
+        if (type == BOARD_SCREEN_AFTER && active && !job) mfDrawDesignWrapOutline(dc, set, layout, b, k);
       }
     }
     if (sheetLevel && pass == 1 && !clipToLabel) {

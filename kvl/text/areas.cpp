@@ -680,9 +680,17 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
       if (store->sequenceMark == 0) p->runCount = line;
       st->paraFlags = p->flags & (PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS);
       txtLoadParagraphFormat(store);
-      // The format at the line start: the piece's cached format may name an
-      // entry that no longer resolves.
-      if (r.format >= d->charFormats.count) {
+      if (line == 0) {
+        // A paragraph's first line starts where the step into the paragraph
+        // starts it: at its first unit, in the paragraph's own format, with
+        // the codes in front of the first piece applied by the line breaker.
+        // The first try's height guess comes from that format, and the
+        // stretches beside a wrapped obstacle depend on it.
+        st->cur.pos.offset = 0;
+        if (!txtLoadCursorFormat(d)) return 0;
+      } else if (r.format >= d->charFormats.count) {
+        // The format at the line start: the piece's cached format may name
+        // an entry that no longer resolves.
         const int32_t f = txtFormatAtOffset(d, p, r.offset);
         if (f < 0) return 0;
         st->cur.pos.format = static_cast<uint16_t>(f);

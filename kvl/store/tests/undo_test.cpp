@@ -1571,7 +1571,9 @@ TEST_F(Undo, TypingRunsAndWhatEndsThem) {
     UNDOSTR* third = Type(store, u'c');
     ASSERT_NE(third, nullptr);
     // (A record that ended may have been freed: its address is not compared.)
-    if (c.extends) EXPECT_EQ(third, first);
+    if (c.extends) {
+      EXPECT_EQ(third, first);
+    }
     EXPECT_EQ(Steps(), 1);
     // Undo takes back what the newest record holds: the whole run, or only
     // the third character.
@@ -1601,14 +1603,20 @@ TEST_F(Undo, GrowingTheRangeSavesTheNeighbouringParagraphs) {
   UNDOSTR* r = docBeginTextUndo(store, view_, UNDO_TYPING);
   ASSERT_NE(r, nullptr);
   // Only the neighbours of the range are taken.
-  if (second->next) EXPECT_EQ(docUndoSavePrevPara(store, second->next, r), 0);
+  if (second->next) {
+    EXPECT_EQ(docUndoSavePrevPara(store, second->next, r), 0);
+  }
   EXPECT_EQ(docUndoSavePrevPara(store, p, r), 1);
-  if (second->next) EXPECT_EQ(docUndoSaveNextPara(store, second, r), 1);
+  if (second->next) {
+    EXPECT_EQ(docUndoSaveNextPara(store, second, r), 1);
+  }
   // Both changes, then undo.
   ASSERT_TRUE(docSetParaLength(p, 0));
   ASSERT_TRUE(docSetParaLength(second, 1));
   second->text[0] = u'q';
-  if (second->next) ASSERT_TRUE(docSetParaLength(second->next, 0));
+  if (second->next) {
+    ASSERT_TRUE(docSetParaLength(second->next, 0));
+  }
   Click(store, second, 1);
   docUndoNoteCaret(store, view_, r);
   TEXTPOSSTR from{};
@@ -1939,7 +1947,7 @@ TEST_P(UndoSeeds, SessionsThatOnceFailed) { RandomSession(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, UndoSeeds,
                          ::testing::Values(1001u, 1003u, 1008u, 1009u, 1022u, 1023u, 1026u, 1027u, 1031u, 1037u,
-                                           1040u, 1182u, 1418550263u));
+                                           1040u, 1182u, 1223u, 1418550263u));
 
 void Undo::RandomSession(uint32_t seed) {
   // Up front as well: a sanitizer report ends the run before any trace.
@@ -2042,6 +2050,13 @@ void Undo::RandomSession(uint32_t seed) {
         if (!goesOn) startStep();
       }
       TEXTSTORESTR* s = view_->editStore;
+      if (std::getenv("KV_UNDO_TRACE")) {
+        const TEXTPOSSTR& at = view_->selEnds[SELEND_CARET].position;
+        int32_t n = 0;
+        for (PARAGRAPHSTR* q = s->first; q && q != at.paragraph; q = q->next) ++n;
+        std::fprintf(stderr, "  typing in store %p, paragraph %d, offset %u\n", static_cast<void*>(s), n,
+                     static_cast<unsigned>(at.offset));
+      }
       for (int32_t k = 1 + pick(3); k > 0; --k) Type(s, static_cast<char16_t>(u'a' + pick(26)));
       typing = true;
       endStep(docNewestUndo(nullptr) != nullptr);
@@ -2059,6 +2074,14 @@ void Undo::RandomSession(uint32_t seed) {
         if (!selectRandom(4)) break;
         const int32_t how = pick(3);
         const bool ungroup = view_->selectedCount == 1 && view_->currentObject->type == OBJ_GROUP;
+        if (std::getenv("KV_UNDO_TRACE")) {
+          std::fprintf(stderr, "  %s", how < 2 || (view_->selectedCount < 2 && !ungroup)
+                                           ? (how & 1 ? "to back" : "to front")
+                                           : (ungroup ? "ungroup" : "group"));
+          for (OBJECTSTR* o = doc_->pages[view_->currentPage].firstObject; o; o = o->next)
+            std::fprintf(stderr, " %s%s", objTypeName(o->type), (o->state & OS_SELECTED) ? "*" : "");
+          std::fprintf(stderr, "\n");
+        }
         startStep();
         if (how < 2 || (view_->selectedCount < 2 && !ungroup)) endStep(viewOrderSelection(view_, how & 1) == 1);
         else endStep(viewGroupCommand(view_) == 1);

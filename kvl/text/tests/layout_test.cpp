@@ -791,6 +791,34 @@ TEST(Deferred, EditRelayoutMatchesAFullLayout) {
   }
 }
 
+// A paragraph that opens with a size change, beside a wrapped ellipse: its
+// first line's height is first guessed from the paragraph's own format, and
+// the stretches beside the ellipse follow that guess. Laid again from the
+// paragraph (as after typing in it, or an undo), every line stands where a
+// layout from the top puts it, whichever size the code picks.
+TEST(Deferred, AParagraphOpeningWithASizeChangeIsLaidAsFromTheTop) {
+  for (const int size : {40, 60, 160, 240}) {
+    for (int from = 1; from <= 4; ++from) {
+      std::string text = "area 1500 3000\nsize 200\nwrap 3 ellipse 0 0 900 2400\n";
+      for (int i = 0; i < 6; ++i)
+        text += "para : \\s" + std::to_string(size) + "small words " + std::to_string(i) + " beside the ellipse\n";
+      Fixture f(text);
+      TEXTSTORESTR* s = f.store();
+      ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+      const std::string full = txtDumpLines(s);
+      PARAGRAPHSTR* p = s->first;
+      for (int i = 0; i < from; ++i) p = p->next;
+      p->flags |= PF_NEW_MARKS;
+      TEXTPOSSTR pos{};
+      pos.paragraph = p;
+      pos.sequence = p->sequence;
+      ASSERT_EQ(txtInvalidateFrom(s, &pos, 0x2000), 1);
+      ASSERT_TRUE(txtFormatStore(s, nullptr));
+      EXPECT_EQ(txtDumpLines(s), full) << "size " << size << ", laid again from paragraph " << from;
+    }
+  }
+}
+
 // Each idle turn lays one line; the document leaves the queue when its
 // stores are complete.
 TEST(Deferred, IdleLaysOneLinePerTurn) {
