@@ -18,4 +18,6 @@ void mfInstallDocServices() {
   docServices.drawLabelBackground = mf::DrawLabelBackground;
   docServices.printerOffsetBounds = ::mfPrinterOffsetBounds;
   docServices.boardRect = mf::BoardRect;
+  docServices.drawSafeMargins = mf::DrawSafeMargins;
+  docServices.drawCellFocus = mf::DrawCellFocus;
 }
