@@ -654,6 +654,15 @@ void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
 // The zoom tool's end: zooms a label document's view to the rectangle and
 // page the drag left in the canvas's drag state.
 void mfZoomToRect(DOCUMENTSTR* document, VIEWSTR* view);
+// The zoom that fits width x height (design units) into the view's board
+// less 20 pixels on every side, raised to a multiple of 25 and held to
+// 300..4000; the board's width and height in pixels when asked. 0; 1 when
+// the view has no board (the zoom is left unset).
+int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, int32_t* boardWidth,
+                  int32_t* boardHeight);
+// Sets a fixed zoom (0 keeps the zoom and only refreshes): the rulers
+// follow, the top of the window stays on a screen pixel.
+void mfSetZoomPercent(VIEWSTR* view, int32_t zoom);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 // Selects in the view the first object of `chain` that belongs to the

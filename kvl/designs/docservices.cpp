@@ -19,4 +19,6 @@ void mfInstallDocServices() {
   docServices.drawDesignWrapOutline = mf::DrawDesignWrapOutline;
   docServices.printerOffsetBounds = ::mfPrinterOffsetBounds;
   docServices.boardRect = mf::BoardRect;
+  docServices.drawSafeMargins = mf::DrawSafeMargins;
+  docServices.drawCellFocus = mf::DrawCellFocus;
 }

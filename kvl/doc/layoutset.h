@@ -116,6 +116,9 @@ struct BLOCKDEFSTR {
   int32_t kind;              // 0-4
   int32_t colourSet;
   uint8_t red, green, blue;
+  // The two scale values of the block's designs (in memory only): 100 once
+  // the block's designs are set up, 1 for a block just added to a layout.
+  int32_t scale[2];
 };
 
 // One entry of the field list a document saved for a block's adaptive

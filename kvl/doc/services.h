@@ -30,6 +30,8 @@ struct PAGESTR;
 struct DOCFONTSTR;
 struct OBJECTSTR;
 struct LAYOUTSETSTR;
+struct BLOCKSTR;
+struct LABELDESIGNSTR;
 struct GXHLIST;
 struct LABELSTOCKSTR;
 struct PRINTJOBSTR;
@@ -316,6 +318,11 @@ struct DOCSERVICES {
   int32_t (*shades)(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t* flags,
                     int32_t colour);
   int32_t (*lines)(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds);
+  // Adaptive designs (designs/boardview.cpp), for the board (stocks): the
+  // safe-margin outlines of a design row and the focus of the view's
+  // current design.
+  int32_t (*drawSafeMargins)(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row);
+  int32_t (*drawCellFocus)(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty
@@ -559,6 +566,18 @@ inline int32_t mfDrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR
 // adaptive designs nothing is drawn.
 inline int32_t mfDrawDesignWrapOutline(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
   return docServices.drawDesignWrapOutline ? docServices.drawDesignWrapOutline(dc, set, layout, block, design) : 0;
+}
+
+// For the board (stocks): the safe-margin outlines of a design row (the
+// outlines its text wraps inside), drawn when the row keeps a safe margin;
+// the focus frame of the view's current design on a page of it (drawn in
+// the inverting write mode, so a second call takes it away). 0; without
+// the adaptive designs nothing is drawn.
+inline int32_t mfDrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
+  return docServices.drawSafeMargins ? docServices.drawSafeMargins(dc, block, row) : 0;
+}
+inline int32_t mfDrawCellFocus(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc) {
+  return docServices.drawCellFocus ? docServices.drawCellFocus(set, document, view, page, dc) : 0;
 }
 
 // Document windows (the design shell's tool cursor table): the cursor of a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -510,6 +511,11 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
         // On screen, over the design: the outline its text wraps inside,
         // while the design's row wraps to its label.
         if (type == BOARD_SCREEN_AFTER && active && !job) mfDrawDesignWrapOutline(dc, set, layout, b, k);
+        // The design's safe-margin outlines over its objects.
+        if (type == BOARD_SCREEN_AFTER && (display & BOARD_SAFE_MARGINS) && !job) {
+          BLOCKSTR* row = &set->blocks[layout][b];
+          if (row->rows && k >= 0 && k < row->designCount) mfDrawSafeMargins(dc, row, &row->rows[k]);
+        }
       }
     }
     if (sheetLevel && pass == 1 && !clipToLabel) {
@@ -530,6 +536,8 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
     // The label frame's sizing handles in background size and position
     // mode, unless the view is scrolling.
     if (handlesDue && view && view->toolMode == 23 && stkFrameHandleSwitch == 0) stkDrawFrameHandles(view, dc);
+    // The focus of the view's current design, over everything.
+    if (block < 0 && active && view && !job) mfDrawCellFocus(set, d, view, page, dc);
   }
   if (type == BOARD_SCREEN_AFTER) stkCosmeticSlotFree(dc);
   *dcp = dc;

@@ -12,6 +12,8 @@
 
 #include "canvas/objselect.h"
 #include "designs/designs.h"
+#include "designs/propchange.h"
+#include "designs/quickstart.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -19,17 +21,20 @@
 #include "doc/objects.h"
 #include "doc/pages.h"
 #include "doc/view.h"
+#include "doc/frameservices.h"
 #include "gxmemman/strings.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "store/designfiles.h"
 #include "text/layout.h"
+#include "text/textenter.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
 #include "windows/docwin.h"
 #include "windows/layoutsetup.h"
 #include "windows/toolmode.h"
+#include "windows/viewroute.h"
 
 namespace {
 
@@ -54,6 +59,99 @@ void MoveObjects(DOCUMENTSTR* d, int32_t layout, const int32_t* map, int32_t old
       o = next;
     }
   }
+}
+
+// Both selection ends of the view at the start of the main flow.
+void SelectStartOfFlow(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d->mainText) return;
+  TEXTPOSSTR start{};
+  if (txtStartOfFlow(d->mainText, view, &start)) txtSetSelection(d->mainText, view, &start, &start, 0);
+}
+
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool SameName(const char16_t* a, const char16_t* b) {
+  if (!a || !b || !a[0]) return false;
+  for (; *a && *b; ++a, ++b)
+    if (Fold(*a) != Fold(*b)) return false;
+  return *a == *b;
+}
+
+// The background picture of a side of block 0 on the same side of a new
+// block: the picture, where it sits and how it is scaled and lit. A side
+// without a picture leaves the new side as it is.
+void TakeBackground(LABELSIDESTR* to, const LABELSIDESTR& from) {
+  if (!(from.flags & MFSIDE_PICTURE) || !from.picture.fileName[0]) return;
+  to->flags = static_cast<uint16_t>(to->flags | MFSIDE_PICTURE);
+  to->picture = from.picture;
+  to->placement = static_cast<uint16_t>(from.placement & ~MFPLACE_NATURAL);
+  to->scale = from.scale;
+  to->zoom = from.zoom;
+  to->brightness = from.brightness;
+  to->offset[0] = from.offset[0];
+  to->offset[1] = from.offset[1];
+  std::memcpy(to->backgroundName, from.backgroundName, sizeof to->backgroundName);
+}
+
+// Row i of a new block k takes over the choices of row i of block 0: its
+// playlist, its background pictures, and the layout and font of the same
+// names in block k's adaptive design (property changes 12002 and 12004).
+void TakeLinkedChoices(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32_t layout, BLOCKSTR* blocks, int32_t k,
+                       int32_t i) {
+  const BLOCKSTR& first = blocks[0];
+  if (!first.rows || i >= first.designCount || !blocks[k].rows || i >= blocks[k].designCount) return;
+  const LABELDESIGNSTR& source = first.rows[i];
+  LABELDESIGNSTR& row = blocks[k].rows[i];
+  row.playlist = source.playlist;
+  for (int32_t side = 0; side < 2; ++side) TakeBackground(&row.sides[side], source.sides[side]);
+  MFDESIGNSTR* from = mfBlockDesign(set, layout, 0);
+  MFDESIGNSTR* to = mfBlockDesign(set, layout, k);
+  if (!from || !to || !to->layouts) return;
+  const MFLAYOUTSTR* chosen = mfDesignLayoutAt(from, &source.chosen);
+  int32_t found = -1;
+  for (int32_t j = 0; chosen && j < to->layoutCount && found < 0; ++j)
+    if (SameName(to->layouts[j].name, chosen->name)) found = j;
+  if (found < 0) return;
+  VIEWSTR* target = view && view->document == d ? view : nullptr;
+  if (!target) return;
+  // The property changes work on the view's block; it is the new block
+  // while it is set up.
+  const int32_t block = target->block;
+  target->block = k;
+  mfApplyPropertyChange(set, d, target, nullptr, MFCMD_LAYOUT, found, layout, i, k, 0);
+  const char16_t* font = mfFontEntryName(mfDesignFontAt(from, &source.chosen));
+  const MFLAYOUTSTR& taken = to->layouts[found];
+  for (int32_t f = 0; font && font[0] && taken.fonts && f < taken.fontCount; ++f)
+    if (SameName(mfFontEntryName(&taken.fonts[f]), font)) {
+      mfApplyPropertyChange(set, d, target, nullptr, MFCMD_FONT, f, layout, i, k, 0);
+      break;
+    }
+  target->block = block;
+}
+
+// The label a design type is printed on: the first part of that type
+// among the stocks of the type's own stock file.
+bool TypeLabel(const TYPEENTRYSTR& entry, const GXCHAR* type, LABELPARTSTR* out) {
+  LABELSTOCKFILESTR* f = entry.file;
+  if (!f || !f->ids) return false;
+  bool found = false;
+  for (uint32_t i = 0; i < f->idCount && !found; ++i) {
+    LABELSTOCKSTR s{};
+    if (!stkLoadStock(nullptr, f, &f->ids[i], &s)) continue;
+    SHEETLAYOUTSTR sheet{};
+    LABELPARTSTR items[STK_MAX_ITEMS] = {};
+    if (s.parts > 0 && stkBuildSheetLayout(nullptr, &s, &sheet, items)) {
+      const int32_t parts = std::min(static_cast<int32_t>(s.parts), static_cast<int32_t>(STK_MAX_ITEMS));
+      for (int32_t p = 0; p < parts && !found; ++p) {
+        if (!SameName(stkPartTypeName(&s, p), type)) continue;
+        *out = items[p];
+        found = true;
+      }
+      stkFreeSheetLayout(&sheet);
+    }
+    stkFreeStock(&s);
+  }
+  return found;
 }
 
 }  // namespace
@@ -83,7 +181,7 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
   int32_t map[LAYOUT_MAX_BLOCKS] = {};
   if (mapping) std::memcpy(map, mapping, sizeof(int32_t) * static_cast<size_t>(oldBlocks));
   int32_t designKind = 0;
-  if (built) stkMatchBlocks(set, layout, &stock, map, &designKind);
+  const bool withDesign = built && (stkMatchBlocks(set, layout, &stock, map, &designKind) & 2) != 0;
   for (int32_t b = 0; b < oldBlocks; ++b)
     if (map[b] < 0 || map[b] > parts) map[b] = 0;
   // The designs move onto their new labels while the old geometry is
@@ -98,13 +196,17 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
     return 1;
   }
   if (mapping) std::memcpy(mapping, map, sizeof(int32_t) * static_cast<size_t>(oldBlocks));
-  // Nothing stays selected while objects are dropped.
+  // Nothing stays selected while objects are dropped, and both selection
+  // ends stand at the start of the main flow.
   viewSelectObject(view, nullptr, 0);
+  SelectStartOfFlow(d, view);
+  BLOCKSTR* blocks = set->blocks[layout];
+  MFDESIGNSTR** designs = set->designs[layout];
+  // The label outlines every old block kept were cut for its old label.
+  for (int32_t b = 0; b < oldBlocks; ++b) mfFreeObjectRefs(d, &blocks[b].outlines);
   MoveObjects(d, layout, map, oldBlocks);
   // The blocks: part p takes the first old block mapped to it, with its
   // design rows and adaptive design; a part without one gets a fresh block.
-  BLOCKSTR* blocks = set->blocks[layout];
-  MFDESIGNSTR** designs = set->designs[layout];
   std::vector<BLOCKSTR> next(LAYOUT_MAX_BLOCKS);
   std::vector<MFDESIGNSTR*> nextDesigns(LAYOUT_MAX_BLOCKS, nullptr);
   bool used[LAYOUT_MAX_BLOCKS] = {};
@@ -120,10 +222,11 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
       if (source == view->block) current = p;
     }
   }
-  // Old blocks no part took: their rows, outlines and adaptive designs go.
+  // Old blocks no part took: their rows and adaptive designs go. Only
+  // their own rows: the designs of the blocks that stay are kept whether
+  // or not the blocks are linked.
   for (int32_t b = 0; b < oldBlocks; ++b) {
     if (used[b]) continue;
-    mfFreeOutlineCache(d, &blocks[b].outlines);
     mfFreeBlockRows(d, &blocks[b]);
     if (designs && designs[b]) docReleaseDesignFile(designs[b]);
   }
@@ -131,21 +234,44 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
     blocks[p] = next[static_cast<size_t>(p)];
     if (designs) designs[p] = nextDesigns[static_cast<size_t>(p)];
   }
+  // Fresh blocks take the adaptive design of their part's type when a
+  // matched block carried one.
   for (int32_t p = 0; p < parts; ++p) {
     bool sourced = false;
     for (int32_t b = 0; b < oldBlocks && !sourced; ++b) sourced = map[b] == p + 1;
-    if (!sourced) winSetupNewBlock(set, d, view, blocks, p, nullptr, designKind, p, nullptr);
+    if (sourced) continue;
+    const GXCHAR* type = withDesign ? stkBlockTypeName(set, p, layout) : nullptr;
+    const GXCHAR* name = stkBlockDef(set, p, layout) ? stkBlockDef(set, p, layout)->name : nullptr;
+    winSetupNewBlock(set, d, view, blocks, p, name && name[0] ? type : nullptr, designKind, p, nullptr);
   }
   for (int32_t p = 0; p < parts; ++p) blocks[p].flags &= ~BLKF_INSERTING;
+  // The adaptive designs learn the new stock; the paper colour follows it.
+  view->block = current;
+  for (int32_t b = 0; b < parts; ++b) {
+    MFDESIGNSTR* design = designs ? designs[b] : nullptr;
+    if (!design) continue;
+    for (int32_t side = 0; side < 2; ++side) mfApplyStockKey(set, design, b, reference, layout, side);
+  }
+  mfDispatchPropertyChange(set, d, view, nullptr, MFCMD_TEMPLATE, 0);
   // The view moves to the first design of its block's part.
   view->design = -1;
-  view->block = current;
+  SelectStartOfFlow(d, view);
   mfSetCurrentCell(set, view, layout, current, 0, 0, 0, 1, 1, 1, 1);
   txtReformatDocument(d, view);
+  mfScrollToDesign(set, d, view);
+  // The panels of the window are built again for the new blocks.
   if (record) {
+    appCreateLeftPanel(record);
+    winDestroyLeftPanel(record);
+    winBuildLeftPanel(record);
+    appUpdateDesignPanel(set, 1, 1);
+    if (record->boardWindow) {
+      InvalidateRect(record->boardWindow, nullptr, 1);
+      SendMessage(record->boardWindow, WIN_MSG_RELAYOUT, 0, 0);
+    }
+    mfScrollToDesign(set, d, view);
     winFillBlockList(record, 1);
     winUpdateDesignBar(record);
-    if (record->boardWindow) InvalidateRect(record->boardWindow, nullptr, 1);
   }
   winSetToolMode(view, WIN_TOOL_TEXT, 0);
   d->modified = 1;
@@ -155,11 +281,12 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
 int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, BLOCKSTR* blocks, int32_t k,
                          const GXCHAR* typeName, int32_t designKind, int32_t definition, const GXCHAR* categoryPath) {
   (void)designKind;
-  (void)definition;
   if (!set || !document || !blocks || k < 0 || k >= LAYOUT_MAX_BLOCKS) return 1;
   const int32_t layout = view && view->layout >= 0 ? view->layout : 0;
   // As many designs as block 0 when the blocks are linked, else one.
-  const int32_t n = set->linked && k > 0 && blocks[0].designCount > 0 ? blocks[0].designCount : 1;
+  const bool linked = set->linked && k > 0 && blocks[0].designCount > 0;
+  const int32_t n = linked ? blocks[0].designCount : 1;
+  if (BLOCKDEFSTR* def = stkBlockDef(set, definition, layout)) def->scale[0] = def->scale[1] = 100;
   blocks[k] = BLOCKSTR{};
   blocks[k].zoom = -1;
   blocks[k].flags |= BLKF_INSERTING;
@@ -173,10 +300,84 @@ int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view
     if (item) winFindCatalogueDesign(item, -1, nullptr, categoryPath, path);
     if (path[0]) set->designs[layout][k] = docOpenDesignFile(path, stkBlockDef(set, k, layout), 0);
   }
-  if (mfSetDefaultRows(document, &blocks[k], n)) {
-    for (int32_t i = 0; i < n; ++i) blocks[k].rows[i].flags = MFROW_WRAP;
-  }
   if (view) view->block = k;
+  if (!mfSetDefaultRows(document, &blocks[k], n)) return 1;
+  MFDESIGNSTR* design = set->designs[layout] ? set->designs[layout][k] : nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    LABELDESIGNSTR* row = &blocks[k].rows[i];
+    for (LABELSIDESTR& side : row->sides) {
+      side.flags = MFSIDE_DEFAULT_FLAGS;
+      side.scale = side.zoom = 100;
+    }
+    mfCopyDesignRow(set, design, k, row, row, 1, layout);
+    row->playlist = -1;
+  }
+  if (linked)
+    for (int32_t i = 0; i < n; ++i) TakeLinkedChoices(set, document, view, layout, blocks, k, i);
+  return 1;
+}
+
+int32_t winInsertBlock(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, const GXCHAR* stockName,
+                       const GXCHAR* blockName, uint32_t flags, const GXCHAR* categoryPath) {
+  if (!view || !document || !set || !stockName || !stockName[0]) return 0;
+  TYPEENTRYSTR entry{};
+  if (!stkFindStockByName(stockName, &entry)) return 0;
+  const int32_t layout = view->layout >= 0 ? view->layout : 0;
+  if (layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS || !set->layouts[layout].blockDefs ||
+      !set->blocks[layout])
+    return 0;
+  LAYOUTSLOTSTR& slot = set->layouts[layout];
+  const int32_t k = static_cast<int32_t>(slot.sheet[0].blocks);
+  const int32_t items = static_cast<int32_t>(slot.sheet[0].items);
+  // The new block takes the place after the parts; the chained items move
+  // up one. A layout that is full stays as it is.
+  if (k < 0 || items < k || items + 1 > LAYOUT_MAX_BLOCKS) return 0;
+  BLOCKDEFSTR* defs = slot.blockDefs;
+  for (int32_t i = items; i > k; --i) defs[i] = defs[i - 1];
+  for (int32_t i = 0; i <= items; ++i)
+    for (LABELPARTSTR& g : defs[i].geometry)
+      if (i != k && g.next != 0) g.next = static_cast<int16_t>(g.next + 1);
+  for (SHEETLAYOUTSTR& sheet : slot.sheet) {
+    ++sheet.blocks;
+    ++sheet.items;
+  }
+  // Its label: the type's size at the place of the first part of that
+  // type, disc-shaped with that part's centre hole when the part is.
+  LABELPARTSTR label{};
+  const bool known = TypeLabel(entry, stockName, &label);
+  BLOCKDEFSTR& def = defs[k];
+  def = BLOCKDEFSTR{};
+  def.scale[0] = def.scale[1] = 1;
+  gxCopyString(def.typeName, stockName, BLOCK_NAME_CHARS);
+  if (blockName) gxCopyString(def.name, blockName, BLOCK_NAME_CHARS);
+  LABELPARTSTR& g = def.geometry[0];
+  g.columns = g.rows = 1;
+  if (known) {
+    g.originX = label.originX;
+    g.originY = label.originY;
+    g.width = label.width;
+    g.height = label.height;
+    g.flags = static_cast<uint16_t>(label.flags & (GEO_DISC | GEO_ROT90));
+  }
+  if (entry.hasSize && entry.width > 0 && entry.height > 0 && entry.width <= INT16_MAX && entry.height <= INT16_MAX) {
+    const bool turned = (g.flags & GEO_ROT90) != 0;
+    g.width = static_cast<int16_t>(turned ? entry.height : entry.width);
+    g.height = static_cast<int16_t>(turned ? entry.width : entry.height);
+  }
+  g.flags = static_cast<uint16_t>(g.flags | flags);
+  if (known && (g.flags & GEO_DISC) && label.holeSize > 0) {
+    g.holeSize = label.holeSize;
+    g.holeBleed = label.holeBleed;
+  }
+  if (entry.hasExtra) {
+    if (entry.extraName1) gxCopyString(def.frontName, entry.extraName1, BLOCK_NAME_CHARS);
+    if (entry.extraName2) gxCopyString(def.backName, entry.extraName2, BLOCK_NAME_CHARS);
+  }
+  def.geometry[1] = g;
+  winSetupNewBlock(set, document, view, set->blocks[layout], k, stockName, -1, k, categoryPath);
+  mfApplyQuickStartDefaults(view, document, set, k, layout, 0);
+  set->blocks[layout][k].flags &= ~BLKF_INSERTING;
+  document->modified = 1;
   return 1;
 }
 

@@ -30,3 +30,13 @@ int32_t winMayEditSelection(VIEWSTR* view);
 // becomes k. 1.
 int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, BLOCKSTR* blocks, int32_t k,
                          const GXCHAR* typeName, int32_t designKind, int32_t definition, const GXCHAR* categoryPath);
+
+// Adds a block for the design type `stockName` at the end of the view's
+// current layout: its label is the type's size (the entry's, else the
+// first part of that type among the stocks of the type's stock file) at
+// that part's place, disc-shaped with its centre hole when that part is;
+// `flags` adds label flags; the side names are the type's. The block gets
+// the type's adaptive design and its quick-start defaults. 1; 0 when no
+// type has that name or the layout has no room for another item.
+int32_t winInsertBlock(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, const GXCHAR* stockName,
+                       const GXCHAR* blockName, uint32_t flags, const GXCHAR* categoryPath);

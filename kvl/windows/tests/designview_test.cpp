@@ -168,13 +168,14 @@ TEST_F(DesignView, ScrollsByScrollBarsAndTheWheel) {
       {"the other half", WM_MOUSEWHEEL, Wheel(-60), 0, 600},
       {"two notches away", WM_MOUSEWHEEL, Wheel(240), 0, -1200},
   };
-  // Start away from the top left, so that every step can move.
-  const int32_t top = view_->scrollY;
+  // Start away from where the view stands (label view puts the current
+  // label in its middle), so that every step can move.
+  const int32_t start = view_->scrollY;
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
-  ASSERT_EQ(view_->scrollY - top, 800) << "the sample's sheet is taller than the view";
+  ASSERT_EQ(view_->scrollY, start + 800) << "the sample's sheet is taller than the view";
   for (const auto& s : steps) {
     const int32_t x = view_->scrollX, y = view_->scrollY;
     EXPECT_EQ(SendMessage(window_, s.message, s.wParam, 0), 0) << s.what;

@@ -4,6 +4,8 @@
 // fits, and each block takes the part of its type.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "designs/designs.h"
@@ -147,6 +149,123 @@ TEST_F(StockChange, AFreshBlockTakesBlockZerosDesignCountWhenLinked) {
     EXPECT_EQ(view_->block, 0);
   }
   d->modified = 0;  // closed without the save question
+}
+
+// Lengths of the stock table (millimetres) in design units (1/1200 in).
+int32_t Mm(double mm) { return static_cast<int32_t>(std::lround(mm * 1200 / 25.4)); }
+
+// A block added for a design type lies after the parts, with the type's
+// size at the place of the first part of that type among the stocks of
+// the type's file (the stock table: the jewel insert at 45 x 15 mm on
+// #2002; the disc at 46.5 x 24.5 mm with its 41 mm hole on #2001), named
+// as asked and set up with one design. Type names are matched without
+// regard to case; a type no stock file has adds nothing.
+TEST_F(StockChange, AnInsertedBlockTakesItsTypesLabel) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  struct Case {
+    const char16_t* type;
+    uint32_t flags;
+    int32_t width, height, x, y, hole;
+    bool disc;
+  } cases[] = {
+      {u"JewelInsert", 0, Mm(120), Mm(120), Mm(45), Mm(15), 0, false},
+      {u"disclabel", GEO_NO_OUTLINE, Mm(117), Mm(117), Mm(46.5), Mm(24.5), Mm(41), true},
+  };
+  int32_t blocks = stkBlockCount(set, 0);
+  ASSERT_EQ(blocks, 2);
+  for (const Case& c : cases) {
+    const std::string what = kvos::ToUtf8(c.type);
+    d->modified = 0;
+    ASSERT_EQ(winInsertBlock(view_, d, set, c.type, u"Added", c.flags, nullptr), 1) << what;
+    ASSERT_EQ(stkBlockCount(set, 0), blocks + 1) << what;
+    const int32_t k = blocks++;
+    const BLOCKDEFSTR* def = stkBlockDef(set, k, 0);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(std::u16string(def->typeName), std::u16string(c.type)) << what;
+    EXPECT_EQ(std::u16string(def->name), u"Added") << what;
+    const LABELPARTSTR& g = def->geometry[0];
+    EXPECT_NEAR(g.width, c.width, 1) << what;
+    EXPECT_NEAR(g.height, c.height, 1) << what;
+    EXPECT_NEAR(g.originX, c.x, 1) << what;
+    EXPECT_NEAR(g.originY, c.y, 1) << what;
+    EXPECT_NEAR(g.holeSize, c.hole, 1) << what;
+    EXPECT_EQ((g.flags & GEO_DISC) != 0, c.disc) << what;
+    EXPECT_EQ(g.flags & c.flags, c.flags) << what;
+    EXPECT_EQ(std::memcmp(&def->geometry[1], &g, sizeof g), 0) << what;
+    EXPECT_EQ(def->scale[0], 100) << what;
+    EXPECT_EQ(def->scale[1], 100) << what;
+    // One label, on the sheet.
+    EXPECT_EQ(stkBlockLabelCount(set, k, 0), 1) << what;
+    const BLOCKSTR* b = mfBlock(set, 0, k);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->designCount, 1) << what;
+    EXPECT_EQ(b->zoom, -1) << what;
+    EXPECT_EQ(b->flags & BLKF_INSERTING, 0u) << what;
+    EXPECT_EQ(view_->block, k) << what;
+    EXPECT_EQ(d->modified, 1) << what;
+  }
+  // The blocks there were keep their labels.
+  EXPECT_EQ(std::u16string(stkBlockTypeName(set, 0, 0)), u"DiscLabel");
+  EXPECT_EQ(stkBlockLabelCount(set, 1, 0), 1);
+  d->modified = 0;
+  EXPECT_EQ(winInsertBlock(view_, d, set, u"NoSuchType", u"Added", 0, nullptr), 0);
+  EXPECT_EQ(stkBlockCount(set, 0), blocks);
+  EXPECT_EQ(d->modified, 0);
+  d->modified = 0;  // closed without the save question
+}
+
+// A sheet of the user's own: one part of two labels whose second grid is
+// a chained item. A block added after the part moves the chained item up
+// one place, and the part's chain still leads to it.
+class InsertBlockChain : public NewDocWindowTest {
+ protected:
+  InsertBlockChain() : NewDocWindowTest(u"KVINSERTBLOCKTEST", u"#2001,0") {}
+  void SetUp() override {
+    // The fixture's document is replaced by one on the chained sheet.
+    NewDocWindowTest::SetUp();
+    SendMessage(board_, WM_CLOSE, 0, 0);
+    static LABELPARTSTR parts[2] = {
+        {GEO_FRONT_USED, 1, 1, 600, 600, 2400, 1200, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+        {GEO_FRONT_USED, 1, 1, 600, 6000, 2400, 1200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    request.layouts[0].ownGeometry = 1;
+    request.layouts[0].sheet = SHEETLAYOUTSTR{0, nullptr, 0, 10200, 13200, 1, 2, 1, 1};
+    request.layouts[0].parts = parts;
+    board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board_);
+    record_ = winGetDocWin(board_);
+    ASSERT_NE(record_, nullptr);
+    view_ = record_->view;
+    ASSERT_NE(view_, nullptr);
+  }
+};
+
+TEST_F(InsertBlockChain, TheChainedItemMovesUpAndStaysChained) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(stkBlockCount(set, 0), 1);
+  ASSERT_EQ(stkBlockLabelCount(set, 0, 0), 2);
+  RECT second{};
+  ASSERT_TRUE(stkLabelRect(set, 0, 1, 1, 0, &second, nullptr, 0));
+  ASSERT_EQ(winInsertBlock(view_, view_->document, set, u"TrayCard", u"Tray", 0, nullptr), 1);
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  const SHEETLAYOUTSTR* sheet = stkLayoutSheet(set, 0);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->items, 3u);
+  EXPECT_EQ(stkBlockGeometry(set, 0, 0)->next, 2) << "the part's chain leads to the moved item";
+  EXPECT_EQ(stkBlockGeometry(set, 2, 0)->originY, 6000);
+  EXPECT_EQ(std::u16string(stkBlockTypeName(set, 1, 0)), u"TrayCard");
+  EXPECT_EQ(stkBlockGeometry(set, 1, 0)->next, 0);
+  // The part still has both labels, the second where it was.
+  EXPECT_EQ(stkBlockLabelCount(set, 0, 0), 2);
+  RECT after{};
+  ASSERT_TRUE(stkLabelRect(set, 0, 1, 1, 0, &after, nullptr, 0));
+  EXPECT_EQ(after.top, second.top);
+  EXPECT_EQ(stkBlockLabelCount(set, 1, 0), 1);
+  view_->document->modified = 0;  // closed without the save question
 }
 
 }  // namespace

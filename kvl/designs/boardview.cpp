@@ -1,0 +1,325 @@
+// The board view of a label document: the current design cell, the zoom
+// (a fixed value, a fit of the label or of the sheet, remembered per
+// block), the switch between sheet view and label view, and the scroll
+// limits that keep label view on the current label.
+//
+// A view's scroll limits are kept in its scroll state: minimum x, minimum
+// y, maximum x and maximum y (design units); sheet view leaves them open.
+#include <algorithm>
+
+#include "canvas/ruler.h"
+#include "designs/designs.h"
+#include "designs/docservices.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxmemman/arith.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+#include "stocks/layoutgeom.h"
+#include "text/textcaret.h"
+
+namespace {
+
+// View flags of the board view (VIEWSTR::optionFlags).
+constexpr uint16_t kFollowsLayout = 0x0004;   // set by the view-mode switch
+constexpr uint16_t kHideFitBars = 0x0040;     // an axis that fits has no scroll bar
+constexpr uint16_t kNoFocus = 0x0100;
+constexpr uint16_t kHoldRedraw = 0x0200;      // while the zoom changes
+constexpr uint16_t kRecomputing = 0x0400;
+
+constexpr int32_t kOpenLimit = 2147483647;
+constexpr int32_t kMinZoom = 300, kMaxZoom = 4000;  // 400 % and 30 %
+constexpr int32_t kFitInset = 20;                   // pixels kept free around a fit
+constexpr int32_t kLimitMargin = 20;                // pixels around the label in label view
+constexpr uint32_t kMsgRelayout = 1132;
+
+int32_t ZoomOf(const VIEWSTR* view) { return view->zoom > 0 ? view->zoom : 1200; }
+
+// Screen pixels in design units at the view's zoom.
+int32_t PixelsToUnits(const VIEWSTR* view, int32_t pixels) { return gxSMulDiv(pixels, ZoomOf(view), GX_SCREEN_DPI); }
+
+bool LabelView(const LAYOUTSETSTR* set) { return set && set->viewMode == 2; }
+
+void Relayout(VIEWSTR* view) {
+  if (HWND frame = view->window ? GetParent(view->window) : HWND()) SendMessage(frame, kMsgRelayout, 0, 0);
+}
+
+void SetRulersZoom(VIEWSTR* view) {
+  if (view->horizontalRuler) rulerHorzCommand(view->horizontalRuler, RULER_ZOOM, view->zoom, 0);
+  if (view->verticalRuler) rulerVertCommand(view->verticalRuler, RULER_ZOOM, view->zoom, 0);
+}
+
+// The label of the view's current design side grown by its bleed, on its
+// design page placed in the view's continuous layout; false when the view
+// has no such cell.
+bool CurrentLabel(LAYOUTSETSTR* set, VIEWSTR* view, RECT* out) {
+  DOCUMENTSTR* d = view->document;
+  const int32_t layout = view->layout >= 0 ? view->layout : 0;
+  const int32_t design = view->design >= 0 ? view->design : 0;
+  const int32_t side = view->side == 1 ? 6 : 5;
+  if (!d || view->block < 0 || view->block >= stkBlockCount(set, layout)) return false;
+  int32_t rotation = 0;
+  if (!stkLabelRect(set, view->block, design, side, 0x2 | 0x8, out, &rotation, layout)) return false;
+  const int32_t page = stkDesignPageIndex(set, view->block, design, side, layout);
+  const int32_t top = d->pages && page >= 0 && page < d->pageCount ? d->pages[page].top : 0;
+  out->top += top;
+  out->bottom += top;
+  return true;
+}
+
+// The width and height of the current block's label with its bleed on
+// both sides.
+bool LabelSize(LAYOUTSETSTR* set, VIEWSTR* view, int32_t* width, int32_t* height) {
+  const int32_t layout = view->layout >= 0 ? view->layout : 0;
+  SIZE size{0, 0};
+  const LABELPARTSTR* g = stkBlockGeometry(set, view->block, layout);
+  if (!g || !stkBlockExtent(set, view->block, &size, 0, layout)) return false;
+  *width = size.cx + 2 * g->marginX;
+  *height = size.cy + 2 * g->marginY;
+  return *width > 0 && *height > 0;
+}
+
+int32_t ShowLabelView(LAYOUTSETSTR* set, VIEWSTR* view, bool fromToggle) {
+  if (!set) return 0;
+  if (!fromToggle) Relayout(view);
+  view->optionFlags = static_cast<uint16_t>(view->optionFlags | kHideFitBars);
+  if (!fromToggle) mfSetScrollLimits(set, view, 1, 0);
+  return 1;
+}
+
+int32_t ShowSheetView(LAYOUTSETSTR* set, VIEWSTR* view, bool fromToggle) {
+  if (!set) return 0;
+  Relayout(view);
+  view->optionFlags = static_cast<uint16_t>(view->optionFlags | kHideFitBars);
+  if (fromToggle) view->scrollX = view->scrollY = 0;
+  txtShowCaret(view);
+  mfSetScrollLimits(set, view, 1, 0);
+  return 1;
+}
+
+}  // namespace
+
+int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, int32_t* boardWidth,
+                  int32_t* boardHeight) {
+  RECT area{};
+  if (!view || !zoom || !mfBoardRect(view, &area, nullptr)) return 1;
+  const int32_t w = std::max<int32_t>(1, area.right - area.left - 2 * kFitInset);
+  const int32_t h = std::max<int32_t>(1, area.bottom - area.top - 2 * kFitInset);
+  if (boardWidth) *boardWidth = w;
+  if (boardHeight) *boardHeight = h;
+  int32_t z = std::max(gxSMulDiv(width, GX_SCREEN_DPI, w), gxSMulDiv(height, GX_SCREEN_DPI, h));
+  if (z % 25 != 0) z = (z / 25 + 1) * 25;
+  *zoom = std::clamp(z, kMinZoom, kMaxZoom);
+  return 0;
+}
+
+void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
+  if (!view) return;
+  if (zoom > 0) {
+    view->zoom = zoom;
+    view->zoomMode = 0;
+    SetRulersZoom(view);
+  }
+  // The top of the window stays on a screen pixel.
+  const int32_t z = ZoomOf(view), py = GX_SCREEN_DPI;
+  int32_t y = static_cast<int32_t>((int64_t{view->scrollY} * py + z / 2) / z);
+  y = static_cast<int32_t>((int64_t{y} * z + py / 2) / py);
+  view->scrollY = y;
+  if (view->optionFlags & kHoldRedraw) return;
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+  viewUpdateScrollRanges(view);
+  txtShowCaret(view);
+}
+
+void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
+  LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;
+  RECT board{};
+  if (!set || !view || !mfBoardRect(view, &board, nullptr)) return;
+  BLOCKSTR* block = mfBlock(set, view->layout >= 0 ? view->layout : 0, view->block);
+  if (!block) return;
+  const int32_t oldBlockZoom = block->zoom, oldZoom = view->zoom;
+  RECT client{}, clientAfter{};
+  if (view->window) GetClientRect(view->window, &client);
+  const uint16_t held = view->optionFlags & kHoldRedraw;
+  view->optionFlags = static_cast<uint16_t>(view->optionFlags | kHoldRedraw);
+  const bool empty = board.right <= board.left || board.bottom <= board.top;
+  if (request == -1) {
+    int32_t zoom = 0;
+    if (LabelView(set)) {
+      int32_t w = 0, h = 0;
+      if (!empty && LabelSize(set, view, &w, &h) && mfFitZoom(view, w, h, &zoom, nullptr, nullptr) == 0)
+        mfSetZoomPercent(view, zoom);
+      view->zoomMode = 2;
+    } else {
+      // The sheet: its first page from the top.
+      SIZE page{0, 0};
+      const int32_t layout = view->layout >= 0 ? view->layout : 0;
+      if (!empty && stkLayoutPageSize(set, &page, 0x4, layout) &&
+          mfFitZoom(view, page.cx, page.cy, &zoom, nullptr, nullptr) == 0) {
+        view->scrollX = 0;
+        view->scrollY = document->pages && document->pageCount > 0 ? document->pages[0].top : 0;
+        mfSetZoomPercent(view, zoom);
+      }
+      view->zoomMode = 1;
+    }
+  } else if (request > 0) {
+    mfSetZoomPercent(view, request);
+  } else {
+    // The zoom dialog is not there to ask: as if it was cancelled.
+    view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kHoldRedraw) | held);
+    return;
+  }
+  block->zoom = request;
+  if (view->window) GetClientRect(view->window, &clientAfter);
+  const bool clientChanged = client.right != clientAfter.right || client.bottom != clientAfter.bottom;
+  if (request != oldBlockZoom || view->zoom != oldZoom || clientChanged) {
+    if (LabelView(set)) ShowLabelView(set, view, false);
+    else ShowSheetView(set, view, false);
+    mfSetScrollLimits(set, view, 1, 0);
+  }
+  view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kHoldRedraw) | held);
+  if (!held && view->zoom != oldZoom) {
+    if (view->window) InvalidateRect(view->window, nullptr, 1);
+    viewUpdateScrollRanges(view);
+  }
+}
+
+void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t sheet) {
+  LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;
+  if (!set || !view) return;
+  if (!sheet) {
+    set->viewMode = 2;
+    if (ShowLabelView(set, view, true)) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kFollowsLayout);
+    else set->viewMode = 1;
+  } else {
+    set->viewMode = 1;
+    if (ShowSheetView(set, view, true)) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kFollowsLayout);
+    else set->viewMode = 2;
+  }
+  Relayout(view);
+}
+
+void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t recompute, int32_t) {
+  if (!set || !view || !view->document) return;
+  int32_t* limits = view->scrollState;
+  RECT label{};
+  if (!LabelView(set) || !CurrentLabel(set, view, &label)) {
+    limits[0] = limits[1] = -kOpenLimit;
+    limits[2] = limits[3] = kOpenLimit;
+  } else {
+    const int32_t margin = PixelsToUnits(view, kLimitMargin);
+    limits[0] = label.left - margin;
+    limits[1] = label.top - margin;
+    limits[2] = label.right + margin;
+    limits[3] = label.bottom + margin;
+    // A label smaller than the window stands in its middle.
+    RECT client{};
+    if (view->window) GetClientRect(view->window, &client);
+    const int32_t clientWidth = PixelsToUnits(view, client.right - client.left);
+    const int32_t clientHeight = PixelsToUnits(view, client.bottom - client.top);
+    const int32_t width = limits[2] - limits[0], height = limits[3] - limits[1];
+    view->scrollX = limits[0] + (width < clientWidth ? (clientWidth - width) / -2 : 0);
+    view->scrollY = limits[1] + (height < clientHeight ? (clientHeight - height) / -2 : 0);
+  }
+  if (view->optionFlags & kHoldRedraw) return;
+  const uint16_t before = view->optionFlags;
+  if (recompute) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kRecomputing);
+  viewUpdateScrollRanges(view);
+  view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kRecomputing) | (before & kRecomputing));
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+  if (!(view->optionFlags & kNoFocus)) txtShowCaret(view);
+}
+
+void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
+  if (set && document && view && !LabelView(set)) {
+    RECT label{};
+    const int32_t layout = view->layout >= 0 ? view->layout : 0;
+    const int32_t design = view->design >= 0 ? view->design : 0;
+    const int32_t side = view->side == 1 ? 6 : 5;
+    int32_t rotation = 0;
+    if (document->mainText && view->block >= 0 &&
+        stkLabelRect(set, view->block, design, side, 0x2 | 0x8, &label, &rotation, layout)) {
+      const int32_t page = stkDesignPageIndex(set, view->block, design, side, layout);
+      if (page >= 0 && page < document->pageCount)
+        viewScrollRectIntoView(document->mainText, view, page, label.left, label.top, label.right - label.left,
+                               label.bottom - label.top, 0, 0, 0);
+    }
+  }
+  winRefreshBoard(view);
+}
+
+int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
+                         int32_t side, int32_t, int32_t, int32_t keepLimits, int32_t scroll, int32_t zoomFlag) {
+  if (!set || !view || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS ||
+      !set->blocks[layout] || block < 0 || block >= std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS))
+    return 0;
+  BLOCKSTR* target = &set->blocks[layout][block];
+  const bool layoutChanged = layout != view->layout;
+  const bool changed = layoutChanged || block != view->block;
+  if (changed && view->window) InvalidateRect(view->window, nullptr, 1);
+  view->layout = layout;
+  view->block = block;
+  view->design = design;
+  view->side = side;
+  const int32_t page = stkDesignPageIndex(set, block, design >= 0 ? design : 0, side == 1 ? 6 : 5, layout);
+  if (page >= 0) view->currentPage = page;
+  if (keepLimits && scroll) mfSetScrollLimits(set, view, 1, 0);
+  if (LabelView(set) && scroll && !keepLimits && (!changed || (!zoomFlag && target->zoom == 0))) {
+    mfSetScrollLimits(set, view, 1, 0);
+    if (view->window) InvalidateRect(view->window, nullptr, 1);
+  }
+  if (changed && (zoomFlag || target->zoom != 0) && view->document) {
+    mfSetZoom(view->document, view, view->dc, target->zoom);
+    mfSetScrollLimits(set, view, 1, 0);
+  }
+  if (layoutChanged) mfLayoutPaperBrush(set, layout, 0);
+  return 1;
+}
+
+namespace mf {
+
+int32_t DrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
+  if (!dc || !block || !row || !(row->flags & MFROW_WRAP)) return 0;
+  return mfDrawWrapOutline(dc, block, row);
+}
+
+int32_t DrawCellFocus(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc) {
+  if (!set || !document || !view || !dc || (view->optionFlags & kNoFocus) || LabelView(set)) return 0;
+  const int32_t layout = view->layout >= 0 ? view->layout : 0;
+  if (view->block < 0 || view->design < 0 || view->block >= stkBlockCount(set, layout)) return 0;
+  // Only on a page of one of the design's sides.
+  const int32_t front = stkDesignPageIndex(set, view->block, view->design, 5, layout);
+  const int32_t back = stkDesignPageIndex(set, view->block, view->design, 6, layout);
+  const int32_t d = page == front ? 5 : page == back ? 6 : 0;
+  if (!d) return 0;
+  RECT r{};
+  int32_t rotation = 0;
+  if (!stkLabelRect(set, view->block, view->design, d, 0, &r, &rotation, layout)) return 0;
+  // Two pixels outside the label.
+  const int32_t px = gxDdxToLdx(dc, 2), py = gxDdyToLdy(dc, 2);
+  const RECT frame{r.left - px, r.top - py, r.right + px, r.bottom + py};
+  const int32_t mode = gxSetWriteMode(dc, 3);
+  if (stkBlockFlags(set, view->block, layout) & GEO_DISC) {
+    HPEN pen = gxCreatePen(0, px, 0xFFFFFF);
+    HPEN oldPen = gxSelectPen(dc, pen);
+    HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+    gxEllipse(dc, frame.left, frame.top, frame.right, frame.bottom);
+    gxSelectBrush(dc, oldBrush);
+    gxSelectPen(dc, oldPen);
+    gxDeletePen(pen);
+  } else {
+    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+    gxFrame(dc, &frame, px, py, white);
+    gxDeleteBrush(white);
+  }
+  gxSetWriteMode(dc, mode >= 0 ? mode : 0);
+  return 0;
+}
+
+}  // namespace mf
+
+// Zooming to a dragged area waits for the zoom tool's own step (the
+// rectangle to zoom to): the view keeps its zoom.
+void mfZoomToRect(DOCUMENTSTR*, VIEWSTR*) {}
