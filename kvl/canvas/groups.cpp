@@ -70,11 +70,16 @@ int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t 
     g->designFlags = first->designFlags;
     g->fieldNumber = 0;
   }
+  // A new group goes to the head of the list. Undoing an ungrouping puts
+  // the kept group back where it stood: its former members took its place
+  // together, so it goes after the object in front of the first of them.
+  OBJECTSTR* place = kept && kind == UNDO_REDO_UNGROUP ? members.front()->previous : nullptr;
+  if (place && !InList(list, place)) place = nullptr;
   g->firstMember = nullptr;
   g->memberCount = 0;
   g->next = g->previous = nullptr;
   g->state = 0;
-  if (!objLinkToPage(d, g, nullptr, page, 0)) {
+  if (!objLinkToPage(d, g, place, page, 0)) {
     if (!kept) objFree(d, g);
     return 0;
   }
