@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "data/merge.h"
+#include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -107,7 +109,7 @@ void ChooseRange(PRNDIALOGSTATE* state, int32_t control) {
 // current-design box in their place.
 void ShowSize(GXGENDIALOGSTR* f, int32_t expanded) {
   for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
-    SetFlag(f[i], PRN_FIELD_HIDDEN, !expanded);
+    if (i != PRN_PD_MODE || !(f[i].flags & PRN_FIELD_DISABLED)) SetFlag(f[i], PRN_FIELD_HIDDEN, !expanded);
   SetFlag(f[PRN_PD_CURRENT_ONLY], PRN_FIELD_HIDDEN, expanded != 0);
   f[PRN_PD_EXPANDED].value = expanded ? 1 : 0;
 }
@@ -156,6 +158,7 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
     if (!state || (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST)) return 0;
+    if (state->fields[n->item].flags & PRN_FIELD_DISABLED) return 0;
     if (state->range.mode != 2 || !TakeTypedRange(state)) return 0;
     ShowRange(state->fields, state->range);
     return 1;
@@ -213,6 +216,21 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   if (state.range.count <= 0)
     for (int32_t i : {PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD, PRN_PD_CURRENT_ONLY})
       SetFlag(fields[i], PRN_FIELD_DISABLED, true);
+  // Printing merge sets (the document's source opens and has records):
+  // the quantity counts sets, with no quantity mode and no design range.
+  DOCUMENTSTR* document = view ? view->document : nullptr;
+  if (document && document->mergeSourceName && document->mergeSourceName[0]) {
+    if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
+      const bool records = mrgRecordCount(source) > 0;
+      mrgCloseSource(source);
+      if (records) {
+        SetFlag(fields[PRN_PD_MODE], PRN_FIELD_HIDDEN, true);
+        for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD,
+                          PRN_PD_CURRENT_ONLY})
+          SetFlag(fields[i], PRN_FIELD_DISABLED, true);
+      }
+    }
+  }
   state.expanded = gxGetCfgInt(kOptionsSection, u"IsFullSized", 0) ? 1 : 0;
   ShowSize(fields, state.expanded);
   // The printers, at the one chosen before or the current printer.

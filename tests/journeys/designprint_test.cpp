@@ -14,6 +14,8 @@
 
 #include "doc/document.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
@@ -496,6 +498,44 @@ TEST_F(DesignPrintJourney, SheetsEnteredInThePrintDialogArePrinted) {
   EXPECT_EQ(gxScriptPending(), 0u);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "3");
+}
+
+// A document that prints merge sets: the quantity counts sets, and the
+// quantity mode and the design range cannot be changed in the dialog.
+TEST_F(DesignPrintJourney, MergeSetsLeaveNoQuantityModeOrDesignRange) {
+  const std::string csv = dir_ + "/people.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,City\r\nAlvarez,Quito\r\nBergstrom,Malmo\r\n"));
+  DOCUMENTSTR* d = view_->document;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(winMainPool(d), kvos::ToUtf16(csv).c_str());
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  view_->block = 0;
+  view_->design = 1;
+  struct Case {
+    const char* script;
+    int32_t quantityMode, quantity, rangeMode;
+  } cases[] = {
+      {"press 15; set 0 2; ok", 0, 2, 0},
+      {"press 41; ok", 0, 1, 0},
+      {"set 11 1; press 46; press 42; set 8 2; set 9 2; ok", 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+    PRINTSETSTR s{};
+    s.layoutSet = d->layoutSet;
+    s.view = view_;
+    s.layoutIndex = view_->layout >= 0 ? view_->layout : 0;
+    s.requestedCopies = 1;
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd((std::string("dialog 2002: ") + c.script).c_str()));
+    EXPECT_EQ(prnPrintDialog(HWND(), view_, &s, 0, 0), 1);
+    EXPECT_EQ(s.quantityMode, c.quantityMode);
+    EXPECT_EQ(s.quantity, c.quantity);
+    EXPECT_EQ(s.designRange.mode, c.rangeMode);
+  }
+  gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
 }
 
 }  // namespace
