@@ -323,7 +323,7 @@ LRESULT PreviewUserProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPa
 TEST_F(DesignPrintJourney, PrintPreviewStepsPagesAndPrintsFromThePreview) {
   static const bool registered = [] {
     GXWNDCLASS cls{0, PreviewUserProc, 0, nullptr, u"KVPreviewUser"};
-    return gxRegisterClass(&cls) != 0;
+    return gxRegisterClass(&cls) != 0 || gxClassExists(u"KVPreviewUser");
   }();
   ASSERT_TRUE(registered);
   const RECT place{0, 0, 10, 10};
@@ -414,6 +414,34 @@ TEST_F(DesignPrintJourney, PrintPreviewStepsPagesAndPrintsFromThePreview) {
   // The preview is gone; the print from it reached the file.
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "2");
+  EXPECT_TRUE(IsWindowEnabled(window_));
+}
+
+// The preview closed without printing: nothing is asked for or written,
+// the preview's windows are gone and the view takes input again.
+TEST_F(DesignPrintJourney, PrintPreviewClosedPrintsNothing) {
+  static const bool registered = [] {
+    GXWNDCLASS cls{0, PreviewUserProc, 0, nullptr, u"KVPreviewUser"};
+    return gxRegisterClass(&cls) != 0 || gxClassExists(u"KVPreviewUser");
+  }();
+  ASSERT_TRUE(registered);
+  const RECT place{0, 0, 10, 10};
+  HWND user = gxCreateWindow(u"KVPreviewUser", u"", 0, &place, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(user);
+  g_stops.clear();
+  g_pngFolder = dir_;
+  g_presses = {PRN_PV_CLOSE};
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
+  PostMessage(user, kStopMessage, 0, 0);
+  SendMessage(window_, WM_COMMAND, 288, 0);
+  DestroyWindow(user);
+  EXPECT_EQ(g_stops.size(), 1u);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(prnCurrentJob(), nullptr);
+  int32_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.path().extension() == ".pdf" ? 1 : 0;
+  EXPECT_EQ(files, 0);
   EXPECT_TRUE(IsWindowEnabled(window_));
 }
 
