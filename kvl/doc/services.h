@@ -281,6 +281,10 @@ struct DOCSERVICES {
   int32_t (*exportCellImage)(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
                              int32_t side, const char16_t* path, int32_t type, const RECT* image, const SIZE* scale);
   void (*printedTipOnce)(HWND owner, const char16_t* folder, const char16_t* file, int32_t count);
+  // Document windows (windows/docservices.cpp): the PDF target of the
+  // Print dialog (the file and resolution asked for, into the print
+  // settings); 1 when the user chose one.
+  int32_t (*exportPdfDialog)(HWND owner, LAYOUTSETSTR* set, struct PRINTSETSTR* settings);
   // Document windows (windows/docwindow.cpp): a document's display name,
   // an unsaved one's in square brackets.
   void (*docDisplayName)(const DOCUMENTSTR* document, char16_t* buffer, int32_t capacity);

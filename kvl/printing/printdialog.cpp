@@ -11,6 +11,7 @@
 #include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
@@ -34,6 +35,9 @@ struct PRNDIALOGSTATE {
   GXGENDIALOGSTR* fields = nullptr;
   PRNPRINTERLIST printers;
   int32_t previewPressed = 0;
+  int32_t exportChosen = 0;  // Export to PDF chose a file: the job is a PDF export
+  PRINTSETSTR exportTarget{};
+  HWND owner = HWND();
   PRNDESIGNRANGE range{};
   int32_t expanded = 0;
 };
@@ -188,6 +192,17 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       state->expanded = state->expanded ? 0 : 1;
       ShowSize(f, state->expanded);
       return 1;
+    case PRN_PD_EXPORT_PDF: {
+      // The file and resolution of a PDF export; confirmed, the dialog's
+      // OK makes the job that export.
+      if (!docServices.exportPdfDialog || !state->settings) return 0;
+      PRINTSETSTR& target = state->exportTarget;
+      target.pdfResolution = state->settings->pdfResolution;
+      std::copy_n(state->settings->pdfFile, 261, target.pdfFile);
+      if (!docServices.exportPdfDialog(state->owner, state->settings->layoutSet, &target)) return 0;
+      state->exportChosen = 1;
+      return 1;
+    }
     default:
       return 0;
   }
@@ -206,6 +221,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   PRNDIALOGSTATE state;
   state.settings = s;
   state.fields = fields;
+  state.owner = owner;
   const bool sheetsEntered = s->quantityMode == 1;
   fields[PRN_PD_QUANTITY].value = sheetsEntered ? std::max(1, s->sheets) : s->quantity;
   fields[PRN_PD_MODE].value = sheetsEntered ? 2 : 1;
@@ -265,6 +281,12 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     } else {
       if (s->quantityMode == 1) s->quantityMode = 0;
       s->quantity = s->requestedCopies = static_cast<int32_t>(quantity);
+    }
+    if (ok && state.exportChosen) {
+      s->outputKind = PRN_OUT_PDF;
+      s->pdfResolution = state.exportTarget.pdfResolution;
+      std::copy_n(state.exportTarget.pdfFile, 261, s->pdfFile);
+      s->pdfFile[260] = 0;
     }
     if (ok) {
       // The design range, kept for the next print.

@@ -38,6 +38,7 @@ enum : int32_t {
   PRN_PD_DESIGN_RANGE = 42,
   PRN_PD_CURRENT_BOX = 46,
   PRN_PD_SIZE_SWITCH = 47,
+  PRN_PD_EXPORT_PDF = 52,
 };
 enum : uint32_t {
   PRN_FIELD_DISABLED = 0x100000u,

@@ -49,6 +49,7 @@ void winInstallDocServices() {
   docServices.printedTipOnce = [](HWND owner, const char16_t* folder, const char16_t* file, int32_t) {
     winPrintedTipOnce(owner, folder, file);
   };
+  docServices.exportPdfDialog = winExportDialog;
   docServices.toolCursor = win::ToolCursor;
   docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.

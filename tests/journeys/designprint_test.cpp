@@ -566,4 +566,28 @@ TEST_F(DesignPrintJourney, MergeSetsLeaveNoQuantityModeOrDesignRange) {
   gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
 }
 
+// Export to PDF in the Print dialog: the export dialog asks for the file
+// and resolution, and the job becomes a PDF export of the sheet there; the
+// export dialog cancelled leaves the job as it was (here: the dialog is
+// cancelled too, and nothing is written).
+TEST_F(DesignPrintJourney, ExportToPdfFromThePrintDialog) {
+  const std::string pdf = dir_ + "/exported.pdf";
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: press 52; ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1234: text 0 " + pdf + "; set 2 100; ok").c_str()));
+  gxScriptAdd("dialog 2005: ok");
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string info = kvtest::printer::PdfInfo(pdf);
+  EXPECT_EQ(kvtest::printer::PdfField(info, "Pages"), "1") << info;
+  EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
+  gxScriptClear();
+  const std::string never = dir_ + "/never.pdf";
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: press 52; cancel"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1234: cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(never));
+}
+
 }  // namespace
