@@ -265,14 +265,19 @@ struct DOCSERVICES {
   int32_t (*printPump)(int32_t reset);
   int32_t (*printAbortCallback)();
   void (*setupViewDC)(HDC dc, const VIEWSTR* view);
-  // Document windows (the design-image export): a design of the view's
-  // layout set saved as an image file (path, image type 8 JPEG or 15 PNG)
-  // at the image rectangle and scale; 1 when written. And the tip shown
-  // once after a print exported images (their folder, the last file, the
-  // count).
+  // Document windows (windows/docservices.cpp, the design-image export): a
+  // design of the view's layout set rendered at `scale` pixels and saved as
+  // an image file (path, image type 8 JPEG or 15 PNG) cut to `image`
+  // (pixels of that rendering, rows from its top); 1 when written. And the
+  // tip shown once after a print exported images (the owner window, their
+  // folder, the last file, the count).
   int32_t (*exportCellImage)(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
                              int32_t side, const char16_t* path, int32_t type, const RECT* image, const SIZE* scale);
-  void (*printedTipOnce)(const char16_t* folder, const char16_t* file, int32_t count);
+  void (*printedTipOnce)(HWND owner, const char16_t* folder, const char16_t* file, int32_t count);
+  // Document windows (windows/docservices.cpp): the PDF target of the
+  // Print dialog (the file and resolution asked for, into the print
+  // settings); 1 when the user chose one.
+  int32_t (*exportPdfDialog)(HWND owner, LAYOUTSETSTR* set, struct PRINTSETSTR* settings);
   // Document windows (windows/docwindow.cpp): a document's display name,
   // an unsaved one's in square brackets.
   void (*docDisplayName)(const DOCUMENTSTR* document, char16_t* buffer, int32_t capacity);

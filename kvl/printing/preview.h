@@ -1,6 +1,7 @@
-// The print preview's frame dialog: Print, Close, the pages, the zoom and
-// the label borders check box, as its procedure answers them; the frame
-// window itself and the drawing of its pages belong to the print preview.
+// The print preview: its frame dialog (Print, Close, the pages, the zoom
+// and the label borders check box, as its procedure answers them) and the
+// page area of class "BCPXPRINTPREVIEW" that paints the job's page
+// (previewwnd.cpp).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,10 @@
 
 #ifndef WM_INITDIALOG
 #define WM_INITDIALOG 0x0110
+#endif
+#ifndef WM_PRINTCLIENT
+// Paints a window's client area into the context in wParam.
+#define WM_PRINTCLIENT 0x0318
 #endif
 
 // Controls of the frame dialog.
@@ -61,3 +66,43 @@ struct PRNPREVIEWPAGE {
   PRNPREVIEWITEM* items;
 };
 void prnMarkPreviewItems(PRNPREVIEWPAGE* page);
+
+// ---------------------------------------------------------------------------
+// The preview window.
+inline constexpr const char16_t* PRN_PV_PANE_CLASS = u"BCPXPRINTPREVIEW";
+
+// Opens the job's preview: inside `parent` over its client area, or
+// (without one) in a frame of its own with the buttons above the page. 1
+// when open.
+int32_t prnOpenPreview(PRINTJOBSTR* job, HWND parent);
+// Shows sheets first..end (not included) of a side as page `page` of
+// `count` and waits for the user: the answer (PRN_PV_RESULT_*, Close
+// when nobody answers).
+int32_t prnShowPreviewPage(PRINTJOBSTR* job, int32_t first, int32_t end, int32_t side, int32_t page, int32_t count);
+// The page table: count entries (an old table freed first), 0 when memory
+// runs out; and freeing it.
+int32_t prnAllocPreviewPages(PRINTJOBSTR* job, int32_t count);
+void prnFreePreviewPages(PRINTJOBSTR* job);
+// Closes the preview: the page no longer ready, the engine's preview
+// freed, the engine released when asked, and the job ended.
+void prnClosePreview(PRINTJOBSTR* job, int32_t releaseEngine);
+// The preview's windows destroyed (the job's end does it).
+void prnDestroyPreview(PRINTJOBSTR* job);
+
+// Where the page stands in the client: its size in design units (the
+// sheet, with the sheets of one stock below each other), the mapping
+// (window and viewport extents), the page in pixels and its top-left
+// corner. 0 when there is no page or no client.
+struct PRNPREVIEWGEOMETRY {
+  SIZE page;
+  SIZE windowExt, viewportExt;
+  SIZE pagePixels;
+  POINT origin;
+};
+int32_t prnPreviewGeometry(PRINTJOBSTR* job, const RECT& client, int32_t zoom, PRNPREVIEWGEOMETRY* geometry);
+// Lays the page out at a zoom level (0 to 4), keeping the page's point at
+// the window's top-left corner as far as the scroll ranges allow.
+void prnPreviewRelayout(PRINTJOBSTR* job, int32_t zoom);
+// Paints the page area into dc; 1 when the page's sheets were drawn.
+int32_t prnPaintPreview(PRINTJOBSTR* job, HWND pane, HDC dc);
+LRESULT prnPreviewWndProc(HWND pane, uint32_t message, WPARAM wParam, LPARAM lParam);

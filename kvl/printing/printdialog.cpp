@@ -7,26 +7,116 @@
 #include <algorithm>
 #include <string>
 
+#include "data/merge.h"
+#include "data/mergeselect.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "printing/printing.h"
 #include "printing/printsetup.h"
+#include "stocks/layoutgeom.h"
 
 namespace {
 
 constexpr int32_t kMaxCopies = 9999;
+constexpr const char16_t* kOptionsSection = u"PrintOptions";
 
-// What the procedure works on while the dialog is open.
+// What the procedure works on while the dialog is open: the design range
+// the user is choosing (the settings take it when the dialog is confirmed)
+// and whether the whole dialog shows.
 struct PRNDIALOGSTATE {
   PRINTSETSTR* settings = nullptr;
   GXGENDIALOGSTR* fields = nullptr;
   PRNPRINTERLIST printers;
   int32_t previewPressed = 0;
+  int32_t exportChosen = 0;  // Export to PDF chose a file: the job is a PDF export
+  PRINTSETSTR exportTarget{};
+  HWND owner = HWND();
+  PRNDESIGNRANGE range{};
+  int32_t expanded = 0;
 };
+
+// The designs of a block of the settings' layout; 0 when there is none.
+int32_t BlockDesigns(const PRINTSETSTR* s, int32_t block) {
+  const LAYOUTSETSTR* set = s->layoutSet;
+  const int32_t layout = s->layoutIndex;
+  if (!set || layout < 0 || layout >= set->layoutCount || !set->blocks[layout]) return 0;
+  if (block < 0 || block >= stkBlockCount(const_cast<LAYOUTSETSTR*>(set), layout)) return 0;
+  return std::max(0, set->blocks[layout][block].designCount);
+}
+
+void SetFlag(GXGENDIALOGSTR& field, uint32_t flag, bool on) {
+  const uint32_t before = field.flags;
+  field.flags = on ? (field.flags | flag) : (field.flags & ~flag);
+  if (field.flags != before) field.flags |= GXDLG_CHANGED;
+}
+
+// The range's fields from the range: its mode, its numbers counted from
+// 1, the collapsed dialog's box; the numbers only take input for a range.
+void ShowRange(GXGENDIALOGSTR* f, const PRNDESIGNRANGE& r) {
+  f[PRN_PD_RANGE_MODE].value = r.mode + 1;
+  f[PRN_PD_RANGE_FIRST].value = r.first + 1;
+  f[PRN_PD_RANGE_LAST].value = r.last + 1;
+  const bool range = r.mode == 2;
+  if (range) {
+    SetFlag(f[PRN_PD_CURRENT_ONLY], PRN_FIELD_INDETERMINATE, true);
+  } else {
+    SetFlag(f[PRN_PD_CURRENT_ONLY], PRN_FIELD_INDETERMINATE, false);
+    f[PRN_PD_CURRENT_ONLY].value = r.mode;
+  }
+  for (int32_t i : {PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
+    SetFlag(f[i], PRN_FIELD_DISABLED, !range);
+  for (int32_t i : {PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_CURRENT_ONLY})
+    f[i].flags |= GXDLG_CHANGED;
+}
+
+// The typed first and last designs become the range when they make one
+// (1 <= first <= last <= designs); 1 when taken.
+int32_t TakeTypedRange(PRNDIALOGSTATE* state) {
+  const int64_t first = state->fields[PRN_PD_RANGE_FIRST].value, last = state->fields[PRN_PD_RANGE_LAST].value;
+  if (first < 1 || first > last || last > state->range.count) return 0;
+  state->range.first = static_cast<int32_t>(first - 1);
+  state->range.last = static_cast<int32_t>(last - 1);
+  return 1;
+}
+
+// The design range's buttons: all designs, the current one, a range, and
+// the collapsed dialog's box (ticked: the current design, else all).
+void ChooseRange(PRNDIALOGSTATE* state, int32_t control) {
+  GXGENDIALOGSTR* f = state->fields;
+  PRNDESIGNRANGE& r = state->range;
+  if (control == PRN_PD_CURRENT_BOX)
+    control = f[PRN_PD_CURRENT_ONLY].value && !(f[PRN_PD_CURRENT_ONLY].flags & PRN_FIELD_INDETERMINATE)
+                  ? PRN_PD_CURRENT_DESIGN
+                  : PRN_PD_ALL_DESIGNS;
+  if (control == PRN_PD_CURRENT_DESIGN) {
+    r.mode = 1;
+    r.first = r.last = std::clamp(r.currentDesign, 0, std::max(0, r.count - 1));
+  } else if (control == PRN_PD_DESIGN_RANGE) {
+    r.mode = 2;
+    TakeTypedRange(state);
+  } else {
+    r.mode = 0;
+    r.first = 0;
+    r.last = std::max(0, r.count - 1);
+  }
+  ShowRange(f, r);
+}
+
+// The collapsed dialog hides the quantity mode and the range and shows the
+// current-design box in their place.
+void ShowSize(GXGENDIALOGSTR* f, int32_t expanded) {
+  for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
+    if (i != PRN_PD_MODE || !(f[i].flags & PRN_FIELD_DISABLED)) SetFlag(f[i], PRN_FIELD_HIDDEN, !expanded);
+  SetFlag(f[PRN_PD_CURRENT_ONLY], PRN_FIELD_HIDDEN, expanded != 0);
+  f[PRN_PD_EXPANDED].value = expanded ? 1 : 0;
+}
 
 }  // namespace
 
@@ -40,19 +130,79 @@ void prnLoadPrintOptions(PRINTSETSTR* s, DOCUMENTSTR*) {
   if (!s || s->optionsLoaded) return;
   prnLoadPrintFlags(s);
   s->quantity = std::max(1, s->requestedCopies);
+  s->sheets = 1;
+  // Sheets are entered rather than labels when the user prefers it.
+  if (s->quantityMode != 2) s->quantityMode = gxGetCfgInt(u"BCPlumerix", u"DefaultToPrintPages", 0) ? 1 : 0;
   // "PrintToFile": the job goes to a file, asked for before it prints.
   if (s->printFlags2 & PRN_FLAG2_TO_FILE) s->printToFile = 1;
+  // The design range of the view's current block: all its designs, or as
+  // the last print chose (the current design, or a range of them).
+  PRNDESIGNRANGE& r = s->designRange;
+  r.block = s->view && s->view->block > 0 ? s->view->block : 0;
+  r.count = BlockDesigns(s, r.block);
+  r.currentDesign = s->view && s->view->design > 0 ? std::min(s->view->design, std::max(0, r.count - 1)) : 0;
+  r.mode = 0;
+  r.first = 0;
+  r.last = std::max(0, r.count - 1);
+  const int32_t mode = r.count > 0 ? gxGetCfgInt(kOptionsSection, u"DesignRangeEnable", 0) : 0;
+  if (mode == 1) {
+    r.mode = 1;
+    r.first = r.last = r.currentDesign;
+  } else if (mode == 2) {
+    r.mode = 2;
+    r.last = std::clamp(gxGetCfgInt(kOptionsSection, u"DesignRangeTo", r.count - 1), 0, r.count - 1);
+    r.first = std::clamp(gxGetCfgInt(kOptionsSection, u"DesignRangeFrom", 0), 0, r.last);
+  }
   s->optionsLoaded = 1;
 }
 
 LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_ITEMCHANGED) {
+    // A first or last design typed: the range takes them when they make one.
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
+    if (!state || (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST)) return 0;
+    if (state->fields[n->item].flags & PRN_FIELD_DISABLED) return 0;
+    if (state->range.mode != 2 || !TakeTypedRange(state)) return 0;
+    ShowRange(state->fields, state->range);
+    return 1;
+  }
   if (message != WM_COMMAND) return 0;
   auto* state = reinterpret_cast<PRNDIALOGSTATE*>(lParam);
   if (!state) return 0;
+  GXGENDIALOGSTR* f = state->fields;
   switch (static_cast<int32_t>(wParam & 0xFFFF)) {
     case PRN_PD_PREVIEW:
       state->previewPressed = 1;
       return 1;
+    case PRN_PD_LABELS:
+    case PRN_PD_SHEETS:
+      if (f[PRN_PD_MODE].flags & PRN_FIELD_DISABLED) return 0;
+      f[PRN_PD_MODE].value = (wParam & 0xFFFF) == PRN_PD_SHEETS ? 2 : 1;
+      f[PRN_PD_MODE].flags |= GXDLG_CHANGED;
+      return 1;
+    case PRN_PD_ALL_DESIGNS:
+    case PRN_PD_CURRENT_DESIGN:
+    case PRN_PD_DESIGN_RANGE:
+    case PRN_PD_CURRENT_BOX:
+      if (f[PRN_PD_RANGE_MODE].flags & PRN_FIELD_DISABLED) return 0;
+      ChooseRange(state, static_cast<int32_t>(wParam & 0xFFFF));
+      return 1;
+    case PRN_PD_SIZE_SWITCH:
+      state->expanded = state->expanded ? 0 : 1;
+      ShowSize(f, state->expanded);
+      return 1;
+    case PRN_PD_EXPORT_PDF: {
+      // The file and resolution of a PDF export; confirmed, the dialog's
+      // OK makes the job that export.
+      if (!docServices.exportPdfDialog || !state->settings) return 0;
+      PRINTSETSTR& target = state->exportTarget;
+      target.pdfResolution = state->settings->pdfResolution;
+      std::copy_n(state->settings->pdfFile, 261, target.pdfFile);
+      if (!docServices.exportPdfDialog(state->owner, state->settings->layoutSet, &target)) return 0;
+      state->exportChosen = 1;
+      return 1;
+    }
     default:
       return 0;
   }
@@ -71,8 +221,34 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   PRNDIALOGSTATE state;
   state.settings = s;
   state.fields = fields;
-  fields[PRN_PD_QUANTITY].value = s->quantity;
+  state.owner = owner;
+  const bool sheetsEntered = s->quantityMode == 1;
+  fields[PRN_PD_QUANTITY].value = sheetsEntered ? std::max(1, s->sheets) : s->quantity;
+  fields[PRN_PD_MODE].value = sheetsEntered ? 2 : 1;
   fields[PRN_PD_OFF].flags |= PRN_FIELD_DISABLED;
+  state.range = s->designRange;
+  ShowRange(fields, state.range);
+  // Without designs there is no range to choose.
+  if (state.range.count <= 0)
+    for (int32_t i : {PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD, PRN_PD_CURRENT_ONLY})
+      SetFlag(fields[i], PRN_FIELD_DISABLED, true);
+  // Printing merge sets (the document's source opens and has records):
+  // the quantity counts sets, with no quantity mode and no design range.
+  DOCUMENTSTR* document = view ? view->document : nullptr;
+  if (document && document->mergeSourceName && document->mergeSourceName[0]) {
+    if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
+      const bool records = mrgRecordCount(source) > 0;
+      mrgCloseSource(source);
+      if (records) {
+        SetFlag(fields[PRN_PD_MODE], PRN_FIELD_HIDDEN, true);
+        for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD,
+                          PRN_PD_CURRENT_ONLY})
+          SetFlag(fields[i], PRN_FIELD_DISABLED, true);
+      }
+    }
+  }
+  state.expanded = gxGetCfgInt(kOptionsSection, u"IsFullSized", 0) ? 1 : 0;
+  ShowSize(fields, state.expanded);
   // The printers, at the one chosen before or the current printer.
   int32_t current = prnFillPrinterList(owner, &state.printers);
   if (s->chosenDevice[0]) {
@@ -94,11 +270,30 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   }
   if (ok && !silent) {
     const int64_t quantity = fields[PRN_PD_QUANTITY].value;
+    const bool sheets = fields[PRN_PD_MODE].value == 2 && !(fields[PRN_PD_MODE].flags & PRN_FIELD_DISABLED);
     if (quantity < 1 || quantity > kMaxCopies) {
       kvos::Trace("print: the Print dialog's quantity " + std::to_string(quantity) + " is out of range");
       ok = 0;
+    } else if (sheets) {
+      // Sheets entered: the labels follow from them.
+      s->quantityMode = 1;
+      s->sheets = static_cast<int32_t>(quantity);
     } else {
+      if (s->quantityMode == 1) s->quantityMode = 0;
       s->quantity = s->requestedCopies = static_cast<int32_t>(quantity);
+    }
+    if (ok && state.exportChosen) {
+      s->outputKind = PRN_OUT_PDF;
+      s->pdfResolution = state.exportTarget.pdfResolution;
+      std::copy_n(state.exportTarget.pdfFile, 261, s->pdfFile);
+      s->pdfFile[260] = 0;
+    }
+    if (ok) {
+      // The design range, kept for the next print.
+      s->designRange = state.range;
+      gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state.range.mode);
+      gxWriteCfgInt(kOptionsSection, u"DesignRangeFrom", state.range.first);
+      gxWriteCfgInt(kOptionsSection, u"DesignRangeTo", state.range.last);
     }
     const int64_t device = fields[PRN_PD_DEVICE].value;
     if (ok && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 && device < state.printers.count) {
@@ -108,7 +303,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       s->chosenDevice[n] = 0;
     }
   }
-  if (ok) s->preview = (silent && previewOnly) || (!silent && state.previewPressed) ? 1 : 0;
+  if (ok) {
+    s->preview = (silent && previewOnly) || (!silent && state.previewPressed) ? 1 : 0;
+    gxWriteCfgInt(kOptionsSection, u"IsFullSized", state.expanded);
+  }
   if (s->quantityMode == 2) s->quantityMode = 0;
   fields[PRN_PD_DEVICE].entries = nullptr;
   fields[PRN_PD_DEVICE].entryCount = 0;
@@ -138,5 +336,3 @@ int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* s) {
   return result;
 }
 
-// The print preview is not built yet: no preview window opens.
-int32_t prnOpenPreview(PRINTJOBSTR*) { return 0; }

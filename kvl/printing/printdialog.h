@@ -16,11 +16,35 @@ enum : int32_t {
   PRN_PD_MODE = 3,      // controls 14, 15
   PRN_PD_OFF = 4,       // always shown disabled
   PRN_PD_OUTPUT = 5,    // control 26
+  PRN_PD_RANGE_MODE = 7,     // controls 40, 41, 42: 1 all designs, 2 the current one, 3 a range
+  PRN_PD_RANGE_FIRST = 8,    // control 43, counted from 1
+  PRN_PD_RANGE_LAST = 9,     // control 45, counted from 1
+  PRN_PD_RANGE_THIRD = 10,   // shown and enabled with the range's numbers
+  PRN_PD_CURRENT_ONLY = 11,  // control 46: the collapsed dialog's current-design box
+  PRN_PD_EXPANDED = 12,      // control 47: 1 when the whole dialog shows
   PRN_PD_FIELDS = 17,
 };
-// Controls the procedure answers: Print, Cancel, Preview.
-enum : int32_t { PRN_PD_PRINT = 1, PRN_PD_CANCEL = 2, PRN_PD_PREVIEW = 3 };
-enum : uint32_t { PRN_FIELD_DISABLED = 0x100000u, PRN_FIELD_HIDDEN = 0x200000u };
+// Controls the procedure answers: Print, Cancel, Preview, the quantity
+// modes (labels, sheets entered), the design range's choices and the
+// dialog's size switch.
+enum : int32_t {
+  PRN_PD_PRINT = 1,
+  PRN_PD_CANCEL = 2,
+  PRN_PD_PREVIEW = 3,
+  PRN_PD_LABELS = 14,
+  PRN_PD_SHEETS = 15,
+  PRN_PD_ALL_DESIGNS = 40,
+  PRN_PD_CURRENT_DESIGN = 41,
+  PRN_PD_DESIGN_RANGE = 42,
+  PRN_PD_CURRENT_BOX = 46,
+  PRN_PD_SIZE_SWITCH = 47,
+  PRN_PD_EXPORT_PDF = 52,
+};
+enum : uint32_t {
+  PRN_FIELD_DISABLED = 0x100000u,
+  PRN_FIELD_HIDDEN = 0x200000u,
+  PRN_FIELD_INDETERMINATE = 0x30000000u,
+};
 
 // Runs the Print dialog on the settings over the owner for the view's
 // document: 1 when printing (or the preview) goes ahead, 0 when cancelled
@@ -30,8 +54,9 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* settings, int32_t
 // The dialog procedure (headless, the dialog's state comes in lParam).
 LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Fills the print options into the settings once: the program's print
-// flags and what they decide, the quantity from the copies asked, print to
-// a file.
+// flags and what they decide, the quantity from the copies asked (or
+// sheets, with "DefaultToPrintPages"), print to a file, and the design
+// range of the view's current block as the last print left it.
 void prnLoadPrintOptions(PRINTSETSTR* settings, DOCUMENTSTR* document);
 // Asks for the file a print to a file (or to a file printer) writes
 // (dialog 2013, its one text field). 1 with the settings' output file set.
@@ -39,6 +64,3 @@ int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* settings);
 // Whether a printer is one of the window library's file printers.
 int32_t prnIsFilePrinter(const GXCHAR* name);
 
-// The print preview window of a job (the print preview's own part, not
-// built yet): 0, the preview cannot be opened.
-int32_t prnOpenPreview(PRINTJOBSTR* job);

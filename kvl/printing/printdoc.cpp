@@ -26,6 +26,7 @@
 #include "printing/measuring.h"
 #include "printing/output.h"
 #include "printing/printdialog.h"
+#include "printing/preview.h"
 #include "printing/printing.h"
 #include "printing/progress.h"
 #include "printing/printjob.h"
@@ -243,6 +244,7 @@ void prnLoadPrintFlags(PRINTSETSTR* s) {
 int32_t prnPrintCancelled(PRINTJOBSTR*) { return g_printState; }
 void prnCancelPrinting() { g_printState = 1; }
 void prnSetPrintState(int32_t state) { g_printState = state; }
+PRINTJOBSTR* prnCurrentJob() { return g_nesting > 0 ? g_current : nullptr; }
 int32_t prnJobsRunning() { return g_nesting; }
 
 int32_t prnQueryCloseWhilePrinting(int32_t ask) {
@@ -457,8 +459,8 @@ int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
     return PRN_OPEN_FAILED;
   }
   if (job->preview) {
-    // The preview window belongs to the print preview, not built here.
-    if (!prnOpenPreview(job)) {
+    job->previewZoom = 0;
+    if (!prnOpenPreview(job, HWND())) {
       Refuse(job, "the print preview cannot be opened");
       return PRN_OPEN_FAILED;
     }
@@ -488,7 +490,25 @@ int32_t prnPrintJobSheets(PRINTJOBSTR* job) {
       !job->preview && s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial && !s.deviceShareCount;
   const int32_t ok = identical ? prnPrintIdenticalSheets(job, &plan) : prnPrintSheetsBySide(job, &plan);
   if (ok && !job->failed) return PRN_SHEETS_DONE;
-  return PRN_SHEETS_FAILED;
+  if (!job->preview) return PRN_SHEETS_FAILED;
+  // The preview ended on the user's answer: the job ends, and Print (or
+  // back to the Print dialog) runs it again with the same settings.
+  job->preview = 0;
+  s.preview = 0;
+  switch (job->previewResult) {
+    case PRN_PV_RESULT_PRINT:
+    case PRN_PV_RESULT_DIALOG: {
+      const int32_t silent = job->previewResult == PRN_PV_RESULT_PRINT ? 1 : 0;
+      prnClosePreview(job, 0);
+      g_printState = 0;
+      return prnPreparePrint(job, 1, silent, 0) ? PRN_SHEETS_AGAIN : PRN_SHEETS_STOP;
+    }
+    case PRN_PV_RESULT_CLOSE:
+      prnClosePreview(job, 1);
+      return PRN_SHEETS_STOP;
+    default:
+      return PRN_SHEETS_FAILED;
+  }
 }
 
 void prnEndJob(PRINTJOBSTR* job) {
@@ -519,7 +539,8 @@ void prnEndJob(PRINTJOBSTR* job) {
     InvalidateRect(job->ownerWindow, nullptr, TRUE);
     SetFocus(job->ownerWindow);
   }
-  prnCloseProgressWindow(job);
+  if (job->previewWindow || job->previewPane) prnDestroyPreview(job);
+  else prnCloseProgressWindow(job);
   // 8. The next drawing selects its fonts afresh.
   txtReleaseDCFonts(nullptr);
   if (job->updatePending && job->viewWindow && IsWindow(job->viewWindow))
@@ -600,7 +621,7 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
         // Design images were exported on the way: the user is told once
         // where they are.
         if (result && job->exportedImages > 0 && docServices.printedTipOnce)
-          docServices.printedTipOnce(job->exportFolder, job->lastExportFile, job->exportedImages);
+          docServices.printedTipOnce(job->ownerWindow, job->exportFolder, job->lastExportFile, job->exportedImages);
         break;
       }
       default: {
@@ -621,6 +642,7 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
   }
   prnCloseOutput(job.get(), 1);
   prnCloseProgressWindow(job.get());
+  prnDestroyPreview(job.get());
   // The caller's settings hold the job stock the run loaded (released once,
   // by the caller), and the merge source is closed.
   source->settings.jobStock = s.jobStock;

@@ -204,6 +204,23 @@ struct PRINTJOBSTR {
   int32_t previewZoom;
   int32_t previewPage, previewPageCount;
   GXCHAR pageLabelFormat[64];
+  // The page area of the preview (class "BCPXPRINTPREVIEW") and the page it
+  // shows: sheets first..end (not included) of a side, ready while the
+  // sheet loop waits for the user; drawing while a page is painted; the
+  // user's answer for the last page; the scroll position and range in
+  // screen pixels; the page table (one entry per page) and the sheet plan
+  // the pages are painted from.
+  HWND previewPane;
+  int32_t previewFirstSheet, previewEndSheet, previewSide;
+  int32_t previewReady;
+  int32_t previewDrawing;
+  int32_t previewResult;
+  POINT previewScroll;
+  SIZE previewScrollRange;
+  int32_t previewRelayout;  // 1 while a re-layout runs, 2 when another was asked meanwhile
+  struct PRNPREVIEWPAGE* previewPages;
+  int32_t previewPageEntries;
+  const struct PRNSHEETPLAN* previewPlan;
 };
 
 // ---------------------------------------------------------------------------
@@ -367,5 +384,7 @@ int32_t prnPrintCancelled(PRINTJOBSTR* job);
 // Sets the print state flag (0 running; 1 cancelled; in the preview the
 // preview's result code).
 void prnSetPrintState(int32_t state);
+// The job that runs now (the innermost one), or null.
+PRINTJOBSTR* prnCurrentJob();
 // Whether a print job is running now.
 int32_t prnJobsRunning();

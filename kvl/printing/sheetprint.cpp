@@ -1,5 +1,6 @@
 // Sheet printing: the sheet loops and the rendering of one sheet.
 #include "printing/sheetprint.h"
+#include "printing/preview.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -368,7 +369,7 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
         prnAdvanceDocumentCounters(job, c.labelsDone);
         if (!prnLayOutMergeLabel(job, b, c.currentDesign + first, side, merging ? c.mergeRecord : 0)) ok = 0;
       }
-      if (ok && exporting && designs > 0)
+      if (ok && exporting && designs > 0 && !job->previewDrawing)
         prnExportDesignImage(job, b, c.currentDesign + first, side, exportType, &exportAt, exportSize);
       if (ok && !skip && (dc || pdf) && designs > 0) {
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
@@ -383,7 +384,7 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
       if (designs > 0) c.currentDesign = (c.currentDesign + 1) % designs;
       c.firstPosition = (c.firstPosition + 1) % e;
       ++c.labelsDone;
-      if (ok && !skip && !prnAbortCallback()) ok = 0;
+      if (ok && !skip && !job->previewDrawing && !prnAbortCallback()) ok = 0;
     }
     c.labelsOnSheet = static_cast<int32_t>(
         std::max<int64_t>(0, c.labelsOnSheet - int64_t{labels} * std::max(1, copies)));
@@ -426,12 +427,29 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
   PRINTSETSTR& s = job->settings;
   const int64_t count = int64_t{std::max(0, s.endSide - s.firstSide)} * std::max(0, s.sheets);
   const bool wholeSkip = s.skipOutput != 0;
+  // The preview shows one page at a time and paints it itself.
+  const bool preview = job->preview && !wholeSkip;
+  if (preview) {
+    if (count > INT32_MAX || !prnAllocPreviewPages(job, static_cast<int32_t>(count))) return 0;
+    job->previewPlan = plan;
+  }
   int32_t lastSide = -1;  // the side of the last page printed
   for (int64_t i = 0; i < count; ++i) {
     // One step at a time, so a job of many sheets needs no table of them.
     PRNSHEETSTEP st{};
     s.skipOutput = wholeSkip;  // the share applies only when the whole loop prints
     prnSheetStep(&s, plan->sheetsPerPage, static_cast<int32_t>(i), &st);
+    if (preview) {
+      const int32_t answer =
+          prnShowPreviewPage(job, st.firstSheet, st.endSheet, st.side, static_cast<int32_t>(i), static_cast<int32_t>(count));
+      if (answer == PRN_PV_RESULT_PREVIOUS) i = std::max<int64_t>(-1, i - 2);
+      if (answer == PRN_PV_RESULT_PRINT || answer == PRN_PV_RESULT_CLOSE || answer == PRN_PV_RESULT_DIALOG) {
+        job->previewPlan = nullptr;
+        prnFreePreviewPages(job);
+        return 0;
+      }
+      continue;
+    }
     const bool skip = wholeSkip || st.skip;
     s.skipOutput = skip ? 1 : 0;
     if (!skip) {
@@ -462,6 +480,10 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
     }
   }
   s.skipOutput = wholeSkip;
+  if (preview) {
+    job->previewPlan = nullptr;
+    prnFreePreviewPages(job);
+  }
   return 1;
 }
 

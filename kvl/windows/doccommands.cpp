@@ -68,7 +68,7 @@ struct Row {
 // The owners of operations not built yet, as docs/placeholders.md lists them.
 constexpr const char* kStartPage = "frame: start page";
 constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
-constexpr const char* kPrintPreview = "printing: print preview and calibration";
+constexpr const char* kPrintPreview = "printing: printer calibration";
 constexpr const char* kBoardCells = "adaptive designs: design cells of the board view (mfMoveToDesign)";
 constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, vary all, parts, "
                                        "layouts, arrangement and design picture dialogs";
@@ -357,6 +357,13 @@ int32_t PrintCommand(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Print Preview: the same, shown in the print preview.
+int32_t PrintPreviewCommand(Cmd& c) {
+  mfClearDesignUndo(c.document);
+  prnPrintDocument(c.set, c.document, c.view, -1, 1, nullptr, nullptr, nullptr);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // The table. Ids the dispatcher takes; a row with an owner and no handler
 // waits for that owner.
 #define MISSING(owner) owner
@@ -381,8 +388,8 @@ const Row kRows[] = {
     // Printing and export.
     {{448, 448, 0, nullptr}, PrintCommand},
     {{253, 253, 0, nullptr}, PrintCommand},
-    {{122, 122, 0, MISSING(kPrintPreview)}, nullptr},
-    {{288, 288, 0, MISSING(kPrintPreview)}, nullptr},
+    {{122, 122, 0, nullptr}, PrintPreviewCommand},
+    {{288, 288, 0, nullptr}, PrintPreviewCommand},
     {{121, 121, 0, MISSING(kPrintPreview)}, nullptr},
     {{128, 128, 0, nullptr}, ExportDesign},
     // Designs and blocks.

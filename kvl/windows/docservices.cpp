@@ -1,6 +1,10 @@
 #include "windows/docservices.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "doc/idleupdate.h"
+#include "windows/docexport.h"
 #include "windows/docwindow.h"
 
 #include "windows/printdraw.h"
@@ -27,6 +31,25 @@ void winInstallDocServices() {
   docServices.docDisplayName = [](const DOCUMENTSTR* d, char16_t* buffer, int32_t capacity) {
     winGetDocName(d, buffer, capacity, 1);
   };
+  // The design images a print exports on the way: the print pass names the
+  // part of the design it wants as a rectangle of the design rendered at
+  // `scale` pixels, rows counted from the top; the cell export counts the
+  // crop's rows from the image's bottom, as the print engines do.
+  docServices.exportCellImage = [](VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
+                                   int32_t side, const char16_t* path, int32_t type, const RECT* image,
+                                   const SIZE* scale) -> int32_t {
+    if (!image || !scale) return 0;
+    auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const RECT crop{image->left, fit(int64_t{scale->cy} - image->bottom), image->right,
+                    fit(int64_t{scale->cy} - image->top)};
+    return winExportCellImage(view, set, layout, block, design, side, path, type, &crop, *scale);
+  };
+  // The tip after such a print shows the last image, and its button opens
+  // the folder the images went to.
+  docServices.printedTipOnce = [](HWND owner, const char16_t* folder, const char16_t* file, int32_t) {
+    winPrintedTipOnce(owner, folder, file);
+  };
+  docServices.exportPdfDialog = winExportDialog;
   docServices.toolCursor = win::ToolCursor;
   docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.
