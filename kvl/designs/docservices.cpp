@@ -16,7 +16,6 @@ void mfInstallDocServices() {
   docServices.sideColourPair = mf::SideColourPair;
   docServices.fillColour = mf::FillColour;
   docServices.drawLabelBackground = mf::DrawLabelBackground;
-  docServices.drawDesignWrapOutline = mf::DrawDesignWrapOutline;
   docServices.printerOffsetBounds = ::mfPrinterOffsetBounds;
   docServices.boardRect = mf::BoardRect;
   docServices.drawSafeMargins = mf::DrawSafeMargins;

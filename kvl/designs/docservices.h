@@ -25,7 +25,6 @@ int32_t FillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 int32_t DrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t block,
                             int32_t design, int32_t side, const RECT* label, int32_t rotation);
 int32_t BoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness);
-int32_t DrawDesignWrapOutline(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design);
 // The board's safe-margin outlines of a row and focus of the current
 // design (behind the seams mfDrawSafeMargins and mfDrawCellFocus).
 int32_t DrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row);

@@ -328,12 +328,6 @@ int32_t mfDrawWrapOutline(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
   return 0;
 }
 
-int32_t mf::DrawDesignWrapOutline(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
-  BLOCKSTR* b = mfBlock(set, layout, block);
-  if (!b || !b->rows || design < 0 || design >= b->designCount) return 0;
-  return mfDrawWrapOutline(dc, b, &b->rows[design]);
-}
-
 int32_t mfObjectWrapsToLabel(DOCUMENTSTR* document, const OBJECTSTR* object) {
   if (!object) return 0;
   LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;

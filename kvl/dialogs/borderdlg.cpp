@@ -6,6 +6,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
 #include "gxmemman/arith.h"
@@ -25,22 +26,9 @@ constexpr uint32_t kSideMask[8] = {15, 8, 4, 2, 1, 12, 3, 16};
 // Controls: the Lines button, the sample and the first line preset.
 constexpr int32_t kLinesButton = 18, kSampleControl = 20, kFirstPresetControl = 21;
 
-bool Indeterminate(const GXGENDIALOGSTR& it) {
-  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
-}
-void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
-  it->flags &= ~(DLG_ITEM_MIXED | GXDLG_CHANGED);
-  if (mixed) {
-    it->flags |= DLG_ITEM_MIXED;
-    it->value = -1;
-  } else {
-    it->value = value;
-  }
-}
-void Enable(GXGENDIALOGSTR* it, bool on) {
-  if (on) it->flags &= ~GXDLG_DISABLED;
-  else it->flags |= GXDLG_DISABLED;
-}
+using dlgitems::Enable;
+using dlgitems::Indeterminate;
+using dlgitems::ShowValue;
 
 uint32_t SideBit(int32_t slot) { return 1u << (4 - slot); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/chardlg.h"
+#include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -33,9 +34,7 @@ constexpr int32_t kPositionReach = 2400, kOffsetReach = 333;
 constexpr int32_t kRememberedColours = 16;
 constexpr char16_t kSection[] = u"WPBLT";
 
-bool Indeterminate(const GXGENDIALOGSTR& it) {
-  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
-}
+using dlgitems::Indeterminate;
 void SetMixed(GXGENDIALOGSTR* it) {
   it->flags |= DLG_ITEM_MIXED;
   it->value = -0x8000;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -24,11 +25,7 @@ constexpr int8_t kMarkOffset = 127;
 constexpr uint32_t kProductTitle = 900;
 constexpr int32_t kMaxPoints = 999;
 
-// An item is indeterminate while it carries the flag and nobody stored a
-// value into it.
-bool Indeterminate(const GXGENDIALOGSTR& it) {
-  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
-}
+using dlgitems::Indeterminate;
 // A mixed item shows indeterminate; its value is none a control takes, so
 // whatever the user stores counts as a change.
 void SetMixed(GXGENDIALOGSTR* it) {

@@ -4,6 +4,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
 #include "gxmemman/arith.h"
@@ -19,22 +20,9 @@ constexpr int32_t kPresetWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
 // Controls of the presets, the kinds and the width fields.
 constexpr int32_t kFirstPresetControl = 16, kFirstKindControl = 24, kFirstWidthControl = 10;
 
-bool Indeterminate(const GXGENDIALOGSTR& it) {
-  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
-}
-void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
-  it->flags &= ~(DLG_ITEM_MIXED | GXDLG_CHANGED);
-  if (mixed) {
-    it->flags |= DLG_ITEM_MIXED;
-    it->value = -1;
-  } else {
-    it->value = value;
-  }
-}
-void Enable(GXGENDIALOGSTR* it, bool on) {
-  if (on) it->flags &= ~GXDLG_DISABLED;
-  else it->flags |= GXDLG_DISABLED;
-}
+using dlgitems::Enable;
+using dlgitems::Indeterminate;
+using dlgitems::ShowValue;
 
 // Widths below 8 stay; others become the nearest multiple of 1/144 inch.
 int32_t RoundHalfPoint(int32_t v) {

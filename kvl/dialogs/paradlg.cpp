@@ -7,6 +7,7 @@
 
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -23,9 +24,7 @@ constexpr uint16_t kMark16 = 0x8000;
 constexpr uint8_t kMark8 = 255;
 constexpr uint32_t kProductTitle = 900;
 
-bool Indeterminate(const GXGENDIALOGSTR& it) {
-  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
-}
+using dlgitems::Indeterminate;
 void SetMixed(GXGENDIALOGSTR* it) {
   it->flags |= DLG_ITEM_MIXED;
   it->value = -0x8000;

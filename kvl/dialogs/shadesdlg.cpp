@@ -4,6 +4,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
 #include "gxwin/dlgdraw.h"
@@ -21,22 +22,9 @@ constexpr const char16_t* kStyleControls[6] = {
     u"WpShadeButton-Solid",          u"WpShadeButton-BlendAcross",       u"WpShadeButton-BlendDown",
     u"WpShadeButton-Radiant",        u"WpShadeButton-DoubleBlendAcross", u"WpShadeButton-DoubleBlendDown"};
 
-bool Indeterminate(const GXGENDIALOGSTR& it) {
-  return (it.flags & DLG_ITEM_INDETERMINATE) && !(it.flags & GXDLG_CHANGED);
-}
-void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
-  it->flags &= ~(DLG_ITEM_MIXED | GXDLG_CHANGED);
-  if (mixed) {
-    it->flags |= DLG_ITEM_MIXED;
-    it->value = -1;
-  } else {
-    it->value = value;
-  }
-}
-void Enable(GXGENDIALOGSTR* it, bool on) {
-  if (on) it->flags &= ~GXDLG_DISABLED;
-  else it->flags |= GXDLG_DISABLED;
-}
+using dlgitems::Enable;
+using dlgitems::Indeterminate;
+using dlgitems::ShowValue;
 bool On(const GXGENDIALOGSTR& it) { return it.value != 0; }
 void Check(GXGENDIALOGSTR* it, bool on) { it->value = on ? 1 : 0; }
 

@@ -287,8 +287,6 @@ struct DOCSERVICES {
   // Adaptive designs (designs/background.cpp).
   int32_t (*drawLabelBackground)(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t block,
                                  int32_t design, int32_t side, const RECT* label, int32_t rotation);
-  // Adaptive designs (designs/outlines.cpp): the wrap outline of a design.
-  int32_t (*drawDesignWrapOutline)(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design);
   // Application frame (frame/appstrips.cpp, frame/appopen.cpp).
   int32_t (*winSelAdd)(HWND window, const char16_t* title, const char16_t* text);
   int32_t (*winSelActivate)(HWND window);
@@ -563,14 +561,6 @@ inline int32_t mfDrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR
   return docServices.drawLabelBackground
              ? docServices.drawLabelBackground(dc, document, set, layout, block, design, side, label, rotation)
              : 0;
-}
-
-// For the board (stocks): draws the outline that the text of a design row
-// wraps inside (the row's cached label outline at its wrap margin), in the
-// sheet's coordinates, while the row wraps to its label. 0; without the
-// adaptive designs nothing is drawn.
-inline int32_t mfDrawDesignWrapOutline(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
-  return docServices.drawDesignWrapOutline ? docServices.drawDesignWrapOutline(dc, set, layout, block, design) : 0;
 }
 
 // For the board (stocks): the safe-margin outlines of a design row (the

@@ -508,9 +508,6 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           }
           gxDeletePen(pen);
         }
-        // On screen, over the design: the outline its text wraps inside,
-        // while the design's row wraps to its label.
-        if (type == BOARD_SCREEN_AFTER && active && !job) mfDrawDesignWrapOutline(dc, set, layout, b, k);
         // The design's safe-margin outlines over its objects.
         if (type == BOARD_SCREEN_AFTER && (display & BOARD_SAFE_MARGINS) && !job) {
           BLOCKSTR* row = &set->blocks[layout][b];

@@ -100,10 +100,8 @@ TEST(RenderJourney, TurnedSelectionAndTextSelectionSurviveRepaints) {
   view.editStore = d->mainText;
   PARAGRAPHSTR* para = d->mainText->first;
   ASSERT_NE(para, nullptr);
-  view.caretPara = view.anchorPara = para->sequence;
-  view.caretLine = view.anchorLine = 0;
-  view.caretOffset = 0;
-  view.anchorOffset = 6;
+  view.selEnds[SELEND_CARET].position = TEXTPOSSTR{para, para->sequence, 0, 0, 0, 0, 0};
+  view.selEnds[SELEND_ANCHOR].position = TEXTPOSSTR{para, para->sequence, 6, 0, 0, 6, 0};
   g_view = &view;
 
   // Expected places, worked out here. A point of the frame at offset

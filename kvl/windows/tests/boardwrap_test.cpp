@@ -1,7 +1,8 @@
-// The board over a design whose text wraps to its label: on screen, after
-// the page's objects, the outline the text wraps inside (the disc inset by
-// the wrap margin) is drawn in grey while the row wraps, and not once the
-// row stops wrapping.
+// The board over a design whose text wraps to its label: on screen, with
+// the safe-margin outlines shown, after the page's objects, the outline the
+// text wraps inside (the disc inset by the wrap margin) is drawn in grey
+// while the row wraps, and not once the row stops wrapping or the outlines
+// are hidden.
 #include <gtest/gtest.h>
 
 #include "designs/designs.h"
@@ -87,10 +88,15 @@ TEST_F(BoardWrap, TheWrapOutlineShowsOverAWrappingDesign) {
     gxDeleteDC(dc);
     return grey;
   };
+  const uint32_t display = stkBoardDisplayFlags;
+  stkBoardDisplayFlags = display & ~static_cast<uint32_t>(BOARD_SAFE_MARGINS);
+  EXPECT_EQ(greyAt(margin), 0) << "the outlines hidden";
+  stkBoardDisplayFlags = display | BOARD_SAFE_MARGINS;
   EXPECT_GT(greyAt(margin), 0) << "the outline at the wrap margin";
   EXPECT_EQ(greyAt(margin * 3 / 2 + 40), 0) << "nothing inside it";
   row.flags = static_cast<uint16_t>(row.flags & ~MFROW_WRAP);
   EXPECT_EQ(greyAt(margin), 0) << "the row no longer wraps";
+  stkBoardDisplayFlags = display;
 }
 
 }  // namespace
