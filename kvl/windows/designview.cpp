@@ -21,6 +21,7 @@
 #include "windows/viewui.h"
 #include "windows/viewcommand.h"
 #include "windows/viewinput.h"
+#include "windows/viewmenu.h"
 #include "windows/toolmode.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
@@ -314,6 +315,11 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
         InvalidateRect(v->window, nullptr, 0);
         viewOnPaint(d, v);
       }
+      return 0;
+    case WM_INITMENUPOPUP:
+      // A plain page view's menus take the view's menu rules (a design
+      // view's window procedure goes through the frame's preparation).
+      winViewInitMenuPopup(v, reinterpret_cast<GXMENUOBJ*>(wParam));
       return 0;
     default:
       return 0;

@@ -21,6 +21,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
+#include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -287,8 +288,9 @@ TEST(MenuRules, StateOfAViewAndOfNone) {
   EXPECT_EQ(s.mainFlow, 1);
 }
 
-// The edit menu of a view in the pointer tool with nothing selected: the
-// texts come from the designer's strings.
+// The edit menu of a view in the pointer tool with nothing selected, as the
+// view's message handler prepares it before it opens: the texts come from
+// the designer's strings.
 TEST(MenuRules, AMenuPreparedForAView) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   GXMENUOBJ* bar = gxLoadMenu(gxGetAppRes(), 2000);
@@ -304,7 +306,7 @@ TEST(MenuRules, AMenuPreparedForAView) {
   view.document = &document;
   view.toolMode = 5;
   view.zoom = 1200;
-  winViewInitMenuPopup(&view, menu);
+  EXPECT_EQ(winViewMessage(&document, &view, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0), 0u);
   auto text = [&](int32_t position) {
     char16_t buffer[81] = {};
     gxGetMenuString(menu, position, buffer, 81);
