@@ -205,6 +205,10 @@ int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* o, int32_t add) {
   if (IsInline(c)) add = 0;
   OBJECTSTR* g = GroupOf(c);
   int32_t page = view->currentPage;
+  // An object in the text is selected only as the view's current object; a
+  // bit it kept from an earlier selection (an undo can bring it back with
+  // it) is not a selection.
+  if (IsInline(o) && o != c) o->state &= static_cast<uint8_t>(~OS_SELECTED);
   if (o) {
     if (!add && (o->state & OS_SELECTED)) {
       view->currentObject = o;

@@ -301,7 +301,10 @@ TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
            2017768696u});
 }
 
-TEST(EditEvents, RandomScriptsOnAnEmptyDocument) { RunForm("empty document", kEmpty, false); }
+// A picture put into the text and selected, then every object deselected:
+// the picture kept its selected bit, and a later click made it current
+// with a selection count of 0 (1786258364).
+TEST(EditEvents, RandomScriptsOnAnEmptyDocument) { RunForm("empty document", kEmpty, false, {1786258364u}); }
 
 // Keys and characters reach the text only in a text tool with no whole
 // object or cell selection: in every other state of the view they leave
