@@ -316,18 +316,24 @@ LRESULT PreviewUserProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
+// The user of the preview: a small window of the class above (null when the
+// class cannot be registered).
+HWND MakePreviewUser() {
+  static const bool registered = [] {
+    GXWNDCLASS cls{0, PreviewUserProc, 0, nullptr, u"KVPreviewUser"};
+    return gxRegisterClass(&cls) != 0 || gxClassExists(u"KVPreviewUser");
+  }();
+  if (!registered) return HWND();
+  const RECT place{0, 0, 10, 10};
+  return gxCreateWindow(u"KVPreviewUser", u"", 0, &place, HWND(), 0, nullptr, nullptr);
+}
+
 // Print Preview (122) of the sample with two copies on the PDF file
 // printer: two pages; the user steps to the second page and back, zooms
 // in, and prints from the preview, which asks for the file and prints
 // both pages.
 TEST_F(DesignPrintJourney, PrintPreviewStepsPagesAndPrintsFromThePreview) {
-  static const bool registered = [] {
-    GXWNDCLASS cls{0, PreviewUserProc, 0, nullptr, u"KVPreviewUser"};
-    return gxRegisterClass(&cls) != 0 || gxClassExists(u"KVPreviewUser");
-  }();
-  ASSERT_TRUE(registered);
-  const RECT place{0, 0, 10, 10};
-  HWND user = gxCreateWindow(u"KVPreviewUser", u"", 0, &place, HWND(), 0, nullptr, nullptr);
+  HWND user = MakePreviewUser();
   ASSERT_TRUE(user);
   g_stops.clear();
   g_pngFolder = dir_;
@@ -420,13 +426,7 @@ TEST_F(DesignPrintJourney, PrintPreviewStepsPagesAndPrintsFromThePreview) {
 // The preview closed without printing: nothing is asked for or written,
 // the preview's windows are gone and the view takes input again.
 TEST_F(DesignPrintJourney, PrintPreviewClosedPrintsNothing) {
-  static const bool registered = [] {
-    GXWNDCLASS cls{0, PreviewUserProc, 0, nullptr, u"KVPreviewUser"};
-    return gxRegisterClass(&cls) != 0 || gxClassExists(u"KVPreviewUser");
-  }();
-  ASSERT_TRUE(registered);
-  const RECT place{0, 0, 10, 10};
-  HWND user = gxCreateWindow(u"KVPreviewUser", u"", 0, &place, HWND(), 0, nullptr, nullptr);
+  HWND user = MakePreviewUser();
   ASSERT_TRUE(user);
   g_stops.clear();
   g_pngFolder = dir_;

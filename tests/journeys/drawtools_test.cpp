@@ -354,6 +354,14 @@ struct TypedFrame {
       else SendMessage(window, WM_CHAR, *c, 0);
     }
   }
+  // Sends the command to the design view with its dialog answered by the
+  // script; every answer must be used and nothing asked unscripted.
+  void Command(const char* script, uint32_t command) {
+    ASSERT_TRUE(gxScriptAdd(script));
+    SendMessage(window, WM_COMMAND, command, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
   void Save(const std::string& path) {
     ASSERT_EQ(docSaveFile(nullptr, view->document, view->document->layoutSet, kvos::ToUtf16(path).c_str(), 0,
                           nullptr, 0),
@@ -400,10 +408,7 @@ TEST(DrawToolsJourney, ABulletChosenInTheDialogIsSavedAndPainted) {
   const std::string typed = t.dir + "/typed.kvd", saved = t.dir + "/bulleted.kvd";
   ASSERT_NO_FATAL_FAILURE(t.Save(typed));
   // Format > Bullets: the 7-point dot, 600 units out.
-  ASSERT_TRUE(gxScriptAdd("dialog 2004: set 16 1; set 3 600; ok"));
-  SendMessage(t.window, WM_COMMAND, 520, 0);
-  EXPECT_EQ(gxScriptPending(), 0u);
-  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_NO_FATAL_FAILURE(t.Command("dialog 2004: set 16 1; set 3 600; ok", 520));
   ASSERT_NO_FATAL_FAILURE(t.Save(saved));
   t.Close();
 
@@ -450,10 +455,7 @@ TEST(DrawToolsJourney, TwoColumnsSetInTheFrameDialogAreSavedAndPainted) {
   ASSERT_NO_FATAL_FAILURE(t.Open("framecolumns", words.c_str()));
   const std::string typed = t.dir + "/typed.kvd", saved = t.dir + "/columns.kvd";
   ASSERT_NO_FATAL_FAILURE(t.Save(typed));
-  ASSERT_TRUE(gxScriptAdd("dialog 2014: set 108 2; set 109 240; ok"));
-  SendMessage(t.window, WM_COMMAND, 548, 0);
-  EXPECT_EQ(gxScriptPending(), 0u);
-  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_NO_FATAL_FAILURE(t.Command("dialog 2014: set 108 2; set 109 240; ok", 548));
   ASSERT_NO_FATAL_FAILURE(t.Save(saved));
   t.Close();
 
