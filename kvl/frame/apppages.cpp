@@ -230,10 +230,11 @@ long EntryHandle(intptr_t data) {
   return handle;
 }
 
-// One level of the tree into the array: each child of parent an object.
-void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
-  if (!array || !parent || depth > 64) return;
-  for (GXHLISTITEM* c = parent->firstChild; c; c = c->nextSibling) {
+// One level of the tree into the array: each item from `first` on along
+// its siblings an object, its children in its own "items".
+void AddItems(GXJsonI* array, GXHLISTITEM* first, int depth) {
+  if (!array || !first || depth > 64) return;
+  for (GXHLISTITEM* c = first; c; c = c->nextSibling) {
     GXJson item(array->AddArrayObject());
     if (!item.Get()) return;
     item.SetValueStr("name", c->text ? c->text : u"");
@@ -254,7 +255,7 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
     }
     if (c->firstChild) {
       GXJson children(item.CreateJsonArray("items"));
-      AddItems(children.Get(), c, depth + 1);
+      AddItems(children.Get(), c->firstChild, depth + 1);
     }
   }
 }
@@ -262,13 +263,16 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
 void PXWebCommands::GetDbxItems(GXJsonString* a1, GXJsonString* answer) {
   GXHLIST* found = nullptr;
   const char16_t* text = a1->GetStringW();
-  if (text[0]) found = stkSearchTree(text, 0);
+  // The search runs in the current category, its best hit also under the
+  // "Top Hit" heading.
+  if (text[0]) found = stkSearchTree(text, 1);
   GXHLIST* tree = found;
   if (!tree) stkCurrentCategory(&tree);
   if (!tree) return;
   GXJson root;
   root.Create();
   GXJson items(root.CreateJsonArray("items"));
+  // The tree's top-level items are the children of its root.
   AddItems(items.Get(), gxGetHListRoot(tree), 0);
   GXJsonString out;
   answer->SetString(root.GetJsonStringW(&out));
