@@ -367,4 +367,25 @@ TEST(BrowserControl, ScriptFunctionsAreTheDeclaredOnes) {
   gxPump();
 }
 
+// The integer script call hands the page a number, not a text: a page
+// that tests its progress value against -1 with === (or adds to it) must
+// see the number itself.
+TEST(BrowserControl, IntegerScriptCallsPassNumbers) {
+  gxRegisterWebBrowserClass();
+  RECT r{0, 0, 10, 10};
+  HWND b = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  const std::string page =
+      "<html><head><script>function setcancel(on) {}\nfunction updateprogress(p) {}</script>"
+      "</head><body></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(b, page.data(), page.size()));
+  EXPECT_EQ(appCallScriptInt(b, "setcancel", 1), 1);
+  EXPECT_EQ(appCallScriptInt(b, "updateprogress", -1), 1);
+  EXPECT_EQ(appCallScriptInt(b, "updateprogress", 2147483647), 1);
+  const std::vector<std::string> calls = gxWebScriptCalls(b);
+  const std::vector<std::string> expected = {"setcancel(1)", "updateprogress(-1)", "updateprogress(2147483647)"};
+  EXPECT_EQ(calls, expected);
+  DestroyWindow(b);
+  gxPump();
+}
+
 }  // namespace
