@@ -5,6 +5,7 @@
 // the browser control refuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -291,6 +292,27 @@ TEST_F(PageCommands, GetDbxPreviewLeavesTheAnswerForStocksItCannotReach) {
   // that cannot be resolved or names a file outside the user's folders.
   for (const char* ref : {"$/etc/passwd", "$/nonexistent/Stock.kvt", "", "#99999,0"})
     EXPECT_EQ("", Ask(std::string(R"j(["GetDBXPreview",")j") + ref + R"j("])j")) << ref;
+}
+
+// A page may name a stock file in the user's folders, but a name there
+// that is no regular file (a pipe nobody writes to) must not hold the
+// designer: the request comes back and names no preview. The request runs
+// in a child process that an alarm ends should it hang.
+TEST_F(PageCommands, StockNamesThatAreNoRegularFileDoNotHoldTheDesigner) {
+  const char* tmp = std::getenv("TMPDIR");
+  ASSERT_TRUE(tmp);
+  const std::string fifo = std::string(tmp) + "/page-pipe.kvt";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string request = R"j(["GetDBXPreview","$)j" + fifo + R"j("])j";
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        const std::string answer = Ask(request);
+        std::_Exit(Field(answer, "filepath") == "(none)" || answer.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::unlink(fifo.c_str());
 }
 
 TEST(PagePaths, OnlyTheUsersAndTemporaryFolders) {
