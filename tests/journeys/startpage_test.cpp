@@ -231,7 +231,7 @@ TEST(StartPageJourney, StockNamesThatAreNoRegularFileDoNotHoldTheDesigner) {
       out << request << "\n" << R"j(["GetInfo","langcode"])j" << "\n";
     }
     const std::string dump = dir + "/start-pipe.html";
-    ASSERT_EQ(RunDesigner({}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+    EXPECT_EQ(RunDesigner({}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
     const std::string trace = ReadFile(dump + ".trace");
     EXPECT_NE(trace.find(R"j(frame: page request ["GetInfo","langcode"] answered enu)j"), std::string::npos);
   }
