@@ -347,4 +347,31 @@ TEST(LeftPanelJourney, TheSampleOpensWithItsTabsAndDesignPanel) {
   EXPECT_EQ(seen[263].first, designs > 1 ? "on" : "off");
 }
 
+// A page that names a pipe in the user's folders as a stock (for its
+// preview or for a new document) must not hold the designer: each request
+// comes back, the next one is answered and the designer ends as usual.
+TEST(StartPageJourney, StockNamesThatAreNoRegularFileDoNotHoldTheDesigner) {
+  const std::string dir = TempDir();
+  const std::string fifo = dir + "/journey-pipe.kvt";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cases[] = {
+      R"j(["GetDBXPreview","$)j" + fifo + R"j("])j",
+      R"j(["NewDoc","$)j" + fifo + R"j("])j",
+  };
+  for (const std::string& request : cases) {
+    SCOPED_TRACE(request);
+    const std::string requests = dir + "/journey-pipe.txt";
+    {
+      std::ofstream out(requests, std::ios::binary);
+      out << request << "\n" << R"j(["GetInfo","langcode"])j" << "\n";
+    }
+    const std::string dump = dir + "/start-pipe.html";
+    EXPECT_EQ(RunDesigner({}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+    const std::string trace = ReadFile(dump + ".trace");
+    EXPECT_NE(trace.find(R"j(frame: page request ["GetInfo","langcode"] answered enu)j"), std::string::npos);
+  }
+  ::unlink(fifo.c_str());
+}
+
 }  // namespace
