@@ -481,11 +481,21 @@ int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*
   GetClientRect(window, &rect);
   if (message == 1141 && IsWindow(child)) {
     // The child paints the frame's background behind it: offset by the
-    // child's origin in the window's client coordinates.
-    RECT c{}, w{};
-    GetWindowRect(child, &c);
-    GetWindowRect(window, &w);
-    const int32_t dx = c.left - w.left, dy = c.top - w.top;
+    // child's origin in the window's client coordinates. A child's
+    // rectangle is kept in its parent's client coordinates, a top-level
+    // window's on the screen: the origins add up along the parents.
+    auto origin = [](HWND w) {
+      POINT p{0, 0};
+      for (int32_t depth = 0; IsWindow(w) && depth < 64; w = GetParent(w), ++depth) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        p.x += r.left;
+        p.y += r.top;
+      }
+      return p;
+    };
+    const POINT c = origin(child), w = origin(window);
+    const int32_t dx = c.x - w.x, dy = c.y - w.y;
     rect.left -= dx;
     rect.right -= dx;
     rect.top -= dy;

@@ -433,7 +433,8 @@ void appAttachBrowserDispatch(HWND browser, DOCWINSTR* documentWindow, HWND owne
 }
 
 int32_t appCallScriptInt(HWND browser, const char* name, int32_t value) {
-  return CallScript(browser, name, {kvos::ToUtf16(std::to_string(value))});
+  if (!IsWindow(browser) || !SendMessage(browser, GXWB_GETSCRIPT, 0, 0)) return 0;
+  return gxWebCallFunctionInt(browser, name, value);
 }
 int32_t appCallScriptText(HWND browser, const char* name, const char16_t* text) {
   return CallScript(browser, name, {text ? text : u""});
@@ -480,6 +481,10 @@ int32_t appPagePathAllowed(const char16_t* path) {
   std::error_code ec;
   const fs::path real = fs::weakly_canonical(kvos::NativePath(p), ec);
   if (ec) return 0;
+  // Only a regular file is read: a pipe, device or folder of that name
+  // could hold the designer on opening it, or mean nothing.
+  const fs::file_status kind = fs::status(real, ec);
+  if (!ec && fs::exists(kind) && !fs::is_regular_file(kind)) return 0;
   const std::u16string resolved = kvos::ToUtf16(real.string());
   for (const std::u16string& f : folders) {
     if (f.empty()) continue;

@@ -68,7 +68,8 @@ int32_t appCallScriptTexts(HWND browser, const char* name, const char16_t* a, co
 // The online content dialog.
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
 // A path a page may name: absolute, inside the user's home or the
-// temporary folder, no ".." step. 1 when allowed.
+// temporary folder, no ".." step, where symbolic links lead too, and, when
+// something of that name exists, a regular file. 1 when allowed.
 int32_t appPagePathAllowed(const char16_t* path);
 
 // ---------------------------------------------------------------------------

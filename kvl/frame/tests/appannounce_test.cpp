@@ -195,8 +195,8 @@ TEST_F(Boards, ProgressPageGetsMessagesAndPercentages) {
   appBoardProgress(0, 80);
   appBoardEndProgress();
   const std::vector<std::string> expected = {
-      "settag(\"message\",\"Building the Stocks index\")", "updateprogress(\"40\")", "updateprogress(\"80\")",
-      "settag(\"message\",\"\")", "updateprogress(\"-1\")"};
+      "settag(\"message\",\"Building the Stocks index\")", "updateprogress(40)", "updateprogress(80)",
+      "settag(\"message\",\"\")", "updateprogress(-1)"};
   EXPECT_EQ(gxWebScriptCalls(page), expected);
   appSetProgressPage(HWND());
   DestroyWindow(page);

@@ -384,7 +384,7 @@ TEST(BrowserControl, ScriptFunctionsAreTheDeclaredOnes) {
   const std::vector<std::string> calls = gxWebScriptCalls(b);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], "settag(\"message\",\"Building \\\"x\\\"\")");
-  EXPECT_EQ(calls[1], "updateprogress(\"40\")");
+  EXPECT_EQ(calls[1], "updateprogress(40)");
   DestroyWindow(b);
   gxPump();
 }
