@@ -469,9 +469,11 @@ int32_t appRegistryScriptVars(const char16_t* name, char16_t* out, int32_t size)
 }
 
 // ---------------------------------------------------------------------------
-// The frame's client background: the board desktop colour. The theme
-// parts over the strip band and the main area are drawn by the window
-// library's theme drawing, which draws nothing in this build.
+// The frame's client background: the board desktop colour, then the theme
+// parts over the strip band and the main area (the window library's theme
+// drawing draws nothing in this build). The window library has no caption
+// gripper to paint and sends no paint messages headless; the slot paints
+// when it is called.
 
 int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*ignored*/, HWND child) {
   if (!IsWindow(window) || (message != 15 && message != 20 && message != 1141)) return 1;
@@ -506,6 +508,14 @@ int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*
     gxFillRect(context, &rect, brush);
     gxDeleteBrush(brush);
   }
+  // The strip band and the main area below it in their theme parts (the
+  // theme draws nothing in this build; the desktop colour stays).
+  int32_t stripTop = 0, topRowBottom = 0;
+  appStripBand(&stripTop, &topRowBottom);
+  const RECT band{rect.left, rect.top + stripTop, rect.right, rect.top + topRowBottom};
+  const RECT main{rect.left, band.bottom, rect.right, rect.bottom};
+  gxThemeDrawControl(window, context, u"Korvaline-ControlStripArea", 0, &band);
+  gxThemeDrawControl(window, context, u"Korvaline-Main", 0, &main);
   if (message != 1141) gxReleaseDC(window, context);
   return 1;
 }
