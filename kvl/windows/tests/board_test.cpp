@@ -32,6 +32,7 @@
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
+#include "windows/toolmode.h"
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -204,6 +205,14 @@ TEST_F(Board, CarriesTheLeftPanelAndKeepsItsTabsOpen) {
   char16_t counter[32] = {};
   GetWindowText(gxGetDlgCtrl(r->designPanelData, 235)->window, counter, 32);
   EXPECT_EQ(std::u16string(counter), u"1 of 1");
+  // The field button (262) is on only while the active view edits text.
+  ASSERT_NE(r->view, nullptr);
+  r->view->active = 1;
+  HWND field = gxGetDlgCtrl(r->designPanelData, 262)->window;
+  for (int32_t tool : {WIN_TOOL_POINTER, WIN_TOOL_TEXT, WIN_TOOL_POINTER}) {
+    winSetToolMode(r->view, tool, 0);
+    EXPECT_EQ(IsWindowEnabled(field) != 0, tool == WIN_TOOL_TEXT) << tool;
+  }
   ASSERT_EQ(gxMdiTabCount(host), 7);
   GXMDITABINFO tab{};
   ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
