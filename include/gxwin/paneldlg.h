@@ -42,7 +42,9 @@ GXAPI HWND gxGetDlgWindow(GXPANELDLG* panel);
 // The control of an id, or null.
 GXAPI GXDLGCTRL* gxGetDlgCtrl(GXPANELDLG* panel, int32_t id);
 // Sends a message to a control's window and answers it; 0 for a control
-// without a window.
+// without a window. As a dialog does for its controls, WM_ENABLE also sets
+// the window's enabled state (the control hears it once, from
+// EnableWindow when the state changes) and WM_SETTEXT its text.
 GXAPI LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t message, WPARAM wParam,
                                    LPARAM lParam);
 // The font the panel's items are drawn in: the one set with gxSetDlgFont,

@@ -103,9 +103,12 @@ GXAPI std::string gxWebDumpPage(HWND browser);
 // Script calls. 1 when the page declares the function (the call is
 // recorded), 0 when there is no page or no such function.
 GXAPI int32_t gxWebCallFunction(HWND browser, const char* name, const std::vector<std::u16string>& arguments);
+// The same with one 32-bit integer argument, handed over as a number.
+GXAPI int32_t gxWebCallFunctionInt(HWND browser, const char* name, int32_t value);
 // The calls recorded since the control was made, the latest
 // GXWEB_SCRIPT_CALLS_KEPT of them, oldest first, each as
-// name(argument,argument) with the arguments as JSON strings.
+// name(argument,argument) with texts as JSON strings and numbers as
+// decimal numbers.
 enum : size_t { GXWEB_SCRIPT_CALLS_KEPT = 256 };
 GXAPI std::vector<std::string> gxWebScriptCalls(HWND browser);
 

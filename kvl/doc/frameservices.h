@@ -61,3 +61,6 @@ void appSavePanelTabOpen(int32_t position, int32_t open);
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
 void appFreePanelDialog(DOCWINSTR* documentWindow);
 LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The tool strips' pressed buttons and the design panel's field button
+// (262) for a view's new tool mode.
+void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode);

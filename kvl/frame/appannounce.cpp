@@ -9,6 +9,7 @@
 #include "appframe.h"
 #include "bcbcc/announce.h"
 #include "docservices.h"
+#include "gxwin/frameui.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 
@@ -90,17 +91,23 @@ void EndBoard(HWND board, BOARDSTR* r, int32_t result) {
   DestroyWindow(board);
 }
 
+// Moves the board to a size, centred over its owner. The board is a child
+// of its owner here: its place is in the owner's client coordinates.
+void CentreBoard(HWND board, int32_t width, int32_t height) {
+  RECT p{};
+  HWND parent = GetParent(board);
+  if (IsWindow(parent)) GetClientRect(parent, &p);
+  const int32_t x = p.left + ((p.right - p.left) - width) / 2, y = p.top + ((p.bottom - p.top) - height) / 2;
+  MoveWindow(board, x, y, width, height, 1);
+}
+
 void SizeBoard(HWND board, BOARDSTR* r) {
   RECT w{}, c{};
   GetWindowRect(board, &w);
   GetClientRect(board, &c);
   const int32_t width = r->width + (w.right - w.left) - (c.right - c.left);
   const int32_t height = r->height + (w.bottom - w.top) - (c.bottom - c.top);
-  RECT p{};
-  HWND parent = GetParent(board);
-  if (IsWindow(parent)) GetWindowRect(parent, &p);
-  const int32_t x = p.left + ((p.right - p.left) - width) / 2, y = p.top + ((p.bottom - p.top) - height) / 2;
-  MoveWindow(board, x, y, width, height, 1);
+  CentreBoard(board, width, height);
   int32_t n = 0;
   const HWND* kids = gxGetChildren(board, &n);
   for (int32_t i = 0; i < n; ++i)
@@ -124,6 +131,11 @@ LRESULT BoardProc(HWND board, uint32_t message, WPARAM wParam, LPARAM lParam) {
       HWND browser = gxCreateWindow(u"BCWebBrowserClass", u"", 0x50000006u, &zero, board, kBoardBrowser, nullptr,
                                     nullptr);
       if (!browser) return -1;
+      {
+        RECT own{};
+        GetWindowRect(board, &own);
+        CentreBoard(board, own.right - own.left, own.bottom - own.top);
+      }
       CBrowserCommandDispatch_PXWB* d = new CBrowserCommandDispatch_PXWB(board);
       SendMessage(browser, GXWB_SETINVOKE, 0, reinterpret_cast<LPARAM>(static_cast<GXWebBrowser_Invoke*>(d)));
       d->Release();
@@ -225,6 +237,9 @@ int32_t appRunBoard(BOARDSTR* r, int32_t modeless, int32_t displayTime) {
     named = appAskAnnouncement(r->kind, r->subKind, r->page, 261, &width, &height, &hasClose, r->queryText,
                                r->repeat);
   }
+  // The page's size on this screen.
+  width = width > 0 ? gxDPIScale(width) : 0;
+  height = height > 0 ? gxDPIScale(height) : 0;
   if (!named) return 0;
   r->hasClose = hasClose;
   r->width = width;

@@ -12,6 +12,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/paneldlg.h"
 #include "kvos/utf.h"
@@ -27,6 +28,7 @@ constexpr uint32_t kStrCounter = 1316;  // "%d of %d"
 constexpr int32_t kMaxDesigns = 80;
 constexpr uint32_t kPanelDesignOptions = 2, kPanelFlag4 = 4;
 constexpr uint32_t kDisplaySideWindow = 1;
+constexpr uint32_t kEveryTool = 0xFFFF;
 
 // The three tool strips, as the control strips register them.
 HWND g_toolStrips[3];
@@ -46,7 +48,85 @@ POINT Origin(HWND window) {
   return p;
 }
 
+// The design panel's controls: their ids, row and place in the row. Row 0
+// holds the design navigation around the counter, row 1 the design and
+// view buttons, row 2 the design property buttons. Slots count from the
+// row's left; in row 0 a negative slot counts from the right (-1 last).
+struct PanelControl {
+  int32_t id;
+  int32_t row;
+  int32_t slot;
+};
+constexpr int32_t kCounterId = 235;
+constexpr PanelControl kPanelControls[] = {
+    {256, 0, 0},  {257, 0, 1},  {kCounterId, 0, 2}, {258, 0, -2}, {259, 0, -1},
+    {264, 1, 0},  {263, 1, 1},  {254, 1, 2},        {255, 1, 3},  {261, 1, 4},  {262, 1, 5}, {236, 1, 6},
+    {237, 2, 0},  {289, 2, 1},  {238, 2, 2},        {239, 2, 3},  {240, 2, 4},  {241, 2, 5}, {242, 2, 6},
+};
+constexpr int32_t kPanelRows = 3, kPanelSlots = 7;
+constexpr int32_t kPanelButton = 24, kPanelGap = 4;
+
+bool IsPropertyButton(int32_t id) { return id == 289 || (id >= 237 && id <= 242); }
+
+// The control's rectangle in the band whose top left is (left, top).
+RECT PanelControlRect(const PanelControl& c, int32_t left, int32_t top, int32_t width) {
+  const int32_t gap = gxDPIScale(kPanelGap), height = gxDPIScale(kPanelButton);
+  const int32_t button = std::max(1, std::min(height, (width - (kPanelSlots - 1) * gap) / kPanelSlots));
+  const int32_t y = top + gap + c.row * (height + gap);
+  if (c.id == kCounterId) {
+    // The counter takes what the four navigation buttons leave.
+    const int32_t x = left + 2 * (button + gap);
+    return RECT{x, y, std::max(x, left + width - 2 * (button + gap)), y + height};
+  }
+  const int32_t x = c.slot >= 0 ? left + c.slot * (button + gap) : left + width + c.slot * (button + gap) + gap;
+  return RECT{x, y, x + button, y + height};
+}
+
 }  // namespace
+
+int32_t appDesignPanelHeight() {
+  // A gap above each row; the last row ends at the column's bottom.
+  return kPanelRows * (gxDPIScale(kPanelButton) + gxDPIScale(kPanelGap));
+}
+
+int32_t appCreatePanelDialog(DOCWINSTR* r) {
+  if (!r || !r->layoutSet || !IsWindow(r->boardWindow)) return 0;
+  if (r->designPanelData) return 1;
+  GXPANELDLG* panel = gxCreateDlg(r->boardWindow);
+  if (!panel) return 0;
+  gxRegisterButtonClass();
+  for (const PanelControl& c : kPanelControls) {
+    const RECT none{};
+    GXDLGCTRL* control = gxAddDialogControl(panel, c.id, u"BCBUTTON", 0, &none, nullptr);
+    if (!control) {
+      gxUnlockDlg(panel);
+      return 0;
+    }
+    // A property button waits for its property to offer a choice.
+    if (IsPropertyButton(c.id)) {
+      control->flags |= GXDLGCTRL_DISABLED;
+      EnableWindow(control->window, 0);
+    }
+  }
+  r->designPanelData = panel;
+  // The counter shows from the start.
+  r->cachedCounter[0] = r->cachedCounter[1] = -1;
+  return 1;
+}
+
+void appLayoutPanelDialog(DOCWINSTR* r, const RECT& column) {
+  if (!r || !r->designPanelData) return;
+  const int32_t width = column.right - column.left;
+  const int32_t top = std::max(column.top, column.bottom - appDesignPanelHeight());
+  for (const PanelControl& c : kPanelControls) {
+    GXDLGCTRL* control = gxGetDlgCtrl(r->designPanelData, c.id);
+    if (!control) continue;
+    control->rect = PanelControlRect(c, column.left, top, width);
+    if (IsWindow(control->window))
+      MoveWindow(control->window, control->rect.left, control->rect.top, control->rect.right - control->rect.left,
+                 control->rect.bottom - control->rect.top, 1);
+  }
+}
 
 LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam,
                               LPARAM lParam) {
@@ -269,5 +349,9 @@ void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode) {
   LAYOUTSETSTR* set = view->document->layoutSet;
   DOCWINSTR* r = WindowOf(set);
   if (set) appDesignPanelMessage(set, 262, WM_ENABLE, toolMode == 1 && view->selectionMode != 3 ? 1 : 0, 0x7FFF);
+  // The strips' design-tool buttons follow the view's tool permissions;
+  // no adaptive design restricts the tools yet, so every tool is allowed
+  // (the layout set keeps no pair until the view has a mask of its own).
+  mfEnableStripButtons(view, kEveryTool);
   if (r) r->toolStateChanged = 1;
 }

@@ -281,6 +281,10 @@ void appInvokeStripNotifier(HWND window);
 int32_t appStripNotifierIcon();
 // appControlStripsHidden (doc/services.h): whether the strips are switched
 // off.
+// The top of the strip area and the bottom of the top strip row, as the
+// last layout of the strips set them (the frame's client background
+// themes that band).
+void appStripBand(int32_t* top, int32_t* topRowBottom);
 
 // ---------------------------------------------------------------------------
 // Window-selection list.

@@ -469,9 +469,11 @@ int32_t appRegistryScriptVars(const char16_t* name, char16_t* out, int32_t size)
 }
 
 // ---------------------------------------------------------------------------
-// The frame's client background: the board desktop colour. The theme
-// parts over the strip band and the main area are drawn by the window
-// library's theme drawing, which draws nothing in this build.
+// The frame's client background: the board desktop colour, then the theme
+// parts over the strip band and the main area (the window library's theme
+// drawing draws nothing in this build). The window library has no caption
+// gripper to paint and sends no paint messages headless; the slot paints
+// when it is called.
 
 int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*ignored*/, HWND child) {
   if (!IsWindow(window) || (message != 15 && message != 20 && message != 1141)) return 1;
@@ -481,11 +483,21 @@ int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*
   GetClientRect(window, &rect);
   if (message == 1141 && IsWindow(child)) {
     // The child paints the frame's background behind it: offset by the
-    // child's origin in the window's client coordinates.
-    RECT c{}, w{};
-    GetWindowRect(child, &c);
-    GetWindowRect(window, &w);
-    const int32_t dx = c.left - w.left, dy = c.top - w.top;
+    // child's origin in the window's client coordinates. A child's
+    // rectangle is kept in its parent's client coordinates, a top-level
+    // window's on the screen: the origins add up along the parents.
+    auto origin = [](HWND w) {
+      POINT p{0, 0};
+      for (int32_t depth = 0; IsWindow(w) && depth < 64; w = GetParent(w), ++depth) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        p.x += r.left;
+        p.y += r.top;
+      }
+      return p;
+    };
+    const POINT c = origin(child), w = origin(window);
+    const int32_t dx = c.x - w.x, dy = c.y - w.y;
     rect.left -= dx;
     rect.right -= dx;
     rect.top -= dy;
@@ -496,6 +508,14 @@ int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*
     gxFillRect(context, &rect, brush);
     gxDeleteBrush(brush);
   }
+  // The strip band and the main area below it in their theme parts (the
+  // theme draws nothing in this build; the desktop colour stays).
+  int32_t stripTop = 0, topRowBottom = 0;
+  appStripBand(&stripTop, &topRowBottom);
+  const RECT band{rect.left, rect.top + stripTop, rect.right, rect.top + topRowBottom};
+  const RECT main{rect.left, band.bottom, rect.right, rect.bottom};
+  gxThemeDrawControl(window, context, u"Korvaline-ControlStripArea", 0, &band);
+  gxThemeDrawControl(window, context, u"Korvaline-Main", 0, &main);
   if (message != 1141) gxReleaseDC(window, context);
   return 1;
 }

@@ -230,10 +230,11 @@ long EntryHandle(intptr_t data) {
   return handle;
 }
 
-// One level of the tree into the array: each child of parent an object.
-void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
-  if (!array || !parent || depth > 64) return;
-  for (GXHLISTITEM* c = parent->firstChild; c; c = c->nextSibling) {
+// One level of the tree into the array: each item from `first` on along
+// its siblings an object, its children in its own "items".
+void AddItems(GXJsonI* array, GXHLISTITEM* first, int depth) {
+  if (!array || !first || depth > 64) return;
+  for (GXHLISTITEM* c = first; c; c = c->nextSibling) {
     GXJson item(array->AddArrayObject());
     if (!item.Get()) return;
     item.SetValueStr("name", c->text ? c->text : u"");
@@ -254,7 +255,7 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
     }
     if (c->firstChild) {
       GXJson children(item.CreateJsonArray("items"));
-      AddItems(children.Get(), c, depth + 1);
+      AddItems(children.Get(), c->firstChild, depth + 1);
     }
   }
 }
@@ -262,13 +263,16 @@ void AddItems(GXJsonI* array, GXHLISTITEM* parent, int depth) {
 void PXWebCommands::GetDbxItems(GXJsonString* a1, GXJsonString* answer) {
   GXHLIST* found = nullptr;
   const char16_t* text = a1->GetStringW();
-  if (text[0]) found = stkSearchTree(text, 0);
+  // The search runs in the current category, its best hit also under the
+  // "Top Hit" heading.
+  if (text[0]) found = stkSearchTree(text, 1);
   GXHLIST* tree = found;
   if (!tree) stkCurrentCategory(&tree);
   if (!tree) return;
   GXJson root;
   root.Create();
   GXJson items(root.CreateJsonArray("items"));
+  // The tree's top-level items are the children of its root.
   AddItems(items.Get(), gxGetHListRoot(tree), 0);
   GXJsonString out;
   answer->SetString(root.GetJsonStringW(&out));
@@ -429,7 +433,8 @@ void appAttachBrowserDispatch(HWND browser, DOCWINSTR* documentWindow, HWND owne
 }
 
 int32_t appCallScriptInt(HWND browser, const char* name, int32_t value) {
-  return CallScript(browser, name, {kvos::ToUtf16(std::to_string(value))});
+  if (!IsWindow(browser) || !SendMessage(browser, GXWB_GETSCRIPT, 0, 0)) return 0;
+  return gxWebCallFunctionInt(browser, name, value);
 }
 int32_t appCallScriptText(HWND browser, const char* name, const char16_t* text) {
   return CallScript(browser, name, {text ? text : u""});
@@ -476,6 +481,10 @@ int32_t appPagePathAllowed(const char16_t* path) {
   std::error_code ec;
   const fs::path real = fs::weakly_canonical(kvos::NativePath(p), ec);
   if (ec) return 0;
+  // Only a regular file is read: a pipe, device or folder of that name
+  // could hold the designer on opening it, or mean nothing.
+  const fs::file_status kind = fs::status(real, ec);
+  if (!ec && fs::exists(kind) && !fs::is_regular_file(kind)) return 0;
   const std::u16string resolved = kvos::ToUtf16(real.string());
   for (const std::u16string& f : folders) {
     if (f.empty()) continue;

@@ -68,7 +68,8 @@ int32_t appCallScriptTexts(HWND browser, const char* name, const char16_t* a, co
 // The online content dialog.
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
 // A path a page may name: absolute, inside the user's home or the
-// temporary folder, no ".." step. 1 when allowed.
+// temporary folder, no ".." step, where symbolic links lead too, and, when
+// something of that name exists, a regular file. 1 when allowed.
 int32_t appPagePathAllowed(const char16_t* path);
 
 // ---------------------------------------------------------------------------
@@ -199,6 +200,19 @@ LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t mes
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
 // Unlocks the design panel and forgets it.
 void appFreePanelDialog(DOCWINSTR* documentWindow);
+// Makes the design panel of a document window with a layout set when it has
+// none (appCreateLeftPanel does): a panel on the board with the design
+// navigation buttons (256-259) around the "%d of %d" counter (235), the
+// design and view buttons (264, 263, 254, 255, 261, 262, 236) and the
+// design property buttons (237, 289, 238-242, disabled until their
+// property offers a choice). 1 when the window has its panel.
+int32_t appCreatePanelDialog(DOCWINSTR* documentWindow);
+// Places the design panel's controls in three rows in a band along the
+// bottom of the left panel's column (board coordinates); the tab host
+// takes the column above it.
+void appLayoutPanelDialog(DOCWINSTR* documentWindow, const RECT& column);
+// The band's height in pixels.
+int32_t appDesignPanelHeight();
 // Asked of a design panel control for the text of an item (wParam the item
 // id): answers a pointer to the item's zero-terminated text, 0 for none.
 constexpr uint32_t kMsgPanelItemText = 1213;

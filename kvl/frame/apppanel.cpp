@@ -13,6 +13,7 @@
 #include "apppages.h"
 #include "gxwin/frameui.h"
 #include "gxwin/mditabs.h"
+#include "gxwin/paneldlg.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "windows/board.h"
@@ -55,7 +56,7 @@ const PanelLists& Lists() {
   return l;
 }
 
-// The panel's rectangle on the board and the total width it takes.
+// The panel's column on the board and the total width it takes.
 RECT PanelRect(HWND board, int32_t* total) {
   RECT client{}, margins{};
   winGetBoardClientRect(board, &client);
@@ -65,6 +66,51 @@ RECT PanelRect(HWND board, int32_t* total) {
   if (total) *total = margins.left + margins.right + width;
   const int32_t left = client.left + margins.left, top = client.top + margins.top;
   return RECT{left, top, left + width, std::max(top, client.bottom - margins.bottom)};
+}
+
+// The tab host's place: the column, above the design panel when the
+// document window has one.
+RECT HostRect(const DOCWINSTR* r, const RECT& column) {
+  RECT host = column;
+  if (r->designPanelData) host.bottom = std::max(host.top, host.bottom - appDesignPanelHeight());
+  return host;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// A headless run shows the panel only through its trace: the column, the
+// tab host and its tabs, and the design panel's controls, in the board's
+// client coordinates.
+void TracePanel(const DOCWINSTR* r, const RECT& column) {
+  if (!kvos::TraceOn() || !IsWindow(r->tabHost)) return;
+  RECT host{};
+  GetWindowRect(r->tabHost, &host);
+  std::string line = "frame: left panel column " + RectText(column) + " host " + RectText(host);
+  for (int32_t i = 0; i < gxMdiTabCount(r->tabHost); ++i) {
+    GXMDITABINFO t{};
+    if (!gxMdiTabInfo(r->tabHost, i, &t)) continue;
+    line += " tab " + std::to_string(gxGetWindowId(t.content)) + (t.open ? " open " : " closed ") +
+            RectText(RECT{t.frameRect.left + host.left, t.frameRect.top + host.top, t.frameRect.right + host.left,
+                          t.frameRect.bottom + host.top});
+  }
+  kvos::Trace(line);
+  if (!r->designPanelData) return;
+  line = "frame: design panel";
+  GXPANELDLG* panel = r->designPanelData;
+  for (int32_t id : {256, 257, 235, 258, 259, 264, 263, 254, 255, 261, 262, 236, 237, 289, 238, 239, 240, 241, 242}) {
+    GXDLGCTRL* c = gxGetDlgCtrl(panel, id);
+    if (!c || !IsWindow(c->window)) continue;
+    RECT at{};
+    GetWindowRect(c->window, &at);
+    char16_t text[48] = {};
+    GetWindowText(c->window, text, 48);
+    line += " " + std::to_string(id) + (IsWindowEnabled(c->window) ? " on " : " off ") + RectText(at);
+    if (text[0]) line += " \"" + kvos::ToUtf8(text) + "\"";
+  }
+  kvos::Trace(line);
 }
 
 HWND TabAt(const DOCWINSTR* r, int32_t position) {
@@ -119,7 +165,11 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
   (void)pagesKept;
   HWND board = r->boardWindow;
   int32_t total = 0;
-  const RECT place = PanelRect(board, &total);
+  const RECT column = PanelRect(board, &total);
+  // The design panel below the tabs, its controls on the board.
+  appCreatePanelDialog(r);
+  appLayoutPanelDialog(r, column);
+  const RECT place = HostRect(r, column);
   if (!IsWindow(r->tabHost)) {
     r->tabHost = HWND();
     gxRegisterMdiTabClass();
@@ -169,16 +219,22 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
   appInvalidatePanelTabs(r);
   appRefreshPanelTabs(r);
   kvos::Trace("frame: left panel with " + std::to_string(gxMdiTabCount(r->tabHost)) + " tabs");
+  // A new panel shows the view's design at once.
+  if (r->designPanelData && r->cachedCounter[0] < 0) appUpdateDesignPanel(r->layoutSet, 0, 0);
+  TracePanel(r, column);
   return 1;
 }
 
 void appLayoutPanelHost(DOCWINSTR* r) {
   if (!r || !IsWindow(r->tabHost)) return;
-  const RECT place = PanelRect(r->boardWindow, nullptr);
+  const RECT column = PanelRect(r->boardWindow, nullptr);
+  appLayoutPanelDialog(r, column);
+  const RECT place = HostRect(r, column);
   MoveWindow(r->tabHost, place.left, place.top, place.right - place.left, place.bottom - place.top, 1);
   SendMessage(r->tabHost, WM_SIZE, 0,
               MAKELPARAM(static_cast<uint16_t>(place.right - place.left), static_cast<uint16_t>(place.bottom - place.top)));
   InvalidateRect(r->tabHost, nullptr, 1);
+  TracePanel(r, column);
 }
 
 void appRefreshPanelTabs(DOCWINSTR* r) {

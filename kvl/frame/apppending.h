@@ -46,6 +46,9 @@ void mfPanelListSizes(LAYOUTSETSTR* set);
 // (nothing: the item keeps the state it has).
 void plUpdatePlaylistMenu(VIEWSTR* view, LAYOUTSETSTR* set, GXMENUOBJ* menu, uint32_t command, int32_t position);
 int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t* control, int32_t* choices, uint32_t* bit);
+// Adaptive designs: the design-tool buttons of the control strips enabled
+// from a tool permission mask (0: no control strip exists to tell).
+int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);
 // Window library: help for a window (0: no help viewer); pop-up help
 // switched on (0: off); mail available (0: no).
 int32_t gxShowHelp(HWND window, int32_t mode);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appcfg.h"
 #include "appframe.h"
 #include "gxwin/frameui.h"
 #include "kvos/trace.h"
@@ -197,7 +198,19 @@ LRESULT appWebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
       if (IsWindow(r->browser)) SetFocus(r->browser);
       return 0;
-    case WM_PAINT:
+    case WM_PAINT: {
+      // The frame's client background shows where the page does not.
+      RECT c{};
+      GetClientRect(w, &c);
+      if (HDC dc = gxGetDC(w)) {
+        if (HBRUSH brush = gxCreateSolidBrush(appOptions.boardColors[0])) {
+          gxFillRect(dc, &c, brush);
+          gxDeleteBrush(brush);
+        }
+        gxReleaseDC(w, dc);
+      }
+      return 0;
+    }
     case WM_ERASEBKGND:
     case WM_NCPAINT:
     case kMsg1430:

@@ -138,6 +138,11 @@ int32_t appCreateControlStrips(HINSTANCE /*instance*/) {
   return 1;
 }
 
+void appStripBand(int32_t* top, int32_t* topRowBottom) {
+  if (top) *top = g_stripTop;
+  if (topRowBottom) *topRowBottom = g_topRowBottom;
+}
+
 RECT* appThemeControlStrips(RECT* rect) {
   if (!rect) return rect;
   g_stripTop = rect->top;

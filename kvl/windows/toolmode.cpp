@@ -8,6 +8,7 @@
 #include "windows/pagewin.h"
 #include "windows/docrec.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/path.h"
@@ -80,6 +81,8 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
   }
   if (capture || winCursorInWindow(view->window)) gxSetCursor(winToolCursor(mode));
   view->textModeFlag = winIsTextMode(mode) ? 1 : 0;
+  // The strips' tool buttons follow the active view's tool.
+  if (view->active && mode != 9) appUpdateToolStrip(view, mode);
   const int32_t objectMode = winIsTextMode(mode) ? 0 : 1;
   rulerHorzCommand(view->horizontalRuler, RULER_OBJECT_MODE, objectMode, 0);
   rulerVertCommand(view->verticalRuler, RULER_OBJECT_MODE, objectMode, 0);

@@ -66,6 +66,15 @@ GXDLGCTRL* gxGetDlgCtrl(GXPANELDLG* panel, int32_t id) {
 LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t message, WPARAM wParam,
                              LPARAM lParam) {
   if (!panel || !control || !IsWindow(control->window)) return 0;
+  if (message == WM_ENABLE) {
+    // As a dialog does for its controls: the window's enabled state follows,
+    // and the control hears of it once.
+    const bool wasEnabled = IsWindowEnabled(control->window) != 0;
+    EnableWindow(control->window, wParam ? 1 : 0);
+    if (wasEnabled != (wParam != 0)) return 0;  // EnableWindow told it
+  } else if (message == WM_SETTEXT) {
+    SetWindowText(control->window, reinterpret_cast<const char16_t*>(lParam));
+  }
   return SendMessage(control->window, message, wParam, lParam);
 }
 

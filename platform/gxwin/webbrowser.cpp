@@ -481,20 +481,34 @@ std::string gxWebDumpPage(HWND browser) {
   return out;
 }
 
-int32_t gxWebCallFunction(HWND browser, const char* name, const std::vector<std::u16string>& arguments) {
+namespace {
+
+// Records a call of a function the page declares; its arguments already
+// written as script values.
+int32_t RecordCall(HWND browser, const char* name, const std::string& arguments) {
   Page* p = PageOf(browser);
   if (!p || !p->doc || !name) return 0;
   bool found = false;
   for (const std::string& f : p->functions)
     if (f == name) found = true;
   if (!found) return 0;
-  std::string call = std::string(name) + "(";
-  for (size_t i = 0; i < arguments.size(); ++i) call += (i ? "," : "") + JsonQuote(arguments[i]);
   // The record keeps the latest calls only: a page refreshed all day long
   // does not grow it.
   if (p->calls.size() >= GXWEB_SCRIPT_CALLS_KEPT) p->calls.erase(p->calls.begin());
-  p->calls.push_back(call + ")");
+  p->calls.push_back(std::string(name) + "(" + arguments + ")");
   return 1;
+}
+
+}  // namespace
+
+int32_t gxWebCallFunction(HWND browser, const char* name, const std::vector<std::u16string>& arguments) {
+  std::string values;
+  for (size_t i = 0; i < arguments.size(); ++i) values += (i ? "," : "") + JsonQuote(arguments[i]);
+  return RecordCall(browser, name, values);
+}
+
+int32_t gxWebCallFunctionInt(HWND browser, const char* name, int32_t value) {
+  return RecordCall(browser, name, std::to_string(value));
 }
 
 std::vector<std::string> gxWebScriptCalls(HWND browser) {

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -205,6 +207,171 @@ TEST(StartPageJourney, PageRequestsAndTheLeftPanelInARealRun) {
   EXPECT_FALSE(Member(answer, "stockname").empty()) << answer;
   struct stat st;
   EXPECT_NE(stat(path.c_str(), &st), 0) << path << " left behind";
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of a "l,t,r,b" text.
+RECT ParseRect(const std::string& text) {
+  RECT r{};
+  std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+  return r;
+}
+
+// The rest of the last trace line that starts with `prefix`.
+std::string LastLine(const std::string& trace, const std::string& prefix) {
+  const size_t at = trace.rfind(prefix);
+  if (at == std::string::npos) return "";
+  return trace.substr(at + prefix.size(), trace.find('\n', at) - at - prefix.size());
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream line(text);
+  std::vector<std::string> words;
+  for (std::string w; line >> w;) words.push_back(w);
+  return words;
+}
+
+// The sample project opened from the command line: its board carries the
+// left panel at the panel's place (the board's client area less the main
+// margins of 8 and the panel margins of 10, 200 pixels wide), the tab host
+// in the column's upper part with the seven tabs stacked from its top
+// (only the actions tab open), and the design panel's three rows of
+// 24-pixel buttons in the 84 pixels below it, the counter naming the first
+// of the sample's designs.
+TEST(LeftPanelJourney, TheSampleOpensWithItsTabsAndDesignPanel) {
+  const std::string dir = TempDir();
+  const std::string project = dir + "/journey-leftpanel.kvd";
+  {
+    std::ofstream out(project, std::ios::binary);
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  }
+  const std::string dump = dir + "/start-leftpanel.html";
+  ASSERT_EQ(RunDesigner({project}, dump), 0);
+  const std::string trace = ReadFile(dump + ".trace");
+  const std::vector<std::string> panel = Words(LastLine(trace, "frame: left panel column "));
+  ASSERT_GE(panel.size(), 3u + 7 * 4) << trace;
+  const RECT column = ParseRect(panel[0]);
+  EXPECT_EQ(column.left, 18);
+  EXPECT_EQ(column.top, 18);
+  EXPECT_EQ(column.right, 218);
+  EXPECT_GE(column.bottom, 355 - 8 - 10);
+  ASSERT_EQ(panel[1], "host");
+  const RECT host = ParseRect(panel[2]);
+  EXPECT_EQ(host.left, 18);
+  EXPECT_EQ(host.top, 18);
+  EXPECT_EQ(host.right, 218);
+  EXPECT_EQ(host.bottom, column.bottom - 84);
+  // Tabs 3845-3851, each frame as wide as the host, one below the other;
+  // a closed tab is its 24-pixel caption.
+  int32_t top = host.top;
+  for (int32_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(panel[3 + 4 * i], "tab");
+    EXPECT_EQ(panel[4 + 4 * i], std::to_string(3845 + i));
+    EXPECT_EQ(panel[5 + 4 * i], i == 0 ? "open" : "closed");
+    const RECT frame = ParseRect(panel[6 + 4 * i]);
+    EXPECT_EQ(frame.left, host.left);
+    EXPECT_EQ(frame.right, host.right);
+    EXPECT_EQ(frame.top, top);
+    if (i == 0)
+      EXPECT_GT(frame.bottom - frame.top, 24);
+    else
+      EXPECT_EQ(frame.bottom - frame.top, 24);
+    top = frame.bottom;
+  }
+
+  // The design panel: id, state, rectangle (and the counter's text).
+  std::string line = LastLine(trace, "frame: design panel ");
+  std::string counter;
+  const size_t quote = line.find('"');
+  if (quote != std::string::npos) {
+    const size_t end = line.find('"', quote + 1);
+    counter = line.substr(quote + 1, end - quote - 1);
+    line.erase(quote, end - quote + 1);
+  }
+  const std::vector<std::string> controls = Words(line);
+  std::map<int32_t, std::pair<std::string, RECT>> seen;
+  for (size_t i = 0; i + 2 < controls.size(); i += 3)
+    seen[std::atoi(controls[i].c_str())] = {controls[i + 1], ParseRect(controls[i + 2])};
+  const int32_t band = column.bottom - 84;
+  struct Want {
+    int32_t id;
+    RECT at;
+  } wants[] = {
+      {256, {18, band + 4, 42, band + 28}},   {257, {46, band + 4, 70, band + 28}},
+      {235, {74, band + 4, 162, band + 28}},  {258, {166, band + 4, 190, band + 28}},
+      {259, {194, band + 4, 218, band + 28}}, {264, {18, band + 32, 42, band + 56}},
+      {263, {46, band + 32, 70, band + 56}},  {254, {74, band + 32, 98, band + 56}},
+      {255, {102, band + 32, 126, band + 56}}, {261, {130, band + 32, 154, band + 56}},
+      {262, {158, band + 32, 182, band + 56}}, {236, {186, band + 32, 210, band + 56}},
+      {237, {18, band + 60, 42, band + 84}},  {289, {46, band + 60, 70, band + 84}},
+      {238, {74, band + 60, 98, band + 84}},  {239, {102, band + 60, 126, band + 84}},
+      {240, {130, band + 60, 154, band + 84}}, {241, {158, band + 60, 182, band + 84}},
+      {242, {186, band + 60, 210, band + 84}},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.id);
+    ASSERT_EQ(seen.count(w.id), 1u) << trace;
+    const RECT& at = seen[w.id].second;
+    EXPECT_EQ(at.left, w.at.left);
+    EXPECT_EQ(at.top, w.at.top);
+    EXPECT_EQ(at.right, w.at.right);
+    EXPECT_EQ(at.bottom, w.at.bottom);
+  }
+  // The sample opens at its first design: nothing before it; the design
+  // properties offer no choice yet.
+  EXPECT_EQ(seen[256].first, "off");
+  EXPECT_EQ(seen[257].first, "off");
+  EXPECT_EQ(seen[236].first, "on");
+  EXPECT_EQ(seen[264].first, "on");
+  for (int32_t id : {237, 289, 238, 239, 240, 241, 242}) EXPECT_EQ(seen[id].first, "off") << id;
+  // The number of designs of the sample's first block, as kvdesigns reads
+  // it from the file: the counter counts them, and the buttons that go
+  // past the first design or delete one follow.
+  int32_t designs = 0;
+  {
+    const std::string list = std::string(KV_BIN_DIR) + "/kvdesigns '" + project + "'";
+    FILE* out = popen(list.c_str(), "r");
+    ASSERT_TRUE(out);
+    char row[512];
+    while (std::fgets(row, sizeof row, out))
+      if (std::string(row).rfind("layout 0 block 0 design ", 0) == 0 && std::strstr(row, " front:")) ++designs;
+    pclose(out);
+  }
+  ASSERT_GT(designs, 0);
+  EXPECT_EQ(counter, "1 of " + std::to_string(designs));
+  EXPECT_EQ(seen[259].first, designs > 1 ? "on" : "off");
+  EXPECT_EQ(seen[263].first, designs > 1 ? "on" : "off");
+}
+
+// A page that names a pipe in the user's folders as a stock (for its
+// preview or for a new document) must not hold the designer: each request
+// comes back, the next one is answered and the designer ends as usual.
+TEST(StartPageJourney, StockNamesThatAreNoRegularFileDoNotHoldTheDesigner) {
+  const std::string dir = TempDir();
+  const std::string fifo = dir + "/journey-pipe.kvt";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cases[] = {
+      R"j(["GetDBXPreview","$)j" + fifo + R"j("])j",
+      R"j(["NewDoc","$)j" + fifo + R"j("])j",
+  };
+  for (const std::string& request : cases) {
+    SCOPED_TRACE(request);
+    const std::string requests = dir + "/journey-pipe.txt";
+    {
+      std::ofstream out(requests, std::ios::binary);
+      out << request << "\n" << R"j(["GetInfo","langcode"])j" << "\n";
+    }
+    const std::string dump = dir + "/start-pipe.html";
+    EXPECT_EQ(RunDesigner({}, dump, {"KV_PAGE_REQUESTS=" + requests}), 0);
+    const std::string trace = ReadFile(dump + ".trace");
+    EXPECT_NE(trace.find(R"j(frame: page request ["GetInfo","langcode"] answered enu)j"), std::string::npos);
+  }
+  ::unlink(fifo.c_str());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "doc/services.h"
 #include "frame/appframe.h"
 #include "frametest.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 
@@ -144,6 +146,7 @@ TEST_F(Boards, StartupBoardRunsUntilItsPageClosesIt) {
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), start.kind);
   start.owner = frame;
+  MoveWindow(frame, 100, 100, 1000, 800, 0);
   ASSERT_EQ(appRunBoard(&start, 1, 0), 1);
   ASSERT_TRUE(IsWindow(start.window));
   gxPump();
@@ -156,6 +159,11 @@ TEST_F(Boards, StartupBoardRunsUntilItsPageClosesIt) {
   GetWindowRect(browser, &c);
   EXPECT_EQ(c.right - c.left, 300);
   EXPECT_EQ(c.bottom - c.top, 200);
+  // Centred over the frame's client area, wherever the frame stands.
+  RECT place{};
+  GetWindowRect(start.window, &place);
+  EXPECT_EQ(place.left, (1000 - 300) / 2);
+  EXPECT_EQ(place.top, (800 - 200) / 2);
   // The page's "command" with 64 opens the ordering link and keeps it open.
   std::u16string answer;
   const std::string order = R"(["command","64","x"])";
@@ -178,6 +186,33 @@ TEST_F(Boards, StartupBoardRunsUntilItsPageClosesIt) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
+// The page's size is given for a 96 dpi screen: on a finer screen the
+// board grows with it; a size of 0 keeps the template's.
+TEST_F(Boards, PageSizesFollowTheScreensResolution) {
+  g_answer.named = true;
+  struct Case {
+    int32_t dpi;
+    uint32_t width, height;
+    int32_t boardWidth, boardHeight;
+  } cases[] = {{96, 300, 200, 300, 200}, {144, 300, 200, 450, 300}, {144, 0, 200, 0, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    ASSERT_TRUE(gxSetScreenMetrics(c.dpi, c.dpi, 1280, 1024));
+    g_answer.width = c.width;
+    g_answer.height = c.height;
+    BOARDSTR board{};
+    std::u16string kind = u"STARTUP";
+    std::copy(kind.begin(), kind.end(), board.kind);
+    board.owner = frame;
+    ASSERT_EQ(appRunBoard(&board, 1, 0), 1);
+    EXPECT_EQ(board.width, c.boardWidth);
+    EXPECT_EQ(board.height, c.boardHeight);
+    if (IsWindow(board.window)) DestroyWindow(board.window);
+    gxPump();
+  }
+  gxSetScreenMetrics(GX_SCREEN_DPI, GX_SCREEN_DPI, 1280, 1024);
+}
+
 TEST_F(Boards, ProgressPageGetsMessagesAndPercentages) {
   // Before any progress page the message is kept.
   appSetProgressPage(HWND());
@@ -195,8 +230,8 @@ TEST_F(Boards, ProgressPageGetsMessagesAndPercentages) {
   appBoardProgress(0, 80);
   appBoardEndProgress();
   const std::vector<std::string> expected = {
-      "settag(\"message\",\"Building the Stocks index\")", "updateprogress(\"40\")", "updateprogress(\"80\")",
-      "settag(\"message\",\"\")", "updateprogress(\"-1\")"};
+      "settag(\"message\",\"Building the Stocks index\")", "updateprogress(40)", "updateprogress(80)",
+      "settag(\"message\",\"\")", "updateprogress(-1)"};
   EXPECT_EQ(gxWebScriptCalls(page), expected);
   appSetProgressPage(HWND());
   DestroyWindow(page);

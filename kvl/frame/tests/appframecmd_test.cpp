@@ -200,3 +200,47 @@ TEST(FrameCommands, RegistryScriptVariables) {
 }
 
 }  // namespace
+
+// The frame's background painted behind a child (message 1141): the
+// drawing is offset by the child's origin in the frame's client area, so
+// the child's own top-left pixel shows the background that lies at that
+// place of the frame. Where the frame itself sits on the screen plays no
+// part.
+TEST(FrameWindow, BackgroundBehindAChildFollowsTheChildsOrigin) {
+  GXWNDCLASS cls{0, DocProc, 0, nullptr, u"FrameCmdTestDoc"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const uint32_t savedDesktop = appOptions.boardColors[0];
+  appOptions.boardColors[0] = 0x00336699;
+  struct Case {
+    const char* name;
+    RECT frame;  // the frame on the screen
+    RECT child;  // the child in the frame's client area
+  } cases[] = {
+      {"frame at the screen origin", {0, 0, 400, 300}, {0, 40, 400, 300}},
+      {"frame moved on the screen", {100, 100, 500, 400}, {0, 40, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND frame = gxCreateWindow(u"FrameCmdTestDoc", u"", 0, &c.frame, HWND(), 0, nullptr, nullptr);
+    HWND child = gxCreateWindow(u"FrameCmdTestDoc", u"", WS_CHILD, &c.child, frame, 1, nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(frame));
+    ASSERT_TRUE(IsWindow(child));
+    // The child's device context: 400 by 260 pixels, white before.
+    HDC dc = gxGetDIBDC(400, 260);
+    ASSERT_TRUE(dc);
+    gxSetMapMode(dc, GX_MM_TEXT);  // pixels, as a window's context
+    const RECT all{0, 0, 400, 260};
+    HBRUSH white = gxCreateSolidBrush(0x00FFFFFF);
+    gxFillRect(dc, &all, white);
+    gxDeleteBrush(white);
+    EXPECT_EQ(appPaintFrameClient(frame, 1141, dc, 0, child), 1);
+    // The frame's client area (300 high) reaches 260 pixels into the
+    // child, which starts 40 pixels down: all of the child is covered.
+    EXPECT_EQ(gxGetPixel(dc, 0, 0), 0x00336699u);
+    EXPECT_EQ(gxGetPixel(dc, 399, 259), 0x00336699u);
+    gxDeleteDC(dc);
+    DestroyWindow(child);
+    DestroyWindow(frame);
+  }
+  appOptions.boardColors[0] = savedDesktop;
+}

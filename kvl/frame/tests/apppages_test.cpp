@@ -5,6 +5,7 @@
 // the browser control refuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -293,6 +294,27 @@ TEST_F(PageCommands, GetDbxPreviewLeavesTheAnswerForStocksItCannotReach) {
     EXPECT_EQ("", Ask(std::string(R"j(["GetDBXPreview",")j") + ref + R"j("])j")) << ref;
 }
 
+// A page may name a stock file in the user's folders, but a name there
+// that is no regular file (a pipe nobody writes to) must not hold the
+// designer: the request comes back and names no preview. The request runs
+// in a child process that an alarm ends should it hang.
+TEST_F(PageCommands, StockNamesThatAreNoRegularFileDoNotHoldTheDesigner) {
+  const char* tmp = std::getenv("TMPDIR");
+  ASSERT_TRUE(tmp);
+  const std::string fifo = std::string(tmp) + "/page-pipe.kvt";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string request = R"j(["GetDBXPreview","$)j" + fifo + R"j("])j";
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        const std::string answer = Ask(request);
+        std::_Exit(Field(answer, "filepath") == "(none)" || answer.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::unlink(fifo.c_str());
+}
+
 TEST(PagePaths, OnlyTheUsersAndTemporaryFolders) {
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent";
   struct Case {
@@ -362,7 +384,28 @@ TEST(BrowserControl, ScriptFunctionsAreTheDeclaredOnes) {
   const std::vector<std::string> calls = gxWebScriptCalls(b);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], "settag(\"message\",\"Building \\\"x\\\"\")");
-  EXPECT_EQ(calls[1], "updateprogress(\"40\")");
+  EXPECT_EQ(calls[1], "updateprogress(40)");
+  DestroyWindow(b);
+  gxPump();
+}
+
+// The integer script call hands the page a number, not a text: a page
+// that tests its progress value against -1 with === (or adds to it) must
+// see the number itself.
+TEST(BrowserControl, IntegerScriptCallsPassNumbers) {
+  gxRegisterWebBrowserClass();
+  RECT r{0, 0, 10, 10};
+  HWND b = gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  const std::string page =
+      "<html><head><script>function setcancel(on) {}\nfunction updateprogress(p) {}</script>"
+      "</head><body></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(b, page.data(), page.size()));
+  EXPECT_EQ(appCallScriptInt(b, "setcancel", 1), 1);
+  EXPECT_EQ(appCallScriptInt(b, "updateprogress", -1), 1);
+  EXPECT_EQ(appCallScriptInt(b, "updateprogress", 2147483647), 1);
+  const std::vector<std::string> calls = gxWebScriptCalls(b);
+  const std::vector<std::string> expected = {"setcancel(1)", "updateprogress(-1)", "updateprogress(2147483647)"};
+  EXPECT_EQ(calls, expected);
   DestroyWindow(b);
   gxPump();
 }

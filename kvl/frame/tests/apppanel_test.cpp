@@ -15,6 +15,7 @@
 #include "frametest.h"
 #include "gxwin/gxres.h"
 #include "gxwin/mditabs.h"
+#include "gxwin/paneldlg.h"
 #include "gxwin/webbrowser.h"
 #include "windows/board.h"
 #include "windows/docwin.h"
@@ -52,6 +53,7 @@ class LeftPanel : public ::testing::Test {
     g_board.clear();
   }
   void TearDown() override {
+    appFreePanelDialog(&window_);
     DestroyWindow(board_);
     UseDesignerResources();
   }
@@ -81,7 +83,8 @@ TEST_F(LeftPanel, TabHostAtThePanelPlace) {
   GetClassName(host, cls, 32);
   EXPECT_EQ(std::u16string(u"BCMDICLIENT"), cls);
   // The board's client rectangle less the main and panel margins, the
-  // panel's width wide.
+  // panel's width wide; the design panel's band at the bottom of that
+  // column.
   RECT client{}, margins{};
   winGetBoardClientRect(board_, &client);
   winGetThemeMargins(board_, WIN_PART_PANEL, &margins);
@@ -92,7 +95,11 @@ TEST_F(LeftPanel, TabHostAtThePanelPlace) {
   EXPECT_EQ(client.left + margins.left, place.left);
   EXPECT_EQ(client.top + margins.top, place.top);
   EXPECT_EQ(width, place.right - place.left);
-  EXPECT_EQ(client.bottom - margins.bottom, place.bottom);
+  ASSERT_NE(window_.designPanelData, nullptr);
+  EXPECT_EQ(client.bottom - margins.bottom - appDesignPanelHeight(), place.bottom);
+  RECT last{};
+  GetWindowRect(gxGetDlgCtrl(window_.designPanelData, 242)->window, &last);
+  EXPECT_EQ(client.bottom - margins.bottom, last.bottom);
   EXPECT_EQ(margins.left + margins.right + width, window_.panelWidth);
   // A new width makes the board lay itself out once; the same width again
   // only repaints the panel's strip.
@@ -111,7 +118,9 @@ TEST_F(LeftPanel, TabHostAtThePanelPlace) {
   appLayoutPanelHost(&window_);
   GetWindowRect(host, &place);
   winGetBoardClientRect(board_, &client);
-  EXPECT_EQ(client.bottom - margins.bottom, place.bottom);
+  EXPECT_EQ(client.bottom - margins.bottom - appDesignPanelHeight(), place.bottom);
+  GetWindowRect(gxGetDlgCtrl(window_.designPanelData, 242)->window, &last);
+  EXPECT_EQ(client.bottom - margins.bottom, last.bottom);
 }
 
 TEST_F(LeftPanel, OneTabPerKindFromTheLists) {

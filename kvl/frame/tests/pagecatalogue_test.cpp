@@ -91,12 +91,12 @@ TEST_F(CatalogueCommand, ListsTheTreeWithOpaqueHandles) {
     std::vector<std::string> holds;    // parts of the JSON text the page reads
     std::vector<std::string> lacks;
   } cases[] = {
-      // No search text: the catalogue's first root, its children and
-      // theirs.
+      // No search text: the catalogue's top-level items (the children of
+      // the tree's root), their children and theirs.
       {R"j(["GetDBXItems",""])j",
-       {"{\"items\":[{\"name\":\"Discs\"", "\"name\":\"CD Labels\"", "\"name\":\"Other\"",
-        "\"keywords\":\"label sheet\"", "\"items\":[{\"name\":\"CD Labels\""},
-       {"Case Insert"}},
+       {"{\"items\":[{\"name\":\"CD\"", "\"name\":\"Discs\"", "\"name\":\"CD Labels\"", "\"name\":\"Other\"",
+        "\"keywords\":\"label sheet\"", "\"items\":[{\"name\":\"CD Labels\"", "\"name\":\"Case Insert\""},
+       {}},
       // A search keeps the hits with their categories.
       {R"j(["GetDBXItems","sheet"])j", {"\"name\":\"Other\"", "\"keywords\":\"label sheet\""}, {"CD Labels"}},
   };
@@ -111,6 +111,47 @@ TEST_F(CatalogueCommand, ListsTheTreeWithOpaqueHandles) {
       const std::string leaked = "\"pxinvitemptr\":\"" + std::to_string(static_cast<long>(address)) + "\"";
       EXPECT_EQ(json.find(leaked), std::string::npos) << json;
     }
+  }
+}
+
+// The whole JSON text a page reads, as the catalogue command builds it
+// from the tree: one object per child of the root with its name, handle,
+// the entry's stock reference when it has one, the stock entry's texts
+// when their offsets are set, and its children under "items". Handles are
+// the command's own numbers: written here as H, the category nodes (no
+// entry) as 0.
+TEST_F(CatalogueCommand, AnswersTheWholeJsonText) {
+  auto handlesHidden = [](std::string json) {
+    const std::string key = "\"pxinvitemptr\":\"";
+    for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+      const size_t from = at + key.size(), to = json.find('"', from);
+      if (json.compare(from, to - from, "0") != 0) json.replace(from, to - from, "H");
+    }
+    return json;
+  };
+  struct Case {
+    const char16_t* category;
+    const char* request;
+    const char* json;
+  } cases[] = {
+      // The whole catalogue, whatever the current category.
+      {u"CD", R"j(["GetDBXItems",""])j",
+       R"j({"items":[{"name":"CD","pxinvitemptr":"0","items":[{"name":"Discs","pxinvitemptr":"0","items":[)j"
+       R"j({"name":"CD Labels","pxinvitemptr":"H"},{"name":"Other","pxinvitemptr":"H","keywords":"label sheet"}]}]},)j"
+       R"j({"name":"DVD","pxinvitemptr":"0","items":[{"name":"Case Insert","pxinvitemptr":"H"}]}]})j"},
+      // A search in the current category: its best hit under the "Top Hit"
+      // heading, then the hits under their subcategories.
+      {u"CD", R"j(["GetDBXItems","sheet"])j",
+       R"j({"items":[{"name":"Top Hit","pxinvitemptr":"0","items":[{"name":"Discs","pxinvitemptr":"0","items":[)j"
+       R"j({"name":"Other","pxinvitemptr":"H","keywords":"label sheet"}]}]},)j"
+       R"j({"name":"Discs","pxinvitemptr":"0","items":[{"name":"Other","pxinvitemptr":"H","keywords":"label sheet"}]}]})j"},
+      // Nothing found: a tree without items.
+      {u"CD", R"j(["GetDBXItems","zzz"])j", R"j({"items":[]})j"},
+      {u"DVD", R"j(["GetDBXItems","sheet"])j", R"j({"items":[]})j"},
+  };
+  for (const Case& c : cases) {
+    stkSetCurrentCategory(c.category);
+    EXPECT_EQ(handlesHidden(Ask(c.request)), c.json) << c.request;
   }
 }
 

@@ -1,8 +1,9 @@
 // Stock files a page names: a name inside the user's folders that leads
 // elsewhere through a symbolic link is as much outside as the place it
-// leads to.
+// leads to; a name there that is no regular file is refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +44,9 @@ TEST(PagePathLinks, LinksOutOfTheUsersFoldersAreRefused) {
   ASSERT_EQ(::symlink(elsewhere.c_str(), (base / "elsewhere").c_str()), 0);
   // A link that stays inside.
   ASSERT_EQ(::symlink((base / "real").c_str(), (base / "inside").c_str()), 0);
+  // Names inside that are no regular file, directly and through a link.
+  ASSERT_EQ(::mkfifo((base / "pipe.kvs").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((base / "pipe.kvs").c_str(), (base / "to-pipe.kvs").c_str()), 0);
   struct Case {
     fs::path path;
     bool allowed;
@@ -51,6 +55,10 @@ TEST(PagePathLinks, LinksOutOfTheUsersFoldersAreRefused) {
       {base / "inside" / "disc.kvs", true},
       {base / "outside.kvs", false},
       {base / "elsewhere" / "secret.kvs", false},
+      {base / "pipe.kvs", false},
+      {base / "to-pipe.kvs", false},
+      {base / "real", false},
+      {base / "real" / "not-yet.kvs", true},  // nothing there: the caller finds no stock
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());

@@ -21,6 +21,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/mditabs.h"
+#include "gxwin/paneldlg.h"
 #include "gxwin/webbrowser.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -31,6 +32,7 @@
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
+#include "windows/toolmode.h"
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -176,7 +178,41 @@ TEST_F(Board, CarriesTheLeftPanelAndKeepsItsTabsOpen) {
   EXPECT_EQ(GetParent(host), board);
   EXPECT_EQ(gxGetWindowId(host), 3844);
   EXPECT_EQ(r->panelWidth, 220);
-  ExpectRect(Rect(host), RECT{18, 18, 218, 582}, "tab host");
+  // The tab host takes the column above the design panel's band of three
+  // rows of 24-pixel buttons (84 pixels with the gaps).
+  ExpectRect(Rect(host), RECT{18, 18, 218, 498}, "tab host");
+  ASSERT_NE(r->designPanelData, nullptr);
+  struct Control {
+    int32_t id;
+    RECT at;
+    bool enabled;  // a new document has one design
+  } controls[] = {
+      {256, {18, 502, 42, 526}, false},  {257, {46, 502, 70, 526}, false}, {235, {74, 502, 162, 526}, true},
+      {258, {166, 502, 190, 526}, true}, {259, {194, 502, 218, 526}, false},
+      {264, {18, 530, 42, 554}, true},   {263, {46, 530, 70, 554}, false}, {254, {74, 530, 98, 554}, true},
+      {255, {102, 530, 126, 554}, true}, {261, {130, 530, 154, 554}, true}, {262, {158, 530, 182, 554}, true},
+      {236, {186, 530, 210, 554}, true},
+      {237, {18, 558, 42, 582}, false},  {289, {46, 558, 70, 582}, false}, {238, {74, 558, 98, 582}, false},
+      {242, {186, 558, 210, 582}, false},
+  };
+  for (const Control& c : controls) {
+    GXDLGCTRL* control = gxGetDlgCtrl(r->designPanelData, c.id);
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_EQ(GetParent(control->window), board) << c.id;
+    ExpectRect(Rect(control->window), c.at, "design panel " + std::to_string(c.id));
+    EXPECT_EQ(IsWindowEnabled(control->window) != 0, c.enabled) << c.id;
+  }
+  char16_t counter[32] = {};
+  GetWindowText(gxGetDlgCtrl(r->designPanelData, 235)->window, counter, 32);
+  EXPECT_EQ(std::u16string(counter), u"1 of 1");
+  // The field button (262) is on only while the active view edits text.
+  ASSERT_NE(r->view, nullptr);
+  r->view->active = 1;
+  HWND field = gxGetDlgCtrl(r->designPanelData, 262)->window;
+  for (int32_t tool : {WIN_TOOL_POINTER, WIN_TOOL_TEXT, WIN_TOOL_POINTER}) {
+    winSetToolMode(r->view, tool, 0);
+    EXPECT_EQ(IsWindowEnabled(field) != 0, tool == WIN_TOOL_TEXT) << tool;
+  }
   ASSERT_EQ(gxMdiTabCount(host), 7);
   GXMDITABINFO tab{};
   ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));

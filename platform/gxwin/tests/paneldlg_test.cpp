@@ -4,6 +4,7 @@
 // theme from another, and sizes scaled to the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gxwin/frameui.h"
@@ -59,6 +60,21 @@ TEST(PanelDialog, ControlsByIdUntilTheLastLock) {
   EXPECT_EQ(gxSendDlgCtrlMessage(panel, button, WM_USER + 5, 21, 0), 42);
   EXPECT_EQ(gxSendDlgCtrlMessage(panel, drawn, WM_USER + 5, 21, 0), 0);
   EXPECT_EQ(gxSendDlgCtrlMessage(panel, nullptr, WM_USER + 5, 21, 0), 0);
+  // Enabling and texts change the control's window as a dialog's do; the
+  // control hears each enable request once, changed or not.
+  struct EnableStep {
+    WPARAM enable;
+    bool enabledAfter;
+  } steps[] = {{0, false}, {0, false}, {1, true}, {1, true}};
+  for (const EnableStep& s : steps) {
+    g_messages.clear();
+    gxSendDlgCtrlMessage(panel, button, WM_ENABLE, s.enable, 0);
+    EXPECT_EQ(IsWindowEnabled(button->window) != 0, s.enabledAfter) << s.enable;
+    EXPECT_EQ(std::count(g_messages.begin(), g_messages.end(), uint32_t{WM_ENABLE}), 1) << s.enable;
+  }
+  gxSendDlgCtrlMessage(panel, button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"2 of 5"));
+  GetWindowText(button->window, text, 16);
+  EXPECT_EQ(std::u16string(text), u"2 of 5");
   // A second lock keeps the panel past the first unlock.
   HWND window = button->window;
   EXPECT_EQ(gxLockDlg(panel), panel);
