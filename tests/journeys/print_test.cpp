@@ -669,4 +669,25 @@ TEST_F(PrintJourney, APrintStampsTheDocumentsPrintTime) {
   winFreeLoadedDocument(view);
 }
 
+// A document that is there but damaged (cut short) prints nothing from any
+// print item and says why on standard error; the file printer never
+// announces a file it does not write.
+TEST_F(PrintJourney, ADamagedDocumentPrintsNothingAndSaysWhy) {
+  const std::string bytes = kvtest::ReadFile(Sample());
+  const std::string damaged = dir_ + "/damaged.kvd", pdf = dir_ + "/damaged.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(damaged, bytes.substr(0, bytes.size() / 2)));
+  const std::vector<std::string> runs[] = {
+      {"-p:" + damaged},
+      {"-q:" + damaged + ":Korvaline PDF File"},
+      {"-@:" + ControlFile(dir_, damaged, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>")}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(RunProgram(kBin + "/kvl", args, dir_ + "/kvl.err"), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, "damaged.kvd")) << err;
+    EXPECT_FALSE(Has(kvtest::ReadFile(dir_ + "/kvl.err.out"), "-> ")) << kvtest::ReadFile(dir_ + "/kvl.err.out");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
 }  // namespace
