@@ -155,4 +155,131 @@ TEST(QuantityModel, RandomSettingsPrintTheModelsPages) {
   }
 }
 
+// Both sides: the fronts and backs come in the order the side flags ask
+// (all fronts first, or front and back in turn; backs reversed with bit 0),
+// each back the same labels as its front. One block, so the pages are
+// those of the one-sided print.
+TEST(QuantityModel, BothSidesComeInTheOrderTheSideFlagsAsk) {
+  std::mt19937 rng(1214);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  int32_t failures = 0;
+  while (std::chrono::steady_clock::now() < end && failures < 5) {
+    PrintSetup u;
+    u.plan.blocks = 1;
+    u.plan.sheetsPerPage = pick(1, 2);
+    u.offset = pick(0, u.plan.sheetsPerPage - 1);
+    u.quantity = pick(1, 30);
+    u.plan.labelsPerSheet[0] = pick(1, 10);
+    u.plan.designs[0] = pick(1, 3);
+    u.starts[0] = pick(0, u.plan.labelsPerSheet[0] - 1);
+    const int16_t flags = static_cast<int16_t>(pick(0, 1) * PRN_SIDE_REVERSE_BACK + pick(0, 1) * PRN_SIDE_ONE_AT_A_TIME);
+    PRINTSETSTR s{};
+    s.quantity = u.quantity;
+    s.firstSide = 0;
+    s.endSide = 2;
+    s.sideFlags = flags;
+    s.firstSheetSlot = u.offset;
+    s.startPositions[0] = u.starts[0];
+    prnComputeQuantities(&s, &u.plan, nullptr);
+    const std::vector<Page> pages = ModelPages(u);
+    const int32_t n = static_cast<int32_t>(pages.size());
+    // The model's order: (side, page number).
+    std::vector<std::pair<int32_t, int32_t>> order;
+    for (int32_t i = 0; i < 2 * n; ++i) {
+      int32_t side, c;
+      if (flags & PRN_SIDE_ONE_AT_A_TIME) {
+        side = i / n;
+        c = i % n;
+      } else {
+        side = i % 2;
+        c = i / 2;
+      }
+      if (side == 1 && (flags & PRN_SIDE_REVERSE_BACK)) c = n - 1 - c;
+      order.emplace_back(side, c);
+    }
+    // What the job prints, by the loop it takes.
+    std::vector<std::pair<int32_t, Page>> printed;
+    const bool identical = s.wholeSheets > 0 && !s.leadingPartial && !s.trailingPartial;
+    if (identical) {
+      for (int32_t side = 0; side < 2; ++side) {
+        PRNSHEETGROUP groups[3];
+        const int32_t k = prnIdenticalGroups(&s, u.plan.sheetsPerPage, side, groups);
+        for (int32_t g = 0; g < k; ++g) {
+          Page page;
+          for (int32_t j = groups[g].firstSheet; j < groups[g].endSheet; ++j) PrintSheet(s, u.plan, j, &page);
+          for (int32_t c = 0; c < groups[g].copies; ++c) printed.emplace_back(side, page);
+        }
+      }
+    } else {
+      for (int32_t i = 0; i < 2 * s.sheets; ++i) {
+        PRNSHEETSTEP st{};
+        prnSheetStep(&s, u.plan.sheetsPerPage, i, &st);
+        Page page;
+        for (int32_t j = st.firstSheet; j < st.endSheet; ++j) PrintSheet(s, u.plan, j, &page);
+        printed.emplace_back(st.side, page);
+      }
+    }
+    std::vector<std::pair<int32_t, Page>> expected;
+    for (const auto& [side, c] : order) expected.emplace_back(side, pages[static_cast<size_t>(c)]);
+    if (printed != expected) {
+      ++failures;
+      ADD_FAILURE() << "side flags " << flags << ": " << Describe(u);
+    }
+  }
+}
+
+// Sheets entered: each block gets as many whole sets of its designs as fit
+// on the sheets from its start position on (the sheets grow when not even
+// one set fits), and the sheets printed are those the sets fill.
+TEST(QuantityModel, SheetsEnteredHoldTheWholeSetsThatFit) {
+  std::mt19937 rng(2026);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  int32_t failures = 0;
+  while (std::chrono::steady_clock::now() < end && failures < 5) {
+    PrintSetup u;
+    u.plan.blocks = pick(1, 3);
+    u.plan.sheetsPerPage = pick(1, 3);
+    u.offset = pick(0, u.plan.sheetsPerPage - 1);
+    for (int32_t b = 0; b < u.plan.blocks; ++b) {
+      u.plan.labelsPerSheet[b] = pick(1, 12);
+      u.plan.designs[b] = pick(1, 6);
+      u.starts[b] = pick(0, u.plan.labelsPerSheet[b] - 1);
+    }
+    const int32_t entered = pick(1, 6);
+    PRINTSETSTR s{};
+    s.quantityMode = 1;
+    s.sheets = entered;
+    s.firstSide = 0;
+    s.endSide = 1;
+    s.firstSheetSlot = u.offset;
+    for (int32_t b = 0; b < u.plan.blocks; ++b) s.startPositions[b] = u.starts[b];
+    prnComputeQuantities(&s, &u.plan, nullptr);
+    // The fewest pages that hold one set of every block, at least as many
+    // as entered.
+    int64_t pagesNeeded = entered;
+    for (int32_t b = 0; b < u.plan.blocks; ++b) {
+      const int64_t e = u.plan.labelsPerSheet[b], L = e * u.plan.sheetsPerPage;
+      pagesNeeded = std::max(pagesNeeded, (u.offset * e + u.starts[b] + u.plan.designs[b] + L - 1) / L);
+    }
+    // The sheets printed are those the sets fill: a last sheet with no
+    // room for a whole set is not printed.
+    bool ok = true;
+    int64_t filled = 0;
+    for (int32_t b = 0; b < u.plan.blocks; ++b) {
+      const int64_t e = u.plan.labelsPerSheet[b], L = e * u.plan.sheetsPerPage;
+      const int64_t room = pagesNeeded * L - u.offset * e - u.starts[b];
+      const int64_t sets = room / u.plan.designs[b];
+      if (s.copiesPerDesign[b] != sets) ok = false;
+      filled = std::max(filled, (u.offset * e + u.starts[b] + sets * u.plan.designs[b] + L - 1) / L);
+    }
+    if (s.sheets != filled) ok = false;
+    if (!ok) {
+      ++failures;
+      ADD_FAILURE() << entered << " sheets entered gave " << s.sheets << ": " << Describe(u);
+    }
+  }
+}
+
 }  // namespace
