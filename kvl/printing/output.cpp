@@ -46,7 +46,10 @@ HDC LibraryOpen(const GXCHAR* name, PRNPRINTOPTS* o, int32_t (*)()) {
   t.pageHeight = o->pageHeight;
   t.paperBin = o->paperBin;
   HDC dc = gxOpenPrinter(name, &t, [](HDC, int32_t) -> BOOL { return prnAbortCallback() ? TRUE : FALSE; });
-  if (dc) o->copies = t.copies;
+  if (dc) {
+    o->copies = t.copies;
+    o->feedOffset = t.feedOffset;
+  }
   return dc;
 }
 int32_t LibraryStartPage(HDC dc) { return gxStartPage(dc) ? 1 : 0; }
@@ -220,6 +223,7 @@ int32_t prnOpenOutput(PRINTJOBSTR* job) {
     HDC dc = g_api->open(job->outputName, &job->options, prnAbortCallback);
     if (!dc) return 0;
     job->device = new PRNOUTPUT{dc};
+    job->feedOffset = job->options.feedOffset;
     return 1;
   }
   // Text is drawn on the printer's context with no background (the drawing

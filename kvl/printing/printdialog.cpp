@@ -5,6 +5,7 @@
 #include "printing/printdialog.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "data/merge.h"
@@ -18,14 +19,22 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
+#include "kvos/utf.h"
 #include "printing/printing.h"
 #include "printing/printsetup.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/selectstock.h"
+#include "text/layout.h"
+
+#ifndef MB_ICONSTOP
+#define MB_ICONSTOP 0x0010
+#endif
 
 namespace {
 
 constexpr int32_t kMaxCopies = 9999;
 constexpr const char16_t* kOptionsSection = u"PrintOptions";
+constexpr int32_t kMaxRefusals = 20;
 
 // What the procedure works on while the dialog is open: the design range
 // the user is choosing (the settings take it when the dialog is confirmed)
@@ -40,7 +49,30 @@ struct PRNDIALOGSTATE {
   HWND owner = HWND();
   PRNDESIGNRANGE range{};
   int32_t expanded = 0;
+  int32_t mergeSets = 0;  // the document's merge source has records: merge sets are printed
 };
+
+// A text of the designer's strings with each "%s" filled in turn.
+std::u16string Formatted(uint32_t id, std::initializer_list<std::u16string> values) {
+  char16_t format[256] = {0};
+  gxLoadString(gxGetAppRes(), id, format, 256);
+  std::u16string text(format), out;
+  auto value = values.begin();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u's' && value != values.end()) {
+      out += *value++;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::u16string LoadedString(uint32_t id, const char16_t* otherwise = u"") {
+  std::u16string text = Formatted(id, {});
+  return text.empty() ? std::u16string(otherwise) : text;
+}
 
 // The designs of a block of the settings' layout; 0 when there is none.
 int32_t BlockDesigns(const PRINTSETSTR* s, int32_t block) {
@@ -119,6 +151,96 @@ void ShowSize(GXGENDIALOGSTR* f, int32_t expanded) {
 }
 
 }  // namespace
+
+int32_t prnStockAddOnName(PRINTSETSTR* s, GXCHAR* name, int32_t capacity) {
+  if (!name || capacity <= 1) return 0;
+  name[0] = 0;
+  if (!s || !s->jobStock.inUse) return 0;
+  LABELSTOCKSTR* stock = &s->jobStock.record;
+  const GXCHAR* type = stkGetAttribute(stock, u"CustomPrintType", nullptr);
+  const GXCHAR* addOn = stkGetAttribute(stock, u"CustomPrintDLL", nullptr);
+  if (!type || !addOn || !addOn[0] || std::u16string(type) != u"USE_BITMAP") return 0;
+  const std::u16string text(addOn);
+  const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
+  std::copy_n(text.c_str(), n, name);
+  name[n] = 0;
+  return 1;
+}
+
+namespace {
+
+// The stock and output check; `shown`: the Print dialog is open (it then
+// settles an add-on stock on the standard printer as plain paper).
+int32_t CheckStockOutput(HWND window, bool shown, PRINTSETSTR* s) {
+  if (!s) return 0;
+  // A plain-paper print takes any stock, and a PDF export draws every
+  // design itself.
+  if (s->outputKind == PRN_OUT_PLAIN_PAPER || s->outputKind == PRN_OUT_PDF) return 1;
+  GXCHAR stockAddOn[262] = {0};
+  if (!prnStockAddOnName(s, stockAddOn, 262)) return 1;
+  const bool addOnChosen = s->outputKind == PRN_OUT_ENGINE && s->addOnName[0];
+  if (addOnChosen) {
+    std::u16string chosen(s->addOnName);
+    if (s->deviceSetupName[0]) chosen += u"\\" + std::u16string(s->deviceSetupName);
+    if (stkSameCategory(stockAddOn, chosen.c_str())) return 1;
+  } else if (shown) {
+    // The standard printer prints an add-on stock as plain paper.
+    s->outputKind = PRN_OUT_PLAIN_PAPER;
+    return 1;
+  }
+  if (shown) {
+    std::u16string what = s->jobStock.name[0] ? std::u16string(s->jobStock.name) : std::u16string(stockAddOn);
+    std::u16string with = addOnChosen ? std::u16string(s->addOnName) : std::u16string(u"printer");
+    for (std::u16string* t : {&what, &with})
+      t->erase(std::remove_if(t->begin(), t->end(), [](char16_t c) { return c == u'&' || c == u':'; }), t->end());
+    const std::u16string text = Formatted(1837, {what, with});
+    gxMessageBoxHelp(window, text.c_str(), LoadedString(2257, u"Error").c_str(), MB_OK | MB_ICONSTOP, 0);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t prnCheckStockOutput(HWND window, PRINTSETSTR* s) { return CheckStockOutput(window, window != HWND(), s); }
+
+int32_t prnCheckMergeFields(HWND window, PRINTSETSTR* s) {
+  if (!s || s->mergeMode <= 0 || !s->layoutSet || !s->view || !s->view->document) return 0;
+  DOCUMENTSTR* d = s->view->document;
+  // The designs are laid out as a print would lay them out; a merge field
+  // met on the way marks the document.
+  auto job = std::make_unique<PRINTJOBSTR>();
+  *job = PRINTJOBSTR{};
+  job->settings = *s;
+  job->layoutSet = s->layoutSet;
+  job->document = d;
+  job->view = s->view;
+  const uint16_t marks = d->fieldMarks2;
+  const int32_t savedRecord = d->mergeRecord, savedPrinting = d->printing;
+  const int32_t sides = std::max(1, stkJobSides(job.get()));
+  const int32_t blocks = std::min<int32_t>(stkJobBlockCount(job.get()), PRN_MAX_BLOCKS);
+  bool found = false, laidOut = false;
+  for (int32_t side = 0; side < sides && !found; ++side) {
+    for (int32_t b = 0; b < blocks && !found; ++b) {
+      if (stkJobBlockHidden(job.get(), b)) continue;
+      int32_t first = 0;
+      const int32_t designs = prnBlockDesignCount(s, b, BlockDesigns(s, b), &first);
+      for (int32_t k = 0; k < designs && !found; ++k) {
+        d->fieldMarks2 &= static_cast<uint16_t>(~DOCM2_TEXT_MERGE);
+        prnLayOutMergeLabel(job.get(), b, first + k, side, 0);
+        laidOut = true;
+        found = (d->fieldMarks2 & DOCM2_TEXT_MERGE) != 0;
+      }
+    }
+  }
+  d->fieldMarks2 = static_cast<uint16_t>(marks | (found ? DOCM2_TEXT_MERGE : 0));
+  d->mergeRecord = savedRecord;
+  d->printing = savedPrinting;
+  // What the screen shows is laid out again as it was.
+  if (laidOut) txtReformatDocument(d, nullptr);
+  if (found) return 0;
+  const int32_t answer = gxMessageBoxHelp(window, GXMAKEINTRESOURCE(1335), GXMAKEINTRESOURCE(1334), MB_OKCANCEL, 0);
+  return answer == IDCANCEL ? 1 : 0;
+}
 
 int32_t prnIsFilePrinter(const GXCHAR* name) {
   if (!name) return 0;
@@ -239,6 +361,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
       const bool records = mrgRecordCount(source) > 0;
       mrgCloseSource(source);
+      state.mergeSets = records ? 1 : 0;
       if (records) {
         SetFlag(fields[PRN_PD_MODE], PRN_FIELD_HIDDEN, true);
         for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD,
@@ -261,11 +384,39 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   // Without a window, or to a printer named by the caller, the printer is
   // not chosen here.
   if (!owner || s->printOrigin == 2) fields[PRN_PD_DEVICE].flags |= PRN_FIELD_DISABLED | PRN_FIELD_HIDDEN;
+  // Without a dialog the stock must suit the output; when it does not, the
+  // dialog shows after all so the user settles the output.
+  if (silent && !previewOnly && !prnCheckStockOutput(HWND(), s)) {
+    s->settleOutput = 1;
+    silent = 0;
+  }
   int32_t ok = 1;
   if (!silent) {
     prnSetOpenPrinterDialogs(prnOpenPrinterDialogs() + 1);
-    ok = gxGenDialogBox(gxGetAppRes(), PRN_PRINT_DIALOG, owner, prnPrintDialogProc, fields, count,
-                        reinterpret_cast<intptr_t>(&state));
+    // Print runs the checks before the dialog closes: a stock the output
+    // cannot print, or merge sets without merge fields that the user does
+    // not want, keep the dialog open (shown again, with the user's
+    // choices). The bound only keeps a run nobody answers from turning
+    // for ever.
+    for (int32_t shown = 0;; ++shown) {
+      if (shown == kMaxRefusals) {
+        kvos::Trace("print: the Print dialog's checks refused every answer");
+        ok = 0;
+        break;
+      }
+      ok = gxGenDialogBox(gxGetAppRes(), PRN_PRINT_DIALOG, owner, prnPrintDialogProc, fields, count,
+                          reinterpret_cast<intptr_t>(&state));
+      if (!ok) break;
+      if (!CheckStockOutput(owner, true, s)) continue;
+      s->designRange = state.range;
+      gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state.range.mode);
+      gxWriteCfgInt(kOptionsSection, u"DesignRangeFrom", state.range.first);
+      gxWriteCfgInt(kOptionsSection, u"DesignRangeTo", state.range.last);
+      if (state.mergeSets && s->mergeMode <= 0) s->mergeMode = 1;
+      if (prnCheckMergeFields(owner, s)) continue;
+      break;
+    }
+    s->settleOutput = 0;
     prnSetOpenPrinterDialogs(prnOpenPrinterDialogs() - 1);
   }
   if (ok && !silent) {
@@ -287,13 +438,6 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       s->pdfResolution = state.exportTarget.pdfResolution;
       std::copy_n(state.exportTarget.pdfFile, 261, s->pdfFile);
       s->pdfFile[260] = 0;
-    }
-    if (ok) {
-      // The design range, kept for the next print.
-      s->designRange = state.range;
-      gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state.range.mode);
-      gxWriteCfgInt(kOptionsSection, u"DesignRangeFrom", state.range.first);
-      gxWriteCfgInt(kOptionsSection, u"DesignRangeTo", state.range.last);
     }
     const int64_t device = fields[PRN_PD_DEVICE].value;
     if (ok && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 && device < state.printers.count) {

@@ -58,6 +58,19 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
 // sheets, with "DefaultToPrintPages"), print to a file, and the design
 // range of the view's current block as the last print left it.
 void prnLoadPrintOptions(PRINTSETSTR* settings, DOCUMENTSTR* document);
+// The add-on a job stock must print through: its "CustomPrintDLL" when its
+// "CustomPrintType" is "USE_BITMAP". 1 with the name, 0 when the stock
+// prints on any printer (or no job stock is set).
+int32_t prnStockAddOnName(PRINTSETSTR* settings, GXCHAR* name, int32_t capacity);
+// 1 when the job stock can be printed on the chosen output. An add-on
+// stock on the standard printer becomes a plain-paper print when a window
+// shows the dialog; a mismatch with the chosen add-on is told in a message
+// box over the window. Without a window nothing is shown.
+int32_t prnCheckStockOutput(HWND window, PRINTSETSTR* settings);
+// Printing merge sets: lays out the designs to be printed until one shows
+// a merge field; when none does, asks whether to print anyway. 1 when the
+// user declined (the print is refused), 0 to go on.
+int32_t prnCheckMergeFields(HWND window, PRINTSETSTR* settings);
 // Asks for the file a print to a file (or to a file printer) writes
 // (dialog 2013, its one text field). 1 with the settings' output file set.
 int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* settings);

@@ -22,6 +22,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/calibration.h"
 #include "printing/engine.h"
 #include "printing/measuring.h"
 #include "printing/output.h"
@@ -284,8 +285,16 @@ int32_t prnSetupPrintOptions(PRINTJOBSTR* job) {
   const int32_t landscape = stkJobLandscape(job);
   prnFillPrintOptions(&job->options, copies, !landscape, sheet.cx, sheet.cy, job->sheetsPerPage);
   if (int64_t{sheet.cy} * job->sheetsPerPage > 32767 || sheet.cx > 32767) return 0;
-  job->options.paperBin = 0;
-  s.feedCorrection = 0;
+  // The paper bin: the calibration's, for a printer whose calibration
+  // chose a feed (its check box: the first bin), when the printer has it.
+  int32_t bin = 0, calBin = 0, feed = 0;
+  if (prnOutputKind(&s) == PRN_OUT_PRINTER && prnCalibrationFeed(&calBin, &feed) && (feed & 0x3)) {
+    if (feed & 0x4) bin = 1;
+    else bin = calBin == 255 || calBin < 0 ? 0 : calBin;
+    if (bin > 0 && !gxGetPaperBinInfo(job->outputName, 2, bin, nullptr)) bin = 0;
+  }
+  job->options.paperBin = static_cast<int16_t>(bin);
+  s.feedCorrection = bin;
   // The job's title is the document's display name.
   CopyOut(job->options.title, 261, DocumentName(job->document));
   job->options.printToFile = static_cast<int16_t>(s.printToFile ? 1 : 0);
@@ -473,6 +482,9 @@ int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
     prnOutputIcon(&job->settings);
   }
   if (!job->preview) {
+    if (g_printState) return PRN_OPEN_CANCELLED;
+    // The calibration of the printer and paper of this job.
+    prnLoadJobCalibration(job->layoutSet, &job->settings);
     if (g_printState) return PRN_OPEN_CANCELLED;
     prnShowOutputLine(job, job->settings.printToFile ? 3 : 0);
   }

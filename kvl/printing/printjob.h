@@ -152,6 +152,7 @@ struct PRNPRINTOPTS {
   int16_t portrait;
   int16_t pageWidth, pageHeight;  // 1/1200 inch
   int16_t paperBin;
+  int16_t feedOffset;  // millimetres, left by the printer's opening
 };
 
 // The print counters of one block while a job runs.

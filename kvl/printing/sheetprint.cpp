@@ -22,7 +22,9 @@
 #include "gxwin/gdiclip.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
+#include "printing/calibration.h"
 #include "printing/output.h"
 #include "printing/progress.h"
 #include "stocks/artclip.h"
@@ -324,6 +326,25 @@ int32_t prnExportDesignImage(PRINTJOBSTR* job, int32_t block, int32_t design, in
   return 1;
 }
 
+int32_t prnFeedCorrection(int32_t feedOffsetMm, int32_t calibrationBin, int32_t calibrationFeed, int32_t printer,
+                          int32_t placement, int32_t* apply) {
+  if (apply) *apply = 1;
+  const int64_t feed = int64_t{feedOffsetMm} * 12000 / 254;
+  enum { kNone, kCentre, kEdge } where = kNone;
+  if (calibrationBin != 0) {
+    const int32_t mode = calibrationFeed & 0x3;
+    where = mode == 1 ? kCentre : mode == 2 ? kEdge : kNone;
+  } else if (printer) {
+    if (placement < 0 || placement > 7) {
+      if (apply) *apply = 0;
+      return 0;
+    }
+    where = placement == 2 || placement == 6 ? kCentre : placement == 3 || placement == 7 ? kEdge : kNone;
+  }
+  const int64_t v = where == kCentre ? feed / 2 : where == kEdge ? feed : 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet, int32_t copies, int32_t side) {
   if (!job || !plan) return 0;
   PRINTSETSTR& s = job->settings;
@@ -332,9 +353,32 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
   const int32_t slot = static_cast<int32_t>((int64_t{sheet} + s.firstSheetSlot) % spp);
   SIZE sheetSize{0, 0};
   stkLayoutPageSize(job->layoutSet, &sheetSize, 0x4, Layout(job));
-  const POINT position{0, static_cast<int32_t>(std::min<int64_t>(int64_t{slot} * sheetSize.cy, INT32_MAX))};
+  POINT position{0, static_cast<int32_t>(std::min<int64_t>(int64_t{slot} * sheetSize.cy, INT32_MAX))};
   const bool skip = s.skipOutput != 0;
   const bool pdf = prnOutputKind(&s) == PRN_OUT_PDF;
+  const bool printer = prnOutputKind(&s) == PRN_OUT_PRINTER;
+  // The printer's calibration moves the sheet and corrects its scale
+  // (never on a preview page).
+  const int32_t landscape = job->options.portrait ? 0 : 1;
+  POINT offset{0, 0};
+  if (!skip && !job->previewDrawing && printer &&
+      prnCalibrationOrigin(&offset, landscape, SIZE{job->options.pageWidth, job->options.pageHeight}))
+    prnApplyCalibrationScale(&position, landscape);
+  position.x -= offset.x;
+  position.y -= offset.y;
+  // The paper feed's offset, placed as the bin feeds the sheet.
+  if (!skip) {
+    int32_t calBin = 0, calFeed = 0;
+    prnCalibrationFeed(&calBin, &calFeed);
+    const int32_t placement = printer ? gxGetPaperBinPlacement(job->outputName, job->options.paperBin) : 0;
+    int32_t apply = 0;
+    const int32_t feed =
+        prnFeedCorrection(job->feedOffset, s.feedCorrection, calFeed, printer ? 1 : 0, placement, &apply);
+    if (apply) {
+      if (landscape) position.y += feed;
+      else position.x += feed;
+    }
+  }
   HDC dc = skip ? nullptr : job->output;
   if (dc) {
     gxOffsetWindowOrg(dc, -position.x, -position.y, nullptr);

@@ -21,6 +21,7 @@
 #include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "labelframe.h"
 #include "pngalpha.h"
 #include "printer_tools.h"
 #include "printing/preview.h"
@@ -564,6 +565,59 @@ TEST_F(DesignPrintJourney, MergeSetsLeaveNoQuantityModeOrDesignRange) {
     EXPECT_EQ(s.designRange.mode, c.rangeMode);
   }
   gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+}
+
+// Printing merge sets from designs that show no merge field asks first:
+// Cancel keeps the Print dialog open (shown again, as the user left it),
+// OK prints. Once a design shows a merge field the print goes ahead
+// without the question.
+TEST_F(DesignPrintJourney, MergeSetsWithoutMergeFieldsAskBeforePrinting) {
+  const std::string csv = dir_ + "/people.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,City\r\nAlvarez,Quito\r\nBergstrom,Malmo\r\n"));
+  DOCUMENTSTR* d = view_->document;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(winMainPool(d), kvos::ToUtf16(csv).c_str());
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  view_->block = 0;
+  view_->design = 0;
+  gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+  struct Case {
+    const char* name;
+    std::vector<const char*> script;
+    int32_t result;
+  } cases[] = {
+      {"OK to the question prints", {"dialog 2002: ok", "box 1335 -> 1"}, 1},
+      {"Cancel keeps the dialog, which is then cancelled",
+       {"dialog 2002: ok", "box 1335 -> 2", "dialog 2002: cancel"},
+       0},
+      {"Cancel keeps the dialog, Print again and OK",
+       {"dialog 2002: ok", "box 1335 -> 2", "dialog 2002: ok", "box 1335 -> 1"},
+       1},
+  };
+  auto run = [&](const std::vector<const char*>& script) {
+    PRINTSETSTR s{};
+    s.layoutSet = d->layoutSet;
+    s.view = view_;
+    s.layoutIndex = view_->layout >= 0 ? view_->layout : 0;
+    s.requestedCopies = 1;
+    EXPECT_EQ(prnTakeBlockStock(&s), 1);
+    gxScriptClear();
+    for (const char* line : script) EXPECT_TRUE(gxScriptAdd(line)) << line;
+    const int32_t result = prnPrintDialog(HWND(), view_, &s, 0, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    prnReleaseJobStock(&s);
+    return result;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.script), c.result);
+  }
+  // A merge field on the first design: no question.
+  ASSERT_TRUE(AddLabelTextFrame(d, MergeFieldElement(0), 7700, 10300, 3400, 300));
+  EXPECT_EQ(run({"dialog 2002: ok"}), 1);
+  gxScriptClear();
 }
 
 // Export to PDF in the Print dialog: the export dialog asks for the file

@@ -36,18 +36,6 @@ const std::string kBin = std::string(KV_BIN_DIR);
 // Inside the sample's first disc label, below its centre hole.
 constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 300;
 
-// A merge field element naming a column, its value buffer empty and filled
-// for no record yet: start 3, length, kind 0, buffer offset 6, capacity,
-// record 0x8001, blank-line flag 1, column, 0, the buffer, then 255,
-// length, 3.
-std::u16string MergeField(int32_t column) {
-  constexpr char16_t capacity = 24;
-  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
-  e.append(capacity, u'\0');
-  e += std::u16string{255, capacity + 6, 3};
-  return e;
-}
-
 // A text frame on the first disc design holding `body` after a change to a
 // new 10-point black format.
 bool AddFrame(DOCUMENTSTR* d, const std::u16string& body) {
@@ -68,7 +56,7 @@ bool AddFrame(DOCUMENTSTR* d, const std::u16string& body) {
 }
 
 // "<Name> <City>" as two merge fields.
-bool AddMergeFrame(DOCUMENTSTR* d) { return AddFrame(d, MergeField(0) + u" " + MergeField(1)); }
+bool AddMergeFrame(DOCUMENTSTR* d) { return AddFrame(d, MergeFieldElement(0) + u" " + MergeFieldElement(1)); }
 
 // Saves the sample with a frame holding `body` as `path`.
 bool SaveSampleWithFrame(const std::string& path, const std::u16string& body, bool merge) {

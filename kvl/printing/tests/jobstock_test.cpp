@@ -6,9 +6,11 @@
 #include <string>
 
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "printing/printdialog.h"
 #include "printing/printjob.h"
 #include "stockbuild.h"
 #include "stocks/stocks.h"
@@ -194,6 +196,63 @@ TEST_F(JobStock, ExportImageSettingsAreReadFromTheStock) {
     EXPECT_EQ(prnReadExportImageXml(&job_, 1, &type, &r, &s), 0);
     EXPECT_EQ(type, 0);
   }
+}
+
+// Whether the job stock can print on the chosen output: a stock that must
+// print through an add-on is refused on the standard printer unless the
+// Print dialog shows (then it prints as plain paper), and refused with a
+// message on another add-on; a PDF export and a plain-paper print take it.
+TEST_F(JobStock, AnAddOnStockPrintsOnlyThroughItsAddOnOrAsPlainPaper) {
+  struct Case {
+    const char* name;
+    std::string attributes;  // stock attribute lines
+    int32_t kind;            // output chosen
+    const char16_t* addOn;   // add-on chosen with kind 1
+    bool window;
+    int32_t result, kindAfter;
+    bool told;  // the message box was shown
+  } cases[] = {
+      {"any printer", "", PRN_OUT_PRINTER, u"", false, 1, PRN_OUT_PRINTER, false},
+      {"add-on stock, standard printer, no dialog", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd",
+       PRN_OUT_PRINTER, u"", false, 0, PRN_OUT_PRINTER, false},
+      {"add-on stock, standard printer, dialog", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd",
+       PRN_OUT_PRINTER, u"", true, 1, PRN_OUT_PLAIN_PAPER, false},
+      {"add-on stock as plain paper", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd", PRN_OUT_PLAIN_PAPER,
+       u"", false, 1, PRN_OUT_PLAIN_PAPER, false},
+      {"add-on stock exported to PDF", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd", PRN_OUT_PDF, u"",
+       false, 1, PRN_OUT_PDF, false},
+      {"its own add-on", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd", PRN_OUT_ENGINE, u"FlashCD", true,
+       1, PRN_OUT_ENGINE, false},
+      {"another add-on", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd", PRN_OUT_ENGINE, u"etchcd", true, 0,
+       PRN_OUT_ENGINE, true},
+      {"another add-on, no dialog", "CustomPrintType = USE_BITMAP|CustomPrintDLL = flashcd", PRN_OUT_ENGINE,
+       u"etchcd", false, 0, PRN_OUT_ENGINE, false},
+      {"an add-on named but not required", "CustomPrintType = USE_PRINTER|CustomPrintDLL = flashcd",
+       PRN_OUT_PRINTER, u"", false, 1, PRN_OUT_PRINTER, false},
+  };
+  int32_t id = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "stock AddOn\n  page 12000 15000\n";
+    for (size_t at = 0; !c.attributes.empty() && at != std::string::npos;) {
+      const size_t bar = c.attributes.find('|', at);
+      text += "  attribute " + c.attributes.substr(at, bar == std::string::npos ? bar : bar - at) + "\n";
+      at = bar == std::string::npos ? bar : bar + 1;
+    }
+    text += "part Disc\n  type CD\n  origin 300 400\n  size 1000 800\n";
+    prnReleaseJobStock(&job_.settings);
+    Use(text, id++);
+    PRINTSETSTR& s = job_.settings;
+    s.outputKind = c.kind;
+    std::u16string(c.addOn).copy(s.addOnName, 31);
+    s.addOnName[std::u16string(c.addOn).size()] = 0;
+    gxScriptClear();
+    gxScriptAdd("box 0 -> 1");
+    EXPECT_EQ(prnCheckStockOutput(c.window ? HWND(uint32_t{7}) : HWND(), &s), c.result);
+    EXPECT_EQ(s.outputKind, c.kindAfter);
+    EXPECT_EQ(gxScriptPending() == 0, c.told);
+  }
+  gxScriptClear();
 }
 
 }  // namespace

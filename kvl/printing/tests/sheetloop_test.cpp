@@ -13,6 +13,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "printing/calibration.h"
 #include "printing/output.h"
 #include "printing/printjob.h"
 #include "printing/sheetprint.h"
@@ -246,6 +247,32 @@ TEST_F(SheetLoops, ACancelMidwayAbortsThePrinter) {
   EXPECT_EQ(rec_.labels.size(), 15u);
   EXPECT_EQ(rec_.aborted, 1);
   EXPECT_EQ(rec_.closed, 0);
+}
+
+// The paper feed's offset moves a sheet by all of it (edge feed), half of
+// it (centre feed) or not at all: a calibration bin decides by its feed
+// choice, else the placement code of the printer's bin; an unknown code
+// leaves the sheet where it is.
+TEST(FeedCorrection, PlacementDecidesHowMuchOfTheOffsetMovesTheSheet) {
+  struct Case {
+    int32_t mm, calibrationBin, calibrationFeed, printer, placement;
+    int32_t feed, apply;
+  } cases[] = {
+      {254, 0, 0, 1, 2, 6000, 1},   {254, 0, 0, 1, 6, 6000, 1},  {254, 0, 0, 1, 3, 12000, 1},
+      {254, 0, 0, 1, 7, 12000, 1},  {254, 0, 0, 1, 0, 0, 1},     {254, 0, 0, 1, 1, 0, 1},
+      {254, 0, 0, 1, 4, 0, 1},      {254, 0, 0, 1, 5, 0, 1},     {254, 0, 0, 1, 8, 0, 0},
+      {254, 0, 0, 1, -1, 0, 0},     {254, 3, 1, 1, 3, 6000, 1},  {254, 3, 2, 1, 2, 12000, 1},
+      {254, 3, 0, 1, 3, 0, 1},      {254, 3, 3, 1, 3, 0, 1},     {254, 3, 6, 1, 0, 12000, 1},
+      {254, 0, 0, 0, 3, 0, 1},      {1, 0, 0, 1, 3, 47, 1},      {1, 0, 0, 1, 2, 23, 1},
+      {-10, 0, 0, 1, 3, -472, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mm << " mm, bin " << c.calibrationBin << " feed " << c.calibrationFeed
+                                    << ", printer " << c.printer << " placement " << c.placement);
+    int32_t apply = -1;
+    EXPECT_EQ(prnFeedCorrection(c.mm, c.calibrationBin, c.calibrationFeed, c.printer, c.placement, &apply), c.feed);
+    EXPECT_EQ(apply, c.apply);
+  }
 }
 
 TEST(PageCopies, ByOutputKind) {
