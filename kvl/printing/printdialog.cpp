@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/merge.h"
+#include "data/mergefields.h"
 #include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -22,6 +23,7 @@
 #include "kvos/utf.h"
 #include "printing/printing.h"
 #include "printing/printsetup.h"
+#include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
 #include "text/layout.h"
@@ -50,6 +52,8 @@ struct PRNDIALOGSTATE {
   PRNDESIGNRANGE range{};
   int32_t expanded = 0;
   int32_t mergeSets = 0;  // the document's merge source has records: merge sets are printed
+  int32_t mergeRecords = 0;
+  int32_t count = 0;  // fields of the dialog
 };
 
 // A text of the designer's strings with each "%s" filled in turn.
@@ -148,6 +152,55 @@ void ShowSize(GXGENDIALOGSTR* f, int32_t expanded) {
     if (i != PRN_PD_MODE || !(f[i].flags & PRN_FIELD_DISABLED)) SetFlag(f[i], PRN_FIELD_HIDDEN, !expanded);
   SetFlag(f[PRN_PD_CURRENT_ONLY], PRN_FIELD_HIDDEN, expanded != 0);
   f[PRN_PD_EXPANDED].value = expanded ? 1 : 0;
+}
+
+void SetText(GXGENDIALOGSTR& field, const std::u16string& text) {
+  if (!field.text || field.textSize <= 0) return;
+  const size_t n = std::min(text.size(), static_cast<size_t>(field.textSize - 1));
+  std::copy_n(text.c_str(), n, field.text);
+  field.text[n] = 0;
+  field.flags |= GXDLG_CHANGED;
+}
+
+// The quantity's caption and the sheets the print takes, from what the
+// dialog holds now (the quantity or sheets entered, the design range,
+// merge sets); an entered sheet count too small for one set of the designs
+// grows to what they need.
+void ShowQuantities(PRNDIALOGSTATE* state) {
+  if (state->count <= PRN_PD_SHEETS_TEXT || !state->settings) return;
+  GXGENDIALOGSTR* f = state->fields;
+  const PRINTSETSTR* s = state->settings;
+  auto job = std::make_unique<PRINTJOBSTR>();
+  *job = PRINTJOBSTR{};
+  job->settings = *s;
+  job->layoutSet = s->layoutSet;
+  job->view = s->view;
+  job->document = s->view ? s->view->document : nullptr;
+  PRINTSETSTR& c = job->settings;
+  const int32_t entered = static_cast<int32_t>(std::clamp<int64_t>(f[PRN_PD_QUANTITY].value, 1, kMaxCopies));
+  const bool sheets = f[PRN_PD_MODE].value == 2 && !(f[PRN_PD_MODE].flags & PRN_FIELD_DISABLED);
+  c.quantityMode = sheets ? 1 : 0;
+  if (sheets) c.sheets = entered;
+  else c.quantity = entered;
+  c.designRange = state->range;
+  c.mergeMode = 0;
+  if (state->mergeSets) {
+    c.mergeMode = 1;
+    c.mergeRecords = std::max(1, state->mergeRecords);
+    c.quantityMode = 2;
+  }
+  PRNSHEETPLAN plan{};
+  prnBuildSheetPlan(job.get(), &plan);
+  int32_t raised = 0;
+  prnComputeQuantities(&c, &plan, &raised);
+  if (raised && sheets) {
+    f[PRN_PD_QUANTITY].value = c.sheets;
+    f[PRN_PD_QUANTITY].flags |= GXDLG_CHANGED;
+  }
+  char16_t caption[64] = {0};
+  gxLoadString(gxGetAppRes(), static_cast<uint32_t>(prnQuantityCaption(&c, &plan)), caption, 64);
+  SetText(f[PRN_PD_CAPTION], caption);
+  SetText(f[PRN_PD_SHEETS_TEXT], prnSheetsText(&c));
 }
 
 }  // namespace
@@ -283,10 +336,16 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     // A first or last design typed: the range takes them when they make one.
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
-    if (!state || (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST)) return 0;
+    if (!state) return 0;
+    if (n->item == PRN_PD_QUANTITY) {
+      ShowQuantities(state);
+      return 1;
+    }
+    if (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST) return 0;
     if (state->fields[n->item].flags & PRN_FIELD_DISABLED) return 0;
     if (state->range.mode != 2 || !TakeTypedRange(state)) return 0;
     ShowRange(state->fields, state->range);
+    ShowQuantities(state);
     return 1;
   }
   if (message != WM_COMMAND) return 0;
@@ -302,6 +361,7 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       if (f[PRN_PD_MODE].flags & PRN_FIELD_DISABLED) return 0;
       f[PRN_PD_MODE].value = (wParam & 0xFFFF) == PRN_PD_SHEETS ? 2 : 1;
       f[PRN_PD_MODE].flags |= GXDLG_CHANGED;
+      ShowQuantities(state);
       return 1;
     case PRN_PD_ALL_DESIGNS:
     case PRN_PD_CURRENT_DESIGN:
@@ -309,6 +369,7 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     case PRN_PD_CURRENT_BOX:
       if (f[PRN_PD_RANGE_MODE].flags & PRN_FIELD_DISABLED) return 0;
       ChooseRange(state, static_cast<int32_t>(wParam & 0xFFFF));
+      ShowQuantities(state);
       return 1;
     case PRN_PD_SIZE_SWITCH:
       state->expanded = state->expanded ? 0 : 1;
@@ -359,9 +420,12 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   DOCUMENTSTR* document = view ? view->document : nullptr;
   if (document && document->mergeSourceName && document->mergeSourceName[0]) {
     if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
-      const bool records = mrgRecordCount(source) > 0;
+      const int32_t count = mrgRecordCount(source);
+      const bool records = count > 0;
       mrgCloseSource(source);
       state.mergeSets = records ? 1 : 0;
+      // The records printed: every one but a first one of field names.
+      state.mergeRecords = std::max(1, count - ((document->flags & MRG_FLAG_FIRST_NAMES) ? 1 : 0));
       if (records) {
         SetFlag(fields[PRN_PD_MODE], PRN_FIELD_HIDDEN, true);
         for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD,
@@ -372,6 +436,8 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   }
   state.expanded = gxGetCfgInt(kOptionsSection, u"IsFullSized", 0) ? 1 : 0;
   ShowSize(fields, state.expanded);
+  state.count = count;
+  ShowQuantities(&state);
   // The printers, at the one chosen before or the current printer.
   int32_t current = prnFillPrinterList(owner, &state.printers);
   if (s->chosenDevice[0]) {

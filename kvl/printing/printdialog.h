@@ -23,6 +23,8 @@ enum : int32_t {
   PRN_PD_CURRENT_ONLY = 11,  // control 46: the collapsed dialog's current-design box
   PRN_PD_EXPANDED = 12,      // control 47: 1 when the whole dialog shows
   PRN_PD_FIELDS = 17,
+  PRN_PD_CAPTION = 17,       // control 11: the quantity's caption (1692-1695)
+  PRN_PD_SHEETS_TEXT = 18,   // control 30: the sheets the print takes
 };
 // Controls the procedure answers: Print, Cancel, Preview, the quantity
 // modes (labels, sheets entered), the design range's choices and the

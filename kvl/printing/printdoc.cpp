@@ -252,6 +252,10 @@ int32_t prnQueryCloseWhilePrinting(int32_t ask) {
   // No job runs: the program may close. A printer or PDF job answers 1
   // too; only an engine that is printing a disc may refuse.
   if (g_nesting == 0 || !g_current) return 1;
+  // Asked while the frame is minimised with the job (the progress window
+  // minimises it): it comes back, maximised or normal as it was placed.
+  if (ask && mnhWndFrame && IsWindow(mnhWndFrame) && IsIconic(mnhWndFrame))
+    ShowWindow(mnhWndFrame, IsZoomed(mnhWndFrame) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   PRINTSETSTR& s = g_current->settings;
   if (prnOutputKind(&s) != PRN_OUT_ENGINE || !s.engine) return 1;
   return s.engine->ops->CanClose(s.engine, 0, ask) ? 1 : 0;

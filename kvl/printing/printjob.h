@@ -286,6 +286,19 @@ struct PRNSHEETPLAN {
 // settings (the quantity or sheet count entered is taken from them). Sets
 // *raised when the entered sheet count had to grow. 0.
 int32_t prnComputeQuantities(PRINTSETSTR* settings, const PRNSHEETPLAN* plan, int32_t* raised);
+// The caption of the quantity the Print dialog asks for (string ids):
+// sheets when sheets are entered, merge sets when merging, label sets when
+// a used block prints more than one design, else labels.
+enum : int32_t {
+  PRN_TEXT_LABELS = 1692,      // "&No. of labels:"
+  PRN_TEXT_LABEL_SETS = 1693,  // "&No. of label sets:"
+  PRN_TEXT_SHEETS = 1694,      // "&No. of label sheets:"
+  PRN_TEXT_MERGE_SETS = 1695,  // "&No. of merge sets:"
+};
+int32_t prnQuantityCaption(const PRINTSETSTR* settings, const PRNSHEETPLAN* plan);
+// The sheets a print takes as the Print dialog shows them: the count, 0
+// when no side prints, "sheets/sides" when both sides print.
+std::u16string prnSheetsText(const PRINTSETSTR* settings);
 // The counters of every block at the start of sheet `sheet`.
 int32_t prnSeekSheet(const PRINTSETSTR* settings, const PRNSHEETPLAN* plan, int32_t sheet,
                      PRNBLOCKCOUNTERS* counters);

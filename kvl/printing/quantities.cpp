@@ -2,6 +2,7 @@
 // which sheet: the quantity rules, the counters at the start of a sheet,
 // the order of sides and sheets, and the identical-sheet groups.
 #include <algorithm>
+#include <string>
 
 #include "printing/printjob.h"
 
@@ -135,6 +136,27 @@ int32_t prnComputeQuantities(PRINTSETSTR* s, const PRNSHEETPLAN* plan, int32_t* 
   }
   if (raised) *raised = wasRaised ? 1 : 0;
   return 0;
+}
+
+int32_t prnQuantityCaption(const PRINTSETSTR* s, const PRNSHEETPLAN* plan) {
+  if (!s) return PRN_TEXT_LABELS;
+  if (s->quantityMode == 1) return PRN_TEXT_SHEETS;
+  if (Merging(s)) return PRN_TEXT_MERGE_SETS;
+  // Several designs in a used block: the quantity counts sets of them.
+  const int32_t blocks = plan ? std::clamp(plan->blocks, 0, static_cast<int32_t>(PRN_MAX_BLOCKS)) : 0;
+  for (int32_t b = 0; b < blocks; ++b) {
+    if (plan->skip[b] || plan->labelsPerSheet[b] <= 0) continue;
+    if (prnBlockDesignCount(s, b, plan->designs[b], nullptr) > 1) return PRN_TEXT_LABEL_SETS;
+  }
+  return PRN_TEXT_LABELS;
+}
+
+std::u16string prnSheetsText(const PRINTSETSTR* s) {
+  if (!s) return u"0";
+  const int32_t sides = s->endSide - s->firstSide;
+  const std::string sheets = std::to_string(sides > 0 ? s->sheets : 0);
+  const std::string text = sides > 1 ? sheets + "/" + std::to_string(sides) : sheets;
+  return std::u16string(text.begin(), text.end());
 }
 
 int32_t prnSeekSheet(const PRINTSETSTR* s, const PRNSHEETPLAN* plan, int32_t sheet, PRNBLOCKCOUNTERS* counters) {

@@ -29,6 +29,7 @@
 #include "printing/printing.h"
 #include "printing/printjob.h"
 #include "printing/printsetup.h"
+#include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "windows/board.h"
@@ -618,6 +619,55 @@ TEST_F(DesignPrintJourney, MergeSetsWithoutMergeFieldsAskBeforePrinting) {
   ASSERT_TRUE(AddLabelTextFrame(d, MergeFieldElement(0), 7700, 10300, 3400, 300));
   EXPECT_EQ(run({"dialog 2002: ok"}), 1);
   gxScriptClear();
+}
+
+// Closing the program while a job prints: asked, the frame that was
+// minimised with the job comes back (the question is the engine's to
+// answer; a PDF job lets the program close); not asked, it stays as it is.
+TEST_F(DesignPrintJourney, AQueryToCloseWhilePrintingRestoresTheMinimisedFrame) {
+  GXWNDCLASS plain{0, DefWindowProc, 0, nullptr, u"PRNTESTFRAME"};
+  if (!gxClassExists(plain.className)) gxRegisterClass(&plain);
+  struct Seen {
+    HWND frame;
+    int32_t ask;
+    int32_t calls = 0, answer = -1, iconicAfter = -1;
+  };
+  static Seen* seen = nullptr;
+  const HWND saved = mnhWndFrame;
+  for (const int32_t ask : {1, 0}) {
+    SCOPED_TRACE(ask);
+    Seen here{gxCreateWindow(u"PRNTESTFRAME", u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, HWND(), 0,
+                             nullptr, nullptr),
+              ask};
+    ASSERT_TRUE(here.frame);
+    seen = &here;
+    mnhWndFrame = here.frame;
+    ShowWindow(here.frame, SW_MINIMIZE);
+    // Outside a job nothing is restored.
+    EXPECT_EQ(prnQueryCloseWhilePrinting(1), 1);
+    EXPECT_TRUE(IsIconic(here.frame));
+    prnSetDesignDrawer([](PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side) {
+      if (seen->calls++ == 0) {
+        seen->answer = prnQueryCloseWhilePrinting(seen->ask);
+        seen->iconicAfter = IsIconic(seen->frame) ? 1 : 0;
+      }
+      return prnDrawStoredDesign(job, dc, block, position, design, side);
+    });
+    const std::string pdf = dir_ + "/closing-" + std::to_string(ask) + ".pdf";
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+    SendMessage(window_, WM_COMMAND, 448, 0);
+    prnSetDesignDrawer(nullptr);
+    mnhWndFrame = saved;
+    EXPECT_GT(here.calls, 0);
+    EXPECT_EQ(here.answer, 1);
+    EXPECT_EQ(here.iconicAfter, ask ? 0 : 1);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    DestroyWindow(here.frame);
+    seen = nullptr;
+  }
 }
 
 // Export to PDF in the Print dialog: the export dialog asks for the file

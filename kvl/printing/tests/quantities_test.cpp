@@ -3,6 +3,7 @@
 // which sides and sheets are walked.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "printing/printjob.h"
@@ -279,6 +280,49 @@ TEST(IdenticalSheets, GroupsAndTheirCopies) {
   EXPECT_EQ(prnIdenticalCopies(&w), 4);
   PRINTSETSTR none = Settings(1);
   EXPECT_EQ(prnIdenticalCopies(&none), 1);
+}
+
+// What the Print dialog shows beside the quantity: its caption (labels,
+// label sets when a used block prints several designs, sheets when sheets
+// are entered, merge sets when merging) and the sheets the print takes
+// ("sheets/sides" when both sides print, 0 when no side does).
+TEST(Quantities, TheDialogsCaptionAndSheetCount) {
+  struct Case {
+    const char* name;
+    int32_t labels, designs, quantity, mode, merge, endSide, rangeMode;
+    int32_t caption;
+    const char16_t* sheets;
+  } cases[] = {
+      {"one design", 10, 1, 25, 0, 0, 1, 0, PRN_TEXT_LABELS, u"3"},
+      {"three designs", 10, 3, 10, 0, 0, 1, 0, PRN_TEXT_LABEL_SETS, u"3"},
+      {"three designs, the current one only", 10, 3, 10, 0, 0, 1, 1, PRN_TEXT_LABELS, u"1"},
+      {"sheets entered", 10, 3, 4, 1, 0, 1, 0, PRN_TEXT_SHEETS, u"4"},
+      {"merge sets", 10, 1, 2, 2, 1, 1, 0, PRN_TEXT_MERGE_SETS, u"1"},
+      {"both sides", 10, 1, 25, 0, 0, 2, 0, PRN_TEXT_LABELS, u"3/2"},
+      {"no side", 10, 1, 25, 0, 0, 0, 0, PRN_TEXT_LABELS, u"0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PRINTSETSTR s = Settings(c.quantity, c.mode);
+    if (c.mode == 1) s.sheets = c.quantity;
+    s.endSide = c.endSide;
+    s.mergeMode = c.merge;
+    s.mergeRecords = c.merge ? 3 : 0;
+    s.designRange = PRNDESIGNRANGE{0, 1, 1, 1, c.rangeMode, c.designs};
+    if (c.rangeMode == 0) s.designRange.last = c.designs - 1;
+    PRNSHEETPLAN p = OneBlock(c.labels, c.designs);
+    prnComputeQuantities(&s, &p, nullptr);
+    EXPECT_EQ(prnQuantityCaption(&s, &p), c.caption);
+    EXPECT_EQ(prnSheetsText(&s), std::u16string(c.sheets));
+  }
+  // A block switched off for the job stock does not make label sets.
+  PRINTSETSTR s = Settings(5);
+  PRNSHEETPLAN p = OneBlock(10, 1);
+  p.blocks = 2;
+  p.labelsPerSheet[1] = 4;
+  p.designs[1] = 3;
+  p.skip[1] = 1;
+  EXPECT_EQ(prnQuantityCaption(&s, &p), PRN_TEXT_LABELS);
 }
 
 }  // namespace
