@@ -615,6 +615,10 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
     list.push_back(*p);
     if (!IsPrintServer(*p)) (*p)[1] = u'd';  // a later normal start ignores it
   }
+  if (lastIsOptions) {
+    // Options with nothing after them to apply to: the run prints nothing.
+    std::fprintf(stderr, "print: the last item is an -o: item with nothing to print after it: nothing is printed\n");
+  }
   if (list.empty() || lastIsOptions) return static_cast<int32_t>(list.size());
 
   char16_t ext[8];

@@ -500,6 +500,7 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
       {"an empty -p: item", {"-p:"}, "-p: names no document to print"},
       {"a named printer that does not exist", {"-q:" + Sample() + ":No Such Printer"}, "\"No Such Printer\" cannot be opened"},
       {"a missing document", {"-p:" + missing}, "missing.kvd"},
+      {"options with nothing after them", {"-p:" + Sample(), "-o:2"}, "-o: item with nothing to print after it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
