@@ -16,7 +16,6 @@ int32_t gxMailEnabled() { return 0; }
 int32_t winIsPlainPicture(OBJECTSTR*) { return 0; }
 int32_t winPictureEditable(OBJECTSTR*) { return 0; }
 int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }
-int32_t prnInfoContextIsShared() { return 0; }
 int32_t mfDesignOptionValue(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t artCollageAvailable(VIEWSTR*) { return 0; }

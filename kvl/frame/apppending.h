@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gxwin/gxwin.h"
+#include "printing/measuring.h"
 
 struct VIEWSTR;
 struct OBJECTSTR;
@@ -28,11 +29,10 @@ void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
 // picture may be retouched (0: no).
 int32_t winIsPlainPicture(OBJECTSTR* object);
 int32_t winPictureEditable(OBJECTSTR* object);
-// Printing: the commands the current print add-on disables (0: none);
-// whether the measuring context is the design shell's shared fallback
-// (0: no).
+// Printing: the commands the current print add-on disables (0: none).
+// Whether the measuring context is the shared fallback comes from the
+// measuring context itself (printing/measuring.h).
 int32_t prnAddOnDisabledCommands(VIEWSTR* view);
-int32_t prnInfoContextIsShared();
 // Adaptive designs and stocks: the block's design-option value and block
 // option value (0: none); whether an album-art collage can be built (0).
 int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);

@@ -24,6 +24,8 @@ namespace {
 
 HDC g_context = nullptr;
 bool g_printerContext = false;
+bool g_sharedContext = false;  // the context is the screen's, handed back rather than deleted
+PRNMEMORYDCPROC g_memoryContext = nullptr;
 int32_t g_dpiY = 0;
 bool g_listBuilt = false;
 std::vector<DOCFONTSTR> g_fonts;
@@ -44,10 +46,12 @@ int CompareFace(const char16_t* a, const char16_t* b) {
 void DropContext() {
   if (g_context) {
     txtReleaseDCFonts(g_context);
-    gxDeleteDC(g_context);
+    if (g_sharedContext) gxReleaseDC(HWND(), g_context);
+    else gxDeleteDC(g_context);
   }
   g_context = nullptr;
   g_printerContext = false;
+  g_sharedContext = false;
   g_dpiY = 0;
 }
 
@@ -57,10 +61,15 @@ void BuildFontList() {
   g_listBuilt = true;
 }
 
-// The 300-dpi substitute: a 1 x 1 memory context in design units.
+// The 300-dpi substitute: a 1 x 1 memory context in design units, or the
+// screen's context when no memory context can be made.
 HDC MakeSubstitute() {
-  HDC dc = gxGetDIBDC(1, 1);
-  if (!dc) return nullptr;
+  HDC dc = g_memoryContext ? g_memoryContext(1, 1) : gxGetDIBDC(1, 1);
+  if (!dc) {
+    dc = gxGetScreenDC();
+    if (!dc) return nullptr;
+    g_sharedContext = true;
+  }
   gxSetDCLogPixels(dc, 300, 300);
   gxSetWindowExt(dc, GX_MEASURE_DPI, GX_MEASURE_DPI, nullptr);
   return dc;
@@ -137,6 +146,10 @@ int32_t ResetContext(const char16_t* printer, bool views) {
 int32_t prnResetInfoContext(const char16_t* printer) { return ResetContext(printer, true); }
 
 void prnSetViewsReset(PRNVIEWSRESET reset) { g_viewsReset = reset; }
+
+int32_t prnInfoContextIsShared() { return g_context && g_sharedContext ? 1 : 0; }
+
+void prnSetMemoryContextMaker(PRNMEMORYDCPROC maker) { g_memoryContext = maker; }
 
 int32_t prnHasPrinterContext() { return g_printerContext ? 1 : 0; }
 int32_t prnMeasuringResolution() { return g_dpiY; }

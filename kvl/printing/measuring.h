@@ -29,6 +29,15 @@ int32_t prnAddFontFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int f
 int32_t prnHasPrinterContext();
 int32_t prnMeasuringResolution();
 
+// Whether the measuring context is the screen's shared context (no printer
+// context and no memory context could be made): nothing can be printed
+// that is measured on it.
+int32_t prnInfoContextIsShared();
+// The maker of the substitute's memory context (null: the window
+// library's gxGetDIBDC). Tests stand for a library that cannot make one.
+typedef HDC (*PRNMEMORYDCPROC)(int32_t width, int32_t height);
+void prnSetMemoryContextMaker(PRNMEMORYDCPROC maker);
+
 // How a sheet of width x height (1/1200 inch) lies in the current
 // printer's paper path: the window library's answer (0, 1 or 2), asked once
 // for the same printer (its name without regard to case), sheet and flag,

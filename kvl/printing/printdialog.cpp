@@ -205,6 +205,16 @@ void ShowQuantities(PRNDIALOGSTATE* state) {
 
 }  // namespace
 
+namespace {
+// Print dialogs open now (the Print dialog, printer calibration): while
+// one is, a change of the printer's settings does not rebuild the
+// measuring context under it.
+int32_t g_openPrinterDialogs = 0;
+}  // namespace
+
+void prnSetOpenPrinterDialogs(int32_t count) { g_openPrinterDialogs = count < 0 ? 0 : count; }
+int32_t prnOpenPrinterDialogs() { return g_openPrinterDialogs; }
+
 int32_t prnStockAddOnName(PRINTSETSTR* s, GXCHAR* name, int32_t capacity) {
   if (!name || capacity <= 1) return 0;
   name[0] = 0;

@@ -615,6 +615,26 @@ TEST_F(DesignPrintJourney, MergeSetsWithoutMergeFieldsAskBeforePrinting) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run(c.script), c.result);
   }
+  // Through the Print command: the question cancelled and then the dialog
+  // prints nothing; answered OK the merge sets print to the file.
+  const std::string pdf = dir_ + "/merged.pdf";
+  const std::string pick = "dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok";
+  gxScriptClear();
+  for (const std::string& line : {pick, std::string("box 1335 -> 2"), std::string("dialog 2002: cancel")})
+    ASSERT_TRUE(gxScriptAdd(line.c_str()));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  gxScriptClear();
+  for (const std::string& line : {pick, std::string("box 1335 -> 1"), "dialog 2013: text 0 " + pdf + "; ok",
+                                  std::string("dialog 2005: ok")})
+    ASSERT_TRUE(gxScriptAdd(line.c_str()));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
   // A merge field on the first design: no question.
   ASSERT_TRUE(AddLabelTextFrame(d, MergeFieldElement(0), 7700, 10300, 3400, 300));
   EXPECT_EQ(run({"dialog 2002: ok"}), 1);

@@ -67,6 +67,27 @@ TEST_F(Measuring, PrinterContextOrTheSubstitute) {
   }
 }
 
+// No printer and no memory context to be had: text is measured on the
+// screen's shared context, still in design units at 300 dpi, and the
+// context says so (Print is then not offered). Once a memory context can
+// be made again the substitute is one of its own.
+TEST_F(Measuring, WithoutAMemoryContextTheScreensSharedOneMeasures) {
+  gxSetCurrentPrinter(u"Nowhere");
+  prnSetMemoryContextMaker([](int32_t, int32_t) -> HDC { return nullptr; });
+  EXPECT_EQ(prnResetInfoContext(nullptr), 0);
+  prnSetMemoryContextMaker(nullptr);
+  EXPECT_EQ(prnInfoContextIsShared(), 1);
+  HDC dc = prnMeasuringContext();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(prnMeasuringResolution(), 300);
+  EXPECT_EQ(TestFaceWidth(dc), 600);
+  EXPECT_EQ(prnResetInfoContext(nullptr), 0);
+  EXPECT_EQ(prnInfoContextIsShared(), 0);
+  gxSetCurrentPrinter(GX_PDF_PRINTER);
+  EXPECT_EQ(prnResetInfoContext(nullptr), 1);
+  EXPECT_EQ(prnInfoContextIsShared(), 0);
+}
+
 // The paper-path question is asked once per printer and sheet: the same
 // sheet again (the printer named in other case) comes from the cache;
 // another printer, sheet or flag asks again; no printer asks nothing.
