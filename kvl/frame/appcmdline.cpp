@@ -615,6 +615,10 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
     list.push_back(*p);
     if (!IsPrintServer(*p)) (*p)[1] = u'd';  // a later normal start ignores it
   }
+  if (lastIsOptions) {
+    // Options with nothing after them to apply to: the run prints nothing.
+    std::fprintf(stderr, "print: the last item is an -o: item with nothing to print after it: nothing is printed\n");
+  }
   if (list.empty() || lastIsOptions) return static_cast<int32_t>(list.size());
 
   char16_t ext[8];
@@ -743,6 +747,9 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
                              PRINTREQSTR* request, void* job, CONTROLFILESTR* cf) {
   VIEWSTR* view = winLoadDocument(document);
   if (!view) {
+    // A run without a window says why nothing was printed.
+    std::fprintf(stderr, "print: %s: the document cannot be read (it is damaged or not a label document)\n",
+                 kvos::ToUtf8(document ? document : u"").c_str());
     appCloseControlFile(cf, 1);
     return 0;
   }
@@ -864,6 +871,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
                    kind < 0 ? "the file is missing or cannot be read" : "not a label document");
       continue;
     }
+    std::u16string namedAfter;
     // The file printers write a file: asked by name without one, they write
     // it beside the document, named after it.
     if (!j.request.printToFile[0] && (j.printer == GX_PDF_PRINTER || j.printer == GX_PNG_PRINTER)) {
@@ -874,11 +882,14 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
         continue;
       }
       CopyTo(j.request.printToFile, 261, out);
-      std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(out).c_str());
+      namedAfter = out;
     }
     CONTROLFILESTR* cf = nullptr;
     if (!j.controlFile.empty()) cf = appOpenControlFile((u"-@:" + j.controlFile).c_str());
     int32_t ok = appPrintDocumentFile(HWND(), j.document.c_str(), j.playlist.c_str(), &j.request, job, cf);
+    // Where the file printer wrote, once it has.
+    if (ok && !namedAfter.empty())
+      std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(namedAfter).c_str());
     kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
     if (ok && printed) ++*printed;
   }

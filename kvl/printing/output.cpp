@@ -160,6 +160,8 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
   // answers hidden.
   const int32_t blocks = job->layoutSet ? std::min<int32_t>(stkJobBlockCount(job), PRN_MAX_BLOCKS) : PRN_MAX_BLOCKS;
   auto used = [&](int32_t b) { return !stkJobBlockHidden(job, b) && job->settings.copiesPerDesign[b] > 0; };
+  // A PDF page has no context moved to the sheet: the sheet's place on it.
+  const POINT at = dc ? POINT{0, 0} : job->pdfSheetOrigin;
   if (crop) {
     if (dc) gxSaveDC(dc);
     else if (pdf->saveState) pdf->saveState(pdf);
@@ -170,7 +172,7 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
         RECT r{};
         if (!stkJobLabelRect(job, b, n, 1, 0x2, &r, nullptr)) continue;
         if (dc) gxExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-        else pdf->excludeClipRect(pdf, r.left, r.top, r.right, r.bottom);
+        else pdf->excludeClipRect(pdf, r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y);
       }
     }
   }
@@ -179,7 +181,9 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
     const int32_t labels = stkJobBlockLabelCount(job, b);
     for (int32_t n = 0; n < labels; ++n) {
       RECT r{};
-      if (stkJobLabelRect(job, b, n, 1, 0, &r, nullptr)) prnDrawLabelMark(dc, job, &r, crop);
+      if (!stkJobLabelRect(job, b, n, 1, 0, &r, nullptr)) continue;
+      if (!dc) r = RECT{r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y};
+      prnDrawLabelMark(dc, job, &r, crop);
     }
   }
   if (crop) {
@@ -536,8 +540,10 @@ int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
   if (!im || !r || !job->settings.pdf) return 0;
   const auto it = im->designs.find(key);
   if (it == im->designs.end()) return 0;
-  return job->settings.pdf->drawPng(job->settings.pdf, it->second.c_str(), r->left, r->top, r->right - r->left,
-                                    r->bottom - r->top)
+  // At the place on the page of the sheet being drawn.
+  const POINT at = job->pdfSheetOrigin;
+  return job->settings.pdf->drawPng(job->settings.pdf, it->second.c_str(), r->left + at.x, r->top + at.y,
+                                    r->right - r->left, r->bottom - r->top)
              ? 1
              : 0;
 }

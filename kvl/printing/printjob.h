@@ -222,6 +222,10 @@ struct PRINTJOBSTR {
   struct PRNPREVIEWPAGE* previewPages;
   int32_t previewPageEntries;
   const struct PRNSHEETPLAN* previewPlan;
+  // A PDF export draws without a page context: where the sheet being
+  // drawn lies on its page (the sheet's slot, calibration and feed), added
+  // to every label rectangle placed on the page.
+  POINT pdfSheetOrigin;
 };
 
 // ---------------------------------------------------------------------------

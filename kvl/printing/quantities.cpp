@@ -51,7 +51,7 @@ int32_t prnComputeQuantities(PRINTSETSTR* s, const PRNSHEETPLAN* plan, int32_t* 
     identical = identicalPossible;
     leading = offset > 0;
     trailing = false;
-    int64_t needed = 0;
+    int64_t needed = 0, printedPages = 0;
     for (int32_t b = 0; b < blocks && !again; ++b) {
       const int64_t e = plan->labelsPerSheet[b];
       if (plan->skip[b] || e <= 0) {
@@ -80,6 +80,13 @@ int32_t prnComputeQuantities(PRINTSETSTR* s, const PRNSHEETPLAN* plan, int32_t* 
         if (o % L != 0) trailing = true;
         const int64_t need = o <= 0 ? 1 : (o + L - 1) / L + 1;
         needed = std::max(needed, need);
+        // Copies of one page are alike only when every block that prints
+        // runs to the same last page: a block that ends sooner leaves the
+        // later pages without its labels.
+        if (h > 0) {
+          if (printedPages && printedPages != need) identical = false;
+          printedPages = need;
+        }
       }
     }
     if (again) continue;

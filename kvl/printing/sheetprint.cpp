@@ -206,7 +206,11 @@ HDC prnBeginPdfDesign(PRINTJOBSTR* job, HDC dc, const RECT* design) {
   if (!job || prnOutputKind(&job->settings) != PRN_OUT_PDF || !design) return dc;
   PRINTSETSTR& s = job->settings;
   const int32_t dpi = std::clamp(s.pdfResolution > 0 ? s.pdfResolution : 300, 1, 2400);
-  s.pdfDesign = s.pdfPlacement = *design;
+  s.pdfDesign = *design;
+  // The design is drawn in the sheet's units; on the page it goes where
+  // the sheet lies.
+  s.pdfPlacement = RECT{design->left + job->pdfSheetOrigin.x, design->top + job->pdfSheetOrigin.y,
+                        design->right + job->pdfSheetOrigin.x, design->bottom + job->pdfSheetOrigin.y};
   s.pdfOriginX = design->left;
   s.pdfOriginY = design->top;
   const int64_t w = int64_t{design->right - design->left} * dpi / PRN_UNITS;
@@ -380,6 +384,7 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     }
   }
   HDC dc = skip ? nullptr : job->output;
+  job->pdfSheetOrigin = pdf ? position : POINT{0, 0};
   if (dc) {
     gxOffsetWindowOrg(dc, -position.x, -position.y, nullptr);
     gxSetTextAlign(dc, 24);
@@ -437,16 +442,13 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     prnAdvanceDocumentCounters(job, c.labelsDone);
   }
   if (ok && !skip && s.labelMarks != PRN_MARKS_NONE) {
-    if (pdf) {
-      // Paths on a PDF page are placed with the sheet's offset applied by
-      // the writer's coordinates: only the first slot is marked there.
-      prnDrawLabelMarks(job, s.labelMarks == PRN_MARKS_CROP);
-    } else if (dc) {
-      prnDrawLabelMarks(job, s.labelMarks == PRN_MARKS_CROP);
-    }
+    // On a PDF page the marks are placed at the sheet's place on the page
+    // (the job's sheet origin), as the designs are.
+    if (pdf || dc) prnDrawLabelMarks(job, s.labelMarks == PRN_MARKS_CROP);
   }
   if (job->document) job->document->printing = 0;
   if (dc) gxOffsetWindowOrg(dc, position.x, position.y, nullptr);
+  job->pdfSheetOrigin = POINT{0, 0};
   return ok;
 }
 

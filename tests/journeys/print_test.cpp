@@ -32,6 +32,7 @@
 #include "kvtest.h"
 #include "printing/printing.h"
 #include "render.h"
+#include "stocks/layoutgeom.h"
 #include "windows/docio.h"
 #include "windows/winerror.h"
 
@@ -499,6 +500,7 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
       {"an empty -p: item", {"-p:"}, "-p: names no document to print"},
       {"a named printer that does not exist", {"-q:" + Sample() + ":No Such Printer"}, "\"No Such Printer\" cannot be opened"},
       {"a missing document", {"-p:" + missing}, "missing.kvd"},
+      {"options with nothing after them", {"-p:" + Sample(), "-o:2"}, "-o: item with nothing to print after it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -666,6 +668,76 @@ TEST_F(PrintJourney, APrintStampsTheDocumentsPrintTime) {
   const uint64_t after = (uint64_t{view->document->printTime.dwHighDateTime} << 32) |
                          view->document->printTime.dwLowDateTime;
   EXPECT_GT(after, old);
+  winFreeLoadedDocument(view);
+}
+
+// A document that is there but damaged (cut short) prints nothing from any
+// print item and says why on standard error; the file printer never
+// announces a file it does not write.
+TEST_F(PrintJourney, ADamagedDocumentPrintsNothingAndSaysWhy) {
+  const std::string bytes = kvtest::ReadFile(Sample());
+  const std::string damaged = dir_ + "/damaged.kvd", pdf = dir_ + "/damaged.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(damaged, bytes.substr(0, bytes.size() / 2)));
+  const std::vector<std::string> runs[] = {
+      {"-p:" + damaged},
+      {"-q:" + damaged + ":Korvaline PDF File"},
+      {"-@:" + ControlFile(dir_, damaged, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>")}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(RunProgram(kBin + "/kvl", args, dir_ + "/kvl.err"), 2);
+    const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, "damaged.kvd")) << err;
+    EXPECT_FALSE(Has(kvtest::ReadFile(dir_ + "/kvl.err.out"), "-> ")) << kvtest::ReadFile(dir_ + "/kvl.err.out");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+}
+
+// A stock whose page holds two sheets, one below the other: a PDF export
+// places the second sheet's designs a sheet lower, as the PDF file printer
+// draws them, never on top of the first sheet's. The sample's disc sheet
+// is given two sheets per page in memory; two copies fill both sheets of
+// the one page.
+TEST_F(PrintJourney, PdfExportPlacesASecondSheetOfAPageBelowTheFirst) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  SHEETLAYOUTSTR* sheet = stkLayoutSheet(set, view->layout);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->sheets, 1u);
+  sheet->sheets = 2;
+  struct Case {
+    const char* name;
+    bool exportPdf;
+  };
+  for (const Case c : {Case{"PDF file printer", false}, Case{"PDF export", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir_ + "/two-sheets.pdf";
+    std::filesystem::remove(pdf);
+    if (c.exportPdf) {
+      ASSERT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 50, 2), 1);
+    } else {
+      PRINTREQSTR r{};
+      r.copies = 2;
+      r.hideProgressDialog = 1;
+      kvos::ToUtf16(pdf).copy(r.printToFile, 260);
+      ASSERT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
+    }
+    ASSERT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
+    ASSERT_EQ(RunProgram("pdftoppm", {"-r", "20", "-f", "1", "-l", "1", pdf, dir_ + "/two"}, dir_ + "/ppm.err"), 0);
+    const Image page = ReadPpm(dir_ + "/two-1.ppm");
+    ASSERT_GT(page.height, 0);
+    // Red disc ink in each half of the page: the first sheet above, the
+    // second below.
+    int upper = 0, lower = 0;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x)
+        if (Red(page.At(x, y))) ++(y < page.height / 2 ? upper : lower);
+    EXPECT_GT(upper, 0);
+    EXPECT_GT(lower, upper / 2) << "upper " << upper << ", lower " << lower;
+  }
+  sheet->sheets = 1;
   winFreeLoadedDocument(view);
 }
 

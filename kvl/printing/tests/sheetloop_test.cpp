@@ -404,4 +404,16 @@ TEST_F(LabelMarks, CropMarksAreInchLongSegmentsClippedOutOfEveryLabelAndMargin) 
   }
 }
 
+// The second sheet of a PDF page lies lower on the page: its marks and
+// the labels they exclude move with it.
+TEST_F(LabelMarks, MarksOfALowerSheetOfAPdfPageMoveWithIt) {
+  job_.pdfSheetOrigin = POINT{0, 9000};
+  prnDrawLabelMarks(&job_, 1);
+  ASSERT_EQ(pdf_.excluded.size(), 2u);
+  EXPECT_EQ(pdf_.excluded[0].top, 1950 + 9000);
+  EXPECT_EQ(pdf_.excluded[0].bottom, 4050 + 9000);
+  ASSERT_FALSE(pdf_.segments.empty());
+  EXPECT_EQ(pdf_.segments[0].y0, 2000 + 9000);
+}
+
 }  // namespace
