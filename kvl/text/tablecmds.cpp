@@ -168,7 +168,7 @@ int32_t txtApplyRowSummary(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow,
                            const TABLEROWSTR& summary) {
   if (!d || !GridOk(grid) || firstRow < 0 || lastRow < firstRow || lastRow >= grid->rows) return 0;
   const bool countGiven = summary.cellCount != TBL_MIXED;
-  if (countGiven && (summary.cellCount < 1 || summary.cellCount > 0x7FFF)) return 0;
+  if (countGiven && summary.cellCount < 1) return 0;
   struct Option {
     uint16_t bit, mixed;
   } const options[] = {{TRO_KEEP_A, TRO_MIXED_KEEP_A}, {TRO_KEEP_B, TRO_MIXED_KEEP_B},

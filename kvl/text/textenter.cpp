@@ -30,16 +30,6 @@ bool CellOk(const TABLEGRIDSTR* g, int32_t row, int32_t column) {
 
 TABLECELLSTR& CellAt(TABLEGRIDSTR* g, int32_t row, int32_t column) { return g->rowArray[row].firstCell[column]; }
 
-// The object whose text a store holds: a frame for a frame store, the
-// table above the cell's grid for a cell store, null for the main flow.
-OBJECTSTR* OwnerObject(TEXTSTORESTR* store) {
-  switch (store->flags & TS_KIND) {
-    case TS_KIND_FRAME: return static_cast<OBJECTSTR*>(store->owner);
-    case TS_KIND_CELL: return txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
-    default: return nullptr;
-  }
-}
-
 // Looks for a selection end among the lines its paragraph already has.
 bool LocateInLines(TEXTSTORESTR* store, SELENDSTR* e) {
   PARAGRAPHSTR* p = e->position.paragraph;
@@ -80,7 +70,7 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
   caret.goalHeight = 0x7FFF;
   view->selectionMode = 0;
   view->editStore = store;
-  OBJECTSTR* owner = OwnerObject(store);
+  OBJECTSTR* owner = txtStoreOwner(store);
   // An object selected in the text is the view's whole selection list; once
   // another object becomes current it leaves the selection, so that the
   // count keeps to the selected objects.
@@ -208,7 +198,7 @@ OBJECTSTR* txtOutermostContainer(OBJECTSTR* object) {
   // document can hold is broken and stops where it is.
   for (int32_t steps = 0; object && (object->flags & OF_INLINE) && object->holdingStore; ++steps) {
     if (steps >= int32_t{OBJ_MAX_NESTING} + int32_t{OBJ_MAX_GRID_NESTING}) break;
-    OBJECTSTR* owner = OwnerObject(object->holdingStore);
+    OBJECTSTR* owner = txtStoreOwner(object->holdingStore);
     if (!owner || owner == object) break;
     object = owner;
   }
