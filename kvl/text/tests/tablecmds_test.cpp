@@ -321,3 +321,41 @@ TEST(TableKeys, TabKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// Up and Down between cells keep the caret's goal x: the caret lands
+// below (or above) where it stood, not at the start or end of the cell's
+// text.
+TEST(TableKeys, UpAndDownBetweenCellsKeepTheGoalX) {
+  TableSession t;
+  TABLEOBJSTR* table = t.FreeTable({1, 1});
+  ASSERT_TRUE(table && table->grid);
+  for (int32_t r = 0; r < 2; ++r) {
+    TABLECELLSTR& cell = table->grid->rowArray[r].firstCell[0];
+    cell.width = 3000;
+    cell.x = 400;
+  }
+  table->grid->width = table->width = 3000;
+  ASSERT_EQ(txtRelayoutTable(t.d, table, 0), 1);
+  VIEWSTR& v = t.s.v;
+  v.currentObject = table;
+  ASSERT_EQ(txtTableEnter(&v, table, 1, TXTDIR_NONE), 1);
+  t.s.Run("type 12345678");
+  ASSERT_EQ(txtTableEnter(&v, table, 0, TXTDIR_NONE), 1);
+  t.s.Run("type abcdefgh");
+  t.s.Run("key left 4");
+  ASSERT_EQ(v.selEnds[SELEND_CARET].position.offset, 4);
+  auto key = [&](int32_t k) { return txtTableKey(t.d, &v, table, k); };
+  // Down until the caret is in the second row's cell (the text takes the
+  // key first while it can move the caret).
+  for (int32_t i = 0; i < 3 && v.cellRows == 0; ++i) ASSERT_EQ(key(TXTVK_DOWN), 1);
+  ASSERT_EQ(v.cellRows, 1);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, 4) << "below the caret's place in the cell above";
+  for (int32_t i = 0; i < 3 && v.cellRows == 1; ++i) ASSERT_EQ(key(TXTVK_UP), 1);
+  ASSERT_EQ(v.cellRows, 0);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, 4) << "back above it";
+  objFree(t.d, table);
+}
+
+}  // namespace
