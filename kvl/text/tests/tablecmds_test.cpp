@@ -359,3 +359,37 @@ TEST(TableKeys, UpAndDownBetweenCellsKeepTheGoalX) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab in the last cell of a grid nested in the table's last cell goes on
+// in the table's own grid: at its end a row is added, as from any last
+// cell, with the caret in the new row's first cell.
+TEST(TableKeys, TabInTheLastCellOfANestedGridAddsARow) {
+  TableSession t;
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  TABLEGRIDSTR* nested = Nest(t.d, table->grid, 1, 1, 1, 2);
+  ASSERT_TRUE(nested);
+  const TABLECELLSTR& holder = table->grid->rowArray[1].firstCell[1];
+  for (int32_t c = 0; c < 2; ++c) {
+    nested->cellArray[c].width = holder.width / 2;
+    nested->cellArray[c].x = static_cast<int16_t>(holder.x + c * (holder.width / 2));
+    nested->cellArray[c].contentHeight = 360;
+  }
+  nested->rowArray[0].minHeight = nested->rowArray[0].height = 360;
+  nested->left = holder.x;
+  nested->width = holder.width;
+  VIEWSTR& v = t.s.v;
+  v.currentObject = table;
+  TXTCELLMOVE into{t.d, &v, nested, 0, 1, TXTDIR_NONE};
+  ASSERT_EQ(txtTableMoveToCell(&into), 1);
+  ASSERT_EQ(v.cellGrid, nested);
+  t.s.Run("type ab\nkey tab");
+  ASSERT_EQ(table->grid->rows, 3) << "a row added after the table's last row";
+  EXPECT_EQ(v.cellGrid, table->grid);
+  EXPECT_EQ(v.cellRows, 2);
+  EXPECT_EQ(v.cellColumns, 0);
+  t.CheckSaved(table, "row added from the nested grid");
+}
+
+}  // namespace
