@@ -393,3 +393,29 @@ TEST(TableKeys, TabInTheLastCellOfANestedGridAddsARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell range of the one cell the text selection left goes back to that
+// text selection when Shift and an arrow turn back towards it.
+TEST(TableKeys, ShiftArrowBackFromASingleCellRangeReturnsToTheTextSelection) {
+  TableSession t;
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  VIEWSTR& v = t.s.v;
+  v.currentObject = table;
+  TXTCELLMOVE into{t.d, &v, table->grid, 0, 1, TXTDIR_NONE};
+  ASSERT_EQ(txtTableMoveToCell(&into), 1);
+  t.s.Run("type ab\nkey home\nkey shift+right 2");
+  ASSERT_EQ(v.selectionMode, 1);
+  auto key = [&](int32_t k) { return txtTableKey(t.d, &v, table, k); };
+  ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(v.selectionMode, TBL_SELMODE_CELLS) << "at the text's end a range of the cell starts";
+  ASSERT_EQ(key(TXTVK_LEFT | TBL_KEY_SHIFT), 1);
+  EXPECT_EQ(v.selectionMode, 1) << "back to the text selection";
+  EXPECT_EQ(v.cellEndColumn, 1) << "the range did not grow into the cell on the left";
+  EXPECT_EQ(v.selEnds[SELEND_ANCHOR].position.offset, 0);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, 2);
+  objFree(t.d, table);
+}
+
+}  // namespace
