@@ -408,9 +408,9 @@ TEST(TableKeys, ShiftArrowBackFromASingleCellRangeReturnsToTheTextSelection) {
   t.s.Run("type ab\nkey home\nkey shift+right 2");
   ASSERT_EQ(v.selectionMode, 1);
   auto key = [&](int32_t k) { return txtTableKey(t.d, &v, table, k); };
-  ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
   ASSERT_EQ(v.selectionMode, TBL_SELMODE_CELLS) << "at the text's end a range of the cell starts";
-  ASSERT_EQ(key(TXTVK_LEFT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_LEFT} | TBL_KEY_SHIFT), 1);
   EXPECT_EQ(v.selectionMode, 1) << "back to the text selection";
   EXPECT_EQ(v.cellEndColumn, 1) << "the range did not grow into the cell on the left";
   EXPECT_EQ(v.selEnds[SELEND_ANCHOR].position.offset, 0);
