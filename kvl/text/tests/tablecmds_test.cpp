@@ -107,7 +107,7 @@ TEST(TableRowOptions, SummaryMarksWhatDiffers) {
   TableSession t;
   TABLEOBJSTR* table = t.FreeTable({2, 2, 3});
   TABLEGRIDSTR* g = table->grid;
-  g->rowArray[0].options = TRO_FIXED_HEIGHT | TRO_KEEP_A;
+  g->rowArray[0].options = uint16_t{TRO_FIXED_HEIGHT} | uint16_t{TRO_KEEP_A};
   g->rowArray[1].options = TRO_FIXED_HEIGHT;
   g->rowArray[1].minHeight = 500;
   struct Case {
@@ -116,8 +116,8 @@ TEST(TableRowOptions, SummaryMarksWhatDiffers) {
     uint16_t options;
     const char* what;
   } cases[] = {
-      {0, 0, 2, 360, TRO_FIXED_HEIGHT | TRO_KEEP_A, "one row as it is"},
-      {0, 1, 2, TBL_MIXED, TRO_FIXED_HEIGHT | TRO_MIXED_KEEP_A, "heights and option 1 differ"},
+      {0, 0, 2, 360, uint16_t{TRO_FIXED_HEIGHT} | uint16_t{TRO_KEEP_A}, "one row as it is"},
+      {0, 1, 2, TBL_MIXED, uint16_t{TRO_FIXED_HEIGHT} | uint16_t{TRO_MIXED_KEEP_A}, "heights and option 1 differ"},
       {1, 2, TBL_MIXED, TBL_MIXED, TRO_MIXED_FIXED, "counts, heights and fixed height differ"},
   };
   for (const Case& c : cases) {
@@ -259,18 +259,18 @@ TEST(TableKeys, ArrowsMoveBetweenCellsAndSelectRanges) {
   ASSERT_EQ(key(TXTVK_DOWN), 1);
   EXPECT_EQ(at(), (std::vector<int32_t>{1, 0}));
   for (int32_t i = 0; i < 3 && v.selectionMode != TBL_SELMODE_CELLS; ++i)
-    ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
+    ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
   EXPECT_EQ(v.selectionMode, TBL_SELMODE_CELLS) << "Shift at the text's edge starts a range";
   EXPECT_EQ(at(), (std::vector<int32_t>{1, 0})) << "anchored at the cell";
-  ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
-  ASSERT_EQ(key(TXTVK_UP | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_UP} | TBL_KEY_SHIFT), 1);
   int32_t s[4];
   txtGetCellSelection(&v, s);
   EXPECT_EQ(std::vector<int32_t>(s, s + 4), (std::vector<int32_t>{0, 0, 1, 1}));
-  ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
   txtGetCellSelection(&v, s);
   EXPECT_EQ(std::vector<int32_t>(s, s + 4), (std::vector<int32_t>{0, 0, 1, 1})) << "extending does not wrap";
-  ASSERT_EQ(key(TXTVK_NEXT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_NEXT} | TBL_KEY_SHIFT), 1);
   txtGetCellSelection(&v, s);
   EXPECT_EQ(std::vector<int32_t>(s, s + 4), (std::vector<int32_t>{0, 0, 1, 1})) << "Shift+Page Down changes nothing";
   ASSERT_EQ(key(TXTVK_LEFT), 1);
@@ -306,12 +306,12 @@ TEST(TableKeys, TabKeys) {
   VIEWSTR& v = t.s.v;
   v.currentObject = table;
   ASSERT_EQ(txtTableEnter(&v, table, 0, TXTDIR_NONE), 1);
-  EXPECT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB | TBL_KEY_ALT), 0);
+  EXPECT_EQ(txtTableKey(t.d, &v, table, int32_t{TXTVK_TAB} | TBL_KEY_ALT), 0);
   ASSERT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB), 1);
   EXPECT_EQ(v.cellColumns, 1);
-  ASSERT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(txtTableKey(t.d, &v, table, int32_t{TXTVK_TAB} | TBL_KEY_SHIFT), 1);
   EXPECT_EQ(v.cellColumns, 0);
-  ASSERT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB | TBL_KEY_CTRL), 1);
+  ASSERT_EQ(txtTableKey(t.d, &v, table, int32_t{TXTVK_TAB} | TBL_KEY_CTRL), 1);
   EXPECT_EQ(v.cellColumns, 0);
   const auto* store = static_cast<TEXTSTORESTR*>(table->grid->rowArray[0].firstCell[0].content);
   ASSERT_NE(store, nullptr);
@@ -370,10 +370,15 @@ TEST(TableKeys, TabInTheLastCellOfANestedGridAddsARow) {
   TABLEOBJSTR* table = t.InlineTable({2, 2});
   TABLEGRIDSTR* nested = Nest(t.d, table->grid, 1, 1, 1, 2);
   ASSERT_TRUE(nested);
-  const TABLECELLSTR& holder = table->grid->rowArray[1].firstCell[1];
+  // The holder draws no lines and its grid fills it: the grid is as wide
+  // as its cell, the width the reader gives a nested grid, so the bytes
+  // written again after a read are the same.
+  TABLECELLSTR& holder = table->grid->rowArray[1].firstCell[1];
+  holder.border = 0;
+  const int16_t half = static_cast<int16_t>(holder.width / 2);
   for (int32_t c = 0; c < 2; ++c) {
-    nested->cellArray[c].width = holder.width / 2;
-    nested->cellArray[c].x = static_cast<int16_t>(holder.x + c * (holder.width / 2));
+    nested->cellArray[c].width = static_cast<int16_t>(c == 0 ? half : holder.width - half);
+    nested->cellArray[c].x = static_cast<int16_t>(holder.x + c * half);
     nested->cellArray[c].contentHeight = 360;
   }
   nested->rowArray[0].minHeight = nested->rowArray[0].height = 360;
@@ -401,20 +406,28 @@ namespace {
 TEST(TableKeys, ShiftArrowBackFromASingleCellRangeReturnsToTheTextSelection) {
   TableSession t;
   TABLEOBJSTR* table = t.InlineTable({2, 2});
+  // Cells wide enough for the text to stay on one line.
+  for (int32_t i = 0; i < table->grid->cells; ++i) table->grid->cellArray[i].width = 1500;
+  table->grid->width = table->width = 3000;
+  ASSERT_EQ(txtRelayoutTable(t.d, table, 0), 1);
   VIEWSTR& v = t.s.v;
   v.currentObject = table;
   TXTCELLMOVE into{t.d, &v, table->grid, 0, 1, TXTDIR_NONE};
   ASSERT_EQ(txtTableMoveToCell(&into), 1);
   t.s.Run("type ab\nkey home\nkey shift+right 2");
   ASSERT_EQ(v.selectionMode, 1);
+  ASSERT_EQ(v.selEnds[SELEND_CARET].position.offset, 2);
   auto key = [&](int32_t k) { return txtTableKey(t.d, &v, table, k); };
-  ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
+  // The text takes the key while it can extend its selection (onto the
+  // paragraph's end); at the text's end a range of the cell starts.
+  for (int32_t i = 0; i < 3 && v.selectionMode == 1; ++i) ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
   ASSERT_EQ(v.selectionMode, TBL_SELMODE_CELLS) << "at the text's end a range of the cell starts";
+  const int32_t caretAtRange = v.selEnds[SELEND_CARET].position.offset;
   ASSERT_EQ(key(int32_t{TXTVK_LEFT} | TBL_KEY_SHIFT), 1);
   EXPECT_EQ(v.selectionMode, 1) << "back to the text selection";
   EXPECT_EQ(v.cellEndColumn, 1) << "the range did not grow into the cell on the left";
   EXPECT_EQ(v.selEnds[SELEND_ANCHOR].position.offset, 0);
-  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, 2);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, caretAtRange);
   objFree(t.d, table);
 }
 
