@@ -115,6 +115,13 @@ void txtGetCellSelection(const VIEWSTR* v, int32_t out[4]) {
   out[3] = std::max(v->cellColumns, endColumn);
 }
 
+void txtGetSelectionRect(const VIEWSTR* v, RECT* out) {
+  if (!v || !out) return;
+  int32_t s[4];
+  txtGetCellSelection(v, s);
+  *out = RECT{s[1], s[0], s[3], s[2]};
+}
+
 int32_t txtSelectTable(VIEWSTR* v) {
   auto* grid = v ? static_cast<TABLEGRIDSTR*>(v->cellGrid) : nullptr;
   if (!GridOk(grid)) return 0;

@@ -186,6 +186,21 @@ OBJECTSTR* txtCellStoreTable(TEXTSTORESTR* store) {
   return txtTableOwnerObject(grid);
 }
 
+TEXTSTORESTR* txtCellStoreHolder(TEXTSTORESTR* store) {
+  if (!store || (store->flags & TS_KIND) != TS_KIND_CELL) return nullptr;
+  OBJECTSTR* table = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+  return table && (table->flags & OF_INLINE) ? table->holdingStore : nullptr;
+}
+
+void txtInitCell(TABLECELLSTR* cell, int32_t width, int32_t height, const int16_t* margins, int32_t paragraphFormat) {
+  if (!cell) return;
+  *cell = TABLECELLSTR{};
+  cell->width = static_cast<int16_t>(std::clamp(width, -0x8000, 0x7FFF));
+  cell->contentHeight = static_cast<int16_t>(std::clamp(height, -0x8000, 0x7FFF));
+  for (int32_t m = 0; m < 4; ++m) cell->margins[m] = margins ? margins[m] : int16_t{60};
+  cell->paraFormat = static_cast<int16_t>(std::clamp(paragraphFormat, -0x8000, 0x7FFF));
+}
+
 OBJECTSTR* txtParagraphTable(const DOCUMENTSTR* document, const PARAGRAPHSTR* p) {
   if (!p || !(p->flags & PF_TABLE) || !p->text || p->length < TC_OBJECT_UNITS || p->text[0] != TC_OBJECT)
     return nullptr;

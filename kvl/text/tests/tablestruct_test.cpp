@@ -382,6 +382,10 @@ TEST(TableLookups, CellStoresAnchorsAndOutermostContainers) {
   EXPECT_EQ(txtStoreOwner(nestedCell), outer);
   EXPECT_EQ(txtStoreOwner(middleCell), middle);
   EXPECT_EQ(txtStoreOwner(t.d->mainText), nullptr);
+  // The text an inline table stands in holds its cells' text; a free
+  // table's cells have no holder.
+  EXPECT_EQ(txtCellStoreHolder(outerCell), nullptr);
+  EXPECT_EQ(txtCellStoreHolder(t.d->mainText), nullptr);
   // A cell's text does not flow around its page's objects, whatever its
   // table's flags say (0x8000 is a table's Tab setting, not a frame's
   // wrap setting).
@@ -406,6 +410,7 @@ TEST(TableLookups, CellStoresAnchorsAndOutermostContainers) {
   TABLEOBJSTR* anchored = t.InlineTable({1, 1});
   EXPECT_EQ(txtOutermostContainer(anchored), anchored);
   EXPECT_EQ(txtParagraphTable(t.d, anchored->holdingParagraph), anchored);
+  EXPECT_EQ(txtCellStoreHolder(txtGetCellStore(t.d, &t.s.v, anchored->grid, 0, 0)), t.s.l.s);
   EXPECT_EQ(txtParagraphTable(t.d, t.s.l.Para(0)), nullptr) << "a paragraph of text anchors no table";
   middle->flags &= ~OF_INLINE;
   middle->holdingStore = nullptr;
