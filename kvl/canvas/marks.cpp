@@ -528,7 +528,7 @@ void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t ent
     if (page < store->entryCount) viewInvertEntryTextRange(dc, store, view, page, a, b);
     return;
   }
-  if (!frame || frame->page != page) return;
+  if (!frame || frame->type != OBJ_TEXTFRAME || frame->page != page) return;
   RECT box;
   const int32_t angle = objGetRotationBox(frame, &box);
   for (int32_t i = 0; i < store->entryCount; ++i) {

@@ -37,14 +37,6 @@ int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 
 int32_t Ascent(const TEXTRUNSTR& r) { return static_cast<uint16_t>(r.ascent) & 0x7FFF; }
 
-// The object that owns a store: a text frame, or the table of a cell.
-OBJECTSTR* StoreOwnerObject(TEXTSTORESTR* store) {
-  const int32_t kind = store->flags & TS_KIND;
-  if (kind == TS_KIND_FRAME) return static_cast<OBJECTSTR*>(store->owner);
-  if (kind == TS_KIND_CELL) return txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
-  return nullptr;
-}
-
 // Takes an object out of one entry's floating list; 1 when it was there.
 int32_t UnlinkFrom(LAYOUTENTRYSTR& e, OBJECTSTR* o) {
   int32_t n = 0;
@@ -145,7 +137,7 @@ int32_t objPlaceInline(VIEWSTR*, TEXTSTORESTR* store, OBJECTSTR* o, PARAGRAPHSTR
   o->holdingLine = line;
   // The page of the line: the main flow's entry is its page; a frame's or
   // a cell's text lies on the page of the object that owns it.
-  OBJECTSTR* owner = StoreOwnerObject(store);
+  OBJECTSTR* owner = txtStoreOwner(store);
   const int32_t page = owner ? owner->page : store->layout[entry].number;
   int32_t x = r.x, y = r.y;
   if (o->type == OBJ_TABLE) {

@@ -16,6 +16,7 @@
 #include "text/tablelayout.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
+#include "text/textenter.h"
 #include "text/layoutint.h"
 
 namespace {
@@ -1156,6 +1157,12 @@ void txtFlushReformatQueue(DOCUMENTSTR* d, VIEWSTR* view) {
 // Owners
 
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store) {
-  if (!store || (store->flags & TS_KIND) != TS_KIND_FRAME) return nullptr;
-  return static_cast<OBJECTSTR*>(store->owner);
+  if (!store) return nullptr;
+  switch (store->flags & TS_KIND) {
+    case TS_KIND_FRAME: return static_cast<OBJECTSTR*>(store->owner);
+    // A cell's text belongs to the table above its grid, through any
+    // nested grids.
+    case TS_KIND_CELL: return txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+    default: return nullptr;
+  }
 }

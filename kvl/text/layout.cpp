@@ -800,6 +800,9 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
   }
   LAYOUTCURSORSTR attempt = c;
   const uint16_t attemptRuns = p->runCount;
+  // A table row that fits beside no obstacle and has nothing below to
+  // move under is laid over the column's whole width (see below).
+  bool unwrapped = false;
   for (int32_t tries = 0;; ++tries) {
     c = attempt;
     p->runCount = attemptRuns;
@@ -838,7 +841,7 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     TXTSTRETCH stretches[TXT_MAX_STRETCHES];
     int32_t count = 1;
     int32_t hint = kXMax;
-    const bool wrapping = g_state.wrapActive && (store->flags & TS_KIND) != TS_KIND_MAIN;
+    const bool wrapping = g_state.wrapActive && (store->flags & TS_KIND) != TS_KIND_MAIN && !unwrapped;
     if (wrapping) {
       int32_t y = YInt(c);
       count = txtWrapStretches(store, stretches, &y, guessAscent + guessDescent + before, &hint,
@@ -866,6 +869,13 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     // them empty and the line is tried again below the obstacle, instead of
     // being split to fill the last one.
     const bool canMoveBelow = wrapping && hint != kXMax && hint > YInt(c) && tries < 10000;
+    // A table row is never squeezed into a stretch that an obstacle
+    // narrowed: it goes where it fits, below the obstacle or over the
+    // whole line, so that the rows of a table stay one below the other
+    // at the column's left.
+    const bool narrowed = wrapping && (count > 1 || hint != kXMax || stretches[0].left > colLeft ||
+                                       stretches[0].right < colRight - rightIndent);
+    const bool rowLine = table && narrowed;
     for (int32_t k = 0; k < count && !ended; ++k) {
       TXTSTRETCH s = stretches[k];
       if (!anyText) s.left += leftIndent;
@@ -874,7 +884,7 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       c.lineFlags |= TR_STRETCH_START;
       const uint16_t runs = p->runCount;
       const int32_t r = txtBreakStretch(store, &s, colLeft, &ascent, &descent, &hang,
-                                        (wrapping && count > 1 && k + 1 < count) || canMoveBelow);
+                                        (wrapping && count > 1 && k + 1 < count) || canMoveBelow || rowLine);
       if (r < 0) return 2;
       for (uint16_t q = runs; q < p->runCount; ++q) {
         p->runs[q].left = Coord(s.left);
@@ -891,6 +901,13 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     if (!anyText && wrapping && hint != kXMax && hint > YInt(attempt) && tries < 10000) {
       // Blocked by obstacles: try again below them.
       SetYInt(&attempt, hint);
+      continue;
+    }
+    if (!anyText && rowLine) {
+      // Nothing to move below (the label's outline gives no place below
+      // it): the line is laid as if no obstacle cut it, as the wrap does
+      // for a line that finds no room and no hint.
+      unwrapped = true;
       continue;
     }
     if (ascent == 1 && descent == 0) before = 0;

@@ -280,7 +280,8 @@ int32_t txtEmptyCellHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLECELLS
 DOCUMENTSTR* txtQueuedDocuments();
 // Takes a document out of the queue: idle state 0, its main flow complete.
 void txtDequeueDocument(DOCUMENTSTR* document);
-// The text frame that owns a frame store, or null.
+// The object that owns a store: the text frame of a frame's story, the
+// table of a cell's text; null for the main flow.
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 // Forgets the machine's store when it is freed.
 void txtForgetStore(TEXTSTORESTR* store);

@@ -189,12 +189,20 @@ int32_t txtCountViewText(VIEWSTR* view, TXTSTATS* stats) {
   }
 }
 
-int32_t txtShowStatistics(DOCUMENTSTR*, VIEWSTR* view) {
+LRESULT txtStatisticsDlgProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
+  // OK and Cancel close the dialog; everything else is the library's.
+  if (message == WM_COMMAND && (LOWORD(wParam) == 1 || LOWORD(wParam) == 2)) return 1;
+  return 0;
+}
+
+int32_t txtStatisticsDialog(DOCUMENTSTR*, VIEWSTR* view) {
   TXTSTATS s{};
   if (!txtCountViewText(view, &s)) return 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), kStatisticsDialog, &count);
   if (!items) return 0;
+  // The generic dialogs take their items' texts with their data: the counts
+  // are written into items 10 to 14 as the dialog opens.
   const int64_t values[5] = {s.characters, s.words, s.lines, s.paragraphs, s.pages};
   GXCHAR texts[5][40] = {};
   for (int32_t k = 0; k < 5; ++k) {
@@ -207,8 +215,11 @@ int32_t txtShowStatistics(DOCUMENTSTR*, VIEWSTR* view) {
     items[item].text = texts[k];
     items[item].textSize = 40;
   }
-  const int32_t r = gxGenDialogBox(gxGetAppRes(), kStatisticsDialog, view->window, nullptr, items, count, 0);
+  const int32_t r =
+      gxGenDialogBox(gxGetAppRes(), kStatisticsDialog, view->window, txtStatisticsDlgProc, items, count, 0);
   for (int32_t k = 10; k < 15 && k < count; ++k) items[k].text = nullptr;
   gxFreeDialogData(items, count);
   return r ? 1 : 0;
 }
+
+int32_t txtShowStatistics(DOCUMENTSTR* document, VIEWSTR* view) { return txtStatisticsDialog(document, view); }

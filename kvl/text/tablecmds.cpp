@@ -115,6 +115,13 @@ void txtGetCellSelection(const VIEWSTR* v, int32_t out[4]) {
   out[3] = std::max(v->cellColumns, endColumn);
 }
 
+void txtGetSelectionRect(const VIEWSTR* v, RECT* out) {
+  if (!v || !out) return;
+  int32_t s[4];
+  txtGetCellSelection(v, s);
+  *out = RECT{s[1], s[0], s[3], s[2]};
+}
+
 int32_t txtSelectTable(VIEWSTR* v) {
   auto* grid = v ? static_cast<TABLEGRIDSTR*>(v->cellGrid) : nullptr;
   if (!GridOk(grid)) return 0;
@@ -168,7 +175,7 @@ int32_t txtApplyRowSummary(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow,
                            const TABLEROWSTR& summary) {
   if (!d || !GridOk(grid) || firstRow < 0 || lastRow < firstRow || lastRow >= grid->rows) return 0;
   const bool countGiven = summary.cellCount != TBL_MIXED;
-  if (countGiven && (summary.cellCount < 1 || summary.cellCount > 0x7FFF)) return 0;
+  if (countGiven && summary.cellCount < 1) return 0;
   struct Option {
     uint16_t bit, mixed;
   } const options[] = {{TRO_KEEP_A, TRO_MIXED_KEEP_A}, {TRO_KEEP_B, TRO_MIXED_KEEP_B},

@@ -8,6 +8,8 @@
 
 #include "doc/tablegrid.h"
 
+struct RECT;
+
 struct DOCUMENTSTR;
 struct OBJECTSTR;
 struct VIEWSTR;
@@ -41,6 +43,9 @@ TABLEGRIDSTR* txtOutermostGrid(TABLEGRIDSTR* grid, int32_t* row, int32_t* column
 // The view's cell range ordered: first row, first column, last row, last
 // column (the anchor cell alone unless a cell range is selected).
 void txtGetCellSelection(const VIEWSTR* view, int32_t out[4]);
+// The cell range as a rectangle of cells: left = the smaller column, top =
+// the smaller row, right = the larger column, bottom = the larger row.
+void txtGetSelectionRect(const VIEWSTR* view, RECT* out);
 
 // Selection commands on the view's current grid: the whole table (614),
 // the rows of the selection (615), the columns of the selection over every

@@ -118,10 +118,7 @@ TABLEGRIDSTR* txtCreateTableGrid(DOCUMENTSTR* d, VIEWSTR* view, int32_t ownerKin
     row.layoutEntry = Clamp16(layoutEntry);
     for (int32_t j = 0; j < columns; ++j) {
       TABLECELLSTR& cell = row.firstCell[j];
-      cell = TABLECELLSTR{};
-      cell.width = Clamp16(columnWidth);
-      cell.contentHeight = TBL_NEW_ROW_HEIGHT;
-      for (int32_t m = 0; m < 4; ++m) cell.margins[m] = margins[m];
+      txtInitCell(&cell, columnWidth, TBL_NEW_ROW_HEIGHT, margins, 0);
       cell.x = Clamp16(int64_t{left} + int64_t{columnWidth} * j);
     }
   }

@@ -96,8 +96,8 @@ int32_t txtCellSelectionKey(VIEWSTR* view, int32_t keyWord) {
   const int32_t kind = ArrowKind(key);
   if (kind == TXTDIR_NONE) return 1;  // Shift with a page key changes nothing
   void* const grid = view->cellGrid;
+  // A one-cell range turned back to its text selection leaves mode 2.
   txtMoveToNeighbourCell(view->document, view, kind, 6);
-  view->selectionMode = TBL_SELMODE_CELLS;
   // The table is drawn again with the new range (both grids when the end
   // left a nested grid).
   if (OBJECTSTR* t = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(view->cellGrid))) viewInvalidateObject(view, t);

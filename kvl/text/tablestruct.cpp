@@ -843,6 +843,42 @@ int32_t txtMoveToNeighbourCell(DOCUMENTSTR* document, VIEWSTR* view, int32_t kin
     view->cellEndColumn = kept[3];
     return 0;
   };
+  // A range of one cell that turns back towards its text selection
+  // becomes that text selection again: up or left from a selection that
+  // runs forwards, down or right from one that is empty or runs backwards.
+  if (extend && view->selectionMode == 2 && view->cellEndRow == view->cellRows &&
+      view->cellEndColumn == view->cellColumns) {
+    const TEXTPOSSTR& caret = view->selEnds[SELEND_CARET].position;
+    const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+    const bool forwards = txtPosBefore(&anchor, &caret) != 0;
+    const bool empty = !forwards && !txtPosBefore(&caret, &anchor);
+    const bool back = kind == TXTDIR_UP || kind == TXTDIR_LEFT;
+    const bool ahead = kind == TXTDIR_DOWN || kind == TXTDIR_RIGHT;
+    if ((back && forwards) || (ahead && (empty || !forwards))) {
+      view->selectionMode = empty ? 0 : 1;
+      // The table is drawn again: without the range, with the text's.
+      if (OBJECTSTR* t = txtTableOwnerObject(grid)) viewInvalidateObject(view, t);
+      return 0;
+    }
+  }
+  // Up and down keep the caret's goal x, measured from the left of the
+  // store it leaves.
+  const int32_t goalX = view->selEnds[SELEND_CARET].goalX;
+  TEXTSTORESTR* const fromStore = view->editStore;
+  const int32_t fromLeft = fromStore && fromStore->layout && fromStore->entryCount > 0 ? fromStore->layout[0].left : 0;
+  auto keepGoal = [&](int32_t moved) {
+    TEXTSTORESTR* to = view->editStore;
+    if (!moved || (kind != TXTDIR_UP && kind != TXTDIR_DOWN) || !fromStore || !to || !to->layout ||
+        to->entryCount <= 0)
+      return moved;
+    const int32_t goal = std::clamp(goalX + fromLeft - to->layout[0].left, -0x8000, 0x7FFF);
+    TEXTPOSSTR at = view->selEnds[SELEND_CARET].position;
+    if (!at.paragraph || at.line >= at.paragraph->runCount) return moved;
+    txtPosFromX(to, view, &at, goal);
+    const int32_t placed = txtSetSelection(to, view, &at, &at, 1);
+    view->selEnds[SELEND_CARET].goalX = static_cast<int16_t>(goal);
+    return placed;
+  };
   for (int32_t depth = 0; depth <= OBJ_MAX_GRID_NESTING && GridOk(grid); ++depth) {
     int32_t row = extend ? view->cellEndRow : view->cellRows;
     int32_t column = extend ? view->cellEndColumn : view->cellColumns;
@@ -862,22 +898,23 @@ int32_t txtMoveToNeighbourCell(DOCUMENTSTR* document, VIEWSTR* view, int32_t kin
         return 1;
       }
       TXTCELLMOVE move{d, view, grid, row, column, kind};
-      return txtTableMoveToCell(&move);
+      return keepGoal(txtTableMoveToCell(&move));
     }
     if (extend) return putBack();
     if (grid->ownerKind == TG_OWNER_TABLE) {
-      // Leaving the last cell forwards adds a row after the last one.
+      // Leaving the last cell forwards adds a row after the last one, also
+      // when the move came up from a grid nested in that cell.
       const bool forward = kind == TXTDIR_NEXT || kind == TXTDIR_RIGHT || kind == TXTDIR_DOWN;
-      if (grid != keptGrid) return putBack();
       if ((flags & 8) && forward) {
         OBJECTSTR* table = static_cast<OBJECTSTR*>(grid->owner);
         const int32_t lastRow = grid->rows - 1;
         if (txtInsertTableRows(view, table, grid, lastRow, lastRow, 1, TBL_ROWS_AT_END, 1)) {
           TXTCELLMOVE move{d, view, grid, grid->rows - 1, 0, TXTDIR_NEXT};
           txtTableMoveToCell(&move);
+          return 0;
         }
       }
-      return 0;
+      return grid != keptGrid ? putBack() : 0;
     }
     // A nested grid's edge: the move goes on from the parent's cell that
     // holds the grid.

@@ -30,16 +30,6 @@ bool CellOk(const TABLEGRIDSTR* g, int32_t row, int32_t column) {
 
 TABLECELLSTR& CellAt(TABLEGRIDSTR* g, int32_t row, int32_t column) { return g->rowArray[row].firstCell[column]; }
 
-// The object whose text a store holds: a frame for a frame store, the
-// table above the cell's grid for a cell store, null for the main flow.
-OBJECTSTR* OwnerObject(TEXTSTORESTR* store) {
-  switch (store->flags & TS_KIND) {
-    case TS_KIND_FRAME: return static_cast<OBJECTSTR*>(store->owner);
-    case TS_KIND_CELL: return txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
-    default: return nullptr;
-  }
-}
-
 // Looks for a selection end among the lines its paragraph already has.
 bool LocateInLines(TEXTSTORESTR* store, SELENDSTR* e) {
   PARAGRAPHSTR* p = e->position.paragraph;
@@ -80,7 +70,7 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
   caret.goalHeight = 0x7FFF;
   view->selectionMode = 0;
   view->editStore = store;
-  OBJECTSTR* owner = OwnerObject(store);
+  OBJECTSTR* owner = txtStoreOwner(store);
   // An object selected in the text is the view's whole selection list; once
   // another object becomes current it leaves the selection, so that the
   // count keeps to the selected objects.
@@ -196,6 +186,21 @@ OBJECTSTR* txtCellStoreTable(TEXTSTORESTR* store) {
   return txtTableOwnerObject(grid);
 }
 
+TEXTSTORESTR* txtCellStoreHolder(TEXTSTORESTR* store) {
+  if (!store || (store->flags & TS_KIND) != TS_KIND_CELL) return nullptr;
+  OBJECTSTR* table = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(store->owner));
+  return table && (table->flags & OF_INLINE) ? table->holdingStore : nullptr;
+}
+
+void txtInitCell(TABLECELLSTR* cell, int32_t width, int32_t height, const int16_t* margins, int32_t paragraphFormat) {
+  if (!cell) return;
+  *cell = TABLECELLSTR{};
+  cell->width = static_cast<int16_t>(std::clamp(width, -0x8000, 0x7FFF));
+  cell->contentHeight = static_cast<int16_t>(std::clamp(height, -0x8000, 0x7FFF));
+  for (int32_t m = 0; m < 4; ++m) cell->margins[m] = margins ? margins[m] : int16_t{60};
+  cell->paraFormat = static_cast<int16_t>(std::clamp(paragraphFormat, -0x8000, 0x7FFF));
+}
+
 OBJECTSTR* txtParagraphTable(const DOCUMENTSTR* document, const PARAGRAPHSTR* p) {
   if (!p || !(p->flags & PF_TABLE) || !p->text || p->length < TC_OBJECT_UNITS || p->text[0] != TC_OBJECT)
     return nullptr;
@@ -208,7 +213,7 @@ OBJECTSTR* txtOutermostContainer(OBJECTSTR* object) {
   // document can hold is broken and stops where it is.
   for (int32_t steps = 0; object && (object->flags & OF_INLINE) && object->holdingStore; ++steps) {
     if (steps >= int32_t{OBJ_MAX_NESTING} + int32_t{OBJ_MAX_GRID_NESTING}) break;
-    OBJECTSTR* owner = OwnerObject(object->holdingStore);
+    OBJECTSTR* owner = txtStoreOwner(object->holdingStore);
     if (!owner || owner == object) break;
     object = owner;
   }

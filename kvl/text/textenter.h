@@ -55,6 +55,14 @@ OBJECTSTR* txtTableOwnerObject(TABLEGRIDSTR* grid);
 // The table object of a cell's text store; null for a store of another
 // kind or one that no cell of its grid holds.
 OBJECTSTR* txtCellStoreTable(TEXTSTORESTR* store);
+// The store that holds the table of a cell's text store (the text an
+// inline table stands in); null for a free table or a store of another
+// kind.
+TEXTSTORESTR* txtCellStoreHolder(TEXTSTORESTR* store);
+// A new cell: zeroed, then the width, content height, the four margins
+// (left, top, right, bottom; 60 each without margins) and the paragraph
+// format given to its text when that is made.
+void txtInitCell(TABLECELLSTR* cell, int32_t width, int32_t height, const int16_t* margins, int32_t paragraphFormat);
 // The table object an anchor paragraph stands for (its first element,
 // resolved through the document's object table); null for a paragraph
 // that anchors no table.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "gxwin/gxwin.h"
+
 struct DOCUMENTSTR;
 struct TABLEGRIDSTR;
 struct TEXTSTORESTR;
@@ -24,7 +26,13 @@ void txtCountGridText(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TXTSTATS* stats
 // that holds its table, or the table's cells for a free table). 0 for a
 // view whose store is of no kind that counts.
 int32_t txtCountViewText(VIEWSTR* view, TXTSTATS* stats);
-// Counts and shows the statistics dialog (2086: items 10 to 14 show
-// characters, words, lines, paragraphs and pages with digit grouping). 1
-// when the dialog was confirmed.
+// Counts the text of the view and shows the counts in the statistics
+// dialog (2086: items 10 to 14 show characters, words, lines, paragraphs
+// and pages with digit grouping). 1 when the dialog was confirmed; 0 when
+// cancelled, when the view's store is of no kind that counts, or when the
+// dialog cannot be loaded.
+int32_t txtStatisticsDialog(DOCUMENTSTR* document, VIEWSTR* view);
+// The statistics dialog's procedure: OK and Cancel end it.
+LRESULT txtStatisticsDlgProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The same as txtStatisticsDialog: counts and shows.
 int32_t txtShowStatistics(DOCUMENTSTR* document, VIEWSTR* view);

@@ -357,7 +357,13 @@ void txtSetupWrap(TEXTSTORESTR* store) {
   // The page whose objects the text flows around: a frame's page when the
   // frame wraps around them, the entry's own page for the main flow.
   int32_t page = -1;
-  if (owner) {
+  if (owner && (store->flags & TS_KIND) == TS_KIND_CELL) {
+    // A cell's text: its table is the owner, whose own objects and page
+    // are no obstacles; only the floating objects of the cell count.
+    st->wrapOwner = owner;
+    st->originX = st->originY = 0;
+    st->rotation = 0;
+  } else if (owner) {
     st->wrapOwner = owner;
     if (owner->flags & kFrameWrapsPage) {
       // The frame's unrotated content origin and its rotation; text is laid

@@ -16,6 +16,7 @@
 #include "text/parasel.h"
 #include "text/tableinsert.h"
 #include "text/textenter.h"
+#include "text/textstats.h"
 #include "windows/docwindow.h"
 #include "windows/framemode.h"
 #include "windows/pagewin.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418
 constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
 constexpr int32_t kKeyLeft = 37;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
+constexpr uint32_t kCmdStatistics = 630;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -143,6 +145,10 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       return 0;
     case kCmdBullets:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
+      return 0;
+    case kCmdStatistics:
+      // The counts of the text being edited, in the text tools only.
+      if (view->toolMode >= 1 && view->toolMode <= 4) txtStatisticsDialog(view->document, view);
       return 0;
     case kCmdObjectProperties:
     case kCmdObjectPropertiesToo:

@@ -319,19 +319,22 @@ TEST_F(TableJourney, TrackListTypedIntoAFramesTable) {
 
 // A table inserted into the title frame, then given through the dialogs
 // what a user gives it: the whole table selected, the Borders command's
-// box dialog sets a single line of 3 points in colour 3 on its outer
-// sides, and the cell dialog's shade button a solid fill of colour 5.
+// box dialog sets a single line of 2 points in colour 3 (green) on its
+// outer sides, and the cell dialog's shade button a solid fill of colour 6
+// (yellow; the page behind is red).
 // Saved, saved again by a second run and reopened; its render shows the
-// outer line at the top-left corner, the left and top sides, and the
-// shade inside the first cell and where the rows meet (no line was set
-// between them).
+// outer line on all four sides of both rows and columns and through every
+// place where the cells meet it, and the shade in every cell and where
+// the four cells meet (no line was set between them). The frame's lines
+// run beside the disc's hole: the rows still stand at the frame's left,
+// inside it, one below the other.
 TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
   ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
   ASSERT_TRUE(kvtest::WriteFile(dir_ + "/answers.txt",
                                 "dialog 2018: set 0 2; set 1 2; ok\n"
-                                "dialog 2019: set 7 1; set 2 3; ok\n"
+                                "dialog 2019: set 6 1; set 2 3; ok\n"
                                 "dialog 2015: press 20; ok\n"
-                                "dialog 2031: set 0 5; ok\n"));
+                                "dialog 2031: set 0 6; ok\n"));
   ASSERT_TRUE(kvtest::WriteFile(dir_ + "/edit.txt",
                                 "key ctrl+end\nkey enter\ncommand 590\n"
                                 "command 614\ncommand 521\ncommand 610\n"));
@@ -366,14 +369,14 @@ TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
           const BORDERLINESTR& l = box.sides[side];
           if (outer[side]) {
             EXPECT_EQ(l.kind, 1) << r << "," << c << " side " << side;
-            EXPECT_EQ(l.width[0], 50) << r << "," << c << " side " << side;
+            EXPECT_EQ(l.width[0], 33) << r << "," << c << " side " << side;
             EXPECT_EQ(l.color, 3) << r << "," << c << " side " << side;
           } else {
             EXPECT_EQ(l.kind, 0) << r << "," << c << " side " << side;
           }
         }
         EXPECT_EQ(box.shade.kind, 1) << r << "," << c;
-        EXPECT_EQ(box.shade.color1, 5) << r << "," << c;
+        EXPECT_EQ(box.shade.color1, 6) << r << "," << c;
       }
   }
 
@@ -388,7 +391,7 @@ TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
   PARAGRAPHSTR* anchor = nullptr;
   TABLEOBJSTR* t = InlineTableOf(d, &anchor);
   ASSERT_NE(t, nullptr);
-  const uint32_t ink = ColourOf(d, 3), shade = ColourOf(d, 5);
+  const uint32_t ink = ColourOf(d, 3), shade = ColourOf(d, 6);
   ASSERT_NE(ink, shade);
   // The grid's places are in the frame's text, which is drawn from the
   // frame's content corner.
@@ -397,33 +400,68 @@ TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
   RECT content{};
   objGetRect(static_cast<OBJECTSTR*>(holder->owner), &content, 0);
   const int32_t ox = content.left, oy = content.top;
+  // The table stands in the frame: both rows at the frame's left, one
+  // below the other, as wide as the frame's content (the disc's hole
+  // beside the title's lines does not push the rows aside).
   const TABLEROWSTR& r0 = t->grid->rowArray[0];
   const TABLEROWSTR& r1 = t->grid->rowArray[1];
+  ASSERT_EQ(r0.cellCount, 2);
+  ASSERT_EQ(r1.cellCount, 2);
+  EXPECT_EQ(r0.left, 0) << "the title frame's text has no inset";
+  EXPECT_EQ(r1.left, r0.left);
+  EXPECT_EQ(r1.top, r0.top + r0.height);
+  const int32_t contentWidth = content.right - content.left;
   const TABLECELLSTR& c00 = r0.firstCell[0];
   const TABLECELLSTR& c01 = r0.firstCell[1];
-  const TABLECELLSTR& c11 = r1.firstCell[1];
-  const int32_t x0 = c00.x + ox, y0 = r0.top + oy;
-  const int32_t w = c01.x + c01.width - c00.x, h = r1.top + r1.height - r0.top;
-  HDC image = Render("b.kvd", x0, y0, w, h);
+  EXPECT_GE(c00.x, 0);
+  EXPECT_LE(c01.x + c01.width, contentWidth) << "the table ends inside the frame";
+  const int32_t left = c00.x, middle = c01.x, right = c01.x + c01.width;
+  const int32_t top = r0.top, between = r1.top, bottom = r1.top + r1.height;
+  EXPECT_EQ(r1.firstCell[1].x, middle) << "the rows are aligned";
+  const int32_t x0 = left + ox, y0 = top + oy;
+  HDC image = Render("b.kvd", x0, y0, right - left, bottom - top);
   ASSERT_NE(image, nullptr);
   auto at = [&](int32_t x, int32_t y) { return gxGetPixel(image, x + ox - x0, y + oy - y0); };
+  // The title and both rows fit the frame's 1,200 units.
+  EXPECT_LE(bottom, content.bottom - content.top) << "the last row fits the frame";
+  // The outer line is 33 wide: the top grows down from the top, the
+  // bottom up from the bottom, the left right from the left and the right
+  // left from the right. No line was set between the cells, so where the
+  // inner lines would meet the outer ones the outer line runs on, and
+  // where they would cross each other the shade shows.
+  // Inside the first column the points stay left of the sample's own
+  // table, which lies over the frame from 1,200 units in.
+  const int32_t in = 10, mid0 = left + 300, mid1 = (middle + right) / 2;
+  const int32_t row0 = (top + between) / 2, row1 = (between + bottom) / 2;
   const struct {
     int32_t x, y;
     uint32_t colour;
     const char* what;
   } cases[] = {
-      {c00.x + 10, r0.top + 10, ink, "outer top-left corner"},
-      {c00.x + 10, (r0.top + r0.top + r0.height) / 2, ink, "outer left side"},
-      {c00.x + c00.width / 2, r0.top + 10, ink, "outer top side"},
-      {c00.x + c00.width / 2, r0.top + r0.height / 2 + 20, shade, "inside the first cell"},
-      {c00.x + c00.width / 2, r1.top + 4, shade, "where the rows meet: no line"},
+      {left + in, top + in, ink, "top-left corner"},
+      {right - in, top + in, ink, "top-right corner"},
+      {left + in, bottom - in, ink, "bottom-left corner"},
+      {right - in, bottom - in, ink, "bottom-right corner"},
+      {middle, top + in, ink, "the top line over the cells' meeting"},
+      {middle, bottom - in, ink, "the bottom line under the cells' meeting"},
+      {left + in, between, ink, "the left line across the rows' meeting"},
+      {right - in, between, ink, "the right line across the rows' meeting"},
+      {mid0, top + in, ink, "top line, first column"},
+      {mid1, top + in, ink, "top line, second column"},
+      {mid0, bottom - in, ink, "bottom line, first column"},
+      {mid1, bottom - in, ink, "bottom line, second column"},
+      {left + in, row0, ink, "left line, first row"},
+      {left + in, row1, ink, "left line, second row"},
+      {right - in, row0, ink, "right line, first row"},
+      {right - in, row1, ink, "right line, second row"},
+      {mid0, row0, shade, "inside (0,0)"},
+      {mid1, row0, shade, "inside (0,1)"},
+      {mid0, row1, shade, "inside (1,0)"},
+      {mid1, row1, shade, "inside (1,1)"},
+      {middle, between, shade, "where the cells meet: no lines"},
+      {mid0, bottom - 50, shade, "just above the bottom line"},
+      {right - 50, row0, shade, "just left of the right line"},
   };
-  // The frame shows the columns that fit its content width.
-  std::printf("table %d..%d, rows %d..%d, in a frame content of %d from %d,%d (text area at %d,%d)\n", c00.x,
-              c01.x + c01.width, r0.top, r1.top + r1.height, static_cast<int32_t>(content.right - content.left),
-              static_cast<int32_t>(content.left), static_cast<int32_t>(content.top), holder->layout[0].left,
-              holder->layout[0].top);
-  (void)c11;
   for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
   gxDeleteDC(image);
 }

@@ -70,7 +70,9 @@ TEST(OutlineModel, RomanNumeralsAndMarkersMatchThePlainModel) {
     const std::u16string expected = ModelRoman(value);
     const int32_t fits = txtRomanNumeral(value, roman, capacity);
     ASSERT_EQ(fits, expected.size() < size_t(capacity) ? 1 : 0) << value << " in " << capacity;
-    if (fits) ASSERT_EQ(std::u16string(roman), expected) << value;
+    if (fits) {
+      ASSERT_EQ(std::u16string(roman), expected) << value;
+    }
 
     const int32_t level = pick(-1, 18), length = pick(1, 90);
     GXCHAR text[100];

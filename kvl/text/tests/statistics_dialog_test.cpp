@@ -35,7 +35,7 @@ TEST(StatisticsDialog, RunsFromItsTemplateToTheAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     ASSERT_TRUE(gxScriptAdd(c.script));
-    EXPECT_EQ(txtShowStatistics(s.v.document, &s.v), c.answer);
+    EXPECT_EQ(txtStatisticsDialog(s.v.document, &s.v), c.answer);
     EXPECT_EQ(gxScriptPending(), 0u);
   }
   EXPECT_EQ(gxScriptUnscripted(), 0);

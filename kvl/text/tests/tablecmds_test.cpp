@@ -107,7 +107,7 @@ TEST(TableRowOptions, SummaryMarksWhatDiffers) {
   TableSession t;
   TABLEOBJSTR* table = t.FreeTable({2, 2, 3});
   TABLEGRIDSTR* g = table->grid;
-  g->rowArray[0].options = TRO_FIXED_HEIGHT | TRO_KEEP_A;
+  g->rowArray[0].options = uint16_t{TRO_FIXED_HEIGHT} | uint16_t{TRO_KEEP_A};
   g->rowArray[1].options = TRO_FIXED_HEIGHT;
   g->rowArray[1].minHeight = 500;
   struct Case {
@@ -116,8 +116,8 @@ TEST(TableRowOptions, SummaryMarksWhatDiffers) {
     uint16_t options;
     const char* what;
   } cases[] = {
-      {0, 0, 2, 360, TRO_FIXED_HEIGHT | TRO_KEEP_A, "one row as it is"},
-      {0, 1, 2, TBL_MIXED, TRO_FIXED_HEIGHT | TRO_MIXED_KEEP_A, "heights and option 1 differ"},
+      {0, 0, 2, 360, uint16_t{TRO_FIXED_HEIGHT} | uint16_t{TRO_KEEP_A}, "one row as it is"},
+      {0, 1, 2, TBL_MIXED, uint16_t{TRO_FIXED_HEIGHT} | uint16_t{TRO_MIXED_KEEP_A}, "heights and option 1 differ"},
       {1, 2, TBL_MIXED, TBL_MIXED, TRO_MIXED_FIXED, "counts, heights and fixed height differ"},
   };
   for (const Case& c : cases) {
@@ -259,18 +259,18 @@ TEST(TableKeys, ArrowsMoveBetweenCellsAndSelectRanges) {
   ASSERT_EQ(key(TXTVK_DOWN), 1);
   EXPECT_EQ(at(), (std::vector<int32_t>{1, 0}));
   for (int32_t i = 0; i < 3 && v.selectionMode != TBL_SELMODE_CELLS; ++i)
-    ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
+    ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
   EXPECT_EQ(v.selectionMode, TBL_SELMODE_CELLS) << "Shift at the text's edge starts a range";
   EXPECT_EQ(at(), (std::vector<int32_t>{1, 0})) << "anchored at the cell";
-  ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
-  ASSERT_EQ(key(TXTVK_UP | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_UP} | TBL_KEY_SHIFT), 1);
   int32_t s[4];
   txtGetCellSelection(&v, s);
   EXPECT_EQ(std::vector<int32_t>(s, s + 4), (std::vector<int32_t>{0, 0, 1, 1}));
-  ASSERT_EQ(key(TXTVK_RIGHT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
   txtGetCellSelection(&v, s);
   EXPECT_EQ(std::vector<int32_t>(s, s + 4), (std::vector<int32_t>{0, 0, 1, 1})) << "extending does not wrap";
-  ASSERT_EQ(key(TXTVK_NEXT | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(key(int32_t{TXTVK_NEXT} | TBL_KEY_SHIFT), 1);
   txtGetCellSelection(&v, s);
   EXPECT_EQ(std::vector<int32_t>(s, s + 4), (std::vector<int32_t>{0, 0, 1, 1})) << "Shift+Page Down changes nothing";
   ASSERT_EQ(key(TXTVK_LEFT), 1);
@@ -306,17 +306,128 @@ TEST(TableKeys, TabKeys) {
   VIEWSTR& v = t.s.v;
   v.currentObject = table;
   ASSERT_EQ(txtTableEnter(&v, table, 0, TXTDIR_NONE), 1);
-  EXPECT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB | TBL_KEY_ALT), 0);
+  EXPECT_EQ(txtTableKey(t.d, &v, table, int32_t{TXTVK_TAB} | TBL_KEY_ALT), 0);
   ASSERT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB), 1);
   EXPECT_EQ(v.cellColumns, 1);
-  ASSERT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(txtTableKey(t.d, &v, table, int32_t{TXTVK_TAB} | TBL_KEY_SHIFT), 1);
   EXPECT_EQ(v.cellColumns, 0);
-  ASSERT_EQ(txtTableKey(t.d, &v, table, TXTVK_TAB | TBL_KEY_CTRL), 1);
+  ASSERT_EQ(txtTableKey(t.d, &v, table, int32_t{TXTVK_TAB} | TBL_KEY_CTRL), 1);
   EXPECT_EQ(v.cellColumns, 0);
   const auto* store = static_cast<TEXTSTORESTR*>(table->grid->rowArray[0].firstCell[0].content);
   ASSERT_NE(store, nullptr);
   ASSERT_GE(store->first->length, 1u);
   EXPECT_EQ(store->first->text[0], GXCHAR{9}) << "Ctrl+Tab typed a tab";
+  objFree(t.d, table);
+}
+
+}  // namespace
+
+namespace {
+
+// Up and Down between cells keep the caret's goal x: the caret lands
+// below (or above) where it stood, not at the start or end of the cell's
+// text.
+TEST(TableKeys, UpAndDownBetweenCellsKeepTheGoalX) {
+  TableSession t;
+  TABLEOBJSTR* table = t.FreeTable({1, 1});
+  ASSERT_TRUE(table && table->grid);
+  for (int32_t r = 0; r < 2; ++r) {
+    TABLECELLSTR& cell = table->grid->rowArray[r].firstCell[0];
+    cell.width = 3000;
+    cell.x = 400;
+  }
+  table->grid->width = table->width = 3000;
+  ASSERT_EQ(txtRelayoutTable(t.d, table, 0), 1);
+  VIEWSTR& v = t.s.v;
+  v.currentObject = table;
+  ASSERT_EQ(txtTableEnter(&v, table, 1, TXTDIR_NONE), 1);
+  t.s.Run("type 12345678");
+  ASSERT_EQ(txtTableEnter(&v, table, 0, TXTDIR_NONE), 1);
+  t.s.Run("type abcdefgh");
+  t.s.Run("key left 4");
+  ASSERT_EQ(v.selEnds[SELEND_CARET].position.offset, 4);
+  auto key = [&](int32_t k) { return txtTableKey(t.d, &v, table, k); };
+  // Down until the caret is in the second row's cell (the text takes the
+  // key first while it can move the caret).
+  for (int32_t i = 0; i < 3 && v.cellRows == 0; ++i) ASSERT_EQ(key(TXTVK_DOWN), 1);
+  ASSERT_EQ(v.cellRows, 1);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, 4) << "below the caret's place in the cell above";
+  for (int32_t i = 0; i < 3 && v.cellRows == 1; ++i) ASSERT_EQ(key(TXTVK_UP), 1);
+  ASSERT_EQ(v.cellRows, 0);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, 4) << "back above it";
+  objFree(t.d, table);
+}
+
+}  // namespace
+
+namespace {
+
+// Tab in the last cell of a grid nested in the table's last cell goes on
+// in the table's own grid: at its end a row is added, as from any last
+// cell, with the caret in the new row's first cell.
+TEST(TableKeys, TabInTheLastCellOfANestedGridAddsARow) {
+  TableSession t;
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  TABLEGRIDSTR* nested = Nest(t.d, table->grid, 1, 1, 1, 2);
+  ASSERT_TRUE(nested);
+  // The holder draws no lines and its grid fills it: the grid is as wide
+  // as its cell, the width the reader gives a nested grid, so the bytes
+  // written again after a read are the same.
+  TABLECELLSTR& holder = table->grid->rowArray[1].firstCell[1];
+  holder.border = 0;
+  const int16_t half = static_cast<int16_t>(holder.width / 2);
+  for (int32_t c = 0; c < 2; ++c) {
+    nested->cellArray[c].width = static_cast<int16_t>(c == 0 ? half : holder.width - half);
+    nested->cellArray[c].x = static_cast<int16_t>(holder.x + c * half);
+    nested->cellArray[c].contentHeight = 360;
+  }
+  nested->rowArray[0].minHeight = nested->rowArray[0].height = 360;
+  nested->left = holder.x;
+  nested->width = holder.width;
+  VIEWSTR& v = t.s.v;
+  v.currentObject = table;
+  TXTCELLMOVE into{t.d, &v, nested, 0, 1, TXTDIR_NONE};
+  ASSERT_EQ(txtTableMoveToCell(&into), 1);
+  ASSERT_EQ(v.cellGrid, nested);
+  t.s.Run("type ab\nkey tab");
+  ASSERT_EQ(table->grid->rows, 3) << "a row added after the table's last row";
+  EXPECT_EQ(v.cellGrid, table->grid);
+  EXPECT_EQ(v.cellRows, 2);
+  EXPECT_EQ(v.cellColumns, 0);
+  t.CheckSaved(table, "row added from the nested grid");
+}
+
+}  // namespace
+
+namespace {
+
+// A cell range of the one cell the text selection left goes back to that
+// text selection when Shift and an arrow turn back towards it.
+TEST(TableKeys, ShiftArrowBackFromASingleCellRangeReturnsToTheTextSelection) {
+  TableSession t;
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  // Cells wide enough for the text to stay on one line.
+  for (int32_t i = 0; i < table->grid->cells; ++i) table->grid->cellArray[i].width = 1500;
+  table->grid->width = table->width = 3000;
+  ASSERT_EQ(txtRelayoutTable(t.d, table, 0), 1);
+  VIEWSTR& v = t.s.v;
+  v.currentObject = table;
+  TXTCELLMOVE into{t.d, &v, table->grid, 0, 1, TXTDIR_NONE};
+  ASSERT_EQ(txtTableMoveToCell(&into), 1);
+  t.s.Run("type ab\nkey home\nkey shift+right 2");
+  ASSERT_EQ(v.selectionMode, 1);
+  ASSERT_EQ(v.selEnds[SELEND_CARET].position.offset, 2);
+  auto key = [&](int32_t k) { return txtTableKey(t.d, &v, table, k); };
+  // The text takes the key while it can extend its selection (onto the
+  // paragraph's end); at the text's end a range of the cell starts.
+  for (int32_t i = 0; i < 3 && v.selectionMode == 1; ++i) ASSERT_EQ(key(int32_t{TXTVK_RIGHT} | TBL_KEY_SHIFT), 1);
+  ASSERT_EQ(v.selectionMode, TBL_SELMODE_CELLS) << "at the text's end a range of the cell starts";
+  const int32_t caretAtRange = v.selEnds[SELEND_CARET].position.offset;
+  ASSERT_EQ(key(int32_t{TXTVK_LEFT} | TBL_KEY_SHIFT), 1);
+  EXPECT_EQ(v.selectionMode, 1) << "back to the text selection";
+  EXPECT_EQ(v.cellEndColumn, 1) << "the range did not grow into the cell on the left";
+  EXPECT_EQ(v.selEnds[SELEND_ANCHOR].position.offset, 0);
+  EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, caretAtRange);
   objFree(t.d, table);
 }
 

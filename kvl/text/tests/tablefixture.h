@@ -37,10 +37,12 @@ constexpr char kPages[] = "pages 6000 8000 200\npara : x\npara : y\n";
 // 1 single lines of 20), a body version the object records are written
 // in, and the trace of message boxes.
 struct TableSession {
-  EditSession s{kPages};
+  EditSession s;
   DOCUMENTSTR* d = nullptr;
   std::vector<std::string> trace;
-  TableSession() {
+  TableSession() : TableSession(kPages) {}
+  // A session on another story.
+  explicit TableSession(const std::string& pages) : s(pages) {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     gxScriptClear();
     d = s.v.document;

@@ -364,6 +364,39 @@ TEST(TableLookups, CellStoresAnchorsAndOutermostContainers) {
   // A store that names the grid as its owner but is in none of its cells.
   TEXTSTORESTR stray = *outerCell;
   EXPECT_EQ(txtCellStoreTable(&stray), nullptr);
+  // The owner of a store: the table of a cell's text, also through a
+  // nested grid; none for the main flow.
+  TABLEGRIDSTR* nested = txtAllocTableGrid(t.d, 1, 2);
+  ASSERT_TRUE(nested);
+  nested->rowArray[0].cellCount = 2;
+  nested->ownerKind = TG_OWNER_GRID;
+  nested->owner = outer->grid;
+  TABLECELLSTR& holder = outer->grid->rowArray[0].firstCell[0];
+  holder.content = nested;
+  holder.flags = TCF_GRID;
+  nested->left = holder.x;
+  nested->width = holder.width;
+  TEXTSTORESTR* nestedCell = txtGetCellStore(t.d, &t.s.v, nested, 0, 1);
+  ASSERT_NE(nestedCell, nullptr);
+  EXPECT_EQ(txtStoreOwner(outerCell), outer);
+  EXPECT_EQ(txtStoreOwner(nestedCell), outer);
+  EXPECT_EQ(txtStoreOwner(middleCell), middle);
+  EXPECT_EQ(txtStoreOwner(t.d->mainText), nullptr);
+  // The text an inline table stands in holds its cells' text; a free
+  // table's cells have no holder.
+  EXPECT_EQ(txtCellStoreHolder(outerCell), nullptr);
+  EXPECT_EQ(txtCellStoreHolder(t.d->mainText), nullptr);
+  // A cell's text does not flow around its page's objects, whatever its
+  // table's flags say (0x8000 is a table's Tab setting, not a frame's
+  // wrap setting).
+  outer->flags |= 0x8000;
+  LAYOUTSTATESTR* st = txtLayoutState();
+  st->entry = 0;
+  txtSetupWrap(outerCell);
+  EXPECT_EQ(st->wrapOwner, outer);
+  EXPECT_EQ(st->wrapLists[1], nullptr) << "no page's objects";
+  EXPECT_EQ(st->originX, 0);
+  outer->flags &= ~0x8000u;
 
   // middle lies inline in a cell of outer, inner in a cell of middle.
   middle->flags |= OF_INLINE;
@@ -377,6 +410,7 @@ TEST(TableLookups, CellStoresAnchorsAndOutermostContainers) {
   TABLEOBJSTR* anchored = t.InlineTable({1, 1});
   EXPECT_EQ(txtOutermostContainer(anchored), anchored);
   EXPECT_EQ(txtParagraphTable(t.d, anchored->holdingParagraph), anchored);
+  EXPECT_EQ(txtCellStoreHolder(txtGetCellStore(t.d, &t.s.v, anchored->grid, 0, 0)), t.s.l.s);
   EXPECT_EQ(txtParagraphTable(t.d, t.s.l.Para(0)), nullptr) << "a paragraph of text anchors no table";
   middle->flags &= ~OF_INLINE;
   middle->holdingStore = nullptr;
