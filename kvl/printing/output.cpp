@@ -519,7 +519,7 @@ namespace {
 // each design drawn so far.
 struct PDFIMAGES {
   std::vector<std::string> files;
-  std::map<int64_t, std::string> designs;
+  std::map<std::pair<int64_t, int32_t>, std::string> designs;  // (design key, label angle)
   std::string last;
 };
 PDFIMAGES* Images(PRINTJOBSTR* job, bool make) {
@@ -538,7 +538,7 @@ void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path) {
 int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
   PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
   if (!im || !r || !job->settings.pdf) return 0;
-  const auto it = im->designs.find(key);
+  const auto it = im->designs.find({key, job->pdfLabelAngle});
   if (it == im->designs.end()) return 0;
   // At the place on the page of the sheet being drawn.
   const POINT at = job->pdfSheetOrigin;
@@ -550,7 +550,7 @@ int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
 
 void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key) {
   PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
-  if (im && !im->last.empty()) im->designs[key] = im->last;
+  if (im && !im->last.empty()) im->designs[{key, job->pdfLabelAngle}] = im->last;
 }
 
 void prnPdfDropPlacedImages(PRINTJOBSTR* job) {

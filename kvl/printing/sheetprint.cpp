@@ -421,6 +421,9 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
       if (ok && exporting && designs > 0 && !job->previewDrawing)
         prnExportDesignImage(job, b, c.currentDesign + first, side, exportType, &exportAt, exportSize);
       if (ok && !skip && (dc || pdf) && designs > 0) {
+        RECT unused{};
+        job->pdfLabelAngle = 0;
+        if (pdf) stkJobLabelRect(job, b, c.firstPosition, side ? 2 : 1, 0, &unused, &job->pdfLabelAngle);
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
       }
       if (ok && merging && ++turn == designs) {
