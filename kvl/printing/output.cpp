@@ -162,6 +162,9 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
   auto used = [&](int32_t b) { return !stkJobBlockHidden(job, b) && job->settings.copiesPerDesign[b] > 0; };
   // A PDF page has no context moved to the sheet: the sheet's place on it.
   const POINT at = dc ? POINT{0, 0} : job->pdfSheetOrigin;
+  // A back side on the preview shows its labels where they lie on the
+  // turned sheet.
+  const int32_t kind = job->previewDrawing && job->previewSide == 1 ? 2 : 1;
   if (crop) {
     if (dc) gxSaveDC(dc);
     else if (pdf->saveState) pdf->saveState(pdf);
@@ -170,7 +173,7 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
       const int32_t labels = stkJobBlockLabelCount(job, b);
       for (int32_t n = 0; n < labels; ++n) {
         RECT r{};
-        if (!stkJobLabelRect(job, b, n, 1, 0x2, &r, nullptr)) continue;
+        if (!stkJobLabelRect(job, b, n, kind, 0x2, &r, nullptr)) continue;
         if (dc) gxExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
         else pdf->excludeClipRect(pdf, r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y);
       }
@@ -181,7 +184,7 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
     const int32_t labels = stkJobBlockLabelCount(job, b);
     for (int32_t n = 0; n < labels; ++n) {
       RECT r{};
-      if (!stkJobLabelRect(job, b, n, 1, 0, &r, nullptr)) continue;
+      if (!stkJobLabelRect(job, b, n, kind, 0, &r, nullptr)) continue;
       if (!dc) r = RECT{r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y};
       prnDrawLabelMark(dc, job, &r, crop);
     }

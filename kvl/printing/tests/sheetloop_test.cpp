@@ -416,4 +416,32 @@ TEST_F(LabelMarks, MarksOfALowerSheetOfAPdfPageMoveWithIt) {
   EXPECT_EQ(pdf_.segments[0].y0, 2000 + 9000);
 }
 
+// A back side on the preview shows the sheet turned over: its labels, and
+// so their marks, lie mirrored across the sheet's width (12000 here). A
+// printed back and any front keep the marks where the labels lie.
+TEST_F(LabelMarks, APreviewedBackSideMarksTheMirroredLabels) {
+  struct Case {
+    const char* name;
+    int32_t previewDrawing, side;
+    double firstLeft;  // left edge of the first label's outline
+    int32_t excludedLeft;
+  };
+  const Case cases[] = {{"previewed back", 1, 1, 8000, 7900},
+                        {"previewed front", 1, 0, 1000, 900},
+                        {"printed page after a back was previewed", 0, 1, 1000, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf_ = MakeRecorder();
+    job_.previewDrawing = c.previewDrawing;
+    job_.previewSide = c.side;
+    prnDrawLabelMarks(&job_, 0);
+    ASSERT_EQ(pdf_.segments.size(), 8u);
+    EXPECT_EQ(pdf_.segments[0].x0, c.firstLeft);
+    EXPECT_EQ(pdf_.segments[0].x1, c.firstLeft + 3000);
+    prnDrawLabelMarks(&job_, 1);
+    ASSERT_EQ(pdf_.excluded.size(), 2u);
+    EXPECT_EQ(pdf_.excluded[0].left, c.excludedLeft);
+  }
+}
+
 }  // namespace
