@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
@@ -120,7 +121,10 @@ int32_t ResetContext(const char16_t* printer, bool views) {
   const bool named = printer && printer[0];
   if (!named) gxGetCurrentPrinter(current, 512);
   const char16_t* target = named ? printer : (current[0] ? current : nullptr);
-  txtFreeFontCache(nullptr);
+  // A printer to measure on: every document's fonts are made afresh for
+  // it. Without one the documents keep their fonts; only those made on the
+  // old context go with it.
+  if (target) txtFreeFontCache(nullptr);
   DropContext();
   if (target) {
     HDC ic = gxCreateIC(target);
@@ -136,8 +140,14 @@ int32_t ResetContext(const char16_t* printer, bool views) {
     if (g_context) g_dpiY = gxGetDeviceCaps(g_context, GX_LOGPIXELSY);
   }
   BuildFontList();
-  // The open documents follow the new context.
-  if (views && g_viewsReset) g_viewsReset(g_context);
+  if (views) {
+    // The design views' idle layout is taken up again on the new context
+    // (when the design shell is there to run it: the procedure removes
+    // itself once nothing waits, which only the shell's part can tell).
+    if (docServices.idleProc) gxSetIdleProc(winIdleProc, 0);
+    // The open documents follow the new context.
+    if (g_viewsReset) g_viewsReset(g_context);
+  }
   return g_printerContext ? 1 : 0;
 }
 

@@ -162,6 +162,9 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
   auto used = [&](int32_t b) { return !stkJobBlockHidden(job, b) && job->settings.copiesPerDesign[b] > 0; };
   // A PDF page has no context moved to the sheet: the sheet's place on it.
   const POINT at = dc ? POINT{0, 0} : job->pdfSheetOrigin;
+  // A back side on the preview shows its labels where they lie on the
+  // turned sheet.
+  const int32_t kind = job->previewDrawing && job->previewSide == 1 ? 2 : 1;
   if (crop) {
     if (dc) gxSaveDC(dc);
     else if (pdf->saveState) pdf->saveState(pdf);
@@ -170,7 +173,7 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
       const int32_t labels = stkJobBlockLabelCount(job, b);
       for (int32_t n = 0; n < labels; ++n) {
         RECT r{};
-        if (!stkJobLabelRect(job, b, n, 1, 0x2, &r, nullptr)) continue;
+        if (!stkJobLabelRect(job, b, n, kind, 0x2, &r, nullptr)) continue;
         if (dc) gxExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
         else pdf->excludeClipRect(pdf, r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y);
       }
@@ -181,7 +184,7 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
     const int32_t labels = stkJobBlockLabelCount(job, b);
     for (int32_t n = 0; n < labels; ++n) {
       RECT r{};
-      if (!stkJobLabelRect(job, b, n, 1, 0, &r, nullptr)) continue;
+      if (!stkJobLabelRect(job, b, n, kind, 0, &r, nullptr)) continue;
       if (!dc) r = RECT{r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y};
       prnDrawLabelMark(dc, job, &r, crop);
     }
@@ -519,7 +522,7 @@ namespace {
 // each design drawn so far.
 struct PDFIMAGES {
   std::vector<std::string> files;
-  std::map<int64_t, std::string> designs;
+  std::map<std::pair<int64_t, int32_t>, std::string> designs;  // (design key, label angle)
   std::string last;
 };
 PDFIMAGES* Images(PRINTJOBSTR* job, bool make) {
@@ -538,7 +541,7 @@ void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path) {
 int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
   PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
   if (!im || !r || !job->settings.pdf) return 0;
-  const auto it = im->designs.find(key);
+  const auto it = im->designs.find({key, job->pdfLabelAngle});
   if (it == im->designs.end()) return 0;
   // At the place on the page of the sheet being drawn.
   const POINT at = job->pdfSheetOrigin;
@@ -550,7 +553,7 @@ int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
 
 void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key) {
   PDFIMAGES* im = job && !job->relayoutPerLabel ? Images(job, false) : nullptr;
-  if (im && !im->last.empty()) im->designs[key] = im->last;
+  if (im && !im->last.empty()) im->designs[{key, job->pdfLabelAngle}] = im->last;
 }
 
 void prnPdfDropPlacedImages(PRINTJOBSTR* job) {

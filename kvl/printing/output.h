@@ -109,8 +109,9 @@ void prnCloseOutput(PRINTJOBSTR* job, int32_t abort);
 
 // A PDF export places the image of a design once drawn again wherever the
 // same design prints, as long as nothing on it changes from label to label
-// (no fields that change per label): key names block, design and side.
-// 1 when placed from an earlier image.
+// (no fields that change per label): key names block, design and side,
+// and the image serves only labels turned as the one it was drawn for
+// (the job's label angle). 1 when placed from an earlier image.
 int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* placement);
 void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key);
 // Notes a temporary image file of the export, deleted with the writer.

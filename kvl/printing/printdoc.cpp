@@ -549,6 +549,13 @@ void prnEndJob(PRINTJOBSTR* job) {
   }
   if (EndMerge(job)) relayout = true;
   if (d && relayout) txtReformatDocument(d, nullptr);
+  // 6. The flags come back as the job found them, keeping whether merge
+  // fields show their values as the job left it; the mark of fields that
+  // change per label is cleared.
+  if (d) {
+    job->savedDocumentFlags = static_cast<uint16_t>(job->savedDocumentFlags | (d->flags & DOCF_FIELDS_100));
+    d->flags = static_cast<uint16_t>(job->savedDocumentFlags & ~DOCF_FIELDS_40);
+  }
   // 7. The frame takes over again; the job's windows close.
   if (job->ownerWindow && IsWindow(job->ownerWindow)) {
     EnableWindow(job->ownerWindow, TRUE);

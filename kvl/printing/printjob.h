@@ -226,6 +226,10 @@ struct PRINTJOBSTR {
   // drawn lies on its page (the sheet's slot, calibration and feed), added
   // to every label rectangle placed on the page.
   POINT pdfSheetOrigin;
+  // How the label being drawn is turned on its sheet (0, 90, 180 or 270
+  // degrees): a design's image is drawn turned, so one image serves only
+  // labels that lie the same way.
+  int32_t pdfLabelAngle;
 };
 
 // ---------------------------------------------------------------------------

@@ -421,6 +421,9 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
       if (ok && exporting && designs > 0 && !job->previewDrawing)
         prnExportDesignImage(job, b, c.currentDesign + first, side, exportType, &exportAt, exportSize);
       if (ok && !skip && (dc || pdf) && designs > 0) {
+        RECT unused{};
+        job->pdfLabelAngle = 0;
+        if (pdf) stkJobLabelRect(job, b, c.firstPosition, side ? 2 : 1, 0, &unused, &job->pdfLabelAngle);
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
       }
       if (ok && merging && ++turn == designs) {
@@ -536,6 +539,21 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
 int32_t prnPrintIdenticalSheets(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
   if (!job || !plan) return 0;
   PRINTSETSTR& s = job->settings;
+  // The bar runs over every sheet the job puts out, copies included: each
+  // side holds the same groups, only their order changes.
+  int64_t total = 0;
+  {
+    PRNSHEETGROUP groups[3];
+    const int32_t n = prnIdenticalGroups(&s, plan->sheetsPerPage, s.firstSide, groups);
+    for (int32_t g = 0; g < n; ++g)
+      total += int64_t{std::max(0, groups[g].endSheet - groups[g].firstSheet)} * std::max(0, groups[g].copies);
+    total *= std::max(0, s.endSide - s.firstSide);
+  }
+  int64_t done = 0;
+  auto report = [&] {
+    const int64_t at = total > 0 ? std::min<int64_t>(done, total) * 1000 / total : 0;
+    prnReportProgress(job, nullptr, static_cast<int32_t>(at), 1000);
+  };
   for (int32_t side = s.firstSide; side < s.endSide; ++side) {
     if (side == 1 && side > s.firstSide && !prnTurnPaperPrompt(job)) return 0;
     PRNSHEETGROUP groups[3];
@@ -548,8 +566,12 @@ int32_t prnPrintIdenticalSheets(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
         if (copies <= 0) copies = 1;
         remaining -= copies;
         if (!prnStartPage(job)) return 0;
-        for (int32_t j = groups[g].firstSheet; j < groups[g].endSheet; ++j)
+        report();
+        for (int32_t j = groups[g].firstSheet; j < groups[g].endSheet; ++j) {
           if (!prnPrintSheet(job, plan, j, copies, side)) return 0;
+          done += copies;
+          report();
+        }
         if (!prnEndPage(job)) return 0;
       }
     }

@@ -7,6 +7,7 @@
 // pictures folder, and the tip about them is shown once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -712,6 +713,95 @@ TEST_F(DesignPrintJourney, ExportToPdfFromThePrintDialog) {
   SendMessage(window_, WM_COMMAND, 448, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_FALSE(std::filesystem::exists(never));
+}
+
+// A stock whose second disc lies upside down (a chained grid turned by 180
+// degrees). The PDF export draws each design once as a picture and places
+// it again where the same design prints, which must not carry the upright
+// picture of the first disc over to the turned one: each disc of the
+// exported page shows what the PDF file printer draws there.
+TEST_F(DesignPrintJourney, PdfExportDrawsATurnedLabelAsThePrinterDoes) {
+  const std::string stocks = dir_ + "/stocks";
+  std::filesystem::create_directories(stocks);
+  ASSERT_TRUE(kvtest::WriteFile(stocks + "/turned.txt",
+                                "stock Turned\n  id 7562\n  page 9921 14031\n"
+                                "part Disc\n  type CD\n  origin 600 600\n  size 5669 5669\n  hole 1800 0\n"
+                                "chain\n  grid 1 1\n  origin 600 7200\n  rotate180\n"));
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/stockbuild " + stocks + "/turned.txt " + stocks +
+                         "/turned.dbx > /dev/null")
+                            .c_str()),
+            0);
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(kvos::ToUtf16(stocks + "/").c_str()), 1);
+  char16_t current[512] = {};
+  gxGetCurrentPrinter(current, 512);
+  // The sample's serial-number counter makes every label a drawing of its
+  // own; without it the export draws a design once and places it again.
+  DOCUMENTSTR* doc = view_->document;
+  const int32_t counters = doc->counterCount;
+  doc->counterCount = 0;
+
+  auto print = [&](const std::string& pdf, bool exportPdf) {
+    PRINTSETSTR s{};
+    prnLoadPrintFlags(&s);
+    int32_t map[PRN_MAX_BLOCKS];
+    for (int32_t b = 0; b < PRN_MAX_BLOCKS; ++b) map[b] = b == 0 ? ~0 : 0;
+    EXPECT_EQ(prnSetJobStock(&s, view_->document->layoutSet, view_->layout, u"#7562,0", map), 1);
+    // The first design only, on both discs of a sheet.
+    s.designRange = PRNDESIGNRANGE{0, 0, 0, 0, 2, 1};
+    s.quantity = s.requestedCopies = 2;
+    const std::u16string file = kvos::ToUtf16(pdf);
+    if (exportPdf) {
+      s.outputKind = PRN_OUT_PDF;
+      s.pdfResolution = 100;
+      std::copy_n(file.c_str(), file.size() + 1, s.pdfFile);
+    } else {
+      gxSetCurrentPrinter(GX_PDF_PRINTER);
+      s.outputKind = PRN_OUT_PRINTER;
+      s.printToFile = 1;
+      std::copy_n(file.c_str(), file.size() + 1, s.outputFile);
+    }
+    PRINTREQSTR request{};
+    request.copies = 2;
+    request.hideProgressDialog = 1;
+    const int32_t ok = prnPrintDocument(view_->document->layoutSet, view_->document, view_, -1, 0, &request, &s, nullptr);
+    EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1") << pdf;
+    return ok;
+  };
+  const std::string exported = dir_ + "/exported.pdf", printed = dir_ + "/printed.pdf";
+  ASSERT_EQ(print(exported, true), 1);
+  ASSERT_EQ(print(printed, false), 1);
+  gxSetCurrentPrinter(current[0] ? current : nullptr);
+  doc->counterCount = counters;
+  stkResetStockFilesForTest();
+
+  // 50 dpi: 24 units a pixel; the discs start at pixel (25, 25) and
+  // (25, 300) and are 236 pixels across.
+  const kvtest::printer::Gray a = kvtest::printer::RenderPdfGray(exported, 1, 50);
+  const kvtest::printer::Gray b = kvtest::printer::RenderPdfGray(printed, 1, 50);
+  ASSERT_GT(a.height, 540);
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  constexpr int kSize = 236, kLeft = 25;
+  struct Disc {
+    const char* name;
+    int top;
+  };
+  for (const Disc d : {Disc{"upright disc", 25}, Disc{"turned disc", 300}}) {
+    SCOPED_TRACE(d.name);
+    // Pixels of the export whose grey the printer's page has nowhere
+    // near (a picture and a vector drawing put an edge a pixel apart).
+    int differing = 0;
+    for (int y = 1; y < kSize - 1; ++y)
+      for (int x = 1; x < kSize - 1; ++x) {
+        const int g = a.At(kLeft + x, d.top + y);
+        int best = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) best = std::min(best, std::abs(b.At(kLeft + x + dx, d.top + y + dy) - g));
+        if (best > 48) ++differing;
+      }
+    EXPECT_LT(differing, kSize * kSize / 200) << differing << " pixels differ";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "doc/fmttables.h"
+#include "doc/services.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gxtest.h"
+#include "text/charfmt.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "printing/printing.h"
@@ -65,6 +69,68 @@ TEST_F(Measuring, PrinterContextOrTheSubstitute) {
     EXPECT_NE(prnInstalledFonts(&count), nullptr) << c.what;
     EXPECT_GT(count, 0) << c.what;
   }
+}
+
+// A reset with a printer to measure on makes every document's fonts
+// afresh; one that finds no printer keeps them (they were not made on the
+// context it replaces). Either way the design views' idle layout is
+// installed again.
+TEST_F(Measuring, AResetDropsTheDocumentsFontsOnlyForAPrinter) {
+  struct Case {
+    const char* what;
+    const char16_t* current;  // made current first (null: none)
+    const char16_t* named;    // handed to the reset
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"no printer at all", nullptr, nullptr, false},
+      {"the current printer", GX_PDF_PRINTER, nullptr, true},
+      {"a printer named", nullptr, GX_PNG_PRINTER, true},
+      // A printer that can be named but not opened still counts: its
+      // substitute context measures differently from the old one.
+      {"a current printer that cannot be opened", u"Nowhere", nullptr, true},
+  };
+  static int32_t idleRuns = 0;
+  const auto savedIdle = docServices.idleProc;
+  docServices.idleProc = [] {
+    ++idleRuns;
+    gxClearIdleProc(winIdleProc);
+  };
+  for (const Case& c : cases) {
+    DOCUMENTSTR doc{};
+    doc.pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+    DOCFONTSTR face{};
+    const std::u16string name = GX_TEST_FACE;
+    std::copy(name.begin(), name.end(), face.face);
+    txtAddFont(&doc, &face);
+    CHARFMTSTR format{};
+    format.size = 240;
+    format.attributes = 4;
+    format.spacing = 50;
+    format.pitch = 50;
+    const int32_t index = txtAddCharFormat(&doc, &format, -1);
+    ASSERT_GE(index, 0) << c.what;
+    const int32_t slot = txtGetScreenFontSlot(&doc, index, false);
+    ASSERT_GE(slot, 0) << c.what;
+    TXTFONTSLOTINFO before{};
+    ASSERT_TRUE(txtFontSlotInfo(slot, &before)) << c.what;
+    ASSERT_NE(before.font, nullptr) << c.what;
+
+    gxSetCurrentPrinter(c.current);
+    gxClearIdleProc(nullptr);
+    idleRuns = 0;
+    prnResetInfoContext(c.named);
+    TXTFONTSLOTINFO after{};
+    ASSERT_TRUE(txtFontSlotInfo(slot, &after)) << c.what;
+    EXPECT_EQ(after.font == nullptr, c.dropped) << c.what;
+    gxPump();
+    EXPECT_EQ(idleRuns, 1) << c.what;
+
+    txtFreeFontCache(&doc);
+    vpFreePool(doc.pools[0]);
+  }
+  docServices.idleProc = savedIdle;
+  gxClearIdleProc(nullptr);
 }
 
 // No printer and no memory context to be had: text is measured on the

@@ -16,6 +16,7 @@
 #include "printing/calibration.h"
 #include "printing/output.h"
 #include "printing/printjob.h"
+#include "printing/progress.h"
 #include "printing/sheetprint.h"
 #include "stockbuild.h"
 #include "stocks/stocks.h"
@@ -35,9 +36,11 @@ struct Record {
   int32_t leaveCopies = -1;    // what the printer leaves in the options (-1: as asked)
   std::vector<Label> labels;
   std::vector<int32_t> pageSides;
+  std::vector<int32_t> barAtPageStart;  // the progress bar as each page starts
 };
 Record* g_rec = nullptr;
 HDC g_dc = nullptr;
+HWND g_bar = HWND();
 
 HDC Open(const GXCHAR*, PRNPRINTOPTS* o, int32_t (*)()) {
   ++g_rec->opened;
@@ -48,6 +51,7 @@ HDC Open(const GXCHAR*, PRNPRINTOPTS* o, int32_t (*)()) {
 }
 int32_t StartPage(HDC) {
   ++g_rec->pages;
+  if (g_bar) g_rec->barAtPageStart.push_back(static_cast<int32_t>(SendMessage(g_bar, PRN_PBM_GETPOS, 0, 0)));
   return 1;
 }
 int32_t EndPage(HDC) { return 1; }
@@ -158,6 +162,52 @@ TEST_F(SheetLoops, PageCopiesFollowWhatThePrinterLeft) {
     EXPECT_EQ(rec_.openCopies, 3);
     EXPECT_EQ(rec_.pages, c.pages);
     EXPECT_EQ(static_cast<int32_t>(rec_.labels.size()), 10 * c.pages);
+  }
+}
+
+HWND ProgressBar(HWND window) {
+  int32_t count = 0;
+  const HWND* children = gxGetChildren(window, &count);
+  for (int32_t i = 0; children && i < count; ++i)
+    if (gxGetWindowId(children[i]) == PRN_PROGRESS_BAR) return children[i];
+  return HWND();
+}
+
+// Identical sheets move the progress bar by the copies each printed sheet
+// stands for, over every side: it reaches the end with the last sheet
+// whether the printer or the loop makes the copies.
+TEST_F(SheetLoops, IdenticalSheetsAdvanceTheBarByTheCopiesEachSheetStandsFor) {
+  struct Case {
+    const char* name;
+    int32_t leave, endSide;
+    std::vector<int32_t> atPageStart;
+  };
+  const Case cases[] = {
+      {"a page per copy", -1, 1, {0, 333, 666}},
+      {"printer makes the copies", 1, 1, {0}},
+      {"both sides, a page per copy", -1, 2, {0, 166, 333, 500, 666, 833}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec_ = Record{};
+    rec_.leaveCopies = c.leave;
+    job_ = PRINTJOBSTR{};
+    job_.settings.endSide = c.endSide;
+    job_.settings.sideFlags = PRN_SIDE_ONE_AT_A_TIME;  // keeps both sides identical
+    HWND window = prnOpenProgressWindow(&job_, HWND());
+    ASSERT_TRUE(window);
+    g_bar = ProgressBar(window);
+    ASSERT_TRUE(g_bar);
+    const int32_t ok = Print(30, 10, 1);
+    const int32_t end = static_cast<int32_t>(SendMessage(g_bar, PRN_PBM_GETPOS, 0, 0));
+    const int32_t range = static_cast<int32_t>(SendMessage(g_bar, PRN_PBM_GETRANGE, 0, 0));
+    g_bar = HWND();
+    prnCloseProgressWindow(&job_);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(job_.settings.wholeSheets, 3);
+    EXPECT_EQ(rec_.barAtPageStart, c.atPageStart);
+    EXPECT_EQ(range, 1000);
+    EXPECT_EQ(end, 1000);
   }
 }
 
@@ -414,6 +464,34 @@ TEST_F(LabelMarks, MarksOfALowerSheetOfAPdfPageMoveWithIt) {
   EXPECT_EQ(pdf_.excluded[0].bottom, 4050 + 9000);
   ASSERT_FALSE(pdf_.segments.empty());
   EXPECT_EQ(pdf_.segments[0].y0, 2000 + 9000);
+}
+
+// A back side on the preview shows the sheet turned over: its labels, and
+// so their marks, lie mirrored across the sheet's width (12000 here). A
+// printed back and any front keep the marks where the labels lie.
+TEST_F(LabelMarks, APreviewedBackSideMarksTheMirroredLabels) {
+  struct Case {
+    const char* name;
+    int32_t previewDrawing, side;
+    double firstLeft;  // left edge of the first label's outline
+    int32_t excludedLeft;
+  };
+  const Case cases[] = {{"previewed back", 1, 1, 8000, 7900},
+                        {"previewed front", 1, 0, 1000, 900},
+                        {"printed page after a back was previewed", 0, 1, 1000, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf_ = MakeRecorder();
+    job_.previewDrawing = c.previewDrawing;
+    job_.previewSide = c.side;
+    prnDrawLabelMarks(&job_, 0);
+    ASSERT_EQ(pdf_.segments.size(), 8u);
+    EXPECT_EQ(pdf_.segments[0].x0, c.firstLeft);
+    EXPECT_EQ(pdf_.segments[0].x1, c.firstLeft + 3000);
+    prnDrawLabelMarks(&job_, 1);
+    ASSERT_EQ(pdf_.excluded.size(), 2u);
+    EXPECT_EQ(pdf_.excluded[0].left, c.excludedLeft);
+  }
 }
 
 }  // namespace
