@@ -36,7 +36,6 @@ int32_t objTextEffectProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; 
 int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t dlgEditGuides(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 
 // Around an edit of a generated object the adaptive designs note what the
 // object was and mark its design row when the edit changed it.
