@@ -45,8 +45,6 @@ void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object) {
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
   if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, object);
 }
-// Nothing hides the selection display yet: it is on.
-int32_t winSelectionShown(VIEWSTR*) { return 1; }
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }
 
