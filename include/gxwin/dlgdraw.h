@@ -22,7 +22,8 @@
 //  - GXDLG_POINTER (wParam the item's control id) when a script sets an
 //    owner-drawn item: a click at point (the value's low 16 bits x, its
 //    high 16 bits y), whatever the value was before.
-// Pressed buttons still come as WM_COMMAND with the bare state in lParam.
+// Pressed buttons still come as WM_COMMAND (the control id in the low word,
+// the pressed notification 5 in the high word) with the bare state in lParam.
 // The context lives until the dialog ends; the procedure never deletes it.
 enum : uint16_t { GXDLG_OWNERDRAWN = 64 };
 #ifndef WM_DRAWITEM
@@ -41,6 +42,16 @@ struct GXDLGNOTIFYSTR {
   RECT rect;        // WM_DRAWITEM: the item's rectangle (0, 0, width, height)
   POINT point;      // GXDLG_POINTER: the point in the item
 };
+
+// A number item with a drop-down list of 16-bit positions (entrySize 2,
+// entry n the i16 at entries + 2n bytes, entryCount of them): the index of
+// the entry it shows as chosen while its dialog runs (message 1210 to the
+// control), -1 for none or for another item. The entry equal to the value
+// is chosen as the dialog opens and whenever the procedure changes the
+// item's entries; a script's "pick item n" chooses entry n (the value
+// becomes its position), "set" (typing a value) keeps the choice.
+#define GXDLG_GETLISTINDEX 1210
+GXAPI int32_t gxDlgListIndex(const GXGENDIALOGSTR* item);
 
 // For tests: called after every drawing of an owner-drawn item, with the
 // item's context (read its pixels; do not keep or delete it). Null: none.

@@ -58,6 +58,16 @@ int16_t* guideInsert(DOCUMENTSTR* document, int16_t* list, int32_t position) {
   return grown;
 }
 
+int16_t* rulerCloneGuideList(DOCUMENTSTR* document, const int16_t* list) {
+  if (!document || !document->pools[0]) return nullptr;
+  const int32_t n = guideCount(list);
+  auto* copy = static_cast<int16_t*>(vpAlloc(document->pools[0], static_cast<uint32_t>(n + 1) * sizeof(int16_t)));
+  if (!copy) return nullptr;
+  copy[0] = static_cast<int16_t>(n);
+  if (n) std::memcpy(copy + 1, list + 1, static_cast<size_t>(n) * sizeof(int16_t));
+  return copy;
+}
+
 int16_t* guideRemoveAt(int16_t* list, int32_t index) {
   const int32_t n = guideCount(list);
   if (index < 0 || index >= n) return list;

@@ -14,6 +14,9 @@ int32_t guideAt(const int16_t* list, int32_t index);
 // Adds position in order; a guide within 7 units (inclusive) leaves the list
 // as it was. Returns the list (it may have moved), or null when memory ran out.
 int16_t* guideInsert(DOCUMENTSTR* document, int16_t* list, int32_t position);
+// A copy of list from the document's pool (a missing list copies as an
+// empty one, count 0), or null when memory runs out.
+int16_t* rulerCloneGuideList(DOCUMENTSTR* document, const int16_t* list);
 // Removes entry index (nothing for an index outside the list).
 int16_t* guideRemoveAt(int16_t* list, int32_t index);
 // Removes entry index and inserts position in order; a guide already at

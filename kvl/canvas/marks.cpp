@@ -4,8 +4,12 @@
 // outlines, the frame of the object whose text is edited, the blink step,
 // and the rotation of points they share with the geometry.
 //
-// Marks are drawn straight into the view's context; they are taken away by
-// invalidating their device area, so the next paint leaves them out.
+// Marks are drawn straight into the view's context in exclusive-or, so that
+// drawing them again takes them away without a repaint; the paint draws
+// them last, over everything else of the page. Two kinds of marks are
+// drawn opaque and taken away by invalidating their device area instead:
+// the hatched frame of the object whose text is edited and the anchor
+// marks of the relation tool, whose colours an inversion cannot give.
 #include <algorithm>
 #include <cstdlib>
 
@@ -58,6 +62,51 @@ void DottedOutline(HDC dc, const POINT* pts, int32_t n) {
   gxSelectPen(dc, old);
   gxDeletePen(back);
   gxDeletePen(dots);
+}
+
+// The dotted outline in exclusive-or: along a rectangle every other pixel
+// inverted, counted from its top-left corner in blink phase 0 and the
+// pixels between them in phase 1; a turned outline inverted whole.
+void XorDottedOutline(HDC dc, const POINT* pts) {
+  bool square = true;
+  for (int32_t i = 0; i < 4; ++i) square = square && (pts[i].x == pts[i + 1].x || pts[i].y == pts[i + 1].y);
+  if (!square) {
+    const int32_t mode = gxSetWriteMode(dc, 3);
+    Polyline(dc, pts, 5);
+    gxSetWriteMode(dc, mode);
+    return;
+  }
+  POINT d[4] = {pts[0], pts[1], pts[2], pts[3]};
+  gxLPtoDP(dc, d, 4);
+  RECT box{d[0].x, d[0].y, d[0].x, d[0].y};
+  for (const POINT& p : d) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  // The polyline's pixels: both end columns and rows included.
+  ++box.right;
+  ++box.bottom;
+  gxSaveDC(dc);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  gxRotateDC(dc, 0, 0, 0, nullptr);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, 0, 0, nullptr);
+  if (g_blinkPhase) {
+    // The whole border once, without overlap, then the dots back.
+    const RECT sides[4] = {{box.left, box.top, box.right, box.top + 1},
+                           {box.left, box.bottom - 1, box.right, box.bottom},
+                           {box.left, box.top + 1, box.left + 1, box.bottom - 1},
+                           {box.right - 1, box.top + 1, box.right, box.bottom - 1}};
+    for (int32_t i = 0; i < 4; ++i) {
+      if (i == 1 && box.bottom - 1 == box.top) continue;
+      if (i == 3 && box.right - 1 == box.left) continue;
+      if (sides[i].right > sides[i].left && sides[i].bottom > sides[i].top) gxInvertRect(dc, &sides[i]);
+    }
+  }
+  gxDrawFocusRect(dc, &box);
+  gxRestoreDC(dc, -1);
 }
 
 // The reference points of handles 0 to 7: corners and side middles,
@@ -151,6 +200,7 @@ struct Marks {
   POINT pivot;
   int32_t w, h;
   int32_t draw;
+  int32_t inverted;  // drawn in exclusive-or: erasing draws the same again
 };
 
 // The rotation icon at a corner handle (0, 2, 4, 6): its index and its
@@ -197,9 +247,11 @@ void DrawRotationIcon(HDC dc, POINT origin, int32_t index) {
 }
 
 // Handles of one kind: 1 handles 0 to 8 (8 the knob), 2 handles 0 to 7,
-// 3 rotation icons at the corners.
-void Handles(const Marks& m, int32_t kind) {
+// 3 rotation icons at the corners. Inverted marks draw (and so erase) the
+// same handles either way.
+void Handles(Marks m, int32_t kind) {
   if (kind < 1 || kind > 3) return;
+  if (m.inverted) m.draw = 1;
   if (kind == 3) {
     for (int32_t i = 0; i < 8; i += 2) {
       int32_t index = 0;
@@ -245,6 +297,27 @@ void OutlineAndHandles(Marks& m, OBJECTSTR* o, int32_t withHandles, int32_t owne
   POINT outline[5];
   objRectCorners(&grown, outline);
   objRotatePoints(m.pivot, outline, 5, m.angle);
+  if (m.inverted) {
+    // Erasing inverts what was drawn: the handles of the kind last drawn.
+    const int32_t kind = !withHandles ? 0 : m.draw ? objHandleKind(m.view, o) : o->marksShown;
+    if (m.draw) o->marksShown = kind;
+    XorDottedOutline(m.dc, outline);
+    const int32_t mode = gxSetWriteMode(m.dc, 3);
+    HPEN oldPen = gxSelectPen(m.dc, gxGetStockPen(21));
+    HBRUSH oldBrush = gxSelectBrush(m.dc, gxGetStockBrush(4));
+    if (kind == 1) {
+      POINT line[2];
+      objRotationKnob(m.dc, &m.r, &line[0], nullptr, 1);
+      objRotationKnob(m.dc, &m.r, &line[1], nullptr, 0);
+      objRotatePoints(m.pivot, line, 2, m.angle);
+      Polyline(m.dc, line, 2);
+    }
+    Handles(m, kind);
+    gxSelectPen(m.dc, oldPen);
+    gxSelectBrush(m.dc, oldBrush);
+    gxSetWriteMode(m.dc, mode);
+    return;
+  }
   const int32_t kind = withHandles ? objHandleKind(m.view, o) : 0;
   const int32_t previous = o->marksShown;
   o->marksShown = kind;
@@ -367,14 +440,18 @@ void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t memberPass
     ownerFrame = 1;
   if (view && (view->optionFlags & 0x200)) return;
   if (o->type == OBJ_TABLE && (o->flags & OF_INLINE)) return;
+  const bool member = (o->flags & OF_GROUP_MEMBER) != 0;
+  const bool anchors = member && !memberPass && view && view->toolMode == 17;
+  const bool inverted = !ownerFrame && !anchors;
   gxSaveDC(dc);
   if (o->type == OBJ_LINE) {
+    // A line over the line, inverted: drawn again, it is gone.
     POINT pts[2];
     objGetLineEndpoints(o, pts);
-    gxSelectPen(dc, draw ? RedPen() : OnePixelPen(0xFFFFFF));
+    gxSelectPen(dc, RedPen());
+    gxSetWriteMode(dc, 3);
     gxMoveTo(dc, pts[0].x, pts[0].y, nullptr);
     gxLineTo(dc, pts[1].x, pts[1].y);
-    if (!draw) InvalidateBox(view, DeviceBox(dc, pts, 2, 1));
     gxRestoreDC(dc, -1);
     return;
   }
@@ -382,16 +459,16 @@ void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t memberPass
     gxRestoreDC(dc, -1);
     return;
   }
-  Marks m{view, dc, {}, 0, {}, 0, 0, draw};
-  const bool member = (o->flags & OF_GROUP_MEMBER) != 0;
-  if (draw && !member && !(o->flags & OF_INLINE) && ShowWrap()) {
+  Marks m{view, dc, {}, 0, {}, 0, 0, draw, inverted ? 1 : 0};
+  if ((draw || inverted) && !member && !(o->flags & OF_INLINE) && ShowWrap()) {
     RECT wr;
     POINT pivot;
     const int32_t angle = objGetHitBox(o, &wr, &pivot);
     POINT outline[5];
     objRectCorners(&wr, outline);
     objRotatePoints(pivot, outline, 5, angle);
-    DottedOutline(dc, outline, 5);
+    if (inverted) XorDottedOutline(dc, outline);
+    else DottedOutline(dc, outline, 5);
   }
   objGetRotationRect(o, &m.r);
   m.angle = objGetRotation(o);
@@ -418,21 +495,58 @@ int32_t viewDrawSelectionMarks(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC 
   return 0;
 }
 
+int32_t viewMarksMode(const VIEWSTR* view) {
+  if (!view) return 0;
+  const int32_t mode = view->toolMode;
+  if (mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21) return 1;
+  return mode >= 1 && mode <= 4 && view->selectionMode == 3 ? 1 : 0;
+}
+
+int32_t viewMarksShown(VIEWSTR* view) {
+  return viewMarksMode(view) && winSelectionShown(view) && !(view->optionFlags & 0x200) ? 1 : 0;
+}
+
+void viewClipToPageMarks(VIEWSTR* view, int32_t page, HDC dc) {
+  if (!view || !view->document || !dc) return;
+  RECT area{};
+  viewGetLayoutEntryRect(view->document->mainText, page, &area);
+  const int32_t px = std::max(1, std::abs(gxDdxToLdx(dc, 1))), py = std::max(1, std::abs(gxDdyToLdy(dc, 1)));
+  gxIntersectClipRect(dc, -px, -py, area.right - area.left, area.bottom - area.top);
+}
+
 void viewDrawPageSelectionMarks(VIEWSTR* view, int32_t draw) {
-  if (!view || !view->document || view->currentPage < 0 || (view->optionFlags & 0x200)) return;
+  if (!view || !view->document || view->currentPage < 0 || (view->optionFlags & 0x200) || !viewMarksMode(view))
+    return;
   bool got = false;
   HDC dc = ViewDC(view, &got);
   if (!dc) return;
   gxSaveDC(dc);
   if (viewSetupPageDC(nullptr, view, view->currentPage, dc)) {
-    RECT area{};
-    viewGetLayoutEntryRect(view->document->mainText, view->currentPage, &area);
-    gxIntersectClipRect(dc, 0, 0, area.right - area.left, area.bottom - area.top);
+    viewClipToPageMarks(view, view->currentPage, dc);
     viewDrawSelectionMarks(view->document, view, view->currentPage, dc, 0, draw);
   }
   gxRestoreDC(dc, -1);
   if (got) gxReleaseDC(view->window, dc);
 }
+
+void viewDrawObjectSelectionMarks(VIEWSTR* view, OBJECTSTR* o, int32_t on) {
+  if (!view || !o || !view->document || !viewMarksShown(view)) return;
+  // Only the marks a paint draws: the current page's own objects.
+  if (o->page != view->currentPage || (o->flags & (OF_INLINE | OF_GROUP_MEMBER | OF_MASTER))) return;
+  bool got = false;
+  HDC dc = ViewDC(view, &got);
+  if (!dc) return;
+  gxSaveDC(dc);
+  if (viewSetupPageDC(nullptr, view, o->page, dc)) {
+    viewClipToPageMarks(view, o->page, dc);
+    viewDrawObjectMarks(view, o, dc, 0, 0, on);
+  }
+  gxRestoreDC(dc, -1);
+  if (got) gxReleaseDC(view->window, dc);
+}
+
+// The selection display is the view's: shown while the view is active.
+int32_t winSelectionShown(VIEWSTR* view) { return view && view->selectionShown ? 1 : 0; }
 
 int32_t viewDrawStoreOwnerHandles(VIEWSTR* view, TEXTSTORESTR* store, HDC dc, int32_t setup, int32_t draw) {
   OBJECTSTR* o = OutermostOwner(store);
@@ -456,11 +570,22 @@ void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
   TEXTSTORESTR* store = (o->flags & OF_INLINE) ? o->holdingStore : nullptr;
   const int32_t entry = store ? 0 : o->page;
   if (viewSetupPageDC(store, view, entry, dc)) {
-    if (o->state & OS_SELECTED) viewDrawObjectMarks(view, o, dc, 0, 0, 0);
+    // The repaint takes the marks with it: a selected object's area reaches
+    // as far as its knob, turned with it, and its handles.
     RECT r;
     objGetOuterRect(o, &r);
-    POINT box[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    InvalidateBox(view, DeviceBox(dc, box, 2, 4));
+    POINT box[6] = {{r.left, r.top}, {r.right, r.bottom}};
+    int32_t n = 2, grow = 4;
+    if (o->state & OS_SELECTED) {
+      RECT turned;
+      objGetRotationRect(o, &turned);
+      POINT corners[5];
+      objRectCorners(&turned, corners);
+      objRotatePoints(POINT{turned.left, turned.top}, corners, 4, objGetRotation(o));
+      for (int32_t i = 0; i < 4; ++i) box[n++] = corners[i];
+      grow = kKnobDistancePx + kKnobPx + kHandlePx;
+    }
+    InvalidateBox(view, DeviceBox(dc, box, n, grow));
   }
   gxRestoreDC(dc, -1);
   if (got) gxReleaseDC(view->window, dc);
@@ -494,13 +619,12 @@ void viewInvalidateEffectMarks(HWND window, HDC dc, const RECT* rect) {
 
 void viewBlinkSelection(VIEWSTR* view) {
   if (!view || !view->document) return;
+  // The outline is taken away in the old phase and drawn in the new one,
+  // at once: no repaint.
+  const bool shown = viewMarksShown(view) != 0;
+  if (shown) viewDrawPageSelectionMarks(view, 0);
   g_blinkPhase ^= 1;
-  PAGESTR* record = objPageRecord(view->document, view->currentPage);
-  int32_t guard = 0;
-  for (OBJECTSTR* o = record ? record->firstObject : nullptr; o && guard < 1000000; o = o->next, ++guard)
-    if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
-  // The window is updated at once: the outline shows in the new phase.
-  viewDrawPageSelectionMarks(view, 1);
+  if (shown) viewDrawPageSelectionMarks(view, 1);
 }
 
 void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, const TEXTPOSSTR* a,

@@ -161,7 +161,7 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
     const bool ours = word.rfind("obj-", 0) == 0 || word == "tool" || word == "select-all" ||
                       word == "deselect-all" || word == "group" || word == "align" || word == "order" || word == "move-by" ||
                       word == "grid" || word == "snap" || word == "guide-snap" || word == "snap-distance" || word == "design" ||
-                      word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" ||
+                      word.rfind("guide-", 0) == 0 || word == "objects" || word == "guides" || word == "guides-dialog" ||
                       word.rfind("inline", 0) == 0 || word == "shadow" || word == "frame-dialog" ||
                       word == "circ-add" || word == "line-colour" || word == "line-width" || word == "line-style" ||
                       word == "fill";
@@ -291,6 +291,16 @@ int32_t objRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         viewPointerMoveAt(view, x1, y1, 0);
         viewPointerUpAt(view, x1, y1, 0);
       }
+    } else if (word == "guides-dialog") {
+      // The guides dialog on the page's horizontal or vertical guides, a
+      // guide chosen first (0 when not given), answered from the window
+      // library's script.
+      std::string axis;
+      in >> axis;
+      if (axis != "h" && axis != "v") return bad("usage: guides-dialog h|v [GUIDE]");
+      int32_t guide = 0;
+      if (!(in >> guide)) guide = 0;
+      if (!dlgEditGuides(view, page, guide, axis == "h" ? 1 : 0)) *out += "guides-dialog refused\n";
     } else if (word == "inline-object") {
       // A picture put into the text at the caret, as an inline object with
       // the given options (placement in bits 0-3, floating rules 4-6).

@@ -36,6 +36,10 @@ struct VIEWSTR;
 //                               box of SIZE) snapped as a drag snaps it
 //   guide-add h|v POS           a guide dropped from a ruler (page position)
 //   guide-drag h|v FROM TO      a guide pressed at FROM and released at TO
+//   guides-dialog h|v [GUIDE]   the guides dialog on the page's horizontal or
+//                               vertical guides, GUIDE chosen first (answered
+//                               from the dialog script); appends
+//                               "guides-dialog refused" when it cannot open
 //   shadow on|off               the shadow command on the text frame being edited
 //   frame-dialog                the properties dialog of the text frame being
 //                               edited (answered from the dialog script)

@@ -172,11 +172,32 @@ void viewPickCurrentObject(VIEWSTR* view) {
   if (view->toolMode >= 1 && view->toolMode <= 4 && view->editStore) {
     OBJECTSTR* owner = txtStoreOwner(view->editStore);
     if (owner) {
+      const bool was = (owner->state & OS_SELECTED) != 0;
       owner->state |= OS_SELECTED;
       view->currentObject = owner;
       view->selectedCount = 1;
+      if (!was) viewDrawObjectSelectionMarks(view, owner, 1);
     }
   }
+}
+
+void viewRefreshChangedMarks(VIEWSTR* view) {
+  int32_t count = 0;
+  OBJECTSTR* o = viewFirstObject(view, &count);
+  if (!o) return;
+  const bool shown = viewMarksShown(view) != 0;
+  int32_t guard = 0;
+  for (; o && count > 0 && guard < kWalkLimit; o = o->next, ++guard) {
+    if (!(o->state & OS_SELECTED)) continue;
+    --count;
+    // Marks of a kind the object no longer shows: erased with the kind
+    // they were drawn with, drawn with the new one.
+    if (shown && objHandleKind(view, o) != o->marksShown) {
+      viewDrawObjectSelectionMarks(view, o, 0);
+      viewDrawObjectSelectionMarks(view, o, 1);
+    }
+  }
+  viewSetBlinkTimer(view, count > 0 && view->selectedCount > 0 ? 1 : 0);
 }
 
 int32_t viewSelectAll(VIEWSTR* view, int32_t on) {
@@ -193,8 +214,10 @@ int32_t viewSelectAll(VIEWSTR* view, int32_t on) {
     if (selected == (on != 0)) continue;
     o->state ^= OS_SELECTED;
     view->selectedCount += on ? 1 : -1;
+    viewDrawObjectSelectionMarks(view, o, on);
   }
   if (!on) view->selectedCount = 0;
+  viewRefreshChangedMarks(view);
   QueueStripUpdates(view);
   return 1;
 }
@@ -225,6 +248,7 @@ int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* o, int32_t add) {
     if (o->state & OS_SELECTED) {
       if (mfObjectEditable(view, view->document, o)) {
         ++view->selectedCount;
+        viewDrawObjectSelectionMarks(view, o, 1);
       } else {
         // Refused by its design: it never joins the selection, so the bit
         // and the count stay in step.
@@ -233,12 +257,14 @@ int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* o, int32_t add) {
       }
     } else {
       if (view->selectedCount > 0) --view->selectedCount;
+      viewDrawObjectSelectionMarks(view, o, 0);
       viewPickCurrentObject(view);
     }
   }
   QueueStripUpdates(view);
   if (!o || (o->state & OS_SELECTED)) view->currentObject = o;
   viewUpdateRulerSelectionMarks(view);
+  viewRefreshChangedMarks(view);
   return 1;
 }
 
@@ -307,16 +333,19 @@ int32_t viewSelectInRect(VIEWSTR* view, const RECT* rect, int32_t keys) {
       o->state |= OS_SELECTED;
       view->currentObject = o;
       ++view->selectedCount;
+      viewDrawObjectSelectionMarks(view, o, 1);
       changed = true;
     } else if (selected && ((!inside && !shift && !ctrl) || (inside && ctrl && !shift))) {
       o->state &= static_cast<uint8_t>(~OS_SELECTED);
       if (view->selectedCount > 0) --view->selectedCount;
       if (view->currentObject == o) view->currentObject = nullptr;
+      viewDrawObjectSelectionMarks(view, o, 0);
       changed = true;
     }
   }
   if (!view->currentObject && view->selectedCount > 0) viewPickCurrentObject(view);
   if (changed) QueueStripUpdates(view);
+  viewRefreshChangedMarks(view);
   return 1;
 }
 

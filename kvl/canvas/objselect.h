@@ -41,6 +41,10 @@ void viewUpdateRulerSelectionMarks(VIEWSTR* view);
 int32_t viewSelectAll(VIEWSTR* view, int32_t on);
 // The first selected object of the current list becomes current.
 void viewPickCurrentObject(VIEWSTR* view);
+// After a selection change: the selected objects whose handle kind changed
+// (two selected show none, one shows its own) have their marks drawn
+// again; the blink timer runs while a page's objects are selected.
+void viewRefreshChangedMarks(VIEWSTR* view);
 // Rubber-band selection over rect on the view's current page; keys carry
 // SEL_KEY_SHIFT and SEL_KEY_CTRL. 1.
 int32_t viewSelectInRect(VIEWSTR* view, const RECT* rect, int32_t keys);

@@ -36,7 +36,6 @@ int32_t objTextEffectProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; 
 int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t dlgEditGuides(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 
 // Around an edit of a generated object the adaptive designs note what the
 // object was and mark its design row when the edit changed it.
@@ -46,8 +45,6 @@ void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object) {
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
   if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, object);
 }
-// Nothing hides the selection display yet: it is on.
-int32_t winSelectionShown(VIEWSTR*) { return 1; }
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }
 

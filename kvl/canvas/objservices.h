@@ -87,7 +87,7 @@ int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR*
 int32_t objOleCommand(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb);
 int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);
 int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
-int32_t dlgEditGuides(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal);
+// The guides dialog (dlgEditGuides): doc/services.h.
 
 // Undo records (the document store, store/undoobjects.cpp) and the
 // adaptive-design snapshots. docUndoObjectCopies answers 1 when the record
@@ -103,7 +103,7 @@ int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t ma
 // made).
 struct UNDOSTR;
 UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t value, int32_t kind);
+int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);
 void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
 // mfSideColourPair and mfFillColour (colours of the current design side):

@@ -14,9 +14,12 @@
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "text/textenter.h"
+#include "text/textstore.h"
 
 namespace {
 
@@ -372,6 +375,35 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
   g_track.kind = 0;  // nothing else is dragged
 }
 
+namespace {
+
+// An object in the text: the range from its reference to the next text
+// position of its holding paragraph becomes the view's text selection, so
+// that text commands act on it. Nothing when the paragraph is no longer in
+// its store or does not refer to the object.
+void SelectInlinePlace(VIEWSTR* view, OBJECTSTR* o) {
+  TEXTSTORESTR* store = o->holdingStore;
+  PARAGRAPHSTR* p = o->holdingParagraph;
+  if (!store || !p || !p->text) return;
+  int32_t guard = 0;
+  PARAGRAPHSTR* q = store->first;
+  while (q && q != p && guard++ < kWalkLimit) q = q->next;
+  if (q != p) return;
+  for (uint32_t i = 0; i + TC_OBJECT_UNITS <= p->length;) {
+    const uint32_t n = txtElementLength(p->text, i, p->length);
+    if (p->text[i] == TC_OBJECT && objInlineObject(view->document, p->text + i) == o) {
+      const TEXTPOSSTR from{p, p->sequence, static_cast<uint16_t>(i), 0, 0, 0, 0};
+      const uint32_t next = i + (n ? n : static_cast<uint32_t>(TC_OBJECT_UNITS));
+      const TEXTPOSSTR to{p, p->sequence, static_cast<uint16_t>(next), 0, 0, 0, 0};
+      txtSetSelection(store, view, &to, &from, 1);
+      return;
+    }
+    i += n ? n : 1;
+  }
+}
+
+}  // namespace
+
 int32_t objPointerDown(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y, int32_t page, int32_t keys) {
   if (!view || !o) return 0;
   DOCUMENTSTR* d = view->document;
@@ -387,6 +419,7 @@ int32_t objPointerDown(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y, int32_
   }
   const bool shift = (keys & TRACK_KEY_SHIFT) != 0, ctrl = (keys & TRACK_KEY_CTRL) != 0;
   if (!shift || ctrl) {
+    if (o->flags & OF_INLINE) SelectInlinePlace(view, o);
     viewSelectObject(view, o, 0);
   } else if (part == 1) {
     viewSelectObject(view, o, 1);
@@ -423,7 +456,9 @@ int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int
     if (view->toolMode == kToolCrop && o->type != OBJ_PICTURE) view->toolMode = kToolSelect;
     return objPointerDown(view, o, x, y, page, keys);
   }
-  if (!IsPointerTool(view)) view->toolMode = kToolSelect;
+  // Off an object the crop tool (and any tool but the pointers) hands over
+  // to the pointer tool.
+  if (view->toolMode == kToolCrop || !IsPointerTool(view)) view->toolMode = kToolSelect;
   if (!shift) {
     viewSelectObject(view, nullptr, 0);
     if (!(view->document->viewFlags & kNoGuideHits)) {
@@ -653,7 +688,10 @@ void objConstrainLine(int32_t* dx, int32_t* dy) {
   const int64_t ax = std::llabs(int64_t{*dx}), ay = std::llabs(int64_t{*dy});
   const int64_t big = std::max(ax, ay), small = std::min(ax, ay);
   if (big == 0) return;
-  const int64_t keep = small * 100 / big <= 60 ? 0 : big;
+  // The percentage rounded half up, as the signed mul-div rounds it (kept
+  // to 64 bits: offsets across the whole coordinate range do not wrap).
+  const int64_t percent = (small * 100 + big / 2) / big;
+  const int64_t keep = percent <= 60 ? 0 : big;
   const int32_t value = static_cast<int32_t>(std::min<int64_t>(keep, INT32_MAX));
   if (ax >= ay) *dy = *dy < 0 ? -value : value;
   else *dx = *dx < 0 ? -value : value;

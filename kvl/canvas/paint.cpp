@@ -303,12 +303,8 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
   if (d->pageHook) d->pageHook(0, d, view, &dc, page, 1, 0);
   if (view && page == view->currentPage) {
     const int32_t mode = view->toolMode;
-    const bool objectTool = mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
-    if (objectTool && !(flags & DF_NO_MARKS)) {
-      if (winSelectionShown(view)) viewDrawSelectionMarks(d, view, page, dc, 0, 1);
-    } else if (!(flags & DF_NO_MARKS) && mode >= 1 && mode <= 4) {
-      if (view->selectionMode == 3) viewDrawSelectionMarks(d, view, page, dc, 0, 1);
-      else if (view->editStore) {
+    if (!(flags & DF_NO_MARKS) && mode >= 1 && mode <= 4 && view->selectionMode != 3) {
+      if (view->editStore) {
         if (OBJECTSTR* owner = txtStoreOwner(view->editStore)) {
           while ((owner->flags & OF_GROUP_MEMBER) && owner->previous) owner = owner->previous;
           viewDrawObjectMarks(view, owner, dc, 0, 1, 1);
@@ -324,6 +320,14 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
     }
   }
   viewDrawPageGuides(dc, d, view, page);
+  // The selection marks go over everything else of the page, inverted, as
+  // the selection draws and erases them (clipped alike).
+  if (view && page == view->currentPage && !(flags & DF_NO_MARKS) && viewMarksShown(view)) {
+    gxSaveDC(dc);
+    viewClipToPageMarks(view, page, dc);
+    viewDrawSelectionMarks(d, view, page, dc, 0, 1);
+    gxRestoreDC(dc, -1);
+  }
   // A rotation drag's outline, drawn by the tracker, is shown again over
   // the repainted page.
   if (view && viewDragKind(view) == 21) viewDrawRotateFeedback(view, page, dc);

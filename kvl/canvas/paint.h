@@ -217,9 +217,24 @@ void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* object, HDC dc, int32_t membe
 int32_t viewDrawSelectionMarks(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc,
                                int32_t interruptible, int32_t draw);
 // The marks of the view's current list on its current page, in the view's
-// context clipped to the page; nothing without a current page or with all
-// marks hidden (view flag 0x200).
+// context clipped to the page; nothing without a current page, outside the
+// modes that show marks or with all marks hidden (view flag 0x200).
+// Marks are inverted: erasing draws them again (with the handles of the
+// kind each was last drawn with).
 void viewDrawPageSelectionMarks(VIEWSTR* view, int32_t draw);
+// The modes that show selection marks: the object tools (5, 10, 16, 17,
+// 18, 21) and objects selected inside a text tool (selection mode 3).
+int32_t viewMarksMode(const VIEWSTR* view);
+// Whether the view shows its selection marks now: a mode that shows them,
+// the selection display on and marks not hidden (view flag 0x200).
+int32_t viewMarksShown(VIEWSTR* view);
+// Clips a context set up for the page to where its marks show: the page's
+// layout-entry rectangle widened by one pixel to the left and top.
+void viewClipToPageMarks(VIEWSTR* view, int32_t page, HDC dc);
+// Draws (on) or erases one selected object's marks on the view's context
+// set up for its page, when the view shows marks and the paint marks the
+// object (an object of the current page's own list outside any group).
+void viewDrawObjectSelectionMarks(VIEWSTR* view, OBJECTSTR* object, int32_t on);
 // The frame and handles of the outermost object owning a text store (its
 // owner followed up to the top group), the context set up for its page when
 // setup is given. 0 when the store has no owner or the page cannot be set up.
@@ -235,8 +250,8 @@ int32_t objRotationIconIndex(int32_t handle, int32_t angle);
 // The blink phase of the dotted outline (0 black on white, 1 white on black).
 int32_t viewBlinkPhase();
 void viewSetBlinkPhase(int32_t phase);
-// One blink step: the phase flips, the selected objects of the current page
-// are invalidated and their marks drawn again at once.
+// One blink step: the marks of the current page are erased, the phase
+// flips and they are drawn again, at once.
 void viewBlinkSelection(VIEWSTR* view);
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,29 @@ bool CurrentLabel(LAYOUTSETSTR* set, VIEWSTR* view, RECT* out) {
   return true;
 }
 
+// The document's current design area for a cell: the page of the side,
+// the label's top-left corner (the origin of grid snapping and of guide
+// positions) and the label grown by the block's bleed. Left as it was when
+// the label cannot be had.
+void StoreDesignArea(LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout, int32_t block, int32_t design, int32_t side,
+                     int32_t page) {
+  if (!d) return;
+  const int32_t code = side == 1 ? 6 : 5;
+  RECT label{}, grown{};
+  int32_t rotation = 0;
+  if (!stkLabelRect(set, block, design, code, 0x8, &label, &rotation, layout) ||
+      !stkLabelRect(set, block, design, code, 0x2 | 0x8, &grown, &rotation, layout))
+    return;
+  const int32_t bleedX = label.left - grown.left, bleedY = label.top - grown.top;
+  d->cellPage = page;
+  d->cellOrigin[0] = label.left;
+  d->cellOrigin[1] = label.top;
+  d->cellOriginLessOffset[0] = grown.left;
+  d->cellOriginLessOffset[1] = grown.top;
+  d->cellExtent[0] = (label.right - label.left) + 2 * bleedX;
+  d->cellExtent[1] = (label.bottom - label.top) + 2 * bleedY;
+}
+
 // The width and height of the current block's label with its bleed on
 // both sides.
 bool LabelSize(LAYOUTSETSTR* set, VIEWSTR* view, int32_t* width, int32_t* height) {
@@ -265,6 +288,7 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
   view->side = side;
   const int32_t page = stkDesignPageIndex(set, block, design >= 0 ? design : 0, side == 1 ? 6 : 5, layout);
   if (page >= 0) view->currentPage = page;
+  StoreDesignArea(set, view->document, layout, block, design >= 0 ? design : 0, side, page);
   if (keepLimits && scroll) mfSetScrollLimits(set, view, 1, 0);
   if (LabelView(set) && scroll && !keepLimits && (!changed || (!zoomFlag && target->zoom == 0))) {
     mfSetScrollLimits(set, view, 1, 0);

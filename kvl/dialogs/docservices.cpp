@@ -1,4 +1,5 @@
 // The format dialogs' side of the seams in doc/services.h.
+#include "dialogs/guidesdlg.h"
 #include "dialogs/linedlgs.h"
 #include "doc/services.h"
 
@@ -6,4 +7,5 @@ void dlgInstallDocServices() {
   docServices.cellBorders = dlgCellBordersDialog;
   docServices.shades = dlgShadesFollow;
   docServices.lines = dlgLinesDialog;
+  docServices.editGuides = dlgEditGuidesDialog;
 }

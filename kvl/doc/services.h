@@ -321,6 +321,8 @@ struct DOCSERVICES {
   int32_t (*shades)(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t* flags,
                     int32_t colour);
   int32_t (*lines)(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds);
+  // The guides dialogs (dialogs/guidesdlg.cpp), for the canvas.
+  int32_t (*editGuides)(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal);
   // Adaptive designs (designs/boardview.cpp), for the board (stocks): the
   // safe-margin outlines of a design row and the focus of the view's
   // current design.
@@ -347,6 +349,12 @@ inline int32_t dlgShades(DOCUMENTSTR* document, HWND window, uint32_t title, SHA
 }
 inline int32_t dlgLines(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds) {
   return docServices.lines ? docServices.lines(window, document, line, noKinds) : 0;
+}
+// The horizontal or vertical guides dialog on a page's guides, guide
+// chosen first: 1 when it ran, 0 when it could not (or without the
+// dialogs).
+inline int32_t dlgEditGuides(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal) {
+  return docServices.editGuides ? docServices.editGuides(view, page, guide, horizontal) : 0;
 }
 
 // The frame's progress board while a catalogue is built: a message, then

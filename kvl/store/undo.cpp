@@ -1350,32 +1350,38 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Guides
 
-int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal) {
+// The guides a user places live in the master record of the page's format;
+// a page's own record may hold guides of its own.
+int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal, int32_t master) {
   if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
-  return horizontal ? &d->pages[page].horizontalGuides : &d->pages[page].verticalGuides;
+  PAGESTR* record = master ? winGetPageRecord(d, page, 0) : &d->pages[page];
+  if (!record) return nullptr;
+  return horizontal ? &record->horizontalGuides : &record->verticalGuides;
 }
 
 int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
-  int16_t** list = GuideList(r->document, r->list, r->listSwitch);
+  int16_t** list = GuideList(r->document, r->list, r->listSwitch, r->guidesMaster);
   if (!list) return 0;
   int16_t* was = *list;
   *list = r->guides;
   r->guides = was;
+  RepaintViews(r->document);
   Register(docUndoRedoKind(kind), r);
   return 1;
 }
 
 }  // namespace
 
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t, int32_t kind) {
+int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_GUIDES) return 0;
   gxClearUndo(nullptr);
-  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0);
+  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0, master ? 1 : 0);
   if (!list) return 0;
   UNDOSTR* r = NewRecord(view);
   if (!r) return 0;
   r->list = page;
   r->listSwitch = horizontal ? 1 : 0;
+  r->guidesMaster = master ? 1 : 0;
   if (const int16_t* g = *list) {
     // An i16 count, then the positions; a count the block cannot hold is
     // not copied.

@@ -161,8 +161,10 @@ struct UNDOSTR {
 
   // Guides (UF_GUIDES): `list` is the page, `listSwitch` 1 for the
   // horizontal guides, 0 for the vertical; the list (an i16 count, then the
-  // positions) that performing puts back.
+  // positions) that performing puts back; `guidesMaster` 1 when the list
+  // is the one of the page format's master record, 0 the page's own.
   int16_t* guides;
+  int32_t guidesMaster;
 
   // Section formats (UF_SECTION): the range from `first` up to `after`
   // (null: the end of the chain) in `store`; up to two paragraphs the edit
@@ -253,9 +255,10 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
                             int32_t kind);
 UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 
-// Guides: records the page's guide list of a direction (1 horizontal, 0
-// vertical) under the kind (59 to 64). 1, or 0 (nothing recorded).
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t value, int32_t kind);
+// Guides: records a guide list of a direction (1 horizontal, 0 vertical)
+// under the kind (59 to 64): with master the list of the master record of
+// the page's format, else the page's own. 1, or 0 (nothing recorded).
+int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);
 
 // Format Section (kind 73): records the section formats of the paragraphs
 // from first to last of the view's editing store and the document's

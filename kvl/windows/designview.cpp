@@ -141,7 +141,7 @@ void winShowSelection(VIEWSTR* v, int32_t show) {
       case 3:
         if (v->selectionShown != want) {
           v->selectionShown = want;
-          viewDrawPageSelectionMarks(v, 1);
+          viewDrawPageSelectionMarks(v, show ? 1 : 0);
         }
         break;
       default:
@@ -150,8 +150,9 @@ void winShowSelection(VIEWSTR* v, int32_t show) {
     return;
   }
   if (ObjectMode(v) && v->selectionShown != want) {
+    // The marks are inverted: drawn again, they are gone.
     v->selectionShown = want;
-    viewDrawPageSelectionMarks(v, 1);
+    viewDrawPageSelectionMarks(v, show ? 1 : 0);
   }
 }
 

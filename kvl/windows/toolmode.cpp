@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "canvas/paint.h"
 #include "canvas/ruler.h"
 #include "gxwin/gdi.h"
 #include "windows/pagewin.h"
@@ -64,15 +65,23 @@ int32_t winCursorInWindow(HWND window) {
 void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
   if (!view || mode < 0 || mode > 23) return;
   const int32_t old = view->toolMode;
+  // The selection marks the old mode shows are taken away (with the handles
+  // they were drawn with) and those of the new mode drawn.
+  const bool marked = viewMarksShown(view) != 0;
   if (mode == old) {
     // Objects selected inside text mode go back to text editing.
-    if (mode == WIN_TOOL_TEXT && view->selectionMode == 3) view->selectionMode = 0;
+    if (mode == WIN_TOOL_TEXT && view->selectionMode == 3) {
+      if (marked) viewDrawPageSelectionMarks(view, 0);
+      view->selectionMode = 0;
+    }
     return;
   }
   DOCUMENTSTR* d = view->document;
   if (d && d->viewHook) d->viewHook(0, view, mode, old);
+  if (marked) viewDrawPageSelectionMarks(view, 0);
   view->previousToolMode = static_cast<int8_t>(old);
   view->toolMode = static_cast<int8_t>(mode);
+  if (viewMarksShown(view)) viewDrawPageSelectionMarks(view, 1);
   winToolPrompt(view);
   if (capture) {
     if (view->window) gxSetCapture(view->window);

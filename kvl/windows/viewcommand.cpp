@@ -2,6 +2,7 @@
 #include "windows/viewcommand.h"
 
 #include "canvas/objects.h"
+#include "canvas/objtrack.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "dialogs/chardlg.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
 constexpr int32_t kKeyLeft = 37;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 constexpr uint32_t kCmdStatistics = 630;
+constexpr uint32_t kCmdEditHorzGuides = 562, kCmdEditVertGuides = 563;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -154,6 +156,16 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdObjectPropertiesToo:
       viewObjectPropertiesCommand(view->document, view, -1, 0);
       return 0;
+    case kCmdEditHorzGuides:
+    case kCmdEditVertGuides: {
+      // The guides of the page the last press in this view was on (the
+      // current page when the press was in another view), the first guide
+      // chosen.
+      const DRAGSTATESTR* drag = viewDragState();
+      const int32_t page = drag->view == view ? drag->page : view->currentPage;
+      dlgEditGuides(view, page, 0, id == kCmdEditHorzGuides ? 1 : 0);
+      return 0;
+    }
     default:
       if (id >= kCmdTableFirst && id <= kCmdTableLast) {
         // An inline table selected as a whole goes back to its text first.

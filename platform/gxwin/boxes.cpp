@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
@@ -113,6 +114,74 @@ class OwnerDrawn {
   uint32_t id_;
   GXDLGPROCARGS args_;
   std::vector<Item> items_;
+};
+
+// Number items with a drop-down list of 16-bit positions (entry size 2):
+// the entry each shows as chosen while its dialog runs. Picking an entry
+// chooses it; typing a value keeps the choice; when the procedure gives
+// the item other entries, the entry equal to its value is chosen (none
+// when no entry is).
+bool HasPositionList(const GXGENDIALOGSTR& it) { return it.kind == GXDLG_KIND_NUMBER && it.entrySize == 2; }
+int16_t PositionAt(const GXGENDIALOGSTR& it, int32_t n) {
+  return reinterpret_cast<const int16_t*>(it.entries)[n];
+}
+int32_t MatchingEntry(const GXGENDIALOGSTR& it) {
+  if (!it.entries) return -1;
+  for (int32_t n = 0; n < it.entryCount; ++n)
+    if (PositionAt(it, n) == it.value) return n;
+  return -1;
+}
+
+std::vector<int16_t> Positions(const GXGENDIALOGSTR& it) {
+  std::vector<int16_t> out;
+  if (it.entries)
+    for (int32_t n = 0; n < it.entryCount; ++n) out.push_back(PositionAt(it, n));
+  return out;
+}
+
+struct ListChoice {
+  const GXGENDIALOGSTR* item;
+  int32_t index;
+  std::vector<int16_t> shown;  // the entries as last shown
+};
+std::vector<ListChoice> g_choices;  // guarded by g_mutex
+
+class ListChoices {
+ public:
+  ListChoices(GXGENDIALOGSTR* items, int32_t count) : items_(items), count_(items ? count : 0) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (int32_t i = 0; i < count_; ++i)
+      if (HasPositionList(items_[i]))
+        g_choices.push_back(ListChoice{&items_[i], MatchingEntry(items_[i]), Positions(items_[i])});
+  }
+  ~ListChoices() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_choices.erase(std::remove_if(g_choices.begin(), g_choices.end(), [this](const ListChoice& c) { return Ours(c); }),
+                    g_choices.end());
+  }
+  ListChoices(const ListChoices&) = delete;
+  ListChoices& operator=(const ListChoices&) = delete;
+  // After the procedure ran: items given other entries choose again.
+  void Refresh() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (ListChoice& c : g_choices) {
+      if (!Ours(c)) continue;
+      std::vector<int16_t> now = Positions(*c.item);
+      if (now == c.shown) continue;
+      c.index = MatchingEntry(*c.item);
+      c.shown = std::move(now);
+    }
+  }
+  static void Choose(const GXGENDIALOGSTR* item, int32_t index) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (ListChoice& c : g_choices)
+      if (c.item == item) c.index = index;
+  }
+
+ private:
+  bool Ours(const ListChoice& c) const { return c.item >= items_ && c.item < items_ + count_; }
+  GXGENDIALOGSTR* items_;
+  int32_t count_;
 };
 
 std::string Trim(const std::string& s) {
@@ -397,15 +466,18 @@ void RunAction(uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t co
                const DialogAction& a, const OwnerDrawn& drawn) {
   const std::string name = "dialog " + std::to_string(id) + ": ";
   if (a.verb == "press") {
-    // A pressed button reaches the dialog's procedure as its command (the
-    // state in the second parameter, since no dialog window exists);
-    // without a procedure there is nothing to press.
+    // A pressed button reaches the dialog's procedure as its command with
+    // the pressed notification (5) in the high word (the state in the
+    // second parameter, since no dialog window exists); without a
+    // procedure there is nothing to press.
     if (!proc) {
       gxw::TraceLine(name + "press " + std::to_string(a.item) + " not supported");
       return;
     }
     gxw::TraceLine(name + "press " + std::to_string(a.item));
-    proc(nullptr, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item)), static_cast<LPARAM>(state));
+    constexpr uint32_t kPressed = 5;
+    proc(nullptr, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item) | (kPressed << 16)),
+         static_cast<LPARAM>(state));
     return;
   }
   if (!items || a.item < 0 || a.item >= count) {
@@ -423,6 +495,18 @@ void RunAction(uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t co
     it.flags |= GXDLG_CHANGED;
     changed = true;
     gxw::TraceLine(name + "text " + std::to_string(a.item) + " " + a.text);
+  } else if (a.verb == "pick" && HasPositionList(it)) {
+    // An entry of the drop-down list: the value becomes its position.
+    if (!it.entries || a.value < 0 || a.value >= it.entryCount) {
+      gxw::TraceLine(name + "item " + std::to_string(a.item) + " has no entry " + std::to_string(a.value));
+      return;
+    }
+    const int16_t position = PositionAt(it, static_cast<int32_t>(a.value));
+    changed = it.value != position;
+    if (changed) it.flags |= GXDLG_CHANGED;
+    it.value = position;
+    ListChoices::Choose(&it, static_cast<int32_t>(a.value));
+    gxw::TraceLine(name + "pick " + std::to_string(a.item) + " " + std::to_string(a.value));
   } else {
     changed = it.value != a.value;
     if (changed) it.flags |= GXDLG_CHANGED;
@@ -452,6 +536,7 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   (void)owner;
   gxw::EnsureScriptFromEnv();
   OwnerDrawn drawn(id, GXDLGPROCARGS{proc, items, count, state});
+  ListChoices choices(items, count);
   drawn.Draw();  // as the dialog opens
   Step step;
   if (!TakeStep("dialog", id, &step)) {
@@ -463,10 +548,18 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   }
   for (const DialogAction& a : step.actions) {
     RunAction(id, proc, items, count, state, a, drawn);
+    choices.Refresh();
     drawn.Draw();  // the dialog shows what the action changed
   }
   gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer ? "OK" : "Cancel") + " (scripted)");
   return step.answer;
+}
+
+int32_t gxDlgListIndex(const GXGENDIALOGSTR* item) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (const ListChoice& c : g_choices)
+    if (c.item == item) return c.index;
+  return -1;
 }
 
 void gxTestSetDrawnItemHook(GXDRAWNITEMHOOK hook, void* user) {

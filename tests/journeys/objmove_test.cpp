@@ -6,7 +6,10 @@
 // worked out by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -129,3 +132,36 @@ TEST(ObjectMoveJourney, AMoveAndItsUndoSaveTheOpenedFilesBytes) {
 }
 
 }  // namespace
+
+// The sample opened as it is, with no design area set by hand: a move with
+// grid snapping on lands within half a grid step of where the pointer put
+// the frame, and a vertical guide dropped inside the page is kept, both
+// after a save and a reopen. (The snap keeps positions inside the current
+// design's area, so an opened document must have that area.)
+TEST(ObjectMoveJourney, AnOpenedSampleSnapsAMoveNearThePointerAndKeepsANewGuide) {
+  const std::string dir = kvtest::NewTempDir("objmovegrid");
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  // Frame 2 at (8200, 7200), pressed at (8300, 7300) and dragged by
+  // (+600, +300): unsnapped it would land at (8800, 7500).
+  kvtest::WriteFile(dir + "/move.txt",
+                    "tool 5\ngrid 600\nobj-click 8300 7300\nobj-drag 8300 7300 8900 7600\n"
+                    "guide-add v 9000\nguides\n");
+  kvtest::WriteFile(dir + "/look.txt", "objects\nguides\n");
+  const ToolRun moved = RunTool("kvedit", "'" + dir + "/summer.kvd' '" + dir + "/move.txt' '" + dir + "/moved.kvd'");
+  ASSERT_EQ(moved.status, 0);
+  const ToolRun reopened = RunTool("kvedit", "'" + dir + "/moved.kvd' '" + dir + "/look.txt'");
+  ASSERT_EQ(reopened.status, 0);
+  for (const ToolRun* run : {&moved, &reopened}) {
+    int32_t x = INT32_MIN, y = INT32_MIN;
+    bool guide = false;
+    for (const std::string& l : run->lines) {
+      std::sscanf(l.c_str(), "object 2 text frame %d %d", &x, &y);
+      guide |= l.rfind("master guides v ", 0) == 0 || l.rfind("guides v ", 0) == 0;
+    }
+    std::string all;
+    for (const std::string& l : run->lines) all += l + "\n";
+    EXPECT_LE(std::abs(x - 8800), 300) << all;
+    EXPECT_LE(std::abs(y - 7500), 300) << all;
+    EXPECT_TRUE(guide) << all;
+  }
+}

@@ -95,6 +95,7 @@ TEST(RenderJourney, TurnedSelectionAndTextSelectionSurviveRepaints) {
   view.currentPage = 0;
   view.toolMode = 5;
   view.selectedCount = 1;
+  view.selectionShown = 1;  // an active view shows its selection
   view.selectionMode = 1;
   view.caretAllowed = 1;
   view.editStore = d->mainText;
@@ -151,8 +152,8 @@ TEST(RenderJourney, TurnedSelectionAndTextSelectionSurviveRepaints) {
     SCOPED_TRACE("paint " + std::to_string(paint));
     SendMessage(window, kWmPaint, 0, 0);
     for (const Mark& m : marks) {
-      // A white inside with a dark rim all round.
-      EXPECT_FALSE(Dark(gxGetPixel(dc, m.at.x, m.at.y))) << m.what;
+      // A dark rim all round (the marks are inverted and hollow: the
+      // dotted outline runs through the corner handles).
       EXPECT_GE(DarkAround(dc, m.at, m.half + 1), 2 * m.half) << m.what << " at " << m.at.x << "," << m.at.y;
     }
     EXPECT_EQ(DarkAround(dc, wrong, 7), 0) << "a knob turned about the centre";

@@ -14,6 +14,7 @@
 // With SAVED the project is saved there. Exit codes: 0 done, 1 the
 // project could not be opened or saved, has no such frame, or its page
 // could not be painted, 2 bad arguments or a bad script line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,11 +28,13 @@
 #include "doc/pages.h"
 #include "canvas/objscript.h"
 #include "canvas/paint.h"
+#include "designs/designs.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
 #include "text/editscript.h"
 #include "text/charfmt.h"
 #include "text/textcaret.h"
@@ -137,7 +140,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The view edits the frame's text as a click into it would start, in the
-  // frame's design: the object commands select among that design's objects.
+  // frame's design: the object commands select among that design's objects,
+  // and the design's area (grid origin, guides) is the document's current
+  // one, as when the program follows the caret into a frame's cell.
+  if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
+    const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
+    mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, page % sides, 0, 0, 0, 0, 0);
+  }
   view->design = frame->design;
   view->block = frame->block;
   view->layout = frame->layout;

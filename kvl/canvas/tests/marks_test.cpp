@@ -1,6 +1,7 @@
 // Selection marks: which handles, icons and lines an object shows for the
-// tool and its state, where they land on the page, and the areas erasing
-// invalidates (the window library traces each invalidation).
+// tool and its state, where they land on the page, and their erasing:
+// inverted marks drawn again are gone with nothing to repaint (the window
+// library traces each invalidation); the opaque ones invalidate their area.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct MarksPage {
     page.view.toolMode = 5;
     page.view.selectedCount = 1;
     page.view.currentPage = 0;
+    page.view.selectionShown = 1;
     viewSetBlinkPhase(0);
     gxSetMapMode(page.dc, GX_MM_TEXT);
   }
@@ -117,39 +119,39 @@ TEST(SelectionMarks, RotateToolIconsAndPointerHandles) {
 }
 
 // Erasing removes the handles of the kind the object was drawn with even
-// when the tool now asks for another kind.
+// when the tool now asks for another kind: the page is blank again and
+// nothing waits for a repaint.
 TEST(SelectionMarks, ErasingRemovesTheKindLastDrawn) {
   MarksPage m;
   auto* pic = m.Selected<PICTURESTR>(OBJ_PICTURE, 400, 200, 300, 200);
   m.page.view.toolMode = 18;
   viewDrawObjectMarks(&m.page.view, pic, m.page.dc, 0, 0, 1);
+  ASSERT_TRUE(m.Ink(393, 193, 404, 204));  // the top-left icon
   m.page.view.toolMode = 5;
-  const std::vector<std::string> erased = m.Erase(pic);
-  // The top-left icon (reference point 4 pixels out, hot offset 3, 3) and
-  // the top-left sizing handle with its right and bottom edges 2 pixels out.
-  EXPECT_TRUE(Has(erased, "invalidate 393,193,404,204 erase"));
-  EXPECT_TRUE(Has(erased, "invalidate 396,196,406,206 erase"));
+  EXPECT_TRUE(m.Erase(pic).empty());
+  EXPECT_FALSE(m.Ink(0, 0, 1200, 600));
+  EXPECT_EQ(pic->marksShown, 3);  // the kind last drawn
+  // Drawn with the pointer's kind and erased again: blank.
+  viewDrawObjectMarks(&m.page.view, pic, m.page.dc, 0, 0, 1);
   EXPECT_EQ(pic->marksShown, 1);
-  // Erasing again with the same kind touches no icon.
-  EXPECT_FALSE(Has(m.Erase(pic), "invalidate 393,193,404,204 erase"));
+  EXPECT_TRUE(m.Ink(700 + 26, 300 - 7, 700 + 38, 300 - 5));  // the knob's rim
+  EXPECT_TRUE(m.Erase(pic).empty());
+  EXPECT_FALSE(m.Ink(0, 0, 1200, 600));
 }
 
-// A selected line shows a red line over itself and no dotted outline;
-// erasing draws it white and invalidates its box one pixel larger.
-TEST(SelectionMarks, LinesShowARedLine) {
+// A selected line shows an inverted line over itself and no dotted
+// outline; erasing inverts it back.
+TEST(SelectionMarks, LinesShowAnInvertedLine) {
   MarksPage m;
   auto* line = m.Selected<LINEOBJSTR>(OBJ_LINE, 100, 300, 400, 0);
   POINT ends[2];
   objGetLineEndpoints(line, ends);
   viewDrawObjectMarks(&m.page.view, line, m.page.dc, 0, 0, 1);
   const int32_t y = ends[0].y;
-  EXPECT_EQ(m.page.At((ends[0].x + ends[1].x) / 2, y), kRed);
+  EXPECT_EQ(m.page.At((ends[0].x + ends[1].x) / 2, y), kBlack);
   EXPECT_FALSE(m.Ink(ends[0].x, y - 3, ends[1].x, y - 1));
-  const std::vector<std::string> erased = m.Erase(line);
-  EXPECT_EQ(m.page.At((ends[0].x + ends[1].x) / 2, y), kWhite);
-  ASSERT_EQ(erased.size(), 1u);
-  EXPECT_EQ(erased[0], "invalidate " + std::to_string(ends[0].x - 1) + "," + std::to_string(y - 1) + "," +
-                           std::to_string(ends[1].x + 1) + "," + std::to_string(y + 1) + " erase");
+  EXPECT_TRUE(m.Erase(line).empty());
+  EXPECT_FALSE(m.Ink(0, 0, 1200, 600));
 }
 
 // Group members in the relation tool show only their anchor marks: the
@@ -223,7 +225,7 @@ TEST(SelectionMarks, StoreOwnerFrameOnTheOutermostGroup) {
 }
 
 // A blink step flips the phase and draws the outline again at once in the
-// other colours.
+// other colours; with the selection display off it only flips the phase.
 TEST(SelectionMarks, BlinkStepSwapsTheOutlineColours) {
   MarksPage m;
   HDC viewDC = gxGetDIBDC(200, 100);
@@ -243,6 +245,11 @@ TEST(SelectionMarks, BlinkStepSwapsTheOutlineColours) {
   }
   viewBlinkSelection(&m.page.view);
   EXPECT_EQ(viewBlinkPhase(), 0);
+  for (int32_t x = 56; x < 76; ++x) EXPECT_EQ(gxGetPixel(viewDC, x, 23), before[static_cast<size_t>(x - 56)]) << x;
+  m.page.view.selectionShown = 0;
+  viewBlinkSelection(&m.page.view);
+  EXPECT_EQ(viewBlinkPhase(), 1);
+  for (int32_t x = 56; x < 76; ++x) EXPECT_EQ(gxGetPixel(viewDC, x, 23), before[static_cast<size_t>(x - 56)]) << x;
   m.page.view.dc = nullptr;
   gxDeleteDC(viewDC);
 }
@@ -371,7 +378,7 @@ TEST(SelectionMarks, TurnedHandlesLieWhereClicksFindThem) {
     // half a handle (or half the knob) of its centre.
     const int32_t half = k.part == HIT_ROTATE ? 6 : 4;
     EXPECT_TRUE(m.Ink(p.x - half - 1, p.y - half - 1, p.x + half + 2, p.y - half + 2)) << k.what;
-    EXPECT_EQ(m.page.At(p.x + 1, p.y + 1), kWhite) << k.what;
+    EXPECT_EQ(m.page.At(p.x + 2, p.y + 2), kWhite) << k.what;
     EXPECT_EQ(objHitTest(m.page.d, &m.page.view, pic, p.x, p.y, 0), k.part) << k.what;
   }
   // The knob's line runs from the middle of the turned right edge.

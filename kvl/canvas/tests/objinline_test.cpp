@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "canvas/objscript.h"
@@ -78,6 +79,25 @@ TEST(ObjInline, PlacementKindsSetThePictureInItsLine) {
               "inline 0:0 picture 600 " + std::to_string(c.y) + " 300 40 page 0 line 0\n")
         << "placement " << c.placement;
   }
+}
+
+// A press on an object in the text with the pointer selects it and makes
+// its place in the text (from its reference to the next text position)
+// the view's text selection, so that text commands act on the object.
+TEST(ObjInline, APressOnAnInlinePictureSelectsItsPlaceInTheText) {
+  InlinePage p;
+  // The picture (6 units) in front of "abc", 600..900 by 660..700; the
+  // caret then goes to the end of the text.
+  p.Run("inline-object 300 40 4\nlayout\nkey end\n");
+  ASSERT_EQ(p.view.selEnds[SELEND_CARET].position.offset, 9u);
+  p.Run("tool 5\nobj-click 700 680\n");
+  ASSERT_NE(p.view.currentObject, nullptr);
+  EXPECT_NE(p.view.currentObject->flags & OF_INLINE, 0);
+  EXPECT_EQ(p.view.editStore, p.store);
+  const uint32_t caret = p.view.selEnds[SELEND_CARET].position.offset;
+  const uint32_t anchor = p.view.selEnds[SELEND_ANCHOR].position.offset;
+  EXPECT_EQ(std::min(caret, anchor), 0u) << txtDumpEditState(&p.view);
+  EXPECT_EQ(std::max(caret, anchor), 6u) << txtDumpEditState(&p.view);
 }
 
 TEST(ObjInline, ATallPictureRaisesTheLine) {

@@ -696,6 +696,26 @@ TEST(ObjTrack, CtrlDragAndTheCropToolCropPictures) {
   }
 }
 
+// The crop tool acts on pictures only: a press on another object, or on
+// empty paper, hands the press to the pointer tool, and the view stays in
+// the pointer tool afterwards.
+TEST(ObjTrack, TheCropToolGoesBackToThePointerOffAPicture) {
+  struct Case {
+    const char* what;
+    const char* press;
+  } cases[] = {
+      {"on a rectangle", "obj-click 150 150\n"},
+      {"on empty paper", "obj-click 3000 3000\n"},
+  };
+  for (const Case& c : cases) {
+    TrackPage p;
+    p.Box(100, 100, 200, 200);
+    p.view.toolMode = 10;
+    p.Run(c.press);
+    EXPECT_EQ(static_cast<int32_t>(p.view.toolMode), 5) << c.what;
+  }
+}
+
 // The rotation tool over a 400 x 400 picture at (1000, 1000): its body
 // gives the move cursor, its corners the rotation cursor pointing their
 // way (turned on by the object's angle in 45-degree steps), its edges and

@@ -468,6 +468,7 @@ TEST(TextDrawing, FrameSelectionIsInvertedAfterThePagePaint) {
     page.store->owner = frame;
     PARAGRAPHSTR* p = Para(page.store, 0);
     page.view.toolMode = 1;
+    page.view.selectionShown = 1;  // an active view shows its selection
     page.view.selectionMode = k.selectionMode;
     page.view.caretAllowed = k.caretAllowed;
     page.view.editStore = page.store;
@@ -869,6 +870,7 @@ TEST(ObjectDrawing, SelectionHandles) {
   page.view.currentPage = 0;
   page.view.toolMode = 5;
   page.view.selectedCount = 1;
+  page.view.selectionShown = 1;  // an active view shows its selection
   ASSERT_EQ(page.Paint(), PAINT_DONE);
   // Handles of 8 device pixels, outlined black around white, at the corners.
   EXPECT_EQ(page.At(300 - 4, 200), kBlack);

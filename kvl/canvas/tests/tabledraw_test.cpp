@@ -222,6 +222,7 @@ TEST(TableDrawing, CellSelectionIsInvertedOnScreen) {
   ASSERT_TRUE(t.grid);
   VIEWSTR& v = t.page.view;
   v.toolMode = 1;
+  v.selectionShown = 1;  // an active view shows its selection
   v.selectionMode = 2;
   v.cellGrid = t.grid;
   v.cellRows = 1;

@@ -702,6 +702,13 @@ TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
   SendMessage(window_, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
   ASSERT_EQ(view_->currentObject, object);
   ASSERT_EQ(view_->zoom, 1200) << "full size";
+  // The sample's lone object fills its label, the design cell the view
+  // shows: half its size in the middle of it, it has room to move inside
+  // the design's bounds.
+  object->x += object->width / 4;
+  object->y += object->height / 4;
+  object->width /= 2;
+  object->height /= 2;
   const struct {
     const char* what;
     int32_t keyWord;

@@ -195,7 +195,7 @@ DrawLog* g_log = nullptr;
 
 LRESULT DrawingProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
-    g_log->events.push_back("press " + std::to_string(wParam));
+    g_log->events.push_back("press " + std::to_string(LOWORD(wParam)) + " code " + std::to_string(HIWORD(wParam)));
     return 0;
   }
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
@@ -243,7 +243,7 @@ TEST_F(BoxTest, OwnerDrawnItemsAreDrawnOnAContextOfTheirOwn) {
       "changed 0 3", "draw 1 40x30",
       "draw 1 40x30",   // the same value again: no notification
       "pointer 12 20,7", "draw 1 40x30",
-      "press 7", "draw 1 40x30",
+      "press 7 code 5", "draw 1 40x30",
   };
   EXPECT_EQ(log.events, expected);
   ASSERT_EQ(log.centre.size(), 5u);
