@@ -57,6 +57,12 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // rules); the text may move. 0 on failure, the paragraph unchanged.
 int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 
+// Document store (store/playlistshow.cpp), for the playlist field insert
+// (data): switches the whole document between playlist values (showCodes
+// 0) and playlist field codes (1); record null records a new undo step.
+struct PLEDITSTR;
+int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record);
+
 // Document store (store/undo.cpp, store/fmttables.cpp), for the editing
 // primitives (text): a typing or deletion step begun or continued (null:
 // nothing recorded, no edit), the caret the edit left noted in it, the

@@ -23,6 +23,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "store/pararecords.h"
+#include "store/playlistshow.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/textedit.h"
@@ -1593,6 +1594,9 @@ int32_t PerformRecord(int32_t kind, UNDOSTR* record) {
     case UF_GROUP:
       done = docPerformGroup(kind, record);
       break;
+    case UF_PLAYLIST:
+      done = plUndoEdit(record->view, reinterpret_cast<PLEDITSTR*>(record));
+      break;
     default:
       done = 0;
       break;
@@ -1652,6 +1656,9 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_GROUP:
       docFreeGroupRecord(record);
+      break;
+    case UF_PLAYLIST:
+      plFreeEditRecord(reinterpret_cast<PLEDITSTR*>(record));
       break;
     default:
       break;
