@@ -1014,7 +1014,9 @@ int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d) return 0;
   if (record) {
-    // A replay: a failure leaves the record to the caller.
+    // A record that stored a playlist shows it as its first switch; a
+    // replay's failure leaves the record to the caller.
+    if (record->state == PLEDIT_NEW) gxClearUndo(nullptr);
     if (!Switch(view, showCodes, record)) return 0;
     Register(record);
     return 1;
