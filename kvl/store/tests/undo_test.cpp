@@ -2424,3 +2424,39 @@ TEST_F(Undo, PerformingSwitchesTheViewToTheToolOfItsStep) {
     view_->currentObject = nullptr;
   }
 }
+
+// Moving objects and undoing the move gives the saved bytes back, for each
+// object of the sample's first page moved alone and for all of them moved
+// together (the Move Objects step moves exactly what it moved back).
+TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
+  const std::vector<OBJECTSTR*> chain = PageChain(0);
+  ASSERT_FALSE(chain.empty());
+  auto select = [&](const std::vector<OBJECTSTR*>& objects) {
+    for (OBJECTSTR* o : chain) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    view_->currentPage = 0;
+    view_->selectedCount = 0;
+    for (OBJECTSTR* o : objects) {
+      o->state |= OS_SELECTED;
+      ++view_->selectedCount;
+    }
+    view_->currentObject = objects.front();
+  };
+  std::vector<std::vector<OBJECTSTR*>> sets;
+  for (OBJECTSTR* o : chain) sets.push_back({o});
+  sets.push_back(chain);
+  for (const std::vector<OBJECTSTR*>& set : sets) {
+    SCOPED_TRACE(set.size() == 1 ? "object of type " + std::to_string(set[0]->type) : std::string("every object"));
+    gxClearUndo(nullptr);
+    select(set);
+    const Bytes before = Saved();
+    ASSERT_EQ(objMoveSelectionBy(view_, 100, 100, UNDO_MOVE_OBJECTS), 1);
+    const Bytes moved = Saved();
+    EXPECT_FALSE(SameBytes(moved, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), moved)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
+  }
+}
