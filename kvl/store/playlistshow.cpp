@@ -54,6 +54,12 @@ constexpr GXCHAR kCodeMark = 1;            // short field codes: 1, kind + 32, p
 constexpr GXCHAR kPlaylistCode = 11 + 32;
 constexpr GXCHAR kGap = TC_GAP;            // line break between repeated rows
 constexpr uint16_t kRowPlaylistChanged = 0x0004;
+// The code form and the values of one text share the section formats their
+// paragraphs start: a copy names the entry of the paragraph it copies, and
+// a chain the switch gives up is freed without releasing them (the
+// document's table keeps its entries, so a switch and its undo leave it as
+// it was).
+constexpr uint32_t kShare = DOCCOPY_SHARE_SECTIONS;
 
 using U16 = std::u16string;
 
@@ -237,9 +243,9 @@ bool RepeatInParagraph(PARAGRAPHSTR* p, int32_t n, PLSECTIONSTR* sections, int32
 PARAGRAPHSTR* CopyBlock(DOCUMENTSTR* d, PARAGRAPHSTR* first, PARAGRAPHSTR* last, PARAGRAPHSTR** tail) {
   PARAGRAPHSTR *head = nullptr, *prev = nullptr;
   for (PARAGRAPHSTR* p = first;; p = p->next) {
-    PARAGRAPHSTR* c = docCopyParagraph(d, d, p, p == first ? 4u : 0u);
+    PARAGRAPHSTR* c = docCopyParagraph(d, d, p, kShare | (p == first ? 4u : 0u));
     if (!c) {
-      docFreeParagraphChain(d, head);
+      docFreeUndoChain(d, head);
       return nullptr;
     }
     if (p == first) c->flags = static_cast<uint16_t>(c->flags & ~PF_SECTION);
@@ -414,7 +420,7 @@ void PlayEntry(const PLEDITSTR* r, PLEDITENTRY* e, T** current, T** saved) {
 void FreeKept(DOCUMENTSTR* d, PLEDITENTRY& e) {
   if (!e.kept) return;
   switch (e.kind) {
-    case PLE_CHAIN: docFreeParagraphChain(d, static_cast<PARAGRAPHSTR*>(e.kept)); break;
+    case PLE_CHAIN: docFreeUndoChain(d, static_cast<PARAGRAPHSTR*>(e.kept)); break;
     case PLE_STRING: vmFree(e.kept); break;
     case PLE_GRID: txtFreeTableGrid(static_cast<TABLEGRIDSTR*>(e.kept)); break;
     default: break;
@@ -479,9 +485,12 @@ void AfterTextChange(VIEWSTR* view, TEXTSTORESTR* store) {
   else txtQueueStore(store);
 }
 
+// The cells of the grid now shown are laid out and the table takes its
+// size.
 void AfterTableChange(VIEWSTR* view, OBJECTSTR* table) {
   if (g_nesting > 0 || !g_onPage || !view) return;
   txtReformatObject(view, table, 1 | 4);
+  objRelayout(view->document, table, -1, 1, 1, 1, 1);
   viewInvalidateObject(view, table);
 }
 
@@ -568,17 +577,12 @@ bool ExpandTableRows(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDS
       for (int32_t k = 0; k < to.cellCount && k < from.cellCount; ++k) {
         const TABLECELLSTR& src = from.firstCell[k];
         TABLECELLSTR& dst = to.firstCell[k];
-        if ((src.flags & TCF_KIND) != TCF_STORE || !src.content || (dst.flags & TCF_KIND) != TCF_STORE ||
-            !dst.content)
-          continue;
-        auto* s = static_cast<TEXTSTORESTR*>(dst.content);
-        PARAGRAPHSTR* copy =
-            docCopyParagraphChain(d, d, static_cast<TEXTSTORESTR*>(src.content)->first, nullptr, nullptr, 0);
+        // The new cells start empty: each takes a copy of its cell's text.
+        if ((src.flags & TCF_KIND) != TCF_STORE || !src.content || dst.content) continue;
+        TEXTSTORESTR* copy = txtCloneStore(d, TS_KIND_CELL, g, d, static_cast<TEXTSTORESTR*>(src.content), 0, 1);
         if (!copy) return false;
-        txtDequeueStore(s);
-        docFreeParagraphChain(d, s->first);
-        s->first = copy;
-        for (PARAGRAPHSTR* p = copy; p; p = p->next) p->flags |= PF_NEW_MARKS;
+        dst.content = copy;
+        dst.flags = static_cast<uint16_t>((dst.flags & ~TCF_KIND) | TCF_STORE);
       }
     }
   }
@@ -801,23 +805,26 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
     if (!*saved) {
       if (!ChainResolves(*holder, sections, count) && !always) return 1;
       if (!*holder) return 1;
-      PARAGRAPHSTR* copy = docCopyParagraphChain(d, d, *holder, nullptr, nullptr, 0);
+      PARAGRAPHSTR* copy = docCopyParagraphChain(d, d, *holder, nullptr, nullptr, kShare);
       if (!copy) return 0;
       if (record && !AddEntry(record, PLE_CHAIN, PLE_FIRST, holder, nullptr)) {
-        docFreeParagraphChain(d, copy);
+        docFreeUndoChain(d, copy);
         return 0;
       }
-      *saved = copy;
+      // The code form stays as it is in the saved slot; the values fill a
+      // copy of it.
+      *saved = *holder;
+      *holder = copy;
       d->showPlaylistValues = 1;
     } else {
-      PARAGRAPHSTR* copy = docCopyParagraphChain(d, d, *saved, nullptr, nullptr, 0);
+      PARAGRAPHSTR* copy = docCopyParagraphChain(d, d, *saved, nullptr, nullptr, kShare);
       if (!copy) return 0;
       if (!CarryFormats(d, *holder, copy) ||
           (record && !AddEntry(record, PLE_CHAIN, PLE_AGAIN, holder, *holder))) {
-        docFreeParagraphChain(d, copy);
+        docFreeUndoChain(d, copy);
         return 0;
       }
-      if (!record) docFreeParagraphChain(d, *holder);
+      if (!record) docFreeUndoChain(d, *holder);
       *holder = copy;
     }
     const bool ok = ApplyToChain(d, *holder, sections, count);
@@ -829,7 +836,7 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
   OBJECTSTR* owner = store && (store->flags & TS_KIND) == TS_KIND_FRAME ? static_cast<OBJECTSTR*>(store->owner) : nullptr;
   RefreshFieldNames(d, *saved, owner ? plObjectPlaylistKindIn(d, owner, 0) : -1);
   if (record && !AddEntry(record, PLE_CHAIN, PLE_CODES, holder, *holder)) return 0;
-  if (!record) docFreeParagraphChain(d, *holder);
+  if (!record) docFreeUndoChain(d, *holder);
   *holder = *saved;
   *saved = nullptr;
   AfterTextChange(view, store);
@@ -850,18 +857,22 @@ int32_t plApplyPlaylistToTable(VIEWSTR* view, OBJECTSTR* object, PLSECTIONSTR* s
     return 1;
   }
   if (!showCodes) {
-    if (t->secondGrid) {
-      ReleaseGrid(d, t->grid);
-      if (record && !AddEntry(record, PLE_GRID, PLE_AGAIN, object, t->grid)) return 0;
-      if (!record) txtFreeTableGrid(t->grid);
-      t->grid = t->secondGrid;
-      t->secondGrid = nullptr;
-    } else {
-      if (!GridResolves(t->grid, sections, count)) return 1;
-      if (record && !AddEntry(record, PLE_GRID, PLE_FIRST, object, nullptr)) return 0;
+    // The code form stays as it is in the saved slot; the values fill a
+    // copy of it.
+    if (!t->secondGrid && !GridResolves(t->grid, sections, count)) return 1;
+    TABLEGRIDSTR* copy = docCopyTableGrid(d, d, t->secondGrid ? t->secondGrid : t->grid, TG_OWNER_TABLE, t, 1, 0);
+    if (!copy) return 0;
+    const bool first = !t->secondGrid;
+    if (record && !AddEntry(record, PLE_GRID, first ? PLE_FIRST : PLE_AGAIN, object, first ? nullptr : t->grid)) {
+      txtFreeTableGrid(copy);
+      return 0;
     }
-    t->secondGrid = docCopyTableGrid(d, d, t->grid, TG_OWNER_TABLE, t, 1, 0);
-    if (!t->secondGrid) return 0;
+    ReleaseGrid(d, t->grid);
+    if (first)
+      t->secondGrid = t->grid;
+    else if (!record)
+      txtFreeTableGrid(t->grid);
+    t->grid = copy;
     const bool ok = ExpandTableRows(d, view, object, t->grid, sections, count);
     d->showPlaylistValues = 1;
     AfterTableChange(view, object);

@@ -71,6 +71,16 @@ Lines ReadGrid(const TABLEGRIDSTR* g) {
   return out;
 }
 
+// Two saved files compared byte for byte; a difference is reported by its
+// first offset, not by the whole of both files.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size()
+                                       << ", first difference at byte " << i;
+}
+
 class PlaylistShow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -255,8 +265,8 @@ TEST_F(PlaylistShow, EachObjectKindSwitchesBetweenValuesAndCodesAndReplays) {
 // The switch as one step of the document's undo: after the switch, its
 // undo and its redo, saving gives the bytes of the state each claims.
 TEST_F(PlaylistShow, UndoAndRedoOfTheSwitchGiveTheSavedBytesOfEachState) {
-  Place(Frame({kTitle, kTrack, u"End"}));
-  Place(Table({{u"Album " + Field(3)}, {Field(12), Field(9)}}));
+  OBJECTSTR* frame = Place(Frame({kTitle, kTrack, u"End"}));
+  OBJECTSTR* table = Place(Table({{u"Album " + Field(3)}, {Field(12), Field(9)}}));
   auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(doc_, OBJ_TEXTEFFECT));
   e->text = PoolText(u"T:" + Code(12));
   Place(e);
@@ -264,28 +274,37 @@ TEST_F(PlaylistShow, UndoAndRedoOfTheSwitchGiveTheSavedBytesOfEachState) {
   c->text = PoolText(u"By " + Code(4));
   Place(c);
   ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+  // The frame and the table were built by hand (the table's height set,
+  // their texts laid out before their fields showed their names): laid out
+  // from the top until they settle, as a switch lays out what it changes.
+  for (int i = 0; i < 2; ++i) {
+    txtReformatFrame(view_, frame, 1);
+    txtReformatObject(view_, table, 1 | 4);
+    objRelayout(doc_, table, -1, 1, 1, 1, 1);
+  }
+  Saved();  // the first save settles what loading and placing left open
   const std::string codes = Saved();
-  ASSERT_EQ(Saved(), codes) << "saving twice must give the same bytes";
+  ASSERT_TRUE(SameBytes(Saved(), codes)) << "saving twice must give the same bytes";
 
   ASSERT_EQ(plShowPlaylistFields(view_, 0, nullptr), 1);
   const std::string values = Saved();
-  ASSERT_NE(values, codes);
+  ASSERT_FALSE(SameBytes(values, codes));
   ASSERT_EQ(gxUndo(nullptr), 1);
-  EXPECT_EQ(Saved(), codes) << "undo";
+  EXPECT_TRUE(SameBytes(Saved(), codes)) << "undo";
   ASSERT_EQ(gxUndo(nullptr), 1);
-  EXPECT_EQ(Saved(), values) << "redo";
+  EXPECT_TRUE(SameBytes(Saved(), values)) << "redo";
   ASSERT_EQ(gxUndo(nullptr), 1);
-  EXPECT_EQ(Saved(), codes) << "undo again";
+  EXPECT_TRUE(SameBytes(Saved(), codes)) << "undo again";
 
   // From values back to codes with a step of its own.
   ASSERT_EQ(gxUndo(nullptr), 1);
-  ASSERT_EQ(Saved(), values);
+  ASSERT_TRUE(SameBytes(Saved(), values));
   ASSERT_EQ(plShowPlaylistFields(view_, 1, nullptr), 1);
-  EXPECT_EQ(Saved(), codes) << "codes shown again";
+  EXPECT_TRUE(SameBytes(Saved(), codes)) << "codes shown again";
   ASSERT_EQ(gxUndo(nullptr), 1);
-  EXPECT_EQ(Saved(), values) << "undo of the switch to codes";
+  EXPECT_TRUE(SameBytes(Saved(), values)) << "undo of the switch to codes";
   ASSERT_EQ(gxUndo(nullptr), 1);
-  EXPECT_EQ(Saved(), codes) << "its redo";
+  EXPECT_TRUE(SameBytes(Saved(), codes)) << "its redo";
 }
 
 // Values shown again after the playlist changed: the text starts from its
@@ -340,6 +359,9 @@ TEST_F(PlaylistShow, AStoredPlaylistIsUndoneWithItsSwitch) {
   PLAYLISTSTR red{};
   plSetSectionValue(Pool(), plFindOrAddSection(Pool(), &red.sections, &red.sectionCount, 3, 0), u"Red Album");
   PLEDITSTR* record = nullptr;
+  view_->layout = 0;  // the row is the view's current one
+  view_->block = block_;
+  view_->design = 0;
   const int32_t index = plStoreDocumentPlaylist(view_, &red, -1, 0, row_->playlist, 0, &record);
   ASSERT_EQ(index, 1);
   ASSERT_NE(record, nullptr);
