@@ -180,6 +180,10 @@ UNDOSTR* NewRecord(VIEWSTR* view) {
 
 }  // namespace
 
+void docUndoSwitchTool(VIEWSTR* view, int32_t mode) {
+  if (view && view->toolMode != mode && !docSetViewTool(view, mode)) view->toolMode = static_cast<int8_t>(mode);
+}
+
 int32_t docRegisterUndo(int32_t kind, UNDOSTR* r) {
   if (!r) return 0;
   if (kind >= 0 && gxSetUndo(kind, r, docUndoCallback)) return 1;
@@ -942,6 +946,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     view->editStore = store;
     std::memcpy(view->textValues, r->textValues, sizeof r->textValues);
     if (r->object && ObjectHoldsAlive(r->document, r->object)) view->currentObject = r->object;
+    docUndoSwitchTool(view, 1);
   }
 
   // Turn the record around: it now restores the state just left.
@@ -1351,13 +1356,17 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Guides
 
-int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal) {
+// The page's own guide list of a direction, or (master) that of the
+// page's master record, made when missing with make.
+int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal, int32_t master, int32_t make) {
   if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
-  return horizontal ? &d->pages[page].horizontalGuides : &d->pages[page].verticalGuides;
+  PAGESTR* record = master ? winGetPageRecord(d, page, make) : &d->pages[page];
+  if (!record) return nullptr;
+  return horizontal ? &record->horizontalGuides : &record->verticalGuides;
 }
 
 int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
-  int16_t** list = GuideList(r->document, r->list, r->listSwitch);
+  int16_t** list = GuideList(r->document, r->list, r->listSwitch, r->guideMaster, 1);
   if (!list) return 0;
   int16_t* was = *list;
   *list = r->guides;
@@ -1368,15 +1377,16 @@ int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
 
 }  // namespace
 
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t, int32_t kind) {
+int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_GUIDES) return 0;
   gxClearUndo(nullptr);
-  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0);
+  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0, master ? 1 : 0, 1);
   if (!list) return 0;
   UNDOSTR* r = NewRecord(view);
   if (!r) return 0;
   r->list = page;
   r->listSwitch = horizontal ? 1 : 0;
+  r->guideMaster = master ? 1 : 0;
   if (const int16_t* g = *list) {
     // An i16 count, then the positions; a count the block cannot hold is
     // not copied.

@@ -1376,8 +1376,10 @@ TEST_F(Undo, PastingCellsWithoutRoomShowsTheMessageAndChangesNothing) {
   CLIPBOARDSTR clip{};
   ASSERT_EQ(docCutCopyCells(doc_, view_, 0, &clip), 1);
   // Copies of the row, taller together than the page, and the table moved
-  // to the page's right edge: no room below or to the right.
-  auto* copied = static_cast<TABLEGRIDSTR*>(clip.data);
+  // to the page's right edge: no room below or to the right. (The row is
+  // the whole table, so the clipboard holds a copy of the table.)
+  ASSERT_EQ(clip.kind, CLIP_OBJECT);
+  auto* copied = static_cast<TABLEOBJSTR*>(clip.data)->grid;
   ASSERT_EQ(docInsertCells(doc_, doc_, copied, copied, 1, 0, CELLPASTE_ROWS_AT_END), 1);
   for (int32_t r = 0; r < copied->rows; ++r) copied->rowArray[r].height = 30000;
   const LAYOUTENTRYSTR& area = doc_->mainText->layout[page];
