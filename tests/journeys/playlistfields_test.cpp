@@ -15,10 +15,7 @@
 #include "store/undo.h"
 #include "samplejourney.h"
 #include "toolrun.h"
-#include "windows/docframe.h"
-#include "windows/docrec.h"
-#include "windows/docwindow.h"
-#include "windows/shell.h"
+#include "windows/tests/shellboard.h"
 
 namespace {
 
@@ -33,37 +30,13 @@ class PlaylistFieldsJourney : public SampleJourney {
       if (o->type == OBJ_TEXTFRAME) return static_cast<TEXTFRAMESTR*>(o);
     return nullptr;
   }
-  // The project opened in its board window with a design view, as the
-  // designer opens it.
-  VIEWSTR* OpenWindow(const std::string& name) {
-    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
-    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
-    GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
-    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
-    if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
-    EXPECT_TRUE(gxCfgOpen(u"KVPLAYLISTFIELDSJOURNEY"));
-    EXPECT_EQ(winInitDesignShell(nullptr, nullptr), 1);
-    client_ = gxTestCreateMdiClient(HWND(), nullptr);
-    HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(name).c_str(), nullptr, 0);
-    DOCWINSTR* record = board ? winGetDocWin(board) : nullptr;
-    if (!record) return nullptr;
-    designView_ = record->designView;
-    return record->view;
-  }
   void TearDown() override {
-    if (client_) {
-      DestroyWindow(client_);
-      mnhWndMDIClient = HWND();
-      gxPump();
-      winShellCleanup();
-      gxCfgClose(0);
-    }
+    if (board_.client) kvtest::CloseShellBoard(&board_);
     SampleJourney::TearDown();
   }
   // Display Playlist Data / Display Playlist Fields, from the menu.
-  void Command211() { SendMessage(designView_, WM_COMMAND, 211, 0); }
-  HWND client_ = HWND();
-  HWND designView_ = HWND();
+  void Command211() { SendMessage(board_.window, WM_COMMAND, 211, 0); }
+  kvtest::ShellBoard board_{};
   // Page 0, where the frame stands, rendered by the render tool.
   static std::string Render(const std::string& file, const std::string& png) {
     const ToolRun run = RunTool("kvrender", "--dpi 100 --page 0 '" + file + "' '" + png + "'");
@@ -100,10 +73,9 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
     ASSERT_EQ(Save(v, "codes.kvd"), 1);
   }
 
-  // Opened again in a document window: the fields are there, as codes.
-  VIEWSTR* v = OpenWindow("codes.kvd");
-  ASSERT_NE(v, nullptr);
-  ASSERT_TRUE(designView_);
+  // Opened again in its board window: the fields are there, as codes.
+  ASSERT_TRUE(kvtest::OpenShellBoard("codes.kvd", u"KVPLAYLISTFIELDSJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
   TEXTFRAMESTR* f = FirstFrame(v);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
