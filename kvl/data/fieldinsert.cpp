@@ -175,11 +175,9 @@ void plSetFieldOptions(PARAGRAPHSTR* p, int32_t value) {
 
 int32_t plConfirmShowFields(HWND window, VIEWSTR* view) {
   if (!view || !view->document) return 0;
-  GXCHAR text[400] = {}, title[80] = {};
-  if (gxLoadString(gxGetAppRes(), PL_CONFIRM_SHOW_STRING, text, 400) <= 0 ||
-      gxLoadString(gxGetAppRes(), PL_CONFIRM_SHOW_TITLE, title, 80) <= 0)
+  if (gxMessageBoxHelp(window, GXMAKEINTRESOURCE(PL_CONFIRM_SHOW_STRING), GXMAKEINTRESOURCE(PL_CONFIRM_SHOW_TITLE),
+                       MB_YESNO | kQuestionIcon, 0) != IDYES)
     return 0;
-  if (gxMessageBoxHelp(window, text, title, MB_YESNO | kQuestionIcon, 0) != IDYES) return 0;
   return plShowPlaylistFields(view, 1, nullptr) ? 1 : 0;
 }
 

@@ -566,10 +566,12 @@ bool ExpandTableRows(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDS
     }
     return true;
   }
-  if (n > 1) {
-    // The copies go in before the row, which ends up last: rows at..at+n-1
-    // take playlist rows 0..n-1.
-    if (!txtInsertTableRows(view, table, g, at, at, n - 1, TBL_ROWS_BEFORE, 0)) return false;
+  int32_t shown = n;
+  // The copies go in before the row, which ends up last: rows at..at+n-1
+  // take playlist rows 0..n-1. A table that cannot take that many rows
+  // (the row and cell limits, told to the user) shows the first track.
+  if (n > 1 && !txtInsertTableRows(view, table, g, at, at, n - 1, TBL_ROWS_BEFORE, 0)) shown = 1;
+  if (shown > 1) {
     const int32_t source = at + n - 1;
     const TABLEROWSTR& from = g->rowArray[source];
     for (int32_t r = at; r < source; ++r) {
@@ -586,7 +588,7 @@ bool ExpandTableRows(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDS
       }
     }
   }
-  for (int32_t k = 0; k < n; ++k)
+  for (int32_t k = 0; k < shown; ++k)
     if (!FillRow(g, at + k, sections, count, k)) return false;
   return true;
 }

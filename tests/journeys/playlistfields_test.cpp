@@ -11,10 +11,11 @@
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "store/tests/playlistdoc.h"
+#include "store/playlistshow.h"
 #include "store/undo.h"
 #include "samplejourney.h"
 #include "toolrun.h"
-#include "windows/viewcommand.h"
+#include "windows/tests/shellboard.h"
 
 namespace {
 
@@ -29,13 +30,16 @@ class PlaylistFieldsJourney : public SampleJourney {
       if (o->type == OBJ_TEXTFRAME) return static_cast<TEXTFRAMESTR*>(o);
     return nullptr;
   }
-  static int32_t Command211(VIEWSTR* v) {
-    int32_t result = 0;
-    return winDocCommand(nullptr, nullptr, v->document, v, 211, 0, 0, &result);
+  void TearDown() override {
+    if (board_.client) kvtest::CloseShellBoard(&board_);
+    SampleJourney::TearDown();
   }
-  // The frame's area of page 0 rendered by the render tool.
+  // Display Playlist Data / Display Playlist Fields, from the menu.
+  void Command211() { SendMessage(board_.window, WM_COMMAND, 211, 0); }
+  kvtest::ShellBoard board_{};
+  // Page 0, where the frame stands, rendered by the render tool.
   static std::string Render(const std::string& file, const std::string& png) {
-    const ToolRun run = RunTool("kvrender", "--dpi 150 --page 0 --rect 1200 1200 3600 2400 '" + file + "' '" + png + "'");
+    const ToolRun run = RunTool("kvrender", "--dpi 100 --page 0 '" + file + "' '" + png + "'");
     EXPECT_EQ(run.status, 0) << file;
     return kvtest::ReadFile(png);
   }
@@ -55,9 +59,12 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
     AddPlaylist(d);
     row->playlist = 0;
     TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine()});
-    f->x = f->y = 1200;
-    f->width = 3600;
-    f->height = 2400;
+    // On the disc of page 0, below its centre hole.
+    f->x = 7000;
+    f->y = 9900;
+    f->width = 4800;
+    f->height = 2000;
+    f->content = OBJROTRECT{0, 0, 4800, 2000};
     f->layout = 0;
     f->block = block;
     f->design = 0;
@@ -66,9 +73,9 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
     ASSERT_EQ(Save(v, "codes.kvd"), 1);
   }
 
-  // Opened again: the fields are there, as codes.
-  VIEWSTR* v = Open("codes.kvd");
-  ASSERT_NE(v, nullptr);
+  // Opened again in its board window: the fields are there, as codes.
+  ASSERT_TRUE(kvtest::OpenShellBoard("codes.kvd", u"KVPLAYLISTFIELDSJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
   TEXTFRAMESTR* f = FirstFrame(v);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
@@ -76,10 +83,10 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
   // A file opens showing values; the first command shows the fields
   // (nothing to change), the second the values.
   ASSERT_EQ(v->document->showPlaylistValues, 1);
-  ASSERT_EQ(Command211(v), WIN_DOCCMD_HANDLED);
+  Command211();
   EXPECT_EQ(v->document->showPlaylistValues, 0);
   EXPECT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
-  ASSERT_EQ(Command211(v), WIN_DOCCMD_HANDLED);
+  Command211();
   EXPECT_EQ(v->document->showPlaylistValues, 1);
   const Lines values = {u"Title: Blue Album", u"1. One (3:01)", u"2. Two (2:02)", u"3. Three (4:03)"};
   EXPECT_EQ(Read(f->store->first), values);
@@ -95,8 +102,8 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(Read(g->store->first), values);
   EXPECT_EQ(Read(g->store->second), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
-  // The reopened document goes back to its fields with the same command.
-  ASSERT_EQ(Command211(w), WIN_DOCCMD_HANDLED);
+  // The reopened project goes back to its fields with its own switch.
+  ASSERT_EQ(plShowPlaylistFields(w, 1, nullptr), 1);
   EXPECT_EQ(Read(g->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
   EXPECT_EQ(g->store->second, nullptr);
 
@@ -105,9 +112,10 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
   const std::string valuesPng = Render("values.kvd", "values.png");
   ASSERT_FALSE(codesPng.empty());
   ASSERT_FALSE(valuesPng.empty());
-  EXPECT_NE(codesPng, valuesPng);
+  EXPECT_TRUE(codesPng != valuesPng) << "the values drew as the codes";
 
-  // Undo of the last switch shows the values again in the reopened document.
+  // Undo of the last switch shows the values again in the reopened project.
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_EQ(Read(g->store->first), values);
+  gxClearUndo(nullptr);
 }

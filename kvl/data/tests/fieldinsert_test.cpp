@@ -43,7 +43,11 @@ TEST(FieldInsert, RefusedInsertsLeaveTheTextAlone) {
       {"an empty value buffer", [](VIEWSTR* v) { return mrgInsertIndexedField(v, 0, 0, 1, 0, 0); }, false},
       {"a value buffer of 1,001 units", [](VIEWSTR* v) { return mrgInsertIndexedField(v, 0, 1001, 1, 0, 0); }, false},
       {"a negative column", [](VIEWSTR* v) { return mrgInsertIndexedField(v, -1, 24, 1, 0, 0); }, false},
-      {"a playlist field while values are shown", [](VIEWSTR* v) { return mrgInsertIndexedField(v, 3, 24, 1, 1, 0); },
+      {"a playlist field while values are shown, the fields not shown",
+       [](VIEWSTR* v) {
+         gxScriptAdd("box 2614 -> 7");
+         return mrgInsertIndexedField(v, 3, 24, 1, 1, 0);
+       },
        true},
       {"a date of type 4", [](VIEWSTR* v) { return mrgInsertDateTimeField(v, u"d", 4); }, false},
       {"no view", [](VIEWSTR*) { return mrgInsertNumberField(nullptr, 0); }, false},

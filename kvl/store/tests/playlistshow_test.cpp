@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,9 @@ Lines ReadGrid(const TABLEGRIDSTR* g) {
                                        << ", first difference at byte " << i;
 }
 
+const U16 kTitle = TitleLine();
+const U16 kTrack = TrackLine();
+
 class PlaylistShow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,6 +159,29 @@ class PlaylistShow : public ::testing::Test {
   }
   char16_t* PoolText(const U16& s) { return gxCloneString(Pool(), s.c_str()); }
 
+  // A frame, a table, a text effect and a circular text with playlist
+  // fields, laid out as the designer leaves them.
+  void PlaceEveryKind() {
+    OBJECTSTR* frame = Place(Frame({kTitle, kTrack, u"End"}));
+    OBJECTSTR* table = Place(Table({{u"Album " + Field(3)}, {Field(12), Field(9)}}));
+    auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(doc_, OBJ_TEXTEFFECT));
+    e->text = PoolText(u"T:" + Code(12));
+    Place(e);
+    auto* c = static_cast<CIRCTEXTSTR*>(objAllocate(doc_, OBJ_CIRCTEXT));
+    c->text = PoolText(u"By " + Code(4));
+    Place(c);
+    ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
+    // The frame and the table were built by hand (the table's height set,
+    // their texts laid out before their fields showed their names): laid
+    // out from the top until they settle, as a switch lays out what it
+    // changes.
+    for (int i = 0; i < 2; ++i) {
+      txtReformatFrame(view_, frame, 1);
+      txtReformatObject(view_, table, 1 | 4);
+      objRelayout(doc_, table, -1, 1, 1, 1, 1);
+    }
+  }
+
   // The document as the store writes it, everything laid out first.
   std::string Saved() {
     txtFlushReformatQueue(doc_, view_);
@@ -169,9 +197,6 @@ class PlaylistShow : public ::testing::Test {
   std::string dir_;
   int saves_ = 0;
 };
-
-const U16 kTitle = TitleLine();
-const U16 kTrack = TrackLine();
 
 }  // namespace
 
@@ -265,23 +290,7 @@ TEST_F(PlaylistShow, EachObjectKindSwitchesBetweenValuesAndCodesAndReplays) {
 // The switch as one step of the document's undo: after the switch, its
 // undo and its redo, saving gives the bytes of the state each claims.
 TEST_F(PlaylistShow, UndoAndRedoOfTheSwitchGiveTheSavedBytesOfEachState) {
-  OBJECTSTR* frame = Place(Frame({kTitle, kTrack, u"End"}));
-  OBJECTSTR* table = Place(Table({{u"Album " + Field(3)}, {Field(12), Field(9)}}));
-  auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(doc_, OBJ_TEXTEFFECT));
-  e->text = PoolText(u"T:" + Code(12));
-  Place(e);
-  auto* c = static_cast<CIRCTEXTSTR*>(objAllocate(doc_, OBJ_CIRCTEXT));
-  c->text = PoolText(u"By " + Code(4));
-  Place(c);
-  ASSERT_EQ(txtReformatDocument(doc_, view_), 1);
-  // The frame and the table were built by hand (the table's height set,
-  // their texts laid out before their fields showed their names): laid out
-  // from the top until they settle, as a switch lays out what it changes.
-  for (int i = 0; i < 2; ++i) {
-    txtReformatFrame(view_, frame, 1);
-    txtReformatObject(view_, table, 1 | 4);
-    objRelayout(doc_, table, -1, 1, 1, 1, 1);
-  }
+  PlaceEveryKind();
   Saved();  // the first save settles what loading and placing left open
   const std::string codes = Saved();
   ASSERT_TRUE(SameBytes(Saved(), codes)) << "saving twice must give the same bytes";
@@ -390,4 +399,58 @@ TEST_F(PlaylistShow, NestedUpdatesLeaveTheLayoutToTheGenerator) {
   EXPECT_EQ(plUnnestUpdate(), 0);
   ASSERT_EQ(plShowPlaylistFields(view_, 1, nullptr), 1);
   EXPECT_EQ(f->store->formatState, 1) << "not laid out once the nesting ended";
+}
+
+// Random sessions of switches to values and to codes, changes of the
+// playlist between them, saves, undos and redos in any order: after every
+// undo and redo the saved document is the state the step claims (the run
+// is under the address sanitizer: nothing freed is touched). Fixed seeds,
+// then fresh ones for a bounded time.
+TEST_F(PlaylistShow, RandomSessionsUndoAndRedoToTheSavedBytes) {
+  PlaceEveryKind();
+  Saved();
+  PLAYLISTSTR& list = doc_->playlists[0];
+  PLSECTIONSTR* title = plFindSection(list.sections, list.sectionCount, 3);
+  PLSECTIONSTR* table = plFirstNonEmptySection(list.sections, list.sectionCount);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(table, nullptr);
+  const std::vector<uint32_t> fixed = {1, 2, 3, 4, 5};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  uint32_t fresh = std::random_device{}();
+  for (size_t n = 0; n < fixed.size() || std::chrono::steady_clock::now() < until; ++n) {
+    const uint32_t seed = n < fixed.size() ? fixed[n] : fresh++;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::string before, after;
+    bool step = false, undone = false;
+    for (int i = 0; i < 24 && !HasFailure(); ++i) {
+      switch (rng() % 5) {
+        case 0:
+        case 1:
+          before = Saved();
+          ASSERT_EQ(plShowPlaylistFields(view_, int32_t(rng() % 2), nullptr), 1);
+          after = Saved();
+          step = true;
+          undone = false;
+          break;
+        case 2: {
+          // The playlist changes: a new title, one to three tracks. The
+          // step on offer still undoes the texts it changed.
+          const std::u16string t = u"Title " + kvos::ToUtf16(std::to_string(rng() % 100));
+          plSetSectionValue(Pool(), title, t.c_str());
+          table->rowCount = 1 + int32_t(rng() % 3);
+          step = false;  // the states it claims no longer save as they did
+          gxClearUndo(nullptr);
+          break;
+        }
+        default:
+          if (!step) break;
+          ASSERT_EQ(gxUndo(nullptr), 1);
+          undone = !undone;
+          EXPECT_TRUE(SameBytes(Saved(), undone ? before : after)) << (undone ? "undo" : "redo") << " at " << i;
+          break;
+      }
+    }
+    if (HasFailure()) break;
+  }
 }
