@@ -98,9 +98,9 @@ int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* o
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master);
 // The selected objects of the view's list with the offset of a move (kinds
-// 29 and 30), and a guide list before a guide edit (kinds 59-64): the
-// record, or null / 0 when it could not be taken (the change must not be
-// made).
+// 29 and 30), and a guide list before a guide edit (kinds 59-64; master 1
+// the list of the page's master record, 0 the page's own): the record, or
+// null / 0 when it could not be taken (the change must not be made).
 struct UNDOSTR;
 UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
 int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);

@@ -7,6 +7,7 @@
 #include "data/fields.h"
 #include "doc/document.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -19,6 +20,7 @@ constexpr uint32_t kLongDatePicture = 2369;
 constexpr uint32_t kTimeSection = 2367, kTimeKey = 2368, kTimeDefault = 2370;
 constexpr int32_t kPictureUnits = 41;  // 40 characters and the terminator
 constexpr int32_t kMaxIndexedCapacity = 1000;
+constexpr uint32_t kQuestionIcon = 0x20;
 
 // Seconds since 1970 of a file time.
 uint32_t UnixSeconds(const GXFILETIME& t) {
@@ -122,8 +124,12 @@ int32_t mrgInsertIndexedField(VIEWSTR* view, int32_t column, int32_t capacity, i
                               int32_t option) {
   if (!view || !view->document || column < 0 || column > 0xFFFF || capacity < 1 || capacity > kMaxIndexedCapacity)
     return 0;
-  // Playlist fields go in only while the document shows them as fields.
-  if (playlist && view->document->showPlaylistValues) return 0;
+  // Playlist fields go in only while the document shows them as fields:
+  // the user may switch to the fields, and then inserts again.
+  if (playlist && view->document->showPlaylistValues) {
+    plConfirmShowFields(view->window, view);
+    return 0;
+  }
   const GXCHAR length = static_cast<GXCHAR>(capacity + 6);
   std::vector<GXCHAR> e = {3,
                            length,
@@ -136,7 +142,43 @@ int32_t mrgInsertIndexedField(VIEWSTR* view, int32_t column, int32_t capacity, i
                            0};
   e.resize(e.size() + static_cast<size_t>(capacity), 0);
   e.insert(e.end(), {255, length, 3});
-  return Insert(view, e.data(), static_cast<int32_t>(e.size()));
+  if (!Insert(view, e.data(), static_cast<int32_t>(e.size()))) return 0;
+  // The caret stands behind the new field, in its paragraph.
+  if (playlist) plSetFieldOptions(view->selEnds[SELEND_CARET].position.paragraph, option);
+  return 1;
+}
+
+void plSetFieldOptions(PARAGRAPHSTR* p, int32_t value) {
+  if (!p || !p->text) return;
+  for (uint32_t i = 0; i < p->length;) {
+    uint32_t units = 1;
+    const GXCHAR c = p->text[i];
+    if (c == TC_FORMAT) {
+      units = TC_FORMAT_UNITS;
+    } else if (c == TC_OBJECT) {
+      units = TC_OBJECT_UNITS;
+    } else if (c == TC_FIELD && i + 2 < p->length) {
+      const uint32_t total = uint32_t(p->text[i + 1]) + TC_FIELD_EXTRA;
+      if (i + total <= p->length && p->text[i + total - 1] == TC_FIELD) {
+        units = total;
+        // A playlist field: kind 12 with the merge field head (p0 = 6).
+        if (p->text[i + 2] == 12 && total >= 12 && p->text[i + 3] == 6) {
+          GXCHAR& word = p->text[i + 6];
+          word = static_cast<GXCHAR>((word & 0xFF) | ((value & 0xFF) << 8));
+        }
+      }
+    }
+    if (i + units > p->length) break;
+    i += units;
+  }
+}
+
+int32_t plConfirmShowFields(HWND window, VIEWSTR* view) {
+  if (!view || !view->document) return 0;
+  if (gxMessageBoxHelp(window, GXMAKEINTRESOURCE(PL_CONFIRM_SHOW_STRING), GXMAKEINTRESOURCE(PL_CONFIRM_SHOW_TITLE),
+                       MB_YESNO | kQuestionIcon, 0) != IDYES)
+    return 0;
+  return plShowPlaylistFields(view, 1, nullptr) ? 1 : 0;
 }
 
 int32_t mrgInsertDateField(DOCUMENTSTR* document, VIEWSTR* view) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gxmemman/gxbase.h"
+#include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
 struct VIEWSTR;
@@ -24,10 +25,23 @@ int32_t mrgInsertFileNameField(DOCUMENTSTR* document, VIEWSTR* view, int32_t ful
 int32_t mrgInsertUserInfoField(DOCUMENTSTR* document, VIEWSTR* view, int32_t item, int32_t capacity);
 // A merge field (kind 0) or playlist field (kind 12) of a column with a
 // value buffer of `capacity` units (1 to 1,000), the blank-line flag and
-// the option byte. A playlist field is not inserted while the document
-// shows playlist values instead of fields (0).
+// the option byte; a playlist field gives its option byte to every playlist
+// field of its paragraph. While the document shows playlist values instead
+// of fields, a playlist field is not inserted (0): the user is asked to
+// show the fields first (plConfirmShowFields).
 int32_t mrgInsertIndexedField(VIEWSTR* view, int32_t column, int32_t capacity, int32_t blankLine, int32_t playlist,
                               int32_t option);
+
+// The option byte of every playlist field of the paragraph (low two bits
+// set: rows repeat within the paragraph instead of whole paragraphs).
+struct PARAGRAPHSTR;
+void plSetFieldOptions(PARAGRAPHSTR* paragraph, int32_t value);
+
+// Asked before a playlist field goes into a document that shows playlist
+// values: Yes (string 2614, titled 2615) switches the document to field
+// codes as one undo step and answers 1; No answers 0.
+enum : uint32_t { PL_CONFIRM_SHOW_STRING = 2614, PL_CONFIRM_SHOW_TITLE = 2615 };
+int32_t plConfirmShowFields(HWND window, VIEWSTR* view);
 
 // View commands 420 and 421: a date field (the locale's long date, string
 // 2369) or a time field (the picture of "AutoCmds"/"DateTime", "H:MM AM"

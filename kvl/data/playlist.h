@@ -110,6 +110,13 @@ int32_t plSectionsKind(PLSECTIONSTR* sections, int32_t n);
 int32_t plDocumentPlaylistKind(DOCUMENTSTR* document, int32_t index);
 // The kind of a playlist made without one: audio.
 int32_t plAskPlaylistKind(HWND window, VIEWSTR* view);
+// The sections of the document playlist at index and their count; for an
+// index outside the array (no playlist bound) the sample playlist's: four
+// header sections, fields 2 to 5, with the sample texts of string list
+// 1037, built on first need and kept for the life of the program. Null
+// only when the sample cannot be built.
+enum : uint32_t { PL_LIST_SAMPLE = 1037 };
+PLSECTIONSTR* plGetDocumentPlaylist(DOCUMENTSTR* document, int32_t index, int32_t* count);
 // The playlist index of the design row of the object's cell; -1 when an
 // index of the cell is negative or the row does not exist.
 int32_t plObjectPlaylistIndex(VIEWSTR* view, OBJECTSTR* object);

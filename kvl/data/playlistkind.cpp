@@ -8,6 +8,8 @@
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/view.h"
+#include "data/datares.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -56,6 +58,38 @@ int32_t plDocumentPlaylistKind(DOCUMENTSTR* document, int32_t index) {
 }
 
 int32_t plAskPlaylistKind(HWND, VIEWSTR*) { return PL_KIND_AUDIO; }
+
+PLSECTIONSTR* plGetDocumentPlaylist(DOCUMENTSTR* document, int32_t index, int32_t* count) {
+  if (Bound(document, index)) {
+    PLAYLISTSTR& p = document->playlists[index];
+    if (count) *count = p.sectionCount;
+    return p.sections;
+  }
+  // Built once from the global pool and never freed.
+  static PLSECTIONSTR* sample = nullptr;
+  static int32_t sampleCount = 0;
+  if (!sample) {
+    int32_t n = 0;
+    const char16_t* const* texts = gxLoadStringArray(dataResourceModule(), PL_LIST_SAMPLE, &n);
+    PLSECTIONSTR* built = nullptr;
+    int32_t built_n = 0;
+    bool ok = true;
+    for (int32_t field = 2; field <= 5 && ok; ++field) {
+      PLSECTIONSTR* s = plFindOrAddSection(nullptr, &built, &built_n, field, PL_KIND_NONE);
+      const int32_t k = field - 2;
+      ok = s && (k >= n || !texts || !texts[k] || plSetSectionValue(nullptr, s, texts[k]));
+    }
+    if (!ok) {
+      plFreeSections(built, built_n);
+      if (count) *count = 0;
+      return nullptr;
+    }
+    sample = built;
+    sampleCount = built_n;
+  }
+  if (count) *count = sampleCount;
+  return sample;
+}
 
 int32_t plObjectPlaylistIndex(VIEWSTR* view, OBJECTSTR* object) {
   if (!view || !object) return -1;

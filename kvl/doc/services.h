@@ -57,6 +57,12 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // rules); the text may move. 0 on failure, the paragraph unchanged.
 int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 
+// Document store (store/playlistshow.cpp), for the playlist field insert
+// (data): switches the whole document between playlist values (showCodes
+// 0) and playlist field codes (1); record null records a new undo step.
+struct PLEDITSTR;
+int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record);
+
 // Document store (store/undo.cpp, store/fmttables.cpp), for the editing
 // primitives (text): a typing or deletion step begun or continued (null:
 // nothing recorded, no edit), the caret the edit left noted in it, the
@@ -295,6 +301,8 @@ struct DOCSERVICES {
   int32_t (*controlStripsHidden)();
   // Document windows (windows/shell.cpp): the cursor of a tool mode.
   const GXCURSORSTR* (*toolCursor)(int32_t tool);
+  // Document windows (windows/toolmode.cpp): the view switched to a tool.
+  void (*setToolMode)(VIEWSTR* view, int32_t mode);
   // Document windows (windows/templatepeek.cpp), for the user and online
   // template catalogues (stocks).
   int32_t (*peekTemplateFile)(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
@@ -587,6 +595,15 @@ inline int32_t mfDrawCellFocus(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR
 // tool mode; without the document windows none.
 inline const GXCURSORSTR* winToolCursor(int32_t tool) {
   return docServices.toolCursor ? docServices.toolCursor(tool) : nullptr;
+}
+
+// Document windows: switches the view to a tool mode (an undo step goes back
+// to the tool of its edit). 1, or 0 without the document windows (nothing
+// done).
+inline int32_t docSetViewTool(VIEWSTR* view, int32_t mode) {
+  if (!view || !docServices.setToolMode) return 0;
+  docServices.setToolMode(view, mode);
+  return 1;
 }
 
 // Canvas, for table and frame layout: the inline objects of a store laid

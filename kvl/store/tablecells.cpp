@@ -493,15 +493,21 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
   if (c1 > c2) std::swap(c1, c2);
   if (r1 < 0 || c1 < 0 || r2 >= grid->rows) return 0;
   view->currentObject = table;
-  // Cutting or deleting the whole of a free-standing table takes the table
-  // object itself (its undo puts it back).
+  // The whole of a free-standing table is handled as the table object: a
+  // copy of it goes to the clipboard, and cutting or deleting takes the
+  // object itself off its page (its undo puts it back).
   if (grid->ownerKind == TG_OWNER_TABLE && !(table->flags & OF_INLINE) && r1 == 0 && c1 == 0 &&
-      r2 == grid->rows - 1 && mode != 0) {
+      r2 == grid->rows - 1) {
     bool whole = true;
     for (int32_t r = 0; r < grid->rows; ++r) whole = whole && c2 >= grid->rowArray[r].cellCount - 1;
     if (whole) {
-      OBJECTSTR* copy = mode == 1 ? txtCloneObject(d, d, table, 1) : nullptr;
-      if (mode == 1 && !copy) return 0;
+      OBJECTSTR* copy = txtCloneObject(d, d, table, 1);
+      if (!copy) return 0;
+      if (mode == 0) {
+        txtClearClipboard(clip);
+        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d};
+        return 1;
+      }
       for (OBJECTSTR* o = objListOf(d, table) ? objListOf(d, table)->firstObject : nullptr; o; o = o->next)
         o->state &= static_cast<uint8_t>(~OS_SELECTED);
       table->state |= OS_SELECTED;
@@ -595,6 +601,9 @@ int32_t docPasteCells(DOCUMENTSTR* d, VIEWSTR* view, CLIPBOARDSTR* clip) {
     txtReformatTableCells(grid, view, 1);
   }
   objRelayout(d, table, -1, 1, 1, 1, 1);
+  // The caret goes into the paste cell.
+  TXTCELLMOVE move{d, view, grid, view->cellRows, view->cellColumns, TXTDIR_NONE};
+  txtTableMoveToCell(&move);
   d->modified = 1;
   return 1;
 }

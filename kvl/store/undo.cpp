@@ -23,6 +23,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "store/pararecords.h"
+#include "store/playlistshow.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/textedit.h"
@@ -178,6 +179,10 @@ UNDOSTR* NewRecord(VIEWSTR* view) {
 }
 
 }  // namespace
+
+void docUndoSwitchTool(VIEWSTR* view, int32_t mode) {
+  if (view && view->toolMode != mode && !docSetViewTool(view, mode)) view->toolMode = static_cast<int8_t>(mode);
+}
 
 int32_t docRegisterUndo(int32_t kind, UNDOSTR* r) {
   if (!r) return 0;
@@ -941,6 +946,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     view->editStore = store;
     std::memcpy(view->textValues, r->textValues, sizeof r->textValues);
     if (r->object && ObjectHoldsAlive(r->document, r->object)) view->currentObject = r->object;
+    docUndoSwitchTool(view, 1);
   }
 
   // Turn the record around: it now restores the state just left.
@@ -1350,22 +1356,21 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Guides
 
-// The guides a user places live in the master record of the page's format;
-// a page's own record may hold guides of its own.
-int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal, int32_t master) {
+// The page's own guide list of a direction, or (master) that of the
+// page's master record, made when missing with make.
+int16_t** GuideList(DOCUMENTSTR* d, int32_t page, int32_t horizontal, int32_t master, int32_t make) {
   if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
-  PAGESTR* record = master ? winGetPageRecord(d, page, 0) : &d->pages[page];
+  PAGESTR* record = master ? winGetPageRecord(d, page, make) : &d->pages[page];
   if (!record) return nullptr;
   return horizontal ? &record->horizontalGuides : &record->verticalGuides;
 }
 
 int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
-  int16_t** list = GuideList(r->document, r->list, r->listSwitch, r->guidesMaster);
+  int16_t** list = GuideList(r->document, r->list, r->listSwitch, r->guideMaster, 1);
   if (!list) return 0;
   int16_t* was = *list;
   *list = r->guides;
   r->guides = was;
-  RepaintViews(r->document);
   Register(docUndoRedoKind(kind), r);
   return 1;
 }
@@ -1375,13 +1380,13 @@ int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
 int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_GUIDES) return 0;
   gxClearUndo(nullptr);
-  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0, master ? 1 : 0);
+  int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0, master ? 1 : 0, 1);
   if (!list) return 0;
   UNDOSTR* r = NewRecord(view);
   if (!r) return 0;
   r->list = page;
   r->listSwitch = horizontal ? 1 : 0;
-  r->guidesMaster = master ? 1 : 0;
+  r->guideMaster = master ? 1 : 0;
   if (const int16_t* g = *list) {
     // An i16 count, then the positions; a count the block cannot hold is
     // not copied.
@@ -1599,6 +1604,9 @@ int32_t PerformRecord(int32_t kind, UNDOSTR* record) {
     case UF_GROUP:
       done = docPerformGroup(kind, record);
       break;
+    case UF_PLAYLIST:
+      done = plUndoEdit(record->view, reinterpret_cast<PLEDITSTR*>(record));
+      break;
     default:
       done = 0;
       break;
@@ -1658,6 +1666,9 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       break;
     case UF_GROUP:
       docFreeGroupRecord(record);
+      break;
+    case UF_PLAYLIST:
+      plFreeEditRecord(reinterpret_cast<PLEDITSTR*>(record));
       break;
     default:
       break;

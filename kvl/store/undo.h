@@ -161,10 +161,9 @@ struct UNDOSTR {
 
   // Guides (UF_GUIDES): `list` is the page, `listSwitch` 1 for the
   // horizontal guides, 0 for the vertical; the list (an i16 count, then the
-  // positions) that performing puts back; `guidesMaster` 1 when the list
-  // is the one of the page format's master record, 0 the page's own.
+  // positions) that performing puts back.
   int16_t* guides;
-  int32_t guidesMaster;
+  int32_t guideMaster;  // 1: the list of the page's master record
 
   // Section formats (UF_SECTION): the range from `first` up to `after`
   // (null: the end of the chain) in `store`; up to two paragraphs the edit
@@ -255,9 +254,10 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
                             int32_t kind);
 UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 
-// Guides: records a guide list of a direction (1 horizontal, 0 vertical)
-// under the kind (59 to 64): with master the list of the master record of
-// the page's format, else the page's own. 1, or 0 (nothing recorded).
+// Guides: records the guide list of a direction (1 horizontal, 0
+// vertical) under the kind (59 to 64): with master 1 the list of the
+// page's master record (made when missing), which is where guides dropped
+// from the rulers go, else the page's own list. 1, or 0 (nothing recorded).
 int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);
 
 // Format Section (kind 73): records the section formats of the paragraphs
@@ -342,6 +342,10 @@ void docSwapStoreMarks(TEXTSTORESTR* store, uint32_t* marks);
 // and table cells of every page and master page) to be broken into lines
 // again at the next formatting.
 void docRebreakDocument(DOCUMENTSTR* document);
+
+// Puts the view in the tool a performed step belongs to (1 the text tool,
+// 5 the object tool), through the document windows when they are there.
+void docUndoSwitchTool(VIEWSTR* view, int32_t mode);
 
 // Between the parts of the undo code: registering a record (freed when the
 // store refuses it; 1 or 0), the object performers (1 once the record is

@@ -366,11 +366,18 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       if (!r->owns || r->count <= 0) return 0;
       const int32_t linked = txtPasteObjects(d, view, r->objects, r->previous, r->pages, r->masters, r->count);
       // What could not be linked stays the record's and is freed with it.
-      for (int32_t i = 0; i < r->count; ++i)
-        if (r->objects[i] && r->objects[i]->page >= 0) r->objects[i] = nullptr;
+      // Objects put back are worked on with the object tool; a new text
+      // frame or table put back (kind 28) with the text tool.
+      int32_t tool = 5;
+      for (int32_t i = 0; i < r->count; ++i) {
+        if (!r->objects[i] || r->objects[i]->page < 0) continue;
+        if (kind == 28 && (r->objects[i]->type == OBJ_TEXTFRAME || r->objects[i]->type == OBJ_TABLE)) tool = 1;
+        r->objects[i] = nullptr;
+      }
       const int32_t list = r->list;
       docFreeUndo(kind, r);
       if (linked == 0) return 1;
+      docUndoSwitchTool(view, tool);
       view->currentPage = list;
       docUndoSelection(view, redo);
       return 1;
@@ -525,6 +532,9 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     view->currentObject = nullptr;
   }
   if (!(r->objects[0]->flags & OF_MASTER) && r->objects[0]->page >= 0) view->currentPage = r->objects[0]->page;
+  // Edits and resizes of objects come back in the object tool, the other
+  // steps of the family (cells, rows, tables) in the text tool.
+  docUndoSwitchTool(view, kind >= 31 && kind <= 34 ? 5 : 1);
   for (int32_t i = 0; i < r->count; ++i) {
     OBJECTSTR* o = r->objects[i];
     OBJECTSTR* c = r->copies[i];

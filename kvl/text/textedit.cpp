@@ -1020,13 +1020,15 @@ int32_t txtInsertBreak(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   if (!store || !view || view->editStore != store || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
   if (kind != TXTBREAK_PARAGRAPH && kind != TXTBREAK_COLUMN && kind != TXTBREAK_PAGE) return 0;
   DOCUMENTSTR* d = DocOf(store, view);
-  SetModified(d);
-  txtMarkStoreChanged(store);
   const int32_t undoKind = kind == TXTBREAK_COLUMN ? 67 : kind == TXTBREAK_PAGE ? 17 : 0;
   if (kind != TXTBREAK_PARAGRAPH) gxClearUndo(nullptr);
   SyncAnchor(view);
+  // The step keeps the store's text-changed mark as it was before the
+  // break, so it is taken before the mark is set.
   UNDOSTR* r = docBeginTextUndo(store, view, undoKind);
   if (!r) return 0;
+  SetModified(d);
+  txtMarkStoreChanged(store);
   TEXTPOSSTR start = RelayoutStart(store, view);
   if (view->selectionMode == 1 && !txtDeleteSelectedText(view)) return 0;
   SyncAnchor(view);

@@ -24,6 +24,7 @@
 #include "gxwin/gxwin.h"
 #include "printing/printing.h"
 #include "stocks/board.h"
+#include "store/playlistshow.h"
 #include "text/charsel.h"
 #include "text/layout.h"
 #include "windows/docio.h"
@@ -267,6 +268,16 @@ int32_t Shadow(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Display Playlist Fields / Display Playlist Data: the document switches
+// between playlist field codes and playlist values, one undo step.
+int32_t PlaylistDisplay(Cmd& c) {
+  if (!c.view || !c.document) return WIN_DOCCMD_HANDLED;
+  plShowPlaylistFields(c.view, c.document->showPlaylistValues ? 1 : 0, nullptr);
+  Refresh(c);
+  RepaintDesignView(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
 int32_t UserProfile(Cmd& c) {
   mrgUserInfoDialog(DesignView(c));
   return WIN_DOCCMD_HANDLED;
@@ -460,7 +471,9 @@ const Row kRows[] = {
     {{460, 462, 0, MISSING(kTextMode)}, nullptr},
     {{627, 627, 0, MISSING(kTextMode)}, nullptr},
     // Playlists and merge data.
-    {{209, 213, 0, MISSING(kPlaylists)}, nullptr},
+    {{209, 210, 0, MISSING(kPlaylists)}, nullptr},
+    {{211, 211, 0, nullptr}, PlaylistDisplay},
+    {{212, 213, 0, MISSING(kPlaylists)}, nullptr},
     {{3748, 3748, 0, MISSING(kPlaylists)}, nullptr},
     {{4053, 4053, 0, MISSING(kPlaylists)}, nullptr},
     {{3806, 3806, 0, MISSING(kPlaylists)}, nullptr},

@@ -10,6 +10,7 @@
 #include "windows/printdraw.h"
 #include "windows/printpump.h"
 #include "windows/shellstate.h"
+#include "windows/toolmode.h"
 
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
@@ -51,6 +52,7 @@ void winInstallDocServices() {
   };
   docServices.exportPdfDialog = winExportDialog;
   docServices.toolCursor = win::ToolCursor;
+  docServices.setToolMode = [](VIEWSTR* view, int32_t mode) { winSetToolMode(view, mode, 0); };
   docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();

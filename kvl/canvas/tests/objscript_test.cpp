@@ -163,4 +163,31 @@ TEST(ObjScript, AGuideDraggedOffTheRulerIsDeleted) {
             "guides h\nguides v\nmaster guides h 2000\nmaster guides v\n");
 }
 
+// Adding and dragging a guide are steps of their own: undo takes the guide
+// off the master record it went to, or puts it back where it was; redo
+// does the step again.
+TEST(ObjScript, AddedAndDraggedGuidesAreUndoneAndRedone) {
+  ScriptPage p;
+  p.d->gridDistance = 5;
+  const struct {
+    const char* step;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"guide-add v 1000\n", "guides h\nguides v\nmaster guides h\nmaster guides v\n",
+       "guides h\nguides v\nmaster guides h\nmaster guides v 1000\n"},
+      {"guide-add h 2000\n", "guides h\nguides v\nmaster guides h\nmaster guides v 1000\n",
+       "guides h\nguides v\nmaster guides h 2000\nmaster guides v 1000\n"},
+      {"guide-drag v 1000 3000\n", "guides h\nguides v\nmaster guides h 2000\nmaster guides v 1000\n",
+       "guides h\nguides v\nmaster guides h 2000\nmaster guides v 3000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    ASSERT_EQ(p.Run("guides\n"), c.before);
+    EXPECT_EQ(p.Run(std::string(c.step) + "guides\n"), c.after);
+    EXPECT_EQ(p.Run("undo\nguides\n"), c.before);
+    EXPECT_EQ(p.Run("redo\nguides\n"), c.after);
+  }
+}
+
 }  // namespace

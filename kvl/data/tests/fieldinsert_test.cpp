@@ -14,7 +14,14 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "store/playlistshow.h"
+#include "store/undo.h"
 #include "text/layoutfixture.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -36,7 +43,11 @@ TEST(FieldInsert, RefusedInsertsLeaveTheTextAlone) {
       {"an empty value buffer", [](VIEWSTR* v) { return mrgInsertIndexedField(v, 0, 0, 1, 0, 0); }, false},
       {"a value buffer of 1,001 units", [](VIEWSTR* v) { return mrgInsertIndexedField(v, 0, 1001, 1, 0, 0); }, false},
       {"a negative column", [](VIEWSTR* v) { return mrgInsertIndexedField(v, -1, 24, 1, 0, 0); }, false},
-      {"a playlist field while values are shown", [](VIEWSTR* v) { return mrgInsertIndexedField(v, 3, 24, 1, 1, 0); },
+      {"a playlist field while values are shown, the fields not shown",
+       [](VIEWSTR* v) {
+         gxScriptAdd("box 2614 -> 7");
+         return mrgInsertIndexedField(v, 3, 24, 1, 1, 0);
+       },
        true},
       {"a date of type 4", [](VIEWSTR* v) { return mrgInsertDateTimeField(v, u"d", 4); }, false},
       {"no view", [](VIEWSTR*) { return mrgInsertNumberField(nullptr, 0); }, false},
@@ -54,6 +65,50 @@ TEST(FieldInsert, RefusedInsertsLeaveTheTextAlone) {
     EXPECT_EQ(c.insert(&view), 0);
     EXPECT_EQ(std::u16string(s->first->text, s->first->length), before);
   }
+  txtFixtureFree(fx);
+}
+
+// A playlist field asked for while the document shows playlist values:
+// No leaves everything; Yes switches the document to the fields as one
+// undo step and still inserts nothing; the insert that follows goes in,
+// and every playlist field of its paragraph takes its option byte.
+TEST(FieldInsert, APlaylistFieldWhileValuesAreShownAsksToShowTheFieldsFirst) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  gxClearUndo(nullptr);
+  std::string error;
+  TXTFIXTURE* fx = txtFixtureLoad("area 4000 4000\npara : Hello\n", &error);
+  ASSERT_NE(fx, nullptr) << error;
+  DOCUMENTSTR* d = txtFixtureDocument(fx);
+  TEXTSTORESTR* s = txtFixtureStore(fx);
+  VIEWSTR view{};
+  view.document = d;
+  view.editStore = s;
+  view.selEnds[SELEND_CARET].position.paragraph = s->first;
+  view.selEnds[SELEND_ANCHOR].position.paragraph = s->first;
+  const std::u16string before(s->first->text, s->first->length);
+  d->showPlaylistValues = 1;
+  gxScriptAdd("box 2614 -> 7");
+  EXPECT_EQ(mrgInsertIndexedField(&view, 12, 24, 1, 1, 1), 0);
+  EXPECT_EQ(gxScriptPending(), 0u) << "the question was not asked";
+  EXPECT_EQ(d->showPlaylistValues, 1);
+  EXPECT_EQ(std::u16string(s->first->text, s->first->length), before);
+  gxScriptAdd("box 2614 -> 6");
+  EXPECT_EQ(mrgInsertIndexedField(&view, 12, 24, 1, 1, 1), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(d->showPlaylistValues, 0);
+  int32_t kind = -1;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 115);
+  EXPECT_EQ(std::u16string(s->first->text, s->first->length), before);
+  ASSERT_EQ(mrgInsertIndexedField(&view, 12, 24, 1, 1, 2), 1);
+  // The field's option word: the blank-line flag and the option byte.
+  const GXCHAR* t = s->first->text;
+  ASSERT_EQ(t[0], 3);
+  EXPECT_EQ(t[2], 12);
+  EXPECT_EQ(t[6], 0x0201);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  gxClearUndo(nullptr);
   txtFixtureFree(fx);
 }
 

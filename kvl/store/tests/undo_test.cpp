@@ -1376,8 +1376,10 @@ TEST_F(Undo, PastingCellsWithoutRoomShowsTheMessageAndChangesNothing) {
   CLIPBOARDSTR clip{};
   ASSERT_EQ(docCutCopyCells(doc_, view_, 0, &clip), 1);
   // Copies of the row, taller together than the page, and the table moved
-  // to the page's right edge: no room below or to the right.
-  auto* copied = static_cast<TABLEGRIDSTR*>(clip.data);
+  // to the page's right edge: no room below or to the right. (The row is
+  // the whole table, so the clipboard holds a copy of the table.)
+  ASSERT_EQ(clip.kind, CLIP_OBJECT);
+  auto* copied = static_cast<TABLEOBJSTR*>(clip.data)->grid;
   ASSERT_EQ(docInsertCells(doc_, doc_, copied, copied, 1, 0, CELLPASTE_ROWS_AT_END), 1);
   for (int32_t r = 0; r < copied->rows; ++r) copied->rowArray[r].height = 30000;
   const LAYOUTENTRYSTR& area = doc_->mainText->layout[page];
@@ -2295,4 +2297,168 @@ TEST_F(InlineUndo, InsertedRowsOfAnInlineTableComeOutAndBack) {
   ASSERT_EQ(table->grid->rows, 3);
   InsertRowsUndoRedo(view_, [this, store] { return static_cast<TABLEOBJSTR*>(ElementObject(store->first->next, 0)); },
                      [this] { return Saved(); });
+}
+
+// Selecting every cell of the sample's free-standing table and copying or
+// deleting them handles the table as one object: the clipboard holds the
+// table object itself (not a grid of its cells), whether it was copied or
+// deleted. Deleting takes the table off its page as an object cut (undo
+// kind 21, "&Undo Cut"), and undo puts it back.
+TEST_F(Undo, AWholeFreeTableCopiedOrDeletedGoesToTheClipboardAsATable) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    bool leaves;  // the table leaves its page
+  } cases[] = {{"copy", 0, false}, {"delete", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    int32_t page = -1;
+    TABLEOBJSTR* table = FindTable(doc_, &page);
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(table->flags & OF_INLINE);
+    const std::vector<OBJECTSTR*> chain = PageChain(page);
+    const Bytes before = Saved();
+    view_->currentPage = page;
+    view_->currentObject = table;
+    view_->selectionMode = 2;
+    view_->cellGrid = table->grid;
+    view_->cellRows = view_->cellColumns = 0;
+    view_->cellEndRow = table->grid->rows - 1;
+    int32_t widest = 0;
+    for (int32_t r = 0; r < table->grid->rows; ++r) widest = std::max<int32_t>(widest, table->grid->rowArray[r].cellCount);
+    view_->cellEndColumn = widest - 1;
+    CLIPBOARDSTR clip{};
+    ASSERT_EQ(docCutCopyCells(doc_, view_, c.mode, &clip), 1);
+    EXPECT_EQ(clip.kind, CLIP_OBJECT) << "the whole table goes to the clipboard as an object";
+    if (clip.kind == CLIP_OBJECT) {
+      ASSERT_NE(clip.data, nullptr);
+      EXPECT_EQ(static_cast<OBJECTSTR*>(clip.data)->type, OBJ_TABLE);
+      EXPECT_NE(clip.data, static_cast<void*>(table)) << "the clipboard holds a copy of its own";
+    }
+    if (c.leaves) {
+      EXPECT_EQ(PageChain(page).size(), chain.size() - 1);
+      EXPECT_EQ(MenuText(), u"&Undo Cut\tCtrl+Z");
+      ASSERT_EQ(gxUndo(nullptr), 1);
+      EXPECT_EQ(PageChain(page), chain);
+      EXPECT_TRUE(SameBytes(Saved(), before));
+    } else {
+      EXPECT_EQ(PageChain(page), chain);
+      EXPECT_TRUE(SameBytes(Saved(), before));
+    }
+    txtClearClipboard(&clip);
+  }
+}
+
+// A pasted block of cells leaves the caret in the paste cell: the view
+// edits the text of the cell at the paste row and column, which in mode 3
+// is the first pasted cell.
+TEST_F(Undo, PastedCellsLeaveTheCaretInThePasteCell) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* grid = table->grid;
+  ASSERT_GE(grid->rowArray[0].cellCount, 2);
+  view_->currentPage = page;
+  view_->currentObject = table;
+  view_->selectionMode = 2;
+  view_->cellGrid = grid;
+  view_->cellRows = view_->cellColumns = view_->cellEndRow = view_->cellEndColumn = 0;
+  CLIPBOARDSTR clip{};
+  ASSERT_EQ(docCutCopyCells(doc_, view_, 0, &clip), 1);
+  // Somewhere else first: the main flow.
+  Click(doc_->mainText, doc_->mainText->first, 0);
+  view_->currentObject = table;
+  view_->cellGrid = grid;
+  view_->cellRows = 0;
+  view_->cellColumns = 1;
+  gxScriptAdd("dialog 2017: pick 0 2; ok");
+  ASSERT_EQ(docPasteCells(doc_, view_, &clip), 1);
+  grid = table->grid;
+  const TABLECELLSTR& cell = grid->rowArray[0].firstCell[1];
+  ASSERT_EQ(cell.flags & TCF_KIND, TCF_STORE);
+  EXPECT_NE(view_->editStore, doc_->mainText) << "the caret left the main flow";
+  if (cell.content) {
+    EXPECT_EQ(view_->editStore, static_cast<TEXTSTORESTR*>(cell.content));
+  }
+  txtClearClipboard(&clip);
+}
+
+// Performing a step puts the view in the tool its edit belongs to: text
+// steps in the text tool, object lists put back and object edits in the
+// object tool, whichever tool the view was in when Undo was chosen.
+TEST_F(Undo, PerformingSwitchesTheViewToTheToolOfItsStep) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    int32_t toolBefore;
+    int32_t toolAfter;
+  } cases[] = {
+      {"typing undone from the object tool", UNDO_TYPING, 5, 1},
+      {"deleted objects put back from the text tool", UNDO_DELETE_OBJECTS, 1, 5},
+      {"an object edit undone from the text tool", UNDO_EDIT_OBJECT, 1, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    if (c.kind == UNDO_TYPING) {
+      TEXTSTORESTR* store = FrameStore();
+      ASSERT_NE(store, nullptr);
+      Click(store, store->first, 1);
+      ASSERT_NE(Type(store, u'x'), nullptr);
+    } else {
+      const std::vector<OBJECTSTR*> chosen = SelectObjects(c.kind == UNDO_DELETE_OBJECTS ? 2 : 1);
+      ASSERT_FALSE(chosen.empty());
+      if (c.kind == UNDO_DELETE_OBJECTS) {
+        ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, c.kind), 1);
+      } else {
+        ASSERT_EQ(docUndoObjectCopies(view_, c.kind), 1);
+        chosen[0]->x += 100;
+      }
+    }
+    view_->toolMode = static_cast<int8_t>(c.toolBefore);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(view_->toolMode, c.toolAfter);
+    // Leave nothing selected for the next case.
+    for (int32_t p = 0; p < doc_->pageCount; ++p)
+      for (OBJECTSTR* o = doc_->pages[p].firstObject; o; o = o->next) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    view_->selectedCount = 0;
+    view_->currentObject = nullptr;
+  }
+}
+
+// Moving objects and undoing the move gives the saved bytes back, for each
+// object of the sample's first page moved alone and for all of them moved
+// together (the Move Objects step moves exactly what it moved back).
+TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
+  const std::vector<OBJECTSTR*> chain = PageChain(0);
+  ASSERT_FALSE(chain.empty());
+  auto select = [&](const std::vector<OBJECTSTR*>& objects) {
+    for (OBJECTSTR* o : chain) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    view_->currentPage = 0;
+    view_->selectedCount = 0;
+    for (OBJECTSTR* o : objects) {
+      o->state |= OS_SELECTED;
+      ++view_->selectedCount;
+    }
+    view_->currentObject = objects.front();
+  };
+  std::vector<std::vector<OBJECTSTR*>> sets;
+  for (OBJECTSTR* o : chain) sets.push_back({o});
+  sets.push_back(chain);
+  for (const std::vector<OBJECTSTR*>& set : sets) {
+    SCOPED_TRACE(set.size() == 1 ? "object of type " + std::to_string(set[0]->type) : std::string("every object"));
+    gxClearUndo(nullptr);
+    select(set);
+    const Bytes before = Saved();
+    ASSERT_EQ(objMoveSelectionBy(view_, 100, 100, UNDO_MOVE_OBJECTS), 1);
+    const Bytes moved = Saved();
+    EXPECT_FALSE(SameBytes(moved, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), moved)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
+  }
 }
