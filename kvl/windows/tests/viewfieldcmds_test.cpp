@@ -3,18 +3,23 @@
 // view edits, and only while it edits text; 419, which the frame sends to
 // every document window after the user information changed, lays out
 // again a document that shows user-information fields, so that they read
-// the new profile.
+// the new profile. A document holding date fields that is made untitled
+// shows the time now in them from then on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "data/fields.h"
 #include "doc/document.h"
+#include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "windows/docframe.h"
 #include "windows/viewcommand.h"
 
 namespace {
@@ -95,6 +100,39 @@ TEST(ViewFieldCommands, UserInformationRefreshReadsTheNewProfile) {
   EXPECT_EQ(d->fieldMarks & DOCM_REREAD_USER, 0);
   gxWriteCfgString(u"UserInfo", u"Name", nullptr);
   gxCfgClose(0);
+}
+
+// 2027-01-02 17:04:05 UTC.
+void FixedClock(GXFILETIME* now) {
+  const uint64_t ticks = uint64_t(1798909445LL + 11644473600LL) * 10000000ULL;
+  now->dwLowDateTime = uint32_t(ticks);
+  now->dwHighDateTime = uint32_t(ticks >> 32);
+}
+
+TEST(ViewFieldCommands, DateFieldsOfADocumentMadeUntitledShowTheTimeNow) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  mrgSetFieldClock(FixedClock);
+  Fixture f("pages 9600 1200 100\npara : x\n");
+  ASSERT_NE(f.fx, nullptr);
+  f.view.toolMode = 1;
+  // Inserted at 2026-12-13 09:30:15 UTC, as a date field of that time.
+  GXCHAR e[200];
+  const int32_t n = mrgMakeDateTimeElement(e, 200, u"yyyy-mm-dd", MRG_DATE, 1797154215u);
+  ASSERT_GT(n, 0);
+  DOCUMENTSTR* d = f.view.document;
+  ASSERT_EQ(txtInsertText(f.view.editStore, &f.view, e, uint32_t(n), -1, 1), 1);
+  d->fieldMarks |= DOCM_DATE_TIME;
+  auto shown = [&]() {
+    txtInvalidateFrom(f.view.editStore, nullptr, 0x4000);
+    EXPECT_TRUE(txtFormatStoreFully(f.view.editStore, nullptr, 0));
+    const GXCHAR* p = f.First()->text + 3;
+    return std::u16string(p + p[0]);
+  };
+  EXPECT_EQ(shown(), u"2026-12-13");
+  winMakeUntitled(&f.view);
+  EXPECT_EQ(shown(), u"2027-01-02");
+  mrgSetFieldClock(nullptr);
 }
 
 }  // namespace
