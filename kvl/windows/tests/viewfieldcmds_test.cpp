@@ -37,7 +37,11 @@ struct Fixture {
     view.selEnds[SELEND_CARET].position.paragraph = view.editStore->first;
     view.selEnds[SELEND_ANCHOR].position.paragraph = view.editStore->first;
   }
-  ~Fixture() { txtFixtureFree(fx); }
+  // The undo steps of an insert name this document: they go first.
+  ~Fixture() {
+    gxClearUndo(nullptr);
+    txtFixtureFree(fx);
+  }
   PARAGRAPHSTR* First() { return view.editStore->first; }
 };
 
