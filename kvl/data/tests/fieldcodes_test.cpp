@@ -161,9 +161,9 @@ TEST(FieldCodeConversions, FormattingForDisplayAndEditing) {
   EXPECT_EQ(d.doc.counterCount, 1);
   EXPECT_NE(d.doc.fieldMarks2 & DOCM2_COUNTERS, 0);
   // A displayed merge record writes names without braces.
-  d.doc.fieldMarks |= DOCM_MERGE_RECORD;
+  d.doc.flags |= MRG_FLAG_SHOW_VALUES;
   EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, Short(5, Index(0)).c_str(), nullptr, nullptr, 0, 0)), u"Name");
-  d.doc.fieldMarks = 0;
+  d.doc.flags = 0;
   // Editing back: the named merge code becomes its one-unit column again.
   EXPECT_EQ(Take(mrgNamedToShortCodes(&d.doc, nullptr, nullptr, u"{Merge Field?#2}")), Short(5, Index(2)));
   // A replacement text stands for every code; a report describes the first.
