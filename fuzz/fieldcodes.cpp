@@ -10,6 +10,7 @@
 
 #include "data/counters.h"
 #include "data/fieldcodes.h"
+#include "data/mergefields.h"
 #include "data/playlist.h"
 #include "doc/document.h"
 #include "doc/services.h"
@@ -30,9 +31,14 @@ KV_FUZZ_TARGET(fieldcodes) {
   if (!doc.pools[0]) return 0;
   char16_t n0[] = u"Name", n1[] = u"City";
   char16_t* names[] = {n0, n1};
-  doc.fieldNames = names;
+  char16_t v0[] = u"Ada", v1[] = u"Oslo";
+  char16_t* values[] = {v0, v1};
+  // With the record switch the shown half holds a record's values.
+  doc.fieldNames = flags & 0x20 ? values : names;
+  doc.fieldTitles = names;
   doc.fieldCount = 2;
-  doc.fieldMarks = static_cast<uint16_t>((flags & 0x10 ? DOCM_SHOW_CODES : 0) | (flags & 0x20 ? DOCM_MERGE_RECORD : 0));
+  doc.fieldMarks = static_cast<uint16_t>(flags & 0x10 ? DOCM_SHOW_CODES : 0);
+  doc.flags = static_cast<uint16_t>(flags & 0x20 ? MRG_FLAG_SHOW_VALUES : 0);
 
   // Both forms of the scanner, replacing every other recognised code.
   const GXCHAR* const keys[] = {u"Date", u"Merge Field", u"Serial Number", u"Playlist"};

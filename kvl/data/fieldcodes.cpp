@@ -380,7 +380,8 @@ GXSTR mrgFormatFieldText(DOCUMENTSTR* document, OBJECTSTR* object, GXCSTR text, 
   (void)object;
   const uint16_t marks = document ? document->fieldMarks : 0;
   const bool codes = codesForm || (marks & DOCM_SHOW_CODES);
-  const bool recordShown = !codesForm && (marks & DOCM_MERGE_RECORD);
+  // Display Merge Record's switch: merge fields show a record's values.
+  const bool recordShown = !codesForm && document && (document->flags & MRG_FLAG_SHOW_VALUES);
   int32_t kc = 0;
   const GXCHAR* const* kinds = LocalKinds(&kc);
   if (namedInput && !kinds) return nullptr;
@@ -426,9 +427,14 @@ GXSTR mrgFormatFieldText(DOCUMENTSTR* document, OBJECTSTR* object, GXCSTR text, 
       case MRG_CODE_MERGE: {
         if (scan.parameter[0] < 32) break;
         const int32_t column = int32_t(scan.parameter[0]) - 32;
+        // The field list's first half holds what merge fields show (the
+        // names, or the displayed record's values), its second half the
+        // names.
         GXCHAR name[256] = {0};
-        if (document && document->fieldNames && column < document->fieldCount && document->fieldNames[column])
-          gxCopyString(name, document->fieldNames[column], 256);
+        GXCHAR** list = codesForm && document && document->fieldTitles ? document->fieldTitles
+                        : document                                     ? document->fieldNames
+                                                                       : nullptr;
+        if (list && column < document->fieldCount && list[column]) gxCopyString(name, list[column], 256);
         if (codesForm) {
           // "#2=City": the column by number and, for reading, its name.
           int32_t k = 0;

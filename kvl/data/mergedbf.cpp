@@ -125,6 +125,10 @@ uint32_t LanguageCodePage(uint8_t id) {
     case 0xCA: return 1254;
     case 0xCB: return 1253;
     case 0xCC: return 1257;
+    case 0x7D: return 1255;
+    case 0x7E: return 1256;
+    case 0x96: return 10007;
+    case 0x97: return 10029;
     default: return 0;
   }
 }
@@ -132,7 +136,11 @@ uint32_t LanguageCodePage(uint8_t id) {
 void OpenCodePage(CodePage* cp, uint8_t languageId) {
   uint32_t number = LanguageCodePage(languageId);
   if (!number) number = kvos::AnsiCodePage();
-  const std::string name = number == 10000 ? "MACINTOSH" : number == 65001 ? "UTF-8" : "CP" + std::to_string(number);
+  const std::string name = number == 10000   ? "MACINTOSH"
+                           : number == 10007 ? "MACCYRILLIC"
+                           : number == 10029 ? "MAC-CENTRALEUROPE"
+                           : number == 65001 ? "UTF-8"
+                                             : "CP" + std::to_string(number);
   iconv_t cd = iconv_open("UTF-16LE", name.c_str());
   const bool multi = number == 932 || number == 936 || number == 949 || number == 950 || number == 65001;
   for (int b = 0; b < 256; ++b) {
@@ -149,7 +157,10 @@ void OpenCodePage(CodePage* cp, uint8_t languageId) {
     char* ip = in;
     char* op = out;
     size_t il = 1, ol = sizeof out;
-    if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 && sizeof out - ol == 2)
+    // Some pages (1255, 1258) hold a letter back for a combining mark that
+    // may follow: the flush gives it out.
+    if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 && iconv(cd, nullptr, nullptr, &op, &ol) != size_t(-1) &&
+        sizeof out - ol == 2)
       cp->single[b] = static_cast<GXCHAR>(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
   }
   for (int b = 0; b < 256; ++b) cp->dropped[b] = cp->single[b] == u'\r' || (cp->single[b] & 0xFF) == 0x8D;
@@ -199,8 +210,19 @@ int64_t FileSize(GXFILE f) {
   return gxTell64(f);
 }
 
-// Opens the memo file beside the table (both spellings of its extension).
-void OpenMemo(DBFSRCSTR* t) {
+// The path without its extension (the last dot after the last folder
+// separator).
+std::u16string WithoutExtension(GXCSTR path) {
+  std::u16string p(path);
+  const size_t slash = p.find_last_of(u"/\\");
+  const size_t dot = p.find_last_of(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) p.resize(dot);
+  return p;
+}
+
+// Opens the memo file beside the table, found as the table was (both
+// spellings of its extension).
+void OpenMemo(DBFSRCSTR* t, GXCSTR tablePath) {
   const bool fox = t->version == 0xF5 || t->version == 0xFB || t->version == 0x30 || t->version == 0x31 ||
                    t->version == 0x32;
   const bool memoFlag = (t->version & 0x80) || t->version == 0xF5 || t->version == 0x30 ||
@@ -209,9 +231,9 @@ void OpenMemo(DBFSRCSTR* t) {
   for (int32_t i = 0; i < t->fieldCount; ++i) hasMemoField = hasMemoField || t->fields[i].type == 'M';
   if (!memoFlag && !hasMemoField) return;
   const char16_t* const extensions[2][2] = {{u".dbt", u".DBT"}, {u".fpt", u".FPT"}};
+  const std::u16string stem = WithoutExtension(tablePath);
   for (const char16_t* ext : extensions[fox ? 1 : 0]) {
-    std::u16string path(t->basePath);
-    path += ext;
+    std::u16string path = stem + ext;
     t->memo = gxOpen(path.c_str(), "rb");
     if (t->memo) break;
   }
@@ -345,10 +367,7 @@ void StoreBasePath(DBFSRCSTR* t, GXCSTR path) {
     if (!joined.empty() && joined.back() != u'/' && joined.back() != u'\\') joined += u'/';
     p = joined + p;
   }
-  const size_t slash = p.find_last_of(u"/\\");
-  const size_t dot = p.find_last_of(u'.');
-  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) p.resize(dot);
-  gxCopyString(t->basePath, p.c_str(), 261);
+  gxCopyString(t->basePath, WithoutExtension(p.c_str()).c_str(), 261);
 }
 
 // The day number of a date field: 0 when blank, -1 when not a date.
@@ -621,7 +640,7 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   t->records = static_cast<int32_t>(records);
   OpenCodePage(&t->codePage, head[29]);
   StoreBasePath(t, path);
-  OpenMemo(t);
+  OpenMemo(t, path);
   // Stand on the first record, or on none in an empty table.
   if (!Go(t, 1)) {
     t->current = 0;

@@ -105,7 +105,6 @@ enum : uint16_t {
   DOCM_FILE_NAME = 0x0010,     // file-name fields
   DOCM_PRINT_DATE = 0x0040,    // print date or print time fields
   DOCM_SHOW_CODES = 0x0080,    // switch: fields show their codes, not values
-  DOCM_MERGE_RECORD = 0x0100,  // switch: a merge record is displayed
   DOCM_DATE_TIME = 0x0400,     // date or time fields
   DOCM_CURRENT_TIME = 0x0800,  // switch: date and time fields show the time now
   DOCM_REREAD_USER = 0x2000,   // switch: user-information values are read again

@@ -404,6 +404,8 @@ void winMakeUntitled(VIEWSTR* view) {
   if (!d) return;
   d->path[0] = 0;
   d->untitledNumber = winNextUntitledNumber();
+  // Its date and time fields show the time now from here on.
+  if (d->fieldMarks & DOCM_DATE_TIME) d->fieldMarks |= DOCM_CURRENT_TIME;
   SetTitle(WindowOfView(view), UntitledTitle(d->untitledNumber));
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtrack.h"
 #include "canvas/viewscroll.h"
+#include "data/fieldinsert.h"
 #include "designs/designs.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/paradlg.h"
@@ -38,6 +39,9 @@ constexpr int32_t kKeyLeft = 37;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 constexpr uint32_t kCmdStatistics = 630;
 constexpr uint32_t kCmdEditHorzGuides = 562, kCmdEditVertGuides = 563;
+// Fields: the frame's refresh after the user information changed, Insert
+// Date and Insert Time.
+constexpr uint32_t kCmdUserInfoChanged = 419, kCmdInsertDate = 420, kCmdInsertTime = 421;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -166,6 +170,27 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       dlgEditGuides(view, page, 0, id == kCmdEditHorzGuides ? 1 : 0);
       return 0;
     }
+    case kCmdUserInfoChanged: {
+      // A document that shows user-information fields lays itself out
+      // again with the refresh switch on, so that they read the profile.
+      DOCUMENTSTR* d = view->document;
+      if (d && (d->fieldMarks & DOCM_USER_INFO)) {
+        d->fieldMarks = static_cast<uint16_t>((d->fieldMarks & ~DOCM_USER_INFO) | DOCM_REREAD_USER);
+        txtReformatDocument(d, view);
+        if (view->window) InvalidateRect(view->window, nullptr, TRUE);
+        d->fieldMarks = static_cast<uint16_t>(d->fieldMarks & ~DOCM_REREAD_USER);
+      }
+      return 0;
+    }
+    case kCmdInsertDate:
+    case kCmdInsertTime:
+      if (winIsTextMode(view->toolMode)) {
+        if (id == kCmdInsertDate)
+          mrgInsertDateField(view->document, view);
+        else
+          mrgInsertTimeField(view->document, view);
+      }
+      return 0;
     default:
       if (id >= kCmdTableFirst && id <= kCmdTableLast) {
         // An inline table selected as a whole goes back to its text first.

@@ -12,6 +12,7 @@
 #include "data/counters.h"
 #include "data/fieldcodes.h"
 #include "data/fields.h"
+#include "data/mergefields.h"
 #include "data/playlist.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
@@ -160,9 +161,9 @@ TEST(FieldCodeConversions, FormattingForDisplayAndEditing) {
   EXPECT_EQ(d.doc.counterCount, 1);
   EXPECT_NE(d.doc.fieldMarks2 & DOCM2_COUNTERS, 0);
   // A displayed merge record writes names without braces.
-  d.doc.fieldMarks |= DOCM_MERGE_RECORD;
+  d.doc.flags |= MRG_FLAG_SHOW_VALUES;
   EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, Short(5, Index(0)).c_str(), nullptr, nullptr, 0, 0)), u"Name");
-  d.doc.fieldMarks = 0;
+  d.doc.flags = 0;
   // Editing back: the named merge code becomes its one-unit column again.
   EXPECT_EQ(Take(mrgNamedToShortCodes(&d.doc, nullptr, nullptr, u"{Merge Field?#2}")), Short(5, Index(2)));
   // A replacement text stands for every code; a report describes the first.
@@ -171,6 +172,32 @@ TEST(FieldCodeConversions, FormattingForDisplayAndEditing) {
   EXPECT_EQ(mrgFormatFieldText(&d.doc, nullptr, (u"x" + Short(10, u"Lot")).c_str(), nullptr, &report, 0, 0), nullptr);
   EXPECT_EQ(report.kind, 10);
   EXPECT_EQ(std::u16string(report.parameter), u"Lot");
+}
+
+// With Display Merge Record on, the field list's first half holds the
+// shown record's values and its second half the field names: a merge code
+// shows the record's value without braces, and the form for editing names
+// its column by the column's name.
+TEST(FieldCodeConversions, MergeCodesFollowTheDisplayedRecord) {
+  Doc d;
+  std::vector<std::u16string> values = {u"Ann", u"Main St", u"Oslo"};
+  d.Columns(values);
+  std::vector<std::u16string> names = {u"Name", u"Street", u"City"};
+  std::vector<char16_t*> titles;
+  for (auto& n : names) titles.push_back(n.data());
+  d.doc.fieldTitles = titles.data();
+  d.doc.flags |= MRG_FLAG_SHOW_VALUES;
+  const std::u16string code = u"[" + Short(5, Index(2)) + u"]";
+  EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, code.c_str(), nullptr, nullptr, 0, 0)), u"[Oslo]");
+  EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, code.c_str(), nullptr, nullptr, 0, 1)),
+            u"[{Merge Field?#2=City}]");
+  // Turned off again, the names stand in braces.
+  d.doc.flags &= static_cast<uint16_t>(~MRG_FLAG_SHOW_VALUES);
+  values = names;
+  d.names.clear();
+  d.Columns(values);
+  EXPECT_EQ(Take(mrgFormatFieldText(&d.doc, nullptr, code.c_str(), nullptr, nullptr, 0, 0)), u"[{City}]");
+  d.doc.fieldTitles = nullptr;
 }
 
 TEST(FieldCodeConversions, ShortCodesBecomeFieldElements) {

@@ -3,7 +3,9 @@
 // and dBASE tables built byte by byte (deleted records, memos, bad
 // headers).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -402,6 +404,25 @@ TEST(Dbf, ReadsTypesSkipsDeletedRecordsAndReadsMemos) {
   mrgCloseSource(s);
 }
 
+// A table named by its file name alone is opened from the working folder,
+// as any relative path is: its memo file is the one beside it there.
+TEST(Dbf, MemosOfATableNamedWithoutItsFolderAreReadBesideIt) {
+  const std::string memo = BuildDbt3({"line1\r\nline2 \xE9", "soft\x8D\nreturn"});
+  const std::string path = WritePeople("bare", PeopleSpec(), &memo);
+  char* was = getcwd(nullptr, 0);
+  ASSERT_NE(was, nullptr);
+  ASSERT_EQ(chdir(path.substr(0, path.rfind('/')).c_str()), 0);
+  MERGESRCSTR* s = mrgOpenSource(nullptr, u"bare.dbf", MRG_DRIVER_DBF);
+  EXPECT_EQ(chdir(was), 0);
+  std::free(was);
+  ASSERT_NE(s, nullptr);
+  const std::vector<Row> rows = ReadAll(s);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][4], Value(u"line1\nline2 \u00e9"));
+  EXPECT_EQ(rows[1][4], Value(u"soft\nreturn"));
+  mrgCloseSource(s);
+}
+
 TEST(Dbf, LogicalValuesFollowTheirList) {
   DbfSpec spec;
   spec.fields = {{"B", 'L', 1, 0}};
@@ -503,15 +524,32 @@ TEST(Dbf, EmptyAndAllDeletedTablesOpenWithNoRecords) {
 }
 
 TEST(Dbf, CodePageOfTheTable) {
-  // Language driver 0x26 is code page 866: 0x9F is the capital Ya, 0xA0 the small a.
-  DbfSpec spec;
-  spec.fields = {{"N", 'C', 2, 0}};
-  spec.languageId = 0x26;
-  spec.records = {" \x9F\xA0"};
-  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("cp866.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(ReadAll(s), (std::vector<Row>{{u"\u042f\u0430"}}));
-  mrgCloseSource(s);
+  // The language driver byte names the table's code page: each case's
+  // bytes read as the characters that code page gives them.
+  struct Case {
+    uint8_t languageId;
+    const char* bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {0x26, "\x9F\xA0", u"\u042f\u0430"},  // 866: capital Ya, small a
+      {0x7D, "\xE0\xF9", u"\u05d0\u05e9"},  // 1255 (Hebrew): alef, shin
+      {0x7E, "\xC7\xE1", u"\u0627\u0644"},  // 1256 (Arabic): alef, lam
+      {0x96, "\x80\xE0", u"\u0410\u0430"},  // Macintosh Cyrillic: capital A, small a
+      {0x97, "\x80\x81", u"\u00c4\u0100"},  // Macintosh Central European: A diaeresis, A macron
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.languageId));
+    DbfSpec spec;
+    spec.fields = {{"N", 'C', 2, 0}};
+    spec.languageId = c.languageId;
+    spec.records = {std::string(" ") + c.bytes};
+    const std::string name = "cp" + std::to_string(c.languageId) + ".dbf";
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture(name, BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ReadAll(s), (std::vector<Row>{{c.text}}));
+    mrgCloseSource(s);
+  }
 }
 
 TEST(MergeSource, DriverFallsBackToTheFilesKind) {
