@@ -16,6 +16,7 @@
 #include "store/pageobjects.h"
 #include "store/pararecords.h"
 #include "text/tablegrid.h"
+#include "text/tablelayout.h"
 #include "text/textstore.h"
 #include "doc/document.h"
 #include "gxwin/gxwin.h"
@@ -514,7 +515,10 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
     return invalid();
   }
   const int32_t borderCount = document->cellBorders.count;
+  int32_t rowOf = 0;  // the row of cell c
   for (int32_t c = 0; c < cells; ++c) {
+    while (rowOf < rows - 1 && grid->cellArray + c >= grid->rowArray[rowOf].firstCell + grid->rowArray[rowOf].cellCount)
+      ++rowOf;
     if (!docReadBytes(stream, buf, OBJ_CELL_BYTES)) return nullptr;
     gxle::Reader r(buf, OBJ_CELL_BYTES);
     TABLECELLSTR& cell = grid->cellArray[c];
@@ -530,8 +534,15 @@ TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,
       cell.content = store.release();
       cell.flags |= TCF_STORE;
     } else if (kind == TCF_GRID) {
+      // A nested grid stands inside its holder cell's lines, where the layout
+      // puts it: given the holder's full width, the first layout would scale
+      // its cells down by inner / full width on every open.
+      const TABLEROWSTR& holderRow = grid->rowArray[rowOf];
+      int32_t lines[2] = {0, 0};
+      const int32_t inner = txtCellInnerWidth(document, &holderRow,
+                                              static_cast<int32_t>(&cell - holderRow.firstCell), lines);
       TABLEGRIDSTR* nested = docReadCellGrid(document, stream, path, TG_OWNER_GRID, grid,
-                                             cell.x, cell.width, depth + 1);
+                                             cell.x + lines[0], inner, depth + 1);
       if (!nested) return nullptr;
       cell.content = nested;
       cell.flags |= TCF_GRID;

@@ -195,6 +195,87 @@ TEST_F(TableJourney, BorderedTableWithANestedGridCrossesItsLines) {
   gxDeleteDC(image);
 }
 
+// A nested grid in a cell that draws lines keeps its cells' widths when the
+// project is reopened and saved over and over: each open lays the grid out
+// inside the holder's lines, so nothing may shrink on the way. The holder
+// draws 24-unit lines left and right.
+TEST_F(TableJourney, NestedGridInALinedCellKeepsItsWidthsAcrossReopens) {
+  // The file keeps the path it was opened from: every round opens the same
+  // path, a copy of what the round before saved.
+  const std::string path = dir_ + "/nested.kvd", saved = dir_ + "/saved.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, sample_));
+  auto widths = [](VIEWSTR* v) {
+    std::vector<int32_t> w;
+    TABLEOBJSTR* t = FindTable(v->document);
+    if (!t || !t->grid || t->grid->rows < 1 || t->grid->rowArray[0].cellCount < 2) return w;
+    const TABLECELLSTR& holder = t->grid->rowArray[0].firstCell[1];
+    if ((holder.flags & TCF_KIND) != TCF_GRID) return w;
+    const auto* nested = static_cast<const TABLEGRIDSTR*>(holder.content);
+    w.push_back(holder.width);
+    w.push_back(nested->width);
+    for (int32_t i = 0; i < nested->cells; ++i) w.push_back(nested->cellArray[i].width);
+    return w;
+  };
+  // Each round closes its document, so the next open reads the file again.
+  auto close = [this](VIEWSTR* v) {
+    views_.erase(std::find(views_.begin(), views_.end(), v));
+    winFreeLoadedDocument(v);
+  };
+  std::vector<int32_t> first;
+  {
+    VIEWSTR* v = Open(path);
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    TABLEOBJSTR* t = FindTable(d);
+    ASSERT_NE(t, nullptr);
+    DOCTABLE<CELLBORDERSTR>& boxes = d->cellBorders;
+    auto* grown = static_cast<CELLBORDERSTR*>(
+        vpRealloc(boxes.entries, static_cast<uint32_t>(boxes.count + 1) * sizeof(CELLBORDERSTR)));
+    ASSERT_NE(grown, nullptr);
+    boxes.entries = grown;
+    CELLBORDERSTR& box = boxes.entries[boxes.count];
+    box = CELLBORDERSTR{};
+    for (BORDERLINESTR& l : box.sides) l = BORDERLINESTR{1, 0, {24, 0, 0}};
+    const int16_t index = static_cast<int16_t>(boxes.count++);
+    TABLECELLSTR& holder = t->grid->rowArray[0].firstCell[1];
+    ASSERT_EQ(holder.flags & TCF_KIND, TCF_GRID);
+    holder.border = index;
+    auto* nested = static_cast<TABLEGRIDSTR*>(holder.content);
+    ASSERT_EQ(txtInsertTableColumns(v, t, nested, 0, 0, 1, 0), 1);
+    ASSERT_EQ(nested->rowArray[0].cellCount, 2);
+    // A narrow and a wide nested cell share the holder; laid out once, as
+    // the designer shows it, they shrink to the room inside the holder's new
+    // lines: 36 and 1,044 of 1,080 become 34 and 998 of 1,032. Widths that
+    // are scaled down and back up on every open drift by their rounding.
+    ASSERT_EQ(holder.width, 1080);
+    nested->cellArray[0].width = 36;
+    nested->cellArray[1].width = 1044;
+    ASSERT_EQ(objRelayout(d, t, -1, 0, 1, 1, 0), 1);
+    first = widths(v);
+    ASSERT_GE(first.size(), 4u);
+    ASSERT_EQ(first, (std::vector<int32_t>{1080, 1032, 34, 998}));
+    ASSERT_EQ(Save(v, saved), 1);
+    close(v);
+  }
+  std::string previous = kvtest::ReadFile(saved);
+  for (int32_t round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(kvtest::WriteFile(path, previous));
+    VIEWSTR* v = Open(path);
+    ASSERT_NE(v, nullptr);
+    std::string why;
+    ASSERT_EQ(txtCheckGridInvariants(FindTable(v->document)->grid, &why), 1) << why;
+    EXPECT_EQ(widths(v), first) << "reopen " << round;
+    ASSERT_EQ(Save(v, saved), 1);
+    const std::string bytes = kvtest::ReadFile(saved);
+    size_t at = 0;
+    while (at < bytes.size() && at < previous.size() && bytes[at] == previous[at]) ++at;
+    EXPECT_TRUE(bytes == previous) << "the saved bytes changed on reopen " << round << " from offset " << at
+                                   << " of " << bytes.size() << " / " << previous.size();
+    previous = bytes;
+    close(v);
+  }
+}
+
 // The table inline in a text frame's story and its anchor paragraph, or
 // null.
 TABLEOBJSTR* InlineTableOf(DOCUMENTSTR* d, PARAGRAPHSTR** anchor) {

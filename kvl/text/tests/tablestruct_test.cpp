@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/undo.h"
+#include "text/tablelayout.h"
 #include "tablefixture.h"
 
 namespace {
@@ -75,9 +76,11 @@ TEST(TableRows, CopiedRowsShareNoContent) {
   TABLECELLSTR& holder = table->grid->rowArray[1].firstCell[1];
   holder.content = nested;
   holder.flags = TCF_GRID;
-  // As the reader leaves a nested grid: at its cell, as wide as the cell.
-  nested->left = holder.x;
-  nested->width = holder.width;
+  // As the reader leaves a nested grid: inside its cell's lines, where the
+  // layout puts it.
+  int32_t lines[2] = {0, 0};
+  nested->width = txtCellInnerWidth(t.d, &table->grid->rowArray[1], 1, lines);
+  nested->left = holder.x + lines[0];
   table->grid->rowArray[1].height = 900;
   ASSERT_EQ(txtInsertTableRows(&t.s.v, table, table->grid, 1, 1, 1, TBL_ROWS_AT_END, 0), 1);
   const TABLEROWSTR& added = table->grid->rowArray[2];
@@ -198,9 +201,11 @@ TEST(TableSplitJoin, TablesOfDifferentWidthsAndNestedGridsJoin) {
   TABLECELLSTR& holder = table->grid->rowArray[3].firstCell[2];
   holder.content = nested;
   holder.flags = TCF_GRID;
-  // As the reader leaves a nested grid: at its cell, as wide as the cell.
-  nested->left = holder.x;
-  nested->width = holder.width;
+  // As the reader leaves a nested grid: inside its cell's lines, where the
+  // layout puts it.
+  int32_t lines[2] = {0, 0};
+  nested->width = txtCellInnerWidth(t.d, &table->grid->rowArray[3], 2, lines);
+  nested->left = holder.x + lines[0];
   PARAGRAPHSTR* p = t.s.l.Para(1);
   TEXTPOSSTR at{};
   at.paragraph = p;
