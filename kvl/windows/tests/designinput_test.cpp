@@ -149,6 +149,11 @@ TEST_F(DesignInput, CornersTurnTheBodyMovesAndEmptySpaceSelects) {
   pic = static_cast<PICTURESTR*>(page->firstObject);
   ASSERT_EQ(pic->type, OBJ_PICTURE);
   EXPECT_EQ(objGetRotation(pic), 0);
+  // Undoing an object edit switches the view to the object tool; the
+  // rotation tool is chosen again for the next drag.
+  EXPECT_EQ(view_->toolMode, 5);
+  SendMessage(window_, WM_COMMAND, kCmdRotationTool, 0);
+  ASSERT_EQ(view_->toolMode, 18);
 
   // The body dragged by 60 pixels right and 40 down: moved, not turned.
   const int32_t x = pic->x, y = pic->y;
