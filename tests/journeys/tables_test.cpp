@@ -41,6 +41,20 @@ TABLEOBJSTR* FindTable(DOCUMENTSTR* d) {
   return nullptr;
 }
 
+// A new border box of the document: single black lines of 24 on every
+// side; its index, or -1 when the table cannot grow.
+int16_t AddSingleLineBox(DOCUMENTSTR* d) {
+  DOCTABLE<CELLBORDERSTR>& boxes = d->cellBorders;
+  auto* grown = static_cast<CELLBORDERSTR*>(
+      vpRealloc(boxes.entries, static_cast<uint32_t>(boxes.count + 1) * sizeof(CELLBORDERSTR)));
+  if (!grown) return -1;
+  boxes.entries = grown;
+  CELLBORDERSTR& box = boxes.entries[boxes.count];
+  box = CELLBORDERSTR{};
+  for (BORDERLINESTR& l : box.sides) l = BORDERLINESTR{1, 0, {24, 0, 0}};
+  return static_cast<int16_t>(boxes.count++);
+}
+
 // A colour index's value as an image pixel (0x00BBGGRR).
 uint32_t ColourOf(DOCUMENTSTR* d, int32_t index) {
   const auto* table = static_cast<const GXCOLORTAB*>(d->colours.entries);
@@ -110,16 +124,8 @@ TEST_F(TableJourney, BorderedTableWithANestedGridCrossesItsLines) {
     DOCUMENTSTR* d = v->document;
     TABLEOBJSTR* t = FindTable(d);
     ASSERT_NE(t, nullptr);
-    // A new border box: single black lines of 24 on every side.
-    DOCTABLE<CELLBORDERSTR>& boxes = d->cellBorders;
-    auto* grown = static_cast<CELLBORDERSTR*>(
-        vpRealloc(boxes.entries, static_cast<uint32_t>(boxes.count + 1) * sizeof(CELLBORDERSTR)));
-    ASSERT_NE(grown, nullptr);
-    boxes.entries = grown;
-    CELLBORDERSTR& box = boxes.entries[boxes.count];
-    box = CELLBORDERSTR{};
-    for (BORDERLINESTR& l : box.sides) l = BORDERLINESTR{1, 0, {24, 0, 0}};
-    const int16_t index = static_cast<int16_t>(boxes.count++);
+    const int16_t index = AddSingleLineBox(d);
+    ASSERT_GE(index, 0);
     TABLEROWSTR& row = t->grid->rowArray[0];
     for (int32_t c = 0; c < row.cellCount; ++c) row.firstCell[c].border = index;
     TABLECELLSTR& holder = row.firstCell[1];
@@ -228,15 +234,8 @@ TEST_F(TableJourney, NestedGridInALinedCellKeepsItsWidthsAcrossReopens) {
     DOCUMENTSTR* d = v->document;
     TABLEOBJSTR* t = FindTable(d);
     ASSERT_NE(t, nullptr);
-    DOCTABLE<CELLBORDERSTR>& boxes = d->cellBorders;
-    auto* grown = static_cast<CELLBORDERSTR*>(
-        vpRealloc(boxes.entries, static_cast<uint32_t>(boxes.count + 1) * sizeof(CELLBORDERSTR)));
-    ASSERT_NE(grown, nullptr);
-    boxes.entries = grown;
-    CELLBORDERSTR& box = boxes.entries[boxes.count];
-    box = CELLBORDERSTR{};
-    for (BORDERLINESTR& l : box.sides) l = BORDERLINESTR{1, 0, {24, 0, 0}};
-    const int16_t index = static_cast<int16_t>(boxes.count++);
+    const int16_t index = AddSingleLineBox(d);
+    ASSERT_GE(index, 0);
     TABLECELLSTR& holder = t->grid->rowArray[0].firstCell[1];
     ASSERT_EQ(holder.flags & TCF_KIND, TCF_GRID);
     holder.border = index;
