@@ -878,6 +878,69 @@ TEST_F(Generation, AnEditThatChangesAGeneratedObjectMarksItsRow) {
 }
 
 
+// A picture that fits its field's frame takes its size from the picture it
+// shows: when it fills the frame across or down (the frame its field entry
+// keeps), a new size is not the user's edit. Any other change is.
+TEST_F(Generation, AFittedPictureFillingItsFrameMayTakeANewSize) {
+  ASSERT_EQ(Rebuild(), 1);
+  doc_.documentKind = DOCKIND_LABEL;
+  doc_.layoutSet = set_;
+  view_.document = &doc_;
+  auto* picture = static_cast<PICTURESTR*>(OfType(OBJ_PICTURE, 4));
+  ASSERT_NE(picture, nullptr);
+  int32_t index = -1;
+  MFFIELDSTR* entry = mfFindFieldEntry(nullptr, &fields_[3], Row(), &index);
+  ASSERT_NE(entry, nullptr);
+  const int32_t innerWidth = picture->width - picture->insets[0] - picture->insets[2];
+  const int32_t innerHeight = picture->height - picture->insets[1] - picture->insets[3];
+  // The edit: the picture's height or its width changes (as a picture of
+  // other proportions fitted again gives it), or it moves.
+  enum Edit { kTaller, kWider, kMoved };
+  struct Case {
+    const char* what;
+    bool fits;
+    int32_t frameWidth, frameHeight;
+    Edit edit;
+    bool marks;
+  };
+  const Case cases[] = {
+      {"fills its frame across, taller", true, innerWidth, innerHeight + 500, kTaller, false},
+      {"fills its frame down, wider", true, innerWidth + 500, innerHeight, kWider, false},
+      {"fills its frame, moved", true, innerWidth, innerHeight, kMoved, true},
+      {"smaller than its frame, taller", true, innerWidth + 500, innerHeight + 500, kTaller, true},
+      {"not fitted, taller", false, innerWidth, innerHeight, kTaller, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Row()->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+    picture->flags = c.fits ? (picture->flags | 0x8000u) : (picture->flags & ~0x8000u);
+    entry->frameWidth = c.frameWidth;
+    entry->frameHeight = c.frameHeight;
+    int32_t w = -1, h = -1;
+    ASSERT_EQ(mfObjectFieldState(&doc_, picture, &w, &h), 1);
+    EXPECT_EQ(w, c.frameWidth);
+    EXPECT_EQ(h, c.frameHeight);
+    const OBJECTSTR kept = *picture;
+    const int32_t keptWidth = picture->pictureWidth, keptHeight = picture->pictureHeight;
+    ASSERT_EQ(mfNoteObjectEditBefore(&view_, picture), 1);
+    switch (c.edit) {
+      case kTaller: picture->height += 40, picture->pictureHeight += 40; break;
+      case kWider: picture->width += 40, picture->pictureWidth += 40; break;
+      case kMoved: picture->x += 40; break;
+    }
+    EXPECT_EQ(mfNoteObjectEditAfter(&view_, picture), 1);
+    EXPECT_EQ((Row()->flags & MFROW_EDITED) != 0, c.marks);
+    picture->x = kept.x, picture->width = kept.width, picture->height = kept.height;
+    picture->pictureWidth = keptWidth, picture->pictureHeight = keptHeight;
+  }
+  // Objects that are no generated field objects have no field state.
+  int32_t w = -1, h = -1;
+  EXPECT_EQ(mfObjectFieldState(&doc_, OfType(OBJ_RECTANGLE, 0), &w, &h), 0);
+  EXPECT_EQ(w, 0);
+  doc_.documentKind = DOCKIND_DEFAULT;
+  EXPECT_EQ(mfObjectFieldState(&doc_, picture, &w, &h), 0);
+}
+
 TEST_F(Generation, SamplesOfMarkedFieldsMoveIntoTheFieldDefinitions) {
   DOCUMENTSTR* t = &templ_.d;
   // "Title" marked: its two frames (one in a group) hold the sample; the
