@@ -8,6 +8,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tableinvert.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "text/layout.h"
@@ -334,6 +335,12 @@ int32_t txtTableMoveToCell(const TXTCELLMOVE* move) {
     TEXTSTORESTR* store = txtGetCellStore(d, move->view, grid, row, column);
     if (!store) return 0;
     VIEWSTR* v = move->view;
+    // A cell range shown (selection mode 2) goes before the caret moves.
+    if (v->selectionMode == 2) {
+      const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+      v->selectionMode = 0;
+      txtEndCellSelectionChange(v, before);
+    }
     v->cellGrid = grid;
     v->cellRows = v->cellEndRow = row;
     v->cellColumns = v->cellEndColumn = column;

@@ -1,10 +1,12 @@
 // The idle procedure of the design views: one piece of deferred work per
 // call for the active view.
 #include "windows/docservices.h"
+#include "canvas/tablemouse.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
 #include "windows/docrec.h"
+#include "windows/pagewin.h"
 
 void win::IdleProc() {
   // The active view: the one marked active, else the first of all views.
@@ -15,6 +17,14 @@ void win::IdleProc() {
       break;
     }
   txtIdleLayout(view);
+  // A table drag whose pointer rests outside the view goes on scrolling;
+  // the procedure stays for the next tick.
+  // The view's context is held for the step: points are mapped with it.
+  if (view && winGetViewDC(view)) {
+    const int32_t more = txtTableIdleDrag(view);
+    winReleaseViewDC(view);
+    if (more) gxSetIdleProc(winIdleProc, 0);
+  }
 }
 
 namespace {
