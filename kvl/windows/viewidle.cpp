@@ -3,7 +3,9 @@
 #include "windows/docservices.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
+#include "text/fmtstrip.h"
 #include "text/layout.h"
+#include "text/textedit.h"
 #include "windows/docrec.h"
 
 void win::IdleProc() {
@@ -14,6 +16,14 @@ void win::IdleProc() {
       view = v;
       break;
     }
+  // The strips and the ruler follow the selection of the active view.
+  if (view && view->active && view->document) {
+    if (view->textValues[TXTV_STRIP_PENDING]) {
+      txtRefreshInsertionFormat(view);
+      txtRefreshCharStrip(view->document, view);
+    }
+    if (txtParaStripPending(view)) txtRefreshParaStrip(view->document, view);
+  }
   txtIdleLayout(view);
 }
 
