@@ -8,6 +8,7 @@
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
+#include "dialogs/tabsdlg.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -120,7 +121,7 @@ void ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
 // The text area of the view's story: its first layout entry's width and
 // height inside its margins, and the left and right margins.
 struct Area {
-  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0;
+  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0, rightEdge = 0x7FFF;
 };
 Area TextArea(VIEWSTR* view) {
   Area a;
@@ -130,6 +131,7 @@ Area TextArea(VIEWSTR* view) {
   a.width = e.right - e.left - e.marginLeft - e.marginRight;
   a.leftInset = e.marginLeft;
   a.rightInset = e.marginRight;
+  a.rightEdge = e.right - e.left;
   return a;
 }
 
@@ -146,6 +148,50 @@ uint32_t CheckIndents(const GXGENDIALOGSTR* it, const Area& a) {
   return 0;
 }
 
+// What the dialog's buttons reach while it runs.
+struct ParagraphRun {
+  HWND owner;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  PARAFMTSTR* summary;
+  DLGPARASTATE* state;
+  GXGENDIALOGSTR* items;
+};
+
+int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
+                       int32_t* moved);
+int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, DLGPARASTATE* state);
+
+constexpr uint32_t kPressed = 5;
+
+// The Bullets button: the Bullets page on the dialog's state; the left
+// indent shown moves by the change of the bullet's position. The Tabs
+// button: the Tabs page; its list is the state's until the dialog closes.
+LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 0;
+  const int32_t control = LOWORD(wParam);
+  if (control == IDOK || control == IDCANCEL) return 1;
+  if (HIWORD(wParam) != kPressed) return 0;
+  auto* r = reinterpret_cast<ParagraphRun*>(lParam);
+  if (!r || !r->items || !r->state) return 0;
+  if (control == PDC_BULLETS) {
+    int32_t moved = 0;
+    if (RunBulletsPage(r->owner, r->document, r->view, r->summary, r->state, &moved) == 1 && moved) {
+      GXGENDIALOGSTR& left = r->items[PDI_LEFT];
+      if (!Indeterminate(left)) {
+        left.value = std::clamp<int64_t>(left.value + moved, 0, 0x7FFF);
+        left.flags |= GXDLG_CHANGED;
+      }
+    }
+    return 1;
+  }
+  if (control == PDC_TABS) {
+    RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
@@ -158,8 +204,9 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     return -1;
   }
   FillItems(d, *summary, items);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, nullptr, items, count,
-                                    reinterpret_cast<intptr_t>(state));
+  ParagraphRun run{owner, d, view, summary, state, items};
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, ParagraphProc, items, count,
+                                    reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
   if (ok) {
     // A dialog run from a script cannot stay open for a correction: a
@@ -186,9 +233,10 @@ int32_t BulletPosition(const BULLETSTR& b) {
 }
 
 // The Bullets page: the dialog on the state's bullet, or the selection's;
-// a confirmed bullet becomes the state's bullet change and moves a
-// determinate left indent by the change of its position.
-int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
+// a confirmed bullet becomes the state's bullet change; *moved is the
+// change of its position.
+int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
+                       int32_t* moved) {
   BULLETSTR bullet{};
   if (state && state->bullet) bullet = *state->bullet;
   else if (!dlgSummarizeBullets(d, view, summary->bullet, &bullet)) return -1;
@@ -199,9 +247,33 @@ int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* su
     if (!state->bullet) return -1;
     *state->bullet = bullet;
   }
-  if (static_cast<uint16_t>(summary->values[PV_LEFT]) != kMark16)
-    summary->values[PV_LEFT] =
-        static_cast<int16_t>(std::clamp(summary->values[PV_LEFT] + BulletPosition(bullet) - before, 0, 0x7FFF));
+  *moved = BulletPosition(bullet) - before;
+  d->modified = 1;
+  return 1;
+}
+
+// The Tabs page: the Tabs dialog on the state's tab list, else the
+// document's list of the summary (none when the paragraphs differ), with
+// positions bounded by the view's text area; a confirmed list and its
+// cleared positions become the state's.
+int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, DLGPARASTATE* state) {
+  const TABLISTSTR* list = state ? state->tabs : nullptr;
+  const auto& tables = d->tabLists;
+  if (!list && summary->tabList != kMark16 && tables.entries && summary->tabList < tables.count &&
+      tables.entries[summary->tabList].count >= 0)
+    list = &tables.entries[summary->tabList];
+  const Area a = TextArea(view);
+  int32_t* cleared = state ? state->clearedTabs : nullptr;
+  TABLISTSTR* edited = dlgTabs(owner, view, list, &cleared, a.rightEdge, a.leftInset);
+  if (!edited) return 0;
+  if (!state) {
+    dlgFreeTabList(edited);
+    std::free(cleared);
+    return 1;
+  }
+  dlgFreeTabList(state->tabs);
+  state->tabs = edited;
+  state->clearedTabs = cleared;
   d->modified = 1;
   return 1;
 }
@@ -216,7 +288,14 @@ int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTST
     state->page = page;
   }
   if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED) return dlgParagraph(owner, d, view, summary, state);
-  if (page == DLG_PARA_PAGE_BULLETS) return RunBulletsPage(owner, d, view, summary, state);
+  if (page == DLG_PARA_PAGE_BULLETS) {
+    int32_t moved = 0;
+    const int32_t r = RunBulletsPage(owner, d, view, summary, state, &moved);
+    if (r == 1 && static_cast<uint16_t>(summary->values[PV_LEFT]) != kMark16)
+      summary->values[PV_LEFT] = static_cast<int16_t>(std::clamp(summary->values[PV_LEFT] + moved, 0, 0x7FFF));
+    return r;
+  }
+  if (page == DLG_PARA_PAGE_TABS) return RunTabsPage(owner, d, view, summary, state);
   return -1;
 }
 

@@ -78,7 +78,7 @@ TEST(ParagraphDialog, TheConfirmedFieldsReachTheSelectedParagraphs) {
 // The pages that are not built answer failure and change nothing.
 TEST(ParagraphDialog, PagesThatAreNotBuiltFail) {
   EditSession s("pages 3000 4000 0\npara : ab\n");
-  for (int32_t page : {int32_t{DLG_PARA_PAGE_TABS}, 4, 5, 7})
+  for (int32_t page : {4, 5, 7})
     EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, page), 0) << page;
 }
 
