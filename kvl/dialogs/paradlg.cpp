@@ -12,6 +12,7 @@
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "store/fmttables.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxres.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr uint16_t kMark16 = 0x8000;
 constexpr uint8_t kMark8 = 255;
 constexpr uint32_t kProductTitle = 900;
+constexpr int32_t kUndoStyleEdit = 57;
 
 using dlgitems::Indeterminate;
 void SetMixed(GXGENDIALOGSTR* it) {
@@ -156,7 +158,79 @@ struct ParagraphRun {
   PARAFMTSTR* summary;
   DLGPARASTATE* state;
   GXGENDIALOGSTR* items;
+  int32_t count;
+  bool styleMode;
+  bool undoBegun;
 };
+
+// The style named by an item's text (a style that is not deleted), -1
+// for none.
+int32_t NamedStyle(DOCUMENTSTR* d, const GXGENDIALOGSTR& it) {
+  if (!it.text || !it.text[0] || Indeterminate(it)) return -1;
+  for (int32_t n = 0; d->paraStyles.entries && n < d->paraStyles.count; ++n) {
+    const PARASTYLESTR& p = d->paraStyles.entries[n];
+    if (!(p.flags & STYLE_DELETED) && SameName(p.name, it.text)) return n;
+  }
+  return -1;
+}
+
+// Add/Change in style mode: the style named in the style box takes the
+// format the items show (fields left indeterminate keep the current
+// style's), its based-on and next styles from their boxes (an empty next
+// box: the style itself). The first definition of a dialog begins its
+// undo step. False when refused (the indents' check, no name) or when the
+// style cannot be stored.
+bool DefineStyle(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  GXGENDIALOGSTR* it = r->items;
+  if (r->count <= PDI_NEXT_STYLE || !it[PDI_STYLE].text || !it[PDI_STYLE].text[0]) return false;
+  if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
+    gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
+    return false;
+  }
+  const int32_t existing = NamedStyle(d, it[PDI_STYLE]);
+  const int32_t current = existing >= 0 ? existing : 0;
+  // Fields left indeterminate come from the style being changed, else
+  // from style 0, else they are the plain defaults.
+  PARAFMTSTR format{};
+  format.values[PV_SPACING] = 100;
+  if (d->paraStyles.entries && current < d->paraStyles.count &&
+      d->paraStyles.entries[current].paraFormat < d->paraFormats.count)
+    format = d->paraFormats.entries[d->paraStyles.entries[current].paraFormat];
+  if (!r->undoBegun) {
+    if (!r->view || !docBeginParaStyleUndo(r->view->editStore, r->view, kUndoStyleEdit)) return false;
+    r->undoBegun = true;
+  }
+  PARAFMTSTR shown = format;
+  ReadItems(d, it, &shown);
+  for (int32_t i = 0; i < 6; ++i)
+    if (static_cast<uint16_t>(shown.values[i]) != kMark16) format.values[i] = shown.values[i];
+  constexpr uint16_t kFlagFields = PF_ALIGN_BITS | 0x0010 | 0x0040 | 0x0080 | 0x0100 | 0x0200;
+  uint16_t keep = 0;
+  if (shown.mixed & PFM_ALIGN) keep |= PF_ALIGN_BITS;
+  for (const FlagItem& f : kFlags)
+    if (shown.mixed & f.mixed) keep |= f.mask;
+  format.flags = static_cast<uint16_t>((format.flags & (keep | ~kFlagFields)) | (shown.flags & kFlagFields & ~keep));
+  if (shown.value != kMark8) format.value = shown.value;
+  format.mixed = 0;
+  PARASTYLESTR style{};
+  for (int32_t i = 0; i < 24 && i < it[PDI_STYLE].textSize && it[PDI_STYLE].text[i]; ++i)
+    style.name[i] = it[PDI_STYLE].text[i];
+  const int32_t index = existing >= 0 ? existing : d->paraStyles.count;
+  format.style = static_cast<uint16_t>(index);
+  const int32_t formatIndex = docInternParaFormat(d, &format, -1);
+  if (formatIndex < 0) return false;
+  const int32_t base = NamedStyle(d, it[PDI_BASED_ON]);
+  const int32_t next = NamedStyle(d, it[PDI_NEXT_STYLE]);
+  style.baseStyle = static_cast<uint16_t>(base >= 0 ? base : 0);
+  style.nextStyle = static_cast<uint16_t>(next >= 0 ? next : index);
+  style.flags = 3;
+  style.paraFormat = static_cast<uint16_t>(formatIndex);
+  if (docStoreParaStyle(d, &style) < 0) return false;
+  if (r->state) r->state->stylesChanged = 1;
+  d->modified = 1;
+  return true;
+}
 
 int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
                        int32_t* moved);
@@ -189,6 +263,14 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
     return 1;
   }
+  if (control == PDC_DEFINE_STYLES) {
+    r->styleMode = true;
+    return 1;
+  }
+  if (control == PDC_ADD_STYLE && r->styleMode) {
+    DefineStyle(r);
+    return 1;
+  }
   return 0;
 }
 
@@ -204,11 +286,12 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     return -1;
   }
   FillItems(d, *summary, items);
-  ParagraphRun run{owner, d, view, summary, state, items};
+  ParagraphRun run{owner, d, view, summary, state, items, count, state && state->page == DLG_PARA_PAGE_STYLES, false};
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, ParagraphProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
-  if (ok) {
+  // Opened in style mode the dialog only defines styles (its OK is off).
+  if (ok && !(state && state->page == DLG_PARA_PAGE_STYLES)) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
     if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
@@ -218,6 +301,11 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
       d->modified = 1;
       result = 1;
     }
+  }
+  // Styles defined count whether the dialog was confirmed or not.
+  if (state && state->stylesChanged) {
+    d->modified = 1;
+    result |= 2;
   }
   gxFreeDialogData(items, count);
   return result;
@@ -287,7 +375,8 @@ int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTST
     state->view = view;
     state->page = page;
   }
-  if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED) return dlgParagraph(owner, d, view, summary, state);
+  if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED || page == DLG_PARA_PAGE_STYLES)
+    return dlgParagraph(owner, d, view, summary, state);
   if (page == DLG_PARA_PAGE_BULLETS) {
     int32_t moved = 0;
     const int32_t r = RunBulletsPage(owner, d, view, summary, state, &moved);
@@ -319,6 +408,8 @@ int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_
   }
   if (r & 1) txtApplyParaChangeToSelection(view, &summary, &state);
   docSealUndo();
+  // Styles defined: every text follows them.
+  if (r & 2) txtReformatDocument(d, view);
   dlgFreeParagraphState(&state);
   return 1;
 }
