@@ -148,6 +148,13 @@ TEST(ParaStrip, OnlyChangedValuesAreSentAgainAndChangesQueueTheRefresh) {
   EXPECT_EQ(g_ruler.sends, sends + 1);
   EXPECT_EQ(txtParaStripState()->alignment, 4) << "justified";
 
+  // The caret moved into the second paragraph: queued, and its indent shown.
+  t.s.Run("key down");
+  EXPECT_TRUE(txtParaStripPending(&t.s.v));
+  ASSERT_EQ(txtRefreshParaStrip(t.s.v.document, &t.s.v), 1);
+  EXPECT_EQ(g_ruler.indents[1][0], 600);
+  EXPECT_EQ(txtParaStripState()->alignment, 2) << "centred";
+
   // A forced refresh sends the buttons again; the ruler still only what changed.
   txtForceParaStripUpdate();
   ASSERT_EQ(txtRefreshParaStrip(t.s.v.document, &t.s.v), 1);
