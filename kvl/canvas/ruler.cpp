@@ -2,7 +2,10 @@
 // the rulers keep their state and answer their commands.
 #include "canvas/ruler.h"
 
+#include <algorithm>
+
 #include "gxmemman/pool.h"
+#include "text/fmtstrip.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (!c) return -1;
       auto* s = static_cast<RULERSTATE*>(vmAlloc(sizeof(RULERSTATE), 1));
       if (!s) return -1;
-      *s = RULERSTATE{c->vertical, 1, 1200, 0, 0, 0, 0, c->view, c->viewWindow, {RULER_NO_MARK, RULER_NO_MARK}, 0};
+      *s = RULERSTATE{c->vertical, 1, 1200, 0, 0, 0, 0, c->view, c->viewWindow, {RULER_NO_MARK, RULER_NO_MARK}, 0, {}, 0, 0, 0, {}, 0, 0, {}, 0};
       gxSetWindowData(window, 0, reinterpret_cast<intptr_t>(s));
       return 0;
     }
@@ -35,6 +38,13 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       vmFree(s);
       return 0;
     }
+    case TXT_RULER_COMMAND: {
+      const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
+      if (!values) return 0;
+      return rulerHorzCommand(window, static_cast<int32_t>(wParam), values[0], values[1]);
+    }
+    case TXT_RULER_TABS:
+      return rulerHorzSetTabs(window, reinterpret_cast<const TABLISTSTR*>(lParam));
     default:
       return DefWindowProc(window, message, wParam, lParam);
   }
@@ -85,12 +95,47 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
         ++s->markMoves;
       }
       return 1;
+    case RULER_LEFT_INDENT:
+    case RULER_FIRST_INDENT:
+    case RULER_RIGHT_INDENT:
+      if (vertical) return 0;
+      s->indents[command - RULER_LEFT_INDENT][0] = a;
+      s->indents[command - RULER_LEFT_INDENT][1] = b;
+      ++s->received;
+      return 1;
+    case RULER_TEXT_LEFT:
+    case RULER_TEXT_WIDTH:
+      if (vertical) return 0;
+      (command == RULER_TEXT_LEFT ? s->textLeft : s->textWidth) = a;
+      ++s->received;
+      return 1;
+    case RULER_ORIGIN:
+      s->origin = a;
+      ++s->received;
+      return 1;
+    case RULER_ENTRY_MARGINS:
+      if (vertical) return 0;
+      s->entryMargins[0] = a;
+      s->entryMargins[1] = b;
+      ++s->received;
+      return 1;
     default:
       return 0;
   }
 }
 
 }  // namespace
+
+int32_t rulerHorzSetTabs(HWND ruler, const TABLISTSTR* list) {
+  RULERSTATE* s = ruler ? State(ruler) : nullptr;
+  if (!s || s->vertical) return 0;
+  const int32_t count = list && list->stops ? std::clamp<int32_t>(list->count, 0, RULER_MAX_TABS) : 0;
+  s->tabCount = count;
+  s->tabDistance = list ? list->defaultDistance : 0;
+  for (int32_t i = 0; i < count; ++i) s->tabs[i] = list->stops[i];
+  ++s->received;
+  return 1;
+}
 
 int32_t rulerRegisterClasses(HINSTANCE instance) {
   GXWNDCLASS horz{0, RulerProc, 1, instance, kHorzClass};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "doc/fmttables.h"
 #include "gxwin/gxwin.h"
 
 struct VIEWSTR;
@@ -27,6 +28,23 @@ HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
 //   13 top offset a (vertical ruler)
 //   17 the two selection marks a and b (device units along the ruler;
 //      RULER_NO_MARK hides a mark)
+// and, from the text's paragraph refresh (horizontal ruler; the text
+// sends them as the message TXT_RULER_COMMAND of text/fmtstrip.h):
+//   1, 2, 3 the left, first-line and right indents: a the selection's
+//      (0x8000 when its paragraphs differ), b the caret paragraph's own
+//   4 the left edge of the text area, 5 its width (design units)
+//   6 the origin (pixels)
+//   15 the layout entry's left (a) and right (b) margins
+// The tab list (command 0) comes as TXT_RULER_TABS or rulerHorzSetTabs.
+enum : int32_t {
+  RULER_LEFT_INDENT = 1,
+  RULER_FIRST_INDENT = 2,
+  RULER_RIGHT_INDENT = 3,
+  RULER_TEXT_LEFT = 4,
+  RULER_TEXT_WIDTH = 5,
+  RULER_ORIGIN = 6,
+  RULER_ENTRY_MARGINS = 15,
+};
 enum : int32_t {
   RULER_ZOOM = 7,
   RULER_TAB_KIND = 8,
@@ -55,5 +73,21 @@ struct RULERSTATE {
   HWND viewWindow;
   int32_t marks[2];   // the selection marks (RULER_NO_MARK: none)
   int32_t markMoves;  // times the marks were moved (each moved mark counts)
+  // What the paragraph refresh showed: the indents (the selection's and
+  // the caret paragraph's own), the text area, the origin, the entry's
+  // margins, the tab stops (the first RULER_MAX_TABS) with their count and
+  // default distance, and how many values were received.
+  int32_t indents[3][2];
+  int32_t textLeft, textWidth;
+  int32_t origin;
+  int32_t entryMargins[2];
+  int32_t tabCount;
+  int32_t tabDistance;
+  TABSTOPSTR tabs[32];
+  int32_t received;
 };
+enum : int32_t { RULER_MAX_TABS = 32 };
+// The tab list the ruler shows (stops marked 0x04 are those only some of
+// the selected paragraphs have); null shows none. 1, 0 for no ruler.
+int32_t rulerHorzSetTabs(HWND ruler, const TABLISTSTR* list);
 int32_t rulerGetState(HWND ruler, RULERSTATE* out);

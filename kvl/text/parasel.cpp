@@ -1,6 +1,7 @@
 // Paragraph formatting of the selection: summaries, change records, the
 // indent steps and numbering.
 #include "text/parasel.h"
+#include "text/fmtstrip.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,6 +75,8 @@ void Relayout(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first) {
   txtInvalidateFrom(store, &restart, 1);
   txtMarkStoreChanged(store);
   SetModified(store->document);
+  // The paragraph controls and the ruler show the new formats.
+  txtQueueParaStripUpdate(view);
 }
 
 }  // namespace

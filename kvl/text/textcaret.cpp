@@ -1,6 +1,7 @@
 // The caret and the selection: key movements, collapsing, word selection,
 // locating ends in their lines and the system caret. See textcaret.h.
 #include "text/textcaret.h"
+#include "text/fmtstrip.h"
 
 #include <algorithm>
 
@@ -386,6 +387,8 @@ void txtCollapseSelection(VIEWSTR* view, int32_t toEnd, int32_t show) {
 
 int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
   if (!view || !view->editStore || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
+  // The ruler and the paragraph controls follow the caret.
+  txtQueueParaStripUpdate(view);
   TEXTSTORESTR* store = view->editStore;
   if (view->selectionMode == 2 || view->selectionMode == 3) {
     view->selectionMode = 0;

@@ -1,6 +1,7 @@
 // Putting the caret into a text: store activation, selection ends, entering
 // frames and tables, and cell-to-cell moves.
 #include "text/textenter.h"
+#include "text/fmtstrip.h"
 
 #include <algorithm>
 
@@ -116,6 +117,7 @@ int32_t txtSetSelection(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* ca
                         int32_t flag) {
   if (!caret || !anchor || !caret->paragraph || !anchor->paragraph) return 0;
   if (!txtActivateStore(store, view)) return 0;
+  txtQueueParaStripUpdate(view);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
   c = SELENDSTR{};

@@ -36,6 +36,7 @@ constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418
 // insert rows and columns, delete cells, select table, rows, columns.
 constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
 constexpr int32_t kKeyLeft = 37;
+constexpr uint32_t kCmdTabs = 530;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 constexpr uint32_t kCmdStatistics = 630;
 constexpr uint32_t kCmdEditHorzGuides = 562, kCmdEditVertGuides = 563;
@@ -151,6 +152,9 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       return 0;
     case kCmdBullets:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
+      return 0;
+    case kCmdTabs:
+      dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_TABS);
       return 0;
     case kCmdStatistics:
       // The counts of the text being edited, in the text tools only.

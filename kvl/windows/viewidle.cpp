@@ -4,7 +4,9 @@
 #include "canvas/tablemouse.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
+#include "text/fmtstrip.h"
 #include "text/layout.h"
+#include "text/textedit.h"
 #include "windows/docrec.h"
 #include "windows/pagewin.h"
 
@@ -16,6 +18,14 @@ void win::IdleProc() {
       view = v;
       break;
     }
+  // The strips and the ruler follow the selection of the active view.
+  if (view && view->active && view->document) {
+    if (view->textValues[TXTV_STRIP_PENDING]) {
+      txtRefreshInsertionFormat(view);
+      txtRefreshCharStrip(view->document, view);
+    }
+    if (txtParaStripPending(view)) txtRefreshParaStrip(view->document, view);
+  }
   txtIdleLayout(view);
   // A table drag whose pointer rests outside the view goes on scrolling;
   // the procedure stays for the next tick.
