@@ -274,6 +274,10 @@ int32_t docOpenFile(DOCLOADSTR* q) {
     return 1;
   }
   if (!docLoadFile(q)) return 0;
+  // A document that holds date or time fields shows the time it is opened
+  // at in them, not the time they were inserted.
+  if (!q->layoutsOnly && !q->noBody && (q->document->flags & DOCF_FIELDS_400))
+    q->document->fieldMarks |= DOCM_DATE_TIME | DOCM_CURRENT_TIME;
   // An opened document shows its objects laid out by this program.
   if (q->finish && !q->layoutsOnly && !q->noBody) winPlacePageObjects(q->document, q->view);
   // Temporary files that a killed save of this document left beside it.
