@@ -16,12 +16,6 @@ namespace {
 constexpr uint32_t kFieldNumberString = 2247;
 constexpr uint32_t kDefaultFieldNames = 2017;
 
-void FreeFieldList(DOCUMENTSTR* d) {
-  if (d->fieldNames) gxFreeStringList(d->fieldNames, d->fieldCount);
-  if (d->fieldTitles) gxFreeStringList(d->fieldTitles, d->fieldCount);
-  d->fieldNames = d->fieldTitles = nullptr;
-  d->fieldCount = 0;
-}
 
 // The texts gathered from one or more enumerated records; a field the
 // driver gives no text for is named "FIELD <n>".
@@ -58,7 +52,7 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   MERGESRCSTR* source = mrgOpenDocumentSource(d);
   d->mergeSource = source;
   if (d->previewRecord < 0) d->previewRecord = 0;
-  FreeFieldList(d);
+  mrgFreeFieldList(d);
   Gathered shown, names;
   if (source) {
     const int32_t records = mrgRecordCount(source);
@@ -91,6 +85,14 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   return gathered ? 1 : 0;
 }
 
+void mrgFreeFieldList(DOCUMENTSTR* d) {
+  if (!d) return;
+  if (d->fieldNames) gxFreeStringList(d->fieldNames, d->fieldCount);
+  if (d->fieldTitles) gxFreeStringList(d->fieldTitles, d->fieldCount);
+  d->fieldNames = d->fieldTitles = nullptr;
+  d->fieldCount = 0;
+}
+
 GXSTR* mrgDefaultFieldList(int32_t* count) {
   if (count) *count = 0;
   int32_t n = 0;
@@ -113,7 +115,7 @@ GXSTR* mrgDefaultFieldList(int32_t* count) {
 
 DOCUMENTSTR* mrgSetDefaultFieldList(DOCUMENTSTR* d) {
   if (!d) return d;
-  FreeFieldList(d);
+  mrgFreeFieldList(d);
   int32_t n = 0;
   GXSTR* both = mrgDefaultFieldList(&n);
   if (!both) return d;
