@@ -147,6 +147,9 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* document, struct VIEWSTR* view);
 // the names. The list is the caller's (gxFreeStringList with 2 * count);
 // null with count 0 when the names cannot be had.
 GXSTR* mrgDefaultFieldList(int32_t* count);
+// 1 when the document's field list is the default list (mrgDefaultFieldList)
+// rather than one read from a source.
+int32_t mrgHasDefaultFieldList(const DOCUMENTSTR* document);
 // Frees the document's field list (both halves) and leaves it empty.
 void mrgFreeFieldList(DOCUMENTSTR* document);
 // The document's field list (both halves, which it frees first) becomes

@@ -85,6 +85,20 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   return gathered ? 1 : 0;
 }
 
+int32_t mrgHasDefaultFieldList(const DOCUMENTSTR* d) {
+  if (!d || d->fieldCount <= 0 || !d->fieldNames || !d->fieldTitles) return 0;
+  int32_t n = 0;
+  const char16_t* const* names = gxLoadStringArray(dataResourceModule(), kDefaultFieldNames, &n);
+  if (!names || n != d->fieldCount) return 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const GXCSTR name = names[i] ? names[i] : u"";
+    if (!d->fieldNames[i] || !d->fieldTitles[i] || gxCompareStrings(d->fieldNames[i], name, FALSE) != 0 ||
+        gxCompareStrings(d->fieldTitles[i], name, FALSE) != 0)
+      return 0;
+  }
+  return 1;
+}
+
 void mrgFreeFieldList(DOCUMENTSTR* d) {
   if (!d) return;
   if (d->fieldNames) gxFreeStringList(d->fieldNames, d->fieldCount);
