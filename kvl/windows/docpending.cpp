@@ -13,8 +13,6 @@ void winFreeDocPictures(DOCUMENTSTR*) {}
 void win::UpdateScrollRanges(VIEWSTR*) {}
 // The status strip shows no page number yet.
 void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
-// The default field list comes with the merge source.
-void mrgSetDefaultFieldList(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.
 void winReleaseDocAccel(DOCUMENTSTR*) {}
 // The Insert Field and Insert Symbol dialogs do not exist yet: nothing

@@ -17,9 +17,6 @@ void txtEndFindReplace(DOCUMENTSTR* document);
 // doc/services.h).
 void winFreeDocPictures(DOCUMENTSTR* document);
 
-// Merge source: the default merge field list.
-void mrgSetDefaultFieldList(DOCUMENTSTR* document);
-
 // Tool modes and frame user interface: removes the document's accelerators
 // from the frame when they are installed there.
 void winReleaseDocAccel(DOCUMENTSTR* document);
