@@ -2105,11 +2105,7 @@ void Undo::RandomSession(uint32_t seed) {
           if (o->type == OBJ_TEXTFRAME && o->width > 1800 && pick(3) == 0) c.narrower = 120 * (1 + pick(5));
           changes.push_back(c);
         }
-        // Tables are not moved yet: a moved table and its undo do not give
-        // back the stretch limits its cells' lines were laid with.
-        bool table = false;
-        for (const Change& c : changes) table = table || c.object->type == OBJ_TABLE;
-        const bool move = extra() % 3 == 0 && !table;
+        const bool move = extra() % 3 == 0;
         if (std::getenv("KV_UNDO_TRACE")) {
           std::fprintf(stderr, "  %s", move ? "move" : "edit");
           for (const Change& c : changes) std::fprintf(stderr, " %s", objTypeName(c.object->type));
@@ -2428,7 +2424,8 @@ TEST_F(Undo, PerformingSwitchesTheViewToTheToolOfItsStep) {
 }
 
 // Moving objects and undoing the move gives the saved bytes back, for each
-// object of the sample's first page moved alone and for all of them moved
+// object of the sample's first page moved alone (a table's cells laid out
+// where they were) and for all of them moved
 // together (the Move Objects step moves exactly what it moved back).
 TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
   const std::vector<OBJECTSTR*> chain = PageChain(0);
@@ -2450,11 +2447,6 @@ TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
     SCOPED_TRACE(set.size() == 1 ? "object of type " + std::to_string(set[0]->type) : std::string("every object"));
     gxClearUndo(nullptr);
     select(set);
-    // A moved table and its undo do not give back the stretch limits its
-    // cells' lines were laid with (known, as in the random sessions): for a
-    // set holding a table only the places are compared, not the bytes.
-    bool table = false;
-    for (OBJECTSTR* o : set) table = table || o->type == OBJ_TABLE;
     std::vector<std::pair<int32_t, int32_t>> places;
     for (OBJECTSTR* o : set) places.emplace_back(o->x, o->y);
     auto samePlaces = [&](int32_t shift) {
@@ -2469,18 +2461,12 @@ TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
     EXPECT_TRUE(samePlaces(100)) << "moved";
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(samePlaces(0)) << "undo";
-    if (!table) {
-      EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
-    }
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(samePlaces(100)) << "redo";
-    if (!table) {
-      EXPECT_TRUE(SameBytes(Saved(), moved)) << "redo";
-    }
+    EXPECT_TRUE(SameBytes(Saved(), moved)) << "redo";
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(samePlaces(0)) << "undo again";
-    if (!table) {
-      EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
-    }
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
   }
 }
