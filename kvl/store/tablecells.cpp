@@ -505,7 +505,7 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
       if (!copy) return 0;
       if (mode == 0) {
         txtClearClipboard(clip);
-        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d};
+        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d, {}, 0};
         return 1;
       }
       for (OBJECTSTR* o = objListOf(d, table) ? objListOf(d, table)->firstObject : nullptr; o; o = o->next)
@@ -521,7 +521,7 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
       }
       if (copy) {
         txtClearClipboard(clip);
-        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d};
+        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d, {}, 0};
       }
       view->selectionMode = 0;
       return 1;
@@ -539,7 +539,7 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
     if (view->editStore && !docStoreInDocument(d, view->editStore)) view->editStore = nullptr;
   } else {
     txtClearClipboard(clip);
-    *clip = CLIPBOARDSTR{CLIP_GRID, out, 1, d};
+    *clip = CLIPBOARDSTR{CLIP_GRID, out, 1, d, {}, 0};
   }
   if (mode == 0) return 1;
   if (grid->ownerKind == TG_OWNER_GRID && (grid->rows == 0 || (grid->rows == 1 && grid->cells == 1))) {
