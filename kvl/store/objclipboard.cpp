@@ -10,6 +10,7 @@
 #include "doc/objects.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "store/objclone.h"
 #include "store/tablecells.h"
@@ -91,4 +92,59 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
   d->modified = 1;
   docUndoSelection(view, kUndoPasteObjects);
   return 1;
+}
+
+namespace {
+
+enum : int32_t { kToolPointer = 5, kToolCrop = 10, kToolRotate = 18 };
+enum : int32_t { kUndoCutObjects = 21, kUndoDeleteObject = 25 };
+
+bool TextTool(const VIEWSTR* view) { return view->toolMode >= 1 && view->toolMode <= 4; }
+
+// An object tool, or a text tool whose current object is selected as a
+// whole.
+bool ObjectTool(const VIEWSTR* view) {
+  const int32_t mode = view->toolMode;
+  return mode == kToolPointer || mode == kToolCrop || mode == kToolRotate ||
+         (TextTool(view) && view->selectionMode == 3);
+}
+
+}  // namespace
+
+int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode) {
+  if (!view || !view->document || mode < 0 || mode > 2) return 0;
+  DOCUMENTSTR* d = view->document;
+  int32_t done = 0;
+  if (ObjectTool(view)) {
+    if (view->selectedCount <= 0) return 0;
+    gxClearUndo(nullptr);
+    done = txtDeleteSelectedObjects(d, view, mode, mode == 2 ? kUndoDeleteObject : kUndoCutObjects);
+  } else if (TextTool(view) && view->selectionMode == 2 && view->cellGrid) {
+    done = docCutCopyCells(d, view, mode, &g_clipboard);
+  }
+  if (done && mode != 0) d->modified = 1;
+  return done;
+}
+
+int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
+  if (!view || !view->document) return 0;
+  DOCUMENTSTR* d = view->document;
+  const bool textMode = TextTool(view) && view->selectionMode != 3;
+  int32_t done = 0;
+  // The caret (or a cell range) in a cell of a table in the text tool:
+  // cells, and the cells of a table taken whole, go into that table.
+  const TEXTSTORESTR* store = view->editStore;
+  const bool inCell = textMode && view->currentObject && view->currentObject->type == OBJ_TABLE &&
+                      (view->cellGrid || (store && (store->flags & TS_KIND) == TS_KIND_CELL));
+  const bool tableOnClipboard = g_clipboard.kind == CLIP_OBJECT && g_clipboard.data &&
+                                static_cast<OBJECTSTR*>(g_clipboard.data)->type == OBJ_TABLE;
+  if (inCell && (g_clipboard.kind == CLIP_GRID || tableOnClipboard)) {
+    done = docPasteCells(d, view, &g_clipboard);
+  } else if (g_clipboard.kind == CLIP_OBJECT || g_clipboard.kind == CLIP_OBJECTS) {
+    done = txtGetPasteOrigin(d, view, -1);
+    if (done) docUndoSwitchTool(view, kToolPointer);
+  }
+  // A grid pasted into the main story as a new table is not offered.
+  if (done) d->modified = 1;
+  return done;
 }

@@ -2612,3 +2612,34 @@ TEST_F(Undo, ClosingTheDocumentEmptiesTheClipboardOfItsObjects) {
     doc_ = view_->document;
   }
 }
+
+// Which cell ranges of a free table stand for the whole table (copied as
+// the table object) and which are cells.
+TEST_F(Undo, CellsCoverTheTableOnlyWhenEveryCellOfEveryRowIsIn) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* grid = table->grid;
+  ASSERT_EQ(grid->rows, 1);
+  const int32_t c = grid->rowArray[0].cellCount;
+  ASSERT_GE(c, 2);
+  const struct {
+    const char* name;
+    int32_t r1, c1, r2, c2;
+    int32_t covers;
+  } cases[] = {
+      {"every cell", 0, 0, 0, c - 1, 1},
+      {"past the last column", 0, 0, 0, c + 3, 1},
+      {"all but the last cell", 0, 0, 0, c - 2, 0},
+      {"all but the first cell", 0, 1, 0, c - 1, 0},
+  };
+  const Bytes before = Saved();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CLIPBOARDSTR clip{};
+    EXPECT_EQ(docCellsCoverTable(view_, grid, table, k.r1, k.c1, k.r2, k.c2, 0, &clip), k.covers);
+    EXPECT_EQ(clip.kind, k.covers ? CLIP_OBJECT : CLIP_EMPTY);
+    txtClearClipboard(&clip);
+  }
+  EXPECT_TRUE(SameBytes(Saved(), before)) << "copying changes nothing";
+}
