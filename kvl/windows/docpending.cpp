@@ -4,8 +4,6 @@
 
 #include "windows/docservices.h"
 
-// The internal clipboard holds nothing of any document yet.
-void txtDetachClipboard(DOCUMENTSTR*) {}
 // No find-and-replace operation can be bound to a document yet.
 void txtEndFindReplace(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.

@@ -27,6 +27,7 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/frameui.h"
+#include "store/objclipboard.h"
 #include "text/editscript.h"
 #include "text/layout.h"
 #include "text/textcaret.h"
@@ -535,6 +536,11 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
   }
   if (winIsTextMode(mode)) {
     if (keyWord & WIN_KEY_ALT) return 0;
+    // Delete with a range of cells deletes the cells.
+    if (key == TXTVK_DELETE && v->selectionMode == 2 && v->cellGrid) {
+      txtCutCopyCommand(v, 2);
+      return 1;
+    }
     const int32_t taken = txtHandleKey(v, key, shift, ctrl);
     // A plain space is typed with its key: WM_CHAR leaves the space to it.
     if (!taken && key == TXTVK_SPACE) {
@@ -557,6 +563,10 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
       return 0;
     case TXTVK_INSERT:
       txtSetOverwriteMode(!txtOverwriteMode());
+      return 0;
+    case TXTVK_DELETE:
+      // The selected objects are deleted.
+      txtCutCopyCommand(v, 2);
       return 0;
     default:
       return 0;
