@@ -20,6 +20,10 @@
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
+#include "store/charstyles.h"
+#include "store/fmtcopy.h"
+#include "store/fmttables.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -62,7 +66,35 @@ constexpr AttrItem kFlags[] = {{CDI_ITALIC, CF_ITALIC, 7, CFM_ITALIC},
                                {CDI_STRIKE, CF_STRIKE, 11, CFM_STRIKE},
                                {CDI_DOUBLE, CF_DOUBLE, 6, CFM_DOUBLE}};
 
-void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it) {
+const CHARSTYLESTR* StyleAt(DOCUMENTSTR* d, int32_t index) {
+  if (!d->charStyles.entries || index < 0 || index >= d->charStyles.count) return nullptr;
+  return &d->charStyles.entries[index];
+}
+const CHARFMTSTR* StyleFormat(DOCUMENTSTR* d, int32_t index) {
+  const CHARSTYLESTR* style = StyleAt(d, index);
+  if (!style || !d->charFormats.entries || style->charFormat >= d->charFormats.count) return nullptr;
+  return &d->charFormats.entries[style->charFormat];
+}
+
+void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t count, int32_t* baseSize = nullptr) {
+  // The style-definition items: based-on style, shortcut key, relative
+  // size (the base style's size in points goes to *baseSize).
+  if (count > CDI_RELATIVE_PERCENT && static_cast<uint16_t>(s.style) != kMark16) {
+    const CHARSTYLESTR* style = StyleAt(d, s.style);
+    const int32_t base = style ? style->baseStyle : 0;
+    if (const CHARFMTSTR* bf = StyleFormat(d, base))
+      if (baseSize) *baseSize = gxSMulDiv(bf->size, 72, 1200);
+    SetText(&it[CDI_BASED_ON], StyleAt(d, base) ? StyleAt(d, base)->name : u"");
+    SetValue(&it[CDI_BASED_ON], base);
+    if (style && style->relativeSize) {
+      SetValue(&it[CDI_RELATIVE], 1);
+      SetValue(&it[CDI_RELATIVE_PERCENT], style->relativeSize);
+    } else {
+      SetValue(&it[CDI_RELATIVE], 0);
+      SetMixed(&it[CDI_RELATIVE_PERCENT]);
+    }
+    docDecodeStyleKey(style ? style->shortcut : 0, &it[CDI_KEY], &it[CDI_KEY_MOD1], &it[CDI_KEY_MOD2]);
+  }
   // Style: its name, or an indeterminate box.
   if (static_cast<uint16_t>(s.style) == kMark16) {
     SetMixed(&it[CDI_STYLE]);
@@ -324,20 +356,292 @@ void DrawSample(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, HDC dc, RECT rc) {
   gxRestoreDC(dc, saved);
 }
 
-// The sample is drawn by the dialog's procedure.
+// What the dialog's buttons and style box reach while it runs.
+struct CharacterRun {
+  HWND owner;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  int32_t options;
+  bool styleMode;
+  bool stylesChanged;  // also: the style edit's undo step exists
+  int32_t baseSize;    // points of the current style's base style
+  char16_t name[24];   // the style being edited
+};
+
+constexpr int32_t kUndoCharStyleEdit = 55;
+
+void SetName(CharacterRun* r, const char16_t* text) {
+  std::fill(std::begin(r->name), std::end(r->name), u'\0');
+  for (int32_t i = 0; text && i < 23 && text[i]; ++i) r->name[i] = text[i];
+}
+
+// The size must be mixed or a point size from 1 to 999 (message 2089).
+bool SizeAccepted(CharacterRun* r) {
+  const GXGENDIALOGSTR& size = r->items[CDI_SIZE];
+  if (Indeterminate(size) || (size.value >= 1 && size.value <= kMaxPoints)) return true;
+  gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(MSG_POINT_SIZE), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
+  return false;
+}
+
+// The items filled from a format; every item counts as changed, so that
+// what they show is what the dialog hands back.
+void LoadItems(CharacterRun* r, const CHARFMTSTR& format) {
+  FillItems(r->document, format, r->items, r->count, &r->baseSize);
+  for (int32_t i = 0; i < r->count && i < 27; ++i) r->items[i].flags |= GXDLG_CHANGED;
+}
+
+// A style's format into the items (nothing for a name that is no style).
+bool LoadStyle(CharacterRun* r, int32_t index) {
+  const CHARFMTSTR* format = StyleFormat(r->document, index);
+  if (!format) return false;
+  CHARFMTSTR f = *format;
+  f.style = static_cast<int16_t>(index);
+  LoadItems(r, f);
+  return true;
+}
+
+// A style and its format built from the items: fields the items leave
+// mixed keep the values of the style of that name (else style 0); the
+// base is the style named in the based-on box (0 when none). False when
+// the face cannot be added to the document's fonts or there is no name.
+bool BuildStyle(CharacterRun* r, const char16_t* name, CHARFMTSTR* format, CHARSTYLESTR* style) {
+  DOCUMENTSTR* d = r->document;
+  GXGENDIALOGSTR* it = r->items;
+  *style = CHARSTYLESTR{};
+  const char16_t* given = name && name[0] ? name : it[CDI_STYLE].text;
+  for (int32_t i = 0; given && i < 23 && given[i]; ++i) style->name[i] = given[i];
+  if (!style->name[0]) return false;
+  CHARFMTSTR shown{};
+  if (ReadItems(d, it, &shown) < 0) return false;
+  const int32_t existing = dlgFindCharStyle(d, style->name);
+  const CHARFMTSTR* current = StyleFormat(d, existing >= 0 ? existing : 0);
+  *format = current ? *current : CHARFMTSTR{};
+  shown.style = static_cast<int16_t>(kMark16);
+  dlgApplyCharSummary(&shown, format);
+  format->mixed = 0;
+  format->style = static_cast<int16_t>(existing >= 0 ? existing : d->charStyles.count);
+  const int32_t base = it[CDI_BASED_ON].text ? dlgFindCharStyle(d, it[CDI_BASED_ON].text) : -1;
+  style->baseStyle = static_cast<int16_t>(base >= 0 ? base : 0);
+  style->shortcut = docEncodeStyleKey(&it[CDI_KEY], &it[CDI_KEY_MOD1], &it[CDI_KEY_MOD2]);
+  const GXGENDIALOGSTR& relative = it[CDI_RELATIVE];
+  if (!Indeterminate(relative) && relative.value && !Indeterminate(it[CDI_RELATIVE_PERCENT]))
+    style->relativeSize = static_cast<uint16_t>(std::clamp<int64_t>(it[CDI_RELATIVE_PERCENT].value, 1, 999));
+  return true;
+}
+
+// The first style edit of an opening of the dialog begins its undo step.
+bool BeginStyleEdit(CharacterRun* r) {
+  if (r->stylesChanged) return true;
+  if (!r->view || !docBeginCharStyleUndo(r->view, kUndoCharStyleEdit)) return false;
+  r->stylesChanged = true;
+  r->document->modified = 1;
+  return true;
+}
+
+// Add/Change: the style named in the state stored from the items; the
+// view's text laid out again; the style box shows the stored style.
+bool DefineStyle(CharacterRun* r) {
+  if (!SizeAccepted(r)) return false;
+  CHARFMTSTR format{};
+  CHARSTYLESTR style{};
+  if (!BuildStyle(r, r->name, &format, &style)) return false;
+  if (!BeginStyleEdit(r)) return false;
+  const int32_t index = dlgStoreCharStyle(r->document, &style, &format);
+  if (index < 0) return false;
+  if (r->view) txtReformatDocument(r->document, r->view);
+  SetText(&r->items[CDI_STYLE], r->document->charStyles.entries[index].name);
+  SetName(r, r->document->charStyles.entries[index].name);
+  LoadStyle(r, index);
+  return true;
+}
+
+// Before another style is chosen, or on OK: a style whose items differ
+// from what is stored (or a name that is no style yet) is offered for
+// saving.
+void OfferSave(CharacterRun* r) {
+  if (!r->styleMode || !r->name[0]) return;
+  CHARFMTSTR format{};
+  CHARSTYLESTR style{};
+  if (!BuildStyle(r, r->name, &format, &style)) return;
+  DOCUMENTSTR* d = r->document;
+  const int32_t index = dlgFindCharStyle(d, style.name);
+  if (index >= 0) {
+    const CHARSTYLESTR* stored = StyleAt(d, index);
+    const CHARFMTSTR* f = StyleFormat(d, index);
+    const int32_t base = stored->baseStyle == index ? 0 : stored->baseStyle;
+    if (f && base == style.baseStyle && dlgCompareCharFormats(f, &format, 100) == 0) return;
+  }
+  if (gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(MSG_SAVE_STYLE), GXMAKEINTRESOURCE(kProductTitle), 4, 0) == 6)
+    DefineStyle(r);
+}
+
+// Style mode: the chosen style's format fills what the items leave mixed.
+void EnterStyleMode(CharacterRun* r) {
+  CHARFMTSTR s{};
+  if (ReadItems(r->document, r->items, &s) < 0) return;
+  int32_t index = Indeterminate(r->items[CDI_STYLE]) || !r->items[CDI_STYLE].text
+                      ? 0
+                      : dlgFindCharStyle(r->document, r->items[CDI_STYLE].text);
+  if (index < 0) index = 0;
+  r->styleMode = true;
+  if (const CHARFMTSTR* f = StyleFormat(r->document, index)) docResolveMixedCharFormat(&s, f);
+  s.style = static_cast<int16_t>(index);
+  LoadItems(r, s);
+  if (const CHARSTYLESTR* style = StyleAt(r->document, index)) SetName(r, style->name);
+}
+
+// "Delete character style '%s'?" with the style's name.
+bool ConfirmDelete(CharacterRun* r, const char16_t* name) {
+  char16_t pattern[128] = {};
+  gxLoadString(gxGetAppRes(), MSG_DELETE_CHAR_STYLE, pattern, 128);
+  std::u16string text;
+  for (int32_t i = 0; pattern[i]; ++i) {
+    if (pattern[i] == u'%' && pattern[i + 1] == u's') {
+      text += name;
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return gxMessageBoxHelp(r->owner, text.c_str(), GXMAKEINTRESOURCE(MSG_DELETE_STYLE_TITLE), 1, 0) == 1;
+}
+
+// Delete: the named style (not the default one) after the question; its
+// users go to its heir, whose format the items then show.
+void DeleteStyle(CharacterRun* r) {
+  DOCUMENTSTR* d = r->document;
+  const char16_t* text = r->items[CDI_STYLE].text;
+  const int32_t index = text ? dlgFindCharStyle(d, text) : -1;
+  if (index <= 0) return;
+  char16_t name[24] = {};
+  std::copy(std::begin(d->charStyles.entries[index].name), std::end(d->charStyles.entries[index].name), name);
+  if (!ConfirmDelete(r, name) || !BeginStyleEdit(r)) return;
+  const int32_t heir = dlgRemoveCharStyle(d, index);
+  if (heir < 0) return;
+  if (r->view) txtReformatDocument(d, r->view);
+  SetText(&r->items[CDI_STYLE], d->charStyles.entries[heir].name);
+  SetName(r, d->charStyles.entries[heir].name);
+  LoadStyle(r, heir);
+}
+
+// Rename: the style-name dialog on the current name; the style takes the
+// name typed there.
+void RenameStyle(CharacterRun* r) {
+  DOCUMENTSTR* d = r->document;
+  const char16_t* text = r->items[CDI_STYLE].text;
+  const int32_t index = text ? dlgFindCharStyle(d, text) : -1;
+  if (index < 0) return;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_STYLE_NAME, &count);
+  if (!items) return;
+  if (count >= 1) SetText(&items[0], d->charStyles.entries[index].name);
+  if (count >= 1 && gxGenDialogBox(gxGetAppRes(), DLG_STYLE_NAME, r->owner, nullptr, items, count, 0) &&
+      items[0].text && items[0].text[0] && BeginStyleEdit(r) && dlgRenameCharStyle(d, index, items[0].text)) {
+    SetText(&r->items[CDI_STYLE], d->charStyles.entries[index].name);
+    SetName(r, d->charStyles.entries[index].name);
+    LoadStyle(r, index);
+  }
+  gxFreeDialogData(items, count);
+}
+
+// The style box: a name that is a style counts as chosen (the style being
+// edited is offered for saving, then the chosen one's format is loaded,
+// unless option 1); any other text is the name of a style to be.
+void StyleBoxChanged(CharacterRun* r) {
+  const GXGENDIALOGSTR& box = r->items[CDI_STYLE];
+  const int32_t index = box.text ? dlgFindCharStyle(r->document, box.text) : -1;
+  if (index >= 0 && !(r->options & DLG_CHAR_NO_STYLE_LOAD)) {
+    OfferSave(r);
+    LoadStyle(r, index);
+  }
+  SetName(r, box.text);
+}
+
 LRESULT CharacterDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
-    if (n && n->dc && n->items && static_cast<int32_t>(wParam) == CDI_SAMPLE && n->count > CDI_SAMPLE)
-      DrawSample(reinterpret_cast<DOCUMENTSTR*>(n->state), n->items, n->dc, n->rect);
+    const auto* r = n ? reinterpret_cast<const CharacterRun*>(n->state) : nullptr;
+    if (r && n->dc && n->items && static_cast<int32_t>(wParam) == CDI_SAMPLE && n->count > CDI_SAMPLE)
+      DrawSample(r->document, n->items, n->dc, n->rect);
     return 1;
+  }
+  if (message == WM_COMMAND) {
+    const int32_t control = LOWORD(wParam);
+    if (control == IDOK || control == IDCANCEL) return 1;
+    auto* r = reinterpret_cast<CharacterRun*>(lParam);
+    if (HIWORD(wParam) != 5 || !r || !r->items || r->count <= CDI_RELATIVE_PERCENT) return 0;
+    switch (control) {
+      case CDC_DEFINE_STYLES:
+        if (!(r->options & DLG_CHAR_NO_DEFINE) && !r->styleMode) EnterStyleMode(r);
+        return 1;
+      case CDC_RELOAD_STYLE:
+        if (!(r->options & DLG_CHAR_MIXED) && r->items[CDI_STYLE].text)
+          LoadStyle(r, dlgFindCharStyle(r->document, r->items[CDI_STYLE].text));
+        return 1;
+      case CDC_ADD_STYLE:
+        if (r->styleMode) DefineStyle(r);
+        return 1;
+      case CDC_DELETE_STYLE:
+        if (r->styleMode) DeleteStyle(r);
+        return 1;
+      case CDC_RENAME_STYLE:
+        if (r->styleMode) RenameStyle(r);
+        return 1;
+      default:
+        return 0;
+    }
+  }
+  if (message == GXDLG_ITEMCHANGED) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    auto* r = n ? reinterpret_cast<CharacterRun*>(n->state) : nullptr;
+    if (r && r->items && r->count > CDI_RELATIVE_PERCENT) {
+      GXGENDIALOGSTR* it = r->items;
+      switch (static_cast<int32_t>(wParam)) {
+        case CDI_STYLE:
+          StyleBoxChanged(r);
+          return 0;
+        case CDI_SIZE:
+          if (!Indeterminate(it[CDI_RELATIVE]) && it[CDI_RELATIVE].value && r->baseSize > 0 &&
+              !Indeterminate(it[CDI_SIZE])) {
+            SetValue(&it[CDI_RELATIVE_PERCENT], it[CDI_SIZE].value * 100 / r->baseSize);
+            it[CDI_RELATIVE_PERCENT].flags |= GXDLG_CHANGED;
+          }
+          return 0;
+        case CDI_RELATIVE:
+          if (it[CDI_RELATIVE].value && r->baseSize > 0 && !Indeterminate(it[CDI_SIZE]))
+            SetValue(&it[CDI_RELATIVE_PERCENT], it[CDI_SIZE].value * 100 / r->baseSize);
+          else if (!it[CDI_RELATIVE].value)
+            SetMixed(&it[CDI_RELATIVE_PERCENT]);
+          return 0;
+        case CDI_RELATIVE_PERCENT:
+          if (!Indeterminate(it[CDI_RELATIVE_PERCENT]) && r->baseSize > 0) {
+            SetValue(&it[CDI_RELATIVE], 1);
+            SetValue(&it[CDI_SIZE], r->baseSize * it[CDI_RELATIVE_PERCENT].value / 100);
+            it[CDI_SIZE].flags |= GXDLG_CHANGED;
+          }
+          return 0;
+        case CDI_KEY:
+          // A letter always takes the first modifier.
+          if (it[CDI_KEY].value >= 1 && it[CDI_KEY].value <= 26) {
+            SetValue(&it[CDI_KEY_MOD1], 1);
+            it[CDI_KEY_MOD1].flags |= GXDLG_DISABLED;
+          } else {
+            it[CDI_KEY_MOD1].flags &= ~GXDLG_DISABLED;
+          }
+          return 0;
+        default:
+          break;
+      }
+    }
   }
   return CharacterProc(dialog, message, wParam, lParam);
 }
 
 }  // namespace
 
-int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR*, CHARFMTSTR* summary, int32_t) {
+int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summary, int32_t options) {
   if (!d || !summary) return -1;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_CHARACTER, &count);
@@ -346,20 +650,24 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR*, CHARFMTSTR* summary, 
     gxFreeDialogData(items, count);
     return -1;
   }
-  FillItems(d, *summary, items);
+  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}};
+  FillItems(d, *summary, items, count, &run.baseSize);
+  if ((options & DLG_CHAR_STYLE_MODE) && count > CDI_RELATIVE_PERCENT) EnterStyleMode(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
-                                    reinterpret_cast<intptr_t>(d));
+                                    reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
-  if (ok) {
-    // The size must be mixed or a point size from 1 to 999. A dialog run
-    // from a script cannot stay open for a correction: it ends as
-    // cancelled, with the message shown.
-    const GXGENDIALOGSTR& size = items[CDI_SIZE];
-    if (!Indeterminate(size) && (size.value < 1 || size.value > kMaxPoints)) {
-      gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(MSG_POINT_SIZE), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
-    } else {
+  // Opened in style mode the dialog only defines styles (its OK is off).
+  if (ok && !(options & DLG_CHAR_STYLE_MODE)) {
+    // A dialog run from a script cannot stay open for a correction: a
+    // refused one ends as cancelled, with the message shown.
+    if (SizeAccepted(&run)) {
+      if (count > CDI_RELATIVE_PERCENT) OfferSave(&run);
       result = ReadItems(d, items, summary);
     }
+  }
+  if (result >= 0 && run.stylesChanged) {
+    d->modified = 1;
+    result |= 2;
   }
   gxFreeDialogData(items, count);
   return result;
@@ -374,5 +682,7 @@ int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
   if (r < 0) return 0;
   if (r & 1) txtApplyCharChangeToSelection(store, view, &summary.chars, CHRESET_NONE);
   docSealUndo();
+  // Styles changed: every text follows them.
+  if (r & 2) txtReformatDocument(d, view);
   return 1;
 }

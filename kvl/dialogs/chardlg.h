@@ -29,14 +29,34 @@ enum : int32_t {
   // The sample of the settings (drawn by the dialog; its text is the
   // sample text).
   CDI_SAMPLE = 17,
+  // Style mode: the based-on box (a style name), the shortcut key (0 none,
+  // 1 to 26 the letters, 27 to 36 F1 to F10) with its two modifiers, and
+  // the relative-size check with its percentage of the base style's size.
+  CDI_BASED_ON = 18, CDI_KEY = 19, CDI_KEY_MOD1 = 20, CDI_KEY_MOD2 = 21, CDI_RELATIVE = 22,
+  CDI_RELATIVE_PERCENT = 23,
 };
+// Buttons of the style mode: Add/Change, Delete, Define Styles (enters
+// style mode), Rename and Reload (the named style's format into the items).
+enum : int32_t { CDC_ADD_STYLE = 43, CDC_DELETE_STYLE = 44, CDC_DEFINE_STYLES = 45, CDC_RENAME_STYLE = 46,
+                 CDC_RELOAD_STYLE = 47 };
+// Options: a chosen style does not load its format; style mode cannot be
+// entered; open in style mode; a mixed selection.
+enum : int32_t { DLG_CHAR_NO_STYLE_LOAD = 1, DLG_CHAR_NO_DEFINE = 2, DLG_CHAR_STYLE_MODE = 4, DLG_CHAR_MIXED = 8 };
+// The style-name dialog of Rename (item 0 the name), and the messages.
+enum : uint32_t { DLG_STYLE_NAME = 2052, MSG_DELETE_CHAR_STYLE = 2131, MSG_DELETE_STYLE_TITLE = 2198,
+                  MSG_SAVE_STYLE = 2098 };
 
 // The dialog on a summary (a CHARFMTSTR whose mixed fields hold their
 // marks): 1 when confirmed and the summary written back, 0 when cancelled
 // (or refused: a size outside 1 to 999 shows message 2089), -1 when the
 // items cannot be loaded or the face cannot be added to the document's
 // fonts (the summary may be partly written and is not to be applied).
-// A style box left as it was leaves the style unchanged (0x8000).
+// A style box left as it was leaves the style unchanged (0x8000); a style
+// chosen in it loads the style's format into the items (unless option 1).
+// In style mode (Define Styles, or option 4) Add/Change stores the style
+// named in the style box from the items, Delete and Rename act on it; 2
+// is added to the result when styles changed (the document is then
+// marked changed), confirmed or not.
 int32_t dlgCharacter(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, CHARFMTSTR* summary, int32_t options);
 // Format Character (command 507): the dialog on the selection's summary;
 // what it confirms is applied to the selection as one undo step. 1 when

@@ -1,6 +1,9 @@
 // Character styles: find, store, redefine with propagation.
 #include "store/charstyles.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "gxmemman/arith.h"
 #include "store/fmttablesint.h"
 
@@ -186,4 +189,41 @@ int32_t dlgStoreCharStyle(DOCUMENTSTR* document, const CHARSTYLESTR* style, cons
   rec.flags &= 0x7FFF;
   t.entries[index] = rec;
   return index;
+}
+
+int32_t dlgRemoveCharStyle(DOCUMENTSTR* document, int32_t s) {
+  if (!document) return -1;
+  auto& t = document->charStyles;
+  if (s <= 0 || s >= t.count || !t.entries || (t.entries[s].flags & STYLE_DELETED)) return -1;
+  t.entries[s].flags |= STYLE_DELETED;
+  // The heir: base links followed while the style reached is deleted; a
+  // chain that loops or leaves the table ends at style 0.
+  int32_t heir = t.entries[s].baseStyle;
+  for (int32_t steps = 0; heir > 0 && heir < t.count && (t.entries[heir].flags & STYLE_DELETED); ++steps) {
+    const int32_t next = t.entries[heir].baseStyle;
+    heir = (next == heir || steps >= t.count) ? 0 : next;
+  }
+  if (heir < 0 || heir >= t.count) heir = 0;
+  t.entries[s].charFormat = t.entries[heir].charFormat;
+  t.entries[s].baseStyle = static_cast<int16_t>(heir);
+  t.entries[s].mask = 0;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (i != s && t.entries[i].baseStyle == s) t.entries[i].baseStyle = static_cast<int16_t>(heir);
+  auto& formats = document->charFormats;
+  for (int32_t i = 0; i < formats.count; ++i)
+    if (formats.entries[i].style == s) formats.entries[i].style = static_cast<int16_t>(heir);
+  txtFreeFontCache(document);
+  return heir;
+}
+
+int32_t dlgRenameCharStyle(DOCUMENTSTR* document, int32_t s, const char16_t* name) {
+  if (!document || !name || !name[0]) return 0;
+  auto& t = document->charStyles;
+  if (s < 0 || s >= t.count || !t.entries || (t.entries[s].flags & STYLE_DELETED)) return 0;
+  char16_t stored[24] = {};
+  for (int32_t i = 0; i < 23 && name[i]; ++i) stored[i] = name[i];
+  const int32_t other = dlgFindCharStyle(document, stored);
+  if (other >= 0 && other != s) return 0;
+  std::copy(std::begin(stored), std::end(stored), t.entries[s].name);
+  return 1;
 }

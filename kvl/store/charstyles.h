@@ -39,3 +39,13 @@ int32_t dlgFindCharStyle(DOCUMENTSTR* document, const char16_t* name);
 int32_t dlgFirstFreeCharStyle(DOCUMENTSTR* document);
 int32_t dlgPropagateCharStyle(DOCUMENTSTR* document, int32_t style, const CHARFMTSTR* format);
 int32_t dlgStoreCharStyle(DOCUMENTSTR* document, const CHARSTYLESTR* style, const CHARFMTSTR* format);
+// A style taken out of use (style 0 and entries out of range or already
+// deleted are refused: -1): the entry is marked deleted and stays in the
+// table; its heir is the first style, following base links, that is not
+// deleted (style 0 at the end of the chain). The entry takes the heir's
+// format and the heir as its base; styles based on it and formats naming
+// it move to the heir. Returns the heir.
+int32_t dlgRemoveCharStyle(DOCUMENTSTR* document, int32_t style);
+// A style given a new name (at most 23 units): 0 when the style is out of
+// range or deleted, the name empty, or another style already has it.
+int32_t dlgRenameCharStyle(DOCUMENTSTR* document, int32_t style, const char16_t* name);

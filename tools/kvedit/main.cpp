@@ -7,7 +7,8 @@
 // not given), in that frame's design, and runs the commands of the file SCRIPT: the text commands
 // (text/editscript.h: type, key, undo, redo, layout, dump) and the object
 // commands (canvas/objscript.h: clicks, drags, alignment, snapping and
-// guides on the frame's page). The dumps are printed, followed by
+// guides on the frame's page), and "view-command N" lines, which send
+// command N to the design view as its menu would. The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -41,6 +42,7 @@
 #include "text/textenter.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
+#include "windows/viewcommand.h"
 #include "windows/winerror.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -161,8 +163,28 @@ int main(int argc, char** argv) {
   view->block = frame->block;
   view->layout = frame->layout;
   txtFrameEnterText(view, frame, 0);
+  // "view-command N" lines reach the design view's command routing (the
+  // format dialogs, answered from the window library's script); the lines
+  // between them run as edit scripts.
   std::string out;
-  const int32_t ok = objRunEditScript(view, script.str(), &out);
+  int32_t ok = 1;
+  std::string block, line;
+  std::istringstream lines(script.str());
+  auto flush = [&] {
+    if (ok && !block.empty()) ok = objRunEditScript(view, block, &out);
+    block.clear();
+  };
+  while (std::getline(lines, line)) {
+    if (line.rfind("view-command ", 0) == 0) {
+      flush();
+      const long id = std::strtol(line.c_str() + 13, nullptr, 10);
+      if (ok && id > 0) winViewCommand(view, static_cast<uint32_t>(id), 0, 0);
+      if (id <= 0) ok = 0;
+      continue;
+    }
+    block += line + "\n";
+  }
+  flush();
   std::fputs(out.c_str(), stdout);
   int32_t index = 0;
   for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next, ++index)

@@ -9,6 +9,7 @@
 
 #include "dialogs/chardlg.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
@@ -17,6 +18,7 @@
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
+#include "store/charstyles.h"
 #include "text/tests/edittest.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -181,6 +183,132 @@ TEST(CharacterDialog, TheSampleShowsTheSettings) {
     return seen;
   }();
   EXPECT_EQ(none.rows, 1) << "no text while the size is mixed";
+}
+
+}  // namespace
+
+namespace {
+
+// The document's character styles that are not deleted, as
+// "name:weight" (the weight of the style's format) with "/base" when based
+// on another style than the default.
+std::string Styles(DOCUMENTSTR* d) {
+  std::string out;
+  for (int32_t i = 0; i < d->charStyles.count; ++i) {
+    const CHARSTYLESTR& st = d->charStyles.entries[i];
+    if (st.flags & STYLE_DELETED) continue;
+    if (!out.empty()) out += ' ';
+    for (int32_t k = 0; k < 24 && st.name[k]; ++k) out += static_cast<char>(st.name[k]);
+    out += ':' + std::to_string(d->charFormats.entries[st.charFormat].attributes & CF_WEIGHT);
+    if (st.baseStyle != 0 && st.baseStyle != i) out += "/" + std::to_string(st.baseStyle);
+  }
+  return out;
+}
+
+// The default style every document begins with, on the text's format.
+void AddDefaultStyle(DOCUMENTSTR* d) {
+  CHARSTYLESTR st{};
+  std::u16string name = u"Default";
+  std::copy(name.begin(), name.end(), st.name);
+  st.baseStyle = -1;
+  CHARFMTSTR f = d->charFormats.entries[0];
+  f.style = 0;
+  ASSERT_EQ(dlgStoreCharStyle(d, &st, &f), 0);
+}
+
+// Style mode, run from a script on the first word: what styles the
+// document has afterwards and what the dialog answered.
+TEST(CharacterDialog, StyleModeDefinesChangesRenamesAndDeletesStyles) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* styles;
+    int32_t result;
+  } cases[] = {
+      {"Define Styles, then Add a bold style", "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; cancel",
+       "Default:4 Strong:7", 2},
+      {"Add outside style mode does nothing", "dialog 2022: text 0 Strong; set 4 1; press 43; cancel", "Default:4", 0},
+      {"a bad size is refused by Add",
+       "dialog 2022: press 45; text 0 Strong; set 2 0; press 43; cancel\nbox 2089 -> 1", "Default:4", 0},
+      {"changed after it was added",
+       "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; set 4 0; press 43; cancel", "Default:4 Strong:4", 2},
+      {"based on another style",
+       "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; text 0 Loud; text 18 Strong; press 43; cancel",
+       "Default:4 Strong:7 Loud:7/1", 2},
+      {"renamed", "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; press 46; cancel\n"
+                  "dialog 2052: text 0 Heavy; ok",
+       "Default:4 Heavy:7", 2},
+      {"renamed to a name in use keeps its name",
+       "dialog 2022: press 45; text 0 Strong; press 43; text 0 Loud; press 43; press 46; cancel\n"
+       "dialog 2052: text 0 Strong; ok",
+       "Default:4 Strong:4 Loud:4", 2},
+      {"deleted after the question", "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; press 44; cancel\n"
+                                     "box 0 -> 1",
+       "Default:4", 2},
+      {"the question answered Cancel", "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; press 44; cancel\n"
+                                       "box 0 -> 2",
+       "Default:4 Strong:7", 2},
+      {"the default style is never deleted", "dialog 2022: press 45; text 0 Default; press 44; cancel", "Default:4",
+       0},
+      {"switching styles offers to save the new one",
+       "dialog 2022: press 45; text 0 Fresh; set 4 1; text 0 Default; cancel\nbox 2098 -> 6", "Default:4 Fresh:7", 2},
+      {"not saved when answered No",
+       "dialog 2022: press 45; text 0 Fresh; set 4 1; text 0 Default; cancel\nbox 2098 -> 7", "Default:4", 0},
+      {"choosing a style loads its format",
+       "dialog 2022: press 45; text 0 Strong; set 4 1; press 43; text 0 Default; text 0 Strong; text 0 Other;"
+       " press 43; cancel",
+       "Default:4 Strong:7 Other:7", 2},
+      {"OK offers the edited style too",
+       "dialog 2022: press 45; text 0 Strong; set 4 1; ok\nbox 2098 -> 6", "Default:4 Strong:7", 3},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    AddDefaultStyle(s.v.document);
+    s.Run("key shift+right 4");
+    FMTSUMMARYSTR summary;
+    txtGetSelectionCharFormat(s.v.document, &s.v, &summary);
+    const std::string before = Styles(s.v.document);
+    gxScriptClear();
+    std::string script = c.script;
+    for (size_t at = 0; at <= script.size();) {
+      const size_t end = std::min(script.find('\n', at), script.size());
+      const std::string line = script.substr(at, end - at);
+      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      at = end + 1;
+    }
+    EXPECT_EQ(dlgCharacter(nullptr, s.v.document, &s.v, &summary.chars, 0), c.result) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    EXPECT_EQ(Styles(s.v.document), c.styles) << c.what;
+    docSealUndo();
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.what << ": " << why;
+  }
+}
+
+// A style defined in the dialog and then chosen for the selection: the
+// word takes the style and its bold; the rest keeps the default style.
+// Deleting the style moves the word back to the default style.
+TEST(CharacterDialog, AChosenStyleReachesTheSelection) {
+  Session s;
+  AddDefaultStyle(s.v.document);
+  s.Run("key shift+right 4");
+  EXPECT_EQ(s.Dialog("dialog 2022: press 45; text 0 Strong; set 4 1; press 43; cancel"), 1);
+  s.Run("key home\nkey shift+right 4");
+  EXPECT_EQ(s.Dialog("dialog 2022: text 0 Strong; ok"), 1);
+  const int32_t strong = dlgFindCharStyle(s.v.document, u"Strong");
+  ASSERT_GT(strong, 0);
+  CHARFMTSTR word = s.Selected("key shift+right 4");
+  EXPECT_EQ(word.style, strong);
+  EXPECT_EQ(Weight(word), 7);
+  CHARFMTSTR rest = s.Selected("key right 5\nkey shift+end");
+  EXPECT_EQ(rest.style, 0);
+  EXPECT_EQ(Weight(rest), 4);
+  s.Run("key home\nkey shift+right 4");
+  EXPECT_EQ(s.Dialog("dialog 2022: press 45; text 0 Strong; press 44; cancel\nbox 0 -> 1"), 1);
+  EXPECT_EQ(s.Selected("key shift+right 4").style, 0);
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
 }
 
 }  // namespace

@@ -124,6 +124,66 @@ TEST_F(CharStyles, RedefinitionCarriesToFormatsAndDerivedStyles) {
   for (int32_t i = 0; i < doc_->charStyles.count; ++i) EXPECT_EQ(doc_->charStyles.entries[i].flags & 0x8000, 0);
 }
 
+// A chain Default <- A <- B <- C: deleting B moves C onto A; deleting A
+// then (B already deleted) moves everything to the default style.
+TEST_F(CharStyles, DeletionHandsUsersToTheFirstLiveBase) {
+  CHARFMTSTR a = Format(1, 240), b = Format(2, 240), c = Format(3, 240);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"A", 0)), &a), 1);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"B", 1)), &b), 2);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"C", 2)), &c), 3);
+  CHARFMTSTR run = Format(2, 300);
+  run.style = 2;
+  const int32_t runIndex = txtAddCharFormat(doc_.get(), &run, -1);
+  ASSERT_GT(runIndex, 0);
+  const uint16_t aFormat = doc_->charStyles.entries[1].charFormat;
+
+  EXPECT_EQ(dlgRemoveCharStyle(doc_.get(), 2), 1);
+  const CHARSTYLESTR& gone = doc_->charStyles.entries[2];
+  EXPECT_TRUE(gone.flags & STYLE_DELETED);
+  EXPECT_EQ(gone.baseStyle, 1);
+  EXPECT_EQ(gone.charFormat, aFormat);
+  EXPECT_EQ(gone.mask, 0u);
+  EXPECT_EQ(doc_->charStyles.entries[3].baseStyle, 1);
+  EXPECT_EQ(doc_->charFormats.entries[runIndex].style, 1);
+  EXPECT_EQ(dlgFindCharStyle(doc_.get(), u"B"), -1);
+
+  EXPECT_EQ(dlgRemoveCharStyle(doc_.get(), 1), 0);
+  EXPECT_EQ(doc_->charStyles.entries[3].baseStyle, 0);
+  EXPECT_EQ(doc_->charFormats.entries[runIndex].style, 0);
+
+  // Refused: the default style, a deleted one, one out of range.
+  for (int32_t refused : {0, 2, 9, -1}) EXPECT_EQ(dlgRemoveCharStyle(doc_.get(), refused), -1) << refused;
+  EXPECT_EQ(doc_->charStyles.count, 4);
+
+  // A new style takes the first deleted entry.
+  CHARFMTSTR d = Format(4, 240);
+  EXPECT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"D", 0)), &d), 1);
+}
+
+// A deleted style that names itself as its base ends its chain at style 0.
+TEST_F(CharStyles, DeletionOfASelfBasedChainEndsAtTheDefault) {
+  CHARFMTSTR a = Format(1, 240), b = Format(2, 240);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"A", -1)), &a), 1);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"B", 1)), &b), 2);
+  EXPECT_EQ(dlgRemoveCharStyle(doc_.get(), 1), 0);
+  EXPECT_EQ(dlgRemoveCharStyle(doc_.get(), 2), 0);
+}
+
+TEST_F(CharStyles, RenameKeepsNamesUnique) {
+  CHARFMTSTR a = Format(1, 240), b = Format(2, 240);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"A", 0)), &a), 1);
+  ASSERT_EQ(dlgStoreCharStyle(doc_.get(), Ptr(Style(u"B", 0)), &b), 2);
+  EXPECT_EQ(dlgRenameCharStyle(doc_.get(), 1, u"Emphasis"), 1);
+  EXPECT_EQ(dlgFindCharStyle(doc_.get(), u"Emphasis"), 1);
+  EXPECT_EQ(dlgFindCharStyle(doc_.get(), u"A"), -1);
+  EXPECT_EQ(dlgRenameCharStyle(doc_.get(), 1, u"Emphasis"), 1);  // its own name again
+  EXPECT_EQ(dlgRenameCharStyle(doc_.get(), 2, u"Emphasis"), 0);
+  EXPECT_EQ(dlgRenameCharStyle(doc_.get(), 2, u""), 0);
+  EXPECT_EQ(dlgRenameCharStyle(doc_.get(), 7, u"X"), 0);
+  EXPECT_EQ(dlgRenameCharStyle(doc_.get(), 2, u"A name longer than twenty-three"), 1);
+  EXPECT_EQ(std::u16string(doc_->charStyles.entries[2].name), u"A name longer than twen");
+}
+
 TABLISTSTR List(std::vector<TABSTOPSTR>& stops, uint16_t distance) {
   return TABLISTSTR{static_cast<int16_t>(stops.size()), distance, stops.data()};
 }

@@ -1,0 +1,84 @@
+// A character style as a user makes one on the sample project: "Mix" in
+// the second text frame selected, the Character dialog opened from the
+// design view's menu, Define Styles, a bold 24-point style named "Loud"
+// added and confirmed for the word; the project saved, opened and saved
+// again, twice. The renderer paints the styled word heavier than the
+// shipped sample, and the last save writes the bytes of the one before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gxwin/gdi.h"
+#include "kvtest.h"
+#include "pngread.h"
+#include "printer_tools.h"
+
+namespace {
+
+std::string Bin(const std::string& name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+// The dark pixels of a rendered PNG (all three channels below half).
+int64_t DarkPixels(const std::string& png) {
+  int32_t w = 0, h = 0;
+  HDC dc = LoadPngImage(png, &w, &h);
+  if (!dc) return -1;
+  int64_t dark = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const COLORREF c = gxGetPixel(dc, x, y);
+      if ((c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128) ++dark;
+    }
+  gxDeleteDC(dc);
+  return dark;
+}
+
+std::string Render(const std::string& file) {
+  const std::string png = file + ".png";
+  if (kvtest::printer::Run(Bin("kvrender") + " --dpi 100 '" + file + "' '" + png + "' >/dev/null 2>&1") != 0)
+    return {};
+  return png;
+}
+
+// kvedit on the project "summer.kvd" of folder `from` (opened by that
+// name, which the project records), saved as `saved`.
+std::string Edit(const std::string& dir, const std::string& from, const std::string& script,
+                 const std::string& answers, const std::string& saved) {
+  kvtest::WriteFile(dir + "/edit.txt", script);
+  kvtest::WriteFile(dir + "/answers.txt", answers);
+  return kvtest::printer::Output("cd '" + from + "' && GX_SCRIPT='" + dir + "/answers.txt' " + Bin("kvedit") +
+                                 " summer.kvd '" + dir + "/edit.txt' '" + saved + "' --frame 1");
+}
+
+TEST(FormatStyleJourney, ACharacterStyleDefinedInTheDialogStylesAWordThroughTwoSaves) {
+  const std::string dir = kvtest::NewTempDir("charstyle");
+  const std::string sample = dir + "/summer.kvd";
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  const std::string one = kvtest::NewTempDir("charstyle1") + "/summer.kvd";
+  const std::string two = kvtest::NewTempDir("charstyle2") + "/summer.kvd";
+  const std::string three = kvtest::NewTempDir("charstyle3") + "/summer.kvd";
+  // Frame 1 ends in "Mix, volume two": "Mix" lies 12 to 15 units from the end.
+  const std::string first =
+      Edit(dir, dir, "key ctrl+end\nkey left 12\nkey shift+left 3\nview-command 507\ndump\n",
+           "dialog 2022: press 45; text 0 Loud; set 4 1; set 2 24; press 43; ok\n", one);
+  EXPECT_NE(first.find("saved " + one), std::string::npos) << first;
+  EXPECT_NE(first.find("text: |Summer{f} bold{f} large{f} {f}Mix{f}, volume two||"), std::string::npos) << first;
+
+  const std::string second = Edit(dir, one.substr(0, one.size() - 11), "dump\n", "", two);
+  EXPECT_NE(second.find("saved " + two), std::string::npos) << second;
+  EXPECT_NE(second.find("text: |Summer{f} bold{f} large{f} {f}Mix{f}, volume two||"), std::string::npos) << second;
+  // Opened and saved once more, the project keeps its bytes.
+  const std::string third = Edit(dir, two.substr(0, two.size() - 11), "dump\n", "", three);
+  EXPECT_NE(third.find("saved " + three), std::string::npos) << third;
+  const std::string b = kvtest::ReadFile(two), c = kvtest::ReadFile(three);
+  EXPECT_TRUE(b == c) << b.size() << " " << c.size();
+
+  const std::string shipped = Render(sample), styled = Render(two);
+  ASSERT_FALSE(shipped.empty());
+  ASSERT_FALSE(styled.empty());
+  const int64_t plain = DarkPixels(shipped), bold = DarkPixels(styled);
+  ASSERT_GT(plain, 0);
+  // The word bold at 24 points instead of plain at the frame's size.
+  EXPECT_GT(bold, plain + 200) << plain << " " << bold;
+}
+
+}  // namespace
