@@ -226,9 +226,11 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
   const uint32_t total = e->secondText ? first + 1 + second : first;
   if (total > 0xFFFF || e->envelopeCount < 0 || e->envelopeCount > 255) return 0;
   MarkCellBorder(document, e->border);
-  MarkByte(document, e->colour1);
-  MarkByte(document, e->colour2);
-  docMarkShadeColors(document, e->shades, 3);
+  MarkByte(document, e->lineColour);
+  MarkByte(document, e->appearance.outlineColour);
+  docMarkShadeColors(document, &e->appearance.textFill, 1);
+  docMarkShadeColors(document, &e->appearance.shadowFill, 1);
+  docMarkShadeColors(document, &e->backFill, 1);
   docUseFont(document, e->font);
   uint8_t buf[kEffectBytes];
   gxle::Writer w(buf, sizeof(buf));
@@ -246,7 +248,8 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
     docErrorBox(DOC_MSG_WRITE_ERROR);
     return 0;
   }
-  docWriteBlockWords(stream, OBJ_FVB_ID, 0, e->wordH, e->wordI);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, e->appearance.shadowValue,
+                     static_cast<uint16_t>(e->appearance.shadowOpacity));
   return 1;
 }
 
@@ -263,8 +266,8 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   e->legacyEffect = counts.legacyEffect;
   const uint16_t length = counts.length;
   const uint8_t envelopes = counts.envelopes;
-  e->wordH = 30;
-  e->wordI = 128;
+  e->appearance.shadowValue = 30;
+  e->appearance.shadowOpacity = 128;
   // Drawing looks the font up in the document's font table.
   if (!document->fonts.entries || e->font >= document->fonts.count) {
     docErrorBox(DOC_MSG_READ_ERROR);
@@ -272,9 +275,10 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   }
   e->text = ReadPoolText(document, stream, length);
   if (!e->text) return nullptr;
-  if (M == 3 && m <= 2 && e->wordD) {
-    if (!docObjSkip(stream, e->wordD)) return nullptr;
-    e->wordD = 0;
+  if (M == 3 && m <= 2 && e->envelopeId) {
+    if (!docObjSkip(stream, e->envelopeId)) return nullptr;
+    e->envelopeId = 0;
+    e->spare = 0;
   }
   if (envelopes) {
     e->envelope = gxReadEffectEnvelopes(stream, envelopes, document->pools[0]);
@@ -285,12 +289,14 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
     e->envelopeCount = envelopes;
   } else {
     int32_t count = 0;
-    e->envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &e->wordD);
+    e->envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &e->envelopeId);
     if (!e->envelope) return nullptr;
     e->envelopeCount = count;
   }
   if (!docConvertShade(document, &e->border.shade)) return nullptr;
-  docReadBlockWords(stream, OBJ_FVB_ID, 0, &e->wordH, &e->wordI);
+  uint16_t opacity = static_cast<uint16_t>(e->appearance.shadowOpacity);
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &e->appearance.shadowValue, &opacity);
+  e->appearance.shadowOpacity = static_cast<int16_t>(opacity);
   // A terminator inside the text starts the second text.
   const uint32_t first = Length(e->text);
   if (first < length) {
@@ -300,8 +306,8 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
     document->showPlaylistValues = 1;
   }
   if (M < 4) {
-    e->placement[1] += e->marginLeft;
-    e->placement[2] += e->marginTop;
+    e->content.x += e->marginLeft;
+    e->content.y += e->marginTop;
   }
   if (M < 7) {
     e->text = docConvertLegacyFieldMarks(document, e->text);

@@ -791,13 +791,14 @@ TEST_F(ObjRecords, TextEffectsKeepTwoTextsTheirEnvelopesAndExtraWords) {
   e->text = Text(u"Disc");
   e->secondText = Text(u"{Title}");
   e->font = 1;
-  e->colour1 = 9;
-  e->colour2 = 10;
-  e->shades[2] = SHADESTR{0, 2, 100, 100, 11, 0};
-  e->placement[1] = 70;
+  e->lineColour = 9;
+  e->appearance.outlineColour = 10;
+  e->backFill = SHADESTR{0, 2, 100, 100, 11, 0};
+  e->content.x = 70;
+  e->rotation = 35000;  // beyond the signed 16-bit range
   e->legacyEffect = 5;
-  e->wordH = 31;
-  e->wordI = 127;
+  e->appearance.shadowValue = 31;
+  e->appearance.shadowOpacity = 127;
   e->envelope = static_cast<GXENVELOPE*>(vpAlloc(doc_.pools[0], 2 * sizeof(GXENVELOPE)));
   e->envelopeCount = 2;
   e->envelope[1].values[8] = -7;
@@ -821,9 +822,10 @@ TEST_F(ObjRecords, TextEffectsKeepTwoTextsTheirEnvelopesAndExtraWords) {
   EXPECT_EQ(doc_.showPlaylistValues, 1);
   EXPECT_EQ(back->envelopeCount, 2);
   EXPECT_EQ(back->envelope[1].values[8], -7);
-  EXPECT_EQ(back->placement[1], 70);
-  EXPECT_EQ(back->wordH, 31);
-  EXPECT_EQ(back->wordI, 127);
+  EXPECT_EQ(back->content.x, 70);
+  EXPECT_EQ(back->rotation, 35000);
+  EXPECT_EQ(back->appearance.shadowValue, 31);
+  EXPECT_EQ(back->appearance.shadowOpacity, 127);
   size_t again = 0;
   EXPECT_EQ(WriteWithBlock(back, &again), b);
   objFree(&doc_, back);
