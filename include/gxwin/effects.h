@@ -17,7 +17,7 @@ struct GXENVELOPE {
   int16_t values[9];
 };
 
-// Writes count entries. 0 on failure.
+// Writes count entries (nothing at all for none). 0 on failure.
 GXAPI int32_t gxWriteEffectEnvelopes(GXFILE stream, const GXENVELOPE* envelopes, int32_t count);
 // Reads count entries into a new block of the pool (vmFree frees it); null
 // on a short read, a foreign entry size or exhausted memory.

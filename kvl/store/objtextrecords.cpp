@@ -221,6 +221,18 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
 
 int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR* e,
                     GXFILE stream) {
+  // An effect not drawn yet holds no envelope: it takes the one of its
+  // effect number now, so that its shape is saved with it.
+  if (!e->envelope || e->envelopeCount <= 0) {
+    int32_t count = 0;
+    uint16_t id = 0;
+    if (GXENVELOPE* envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &id)) {
+      vmFree(e->envelope);
+      e->envelope = envelope;
+      e->envelopeCount = count;
+      e->envelopeId = id;
+    }
+  }
   const uint32_t first = Length(e->text);
   const uint32_t second = Length(e->secondText);
   const uint32_t total = e->secondText ? first + 1 + second : first;
@@ -234,8 +246,11 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
   docUseFont(document, e->font);
   uint8_t buf[kEffectBytes];
   gxle::Writer w(buf, sizeof(buf));
-  // Legacy effect number 0: the envelopes are written.
-  const DOCEFFECTCOUNTS counts{0, static_cast<uint16_t>(total), static_cast<uint8_t>(e->envelopeCount)};
+  // Legacy effect number 0: the envelopes are written. Without them (its
+  // effect file could not be read) the number stays, for the reader to
+  // look the envelope up again.
+  const uint16_t legacy = e->envelopeCount > 0 ? 0 : e->legacyEffect;
+  const DOCEFFECTCOUNTS counts{legacy, static_cast<uint16_t>(total), static_cast<uint8_t>(e->envelopeCount)};
   docTextEffectFields(w, *e, counts);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
       !WriteText(stream, e->text, first))

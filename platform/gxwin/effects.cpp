@@ -14,6 +14,9 @@ constexpr uint16_t kEntryBytes = 18;
 
 int32_t gxWriteEffectEnvelopes(GXFILE stream, const GXENVELOPE* envelopes, int32_t count) {
   if (!stream || count < 0 || (count && !envelopes)) return 0;
+  // No entries: nothing is written, as a reader given a count of 0 reads
+  // nothing.
+  if (count == 0) return 1;
   uint8_t size[2];
   gxle::Put16(size, kEntryBytes);
   if (gxWrite(size, 1, 2, stream) != 2) return 0;

@@ -387,6 +387,8 @@ TEST_F(ObjGolden, TextEffect) {
   e->alpha[1] = 0x1717;
   e->text = Text(u"Disc");
   e->secondText = Text(u"Two");
+  e->envelope = static_cast<GXENVELOPE*>(vpAlloc(doc_.pools[0], sizeof(GXENVELOPE)));
+  e->envelopeCount = 1;
 
   size_t blockAt = 0;
   const Bytes b = Write(e, &blockAt);
@@ -397,10 +399,12 @@ TEST_F(ObjGolden, TextEffect) {
   g.u16(0).u16(0x0D0D).u8(3).u8(4).u16(0x0E0E);    // 72: legacy number, style, pen and outline colours, outline width
   g.u8(0x0F).u8(0x10).shade(e->appearance.textFill).shade(e->appearance.shadowFill).shade(e->backFill);
   g.i32(0x11223344).i32(-2);                       // 100: shadow offsets
-  g.u16(4 + 1 + 3).u16(0x1414).u8(0).u8(0);        // 108: length, envelope id, envelope count, 0
+  g.u16(4 + 1 + 3).u16(0x1414).u8(1).u8(0);        // 108: length, envelope id, envelope count, 0
   g.u16(0x1515).u16(0x1616).u16(0x1717);           // 114: pen width, transparencies
   ASSERT_EQ(g.b.size(), 25u + 120);
-  g.text(u"Disc").u16(0).text(u"Two");             // the envelopes follow
+  g.text(u"Disc").u16(0).text(u"Two");
+  g.u16(18);                                       // the envelope: entry size, one entry
+  for (int k = 0; k < 9; ++k) g.u16(0);
   EXPECT_EQ(Slice(b, 0, g.b.size()), g.b);
   objFree(&doc_, e);
 }

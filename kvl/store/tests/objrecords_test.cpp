@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/effect.h"
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/fvb.h"
@@ -14,6 +15,8 @@
 #include "gxmemman/stream.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
 #include "store/fmttables.h"
 #include "store/frameattrs.h"
 #include "store/objrecords.h"
@@ -832,10 +835,46 @@ TEST_F(ObjRecords, TextEffectsKeepTwoTextsTheirEnvelopesAndExtraWords) {
 
   back = static_cast<TEXTEFFECTSTR*>(ReadWithBlock(b, blockAt, false));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->wordH, 30);
-  EXPECT_EQ(back->wordI, 128);
+  EXPECT_EQ(back->appearance.shadowValue, 30);
+  EXPECT_EQ(back->appearance.shadowOpacity, 128);
   objFree(&doc_, back);
   objFree(&doc_, e);
+}
+
+TEST_F(ObjRecords, AnEffectNotYetDrawnIsSavedWithTheEnvelopeOfItsNumber) {
+  auto* fonts = static_cast<DOCFONTSTR*>(doc_.fonts.entries);
+  fonts[1].flags = 0;
+  struct Case {
+    const char* what;
+    bool files;       // the effect files can be read
+    int32_t storedNumber;
+    int32_t count, id;  // what the read gives
+  } cases[] = {
+      // Entry 60 is taken as 42: the last bottom arc.
+      {"files present", true, 0, 1, 704},
+      // Written without envelopes and with its number; read where the files are.
+      {"files missing", false, 60, 1, 704},
+  };
+  const std::string empty = kvtest::NewTempDir();
+  for (const Case& c : cases) {
+    auto* e = static_cast<TEXTEFFECTSTR*>(Make(OBJ_TEXTEFFECT));
+    e->text = Text(u"Arc");
+    e->font = 1;
+    e->legacyEffect = 60;
+    objSetEffectFolder(c.files ? nullptr : kvos::ToUtf16(empty).c_str());
+    size_t blockAt = 0;
+    const Bytes b = WriteWithBlock(e, &blockAt);
+    objSetEffectFolder(nullptr);
+    EXPECT_EQ(b[25 + 72], c.storedNumber) << c.what;
+    EXPECT_EQ(b[25 + 112], c.files ? 1 : 0) << c.what;
+    auto* back = static_cast<TEXTEFFECTSTR*>(ReadWithBlock(b, blockAt, true));
+    ASSERT_NE(back, nullptr) << c.what;
+    EXPECT_EQ(back->envelopeCount, c.count) << c.what;
+    EXPECT_EQ(back->envelopeId, c.id) << c.what;
+    EXPECT_EQ(std::u16string(back->text), u"Arc") << c.what;
+    objFree(&doc_, back);
+    objFree(&doc_, e);
+  }
 }
 
 TEST_F(ObjRecords, BarcodesWithoutTheirBlockCoverTheWholeObject) {
@@ -1012,11 +1051,14 @@ TEST_F(ObjRecords, DamagedTextObjectsAreRefused) {
   }
   // An effect whose envelopes cannot be read, and one without envelopes
   // whose legacy effect gives none.
+  // (No effect files: the writer cannot give it its envelope either.)
   auto* e2 = static_cast<TEXTEFFECTSTR*>(Make(OBJ_TEXTEFFECT));
   e2->text = Text(u"E");
+  objSetEffectFolder(kvos::ToUtf16(kvtest::NewTempDir()).c_str());
   const Bytes noEnvelopes = Write(e2);
   gxScriptClear();
   EXPECT_EQ(Read(noEnvelopes), nullptr);
+  objSetEffectFolder(nullptr);
   objFree(&doc_, e2);
 }
 
