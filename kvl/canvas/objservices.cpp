@@ -11,18 +11,15 @@
 VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 
 int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
-GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { return nullptr; }
 
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
-int32_t objDrawTextEffect(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, int32_t) { return 0; }
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
 int32_t objAddPicture(DOCUMENTSTR*, VIEWSTR*) { return 0; }
-int32_t objAddTextEffect(DOCUMENTSTR*, VIEWSTR*) { return 0; }
 int32_t objCreateOleFromDrag(DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t) { return 0; }
 int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
@@ -44,7 +41,6 @@ void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
   if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, object);
 }
 int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
-GXENVELOPE* objLegacyEffectEnvelopes(int32_t, GXPOOL*, int32_t*, uint16_t*) { return nullptr; }
 
 const char16_t* appPictureFolder() {
   // The default of the picture-folder setting: "Graphics" below the

@@ -45,19 +45,21 @@ int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 int32_t objOleSyncExtent(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objBarcodeFitSize(DOCUMENTSTR* document, OBJECTSTR* object);
 // The envelopes of an effect written without them, from the legacy effect
-// table: their count and effect word D; null when none can be had.
+// table (canvas/effect.cpp): their count and envelope id; null when none
+// can be had.
 struct GXENVELOPE;
 struct GXPOOL;
 GXENVELOPE* objLegacyEffectEnvelopes(int32_t effect, GXPOOL* pool, int32_t* count,
-                                     uint16_t* wordD);
+                                     uint16_t* envelopeId);
 // The hit part and the design-unit point of the view's last mouse-down;
 // 0 when none is known.
 int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* y,
                           int32_t* page, int32_t* guide);
 
-// Drawing of the types whose painters have not landed (text effects, OLE
-// objects, barcodes, circular text): they draw nothing and answer 0, so
-// that the rest of the page is still painted. Tables: canvas/tabledraw.h.
+// Drawing of text effects (canvas/effect.cpp: 3 when the effect's envelope
+// cannot be had), OLE objects and barcodes (their painters have not
+// landed: they draw nothing and answer 0, so that the rest of the page is
+// still painted) and circular text. Tables: canvas/tabledraw.h.
 struct GXDC;
 typedef GXDC* HDC;
 int32_t objDrawTextEffect(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* effect, HDC dc, int32_t print);
@@ -65,11 +67,13 @@ int32_t objDrawOle(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, HDC 
 int32_t objDrawBarcode(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* barcode, HDC dc, uint32_t flags);
 int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, HDC dc, uint32_t flags);
 
-// The ends of the drawing tools whose objects have not landed: each makes
-// its object over the rectangle and page the drag left in the drag state
-// (normalised) and answers 1, or 0 when nothing was made. The picture tool
-// (it asks for the file), the text effect tool, the OLE object tool and the
-// barcode tool; x and y are the device point of the release.
+// The ends of the drawing tools: each makes its object over the rectangle
+// and page the drag left in the drag state (normalised) and answers 1, or
+// 0 when nothing was made. The picture tool (it asks for the file), the
+// text effect tool (canvas/effect.cpp; a rectangle without width or height
+// becomes 1200 x 1200 from its corner), the OLE object tool and the
+// barcode tool (not landed: 0); x and y are the device point of the
+// release.
 int32_t objAddPicture(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objAddTextEffect(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objCreateOleFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);

@@ -255,12 +255,16 @@ void mfTransferLinkState(OBJECTSTR* object, LINKSTATESTR* s, int32_t apply) {
     }
     case OBJ_TEXTEFFECT: {
       auto* e = static_cast<TEXTEFFECTSTR*>(object);
-      for (int32_t i = 0; i < 5; ++i) Int(e->placement[i], i);
+      Int(e->rotation, 0);
+      Int(e->content.x, 1);
+      Int(e->content.y, 2);
+      Int(e->content.width, 3);
+      Int(e->content.height, 4);
       for (int32_t i = 0; i < 4; ++i) Short(e->insets[i], 5 + i);
-      Word(e->wordD, 9);
-      Word(e->wordE, 10);
-      Word(e->wordF, 11);
-      Word(e->wordG, 12);
+      Word(e->envelopeId, 9);
+      Short(e->lineWidth, 10);
+      Short(e->alpha[0], 11);
+      Short(e->alpha[1], 12);
       Margins(13);
       break;
     }

@@ -16,3 +16,12 @@ int32_t objApplyCharChangeToCircText(VIEWSTR* view, OBJECTSTR* object, const CHA
 // The circular text's format merged into a summary (asSummary 1) or copied
 // (0). 0 when the object has no format in the document's table.
 int32_t objGetCircTextCharFormat(DOCUMENTSTR* document, OBJECTSTR* object, CHARFMTSTR* out, int32_t asSummary);
+// A change applied to a text effect: its colour makes the text fill
+// solid, its font, weight and italic are taken, its size only when the
+// effect's envelope is a single size entry. Returns 1.
+int32_t objApplyCharChangeToEffect(VIEWSTR* view, OBJECTSTR* object, const CHARFMTSTR* change);
+// A text effect's font (seen bit 1), text colour (2), weight and italic (8)
+// and, for a single size entry, its size (4) folded into a summary: taken
+// where the bit is not yet seen, marked mixed where it differs; bit 0x20
+// is always set. Returns 1.
+int32_t objGetEffectCharFormat(OBJECTSTR* object, CHARFMTSTR* summary, uint32_t* seen);

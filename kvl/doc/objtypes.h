@@ -8,6 +8,7 @@
 
 #include "doc/fmttables.h"
 #include "doc/objects.h"
+#include "doc/textfx.h"
 #include "gxwin/colortab.h"
 #include "gxwin/effects.h"
 
@@ -80,29 +81,32 @@ struct GROUPSTR : OBJECTSTR {
   uint16_t wordF, wordG;    // wordF: transparency
 };
 
-// Text effect (type 8).
+// Text effect (type 8): a short text bent along an envelope.
 struct TEXTEFFECTSTR : OBJECTSTR {
-  int16_t insets[4];
-  CELLBORDERSTR border;
-  int32_t placement[5];    // values 2 and 3: the effect's x and y in the object
+  int16_t insets[4];       // the bent text's distance from the frame edges
+  CELLBORDERSTR border;    // the frame's lines and fill
   uint16_t font;           // DOCFONTSTR index
-  uint16_t wordA;
-  uint8_t byteA, byteB;
+  uint16_t size;           // font size in design units
+  uint8_t mode;            // chooses the values of the envelope entries
+  uint8_t alignment;       // 0 left, 1 centre, 2 right
+  uint16_t style;          // weight (low 4 bits), 0x80 italic, bits 13-15 face kind
   uint16_t legacyEffect;   // legacy effect number (0 once envelopes are held)
-  uint16_t wordB;
-  uint8_t colour1, colour2;
-  uint16_t wordC;
-  uint8_t byteC, byteD;
-  SHADESTR shades[3];
-  int32_t valueA, valueB;
-  uint16_t wordD, wordE, wordF, wordG, wordH, wordI;
+  int16_t lineWidth;       // second pen; 0 none
+  uint8_t lineColour;
+  uint8_t spare;           // kept as read
+  TEXTFXSTR appearance;    // text fill, shadow fill, outline, shadow offsets
+  SHADESTR backFill;
+  int16_t values[4];       // handed to the window library unread
   char16_t* text;
-  char16_t* secondText;
   GXENVELOPE* envelope;
   int32_t envelopeCount;
-  void* boundsCache;
+  int32_t paintResult;     // the window library's word of the last drawing
+  uint16_t envelopeId;     // the envelope's id within its effect file
+  char16_t* secondText;
+  int16_t alpha[2];        // transparency slots 0 (frame) and 1 (text)
   int32_t rotation;
-  OBJROTRECT content;
+  OBJROTRECT content;      // the unrotated frame
+  void* boundsCache;
 };
 
 // OLE object (type 10): the object's data is kept as opaque bytes.

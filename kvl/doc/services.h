@@ -182,12 +182,12 @@ GXCHAR* mrgFileNameFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineF
 GXCHAR* mrgUserInfoFieldValue(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, GXCHAR* code, int32_t* emptyLine,
                               uint16_t* lineFlags);
 
-// Canvas (canvas/objservices.cpp until pictures and text effects land),
-// for re-formatting objects whose content shows field values: a picture
-// driven by merge data is loaded again (1 when it is such a picture); an
-// object's text with its field codes replaced by their values (display 0)
-// or display codes (display 1), the same pointer when the text holds no
-// field, a new block the caller frees, or null on failure.
+// Canvas, for re-formatting objects whose content shows field values: a
+// picture driven by merge data is loaded again (1 when it is such a
+// picture; canvas/objservices.cpp until pictures land); an object's text
+// with its field codes replaced by their values (display 0) or display
+// codes (display 1), always a new block the caller frees (a copy when the
+// text holds no field), or null on failure (canvas/effect.cpp).
 int32_t objUpdateMergePicture(VIEWSTR* view, OBJECTSTR* picture);
 GXCHAR* objExpandFields(DOCUMENTSTR* document, OBJECTSTR* object, const GXCHAR* text, int32_t display);
 

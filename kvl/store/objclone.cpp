@@ -457,9 +457,11 @@ OBJECTSTR* CloneTextEffect(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJEC
     if (font < 0 || font > 0xFFFF) return nullptr;
     e->font = static_cast<uint16_t>(font);
     if (!RemapCellBorder(source, target, &e->border) ||
-        !txtRemapColorIndexes(source, target, &e->colour1, 1) ||
-        !txtRemapColorIndexes(source, target, &e->colour2, 1) ||
-        !txtRemapShadeColors(source, target, e->shades, 3))
+        !txtRemapColorIndexes(source, target, &e->lineColour, 1) ||
+        !txtRemapColorIndexes(source, target, &e->appearance.outlineColour, 1) ||
+        !txtRemapShadeColors(source, target, &e->appearance.textFill, 1) ||
+        !txtRemapShadeColors(source, target, &e->appearance.shadowFill, 1) ||
+        !txtRemapShadeColors(source, target, &e->backFill, 1))
       return nullptr;
   }
   return copy.release();

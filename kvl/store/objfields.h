@@ -191,6 +191,9 @@ void docTextFrameFields(C& c, DocFieldRecord<C, TEXTFRAMESTR>& f, DocFieldRecord
 
 // Text effect record, 120 bytes (older bodies: a prefix). The legacy effect
 // number, the text length and the envelope count are held by the caller.
+// The placement values are the rotation and the unrotated frame; the
+// colour bytes the second pen's and the outline's; the versioned data
+// block holds the shadow value and opacity.
 struct DOCEFFECTCOUNTS {
   uint16_t legacyEffect;
   uint16_t length;
@@ -199,28 +202,35 @@ struct DOCEFFECTCOUNTS {
 template <typename C>
 void docTextEffectFields(C& c, DocFieldRecord<C, TEXTEFFECTSTR>& e, DocFieldRecord<C, DOCEFFECTCOUNTS>& n) {
   docFramedFields(c, e);
-  for (auto& value : e.placement) gxle::Stored<int16_t>(c, &value);
+  // Angles run from 0 to 35999: unsigned, so that they read back as stored.
+  gxle::Stored<uint16_t>(c, &e.rotation);
+  gxle::Stored<int16_t>(c, &e.content.x);
+  gxle::Stored<int16_t>(c, &e.content.y);
+  gxle::Stored<int16_t>(c, &e.content.width);
+  gxle::Stored<int16_t>(c, &e.content.height);
   c.u16(&e.font);
-  c.u16(&e.wordA);
-  c.u8(&e.byteA);
-  c.u8(&e.byteB);
+  c.u16(&e.size);
+  c.u8(&e.mode);
+  c.u8(&e.alignment);
   c.u16(&n.legacyEffect);
-  c.u16(&e.wordB);
-  c.u8(&e.colour1);
-  c.u8(&e.colour2);
-  c.u16(&e.wordC);
-  c.u8(&e.byteC);
-  c.u8(&e.byteD);
-  for (auto& shade : e.shades) docShadeFields(c, shade);
-  c.i32(&e.valueA);
-  c.i32(&e.valueB);
+  c.u16(&e.style);
+  c.u8(&e.lineColour);
+  c.u8(&e.appearance.outlineColour);
+  c.i16(&e.appearance.outlineWidth);
+  gxle::Stored<uint8_t>(c, &e.appearance.flags);
+  c.u8(&e.spare);
+  docShadeFields(c, e.appearance.textFill);
+  docShadeFields(c, e.appearance.shadowFill);
+  docShadeFields(c, e.backFill);
+  c.i32(&e.appearance.shadowDx);
+  c.i32(&e.appearance.shadowDy);
   c.u16(&n.length);
-  c.u16(&e.wordD);
+  c.u16(&e.envelopeId);
   c.u8(&n.envelopes);
   c.skip(1);
-  c.u16(&e.wordE);
-  c.u16(&e.wordF);
-  c.u16(&e.wordG);
+  c.i16(&e.lineWidth);
+  c.i16(&e.alpha[0]);
+  c.i16(&e.alpha[1]);
 }
 
 // Barcode record, 46 bytes; the text length is held by the caller.

@@ -221,19 +221,36 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
 
 int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR* e,
                     GXFILE stream) {
+  // An effect not drawn yet holds no envelope: it takes the one of its
+  // effect number now, so that its shape is saved with it.
+  if (!e->envelope || e->envelopeCount <= 0) {
+    int32_t count = 0;
+    uint16_t id = 0;
+    if (GXENVELOPE* envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &id)) {
+      vmFree(e->envelope);
+      e->envelope = envelope;
+      e->envelopeCount = count;
+      e->envelopeId = id;
+    }
+  }
   const uint32_t first = Length(e->text);
   const uint32_t second = Length(e->secondText);
   const uint32_t total = e->secondText ? first + 1 + second : first;
   if (total > 0xFFFF || e->envelopeCount < 0 || e->envelopeCount > 255) return 0;
   MarkCellBorder(document, e->border);
-  MarkByte(document, e->colour1);
-  MarkByte(document, e->colour2);
-  docMarkShadeColors(document, e->shades, 3);
+  MarkByte(document, e->lineColour);
+  MarkByte(document, e->appearance.outlineColour);
+  docMarkShadeColors(document, &e->appearance.textFill, 1);
+  docMarkShadeColors(document, &e->appearance.shadowFill, 1);
+  docMarkShadeColors(document, &e->backFill, 1);
   docUseFont(document, e->font);
   uint8_t buf[kEffectBytes];
   gxle::Writer w(buf, sizeof(buf));
-  // Legacy effect number 0: the envelopes are written.
-  const DOCEFFECTCOUNTS counts{0, static_cast<uint16_t>(total), static_cast<uint8_t>(e->envelopeCount)};
+  // Legacy effect number 0: the envelopes are written. Without them (its
+  // effect file could not be read) the number stays, for the reader to
+  // look the envelope up again.
+  const uint16_t legacy = e->envelopeCount > 0 ? 0 : e->legacyEffect;
+  const DOCEFFECTCOUNTS counts{legacy, static_cast<uint16_t>(total), static_cast<uint8_t>(e->envelopeCount)};
   docTextEffectFields(w, *e, counts);
   if (!docWriteObjectHead(head, stream, 1) || !docObjWriteBuffer(stream, buf, w.pos()) ||
       !WriteText(stream, e->text, first))
@@ -246,7 +263,8 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
     docErrorBox(DOC_MSG_WRITE_ERROR);
     return 0;
   }
-  docWriteBlockWords(stream, OBJ_FVB_ID, 0, e->wordH, e->wordI);
+  docWriteBlockWords(stream, OBJ_FVB_ID, 0, e->appearance.shadowValue,
+                     static_cast<uint16_t>(e->appearance.shadowOpacity));
   return 1;
 }
 
@@ -263,8 +281,8 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   e->legacyEffect = counts.legacyEffect;
   const uint16_t length = counts.length;
   const uint8_t envelopes = counts.envelopes;
-  e->wordH = 30;
-  e->wordI = 128;
+  e->appearance.shadowValue = 30;
+  e->appearance.shadowOpacity = 128;
   // Drawing looks the font up in the document's font table.
   if (!document->fonts.entries || e->font >= document->fonts.count) {
     docErrorBox(DOC_MSG_READ_ERROR);
@@ -272,9 +290,10 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
   }
   e->text = ReadPoolText(document, stream, length);
   if (!e->text) return nullptr;
-  if (M == 3 && m <= 2 && e->wordD) {
-    if (!docObjSkip(stream, e->wordD)) return nullptr;
-    e->wordD = 0;
+  if (M == 3 && m <= 2 && e->envelopeId) {
+    if (!docObjSkip(stream, e->envelopeId)) return nullptr;
+    e->envelopeId = 0;
+    e->spare = 0;
   }
   if (envelopes) {
     e->envelope = gxReadEffectEnvelopes(stream, envelopes, document->pools[0]);
@@ -285,12 +304,14 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
     e->envelopeCount = envelopes;
   } else {
     int32_t count = 0;
-    e->envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &e->wordD);
+    e->envelope = objLegacyEffectEnvelopes(e->legacyEffect, document->pools[0], &count, &e->envelopeId);
     if (!e->envelope) return nullptr;
     e->envelopeCount = count;
   }
   if (!docConvertShade(document, &e->border.shade)) return nullptr;
-  docReadBlockWords(stream, OBJ_FVB_ID, 0, &e->wordH, &e->wordI);
+  uint16_t opacity = static_cast<uint16_t>(e->appearance.shadowOpacity);
+  docReadBlockWords(stream, OBJ_FVB_ID, 0, &e->appearance.shadowValue, &opacity);
+  e->appearance.shadowOpacity = static_cast<int16_t>(opacity);
   // A terminator inside the text starts the second text.
   const uint32_t first = Length(e->text);
   if (first < length) {
@@ -300,8 +321,8 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
     document->showPlaylistValues = 1;
   }
   if (M < 4) {
-    e->placement[1] += e->marginLeft;
-    e->placement[2] += e->marginTop;
+    e->content.x += e->marginLeft;
+    e->content.y += e->marginTop;
   }
   if (M < 7) {
     e->text = docConvertLegacyFieldMarks(document, e->text);

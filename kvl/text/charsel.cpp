@@ -206,6 +206,9 @@ void CollectObjects(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJECTSTR* o, int32_
         // The first contribution is copied, later ones merge.
         if (objGetCircTextCharFormat(d, o, &summary->chars, *validity != 0)) *validity |= 0x2F;
         break;
+      case OBJ_TEXTEFFECT:
+        objGetEffectCharFormat(o, &summary->chars, validity);
+        break;
       default:
         break;
     }
@@ -487,6 +490,9 @@ int32_t ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selec
       case OBJ_CIRCTEXT:
         // The reset commands leave a ring's own format alone.
         if (reset == CHRESET_NONE) ok = objApplyCharChangeToCircText(view, o, change);
+        break;
+      case OBJ_TEXTEFFECT:
+        if (reset == CHRESET_NONE) ok = objApplyCharChangeToEffect(view, o, change);
         break;
       default:
         break;

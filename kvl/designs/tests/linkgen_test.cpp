@@ -530,20 +530,22 @@ TEST_F(Links, StateTransferByType) {
 
   TEXTEFFECTSTR e{};
   e.type = OBJ_TEXTEFFECT;
-  for (int32_t i = 0; i < 5; ++i) e.placement[i] = -i * 100;
+  e.rotation = 0;
+  e.content = OBJROTRECT{-100, -200, -300, -400};
   e.insets[2] = 4;
-  e.wordD = 0xFFFF;
-  e.wordG = 12;
+  e.envelopeId = 0xFFFF;
+  e.alpha[1] = 12;
   e.marginRight = 9;
   mfCaptureLinkState(&e, &s);
   EXPECT_EQ(s.values[9], -1);  // 16-bit values are kept sign-extended
   TEXTEFFECTSTR e2{};
   e2.type = OBJ_TEXTEFFECT;
   mfApplyLinkState(&e2, &s);
-  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(e2.placement[i], -i * 100);
+  EXPECT_EQ(e2.content.x, -100);
+  EXPECT_EQ(e2.content.height, -400);
   EXPECT_EQ(e2.insets[2], 4);
-  EXPECT_EQ(e2.wordD, 0xFFFF);
-  EXPECT_EQ(e2.wordG, 12);
+  EXPECT_EQ(e2.envelopeId, 0xFFFF);
+  EXPECT_EQ(e2.alpha[1], 12);
   EXPECT_EQ(e2.marginRight, 9);
 
   CIRCTEXTSTR c{};

@@ -363,43 +363,48 @@ TEST_F(ObjGolden, TextEffect) {
   Common(e);
   Widths(e->insets);
   e->border = Border();
-  for (int i = 0; i < 5; ++i) e->placement[i] = 301 + i;
+  e->rotation = 301;
+  e->content = OBJROTRECT{302, 303, 304, 305};
   e->font = 1;
-  e->wordA = 0x0A0A;
-  e->byteA = 0x0B;
-  e->byteB = 0x0C;
+  e->size = 0x0A0A;
+  e->mode = 0x0B;
+  e->alignment = 0x0C;
   e->legacyEffect = 9;  // written 0: the effect holds its envelopes
-  e->wordB = 0x0D0D;
-  e->colour1 = 3;
-  e->colour2 = 4;
-  e->wordC = 0x0E0E;
-  e->byteC = 0x0F;
-  e->byteD = 0x10;
-  e->shades[0] = SHADESTR{0, 1, 11, 12, 1, 2};
-  e->shades[1] = SHADESTR{0, 2, 21, 22, 3, 4};
-  e->shades[2] = SHADESTR{0, 3, 31, 32, 5, 6};
-  e->valueA = 0x11223344;
-  e->valueB = -2;
-  e->wordD = 0x1414;
-  e->wordE = 0x1515;
-  e->wordF = 0x1616;
-  e->wordG = 0x1717;
+  e->style = 0x0D0D;
+  e->lineColour = 3;
+  e->appearance.outlineColour = 4;
+  e->appearance.outlineWidth = 0x0E0E;
+  e->appearance.flags = 0x0F;
+  e->spare = 0x10;
+  e->appearance.textFill = SHADESTR{0, 1, 11, 12, 1, 2};
+  e->appearance.shadowFill = SHADESTR{0, 2, 21, 22, 3, 4};
+  e->backFill = SHADESTR{0, 3, 31, 32, 5, 6};
+  e->appearance.shadowDx = 0x11223344;
+  e->appearance.shadowDy = -2;
+  e->envelopeId = 0x1414;
+  e->lineWidth = 0x1515;
+  e->alpha[0] = 0x1616;
+  e->alpha[1] = 0x1717;
   e->text = Text(u"Disc");
   e->secondText = Text(u"Two");
+  e->envelope = static_cast<GXENVELOPE*>(vpAlloc(doc_.pools[0], sizeof(GXENVELOPE)));
+  e->envelopeCount = 1;
 
   size_t blockAt = 0;
   const Bytes b = Write(e, &blockAt);
   Golden g;
   g.head(OBJ_TEXTEFFECT, 0).margins().borderWidths().cellBorder(Border());
-  g.i16(301).i16(302).i16(303).i16(304).i16(305);  // 56: placement values
-  g.u16(1).u16(0x0A0A).u8(0x0B).u8(0x0C);          // 66: font, word A, bytes A and B
-  g.u16(0).u16(0x0D0D).u8(3).u8(4).u16(0x0E0E);    // 72: legacy number, word B, colours, word C
-  g.u8(0x0F).u8(0x10).shade(e->shades[0]).shade(e->shades[1]).shade(e->shades[2]);
-  g.i32(0x11223344).i32(-2);                       // 100: values A and B
-  g.u16(4 + 1 + 3).u16(0x1414).u8(0).u8(0);        // 108: length, word D, envelope count, 0
-  g.u16(0x1515).u16(0x1616).u16(0x1717);           // 114: words E, F, G
+  g.i16(301).i16(302).i16(303).i16(304).i16(305);  // 56: rotation and frame
+  g.u16(1).u16(0x0A0A).u8(0x0B).u8(0x0C);          // 66: font, size, mode, alignment
+  g.u16(0).u16(0x0D0D).u8(3).u8(4).u16(0x0E0E);    // 72: legacy number, style, pen and outline colours, outline width
+  g.u8(0x0F).u8(0x10).shade(e->appearance.textFill).shade(e->appearance.shadowFill).shade(e->backFill);
+  g.i32(0x11223344).i32(-2);                       // 100: shadow offsets
+  g.u16(4 + 1 + 3).u16(0x1414).u8(1).u8(0);        // 108: length, envelope id, envelope count, 0
+  g.u16(0x1515).u16(0x1616).u16(0x1717);           // 114: pen width, transparencies
   ASSERT_EQ(g.b.size(), 25u + 120);
-  g.text(u"Disc").u16(0).text(u"Two");             // the envelopes follow
+  g.text(u"Disc").u16(0).text(u"Two");
+  g.u16(18);                                       // the envelope: entry size, one entry
+  for (int k = 0; k < 9; ++k) g.u16(0);
   EXPECT_EQ(Slice(b, 0, g.b.size()), g.b);
   objFree(&doc_, e);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/effect.h"
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "gxmemman/fvb.h"
@@ -14,6 +15,8 @@
 #include "gxmemman/stream.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
 #include "store/fmttables.h"
 #include "store/frameattrs.h"
 #include "store/objrecords.h"
@@ -791,13 +794,14 @@ TEST_F(ObjRecords, TextEffectsKeepTwoTextsTheirEnvelopesAndExtraWords) {
   e->text = Text(u"Disc");
   e->secondText = Text(u"{Title}");
   e->font = 1;
-  e->colour1 = 9;
-  e->colour2 = 10;
-  e->shades[2] = SHADESTR{0, 2, 100, 100, 11, 0};
-  e->placement[1] = 70;
+  e->lineColour = 9;
+  e->appearance.outlineColour = 10;
+  e->backFill = SHADESTR{0, 2, 100, 100, 11, 0};
+  e->content.x = 70;
+  e->rotation = 35000;  // beyond the signed 16-bit range
   e->legacyEffect = 5;
-  e->wordH = 31;
-  e->wordI = 127;
+  e->appearance.shadowValue = 31;
+  e->appearance.shadowOpacity = 127;
   e->envelope = static_cast<GXENVELOPE*>(vpAlloc(doc_.pools[0], 2 * sizeof(GXENVELOPE)));
   e->envelopeCount = 2;
   e->envelope[1].values[8] = -7;
@@ -821,19 +825,56 @@ TEST_F(ObjRecords, TextEffectsKeepTwoTextsTheirEnvelopesAndExtraWords) {
   EXPECT_EQ(doc_.showPlaylistValues, 1);
   EXPECT_EQ(back->envelopeCount, 2);
   EXPECT_EQ(back->envelope[1].values[8], -7);
-  EXPECT_EQ(back->placement[1], 70);
-  EXPECT_EQ(back->wordH, 31);
-  EXPECT_EQ(back->wordI, 127);
+  EXPECT_EQ(back->content.x, 70);
+  EXPECT_EQ(back->rotation, 35000);
+  EXPECT_EQ(back->appearance.shadowValue, 31);
+  EXPECT_EQ(back->appearance.shadowOpacity, 127);
   size_t again = 0;
   EXPECT_EQ(WriteWithBlock(back, &again), b);
   objFree(&doc_, back);
 
   back = static_cast<TEXTEFFECTSTR*>(ReadWithBlock(b, blockAt, false));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->wordH, 30);
-  EXPECT_EQ(back->wordI, 128);
+  EXPECT_EQ(back->appearance.shadowValue, 30);
+  EXPECT_EQ(back->appearance.shadowOpacity, 128);
   objFree(&doc_, back);
   objFree(&doc_, e);
+}
+
+TEST_F(ObjRecords, AnEffectNotYetDrawnIsSavedWithTheEnvelopeOfItsNumber) {
+  auto* fonts = static_cast<DOCFONTSTR*>(doc_.fonts.entries);
+  fonts[1].flags = 0;
+  struct Case {
+    const char* what;
+    bool files;       // the effect files can be read
+    int32_t storedNumber;
+    int32_t count, id;  // what the read gives
+  } cases[] = {
+      // Entry 60 is taken as 42: the last bottom arc.
+      {"files present", true, 0, 1, 704},
+      // Written without envelopes and with its number; read where the files are.
+      {"files missing", false, 60, 1, 704},
+  };
+  const std::string empty = kvtest::NewTempDir();
+  for (const Case& c : cases) {
+    auto* e = static_cast<TEXTEFFECTSTR*>(Make(OBJ_TEXTEFFECT));
+    e->text = Text(u"Arc");
+    e->font = 1;
+    e->legacyEffect = 60;
+    objSetEffectFolder(c.files ? nullptr : kvos::ToUtf16(empty).c_str());
+    size_t blockAt = 0;
+    const Bytes b = WriteWithBlock(e, &blockAt);
+    objSetEffectFolder(nullptr);
+    EXPECT_EQ(b[25 + 72], c.storedNumber) << c.what;
+    EXPECT_EQ(b[25 + 112], c.files ? 1 : 0) << c.what;
+    auto* back = static_cast<TEXTEFFECTSTR*>(ReadWithBlock(b, blockAt, true));
+    ASSERT_NE(back, nullptr) << c.what;
+    EXPECT_EQ(back->envelopeCount, c.count) << c.what;
+    EXPECT_EQ(back->envelopeId, c.id) << c.what;
+    EXPECT_EQ(std::u16string(back->text), u"Arc") << c.what;
+    objFree(&doc_, back);
+    objFree(&doc_, e);
+  }
 }
 
 TEST_F(ObjRecords, BarcodesWithoutTheirBlockCoverTheWholeObject) {
@@ -1010,11 +1051,14 @@ TEST_F(ObjRecords, DamagedTextObjectsAreRefused) {
   }
   // An effect whose envelopes cannot be read, and one without envelopes
   // whose legacy effect gives none.
+  // (No effect files: the writer cannot give it its envelope either.)
   auto* e2 = static_cast<TEXTEFFECTSTR*>(Make(OBJ_TEXTEFFECT));
   e2->text = Text(u"E");
+  objSetEffectFolder(kvos::ToUtf16(kvtest::NewTempDir()).c_str());
   const Bytes noEnvelopes = Write(e2);
   gxScriptClear();
   EXPECT_EQ(Read(noEnvelopes), nullptr);
+  objSetEffectFolder(nullptr);
   objFree(&doc_, e2);
 }
 

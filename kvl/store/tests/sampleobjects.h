@@ -102,8 +102,8 @@ inline bool AddObjects(DOCUMENTSTR* d, const std::u16string& image, bool linkedP
   effect->font = 1;
   effect->envelope = static_cast<GXENVELOPE*>(vpAlloc(d->pools[0], sizeof(GXENVELOPE)));
   effect->envelopeCount = 1;
-  effect->wordH = 30;
-  effect->wordI = 128;
+  effect->appearance.shadowValue = 30;
+  effect->appearance.shadowOpacity = 128;
   add(effect, 9000);
   auto* barcode = static_cast<BARCODESTR*>(objAllocate(d, OBJ_BARCODE));
   barcode->text = PoolText(d, u"12345670");

@@ -456,8 +456,8 @@ TEST_F(DesignView, DrawsNothingWithoutADrag) {
 // left normalised in the drag state with its page for the tool's owner
 // (picture, zoom, text effect, OLE object, barcode), and the tool returns
 // to the family it was chosen from; with the keep-tool option on, every
-// tool but the zoom stays. Their objects come with their owners, which
-// make none yet: the page keeps its objects.
+// tool but the zoom stays. The text effect tool makes its effect; the
+// other owners make none yet.
 TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
   const int32_t page = view_->currentPage;
   auto count = [&] {
@@ -483,6 +483,7 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
       {568, 22, 496, 0, 1},  {568, 22, 497, 1, 22},
   };
   const int32_t kept = winShell()->keepDrawingTool;
+  int32_t made = 0;
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.command) + " from " + std::to_string(c.family) + " keep " +
                              std::to_string(c.keep);
@@ -505,7 +506,9 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     EXPECT_NEAR(g->dragRect[3], 2400, slack) << what;
     EXPECT_FALSE(gxGetCapture()) << what;
     EXPECT_EQ(view_->toolMode, c.after) << what;
-    EXPECT_EQ(count(), before) << what;
+    // The text effect tool makes its effect; the others make nothing yet.
+    if (c.command == 557) ++made;
+    EXPECT_EQ(count(), before + made) << what;
   }
   winShell()->keepDrawingTool = kept;
 }

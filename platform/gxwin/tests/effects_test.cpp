@@ -1,10 +1,15 @@
 // Text-effect envelopes in streams: the round trip, and damaged or cut
-// input refused.
+// input refused. Effect files: entries found by id in current and older
+// files, every count and offset checked against the bytes present. The
+// painter: the text inside its box, bent by its envelope, refused without
+// one.
 #include "gxwin/effects.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
@@ -55,6 +60,233 @@ TEST(Effects, EnvelopesRoundTripAndDamagedInputIsRefused) {
     EXPECT_EQ(e, nullptr) << c.what;
     vmFree(e);
   }
+}
+
+// Bytes of an effect file built field by field.
+struct FileBytes {
+  std::string b;
+  FileBytes& u8(uint8_t v) { b.push_back(static_cast<char>(v)); return *this; }
+  FileBytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
+  FileBytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  FileBytes& text16(const std::u16string& t) {
+    for (int i = 0; i < 80; ++i) u16(i < int(t.size()) ? t[i] : 0);
+    return *this;
+  }
+  FileBytes& text8(const std::string& t) {
+    for (int i = 0; i < 80; ++i) u8(i < int(t.size()) ? uint8_t(t[i]) : 0);
+    return *this;
+  }
+  // kind, flags, bend, 0, amount, 0, 0, value, default
+  FileBytes& entry(uint8_t kind, uint8_t bend, int16_t amount, int32_t def) {
+    return u8(kind).u8(1).u8(bend).u8(0).u16(uint16_t(amount)).u16(0).u16(0).u32(0).u32(uint32_t(def));
+  }
+};
+
+// Two envelopes: id 701 (one entry) and id 702 (two entries).
+std::string CurrentFile() {
+  FileBytes f;
+  f.u32(0x3158464B).u32(1).u32(2).text16(u"Bottom arc").text16(u"Arcs");
+  const uint32_t data = 12 + 320 + 2 * 172;
+  f.text16(u"").u32(701).u32(data).u32(1);
+  f.text16(u"Deep").u32(702).u32(data + 18).u32(2);
+  f.entry(1, 2, 100, 10).entry(1, 2, 200, 10).entry(4, 0, 0, 0);
+  return f.b;
+}
+
+TEST(EffectFiles, EntriesAreFoundByIdInCurrentAndOlderFiles) {
+  const std::string current = CurrentFile();
+  ASSERT_EQ(current.size(), 12u + 320 + 2 * 172 + 3 * 18);
+  int32_t count = -1;
+  GXENVELOPE* e = gxGetEffectEnvelopesMem(current.data(), uint32_t(current.size()), 702, &count, nullptr);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(gxEnvKind(e[0]), 1);
+  EXPECT_EQ(gxEnvFlags(e[0]), 1);
+  EXPECT_EQ(gxEnvBend(e[0]), GX_BEND_VALLEY);
+  EXPECT_EQ(gxEnvAmount(e[0]), 200);
+  EXPECT_EQ(gxEnvDefault(e[0]), 10);
+  EXPECT_EQ(gxEnvKind(e[1]), GX_ENV_SIZE);
+  vmFree(e);
+
+  // The header and names, then each entry in turn.
+  GXFILE s = gxOpenMem(current.data(), uint32_t(current.size()));
+  GXFILE_EFFECT_HEADER h{};
+  GXFILE_EFFECT_STRINGS names{};
+  ASSERT_EQ(gxReadEffectHeader(s, &h, &names), 1);
+  EXPECT_EQ(h.entryCount, 2);
+  EXPECT_EQ(std::u16string(names.displayName), u"Bottom arc");
+  EXPECT_EQ(std::u16string(names.sortName), u"Arcs");
+  GXFILE_EFFECT_ENTRY entry{};
+  ASSERT_EQ(gxReadEffectEntry(s, &h, &entry), 1);
+  EXPECT_EQ(entry.id, 701);
+  EXPECT_EQ(entry.name[0], 0);
+  ASSERT_EQ(gxReadEffectEntry(s, &h, &entry), 1);
+  EXPECT_EQ(std::u16string(entry.name), u"Deep");
+  gxClose(s);
+
+  // An older file: 8-bit names in 92-byte entries.
+  FileBytes older;
+  older.u32(0x31415926).u32(0).u32(1).text16(u"Old").text16(u"Old");
+  older.text8("Arch").u32(301).u32(12 + 320 + 92).u32(1).entry(1, 1, 60, 0);
+  e = gxGetEffectEnvelopesMem(older.b.data(), uint32_t(older.b.size()), 301, &count, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(gxEnvAmount(e[0]), 60);
+  vmFree(e);
+  s = gxOpenMem(older.b.data(), uint32_t(older.b.size()));
+  ASSERT_EQ(gxReadEffectHeader(s, &h, nullptr), 1);
+  ASSERT_EQ(gxReadEffectEntry(s, &h, &entry), 1);
+  EXPECT_EQ(std::u16string(entry.name), u"Arch");
+  gxClose(s);
+
+  // From a file on disk, and a file that is not there.
+  const std::string path = kvtest::NewTempDir() + "/arcs.fx";
+  ASSERT_TRUE(kvtest::WriteFile(path, current));
+  e = gxGetEffectEnvelopes(kvos::ToUtf16(path).c_str(), 701, &count, nullptr);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(count, 1);
+  vmFree(e);
+  EXPECT_EQ(gxGetEffectEnvelopes(kvos::ToUtf16(path + "x").c_str(), 701, &count, nullptr), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(EffectFiles, CountsAndOffsetsOutsideTheBytesAreRefused) {
+  const std::string good = CurrentFile();
+  auto with32 = [&](size_t at, uint32_t v) {
+    std::string b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const size_t first = 12 + 320, second = first + 172;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t id;
+  } cases[] = {
+      {"no such id", good, 703},
+      {"cut inside the last envelope", good.substr(0, good.size() - 1), 702},
+      {"cut inside the header", good.substr(0, 11), 701},
+      {"cut inside the names", good.substr(0, 200), 701},
+      {"cut inside the entry table", good.substr(0, second + 10), 701},
+      {"more entries than the bytes hold", with32(8, 3), 701},
+      {"a negative entry count", with32(8, 0xFFFFFFFF), 701},
+      {"a huge entry count", with32(8, 0x7FFFFFFF), 701},
+      {"an offset beyond the end", with32(first + 164, uint32_t(good.size())), 701},
+      {"a negative offset", with32(first + 164, 0xFFFFFFF0), 701},
+      {"a count of no entries", with32(first + 168, 0), 701},
+      {"a negative count", with32(first + 168, 0x80000000), 701},
+      {"a count beyond the bytes", with32(second + 168, 3), 702},
+      {"a count above the limit", with32(second + 168, 256), 702},
+  };
+  for (const Case& c : cases) {
+    int32_t count = -1;
+    GXENVELOPE* e = gxGetEffectEnvelopesMem(c.bytes.data(), uint32_t(c.bytes.size()), c.id, &count, nullptr);
+    EXPECT_EQ(e, nullptr) << c.what;
+    EXPECT_EQ(count, 0) << c.what;
+    vmFree(e);
+  }
+}
+
+// The painter on a white image of 1200 x 600 pixels, one logical unit a
+// pixel, with the built-in test face.
+struct Canvas {
+  HDC dc = gxGetDIBDC(1200, 600);
+  HBRUSH black = gxCreateSolidBrush(0);
+  GXENVELOPE env[1];
+  GXEFFECT e{};
+  Canvas(uint8_t bend, int16_t amount, const char16_t* text) {
+    gxSetDCLogPixels(dc, 1200, 1200);
+    RECT all{0, 0, 1200, 600};
+    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+    gxFillRect(dc, &all, white);
+    gxDeleteBrush(white);
+    env[0] = gxMakeEnvelope(GX_ENV_BEND, 1, bend, amount, 0, 0);
+    e.font = u"KV Test Fixed";
+    e.text = text;
+    e.style = 4;
+    e.envelope = env;
+    e.envelopeCount = 1;
+    e.textFill = black;
+    e.textAlpha = e.backAlpha = 255;
+  }
+  ~Canvas() {
+    gxDeleteBrush(black);
+    gxDeleteDC(dc);
+  }
+  bool Ink(int32_t x, int32_t y) const { return (gxGetPixel(dc, x, y) & 0xFF) < 0x80; }
+  int32_t Count(int32_t l, int32_t t, int32_t r, int32_t b) const {
+    int32_t n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x) n += Ink(x, y);
+    return n;
+  }
+  int32_t Top(int32_t l, int32_t r) const {
+    for (int32_t y = 0; y < 600; ++y)
+      for (int32_t x = l; x < r; ++x)
+        if (Ink(x, y)) return y;
+    return -1;
+  }
+};
+
+TEST(EffectPaint, TheTextFitsItsBoxAndFollowsItsBend) {
+  // Flat, arched, valley, angled, perspective and wave: ink only inside
+  // the box; the shapes show in where the ink lies.
+  const uint8_t bends[] = {GX_BEND_FLAT, GX_BEND_ARCH, GX_BEND_VALLEY, GX_BEND_ANGLED, GX_BEND_PERSPECTIVE,
+                           GX_BEND_CIRCLE, GX_BEND_BUTTON, GX_BEND_WAVE};
+  for (uint8_t bend : bends) {
+    Canvas c(bend, bend == GX_BEND_PERSPECTIVE ? 50 : bend == GX_BEND_WAVE ? 40 : 90, u"MMMMMMMM");
+    ASSERT_EQ(gxPaintEffect(c.dc, 100, 100, 1000, 400, &c.e), 1) << int(bend);
+    EXPECT_EQ(c.e.result, 8);
+    const int32_t inside = c.Count(100, 100, 1100, 500);
+    EXPECT_GT(inside, 10000) << int(bend);
+    EXPECT_EQ(c.Count(0, 0, 1200, 600), inside) << "ink outside the box, bend " << int(bend);
+  }
+  // An arch's middle stands above its ends, a valley's below; angled text
+  // rises to the right; perspective text is shorter at its right end.
+  Canvas arch(GX_BEND_ARCH, 120, u"MMMMMMM"), valley(GX_BEND_VALLEY, 120, u"MMMMMMM"),
+      angled(GX_BEND_ANGLED, 20, u"MMMMMMM"), perspective(GX_BEND_PERSPECTIVE, 60, u"MMMMMMM");
+  for (Canvas* c : {&arch, &valley, &angled, &perspective}) ASSERT_EQ(gxPaintEffect(c->dc, 100, 100, 1000, 400, &c->e), 1);
+  EXPECT_LT(arch.Top(560, 640) + 40, arch.Top(100, 300));
+  EXPECT_GT(valley.Top(560, 640), valley.Top(100, 300) + 40);
+  EXPECT_LT(angled.Top(900, 1100) + 40, angled.Top(100, 300));
+  const int32_t leftInk = perspective.Count(100, 100, 600, 500), rightInk = perspective.Count(600, 100, 1100, 500);
+  EXPECT_GT(leftInk, rightInk * 3 / 2);
+
+  // A size entry: the text at that height, not fitted to the box.
+  Canvas sized(GX_BEND_FLAT, 0, u"MMMM");
+  const GXENVELOPE entries[2] = {gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_FLAT, 0, 0, 0),
+                                 gxMakeEnvelope(GX_ENV_SIZE, 1, 0, 0, 100, 0)};
+  sized.e.envelope = const_cast<GXENVELOPE*>(entries);
+  sized.e.envelopeCount = 2;
+  ASSERT_EQ(gxPaintEffect(sized.dc, 100, 100, 1000, 400, &sized.e), 1);
+  const int32_t top = sized.Top(100, 1100);
+  EXPECT_GE(top, 100 + (400 - 100) / 2 - 2);
+  EXPECT_LT(sized.Count(100, 100, 1100, 500), 4 * 100 * 100);
+}
+
+TEST(EffectPaint, RecordsItCannotPaintAreRefusedAndDrawNothing) {
+  struct Case {
+    const char* what;
+    void (*spoil)(GXEFFECT&, int32_t& w);
+  } cases[] = {
+      {"no envelope", [](GXEFFECT& e, int32_t&) { e.envelope = nullptr; }},
+      {"no entries", [](GXEFFECT& e, int32_t&) { e.envelopeCount = 0; }},
+      {"only entries of kind 0", [](GXEFFECT& e, int32_t&) { e.envelope[0].values[0] = 0x0100; }},
+      {"no font entry", [](GXEFFECT& e, int32_t&) { e.font = nullptr; }},
+      {"an empty box", [](GXEFFECT&, int32_t& w) { w = 0; }},
+  };
+  for (const Case& k : cases) {
+    Canvas c(GX_BEND_ARCH, 90, u"MMMM");
+    int32_t w = 1000;
+    k.spoil(c.e, w);
+    EXPECT_EQ(gxPaintEffect(c.dc, 100, 100, w, 400, &c.e), 0) << k.what;
+    EXPECT_EQ(c.Count(0, 0, 1200, 600), 0) << k.what;
+  }
+  // No text draws nothing and succeeds.
+  Canvas empty(GX_BEND_ARCH, 90, u"");
+  EXPECT_EQ(gxPaintEffect(empty.dc, 100, 100, 1000, 400, &empty.e), 1);
+  EXPECT_EQ(empty.e.result, 0);
+  EXPECT_EQ(empty.Count(0, 0, 1200, 600), 0);
 }
 
 }  // namespace

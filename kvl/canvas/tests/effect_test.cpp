@@ -1,0 +1,403 @@
+// Text effects: the legacy table and the shipped effect files, the
+// adjustment of envelope entries (against a model of the rules), the
+// format strip's changes and summary, creation by the tool, and drawing:
+// the bent text inside the frame, the frame alone when no envelope can be
+// had, the grey box when the painter refuses.
+#include "canvas/effect.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "canvas/objservices.h"
+#include "canvas/objtrack.h"
+#include "doc/services.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "painttest.h"
+#include "text/charfmt.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using painttest::Page;
+using painttest::kWhite;
+
+// A page of 2400 x 1200 design units drawn one unit a pixel, with the
+// built-in test face in the font table.
+struct Board : Page {
+  int32_t testFont = 0;
+  Board() : Page("pages 2400 1200 0\npara : \n", 2400, 1200) {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    view.dc = dc;
+    view.toolMode = 5;
+    view.currentPage = 0;
+    DOCFONTSTR entry{};
+    const std::u16string face = u"KV Test Fixed";
+    face.copy(entry.face, face.size());
+    testFont = txtAddFont(d, &entry);
+    EXPECT_GE(testFont, 0);  // the first entry of an empty table
+  }
+  ~Board() { objSetEffectFolder(nullptr); }
+  TEXTEFFECTSTR* Make(const RECT& r) {
+    TEXTEFFECTSTR* e = objCreateTextEffect(&view, &r, 0);
+    if (!e) return nullptr;
+    e->font = static_cast<uint16_t>(testFont);
+    e->appearance.outlineWidth = 0;
+    e->appearance.shadowFill.kind = 0;
+    EXPECT_EQ(objLinkToPage(d, e, nullptr, 0, 0), 1);
+    return e;
+  }
+  int32_t Ink(int32_t l, int32_t t, int32_t r, int32_t b) const {
+    int32_t n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x)
+        if (At(x, y) != kWhite) ++n;
+    return n;
+  }
+  // The topmost inked row within columns [l, r), or -1.
+  int32_t TopInk(int32_t l, int32_t r) const {
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = l; x < r; ++x)
+        if (At(x, y) != kWhite) return y;
+    return -1;
+  }
+};
+
+TEST(EffectTable, NumbersOutsideTheTableTakeTheLastEntryAndTheShippedFilesHoldEveryId) {
+  struct Case {
+    int32_t number;
+    const char16_t* file;
+    uint16_t id;
+  } cases[] = {{0, u"angled.fx", 101}, {6, u"special.fx", 404},  {12, u"arched.fx", 306},
+               {14, u"angled.fx", 105}, {24, u"botarc.fx", 707}, {33, u"circle.fx", 204},
+               {42, u"botarc.fx", 704}, {60, u"botarc.fx", 704}, {-1, u"botarc.fx", 704}};
+  for (const Case& c : cases) {
+    const EFFECTMAPSTR* e = objEffectMapEntry(c.number);
+    EXPECT_EQ(std::u16string(e->file), c.file) << c.number;
+    EXPECT_EQ(e->id, c.id) << c.number;
+  }
+  // Every entry of the table finds its envelope in the program folder.
+  GXPOOL* pool = nullptr;  // the general heap
+  for (int32_t n = 0; n < OBJ_EFFECT_MAP_COUNT; ++n) {
+    int32_t count = 0, id = 0;
+    GXENVELOPE* env = objGetLegacyEnvelopes(n, &count, pool, &id);
+    ASSERT_NE(env, nullptr) << n;
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(id, objEffectMapEntry(n)->id);
+    vmFree(env);
+  }
+  // Effect 60 of an older document: the last bottom arc.
+  int32_t count = 0, id = 0;
+  GXENVELOPE* env = objGetLegacyEnvelopes(60, &count, pool, &id);
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(id, 704);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(gxEnvKind(env[0]), GX_ENV_BEND);
+  EXPECT_EQ(gxEnvBend(env[0]), GX_BEND_VALLEY);
+  vmFree(env);
+  // The store's entry point gives the id as the effect's envelope id.
+  uint16_t stored = 0;
+  env = objLegacyEffectEnvelopes(60, pool, &count, &stored);
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(stored, 704);
+  vmFree(env);
+  // Without the files nothing can be had.
+  const std::string empty = kvtest::NewTempDir();
+  objSetEffectFolder(kvos::ToUtf16(empty).c_str());
+  EXPECT_EQ(objGetLegacyEnvelopes(3, &count, pool, &id), nullptr);
+  EXPECT_EQ(count, 0);
+  objSetEffectFolder(nullptr);
+}
+
+// The rules of the adjustment restated: what value an entry of a kind
+// gets for a size, mode and default.
+int32_t ModelValue(uint8_t kind, int32_t size, int32_t mode, int32_t def) {
+  if (kind == 4 || kind == 5) return size ? size : 200;
+  if (kind == 3) return (mode == 1 || mode == 2) ? 0 : def;
+  return mode == 1 ? def : 0;
+}
+
+TEST(EffectEnvelopes, AdjustmentFollowsSizeModeAndAlignment) {
+  // The edge cases named for the rules, then random envelopes against the
+  // model.
+  struct Case {
+    uint8_t kind;
+    uint16_t size;
+    uint8_t mode;
+    int32_t def, want;
+  } cases[] = {
+      {4, 0, 0, 7, 200},  {5, 0, 2, 7, 200},  {4, 300, 1, 7, 300}, {3, 300, 2, 9, 0},  {1, 300, 2, 9, 0},
+      {2, 300, 2, 9, 0},  {3, 300, 1, 9, 0},  {1, 300, 1, 9, 9},   {2, 300, 1, -5, -5}, {3, 300, 0, 9, 9},
+      {1, 300, 0, 9, 0},
+  };
+  for (const Case& c : cases) {
+    TEXTEFFECTSTR e{};
+    e.size = c.size;
+    e.mode = c.mode;
+    e.alignment = 2;
+    GXENVELOPE entry = gxMakeEnvelope(c.kind, 0xF9, 0, 0, 12345, c.def);
+    GXEFFECT record{};
+    record.envelope = &entry;
+    record.envelopeCount = 1;
+    EXPECT_EQ(objAdjustEnvelopes(nullptr, &e, &record), 1);
+    EXPECT_EQ(gxEnvValue(entry), c.want) << int(c.kind) << " " << c.size << " " << int(c.mode);
+    EXPECT_EQ(gxEnvFlags(entry), 0xFA);  // low three bits replaced by the alignment
+    EXPECT_EQ(gxEnvDefault(entry), c.def);
+  }
+  std::mt19937 rng(41);
+  for (int round = 0; round < 2000; ++round) {
+    TEXTEFFECTSTR e{};
+    e.size = static_cast<uint16_t>(rng() % 3 == 0 ? 0 : rng() % 2000);
+    e.mode = static_cast<uint8_t>(rng() % 4);
+    e.alignment = static_cast<uint8_t>(rng() % 256);
+    GXENVELOPE entries[6];
+    const int32_t n = 1 + static_cast<int32_t>(rng() % 6);
+    for (int32_t i = 0; i < n; ++i)
+      entries[i] = gxMakeEnvelope(static_cast<uint8_t>(rng() % 7), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                                  static_cast<int16_t>(rng()), static_cast<int32_t>(rng()), static_cast<int32_t>(rng()));
+    GXENVELOPE before[6];
+    std::copy(entries, entries + n, before);
+    GXEFFECT record{};
+    record.envelope = entries;
+    record.envelopeCount = n;
+    objAdjustEnvelopes(nullptr, &e, &record);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t kind = gxEnvKind(before[i]);
+      ASSERT_EQ(gxEnvValue(entries[i]), ModelValue(kind, e.size, e.mode, gxEnvDefault(before[i])));
+      ASSERT_EQ(gxEnvFlags(entries[i]), (gxEnvFlags(before[i]) & ~7) | (e.alignment & 7));
+      // Nothing else of the entry changes.
+      for (int k : {1, 2, 3, 4, 7, 8}) ASSERT_EQ(entries[i].values[k], before[i].values[k]);
+      ASSERT_EQ(gxEnvKind(entries[i]), kind);
+    }
+  }
+}
+
+TEST(EffectEnvelopes, FirstKindSkipsEmptyEntriesAndCopiesAreTheirOwn) {
+  const GXENVELOPE entries[3] = {gxMakeEnvelope(0, 0, 0, 0, 0, 5), gxMakeEnvelope(3, 0, 0, 0, 0, 17),
+                                 gxMakeEnvelope(4, 0, 0, 0, 0, 9)};
+  int32_t value = -1;
+  EXPECT_EQ(objFirstEnvelopeKind(entries, 3, &value), 3);
+  EXPECT_EQ(value, 17);
+  EXPECT_EQ(objFirstEnvelopeKind(entries, 1, &value), 0);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(objFirstEnvelopeKind(nullptr, 3, &value), 0);
+
+  Board b;
+  GXENVELOPE* copy = objCloneEnvelopes(b.d, entries, 3);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, entries);
+  EXPECT_EQ(std::memcmp(copy, entries, sizeof(entries)), 0);
+  vmFree(copy);
+  EXPECT_EQ(objCloneEnvelopes(b.d, entries, 0), nullptr);
+}
+
+TEST(EffectCreate, DefaultsFaceAndTheToolsClickSize) {
+  Board b;
+  const RECT rect{100, 200, 2500, 1400};
+  TEXTEFFECTSTR* e = objCreateTextEffect(&b.view, &rect, 0);
+  ASSERT_NE(e, nullptr);
+  // The box is the rectangle; the content lies inside the margins.
+  EXPECT_EQ(e->x, 100);
+  EXPECT_EQ(e->y, 200);
+  EXPECT_EQ(e->width, 2400);
+  EXPECT_EQ(e->height, 1200);
+  EXPECT_EQ(e->marginLeft, 120);
+  EXPECT_EQ(e->content.width, 2400);
+  EXPECT_EQ(e->content.height, 1200);
+  EXPECT_EQ(std::u16string(e->text), u"Sample");
+  EXPECT_EQ(e->size, 200);
+  EXPECT_EQ(e->alignment, 1);
+  EXPECT_EQ(e->appearance.textFill.kind, 1);
+  EXPECT_EQ(e->appearance.shadowFill.value1, 100);
+  EXPECT_EQ(e->appearance.outlineWidth, 8);
+  EXPECT_EQ(e->appearance.outlineColour, 7);
+  EXPECT_EQ(e->appearance.shadowDx, 30);
+  EXPECT_EQ(e->appearance.shadowOpacity, 128);
+  EXPECT_EQ(e->backFill.kind, 0);
+  // The face went into the font table: bold style.
+  ASSERT_GT(e->font, 0);
+  const auto* fonts = static_cast<const DOCFONTSTR*>(b.d->fonts.entries);
+  EXPECT_EQ(std::u16string(fonts[e->font].face), u"KV Gothic Hv");
+  EXPECT_EQ(e->style, 7);
+  objFree(b.d, e);
+
+  // The tool: a drag gives its rectangle, a click one inch square from the
+  // click point.
+  struct Case {
+    RECT drag;
+    RECT box;
+  } cases[] = {{{300, 100, 1500, 700}, {300, 100, 1500, 700}}, {{400, 250, 400, 250}, {400, 250, 1600, 1450}},
+               {{400, 250, 900, 250}, {400, 250, 1600, 1450}}};
+  for (const Case& c : cases) {
+    DRAGSTATESTR* g = viewDragState();
+    g->dragRect[0] = c.drag.left;
+    g->dragRect[1] = c.drag.top;
+    g->dragRect[2] = c.drag.right;
+    g->dragRect[3] = c.drag.bottom;
+    g->page = 0;
+    b.d->modified = 0;
+    ASSERT_EQ(objAddTextEffect(b.d, &b.view), 1);
+    OBJECTSTR* o = b.d->pages[0].firstObject;
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->type, OBJ_TEXTEFFECT);
+    EXPECT_EQ(o->x, c.box.left);
+    EXPECT_EQ(o->y, c.box.top);
+    EXPECT_EQ(o->x + o->width, c.box.right);
+    EXPECT_EQ(o->y + o->height, c.box.bottom);
+    EXPECT_EQ(o->page, 0);
+    EXPECT_TRUE(o->state & OS_SELECTED);
+    EXPECT_EQ(b.d->modified, 1);
+  }
+}
+
+TEST(EffectCharFormat, SizeReachesOnlyASingleSizeEntryAndTheSummaryFolds) {
+  Board b;
+  TEXTEFFECTSTR* one = b.Make(RECT{0, 0, 1200, 600});
+  TEXTEFFECTSTR* two = b.Make(RECT{0, 600, 1200, 1200});
+  ASSERT_TRUE(one && two);
+  const GXENVELOPE size = gxMakeEnvelope(4, 0, 0, 0, 0, 0);
+  one->envelope = objCloneEnvelopes(b.d, &size, 1);
+  one->envelopeCount = 1;
+  const GXENVELOPE pair[2] = {gxMakeEnvelope(4, 0, 0, 0, 0, 0), gxMakeEnvelope(1, 0, 1, 40, 0, 0)};
+  two->envelope = objCloneEnvelopes(b.d, pair, 2);
+  two->envelopeCount = 2;
+
+  CHARFMTSTR change{};
+  change.font = INT16_MIN;
+  change.color = 255;
+  change.size = 480;
+  change.attributes = 0x80 | 7;
+  change.mixed = CFM_WEIGHT;  // the weight stays, italic is taken
+  for (TEXTEFFECTSTR* e : {one, two}) EXPECT_EQ(objApplyCharChangeToEffect(&b.view, e, &change), 1);
+  EXPECT_EQ(one->size, 480);
+  EXPECT_EQ(two->size, 200);
+  EXPECT_EQ(one->style, 7 | 0x80);  // bold from its face, italic from the change
+  EXPECT_EQ(one->font, b.testFont);
+
+  change = CHARFMTSTR{};
+  change.font = 3;
+  change.color = 5;
+  change.size = INT16_MIN;
+  change.mixed = 0;
+  change.attributes = 4;  // normal weight, not italic
+  ASSERT_EQ(objApplyCharChangeToEffect(&b.view, two, &change), 1);
+  EXPECT_EQ(two->font, 3);
+  EXPECT_EQ(two->style, 4);
+  const SHADESTR solid{0, 1, 100, 0, 5, 7};
+  EXPECT_EQ(std::memcmp(&two->appearance.textFill, &solid, sizeof solid), 0);
+
+  // The summary: the first effect fills it, the second marks what differs.
+  CHARFMTSTR s{};
+  uint32_t seen = 0;
+  ASSERT_EQ(objGetEffectCharFormat(one, &s, &seen), 1);
+  EXPECT_EQ(seen, 0x2Fu);
+  EXPECT_EQ(s.font, b.testFont);
+  EXPECT_EQ(s.size, 480);
+  EXPECT_EQ(s.attributes & 0x8F, 0x87);
+  ASSERT_EQ(objGetEffectCharFormat(two, &s, &seen), 1);
+  EXPECT_EQ(s.font, INT16_MIN);
+  EXPECT_EQ(s.color, 255);
+  EXPECT_EQ(s.size, 480);  // two entries: its size is not folded
+  EXPECT_EQ(s.mixed & (CFM_WEIGHT | CFM_ITALIC), CFM_WEIGHT | CFM_ITALIC);
+  // Alone, the two-entry effect leaves the size unseen.
+  CHARFMTSTR alone{};
+  seen = 0;
+  objGetEffectCharFormat(two, &alone, &seen);
+  EXPECT_EQ(seen, 0x2Bu);
+}
+
+TEST(EffectFields, TheExpansionIsAlwaysTheCallersOwnCopy) {
+  Board b;
+  const GXCHAR* text = u"Plain words";
+  GXCHAR* out = objExpandFields(b.d, nullptr, text, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, text);
+  EXPECT_EQ(std::u16string(out), u"Plain words");
+  vmFree(out);
+  EXPECT_EQ(objExpandFields(b.d, nullptr, nullptr, 0), nullptr);
+}
+
+TEST(EffectDraw, TextInsideTheFrameFrameAloneWithoutEnvelopeGreyBoxWhenPaintingFails) {
+  // The effect: a text box 2000 x 800 at (200, 200), no frame lines.
+  auto make = [](Board& b) {
+    TEXTEFFECTSTR* e = b.Make(RECT{80, 80, 2320, 1120});
+    e->content = OBJROTRECT{120, 120, 2000, 800};
+    std::fill(std::begin(e->insets), std::end(e->insets), int16_t{0});
+    return e;
+  };
+  {
+    Board b;
+    TEXTEFFECTSTR* e = make(b);
+    ASSERT_EQ(b.Paint(true), PAINT_DONE);
+    const int32_t inside = b.Ink(200, 200, 2200, 1000);
+    EXPECT_GT(inside, 20000);
+    EXPECT_EQ(b.Ink(0, 0, 2400, 1200) - inside, 0);  // nothing outside the frame
+    // A new effect took its envelope from entry 0 of the table.
+    EXPECT_EQ(e->envelopeId, 101);
+    EXPECT_EQ(e->envelopeCount, 1);
+    EXPECT_EQ(e->paintResult, 6);  // the characters drawn
+  }
+  {
+    // Without the effect files the frame is drawn and the page stops.
+    Board b;
+    TEXTEFFECTSTR* e = make(b);
+    e->border.shade = SHADESTR{0, 1, 100, 0, 1, 7};  // a filled frame
+    const std::string empty = kvtest::NewTempDir();
+    objSetEffectFolder(kvos::ToUtf16(empty).c_str());
+    EXPECT_EQ(b.Paint(true), PAINT_FAILED);
+    EXPECT_NE(b.At(300, 300), kWhite);  // the frame's fill
+    EXPECT_EQ(b.At(300, 300), b.At(2100, 900));
+    EXPECT_EQ(e->envelope, nullptr);
+  }
+  {
+    // A font index beyond the table: the painter refuses and the inner box
+    // is grey.
+    Board b;
+    TEXTEFFECTSTR* e = make(b);
+    e->font = 999;
+    e->insets[0] = 100;
+    ASSERT_EQ(b.Paint(true), PAINT_DONE);
+    const COLORREF grey = b.At(1200, 600);
+    EXPECT_NE(grey, kWhite);
+    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+    EXPECT_GT(grey & 0xFF, 0x40u);
+    EXPECT_LT(grey & 0xFF, 0xC0u);
+    EXPECT_EQ(b.At(250, 600), kWhite);  // the left inset stays clear
+  }
+}
+
+TEST(EffectDraw, BendsMoveTheInkWhereTheirShapeSays) {
+  // An arch puts its middle characters above its end ones, a valley below.
+  struct Case {
+    uint8_t bend;
+    int16_t amount;
+    bool middleHigher;
+  } cases[] = {{GX_BEND_ARCH, 120, true}, {GX_BEND_VALLEY, 120, false}};
+  for (const Case& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(RECT{80, 80, 2320, 1120});
+    e->content = OBJROTRECT{120, 120, 2000, 800};
+    std::fill(std::begin(e->insets), std::end(e->insets), int16_t{0});
+    const GXENVELOPE bend = gxMakeEnvelope(GX_ENV_BEND, 1, c.bend, c.amount, 0, 0);
+    e->envelope = objCloneEnvelopes(b.d, &bend, 1);
+    e->envelopeCount = 1;
+    vmFree(e->text);
+    e->text = gxCloneString(b.d->pools[0], u"MMMMMMM");
+    ASSERT_EQ(b.Paint(true), PAINT_DONE);
+    const int32_t middle = b.TopInk(1150, 1250), end = b.TopInk(200, 450);
+    ASSERT_GE(middle, 0);
+    ASSERT_GE(end, 0);
+    if (c.middleHigher)
+      EXPECT_LT(middle + 50, end) << int(c.bend);
+    else
+      EXPECT_GT(middle, end + 50) << int(c.bend);
+  }
+}
+
+}  // namespace
