@@ -10,7 +10,6 @@ void txtDetachClipboard(DOCUMENTSTR*) {}
 void txtEndFindReplace(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
-void win::UpdateScrollRanges(VIEWSTR*) {}
 // The status strip shows no page number yet.
 void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
 // The default field list comes with the merge source.

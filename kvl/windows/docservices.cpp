@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "canvas/viewscroll.h"
 #include "doc/idleupdate.h"
 #include "windows/docexport.h"
 #include "windows/docwindow.h"
@@ -16,7 +17,7 @@ void winInstallDocServices() {
   docServices.findFont = win::FindFont;
   docServices.getPageRecord = win::GetPageRecord;
   docServices.setPageStatus = win::SetPageStatus;
-  docServices.updateScrollRanges = win::UpdateScrollRanges;
+  docServices.updateScrollRanges = viewUpdateScrollBars;
   docServices.idleProc = win::IdleProc;
   winScheduleIdleUpdateHook = win::ScheduleIdleUpdate;
   docServices.setStatusText = win::SetStatusText;
