@@ -149,8 +149,11 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
   int64_t ny = std::clamp<int64_t>(y, lim.minY, lim.maxY) + lim.offsetY;
   if (!(flags & 2)) ny = std::min<int64_t>(ny, ContentHeight(view) - viewClientHeightUnits(view));
   // Never above the limits' top (nor above 0 without limits): a document
-  // shorter than the window stays at its top.
+  // shorter than the window stays at its top. Without limits no scroll
+  // goes left of 0 either, though a position left of it (a page centred in
+  // a wide window) is kept.
   ny = std::max<int64_t>(ny, lim.open ? 0 : lim.minY + lim.offsetY);
+  if (lim.open) nx = std::max<int64_t>(nx, std::min<int64_t>(0, view->scrollX));
   if (nx == view->scrollX && ny == view->scrollY) return 0;
   const bool movedX = nx != view->scrollX;
   view->scrollX = ClampI32(nx);
