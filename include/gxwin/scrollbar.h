@@ -7,9 +7,11 @@
 
 // A window's own scroll bars (bar 0 horizontal, 1 vertical): a range with
 // the page its thumb covers, and a position. A new window's bars are empty
-// (0, 0, page 0, position 0). Setting a range keeps the position inside it.
-// gxSetScrollPos answers the old position; the getters answer 0 for a
-// window that is not one (the outputs are left alone) or a bar not 0 or 1.
+// (0, 0, page 0, position 0) and have no range until one is set:
+// gxGetScrollRange answers 0 for them. Setting a range keeps the position
+// inside it. gxSetScrollPos answers the old position; the getters answer 0
+// for a window that is not one (the outputs are left alone) or a bar not 0
+// or 1.
 #ifndef SB_HORZ
 #define SB_HORZ 0
 #define SB_VERT 1

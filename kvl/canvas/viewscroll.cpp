@@ -102,8 +102,8 @@ int64_t WidestPage(const DOCUMENTSTR* d) {
   return widest;
 }
 
-// With scroll bars, a bar without a range (nothing to scroll on that
-// axis) moves nothing.
+// A bar that was given a range that is empty (nothing to scroll on that
+// axis) moves nothing; a bar never given one does not hold the view.
 bool BarHasRange(const VIEWSTR* view, int32_t bar) {
   if (!HasBars(view)) return true;
   int32_t minimum = 0, maximum = 0, page = 0;

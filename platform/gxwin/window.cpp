@@ -42,6 +42,7 @@ struct Window {
   bool destroying = false;
   struct Bar {
     int32_t minimum = 0, maximum = 0, page = 0, position = 0;
+    bool set = false;  // a range was given
   } bars[2];
 };
 
@@ -542,6 +543,7 @@ BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum
   if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   Window::Bar& b = w->bars[bar];
+  b.set = true;
   b.minimum = minimum;
   b.maximum = std::max(minimum, maximum);
   b.page = std::max(0, page);
@@ -554,6 +556,7 @@ BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maxim
   if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window::Bar& b = w->bars[bar];
+  if (!b.set) return 0;
   if (minimum) *minimum = b.minimum;
   if (maximum) *maximum = b.maximum;
   if (page) *page = b.page;

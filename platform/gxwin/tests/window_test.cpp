@@ -81,10 +81,8 @@ TEST_F(WindowTest, ScrollBarsKeepTheirPositionInsideTheirRange) {
   HWND a = Make(u"a");
   ASSERT_TRUE(a);
   int32_t lo = -1, hi = -1, page = -1;
-  ASSERT_TRUE(gxGetScrollRange(a, SB_VERT, &lo, &hi, &page));
-  EXPECT_EQ(lo, 0);
-  EXPECT_EQ(hi, 0);
-  EXPECT_EQ(page, 0);
+  EXPECT_FALSE(gxGetScrollRange(a, SB_VERT, &lo, &hi, &page)) << "no range given yet";
+  EXPECT_EQ(lo, -1);
   ASSERT_TRUE(gxSetScrollRange(a, SB_HORZ, -50, 400, 120, 1));
   EXPECT_EQ(gxSetScrollPos(a, SB_HORZ, 500, 1), 0);
   EXPECT_EQ(gxGetScrollPos(a, SB_HORZ), 400);  // held at the maximum
