@@ -1,18 +1,24 @@
-// Scrolling a design view. See viewscroll.h. The view frame's scroll bars
-// and the rulers do not exist yet, so only the view's position moves.
+// Scrolling a design view. See viewscroll.h. The scroll bars are the view
+// frame's (the design view window's parent); the rulers follow through
+// their own commands elsewhere.
 #include "canvas/viewscroll.h"
 
 #include <algorithm>
 
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "doc/pages.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/scrollbar.h"
 #include "text/textcaret.h"
 
 namespace {
+
+constexpr int32_t kThumb = 4;  // the scroll-bar code of a thumb moved to a position
+constexpr uint16_t kHideFittingBars = 0x0040;  // an axis that fits gets no range
 
 int32_t Zoom(const VIEWSTR* view) { return view->zoom > 0 ? view->zoom : 1200; }
 
@@ -47,19 +53,122 @@ int64_t EntryPageTop(const VIEWSTR* view, const TEXTSTORESTR* store, int32_t ent
   return page >= 0 && page < d->pageCount ? d->pages[page].top : 0;
 }
 
-// Moves the view to (x, y); flag 2 lets y pass the end of the content.
-int32_t ScrollTo(VIEWSTR* view, int64_t x, int64_t y, int32_t flags) {
-  if (!(flags & 2)) y = std::min<int64_t>(y, ContentHeight(view) - viewClientHeightUnits(view));
-  y = std::max<int64_t>(y, 0);
-  x = std::max<int64_t>(x, 0);
-  if (x == view->scrollX && y == view->scrollY) return 0;
-  view->scrollX = ClampI32(x);
-  view->scrollY = ClampI32(y);
+// The scroll limits a view keeps (scrollState: minimum x, minimum y,
+// maximum x, maximum y), and the centring offsets added to a clamped
+// position (scrollState[4] and [5]). A view that never had limits (all
+// zero) has open ones.
+struct Limits {
+  int64_t minX, minY, maxX, maxY;
+  int64_t offsetX, offsetY;
+  bool open;
+};
+
+Limits LimitsOf(const VIEWSTR* view) {
+  const int32_t* s = view->scrollState;
+  if (s[0] >= s[2] || s[1] >= s[3] || s[0] <= -2147483647)
+    return Limits{-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX, 0, 0, true};
+  return Limits{s[0], s[1], s[2], s[3], s[4], s[5], false};
+}
+
+// The window whose scroll bars show the view's ranges: the view frame.
+HWND BarWindow(const VIEWSTR* view) {
+  if (!view->window) return HWND();
+  HWND frame = GetParent(view->window);
+  return frame ? frame : view->window;
+}
+
+// Template previews have no bars of their own.
+bool HasBars(const VIEWSTR* view) {
+  return view->window && !(view->document && view->document->documentKind == 4);
+}
+
+int64_t UnitsToPixels(const VIEWSTR* view, int64_t units) { return units * GX_SCREEN_DPI / Zoom(view); }
+int64_t PixelsToUnits(const VIEWSTR* view, int64_t pixels) { return pixels * Zoom(view) / GX_SCREEN_DPI; }
+// A design distance on a whole number of screen pixels.
+int64_t SnapToPixel(const VIEWSTR* view, int64_t units) { return PixelsToUnits(view, UnitsToPixels(view, units)); }
+
+// The widest of the document's page formats (the width is the high half
+// of the second measure); without formats, the widest page of the main
+// story.
+int64_t WidestPage(const DOCUMENTSTR* d) {
+  int64_t widest = 0;
+  if (!d) return 0;
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i)
+    widest = std::max<int64_t>(widest, static_cast<int16_t>(static_cast<uint32_t>(d->pageFormats.entries[i].measures[1]) >> 16));
+  if (widest > 0) return widest;
+  const TEXTSTORESTR* main = d->mainText;
+  for (int32_t i = 0; main && main->layout && i < main->entryCount; ++i)
+    widest = std::max<int64_t>(widest, main->layout[i].right);
+  return widest;
+}
+
+// A bar that was given a range that is empty (nothing to scroll on that
+// axis) moves nothing; a bar never given one does not hold the view.
+bool BarHasRange(const VIEWSTR* view, int32_t bar) {
+  if (!HasBars(view)) return true;
+  int32_t minimum = 0, maximum = 0, page = 0;
+  if (!gxGetScrollRange(BarWindow(view), bar, &minimum, &maximum, &page)) return true;
+  return minimum < maximum && page != 0;
+}
+
+// The vertical bar counts thousandths of the content below the minimum y.
+int32_t VerticalThumb(const VIEWSTR* view, int64_t minY, int64_t content) {
+  const int64_t span = content - minY;
+  if (span <= 0) return 0;
+  return static_cast<int32_t>(std::max<int64_t>(0, (int64_t{view->scrollY} - minY) * 1000 / span));
+}
+
+// The smallest and largest y the view scrolls to, as the vertical bar's
+// range gives them.
+void VerticalRange(const VIEWSTR* view, int64_t* minY, int64_t* content) {
+  const Limits lim = LimitsOf(view);
+  *minY = std::max<int64_t>(0, lim.minY);
+  *content = std::min<int64_t>(ContentHeight(view), lim.maxY);
+  if (*content - *minY <= viewClientHeightUnits(view)) *content = *minY + viewClientHeightUnits(view);
+}
+
+void SetBarPosition(VIEWSTR* view, int32_t bar) {
+  if (!HasBars(view)) return;
+  if (bar == SB_HORZ) {
+    gxSetScrollPos(BarWindow(view), SB_HORZ, view->scrollX, 1);
+  } else {
+    int64_t minY = 0, content = 0;
+    VerticalRange(view, &minY, &content);
+    gxSetScrollPos(BarWindow(view), SB_VERT, VerticalThumb(view, minY, content), 1);
+  }
+}
+
+}  // namespace
+
+int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
+  if (!view) return 0;
+  // Inside the limits, then moved by the centring offsets (a label smaller
+  // than the window stands in its middle).
+  const Limits lim = LimitsOf(view);
+  int64_t nx = std::clamp<int64_t>(x, lim.minX, lim.maxX) + lim.offsetX;
+  int64_t ny = std::clamp<int64_t>(y, lim.minY, lim.maxY) + lim.offsetY;
+  if (!(flags & 2)) ny = std::min<int64_t>(ny, ContentHeight(view) - viewClientHeightUnits(view));
+  // Never above the limits' top (nor above 0 without limits): a document
+  // shorter than the window stays at its top. Without limits no scroll
+  // goes left of 0 either, though a position left of it (a page centred in
+  // a wide window) is kept.
+  ny = std::max<int64_t>(ny, lim.open ? 0 : lim.minY + lim.offsetY);
+  if (lim.open) nx = std::max<int64_t>(nx, std::min<int64_t>(0, view->scrollX));
+  if (nx == view->scrollX && ny == view->scrollY) return 0;
+  const bool movedX = nx != view->scrollX;
+  view->scrollX = ClampI32(nx);
+  view->scrollY = ClampI32(ny);
   if (view->window) InvalidateRect(view->window, nullptr, 0);
+  SetBarPosition(view, SB_VERT);
+  if (movedX) SetBarPosition(view, SB_HORZ);
   txtShowCaret(view);
   return 1;
 }
 
+namespace {
+int32_t ScrollTo(VIEWSTR* view, int64_t x, int64_t y, int32_t flags) {
+  return viewScrollTo(view, ClampI32(x), ClampI32(y), flags);
+}
 }  // namespace
 
 int32_t viewClientHeightUnits(const VIEWSTR* view) {
@@ -73,11 +182,19 @@ int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFi
   if (!view || !view->document) return 0;
   int64_t y = view->scrollY;
   const int32_t page = viewClientHeightUnits(view);
+  // Without a range the position is only held where it may stand.
+  if (!BarHasRange(view, SB_VERT)) return ScrollTo(view, view->scrollX, y, 0);
   switch (code) {
     case VIEWSB_LINE_UP: y -= 200; break;
     case VIEWSB_LINE_DOWN: y += 200; break;
     case VIEWSB_PAGE_UP: y -= page; break;
     case VIEWSB_PAGE_DOWN: y += page; break;
+    case kThumb: {
+      int64_t minY = 0, content = 0;
+      VerticalRange(view, &minY, &content);
+      y = minY + int64_t{value} * (content - minY) / 1000;
+      break;
+    }
     case VIEWSB_RELATIVE: y += value; break;
     default: return 0;
   }
@@ -85,7 +202,7 @@ int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFi
 }
 
 int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t value) {
-  if (!view || !document) return 0;
+  if (!view || !document || !BarHasRange(view, SB_HORZ)) return 0;
   int64_t x = view->scrollX;
   const int32_t page = ClientWidthUnits(view);
   switch (code) {
@@ -93,15 +210,18 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
     case VIEWSB_LINE_DOWN: x += 1200; break;
     case VIEWSB_PAGE_UP: x -= page; break;
     case VIEWSB_PAGE_DOWN: x += page; break;
+    case kThumb: x = value; break;
     case VIEWSB_RELATIVE: x += value; break;
     default: return 0;
   }
-  // The widest page of the main story.
-  int64_t widest = 0;
-  const TEXTSTORESTR* main = document->mainText;
-  for (int32_t i = 0; main && main->layout && i < main->entryCount; ++i)
-    widest = std::max<int64_t>(widest, main->layout[i].right);
-  x = std::min<int64_t>(x, widest - page);
+  // A move to the left stops at the minimum x; no position passes the
+  // widest page less the window (at least the minimum), and one left
+  // beyond that limit goes back to 0.
+  const Limits lim = LimitsOf(view);
+  const int64_t minX = std::max<int64_t>(0, lim.minX);
+  if (x < view->scrollX && x < minX) x = minX;
+  const int64_t limit = std::max<int64_t>(minX, std::min<int64_t>(WidestPage(document), lim.maxX) - page);
+  if (x > limit) x = limit < view->scrollX ? 0 : limit;
   return ScrollTo(view, x, view->scrollY, 2);
 }
 
@@ -148,4 +268,46 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
     newX += need < 0 ? -steps * step : steps * step;
   }
   return ScrollTo(view, newX, newY, flags);
+}
+
+void viewUpdateScrollBars(VIEWSTR* view) {
+  if (!view || !view->window || view->passive || !view->document) return;
+  const Limits lim = LimitsOf(view);
+  const int64_t clientWidth = ClientWidthUnits(view);
+  const int64_t clientHeight = viewClientHeightUnits(view);
+  const bool fitsBars = (view->optionFlags & kHideFittingBars) != 0;
+  // Horizontal: from the minimum x to the widest page less the window.
+  const int64_t minX = std::max<int64_t>(0, lim.minX);
+  int64_t widest = SnapToPixel(view, std::min<int64_t>(WidestPage(view->document), lim.maxX));
+  int64_t limit = widest - clientWidth;
+  if (limit < 0) {
+    widest -= limit;
+    limit = 0;
+  }
+  // Vertical: thousandths of the content below the minimum y.
+  const int64_t minY = std::max<int64_t>(0, lim.minY);
+  int64_t content = std::min<int64_t>(ContentHeight(view), lim.maxY);
+  const bool fitsY = content - minY <= clientHeight;
+  if (fitsY) content = minY + clientHeight;
+  content = SnapToPixel(view, content);
+  if (HasBars(view)) {
+    HWND bars = BarWindow(view);
+    if (fitsBars && UnitsToPixels(view, limit) <= UnitsToPixels(view, minX)) {
+      gxSetScrollRange(bars, SB_HORZ, 0, 0, 0, 1);
+    } else {
+      const int64_t top = limit == minX ? limit + 1 : std::max(limit, minX);
+      gxSetScrollRange(bars, SB_HORZ, ClampI32(minX), ClampI32(top), ClampI32(clientWidth), 1);
+      gxSetScrollPos(bars, SB_HORZ, view->scrollX, 1);
+    }
+    const int64_t span = content - minY;
+    if (fitsBars && fitsY) {
+      gxSetScrollRange(bars, SB_VERT, 0, 0, 0, 1);
+    } else {
+      const int32_t page = span > 0 ? ClampI32(std::min<int64_t>(1000, clientHeight * 1000 / span)) : 1000;
+      gxSetScrollRange(bars, SB_VERT, 0, 1000 - page, page, 1);
+      gxSetScrollPos(bars, SB_VERT, VerticalThumb(view, minY, content), 1);
+    }
+  }
+  // The horizontal position is held inside the new range.
+  viewHScroll(view->document, view, VIEWSB_RELATIVE, 0);
 }

@@ -31,3 +31,16 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
 // taken as the window's. 1 when the position changed.
 int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
                                int32_t width, int32_t height, int32_t maxHeight, int32_t mode, int32_t flags);
+// Moves the view to (x, y) held inside its scroll limits (then moved by
+// the centring offsets a label view keeps) and, unless flags has 2, above
+// the end of the content; sets the scroll bars' positions and places the
+// caret again. 1 when the position changed, else 0.
+int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags);
+// Recomputes the view frame's scroll bars from the pages, the window's size
+// and the view's limits: horizontally in design units (minimum x up to the
+// widest page less the window, the window's width a page), vertically in
+// thousandths of the content; with the view's flag 0x40 an axis that fits
+// gets no range. Then holds the horizontal position inside its range. Does
+// nothing for a view without a window or one that only shows. This is the
+// scroll-range service the document windows install.
+void viewUpdateScrollBars(VIEWSTR* view);

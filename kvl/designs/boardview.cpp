@@ -4,12 +4,17 @@
 // limits that keep label view on the current label.
 //
 // A view's scroll limits are kept in its scroll state: minimum x, minimum
-// y, maximum x and maximum y (design units); sheet view leaves them open.
+// y, maximum x and maximum y (design units), then the centring offsets x
+// and y (0 or negative); sheet view leaves the limits open.
 #include <algorithm>
+#include <cstdlib>
 
+#include "canvas/objtrack.h"
 #include "canvas/ruler.h"
+#include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "designs/docservices.h"
+#include "designs/rowinsert.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/pages.h"
@@ -17,6 +22,7 @@
 #include "gxmemman/arith.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/scrollbar.h"
 #include "stocks/layoutgeom.h"
 #include "text/textcaret.h"
 
@@ -231,6 +237,7 @@ void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t recompute, int3
   if (!LabelView(set) || !CurrentLabel(set, view, &label)) {
     limits[0] = limits[1] = -kOpenLimit;
     limits[2] = limits[3] = kOpenLimit;
+    limits[4] = limits[5] = 0;
   } else {
     const int32_t margin = PixelsToUnits(view, kLimitMargin);
     limits[0] = label.left - margin;
@@ -243,8 +250,12 @@ void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t recompute, int3
     const int32_t clientWidth = PixelsToUnits(view, client.right - client.left);
     const int32_t clientHeight = PixelsToUnits(view, client.bottom - client.top);
     const int32_t width = limits[2] - limits[0], height = limits[3] - limits[1];
-    view->scrollX = limits[0] + (width < clientWidth ? (clientWidth - width) / -2 : 0);
-    view->scrollY = limits[1] + (height < clientHeight ? (clientHeight - height) / -2 : 0);
+    // The centring offsets stay with the limits: every later scroll is
+    // moved by them.
+    limits[4] = width < clientWidth ? (clientWidth - width) / -2 : 0;
+    limits[5] = height < clientHeight ? (clientHeight - height) / -2 : 0;
+    view->scrollX = limits[0] + limits[4];
+    view->scrollY = limits[1] + limits[5];
   }
   if (view->optionFlags & kHoldRedraw) return;
   const uint16_t before = view->optionFlags;
@@ -302,6 +313,67 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
   return 1;
 }
 
+int32_t mfMoveToDesign(DOCUMENTSTR* document, VIEWSTR* view, int32_t step, int32_t block, int32_t append,
+                       int32_t absoluteBlock, int32_t refresh, int32_t layout) {
+  LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;
+  if (!set || !view || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS) return 0;
+  const int32_t blocks = std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS);
+  const bool blockGiven = absoluteBlock || block != 0;
+  int64_t targetBlock = view->block;
+  if (blockGiven) {
+    targetBlock = absoluteBlock ? int64_t{block} : int64_t{view->block} + block;
+    if (targetBlock < 0 || targetBlock >= blocks) {
+      MessageBeep(MB_OK);
+      return 0;
+    }
+  }
+  if (targetBlock < 0 || targetBlock >= blocks) return 0;
+  BLOCKSTR* target = mfBlock(set, layout, static_cast<int32_t>(targetBlock));
+  if (!target) return 0;
+  int32_t design = view->design >= 0 ? view->design : 0;
+  const bool stepped = layout == view->layout && !blockGiven;
+  if (stepped) {
+    // Along the designs of the current block.
+    const int32_t count = target->designCount;
+    int64_t next = int64_t{design} + step;
+    if (next >= count) {
+      if (append && next > design) {
+        next = count;
+        const int32_t before = target->designCount;
+        mfInsertRowInAllBlocks(set, view, count, design);
+        view->design = design;
+        if (target->designCount <= before) return 0;
+        document->modified = 1;
+      } else {
+        next = count - 1;
+      }
+    }
+    if (next < 0) next = 0;
+    if (next == view->design) return 0;
+    design = static_cast<int32_t>(next);
+  } else if (layout != view->layout || targetBlock != view->block) {
+    // The block left remembers its design; unless the blocks share their
+    // designs, the block entered shows the one it showed last.
+    if (BLOCKSTR* left = mfBlock(set, view->layout, view->block)) left->shownDesign = design;
+    if (!mfBlocksLinked(set)) design = target->shownDesign;
+  }
+  if (design >= target->designCount) design = target->designCount - 1;
+  if (design < 0) design = 0;
+  const bool attention = target->attention != 0;
+  target->attention = 0;
+  const bool labelView = LabelView(set);
+  const int32_t side = view->side == 1 ? 1 : 0;
+  mfSetCurrentCell(set, view, layout, static_cast<int32_t>(targetBlock), design, side, 0, 1,
+                   stepped || !labelView ? 1 : 0, refresh || stepped ? 1 : 0, 1);
+  mfScrollToDesign(set, document, view);
+  if ((!stepped || refresh) && labelView) Relayout(view);
+  if (attention && view->window) {
+    if (HWND frame = GetParent(view->window)) InvalidateRect(frame, nullptr, 1);
+  }
+  txtShowCaret(view);
+  return 1;
+}
+
 namespace mf {
 
 int32_t DrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
@@ -344,6 +416,23 @@ int32_t DrawCellFocus(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, i
 
 }  // namespace mf
 
-// Zooming to a dragged area waits for the zoom tool's own step (the
-// rectangle to zoom to): the view keeps its zoom.
-void mfZoomToRect(DOCUMENTSTR*, VIEWSTR*) {}
+void mfZoomToRect(DOCUMENTSTR* document, VIEWSTR* view) {
+  if (!document || !view || document->documentKind != DOCKIND_LABEL || !document->layoutSet) return;
+  // The rectangle the zoom tool left, on its page.
+  const DRAGSTATESTR* g = viewDragState();
+  const int32_t left = std::min(g->dragRect[0], g->dragRect[2]), top = std::min(g->dragRect[1], g->dragRect[3]);
+  const int64_t width = std::abs(int64_t{g->dragRect[2]} - g->dragRect[0]);
+  const int64_t height = std::abs(int64_t{g->dragRect[3]} - g->dragRect[1]);
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return;
+  int32_t zoom = 0;
+  if (mfFitZoom(view, static_cast<int32_t>(width), static_cast<int32_t>(height), &zoom, nullptr, nullptr) != 0)
+    return;
+  mfSetZoom(document, view, view->dc, zoom);
+  const int32_t pageTop =
+      document->pages && g->page >= 0 && g->page < document->pageCount ? document->pages[g->page].top : 0;
+  viewScrollTo(view, left, static_cast<int32_t>(std::clamp<int64_t>(int64_t{top} + pageTop, INT32_MIN, INT32_MAX)),
+               0);
+  // The rulers show the new top-left corner.
+  if (view->horizontalRuler) InvalidateRect(view->horizontalRuler, nullptr, 1);
+  if (view->verticalRuler) InvalidateRect(view->verticalRuler, nullptr, 1);
+}

@@ -665,6 +665,17 @@ int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, i
 void mfSetZoomPercent(VIEWSTR* view, int32_t zoom);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// Moves the view's current cell. Without a block (block 0, not absolute)
+// in the view's layout: by `step` designs of the current block, clamped to
+// the first and last (a forward step past the last appends a design to
+// every block of the layout when `append` is set). With a block (absolute,
+// or a step of blocks from the current one; one that does not exist beeps)
+// or another layout: to the design that block showed last, or the current
+// design number when the blocks are linked. The view's side is kept.
+// 1 when the cell changed; 0 when nothing moved or the target does not
+// exist.
+int32_t mfMoveToDesign(DOCUMENTSTR* document, VIEWSTR* view, int32_t step, int32_t block, int32_t append,
+                       int32_t absoluteBlock, int32_t refresh, int32_t layout);
 // Selects in the view the first object of `chain` that belongs to the
 // given design (with pickFirst, the text frame or table that comes first
 // in order) and scrolls to it; toolFlag makes it current in selection

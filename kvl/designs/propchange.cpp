@@ -703,9 +703,39 @@ int32_t mfApplyFontToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* v
   return mfApplyPropertyChange(set, document, view, second, command, index, layout, design, block, view->side == 1);
 }
 
+namespace {
+
+// The rows of the view's block follow its current row, as a property
+// change does on a block that varies all.
+int32_t ApplyVaryAll(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
+  const int32_t layout = view->layout, block = view->block;
+  if (!document || layout < 0 || layout >= set->layoutCount || block < 0 ||
+      block >= std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS))
+    return MFPROP_NOTHING;
+  BLOCKSTR* b = mfBlock(set, layout, block);
+  MFDESIGNSTR* d = mfBlockDesign(set, layout, block);
+  if (!b || !d || !b->rows || b->designCount <= 0 || !b->varyAll || d->layoutCount <= 0) return MFPROP_NOTHING;
+  ChangeScope scope(view);
+  const int32_t source = std::clamp(view->design, 0, b->designCount - 1);
+  if (mfSyncPartStates(document, b->rows, b->designCount, source, b, d) != 0) return MFPROP_NOTHING;
+  const int32_t record = mfMarkRowsForRegen(set, layout, block, -1, 0, 0);
+  int32_t result = MFPROP_DONE;
+  for (int32_t r = 0; r < b->designCount && result == MFPROP_DONE; ++r) {
+    ClearAttached(&b->rows[r]);
+    if (!mfRebuildDesignRow(set, document, view, block, r, record, 0)) result = MFPROP_NOTHING;
+  }
+  b->flags &= ~kMarkBits;
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+  document->modified = 1;
+  return result;
+}
+
+}  // namespace
+
 int32_t mfDispatchPropertyChange(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, VIEWSTR* second,
                                  int32_t command, int32_t value) {
   if (!set || !view) return MFPROP_NOTHING;
+  if (command == MFCMD_VARY_ALL) return ApplyVaryAll(set, document, view);
   if (mfBlocksLinked(set)) {
     if (command == MFCMD_LAYOUT) return mfApplyLayoutToLinked(set, document, view, second, command, value, nullptr);
     if (command == MFCMD_FONT) return mfApplyFontToLinked(set, document, view, second, command, value, nullptr);

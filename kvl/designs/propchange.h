@@ -18,6 +18,7 @@ struct VIEWSTR;
 // Property commands; the value of each is the new index (label-template
 // number for the first; ignored for the background re-check).
 enum : int32_t {
+  MFCMD_VARY_ALL = -1,       // the block now varies all: every row follows the current one
   MFCMD_TEMPLATE = 12001,    // every row of every block tested against its allowed layouts
   MFCMD_LAYOUT = 12002,
   MFCMD_ACCENT = 12003,
@@ -57,6 +58,10 @@ enum : uint16_t { MFVIEW_PROPERTY_CHANGE = 0x0200 };
 
 // Routes a command for the view's cell: with linked blocks a layout or
 // font change goes to every block, anything else to the view's block.
+// MFCMD_VARY_ALL, for a block whose vary-all switch is on: every design of
+// the view's block takes the current design's part states and is generated
+// again (MFPROP_NOTHING when the block has no adaptive design, no rows or
+// the switch is off, or a design could not be generated).
 int32_t mfDispatchPropertyChange(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, VIEWSTR* second,
                                  int32_t command, int32_t value);
 // Applies one command to the cell (layout, design, block, back side) and

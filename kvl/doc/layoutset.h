@@ -150,6 +150,11 @@ struct BLOCKSTR {
   int32_t varyAll;       // a property change applies to every design of the block
   int32_t stockKeyIndex;
   int32_t zoom;          // -1 fit
+  // The design the board showed last in this block (the view returns to it)
+  // and the block's attention mark, cleared when the view moves to it; in
+  // memory only.
+  int32_t shownDesign;
+  int32_t attention;
   int32_t crossesMargin;  // its labels cross the printer's margin
   // The adaptive design the document names for the block and the design's
   // field list at saving time, as read. They are written back as read while

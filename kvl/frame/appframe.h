@@ -370,6 +370,9 @@ HWND appStartPage();
 // Pop-up menu sets loaded at start: 1002 (control-strip pop-ups) and 2001
 // (context pop-ups); null when not loaded.
 GXMENUOBJ* appPopupSet(uint32_t id);
+// Loads both sets from the module when not loaded yet (a set the module
+// lacks stays null); the start does this once.
+void appLoadPopupSets(HINSTANCE instance);
 // The frame's accelerator table (null before the start and after the end).
 struct GXACCEL;
 GXACCEL* appAccelerators();

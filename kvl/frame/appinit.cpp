@@ -103,6 +103,11 @@ GXMENUOBJ* appPopupSet(uint32_t id) {
   return id == kPopupStrips ? g_popupStrips : id == kPopupContext ? g_popupContext : nullptr;
 }
 
+void appLoadPopupSets(HINSTANCE instance) {
+  if (!g_popupStrips) g_popupStrips = gxLoadMenu(instance, kPopupStrips);
+  if (!g_popupContext) g_popupContext = gxLoadMenu(instance, kPopupContext);
+}
+
 int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
   // The document windows' question and message seam for the store.
   winInstallStoreUi();
@@ -124,8 +129,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   }
   Step("start page");
   // 5. The pop-up sets (none is missing without harm: no pop-up shows).
-  if (!g_popupStrips) g_popupStrips = gxLoadMenu(instance, kPopupStrips);
-  if (!g_popupContext) g_popupContext = gxLoadMenu(instance, kPopupContext);
+  appLoadPopupSets(instance);
   Step("pop-up menus");
   appDispatchPending();
   // 6. The clean-exit value for the automation control.

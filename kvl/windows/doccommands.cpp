@@ -14,6 +14,7 @@
 #include "data/userinfo.h"
 #include "designs/designs.h"
 #include "designs/propchange.h"
+#include "designs/rowinsert.h"
 #include "doc/document.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
@@ -24,6 +25,7 @@
 #include "gxwin/gxwin.h"
 #include "printing/printing.h"
 #include "stocks/board.h"
+#include "stocks/layoutgeom.h"
 #include "store/playlistshow.h"
 #include "text/charsel.h"
 #include "text/layout.h"
@@ -33,6 +35,7 @@
 #include "windows/docrec.h"
 #include "windows/docwin.h"
 #include "windows/docwindow.h"
+#include "windows/board.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
 #include "windows/viewcommand.h"
@@ -46,6 +49,8 @@ constexpr const char16_t* kMainSection = u"BCPlumerix";
 constexpr uint32_t kMsgRelayout = 1132;
 constexpr uint16_t kRulerFlags = VIEWF_HRULER | VIEWF_VRULER, kRulersChanging = 0x0200;
 constexpr int32_t kZoom100 = 1200;
+constexpr uint32_t kNewDesignDialog = 1151;  // Next Design at the last design
+constexpr int32_t kUndoVaryAll = 10;
 
 // The context one handler works in.
 struct Cmd {
@@ -70,8 +75,7 @@ struct Row {
 constexpr const char* kStartPage = "frame: start page";
 constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
 constexpr const char* kPrintPreview = "printing: printer calibration";
-constexpr const char* kBoardCells = "adaptive designs: design cells of the board view (mfMoveToDesign)";
-constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, vary all, parts, "
+constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, parts, "
                                        "layouts, arrangement and design picture dialogs";
 constexpr const char* kStockDialogs = "stocks and catalogues: stock selection and custom stock editor";
 constexpr const char* kPanel = "adaptive designs: design property panel";
@@ -149,6 +153,77 @@ int32_t StartupDocument(Cmd& c) {
 }
 
 // Designs.
+
+// First (171, 256) and last (174, 259) design: a step so large that it
+// stops at the end.
+int32_t EndDesign(Cmd& c) {
+  const bool last = c.id == 174 || c.id == 259;
+  mfMoveToDesign(c.document, c.view, last ? INT32_MAX : INT32_MIN + 1, 0, 0, 0, 0, c.view->layout);
+  mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t PreviousDesign(Cmd& c) {
+  mfClearDesignUndo(c.document);
+  mfMoveToDesign(c.document, c.view, -1, 0, 0, 0, 0, c.view->layout);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t NextDesign(Cmd& c) {
+  winNextDesign(c.view);
+  mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Goes to a block side; nothing when it is the current one.
+void MoveToSide(Cmd& c, int32_t layout, int32_t block, int32_t side) {
+  VIEWSTR* v = c.view;
+  if (layout == v->layout && block == v->block && side == v->side) return;
+  const bool sideChanged = side != v->side;
+  v->side = side;
+  mfMoveToDesign(c.document, v, 0, block, 1, 1, sideChanged ? 1 : 0, layout);
+}
+
+// The label picks 179-188: the n-th side of the first layout.
+int32_t LabelPick(Cmd& c) {
+  int32_t block = 0, side = 0, layout = 0;
+  if (winNthLabelSide(c.set, static_cast<int32_t>(c.id) - 179, &block, &side, &layout))
+    MoveToSide(c, layout, block, side);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The left panel's block list: code 42 before it changes (its selection is
+// kept), 41 a new selection (the view goes to that entry's side).
+int32_t BlockList(Cmd& c) {
+  if (c.code == 42) {
+    c.view->designStripValue = winBlockListSelection(c.record);
+    return WIN_DOCCMD_HANDLED;
+  }
+  if (c.code != 41) return WIN_DOCCMD_HANDLED;
+  const int32_t selected = winBlockListSelection(c.record);
+  int32_t index = 0;
+  bool found = false;
+  for (int32_t layout = 0; !found && selected >= 0 && layout < c.set->layoutCount; ++layout)
+    for (int32_t block = 0; !found && block < stkBlockCount(c.set, layout); ++block) {
+      if (stkBlockHidden(c.set, block, layout)) continue;
+      for (int32_t side = 0; !found && side < stkLayoutSides(c.set, layout); ++side) {
+        if (stkBlockSideSkipped(c.set, block, layout, side)) continue;
+        if (index++ == selected) {
+          found = true;
+          MoveToSide(c, layout, block, side);
+        }
+      }
+    }
+  mfClearDesignUndo(c.document);
+  if (c.record) winUpdatePanelCaption(c.record);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t VaryAll(Cmd& c) {
+  winToggleVaryAll(DesignView(c), c.set, c.document, c.view, c.record);
+  return WIN_DOCCMD_HANDLED;
+}
 
 int32_t Regenerate(Cmd& c) {
   mfResetDesignToDefault(DesignView(c), c.set, c.document, c.view);
@@ -404,16 +479,20 @@ const Row kRows[] = {
     {{121, 121, 0, MISSING(kPrintPreview)}, nullptr},
     {{128, 128, 0, nullptr}, ExportDesign},
     // Designs and blocks.
-    {{171, 174, 0, MISSING(kBoardCells)}, nullptr},
-    {{256, 256, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBoardCells)}, nullptr},
-    {{257, 258, 0, MISSING(kBoardCells)}, nullptr},
-    {{259, 259, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBoardCells)}, nullptr},
-    {{179, 188, 0, MISSING(kBoardCells)}, nullptr},
-    {{271, 271, 0, MISSING(kBoardCells)}, nullptr},
+    {{171, 171, 0, nullptr}, EndDesign},
+    {{174, 174, 0, nullptr}, EndDesign},
+    {{256, 256, WIN_DOCCMD_NEEDS_CODE5, nullptr}, EndDesign},
+    {{259, 259, WIN_DOCCMD_NEEDS_CODE5, nullptr}, EndDesign},
+    {{172, 172, 0, nullptr}, PreviousDesign},
+    {{257, 257, 0, nullptr}, PreviousDesign},
+    {{173, 173, 0, nullptr}, NextDesign},
+    {{258, 258, 0, nullptr}, NextDesign},
+    {{179, 188, 0, nullptr}, LabelPick},
+    {{271, 271, 0, nullptr}, BlockList},
     {{166, 167, 0, MISSING(kDesignDialogs)}, nullptr},
     {{264, 264, WIN_DOCCMD_NEEDS_CODE5, MISSING(kDesignDialogs)}, nullptr},
-    {{168, 168, WIN_DOCCMD_NEEDS_DESIGN, MISSING(kDesignDialogs)}, nullptr},
-    {{265, 265, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, MISSING(kDesignDialogs)}, nullptr},
+    {{168, 168, WIN_DOCCMD_NEEDS_DESIGN, nullptr}, VaryAll},
+    {{265, 265, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, VaryAll},
     {{178, 178, WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
     {{269, 269, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
     {{301, 301, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
@@ -649,3 +728,54 @@ void winTogglePanelGroup(VIEWSTR* view, uint8_t bit) {
 }
 
 int32_t winShowAnnouncements(HWND frame) { return appShowBoard(frame, u"ANNOUNCEMENT"); }
+
+int32_t winNthLabelSide(LAYOUTSETSTR* set, int32_t n, int32_t* block, int32_t* side, int32_t* layout) {
+  if (!set || n < 0 || set->layoutCount <= 0) return 0;
+  int32_t index = 0;
+  for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
+    if (stkBlockHidden(set, b, 0)) continue;
+    for (int32_t s = 0; s < stkLayoutSides(set, 0); ++s) {
+      if (stkBlockSideSkipped(set, b, 0, s)) continue;
+      if (index++ != n) continue;
+      if (block) *block = b;
+      if (side) *side = s;
+      if (layout) *layout = 0;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t winNextDesign(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  BLOCKSTR* block = set ? mfBlock(set, view->layout, view->block) : nullptr;
+  if (!block) return 0;
+  if (view->design < block->designCount - 1) return mfMoveToDesign(d, view, 1, 0, 1, 0, 0, view->layout);
+  // At the last design: a new one, on every linked block when asked.
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kNewDesignDialog, &count);
+  const int32_t confirmed = items && count > 0
+                                ? gxGenDialogBox(nullptr, kNewDesignDialog, view->window, nullptr, items, count, 0)
+                                : 0;
+  const bool everyBlock = confirmed && items[0].value != 0;
+  gxFreeDialogData(items, count);
+  if (!confirmed) return 0;
+  if (everyBlock) return mfApplyInsertDesigns(set, view, 1, 0);
+  return mfMoveToDesign(d, view, 1, 0, 1, 0, 0, view->layout);
+}
+
+int32_t winToggleVaryAll(HWND designView, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view,
+                         DOCWINSTR* record) {
+  (void)designView;
+  BLOCKSTR* block = set && view ? mfBlock(set, view->layout, view->block) : nullptr;
+  if (!block || !mfBlockDesign(set, view->layout, view->block)) return 0;
+  mfRecordDesignUndo(set, kUndoVaryAll, view->layout, view->block, view->design, nullptr);
+  const bool wasOn = block->varyAll != 0;
+  block->varyAll = wasOn ? 0 : 1;
+  // Switched on, every design follows the current one; when that fails the
+  // switch goes back off.
+  if (!wasOn && mfDispatchPropertyChange(set, document, view, nullptr, MFCMD_VARY_ALL, 0) != 0) block->varyAll = 0;
+  if (record) record->panelsStale = 1;
+  return 1;
+}

@@ -78,3 +78,18 @@ int32_t winSoundsOn();
 void winTogglePanelGroup(VIEWSTR* view, uint8_t bit);
 // The announcements board over the frame; the board's answer.
 int32_t winShowAnnouncements(HWND frame);
+// The n-th (from 0) block side of the first layout, as the block list
+// counts them (hidden blocks and skipped sides left out): 1 with its block,
+// side and layout (0); 0 when there are not that many.
+int32_t winNthLabelSide(LAYOUTSETSTR* set, int32_t n, int32_t* block, int32_t* side, int32_t* layout);
+// Next Design: the next design of the view's block; at the last one,
+// dialog 1151 asks for a new design (item 0 set: on every linked block,
+// else in the view's layout after the last) and the view moves to it.
+// 1 when the view moved, 0 when it did not (declined, or no block).
+int32_t winNextDesign(VIEWSTR* view);
+// Vary All of the view's block, with design undo step 10: switched on,
+// every design of the block takes the current design's parts and is
+// generated again (off again when that fails). 0 when the block has no
+// adaptive design, else 1.
+int32_t winToggleVaryAll(HWND designView, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view,
+                         DOCWINSTR* record);

@@ -8,7 +8,6 @@
 void txtEndFindReplace(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
-void win::UpdateScrollRanges(VIEWSTR*) {}
 // The status strip shows no page number yet.
 void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
 // No accelerators are installed in the frame yet.

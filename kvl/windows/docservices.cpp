@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "doc/fieldservices.h"
+#include "canvas/viewscroll.h"
 #include "doc/idleupdate.h"
 #include "windows/docexport.h"
 #include "windows/docwindow.h"
@@ -18,7 +19,7 @@ void winInstallDocServices() {
   docServices.findFont = win::FindFont;
   docServices.getPageRecord = win::GetPageRecord;
   docServices.setPageStatus = win::SetPageStatus;
-  docServices.updateScrollRanges = win::UpdateScrollRanges;
+  docServices.updateScrollRanges = viewUpdateScrollBars;
   docServices.idleProc = win::IdleProc;
   winScheduleIdleUpdateHook = win::ScheduleIdleUpdate;
   docServices.setStatusText = win::SetStatusText;

@@ -11,7 +11,6 @@ namespace win {
 const DOCFONTSTR* FindFont(GXCSTR face);
 PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
 void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
-void UpdateScrollRanges(VIEWSTR* view);
 void IdleProc();
 void ScheduleIdleUpdate();
 int32_t SetStatusText(const char16_t* text);

@@ -4,11 +4,5 @@
 
 #include "windows/docservices.h"
 
-int32_t winFindCatalogueDesign(void*, int32_t, const GXCHAR*, const GXCHAR*, GXCHAR* out) {
-  if (out) out[0] = 0;
-  return 0;
-}
-
-
 // No strips with font boxes exist yet.
 void winRefreshFontBoxes(DOCUMENTSTR*, VIEWSTR*) {}

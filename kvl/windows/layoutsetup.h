@@ -39,11 +39,22 @@ extern int32_t& winDrawFrameHandles;
 struct DOCWINSTR;
 LAYOUTSETSTR* mfWindowLayoutSet(DOCWINSTR* window);
 
-// Document windows services not built yet (docs/placeholders.md): the
-// adaptive design of a catalogue item chosen for a category (its file path
-// into out, 260 units), and repainting a view's window.
+// The adaptive design a block takes from the design catalogue: among the
+// designs under `items` (a list of catalogue tree items and their
+// descendants; an item with children is not a candidate itself), the first
+// of `name` (ignoring case, when a name is given), else the one of greatest
+// preference (above 0) of `type` (0 for a negative type), else of greatest
+// preference of type 0 (any type for a negative type); the first in tree
+// order among equals. Null when none fits.
+struct GXHLISTITEM;
+GXHLISTITEM* winFindCatalogueDesignIn(GXHLISTITEM* items, int32_t type, const GXCHAR* name);
+// The same choice among one catalogue item's designs (catFindMotiflex),
+// with the chosen design's file path into out (260 units and the end): 1,
+// or 0 with an empty path when none is chosen or its file is not known.
 int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
                                GXCHAR* out);
+// Document windows services not built yet (docs/placeholders.md):
+// repainting a view's window.
 void winInvalidateView(VIEWSTR* view);
 // Refreshes the font boxes of the strips.
 void winRefreshFontBoxes(DOCUMENTSTR* document, VIEWSTR* view);

@@ -2,6 +2,8 @@
 // windows. It holds the design view and the two rulers, lays them out
 // (horizontal ruler along the top, vertical along the left, the view in the
 // rest) and passes input and commands on to the design view.
+#include <algorithm>
+
 #include "canvas/ruler.h"
 #include "designs/designs.h"
 #include "doc/layoutset.h"
@@ -87,8 +89,14 @@ int32_t winLayoutViewFrame(HWND frame) {
     RECT now{};
     GetWindowRect(r->designView, &now);
     if (now.left != target.left || now.top != target.top || now.right != target.right ||
-        now.bottom != target.bottom)
+        now.bottom != target.bottom) {
       Move(r->designView, target, 1);
+      // The window library moves without telling: the view hears of its new
+      // size as a moved window does, so its scroll bars follow.
+      if (now.right - now.left != target.right - target.left || now.bottom - now.top != target.bottom - target.top)
+        SendMessage(r->designView, WM_SIZE, 0,
+                    MAKELPARAM(static_cast<uint16_t>(std::max(0, w - vw)), static_cast<uint16_t>(std::max(0, h - th))));
+    }
   }
   g_laying = false;
   return 0;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr const char16_t* kMainSection = u"BCPlumerix";
+constexpr uint32_t kStrDone = 2132;
 constexpr const char16_t* kWarnPref = u"WarnPref";
 constexpr const char16_t* kWarnPrefAnswer = u"WarnPrefAnswer";
 
@@ -124,6 +125,17 @@ char16_t* winDocStrDup(DOCUMENTSTR* document, const char16_t* text) {
   if (!copy) return nullptr;
   std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
   return copy;
+}
+
+void winSetDoneButton(HWND dialog, int32_t* done) {
+  if (!done || *done) return;
+  *done = 1;
+  char16_t text[33] = {};
+  if (!dialog || gxLoadString(gxGetAppRes(), kStrDone, text, 33) <= 0) return;
+  int32_t n = 0;
+  const HWND* children = gxGetChildren(dialog, &n);
+  for (int32_t i = 0; children && i < n; ++i)
+    if (gxGetWindowId(children[i]) == 2) SetWindowText(children[i], text);
 }
 
 int32_t winSetMenuItemText(GXMENUOBJ* menu, uint32_t command, uint32_t stringId) {

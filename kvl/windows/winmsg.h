@@ -51,6 +51,11 @@ int32_t winAskRemembered(HWND parent, uint32_t dialogId, uint16_t bit);
 struct GXMENUOBJ;
 int32_t winSetMenuItemText(GXMENUOBJ* menu, uint32_t command, uint32_t stringId);
 
+// Once per dialog (*done is set by the first call; later calls do
+// nothing): the dialog's Cancel button (its child of id 2) reads "&Done"
+// (string 2132), for dialogs whose changes can no longer be cancelled.
+void winSetDoneButton(HWND dialog, int32_t* done);
+
 // Swaps a and b when b < a.
 void winOrderPair(int32_t* a, int32_t* b);
 // value x b / c x c / b with unsigned 32-bit multiply-divides: the value as

@@ -2,6 +2,7 @@
 // properties, messages routed through the per-thread queues, timers, the
 // idle procedure and the pump.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/scrollbar.h"
 #include "internal.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
@@ -38,6 +40,10 @@ struct Window {
   intptr_t ctrlId = 0;
   uint32_t style = 0;  // WS_* of the window (WS_MINIMIZE while minimised)
   bool destroying = false;
+  struct Bar {
+    int32_t minimum = 0, maximum = 0, page = 0, position = 0;
+    bool set = false;  // a range was given
+  } bars[2];
 };
 
 std::recursive_mutex g_mutex;
@@ -531,3 +537,57 @@ BOOL IsWindowEnabled(HWND window) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   return (w->style & WS_DISABLED) ? 0 : 1;
 }
+
+BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page, BOOL /*redraw*/) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window::Bar& b = w->bars[bar];
+  b.set = true;
+  b.minimum = minimum;
+  b.maximum = std::max(minimum, maximum);
+  b.page = std::max(0, page);
+  b.position = std::clamp(b.position, b.minimum, b.maximum);
+  return 1;
+}
+
+BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maximum, int32_t* page) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window::Bar& b = w->bars[bar];
+  if (!b.set) return 0;
+  if (minimum) *minimum = b.minimum;
+  if (maximum) *maximum = b.maximum;
+  if (page) *page = b.page;
+  return 1;
+}
+
+int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL /*redraw*/) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window::Bar& b = w->bars[bar];
+  const int32_t old = b.position;
+  b.position = std::clamp(position, b.minimum, b.maximum);
+  return old;
+}
+
+int32_t gxGetScrollPos(HWND window, int32_t bar) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return w->bars[bar].position;
+}
+
+namespace {
+std::atomic<int32_t> g_beeps{0};
+}  // namespace
+
+BOOL MessageBeep(uint32_t type) {
+  ++g_beeps;
+  gxw::TraceLine("beep " + std::to_string(type));
+  return 1;
+}
+
+int32_t gxBeepCount() { return g_beeps.load(); }

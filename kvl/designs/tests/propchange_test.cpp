@@ -519,6 +519,31 @@ TEST_F(PropertyChange, AChangeOnAVaryAllBlockReachesEveryDesignWithTheSameParts)
   EXPECT_EQ(Set(Row(1, 0)->chosen), (std::vector<int32_t>{0, 0, 0, 0, 0}));
 }
 
+// Vary All switched on: every design of the view's block takes the current
+// design's parts and is generated again; the other block is left alone. A
+// block whose switch is off, or one without an adaptive design, changes
+// nothing.
+TEST_F(PropertyChange, VaryAllMakesEveryDesignOfTheBlockFollowTheCurrentOne) {
+  ASSERT_GT(Row(0, 0)->fieldCount, 0);
+  Row(0, 0)->fields[0].flags &= ~MFFIELD_SHOWN;
+  EXPECT_EQ(mfDispatchPropertyChange(set_, &doc_, &view_, nullptr, MFCMD_VARY_ALL, 0), MFPROP_NOTHING)
+      << "the switch is off";
+  EXPECT_TRUE(Row(0, 1)->fields[0].flags & MFFIELD_SHOWN);
+  EXPECT_EQ(doc_.modified, 0);
+
+  mfBlock(set_, 0, 0)->varyAll = 1;
+  ASSERT_EQ(mfDispatchPropertyChange(set_, &doc_, &view_, nullptr, MFCMD_VARY_ALL, 0), MFPROP_DONE);
+  EXPECT_FALSE(Row(0, 1)->fields[0].flags & MFFIELD_SHOWN) << "the second design follows the first";
+  EXPECT_TRUE(Row(1, 0)->fields[0].flags & MFFIELD_SHOWN) << "the other block is its own";
+  EXPECT_TRUE(Row(1, 1)->fields[0].flags & MFFIELD_SHOWN);
+  EXPECT_NE(doc_.modified, 0);
+
+  set_->designs[0][0] = nullptr;
+  EXPECT_EQ(mfDispatchPropertyChange(set_, &doc_, &view_, nullptr, MFCMD_VARY_ALL, 0), MFPROP_NOTHING)
+      << "no adaptive design";
+  set_->designs[0][0] = &a_.design;
+}
+
 TEST_F(PropertyChange, LinkedBlocksTakeALayoutOrFontOfTheSameName) {
   // The tray card's design has its own layouts: Tall is "Portrait" there,
   // unless its alternative name says so.

@@ -169,8 +169,10 @@ TEST_F(DesignView, ScrollsByScrollBarsAndTheWheel) {
       {"the other half", WM_MOUSEWHEEL, Wheel(-60), 0, 600},
       {"two notches away", WM_MOUSEWHEEL, Wheel(240), 0, -1200},
   };
-  // Start away from where the view stands (label view puts the current
-  // label in its middle), so that every step can move.
+  // In sheet view the whole sheet scrolls (label view holds the view on
+  // the current label, which fits). Start away from where the view stands,
+  // so that every step can move.
+  SendMessage(window_, WM_COMMAND, 137, 0);
   const int32_t start = view_->scrollY;
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);

@@ -133,7 +133,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
     EXPECT_EQ(windowResult, c.windowResult) << c.id << " code " << c.code;
   }
   // Every command that waits for its owner goes on down the route.
-  for (uint32_t id : {451u, 121u, 171u, 133u, 153u, 209u, 149u}) {
+  for (uint32_t id : {451u, 121u, 166u, 133u, 153u, 209u, 149u}) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
     ASSERT_NE(winFindDocCommand(id)->missingOwner, nullptr) << id;
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_DECLINED) << id;

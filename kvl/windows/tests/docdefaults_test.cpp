@@ -442,15 +442,15 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
   struct Case {
     const char* name;
     bool context;
-    int32_t clientWidth;  // pixels; the measuring context has 1200 per inch
+    int32_t clientWidth;  // pixels of the screen at 100 %: 12.5 design units each
     int32_t x;
     int32_t y;
   } cases[] = {
-      {"no context: the margins", false, 20000, 1200 - 120, 1200 - 120},
-      {"window narrower than the text", true, 5000, 1200 - 120, 1200 - 120},
-      {"window as wide as the text", true, 7800, 1200 - 120, 1200 - 120},
-      {"wider: centred text, half the top", true, 9800, 1200 - 1000 - 120, 600 - 120},
-      {"much wider: clamped at 0", true, 20000, 0 - 120, 600 - 120},
+      {"no context: the margins", false, 1600, 1200 - 120, 1200 - 120},
+      {"window narrower than the text", true, 400, 1200 - 120, 1200 - 120},
+      {"window as wide as the text", true, 624, 1200 - 120, 1200 - 120},
+      {"wider: centred text, half the top", true, 784, 1200 - 1000 - 120, 600 - 120},
+      {"much wider: clamped at 0", true, 1600, 0 - 120, 600 - 120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,7 +461,11 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
     ASSERT_TRUE(view);
     HDC ic = nullptr;
     if (c.context) {
+      // Measured as the screen shows the view: 96 pixels an inch.
       view->dc = ic = gxCreateIC(nullptr);
+      gxSetMapMode(ic, GX_MM_ANISOTROPIC);
+      gxSetWindowExt(ic, 1200, 1200, nullptr);
+      gxSetViewportExt(ic, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
       view->dcHolds = 1;
       winSetInitialScroll(view);
     }
@@ -473,15 +477,18 @@ TEST(InitialScroll, FromTheFirstPageFormatAndTheWindowWidth) {
   }
 
   // The width is measured through the context's mapping: at 50 % (2,400
-  // design units per inch) 4,900 pixels of the measuring context are 9,800
-  // design units, wider than the text.
-  RECT r{0, 0, 4900, 3000};
+  // design units per inch) 392 pixels of the screen are 9,800 design
+  // units, wider than the text.
+  RECT r{0, 0, 392, 3000};
   HWND w = gxCreateWindow(u"DocRecView", u"", 0, &r, HWND(), 0, nullptr, nullptr);
   ASSERT_TRUE(w);
   VIEWSTR* view = winNewView(w, d.get());
   ASSERT_TRUE(view);
   HDC ic = gxCreateIC(nullptr);
+  gxSetMapMode(ic, GX_MM_ANISOTROPIC);
   ASSERT_TRUE(gxSetWindowExt(ic, 2400, 2400, nullptr));
+  gxSetViewportExt(ic, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  view->zoom = 2400;
   view->dc = ic;
   view->dcHolds = 1;
   winSetInitialScroll(view);

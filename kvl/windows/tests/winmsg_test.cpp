@@ -182,4 +182,32 @@ TEST(WinHelpers, RenamesAMenuItemByStringId) {
   DestroyMenu(menu);
 }
 
+// Cancel becomes Done once per dialog: the first call renames the button
+// of id 2 (only it) and sets the flag; a later call, after the button was
+// named again, leaves it.
+TEST(WinHelpers, CancelBecomesDoneOnce) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"KVDONETEST"};
+  if (!gxClassExists(cls.className)) ASSERT_TRUE(gxRegisterClass(&cls));
+  HWND dialog = gxCreateWindow(u"KVDONETEST", u"dialog", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  HWND ok = gxCreateWindow(u"KVDONETEST", u"OK", WS_CHILD, nullptr, dialog, 1, nullptr, nullptr);
+  HWND cancel = gxCreateWindow(u"KVDONETEST", u"Cancel", WS_CHILD, nullptr, dialog, 2, nullptr, nullptr);
+  ASSERT_TRUE(dialog && ok && cancel);
+  auto text = [](HWND w) {
+    char16_t buffer[32] = {};
+    GetWindowText(w, buffer, 32);
+    return std::u16string(buffer);
+  };
+  int32_t done = 0;
+  winSetDoneButton(dialog, &done);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(text(cancel), u"&Done");
+  EXPECT_EQ(text(ok), u"OK");
+  SetWindowText(cancel, u"Cancel");
+  winSetDoneButton(dialog, &done);
+  EXPECT_EQ(text(cancel), u"Cancel") << "once per dialog";
+  winSetDoneButton(dialog, nullptr);
+  DestroyWindow(dialog);
+}
+
 }  // namespace

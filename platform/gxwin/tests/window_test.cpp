@@ -9,6 +9,7 @@
 
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/scrollbar.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
 
@@ -74,6 +75,39 @@ TEST_F(WindowTest, SlotsPropertiesAndDestroyOrder) {
   EXPECT_FALSE(IsWindow(b));
   EXPECT_FALSE(IsWindow(c));
   EXPECT_EQ(SendMessage(c, WM_USER + 1, 1, 0), 0);
+}
+
+TEST_F(WindowTest, ScrollBarsKeepTheirPositionInsideTheirRange) {
+  HWND a = Make(u"a");
+  ASSERT_TRUE(a);
+  int32_t lo = -1, hi = -1, page = -1;
+  EXPECT_FALSE(gxGetScrollRange(a, SB_VERT, &lo, &hi, &page)) << "no range given yet";
+  EXPECT_EQ(lo, -1);
+  ASSERT_TRUE(gxSetScrollRange(a, SB_HORZ, -50, 400, 120, 1));
+  EXPECT_EQ(gxSetScrollPos(a, SB_HORZ, 500, 1), 0);
+  EXPECT_EQ(gxGetScrollPos(a, SB_HORZ), 400);  // held at the maximum
+  EXPECT_EQ(gxGetScrollPos(a, SB_VERT), 0);     // the bars are apart
+  // A narrower range pulls the position in.
+  ASSERT_TRUE(gxSetScrollRange(a, SB_HORZ, -50, 100, 120, 1));
+  EXPECT_EQ(gxGetScrollPos(a, SB_HORZ), 100);
+  ASSERT_TRUE(gxGetScrollRange(a, SB_HORZ, &lo, &hi, &page));
+  EXPECT_EQ(lo, -50);
+  EXPECT_EQ(hi, 100);
+  EXPECT_EQ(page, 120);
+  // No such bar, no such window.
+  EXPECT_FALSE(gxSetScrollRange(a, 2, 0, 1, 1, 1));
+  EXPECT_EQ(gxSetScrollPos(a, -1, 5, 1), 0);
+  DestroyWindow(a);
+  lo = 7;
+  EXPECT_FALSE(gxGetScrollRange(a, SB_HORZ, &lo, nullptr, nullptr));
+  EXPECT_EQ(lo, 7);
+  EXPECT_EQ(gxGetScrollPos(a, SB_HORZ), 0);
+}
+
+TEST_F(WindowTest, BeepsAreCounted) {
+  const int32_t before = gxBeepCount();
+  EXPECT_TRUE(MessageBeep(MB_OK));
+  EXPECT_EQ(gxBeepCount(), before + 1);
 }
 
 TEST_F(WindowTest, SendIsDirectPostWaitsForThePump) {

@@ -1,0 +1,92 @@
+// The adaptive design a block takes from the design catalogue: among a
+// catalogue item's designs, the one of a name, else the preferred one of a
+// type, else the preferred one that suits any type.
+#include <cstdint>
+#include <vector>
+
+#include "doc/catentry.h"
+#include "gxwin/gxwin.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "windows/layoutsetup.h"
+
+namespace {
+
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool SameName(const char16_t* a, const char16_t* b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b)
+    if (Fold(*a) != Fold(*b)) return false;
+  return *a == *b;
+}
+
+const CATDESIGNENTRYSTR* DesignOf(const GXHLISTITEM* item) {
+  const auto* head = reinterpret_cast<const CATENTRYSTR*>(item->data);
+  return head && head->kind == CATENTRY_DESIGN ? reinterpret_cast<const CATDESIGNENTRYSTR*>(head) : nullptr;
+}
+
+// The leaves under a list of items, depth first: an item with children
+// stands for them. The walk keeps its own stack, so a deep tree costs no
+// recursion.
+std::vector<GXHLISTITEM*> Leaves(GXHLISTITEM* first, bool siblings) {
+  std::vector<GXHLISTITEM*> out, stack;
+  for (GXHLISTITEM* i = first; i; i = siblings ? i->nextSibling : nullptr) {
+    stack.push_back(i);
+    while (!stack.empty()) {
+      GXHLISTITEM* item = stack.back();
+      stack.pop_back();
+      if (!item->firstChild) {
+        out.push_back(item);
+        continue;
+      }
+      // Children in their order: pushed from the last.
+      std::vector<GXHLISTITEM*> children;
+      for (GXHLISTITEM* c = item->firstChild; c; c = c->nextSibling) children.push_back(c);
+      for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(*c);
+    }
+    if (!siblings) break;
+  }
+  return out;
+}
+
+// The leaf of the greatest preference (above 0) that `fits`; the first in
+// tree order among equals.
+template <typename Fits>
+GXHLISTITEM* Preferred(const std::vector<GXHLISTITEM*>& leaves, Fits fits) {
+  GXHLISTITEM* best = nullptr;
+  int32_t bestPreference = 0;
+  for (GXHLISTITEM* leaf : leaves) {
+    const CATDESIGNENTRYSTR* e = DesignOf(leaf);
+    if (!e || !fits(*e) || e->preference <= bestPreference) continue;
+    best = leaf;
+    bestPreference = e->preference;
+  }
+  return best;
+}
+
+// The three passes over the leaves.
+GXHLISTITEM* Choose(const std::vector<GXHLISTITEM*>& leaves, int32_t type, const GXCHAR* name) {
+  if (name && name[0])
+    for (GXHLISTITEM* leaf : leaves)
+      if (SameName(leaf->text, name)) return leaf;
+  const int32_t wanted = type < 0 ? 0 : type;
+  if (GXHLISTITEM* of = Preferred(leaves, [&](const CATDESIGNENTRYSTR& e) { return e.type == wanted; })) return of;
+  return Preferred(leaves, [&](const CATDESIGNENTRYSTR& e) { return type < 0 || e.type == 0; });
+}
+
+}  // namespace
+
+GXHLISTITEM* winFindCatalogueDesignIn(GXHLISTITEM* items, int32_t type, const GXCHAR* name) {
+  return items ? Choose(Leaves(items, true), type, name) : nullptr;
+}
+
+int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR*, GXCHAR* out) {
+  if (out) out[0] = 0;
+  if (!item || !out) return 0;
+  // The catalogue item and its descendants; its siblings are the designs
+  // of other types.
+  GXHLISTITEM* found = Choose(Leaves(static_cast<GXHLISTITEM*>(item), false), type, name);
+  const CATDESIGNENTRYSTR* e = found ? DesignOf(found) : nullptr;
+  return e && catMotiflexPath(&e->head, out, 261) ? 1 : 0;
+}

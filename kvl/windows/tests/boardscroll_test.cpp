@@ -1,0 +1,168 @@
+// Zoom and scrolling of the sample project's board, through window
+// messages: a rectangle dragged with the zoom tool fills the view from its
+// top-left corner, and the view frame's scroll bars show the limits the
+// current label gives (none while the label fits, the label's span when it
+// does not, the whole sheet in sheet view), following zoom, view mode and
+// size changes; a thumb moved on the vertical bar moves the view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "canvas/objtrack.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/pages.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/scrollbar.h"
+#include "kvtest.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+
+struct Bar {
+  int32_t minimum = -1, maximum = -1, page = -1, position = -1;
+};
+
+Bar BarOf(HWND window, int32_t which) {
+  Bar b;
+  EXPECT_TRUE(gxGetScrollRange(window, which, &b.minimum, &b.maximum, &b.page));
+  b.position = gxGetScrollPos(window, which);
+  return b;
+}
+
+class BoardScroll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("boardscroll");
+    path_ = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVBOARDSCROLLTEST", &tree_));
+    frame_ = GetParent(tree_.window);
+    ASSERT_TRUE(frame_);
+  }
+  void TearDown() override {
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+  int32_t UnitsOf(int32_t pixels) const { return pixels * tree_.view->zoom / GX_SCREEN_DPI; }
+  RECT Client() const {
+    RECT r{};
+    GetClientRect(tree_.window, &r);
+    return r;
+  }
+  // Zooms in (command 145) until the view shows 400 %.
+  void ZoomTo400() {
+    for (int32_t i = 0; i < 8 && tree_.view->zoom != 300; ++i) Command(145);
+    ASSERT_EQ(tree_.view->zoom, 300);
+  }
+
+  std::string dir_, path_;
+  kvtest::ShellBoard tree_;
+  HWND frame_;
+};
+
+TEST_F(BoardScroll, TheZoomToolsRectangleFillsTheViewFromItsTopLeftCorner) {
+  VIEWSTR* view = tree_.view;
+  const POINT from = tree_.At(20, 20), to = tree_.At(45, 35);
+  Command(487);  // the zoom tool
+  const POINT a = tree_.Device(from), b = tree_.Device(to);
+  SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
+  for (int32_t step = 1; step <= 4; ++step)
+    SendMessage(tree_.window, WM_MOUSEMOVE, 1,
+                Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+  SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
+  EXPECT_NE(view->toolMode, 9) << "the zoom tool is never kept";
+
+  // The rectangle the drag left, on the design's page.
+  const DRAGSTATESTR* g = viewDragState();
+  const int32_t w = g->dragRect[2] - g->dragRect[0], h = g->dragRect[3] - g->dragRect[1];
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(g->page, tree_.page);
+  // The smallest zoom (a multiple of 25, 30 to 400 %) at which it fits the
+  // board less 20 pixels on every side.
+  RECT board{};
+  ASSERT_EQ(mfBoardRect(view, &board, nullptr), 1);
+  const int64_t bw = board.right - board.left - 40, bh = board.bottom - board.top - 40;
+  int32_t fit = 25;
+  while (fit < 4000 && (int64_t{w} * GX_SCREEN_DPI > int64_t{fit} * bw || int64_t{h} * GX_SCREEN_DPI > int64_t{fit} * bh))
+    fit += 25;
+  EXPECT_EQ(view->zoom, std::clamp(fit, 300, 4000));
+  // Its top-left corner is at the view's top-left corner.
+  const POINT corner = tree_.Device(POINT{g->dragRect[0], g->dragRect[1]});
+  EXPECT_NEAR(corner.x, 0, 1);
+  EXPECT_NEAR(corner.y, 0, 1);
+  EXPECT_EQ(gxGetScrollPos(frame_, SB_HORZ), view->scrollX);
+}
+
+TEST_F(BoardScroll, TheScrollBarsShowTheLimitsAndFollowZoomModeAndSize) {
+  VIEWSTR* view = tree_.view;
+  ASSERT_EQ(tree_.set->viewMode, 2) << "the project opens in label view";
+  Command(143);  // fit the label
+  // A label that fits has no bars.
+  for (int32_t which : {SB_HORZ, SB_VERT}) {
+    const Bar fits = BarOf(frame_, which);
+    EXPECT_EQ(fits.minimum, 0) << which;
+    EXPECT_EQ(fits.maximum, 0) << which;
+    EXPECT_EQ(fits.page, 0) << which;
+  }
+
+  // At 400 % the label is larger than the window: the bars span the label
+  // and its margin, a page the window's size.
+  ZoomTo400();
+  const int32_t* limits = view->scrollState;
+  const int32_t pixel = UnitsOf(1) + 1;
+  auto checkLabelBars = [&](const char* when) {
+    const RECT c = Client();
+    const Bar hb = BarOf(frame_, SB_HORZ);
+    EXPECT_EQ(hb.minimum, limits[0]) << when;
+    EXPECT_NEAR(hb.maximum, limits[2] - UnitsOf(c.right), pixel) << when;
+    EXPECT_EQ(hb.page, UnitsOf(c.right)) << when;
+    EXPECT_EQ(hb.position, view->scrollX) << when;
+    const Bar vb = BarOf(frame_, SB_VERT);
+    const int32_t span = limits[3] - limits[1];
+    EXPECT_NEAR(vb.page, int64_t{UnitsOf(c.bottom)} * 1000 / span, 2) << when;
+    EXPECT_EQ(vb.maximum, 1000 - vb.page) << when;
+    EXPECT_NEAR(vb.position, int64_t{view->scrollY - limits[1]} * 1000 / span, 2) << when;
+  };
+  checkLabelBars("at 400 %");
+
+  // A smaller window: a smaller page.
+  MoveWindow(tree_.board, 0, 0, 900, 700, 1);
+  SendMessage(tree_.board, WM_SIZE, 0, MAKELPARAM(900, 700));
+  checkLabelBars("after the resize");
+
+  // Sheet view opens the limits: the bars cover the whole sheet.
+  Command(137);
+  ASSERT_EQ(tree_.set->viewMode, 1);
+  const RECT c = Client();
+  // The widest page format (its width is the high half of the second
+  // measure).
+  const DOCUMENTSTR* d = view->document;
+  int32_t widest = 0;
+  for (int32_t i = 0; i < d->pageFormats.count; ++i)
+    widest = std::max<int32_t>(widest, static_cast<int16_t>(static_cast<uint32_t>(d->pageFormats.entries[i].measures[1]) >> 16));
+  ASSERT_GT(widest, UnitsOf(c.right));
+  const TEXTSTORESTR* main = d->mainText;
+  const Bar hb = BarOf(frame_, SB_HORZ);
+  EXPECT_EQ(hb.minimum, 0);
+  EXPECT_NEAR(hb.maximum, widest - UnitsOf(c.right), pixel);
+  EXPECT_EQ(hb.position, view->scrollX);
+
+  // The vertical thumb moved to the middle takes the view half way down
+  // the content.
+  const int32_t last = d->pageCount - 1;
+  const int64_t content = int64_t{d->pages[last].top} + main->layout[last].bottom + 2 * int64_t{d->pageSpacing};
+  SendMessage(tree_.window, WM_VSCROLL, MAKEWPARAM(4, 500), 0);
+  EXPECT_NEAR(view->scrollY, std::min<int64_t>(content / 2, content - UnitsOf(c.bottom)), 2 * pixel);
+  EXPECT_NEAR(BarOf(frame_, SB_VERT).position, int64_t{view->scrollY} * 1000 / content, 2);
+}
+
+}  // namespace

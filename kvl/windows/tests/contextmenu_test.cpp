@@ -1,0 +1,116 @@
+// Which context pop-up a right click in the design view opens, with the
+// program's pop-up sets loaded as at start: in the pointer tool the object
+// pop-up, or the arrow pop-up of a text frame it selects; in the text tool
+// the text pop-up away from objects, the I-beam pop-up over a selected
+// text frame and the object pop-up over anything else (a frame whose text
+// takes the click is no selected object). The sample project's first label is
+// clicked through window messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "frame/appframe.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvtest.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+
+class ContextMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("contextmenu");
+    const std::string path = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCONTEXTMENUTEST", &tree_));
+    appLoadPopupSets(nullptr);
+    set_ = appPopupSet(2001);
+    ASSERT_NE(set_, nullptr);
+  }
+  void TearDown() override {
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  static bool Inside(const OBJECTSTR* o, POINT p) {
+    return p.x > o->x && p.x < o->x + o->width && p.y > o->y && p.y < o->y + o->height;
+  }
+  // A device point on an object of the type on the current page that no
+  // object in front of it covers.
+  bool FindObject(int32_t type, POINT* at) {
+    OBJECTSTR* first = tree_.view->document->pages[tree_.page].firstObject;
+    for (OBJECTSTR* o = first; o; o = o->next) {
+      if (o->type != type) continue;
+      for (int32_t fy = 1; fy < 10; ++fy)
+        for (int32_t fx = 1; fx < 10; ++fx) {
+          const POINT p{o->x + o->width * fx / 10, o->y + o->height * fy / 10};
+          bool covered = false;
+          for (OBJECTSTR* front = first; front != o && !covered; front = front->next) covered = Inside(front, p);
+          if (covered) continue;
+          *at = tree_.Device(p);
+          return true;
+        }
+    }
+    return false;
+  }
+  // A point of the page near the label outside every object (the sample's
+  // picture covers its whole label).
+  bool FindEmpty(POINT* at) {
+    for (int32_t fy = 5; fy < 100; fy += 10)
+      for (int32_t fx = -15; fx < 120; fx += 10) {
+        const POINT p = tree_.At(fx, fy);
+        if (p.x < 0 || p.y < 0) continue;
+        bool covered = false;
+        for (OBJECTSTR* o = tree_.view->document->pages[tree_.page].firstObject; o && !covered; o = o->next)
+          covered = Inside(o, p);
+        if (covered) continue;
+        *at = tree_.Device(p);
+        return true;
+      }
+    return false;
+  }
+
+  std::string dir_;
+  kvtest::ShellBoard tree_;
+  GXMENUOBJ* set_ = nullptr;
+};
+
+TEST_F(ContextMenu, TheToolAndWhatLiesUnderThePointChooseThePopup) {
+  POINT frame{}, picture{}, empty{};
+  ASSERT_TRUE(FindObject(OBJ_TEXTFRAME, &frame));
+  ASSERT_TRUE(FindObject(OBJ_PICTURE, &picture));
+  ASSERT_TRUE(FindEmpty(&empty));
+  struct Case {
+    uint32_t tool;  // the tool's command
+    bool keep;      // the selection of the case before stays (else none)
+    POINT at;
+    int32_t popup;  // sub-menu of the context set
+    const char* what;
+  };
+  const Case cases[] = {
+      {497, false, picture, 1, "pointer on a picture: Object"},
+      {496, false, empty, 0, "text tool away from the objects: Text"},
+      {496, false, frame, 1, "text tool in a text frame's text, no object selected: Object"},
+      {496, false, picture, 1, "text tool on a picture: Object"},
+      {497, false, frame, 7, "pointer on a text frame: Object Arrow"},
+      {496, true, frame, 6, "text tool on the selected text frame: Object Ibeam"},
+  };
+  for (const Case& c : cases) {
+    // A selected object takes the click first.
+    if (!c.keep) SendMessage(tree_.window, WM_COMMAND, 219, 0);
+    SendMessage(tree_.window, WM_COMMAND, c.tool, 0);
+    const int32_t before = gxTestLastPopup().count;
+    SendMessage(tree_.window, WM_RBUTTONDOWN, 2, Point(c.at));
+    SendMessage(tree_.window, WM_RBUTTONUP, 0, Point(c.at));
+    const GXTESTPOPUP shown = gxTestLastPopup();
+    EXPECT_EQ(shown.count, before + 1) << c.what;
+    EXPECT_EQ(shown.menu, GetSubMenu(set_, c.popup)) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Moving between the designs and blocks of the sample project's board with
+// the document commands, through window messages to the design view: the
+// first, last, previous and next design (clamped at the ends; Next at the
+// last design asks before adding one to every block), the label picks and
+// the block list (the view's side follows the entry), the design each block showed
+// last (unless the blocks are linked), a block step past the last block
+// (a beep, nothing moved).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/scrollbar.h"
+#include "kvtest.h"
+#include "stocks/layoutgeom.h"
+#include "windows/board.h"
+#include "windows/doccommands.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+// A design cell of the view.
+struct Cell {
+  int32_t layout, block, design, side;
+  bool operator==(const Cell&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Cell& c) {
+  return o << "layout " << c.layout << " block " << c.block << " design " << c.design << " side " << c.side;
+}
+
+class DesignNav : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("designnav");
+    path_ = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVDESIGNNAVTEST", &tree_));
+    view_ = tree_.view;
+    doc_ = view_->document;
+    // The sample: layout 0 one block, layout 1 two; two designs each, two
+    // sides.
+    ASSERT_EQ(tree_.set->layoutCount, 2);
+    ASSERT_EQ(stkBlockCount(tree_.set, 0), 1);
+    ASSERT_EQ(stkBlockCount(tree_.set, 1), 2);
+    ASSERT_EQ(mfBlock(tree_.set, 0, 0)->designCount, 2);
+  }
+  void TearDown() override {
+    gxScriptClear();
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  void Command(uint32_t id, uint32_t code = 0) {
+    SendMessage(tree_.window, WM_COMMAND, MAKEWPARAM(id, code), 0);
+  }
+  Cell Now() const { return Cell{view_->layout, view_->block, view_->design, view_->side}; }
+
+  std::string dir_, path_;
+  kvtest::ShellBoard tree_;
+  VIEWSTR* view_ = nullptr;
+  DOCUMENTSTR* doc_ = nullptr;
+};
+
+TEST_F(DesignNav, DesignCommandsStepAndStopAtTheEnds) {
+  struct Step {
+    uint32_t id, code;
+    int32_t design;  // the view's design afterwards
+  };
+  const Step steps[] = {
+      {173, 0, 1},  // next
+      {172, 0, 0},  // previous
+      {172, 0, 0},  // previous at the first: stays
+      {174, 0, 1},  // last
+      {171, 0, 0},  // first
+      {259, 0, 0},  // the strip's Last without code 5: nothing
+      {259, 5, 1},  // with it
+      {256, 5, 0},  // the strip's First
+      {258, 0, 1},  // the strip's Next
+      {257, 0, 0},  // the strip's Previous
+  };
+  for (const Step& s : steps) {
+    Command(s.id, s.code);
+    EXPECT_EQ(Now(), (Cell{0, 0, s.design, 0})) << "command " << s.id << " code " << s.code;
+  }
+  // Nothing was added on the way.
+  EXPECT_EQ(mfBlock(tree_.set, 0, 0)->designCount, 2);
+}
+
+TEST_F(DesignNav, NextAtTheLastDesignAsksBeforeAddingOne) {
+  Command(174);
+  ASSERT_EQ(view_->design, 1);
+  // Declined: nothing changes.
+  ASSERT_TRUE(gxScriptAdd("dialog 1151: cancel"));
+  Command(173);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(view_->design, 1);
+  EXPECT_EQ(mfBlock(tree_.set, 0, 0)->designCount, 2);
+  // Confirmed: a third design, and the view on it.
+  doc_->modified = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 1151: ok"));
+  Command(173);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(mfBlock(tree_.set, 0, 0)->designCount, 3);
+  EXPECT_EQ(Now(), (Cell{0, 0, 2, 0}));
+  EXPECT_NE(doc_->modified, 0);
+}
+
+TEST_F(DesignNav, LabelPicksGoToTheSidesOfTheFirstLayout) {
+  // The sample's blocks list their front sides only: the first layout has
+  // one.
+  int32_t block = -1, side = -1, layout = -1;
+  ASSERT_EQ(winNthLabelSide(tree_.set, 0, &block, &side, &layout), 1);
+  EXPECT_EQ(block, 0);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(layout, 0);
+  EXPECT_EQ(winNthLabelSide(tree_.set, 1, &block, &side, &layout), 0);
+
+  // From the second layout's second block, the pick goes to the first
+  // layout's block, on the side it names.
+  ASSERT_EQ(mfMoveToDesign(doc_, view_, 0, 1, 0, 1, 0, 1), 1);
+  view_->side = 1;
+  Command(179);
+  EXPECT_EQ(Now(), (Cell{0, 0, 0, 0}));
+  Command(180);  // no second side: nothing
+  EXPECT_EQ(Now(), (Cell{0, 0, 0, 0}));
+  // The side alone changes too.
+  view_->side = 1;
+  Command(179);
+  EXPECT_EQ(Now(), (Cell{0, 0, 0, 0}));
+}
+
+TEST_F(DesignNav, EachBlockShowsTheDesignItShowedLastUnlessLinked) {
+  for (int32_t linked : {0, 1}) {
+    tree_.set->linked = linked;
+    ASSERT_EQ(mfMoveToDesign(doc_, view_, 0, 0, 0, 1, 0, 1), 1) << linked;
+    ASSERT_EQ(Now(), (Cell{1, 0, 0, 0})) << linked;
+    Command(173);
+    ASSERT_EQ(view_->design, 1) << linked;
+    // To block 1 by a step of one block, and back by its number.
+    EXPECT_EQ(mfMoveToDesign(doc_, view_, 0, 1, 0, 0, 0, 1), 1);
+    EXPECT_EQ(Now(), (Cell{1, 1, linked ? 1 : 0, 0})) << "linked " << linked;
+    Command(172);
+    EXPECT_EQ(mfMoveToDesign(doc_, view_, 0, 0, 0, 1, 0, 1), 1);
+    EXPECT_EQ(Now(), (Cell{1, 0, linked ? 0 : 1, 0})) << "linked " << linked;
+    Command(171);
+    ASSERT_EQ(mfMoveToDesign(doc_, view_, 0, 0, 0, 1, 0, 0), 1);
+  }
+}
+
+TEST_F(DesignNav, ABlockStepPastTheLastBlockBeepsAndKeepsTheCell) {
+  ASSERT_EQ(mfMoveToDesign(doc_, view_, 0, 1, 0, 1, 0, 1), 1);
+  const Cell before = Now();
+  for (int32_t step : {1, -2}) {
+    const int32_t beeps = gxBeepCount();
+    EXPECT_EQ(mfMoveToDesign(doc_, view_, 0, step, 0, 0, 0, 1), 0) << step;
+    EXPECT_EQ(gxBeepCount(), beeps + 1) << step;
+    EXPECT_EQ(Now(), before) << step;
+  }
+  // No change at all answers 0 without a beep.
+  const int32_t beeps = gxBeepCount();
+  EXPECT_EQ(mfMoveToDesign(doc_, view_, 0, 0, 0, 0, 0, 1), 0);
+  EXPECT_EQ(gxBeepCount(), beeps);
+}
+
+TEST_F(DesignNav, TheBlockListMovesTheViewToTheChosenSide) {
+  DOCWINSTR* record = tree_.record;
+  // The entries: the front of layout 0's block, then those of layout 1's
+  // two blocks.
+  ASSERT_EQ(winBlockListCount(record), 3);
+  struct Pick {
+    int32_t entry;
+    Cell cell;
+  };
+  const Pick picks[] = {{1, Cell{1, 0, 0, 0}}, {2, Cell{1, 1, 0, 0}}, {0, Cell{0, 0, 0, 0}}};
+  for (const Pick& p : picks) {
+    SendMessage(record->blockList, 1264, static_cast<WPARAM>(p.entry), 0);
+    Command(271, 41);
+    EXPECT_EQ(Now(), p.cell) << "entry " << p.entry;
+    EXPECT_EQ(winBlockListSelection(record), p.entry) << "the list shows the view's side";
+  }
+}
+
+}  // namespace
