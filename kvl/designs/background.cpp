@@ -364,9 +364,11 @@ int32_t mfSetSideFlags(LAYOUTSETSTR* set, LABELDESIGNSTR* row, int32_t sideIndex
   return 1;
 }
 
-void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t) {
-  if (!set || !set->document || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS) return;
-  const LAYOUTSLOTSTR& slot = set->layouts[layout];
+void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t labelTemplate) {
+  if (!set || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS) return;
+  LAYOUTSLOTSTR& slot = set->layouts[layout];
+  if (labelTemplate >= 0) slot.labelTemplate = labelTemplate;
+  if (!set->document) return;
   set->document->paperColour =
       slot.paperColourSet ? (uint32_t{slot.paperRed} | uint32_t{slot.paperGreen} << 8 | uint32_t{slot.paperBlue} << 16)
                           : 0xFFFFFFu;

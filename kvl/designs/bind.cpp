@@ -39,13 +39,13 @@ void* Alloc(DOCUMENTSTR* d, uint32_t n) {
   return pool ? vpAlloc(pool, n) : vmAlloc(n, 1);
 }
 
-const MFDESIGNFIELDSTR* Definition(const MFSIDEGENSTR* c, int32_t n) {
+const MFDESIGNFIELDSTR* Definition(const MFGENCTXSTR* c, int32_t n) {
   if (!c->design || !c->design->fields || n < 1 || n > c->design->fieldCount) return nullptr;
   return &c->design->fields[n - 1];
 }
 
 template <typename T>
-int32_t ListValue(const T* list, const MFSIDEGENSTR* c, int32_t n, bool* has) {
+int32_t ListValue(const T* list, const MFGENCTXSTR* c, int32_t n, bool* has) {
   *has = list && n >= 1 && n <= c->design->fieldCount;
   return *has ? static_cast<int32_t>(list[n - 1]) : 0;
 }
@@ -136,7 +136,7 @@ void SetChainFormat(PARAGRAPHSTR* p, int32_t format) {
 // The paragraph format of a field worked out from the accent's, font's,
 // size's and colour's lists, interned in the target: its index, -1 when the
 // side has no paragraph-format list, -2 on failure.
-int32_t WorkOutFormat(MFSIDEGENSTR* c, int32_t n) {
+int32_t WorkOutFormat(MFGENCTXSTR* c, int32_t n) {
   DOCUMENTSTR* d = c->base.document;
   DOCUMENTSTR* t = c->templateDoc;
   bool has = false;
@@ -191,11 +191,11 @@ int32_t WorkOutFormat(MFSIDEGENSTR* c, int32_t n) {
   return pfIndex;
 }
 
-void ApplyOverrides(MFSIDEGENSTR* c, OBJECTSTR* o, int32_t n) {
+void ApplyOverrides(MFGENCTXSTR* c, OBJECTSTR* o, int32_t n) {
   if (o->designFlags & 1u) mfApplyOverrides(&c->base, c->base.layoutName, c->fontName, o, n);
 }
 
-void MarkEmpty(MFSIDEGENSTR* c, OBJECTSTR* o, const MFFIELDSTR* entry) {
+void MarkEmpty(MFGENCTXSTR* c, OBJECTSTR* o, const MFFIELDSTR* entry) {
   if (!(entry->flags & MFFIELD_SHOWN)) {
     o->emptyField = 1;
     c->emptySeen = 1;
@@ -227,7 +227,7 @@ void ReplaceTexts(TEXTSTORESTR* s, PARAGRAPHSTR* first, PARAGRAPHSTR* second) {
   s->convergeKnown = s->lastSpecial = s->lastInvalidated = 0;
 }
 
-OBJECTSTR* BindFrame(MFSIDEGENSTR* c, OBJECTSTR* o) {
+OBJECTSTR* BindFrame(MFGENCTXSTR* c, OBJECTSTR* o) {
   const int32_t n = o->fieldNumber;
   const MFDESIGNFIELDSTR* def = Definition(c, n);
   auto* f = static_cast<TEXTFRAMESTR*>(o);
@@ -282,7 +282,7 @@ void FormatGrid(TABLEGRIDSTR* g, int32_t pf, int32_t depth) {
   }
 }
 
-OBJECTSTR* BindTable(MFSIDEGENSTR* c, OBJECTSTR* o) {
+OBJECTSTR* BindTable(MFGENCTXSTR* c, OBJECTSTR* o) {
   if (!Definition(c, o->fieldNumber)) return o;
   const int32_t pf = WorkOutFormat(c, o->fieldNumber);
   if (pf == -2) return nullptr;
@@ -294,7 +294,7 @@ OBJECTSTR* BindTable(MFSIDEGENSTR* c, OBJECTSTR* o) {
   return o;
 }
 
-OBJECTSTR* BindPicture(MFSIDEGENSTR* c, OBJECTSTR* o) {
+OBJECTSTR* BindPicture(MFGENCTXSTR* c, OBJECTSTR* o) {
   const int32_t n = o->fieldNumber;
   if (n <= 0) return o;
   const MFDESIGNFIELDSTR* def = Definition(c, n);
@@ -360,7 +360,7 @@ OBJECTSTR* BindPicture(MFSIDEGENSTR* c, OBJECTSTR* o) {
 }
 
 // The texts of a text effect or circular text; 0 on failure.
-bool BindTexts(MFSIDEGENSTR* c, OBJECTSTR* o, char16_t** text, char16_t** second) {
+bool BindTexts(MFGENCTXSTR* c, OBJECTSTR* o, char16_t** text, char16_t** second) {
   const MFDESIGNFIELDSTR* def = Definition(c, o->fieldNumber);
   DOCUMENTSTR* d = c->base.document;
   int32_t index = -1;
@@ -389,7 +389,7 @@ bool BindTexts(MFSIDEGENSTR* c, OBJECTSTR* o, char16_t** text, char16_t** second
   return true;
 }
 
-OBJECTSTR* BindEffect(MFSIDEGENSTR* c, OBJECTSTR* o) {
+OBJECTSTR* BindEffect(MFGENCTXSTR* c, OBJECTSTR* o) {
   auto* e = static_cast<TEXTEFFECTSTR*>(o);
   if (!BindTexts(c, o, &e->text, &e->secondText)) return nullptr;
   bool has = false;
@@ -404,7 +404,7 @@ OBJECTSTR* BindEffect(MFSIDEGENSTR* c, OBJECTSTR* o) {
   return o;
 }
 
-OBJECTSTR* BindCircText(MFSIDEGENSTR* c, OBJECTSTR* o) {
+OBJECTSTR* BindCircText(MFGENCTXSTR* c, OBJECTSTR* o) {
   auto* t = static_cast<CIRCTEXTSTR*>(o);
   if (!BindTexts(c, o, &t->text, &t->secondText)) return nullptr;
   DOCUMENTSTR* d = c->base.document;
@@ -427,7 +427,7 @@ OBJECTSTR* BindCircText(MFSIDEGENSTR* c, OBJECTSTR* o) {
 
 // ---------------------------------------------------------------------------
 
-OBJECTSTR* mfBindFieldObject(MFSIDEGENSTR* c, OBJECTSTR* o) {
+OBJECTSTR* mfBindFieldObject(MFGENCTXSTR* c, OBJECTSTR* o) {
   if (!c || !o) return nullptr;
   if (mfSkipHiddenItem(o, c->row)) return o;
   switch (o->type) {
@@ -446,7 +446,7 @@ OBJECTSTR* mfBindFieldObject(MFSIDEGENSTR* c, OBJECTSTR* o) {
   return o;
 }
 
-int32_t mfBindObjectChain(MFSIDEGENSTR* c, OBJECTSTR* first) {
+int32_t mfBindObjectChain(MFGENCTXSTR* c, OBJECTSTR* first) {
   int32_t n = 0;
   for (OBJECTSTR* o = first; o; o = o->next)
     if (++n > 0xFFFF || !mfBindFieldObject(c, o)) return 0;
@@ -536,7 +536,7 @@ int32_t mfObjectFieldState(DOCUMENTSTR* document, const OBJECTSTR* object, int32
   return 1;
 }
 
-int32_t mfApplyParagraphFormats(MFSIDEGENSTR* c, PARAGRAPHSTR* chain, int32_t field) {
+int32_t mfApplyParagraphFormats(MFGENCTXSTR* c, PARAGRAPHSTR* chain, int32_t field) {
   if (!c || !c->choice || c->choice->reset || !c->choice->entry || field < 1) return 0;
   MFVARENTRYSTR* e = c->choice->entry;
   if (!e->slots || field > e->slotCount) return 0;
@@ -694,7 +694,7 @@ std::u16string_view GroupOf(const char16_t* name) {
 
 // A changed text goes to every other field of the same group (the fields
 // left alone, flag 0x2, excepted). 0 when memory runs out.
-bool HandOnToGroup(DOCUMENTSTR* d, MFSIDEGENSTR* c, const MFFIELDSTR* from, const std::u16string& text,
+bool HandOnToGroup(DOCUMENTSTR* d, MFGENCTXSTR* c, const MFFIELDSTR* from, const std::u16string& text,
                    const std::u16string* second) {
   LABELDESIGNSTR* row = c->row;
   const std::u16string_view group = GroupOf(from->name);
@@ -723,7 +723,7 @@ bool HandOnToGroup(DOCUMENTSTR* d, MFSIDEGENSTR* c, const MFFIELDSTR* from, cons
 
 std::u16string mfFieldValueText(int32_t kind, const void* value) { return ValueString(kind, value); }
 
-int32_t mfCaptureOldObject(MFSIDEGENSTR* c, OBJECTSTR* o) {
+int32_t mfCaptureOldObject(MFGENCTXSTR* c, OBJECTSTR* o) {
   if (!c || !o || !c->design) return 1;
   DOCUMENTSTR* d = c->base.document;
   if (o->type == OBJ_GROUP) {

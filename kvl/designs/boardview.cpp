@@ -309,7 +309,7 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
     mfSetZoom(view->document, view, view->dc, target->zoom);
     mfSetScrollLimits(set, view, 1, 0);
   }
-  if (layoutChanged) mfLayoutPaperBrush(set, layout, 0);
+  if (layoutChanged) mfLayoutPaperBrush(set, layout, -1);  // the layout keeps its label-template number
   return 1;
 }
 

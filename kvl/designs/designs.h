@@ -626,9 +626,10 @@ int32_t mfCheckRowPlaylists(DOCUMENTSTR* document, LAYOUTSETSTR* set);
 // docs/placeholders.md).
 
 struct VIEWSTR;
-// Hands the layout's paper colour to the document (white when the layout
-// has none). The paper choice is not kept: no record holds it per layout.
-void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t paperChoice);
+// Stores the layout's label-template number (a negative number keeps the
+// stored one) and hands the layout's paper colour to the document (white
+// when the layout has none).
+void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t labelTemplate);
 // Makes sure a side's background picture has its natural size: 1 when it
 // is known or cannot be computed, 0 when the picture cannot be loaded.
 int32_t mfLoadBackgroundSize(LABELSIDESTR* side);

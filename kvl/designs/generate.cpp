@@ -433,7 +433,7 @@ struct Staged {
 // formats of the chosen font, point size and colour. Each object is bound
 // as a copy that replaces it once every copy could be bound, so that a
 // binding that fails leaves the page as it was.
-int32_t RebindSide(MFSIDEGENSTR* c) {
+int32_t RebindSide(MFGENCTXSTR* c) {
   DOCUMENTSTR* d = c->base.document;
   PAGESTR* page = objPageRecord(d, c->page);
   if (!page) return 0;
@@ -472,9 +472,32 @@ int32_t RebindSide(MFSIDEGENSTR* c) {
   return 1;
 }
 
-int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
+}  // namespace
+
+int32_t mfStashGeneratedObject(MFGENCTXSTR* c, DOCUMENTSTR* d, OBJECTSTR* o) {
+  if (!c || !d || !o) return 0;
+  const bool recording = c->recordIndex >= 0 && c->recordIndex < c->row->variationCount && c->row->variations;
+  if (!recording) {
+    objFree(d, o);
+    return 1;
+  }
+  OBJECTSTR* copy = txtCloneObject(d, d, o, 1);
+  if (!copy) return 0;
+  copy->x -= c->labelX;
+  copy->y -= c->labelY;
+  if (copy->type == OBJ_GROUP) mfFitObjectToLabel(copy, -c->labelX, -c->labelY, 0, 0, 0, 0);
+  copy->previous = c->stashTail;
+  copy->next = nullptr;
+  (c->stashTail ? c->stashTail->next : c->stash) = copy;
+  c->stashTail = copy;
+  return 1;
+}
+
+int32_t mfGenerateDesign(MFGENCTXSTR* c, const MFCHOICESTR* selection) {
+  if (!c || !selection || !c->row || !c->base.document) return 0;
+  c->choice = selection;
   DOCUMENTSTR* d = c->base.document;
-  const MFCHOICESTR& choice = *c->choice;
+  const MFCHOICESTR& choice = *selection;
   const int32_t side = c->side;
   // Source: the variation kept for the choice (objects of the target
   // document, stored relative to the label), else the accent's objects.
@@ -527,32 +550,26 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
   // When the layout and accent stay, the new objects are made from them,
   // so that a font, size or colour change leaves everything where the
   // user put it.
-  OBJECTSTR* stash = nullptr;
+  c->stash = c->stashTail = nullptr;
   struct StashGuard {
     DOCUMENTSTR* document;
-    OBJECTSTR** chain;
-    ~StashGuard() { objFreeChain(document, *chain); }
-  } stashGuard{d, &stash};
+    MFGENCTXSTR* context;
+    ~StashGuard() {
+      objFreeChain(document, context->stash);
+      context->stash = context->stashTail = nullptr;
+    }
+  } stashGuard{d, c};
   MFVARIATIONSTR* recorded = c->recordIndex >= 0 && c->recordIndex < c->row->variationCount && c->row->variations
                                  ? &c->row->variations[c->recordIndex]
                                  : nullptr;
   if (recorded) {
-    OBJECTSTR* tail = nullptr;
     if (PAGESTR* page = objPageRecord(d, c->page))
       for (OBJECTSTR* o = page->firstObject; o; o = o->next) {
         if (!InCell(o, c->base.layout, c->base.block, c->base.design) || !(o->designFlags & kGenerated)) continue;
-        OBJECTSTR* copy = txtCloneObject(d, d, o, 1);
-        if (!copy) return 0;
-        copy->x -= c->labelX;
-        copy->y -= c->labelY;
-        if (copy->type == OBJ_GROUP) mfFitObjectToLabel(copy, -c->labelX, -c->labelY, 0, 0, 0, 0);
-        copy->previous = tail;
-        copy->next = nullptr;
-        (tail ? tail->next : stash) = copy;
-        tail = copy;
+        if (!mfStashGeneratedObject(c, d, o)) return 0;
       }
     if (recorded->key[0] == choice.chosen.layout && recorded->key[1] == choice.chosen.accent) {
-      source = stash;
+      source = c->stash;
       c->sourceDoc = d;
       c->templateWidth = c->labelWidth;
       c->templateHeight = c->labelHeight;
@@ -630,14 +647,19 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
     after = o;
   }
   staged.objects.clear();
-  for (OBJECTSTR* o : old) objFree(d, o);
+  // The old objects have left the page: kept as copies when a variation is
+  // recorded, they are freed now.
+  for (OBJECTSTR* o : old) {
+    if (recorded) objFree(d, o);
+    else mfStashGeneratedObject(c, d, o);
+  }
   // The copies kept of the old objects replace what their variation held
   // for this side.
   if (recorded) {
     OBJECTSTR*& chain = side == 0 ? recorded->frontObjects : recorded->backObjects;
     objFreeChain(d, chain);
-    chain = stash;
-    stash = nullptr;
+    chain = c->stash;
+    c->stash = c->stashTail = nullptr;
     recorded->labelWidth = c->labelWidth;
     recorded->labelHeight = c->labelHeight;
   }
@@ -645,11 +667,8 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
     if (InCell(o, c->base.layout, c->base.block, c->base.design) && (o->designFlags & kGenerated))
       objRelayout(d, o, c->page, 1, 0, 0, 0);
   mfFinishLinks(&c->base, c->page);
-  (void)set;
   return 1;
 }
-
-}  // namespace
 
 namespace {
 
@@ -780,7 +799,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
   const int32_t rebuild =
       (block->flags & kForcedRebuild) || reset || recordIndex >= 0 || choice.variation ? 1 : 0;
   for (int32_t side = 0; side < sides; ++side) {
-    MFSIDEGENSTR c{};
+    MFGENCTXSTR c{};
     c.base.document = document;
     c.base.view = view;
     c.base.overrides = &row->sides[side].overrides;
@@ -794,7 +813,6 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.design = design;
     c.templateDoc = templ;
     c.row = row;
-    c.choice = &choice;
     c.side = side;
     c.recordIndex = recordIndex;
     c.fontName = choice.font ? choice.font->name : nullptr;
@@ -807,7 +825,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.labelHeight = std::max<int32_t>(0, label.bottom - label.top);
     c.templateWidth = templateWidth > 0 ? templateWidth : c.labelWidth;
     c.templateHeight = templateHeight > 0 ? templateHeight : c.labelHeight;
-    if (c.page < 0 || !GenerateSide(&c, set)) {
+    if (c.page < 0 || !mfGenerateDesign(&c, &choice)) {
       // A variation added for this generation and left empty is no
       // variation: returning to its layout must not restore nothing.
       if (added && side == 0) DropVariation(document, row, recordIndex);

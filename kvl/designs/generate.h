@@ -42,7 +42,7 @@ struct MFCHOICESTR {
 
 // The generation context of one side: the link and override context the
 // link and override steps take, and what binding and fitting need.
-struct MFSIDEGENSTR {
+struct MFGENCTXSTR {
   MFGENCONTEXTSTR base;       // document, view, overrides, links, cell, rebuild
   MFDESIGNSTR* design;
   DOCUMENTSTR* templateDoc;   // where the source objects and defaults come from
@@ -66,7 +66,27 @@ struct MFSIDEGENSTR {
   // entries took a text handed on from their group.
   const std::vector<std::u16string>* before;
   std::vector<char>* handed;
+  // Copies of the side's old objects kept for the recorded variation, in
+  // page order, relative to the label (mfStashGeneratedObject); they take
+  // the variation's place for this side once the side is generated.
+  OBJECTSTR* stash;
+  OBJECTSTR* stashTail;
 };
+
+// Generates the side of the context from the selection (the chosen set,
+// its template chains and per-field lists, the variation kept for it): the
+// old objects' contents are captured, the objects are made anew from the
+// template or the kept variation (or re-bound where they stand when the
+// context does not rebuild), bound, fitted and linked. 0 on failure, the
+// page then left as it was.
+int32_t mfGenerateDesign(MFGENCTXSTR* context, const MFCHOICESTR* selection);
+// An old generated object of the side: with a variation being recorded a
+// copy of it, moved by minus the label origin (kept relative to the label,
+// not scaled), joins the context's stash; the page keeps the object itself
+// until the new objects stand, so that a failure leaves the page as it
+// was. Without a variation the object, which has left the page, is freed.
+// 0 when the copy cannot be made.
+int32_t mfStashGeneratedObject(MFGENCTXSTR* context, DOCUMENTSTR* document, OBJECTSTR* object);
 
 // Frees what a kept variation holds (object chains, entries and their
 // format slots) and zeroes it; the array it sits in is the caller's.
@@ -89,8 +109,8 @@ int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ);
 
 // Binds one generated object to the row's field values; the object, or
 // null on failure (the object is then left for the caller to free).
-OBJECTSTR* mfBindFieldObject(MFSIDEGENSTR* context, OBJECTSTR* object);
-int32_t mfBindObjectChain(MFSIDEGENSTR* context, OBJECTSTR* first);
+OBJECTSTR* mfBindFieldObject(MFGENCTXSTR* context, OBJECTSTR* object);
+int32_t mfBindObjectChain(MFGENCTXSTR* context, OBJECTSTR* first);
 // The row's entry of the field (exact name and kind); when missing and a
 // document is given, a new entry is appended (index -1). Null otherwise.
 MFFIELDSTR* mfFindFieldEntry(DOCUMENTSTR* document, const MFDESIGNFIELDSTR* field, LABELDESIGNSTR* row,
@@ -104,7 +124,7 @@ int32_t mfObjectFieldState(DOCUMENTSTR* document, const OBJECTSTR* object, int32
 void mfFieldHasContent(MFFIELDSTR* entry, const MFDESIGNFIELDSTR* field);
 // Paragraph i of the chain takes format i of the field's slot of the
 // variation entry (its last format past the end). 0 without a slot.
-int32_t mfApplyParagraphFormats(MFSIDEGENSTR* context, PARAGRAPHSTR* chain, int32_t field);
+int32_t mfApplyParagraphFormats(MFGENCTXSTR* context, PARAGRAPHSTR* chain, int32_t field);
 
 // Moves the samples of marked fields (flag 0x2) out of the template objects
 // into the field definitions. 1 when every field was handled.
@@ -114,7 +134,7 @@ int32_t mfTakeFieldSample(DOCUMENTSTR* templateDoc, MFDESIGNSTR* design, int32_t
 // Before an old generated object goes: its texts and pictures become the
 // row's field values and its changes the field's overrides. 0 when memory
 // runs out.
-int32_t mfCaptureOldObject(MFSIDEGENSTR* context, OBJECTSTR* object);
+int32_t mfCaptureOldObject(MFGENCTXSTR* context, OBJECTSTR* object);
 // A text value of a field entry as one string (lines joined by "\r\n").
 std::u16string mfFieldValueText(int32_t kind, const void* value);
 

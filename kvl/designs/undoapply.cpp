@@ -231,12 +231,12 @@ void ApplyLayout(MFUNDOCURSOR* c, MFUNDOLAYOUTENTRY* e) {
   if (e->layout >= set->layoutCount || e->layout >= LAYOUTSET_MAX_LAYOUTS) return;
   LAYOUTSLOTSTR& slot = set->layouts[e->layout];
   const uint16_t blocks = static_cast<uint16_t>(slot.sheet[0].blocks);
-  const uint16_t templ = static_cast<uint16_t>(slot.paperColourSet);
+  const uint16_t templ = static_cast<uint16_t>(slot.labelTemplate);
   slot.sheet[0].blocks = slot.sheet[1].blocks = e->blocks;
   e->blocks = blocks;
   if (e->templateNumber != templ) {
+    // The brush is made again for the kept number, which it stores.
     mfLayoutPaperBrush(set, e->layout, e->templateNumber);
-    slot.paperColourSet = e->templateNumber;
     c->repaintAll = 1;
   }
   e->templateNumber = templ;
@@ -378,7 +378,7 @@ int32_t mfRecordDesignUndo(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int3
       ok = false;
       break;
     }
-    *e = MFUNDOLAYOUTENTRY{static_cast<uint16_t>(l), static_cast<uint16_t>(set->layouts[l].paperColourSet),
+    *e = MFUNDOLAYOUTENTRY{static_cast<uint16_t>(l), static_cast<uint16_t>(set->layouts[l].labelTemplate),
                            static_cast<uint16_t>(stkBlockCount(set, l))};
     const int32_t blocks = stkBlockCount(set, l);
     for (int32_t k = block < 0 ? 0 : block; ok && k < (block < 0 ? blocks : block + 1) && k < blocks; ++k)

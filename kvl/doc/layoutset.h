@@ -185,6 +185,7 @@ struct LAYOUTSLOTSTR {
   LABELARTREFSTR sheetArtwork;
   int32_t paperColourSet;
   uint8_t paperRed, paperGreen, paperBlue;
+  int32_t labelTemplate;    // the layout's label-template number (kept in memory only)
   SHEETLAYOUTSTR sheet[2];  // equal after installation
   LABELSTOCKFILESTR* file;  // the stock file record the stock was read from
   BLOCKDEFSTR* blockDefs;   // 25, from the document's pool on first use

@@ -108,11 +108,14 @@ void ClipToLabel(HDC dc, const LABELARTREFSTR* art, const RECT& bleed, SIZE exte
 // saves the context and clips it to the label's shape less its centre hole
 // (clip handle -1); the call after them puts the context back.
 void BeginDesignClip(HDC dc, LABELCLIPSTR* slot, const LABELARTREFSTR* art, const RECT& label, const RECT& bleed,
-                     SIZE labelSize, bool disc, SIZE holeExtent, int32_t hole, int32_t holeBleed, int32_t angle) {
+                     SIZE labelSize, bool disc, SIZE holeExtent, int32_t hole, int32_t holeBleed, int32_t angle,
+                     int32_t side) {
   if (!slot || slot->clip) return;
   gxSaveDC(dc);
   ClipToLabel(dc, art, bleed, labelSize, disc, angle);
   stkClipCentreHole(dc, &label, holeExtent, hole, holeBleed, 1, 1, angle, 1);
+  // The label's white (role-1) areas stay free of the design.
+  stkClipArtForDesign(art, dc, &label, labelSize, side, 0, 1, angle, 1);
   slot->clip = -1;
   slot->outline = label;
   slot->disc = disc ? 1 : 0;
@@ -187,6 +190,17 @@ int32_t stkDrawLabelArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZ
     stkDrawArt(ref, dc, rect, extent, 2, overlay, side, colour, angle);
   }
   if (clipFlag && !preview) stkDrawArt(ref, dc, rect, extent, 1, overlay, side, colour, angle);
+  return 0;
+}
+
+int32_t stkClipArtForDesign(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t side,
+                            int32_t strict, int32_t remove, int32_t angle, int32_t clipFlag) {
+  if (!ref || !dc || !rect) return 0;
+  if (clipFlag || strict) stkClipToArt(ref, dc, rect, extent, 1, -1, side, remove, angle);
+  if (!remove && (stkBoardShowArtwork || strict)) {
+    stkClipToArt(ref, dc, rect, extent, 0, 4, side, 1, angle);
+    stkClipToArt(ref, dc, rect, extent, 2, 4, side, 1, angle);
+  }
   return 0;
 }
 
@@ -389,7 +403,20 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
       }
     }
     // With clip to label off the paper covers the sheet; with it on each
-    // label's shape gets its own paper below.
+    // label's shape gets its own paper below. Either way the paper leaves
+    // out the white (role-1) areas of the sheet's artwork; with clip to
+    // label off the labels' overlay artwork areas are left out as well.
+    const bool paperPass = sheetLevel && pass == 1;
+    if (paperPass) {
+      gxSaveDC(dc);
+      if (LABELARTREFSTR* art = sh.sheetArt()) {
+        SIZE extent{0, 0}, sheetSize{0, 0};
+        stkLayoutPageSize(set, &extent, 0x4 | 0x1, layout);
+        stkLayoutPageSize(set, &sheetSize, 0x4, layout);
+        const RECT r{0, 0, sheetSize.cx, sheetSize.cy};
+        stkClipArtForDesign(art, dc, &r, extent, side, 1, 1, 0, clipToLabel);
+      }
+    }
     for (int32_t b = firstBlock; b <= lastBlock && b >= 0; ++b) {
       if (sh.hidden(b)) continue;
       const uint16_t flags = sh.flags(b);
@@ -435,11 +462,14 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           if (clipToLabel) {
             gxSaveDC(dc);
             ClipToLabel(dc, art, bleed, labelSize, disc, angle);
+            stkClipArtForDesign(art, dc, &r, labelSize, side, 0, 1, angle, 1);
             stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
             HBRUSH brush = gxCreateSolidBrush(paperChosen && paper != kWhite ? paper : documentPaper);
             gxFillRect(dc, &bleed, brush);
             gxDeleteBrush(brush);
             gxRestoreDC(dc, -1);
+          } else if (paperPass) {
+            stkClipArtForDesign(art, dc, &r, labelSize, side, 0, 0, angle, 0);
           }
           continue;
         }
@@ -449,11 +479,12 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           gxSaveDC(dc);
           ClipToLabel(dc, art, bleed, labelSize, disc, angle);
           stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
+          if (clipToLabel) stkClipArtForDesign(art, dc, &r, labelSize, side, 0, 1, angle, 1);
           mfDrawLabelBackground(dc, d, set, layout, b, k, side != 0 ? 1 : 0, &r, angle);
           gxRestoreDC(dc, -1);
         }
         if (type == BOARD_SCREEN_BEFORE && active && clipToLabel)
-          BeginDesignClip(dc, slot, art, r, bleed, labelSize, disc, holeExtent, holeSize, holeBleed, angle);
+          BeginDesignClip(dc, slot, art, r, bleed, labelSize, disc, holeExtent, holeSize, holeBleed, angle, side);
         // A block of a kind blends its designs: the page's objects are drawn
         // into a layer over the label, ended after them.
         if (type == BOARD_SCREEN_BEFORE && active && slot && !slot->cosmetic && kind != 0 &&
@@ -515,8 +546,9 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
         }
       }
     }
-    if (sheetLevel && pass == 1 && !clipToLabel) {
-      stkPaintSheetPaper(dc, 0, d, view, page, paperChosen ? paper : kWhite, screen, set, job);
+    if (paperPass) {
+      if (!clipToLabel) stkPaintSheetPaper(dc, 0, d, view, page, paperChosen ? paper : kWhite, screen, set, job);
+      gxRestoreDC(dc, -1);
     }
     if (sheetLevel && pass == 2) stkPaintSheetPaper(dc, 1, d, view, page, paper, screen, set, job);
   }

@@ -136,6 +136,13 @@ int32_t stkPaintSheetPaper(HDC dc, int32_t frameIt, DOCUMENTSTR* document, VIEWS
 // screen, then 2; role 1 only with the clip flag and not for preview). 0.
 int32_t stkDrawLabelArt(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t overlay,
                         int32_t side, COLORREF colour, int32_t preview, int32_t angle, int32_t clipFlag);
+// Changes the clip of dc by a label's artwork: with clipFlag or strict the
+// areas of its role-1 records of the side (any overlay value) are taken out
+// (remove) or put back (no remove); then, without remove and when stock
+// artwork is shown or strict, the areas of its overlay records of roles 0
+// and 2 are taken out. 0.
+int32_t stkClipArtForDesign(const LABELARTREFSTR* ref, HDC dc, const RECT* rect, SIZE extent, int32_t side,
+                            int32_t strict, int32_t remove, int32_t angle, int32_t clipFlag);
 
 // ---------------------------------------------------------------------------
 // The unprintable band and the sizing handles.

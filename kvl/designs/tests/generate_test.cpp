@@ -594,6 +594,44 @@ TEST_F(Generation, SwitchingLayoutsAndBackRestoresAMovedObject) {
   EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, movedX);
 }
 
+// An old object stashed for a variation being recorded is kept as a copy
+// relative to the label, after the ones stashed before it, while the page
+// keeps the object itself; with no variation recorded the object (already
+// off the page) is freed.
+TEST_F(Generation, StashedObjectsAreCopiesRelativeToTheLabelInPageOrder) {
+  ASSERT_EQ(Rebuild(), 1);
+  Row()->chosen.layout = 1;
+  Block()->flags |= 0x0002;
+  ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 1, 0), 1);
+  Block()->flags &= ~0x0002u;
+  ASSERT_EQ(Row()->variationCount, 1);
+  MFGENCTXSTR c{};
+  c.base.document = &doc_;
+  c.row = Row();
+  c.recordIndex = 0;
+  c.labelX = label_.left;
+  c.labelY = label_.top;
+  const std::vector<OBJECTSTR*> before = Generated();
+  ASSERT_GE(before.size(), 2u);
+  for (OBJECTSTR* o : before) ASSERT_EQ(mfStashGeneratedObject(&c, &doc_, o), 1);
+  EXPECT_EQ(Generated(), before);
+  size_t n = 0;
+  OBJECTSTR* previous = nullptr;
+  for (OBJECTSTR* k = c.stash; k; previous = k, k = k->next, ++n) {
+    ASSERT_LT(n, before.size());
+    EXPECT_NE(k, before[n]);
+    EXPECT_EQ(k->type, before[n]->type);
+    EXPECT_EQ(k->x, before[n]->x - label_.left);
+    EXPECT_EQ(k->y, before[n]->y - label_.top);
+    EXPECT_EQ(k->previous, previous);
+  }
+  EXPECT_EQ(n, before.size());
+  EXPECT_EQ(c.stashTail, previous);
+  objFreeChain(&doc_, c.stash);
+  c.recordIndex = -1;
+  EXPECT_EQ(mfStashGeneratedObject(&c, &doc_, objAllocate(&doc_, OBJ_RECTANGLE)), 1);  // freed, as ASan checks
+}
+
 // A design kept as a variation remembers the size of the label it was
 // kept on; brought back onto a label of another size (the stock changed
 // meanwhile) its objects are fitted from that size to the label's, as

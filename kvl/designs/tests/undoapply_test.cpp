@@ -164,6 +164,31 @@ TEST_F(UndoSteps, VariationOfOneDesignKeepsOnlyThatRow) {
   EXPECT_EQ(after[2], edited[2]);
 }
 
+// The layout entry of a step keeps the layout's label-template number:
+// undo and redo exchange it (the brush is made again and stores it) and
+// leave the paper colour alone. A brush made with -1 keeps the number.
+TEST_F(UndoSteps, TheLayoutsLabelTemplateNumberIsExchanged) {
+  LAYOUTSLOTSTR& slot = set_->layouts[0];
+  slot.paperColourSet = 1;
+  slot.paperRed = 0x12;
+  slot.paperGreen = 0x34;
+  slot.paperBlue = 0x56;
+  mfLayoutPaperBrush(set_, 0, 2);
+  ASSERT_EQ(slot.labelTemplate, 2);
+  EXPECT_EQ(doc_.paperColour, 0x563412u);
+  mfLayoutPaperBrush(set_, 0, -1);
+  EXPECT_EQ(slot.labelTemplate, 2);
+  ASSERT_EQ(mfRecordDesignUndo(set_, 12, 0, 0, 1, nullptr), 1);
+  mfLayoutPaperBrush(set_, 0, 5);
+  ASSERT_EQ(gxUndo(nullptr), 0);
+  EXPECT_EQ(slot.labelTemplate, 2);
+  EXPECT_EQ(slot.paperColourSet, 1);
+  EXPECT_EQ(doc_.paperColour, 0x563412u);
+  ASSERT_EQ(gxUndo(nullptr), 0);  // redo
+  EXPECT_EQ(slot.labelTemplate, 5);
+  EXPECT_EQ(slot.paperColourSet, 1);
+}
+
 TEST_F(UndoSteps, DeleteAndDuplicateUndoAndRedo) {
   const std::vector<std::string> before = Rows();
   // Delete design 1.

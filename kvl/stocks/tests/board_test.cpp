@@ -447,4 +447,51 @@ TEST_F(Board, ScreenObjectsAreClippedToTheLabel) {
   gxDeleteDC(dc);
 }
 
+// A label's white artwork (role 1, here a filled rectangle in the middle
+// of the card) is a hole in its paper and in its design clip: neither the
+// paper nor the page's objects reach it, and it is not drawn itself. A
+// role-1 area of the back side leaves the front alone.
+TEST_F(Board, WhiteArtworkAreasStayFreeOfPaperAndObjects) {
+  set_->viewMode = 2;
+  view_.block = 1;
+  view_.design = 0;
+  stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL;
+  struct Case {
+    const char* name;
+    uint16_t recordFlags;
+    bool objects;  // an object as large as the page between the calls
+    int32_t x, y;
+    COLORREF colour;
+  } cases[] = {
+      {"paper beside the white area", 0x1, false, 150, 150, kWhite},
+      {"paper in the white area", 0x1, false, 500, 400, kDesk},
+      {"object beside the white area", 0x1, true, 150, 150, kRed},
+      {"object in the white area", 0x1, true, 500, 400, kDesk},
+      {"object outside the card", 0x1, true, 950, 400, kDesk},
+      {"back side's white area, paper", 0x1 | 0x8, false, 500, 400, kWhite},
+      {"back side's white area, object", 0x1 | 0x8, true, 500, 400, kRed},
+  };
+  for (const auto& k : cases) {
+    Art art;
+    // The card is 800 x 600: the white area covers (300, 250)-(700, 550)
+    // on the surface, whose label corner lies at (100, 100).
+    art.Rect(200, 150, 400, 300, 0, kBlue, 1, 0, k.recordFlags);
+    *stkBlockArtRef(set_, 1, 0) = art.Ref();
+    HDC dc = Surface(1000, 800, kDesk);
+    gxSetWindowOrg(dc, STK_DESIGN_ORIGIN - 100, STK_DESIGN_ORIGIN - 100, nullptr);
+    stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+    if (k.objects) {
+      HBRUSH red = gxCreateSolidBrush(kRed);
+      const RECT page{0, 0, STK_DESIGN_PAGE, STK_DESIGN_PAGE};
+      gxFillRect(dc, &page, red);
+      gxDeleteBrush(red);
+    }
+    stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, 0);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    EXPECT_EQ(gxGetPixel(dc, k.x, k.y), k.colour) << k.name;
+    gxDeleteDC(dc);
+    *stkBlockArtRef(set_, 1, 0) = LABELARTREFSTR{};
+  }
+}
+
 }  // namespace
