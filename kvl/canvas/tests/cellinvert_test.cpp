@@ -268,3 +268,38 @@ TEST(CellInversion, HidingAndChangingTheRangeOnTheContext) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text range selected in a cell with the keys is drawn on the window as
+// a repaint draws it, and a repaint in between does not turn the next
+// change of the range into a wrong highlight.
+TEST(CellInversion, TextRangeInACellShowsAsARepaintWould) {
+  CellView c;
+  std::string out;
+  ASSERT_EQ(txtRunEditScript(&c.v, "key home\n", &out), 1) << out;
+  ASSERT_TRUE(c.MatchesRepaint());
+  const std::vector<uint8_t> caret = c.Now();
+  struct Step {
+    const char* what;
+    const char* keys;
+  };
+  const Step steps[] = {
+      {"Shift+End selects the cell's text", "key shift+end\n"},
+      {"Shift+Left shrinks it", "key shift+left\n"},
+      {"a range run backwards", "key end\nkey shift+home\n"},
+  };
+  for (const Step& s : steps) {
+    c.Do([&] { ASSERT_EQ(txtRunEditScript(&c.v, s.keys, &out), 1) << out; });
+    EXPECT_EQ(c.v.selectionMode, 1) << s.what;
+    EXPECT_NE(c.Now(), caret) << s.what;
+    EXPECT_TRUE(c.MatchesRepaint()) << s.what;
+    // The window painted again as it stands, then the range changed back
+    // and forth: still what a repaint shows.
+    c.Do([&] { InvalidateRect(c.window, nullptr, 0); });
+    c.Do([&] { ASSERT_EQ(txtRunEditScript(&c.v, "key shift+right\nkey shift+left\n", &out), 1) << out; });
+    EXPECT_TRUE(c.MatchesRepaint()) << s.what << ", after a repaint";
+  }
+}
+
+}  // namespace
