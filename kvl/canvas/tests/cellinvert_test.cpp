@@ -303,3 +303,43 @@ TEST(CellInversion, TextRangeInACellShowsAsARepaintWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of a table inline in a frame's story stand on the page of the
+// story's layout entry that holds them, which need not be the entry's own
+// index: here the second of two linked frames on page 0 holds the table.
+// Inverting the range for that page (the page paint) draws what inverting
+// it wherever it is shown (the keys) draws.
+TEST(CellInversion, RowsInALinkedFramesSecondEntryAreInvertedOnTheirPage) {
+  CellView c;
+  LAYOUTENTRYSTR entries[2]{};
+  for (LAYOUTENTRYSTR& e : entries) {
+    e.number = 0;  // both frames on page 0
+    e.right = e.width = 4800;
+    e.bottom = 9000;
+  }
+  TEXTSTORESTR holder{};
+  holder.layout = entries;
+  holder.entryCount = 2;
+  holder.document = c.page.d;
+  holder.flags = TS_KIND_FRAME;
+  for (int32_t r = 0; r < c.table->grid->rows; ++r) c.table->grid->rowArray[r].layoutEntry = 1;
+  c.table->flags |= OF_INLINE;
+  c.table->holdingStore = &holder;
+  const std::vector<uint8_t> before = c.Now();
+  txtInvertCells(c.v.dc, &c.v, c.table->grid, 0, 0, 1, 1, -1);
+  const std::vector<uint8_t> shown = c.Now();
+  ASSERT_TRUE(shown != before) << "the range is drawn where the view shows it";
+  txtInvertCells(c.v.dc, &c.v, c.table->grid, 0, 0, 1, 1, -1);
+  ASSERT_TRUE(c.Now() == before);
+  gxSaveDC(c.v.dc);
+  txtInvertCells(c.v.dc, &c.v, c.table->grid, 0, 0, 1, 1, 0);
+  gxRestoreDC(c.v.dc, -1);
+  EXPECT_TRUE(c.Now() == shown) << "the page paint of page 0 draws it alike";
+  c.table->flags &= ~OF_INLINE;
+  c.table->holdingStore = nullptr;
+  for (int32_t r = 0; r < c.table->grid->rows; ++r) c.table->grid->rowArray[r].layoutEntry = 0;
+}
+
+}  // namespace
