@@ -39,12 +39,12 @@ using painttest::Page;
 // lines of 24, so that inverted lines show too.
 struct CellView {
   static constexpr int32_t kW = 400, kH = 520;
-  Page page{"pages 4800 9000 600\npara : a\n"};
+  Page page;
   HWND window{};
   VIEWSTR& v = page.view;
   TABLEOBJSTR* table = nullptr;
 
-  CellView() {
+  explicit CellView(const std::string& fixture = "pages 4800 9000 600\npara : a\n") : page(fixture) {
     static const bool registered = [] {
       GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"CellInvertView"};
       return gxRegisterClass(&c) != 0 || gxClassExists(u"CellInvertView");
@@ -340,6 +340,42 @@ TEST(CellInversion, RowsInALinkedFramesSecondEntryAreInvertedOnTheirPage) {
   c.table->flags &= ~OF_INLINE;
   c.table->holdingStore = nullptr;
   for (int32_t r = 0; r < c.table->grid->rows; ++r) c.table->grid->rowArray[r].layoutEntry = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A range whose rows stand on two pages (a table running over a page
+// break) is inverted on both by the page paints, as the keys invert it on
+// every page the window shows.
+TEST(CellInversion, ARangeOverAPageBreakIsPaintedOnBothPages) {
+  std::string text = "pages 4800 9000 600\n";
+  for (int32_t i = 0; i < 200; ++i) text += "para : line\n";
+  CellView c(text);
+  DOCUMENTSTR* d = c.page.d;
+  ASSERT_GE(d->pageCount, 2);
+  ASSERT_GE(d->mainText->entryCount, 2);
+  // Rows 0 and 1 at the foot of page 0, row 2 at the head of page 1.
+  TABLEGRIDSTR* g = c.table->grid;
+  for (int32_t r = 0; r < 3; ++r) {
+    g->rowArray[r].top = static_cast<int16_t>(r < 2 ? 7800 + 360 * r : 600);
+    g->rowArray[r].layoutEntry = static_cast<int16_t>(r < 2 ? 0 : 1);
+  }
+  // The view shows the end of page 0 and the start of page 1.
+  c.v.scrollY = 7000;
+  c.Do([&] { InvalidateRect(c.window, nullptr, 0); });
+  ASSERT_TRUE(c.MatchesRepaint());
+  const std::vector<uint8_t> before = c.Now();
+  c.Do([&] {
+    const TXTCELLSELSTATE was = txtBeginCellSelectionChange(&c.v);
+    c.v.selectionMode = TBL_SELMODE_CELLS;
+    c.v.cellEndRow = 2;
+    c.v.cellEndColumn = 1;
+    txtEndCellSelectionChange(&c.v, was);
+  });
+  EXPECT_TRUE(c.Now() != before);
+  EXPECT_TRUE(c.MatchesRepaint());
 }
 
 }  // namespace
