@@ -647,6 +647,17 @@ void viewInvertTextRange(HDC dc, TEXTSTORESTR* store, VIEWSTR* view, int32_t ent
     return;
   }
   const int32_t page = -entry - 2;
+  // A cell's text stands on the page at its entry's own place, as the keys
+  // invert it (entry -1 above): only the entries on this page.
+  if ((store->flags & TS_KIND) == TS_KIND_CELL) {
+    for (int32_t i = 0; i < store->entryCount; ++i) {
+      if (store->layout[i].number != page) continue;
+      gxSaveDC(dc);
+      if (viewSetupPageDC(store, view, i, dc)) viewInvertEntryTextRange(dc, store, view, i, a, b);
+      gxRestoreDC(dc, -1);
+    }
+    return;
+  }
   OBJECTSTR* frame = mainFlow ? nullptr : txtStoreOwner(store);
   if (mainFlow) {
     if (page < store->entryCount) viewInvertEntryTextRange(dc, store, view, page, a, b);

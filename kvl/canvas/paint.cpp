@@ -318,15 +318,17 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
             viewSelectionEndPosition(view, view->editStore, SELEND_ANCHOR, &b))
           viewInvertTextRange(dc, view->editStore, view, -(page + 2), &a, &b);
       }
-      // A cell range goes over the table and its marks, as it is inverted
-      // on the window.
-      if (view->selectionMode == 2 && winSelectionShown(view) && view->cellGrid) {
-        gxSaveDC(dc);
-        txtInvertCells(dc, view, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows, view->cellColumns,
-                       view->cellEndRow, view->cellEndColumn, page);
-        gxRestoreDC(dc, -1);
-      }
     }
+  }
+  // A cell range goes over the table and its marks, as it is inverted on
+  // the window: on every page its rows stand on (a table may run over a
+  // page break).
+  if (view && !(flags & DF_NO_MARKS) && view->toolMode >= 1 && view->toolMode <= 4 && view->selectionMode == 2 &&
+      winSelectionShown(view) && view->cellGrid) {
+    gxSaveDC(dc);
+    txtInvertCells(dc, view, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows, view->cellColumns,
+                   view->cellEndRow, view->cellEndColumn, page);
+    gxRestoreDC(dc, -1);
   }
   viewDrawPageGuides(dc, d, view, page);
   // The selection marks go over everything else of the page, inverted, as

@@ -410,6 +410,16 @@ TEXTSTORESTR* RowStore(TABLEGRIDSTR* g) {
   return t && (t->flags & OF_INLINE) ? t->holdingStore : nullptr;
 }
 
+// The page a layout entry of a store stands on: the main flow's entries
+// are its pages; any other store's entry names its page (-1 when there is
+// no such entry).
+int32_t EntryPage(TEXTSTORESTR* store, VIEWSTR* v, int32_t entry) {
+  if (!store) store = v && v->document ? v->document->mainText : nullptr;
+  if (!store || (store->flags & TS_KIND) == TS_KIND_MAIN) return entry;
+  if (!store->layout || entry < 0 || entry >= store->entryCount) return -1;
+  return store->layout[entry].number;
+}
+
 // Inverts, row by row on each row's page, the cells of rows r0..r1 and
 // columns c0..c1 of a grid for which pick(row, column) holds; the cells
 // are those the painter highlights (HighlightSelection).
@@ -424,7 +434,7 @@ void InvertWhere(HDC dc, VIEWSTR* v, TABLEGRIDSTR* g, int32_t r0, int32_t r1, in
   for (int32_t r = r0; r <= r1; ++r) {
     if (!RowOk(g, r)) continue;
     const TABLEROWSTR& row = g->rowArray[r];
-    if (page >= 0 && row.layoutEntry != page) continue;
+    if (page >= 0 && EntryPage(store, v, row.layoutEntry) != page) continue;
     if (viewPageVisibility(store, v, row.layoutEntry) != 2) continue;
     const int32_t end = std::min<int32_t>(c1, row.cellCount - 1);
     if (end < c0) continue;

@@ -39,12 +39,12 @@ using painttest::Page;
 // lines of 24, so that inverted lines show too.
 struct CellView {
   static constexpr int32_t kW = 400, kH = 520;
-  Page page{"pages 4800 9000 600\npara : a\n"};
+  Page page;
   HWND window{};
   VIEWSTR& v = page.view;
   TABLEOBJSTR* table = nullptr;
 
-  CellView() {
+  explicit CellView(const std::string& fixture = "pages 4800 9000 600\npara : a\n") : page(fixture) {
     static const bool registered = [] {
       GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"CellInvertView"};
       return gxRegisterClass(&c) != 0 || gxClassExists(u"CellInvertView");
@@ -265,6 +265,117 @@ TEST(CellInversion, HidingAndChangingTheRangeOnTheContext) {
   EXPECT_NE(c.Now(), shown);
   txtInvertSelectionChange(&c.v, c.table->grid, 1, 0, 0, 0, 2, 2);
   EXPECT_EQ(c.Now(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// A text range selected in a cell with the keys is drawn on the window as
+// a repaint draws it, and a repaint in between does not turn the next
+// change of the range into a wrong highlight.
+TEST(CellInversion, TextRangeInACellShowsAsARepaintWould) {
+  CellView c;
+  std::string out;
+  ASSERT_EQ(txtRunEditScript(&c.v, "key home\n", &out), 1) << out;
+  ASSERT_TRUE(c.MatchesRepaint());
+  const std::vector<uint8_t> caret = c.Now();
+  struct Step {
+    const char* what;
+    const char* keys;
+  };
+  const Step steps[] = {
+      {"Shift+End selects the cell's text", "key shift+end\n"},
+      {"Shift+Left shrinks it", "key shift+left\n"},
+      {"a range run backwards", "key end\nkey shift+home\n"},
+  };
+  for (const Step& s : steps) {
+    c.Do([&] { ASSERT_EQ(txtRunEditScript(&c.v, s.keys, &out), 1) << out; });
+    EXPECT_EQ(c.v.selectionMode, 1) << s.what;
+    EXPECT_NE(c.Now(), caret) << s.what;
+    EXPECT_TRUE(c.MatchesRepaint()) << s.what;
+    // The window painted again as it stands, then the range changed back
+    // and forth: still what a repaint shows.
+    c.Do([&] { InvalidateRect(c.window, nullptr, 0); });
+    c.Do([&] { ASSERT_EQ(txtRunEditScript(&c.v, "key shift+right\nkey shift+left\n", &out), 1) << out; });
+    EXPECT_TRUE(c.MatchesRepaint()) << s.what << ", after a repaint";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a table inline in a frame's story stand on the page of the
+// story's layout entry that holds them, which need not be the entry's own
+// index: here the second of two linked frames on page 0 holds the table.
+// Inverting the range for that page (the page paint) draws what inverting
+// it wherever it is shown (the keys) draws.
+TEST(CellInversion, RowsInALinkedFramesSecondEntryAreInvertedOnTheirPage) {
+  CellView c;
+  LAYOUTENTRYSTR entries[2]{};
+  for (LAYOUTENTRYSTR& e : entries) {
+    e.number = 0;  // both frames on page 0
+    e.right = e.width = 4800;
+    e.bottom = 9000;
+  }
+  TEXTSTORESTR holder{};
+  holder.layout = entries;
+  holder.entryCount = 2;
+  holder.document = c.page.d;
+  holder.flags = TS_KIND_FRAME;
+  for (int32_t r = 0; r < c.table->grid->rows; ++r) c.table->grid->rowArray[r].layoutEntry = 1;
+  c.table->flags |= OF_INLINE;
+  c.table->holdingStore = &holder;
+  const std::vector<uint8_t> before = c.Now();
+  txtInvertCells(c.v.dc, &c.v, c.table->grid, 0, 0, 1, 1, -1);
+  const std::vector<uint8_t> shown = c.Now();
+  ASSERT_TRUE(shown != before) << "the range is drawn where the view shows it";
+  txtInvertCells(c.v.dc, &c.v, c.table->grid, 0, 0, 1, 1, -1);
+  ASSERT_TRUE(c.Now() == before);
+  gxSaveDC(c.v.dc);
+  txtInvertCells(c.v.dc, &c.v, c.table->grid, 0, 0, 1, 1, 0);
+  gxRestoreDC(c.v.dc, -1);
+  EXPECT_TRUE(c.Now() == shown) << "the page paint of page 0 draws it alike";
+  c.table->flags &= ~OF_INLINE;
+  c.table->holdingStore = nullptr;
+  for (int32_t r = 0; r < c.table->grid->rows; ++r) c.table->grid->rowArray[r].layoutEntry = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A range whose rows stand on two pages (a table running over a page
+// break) is inverted on both by the page paints, as the keys invert it on
+// every page the window shows.
+TEST(CellInversion, ARangeOverAPageBreakIsPaintedOnBothPages) {
+  std::string text = "pages 4800 9000 600\n";
+  for (int32_t i = 0; i < 200; ++i) text += "para : line\n";
+  CellView c(text);
+  DOCUMENTSTR* d = c.page.d;
+  ASSERT_GE(d->pageCount, 2);
+  ASSERT_GE(d->mainText->entryCount, 2);
+  // Rows 0 and 1 at the foot of page 0, row 2 at the head of page 1.
+  TABLEGRIDSTR* g = c.table->grid;
+  for (int32_t r = 0; r < 3; ++r) {
+    g->rowArray[r].top = static_cast<int16_t>(r < 2 ? 7800 + 360 * r : 600);
+    g->rowArray[r].layoutEntry = static_cast<int16_t>(r < 2 ? 0 : 1);
+  }
+  // The view shows the end of page 0 and the start of page 1.
+  c.v.scrollY = 7000;
+  c.Do([&] { InvalidateRect(c.window, nullptr, 0); });
+  ASSERT_TRUE(c.MatchesRepaint());
+  const std::vector<uint8_t> before = c.Now();
+  c.Do([&] {
+    const TXTCELLSELSTATE was = txtBeginCellSelectionChange(&c.v);
+    c.v.selectionMode = TBL_SELMODE_CELLS;
+    c.v.cellEndRow = 2;
+    c.v.cellEndColumn = 1;
+    txtEndCellSelectionChange(&c.v, was);
+  });
+  EXPECT_TRUE(c.Now() != before);
+  EXPECT_TRUE(c.MatchesRepaint());
 }
 
 }  // namespace
