@@ -182,7 +182,9 @@ void PrintSerials(const std::string& name, const std::string& keys, std::vector<
   // each label of the block, whichever design it prints.
   const int32_t designs = MakeSerialProject(project);
   ASSERT_GT(designs, 0);
-  if (!keys.empty()) ASSERT_TRUE(kvtest::WriteFile(SettingsFile(), "[BCPlumerix]\n" + keys));
+  if (!keys.empty()) {
+    ASSERT_TRUE(kvtest::WriteFile(SettingsFile(), "[BCPlumerix]\n" + keys));
+  }
   const std::string control = dir + "/control.xml";
   ASSERT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
                                              project + "</Filename><Print><ToFile>" + pdf +
