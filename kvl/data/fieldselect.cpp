@@ -75,7 +75,8 @@ int32_t mrgFieldDoubleClick(VIEWSTR* view, PARAGRAPHSTR* paragraph, const TEXTRU
       dlgInsertField(d, view, 0);
       break;
     case MRG_FIELD_COUNTER: {
-      GXCHAR element[MRG_COUNTER_PARAMS + 6];
+      // A damaged element shorter than a counter's reads as an empty name.
+      GXCHAR element[MRG_COUNTER_PARAMS + 6] = {};
       for (int32_t i = 0; i < length && i < MRG_COUNTER_PARAMS + 6; ++i) element[i] = paragraph->text[start + i];
       if (!dlgSerialNumberForField(mnhWndFrame, d, view, element)) {
         GXCHAR name[MRG_COUNTER_TEXT];

@@ -20,6 +20,9 @@ constexpr int32_t kQuote = '"';
 constexpr int32_t kSniffLineLimit = 4096;
 constexpr int32_t kSniffLineFeeds = 4096;
 constexpr uint32_t kBufferBytes = 64 * 1024;
+// A file of at most this many bytes is read once and kept while it is open:
+// counting its records and reading them then walk the same bytes.
+constexpr int64_t kWholeFileBytes = 32 * 1024 * 1024;
 
 // Bytes that end a run of plain bytes in a single-byte file: the quote, CR
 // and LF.
@@ -53,9 +56,11 @@ struct CharReader {
   GXFILE file = nullptr;
   int32_t encoding = GX_ENCODING_ANSI;
   int64_t dataStart = 0;
-  uint8_t* buffer = nullptr;  // kBufferBytes
+  uint8_t* buffer = nullptr;  // kBufferBytes, or the whole file's bytes
   uint32_t next = 0, end = 0;
   bool atEnd = false;
+  uint32_t wholeBytes = 0;  // bytes after any mark, when `whole`
+  bool whole = false;       // the buffer holds every byte after the mark
   bool doubleByte = false;  // the code page has lead bytes
   GXCHAR single[256];       // the ANSI code page's single bytes
   bool lead[256];
@@ -92,7 +97,38 @@ struct CharReader {
         single[b] = w.size() == 1 ? w[0] : 0xFFFD;
       }
     }
-    return Rewind();
+    if (!Rewind()) return false;
+    KeepWholeFile();
+    return true;
+  }
+
+  // Reads the file into a buffer of its own size when it is small enough
+  // and memory allows; otherwise the file is read in blocks as it is used.
+  void KeepWholeFile() {
+    if (gxSeek(file, 0, 2) != 0) {
+      Rewind();
+      return;
+    }
+    const int64_t size = gxTell64(file) - dataStart;
+    if (!Rewind() || size <= 0 || size > kWholeFileBytes) return;
+    auto* bytes = static_cast<uint8_t*>(vmAlloc(uint32_t(size), 0));
+    if (!bytes) return;
+    int64_t got = 0;
+    while (got < size) {
+      const int32_t n = gxRead(bytes + got, 1, uint32_t(size - got), file);
+      if (n <= 0) break;
+      got += n;
+    }
+    if (got != size) {  // the file changed under us: read it in blocks
+      vmFree(bytes);
+      Rewind();
+      return;
+    }
+    vmFree(buffer);
+    buffer = bytes;
+    wholeBytes = uint32_t(size);
+    whole = true;
+    Rewind();
   }
 
   void Close() {
@@ -103,6 +139,12 @@ struct CharReader {
   }
 
   bool Rewind() {
+    if (whole) {
+      next = 0;
+      end = wholeBytes;
+      atEnd = true;  // nothing more to read
+      return true;
+    }
     next = end = 0;
     atEnd = false;
     return gxSeek(file, dataStart, 0) == 0;
@@ -769,34 +811,43 @@ int32_t CountRecords(CharReader& in) {
     };
     while (in.next < in.end || in.Fill()) {
 #if defined(__SSE2__)
-      // Sixteen bytes at a time: only the quotes, CRs and LFs in a block are
-      // taken one by one, with the same rules as the byte loop below; a run
-      // of other bytes only says that a record has begun. The bytes after
-      // the buffer's last whole block go through the byte loop.
+      // Sixty-four bytes at a time, without a branch per byte: the quotes'
+      // running parity (carried from the block before) says which CRs and
+      // LFs lie outside quotes; each of those ends a record, except an LF
+      // right after a CR that ended one. The state after the block is that
+      // of its last byte. The bytes after the buffer's last whole block go
+      // through the byte loop below.
       {
         const __m128i quote = _mm_set1_epi8(char(kQuote));
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
         const uint8_t* p = in.buffer + in.next;
         const uint8_t* const e = in.buffer + in.end;
-        for (; e - p >= 16; p += 16) {
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-          const uint32_t special = uint32_t(_mm_movemask_epi8(_mm_or_si128(
-              _mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
-          int32_t from = 0;  // the first byte of the block not yet taken
-          for (uint32_t stops = special; stops; stops &= stops - 1) {
-            const int32_t j = __builtin_ctz(stops);
-            if (j > from) {  // plain bytes before this one
-              afterCr = false;
-              pending = true;
-            }
-            from = j + 1;
-            takeByte(p[j]);
+        for (; e - p >= 64; p += 64) {
+          uint64_t q = 0, c = 0, l = 0;
+          for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & 0xFFFF) << (16 * k);
+            c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & 0xFFFF) << (16 * k);
+            l |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & 0xFFFF) << (16 * k);
           }
-          if (from < 16) {
-            afterCr = false;
-            pending = true;
-          }
+          // Bit j: an odd number of quotes up to byte j (with the carry).
+          uint64_t inside = q;
+          inside ^= inside << 1;
+          inside ^= inside << 2;
+          inside ^= inside << 4;
+          inside ^= inside << 8;
+          inside ^= inside << 16;
+          inside ^= inside << 32;
+          if (quoted) inside = ~inside;
+          const uint64_t crEnds = c & ~inside;
+          const uint64_t lfOut = l & ~inside;
+          const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
+          const uint64_t ends = crEnds | (lfOut & ~joined);
+          records += __builtin_popcountll(ends);
+          quoted = (inside >> 63) & 1;
+          afterCr = (crEnds >> 63) & 1;
+          pending = !(((ends | joined) >> 63) & 1);
         }
         in.next = uint32_t(p - in.buffer);
       }

@@ -161,15 +161,30 @@ int64_t LastDigitDifference(const kvtest::printer::Gray& a, const kvtest::printe
   return best;
 }
 
-TEST(CounterPrintJourney, EachLabelShowsTheNextSerialNumber) {
+// The program's settings file, as kvl reads it at start.
+std::string SettingsFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dir = std::string(config ? config : "") + "/korvaline";
+  std::filesystem::create_directories(dir);
+  return dir + "/BCPlumerix.cfg";
+}
+
+// Prints five copies of every design of the serial-numbered sample from a
+// control file, with the main settings section holding `keys`; the serial
+// numbers the PDF shows, in reading order, and the expected ones.
+void PrintSerials(const std::string& name, const std::string& keys, std::vector<std::string>* serials,
+                  std::vector<std::string>* expected) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   gxScriptClear();
-  const std::string dir = kvtest::NewTempDir("counterprint");
+  const std::string dir = kvtest::NewTempDir(name);
   const std::string project = dir + "/serials.kvd", pdf = dir + "/serials.pdf";
   // Every design of the block carries the field: the counter steps with
   // each label of the block, whichever design it prints.
   const int32_t designs = MakeSerialProject(project);
   ASSERT_GT(designs, 0);
+  if (!keys.empty()) {
+    ASSERT_TRUE(kvtest::WriteFile(SettingsFile(), "[BCPlumerix]\n" + keys));
+  }
   const std::string control = dir + "/control.xml";
   ASSERT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
                                              project + "</Filename><Print><ToFile>" + pdf +
@@ -178,16 +193,30 @@ TEST(CounterPrintJourney, EachLabelShowsTheNextSerialNumber) {
   const std::string err = dir + "/kvl.err";
   const int status =
       std::system(("timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'").c_str());
+  if (!keys.empty()) std::filesystem::remove(SettingsFile());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(err);
   // Five copies of every design, one label after the other: 00001, 00002,
   // ... (two designs in the sample: ten labels).
-  std::vector<std::string> expected;
   for (int32_t n = 1; n <= designs * 5; ++n) {
     char text[8];
     std::snprintf(text, sizeof text, "%05d", n);
-    expected.push_back(text);
+    expected->push_back(text);
   }
-  EXPECT_EQ(SerialsIn(pdf, dir), expected) << kvtest::ReadFile(dir + "/pdftotext.err");
+  *serials = SerialsIn(pdf, dir);
+}
+
+TEST(CounterPrintJourney, EachLabelShowsTheNextSerialNumber) {
+  std::vector<std::string> serials, expected;
+  PrintSerials("counterprint", "", &serials, &expected);
+  EXPECT_EQ(serials, expected);
+}
+
+// Hiding the ticket numbers is a display option: the screen shows "#####",
+// the printed labels their digits.
+TEST(CounterPrintJourney, HiddenTicketNumbersStillPrintTheirDigits) {
+  std::vector<std::string> serials, expected;
+  PrintSerials("countermask", "ShowSeqFieldMask=1\n", &serials, &expected);
+  EXPECT_EQ(serials, expected);
 }
 
 // A PDF export of serial-numbered labels (each label drawn for itself, its

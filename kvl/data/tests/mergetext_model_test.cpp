@@ -315,3 +315,26 @@ TEST(DelimitedTextModel, LongRunsReadAsTheRulesSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A CR LF pair, a quote and a lone CR at every place of the reader's blocks
+// of bytes: the same records shifted by one more letter each round, so that
+// a pair split between two blocks (or a quoted record end at a block's edge)
+// is met whatever the block size.
+TEST(DelimitedTextModel, RecordEndsAtEveryPlaceOfABlock) {
+  std::mt19937 random(20261215);
+  const std::string dir = kvtest::NewTempDir("mergemodelshift");
+  int opened = 0;
+  for (int shift = 0; shift < 200; ++shift) {
+    std::u16string file = u"name,note\r\n" + std::u16string(size_t(shift), u'a');
+    for (int k = 0; k < 12; ++k) file += u",\"q\r\nr\"\r\nb,c\r\rd,\"\"\"e\"\n";
+    for (const bool utf16 : {false, true}) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + (utf16 ? " UTF-16" : " ANSI"));
+      if (!ReadsAsTheModel(random, dir, file, utf16, false, &opened)) return;
+    }
+  }
+  EXPECT_EQ(opened, 400);
+}
+
+}  // namespace
