@@ -13,8 +13,6 @@ VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
 int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 GXCHAR* objExpandFields(DOCUMENTSTR*, OBJECTSTR*, const GXCHAR*, int32_t) { return nullptr; }
 
-void txtQueueParaStripUpdate(VIEWSTR*) {}
-
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }

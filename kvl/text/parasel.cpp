@@ -10,6 +10,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/fmtedit.h"
@@ -198,7 +199,14 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
   txtStoreSelectionRange(view, &a, &b);
   Relayout(store, view, a.paragraph);
   txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
   return ok;
+}
+
+void txtQueueParaStripUpdate(VIEWSTR* view) {
+  if (!view) return;
+  view->textValues[TXTV_PARA_PENDING] = 1;
+  gxSetIdleProc(winIdleProc, 0);
 }
 
 int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request) {

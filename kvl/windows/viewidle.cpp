@@ -1,10 +1,13 @@
 // The idle procedure of the design views: one piece of deferred work per
 // call for the active view.
 #include "windows/docservices.h"
+#include "canvas/ruler.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
+#include "text/textedit.h"
 #include "windows/docrec.h"
+#include "windows/pagewin.h"
 
 void win::IdleProc() {
   // The active view: the one marked active, else the first of all views.
@@ -14,6 +17,12 @@ void win::IdleProc() {
       view = v;
       break;
     }
+  // The paragraph controls and the ruler first, then a step of layout.
+  if (view && view->document && view->textValues[TXTV_PARA_PENDING]) {
+    const bool held = winGetViewDC(view) != nullptr;
+    txtRefreshParaStrip(view->document, view);
+    if (held) winReleaseViewDC(view);
+  }
   txtIdleLayout(view);
 }
 
