@@ -39,6 +39,10 @@ TRACKSTR g_track{};
 bool g_guideShown = false;
 // Whether the XOR outline of a rubber band is on the screen.
 bool g_bandShown = false;
+// The pressed-moved flag and the pointer's offset from the press, while a
+// press has not started a drag.
+bool g_pressedMoved = false;
+int32_t g_pressedDx = 0, g_pressedDy = 0;
 
 // Draws (or, drawn twice, erases) the strip of the guide being dragged.
 void ToggleGuideStrip(VIEWSTR* view) {
@@ -267,8 +271,16 @@ int32_t viewHitGuide(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t x, int
 DRAGSTATESTR* viewDragState() { return &g_drag; }
 TRACKSTR* viewTrackState() { return &g_track; }
 
+int32_t viewPressedMoved(int32_t* dx, int32_t* dy) {
+  if (dx) *dx = g_pressedDx;
+  if (dy) *dy = g_pressedDy;
+  return g_pressedMoved ? 1 : 0;
+}
+
 void viewResetTracking() {
   FreeMoveList();
+  g_pressedMoved = false;
+  g_pressedDx = g_pressedDy = 0;
   g_guideShown = false;
   g_bandShown = false;
   g_track = TRACKSTR{};
@@ -436,6 +448,8 @@ int32_t objPointerDown(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y, int32_
     }
   }
   g_drag.part = part;
+  // The cursor and status text of the part pressed.
+  objSetHitCursor(view, o, part, x, y);
   if (view->currentObject && part > 0) dragStart(view, view->currentObject, page, x, y, part, keys);
   return part;
 }
@@ -453,6 +467,8 @@ int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int
   g_drag.part = 0;
   g_track.moved = 0;
   g_guideShown = false;
+  g_pressedMoved = false;
+  g_pressedDx = g_pressedDy = 0;
   if (!objPageRecord(view->document, page)) {
     g_drag.trackingKind = TRACK_IDLE;  // not on a page: nothing to press
     return 0;
@@ -536,9 +552,24 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   DOCUMENTSTR* d = view->document;
   switch (g_drag.trackingKind) {
     case TRACK_PRESSED:
-      if (g_drag.part == HIT_HORZ_GUIDE) g_drag.trackingKind = TRACK_HORZ_GUIDE;
-      else if (g_drag.part == HIT_VERT_GUIDE) g_drag.trackingKind = TRACK_VERT_GUIDE;
-      else return;
+      if (g_drag.part == HIT_HORZ_GUIDE) {
+        g_drag.trackingKind = TRACK_HORZ_GUIDE;
+      } else if (g_drag.part == HIT_VERT_GUIDE) {
+        g_drag.trackingKind = TRACK_VERT_GUIDE;
+      } else {
+        if (g_drag.part < 0) return;
+        // Below the drag threshold on both axes the pointer counts as not
+        // moved, until it first reaches the threshold.
+        const int64_t dx = int64_t{x} - g_drag.pressX, dy = int64_t{y} - g_drag.pressY;
+        if (!g_pressedMoved && std::llabs(dx) < viewDragThreshold(view, 0) && std::llabs(dy) < viewDragThreshold(view, 1)) {
+          g_pressedDx = g_pressedDy = 0;
+          return;
+        }
+        g_pressedMoved = true;
+        g_pressedDx = ClampI32(dx);
+        g_pressedDy = ClampI32(dy);
+        return;
+      }
       g_guideShown = false;
       [[fallthrough]];
     case TRACK_HORZ_GUIDE:

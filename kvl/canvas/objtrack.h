@@ -83,6 +83,12 @@ void viewResetTracking();
 // itself ends without another step.
 void viewDropFromDrag(const OBJECTSTR* object);
 
+// The pressed-moved flag: set once the pointer, held down after a press
+// that started no drag, has moved the drag threshold away from the press
+// on either axis (the document window reads it); dx and dy get the offset
+// from the press ((0, 0) until then). Cleared by the next press.
+int32_t viewPressedMoved(int32_t* dx, int32_t* dy);
+
 // The drag threshold in design units for the view (3 pixels at its zoom).
 int32_t viewDragThreshold(const VIEWSTR* view, int32_t vertical);
 
