@@ -111,6 +111,23 @@ class HeldDC {
   bool got_ = false;
 };
 
+// The view's context borrowed for a step: its mapping and clipping are
+// given back as they were.
+class SavedDC {
+ public:
+  explicit SavedDC(HDC dc) : dc_(dc) {
+    if (dc_) gxSaveDC(dc_);
+  }
+  ~SavedDC() {
+    if (dc_) gxRestoreDC(dc_, -1);
+  }
+  SavedDC(const SavedDC&) = delete;
+  SavedDC& operator=(const SavedDC&) = delete;
+
+ private:
+  HDC dc_;
+};
+
 // Screen pixels per inch along the ruler (a 96 dpi screen without a view
 // context).
 int32_t Ppi(VIEWSTR* view, int32_t vertical) {
@@ -157,6 +174,7 @@ void GuideStep(HWND ruler, RULERSTATE* s, POINT p) {
   DOCUMENTSTR* d = v->document;
   HeldDC held(v);
   if (!held.dc()) return;
+  SavedDC saved(held.dc());
   if (g_rd.stripShown) ToggleStrip(v);
   const POINT q = ToView(ruler, s, p);
   const int32_t page = txtPageFromViewY(v, q.y);
@@ -202,6 +220,7 @@ void GuideDrop(HWND ruler, RULERSTATE* s, POINT p, bool cancelled) {
   VIEWSTR* v = s->view;
   DOCUMENTSTR* d = v->document;
   HeldDC held(v);
+  SavedDC saved(held.dc());
   RECT client{};
   GetClientRect(ruler, &client);
   const bool inside = s->vertical ? p.x < client.right : (p.y >= client.top && p.y < client.bottom);
@@ -218,11 +237,22 @@ void GuideDrop(HWND ruler, RULERSTATE* s, POINT p, bool cancelled) {
         v->optionFlags = static_cast<uint16_t>(v->optionFlags & ~kViewGuidesHidden);
         InvalidateRect(v->window, nullptr, 0);
       }
-      // One pixel across the guide's line, at any zoom.
+      // The new guide as the page painter draws it: one pixel across,
+      // along the design cell (and the strip the drag showed).
       const int32_t px = held.dc() ? std::max(1, gxDdxToLdx(held.dc(), 1)) : 1;
       const int32_t py = held.dc() ? std::max(1, gxDdyToLdy(held.dc(), 1)) : 1;
-      if (s->vertical) strip.right = strip.left + px;
-      else strip.bottom = strip.top + py;
+      const int32_t axis = s->vertical ? 1 : 0;
+      const int32_t from = d->cellOriginLessOffset[axis];
+      const int64_t to = int64_t{from} + d->cellExtent[axis];
+      if (s->vertical) {
+        strip.right = strip.left + px;
+        strip.top = std::min(strip.top, from);
+        strip.bottom = static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(strip.bottom, to), INT32_MIN, INT32_MAX));
+      } else {
+        strip.bottom = strip.top + py;
+        strip.left = std::min(strip.left, from);
+        strip.right = static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(strip.right, to), INT32_MIN, INT32_MAX));
+      }
       viewInvalidateDesignRect(v, page, &strip);
     }
   }
