@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "doc/tableinvert.h"
 #include "doc/fmttables.h"
 #include "doc/masterpages.h"
 #include "doc/services.h"
@@ -316,6 +317,14 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
             view->editStore != d->mainText && viewSelectionEndPosition(view, view->editStore, SELEND_CARET, &a) &&
             viewSelectionEndPosition(view, view->editStore, SELEND_ANCHOR, &b))
           viewInvertTextRange(dc, view->editStore, view, -(page + 2), &a, &b);
+      }
+      // A cell range goes over the table and its marks, as it is inverted
+      // on the window.
+      if (view->selectionMode == 2 && winSelectionShown(view) && view->cellGrid) {
+        gxSaveDC(dc);
+        txtInvertCells(dc, view, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows, view->cellColumns,
+                       view->cellEndRow, view->cellEndColumn, page);
+        gxRestoreDC(dc, -1);
       }
     }
   }

@@ -23,6 +23,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
+#include "text/fmtstrip.h"
 #include "text/layout.h"
 
 namespace {
@@ -479,6 +480,15 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       vmFree(s);
       return 0;
     }
+    // The text engine's paragraph refresh reaches the ruler through its
+    // window (the text lies below the canvas).
+    case TXT_RULER_COMMAND: {
+      const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
+      if (!values) return 0;
+      return rulerHorzCommand(window, static_cast<int32_t>(wParam), values[0], values[1]);
+    }
+    case TXT_RULER_TABS:
+      return rulerHorzSetTabs(window, reinterpret_cast<const TABLISTSTR*>(lParam));
     default:
       break;
   }

@@ -27,6 +27,8 @@ HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
 
 // Ruler commands (a null ruler answers 0):
 //   0  the tab stops b (a TABLISTSTR*, copied; null: none)
+// (the text engine sends commands 0-6 and 15 as the window messages
+// TXT_RULER_TABS and TXT_RULER_COMMAND of text/fmtstrip.h)
 //   1  left indent a, or RULER_MIXED with the shown value b
 //   2  first-line indent (relative to the left), the same way
 //   3  right indent (from the text width leftwards), the same way
@@ -120,16 +122,6 @@ int32_t rulerHorzPosition(const RULERSTATE* ruler, int32_t ppi, int32_t deviceX)
 // A design position snapped to the ruler's quantum (a sixteenth of an
 // inch: multiples of 75 units).
 int32_t rulerSnapPosition(int32_t position);
-
-// The horizontal ruler follows the text being edited (the idle refresh
-// of the paragraph controls): the selected paragraphs' stops (merged when
-// they differ) and indents (mixed where they differ, with the caret
-// paragraph's own value), the caret line's text width and margins, and
-// the origin. Answers whether the selection had paragraphs.
-int32_t txtRefreshParaStrip(DOCUMENTSTR* document, VIEWSTR* view);
-// The ruler's zero point at the left edge of the caret's text (in the text
-// tools) or of the current page's area. 1, or 0 without a ruler.
-int32_t txtUpdateRulerOrigin(VIEWSTR* view);
 
 // The ruler's window procedures (classes "BCRULER" and "BCVRULER").
 LRESULT rulerHorzWndProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -16,9 +16,13 @@
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
+#include "doc/services.h"
+#include "doc/tableinvert.h"
+#include "doc/invertrange.h"
 #include "doc/view.h"
 #include "text/tablegrid.h"
 #include "text/tablelayout.h"
+#include "text/textenter.h"
 
 namespace {
 
@@ -320,8 +324,10 @@ int32_t GridDepth(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* g, int32_t page, 
       result = CellDepth(view, cell, page, cell->x, row.top + row.topBorder, dc, flags, tText, layer, d, depth);
     }
   }
-  if (result == PAINT_DONE && view && !print && view->toolMode >= 1 && view->toolMode <= 4 &&
-      winSelectionShown(view) && view->selectionMode == 2 && view->cellGrid == g)
+  // A page of the view inverts the range itself, over the marks of the
+  // table (viewPaintPage), as the range is drawn on the window.
+  if (result == PAINT_DONE && view && !print && !(flags & DF_TEXTSEL) && view->toolMode >= 1 &&
+      view->toolMode <= 4 && winSelectionShown(view) && view->selectionMode == 2 && view->cellGrid == g)
     HighlightSelection(view, g, first, last, dc);
   txtTableEndAccess(g);
   return result;
@@ -382,4 +388,145 @@ int32_t objDrawTable(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, int32_t pa
     gxEndCosmeticDCEx(target, &rec);
   }
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// The cell range inverted on the view's context
+
+namespace {
+
+// A range with its rows and columns in order.
+struct Ordered {
+  int32_t r0, c0, r1, c1;
+  Ordered(int32_t ar, int32_t ac, int32_t er, int32_t ec)
+      : r0(std::min(ar, er)), c0(std::min(ac, ec)), r1(std::max(ar, er)), c1(std::max(ac, ec)) {}
+  bool Has(int32_t r, int32_t c) const { return r >= r0 && r <= r1 && c >= c0 && c <= c1; }
+};
+
+// The store whose pages the rows of a grid stand on: the holding store of
+// an inline table, else the main flow (null).
+TEXTSTORESTR* RowStore(TABLEGRIDSTR* g) {
+  OBJECTSTR* t = txtTableOwnerObject(g);
+  return t && (t->flags & OF_INLINE) ? t->holdingStore : nullptr;
+}
+
+// Inverts, row by row on each row's page, the cells of rows r0..r1 and
+// columns c0..c1 of a grid for which pick(row, column) holds; the cells
+// are those the painter highlights (HighlightSelection).
+template <typename Pick>
+void InvertWhere(HDC dc, VIEWSTR* v, TABLEGRIDSTR* g, int32_t r0, int32_t r1, int32_t c0, int32_t c1, int32_t page,
+                 Pick pick) {
+  if (!dc || !v || !g || !g->rowArray) return;
+  TEXTSTORESTR* store = RowStore(g);
+  r0 = std::max(r0, 0);
+  r1 = std::min(r1, g->rows - 1);
+  c0 = std::max(c0, 0);
+  for (int32_t r = r0; r <= r1; ++r) {
+    if (!RowOk(g, r)) continue;
+    const TABLEROWSTR& row = g->rowArray[r];
+    if (page >= 0 && row.layoutEntry != page) continue;
+    if (viewPageVisibility(store, v, row.layoutEntry) != 2) continue;
+    const int32_t end = std::min<int32_t>(c1, row.cellCount - 1);
+    if (end < c0) continue;
+    gxSaveDC(dc);
+    if (viewSetupPageDC(store, v, row.layoutEntry, dc)) {
+      for (int32_t c = c0; c <= end; ++c) {
+        if (!pick(r, c)) continue;
+        const TABLECELLSTR& cell = row.firstCell[c];
+        const RECT box{cell.x, row.top, cell.x + cell.width, row.top + row.height};
+        gxInvertRect(dc, &box);
+      }
+    }
+    gxRestoreDC(dc, -1);
+  }
+}
+
+// The widest row's last column: every cell of a row lies at or before it.
+int32_t LastColumn(const TABLEGRIDSTR* g) {
+  int32_t n = 0;
+  for (int32_t r = 0; r < g->rows; ++r)
+    if (RowOk(g, r)) n = std::max<int32_t>(n, g->rowArray[r].cellCount);
+  return n - 1;
+}
+
+// The view draws its selection on its context the way the painter does.
+bool DrawsSelection(const VIEWSTR* v) {
+  return v && v->dc && v->window && v->selectionShown && v->toolMode >= 1 && v->toolMode <= 4;
+}
+
+// The text range of the view's cell store inverted, as the painter
+// highlights it.
+void ToggleTextRange(VIEWSTR* v) {
+  TEXTSTORESTR* store = v->editStore;
+  TEXTPOSSTR a{}, b{};
+  if (!store || !v->caretAllowed || (v->document && store == v->document->mainText) ||
+      !viewSelectionEndPosition(v, store, SELEND_ANCHOR, &a) || !viewSelectionEndPosition(v, store, SELEND_CARET, &b))
+    return;
+  if (a.paragraph == b.paragraph && a.offset == b.offset && a.line == b.line && a.pieceOffset == b.pieceOffset) return;
+  viewInvertTextRange(v->dc, store, v, -1, &a, &b);
+}
+
+TXTCELLSELSTATE StateOf(const VIEWSTR* v) {
+  return {v->cellGrid, v->selectionMode, v->cellRows, v->cellColumns, v->cellEndRow, v->cellEndColumn};
+}
+
+}  // namespace
+
+int32_t txtInvertCells(HDC dc, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t firstRow, int32_t firstColumn,
+                       int32_t lastRow, int32_t lastColumn, int32_t page) {
+  const Ordered s(firstRow, firstColumn, lastRow, lastColumn);
+  InvertWhere(dc, view, grid, s.r0, s.r1, s.c0, s.c1, page, [](int32_t, int32_t) { return true; });
+  return 1;
+}
+
+void txtInvertCellSelection(VIEWSTR* view) {
+  if (!view || !view->dc || !view->cellGrid) return;
+  txtInvertCells(view->dc, view, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows, view->cellColumns,
+                 view->cellEndRow, view->cellEndColumn, -1);
+}
+
+void txtInvertToWholeTable(HDC dc, VIEWSTR* view, TABLEGRIDSTR* grid) {
+  if (!view || !grid || grid->rows <= 0) return;
+  const Ordered old(view->cellRows, view->cellColumns, view->cellEndRow, view->cellEndColumn);
+  InvertWhere(dc, view, grid, 0, grid->rows - 1, 0, LastColumn(grid), -1,
+              [&](int32_t r, int32_t c) { return !old.Has(r, c); });
+}
+
+void txtInvertSelectionChange(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t newEndRow, int32_t newEndColumn,
+                              int32_t anchorRow, int32_t anchorColumn, int32_t oldEndRow, int32_t oldEndColumn) {
+  if (!view) return;
+  const Ordered was(anchorRow, anchorColumn, oldEndRow, oldEndColumn);
+  const Ordered now(anchorRow, anchorColumn, newEndRow, newEndColumn);
+  InvertWhere(view->dc, view, grid, std::min(was.r0, now.r0), std::max(was.r1, now.r1), std::min(was.c0, now.c0),
+              std::max(was.c1, now.c1), -1, [&](int32_t r, int32_t c) { return was.Has(r, c) != now.Has(r, c); });
+}
+
+int32_t txtSelectionDrawn(const VIEWSTR* view) { return DrawsSelection(view) ? 1 : 0; }
+
+TXTCELLSELSTATE txtBeginCellSelectionChange(VIEWSTR* view) {
+  if (!view) return TXTCELLSELSTATE{};
+  TXTCELLSELSTATE drawn = StateOf(view);
+  if (drawn.mode == 1) {
+    if (DrawsSelection(view)) ToggleTextRange(view);
+    drawn.mode = 0;  // nothing of the text is drawn now
+  }
+  return drawn;
+}
+
+void txtEndCellSelectionChange(VIEWSTR* view, const TXTCELLSELSTATE& before) {
+  if (!DrawsSelection(view)) return;
+  const TXTCELLSELSTATE now = StateOf(view);
+  if (before.mode == 2 && now.mode == 2 && before.grid == now.grid && before.anchorRow == now.anchorRow &&
+      before.anchorColumn == now.anchorColumn) {
+    txtInvertSelectionChange(view, static_cast<TABLEGRIDSTR*>(now.grid), now.endRow, now.endColumn, now.anchorRow,
+                             now.anchorColumn, before.endRow, before.endColumn);
+    return;
+  }
+  if (before.mode == 2)
+    txtInvertCells(view->dc, view, static_cast<TABLEGRIDSTR*>(before.grid), before.anchorRow, before.anchorColumn,
+                   before.endRow, before.endColumn, -1);
+  if (now.mode == 2)
+    txtInvertCells(view->dc, view, static_cast<TABLEGRIDSTR*>(now.grid), now.anchorRow, now.anchorColumn, now.endRow,
+                   now.endColumn, -1);
+  if (now.mode == 1) ToggleTextRange(view);
 }

@@ -13,6 +13,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tableinvert.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
@@ -22,6 +23,7 @@
 #include "text/tableinsert.h"
 #include "text/tablekeys.h"
 #include "text/tablelayout.h"
+#include "text/textcaret.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
 
@@ -38,6 +40,21 @@ constexpr int32_t kScreenDpi = 96;
 constexpr uint32_t kButtonHeld = 0x0001;
 
 TBLCOLUMNDRAG gDrag{};
+
+// The last move of a drag over the table (device point and keys): the
+// idle procedure repeats it while the pointer rests outside the view.
+struct LastMove {
+  VIEWSTR* view;
+  int32_t x, y;
+  uint32_t keys;
+} gLastMove{};
+
+// A device point of the view outside its client rectangle.
+bool Outside(VIEWSTR* v, int32_t x, int32_t y) {
+  RECT client{};
+  if (!v || !v->window || !GetClientRect(v->window, &client)) return false;
+  return x <= client.left || x > client.right || y < client.top || y > client.bottom;
+}
 
 bool RowOk(const TABLEGRIDSTR* g, int32_t r) {
   return g && g->rowArray && r >= 0 && r < g->rows && g->rowArray[r].cellCount > 0 && g->rowArray[r].firstCell;
@@ -153,10 +170,6 @@ bool CellRect(const TABLEGRIDSTR* g, int32_t r, int32_t c, RECT* out) {
   return true;
 }
 
-void Redraw(VIEWSTR* v, TABLEGRIDSTR* g) {
-  if (OBJECTSTR* t = txtTableOwnerObject(g)) viewInvalidateObject(v, t);
-}
-
 }  // namespace
 
 const TBLCOLUMNDRAG* txtColumnDragState() { return &gDrag; }
@@ -188,9 +201,11 @@ int32_t txtCreateTableByDrag(DOCUMENTSTR* d, VIEWSTR* view) {
 
 int32_t txtTextToCellSelection(DOCUMENTSTR*, VIEWSTR* v, OBJECTSTR*, int32_t, int32_t) {
   if (!v || !v->cellGrid) return 0;
+  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
   v->cellEndRow = v->cellRows;
   v->cellEndColumn = v->cellColumns;
   v->selectionMode = TBL_SELMODE_CELLS;
+  txtEndCellSelectionChange(v, before);
   return 1;
 }
 
@@ -198,54 +213,56 @@ int32_t txtExtendCellSelection(DOCUMENTSTR*, VIEWSTR* v, OBJECTSTR*, int32_t x, 
   if (!v || !v->cellGrid) return 0;
   const int32_t was[5] = {v->cellEndRow, v->cellEndColumn, v->selectionMode, v->cellRows, v->cellColumns};
   void* const wasGrid = v->cellGrid;
-  for (int32_t depth = 0; depth <= OBJ_MAX_GRID_NESTING; ++depth) {
-    auto* g = static_cast<TABLEGRIDSTR*>(v->cellGrid);
-    if (!RowOk(g, 0)) return 0;
-    // A nested grid the point left hands the range to its parent's cell.
-    if (g->ownerKind == TG_OWNER_GRID) {
-      const TABLEROWSTR& top = g->rowArray[0];
-      const TABLEROWSTR& bottom = g->rowArray[g->rows - 1];
-      const bool inside = x >= g->left && x < int64_t{g->left} + g->width && y >= top.top &&
-                          y < int64_t{bottom.top} + bottom.height;
-      if (!inside) {
-        auto* parent = static_cast<TABLEGRIDSTR*>(g->owner);
-        int32_t pr = 0, pc = 0;
-        if (!parent || !txtFindCell(parent, g, &pr, &pc)) return 0;
-        v->cellGrid = parent;
-        v->cellRows = v->cellEndRow = pr;
-        v->cellColumns = v->cellEndColumn = pc;
-        continue;
+  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+  // The display follows whatever the steps changed, also when one fails.
+  const bool found = [&] {
+    for (int32_t depth = 0; depth <= OBJ_MAX_GRID_NESTING; ++depth) {
+      auto* g = static_cast<TABLEGRIDSTR*>(v->cellGrid);
+      if (!RowOk(g, 0)) return false;
+      // A nested grid the point left hands the range to its parent's cell.
+      if (g->ownerKind == TG_OWNER_GRID) {
+        const TABLEROWSTR& top = g->rowArray[0];
+        const TABLEROWSTR& bottom = g->rowArray[g->rows - 1];
+        const bool inside = x >= g->left && x < int64_t{g->left} + g->width && y >= top.top &&
+                            y < int64_t{bottom.top} + bottom.height;
+        if (!inside) {
+          auto* parent = static_cast<TABLEGRIDSTR*>(g->owner);
+          int32_t pr = 0, pc = 0;
+          if (!parent || !txtFindCell(parent, g, &pr, &pc)) return false;
+          v->cellGrid = parent;
+          v->cellRows = v->cellEndRow = pr;
+          v->cellColumns = v->cellEndColumn = pc;
+          continue;
+        }
       }
+      int32_t row = v->cellEndRow, column = 0;
+      if (!txtHitTestCell(g, x, y, page, &row, &column, 0)) return false;
+      const TABLECELLSTR& cell = g->rowArray[row].firstCell[column];
+      const TABLEROWSTR& r = g->rowArray[row];
+      // A cell joins only once the point passes its middle.
+      const int32_t halfW = std::min<int32_t>(cell.width / 2, kMaxHalfCell);
+      const int32_t halfH = std::min<int32_t>(r.height / 2, kMaxHalfCell);
+      if (column > v->cellColumns && x < int64_t{cell.x} + halfW) --column;
+      if (column < v->cellColumns && x > int64_t{cell.x} + cell.width - halfW) ++column;
+      if (row > v->cellRows && y < int64_t{r.top} + halfH) --row;
+      if (row < v->cellRows && y > int64_t{r.top} + r.height - halfH) ++row;
+      v->cellEndRow = row;
+      v->cellEndColumn = column;
+      v->selectionMode = TBL_SELMODE_CELLS;
+      // Back in the anchor cell of a table's own grid: the text selection.
+      if (g->ownerKind == TG_OWNER_TABLE && row == v->cellRows && column == v->cellColumns) {
+        RECT box{};
+        if (CellRect(g, row, column, &box) && x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+          v->selectionMode = 1;
+      }
+      return true;
     }
-    int32_t row = v->cellEndRow, column = 0;
-    if (!txtHitTestCell(g, x, y, page, &row, &column, 0)) return 0;
-    const TABLECELLSTR& cell = g->rowArray[row].firstCell[column];
-    const TABLEROWSTR& r = g->rowArray[row];
-    // A cell joins only once the point passes its middle.
-    const int32_t halfW = std::min<int32_t>(cell.width / 2, kMaxHalfCell);
-    const int32_t halfH = std::min<int32_t>(r.height / 2, kMaxHalfCell);
-    if (column > v->cellColumns && x < int64_t{cell.x} + halfW) --column;
-    if (column < v->cellColumns && x > int64_t{cell.x} + cell.width - halfW) ++column;
-    if (row > v->cellRows && y < int64_t{r.top} + halfH) --row;
-    if (row < v->cellRows && y > int64_t{r.top} + r.height - halfH) ++row;
-    v->cellEndRow = row;
-    v->cellEndColumn = column;
-    v->selectionMode = TBL_SELMODE_CELLS;
-    // Back in the anchor cell of a table's own grid: the text selection.
-    if (g->ownerKind == TG_OWNER_TABLE && row == v->cellRows && column == v->cellColumns) {
-      RECT box{};
-      if (CellRect(g, row, column, &box) && x >= box.left && x < box.right && y >= box.top && y < box.bottom)
-        v->selectionMode = 1;
-    }
-    break;
-  }
+    return false;
+  }();
   const bool changed = wasGrid != v->cellGrid || was[0] != v->cellEndRow || was[1] != v->cellEndColumn ||
                        was[2] != v->selectionMode || was[3] != v->cellRows || was[4] != v->cellColumns;
-  if (changed) {
-    Redraw(v, static_cast<TABLEGRIDSTR*>(v->cellGrid));
-    if (wasGrid != v->cellGrid) Redraw(v, static_cast<TABLEGRIDSTR*>(wasGrid));
-  }
-  return changed ? 1 : 0;
+  txtEndCellSelectionChange(v, before);
+  return found && changed ? 1 : 0;
 }
 
 int32_t txtColumnBorderHover(DOCUMENTSTR*, VIEWSTR* v, OBJECTSTR* table, int32_t x, int32_t y, int32_t page) {
@@ -372,14 +389,33 @@ int32_t txtEndColumnDrag(DOCUMENTSTR* document, VIEWSTR* v, OBJECTSTR* table, in
   return 1;
 }
 
-int32_t txtTableMouseMove(DOCUMENTSTR* document, VIEWSTR* v, OBJECTSTR* table, int32_t x, int32_t y, uint32_t keys) {
+int32_t txtTableMouseMove(DOCUMENTSTR* document, VIEWSTR* v, OBJECTSTR* table, int32_t x, int32_t y, uint32_t keys,
+                          int32_t idle) {
   if (!v || !table) return 0;
   DOCUMENTSTR* d = document ? document : v->document;
   int32_t page = 0, lx = 0, ly = 0;
-  const bool mapped = ToPage(v, x, y, &page, &lx, &ly);
   if (Dragging(v) && (keys & kButtonHeld)) {
+    gLastMove = LastMove{v, x, y, keys};
+    // The view scrolls while the pointer is outside it. A column drag's
+    // own move goes on to the view's mouse move, which scrolls; repeated
+    // on idle, the scroll is done here. The guide is taken off first: the
+    // whole view is painted again after a scroll, and the guide comes back
+    // with the first move or tick that does not scroll.
+    bool scrolled = false;
+    if (idle || v->toolMode != TBL_TOOL_COLUMN_RESIZE) {
+      const bool guide = gDrag.running && gDrag.view == v && gDrag.guideShown;
+      if (guide) ToggleGuide(v, table);
+      scrolled = txtAutoScrollDrag(d, v, x, y) != 0;
+      if (guide && !scrolled) ToggleGuide(v, table);
+    }
+    // While it rests outside, the idle procedure goes on with the drag.
+    if (Outside(v, x, y)) gxSetIdleProc(winIdleProc, 0);
+    const bool mapped = ToPage(v, x, y, &page, &lx, &ly);
     if (v->toolMode == TBL_TOOL_COLUMN_RESIZE) {
-      if (gDrag.running && mapped) txtTrackColumnDrag(d, v, table, lx, 0);
+      if (gDrag.running && gDrag.view == v && mapped) {
+        if (scrolled) gDrag.x = std::clamp(lx, gDrag.lowest, gDrag.highest);
+        else txtTrackColumnDrag(d, v, table, lx, 0);
+      }
       return 0;  // the view's own move follows
     }
     if (v->toolMode != TBL_TOOL_TEXT || !mapped || !v->cellGrid) return 0;
@@ -398,8 +434,18 @@ int32_t txtTableMouseMove(DOCUMENTSTR* document, VIEWSTR* v, OBJECTSTR* table, i
     }
     return 0;
   }
-  if (v->toolMode >= 1 && v->toolMode <= 4 && mapped) return txtColumnBorderHover(d, v, table, lx, ly, page);
+  if (v->toolMode >= 1 && v->toolMode <= 4 && ToPage(v, x, y, &page, &lx, &ly))
+    return txtColumnBorderHover(d, v, table, lx, ly, page);
   return 0;
+}
+
+int32_t txtTableIdleDrag(VIEWSTR* v) {
+  const LastMove last = gLastMove;
+  if (!v || last.view != v || !Dragging(v) || !(last.keys & kButtonHeld) || !Outside(v, last.x, last.y)) return 0;
+  OBJECTSTR* table = v->currentObject;
+  if (!table || table->type != OBJ_TABLE || !v->cellGrid) return 0;
+  txtTableMouseMove(v->document, v, table, last.x, last.y, last.keys, 1);
+  return 1;
 }
 
 uint32_t txtTableMessage(DOCUMENTSTR* document, VIEWSTR* v, OBJECTSTR* table, uint32_t message, WPARAM wParam,

@@ -38,8 +38,17 @@ uint32_t txtTableMessage(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table,
 // A mouse move over the table at a device point of the view: extends a
 // cell range while a drag runs in the text tool, tracks a column drag, and
 // otherwise looks for a column border under the pointer. 1 when handled.
+// While a drag runs and the pointer is outside the view, the view scrolls
+// first (for a column drag only with idle: its message goes on to the
+// view's own mouse move, which scrolls). idle: the move is the last one
+// repeated by the idle procedure.
 int32_t txtTableMouseMove(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int32_t x, int32_t y,
-                          uint32_t keys);
+                          uint32_t keys, int32_t idle = 0);
+// The idle procedure's step for a table drag: while the button is down
+// and the pointer rests outside the view, its last move is repeated (the
+// view scrolls and the range or column guide follows the same window
+// point). 1 when it ran; the idle procedure is then wanted again.
+int32_t txtTableIdleDrag(VIEWSTR* view);
 
 // Cell ranges by the mouse (x, y in design units of the page): a text
 // selection in a cell becomes the range of that cell; the range's end

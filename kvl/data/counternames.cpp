@@ -6,6 +6,7 @@
 #include "data/counters.h"
 #include "data/datares.h"
 #include "doc/document.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 
@@ -78,4 +79,12 @@ int32_t dlgCounterName(DOCUMENTSTR* document, GXSTR buffer, int32_t size) {
     return 1;
   }
   return 0;
+}
+
+int32_t dlgMaskSerialDigits(const DOCUMENTSTR* document, GXSTR text) {
+  if (!text || (document && document->printing)) return 1;
+  if (!gxGetCfgInt(appSettingsKey, u"ShowSeqFieldMask", 0)) return 1;
+  for (; *text; ++text)
+    if (*text >= u'0' && *text <= u'9') *text = u'#';
+  return 1;
 }

@@ -216,8 +216,6 @@ COUNTERLISTSTR* mrgRewindCounters(COUNTERLISTSTR* list) {
 
 void mrgFormatCounter(DOCUMENTSTR* document, GXSTR target, int64_t value, int64_t limit, int32_t pad,
                       GXCSTR format, int32_t mask) {
-  (void)document;
-  (void)mask;
   if (!target) return;
   char digits[24];
   const int nd = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
@@ -277,6 +275,7 @@ void mrgFormatCounter(DOCUMENTSTR* document, GXSTR target, int64_t value, int64_
   }
   std::memcpy(target, text, size_t(len) * sizeof(GXCHAR));
   target[len] = 0;
+  if (mask) dlgMaskSerialDigits(document, target);
 }
 
 void mrgCounterText(DOCUMENTSTR* document, GXCSTR name, GXSTR target) {

@@ -85,14 +85,20 @@ enum : int32_t { MRG_COUNTER_TEXT_MAX = 31 };  // characters of a counter text
 // copied, "#" left over show 0, digits left over go in front, with pad the
 // text is filled with zeros to the number of digits of the high limit, and
 // the pattern's text before its first "#" leads. At most 31 characters
-// (the rightmost ones). mask: apply the view's digit masking (no masking
-// is defined yet, so the text is left as it is).
+// (the rightmost ones). mask: the digits are hidden as the designer's
+// display option says (dlgMaskSerialDigits).
 void mrgFormatCounter(DOCUMENTSTR* document, GXSTR target, int64_t value, int64_t limit, int32_t pad,
                       GXCSTR format, int32_t mask);
 // The text of the document's counter of that name (added when absent),
 // from its working value; "***" when it cannot be added. target holds 32
 // units.
 void mrgCounterText(DOCUMENTSTR* document, GXCSTR name, GXSTR target);
+
+// Hides the digits of a formatted counter text: every 0-9 becomes '#'
+// while the designer-wide option "ShowSeqFieldMask" is on (command 4023)
+// and the document is not printing; printed labels always carry the
+// numbers. Always 1.
+int32_t dlgMaskSerialDigits(const DOCUMENTSTR* document, GXSTR text);
 
 // The counter names the counter dialogs and the counter field insert offer.
 // Strings of the resource module: the global counter's name, the word

@@ -75,6 +75,9 @@ int32_t mrgInsertDateTimeField(VIEWSTR* view, GXCSTR format, int32_t type) {
   const int32_t done = BuildAndInsert(
       view, [&](GXCHAR* b, int32_t n) { return mrgMakeDateTimeElement(b, n, format ? format : u"", type, time); });
   if (done) {
+    // Also kept in the stored document flags, so that the document opened
+    // again knows it holds date or time fields.
+    view->document->flags |= DOCF_FIELDS_400;
     view->document->fieldMarks |= DOCM_DATE_TIME;
     if (type >= 2) view->document->fieldMarks |= DOCM_PRINT_DATE;
   }

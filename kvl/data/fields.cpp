@@ -106,26 +106,34 @@ struct UserInfoLists {
   int32_t items = -1;  // settings-backed items
 };
 
+// Loaded on first use and kept until mrgFreeUserInfoLists.
+UserInfoLists g_userInfo;
+bool g_userInfoLoaded = false;
+
 const UserInfoLists& UserInfo() {
-  static const UserInfoLists lists = [] {
-    UserInfoLists l;
-    HINSTANCE module = dataResourceModule();
-    l.keys = gxLoadStringArray(module, 2020, &l.keyCount);
-    l.names = gxLoadStringArray(module, 2021, &l.nameCount);
-    int32_t n = 0;
-    const char16_t* const* caps = gxLoadStringArray(module, 2022, &n);
-    if (!l.keys || !l.names || !caps) return l;
-    if (n > 64) n = 64;
-    if (n > l.keyCount) n = l.keyCount;
-    for (int32_t i = 0; i < n; ++i) {
-      int32_t v = 0;
-      for (const char16_t* c = caps[i]; *c >= u'0' && *c <= u'9' && v < 100000; ++c) v = v * 10 + (*c - u'0');
-      l.capacities[i] = v;
-    }
-    l.items = n;
-    return l;
-  }();
-  return lists;
+  if (g_userInfoLoaded) return g_userInfo;
+  UserInfoLists l;
+  HINSTANCE module = dataResourceModule();
+  l.keys = gxLoadStringArray(module, 2020, &l.keyCount);
+  l.names = gxLoadStringArray(module, 2021, &l.nameCount);
+  int32_t n = 0;
+  const char16_t* const* caps = gxLoadStringArray(module, 2022, &n);
+  if (!l.keys || !l.names || !caps) {
+    // A list missing: none of them is kept, and the next use tries again.
+    mrgFreeUserInfoLists();
+    return g_userInfo;
+  }
+  if (n > 64) n = 64;
+  if (n > l.keyCount) n = l.keyCount;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t v = 0;
+    for (const char16_t* c = caps[i]; *c >= u'0' && *c <= u'9' && v < 100000; ++c) v = v * 10 + (*c - u'0');
+    l.capacities[i] = v;
+  }
+  l.items = n;
+  g_userInfo = l;
+  g_userInfoLoaded = true;
+  return g_userInfo;
 }
 
 const GXCHAR* UserInfoName(int32_t item) {
@@ -310,6 +318,12 @@ int32_t mrgFieldElementOfRun(const PARAGRAPHSTR* paragraph, const TEXTRUNSTR* ru
 }
 
 int32_t mrgUserInfoItemCount() { return UserInfo().items; }
+
+void mrgFreeUserInfoLists() {
+  // The texts belong to the resource module: the lists only let go of them.
+  g_userInfo = UserInfoLists{};
+  g_userInfoLoaded = false;
+}
 
 void mrgUserInfoValue(int32_t item, GXCHAR* buffer, int32_t size) {
   if (!buffer || size <= 0) return;

@@ -85,6 +85,26 @@ void mrgFieldDisplayName(GXCHAR* buffer, int32_t size, int32_t index);
 // element's trailer.
 int32_t mrgFieldElementOfRun(const PARAGRAPHSTR* paragraph, const TEXTRUNSTR* run, int32_t* length);
 
+struct VIEWSTR;
+// Selects the whole element whose value the run shows: both ends in the
+// run's paragraph, from the element's first unit to just after its
+// trailer, with the view's selection display removed while it changes.
+// Returns 0.
+int32_t mrgSelectFieldElement(VIEWSTR* view, PARAGRAPHSTR* paragraph, const TEXTRUNSTR* run);
+// A double click on a text run: 0 when the run shows no field value (or is
+// an object's piece). Otherwise the element is selected and opened by its
+// kind: the Insert Field dialog for merge, date and time, automatic number,
+// file name, user information and playlist fields; for a counter field the
+// serial-number dialog when it names the global counter, else the counters
+// dialog on its counter; a page number is only selected. Then 1.
+int32_t mrgFieldDoubleClick(VIEWSTR* view, PARAGRAPHSTR* paragraph, const TEXTRUNSTR* run);
+// The field element the view's text selection covers exactly (editing text,
+// a text range within one paragraph from an element's first unit to just
+// after its trailer; a kind the Insert Field dialog edits: merge, date and
+// time, counter, automatic number, file name, user information, playlist),
+// or null.
+GXCHAR* mrgSelectedFieldElement(VIEWSTR* view);
+
 // The user-information item lists (string lists 2020 keys, 2021 names,
 // 2022 capacities). The number of items kept in the settings; -1 when the
 // lists cannot be loaded.
@@ -96,6 +116,9 @@ int32_t mrgFieldElementOfRun(const PARAGRAPHSTR* paragraph, const TEXTRUNSTR* ru
 GXCHAR* mrgPassBlankLine(PARAGRAPHSTR* paragraph, GXCHAR* after, int32_t* emptyLine);
 
 int32_t mrgUserInfoItemCount();
+// Frees the three item lists and clears them; the next use loads them
+// again (at shutdown, and when loading fails part-way).
+void mrgFreeUserInfoLists();
 // The value of a user-information item into buffer (size units): a kept
 // item from the settings (section "UserInfo"; its name when absent), a
 // derived item from item 0 (the first: its leading word; the next: the rest).

@@ -135,11 +135,27 @@ int32_t mrgNextSelected(MERGESRCSTR* source);
 // field names, a name the source has none for made from "FIELD %d". With
 // the names flag the first record gives the names and the preview record
 // counts from the record after it; a preview record past the records
-// becomes the last. Without a source, or when nothing was read, the list
-// is left empty. Every merge field is then laid out again (merge record -1
-// while the document is reformatted, 0 afterwards). 1 when the list came
-// from the source.
+// becomes the last. Without a source, or when nothing was read, the
+// document gets the default list (mrgSetDefaultFieldList). Every merge
+// field is then laid out again (merge record -1 while the document is
+// reformatted, 0 afterwards). 1 when the list came from the source, 0 when
+// the default list was set.
 int32_t mrgLoadPreviewRecord(DOCUMENTSTR* document, struct VIEWSTR* view);
+
+// The default field names (string list 2017 of the resource module), added
+// twice: the first count entries are the texts fields show, the next count
+// the names. The list is the caller's (gxFreeStringList with 2 * count);
+// null with count 0 when the names cannot be had.
+GXSTR* mrgDefaultFieldList(int32_t* count);
+// 1 when the document's field list is the default list (mrgDefaultFieldList)
+// rather than one read from a source.
+int32_t mrgHasDefaultFieldList(const DOCUMENTSTR* document);
+// Frees the document's field list (both halves) and leaves it empty.
+void mrgFreeFieldList(DOCUMENTSTR* document);
+// The document's field list (both halves, which it frees first) becomes
+// the default list; an empty list when that cannot be made. Returns the
+// document.
+DOCUMENTSTR* mrgSetDefaultFieldList(DOCUMENTSTR* document);
 
 // The document's stored record selection: only listed 0, count 0, list
 // freed.

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint32_t kFieldNumberString = 2247;
+constexpr uint32_t kDefaultFieldNames = 2017;
+
 
 // The texts gathered from one or more enumerated records; a field the
 // driver gives no text for is named "FIELD <n>".
@@ -50,10 +52,7 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   MERGESRCSTR* source = mrgOpenDocumentSource(d);
   d->mergeSource = source;
   if (d->previewRecord < 0) d->previewRecord = 0;
-  if (d->fieldNames) gxFreeStringList(d->fieldNames, d->fieldCount);
-  if (d->fieldTitles) gxFreeStringList(d->fieldTitles, d->fieldCount);
-  d->fieldNames = d->fieldTitles = nullptr;
-  d->fieldCount = 0;
+  mrgFreeFieldList(d);
   Gathered shown, names;
   if (source) {
     const int32_t records = mrgRecordCount(source);
@@ -69,17 +68,86 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   d->mergeSource = nullptr;
   // The two halves must pair up: a list cut short by memory, or halves of
   // different lengths, is not used.
-  if (!shown.failed && !names.failed && shown.count > 0 && shown.count == names.count) {
+  const bool gathered = !shown.failed && !names.failed && shown.count > 0 && shown.count == names.count;
+  if (gathered) {
     d->fieldNames = shown.list;
     d->fieldTitles = names.list;
     d->fieldCount = shown.count;
   } else {
     if (shown.list) gxFreeStringList(shown.list, shown.count);
     if (names.list) gxFreeStringList(names.list, names.count);
+    mrgSetDefaultFieldList(d);
   }
   mrgCloseSource(source);
   d->mergeRecord = -1;
   txtReformatDocument(d, view);
   d->mergeRecord = 0;
-  return d->fieldCount > 0 ? 1 : 0;
+  return gathered ? 1 : 0;
+}
+
+int32_t mrgHasDefaultFieldList(const DOCUMENTSTR* d) {
+  if (!d || d->fieldCount <= 0 || !d->fieldNames || !d->fieldTitles) return 0;
+  int32_t n = 0;
+  const char16_t* const* names = gxLoadStringArray(dataResourceModule(), kDefaultFieldNames, &n);
+  if (!names || n != d->fieldCount) return 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const GXCSTR name = names[i] ? names[i] : u"";
+    if (!d->fieldNames[i] || !d->fieldTitles[i] || gxCompareStrings(d->fieldNames[i], name, FALSE) != 0 ||
+        gxCompareStrings(d->fieldTitles[i], name, FALSE) != 0)
+      return 0;
+  }
+  return 1;
+}
+
+void mrgFreeFieldList(DOCUMENTSTR* d) {
+  if (!d) return;
+  if (d->fieldNames) gxFreeStringList(d->fieldNames, d->fieldCount);
+  if (d->fieldTitles) gxFreeStringList(d->fieldTitles, d->fieldCount);
+  d->fieldNames = d->fieldTitles = nullptr;
+  d->fieldCount = 0;
+}
+
+GXSTR* mrgDefaultFieldList(int32_t* count) {
+  if (count) *count = 0;
+  int32_t n = 0;
+  const char16_t* const* names = gxLoadStringArray(dataResourceModule(), kDefaultFieldNames, &n);
+  GXSTR* list = nullptr;
+  int32_t made = 0;
+  for (int32_t half = 0; names && half < 2; ++half)
+    for (int32_t i = 0; i < n; ++i)
+      if (!gxAddStringToList(names[i] ? names[i] : u"", nullptr, &list, &made)) {
+        if (list) gxFreeStringList(list, made);
+        return nullptr;
+      }
+  if (made != 2 * n || n == 0) {
+    if (list) gxFreeStringList(list, made);
+    return nullptr;
+  }
+  if (count) *count = n;
+  return list;
+}
+
+DOCUMENTSTR* mrgSetDefaultFieldList(DOCUMENTSTR* d) {
+  if (!d) return d;
+  mrgFreeFieldList(d);
+  int32_t n = 0;
+  GXSTR* both = mrgDefaultFieldList(&n);
+  if (!both) return d;
+  // The document keeps the halves as two lists.
+  GXSTR* shown = nullptr;
+  GXSTR* names = nullptr;
+  int32_t a = 0, b = 0;
+  bool ok = true;
+  for (int32_t i = 0; ok && i < n; ++i)
+    ok = gxAddStringToList(both[i], nullptr, &shown, &a) && gxAddStringToList(both[n + i], nullptr, &names, &b);
+  gxFreeStringList(both, 2 * n);
+  if (!ok || a != n || b != n) {
+    if (shown) gxFreeStringList(shown, a);
+    if (names) gxFreeStringList(names, b);
+    return d;
+  }
+  d->fieldNames = shown;
+  d->fieldTitles = names;
+  d->fieldCount = n;
+  return d;
 }

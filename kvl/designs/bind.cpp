@@ -516,6 +516,26 @@ void mfFieldHasContent(MFFIELDSTR* entry, const MFDESIGNFIELDSTR* field) {
     entry->flags &= ~MFFIELD_SHOWN;
 }
 
+int32_t mfObjectFieldState(DOCUMENTSTR* document, const OBJECTSTR* object, int32_t* width, int32_t* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!document || !object || document->documentKind != DOCKIND_LABEL || !(object->designFlags & 1u)) return 0;
+  LAYOUTSETSTR* set = document->layoutSet;
+  if (!mfLayoutSetUsable(set)) return 0;
+  BLOCKSTR* block = mfBlock(set, object->layout, object->block);
+  MFDESIGNSTR* design = mfBlockDesign(set, object->layout, object->block);
+  const int32_t n = object->fieldNumber;
+  if (!block || !block->rows || !design || !design->fields || object->design < 0 ||
+      object->design >= block->designCount || n < 1 || n > design->fieldCount)
+    return 0;
+  int32_t index = -1;
+  const MFFIELDSTR* entry = mfFindFieldEntry(nullptr, &design->fields[n - 1], &block->rows[object->design], &index);
+  if (!entry) return 0;
+  if (width) *width = entry->frameWidth;
+  if (height) *height = entry->frameHeight;
+  return 1;
+}
+
 int32_t mfApplyParagraphFormats(MFSIDEGENSTR* c, PARAGRAPHSTR* chain, int32_t field) {
   if (!c || !c->choice || c->choice->reset || !c->choice->entry || field < 1) return 0;
   MFVARENTRYSTR* e = c->choice->entry;

@@ -7,6 +7,7 @@
 
 #include "canvas/objtypes.h"
 #include "designs/designs.h"
+#include "designs/generate.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objtypes.h"
@@ -32,7 +33,7 @@ bool Generated(const OBJECTSTR* o) { return (o->designFlags & 1u) != 0; }
 
 // Copies into `copy` what an edit of the type does not count as a change
 // (parts owned elsewhere and the display state).
-void TakeUncounted(OBJECTSTR* copy, const OBJECTSTR* o) {
+void TakeUncounted(DOCUMENTSTR* d, OBJECTSTR* copy, const OBJECTSTR* o) {
   copy->state = o->state;
   copy->marksShown = o->marksShown;
   copy->trackingDisplay = o->trackingDisplay;
@@ -89,6 +90,19 @@ void TakeUncounted(OBJECTSTR* copy, const OBJECTSTR* o) {
       p->savedCompressed = s->savedCompressed;
       p->savedLength = s->savedLength;
       p->screenFailed = s->screenFailed;
+      // A picture that fits its field's frame and fills it across or down
+      // takes its size from the picture shown: a new size is no edit.
+      int32_t frameWidth = 0, frameHeight = 0;
+      if ((o->flags & 0x8000u) && mfObjectFieldState(d, o, &frameWidth, &frameHeight)) {
+        const int32_t innerWidth = o->width - s->insets[0] - s->insets[2];
+        const int32_t innerHeight = o->height - s->insets[1] - s->insets[3];
+        if (innerWidth == frameWidth || innerHeight == frameHeight) {
+          copy->width = o->width;
+          copy->height = o->height;
+          p->pictureWidth = s->pictureWidth;
+          p->pictureHeight = s->pictureHeight;
+        }
+      }
       break;
     }
     default:
@@ -96,7 +110,7 @@ void TakeUncounted(OBJECTSTR* copy, const OBJECTSTR* o) {
   }
 }
 
-bool Changed(const Note& note, OBJECTSTR* o) {
+bool Changed(DOCUMENTSTR* d, const Note& note, OBJECTSTR* o) {
   if (o->type == OBJ_TABLE || o->type == OBJ_OLE) return true;
   const uint32_t size = objRecordSize(o->type);
   if (!size || note.bytes.size() != size) return true;
@@ -105,7 +119,7 @@ bool Changed(const Note& note, OBJECTSTR* o) {
   alignas(16) unsigned char buffer[512];
   if (size > sizeof buffer) return true;
   std::memcpy(buffer, copy.data(), size);
-  TakeUncounted(reinterpret_cast<OBJECTSTR*>(buffer), o);
+  TakeUncounted(d, reinterpret_cast<OBJECTSTR*>(buffer), o);
   return std::memcmp(buffer, o, size) != 0;
 }
 
@@ -134,7 +148,7 @@ int32_t mfNoteObjectEditAfter(VIEWSTR* view, OBJECTSTR* object) {
   std::vector<Note>& notes = Notes();
   for (size_t i = notes.size(); i-- > 0;) {
     if (notes[i].object != object) continue;
-    const bool changed = Changed(notes[i], object);
+    const bool changed = Changed(d, notes[i], object);
     notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(i));
     LAYOUTSETSTR* set = d->layoutSet;
     if (changed && mfLayoutSetUsable(set)) {

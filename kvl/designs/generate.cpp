@@ -10,12 +10,15 @@
 #include "designs/generate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
+#include "canvas/paint.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -138,8 +141,35 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
     }
     return;
   }
-  // The rectangle fitted: lines by their outer box (its corners are the end
-  // points), the rotatable types by their unrotated content rectangle.
+  if (object->type == OBJ_LINE) {
+    // A line by its end points: its box is the points widened by the pen,
+    // and the pen keeps its width whatever the label's size.
+    POINT ends[2];
+    objGetLineEndpoints(object, ends);
+    for (POINT& e : ends) {
+      e.x = static_cast<int32_t>(std::clamp<int64_t>(
+          int64_t{mfFitCoordinate(OBJ_LINE, e.x, labelWidth, templateWidth)} + x, INT32_MIN / 2, INT32_MAX / 2));
+      e.y = static_cast<int32_t>(std::clamp<int64_t>(
+          int64_t{mfFitCoordinate(OBJ_LINE, e.y, labelHeight, templateHeight)} + y, INT32_MIN / 2, INT32_MAX / 2));
+    }
+    const int32_t pen = static_cast<LINEOBJSTR*>(object)->word;
+    object->flags &= ~static_cast<uint32_t>(OF_TYPE_8000 | OF_TYPE_2000);
+    if (ends[0].x > ends[1].x) {
+      std::swap(ends[0].x, ends[1].x);
+      object->flags |= OF_TYPE_8000;
+    }
+    if (ends[0].y > ends[1].y) {
+      std::swap(ends[0].y, ends[1].y);
+      object->flags |= OF_TYPE_2000;
+    }
+    object->x = ends[0].x - pen / 2;
+    object->y = ends[0].y - pen / 2;
+    object->width = ends[1].x - ends[0].x + pen;
+    object->height = ends[1].y - ends[0].y + pen;
+    return;
+  }
+  // The rectangle fitted: the rotatable types by their unrotated content
+  // rectangle, the others by their outer one.
   OBJROTRECT* content = ContentRect(object);
   int32_t left = object->x, top = object->y;
   int32_t right = object->x + object->width, bottom = object->y + object->height;
@@ -540,13 +570,16 @@ int32_t GenerateSide(MFSIDEGENSTR* c, LAYOUTSETSTR* set) {
     staged.objects.push_back(o);
     MarkGenerated(o, c->base.layout, c->base.block, c->base.design, 0);
     if (!mfBindFieldObject(c, o)) return 0;
-    if (relative) {
-      // Kept relative to the label, at the size it was left.
+    if (relative && c->templateWidth == c->labelWidth && c->templateHeight == c->labelHeight) {
+      // Kept relative to a label of this size: put back at the size it was
+      // left.
       o->x += c->labelX;
       o->y += c->labelY;
       if (o->type == OBJ_GROUP)
         mfFitObjectToLabel(o, c->labelX, c->labelY, c->labelWidth, c->labelHeight, 0, 0);
     } else {
+      // From the template's extent, or from the size of the label a kept
+      // variation was left on, to this label.
       mfFitObjectToLabel(o, c->labelX, c->labelY, c->labelWidth, c->labelHeight, c->templateWidth,
                          c->templateHeight);
     }

@@ -95,6 +95,11 @@ int32_t mfBindObjectChain(MFSIDEGENSTR* context, OBJECTSTR* first);
 // document is given, a new entry is appended (index -1). Null otherwise.
 MFFIELDSTR* mfFindFieldEntry(DOCUMENTSTR* document, const MFDESIGNFIELDSTR* field, LABELDESIGNSTR* row,
                              int32_t* index);
+// The frame width and height the field entry of a generated field object
+// keeps (the frame a fitted picture was placed into); 0 when the object is
+// not a generated field object of a label document or its row has no
+// entry for the field.
+int32_t mfObjectFieldState(DOCUMENTSTR* document, const OBJECTSTR* object, int32_t* width, int32_t* height);
 // Sets the entry's shown flag from the field's default text (text fields).
 void mfFieldHasContent(MFFIELDSTR* entry, const MFDESIGNFIELDSTR* field);
 // Paragraph i of the chain takes format i of the field's slot of the

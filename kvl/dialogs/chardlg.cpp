@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 
 #include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "doc/services.h"
+#include "doc/textfx.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
@@ -181,8 +185,10 @@ uint8_t ReadByte(const GXGENDIALOGSTR& it, int32_t less) {
   return static_cast<uint8_t>(std::clamp<int64_t>(it.value - less, 0, 254));
 }
 
-// The items back into a summary. -1 when the face cannot be added.
-int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s) {
+// The items back into a summary. With resolve the face is added to the
+// document's fonts (-1 when it cannot be); without, the font is left 0
+// (the sample reads the face from its item).
+int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s, bool resolve = true) {
   const uint8_t keptMark = s->freeMark;
   *s = CHARFMTSTR{};
   s->freeMark = keptMark;
@@ -197,6 +203,8 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s) {
   const GXGENDIALOGSTR& face = it[CDI_FONT];
   if (Indeterminate(face) || !face.text || !face.text[0]) {
     s->font = static_cast<int16_t>(kMark16);
+  } else if (!resolve) {
+    s->font = 0;
   } else {
     DOCFONTSTR entry{};
     for (int32_t i = 0; i < DOCFONT_FACE_UNITS - 1 && i < face.textSize && face.text[i]; ++i) entry.face[i] = face.text[i];
@@ -241,6 +249,92 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s) {
   return 1;
 }
 
+// The sample: the sample item's text in the settings the items show, in
+// their colour (light grey when mixed) on white, or on grey when the
+// colour is too light to see on white; a line marks the baseline. Nothing
+// is written when the face or the size is mixed.
+void DrawSample(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, HDC dc, RECT rc) {
+  gxFrame(dc, &rc, 1, 1, gxGetStockBrush(5));
+  rc = RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
+  CHARFMTSTR s{};
+  if (ReadItems(d, it, &s, false) < 0) {
+    gxFillRect(dc, &rc, gxGetStockBrush(4));
+    return;
+  }
+  const uint32_t colour = s.color == kMark8 ? 0xC0C0C0 : objGetColorValue(d, s.color, 0);
+  const int32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+  const int32_t brightness = (r * 30 + 50) / 100 + (g * 60 + 50) / 100 + (b * 10 + 50) / 100;
+  gxFillRect(dc, &rc, gxGetStockBrush(brightness > 220 ? 5 : 4));
+  const GXGENDIALOGSTR& sample = it[CDI_SAMPLE];
+  int32_t length = 0;
+  while (sample.text && length < 80 && length < sample.textSize && sample.text[length]) ++length;
+  if (static_cast<uint16_t>(s.font) == kMark16 || static_cast<uint16_t>(s.size) == kMark16) length = 0;
+  GXFONTSPEC spec{};
+  const int32_t ppi = std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSY));
+  int32_t height = gxSMulDiv(s.size > 0 ? s.size : 200, ppi, 1200);
+  // The face as the installed fonts spell it, with its kind.
+  const GXGENDIALOGSTR& face = it[CDI_FONT];
+  uint8_t kind = 0;
+  int32_t fonts = 0;
+  const DOCFONTSTR* installed = prnInstalledFonts(&fonts);
+  const char16_t* spelled = face.text;
+  for (int32_t i = 0; installed && spelled && i < fonts; ++i) {
+    int32_t k = 0;
+    while (k < 30 && installed[i].face[k] && spelled[k] &&
+           std::towlower(installed[i].face[k]) == std::towlower(spelled[k]))
+      ++k;
+    if (k == 30 || (!installed[i].face[k] && !spelled[k])) {
+      spelled = installed[i].face;
+      kind = installed[i].kind;
+      break;
+    }
+  }
+  for (int32_t i = 0; spelled && i < GX_FACE_UNITS - 1 && i < 30 && spelled[i]; ++i) spec.face[i] = spelled[i];
+  spec.style = static_cast<uint16_t>((s.attributes & 0x1FFF) | (kind << GX_FS_KIND_SHIFT));
+  spec.spacing = s.spacing == kMark8 ? 50 : s.spacing;
+  spec.width = s.pitch == kMark8 ? 50 : s.pitch;
+  if (s.smallCaps != kMark8) spec.smallCaps = s.smallCaps;
+  int32_t shift = 0;
+  if (s.offset != 0 && s.offset != kMarkOffset) {
+    shift = height * s.offset / 100;
+    if (s.superSize != kMark8) height = height * s.superSize / 100;
+  }
+  spec.height = static_cast<uint16_t>(std::clamp(height, 1, 0xFFFF));
+  HFONT font = gxCreateFont(dc, &spec);
+  if (!font) return;
+  const int32_t saved = gxSaveDC(dc);
+  HFONT old = gxSelectFont(dc, font);
+  SIZE extent{};
+  if (length > 0) gxGetTextExtent(dc, sample.text, length, &extent);
+  GXTEXTMETRIC tm{};
+  gxGetTextMetric(dc, &tm);
+  const int32_t x = std::max<int32_t>(rc.left, (rc.left + rc.right - extent.cx) / 2);
+  const int32_t baseline = std::min<int32_t>(rc.bottom - 1, (rc.top + rc.bottom + extent.cy) / 2);
+  if (baseline > rc.top && baseline < rc.bottom) {
+    gxMoveTo(dc, rc.left, baseline, nullptr);
+    gxLineTo(dc, rc.right, baseline);
+  }
+  if (length > 0) {
+    gxIntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    gxSetTextColor(dc, colour);
+    gxExtTextOut(dc, x, baseline - shift - tm.ascent, 0, nullptr, sample.text, length, nullptr);
+  }
+  gxSelectFont(dc, old);
+  gxDeleteFont(font);
+  gxRestoreDC(dc, saved);
+}
+
+// The sample is drawn by the dialog's procedure.
+LRESULT CharacterDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (n && n->dc && n->items && static_cast<int32_t>(wParam) == CDI_SAMPLE && n->count > CDI_SAMPLE)
+      DrawSample(reinterpret_cast<DOCUMENTSTR*>(n->state), n->items, n->dc, n->rect);
+    return 1;
+  }
+  return CharacterProc(dialog, message, wParam, lParam);
+}
+
 }  // namespace
 
 int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR*, CHARFMTSTR* summary, int32_t) {
@@ -253,7 +347,8 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR*, CHARFMTSTR* summary, 
     return -1;
   }
   FillItems(d, *summary, items);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterProc, items, count, 0);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
+                                    reinterpret_cast<intptr_t>(d));
   int32_t result = 0;
   if (ok) {
     // The size must be mixed or a point size from 1 to 999. A dialog run

@@ -26,6 +26,9 @@ enum : int32_t {
   CDI_STYLE = 0, CDI_FONT = 1, CDI_SIZE = 2, CDI_COLOUR = 3, CDI_BOLD = 4, CDI_UNDERLINE = 5, CDI_ITALIC = 6,
   CDI_CAPS = 7, CDI_STRIKE = 8, CDI_DOUBLE = 9, CDI_SMALL_CAPS = 10, CDI_SMALL_CAPS_PERCENT = 11,
   CDI_SPACING = 12, CDI_WIDTH = 13, CDI_POSITION = 14, CDI_OFFSET = 15, CDI_SIZE_PERCENT = 16,
+  // The sample of the settings (drawn by the dialog; its text is the
+  // sample text).
+  CDI_SAMPLE = 17,
 };
 
 // The dialog on a summary (a CHARFMTSTR whose mixed fields hold their

@@ -8,9 +8,11 @@
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
+#include "dialogs/tabsdlg.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "store/fmttables.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxres.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr uint16_t kMark16 = 0x8000;
 constexpr uint8_t kMark8 = 255;
 constexpr uint32_t kProductTitle = 900;
+constexpr int32_t kUndoStyleEdit = 57;
 
 using dlgitems::Indeterminate;
 void SetMixed(GXGENDIALOGSTR* it) {
@@ -120,7 +123,7 @@ void ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
 // The text area of the view's story: its first layout entry's width and
 // height inside its margins, and the left and right margins.
 struct Area {
-  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0;
+  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0, rightEdge = 0x7FFF;
 };
 Area TextArea(VIEWSTR* view) {
   Area a;
@@ -130,6 +133,7 @@ Area TextArea(VIEWSTR* view) {
   a.width = e.right - e.left - e.marginLeft - e.marginRight;
   a.leftInset = e.marginLeft;
   a.rightInset = e.marginRight;
+  a.rightEdge = e.right - e.left;
   return a;
 }
 
@@ -146,6 +150,130 @@ uint32_t CheckIndents(const GXGENDIALOGSTR* it, const Area& a) {
   return 0;
 }
 
+// What the dialog's buttons reach while it runs.
+struct ParagraphRun {
+  HWND owner;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  PARAFMTSTR* summary;
+  DLGPARASTATE* state;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  bool styleMode;
+  bool undoBegun;
+};
+
+// The style named by an item's text (a style that is not deleted), -1
+// for none.
+int32_t NamedStyle(DOCUMENTSTR* d, const GXGENDIALOGSTR& it) {
+  if (!it.text || !it.text[0] || Indeterminate(it)) return -1;
+  for (int32_t n = 0; d->paraStyles.entries && n < d->paraStyles.count; ++n) {
+    const PARASTYLESTR& p = d->paraStyles.entries[n];
+    if (!(p.flags & STYLE_DELETED) && SameName(p.name, it.text)) return n;
+  }
+  return -1;
+}
+
+// Add/Change in style mode: the style named in the style box takes the
+// format the items show (fields left indeterminate keep the current
+// style's), its based-on and next styles from their boxes (an empty next
+// box: the style itself). The first definition of a dialog begins its
+// undo step. False when refused (the indents' check, no name) or when the
+// style cannot be stored.
+bool DefineStyle(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  GXGENDIALOGSTR* it = r->items;
+  if (r->count <= PDI_NEXT_STYLE || !it[PDI_STYLE].text || !it[PDI_STYLE].text[0]) return false;
+  if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
+    gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
+    return false;
+  }
+  const int32_t existing = NamedStyle(d, it[PDI_STYLE]);
+  const int32_t current = existing >= 0 ? existing : 0;
+  // Fields left indeterminate come from the style being changed, else
+  // from style 0, else they are the plain defaults.
+  PARAFMTSTR format{};
+  format.values[PV_SPACING] = 100;
+  if (d->paraStyles.entries && current < d->paraStyles.count &&
+      d->paraStyles.entries[current].paraFormat < d->paraFormats.count)
+    format = d->paraFormats.entries[d->paraStyles.entries[current].paraFormat];
+  if (!r->undoBegun) {
+    if (!r->view || !docBeginParaStyleUndo(r->view->editStore, r->view, kUndoStyleEdit)) return false;
+    r->undoBegun = true;
+  }
+  PARAFMTSTR shown = format;
+  ReadItems(d, it, &shown);
+  for (int32_t i = 0; i < 6; ++i)
+    if (static_cast<uint16_t>(shown.values[i]) != kMark16) format.values[i] = shown.values[i];
+  constexpr uint16_t kFlagFields = PF_ALIGN_BITS | 0x0010 | 0x0040 | 0x0080 | 0x0100 | 0x0200;
+  uint16_t keep = 0;
+  if (shown.mixed & PFM_ALIGN) keep |= PF_ALIGN_BITS;
+  for (const FlagItem& f : kFlags)
+    if (shown.mixed & f.mixed) keep |= f.mask;
+  format.flags = static_cast<uint16_t>((format.flags & (keep | ~kFlagFields)) | (shown.flags & kFlagFields & ~keep));
+  if (shown.value != kMark8) format.value = shown.value;
+  format.mixed = 0;
+  PARASTYLESTR style{};
+  for (int32_t i = 0; i < 24 && i < it[PDI_STYLE].textSize && it[PDI_STYLE].text[i]; ++i)
+    style.name[i] = it[PDI_STYLE].text[i];
+  const int32_t index = existing >= 0 ? existing : d->paraStyles.count;
+  format.style = static_cast<uint16_t>(index);
+  const int32_t formatIndex = docInternParaFormat(d, &format, -1);
+  if (formatIndex < 0) return false;
+  const int32_t base = NamedStyle(d, it[PDI_BASED_ON]);
+  const int32_t next = NamedStyle(d, it[PDI_NEXT_STYLE]);
+  style.baseStyle = static_cast<uint16_t>(base >= 0 ? base : 0);
+  style.nextStyle = static_cast<uint16_t>(next >= 0 ? next : index);
+  style.flags = 3;
+  style.paraFormat = static_cast<uint16_t>(formatIndex);
+  if (docStoreParaStyle(d, &style) < 0) return false;
+  if (r->state) r->state->stylesChanged = 1;
+  d->modified = 1;
+  return true;
+}
+
+int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
+                       int32_t* moved);
+int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, DLGPARASTATE* state);
+
+constexpr uint32_t kPressed = 5;
+
+// The Bullets button: the Bullets page on the dialog's state; the left
+// indent shown moves by the change of the bullet's position. The Tabs
+// button: the Tabs page; its list is the state's until the dialog closes.
+LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 0;
+  const int32_t control = LOWORD(wParam);
+  if (control == IDOK || control == IDCANCEL) return 1;
+  if (HIWORD(wParam) != kPressed) return 0;
+  auto* r = reinterpret_cast<ParagraphRun*>(lParam);
+  if (!r || !r->items || !r->state) return 0;
+  if (control == PDC_BULLETS) {
+    int32_t moved = 0;
+    if (RunBulletsPage(r->owner, r->document, r->view, r->summary, r->state, &moved) == 1 && moved) {
+      GXGENDIALOGSTR& left = r->items[PDI_LEFT];
+      if (!Indeterminate(left)) {
+        left.value = std::clamp<int64_t>(left.value + moved, 0, 0x7FFF);
+        left.flags |= GXDLG_CHANGED;
+      }
+    }
+    return 1;
+  }
+  if (control == PDC_TABS) {
+    RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
+    return 1;
+  }
+  if (control == PDC_DEFINE_STYLES) {
+    r->styleMode = true;
+    return 1;
+  }
+  if (control == PDC_ADD_STYLE && r->styleMode) {
+    DefineStyle(r);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
@@ -158,10 +286,12 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     return -1;
   }
   FillItems(d, *summary, items);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, nullptr, items, count,
-                                    reinterpret_cast<intptr_t>(state));
+  ParagraphRun run{owner, d, view, summary, state, items, count, state && state->page == DLG_PARA_PAGE_STYLES, false};
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, ParagraphProc, items, count,
+                                    reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
-  if (ok) {
+  // Opened in style mode the dialog only defines styles (its OK is off).
+  if (ok && !(state && state->page == DLG_PARA_PAGE_STYLES)) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
     if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
@@ -171,6 +301,11 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
       d->modified = 1;
       result = 1;
     }
+  }
+  // Styles defined count whether the dialog was confirmed or not.
+  if (state && state->stylesChanged) {
+    d->modified = 1;
+    result |= 2;
   }
   gxFreeDialogData(items, count);
   return result;
@@ -186,9 +321,10 @@ int32_t BulletPosition(const BULLETSTR& b) {
 }
 
 // The Bullets page: the dialog on the state's bullet, or the selection's;
-// a confirmed bullet becomes the state's bullet change and moves a
-// determinate left indent by the change of its position.
-int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
+// a confirmed bullet becomes the state's bullet change; *moved is the
+// change of its position.
+int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
+                       int32_t* moved) {
   BULLETSTR bullet{};
   if (state && state->bullet) bullet = *state->bullet;
   else if (!dlgSummarizeBullets(d, view, summary->bullet, &bullet)) return -1;
@@ -199,9 +335,33 @@ int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* su
     if (!state->bullet) return -1;
     *state->bullet = bullet;
   }
-  if (static_cast<uint16_t>(summary->values[PV_LEFT]) != kMark16)
-    summary->values[PV_LEFT] =
-        static_cast<int16_t>(std::clamp(summary->values[PV_LEFT] + BulletPosition(bullet) - before, 0, 0x7FFF));
+  *moved = BulletPosition(bullet) - before;
+  d->modified = 1;
+  return 1;
+}
+
+// The Tabs page: the Tabs dialog on the state's tab list, else the
+// document's list of the summary (none when the paragraphs differ), with
+// positions bounded by the view's text area; a confirmed list and its
+// cleared positions become the state's.
+int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, DLGPARASTATE* state) {
+  const TABLISTSTR* list = state ? state->tabs : nullptr;
+  const auto& tables = d->tabLists;
+  if (!list && summary->tabList != kMark16 && tables.entries && summary->tabList < tables.count &&
+      tables.entries[summary->tabList].count >= 0)
+    list = &tables.entries[summary->tabList];
+  const Area a = TextArea(view);
+  int32_t* cleared = state ? state->clearedTabs : nullptr;
+  TABLISTSTR* edited = dlgTabs(owner, view, list, &cleared, a.rightEdge, a.leftInset);
+  if (!edited) return 0;
+  if (!state) {
+    dlgFreeTabList(edited);
+    std::free(cleared);
+    return 1;
+  }
+  dlgFreeTabList(state->tabs);
+  state->tabs = edited;
+  state->clearedTabs = cleared;
   d->modified = 1;
   return 1;
 }
@@ -215,8 +375,16 @@ int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTST
     state->view = view;
     state->page = page;
   }
-  if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED) return dlgParagraph(owner, d, view, summary, state);
-  if (page == DLG_PARA_PAGE_BULLETS) return RunBulletsPage(owner, d, view, summary, state);
+  if (page == DLG_PARA_PAGE || page == DLG_PARA_PAGE_MIXED || page == DLG_PARA_PAGE_STYLES)
+    return dlgParagraph(owner, d, view, summary, state);
+  if (page == DLG_PARA_PAGE_BULLETS) {
+    int32_t moved = 0;
+    const int32_t r = RunBulletsPage(owner, d, view, summary, state, &moved);
+    if (r == 1 && static_cast<uint16_t>(summary->values[PV_LEFT]) != kMark16)
+      summary->values[PV_LEFT] = static_cast<int16_t>(std::clamp(summary->values[PV_LEFT] + moved, 0, 0x7FFF));
+    return r;
+  }
+  if (page == DLG_PARA_PAGE_TABS) return RunTabsPage(owner, d, view, summary, state);
   return -1;
 }
 
@@ -240,6 +408,8 @@ int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_
   }
   if (r & 1) txtApplyParaChangeToSelection(view, &summary, &state);
   docSealUndo();
+  // Styles defined: every text follows them.
+  if (r & 2) txtReformatDocument(d, view);
   dlgFreeParagraphState(&state);
   return 1;
 }

@@ -24,12 +24,24 @@ enum : int32_t {
   PDI_LEFT = 0, PDI_RIGHT = 1, PDI_FIRST = 2, PDI_BEFORE = 3, PDI_AFTER = 4, PDI_SPACING = 5, PDI_STYLE = 6,
   PDI_ALIGN = 7, PDI_LANGUAGE = 8, PDI_COLUMN_BREAK = 9, PDI_PAGE_BREAK = 10, PDI_KEEP_NEXT = 11,
   PDI_KEEP_TOGETHER = 12, PDI_WIDOW = 13, PDI_LEVEL = 14,
+  // Style mode: the based-on and next-style boxes (style names).
+  PDI_BASED_ON = 15, PDI_NEXT_STYLE = 16,
 };
+// Buttons of the dialog: the Bullets and Tabs pages, whose results the
+// dialog keeps in its state until it closes.
+enum : int32_t { PDC_BULLETS = 41, PDC_TABS = 42 };
+// Style mode: Define Styles enters it; Add/Change then stores the style
+// named in the style box with the format the items show.
+enum : int32_t { PDC_ADD_STYLE = 43, PDC_DEFINE_STYLES = 45 };
 // Pages of the paragraph formatting.
-enum : int32_t { DLG_PARA_PAGE = 0, DLG_PARA_PAGE_MIXED = 1, DLG_PARA_PAGE_TABS = 2, DLG_PARA_PAGE_BULLETS = 3 };
+enum : int32_t {
+  DLG_PARA_PAGE = 0, DLG_PARA_PAGE_MIXED = 1, DLG_PARA_PAGE_TABS = 2, DLG_PARA_PAGE_BULLETS = 3,
+  DLG_PARA_PAGE_STYLES = 6,
+};
 
 // The Paragraph dialog on a summary: 1 when confirmed and the summary
-// written back (the document marked changed), 0 when cancelled or refused
+// written back (the document marked changed; 2 is added when styles were
+// defined, confirmed or not), 0 when cancelled or refused
 // (indents that do not fit the text area show message 2226 or 2227), -1
 // when the items cannot be loaded. A style box left as it was leaves the
 // style unchanged.
@@ -37,12 +49,15 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTST
 // A page of the paragraph formatting: 0 and 1 the Paragraph dialog; 3 the
 // Bullets dialog on the state's bullet (else the selection's), after which
 // a determinate left indent of the summary moves by the change of the
-// bullet's horizontal position (kept at or above 0); negative for the
-// pages that are not built (tabs, borders, shades) and for none.
+// bullet's horizontal position (kept at or above 0); 2 the Tabs dialog on
+// the state's tab list (else the summary's), whose edited list and cleared
+// positions become the state's; negative for the pages that are not built
+// (borders, shades) and for none.
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state);
 void dlgFreeParagraphState(DLGPARASTATE* state);
-// Format Paragraph (command 514 with page 0, 520 with page 3): the page on
+// Format Paragraph (command 514 with page 0, 520 with page 3, 530 with
+// page 2): the page on
 // the selection's summary; what it confirms is applied to the selection,
 // with the state's further changes, as one undo step.
 // 1 when the page ran, 0 on failure.

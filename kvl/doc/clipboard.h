@@ -18,4 +18,9 @@ struct CLIPBOARDSTR {
   void* data;
   int32_t count;
   DOCUMENTSTR* source;  // the document the content was taken from
+  // Objects: the rectangle around them (left, top, right, bottom) as they
+  // stood when taken, and whether the source is the clipboard's own
+  // scratch document.
+  int32_t bounds[4];
+  int32_t scratch;
 };

@@ -17,6 +17,12 @@ struct TEXTSTORESTR;
 struct UNDOSTR;
 struct VIEWSTR;
 
+// Document store (store/celldefaults.cpp), for the format dialogs: the program-wide
+// default cell border box with its shade, from which new tables start.
+// All zero until it is given values: an uninitialised default, for which
+// a new table takes the reset border.
+CELLBORDERSTR* dlgDefaultCellBorder();
+
 // Document store (store/charstyles.cpp): a character change record
 // applied to a copy of format `index` and interned (the new index, -1 on
 // failure); a character style found by name (-1 none); for the paragraph

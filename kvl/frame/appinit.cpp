@@ -14,6 +14,7 @@
 #include "appcfg.h"
 #include "bcbcc/gallery.h"
 #include "bcpictool/pictool.h"
+#include "data/fields.h"
 #include "data/odbc.h"
 #include "designs/playlistcols.h"
 #include "gxwin/frameui.h"
@@ -417,8 +418,9 @@ void appExit() {
   // 7. The control strips' pop-up set.
   if (g_popupStrips) DestroyMenu(g_popupStrips);
   g_popupStrips = nullptr;
-  // 8. The ODBC environment.
+  // 8. The ODBC environment and the user-information item lists.
   mrgOdbcShutdown();
+  mrgFreeUserInfoLists();
   delete g_startupBoard;
   g_startupBoard = nullptr;
   Step("exit done");

@@ -102,9 +102,9 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
     *why = "the merge source \"" + kvos::ToUtf8(d->mergeSourceName) + "\" cannot be opened";
     return -1;
   }
-  // Merge fields need the field list; a document opened for printing has
-  // none read yet.
-  if (d->fieldCount <= 0) mrgLoadPreviewRecord(d, nullptr);
+  // Merge fields need the source's field list; a document opened for
+  // printing holds the default list until it is read.
+  mrgLoadPreviewRecord(d, nullptr);
   const int32_t records = mrgRecordCount(source);
   const int32_t base = (d->flags & MRG_FLAG_FIRST_NAMES) ? 2 : 1;
   s.recordsInSource = records;

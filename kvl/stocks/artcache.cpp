@@ -378,6 +378,13 @@ int32_t stkArtPictureTempFile(GXCHAR* path, const void* base, int32_t offset, ui
   return 1;
 }
 
+void artForgetArtPictures(const void* embeddedData) {
+  // The files stay on disk; their entries are free for the next pictures.
+  if (!embeddedData) return;
+  for (PictureFile& f : PictureFiles())
+    if (f.inUse && f.base == embeddedData) f.inUse = 0;
+}
+
 void stkArtReleasePictureFiles(const void* start, uint64_t bytes) {
   for (PictureFile& f : PictureFiles()) {
     const auto* b = static_cast<const uint8_t*>(f.base);

@@ -232,8 +232,17 @@ bool stkArtLocatePicture(const ARTWALKSTR& w, GXPICSTR* pic) {
     // must lie inside the block.
     const uint64_t blockBytes = stkArtBlockBytes(w.head);
     if (!blockBytes || length == 0 || offset >= blockBytes || length > blockBytes - offset) return false;
+    // The file is kept for the embedded stock's data, the picture's offset
+    // counted from its start, so that releasing the stock forgets it.
+    const uint8_t* base = w.head;
+    uint64_t at = offset;
+    if (w.ref.owner && w.ref.offset > 0) {
+      base = w.head - w.ref.offset;
+      at += w.ref.offset;
+    }
+    if (at > 0x7FFFFFFF) return false;
     GXCHAR path[261];
-    if (!stkArtPictureTempFile(path, w.head, static_cast<int32_t>(offset), length)) return false;
+    if (!stkArtPictureTempFile(path, base, static_cast<int32_t>(at), length)) return false;
     gxSetPictureName(pic, path, 0, 0, 0);
   } else {
     return false;

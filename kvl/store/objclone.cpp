@@ -144,6 +144,12 @@ bool CopyCell(DOCUMENTSTR* target, DOCUMENTSTR* source, const TABLECELLSTR& from
 
 }  // namespace
 
+int32_t docCopyTableCell(DOCUMENTSTR* target, DOCUMENTSTR* source, TABLEGRIDSTR* grid, const TABLECELLSTR* from,
+                         TABLECELLSTR* to, int32_t flags) {
+  if (!target || !source || !grid || !from || !to) return 0;
+  return CopyCell(target, source, *from, to, grid, flags, 0) ? 1 : 0;
+}
+
 TABLEGRIDSTR* docCopyTableGrid(DOCUMENTSTR* target, DOCUMENTSTR* source, const TABLEGRIDSTR* grid,
                                int32_t ownerKind, void* owner, int32_t flags, int32_t depth) {
   if (!grid || depth >= OBJ_MAX_GRID_NESTING || grid->rows < 0 || grid->cells < 0 ||

@@ -16,6 +16,7 @@ struct DOCUMENTSTR;
 struct OBJECTSTR;
 struct TEXTSTORESTR;
 struct TABLEGRIDSTR;
+struct TABLECELLSTR;
 
 // Copies an object by its type. Bit 0 of flags copies the text of frames
 // and table cells (callers pass 1); the flags go whole to table copies.
@@ -36,6 +37,12 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
 // Copies a table object with its grids; cell texts only with bit 0 of flags.
 OBJECTSTR* docCopyTableObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* table,
                               int32_t flags);
+// Copies a cell record into `to` for the new grid: between documents its
+// cell border is mapped into the target's table; a text store is copied
+// (bit 0 of flags; otherwise the cell keeps no store), a nested grid is
+// copied for the new grid. 1, or 0 on failure (`to` then owns nothing).
+int32_t docCopyTableCell(DOCUMENTSTR* target, DOCUMENTSTR* source, TABLEGRIDSTR* grid, const TABLECELLSTR* from,
+                         TABLECELLSTR* to, int32_t flags);
 // Copies a grid for the given owner; depth counts the grids around it.
 TABLEGRIDSTR* docCopyTableGrid(DOCUMENTSTR* target, DOCUMENTSTR* source, const TABLEGRIDSTR* grid,
                                int32_t ownerKind, void* owner, int32_t flags, int32_t depth);

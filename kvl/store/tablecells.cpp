@@ -483,6 +483,42 @@ void RemoveInlineTable(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table) {
 
 }  // namespace
 
+int32_t docCellsCoverTable(VIEWSTR* view, TABLEGRIDSTR* grid, OBJECTSTR* table, int32_t r1, int32_t c1, int32_t r2,
+                           int32_t c2, int32_t mode, CLIPBOARDSTR* clip) {
+  if (!view || !view->document || !grid || !table || !clip) return 0;
+  DOCUMENTSTR* d = view->document;
+  if (grid->ownerKind != TG_OWNER_TABLE || (table->flags & OF_INLINE) || r1 != 0 || c1 != 0 ||
+      r2 != grid->rows - 1)
+    return 0;
+  for (int32_t r = 0; r < grid->rows; ++r)
+    if (c2 < grid->rowArray[r].cellCount - 1) return 0;
+  // The whole of a free-standing table is handled as the table object: a
+  // copy of it goes to the clipboard, and cutting or deleting takes the
+  // object itself off its page (its undo puts it back).
+  OBJECTSTR* copy = txtCloneObject(d, d, table, 1);
+  if (!copy) return -1;
+  if (mode == 0) {
+    txtClearClipboard(clip);
+    *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d, {}, 0};
+    return 1;
+  }
+  for (OBJECTSTR* o = objListOf(d, table) ? objListOf(d, table)->firstObject : nullptr; o; o = o->next)
+    o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  table->state |= OS_SELECTED;
+  view->selectedCount = 1;
+  view->currentPage = table->page;
+  view->selectionMode = 3;
+  view->cellGrid = nullptr;
+  if (!txtDeleteSelectedObjects(d, view, 2, UNDO_CUT_OBJECTS)) {
+    objFree(d, copy);
+    return -1;
+  }
+  txtClearClipboard(clip);
+  *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d, {}, 0};
+  view->selectionMode = 0;
+  return 1;
+}
+
 int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDSTR* clip) {
   if (!d || !view || !clip || mode < 0 || mode > 2 || view->selectionMode != 2) return 0;
   auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
@@ -493,40 +529,8 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
   if (c1 > c2) std::swap(c1, c2);
   if (r1 < 0 || c1 < 0 || r2 >= grid->rows) return 0;
   view->currentObject = table;
-  // The whole of a free-standing table is handled as the table object: a
-  // copy of it goes to the clipboard, and cutting or deleting takes the
-  // object itself off its page (its undo puts it back).
-  if (grid->ownerKind == TG_OWNER_TABLE && !(table->flags & OF_INLINE) && r1 == 0 && c1 == 0 &&
-      r2 == grid->rows - 1) {
-    bool whole = true;
-    for (int32_t r = 0; r < grid->rows; ++r) whole = whole && c2 >= grid->rowArray[r].cellCount - 1;
-    if (whole) {
-      OBJECTSTR* copy = txtCloneObject(d, d, table, 1);
-      if (!copy) return 0;
-      if (mode == 0) {
-        txtClearClipboard(clip);
-        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d};
-        return 1;
-      }
-      for (OBJECTSTR* o = objListOf(d, table) ? objListOf(d, table)->firstObject : nullptr; o; o = o->next)
-        o->state &= static_cast<uint8_t>(~OS_SELECTED);
-      table->state |= OS_SELECTED;
-      view->selectedCount = 1;
-      view->currentPage = table->page;
-      view->selectionMode = 3;
-      view->cellGrid = nullptr;
-      if (!txtDeleteSelectedObjects(d, view, 2, UNDO_CUT_OBJECTS)) {
-        if (copy) objFree(d, copy);
-        return 0;
-      }
-      if (copy) {
-        txtClearClipboard(clip);
-        *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d};
-      }
-      view->selectionMode = 0;
-      return 1;
-    }
-  }
+  const int32_t whole = docCellsCoverTable(view, grid, table, r1, c1, r2, c2, mode, clip);
+  if (whole != 0) return whole > 0 ? 1 : 0;
   if (mode != 0 && docUndoObjectCopies(view, mode == 1 ? UNDO_CUT_CELLS : UNDO_DELETE_CELLS) != 1) return 0;
   TABLEGRIDSTR* out = docExtractCells(d, grid, r1, c1, r2 + 1, c2 + 1, mode != 0);
   if (!out) {
@@ -539,7 +543,7 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
     if (view->editStore && !docStoreInDocument(d, view->editStore)) view->editStore = nullptr;
   } else {
     txtClearClipboard(clip);
-    *clip = CLIPBOARDSTR{CLIP_GRID, out, 1, d};
+    *clip = CLIPBOARDSTR{CLIP_GRID, out, 1, d, {}, 0};
   }
   if (mode == 0) return 1;
   if (grid->ownerKind == TG_OWNER_GRID && (grid->rows == 0 || (grid->rows == 1 && grid->cells == 1))) {
@@ -556,6 +560,12 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
       view->editStore = nullptr;
     if (grid->ownerKind == TG_OWNER_TABLE) ReanchorInlineTable(d, table, grid->rows);
     objRelayout(d, table, -1, 1, 1, 1, 1);
+    // The caret goes to the first cell of what remains of a free table
+    // (an inline table's caret stays in its text).
+    if (!(table->flags & OF_INLINE)) {
+      TXTCELLMOVE move{d, view, grid, 0, 0, TXTDIR_NONE};
+      txtTableMoveToCell(&move);
+    }
   } else if (grid->ownerKind == TG_OWNER_TABLE && (table->flags & OF_INLINE)) {
     view->cellGrid = nullptr;
     RemoveInlineTable(d, view, table);

@@ -56,6 +56,13 @@ TABLEGRIDSTR* docCollapseGrid(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR
 // anew. 1, or 0 (no memory or too many rows) with the text unchanged.
 int32_t txtBuildTableRowAnchors(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, OBJECTSTR* table, int32_t rows);
 
+// Whether the cells (r1, c1) .. (r2, c2) of the grid cover the whole of a
+// free-standing table; then the table is handled as an object: Copy (mode
+// 0) puts a copy of it on the clipboard, Cut and Delete take it off its
+// page (undo kind 21) and put a copy on the clipboard. 1 handled, 0 the
+// cells do not cover the table (nothing done), -1 covering but failed.
+int32_t docCellsCoverTable(VIEWSTR* view, TABLEGRIDSTR* grid, OBJECTSTR* table, int32_t r1, int32_t c1, int32_t r2,
+                           int32_t c2, int32_t mode, CLIPBOARDSTR* clipboard);
 // Copy (mode 0), Cut (1) and Delete (2) of the view's cell selection; cut
 // and copy leave the cells on the clipboard. An inline table's anchor
 // paragraph follows its rows; one whose rows all went leaves the text. 1

@@ -282,9 +282,13 @@ UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy)
 int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list);
 // docUndoObjectCopies and docUndoObjectChain: canvas/objservices.h.
 
-// Takes the selected objects out of the view's current list. Mode 2
+// The selected objects of the view's current list. Mode 0 (Copy) puts
+// copies of them on the internal clipboard (store/objclipboard.h), 600
+// units right and down, and clears the undo store; mode 1 (Cut) moves them
+// onto the clipboard under an undo record of the kind that names them
+// (undo takes them back from the clipboard, which keeps copies); mode 2
 // deletes them, keeping them in an undo record of the kind (21, 24, 25 or
-// 28); copy and cut (modes 0 and 1) need the object clipboard and give 0.
+// 28). 1, or 0 (nothing selected, an inline current object, no memory).
 int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind);
 // Links n objects that are out of every list back into their pages, each
 // after the object recorded in front of it (at the head when that is gone),

@@ -2,6 +2,7 @@
 // cut, paste, new object, move), the order of an object chain, and copies
 // of objects as they were before an edit; deleting the selected objects
 // into such a record and linking them back.
+#include <algorithm>
 #include <cstring>
 
 #include "canvas/groups.h"
@@ -17,7 +18,9 @@
 #include "doc/tablegrid.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "store/objclipboard.h"
 #include "store/objclone.h"
+#include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/layout.h"
 #include "text/textenter.h"
@@ -306,19 +309,99 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
   return linked;
 }
 
+namespace {
+
+// An array for the clipboard: it outlives the undo store and may outlive
+// the document's pools, so it comes from the global heap.
+OBJECTSTR** ClipboardArray(int32_t n) {
+  if (n <= 0 || static_cast<uint64_t>(n) * sizeof(OBJECTSTR*) > 0x7FFFFFFFu) return nullptr;
+  return static_cast<OBJECTSTR**>(vmAlloc(static_cast<uint32_t>(n * sizeof(OBJECTSTR*)), 0));
+}
+
+// The clipboard takes the objects (their array from vmAlloc, or the one
+// object) from the document; what it held before is freed. The bounds are
+// those of the objects as they stand.
+void FillClipboard(DOCUMENTSTR* d, OBJECTSTR** objects, int32_t n) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  txtClearClipboard(clip);
+  if (n == 1) {
+    clip->kind = CLIP_OBJECT;
+    clip->data = objects[0];
+    vmFree(objects);
+  } else {
+    clip->kind = CLIP_OBJECTS;
+    clip->data = objects;
+  }
+  clip->count = n;
+  clip->source = d;
+  clip->scratch = 0;
+  OBJECTSTR* const* held = n == 1 ? reinterpret_cast<OBJECTSTR* const*>(&clip->data) : objects;
+  for (int32_t i = 0; i < n; ++i) {
+    const OBJECTSTR* o = held[i];
+    const int32_t right = static_cast<int32_t>(std::min<int64_t>(int64_t{o->x} + o->width, INT32_MAX));
+    const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{o->y} + o->height, INT32_MAX));
+    if (i == 0) {
+      clip->bounds[0] = o->x;
+      clip->bounds[1] = o->y;
+      clip->bounds[2] = right;
+      clip->bounds[3] = bottom;
+    } else {
+      clip->bounds[0] = std::min(clip->bounds[0], o->x);
+      clip->bounds[1] = std::min(clip->bounds[1], o->y);
+      clip->bounds[2] = std::max(clip->bounds[2], right);
+      clip->bounds[3] = std::max(clip->bounds[3], bottom);
+    }
+  }
+}
+
+// Copy: copies of the selected objects, 600 units right and down of them
+// and never inline, go to the clipboard; the document does not change. A
+// copy that cannot be made ends the walk with the ones made so far.
+int32_t CopySelectedObjects(DOCUMENTSTR* d, PAGESTR* list, int32_t n) {
+  gxClearUndo(nullptr);
+  OBJECTSTR** copies = ClipboardArray(n);
+  if (!copies) return 0;
+  int32_t taken = 0;
+  for (OBJECTSTR* o = list->firstObject; o && taken < n; o = o->next) {
+    if (!(o->state & OS_SELECTED)) continue;
+    OBJECTSTR* copy = txtCloneObject(d, d, o, 1);
+    if (!copy) break;
+    copy->flags &= ~OF_INLINE;
+    copy->holdingStore = nullptr;
+    copy->holdingParagraph = nullptr;
+    copy->state &= static_cast<uint8_t>(~OS_SELECTED);
+    copy->x = static_cast<int32_t>(std::min<int64_t>(int64_t{copy->x} + 600, INT32_MAX));
+    copy->y = static_cast<int32_t>(std::min<int64_t>(int64_t{copy->y} + 600, INT32_MAX));
+    copies[taken++] = copy;
+  }
+  if (taken == 0) {
+    vmFree(copies);
+    return 0;
+  }
+  FillClipboard(d, copies, taken);
+  return 1;
+}
+
+}  // namespace
+
 int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind) {
-  // Copy and cut go through the object clipboard, which is not built.
-  if (!document || !view || mode != 2 || docUndoFamily(kind) != UF_LIST) return 0;
-  // An inline object is deleted as the text that holds it.
-  if (view->currentObject && (view->currentObject->flags & OF_INLINE)) return 0;
+  if (!document || !view || mode < 0 || mode > 2) return 0;
+  if (mode != 0 && docUndoFamily(kind) != UF_LIST) return 0;
+  // An inline object is cut or deleted as the text that holds it.
+  if (mode != 0 && view->currentObject && (view->currentObject->flags & OF_INLINE)) return 0;
   int32_t master = 0;
   PAGESTR* list = ViewList(view, &master);
   int32_t n = 0;
   for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
     if (o->state & OS_SELECTED) ++n;
   if (n == 0) return 0;
+  if (mode == 0) return CopySelectedObjects(document, list, n);
+  // Cut takes the objects into the clipboard: without room for them there
+  // nothing changes.
+  OBJECTSTR** cut = mode == 1 ? ClipboardArray(n) : nullptr;
+  if (mode == 1 && !cut) return 0;
   UNDOSTR* r = docNewObjectListUndo(view, n);
-  // Without a record the objects are deleted all the same.
+  // Without a record the objects are deleted (or cut) all the same.
   const int32_t page = ViewListPage(view);
   OBJECTSTR* o = list->firstObject;
   int32_t taken = 0;
@@ -337,24 +420,62 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
       objUnlinkFromPage(document, o);
       o->state &= static_cast<uint8_t>(~OS_SELECTED);
       if (view->selectedCount > 0) --view->selectedCount;
-      if (gone) {
-        gone[taken] = o;
-      } else {
-        objFree(document, o);
-      }
+      // A cut record names the objects only to know them again on the
+      // clipboard; a delete record owns them.
+      if (gone) gone[taken] = o;
+      if (cut) cut[taken] = o;
+      else if (!gone) objFree(document, o);
       ++taken;
     }
     o = next;
   }
   document->modified = 1;
   LeaveLostStores(document);
+  if (cut) FillClipboard(document, cut, taken);
   if (r) {
     r->count = taken;
-    r->owns = 1;
+    r->owns = cut ? 0 : 1;
     docRegisterUndo(kind, r);
   }
   return 1;
 }
+
+namespace {
+
+// The objects of a cut record, when the clipboard still holds exactly them:
+// they go back to the record, which then owns them, and the clipboard keeps
+// copies of them. 1, or 0 (the clipboard holds something else; nothing
+// changes).
+int32_t TakeBackFromClipboard(UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  int32_t n = 0;
+  OBJECTSTR** held = txtClipboardObjects(clip, &n);
+  if (!held || clip->source != d || n != r->count || !r->objects) return 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (held[i] != r->objects[i]) return 0;
+  OBJECTSTR** copies = ClipboardArray(n);
+  bool copied = copies != nullptr;
+  for (int32_t i = 0; copied && i < n; ++i) {
+    copies[i] = txtCloneObject(d, d, held[i], 1);
+    if (!copies[i]) {
+      for (int32_t k = 0; k < i; ++k) objFree(d, copies[k]);
+      copied = false;
+    }
+  }
+  // The objects leave the clipboard without being freed.
+  if (clip->kind == CLIP_OBJECTS) vmFree(clip->data);
+  *clip = CLIPBOARDSTR{};
+  if (copied) {
+    FillClipboard(d, copies, n);
+  } else {
+    vmFree(copies);
+  }
+  r->owns = 1;
+  return 1;
+}
+
+}  // namespace
 
 int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
@@ -363,6 +484,8 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
   const int32_t redo = docUndoRedoKind(kind);
   switch (kind) {
     case 21: case 24: case 25: case 28: {
+      // A cut put its objects on the clipboard: those are put back.
+      if (!r->owns && kind == UNDO_CUT_OBJECTS && !TakeBackFromClipboard(r)) return 0;
       if (!r->owns || r->count <= 0) return 0;
       const int32_t linked = txtPasteObjects(d, view, r->objects, r->previous, r->pages, r->masters, r->count);
       // What could not be linked stays the record's and is freed with it.

@@ -8,11 +8,15 @@
 #include <cstdint>
 
 #include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
 #include "text/charsel.h"
+#include "text/textedit.h"
 
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
+struct TABLISTSTR;
+struct TEXTSTORESTR;
 
 // A size list of a font box's size box (or of a dialog's): the point sizes
 // as their texts ("%d"), in the order added, each text once; whether the
@@ -65,3 +69,56 @@ bool txtFoldObjectAttributes(DOCUMENTSTR* document, OBJECTSTR* object, FMTSUMMAR
 int32_t txtStripLineStyleItems(const FMTSUMMARYSTR* part);
 // Zero-fills the part and folds the view's selected objects.
 void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part);
+
+// The view's paragraph refresh is pending while VIEWSTR::textValues holds
+// 1 at TXTV_PARA_PENDING (text/textedit.h).
+// Messages of the text's paragraph refresh to a design view's horizontal
+// ruler: a ruler command (wParam the command: 1, 2, 3 the left,
+// first-line and right indents, the selection's with 0x8000 for mixed and
+// the caret paragraph's own; 4 the text area's left edge and 5 its width
+// in design units; 6 the origin in pixels; 15 the layout entry's left and
+// right margins; lParam an int32_t[2] of the two values), and the tab
+// list to show (lParam a TABLISTSTR, null for none; stops only some of
+// the selected paragraphs have are marked 0x04).
+#define TXT_RULER_COMMAND (WM_USER + 0x300)
+#define TXT_RULER_TABS (WM_USER + 0x301)
+
+// The paragraph controls of the strips: the vertical alignment button
+// group (state 0 none, else the alignment + 1; off while nothing with an
+// alignment is selected), the alignment buttons (1 left, 3 right, 2
+// centred, 4 justified; -1 mixed or by column) and the paragraph-style box
+// (its name; empty and nothing chosen when mixed). sends counts the
+// controls sent because their value changed or a refresh was forced.
+struct TXTPARASTRIPSTATE {
+  int32_t verticalAlignment;
+  int32_t verticalEnabled;
+  int32_t alignment;
+  int32_t styleSelected;  // the style shown, -1 none
+  char16_t styleName[25];
+  uint32_t sends;
+};
+const TXTPARASTRIPSTATE* txtParaStripState();
+// The next paragraph refresh sends every paragraph control.
+void txtForceParaStripUpdate();
+// Marks the view's paragraph controls and ruler stale and installs the
+// design views' idle procedure, which refreshes them.
+void txtQueueParaStripUpdate(VIEWSTR* view);
+// Whether the view's paragraph refresh is pending.
+bool txtParaStripPending(const VIEWSTR* view);
+// The idle refresh: the paragraph controls (when the view is active) and
+// the view's horizontal ruler from the selection's paragraph summary and
+// the caret's paragraph and layout entry. 0 when nothing is selected.
+int32_t txtRefreshParaStrip(DOCUMENTSTR* document, VIEWSTR* view);
+// The vertical alignment of a store's text (0 to 3); -1 for a frame that
+// fits its height and for a cell.
+int32_t txtStoreVerticalAlignment(TEXTSTORESTR* store);
+// The common vertical alignment of the view's selected frames: -2 none
+// selected, -1 when they differ.
+int32_t txtFramesVerticalAlignment(VIEWSTR* view);
+// The tab stops of the selected paragraphs up to the caret's, merged: the
+// first paragraph's list with each later, different list's stops folded in;
+// a stop not in every list is marked 0x04. The caller frees it
+// (dlgFreeTabList); null when memory runs out or nothing is selected.
+TABLISTSTR* txtMergedTabList(DOCUMENTSTR* document, VIEWSTR* view);
+// Sends the text area's origin to the horizontal ruler when it changed.
+void txtUpdateRulerOrigin(VIEWSTR* view);

@@ -51,8 +51,10 @@ struct DialogState {
   SECTIONFMTSTR section;
   int32_t sectionIndex;
   RULERSECTIONPAGESTR page;
-  // The text's colour (a document colour index, 255 when it differs).
+  // The text's colour (a document colour index, 255 when it differs), as
+  // the text fill button left it and as the dialog opened.
   uint8_t textColour;
+  uint8_t textColourAtStart;
 };
 
 DialogState* g_dialog = nullptr;
@@ -385,6 +387,43 @@ void DrawSample(const DialogState& s, HDC dc, const RECT& rc) {
   gxRestoreDC(dc, saved);
 }
 
+// The colour a follow box links to: the text's colour, the last colour of
+// the lists while the text's colour differs between its characters.
+uint8_t LinkedColour(uint8_t textColour) { return textColour == 255 ? 254 : textColour; }
+
+// The text fill: the Shades dialog on a copy of it, its colours linked to
+// the text's colour by mode A (bit 0 the first, bit 1 the second). A
+// linked colour is the text's colour, not the fill's: the fill keeps the
+// colour it had there, and what the user chose there becomes the text's
+// colour.
+void EditTextFill(DialogState& s, HWND owner) {
+  FRAMEATTRSTR& a = s.attrs;
+  const SHADESTR old = a.shade1;
+  SHADESTR copy = old;
+  int32_t mode = a.flags & TFX_MODE_A;
+  if (!dlgShades(s.document, owner, 0, &copy, &mode, LinkedColour(s.textColour))) return;
+  mode &= TFX_MODE_A;
+  a.flags = static_cast<uint16_t>((a.flags & ~(TFX_MODE_A | TFX_MARK_A)) | mode);
+  const uint8_t given = LinkedColour(s.textColour);
+  if (mode & 2) {
+    if (copy.color2 != given) s.textColour = copy.color2;
+    copy.color2 = old.color2;
+  }
+  if (mode & 1) {
+    if (copy.color1 != given) s.textColour = copy.color1;
+    copy.color1 = old.color1;
+  }
+  a.shade1 = copy;
+}
+
+// The drop shadow's fill, its colours linked to the text's by mode B.
+void EditShadow(DialogState& s, HWND owner) {
+  FRAMEATTRSTR& a = s.attrs;
+  int32_t mode = static_cast<int32_t>((a.flags & TFX_MODE_B) >> 2);
+  if (!dlgShades(s.document, owner, 2279, &a.shade2, &mode, LinkedColour(s.textColour))) return;
+  a.flags = static_cast<uint16_t>((a.flags & ~(TFX_MODE_B | TFX_MARK_B)) | ((mode & 3) << 2));
+}
+
 void Enable(GXGENDIALOGSTR& item, bool on) {
   item.flags = on ? (item.flags & ~GXDLG_DISABLED) : (item.flags | GXDLG_DISABLED);
 }
@@ -442,6 +481,8 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   else if (command == FDC_ROTATION) TurnAboutCentre(s);
   else if (command == FDC_BORDERS) dlgCellBorders(owner, s.document, &s.border);
   else if (command == FDC_SHADES) dlgShades(s.document, owner, 0, &s.border.shade, 0, 0);
+  else if (command == FDC_TEXT_FILL) EditTextFill(s, owner);
+  else if (command == FDC_SHADOW_COLOUR) EditShadow(s, owner);
   else NudgeShadow(s, command);
   return 1;
 }
@@ -465,14 +506,14 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     return 0;
   }
   DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
-                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255};
+                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255, 255};
   // The text's colour: the colour of all its characters, or mixed.
   CHARFMTSTR summary{};
   if (!txtCollectStoreCharFormats(f->store, &summary, 1, 0)) {
     gxFreeDialogData(items, count);
     return 0;
   }
-  s.textColour = summary.color;
+  s.textColour = s.textColourAtStart = summary.color;
   // The column page shows the columns the frame's text starts with.
   if (!OpenSection(s) || !rulerSectionPageInit(d, &s.section, items + FDI_COLUMN_PAGE, &s.page, 0)) {
     gxFreeDialogData(items, count);
@@ -494,6 +535,13 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     FromItems(s, f, true);
     f->widthMode &= static_cast<uint8_t>(~0x18);
     ApplyColumns(s);
+    if (s.textColour != s.textColourAtStart && s.textColour != 255) {
+      // The text fill's linked colour was changed: all of the text takes it.
+      CHARFMTSTR change;
+      txtInitCharFormatMask(&change);
+      change.color = s.textColour;
+      txtApplyCharChangeToStore(view, f->store, &change, 0, 0);
+    }
     txtPlaceFrameText(f, 1);
     txtFormatStore(f->store, view);
     d->modified = 1;

@@ -44,6 +44,10 @@ enum : int32_t {
   // up, down, right.
   FDC_BORDERS = 53, FDC_SHADES = 54, FDC_ROTATION = 56, FDC_MAKE_DEFAULT = 69, FDC_SHADOW_LEFT = 104, FDC_SHADOW_UP = 105, FDC_SHADOW_DOWN = 106,
   FDC_SHADOW_RIGHT = 107,
+  // The text appearance: the text fill (its colours may follow the text's
+  // colour, and choosing one there sets the text's colour) and the drop
+  // shadow's colour.
+  FDC_TEXT_FILL = 101, FDC_SHADOW_COLOUR = 103,
 };
 
 // The dialog for a frame. 1 when the frame was changed (OK with values

@@ -1,6 +1,7 @@
 // Paragraph formatting of the selection: summaries, change records, the
 // indent steps and numbering.
 #include "text/parasel.h"
+#include "text/fmtstrip.h"
 
 #include <algorithm>
 #include <vector>
@@ -75,6 +76,8 @@ void Relayout(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first) {
   txtInvalidateFrom(store, &restart, 1);
   txtMarkStoreChanged(store);
   SetModified(store->document);
+  // The paragraph controls and the ruler show the new formats.
+  txtQueueParaStripUpdate(view);
 }
 
 }  // namespace
@@ -201,12 +204,6 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
   txtQueueCharStripUpdate(view);
   txtQueueParaStripUpdate(view);
   return ok;
-}
-
-void txtQueueParaStripUpdate(VIEWSTR* view) {
-  if (!view) return;
-  view->textValues[TXTV_PARA_PENDING] = 1;
-  gxSetIdleProc(winIdleProc, 0);
 }
 
 int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request) {

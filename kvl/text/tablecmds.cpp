@@ -9,6 +9,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tableinvert.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
@@ -48,11 +49,11 @@ int32_t WidestRow(const TABLEGRIDSTR* g, int32_t first, int32_t last) {
   return n;
 }
 
-// A new selection range is shown: the strips follow it, and the table is
-// drawn again with its highlight.
-void Show(VIEWSTR* v, TABLEGRIDSTR* grid) {
+// A new selection range is shown: the strips follow it, and the cells
+// whose state changed since before are inverted.
+void Show(VIEWSTR* v, const TXTCELLSELSTATE& before) {
   txtQueueCharStripUpdate(v);
-  if (OBJECTSTR* table = txtTableOwnerObject(grid)) viewInvalidateObject(v, table);
+  txtEndCellSelectionChange(v, before);
 }
 
 void SetRange(VIEWSTR* v, int32_t firstRow, int32_t firstColumn, int32_t lastRow, int32_t lastColumn) {
@@ -125,8 +126,16 @@ void txtGetSelectionRect(const VIEWSTR* v, RECT* out) {
 int32_t txtSelectTable(VIEWSTR* v) {
   auto* grid = v ? static_cast<TABLEGRIDSTR*>(v->cellGrid) : nullptr;
   if (!GridOk(grid)) return 0;
-  SetRange(v, 0, 0, grid->rows - 1, WidestRow(grid, 0, grid->rows - 1) - 1);
-  Show(v, grid);
+  TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+  if (before.mode == TBL_SELMODE_CELLS && before.grid == grid && txtSelectionDrawn(v)) {
+    // Only the cells outside the range shown join it.
+    txtInvertToWholeTable(v->dc, v, grid);
+    SetRange(v, 0, 0, grid->rows - 1, WidestRow(grid, 0, grid->rows - 1) - 1);
+    before = TXTCELLSELSTATE{grid, TBL_SELMODE_CELLS, v->cellRows, v->cellColumns, v->cellEndRow, v->cellEndColumn};
+  } else {
+    SetRange(v, 0, 0, grid->rows - 1, WidestRow(grid, 0, grid->rows - 1) - 1);
+  }
+  Show(v, before);
   return 1;
 }
 
@@ -136,8 +145,9 @@ int32_t txtSelectRows(VIEWSTR* v) {
   int32_t s[4];
   txtGetCellSelection(v, s);
   const int32_t first = std::clamp(s[0], 0, grid->rows - 1), last = std::clamp(s[2], first, grid->rows - 1);
+  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
   SetRange(v, first, 0, last, WidestRow(grid, first, last) - 1);
-  Show(v, grid);
+  Show(v, before);
   return 1;
 }
 
@@ -148,8 +158,9 @@ int32_t txtSelectColumns(VIEWSTR* v) {
   txtGetCellSelection(v, s);
   const int32_t widest = WidestRow(grid, 0, grid->rows - 1);
   const int32_t first = std::clamp(s[1], 0, widest - 1), last = std::clamp(s[3], first, widest - 1);
+  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
   SetRange(v, 0, first, grid->rows - 1, last);
-  Show(v, grid);
+  Show(v, before);
   return 1;
 }
 
@@ -254,6 +265,7 @@ int32_t txtRowPropertiesCommand(VIEWSTR* v) {
   TABLEROWSTR summary = txtSummariseRows(grid, first, last);
   // The caret goes into the anchor row's first cell, and the rows are
   // selected whole.
+  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
   TXTCELLMOVE move{d, v, grid, std::clamp(v->cellRows, 0, grid->rows - 1), 0, TXTDIR_RIGHT};
   txtTableMoveToCell(&move);
   v->cellGrid = grid;
@@ -261,6 +273,7 @@ int32_t txtRowPropertiesCommand(VIEWSTR* v) {
   v->cellEndRow = last;
   v->cellColumns = v->cellEndColumn = 0;
   v->selectionMode = TBL_SELMODE_CELLS;
+  txtEndCellSelectionChange(v, before);
   txtSelectRows(v);
   // A nested grid's rows show the options of the outermost row holding it.
   int32_t outerRow = -1, outerColumn = -1;

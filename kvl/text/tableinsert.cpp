@@ -7,6 +7,7 @@
 
 #include "doc/document.h"
 #include "doc/fmtservices.h"
+#include "doc/fmttables.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -123,13 +124,22 @@ TABLEGRIDSTR* txtCreateTableGrid(DOCUMENTSTR* d, VIEWSTR* view, int32_t ownerKin
     }
   }
   if (ownerKind == TG_OWNER_GRID) txtMarkGridChanged(g);
-  // 6 and 8. The program-wide default border is the windows' own; a new
-  // grid starts from the reset border outside (no lines) and a thin inner
-  // line spec of kind none, and no shade.
+  // A table's own grid starts from the four sides of the program-wide
+  // default border, unless that was never given values (kind, colour and
+  // first width zero on every side); a nested grid, and that case, from
+  // the reset border (no lines). Between the cells a thin line spec of
+  // kind none; the default shade everywhere.
   BORDERLINESTR outer[4];
   winInitLineSpecs(outer, 4);
+  const CELLBORDERSTR* defaults = dlgDefaultCellBorder();
+  if (ownerKind != TG_OWNER_GRID && defaults) {
+    bool given = false;
+    for (const BORDERLINESTR& side : defaults->sides) given |= side.kind || side.color || side.width[0];
+    if (given)
+      for (int32_t k = 0; k < 4; ++k) outer[k] = defaults->sides[k];
+  }
   BORDERLINESTR inner{0, 0, {8, 33, 50}};
-  SHADESTR shade{};
+  SHADESTR shade = defaults ? defaults->shade : SHADESTR{};
   VIEWSTR viewOfDocument{};
   viewOfDocument.document = d;
   if (!txtApplyCellRangeFormats(view && view->document == d ? view : &viewOfDocument, g, nullptr, outer, &inner,

@@ -7,6 +7,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tableinvert.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "text/editscript.h"
@@ -83,26 +84,23 @@ int32_t txtCellSelectionKey(VIEWSTR* view, int32_t keyWord) {
   const int32_t key = keyWord & 0xFF;
   if (!(keyWord & TBL_KEY_SHIFT)) {
     // The range ends: the caret goes into the anchor cell.
+    const TXTCELLSELSTATE before = txtBeginCellSelectionChange(view);
     view->selectionMode = 0;
     view->cellEndRow = view->cellRows;
     view->cellEndColumn = view->cellColumns;
     TXTCELLMOVE move{view->document, view, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows,
                      view->cellColumns, TXTDIR_RIGHT};
     txtTableMoveToCell(&move);
-    if (OBJECTSTR* t = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(view->cellGrid)))
-      viewInvalidateObject(view, t);
+    txtEndCellSelectionChange(view, before);
     return 1;
   }
   const int32_t kind = ArrowKind(key);
   if (kind == TXTDIR_NONE) return 1;  // Shift with a page key changes nothing
-  void* const grid = view->cellGrid;
-  // A one-cell range turned back to its text selection leaves mode 2.
+  // Only the cells whose state changed are inverted; when the end left a
+  // nested grid, the old grid's range goes and the new one's is drawn.
+  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(view);
   txtMoveToNeighbourCell(view->document, view, kind, 6);
-  // The table is drawn again with the new range (both grids when the end
-  // left a nested grid).
-  if (OBJECTSTR* t = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(view->cellGrid))) viewInvalidateObject(view, t);
-  if (grid != view->cellGrid)
-    if (OBJECTSTR* t = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(grid))) viewInvalidateObject(view, t);
+  txtEndCellSelectionChange(view, before);
   return 1;
 }
 
@@ -159,10 +157,11 @@ int32_t txtTableKey(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int3
       }
       if (shift) {
         // A cell range starts at the anchor cell.
+        const TXTCELLSELSTATE before = txtBeginCellSelectionChange(view);
         view->cellEndRow = view->cellRows;
         view->cellEndColumn = view->cellColumns;
         view->selectionMode = TBL_SELMODE_CELLS;
-        viewInvalidateObject(view, table);
+        txtEndCellSelectionChange(view, before);
         return 1;
       }
       const int32_t kind = ArrowKind(key);

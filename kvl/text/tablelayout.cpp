@@ -82,10 +82,11 @@ int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* ro
 }
 
 int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
-                        int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth);
+                        int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth, bool newTops);
 
 int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t rowIndex, int32_t page,
-                      int32_t maxHeight, int32_t oldWidth, int32_t newWidth, int32_t flags, int32_t depth) {
+                      int32_t maxHeight, int32_t oldWidth, int32_t newWidth, int32_t flags, int32_t depth,
+                      bool newTops) {
   if (!RowOk(grid, rowIndex)) return -1;
   TABLEROWSTR& row = grid->rowArray[rowIndex];
   TABLECELLSTR* cells = row.firstCell;
@@ -134,7 +135,7 @@ int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t
       case TCF_GRID: {
         auto* nested = static_cast<TABLEGRIDSTR*>(cell.content);
         const int32_t r = LayoutRowsDepth(d, nested, 0, nested ? nested->rows : 0, page, cx, cy, inner,
-                                          flags == TL_FREE ? TL_FREE : TL_NESTED, depth + 1);
+                                          flags == TL_FREE ? TL_FREE : TL_NESTED, depth + 1, newTops);
         if (r == TL_FAILED) return -1;
         cell.contentHeight = static_cast<int16_t>(r >> 16);
         break;
@@ -148,7 +149,7 @@ int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t
 }
 
 int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
-                        int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth) {
+                        int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth, bool newTops) {
   if (!grid || depth >= OBJ_MAX_GRID_NESTING || firstRow < 0 || firstRow > grid->rows || !grid->rowArray) return TL_FAILED;
   VIEWSTR* view = d ? d->firstView : nullptr;
   const int32_t oldWidth = grid->width;
@@ -177,16 +178,20 @@ int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, in
     txtRowBorderExtents(d, &row, &topBorder, &bottomBorder);
     row.topBorder = Clamp16(topBorder);
     row.bottomBorder = Clamp16(bottomBorder);
-    int32_t limit;
-    if (row.options & TRO_FIXED_HEIGHT) limit = row.minHeight;
-    else if (flags == TL_FREE) limit = pageBottom - oldTop - topBorder;
-    else limit = pageBottom;
     int64_t rowTop = runningTop;
     const int32_t before = txtRowHeight(grid, i);
     if ((rowTop - top) + before > kMaxRunningTop) rowTop = int64_t{top} + kMaxRunningTop - before;
     row.top = Clamp16(rowTop);
+    // A free table's cell text may run down to the page's bottom from the
+    // row's top: the top it stood at before this pass, or, for a table laid
+    // out whole again, the top it now gets (a table moved and moved back
+    // then has the areas it had, as one read from its file has them).
+    int32_t limit;
+    if (row.options & TRO_FIXED_HEIGHT) limit = row.minHeight;
+    else if (flags == TL_FREE) limit = pageBottom - (newTops ? row.top : oldTop) - topBorder;
+    else limit = pageBottom;
     if (!txtRowAllCovered(&row)) {
-      const int32_t w = RowCellsDepth(view, d, grid, i, runningPage, limit, oldWidth, width, flags, depth);
+      const int32_t w = RowCellsDepth(view, d, grid, i, runningPage, limit, oldWidth, width, flags, depth, newTops);
       if (w < 0) return TL_FAILED;
       widest = std::max(widest, w);
     }
@@ -302,12 +307,12 @@ int32_t txtLayoutRowCells(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row, int32_
     OBJECTSTR* table = txtTableOwnerObject(grid);
     if (table && table->holdingStore) d = table->holdingStore->document;
   }
-  return RowCellsDepth(view, d, grid, row, page, maxHeight, oldWidth, newWidth, flags, 0);
+  return RowCellsDepth(view, d, grid, row, page, maxHeight, oldWidth, newWidth, flags, 0, false);
 }
 
 int32_t txtLayoutTableRows(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
                            int32_t left, int32_t top, int32_t width, int32_t flags) {
-  return LayoutRowsDepth(d, grid, firstRow, count, page, left, top, width, flags, 0);
+  return LayoutRowsDepth(d, grid, firstRow, count, page, left, top, width, flags, 0, false);
 }
 
 int32_t txtRelayoutTable(DOCUMENTSTR* d, OBJECTSTR* o, int32_t page) {
@@ -327,7 +332,7 @@ int32_t txtRelayoutTable(DOCUMENTSTR* d, OBJECTSTR* o, int32_t page) {
   }
   if (d) viewInvalidateObject(d->firstView, o);
   if (page < 0) page = o->page;  // a re-layout in place keeps the table's page
-  const int32_t r = txtLayoutTableRows(d, grid, 0, grid->rows, page, o->x + ml, o->y + mt, inner, TL_FREE);
+  const int32_t r = LayoutRowsDepth(d, grid, 0, grid->rows, page, o->x + ml, o->y + mt, inner, TL_FREE, 0, true);
   if (r == TL_FAILED) return 0;
   o->height = static_cast<int32_t>(static_cast<uint32_t>(r) >> 16) + mt + mb;
   o->width = (r & 0xFFFF) + ml + mr;

@@ -14,6 +14,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tableinvert.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
@@ -855,9 +856,9 @@ int32_t txtMoveToNeighbourCell(DOCUMENTSTR* document, VIEWSTR* view, int32_t kin
     const bool back = kind == TXTDIR_UP || kind == TXTDIR_LEFT;
     const bool ahead = kind == TXTDIR_DOWN || kind == TXTDIR_RIGHT;
     if ((back && forwards) || (ahead && (empty || !forwards))) {
+      // The caller's display change takes the range's cell off and shows
+      // the text's range.
       view->selectionMode = empty ? 0 : 1;
-      // The table is drawn again: without the range, with the text's.
-      if (OBJECTSTR* t = txtTableOwnerObject(grid)) viewInvalidateObject(view, t);
       return 0;
     }
   }

@@ -1,6 +1,7 @@
 // The caret and the selection: key movements, collapsing, word selection,
 // locating ends in their lines and the system caret. See textcaret.h.
 #include "text/textcaret.h"
+#include "text/fmtstrip.h"
 
 #include <algorithm>
 
@@ -395,6 +396,8 @@ void txtCollapseSelection(VIEWSTR* view, int32_t toEnd, int32_t show) {
 
 int32_t txtMoveCaret(VIEWSTR* view, int32_t extend, TXTMOVEKIND primitive, int32_t flags, int32_t entry) {
   if (!view || !view->editStore || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
+  // The ruler and the paragraph controls follow the caret.
+  txtQueueParaStripUpdate(view);
   TEXTSTORESTR* store = view->editStore;
   txtSetCaretScrollRequest(flags & MF_SHOW);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
@@ -919,7 +922,11 @@ int32_t txtSelectLineAtPoint(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int3
 
 int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y) {
   if (!document || !view || !view->window || !(view->optionFlags & VIEWF_AUTOSCROLL)) return 0;
-  if ((view->toolMode != kToolText && view->toolMode != kToolLines) || view->selectionMode == 3) return 0;
+  // The text tools: the text and line-selection tools and the column
+  // resizing of a table (mode 2).
+  if ((view->toolMode != kToolText && view->toolMode != kToolLines && view->toolMode != 2) ||
+      view->selectionMode == 3)
+    return 0;
   RECT client{};
   if (!GetClientRect(view->window, &client) || client.bottom <= client.top) return 0;
   bool up = true, down = true, left = true, right = true;

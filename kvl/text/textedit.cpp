@@ -268,7 +268,10 @@ int32_t txtCaretScrollRequest() { return gScrollRequest; }
 void txtSetCaretScrollRequest(int32_t on) { gScrollRequest = on ? 1 : 0; }
 
 void txtQueueCharStripUpdate(VIEWSTR* view) {
-  if (view) view->textValues[TXTV_STRIP_PENDING] = 1;
+  if (!view) return;
+  view->textValues[TXTV_STRIP_PENDING] = 1;
+  // The design views' idle procedure refreshes the strips.
+  gxSetIdleProc(winIdleProc, 0);
 }
 
 void txtRefreshInsertionFormat(VIEWSTR* view) {

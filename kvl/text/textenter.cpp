@@ -1,6 +1,7 @@
 // Putting the caret into a text: store activation, selection ends, entering
 // frames and tables, and cell-to-cell moves.
 #include "text/textenter.h"
+#include "text/fmtstrip.h"
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tableinvert.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "text/layout.h"
@@ -115,6 +117,7 @@ int32_t txtSetSelection(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* ca
                         int32_t flag) {
   if (!caret || !anchor || !caret->paragraph || !anchor->paragraph) return 0;
   if (!txtActivateStore(store, view)) return 0;
+  txtQueueParaStripUpdate(view);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
   c = SELENDSTR{};
@@ -334,6 +337,12 @@ int32_t txtTableMoveToCell(const TXTCELLMOVE* move) {
     TEXTSTORESTR* store = txtGetCellStore(d, move->view, grid, row, column);
     if (!store) return 0;
     VIEWSTR* v = move->view;
+    // A cell range shown (selection mode 2) goes before the caret moves.
+    if (v->selectionMode == 2) {
+      const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+      v->selectionMode = 0;
+      txtEndCellSelectionChange(v, before);
+    }
     v->cellGrid = grid;
     v->cellRows = v->cellEndRow = row;
     v->cellColumns = v->cellEndColumn = column;

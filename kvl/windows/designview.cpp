@@ -27,6 +27,7 @@
 #include "canvas/paint.h"
 #include "canvas/tablemouse.h"
 #include "canvas/viewscroll.h"
+#include "doc/tableinvert.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
 #include "gxwin/ime.h"
@@ -135,8 +136,12 @@ void winShowSelection(VIEWSTR* v, int32_t show) {
         }
         break;
       case 2:
-        // The cell selection is drawn with the table by the text engine.
-        v->selectionShown = want;
+        // The cell range is inverted: drawn again, it is gone.
+        if (v->selectionShown != want) {
+          v->selectionShown = want;
+          HeldDC held(v);
+          if (held.dc && v->toolMode >= 1 && v->toolMode <= 4) txtInvertCellSelection(v);
+        }
         break;
       case 3:
         if (v->selectionShown != want) {

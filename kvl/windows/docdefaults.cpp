@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "canvas/sectionfmt.h"
+#include "data/merge.h"
 #include "store/charstyles.h"
 #include "store/tablists.h"
 #include "gxmemman/pool.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "data/merge.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -162,7 +163,9 @@ bool FillXml(bcXML& xml, LAYOUTSETSTR* set) {
   if (d->mergeDriver == 3 && (d->flags & DOCF_FIELD_NAMES))
     xml.AddText(u"Korvaline\\Document\\Merge\\FileHasFieldNames", u"YES");
   if (type) xml.AddText(u"Korvaline\\Document\\Merge\\Type", type);
-  const int32_t count = d->fieldCount > 0 ? d->fieldCount : 0;
+  // The default list stands in until the source's list is read: it is not
+  // the source's fields.
+  const int32_t count = d->fieldCount > 0 && !mrgHasDefaultFieldList(d) ? d->fieldCount : 0;
   std::vector<uint16_t> usage(static_cast<size_t>(count), 0);
   for (int32_t p = 0; p < d->pageCount && d->pages; ++p) MarkObjects(d, d->pages[p].firstObject, usage);
   bcXMLElement merge;

@@ -53,6 +53,7 @@
 #include "stocks/layoutgeom.h"
 #include "store/body.h"
 #include "store/designfiles.h"
+#include "store/objclipboard.h"
 #include "store/docfile.h"
 #include "store/docread.h"
 #include "store/fmttables.h"
@@ -89,6 +90,9 @@ HWND FrameOf(VIEWSTR* view) { return view && view->window ? GetParent(view->wind
 // Frees the layout set (with its rows) and then the document.
 void FreeDocument(DOCUMENTSTR* d) {
   if (!d) return;
+  // The clipboard lets go of what it took from the document while the
+  // document is still whole.
+  txtDetachClipboard(d);
   // Objects own memory outside the pools (OLE bytes, pictures).
   docFreeDocumentContents(d, nullptr);
   if (LAYOUTSETSTR* set = d->layoutSet) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "data/merge.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
@@ -274,6 +275,17 @@ int32_t docOpenFile(DOCLOADSTR* q) {
     return 1;
   }
   if (!docLoadFile(q)) return 0;
+  // A document with a merge source does not keep the default field list
+  // its window began with: the source's own list is read when it is
+  // needed, and until then none is shown or saved as the source's.
+  DOCUMENTSTR* opened = q->document;
+  if (!q->layoutsOnly && !q->noBody && opened->mergeSourceName && opened->mergeSourceName[0] &&
+      opened->mergeDriver != 0)
+    mrgFreeFieldList(opened);
+  // A document that holds date or time fields shows the time it is opened
+  // at in them, not the time they were inserted.
+  if (!q->layoutsOnly && !q->noBody && (q->document->flags & DOCF_FIELDS_400))
+    q->document->fieldMarks |= DOCM_DATE_TIME | DOCM_CURRENT_TIME;
   // An opened document shows its objects laid out by this program.
   if (q->finish && !q->layoutsOnly && !q->noBody) winPlacePageObjects(q->document, q->view);
   // Temporary files that a killed save of this document left beside it.

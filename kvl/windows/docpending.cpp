@@ -4,8 +4,6 @@
 
 #include "windows/docservices.h"
 
-// The internal clipboard holds nothing of any document yet.
-void txtDetachClipboard(DOCUMENTSTR*) {}
 // No find-and-replace operation can be bound to a document yet.
 void txtEndFindReplace(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
@@ -13,8 +11,6 @@ void winFreeDocPictures(DOCUMENTSTR*) {}
 void win::UpdateScrollRanges(VIEWSTR*) {}
 // The status strip shows no page number yet.
 void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
-// The default field list comes with the merge source.
-void mrgSetDefaultFieldList(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.
 void winReleaseDocAccel(DOCUMENTSTR*) {}
 // The Insert Field and Insert Symbol dialogs do not exist yet: nothing

@@ -8,17 +8,13 @@
 
 #include "windows/docwin.h"
 
-// Text engine: layout queue, clipboard, and find and replace.
+// Text engine: layout queue, and find and replace.
 void txtDequeueDocument(DOCUMENTSTR* document);
-void txtDetachClipboard(DOCUMENTSTR* document);
 void txtEndFindReplace(DOCUMENTSTR* document);
 
 // Canvas: the document's pictures (the view's scroll ranges are a seam of
 // doc/services.h).
 void winFreeDocPictures(DOCUMENTSTR* document);
-
-// Merge source: the default merge field list.
-void mrgSetDefaultFieldList(DOCUMENTSTR* document);
 
 // Tool modes and frame user interface: removes the document's accelerators
 // from the frame when they are installed there.

@@ -11,6 +11,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "store/objclipboard.h"
 #include "text/charfmt.h"
 #include "text/textenter.h"
 #include "canvas/objtable.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "doc/fieldservices.h"
 #include "doc/idleupdate.h"
 #include "windows/docexport.h"
 #include "windows/docwindow.h"
@@ -11,6 +12,7 @@
 #include "windows/printpump.h"
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
+#include "windows/viewroute.h"
 
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
@@ -53,6 +55,7 @@ void winInstallDocServices() {
   docServices.exportPdfDialog = winExportDialog;
   docServices.toolCursor = win::ToolCursor;
   docServices.setToolMode = [](VIEWSTR* view, int32_t mode) { winSetToolMode(view, mode, 0); };
+  winShowSelectionHook = winShowSelection;
   docServices.peekTemplateFile = win::PeekTemplateFile;
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();

@@ -405,7 +405,7 @@ void winMakeUntitled(VIEWSTR* view) {
   d->path[0] = 0;
   d->untitledNumber = winNextUntitledNumber();
   // Its date and time fields show the time now from here on.
-  if (d->fieldMarks & DOCM_DATE_TIME) d->fieldMarks |= DOCM_CURRENT_TIME;
+  if ((d->fieldMarks & DOCM_DATE_TIME) || (d->flags & DOCF_FIELDS_400)) d->fieldMarks |= DOCM_CURRENT_TIME;
   SetTitle(WindowOfView(view), UntitledTitle(d->untitledNumber));
 }
 

@@ -13,6 +13,8 @@
 #include "gxwin/gdi.h"
 #include "printing/measuring.h"
 #include "printing/printing.h"
+#include "store/objclipboard.h"
+#include "store/tablecells.h"
 #include "text/charfmt.h"
 #include "windows/docrec.h"
 #include "windows/shellstate.h"
@@ -199,6 +201,7 @@ void winFreeShellObjects() {
 
 void winShellCleanup() {
   WINSHELLSTR& s = g_shell;
+  txtClearClipboard(txtInternalClipboard());
   txtFreeFontCache(nullptr);
   // The information context text is measured on goes with the shell; a
   // later measurement makes it again.

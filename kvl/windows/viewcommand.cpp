@@ -12,7 +12,9 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "windows/doccommands.h"
+#include "gxwin/gxwin.h"
 #include "printing/printsetup.h"
+#include "store/objclipboard.h"
 #include "text/celldlg.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
@@ -36,8 +38,11 @@ constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418
 // insert rows and columns, delete cells, select table, rows, columns.
 constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
 constexpr int32_t kKeyLeft = 37;
+constexpr uint32_t kCmdTabs = 530;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 constexpr uint32_t kCmdStatistics = 630;
+// Undo and the clipboard.
+constexpr uint32_t kCmdUndo = 336, kCmdCut = 455, kCmdCopy = 456, kCmdPaste = 457;
 constexpr uint32_t kCmdEditHorzGuides = 562, kCmdEditVertGuides = 563;
 // Fields: the frame's refresh after the user information changed, Insert
 // Date and Insert Time.
@@ -131,6 +136,16 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case WIN_FRAME_MODE_LAST:
       winSetFrameModeBits(view, id);
       return 0;
+    case kCmdUndo:
+      gxUndo(nullptr);
+      return 0;
+    case kCmdCut:
+    case kCmdCopy:
+      txtCutCopyCommand(view, id == kCmdCut ? 1 : 0);
+      return 0;
+    case kCmdPaste:
+      txtPasteCommand(view, 0);
+      return 0;
     case kCmdCharacter:
       dlgCharacterCommand(view->editStore, view);
       return 0;
@@ -151,6 +166,9 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       return 0;
     case kCmdBullets:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
+      return 0;
+    case kCmdTabs:
+      dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_TABS);
       return 0;
     case kCmdStatistics:
       // The counts of the text being edited, in the text tools only.

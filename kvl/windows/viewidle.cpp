@@ -1,9 +1,11 @@
 // The idle procedure of the design views: one piece of deferred work per
 // call for the active view.
 #include "windows/docservices.h"
-#include "canvas/ruler.h"
+#include "canvas/objselect.h"
+#include "canvas/tablemouse.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
+#include "text/fmtstrip.h"
 #include "text/layout.h"
 #include "text/textedit.h"
 #include "windows/docrec.h"
@@ -17,13 +19,30 @@ void win::IdleProc() {
       view = v;
       break;
     }
-  // The paragraph controls and the ruler first, then a step of layout.
-  if (view && view->document && view->textValues[TXTV_PARA_PENDING]) {
-    const bool held = winGetViewDC(view) != nullptr;
-    txtRefreshParaStrip(view->document, view);
-    if (held) winReleaseViewDC(view);
+  // The strips and the ruler follow the selection of the active view.
+  if (view && view->active && view->document) {
+    if (view->textValues[TXTV_STRIP_PENDING]) {
+      txtRefreshInsertionFormat(view);
+      txtRefreshCharStrip(view->document, view);
+    }
+    if (txtParaStripPending(view)) {
+      // The selection marks follow the paragraphs' refresh; they map the
+      // selection through the view's context.
+      const bool held = winGetViewDC(view) != nullptr;
+      txtRefreshParaStrip(view->document, view);
+      viewUpdateRulerSelectionMarks(view);
+      if (held) winReleaseViewDC(view);
+    }
   }
   txtIdleLayout(view);
+  // A table drag whose pointer rests outside the view goes on scrolling;
+  // the procedure stays for the next tick.
+  // The view's context is held for the step: points are mapped with it.
+  if (view && winGetViewDC(view)) {
+    const int32_t more = txtTableIdleDrag(view);
+    winReleaseViewDC(view);
+    if (more) gxSetIdleProc(winIdleProc, 0);
+  }
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "canvas/frameinsert.h"
 #include "canvas/tablemouse.h"
 #include "canvas/viewscroll.h"
+#include "data/fields.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/frameservices.h"
@@ -26,6 +27,7 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/frameui.h"
+#include "store/objclipboard.h"
 #include "text/editscript.h"
 #include "text/layout.h"
 #include "text/textcaret.h"
@@ -327,13 +329,42 @@ uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   return 0;
 }
 
+namespace {
+
+// The run of the edited text under a point of a page that shows a field
+// value, handed to the field's double click; 0 when the point lies on no
+// field of that text.
+int32_t FieldDoubleClick(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
+  if (!v->editStore) return 0;
+  TEXTPOSSTR at{};
+  int32_t entry = 0;
+  TEXTSTORESTR* store = txtStoreAtPoint(v->document, v, &at, x, y, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
+  PARAGRAPHSTR* p = at.paragraph;
+  if (store != v->editStore || !p || !p->runs || entry < 0 || entry >= store->entryCount) return 0;
+  // The hit test found the line; the field is the piece of that line
+  // whose width holds the point.
+  if (at.line >= p->runCount) return 0;
+  const TEXTRUNSTR& hit = p->runs[at.line];
+  txtTurnPoint(store, entry, &x, &y);
+  for (int32_t q = 0; q < p->runCount; ++q) {
+    const TEXTRUNSTR& r = p->runs[q];
+    if (r.entry != hit.entry || r.top != hit.top || !(r.flags & MRG_RUN_FIELD)) continue;
+    if (x < r.x || x >= r.x + r.width) continue;
+    return mrgFieldDoubleClick(v, p, &r);
+  }
+  return 0;
+}
+
+}  // namespace
+
 uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   if (!v || !v->document) return 0;
   DOCUMENTSTR* d = v->document;
   int32_t mode = EffectiveMode(v);
   int32_t edit = 0;
   int32_t page = 0, lx = 0, ly = 0;
-  if (ToPage(v, X(lParam), Y(lParam), &page, &lx, &ly)) {
+  const bool onPage = ToPage(v, X(lParam), Y(lParam), &page, &lx, &ly);
+  if (onPage) {
     // A double click on the frame (or table) whose text is being edited,
     // in both passes of the hit test, opens its properties; the edit flag
     // says the first pass found its body.
@@ -352,8 +383,10 @@ uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   }
   switch (mode) {
     case 1:
-      // The press before it placed the caret: the word there is selected.
-      txtSelectWord(v);
+      // A field under the point is selected and opened as a whole;
+      // elsewhere the press before it placed the caret, and the word there
+      // is selected.
+      if (!onPage || !FieldDoubleClick(v, lx, ly, page)) txtSelectWord(v);
       break;
     case 5:
     case 10:
@@ -502,6 +535,11 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
   }
   if (winIsTextMode(mode)) {
     if (keyWord & WIN_KEY_ALT) return 0;
+    // Delete with a range of cells deletes the cells.
+    if (key == TXTVK_DELETE && v->selectionMode == 2 && v->cellGrid) {
+      txtCutCopyCommand(v, 2);
+      return 1;
+    }
     const int32_t taken = txtHandleKey(v, key, shift, ctrl);
     // A plain space is typed with its key: WM_CHAR leaves the space to it.
     if (!taken && key == TXTVK_SPACE) {
@@ -524,6 +562,10 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
       return 0;
     case TXTVK_INSERT:
       txtSetOverwriteMode(!txtOverwriteMode());
+      return 0;
+    case TXTVK_DELETE:
+      // The selected objects are deleted.
+      txtCutCopyCommand(v, 2);
       return 0;
     default:
       return 0;

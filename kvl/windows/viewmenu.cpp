@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "canvas/objselect.h"
+#include "data/fields.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
@@ -209,6 +210,7 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
   f->toolMode = v->toolMode;
   f->selectionMode = v->selectionMode;
   f->selectedCount = v->selectedCount;
+  f->fieldElement = mrgSelectedFieldElement(v) != nullptr;
   if (OBJECTSTR* o = v->currentObject) {
     f->hasObject = 1;
     f->objectFlags = o->flags;

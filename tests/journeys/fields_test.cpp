@@ -24,6 +24,8 @@
 #include "labelframe.h"
 #include "render.h"
 #include "store/frameattrs.h"
+#include "text/textenter.h"
+#include "windows/viewcommand.h"
 #include "windows/tests/sampleproject.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -201,6 +203,110 @@ TEST(FieldsJourney, FrameWithFieldsIsSavedOpenedLaidOutAndRendered) {
   const std::string command = std::string(KV_BIN_DIR) + "/kvrender --page 0 --dpi 50 '" + path + "' '" + png + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_GT(kvtest::ReadFile(png).size(), 100u);
+}
+
+// The clock the date fields read, moved by the test: a date field shows
+// the time it was inserted until its document is opened again from the
+// file, and from then on the time it was opened at.
+int64_t g_now = 0;
+void TestClock(GXFILETIME* now) {
+  const uint64_t ticks = uint64_t(g_now + 11644473600LL) * 10000000ULL;
+  now->dwLowDateTime = uint32_t(ticks);
+  now->dwHighDateTime = uint32_t(ticks >> 32);
+}
+
+// The time (seconds since 1970) and shown text of the first date element
+// of a paragraph; time -1 when there is none.
+struct DateShown {
+  int64_t time = -1;
+  std::string text;
+};
+DateShown FirstDate(const PARAGRAPHSTR* p) {
+  DateShown out;
+  for (uint32_t i = 0; p && p->text && i + 3 < p->length;) {
+    const GXCHAR u = p->text[i];
+    if (u == TC_FORMAT) {
+      i += 5;
+      continue;
+    }
+    if (u != TC_FIELD) {
+      ++i;
+      continue;
+    }
+    const GXCHAR* q = p->text + i + 3;
+    if (p->text[i + 2] == MRG_FIELD_DATETIME) {
+      out.time = int64_t(uint32_t(q[2]) | (uint32_t(q[3]) << 16));
+      for (const GXCHAR* v = q + q[0]; *v; ++v) out.text += static_cast<char>(*v);
+      return out;
+    }
+    i += p->text[i + 1] + 6u;
+  }
+  return out;
+}
+
+TEST(FieldsJourney, InsertedDateShowsTheTimeTheFileIsOpenedAt) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  mrgSetFieldClock(TestClock);
+  const std::string dir = kvtest::NewTempDir("date-reopen-journey");
+  const std::string path = dir + "/dated.kvd", again = dir + "/dated-again.kvd";
+  constexpr int64_t kInsertedAt = 1797154215;  // 2026-12-13 09:30:15 UTC
+  constexpr int64_t kOpenedAt = 1830000000;    // 2027-12-28 10:40:00 UTC
+  constexpr int64_t kOpenedLater = 1861920000;  // 2029-01-01 00:00:00 UTC
+
+  // Insert Date (command 420) in a frame of the sample, then saved.
+  g_now = kInsertedAt;
+  {
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    ASSERT_TRUE(AddLabelTextFrame(d, u"x", kX, kY, kW, kH));
+    TEXTFRAMESTR* frame = FieldFrame(d);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(txtActivateStore(frame->store, v), 1);
+    v->toolMode = 1;
+    winViewCommand(v, 420, 0, 0);
+    const DateShown inserted = FirstDate(frame->store->first);
+    EXPECT_EQ(inserted.time, kInsertedAt);
+    EXPECT_NE(d->flags & DOCF_FIELDS_400, 0);
+    const int32_t saved = docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0);
+    gxClearUndo(nullptr);
+    winFreeLoadedDocument(v);
+    ASSERT_EQ(saved, 1);
+  }
+
+  // Opened a year later, as kvrender opens it: the field shows that day;
+  // saved again and opened later still, it follows again.
+  struct Round {
+    const char* what;
+    const std::string* file;
+    const std::string* saveAs;
+    int64_t now;
+    const char* year;
+  } rounds[] = {
+      {"opened", &path, &again, kOpenedAt, "2027"},
+      {"saved again and opened", &again, nullptr, kOpenedLater, "2029"},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    g_now = r.now;
+    std::string error;
+    kvrender::Loaded* loaded = kvrender::LoadDocument(*r.file, false, &error);
+    ASSERT_NE(loaded, nullptr) << error;
+    DOCUMENTSTR* d = kvrender::Document(loaded);
+    TEXTFRAMESTR* frame = FieldFrame(d);
+    ASSERT_NE(frame, nullptr);
+    const DateShown shown = FirstDate(frame->store->first);
+    EXPECT_EQ(shown.time, r.now);
+    EXPECT_NE(shown.text.find(r.year), std::string::npos) << shown.text;
+    if (r.saveAs)
+      EXPECT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(*r.saveAs).c_str(), 0, nullptr, 0), 1);
+    kvrender::FreeDocument(loaded);
+  }
+  mrgSetFieldClock(nullptr);
 }
 
 }  // namespace

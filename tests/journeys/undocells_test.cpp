@@ -24,10 +24,12 @@
 #include "gxwin/gxwin.h"
 #include "samplejourney.h"
 #include "store/pararecords.h"
+#include "store/objclipboard.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/layout.h"
 #include "text/textstore.h"
+#include "windows/tests/shellboard.h"
 
 namespace {
 
@@ -352,4 +354,92 @@ TEST_F(UndoCellsJourney, ThreeTypedCharactersComeBackThroughSavesAndAReopen) {
       t = static_cast<TEXTFRAMESTR*>(o)->store;
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(Plain(t->first), u"xyz" + was);
+}
+
+// The same row cut and pasted from the design view's menu commands, in the
+// project's board window: Copy and Paste (the mode question answered) grow
+// the table to three rows, Cut takes the first and leaves the caret in the
+// first cell, Undo and Redo come from the menu too, and the Paste of mode 3
+// puts the row's cells before the second cell of the first row. Each state
+// is saved, opened by the lister and compared with the state it claims.
+TEST_F(UndoCellsJourney, ARowCutAndPastedFromTheMenuCommandsOfTheDesignView) {
+  ASSERT_TRUE(kvtest::WriteFile("summer.kvd", sample_));
+  kvtest::ShellBoard board{};
+  // The tree goes down however the journey ends.
+  struct Closer {
+    kvtest::ShellBoard* b;
+    ~Closer() {
+      gxClearUndo(nullptr);
+      txtClearClipboard(txtInternalClipboard());
+      if (b->client) kvtest::CloseShellBoard(b);
+    }
+  } closer{&board};
+  ASSERT_TRUE(kvtest::OpenShellBoard("summer.kvd", u"KVUNDOCELLSJOURNEY", &board));
+  VIEWSTR* v = board.view;
+  DOCUMENTSTR* d = v->document;
+  ASSERT_EQ(txtReformatDocument(d, v), 1);
+  const std::vector<int32_t> shipped = Rows(d);
+  ASSERT_EQ(shipped.size(), 1u);
+  const int32_t c = shipped[0];
+  ASSERT_GE(c, 2);
+  auto command = [&](uint32_t id) { SendMessage(board.window, WM_COMMAND, id, 0); };
+  auto pasteAt = [&](int32_t row, int32_t column, int32_t mode) {
+    SelectCells(v, row, column, column);
+    const std::string answer = "dialog 2017: pick 0 " + std::to_string(mode - 1) + "; ok";
+    gxScriptAdd(answer.c_str());
+    command(457);
+    return gxScriptPending() == 0;
+  };
+  v->toolMode = 1;  // the text tool, where cells are selected
+
+  // Copy the row, paste it after the last row twice.
+  SelectCells(v, 0, 0, c - 1);
+  command(456);
+  // The whole of a one-row table goes to the clipboard as the table.
+  ASSERT_EQ(txtInternalClipboard()->kind, CLIP_OBJECT);
+  ASSERT_TRUE(pasteAt(0, 0, CELLPASTE_ROWS_AT_END));
+  ASSERT_TRUE(pasteAt(0, 0, CELLPASTE_ROWS_AT_END));
+  ASSERT_EQ(Rows(d), (std::vector<int32_t>{c, c, c}));
+  ASSERT_EQ(SaveLaidOut(v, "settled.kvd"), 1);
+  ASSERT_EQ(SaveLaidOut(v, "three.kvd"), 1);
+
+  // Cut the first row: the caret goes to the first cell of what is left.
+  SelectCells(v, 0, 0, c - 1);
+  command(455);
+  ASSERT_EQ(Rows(d), (std::vector<int32_t>{c, c}));
+  EXPECT_EQ(v->selectionMode, 0);
+  {
+    int32_t page = -1;
+    TABLEOBJSTR* t = Table(d, &page);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(v->editStore, static_cast<TEXTSTORESTR*>(t->grid->rowArray[0].firstCell[0].content))
+        << "the caret is in the first cell";
+  }
+  ASSERT_EQ(SaveLaidOut(v, "cut.kvd"), 1);
+  command(336);
+  ASSERT_EQ(SaveLaidOut(v, "uncut.kvd"), 1);
+  command(336);
+  ASSERT_EQ(SaveLaidOut(v, "recut.kvd"), 1);
+  EXPECT_EQ(RowsOfFile("cut.kvd"), (std::vector<int32_t>{c, c}));
+  EXPECT_EQ(RowsOfFile("uncut.kvd"), (std::vector<int32_t>{c, c, c}));
+  const std::string cut = Listed("cut.kvd");
+  ASSERT_FALSE(cut.empty());
+  EXPECT_TRUE(Listed("uncut.kvd") == Listed("three.kvd")) << "undo gives the three rows back";
+  EXPECT_TRUE(Listed("recut.kvd") == cut) << "redo cuts the row again";
+
+  // Paste in mode 3 before the second cell of the first row.
+  ASSERT_TRUE(pasteAt(0, 1, CELLPASTE_INSERT));
+  EXPECT_EQ(Rows(d), (std::vector<int32_t>{2 * c, c}));
+  ASSERT_EQ(SaveLaidOut(v, "pasted.kvd"), 1);
+  command(336);
+  ASSERT_EQ(SaveLaidOut(v, "unpasted.kvd"), 1);
+  command(336);
+  ASSERT_EQ(SaveLaidOut(v, "repasted.kvd"), 1);
+  EXPECT_EQ(RowsOfFile("pasted.kvd"), (std::vector<int32_t>{2 * c, c}));
+  const std::string pasted = Listed("pasted.kvd");
+  ASSERT_FALSE(pasted.empty());
+  EXPECT_FALSE(pasted == cut);
+  EXPECT_TRUE(Listed("unpasted.kvd") == cut) << "undo of the paste gives the cut state back";
+  EXPECT_TRUE(Listed("repasted.kvd") == pasted) << "redo pastes the row again";
+
 }

@@ -11,6 +11,7 @@
 #include "doc/document.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -190,6 +191,52 @@ TEST(CounterText, NamedCounterIsCreatedWhenMissing) {
   EXPECT_EQ(l.doc.counterCount, 1);
   mrgCounterText(nullptr, u"Counter1", text);
   EXPECT_EQ(std::u16string(text), u"***");
+}
+
+// The designer's "Show Ticket Numbers" option hides the digits of counter
+// texts on screen: only a request to mask does it, never while the
+// document prints, and the pattern's own characters stay.
+TEST(CounterFormat, DigitMaskingFollowsTheOptionAndPrinting) {
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"CounterMaskTest"));
+  struct Case {
+    const char* what;
+    int32_t option, mask, printing;
+    int64_t value;
+    GXCSTR format;
+    int32_t pad;
+    int64_t limit;
+    std::u16string text;
+  } cases[] = {
+      {"option on", 1, 1, 0, 1, u"#####", 0, MRG_COUNTER_DEFAULT_LIMIT, u"#####"},
+      {"extra digits in front", 1, 1, 0, 123456, u"#####", 0, MRG_COUNTER_DEFAULT_LIMIT, u"######"},
+      {"letters of the pattern stay", 1, 1, 0, 42, u"A-###", 0, MRG_COUNTER_DEFAULT_LIMIT, u"A-###"},
+      {"a digit in the pattern is hidden too", 1, 1, 0, 5, u"R2-##", 0, MRG_COUNTER_DEFAULT_LIMIT, u"R#-##"},
+      {"pad zeros", 1, 1, 0, 7, u"#", 1, 9999, u"####"},
+      {"a negative value keeps its sign", 1, 1, 0, -3, u"#", 0, MRG_COUNTER_DEFAULT_LIMIT, u"-#"},
+      {"option off", 0, 1, 0, 42, u"A-###", 0, MRG_COUNTER_DEFAULT_LIMIT, u"A-042"},
+      {"no request", 1, 0, 0, 42, u"A-###", 0, MRG_COUNTER_DEFAULT_LIMIT, u"A-042"},
+      {"printing", 1, 1, 1, 42, u"A-###", 0, MRG_COUNTER_DEFAULT_LIMIT, u"A-042"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxWriteCfgInt(u"BCPlumerix", u"ShowSeqFieldMask", c.option);
+    DOCUMENTSTR doc{};
+    doc.printing = c.printing;
+    GXCHAR out[MRG_COUNTER_TEXT] = {};
+    mrgFormatCounter(&doc, out, c.value, c.limit, c.pad, c.format, c.mask);
+    EXPECT_EQ(std::u16string(out), c.text);
+  }
+  // A counter field's text asks for masking.
+  gxWriteCfgInt(u"BCPlumerix", u"ShowSeqFieldMask", 1);
+  List l;
+  GXCHAR text[MRG_COUNTER_TEXT];
+  mrgCounterText(&l.doc, u"Tickets", text);
+  EXPECT_EQ(std::u16string(text), u"#####");
+  l.doc.printing = 1;
+  mrgCounterText(&l.doc, u"Tickets", text);
+  EXPECT_EQ(std::u16string(text), u"00001");
+  gxCfgClose(0);
 }
 
 TEST(CounterList, CopyAndFree) {

@@ -142,10 +142,14 @@ TEST_F(FieldTest, RecordsPastTheStampAreFilledAgain) {
 
 // The field list read from the source: the shown half from the preview
 // record (counted after the names record when the first record holds the
-// names), the names half from the names record or made from a number.
+// names), the names half from the names record or made from a number; a
+// source that does not open leaves the default list.
 TEST_F(FieldTest, FieldListComesFromTheSource) {
   const std::string csv = WriteFixture("list.csv", "Name,Town\nAnn,Oslo\nBo,Bergen\n");
   std::u16string path = Wide(csv), missing = Wide(csv + ".gone");
+  // String list 2017, in both halves.
+  const std::vector<std::u16string> kDefaults = {u"Title",   u"First Name", u"Last Name", u"Company", u"Address",
+                                                 u"City",    u"State",      u"ZIP Code",  u"Country", u"Phone"};
   struct Case {
     const char* name;
     bool names;
@@ -160,7 +164,7 @@ TEST_F(FieldTest, FieldListComesFromTheSource) {
       {"a preview past the records becomes the last", true, 9, &path, {u"Bo", u"Bergen"}, {u"Name", u"Town"}, 3},
       {"without the names flag the names are numbered", false, 1, &path, {u"Name", u"Town"},
        {u"FIELD 1", u"FIELD 2"}, 1},
-      {"a source that does not open leaves no list", true, 0, &missing, {}, {}, 0},
+      {"a source that does not open gives the default list", true, 0, &missing, kDefaults, kDefaults, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +172,7 @@ TEST_F(FieldTest, FieldListComesFromTheSource) {
     doc_.previewRecord = c.preview;
     doc_.mergeSourceName = const_cast<char16_t*>(c.source->c_str());
     doc_.mergeDriver = MRG_DRIVER_TEXT;
-    EXPECT_EQ(mrgLoadPreviewRecord(&doc_, nullptr), c.shown.empty() ? 0 : 1);
+    EXPECT_EQ(mrgLoadPreviewRecord(&doc_, nullptr), c.source == &path ? 1 : 0);
     std::vector<std::u16string> shown, titles;
     for (int32_t i = 0; i < doc_.fieldCount; ++i) {
       shown.push_back(doc_.fieldNames[i]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "canvas/paint.h"
 #include "designs/designs.h"
 #include "designs/editnote.h"
 #include "designs/generate.h"
@@ -138,6 +140,51 @@ TEST(FitToLabel, AGroupTakesTheBoundsOfItsFittedMembers) {
   EXPECT_EQ(group->y, 100);
   EXPECT_EQ(group->width, 4800 + 1200);
   EXPECT_EQ(group->height, 2400 + 1200);
+}
+
+// A line is fitted by its end points: the box around them is widened by
+// the pen, and that widening must not scale with the label, or a straight
+// line would tilt (the two ends lie half a pen inside the box's corners).
+TEST(FitToLabel, ALineIsFittedByItsEndPoints) {
+  struct Case {
+    const char* what;
+    POINT from, to;  // end points in the template
+    uint16_t pen;
+  };
+  const Case cases[] = {
+      {"across, thick pen", {600, 600}, {1800, 600}, 120},
+      {"down, thick pen", {900, 300}, {900, 2100}, 60},
+      {"right to left, rising", {3000, 600}, {600, 2400}, 24},
+      {"hairline", {0, 0}, {3600, 3600}, 0},
+  };
+  // Template 3 x 3 in, label 6 x 4 in at (1000, 2000).
+  const int32_t lx = 1000, ly = 2000, lw = 6 * kInch, lh = 4 * kInch, t = 3 * kInch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Objects objects;
+    auto* line = static_cast<LINEOBJSTR*>(objects.Make(OBJ_LINE, 0, 0, 0, 0));
+    line->word = c.pen;
+    // Placed as the line tool places it.
+    const int32_t pen = c.pen;
+    line->x = std::min(c.from.x, c.to.x) - pen / 2;
+    line->y = std::min(c.from.y, c.to.y) - pen / 2;
+    line->width = std::abs(c.to.x - c.from.x) + pen;
+    line->height = std::abs(c.to.y - c.from.y) + pen;
+    if (c.from.x > c.to.x) line->flags |= OF_TYPE_8000;
+    if (c.from.y > c.to.y) line->flags |= OF_TYPE_2000;
+    POINT before[2];
+    objGetLineEndpoints(line, before);
+    ASSERT_EQ(before[0].x, c.from.x);
+    ASSERT_EQ(before[1].y, c.to.y);
+    mfFitObjectToLabel(line, lx, ly, lw, lh, t, t);
+    POINT after[2];
+    objGetLineEndpoints(line, after);
+    EXPECT_EQ(after[0].x, lx + c.from.x * lw / t);
+    EXPECT_EQ(after[0].y, ly + c.from.y * lh / t);
+    EXPECT_EQ(after[1].x, lx + c.to.x * lw / t);
+    EXPECT_EQ(after[1].y, ly + c.to.y * lh / t);
+    EXPECT_EQ(static_cast<LINEOBJSTR*>(line)->word, c.pen) << "the pen keeps its width";
+  }
 }
 
 // Random rectangles of every kind fitted from random templates to random
@@ -547,6 +594,39 @@ TEST_F(Generation, SwitchingLayoutsAndBackRestoresAMovedObject) {
   EXPECT_EQ(OfType(OBJ_TEXTFRAME, 1)->x, movedX);
 }
 
+// A design kept as a variation remembers the size of the label it was
+// kept on; brought back onto a label of another size (the stock changed
+// meanwhile) its objects are fitted from that size to the label's, as
+// template objects are fitted from the template's extent.
+TEST_F(Generation, AKeptDesignBroughtBackOntoALabelOfAnotherSizeIsFittedToIt) {
+  ASSERT_EQ(Rebuild(), 1);
+  const int32_t w = label_.right - label_.left, h = label_.bottom - label_.top;
+  // Wide is kept as a variation when the row moves to Tall.
+  Row()->chosen.layout = 1;
+  Block()->flags |= 0x0002;
+  ASSERT_EQ(mfRebuildDesignRow(set_, &doc_, &view_, -1, 0, 1, 0), 1);
+  Block()->flags &= ~0x0002u;
+  ASSERT_EQ(Row()->variationCount, 1);
+  MFVARIATIONSTR& kept = Row()->variations[0];
+  ASSERT_EQ(kept.key[0], 0);
+  ASSERT_EQ(kept.labelWidth, w);
+  // As if it had been kept on a label half as wide and half as high.
+  kept.labelWidth = w / 2;
+  kept.labelHeight = h / 2;
+  Row()->chosen.layout = 0;
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(Row()->restored, 1);
+  // The rectangle (bound to no field, so no link moves it) was kept at the
+  // label's full width and half its height (relative to the label).
+  OBJECTSTR* rect = OfType(OBJ_RECTANGLE, 0);
+  ASSERT_NE(rect, nullptr);
+  const int32_t keptHeight = mfFitCoordinate(OBJ_RECTANGLE, 3 * kInch / 2, h, 3 * kInch);
+  EXPECT_EQ(rect->x, label_.left);
+  EXPECT_EQ(rect->y, label_.top);
+  EXPECT_EQ(rect->width, mfFitCoordinate(OBJ_RECTANGLE, w, w, w / 2));
+  EXPECT_EQ(rect->height, mfFitCoordinate(OBJ_RECTANGLE, keptHeight, h, h / 2));
+}
+
 // What a regeneration does with the objects already on the page: the block
 // flags of a layout or accent change, a part switched on and rows being
 // inserted, a reset and recording make them anew from the design; anything
@@ -735,6 +815,25 @@ TEST_F(Generation, BadInputGeneratesWhatItCanOrLeavesThePageAsItWas) {
 }
 
 
+// A stock whose label has no size (a damaged or hand-made stock): the
+// design is generated onto a point; nothing ends up with a negative size
+// and the text frames are laid out without hanging.
+TEST_F(Generation, ALabelOfNoSizeIsGeneratedOntoItsCorner) {
+  BLOCKDEFSTR* def = stkBlockDef(set_, 0, 0);
+  ASSERT_NE(def, nullptr);
+  for (LABELPARTSTR& g : def->geometry) g.width = g.height = 0;
+  RECT label{};
+  stkLabelRect(set_, 0, 0, 4, 0, &label, nullptr, 0);
+  ASSERT_EQ(label.right, label.left);
+  ASSERT_EQ(Rebuild(), 1);
+  ASSERT_FALSE(Generated().empty());
+  for (OBJECTSTR* o : Generated()) {
+    EXPECT_GE(o->width, 0) << int(o->type);
+    EXPECT_GE(o->height, 0) << int(o->type);
+  }
+  EXPECT_EQ(Rebind(), 1);
+}
+
 TEST_F(Generation, AnEditThatChangesAGeneratedObjectMarksItsRow) {
   ASSERT_EQ(Rebuild(), 1);
   doc_.documentKind = DOCKIND_LABEL;
@@ -778,6 +877,69 @@ TEST_F(Generation, AnEditThatChangesAGeneratedObjectMarksItsRow) {
   EXPECT_EQ(mfNotedEditCount(), 0);
 }
 
+
+// A picture that fits its field's frame takes its size from the picture it
+// shows: when it fills the frame across or down (the frame its field entry
+// keeps), a new size is not the user's edit. Any other change is.
+TEST_F(Generation, AFittedPictureFillingItsFrameMayTakeANewSize) {
+  ASSERT_EQ(Rebuild(), 1);
+  doc_.documentKind = DOCKIND_LABEL;
+  doc_.layoutSet = set_;
+  view_.document = &doc_;
+  auto* picture = static_cast<PICTURESTR*>(OfType(OBJ_PICTURE, 4));
+  ASSERT_NE(picture, nullptr);
+  int32_t index = -1;
+  MFFIELDSTR* entry = mfFindFieldEntry(nullptr, &fields_[3], Row(), &index);
+  ASSERT_NE(entry, nullptr);
+  const int32_t innerWidth = picture->width - picture->insets[0] - picture->insets[2];
+  const int32_t innerHeight = picture->height - picture->insets[1] - picture->insets[3];
+  // The edit: the picture's height or its width changes (as a picture of
+  // other proportions fitted again gives it), or it moves.
+  enum Edit { kTaller, kWider, kMoved };
+  struct Case {
+    const char* what;
+    bool fits;
+    int32_t frameWidth, frameHeight;
+    Edit edit;
+    bool marks;
+  };
+  const Case cases[] = {
+      {"fills its frame across, taller", true, innerWidth, innerHeight + 500, kTaller, false},
+      {"fills its frame down, wider", true, innerWidth + 500, innerHeight, kWider, false},
+      {"fills its frame, moved", true, innerWidth, innerHeight, kMoved, true},
+      {"smaller than its frame, taller", true, innerWidth + 500, innerHeight + 500, kTaller, true},
+      {"not fitted, taller", false, innerWidth, innerHeight, kTaller, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Row()->flags &= static_cast<uint16_t>(~MFROW_EDITED);
+    picture->flags = c.fits ? (picture->flags | 0x8000u) : (picture->flags & ~0x8000u);
+    entry->frameWidth = c.frameWidth;
+    entry->frameHeight = c.frameHeight;
+    int32_t w = -1, h = -1;
+    ASSERT_EQ(mfObjectFieldState(&doc_, picture, &w, &h), 1);
+    EXPECT_EQ(w, c.frameWidth);
+    EXPECT_EQ(h, c.frameHeight);
+    const OBJECTSTR kept = *picture;
+    const int32_t keptWidth = picture->pictureWidth, keptHeight = picture->pictureHeight;
+    ASSERT_EQ(mfNoteObjectEditBefore(&view_, picture), 1);
+    switch (c.edit) {
+      case kTaller: picture->height += 40, picture->pictureHeight += 40; break;
+      case kWider: picture->width += 40, picture->pictureWidth += 40; break;
+      case kMoved: picture->x += 40; break;
+    }
+    EXPECT_EQ(mfNoteObjectEditAfter(&view_, picture), 1);
+    EXPECT_EQ((Row()->flags & MFROW_EDITED) != 0, c.marks);
+    picture->x = kept.x, picture->width = kept.width, picture->height = kept.height;
+    picture->pictureWidth = keptWidth, picture->pictureHeight = keptHeight;
+  }
+  // Objects that are no generated field objects have no field state.
+  int32_t w = -1, h = -1;
+  EXPECT_EQ(mfObjectFieldState(&doc_, OfType(OBJ_RECTANGLE, 0), &w, &h), 0);
+  EXPECT_EQ(w, 0);
+  doc_.documentKind = DOCKIND_DEFAULT;
+  EXPECT_EQ(mfObjectFieldState(&doc_, picture, &w, &h), 0);
+}
 
 TEST_F(Generation, SamplesOfMarkedFieldsMoveIntoTheFieldDefinitions) {
   DOCUMENTSTR* t = &templ_.d;

@@ -10,6 +10,8 @@
 #include "dialogs/chardlg.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -117,6 +119,68 @@ TEST(CharacterDialog, ANewFaceJoinsTheDocumentsFonts) {
   const CHARFMTSTR f = s.Selected("key shift+end");
   ASSERT_EQ(f.font, after - 1);
   EXPECT_EQ(std::u16string(fonts[f.font].face), u"Nowhere Sans");
+}
+
+// What the sample showed last: the rows holding a dark pixel (a written
+// sample has many, the baseline alone one), the first of them, and the
+// dark pixels.
+struct SampleLook {
+  int32_t rows = 0, top = -1, dark = 0, drawn = 0;
+};
+void ReadSample(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog != DLG_CHARACTER || item != CDI_SAMPLE) return;
+  auto* look = static_cast<SampleLook*>(user);
+  *look = SampleLook{};
+  look->drawn = 1;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+  if (!px) return;
+  for (int32_t y = 2; y < h - 2; ++y) {
+    int32_t inRow = 0;
+    for (int32_t x = 2; x < w - 2; ++x) {
+      const uint8_t* p = px + y * stride + x * 4;
+      if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++inRow;
+    }
+    look->dark += inRow;
+    if (inRow) {
+      ++look->rows;
+      if (look->top < 0) look->top = y;
+    }
+  }
+}
+
+TEST(CharacterDialog, TheSampleShowsTheSettings) {
+  const auto look = [](const std::string& selection, const std::string& script) {
+    Session s;
+    s.Selected(selection);
+    SampleLook seen;
+    gxTestSetDrawnItemHook(ReadSample, &seen);
+    s.Dialog(script);
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    return seen;
+  };
+  const SampleLook plain = look("key shift+end", "dialog 2022: set 2 24; cancel");
+  ASSERT_EQ(plain.drawn, 1);
+  EXPECT_GT(plain.rows, 10) << "24-point text";
+  const SampleLook underlined = look("key shift+end", "dialog 2022: set 2 24; set 5 2; cancel");
+  EXPECT_GT(underlined.dark, plain.dark + 20) << "a line under the text";
+  const SampleLook raised = look("key shift+end", "dialog 2022: set 2 24; set 14 2; cancel");
+  EXPECT_LT(raised.top, plain.top) << "raised text stands higher";
+  // Sizes that differ: the baseline alone.
+  Session mixed;
+  mixed.Run("key home\nkey shift+right");
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2022: set 2 30; ok"));
+  dlgCharacterCommand(mixed.v.editStore, &mixed.v);
+  const SampleLook none = [&] {
+    mixed.Selected("key shift+end");
+    SampleLook seen;
+    gxTestSetDrawnItemHook(ReadSample, &seen);
+    mixed.Dialog("dialog 2022: cancel");
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    return seen;
+  }();
+  EXPECT_EQ(none.rows, 1) << "no text while the size is mixed";
 }
 
 }  // namespace

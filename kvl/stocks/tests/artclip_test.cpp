@@ -3,6 +3,7 @@
 // block sizes in files and the temporary files of embedded pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "stktest.h"
 #include "stocks/artclip.h"
 #include "stocks/board.h"
+#include "stocks/stocks.h"
 
 namespace {
 
@@ -287,6 +289,33 @@ TEST(ArtPictureFiles, OncePerPictureAndReleased) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
             std::string("\x02\x03\x04\x05\x06", 5));
   EXPECT_EQ(stkArtPictureTempFile(d, nullptr, 0, 1), 0);
+}
+
+// The picture files of an embedded stock are forgotten when the stock is
+// released: new data at the same place (the next stock embedded, a stock
+// read again) gets its own file, not the old stock's picture.
+TEST(ArtPictureFiles, ForgottenWithTheirEmbeddedStock) {
+  auto read = [](const GXCHAR* path) {
+    std::ifstream in(kvos::ToUtf8(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // An embedded stock's data with a picture 12 bytes in (a block at 8, the
+  // picture 4 bytes into it).
+  std::vector<uint8_t> data(32, 'A');
+  GXCHAR a[261], b[261];
+  ASSERT_EQ(stkArtPictureTempFile(a, data.data(), 12, 5), 1);
+  EXPECT_EQ(read(a), "AAAAA");
+  artForgetArtPictures(data.data());
+  std::fill(data.begin(), data.end(), 'B');
+  ASSERT_EQ(stkArtPictureTempFile(b, data.data(), 12, 5), 1);
+  EXPECT_EQ(read(b), "BBBBB");
+  // Another stock's files stay.
+  std::vector<uint8_t> other(16, 'C');
+  GXCHAR c[261], d[261];
+  ASSERT_EQ(stkArtPictureTempFile(c, other.data(), 0, 3), 1);
+  artForgetArtPictures(data.data());
+  ASSERT_EQ(stkArtPictureTempFile(d, other.data(), 0, 3), 1);
+  EXPECT_EQ(std::u16string(c), std::u16string(d));
 }
 
 // Artwork records as outline objects of a label's shape: each rectangle,

@@ -38,6 +38,8 @@
 #include "text/charfmt.h"
 #include "text/framestore.h"
 #include "text/layout.h"
+#include "store/objclipboard.h"
+#include "store/objclone.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/tablegrid.h"
@@ -2105,11 +2107,7 @@ void Undo::RandomSession(uint32_t seed) {
           if (o->type == OBJ_TEXTFRAME && o->width > 1800 && pick(3) == 0) c.narrower = 120 * (1 + pick(5));
           changes.push_back(c);
         }
-        // Tables are not moved yet: a moved table and its undo do not give
-        // back the stretch limits its cells' lines were laid with.
-        bool table = false;
-        for (const Change& c : changes) table = table || c.object->type == OBJ_TABLE;
-        const bool move = extra() % 3 == 0 && !table;
+        const bool move = extra() % 3 == 0;
         if (std::getenv("KV_UNDO_TRACE")) {
           std::fprintf(stderr, "  %s", move ? "move" : "edit");
           for (const Change& c : changes) std::fprintf(stderr, " %s", objTypeName(c.object->type));
@@ -2428,7 +2426,8 @@ TEST_F(Undo, PerformingSwitchesTheViewToTheToolOfItsStep) {
 }
 
 // Moving objects and undoing the move gives the saved bytes back, for each
-// object of the sample's first page moved alone and for all of them moved
+// object of the sample's first page moved alone (a table's cells laid out
+// where they were) and for all of them moved
 // together (the Move Objects step moves exactly what it moved back).
 TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
   const std::vector<OBJECTSTR*> chain = PageChain(0);
@@ -2450,11 +2449,6 @@ TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
     SCOPED_TRACE(set.size() == 1 ? "object of type " + std::to_string(set[0]->type) : std::string("every object"));
     gxClearUndo(nullptr);
     select(set);
-    // A moved table and its undo do not give back the stretch limits its
-    // cells' lines were laid with (known, as in the random sessions): for a
-    // set holding a table only the places are compared, not the bytes.
-    bool table = false;
-    for (OBJECTSTR* o : set) table = table || o->type == OBJ_TABLE;
     std::vector<std::pair<int32_t, int32_t>> places;
     for (OBJECTSTR* o : set) places.emplace_back(o->x, o->y);
     auto samePlaces = [&](int32_t shift) {
@@ -2469,18 +2463,183 @@ TEST_F(Undo, MovingObjectsAndUndoingGivesTheSavedBytesBack) {
     EXPECT_TRUE(samePlaces(100)) << "moved";
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(samePlaces(0)) << "undo";
-    if (!table) {
-      EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
-    }
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(samePlaces(100)) << "redo";
-    if (!table) {
-      EXPECT_TRUE(SameBytes(Saved(), moved)) << "redo";
-    }
+    EXPECT_TRUE(SameBytes(Saved(), moved)) << "redo";
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(samePlaces(0)) << "undo again";
-    if (!table) {
-      EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
-    }
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
   }
+}
+
+// Copy, Cut and Paste of objects through the internal clipboard. Copy
+// leaves the document as it was and puts copies 600 units right and down
+// on the clipboard; Cut moves the objects themselves there, and its undo
+// puts exactly them back (the clipboard keeps copies, so Paste still
+// works); Paste adds copies and its undo takes them out again. After each
+// step and each undo and redo the document saves to the bytes of the state
+// it claims.
+TEST_F(Undo, ObjectsCopiedCutAndPastedThroughTheClipboard) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  const struct {
+    const char* name;
+    int32_t count;
+  } cases[] = {{"one object", 1}, {"three objects", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    txtClearClipboard(clip);
+    const Bytes original = Saved();
+    std::vector<OBJECTSTR*> chosen = SelectObjects(c.count);
+    ASSERT_EQ(static_cast<int32_t>(chosen.size()), c.count);
+    const int32_t page = view_->currentPage;
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (OBJECTSTR* o : chosen) places.emplace_back(o->x, o->y);
+    const size_t onPage = PageChain(page).size();
+
+    // Copy: nothing changes in the document.
+    ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 0, UNDO_CUT_OBJECTS), 1);
+    EXPECT_TRUE(SameBytes(Saved(), original)) << "copy";
+    EXPECT_EQ(gxUndo(nullptr), 0) << "copy leaves nothing to undo";
+    int32_t n = 0;
+    OBJECTSTR** held = txtClipboardObjects(clip, &n);
+    ASSERT_EQ(n, c.count);
+    EXPECT_EQ(clip->kind, c.count == 1 ? CLIP_OBJECT : CLIP_OBJECTS);
+    EXPECT_EQ(clip->source, doc_);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_NE(held[i], chosen[static_cast<size_t>(i)]);
+      EXPECT_EQ(held[i]->type, chosen[static_cast<size_t>(i)]->type);
+      EXPECT_EQ(held[i]->x, places[static_cast<size_t>(i)].first + 600);
+      EXPECT_EQ(held[i]->y, places[static_cast<size_t>(i)].second + 600);
+      EXPECT_EQ(held[i]->page, -1);
+    }
+
+    // Paste of the copies: in front of the page's objects, selected.
+    ASSERT_EQ(txtGetPasteOrigin(doc_, view_, -1), 1);
+    const std::vector<OBJECTSTR*> pastedChain = PageChain(page);
+    ASSERT_EQ(pastedChain.size(), onPage + static_cast<size_t>(c.count));
+    EXPECT_EQ(view_->selectedCount, c.count);
+    for (int32_t i = 0; i < c.count; ++i) {
+      OBJECTSTR* o = pastedChain[onPage + static_cast<size_t>(i)];
+      EXPECT_TRUE(o->state & OS_SELECTED);
+      EXPECT_EQ(o->x, places[static_cast<size_t>(i)].first + 600);
+    }
+    const Bytes pasted = Saved();
+    EXPECT_FALSE(SameBytes(pasted, original));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(PageChain(page).size(), onPage) << "undo of the paste";
+    EXPECT_TRUE(SameBytes(Saved(), original)) << "undo of the paste";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), pasted)) << "redo of the paste";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), original)) << "undo of the paste again";
+
+    // Cut: the objects themselves go to the clipboard.
+    gxClearUndo(nullptr);
+    chosen = SelectObjects(c.count);
+    ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 1, UNDO_CUT_OBJECTS), 1);
+    held = txtClipboardObjects(clip, &n);
+    ASSERT_EQ(n, c.count);
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(held[i], chosen[static_cast<size_t>(i)]);
+    EXPECT_EQ(PageChain(page).size(), onPage - static_cast<size_t>(c.count));
+    const Bytes cut = Saved();
+    EXPECT_FALSE(SameBytes(cut, original));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), original)) << "undo of the cut";
+    for (OBJECTSTR* o : chosen) EXPECT_GE(o->page, 0) << "the cut objects themselves are back";
+    held = txtClipboardObjects(clip, &n);
+    ASSERT_EQ(n, c.count) << "the clipboard keeps copies";
+    for (int32_t i = 0; i < n; ++i) EXPECT_NE(held[i], chosen[static_cast<size_t>(i)]);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), cut)) << "redo of the cut";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), original)) << "undo of the cut again";
+    // What the clipboard kept pastes as the cut objects were.
+    ASSERT_EQ(txtGetPasteOrigin(doc_, view_, page), 1);
+    const std::vector<OBJECTSTR*> after = PageChain(page);
+    ASSERT_EQ(after.size(), onPage + static_cast<size_t>(c.count));
+    for (int32_t i = 0; i < c.count; ++i) EXPECT_EQ(after[onPage + static_cast<size_t>(i)]->x, places[static_cast<size_t>(i)].first);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), original));
+  }
+  txtClearClipboard(clip);
+}
+
+// A cut whose objects no longer are on the clipboard (cells were copied over
+// them) cannot be undone: nothing is put back, nothing is freed twice.
+TEST_F(Undo, UndoOfACutWhoseClipboardWasReplacedChangesNothing) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(SelectObjects(2).size(), 2u);
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 1, UNDO_CUT_OBJECTS), 1);
+  const Bytes cut = Saved();
+  // Something else of the same count takes the clipboard without clearing
+  // the undo store.
+  OBJECTSTR* other = nullptr;
+  for (int32_t p = 0; p < doc_->pageCount && !other; ++p) other = doc_->pages[p].firstObject;
+  ASSERT_NE(other, nullptr);
+  auto** copies = static_cast<OBJECTSTR**>(vmAlloc(2 * sizeof(OBJECTSTR*), 0));
+  ASSERT_NE(copies, nullptr);
+  copies[0] = txtCloneObject(doc_, doc_, other, 1);
+  copies[1] = txtCloneObject(doc_, doc_, other, 1);
+  ASSERT_TRUE(copies[0] && copies[1]);
+  txtClearClipboard(clip);
+  clip->kind = CLIP_OBJECTS;
+  clip->data = copies;
+  clip->count = 2;
+  clip->source = doc_;
+  EXPECT_EQ(gxUndo(nullptr), 0);
+  EXPECT_TRUE(SameBytes(Saved(), cut));
+  EXPECT_EQ(clip->data, copies);
+  txtClearClipboard(clip);
+}
+
+// Closing a document lets the clipboard go of what was taken from it.
+TEST_F(Undo, ClosingTheDocumentEmptiesTheClipboardOfItsObjects) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode ? "cut" : "copy");
+    ASSERT_EQ(SelectObjects(2).size(), 2u);
+    ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, mode, UNDO_CUT_OBJECTS), 1);
+    ASSERT_EQ(clip->source, doc_);
+    gxClearUndo(nullptr);
+    winFreeLoadedDocument(view_);
+    view_ = nullptr;
+    EXPECT_EQ(clip->kind, CLIP_EMPTY);
+    EXPECT_EQ(clip->data, nullptr);
+    view_ = winLoadDocument(kvos::ToUtf16(path_).c_str());
+    ASSERT_NE(view_, nullptr);
+    doc_ = view_->document;
+  }
+}
+
+// Which cell ranges of a free table stand for the whole table (copied as
+// the table object) and which are cells.
+TEST_F(Undo, CellsCoverTheTableOnlyWhenEveryCellOfEveryRowIsIn) {
+  int32_t page = -1;
+  TABLEOBJSTR* table = FindTable(doc_, &page);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* grid = table->grid;
+  ASSERT_EQ(grid->rows, 1);
+  const int32_t c = grid->rowArray[0].cellCount;
+  ASSERT_GE(c, 2);
+  const struct {
+    const char* name;
+    int32_t r1, c1, r2, c2;
+    int32_t covers;
+  } cases[] = {
+      {"every cell", 0, 0, 0, c - 1, 1},
+      {"past the last column", 0, 0, 0, c + 3, 1},
+      {"all but the last cell", 0, 0, 0, c - 2, 0},
+      {"all but the first cell", 0, 1, 0, c - 1, 0},
+  };
+  const Bytes before = Saved();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CLIPBOARDSTR clip{};
+    EXPECT_EQ(docCellsCoverTable(view_, grid, table, k.r1, k.c1, k.r2, k.c2, 0, &clip), k.covers);
+    EXPECT_EQ(clip.kind, k.covers ? CLIP_OBJECT : CLIP_EMPTY);
+    txtClearClipboard(&clip);
+  }
+  EXPECT_TRUE(SameBytes(Saved(), before)) << "copying changes nothing";
 }

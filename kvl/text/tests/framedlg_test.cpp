@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "doc/fmttables.h"
+#include "doc/textfx.h"
+#include "text/charsel.h"
 #include "framedoc.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -286,6 +288,90 @@ TEST(FrameDialog, TheSampleShowsTheSampleText) {
   gxTestSetDrawnItemHook(nullptr, nullptr);
   ASSERT_EQ(look.drawn, 1);
   EXPECT_GT(look.dark, 30);
+}
+
+// The colour of all of a frame's characters, 255 when they differ.
+int32_t TextColour(TEXTFRAMESTR* f) {
+  CHARFMTSTR summary{};
+  txtCollectStoreCharFormats(f->store, &summary, 1, 0);
+  return summary.color;
+}
+
+// Gives the frame's characters one colour, or the first one another.
+void ColourText(DialogRun& r, uint8_t colour, uint8_t firstColour) {
+  CHARFMTSTR change;
+  txtInitCharFormatMask(&change);
+  change.color = colour;
+  txtApplyCharChangeToStore(&r.doc.s.v, r.f->store, &change, 0, 0);
+  if (firstColour == colour) return;
+  change.color = firstColour;
+  TEXTPOSSTR from{}, to{};
+  from.paragraph = to.paragraph = r.f->store->first;
+  to.offset = 1;
+  txtApplyCharChangeToRange(r.doc.d(), r.f->store, &from, &to, &change, 0, 0);
+}
+
+TEST(FrameDialog, TheTextFillButtonSetsTheTextColourThroughItsLinkedColours) {
+  // The text fill starts as a blend of colours 2 and 3 with nothing
+  // linked; the text is colour 1 (or its first character colour 6).
+  const struct {
+    const char* what;
+    uint8_t firstColour;  // 1: all of the text is colour 1
+    std::vector<std::string> script;
+    int32_t result;
+    int32_t textColour;  // 255: the characters keep their different colours
+    uint16_t modeA;
+    SHADESTR fill;
+  } cases[] = {
+      {"the second colour linked and a new one chosen there", 1,
+       {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; set 1 5; ok"}, 1, 5, 2, {0, 240, 100, 100, 2, 3}},
+      {"the first colour linked and a new one chosen", 1,
+       {"dialog 2014: press 101; ok", "dialog 2031: set 5 1; set 0 6; ok"}, 1, 6, 1, {0, 240, 100, 100, 2, 3}},
+      {"linked but left as the text's colour", 1, {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; ok"}, 1, 1,
+       2, {0, 240, 100, 100, 2, 3}},
+      {"an unlinked colour changes only the fill", 1, {"dialog 2014: press 101; ok", "dialog 2031: set 1 5; ok"}, 1,
+       1, 0, {0, 240, 100, 100, 2, 5}},
+      {"the Shades dialog cancelled", 1, {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; set 1 5; cancel"}, 1,
+       1, 0, {0, 240, 100, 100, 2, 3}},
+      {"the frame dialog cancelled", 1, {"dialog 2014: press 101; cancel", "dialog 2031: set 6 1; set 1 5; ok"}, 0, 1,
+       0, {0, 240, 100, 100, 2, 3}},
+      {"text of two colours, linked but untouched, keeps both", 6,
+       {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; ok"}, 1, 255, 2, {0, 240, 100, 100, 2, 3}},
+      {"text of two colours takes the one chosen", 6,
+       {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; set 1 4; ok"}, 1, 4, 2, {0, 240, 100, 100, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    DialogRun r;
+    ColourText(r, 1, c.firstColour);
+    r.f->attrs.shade1 = SHADESTR{0, 240, 100, 100, 2, 3};
+    r.f->attrs.flags = TFX_MARK_A;
+    EXPECT_EQ(r.Run(c.script), c.result) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    EXPECT_EQ(TextColour(r.f), c.textColour) << c.what;
+    if (c.result) {
+      EXPECT_EQ(r.f->attrs.flags & TFX_MODE_A, c.modeA) << c.what;
+      const bool shadesConfirmed = c.script[1].find("cancel") == std::string::npos;
+      EXPECT_EQ((r.f->attrs.flags & TFX_MARK_A) != 0, !shadesConfirmed) << c.what << ": the mark goes with a choice";
+    }
+    const SHADESTR& f = r.f->attrs.shade1;
+    EXPECT_EQ(f.kind, c.fill.kind) << c.what;
+    EXPECT_EQ(f.color1, c.fill.color1) << c.what;
+    EXPECT_EQ(f.color2, c.fill.color2) << c.what;
+  }
+}
+
+TEST(FrameDialog, TheShadowColourButtonEditsTheShadowFill) {
+  DialogRun r;
+  r.f->attrs.shade2 = SHADESTR{0, 0, 100, 100, 0, 7};
+  r.f->attrs.flags = TFX_MARK_B | TFX_MARK_A;
+  ASSERT_EQ(r.Run({"dialog 2014: press 103; press 107; ok", "dialog 2031: set 0 4; ok"}), 1);
+  EXPECT_EQ(r.f->attrs.shade2.kind, 1);
+  EXPECT_EQ(r.f->attrs.shade2.color1, 4);
+  EXPECT_EQ(r.f->attrs.flags, TFX_MARK_A) << "mode B taken, its mark cleared, the others kept";
+  EXPECT_EQ(static_cast<int16_t>(r.f->attrs.values[2]), 8);
+  // Cancelled, the shadow stays.
+  ASSERT_EQ(r.Run({"dialog 2014: press 103; ok", "dialog 2031: set 0 6; cancel"}), 1);
+  EXPECT_EQ(r.f->attrs.shade2.color1, 4);
 }
 
 }  // namespace

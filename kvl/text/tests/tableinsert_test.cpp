@@ -7,6 +7,9 @@
 #include <string>
 
 #include "tablefixture.h"
+#include "doc/fmtservices.h"
+#include "doc/fmttables.h"
+#include "text/tablegrid.h"
 #include "text/tableinsert.h"
 
 namespace {
@@ -94,6 +97,74 @@ TEST(InsertTable, NestedIntoACell) {
   EXPECT_EQ(cell->owner, nested);
   EXPECT_EQ(CellText(nested, 0, 0), u"abc");
   t.CheckSaved(table, "nested");
+}
+
+}  // namespace
+
+namespace {
+
+// A side of a cell's border box (0 top, 1 bottom, 2 left, 3 right).
+BORDERLINESTR Side(DOCUMENTSTR* d, const TABLEGRIDSTR* g, int32_t r, int32_t c, int32_t side) {
+  const int16_t box = g->rowArray[r].firstCell[c].border;
+  return box >= 0 && box < d->cellBorders.count ? d->cellBorders.entries[box].sides[side] : BORDERLINESTR{};
+}
+SHADESTR Shade(DOCUMENTSTR* d, const TABLEGRIDSTR* g, int32_t r, int32_t c) {
+  const int16_t box = g->rowArray[r].firstCell[c].border;
+  return box >= 0 && box < d->cellBorders.count ? d->cellBorders.entries[box].shade : SHADESTR{};
+}
+// The same line; any side of kind none is no line.
+bool Same(const BORDERLINESTR& a, const BORDERLINESTR& b) {
+  if (b.kind == 0) return a.kind == 0;
+  return a.kind == b.kind && a.color == b.color && a.width[0] == b.width[0];
+}
+
+// New grids and the program-wide default border box: a table's own grid
+// takes its four sides outside and its shade in every cell; a default
+// never given values, and a nested grid, start without lines.
+TEST(NewTableGrid, StartsFromTheProgramWideDefaultBorder) {
+  CELLBORDERSTR* defaults = dlgDefaultCellBorder();
+  ASSERT_NE(defaults, nullptr);
+  const CELLBORDERSTR saved = *defaults;
+  const BORDERLINESTR line{1, 3, {24, 0, 0}}, none{};
+  const SHADESTR solid{0, 1, 100, 100, 5, 0};  // solid colour 5
+  struct Case {
+    const char* what;
+    bool given;
+    int32_t ownerKind;
+    BORDERLINESTR outside;
+    bool shaded;
+  } const cases[] = {
+      {"a default never given values", false, TG_OWNER_TABLE, none, false},
+      {"a given default", true, TG_OWNER_TABLE, line, true},
+      {"a nested grid", true, TG_OWNER_GRID, none, true},
+  };
+  for (const Case& c : cases) {
+    TableSession t;
+    *defaults = CELLBORDERSTR{};
+    if (c.given) {
+      for (BORDERLINESTR& s : defaults->sides) s = line;
+      defaults->shade = solid;
+    }
+    // The owner: a table, or for a nested grid that table's grid.
+    TABLEOBJSTR* holder = t.FreeTable({1});
+    void* owner = c.ownerKind == TG_OWNER_GRID ? static_cast<void*>(holder->grid) : holder;
+    int32_t height = 0;
+    TABLEGRIDSTR* g = txtCreateTableGrid(t.d, &t.s.v, c.ownerKind, owner, 400, 400, 0, 2, 2, 1200, &height, 1);
+    ASSERT_NE(g, nullptr) << c.what;
+    for (int32_t side : {0, 2}) EXPECT_TRUE(Same(Side(t.d, g, 0, 0, side), c.outside)) << c.what << " side " << side;
+    for (int32_t side : {1, 3}) EXPECT_TRUE(Same(Side(t.d, g, 1, 1, side), c.outside)) << c.what << " side " << side;
+    EXPECT_EQ(Side(t.d, g, 0, 0, 3).kind, 0) << c.what << ": no line between the cells";
+    EXPECT_EQ(Side(t.d, g, 0, 0, 1).kind, 0) << c.what << ": no line between the rows";
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t col = 0; col < 2; ++col) {
+        const SHADESTR s = Shade(t.d, g, r, col);
+        EXPECT_EQ(s.kind, c.shaded ? solid.kind : 0) << c.what << " cell " << r << "," << col;
+        EXPECT_EQ(s.color1, c.shaded ? solid.color1 : 0) << c.what << " cell " << r << "," << col;
+      }
+    txtFreeTableGrid(g);
+    objFree(t.d, holder);
+  }
+  *defaults = saved;
 }
 
 }  // namespace

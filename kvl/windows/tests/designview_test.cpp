@@ -10,6 +10,7 @@
 #include <string>
 
 #include "canvas/viewscroll.h"
+#include "data/fields.h"
 #include "text/layout.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
@@ -560,6 +561,84 @@ TEST_F(DesignView, DoubleClicksOpenTheObjectsPropertiesOrSelectAWord) {
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.what << ": no dialog was due";
     if (!c.dialog && view_->toolMode == 1) {
       EXPECT_EQ(view_->selectionMode, 1) << c.what << ": a word selected";
+    }
+  }
+  gxClearUndo(nullptr);
+}
+
+// A double click on a field's value in the text being edited selects the
+// whole field element, and the menu then offers to edit it; a double click
+// on the text beside it still selects a word. The dialogs a field opens
+// are not built: none is shown.
+TEST_F(DesignView, DoubleClickOnAFieldSelectsTheWholeElement) {
+  const int32_t page = view_->currentPage;
+  SendMessage(window_, WM_COMMAND, 496, 0);
+  SendMessage(window_, WM_COMMAND, 545, 0);
+  const POINT a = ToDevice(page, 1200, 1200), b = ToDevice(page, 6000, 2400);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  ASSERT_EQ(view_->toolMode, 1);
+  for (char16_t c : std::u16string(u"Hello ")) SendMessage(window_, WM_CHAR, c, 0);
+  // Insert Date at the caret, then a word after it.
+  SendMessage(window_, WM_COMMAND, 420, 0);
+  for (char16_t c : std::u16string(u" world")) SendMessage(window_, WM_CHAR, c, 0);
+  TEXTSTORESTR* store = view_->editStore;
+  ASSERT_NE(store, nullptr);
+  PARAGRAPHSTR* p = store->first;
+  ASSERT_NE(p, nullptr);
+  // Where the layout put the field's value and the first word, on the page.
+  auto centre = [&](bool field) {
+    for (uint16_t q = 0; q < p->runCount; ++q) {
+      const TEXTRUNSTR& r = p->runs[q];
+      if (((r.flags & MRG_RUN_FIELD) != 0) != field || r.length == 0) continue;
+      const LAYOUTENTRYSTR& e = store->layout[r.entry & TR_ENTRY_MASK];
+      return ToDevice(page, e.left + r.x + (field ? r.width / 2 : 150), 1200 + 150);  // the frame's first line
+    }
+    ADD_FAILURE() << "no such piece";
+    return POINT{0, 0};
+  };
+  // The element stands after the first word (and any format codes).
+  uint32_t start = 0;
+  while (start < p->length && p->text[start] != TC_FIELD) start += p->text[start] == TC_FORMAT ? 5 : 1;
+  ASSERT_LT(start, p->length);
+  std::u16string before;
+  for (uint32_t i = 0; i < start; i += p->text[i] == TC_FORMAT ? 5 : 1)
+    if (p->text[i] != TC_FORMAT) before += p->text[i];
+  EXPECT_EQ(before.substr(0, 5), u"Hello");
+  ASSERT_EQ(p->text[start + 2], MRG_FIELD_DATETIME);
+  const uint32_t length = p->text[start + 1] + 6u;
+  const struct {
+    const char* what;
+    POINT at;
+    bool field;
+  } cases[] = {
+      {"on the date", centre(true), true},
+      {"on the first word", centre(false), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxScriptClear();
+    const LPARAM at = Point(c.at.x, c.at.y);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, at);
+    SendMessage(window_, WM_LBUTTONUP, 0, at);
+    SendMessage(window_, WM_LBUTTONDBLCLK, 1, at);
+    SendMessage(window_, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(gxScriptUnscripted(), 0) << "no dialog was due";
+    EXPECT_EQ(view_->selectionMode, 1);
+    const TEXTPOSSTR& anchor = view_->selEnds[SELEND_ANCHOR].position;
+    const TEXTPOSSTR& caret = view_->selEnds[SELEND_CARET].position;
+    const uint32_t low = std::min(anchor.offset, caret.offset), high = std::max(anchor.offset, caret.offset);
+    if (c.field) {
+      EXPECT_EQ(low, start);
+      EXPECT_EQ(high, start + length);
+      EXPECT_EQ(mrgSelectedFieldElement(view_), p->text + start);
+    } else {
+      // A word is selected as the text engine sees words; never the
+      // field alone.
+      EXPECT_LT(low, start);
+      EXPECT_GT(high, low);
+      EXPECT_EQ(mrgSelectedFieldElement(view_), nullptr);
     }
   }
   gxClearUndo(nullptr);

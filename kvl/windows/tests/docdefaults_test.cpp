@@ -100,6 +100,11 @@ TEST_F(NewDocument, SingleValues) {
   for (const Case& c : cases) EXPECT_EQ(c.value, c.expect) << c.field;
   ASSERT_TRUE(d->mergeSourceName);
   EXPECT_EQ(d->mergeSourceName[0], 0);
+  // Without a source the merge fields offer the default names (both halves).
+  ASSERT_EQ(d->fieldCount, 10);
+  ASSERT_TRUE(d->fieldNames && d->fieldTitles);
+  EXPECT_EQ(std::u16string(d->fieldNames[0]), u"Title");
+  EXPECT_EQ(std::u16string(d->fieldTitles[9]), u"Phone");
   EXPECT_EQ(d->path[0], 0);
   for (GXPOOL* pool : d->pools) EXPECT_TRUE(pool);
   EXPECT_EQ(d->infoContext, prnMeasuringContext());

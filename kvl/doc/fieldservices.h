@@ -1,0 +1,39 @@
+// What the field code of playlists and mail merge needs of the text engine,
+// the document windows and the format and insert dialogs to take a field
+// element as a whole (select it, show the selection, open its dialog).
+#pragma once
+
+#include <cstdint>
+
+#include "gxmemman/gxbase.h"
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct TEXTPOSSTR;
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+// Text engine (text/textpos.cpp, text/textenter.cpp): a position's piece
+// and piece offset from its offset; both ends of the view's selection set
+// in a store (flag: the selection mode follows whether they differ).
+void txtPosLocateFromOffset(TEXTPOSSTR* position);
+int32_t txtSetSelection(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* caret, const TEXTPOSSTR* anchor,
+                        int32_t flag);
+
+// Document windows (windows/designview.cpp, installed by
+// winInstallDocServices): the view's selection display drawn (1) or
+// removed (0). Null without the windows: nothing is drawn.
+inline void (*winShowSelectionHook)(VIEWSTR* view, int32_t show) = nullptr;
+inline void winShowSelectionIfAny(VIEWSTR* view, int32_t show) {
+  if (winShowSelectionHook) winShowSelectionHook(view, show);
+}
+
+// Format and insert dialogs (data/fielddlg_pending.cpp until they land):
+// the modeless Insert Field dialog (mode 0 picks its page from the
+// selection; 1 when it opened), the serial-number dialog of the global
+// counter for a counter field (1 when the element names that counter and
+// the dialog was shown, else 0), and the counters dialog on one counter
+// (the index shown when confirmed, else -1).
+int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
+int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
+int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);
