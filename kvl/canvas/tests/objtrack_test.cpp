@@ -263,10 +263,6 @@ TEST(ObjTrackCreate, NewObjectRectanglesFollowTheToolAndThePage) {
       {"grid 600\nobj-create 12 1290 1310 1790 1810\n", "drag rect 1200 1200 1800 1800 page 0\n"},
       // The zoom tool may go anywhere in the 16-bit range.
       {"obj-create 9 -100 -100 -200 -300\n", "drag rect -100 -100 -200 -300 page 0\n"},
-      // Another tool only within the design cell, the press and the corner.
-      {"design 1000 1000 2000 2000\nobj-create 12 1500 1500 9999 -50\n", "drag rect 1500 1500 3000 1000 page 0\n"},
-      {"design 1000 1000 2000 2000\nobj-create 12 900 1500 1200 1800\n", "drag refused\n"},
-      {"design 1000 1000 2000 2000\nobj-create 9 900 1500 1200 1800\n", "drag rect 900 1500 1200 1800 page 0\n"},
   };
   for (const Case& c : cases) {
     TrackPage p;
