@@ -359,6 +359,39 @@ int32_t viewDesignRect(const DOCUMENTSTR* d, RECT* rect) {
   return 1;
 }
 
+int32_t objGetPositionLimits(VIEWSTR* view, const OBJECTSTR* object, int16_t limits[4], int32_t origin[2],
+                             int32_t page, int32_t keepCell) {
+  (void)keepCell;
+  if (limits) limits[0] = limits[1] = limits[2] = limits[3] = 0;
+  if (origin) origin[0] = origin[1] = 0;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !limits || !d->mainText || !d->mainText->layout || page < 0 || page >= d->mainText->entryCount) return 0;
+  RECT pr{};
+  viewGetLayoutEntryRect(d->mainText, page, &pr);
+  // Objects are placed from the page area's top-left corner.
+  int64_t left = 0, top = 0, right = int64_t{pr.right} - pr.left, bottom = int64_t{pr.bottom} - pr.top;
+  RECT r{};
+  if (object) objGetRect(object, &r, 0);
+  const int64_t w = object ? int64_t{r.right} - r.left : 0, h = object ? int64_t{r.bottom} - r.top : 0;
+  RECT design{};
+  if (viewDesignRect(d, &design)) {
+    left = std::max<int64_t>(left, design.left - w);
+    right = std::min<int64_t>(right, design.right + w);
+    top = std::max<int64_t>(top, design.top - h);
+    bottom = std::min<int64_t>(bottom, design.bottom + h);
+  }
+  const auto i16 = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); };
+  limits[0] = i16(left);
+  limits[1] = i16(top);
+  limits[2] = i16(right);
+  limits[3] = i16(bottom);
+  if (origin) {
+    origin[0] = d->cellOrigin[0];
+    origin[1] = d->cellOrigin[1];
+  }
+  return 1;
+}
+
 int32_t viewAlignSelection(VIEWSTR* view, int32_t kind) {
   if (!view || !view->document || view->selectedCount <= 0 || kind < 0 || kind > 7) return 0;
   int32_t count = 0;

@@ -54,6 +54,16 @@ int32_t viewSelectInRect(VIEWSTR* view, const RECT* rect, int32_t keys);
 int32_t viewAlignSelection(VIEWSTR* view, int32_t kind);
 // The current design cell's rectangle (origin and size less the allowance).
 int32_t viewDesignRect(const DOCUMENTSTR* document, RECT* rect);
+// The range an object's x and y may take on a page of the view (limits:
+// left, top, right, bottom): the page's area, narrowed to where at least
+// part of an object of the object's size (0 x 0 for null) still meets the
+// design cell. origin, when given, gets the design cell's origin, which the
+// property dialogs show positions from. 1, or 0 for a page that is not
+// laid out (limits and origin zeroed). keepCell is accepted for callers
+// that already brought the design cell up to date; the cell is read as
+// the document keeps it.
+int32_t objGetPositionLimits(VIEWSTR* view, const OBJECTSTR* object, int16_t limits[4], int32_t origin[2],
+                             int32_t page, int32_t keepCell);
 
 // The guide snap distance in design units on the context (a 96 dpi screen
 // at 100 % without one).

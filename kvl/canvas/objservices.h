@@ -10,6 +10,7 @@
 
 #include "canvas/tabledraw.h"
 #include "text/framestore.h"
+#include "text/parasel.h"
 #include "text/tablelayout.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
@@ -25,8 +26,7 @@ struct TEXTSTORESTR;
 // Document windows: the document's current view, or null.
 VIEWSTR* winDocumentView(DOCUMENTSTR* document);
 
-// Text engine.
-void txtQueueParaStripUpdate(VIEWSTR* view);
+// Text engine (txtQueueParaStripUpdate: text/parasel.h).
 // Defined by the text engine (text/layout.h).
 int32_t txtReformatObject(VIEWSTR* view, OBJECTSTR* object, int32_t flags);
 OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);

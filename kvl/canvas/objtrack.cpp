@@ -18,6 +18,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "text/layout.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
 
@@ -38,6 +39,10 @@ TRACKSTR g_track{};
 bool g_guideShown = false;
 // Whether the XOR outline of a rubber band is on the screen.
 bool g_bandShown = false;
+// The pressed-moved flag and the pointer's offset from the press, while a
+// press has not started a drag.
+bool g_pressedMoved = false;
+int32_t g_pressedDx = 0, g_pressedDy = 0;
 
 // Draws (or, drawn twice, erases) the strip of the guide being dragged.
 void ToggleGuideStrip(VIEWSTR* view) {
@@ -224,44 +229,58 @@ bool IsPointerTool(const VIEWSTR* view) {
   return view->toolMode == kToolSelect || view->toolMode == kToolCrop || view->toolMode == kToolGroup;
 }
 
-int32_t HitGuide(VIEWSTR* view, int32_t page, int32_t x, int32_t y) {
-  DOCUMENTSTR* d = view->document;
-  const int32_t tolY = viewSnapDistance(view->dc, d, 1), tolX = viewSnapDistance(view->dc, d, 0);
+}  // namespace
+
+int32_t viewHitGuideList(DOCUMENTSTR* d, VIEWSTR* view, PAGESTR* record, int32_t page, int32_t x, int32_t y) {
+  if (!d || !view || !record || page != d->cellPage) return 0;
   const int64_t rx = int64_t{x} - d->cellOrigin[0], ry = int64_t{y} - d->cellOrigin[1];
   if (rx > d->cellExtent[0] || ry > d->cellExtent[1] || rx < INT32_MIN || ry < INT32_MIN) return 0;
-  auto test = [&](PAGESTR* rec, int32_t masterBit) -> int32_t {
-    if (!rec) return 0;
-    int32_t i = guideHitIndex(rec->horizontalGuides, static_cast<int32_t>(ry), tolY);
-    if (i >= 0) {
-      g_drag.value = i | masterBit;
-      g_drag.dragRect[0] = d->cellOriginLessOffset[0];
-      g_drag.dragRect[2] = ClampI32(int64_t{d->cellOrigin[0]} + d->cellExtent[0]);
-      g_drag.dragRect[1] = g_drag.dragRect[3] = 0;
-      return HIT_HORZ_GUIDE;
-    }
-    i = guideHitIndex(rec->verticalGuides, static_cast<int32_t>(rx), tolX);
-    if (i >= 0) {
-      g_drag.value = i | masterBit;
-      g_drag.dragRect[1] = d->cellOriginLessOffset[1];
-      g_drag.dragRect[3] = ClampI32(int64_t{d->cellOrigin[1]} + d->cellExtent[1]);
-      g_drag.dragRect[0] = g_drag.dragRect[2] = 0;
-      return HIT_VERT_GUIDE;
-    }
-    return 0;
-  };
-  int32_t hit = test(objPageRecord(d, page), 0);
-  if (!hit && !(d->viewFlags & kNoMasterHits) && objPageRecord(d, page))
-    hit = test(winGetPageRecord(d, page, 0), 0x8000);
-  return hit;
+  // The snap distance in pixels is the reach, in design units of each axis.
+  const int32_t tolY = viewSnapDistance(view->dc, d, 1), tolX = viewSnapDistance(view->dc, d, 0);
+  int32_t i = guideHitIndex(record->horizontalGuides, static_cast<int32_t>(ry), tolY);
+  if (i >= 0) {
+    g_drag.value = i;
+    g_drag.dragRect[0] = d->cellOriginLessOffset[0];
+    g_drag.dragRect[2] = ClampI32(int64_t{d->cellOrigin[0]} + d->cellExtent[0]);
+    g_drag.dragRect[1] = g_drag.dragRect[3] = 0;
+    return HIT_HORZ_GUIDE;
+  }
+  i = guideHitIndex(record->verticalGuides, static_cast<int32_t>(rx), tolX);
+  if (i >= 0) {
+    g_drag.value = i;
+    g_drag.dragRect[1] = d->cellOriginLessOffset[1];
+    g_drag.dragRect[3] = ClampI32(int64_t{d->cellOrigin[1]} + d->cellExtent[1]);
+    g_drag.dragRect[0] = g_drag.dragRect[2] = 0;
+    return HIT_VERT_GUIDE;
+  }
+  return 0;
 }
 
-}  // namespace
+int32_t viewHitGuide(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t x, int32_t y) {
+  if (!d || !view) return 0;
+  PAGESTR* own = objPageRecord(d, page);
+  if (!own) return 0;
+  int32_t hit = viewHitGuideList(d, view, own, page, x, y);
+  if (!hit && !(d->viewFlags & kNoMasterHits)) {
+    hit = viewHitGuideList(d, view, winGetPageRecord(d, page, 0), page, x, y);
+    if (hit) g_drag.value |= 0x8000;
+  }
+  return hit;
+}
 
 DRAGSTATESTR* viewDragState() { return &g_drag; }
 TRACKSTR* viewTrackState() { return &g_track; }
 
+int32_t viewPressedMoved(int32_t* dx, int32_t* dy) {
+  if (dx) *dx = g_pressedDx;
+  if (dy) *dy = g_pressedDy;
+  return g_pressedMoved ? 1 : 0;
+}
+
 void viewResetTracking() {
   FreeMoveList();
+  g_pressedMoved = false;
+  g_pressedDx = g_pressedDy = 0;
   g_guideShown = false;
   g_bandShown = false;
   g_track = TRACKSTR{};
@@ -429,6 +448,8 @@ int32_t objPointerDown(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y, int32_
     }
   }
   g_drag.part = part;
+  // The cursor and status text of the part pressed.
+  objSetHitCursor(view, o, part, x, y);
   if (view->currentObject && part > 0) dragStart(view, view->currentObject, page, x, y, part, keys);
   return part;
 }
@@ -446,6 +467,8 @@ int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int
   g_drag.part = 0;
   g_track.moved = 0;
   g_guideShown = false;
+  g_pressedMoved = false;
+  g_pressedDx = g_pressedDy = 0;
   if (!objPageRecord(view->document, page)) {
     g_drag.trackingKind = TRACK_IDLE;  // not on a page: nothing to press
     return 0;
@@ -462,7 +485,7 @@ int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int
   if (!shift) {
     viewSelectObject(view, nullptr, 0);
     if (!(view->document->viewFlags & kNoGuideHits)) {
-      const int32_t hit = HitGuide(view, page, x, y);
+      const int32_t hit = viewHitGuide(view->document, view, page, x, y);
       if (hit) {
         g_drag.part = hit;
         return hit;
@@ -474,6 +497,53 @@ int32_t viewPointerDownAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int
   return 0;
 }
 
+void trackMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (!view || !view->document || g_drag.view != view || g_drag.trackingKind != TRACK_OBJECT) return;
+  x = ClampPoint(x);
+  y = ClampPoint(y);
+  DOCUMENTSTR* d = view->document;
+  if (!g_track.moved) {
+    if (std::llabs(int64_t{x} - g_track.startX) < viewDragThreshold(view, 0) &&
+        std::llabs(int64_t{y} - g_track.startY) < viewDragThreshold(view, 1))
+      return;
+    g_track.moved = 1;
+  }
+  if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) {
+    // The old band is erased and the new one drawn.
+    if (g_bandShown) ToggleBand(view);
+    g_track.currentX = x;
+    g_track.currentY = y;
+    ToggleBand(view);
+    return;
+  }
+  const int32_t before = d->modified;
+  d->modified = 0;
+  if (g_track.kind == DRAG_MOVE) {
+    MoveStep(view, x, y);
+  } else if (g_track.kind >= 2 && g_track.kind <= 9 && g_track.object && g_track.object->type == OBJ_LINE) {
+    if (dragStepLineEnd(view, x, y, keys)) d->modified = 1;
+  } else if (g_track.kind >= 2 && g_track.kind <= 9) {
+    if (g_track.object && g_track.object->type == OBJ_TEXTFRAME) {
+      // A handle that changes the frame's width ends its width fitting;
+      // one that changes its height ends its height fitting.
+      auto* f = static_cast<TEXTFRAMESTR*>(g_track.object);
+      if (g_track.kind != 3 && g_track.kind != 7) f->widthMode = static_cast<uint8_t>(f->widthMode & ~7);
+      if (g_track.kind != 5 && g_track.kind != 9) f->heightMode = static_cast<uint8_t>(f->heightMode & ~7);
+    }
+    ResizeStep(view, x, y);
+  } else if (g_track.kind >= 11 && g_track.kind <= 18) {
+    if (dragStepWrap(view, x, y)) d->modified = 1;
+  } else if (g_track.kind == 21) {
+    if (dragStepRotate(view, x, y)) d->modified = 1;
+  } else {
+    g_drag.trackingKind = TRACK_IDLE;
+  }
+  // A step that changed something shows the selection's new bounds on
+  // the rulers.
+  if (d->modified) viewUpdateRulerSelectionMarks(view);
+  d->modified = d->modified || before;
+}
+
 void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   if (!view || !view->document || g_drag.view != view) return;
   x = ClampPoint(x);
@@ -482,9 +552,24 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   DOCUMENTSTR* d = view->document;
   switch (g_drag.trackingKind) {
     case TRACK_PRESSED:
-      if (g_drag.part == HIT_HORZ_GUIDE) g_drag.trackingKind = TRACK_HORZ_GUIDE;
-      else if (g_drag.part == HIT_VERT_GUIDE) g_drag.trackingKind = TRACK_VERT_GUIDE;
-      else return;
+      if (g_drag.part == HIT_HORZ_GUIDE) {
+        g_drag.trackingKind = TRACK_HORZ_GUIDE;
+      } else if (g_drag.part == HIT_VERT_GUIDE) {
+        g_drag.trackingKind = TRACK_VERT_GUIDE;
+      } else {
+        if (g_drag.part < 0) return;
+        // Below the drag threshold on both axes the pointer counts as not
+        // moved, until it first reaches the threshold.
+        const int64_t dx = int64_t{x} - g_drag.pressX, dy = int64_t{y} - g_drag.pressY;
+        if (!g_pressedMoved && std::llabs(dx) < viewDragThreshold(view, 0) && std::llabs(dy) < viewDragThreshold(view, 1)) {
+          g_pressedDx = g_pressedDy = 0;
+          return;
+        }
+        g_pressedMoved = true;
+        g_pressedDx = ClampI32(dx);
+        g_pressedDy = ClampI32(dy);
+        return;
+      }
       g_guideShown = false;
       [[fallthrough]];
     case TRACK_HORZ_GUIDE:
@@ -496,49 +581,9 @@ void viewPointerMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       ToggleGuideStrip(view);
       ShowGuideOnRulers(view);
       return;
-    case TRACK_OBJECT: {
-      if (!g_track.moved) {
-        if (std::llabs(int64_t{x} - g_track.startX) < viewDragThreshold(view, 0) &&
-            std::llabs(int64_t{y} - g_track.startY) < viewDragThreshold(view, 1))
-          return;
-        g_track.moved = 1;
-      }
-      if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) {
-        // The old band is erased and the new one drawn.
-        if (g_bandShown) ToggleBand(view);
-        g_track.currentX = x;
-        g_track.currentY = y;
-        ToggleBand(view);
-        return;
-      }
-      const int32_t before = d->modified;
-      d->modified = 0;
-      if (g_track.kind == DRAG_MOVE) {
-        MoveStep(view, x, y);
-      } else if (g_track.kind >= 2 && g_track.kind <= 9 && g_track.object && g_track.object->type == OBJ_LINE) {
-        if (dragStepLineEnd(view, x, y, keys)) d->modified = 1;
-      } else if (g_track.kind >= 2 && g_track.kind <= 9) {
-        if (g_track.object && g_track.object->type == OBJ_TEXTFRAME) {
-          // A handle that changes the frame's width ends its width fitting;
-          // one that changes its height ends its height fitting.
-          auto* f = static_cast<TEXTFRAMESTR*>(g_track.object);
-          if (g_track.kind != 3 && g_track.kind != 7) f->widthMode = static_cast<uint8_t>(f->widthMode & ~7);
-          if (g_track.kind != 5 && g_track.kind != 9) f->heightMode = static_cast<uint8_t>(f->heightMode & ~7);
-        }
-        ResizeStep(view, x, y);
-      } else if (g_track.kind >= 11 && g_track.kind <= 18) {
-        if (dragStepWrap(view, x, y)) d->modified = 1;
-      } else if (g_track.kind == 21) {
-        if (dragStepRotate(view, x, y)) d->modified = 1;
-      } else {
-        g_drag.trackingKind = TRACK_IDLE;
-      }
-      // A step that changed something shows the selection's new bounds on
-      // the rulers.
-      if (d->modified) viewUpdateRulerSelectionMarks(view);
-      d->modified = d->modified || before;
+    case TRACK_OBJECT:
+      trackMoveAt(view, x, y, keys);
       return;
-    }
     default:
       return;
   }
@@ -548,7 +593,7 @@ namespace {
 
 // Ends an object drag: a move records its undo with the offset it made; a
 // rubber band selects.
-void TrackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+void TrackEndImpl(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   DOCUMENTSTR* d = view->document;
   if (g_bandShown) ToggleBand(view);
   if (g_track.object) g_track.object->trackingDisplay = 0;
@@ -588,6 +633,11 @@ void GuideEnd(VIEWSTR* view, int32_t x, int32_t y) {
 
 }  // namespace
 
+void trackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
+  if (!view || !view->document || g_drag.view != view) return;
+  TrackEndImpl(view, ClampPoint(x), ClampPoint(y), keys);
+}
+
 void viewPointerUpAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   if (!view || !view->document || g_drag.view != view) return;
   x = ClampPoint(x);
@@ -599,7 +649,7 @@ void viewPointerUpAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       GuideEnd(view, x, y);
       break;
     case TRACK_OBJECT:
-      TrackEnd(view, x, y, keys);
+      trackEnd(view, x, y, keys);
       break;
     default:
       break;
@@ -614,7 +664,7 @@ void viewCancelTracking(VIEWSTR* view) {
     // Ends as a release where the pointer last was; a rubber band selects
     // nothing it has not shown.
     if (g_track.kind == DRAG_RUBBER_BAND && !g_track.object) g_track.moved = 0;
-    TrackEnd(view, g_track.currentX, g_track.currentY, 0);
+    trackEnd(view, g_track.currentX, g_track.currentY, 0);
   } else if ((g_drag.trackingKind == TRACK_HORZ_GUIDE || g_drag.trackingKind == TRACK_VERT_GUIDE) && g_guideShown) {
     ToggleGuideStrip(view);  // the guide stays where it was
   }
@@ -622,10 +672,17 @@ void viewCancelTracking(VIEWSTR* view) {
 }
 
 void viewDrawGuideDrag(HDC dc) {
-  if (!dc || (g_drag.trackingKind != TRACK_HORZ_GUIDE && g_drag.trackingKind != TRACK_VERT_GUIDE)) return;
+  // A guide dragged on the page, or a new one dragged out of a ruler (a
+  // press that holds a guide part).
+  const bool fromRuler = g_drag.trackingKind == TRACK_PRESSED &&
+                         (g_drag.part == HIT_HORZ_GUIDE || g_drag.part == HIT_VERT_GUIDE);
+  if (!dc || (g_drag.trackingKind != TRACK_HORZ_GUIDE && g_drag.trackingKind != TRACK_VERT_GUIDE && !fromRuler))
+    return;
+  const bool horizontal =
+      g_drag.trackingKind == TRACK_HORZ_GUIDE || (fromRuler && g_drag.part == HIT_HORZ_GUIDE);
   const int32_t px = std::max(1, gxDdxToLdx(dc, 1)), py = std::max(1, gxDdyToLdy(dc, 1));
   RECT r{g_drag.dragRect[0], g_drag.dragRect[1], g_drag.dragRect[2], g_drag.dragRect[3]};
-  if (g_drag.trackingKind == TRACK_HORZ_GUIDE) r.bottom = ClampI32(int64_t{r.top} + py);
+  if (horizontal) r.bottom = ClampI32(int64_t{r.top} + py);
   else r.right = ClampI32(int64_t{r.left} + px);
   if (r.right > r.left && r.bottom > r.top) gxInvertRect(dc, &r);
 }
@@ -661,6 +718,35 @@ void viewPointerUp(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys
     return;
   }
   viewPointerUpAt(view, x, y, keys);
+}
+
+void trackMove(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys) {
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, g_drag.page, &x, &y)) return;
+  g_drag.deviceX = deviceX;
+  g_drag.deviceY = deviceY;
+  g_drag.keyFlags = keys;
+  trackMoveAt(view, x, y, keys);
+}
+
+int32_t viewCreateDragStart(DOCUMENTSTR* document, VIEWSTR* view, int32_t deviceX, int32_t deviceY) {
+  if (!document || !view || view->document != document) return 0;
+  const int32_t page = txtPageFromViewY(view, deviceY);
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, page, &x, &y)) return 0;
+  g_drag.deviceX = deviceX;
+  g_drag.deviceY = deviceY;
+  return viewCreateDragStartAt(view, x, y, page, view->toolMode);
+}
+
+void viewCreateDragMove(DOCUMENTSTR* document, VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys,
+                        int32_t tool) {
+  if (!document || !view || view->document != document || g_drag.view != view) return;
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, g_drag.page, &x, &y)) return;
+  viewCreateDragMoveAt(view, x, y, keys, tool);
+  g_drag.deviceX = deviceX;
+  g_drag.deviceY = deviceY;
 }
 
 int32_t objMoveSelectionBy(VIEWSTR* view, int32_t dx, int32_t dy, int32_t kind) {

@@ -83,6 +83,12 @@ void viewResetTracking();
 // itself ends without another step.
 void viewDropFromDrag(const OBJECTSTR* object);
 
+// The pressed-moved flag: set once the pointer, held down after a press
+// that started no drag, has moved the drag threshold away from the press
+// on either axis (the document window reads it); dx and dy get the offset
+// from the press ((0, 0) until then). Cleared by the next press.
+int32_t viewPressedMoved(int32_t* dx, int32_t* dy);
+
 // The drag threshold in design units for the view (3 pixels at its zoom).
 int32_t viewDragThreshold(const VIEWSTR* view, int32_t vertical);
 
@@ -101,6 +107,21 @@ void viewPointerUpAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
 int32_t viewPointerDown(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t page, int32_t keys);
 void viewPointerMove(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys);
 void viewPointerUp(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys);
+// The move of an object drag or rubber band (tracking kind 21) at a
+// device point of the view, and in design units of the drag's page; the
+// end of such a drag at a point of its page.
+void trackMove(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys);
+void trackMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
+void trackEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
+// The guide under a point of page (design units): 0 none, 19 a horizontal
+// guide, 20 a vertical one; the page's own guides first, then unless the
+// document keeps master objects from being hit, the master record's (its
+// index then carries 0x8000). The index goes into the drag state's value,
+// the guide's strip across the design cell into its drag rectangle. Only
+// the current design cell's page has guides to hit. viewHitGuideList
+// tests one record (index without the master bit).
+int32_t viewHitGuide(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, int32_t x, int32_t y);
+int32_t viewHitGuideList(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* record, int32_t page, int32_t x, int32_t y);
 // The capture was lost during a drag: the drag ends where it stands, with
 // the undo of what it already moved.
 void viewCancelTracking(VIEWSTR* view);
@@ -161,6 +182,12 @@ int32_t objResizeTo(DOCUMENTSTR* document, OBJECTSTR* object, POINT pivot, const
 int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t tool);
 void viewCreateDragMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys, int32_t tool);
 int32_t viewCreateDragEnd(VIEWSTR* view, RECT* rect, int32_t* page);
+// The same press and move at device points of the view's window: the
+// press on the page under the point with the view's tool, the move on the
+// drag's page.
+int32_t viewCreateDragStart(DOCUMENTSTR* document, VIEWSTR* view, int32_t deviceX, int32_t deviceY);
+void viewCreateDragMove(DOCUMENTSTR* document, VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys,
+                        int32_t tool);
 
 // A rectangle of design units on a page invalidated in the view
 // (canvas/marks.cpp).

@@ -2,14 +2,20 @@
 // vertical one along the left of the view frame. They keep the view's
 // zoom, the tab kind, whether an object tool is active, whether they are
 // shown and the vertical ruler's top offset, and report their thickness.
+// The horizontal ruler also keeps the caret paragraph's indents and a copy
+// of its tab stops, which the user drags; the view is told through
+// message 1142. In an object tool a drag from either ruler into the design
+// drops a new guide; a double click opens the guides dialog and the right
+// button the ruler's pop-up menu.
 #pragma once
 
 #include <cstdint>
 
-#include "doc/fmttables.h"
 #include "gxwin/gxwin.h"
 
 struct VIEWSTR;
+struct DOCUMENTSTR;
+struct TABLISTSTR;
 
 // Window classes "BCRULER" and "BCVRULER" (double clicks, arrow cursor);
 // a class that exists already is kept. 1.
@@ -20,47 +26,67 @@ HWND rulerCreateHorz(HWND frame, HWND viewWindow, VIEWSTR* view);
 HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
 
 // Ruler commands (a null ruler answers 0):
+//   0  the tab stops b (a TABLISTSTR*, copied; null: none)
+// (the text engine sends commands 0-6 and 15 as the window messages
+// TXT_RULER_TABS and TXT_RULER_COMMAND of text/fmtstrip.h)
+//   1  left indent a, or RULER_MIXED with the shown value b
+//   2  first-line indent (relative to the left), the same way
+//   3  right indent (from the text width leftwards), the same way
+//   4  column offset a, then as 15
+//   5  text width a (design units)
+//   6  origin a: the device x of the zero point (plus the origin shift)
 //   7  zoom a; applied when it differs or b is non-zero (then the unit too)
 //   8  tab kind a
 //   9  object mode a (non-zero while a tool other than text is active)
 //   10 show (a != 0) or hide; when that changes the parent gets 1132
 //   12 thickness in pixels: 25 horizontal, 23 vertical when shown, else 0
-//   13 top offset a (vertical ruler)
+//   13 top offset a (vertical ruler), origin shift a (horizontal)
+//   15 left and right allowance a and b
+//   16 redraw on (a != 0) or off
+//   18 object zero a
 //   17 the two selection marks a and b (device units along the ruler;
 //      RULER_NO_MARK hides a mark)
-// and, from the text's paragraph refresh (horizontal ruler; the text
-// sends them as the message TXT_RULER_COMMAND of text/fmtstrip.h):
-//   1, 2, 3 the left, first-line and right indents: a the selection's
-//      (0x8000 when its paragraphs differ), b the caret paragraph's own
-//   4 the left edge of the text area, 5 its width (design units)
-//   6 the origin (pixels)
-//   15 the layout entry's left (a) and right (b) margins
-// The tab list (command 0) comes as TXT_RULER_TABS or rulerHorzSetTabs.
 enum : int32_t {
-  RULER_LEFT_INDENT = 1,
-  RULER_FIRST_INDENT = 2,
-  RULER_RIGHT_INDENT = 3,
-  RULER_TEXT_LEFT = 4,
+  RULER_TABS = 0,
+  RULER_LEFT = 1,
+  RULER_FIRST = 2,
+  RULER_RIGHT = 3,
+  RULER_COLUMN = 4,
   RULER_TEXT_WIDTH = 5,
   RULER_ORIGIN = 6,
-  RULER_ENTRY_MARGINS = 15,
-};
-enum : int32_t {
   RULER_ZOOM = 7,
   RULER_TAB_KIND = 8,
   RULER_OBJECT_MODE = 9,
   RULER_SHOW = 10,
   RULER_SIZE = 12,
   RULER_TOP_OFFSET = 13,
-  RULER_MARKS = 17
+  RULER_ALLOWANCES = 15,
+  RULER_REDRAW = 16,
+  RULER_MARKS = 17,
+  RULER_OBJECT_ZERO = 18,
+  RULER_GET_TAB_KIND = 21
 };
+enum : int32_t { RULER_MIXED = -32768 };
 enum : int32_t { RULER_NO_MARK = 0x7FFFFFFF };
 enum : int32_t { RULER_HORZ_THICKNESS = 25, RULER_VERT_THICKNESS = 23 };
 int32_t rulerHorzCommand(HWND ruler, int32_t command, int32_t a, int32_t b);
 int32_t rulerVertCommand(HWND ruler, int32_t command, int32_t a, int32_t b);
+// Command 0: the stops shown and dragged (copied unless equal to the
+// copy the ruler has; null: none).
+int32_t rulerHorzSetTabs(HWND ruler, const TABLISTSTR* tabs);
+
+// The requests of the horizontal ruler to its view window, message 1142
+// with the request in wParam: the left, first-line and right indent with
+// the new value in lParam, and a tab stop of kind k (0-3) as request
+// RULER_REQ_TAB + k with lParam pointing at three int32_t: the new place
+// (0x8000 when dragged off the ruler), the leader and the old place
+// (0x8000 for a new stop).
+enum : int32_t { RULER_REQ_TAB = 407, RULER_REQ_LEFT = 411, RULER_REQ_FIRST = 412, RULER_REQ_RIGHT = 413 };
+enum : uint32_t { RULER_MSG_REQUEST = 1142 };
 
 // What a ruler keeps (for the views and tests); 0 for a window that is no
 // ruler.
+struct GXMENUOBJ;
 struct RULERSTATE {
   int32_t vertical;
   int32_t shown;
@@ -73,21 +99,30 @@ struct RULERSTATE {
   HWND viewWindow;
   int32_t marks[2];   // the selection marks (RULER_NO_MARK: none)
   int32_t markMoves;  // times the marks were moved (each moved mark counts)
-  // What the paragraph refresh showed: the indents (the selection's and
-  // the caret paragraph's own), the text area, the origin, the entry's
-  // margins, the tab stops (the first RULER_MAX_TABS) with their count and
-  // default distance, and how many values were received.
-  int32_t indents[3][2];
-  int32_t textLeft, textWidth;
-  int32_t origin;
-  int32_t entryMargins[2];
-  int32_t tabCount;
-  int32_t tabDistance;
-  TABSTOPSTR tabs[32];
-  int32_t received;
+  TABLISTSTR* tabs;   // the ruler's own copy of the stops; null none
+  int32_t origin;     // device x of the zero point
+  int32_t left, leftMixed;
+  int32_t first, firstMixed;  // relative to the left indent
+  int32_t right, rightMixed;  // from the text width leftwards
+  int32_t textWidth;
+  int32_t columnOffset;
+  int32_t leftAllowance, rightAllowance;
+  int32_t originShift;
+  int32_t objectZero;
+  int32_t redraw;
+  int32_t repaints;   // times the ruler asked to be painted again
+  GXMENUOBJ* popups;  // the context pop-up set, once a menu was opened
 };
-enum : int32_t { RULER_MAX_TABS = 32 };
-// The tab list the ruler shows (stops marked 0x04 are those only some of
-// the selected paragraphs have); null shows none. 1, 0 for no ruler.
-int32_t rulerHorzSetTabs(HWND ruler, const TABLISTSTR* list);
 int32_t rulerGetState(HWND ruler, RULERSTATE* out);
+
+// The device x of a design position on the horizontal ruler (from its zero
+// point, at its zoom on a screen of ppi pixels an inch), and back.
+int32_t rulerHorzDeviceX(const RULERSTATE* ruler, int32_t ppi, int32_t position);
+int32_t rulerHorzPosition(const RULERSTATE* ruler, int32_t ppi, int32_t deviceX);
+// A design position snapped to the ruler's quantum (a sixteenth of an
+// inch: multiples of 75 units).
+int32_t rulerSnapPosition(int32_t position);
+
+// The ruler's window procedures (classes "BCRULER" and "BCVRULER").
+LRESULT rulerHorzWndProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT rulerVertWndProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

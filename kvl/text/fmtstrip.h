@@ -10,6 +10,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "text/charsel.h"
+#include "text/textedit.h"
 
 struct DOCUMENTSTR;
 struct VIEWSTR;
@@ -70,8 +71,7 @@ int32_t txtStripLineStyleItems(const FMTSUMMARYSTR* part);
 void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part);
 
 // The view's paragraph refresh is pending while VIEWSTR::textValues holds
-// 1 here (the other slots: text/textedit.h).
-enum : int32_t { TXTV_PARA_PENDING = 4 };
+// 1 at TXTV_PARA_PENDING (text/textedit.h).
 // Messages of the text's paragraph refresh to a design view's horizontal
 // ruler: a ruler command (wParam the command: 1, 2, 3 the left,
 // first-line and right indents, the selection's with 0x8000 for mixed and

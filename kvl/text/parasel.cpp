@@ -11,6 +11,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/fmtedit.h"
@@ -201,6 +202,7 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
   txtStoreSelectionRange(view, &a, &b);
   Relayout(store, view, a.paragraph);
   txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
   return ok;
 }
 

@@ -64,6 +64,10 @@ struct TXTRULERTABSTR {
 // outside the 16-bit range, a leader past 255 and kinds past 3 are
 // refused).
 int32_t txtApplyRulerTab(VIEWSTR* view, int32_t kind, const TXTRULERTABSTR* request);
+// The paragraph controls and the horizontal ruler are refreshed when the
+// program is next idle (the view's pending mark; the design views' idle
+// procedure runs the refresh).
+void txtQueueParaStripUpdate(VIEWSTR* view);
 // Attribute commands: 0 alignment, 1 left indent, 2 first-line indent,
 // 3 right indent, 4 line spacing in percent.
 int32_t txtApplyParaAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attribute, int32_t value);

@@ -47,7 +47,7 @@ bool ObjectToolMode(const VIEWSTR* v) {
 // or a forced refresh, gets every value.
 enum : int32_t {
   SENT_TABS = 0, SENT_LEFT = 1, SENT_FIRST = 3, SENT_RIGHT = 5, SENT_WIDTH = 7, SENT_TEXT_LEFT = 8,
-  SENT_MARGINS = 9, SENT_ORIGIN = 11, SENT_COUNT = 12,
+  SENT_MARGINS = 10, SENT_ORIGIN = 12, SENT_COUNT = 13,
 };
 struct RulerSent {
   HWND ruler;
@@ -129,7 +129,9 @@ void RefreshRuler(DOCUMENTSTR* d, VIEWSTR* v, const PARAFMTSTR& summary) {
     const int32_t left = e->left + e->marginLeft;
     const int32_t width = e->right - left - e->marginRight;
     SendIfChanged(d, ruler, SENT_WIDTH, 1, kRulerWidth, width, 0);
-    SendIfChanged(d, ruler, SENT_TEXT_LEFT, 1, kRulerTextLeft, left, 0);
+    // Command 4 keeps the left margin as the column offset and takes both
+    // margins as the ruler's allowances.
+    SendIfChanged(d, ruler, SENT_TEXT_LEFT, 2, kRulerTextLeft, e->marginLeft, e->marginRight);
     SendIfChanged(d, ruler, SENT_MARGINS, 2, kRulerMargins, e->marginLeft, e->marginRight);
   }
 }
@@ -223,10 +225,11 @@ void txtUpdateRulerOrigin(VIEWSTR* v) {
     x = main->layout[v->currentPage].left;
   }
   const int32_t ppi = std::max(1, gxGetDeviceCaps(gxGetScreenDC(), GX_LOGPIXELSX));
-  const int32_t zoom = v->zoom > 0 ? v->zoom : 1200;
-  // The view shows 1200 design units an inch at 1200 (100 %).
-  const int32_t unitsPerInch = std::max(1, gxSMulDiv(1200, 1200, zoom));
-  const int32_t origin = gxSMulDiv(x - v->scrollX, ppi, unitsPerInch);
+  // The view's zoom is the number of design units its pages show an inch
+  // (1200 at 100 %), as the page contexts are set up.
+  const int32_t unitsPerInch = v->zoom > 0 ? v->zoom : 1200;
+  const int64_t dx = std::clamp<int64_t>(int64_t{x} - v->scrollX, -0x3FFFFFFF, 0x3FFFFFFF);
+  const int32_t origin = gxSMulDiv(static_cast<int32_t>(dx), ppi, unitsPerInch);
   SendIfChanged(d, v->horizontalRuler, SENT_ORIGIN, 1, kRulerOrigin, origin, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "doc/document.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
@@ -17,6 +18,8 @@
 #include "doc/objtypes.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
+#include "text/parasel.h"
+#include "text/tablelayout.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
 
@@ -24,7 +27,12 @@ namespace {
 
 // Movement flags: remember the new x as goal x; place the caret at the
 // goal x on its line; reset the goal height; bring the caret into view.
-enum : int32_t { MF_GOAL = 1, MF_AT_GOAL = 2, MF_RESET_HEIGHT = 4, MF_SHOW = 8 };
+enum : int32_t {
+  MF_GOAL = TXTMF_GOAL,
+  MF_AT_GOAL = TXTMF_AT_GOAL,
+  MF_RESET_HEIGHT = TXTMF_RESET_HEIGHT,
+  MF_SHOW = TXTMF_SHOW
+};
 constexpr int32_t kFlags13 = MF_GOAL | MF_RESET_HEIGHT | MF_SHOW;
 constexpr int32_t kFlags14 = MF_AT_GOAL | MF_RESET_HEIGHT | MF_SHOW;
 
@@ -306,6 +314,7 @@ int32_t PageMove(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
   if (txtCaretScrollRequest()) txtScrollCaretIntoView(view, 1, 0);
   txtSetCaretScrollRequest(0);
   txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
   return 1;
 }
 
@@ -385,26 +394,14 @@ void txtCollapseSelection(VIEWSTR* view, int32_t toEnd, int32_t show) {
   }
 }
 
-int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
+int32_t txtMoveCaret(VIEWSTR* view, int32_t extend, TXTMOVEKIND primitive, int32_t flags, int32_t entry) {
   if (!view || !view->editStore || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
   // The ruler and the paragraph controls follow the caret.
   txtQueueParaStripUpdate(view);
   TEXTSTORESTR* store = view->editStore;
-  if (view->selectionMode == 2 || view->selectionMode == 3) {
-    view->selectionMode = 0;
-    view->selEnds[SELEND_ANCHOR] = view->selEnds[SELEND_CARET];
-  }
-  if (kind >= TXTM_PAGE_DOWN && kind <= TXTM_WINDOW_BOTTOM) return PageMove(view, kind, extend);
-  const MoveRow row = RowOf(kind);
-  if (!extend && view->selectionMode == 1 && row.collapse) {
-    txtCollapseSelection(view, row.collapse == 1, row.collapseOnly);
-    if (row.collapseOnly) return 1;
-  }
-  int32_t flags = extend ? row.flagsExtending : row.flags;
   txtSetCaretScrollRequest(flags & MF_SHOW);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
-  if (!extend && (kind == TXTM_STORY_START || kind == TXTM_STORY_END)) store = StoryEdgeStore(view, kind);
   if (!c.state && !txtLocateEndInLine(store, view, SELEND_CARET)) return 0;
   if (!LineValid(c.position)) txtPosLocateFromOffset(&c.position);
   int32_t moved = 0;
@@ -414,7 +411,7 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
       txtDestroyCaret(view);
     }
     const TEXTPOSSTR before = c.position;
-    const int32_t r = Step(store, view, kind, 1, &c.position);
+    const int32_t r = Step(store, view, primitive, 1, &c.position);
     moved = r != 0 && r != TXTMOVE_FAILED && !(r & TXTMOVE_EDGE);
     if ((r & TXTMOVE_EDGE) && r != TXTMOVE_FAILED) flags &= ~MF_AT_GOAL;
     PlaceAndLocate(store, view, flags);
@@ -429,12 +426,12 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
   } else {
     HideRange(view);
     view->selectionMode = 0;
-    const int32_t r = Step(store, view, kind, 0, &c.position);
+    const int32_t r = Step(store, view, primitive, 0, &c.position);
     moved = r != 0 && r != TXTMOVE_FAILED && !(r & TXTMOVE_EDGE);
     if ((r & TXTMOVE_EDGE) && r != TXTMOVE_FAILED) flags &= ~MF_AT_GOAL;
     // A line of an inline table or frame is entered: its entry placed the
     // caret in the object's text.
-    if (!(moved && row.entry && txtEnterInlineObject(view, row.entry))) {
+    if (!(moved && entry && txtEnterInlineObject(view, entry))) {
       PlaceAndLocate(store, view, flags);
       a = c;
       txtShowCaret(view);
@@ -443,7 +440,25 @@ int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
   if (txtCaretScrollRequest()) txtScrollCaretIntoView(view, 1, 0);
   txtSetCaretScrollRequest(0);
   txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
   return moved ? 1 : 0;
+}
+
+int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
+  if (!view || !view->editStore || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
+  if (view->selectionMode == 2 || view->selectionMode == 3) {
+    view->selectionMode = 0;
+    view->selEnds[SELEND_ANCHOR] = view->selEnds[SELEND_CARET];
+  }
+  if (kind >= TXTM_PAGE_DOWN && kind <= TXTM_WINDOW_BOTTOM) return PageMove(view, kind, extend);
+  const MoveRow row = RowOf(kind);
+  if (!extend && view->selectionMode == 1 && row.collapse) {
+    txtCollapseSelection(view, row.collapse == 1, row.collapseOnly);
+    if (row.collapseOnly) return 1;
+  }
+  // Ctrl+Home and Ctrl+End may take the caret into the main story first.
+  if (!extend && (kind == TXTM_STORY_START || kind == TXTM_STORY_END)) StoryEdgeStore(view, kind);
+  return txtMoveCaret(view, extend, kind, extend ? row.flagsExtending : row.flags, row.entry);
 }
 
 int32_t txtEnterInlineObject(VIEWSTR* view, int32_t code) {
@@ -668,24 +683,37 @@ void txtScrollCaretIntoView(VIEWSTR* view, int32_t flag, int32_t wholeWindow) {
 // ---------------------------------------------------------------------------
 // Mouse selection
 
+int32_t txtHitLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
+  if (!store || !view) return 0;
+  if ((store->flags & TS_KIND) == TS_KIND_MAIN) return page;
+  const int32_t e = view->selEnds[SELEND_CARET].entry;
+  return e >= 0 && e < store->entryCount ? e : 0;
+}
+
+int32_t txtCellRect(const TABLEGRIDSTR* grid, int32_t cell, RECT* out) {
+  if (!grid || !out || !grid->cellArray || !grid->rowArray || cell < 0 || cell >= grid->cells) return 0;
+  const TABLECELLSTR* c = grid->cellArray + cell;
+  for (int32_t r = 0; r < grid->rows; ++r) {
+    const TABLEROWSTR& row = grid->rowArray[r];
+    if (!row.firstCell || c < row.firstCell || c >= row.firstCell + row.cellCount) continue;
+    int16_t box[4];
+    if (!txtGetCellRect(nullptr, grid, r, static_cast<int32_t>(c - row.firstCell), box, 0)) return 0;
+    *out = RECT{box[0], box[1], box[2], box[3]};
+    return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr int8_t kToolText = 1;
 constexpr int8_t kToolLines = 4;
 constexpr int8_t kToolObjects = 5;
 
-// The layout entry a point is tested against: the page for the main story,
-// the caret's own entry for a frame's or a cell's.
-int32_t HitEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
-  if ((store->flags & TS_KIND) == TS_KIND_MAIN) return page;
-  const int32_t e = view->selEnds[SELEND_CARET].entry;
-  return e >= 0 && e < store->entryCount ? e : 0;
-}
-
 // Whether a point lies on the entry's area, and the position hit there.
 bool HitText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page, TEXTPOSSTR* pos,
              int32_t* margin) {
-  const int32_t entry = HitEntry(store, view, page);
+  const int32_t entry = txtHitLayoutEntry(store, view, page);
   if (!store->layout || entry < 0 || entry >= store->entryCount) return false;
   const LAYOUTENTRYSTR& e = store->layout[entry];
   if (x < e.left || x >= e.right || y < e.top || y >= e.bottom) return false;
@@ -859,6 +887,7 @@ void txtMouseUpInText(TEXTSTORESTR* store, VIEWSTR* view) {
   view->textValues[TXTV_TEXT_DRAG] = 0;
   EndDrag(view);
   txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   SELENDSTR& a = view->selEnds[SELEND_ANCHOR];
   if (view->selectionMode == 1 && c.position.paragraph == a.position.paragraph &&

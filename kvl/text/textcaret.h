@@ -46,7 +46,16 @@ enum TXTMOVEKIND : int32_t {
   TXTM_WINDOW_TOP,
   TXTM_WINDOW_BOTTOM,
 };
+// The movement command of a key (the table of movements): a text range
+// is collapsed first where the movement says so, then the caret moves.
 int32_t txtMoveCommand(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend);
+// The movement engine: the caret end goes where the primitive (a movement
+// of the table, applied to the caret end's position) takes it; extending,
+// the range grows or shrinks with the highlight following. Flags
+// TXTMF_*; entry the direction an inline table or frame on the new line
+// is entered from (TXTDIR_*, 0 none). 1 when the caret moved.
+enum : int32_t { TXTMF_GOAL = 1, TXTMF_AT_GOAL = 2, TXTMF_RESET_HEIGHT = 4, TXTMF_SHOW = 8 };
+int32_t txtMoveCaret(VIEWSTR* view, int32_t extend, TXTMOVEKIND primitive, int32_t flags, int32_t entry);
 // Enters the inline table or text frame of the caret end's line from a
 // direction (TXTDIR_*): a table at the row the line shows (the row before
 // it when moving right), its first cell or, moving left, its last; a frame
@@ -127,6 +136,17 @@ int32_t txtScrollFrameText(VIEWSTR* view, OBJECTSTR* frame, POINT point, int32_t
 // Activates the store under the point and puts the caret end at the hit,
 // located. 1 when text was found.
 int32_t txtPlaceCaretAtPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags);
+// The layout entry a point of page `page` is tested against for the
+// store: the page itself for the main story, the caret's own entry for a
+// frame's or a cell's story (0 when the caret has none).
+int32_t txtHitLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t page);
+// A cell's rectangle in its table (cell: its index in the grid's cells,
+// row by row). 0 for an index outside the grid.
+struct TABLEGRIDSTR;
+int32_t txtCellRect(const TABLEGRIDSTR* grid, int32_t cell, RECT* out);
+// The same for a point of the view's window (device units; the page is
+// the one under y). 0 as well when the point maps to no page.
+int32_t txtPlaceCaretAtDevicePoint(VIEWSTR* view, int32_t x, int32_t y, int32_t flags);
 
 // Mouse selection of text. Points are design units of the page; the main
 // story is hit-tested in its layout entry `page`, a frame's or cell's story

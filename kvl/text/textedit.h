@@ -30,6 +30,7 @@ enum : int32_t {
   TXTV_INSERT_EXPLICIT = 1,
   TXTV_STRIP_PENDING = 2,
   TXTV_TEXT_DRAG = 3,  // a button drag in the text is tracked (pressed, not released)
+  TXTV_PARA_PENDING = 4,  // the paragraph controls and the ruler wait for their idle refresh
 };
 
 // Break kinds of txtInsertBreak.

@@ -212,6 +212,14 @@ TEXTSTORESTR* txtStoreAtPoint(DOCUMENTSTR* document, VIEWSTR* view, TEXTPOSSTR* 
   return store;
 }
 
+int32_t txtPlaceCaretAtDevicePoint(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
+  if (!view || !view->document) return 0;
+  const int32_t page = txtPageFromViewY(view, y);
+  int32_t lx = x, ly = y;
+  if (!winDeviceToLogical(view->document->mainText, view, page, &lx, &ly)) return 0;
+  return txtPlaceCaretAtPoint(view, lx, ly, page, flags);
+}
+
 int32_t txtPlaceCaretAtPoint(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t flags) {
   if (!view || !view->document) return 0;
   TEXTPOSSTR pos{};

@@ -1,6 +1,7 @@
 // The idle procedure of the design views: one piece of deferred work per
 // call for the active view.
 #include "windows/docservices.h"
+#include "canvas/objselect.h"
 #include "canvas/tablemouse.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
@@ -24,7 +25,14 @@ void win::IdleProc() {
       txtRefreshInsertionFormat(view);
       txtRefreshCharStrip(view->document, view);
     }
-    if (txtParaStripPending(view)) txtRefreshParaStrip(view->document, view);
+    if (txtParaStripPending(view)) {
+      // The selection marks follow the paragraphs' refresh; they map the
+      // selection through the view's context.
+      const bool held = winGetViewDC(view) != nullptr;
+      txtRefreshParaStrip(view->document, view);
+      viewUpdateRulerSelectionMarks(view);
+      if (held) winReleaseViewDC(view);
+    }
   }
   txtIdleLayout(view);
   // A table drag whose pointer rests outside the view goes on scrolling;

@@ -139,9 +139,8 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
         const bool held = drag->view == v && drag->trackingKind != TRACK_IDLE;
         if (held ? ToDragPage(v, drag->page, x, y, &lx, &ly) : ToPage(v, x, y, &page, &lx, &ly))
           rotToolMoveAt(v, lx, ly, static_cast<int32_t>(keys));
-      } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED &&
-                 ToDragPage(v, drag->page, x, y, &lx, &ly)) {
-        viewCreateDragMoveAt(v, lx, ly, static_cast<int32_t>(keys), mode);
+      } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED) {
+        viewCreateDragMove(v->document, v, x, y, static_cast<int32_t>(keys), mode);
       }
       break;
   }
@@ -202,7 +201,7 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
         // A press off the page (or off every page) draws nothing and goes
         // back to the pointer, through the tool switch so that the prompt,
         // cursor and rulers follow.
-        if (!mapped || !viewCreateDragStartAt(v, lx, ly, page, tool)) {
+        if (!mapped || !viewCreateDragStart(v->document, v, x, y)) {
           drag->trackingKind = TRACK_IDLE;
           v->toolMode = tool;
           if (v->window && gxGetCapture() == v->window) gxReleaseCapture();

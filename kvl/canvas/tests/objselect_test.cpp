@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "canvas/guides.h"
+#include "canvas/paint.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
 
@@ -217,6 +219,54 @@ TEST(ObjSelect, AlignmentOfThreeObjects) {
     EXPECT_EQ(c->y, k.c.y) << k.kind;
     EXPECT_EQ(p.d->modified, 1);
   }
+}
+
+TEST(ObjSelect, PositionLimitsKeepAnObjectTouchingTheDesignCell) {
+  SelPage p;
+  // A design cell at (1000, 1200), 2000 square inside an allowance of 100.
+  p.d->cellOrigin[0] = 1000;
+  p.d->cellOrigin[1] = 1200;
+  p.d->cellOriginLessOffset[0] = 900;
+  p.d->cellOriginLessOffset[1] = 1100;
+  p.d->cellExtent[0] = p.d->cellExtent[1] = 2200;
+  RECT page{};
+  viewGetLayoutEntryRect(p.d->mainText, 0, &page);
+  const int32_t pw = page.right - page.left, ph = page.bottom - page.top;
+  ASSERT_GT(pw, 3600);
+  struct Case {
+    const char* what;
+    int32_t w, h;  // the object's size; -1 for none
+    int16_t limits[4];
+  } cases[] = {
+      {"no object", -1, -1, {1000, 1200, 3000, 3200}},
+      {"an empty object", 0, 0, {1000, 1200, 3000, 3200}},
+      {"a 500 x 400 object may hang out by its size", 500, 400, {500, 800, 3500, 3600}},
+      {"a larger one only as far as the page", 1500, 1300, {0, 0, 4500, static_cast<int16_t>(std::min(4500, ph))}},
+  };
+  for (const Case& c : cases) {
+    OBJECTSTR* o = c.w >= 0 ? p.Box(100, 100, c.w, c.h) : nullptr;
+    int16_t limits[4] = {1, 1, 1, 1};
+    int32_t origin[2] = {};
+    ASSERT_EQ(objGetPositionLimits(&p.view, o, limits, origin, 0, 0), 1) << c.what;
+    EXPECT_EQ(limits[0], c.limits[0]) << c.what;
+    EXPECT_EQ(limits[1], c.limits[1]) << c.what;
+    EXPECT_EQ(limits[2], std::min<int32_t>(c.limits[2], pw)) << c.what;
+    EXPECT_EQ(limits[3], std::min<int32_t>(c.limits[3], ph)) << c.what;
+    EXPECT_EQ(origin[0], 1000) << c.what;
+    EXPECT_EQ(origin[1], 1200) << c.what;
+  }
+  // Without a design cell the page alone; a page that is not laid out has
+  // no range, and the origin may be left out.
+  p.d->cellExtent[0] = 0;
+  int16_t limits[4] = {};
+  ASSERT_EQ(objGetPositionLimits(&p.view, nullptr, limits, nullptr, 0, 1), 1);
+  EXPECT_EQ(limits[0], 0);
+  EXPECT_EQ(limits[2], pw);
+  EXPECT_EQ(limits[3], ph);
+  int32_t origin[2] = {7, 7};
+  EXPECT_EQ(objGetPositionLimits(&p.view, nullptr, limits, origin, p.d->mainText->entryCount, 0), 0);
+  EXPECT_EQ(limits[2], 0);
+  EXPECT_EQ(origin[0], 0);
 }
 
 TEST(ObjSelect, AlignmentNeedsASelectionAndAKnownKind) {

@@ -997,3 +997,44 @@ TEST(ObjTrackFeedback, TheRulersMarkTheSelectionDuringADrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press that started no drag: the pointer's offset from it is kept as
+// (0, 0) until it reaches the threshold (3 units here) on either axis,
+// then on every move; an inline press (part -1) keeps nothing, and the
+// next press starts afresh.
+TEST(ObjTrack, PressedMovedFlagFollowsThePointerPastTheThreshold) {
+  TrackPage p;
+  struct Step {
+    int32_t x, y;
+    int32_t moved, dx, dy;
+  };
+  const Step steps[] = {{1002, 1002, 0, 0, 0}, {998, 1001, 0, 0, 0}, {1000, 997, 1, 0, -3},
+                        {1001, 1001, 1, 1, 1}, {1000, 1000, 1, 0, 0}};
+  for (int32_t part : {0, -1}) {
+    viewResetTracking();
+    DRAGSTATESTR* g = viewDragState();
+    g->view = &p.view;
+    g->trackingKind = TRACK_PRESSED;
+    g->part = part;
+    g->pressX = g->pressY = 1000;
+    for (const Step& s : steps) {
+      viewPointerMoveAt(&p.view, s.x, s.y, 0);
+      int32_t dx = -1, dy = -1;
+      const int32_t moved = viewPressedMoved(&dx, &dy);
+      if (part < 0) {
+        EXPECT_EQ(moved, 0) << s.x << "," << s.y;
+        continue;
+      }
+      EXPECT_EQ(moved, s.moved) << s.x << "," << s.y;
+      EXPECT_EQ(dx, s.dx) << s.x << "," << s.y;
+      EXPECT_EQ(dy, s.dy) << s.x << "," << s.y;
+    }
+    EXPECT_EQ(g->trackingKind, TRACK_PRESSED);
+  }
+  viewPointerDownAt(&p.view, 2000, 2000, 0, 0);
+  EXPECT_EQ(viewPressedMoved(nullptr, nullptr), 0);
+}
+
+}  // namespace
