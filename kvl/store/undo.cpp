@@ -807,8 +807,11 @@ bool CopyTable(DOCUMENTSTR* d, const DOCTABLE<T>& table, T** out, int32_t* count
 bool SaveCharTables(UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
   r->holdsFormats = 1;
+  // The styles go with the formats: a style the edit deleted, renamed or
+  // redefined comes back with the formats that name it.
   return CopyTable(d, d->charFormats, &r->charFormats, &r->charFormatCount) &&
-         CopyTable(d, d->fonts, &r->fonts, &r->fontCount);
+         CopyTable(d, d->fonts, &r->fonts, &r->fontCount) &&
+         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount);
 }
 
 }  // namespace
@@ -967,13 +970,15 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
   }
 
   if (r->holdsFormats) {
-    // The character formats and fonts change places with the record's, and
-    // the whole document is formatted again in them.
+    // The character formats, fonts and styles change places with the
+    // record's, and the whole document is formatted again in them.
     DOCUMENTSTR* d = r->document;
     std::swap(d->charFormats.entries, r->charFormats);
     std::swap(d->charFormats.count, r->charFormatCount);
     std::swap(d->fonts.entries, r->fonts);
     std::swap(d->fonts.count, r->fontCount);
+    std::swap(d->charStyles.entries, r->charStyles);
+    std::swap(d->charStyles.count, r->charStyleCount);
     txtFreeFontCache(d);
     docRebreakDocument(d);
     txtReformatDocument(d, view);
@@ -1643,6 +1648,7 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       docFreeUndoChain(d, record->saved);
       vmFree(record->charFormats);
       vmFree(record->fonts);
+      vmFree(record->charStyles);
       break;
     case UF_LIST:
     case UF_ORDER:

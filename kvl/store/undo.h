@@ -26,6 +26,7 @@ struct DOCFONTSTR;
 struct SECTIONFMTSTR;
 struct PARAFMTSTR;
 struct PARASTYLESTR;
+struct CHARSTYLESTR;
 struct TABLEGRIDSTR;
 struct TABLEROWSTR;
 struct TABLECELLSTR;
@@ -119,13 +120,16 @@ struct UNDOSTR {
   PARAGRAPHSTR* caretAfterPara;  // where the edit left the caret
   uint16_t caretAfterOffset;
   int32_t textValues[5];
-  // Character-style edits (kind 55): the document's character-format and
-  // font tables as they were, put back (swapped) when performed.
+  // Character-style edits (kind 55): the document's character-format,
+  // font and character-style tables as they were, put back (swapped) when
+  // performed.
   int32_t holdsFormats;
   CHARFMTSTR* charFormats;
   int32_t charFormatCount;
   DOCFONTSTR* fonts;
   int32_t fontCount;
+  CHARSTYLESTR* charStyles;
+  int32_t charStyleCount;
 
   // Ranges of several stores (UF_MULTI), the newest first.
   UNDONODESTR* nodes;

@@ -1504,7 +1504,12 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_paint_with_alpha(cr, std::min(255, fx.opacity) / 255.0);
     }
     if ((fx.flags & 1) && fx.hasFill) {
-      if (SetBrushSource(dc, &fx.fill, area.l, area.t, area.r, area.b)) {
+      // Flag bits 0 and 1 link the fill's first and second colour to the
+      // text's: those colours are the run's text colour, not the brush's.
+      GXBRUSHOBJ fill = fx.fill;
+      if (fx.flags & 1) fill.log.colour = dc->textColour;
+      if (fx.flags & 2) fill.log.colour2 = dc->textColour;
+      if (SetBrushSource(dc, &fill, area.l, area.t, area.r, area.b)) {
         glyphs(0, 0, true);
         cairo_fill(cr);
       }

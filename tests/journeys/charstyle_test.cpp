@@ -6,6 +6,7 @@
 // shipped sample, and the last save writes the bytes of the one before.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "gxwin/gdi.h"
@@ -79,6 +80,36 @@ TEST(FormatStyleJourney, ACharacterStyleDefinedInTheDialogStylesAWordThroughTwoS
   ASSERT_GT(plain, 0);
   // The word bold at 24 points instead of plain at the frame's size.
   EXPECT_GT(bold, plain + 200) << plain << " " << bold;
+}
+
+// A style deleted in the Character dialog comes back with undo: the
+// project saves the bytes it had before the deletion, and redo saves the
+// bytes of the deletion again. Each run opens the styled project by the
+// same name, so the path it records is the same.
+TEST(FormatStyleJourney, DeletingACharacterStyleUndoesAndRedoesToTheSavedBytes) {
+  const std::string dir = kvtest::NewTempDir("charstyleundo");
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  const std::string styledDir = kvtest::NewTempDir("charstyleundo-styled");
+  const std::string select = "key ctrl+end\nkey left 12\nkey shift+left 3\nview-command 507\n";
+  const std::string styled = Edit(dir, dir, select, "dialog 2022: press 45; text 0 Loud; set 4 1; set 2 24; press 43; ok\n",
+                                  styledDir + "/summer.kvd");
+  ASSERT_NE(styled.find("saved " + styledDir), std::string::npos) << styled;
+  const std::string remove = "dialog 2022: press 45; text 0 Loud; press 44; cancel\nbox 0 -> 1\n";
+  const struct {
+    const char* what;
+    const char* after;
+  } runs[] = {{"unchanged", ""}, {"deleted", ""}, {"undone", "undo\n"}, {"redone", "undo\nundo\n"}};
+  std::map<std::string, std::string> bytes;
+  for (const auto& r : runs) {
+    const std::string out = dir + "/" + r.what + ".kvd";
+    const bool unchanged = std::string(r.what) == "unchanged";
+    const std::string run = Edit(dir, styledDir, unchanged ? "dump\n" : select + r.after, unchanged ? "" : remove, out);
+    ASSERT_NE(run.find("saved " + out), std::string::npos) << r.what << run;
+    bytes[r.what] = kvtest::ReadFile(out);
+  }
+  EXPECT_TRUE(bytes["deleted"] != bytes["unchanged"]) << "the deletion changes the project";
+  EXPECT_TRUE(bytes["undone"] == bytes["unchanged"]) << bytes["undone"].size() << " " << bytes["unchanged"].size();
+  EXPECT_TRUE(bytes["redone"] == bytes["deleted"]) << bytes["redone"].size() << " " << bytes["deleted"].size();
 }
 
 }  // namespace

@@ -135,6 +135,54 @@ TEST(FrameDialogJourney, MarginsShadowAndMakeDefaultThroughTheScriptedDialog) {
   EXPECT_NE(reopened.find("saved " + dir + "/again.kvd"), std::string::npos) << reopened;
 }
 
+// The text colour chosen through the text fill's linked second colour
+// (the sample's text fill keeps its own colours): the glyphs paint in the
+// chosen colour, also once the saved project is reopened and saved again.
+// Colour 2 of the sample is cyan.
+int CyanPixels(const std::string& file, const Rect& r) {
+  const std::string png = file + ".png";
+  const std::string command = Bin("kvrender") + " --dpi 100 --page 0 --rect " + std::to_string(r.x) + " " +
+                              std::to_string(r.y) + " " + std::to_string(r.w) + " " + std::to_string(r.h) + " '" +
+                              file + "' '" + png + "' >/dev/null 2>&1";
+  if (kvtest::printer::Run(command) != 0) return -1;
+  int32_t w = 0, h = 0;
+  HDC dc = LoadPngImage(png, &w, &h);
+  if (!dc) return -1;
+  int cyan = 0;
+  for (int32_t x = 0; x < w; ++x)
+    for (int32_t y = 0; y < h; ++y) {
+      const COLORREF c = gxGetPixel(dc, x, y);
+      if ((c & 0xFF) < 60 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 200) ++cyan;
+    }
+  gxDeleteDC(dc);
+  return cyan;
+}
+
+TEST(FrameDialogJourney, TheTextColourChosenThroughTheTextFillPaints) {
+  const std::string dir = kvtest::NewTempDir("framecolour");
+  const std::string sample = dir + "/summer.kvd";
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  const Rect frame{7000, 8500, 4800, 1200};
+  const struct {
+    const char* what;
+    const char* shades;
+  } cases[] = {
+      {"the second colour linked", "dialog 2031: set 6 1; set 1 2; ok\n"},
+      {"the first colour linked", "dialog 2031: set 5 1; set 0 2; ok\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string edited = Edit(dir, sample, "frame-dialog\n", std::string("dialog 2014: press 101; ok\n") + c.shades,
+                                   dir + "/coloured.kvd");
+    ASSERT_NE(edited.find("saved " + dir + "/coloured.kvd"), std::string::npos) << c.what << edited;
+    const std::string again = Edit(dir, dir + "/coloured.kvd", "objects\n", "", dir + "/again.kvd");
+    ASSERT_NE(again.find("saved " + dir + "/again.kvd"), std::string::npos) << c.what << again;
+    EXPECT_EQ(CyanPixels(sample, frame), 0) << c.what;
+    // The frame's text, several words of it, in the chosen colour.
+    EXPECT_GT(CyanPixels(dir + "/coloured.kvd", frame), 200) << c.what;
+    EXPECT_GT(CyanPixels(dir + "/again.kvd", frame), 200) << c.what;
+  }
+}
+
 // The shadow command changes the frame, and undo takes the change back:
 // the frame paints as shipped.
 TEST(FrameDialogJourney, TheShadowCommandUndoes) {

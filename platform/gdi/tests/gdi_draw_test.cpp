@@ -20,6 +20,7 @@ namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kGreen = 0x00FF00;
 
 // An image context of w x h pixels mapped one logical unit per pixel.
 struct Canvas {
@@ -638,11 +639,14 @@ TEST(GdiDraw, TextEffectsFillOutlineAndShadow) {
     COLORREF shadowAt;   // (34, 25): where the shadow 20 to the right falls
   };
   const Case cases[] = {
-      {"fill brush", 1, true, false, false, 255, kRed, kWhite},
-      {"fill off: text colour", 0, true, false, false, 255, kBlack, kWhite},
+      // Bits 0 and 1 link the fill's colours to the text's: a solid red
+      // fill linked by bit 0 paints in the text colour (green here).
+      {"fill linked to the text colour", 1, true, false, false, 255, kGreen, kWhite},
+      {"both colours linked", 3, true, false, false, 255, kGreen, kWhite},
+      {"fill off: text colour", 0, true, false, false, 255, kGreen, kWhite},
       {"outline only", 0, false, true, false, 255, kWhite, kWhite},
-      {"opaque shadow", 1, true, false, true, 255, kRed, kBlack},
-      {"clear shadow", 1, true, false, true, 0, kRed, kWhite},
+      {"opaque shadow", 1, true, false, true, 255, kGreen, kBlack},
+      {"clear shadow", 1, true, false, true, 0, kGreen, kWhite},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -651,6 +655,7 @@ TEST(GdiDraw, TextEffectsFillOutlineAndShadow) {
     ASSERT_NE(font, nullptr);
     gxSelectFont(c.dc, font);
     gxSetTextAlign(c.dc, 24);
+    gxSetTextColor(c.dc, kGreen);
     HBRUSH fill = gxCreateSolidBrush(kRed);
     HBRUSH shadow = gxCreateSolidBrush(kBlack);
     HPEN pen = gxCreatePen(0, 1, 0xFF0000);
