@@ -2594,6 +2594,43 @@ TEST_F(Undo, UndoOfACutWhoseClipboardWasReplacedChangesNothing) {
   txtClearClipboard(clip);
 }
 
+// The clipboard emptied after a cut (as copying cells does, which keeps
+// the undo store) and filled again with a new object that the allocator
+// put where the cut object was: the undo must not take that object for
+// the cut one.
+TEST_F(Undo, UndoOfACutDoesNotTakeANewObjectAtTheCutObjectsAddress) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  std::vector<OBJECTSTR*> chosen = SelectObjects(1);
+  ASSERT_EQ(chosen.size(), 1u);
+  OBJECTSTR* cut = chosen[0];
+  // A model of the same kind, on no page, to clone from later.
+  OBJECTSTR* other = txtCloneObject(doc_, doc_, cut, 1);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 1, UNDO_CUT_OBJECTS), 1);
+  const Bytes afterCut = Saved();
+  txtClearClipboard(clip);
+  // Clones until one lands where the cut object stood.
+  std::vector<OBJECTSTR*> spare;
+  OBJECTSTR* reused = nullptr;
+  for (int32_t i = 0; i < 64 && !reused; ++i) {
+    OBJECTSTR* copy = txtCloneObject(doc_, doc_, other, 1);
+    ASSERT_NE(copy, nullptr);
+    if (copy == cut) reused = copy;
+    else spare.push_back(copy);
+  }
+  for (OBJECTSTR* o : spare) objFree(doc_, o);
+  ASSERT_NE(reused, nullptr) << "the pool gives freed room back";
+  clip->kind = CLIP_OBJECT;
+  clip->data = reused;
+  clip->count = 1;
+  clip->source = doc_;
+  EXPECT_EQ(gxUndo(nullptr), 0);
+  EXPECT_TRUE(SameBytes(Saved(), afterCut));
+  EXPECT_EQ(clip->data, reused);
+  txtClearClipboard(clip);
+  objFree(doc_, other);
+}
+
 // Closing a document lets the clipboard go of what was taken from it.
 TEST_F(Undo, ClosingTheDocumentEmptiesTheClipboardOfItsObjects) {
   CLIPBOARDSTR* clip = txtInternalClipboard();
