@@ -295,8 +295,15 @@ int32_t docPasteCellsSuggestion(const TABLEGRIDSTR* cells, const TABLEGRIDSTR* g
   return mode;
 }
 
+namespace {
+uint32_t g_clipboardGeneration = 0;
+}  // namespace
+
+uint32_t txtClipboardGeneration() { return g_clipboardGeneration; }
+
 void txtClearClipboard(CLIPBOARDSTR* clip) {
   if (!clip) return;
+  ++g_clipboardGeneration;
   switch (clip->kind) {
     case CLIP_GRID:
       txtFreeTableGrid(static_cast<TABLEGRIDSTR*>(clip->data));
