@@ -97,15 +97,34 @@ class Undo : public ::testing::Test {
   // caret finds them, and the file keeps the mark: before a save every line
   // is aligned, as when the whole document has been looked at, so that
   // states compare by their text and layout alone.
-  static void AlignStore(TEXTSTORESTR* store) {
-    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next)
+  // A table's cells as well: the caret put into a cell aligns its lines.
+  static void AlignGrid(TABLEGRIDSTR* grid, int32_t depth = 0) {
+    if (!grid || !grid->cellArray || depth > 8) return;
+    for (int32_t k = 0; k < grid->cells; ++k) {
+      TABLECELLSTR& cell = grid->cellArray[k];
+      if ((cell.flags & TCF_KIND) == TCF_STORE) AlignStore(static_cast<TEXTSTORESTR*>(cell.content), depth + 1);
+      if ((cell.flags & TCF_KIND) == TCF_GRID) AlignGrid(static_cast<TABLEGRIDSTR*>(cell.content), depth + 1);
+    }
+  }
+  static void AlignStore(TEXTSTORESTR* store, int32_t depth = 0) {
+    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) {
       for (uint16_t q = 0; q < p->runCount; ++q)
         if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
+      // Objects standing in the text (an inline table's rows) too.
+      if (!(p->flags & (PF_OBJECTS | PF_TABLE)) || !store->document || depth > 8) continue;
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+        if (p->text[i] != TC_OBJECT || i + TC_OBJECT_UNITS > p->length) continue;
+        OBJECTSTR* o = txtElementObject(store->document, p->text + i);
+        if (o && o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid, depth + 1);
+        if (o && o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store, depth + 1);
+      }
+    }
   }
   static void AlignObjects(OBJECTSTR* o) {
     for (; o; o = o->next) {
       if (o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store);
       if (o->type == OBJ_GROUP) AlignObjects(static_cast<GROUPSTR*>(o)->firstMember);
+      if (o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid);
     }
   }
 
@@ -1283,6 +1302,12 @@ TEST_F(InlineUndo, CuttingRowsOfAnInlineTableAndUndoingThem) {
   CLIPBOARDSTR clip{};
   ASSERT_EQ(cut(1, 1, &clip), 1);
   EXPECT_EQ(rowsOf(), 2) << "one row reference per remaining row";
+  {
+    auto* table = static_cast<TABLEOBJSTR*>(ElementObject(store->first->next, 0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(view_->editStore, static_cast<TEXTSTORESTR*>(table->grid->rowArray[0].firstCell[0].content))
+        << "the caret is in the first cell";
+  }
   EXPECT_EQ(MenuText(), u"&Undo Cut Cells\tCtrl+Z");
   const Bytes one = Saved();
   ASSERT_FALSE(SameBytes(one, before));
