@@ -497,7 +497,11 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       int32_t tool = 5;
       for (int32_t i = 0; i < r->count; ++i) {
         if (!r->objects[i] || r->objects[i]->page < 0) continue;
-        if (kind == 28 && (r->objects[i]->type == OBJ_TEXTFRAME || r->objects[i]->type == OBJ_TABLE)) tool = 1;
+        // A new text frame or table put back lays its text out again.
+        if (kind == 28 && (r->objects[i]->type == OBJ_TEXTFRAME || r->objects[i]->type == OBJ_TABLE)) {
+          objRelayoutContent(view, r->objects[i], 0);
+          tool = 1;
+        }
         r->objects[i] = nullptr;
       }
       const int32_t list = r->list;

@@ -2656,6 +2656,19 @@ TEST_F(Undo, UndoOfACutDoesNotTakeANewObjectAtTheCutObjectsAddress) {
   objFree(doc_, other);
 }
 
+// A text frame or table put back by an undo has its text laid out again:
+// work left pending on its store is done, objects without text need none.
+TEST_F(Undo, ContentOfAFramePutBackIsLaidOutAgain) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  OBJECTSTR* frame = view_->currentObject;
+  ASSERT_EQ(frame->type, OBJ_TEXTFRAME);
+  store->formatState = 3;
+  EXPECT_EQ(objRelayoutContent(view_, frame, 0), 1);
+  EXPECT_EQ(store->formatState, 1);
+  EXPECT_EQ(objRelayoutContent(view_, nullptr, 0), 0);
+}
+
 // Closing a document lets the clipboard go of what was taken from it.
 TEST_F(Undo, ClosingTheDocumentEmptiesTheClipboardOfItsObjects) {
   CLIPBOARDSTR* clip = txtInternalClipboard();
