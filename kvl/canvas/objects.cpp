@@ -257,6 +257,18 @@ int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object) {
   return 1;
 }
 
+int32_t objRelayoutContent(VIEWSTR* view, OBJECTSTR* object, int32_t mode) {
+  if (!object) return 0;
+  switch (object->type) {
+    case OBJ_TEXTFRAME:
+    case OBJ_TABLE:
+    case OBJ_GROUP:
+      return txtReformatObject(view, object, 1 | (mode & 2));
+    default:
+      return 1;
+  }
+}
+
 int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
                     int32_t reflow, int32_t fitGroup, int32_t redraw) {
   if (page >= 0 && page != object->page) {

@@ -34,6 +34,11 @@ void objSetPageIndex(OBJECTSTR* object, int32_t page);
 // master-page objects, members and inline objects). 1 or 0.
 int32_t objMoveToPage(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page);
 // objUnlinkFromPage, objFree and objRelayout: doc/services.h.
+// Lays out the content of a text frame, a table or a group's frames and
+// tables again, from the top (mode 2: inline objects of the text too).
+// Other objects have no content of their own to lay out. 1, or 0 when a
+// store could not be laid out.
+int32_t objRelayoutContent(VIEWSTR* view, OBJECTSTR* object, int32_t mode);
 // Frees a chain linked through next (group members, clipboard chains).
 void objFreeChain(DOCUMENTSTR* document, OBJECTSTR* first);
 

@@ -295,8 +295,15 @@ int32_t docPasteCellsSuggestion(const TABLEGRIDSTR* cells, const TABLEGRIDSTR* g
   return mode;
 }
 
+namespace {
+uint32_t g_clipboardGeneration = 0;
+}  // namespace
+
+uint32_t txtClipboardGeneration() { return g_clipboardGeneration; }
+
 void txtClearClipboard(CLIPBOARDSTR* clip) {
   if (!clip) return;
+  ++g_clipboardGeneration;
   switch (clip->kind) {
     case CLIP_GRID:
       txtFreeTableGrid(static_cast<TABLEGRIDSTR*>(clip->data));
@@ -560,9 +567,8 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
       view->editStore = nullptr;
     if (grid->ownerKind == TG_OWNER_TABLE) ReanchorInlineTable(d, table, grid->rows);
     objRelayout(d, table, -1, 1, 1, 1, 1);
-    // The caret goes to the first cell of what remains of a free table
-    // (an inline table's caret stays in its text).
-    if (!(table->flags & OF_INLINE)) {
+    // The caret goes to the first cell of what remains.
+    {
       TXTCELLMOVE move{d, view, grid, 0, 0, TXTDIR_NONE};
       txtTableMoveToCell(&move);
     }

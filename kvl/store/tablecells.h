@@ -74,3 +74,7 @@ int32_t docCutCopyCells(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, CLIP
 int32_t docPasteCells(DOCUMENTSTR* document, VIEWSTR* view, CLIPBOARDSTR* clipboard);
 // Empties the clipboard, freeing what it holds.
 void txtClearClipboard(CLIPBOARDSTR* clipboard);
+// Counts every emptying of a clipboard: content taken at one count is no
+// longer the clipboard's once the count has moved on, even where new
+// content reuses its addresses.
+uint32_t txtClipboardGeneration();

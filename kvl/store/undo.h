@@ -148,6 +148,9 @@ struct UNDOSTR {
   uint8_t* masters;
   OBJECTSTR** copies;
   int32_t dx, dy;
+  // Cut (kind 21 without owning its objects): the clipboard's generation
+  // when the cut filled it (txtClipboardGeneration).
+  uint32_t clipGeneration;
 
   // Paragraph formats (UF_PARA): the range from `first` (anchorOffset) to
   // `last` (caretOffset) and the format index of each of its paragraphs.

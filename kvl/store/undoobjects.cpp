@@ -435,6 +435,7 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
   if (r) {
     r->count = taken;
     r->owns = cut ? 0 : 1;
+    r->clipGeneration = txtClipboardGeneration();
     docRegisterUndo(kind, r);
   }
   return 1;
@@ -452,6 +453,8 @@ int32_t TakeBackFromClipboard(UNDOSTR* r) {
   int32_t n = 0;
   OBJECTSTR** held = txtClipboardObjects(clip, &n);
   if (!held || clip->source != d || n != r->count || !r->objects) return 0;
+  // Emptied since the cut: whatever it holds now is new, wherever it lies.
+  if (r->clipGeneration != txtClipboardGeneration()) return 0;
   for (int32_t i = 0; i < n; ++i)
     if (held[i] != r->objects[i]) return 0;
   OBJECTSTR** copies = ClipboardArray(n);
@@ -494,7 +497,11 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       int32_t tool = 5;
       for (int32_t i = 0; i < r->count; ++i) {
         if (!r->objects[i] || r->objects[i]->page < 0) continue;
-        if (kind == 28 && (r->objects[i]->type == OBJ_TEXTFRAME || r->objects[i]->type == OBJ_TABLE)) tool = 1;
+        // A new text frame or table put back lays its text out again.
+        if (kind == 28 && (r->objects[i]->type == OBJ_TEXTFRAME || r->objects[i]->type == OBJ_TABLE)) {
+          objRelayoutContent(view, r->objects[i], 0);
+          tool = 1;
+        }
         r->objects[i] = nullptr;
       }
       const int32_t list = r->list;

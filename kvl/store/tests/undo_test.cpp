@@ -97,15 +97,34 @@ class Undo : public ::testing::Test {
   // caret finds them, and the file keeps the mark: before a save every line
   // is aligned, as when the whole document has been looked at, so that
   // states compare by their text and layout alone.
-  static void AlignStore(TEXTSTORESTR* store) {
-    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next)
+  // A table's cells as well: the caret put into a cell aligns its lines.
+  static void AlignGrid(TABLEGRIDSTR* grid, int32_t depth = 0) {
+    if (!grid || !grid->cellArray || depth > 8) return;
+    for (int32_t k = 0; k < grid->cells; ++k) {
+      TABLECELLSTR& cell = grid->cellArray[k];
+      if ((cell.flags & TCF_KIND) == TCF_STORE) AlignStore(static_cast<TEXTSTORESTR*>(cell.content), depth + 1);
+      if ((cell.flags & TCF_KIND) == TCF_GRID) AlignGrid(static_cast<TABLEGRIDSTR*>(cell.content), depth + 1);
+    }
+  }
+  static void AlignStore(TEXTSTORESTR* store, int32_t depth = 0) {
+    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) {
       for (uint16_t q = 0; q < p->runCount; ++q)
         if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
+      // Objects standing in the text (an inline table's rows) too.
+      if (!(p->flags & (PF_OBJECTS | PF_TABLE)) || !store->document || depth > 8) continue;
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+        if (p->text[i] != TC_OBJECT || i + TC_OBJECT_UNITS > p->length) continue;
+        OBJECTSTR* o = txtElementObject(store->document, p->text + i);
+        if (o && o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid, depth + 1);
+        if (o && o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store, depth + 1);
+      }
+    }
   }
   static void AlignObjects(OBJECTSTR* o) {
     for (; o; o = o->next) {
       if (o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store);
       if (o->type == OBJ_GROUP) AlignObjects(static_cast<GROUPSTR*>(o)->firstMember);
+      if (o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid);
     }
   }
 
@@ -1283,6 +1302,12 @@ TEST_F(InlineUndo, CuttingRowsOfAnInlineTableAndUndoingThem) {
   CLIPBOARDSTR clip{};
   ASSERT_EQ(cut(1, 1, &clip), 1);
   EXPECT_EQ(rowsOf(), 2) << "one row reference per remaining row";
+  {
+    auto* table = static_cast<TABLEOBJSTR*>(ElementObject(store->first->next, 0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(view_->editStore, static_cast<TEXTSTORESTR*>(table->grid->rowArray[0].firstCell[0].content))
+        << "the caret is in the first cell";
+  }
   EXPECT_EQ(MenuText(), u"&Undo Cut Cells\tCtrl+Z");
   const Bytes one = Saved();
   ASSERT_FALSE(SameBytes(one, before));
@@ -2592,6 +2617,56 @@ TEST_F(Undo, UndoOfACutWhoseClipboardWasReplacedChangesNothing) {
   EXPECT_TRUE(SameBytes(Saved(), cut));
   EXPECT_EQ(clip->data, copies);
   txtClearClipboard(clip);
+}
+
+// The clipboard emptied after a cut (as copying cells does, which keeps
+// the undo store) and filled again with a new object that the allocator
+// put where the cut object was: the undo must not take that object for
+// the cut one.
+TEST_F(Undo, UndoOfACutDoesNotTakeANewObjectAtTheCutObjectsAddress) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  std::vector<OBJECTSTR*> chosen = SelectObjects(1);
+  ASSERT_EQ(chosen.size(), 1u);
+  OBJECTSTR* cut = chosen[0];
+  // A model of the same kind, on no page, to clone from later.
+  OBJECTSTR* other = txtCloneObject(doc_, doc_, cut, 1);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 1, UNDO_CUT_OBJECTS), 1);
+  const Bytes afterCut = Saved();
+  txtClearClipboard(clip);
+  // Clones until one lands where the cut object stood.
+  std::vector<OBJECTSTR*> spare;
+  OBJECTSTR* reused = nullptr;
+  for (int32_t i = 0; i < 64 && !reused; ++i) {
+    OBJECTSTR* copy = txtCloneObject(doc_, doc_, other, 1);
+    ASSERT_NE(copy, nullptr);
+    if (copy == cut) reused = copy;
+    else spare.push_back(copy);
+  }
+  for (OBJECTSTR* o : spare) objFree(doc_, o);
+  ASSERT_NE(reused, nullptr) << "the pool gives freed room back";
+  clip->kind = CLIP_OBJECT;
+  clip->data = reused;
+  clip->count = 1;
+  clip->source = doc_;
+  EXPECT_EQ(gxUndo(nullptr), 0);
+  EXPECT_TRUE(SameBytes(Saved(), afterCut));
+  EXPECT_EQ(clip->data, reused);
+  txtClearClipboard(clip);
+  objFree(doc_, other);
+}
+
+// A text frame or table put back by an undo has its text laid out again:
+// work left pending on its store is done, objects without text need none.
+TEST_F(Undo, ContentOfAFramePutBackIsLaidOutAgain) {
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  OBJECTSTR* frame = view_->currentObject;
+  ASSERT_EQ(frame->type, OBJ_TEXTFRAME);
+  store->formatState = 3;
+  EXPECT_EQ(objRelayoutContent(view_, frame, 0), 1);
+  EXPECT_EQ(store->formatState, 1);
+  EXPECT_EQ(objRelayoutContent(view_, nullptr, 0), 0);
 }
 
 // Closing a document lets the clipboard go of what was taken from it.
