@@ -257,12 +257,16 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
     case 14:
       made = objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
       break;
-    case 6:  // the text-frame tool
+    case 6: {  // the text-frame tool
       // An empty frame with the caret in it: the user types at once, in
-      // the text tool.
+      // the text tool. A click too small for a frame makes none and keeps
+      // the tool the drag ended in.
+      const int8_t ended = v->toolMode;
       winSetToolMode(v, WIN_TOOL_TEXT, 0);
       if (txtFrameToolDrag(d, v)) return 1;
+      if (v->toolMode != ended) winSetToolMode(v, ended, 0);
       break;
+    }
     case 7:  // the table tool
       // The caret goes into the new table's first cell: it is not selected
       // as a whole.
