@@ -265,3 +265,23 @@ TEST_F(DocCommands, KeptViewFlagsAreWrittenWithTheSettings) {
 }
 
 }  // namespace
+
+// A new document made in this window (335) on a stock with other blocks:
+// the left panel's block list shows the new document's blocks, and the
+// command still goes on down the route.
+TEST_F(DocCommands, ANewDocumentInThisWindowRefillsTheBlockList) {
+  ASSERT_NE(record_->blockList, HWND());
+  const int32_t before = winBlockListCount(record_);
+  ASSERT_EQ(before, winCountBlockEntries(record_->layoutSet, -1));
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 335, 0, reinterpret_cast<LPARAM>(&request),
+                          nullptr),
+            WIN_DOCCMD_DECLINED);
+  ASSERT_NE(record_->layoutSet, nullptr);
+  const int32_t now = winCountBlockEntries(record_->layoutSet, -1);
+  ASSERT_NE(now, before) << "the two stocks should differ in their blocks";
+  EXPECT_EQ(winBlockListCount(record_), now);
+  for (int32_t i = 0; i < winBlockListCount(record_); ++i) EXPECT_NE(winBlockListText(record_, i), nullptr) << i;
+}
