@@ -325,3 +325,19 @@ TEST_F(DocCommands, AContentItemAnswersWhetherItWasTaken) {
   }
   EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 4054, 0, 0, nullptr), 1) << "no item";
 }
+
+// A new document in this window on a stock that cannot be loaded: the
+// window keeps no layout set that was freed on the way, so the commands
+// after it are declined instead of reaching freed memory.
+TEST_F(DocCommands, ANewDocumentOnAMissingStockLeavesNoFreedLayoutSet) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#999999,0", NEWDOC_REF_CHARS);
+  gxScriptAdd("box * -> 1");
+  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 335, 0, reinterpret_cast<LPARAM>(&request),
+                          nullptr),
+            WIN_DOCCMD_DECLINED);
+  gxScriptClear();
+  EXPECT_EQ(record_->layoutSet, view_->document->layoutSet);
+  if (!record_->layoutSet) EXPECT_EQ(Send(152), WIN_DOCCMD_DECLINED);
+}
