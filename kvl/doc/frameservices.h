@@ -43,8 +43,8 @@ void appShowHelpContents();
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
 int32_t appShowBoard(HWND owner, const char16_t* kind);
 // frame/apppending.cpp: the Program Options dialog and the stock wizard
-// (0: cancelled); an item a page hands over opened (0: nothing opened);
-// the online-connect preference question (0: declined).
+// (0: cancelled); the online-connect preference question (0: declined).
+// windows/doccommands.cpp: an item a page hands over (0: taken, 1: not).
 int32_t appProgramOptionsDialog(HWND owner);
 int32_t stkStockWizard(HWND owner);
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);

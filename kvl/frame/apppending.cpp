@@ -6,7 +6,6 @@
 
 int32_t appProgramOptionsDialog(HWND) { return 0; }
 int32_t stkStockWizard(HWND) { return 0; }
-int32_t winOpenContentItem(VIEWSTR*, LPARAM) { return 0; }
 int32_t winOnlineConnectDialog(HWND) { return 0; }
 void winFillRecentMenu(GXMENUOBJ*, int32_t) {}
 int32_t gxShowHelp(HWND, int32_t) { return 0; }

@@ -17,10 +17,11 @@ struct LAYOUTSETSTR;
 int32_t appProgramOptionsDialog(HWND owner);
 // Stocks and catalogues: the stock wizard (0: cancelled).
 int32_t stkStockWizard(HWND owner);
-// Document windows: open an item a page hands over (0: nothing opened);
-// the online-connect preference question (0: declined); the recent files
-// put into a menu above the position (nothing). (The announcements board,
-// winShowAnnouncements, is the document windows' own: windows/doccommands.h.)
+// Document windows: the online-connect preference question (0: declined);
+// the recent files put into a menu above the position (nothing). (The
+// announcements board, winShowAnnouncements, and the opening of an item a
+// page hands over, winOpenContentItem, are the document windows' own:
+// windows/doccommands.cpp.)
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winShowAnnouncements(HWND frame);
 int32_t winOnlineConnectDialog(HWND owner);

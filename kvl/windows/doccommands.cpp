@@ -7,6 +7,7 @@
 #include "windows/doccommands.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "canvas/objselect.h"
 #include "canvas/ruler.h"
@@ -135,6 +136,12 @@ int32_t SaveCommand(Cmd& c) {
 int32_t RenewCommand(Cmd& c) {
   // The request travels in lParam; the command goes on down the route.
   winRenewDocument(c.document, c.view, reinterpret_cast<const NEWDOCREQSTR*>(c.control));
+  if (c.record && c.record->layoutSet) {
+    // The panel's remembered cell belonged to the old layout set: the
+    // block list is filled again whatever the new cell is.
+    c.record->cachedBlock = -1;
+    appUpdateDesignPanel(c.record->layoutSet, 1, 1);
+  }
   Refresh(c);
   return WIN_DOCCMD_DECLINED;
 }
@@ -728,6 +735,33 @@ void winTogglePanelGroup(VIEWSTR* view, uint8_t bit) {
 }
 
 int32_t winShowAnnouncements(HWND frame) { return appShowBoard(frame, u"ANNOUNCEMENT"); }
+
+int32_t winOpenContentItem(VIEWSTR* view, LPARAM item) {
+  // The item: an i32 kind, then a path of 261 UTF-16 units.
+  struct Item {
+    int32_t kind;
+    char16_t path[261];
+  };
+  const Item* it = reinterpret_cast<const Item*>(item);
+  if (!it) return 1;
+  char16_t path[261];
+  std::copy(std::begin(it->path), std::end(it->path), path);
+  path[260] = 0;
+  switch (it->kind) {
+    case 0:
+      // Opened as a new untitled document made from the file.
+      if (!path[0]) return 1;
+      return appOpenDocument(nullptr, mnhWndFrame, path, 1, 0, nullptr, 0) ? 0 : 1;
+    case 1:
+    case 2:
+      // The file as the design's background or as a picture in it: both
+      // wait for their owners (docs/placeholders.md); the item is not taken.
+      (void)view;
+      return 1;
+    default:
+      return 1;
+  }
+}
 
 int32_t winNthLabelSide(LAYOUTSETSTR* set, int32_t n, int32_t* block, int32_t* side, int32_t* layout) {
   if (!set || n < 0 || set->layoutCount <= 0) return 0;

@@ -62,6 +62,7 @@
 #include "windows/docframe.h"
 #include "windows/docrec.h"
 #include "windows/docstore.h"
+#include "windows/docwindow.h"
 #include "windows/layoutsetup.h"
 #include "windows/viewui.h"
 #include "windows/winerror.h"
@@ -357,6 +358,10 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(set, n, b));
     mfFreeDesignLinks(set);
+    // The window lets go of the set too: when the new stock cannot be set
+    // up it is left with none rather than with the freed one.
+    for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))
+      if (r->layoutSet == set) r->layoutSet = nullptr;
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }

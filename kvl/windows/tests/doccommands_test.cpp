@@ -14,6 +14,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 #include "newdocfixture.h"
 #include "sampleproject.h"
@@ -21,6 +22,7 @@
 #include "windows/board.h"
 #include "windows/doccommands.h"
 #include "windows/docframe.h"
+#include "windows/docio.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
@@ -265,3 +267,77 @@ TEST_F(DocCommands, KeptViewFlagsAreWrittenWithTheSettings) {
 }
 
 }  // namespace
+
+// A new document made in this window (335) on a stock with other blocks:
+// the left panel's block list shows the new document's blocks, and the
+// command still goes on down the route.
+TEST_F(DocCommands, ANewDocumentInThisWindowRefillsTheBlockList) {
+  ASSERT_NE(record_->blockList, HWND());
+  const int32_t before = winBlockListCount(record_);
+  ASSERT_EQ(before, winCountBlockEntries(record_->layoutSet, -1));
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 335, 0, reinterpret_cast<LPARAM>(&request),
+                          nullptr),
+            WIN_DOCCMD_DECLINED);
+  ASSERT_NE(record_->layoutSet, nullptr);
+  const int32_t now = winCountBlockEntries(record_->layoutSet, -1);
+  ASSERT_NE(now, before) << "the two stocks should differ in their blocks";
+  EXPECT_EQ(winBlockListCount(record_), now);
+  for (int32_t i = 0; i < winBlockListCount(record_); ++i) EXPECT_NE(winBlockListText(record_, i), nullptr) << i;
+}
+
+// An item handed over by the start page or a gallery (4054): a project
+// file opens and the answer says it was taken (0); a file that cannot be
+// opened, and the kinds whose services the item needs, answer 1, so that
+// the sender does not count the item as taken.
+TEST_F(DocCommands, AContentItemAnswersWhetherItWasTaken) {
+  struct Item {
+    int32_t kind;
+    char16_t path[261];
+  };
+  const std::string dir = kvtest::NewTempDir("contentitem");
+  const std::u16string saved = kvos::ToUtf16(dir + "/item.kvd");
+  std::u16string name = saved;
+  ASSERT_EQ(winSaveDocument(view_, HWND(), name.data(), 0, 1), 1);
+  struct Case {
+    int32_t kind;
+    std::u16string path;
+    int32_t answer;
+    const char* what;
+  } cases[] = {
+      {0, saved, 0, "a saved project opens"},
+      {0, kvos::ToUtf16(dir + "/missing.kvd"), 1, "a missing file is not taken"},
+      {0, u"", 1, "no path"},
+  };
+  for (const Case& c : cases) {
+    Item item{};
+    item.kind = c.kind;
+    gxCopyString(item.path, c.path.c_str(), 261);
+    gxScriptAdd("box * -> 1");
+    int32_t windowResult = -99;
+    EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 4054, 0, reinterpret_cast<LPARAM>(&item),
+                            &windowResult),
+              c.answer)
+        << c.what;
+    gxScriptClear();
+  }
+  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 4054, 0, 0, nullptr), 1) << "no item";
+}
+
+// A new document in this window on a stock that cannot be loaded: the
+// window keeps no layout set that was freed on the way, so the commands
+// after it are declined instead of reaching freed memory.
+TEST_F(DocCommands, ANewDocumentOnAMissingStockLeavesNoFreedLayoutSet) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#999999,0", NEWDOC_REF_CHARS);
+  gxScriptAdd("box * -> 1");
+  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 335, 0, reinterpret_cast<LPARAM>(&request),
+                          nullptr),
+            WIN_DOCCMD_DECLINED);
+  gxScriptClear();
+  EXPECT_EQ(record_->layoutSet, view_->document->layoutSet);
+  if (!record_->layoutSet) EXPECT_EQ(Send(152), WIN_DOCCMD_DECLINED);
+}
