@@ -118,6 +118,16 @@ int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t
     }
     rowWidth = grid->width;
   }
+  // The row's layout entry: a row of an inline table keeps the entry the
+  // text layout placed it in, whatever entry the caller went by; nested
+  // grids stand in their holder row's entry. Cell text is laid on the page
+  // that entry stands on.
+  int32_t entry = page;
+  if (grid->ownerKind == TG_OWNER_TABLE) {
+    const auto* table = static_cast<const OBJECTSTR*>(grid->owner);
+    if (table && (table->flags & OF_INLINE)) entry = row.layoutEntry;
+  }
+  const int32_t cellPage = txtGridEntryPage(grid, entry);
   // Contents.
   for (int32_t c = 0; c < n; ++c) {
     TABLECELLSTR& cell = cells[c];
@@ -129,12 +139,13 @@ int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t
       case TCF_STORE: {
         const int32_t breakWidth =
             (cell.flags & TCF_FIT_WIDTH) ? txtFitCellWidth(grid, &row, &cell) : inner;
-        txtSetCellArea(view, static_cast<TEXTSTORESTR*>(cell.content), cx, cy, inner, maxHeight, breakWidth, page);
+        txtSetCellArea(view, static_cast<TEXTSTORESTR*>(cell.content), cx, cy, inner, maxHeight, breakWidth,
+                       cellPage);
         break;
       }
       case TCF_GRID: {
         auto* nested = static_cast<TABLEGRIDSTR*>(cell.content);
-        const int32_t r = LayoutRowsDepth(d, nested, 0, nested ? nested->rows : 0, page, cx, cy, inner,
+        const int32_t r = LayoutRowsDepth(d, nested, 0, nested ? nested->rows : 0, entry, cx, cy, inner,
                                           flags == TL_FREE ? TL_FREE : TL_NESTED, depth + 1, newTops);
         if (r == TL_FAILED) return -1;
         cell.contentHeight = static_cast<int16_t>(r >> 16);
@@ -279,6 +290,15 @@ int32_t txtStoreOrigin(TEXTSTORESTR* store, int32_t* x, int32_t* y) {
   if (kind == TS_KIND_FRAME) return HolderOrigin(static_cast<OBJECTSTR*>(store->owner), x, y);
   if (kind == TS_KIND_CELL) return txtTableHolderOrigin(static_cast<TABLEGRIDSTR*>(store->owner), x, y);
   return 0;
+}
+
+int32_t txtGridEntryPage(TABLEGRIDSTR* grid, int32_t entry) {
+  OBJECTSTR* table = txtTableOwnerObject(grid);
+  if (!table || !(table->flags & OF_INLINE) || !table->holdingStore) return entry;
+  const TEXTSTORESTR* holder = table->holdingStore;
+  if ((holder->flags & TS_KIND) == TS_KIND_MAIN) return entry;  // the main flow's entries are its pages
+  if (!holder->layout || entry < 0 || entry >= holder->entryCount) return table->page;
+  return holder->layout[entry].number;
 }
 
 int32_t txtSetCellArea(VIEWSTR* view, TEXTSTORESTR* store, int32_t x, int32_t y, int32_t width, int32_t height,

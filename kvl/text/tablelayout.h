@@ -65,6 +65,11 @@ int32_t txtCellInnerWidth(const DOCUMENTSTR* document, const TABLEROWSTR* row, i
 int32_t txtFitCellWidth(const TABLEGRIDSTR* grid, const TABLEROWSTR* row, const TABLECELLSTR* cell);
 // Gives a cell's text store its area (moved by the origin of the store
 // that holds the table); a new break width lays the text out again.
+// The page a layout entry of a grid's rows stands on: for a table inline
+// in a frame's or a cell's text, the page that holding entry names (the
+// table's page when the entry is gone); otherwise the entry itself, which
+// is the page of the main flow or of a free table.
+int32_t txtGridEntryPage(TABLEGRIDSTR* grid, int32_t entry);
 int32_t txtSetCellArea(VIEWSTR* view, TEXTSTORESTR* store, int32_t x, int32_t y, int32_t width, int32_t height,
                        int32_t breakWidth, int32_t page);
 // Called when a cell store has been laid out to its end: the cell's

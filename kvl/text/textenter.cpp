@@ -239,10 +239,13 @@ TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR
   int32_t x = cell.x + lines[0];
   int32_t y = r.top + r.topBorder;
   // Down to the bottom of the area of the row's page in the main flow.
+  // The row's entry names a page of the holding text; for a table inline
+  // in a frame's text that is the frame's entry, which stands on a page.
+  const int32_t page = txtGridEntryPage(grid, r.layoutEntry);
   int32_t bottom = 0x7FFF;
   const TEXTSTORESTR* main = document->mainText;
-  if (main && main->layout && r.layoutEntry >= 0 && r.layoutEntry < main->entryCount)
-    bottom = main->layout[r.layoutEntry].bottom - main->layout[r.layoutEntry].marginBottom;
+  if (main && main->layout && page >= 0 && page < main->entryCount)
+    bottom = main->layout[page].bottom - main->layout[page].marginBottom;
   auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(txtDocPool(document), sizeof(TEXTSTORESTR)));
   if (!store) return nullptr;
   const RECT area{0, 0, std::max(inner, 0), 0};
@@ -253,7 +256,7 @@ TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR
   store->first->paraFormat = static_cast<uint16_t>(cell.paraFormat);
   txtStoreOrigin(store, &x, &y);  // an inline table's cells stand in its holding store
   LAYOUTENTRYSTR& e = store->layout[0];
-  e.number = r.layoutEntry;
+  e.number = Clamp16(page);
   e.left = Clamp16(x);
   e.top = Clamp16(y);
   e.right = Clamp16(int64_t{x} + inner);

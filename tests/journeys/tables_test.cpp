@@ -29,6 +29,11 @@
 #include "store/tablecells.h"
 #include "text/tablegrid.h"
 #include "text/tablestruct.h"
+#include "canvas/objscript.h"
+#include "designs/designs.h"
+#include "text/tablelayout.h"
+#include "text/textenter.h"
+#include "windows/tests/shellboard.h"
 
 namespace {
 
@@ -544,6 +549,98 @@ TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
   };
   for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
   gxDeleteDC(image);
+}
+
+// A table typed into the text frame that stands on page 1 of the sample,
+// in the project's board window: the frame's story is entered, a table
+// of two rows and two columns inserted at its end, Tab takes the caret to
+// the second row's second cell, a character is typed and Shift+End
+// pressed.
+// The cell's text lives on the frame's page, so the caret stands inside
+// the cell's rectangle as that page is shown; saved and reopened, the
+// character is in that cell.
+TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
+  const std::string dir = kvtest::NewTempDir("table-frame-page");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/typed.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVTABLEFRAMEPAGE", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  constexpr int32_t kPage = 1;
+  ASSERT_GT(d->pageCount, kPage);
+  TEXTFRAMESTR* frame = nullptr;
+  for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame = static_cast<TEXTFRAMESTR*>(o);
+  ASSERT_NE(frame, nullptr) << "the sample has a text frame on page 1";
+  if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
+    const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
+    mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, kPage % sides, 0, 0, 0, 0, 0);
+  }
+  view->layout = frame->layout;
+  view->block = frame->block;
+  view->design = frame->design;
+  view->toolMode = 1;
+  view->caretAllowed = 1;
+  view->focus = 1;
+  view->textValues[0] = -1;
+  view->currentPage = kPage;
+  ASSERT_EQ(txtFrameEnterText(view, frame, 0), 1);
+  gxScriptAdd("dialog 2018: set 0 2; set 1 2; ok");
+  std::string out;
+  ASSERT_EQ(objRunEditScript(view, "key ctrl+end\nkey enter\ncommand 590\n", &out), 1) << out;
+  auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+  ASSERT_NE(grid, nullptr) << "the caret went into the new table";
+  ASSERT_EQ(grid->rows, 2);
+
+  // The second row's second cell on the page.
+  int16_t cell[4] = {};
+  txtGetCellRect(d, grid, 1, 1, cell, 1);
+  int32_t ox = 0, oy = 0;
+  txtTableHolderOrigin(grid, &ox, &oy);
+  const RECT onPage{cell[0] + ox, cell[1] + oy, cell[2] + ox, cell[3] + oy};
+  // Tab walks the cells to it (a press in the window does not yet move
+  // the caret into another cell of a table in a frame's text).
+  ASSERT_EQ(objRunEditScript(view, "page 1\nkey tab\nkey tab\nkey tab\n", &out), 1) << out;
+  ASSERT_EQ(objRunEditScript(view, "type Q\n", &out), 1) << out;
+  ASSERT_EQ(view->cellGrid, grid);
+  EXPECT_EQ(view->cellRows, 1);
+  EXPECT_EQ(view->cellColumns, 1);
+  TEXTSTORESTR* store = view->editStore;
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->flags & TS_KIND, TS_KIND_CELL);
+  const int32_t framePage = frame->store->layout[0].number;
+  ASSERT_EQ(framePage, kPage) << "the frame's story stands on its page";
+  EXPECT_EQ(store->layout[0].number, kPage) << "the cell's text is laid on the frame's page";
+
+  // The caret in the window against the cell's rectangle on that page.
+  const GXTESTCARET caret = gxTestCaret();
+  ASSERT_TRUE(caret.exists);
+  POINT corners[2] = {{onPage.left, onPage.top}, {onPage.right, onPage.bottom}};
+  HDC dc = winGetViewDC(view);
+  ASSERT_TRUE(dc);
+  ASSERT_EQ(viewSetupPageDC(nullptr, view, kPage, dc), 1);
+  gxLPtoDP(dc, corners, 2);
+  winReleaseViewDC(view);
+  EXPECT_GE(caret.x, corners[0].x - 2);
+  EXPECT_LE(caret.x, corners[1].x + 2);
+  EXPECT_GE(caret.y, corners[0].y - 2);
+  EXPECT_LE(caret.y + caret.height, corners[1].y + 2);
+  ASSERT_EQ(objRunEditScript(view, "key shift+end\n", &out), 1) << out;
+  EXPECT_EQ(view->editStore, store);
+
+  ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  gxClearUndo(nullptr);
+  kvtest::CloseShellBoard(&tree);
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  PARAGRAPHSTR* anchor = nullptr;
+  TABLEOBJSTR* back = InlineTableOf(reopened->document, &anchor);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->grid->rows, 2);
+  EXPECT_EQ(CellText(back->grid, 1, 1), u"Q");
+  EXPECT_EQ(CellText(back->grid, 0, 0), u"");
+  winFreeLoadedDocument(reopened);
 }
 
 }  // namespace
