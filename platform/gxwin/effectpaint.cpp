@@ -213,7 +213,8 @@ int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t heigh
   e->result = 0;
   const RECT box{x, y, x + width, y + height};
   const Shape shape = ShapeOf(e->envelope, e->envelopeCount);
-  if (!shape.any) return 0;
+  // An envelope none of whose entries bends, spaces or sizes lays the
+  // text straight, fitted to the box.
 
   HFONT reference = MakeFont(dc, e, kReferenceHeight);
   if (!reference) return 0;

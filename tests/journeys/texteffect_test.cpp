@@ -4,7 +4,7 @@
 // way the format strip sets it; the project is saved, opened again without
 // windows and saved once more. kvrender paints the bent text inside the
 // effect's frame and nothing around it; both saves hold the same bytes. A
-// project whose envelope is damaged on disk paints the grey box instead.
+// project whose envelope lost its kind on disk paints the text straight.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -173,8 +173,9 @@ TEST(TextEffectJourney, DraggedWithTheToolSavedReopenedPaintedAndSavedAlike) {
   EXPECT_EQ(same.inside, made.inside);
   EXPECT_EQ(same.changed, 0);
 
-  // The envelope's kind byte cleared on disk: the painter has nothing to
-  // bend by and the inner box is grey.
+  // The envelope's kind byte cleared on disk: nothing bends the text, so
+  // it is laid straight inside the frame (the grey box of a painter that
+  // refuses is checked with the canvas's drawing tests).
   std::string bytes = kvtest::ReadFile(saved);
   const std::string entry("\x01\x01\x04\x00\x0a\x00", 6);
   const size_t at = bytes.find(entry);
@@ -183,12 +184,12 @@ TEST(TextEffectJourney, DraggedWithTheToolSavedReopenedPaintedAndSavedAlike) {
   bytes[at] = 0;
   const std::string damaged = dir + "/damaged.kvd";
   ASSERT_TRUE(kvtest::WriteFile(damaged, bytes));
-  Shot grey;
-  ASSERT_TRUE(Render(damaged, page, box, dir + "/damaged.png", &grey));
-  const Look failed = Compare(grey, before, box);
-  EXPECT_EQ(failed.changed, 0);
-  EXPECT_GE(failed.grey, 30);  // across the inner box (the sample may draw over a point)
-  EXPECT_EQ(failed.inside, 0);
+  Shot straight;
+  ASSERT_TRUE(Render(damaged, page, box, dir + "/damaged.png", &straight));
+  const Look flat = Compare(straight, before, box);
+  EXPECT_EQ(flat.changed, 0) << "nothing drawn around the frame";
+  EXPECT_GT(flat.inside, was.inside + 200) << "the straight text's ink inside the frame";
+  EXPECT_LT(flat.grey, 10);
 }
 
 }  // namespace

@@ -271,7 +271,6 @@ TEST(EffectPaint, RecordsItCannotPaintAreRefusedAndDrawNothing) {
   } cases[] = {
       {"no envelope", [](GXEFFECT& e, int32_t&) { e.envelope = nullptr; }},
       {"no entries", [](GXEFFECT& e, int32_t&) { e.envelopeCount = 0; }},
-      {"only entries of kind 0", [](GXEFFECT& e, int32_t&) { e.envelope[0].values[0] = 0x0100; }},
       {"no font entry", [](GXEFFECT& e, int32_t&) { e.font = nullptr; }},
       {"an empty box", [](GXEFFECT&, int32_t& w) { w = 0; }},
   };
@@ -282,6 +281,13 @@ TEST(EffectPaint, RecordsItCannotPaintAreRefusedAndDrawNothing) {
     EXPECT_EQ(gxPaintEffect(c.dc, 100, 100, w, 400, &c.e), 0) << k.what;
     EXPECT_EQ(c.Count(0, 0, 1200, 600), 0) << k.what;
   }
+  // An envelope whose entries are all of kind 0 bends nothing: the text
+  // is laid straight inside the box.
+  Canvas straight(GX_BEND_ARCH, 90, u"MMMM");
+  straight.e.envelope[0].values[0] = 0x0100;
+  EXPECT_EQ(gxPaintEffect(straight.dc, 100, 100, 1000, 400, &straight.e), 1);
+  EXPECT_GT(straight.Count(100, 100, 1100, 500), 0);
+  EXPECT_EQ(straight.Count(0, 0, 1200, 100), 0);
   // No text draws nothing and succeeds.
   Canvas empty(GX_BEND_ARCH, 90, u"");
   EXPECT_EQ(gxPaintEffect(empty.dc, 100, 100, 1000, 400, &empty.e), 1);
