@@ -9,6 +9,7 @@
 #include "text/layout.h"
 #include "text/textedit.h"
 #include "windows/docrec.h"
+#include "windows/pagewin.h"
 
 void win::IdleProc() {
   // The active view: the one marked active, else the first of all views.
