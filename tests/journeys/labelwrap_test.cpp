@@ -98,6 +98,13 @@ TEST(LabelWrapJourney, LinesKeepInsideTheDiscAndAwayFromItsHole) {
     DOCUMENTSTR* d = v->document;
     const bool found = DiscOf(d, &disc);
     const bool added = found && AddWideFrame(d, disc);
+    // The sample's text effect stands beside the hole; the band checked
+    // below is the frame's text alone, so the effect is taken off the page.
+    for (OBJECTSTR* o = d->pageCount > 0 ? d->pages[0].firstObject : nullptr; o;) {
+      OBJECTSTR* next = o->next;
+      if (o->type == OBJ_TEXTEFFECT && objUnlinkFromPage(d, o)) objFree(d, o);
+      o = next;
+    }
     const int32_t saved =
         added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) : 0;
     winFreeLoadedDocument(v);
