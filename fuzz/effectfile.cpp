@@ -27,8 +27,8 @@ KV_FUZZ_TARGET(effectfile) {
     GXENVELOPE* envelope = gxGetEffectEnvelopesMem(data, static_cast<uint32_t>(size), id, &count, nullptr);
     if (envelope) {
       // Every entry the count promises is there to read.
-      volatile int32_t sum = 0;
-      for (int32_t k = 0; k < count; ++k) sum = sum + gxEnvValue(envelope[k]);
+      volatile uint32_t sum = 0;
+      for (int32_t k = 0; k < count; ++k) sum = sum + static_cast<uint32_t>(gxEnvValue(envelope[k]));
       vmFree(envelope);
     }
   }
