@@ -110,6 +110,12 @@ void mrgGroupDigits(GXSTR text, int32_t size) {
       end = i;
       break;
     }
+  // Up to three digits take no mark: the text stays as it is.
+  if (n < size) {
+    int32_t whole = 0;
+    for (int32_t i = 0; i < end; ++i) whole += text[i] >= u'0' && text[i] <= u'9' ? 1 : 0;
+    if (whole <= 3 || !c.thousands) return;
+  }
   GXCHAR out[kWork * 2 + 1];
   int32_t at = kWork * 2;
   out[at] = 0;

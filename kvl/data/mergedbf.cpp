@@ -10,11 +10,16 @@
 #include "data/mergedbf.h"
 
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <string>
 
 #include "data/datares.h"
@@ -31,6 +36,10 @@ namespace {
 constexpr uint32_t kFieldSize = 32;
 constexpr uint32_t kMaxFields = 2046;  // descriptors a 64 KB header can hold
 constexpr uint32_t kChunkBytes = 64 * 1024;
+// Counting the records at open reads every deletion mark: a table whose
+// records fit in this many bytes is read once and kept while it is open,
+// so that counting and reading walk the same bytes.
+constexpr int64_t kWholeTableBytes = 32 * 1024 * 1024;
 constexpr int32_t kScratch = 100;  // number, date and logical texts
 constexpr int32_t kLogicalList = 30006;
 
@@ -50,6 +59,7 @@ struct DbfField {
 // made with iconv at open, double-byte ones through iconv per text.
 struct CodePage {
   GXCHAR single[256];
+  bool asciiSame = false;  // bytes below 128 read as themselves
   // Bytes whose characters the copying rules may drop: CR, and those with
   // 0x8D in their low byte (a soft return before a line feed).
   bool dropped[256];
@@ -73,8 +83,11 @@ struct DBFSRCSTR {
   uint32_t headerLength;
   uint32_t recordLength;
   int32_t records;  // records present: the header's count cut to the file
-  // Records read in blocks: chunk holds records chunkFirst onward.
+  // Records read in blocks: chunk holds records chunkFirst onward. A table
+  // of at most kWholeTableBytes of records is read once at open: chunk is
+  // then wholeTable and holds them all.
   uint8_t* chunk;
+  uint8_t* wholeTable;  // owned (malloc), or null
   int32_t chunkFirst;
   int32_t chunkCount;
   int32_t current;  // the table's record number (from 1), 0 when none
@@ -164,6 +177,8 @@ void OpenCodePage(CodePage* cp, uint8_t languageId) {
       cp->single[b] = static_cast<GXCHAR>(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
   }
   for (int b = 0; b < 256; ++b) cp->dropped[b] = cp->single[b] == u'\r' || (cp->single[b] & 0xFF) == 0x8D;
+  cp->asciiSame = true;
+  for (int b = 0; b < 0x80; ++b) cp->asciiSame = cp->asciiSame && cp->single[b] == b;
   if (multi && cd != reinterpret_cast<iconv_t>(-1)) {
     cp->multi = cd;
   } else if (cd != reinterpret_cast<iconv_t>(-1)) {
@@ -351,6 +366,7 @@ void FreeTable(DBFSRCSTR* t) {
   if (!t) return;
   if (t->table) gxClose(t->table);
   if (t->memo) gxClose(t->memo);
+  std::free(t->wholeTable);
   CloseCodePage(&t->codePage);
   GXPOOL* pool = t->pool;
   vpFreePool(pool);  // the record, its fields and its chunk
@@ -446,7 +462,7 @@ const char16_t* LogicalText(uint8_t c) {
 // Copies text into the buffer, CR dropped and a 0x8D soft return before a
 // line feed dropped; cut to size - 1 and terminated. The length written;
 // with a null buffer, the length the whole text needs.
-int32_t CopyValue(const std::u16string& text, GXSTR buffer, int32_t size) {
+int32_t CopyValue(std::u16string_view text, GXSTR buffer, int32_t size) {
   int32_t n = 0;
   const int32_t limit = buffer ? size - 1 : INT32_MAX;
   if (buffer && size < 1) return 0;
@@ -638,6 +654,20 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   int64_t records = stated < uint64_t(present) ? int64_t(stated) : present;
   if (records > INT32_MAX - 1) records = INT32_MAX - 1;
   t->records = static_cast<int32_t>(records);
+  // Not cleared first: every byte is read before it is used, and a short
+  // read falls back to reading in blocks.
+  const int64_t recordBytes = int64_t(t->records) * recordLength;
+  if (recordBytes > 0 && recordBytes <= kWholeTableBytes) {
+    auto* all = static_cast<uint8_t*>(std::malloc(size_t(recordBytes)));
+    if (all && ReadAt(file, headerLength, all, uint32_t(recordBytes))) {
+      t->wholeTable = all;
+      t->chunk = all;
+      t->chunkFirst = 1;
+      t->chunkCount = t->records;
+    } else {
+      std::free(all);
+    }
+  }
   OpenCodePage(&t->codePage, head[29]);
   StoreBasePath(t, path);
   OpenMemo(t, path);
@@ -755,14 +785,51 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
     const uint8_t* v = t->record + f.offset;
     const GXCHAR* table = t->codePage.single;
     uint32_t n = f.length;
+    // Trailing blanks eight at a time first: character fields are mostly
+    // padded with many.
+    for (uint64_t word; n >= 8 && (std::memcpy(&word, v + n - 8, 8), word == 0x2020202020202020ull);) n -= 8;
     while (n > 0 && (v[n - 1] == ' ' || (f.type != 'C' && v[n - 1] == 0))) --n;
     // Most values hold no byte the rules drop: they are copied as they
     // are, and only a value that does takes the walk below.
     const uint32_t m = n < uint32_t(size - 1) ? n : uint32_t(size - 1);
     bool drops = false;
-    for (uint32_t k = 0; k < m; ++k) {
-      buffer[k] = table[v[k]];
-      drops |= t->codePage.dropped[v[k]];
+    if (t->codePage.asciiSame) {
+      // Bytes below 128 are their own characters, and CR the only one of
+      // them the rules drop: widened as they lie in one straight pass (a
+      // loop the compiler turns into wide steps), the table used only
+      // when a byte of 128 or above turns up.
+      uint32_t any = 0, crs = 0;
+      uint32_t k = 0;
+#if defined(__SSE2__)
+      {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; k + 8 <= m; k += 8) {
+          const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + k));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + k), _mm_unpacklo_epi8(b, zero));
+          any |= uint32_t(_mm_movemask_epi8(b));
+          crs |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cr))) & 0xFF;
+        }
+        any = any ? 0x80 : 0;
+      }
+#endif
+      for (; k < m; ++k) {
+        const uint8_t b = v[k];
+        buffer[k] = b;
+        any |= b;
+        crs |= b == '\r' ? 1 : 0;
+      }
+      drops = crs != 0;
+      if (any & 0x80)
+        for (uint32_t k = 0; k < m; ++k) {
+          buffer[k] = table[v[k]];
+          drops |= t->codePage.dropped[v[k]];
+        }
+    } else {
+      for (uint32_t k = 0; k < m; ++k) {
+        buffer[k] = table[v[k]];
+        drops |= t->codePage.dropped[v[k]];
+      }
     }
     if (!drops) {
       buffer[m] = 0;
@@ -777,6 +844,15 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
     }
     buffer[out] = 0;
     return out;
+  }
+  // A number already written as fixed notation with the field's decimals
+  // is grouped where it stands (as FieldValueText gives it).
+  if ((f.type == 'N' || f.type == 'F') && t->current >= 1 && t->record) {
+    GXCHAR scratch[kScratch];
+    if (CanonicalNumber(t->record + f.offset, f.length, f.decimals, scratch, kScratch)) {
+      mrgGroupDigits(scratch, kScratch);
+      return CopyValue(scratch, buffer, size);
+    }
   }
   thread_local std::u16string text;  // kept: its room serves every field
   if (!FieldValueText(t, i, &text)) {

@@ -3,6 +3,7 @@
 
 #include <langinfo.h>
 
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,7 +69,9 @@ struct CharReader {
   bool Open(GXCSTR path) {
     file = gxOpen(path, "rb");
     if (!file) return false;
-    buffer = static_cast<uint8_t*>(vmAlloc(kBufferBytes, 0));
+    // Bytes are read into these buffers before they are looked at: they are
+    // not cleared first (a cleared 32 MB buffer costs as much as its read).
+    buffer = static_cast<uint8_t*>(std::malloc(kBufferBytes));
     if (!buffer) return false;
     uint8_t head[512];
     const int32_t n = gxRead(head, 1, sizeof head, file);
@@ -111,7 +114,7 @@ struct CharReader {
     }
     const int64_t size = gxTell64(file) - dataStart;
     if (!Rewind() || size <= 0 || size > kWholeFileBytes) return;
-    auto* bytes = static_cast<uint8_t*>(vmAlloc(uint32_t(size), 0));
+    auto* bytes = static_cast<uint8_t*>(std::malloc(size_t(size)));
     if (!bytes) return;
     int64_t got = 0;
     while (got < size) {
@@ -120,11 +123,11 @@ struct CharReader {
       got += n;
     }
     if (got != size) {  // the file changed under us: read it in blocks
-      vmFree(bytes);
+      std::free(bytes);
       Rewind();
       return;
     }
-    vmFree(buffer);
+    std::free(buffer);
     buffer = bytes;
     wholeBytes = uint32_t(size);
     whole = true;
@@ -133,7 +136,7 @@ struct CharReader {
 
   void Close() {
     if (file) gxClose(file);
-    vmFree(buffer);
+    std::free(buffer);
     file = nullptr;
     buffer = nullptr;
   }
@@ -844,7 +847,9 @@ int32_t CountRecords(CharReader& in) {
           const uint64_t lfOut = l & ~inside;
           const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
           const uint64_t ends = crEnds | (lfOut & ~joined);
-          records += __builtin_popcountll(ends);
+          // Few records end within 64 bytes: cleared bit by bit, which costs
+          // less than a bit count without the processor's own instruction.
+          for (uint64_t left = ends; left; left &= left - 1) ++records;
           quoted = (inside >> 63) & 1;
           afterCr = (crEnds >> 63) & 1;
           pending = !(((ends | joined) >> 63) & 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -550,6 +551,98 @@ TEST(Dbf, CodePageOfTheTable) {
     EXPECT_EQ(ReadAll(s), (std::vector<Row>{{c.text}}));
     mrgCloseSource(s);
   }
+}
+
+TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
+  // A character field's value is widened eight bytes at a time and then
+  // byte by byte: every length around those steps, with a CR (dropped) or
+  // a byte of 128 and above (read through the table's code page, 1252)
+  // placed in either part, and trailing blanks of every count, reads as
+  // the rules say. The length the field reports (taken by the general
+  // walk) must agree with the text read.
+  constexpr size_t kWidth = 24;
+  std::vector<std::string> values;
+  std::vector<std::u16string> expected;
+  for (size_t length = 0; length <= kWidth; ++length) {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (size_t at = 0; at < (kind ? length : 1); ++at) {
+        std::string v;
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i) {
+          char c = char('a' + i % 26);
+          if (kind == 1 && i == at) c = '\r';
+          if (kind == 2 && i == at) c = '\xE9';
+          v += c;
+          if (c == '\r') continue;
+          text += c == '\xE9' ? u'\u00e9' : char16_t(c);
+        }
+        values.push_back(Pad(v, kWidth));
+        expected.push_back(text);
+      }
+    }
+  }
+  DbfSpec spec;
+  spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
+  for (const std::string& v : values) spec.records.push_back(" " + v);
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("lengths.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+  ASSERT_NE(s, nullptr);
+  size_t k = 0;
+  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
+    ASSERT_LT(k, expected.size());
+    SCOPED_TRACE(k);
+    GXCHAR buffer[64];
+    const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
+    EXPECT_EQ(std::u16string(buffer, size_t(n)), expected[k]);
+    EXPECT_EQ(buffer[n], 0);
+    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), expected[k].empty() ? 1 : int32_t(expected[k].size()) + 1);
+    // Cut to a buffer too small for the value.
+    const int32_t cut = mrgFieldText(s, mrgFieldByIndex(0), buffer, 10);
+    EXPECT_EQ(std::u16string(buffer, size_t(cut)), expected[k].substr(0, 9));
+  }
+  EXPECT_EQ(k, expected.size());
+  mrgCloseSource(s);
+}
+
+TEST(Dbf, TablesTooLargeToKeepAreReadInBlocks) {
+  // Over 32 MB of records: the table is not kept whole but read in blocks
+  // as it is walked. Every hundredth record is deleted; every record's
+  // values are read (across many block edges), and the records counted.
+  constexpr int32_t kRecords = 135000;
+  DbfSpec spec;
+  spec.fields = {{"ID", 'C', 10, 0}, {"FILL", 'C', 244, 0}};
+  spec.records.reserve(kRecords);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < kRecords; ++i) {
+    const bool deleted = i % 100 == 99;
+    kept += deleted ? 0 : 1;
+    spec.records.push_back(std::string(1, deleted ? '*' : ' ') + Pad(std::to_string(i), 10) +
+                           Pad("fill " + std::to_string(i % 7), 244));
+  }
+  const std::string path = WriteFixture("large.dbf", BuildDbf(spec));
+  spec.records.clear();
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_DBF);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(mrgRecordCount(s), kept);
+  // The n-th record kept (from 1) is table record n + (n - 1) / 99.
+  auto id = [](int32_t n) { return std::to_string(n - 1 + (n - 1) / 99); };
+  int32_t n = 0;
+  GXCHAR buffer[300];
+  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s)) {
+    ++n;
+    mrgFieldText(s, mrgFieldByIndex(0), buffer, 300);
+    ASSERT_EQ(std::u16string(buffer), Wide(id(n))) << n;
+    mrgFieldText(s, mrgFieldByIndex(1), buffer, 300);
+    const int32_t table = n - 1 + (n - 1) / 99;
+    ASSERT_EQ(std::u16string(buffer), Wide("fill " + std::to_string(table % 7))) << n;
+  }
+  EXPECT_EQ(n, kept);
+  // A record far into the table reached by a range.
+  ASSERT_EQ(mrgSelectRange(s, kept - 1, kept), 1);
+  ASSERT_EQ(mrgFirstRecord(s, -1), 1);
+  mrgFieldText(s, mrgFieldByIndex(0), buffer, 300);
+  EXPECT_EQ(std::u16string(buffer), Wide(id(kept - 1)));
+  mrgCloseSource(s);
+  std::remove(path.c_str());
 }
 
 TEST(MergeSource, DriverFallsBackToTheFilesKind) {
