@@ -274,6 +274,46 @@ void stkPaintUnprintableBand(HDC dc, const RECT* bleed, const RECT* o, int32_t d
   gxDeleteBrush(white);
 }
 
+int32_t stkPaintSheetBands(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t sheet) {
+  if (!dc || !set || layout < 0 || layout >= set->layoutCount || block < 0 || sheet < 0 ||
+      block >= std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS) || stkBlockHidden(set, block, layout))
+    return 0;
+  RECT offsets{0, 0, 0, 0};
+  if (!stkBoardOffsetRect(set, layout, block, &offsets) ||
+      (offsets.left >= 0 && offsets.top >= 0 && offsets.right >= 0 && offsets.bottom >= 0))
+    return 0;
+  const Sheet sh{set, layout, nullptr};
+  const bool disc = (sh.flags(block) & kBlockDisc) != 0;
+  const bool clipToLabel = (stkBoardDisplayFlags & BOARD_CLIP_TO_LABEL) != 0;
+  const SIZE margin = sh.extent(block, 0x2 | 0x8);
+  const SIZE labelSize = sh.extent(block, 0x1 | 0x4 | 0x8);
+  const SIZE holeExtent = sh.extent(block, 0x4 | 0x8);
+  int32_t holeSize = 0, holeBleed = 0;
+  sh.hole(block, &holeSize, &holeBleed);
+  LABELARTREFSTR* art = sh.art(block);
+  const int64_t perSheet = std::max(1, sh.labels(block));
+  const int64_t first = perSheet * sheet;
+  if (first + perSheet > INT32_MAX) return 0;
+  int32_t painted = 0;
+  for (int64_t k = first; k < first + perSheet; ++k) {
+    RECT r{0, 0, 0, 0};
+    int32_t angle = 0;
+    if (!sh.labelRect(block, static_cast<int32_t>(k), 1, &r, &angle)) continue;
+    const RECT bleed{r.left - margin.cx, r.top - margin.cy, r.right + margin.cx, r.bottom + margin.cy};
+    // As on the board, the band lies within the design clip: the label's
+    // shape less its centre hole.
+    gxSaveDC(dc);
+    if (clipToLabel) {
+      ClipToLabel(dc, art, bleed, labelSize, disc, angle);
+      stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
+    }
+    stkPaintUnprintableBand(dc, &bleed, &offsets, disc ? 1 : 0);
+    gxRestoreDC(dc, -1);
+    ++painted;
+  }
+  return painted;
+}
+
 int32_t stkFrameHandleBoxes(int32_t w, int32_t h, RECT* boxes, int32_t* codes, int32_t max) {
   if (!boxes || max <= 0 || w <= 0 || h <= 0) return 0;
   constexpr int32_t kBox = 12, kSquare = 96, kInset = 42;

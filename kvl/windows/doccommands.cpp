@@ -17,6 +17,7 @@
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
@@ -322,10 +323,18 @@ int32_t WrapMargins(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
-// Sounds are kept for the run only and start off.
+// Sounds are kept for the run only and start off; the design panel follows
+// the switch.
 int32_t g_sounds = 0;
-int32_t Sounds(Cmd&) {
+int32_t Sounds(Cmd& c) {
   g_sounds = !g_sounds;
+  appUpdateDesignPanel(c.set, 0, 1);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Insert Field: into the current text frame (206) or as a new frame (208).
+int32_t InsertField(Cmd& c) {
+  dlgInsertField(c.document, c.view, c.id == 208 ? 1 : 0);
   return WIN_DOCCMD_HANDLED;
 }
 
@@ -545,7 +554,10 @@ const Row kRows[] = {
     {{123, 125, WIN_DOCCMD_NEEDS_TWAIN, MISSING(kBackgrounds)}, nullptr},
     {{221, 221, 0, MISSING(kColours)}, nullptr},
     // Insert and tools.
-    {{202, 208, 0, MISSING(kInsert)}, nullptr},
+    {{202, 205, 0, MISSING(kInsert)}, nullptr},
+    {{206, 206, 0, nullptr}, InsertField},
+    {{207, 207, 0, MISSING(kInsert)}, nullptr},
+    {{208, 208, 0, nullptr}, InsertField},
     {{3747, 3747, 0, MISSING(kInsert)}, nullptr},
     {{297, 299, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ToolButton},
     {{4046, 4048, 0, MISSING(kStripPopups)}, nullptr},

@@ -9,6 +9,10 @@
 //   --rect X Y W H   only that rectangle of the page, in 1/1200 inch (one
 //                    label of a sheet, say)
 //   --fixture        INPUT is a text fixture (see kvl/text/layoutfixture.h)
+// The designer's settings are read (never written): its stock folder, and
+// its Safe Margins switch (setting "UnprintableRegion"), with which the
+// sheets of a label document show the unprintable band of the labels that
+// reach into the printer's margins, as the board does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +77,14 @@ int main(int argc, char** argv) {
     }
   }
   if (!input || !output) return Usage();
+  // The stocks are found where the designer finds them.
+  kvrender::OpenSettings();
+  o.safeMargins = kvrender::SafeMarginsSetting();
   std::string error;
   kvrender::Loaded* doc = kvrender::LoadDocument(input, fixture, &error);
   if (!doc) {
     std::fprintf(stderr, "kvrender: %s: %s\n", input, error.c_str());
+    kvrender::CloseSettings();
     return 1;
   }
   const size_t n = std::strlen(output);
@@ -92,5 +100,6 @@ int main(int argc, char** argv) {
   }
   gxDeleteDC(dc);
   kvrender::FreeDocument(doc);
+  kvrender::CloseSettings();
   return status;
 }

@@ -25,8 +25,20 @@ struct Options {
   int32_t layout = -1;
   bool pages = false;
   bool crop = false;     // only the rectangle below (design units on the page)
+  // The Safe Margins switch (the designer's setting "UnprintableRegion"):
+  // the sheets show, over the designs, the translucent band of the labels
+  // that reach into the printer's margins, as the board does (not in the
+  // print pass).
+  bool safeMargins = false;
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
+
+// The designer's settings, read as the designer reads them (the folder of
+// its stocks, the Safe Margins switch) and closed without writing.
+bool OpenSettings();
+void CloseSettings();
+// The Safe Margins switch as the settings keep it.
+bool SafeMarginsSetting();
 
 // A document in memory: read from a file or built from a text fixture,
 // laid out, and freed with it.

@@ -230,6 +230,51 @@ TEST_F(BoardBand, TheRingShowsWithTheSafeMarginsButtonAndTheLabelsOffsets) {
   Offsets(0, 0);
 }
 
+// A sheet drawn whole (the render tool with the Safe Margins switch on):
+// every label of a block on the sheet gets its band where its bleed circle
+// lies, over a design painted black; a block without offsets, a block that
+// does not exist and a sheet before the first get none.
+TEST_F(BoardBand, EveryLabelOfTheSheetGetsItsBand) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  const int32_t labels = stkBlockLabelCount(set, 0, 0);
+  ASSERT_GE(labels, 1);
+  SIZE sheet{}, margin{};
+  stkLayoutPageSize(set, &sheet, 0x4, 0);
+  stkBlockExtent(set, 0, &margin, 0x2 | 0x8, 0);
+  struct Case {
+    const char* what;
+    int16_t offset;
+    int32_t block, sheet;
+    int32_t painted;
+  } cases[] = {
+      {"offsets of 0.1 in", 120, 0, 0, labels},
+      {"no offsets", 0, 0, 0, 0},
+      {"no such block", 120, 25, 0, 0},
+      {"no such sheet", 120, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Offsets(c.offset, c.offset);
+    HDC dc = BlackDC(sheet.cx / 12 + 1, sheet.cy / 12 + 1);
+    EXPECT_EQ(stkPaintSheetBands(dc, set, 0, c.block, c.sheet), c.painted);
+    GXIMG* im = gxGetIMGFromDC(dc);
+    ASSERT_NE(im, nullptr);
+    for (int32_t k = 0; k < labels; ++k) {
+      RECT r{};
+      int32_t angle = 0;
+      ASSERT_TRUE(stkLabelRect(set, 0, k, 1, 0, &r, &angle, 0));
+      const int32_t cy = (r.top + r.bottom) / 24;
+      // 5 pixels inside the bleed circle's left edge: in the ring when it
+      // shows; a sixth of the way in: the design.
+      EXPECT_EQ(Band(Level(im, (r.left - margin.cx) / 12 + 5, cy)), c.painted > 0) << "label " << k;
+      EXPECT_EQ(Level(im, (r.left + (r.right - r.left) / 6) / 12, cy), 0) << "label " << k;
+    }
+    gxFreeIMG(im);
+    gxDeleteDC(dc);
+  }
+  Offsets(0, 0);
+}
+
 // In background size and position mode the board draws the label frame's
 // sizing handles (the white box at the board area's top-left corner here,
 // over a board painted black), unless

@@ -14,6 +14,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/paneldlg.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "newdocfixture.h"
@@ -124,6 +125,9 @@ TEST_F(DocCommands, AnswersByTheTable) {
       {178, 0, WIN_DOCCMD_HANDLED, 0},       // Regenerate needs an adaptive design: none here
       {3808, 0, WIN_DOCCMD_HANDLED, 0},      // needs a selected object
       {124, 0, WIN_DOCCMD_HANDLED, 0},       // no scanner source
+      {206, 0, WIN_DOCCMD_HANDLED, 0},       // Insert Field: the dialog, for the text or ...
+      {208, 0, WIN_DOCCMD_HANDLED, 0},       // ... as a new frame; nothing comes back from it here
+      {207, 0, WIN_DOCCMD_DECLINED, 0},      // Insert Symbol waits for its dialog
       {420, 0, WIN_DOCCMD_DECLINED, 0},      // the date field: the view dispatcher's
       {421, 0, WIN_DOCCMD_DECLINED, 0},
       {545, 0, WIN_DOCCMD_DECLINED, 0},      // a tool
@@ -228,6 +232,33 @@ TEST_F(DocCommands, PanelGroupsAndSounds) {
   EXPECT_EQ(Send(12002, 24), WIN_DOCCMD_DECLINED);
   gxTraceCapture(false);
   if (winSoundsOn() != on) Send(293, 5);
+}
+
+// The sound switch refreshes the design panel: a zoom the panel has not
+// been told of shows in its zoom buttons once the switch is pressed.
+TEST_F(DocCommands, SoundsRefreshTheDesignPanel) {
+  ASSERT_NE(record_->designPanelData, nullptr);
+  GXDLGCTRL* zoomIn = gxGetDlgCtrl(record_->designPanelData, 254);
+  GXDLGCTRL* zoomOut = gxGetDlgCtrl(record_->designPanelData, 255);
+  ASSERT_NE(zoomIn, nullptr);
+  ASSERT_NE(zoomOut, nullptr);
+  const int32_t zoom = view_->zoom, on = winSoundsOn();
+  view_->zoom = ZoomOf(400);
+  EXPECT_EQ(Send(293, 5), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(winSoundsOn(), on ? 0 : 1);
+  EXPECT_FALSE(IsWindowEnabled(zoomIn->window)) << "the panel still offers to zoom in at 400 %";
+  EXPECT_TRUE(IsWindowEnabled(zoomOut->window));
+  view_->zoom = ZoomOf(50);
+  EXPECT_EQ(Send(293, 5), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(winSoundsOn(), on);
+  EXPECT_TRUE(IsWindowEnabled(zoomIn->window));
+  EXPECT_FALSE(IsWindowEnabled(zoomOut->window)) << "the panel still offers to zoom out at 50 %";
+  // Without code 5 the button is consumed: no switch, no refresh.
+  view_->zoom = ZoomOf(400);
+  EXPECT_EQ(Send(293, 0), WIN_DOCCMD_HANDLED);
+  EXPECT_EQ(winSoundsOn(), on);
+  EXPECT_TRUE(IsWindowEnabled(zoomIn->window));
+  view_->zoom = zoom;
 }
 
 // A command with no document, or from a window without a layout set, is
