@@ -922,7 +922,11 @@ int32_t txtSelectLineAtPoint(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int3
 
 int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y) {
   if (!document || !view || !view->window || !(view->optionFlags & VIEWF_AUTOSCROLL)) return 0;
-  if ((view->toolMode != kToolText && view->toolMode != kToolLines) || view->selectionMode == 3) return 0;
+  // The text tools: the text and line-selection tools and the column
+  // resizing of a table (mode 2).
+  if ((view->toolMode != kToolText && view->toolMode != kToolLines && view->toolMode != 2) ||
+      view->selectionMode == 3)
+    return 0;
   RECT client{};
   if (!GetClientRect(view->window, &client) || client.bottom <= client.top) return 0;
   bool up = true, down = true, left = true, right = true;
