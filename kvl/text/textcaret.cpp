@@ -709,6 +709,9 @@ namespace {
 constexpr int8_t kToolText = 1;
 constexpr int8_t kToolLines = 4;
 constexpr int8_t kToolObjects = 5;
+// A press looks for text among the page's frames and tables, then its
+// master page's, then the main story.
+constexpr int32_t kPlaceFlags = TXTPT_MAIN | TXTPT_MASTER | TXTPT_OBJECTS;
 
 // Whether a point lies on the entry's area, and the position hit there.
 bool HitText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page, TEXTPOSSTR* pos,
@@ -806,9 +809,11 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
   const int32_t oldMode = view->selectionMode;
   HideRange(view);
   view->selectionMode = 0;
-  TEXTPOSSTR pos{};
-  int32_t margin = 0;
-  if (!HitText(store, view, x, y, page, &pos, &margin)) {
+  // The caret goes into the text under the point, whichever store holds
+  // it: another frame's story, or another cell of a table (an inline
+  // table's cells lie inside the text that holds them, so the current
+  // cell's area alone cannot tell which cell was hit).
+  if (!txtPlaceCaretAtPoint(view, x, y, page, kPlaceFlags)) {
     // Nothing to type into here: the object tool takes over.
     gxReleaseCapture();
     view->textValues[TXTV_TEXT_DRAG] = 0;
@@ -818,8 +823,6 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
     txtQueueCharStripUpdate(view);
     return 0;
   }
-  c.position = pos;
-  txtLocateEndInLine(store, view, SELEND_CARET);
   c.goalX = c.x;
   c.goalHeight = 0x7FFF;
   a = c;
