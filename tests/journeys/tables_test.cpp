@@ -752,4 +752,40 @@ TEST(TableFramePageJourney, ClicksPutTheCaretIntoTheCellUnderThePointer) {
 }
 
 
+// The text areas of the cells of the table in the page-1 frame are cut
+// at the bottom of page 1's area, not of the page whose number equals the
+// frame's layout entry (0). The sample's two pages are alike, so page 0's
+// area is made much shorter here, as a document whose first page is a
+// smaller format has it.
+TEST(TableFramePageJourney, CellAreasReachTheBottomOfTheFramesPage) {
+  FrameTableOnPageOne t;
+  ASSERT_TRUE(t.Open("table-frame-bottom", u"KVTABLEFRAMEBOTTOM"));
+  VIEWSTR* view = t.tree.view;
+  TEXTSTORESTR* main = view->document->mainText;
+  ASSERT_TRUE(main && main->layout && main->entryCount > 1);
+  main->layout[0].bottom = static_cast<int16_t>(main->layout[0].top + main->layout[0].marginBottom + 2000);
+  auto bottomOf = [&](int32_t page) {
+    return main->layout[page].bottom - main->layout[page].marginBottom;
+  };
+  ASSERT_EQ(t.frame->store->layout[t.frame->entry].number, FrameTableOnPageOne::kPage);
+  std::string out;
+  ASSERT_EQ(objRunEditScript(view, "key tab\nkey tab\nkey tab\nkey shift+tab\nkey shift+tab\nkey shift+tab\ntype one\nkey enter\ntype two\n", &out), 1)
+      << out;
+  ASSERT_EQ(view->cellRows, 0);
+  ASSERT_EQ(view->cellColumns, 0);
+  // The table laid out whole again, as a change of its size does.
+  ASSERT_EQ(txtRelayoutTable(view->document, txtTableOwnerObject(t.grid), -1), 1);
+  int32_t stores = 0;
+  for (int32_t r = 0; r < t.grid->rows; ++r)
+    for (int32_t c = 0; c < t.grid->rowArray[r].cellCount; ++c) {
+      const TABLECELLSTR& cell = t.grid->rowArray[r].firstCell[c];
+      if ((cell.flags & TCF_KIND) != TCF_STORE) continue;
+      ++stores;
+      const LAYOUTENTRYSTR& e = static_cast<TEXTSTORESTR*>(cell.content)->layout[0];
+      EXPECT_EQ(e.number, FrameTableOnPageOne::kPage) << r << "," << c;
+      EXPECT_EQ(e.bottom, std::min<int32_t>(0x7FFF, e.top + bottomOf(1))) << r << "," << c;
+    }
+  EXPECT_EQ(stores, 4) << "Tab made every cell's text";
+}
+
 }  // namespace
