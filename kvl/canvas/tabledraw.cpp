@@ -420,6 +420,46 @@ int32_t EntryPage(TEXTSTORESTR* store, VIEWSTR* v, int32_t entry) {
   return store->layout[entry].number;
 }
 
+// The stretch of the anchor line that shows a row of an inline table in a
+// section of more than one column (for a row of a nested grid, the line of
+// the table's own row that holds it), which the row's inversion keeps
+// inside, as its drawing does. 0: no clip applies; 1: *clip holds the
+// stretch; -1: the row has no line in the anchor paragraph and is not
+// inverted.
+int32_t AnchorStretch(TABLEGRIDSTR* g, int32_t row, RECT* clip) {
+  // Up to the table's own grid, through the cells that hold the grids.
+  for (int32_t steps = 0; g && g->ownerKind == TG_OWNER_GRID; ++steps) {
+    auto* parent = static_cast<TABLEGRIDSTR*>(g->owner);
+    if (steps >= OBJ_MAX_GRID_NESTING || !parent || !parent->rowArray) return 0;
+    int32_t holder = -1;
+    for (int32_t r = 0; r < parent->rows && holder < 0; ++r) {
+      const TABLEROWSTR& pr = parent->rowArray[r];
+      for (int32_t c = 0; pr.firstCell && c < pr.cellCount; ++c)
+        if (pr.firstCell[c].content == g && (pr.firstCell[c].flags & TCF_KIND) == TCF_GRID) holder = r;
+    }
+    if (holder < 0) return 0;
+    g = parent;
+    row = holder;
+  }
+  OBJECTSTR* table = txtTableOwnerObject(g);
+  if (!table || !(table->flags & OF_INLINE) || !table->holdingStore || !table->holdingParagraph) return 0;
+  DOCUMENTSTR* d = table->holdingStore->document;
+  const PARAGRAPHSTR* p = table->holdingParagraph;
+  if (!d || p->sectionFormat >= d->sectionFormats.count || !d->sectionFormats.entries ||
+      d->sectionFormats.entries[p->sectionFormat].columns <= 1)
+    return 0;
+  for (int32_t q = 0; p->runs && q < p->runCount; ++q) {
+    const TEXTRUNSTR& run = p->runs[q];
+    if (int64_t{run.offset} + TC_OBJECT_UNITS > p->length) continue;
+    const GXCHAR* element = p->text + run.offset;
+    if (objInlineObject(d, element) != table || static_cast<int32_t>(element[2]) != row) continue;
+    // Downwards the row is not limited, as in its drawing.
+    *clip = RECT{run.left, -0x10000, run.right, 0x10000};
+    return 1;
+  }
+  return -1;
+}
+
 // Inverts, row by row on each row's page, the cells of rows r0..r1 and
 // columns c0..c1 of a grid for which pick(row, column) holds; the cells
 // are those the painter highlights (HighlightSelection).
@@ -438,8 +478,12 @@ void InvertWhere(HDC dc, VIEWSTR* v, TABLEGRIDSTR* g, int32_t r0, int32_t r1, in
     if (viewPageVisibility(store, v, row.layoutEntry) != 2) continue;
     const int32_t end = std::min<int32_t>(c1, row.cellCount - 1);
     if (end < c0) continue;
+    RECT stretch{};
+    const int32_t clipped = AnchorStretch(g, r, &stretch);
+    if (clipped < 0) continue;
     gxSaveDC(dc);
     if (viewSetupPageDC(store, v, row.layoutEntry, dc)) {
+      if (clipped) gxIntersectClipRect(dc, stretch.left, stretch.top, stretch.right, stretch.bottom);
       for (int32_t c = c0; c <= end; ++c) {
         if (!pick(r, c)) continue;
         const TABLECELLSTR& cell = row.firstCell[c];

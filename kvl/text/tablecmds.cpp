@@ -242,7 +242,7 @@ int32_t txtApplyRowSummary(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow,
 int32_t txtRowCellLimit(DOCUMENTSTR* d, const TABLEGRIDSTR* grid, int32_t firstRow, int32_t lastRow) {
   int32_t limit = kMaxOfferedCells;
   if (!GridOk(grid)) return limit;
-  const int32_t right = AreaRight(d, grid->rowArray[0].layoutEntry);
+  const int32_t right = AreaRight(d, txtGridEntryPage(const_cast<TABLEGRIDSTR*>(grid), grid->rowArray[0].layoutEntry));
   for (int32_t r = std::max(firstRow, 0); r <= lastRow && r < grid->rows; ++r) {
     const TABLEROWSTR& row = grid->rowArray[r];
     const TABLECELLSTR& last = row.firstCell[row.cellCount - 1];

@@ -317,7 +317,7 @@ int32_t txtInsertTableCommand(VIEWSTR* view, OBJECTSTR* table) {
       e.top = Clamp16(y);
       e.right = Clamp16(int64_t{x} + box[2] - box[0]);
       e.width = Clamp16(box[2] - box[0]);
-      e.number = Clamp16(outer->page >= 0 ? outer->page : r.layoutEntry);
+      e.number = Clamp16(txtGridEntryPage(nested, r.layoutEntry));
     }
     txtSetCellStoreSize(&first);
   }

@@ -166,11 +166,16 @@ int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, in
   const int32_t oldWidth = grid->width;
   count = std::clamp(count, 0, grid->rows - firstRow);
   grid->left = left;
-  // The bottom of the page's area in the main flow.
-  int32_t pageBottom = 0x7FFF;
+  // The bottom of the area of the rows' page in the main flow. A row's
+  // entry is an entry of the text that holds the table: for a table in a
+  // frame's text that is the frame's entry, which names the page.
   TEXTSTORESTR* main = d ? d->mainText : nullptr;
-  if (main && main->layout && page >= 0 && page < main->entryCount)
-    pageBottom = main->layout[page].bottom - main->layout[page].marginBottom;
+  auto pageBottomOf = [&](int32_t entry) {
+    const int32_t p = txtGridEntryPage(grid, entry);
+    if (!main || !main->layout || p < 0 || p >= main->entryCount) return 0x7FFF;
+    return main->layout[p].bottom - main->layout[p].marginBottom;
+  };
+  int32_t pageBottom = pageBottomOf(page);
   int64_t runningTop = top, runningLeft = left;
   int32_t runningPage = page, widest = 0;
   for (int32_t i = firstRow; i < firstRow + count; ++i) {
@@ -181,6 +186,7 @@ int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, in
       runningTop = row.top;
       runningLeft = row.left;
       runningPage = row.layoutEntry;
+      pageBottom = pageBottomOf(runningPage);
     }
     const int32_t oldTop = row.top;
     row.left = Clamp16(runningLeft);

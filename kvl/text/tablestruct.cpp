@@ -565,7 +565,7 @@ int32_t txtColumnInsertLimit(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t first, 
   // The right edge of the area of the first row's page in the main flow.
   int32_t areaRight = 0x7FFF;
   const TEXTSTORESTR* main = d ? d->mainText : nullptr;
-  const int32_t page = grid->rowArray[0].layoutEntry;
+  const int32_t page = txtGridEntryPage(grid, grid->rowArray[0].layoutEntry);
   if (main && main->layout && page >= 0 && page < main->entryCount)
     areaRight = main->layout[page].right - main->layout[page].marginRight;
   int64_t limit = 0x7FFFFFFF;

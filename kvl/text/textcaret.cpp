@@ -709,6 +709,9 @@ namespace {
 constexpr int8_t kToolText = 1;
 constexpr int8_t kToolLines = 4;
 constexpr int8_t kToolObjects = 5;
+// A press in a cell looks for text among the page's frames and tables,
+// then its master page's, then the main story.
+constexpr int32_t kPlaceFlags = TXTPT_MAIN | TXTPT_MASTER | TXTPT_OBJECTS;
 
 // Whether a point lies on the entry's area, and the position hit there.
 bool HitText(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int32_t y, int32_t page, TEXTPOSSTR* pos,
@@ -806,9 +809,16 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
   const int32_t oldMode = view->selectionMode;
   HideRange(view);
   view->selectionMode = 0;
+  // In a table's cell the caret goes into the text under the point,
+  // whichever cell (or other store) holds it: a cell's text area reaches
+  // below its row, so the current cell's area alone cannot tell which cell
+  // was hit. Elsewhere the point is hit in the current store.
   TEXTPOSSTR pos{};
   int32_t margin = 0;
-  if (!HitText(store, view, x, y, page, &pos, &margin)) {
+  const bool inCell = (store->flags & TS_KIND) == TS_KIND_CELL;
+  const bool placed = inCell ? txtPlaceCaretAtPoint(view, x, y, page, kPlaceFlags) != 0
+                             : HitText(store, view, x, y, page, &pos, &margin);
+  if (!placed) {
     // Nothing to type into here: the object tool takes over.
     gxReleaseCapture();
     view->textValues[TXTV_TEXT_DRAG] = 0;
@@ -818,8 +828,10 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
     txtQueueCharStripUpdate(view);
     return 0;
   }
-  c.position = pos;
-  txtLocateEndInLine(store, view, SELEND_CARET);
+  if (!inCell) {
+    c.position = pos;
+    txtLocateEndInLine(store, view, SELEND_CARET);
+  }
   c.goalX = c.x;
   c.goalHeight = 0x7FFF;
   a = c;
@@ -922,7 +934,11 @@ int32_t txtSelectLineAtPoint(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int3
 
 int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y) {
   if (!document || !view || !view->window || !(view->optionFlags & VIEWF_AUTOSCROLL)) return 0;
-  if ((view->toolMode != kToolText && view->toolMode != kToolLines) || view->selectionMode == 3) return 0;
+  // The text tools: the text and line-selection tools and the column
+  // resizing of a table (mode 2).
+  if ((view->toolMode != kToolText && view->toolMode != kToolLines && view->toolMode != 2) ||
+      view->selectionMode == 3)
+    return 0;
   RECT client{};
   if (!GetClientRect(view->window, &client) || client.bottom <= client.top) return 0;
   bool up = true, down = true, left = true, right = true;

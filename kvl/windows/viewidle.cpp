@@ -35,6 +35,14 @@ void win::IdleProc() {
     }
   }
   txtIdleLayout(view);
+  // A table drag whose pointer rests outside the view goes on scrolling;
+  // the procedure stays for the next tick.
+  // The view's context is held for the step: points are mapped with it.
+  if (view && winGetViewDC(view)) {
+    const int32_t more = txtTableIdleDrag(view);
+    winReleaseViewDC(view);
+    if (more) gxSetIdleProc(winIdleProc, 0);
+  }
 }
 
 namespace {

@@ -551,6 +551,65 @@ TEST_F(TableJourney, OuterBorderAndShadeSetThroughTheDialogs) {
   gxDeleteDC(image);
 }
 
+
+// The sample in its board window with the story of the text frame on
+// page 1 entered and a table of two rows and two columns inserted at the
+// story's end (the caret in its first cell).
+struct FrameTableOnPageOne {
+  static constexpr int32_t kPage = 1;
+  std::string dir;
+  kvtest::ShellBoard tree;
+  TEXTFRAMESTR* frame = nullptr;
+  TABLEGRIDSTR* grid = nullptr;
+
+  ::testing::AssertionResult Open(const char* name, const char16_t* settings) {
+    dir = kvtest::NewTempDir(name);
+    if (!kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")))
+      return ::testing::AssertionFailure() << "no sample";
+    if (auto r = kvtest::OpenShellBoard(dir + "/summer.kvd", settings, &tree); !r) return r;
+    VIEWSTR* view = tree.view;
+    DOCUMENTSTR* d = view->document;
+    if (d->pageCount <= kPage) return ::testing::AssertionFailure() << "the sample has one page";
+    for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame = static_cast<TEXTFRAMESTR*>(o);
+    if (!frame) return ::testing::AssertionFailure() << "the sample has no text frame on page 1";
+    if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
+      const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
+      mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, kPage % sides, 0, 0, 0, 0, 0);
+    }
+    view->layout = frame->layout;
+    view->block = frame->block;
+    view->design = frame->design;
+    view->toolMode = 1;
+    view->caretAllowed = 1;
+    view->focus = 1;
+    view->textValues[0] = -1;
+    view->currentPage = kPage;
+    tree.page = kPage;
+    if (txtFrameEnterText(view, frame, 0) != 1) return ::testing::AssertionFailure() << "the frame's text";
+    gxScriptAdd("dialog 2018: set 0 2; set 1 2; ok");
+    std::string out;
+    if (objRunEditScript(view, "key ctrl+end\nkey enter\ncommand 590\npage 1\n", &out) != 1)
+      return ::testing::AssertionFailure() << out;
+    grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+    if (!grid || grid->rows != 2) return ::testing::AssertionFailure() << "no table of two rows";
+    return ::testing::AssertionSuccess();
+  }
+  ~FrameTableOnPageOne() {
+    if (!tree.client) return;  // closed by the test
+    gxClearUndo(nullptr);
+    kvtest::CloseShellBoard(&tree);
+  }
+  // A cell's rectangle on the page (the table stands in the frame's text).
+  RECT CellOnPage(int32_t row, int32_t column) const {
+    int16_t cell[4] = {};
+    txtGetCellRect(tree.view->document, grid, row, column, cell, 1);
+    int32_t ox = 0, oy = 0;
+    txtTableHolderOrigin(grid, &ox, &oy);
+    return RECT{cell[0] + ox, cell[1] + oy, cell[2] + ox, cell[3] + oy};
+  }
+};
+
 // A table typed into the text frame that stands on page 1 of the sample,
 // in the project's board window: the frame's story is entered, a table
 // of two rows and two columns inserted at its end, Tab takes the caret to
@@ -641,6 +700,92 @@ TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   EXPECT_EQ(CellText(back->grid, 1, 1), u"Q");
   EXPECT_EQ(CellText(back->grid, 0, 0), u"");
   winFreeLoadedDocument(reopened);
+}
+
+
+// Clicks into the cells of the table in the page-1 frame, through the
+// board window's mouse messages: each press puts the caret into the cell
+// under it, whichever cell held it before (every cell's text area of an
+// inline table reaches far below its row, so the first cell's area also
+// covers the rows below it). A letter typed after each click lands in
+// that cell, and the cells keep them across a save and a reopen.
+TEST(TableFramePageJourney, ClicksPutTheCaretIntoTheCellUnderThePointer) {
+  FrameTableOnPageOne t;
+  ASSERT_TRUE(t.Open("table-frame-click", u"KVTABLEFRAMECLICK"));
+  VIEWSTR* view = t.tree.view;
+  const struct {
+    int32_t row, column;
+    const char* letter;
+  } clicks[] = {{1, 0, "A"}, {1, 1, "B"}, {0, 1, "C"}, {1, 0, "D"}, {0, 0, "E"}};
+  for (const auto& k : clicks) {
+    SCOPED_TRACE(testing::Message() << "cell " << k.row << "," << k.column);
+    const RECT cell = t.CellOnPage(k.row, k.column);
+    const POINT at = t.tree.Device(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    const LPARAM l = MAKELPARAM(static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
+    SendMessage(t.tree.window, WM_MOUSEMOVE, 0, l);
+    SendMessage(t.tree.window, WM_LBUTTONDOWN, 1, l);
+    SendMessage(t.tree.window, WM_LBUTTONUP, 0, l);
+    ASSERT_EQ(view->cellGrid, t.grid);
+    EXPECT_EQ(view->cellRows, k.row);
+    EXPECT_EQ(view->cellColumns, k.column);
+    const TABLECELLSTR& c = t.grid->rowArray[k.row].firstCell[k.column];
+    ASSERT_EQ(c.flags & TCF_KIND, TCF_STORE) << "the click made the cell's text";
+    EXPECT_EQ(view->editStore, static_cast<TEXTSTORESTR*>(c.content));
+    EXPECT_EQ(view->selectionMode, 0) << "a click without a drag leaves a caret";
+    std::string out;
+    ASSERT_EQ(objRunEditScript(view, std::string("type ") + k.letter + "\n", &out), 1) << out;
+  }
+  const std::string saved = t.dir + "/clicked.kvd";
+  ASSERT_EQ(docSaveFile(nullptr, view->document, t.tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  gxClearUndo(nullptr);
+  kvtest::CloseShellBoard(&t.tree);
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  PARAGRAPHSTR* anchor = nullptr;
+  TABLEOBJSTR* back = InlineTableOf(reopened->document, &anchor);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(CellText(back->grid, 0, 0), u"E");
+  EXPECT_EQ(CellText(back->grid, 0, 1), u"C");
+  EXPECT_EQ(CellText(back->grid, 1, 0), u"AD");
+  EXPECT_EQ(CellText(back->grid, 1, 1), u"B");
+  winFreeLoadedDocument(reopened);
+}
+
+
+// The text areas of the cells of the table in the page-1 frame are cut
+// at the bottom of page 1's area, not of the page whose number equals the
+// frame's layout entry (0). The sample's two pages are alike, so page 0's
+// area is made much shorter here, as a document whose first page is a
+// smaller format has it.
+TEST(TableFramePageJourney, CellAreasReachTheBottomOfTheFramesPage) {
+  FrameTableOnPageOne t;
+  ASSERT_TRUE(t.Open("table-frame-bottom", u"KVTABLEFRAMEBOTTOM"));
+  VIEWSTR* view = t.tree.view;
+  TEXTSTORESTR* main = view->document->mainText;
+  ASSERT_TRUE(main && main->layout && main->entryCount > 1);
+  main->layout[0].bottom = static_cast<int16_t>(main->layout[0].top + main->layout[0].marginBottom + 2000);
+  auto bottomOf = [&](int32_t page) {
+    return main->layout[page].bottom - main->layout[page].marginBottom;
+  };
+  ASSERT_EQ(t.frame->store->layout[t.frame->entry].number, FrameTableOnPageOne::kPage);
+  std::string out;
+  ASSERT_EQ(objRunEditScript(view, "key tab\nkey tab\nkey tab\nkey shift+tab\nkey shift+tab\nkey shift+tab\ntype one\nkey enter\ntype two\n", &out), 1)
+      << out;
+  ASSERT_EQ(view->cellRows, 0);
+  ASSERT_EQ(view->cellColumns, 0);
+  // The table laid out whole again, as a change of its size does.
+  ASSERT_EQ(txtRelayoutTable(view->document, txtTableOwnerObject(t.grid), -1), 1);
+  int32_t stores = 0;
+  for (int32_t r = 0; r < t.grid->rows; ++r)
+    for (int32_t c = 0; c < t.grid->rowArray[r].cellCount; ++c) {
+      const TABLECELLSTR& cell = t.grid->rowArray[r].firstCell[c];
+      if ((cell.flags & TCF_KIND) != TCF_STORE) continue;
+      ++stores;
+      const LAYOUTENTRYSTR& e = static_cast<TEXTSTORESTR*>(cell.content)->layout[0];
+      EXPECT_EQ(e.number, FrameTableOnPageOne::kPage) << r << "," << c;
+      EXPECT_EQ(e.bottom, std::min<int32_t>(0x7FFF, e.top + bottomOf(1))) << r << "," << c;
+    }
+  EXPECT_EQ(stores, 4) << "Tab made every cell's text";
 }
 
 }  // namespace

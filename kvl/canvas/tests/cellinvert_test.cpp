@@ -26,7 +26,11 @@
 #include "text/layout.h"
 #include "text/tablecmds.h"
 #include "text/tablegrid.h"
+#include "text/tableinsert.h"
 #include "text/tablekeys.h"
+#include "text/tablelayout.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
 #include "text/textenter.h"
 
 namespace {
@@ -376,6 +380,123 @@ TEST(CellInversion, ARangeOverAPageBreakIsPaintedOnBothPages) {
   });
   EXPECT_TRUE(c.Now() != before);
   EXPECT_TRUE(c.MatchesRepaint());
+}
+
+}  // namespace
+
+namespace {
+
+// A table inline in the first of two newspaper columns, made wider than
+// the column: each row is drawn and its cells inverted only inside the
+// stretch of the line that shows it, so neither the lines nor the range
+// reach into the gap or the next column, and the window with the range
+// inverted on it shows what a repaint shows.
+TEST(CellInversion, AnInlineTableInANewspaperColumnKeepsToItsColumn) {
+  constexpr int32_t kW = 400, kH = 520;
+  // Columns of 1,600 units from 600 and from 2,600; the gap between them.
+  Page page("pages 4800 9000 600\nsection S 2 400\npara section=S : a\npara section=S : b\n");
+  static const bool registered = [] {
+    GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"ColumnTableView"};
+    return gxRegisterClass(&c) != 0 || gxClassExists(u"ColumnTableView");
+  }();
+  ASSERT_TRUE(registered);
+  RECT wr{0, 0, kW, kH};
+  HWND window = gxCreateWindow(u"ColumnTableView", u"view", 0, &wr, HWND(), 0, nullptr, nullptr);
+  gxDeleteDC(page.dc);
+  page.dc = gxGetDIBDC(kW, kH);
+  DOCUMENTSTR* d = page.d;
+  VIEWSTR& v = page.view;
+  struct Closing {
+    Page& page;
+    HWND window;
+    ~Closing() {
+      gxClearUndo(nullptr);
+      page.d->firstView = nullptr;
+      page.view.window = HWND();
+      page.view.dc = nullptr;
+      DestroyWindow(window);
+    }
+  } closing{page, window};
+  auto* boxes = static_cast<CELLBORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(CELLBORDERSTR)));
+  boxes[0] = boxes[1] = CELLBORDERSTR{};
+  for (BORDERLINESTR& l : boxes[1].sides) l = BORDERLINESTR{1, 0, {24, 0, 0}};
+  d->cellBorders.entries = boxes;
+  d->cellBorders.count = 2;
+  v.window = window;
+  v.dc = page.dc;
+  v.zoom = 1200;
+  v.toolMode = TBL_TOOL_TEXT;
+  v.caretAllowed = 1;
+  v.selectionShown = 1;
+  v.currentPage = 0;
+  v.layout = 0;
+  v.textValues[TXTV_INSERT_FORMAT] = -1;
+  d->firstView = &v;
+  d->cellExtent[0] = 4800;
+  d->cellExtent[1] = 9000;
+  ASSERT_EQ(txtActivateStore(page.store, &v), 1);
+  txtLocateEndInLine(page.store, &v, SELEND_CARET);
+  v.selEnds[SELEND_ANCHOR] = v.selEnds[SELEND_CARET];
+  OBJECTSTR* table = txtInsertInlineTable(page.store, &v, nullptr, 2, 2);
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(table)->grid;
+  for (int32_t i = 0; i < g->cells; ++i) g->cellArray[i].border = 1;
+  // Wider than its column: 3,000 units from the column's left.
+  table->width = 3000 + table->marginLeft + table->marginRight;
+  ASSERT_EQ(txtRelayoutTable(d, table, -1), 1);
+  txtFormatStoreFully(page.store, &v, 0);
+  ASSERT_GE(g->rows, 2);
+  const TABLEROWSTR& r0 = g->rowArray[0];
+  const TABLEROWSTR& r1 = g->rowArray[1];
+  ASSERT_EQ(r1.left, r0.left) << "both rows in the first column";
+  ASSERT_GT(r0.firstCell[1].x + r0.firstCell[1].width, 2600) << "the table reaches into the second column";
+  // Device pixels of design points of page 0.
+  auto device = [&](int32_t x, int32_t y) {
+    POINT p{x, y};
+    gxSaveDC(v.dc);
+    EXPECT_EQ(viewSetupPageDC(page.store, &v, 0, v.dc), 1);
+    gxLPtoDP(v.dc, &p, 1);
+    gxRestoreDC(v.dc, -1);
+    return p;
+  };
+  auto at = [&](int32_t x, int32_t y) {
+    const POINT p = device(x, y);
+    return gxGetPixel(v.dc, p.x, p.y);
+  };
+  viewOnPaint(d, &v);
+  // Points in the row bands: inside the column, in the gap, in the next
+  // column; on the top line, and half way down each row.
+  const int32_t inside = 1200, gap = 2400, next = 2700;
+  const int32_t line0 = r0.top + 12, middle0 = r0.top + r0.height / 2, middle1 = r1.top + r1.height / 2;
+  ASSERT_LT(next, r0.firstCell[1].x + r0.firstCell[1].width - 100);
+  struct Case {
+    int32_t x, y;
+    COLORREF drawn, inverted;
+    const char* what;
+  } cases[] = {
+      {inside, line0, painttest::kBlack, painttest::kWhite, "the top line inside the column"},
+      {gap, line0, painttest::kWhite, painttest::kWhite, "the top line over the gap"},
+      {next, line0, painttest::kWhite, painttest::kWhite, "the top line over the next column"},
+      {inside, middle0, painttest::kWhite, painttest::kBlack, "row 0 inside the column"},
+      {gap, middle0, painttest::kWhite, painttest::kWhite, "row 0 over the gap"},
+      {next, middle1, painttest::kWhite, painttest::kWhite, "row 1 over the next column"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.drawn) << "drawn: " << c.what;
+  // The whole table as a cell range, inverted on the window.
+  v.selectionMode = TBL_SELMODE_CELLS;
+  v.cellGrid = g;
+  v.cellRows = v.cellColumns = 0;
+  v.cellEndRow = 1;
+  v.cellEndColumn = 1;
+  txtInvertCellSelection(&v);
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.inverted) << "inverted: " << c.what;
+  const std::vector<uint8_t> shown = CellView::Pixels(v.dc);
+  HDC fresh = gxGetDIBDC(kW, kH);
+  v.dc = fresh;
+  viewOnPaint(d, &v);
+  v.dc = page.dc;
+  EXPECT_TRUE(CellView::Pixels(fresh) == shown) << "a repaint shows the range as the window does";
+  gxDeleteDC(fresh);
 }
 
 }  // namespace
