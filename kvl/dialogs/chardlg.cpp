@@ -719,6 +719,9 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
   int32_t result = 0;
   // Opened in style mode the dialog only defines styles (its OK is off).
   if (ok && !(options & DLG_CHAR_STYLE_MODE)) {
+    // Items switched off cannot be changed: their fields stay as they are.
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(DLG_CHARACTER_ITEMS); ++i)
+      if (items[i].flags & GXDLG_HIDDEN) items[i].flags = (items[i].flags | DLG_ITEM_MIXED) & ~GXDLG_CHANGED;
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with the message shown.
     if (SizeAccepted(&run)) {

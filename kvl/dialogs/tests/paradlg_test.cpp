@@ -366,3 +366,58 @@ TEST(ParagraphDialog, TheStyleChooserPicksAndDefinesStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values a script gives that no control would: each field stays within
+// what the format holds, and the text stays consistent.
+TEST(ParagraphDialog, OutOfRangeValuesAreHeldToTheFormat) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"alignment past its end", "dialog 2021: set 7 99; ok", "L300 R0 F0 S100 A4|L600 R0 F0 S100 A4"},
+      {"alignment below its start", "dialog 2021: set 7 -3; ok", "L300 R0 F0 S100 A0|L600 R0 F0 S100 A0"},
+      {"line spacing far past the limit", "dialog 2021: set 5 9999999; ok", "L300 R0 F0 S32767 A0|L600 R0 F0 S32767 A0"},
+      {"a left indent far left is refused", "dialog 2021: set 0 -99999; ok\nbox 2227 -> 1",
+       "L300 R0 F0 S100 A0|L600 R0 F0 S100 A0"},
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    s.Script(c.script);
+    EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    EXPECT_EQ(Paras(s), c.result) << c.what;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.what << ": " << why;
+  }
+}
+
+// Two paragraph styles based on each other through the dialog: a change
+// to one goes around the cycle once, and deleting both ends at the
+// default style.
+TEST(ParagraphDialog, StylesBasedOnEachOtherStayConsistent) {
+  StyleSession s;
+  DOCUMENTSTR* d = s.v.document;
+  s.Script("dialog 2021: press 45; text 6 A; set 0 450; press 43; text 6 B; text 15 A; press 43;"
+           " text 6 A; text 15 B; set 0 900; press 43; cancel");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const int32_t a = docFindParaStyle(d, u"A"), b = docFindParaStyle(d, u"B");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(d->paraStyles.entries[a].baseStyle, b);
+  EXPECT_EQ(d->paraStyles.entries[b].baseStyle, a);
+  EXPECT_EQ(StyleList(d), "Normal:L300 A:L900/2 B:L900/1");
+  s.Script("dialog 2021: press 45; text 6 A; press 44; text 6 B; press 44; cancel\nbox 0 -> 1\nbox 0 -> 1");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(StyleList(d), "Normal:L300");
+  EXPECT_EQ(d->paraStyles.entries[a].baseStyle, 0);
+  EXPECT_EQ(d->paraStyles.entries[b].baseStyle, 0);
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+}
+
+}  // namespace
