@@ -23,6 +23,7 @@
 #include "store/charstyles.h"
 #include "store/fmtcopy.h"
 #include "store/fmttables.h"
+#include "text/fmtstrip.h"
 #include "text/layout.h"
 
 namespace {
@@ -368,7 +369,54 @@ struct CharacterRun {
   bool stylesChanged;  // also: the style edit's undo step exists
   int32_t baseSize;    // points of the current style's base style
   char16_t name[24];   // the style being edited
+  int32_t done;        // Cancel reads "&Done"
+  int16_t sizes[DLG_FACE_SIZES];  // the size box's list (points)
 };
+
+DLGFACESTR g_face{};
+
+// The size box's list for the face in the font box: the standard sizes
+// for no face, else the sizes the face offers on the measuring context
+// (none for a face that is not installed); each size once. The note
+// under the font box says what kind of face it is.
+void FillSizes(CharacterRun* r) {
+  GXGENDIALOGSTR& face = r->items[CDI_FONT];
+  const bool none = Indeterminate(face) || !face.text || !face.text[0];
+  TXTSIZELIST list{};
+  int32_t kind = 0;
+  if (none) {
+    txtEnumFontSizes(nullptr, nullptr, GX_FONTTYPE_TRUETYPE, reinterpret_cast<LPARAM>(&list));
+  } else if (HDC dc = prnMeasuringContext()) {
+    struct Found {
+      TXTSIZELIST* list;
+      int32_t kind;
+    } found{&list, 0};
+    gxEnumFonts(dc, face.text, [](const GXFONTSPEC* f, const GXTEXTMETRIC* m, int type, LPARAM user) -> int {
+      auto* out = reinterpret_cast<Found*>(user);
+      out->kind |= type;
+      return txtEnumFontSizes(f, m, type, reinterpret_cast<LPARAM>(out->list));
+    }, reinterpret_cast<LPARAM>(&found));
+    kind = found.kind;
+  }
+  int32_t n = 0;
+  for (int32_t i = 0; i < list.count && n < DLG_FACE_SIZES; ++i) {
+    int32_t points = 0, digits = 0;
+    for (const char16_t* t = list.items[i]; *t >= u'0' && *t <= u'9' && digits < 4; ++t, ++digits)
+      points = points * 10 + (*t - u'0');
+    if (digits) r->sizes[n++] = static_cast<int16_t>(points);
+  }
+  GXGENDIALOGSTR& size = r->items[CDI_SIZE];
+  size.entries = n ? reinterpret_cast<const char16_t* const*>(r->sizes) : nullptr;
+  size.entryCount = n;
+  size.entrySize = n ? 2 : 0;
+  std::copy(r->sizes, r->sizes + n, g_face.sizes);
+  g_face.sizeCount = n;
+  uint32_t note = 0;
+  if (kind & GX_FONTTYPE_TRUETYPE) note = MSG_TRUETYPE_FONT;
+  else if (kind & GX_FONTTYPE_DEVICE) note = MSG_PRINTER_FONT;
+  if (note) dlgitems::LoadText(note, g_face.note, 128);
+  else std::fill(std::begin(g_face.note), std::end(g_face.note), u'\0');
+}
 
 constexpr int32_t kUndoCharStyleEdit = 55;
 
@@ -433,6 +481,7 @@ bool BuildStyle(CharacterRun* r, const char16_t* name, CHARFMTSTR* format, CHARS
 
 // The first style edit of an opening of the dialog begins its undo step.
 bool BeginStyleEdit(CharacterRun* r) {
+  dlgitems::SetDoneButton(nullptr, &g_face, &r->done);
   if (r->stylesChanged) return true;
   if (!r->view || !docBeginCharStyleUndo(r->view, kUndoCharStyleEdit)) return false;
   r->stylesChanged = true;
@@ -486,6 +535,7 @@ void EnterStyleMode(CharacterRun* r) {
                       : dlgFindCharStyle(r->document, r->items[CDI_STYLE].text);
   if (index < 0) index = 0;
   r->styleMode = true;
+  dlgitems::SetTitle(nullptr, &g_face, MSG_DEFINE_CHAR_STYLE);
   if (const CHARFMTSTR* f = StyleFormat(r->document, index)) docResolveMixedCharFormat(&s, f);
   s.style = static_cast<int16_t>(index);
   LoadItems(r, s);
@@ -602,6 +652,9 @@ LRESULT CharacterDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM
         case CDI_STYLE:
           StyleBoxChanged(r);
           return 0;
+        case CDI_FONT:
+          FillSizes(r);
+          break;
         case CDI_SIZE:
           if (!Indeterminate(it[CDI_RELATIVE]) && it[CDI_RELATIVE].value && r->baseSize > 0 &&
               !Indeterminate(it[CDI_SIZE])) {
@@ -650,14 +703,25 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     gxFreeDialogData(items, count);
     return -1;
   }
-  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}};
+  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}, 0, {}};
+  g_face = DLGFACESTR{};
   FillItems(d, *summary, items, count, &run.baseSize);
+  FillSizes(&run);
+  // Callers whose objects have no underline or no raised and lowered text
+  // switch those items off.
+  if (options & DLG_CHAR_NO_UNDERLINE)
+    for (int32_t i : {CDI_UNDERLINE, CDI_DOUBLE}) items[i].flags |= GXDLG_HIDDEN;
+  if (options & DLG_CHAR_NO_POSITION)
+    for (int32_t i : {CDI_POSITION, CDI_OFFSET, CDI_SIZE_PERCENT}) items[i].flags |= GXDLG_HIDDEN;
   if ((options & DLG_CHAR_STYLE_MODE) && count > CDI_RELATIVE_PERCENT) EnterStyleMode(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
   // Opened in style mode the dialog only defines styles (its OK is off).
   if (ok && !(options & DLG_CHAR_STYLE_MODE)) {
+    // Items switched off cannot be changed: their fields stay as they are.
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(DLG_CHARACTER_ITEMS); ++i)
+      if (items[i].flags & GXDLG_HIDDEN) items[i].flags = (items[i].flags | DLG_ITEM_MIXED) & ~GXDLG_CHANGED;
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with the message shown.
     if (SizeAccepted(&run)) {
@@ -669,9 +733,12 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     d->modified = 1;
     result |= 2;
   }
+  items[CDI_SIZE].entries = nullptr;
   gxFreeDialogData(items, count);
   return result;
 }
+
+const DLGFACESTR* dlgCharacterFace() { return &g_face; }
 
 int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
   if (!view || !view->document) return 0;
@@ -685,4 +752,74 @@ int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
   // Styles changed: every text follows them.
   if (r & 2) txtReformatDocument(d, view);
   return 1;
+}
+
+namespace {
+
+// What the chooser's Define button reaches.
+struct ChooserRun {
+  HWND owner;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  GXGENDIALOGSTR* items;
+  int32_t done;
+  bool changed;
+  DLGFACESTR face;
+};
+
+// Define: the Character dialog in style mode on a summary that changes
+// nothing but the style named in the box (0 when none or indeterminate);
+// when styles changed, the box shows the summary's style.
+LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 0;
+  const int32_t control = LOWORD(wParam);
+  if (control == IDOK || control == IDCANCEL) return 1;
+  auto* r = reinterpret_cast<ChooserRun*>(lParam);
+  if (HIWORD(wParam) != 5 || control != CSC_DEFINE || !r || !r->items) return 0;
+  DOCUMENTSTR* d = r->document;
+  CHARFMTSTR summary;
+  txtInitCharFormatMask(&summary);
+  const GXGENDIALOGSTR& box = r->items[0];
+  const int32_t named = Indeterminate(box) || !box.text ? -1 : dlgFindCharStyle(d, box.text);
+  summary.style = static_cast<int16_t>(named >= 0 ? named : 0);
+  const int32_t result = dlgCharacter(r->owner, d, r->view, &summary, DLG_CHAR_STYLE_MODE);
+  if (result >= 0 && (result & 2)) {
+    r->changed = true;
+    dlgitems::SetDoneButton(dialog, &r->face, &r->done);
+    const CHARSTYLESTR* style = StyleAt(d, summary.style);
+    if (style && !(style->flags & STYLE_DELETED)) SetText(&r->items[0], style->name);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style) {
+  if (!d || !style) return -1;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_CHAR_STYLES, &count);
+  if (!items) return -1;
+  if (count < 1 || !items[0].text) {
+    gxFreeDialogData(items, count);
+    return -1;
+  }
+  if (static_cast<uint32_t>(*style) == kMark16) SetMixed(&items[0]);
+  else if (const CHARSTYLESTR* p = StyleAt(d, *style); p && !(p->flags & STYLE_DELETED)) SetText(&items[0], p->name);
+  ChooserRun run{owner, d, view, items, 0, false, {}};
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHAR_STYLES, owner, ChooserProc, items, count,
+                                    reinterpret_cast<intptr_t>(&run));
+  int32_t result = 0;
+  if (ok && items[0].text && !Indeterminate(items[0])) {
+    const int32_t index = dlgFindCharStyle(d, items[0].text);
+    if (index >= 0) {
+      *style = index;
+      result = 1;
+    }
+  }
+  if (run.changed) {
+    d->modified = 1;
+    result |= 2;
+  }
+  gxFreeDialogData(items, count);
+  return result;
 }

@@ -41,10 +41,17 @@ enum : int32_t { CDC_ADD_STYLE = 43, CDC_DELETE_STYLE = 44, CDC_DEFINE_STYLES = 
                  CDC_RELOAD_STYLE = 47 };
 // Options: a chosen style does not load its format; style mode cannot be
 // entered; open in style mode; a mixed selection.
-enum : int32_t { DLG_CHAR_NO_STYLE_LOAD = 1, DLG_CHAR_NO_DEFINE = 2, DLG_CHAR_STYLE_MODE = 4, DLG_CHAR_MIXED = 8 };
+// Underline items off (the underline choice and the 0x0040 attribute);
+// position items off (the position choice and its two percentages).
+enum : int32_t { DLG_CHAR_NO_STYLE_LOAD = 1, DLG_CHAR_NO_DEFINE = 2, DLG_CHAR_STYLE_MODE = 4, DLG_CHAR_MIXED = 8,
+                 DLG_CHAR_NO_UNDERLINE = 0x10, DLG_CHAR_NO_POSITION = 0x20 };
 // The style-name dialog of Rename (item 0 the name), and the messages.
 enum : uint32_t { DLG_STYLE_NAME = 2052, MSG_DELETE_CHAR_STYLE = 2131, MSG_DELETE_STYLE_TITLE = 2198,
-                  MSG_SAVE_STYLE = 2098 };
+                  MSG_SAVE_STYLE = 2098, MSG_DEFINE_CHAR_STYLE = 2436, MSG_PRINTER_FONT = 2129,
+                  MSG_TRUETYPE_FONT = 2130 };
+// The character style chooser: item 0 the style name, button 45 Define.
+enum : uint32_t { DLG_CHAR_STYLES = 2050 };
+enum : int32_t { CSC_DEFINE = 45 };
 
 // The dialog on a summary (a CHARFMTSTR whose mixed fields hold their
 // marks): 1 when confirmed and the summary written back, 0 when cancelled
@@ -62,3 +69,13 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, CHARFMTST
 // what it confirms is applied to the selection as one undo step. 1 when
 // the dialog ran (confirmed or not), 0 on failure.
 int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view);
+// The character style chooser on *style (0x8000: none shown): 1 with the
+// index of the named style, 0 when cancelled or the name is no style, -1
+// when its items cannot be loaded; 2 is added when styles were changed
+// through its Define button (the Character dialog in style mode).
+int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t* style);
+// What the last Character dialog showed besides its items: its title
+// ("Define Character Style" in style mode), Cancel reading "&Done" once
+// styles changed, the note on the kind of face, and the size box's list.
+struct DLGFACESTR;
+const DLGFACESTR* dlgCharacterFace();

@@ -9,6 +9,22 @@
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
 
+// What a format dialog's window shows besides its items: its title (empty:
+// the template's own), the label of its Cancel button (empty: "Cancel"),
+// the note under the font box, the label of the Add/Change button, and
+// the point sizes its size box lists. Kept as the dialog sets them, also
+// when it runs without a window, for its callers and tests to read.
+enum : int32_t { DLG_FACE_SIZES = 64 };
+struct DLGFACESTR {
+  char16_t title[64];
+  char16_t cancel[16];
+  char16_t note[128];
+  char16_t addLabel[16];
+  int16_t sizes[DLG_FACE_SIZES];
+  int32_t sizeCount;
+  bool deleteEnabled, reloadEnabled;
+};
+
 namespace dlgitems {
 
 // An item is indeterminate while it carries the flag and nobody stored a
@@ -31,5 +47,16 @@ inline void Enable(GXGENDIALOGSTR* it, bool on) {
   if (on) it->flags &= ~GXDLG_DISABLED;
   else it->flags |= GXDLG_DISABLED;
 }
+
+// Loads string `id` of the program's resources into `text` (`units`
+// long); empty when there is none.
+void LoadText(uint32_t id, char16_t* text, int32_t units);
+// The dialog's title or its Cancel label set to string `id`: kept in the
+// face, and given to the dialog's window when it has one.
+void SetTitle(HWND dialog, DLGFACESTR* face, uint32_t id);
+// Once per dialog (*done set by the first call): Cancel reads "&Done"
+// (string 2132), for dialogs whose changes can no longer be undone by
+// cancelling.
+void SetDoneButton(HWND dialog, DLGFACESTR* face, int32_t* done);
 
 }  // namespace dlgitems

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
@@ -12,9 +13,12 @@
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "store/fmtcopy.h"
 #include "store/fmttables.h"
+#include "text/charsel.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
@@ -161,7 +165,13 @@ struct ParagraphRun {
   int32_t count;
   bool styleMode;
   bool undoBegun;
+  bool mixed;          // a mixed selection: no Define Styles, no Reload
+  int32_t done;        // Cancel reads "&Done"
+  char16_t name[24];   // the style being edited
+  PARAFMTSTR loaded;   // what the items were last filled from
 };
+
+DLGFACESTR g_face{};
 
 // The style named by an item's text (a style that is not deleted), -1
 // for none.
@@ -174,33 +184,134 @@ int32_t NamedStyle(DOCUMENTSTR* d, const GXGENDIALOGSTR& it) {
   return -1;
 }
 
-// Add/Change in style mode: the style named in the style box takes the
-// format the items show (fields left indeterminate keep the current
-// style's), its based-on and next styles from their boxes (an empty next
-// box: the style itself). The first definition of a dialog begins its
-// undo step. False when refused (the indents' check, no name) or when the
-// style cannot be stored.
-bool DefineStyle(ParagraphRun* r) {
+const PARASTYLESTR* StyleAt(DOCUMENTSTR* d, int32_t index) {
+  if (!d->paraStyles.entries || index < 0 || index >= d->paraStyles.count) return nullptr;
+  return &d->paraStyles.entries[index];
+}
+const PARAFMTSTR* StyleFormat(DOCUMENTSTR* d, int32_t index) {
+  const PARASTYLESTR* p = StyleAt(d, index);
+  if (!p || p->paraFormat >= d->paraFormats.count) return nullptr;
+  return &d->paraFormats.entries[p->paraFormat];
+}
+
+void SetText(GXGENDIALOGSTR* it, const char16_t* text) {
+  if (!it->text || it->textSize <= 0) return;
+  std::fill(it->text, it->text + it->textSize, u'\0');
+  for (int32_t i = 0; text && i < 24 && text[i] && i < it->textSize - 1; ++i) it->text[i] = text[i];
+  it->flags &= ~DLG_ITEM_MIXED;
+}
+
+void SetName(ParagraphRun* r, const char16_t* text) {
+  std::fill(std::begin(r->name), std::end(r->name), u'\0');
+  for (int32_t i = 0; text && i < 23 && text[i]; ++i) r->name[i] = text[i];
+}
+
+// The labels: a name that is no style shows "&Add", empties the next-style
+// box and turns Reload off; a style shows "&Change" (Reload on but for a
+// mixed selection). Delete is on for a style other than the default.
+void UpdateButtons(ParagraphRun* r) {
+  const int32_t index = NamedStyle(r->document, r->items[PDI_STYLE]);
+  dlgitems::LoadText(index >= 0 ? MSG_CHANGE_LABEL : MSG_ADD_LABEL, g_face.addLabel, 16);
+  if (index < 0 && r->count > PDI_NEXT_STYLE && r->styleMode) {
+    SetText(&r->items[PDI_NEXT_STYLE], u"");
+    SetMixed(&r->items[PDI_NEXT_STYLE]);
+  }
+  g_face.reloadEnabled = index >= 0 && !r->mixed;
+  g_face.deleteEnabled = index > 0;
+}
+
+// The items filled from a format: the fields, and for a known style its
+// based-on and next styles and its shortcut key. Every item counts as
+// changed, so that what they show is what the dialog hands back.
+void LoadItems(ParagraphRun* r, const PARAFMTSTR& format) {
   DOCUMENTSTR* d = r->document;
   GXGENDIALOGSTR* it = r->items;
-  if (r->count <= PDI_NEXT_STYLE || !it[PDI_STYLE].text || !it[PDI_STYLE].text[0]) return false;
+  FillItems(d, format, it);
+  if (format.style != kMark16) {
+    const PARASTYLESTR* style = StyleAt(d, format.style);
+    SetText(&it[PDI_STYLE], style ? style->name : u"");
+    if (style && r->count > PDI_NEXT_STYLE) {
+      const PARASTYLESTR* base = StyleAt(d, style->baseStyle == format.style ? 0 : style->baseStyle);
+      SetText(&it[PDI_BASED_ON], base ? base->name : u"");
+      const PARASTYLESTR* next = StyleAt(d, style->nextStyle);
+      SetText(&it[PDI_NEXT_STYLE], next ? next->name : u"");
+    }
+    if (style && r->count > PDI_KEY_MOD2)
+      docDecodeStyleKey(style->valueWord, &it[PDI_KEY], &it[PDI_KEY_MOD1], &it[PDI_KEY_MOD2]);
+  }
+  for (int32_t i = 0; i < r->count && i < 28; ++i) it[i].flags |= GXDLG_CHANGED;
+  r->loaded = format;
+}
+
+// The state's page copies dropped (a style loaded brings its own).
+void DropCopies(DLGPARASTATE* state) {
+  if (!state) return;
+  delete state->bullet;
+  state->bullet = nullptr;
+  delete state->chars;
+  state->chars = nullptr;
+  dlgFreeTabList(state->tabs);
+  state->tabs = nullptr;
+  std::free(state->clearedTabs);
+  state->clearedTabs = nullptr;
+}
+
+// A style's paragraph format into the items; false for a name that is no
+// style.
+bool LoadStyle(ParagraphRun* r, int32_t index) {
+  const PARAFMTSTR* f = StyleFormat(r->document, index);
+  if (!f) return false;
+  PARAFMTSTR format = *f;
+  format.style = static_cast<uint16_t>(index);
+  format.mixed = 0;
+  DropCopies(r->state);
+  LoadItems(r, format);
+  SetName(r, r->items[PDI_STYLE].text);
+  UpdateButtons(r);
+  return true;
+}
+
+// The first style edit of a dialog begins its undo step (the paragraph
+// and style tables as they were).
+bool BeginStyleEdit(ParagraphRun* r) {
+  if (r->undoBegun) return true;
+  if (!r->view || !docBeginParaStyleUndo(r->view->editStore, r->view, kUndoStyleEdit)) return false;
+  r->undoBegun = true;
+  return true;
+}
+
+void StylesChanged(ParagraphRun* r) {
+  if (r->state) r->state->stylesChanged = 1;
+  r->document->modified = 1;
+  dlgitems::SetDoneButton(nullptr, &g_face, &r->done);
+}
+
+// Add/Change in style mode: the style named in the style box takes the
+// format the items show (fields left indeterminate keep the current
+// style's) with the copies the Font, Bullets and Tabs buttons made, its
+// based-on and next styles from their boxes (an empty next box: the style
+// itself) and its shortcut key. The first definition of a dialog begins
+// its undo step. -1 when refused (the indents' check, no name) or when
+// the style cannot be stored, else the style's index.
+int32_t DefineStyle(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  GXGENDIALOGSTR* it = r->items;
+  const char16_t* given = r->name[0] ? r->name : it[PDI_STYLE].text;
+  if (r->count <= PDI_NEXT_STYLE || !given || !given[0]) return -1;
   if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
     gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
-    return false;
+    return -1;
   }
-  const int32_t existing = NamedStyle(d, it[PDI_STYLE]);
+  PARASTYLESTR style{};
+  for (int32_t i = 0; i < 23 && given[i]; ++i) style.name[i] = given[i];
+  const int32_t existing = docFindParaStyle(d, style.name);
   const int32_t current = existing >= 0 ? existing : 0;
   // Fields left indeterminate come from the style being changed, else
   // from style 0, else they are the plain defaults.
   PARAFMTSTR format{};
   format.values[PV_SPACING] = 100;
-  if (d->paraStyles.entries && current < d->paraStyles.count &&
-      d->paraStyles.entries[current].paraFormat < d->paraFormats.count)
-    format = d->paraFormats.entries[d->paraStyles.entries[current].paraFormat];
-  if (!r->undoBegun) {
-    if (!r->view || !docBeginParaStyleUndo(r->view->editStore, r->view, kUndoStyleEdit)) return false;
-    r->undoBegun = true;
-  }
+  if (const PARAFMTSTR* f = StyleFormat(d, current)) format = *f;
+  if (!BeginStyleEdit(r)) return -1;
   PARAFMTSTR shown = format;
   ReadItems(d, it, &shown);
   for (int32_t i = 0; i < 6; ++i)
@@ -213,23 +324,196 @@ bool DefineStyle(ParagraphRun* r) {
   format.flags = static_cast<uint16_t>((format.flags & (keep | ~kFlagFields)) | (shown.flags & kFlagFields & ~keep));
   if (shown.value != kMark8) format.value = shown.value;
   format.mixed = 0;
-  PARASTYLESTR style{};
-  for (int32_t i = 0; i < 24 && i < it[PDI_STYLE].textSize && it[PDI_STYLE].text[i]; ++i)
-    style.name[i] = it[PDI_STYLE].text[i];
+  // The copies of the sub-dialogs become the style's own records.
+  if (DLGPARASTATE* state = r->state) {
+    if (state->chars) {
+      const int32_t chars = dlgApplyCharChange(d, state->chars, format.charFormat);
+      if (chars < 0 || chars > 0x7FFF) return -1;
+      format.charFormat = static_cast<uint16_t>(chars);
+    }
+    if (state->bullet) {
+      const int32_t bullet = docChangeBullet(d, format.bullet, state->bullet);
+      if (bullet < 0 || bullet > 0xFFFF) return -1;
+      format.bullet = static_cast<uint16_t>(bullet);
+    }
+    if (state->tabs) {
+      const int32_t tabs = dlgMergeTabList(d, format.tabList, state->tabs, state->clearedTabs);
+      if (tabs < 0 || tabs > 0xFFFF) return -1;
+      format.tabList = static_cast<uint16_t>(tabs);
+    }
+  }
   const int32_t index = existing >= 0 ? existing : d->paraStyles.count;
   format.style = static_cast<uint16_t>(index);
   const int32_t formatIndex = docInternParaFormat(d, &format, -1);
-  if (formatIndex < 0) return false;
+  if (formatIndex < 0 || formatIndex > 0xFFFF) return -1;
   const int32_t base = NamedStyle(d, it[PDI_BASED_ON]);
   const int32_t next = NamedStyle(d, it[PDI_NEXT_STYLE]);
   style.baseStyle = static_cast<uint16_t>(base >= 0 ? base : 0);
   style.nextStyle = static_cast<uint16_t>(next >= 0 ? next : index);
+  if (r->count > PDI_KEY_MOD2) style.valueWord = docEncodeStyleKey(&it[PDI_KEY], &it[PDI_KEY_MOD1], &it[PDI_KEY_MOD2]);
   style.flags = 3;
   style.paraFormat = static_cast<uint16_t>(formatIndex);
-  if (docStoreParaStyle(d, &style) < 0) return false;
-  if (r->state) r->state->stylesChanged = 1;
-  d->modified = 1;
-  return true;
+  const int32_t stored = docStoreParaStyle(d, &style);
+  if (stored < 0) return -1;
+  StylesChanged(r);
+  if (r->view) txtReformatDocument(d, r->view);
+  return stored;
+}
+
+// Add/Change: the style defined, the box showing it, the style reloaded.
+void AddStyle(ParagraphRun* r) {
+  const int32_t index = DefineStyle(r);
+  if (index < 0) return;
+  SetText(&r->items[PDI_STYLE], r->document->paraStyles.entries[index].name);
+  LoadStyle(r, index);
+}
+
+// Before another style is chosen, or on OK: a style whose items, copies or
+// based-on and next styles differ from what is stored (or a name that is
+// no style yet) is offered for saving.
+void OfferSave(ParagraphRun* r) {
+  if (!r->styleMode || !r->name[0]) return;
+  DOCUMENTSTR* d = r->document;
+  const int32_t index = docFindParaStyle(d, r->name);
+  if (index >= 0) {
+    const PARASTYLESTR* stored = StyleAt(d, index);
+    const DLGPARASTATE* state = r->state;
+    const bool copies = state && (state->chars || state->bullet || state->tabs);
+    const int32_t base = NamedStyle(d, r->items[PDI_BASED_ON]);
+    const int32_t next = NamedStyle(d, r->items[PDI_NEXT_STYLE]);
+    const int32_t storedBase = stored->baseStyle == index ? 0 : stored->baseStyle;
+    PARAFMTSTR shown = r->loaded;
+    ReadItems(d, r->items, &shown);
+    bool same = !copies && (base < 0 ? 0 : base) == storedBase && (next < 0 ? index : next) == stored->nextStyle;
+    for (int32_t i = 0; same && i < 6; ++i) same = shown.values[i] == r->loaded.values[i];
+    same = same && shown.flags == r->loaded.flags && shown.value == r->loaded.value && shown.mixed == r->loaded.mixed;
+    if (same) return;
+  }
+  if (gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(MSG_SAVE_STYLE), GXMAKEINTRESOURCE(kProductTitle), 4, 0) == 6)
+    DefineStyle(r);
+}
+
+// Style mode: the style shown (a mixed one counts as style 0) fills what
+// the items and the page copies leave mixed; its base goes to the based-on
+// box; the title says so.
+void EnterStyleMode(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  r->styleMode = true;
+  PARAFMTSTR s = r->loaded;
+  ReadItems(d, r->items, &s);
+  int32_t index = NamedStyle(d, r->items[PDI_STYLE]);
+  if (index < 0) index = 0;
+  if (const PARAFMTSTR* f = StyleFormat(d, index)) {
+    docResolveMixedParaFormat(&s, f);
+    s.mixed = 0;
+    if (DLGPARASTATE* state = r->state) {
+      if (state->chars && f->charFormat < d->charFormats.count)
+        docResolveMixedCharFormat(state->chars, &d->charFormats.entries[f->charFormat]);
+      if (state->bullet && d->bullets.entries && f->bullet < d->bullets.count)
+        docResolveMixedBullet(state->bullet, &d->bullets.entries[f->bullet]);
+      if (state->tabs && d->tabLists.entries && f->tabList < d->tabLists.count)
+        state->tabs->defaultDistance = d->tabLists.entries[f->tabList].defaultDistance;
+    }
+  }
+  s.style = static_cast<uint16_t>(index);
+  LoadItems(r, s);
+  r->items[PDI_BASED_ON].flags &= ~DLG_ITEM_MIXED;
+  SetName(r, r->items[PDI_STYLE].text);
+  dlgitems::SetTitle(nullptr, &g_face, MSG_DEFINE_PARA_STYLE);
+  UpdateButtons(r);
+}
+
+// "Delete paragraph style '%s'?" with the style's name.
+bool ConfirmDelete(ParagraphRun* r, const char16_t* name) {
+  char16_t pattern[128] = {};
+  dlgitems::LoadText(MSG_DELETE_PARA_STYLE, pattern, 128);
+  std::u16string text;
+  for (int32_t i = 0; pattern[i]; ++i) {
+    if (pattern[i] == u'%' && pattern[i + 1] == u's') {
+      for (int32_t k = 0; k < 24 && name[k]; ++k) text += name[k];
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return gxMessageBoxHelp(r->owner, text.c_str(), GXMAKEINTRESOURCE(MSG_DELETE_STYLE_TITLE), 1, 0) == 1;
+}
+
+// Delete: the named style (never the default one) after the question; its
+// users go to its heir, which the box then shows.
+void DeleteStyle(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  const int32_t index = NamedStyle(d, r->items[PDI_STYLE]);
+  if (index <= 0) return;
+  char16_t name[24] = {};
+  std::copy(std::begin(d->paraStyles.entries[index].name), std::end(d->paraStyles.entries[index].name), name);
+  if (!ConfirmDelete(r, name) || !BeginStyleEdit(r)) return;
+  const int32_t heir = dlgRemoveParaStyle(d, index);
+  if (heir < 0) return;
+  StylesChanged(r);
+  if (r->view) txtReformatDocument(d, r->view);
+  SetText(&r->items[PDI_STYLE], d->paraStyles.entries[heir].name);
+  LoadStyle(r, heir);
+}
+
+// Rename: the style-name dialog on the current name; the style takes the
+// name typed there.
+void RenameStyle(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  const int32_t index = NamedStyle(d, r->items[PDI_STYLE]);
+  if (index < 0) return;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_STYLE_NAME, &count);
+  if (!items) return;
+  if (count >= 1) SetText(&items[0], d->paraStyles.entries[index].name);
+  if (count >= 1 && gxGenDialogBox(gxGetAppRes(), DLG_STYLE_NAME, r->owner, nullptr, items, count, 0) &&
+      items[0].text && items[0].text[0] && BeginStyleEdit(r) && dlgRenameParaStyle(d, index, items[0].text)) {
+    StylesChanged(r);
+    SetText(&r->items[PDI_STYLE], d->paraStyles.entries[index].name);
+    LoadStyle(r, index);
+  }
+  gxFreeDialogData(items, count);
+}
+
+// The style box: a name that is a style counts as chosen (the style being
+// edited is offered for saving, then the chosen one's format is loaded);
+// any other text is the name of a style to be.
+void StyleBoxChanged(ParagraphRun* r) {
+  const int32_t index = NamedStyle(r->document, r->items[PDI_STYLE]);
+  if (index >= 0) {
+    OfferSave(r);
+    LoadStyle(r, index);
+  }
+  SetName(r, r->items[PDI_STYLE].text);
+  UpdateButtons(r);
+}
+
+// The Font button: the Character dialog on the state's character change,
+// else on one that changes nothing (mixed paragraphs), the paragraphs'
+// default character format, or the selection's characters when the
+// paragraphs' defaults differ. A confirmed result is kept in the state.
+void RunFontPage(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  CHARFMTSTR chars{};
+  if (r->state && r->state->chars) {
+    chars = *r->state->chars;
+  } else if (r->mixed) {
+    txtInitCharFormatMask(&chars);
+  } else if (r->summary->charFormat != kMark16 && r->summary->charFormat < d->charFormats.count) {
+    chars = d->charFormats.entries[r->summary->charFormat];
+    chars.mixed = 0;
+  } else if (r->view) {
+    FMTSUMMARYSTR s;
+    txtGetSelectionCharFormat(d, r->view, &s);
+    chars = s.chars;
+  } else {
+    txtInitCharFormatMask(&chars);
+  }
+  const int32_t result = dlgCharacter(r->owner, d, r->view, &chars, DLG_CHAR_NO_DEFINE | (r->mixed ? DLG_CHAR_MIXED : 0));
+  if (result >= 0 && (result & 2)) StylesChanged(r);
+  if (result < 0 || !(result & 1) || !r->state) return;
+  if (!r->state->chars) r->state->chars = new (std::nothrow) CHARFMTSTR{};
+  if (r->state->chars) *r->state->chars = chars;
 }
 
 int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
@@ -238,43 +522,72 @@ int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR*
 
 constexpr uint32_t kPressed = 5;
 
-// The Bullets button: the Bullets page on the dialog's state; the left
-// indent shown moves by the change of the bullet's position. The Tabs
-// button: the Tabs page; its list is the state's until the dialog closes.
 LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_ITEMCHANGED) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    auto* r = n ? reinterpret_cast<ParagraphRun*>(n->state) : nullptr;
+    if (!r || !r->items) return 0;
+    if (static_cast<int32_t>(wParam) == PDI_STYLE) {
+      StyleBoxChanged(r);
+    } else if (static_cast<int32_t>(wParam) == PDI_KEY && r->count > PDI_KEY_MOD2) {
+      // A letter always takes the first modifier.
+      GXGENDIALOGSTR* it = r->items;
+      if (it[PDI_KEY].value >= 1 && it[PDI_KEY].value <= 26) {
+        SetValue(&it[PDI_KEY_MOD1], 1);
+        it[PDI_KEY_MOD1].flags |= GXDLG_DISABLED | GXDLG_CHANGED;
+      } else {
+        it[PDI_KEY_MOD1].flags &= ~GXDLG_DISABLED;
+      }
+    }
+    return 0;
+  }
   if (message != WM_COMMAND) return 0;
   const int32_t control = LOWORD(wParam);
   if (control == IDOK || control == IDCANCEL) return 1;
   if (HIWORD(wParam) != kPressed) return 0;
   auto* r = reinterpret_cast<ParagraphRun*>(lParam);
   if (!r || !r->items || !r->state) return 0;
-  if (control == PDC_BULLETS) {
-    int32_t moved = 0;
-    if (RunBulletsPage(r->owner, r->document, r->view, r->summary, r->state, &moved) == 1 && moved) {
-      GXGENDIALOGSTR& left = r->items[PDI_LEFT];
-      if (!Indeterminate(left)) {
-        left.value = std::clamp<int64_t>(left.value + moved, 0, 0x7FFF);
-        left.flags |= GXDLG_CHANGED;
+  switch (control) {
+    case PDC_BULLETS: {
+      int32_t moved = 0;
+      if (RunBulletsPage(r->owner, r->document, r->view, r->summary, r->state, &moved) == 1 && moved) {
+        GXGENDIALOGSTR& left = r->items[PDI_LEFT];
+        if (!Indeterminate(left)) {
+          left.value = std::clamp<int64_t>(left.value + moved, 0, 0x7FFF);
+          left.flags |= GXDLG_CHANGED;
+        }
       }
+      return 1;
     }
-    return 1;
+    case PDC_TABS:
+      RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
+      return 1;
+    case PDC_FONT:
+      RunFontPage(r);
+      return 1;
+    case PDC_DEFINE_STYLES:
+      if (!r->mixed && !r->styleMode && r->count > PDI_NEXT_STYLE) EnterStyleMode(r);
+      return 1;
+    case PDC_RELOAD_STYLE:
+      if (!r->mixed) LoadStyle(r, NamedStyle(r->document, r->items[PDI_STYLE]));
+      return 1;
+    case PDC_ADD_STYLE:
+      if (r->styleMode) AddStyle(r);
+      return 1;
+    case PDC_DELETE_STYLE:
+      if (r->styleMode) DeleteStyle(r);
+      return 1;
+    case PDC_RENAME_STYLE:
+      if (r->styleMode) RenameStyle(r);
+      return 1;
+    default:
+      return 0;
   }
-  if (control == PDC_TABS) {
-    RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
-    return 1;
-  }
-  if (control == PDC_DEFINE_STYLES) {
-    r->styleMode = true;
-    return 1;
-  }
-  if (control == PDC_ADD_STYLE && r->styleMode) {
-    DefineStyle(r);
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace
+
+const DLGFACESTR* dlgParagraphFace() { return &g_face; }
 
 int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state) {
   if (!d || !summary) return -1;
@@ -285,18 +598,29 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     gxFreeDialogData(items, count);
     return -1;
   }
+  g_face = DLGFACESTR{};
+  const int32_t page = state ? state->page : DLG_PARA_PAGE;
+  ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary};
   FillItems(d, *summary, items);
-  ParagraphRun run{owner, d, view, summary, state, items, count, state && state->page == DLG_PARA_PAGE_STYLES, false};
+  if (summary->style != kMark16 && count > PDI_KEY_MOD2) {
+    // The style's based-on and next styles and its key, as loading shows them.
+    LoadItems(&run, *summary);
+    for (int32_t i = 0; i < count && i < 28; ++i) items[i].flags &= ~GXDLG_CHANGED;
+  }
+  SetName(&run, Indeterminate(items[PDI_STYLE]) ? nullptr : items[PDI_STYLE].text);
+  if (page == DLG_PARA_PAGE_STYLES && count > PDI_NEXT_STYLE) EnterStyleMode(&run);
+  UpdateButtons(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, ParagraphProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
   // Opened in style mode the dialog only defines styles (its OK is off).
-  if (ok && !(state && state->page == DLG_PARA_PAGE_STYLES)) {
+  if (ok && page != DLG_PARA_PAGE_STYLES) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
     if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
       gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
     } else {
+      OfferSave(&run);
       ReadItems(d, items, summary);
       d->modified = 1;
       result = 1;
@@ -391,6 +715,7 @@ int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTST
 void dlgFreeParagraphState(DLGPARASTATE* state) {
   if (!state) return;
   delete state->bullet;
+  delete state->chars;
   dlgFreeTabList(state->tabs);
   std::free(state->clearedTabs);
   *state = DLGPARASTATE{};
@@ -412,4 +737,75 @@ int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_
   if (r & 2) txtReformatDocument(d, view);
   dlgFreeParagraphState(&state);
   return 1;
+}
+
+namespace {
+
+// What the chooser's Define button reaches.
+struct ChooserRun {
+  HWND owner;
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  GXGENDIALOGSTR* items;
+  int32_t done;
+  bool changed;
+  DLGFACESTR face;
+};
+
+// Define: the Paragraph dialog in style mode on a summary that changes
+// nothing but the style named in the box (0 when none); when styles
+// changed, the box shows the summary's style.
+LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 0;
+  const int32_t control = LOWORD(wParam);
+  if (control == IDOK || control == IDCANCEL) return 1;
+  auto* r = reinterpret_cast<ChooserRun*>(lParam);
+  if (HIWORD(wParam) != kPressed || control != PSC_DEFINE || !r || !r->items) return 0;
+  DOCUMENTSTR* d = r->document;
+  PARAFMTSTR summary;
+  txtInitParaFormatMask(&summary);
+  const int32_t named = NamedStyle(d, r->items[0]);
+  summary.style = static_cast<uint16_t>(named >= 0 ? named : 0);
+  DLGPARASTATE state{};
+  const int32_t result = dlgRunParagraphPage(r->owner, d, r->view, &summary, DLG_PARA_PAGE_STYLES, &state);
+  dlgFreeParagraphState(&state);
+  if (result >= 0 && (result & 2)) {
+    r->changed = true;
+    dlgitems::SetDoneButton(dialog, &r->face, &r->done);
+    const PARASTYLESTR* style = StyleAt(d, summary.style);
+    if (style && !(style->flags & STYLE_DELETED)) SetText(&r->items[0], style->name);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style) {
+  if (!d || !style) return -1;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PARA_STYLES, &count);
+  if (!items) return -1;
+  if (count < 1 || !items[0].text) {
+    gxFreeDialogData(items, count);
+    return -1;
+  }
+  if (static_cast<uint32_t>(*style) == kMark16) SetMixed(&items[0]);
+  else if (const PARASTYLESTR* p = StyleAt(d, *style); p && !(p->flags & STYLE_DELETED)) SetText(&items[0], p->name);
+  ChooserRun run{owner, d, view, items, 0, false, {}};
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_STYLES, owner, ChooserProc, items, count,
+                                    reinterpret_cast<intptr_t>(&run));
+  int32_t result = 0;
+  if (ok) {
+    const int32_t index = NamedStyle(d, items[0]);
+    if (index >= 0) {
+      *style = index;
+      result = 1;
+    }
+  }
+  if (run.changed) {
+    d->modified = 1;
+    result |= 2;
+  }
+  gxFreeDialogData(items, count);
+  return result;
 }

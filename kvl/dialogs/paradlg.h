@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dialogs/dlgitems.h"
 #include "doc/fmtservices.h"
 #include "win32/wintypes.h"
 
@@ -26,13 +27,25 @@ enum : int32_t {
   PDI_KEEP_TOGETHER = 12, PDI_WIDOW = 13, PDI_LEVEL = 14,
   // Style mode: the based-on and next-style boxes (style names).
   PDI_BASED_ON = 15, PDI_NEXT_STYLE = 16,
+  // Style mode: the shortcut key (0 none, 1 to 26 A to Z, 27 to 36 F1 to
+  // F10) and its two modifiers.
+  PDI_KEY = 17, PDI_KEY_MOD1 = 18, PDI_KEY_MOD2 = 19,
 };
 // Buttons of the dialog: the Bullets and Tabs pages, whose results the
 // dialog keeps in its state until it closes.
-enum : int32_t { PDC_BULLETS = 41, PDC_TABS = 42 };
+// The Font button runs the Character dialog on the paragraphs' default
+// character format.
+enum : int32_t { PDC_FONT = 40, PDC_BULLETS = 41, PDC_TABS = 42 };
 // Style mode: Define Styles enters it; Add/Change then stores the style
-// named in the style box with the format the items show.
-enum : int32_t { PDC_ADD_STYLE = 43, PDC_DEFINE_STYLES = 45 };
+// named in the style box with the format the items show; Delete and
+// Rename act on it; Reload shows its stored format again.
+enum : int32_t { PDC_ADD_STYLE = 43, PDC_DELETE_STYLE = 44, PDC_DEFINE_STYLES = 45, PDC_RENAME_STYLE = 46,
+                 PDC_RELOAD_STYLE = 47 };
+// The style chooser (item 0 the style name; button 45 Define), and the
+// texts of the style mode.
+enum : uint32_t { DLG_PARA_STYLES = 2051, MSG_ADD_LABEL = 2133, MSG_CHANGE_LABEL = 2134,
+                  MSG_DELETE_PARA_STYLE = 2135, MSG_DEFINE_PARA_STYLE = 2437 };
+enum : int32_t { PSC_DEFINE = 45 };
 // Pages of the paragraph formatting.
 enum : int32_t {
   DLG_PARA_PAGE = 0, DLG_PARA_PAGE_MIXED = 1, DLG_PARA_PAGE_TABS = 2, DLG_PARA_PAGE_BULLETS = 3,
@@ -56,6 +69,15 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTST
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state);
 void dlgFreeParagraphState(DLGPARASTATE* state);
+// What the last Paragraph dialog showed besides its items (title "Define
+// Paragraph Style" in style mode, Cancel reading "&Done" once styles
+// changed, the Add/Change label, Delete and Reload enabled).
+const DLGFACESTR* dlgParagraphFace();
+// The paragraph style chooser on *style (0x8000: none shown): 1 with the
+// index of the named style, 0 when cancelled or the name is no style, -1
+// when its items cannot be loaded; 2 is added when styles were changed
+// through its Define button (style mode of the Paragraph dialog).
+int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t* style);
 // Format Paragraph (command 514 with page 0, 520 with page 3, 530 with
 // page 2): the page on
 // the selection's summary; what it confirms is applied to the selection,

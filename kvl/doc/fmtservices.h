@@ -123,4 +123,8 @@ struct DLGPARASTATE {
   BULLETSTR* bullet;
   TABLISTSTR* tabs;
   int32_t* clearedTabs;
+  // A change of the paragraphs' default character format (the Paragraph
+  // dialog's Font button; a summary whose fields hold their marks where
+  // the paragraphs keep their own), null when absent.
+  CHARFMTSTR* chars;
 };

@@ -8,6 +8,7 @@
 // a save.
 #include "store/fmttables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "canvas/sectionfmt.h"
@@ -237,6 +238,43 @@ int32_t docFindParaStyle(DOCUMENTSTR* document, const char16_t* name) {
 }
 
 int32_t docParaStyleCount(DOCUMENTSTR* document) { return document ? document->paraStyles.count : 0; }
+
+int32_t dlgRemoveParaStyle(DOCUMENTSTR* document, int32_t s) {
+  if (!document) return -1;
+  auto& t = document->paraStyles;
+  if (s <= 0 || s >= t.count || !t.entries || (t.entries[s].flags & STYLE_DELETED)) return -1;
+  t.entries[s].flags |= STYLE_DELETED;
+  // Base links followed while the style reached is deleted; a loop, or a
+  // link out of the table, ends at style 0.
+  int32_t heir = t.entries[s].baseStyle;
+  for (int32_t steps = 0; heir > 0 && heir < t.count && (t.entries[heir].flags & STYLE_DELETED); ++steps) {
+    const int32_t next = t.entries[heir].baseStyle;
+    heir = (next == heir || steps >= t.count) ? 0 : next;
+  }
+  if (heir < 0 || heir >= t.count) heir = 0;
+  t.entries[s].paraFormat = t.entries[heir].paraFormat;
+  t.entries[s].baseStyle = static_cast<uint16_t>(heir);
+  t.entries[s].paraMask = 0;
+  t.entries[s].charMask = 0;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (i != s && t.entries[i].baseStyle == s) t.entries[i].baseStyle = static_cast<uint16_t>(heir);
+  auto& formats = document->paraFormats;
+  for (int32_t i = 0; i < formats.count; ++i)
+    if (formats.entries[i].style == s) formats.entries[i].style = static_cast<uint16_t>(heir);
+  return heir;
+}
+
+int32_t dlgRenameParaStyle(DOCUMENTSTR* document, int32_t s, const char16_t* name) {
+  if (!document || !name || !name[0]) return 0;
+  auto& t = document->paraStyles;
+  if (s < 0 || s >= t.count || !t.entries || (t.entries[s].flags & STYLE_DELETED)) return 0;
+  char16_t stored[24] = {};
+  for (int32_t i = 0; i < 23 && name[i]; ++i) stored[i] = name[i];
+  const int32_t other = docFindParaStyle(document, stored);
+  if (other >= 0 && other != s) return 0;
+  std::copy(std::begin(stored), std::end(stored), t.entries[s].name);
+  return 1;
+}
 
 int32_t docEqualParaStyle(DOCUMENTSTR* document, const PARASTYLESTR* a, const PARASTYLESTR* b) {
   if (!a || !b) return 0;

@@ -25,6 +25,16 @@ int32_t docAddPageFormat(DOCUMENTSTR* document, const PAGEFMTSTR* record);
 int32_t docStoreParaStyle(DOCUMENTSTR* document, const PARASTYLESTR* style);
 int32_t docFindParaStyle(DOCUMENTSTR* document, const char16_t* name);
 int32_t docParaStyleCount(DOCUMENTSTR* document);
+// A paragraph style deleted (the default style 0, deleted entries and
+// indexes outside the table are refused: -1): the entry is marked deleted
+// and takes its heir's format, the heir as base and no difference masks;
+// styles based on it and paragraph formats naming it move to the heir.
+// The heir is the nearest ancestor that is not deleted (style 0 when the
+// chain loops or leaves the table). Returns the heir.
+int32_t dlgRemoveParaStyle(DOCUMENTSTR* document, int32_t style);
+// A paragraph style given a new name (at most 23 units): 1, or 0 for an
+// empty name, a deleted or missing style, or a name another style has.
+int32_t dlgRenameParaStyle(DOCUMENTSTR* document, int32_t style, const char16_t* name);
 int32_t docEqualParaFormat(const PARAFMTSTR* a, const PARAFMTSTR* b);
 int32_t docEqualParaStyle(DOCUMENTSTR* document, const PARASTYLESTR* a, const PARASTYLESTR* b);
 CHARSTYLESTR** docListCharStyles(DOCUMENTSTR* document, CHARSTYLESTR** array, int32_t* count);

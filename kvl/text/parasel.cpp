@@ -157,6 +157,12 @@ int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32
     if (tabs < 0 || tabs > 0xFFFF) return -1;
     f.tabList = static_cast<uint16_t>(tabs);
   }
+  if (state && state->chars) {
+    // The default character format takes the font page's change.
+    const int32_t chars = dlgApplyCharChange(d, state->chars, f.charFormat);
+    if (chars < 0 || chars > 0x7FFF) return -1;
+    f.charFormat = static_cast<uint16_t>(chars);
+  }
   if (state && state->bullet) {
     // The bullet change goes over the paragraph's own bullet; a left indent
     // the change leaves alone moves with the bullet's position.

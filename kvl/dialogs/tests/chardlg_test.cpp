@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/chardlg.h"
+#include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -307,6 +308,206 @@ TEST(CharacterDialog, AChosenStyleReachesTheSelection) {
   s.Run("key home\nkey shift+right 4");
   EXPECT_EQ(s.Dialog("dialog 2022: press 45; text 0 Strong; press 44; cancel\nbox 0 -> 1"), 1);
   EXPECT_EQ(s.Selected("key shift+right 4").style, 0);
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+}
+
+}  // namespace
+
+namespace {
+
+std::string Narrow(const char16_t* t) {
+  std::string out;
+  for (; t && *t; ++t) out += static_cast<char>(*t);
+  return out;
+}
+
+std::string SizeList(const DLGFACESTR* f) {
+  std::string out;
+  for (int32_t i = 0; i < f->sizeCount; ++i) out += (i ? "," : "") + std::to_string(f->sizes[i]);
+  return out;
+}
+
+constexpr const char* kStandard = "6,8,9,10,11,12,13,14,15,16,18,24,36,48,72";
+
+// What the dialog shows besides its items: the note on the kind of face
+// and the size list follow the face typed (an installed outline face, one
+// that is not installed, none); style mode changes the title; the first
+// style change turns Cancel into "&Done". A size picked from the list is
+// the size confirmed.
+TEST(CharacterDialog, TheFaceNoteSizeListTitleAndDoneLabelFollowTheDialog) {
+  kvgdiTestListTestFont(1);
+  const struct {
+    const char* what;
+    const char* script;
+    const char* note;
+    const char* sizes;
+    const char* title;
+    const char* cancel;
+    int16_t size;  // of the selection afterwards
+  } cases[] = {
+      {"an installed outline face", "dialog 2022: cancel",
+       "This is a TrueType font.  The same font will be used on both your printer and your screen.", kStandard, "",
+       "", 100},
+      {"a face that is not installed", "dialog 2022: text 1 Nowhere Sans; cancel", "", "", "", "", 100},
+      {"no face: the standard sizes", "dialog 2022: text 1 ; cancel", "", kStandard, "", "", 100},
+      {"a size picked from the list", "dialog 2022: pick 2 7; ok",
+       "This is a TrueType font.  The same font will be used on both your printer and your screen.", kStandard, "",
+       "", 233},
+      {"style mode", "dialog 2022: press 45; cancel",
+       "This is a TrueType font.  The same font will be used on both your printer and your screen.", kStandard,
+       "Define Character Style", "", 100},
+      {"a style added", "dialog 2022: press 45; text 0 Strong; press 43; cancel",
+       "This is a TrueType font.  The same font will be used on both your printer and your screen.", kStandard,
+       "Define Character Style", "&Done", 100},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    AddDefaultStyle(s.v.document);
+    s.Run("key shift+end");
+    s.Dialog(c.script);
+    const DLGFACESTR* f = dlgCharacterFace();
+    EXPECT_EQ(Narrow(f->note), c.note) << c.what;
+    EXPECT_EQ(SizeList(f), c.sizes) << c.what;
+    EXPECT_EQ(Narrow(f->title), c.title) << c.what;
+    EXPECT_EQ(Narrow(f->cancel), c.cancel) << c.what;
+    EXPECT_EQ(s.Selected("key shift+end").size, c.size) << c.what;
+  }
+  kvgdiTestListTestFont(0);
+}
+
+// Options 0x10 and 0x20 switch the underline and the position items off:
+// what a script still sets there does not reach the text.
+TEST(CharacterDialog, ItemsSwitchedOffLeaveTheirFields) {
+  const struct {
+    const char* what;
+    int32_t options;
+    uint16_t underline;
+    int8_t offset;
+  } cases[] = {
+      {"all items on", 0, 0x10, 30},
+      {"no underline items", DLG_CHAR_NO_UNDERLINE, 0, 30},
+      {"no position items", DLG_CHAR_NO_POSITION, 0x10, 0},
+      {"neither", DLG_CHAR_NO_UNDERLINE | DLG_CHAR_NO_POSITION, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.Run("key shift+end");
+    FMTSUMMARYSTR summary;
+    txtGetSelectionCharFormat(s.v.document, &s.v, &summary);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2022: set 5 2; set 9 1; set 14 2; set 4 1; ok"));
+    ASSERT_EQ(dlgCharacter(nullptr, s.v.document, &s.v, &summary.chars, c.options), 1) << c.what;
+    txtApplyCharChangeToSelection(s.v.editStore, &s.v, &summary.chars, CHRESET_NONE);
+    docSealUndo();
+    const CHARFMTSTR f = s.Selected("key shift+end");
+    EXPECT_EQ(f.attributes & CF_UNDERLINE, c.underline) << c.what;
+    EXPECT_EQ((f.attributes & CF_DOUBLE) != 0, c.underline != 0) << c.what;
+    EXPECT_EQ(f.offset, c.offset) << c.what;
+    EXPECT_EQ(Weight(f), 7) << c.what << ": the items left on still work";
+  }
+}
+
+// The chooser: a named style is returned; Define leads into style mode
+// (its title says so); a name that is no style gives 0.
+TEST(CharacterDialog, TheStyleChooserPicksAndDefinesStyles) {
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t result, style;
+    const char* styles;
+  } cases[] = {
+      {"a style chosen", "dialog 2050: text 0 Default; ok", 1, 0, "Default:4"},
+      {"a style with its bracketed key", "dialog 2050: text 0 Default [Ctrl+D]; ok", 1, 0, "Default:4"},
+      {"a name that is no style", "dialog 2050: text 0 Nothing; ok", 0, 0x8000, "Default:4"},
+      {"cancelled", "dialog 2050: text 0 Default; cancel", 0, 0x8000, "Default:4"},
+      {"defined through Define", "dialog 2050: press 45; ok\ndialog 2022: text 0 Loud; set 4 1; press 43; cancel", 2,
+       0x8000, "Default:4 Loud:7"},
+      {"a style defined and then typed", "dialog 2050: press 45; text 0 Loud; ok\n"
+                                         "dialog 2022: text 0 Loud; set 4 1; press 43; cancel",
+       3, 1, "Default:4 Loud:7"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    AddDefaultStyle(s.v.document);
+    gxScriptClear();
+    for (const std::string& line : {std::string(c.script)}) {
+      for (size_t at = 0; at <= line.size();) {
+        const size_t end = std::min(line.find('\n', at), line.size());
+        if (end > at) EXPECT_TRUE(gxScriptAdd(line.substr(at, end - at).c_str()));
+        at = end + 1;
+      }
+    }
+    int32_t style = 0x8000;
+    EXPECT_EQ(dlgCharStyles(nullptr, s.v.document, &s.v, &style), c.result) << c.what;
+    docSealUndo();
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(style, c.style) << c.what;
+    EXPECT_EQ(Styles(s.v.document), c.styles) << c.what;
+    if (c.result & 2) {
+      EXPECT_EQ(Narrow(dlgCharacterFace()->title), "Define Character Style") << c.what;
+    }
+  }
+}
+
+// Values a script gives that no control would: each field stays within
+// what the format can hold, sizes outside 1 to 999 are refused with the
+// message, and the text stays consistent.
+TEST(CharacterDialog, OutOfRangeValuesAreHeldToTheFormat) {
+  const struct {
+    const char* what;
+    const char* script;
+    int16_t size;
+    uint8_t spacing, pitch;
+    uint16_t underline;
+    int8_t offset;
+  } cases[] = {
+      {"size 0 refused", "dialog 2022: set 2 0; ok\nbox 2089 -> 1", 100, 50, 50, 0, 0},
+      {"negative size refused", "dialog 2022: set 2 -12; ok\nbox 2089 -> 1", 100, 50, 50, 0, 0},
+      {"size past the limit refused", "dialog 2022: set 2 100000; ok\nbox 2089 -> 1", 100, 50, 50, 0, 0},
+      {"largest size", "dialog 2022: set 2 999; ok", 16650, 50, 50, 0, 0},
+      {"spacing and width below and above", "dialog 2022: set 12 -400; set 13 99999; ok", 100, 0, 254, 0, 0},
+      {"underline choice past its end", "dialog 2022: set 5 77; ok", 100, 50, 50, 0x30, 0},
+      {"position past its end is normal", "dialog 2022: set 14 9; ok", 100, 50, 50, 0, 0},
+      {"offset past 100", "dialog 2022: set 14 2; set 15 5000; ok", 100, 50, 50, 0, 100},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.Run("key shift+end");
+    EXPECT_EQ(s.Dialog(c.script), 1) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    const CHARFMTSTR f = s.Selected("key shift+end");
+    EXPECT_EQ(f.size, c.size) << c.what;
+    EXPECT_EQ(f.spacing, c.spacing) << c.what;
+    EXPECT_EQ(f.pitch, c.pitch) << c.what;
+    EXPECT_EQ(f.attributes & CF_UNDERLINE, c.underline) << c.what;
+    EXPECT_EQ(f.offset, c.offset) << c.what;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.what << ": " << why;
+  }
+}
+
+// Styles based on each other through the dialog: the change propagates
+// once around the cycle, and deleting one of them ends at the default.
+TEST(CharacterDialog, StylesBasedOnEachOtherStayConsistent) {
+  Session s;
+  AddDefaultStyle(s.v.document);
+  s.Run("key shift+right 4");
+  EXPECT_EQ(s.Dialog("dialog 2022: press 45; text 0 A; set 4 1; press 43; text 0 B; text 18 A; press 43;"
+                     " text 0 A; text 18 B; set 6 1; press 43; cancel"),
+            1);
+  DOCUMENTSTR* d = s.v.document;
+  const int32_t a = dlgFindCharStyle(d, u"A"), b = dlgFindCharStyle(d, u"B");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(d->charStyles.entries[a].baseStyle, b);
+  EXPECT_EQ(d->charStyles.entries[b].baseStyle, a);
+  EXPECT_TRUE(d->charFormats.entries[d->charStyles.entries[a].charFormat].attributes & CF_ITALIC);
+  EXPECT_EQ(s.Dialog("dialog 2022: press 45; text 0 A; press 44; text 0 B; press 44; cancel\nbox 0 -> 1\nbox 0 -> 1"),
+            1);
+  EXPECT_EQ(Styles(d), "Default:4");
+  EXPECT_EQ(d->charStyles.entries[a].baseStyle, 0);
+  EXPECT_EQ(d->charStyles.entries[b].baseStyle, 0);
   std::string why;
   EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
 }

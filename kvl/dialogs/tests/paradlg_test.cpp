@@ -8,7 +8,9 @@
 
 #include "dialogs/paradlg.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "store/fmttables.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -140,6 +142,282 @@ TEST(ParagraphDialog, StyleModeDefinesAStyleFromTheItems) {
       EXPECT_EQ(s.v.document->paraStyles.count, styles) << c.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The styles that are not deleted, as "name:L<left>" with "/<base>" when
+// based on another style than the default and ">next" when another style
+// follows.
+std::string StyleList(DOCUMENTSTR* d) {
+  std::string out;
+  for (int32_t n = 0; n < d->paraStyles.count; ++n) {
+    const PARASTYLESTR& p = d->paraStyles.entries[n];
+    if (p.flags & STYLE_DELETED) continue;
+    if (!out.empty()) out += ' ';
+    for (int32_t k = 0; k < 24 && p.name[k]; ++k) out += static_cast<char>(p.name[k]);
+    out += ":L" + std::to_string(d->paraFormats.entries[p.paraFormat].values[PV_LEFT]);
+    if (p.baseStyle != 0 && p.baseStyle != n) out += "/" + std::to_string(p.baseStyle);
+    if (p.nextStyle != n) out += ">" + std::to_string(p.nextStyle);
+  }
+  return out;
+}
+
+// A session whose document has the default style "Normal" on the first
+// paragraph's format, with both paragraphs selected.
+struct StyleSession : EditSession {
+  StyleSession() : EditSession("pages 3000 4000 0\npara left=300 spacing=100 : ab\npara left=600 spacing=100 : cd\n") {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    DOCUMENTSTR* d = v.document;
+    PARASTYLESTR normal{};
+    const std::u16string name = u"Normal";
+    std::copy(name.begin(), name.end(), normal.name);
+    normal.flags = 3;
+    normal.paraFormat = l.s->first->paraFormat;
+    EXPECT_EQ(docStoreParaStyle(d, &normal), 0);
+    Run("key shift+down\nkey shift+end");
+  }
+  void Script(const std::string& script) {
+    gxScriptClear();
+    for (size_t at = 0; at <= script.size();) {
+      const size_t end = std::min(script.find('\n', at), script.size());
+      const std::string line = script.substr(at, end - at);
+      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      at = end + 1;
+    }
+  }
+};
+
+std::string Text(const char16_t* t) {
+  std::string out;
+  for (; t && *t; ++t) out += static_cast<char>(*t);
+  return out;
+}
+
+// Style mode beyond Add: Rename, Delete, Reload, choosing a style and the
+// offer to save the edited one, the shortcut key; the labels and Cancel
+// reading "&Done" once styles changed.
+TEST(ParagraphDialog, StyleModeRenamesDeletesReloadsAndOffersToSave) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* styles;
+    int32_t result;
+    const char* cancel;
+  } cases[] = {
+      {"renamed", "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; press 46; cancel\n"
+                  "dialog 2052: text 0 Cite; ok",
+       "Normal:L300 Cite:L900", 2, "&Done"},
+      {"renamed to a name in use keeps its name",
+       "dialog 2021: press 45; text 6 Quote; press 43; press 46; cancel\ndialog 2052: text 0 Normal; ok",
+       "Normal:L300 Quote:L300", 2, "&Done"},
+      {"deleted after the question",
+       "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; press 44; cancel\n"
+       "box 0 -> 1",
+       "Normal:L300", 2, "&Done"},
+      {"the question answered Cancel",
+       "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; press 44; cancel\nbox * -> 2",
+       "Normal:L300 Quote:L900", 2, "&Done"},
+      {"the default style is never deleted", "dialog 2021: press 45; text 6 Normal; press 44; cancel", "Normal:L300",
+       0, ""},
+      {"Delete outside style mode does nothing",
+       "dialog 2021: text 6 Normal; press 44; cancel", "Normal:L300", 0, ""},
+      {"switching styles offers to save the new one",
+       "dialog 2021: press 45; text 6 Fresh; set 0 450; text 6 Normal; cancel\nbox 2098 -> 6",
+       "Normal:L300 Fresh:L450", 2, "&Done"},
+      {"not saved when answered No",
+       "dialog 2021: press 45; text 6 Fresh; set 0 450; text 6 Normal; cancel\nbox 2098 -> 7", "Normal:L300", 0, ""},
+      {"a style left as stored is not offered",
+       "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; text 6 Normal; cancel",
+       "Normal:L300 Quote:L900", 2, "&Done"},
+      {"choosing a style loads its format",
+       "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; text 6 Normal; text 6 Quote; text 6 Other;"
+       " press 43; cancel",
+       "Normal:L300 Quote:L900 Other:L900", 2, "&Done"},
+      {"Reload shows the stored format again",
+       "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; set 0 100; press 47; text 6 Other; press 43;"
+       " cancel",
+       "Normal:L300 Quote:L900 Other:L900", 2, "&Done"},
+      {"based on a style, followed by another",
+       "dialog 2021: press 45; text 6 Quote; set 0 900; press 43; text 6 Inner; text 15 Quote; text 16 Normal;"
+       " press 43; cancel",
+       "Normal:L300 Quote:L900 Inner:L900/1>0", 2, "&Done"},
+      {"OK offers the edited style", "dialog 2021: press 45; text 6 Quote; set 0 900; ok\nbox 2098 -> 6",
+       "Normal:L300 Quote:L900", 3, "&Done"},
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    DOCUMENTSTR* d = s.v.document;
+    const std::string paras = Paras(s);
+    s.Script(c.script);
+    PARAFMTSTR summary;
+    ASSERT_TRUE(txtGetSelectionParaFormat(d, &s.v, &summary));
+    DLGPARASTATE state{};
+    state.page = DLG_PARA_PAGE;
+    EXPECT_EQ(dlgParagraph(nullptr, d, &s.v, &summary, &state), c.result) << c.what;
+    dlgFreeParagraphState(&state);
+    docSealUndo();
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    EXPECT_EQ(StyleList(d), c.styles) << c.what;
+    EXPECT_EQ(Text(dlgParagraphFace()->cancel), c.cancel) << c.what;
+    EXPECT_EQ(Paras(s), paras) << c.what << ": no paragraph changes";
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.what << ": " << why;
+  }
+}
+
+// Deleting a style the paragraphs use: their formats name the heir (the
+// nearest ancestor that is not deleted), styles based on it move to the
+// heir, and undo brings the style and the formats back.
+TEST(ParagraphDialog, ADeletedStyleHandsItsParagraphsToItsHeir) {
+  StyleSession s;
+  DOCUMENTSTR* d = s.v.document;
+  s.Script("dialog 2021: press 45; text 6 Quote; set 0 900; press 43; text 6 Inner; text 15 Quote; set 7 3;"
+           " press 43; cancel");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  // The first paragraph takes Inner, chosen in the dialog.
+  s.Run("key ctrl+home");
+  s.Script("dialog 2021: text 6 Inner; ok");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  const int32_t quote = docFindParaStyle(d, u"Quote"), inner = docFindParaStyle(d, u"Inner");
+  ASSERT_GT(quote, 0);
+  ASSERT_GT(inner, quote);
+  EXPECT_EQ(d->paraFormats.entries[s.l.s->first->paraFormat].style, inner);
+  const std::string before = StyleList(d);
+  EXPECT_EQ(before, "Normal:L300 Quote:L900 Inner:L900/1");
+  // Delete Quote: Inner is based on Normal now. Then Inner: its paragraph
+  // names Normal.
+  s.Script("dialog 2021: press 45; text 6 Quote; press 44; text 6 Inner; press 44; cancel\nbox * -> 1\nbox * -> 1");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(StyleList(d), "Normal:L300");
+  EXPECT_EQ(d->paraFormats.entries[s.l.s->first->paraFormat].style, 0);
+  EXPECT_EQ(d->paraStyles.entries[inner].baseStyle, 0) << "the heir of a chain of deleted styles";
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+  s.Run("undo\nlayout");
+  EXPECT_EQ(StyleList(d), before);
+  EXPECT_EQ(d->paraFormats.entries[s.l.s->first->paraFormat].style, inner);
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+}
+
+// The Font button: the character change it confirms reaches the
+// paragraphs' default character format when the dialog is confirmed, and
+// a style defined with it carries it.
+TEST(ParagraphDialog, TheFontButtonChangesTheDefaultCharacterFormat) {
+  StyleSession s;
+  DOCUMENTSTR* d = s.v.document;
+  s.Script("dialog 2021: press 40; ok\ndialog 2022: set 4 1; set 2 18; ok");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  for (PARAGRAPHSTR* p = s.l.s->first; p && p->next; p = p->next) {
+    const CHARFMTSTR& c = d->charFormats.entries[d->paraFormats.entries[p->paraFormat].charFormat];
+    EXPECT_EQ(c.attributes & CF_WEIGHT, 7);
+    EXPECT_EQ(c.size, 300);
+  }
+  s.Script("dialog 2021: press 45; text 6 Big; press 40; press 43; cancel\ndialog 2022: set 2 36; ok");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  const int32_t big = docFindParaStyle(d, u"Big");
+  ASSERT_GT(big, 0);
+  const PARAFMTSTR& f = d->paraFormats.entries[d->paraStyles.entries[big].paraFormat];
+  EXPECT_EQ(d->charFormats.entries[f.charFormat].size, 600);
+  s.Run("undo\nlayout");
+  EXPECT_LT(docFindParaStyle(d, u"Big"), 0);
+  const CHARFMTSTR& c = d->charFormats.entries[d->paraFormats.entries[s.l.s->first->paraFormat].charFormat];
+  EXPECT_EQ(c.size, 300) << "the earlier change stays";
+}
+
+// The chooser: a named style is returned; Define leads into style mode,
+// where a new style is made and then shown; a name that is no style gives
+// 0; the face of the style mode says what it is.
+TEST(ParagraphDialog, TheStyleChooserPicksAndDefinesStyles) {
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t result, style;
+    const char* styles;
+  } cases[] = {
+      {"a style chosen", "dialog 2051: text 0 Normal; ok", 1, 0, "Normal:L300"},
+      {"a name that is no style", "dialog 2051: text 0 Nothing; ok", 0, 0x8000, "Normal:L300"},
+      {"cancelled", "dialog 2051: text 0 Normal; cancel", 0, 0x8000, "Normal:L300"},
+      {"defined: the box keeps the style it led in with",
+       "dialog 2051: text 0 Normal; press 45; ok\ndialog 2021: text 6 Quote; set 0 900; press 43; cancel", 3, 0,
+       "Normal:L300 Quote:L900"},
+      {"defined, then cancelled: styles changed all the same",
+       "dialog 2051: press 45; cancel\ndialog 2021: text 6 Quote; press 43; ok", 2, 0x8000, "Normal:L300 Quote:L300"},
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    DOCUMENTSTR* d = s.v.document;
+    s.Script(c.script);
+    int32_t style = 0x8000;
+    EXPECT_EQ(dlgParaStyles(nullptr, d, &s.v, &style), c.result) << c.what;
+    docSealUndo();
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(style, c.style) << c.what;
+    EXPECT_EQ(StyleList(d), c.styles) << c.what;
+    if (c.result & 2) {
+      EXPECT_EQ(Text(dlgParagraphFace()->title), "Define Paragraph Style") << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Values a script gives that no control would: each field stays within
+// what the format holds, and the text stays consistent.
+TEST(ParagraphDialog, OutOfRangeValuesAreHeldToTheFormat) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"alignment past its end", "dialog 2021: set 7 99; ok", "L300 R0 F0 S100 A4|L600 R0 F0 S100 A4"},
+      {"alignment below its start", "dialog 2021: set 7 -3; ok", "L300 R0 F0 S100 A0|L600 R0 F0 S100 A0"},
+      {"line spacing far past the limit", "dialog 2021: set 5 9999999; ok", "L300 R0 F0 S32767 A0|L600 R0 F0 S32767 A0"},
+      {"a left indent far left is refused", "dialog 2021: set 0 -99999; ok\nbox 2227 -> 1",
+       "L300 R0 F0 S100 A0|L600 R0 F0 S100 A0"},
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    s.Script(c.script);
+    EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    EXPECT_EQ(Paras(s), c.result) << c.what;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.what << ": " << why;
+  }
+}
+
+// Two paragraph styles based on each other through the dialog: a change
+// to one goes around the cycle once, and deleting both ends at the
+// default style.
+TEST(ParagraphDialog, StylesBasedOnEachOtherStayConsistent) {
+  StyleSession s;
+  DOCUMENTSTR* d = s.v.document;
+  s.Script("dialog 2021: press 45; text 6 A; set 0 450; press 43; text 6 B; text 15 A; press 43;"
+           " text 6 A; text 15 B; set 0 900; press 43; cancel");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const int32_t a = docFindParaStyle(d, u"A"), b = docFindParaStyle(d, u"B");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(d->paraStyles.entries[a].baseStyle, b);
+  EXPECT_EQ(d->paraStyles.entries[b].baseStyle, a);
+  EXPECT_EQ(StyleList(d), "Normal:L300 A:L900/2 B:L900/1");
+  s.Script("dialog 2021: press 45; text 6 A; press 44; text 6 B; press 44; cancel\nbox 0 -> 1\nbox 0 -> 1");
+  ASSERT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(StyleList(d), "Normal:L300");
+  EXPECT_EQ(d->paraStyles.entries[a].baseStyle, 0);
+  EXPECT_EQ(d->paraStyles.entries[b].baseStyle, 0);
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
 }
 
 }  // namespace
