@@ -15,6 +15,7 @@
 #include "canvas/ruler.h"
 #include "designs/designs.h"
 #include "doc/layoutset.h"
+#include "doc/objtypes.h"
 #include "doc/newdocreq.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
@@ -499,6 +500,31 @@ TEST_F(BarJourney, DeletingTheSelectedObjectsDesignLeavesNothingBehind) {
   SendMessage(tree_.window, WM_COMMAND, 219, 0);
   Click(WIN_BAR_ADD);
   EXPECT_EQ(Designs(), 2);
+}
+
+// Deleting the design while the text of one of its frames is being edited:
+// the view goes back to its main story, and the next messages find no
+// freed store.
+TEST_F(BarJourney, DeletingTheDesignOfTheEditedFrameGoesBackToTheMainStory) {
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  TEXTFRAMESTR* frame = nullptr;
+  for (int32_t p = 0; p < d->pageCount && !frame; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o && !frame; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && o->layout == v->layout && o->block == v->block && o->design == 0)
+        frame = static_cast<TEXTFRAMESTR*>(o);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->store, nullptr);
+  ASSERT_EQ(v->toolMode, WIN_TOOL_TEXT);
+  v->editStore = frame->store;
+  v->selectionMode = 0;
+  SendMessage(tree_.window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+  ASSERT_EQ(v->editStore, frame->store);
+  Click(WIN_BAR_DELETE);
+  EXPECT_EQ(Designs(), 1);
+  EXPECT_EQ(v->editStore, d->mainText);
+  for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE), uint32_t(WM_CHAR)})
+    SendMessage(tree_.window, m, m == WM_CHAR ? 'x' : 0, MAKELPARAM(40, 40));
 }
 
 }  // namespace
