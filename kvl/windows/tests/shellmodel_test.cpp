@@ -527,4 +527,32 @@ TEST_F(BarJourney, DeletingTheDesignOfTheEditedFrameGoesBackToTheMainStory) {
     SendMessage(tree_.window, m, m == WM_CHAR ? 'x' : 0, MAKELPARAM(40, 40));
 }
 
+// A click on the board inside the block folder's frame (around the view)
+// ends text editing: the text tool gives way to the pointer and nothing is
+// selected; a click outside the frame leaves the tool alone.
+TEST_F(BarJourney, AClickBesideTheViewSwitchesTheTextToolToThePointer) {
+  VIEWSTR* v = tree_.view;
+  DOCWINSTR* r = tree_.record;
+  const RECT f = r->sheetFrame;
+  ASSERT_LT(f.left, f.right);
+  struct Case {
+    int32_t x, y, toolBefore, toolAfter;
+  } cases[] = {
+      {f.left + 1, f.top + 1, WIN_TOOL_TEXT, WIN_TOOL_POINTER},
+      {f.right - 1, f.bottom - 1, WIN_TOOL_TEXT, WIN_TOOL_POINTER},
+      {f.left + 1, f.top + 1, WIN_TOOL_POINTER, WIN_TOOL_POINTER},
+      {f.left - 1, f.top + 1, WIN_TOOL_TEXT, WIN_TOOL_TEXT},
+      {2, 2, WIN_TOOL_TEXT, WIN_TOOL_TEXT},
+  };
+  for (const Case& c : cases) {
+    winSetToolMode(v, c.toolBefore, 0);
+    ASSERT_EQ(v->toolMode, c.toolBefore);
+    SendMessage(tree_.board, WM_LBUTTONDOWN, 1, MAKELPARAM(c.x, c.y));
+    SendMessage(tree_.board, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(v->toolMode, c.toolAfter) << c.x << "," << c.y << " from " << c.toolBefore;
+    EXPECT_EQ(v->dcHolds, 0) << c.x << "," << c.y;
+    EXPECT_EQ(v->currentObject, nullptr);
+  }
+}
+
 }  // namespace
