@@ -36,6 +36,7 @@
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
+#include "windows/pagewin.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
 #include "windows/viewroute.h"
@@ -261,8 +262,16 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       if (record && record->viewFrame) {
         const POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         const RECT& f = record->sheetFrame;
-        if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom)
+        if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom) {
+          // Beside the label the text tool ends: the pointer takes over (the
+          // view's context held around the switch), then nothing is selected.
+          if (view && winIsTextMode(view->toolMode)) {
+            winGetViewDC(view);
+            winSetToolMode(view, WIN_TOOL_POINTER, 0);
+            winReleaseViewDC(view);
+          }
           SendMessage(record->viewFrame, WM_COMMAND, kCmdSelectNone, 0);
+        }
       }
       return 0;
     case WM_HSCROLL:
