@@ -22,10 +22,12 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 #include "sampleproject.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
+#include "windows/docframe.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/pagewin.h"
@@ -326,6 +328,26 @@ TEST_F(ShellModelBoard, ViewContextCountsItsUsers) {
     EXPECT_EQ(v->dcHolds, 0) << m;
     EXPECT_EQ(gxTestLiveWindowDCs(v->window), 0) << m;
   }
+  SendMessage(board, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(board));
+}
+
+// A document with a long file name keeps its whole name in the window
+// title (the title's room is a path's, not the kind text's 40 characters).
+TEST_F(ShellModelBoard, ALongFileNameIsTitledWhole) {
+  const std::string name = "A rather long project name for the summer party discs.kvd";
+  const std::string path = kvtest::NewTempDir("longtitle") + "/" + name;
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(path).c_str(), nullptr, 0);
+  ASSERT_TRUE(board);
+  char16_t title[300] = {};
+  GetWindowText(board, title, 300);
+  EXPECT_EQ(std::u16string(title), kvos::ToUtf16(name) + u" (Design)");
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  winSetDocTitle(r->view, nullptr);
+  GetWindowText(board, title, 300);
+  EXPECT_EQ(std::u16string(title), kvos::ToUtf16(name) + u" (Design)");
   SendMessage(board, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(board));
 }
