@@ -46,7 +46,9 @@ namespace {
 constexpr const char16_t* kRecordProp = u"BCDKVWinData";
 constexpr uint32_t kTooManyText = 1812, kTooManyTitle = 1813;
 constexpr uint32_t kUntitled = 2075, kKindDesign = 1304, kWorking = 2260;
-constexpr int32_t kTitleChars = 40;
+// A window title has a path's room; the kind text in it at most 40
+// characters.
+constexpr int32_t kTitleChars = GX_MAX_PATH - 1, kKindChars = 40;
 constexpr uint16_t kViewFrameBounds = VIEWF_FRAME_BOUNDS_A | VIEWF_FRAME_BOUNDS_B;
 constexpr uint16_t kViewPrintFlags = 0x0180;
 constexpr uint16_t kLayoutSetQuickStart = 0x2;
@@ -371,7 +373,7 @@ int32_t winGetDocName(const DOCUMENTSTR* document, char16_t* buffer, int32_t cap
 
 void winFormatDocTitle(const char16_t* name, uint32_t kindStringId, char16_t* out, int32_t capacity) {
   if (!out || capacity <= 0) return;
-  std::u16string title = std::u16string(name ? name : u"") + u" (" + LoadText(kindStringId) + u")";
+  std::u16string title = std::u16string(name ? name : u"") + u" (" + LoadText(kindStringId).substr(0, kKindChars) + u")";
   gxCopyString(out, title.c_str(), std::min(capacity, kTitleChars + 1));
 }
 
@@ -424,7 +426,7 @@ void winSetDocTitle(VIEWSTR* view, const char16_t* kind) {
   if (!d || !board) return;
   char16_t name[GX_MAX_PATH] = {};
   winGetDocName(d, name, GX_MAX_PATH, 0);
-  const std::u16string kindText = kind && kind[0] ? std::u16string(kind) : LoadText(kKindDesign);
+  const std::u16string kindText = (kind && kind[0] ? std::u16string(kind) : LoadText(kKindDesign)).substr(0, kKindChars);
   std::u16string title = std::u16string(name) + u" (" + kindText + u")";
   if (title.size() > static_cast<size_t>(kTitleChars)) title.resize(kTitleChars);
   SetTitle(board, title);
