@@ -577,4 +577,27 @@ TEST_F(BarJourney, AClickBesideTheViewSwitchesTheTextToolToThePointer) {
   }
 }
 
+// On a layout whose blocks share their designs (the sample's second layout:
+// two blocks of two designs), Add and Delete on the bar change every block
+// alike, so the blocks stay linked.
+TEST_F(BarJourney, AddAndDeleteKeepLinkedBlocksTogether) {
+  VIEWSTR* v = tree_.view;
+  LAYOUTSETSTR* set = tree_.set;
+  ASSERT_EQ(mfSetCurrentCell(set, v, 1, 0, 0, 0, 1, 1, 0, 0, 1), 1);
+  winUpdateDesignBar(tree_.record);
+  ASSERT_EQ(stkBlockCount(set, 1), 2);
+  ASSERT_EQ(mfBlocksLinked(set), 1) << "the sample's blocks start linked";
+  Click(WIN_BAR_ADD);
+  EXPECT_EQ(mfBlock(set, 1, 0)->designCount, 3);
+  EXPECT_EQ(mfBlock(set, 1, 1)->designCount, 3);
+  EXPECT_EQ(mfBlocksLinked(set), 1);
+  EXPECT_EQ(bar_->designCount, 3);
+  Click(WIN_BAR_DELETE);
+  EXPECT_EQ(mfBlock(set, 1, 0)->designCount, 2);
+  EXPECT_EQ(mfBlock(set, 1, 1)->designCount, 2);
+  EXPECT_EQ(mfBlocksLinked(set), 1);
+  EXPECT_EQ(bar_->designCount, 2);
+  EXPECT_LT(v->design, 2);
+}
+
 }  // namespace
