@@ -8,6 +8,7 @@
 
 #include "canvas/objselect.h"
 #include "designs/designs.h"
+#include "designs/rowinsert.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -320,8 +321,9 @@ void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user) {
   if (id == WIN_BAR_ADD || id == WIN_BAR_DELETE) {
     int32_t done = 0;
     if (id == WIN_BAR_ADD && block->designCount < WIN_BAR_MAX_DESIGNS) {
-      MFDESIGNSTR* design = set->designs[v->layout] ? set->designs[v->layout][v->block] : nullptr;
-      done = mfInsertDesignRows(set, design, v->layout, v->block, v->design + 1, 1, v->design);
+      // A copy of the current design after the last one, in every block
+      // when the blocks share their designs; the new design becomes current.
+      done = mfApplyInsertDesigns(set, v, 1, 0);
     } else if (id == WIN_BAR_DELETE && block->designCount > 1) {
       LeaveDesignObjects(v);
       done = mfApplyToLinkedBlocks(set, v->layout, v->block, v->design, 1, 1);
