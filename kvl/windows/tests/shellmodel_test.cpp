@@ -600,4 +600,36 @@ TEST_F(BarJourney, AddAndDeleteKeepLinkedBlocksTogether) {
   EXPECT_LT(v->design, 2);
 }
 
+// Switching tools on the sample's board: the rulers mark the selected
+// object's bounds in the pointer tool and show no marks in the text tool;
+// back in the pointer tool the marks return.
+using ToolJourney = BarJourney;
+TEST_F(ToolJourney, TheRulersSelectionMarksFollowTheTool) {
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  OBJECTSTR* object = nullptr;
+  for (OBJECTSTR* o = d->pages[tree_.page].firstObject; o && !object; o = o->next)
+    if (o->layout == 0 && o->block == 0 && o->design == 0 && o->type != OBJ_TABLE) object = o;
+  ASSERT_NE(object, nullptr);
+  auto marks = [&](HWND ruler) {
+    RULERSTATE s{};
+    EXPECT_TRUE(rulerGetState(ruler, &s));
+    return std::pair<int32_t, int32_t>(s.marks[0], s.marks[1]);
+  };
+  HDC dc = winGetViewDC(v);
+  ASSERT_NE(dc, nullptr);
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  viewSelectObject(v, object, 0);
+  viewUpdateRulerSelectionMarks(v);
+  ASSERT_NE(marks(v->horizontalRuler).first, RULER_NO_MARK);
+  winSetToolMode(v, WIN_TOOL_TEXT, 0);
+  EXPECT_EQ(marks(v->horizontalRuler).first, RULER_NO_MARK);
+  EXPECT_EQ(marks(v->verticalRuler).first, RULER_NO_MARK);
+  if (!v->currentObject) viewSelectObject(v, object, 0);
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  EXPECT_NE(marks(v->horizontalRuler).first, RULER_NO_MARK);
+  EXPECT_NE(marks(v->verticalRuler).first, RULER_NO_MARK);
+  winReleaseViewDC(v);
+}
+
 }  // namespace
