@@ -632,4 +632,21 @@ TEST_F(ToolJourney, TheRulersSelectionMarksFollowTheTool) {
   winReleaseViewDC(v);
 }
 
+// A change of the system's settings reaches the board: both rulers apply
+// their unit again with the view's zoom, even when the zoom is unchanged.
+TEST_F(ToolJourney, ASettingsChangeReappliesTheRulersUnit) {
+  VIEWSTR* v = tree_.view;
+  RULERSTATE h{}, w{};
+  ASSERT_TRUE(rulerGetState(v->horizontalRuler, &h));
+  ASSERT_TRUE(rulerGetState(v->verticalRuler, &w));
+  SendMessage(tree_.board, WM_SETTINGCHANGE, 0, 0);
+  RULERSTATE h2{}, w2{};
+  ASSERT_TRUE(rulerGetState(v->horizontalRuler, &h2));
+  ASSERT_TRUE(rulerGetState(v->verticalRuler, &w2));
+  EXPECT_EQ(h2.unitApplied, h.unitApplied + 1);
+  EXPECT_EQ(w2.unitApplied, w.unitApplied + 1);
+  EXPECT_EQ(h2.zoom, v->zoom);
+  EXPECT_EQ(v->dcHolds, 0);
+}
+
 }  // namespace
