@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/ruler.h"
 #include "data/plfile.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
@@ -253,6 +254,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // state for the next window.
       if (HIWORD(wParam) >= kFirstPanelTab) appSavePanelTabOpen(HIWORD(wParam) - kFirstPanelTab, LOWORD(wParam));
       return DefWindowProc(window, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+      // The rulers apply their unit again with the view's zoom, forced.
+      if (view && record->horzRuler) rulerHorzCommand(record->horzRuler, RULER_ZOOM, view->zoom, 1);
+      if (view && record->vertRuler) rulerVertCommand(record->vertRuler, RULER_ZOOM, view->zoom, 1);
+      return 0;
     case WM_SYSCOLORCHANGE:
       if (record) {
         appCreateLeftPanel(record);
