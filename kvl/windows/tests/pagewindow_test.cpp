@@ -133,4 +133,27 @@ TEST_F(PageWindow, TheCloseCommandAndTheSystemCloseEndIt) {
   EXPECT_EQ(n, 0);
 }
 
+// While the frame is disabled (a modal dialog runs) the system menu's Close
+// is refused; enabled again, it closes.
+TEST_F(PageWindow, TheSystemCloseWaitsWhileTheFrameIsDisabled) {
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"PageWindowTestFrame"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 800, 600};
+  HWND frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  const HWND kept = mnhWndFrame;
+  mnhWndFrame = frame;
+  VIEWSTR* v = nullptr;
+  HWND page = Open(&v);
+  ASSERT_TRUE(page);
+  EnableWindow(frame, 0);
+  EXPECT_EQ(SendMessage(page, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+  EXPECT_TRUE(IsWindow(page));
+  EnableWindow(frame, 1);
+  EXPECT_NE(SendMessage(page, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+  EXPECT_FALSE(IsWindow(page));
+  mnhWndFrame = kept;
+  DestroyWindow(frame);
+}
+
 }  // namespace
