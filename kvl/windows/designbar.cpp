@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "canvas/objselect.h"
 #include "designs/designs.h"
+#include "designs/rowinsert.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -14,6 +16,7 @@
 #include "windows/board.h"
 #include "windows/docwindow.h"
 #include "windows/pagewin.h"
+#include "windows/viewroute.h"
 
 namespace {
 
@@ -286,6 +289,27 @@ NAVBARSTR* winNavBarOf(HWND bar) { return bar ? reinterpret_cast<NAVBARSTR*>(Get
 
 namespace {
 
+// Before the current design's rows go with their objects: nothing of the
+// view may point at one of them afterwards. The object selection is
+// dropped, and text being edited in a frame or table cell gives way to the
+// main story.
+void LeaveDesignObjects(VIEWSTR* v) {
+  DOCUMENTSTR* d = v->document;
+  if (v->currentObject || v->selectedCount) {
+    winShowSelection(v, 0);
+    viewSelectObject(v, nullptr, 0);
+  }
+  v->currentObject = nullptr;
+  v->selectedCount = 0;
+  if (d && d->mainText && v->editStore != d->mainText) {
+    winShowSelection(v, 0);
+    v->editStore = d->mainText;
+    v->cellGrid = nullptr;
+    v->selectionMode = 0;
+    v->selEnds[0] = v->selEnds[1] = SELENDSTR{};
+  }
+}
+
 void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user) {
   auto* r = static_cast<DOCWINSTR*>(user);
   if (code != kClick || !r || !r->view || !r->layoutSet) return;
@@ -297,12 +321,22 @@ void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user) {
   if (id == WIN_BAR_ADD || id == WIN_BAR_DELETE) {
     int32_t done = 0;
     if (id == WIN_BAR_ADD && block->designCount < WIN_BAR_MAX_DESIGNS) {
-      MFDESIGNSTR* design = set->designs[v->layout] ? set->designs[v->layout][v->block] : nullptr;
-      done = mfInsertDesignRows(set, design, v->layout, v->block, v->design + 1, 1, v->design);
+      // A copy of the current design after the last one, in every block
+      // when the blocks share their designs; the new design becomes current.
+      done = mfApplyInsertDesigns(set, v, 1, 0);
     } else if (id == WIN_BAR_DELETE && block->designCount > 1) {
+      LeaveDesignObjects(v);
       done = mfApplyToLinkedBlocks(set, v->layout, v->block, v->design, 1, 1);
+      // The view stays on the design that took the deleted one's place, or
+      // on the new last one.
+      if (done)
+        mfSetCurrentCell(set, v, v->layout, v->block, std::clamp(v->design, 0, std::max(block->designCount - 1, 0)),
+                         v->side, 1, 1, 0, 0, 1);
     }
-    if (done) r->panelsStale = 1;
+    if (done) {
+      appUpdateDesignPanel(set, 0, 0);
+      r->panelsStale = 1;
+    }
   } else {
     int32_t target = v->design;
     if (id == WIN_BAR_FIRST) target = 0;

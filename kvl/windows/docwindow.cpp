@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/ruler.h"
 #include "data/plfile.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
@@ -36,6 +37,7 @@
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
+#include "windows/pagewin.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
 #include "windows/viewroute.h"
@@ -45,7 +47,9 @@ namespace {
 constexpr const char16_t* kRecordProp = u"BCDKVWinData";
 constexpr uint32_t kTooManyText = 1812, kTooManyTitle = 1813;
 constexpr uint32_t kUntitled = 2075, kKindDesign = 1304, kWorking = 2260;
-constexpr int32_t kTitleChars = 40;
+// A window title has a path's room; the kind text in it at most 40
+// characters.
+constexpr int32_t kTitleChars = GX_MAX_PATH - 1, kKindChars = 40;
 constexpr uint16_t kViewFrameBounds = VIEWF_FRAME_BOUNDS_A | VIEWF_FRAME_BOUNDS_B;
 constexpr uint16_t kViewPrintFlags = 0x0180;
 constexpr uint16_t kLayoutSetQuickStart = 0x2;
@@ -250,6 +254,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // state for the next window.
       if (HIWORD(wParam) >= kFirstPanelTab) appSavePanelTabOpen(HIWORD(wParam) - kFirstPanelTab, LOWORD(wParam));
       return DefWindowProc(window, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+      // The rulers apply their unit again with the view's zoom, forced.
+      if (view && record->horzRuler) rulerHorzCommand(record->horzRuler, RULER_ZOOM, view->zoom, 1);
+      if (view && record->vertRuler) rulerVertCommand(record->vertRuler, RULER_ZOOM, view->zoom, 1);
+      return 0;
     case WM_SYSCOLORCHANGE:
       if (record) {
         appCreateLeftPanel(record);
@@ -261,8 +270,16 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       if (record && record->viewFrame) {
         const POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         const RECT& f = record->sheetFrame;
-        if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom)
+        if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom) {
+          // Beside the label the text tool ends: the pointer takes over (the
+          // view's context held around the switch), then nothing is selected.
+          if (view && winIsTextMode(view->toolMode)) {
+            winGetViewDC(view);
+            winSetToolMode(view, WIN_TOOL_POINTER, 0);
+            winReleaseViewDC(view);
+          }
           SendMessage(record->viewFrame, WM_COMMAND, kCmdSelectNone, 0);
+        }
       }
       return 0;
     case WM_HSCROLL:
@@ -362,7 +379,7 @@ int32_t winGetDocName(const DOCUMENTSTR* document, char16_t* buffer, int32_t cap
 
 void winFormatDocTitle(const char16_t* name, uint32_t kindStringId, char16_t* out, int32_t capacity) {
   if (!out || capacity <= 0) return;
-  std::u16string title = std::u16string(name ? name : u"") + u" (" + LoadText(kindStringId) + u")";
+  std::u16string title = std::u16string(name ? name : u"") + u" (" + LoadText(kindStringId).substr(0, kKindChars) + u")";
   gxCopyString(out, title.c_str(), std::min(capacity, kTitleChars + 1));
 }
 
@@ -415,7 +432,7 @@ void winSetDocTitle(VIEWSTR* view, const char16_t* kind) {
   if (!d || !board) return;
   char16_t name[GX_MAX_PATH] = {};
   winGetDocName(d, name, GX_MAX_PATH, 0);
-  const std::u16string kindText = kind && kind[0] ? std::u16string(kind) : LoadText(kKindDesign);
+  const std::u16string kindText = (kind && kind[0] ? std::u16string(kind) : LoadText(kKindDesign)).substr(0, kKindChars);
   std::u16string title = std::u16string(name) + u" (" + kindText + u")";
   if (title.size() > static_cast<size_t>(kTitleChars)) title.resize(kTitleChars);
   SetTitle(board, title);

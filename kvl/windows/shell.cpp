@@ -17,6 +17,7 @@
 #include "store/tablecells.h"
 #include "text/charfmt.h"
 #include "windows/docrec.h"
+#include "windows/pagewin.h"
 #include "windows/shellstate.h"
 
 namespace {
@@ -142,6 +143,7 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   for (int32_t i = 0; i < 8; ++i) s.rotationCursors[i] = gxLoadCursor(CursorModule(), 2137 + static_cast<uint32_t>(i));
   // The window classes of plain page windows and rulers.
   if (!previous) {
+    winRegisterPageClasses(instance);
     rulerRegisterClasses(instance);
   }
   // The default line style and cell border.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "canvas/objselect.h"
 #include "canvas/paint.h"
 #include "canvas/ruler.h"
 #include "gxwin/gdi.h"
@@ -95,6 +96,12 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
   const int32_t objectMode = winIsTextMode(mode) ? 0 : 1;
   rulerHorzCommand(view->horizontalRuler, RULER_OBJECT_MODE, objectMode, 0);
   rulerVertCommand(view->verticalRuler, RULER_OBJECT_MODE, objectMode, 0);
+  // The rulers mark the selection's bounds in the object tools only (the
+  // marks are placed on the view's context).
+  if (view->document && winGetViewDC(view)) {
+    viewUpdateRulerSelectionMarks(view);
+    winReleaseViewDC(view);
+  }
 }
 
 void winFormatDocTitle(const char16_t* path, char16_t* buffer, int32_t capacity, uint32_t kindId, int32_t number) {

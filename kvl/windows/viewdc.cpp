@@ -139,7 +139,11 @@ LRESULT PageMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
       return LOWORD(answer);
     }
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) return LOWORD(SendMessage(window, WM_CLOSE, 0, 0));
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        // Not while the frame is disabled (a modal dialog is running).
+        if (mnhWndFrame && !IsWindowEnabled(mnhWndFrame)) return 0;
+        return LOWORD(SendMessage(window, WM_CLOSE, 0, 0));
+      }
       return DefWindowProc(window, message, wParam, lParam);
     case WM_QUERYOPEN:
     case WM_FONTCHANGE:

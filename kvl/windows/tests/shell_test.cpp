@@ -100,4 +100,17 @@ TEST_F(Shell, TheBandContextFollowsTheScreenWidthOnly) {
   EXPECT_FALSE(gxSetScreenMetrics(0, 96, 1280, 1024));
 }
 
+// The shell registers the classes of the plain page windows and of the
+// rulers when no earlier instance did (a second instance finds them).
+TEST_F(Shell, RegistersThePageAndRulerClassesForAFirstInstance) {
+  const char16_t* const classes[] = {u"BCWP", u"BCWPCHILD", u"BCRULER", u"BCVRULER"};
+  for (const char16_t* c : classes) gxUnregisterClass(c);
+  int marker = 0;
+  ASSERT_EQ(winInitDesignShell(nullptr, reinterpret_cast<HINSTANCE>(&marker)), 1);
+  for (const char16_t* c : classes) EXPECT_FALSE(gxClassExists(c)) << "registered for a second instance";
+  winShellCleanup();
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  for (const char16_t* c : classes) EXPECT_TRUE(gxClassExists(c)) << "missing after the start";
+}
+
 }  // namespace
