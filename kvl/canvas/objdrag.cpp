@@ -412,20 +412,31 @@ namespace {
 
 // The feedback of a new object's drag: a line for the line tool, the
 // outline of the rectangle for the others.
-void DrawCreateFeedback(VIEWSTR* view, int32_t tool) {
+void DrawCreateFeedbackOn(HDC dc, int32_t tool) {
   const DRAGSTATESTR* g = viewDragState();
-  if (!view->dc) return;
+  if (!dc) return;
   if (tool == kToolLine) {
-    objDrawXorLine(view->dc, POINT{g->dragRect[0], g->dragRect[1]}, POINT{g->dragRect[2], g->dragRect[3]});
+    objDrawXorLine(dc, POINT{g->dragRect[0], g->dragRect[1]}, POINT{g->dragRect[2], g->dragRect[3]});
   } else {
     const RECT r{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
-    xorDragRect(view->dc, &r);
+    xorDragRect(dc, &r);
   }
 }
+
+void DrawCreateFeedback(VIEWSTR* view, int32_t tool) { DrawCreateFeedbackOn(view->dc, tool); }
 
 int32_t g_createTool = 0;
 
 }  // namespace
+
+int32_t viewDrawCreateFeedback(VIEWSTR* view, HDC dc) {
+  const DRAGSTATESTR* g = viewDragState();
+  if (!view || !dc || g->view != view || g->trackingKind != TRACK_PRESSED || g_createTool == 0 ||
+      view->toolMode != g_createTool)
+    return 0;
+  DrawCreateFeedbackOn(dc, g_createTool);
+  return 1;
+}
 
 int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t tool) {
   if (!view || !view->document) return 0;
@@ -435,19 +446,20 @@ int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page,
   g->trackingKind = TRACK_IDLE;
   g_createTool = 0;
   // The area a new object may take: the whole 16-bit range for the zoom
-  // tool, the page otherwise.
+  // tool, otherwise where an object of no size may stand on the page: the
+  // page, within the design cell where there is one.
   int32_t left = -0x8000, top = -0x8000, right = 0x7FFF, bottom = 0x7FFF;
   if (tool != kToolZoom) {
-    RECT pr{};
-    if (objPageRecord(d, page)) viewGetLayoutEntryRect(d->mainText, page, &pr);
-    if (pr.right <= pr.left || pr.bottom <= pr.top) {
+    int16_t limits[4] = {};
+    if (!objPageRecord(d, page) || !objGetPositionLimits(view, nullptr, limits, nullptr, page, 0) ||
+        limits[2] <= limits[0] || limits[3] <= limits[1]) {
       view->toolMode = kToolSelect;
       return 0;
     }
-    left = 0;
-    top = 0;
-    right = pr.right - pr.left;
-    bottom = pr.bottom - pr.top;
+    left = limits[0];
+    top = limits[1];
+    right = limits[2];
+    bottom = limits[3];
   }
   if (x < left || x >= right || y < top || y >= bottom) {
     view->toolMode = kToolSelect;
