@@ -156,3 +156,20 @@ struct GXEFFECT {
 // envelope has no entry of a kind other than 0, there is no font entry,
 // or the font cannot be made; nothing is drawn then.
 GXAPI int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, GXEFFECT* effect);
+// The outline of the effect's text as gxPaintEffect lays it into a box of
+// width x height logical units of dc whose top-left corner is (0, 0): one
+// closed polygon of four points per character drawn (its cell from the
+// ascent to the descent, turned and sized where the bend puts it; blanks
+// have none). At most maxPoints points and maxPolygons counts are written;
+// the answer is the number of polygons all the same, so a first call
+// without buffers sizes them. shadow gets the offset of the shadow copy:
+// the record's shadow offset when it has a shadow fill, else (0, 0). 0 for
+// a record gxPaintEffect draws nothing of.
+GXAPI int32_t gxGetEffectBounds(HDC dc, int32_t width, int32_t height, const GXEFFECT* effect, POINT* points,
+                                int32_t maxPoints, int32_t* counts, int32_t maxPolygons, POINT* shadow);
+// Polygons given one after the other: counts[i] points each. A point is in
+// them when it lies inside one of them (even-odd rule) or on its outline.
+GXAPI int32_t gxPointInPolyPolygon(const POINT* points, const int32_t* counts, int32_t polygons, int32_t x, int32_t y);
+// 1 when one of the polygons lies in or crosses the rectangle (touching
+// counts), the rectangle's corners in any order.
+GXAPI int32_t gxPolyPolygonInRect(const POINT* points, const int32_t* counts, int32_t polygons, const RECT* rect);

@@ -446,6 +446,99 @@ int32_t objHitCircTextBody(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y) {
   return into <= span ? 1 : 0;
 }
 
+namespace {
+
+// The angle of a point seen from the centre, clockwise from the top, in
+// hundredths of a degree from the arc's start, 0 to kFull.
+double IntoArc(double dx, double dy, double from) {
+  const double a = std::atan2(dx, -dy) / kRadiansPerUnit;
+  return std::fmod(std::fmod(a - from, kFull) + kFull, kFull);
+}
+
+// Whether the closed segment a-b meets the closed rectangle (clipped
+// against it, Liang-Barsky).
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, const RECT& r) {
+  double t0 = 0, t1 = 1;
+  const double dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - r.left, r.right - ax, ay - r.top, r.bottom - ay};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Whether the part of the ring between the radii that lies within span
+// of from (clockwise from the top) meets the closed rectangle.
+bool RingPartMeetsRect(const CIRCRING& ring, double inner, double outer, double from, double span, const RECT& r) {
+  const double cx = ring.cx, cy = ring.cy;
+  // Distances from the centre to the nearest and farthest points of the
+  // rectangle: the whole ring meets it when some distance between lies
+  // within the radii.
+  const double nx = std::max({double(r.left) - cx, 0.0, cx - r.right});
+  const double ny = std::max({double(r.top) - cy, 0.0, cy - r.bottom});
+  const double fx = std::max(std::fabs(r.left - cx), std::fabs(r.right - cx));
+  const double fy = std::max(std::fabs(r.top - cy), std::fabs(r.bottom - cy));
+  if (std::hypot(nx, ny) > outer || std::hypot(fx, fy) < inner) return false;
+  if (span >= kFull) return true;
+  // A corner of the rectangle within the part.
+  const double corners[4][2] = {{double(r.left), double(r.top)}, {double(r.right), double(r.top)},
+                                {double(r.right), double(r.bottom)}, {double(r.left), double(r.bottom)}};
+  for (const auto& c : corners) {
+    const double d = std::hypot(c[0] - cx, c[1] - cy);
+    if (d >= inner && d <= outer && IntoArc(c[0] - cx, c[1] - cy, from) <= span) return true;
+  }
+  // One of the part's two straight ends across the rectangle.
+  for (double a : {from, from + span}) {
+    const double s = std::sin(a * kRadiansPerUnit), c = -std::cos(a * kRadiansPerUnit);
+    if (SegmentMeetsRect(cx + inner * s, cy + inner * c, cx + outer * s, cy + outer * c, r)) return true;
+  }
+  // One of its two arcs across an edge of the rectangle.
+  for (double radius : {inner, outer}) {
+    if (radius <= 0) continue;
+    for (int32_t e = 0; e < 4; ++e) {
+      const double ax = corners[e][0] - cx, ay = corners[e][1] - cy;
+      const double dx = corners[(e + 1) % 4][0] - corners[e][0], dy = corners[(e + 1) % 4][1] - corners[e][1];
+      const double qa = dx * dx + dy * dy, qb = 2 * (ax * dx + ay * dy), qc = ax * ax + ay * ay - radius * radius;
+      const double disc = qb * qb - 4 * qa * qc;
+      if (qa == 0 || disc < 0) continue;
+      for (double sign : {-1.0, 1.0}) {
+        const double t = (-qb + sign * std::sqrt(disc)) / (2 * qa);
+        if (t >= 0 && t <= 1 && IntoArc(ax + t * dx, ay + t * dy, from) <= span) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t objCircTextRingInRect(VIEWSTR* view, OBJECTSTR* o, const RECT* rect) {
+  if (!o || o->type != OBJ_CIRCTEXT || !rect) return 0;
+  auto* c = static_cast<CIRCTEXTSTR*>(o);
+  RECT r = *rect;
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  CIRCRING ring;
+  objCircRing(c, &ring);
+  double from = 0, span = kFull;
+  if (!(c->state & OS_SELECTED) && !c->shade.kind) {
+    // As the body's hit test: only where the text runs.
+    CIRCFIELDS f;
+    objGetCircFields(c, &f);
+    DOCUMENTSTR* d = view ? view->document : nullptr;
+    if (d && !TextArc(d, c, view->dc, f, ring, &from, &span)) span = kFull;
+  }
+  return RingPartMeetsRect(ring, ring.inner, ring.outer, from, span, r) ? 1 : 0;
+}
+
 int32_t objCircTextHandles(VIEWSTR* view, const CIRCTEXTSTR* c, CIRCHANDLESTR* handles, HDC dc) {
   if (!c || !handles) return 0;
   if (!dc && view) dc = view->dc;

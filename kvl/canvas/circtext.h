@@ -58,6 +58,12 @@ int32_t objInsertCircText(VIEWSTR* view, CIRCTEXTSTR* object, int32_t page);
 // unselected one without a background only where its text runs.
 int32_t objHitCircTextBody(VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y);
 
+// The rubber band's test: 1 when the part of the ring the body's hit
+// test answers for (the whole ring of a selected object or one with a
+// background, else the arc its text runs along) meets the rectangle,
+// touching included.
+int32_t objCircTextRingInRect(VIEWSTR* view, OBJECTSTR* object, const RECT* rect);
+
 // One handle: kind (3 outer ring, 7 inner ring, 9 start of the arc, 5 its
 // end, 21 rotation), anchor and a closed quadrilateral.
 struct CIRCHANDLESTR {

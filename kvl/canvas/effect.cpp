@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
@@ -405,4 +407,121 @@ OBJECTSTR* objCloneTextEffect(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTST
   // The store's copy of an object is this one: record, texts, envelope,
   // and fonts and colours mapped into another document.
   return txtCloneObject(target, source, effect, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The outline of the bent text: hit tests and the rubber band
+
+namespace {
+
+// The bounds cache of an effect (one block): the polygons of the bent
+// text's character cells for a box of width x height design units, from
+// the box's top-left corner, and the offset of the shadow copy. counts
+// then points follow the header.
+struct EFFECTOUTLINE {
+  int32_t polygons;
+  int32_t shadowX, shadowY;
+  int32_t width, height;
+  int32_t points;
+  int32_t* Counts() { return reinterpret_cast<int32_t*>(this + 1); }
+  POINT* Points() { return reinterpret_cast<POINT*>(Counts() + polygons); }
+};
+
+constexpr int32_t kMaxOutlinePolygons = 4096;
+
+// The effect's frame (unrotated) and its text box: the frame less the
+// insets.
+void TextBox(const TEXTEFFECTSTR* e, RECT* frame, RECT* box) {
+  objGetRotationRect(e, frame);
+  *box = RECT{frame->left + e->insets[0], frame->top + e->insets[1], frame->right - e->insets[2],
+              frame->bottom - e->insets[3]};
+}
+
+// The cached outline, made when the box's size changed or none is kept;
+// null when there is nothing to hit by outline (no text drawn, no
+// envelope, an empty box).
+EFFECTOUTLINE* Outline(DOCUMENTSTR* d, TEXTEFFECTSTR* e, int32_t width, int32_t height) {
+  auto* cached = static_cast<EFFECTOUTLINE*>(e->boundsCache);
+  if (cached && cached->width == width && cached->height == height) return cached->polygons > 0 ? cached : nullptr;
+  vmFree(e->boundsCache);
+  e->boundsCache = nullptr;
+  if (!d || width <= 0 || height <= 0) return nullptr;
+  GXEFFECT record{};
+  if (!objFillEffectRecord(d, e, &record, nullptr, 0, 0, e)) return nullptr;
+  HDC dc = gxGetScreenDC();
+  EFFECTOUTLINE* made = nullptr;
+  if (dc) {
+    // The screen's context unmapped: its logical units stand for design
+    // units, so the outline holds at every zoom.
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const int32_t n = std::min(gxGetEffectBounds(dc, width, height, &record, nullptr, 0, nullptr, 0, nullptr),
+                               kMaxOutlinePolygons);
+    const uint32_t size = sizeof(EFFECTOUTLINE) + uint32_t(n) * (sizeof(int32_t) + 4 * sizeof(POINT));
+    made = static_cast<EFFECTOUTLINE*>(vmAlloc(size, 0));
+    if (made) {
+      *made = EFFECTOUTLINE{n, 0, 0, width, height, 4 * n};
+      POINT shadow{};
+      const int32_t got = n > 0 ? gxGetEffectBounds(dc, width, height, &record, made->Points(), 4 * n,
+                                                    made->Counts(), n, &shadow)
+                                : 0;
+      if (got != n) made->polygons = 0;
+      made->shadowX = shadow.x;
+      made->shadowY = shadow.y;
+    }
+    gxReleaseDC(HWND(), dc);
+  }
+  vmFree(const_cast<GXCHAR*>(record.text));
+  e->boundsCache = made;
+  return made && made->polygons > 0 ? made : nullptr;
+}
+
+// Whether the effect is hit on its whole box: a filled frame, no text, an
+// empty box.
+bool WholeBox(const TEXTEFFECTSTR* e, const RECT& box) {
+  return e->border.shade.kind != 0 || !e->text || !e->text[0] || box.right <= box.left || box.bottom <= box.top;
+}
+
+// The outline's polygons on the page: moved to the text box (and by the
+// shadow offset for the shadow copy), turned with the effect about its
+// frame's top-left corner.
+std::vector<POINT> OnPage(EFFECTOUTLINE* o, const TEXTEFFECTSTR* e, const RECT& frame, const RECT& box, bool shadow) {
+  std::vector<POINT> p(o->Points(), o->Points() + o->points);
+  const int32_t dx = box.left + (shadow ? o->shadowX : 0), dy = box.top + (shadow ? o->shadowY : 0);
+  for (POINT& q : p) q = POINT{q.x + dx, q.y + dy};
+  if (e->rotation % 36000 != 0) objRotatePoints(POINT{frame.left, frame.top}, p.data(), int32_t(p.size()), e->rotation);
+  return p;
+}
+
+}  // namespace
+
+int32_t objEffectOutlineHit(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y) {
+  if (!o || o->type != OBJ_TEXTEFFECT) return 1;
+  auto* e = static_cast<TEXTEFFECTSTR*>(o);
+  RECT frame{}, box{};
+  TextBox(e, &frame, &box);
+  if (WholeBox(e, box)) return 1;
+  EFFECTOUTLINE* outline = Outline(view ? view->document : nullptr, e, box.right - box.left, box.bottom - box.top);
+  if (!outline) return 1;
+  for (bool shadow : {false, true}) {
+    if (shadow && outline->shadowX == 0 && outline->shadowY == 0) break;
+    const std::vector<POINT> p = OnPage(outline, e, frame, box, shadow);
+    if (gxPointInPolyPolygon(p.data(), outline->Counts(), outline->polygons, x, y)) return 1;
+  }
+  return 0;
+}
+
+int32_t objEffectShapeInRect(VIEWSTR* view, OBJECTSTR* o, const RECT* rect) {
+  if (!o || o->type != OBJ_TEXTEFFECT || !rect) return 1;
+  auto* e = static_cast<TEXTEFFECTSTR*>(o);
+  RECT frame{}, box{};
+  TextBox(e, &frame, &box);
+  if (WholeBox(e, box)) return 1;
+  EFFECTOUTLINE* outline = Outline(view ? view->document : nullptr, e, box.right - box.left, box.bottom - box.top);
+  if (!outline) return 1;
+  for (bool shadow : {false, true}) {
+    if (shadow && outline->shadowX == 0 && outline->shadowY == 0) break;
+    const std::vector<POINT> p = OnPage(outline, e, frame, box, shadow);
+    if (gxPolyPolygonInRect(p.data(), outline->Counts(), outline->polygons, rect)) return 1;
+  }
+  return 0;
 }

@@ -412,20 +412,31 @@ namespace {
 
 // The feedback of a new object's drag: a line for the line tool, the
 // outline of the rectangle for the others.
-void DrawCreateFeedback(VIEWSTR* view, int32_t tool) {
+void DrawCreateFeedbackOn(HDC dc, int32_t tool) {
   const DRAGSTATESTR* g = viewDragState();
-  if (!view->dc) return;
+  if (!dc) return;
   if (tool == kToolLine) {
-    objDrawXorLine(view->dc, POINT{g->dragRect[0], g->dragRect[1]}, POINT{g->dragRect[2], g->dragRect[3]});
+    objDrawXorLine(dc, POINT{g->dragRect[0], g->dragRect[1]}, POINT{g->dragRect[2], g->dragRect[3]});
   } else {
     const RECT r{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
-    xorDragRect(view->dc, &r);
+    xorDragRect(dc, &r);
   }
 }
+
+void DrawCreateFeedback(VIEWSTR* view, int32_t tool) { DrawCreateFeedbackOn(view->dc, tool); }
 
 int32_t g_createTool = 0;
 
 }  // namespace
+
+int32_t viewDrawCreateFeedback(VIEWSTR* view, HDC dc) {
+  const DRAGSTATESTR* g = viewDragState();
+  if (!view || !dc || g->view != view || g->trackingKind != TRACK_PRESSED || g_createTool == 0 ||
+      view->toolMode != g_createTool)
+    return 0;
+  DrawCreateFeedbackOn(dc, g_createTool);
+  return 1;
+}
 
 int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page, int32_t tool) {
   if (!view || !view->document) return 0;

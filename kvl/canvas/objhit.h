@@ -66,6 +66,15 @@ int32_t objHitLine(VIEWSTR* view, OBJECTSTR* line, int32_t x, int32_t y);
 // resize handles.
 int32_t objHitTestRotated(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y,
                           int32_t textOnly);
+// A text effect's outline (the cells of its bent characters, where the
+// painter lays them, and those of the shadow copy), kept with the effect
+// while its text box keeps its size: objEffectOutlineHit answers 1 when the
+// point of the page lies on it, objEffectShapeInRect when the outline lies
+// in or crosses the rectangle (touching counts). Both answer 1 for an
+// effect that is hit on its whole box: a filled frame, no text, an empty
+// box, or one whose text cannot be laid out (it is painted as a box).
+int32_t objEffectOutlineHit(VIEWSTR* view, OBJECTSTR* effect, int32_t x, int32_t y);
+int32_t objEffectShapeInRect(VIEWSTR* view, OBJECTSTR* effect, const RECT* rect);
 // objHitTestRotated, or the line and circular-text tests of those types.
 int32_t objHitTest(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y,
                    int32_t textOnly);

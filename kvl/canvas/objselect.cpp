@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "canvas/circtext.h"
 #include "canvas/guides.h"
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
@@ -326,7 +327,10 @@ int32_t viewSelectInRect(VIEWSTR* view, const RECT* rect, int32_t keys) {
   for (OBJECTSTR* o = page->firstObject; o && guard < kWalkLimit; o = o->next, ++guard) {
     RECT box;
     objGetRect(o, &box, 0);
-    const bool inside = InCurrentDesign(view, o) && rectsTouch(&box, &r);
+    // A text effect counts by its bent text, a circular text by its ring.
+    bool inside = InCurrentDesign(view, o) && rectsTouch(&box, &r);
+    if (inside && o->type == OBJ_TEXTEFFECT) inside = objEffectShapeInRect(view, o, &r) != 0;
+    else if (inside && o->type == OBJ_CIRCTEXT) inside = objCircTextRingInRect(view, o, &r) != 0;
     if (!mfObjectEditable(view, view->document, o)) continue;
     const bool selected = (o->state & OS_SELECTED) != 0;
     if (inside && !selected) {

@@ -667,8 +667,44 @@ void viewCancelTracking(VIEWSTR* view) {
     trackEnd(view, g_track.currentX, g_track.currentY, 0);
   } else if ((g_drag.trackingKind == TRACK_HORZ_GUIDE || g_drag.trackingKind == TRACK_VERT_GUIDE) && g_guideShown) {
     ToggleGuideStrip(view);  // the guide stays where it was
+  } else if (g_drag.trackingKind == TRACK_PRESSED) {
+    viewCreateDragEnd(view, nullptr, nullptr);  // a new object's outline goes; nothing is made
   }
   g_drag.trackingKind = TRACK_IDLE;
+}
+
+int32_t viewDrawTrackFeedback(VIEWSTR* view, HDC dc) {
+  if (!view || !dc || !view->document || g_drag.view != view) return 0;
+  const bool band = g_drag.trackingKind == TRACK_OBJECT && g_track.kind == DRAG_RUBBER_BAND && !g_track.object &&
+                    g_bandShown;
+  const bool create = g_drag.trackingKind == TRACK_PRESSED;
+  if (!band && !create) return 0;
+  int32_t drawn = 0;
+  gxSaveDC(dc);
+  if (viewSetupPageDC(nullptr, view, band ? g_track.page : g_drag.page, dc)) {
+    if (band) {
+      const RECT r{g_track.startX, g_track.startY, g_track.currentX, g_track.currentY};
+      xorDragRect(dc, &r);
+      drawn = 1;
+    } else {
+      drawn = viewDrawCreateFeedback(view, dc);
+    }
+  }
+  gxRestoreDC(dc, -1);
+  return drawn;
+}
+
+void viewRedrawTrackFeedback(VIEWSTR* view) {
+  if (!view || g_drag.view != view) return;
+  HDC dc = view->dc;
+  bool got = false;
+  if (!dc && view->window) {
+    dc = gxGetDC(view->window);
+    got = dc != nullptr;
+  }
+  if (!dc) return;
+  viewDrawTrackFeedback(view, dc);
+  if (got) gxReleaseDC(view->window, dc);
 }
 
 void viewDrawGuideDrag(HDC dc) {

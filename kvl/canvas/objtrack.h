@@ -189,6 +189,18 @@ int32_t viewCreateDragStart(DOCUMENTSTR* document, VIEWSTR* view, int32_t device
 void viewCreateDragMove(DOCUMENTSTR* document, VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys,
                         int32_t tool);
 
+// The outline of a new object's drag running in the view drawn once more
+// on a context already set up for the drag's page (drawn twice it is
+// gone); 0 when no such drag runs.
+int32_t viewDrawCreateFeedback(VIEWSTR* view, HDC dc);
+// The exclusive-or feedback of the drag running in the view (the outline
+// of a new object, the rubber band) drawn once more on a context of the
+// view's window: the context is set up for the drag's page, and its clip
+// is kept. The view's paint calls it last, so that a repaint during the
+// drag leaves the feedback on the screen as it was. 1 when something was
+// drawn.
+int32_t viewDrawTrackFeedback(VIEWSTR* view, HDC dc);
+
 // A rectangle of design units on a page invalidated in the view
 // (canvas/marks.cpp).
 void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect);

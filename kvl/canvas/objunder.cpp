@@ -119,6 +119,9 @@ int32_t objHitTestRotated(DOCUMENTSTR*, VIEWSTR* view, OBJECTSTR* o, int32_t x, 
     if (4 * (dx * dx + dy * dy) < int64_t{size} * size) part = HIT_ROTATE;
   }
   if (!part) part = objHitTestRotated(o, x, y, tol, hs, showWrap, textOnly);
+  // A text effect's body is where its bent text (or the text's shadow)
+  // lies, unless its frame is filled.
+  if (part == HIT_BODY && o->type == OBJ_TEXTEFFECT && !objEffectOutlineHit(view, o, x, y)) part = HIT_MISS;
   // In the crop tool only a picture's handles crop; others move.
   if (view && view->toolMode == kToolCrop && o->type != OBJ_PICTURE && part >= HIT_HANDLE_FIRST &&
       part <= HIT_HANDLE_LAST)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
@@ -405,6 +406,7 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
   RECT client{};
   bool got = false;
   HDC dc = view->window && GetClientRect(view->window, &client) ? ViewContext(view, &got) : nullptr;
+  bool painted = false;
   if (dc) {
     // This build keeps no update region: the paint covers the client area
     // as far as the context's clip allows.
@@ -428,8 +430,13 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
       record.bottom = area.bottom;
       PaintParentBackground(view->window, &record);
       if (d) viewPaintVisiblePages(d, view, dc, 0, 1);
+      painted = d != nullptr;
     }
     gxRestoreDC(dc, -1);
+    // A drag's exclusive-or feedback is on the screen: it is drawn again
+    // over what was painted (the pages painted are out of the clip the
+    // paint leaves), so that it stays as it was.
+    if (painted) viewDrawTrackFeedback(view, dc);
     ReleaseContext(view, dc, got);
   }
   viewSetBlinkTimer(view, view->selectedCount > 0);

@@ -221,6 +221,12 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
 // of the document is laid out.
 int32_t viewBandRepaint(DOCUMENTSTR* document, VIEWSTR* view);
 
+// Canvas (canvas/objtrack.cpp): draws the exclusive-or feedback of the
+// mouse drag running in the view once more (drawn twice it is gone): the
+// scrolling of a drag that leaves the window takes it away before each
+// scroll step and shows it again after it.
+void viewRedrawTrackFeedback(VIEWSTR* view);
+
 // ---------------------------------------------------------------------------
 // Seams into the subsystems above the store.
 struct GXCURSORSTR;

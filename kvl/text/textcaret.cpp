@@ -934,18 +934,14 @@ int32_t txtSelectLineAtPoint(TEXTSTORESTR* store, VIEWSTR* view, int32_t x, int3
 
 int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y) {
   if (!document || !view || !view->window || !(view->optionFlags & VIEWF_AUTOSCROLL)) return 0;
-  // The text tools: the text and line-selection tools and the column
-  // resizing of a table (mode 2).
-  if ((view->toolMode != kToolText && view->toolMode != kToolLines && view->toolMode != 2) ||
-      view->selectionMode == 3)
-    return 0;
   RECT client{};
   if (!GetClientRect(view->window, &client) || client.bottom <= client.top) return 0;
   bool up = true, down = true, left = true, right = true;
   TEXTSTORESTR* store = view->editStore;
   const SELENDSTR& c = view->selEnds[SELEND_CARET];
   OBJECTSTR* owner = view->currentObject;
-  if (owner && (owner->type == OBJ_TEXTFRAME || owner->type == OBJ_TABLE) && !owner->holdingStore && store &&
+  const bool inText = (view->toolMode == kToolText || view->toolMode == kToolLines) && view->selectionMode != 3;
+  if (inText && owner && (owner->type == OBJ_TEXTFRAME || owner->type == OBJ_TABLE) && !owner->holdingStore && store &&
       store->layout && c.entry >= 0 && c.entry < store->entryCount) {
     // A free frame or table: a side scrolls only where its area reaches
     // past the window.
@@ -960,12 +956,19 @@ int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32
     left = l < client.left;
     right = r > client.right;
   }
+  const bool vertical = (y < client.top && up) || (y > client.bottom && down);
+  const bool horizontal = (x <= client.left && left) || (x > client.right && right);
+  if (!vertical && !horizontal) return 0;
+  // The drag's exclusive-or feedback stays where it is on the page: it is
+  // taken away before the view moves and drawn again afterwards.
+  viewRedrawTrackFeedback(view);
   int32_t scrolled = 0;
   if (y < client.top && up) scrolled |= viewVScroll(view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.top, view->zoom)), 0);
   else if (y > client.bottom && down)
     scrolled |= viewVScroll(view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.bottom, view->zoom)), 0);
   if (x <= client.left && left) scrolled |= viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(-PixelsToUnits(16, view->zoom)));
   else if (x > client.right && right) scrolled |= viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(16, view->zoom)));
+  viewRedrawTrackFeedback(view);
   return scrolled ? 1 : 0;
 }
 

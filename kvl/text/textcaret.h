@@ -172,9 +172,12 @@ void txtMouseUpInText(TEXTSTORESTR* store, VIEWSTR* view);
 // pointer point lies outside the window the view scrolls (vertically by the
 // pointer's distance, horizontally by 16 pixels) and the selection follows
 // the point. txtAutoScrollDrag does one such scroll for a point in window
-// pixels: only with the view's auto-scroll flag, in the text tools with no
-// whole object selected; in a free frame or table only on the sides where
-// its area reaches past the window. Both answer 1 when the view scrolled.
+// pixels: only with the view's auto-scroll flag; in a text tool with no
+// whole object selected and a free frame or table being edited only on the
+// sides where its area reaches past the window. The exclusive-or feedback
+// of the drag (a rubber band, a new object's outline) is taken away before
+// the scroll and drawn again after it. Both answer 1 when the view
+// scrolled.
 enum : uint32_t { TXT_DRAG_TIMER = 104, TXT_DRAG_TIMER_MS = 50 };
 int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);
 int32_t txtDragTimer(VIEWSTR* view);

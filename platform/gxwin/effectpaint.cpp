@@ -204,25 +204,34 @@ struct Layer {
   }
 };
 
-}  // namespace
 
-int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, GXEFFECT* e) {
+// The characters of the record laid along its envelope and fitted into a
+// box of width x height logical units of dc whose top-left corner is
+// (x, y): each glyph's baseline middle lands at (ox + g.x * k, oy + g.y *
+// k), its size at the reference height times k times its scale.
+struct Laid {
+  std::vector<Glyph> glyphs;
+  double ascent = 0, descent = 0;
+  double k = 0, ox = 0, oy = 0;
+};
+
+// false when the record cannot be drawn at all (no font, no envelope, an
+// empty box); an empty text or a fit to nothing leaves no glyphs or k = 0.
+bool LayEffect(HDC dc, const GXEFFECT* e, int32_t x, int32_t y, int32_t width, int32_t height, Laid* out) {
   if (!dc || !e || width <= 0 || height <= 0 || !e->font || !e->envelope || e->envelopeCount <= 0 ||
       e->envelopeCount > GX_EFFECT_MAX_ENVELOPE)
-    return 0;
-  e->result = 0;
-  const RECT box{x, y, x + width, y + height};
+    return false;
   const Shape shape = ShapeOf(e->envelope, e->envelopeCount);
   // An envelope none of whose entries bends, spaces or sizes lays the
   // text straight, fitted to the box.
-
   HFONT reference = MakeFont(dc, e, kReferenceHeight);
-  if (!reference) return 0;
+  if (!reference) return false;
   HFONT oldFont = gxSelectFont(dc, reference);
   GXTEXTMETRIC tm{};
   gxGetTextMetric(dc, &tm);
   // Line breaks are laid as blanks: an effect is one line.
-  std::vector<Glyph> glyphs;
+  std::vector<Glyph>& glyphs = out->glyphs;
+  glyphs.clear();
   for (const GXCHAR* p = e->text; p && *p && glyphs.size() < 4096; ++p) {
     const GXCHAR code = (*p == u'\r' || *p == u'\n' || *p == u'\t') ? u' ' : *p;
     const int32_t w = gxGetCharWidth(dc, reference, code);
@@ -230,30 +239,44 @@ int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t heigh
   }
   gxSelectFont(dc, oldFont);
   gxDeleteFont(reference);
+  out->k = 0;
+  if (glyphs.empty()) return true;
 
-  if (e->backFill) {
-    Layer back(dc, box, e->backAlpha ? e->backAlpha : 255);
-    gxFillRect(back.dc, &box, e->backFill);
-  }
-  if (glyphs.empty()) return 1;
-
-  const double ascent = tm.ascent ? tm.ascent : kReferenceHeight * 0.8;
-  const double descent = tm.descent;
+  out->ascent = tm.ascent ? tm.ascent : kReferenceHeight * 0.8;
+  out->descent = tm.descent;
   // The spacing is in design units: in the layout pass it is scaled with
   // the characters once their size is known, so it is laid at the size
   // asked for or, when fitting, at the box's height.
   const double sizeGuess = shape.size > 0 ? shape.size : height;
   Lay(glyphs, shape, shape.spacing * kReferenceHeight / std::max(1.0, sizeGuess));
-  const Bounds b = CellBounds(glyphs, ascent, descent);
+  const Bounds b = CellBounds(glyphs, out->ascent, out->descent);
   const double bw = std::max(1.0, b.right - b.left), bh = std::max(1.0, b.bottom - b.top);
   double k = std::min(width / bw, height / bh);
   if (shape.size > 0) k = std::min(k, double(shape.size) / kReferenceHeight);
-  if (!(k > 0)) return 1;
+  if (!(k > 0)) return true;
   // Aligned within the box across, centred down.
   const double used = bw * k;
   const double left = shape.alignment == 0 ? x : shape.alignment == 2 ? x + width - used : x + (width - used) / 2;
-  const double ox = left - b.left * k;
-  const double oy = y + (height - bh * k) / 2 - b.top * k;
+  out->k = k;
+  out->ox = left - b.left * k;
+  out->oy = y + (height - bh * k) / 2 - b.top * k;
+  return true;
+}
+
+}  // namespace
+
+int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, GXEFFECT* e) {
+  Laid laid;
+  if (!LayEffect(dc, e, x, y, width, height, &laid)) return 0;
+  e->result = 0;
+  const RECT box{x, y, x + width, y + height};
+  if (e->backFill) {
+    Layer back(dc, box, e->backAlpha ? e->backAlpha : 255);
+    gxFillRect(back.dc, &box, e->backFill);
+  }
+  const std::vector<Glyph>& glyphs = laid.glyphs;
+  if (glyphs.empty() || !(laid.k > 0)) return 1;
+  const double k = laid.k, ox = laid.ox, oy = laid.oy;
 
   Layer text(dc, box, e->textAlphaOn ? e->textAlpha : 255);
   HDC target = text.dc;
@@ -308,4 +331,108 @@ int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t heigh
   }
   e->result = drawn;
   return 1;
+}
+
+int32_t gxGetEffectBounds(HDC dc, int32_t width, int32_t height, const GXEFFECT* e, POINT* points, int32_t maxPoints,
+                          int32_t* counts, int32_t maxPolygons, POINT* shadow) {
+  if (shadow) *shadow = POINT{0, 0};
+  Laid laid;
+  if (!LayEffect(dc, e, 0, 0, width, height, &laid) || laid.glyphs.empty() || !(laid.k > 0)) return 0;
+  if (shadow && e->shadowFill) *shadow = POINT{e->shadowDx, e->shadowDy};
+  const double k = laid.k;
+  int32_t polygons = 0;
+  for (const Glyph& g : laid.glyphs) {
+    if (g.code == u' ' || kReferenceHeight * k * g.scale < 0.5) continue;
+    // The character's cell as the painter turns it about the middle of its
+    // baseline.
+    const double c = std::cos(g.turn), sn = std::sin(g.turn);
+    const double half = g.advance * g.scale / 2;
+    const double up = laid.ascent * g.scale, down = laid.descent * g.scale;
+    const double corners[4][2] = {{-half, -up}, {half, -up}, {half, down}, {-half, down}};
+    if (counts && polygons < maxPolygons) counts[polygons] = 4;
+    for (int32_t i = 0; i < 4; ++i) {
+      const double px = laid.ox + (g.x + corners[i][0] * c - corners[i][1] * sn) * k;
+      const double py = laid.oy + (g.y + corners[i][0] * sn + corners[i][1] * c) * k;
+      const int64_t at = int64_t{polygons} * 4 + i;
+      if (points && at < maxPoints)
+        points[at] = POINT{static_cast<int32_t>(std::lround(std::clamp(px, -1e9, 1e9))),
+                           static_cast<int32_t>(std::lround(std::clamp(py, -1e9, 1e9)))};
+    }
+    ++polygons;
+  }
+  return polygons;
+}
+
+namespace {
+
+// Twice the signed area of the triangle a, b, p: which side of a->b p lies on.
+int64_t Side(POINT a, POINT b, POINT p) {
+  return (int64_t{b.x} - a.x) * (int64_t{p.y} - a.y) - (int64_t{b.y} - a.y) * (int64_t{p.x} - a.x);
+}
+
+bool OnSegment(POINT a, POINT b, POINT p) {
+  return Side(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
+}
+
+// Closed segments a-b and c-d meet.
+bool SegmentsMeet(POINT a, POINT b, POINT c, POINT d) {
+  const int64_t d1 = Side(c, d, a), d2 = Side(c, d, b), d3 = Side(a, b, c), d4 = Side(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return OnSegment(c, d, a) || OnSegment(c, d, b) || OnSegment(a, b, c) || OnSegment(a, b, d);
+}
+
+// The point inside one closed polygon (even-odd) or on its outline.
+bool InPolygon(const POINT* p, int32_t n, POINT q) {
+  bool inside = false;
+  for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+    if (OnSegment(p[j], p[i], q)) return true;
+    if ((p[i].y > q.y) != (p[j].y > q.y)) {
+      // Where the edge crosses the point's row, compared without division.
+      const int64_t lhs = (int64_t{q.x} - p[i].x) * (int64_t{p[j].y} - p[i].y);
+      const int64_t rhs = (int64_t{p[j].x} - p[i].x) * (int64_t{q.y} - p[i].y);
+      if ((p[j].y > p[i].y) ? lhs < rhs : lhs > rhs) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+}  // namespace
+
+int32_t gxPointInPolyPolygon(const POINT* points, const int32_t* counts, int32_t polygons, int32_t x, int32_t y) {
+  if (!points || !counts || polygons <= 0) return 0;
+  const POINT q{x, y};
+  int64_t at = 0;
+  for (int32_t i = 0; i < polygons; ++i) {
+    const int32_t n = counts[i];
+    if (n <= 0) continue;
+    if (n >= 2 ? InPolygon(points + at, n, q) : (points[at].x == x && points[at].y == y)) return 1;
+    at += n;
+  }
+  return 0;
+}
+
+int32_t gxPolyPolygonInRect(const POINT* points, const int32_t* counts, int32_t polygons, const RECT* rect) {
+  if (!points || !counts || !rect || polygons <= 0) return 0;
+  const RECT r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom), std::max(rect->left, rect->right),
+               std::max(rect->top, rect->bottom)};
+  const POINT corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  int64_t at = 0;
+  for (int32_t i = 0; i < polygons; ++i) {
+    const int32_t n = counts[i];
+    if (n <= 0) continue;
+    const POINT* p = points + at;
+    at += n;
+    // A corner of the polygon in the rectangle, a corner of the rectangle
+    // in the polygon, or two outlines crossing.
+    for (int32_t j = 0; j < n; ++j)
+      if (p[j].x >= r.left && p[j].x <= r.right && p[j].y >= r.top && p[j].y <= r.bottom) return 1;
+    if (n < 2) continue;
+    for (const POINT& c : corners)
+      if (InPolygon(p, n, c)) return 1;
+    for (int32_t j = 0, k = n - 1; j < n; k = j++)
+      for (int32_t e = 0; e < 4; ++e)
+        if (SegmentsMeet(p[k], p[j], corners[e], corners[(e + 1) % 4])) return 1;
+  }
+  return 0;
 }

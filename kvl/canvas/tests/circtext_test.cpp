@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <random>
 
 #include "canvas/objhit.h"
+#include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "doc/services.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
@@ -323,6 +327,71 @@ TEST(CircTextCharChange, SelectedObjectsGroupsAndMixedSummaries) {
   const uint16_t before = b->charFormat;
   ASSERT_EQ(txtApplyCharChangeToObjects(&p.view, g, -1, 1, &change, CHRESET_PARAGRAPH, 0), 1);
   EXPECT_EQ(b->charFormat, before);
+}
+
+// Rubber bands over a circular text, against a model: a selected object,
+// and one with a background, is picked when the band reaches its ring; an
+// unselected one without a background only where its text runs (here a
+// quarter of the ring centred on the top, which the long text fills). The
+// model samples the band's whole-unit points: one on the ring part picks
+// the object for sure; none on the part grown by two units, within the
+// band grown by two, leaves it for sure; bands in between are not counted.
+TEST(CircTextRubberBand, TheRingOrTheTextsArcPicksTheObjectAsAModelSays) {
+  struct Case {
+    const char* what;
+    bool selected;
+    bool background;
+    double halfArc;  // degrees each side of the top; 180 the whole ring
+  } cases[] = {
+      {"unselected, the text's arc", false, false, 45},
+      {"selected, the whole ring", true, false, 180},
+      {"with a background, the whole ring", false, true, 180},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+    ASSERT_NE(c, nullptr);
+    p.Set(c, 0, 9000, 0, 1, 0);
+    c->text = gxCloneString(p.d->pools[0], u"A text much longer than a quarter of the ring can hold");
+    if (k.background) c->shade = SHADESTR{0, 1, 100, 100, 5, 7};
+    CIRCRING ring;
+    objCircRing(c, &ring);
+    ASSERT_GT(ring.inner, 100);
+    auto onPart = [&](double x, double y, double grow) {
+      const double dx = x - ring.cx, dy = y - ring.cy, d = std::hypot(dx, dy);
+      if (d < ring.inner - grow || d > ring.outer + grow) return false;
+      if (k.halfArc >= 180) return true;
+      const double angle = std::fabs(std::atan2(dx, -dy)) * 180 / 3.14159265358979;  // from the top
+      return angle <= k.halfArc + grow / ring.inner * 180 / 3.14159265358979;
+    };
+    auto any = [&](const RECT& r, double grow) {
+      for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x)
+          if (onPart(x, y, grow)) return true;
+      return false;
+    };
+    std::mt19937 rng(11);
+    auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    int32_t picked = 0, left = 0;
+    for (int32_t round = 0; round < 2000; ++round) {
+      const int32_t l = in(-60, 1240), t = in(-60, 1240);
+      const RECT band{l, t, l + in(0, 60), t + in(0, 60)};
+      const bool sure = any(band, 0);
+      if (!sure && any(RECT{band.left - 2, band.top - 2, band.right + 2, band.bottom + 2}, 2)) continue;
+      viewSelectAll(&p.view, 0);
+      if (k.selected) c->state |= OS_SELECTED;
+      ASSERT_EQ(objCircTextRingInRect(&p.view, c, &band) != 0, sure)
+          << "band " << band.left << "," << band.top << "," << band.right << "," << band.bottom;
+      if (!k.selected) {
+        ASSERT_EQ(viewSelectInRect(&p.view, &band, 0), 1);
+        ASSERT_EQ((c->state & OS_SELECTED) != 0, sure);
+      }
+      (sure ? picked : left) += 1;
+    }
+    EXPECT_GT(picked, 50);
+    EXPECT_GT(left, 50);
+  }
 }
 
 }  // namespace

@@ -7,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "canvas/objhit.h"
+#include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
+#include "canvas/paint.h"
 #include "doc/services.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
@@ -397,6 +405,173 @@ TEST(EffectDraw, BendsMoveTheInkWhereTheirShapeSays) {
       EXPECT_LT(middle + 50, end) << int(c.bend);
     else
       EXPECT_GT(middle, end + 50) << int(c.bend);
+  }
+}
+
+// An arched effect "MMMMMMM" in a text box 2000 x 800 at (200, 200), no
+// frame lines, turned by angle about the box's corner.
+TEXTEFFECTSTR* Arch(Board& b, int32_t angle) {
+  TEXTEFFECTSTR* e = b.Make(RECT{80, 80, 2320, 1120});
+  e->content = OBJROTRECT{120, 120, 2000, 800};
+  std::fill(std::begin(e->insets), std::end(e->insets), int16_t{0});
+  const GXENVELOPE bend = gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_ARCH, 120, 0, 0);
+  e->envelope = objCloneEnvelopes(b.d, &bend, 1);
+  e->envelopeCount = 1;
+  vmFree(e->text);
+  e->text = gxCloneString(b.d->pools[0], u"MMMMMMM");
+  e->rotation = angle;
+  return e;
+}
+
+// A press on an effect hits its body only on its bent text: every inked
+// pixel (to a pixel) is body, the corner of the box the arch leaves clear is
+// not; a filled frame, an effect without text and the frame alone (no
+// envelope) are hit on the whole box.
+TEST(EffectOutline, APressHitsTheBentTextNotTheBoxAroundIt) {
+  for (int32_t angle : {0, 1500}) {
+    SCOPED_TRACE(angle);
+    Board b;
+    TEXTEFFECTSTR* e = Arch(b, angle);
+    ASSERT_EQ(b.Paint(true), PAINT_DONE);
+    int32_t ink = 0, missed = 0;
+    for (int32_t y = 0; y < b.height; y += 4)
+      for (int32_t x = 0; x < b.width; x += 4) {
+        if (b.At(x, y) == kWhite) continue;
+        ++ink;
+        bool hit = false;
+        for (int32_t dy = -1; dy <= 1 && !hit; ++dy)
+          for (int32_t dx = -1; dx <= 1 && !hit; ++dx)
+            hit = objHitTestRotated(b.d, &b.view, e, x + dx, y + dy, 0) == HIT_BODY;
+        missed += !hit;
+      }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(missed, 0) << "inked pixels that are not body";
+  }
+  Board b;
+  TEXTEFFECTSTR* e = Arch(b, 0);
+  const POINT clear{260, 260};  // inside the box, above the arch's low end
+  EXPECT_EQ(objHitTestRotated(b.d, &b.view, e, clear.x, clear.y, 0), HIT_MISS);
+  EXPECT_NE(objHitTestRotated(b.d, &b.view, e, 1200, 300, 0), HIT_MISS) << "the arch's top";
+  e->border.shade = SHADESTR{0, 1, 100, 0, 1, 7};
+  EXPECT_EQ(objHitTestRotated(b.d, &b.view, e, clear.x, clear.y, 0), HIT_BODY) << "a filled frame";
+  e->border.shade = SHADESTR{};
+  char16_t* text = e->text;
+  e->text = gxCloneString(b.d->pools[0], u"");
+  EXPECT_EQ(objHitTestRotated(b.d, &b.view, e, clear.x, clear.y, 0), HIT_BODY) << "no text";
+  vmFree(e->text);
+  e->text = text;
+  objDropEffectBounds(b.d, e);
+  EXPECT_EQ(objHitTestRotated(b.d, &b.view, e, clear.x, clear.y, 0), HIT_MISS);
+  vmFree(e->envelope);
+  e->envelope = nullptr;
+  e->envelopeCount = 0;
+  objSetEffectFolder(kvos::ToUtf16(kvtest::NewTempDir()).c_str());
+  objDropEffectBounds(b.d, e);
+  EXPECT_EQ(objHitTestRotated(b.d, &b.view, e, clear.x, clear.y, 0), HIT_BODY) << "no envelope: the box";
+}
+
+// A convex polygon and a rectangle meet (touching counts) unless the
+// shadows on one of the axes (the rectangle's, the polygon's edge normals)
+// leave a gap.
+bool ConvexMeets(const std::vector<std::pair<double, double>>& q, double l, double t, double r, double btm) {
+  const double rx[4] = {l, r, r, l}, ry[4] = {t, t, btm, btm};
+  auto gap = [&](double ax, double ay) {
+    double lo1 = 1e300, hi1 = -1e300, lo2 = 1e300, hi2 = -1e300;
+    for (const auto& p : q) {
+      lo1 = std::min(lo1, ax * p.first + ay * p.second);
+      hi1 = std::max(hi1, ax * p.first + ay * p.second);
+    }
+    for (int i = 0; i < 4; ++i) {
+      lo2 = std::min(lo2, ax * rx[i] + ay * ry[i]);
+      hi2 = std::max(hi2, ax * rx[i] + ay * ry[i]);
+    }
+    return hi1 < lo2 || hi2 < lo1;
+  };
+  if (gap(1, 0) || gap(0, 1)) return false;
+  for (size_t i = 0; i < q.size(); ++i) {
+    const auto& a = q[i];
+    const auto& b = q[(i + 1) % q.size()];
+    if (gap(-(b.second - a.second), b.first - a.first)) return false;
+  }
+  return true;
+}
+
+// Rubber bands over an effect, against a model: the effect is picked when
+// the band touches its rectangle and one of its character cells (as the
+// window library lays them into the text box), placed on the page by the
+// box's corner, the shadow's offset and the effect's turn. Bands within
+// three units of deciding either way are not counted.
+TEST(EffectOutline, ARubberBandPicksAnEffectByItsTextAsAModelSays) {
+  struct Case {
+    const char* what;
+    int32_t angle;
+    bool shadow;
+  } cases[] = {{"straight", 0, false}, {"turned with a shadow", 1500, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board b;
+    TEXTEFFECTSTR* e = Arch(b, c.angle);
+    if (c.shadow) {
+      e->appearance.shadowFill.kind = 1;
+      e->appearance.shadowDx = 90;
+      e->appearance.shadowDy = 60;
+    }
+    // The cells of the text box, from the window library.
+    GXEFFECT record{};
+    ASSERT_EQ(objFillEffectRecord(b.d, e, &record, nullptr, 0, 0, e), 1);
+    HDC screen = gxGetScreenDC();
+    gxSetMapMode(screen, GX_MM_TEXT);
+    const int32_t n = gxGetEffectBounds(screen, 2000, 800, &record, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_EQ(n, 7);
+    std::vector<POINT> points(4 * n);
+    std::vector<int32_t> counts(n);
+    POINT shadow{};
+    ASSERT_EQ(gxGetEffectBounds(screen, 2000, 800, &record, points.data(), 4 * n, counts.data(), n, &shadow), n);
+    gxReleaseDC(HWND(), screen);
+    vmFree(const_cast<GXCHAR*>(record.text));
+    EXPECT_EQ(shadow.x != 0 || shadow.y != 0, c.shadow);
+    // On the page.
+    const double turn = c.angle / 100.0 * 3.14159265358979 / 180, cs = std::cos(turn), sn = std::sin(turn);
+    std::vector<std::vector<std::pair<double, double>>> cells;
+    for (int copy = 0; copy < (c.shadow ? 2 : 1); ++copy)
+      for (int32_t i = 0; i < n; ++i) {
+        std::vector<std::pair<double, double>> q;
+        for (int k = 0; k < 4; ++k) {
+          const double dx = 200.0 + points[4 * i + k].x + (copy ? shadow.x : 0) - 200;
+          const double dy = 200.0 + points[4 * i + k].y + (copy ? shadow.y : 0) - 200;
+          q.push_back({200 + dx * cs - dy * sn, 200 + dx * sn + dy * cs});
+        }
+        cells.push_back(q);
+      }
+    auto model = [&](double l, double t, double r, double btm) {
+      for (const auto& q : cells)
+        if (ConvexMeets(q, l, t, r, btm)) return true;
+      return false;
+    };
+    RECT box{};
+    objGetRect(e, &box, 0);
+    std::mt19937 rng(7 + c.angle);
+    auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    int32_t picked = 0, left = 0;
+    for (int32_t round = 0; round < 3000; ++round) {
+      const int32_t l = in(-200, 2400), t = in(-200, 1600);
+      const RECT band{l, t, l + in(0, 300), t + in(0, 300)};
+      bool want = false;
+      if (rectsTouch(&box, &band)) {
+        const bool sure = model(band.left + 3, band.top + 3, band.right - 3, band.bottom - 3) &&
+                          band.right - band.left >= 6 && band.bottom - band.top >= 6;
+        const bool maybe = model(band.left - 3, band.top - 3, band.right + 3, band.bottom + 3);
+        if (sure != maybe) continue;
+        want = sure;
+      }
+      viewSelectAll(&b.view, 0);
+      ASSERT_EQ(viewSelectInRect(&b.view, &band, 0), 1);
+      ASSERT_EQ((e->state & OS_SELECTED) != 0, want)
+          << "band " << band.left << "," << band.top << "," << band.right << "," << band.bottom;
+      (want ? picked : left) += 1;
+    }
+    EXPECT_GT(picked, 100);
+    EXPECT_GT(left, 100);
   }
 }
 

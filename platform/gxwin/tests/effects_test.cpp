@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -293,6 +297,124 @@ TEST(EffectPaint, RecordsItCannotPaintAreRefusedAndDrawNothing) {
   EXPECT_EQ(gxPaintEffect(empty.dc, 100, 100, 1000, 400, &empty.e), 1);
   EXPECT_EQ(empty.e.result, 0);
   EXPECT_EQ(empty.Count(0, 0, 1200, 600), 0);
+}
+
+// The outline of the laid-out text covers every pixel the painter inks
+// (to a pixel of rounding) with one four-cornered cell per character drawn,
+// and leaves the parts of the box the bend keeps clear.
+TEST(EffectBounds, TheCellsCoverTheInkOfEveryBend) {
+  const uint8_t bends[] = {GX_BEND_FLAT, GX_BEND_ARCH, GX_BEND_VALLEY, GX_BEND_ANGLED, GX_BEND_PERSPECTIVE,
+                           GX_BEND_CIRCLE, GX_BEND_WAVE};
+  for (uint8_t bend : bends) {
+    Canvas c(bend, bend == GX_BEND_PERSPECTIVE ? 50 : bend == GX_BEND_WAVE ? 40 : 120, u"MM MMM");
+    ASSERT_EQ(gxPaintEffect(c.dc, 100, 100, 1000, 400, &c.e), 1) << int(bend);
+    const int32_t n = gxGetEffectBounds(c.dc, 1000, 400, &c.e, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_EQ(n, 5) << "a cell per character but the blank, bend " << int(bend);
+    std::vector<POINT> points(4 * n);
+    std::vector<int32_t> counts(n);
+    POINT shadow{7, 7};
+    ASSERT_EQ(gxGetEffectBounds(c.dc, 1000, 400, &c.e, points.data(), 4 * n, counts.data(), n, &shadow), n);
+    EXPECT_EQ(shadow.x, 0);  // no shadow fill
+    EXPECT_EQ(shadow.y, 0);
+    int32_t uncovered = 0, clear = 0;
+    for (int32_t y = 100; y < 500; y += 2)
+      for (int32_t x = 100; x < 1100; x += 2) {
+        bool in = false;
+        for (int32_t dy = -1; dy <= 1 && !in; ++dy)
+          for (int32_t dx = -1; dx <= 1 && !in; ++dx)
+            in = gxPointInPolyPolygon(points.data(), counts.data(), n, x - 100 + dx, y - 100 + dy) != 0;
+        if (c.Ink(x, y) && !in) ++uncovered;
+        if (!in) ++clear;
+      }
+    EXPECT_EQ(uncovered, 0) << "ink outside the cells, bend " << int(bend);
+    EXPECT_GT(clear, 1000) << "the cells are not the whole box, bend " << int(bend);
+  }
+  // A shadow fill gives the shadow's offset; too small buffers take what
+  // fits and the count stays.
+  Canvas shaded(GX_BEND_ARCH, 90, u"MMMM");
+  shaded.e.shadowFill = shaded.black;
+  shaded.e.shadowDx = 30;
+  shaded.e.shadowDy = -12;
+  POINT few[6];
+  int32_t fewCounts[1];
+  POINT shadow{};
+  EXPECT_EQ(gxGetEffectBounds(shaded.dc, 1000, 400, &shaded.e, few, 6, fewCounts, 1, &shadow), 4);
+  EXPECT_EQ(fewCounts[0], 4);
+  EXPECT_EQ(shadow.x, 30);
+  EXPECT_EQ(shadow.y, -12);
+  // Nothing to lay out: no cells.
+  Canvas empty(GX_BEND_ARCH, 90, u"");
+  EXPECT_EQ(gxGetEffectBounds(empty.dc, 1000, 400, &empty.e, nullptr, 0, nullptr, 0, nullptr), 0);
+  Canvas blanks(GX_BEND_ARCH, 90, u"   ");
+  EXPECT_EQ(gxGetEffectBounds(blanks.dc, 1000, 400, &blanks.e, nullptr, 0, nullptr, 0, nullptr), 0);
+  blanks.e.envelope = nullptr;
+  EXPECT_EQ(gxGetEffectBounds(blanks.dc, 1000, 400, &blanks.e, nullptr, 0, nullptr, 0, nullptr), 0);
+}
+
+// A convex four-cornered polygon against a rectangle by separating axes:
+// they meet (touching counts) unless some axis of the rectangle or of an
+// edge of the polygon leaves a gap between their shadows on it.
+bool ConvexMeetsRect(const POINT* q, const RECT& r) {
+  const int64_t rx[4] = {r.left, r.right, r.right, r.left}, ry[4] = {r.top, r.top, r.bottom, r.bottom};
+  auto gap = [&](int64_t ax, int64_t ay) {
+    int64_t lo1 = INT64_MAX, hi1 = INT64_MIN, lo2 = INT64_MAX, hi2 = INT64_MIN;
+    for (int i = 0; i < 4; ++i) {
+      const int64_t a = ax * q[i].x + ay * q[i].y, b = ax * rx[i] + ay * ry[i];
+      lo1 = std::min(lo1, a);
+      hi1 = std::max(hi1, a);
+      lo2 = std::min(lo2, b);
+      hi2 = std::max(hi2, b);
+    }
+    return hi1 < lo2 || hi2 < lo1;
+  };
+  if (gap(1, 0) || gap(0, 1)) return false;
+  for (int i = 0; i < 4; ++i) {
+    const POINT a = q[i], b = q[(i + 1) % 4];
+    if ((a.x != b.x || a.y != b.y) && gap(-(int64_t{b.y} - a.y), int64_t{b.x} - a.x)) return false;
+  }
+  return true;
+}
+
+// A point in a convex polygon (either turn) or on its outline: on one
+// side of no edge strictly.
+bool InConvex(const POINT* q, int32_t x, int32_t y) {
+  bool left = false, right = false;
+  for (int i = 0; i < 4; ++i) {
+    const POINT a = q[i], b = q[(i + 1) % 4];
+    const int64_t s = (int64_t{b.x} - a.x) * (int64_t{y} - a.y) - (int64_t{b.y} - a.y) * (int64_t{x} - a.x);
+    left |= s > 0;
+    right |= s < 0;
+  }
+  return !(left && right);
+}
+
+TEST(EffectBounds, PolygonTestsAgreeWithAModelOfConvexCells) {
+  std::mt19937 rng(20261214);
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int32_t round = 0; round < 20000; ++round) {
+    // Two turned rectangles (cells).
+    POINT cells[8];
+    for (int c = 0; c < 2; ++c) {
+      const double a = in(0, 359) * 3.14159265358979 / 180;
+      const int32_t cx = in(-50, 150), cy = in(-50, 150), w = in(4, 60), h = in(4, 60);
+      const double corners[4][2] = {{-w / 2.0, -h / 2.0}, {w / 2.0, -h / 2.0}, {w / 2.0, h / 2.0}, {-w / 2.0, h / 2.0}};
+      for (int i = 0; i < 4; ++i)
+        cells[c * 4 + i] = POINT{cx + int32_t(std::lround(corners[i][0] * std::cos(a) - corners[i][1] * std::sin(a))),
+                                 cy + int32_t(std::lround(corners[i][0] * std::sin(a) + corners[i][1] * std::cos(a)))};
+    }
+    const int32_t counts[2] = {4, 4};
+    const int32_t l = in(-40, 140), t = in(-40, 140);
+    const RECT r{l, t, l + in(0, 50), t + in(0, 50)};
+    const bool want = ConvexMeetsRect(cells, r) || ConvexMeetsRect(cells + 4, r);
+    ASSERT_EQ(gxPolyPolygonInRect(cells, counts, 2, &r) != 0, want) << "round " << round;
+    const RECT flipped{r.right, r.bottom, r.left, r.top};
+    ASSERT_EQ(gxPolyPolygonInRect(cells, counts, 2, &flipped) != 0, want) << "corners in any order";
+    const int32_t x = in(-50, 150), y = in(-50, 150);
+    ASSERT_EQ(gxPointInPolyPolygon(cells, counts, 2, x, y) != 0, InConvex(cells, x, y) || InConvex(cells + 4, x, y))
+        << "round " << round << " point " << x << "," << y;
+  }
+  EXPECT_EQ(gxPointInPolyPolygon(nullptr, nullptr, 2, 0, 0), 0);
+  EXPECT_EQ(gxPolyPolygonInRect(nullptr, nullptr, 2, nullptr), 0);
 }
 
 }  // namespace
