@@ -493,6 +493,9 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     SendMessage(window_, WM_COMMAND, c.family, 0);
     SendMessage(window_, WM_COMMAND, c.command, 0);
     ASSERT_EQ(view_->toolMode, c.tool) << what;
+    // The text effect tool opens the new effect's properties: confirmed
+    // as they open.
+    if (c.tool == 15) gxScriptAdd("dialog 2062: ok");
     // Dragged from the bottom right to the top left.
     const POINT a = ToDevice(page, 3600, 2400), b = ToDevice(page, 1200, 1200);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
