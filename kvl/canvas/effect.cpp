@@ -51,11 +51,7 @@ const EFFECTMAPSTR kEffectMap[OBJ_EFFECT_MAP_COUNT] = {
 
 std::u16string g_effectFolder;  // empty: the program folder
 
-std::u16string EffectPath(const char16_t* file) {
-  std::u16string folder = g_effectFolder.empty() ? std::u16string(gxProgPath() ? gxProgPath() : u"") : g_effectFolder;
-  if (!folder.empty() && folder.back() != u'/') folder += u'/';
-  return folder + file;
-}
+std::u16string EffectPath(const char16_t* file) { return objEffectFolder() + file; }
 
 GXCHAR* PoolCopy(DOCUMENTSTR* d, const char16_t* text) {
   return gxCloneString(d->pools[0], text ? text : u"");
@@ -84,6 +80,12 @@ const EFFECTMAPSTR* objEffectMapEntry(int32_t number) {
 }
 
 void objSetEffectFolder(const char16_t* folder) { g_effectFolder = folder ? folder : u""; }
+
+std::u16string objEffectFolder() {
+  std::u16string folder = g_effectFolder.empty() ? std::u16string(gxProgPath() ? gxProgPath() : u"") : g_effectFolder;
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
+  return folder;
+}
 
 // ---------------------------------------------------------------------------
 // Creating

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "doc/objcharfmt.h"
 #include "doc/objtypes.h"
@@ -31,6 +32,8 @@ const EFFECTMAPSTR* objEffectMapEntry(int32_t number);
 // The folder the effect files are read from: the program folder unless a
 // test names another (null puts the program folder back).
 void objSetEffectFolder(const char16_t* folder);
+// That folder, ending with '/' (empty when there is none).
+std::u16string objEffectFolder();
 
 // A new text effect over the rectangle on the page: the sample text, the
 // defaults, the face "KV Gothic Hv" when it can be entered in the font

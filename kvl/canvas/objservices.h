@@ -87,10 +87,13 @@ int32_t dlgObjectLineDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* lin
 int32_t dlgShapeProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
                            int32_t rectangle);
 int32_t dlgFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
-int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);  // canvas/effectdlg.h
 int32_t objOleCommand(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb);
 int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);
 int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+// The field chooser: a field code (in its named form) for a text, chosen
+// with option flags; 1 when one was chosen.
+int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t flags, GXCHAR* code, int32_t size);
 // The guides dialog (dlgEditGuides): doc/services.h.
 
 // Undo records (the document store, store/undoobjects.cpp) and the

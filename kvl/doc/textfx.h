@@ -49,3 +49,10 @@ typedef GXDC* HDC;
 void objTextFxFromRecord(const FRAMEATTRSTR* record, TEXTFXSTR* set);
 int32_t objSelectTextEffectDoc(HDC dc, DOCUMENTSTR* document, const TEXTFXSTR* set, const RECT* rect);
 uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t print);
+
+// Canvas (canvas/linedlg.cpp), for the text-frame dialog's outline button:
+// the line dialog on a width and a colour titled with string title; with
+// a none flag the colour can be switched off, showing noneColour. 1 on OK
+// with the values written back.
+int32_t objLineDialog(HWND parent, DOCUMENTSTR* document, uint32_t title, int16_t* width, uint8_t* colour,
+                      int32_t* none, uint8_t noneColour);

@@ -424,6 +424,21 @@ void EditShadow(DialogState& s, HWND owner) {
   a.flags = static_cast<uint16_t>((a.flags & ~(TFX_MODE_B | TFX_MARK_B)) | ((mode & 3) << 2));
 }
 
+// The text outline: the line dialog on its width and colour, with mode C
+// (the outline takes the text's colour) as the none choice, which shows
+// the text's colour. A colour chosen while the outline follows the text is
+// not the outline's own.
+void EditOutline(DialogState& s, HWND owner) {
+  FRAMEATTRSTR& a = s.attrs;
+  int16_t width = static_cast<int16_t>(a.values[1]);
+  uint8_t colour = static_cast<uint8_t>(a.values[0]);
+  int32_t mode = static_cast<int32_t>((a.flags & TFX_MODE_C) >> 4);
+  if (!objLineDialog(owner, s.document, 2582, &width, &colour, &mode, LinkedColour(s.textColour))) return;
+  if (!(mode & 1)) a.values[0] = colour;
+  a.values[1] = static_cast<uint16_t>(width);
+  a.flags = static_cast<uint16_t>((a.flags & ~(TFX_MODE_C | TFX_MARK_C)) | ((mode & 3) << 4));
+}
+
 void Enable(GXGENDIALOGSTR& item, bool on) {
   item.flags = on ? (item.flags & ~GXDLG_DISABLED) : (item.flags | GXDLG_DISABLED);
 }
@@ -483,6 +498,7 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   else if (command == FDC_SHADES) dlgShades(s.document, owner, 0, &s.border.shade, 0, 0);
   else if (command == FDC_TEXT_FILL) EditTextFill(s, owner);
   else if (command == FDC_SHADOW_COLOUR) EditShadow(s, owner);
+  else if (command == FDC_TEXT_OUTLINE) EditOutline(s, owner);
   else NudgeShadow(s, command);
   return 1;
 }

@@ -48,6 +48,9 @@ enum : int32_t {
   // colour, and choosing one there sets the text's colour) and the drop
   // shadow's colour.
   FDC_TEXT_FILL = 101, FDC_SHADOW_COLOUR = 103,
+  // The text outline: its width and colour in the line dialog, its colour
+  // following the text's (mode C) as the dialog's none choice.
+  FDC_TEXT_OUTLINE = 102,
 };
 
 // The dialog for a frame. 1 when the frame was changed (OK with values

@@ -111,12 +111,15 @@ TEST(TextEffectJourney, DraggedWithTheToolSavedReopenedPaintedAndSavedAlike) {
   ASSERT_EQ(o->type, OBJ_TEXTEFFECT);
   EXPECT_TRUE(o->state & OS_SELECTED);
   EXPECT_EQ(d->modified, 1);
-  // The box is the dragged rectangle.
-  EXPECT_NEAR(o->x, from.x, slack);
-  EXPECT_NEAR(o->y, from.y, slack);
-  EXPECT_NEAR(o->x + o->width, to.x, slack);
-  EXPECT_NEAR(o->y + o->height, to.y, slack);
+  // The frame is the dragged rectangle (the properties dialog the tool
+  // opens, confirmed as it opened, places the box around it with the
+  // margins).
   auto* effect = static_cast<TEXTEFFECTSTR*>(o);
+  EXPECT_NEAR(o->x + effect->content.x, from.x, slack);
+  EXPECT_NEAR(o->y + effect->content.y, from.y, slack);
+  EXPECT_NEAR(o->x + effect->content.x + effect->content.width, to.x, slack);
+  EXPECT_NEAR(o->y + effect->content.y + effect->content.height, to.y, slack);
+  EXPECT_EQ(o->width, effect->content.width + o->marginLeft + o->marginRight);
   EXPECT_EQ(std::u16string(effect->text), u"Sample");
   // The face from the format strip: the built-in test face, so that the
   // glyphs do not depend on the machine's fonts.
@@ -144,7 +147,7 @@ TEST(TextEffectJourney, DraggedWithTheToolSavedReopenedPaintedAndSavedAlike) {
   const RECT box{back->x, back->y, back->x + back->width, back->y + back->height};
   EXPECT_EQ(e->envelopeId, 101);
   EXPECT_EQ(e->envelopeCount, 1);
-  EXPECT_EQ(e->content.width, box.right - box.left);
+  EXPECT_EQ(e->content.width + back->marginLeft + back->marginRight, box.right - box.left);
   ASSERT_EQ(docSaveFile(nullptr, reopened->document, reopened->document->layoutSet, kvos::ToUtf16(again).c_str(), 0,
                         nullptr, 0),
             1);

@@ -236,7 +236,9 @@ TEST(EffectCreate, DefaultsFaceAndTheToolsClickSize) {
   objFree(b.d, e);
 
   // The tool: a drag gives its rectangle, a click one inch square from the
-  // click point.
+  // click point; it is the effect's frame (the properties dialog the tool
+  // opens, confirmed as it opened, places the box around it with the
+  // margins).
   struct Case {
     RECT drag;
     RECT box;
@@ -254,10 +256,12 @@ TEST(EffectCreate, DefaultsFaceAndTheToolsClickSize) {
     OBJECTSTR* o = b.d->pages[0].firstObject;
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(o->type, OBJ_TEXTEFFECT);
-    EXPECT_EQ(o->x, c.box.left);
-    EXPECT_EQ(o->y, c.box.top);
-    EXPECT_EQ(o->x + o->width, c.box.right);
-    EXPECT_EQ(o->y + o->height, c.box.bottom);
+    const OBJROTRECT& f = static_cast<TEXTEFFECTSTR*>(o)->content;
+    EXPECT_EQ(o->x + f.x, c.box.left);
+    EXPECT_EQ(o->y + f.y, c.box.top);
+    EXPECT_EQ(o->x + f.x + f.width, c.box.right);
+    EXPECT_EQ(o->y + f.y + f.height, c.box.bottom);
+    EXPECT_EQ(o->width, f.width + o->marginLeft + o->marginRight);
     EXPECT_EQ(o->page, 0);
     EXPECT_TRUE(o->state & OS_SELECTED);
     EXPECT_EQ(b.d->modified, 1);

@@ -374,4 +374,33 @@ TEST(FrameDialog, TheShadowColourButtonEditsTheShadowFill) {
   EXPECT_EQ(r.f->attrs.shade2.color1, 4);
 }
 
+TEST(FrameDialog, TheOutlineButtonEditsWidthColourAndTheFollowMode) {
+  struct Case {
+    const char* line;      // the line dialog's step
+    uint16_t flagsBefore;  // the appearance's flag word as it opens
+    uint16_t width, colour, flagsAfter;
+  };
+  const Case cases[] = {
+      // Width and colour of the outline's own; mode C off, its mark cleared.
+      {"dialog 2192: set 0 33; set 1 3; ok", TFX_MARK_C | TFX_MARK_A, 33, 3, TFX_MARK_A},
+      // The outline set to follow the text's colour: its own colour kept.
+      {"dialog 2192: set 0 16; set 10 1; ok", TFX_MARK_C, 16, 5, 0x10},
+      // Following the text already, switched back to a colour of its own.
+      {"dialog 2192: set 10 0; set 1 2; ok", 0x10, 8, 2, 0},
+      // Cancelled: nothing changes.
+      {"dialog 2192: set 0 40; cancel", TFX_MARK_C, 8, 5, TFX_MARK_C},
+  };
+  for (const Case& c : cases) {
+    DialogRun r;
+    r.f->attrs.values[0] = 5;
+    r.f->attrs.values[1] = 8;
+    r.f->attrs.flags = c.flagsBefore;
+    ASSERT_EQ(r.Run({"dialog 2014: press 102; ok", c.line}), 1) << c.line;
+    EXPECT_EQ(r.f->attrs.values[1], c.width) << c.line;
+    EXPECT_EQ(r.f->attrs.values[0], c.colour) << c.line;
+    EXPECT_EQ(r.f->attrs.flags, c.flagsAfter) << c.line;
+    EXPECT_TRUE(r.Shown("dialog 2192: press") || r.Shown("dialog 2192 ")) << c.line;
+  }
+}
+
 }  // namespace

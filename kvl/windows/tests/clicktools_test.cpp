@@ -11,6 +11,7 @@
 
 #include "doc/document.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
@@ -92,10 +93,13 @@ TEST_F(ClickTools, AClickMakesWhatEachToolMakesOfAnEmptyBox) {
     const OBJECTSTR* e = Added(was);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->type, OBJ_TEXTEFFECT);
-    EXPECT_NEAR(e->x, at.x, slack);
-    EXPECT_NEAR(e->y, at.y, slack);
-    EXPECT_EQ(e->width, 1200);
-    EXPECT_EQ(e->height, 1200);
+    // The frame is one inch square from the click point (the properties
+    // dialog the tool opens places the box around it with the margins).
+    const OBJROTRECT& frame = static_cast<const TEXTEFFECTSTR*>(e)->content;
+    EXPECT_NEAR(e->x + frame.x, at.x, slack);
+    EXPECT_NEAR(e->y + frame.y, at.y, slack);
+    EXPECT_EQ(frame.width, 1200);
+    EXPECT_EQ(frame.height, 1200);
     EXPECT_EQ(tree_.view->selectedCount, 1);
   }
 }

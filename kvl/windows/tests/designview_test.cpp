@@ -495,6 +495,9 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     ASSERT_EQ(view_->toolMode, c.tool) << what;
     // The picture tool asks for its file: cancelled, nothing is made.
     if (c.tool == 8) gxScriptAdd("dialog 2117: cancel");
+    // The text effect tool opens the new effect's properties: confirmed
+    // as they open.
+    if (c.tool == 15) gxScriptAdd("dialog 2062: ok");
     // Dragged from the bottom right to the top left.
     const POINT a = ToDevice(page, 3600, 2400), b = ToDevice(page, 1200, 1200);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));

@@ -1,0 +1,609 @@
+// The text effect dialog, its galleries and the line dialog, run from
+// scripts: what opening shows, what OK writes back (and Cancel does not),
+// the rotation that keeps the frame's centre, proportions, shadow nudges,
+// the mode choice, the shape gallery over effect files built here, the
+// style presets with their apply checks, undo through the properties
+// command, and damaged input.
+#include "canvas/effectdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "canvas/effect.h"
+#include "canvas/objservices.h"
+#include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "painttest.h"
+#include "printing/measuring.h"
+#include "text/charfmt.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+using painttest::Page;
+
+// A page of 4800 x 2400 design units with the built-in test face.
+struct Board : Page {
+  int32_t testFont = 0;
+  std::vector<std::string> trace;
+  Board() : Page("pages 4800 2400 0\npara : \n", 4800, 2400) {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    kvgdiTestListTestFont(TRUE);
+    prnFontsChanged();
+    view.dc = dc;
+    view.toolMode = 5;
+    view.currentPage = 0;
+    DOCFONTSTR entry{};
+    const std::u16string face = u"KV Test Fixed";
+    face.copy(entry.face, face.size());
+    testFont = txtAddFont(d, &entry);
+    gxScriptClear();
+  }
+  ~Board() {
+    objSetEffectFolder(nullptr);
+    kvgdiTestListTestFont(FALSE);
+    prnFontsChanged();
+    gxScriptClear();
+  }
+  // An effect with its frame at (x, y), w x h, on page 0.
+  TEXTEFFECTSTR* Make(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const RECT r{x, y, x + w, y + h};
+    TEXTEFFECTSTR* e = objCreateTextEffect(&view, &r, 0);
+    if (!e) return nullptr;
+    e->font = static_cast<uint16_t>(testFont);
+    e->style = 4;
+    EXPECT_EQ(objLinkToPage(d, e, nullptr, 0, 0), 1);
+    return e;
+  }
+  int32_t Run(TEXTEFFECTSTR* e, const std::vector<std::string>& script) {
+    for (const std::string& line : script) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+    gxTraceCapture(true);
+    const int32_t r = objTextEffectProperties(d, &view, e);
+    trace = gxTraceLines();
+    gxTraceCapture(false);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    gxScriptClear();
+    return r;
+  }
+  bool Shown(const std::string& prefix) const {
+    for (const std::string& l : trace)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
+
+std::u16string Text(const TEXTEFFECTSTR* e) { return e->text ? std::u16string(e->text) : u""; }
+
+// A click at a cell of a gallery drawn as w x h with cols x rows cells.
+std::string Click(int item, int cell, int w, int h, int cols, int rows) {
+  const int cw = w / cols, ch = h / rows;
+  const int x = (cell % cols) * cw + cw / 2, y = (cell / cols) * ch + ch / 2;
+  return "set " + std::to_string(item) + " " + std::to_string(x | (y << 16));
+}
+std::string ShapeClick(int cell) { return Click(EDI_SHAPES, cell, 320, 120, 4, 2); }
+std::string StyleClick(int cell) { return Click(EDI_STYLES, cell, 300, 100, 5, 2); }
+
+// ---------------------------------------------------------------------------
+
+TEST(LineDialog, ScriptedRunsGiveWidthColourAndTheNoneChoice) {
+  Board b;
+  struct Case {
+    const char* script;
+    int16_t width;
+    uint8_t colour;
+    int32_t none;  // -1: the dialog without a none flag
+    int32_t result;
+    int16_t wantWidth;
+    uint8_t wantColour;
+    int32_t wantNone;
+  };
+  const Case cases[] = {
+      {"dialog 2065: set 0 33; set 1 3; ok", 8, 7, -1, 1, 33, 3, -1},
+      {"dialog 2065: press 16; ok", 8, 7, -1, 1, 25, 7, -1},  // the fourth sample: 25 units
+      {"dialog 2065: press 13; ok", 8, 7, -1, 1, 0, 7, -1},
+      {"dialog 2065: set 0 50; cancel", 8, 7, -1, 0, 8, 7, -1},
+      // Past the ends: the width and the colour list keep to their ranges.
+      {"dialog 2065: set 0 -40; set 1 900; ok", 8, 7, -1, 1, 0, 15, -1},
+      // The none choice shows the colour for none and gives it back.
+      {"dialog 2192: set 10 1; ok", 8, 3, 0, 1, 8, 5, 1},
+      // Switched off again, the colour last chosen comes back.
+      {"dialog 2192: set 1 4; set 10 1; set 10 0; ok", 8, 3, 0, 1, 8, 4, 0},
+      {"dialog 2192: set 10 0; ok", 8, 3, 1, 1, 8, 3, 0},
+  };
+  for (const Case& c : cases) {
+    gxScriptClear();
+    gxScriptAdd(c.script);
+    int16_t width = c.width;
+    uint8_t colour = c.colour;
+    int32_t none = c.none;
+    const int32_t r = objLineDialog(nullptr, b.d, 2582, &width, &colour, c.none < 0 ? nullptr : &none, 5);
+    EXPECT_EQ(r, c.result) << c.script;
+    EXPECT_EQ(width, c.wantWidth) << c.script;
+    EXPECT_EQ(colour, c.wantColour) << c.script;
+    if (c.none >= 0) {
+      EXPECT_EQ(none, c.wantNone) << c.script;
+    }
+  }
+  EXPECT_EQ(std::u16string(objLineDialogLastTitle()), u"Text Outline");
+}
+
+TEST(LineDialog, TheSampleOfTheWidthIsShownChosen) {
+  Board b;
+  struct Seen {
+    std::vector<int> framed;
+  } seen;
+  // Each sample drawn: framed (chosen) or not, read from its corner pixel.
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != OBJ_LINE_DIALOG) return;
+        auto* s = static_cast<Seen*>(user);
+        if (s->framed.size() < 8) s->framed.resize(8, 0);
+        s->framed[static_cast<size_t>(item - LNI_SAMPLE)] = gxGetPixel(dc, 0, 0) == 0 ? 1 : 0;
+      },
+      &seen);
+  gxScriptAdd("dialog 2065: ok");
+  int16_t width = 33;
+  uint8_t colour = 0;
+  objLineDialog(nullptr, b.d, 0, &width, &colour, nullptr, 0);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_EQ(seen.framed.size(), 8u);
+  EXPECT_EQ(seen.framed, (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(EffectDialog, OkWritesTheItemsBackAndCancelLeavesTheEffect) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  ASSERT_NE(e, nullptr);
+  // Cancelled: nothing changes.
+  const TEXTEFFECTSTR before = *e;
+  EXPECT_EQ(b.Run(e, {"dialog 2062: text 0 Changed; set 8 36; set 13 3; cancel"}), 0);
+  EXPECT_EQ(Text(e), u"Sample");
+  EXPECT_EQ(e->size, before.size);
+  EXPECT_EQ(e->alignment, before.alignment);
+  // Confirmed: text, size, alignment, place, insets, margins, values,
+  // shadow, wrap and proportions.
+  ASSERT_EQ(b.Run(e, {"dialog 2062: text 0 Disc One; set 8 36; set 13 3; set 14 1500; set 15 700; set 16 2000; "
+                      "set 17 1000; set 18 10; set 19 20; set 20 30; set 21 40; set 22 50; set 23 60; set 24 70; "
+                      "set 25 80; set 29 1; set 30 3; set 31 2; set 32 4; set 33 -12; set 34 9; set 35 2; "
+                      "set 46 1; ok"}),
+            1);
+  EXPECT_EQ(Text(e), u"Disc One");
+  EXPECT_EQ(e->size, 600);  // 36 points
+  EXPECT_EQ(e->alignment, 2);
+  EXPECT_EQ(e->x + e->content.x, 1500);
+  EXPECT_EQ(e->y + e->content.y, 700);
+  EXPECT_EQ(e->content.width, 2000);
+  EXPECT_EQ(e->content.height, 1000);
+  EXPECT_EQ(std::vector<int>(e->insets, e->insets + 4), (std::vector<int>{10, 30, 20, 40}));
+  EXPECT_EQ(e->marginLeft, 50);
+  EXPECT_EQ(e->marginRight, 60);
+  EXPECT_EQ(e->marginTop, 70);
+  EXPECT_EQ(e->marginBottom, 80);
+  EXPECT_EQ(std::vector<int>(e->values, e->values + 4), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(e->appearance.shadowDx, -12);
+  EXPECT_EQ(e->appearance.shadowDy, 9);
+  EXPECT_EQ(e->flags & OF_WRAP_MASK, 2u);
+  EXPECT_NE(e->flags & 0x8000u, 0u);
+  EXPECT_EQ(b.d->modified, 1);
+}
+
+TEST(EffectDialog, SizesShowInPointsAndEmptySizesOpenAtTwelve) {
+  struct Case {
+    uint16_t size;
+    uint16_t after;  // what OK without changes stores
+  };
+  const Case cases[] = {{0, 200}, {300, 300}, {200, 200}, {1200, 1200}};
+  for (const Case& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    e->size = c.size;
+    ASSERT_EQ(b.Run(e, {"dialog 2062: ok"}), 1) << c.size;
+    EXPECT_EQ(e->size, c.after) << c.size;
+  }
+}
+
+TEST(EffectDialog, TurningTheFrameKeepsItsCentre) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 1000, 2400, 1200);
+  ASSERT_EQ(b.Run(e, {"dialog 2062: set 28 900; ok"}), 1);
+  EXPECT_EQ(e->rotation, 9000);
+  EXPECT_EQ(e->x + e->content.x, 2800);
+  EXPECT_EQ(e->y + e->content.y, 400);
+  // Turned back, the corner returns to where it was.
+  ASSERT_EQ(b.Run(e, {"dialog 2062: set 28 0; ok"}), 1);
+  EXPECT_EQ(e->rotation, 0);
+  EXPECT_NEAR(e->x + e->content.x, 1000, 1);
+  EXPECT_NEAR(e->y + e->content.y, 1000, 1);
+}
+
+TEST(EffectDialog, KeptProportionsAndTheShadowNudges) {
+  struct Case {
+    const char* script;
+    int32_t width, height, dx, dy;
+  };
+  const Case cases[] = {
+      {"set 46 1; set 16 3000", 3000, 3000, 30, 0},
+      {"set 46 1; set 17 900", 900, 900, 30, 0},
+      {"set 16 3000; set 17 2000; set 46 1; press 133", 2000, 2000, 30, 0},
+      {"set 16 3000; press 133", 3000, 1200, 30, 0},  // without keep proportions nothing follows
+      {"set 33 99; press 46; press 46", 2400, 1200, 104, 0},
+      {"set 33 0; press 44; press 44", 2400, 1200, -10, 0},
+      {"set 34 -95; press 45; press 45; press 45", 2400, 1200, 30, -100},
+      {"press 47; press 47", 2400, 1200, 30, 10},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    ASSERT_EQ(b.Run(e, {std::string("dialog 2062: ") + c.script + "; ok"}), 1) << c.script;
+    EXPECT_EQ(e->content.width, c.width) << c.script;
+    EXPECT_EQ(e->content.height, c.height) << c.script;
+    EXPECT_EQ(e->appearance.shadowDx, c.dx) << c.script;
+    EXPECT_EQ(e->appearance.shadowDy, c.dy) << c.script;
+  }
+}
+
+TEST(EffectDialog, AFrameOffTheDesignIsRefusedWithItsMessage) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  EXPECT_EQ(b.Run(e, {"dialog 2062: set 14 20000; ok", "box 2598 -> 1"}), 0);
+  EXPECT_TRUE(b.Shown("box 2598 "));
+  EXPECT_EQ(e->x + e->content.x, 1000);
+  // Touching the page's edge from outside by one unit is still off it;
+  // one unit over is on it.
+  EXPECT_EQ(b.Run(e, {"dialog 2062: set 14 -2400; ok", "box 2598 -> 1"}), 0);
+  EXPECT_EQ(b.Run(e, {"dialog 2062: set 14 -2399; ok"}), 1);
+  EXPECT_FALSE(b.Shown("box 2598 "));
+}
+
+TEST(EffectDialog, FaceStylesAndTheFontTable) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  // The test face offers four styles; the third is bold.
+  ASSERT_EQ(b.Run(e, {"dialog 2062: set 10 2; ok"}), 1);
+  EXPECT_EQ(e->style & 0x1FFF, 7);
+  EXPECT_EQ(e->font, b.testFont);
+  // A face that is not installed has one unnamed style: the effect's own.
+  e->style = 0x84;
+  const int32_t fonts = b.d->fonts.count;
+  ASSERT_EQ(b.Run(e, {"dialog 2062: text 9 No Such Face Here; ok"}), 1);
+  EXPECT_EQ(e->style, 0x84);
+  EXPECT_EQ(b.d->fonts.count, fonts + 1);
+  EXPECT_EQ(std::u16string(static_cast<const DOCFONTSTR*>(b.d->fonts.entries)[e->font].face), u"No Such Face Here");
+}
+
+TEST(EffectDialog, TheModeChoiceFollowsTheEnvelope) {
+  struct Case {
+    GXENVELOPE entry;
+    const char* script;
+    uint8_t mode;
+  };
+  const Case cases[] = {
+      {gxMakeEnvelope(GX_ENV_SPACING, 0, 0, 0, 0, 40), "set 11 1", 2},
+      {gxMakeEnvelope(GX_ENV_SPACING, 0, 0, 0, 0, 40), "set 11 0", 0},
+      {gxMakeEnvelope(GX_ENV_BEND, 0, GX_BEND_ARCH, 90, 0, 25), "set 11 1", 1},
+      {gxMakeEnvelope(GX_ENV_BEND, 0, GX_BEND_ARCH, 90, 0, 25), "set 11 0", 0},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    vmFree(e->envelope);
+    e->envelope = objCloneEnvelopes(b.d, &c.entry, 1);
+    e->envelopeCount = 1;
+    e->envelopeId = 9999;
+    e->mode = 0;
+    ASSERT_EQ(b.Run(e, {std::string("dialog 2062: ") + c.script + "; ok"}), 1);
+    EXPECT_EQ(e->mode, c.mode) << c.script;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shape gallery over effect files written here.
+
+struct FxFile {
+  std::u16string display, second;
+  std::vector<std::pair<std::u16string, int32_t>> entries;  // name and id
+  uint8_t bend = GX_BEND_ARCH;
+};
+
+void Put16(std::string* out, uint16_t v) {
+  out->push_back(static_cast<char>(v & 0xFF));
+  out->push_back(static_cast<char>(v >> 8));
+}
+void Put32(std::string* out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(out, static_cast<uint16_t>(v >> 16));
+}
+void PutName(std::string* out, const std::u16string& s) {
+  for (int i = 0; i < 80; ++i) Put16(out, i < static_cast<int>(s.size()) ? s[static_cast<size_t>(i)] : 0);
+}
+
+void WriteFx(const std::string& path, const FxFile& f) {
+  std::string out;
+  Put32(&out, GX_EFFECT_MARK);
+  Put32(&out, 1);
+  Put32(&out, static_cast<uint32_t>(f.entries.size()));
+  PutName(&out, f.display);
+  PutName(&out, f.second);
+  const uint32_t first = 12 + 320 + 172 * static_cast<uint32_t>(f.entries.size());
+  for (size_t i = 0; i < f.entries.size(); ++i) {
+    PutName(&out, f.entries[i].first);
+    Put32(&out, static_cast<uint32_t>(f.entries[i].second));
+    Put32(&out, first + 18 * static_cast<uint32_t>(i));
+    Put32(&out, 1);
+  }
+  for (size_t i = 0; i < f.entries.size(); ++i) {
+    const GXENVELOPE e = gxMakeEnvelope(GX_ENV_BEND, 1, f.bend, static_cast<int16_t>(30 + 10 * i), 0, 0);
+    for (int16_t v : e.values) Put16(&out, static_cast<uint16_t>(v));
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+TEST(EffectGallery, FilesSortBySecondNameAndSeveralEnvelopesMakeASecondLevel) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  WriteFx(dir + "/a.fx", FxFile{u"Zulu", u"2", {{u"", 901}}});
+  WriteFx(dir + "/b.fx", FxFile{u"Alpha", u"3", {{u"First", 911}, {u"", 912}, {u"Third", 913}}});
+  WriteFx(dir + "/c.fx", FxFile{u"Mike", u"1", {{u"", 921}}});
+  WriteFx(dir + "/d.fx", FxFile{u"", u"0", {{u"", 931}}});  // no display name: not listed
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  EFFECTDLGSTR s{};
+  s.document = b.d;
+  s.copy = *e;
+  s.copy.envelope = nullptr;
+  s.copy.envelopeCount = 0;
+  std::unique_ptr<GALLERYSTR> g(objBuildShapeGallery(EDC_SHAPES, &s, 0));
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->top->count, 3);
+  // By second name: Mike (1), Zulu (2), Alpha (3).
+  EXPECT_EQ(std::u16string(g->top->items[0].name), u"Mike");
+  EXPECT_EQ(std::u16string(g->top->items[1].name), u"Zulu");
+  EXPECT_EQ(std::u16string(g->top->items[2].name), u"Alpha");
+  EXPECT_EQ(g->top->items[1].hasSecondLevel, 0);
+  ASSERT_EQ(g->top->items[2].hasSecondLevel, 1);
+  const GALLERYLISTSTR* second = g->top->items[2].secondLevel;
+  ASSERT_EQ(second->count, 3);
+  EXPECT_EQ(second->parent, g->top.get());
+  // Unnamed entries take the file's display name.
+  EXPECT_EQ(std::u16string(second->items[1].name), u"Alpha");
+  EXPECT_EQ(second->items[2].entry->id, 913);
+  EXPECT_EQ(g->shown, g->top.get());
+  EXPECT_EQ(g->top->current, 0);
+  // The effect's own envelope id chooses its list and place.
+  s.copy.envelope = objCloneEnvelopes(b.d, g->top->items[0].entry->envelope, 1);
+  s.copy.envelopeCount = 1;
+  s.copy.envelopeId = 912;
+  std::unique_ptr<GALLERYSTR> h(objBuildShapeGallery(EDC_SHAPES, &s, 0));
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(h->shown->secondLevel);
+  EXPECT_EQ(h->shown->current, 1);
+  EXPECT_EQ(std::u16string(objGalleryLevelName(h.get())), u"Alpha");
+  EXPECT_EQ(h->top->current, 2);
+  vmFree(s.copy.envelope);
+}
+
+TEST(EffectGallery, OneFileOfOneEnvelopeIsOneCellAndABadFileEmptiesTheGallery) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  WriteFx(dir + "/only.fx", FxFile{u"Only", u"1", {{u"", 501}}});
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  EFFECTDLGSTR s{};
+  s.document = b.d;
+  std::unique_ptr<GALLERYSTR> g(objBuildShapeGallery(EDC_SHAPES, &s, 0));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->top->count, 1);
+  EXPECT_EQ(g->top->items[0].hasSecondLevel, 0);
+  // An entry whose envelope lies outside the file.
+  std::string bad;
+  {
+    std::ifstream in(dir + "/only.fx", std::ios::binary);
+    bad.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bad.resize(bad.size() - 10);
+  std::ofstream(dir + "/cut.fx", std::ios::binary) << bad;
+  EXPECT_EQ(objBuildShapeGallery(EDC_SHAPES, &s, 0), nullptr);
+  // No effect file at all.
+  objSetEffectFolder(kvos::ToUtf16(kvtest::NewTempDir()).c_str());
+  EXPECT_EQ(objBuildShapeGallery(EDC_SHAPES, &s, 0), nullptr);
+}
+
+TEST(EffectGallery, ChoosingAShapeGivesTheEffectItsEnvelope) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  WriteFx(dir + "/a.fx", FxFile{u"Arch", u"1", {{u"", 601}}, GX_BEND_ARCH});
+  WriteFx(dir + "/b.fx", FxFile{u"Valleys", u"2", {{u"Low", 611}, {u"Lower", 612}}, GX_BEND_VALLEY});
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  // A click on the second file takes its first envelope.
+  ASSERT_EQ(b.Run(e, {"dialog 2062: " + ShapeClick(1) + "; ok"}), 1);
+  EXPECT_EQ(e->envelopeId, 611);
+  ASSERT_EQ(e->envelopeCount, 1);
+  EXPECT_EQ(gxEnvBend(e->envelope[0]), GX_BEND_VALLEY);
+  // Clicked again (a double selection) it opens its envelopes; the
+  // second of them is then chosen.
+  ASSERT_EQ(b.Run(e, {"dialog 2062: " + ShapeClick(0) + "; " + ShapeClick(1) + "; " + ShapeClick(1) + "; " +
+                          ShapeClick(1) + "; ok"}),
+            1);
+  EXPECT_EQ(e->envelopeId, 612);
+  EXPECT_EQ(gxEnvAmount(e->envelope[0]), 40);
+  // Cancelled, the envelope stays.
+  EXPECT_EQ(b.Run(e, {"dialog 2062: " + ShapeClick(0) + "; cancel"}), 0);
+  EXPECT_EQ(e->envelopeId, 612);
+}
+
+// ---------------------------------------------------------------------------
+// Style presets.
+
+TEST(EffectStyles, ChecksFilterThePresetsAndMaskWhatIsApplied) {
+  Board b;
+  ASSERT_EQ(objLoadStylePresets(), 1);
+  int32_t count = 0;
+  const EFFECTPRESETSTR* presets = objStylePresets(&count);
+  ASSERT_GE(count, 3);
+  // With every check off all presets are equal: one cell.
+  EFFECTDLGSTR s{};
+  int32_t n = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), OBJ_EFFECT_DIALOG, &n);
+  ASSERT_NE(items, nullptr);
+  s.items = items;
+  for (int i = EDI_APPLY_FILL; i <= EDI_APPLY_SHADE; ++i) items[i].value = 0;
+  objDedupeStylePresets(items, &s);
+  EXPECT_EQ(s.distinct.size(), 1u);
+  for (int i = EDI_APPLY_FILL; i <= EDI_APPLY_SHADE; ++i) items[i].value = 1;
+  objDedupeStylePresets(items, &s);
+  EXPECT_EQ(static_cast<int32_t>(s.distinct.size()), count);
+  // Equality by attribute: a table of flags against a pair that differs
+  // only in the shadow.
+  EFFECTPRESETSTR a = presets[0], c = presets[0];
+  c.shadowDx = 7;
+  EXPECT_EQ(objStylePresetsEqual(&a, &c, 1, 1, 0, 1, 1), 1);
+  EXPECT_EQ(objStylePresetsEqual(&a, &c, 1, 1, 1, 1, 1), 0);
+  gxFreeDialogData(items, n);
+
+  // Through the dialog: the shadowed preset (the third) chosen, then the
+  // shadow check turned off: the preset is applied again without its
+  // shadow (kind 0), its offsets kept.
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  ASSERT_EQ(b.Run(e, {"dialog 2062: " + StyleClick(2) + "; set 39 0; ok"}), 1);
+  EXPECT_EQ(e->appearance.shadowFill.kind, 0);
+  EXPECT_EQ(e->appearance.shadowDx, presets[2].shadowDx);
+  EXPECT_EQ(e->appearance.shadowDy, presets[2].shadowDy);
+  // With the check on it brings its shadow.
+  TEXTEFFECTSTR* f = b.Make(1000, 600, 2400, 1200);
+  ASSERT_EQ(b.Run(f, {"dialog 2062: " + StyleClick(2) + "; ok"}), 1);
+  EXPECT_EQ(f->appearance.shadowFill.kind, presets[2].shadowFill.kind);
+  EXPECT_EQ(f->appearance.shadowFill.color2, presets[2].shadowFill.color2);
+  EXPECT_EQ(f->appearance.shadowDx, 30);
+  EXPECT_EQ(f->appearance.shadowValue, 30);
+  EXPECT_EQ(f->appearance.shadowOpacity, 128);
+}
+
+TEST(EffectStyles, TheBestMatchWinsAndAttributesTheEffectHasRuleOut) {
+  Board b;
+  ASSERT_EQ(objLoadStylePresets(), 1);
+  int32_t count = 0;
+  const EFFECTPRESETSTR* presets = objStylePresets(&count);
+  EFFECTDLGSTR s{};
+  TEXTEFFECTSTR& c = s.copy;
+  // Exactly the second preset (text fill and outline).
+  objCopyPresetShade(&c.appearance.textFill, &presets[1].textFill);
+  c.appearance.outlineWidth = presets[1].outlineWidth;
+  c.appearance.outlineColour = presets[1].outlineColour;
+  EXPECT_EQ(objMatchStylePreset(&s), 1);
+  // An outline no preset has: no match.
+  c.appearance.outlineWidth = 333;
+  EXPECT_EQ(objMatchStylePreset(&s), count + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Undo, samples and bad input.
+
+TEST(EffectDialog, ThePropertiesCommandIsUndone) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  e->state = OS_SELECTED;
+  b.view.currentObject = e;
+  b.view.selectedCount = 1;
+  gxClearUndo(nullptr);
+  gxScriptAdd("dialog 2062: text 0 Changed; set 8 48; ok");
+  ASSERT_EQ(objEditProperties(b.d, &b.view, e, 0, 0), 1);
+  gxScriptClear();
+  OBJECTSTR* now = b.d->pages[0].firstObject;
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(Text(static_cast<TEXTEFFECTSTR*>(now)), u"Changed");
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  now = b.d->pages[0].firstObject;
+  ASSERT_NE(now, nullptr);
+  ASSERT_EQ(now->type, OBJ_TEXTEFFECT);
+  EXPECT_EQ(Text(static_cast<TEXTEFFECTSTR*>(now)), u"Sample");
+  EXPECT_EQ(static_cast<TEXTEFFECTSTR*>(now)->size, 200);
+  gxClearUndo(nullptr);
+}
+
+TEST(EffectDialog, TheSampleShowsTheEffectInsideItsFrame) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  struct Seen {
+    int32_t ink = 0, edge = 0;
+  } seen;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != OBJ_EFFECT_DIALOG || item != EDI_SAMPLE) return;
+        auto* s = static_cast<Seen*>(user);
+        s->ink = s->edge = 0;
+        for (int y = 0; y < 120; ++y)
+          for (int x = 0; x < 240; ++x) {
+            if (gxGetPixel(dc, x, y) == 0xFFFFFF) continue;
+            // The frame's box is 2:1 in a 234 x 114 area: 228 x 114 from x 6.
+            if (x < 5 || x > 235 || y < 2 || y > 117) ++s->edge;
+            else ++s->ink;
+          }
+      },
+      &seen);
+  b.Run(e, {"dialog 2062: cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_GT(seen.ink, 50);
+  EXPECT_EQ(seen.edge, 0);
+}
+
+TEST(EffectDialog, BadInputLeavesTheEffectSound) {
+  // Values far past the items' ranges keep to them.
+  {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    ASSERT_EQ(b.Run(e, {"dialog 2062: set 8 100000; set 28 99999; set 13 9; set 33 500; set 34 -500; set 35 7; "
+                        "set 10 40; set 18 -5; ok"}),
+              1);
+    EXPECT_EQ(e->size, 999 * 1200 / 72);
+    EXPECT_EQ(e->rotation, 35990);
+    EXPECT_EQ(e->alignment, 2);
+    EXPECT_EQ(e->appearance.shadowDx, 127);
+    EXPECT_EQ(e->appearance.shadowDy, -128);
+    EXPECT_EQ(e->flags & OF_WRAP_MASK, 3u);
+    EXPECT_EQ(e->insets[0], 0);
+  }
+  // An envelope whose entries are of kinds nothing knows: the dialog opens,
+  // draws and writes back.
+  {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    const GXENVELOPE odd[2] = {gxMakeEnvelope(200, 0xFF, 99, -32768, -1, 0x7FFFFFFF),
+                               gxMakeEnvelope(0, 0, 0, 0, 0, 0)};
+    vmFree(e->envelope);
+    e->envelope = objCloneEnvelopes(b.d, odd, 2);
+    e->envelopeCount = 2;
+    ASSERT_EQ(b.Run(e, {"dialog 2062: set 11 1; ok"}), 1);
+    EXPECT_EQ(e->envelopeCount, 2);
+  }
+  // No envelope and no effect files: the gallery cannot be built, the
+  // dialog does not open and the effect is as it was.
+  {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    vmFree(e->envelope);
+    e->envelope = nullptr;
+    e->envelopeCount = 0;
+    e->legacyEffect = 60;
+    objSetEffectFolder(kvos::ToUtf16(kvtest::NewTempDir()).c_str());
+    EXPECT_EQ(b.Run(e, {}), 0);
+    EXPECT_EQ(e->envelope, nullptr);
+    EXPECT_EQ(Text(e), u"Sample");
+    // With the files back it opens on the effect of its number.
+    objSetEffectFolder(nullptr);
+    ASSERT_EQ(b.Run(e, {"dialog 2062: ok"}), 1);
+    EXPECT_EQ(e->envelopeId, 704);
+  }
+}
+
+}  // namespace
