@@ -301,11 +301,12 @@ int32_t stkPaintSheetBands(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t bl
     if (!sh.labelRect(block, static_cast<int32_t>(k), 1, &r, &angle)) continue;
     const RECT bleed{r.left - margin.cx, r.top - margin.cy, r.right + margin.cx, r.bottom + margin.cy};
     // As on the board, the band lies within the design clip: the label's
-    // shape less its centre hole.
+    // shape less its centre hole and its artwork's white areas.
     gxSaveDC(dc);
     if (clipToLabel) {
       ClipToLabel(dc, art, bleed, labelSize, disc, angle);
       stkClipCentreHole(dc, &r, holeExtent, holeSize, holeBleed, 1, 1, angle, 1);
+      stkClipArtForDesign(art, dc, &r, labelSize, 0, 0, 1, angle, 1);
     }
     stkPaintUnprintableBand(dc, &bleed, &offsets, disc ? 1 : 0);
     gxRestoreDC(dc, -1);

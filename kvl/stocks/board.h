@@ -163,8 +163,8 @@ void stkPaintUnprintableBand(HDC dc, const RECT* bleed, const RECT* offsets, int
 // The band of every label of a block on one sheet of a layout drawn whole
 // (a sheet rendered outside a board window, with the Safe Margins switch
 // on): each label's band as the board paints it over the label's design,
-// inside the label's shape less its centre hole when designs are clipped
-// to the label. Paint it after the labels' designs and before the board's
+// inside the label's shape less its centre hole and its artwork's white
+// areas when designs are clipped to the label. Paint it after the labels' designs and before the board's
 // layers after them (artwork, outlines). The number of labels that got a
 // band (0 for a hidden block or one whose offset rectangle is all 0).
 int32_t stkPaintSheetBands(HDC dc, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t sheet);

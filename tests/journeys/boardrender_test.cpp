@@ -5,9 +5,10 @@
 // 59 mm with holes of radius 8.5 mm, the first at 46 mm, 21.5 mm from the
 // sheet's corner, the second 136 mm below it). Then a project on a stock
 // whose labels carry offsets of their own, rendered with the designer's
-// Safe Margins switch off and on: with it on, the translucent band over
+// Safe Margins switch off and on: either way the translucent band over
 // the part of each label the printer cannot reach (a ring on the disc,
-// four bands on the card), where the stock's numbers put it.
+// four bands on the card), where the stock's numbers put it, as the board
+// shows it; the switch only widens it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,9 +96,10 @@ TEST(BoardRenderJourney, TheDiscSheetShowsPaperOutlinesAndCentreHoles) {
 
 // A 10 x 5 in sheet: a 4 in disc with a 1.5 in hole, its labels offset
 // 0.2 in (240 units) each way, and a 4 x 3 in card offset 0.2 in across and
-// 0.4 in (480 units) down. With the switch on a label's band is as wide on
-// every side as its largest offset: 20 pixels on the disc, 40 on the card
-// at 100 dpi (with the switch off the card's side bands would be 20).
+// 0.4 in (480 units) down. With the switch off each band is as wide as the
+// offset across or down: 20 pixels on the disc, 20 at the card's sides and
+// 40 at its top and bottom at 100 dpi; with it on a label's band is as wide
+// on every side as its largest offset (40 all round the card).
 class BoardBandJourney : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -196,7 +198,7 @@ bool Near(uint32_t a, uint32_t b) {
   return true;
 }
 
-TEST_F(BoardBandJourney, TheSafeMarginsSwitchShowsTheUnprintableBand) {
+TEST_F(BoardBandJourney, TheSheetShowsTheUnprintableBandTheSwitchSetsItsWidth) {
   const std::string project = dir_ + "/band.kvd";
   const uint32_t fill = MakeProject(project);
   ASSERT_TRUE(std::filesystem::exists(project));
@@ -213,10 +215,10 @@ TEST_F(BoardBandJourney, TheSafeMarginsSwitchShowsTheUnprintableBand) {
     What off, on;
     const char* where;
   } probes[] = {
-      {cx - 190, cy, kFill, kBand, "disc: in the ring, left"},
-      {cx + 190, cy, kFill, kBand, "disc: in the ring, right"},
-      {cx, cy - 190, kFill, kBand, "disc: in the ring, top"},
-      {cx, cy + 190, kFill, kBand, "disc: in the ring, bottom"},
+      {cx - 190, cy, kBand, kBand, "disc: in the ring, left"},
+      {cx + 190, cy, kBand, kBand, "disc: in the ring, right"},
+      {cx, cy - 190, kBand, kBand, "disc: in the ring, top"},
+      {cx, cy + 190, kBand, kBand, "disc: in the ring, bottom"},
       {cx - 170, cy, kFill, kFill, "disc: inside the ring"},
       {cx + 120, cy, kFill, kFill, "disc: between the hole and the ring"},
       {cx, cy, kPaper, kPaper, "disc: the centre hole"},
@@ -225,11 +227,13 @@ TEST_F(BoardBandJourney, TheSafeMarginsSwitchShowsTheUnprintableBand) {
       {cx + 75, cy, kOutline, kOutline, "disc: the hole's outline"},
       {cx - 208, cy, kPaper, kPaper, "paper left of the disc"},
       {cx - 150, cy - 150, kPaper, kPaper, "paper in the disc's corner"},
-      {560, 200, kFill, kBand, "card: left band"},
-      {580, 200, kFill, kBand, "card: left band, wider than the offset across"},
-      {940, 200, kFill, kBand, "card: right band"},
-      {750, 60, kFill, kBand, "card: top band"},
-      {750, 340, kFill, kBand, "card: bottom band"},
+      {560, 200, kBand, kBand, "card: left band"},
+      {580, 200, kFill, kBand, "card: left band, as wide as the offset down with the switch on"},
+      {940, 200, kBand, kBand, "card: right band"},
+      {920, 200, kFill, kBand, "card: right band, as wide as the offset down with the switch on"},
+      {750, 60, kBand, kBand, "card: top band"},
+      {750, 85, kBand, kBand, "card: top band, as wide as the offset down"},
+      {750, 340, kBand, kBand, "card: bottom band"},
       {600, 200, kFill, kFill, "card: inside the bands"},
       {750, 200, kFill, kFill, "card: its middle"},
       {750, 94, kFill, kFill, "card: just below the top band"},

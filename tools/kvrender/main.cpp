@@ -10,9 +10,9 @@
 //                    label of a sheet, say)
 //   --fixture        INPUT is a text fixture (see kvl/text/layoutfixture.h)
 // The designer's settings are read (never written): its stock folder, and
-// its Safe Margins switch (setting "UnprintableRegion"), with which the
-// sheets of a label document show the unprintable band of the labels that
-// reach into the printer's margins, as the board does.
+// its Safe Margins switch (setting "UnprintableRegion"), which sets the
+// width of the unprintable band the sheets of a label document show over
+// labels with offsets, as the board does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

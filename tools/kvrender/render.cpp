@@ -202,9 +202,9 @@ int32_t PaintCell(DOCUMENTSTR* d, VIEWSTR* view, LAYOUTSETSTR* set, int32_t layo
 // units): the paper, then as a sheet preview shows it the board's layers
 // before the designs, each label's design, and the layers after them
 // (outlines, centre holes, overlay artwork); the print pass has only the
-// paper and the designs. With bands, the unprintable band of each label
-// that has one.
-int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print, bool bands) {
+// paper and the designs. On screen the unprintable band of each label
+// that has one goes over its design, as on the board.
+int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print) {
   LAYOUTSETSTR* set = d->layoutSet;
   VIEWSTR view{};
   view.document = d;
@@ -227,7 +227,7 @@ int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print
     view.design = view.block = -1;
     // The band goes over the block's designs and under the board's layers
     // after them, as on the board.
-    if (!print && bands) stkPaintSheetBands(dc, set, layout, b, 0);
+    if (!print) stkPaintSheetBands(dc, set, layout, b, 0);
     if (!print) stkRenderBoard(BOARD_PREVIEW_AFTER, d, &view, &dc, 0, 1, 0, b, nullptr);
   }
   if (!print) stkRenderBoard(BOARD_PREVIEW_AFTER, d, &view, &dc, 0, 1, 0, -1, nullptr);
@@ -305,8 +305,9 @@ HDC RenderSheets(Loaded* l, const Options& o, std::string* error, const char* pd
     DOCUMENTSTR* d;
     ~JobEnd() { d->viewFlags &= static_cast<uint16_t>(~0x0020); }
   } jobEnd{d};
-  // The switch also decides the band's width, as in the designer: on, the
-  // same on every side of a label. A caller's own setting comes back after.
+  // The switch decides the band's width, as in the designer: off, as wide
+  // as the label's offset across or down; on, its largest offset on every
+  // side. A caller's own setting comes back after.
   struct SwitchKept {
     int32_t was = mfSettings()->safeMargins;
     ~SwitchKept() { mfSettings()->safeMargins = was; }
@@ -314,7 +315,7 @@ HDC RenderSheets(Loaded* l, const Options& o, std::string* error, const char* pd
   mfSettings()->safeMargins = o.safeMargins ? 1 : 0;
   int32_t result = PAINT_DONE;
   for (int32_t n = first; n <= last && result == PAINT_DONE; ++n)
-    result = PaintSheet(d, n, dc, lefts[static_cast<size_t>(n - first)], o.print, o.safeMargins);
+    result = PaintSheet(d, n, dc, lefts[static_cast<size_t>(n - first)], o.print);
   gxRestoreDC(dc, -1);
   txtReleaseDCFonts(dc);
   if (result == PAINT_FAILED) {

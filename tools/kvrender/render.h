@@ -26,9 +26,10 @@ struct Options {
   bool pages = false;
   bool crop = false;     // only the rectangle below (design units on the page)
   // The Safe Margins switch (the designer's setting "UnprintableRegion"):
-  // the sheets show, over the designs, the translucent band of the labels
-  // that reach into the printer's margins, as the board does (not in the
-  // print pass).
+  // the width of the translucent band the sheets show over the designs of
+  // labels with offsets, as the board does (off: each side as wide as the
+  // label's offset across or down; on: the largest offset all round). The
+  // print pass has no band.
   bool safeMargins = false;
   int32_t x = 0, y = 0, width = 0, height = 0;
 };

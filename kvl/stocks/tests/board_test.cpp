@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
@@ -492,6 +493,66 @@ TEST_F(Board, WhiteArtworkAreasStayFreeOfPaperAndObjects) {
     gxDeleteDC(dc);
     *stkBlockArtRef(set_, 1, 0) = LABELARTREFSTR{};
   }
+}
+
+// A sheet drawn whole with the unprintable band: the label artwork's white
+// (role 1) areas stay free of the band, as they stay free of the design on
+// the board. A card of 800 x 600 at (100, 100) with offsets of 120 and a
+// white area over its left edge from (100, 250) to (400, 550).
+TEST(SheetBands, WhiteArtworkAreasStayFreeOfTheBand) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  DOCUMENTSTR doc{};
+  for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+  doc.documentKind = DOCKIND_LABEL;
+  doc.paperColour = kWhite;
+  const stktest::Built b = stktest::Build(R"(
+stock Banded
+  id 7302
+  page 1000 800
+part Card
+  size 800 600
+  origin 100 100
+  offset 120 120
+)");
+  const std::string path = stktest::Save(b.bytes, kvtest::NewTempDir(), "banded.dbx");
+  LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(stkApplyStockFile(nullptr, set, stktest::U(path).c_str(), b.layout.recordOffsets[0], 0), 1);
+  doc.layoutSet = set;
+  // The offsets as they stand, the printer reaching nowhere.
+  const auto kept = docServices.printerOffsetBounds;
+  docServices.printerOffsetBounds = [](LAYOUTSETSTR*, int32_t, int32_t, int32_t* crossing, int32_t* inset) {
+    crossing[0] = crossing[2] = -inset[0];
+    crossing[1] = crossing[3] = -inset[1];
+  };
+  const uint32_t flags = stkBoardDisplayFlags;
+  stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL;
+  Art art;
+  art.Rect(0, 150, 300, 300, 0, kBlue, 1, 0, 0x1);
+  *stkBlockArtRef(set, 0, 0) = art.Ref();
+  HDC dc = Surface(1000, 800, kBlack);
+  EXPECT_EQ(stkPaintSheetBands(dc, set, 0, 0, 0), 1);
+  struct Probe {
+    const char* where;
+    int32_t x, y;
+    bool band;
+  } probes[] = {
+      {"left band above the white area", 150, 180, true},
+      {"left band in the white area", 150, 400, false},
+      {"top band", 500, 150, true},
+      {"the printable part", 500, 400, false},
+  };
+  for (const Probe& p : probes) {
+    const COLORREF c = gxGetPixel(dc, p.x, p.y);
+    EXPECT_EQ((c & 0xFF) >= 200, p.band) << p.where << ": " << std::hex << c;
+  }
+  gxDeleteDC(dc);
+  *stkBlockArtRef(set, 0, 0) = LABELARTREFSTR{};
+  stkBoardDisplayFlags = flags;
+  docServices.printerOffsetBounds = kept;
+  doc.layoutSet = nullptr;
+  stkFreeLayoutSet(set);
+  for (auto& p : doc.pools) vpFreePool(p);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "doc/document.h"
@@ -98,6 +99,50 @@ TEST(UnprintableBand, FourBandsOfALabelAndTheRingOfADisc) {
   EXPECT_EQ(Level(im, 14, 60), 0);
   gxFreeIMG(im);
   gxDeleteDC(dc);
+}
+
+// The four bands of a rectangular label against a plain restatement of
+// them, over random bleed rectangles and offsets at one unit a pixel:
+// left (L, T, L - oL + 1, B), top (L, T, R, T - oT + 1), bottom
+// (L, B + oB, R, B), right (R + oR, T, R, B), each pixel of their union
+// blended once (where bands overlap too) and nothing outside them.
+TEST(UnprintableBand, RectangularBandsMatchAModel) {
+  std::mt19937 random(3411);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  constexpr int32_t kSide = 100;
+  for (int32_t round = 0; round < 150; ++round) {
+    const int32_t L = pick(0, 20), T = pick(0, 20);
+    const int32_t R = L + pick(4, 70), B = T + pick(4, 70);
+    RECT o{-pick(0, (R - L) / 2 - 1), -pick(0, (B - T) / 2 - 1), -pick(0, (R - L) / 2 - 1), -pick(0, (B - T) / 2 - 1)};
+    if (o.left == 0 && o.top == 0 && o.right == 0 && o.bottom == 0) o.bottom = -1;
+    const RECT bleed{L, T, R, B};
+    HDC dc = gxGetDIBDC(kSide, kSide);
+    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(dc, 1, 1, nullptr);
+    gxSetViewportExt(dc, 1, 1, nullptr);
+    HBRUSH black = gxCreateSolidBrush(0);
+    const RECT all{0, 0, kSide, kSide};
+    gxFillRect(dc, &all, black);
+    gxDeleteBrush(black);
+    stkPaintUnprintableBand(dc, &bleed, &o, 0);
+    GXIMG* im = gxGetIMGFromDC(dc);
+    ASSERT_NE(im, nullptr);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kSide && wrong < 3; ++y)
+      for (int32_t x = 0; x < kSide && wrong < 3; ++x) {
+        const bool inside = x >= L && x < R && y >= T && y < B;
+        const bool band = inside && (x < L - o.left + 1 || y < T - o.top + 1 || y >= B + o.bottom || x >= R + o.right);
+        const int32_t level = Level(im, x, y);
+        if (band ? Band(level) : level == 0) continue;
+        ++wrong;
+        ADD_FAILURE() << "bleed " << L << "," << T << "," << R << "," << B << " offsets " << o.left << ","
+                      << o.top << "," << o.right << "," << o.bottom << ": pixel " << x << "," << y << " level "
+                      << level << (band ? " (band expected)" : " (nothing expected)");
+      }
+    gxFreeIMG(im);
+    gxDeleteDC(dc);
+    if (wrong) break;
+  }
 }
 
 TEST(FrameHandles, BoxesOfABoardArea) {
