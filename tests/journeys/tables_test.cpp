@@ -713,6 +713,10 @@ TEST(TableFramePageJourney, ClicksPutTheCaretIntoTheCellUnderThePointer) {
   FrameTableOnPageOne t;
   ASSERT_TRUE(t.Open("table-frame-click", u"KVTABLEFRAMECLICK"));
   VIEWSTR* view = t.tree.view;
+  // The first click comes while the caret stands in the frame's own text,
+  // before the table: it must still reach the cell, not the table's line.
+  ASSERT_EQ(txtFrameEnterText(view, t.frame, 2), 1);
+  ASSERT_EQ(view->editStore, t.frame->store);
   const struct {
     int32_t row, column;
     const char* letter;
