@@ -709,8 +709,8 @@ namespace {
 constexpr int8_t kToolText = 1;
 constexpr int8_t kToolLines = 4;
 constexpr int8_t kToolObjects = 5;
-// A press in a cell looks for text among the page's frames and tables,
-// then its master page's, then the main story.
+// A press looks for text among the page's frames and tables, then its
+// master page's, then the main story.
 constexpr int32_t kPlaceFlags = TXTPT_MAIN | TXTPT_MASTER | TXTPT_OBJECTS;
 
 // Whether a point lies on the entry's area, and the position hit there.
@@ -809,16 +809,11 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
   const int32_t oldMode = view->selectionMode;
   HideRange(view);
   view->selectionMode = 0;
-  // In a table's cell the caret goes into the text under the point,
-  // whichever cell (or other store) holds it: a cell's text area reaches
-  // below its row, so the current cell's area alone cannot tell which cell
-  // was hit. Elsewhere the point is hit in the current store.
-  TEXTPOSSTR pos{};
-  int32_t margin = 0;
-  const bool inCell = (store->flags & TS_KIND) == TS_KIND_CELL;
-  const bool placed = inCell ? txtPlaceCaretAtPoint(view, x, y, page, kPlaceFlags) != 0
-                             : HitText(store, view, x, y, page, &pos, &margin);
-  if (!placed) {
+  // The caret goes into the text under the point, whichever store holds
+  // it: a frame's or a cell's text, else the main story. (A cell's text
+  // area reaches below its row, so the current store's area alone cannot
+  // tell which cell was hit.)
+  if (!txtPlaceCaretAtPoint(view, x, y, page, kPlaceFlags)) {
     // Nothing to type into here: the object tool takes over.
     gxReleaseCapture();
     view->textValues[TXTV_TEXT_DRAG] = 0;
@@ -827,10 +822,6 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
     view->toolMode = kToolObjects;
     txtQueueCharStripUpdate(view);
     return 0;
-  }
-  if (!inCell) {
-    c.position = pos;
-    txtLocateEndInLine(store, view, SELEND_CARET);
   }
   c.goalX = c.x;
   c.goalHeight = 0x7FFF;

@@ -713,6 +713,10 @@ TEST(TableFramePageJourney, ClicksPutTheCaretIntoTheCellUnderThePointer) {
   FrameTableOnPageOne t;
   ASSERT_TRUE(t.Open("table-frame-click", u"KVTABLEFRAMECLICK"));
   VIEWSTR* view = t.tree.view;
+  // The first click comes while the caret stands in the frame's own text,
+  // before the table: it must still reach the cell, not the table's line.
+  ASSERT_EQ(txtFrameEnterText(view, t.frame, 2), 1);
+  ASSERT_EQ(view->editStore, t.frame->store);
   const struct {
     int32_t row, column;
     const char* letter;
@@ -751,6 +755,61 @@ TEST(TableFramePageJourney, ClicksPutTheCaretIntoTheCellUnderThePointer) {
   winFreeLoadedDocument(reopened);
 }
 
+
+// Clicks at random points inside the cells of the frame's table, each made
+// from wherever the last one left the caret, land in the cell whose
+// rectangle on the page holds the point (points keep a tenth of the cell's
+// size away from its lines, where neighbours meet).
+TEST(TableFramePageJourney, ARandomClickLandsInTheCellThatHoldsThePoint) {
+  FrameTableOnPageOne t;
+  ASSERT_TRUE(t.Open("table-frame-random-click", u"KVTABLEFRAMERANDOMCLICK"));
+  VIEWSTR* view = t.tree.view;
+  uint32_t seed = 0x7AB1E5u;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  int32_t clicked = 0;
+  for (int32_t i = 0; i < 200; ++i) {
+    const int32_t row = next(t.grid->rows), column = next(t.grid->rowArray[row].cellCount);
+    const RECT cell = t.CellOnPage(row, column);
+    const int32_t w = cell.right - cell.left, h = cell.bottom - cell.top;
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 20);
+    const POINT page{cell.left + w / 10 + next(w * 8 / 10), cell.top + h / 10 + next(h * 8 / 10)};
+    const POINT at = t.tree.Device(page);
+    // Near the frame's outline a press takes the frame as an object (to
+    // move or size it): those points are left out.
+    const POINT f0 = t.tree.Device(POINT{t.frame->x, t.frame->y});
+    const POINT f1 = t.tree.Device(POINT{t.frame->x + t.frame->width, t.frame->y + t.frame->height});
+    if (std::min({at.x - f0.x, f1.x - at.x, at.y - f0.y, f1.y - at.y}) < 8) continue;
+    SCOPED_TRACE(testing::Message() << "click " << i << " at " << page.x << "," << page.y << " in cell " << row
+                                    << "," << column);
+    const LPARAM l = MAKELPARAM(static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
+    SendMessage(t.tree.window, WM_MOUSEMOVE, 0, l);
+    SendMessage(t.tree.window, WM_LBUTTONDOWN, 1, l);
+    SendMessage(t.tree.window, WM_LBUTTONUP, 0, l);
+    ASSERT_EQ(view->cellGrid, t.grid);
+    ASSERT_EQ(view->cellRows, row);
+    ASSERT_EQ(view->cellColumns, column);
+    const TABLECELLSTR& c = t.grid->rowArray[row].firstCell[column];
+    ASSERT_EQ(c.flags & TCF_KIND, TCF_STORE);
+    auto which = [&](const TEXTSTORESTR* st) {
+      if (st == t.frame->store) return std::string("frame");
+      for (int32_t r = 0; r < t.grid->rows; ++r)
+        for (int32_t k = 0; k < t.grid->rowArray[r].cellCount; ++k)
+          if (t.grid->rowArray[r].firstCell[k].content == st) return std::to_string(r) + "," + std::to_string(k);
+      return std::string("other");
+    };
+    ASSERT_EQ(view->editStore, static_cast<TEXTSTORESTR*>(c.content)) << which(view->editStore);
+    ++clicked;
+    // Now and then the caret goes back to the frame's own text first.
+    if (next(4) == 0) {
+      ASSERT_EQ(txtFrameEnterText(view, t.frame, 2), 1);
+    }
+  }
+  EXPECT_GT(clicked, 100) << "most points lie away from the frame's outline";
+}
 
 // The text areas of the cells of the table in the page-1 frame are cut
 // at the bottom of page 1's area, not of the page whose number equals the

@@ -388,10 +388,12 @@ TEST(CaretMouse, ClicksDragsAndLineSelection) {
        "sel: mode 1 caret 0:7 anchor 0:1"},
       {"a double click selects the word", at("dblclick", 60, y1), "sel: mode 1 caret 0:5 anchor 0:9"},
       {"the line-selection tool selects the whole line", at("lines", 10, y1), "sel: mode 1 caret 0:10 anchor 0:5"},
-      {"a click outside the story changes nothing in the text", "key right 2\n" + at("click", 5000, 5000),
-       "sel: mode 0 caret 0:2 anchor 0:2"},
-      {"a click at a negative point changes nothing", "key right 2\n" + at("click", -400, -20),
-       "sel: mode 0 caret 0:2 anchor 0:2"},
+      // Beside the main story the click still lands in it: the caret goes
+      // to the nearest text (the story's end below it, its start above).
+      {"a click below and right of the story goes to its end", "key right 2\n" + at("click", 5000, 5000),
+       "sel: mode 0 caret 1:2 anchor 1:2"},
+      {"a click at a negative point goes to the story's start", "key right 2\n" + at("click", -400, -20),
+       "sel: mode 0 caret 0:0 anchor 0:0"},
       {"a drag that leaves the story keeps what it had", at("press", 60, y0) + at("move", 110, y1) + at("move", 9000, 9000) + "release\n",
        "sel: mode 1 caret 0:7 anchor 0:1"},
   };
@@ -406,13 +408,20 @@ TEST(CaretMouse, ClicksDragsAndLineSelection) {
   EXPECT_EQ(s.Text(), "text: |aQbcd efgh ijkl|xy||");
 }
 
-// A click beside the text switches the view to the object tool; hovering
-// over the zone left of the lines chooses the line-selection tool.
+// In a document whose main story takes no clicks (a label's), a click
+// away from any text switches the view to the object tool and keeps the
+// caret; hovering over the zone left of the lines chooses the
+// line-selection tool.
 TEST(CaretMouse, ToolsFollowThePointer) {
   EditSession s(kWrapped);
   const int32_t y1 = Lines{s.l.s->first}.Mid(1);
-  s.Run("click 9000 9000");
+  DOCUMENTSTR* d = s.v.document;
+  const auto flags = d->flags;
+  d->flags |= DOCF_LABEL_B;
+  s.Run("key right 2\nclick 9000 9000");
   EXPECT_EQ(s.v.toolMode, 5);
+  EXPECT_EQ(SelOf(s.Run("dump")), "sel: mode 0 caret 0:2 anchor 0:2");
+  d->flags = flags;
   s.v.toolMode = 1;
   s.Run("hover 100 " + std::to_string(y1));
   EXPECT_EQ(s.v.toolMode, 1);

@@ -1,10 +1,11 @@
 // Which context pop-up a right click in the design view opens, with the
 // program's pop-up sets loaded as at start: in the pointer tool the object
 // pop-up, or the arrow pop-up of a text frame it selects; in the text tool
-// the text pop-up away from objects, the I-beam pop-up over a selected
-// text frame and the object pop-up over anything else (a frame whose text
-// takes the click is no selected object). The sample project's first label is
-// clicked through window messages.
+// the click first goes into the text under the point: in a frame's text
+// that frame is edited and its I-beam pop-up opens; on a label away from
+// any text (a label has no main story to click into) the pointer tool takes
+// over and the object pop-up opens, as over a picture. The sample
+// project's first label is clicked through window messages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,8 +95,8 @@ TEST_F(ContextMenu, TheToolAndWhatLiesUnderThePointChooseThePopup) {
   };
   const Case cases[] = {
       {497, false, picture, 1, "pointer on a picture: Object"},
-      {496, false, empty, 0, "text tool away from the objects: Text"},
-      {496, false, frame, 1, "text tool in a text frame's text, no object selected: Object"},
+      {496, false, empty, 1, "text tool on the label away from any text: the pointer takes over, Object"},
+      {496, false, frame, 6, "text tool in a text frame's text, no object selected: the frame is edited, Object Ibeam"},
       {496, false, picture, 1, "text tool on a picture: Object"},
       {497, false, frame, 7, "pointer on a text frame: Object Arrow"},
       {496, true, frame, 6, "text tool on the selected text frame: Object Ibeam"},
