@@ -2,6 +2,7 @@
 // owners land: failures answer 0 or null, notifications do nothing.
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/picturecreate.h"
 
 #include <string>
 
@@ -19,7 +20,6 @@ int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
-int32_t objAddPicture(DOCUMENTSTR*, VIEWSTR*) { return 0; }
 int32_t objCreateOleFromDrag(DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t) { return 0; }
 int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
@@ -53,4 +53,5 @@ const char16_t* appPictureFolder() {
   return folder.c_str();
 }
 int32_t objLoadMergePicture(DOCUMENTSTR*, GXPICSTR*, const char16_t*) { return 1; }
+int32_t appOptionWord() { return 0; }
 int32_t dlgMissingPicture(HWND, DOCUMENTSTR*, GXPICSTR*) { return 0; }

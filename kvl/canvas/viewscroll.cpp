@@ -13,6 +13,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
+#include "text/fmtstrip.h"
 #include "text/textcaret.h"
 
 namespace {
@@ -160,7 +161,10 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
   view->scrollY = ClampI32(ny);
   if (view->window) InvalidateRect(view->window, nullptr, 0);
   SetBarPosition(view, SB_VERT);
-  if (movedX) SetBarPosition(view, SB_HORZ);
+  if (movedX) {
+    SetBarPosition(view, SB_HORZ);
+    txtUpdateRulerOrigin(view);
+  }
   txtShowCaret(view);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "canvas/ruler.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
+#include "text/fmtstrip.h"
 #include "designs/docservices.h"
 #include "designs/rowinsert.h"
 #include "doc/document.h"
@@ -159,6 +160,8 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   if (view->optionFlags & kHoldRedraw) return;
   if (view->window) InvalidateRect(view->window, nullptr, 1);
   viewUpdateScrollRanges(view);
+  // The ruler's zero point moves with the scale.
+  txtUpdateRulerOrigin(view);
   txtShowCaret(view);
 }
 
@@ -213,6 +216,8 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
     if (view->window) InvalidateRect(view->window, nullptr, 1);
     viewUpdateScrollRanges(view);
   }
+  // The zoom and the scroll position the view took place the ruler's zero.
+  txtUpdateRulerOrigin(view);
 }
 
 void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t sheet) {

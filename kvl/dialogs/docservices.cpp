@@ -1,6 +1,9 @@
-// The format dialogs' side of the seams in doc/services.h.
+// The format dialogs' side of the seams in doc/services.h and of the
+// canvas's picture file dialog.
 #include "dialogs/guidesdlg.h"
 #include "dialogs/linedlgs.h"
+#include "canvas/picturecreate.h"
+#include "dialogs/picfiledlg.h"
 #include "doc/services.h"
 
 void dlgInstallDocServices() {
@@ -8,4 +11,5 @@ void dlgInstallDocServices() {
   docServices.shades = dlgShadesFollow;
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
+  objOpenPictureHook = dlgOpenPictureDialog;
 }

@@ -37,3 +37,11 @@ inline void winShowSelectionIfAny(VIEWSTR* view, int32_t show) {
 int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
 int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);
+// The modeless Insert Field and Insert Symbol dialogs hand their choice to
+// the active view (the strip command 1142 with item 587 or 586 and the
+// dialog's state): the field chosen is inserted (1 when something was),
+// the symbol chosen is inserted at the caret. dlgInsertSymbol opens the
+// Insert Symbol dialog (1 when it opened).
+int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state);
+int32_t dlgInsertSymbol(VIEWSTR* view, HWND window);
+int32_t dlgInsertSymbolChar(VIEWSTR* view, LPARAM state);

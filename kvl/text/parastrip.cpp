@@ -224,7 +224,10 @@ void txtUpdateRulerOrigin(VIEWSTR* v) {
                                                 v->currentPage < main->entryCount) {
     x = main->layout[v->currentPage].left;
   }
-  const int32_t ppi = std::max(1, gxGetDeviceCaps(gxGetScreenDC(), GX_LOGPIXELSX));
+  // The screen's context is handed back at once: one is made per call.
+  HDC screen = gxGetScreenDC();
+  const int32_t ppi = std::max(1, gxGetDeviceCaps(screen, GX_LOGPIXELSX));
+  gxReleaseDC(HWND(), screen);
   // The view's zoom is the number of design units its pages show an inch
   // (1200 at 100 %), as the page contexts are set up.
   const int32_t unitsPerInch = v->zoom > 0 ? v->zoom : 1200;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "designs/designs.h"
+#include "doc/fieldservices.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/objtypes.h"
@@ -46,6 +47,8 @@ constexpr uint32_t kMsgCloseSilently = 1377, kMsgKey = 1125;
 // changes 407-410, the left, first-line and right indents 411-413.
 constexpr uint32_t kMsgStripCommand = 1142;
 constexpr uint32_t kStripLeftIndent = 411, kStripRightIndent = 413, kStripFirstTab = 407, kStripLastTab = 410;
+// Items of the modeless Insert Symbol and Insert Field dialogs.
+constexpr uint32_t kStripInsertSymbol = 586, kStripInsertField = 587;
 
 bool Minimised(VIEWSTR* view) {
   HWND parent = view && view->window ? GetParent(view->window) : HWND();
@@ -289,7 +292,12 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       const uint32_t item = static_cast<uint32_t>(wParam);
       // The indents take the new value in the low half of lParam; a tab
       // request points at its three numbers (the stop of kind item - 407);
-      // the insert dialogs' items wait for their owners.
+      // the Insert Symbol and Insert Field dialogs hand over their state.
+      if (item == kStripInsertSymbol) {
+        if (winIsTextMode(v->toolMode) && v->selectionMode != 3) dlgInsertSymbolChar(v, lParam);
+        return 0;
+      }
+      if (item == kStripInsertField) return dlgApplyInsertField(v, lParam) ? winRouteHandled(1) : 0;
       if (item >= kStripLeftIndent && item <= kStripRightIndent)
         txtApplyParaAttribute(v->editStore ? v->editStore : d->mainText, v, static_cast<int32_t>(item - 410),
                               static_cast<int16_t>(LOWORD(lParam)));

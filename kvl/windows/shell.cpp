@@ -10,6 +10,7 @@
 #include "canvas/paint.h"
 #include "canvas/ruler.h"
 #include "doc/services.h"
+#include "gxwin/country.h"
 #include "gxwin/gdi.h"
 #include "printing/measuring.h"
 #include "printing/printing.h"
@@ -171,6 +172,7 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   prnResetInfoContext(nullptr);
   // The default shade.
   winInitShadeSpec(&s.defaultShade);
+  s.metric = (gxGetCountryFlags() & GX_COUNTRY_METRIC) ? 1 : 0;
   s.ready = 1;
   return 1;
 }

@@ -7,6 +7,8 @@
 
 #include "gxwin/gxwin.h"
 
+struct GXCOLORTAB;
+
 // Cursors, icons, the window classes of the design shell, default fonts and
 // the private clipboard format; 0 on failure.
 int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous);
@@ -27,7 +29,15 @@ LRESULT winViewFrameProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lP
 LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The brushes and pens boards are painted with.
 void winFreeBoardBrushes();
-// Re-applies the measurement unit to every view after a locale change.
+// After a change of the locale: when its measurement system changed, both
+// rulers of every view apply their unit again; documents with date or
+// time fields are formatted again (showing the time now while it runs).
 void winApplyUnitsAll();
-// Writes the user colour list to the setting GlobalColors.
-void winSaveGlobalColors();
+// Writes the window library's user colour list as the settings list
+// "GlobalColors" (section of that name, one key per entry counted from 1,
+// "Count" the number of entries): 1 when written, 0 when there is no list
+// or the write failed.
+int32_t winSaveGlobalColors();
+// A user colour entry as its settings text: "name:rrggbb" (the value as six
+// lower-case hexadecimal digits), in a buffer the next call reuses.
+const char16_t* winFormatGlobalColor(int32_t index, const GXCOLORTAB* table);

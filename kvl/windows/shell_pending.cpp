@@ -8,7 +8,3 @@ int32_t winRegisterPreviewClass(HINSTANCE) { return 1; }
 void winSetDocWindowOption(const char16_t*, int32_t) {}
 // The board colour brushes are not made yet: nothing to free.
 void winFreeBoardBrushes() {}
-// No view has units of its own yet.
-void winApplyUnitsAll() {}
-// The user colour list is empty (gxGetGlobalColors): nothing is written.
-void winSaveGlobalColors() {}

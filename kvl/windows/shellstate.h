@@ -51,6 +51,8 @@ struct WINSHELLSTR {
   // The program option that keeps a drawing tool chosen after it made its
   // object (off: the tool returns to the pointer or the text tool).
   int32_t keepDrawingTool;
+  // The locale's measurement system when the shell last read it (1 metric).
+  int32_t metric;
 };
 
 // The shell's values (zero until winInitDesignShell).

@@ -1,6 +1,8 @@
 // The document and view command dispatchers of a design view.
 #include "windows/viewcommand.h"
 
+#include "doc/fieldservices.h"
+
 #include "canvas/objects.h"
 #include "canvas/objtrack.h"
 #include "canvas/viewscroll.h"
@@ -32,6 +34,8 @@ namespace {
 // Document commands.
 constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 31018, kCmdWindowKind = 333,
                    kCmdInsertFieldButton = 262, kCmdInsertField = 587;
+// Insert Merge Fields (the menu's and the merge strip's) and Insert Symbol.
+constexpr uint32_t kCmdInsertMergeField = 4071, kCmdInsertSymbol = 586;
 // View commands.
 constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418, kCmdCharacter = 507, kCmdParagraph = 514;
 // The table commands the current table takes: row and cell options,
@@ -200,6 +204,13 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       }
       return 0;
     }
+    case kCmdInsertField:
+    case kCmdInsertMergeField:
+      dlgInsertField(view->document, view, 2);  // the merge fields' page
+      return 0;
+    case kCmdInsertSymbol:
+      if (winIsTextMode(view->toolMode)) dlgInsertSymbol(view, view->window);
+      return 0;
     case kCmdInsertDate:
     case kCmdInsertTime:
       if (winIsTextMode(view->toolMode)) {

@@ -359,6 +359,31 @@ int32_t FieldDoubleClick(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
   return 0;
 }
 
+// An object placed in the edited text under a point of a page: its
+// properties dialog opens (when that changed it, the text is laid out again
+// from its line). 1 when the point lay on such an object, else 0.
+int32_t InlineObjectDoubleClick(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
+  if (!v->editStore) return 0;
+  TEXTPOSSTR at{};
+  int32_t entry = 0;
+  TEXTSTORESTR* store = txtStoreAtPoint(v->document, v, &at, x, y, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
+  PARAGRAPHSTR* p = at.paragraph;
+  if (store != v->editStore || !p || !p->runs || !p->text || entry < 0 || entry >= store->entryCount) return 0;
+  if (at.line >= p->runCount) return 0;
+  const TEXTRUNSTR& hit = p->runs[at.line];
+  txtTurnPoint(store, entry, &x, &y);
+  for (int32_t q = 0; q < p->runCount; ++q) {
+    const TEXTRUNSTR& r = p->runs[q];
+    if (r.entry != hit.entry || r.top != hit.top || !(r.flags & TR_OBJECT)) continue;
+    if (r.offset + TC_OBJECT_UNITS > p->length || p->text[r.offset] != TC_OBJECT) continue;
+    OBJECTSTR* o = objInlineObject(v->document, p->text + r.offset);
+    if (!o || x < o->x || x >= o->x + o->width || y < o->y || y >= o->y + o->height) continue;
+    if (objEditProperties(v->document, v, o, -1, 1)) txtInvalidateFrom(store, &at, 0);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
@@ -387,10 +412,11 @@ uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   }
   switch (mode) {
     case 1:
-      // A field under the point is selected and opened as a whole;
-      // elsewhere the press before it placed the caret, and the word there
-      // is selected.
-      if (!onPage || !FieldDoubleClick(v, lx, ly, page)) txtSelectWord(v);
+      // A field under the point is selected and opened as a whole, an
+      // object in the text opens its properties; elsewhere the press before
+      // it placed the caret, and the word there is selected.
+      if (!onPage || (!FieldDoubleClick(v, lx, ly, page) && !InlineObjectDoubleClick(v, lx, ly, page)))
+        txtSelectWord(v);
       break;
     case 5:
     case 10:

@@ -491,3 +491,119 @@ TEST(DrawToolsJourney, TwoColumnsSetInTheFrameDialogAreSavedAndPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG of 200 x 100 pixels, the left half yellow and the right half blue
+// (the sample's disc under it is red, its label texts black).
+bool WriteHalvesPng(const std::string& path) {
+  HDC dc = gxGetDIBDC(200, 100);
+  if (!dc) return false;
+  gxSetMapMode(dc, GX_MM_TEXT);
+  HBRUSH yellow = gxCreateSolidBrush(0x00FFFF), blue = gxCreateSolidBrush(0xFF0000);
+  const RECT left{0, 0, 100, 100}, right{100, 0, 200, 100};
+  gxFillRect(dc, &left, yellow);
+  gxFillRect(dc, &right, blue);
+  const bool ok = gxSaveDCToPng(dc, path.c_str());
+  gxDeleteBrush(yellow);
+  gxDeleteBrush(blue);
+  gxDeleteDC(dc);
+  return ok;
+}
+
+uint32_t Red(COLORREF c) { return c & 0xFF; }
+uint32_t Green(COLORREF c) { return (c >> 8) & 0xFF; }
+uint32_t Blue(COLORREF c) { return (c >> 16) & 0xFF; }
+bool Yellowish(COLORREF c) { return Red(c) > 0xC0 && Green(c) > 0xC0 && Blue(c) < 0x40; }
+bool Bluish(COLORREF c) { return Blue(c) > 0xC0 && Red(c) < 0x40 && Green(c) < 0x40; }
+
+}  // namespace
+
+// The picture tool: a box dragged on the label asks for the file, the
+// picture chosen (saved with the document) fills the box's width at its own
+// proportions inside margins of 120 units. Saved, the file deleted, opened
+// again and painted: the picture's halves show where they were placed.
+TEST(DrawToolsJourney, APictureDrawnWithThePictureToolIsSavedWithTheDocumentAndPainted) {
+  const std::string dir = kvtest::NewTempDir("picturetool");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/pictured.kvd", image = dir + "/halves.png";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(WriteHalvesPng(image));
+
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVPICTURETOOLJOURNEY", &tree));
+  VIEWSTR* view = tree.view;
+  const Cell cell{view->layout, view->block, view->design, tree.page};
+  // A square box: the picture, twice as wide as high, takes the box's width
+  // and half its height.
+  const POINT from = tree.At(15, 15);
+  const POINT to{from.x + (tree.At(55, 15).x - from.x), from.y + (tree.At(55, 15).x - from.x)};
+  const int32_t slack = tree.UnitsPerPixel();
+  gxScriptClear();
+  // A folder is refused and the dialog asked again; the file is taken with
+  // Save with Document on.
+  gxScriptAdd(("dialog 2117: text 0 " + dir + "; ok").c_str());
+  gxScriptAdd(("dialog 2117: text 0 " + image + "; set 1 1; ok").c_str());
+  SendMessage(tree.window, WM_COMMAND, 497, 0);
+  SendMessage(tree.window, WM_COMMAND, 546, 0);
+  ASSERT_EQ(view->toolMode, 8);
+  const POINT a = tree.Device(from), b = tree.Device(to);
+  SendMessage(tree.window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  for (int32_t step = 1; step <= 4; ++step)
+    SendMessage(tree.window, WM_MOUSEMOVE, 1, Point(a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4));
+  SendMessage(tree.window, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  OBJECTSTR* made = view->document->pages[cell.page].firstObject;
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->type, OBJ_PICTURE);
+  EXPECT_EQ(view->selectedCount, 1);
+  EXPECT_EQ(view->document->modified, 1);
+  ASSERT_EQ(docSaveFile(nullptr, view->document, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  kvtest::CloseShellBoard(&tree);
+  ASSERT_EQ(std::remove(image.c_str()), 0);  // the document holds the picture
+
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  DOCUMENTSTR* d = reopened->document;
+  ASSERT_LT(cell.page, d->pageCount);
+  auto* picture = static_cast<PICTURESTR*>(d->pages[cell.page].firstObject);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->type, OBJ_PICTURE);
+  EXPECT_TRUE(picture->flags & 0x2000) << "saved with the document";
+  EXPECT_TRUE(picture->flags & 0x8000) << "keeps its proportions";
+  const int32_t width = to.x - from.x;
+  const Area content{picture->x + picture->pictureX, picture->y + picture->pictureY,
+                     picture->x + picture->pictureX + picture->pictureWidth,
+                     picture->y + picture->pictureY + picture->pictureHeight};
+  EXPECT_NEAR(content.left, from.x, slack);
+  EXPECT_NEAR(content.top, from.y, slack);
+  EXPECT_NEAR(content.right - content.left, width, 2 * slack);
+  EXPECT_NEAR(content.bottom - content.top, width / 2, 2 * slack);
+  EXPECT_EQ(picture->x, content.left - 120);
+  EXPECT_EQ(picture->y, content.top - 120);
+  EXPECT_EQ(picture->layout, cell.layout);
+  EXPECT_EQ(picture->block, cell.block);
+  EXPECT_EQ(picture->design, cell.design);
+  LAYOUTSETSTR* set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+
+  const std::string png = dir + "/pictured.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC now = LoadPngImage(png);
+  ASSERT_NE(now, nullptr);
+  const int32_t w = content.right - content.left, h = content.bottom - content.top;
+  for (int32_t fy : {1, 2, 3})
+    for (int32_t fx : {1, 3}) {
+      const int32_t y = content.top + h * fy / 4;
+      const POINT yellowAt = Pixel(set, cell, content.left + w * fx / 8, y);
+      const POINT blueAt = Pixel(set, cell, content.right - w * fx / 8, y);
+      EXPECT_TRUE(Yellowish(gxGetPixel(now, yellowAt.x, yellowAt.y)))
+          << "left half, " << fx << "/8 across, " << fy << "/4 down";
+      EXPECT_TRUE(Bluish(gxGetPixel(now, blueAt.x, blueAt.y))) << "right half, " << fx << "/8 in, " << fy << "/4 down";
+    }
+  gxDeleteDC(now);
+  winFreeLoadedDocument(reopened);
+}

@@ -3,13 +3,17 @@
 // top-left corner, and the view frame's scroll bars show the limits the
 // current label gives (none while the label fits, the label's span when it
 // does not, the whole sheet in sheet view), following zoom, view mode and
-// size changes; a thumb moved on the vertical bar moves the view.
+// size changes; a thumb moved on the vertical bar moves the view. The
+// horizontal ruler's zero point stays over the page's left edge as the
+// zoom changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "canvas/objtrack.h"
+#include "canvas/ruler.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
@@ -100,6 +104,42 @@ TEST_F(BoardScroll, TheZoomToolsRectangleFillsTheViewFromItsTopLeftCorner) {
   EXPECT_NEAR(corner.x, 0, 1);
   EXPECT_NEAR(corner.y, 0, 1);
   EXPECT_EQ(gxGetScrollPos(frame_, SB_HORZ), view->scrollX);
+}
+
+TEST_F(BoardScroll, TheHorizontalRulersZeroStaysOverThePagesLeftEdgeThroughZoomChanges) {
+  VIEWSTR* view = tree_.view;
+  ASSERT_TRUE(view->horizontalRuler);
+  const TEXTSTORESTR* main = view->document->mainText;
+  ASSERT_TRUE(main && main->layout && tree_.page < main->entryCount);
+  // Outside the text tools the zero point is the left of the page's area.
+  const int32_t left = main->layout[tree_.page].left;
+  auto zero = [&] {
+    RULERSTATE s{};
+    EXPECT_EQ(rulerGetState(view->horizontalRuler, &s), 1);
+    return s.origin - s.originShift;
+  };
+  auto zoomTool = [&] {
+    Command(487);
+    const POINT a = tree_.Device(tree_.At(55, 40)), b = tree_.Device(tree_.At(80, 60));
+    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
+    SendMessage(tree_.window, WM_MOUSEMOVE, 1, Point(b));
+    SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"zoom in", [&] { Command(145); }},
+      {"100 %", [&] { Command(480); }},
+      {"the zoom tool's rectangle", zoomTool},
+      {"zoom out", [&] { Command(146); }},
+  };
+  for (const auto& step : steps) {
+    const int32_t zoom = view->zoom;
+    step.act();
+    EXPECT_NE(view->zoom, zoom) << step.what;
+    EXPECT_NEAR(zero(), tree_.Device(POINT{left, 0}).x, 1) << step.what;
+  }
 }
 
 TEST_F(BoardScroll, TheScrollBarsShowTheLimitsAndFollowZoomModeAndSize) {

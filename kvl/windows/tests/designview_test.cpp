@@ -493,6 +493,8 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     SendMessage(window_, WM_COMMAND, c.family, 0);
     SendMessage(window_, WM_COMMAND, c.command, 0);
     ASSERT_EQ(view_->toolMode, c.tool) << what;
+    // The picture tool asks for its file: cancelled, nothing is made.
+    if (c.tool == 8) gxScriptAdd("dialog 2117: cancel");
     // Dragged from the bottom right to the top left.
     const POINT a = ToDevice(page, 3600, 2400), b = ToDevice(page, 1200, 1200);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
@@ -511,6 +513,7 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     // The text effect tool makes its effect; the others make nothing yet.
     if (c.command == 557) ++made;
     EXPECT_EQ(count(), before + made) << what;
+    EXPECT_EQ(gxScriptPending(), 0u) << what << ": the picture tool asks for its file";
   }
   winShell()->keepDrawingTool = kept;
 }

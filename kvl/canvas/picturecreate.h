@@ -1,0 +1,61 @@
+// New picture objects: a picture file chosen by the user (or a picture
+// record handed in) loaded, sized to the rectangle it is made for and
+// turned into a picture object; the picture tool's end of a drag.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/wintypes.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct PICTURESTR;
+struct GXPICSTR;
+
+// Fit flags of a new picture.
+enum : int32_t {
+  OBJ_PICFIT_NATURAL = 1,      // natural size, no wider than the rectangle
+  OBJ_PICFIT_PROPORTIONS = 2,  // keep the picture's proportions
+  OBJ_PICFIT_EMBED = 4,        // the picture's data goes into the document
+};
+
+// Makes a picture object of the loaded picture record for rect (left, top,
+// right, bottom in design units; right and bottom come back fitted) on
+// page, with the same inner margin on every side. The record's display
+// size and colours are set on the way. The object is in the document's
+// picture list but on no page. Null when no memory.
+PICTURESTR* objCreatePictureObject(DOCUMENTSTR* document, VIEWSTR* view, GXPICSTR* record, int32_t rect[4],
+                                   int32_t page, int32_t margin, int32_t fit);
+// Asks for a picture file (or takes the given record), loads it and makes
+// the object for rect; fit nonzero sizes the picture to its natural size
+// within the rectangle's width. Null when cancelled or when the picture
+// cannot be had (the user was told why).
+PICTURESTR* objNewPictureObject(DOCUMENTSTR* document, VIEWSTR* view, int32_t rect[4], int32_t page,
+                                int32_t margin, int32_t fit, const GXPICSTR* record);
+// A path on a removable drive is replaced by a temporary copy of the file
+// (isCopy 1). 1, or 0 after an error box when the copy cannot be made.
+int32_t objCopyFromRemovable(char16_t* path, int32_t* isCopy);
+// The notice that a picture file cannot be loaded.
+void objShowPictureLoadError(HWND parent);
+
+// The picture file dialog, which the format and insert dialogs install
+// (dialogs/picfiledlg.h: dlgOpenPictureDialog): path (261 units) in and
+// out, embed (save with the document) in and out, the format of the chosen
+// picture (-1 none); newPicture starts from an empty path; folderKey -1
+// the user's picture folder; titleId 0 the default title. 1 when a file
+// was chosen; without the dialogs nothing is (0).
+using OBJOPENPICTUREPROC = int32_t (*)(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, char16_t* path,
+                                       int32_t* embed, int32_t* format, int32_t newPicture, int32_t folderKey,
+                                       int32_t titleId, int32_t* mergeOption);
+inline OBJOPENPICTUREPROC objOpenPictureHook = nullptr;
+inline int32_t dlgOpenPicture(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, char16_t* path, int32_t* embed,
+                              int32_t* format, int32_t newPicture, int32_t folderKey, int32_t titleId,
+                              int32_t* mergeOption) {
+  return objOpenPictureHook ? objOpenPictureHook(owner, document, view, path, embed, format, newPicture, folderKey,
+                                                 titleId, mergeOption)
+                            : 0;
+}
+
+// Application frame: the designer's option word (bit 0x80: new pictures
+// are saved with the document).
+int32_t appOptionWord();

@@ -1,0 +1,28 @@
+// The country flags word (see gxwin/country.h).
+#include "gxwin/country.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <atomic>
+
+namespace {
+std::atomic<int32_t> g_flags{-1};
+
+int32_t FromLocale() {
+  locale_t locale = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(nullptr));
+  if (!locale) return GX_COUNTRY_METRIC;
+  // 1 metric, 2 the inch-based system.
+  const char* system = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, locale);
+  const int32_t flags = system && system[0] == 2 ? 0 : GX_COUNTRY_METRIC;
+  freelocale(locale);
+  return flags;
+}
+}  // namespace
+
+int32_t gxGetCountryFlags() {
+  const int32_t set = g_flags.load();
+  return set >= 0 ? set : FromLocale();
+}
+
+void gxSetCountryFlags(int32_t flags) { g_flags.store(flags < 0 ? -1 : flags); }
