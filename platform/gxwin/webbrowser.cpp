@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal.h"
@@ -36,7 +37,17 @@ struct Page {
 // so that a stray call from elsewhere cannot tear it.
 std::mutex g_lock;
 std::map<uint32_t, Page>* g_pages = nullptr;
-std::map<intptr_t, std::string>* g_themePages = nullptr;
+// A theme control's page: its text, and the tree read from it the first
+// time a control is handed the theme. Every control gets its own copy of
+// the tree (pages write their states into it), so the text is parsed once
+// however many controls show it.
+struct ThemePage {
+  std::string html;
+  bool read = false;
+  xmlDocPtr doc = nullptr;  // null after a read: the text was refused
+  std::vector<std::string> functions;
+};
+std::map<intptr_t, ThemePage>* g_themePages = nullptr;
 GXWebBrowser_Invoke* g_programCommands = nullptr;
 
 Page* PageOf(HWND w) {
@@ -120,6 +131,41 @@ void Notify(HWND browser, uint16_t code) {
   if (!IsWindow(parent)) return;
   PostMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(gxGetWindowId(browser)), code),
               static_cast<LPARAM>(browser.id));
+}
+
+// The tree of a page text, or null when the text is refused: too long, not
+// HTML, nested deeper than the limit, or reported malformed by the parser.
+xmlDocPtr ReadPage(const char* html, size_t length) {
+  if (!html || length == 0 || length > GXWB_MAX_PAGE_BYTES) return nullptr;
+  if (std::memchr(html, 0, length)) return nullptr;
+  htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+  if (!ctxt) return nullptr;
+  xmlDocPtr doc = htmlCtxtReadMemory(ctxt, html, static_cast<int>(length), nullptr, "UTF-8",
+                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  const bool wellFormed = ctxt->wellFormed != 0;
+  htmlFreeParserCtxt(ctxt);
+  if (!doc) return nullptr;
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (!wellFormed || !root || !SameAscii(reinterpret_cast<const char*>(root->name), "html") ||
+      !DepthWithin(root, GXWB_MAX_DEPTH)) {
+    xmlFreeDoc(doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+// The control takes the tree as its page, as a completed navigation does.
+void ShowPage(HWND browser, xmlDocPtr doc, std::vector<std::string> functions) {
+  Page* p = PageOf(browser);
+  if (!p) {
+    xmlFreeDoc(doc);
+    return;
+  }
+  Notify(browser, GXWB_BEGIN);
+  if (p->doc) xmlFreeDoc(p->doc);
+  p->doc = doc;
+  p->functions = std::move(functions);
+  Notify(browser, GXWB_COMPLETE);
 }
 
 bool ReadPageFile(const std::u16string& address, std::string* out) {
@@ -211,15 +257,27 @@ LRESULT BrowserProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case GXWB_PAGEWIDTH:
       return PageSize(PageOf(w), "width");
     case GXWB_SETTHEME: {
-      std::string html;
+      if (!PageOf(w)) return 0;
+      xmlDocPtr doc = nullptr;
+      std::vector<std::string> functions;
       {
         std::lock_guard<std::mutex> hold(g_lock);
         if (!g_themePages) return 0;
         auto it = g_themePages->find(static_cast<intptr_t>(lParam));
         if (it == g_themePages->end()) return 0;
-        html = it->second;
+        ThemePage& theme = it->second;
+        if (!theme.read) {
+          theme.read = true;
+          theme.doc = ReadPage(theme.html.data(), theme.html.size());
+          if (theme.doc) theme.functions = ScriptFunctions(theme.doc);
+        }
+        if (!theme.doc) return 0;
+        doc = xmlCopyDoc(theme.doc, 1);
+        functions = theme.functions;
       }
-      return gxWebLoadPage(w, html.data(), html.size());
+      if (!doc) return 0;
+      ShowPage(w, doc, std::move(functions));
+      return 1;
     }
     default:
       (void)wParam;
@@ -367,33 +425,22 @@ BOOL gxWebBrowserRegisterInvokeCommands(GXWebBrowser_Invoke* commands) {
 
 void gxWebSetThemePage(intptr_t themeControl, const char* html, size_t length) {
   std::lock_guard<std::mutex> hold(g_lock);
-  if (!g_themePages) g_themePages = new std::map<intptr_t, std::string>();
-  if (!html || !length) g_themePages->erase(themeControl);
-  else (*g_themePages)[themeControl] = std::string(html, length);
+  if (!g_themePages) g_themePages = new std::map<intptr_t, ThemePage>();
+  auto it = g_themePages->find(themeControl);
+  // The same text again keeps the tree already read from it.
+  if (it != g_themePages->end() && html && it->second.html == std::string_view(html, length)) return;
+  if (it != g_themePages->end()) {
+    if (it->second.doc) xmlFreeDoc(it->second.doc);
+    g_themePages->erase(it);
+  }
+  if (html && length) (*g_themePages)[themeControl].html = std::string(html, length);
 }
 
 BOOL gxWebLoadPage(HWND browser, const char* html, size_t length) {
-  Page* p = PageOf(browser);
-  if (!p || !html || length == 0 || length > GXWB_MAX_PAGE_BYTES) return 0;
-  if (std::memchr(html, 0, length)) return 0;
-  htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
-  if (!ctxt) return 0;
-  xmlDocPtr doc = htmlCtxtReadMemory(ctxt, html, static_cast<int>(length), nullptr, "UTF-8",
-                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  const bool wellFormed = ctxt->wellFormed != 0;
-  htmlFreeParserCtxt(ctxt);
+  if (!PageOf(browser)) return 0;
+  xmlDocPtr doc = ReadPage(html, length);
   if (!doc) return 0;
-  xmlNodePtr root = xmlDocGetRootElement(doc);
-  if (!wellFormed || !root || !SameAscii(reinterpret_cast<const char*>(root->name), "html") ||
-      !DepthWithin(root, GXWB_MAX_DEPTH)) {
-    xmlFreeDoc(doc);
-    return 0;
-  }
-  Notify(browser, GXWB_BEGIN);
-  if (p->doc) xmlFreeDoc(p->doc);
-  p->doc = doc;
-  p->functions = ScriptFunctions(doc);
-  Notify(browser, GXWB_COMPLETE);
+  ShowPage(browser, doc, ScriptFunctions(doc));
   return 1;
 }
 

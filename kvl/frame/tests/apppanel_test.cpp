@@ -310,4 +310,77 @@ TEST_F(LeftPanel, BoardToldOfTabsAndLogo) {
   EXPECT_EQ(MAKEWPARAM(3846, 103), g_board[0].wParam);
 }
 
+// Every document window's tabs hold pages of their own: the states one
+// window writes into its page never show in another window's, whether that
+// window was opened before or after.
+TEST_F(LeftPanel, EachWindowsTabsKeepTheirOwnPage) {
+  ASSERT_EQ(1, appCreateLeftPanel(&window_));
+  RECT r{0, 0, 800, 600};
+  HWND boards[2];
+  DOCWINSTR others[2]{};
+  for (int32_t i = 0; i < 2; ++i) {
+    boards[i] = gxCreateWindow(u"LeftPanelTestBoard", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    others[i].boardWindow = boards[i];
+    others[i].layoutSet = &set_;
+  }
+  ASSERT_EQ(1, appCreateLeftPanel(&others[0]));
+  HWND mine = window_.tabWindows[0], before = others[0].tabWindows[0];
+  const std::string fresh = gxWebDumpPage(before);
+  ASSERT_FALSE(fresh.empty());
+  ASSERT_EQ(fresh, gxWebDumpPage(mine));
+  std::vector<GXWEBNODE*> body = gxWebElements(mine, "body");
+  ASSERT_FALSE(body.empty());
+  ASSERT_TRUE(gxWebSetAttribute(body[0], "data-marked", u"this window only"));
+  ASSERT_EQ(1, appCreateLeftPanel(&others[1]));
+  HWND after = others[1].tabWindows[0];
+  EXPECT_NE(std::string::npos, gxWebDumpPage(mine).find("this window only"));
+  EXPECT_EQ(fresh, gxWebDumpPage(before));
+  EXPECT_EQ(fresh, gxWebDumpPage(after));
+  for (int32_t i = 0; i < 2; ++i) {
+    appFreePanelDialog(&others[i]);
+    DestroyWindow(boards[i]);
+  }
+}
+
+// A theme's page handed a new text shows the new page in the controls
+// given the theme from then on; controls given it before keep theirs, and a
+// text the control refuses leaves a control's page as it was.
+TEST(ThemePage, ControlsTakeTheTextTheThemeHasWhenHandedIt) {
+  UseDesignerResources();
+  gxRegisterWebBrowserClass();
+  constexpr intptr_t kTheme = 0x7e57;
+  const char kOne[] = "<html><body height=\"11\"><p>one</p></body></html>";
+  const char kTwo[] = "<html><body height=\"22\"><p>two</p></body></html>";
+  // A zero byte inside the text: the control refuses it.
+  const std::string broken("<html><body>\0</body></html>", 27);
+  RECT r{0, 0, 100, 100};
+  auto control = [&] { return gxCreateWindow(u"BCWebBrowserClass", u"", 0, &r, HWND(), 0, nullptr, nullptr); };
+  struct Step {
+    const std::string* text;  // the theme's new text (null: forgotten)
+    LRESULT loaded;
+    int32_t height;    // the new control's page height afterwards
+  };
+  const std::string one = kOne, two = kTwo;
+  const Step steps[] = {
+      {&one, 1, 11}, {&one, 1, 11}, {&two, 1, 22}, {&broken, 0, 0}, {&one, 1, 11}, {nullptr, 0, 0},
+  };
+  std::vector<HWND> made;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text ? *s.text : "(none)");
+    gxWebSetThemePage(kTheme, s.text ? s.text->data() : nullptr, s.text ? s.text->size() : 0);
+    HWND c = control();
+    made.push_back(c);
+    EXPECT_EQ(s.loaded, SendMessage(c, GXWB_SETTHEME, 0, kTheme));
+    EXPECT_EQ(s.height, SendMessage(c, GXWB_PAGEHEIGHT, 0, 0));
+    // The first control keeps the page it was given.
+    EXPECT_EQ(11, SendMessage(made[0], GXWB_PAGEHEIGHT, 0, 0));
+  }
+  // A refused text leaves an existing page in place.
+  gxWebSetThemePage(kTheme, broken.data(), broken.size());
+  EXPECT_EQ(0, SendMessage(made[2], GXWB_SETTHEME, 0, kTheme));
+  EXPECT_EQ(22, SendMessage(made[2], GXWB_PAGEHEIGHT, 0, 0));
+  gxWebSetThemePage(kTheme, nullptr, 0);
+  for (HWND c : made) DestroyWindow(c);
+}
+
 }  // namespace
