@@ -233,6 +233,28 @@ TEST_F(TrackRepaint, DragFeedbackSurvivesTheScrollingOfADragPastTheWindowEdge) {
   }
 }
 
+// The tool changed while a new rectangle is being dragged (a menu key
+// pressed with the button held): the release makes nothing and the
+// outline must not stay behind on the screen.
+TEST_F(TrackRepaint, ANewObjectsOutlineGoesWhenTheToolChangesDuringItsDrag) {
+  UseScreen();
+  Command(kCmdPointerTool);
+  Command(kCmdRectangleTool);
+  const POINT from{client_.right / 3, client_.bottom / 4};
+  Send(tree_.window, WM_LBUTTONDOWN, 1, from);
+  Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 60, from.y + 50});
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED);
+  ASSERT_TRUE(Matches(true)) << "the outline shows";
+  Command(kCmdPointerTool);
+  Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 70, from.y + 60});
+  Send(tree_.window, WM_LBUTTONUP, 0, POINT{from.x + 70, from.y + 60});
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+  EXPECT_TRUE(Matches(false)) << "after the release";
+  // A later paint draws no outline of that drag either.
+  Repaint(client_);
+  EXPECT_TRUE(Matches(false)) << "after a repaint";
+}
+
 // A window's place in the frame that holds the view and the rulers.
 POINT Offset(HWND window) {
   RECT r{};
