@@ -514,7 +514,13 @@ void viewCreateDragMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys, int
 int32_t viewCreateDragEnd(VIEWSTR* view, RECT* rect, int32_t* page) {
   DRAGSTATESTR* g = viewDragState();
   if (!view || g->view != view || g->trackingKind != TRACK_PRESSED || g_createTool == 0) return 0;
-  DrawCreateFeedback(view, g_createTool);
+  // Erased on the context set up for the drag's page: the drag may end
+  // after a message that left the context mapped for another page.
+  if (view->dc) {
+    gxSaveDC(view->dc);
+    if (viewSetupPageDC(nullptr, view, g->page, view->dc)) DrawCreateFeedbackOn(view->dc, g_createTool);
+    gxRestoreDC(view->dc, -1);
+  }
   if (rect) *rect = RECT{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
   if (page) *page = g->page;
   g->trackingKind = TRACK_IDLE;

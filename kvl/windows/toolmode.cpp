@@ -4,6 +4,7 @@
 #include <string>
 
 #include "canvas/objselect.h"
+#include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "canvas/ruler.h"
 #include "gxwin/gdi.h"
@@ -77,6 +78,9 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
     }
     return;
   }
+  // A new object's drag still under way ends with the tool that started
+  // it: its outline goes and nothing is made.
+  viewCreateDragEnd(view, nullptr, nullptr);
   DOCUMENTSTR* d = view->document;
   if (d && d->viewHook) d->viewHook(0, view, mode, old);
   if (marked) viewDrawPageSelectionMarks(view, 0);

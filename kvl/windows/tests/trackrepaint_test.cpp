@@ -8,7 +8,9 @@
 // of the ruler must be on the screen where a full repaint draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,12 +138,24 @@ class TrackRepaint : public ::testing::Test {
     gxDeleteDC(fresh);
     return out;
   }
-  ::testing::AssertionResult Matches(bool feedback) {
+  // slack: how far a byte may be off and still count as equal. A repaint
+  // clipped to a part of the window may shade the anti-aliased pixels at
+  // the clip's edge a few levels apart from a full repaint; the feedback
+  // inverts what it covers, so a trail of it is far off.
+  ::testing::AssertionResult Matches(bool feedback, int32_t slack = 0) {
     const std::vector<uint8_t> want = Expected(feedback), have = Pixels(screen_);
     if (want.empty() || want.size() != have.size()) return ::testing::AssertionFailure() << "no image to compare";
-    size_t differ = 0;
-    for (size_t i = 0; i < want.size(); ++i) differ += want[i] != have[i];
-    if (differ) return ::testing::AssertionFailure() << differ << " bytes differ";
+    size_t differ = 0, first = want.size();
+    for (size_t i = 0; i < want.size(); ++i)
+      if (std::abs(int32_t{want[i]} - int32_t{have[i]}) > slack) {
+        ++differ;
+        first = std::min(first, i);
+      }
+    if (differ) {
+      const size_t stride = want.size() / static_cast<size_t>(client_.bottom);
+      return ::testing::AssertionFailure() << differ << " bytes differ, the first at pixel row " << first / stride
+                                           << ", byte " << first % stride << " of the row";
+    }
     return ::testing::AssertionSuccess();
   }
 
@@ -208,15 +222,37 @@ TEST_F(TrackRepaint, DragFeedbackSurvivesTheScrollingOfADragPastTheWindowEdge) {
 
     Send(tree_.window, WM_LBUTTONUP, 0, POINT{from.x + 100, client_.bottom - 10});
     EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
-    // (After a new rectangle is made, its selection marks are a matter of
-    // their own; the rubber band leaves only its selection.)
-    if (c.band) {
-      EXPECT_TRUE(Matches(false)) << "after the release";
-    }
+    // The band leaves its selection, the rectangle tool a new selected
+    // rectangle: either way nothing of the feedback stays. (The new
+    // rectangle's area is repainted clipped: its left edge may shade a few
+    // levels apart from a full repaint.)
+    EXPECT_TRUE(Matches(false, c.band ? 0 : 8)) << "after the release";
     // Back to the top for the next case.
     viewScrollTo(view_, view_->scrollX, top, 0);
     Repaint(client_);
   }
+}
+
+// The tool changed while a new rectangle is being dragged (a menu key
+// pressed with the button held): the release makes nothing and the
+// outline must not stay behind on the screen.
+TEST_F(TrackRepaint, ANewObjectsOutlineGoesWhenTheToolChangesDuringItsDrag) {
+  UseScreen();
+  Command(kCmdPointerTool);
+  Command(kCmdRectangleTool);
+  const POINT from{client_.right / 3, client_.bottom / 4};
+  Send(tree_.window, WM_LBUTTONDOWN, 1, from);
+  Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 60, from.y + 50});
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED);
+  ASSERT_TRUE(Matches(true)) << "the outline shows";
+  Command(kCmdPointerTool);
+  Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 70, from.y + 60});
+  Send(tree_.window, WM_LBUTTONUP, 0, POINT{from.x + 70, from.y + 60});
+  EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+  EXPECT_TRUE(Matches(false)) << "after the release";
+  // A later paint draws no outline of that drag either.
+  Repaint(client_);
+  EXPECT_TRUE(Matches(false)) << "after a repaint";
 }
 
 // A window's place in the frame that holds the view and the rulers.
