@@ -23,6 +23,7 @@
 #include "canvas/paint.h"
 #include "canvas/shapecreate.h"
 #include "designs/designs.h"
+#include "stocks/layoutgeom.h"
 #include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -778,10 +779,11 @@ TEST_F(DesignView, NamesTheCurrentFieldInTheFieldNameBox) {
   EXPECT_EQ(std::u16string(winFieldNameText()), u"");
   record_->layoutSet = set;
   // The route names the field only when a message changed the field or
-  // the block: a message that changed neither leaves the box as it was.
+  // the block: a message that changed neither leaves the box as it was
+  // (with nothing selected the field the route keeps is -2).
   view_->field = -1;
   winUpdateFieldName(window_, view_);
-  view_->field = 0;
+  view_->field = -2;
   SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
   EXPECT_EQ(std::u16string(winFieldNameText()), u"User Object") << "the field and block did not change";
   set->designs[0] = kept;
@@ -936,3 +938,79 @@ TEST_F(DesignView, ShowsTheSelectionWithActivation) {
 }
 
 }  // namespace
+
+// A new object is drawn only inside the design cell: a rectangle dragged
+// from inside the sample's label past its right and bottom edges stops at
+// them, and a press outside the label makes nothing and goes back to the
+// pointer.
+TEST_F(DesignView, DrawsNewObjectsOnlyInsideTheDesignCell) {
+  const int32_t page = view_->currentPage;
+  RECT cell{};
+  ASSERT_EQ(viewDesignRect(view_->document, &cell), 1);
+  ASSERT_EQ(cell.right, 12175) << "the sample's label, from 6600 to 12175";
+  const POINT origin = ToDevice(page, 0, 0), far = ToDevice(page, 12000, 12000);
+  ASSERT_GT(far.x, origin.x);
+  const int32_t slack = 12000 / (far.x - origin.x) + 1;
+  auto count = [&] {
+    int32_t n = 0;
+    for (OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject; o; o = o->next) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  SendMessage(window_, WM_COMMAND, 553, 0);
+  const POINT a = ToDevice(page, 10000, 10500), b = ToDevice(page, 13500, 12900);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED);
+  SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  ASSERT_EQ(count(), before + 1);
+  OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject;
+  ASSERT_EQ(o->type, OBJ_RECTANGLE);
+  EXPECT_NEAR(o->x + o->marginLeft, 10000, slack);
+  EXPECT_NEAR(o->y + o->marginTop, 10500, slack);
+  EXPECT_EQ(o->x + o->width - o->marginRight, cell.right);
+  EXPECT_EQ(o->y + o->height - o->marginBottom, cell.bottom);
+
+  // Presses outside the label, on the page: above it, left of it and just
+  // past its right edge.
+  const POINT outside[] = {ToDevice(page, 8000, 3000), ToDevice(page, 3000, 8000), ToDevice(page, 12400, 8000)};
+  for (const POINT& p : outside) {
+    SendMessage(window_, WM_COMMAND, 497, 0);
+    SendMessage(window_, WM_COMMAND, 553, 0);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, Point(p.x, p.y));
+    EXPECT_EQ(view_->toolMode, 5) << p.x << "," << p.y;
+    EXPECT_FALSE(gxGetCapture()) << p.x << "," << p.y;
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point(a.x, a.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, Point(a.x, a.y));
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+    EXPECT_EQ(count(), before + 1) << p.x << "," << p.y;
+  }
+  gxClearUndo(nullptr);
+}
+
+// After each message the view's design cell and field follow the selected
+// object: an object of the front selected while the back is current makes
+// the front current (and its area the one new objects are held to); with
+// nothing selected the field is -2.
+TEST_F(DesignView, TheDesignCellFollowsTheSelectedObject) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(stkLayoutSides(set, 0), 2) << "the sample's disc has a back";
+  DOCUMENTSTR* d = view_->document;
+  const int32_t front = d->cellPage;
+  ASSERT_EQ(view_->side, 0);
+  ASSERT_EQ(mfSetCurrentCell(set, view_, 0, 0, 0, 1, 0, 0, 1, 1, 1), 1);
+  ASSERT_EQ(view_->side, 1);
+  ASSERT_NE(d->cellPage, front);
+  SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
+  EXPECT_EQ(view_->side, 1) << "nothing selected: the cell stays";
+  EXPECT_EQ(view_->field, -2);
+  OBJECTSTR* o = objPageRecord(d, front)->firstObject;
+  ASSERT_NE(o, nullptr);
+  viewSelectObject(view_, o, 0);
+  SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
+  EXPECT_EQ(view_->side, 0);
+  EXPECT_EQ(d->cellPage, front);
+  EXPECT_EQ(view_->field, (o->designFlags & 1) ? 0 : -1);
+}
