@@ -446,19 +446,20 @@ int32_t viewCreateDragStartAt(VIEWSTR* view, int32_t x, int32_t y, int32_t page,
   g->trackingKind = TRACK_IDLE;
   g_createTool = 0;
   // The area a new object may take: the whole 16-bit range for the zoom
-  // tool, the page otherwise.
+  // tool, otherwise where an object of no size may stand on the page: the
+  // page, within the design cell where there is one.
   int32_t left = -0x8000, top = -0x8000, right = 0x7FFF, bottom = 0x7FFF;
   if (tool != kToolZoom) {
-    RECT pr{};
-    if (objPageRecord(d, page)) viewGetLayoutEntryRect(d->mainText, page, &pr);
-    if (pr.right <= pr.left || pr.bottom <= pr.top) {
+    int16_t limits[4] = {};
+    if (!objPageRecord(d, page) || !objGetPositionLimits(view, nullptr, limits, nullptr, page, 0) ||
+        limits[2] <= limits[0] || limits[3] <= limits[1]) {
       view->toolMode = kToolSelect;
       return 0;
     }
-    left = 0;
-    top = 0;
-    right = pr.right - pr.left;
-    bottom = pr.bottom - pr.top;
+    left = limits[0];
+    top = limits[1];
+    right = limits[2];
+    bottom = limits[3];
   }
   if (x < left || x >= right || y < top || y >= bottom) {
     view->toolMode = kToolSelect;

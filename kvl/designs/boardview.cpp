@@ -26,6 +26,7 @@
 #include "gxwin/scrollbar.h"
 #include "stocks/layoutgeom.h"
 #include "text/textcaret.h"
+#include "text/textenter.h"
 
 namespace {
 
@@ -315,6 +316,39 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
     mfSetScrollLimits(set, view, 1, 0);
   }
   if (layoutChanged) mfLayoutPaperBrush(set, layout, -1);  // the layout keeps its label-template number
+  return 1;
+}
+
+int32_t mfSyncCellFromObject(DOCUMENTSTR* document, VIEWSTR* view) {
+  if (!document || !view || !document->layoutSet) return 0;
+  if (!view->currentObject || view->selectedCount <= 0) {
+    view->field = -2;
+    return 0;
+  }
+  const OBJECTSTR* o = txtOutermostContainer(view->currentObject);
+  if (!o) o = view->currentObject;
+  switch (o->type) {
+    case OBJ_TEXTFRAME:
+    case OBJ_TABLE:
+    case OBJ_PICTURE:
+    case OBJ_TEXTEFFECT:
+    case OBJ_CIRCTEXT:
+      if (o->fieldNumber > 0) {
+        view->field = o->fieldNumber;
+        break;
+      }
+      [[fallthrough]];
+    default:
+      view->field = (o->designFlags & 0x1) ? 0 : -1;
+      break;
+  }
+  if (view->optionFlags & VIEWF_PRINT) return 1;
+  LAYOUTSETSTR* set = document->layoutSet;
+  if (o->layout < 0 || o->block < 0) return 1;
+  const int32_t sides = std::max(1, stkLayoutSides(set, o->layout));
+  const int32_t side = o->page >= 0 ? o->page % sides : view->side;
+  if (o->layout != view->layout || o->block != view->block || o->design != view->design || side != view->side)
+    mfSetCurrentCell(set, view, o->layout, o->block, o->design, side, 0, 0, 1, 1, 1);
   return 1;
 }
 

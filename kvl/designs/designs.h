@@ -647,6 +647,12 @@ int32_t mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR*
                             int32_t layout, int32_t side, uint16_t sideFlags);
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                          int32_t side, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5);
+// The view's current field and design cell follow its selected object:
+// the field is the object's design field (0 for another generated object,
+// -1 for a user's own, -2 with nothing selected), and the object's cell
+// becomes current when it is another. 0 with nothing selected or without
+// a layout set.
+int32_t mfSyncCellFromObject(DOCUMENTSTR* document, VIEWSTR* view);
 // Board view of a design view: sheet (1) or label (0) view, zoom (-1 fits
 // the label or sheet), scroll limits from the current design.
 void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC dc, int32_t sheet);

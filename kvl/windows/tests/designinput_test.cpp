@@ -186,10 +186,12 @@ TEST_F(DesignInput, CompositionFollowsTheFocusAndReplacesTheRange) {
   SendMessage(window_, WM_KILLFOCUS, 0, 0);
   EXPECT_FALSE(gxGetIMEFocusWnd());
   SendMessage(window_, WM_SETFOCUS, 0, 0);
-  // A frame drawn with the frame tool takes the typing.
+  // A frame drawn with the frame tool takes the typing; it is drawn inside
+  // the sample's design cell (6600 to 12175 on both axes), the only place
+  // a new object may stand.
   SendMessage(window_, WM_COMMAND, kCmdPointerTool, 0);
   SendMessage(window_, WM_COMMAND, kCmdFrameTool, 0);
-  const POINT a = ToDevice(POINT{1200, 1200}), b = ToDevice(POINT{4800, 2400});
+  const POINT a = ToDevice(POINT{6800, 6800}), b = ToDevice(POINT{10400, 8000});
   SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a));
   SendMessage(window_, WM_MOUSEMOVE, 1, Point(b));
   SendMessage(window_, WM_LBUTTONUP, 0, Point(b));

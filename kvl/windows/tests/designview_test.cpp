@@ -22,6 +22,8 @@
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "canvas/shapecreate.h"
+#include "designs/designs.h"
+#include "stocks/layoutgeom.h"
 #include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -106,6 +108,12 @@ class DesignView : public ::testing::Test {
     winReleaseViewDC(view_);
     return p;
   }
+  // The sample's design cell (its label) covers 6600 to 12175 on both axes
+  // of its page, and new objects may only be drawn inside it: the drawing
+  // tests give their points from a corner this far inside the page and
+  // place them with InCell.
+  static constexpr int32_t kIn = 5600;
+  POINT InCell(int32_t page, int32_t x, int32_t y) { return ToDevice(page, x + kIn, y + kIn); }
   // An object of the view's current page with a point inside it that no
   // other object's rectangle covers, and that point in device pixels of
   // the view window.
@@ -293,7 +301,7 @@ TEST_F(DesignView, DrawsShapesWithTheDrawingTools) {
   for (const auto& c : cases) {
     SendMessage(window_, WM_COMMAND, 497, 0);
     SendMessage(window_, WM_COMMAND, c.command, 0);
-    const POINT a = ToDevice(page, c.from.x, c.from.y), b = ToDevice(page, c.to.x, c.to.y);
+    const POINT a = InCell(page, c.from.x, c.from.y), b = InCell(page, c.to.x, c.to.y);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
     ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED) << c.what;
     SendMessage(window_, WM_MOUSEMOVE, 1, Point((a.x + b.x) / 2, (a.y + b.y) / 2));
@@ -308,8 +316,8 @@ TEST_F(DesignView, DrawsShapesWithTheDrawingTools) {
     EXPECT_EQ(view_->currentObject, o) << c.what;
     EXPECT_EQ(view_->selectedCount, 1) << c.what;
     EXPECT_EQ(o->page, page) << c.what;
-    const int32_t left = std::min(c.from.x, c.to.x), right = std::max(c.from.x, c.to.x);
-    const int32_t top = std::min(c.from.y, c.to.y), bottom = std::max(c.from.y, c.to.y);
+    const int32_t left = std::min(c.from.x, c.to.x) + kIn, right = std::max(c.from.x, c.to.x) + kIn;
+    const int32_t top = std::min(c.from.y, c.to.y) + kIn, bottom = std::max(c.from.y, c.to.y) + kIn;
     if (c.type == OBJ_LINE) {
       // The pen of a fresh start is 17 units wide; the ends are where the
       // drag began and ended.
@@ -317,10 +325,10 @@ TEST_F(DesignView, DrawsShapesWithTheDrawingTools) {
       EXPECT_EQ(o->flags & (OF_TYPE_8000 | OF_TYPE_2000), c.flips) << c.what;
       POINT ends[2];
       objGetLineEndpoints(o, ends);
-      EXPECT_NEAR(ends[0].x, c.from.x, slack) << c.what;
-      EXPECT_NEAR(ends[0].y, c.from.y, slack) << c.what;
-      EXPECT_NEAR(ends[1].x, c.to.x, slack) << c.what;
-      EXPECT_NEAR(ends[1].y, c.to.y, slack) << c.what;
+      EXPECT_NEAR(ends[0].x, c.from.x + kIn, slack) << c.what;
+      EXPECT_NEAR(ends[0].y, c.from.y + kIn, slack) << c.what;
+      EXPECT_NEAR(ends[1].x, c.to.x + kIn, slack) << c.what;
+      EXPECT_NEAR(ends[1].y, c.to.y + kIn, slack) << c.what;
     } else {
       // The dragged area is drawn inside margins of 120 units, filled solid.
       auto* shape = static_cast<SHAPEOBJSTR*>(o);
@@ -349,7 +357,7 @@ TEST_F(DesignView, DrawsATextFrameWithTheFrameTool) {
   auto drag = [&](POINT from, POINT to) {
     SendMessage(window_, WM_COMMAND, 497, 0);
     SendMessage(window_, WM_COMMAND, 545, 0);
-    const POINT a = ToDevice(page, from.x, from.y), b = ToDevice(page, to.x, to.y);
+    const POINT a = InCell(page, from.x, from.y), b = InCell(page, to.x, to.y);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
     SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
     SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
@@ -361,8 +369,8 @@ TEST_F(DesignView, DrawsATextFrameWithTheFrameTool) {
   ASSERT_EQ(o->type, OBJ_TEXTFRAME);
   auto* f = static_cast<TEXTFRAMESTR*>(o);
   EXPECT_EQ(o->page, page);
-  EXPECT_NEAR(o->x + f->content.x, 1200, slack);
-  EXPECT_NEAR(o->y + f->content.y, 1200, slack);
+  EXPECT_NEAR(o->x + f->content.x, 1200 + kIn, slack);
+  EXPECT_NEAR(o->y + f->content.y, 1200 + kIn, slack);
   EXPECT_NEAR(f->content.width, 2400, 2 * slack);
   EXPECT_NEAR(f->content.height, 1200, 2 * slack);
   EXPECT_EQ(view_->toolMode, 1);
@@ -420,7 +428,7 @@ TEST_F(DesignView, DrawsATextFrameWithTheFrameTool) {
 // in the family it was chosen from.
 TEST_F(DesignView, DrawsNothingWithoutADrag) {
   const int32_t page = view_->currentPage;
-  const POINT p = ToDevice(page, 1200, 1200);
+  const POINT p = InCell(page, 1200, 1200);
   auto count = [&] {
     int32_t n = 0;
     for (OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject; o; o = o->next) ++n;
@@ -485,6 +493,7 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
       {568, 22, 496, 0, 1},  {568, 22, 497, 1, 22},
   };
   const int32_t kept = winShell()->keepDrawingTool;
+  const int32_t zoom = view_->zoom, scrollX = view_->scrollX, scrollY = view_->scrollY;
   int32_t made = 0;
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.command) + " from " + std::to_string(c.family) + " keep " +
@@ -499,7 +508,7 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     // as they open.
     if (c.tool == 15) gxScriptAdd("dialog 2062: ok");
     // Dragged from the bottom right to the top left.
-    const POINT a = ToDevice(page, 3600, 2400), b = ToDevice(page, 1200, 1200);
+    const POINT a = InCell(page, 3600, 2400), b = InCell(page, 1200, 1200);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
     ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED) << what;
     SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
@@ -507,16 +516,22 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     const DRAGSTATESTR* g = viewDragState();
     EXPECT_EQ(g->trackingKind, TRACK_IDLE) << what;
     EXPECT_EQ(g->page, page) << what;
-    EXPECT_NEAR(g->dragRect[0], 1200, slack) << what;
-    EXPECT_NEAR(g->dragRect[1], 1200, slack) << what;
-    EXPECT_NEAR(g->dragRect[2], 3600, slack) << what;
-    EXPECT_NEAR(g->dragRect[3], 2400, slack) << what;
+    EXPECT_NEAR(g->dragRect[0], 1200 + kIn, slack) << what;
+    EXPECT_NEAR(g->dragRect[1], 1200 + kIn, slack) << what;
+    EXPECT_NEAR(g->dragRect[2], 3600 + kIn, slack) << what;
+    EXPECT_NEAR(g->dragRect[3], 2400 + kIn, slack) << what;
     EXPECT_FALSE(gxGetCapture()) << what;
     EXPECT_EQ(view_->toolMode, c.after) << what;
     // The text effect tool makes its effect; the others make nothing yet.
     if (c.command == 557) ++made;
     EXPECT_EQ(count(), before + made) << what;
     EXPECT_EQ(gxScriptPending(), 0u) << what << ": the picture tool asks for its file";
+    // The zoom tool fitted the window to the dragged area; the next case
+    // starts from the view as it was, with its corners inside the window.
+    if (c.tool == 9) {
+      mfSetZoom(view_->document, view_, view_->dc, zoom);
+      viewScrollTo(view_, scrollX, scrollY, 0);
+    }
   }
   winShell()->keepDrawingTool = kept;
 }
@@ -529,7 +544,7 @@ TEST_F(DesignView, DoubleClicksOpenTheObjectsPropertiesOrSelectAWord) {
   const int32_t page = view_->currentPage;
   SendMessage(window_, WM_COMMAND, 496, 0);
   SendMessage(window_, WM_COMMAND, 545, 0);
-  const POINT a = ToDevice(page, 1200, 1200), b = ToDevice(page, 4800, 2400);
+  const POINT a = InCell(page, 1200, 1200), b = InCell(page, 4800, 2400);
   SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
   SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
   SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
@@ -538,7 +553,7 @@ TEST_F(DesignView, DoubleClicksOpenTheObjectsPropertiesOrSelectAWord) {
   ASSERT_EQ(frame->type, OBJ_TEXTFRAME);
   ASSERT_EQ(view_->toolMode, 1);
   for (char16_t c : std::u16string(u"Hello")) SendMessage(window_, WM_CHAR, c, 0);
-  const POINT edge = ToDevice(page, 1200, 1800), inside = ToDevice(page, 1500, 1400);
+  const POINT edge = InCell(page, 1200, 1800), inside = InCell(page, 1500, 1400);
   const struct {
     const char* what;
     uint32_t tool;  // 0: as it is
@@ -585,7 +600,9 @@ TEST_F(DesignView, DoubleClickOnAFieldSelectsTheWholeElement) {
   const int32_t page = view_->currentPage;
   SendMessage(window_, WM_COMMAND, 496, 0);
   SendMessage(window_, WM_COMMAND, 545, 0);
-  const POINT a = ToDevice(page, 1200, 1200), b = ToDevice(page, 6000, 2400);
+  // The sample's label is a disc: the frame lies across its upper half,
+  // where the line has room between the rim and the hole.
+  const POINT a = InCell(page, 1200, 2000), b = InCell(page, 6000, 3200);
   SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
   SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
   SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
@@ -604,7 +621,7 @@ TEST_F(DesignView, DoubleClickOnAFieldSelectsTheWholeElement) {
       const TEXTRUNSTR& r = p->runs[q];
       if (((r.flags & MRG_RUN_FIELD) != 0) != field || r.length == 0) continue;
       const LAYOUTENTRYSTR& e = store->layout[r.entry & TR_ENTRY_MASK];
-      return ToDevice(page, e.left + r.x + (field ? r.width / 2 : 150), 1200 + 150);  // the frame's first line
+      return ToDevice(page, e.left + r.x + (field ? r.width / 2 : 150), 2000 + kIn + 150);  // the frame's first line
     }
     ADD_FAILURE() << "no such piece";
     return POINT{0, 0};
@@ -768,10 +785,11 @@ TEST_F(DesignView, NamesTheCurrentFieldInTheFieldNameBox) {
   EXPECT_EQ(std::u16string(winFieldNameText()), u"");
   record_->layoutSet = set;
   // The route names the field only when a message changed the field or
-  // the block: a message that changed neither leaves the box as it was.
+  // the block: a message that changed neither leaves the box as it was
+  // (with nothing selected the field the route keeps is -2).
   view_->field = -1;
   winUpdateFieldName(window_, view_);
-  view_->field = 0;
+  view_->field = -2;
   SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
   EXPECT_EQ(std::u16string(winFieldNameText()), u"User Object") << "the field and block did not change";
   set->designs[0] = kept;
@@ -926,3 +944,79 @@ TEST_F(DesignView, ShowsTheSelectionWithActivation) {
 }
 
 }  // namespace
+
+// A new object is drawn only inside the design cell: a rectangle dragged
+// from inside the sample's label past its right and bottom edges stops at
+// them, and a press outside the label makes nothing and goes back to the
+// pointer.
+TEST_F(DesignView, DrawsNewObjectsOnlyInsideTheDesignCell) {
+  const int32_t page = view_->currentPage;
+  RECT cell{};
+  ASSERT_EQ(viewDesignRect(view_->document, &cell), 1);
+  ASSERT_EQ(cell.right, 12175) << "the sample's label, from 6600 to 12175";
+  const POINT origin = ToDevice(page, 0, 0), far = ToDevice(page, 12000, 12000);
+  ASSERT_GT(far.x, origin.x);
+  const int32_t slack = 12000 / (far.x - origin.x) + 1;
+  auto count = [&] {
+    int32_t n = 0;
+    for (OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject; o; o = o->next) ++n;
+    return n;
+  };
+  const int32_t before = count();
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  SendMessage(window_, WM_COMMAND, 553, 0);
+  const POINT a = ToDevice(page, 10000, 10500), b = ToDevice(page, 13500, 12900);
+  SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_PRESSED);
+  SendMessage(window_, WM_MOUSEMOVE, 1, Point(b.x, b.y));
+  SendMessage(window_, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  ASSERT_EQ(count(), before + 1);
+  OBJECTSTR* o = objPageRecord(view_->document, page)->firstObject;
+  ASSERT_EQ(o->type, OBJ_RECTANGLE);
+  EXPECT_NEAR(o->x + o->marginLeft, 10000, slack);
+  EXPECT_NEAR(o->y + o->marginTop, 10500, slack);
+  EXPECT_EQ(o->x + o->width - o->marginRight, cell.right);
+  EXPECT_EQ(o->y + o->height - o->marginBottom, cell.bottom);
+
+  // Presses outside the label, on the page: above it, left of it and just
+  // past its right edge.
+  const POINT outside[] = {ToDevice(page, 8000, 3000), ToDevice(page, 3000, 8000), ToDevice(page, 12400, 8000)};
+  for (const POINT& p : outside) {
+    SendMessage(window_, WM_COMMAND, 497, 0);
+    SendMessage(window_, WM_COMMAND, 553, 0);
+    SendMessage(window_, WM_LBUTTONDOWN, 1, Point(p.x, p.y));
+    EXPECT_EQ(view_->toolMode, 5) << p.x << "," << p.y;
+    EXPECT_FALSE(gxGetCapture()) << p.x << "," << p.y;
+    SendMessage(window_, WM_MOUSEMOVE, 1, Point(a.x, a.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, Point(a.x, a.y));
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+    EXPECT_EQ(count(), before + 1) << p.x << "," << p.y;
+  }
+  gxClearUndo(nullptr);
+}
+
+// After each message the view's design cell and field follow the selected
+// object: an object of the front selected while the back is current makes
+// the front current (and its area the one new objects are held to); with
+// nothing selected the field is -2.
+TEST_F(DesignView, TheDesignCellFollowsTheSelectedObject) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(stkLayoutSides(set, 0), 2) << "the sample's disc has a back";
+  DOCUMENTSTR* d = view_->document;
+  const int32_t front = d->cellPage;
+  ASSERT_EQ(view_->side, 0);
+  ASSERT_EQ(mfSetCurrentCell(set, view_, 0, 0, 0, 1, 0, 0, 1, 1, 1), 1);
+  ASSERT_EQ(view_->side, 1);
+  ASSERT_NE(d->cellPage, front);
+  SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
+  EXPECT_EQ(view_->side, 1) << "nothing selected: the cell stays";
+  EXPECT_EQ(view_->field, -2);
+  OBJECTSTR* o = objPageRecord(d, front)->firstObject;
+  ASSERT_NE(o, nullptr);
+  viewSelectObject(view_, o, 0);
+  SendMessage(window_, WM_NCMOUSEMOVE, 0, 0);
+  EXPECT_EQ(view_->side, 0);
+  EXPECT_EQ(d->cellPage, front);
+  EXPECT_EQ(view_->field, (o->designFlags & 1) ? 0 : -1);
+}
