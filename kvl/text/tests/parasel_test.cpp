@@ -105,6 +105,22 @@ TEST(ParaFormatting, NumberingMovesTheCaretWithItsText) {
 // caret end at the first one's start, the anchor at the last one's end,
 // never inside a number field; typing then replaces the selection and
 // leaves no piece of a field behind.
+// The caret never stands inside a number field: Home and Ctrl+Home in a
+// numbered paragraph put it before the field, so typed text goes in whole
+// in front of it and the field stays whole.
+TEST(ParaFormatting, TheCaretStopsBeforeANumberFieldNotInIt) {
+  for (const char* key : {"key home", "key ctrl+home", "key left 6"}) {
+    EditSession s(std::string(kPage) + "para : abcd\n");
+    s.Run("command 422\nkey end");
+    const std::string sel = s.Run(std::string(key) + "\ndump");
+    EXPECT_NE(sel.find("caret 0:0 "), std::string::npos) << key << "\n" << sel;
+    s.Run("type X\nlayout");
+    EXPECT_EQ(Paras(s), "L300 F-300 A0 X{N}>abcd") << key;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << key << ": " << why;
+  }
+}
+
 TEST(ParaFormatting, NumberingASelectionSelectsTheNumberedParagraphs) {
   const struct {
     const char* name;
