@@ -686,3 +686,7 @@ int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
   if (r & 2) txtReformatDocument(d, view);
   return 1;
 }
+
+int32_t dlgEditCharFormatDialog(HWND owner, DOCUMENTSTR* document, CHARFMTSTR* format, int32_t options) {
+  return dlgCharacter(owner, document, nullptr, format, options);
+}

@@ -62,3 +62,6 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, CHARFMTST
 // what it confirms is applied to the selection as one undo step. 1 when
 // the dialog ran (confirmed or not), 0 on failure.
 int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view);
+// The dialog on one whole format, with no view (the text-frame dialog's
+// default character format of new frames).
+int32_t dlgEditCharFormatDialog(HWND owner, DOCUMENTSTR* document, CHARFMTSTR* format, int32_t options);

@@ -1,6 +1,8 @@
 // The format dialogs' side of the seams in doc/services.h.
+#include "dialogs/chardlg.h"
 #include "dialogs/guidesdlg.h"
 #include "dialogs/linedlgs.h"
+#include "dialogs/paradlg.h"
 #include "doc/services.h"
 
 void dlgInstallDocServices() {
@@ -8,4 +10,6 @@ void dlgInstallDocServices() {
   docServices.shades = dlgShadesFollow;
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
+  docServices.characterFormat = dlgEditCharFormatDialog;
+  docServices.paragraphFormat = dlgEditParaFormatDialog;
 }

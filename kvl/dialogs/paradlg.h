@@ -56,6 +56,12 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTST
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state);
 void dlgFreeParagraphState(DLGPARASTATE* state);
+// The Paragraph dialog's first page, with no view, on paragraph format n
+// of the document (the text-frame dialog's default paragraph format of new
+// frames): what it confirms is applied to format n with the dialog's
+// further changes and interned; the new index, or -1 when cancelled or
+// refused.
+int32_t dlgEditParaFormatDialog(HWND owner, DOCUMENTSTR* document, int32_t n);
 // Format Paragraph (command 514 with page 0, 520 with page 3, 530 with
 // page 2): the page on
 // the selection's summary; what it confirms is applied to the selection,

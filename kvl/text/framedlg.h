@@ -48,6 +48,9 @@ enum : int32_t {
   // colour, and choosing one there sets the text's colour) and the drop
   // shadow's colour.
   FDC_TEXT_FILL = 101, FDC_SHADOW_COLOUR = 103,
+  // The character and the paragraph format new frames' text starts with
+  // (the document's defaults, changed at once).
+  FDC_NEW_TEXT_CHARS = 91, FDC_NEW_TEXT_PARAGRAPH = 92,
 };
 
 // The dialog for a frame. 1 when the frame was changed (OK with values
