@@ -11,6 +11,9 @@
 #include "doc/fmttables.h"
 #include "edittest.h"
 #include "framedoc.h"
+#include "tablefixture.h"
+#include "text/tablecmds.h"
+#include "text/textenter.h"
 #include "store/undo.h"
 #include "text/parasel.h"
 #include "text/textstore.h"
@@ -310,6 +313,55 @@ TEST(ParaFormatting, IndentStepsFollowTheirRuleOverRandomIndents) {
     const std::string want = "L" + std::to_string(left) + " F" + std::to_string(first) + " A0 ab";
     ASSERT_EQ(Paras(s), want) << "seed run " << runs << ":\n" << script;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A cell range takes a paragraph change in every cell, an empty cell in
+// the paragraph format its text will start with; one "Format Table" undo
+// step; the range's summary reads the cells.
+TEST(ParaFormatting, ACellRangeTakesTheChangeInEveryCell) {
+  tablefixture::TableSession t;
+  TABLEOBJSTR* table = t.FreeTable({2, 2});
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* g = table->grid;
+  VIEWSTR& v = t.s.v;
+  DOCUMENTSTR* d = t.d;
+  for (int32_t c = 0; c < 2; ++c) ASSERT_NE(txtGetCellStore(d, &v, g, 0, c), nullptr);
+  auto align = [&](int32_t r, int32_t c) {
+    const TABLECELLSTR& cell = g->rowArray[r].firstCell[c];
+    int32_t pf = cell.paraFormat;
+    if ((cell.flags & TCF_KIND) == TCF_STORE) pf = static_cast<TEXTSTORESTR*>(cell.content)->first->paraFormat;
+    return d->paraFormats.entries[pf].flags & PF_ALIGN_BITS;
+  };
+  v.currentObject = table;
+  v.cellGrid = g;
+  v.selectionMode = TBL_SELMODE_CELLS;
+  v.cellRows = 1;
+  v.cellColumns = 1;
+  v.cellEndRow = 0;
+  v.cellEndColumn = 1;  // the right column, dragged upwards
+  gxClearUndo(nullptr);
+  ASSERT_EQ(txtParaCommand(&v, 517), 1);
+  EXPECT_EQ(align(0, 0), 0);
+  EXPECT_EQ(align(0, 1), 2);
+  EXPECT_EQ(align(1, 0), 0);
+  EXPECT_EQ(align(1, 1), 2);
+  int32_t kind = 0;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 71);
+  PARAFMTSTR sum;
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_EQ(sum.flags & PF_ALIGN_BITS, 2);
+  EXPECT_FALSE(sum.mixed & PFM_ALIGN);
+  v.cellColumns = 0;  // both columns: mixed
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_TRUE(sum.mixed & PFM_ALIGN);
+  t.CheckSaved(table, "centred cells");
+  gxClearUndo(nullptr);
+  objFree(d, table);
 }
 
 }  // namespace
