@@ -823,3 +823,7 @@ int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
   gxFreeDialogData(items, count);
   return result;
 }
+
+int32_t dlgEditCharFormatDialog(HWND owner, DOCUMENTSTR* document, CHARFMTSTR* format, int32_t options) {
+  return dlgCharacter(owner, document, nullptr, format, options);
+}

@@ -79,3 +79,6 @@ int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t*
 // styles changed, the note on the kind of face, and the size box's list.
 struct DLGFACESTR;
 const DLGFACESTR* dlgCharacterFace();
+// The dialog on one whole format, with no view (the text-frame dialog's
+// default character format of new frames).
+int32_t dlgEditCharFormatDialog(HWND owner, DOCUMENTSTR* document, CHARFMTSTR* format, int32_t options);

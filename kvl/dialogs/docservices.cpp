@@ -1,8 +1,10 @@
 // The format dialogs' side of the seams in doc/services.h and of the
 // canvas's picture file dialog.
+#include "canvas/picturecreate.h"
+#include "dialogs/chardlg.h"
 #include "dialogs/guidesdlg.h"
 #include "dialogs/linedlgs.h"
-#include "canvas/picturecreate.h"
+#include "dialogs/paradlg.h"
 #include "dialogs/picfiledlg.h"
 #include "doc/services.h"
 
@@ -12,4 +14,6 @@ void dlgInstallDocServices() {
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
   objOpenPictureHook = dlgOpenPictureDialog;
+  docServices.characterFormat = dlgEditCharFormatDialog;
+  docServices.paragraphFormat = dlgEditParaFormatDialog;
 }

@@ -809,3 +809,15 @@ int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
   gxFreeDialogData(items, count);
   return result;
 }
+
+int32_t dlgEditParaFormatDialog(HWND owner, DOCUMENTSTR* d, int32_t n) {
+  if (!d || !d->paraFormats.entries || n < 0 || n >= d->paraFormats.count) return -1;
+  PARAFMTSTR summary = d->paraFormats.entries[n];
+  summary.mixed = 0;
+  DLGPARASTATE state{};
+  const int32_t r = dlgRunParagraphPage(owner, d, nullptr, &summary, DLG_PARA_PAGE, &state);
+  int32_t index = -1;
+  if (r > 0 && (r & 1)) index = txtApplyParaChange(d, &summary, n, -1, &state);
+  dlgFreeParagraphState(&state);
+  return index;
+}

@@ -78,6 +78,12 @@ const DLGFACESTR* dlgParagraphFace();
 // when its items cannot be loaded; 2 is added when styles were changed
 // through its Define button (style mode of the Paragraph dialog).
 int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t* style);
+// The Paragraph dialog's first page, with no view, on paragraph format n
+// of the document (the text-frame dialog's default paragraph format of new
+// frames): what it confirms is applied to format n with the dialog's
+// further changes and interned; the new index, or -1 when cancelled or
+// refused.
+int32_t dlgEditParaFormatDialog(HWND owner, DOCUMENTSTR* document, int32_t n);
 // Format Paragraph (command 514 with page 0, 520 with page 3, 530 with
 // page 2): the page on
 // the selection's summary; what it confirms is applied to the selection,

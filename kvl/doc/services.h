@@ -71,6 +71,7 @@ int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record
 // a paragraph format interned (its index, -1 on failure).
 struct UNDOSTR;
 struct PARAFMTSTR;
+struct CHARFMTSTR;
 UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
@@ -335,6 +336,12 @@ struct DOCSERVICES {
   int32_t (*shades)(DOCUMENTSTR* document, HWND window, uint32_t title, SHADESTR* shade, int32_t* flags,
                     int32_t colour);
   int32_t (*lines)(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds);
+  // The Character dialog on one format and the Paragraph dialog's first
+  // page on a paragraph format of the document (dialogs/chardlg.cpp,
+  // dialogs/paradlg.cpp), for the text-frame dialog's buttons for new
+  // frames' text.
+  int32_t (*characterFormat)(HWND window, DOCUMENTSTR* document, CHARFMTSTR* format, int32_t options);
+  int32_t (*paragraphFormat)(HWND window, DOCUMENTSTR* document, int32_t format);
   // The guides dialogs (dialogs/guidesdlg.cpp), for the canvas.
   int32_t (*editGuides)(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal);
   // Adaptive designs (designs/boardview.cpp), for the board (stocks): the
@@ -363,6 +370,18 @@ inline int32_t dlgShades(DOCUMENTSTR* document, HWND window, uint32_t title, SHA
 }
 inline int32_t dlgLines(HWND window, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds) {
   return docServices.lines ? docServices.lines(window, document, line, noKinds) : 0;
+}
+// The Character dialog on a whole format (options as the dialog's): 1 when
+// confirmed with the format written back, 0 when cancelled, negative when
+// it could not run (the format is then not to be used); 0 without the
+// dialogs. The Paragraph dialog's first page on paragraph format n: the
+// index of the edited format interned, or -1 when cancelled, refused or
+// without the dialogs.
+inline int32_t dlgEditCharFormat(HWND window, DOCUMENTSTR* document, CHARFMTSTR* format, int32_t options) {
+  return docServices.characterFormat ? docServices.characterFormat(window, document, format, options) : 0;
+}
+inline int32_t dlgEditParaFormat(HWND window, DOCUMENTSTR* document, int32_t format) {
+  return docServices.paragraphFormat ? docServices.paragraphFormat(window, document, format) : -1;
 }
 // The horizontal or vertical guides dialog on a page's guides, guide
 // chosen first: 1 when it ran, 0 when it could not (or without the

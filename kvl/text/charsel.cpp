@@ -14,6 +14,7 @@
 #include "doc/objtypes.h"
 #include "doc/fmtservices.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/textfx.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -21,6 +22,8 @@
 #include "text/charfmt.h"
 #include "text/fmtedit.h"
 #include "text/layout.h"
+#include "text/tablegrid.h"
+#include "text/textenter.h"
 #include "text/textedit.h"
 #include "text/textstore.h"
 
@@ -29,6 +32,7 @@ namespace {
 constexpr uint16_t kMark16 = 0x8000;
 constexpr uint32_t kUndoFormat = 4;      // "Format" (text)
 constexpr uint32_t kUndoEditObject = 31;  // "Edit Object"
+constexpr uint32_t kUndoFormatTable = 71;  // "Format Table"
 
 // The six attribute groups with their mixed bits.
 struct AttrGroup {
@@ -198,6 +202,12 @@ void CollectObjects(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJECTSTR* o, int32_
         }
         break;
       }
+      case OBJ_TABLE:
+        if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid) {
+          if (txtCollectCellCharFormats(d, g, 0, 0, g->rows - 1, 0x7FFF, &summary->chars, *validity == 0))
+            *validity = FMT_FROM_TEXT;
+        }
+        break;
       case OBJ_GROUP:
         // Every member counts, selected or not.
         CollectObjects(d, summary, static_cast<GROUPSTR*>(o)->firstMember, -1, 0, validity, depth + 1);
@@ -224,6 +234,79 @@ int32_t txtCollectObjectCharFormats(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJE
   return 1;
 }
 
+namespace {
+
+// Grids nest no deeper than the reader allows.
+constexpr int32_t kMaxGridDepth = OBJ_MAX_GRID_NESTING;
+
+// The cells of a range in order: rows first..last, in each row the
+// columns first..last cut to the row.
+template <typename Visit>
+bool WalkCells(TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1, Visit visit) {
+  if (!g || !g->rowArray || g->rows <= 0) return false;
+  if (r0 > r1) std::swap(r0, r1);
+  if (c0 > c1) std::swap(c0, c1);
+  r0 = std::clamp(r0, 0, g->rows - 1);
+  r1 = std::clamp(r1, 0, g->rows - 1);
+  c0 = std::max(c0, 0);
+  for (int32_t r = r0; r <= r1; ++r) {
+    TABLEROWSTR& row = g->rowArray[r];
+    if (!row.firstCell) continue;
+    for (int32_t c = c0; c <= std::min<int32_t>(c1, row.cellCount - 1); ++c)
+      if (!visit(row.firstCell[c])) return false;
+  }
+  return true;
+}
+
+// The paragraph format an empty cell's text will start with.
+const PARAFMTSTR* CellParaFormat(const DOCUMENTSTR* d, const TABLECELLSTR& cell) {
+  return d->paraFormats.entries && cell.paraFormat >= 0 && cell.paraFormat < d->paraFormats.count
+             ? &d->paraFormats.entries[cell.paraFormat]
+             : nullptr;
+}
+
+int32_t CollectCells(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1,
+                     CHARFMTSTR* summary, bool* first, int32_t depth) {
+  if (depth > kMaxGridDepth) return 0;
+  txtTableBeginAccess(g);
+  const bool ok = WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
+    switch (cell.flags & TCF_KIND) {
+      case TCF_STORE:
+        txtCollectStoreCharFormats(static_cast<TEXTSTORESTR*>(cell.content), summary, *first, 0);
+        break;
+      case TCF_GRID: {
+        auto* inner = static_cast<TABLEGRIDSTR*>(cell.content);
+        if (inner && !CollectCells(d, inner, 0, 0, inner->rows - 1, 0x7FFF, summary, first, depth + 1)) return false;
+        return true;
+      }
+      default: {
+        const PARAFMTSTR* pf = CellParaFormat(d, cell);
+        const CHARFMTSTR* f = pf ? Entry(d, pf->charFormat) : nullptr;
+        CHARFMTSTR own{};
+        if (f) own = *f;
+        else txtDefaultCharFormat(&own);
+        own.freeMark = 0;
+        if (*first) *summary = own;
+        else txtMergeCharFormat(&own, summary);
+        break;
+      }
+    }
+    *first = false;
+    return true;
+  });
+  txtTableEndAccess(g);
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t txtCollectCellCharFormats(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1,
+                                  CHARFMTSTR* summary, int32_t first) {
+  if (!d || !g || !summary) return 0;
+  bool isFirst = first != 0;
+  return CollectCells(d, g, r0, c0, r1, c1, summary, &isFirst, 0);
+}
+
 uint32_t txtGetSelectionCharFormat(DOCUMENTSTR* d, VIEWSTR* view, FMTSUMMARYSTR* summary) {
   if (!summary) return 0;
   *summary = FMTSUMMARYSTR{};
@@ -245,6 +328,12 @@ uint32_t txtGetSelectionCharFormat(DOCUMENTSTR* d, VIEWSTR* view, FMTSUMMARYSTR*
     txtGetSelectionRange(view, &a, &b, 0);
     txtCollectRangeCharFormats(d, &a, &b, &summary->chars, 1, 0);
     return FMT_FROM_TEXT;
+  }
+  if (view->selectionMode == SELMODE_CELLS && view->cellGrid) {
+    auto* g = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+    if (txtCollectCellCharFormats(d, g, view->cellRows, view->cellColumns, view->cellEndRow, view->cellEndColumn,
+                                  &summary->chars, 1))
+      return FMT_FROM_TEXT;
   }
   const TEXTPOSSTR& c = view->selEnds[SELEND_CARET].position;
   int32_t index = c.paragraph ? txtFormatAtOffset(d, c.paragraph, c.offset) : -1;
@@ -474,6 +563,59 @@ int32_t txtApplyCharChangeToFrame(VIEWSTR* view, TEXTFRAMESTR* frame, const CHAR
 
 namespace {
 
+int32_t ApplyToCells(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1,
+                     const CHARFMTSTR* change, int32_t reset, int32_t flags, int32_t depth) {
+  if (depth > kMaxGridDepth) return 0;
+  txtTableBeginAccess(g);
+  const bool ok = WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
+    switch (cell.flags & TCF_KIND) {
+      case TCF_STORE:
+        return txtApplyCharChangeToStore(view, static_cast<TEXTSTORESTR*>(cell.content), change, reset, flags) != 0;
+      case TCF_GRID: {
+        auto* inner = static_cast<TABLEGRIDSTR*>(cell.content);
+        return !inner || ApplyToCells(d, view, inner, 0, 0, inner->rows - 1, 0x7FFF, change, reset, flags,
+                                      depth + 1) != 0;
+      }
+      default: {
+        // No text yet: the paragraph format its text will take gets the
+        // changed default character format.
+        if (reset == CHRESET_PARAGRAPH) return true;
+        const PARAFMTSTR* old = CellParaFormat(d, cell);
+        if (!old) return true;
+        PARAFMTSTR pf = *old;
+        CHARFMTSTR c = *change;
+        if (reset == CHRESET_STYLE) {
+          PARAGRAPHSTR probe{};
+          probe.paraFormat = static_cast<uint16_t>(cell.paraFormat);
+          if (!txtResetCharChange(d, &c, &probe, reset)) return false;
+        }
+        const int32_t changed = dlgApplyCharChange(d, &c, pf.charFormat);
+        if (changed < 0 || changed > 0xFFFF) return false;
+        if (changed == pf.charFormat) return true;
+        pf.charFormat = static_cast<uint16_t>(changed);
+        const int32_t index = docInternParaFormat(d, &pf, cell.paraFormat);
+        if (index < 0 || index > 0x7FFF) return false;
+        cell.paraFormat = static_cast<int16_t>(index);
+        return true;
+      }
+    }
+  });
+  txtTableEndAccess(g);
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t txtApplyCharChangeToCells(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* g, int32_t r0, int32_t c0,
+                                  int32_t r1, int32_t c1, const CHARFMTSTR* change, int32_t reset, int32_t flags) {
+  if (!d || !g || !change) return 0;
+  const int32_t ok = ApplyToCells(d, view, g, r0, c0, r1, c1, change, reset, flags, 0);
+  txtMarkGridChanged(g);
+  return ok;
+}
+
+namespace {
+
 int32_t ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selectedOnly, const CHARFMTSTR* change,
                        int32_t reset, int32_t flags, int32_t depth) {
   if (depth > kMaxGroupDepth) return 0;
@@ -483,6 +625,13 @@ int32_t ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selec
     switch (o->type) {
       case OBJ_TEXTFRAME:
         ok = txtApplyCharChangeToFrame(view, static_cast<TEXTFRAMESTR*>(o), change, reset, flags);
+        break;
+      case OBJ_TABLE:
+        if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid) {
+          ok = txtApplyCharChangeToCells(view ? view->document : nullptr, view, g, 0, 0, g->rows - 1, 0x7FFF, change,
+                                         reset, flags);
+          if (ok && view && view->document) objRelayout(view->document, o, o->page, 0, 1, 1, 1);
+        }
         break;
       case OBJ_GROUP:
         ok = ApplyToObjects(view, static_cast<GROUPSTR*>(o)->firstMember, -1, 0, change, reset, flags, depth + 1);
@@ -537,7 +686,20 @@ int32_t txtApplyCharChangeToSelection(TEXTSTORESTR* store, VIEWSTR* view, const 
     SetModified(d);
     return ok;
   }
-  if (view->selectionMode == SELMODE_CELLS) return 0;  // cell ranges go through the table's own walk
+  if (view->selectionMode == SELMODE_CELLS) {
+    auto* g = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+    OBJECTSTR* table = txtTableOwnerObject(g);
+    if (!g || !table) return 0;
+    if (!view->currentObject) view->currentObject = table;
+    if (!docUndoObjectCopies(view, kUndoFormatTable)) return 0;
+    const int32_t ok = txtApplyCharChangeToCells(d, view, g, view->cellRows, view->cellColumns, view->cellEndRow,
+                                                 view->cellEndColumn, change, reset, 0);
+    objRelayout(d, table, table->page, 0, 1, 1, 1);
+    txtReformatTableCells(g, view, 1);
+    txtQueueCharStripUpdate(view);
+    SetModified(d);
+    return ok;
+  }
   if (!store) store = view->editStore;
   if (!store) return 0;
   if (view->selectionMode == SELMODE_TEXT && txtHasRange(view)) {
@@ -598,7 +760,7 @@ int32_t txtApplyCharAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attrib
       break;
     }
     case 1:
-      if (value <= 0 || value > 0x7FFF) return 0;
+      if (value < 0 || value > 0x7FFF) return 0;
       c.font = static_cast<int16_t>(value);
       break;
     case 2:
@@ -662,8 +824,22 @@ int32_t txtApplyFontName(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* name)
   }
   // A name that is not installed is still kept: the text shows in the
   // substitute face until the font is there.
+  // 0 is the document's first font, and also the answer when the table
+  // cannot grow: it counts only when that font is the one named.
   const int32_t font = txtAddFont(d, &entry);
-  if (font <= 0) return 0;
+  int32_t count = 0;
+  const DOCFONTSTR* fonts = txtFonts(d, &count);
+  if (font < 0 || font >= count || !fonts) return 0;
+  if (font == 0) {
+    auto same = [&](const GXCHAR* face) {
+      for (int32_t i = 0; i < DOCFONT_FACE_UNITS; ++i) {
+        if (fonts[0].face[i] != face[i]) return false;
+        if (!face[i]) return true;
+      }
+      return true;
+    };
+    if (!same(entry.face) && !same(probe.face)) return 0;
+  }
   FMTSUMMARYSTR s;
   txtGetSelectionCharFormat(d, view, &s);
   if (s.chars.font == font) return 1;

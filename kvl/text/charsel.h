@@ -87,6 +87,14 @@ int32_t txtCollectStoreCharFormats(TEXTSTORESTR* store, CHARFMTSTR* summary, int
 // them); validity is in/out. 1.
 int32_t txtCollectObjectCharFormats(DOCUMENTSTR* document, FMTSUMMARYSTR* summary, OBJECTSTR* first,
                                     int32_t count, int32_t selectedOnly, uint32_t* validity);
+// The character formats of the cells first..last of a grid (rows and
+// columns put in order and cut to the grid and each row; a cell holding a
+// grid counts whole, an empty cell with the default format of the
+// paragraph format its text will take). Only the first cell visited uses
+// first. 0 when the grid cannot be read.
+struct TABLEGRIDSTR;
+int32_t txtCollectCellCharFormats(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t firstColumn,
+                                  int32_t lastRow, int32_t lastColumn, CHARFMTSTR* summary, int32_t first);
 // Zero-fills and fills the summary for the view's selection; the validity
 // word (0 nothing found).
 uint32_t txtGetSelectionCharFormat(DOCUMENTSTR* document, VIEWSTR* view, FMTSUMMARYSTR* summary);
@@ -106,6 +114,14 @@ int32_t txtApplyCharChangeToFrame(VIEWSTR* view, TEXTFRAMESTR* frame, const CHAR
                                   int32_t flags);
 int32_t txtApplyCharChangeToObjects(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t selectedOnly,
                                     const CHARFMTSTR* change, int32_t reset, int32_t flags);
+// Applies a change to the cells first..last of a grid, walked as they are
+// collected: a cell's text as a store, a nested grid whole, an empty cell
+// through the paragraph format its text will take (reset mode 1 leaves
+// such a cell alone). 1, or 0 when a cell fails (cells changed before
+// keep their change).
+int32_t txtApplyCharChangeToCells(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t firstRow,
+                                  int32_t firstColumn, int32_t lastRow, int32_t lastColumn,
+                                  const CHARFMTSTR* change, int32_t reset, int32_t flags);
 // Applies a change to whatever the view has selected, with undo. 1 or 0.
 int32_t txtApplyCharChangeToSelection(TEXTSTORESTR* store, VIEWSTR* view, const CHARFMTSTR* change,
                                       int32_t reset);

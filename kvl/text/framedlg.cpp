@@ -15,6 +15,7 @@
 #include "gxwin/dlgres.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
+#include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/layout.h"
 #include "text/parasel.h"
@@ -439,6 +440,49 @@ void EditOutline(DialogState& s, HWND owner) {
   a.flags = static_cast<uint16_t>((a.flags & ~(TFX_MODE_C | TFX_MARK_C)) | ((mode & 3) << 4));
 }
 
+// The paragraph format new frames' text starts with: the document's
+// default, its first format when that one is not in the table.
+int32_t NewFrameParaFormat(const DOCUMENTSTR* d) {
+  if (!d->paraFormats.entries || d->paraFormats.count <= 0) return -1;
+  return d->frameWords[7] < d->paraFormats.count ? d->frameWords[7] : 0;
+}
+
+// The Character dialog on the default character format of new frames'
+// text; what it confirms becomes that format, at once.
+void EditNewFrameChars(DialogState& s, HWND owner) {
+  DOCUMENTSTR* d = s.document;
+  const int32_t n = NewFrameParaFormat(d);
+  if (n < 0) return;
+  PARAFMTSTR pf = d->paraFormats.entries[n];
+  if (!d->charFormats.entries || pf.charFormat >= d->charFormats.count) return;
+  CHARFMTSTR f = d->charFormats.entries[pf.charFormat];
+  f.mixed = 0;
+  f.freeMark = 0;
+  // Option 2: no style definitions from here.
+  const int32_t r = dlgEditCharFormat(owner, d, &f, 2);
+  if (r <= 0 || !(r & 1)) return;
+  f.freeMark = 0;
+  const int32_t chars = txtAddCharFormat(d, &f, pf.charFormat);
+  if (chars < 0 || chars > 0xFFFF) return;
+  pf.charFormat = static_cast<uint16_t>(chars);
+  const int32_t index = docInternParaFormat(d, &pf, n);
+  if (index < 0 || index > 0xFFFF) return;
+  d->frameWords[7] = static_cast<uint16_t>(index);
+  d->modified = 1;
+}
+
+// The Paragraph dialog's first page on the default paragraph format of new
+// frames' text; what it confirms becomes that format, at once.
+void EditNewFrameParagraph(DialogState& s, HWND owner) {
+  DOCUMENTSTR* d = s.document;
+  const int32_t n = NewFrameParaFormat(d);
+  if (n < 0) return;
+  const int32_t index = dlgEditParaFormat(owner, d, n);
+  if (index < 0 || index > 0xFFFF) return;
+  d->frameWords[7] = static_cast<uint16_t>(index);
+  d->modified = 1;
+}
+
 void Enable(GXGENDIALOGSTR& item, bool on) {
   item.flags = on ? (item.flags & ~GXDLG_DISABLED) : (item.flags | GXDLG_DISABLED);
 }
@@ -499,6 +543,8 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   else if (command == FDC_TEXT_FILL) EditTextFill(s, owner);
   else if (command == FDC_SHADOW_COLOUR) EditShadow(s, owner);
   else if (command == FDC_TEXT_OUTLINE) EditOutline(s, owner);
+  else if (command == FDC_NEW_TEXT_CHARS) EditNewFrameChars(s, owner);
+  else if (command == FDC_NEW_TEXT_PARAGRAPH) EditNewFrameParagraph(s, owner);
   else NudgeShadow(s, command);
   return 1;
 }

@@ -51,6 +51,9 @@ enum : int32_t {
   // The text outline: its width and colour in the line dialog, its colour
   // following the text's (mode C) as the dialog's none choice.
   FDC_TEXT_OUTLINE = 102,
+  // The character and the paragraph format new frames' text starts with
+  // (the document's defaults, changed at once).
+  FDC_NEW_TEXT_CHARS = 91, FDC_NEW_TEXT_PARAGRAPH = 92,
 };
 
 // The dialog for a frame. 1 when the frame was changed (OK with values

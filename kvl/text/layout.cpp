@@ -1195,6 +1195,18 @@ int32_t UnitsWidth(DOCUMENTSTR* doc, const PARAGRAPHSTR* p, uint32_t from, uint3
 // piece, on the line that ended the paragraph. A piece that merely reaches
 // the end of the text (a last character put on a line of its own in a
 // narrow column, the end unit going to the next line) does not.
+// The start of the text element that holds a unit offset (a field's or
+// an object's first unit for an offset inside it).
+uint32_t ElementStartAt(const PARAGRAPHSTR* p, uint32_t offset) {
+  uint32_t i = 0;
+  while (p->text && i < p->length) {
+    const uint32_t n = std::max<uint32_t>(1, txtElementLength(p->text, i, p->length));
+    if (offset < i + n) return i;
+    i += n;
+  }
+  return offset;
+}
+
 bool HoldsParagraphMark(const PARAGRAPHSTR* p, int32_t q) {
   return q + 1 == p->runCount && (p->runs[q].flags & TR_LAST_LINE);
 }
@@ -1397,7 +1409,12 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
                          (off == pieceEnd && off < nextStart) || (lastPiece && q == last && off >= pieceEnd);
     if (!belongs) continue;
     if (!(p->runs[first].flags & TR_ALIGNED)) txtAlignLine(store, p, first);
-    const uint32_t inPiece = off > r.offset ? off - r.offset : 0;
+    // A field's value piece stands for the whole field: a position before
+    // or inside it stands before the field, never in its code.
+    const bool fieldValue = (r.flags & TR_UNIT) && !(r.flags & TR_OBJECT);
+    const uint32_t before = fieldValue ? ElementStartAt(p, r.offset) : r.offset;
+    const bool atFieldStart = fieldValue && off < pieceEnd;
+    const uint32_t inPiece = off > r.offset && !atFieldStart ? off - r.offset : 0;
     int64_t x = r.x;
     if (r.length != 0xFFFF && inPiece >= r.length) {
       // At the end of a paragraph's text the caret stands before the mark.
@@ -1411,7 +1428,8 @@ int32_t txtLocateSelEnd(TEXTSTORESTR* store, PARAGRAPHSTR* p, int32_t first, int
     end->position.sequence = p->sequence;
     end->position.line = static_cast<uint16_t>(q);
     end->position.pieceOffset = static_cast<uint16_t>(inPiece);
-    if (off < r.offset) end->position.offset = r.offset;
+    if (atFieldStart) end->position.offset = static_cast<uint16_t>(before);
+    else if (off < r.offset) end->position.offset = r.offset;
     end->position.format = r.format;
     end->y = r.y;
     end->lineHeight = r.height;

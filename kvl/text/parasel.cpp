@@ -8,7 +8,11 @@
 
 #include "doc/document.h"
 #include "doc/fmtservices.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
@@ -16,6 +20,8 @@
 #include "text/charsel.h"
 #include "text/fmtedit.h"
 #include "text/layout.h"
+#include "text/tablegrid.h"
+#include "text/textenter.h"
 #include "text/textedit.h"
 #include "text/textstore.h"
 
@@ -25,6 +31,8 @@ constexpr uint16_t kMark16 = 0x8000;
 constexpr int32_t kUndoParaFormat = 6;   // "Format" (paragraph formats)
 constexpr int32_t kUndoNumbering = 81;   // "Numbering"
 constexpr int32_t kUndoBullets = 83;     // "Bullets"
+constexpr int32_t kUndoEditObject = 31;  // "Edit Object"
+constexpr int32_t kUndoFormatTable = 71; // "Format Table"
 constexpr uint16_t kFieldNumber = 4;     // field kind of an automatic number
 constexpr uint16_t kNumberDataUnits = 52;
 
@@ -126,10 +134,126 @@ int32_t txtCollectRangeParaFormats(DOCUMENTSTR* d, const TEXTPOSSTR* start, cons
   return 1;
 }
 
+namespace {
+
+// A whole store's text as a range: its first paragraph to the chain's end.
+bool StoreRange(TEXTSTORESTR* store, TEXTPOSSTR* a, TEXTPOSSTR* b) {
+  if (!store || !store->first) return false;
+  *a = TEXTPOSSTR{};
+  *b = TEXTPOSSTR{};
+  a->paragraph = store->first;
+  a->sequence = store->first->sequence;
+  PARAGRAPHSTR* last = store->first;
+  while (last->next) last = last->next;
+  b->paragraph = last;
+  b->sequence = last->sequence;
+  return true;
+}
+
+bool ObjectToolMode(const VIEWSTR* v) {
+  switch (v->toolMode) {
+    case 5: case 10: case 16: case 17: case 18: case 21: return true;
+    default: return false;
+  }
+}
+
+OBJECTSTR* FirstObjectOfView(VIEWSTR* v) {
+  DOCUMENTSTR* d = v->document;
+  if (!d || !d->pages || v->currentPage < 0 || v->currentPage >= d->pageCount) return nullptr;
+  return d->pages[v->currentPage].firstObject;
+}
+
+constexpr int32_t kMaxDepth = 64;
+
+// The cells first..last of a grid in order (rows and columns put in order
+// and cut to the grid and each row); false when a visit fails.
+template <typename Visit>
+bool WalkCells(TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1, Visit visit) {
+  if (!g || !g->rowArray || g->rows <= 0) return false;
+  if (r0 > r1) std::swap(r0, r1);
+  if (c0 > c1) std::swap(c0, c1);
+  r0 = std::clamp(r0, 0, g->rows - 1);
+  r1 = std::clamp(r1, 0, g->rows - 1);
+  c0 = std::max(c0, 0);
+  txtTableBeginAccess(g);
+  bool ok = true;
+  for (int32_t r = r0; ok && r <= r1; ++r) {
+    TABLEROWSTR& row = g->rowArray[r];
+    if (!row.firstCell) continue;
+    for (int32_t c = c0; ok && c <= std::min<int32_t>(c1, row.cellCount - 1); ++c) ok = visit(row.firstCell[c]);
+  }
+  txtTableEndAccess(g);
+  return ok;
+}
+
+// Merges one format into the summary, the first one setting it.
+void Fold(const PARAFMTSTR* f, PARAFMTSTR* summary, bool* first) {
+  if (!f) return;
+  if (*first) {
+    *summary = *f;
+    summary->mixed = 0;
+    *first = false;
+  } else {
+    txtMergeParaFormat(f, summary);
+  }
+}
+
+void CollectStore(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAFMTSTR* summary, bool* first) {
+  TEXTPOSSTR a{}, b{};
+  if (!StoreRange(store, &a, &b)) return;
+  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) Fold(Format(d, p->paraFormat), summary, first);
+}
+
+void CollectCells(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1,
+                  PARAFMTSTR* summary, bool* first, int32_t depth) {
+  if (depth > kMaxDepth) return;
+  WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
+    switch (cell.flags & TCF_KIND) {
+      case TCF_STORE: CollectStore(d, static_cast<TEXTSTORESTR*>(cell.content), summary, first); break;
+      case TCF_GRID:
+        if (auto* inner = static_cast<TABLEGRIDSTR*>(cell.content))
+          CollectCells(d, inner, 0, 0, inner->rows - 1, 0x7FFF, summary, first, depth + 1);
+        break;
+      default: Fold(Format(d, cell.paraFormat), summary, first); break;
+    }
+    return true;
+  });
+}
+
+void CollectObjects(DOCUMENTSTR* d, OBJECTSTR* o, bool selectedOnly, PARAFMTSTR* summary, bool* first,
+                    int32_t depth) {
+  if (depth > kMaxDepth) return;
+  for (; o; o = o->next) {
+    if (selectedOnly && !(o->state & OS_SELECTED)) continue;
+    if (o->type == OBJ_TEXTFRAME) {
+      CollectStore(d, static_cast<TEXTFRAMESTR*>(o)->store, summary, first);
+    } else if (o->type == OBJ_TABLE) {
+      if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid)
+        CollectCells(d, g, 0, 0, g->rows - 1, 0x7FFF, summary, first, 0);
+    } else if (o->type == OBJ_GROUP) {
+      CollectObjects(d, static_cast<GROUPSTR*>(o)->firstMember, false, summary, first, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
 int32_t txtGetSelectionParaFormat(DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary) {
   if (!d || !view || !summary) return 0;
   txtInitParaFormatMask(summary);
-  if (view->selectionMode == SELMODE_OBJECTS || view->selectionMode == SELMODE_CELLS) return 0;
+  if (ObjectToolMode(view) || view->selectionMode == SELMODE_OBJECTS) {
+    bool first = true;
+    CollectObjects(d, FirstObjectOfView(view), true, summary, &first, 0);
+    if (first) txtInitParaFormatMask(summary);
+    return first ? 0 : 1;
+  }
+  if (view->selectionMode == SELMODE_CELLS) {
+    bool first = true;
+    CollectCells(d, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows, view->cellColumns, view->cellEndRow,
+                 view->cellEndColumn, summary, &first, 0);
+    if (first) txtInitParaFormatMask(summary);
+    return first ? 0 : 1;
+  }
   TEXTPOSSTR a{}, b{};
   txtGetSelectionRange(view, &a, &b, 1);
   if (!a.paragraph) return 0;
@@ -195,9 +319,93 @@ int32_t txtApplyParaChangeToRange(DOCUMENTSTR* d, const TEXTPOSSTR* start, const
   return 1;
 }
 
+namespace {
+
+// A whole store takes the change and is laid out again.
+bool ApplyToStore(VIEWSTR* view, TEXTSTORESTR* store, const PARAFMTSTR* change, const DLGPARASTATE* state) {
+  TEXTPOSSTR a{}, b{};
+  if (!StoreRange(store, &a, &b)) return true;
+  const int32_t ok = txtApplyParaChangeToRange(store->document, &a, &b, change, state);
+  txtMarkStoreChanged(store);
+  txtInvalidateFrom(store, nullptr, 0);
+  if ((store->flags & TS_KIND) != TS_KIND_MAIN) txtFormatStore(store, view);
+  return ok != 0;
+}
+
+bool ApplyToCells(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1,
+                  const PARAFMTSTR* change, const DLGPARASTATE* state, int32_t depth) {
+  if (depth > kMaxDepth) return false;
+  const bool ok = WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
+    switch (cell.flags & TCF_KIND) {
+      case TCF_STORE: return ApplyToStore(view, static_cast<TEXTSTORESTR*>(cell.content), change, state);
+      case TCF_GRID: {
+        auto* inner = static_cast<TABLEGRIDSTR*>(cell.content);
+        return !inner || ApplyToCells(d, view, inner, 0, 0, inner->rows - 1, 0x7FFF, change, state, depth + 1);
+      }
+      default: {
+        // No text yet: the paragraph format its text will take.
+        if (!Format(d, cell.paraFormat)) return true;
+        const int32_t index = txtApplyParaChange(d, change, cell.paraFormat, -1, state);
+        if (index < 0 || index > 0x7FFF) return false;
+        cell.paraFormat = static_cast<int16_t>(index);
+        return true;
+      }
+    }
+  });
+  txtMarkGridChanged(g);
+  return ok;
+}
+
+bool ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, bool selectedOnly, const PARAFMTSTR* change,
+                    const DLGPARASTATE* state, int32_t depth) {
+  if (depth > kMaxDepth) return false;
+  DOCUMENTSTR* d = view->document;
+  for (; o; o = o->next) {
+    if (selectedOnly && !(o->state & OS_SELECTED)) continue;
+    bool ok = true;
+    if (o->type == OBJ_TEXTFRAME) {
+      ok = ApplyToStore(view, static_cast<TEXTFRAMESTR*>(o)->store, change, state);
+    } else if (o->type == OBJ_TABLE) {
+      if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid) {
+        ok = ApplyToCells(d, view, g, 0, 0, g->rows - 1, 0x7FFF, change, state, 0);
+        objRelayout(d, o, o->page, 0, 1, 1, 1);
+      }
+    } else if (o->type == OBJ_GROUP) {
+      ok = ApplyToObjects(view, static_cast<GROUPSTR*>(o)->firstMember, false, change, state, depth + 1);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state) {
   if (!view || !view->document || !change) return 0;
-  if (view->selectionMode == SELMODE_OBJECTS || view->selectionMode == SELMODE_CELLS) return 0;
+  DOCUMENTSTR* d = view->document;
+  if (ObjectToolMode(view) || view->selectionMode == SELMODE_OBJECTS) {
+    if (!docUndoObjectCopies(view, kUndoEditObject)) return 0;
+    const bool ok = ApplyToObjects(view, FirstObjectOfView(view), true, change, state, 0);
+    SetModified(d);
+    txtQueueCharStripUpdate(view);
+    txtQueueParaStripUpdate(view);
+    return ok ? 1 : 0;
+  }
+  if (view->selectionMode == SELMODE_CELLS) {
+    auto* g = static_cast<TABLEGRIDSTR*>(view->cellGrid);
+    OBJECTSTR* table = txtTableOwnerObject(g);
+    if (!g || !table) return 0;
+    if (!view->currentObject) view->currentObject = table;
+    if (!docUndoObjectCopies(view, kUndoFormatTable)) return 0;
+    const bool ok = ApplyToCells(d, view, g, view->cellRows, view->cellColumns, view->cellEndRow,
+                                 view->cellEndColumn, change, state, 0);
+    objRelayout(d, table, table->page, 0, 1, 1, 1);
+    txtReformatTableCells(g, view, 1);
+    SetModified(d);
+    txtQueueCharStripUpdate(view);
+    txtQueueParaStripUpdate(view);
+    return ok ? 1 : 0;
+  }
   TEXTSTORESTR* store = view->editStore;
   if (!store) return 0;
   TEXTPOSSTR a{}, b{};

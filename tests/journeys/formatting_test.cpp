@@ -122,4 +122,36 @@ TEST(FormattingJourney, ASizeTheBoxRefusesChangesNothing) {
   EXPECT_EQ(Lines(out, "gx: box 2089 ").size(), 3u) << out;
 }
 
+// Numbering typed words in the sample's empty first frame with part of
+// them selected: the numbered paragraph is selected whole, so the next
+// typed letter replaces it, number field and all, and no piece of the
+// field is left to be saved. The project saves, opens and saves again.
+TEST(FormattingJourney, NumberingASelectionThenTypingLeavesNoPieceOfTheField) {
+  const std::string dir = kvtest::NewTempDir("numbering");
+  const std::string sample = dir + "/summer.kvd";
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/edit.txt",
+                    "type abcd\n"
+                    "key shift+left 2\n"
+                    "command 422\n"
+                    "dump\n"
+                    "type X\n"
+                    "dump\n");
+  kvtest::WriteFile(dir + "/look.txt", "dump\n");
+  const std::string run = kvtest::printer::Output(Bin("kvedit") + " '" + sample + "' '" + dir + "/edit.txt' '" + dir +
+                                                  "/a.kvd' --frame 0");
+  const std::vector<std::string> texts = Lines(run, "text: "), sels = Lines(run, "sel: ");
+  ASSERT_EQ(texts.size(), 2u) << run;
+  EXPECT_EQ(texts[0], "text: |{F}\\tabcd||");
+  // 58 units of number field, a tab and the four letters.
+  EXPECT_EQ(sels[0], "sel: mode 1 caret 0:0 anchor 0:63");
+  EXPECT_EQ(texts[1], "text: |X||");
+  ASSERT_NE(run.find("saved " + dir + "/a.kvd"), std::string::npos) << run;
+  const std::string again = kvtest::printer::Output(Bin("kvedit") + " '" + dir + "/a.kvd' '" + dir + "/look.txt' '" +
+                                                    dir + "/b.kvd' --frame 0");
+  EXPECT_EQ(Lines(again, "text: "), std::vector<std::string>{"text: |X||"}) << again;
+  ASSERT_NE(again.find("saved " + dir + "/b.kvd"), std::string::npos) << again;
+}
+
 }  // namespace
+

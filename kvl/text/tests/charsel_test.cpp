@@ -15,8 +15,13 @@
 #include "framedoc.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
+#include "store/undo.h"
+#include "tablefixture.h"
+#include "text/tablecmds.h"
+#include "text/textenter.h"
 #include "textdoc.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -204,6 +209,26 @@ TEST(CharFormatting, AFontThatIsNotInstalledIsKeptInTheDocument) {
   s.Run("layout");  // lays out in the substitute face
 }
 
+// The document's first font is a font like any other: choosing it in the
+// font box after another face gives the text that face back.
+TEST(CharFormatting, TheFontBoxGivesBackTheDocumentsFirstFont) {
+  EditSession s(std::string(kPage) + "para : abcd\n");
+  DOCUMENTSTR* d = s.v.document;
+  int32_t count = 0;
+  const DOCFONTSTR* fonts = txtFonts(d, &count);
+  ASSERT_GT(count, 0);
+  const std::string first = kvos::ToUtf8(texttest::FaceOf(fonts[0]));
+  auto fontAt = [&](uint32_t offset) {
+    return d->charFormats.entries[txtFormatAtOffset(d, s.l.s->first, offset)].font;
+  };
+  s.Run("key shift+end\nfont Nowhere Sans Display");
+  ASSERT_NE(fontAt(1), 0);
+  s.Run("font " + first);
+  EXPECT_EQ(fontAt(1), 0) << first;
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+}
+
 }  // namespace
 
 namespace {
@@ -256,6 +281,66 @@ TEST(CharFormatting, SelectionsOfFramesDeletedTextAndCells) {
   change.size = 300;
   EXPECT_EQ(txtApplyCharChangeToSelection(v.editStore, &v, &change, 0), 0);
   EXPECT_TRUE(txtCheckEditInvariants(&v, &why)) << why;
+}
+
+}  // namespace
+
+namespace {
+
+// A range of table cells takes a character change cell by cell: a cell's
+// text as a whole store, an empty cell through the paragraph format its
+// text will start with. The summary of the range shows what the cells
+// have, mixed where they differ, and the change is one "Format Table"
+// undo step.
+TEST(CharFormatting, ACellRangeTakesTheChangeInEveryCell) {
+  tablefixture::TableSession t;
+  TABLEOBJSTR* table = t.FreeTable({2, 2});
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* g = table->grid;
+  VIEWSTR& v = t.s.v;
+  DOCUMENTSTR* d = t.d;
+  TEXTSTORESTR* stores[3] = {txtGetCellStore(d, &v, g, 0, 0), txtGetCellStore(d, &v, g, 0, 1),
+                             txtGetCellStore(d, &v, g, 1, 0)};
+  for (TEXTSTORESTR* st : stores) ASSERT_NE(st, nullptr);
+  // The weight a cell's text starts with (the empty cell: the paragraph
+  // format its text will take).
+  auto weight = [&](int32_t r, int32_t c) {
+    const TABLECELLSTR& cell = g->rowArray[r].firstCell[c];
+    int32_t pf = cell.paraFormat;
+    if ((cell.flags & TCF_KIND) == TCF_STORE) pf = static_cast<TEXTSTORESTR*>(cell.content)->first->paraFormat;
+    return d->charFormats.entries[d->paraFormats.entries[pf].charFormat].attributes & CF_WEIGHT;
+  };
+  v.currentObject = table;
+  v.cellGrid = g;
+  v.selectionMode = TBL_SELMODE_CELLS;
+  auto select = [&](int32_t r0, int32_t c0, int32_t r1, int32_t c1) {
+    v.cellRows = r0;
+    v.cellColumns = c0;
+    v.cellEndRow = r1;
+    v.cellEndColumn = c1;
+  };
+  // Bold on the first cell alone, then the whole table is mixed.
+  select(0, 0, 0, 0);
+  ASSERT_EQ(txtCharCommand(&v, 510), 1);
+  EXPECT_EQ(weight(0, 0), 7);
+  EXPECT_EQ(weight(0, 1), 4);
+  select(1, 1, 0, 0);  // dragged from the last cell back to the first
+  FMTSUMMARYSTR sum;
+  EXPECT_EQ(txtGetSelectionCharFormat(d, &v, &sum), FMT_FROM_TEXT);
+  EXPECT_TRUE(sum.chars.mixed & CFM_WEIGHT);
+  gxClearUndo(nullptr);
+  ASSERT_EQ(txtCharCommand(&v, 510), 1);
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < 2; ++c) EXPECT_EQ(weight(r, c), 7) << r << " " << c;
+  int32_t kind = 0;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 71);
+  EXPECT_EQ(txtGetSelectionCharFormat(d, &v, &sum), FMT_FROM_TEXT);
+  EXPECT_FALSE(sum.chars.mixed & CFM_WEIGHT);
+  EXPECT_EQ(sum.chars.attributes & CF_WEIGHT, 7);
+  t.CheckSaved(table, "bold cells");
+  gxClearUndo(nullptr);
+  objFree(d, table);
 }
 
 }  // namespace

@@ -120,6 +120,36 @@ TEST(FrameDialog, MakeDefaultGivesNewFramesTheDialogsValues) {
   EXPECT_EQ(n.doc.d()->frameWords[1], 0);
 }
 
+// The two buttons for new frames' text: 91 edits the default character
+// format of new frames in the Character dialog, 92 the default paragraph
+// format in the Paragraph dialog's first page. Both change the document's
+// default text-frame paragraph format at once, kept when the properties
+// dialog is then cancelled, and leave the frame itself alone.
+TEST(FrameDialog, TheNewFrameTextButtonsChangeTheDefaultsAtOnce) {
+  DialogRun r;
+  DOCUMENTSTR* d = r.doc.d();
+  const uint16_t before = d->frameWords[7];
+  const uint16_t own = r.f->store->first->paraFormat;
+  ASSERT_EQ(r.Run({"dialog 2014: press 91; press 92; cancel", "dialog 2022: set 4 1; ok",
+                   "dialog 2021: set 0 600; ok"}),
+            0);
+  EXPECT_TRUE(r.Shown("dialog 2022")) << "the Character dialog did not open";
+  EXPECT_TRUE(r.Shown("dialog 2021")) << "the Paragraph dialog did not open";
+  const uint16_t now = d->frameWords[7];
+  EXPECT_NE(now, before);
+  ASSERT_LT(now, d->paraFormats.count);
+  const PARAFMTSTR& pf = d->paraFormats.entries[now];
+  EXPECT_EQ(pf.values[0], 600);
+  ASSERT_LT(pf.charFormat, d->charFormats.count);
+  EXPECT_EQ(d->charFormats.entries[pf.charFormat].attributes & CF_WEIGHT, 7);
+  EXPECT_EQ(r.f->store->first->paraFormat, own);
+  // Cancelled inside, nothing changes.
+  DialogRun c;
+  const uint16_t kept = c.doc.d()->frameWords[7];
+  c.Run({"dialog 2014: press 91; press 92; ok", "dialog 2022: set 4 1; cancel", "dialog 2021: set 0 600; cancel"});
+  EXPECT_EQ(c.doc.d()->frameWords[7], kept);
+}
+
 TEST(FrameDialog, BadValuesAreRefusedWithTheirMessage) {
   struct Case {
     const char* script;

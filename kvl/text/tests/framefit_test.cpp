@@ -4,6 +4,8 @@
 // Shift+Tab in navigation order and with the arrows at the text's edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,53 @@ TEST(FrameNavigation, TheTabCharacterOfAMoveIsNotTyped) {
   EXPECT_EQ(txtHandleChar(&doc.s.v, 9), 1);
   EXPECT_EQ(doc.frames[1]->store->first->length, 1u);
   EXPECT_EQ(doc.frames[1]->store->first->text[0], u'\t');
+}
+
+}  // namespace
+
+namespace {
+
+// A frame dragged backwards (1320 wide and 2000 high at most) against a
+// model of fitting, over random texts for a bounded time: the test face
+// sets every character 50 wide and every line 100 high, lines break
+// between words when the next word would pass 1320, and the frame takes
+// the widest line and the lines' height, cut to the limits.
+TEST(FrameFitting, ADraggedFrameFitsRandomTextsWithinItsLimits) {
+  uint32_t seed = 2024;
+  auto random = [&](int32_t lo, int32_t hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int32_t runs = 0;
+  while (std::chrono::steady_clock::now() < until || runs < 30) {
+    ++runs;
+    std::string text;
+    int32_t widest = 0, line = 0, lines = 1;
+    for (int32_t w = random(1, 40); w > 0; --w) {
+      const int32_t n = random(1, 20);
+      if (!text.empty()) text += ' ';
+      text += std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 26));
+      const int32_t width = n * 50;
+      if (line == 0) {
+        line = width;
+      } else if (line + 50 + width <= 1320) {
+        line += 50 + width;
+      } else {
+        ++lines;
+        line = width;
+      }
+      widest = std::max(widest, line);
+    }
+    FrameDoc doc;
+    TEXTFRAMESTR* f = doc.Make(1000, 1000, 1000 - 1320, 1000 - 2000);
+    ASSERT_NE(f, nullptr);
+    doc.Type(f, text);
+    EXPECT_EQ(f->x, 1000) << text;
+    EXPECT_EQ(f->y, 1000) << text;
+    ASSERT_EQ(f->width, widest) << text;
+    ASSERT_EQ(f->height, std::min(lines * 100, 2000)) << text;
+  }
 }
 
 }  // namespace

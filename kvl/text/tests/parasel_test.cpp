@@ -3,12 +3,18 @@
 // the paragraph summary's mixed marks, and undo of each.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "edittest.h"
+#include "framedoc.h"
+#include "tablefixture.h"
+#include "text/tablecmds.h"
+#include "text/textenter.h"
+#include "store/undo.h"
 #include "text/parasel.h"
 #include "text/textstore.h"
 #include "textdoc.h"
@@ -98,6 +104,56 @@ TEST(ParaFormatting, NumberingMovesTheCaretWithItsText) {
   EXPECT_EQ(Paras(s), "L300 F-300 A0 {N}>abXcd");
 }
 
+// Numbering a selected range selects the numbered paragraphs whole: the
+// caret end at the first one's start, the anchor at the last one's end,
+// never inside a number field; typing then replaces the selection and
+// leaves no piece of a field behind.
+// The caret never stands inside a number field: Home and Ctrl+Home in a
+// numbered paragraph put it before the field, so typed text goes in whole
+// in front of it and the field stays whole.
+TEST(ParaFormatting, TheCaretStopsBeforeANumberFieldNotInIt) {
+  for (const char* key : {"key home", "key ctrl+home", "key left 6"}) {
+    EditSession s(std::string(kPage) + "para : abcd\n");
+    s.Run("command 422\nkey end");
+    const std::string sel = s.Run(std::string(key) + "\ndump");
+    EXPECT_NE(sel.find("caret 0:0 "), std::string::npos) << key << "\n" << sel;
+    s.Run("type X\nlayout");
+    EXPECT_EQ(Paras(s), "L300 F-300 A0 X{N}>abcd") << key;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << key << ": " << why;
+  }
+}
+
+TEST(ParaFormatting, NumberingASelectionSelectsTheNumberedParagraphs) {
+  const struct {
+    const char* name;
+    const char* select;
+    const char* numbered;  // Paras() after numbering
+    const char* ends;      // the selection's ends then
+    const char* typed;     // Paras() after typing over it
+  } cases[] = {
+      {"part of one paragraph", "key shift+right 2", "L300 F-300 A0 {N}>abcd|L0 F0 A0 ef", "caret 0:0 anchor 0:63",
+       "L300 F-300 A0 X|L0 F0 A0 ef"},
+      // 58 units of field and a tab before "ef": the second paragraph ends at 61.
+      {"two paragraphs", "key shift+down\nkey shift+end", "L300 F-300 A0 {N}>abcd|L300 F-300 A0 {N}>ef",
+       "caret 0:0 anchor 1:61", "L300 F-300 A0 X"},
+      {"two paragraphs, selected backwards", "key down\nkey end\nkey shift+up\nkey shift+home",
+       "L300 F-300 A0 {N}>abcd|L300 F-300 A0 {N}>ef", "caret 0:0 anchor 1:61", "L300 F-300 A0 X"},
+  };
+  for (const auto& c : cases) {
+    EditSession s(std::string(kPage) + "para : abcd\npara : ef\n");
+    s.Run(std::string(c.select) + "\ncommand 422");
+    ASSERT_EQ(Paras(s), c.numbered) << c.name;
+    const std::string sel = s.Run("dump");
+    EXPECT_NE(sel.find(c.ends), std::string::npos) << c.name << "\n" << sel;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.name << ": " << why;
+    s.Run("type X\nlayout");
+    EXPECT_EQ(Paras(s), c.typed) << c.name;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.name << ": " << why;
+  }
+}
+
 // Each paragraph's left indent and bullet kind: "L<left> B<kind>", joined
 // by '|'.
 std::string Bullets(EditSession& s) {
@@ -165,6 +221,147 @@ TEST(ParaFormatting, TheSummaryMarksADifferentLeftIndentMixed) {
   EXPECT_EQ(sum.values[PV_FIRST], 0);
   EXPECT_EQ(sum.mixed & PFM_ALIGN, 0);
   EXPECT_EQ(sum.flags & PF_ALIGN_BITS, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// With the pointer tool, the paragraph commands format the selected text
+// frames whole (every paragraph of each) and leave the others; the
+// change is one "Edit Object" undo step, and the summary of the selection
+// is the frames' paragraphs, mixed where they differ.
+TEST(ParaFormatting, SelectedFramesTakeTheChangeInAllTheirParagraphs) {
+  FrameDoc doc;
+  TEXTFRAMESTR* a = doc.Make(1000, 1000, 3000, 2000);
+  TEXTFRAMESTR* b = doc.Make(4000, 1000, 6000, 2000);
+  TEXTFRAMESTR* c = doc.Make(1000, 3000, 3000, 4000);
+  doc.Type(a, "one");
+  doc.Type(c, "four");
+  doc.Type(b, "two");
+  doc.s.Run("key enter\ntype three\nlayout");
+  DOCUMENTSTR* d = doc.d();
+  auto aligns = [&](TEXTFRAMESTR* f) {
+    std::string out;
+    for (PARAGRAPHSTR* p = f->store->first; p && p->next; p = p->next)
+      out += std::to_string(d->paraFormats.entries[p->paraFormat].flags & PF_ALIGN_BITS);
+    return out;
+  };
+  ASSERT_EQ(aligns(b), "00");
+  VIEWSTR& v = doc.s.v;
+  a->state = b->state = OS_SELECTED;
+  v.toolMode = 5;
+  v.selectionMode = 3;
+  v.currentPage = 0;
+  v.selectedCount = 2;
+  gxClearUndo(nullptr);
+  EXPECT_EQ(txtParaCommand(&v, 517), 1);
+  EXPECT_EQ(aligns(a), "2");
+  EXPECT_EQ(aligns(b), "22");
+  EXPECT_EQ(aligns(c), "0");
+  int32_t kind = 0;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 31);
+  PARAFMTSTR sum;
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_FALSE(sum.mixed & PFM_ALIGN);
+  EXPECT_EQ(sum.flags & PF_ALIGN_BITS, 2);
+  // Frame c joins the selection: the alignment is mixed now.
+  c->state = OS_SELECTED;
+  v.selectedCount = 3;
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_TRUE(sum.mixed & PFM_ALIGN);
+  gxClearUndo(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The indent steps against a model of their rule, over random indents and
+// steps for a bounded time: an outdent goes back to the previous multiple
+// of 300 while the indent (for the first line: the left and first-line
+// indents together) is above 0; an indent goes on to the next multiple.
+TEST(ParaFormatting, IndentStepsFollowTheirRuleOverRandomIndents) {
+  auto previous = [](int32_t v) { return (v - 1 >= 0 ? (v - 1) / 300 : -((300 - v) / 300)) * 300; };
+  auto next = [](int32_t v) { return (v >= 0 ? v / 300 : -((299 - v) / 300)) * 300 + 300; };
+  uint32_t seed = 12345;
+  auto random = [&](int32_t lo, int32_t hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int32_t runs = 0;
+  while (std::chrono::steady_clock::now() < until || runs < 50) {
+    ++runs;
+    int32_t left = random(0, 3000), first = random(-left, 1500);
+    EditSession s(std::string(kPage) + "para left=" + std::to_string(left) + " first=" + std::to_string(first) +
+                  " : ab\n");
+    std::string script;
+    for (int32_t k = random(1, 6); k > 0; --k) {
+      const int32_t command = random(424, 427);
+      script += "command " + std::to_string(command) + "\n";
+      const bool firstLine = command >= 426, outdent = command == 425 || command == 427;
+      int32_t& v = firstLine ? first : left;
+      if (outdent) {
+        if ((firstLine ? left + first : left) > 0) v = previous(v);
+      } else {
+        v = next(v);
+      }
+    }
+    s.Run(script);
+    const std::string want = "L" + std::to_string(left) + " F" + std::to_string(first) + " A0 ab";
+    ASSERT_EQ(Paras(s), want) << "seed run " << runs << ":\n" << script;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A cell range takes a paragraph change in every cell, an empty cell in
+// the paragraph format its text will start with; one "Format Table" undo
+// step; the range's summary reads the cells.
+TEST(ParaFormatting, ACellRangeTakesTheChangeInEveryCell) {
+  tablefixture::TableSession t;
+  TABLEOBJSTR* table = t.FreeTable({2, 2});
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* g = table->grid;
+  VIEWSTR& v = t.s.v;
+  DOCUMENTSTR* d = t.d;
+  for (int32_t c = 0; c < 2; ++c) ASSERT_NE(txtGetCellStore(d, &v, g, 0, c), nullptr);
+  auto align = [&](int32_t r, int32_t c) {
+    const TABLECELLSTR& cell = g->rowArray[r].firstCell[c];
+    int32_t pf = cell.paraFormat;
+    if ((cell.flags & TCF_KIND) == TCF_STORE) pf = static_cast<TEXTSTORESTR*>(cell.content)->first->paraFormat;
+    return d->paraFormats.entries[pf].flags & PF_ALIGN_BITS;
+  };
+  v.currentObject = table;
+  v.cellGrid = g;
+  v.selectionMode = TBL_SELMODE_CELLS;
+  v.cellRows = 1;
+  v.cellColumns = 1;
+  v.cellEndRow = 0;
+  v.cellEndColumn = 1;  // the right column, dragged upwards
+  gxClearUndo(nullptr);
+  ASSERT_EQ(txtParaCommand(&v, 517), 1);
+  EXPECT_EQ(align(0, 0), 0);
+  EXPECT_EQ(align(0, 1), 2);
+  EXPECT_EQ(align(1, 0), 0);
+  EXPECT_EQ(align(1, 1), 2);
+  int32_t kind = 0;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 71);
+  PARAFMTSTR sum;
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_EQ(sum.flags & PF_ALIGN_BITS, 2);
+  EXPECT_FALSE(sum.mixed & PFM_ALIGN);
+  v.cellColumns = 0;  // both columns: mixed
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_TRUE(sum.mixed & PFM_ALIGN);
+  t.CheckSaved(table, "centred cells");
+  gxClearUndo(nullptr);
+  objFree(d, table);
 }
 
 }  // namespace
