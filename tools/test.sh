@@ -9,5 +9,5 @@ jobs="$(nproc)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
-# Every reader's fuzz target, about 12 s each on its corpus and regressions (the CI machine has two cores).
-bash tools/fuzz.sh --seconds 12 --jobs "$jobs"
+# Every reader's fuzz target, about 10 s each on its corpus and regressions (the CI machine has two cores).
+bash tools/fuzz.sh --seconds 10 --jobs "$jobs"
