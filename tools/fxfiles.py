@@ -59,11 +59,16 @@ FILES = {
 }
 
 
+# Two files lie in the source tree under plainer names; the build copies
+# them into the program folder under the names the program looks for.
+SOURCE_NAMES = {'special.fx': 'waves.fx', 'perspect.fx': 'depth.fx'}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     os.makedirs(out, exist_ok=True)
     for file, data in FILES.items():
-        with open(os.path.join(out, file), 'wb') as f:
+        with open(os.path.join(out, SOURCE_NAMES.get(file, file)), 'wb') as f:
             f.write(data)
 
 
