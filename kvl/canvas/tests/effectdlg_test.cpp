@@ -310,6 +310,12 @@ TEST(EffectDialog, APlaylistFieldInTheTextAsksToShowTheFields) {
     } else {
       EXPECT_EQ(Text(e), u"Sample") << c.what;
     }
+    if (c.answer && c.result) {
+      // Showing the fields is the step Undo takes back: the values are
+      // shown again.
+      EXPECT_EQ(gxUndo(nullptr), 1) << c.what;
+      EXPECT_EQ(b.d->showPlaylistValues, 1) << c.what;
+    }
     gxClearUndo(nullptr);
   }
 }
