@@ -317,6 +317,20 @@ int32_t objStoreEffectDialogText(DOCUMENTSTR* d, GXGENDIALOGSTR* it, TEXTEFFECTS
   return 1;
 }
 
+int32_t objTextEffectCheckPlaylistFields(HWND dialog, GXGENDIALOGSTR* it, EFFECTDLGSTR* s) {
+  if (!it || !s || !s->document || !s->document->showPlaylistValues) return 1;
+  DOCUMENTSTR* d = s->document;
+  GXSTR text = mrgNamedToShortCodes(d, d->pools[0], s->object, it[EDI_TEXT].text ? it[EDI_TEXT].text : u"");
+  // Without memory for the codes nothing can be found: OK goes on, and
+  // storing the text fails the same way.
+  if (!text) return 1;
+  GXSTR kept = nullptr;
+  const int32_t fields = plApplyPlaylistToText(s->view, &text, &kept, nullptr, 0, 0, 1, nullptr, 1, 1);
+  vmFree(text);
+  if (!fields) return 1;
+  return plConfirmShowFields(dialog, s->view) ? 1 : 0;
+}
+
 void objRefreshEffectSample(HWND, GXGENDIALOGSTR* it, EFFECTDLGSTR* s) {
   if (!it || !s) return;
   objStoreEffectDialogText(s->document, it, &s->copy, s, s->object);
@@ -566,9 +580,10 @@ int32_t objTextEffectProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object
     g_effect = nullptr;
     // Values a script put past either end of an item take that end.
     KeepToRanges(items, count);
-    // Headless, a dialog that fails its check cannot stay open for a
-    // correction: it ends as cancelled, with its message shown.
-    if (confirmed && Validate(s)) {
+    // Headless, a dialog that fails its checks (the playlist fields, then
+    // the frame on the design) cannot stay open for a correction: it ends
+    // as cancelled, with its message or question shown.
+    if (confirmed && objTextEffectCheckPlaylistFields(view ? view->window : nullptr, items, &s) && Validate(s)) {
       // Applying: the text around the old place reflows first.
       objReflowAround(d, object);
       if (view) viewInvalidateObject(view, object);

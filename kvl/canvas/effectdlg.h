@@ -187,6 +187,11 @@ void objDrawEffectSample(GXGENDIALOGSTR* items, HDC dc, const RECT* rect, EFFECT
 // installed.
 std::vector<EFFECTDLGSTR::Style> objListFontStyles(const char16_t* face);
 void objNudgeEffectShadow(HWND dialog, GXGENDIALOGSTR* items, EFFECTDLGSTR* state, int32_t control);
+// The check of OK while the document shows playlist values: when the
+// text item holds a playlist field the user is asked to show the fields
+// (string 2614, titled 2615); 1 when OK may go on (no such field, or the
+// fields are now shown), 0 when the dialog is to stay.
+int32_t objTextEffectCheckPlaylistFields(HWND dialog, GXGENDIALOGSTR* items, EFFECTDLGSTR* state);
 // The mode choice (item 11) and the size items set up for the envelope of
 // the description.
 void objSetupEffectModeChoice(EFFECTDLGSTR* state);

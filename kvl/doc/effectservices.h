@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gxmemman/gxbase.h"
+#include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
 struct OBJECTSTR;
@@ -21,3 +22,16 @@ GXCHAR* mrgNamedToShortCodes(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* obj
 // Document store (store/objclone.cpp), for the canvas's copies of text
 // effects: an object copied by its type into the target document.
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
+
+// Playlists, for the text effect dialog's OK while the document shows
+// playlist values: whether a text in short codes holds a playlist field
+// (store/playlistshow.cpp; with testOnly set nothing changes), and the
+// question that switches the document to the fields (data/fieldinsert.h;
+// 1 on Yes).
+struct VIEWSTR;
+struct PLSECTIONSTR;
+struct PLEDITSTR;
+int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIONSTR* sections, int32_t count,
+                              int32_t showCodes, int32_t testOnly, PLEDITSTR* record, int32_t repeat,
+                              int32_t copyFirst);
+int32_t plConfirmShowFields(HWND window, VIEWSTR* view);

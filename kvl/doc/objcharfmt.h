@@ -25,3 +25,10 @@ int32_t objApplyCharChangeToEffect(VIEWSTR* view, OBJECTSTR* object, const CHARF
 // where the bit is not yet seen, marked mixed where it differs; bit 0x20
 // is always set. Returns 1.
 int32_t objGetEffectCharFormat(OBJECTSTR* object, CHARFMTSTR* summary, uint32_t* seen);
+
+// The alignment of text effects and circular texts, in their own values
+// (0 left or starting at the start angle, 1 centred, 2 right or ending at
+// it): the object's alignment, -1 for other objects. Setting it redraws
+// the object (its cached bounds dropped) and answers 1 when it changed.
+int32_t objGetOwnAlignment(const OBJECTSTR* object);
+int32_t objSetOwnAlignment(VIEWSTR* view, OBJECTSTR* object, int32_t alignment);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -50,6 +51,52 @@ void Fold(FMTSUMMARYSTR* part, uint32_t bit, T* field, T value, T mixed) {
   } else if (*field != value) {
     *field = mixed;
   }
+}
+
+constexpr int32_t kMixedAlpha = -32768;
+
+// A text appearance merged into the summary's: each field that differs
+// takes its mark (the shadow offsets as one pair, each mode its own).
+void MergeTextFx(const TEXTFXSTR& f, TEXTFXSTR* s) {
+  docMergeShadeSpec(&f.textFill, &s->textFill);
+  docMergeShadeSpec(&f.shadowFill, &s->shadowFill);
+  if (s->outlineColour != f.outlineColour) s->outlineColour = TFX_MIXED_COLOUR;
+  if (s->outlineWidth != f.outlineWidth) s->outlineWidth = TFX_MIXED_SHORT;
+  if (s->shadowDx != f.shadowDx || s->shadowDy != f.shadowDy) s->shadowDx = s->shadowDy = TFX_MIXED_OFFSET;
+  static constexpr uint32_t kModes[3][2] = {{TFX_MODE_A, TFX_MARK_A}, {TFX_MODE_B, TFX_MARK_B}, {TFX_MODE_C, TFX_MARK_C}};
+  for (const auto& m : kModes)
+    if ((s->flags & m[0]) != (f.flags & m[0])) s->flags |= m[1];
+  if (s->shadowValue != f.shadowValue) s->shadowValue = TFX_MIXED_VALUE;
+  if (s->shadowOpacity != f.shadowOpacity) s->shadowOpacity = TFX_MIXED_SHORT;
+}
+
+TXTOBJSTRIPSTATE g_objects{};
+bool g_objectsInit = false;
+
+TXTOBJSTRIPSTATE& Objects() {
+  if (!g_objectsInit) {
+    static constexpr int32_t kItems[TXT_OBJ_CONTROLS] = {21066, 21065, 4049, 21071, 21067, 21072, 21068};
+    g_objects = TXTOBJSTRIPSTATE{};
+    for (int32_t i = 0; i < TXT_OBJ_CONTROLS; ++i) g_objects.controls[i] = TXTSTRIPCONTROL{kItems[i], 0, -1, 0};
+    g_objectsInit = true;
+  }
+  return g_objects;
+}
+
+// A control shown as a list or a percent box: enabled with its seen bit;
+// -1 (an empty text, or no item chosen) while disabled, for a mixed value
+// (0x8000 or negative) and for a list value the list does not hold.
+void ShowListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t items) {
+  c->enabled = enabled ? 1 : 0;
+  c->value = !enabled || value == 0x8000 || value < 0 || (items > 0 && value >= items) ? -1 : value;
+  c->items = items;
+}
+
+// A colour list: enabled with its seen bit, and then refilled with the
+// colour chosen; no choice while disabled.
+void ShowColourValue(TXTSTRIPCONTROL* c, bool enabled, int32_t colour) {
+  c->enabled = enabled ? 1 : 0;
+  c->value = enabled ? colour : -1;
 }
 
 constexpr int32_t kStandardPoints[] = {6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 24, 36, 48, 72};
@@ -143,10 +190,7 @@ void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
     st.points = size == 0x8000 ? -1 : gxSMulDiv(size, 72, 1200);
     st.sizeSelected = SizeItem(st.sizes, st.points);
   }
-  if (force || std::memcmp(&st.objects, s, sizeof *s) != 0) {
-    std::memcpy(&st.objects, s, sizeof *s);
-    ++st.sends;
-  }
+  txtUpdateObjectStrip(d, s, force ? 1 : 0);
 }
 
 uint32_t txtRefreshCharStrip(DOCUMENTSTR* d, VIEWSTR* view) {
@@ -165,6 +209,16 @@ uint32_t txtRefreshCharStrip(DOCUMENTSTR* d, VIEWSTR* view) {
 bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
   if (!o || !part) return false;
   bool any = false;
+  // Transparency of the fill (or the whole object) and of the lines, as
+  // the alpha they are drawn with.
+  if (const int16_t* t = txtObjectAlphaSlot(o, 0)) {
+    Fold<int32_t>(part, FSEEN_FILL_ALPHA, &part->fillAlpha, txtTransparencyAlpha(*t), kMixedAlpha);
+    any = true;
+  }
+  if (const int16_t* t = txtObjectAlphaSlot(o, 1)) {
+    Fold<int32_t>(part, FSEEN_LINE_ALPHA, &part->lineAlpha, txtTransparencyAlpha(*t), kMixedAlpha);
+    any = true;
+  }
   // Fill: no fill (-3) for a shade of kind 0.
   if (const SHADESTR* shade = txtObjectFill(o)) {
     Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, shade->kind == 0 ? -3 : shade->color1, 255);
@@ -203,12 +257,24 @@ bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
     }
     any = true;
   }
-  // Text appearance: the shadow from the shadow fill of frames and rings.
-  const FRAMEATTRSTR* attrs = o->type == OBJ_TEXTFRAME  ? &static_cast<TEXTFRAMESTR*>(o)->attrs
-                              : o->type == OBJ_CIRCTEXT ? &static_cast<CIRCTEXTSTR*>(o)->attrs
-                                                        : nullptr;
-  if (attrs) {
-    Fold<int32_t>(part, FSEEN_SHADOW, &part->shadow, attrs->shade2.kind != 0 ? 1 : 0, -1);
+  // Text appearance of frames, effects and rings: the shadow, and the
+  // whole appearance with the fields that differ marked.
+  TEXTFXSTR fx{};
+  bool hasFx = true;
+  switch (o->type) {
+    case OBJ_TEXTFRAME: objTextFxFromRecord(&static_cast<TEXTFRAMESTR*>(o)->attrs, &fx); break;
+    case OBJ_CIRCTEXT: objTextFxFromRecord(&static_cast<CIRCTEXTSTR*>(o)->attrs, &fx); break;
+    case OBJ_TEXTEFFECT: fx = static_cast<TEXTEFFECTSTR*>(o)->appearance; break;
+    default: hasFx = false; break;
+  }
+  if (hasFx) {
+    Fold<int32_t>(part, FSEEN_SHADOW, &part->shadow, fx.shadowFill.kind != 0 ? 1 : 0, -1);
+    if (!(part->seen & FSEEN_TEXTFX)) {
+      part->seen |= FSEEN_TEXTFX;
+      part->textFx = fx;
+    } else {
+      MergeTextFx(fx, &part->textFx);
+    }
     any = true;
   }
   return any;
@@ -225,4 +291,63 @@ void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part) {
   if (!d || view->currentPage < 0 || view->currentPage >= d->pageCount || !d->pages) return;
   for (OBJECTSTR* o = d->pages[view->currentPage].firstObject; o; o = o->next)
     if (o->state & OS_SELECTED) txtFoldObjectAttributes(d, o, part);
+}
+
+const TXTOBJSTRIPSTATE* txtObjectStripState() { return &Objects(); }
+
+void txtUpdateObjectStrip(DOCUMENTSTR*, const FMTSUMMARYSTR* part, int32_t force) {
+  if (!part) return;
+  TXTSTRIPSTATE& st = Strip();
+  TXTOBJSTRIPSTATE& os = Objects();
+  const FMTSUMMARYSTR& was = st.objects;
+  const uint32_t seen = part->seen;
+  // Whether a control is due: forced, its seen bit changed, or its value.
+  auto due = [&](uint32_t bit, bool valueChanged) {
+    return force || ((seen ^ was.seen) & bit) || valueChanged;
+  };
+  auto sent = [&] { ++os.sends; };
+  // The transparency boxes: the percent of clearness.
+  auto percent = [](int32_t alpha) { return alpha < 0 ? -1 : gxSMulDiv(255 - alpha, 100, 255); };
+  if (due(FSEEN_FILL_ALPHA, part->fillAlpha != was.fillAlpha)) {
+    ShowListValue(&os.controls[TXT_OBJ_FILL_ALPHA], seen & FSEEN_FILL_ALPHA, percent(part->fillAlpha), 0);
+    sent();
+  }
+  if (due(FSEEN_LINE_ALPHA, part->lineAlpha != was.lineAlpha)) {
+    ShowListValue(&os.controls[TXT_OBJ_LINE_ALPHA], seen & FSEEN_LINE_ALPHA, percent(part->lineAlpha), 0);
+    sent();
+  }
+  // The line style list holds all five styles once a line record was seen.
+  const int32_t styles = txtStripLineStyleItems(part);
+  if (due(FSEEN_LINE_STYLE, part->lineStyle != was.lineStyle || styles != os.controls[TXT_OBJ_LINE_STYLE].items)) {
+    ShowListValue(&os.controls[TXT_OBJ_LINE_STYLE], seen & FSEEN_LINE_STYLE, part->lineStyle, styles);
+    sent();
+  }
+  if (due(FSEEN_LINE_WIDTH, part->lineWidth != was.lineWidth)) {
+    ShowListValue(&os.controls[TXT_OBJ_LINE_WIDTH], seen & FSEEN_LINE_WIDTH, part->lineWidth, 8);
+    sent();
+  }
+  if (due(FSEEN_FILL_COLOUR, part->fillColour != was.fillColour)) {
+    ShowColourValue(&os.controls[TXT_OBJ_FILL_COLOUR], seen & FSEEN_FILL_COLOUR, part->fillColour);
+    sent();
+  }
+  if (due(FSEEN_LINE_COLOUR, part->lineColour != was.lineColour)) {
+    ShowColourValue(&os.controls[TXT_OBJ_LINE_COLOUR], seen & FSEEN_LINE_COLOUR, part->lineColour);
+    sent();
+  }
+  if (due(FSEEN_SHADOW, part->shadow != was.shadow)) {
+    TXTSTRIPCONTROL& c = os.controls[TXT_OBJ_SHADOW];
+    c.enabled = (seen & FSEEN_SHADOW) ? 1 : 0;
+    c.value = part->shadow;
+    sent();
+  }
+  st.objects = *part;
+}
+
+void txtRefreshObjectStrip(DOCUMENTSTR* d, VIEWSTR* view) {
+  if (!d || !view || !view->active) return;
+  FMTSUMMARYSTR part;
+  txtGetSelectionObjectAttributes(view, &part);
+  // The character part stays as the character controls last showed it.
+  part.chars = Strip().objects.chars;
+  txtUpdateObjectStrip(d, &part, 1);
 }

@@ -70,6 +70,45 @@ int32_t txtStripLineStyleItems(const FMTSUMMARYSTR* part);
 // Zero-fills the part and folds the view's selected objects.
 void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part);
 
+// The object controls of the strips as they show them, each by its strip
+// item: enabled or not, and its value. The transparency boxes show a
+// percent (-1: an empty text); the line style list (2 or 5 items) and the
+// line width list (8 items) the item chosen (-1 none); the colour lists
+// the colour chosen (-3 the entry for none, 255 mixed; -1 none while
+// disabled); the shadow button its state (1 on, 0 off, -1 mixed). The
+// shades button (21075) follows the fill colour and the two further
+// shadow buttons (21069, 21070) the shadow button. sends counts the
+// controls sent because their value or seen state changed or a refresh
+// was forced.
+struct TXTSTRIPCONTROL {
+  int32_t item;
+  int32_t enabled;
+  int32_t value;
+  int32_t items;  // lists: the number of items they hold
+};
+enum : int32_t {
+  TXT_OBJ_FILL_ALPHA,   // 21066
+  TXT_OBJ_LINE_ALPHA,   // 21065
+  TXT_OBJ_LINE_STYLE,   // 4049
+  TXT_OBJ_LINE_WIDTH,   // 21071
+  TXT_OBJ_FILL_COLOUR,  // 21067, with 21075
+  TXT_OBJ_LINE_COLOUR,  // 21072
+  TXT_OBJ_SHADOW,       // 21068, with 21069 and 21070
+  TXT_OBJ_CONTROLS
+};
+struct TXTOBJSTRIPSTATE {
+  TXTSTRIPCONTROL controls[TXT_OBJ_CONTROLS];
+  uint32_t sends;
+};
+const TXTOBJSTRIPSTATE* txtObjectStripState();
+// The object controls from an object part: a control is sent when force
+// is set, when its seen bit differs from the part last shown or when its
+// value does; the part is then remembered (TXTSTRIPSTATE::objects).
+void txtUpdateObjectStrip(DOCUMENTSTR* document, const FMTSUMMARYSTR* part, int32_t force);
+// For the active view: the object part of its selection shown, every
+// control sent.
+void txtRefreshObjectStrip(DOCUMENTSTR* document, VIEWSTR* view);
+
 // The view's paragraph refresh is pending while VIEWSTR::textValues holds
 // 1 at TXTV_PARA_PENDING (text/textedit.h).
 // Messages of the text's paragraph refresh to a design view's horizontal

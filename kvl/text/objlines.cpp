@@ -155,6 +155,30 @@ SHADESTR* txtObjectFill(OBJECTSTR* o) {
   }
 }
 
+int16_t* txtObjectAlphaSlot(OBJECTSTR* o, int32_t index) {
+  if (!o || index < 0 || index > 1) return nullptr;
+  auto word = [](uint16_t* w) { return reinterpret_cast<int16_t*>(w); };
+  switch (o->type) {
+    case OBJ_TEXTFRAME: {
+      auto* f = static_cast<TEXTFRAMESTR*>(o);
+      return word(index ? &f->wordB : &f->wordA);
+    }
+    case OBJ_TABLE: {
+      auto* t = static_cast<TABLEOBJSTR*>(o);
+      return word(index ? &t->wordB : &t->wordA);
+    }
+    case OBJ_TEXTEFFECT: return &static_cast<TEXTEFFECTSTR*>(o)->alpha[index];
+    case OBJ_CIRCTEXT: return &static_cast<CIRCTEXTSTR*>(o)->settings[5 + index];
+    case OBJ_PICTURE: return index ? nullptr : word(&static_cast<PICTURESTR*>(o)->wordA);
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE: return index ? nullptr : word(&static_cast<SHAPEOBJSTR*>(o)->wordA);
+    case OBJ_GROUP: return index ? nullptr : word(&static_cast<GROUPSTR*>(o)->wordF);
+    default: return nullptr;
+  }
+}
+
+int32_t txtTransparencyAlpha(int32_t t) { return t >= 0 ? std::max(0, 255 - t) : std::max(0, t + 256); }
+
 int32_t txtLineWidthIndex(int32_t w) {
   for (int32_t i = 0; i < 8; ++i)
     if (kTxtLineWidths[i] == w) return i;

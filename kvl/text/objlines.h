@@ -28,6 +28,15 @@ int32_t txtObjectLines(OBJECTSTR* object, TXTOBJLINE* lines);
 // their fill through their cells).
 SHADESTR* txtObjectFill(OBJECTSTR* object);
 
+// The transparency slot of an object (index 0 its fill or the whole
+// object, 1 its lines or text): text frames, tables, text effects and
+// circular texts have both; pictures, rectangles, ellipses and groups only
+// the first; null for the others. A slot holds how clear the object is
+// drawn: 0 opaque, t above 0 drawn with alpha 255 - t, t below 0 with
+// alpha t + 256 (txtTransparencyAlpha).
+int16_t* txtObjectAlphaSlot(OBJECTSTR* object, int32_t index);
+int32_t txtTransparencyAlpha(int32_t t);
+
 // The eight line widths of the width list, design units.
 inline constexpr int32_t kTxtLineWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
 // The index of a width in that list, -1 for another width.

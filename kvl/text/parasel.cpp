@@ -8,6 +8,7 @@
 
 #include "doc/document.h"
 #include "doc/fmtservices.h"
+#include "doc/objcharfmt.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -186,52 +187,91 @@ bool WalkCells(TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1, 
   return ok;
 }
 
-// Merges one format into the summary, the first one setting it.
-void Fold(const PARAFMTSTR* f, PARAFMTSTR* summary, bool* first) {
+// Where a collection stands: nothing merged yet (first), and no
+// alignment taken yet (alignFirst: a text effect or circular text gives
+// the summary its alignment alone).
+struct Collecting {
+  bool first = true;
+  bool alignFirst = true;
+  bool Found() const { return !first || !alignFirst; }
+};
+
+// Paragraph alignment 0 left, 1 right, 2 centre against the own values of
+// text effects and circular texts (0 left, 1 centre, 2 right); -1 for the
+// paragraph alignments they do not have.
+int32_t OwnAlignment(int32_t paragraph) { return paragraph == 0 ? 0 : paragraph == 1 ? 2 : paragraph == 2 ? 1 : -1; }
+int32_t ParagraphAlignment(int32_t own) { return own == 0 ? 0 : own == 2 ? 1 : 2; }
+
+// Merges one format into the summary, the first one setting it. When an
+// object's alignment came before, the copy keeps the alignment mixed
+// where the two differ.
+void Fold(const PARAFMTSTR* f, PARAFMTSTR* summary, Collecting* at) {
   if (!f) return;
-  if (*first) {
+  if (at->first) {
+    const uint16_t align = summary->flags & PF_ALIGN_BITS;
+    const bool wasMixed = summary->mixed & PFM_ALIGN;
     *summary = *f;
     summary->mixed = 0;
-    *first = false;
+    if (!at->alignFirst && (wasMixed || align != (f->flags & PF_ALIGN_BITS))) summary->mixed |= PFM_ALIGN;
+    at->first = false;
+    at->alignFirst = false;
   } else {
     txtMergeParaFormat(f, summary);
   }
 }
 
-void CollectStore(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAFMTSTR* summary, bool* first) {
+// The alignment of a text effect or circular text: the first one makes
+// the summary a mask with that alignment; later ones mark it mixed where
+// it differs.
+void FoldAlignment(int32_t own, PARAFMTSTR* summary, Collecting* at) {
+  if (own < 0) return;
+  const uint16_t align = static_cast<uint16_t>(ParagraphAlignment(own));
+  if (at->alignFirst) {
+    txtInitParaFormatMask(summary);
+    summary->flags = align;
+    summary->mixed = static_cast<uint8_t>(summary->mixed & ~PFM_ALIGN);
+    at->alignFirst = false;
+  } else if ((summary->flags & PF_ALIGN_BITS) != align) {
+    summary->mixed |= PFM_ALIGN;
+  }
+}
+
+void CollectStore(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAFMTSTR* summary, Collecting* at) {
   TEXTPOSSTR a{}, b{};
   if (!StoreRange(store, &a, &b)) return;
-  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) Fold(Format(d, p->paraFormat), summary, first);
+  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) Fold(Format(d, p->paraFormat), summary, at);
 }
 
 void CollectCells(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1,
-                  PARAFMTSTR* summary, bool* first, int32_t depth) {
+                  PARAFMTSTR* summary, Collecting* at, int32_t depth) {
   if (depth > kMaxDepth) return;
   WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
     switch (cell.flags & TCF_KIND) {
-      case TCF_STORE: CollectStore(d, static_cast<TEXTSTORESTR*>(cell.content), summary, first); break;
+      case TCF_STORE: CollectStore(d, static_cast<TEXTSTORESTR*>(cell.content), summary, at); break;
       case TCF_GRID:
         if (auto* inner = static_cast<TABLEGRIDSTR*>(cell.content))
-          CollectCells(d, inner, 0, 0, inner->rows - 1, 0x7FFF, summary, first, depth + 1);
+          CollectCells(d, inner, 0, 0, inner->rows - 1, 0x7FFF, summary, at, depth + 1);
         break;
-      default: Fold(Format(d, cell.paraFormat), summary, first); break;
+      default: Fold(Format(d, cell.paraFormat), summary, at); break;
     }
     return true;
   });
 }
 
-void CollectObjects(DOCUMENTSTR* d, OBJECTSTR* o, bool selectedOnly, PARAFMTSTR* summary, bool* first,
+void CollectObjects(DOCUMENTSTR* d, OBJECTSTR* o, bool selectedOnly, PARAFMTSTR* summary, Collecting* at,
                     int32_t depth) {
   if (depth > kMaxDepth) return;
   for (; o; o = o->next) {
     if (selectedOnly && !(o->state & OS_SELECTED)) continue;
     if (o->type == OBJ_TEXTFRAME) {
-      CollectStore(d, static_cast<TEXTFRAMESTR*>(o)->store, summary, first);
+      CollectStore(d, static_cast<TEXTFRAMESTR*>(o)->store, summary, at);
     } else if (o->type == OBJ_TABLE) {
       if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid)
-        CollectCells(d, g, 0, 0, g->rows - 1, 0x7FFF, summary, first, 0);
+        CollectCells(d, g, 0, 0, g->rows - 1, 0x7FFF, summary, at, 0);
     } else if (o->type == OBJ_GROUP) {
-      CollectObjects(d, static_cast<GROUPSTR*>(o)->firstMember, false, summary, first, depth + 1);
+      CollectObjects(d, static_cast<GROUPSTR*>(o)->firstMember, false, summary, at, depth + 1);
+    } else if (o->type == OBJ_TEXTEFFECT || o->type == OBJ_CIRCTEXT) {
+      FoldAlignment(objGetOwnAlignment(o), summary, at);
     }
   }
 }
@@ -242,17 +282,17 @@ int32_t txtGetSelectionParaFormat(DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* sum
   if (!d || !view || !summary) return 0;
   txtInitParaFormatMask(summary);
   if (ObjectToolMode(view) || view->selectionMode == SELMODE_OBJECTS) {
-    bool first = true;
-    CollectObjects(d, FirstObjectOfView(view), true, summary, &first, 0);
-    if (first) txtInitParaFormatMask(summary);
-    return first ? 0 : 1;
+    Collecting at;
+    CollectObjects(d, FirstObjectOfView(view), true, summary, &at, 0);
+    if (!at.Found()) txtInitParaFormatMask(summary);
+    return at.Found() ? 1 : 0;
   }
   if (view->selectionMode == SELMODE_CELLS) {
-    bool first = true;
+    Collecting at;
     CollectCells(d, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows, view->cellColumns, view->cellEndRow,
-                 view->cellEndColumn, summary, &first, 0);
-    if (first) txtInitParaFormatMask(summary);
-    return first ? 0 : 1;
+                 view->cellEndColumn, summary, &at, 0);
+    if (!at.Found()) txtInitParaFormatMask(summary);
+    return at.Found() ? 1 : 0;
   }
   TEXTPOSSTR a{}, b{};
   txtGetSelectionRange(view, &a, &b, 1);
@@ -372,6 +412,10 @@ bool ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, bool selectedOnly, const PARAFM
       }
     } else if (o->type == OBJ_GROUP) {
       ok = ApplyToObjects(view, static_cast<GROUPSTR*>(o)->firstMember, false, change, state, depth + 1);
+    } else if (o->type == OBJ_TEXTEFFECT) {
+      txtApplyAlignmentToEffect(view, o, change);
+    } else if (o->type == OBJ_CIRCTEXT) {
+      txtApplyAlignmentToCircText(view, o, change);
     }
     if (!ok) return false;
   }
@@ -379,6 +423,27 @@ bool ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, bool selectedOnly, const PARAFM
 }
 
 }  // namespace
+
+namespace {
+
+int32_t ApplyOwnAlignment(VIEWSTR* view, OBJECTSTR* o, const PARAFMTSTR* change) {
+  if (!view || !o || !change || (change->mixed & PFM_ALIGN)) return 0;
+  const int32_t own = OwnAlignment(change->flags & PF_ALIGN_BITS);
+  if (own < 0) return 0;
+  objSetOwnAlignment(view, o, own);
+  if (o->page >= 0) objRelayout(view->document, o, o->page, 1, 1, 1, 1);
+  return 1;
+}
+
+}  // namespace
+
+int32_t txtApplyAlignmentToEffect(VIEWSTR* view, OBJECTSTR* o, const PARAFMTSTR* change) {
+  return o && o->type == OBJ_TEXTEFFECT ? ApplyOwnAlignment(view, o, change) : 0;
+}
+
+int32_t txtApplyAlignmentToCircText(VIEWSTR* view, OBJECTSTR* o, const PARAFMTSTR* change) {
+  return o && o->type == OBJ_CIRCTEXT ? ApplyOwnAlignment(view, o, change) : 0;
+}
 
 int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state) {
   if (!view || !view->document || !change) return 0;

@@ -46,8 +46,16 @@ int32_t txtApplyParaChange(DOCUMENTSTR* document, const PARAFMTSTR* change, int3
                            const DLGPARASTATE* state = nullptr);
 int32_t txtApplyParaChangeToRange(DOCUMENTSTR* document, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
                                   const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
-// With undo (kind 6, "Format"); 1 or 0.
+// With undo (kind 6, "Format"); 1 or 0. Selected text effects and
+// circular texts take the change's alignment only.
 int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, const DLGPARASTATE* state = nullptr);
+// A text effect or a circular text takes the change's alignment when it is
+// not mixed (left, right and centre become their own 0, 2 and 1; the
+// other alignments do not reach them) and is laid out again. 1 when it
+// took one, 0 when the object or the alignment does not apply.
+struct OBJECTSTR;
+int32_t txtApplyAlignmentToEffect(VIEWSTR* view, OBJECTSTR* object, const PARAFMTSTR* change);
+int32_t txtApplyAlignmentToCircText(VIEWSTR* view, OBJECTSTR* object, const PARAFMTSTR* change);
 // A tab stop set, moved or taken away on the ruler, as the ruler sends it
 // with message 1142: its new position (TXT_RULER_NO_TAB when it was dragged
 // off the ruler), its leader, and the position it had (TXT_RULER_NO_TAB

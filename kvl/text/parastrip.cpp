@@ -252,6 +252,8 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
     g_para.verticalEnabled = valign != -2;
     ++g_para.sends;
   }
+  // The object controls are refreshed with the paragraph controls.
+  txtRefreshObjectStrip(d, v);
   // An object selection without text leaves the rest as it was shown.
   if (!found) return 0;
   if (v->active) {

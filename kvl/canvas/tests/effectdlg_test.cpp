@@ -15,6 +15,8 @@
 
 #include "canvas/effect.h"
 #include "canvas/objservices.h"
+#include "data/fieldcodes.h"
+#include "doc/effectservices.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
@@ -264,6 +266,58 @@ TEST(EffectDialog, AFrameOffTheDesignIsRefusedWithItsMessage) {
   EXPECT_EQ(b.Run(e, {"dialog 2062: set 14 -2400; ok", "box 2598 -> 1"}), 0);
   EXPECT_EQ(b.Run(e, {"dialog 2062: set 14 -2399; ok"}), 1);
   EXPECT_FALSE(b.Shown("box 2598 "));
+}
+
+// While the document shows playlist values, OK on a text that holds a
+// playlist field asks to show the fields first: No keeps the dialog from
+// closing (headless: it ends refused, the effect as it was), Yes shows
+// the fields and the text is taken. A text without such a field, or a
+// document that shows the fields, is not asked about.
+TEST(EffectDialog, APlaylistFieldInTheTextAsksToShowTheFields) {
+  GXCHAR code[8] = {};
+  ASSERT_EQ(mrgShortFieldCode(code, 8, 2), 4);
+  struct Case {
+    const char* what;
+    bool showValues, field;
+    const char* answer;  // the box's answer, null when none is asked
+    int32_t result;
+    bool fieldsShown;  // the document shows the fields afterwards
+  } cases[] = {
+      {"values shown, a field, No", true, true, "box 2614 -> 7", 0, false},
+      {"values shown, a field, Yes", true, true, "box 2614 -> 6", 1, true},
+      {"values shown, no field", true, false, nullptr, 1, false},
+      {"fields shown, a field", false, true, nullptr, 1, true},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    GXCHAR* named = mrgFormatFieldText(b.d, e, code, nullptr, nullptr, 0, 1);
+    ASSERT_NE(named, nullptr);
+    std::string field;
+    for (const GXCHAR* u = named; *u; ++u) field += static_cast<char>(*u);
+    if (named != code) vmFree(named);
+    b.d->showPlaylistValues = c.showValues ? 1 : 0;
+    std::vector<std::string> script = {"dialog 2062: text 0 Track " + std::string(c.field ? field : "one") + "; ok"};
+    if (c.answer) script.push_back(c.answer);
+    EXPECT_EQ(b.Run(e, script), c.result) << c.what;
+    EXPECT_EQ(b.Shown("box 2614 "), c.answer != nullptr) << c.what;
+    EXPECT_EQ(b.d->showPlaylistValues == 0, c.fieldsShown) << c.what;
+    if (c.result) {
+      // The field is kept in the effect's text as its short code.
+      const std::u16string text = Text(e);
+      EXPECT_EQ(text.rfind(u"Track ", 0), 0u) << c.what;
+      EXPECT_EQ(text.find(std::u16string(code)) != std::u16string::npos, c.field) << c.what;
+    } else {
+      EXPECT_EQ(Text(e), u"Sample") << c.what;
+    }
+    if (c.answer && c.result) {
+      // Showing the fields is the step Undo takes back: the values are
+      // shown again.
+      EXPECT_EQ(gxUndo(nullptr), 1) << c.what;
+      EXPECT_EQ(b.d->showPlaylistValues, 1) << c.what;
+    }
+    gxClearUndo(nullptr);
+  }
 }
 
 TEST(EffectDialog, FaceStylesAndTheFontTable) {

@@ -4,8 +4,13 @@
 // a control is sent again only when its value changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "canvas/textfx.h"
+#include "doc/objtypes.h"
+#include "doc/textfx.h"
 #include "doc/view.h"
 #include "framedoc.h"
 #include "text/charsel.h"
@@ -155,6 +160,191 @@ TEST(FormatStrips, ObjectControlsMarkDifferingFramesMixed) {
   EXPECT_EQ(part.fillColour, 5);
   EXPECT_EQ(part.lineWidth, 3);
   EXPECT_EQ(part.shadow, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Object records of several types linked into page 0 as the selection, off
+// the page's layout (page -1): a text frame, a rectangle, a text effect and
+// a line. Transparency slots hold how clear each part is drawn (0 opaque,
+// 255 fully clear).
+struct ObjectStrip {
+  FrameDoc doc;
+  TEXTFRAMESTR frame{};
+  SHAPEOBJSTR rect{};
+  TEXTEFFECTSTR effect{};
+  LINEOBJSTR line{};
+  ObjectStrip() {
+    frame.type = OBJ_TEXTFRAME;
+    rect.type = OBJ_RECTANGLE;
+    effect.type = OBJ_TEXTEFFECT;
+    line.type = OBJ_LINE;
+    line.colour = 2;
+    line.word = 8;
+    doc.s.v.active = 1;
+  }
+  void Select(std::vector<OBJECTSTR*> objects) {
+    OBJECTSTR* prev = nullptr;
+    doc.d()->pages[0].firstObject = objects.empty() ? nullptr : objects[0];
+    for (OBJECTSTR* o : objects) {
+      o->page = -1;
+      o->state = OS_SELECTED;
+      o->previous = prev;
+      o->next = nullptr;
+      if (prev) prev->next = o;
+      prev = o;
+    }
+    doc.s.v.currentPage = 0;
+    doc.s.v.selectedCount = static_cast<int32_t>(objects.size());
+    doc.s.v.toolMode = 5;
+  }
+  const TXTSTRIPCONTROL& Control(int32_t which) { return txtObjectStripState()->controls[which]; }
+};
+
+// The transparency boxes and the text appearance over selections of the
+// same, differing and no values: the percent shown is how clear the part
+// is (an opaque one 0, a fully clear one 100), an empty box for differing
+// values, a disabled one where no selected object has the part.
+TEST(FormatStrips, ObjectTransparencyAndTextAppearanceOverSeveralObjects) {
+  struct Row {
+    const char* what;
+    int16_t frameFill, frameLine, effectFill, effectLine, rectFill;
+    std::vector<int> select;  // 0 frame, 1 rectangle, 2 effect, 3 line
+    int32_t fillEnabled, fillPercent, lineEnabled, linePercent;
+  };
+  const Row rows[] = {
+      {"nothing selected", 0, 0, 0, 0, 0, {}, 0, -1, 0, -1},
+      {"a line has no transparency", 0, 0, 0, 0, 0, {3}, 0, -1, 0, -1},
+      {"an opaque frame", 0, 0, 0, 0, 0, {0}, 1, 0, 1, 0},
+      {"a fully clear effect", 0, 0, 255, 255, 0, {2}, 1, 100, 1, 100},
+      {"frame and effect alike", 51, 102, 51, 102, 0, {0, 2}, 1, 20, 1, 40},
+      {"frame and effect differ in the line", 51, 0, 51, 255, 0, {0, 2}, 1, 20, 1, -1},
+      {"the rectangle's fill differs; it has no line slot", 51, 102, 51, 102, 0, {0, 1, 2}, 1, -1, 1, 40},
+      {"a negative slot is drawn with t + 256", 0, 0, -128, 0, 0, {2}, 1, 50, 1, 0},
+  };
+  for (const Row& r : rows) {
+    ObjectStrip t;
+    t.frame.wordA = static_cast<uint16_t>(r.frameFill);
+    t.frame.wordB = static_cast<uint16_t>(r.frameLine);
+    t.effect.alpha[0] = r.effectFill;
+    t.effect.alpha[1] = r.effectLine;
+    t.rect.wordA = static_cast<uint16_t>(r.rectFill);
+    OBJECTSTR* all[] = {&t.frame, &t.rect, &t.effect, &t.line};
+    std::vector<OBJECTSTR*> chosen;
+    for (int i : r.select) chosen.push_back(all[i]);
+    t.Select(chosen);
+    txtRefreshObjectStrip(t.doc.d(), &t.doc.s.v);
+    const TXTSTRIPCONTROL& fill = t.Control(TXT_OBJ_FILL_ALPHA);
+    const TXTSTRIPCONTROL& line = t.Control(TXT_OBJ_LINE_ALPHA);
+    EXPECT_EQ(fill.item, 21066) << r.what;
+    EXPECT_EQ(line.item, 21065) << r.what;
+    EXPECT_EQ(fill.enabled, r.fillEnabled) << r.what;
+    EXPECT_EQ(fill.value, r.fillPercent) << r.what;
+    EXPECT_EQ(line.enabled, r.lineEnabled) << r.what;
+    EXPECT_EQ(line.value, r.linePercent) << r.what;
+    const FMTSUMMARYSTR& shown = txtStripState()->objects;
+    const bool text = std::find(r.select.begin(), r.select.end(), 0) != r.select.end() ||
+                      std::find(r.select.begin(), r.select.end(), 2) != r.select.end();
+    EXPECT_EQ((shown.seen & FSEEN_TEXTFX) != 0, text) << r.what;
+    EXPECT_EQ(t.Control(TXT_OBJ_SHADOW).enabled, text ? 1 : 0) << r.what;
+    t.doc.d()->pages[0].firstObject = nullptr;
+  }
+}
+
+// The text appearance of a frame and an effect: fields the two share keep
+// their values, fields that differ take their marks, each mode its own.
+TEST(FormatStrips, DifferingTextAppearanceFieldsAreMarked) {
+  ObjectStrip t;
+  TEXTFXSTR fx{};
+  fx.flags = 0x01 | 0x04 | 0x10;
+  fx.textFill = SHADESTR{0, 1, 100, 0, 3, 7};
+  fx.shadowFill = SHADESTR{0, 1, 100, 0, 5, 7};
+  fx.outlineColour = 4;
+  fx.outlineWidth = 10;
+  fx.shadowDx = 20;
+  fx.shadowDy = 30;
+  fx.shadowValue = 50;
+  fx.shadowOpacity = 200;
+  objTextFxToRecord(&fx, &t.frame.attrs);
+  TEXTFXSTR other = fx;
+  other.flags = 0x02 | 0x04 | 0x10;  // the first mode differs
+  other.outlineWidth = 20;
+  other.shadowDy = 31;
+  t.effect.appearance = other;
+  t.Select({&t.frame, &t.effect});
+  FMTSUMMARYSTR part;
+  txtGetSelectionObjectAttributes(&t.doc.s.v, &part);
+  ASSERT_TRUE(part.seen & FSEEN_TEXTFX);
+  const TEXTFXSTR& s = part.textFx;
+  EXPECT_EQ(s.flags & TFX_MARKS, TFX_MARK_A);
+  EXPECT_EQ(s.flags & (TFX_MODE_B | TFX_MODE_C), 0x04u | 0x10u);
+  EXPECT_EQ(s.textFill.color1, 3);
+  EXPECT_EQ(s.shadowFill.color1, 5);
+  EXPECT_EQ(s.outlineColour, 4);
+  EXPECT_EQ(s.outlineWidth, TFX_MIXED_SHORT);
+  EXPECT_EQ(s.shadowDx, TFX_MIXED_OFFSET);
+  EXPECT_EQ(s.shadowDy, TFX_MIXED_OFFSET);
+  EXPECT_EQ(s.shadowValue, 50);
+  EXPECT_EQ(s.shadowOpacity, 200);
+  EXPECT_EQ(part.shadow, 1);
+  // A third object without a shadow: the shadow and its fill are mixed.
+  TEXTEFFECTSTR plain{};
+  plain.type = OBJ_TEXTEFFECT;
+  plain.appearance = fx;
+  plain.appearance.shadowFill.kind = 0;
+  t.Select({&t.frame, &t.effect, &plain});
+  txtGetSelectionObjectAttributes(&t.doc.s.v, &part);
+  EXPECT_EQ(part.shadow, -1);
+  EXPECT_EQ(part.textFx.shadowFill.kind, 255);
+  t.doc.d()->pages[0].firstObject = nullptr;
+}
+
+// What every object control shows for a selection, and that a control is
+// sent again only when its value or seen state changed (unless forced).
+TEST(FormatStrips, TheObjectControlsFollowTheSelection) {
+  ObjectStrip t;
+  t.rect.outline = BORDERLINESTR{1, 3, {33, 0, 0}};
+  t.rect.fill = SHADESTR{0, 1, 100, 0, 6, 7};
+  t.Select({&t.rect});
+  txtRefreshObjectStrip(t.doc.d(), &t.doc.s.v);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_STYLE).items, 5);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_STYLE).value, 1);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_WIDTH).items, 8);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_WIDTH).value, 3);
+  EXPECT_EQ(t.Control(TXT_OBJ_FILL_COLOUR).value, 6);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_COLOUR).value, 3);
+  EXPECT_EQ(t.Control(TXT_OBJ_SHADOW).enabled, 0);
+  // A line joins: its width differs (no choice), two widths no longer
+  // agree; its colour differs; the style list keeps five styles.
+  t.Select({&t.rect, &t.line});
+  FMTSUMMARYSTR part;
+  txtGetSelectionObjectAttributes(&t.doc.s.v, &part);
+  const uint32_t before = txtObjectStripState()->sends;
+  txtUpdateObjectStrip(t.doc.d(), &part, 0);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_WIDTH).value, -1);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_COLOUR).value, 255);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_STYLE).items, 5);
+  // Sent: line width and line colour; the rest kept their values.
+  EXPECT_EQ(txtObjectStripState()->sends, before + 2);
+  txtUpdateObjectStrip(t.doc.d(), &part, 0);
+  EXPECT_EQ(txtObjectStripState()->sends, before + 2);
+  txtUpdateObjectStrip(t.doc.d(), &part, 1);
+  EXPECT_EQ(txtObjectStripState()->sends, before + 2 + TXT_OBJ_CONTROLS);
+  // The line alone: two styles, no fill.
+  t.Select({&t.line});
+  txtRefreshObjectStrip(t.doc.d(), &t.doc.s.v);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_STYLE).items, 2);
+  EXPECT_EQ(t.Control(TXT_OBJ_FILL_COLOUR).enabled, 0);
+  EXPECT_EQ(t.Control(TXT_OBJ_FILL_COLOUR).value, -1);
+  // Another view than the active one refreshes nothing.
+  t.doc.s.v.active = 0;
+  const uint32_t sent = txtObjectStripState()->sends;
+  t.Select({&t.rect});
+  txtRefreshObjectStrip(t.doc.d(), &t.doc.s.v);
+  EXPECT_EQ(txtObjectStripState()->sends, sent);
+  t.doc.d()->pages[0].firstObject = nullptr;
 }
 
 }  // namespace

@@ -365,3 +365,96 @@ TEST(ParaFormatting, ACellRangeTakesTheChangeInEveryCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text effects and circular texts take a paragraph alignment alone, in
+// their own values (0 left or starting at the start angle, 1 centred, 2
+// right or ending there); justified and by-column alignments do not reach
+// them. The summary of a selection with them shows their alignment, or
+// mixed against a frame that differs, whichever comes first in the list.
+TEST(ParaFormatting, EffectsAndCircularTextsTakeTheAlignmentInTheirOwnValues) {
+  FrameDoc doc;
+  TEXTFRAMESTR* frame = doc.Make(1000, 1000, 3000, 2000);
+  doc.Type(frame, "one");
+  DOCUMENTSTR* d = doc.d();
+  VIEWSTR& v = doc.s.v;
+  TEXTEFFECTSTR effect{};
+  effect.type = OBJ_TEXTEFFECT;
+  effect.alignment = 1;
+  CIRCTEXTSTR ring{};
+  ring.type = OBJ_CIRCTEXT;
+  ring.settings[0] = 1;
+  // The list: effect, frame, ring; the records lie off the page's layout.
+  OBJECTSTR* list[] = {&effect, frame, &ring};
+  d->pages[0].firstObject = list[0];
+  for (int i = 0; i < 3; ++i) {
+    list[i]->previous = i ? list[i - 1] : nullptr;
+    list[i]->next = i < 2 ? list[i + 1] : nullptr;
+  }
+  effect.page = ring.page = -1;
+  effect.state = ring.state = OS_SELECTED;
+  v.toolMode = 5;
+  v.selectionMode = 3;
+  v.currentPage = 0;
+  v.selectedCount = 2;
+  gxClearUndo(nullptr);
+  const struct {
+    int32_t command;
+    int32_t own;        // both objects' own alignment after the command
+    int32_t paragraph;  // the summary's alignment
+  } steps[] = {
+      {515, 0, 0},    // left
+      {516, 2, 1},    // right
+      {518, 2, 1},    // justified: they keep theirs
+      {21037, 1, 2},  // the strip's centre button
+      {21038, 2, 1},  // its right button
+      {21040, 2, 1},  // by column: kept
+      {517, 1, 2},    // centre
+      {21036, 0, 0},  // the strip's left button
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(txtParaCommand(&v, s.command), 1) << s.command;
+    EXPECT_EQ(effect.alignment, s.own) << s.command;
+    EXPECT_EQ(ring.settings[0], s.own) << s.command;
+    PARAFMTSTR sum;
+    ASSERT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1) << s.command;
+    EXPECT_FALSE(sum.mixed & PFM_ALIGN) << s.command;
+    EXPECT_EQ(sum.flags & PF_ALIGN_BITS, s.paragraph) << s.command;
+    // Only the alignment is known: every other field stays marked.
+    EXPECT_EQ(static_cast<uint16_t>(sum.values[PV_LEFT]), 0x8000) << s.command;
+  }
+  int32_t kind = 0;
+  EXPECT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 31);
+  auto frameAlign = [&] { return d->paraFormats.entries[frame->store->first->paraFormat].flags & PF_ALIGN_BITS; };
+  ASSERT_EQ(frameAlign(), 0);  // the frame was not selected
+  // The frame joins, left aligned like the two: not mixed. Then the effect
+  // (before the frame in the list) or the ring (after it) differs: mixed.
+  frame->state = OS_SELECTED;
+  v.selectedCount = 3;
+  PARAFMTSTR sum;
+  ASSERT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_FALSE(sum.mixed & PFM_ALIGN);
+  EXPECT_EQ(sum.flags & PF_ALIGN_BITS, 0);
+  EXPECT_NE(static_cast<uint16_t>(sum.values[PV_LEFT]), 0x8000);  // the frame's own paragraph
+  effect.alignment = 2;
+  ASSERT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_TRUE(sum.mixed & PFM_ALIGN) << "an effect before the frame";
+  effect.alignment = 0;
+  ring.settings[0] = 1;
+  ASSERT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1);
+  EXPECT_TRUE(sum.mixed & PFM_ALIGN) << "a ring after the frame";
+  // All three take a new alignment together.
+  EXPECT_EQ(txtParaCommand(&v, 517), 1);
+  EXPECT_EQ(effect.alignment, 1);
+  EXPECT_EQ(ring.settings[0], 1);
+  EXPECT_EQ(frameAlign(), 2);
+  // Nothing with text or an alignment selected: no summary.
+  frame->state = effect.state = ring.state = 0;
+  EXPECT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 0);
+  gxClearUndo(nullptr);
+  d->pages[0].firstObject = nullptr;
+}
+
+}  // namespace
