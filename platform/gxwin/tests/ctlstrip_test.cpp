@@ -25,13 +25,15 @@ const uint16_t kNoWidth[] = {0, 1, 10, 1, 0, 22};
 const uint16_t kTwice[] = {0, 2, 10, 1, 22, 22, 10, 1, 22, 22};
 const uint16_t kFlags[] = {6, 1, 10, 1, 22, 22};
 const uint16_t kHuge[] = {0, 0xFFFF, 10, 1, 22, 22};
+// ... and words left over after the parts counted.
+const uint16_t kLong[] = {0, 1, 10, 1, 22, 22, 11, 1, 22, 22};
 
 const GXRESENTRY kEntries[] = {
     {GXRES_WORDS, 500, sizeof kRow / 2, kRow},         {GXRES_WORDS, 501, sizeof kColumn / 2, kColumn},
     {GXRES_WORDS, 510, sizeof kShort / 2, kShort},     {GXRES_WORDS, 511, sizeof kEmpty / 2, kEmpty},
     {GXRES_WORDS, 512, sizeof kBadKind / 2, kBadKind}, {GXRES_WORDS, 513, sizeof kNoWidth / 2, kNoWidth},
     {GXRES_WORDS, 514, sizeof kTwice / 2, kTwice},     {GXRES_WORDS, 515, sizeof kFlags / 2, kFlags},
-    {GXRES_WORDS, 516, sizeof kHuge / 2, kHuge},
+    {GXRES_WORDS, 516, sizeof kHuge / 2, kHuge},       {GXRES_WORDS, 517, sizeof kLong / 2, kLong},
 };
 const GXRESTABLE kTable{"ctlstriptest", sizeof kEntries / sizeof kEntries[0], kEntries};
 
@@ -82,7 +84,7 @@ class CtlStrip : public ::testing::Test {
 };
 
 TEST_F(CtlStrip, ResourcesWithBadCountsOrPartsAreRefused) {
-  for (int32_t id : {510, 511, 512, 513, 514, 515, 516, 517}) EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, id, 0)) << id;
+  for (int32_t id : {510, 511, 512, 513, 514, 515, 516, 517, 518}) EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, id, 0)) << id;
   EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, -1, 0));
   EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, 0x10000 + 500, 0));
 }
