@@ -100,6 +100,13 @@ struct GXCTLPART {
 // The customising callback a strip calls when the user customises it.
 typedef int32_t (*GXCTLCUSTOMIZEPROC)(HWND strip, int32_t request);
 
+// The theme control of the strips ("ControlStrips"), -1 while the
+// application has none.
+extern GXAPI intptr_t mnControlStripThemeID;
+// A window's background theme control (0 none).
+GXAPI void gxDialogSetBackgroundTheme(HWND window, intptr_t themeControl);
+GXAPI intptr_t gxDialogBackgroundTheme(HWND window);
+
 // Makes the strip `id` of `instance` (its words resource) as a child of
 // `frame`; its parts send WM_COMMAND and the draw and measure requests to
 // `frame`. The window's control id is the strip id. Null when the resource

@@ -268,6 +268,14 @@ LRESULT PartMessage(Strip* s, Part* p, uint32_t message, WPARAM first, LPARAM se
 
 }  // namespace
 
+intptr_t mnControlStripThemeID = -1;
+
+void gxDialogSetBackgroundTheme(HWND window, intptr_t themeControl) {
+  if (IsWindow(window)) SetProp(window, u"GXThemeBackground", themeControl);
+}
+
+intptr_t gxDialogBackgroundTheme(HWND window) { return GetProp(window, u"GXThemeBackground"); }
+
 HWND gxCreateCtlStrip(HINSTANCE instance, HWND frame, int32_t id, uint32_t style) {
   if (id < 0 || id > 0xFFFF) return HWND();
   auto s = std::make_shared<Strip>();
