@@ -10,6 +10,11 @@
 #include "text/textedit.h"
 #include "windows/docrec.h"
 #include "windows/pagewin.h"
+#include "windows/stripboxes.h"
+
+namespace {
+bool g_fontBoxesStale = false;
+}  // namespace
 
 void win::IdleProc() {
   // The active view: the one marked active, else the first of all views.
@@ -21,9 +26,17 @@ void win::IdleProc() {
     }
   // The strips and the ruler follow the selection of the active view.
   if (view && view->active && view->document) {
+    if (g_fontBoxesStale) {
+      // The boxes are filled again and every control shown anew.
+      txtRefreshInsertionFormat(view);
+      winRefreshFontBoxes(view->document, view);
+      view->textValues[TXTV_STRIP_PENDING] = 0;
+      winSyncToolState(view);
+    }
     if (view->textValues[TXTV_STRIP_PENDING]) {
       txtRefreshInsertionFormat(view);
       txtRefreshCharStrip(view->document, view);
+      winSyncToolState(view);
     }
     if (txtParaStripPending(view)) {
       // The selection marks follow the paragraphs' refresh; they map the
@@ -45,9 +58,6 @@ void win::IdleProc() {
   }
 }
 
-namespace {
-bool g_fontBoxesStale = false;
-}  // namespace
 
 void win::ScheduleIdleUpdate() {
   g_fontBoxesStale = true;

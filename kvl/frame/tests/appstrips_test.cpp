@@ -81,10 +81,10 @@ TEST_F(FrameStrips, EachStripIsMadeFromItsResourceAndSetUp) {
     EXPECT_TRUE(gxEnumCtlStripsForItem(item, HWND())) << item;
 }
 
-// Sizes by hand from the resource: the font strip 850 x 22 (its parts'
-// widths 120 + 270 + 40 + 3 x 22 + 40 + 88 + 88 + 22 + 48 + 22 + 22 with 2
+// Sizes by hand from the resource: the font strip 826 x 22 (its parts'
+// widths 120 + 270 + 40 + 3 x 22 + 40 + 88 + 88 + 22 + 48 + 22 with 2
 // between), the object strip 352, the utilities 46; the column 24 wide:
-// zoom 76, tool 414, align 206, notification 24 tall.
+// zoom 76, tool 414 (16 buttons), align 206, notification 24 tall.
 TEST_F(FrameStrips, TopRowAndRightColumnWithTheNotificationStripBelow) {
   struct Case {
     int32_t height;
@@ -101,8 +101,8 @@ TEST_F(FrameStrips, TopRowAndRightColumnWithTheNotificationStripBelow) {
     EXPECT_EQ(r.bottom, c.height);
     const RECT font = Placed(0), object = Placed(1), utils = Placed(2);
     EXPECT_EQ(font.left, 0);
-    EXPECT_EQ(font.right - font.left, 850);
-    EXPECT_EQ(object.left, 860);
+    EXPECT_EQ(font.right - font.left, 826);
+    EXPECT_EQ(object.left, 836);
     EXPECT_EQ(object.right - object.left, 352);
     EXPECT_EQ(utils.right, 1400);
     EXPECT_EQ(utils.left, 1400 - 46);
