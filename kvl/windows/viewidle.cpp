@@ -3,6 +3,7 @@
 #include "windows/docservices.h"
 #include "canvas/objselect.h"
 #include "canvas/tablemouse.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/fmtstrip.h"
@@ -33,7 +34,13 @@ void win::IdleProc() {
       view->textValues[TXTV_STRIP_PENDING] = 0;
       winSyncToolState(view);
     }
-    if (view->textValues[TXTV_STRIP_PENDING]) {
+    // The selected text must be laid out first: a refresh while its layout
+    // is pending finds no summary and would leave the strips as they were.
+    const bool textSelection = view->selectionMode != 3 && view->toolMode >= 1 && view->toolMode <= 4;
+    const bool layoutPending = view->editStore && view->editStore->formatState > 2;
+    const bool located = view->selEnds[SELEND_CARET].state != 0 &&
+                         (view->selectionMode == 0 || view->selEnds[SELEND_ANCHOR].state != 0);
+    if (view->textValues[TXTV_STRIP_PENDING] && (!textSelection || (located && !layoutPending))) {
       txtRefreshInsertionFormat(view);
       txtRefreshCharStrip(view->document, view);
       winSyncToolState(view);
