@@ -66,3 +66,6 @@ LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t mes
 // The tool strips' pressed buttons and the design panel's field button
 // (262) for a view's new tool mode.
 void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode);
+// The strips' design-tool buttons enabled from a tool permission mask and
+// the view's selection (frame/appstripbuttons.cpp).
+int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);

@@ -273,6 +273,13 @@ typedef SIZE (*APPSTRIPMEASUREPROC)(int32_t slot, const RECT& inner, const SIZE&
 int32_t appLayoutControlStrips(const APPSTRIPMEASURE* strips, const bool* present, int32_t separator, RECT* rect,
                                APPSTRIPLAYOUT* out, APPSTRIPMEASUREPROC remeasure);
 void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
+// The strip of a slot (0 font, 1 object, 2 utilities, 3 zoom, 4 tool, 5
+// align, 6 notification); null while it is not made.
+HWND appControlStrip(int32_t slot);
+// Destroys the strips (the frame is closing, or a test is done with them).
+void appDestroyControlStrips();
+// The strips' customising callback: nothing to customise (0).
+int32_t appStripCustomize(HWND strip, int32_t request);
 // The notification part (4050) of the notification strip: its icon and the
 // handler called with the part's window and the value when it is clicked.
 typedef void (*APPSTRIPNOTIFYPROC)(HWND window, intptr_t value);

@@ -26,6 +26,7 @@
 #include "windows/docframe.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
+#include "windows/stripboxes.h"
 #include "windows/stripdraw.h"
 #include "windows/winerror.h"
 
@@ -373,9 +374,13 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
     case 774:  // render every announced format (the program is ending)
       txtRenderClipboardFormat(0, 1);
       return 0;
-    case 1290:
-      // Owner-drawn control-strip items: drawn here, or by the default.
+    case GXCTL_MSG_DRAWITEM:
+      // Owner-drawn control-strip items: drawn by the active view, or by
+      // the default.
       if (winStripDrawItem(frame, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return 1;
+      return 0;
+    case GXCTL_MSG_MEASUREITEM:
+      if (winStripMeasureRequest(frame, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return 1;
       return 0;
     case WM_SETTINGCHANGE:
       // Without a section name the whole system changed: the screen's

@@ -7,6 +7,7 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "frame/docservices.h"
+#include "gxwin/ctlstrip.h"
 
 namespace {
 
@@ -131,12 +132,75 @@ int32_t appLayoutControlStrips(const APPSTRIPMEASURE* in, const bool* present, i
   return 1;
 }
 
-// The window library has no control strips in this build: the seven slots
-// stay empty, and the layout leaves the client rectangle to the MDI client.
-int32_t appCreateControlStrips(HINSTANCE /*instance*/) {
-  for (HWND& h : g_strips) h = HWND();
+namespace {
+
+// The theme controls of the strips by slot, and the strips' own.
+intptr_t g_themes[APP_STRIPS];
+intptr_t g_stripsTheme = -1;
+
+void RegisterThemes() {
+  if (g_stripsTheme >= 0) return;
+  for (int32_t i = 0; i < APP_STRIPS; ++i) g_themes[i] = gxThemeAddControl(kSlots[i].theme);
+  g_stripsTheme = gxThemeAddControl(u"ControlStrips");
+  mnControlStripThemeID = g_stripsTheme;
+}
+
+// A strip's size again after its inner margins changed.
+SIZE Remeasure(int32_t slot, const RECT& inner, const SIZE&, const RECT&) {
+  gxSetStripMarginsRect(g_strips[slot], &inner);
+  return gxGetCtlStripSize(g_strips[slot]);
+}
+
+// A percent box: 0 to 100 shown as "%d%%", as wide as "100%" and its
+// drop-down button.
+void MakePercentBox(HWND strip, int32_t item) {
+  gxSendCtlStrip(strip, item, GXCTL_RANGE, 1, 0x640000);
+  gxSendCtlStrip(strip, item, GXCTL_FORMAT, 0, reinterpret_cast<LPARAM>(u"%d%%"));
+  RECT r{};
+  if (!gxSendCtlStrip(strip, item, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&r))) return;
+  r.right = r.left + 4 * 8 + 16;
+  gxSendCtlStrip(strip, item, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
+}
+
+}  // namespace
+
+// Creation order: the font, object and utility strips, then the tool, zoom,
+// notification and align strips; each goes into its slot.
+int32_t appCreateControlStrips(HINSTANCE instance) {
+  static const int32_t kOrder[APP_STRIPS] = {0, 1, 2, 4, 3, 6, 5};
+  for (int32_t slot : kOrder) {
+    if (IsWindow(g_strips[slot])) continue;
+    g_strips[slot] = gxCreateCtlStrip(instance, mnhWndFrame, kSlots[slot].id, 0);
+    if (!g_strips[slot]) return 0;
+  }
+  for (HWND strip : g_strips) gxSetCtlStripCustomize(strip, appStripCustomize);
+  HWND font = g_strips[0];
+  gxSendCtlStrip(font, 21042, GXCTL_SETSTATE, 1, 0);
+  RECT r{};
+  if (gxSendCtlStrip(font, 21031, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&r))) {
+    r.right += 150;
+    gxSendCtlStrip(font, 21031, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  }
+  gxCtlSetupColor(font, 21064, 1);
+  MakePercentBox(font, 21065);
+  HWND object = g_strips[1];
+  gxCtlSetupColor(object, 21067, 1);
+  gxCtlSetupColor(object, 21072, 1);
+  MakePercentBox(object, 21066);
   return 1;
 }
+
+HWND appControlStrip(int32_t slot) { return slot >= 0 && slot < APP_STRIPS ? g_strips[slot] : HWND(); }
+
+void appDestroyControlStrips() {
+  for (HWND& h : g_strips) {
+    if (IsWindow(h)) DestroyWindow(h);
+    h = HWND();
+  }
+  g_hidden = false;
+}
+
+int32_t appStripCustomize(HWND, int32_t) { return 0; }
 
 void appStripBand(int32_t* top, int32_t* topRowBottom) {
   if (top) *top = g_stripTop;
@@ -146,30 +210,44 @@ void appStripBand(int32_t* top, int32_t* topRowBottom) {
 RECT* appThemeControlStrips(RECT* rect) {
   if (!rect) return rect;
   g_stripTop = rect->top;
+  RegisterThemes();
   bool present[APP_STRIPS];
-  APPSTRIPMEASURE m[APP_STRIPS]{};
+  bool all = true;
   for (int32_t i = 0; i < APP_STRIPS; ++i) {
     present[i] = IsWindow(g_strips[i]) != 0;
-    if (present[i]) {
-      RECT r{};
-      GetClientRect(g_strips[i], &r);
-      m[i].size = SIZE{r.right - r.left, r.bottom - r.top};
-    }
+    all = all && present[i];
   }
-  if (g_hidden) return rect;
+  if (!all || g_hidden) return rect;
+  APPSTRIPMEASURE m[APP_STRIPS]{};
+  for (int32_t i = 0; i < APP_STRIPS; ++i) {
+    gxDialogSetBackgroundTheme(g_strips[i], g_themes[i]);
+    // Missing rectangles are zero.
+    gxThemeGetPropertyRect(g_strips[i], nullptr, static_cast<int32_t>(g_themes[i]), -1, u"InnerMargin", &m[i].inner);
+    gxThemeGetPropertyRect(g_strips[i], nullptr, static_cast<int32_t>(g_themes[i]), -1, u"OuterMargin", &m[i].outer);
+    gxSetStripMarginsRect(g_strips[i], &m[i].inner);
+    m[i].size = gxGetCtlStripSize(g_strips[i]);
+  }
+  int32_t separator = 0;
+  if (!gxThemeGetPropertyInt(HWND(), nullptr, static_cast<int32_t>(g_stripsTheme), -1, u"SeparatorDistance",
+                             &separator))
+    separator = 10;
   APPSTRIPLAYOUT lay{};
-  if (appLayoutControlStrips(m, present, 10, rect, &lay, nullptr)) {
-    g_topRowBottom = lay.topRowBottom;
-    for (int32_t i = 0; i < APP_STRIPS; ++i)
-      MoveWindow(g_strips[i], lay.place[i].left, lay.place[i].top, lay.place[i].right - lay.place[i].left,
-                 lay.place[i].bottom - lay.place[i].top, 1);
-  }
+  if (!appLayoutControlStrips(m, present, separator, rect, &lay, Remeasure)) return rect;
+  g_topRowBottom = lay.topRowBottom;
+  for (int32_t i = 0; i < APP_STRIPS; ++i)
+    gxPositionCtlStrip(g_strips[i], lay.place[i].left, lay.place[i].top, lay.place[i].right - lay.place[i].left,
+                       lay.place[i].bottom - lay.place[i].top);
+  for (int32_t item : {4046, 4047, 4048}) gxSendCtlStrip(g_strips[4], item, GXCTL_POPUPARROW, 0, 1);
+  for (HWND strip : g_strips) gxShowCtlStrip(strip, g_hidden ? 0 : 1);
   return rect;
 }
 
-void appShowControlStrips(int32_t show, int32_t /*leaveStripsAlone*/) {
+void appShowControlStrips(int32_t show, int32_t leaveStripsAlone) {
   bool hide = !show;
   if (hide == g_hidden) return;
+  if (!leaveStripsAlone)
+    for (HWND strip : g_strips)
+      if (IsWindow(strip)) gxShowCtlStrip(strip, hide ? 0 : 1);
   g_hidden = hide;
   if (mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
 }
@@ -186,8 +264,13 @@ struct Notifier {
 
 void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value) {
   g_notifier = Notifier{icon, handler, value};
+  gxCtlStripOverridePartID(4050, icon);
   // The part's area of the notification strip shows the new icon.
-  if (IsWindow(g_strips[6])) InvalidateRect(g_strips[6], nullptr, 0);
+  if (IsWindow(g_strips[6])) {
+    RECT r{};
+    if (gxSendCtlStrip(g_strips[6], 4050, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&r)))
+      InvalidateRect(g_strips[6], &r, 0);
+  }
 }
 
 void appInvokeStripNotifier(HWND window) {

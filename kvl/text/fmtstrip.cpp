@@ -14,6 +14,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/ctlstrip.h"
 #include "text/charfmt.h"
 #include "text/objlines.h"
 #include "text/textedit.h"
@@ -132,7 +133,56 @@ int32_t SizeItem(const TXTSIZELIST& list, int32_t points) {
   return -1;
 }
 
+// Nothing goes to the strips while they are switched off.
+bool StripsShown() { return !appControlStripsHidden(); }
+
+// The font boxes: nothing selected and no text for a mixed font, else the
+// entry of the face selected and its name shown. Every size box's list is
+// then filled again from the list of the font shown.
+void SendFont(const TXTSTRIPSTATE& st, bool mixed) {
+  if (!StripsShown()) return;
+  if (mixed) {
+    gxSendCtlStrips(21031, GXCTL_SELECT, static_cast<WPARAM>(-1), 0);
+    gxSendCtlStrips(21031, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+  } else {
+    char16_t record[1 + 30] = {32};
+    std::copy(st.face, st.face + 29, record + 1);
+    gxSendCtlStrips(21031, GXCTL_SELECTFACE, 0, reinterpret_cast<LPARAM>(record));
+    gxSendCtlStrips(21031, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(st.face));
+  }
+  for (HWND strip = gxEnumCtlStripsForItem(21032, HWND()); strip; strip = gxEnumCtlStripsForItem(21032, strip)) {
+    gxSendCtlStrip(strip, 21032, GXCTL_RESET, 0, 0);
+    for (int32_t i = 0; i < st.sizes.count; ++i)
+      gxSendCtlStrip(strip, 21032, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(st.sizes.items[i]));
+  }
+}
+
+// The size boxes: the entry of the size selected (none when it is not
+// listed) and the point size as the text; nothing and no text when mixed.
+void SendSize(const TXTSTRIPSTATE& st) {
+  if (!StripsShown()) return;
+  gxSendCtlStrips(21032, GXCTL_SELECT, static_cast<WPARAM>(st.sizeSelected), 0);
+  char16_t text[12] = {};
+  if (st.points >= 0) {
+    char narrow[12];
+    std::snprintf(narrow, sizeof narrow, "%d", st.points);
+    for (int32_t i = 0; narrow[i]; ++i) text[i] = static_cast<char16_t>(narrow[i]);
+  }
+  gxSendCtlStrips(21032, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
 }  // namespace
+
+void txtSetStripColor(DOCUMENTSTR* d, int32_t colour) {
+  Strip().colour = colour;
+  if (!StripsShown()) return;
+  const GXCOLORTAB* table = d ? d->colours.entries : nullptr;
+  const int32_t count = d ? d->colours.count : 0;
+  for (HWND strip = gxEnumCtlStripsForItem(21064, HWND()); strip; strip = gxEnumCtlStripsForItem(21064, strip)) {
+    gxSendCtlStrip(strip, 21064, GXCTL_RESET, 0, 0);
+    gxCtlFillColorList(strip, 21064, GXCTL_ADDITEM, table, count, 0, colour, 1, 0);
+  }
+}
 
 int32_t txtAddSizeItem(TXTSIZELIST* list, int32_t size) {
   if (!list || list->count >= TXT_SIZE_LIST_ITEMS) return 0;
@@ -169,9 +219,13 @@ void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
   const int32_t bold = (c.mixed & CFM_WEIGHT) ? -1 : (c.attributes & CF_WEIGHT) == 7 ? 1 : 0;
   const int32_t italic = (c.mixed & CFM_ITALIC) ? -1 : (c.attributes & CF_ITALIC) ? 1 : 0;
   const int32_t underline = (c.mixed & CFM_UNDERLINE) ? -1 : (c.attributes & CF_UNDERLINE) ? 1 : 0;
-  Show(&st.bold, bold, force);
-  Show(&st.italic, italic, force);
-  Show(&st.underline, underline, force);
+  const int32_t buttons[3][2] = {{21033, bold}, {21034, italic}, {21035, underline}};
+  int32_t* shown[3] = {&st.bold, &st.italic, &st.underline};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!force && *shown[i] == buttons[i][1]) continue;
+    Show(shown[i], buttons[i][1], true);
+    if (StripsShown()) gxSendCtlStrips(buttons[i][0], GXCTL_SETSTATE, static_cast<WPARAM>(buttons[i][1]), 0);
+  }
   const int32_t font = static_cast<uint16_t>(c.font) == 0x8000 ? 0x8000 : c.font;
   if (force || st.font != font) {
     Show(&st.font, font, true);
@@ -181,14 +235,19 @@ void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
     if (font != 0x8000 && fonts && font >= 0 && font < count)
       std::memcpy(st.face, fonts[font].face, sizeof st.face - sizeof(char16_t));
     FillSizeList(d, &st.sizes, st.face, font == 0x8000);
+    SendFont(st, font == 0x8000);
     st.size = INT32_MIN;  // the size box is shown again after the font
   }
-  Show(&st.colour, static_cast<int32_t>(c.color), force);
+  if (force || st.colour != static_cast<int32_t>(c.color)) {
+    ++st.sends;
+    txtSetStripColor(d, static_cast<int32_t>(c.color));
+  }
   const int32_t size = static_cast<uint16_t>(c.size) == 0x8000 ? 0x8000 : c.size;
   if (force || st.size != size) {
     Show(&st.size, size, true);
     st.points = size == 0x8000 ? -1 : gxSMulDiv(size, 72, 1200);
     st.sizeSelected = SizeItem(st.sizes, st.points);
+    SendSize(st);
   }
   txtUpdateObjectStrip(d, s, force ? 1 : 0);
 }

@@ -1,8 +1,8 @@
 // The format control strips' character and object controls kept in step
-// with the selection. The window library's control strips are not built
-// yet, so the values are recorded as the strips would show them (and
-// counted when a value would be sent) for the designer's callers and the
-// tests to read.
+// with the selection. Each value goes to the strip items that show it
+// (every strip holding the item) when it differs from the one last shown
+// or a refresh is forced; the values last shown are kept here, and sends
+// counts the controls that were sent.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,9 @@ struct TXTSTRIPSTATE {
 const TXTSTRIPSTATE* txtStripState();
 // The next update sends every control.
 void txtForceStripUpdate();
+// The text colour drop-downs (item 21064 of every strip) filled again from
+// the document's colours with `colour` selected; the colour is remembered.
+void txtSetStripColor(DOCUMENTSTR* document, int32_t colour);
 // The character controls and the object controls from a summary.
 void txtUpdateCharStrip(DOCUMENTSTR* document, const FMTSUMMARYSTR* summary);
 // Recomputes the view's summary (its selection's formats and objects) and

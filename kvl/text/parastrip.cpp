@@ -14,6 +14,7 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/gdi.h"
 #include "text/fmtstrip.h"
 #include "text/layout.h"
@@ -23,6 +24,9 @@
 namespace {
 
 TXTPARASTRIPSTATE g_para{0, 0, 0, -1, {}, 0};
+
+// Nothing goes to the strips while they are switched off.
+bool StripsShown() { return !appControlStripsHidden(); }
 bool g_paraForce = true;
 
 constexpr uint16_t kMixed16 = 0x8000;
@@ -251,6 +255,12 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
     g_para.verticalAlignment = valignState;
     g_para.verticalEnabled = valign != -2;
     ++g_para.sends;
+    if (StripsShown()) {
+      gxSendCtlStrips(247, GXCTL_SETSTATE, static_cast<WPARAM>(valignState), 0);
+      gxSendCtlStrips(247, GXCTL_ENABLE, valign != -2 ? 1 : 0, 0x7FFF);
+      gxSendCtlStrips(328, GXCTL_ENABLE, 0, 0x7FFF);
+      gxSendCtlStrips(329, GXCTL_ENABLE, 0, 0x7FFF);
+    }
   }
   // The object controls are refreshed with the paragraph controls.
   txtRefreshObjectStrip(d, v);
@@ -263,6 +273,7 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
     if (force || state != g_para.alignment) {
       g_para.alignment = state;
       ++g_para.sends;
+      if (StripsShown()) gxSendCtlStrips(21036, GXCTL_SETSTATE, static_cast<WPARAM>(state), 0);
     }
     int32_t style = -1;
     if (summary.style != kMixed16 && d->paraStyles.entries && summary.style < d->paraStyles.count) style = summary.style;
@@ -272,6 +283,10 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
       g_para.styleSelected = style;
       std::memcpy(g_para.styleName, name, sizeof name);
       ++g_para.sends;
+      if (StripsShown()) {
+        if (style < 0) gxSendCtlStrips(21030, GXCTL_SELECT, static_cast<WPARAM>(-1), 0);
+        gxSendCtlStrips(21030, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+      }
     }
   }
   if (v->horizontalRuler) RefreshRuler(d, v, summary);

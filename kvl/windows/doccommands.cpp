@@ -36,6 +36,7 @@
 #include "windows/docexport.h"
 #include "windows/docrec.h"
 #include "windows/docwin.h"
+#include "windows/stripboxes.h"
 #include "windows/docwindow.h"
 #include "windows/board.h"
 #include "windows/pagewin.h"
@@ -352,6 +353,17 @@ int32_t SelectNone(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// The tool strip's pop-ups: picture (4046), text (4047) and shape (4048)
+// tools, at the item on the tool strip.
+int32_t StripPopup(Cmd& c) {
+  constexpr int32_t kToolStrip = 1002;
+  const auto item = static_cast<int32_t>(c.id);
+  HWND strip = gxEnumCtlStripsForItem(item, HWND());
+  while (strip && gxGetCtlStripID(strip) != kToolStrip) strip = gxEnumCtlStripsForItem(item, strip);
+  if (strip) winStripPopupMenu(c.view ? c.view->window : HWND(), strip, item, item - 4046 + 4);
+  return WIN_DOCCMD_HANDLED;
+}
+
 int32_t Shadow(Cmd& c) {
   FMTSUMMARYSTR summary{};
   txtGetSelectionCharFormat(c.document, c.view, &summary);
@@ -560,7 +572,7 @@ const Row kRows[] = {
     {{208, 208, 0, nullptr}, InsertField},
     {{3747, 3747, 0, MISSING(kInsert)}, nullptr},
     {{297, 299, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ToolButton},
-    {{4046, 4048, 0, MISSING(kStripPopups)}, nullptr},
+    {{4046, 4048, 0, nullptr}, StripPopup},
     {{219, 219, 0, nullptr}, SelectNone},
     {{247, 250, WIN_DOCCMD_NEEDS_CODE5, MISSING(kFrameLocks)}, nullptr},
     {{21068, 21068, 0, nullptr}, Shadow},

@@ -58,4 +58,8 @@ struct DOCWINSTR {
   int32_t laidOut;              // the board was laid out once
   int32_t panelsStale;          // the left panel's tabs want a refresh
   int32_t panelValues[4];       // last values shown in the design panel, -1 none
+  // The tool permission mask and selection count the strips' design-tool
+  // buttons last followed (winSyncToolState); toolPairSet 0 before the first.
+  uint32_t toolPair[2];
+  int32_t toolPairSet;
 };

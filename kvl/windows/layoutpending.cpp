@@ -3,6 +3,3 @@
 #include "windows/layoutsetup.h"
 
 #include "windows/docservices.h"
-
-// No strips with font boxes exist yet.
-void winRefreshFontBoxes(DOCUMENTSTR*, VIEWSTR*) {}

@@ -1,5 +1,6 @@
 // The document and view command dispatchers of a design view.
 #include "windows/viewcommand.h"
+#include "windows/stripboxes.h"
 
 #include "doc/fieldservices.h"
 
@@ -114,9 +115,10 @@ int32_t winDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR*
 }
 
 intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM control) {
-  (void)code;
   (void)control;
   if (!view) return 0;
+  // The strip items' own commands (buttons and boxes of the format strips).
+  if (const intptr_t strip = winStripItemCommand(view, id, code); strip != -1) return strip;
   for (const ToolCommand& t : kTools) {
     if (id == t.id || (t.strip && id == t.strip)) {
       winSetToolMode(view, t.mode, t.capture ? 1 : 0);

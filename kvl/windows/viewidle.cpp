@@ -3,6 +3,7 @@
 #include "windows/docservices.h"
 #include "canvas/objselect.h"
 #include "canvas/tablemouse.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/fmtstrip.h"
@@ -10,6 +11,11 @@
 #include "text/textedit.h"
 #include "windows/docrec.h"
 #include "windows/pagewin.h"
+#include "windows/stripboxes.h"
+
+namespace {
+bool g_fontBoxesStale = false;
+}  // namespace
 
 void win::IdleProc() {
   // The active view: the one marked active, else the first of all views.
@@ -21,9 +27,23 @@ void win::IdleProc() {
     }
   // The strips and the ruler follow the selection of the active view.
   if (view && view->active && view->document) {
-    if (view->textValues[TXTV_STRIP_PENDING]) {
+    if (g_fontBoxesStale) {
+      // The boxes are filled again and every control shown anew.
+      txtRefreshInsertionFormat(view);
+      winRefreshFontBoxes(view->document, view);
+      view->textValues[TXTV_STRIP_PENDING] = 0;
+      winSyncToolState(view);
+    }
+    // The selected text must be laid out first: a refresh while its layout
+    // is pending finds no summary and would leave the strips as they were.
+    const bool textSelection = view->selectionMode != 3 && view->toolMode >= 1 && view->toolMode <= 4;
+    const bool layoutPending = view->editStore && view->editStore->formatState > 2;
+    const bool located = view->selEnds[SELEND_CARET].state != 0 &&
+                         (view->selectionMode == 0 || view->selEnds[SELEND_ANCHOR].state != 0);
+    if (view->textValues[TXTV_STRIP_PENDING] && (!textSelection || (located && !layoutPending))) {
       txtRefreshInsertionFormat(view);
       txtRefreshCharStrip(view->document, view);
+      winSyncToolState(view);
     }
     if (txtParaStripPending(view)) {
       // The selection marks follow the paragraphs' refresh; they map the
@@ -45,9 +65,6 @@ void win::IdleProc() {
   }
 }
 
-namespace {
-bool g_fontBoxesStale = false;
-}  // namespace
 
 void win::ScheduleIdleUpdate() {
   g_fontBoxesStale = true;

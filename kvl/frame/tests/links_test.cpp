@@ -211,7 +211,7 @@ TEST(StripLayout, RowColumnAndMissingStrip) {
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, 800);
 
-  // The frame has no strips in this build: the client keeps its rectangle.
+  // No strips made yet: the client keeps its rectangle.
   RECT whole{0, 0, 640, 480};
   EXPECT_EQ(appThemeControlStrips(&whole)->right, 640);
   appShowControlStrips(0, 0);

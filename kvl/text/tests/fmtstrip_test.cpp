@@ -1,7 +1,7 @@
-// The format strips record what they would show: bold, italic and the
-// font and size of the selection, the indeterminate state for frames that
-// differ, and the object controls (fill, line, shadow) of selected frames;
-// a control is sent again only when its value changed.
+// The format strips show bold, italic and the font and size of the
+// selection, the indeterminate state for frames that differ, and the
+// object controls (fill, line, shadow) of selected frames; a control is
+// sent again only when its value changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "doc/textfx.h"
 #include "doc/view.h"
 #include "framedoc.h"
+#include "stripfixture.h"
 #include "text/charsel.h"
 #include "text/fmtstrip.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 // Two frames, "bold" typed bold into the first and "plain" into the second.
 struct TwoFrames : FrameDoc {
+  StripFixture strips;
   TEXTFRAMESTR* a;
   TEXTFRAMESTR* b;
   TwoFrames() {
@@ -56,9 +58,10 @@ TEST(FormatStrips, SelectedFramesShowTheirStateOrMixed) {
     t.b->state = r.b ? OS_SELECTED : 0;
     txtForceStripUpdate();
     const TXTSTRIPSTATE& st = t.Refresh();
-    EXPECT_EQ(st.bold, r.bold) << r.what;
-    EXPECT_EQ(st.italic, 0) << r.what;
-    EXPECT_EQ(st.points, 6) << r.what;  // size 100 is 6 points
+    EXPECT_EQ(StripFixture::State(21033), r.bold) << r.what;
+    EXPECT_EQ(StripFixture::State(21034), 0) << r.what;
+    EXPECT_EQ(StripFixture::State(21035), 0) << r.what;
+    EXPECT_EQ(StripFixture::Text(21032), "6") << r.what;  // size 100 is 6 points
     EXPECT_EQ(st.objects.seen & FSEEN_SHADOW, FSEEN_SHADOW) << r.what;
   }
 }
@@ -82,14 +85,18 @@ TEST(FormatStrips, TheSizeBoxListsTheSizesOfTheFont) {
   t.a->state = OS_SELECTED;
   txtForceStripUpdate();
   const TXTSTRIPSTATE& st = t.Refresh();
-  EXPECT_EQ(Items(st.sizes), kStandard);
-  EXPECT_EQ(st.sizeSelected, 0);  // 6 points
+  EXPECT_EQ(StripFixture::Entries(21032), kStandard);
+  EXPECT_EQ(StripFixture::Part(21032).selected, 0);  // 6 points
+  EXPECT_EQ(StripFixture::Text(21032), "6");
   FMTSUMMARYSTR mixed = st.objects;
   mixed.chars.font = static_cast<int16_t>(0x8000);
   mixed.chars.size = static_cast<int16_t>(0x8000);
   txtUpdateCharStrip(t.d(), &mixed);
-  EXPECT_EQ(Items(txtStripState()->sizes), kStandard);
-  EXPECT_EQ(txtStripState()->sizeSelected, -1);
+  EXPECT_EQ(StripFixture::Entries(21032), kStandard);
+  EXPECT_EQ(StripFixture::Part(21032).selected, -1);
+  EXPECT_EQ(StripFixture::Text(21032), "");
+  EXPECT_EQ(StripFixture::Text(21031), "");
+  EXPECT_EQ(StripFixture::Part(21031).selected, -1);
 }
 
 // The enumeration callback by font type: outline and device faces give
@@ -132,7 +139,7 @@ TEST(FormatStrips, OnlyChangedControlsAreSentAgain) {
   EXPECT_EQ(txtStripState()->sends, sent);  // nothing changed
   t.b->state = OS_SELECTED;
   t.Refresh();
-  EXPECT_EQ(txtStripState()->bold, -1);
+  EXPECT_EQ(StripFixture::State(21033), -1);
   EXPECT_GT(txtStripState()->sends, sent);
 }
 

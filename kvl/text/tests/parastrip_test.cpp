@@ -11,6 +11,7 @@
 #include "gxwin/gxwin.h"
 #include "doc/view.h"
 #include "framedoc.h"
+#include "stripfixture.h"
 #include "text/fmtstrip.h"
 #include "text/parasel.h"
 #include "text/textedit.h"
@@ -84,6 +85,7 @@ constexpr const char* kTwoParagraphs =
     "para left=600 right=100 align=c tabs=b : cd\n";
 
 struct Session {
+  StripFixture strips;
   RulerWindow ruler;
   EditSession s{kTwoParagraphs};
   Session() {
@@ -118,7 +120,7 @@ TEST(ParaStrip, TheRulerAndButtonsShowTheSelectedParagraphs) {
     EXPECT_EQ(g_ruler.indents[2][0], c.first) << c.what;
     EXPECT_EQ(g_ruler.indents[3][0], c.right) << c.what;
     EXPECT_EQ(g_ruler.tabs, c.tabs) << c.what;
-    EXPECT_EQ(txtParaStripState()->alignment, c.alignment) << c.what;
+    EXPECT_EQ(StripFixture::State(21036), c.alignment) << c.what;
     EXPECT_EQ(g_ruler.width, 4000) << c.what << ": the page has no margins";
   }
 }
@@ -146,14 +148,14 @@ TEST(ParaStrip, OnlyChangedValuesAreSentAgainAndChangesQueueTheRefresh) {
   EXPECT_FALSE(txtParaStripPending(&t.s.v));
   EXPECT_EQ(g_ruler.indents[1][0], 900);
   EXPECT_EQ(g_ruler.sends, sends + 1);
-  EXPECT_EQ(txtParaStripState()->alignment, 4) << "justified";
+  EXPECT_EQ(StripFixture::State(21036), 4) << "justified";
 
   // The caret moved into the second paragraph: queued, and its indent shown.
   t.s.Run("key down");
   EXPECT_TRUE(txtParaStripPending(&t.s.v));
   ASSERT_EQ(txtRefreshParaStrip(t.s.v.document, &t.s.v), 1);
   EXPECT_EQ(g_ruler.indents[1][0], 600);
-  EXPECT_EQ(txtParaStripState()->alignment, 2) << "centred";
+  EXPECT_EQ(StripFixture::State(21036), 2) << "centred";
 
   // A forced refresh sends the buttons again; the ruler still only what changed.
   txtForceParaStripUpdate();
@@ -174,7 +176,9 @@ TEST(ParaStrip, VerticalAlignmentOfTheStoreOrOfTheSelectedFrames) {
       {"two frames alike", 1, 1, 0, true, 2, 1},
       {"two frames that differ", 1, 2, 0, true, 0, 1},
   };
+  StripFixture strips;
   for (const auto& c : cases) {
+    txtForceParaStripUpdate();
     FrameDoc doc;
     TEXTFRAMESTR* a = doc.Make(1000, 1000, 3000, 2000);
     TEXTFRAMESTR* b = doc.Make(4000, 1000, 5000, 2000);
@@ -191,8 +195,8 @@ TEST(ParaStrip, VerticalAlignmentOfTheStoreOrOfTheSelectedFrames) {
       b->state |= OS_SELECTED;
     }
     txtRefreshParaStrip(doc.d(), &doc.s.v);
-    EXPECT_EQ(txtParaStripState()->verticalAlignment, c.state) << c.what;
-    EXPECT_EQ(txtParaStripState()->verticalEnabled, c.enabled) << c.what;
+    EXPECT_EQ(StripFixture::State(247), c.state) << c.what;
+    EXPECT_EQ(StripFixture::Part(247).enabled, c.enabled) << c.what;
   }
 }
 

@@ -1,0 +1,31 @@
+// The strips' design-tool buttons enabled from a view's tool permission
+// mask and its selection.
+#include "apppending.h"
+
+#include "doc/view.h"
+#include "gxwin/ctlstrip.h"
+
+namespace {
+
+struct Button {
+  int32_t item;
+  uint32_t bits;  // enabled when one of these is in the mask
+};
+constexpr Button kButtons[] = {
+    {21031, 0x01}, {21064, 0x02}, {21032, 0x04}, {21033, 0x08}, {21034, 0x08},
+    {21035, 0x08}, {247, 0x10},   {21036, 0x20},
+};
+
+}  // namespace
+
+int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask) {
+  gxSendCtlStrips(507, GXCTL_ENABLE, mask ? 1 : 0, 0x7FFF);
+  for (const Button& b : kButtons) gxSendCtlStrips(b.item, GXCTL_ENABLE, (mask & b.bits) ? 1 : 0, 0x7FFF);
+  // A size box that may not be used shows no size.
+  if (!(mask & 0x04)) gxSendCtlStrips(21032, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+  const int32_t selected = view ? view->selectedCount : 0;
+  for (int32_t item : {3799, 3803}) gxSendCtlStrips(item, GXCTL_ENABLE, selected >= 1 ? 1 : 0, 0x7FFF);
+  for (int32_t item : {3797, 3798, 3800, 3801, 3802, 3804})
+    gxSendCtlStrips(item, GXCTL_ENABLE, selected >= 2 ? 1 : 0, 0x7FFF);
+  return 0;
+}

@@ -1,0 +1,269 @@
+// The control strips' boxes and items: font and style boxes, design-tool
+// buttons, strip item commands, tool pop-ups and owner-drawn items.
+#include "windows/stripboxes.h"
+
+#include <algorithm>
+
+#include "doc/document.h"
+#include "doc/fmtservices.h"
+#include "doc/fmttables.h"
+#include "doc/layoutset.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "doc/frameservices.h"
+#include "windows/stripdraw.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
+#include "text/charsel.h"
+#include "text/fmtstrip.h"
+#include "text/parasel.h"
+#include "windows/docrec.h"
+#include "windows/docservices.h"
+#include "windows/docwin.h"
+#include "windows/layoutsetup.h"
+
+namespace {
+
+constexpr int32_t kStyleBox = 21030, kFontBox = 21031, kSizeBox = 21032;
+constexpr uint32_t kEveryTool = 0xFFFF;
+constexpr uint32_t kStripPopups = 1002;
+constexpr uint32_t kPopupFlags = 264;
+
+// The text of a strip item (the edit part), at most `units` - 1 long.
+int32_t ItemText(int32_t item, char16_t* text, int32_t units) {
+  HWND strip = gxEnumCtlStripsForItem(item, HWND());
+  if (!strip) return 0;
+  return static_cast<int32_t>(gxSendCtlStrip(strip, item, GXCTL_GETTEXT, static_cast<WPARAM>(units),
+                                             reinterpret_cast<LPARAM>(text)));
+}
+
+VIEWSTR* ActiveView() {
+  for (VIEWSTR* v = winFirstView(); v; v = v->next)
+    if (v->active) return v;
+  return nullptr;
+}
+
+}  // namespace
+
+void winFillFontCombo(DOCUMENTSTR* d) {
+  for (HWND strip = gxEnumCtlStripsForItem(kStyleBox, HWND()); strip; strip = gxEnumCtlStripsForItem(kStyleBox, strip)) {
+    gxSendCtlStrip(strip, kStyleBox, GXCTL_RESET, 0, 0);
+    if (!d || !d->paraStyles.entries) continue;
+    for (int32_t i = 0; i < d->paraStyles.count; ++i) {
+      const PARASTYLESTR& s = d->paraStyles.entries[i];
+      if (s.flags & 0x2000) continue;
+      // The record starts with the name; a name that fills its field has
+      // no terminator of its own.
+      char16_t name[25] = {};
+      std::copy(s.name, s.name + 24, name);
+      gxSendCtlStrip(strip, kStyleBox, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(name));
+    }
+  }
+}
+
+void winRefreshFontBoxes(DOCUMENTSTR* d, VIEWSTR* view) {
+  int32_t count = 0;
+  const DOCFONTSTR* fonts = prnInstalledFonts(&count);
+  for (HWND strip = gxEnumCtlStripsForItem(kFontBox, HWND()); strip; strip = gxEnumCtlStripsForItem(kFontBox, strip)) {
+    gxSendCtlStrip(strip, kFontBox, GXCTL_RESET, 0, 0);
+    for (int32_t i = 0; fonts && i < count; ++i) {
+      char16_t face[31] = {};
+      std::copy(fonts[i].face, fonts[i].face + 30, face);
+      gxSendCtlStrip(strip, kFontBox, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(face));
+    }
+  }
+  winFillFontCombo(d);
+  if (d && view) {
+    // Every control is sent again: the boxes were just refilled.
+    txtForceStripUpdate();
+    txtRefreshCharStrip(d, view);
+    txtForceParaStripUpdate();
+    txtRefreshParaStrip(d, view);
+    if (view->toolMode == 1) {
+      gxSendCtlStrips(21013, GXCTL_SETSTATE, 1, 0);
+      gxSendCtlStrips(21004, GXCTL_SETSTATE, 10, 0);
+    }
+  }
+  winClearFontBoxesStale();
+}
+
+int32_t winSyncToolState(VIEWSTR* view) {
+  if (!view || !view->document || view->document->documentKind != DOCKIND_LABEL) return 0;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  DOCWINSTR* r = set ? set->window : nullptr;
+  if (!r) return 0;
+  // The view has no permission mask of its own yet: every tool is allowed.
+  const uint32_t mask = kEveryTool;
+  const int32_t selected = view->selectedCount;
+  if (r->toolPairSet && r->toolPair[0] == mask && static_cast<int32_t>(r->toolPair[1]) == selected) return 0;
+  r->toolPair[0] = mask;
+  r->toolPair[1] = static_cast<uint32_t>(selected);
+  r->toolPairSet = 1;
+  mfEnableStripButtons(view, mask);
+  return 0;
+}
+
+int32_t winStripGoToBox(uint32_t command) {
+  const int32_t item = command == 389 ? kFontBox : kSizeBox;
+  HWND strip = gxEnumCtlStripsForItem(item, HWND());
+  if (!strip) return 0;
+  gxSetCtlFocus(strip, item);
+  gxSendCtlStrip(strip, item, GXCTL_DROPDOWN, 1, 0);
+  return 1;
+}
+
+intptr_t winStripItemCommand(VIEWSTR* view, uint32_t id, uint32_t code) {
+  if (!view || !view->document) return -1;
+  switch (id) {
+    case 389:
+    case 391:
+      winStripGoToBox(id);
+      return 0;
+    case 21033:
+    case 21034:
+    case 21035:
+      // The bold, italic and underline buttons are the Format menu's.
+      txtCharCommand(view, static_cast<int32_t>(id - 21033 + 510));
+      return 0;
+    case kFontBox: {
+      if (code != GXCTL_COMMITTED && code != 28) return 0;
+      char16_t text[261] = {};
+      if (ItemText(kFontBox, text, 261) > 0) txtApplyFontName(view->editStore, view, text);
+      return 0;
+    }
+    case kSizeBox: {
+      if (code != GXCTL_COMMITTED && code != 28) return 0;
+      char16_t text[80] = {};
+      ItemText(kSizeBox, text, 80);
+      txtApplySizeText(view->editStore, view, text);
+      return 0;
+    }
+    case kStyleBox: {
+      if (code != GXCTL_COMMITTED) return 0;
+      char16_t text[261] = {};
+      DOCUMENTSTR* d = view->document;
+      if (ItemText(kStyleBox, text, 261) <= 0 || !d->paraStyles.entries) return 0;
+      for (int32_t i = 0; i < d->paraStyles.count; ++i) {
+        const PARASTYLESTR& s = d->paraStyles.entries[i];
+        if (s.flags & 0x2000) continue;
+        int32_t k = 0;
+        while (k < 24 && s.name[k] && s.name[k] == text[k]) ++k;
+        if ((k == 24 && !text[24]) || (k < 24 && !s.name[k] && !text[k])) {
+          txtApplyParaStyle(d, view, i);
+          break;
+        }
+      }
+      return 0;
+    }
+    default:
+      return -1;
+  }
+}
+
+void winStripPopupMenu(HWND designView, HWND strip, int32_t item, int32_t n) {
+  RECT part{}, placed{};
+  if (!gxSendCtlStrip(strip, item, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&part))) return;
+  // The item's corner on the screen: the strip's place on the frame plus
+  // the frame's own.
+  GetWindowRect(strip, &placed);
+  POINT at{placed.left + part.left, placed.top + part.top};
+  for (HWND w = GetParent(strip); w; w = GetParent(w)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    at.x += r.left;
+    at.y += r.top;
+  }
+  GXMENUOBJ* set = appPopupSet(kStripPopups);
+  const uint32_t chosen =
+      gxPopupMenu(set ? GetSubMenu(set, n) : nullptr, at.x, at.y, mnhWndFrame, kPopupFlags);
+  gxSendCtlStrip(strip, item, GXCTL_RELEASE, 0, 0);
+  if (chosen && designView) PostMessage(designView, WM_COMMAND, chosen, 0);
+}
+
+int32_t winDrawFontItem(HWND control, const DRAWITEMSTRUCT* item, DOCUMENTSTR* d) {
+  if (!item) return 0;
+  char16_t face[GXCTL_TEXT_UNITS] = {};
+  const auto index = static_cast<int32_t>(item->itemID);
+  if (index < 0) return 0;
+  if (d || !control) {
+    HWND strip = gxEnumCtlStripsForItem(static_cast<int32_t>(item->CtlID), HWND());
+    if (!strip || gxSendCtlStrip(strip, static_cast<int32_t>(item->CtlID), GXCTL_GETITEMTEXT,
+                                 static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(face)) <= 0)
+      return 0;
+  } else if (SendMessage(control, GXCTL_GETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(face)) <= 0) {
+    return 0;
+  }
+  int32_t kind = 2, printer = 0, icon = 0;
+  if (const DOCFONTSTR* f = winFindFont(face)) {
+    kind = (f->flags & 0x40) ? 4 : 2;
+    printer = f->kind == 2 ? 1 : 0;
+  }
+  if (d && kind != 4 && dlgFindCharStyle(d, face) >= 0) icon = 2119;
+  return gxDrawFontItemWYSIWYG(item, face, kind, icon, printer);
+}
+
+int32_t winStripPaintItem(HWND, DOCUMENTSTR* d, const DRAWITEMSTRUCT* item) {
+  if (!item) return 0;
+  const auto id = static_cast<int32_t>(item->CtlID);
+  switch (id) {
+    case 4049:
+    case 21071:
+      // The line samples of the border dialogs' lists are not drawn yet
+      // (docs/placeholders.md): the background alone.
+      if (!(item->itemAction & 8)) gxFillRect(item->hDC, &item->rcItem, gxGetStockBrush(8));
+      return 1;
+    case kFontBox:
+      return winDrawFontItem(HWND(), item, d);
+    case 21064:
+    case 21067:
+    case 21072: {
+      HWND strip = gxEnumCtlStripsForItem(id, HWND());
+      if (!strip) return 0;
+      char16_t text[GXCTL_TEXT_UNITS] = {};
+      LRESULT answer = 0;
+      const auto index = static_cast<int32_t>(item->itemID);
+      if (index >= 0) answer = gxSendCtlStrip(strip, id, GXCTL_GETITEMTEXT, static_cast<WPARAM>(index),
+                                              reinterpret_cast<LPARAM>(text));
+      return gxCtlDrawColorItem(item, d ? d->colours.entries : nullptr, d ? d->colours.count : 0, text, answer, 0);
+    }
+    default:
+      return 0;
+  }
+}
+
+int32_t winStripMeasureItem(HWND viewWindow, MEASUREITEMSTRUCT* item) {
+  if (!item) return 0;
+  uint32_t least = 0;
+  switch (item->CtlID) {
+    case 4049:
+    case 21071:
+      least = 20;
+      break;
+    case kFontBox:
+      least = 24;
+      break;
+    case 21064:
+    case 21067:
+    case 21072: {
+      int32_t size = 0;
+      gxThemeGetPropertyInt(viewWindow, nullptr, 66, -1, u"Size", &size);
+      least = static_cast<uint32_t>(std::max(0, size));
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (item->itemHeight < least) item->itemHeight = least;
+  return 1;
+}
+
+int32_t winStripDrawItem(HWND, const DRAWITEMSTRUCT* item) {
+  VIEWSTR* v = ActiveView();
+  if (!v || !v->document || !item) return 0;
+  return winStripPaintItem(v->window, v->document, item);
+}
+
+int32_t winStripMeasureRequest(HWND, MEASUREITEMSTRUCT* item) {
+  VIEWSTR* v = ActiveView();
+  return v ? winStripMeasureItem(v->window, item) : 0;
+}

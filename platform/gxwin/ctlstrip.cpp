@@ -1,0 +1,582 @@
+// Control strips: strip windows whose parts come from a words resource and
+// keep the state their messages set.
+#include "gxwin/ctlstrip.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "internal.h"
+
+namespace {
+
+constexpr const char16_t* kStripClass = u"GXCTLSTRIP";
+constexpr const char16_t* kPartClass = u"GXCTLSTRIPPART";
+
+struct Part {
+  int32_t id = 0;
+  int32_t kind = 0;
+  int32_t width = 0, height = 0;
+  RECT rect{};
+  bool enabled = true;
+  int32_t state = 0;
+  std::vector<std::u16string> items;
+  int32_t selected = -1;
+  std::u16string text;
+  std::u16string format;
+  int32_t low = 0, high = 0;
+  bool rangeSet = false;
+  bool colour = false;
+  int32_t colourFlags = 0;
+  bool dropped = false;
+  int32_t arrow[2] = {0, 0};
+  HWND window;
+};
+
+struct Strip {
+  HWND window;
+  HWND owner;
+  int32_t id = 0;
+  bool column = false;
+  bool shown = false;
+  RECT margins{};
+  GXCTLCUSTOMIZEPROC customize = nullptr;
+  std::vector<Part> parts;
+};
+
+std::recursive_mutex& Lock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+// Strips in the order they were made.
+std::vector<std::shared_ptr<Strip>>& Strips() {
+  static auto* v = new std::vector<std::shared_ptr<Strip>>;
+  return *v;
+}
+std::map<int32_t, int32_t>& Overrides() {
+  static auto* m = new std::map<int32_t, int32_t>;
+  return *m;
+}
+
+std::shared_ptr<Strip> FindStrip(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  for (auto& s : Strips())
+    if (s->window == window) return s;
+  return nullptr;
+}
+
+Part* FindPart(Strip* s, int32_t item) {
+  if (!s) return nullptr;
+  for (Part& p : s->parts)
+    if (p.id == item) return &p;
+  return nullptr;
+}
+
+// The parts side by side (a row) or one below the other (a column) inside
+// the inner margins.
+void Layout(Strip* s) {
+  int32_t x = s->margins.left, y = s->margins.top;
+  for (Part& p : s->parts) {
+    p.rect = RECT{x, y, x + p.width, y + p.height};
+    if (p.window) MoveWindow(p.window, p.rect.left, p.rect.top, p.width, p.height, 0);
+    if (s->column)
+      y += p.height + GXCTL_STRIP_PADDING;
+    else
+      x += p.width + GXCTL_STRIP_PADDING;
+  }
+}
+
+SIZE Measure(const Strip* s) {
+  int32_t along = 0, across = 0;
+  for (const Part& p : s->parts) {
+    along += (s->column ? p.height : p.width);
+    across = std::max(across, s->column ? p.width : p.height);
+  }
+  if (!s->parts.empty()) along += GXCTL_STRIP_PADDING * static_cast<int32_t>(s->parts.size() - 1);
+  const int32_t w = s->column ? across : along, h = s->column ? along : across;
+  return SIZE{w + s->margins.left + s->margins.right, h + s->margins.top + s->margins.bottom};
+}
+
+std::u16string TextOf(LPARAM text) {
+  const auto* p = reinterpret_cast<const char16_t*>(text);
+  std::u16string out;
+  if (!p) return out;
+  while (*p && out.size() < GXCTL_TEXT_UNITS - 1) out.push_back(*p++);
+  return out;
+}
+
+bool IsList(const Part& p) { return p.kind == GXCTL_COMBO || p.kind == GXCTL_OWNERCOMBO || p.kind == GXCTL_OWNERLIST; }
+
+LRESULT StripProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto& v = Strips();
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const std::shared_ptr<Strip>& s) { return s->window == window; }),
+            v.end());
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+LRESULT PartProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GXWNDCLASS strip{0, StripProc, 0, nullptr, kStripClass};
+    GXWNDCLASS part{0, PartProc, 0, nullptr, kPartClass};
+    if (!gxClassExists(kStripClass)) gxRegisterClass(&strip);
+    if (!gxClassExists(kPartClass)) gxRegisterClass(&part);
+  });
+}
+
+// Reads and checks the strip's resource: flags, count, then four words a
+// part.
+bool ReadResource(const GXRESENTRY* e, Strip* s) {
+  if (!e || e->kind != GXRES_WORDS || !e->data || e->count < 2) return false;
+  const auto* w = static_cast<const uint16_t*>(e->data);
+  const uint32_t count = w[1];
+  if (count == 0 || count > GXCTL_MAX_PARTS || e->count != 2 + 4 * count) return false;
+  if (w[0] & ~1u) return false;
+  s->column = (w[0] & 1) != 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t* r = w + 2 + 4 * i;
+    if (r[1] < GXCTL_BUTTON || r[1] > GXCTL_OWNERLIST || r[2] == 0 || r[3] == 0) return false;
+    for (const Part& p : s->parts)
+      if (p.id == r[0]) return false;
+    Part p;
+    p.id = r[0];
+    p.kind = r[1];
+    p.width = r[2];
+    p.height = r[3];
+    s->parts.push_back(p);
+  }
+  return true;
+}
+
+LRESULT PartMessage(Strip* s, Part* p, uint32_t message, WPARAM first, LPARAM second) {
+  const auto index = static_cast<int32_t>(first);
+  const auto count = static_cast<int32_t>(p->items.size());
+  switch (message) {
+    case GXCTL_ENABLE:
+      p->enabled = first != 0;
+      if (p->window) EnableWindow(p->window, p->enabled ? TRUE : FALSE);
+      return 1;
+    case GXCTL_SETTEXT:
+      p->text = TextOf(second);
+      return 1;
+    case GXCTL_GETTEXT: {
+      auto* out = reinterpret_cast<char16_t*>(second);
+      if (!out || index <= 0) return 0;
+      return gxw::CopyOut(p->text, out, index);
+    }
+    case GXCTL_GETTEXTLENGTH:
+      return static_cast<LRESULT>(p->text.size());
+    case GXCTL_ADDITEM:
+      if (!IsList(*p) || count >= GXCTL_MAX_ITEMS) return -1;
+      p->items.push_back(TextOf(second));
+      return count;
+    case GXCTL_SELECT:
+      if (!IsList(*p)) return -1;
+      if (index < 0 || index >= count) {
+        p->selected = -1;
+        if (p->kind != GXCTL_OWNERLIST) p->text.clear();
+        return index == -1 ? 0 : -1;
+      }
+      p->selected = index;
+      p->text = p->items[static_cast<size_t>(index)];
+      return index;
+    case GXCTL_GETRECT:
+      if (auto* r = reinterpret_cast<RECT*>(second)) {
+        *r = p->rect;
+        return 1;
+      }
+      return 0;
+    case GXCTL_SETRECT: {
+      const auto* r = reinterpret_cast<const RECT*>(second);
+      if (!r || r->right <= r->left || r->bottom <= r->top || r->right - r->left > 0x7FFF ||
+          r->bottom - r->top > 0x7FFF)
+        return 0;
+      p->width = r->right - r->left;
+      p->height = r->bottom - r->top;
+      Layout(s);
+      return 1;
+    }
+    case GXCTL_GETSEL:
+      return IsList(*p) ? p->selected : -1;
+    case GXCTL_RESET:
+      p->items.clear();
+      p->selected = -1;
+      return 1;
+    case GXCTL_SELECTFACE: {
+      const auto* record = reinterpret_cast<const uint16_t*>(second);
+      if (!IsList(*p) || !record) return -1;
+      const std::u16string face = TextOf(reinterpret_cast<LPARAM>(record + 1));
+      for (int32_t i = 0; i < count; ++i)
+        if (p->items[static_cast<size_t>(i)] == face) {
+          p->selected = i;
+          p->text = face;
+          return i;
+        }
+      p->selected = -1;
+      return -1;
+    }
+    case GXCTL_LISTTEXT:
+    case GXCTL_GETITEMTEXT: {
+      auto* out = reinterpret_cast<char16_t*>(second);
+      if (index < 0 || index >= count || !out) return -1;
+      return gxw::CopyOut(p->items[static_cast<size_t>(index)], out, GXCTL_TEXT_UNITS);
+    }
+    case GXCTL_FINDEXACT: {
+      const std::u16string text = TextOf(second);
+      if (index < -1 || index >= count) return -1;
+      for (int32_t i = index + 1; i < count; ++i)
+        if (p->items[static_cast<size_t>(i)] == text) return i;
+      return -1;
+    }
+    case GXCTL_DROPDOWN:
+      p->dropped = IsList(*p) && first != 0;
+      return 1;
+    case GXCTL_FORMAT:
+      p->format = TextOf(second).substr(0, 15);
+      return 1;
+    case GXCTL_SETSTATE:
+      p->state = static_cast<int32_t>(first);
+      return 1;
+    case GXCTL_RELEASE:
+      if (p->kind == GXCTL_BUTTON) p->state = 0;
+      return 1;
+    case GXCTL_POPUPARROW:
+      p->arrow[0] = static_cast<int32_t>(first);
+      p->arrow[1] = static_cast<int32_t>(second);
+      return 1;
+    case GXCTL_RANGE:
+      p->low = static_cast<int32_t>(second & 0xFFFF);
+      p->high = static_cast<int32_t>((second >> 16) & 0xFFFF);
+      p->rangeSet = true;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+intptr_t mnControlStripThemeID = -1;
+
+void gxDialogSetBackgroundTheme(HWND window, intptr_t themeControl) {
+  if (IsWindow(window)) SetProp(window, u"GXThemeBackground", themeControl);
+}
+
+intptr_t gxDialogBackgroundTheme(HWND window) { return GetProp(window, u"GXThemeBackground"); }
+
+HWND gxCreateCtlStrip(HINSTANCE instance, HWND frame, int32_t id, uint32_t style) {
+  if (id < 0 || id > 0xFFFF) return HWND();
+  auto s = std::make_shared<Strip>();
+  if (!ReadResource(gxFindResource(instance, GXRES_WORDS, static_cast<uint32_t>(id)), s.get())) {
+    gxw::TraceLine("strip " + std::to_string(id) + ": no usable resource");
+    return HWND();
+  }
+  RegisterClasses();
+  s->id = id;
+  s->owner = frame;
+  RECT none{0, 0, 0, 0};
+  s->window = gxCreateWindow(kStripClass, u"", WS_CHILD | style, &none, frame, id, instance, nullptr);
+  if (!s->window) return HWND();
+  for (Part& p : s->parts) p.window = gxCreateWindow(kPartClass, u"", WS_CHILD, &none, s->window, p.id, instance, nullptr);
+  Layout(s.get());
+  const SIZE size = Measure(s.get());
+  MoveWindow(s->window, 0, 0, size.cx, size.cy, 0);
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  Strips().push_back(s);
+  return s->window;
+}
+
+HWND gxEnumCtlStripsForItem(int32_t item, HWND after) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  bool past = !after;
+  for (auto& s : Strips()) {
+    if (!past) {
+      past = s->window == after;
+      continue;
+    }
+    if (FindPart(s.get(), item)) return s->window;
+  }
+  return HWND();
+}
+
+LRESULT gxSendCtlStrip(HWND strip, int32_t item, uint32_t message, WPARAM first, LPARAM second) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto s = FindStrip(strip);
+  Part* p = FindPart(s.get(), item);
+  return p ? PartMessage(s.get(), p, message, first, second) : 0;
+}
+
+LRESULT gxSendCtlStrips(int32_t item, uint32_t message, WPARAM first, LPARAM second) {
+  LRESULT last = 0;
+  for (HWND s = gxEnumCtlStripsForItem(item, HWND()); s; s = gxEnumCtlStripsForItem(item, s))
+    last = gxSendCtlStrip(s, item, message, first, second);
+  return last;
+}
+
+int32_t gxGetCtlStripID(HWND strip) {
+  auto s = FindStrip(strip);
+  return s ? s->id : -1;
+}
+
+void gxShowCtlStrip(HWND strip, int32_t show) {
+  if (auto s = FindStrip(strip)) s->shown = show != 0;
+}
+
+BOOL gxIsCtlStripShown(HWND strip) {
+  auto s = FindStrip(strip);
+  return s && s->shown ? TRUE : FALSE;
+}
+
+void gxPositionCtlStrip(HWND strip, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (FindStrip(strip) && width >= 0 && height >= 0) MoveWindow(strip, x, y, width, height, 1);
+}
+
+SIZE gxGetCtlStripSize(HWND strip) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto s = FindStrip(strip);
+  return s ? Measure(s.get()) : SIZE{0, 0};
+}
+
+void gxSetStripMarginsRect(HWND strip, const RECT* margins) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto s = FindStrip(strip);
+  if (!s) return;
+  // Negative margins would lay parts outside the strip.
+  s->margins = margins ? RECT{std::max(0, margins->left), std::max(0, margins->top), std::max(0, margins->right),
+                              std::max(0, margins->bottom)}
+                       : RECT{};
+  Layout(s.get());
+}
+
+void gxSetCtlStripCustomize(HWND strip, GXCTLCUSTOMIZEPROC proc) {
+  if (auto s = FindStrip(strip)) s->customize = proc;
+}
+
+GXCTLCUSTOMIZEPROC gxGetCtlStripCustomize(HWND strip) {
+  auto s = FindStrip(strip);
+  return s ? s->customize : nullptr;
+}
+
+BOOL gxCtlSetupColor(HWND strip, int32_t item, int32_t flags) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto s = FindStrip(strip);
+  Part* p = FindPart(s.get(), item);
+  if (!p || !IsList(*p)) return FALSE;
+  p->colour = true;
+  p->colourFlags = flags;
+  return TRUE;
+}
+
+void gxCtlStripOverridePartID(int32_t item, int32_t icon) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  if (icon < 0)
+    Overrides().erase(item);
+  else
+    Overrides()[item] = icon;
+}
+
+int32_t gxCtlStripPartOverride(int32_t item) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto it = Overrides().find(item);
+  return it == Overrides().end() ? -1 : it->second;
+}
+
+BOOL gxSetCtlFocus(HWND strip, int32_t item) {
+  HWND window;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    Part* p = FindPart(FindStrip(strip).get(), item);
+    if (!p || !p->window) return FALSE;
+    window = p->window;
+  }
+  SetFocus(window);
+  return TRUE;
+}
+
+BOOL gxGetCtlStripPart(HWND strip, int32_t item, GXCTLPART* out) {
+  if (!out) return FALSE;
+  *out = GXCTLPART{};
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  const Part* p = FindPart(FindStrip(strip).get(), item);
+  if (!p) return FALSE;
+  out->id = p->id;
+  out->kind = p->kind;
+  out->rect = p->rect;
+  out->enabled = p->enabled ? 1 : 0;
+  out->state = p->state;
+  out->count = static_cast<int32_t>(p->items.size());
+  out->selected = p->selected;
+  gxw::CopyOut(p->text, out->text, GXCTL_TEXT_UNITS);
+  gxw::CopyOut(p->format, out->format, 16);
+  out->rangeLow = p->low;
+  out->rangeHigh = p->high;
+  out->rangeSet = p->rangeSet ? 1 : 0;
+  out->colour = p->colour ? 1 : 0;
+  out->colourFlags = p->colourFlags;
+  out->dropped = p->dropped ? 1 : 0;
+  out->popupArrow[0] = p->arrow[0];
+  out->popupArrow[1] = p->arrow[1];
+  out->focused = p->window && GetFocus() == p->window ? 1 : 0;
+  return TRUE;
+}
+
+HWND gxGetCtlStripPartWindow(HWND strip, int32_t item) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  const Part* p = FindPart(FindStrip(strip).get(), item);
+  return p ? p->window : HWND();
+}
+
+int32_t gxCtlFillColorList(HWND strip, int32_t item, uint32_t message, const GXCOLORTAB* table, int32_t count,
+                           int32_t, int32_t selected, int32_t select, int32_t) {
+  if (!table || count <= 0) return 0;
+  int32_t added = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    char16_t name[31] = {};
+    for (int32_t k = 0; k < 30 && table[i].name[k]; ++k) name[k] = table[i].name[k];
+    if (gxSendCtlStrip(strip, item, message, 0, reinterpret_cast<LPARAM>(name)) < 0) break;
+    ++added;
+  }
+  if (select) gxSendCtlStrip(strip, item, GXCTL_SELECT, static_cast<WPARAM>(selected < added ? selected : -1), 0);
+  return added;
+}
+
+int32_t gxCtlDrawColorItem(const DRAWITEMSTRUCT* item, const GXCOLORTAB* table, int32_t count, const char16_t* text,
+                           intptr_t, int32_t) {
+  if (!item || !item->hDC) return 0;
+  const RECT& r = item->rcItem;
+  HBRUSH back = gxCreateSolidBrush((item->itemState & ODS_SELECTED) ? 0xC0C0C0 : 0xFFFFFF);
+  gxFillRect(item->hDC, &r, back);
+  gxDeleteBrush(back);
+  const int32_t h = r.bottom - r.top;
+  const auto index = static_cast<int32_t>(item->itemID);
+  int32_t x = r.left + 2;
+  if (table && index >= 0 && index < count && h > 4) {
+    // The swatch: a square of the item's height less 2 pixels each side.
+    RECT sw{r.left + 2, r.top + 2, r.left + 2 + (h - 4) * 2, r.bottom - 2};
+    HBRUSH fill = gxCreateSolidBrush(table[index].rgb & 0xFFFFFF);
+    gxFillRect(item->hDC, &sw, fill);
+    gxDeleteBrush(fill);
+    HBRUSH frame = gxCreateSolidBrush(0x404040);
+    gxFrame(item->hDC, &sw, 1, 1, frame);
+    gxDeleteBrush(frame);
+    x = sw.right + 4;
+  }
+  if (text && text[0]) {
+    gxSetTextColor(item->hDC, 0);
+    gxExtTextOut(item->hDC, x, r.top + 1, 4, &r, text, -1, nullptr);
+  }
+  return 1;
+}
+
+int32_t gxDrawFontItemWYSIWYG(const DRAWITEMSTRUCT* item, const char16_t* face, int32_t kind, int32_t icon,
+                              int32_t printer) {
+  if (!item || !item->hDC || !face) return 0;
+  const RECT& r = item->rcItem;
+  HBRUSH back = gxCreateSolidBrush((item->itemState & ODS_SELECTED) ? 0xC0C0C0 : 0xFFFFFF);
+  gxFillRect(item->hDC, &r, back);
+  gxDeleteBrush(back);
+  const int32_t h = r.bottom - r.top;
+  int32_t x = r.left + 2;
+  // The marks before the name: a filled square for the printer's faces, an
+  // outlined one for a character style's name.
+  if (printer || icon) {
+    RECT mark{x, r.top + h / 4, x + h / 2, r.top + h / 4 + h / 2};
+    HBRUSH ink = gxCreateSolidBrush(kind == 4 ? 0x800000 : 0x000080);
+    if (printer)
+      gxFillRect(item->hDC, &mark, ink);
+    else
+      gxFrame(item->hDC, &mark, 1, 1, ink);
+    gxDeleteBrush(ink);
+  }
+  x += h / 2 + 4;
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(std::max(1, h * 3 / 4));
+  for (int32_t k = 0; k < GX_FACE_UNITS - 1 && face[k]; ++k) spec.face[k] = face[k];
+  HFONT font = gxCreateFont(item->hDC, &spec);
+  HFONT old = font ? gxSelectFont(item->hDC, font) : HFONT();
+  gxSetTextColor(item->hDC, 0);
+  gxExtTextOut(item->hDC, x, r.top + (h - spec.height) / 2, 4, &r, face, -1, nullptr);
+  if (font) {
+    gxSelectFont(item->hDC, old);
+    gxDeleteFont(font);
+  }
+  return 1;
+}
+
+LRESULT gxDrawCtlStripItem(HWND strip, int32_t item, int32_t index, HDC dc, const RECT* rect, uint32_t state) {
+  HWND owner, window;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto s = FindStrip(strip);
+    const Part* p = FindPart(s.get(), item);
+    if (!p || !dc || !rect || index < -1 || index >= static_cast<int32_t>(p->items.size())) return 0;
+    owner = s->owner;
+    window = p->window;
+  }
+  DRAWITEMSTRUCT d{};
+  d.CtlType = 3;
+  d.CtlID = static_cast<uint32_t>(item);
+  d.itemID = static_cast<uint32_t>(index);
+  d.itemAction = ODA_DRAWENTIRE;
+  d.itemState = state;
+  d.hwndItem = window;
+  d.hDC = dc;
+  d.rcItem = *rect;
+  return owner ? SendMessage(owner, GXCTL_MSG_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d)) : 0;
+}
+
+int32_t gxMeasureCtlStripItem(HWND strip, int32_t item, int32_t index) {
+  HWND owner;
+  MEASUREITEMSTRUCT m{};
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto s = FindStrip(strip);
+    const Part* p = FindPart(s.get(), item);
+    if (!p || index < -1 || index >= static_cast<int32_t>(p->items.size())) return 0;
+    owner = s->owner;
+    m.CtlType = 3;
+    m.CtlID = static_cast<uint32_t>(item);
+    m.itemID = static_cast<uint32_t>(index);
+    m.itemWidth = static_cast<uint32_t>(p->width);
+    m.itemHeight = static_cast<uint32_t>(p->height);
+  }
+  if (owner) SendMessage(owner, GXCTL_MSG_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
+  return static_cast<int32_t>(m.itemHeight);
+}
+
+int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index) {
+  HWND owner, window;
+  uint16_t code = GXCTL_CLICKED;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto s = FindStrip(strip);
+    Part* p = FindPart(s.get(), item);
+    if (!p || !p->enabled) return 0;
+    if (IsList(*p)) {
+      if (index < 0 || index >= static_cast<int32_t>(p->items.size())) return 0;
+      p->selected = index;
+      p->text = p->items[static_cast<size_t>(index)];
+      code = GXCTL_COMMITTED;
+    } else if (p->kind == GXCTL_GROUP && index < 1) {
+      return 0;
+    }
+    owner = s->owner;
+    window = p->window;
+  }
+  if (owner)
+    SendMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(item), code),
+                static_cast<LPARAM>(window.id));
+  return 1;
+}

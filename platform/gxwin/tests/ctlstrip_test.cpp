@@ -1,0 +1,287 @@
+// Control strips: parts made from a words resource, their messages and the
+// state they keep, resources with bad counts refused, the owner's draw and
+// measure requests and a click's command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gxwin/ctlstrip.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+
+namespace {
+
+// Strip 500: a row of a list with an edit part, two buttons and a group;
+// strip 501: a column holding part 10 again and an owner-drawn list.
+const uint16_t kRow[] = {0, 4, 10, 3, 60, 20, 11, 1, 22, 22, 12, 1, 22, 22, 13, 2, 66, 22};
+const uint16_t kColumn[] = {1, 2, 10, 3, 60, 20, 14, 5, 40, 24};
+// Refused: a count beyond the words, no parts, an unknown kind, a zero
+// width, one part id twice, unknown flags, a count of parts past the limit.
+const uint16_t kShort[] = {0, 3, 10, 1, 22, 22};
+const uint16_t kEmpty[] = {0, 0};
+const uint16_t kBadKind[] = {0, 1, 10, 9, 22, 22};
+const uint16_t kNoWidth[] = {0, 1, 10, 1, 0, 22};
+const uint16_t kTwice[] = {0, 2, 10, 1, 22, 22, 10, 1, 22, 22};
+const uint16_t kFlags[] = {6, 1, 10, 1, 22, 22};
+const uint16_t kHuge[] = {0, 0xFFFF, 10, 1, 22, 22};
+// ... and words left over after the parts counted.
+const uint16_t kLong[] = {0, 1, 10, 1, 22, 22, 11, 1, 22, 22};
+
+const GXRESENTRY kEntries[] = {
+    {GXRES_WORDS, 500, sizeof kRow / 2, kRow},         {GXRES_WORDS, 501, sizeof kColumn / 2, kColumn},
+    {GXRES_WORDS, 510, sizeof kShort / 2, kShort},     {GXRES_WORDS, 511, sizeof kEmpty / 2, kEmpty},
+    {GXRES_WORDS, 512, sizeof kBadKind / 2, kBadKind}, {GXRES_WORDS, 513, sizeof kNoWidth / 2, kNoWidth},
+    {GXRES_WORDS, 514, sizeof kTwice / 2, kTwice},     {GXRES_WORDS, 515, sizeof kFlags / 2, kFlags},
+    {GXRES_WORDS, 516, sizeof kHuge / 2, kHuge},       {GXRES_WORDS, 517, sizeof kLong / 2, kLong},
+};
+const GXRESTABLE kTable{"ctlstriptest", sizeof kEntries / sizeof kEntries[0], kEntries};
+
+std::vector<std::string> g_owner;
+LRESULT g_drawAnswer = 0;
+
+LRESULT Owner(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND) g_owner.push_back("command " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
+  if (msg == GXCTL_MSG_DRAWITEM) {
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    g_owner.push_back("draw " + std::to_string(d->CtlID) + " " + std::to_string(static_cast<int32_t>(d->itemID)));
+    HBRUSH red = gxCreateSolidBrush(0x0000FF);
+    gxFillRect(d->hDC, &d->rcItem, red);
+    gxDeleteBrush(red);
+    return g_drawAnswer;
+  }
+  if (msg == GXCTL_MSG_MEASUREITEM) {
+    auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+    if (m->itemHeight < 30) m->itemHeight = 30;
+    return 1;
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+class CtlStrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = gxRegisterResources(&kTable);
+    GXWNDCLASS cls{0, Owner, 0, nullptr, u"CtlStripOwner"};
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    const RECT r{0, 0, 800, 600};
+    frame_ = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    row_ = gxCreateCtlStrip(module_, frame_, 500, 0);
+    column_ = gxCreateCtlStrip(module_, frame_, 501, 0);
+    ASSERT_TRUE(row_);
+    ASSERT_TRUE(column_);
+    g_owner.clear();
+  }
+  void TearDown() override { DestroyWindow(frame_); }
+  GXCTLPART Part(HWND strip, int32_t item) {
+    GXCTLPART p{};
+    EXPECT_TRUE(gxGetCtlStripPart(strip, item, &p));
+    return p;
+  }
+  static std::u16string Text(const GXCTLPART& p) { return std::u16string(p.text); }
+  HINSTANCE module_{};
+  HWND frame_, row_, column_;
+};
+
+TEST_F(CtlStrip, ResourcesWithBadCountsOrPartsAreRefused) {
+  for (int32_t id : {510, 511, 512, 513, 514, 515, 516, 517, 518}) EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, id, 0)) << id;
+  EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, -1, 0));
+  EXPECT_FALSE(gxCreateCtlStrip(module_, frame_, 0x10000 + 500, 0));
+}
+
+TEST_F(CtlStrip, PartsAreLaidOutInARowOrAColumnInsideTheMargins) {
+  EXPECT_EQ(gxGetCtlStripID(row_), 500);
+  EXPECT_EQ(gxGetCtlStripID(frame_), -1);
+  // 60 + 22 + 22 + 66 with 2 pixels between: 176 by the tallest, 22.
+  SIZE s = gxGetCtlStripSize(row_);
+  EXPECT_EQ(s.cx, 176);
+  EXPECT_EQ(s.cy, 22);
+  const RECT m{3, 4, 5, 6};
+  gxSetStripMarginsRect(row_, &m);
+  s = gxGetCtlStripSize(row_);
+  EXPECT_EQ(s.cx, 176 + 8);
+  EXPECT_EQ(s.cy, 22 + 10);
+  EXPECT_EQ(Part(row_, 11).rect.left, 3 + 60 + 2);
+  EXPECT_EQ(Part(row_, 11).rect.top, 4);
+  // The column: 20 + 2 + 24 tall, as wide as its widest part.
+  s = gxGetCtlStripSize(column_);
+  EXPECT_EQ(s.cx, 60);
+  EXPECT_EQ(s.cy, 46);
+  EXPECT_EQ(Part(column_, 14).rect.top, 22);
+  // Widening a part moves the ones after it.
+  RECT r{};
+  ASSERT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&r)), 1);
+  r.right += 150;
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&r)), 1);
+  EXPECT_EQ(Part(row_, 11).rect.left, 3 + 210 + 2);
+  EXPECT_EQ(gxGetCtlStripSize(row_).cx, 176 + 150 + 8);
+  const RECT empty{10, 10, 10, 30};
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&empty)), 0);
+  gxPositionCtlStrip(row_, 7, 9, 300, 30);
+  RECT w{};
+  GetWindowRect(row_, &w);
+  EXPECT_EQ(w.left, 7);
+  EXPECT_EQ(w.top, 9);
+}
+
+TEST_F(CtlStrip, ListsTakeEntriesSelectionsAndTexts) {
+  for (const char16_t* t : {u"8", u"10", u"1", u"12"})
+    EXPECT_GE(gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(t)), 0);
+  EXPECT_EQ(Part(row_, 10).count, 4);
+  // Exact matches only: "1" is not "10" or "12".
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_FINDEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"1")), 2);
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_FINDEXACT, 2, reinterpret_cast<LPARAM>(u"1")), -1);
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_FINDEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"9")), -1);
+  char16_t buffer[GXCTL_TEXT_UNITS];
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETITEMTEXT, 1, reinterpret_cast<LPARAM>(buffer)), 2);
+  EXPECT_EQ(std::u16string(buffer), u"10");
+  // Indexes out of range are refused and leave nothing selected.
+  struct Case {
+    intptr_t index;
+    LRESULT answer;
+    int32_t selected;
+    std::u16string text;
+  };
+  const Case cases[] = {{3, 3, 3, u"12"}, {4, -1, -1, u""}, {0, 0, 0, u"8"}, {-5, -1, -1, u""}, {-1, 0, -1, u""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SELECT, static_cast<WPARAM>(c.index), 0), c.answer) << c.index;
+    EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETSEL, 0, 0), c.selected) << c.index;
+    EXPECT_EQ(Text(Part(row_, 10)), c.text) << c.index;
+  }
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETITEMTEXT, 4, reinterpret_cast<LPARAM>(buffer)), -1);
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETITEMTEXT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(buffer)), -1);
+  // A face record: a word, then the name.
+  const char16_t record[] = {32, u'1', u'2', 0};
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SELECTFACE, 0, reinterpret_cast<LPARAM>(record)), 3);
+  EXPECT_EQ(Text(Part(row_, 10)), u"12");
+  // The edit part's own text and its read with a capacity.
+  gxSendCtlStrip(row_, 10, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Typed"));
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer)), 3);
+  EXPECT_EQ(std::u16string(buffer), u"Typ");
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_RESET, 0, 0), 1);
+  EXPECT_EQ(Part(row_, 10).count, 0);
+  EXPECT_EQ(Part(row_, 10).selected, -1);
+  // A text past the limit is cut to fit.
+  const std::u16string longText(1000, u'x');
+  gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(buffer)), GXCTL_TEXT_UNITS - 1);
+  // Buttons take no entries.
+  EXPECT_EQ(gxSendCtlStrip(row_, 11, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"a")), -1);
+}
+
+TEST_F(CtlStrip, AListIsFullAtItsLimit) {
+  for (int32_t i = 0; i < GXCTL_MAX_ITEMS; ++i)
+    ASSERT_EQ(gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"x")), i);
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"x")), -1);
+}
+
+TEST_F(CtlStrip, MessagesReachEveryStripWithThePart) {
+  EXPECT_EQ(gxEnumCtlStripsForItem(10, HWND()), row_);
+  EXPECT_EQ(gxEnumCtlStripsForItem(10, row_), column_);
+  EXPECT_FALSE(gxEnumCtlStripsForItem(10, column_));
+  EXPECT_EQ(gxEnumCtlStripsForItem(14, HWND()), column_);
+  EXPECT_FALSE(gxEnumCtlStripsForItem(99, HWND()));
+  gxSendCtlStrips(10, GXCTL_ENABLE, 0, 0x7FFF);
+  EXPECT_EQ(Part(row_, 10).enabled, 0);
+  EXPECT_EQ(Part(column_, 10).enabled, 0);
+  EXPECT_FALSE(IsWindowEnabled(gxGetCtlStripPartWindow(column_, 10)));
+  EXPECT_EQ(Part(row_, 11).enabled, 1);
+  // Parts and strips that do not exist answer 0.
+  EXPECT_EQ(gxSendCtlStrips(99, GXCTL_ENABLE, 1, 0), 0);
+  EXPECT_EQ(gxSendCtlStrip(frame_, 10, GXCTL_ENABLE, 1, 0), 0);
+  GXCTLPART p{};
+  EXPECT_FALSE(gxGetCtlStripPart(row_, 99, &p));
+  // Buttons, groups, number boxes and pop-up parts keep what they are told.
+  gxSendCtlStrips(11, GXCTL_SETSTATE, static_cast<WPARAM>(-1), 0);
+  gxSendCtlStrip(row_, 13, GXCTL_SETSTATE, 3, 0);
+  gxSendCtlStrip(row_, 10, GXCTL_RANGE, 1, 0x640000);
+  gxSendCtlStrip(row_, 10, GXCTL_FORMAT, 0, reinterpret_cast<LPARAM>(u"%d%%"));
+  gxSendCtlStrip(row_, 12, GXCTL_POPUPARROW, 0, 1);
+  EXPECT_EQ(Part(row_, 11).state, -1);
+  EXPECT_EQ(Part(row_, 13).state, 3);
+  EXPECT_EQ(Part(row_, 10).rangeLow, 0);
+  EXPECT_EQ(Part(row_, 10).rangeHigh, 100);
+  EXPECT_EQ(std::u16string(Part(row_, 10).format), u"%d%%");
+  EXPECT_EQ(Part(row_, 12).popupArrow[1], 1);
+  EXPECT_TRUE(gxCtlSetupColor(column_, 14, 1));
+  EXPECT_EQ(Part(column_, 14).colour, 1);
+  EXPECT_FALSE(gxCtlSetupColor(row_, 11, 1));  // a button is no list
+  // The focus and the drop-down of a part.
+  EXPECT_TRUE(gxSetCtlFocus(row_, 10));
+  gxSendCtlStrip(row_, 10, GXCTL_DROPDOWN, 1, 0);
+  EXPECT_EQ(Part(row_, 10).focused, 1);
+  EXPECT_EQ(Part(row_, 10).dropped, 1);
+  EXPECT_FALSE(gxSetCtlFocus(row_, 99));
+  // The notification icon of a part, and its removal.
+  gxCtlStripOverridePartID(12, 7);
+  EXPECT_EQ(gxCtlStripPartOverride(12), 7);
+  gxCtlStripOverridePartID(12, -1);
+  EXPECT_EQ(gxCtlStripPartOverride(12), -1);
+  // Shown state.
+  gxShowCtlStrip(row_, 1);
+  EXPECT_TRUE(gxIsCtlStripShown(row_));
+  gxShowCtlStrip(row_, 0);
+  EXPECT_FALSE(gxIsCtlStripShown(row_));
+}
+
+TEST_F(CtlStrip, ClicksBecomeCommandsToTheOwner) {
+  gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"a"));
+  EXPECT_EQ(gxClickCtlStrip(row_, 11, 0), 1);
+  EXPECT_EQ(gxClickCtlStrip(row_, 13, 2), 1);
+  EXPECT_EQ(gxClickCtlStrip(row_, 10, 0), 1);
+  EXPECT_EQ(gxClickCtlStrip(row_, 10, 1), 0);  // no such entry
+  EXPECT_EQ(gxClickCtlStrip(row_, 13, 0), 0);  // a group's buttons count from 1
+  gxSendCtlStrip(row_, 12, GXCTL_ENABLE, 0, 0);
+  EXPECT_EQ(gxClickCtlStrip(row_, 12, 0), 0);  // disabled
+  const std::vector<std::string> want = {"command 11 5", "command 13 5", "command 10 30"};
+  EXPECT_EQ(g_owner, want);
+}
+
+TEST_F(CtlStrip, TheOwnerDrawsAndMeasuresItems) {
+  gxSendCtlStrip(column_, 14, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"a"));
+  HDC dc = gxGetDIBDC(40, 24);
+  ASSERT_TRUE(dc);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  const RECT r{0, 0, 40, 24};
+  g_drawAnswer = 1;
+  EXPECT_EQ(gxDrawCtlStripItem(column_, 14, 0, dc, &r, 0), 1);
+  EXPECT_EQ(gxGetPixel(dc, 20, 12) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(gxDrawCtlStripItem(column_, 14, 1, dc, &r, 0), 0);  // no entry 1
+  EXPECT_EQ(gxMeasureCtlStripItem(column_, 14, 0), 30);
+  const std::vector<std::string> want = {"draw 14 0"};
+  EXPECT_EQ(g_owner, want);
+  gxDeleteDC(dc);
+}
+
+TEST_F(CtlStrip, ColourListsAndColourItems) {
+  const GXCOLORTAB colours[] = {{u"Black", 0, 0x000000}, {u"Red", 0, 0x0000FF}, {u"Blue", 0, 0xFF0000}};
+  EXPECT_EQ(gxCtlFillColorList(column_, 14, GXCTL_ADDITEM, colours, 3, 0, 1, 1, 0), 3);
+  EXPECT_EQ(Part(column_, 14).selected, 1);
+  EXPECT_EQ(Text(Part(column_, 14)), u"Red");
+  gxSendCtlStrip(column_, 14, GXCTL_RESET, 0, 0);
+  EXPECT_EQ(gxCtlFillColorList(column_, 14, GXCTL_ADDITEM, colours, 3, 0, 5, 1, 0), 3);
+  EXPECT_EQ(Part(column_, 14).selected, -1);
+  HDC dc = gxGetDIBDC(60, 20);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  DRAWITEMSTRUCT d{};
+  d.CtlID = 14;
+  d.itemID = 2;
+  d.hDC = dc;
+  d.rcItem = RECT{0, 0, 60, 20};
+  EXPECT_EQ(gxCtlDrawColorItem(&d, colours, 3, u"Blue", 0, 0), 1);
+  EXPECT_EQ(gxGetPixel(dc, 10, 10) & 0xFFFFFF, 0xFF0000u);  // the swatch
+  EXPECT_EQ(gxGetPixel(dc, 2, 2) & 0xFFFFFF, 0x404040u);    // its frame
+  d.itemID = 7;  // beyond the table: no swatch
+  EXPECT_EQ(gxCtlDrawColorItem(&d, colours, 3, nullptr, 0, 0), 1);
+  EXPECT_EQ(gxGetPixel(dc, 10, 10) & 0xFFFFFF, 0xFFFFFFu);
+  gxDeleteDC(dc);
+}
+
+TEST_F(CtlStrip, AStripLeavesTheListWithItsWindow) {
+  DestroyWindow(column_);
+  EXPECT_EQ(gxGetCtlStripID(column_), -1);
+  EXPECT_FALSE(gxEnumCtlStripsForItem(10, row_));
+  EXPECT_EQ(gxSendCtlStrip(column_, 14, GXCTL_ENABLE, 1, 0), 0);
+}
+
+}  // namespace
