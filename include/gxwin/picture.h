@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "gxmemman/stream.h"
+#include "gxwin/gdi.h"
 
 enum : uint16_t {
   GXPIC_TEMPORARY = 0x0080,   // the file is a temporary copy, deleted with the picture
@@ -64,3 +65,20 @@ GXAPI int32_t gxGetPictureBrightnessLevel(const GXPICSTR* picture);
 // one that cannot be read. Embedded data is read from the stream when
 // given, else from the file named.
 GXAPI int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture);
+
+// Picture previews: a reduced image of a picture's file, made once and
+// painted many times while the picture is dragged or shown in a dialog.
+// gxPicLoad reads the picture's data (embedded or a file of its own) and
+// keeps the part its crops show, with its longest side at most maxPixels
+// (never enlarged); null when the data cannot be read or decoded, claims
+// more pixels than it can describe, or the record's crops leave nothing.
+// gxPicPaint paints the part that the record's crops show, scaled into
+// the rectangle (logical units of the context) with the record's mirror
+// bits; 0 when the preview does not hold that part (a preview made with
+// other crops or mirror bits) or drawing fails. gxPicFree takes null.
+struct GXPICPREVIEW;
+GXAPI GXPICPREVIEW* gxPicLoad(const GXPICSTR* picture, int32_t maxPixels);
+GXAPI int32_t gxPicPaint(HDC dc, const GXPICPREVIEW* preview, const GXPICSTR* picture, const RECT* rect);
+GXAPI void gxPicFree(GXPICPREVIEW* preview);
+// The preview's size in pixels; 0 for null.
+GXAPI int32_t gxPicPreviewSize(const GXPICPREVIEW* preview, int32_t* width, int32_t* height);

@@ -288,6 +288,20 @@ int32_t dragStartRotate(VIEWSTR* view, OBJECTSTR* o) {
   t->currentAngle = angle;
   t->pointerStartAngle = objPointAngle(int64_t{t->startY} - c.y, int64_t{t->startX} - c.x);
   if (o->type == OBJ_PICTURE || o->type == OBJ_TEXTEFFECT) o->trackingDisplay |= OT_ROTATED;
+  if (o->type == OBJ_PICTURE) {
+    // The turning picture is painted from a preview as large as its
+    // content shows on the screen.
+    auto* p = static_cast<PICTURESTR*>(o);
+    const int64_t w = int64_t{box.right} - box.left, h = int64_t{box.bottom} - box.top;
+    int64_t side = std::max(w, h);
+    if (view->dc) {
+      side = std::max(std::abs(int64_t{gxLdxToDdx(view->dc, Clamp32(w))}), std::abs(int64_t{gxLdyToDdy(view->dc, Clamp32(h))}));
+    } else if (view->zoom > 0) {
+      side = side * 96 / view->zoom;
+    }
+    objMakeTrackPreview(p->secondPicture ? p->secondPicture : p->picture,
+                        static_cast<int32_t>(std::clamp<int64_t>(side, 1, 0x7FFF)));
+  }
   return 1;
 }
 

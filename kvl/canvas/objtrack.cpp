@@ -10,6 +10,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "canvas/piccache.h"
 #include "canvas/piccrop.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
@@ -18,6 +19,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
 #include "text/layout.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
@@ -82,6 +84,17 @@ void FreeMoveList() {
   g_track.moveList = nullptr;
   g_track.moveCount = 0;
 }
+
+// The picture shown by a picture object (its second picture when it has
+// one, as the painter shows it).
+GXPICSTR* ShownPicture(OBJECTSTR* o) {
+  if (!o || o->type != OBJ_PICTURE) return nullptr;
+  auto* p = static_cast<PICTURESTR*>(o);
+  return p->secondPicture ? p->secondPicture : p->picture;
+}
+
+// Largest preview of a resize or crop drag, in pixels.
+constexpr int32_t kPreviewPixels = 640;
 
 // Move start: the selection's bounds and each selected object's place.
 void StartMove(VIEWSTR* view) {
@@ -279,6 +292,7 @@ int32_t viewPressedMoved(int32_t* dx, int32_t* dy) {
 
 void viewResetTracking() {
   FreeMoveList();
+  objFreeTrackPreview();
   g_pressedMoved = false;
   g_pressedDx = g_pressedDy = 0;
   g_guideShown = false;
@@ -307,6 +321,7 @@ void viewDropFromDrag(const OBJECTSTR* object) {
     }
   }
   if (g_track.object && within(g_track.object)) {
+    objFreeTrackPreview();
     g_track.object = nullptr;
     g_track.moved = 0;
     if (g_drag.trackingKind == TRACK_OBJECT) g_drag.trackingKind = TRACK_IDLE;
@@ -339,6 +354,7 @@ int32_t viewDragThreshold(const VIEWSTR* view, int32_t vertical) {
 }
 
 void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_t y, int32_t part, int32_t keys) {
+  objFreeTrackPreview();
   g_drag.trackingKind = TRACK_OBJECT;
   g_track.kind = part;
   g_track.object = object;
@@ -372,15 +388,34 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
     if (objPictureFullRect(object, &shown, &g_track.innerRect)) {
       g_track.startRect = shown;
       g_track.subMode = TRACK_SUB_CROP;
+      if (!docUndoObjectCopies(view, kUndoResizeObject)) {
+        g_track.kind = 0;
+        return;
+      }
       object->trackingDisplay = 2;
-      if (!docUndoObjectCopies(view, kUndoResizeObject)) g_track.kind = 0;
+      // The crops change during the drag: the preview holds the whole
+      // image, so that what was cropped away shows as it comes back.
+      if (const GXPICSTR* shownPicture = ShownPicture(object)) {
+        GXPICSTR whole = *shownPicture;
+        whole.crop[0] = whole.crop[1] = whole.crop[2] = whole.crop[3] = 0;
+        objMakeTrackPreview(&whole, kPreviewPixels);
+      }
       return;
     }
   }
   if (part >= 2 && part <= 9 && object->type != OBJ_GROUP) {
     g_track.startRect = RECT{object->x, object->y, object->x + object->width, object->y + object->height};
     // A resize records its undo before it changes anything.
-    if (!docUndoObjectCopies(view, kUndoResizeObject)) g_track.kind = 0;
+    if (!docUndoObjectCopies(view, kUndoResizeObject)) {
+      g_track.kind = 0;
+      return;
+    }
+    // A picture is painted from a preview of itself while it is resized
+    // (not while its insets change with Shift).
+    if (object->type == OBJ_PICTURE && !(keys & TRACK_KEY_SHIFT)) {
+      object->trackingDisplay = 2;
+      objMakeTrackPreview(ShownPicture(object), kPreviewPixels);
+    }
     return;
   }
   if (part >= 11 && part <= 18) {
@@ -617,7 +652,10 @@ void TrackEndImpl(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   } else if (g_track.object) {
     viewInvalidateObject(view, g_track.object);
   }
+  // A picture shown from its preview is painted from its own file again.
+  if (g_track.preview && g_track.object) viewInvalidateObject(view, g_track.object);
   g_track.dx = g_track.dy = 0;
+  objFreeTrackPreview();
 }
 
 // A guide drag ends where the pointer was released, snapped to the grid;
@@ -817,4 +855,37 @@ void objConstrainLine(int32_t* dx, int32_t* dy) {
   const int32_t value = static_cast<int32_t>(std::min<int64_t>(keep, INT32_MAX));
   if (ax >= ay) *dy = *dy < 0 ? -value : value;
   else *dx = *dx < 0 ? -value : value;
+}
+
+GXPICPREVIEW* objMakeTrackPreview(const GXPICSTR* record, int32_t maxPixels) {
+  objFreeTrackPreview();
+  if (record) g_track.preview = gxPicLoad(record, maxPixels);
+  return g_track.preview;
+}
+
+void objFreeTrackPreview() {
+  gxPicFree(g_track.preview);
+  g_track.preview = nullptr;
+}
+
+int32_t objPaintPicturePreview(HDC dc, OBJECTSTR* picture, const GXPICSTR* record, const RECT* rect) {
+  if (!dc || !picture || picture->type != OBJ_PICTURE || !record || !rect) return 0;
+  const auto* p = static_cast<const PICTURESTR*>(picture);
+  const RECT inner{rect->left + p->insets[0], rect->top + p->insets[1], rect->right - p->insets[2],
+                   rect->bottom - p->insets[3]};
+  if (inner.right <= inner.left || inner.bottom <= inner.top) return 1;  // no room: nothing to show
+  if (g_track.preview && gxPicPaint(dc, g_track.preview, record, &inner)) return 1;
+  // The picture's own image, as the painter draws it: a cropped picture's
+  // whole image on the rectangle its crops imply, clipped to the shown part.
+  RECT full = inner;
+  const bool cropped = (record->crop[0] || record->crop[1] || record->crop[2] || record->crop[3]) &&
+                       objImageFullRect(record, &inner, &full);
+  if (cropped) {
+    gxSaveDC(dc);
+    gxIntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  }
+  DOCUMENTSTR* d = g_drag.view ? g_drag.view->document : nullptr;
+  const int32_t painted = objDrawCachedPicture(d, record, dc, &full, record->displayFlags & 0x30);
+  if (cropped) gxRestoreDC(dc, -1);
+  return painted;
 }

@@ -31,6 +31,9 @@ enum : int32_t { DRAG_MOVE = 1, DRAG_RUBBER_BAND = 6, HIT_HORZ_GUIDE = 19, HIT_V
 // Key bits of the mouse handlers.
 enum : int32_t { TRACK_KEY_SHIFT = 0x0004, TRACK_KEY_CTRL = 0x0008 };
 
+struct GXPICPREVIEW;
+struct GXPICSTR;
+
 struct DRAGSTATESTR {
   int32_t centreX, centreY;
   int32_t trackingKind;
@@ -59,6 +62,9 @@ struct TRACKSTR {
   int32_t page;
   int32_t startX, startY;
   int32_t currentX, currentY;
+  // A reduced image of the picture being resized, cropped or turned, made
+  // at the drag's start and freed however the drag ends.
+  GXPICPREVIEW* preview;
   TRACKMOVESTR* moveList;
   int32_t moveCount;
   RECT startBounds;
@@ -200,6 +206,17 @@ int32_t viewDrawCreateFeedback(VIEWSTR* view, HDC dc);
 // drag leaves the feedback on the screen as it was. 1 when something was
 // drawn.
 int32_t viewDrawTrackFeedback(VIEWSTR* view, HDC dc);
+
+// Paints a picture while a drag or the design picture dialog changes it:
+// the drag's preview painted over the content rectangle less the insets
+// (in the crops of the record given), or, without a preview or when it
+// cannot paint that part, the picture's own image there. 1 when painted.
+int32_t objPaintPicturePreview(HDC dc, OBJECTSTR* picture, const GXPICSTR* record, const RECT* rect);
+// The preview held by the drag (null when none): made from the picture
+// record with its longest side at most maxPixels; the old one is freed.
+// objFreeTrackPreview frees it.
+GXPICPREVIEW* objMakeTrackPreview(const GXPICSTR* record, int32_t maxPixels);
+void objFreeTrackPreview();
 
 // A rectangle of design units on a page invalidated in the view
 // (canvas/marks.cpp).

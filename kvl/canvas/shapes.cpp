@@ -11,6 +11,7 @@
 #include "canvas/piccache.h"
 #include "canvas/piccrop.h"
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 #include "canvas/textfx.h"
 #include "canvas/turnabout.h"
 #include "doc/services.h"
@@ -297,7 +298,10 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       const int64_t innerWidth = int64_t{content.right} - content.left - l - r;
       const int64_t innerHeight = int64_t{content.bottom} - content.top - t - b;
       bool painted = innerWidth <= 0 || innerHeight <= 0;
-      if (!painted) {
+      if (!painted && !print && (object->trackingDisplay & 0x46) && viewTrackState()->preview) {
+        // Dragged or shown in the picture dialog: the preview made for it.
+        painted = objPaintPicturePreview(target, object, &copy, &content) != 0;
+      } else if (!painted) {
         // Decoded once and kept: bands and repaints paint the kept image.
         RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
         // A cropped picture: the whole image is drawn on the rectangle its

@@ -401,6 +401,48 @@ int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
   return PAINT_DONE;
 }
 
+namespace {
+
+// The view's paint. The drawing layer rasterizes an anti-aliased edge (the
+// label's disc, an ellipse, a slanted line) within the extent of the clip
+// in force, and the coverage it gives the pixels along the edge depends on
+// that extent: painted under the clip of a part of the window, the edge
+// would come out a few levels apart from the same edge in a full paint.
+// And a paint over what the window already shows (the repaint after a drag
+// that gave up the capture) would blend each such edge over itself. So the
+// whole client area is painted on a fresh image of its own, without the
+// clip, and copied into the window through the clip (a copy at one pixel
+// for one pixel, exact). false when the image cannot be made.
+bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client) {
+  const int32_t w = client.right - client.left, h = client.bottom - client.top;
+  HDC image = gxGetDIBDC(w, h);
+  if (!image) return false;
+  gxSetDCLogPixels(image, std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSX)),
+                   std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSY)));
+  winSetupViewDC(image, view);
+  // The painters measure on the view's context: it is the image meanwhile.
+  HDC held = view->dc;
+  if (held == dc) view->dc = image;
+  DeviceMapping(image);
+  VIEWBGPAINTSTR record{};
+  record.dc = image;
+  record.window = view->window;
+  record.right = w;
+  record.bottom = h;
+  PaintParentBackground(view->window, &record);
+  viewPaintVisiblePages(d, view, image, 0, 1);
+  txtReleaseDCFonts(image);
+  if (held == dc) view->dc = held;
+  int32_t iw = 0, ih = 0, stride = 0;
+  const uint8_t* pixels = gxGetDCImage(image, &iw, &ih, &stride);
+  const RECT to{client.left, client.top, client.left + iw, client.top + ih};
+  const bool copied = pixels && gxDrawImage(dc, pixels, iw, ih, stride, &to, 0);
+  gxDeleteDC(image);
+  return copied;
+}
+
+}  // namespace
+
 void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
   if (!view) return;
   RECT client{};
@@ -421,16 +463,20 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
       // No layer around the paint: an opaque layer changes nothing on the
       // screen, and inside one the inverted text selection would not be
       // drawn (exclusive-or marks draw nothing in a layer).
-      VIEWBGPAINTSTR record{};
-      record.dc = dc;
-      record.window = view->window;
-      record.left = area.left;
-      record.top = area.top;
-      record.right = area.right;
-      record.bottom = area.bottom;
-      PaintParentBackground(view->window, &record);
-      if (d) viewPaintVisiblePages(d, view, dc, 0, 1);
-      painted = d != nullptr;
+      if (d && PaintThroughImage(d, view, dc, client)) {
+        painted = true;
+      } else {
+        VIEWBGPAINTSTR record{};
+        record.dc = dc;
+        record.window = view->window;
+        record.left = area.left;
+        record.top = area.top;
+        record.right = area.right;
+        record.bottom = area.bottom;
+        PaintParentBackground(view->window, &record);
+        if (d) viewPaintVisiblePages(d, view, dc, 0, 1);
+        painted = d != nullptr;
+      }
     }
     gxRestoreDC(dc, -1);
     // A drag's exclusive-or feedback is on the screen: it is drawn again

@@ -81,6 +81,13 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
   // A new object's drag still under way ends with the tool that started
   // it: its outline goes and nothing is made.
   viewCreateDragEnd(view, nullptr, nullptr);
+  // An object drag or rubber band ends where it stands when the new tool's
+  // release would not end it (the pointer, crop, group and rotation tools
+  // do): its picture preview and tracking marks go with it.
+  const DRAGSTATESTR* drag = viewDragState();
+  if (mode != 5 && mode != 10 && mode != 16 && mode != 18 && drag->view == view &&
+      drag->trackingKind == TRACK_OBJECT)
+    viewCancelTracking(view);
   DOCUMENTSTR* d = view->document;
   if (d && d->viewHook) d->viewHook(0, view, mode, old);
   if (marked) viewDrawPageSelectionMarks(view, 0);

@@ -235,7 +235,7 @@ TEST(BandRepaint, IdleLayoutRepaintsTheViewAfterTheVisiblePart) {
 }
 
 // The window's paint: the parent's background under the whole window, the
-// page over it; the blink timer runs exactly while objects are selected.
+// page over it, nothing outside the window; the blink timer runs exactly while objects are selected.
 TEST(ViewPaint, BackgroundPagesAndBlinkTimer) {
   ViewFixture f;
   f.RedBox(600, 600, 150, 150);
@@ -243,7 +243,9 @@ TEST(ViewPaint, BackgroundPagesAndBlinkTimer) {
   f.page.view.selectedCount = 1;
   viewOnPaint(f.page.d, &f.page.view);
   ASSERT_EQ(g_backgrounds.size(), 1u);
-  EXPECT_EQ(g_backgrounds[0].dc, f.viewDC);
+  // The parent paints on the image the view paints the client area on,
+  // which is copied into the window: the pixels below are the window's.
+  EXPECT_TRUE(g_backgrounds[0].dc);
   EXPECT_EQ(g_backgrounds[0].window, f.window);
   EXPECT_EQ(g_backgrounds[0].left, 0);
   EXPECT_EQ(g_backgrounds[0].top, 0);

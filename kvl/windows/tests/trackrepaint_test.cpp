@@ -14,23 +14,27 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objects.h"
 #include "canvas/objhit.h"
 #include "canvas/objtrack.h"
+#include "canvas/piccache.h"
 #include "canvas/paint.h"
 #include "canvas/viewscroll.h"
 #include "doc/document.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/picture.h"
 #include "kvtest.h"
 #include "windows/pagewin.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
 
-constexpr uint32_t kCmdPointerTool = 497, kCmdRectangleTool = 553, kCmdZoomIn = 145;
+constexpr uint32_t kCmdPointerTool = 497, kCmdRectangleTool = 553, kCmdZoomIn = 145, kCmdTextTool = 496;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 
@@ -138,16 +142,14 @@ class TrackRepaint : public ::testing::Test {
     gxDeleteDC(fresh);
     return out;
   }
-  // slack: how far a byte may be off and still count as equal. A repaint
-  // clipped to a part of the window may shade the anti-aliased pixels at
-  // the clip's edge a few levels apart from a full repaint; the feedback
-  // inverts what it covers, so a trail of it is far off.
-  ::testing::AssertionResult Matches(bool feedback, int32_t slack = 0) {
+  // The view's image equals a full repaint (with the drag's feedback drawn
+  // once when asked) byte for byte.
+  ::testing::AssertionResult Matches(bool feedback) {
     const std::vector<uint8_t> want = Expected(feedback), have = Pixels(screen_);
     if (want.empty() || want.size() != have.size()) return ::testing::AssertionFailure() << "no image to compare";
     size_t differ = 0, first = want.size();
     for (size_t i = 0; i < want.size(); ++i)
-      if (std::abs(int32_t{want[i]} - int32_t{have[i]}) > slack) {
+      if (want[i] != have[i]) {
         ++differ;
         first = std::min(first, i);
       }
@@ -157,6 +159,97 @@ class TrackRepaint : public ::testing::Test {
                                            << ", byte " << first % stride << " of the row";
     }
     return ::testing::AssertionSuccess();
+  }
+
+  // A full repaint of the view as it would be with no drag running and no
+  // picture preview: a dragged picture painted from its own file.
+  std::vector<uint8_t> ExpectedWithoutPreview() {
+    TRACKSTR* t = viewTrackState();
+    GXPICPREVIEW* preview = t->preview;
+    t->preview = nullptr;
+    std::vector<uint8_t> out = Expected(false);
+    t->preview = preview;
+    return out;
+  }
+  // The share of 4 x 4 pixel blocks whose mean differs by more than
+  // `slack` levels in a channel between two images of the window.
+  double BlocksOff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t slack) {
+    if (a.size() != b.size() || a.empty()) return 1;
+    const size_t stride = a.size() / static_cast<size_t>(client_.bottom);
+    size_t blocks = 0, off = 0;
+    for (int32_t by = 0; by + 4 <= client_.bottom; by += 4)
+      for (int32_t bx = 0; bx + 4 <= client_.right; bx += 4) {
+        ++blocks;
+        for (int c = 0; c < 3; ++c) {
+          int32_t sa = 0, sb = 0;
+          for (int32_t y = by; y < by + 4; ++y)
+            for (int32_t x = bx; x < bx + 4; ++x) {
+              sa += a[y * stride + x * 4 + c];
+              sb += b[y * stride + x * 4 + c];
+            }
+          if (std::abs(sa - sb) > slack * 16) {
+            ++off;
+            break;
+          }
+        }
+      }
+    return blocks ? double(off) / double(blocks) : 1;
+  }
+  // The pictures decoded for painting while `step` runs, none kept from
+  // before.
+  template <typename Step>
+  uint64_t Decodes(Step step) {
+    objForgetAllPictures();
+    const uint64_t before = objPictureDecodeCount();
+    step();
+    return objPictureDecodeCount() - before;
+  }
+  // The sample's label picture on the current design's page.
+  PICTURESTR* LabelPicture() {
+    PAGESTR* page = objPageRecord(view_->document, tree_.page);
+    for (OBJECTSTR* o = page ? page->firstObject : nullptr; o; o = o->next)
+      if (o->type == OBJ_PICTURE) return static_cast<PICTURESTR*>(o);
+    return nullptr;
+  }
+  POINT Design(POINT device) {
+    HDC dc = winGetViewDC(view_);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view_, tree_.page, dc), 1);
+    gxDPtoLP(dc, &device, 1);
+    winReleaseViewDC(view_);
+    return device;
+  }
+  // A device point near a corner or edge middle of the picture where a
+  // press hits the handle `part`.
+  POINT Handle(PICTURESTR* pic, int32_t part) {
+    RECT r{pic->x, pic->y, pic->x + pic->width, pic->y + pic->height};
+    const POINT design{part == 5 || part == 6 ? r.right : (r.left + r.right) / 2,
+                       part == 6 || part == 7 ? r.bottom : (r.top + r.bottom) / 2};
+    const POINT centre = tree_.Device(design);
+    for (int32_t d = 0; d <= 6; ++d)
+      for (int32_t dy = -d; dy <= d; ++dy)
+        for (int32_t dx = -d; dx <= d; ++dx) {
+          const POINT p{centre.x + dx, centre.y + dy};
+          const POINT at = Design(p);
+          if (objHitTest(view_->document, view_, pic, at.x, at.y, 0) == part) return p;
+        }
+    ADD_FAILURE() << "no point of handle " << part;
+    return centre;
+  }
+  // Selects the picture with a click on its middle in the pointer tool.
+  void SelectPicture(PICTURESTR* pic) {
+    Command(kCmdPointerTool);
+    // A point where the picture is the object under the pointer (other
+    // objects of the label lie over it).
+    const POINT a = tree_.Device(POINT{pic->x, pic->y});
+    const POINT b = tree_.Device(POINT{pic->x + pic->width, pic->y + pic->height});
+    POINT on{-1, -1};
+    for (int32_t y = a.y + 20; y < b.y - 20 && on.x < 0; y += 7)
+      for (int32_t x = a.x + 20; x < b.x - 20 && on.x < 0; x += 7)
+        if (objUnderMouse(view_, x, y, 0) == pic) on = POINT{x, y};
+    ASSERT_GE(on.x, 0) << "the picture shows nowhere";
+    Send(tree_.window, WM_LBUTTONDOWN, 1, on);
+    Send(tree_.window, WM_LBUTTONUP, 0, on);
+    ASSERT_EQ(view_->currentObject, pic);
   }
 
   std::string dir_;
@@ -223,14 +316,38 @@ TEST_F(TrackRepaint, DragFeedbackSurvivesTheScrollingOfADragPastTheWindowEdge) {
     Send(tree_.window, WM_LBUTTONUP, 0, POINT{from.x + 100, client_.bottom - 10});
     EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
     // The band leaves its selection, the rectangle tool a new selected
-    // rectangle: either way nothing of the feedback stays. (The new
-    // rectangle's area is repainted clipped: its left edge may shade a few
-    // levels apart from a full repaint.)
-    EXPECT_TRUE(Matches(false, c.band ? 0 : 8)) << "after the release";
+    // rectangle (its area repainted clipped): either way nothing of the
+    // feedback stays.
+    EXPECT_TRUE(Matches(false)) << "after the release";
     // Back to the top for the next case.
     viewScrollTo(view_, view_->scrollX, top, 0);
     Repaint(client_);
   }
+}
+
+// Parts of the window painted again, each clipped as the window system
+// clips a repaint of an invalidated area, come out as a full repaint does:
+// the label's disc edge runs through each of them, and the clip's extent
+// must not change how its anti-aliased pixels are shaded.
+TEST_F(TrackRepaint, APartialRepaintEqualsAFullOne) {
+  UseScreen();
+  const RECT parts[] = {
+      {209, 81, 489, 967}, {200, 0, 600, 1000}, {0, 300, 1200, 500}, {333, 333, 777, 777}, {1, 1, 2, 2},
+  };
+  HBRUSH black = gxCreateSolidBrush(0);
+  for (const RECT& part : parts) {
+    SCOPED_TRACE(testing::Message() << part.left << "," << part.top << "," << part.right << "," << part.bottom);
+    // What the area held before, in device pixels.
+    gxSaveDC(screen_);
+    gxSetMapMode(screen_, GX_MM_TEXT);
+    gxSetWindowOrg(screen_, 0, 0, nullptr);
+    gxSetViewportOrg(screen_, 0, 0, nullptr);
+    gxFillRect(screen_, &part, black);
+    gxRestoreDC(screen_, -1);
+    Repaint(part);
+    EXPECT_TRUE(Matches(false));
+  }
+  gxDeleteBrush(black);
 }
 
 // The tool changed while a new rectangle is being dragged (a menu key
@@ -299,6 +416,144 @@ TEST_F(TrackRepaint, AGuideDraggedOutOfARulerIsOnTheScreenWhereARepaintDrawsIt) 
   ASSERT_GT(master->verticalGuides ? master->verticalGuides[0] : 0, 0) << "a guide was made";
   EXPECT_TRUE(Matches(false)) << "vertical guide";
   EXPECT_TRUE(Pixels(screen_) != one) << "the guide shows";
+}
+
+
+// A picture resized by its handle is painted from its preview while the
+// drag runs: where the drag puts it, as its own file draws it there,
+// without decoding its file; the release paints it from its file.
+TEST_F(TrackRepaint, APictureResizedByItsHandleIsPaintedFromItsPreview) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  const POINT handle = Handle(pic, 6);
+  const int32_t width = pic->width;
+  Send(tree_.window, WM_LBUTTONDOWN, 1, handle);
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+  ASSERT_EQ(viewTrackState()->kind, 6);
+  ASSERT_NE(viewTrackState()->preview, nullptr);
+  int32_t pw = 0, ph = 0;
+  gxPicPreviewSize(viewTrackState()->preview, &pw, &ph);
+  EXPECT_LE(std::max(pw, ph), 640);
+  EXPECT_EQ(pic->trackingDisplay, 2);
+  for (const POINT to : {POINT{handle.x - 60, handle.y - 40}, POINT{handle.x - 150, handle.y - 90}}) {
+    std::vector<uint8_t> want;
+    const uint64_t dragDecodes = Decodes([&] { Send(tree_.window, WM_MOUSEMOVE, 1, to); });
+    ASSERT_LT(pic->width, width) << "the picture shrank";
+    const uint64_t fileDecodes = Decodes([&] { want = ExpectedWithoutPreview(); });
+    EXPECT_LT(dragDecodes, fileDecodes) << "the drag paints the preview, not the file";
+    // The preview is a reduced copy: blocks of 4 x 4 pixels agree with the
+    // file's drawing within a few levels; a picture drawn a pixel off its
+    // place, or the old one left behind, puts its edge blocks far off.
+    const std::vector<uint8_t> have = Pixels(screen_);
+    EXPECT_EQ(BlocksOff(want, have, 12), 0.0) << "at " << to.x << "," << to.y;
+  }
+  const POINT end{handle.x - 150, handle.y - 90};
+  Send(tree_.window, WM_LBUTTONUP, 0, end);
+  EXPECT_EQ(viewTrackState()->preview, nullptr) << "freed at the release";
+  EXPECT_EQ(pic->trackingDisplay, 0);
+  EXPECT_TRUE(Matches(false)) << "after the release the window is a full repaint";
+}
+
+// With Ctrl a handle crops: the preview holds the whole image, so the part
+// cropped away shows again as the drag uncovers it, still without its file
+// being decoded.
+TEST_F(TrackRepaint, ACropDragWithCtrlShowsTheWholeUncroppedImage) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  // First crop the right and bottom thirds away by the bottom-right
+  // corner (a corner with no other object under it: Ctrl-clicks elsewhere
+  // cycle through the objects stacked there).
+  POINT corner = Handle(pic, 6);
+  const int32_t third = (tree_.Device(POINT{pic->x + pic->width, 0}).x - tree_.Device(POINT{pic->x, 0}).x) / 3;
+  Send(tree_.window, WM_LBUTTONDOWN, 1 | 8, corner);
+  Send(tree_.window, WM_MOUSEMOVE, 1 | 8, POINT{corner.x - third, corner.y - third});
+  Send(tree_.window, WM_LBUTTONUP, 8, POINT{corner.x - third, corner.y - third});
+  ASSERT_GT(pic->picture->crop[0] + pic->picture->crop[2], 2000) << "cropped";
+  ASSERT_GT(pic->picture->crop[1] + pic->picture->crop[3], 2000) << "cropped";
+  EXPECT_TRUE(Matches(false)) << "after the crop";
+
+  // Then drag it back out, part way and to the image's corner and past it.
+  corner = Handle(pic, 6);
+  Send(tree_.window, WM_LBUTTONDOWN, 1 | 8, corner);
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+  ASSERT_EQ(viewTrackState()->kind, 6);
+  ASSERT_EQ(viewTrackState()->subMode, TRACK_SUB_CROP);
+  ASSERT_NE(viewTrackState()->preview, nullptr);
+  int32_t pw = 0, ph = 0;
+  gxPicPreviewSize(viewTrackState()->preview, &pw, &ph);
+  EXPECT_LE(std::max(pw, ph), 640);
+  // The whole image's proportions, not the cropped part's.
+  const double whole = double(pic->picture->naturalWidth) / pic->picture->naturalHeight;
+  EXPECT_NEAR(double(pw) / ph, whole, 0.02);
+  for (const int32_t back : {third / 2, third + 40}) {
+    std::vector<uint8_t> want;
+    const POINT to{corner.x + back, corner.y + back};
+    const uint64_t dragDecodes = Decodes([&] { Send(tree_.window, WM_MOUSEMOVE, 1 | 8, to); });
+    const uint64_t fileDecodes = Decodes([&] { want = ExpectedWithoutPreview(); });
+    EXPECT_LT(dragDecodes, fileDecodes) << "the drag paints the preview, not the file";
+    EXPECT_EQ(BlocksOff(want, Pixels(screen_), 12), 0.0) << back << " pixels out";
+  }
+  EXPECT_EQ(pic->picture->crop[0] + pic->picture->crop[1] + pic->picture->crop[2] + pic->picture->crop[3], 0)
+      << "the whole image shows";
+  Send(tree_.window, WM_LBUTTONUP, 8, POINT{corner.x + third + 40, corner.y + third + 40});
+  EXPECT_EQ(viewTrackState()->preview, nullptr);
+  EXPECT_TRUE(Matches(false)) << "after the release";
+}
+
+// However a picture drag ends, its preview and tracking marks go: a tool
+// whose release would not end the drag chosen during it, the picture
+// turned in the rotation tool and released, the window closed under it.
+TEST_F(TrackRepaint, APictureDragsPreviewGoesHoweverTheDragEnds) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  // The text tool chosen with the button held.
+  const POINT handle = Handle(pic, 6);
+  Send(tree_.window, WM_LBUTTONDOWN, 1, handle);
+  ASSERT_NE(viewTrackState()->preview, nullptr);
+  Send(tree_.window, WM_MOUSEMOVE, 1, POINT{handle.x - 30, handle.y - 20});
+  Command(kCmdTextTool);
+  EXPECT_EQ(viewTrackState()->preview, nullptr) << "tool change";
+  EXPECT_EQ(pic->trackingDisplay, 0);
+  EXPECT_NE(viewDragState()->trackingKind, TRACK_OBJECT);
+  Send(tree_.window, WM_LBUTTONUP, 0, POINT{handle.x - 30, handle.y - 20});
+
+  // A turn of the picture (the rotation handle's drag, started as the
+  // rotation tool starts it): the preview is as large as the picture shows.
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  const POINT a = tree_.Device(POINT{pic->x, pic->y}), b = tree_.Device(POINT{pic->x + pic->width, pic->y + pic->height});
+  viewDragState()->view = view_;
+  viewDragState()->page = tree_.page;
+  dragStart(view_, pic, tree_.page, pic->x + pic->width, pic->y, 21, 0);
+  ASSERT_EQ(viewTrackState()->kind, 21);
+  ASSERT_NE(viewTrackState()->preview, nullptr);
+  int32_t pw = 0, ph = 0;
+  gxPicPreviewSize(viewTrackState()->preview, &pw, &ph);
+  // Never larger than the image itself (the sample's is tiny).
+  const int32_t shown = std::max(b.x - a.x, b.y - a.y);
+  const int32_t image = std::max(pic->picture->naturalWidth, pic->picture->naturalHeight);
+  EXPECT_EQ(std::max(pw, ph), std::min(shown, image));
+  EXPECT_EQ(pic->trackingDisplay & 4, 4);
+  viewPointerUpAt(view_, pic->x + pic->width, pic->y + 2000, 0);
+  EXPECT_EQ(viewTrackState()->preview, nullptr) << "turn released";
+  EXPECT_EQ(pic->trackingDisplay, 0);
+
+  // The board closed during a resize (the leak check sees a preview left).
+  dragStart(view_, pic, tree_.page, pic->x + pic->width, pic->y + pic->height, 6, 0);
+  ASSERT_NE(viewTrackState()->preview, nullptr);
+  // The view's image goes first: the view goes with the window.
+  view_->dc = windowDC_;
+  winReleaseViewDC(view_);
+  gxDeleteDC(screen_);
+  screen_ = nullptr;
+  DestroyWindow(tree_.board);
+  gxPump();
+  EXPECT_EQ(viewTrackState()->preview, nullptr) << "window closed";
 }
 
 }  // namespace
