@@ -594,20 +594,19 @@ TEST(ParagraphDialog, ThePageShownIsRememberedAndTheStylePageOnlyInStyleMode) {
     const char* what;
     const char* step;
     int32_t page;
-    int32_t opened;  // the page the next plain opening shows
+    int32_t nextPage;  // how the dialog opens next
+    int32_t opened;    // the page it shows then
   } steps[] = {
-      {"the tab page, cancelled", "dialog 2021: set 20 2; cancel", DLG_PARA_PAGE, 2},
-      {"kept", "dialog 2021: ok", DLG_PARA_PAGE, 2},
-      {"the style page outside style mode is not kept", "dialog 2021: set 20 3; ok", DLG_PARA_PAGE, 1},
-      {"the style page in style mode", "dialog 2021: set 20 3; cancel", DLG_PARA_PAGE_STYLES, 1},
+      {"the tab page, cancelled", "dialog 2021: set 20 2; cancel", DLG_PARA_PAGE, DLG_PARA_PAGE, 2},
+      {"kept", "dialog 2021: ok", DLG_PARA_PAGE, DLG_PARA_PAGE_STYLES, 2},
+      {"the style page outside style mode is not kept", "dialog 2021: set 20 3; ok", DLG_PARA_PAGE,
+       DLG_PARA_PAGE_STYLES, 1},
+      {"the style page in style mode", "dialog 2021: set 20 3; cancel", DLG_PARA_PAGE_STYLES, DLG_PARA_PAGE_STYLES, 3},
+      {"not shown outside style mode", "dialog 2021: set 20 3; cancel", DLG_PARA_PAGE_STYLES, DLG_PARA_PAGE, 1},
   };
   for (const auto& c : steps) {
     RunParagraph(s, c.step, c.page);
-    RunParagraph(s, "dialog 2021: cancel");
+    RunParagraph(s, "dialog 2021: cancel", c.nextPage);
     EXPECT_EQ(dlgParagraphFace()->page, c.opened) << c.what;
   }
-  // Style mode opens on the style page it left.
-  RunParagraph(s, "dialog 2021: set 20 3; cancel", DLG_PARA_PAGE_STYLES);
-  RunParagraph(s, "dialog 2021: cancel", DLG_PARA_PAGE_STYLES);
-  EXPECT_EQ(dlgParagraphFace()->page, 3);
 }

@@ -598,7 +598,9 @@ TEST(FrameDialog, TheTextFlowsBackAroundTheFramesOldPlace) {
     };
     ASSERT_FALSE(crosses()) << c.what << ": the text flows around the frame";
     ASSERT_EQ(r.Run({c.script}), 1) << c.what;
-    r.doc.s.Run("layout");
+    // What the idle layout does by the time the user looks: the stores
+    // marked for it are laid out again.
+    r.doc.s.Run("dump");
     EXPECT_TRUE(crosses()) << c.what << ": the text flows back into the frame's old place";
     std::string why;
     EXPECT_TRUE(txtCheckEditInvariants(&r.doc.s.v, &why)) << c.what << ": " << why;
