@@ -963,7 +963,10 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       r.ascent = static_cast<int16_t>((ascent > 0x7FFF ? 0x7FFF : ascent) | (fits ? 0 : TR_OVERFLOW));
       r.height = Coord(ascent + descent);
       r.advance = Coord(adv);
+      // A bordered group starts at the line's first piece only: its other
+      // pieces share the space before but start nothing of their own.
       r.flags |= lineBits;
+      if (q != firstRun) r.flags &= static_cast<uint16_t>(~TR_BORDER_TOP);
     }
     c.lineFlags &= static_cast<uint16_t>(~(TR_BORDER_TOP | TR_BORDER_BOTTOM));
     return 0;

@@ -11,6 +11,7 @@
 // their limits and the project still opens and paints.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,11 @@ std::string Render(const std::string& file, const Rect& r) {
 // run of dark pixels along one row (a border line).
 struct Seen {
   int32_t yellow = -1, longestAcross = 0;
+  // The leftmost dark pixel of the rows that hold yellow (text on the
+  // shade), apart from rows a border line crosses; -1 none.
+  int32_t textLeftOnShade = -1;
+  // The leftmost dark pixel of the whole render.
+  int32_t darkLeft = -1;
 };
 Seen Look(const std::string& png) {
   Seen seen;
@@ -153,11 +159,20 @@ Seen Look(const std::string& png) {
       const COLORREF c = gxGetPixel(dc, x, y);
       if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) < 60) ++seen.yellow;
     }
-  for (int32_t y = 0; y < h; ++y)
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t longest = 0, yellowHere = 0, left = -1;
     for (int32_t x = 0, run = 0; x < w; ++x) {
       run = dark(x, y) ? run + 1 : 0;
-      seen.longestAcross = std::max(seen.longestAcross, run);
+      longest = std::max(longest, run);
+      const COLORREF c = gxGetPixel(dc, x, y);
+      if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) < 60) ++yellowHere;
+      if (run && left < 0) left = x;
     }
+    seen.longestAcross = std::max(seen.longestAcross, longest);
+    if (left >= 0 && (seen.darkLeft < 0 || left < seen.darkLeft)) seen.darkLeft = left;
+    if (yellowHere && longest < 100 && left >= 0 && (seen.textLeftOnShade < 0 || left < seen.textLeftOnShade))
+      seen.textLeftOnShade = left;
+  }
   gxDeleteDC(dc);
   return seen;
 }
@@ -213,6 +228,10 @@ TEST(ParaBorderJourney, ABorderAndShadeGivenSavedReopenedAndPainted) {
   EXPECT_EQ(before.yellow, 0);
   EXPECT_GT(after.yellow, 2000);
   EXPECT_GT(after.longestAcross, before.longestAcross + 100);
+  // The text is painted over the shade, where the sample has it.
+  EXPECT_GE(after.textLeftOnShade, 0);
+  EXPECT_LE(std::abs(after.textLeftOnShade - before.darkLeft), 3)
+      << after.textLeftOnShade << " against " << before.darkLeft;
 }
 
 TEST(ParaBorderJourney, ValuesPastTheirLimitsAreStoredHeldToThem) {
