@@ -173,3 +173,8 @@ GXAPI int32_t gxPointInPolyPolygon(const POINT* points, const int32_t* counts, i
 // 1 when one of the polygons lies in or crosses the rectangle (touching
 // counts), the rectangle's corners in any order.
 GXAPI int32_t gxPolyPolygonInRect(const POINT* points, const int32_t* counts, int32_t polygons, const RECT* rect);
+// 1 when two rectangles, each turned by its angle (1/100 degree, positive
+// turning x towards y) about its own top-left corner, share some area;
+// rectangles that only touch along an edge or at a corner, and empty ones,
+// do not meet. Corners in any order.
+GXAPI int32_t gxRectRectIntersect(const RECT* first, uint32_t firstAngle, const RECT* second, uint32_t secondAngle);

@@ -1,4 +1,5 @@
-// The box border dialog: the four sides of a cell border box, chosen in a
+// The border dialogs: the four sides of a cell border box, or the five
+// lines of a paragraph border with its distances and extent, chosen in a
 // clickable sample and given a line preset, a style, a colour or a line
 // from the Lines dialog.
 #include <algorithm>
@@ -41,6 +42,10 @@ struct BorderState {
   uint16_t word;
   BORDERLINESTR working;
   int32_t preset;  // the checked line preset, -1 none
+  // Paragraph dialog: the four distances (left, top, right, bottom; 0x8000
+  // mixed) and the extent choice (1 to 3; 0 mixed) as the items show them.
+  uint16_t distances[4];
+  uint8_t extent;
 };
 
 // A double line on the bottom and right sides is kept with its widths
@@ -109,12 +114,16 @@ void ChoosePreset(BorderState* s, GXGENDIALOGSTR* items, int32_t n) {
   Sync(s, items);
 }
 
-// The sample's geometry in pixels: the bordered area and each side's
-// outer edge (its total width in points further out).
+// The sample's geometry in pixels: the bordered area, each side's outer
+// edge (its total width in points further out) and, in the paragraph
+// dialog, the page outline and the zone between the two paragraphs.
 struct SampleGeometry {
   RECT area;
   int32_t outer[5];
+  RECT page;
+  int32_t betweenTop, betweenBottom;
 };
+int32_t Points(uint16_t w) { return w == kMixed16 ? 0 : gxSMulDiv(w, 72, 1200); }
 int32_t LinePoints(const BORDERLINESTR& l) {
   const auto pt = [](uint16_t w) { return w == kMixed16 ? 2 : gxSMulDiv(w, 72, 1200); };
   if (l.kind == 1) return pt(l.width[0]);
@@ -122,9 +131,29 @@ int32_t LinePoints(const BORDERLINESTR& l) {
   if (l.kind == kKindMixed) return pt(l.width[0]);
   return 0;
 }
+// The text bars of the paragraph sample: six a paragraph, 4 pixels high
+// every 7 pixels.
+constexpr int32_t kBarLengths[6] = {10, 12, 6, 9, 12, 35};
+constexpr int32_t kParagraphHeight = 5 * 7 + 4;
 SampleGeometry Geometry(const BorderState* s, const RECT& client) {
   SampleGeometry g{};
-  g.area = RECT{client.left + 36, client.top + 36, client.right - 37, client.top + 100};
+  if (s->cellMode) {
+    g.area = RECT{client.left + 36, client.top + 36, client.right - 37, client.top + 100};
+  } else {
+    g.page = RECT{client.left + 21, client.top + 21, client.right - 22, client.bottom - 22};
+    int32_t between = LinePoints(s->lines[kBetween]);
+    if (s->lines[kBetween].kind == 0) between = 0;
+    if (between) between += Points(s->distances[1]) + Points(s->distances[3]);
+    g.betweenTop = g.page.top + 8 + kParagraphHeight;
+    g.betweenBottom = g.betweenTop + between + 3;
+    g.area = RECT{g.page.left, g.page.top + 8, g.page.right, g.betweenBottom + kParagraphHeight};
+    if (s->extent == 2) g.area.left += 15, g.area.right -= 15;
+    else if (s->extent == 3) g.area.left += 15, g.area.right -= 21;
+    g.area.left -= Points(s->distances[0]);
+    g.area.top -= Points(s->distances[1]);
+    g.area.right += Points(s->distances[2]);
+    g.area.bottom += Points(s->distances[3]);
+  }
   g.outer[kTop] = g.area.top - LinePoints(s->lines[kTop]);
   g.outer[kBottom] = g.area.bottom + LinePoints(s->lines[kBottom]);
   g.outer[kLeft] = g.area.left - LinePoints(s->lines[kLeft]);
@@ -146,14 +175,15 @@ void PaintSide(BorderState* s, HDC dc, const SampleGeometry& g, int32_t slot) {
   // Widths from the outside in (a mirrored side keeps them exchanged).
   int32_t bands[3] = {pt(l.width[0]), l.kind == 2 ? pt(l.width[1]) : 0, l.kind == 2 ? pt(l.width[2]) : 0};
   const bool vertical = slot == kLeft || slot == kRight;
-  const bool inward = slot == kTop || slot == kLeft;  // outer edge at the smaller coordinate
-  int32_t at = g.outer[slot];
+  const bool inward = slot == kTop || slot == kLeft || slot == kBetween;  // outer edge at the smaller coordinate
+  int32_t at = slot == kBetween ? (g.betweenTop + g.betweenBottom) / 2 - LinePoints(l) / 2 : g.outer[slot];
   const RECT& a = g.area;
   for (int32_t b = 0; b < 3; ++b) {
     const int32_t from = inward ? at : at - bands[b];
     const int32_t to = inward ? at + bands[b] : at;
     if (b != 1 && bands[b] > 0) {
       RECT r = vertical ? RECT{from, g.outer[kTop], to, g.outer[kBottom]} : RECT{g.outer[kLeft], from, g.outer[kRight], to};
+      if (slot == kBetween) r.left = a.left, r.right = a.right;
       if (vertical) r.top = std::min<int32_t>(r.top, a.top), r.bottom = std::max<int32_t>(r.bottom, a.bottom);
       gxFillRect(dc, &r, brush);
     }
@@ -169,20 +199,42 @@ void PaintSample(BorderState* s, HDC dc, const RECT& client) {
   gxFillRect(dc, &shadowRight, gxGetStockBrush(11));
   gxFillRect(dc, &shadowBottom, gxGetStockBrush(11));
   const SampleGeometry g = Geometry(s, client);
-  // The guide one pixel outside the area.
+  if (!s->cellMode) {
+    // The page and the two paragraphs' text bars.
+    gxFrame(dc, &g.page, 1, 1, gxGetStockBrush(16));
+    for (int32_t para = 0; para < 2; ++para) {
+      const int32_t top = para == 0 ? g.page.top + 8 : g.betweenBottom;
+      for (int32_t k = 0; k < 6; ++k) {
+        RECT bar{g.page.left + (k == 0 ? 30 : 15), top + 7 * k, g.page.right - 15 - kBarLengths[k], top + 7 * k + 4};
+        if (bar.right > bar.left) gxFillRect(dc, &bar, gxGetStockBrush(16));
+      }
+    }
+  }
+  // The guide one pixel outside the area (and across the between zone
+  // while it has no line).
   HBRUSH guide = gxCreateSolidBrush(0x00007F);
   RECT frame{g.area.left - 1, g.area.top - 1, g.area.right + 1, g.area.bottom + 1};
   if (guide) {
     gxFrame(dc, &frame, 1, 1, guide);
+    if (!s->cellMode && s->lines[kBetween].kind == 0) {
+      const int32_t y = (g.betweenTop + g.betweenBottom) / 2;
+      RECT across{g.area.left, y, g.area.right, y + 1};
+      gxFillRect(dc, &across, guide);
+    }
     gxDeleteBrush(guide);
   }
   for (int32_t slot : {kTop, kBottom, kLeft, kRight}) PaintSide(s, dc, g, slot);
+  if (!s->cellMode) PaintSide(s, dc, g, kBetween);
   // Chosen sides are marked by a small block beside each end (where the
   // arrow icons go).
-  for (int32_t slot : {kTop, kBottom, kLeft, kRight}) {
+  for (int32_t slot : {kBetween, kTop, kBottom, kLeft, kRight}) {
     if (!(s->mask & SideBit(slot))) continue;
     RECT m[2];
-    if (slot == kLeft || slot == kRight) {
+    if (slot == kBetween) {
+      const int32_t y = (g.betweenTop + g.betweenBottom) / 2;
+      m[0] = RECT{g.outer[kLeft] - 9, y - 2, g.outer[kLeft] - 5, y + 2};
+      m[1] = RECT{g.outer[kRight] + 5, y - 2, g.outer[kRight] + 9, y + 2};
+    } else if (slot == kLeft || slot == kRight) {
       const int32_t x = slot == kLeft ? g.outer[kLeft] : g.area.right;
       m[0] = RECT{x - 4 + 2, g.outer[kTop] - 9, x + 2, g.outer[kTop] - 5};
       m[1] = RECT{x - 4 + 2, g.outer[kBottom] + 5, x + 2, g.outer[kBottom] + 9};
@@ -207,9 +259,21 @@ bool Click(BorderState* s, const RECT& client, int32_t x, int32_t y, bool shift)
   if (near(x, g.outer[kLeft], a.left)) s->mask ^= SideBit(kLeft);
   else if (near(x, a.right, g.outer[kRight])) s->mask ^= SideBit(kRight);
   else if (near(y, g.outer[kTop], a.top)) s->mask ^= SideBit(kTop);
+  else if (!s->cellMode && y >= g.betweenTop && y < g.betweenBottom) s->mask ^= SideBit(kBetween);
   else if (near(y, a.bottom, g.outer[kBottom])) s->mask ^= SideBit(kBottom);
   else if (!shift && x >= a.left && x < a.right && y >= a.top && y < a.bottom) s->mask = 15;
   return s->mask != before;
+}
+
+// A distance item: 0x8000 while indeterminate, else held to 0..32767.
+uint16_t ReadDistance(const GXGENDIALOGSTR& it) {
+  if (Indeterminate(it)) return kMixed16;
+  return static_cast<uint16_t>(std::clamp<int64_t>(it.value, 0, 0x7FFF));
+}
+// The extent item shows the choice less 1; indeterminate is 0 (mixed).
+uint8_t ReadExtent(const GXGENDIALOGSTR& it) {
+  if (Indeterminate(it)) return 0;
+  return static_cast<uint8_t>(std::clamp<int64_t>(it.value, 0, 2) + 1);
 }
 
 LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -273,6 +337,14 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
         const int64_t style = items[BDI_STYLE].value;
         if (s->mask && style >= 0 && style <= 2) ChoosePreset(s, items, style == 1 ? 1 : style == 2 ? 4 : 0);
         else Sync(s, items);
+        return 1;
+      }
+      if (!s->cellMode && i >= PBI_DISTANCE && i < PBI_DISTANCE + 4) {
+        s->distances[i - PBI_DISTANCE] = ReadDistance(items[i]);
+        return 1;
+      }
+      if (!s->cellMode && i == PBI_EXTENT) {
+        s->extent = ReadExtent(items[PBI_EXTENT]);
         return 1;
       }
       if (i == BDI_COLOUR) {
@@ -348,6 +420,45 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
   if (ok) {
     for (int32_t i = 0; i < 4; ++i) box->sides[i] = s.lines[kTop + i];
     box->freeWord = s.word;
+  }
+  gxFreeDialogData(items, count);
+  return ok ? 1 : 0;
+}
+
+int32_t dlgParaBorders(HWND owner, DOCUMENTSTR* document, BORDERSTR* border) {
+  if (!border) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PARA_BORDERS, &count);
+  if (!items || count < PBI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  BorderState s{};
+  s.document = document;
+  s.cellMode = 0;
+  s.word = border->sideWord;
+  s.lines[kBetween] = border->outline;
+  for (int32_t i = 0; i < 4; ++i) s.lines[kTop + i] = border->sides[i];
+  for (int32_t slot = 0; slot < 5; ++slot)
+    if (s.lines[slot].kind != 0) s.mask |= SideBit(slot);
+  if (!s.mask) s.mask = 15;
+  const int32_t colours = document ? document->colours.count : 0;
+  items[BDI_COLOUR].upper = std::max(colours - 1, 0);
+  s.extent = border->shadeChoice <= 3 ? border->shadeChoice : 0;
+  ShowValue(&items[PBI_EXTENT], s.extent - 1, s.extent == 0);
+  for (int32_t i = 0; i < 4; ++i) {
+    s.distances[i] = border->distances[i] == kMixed16 ? kMixed16 : std::min<uint16_t>(border->distances[i], 0x7FFF);
+    ShowValue(&items[PBI_DISTANCE + i], s.distances[i], s.distances[i] == kMixed16);
+  }
+  Sync(&s, items);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_BORDERS, owner, BordersProc, items, count,
+                                    reinterpret_cast<intptr_t>(&s));
+  if (ok) {
+    border->outline = s.lines[kBetween];
+    for (int32_t i = 0; i < 4; ++i) border->sides[i] = s.lines[kTop + i];
+    border->sideWord = s.word;
+    border->shadeChoice = ReadExtent(items[PBI_EXTENT]);
+    for (int32_t i = 0; i < 4; ++i) border->distances[i] = ReadDistance(items[PBI_DISTANCE + i]);
   }
   gxFreeDialogData(items, count);
   return ok ? 1 : 0;

@@ -23,6 +23,12 @@ struct DLGFACESTR {
   int16_t sizes[DLG_FACE_SIZES];
   int32_t sizeCount;
   bool deleteEnabled, reloadEnabled;
+  // The Paragraph dialog: the line-spacing list's chosen entry (-1 none),
+  // its texts while the dialog runs, and the page it opened on.
+  int32_t spacingChoice;
+  const char16_t* const* spacingTexts;
+  int32_t spacingTextCount;
+  int32_t page;
 };
 
 namespace dlgitems {

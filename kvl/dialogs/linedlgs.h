@@ -10,6 +10,7 @@
 
 #include "doc/fmttables.h"
 #include "gxwin/gdi.h"
+#include "dialogs/borderdlg.h"
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;

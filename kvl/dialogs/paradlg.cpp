@@ -9,10 +9,12 @@
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
+#include "dialogs/borderdlg.h"
 #include "dialogs/tabsdlg.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "doc/services.h"
 #include "store/fmtcopy.h"
 #include "store/fmttables.h"
 #include "text/charsel.h"
@@ -23,6 +25,7 @@
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
 #include "text/parasel.h"
+#include "text/textedit.h"
 
 namespace {
 
@@ -172,6 +175,33 @@ struct ParagraphRun {
 };
 
 DLGFACESTR g_face{};
+// The page of the dialog shown last (1 indents and spacing, 2 tabs, 3 the
+// style page), for the run of the program.
+int64_t g_page = 1;
+
+// The line-spacing list: its entries stand for these percentages.
+constexpr int16_t kSpacings[5] = {100, 150, 200, 120, 80};
+
+// The spacing box's list entry that a percentage selects; a value that is
+// none of them leaves the choice as it was.
+void ChooseSpacing(const GXGENDIALOGSTR& it) {
+  if (Indeterminate(it)) return;
+  for (int32_t n = 0; n < 5; ++n)
+    if (it.value == kSpacings[n]) g_face.spacingChoice = n;
+}
+
+// Controls shown: the spacing box gets its list (texts from list 2046, the
+// percentages as positions) and shows the entry of its value.
+void FillSpacingList(GXGENDIALOGSTR* it) {
+  it->entries = reinterpret_cast<const char16_t* const*>(kSpacings);
+  it->entryCount = 5;
+  it->entrySize = 2;
+  int32_t n = 0;
+  g_face.spacingTexts = gxLoadStringArray(gxGetAppRes(), MSG_SPACING_LIST, &n);
+  g_face.spacingTextCount = g_face.spacingTexts ? n : 0;
+  g_face.spacingChoice = -1;
+  ChooseSpacing(*it);
+}
 
 // The style named by an item's text (a style that is not deleted), -1
 // for none.
@@ -248,6 +278,8 @@ void DropCopies(DLGPARASTATE* state) {
   if (!state) return;
   delete state->bullet;
   state->bullet = nullptr;
+  delete state->border;
+  state->border = nullptr;
   delete state->chars;
   state->chars = nullptr;
   dlgFreeTabList(state->tabs);
@@ -341,6 +373,11 @@ int32_t DefineStyle(ParagraphRun* r) {
       if (tabs < 0 || tabs > 0xFFFF) return -1;
       format.tabList = static_cast<uint16_t>(tabs);
     }
+    if (state->border) {
+      const int32_t border = docApplyBorderChange(d, format.border, state->border);
+      if (border < 0 || border > 0xFFFF) return -1;
+      format.border = static_cast<uint16_t>(border);
+    }
   }
   const int32_t index = existing >= 0 ? existing : d->paraStyles.count;
   format.style = static_cast<uint16_t>(index);
@@ -378,7 +415,7 @@ void OfferSave(ParagraphRun* r) {
   if (index >= 0) {
     const PARASTYLESTR* stored = StyleAt(d, index);
     const DLGPARASTATE* state = r->state;
-    const bool copies = state && (state->chars || state->bullet || state->tabs);
+    const bool copies = state && (state->chars || state->bullet || state->tabs || state->border);
     const int32_t base = NamedStyle(d, r->items[PDI_BASED_ON]);
     const int32_t next = NamedStyle(d, r->items[PDI_NEXT_STYLE]);
     const int32_t storedBase = stored->baseStyle == index ? 0 : stored->baseStyle;
@@ -413,6 +450,14 @@ void EnterStyleMode(ParagraphRun* r) {
         docResolveMixedBullet(state->bullet, &d->bullets.entries[f->bullet]);
       if (state->tabs && d->tabLists.entries && f->tabList < d->tabLists.count)
         state->tabs->defaultDistance = d->tabLists.entries[f->tabList].defaultDistance;
+      if (state->border && d->paraBorders.entries && f->border < d->paraBorders.count) {
+        // The border copy takes the style's lines, distances and shade.
+        const BORDERSTR& b = d->paraBorders.entries[f->border];
+        state->border->outline = b.outline;
+        std::copy(std::begin(b.sides), std::end(b.sides), state->border->sides);
+        std::copy(std::begin(b.distances), std::end(b.distances), state->border->distances);
+        state->border->shade = b.shade;
+      }
     }
   }
   s.style = static_cast<uint16_t>(index);
@@ -519,6 +564,8 @@ void RunFontPage(ParagraphRun* r) {
 int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, DLGPARASTATE* state,
                        int32_t* moved);
 int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, DLGPARASTATE* state);
+int32_t RunBorderPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, int32_t page,
+                      DLGPARASTATE* state);
 
 constexpr uint32_t kPressed = 5;
 
@@ -527,7 +574,9 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* r = n ? reinterpret_cast<ParagraphRun*>(n->state) : nullptr;
     if (!r || !r->items) return 0;
-    if (static_cast<int32_t>(wParam) == PDI_STYLE) {
+    if (static_cast<int32_t>(wParam) == PDI_SPACING) {
+      ChooseSpacing(r->items[PDI_SPACING]);
+    } else if (static_cast<int32_t>(wParam) == PDI_STYLE) {
       StyleBoxChanged(r);
     } else if (static_cast<int32_t>(wParam) == PDI_KEY && r->count > PDI_KEY_MOD2) {
       // A letter always takes the first modifier.
@@ -561,6 +610,11 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     }
     case PDC_TABS:
       RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
+      return 1;
+    case PDC_BORDERS:
+    case PDC_SHADES:
+      RunBorderPage(r->owner, r->document, r->view, r->summary,
+                    control == PDC_BORDERS ? DLG_PARA_PAGE_BORDERS : DLG_PARA_PAGE_SHADES, r->state);
       return 1;
     case PDC_FONT:
       RunFontPage(r);
@@ -610,8 +664,19 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   SetName(&run, Indeterminate(items[PDI_STYLE]) ? nullptr : items[PDI_STYLE].text);
   if (page == DLG_PARA_PAGE_STYLES && count > PDI_NEXT_STYLE) EnterStyleMode(&run);
   UpdateButtons(&run);
+  FillSpacingList(&items[PDI_SPACING]);
+  if (count > PDI_PAGE) {
+    // The page shown last; the style page only in style mode.
+    items[PDI_PAGE].value = g_page == 3 && !run.styleMode ? 1 : g_page;
+    g_face.page = static_cast<int32_t>(items[PDI_PAGE].value);
+  }
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, ParagraphProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
+  if (count > PDI_PAGE) {
+    const int64_t shown = std::clamp<int64_t>(items[PDI_PAGE].value, 1, 3);
+    g_page = shown == 3 && !run.styleMode ? 1 : shown;
+  }
+  g_face.spacingTexts = nullptr;
   int32_t result = 0;
   // Opened in style mode the dialog only defines styles (its OK is off).
   if (ok && page != DLG_PARA_PAGE_STYLES) {
@@ -690,7 +755,62 @@ int32_t RunTabsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR*
   return 1;
 }
 
+// The Borders and Shades pages: the paragraph border dialog, or the
+// Shades dialog on the border's shade, on the state's border (else the
+// selection's); a confirmed border becomes the state's border change.
+int32_t RunBorderPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTSTR* summary, int32_t page,
+                      DLGPARASTATE* state) {
+  BORDERSTR border{};
+  if (state && state->border) border = *state->border;
+  else if (!dlgSummarizeBorders(d, view, state && state->page == DLG_PARA_PAGE_MIXED,
+                                summary->border, &border))
+    return -1;
+  const int32_t ok = page == DLG_PARA_PAGE_BORDERS ? dlgParaBorders(owner, d, &border)
+                                                   : dlgShades(d, owner, 0, &border.shade, nullptr, 0);
+  if (ok != 1) return 0;
+  if (state) {
+    if (!state->border) state->border = new (std::nothrow) BORDERSTR{};
+    if (!state->border) return -1;
+    *state->border = border;
+  }
+  d->modified = 1;
+  return 1;
+}
+
 }  // namespace
+
+int32_t dlgSummarizeBorders(DOCUMENTSTR* d, VIEWSTR* view, int32_t mixedSelection, uint16_t field,
+                            BORDERSTR* summary) {
+  if (!d || !summary) return 0;
+  const auto own = [d](uint16_t index, BORDERSTR* out) {
+    if (!d->paraBorders.entries || index >= d->paraBorders.count) return false;
+    *out = d->paraBorders.entries[index];
+    out->flags &= 0x7F;
+    return true;
+  };
+  if (field != kMark16) return own(field, summary) ? 1 : 0;
+  if (mixedSelection || !view) {
+    docSetBorderMixed(summary);
+    return 1;
+  }
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 1);
+  bool first = true;
+  for (PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
+    const bool last = p == b.paragraph;
+    if (last && p != a.paragraph && b.offset == 0) break;
+    BORDERSTR one{};
+    if (d->paraFormats.entries && p->paraFormat < d->paraFormats.count &&
+        own(d->paraFormats.entries[p->paraFormat].border, &one)) {
+      if (first) *summary = one;
+      else docMergeBorder(&one, summary);
+      first = false;
+    }
+    if (last || !p->next) break;
+  }
+  if (first) docSetBorderMixed(summary);
+  return 1;
+}
 
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state) {
@@ -709,12 +829,15 @@ int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTST
     return r;
   }
   if (page == DLG_PARA_PAGE_TABS) return RunTabsPage(owner, d, view, summary, state);
-  return -1;
+  if (page == DLG_PARA_PAGE_BORDERS || page == DLG_PARA_PAGE_SHADES)
+    return RunBorderPage(owner, d, view, summary, page, state);
+  return page > DLG_PARA_PAGE_STYLES ? 0 : -1;
 }
 
 void dlgFreeParagraphState(DLGPARASTATE* state) {
   if (!state) return;
   delete state->bullet;
+  delete state->border;
   delete state->chars;
   dlgFreeTabList(state->tabs);
   std::free(state->clearedTabs);

@@ -30,12 +30,22 @@ enum : int32_t {
   // Style mode: the shortcut key (0 none, 1 to 26 A to Z, 27 to 36 F1 to
   // F10) and its two modifiers.
   PDI_KEY = 17, PDI_KEY_MOD1 = 18, PDI_KEY_MOD2 = 19,
+  // The page shown (1 indents and spacing, 2 tabs, 3 the style page, only
+  // in style mode), remembered from one opening to the next while the
+  // program runs.
+  PDI_PAGE = 20,
 };
+// The texts of the line-spacing list (100, 150, 200, 120 and 80 percent).
+enum : uint32_t { MSG_SPACING_LIST = 2046 };
 // Buttons of the dialog: the Bullets and Tabs pages, whose results the
 // dialog keeps in its state until it closes.
 // The Font button runs the Character dialog on the paragraphs' default
 // character format.
 enum : int32_t { PDC_FONT = 40, PDC_BULLETS = 41, PDC_TABS = 42 };
+// The Borders and Shades buttons: the paragraph border dialog and the
+// Shades dialog on the border's shade, whose result the dialog keeps in
+// its state until it closes.
+enum : int32_t { PDC_BORDERS = 48, PDC_SHADES = 49 };
 // Style mode: Define Styles enters it; Add/Change then stores the style
 // named in the style box with the format the items show; Delete and
 // Rename act on it; Reload shows its stored format again.
@@ -49,7 +59,7 @@ enum : int32_t { PSC_DEFINE = 45 };
 // Pages of the paragraph formatting.
 enum : int32_t {
   DLG_PARA_PAGE = 0, DLG_PARA_PAGE_MIXED = 1, DLG_PARA_PAGE_TABS = 2, DLG_PARA_PAGE_BULLETS = 3,
-  DLG_PARA_PAGE_STYLES = 6,
+  DLG_PARA_PAGE_BORDERS = 4, DLG_PARA_PAGE_SHADES = 5, DLG_PARA_PAGE_STYLES = 6,
 };
 
 // The Paragraph dialog on a summary: 1 when confirmed and the summary
@@ -64,11 +74,20 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTST
 // a determinate left indent of the summary moves by the change of the
 // bullet's horizontal position (kept at or above 0); 2 the Tabs dialog on
 // the state's tab list (else the summary's), whose edited list and cleared
-// positions become the state's; negative for the pages that are not built
-// (borders, shades) and for none.
+// positions become the state's; 4 the paragraph border dialog and 5 the
+// Shades dialog on the state's border (else the selection's), which a
+// confirmed page replaces; 0 for pages above 6, negative for a negative
+// page.
 int32_t dlgRunParagraphPage(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, PARAFMTSTR* summary, int32_t page,
                             DLGPARASTATE* state);
 void dlgFreeParagraphState(DLGPARASTATE* state);
+// The border summary of the paragraphs: the document's border `field`
+// when it is an index; for a mixed field, every line, distance and shade
+// mark set when the selection is mixed (or there is no view), else the
+// borders of the selected paragraphs folded together (fields that differ
+// are mixed). 1, or 0 for an index outside the table.
+int32_t dlgSummarizeBorders(DOCUMENTSTR* document, VIEWSTR* view, int32_t mixedSelection, uint16_t field,
+                            BORDERSTR* summary);
 // What the last Paragraph dialog showed besides its items (title "Define
 // Paragraph Style" in style mode, Cancel reading "&Done" once styles
 // changed, the Add/Change label, Delete and Reload enabled).

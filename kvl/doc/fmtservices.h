@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct BORDERLINESTR;
+struct BORDERSTR;
 struct BULLETSTR;
 struct CELLBORDERSTR;
 struct DOCUMENTSTR;
@@ -65,6 +66,10 @@ void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);
 // change record (fields holding 0x8000, and kind 0, stay) and interned; the
 // new index, -1 on failure.
 int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* change);
+// Border n with a change over it (lines, distances, extent, flags and
+// shade, each kept where the change holds its mark), interned: the new
+// index, or -1.
+int32_t docApplyBorderChange(DOCUMENTSTR* document, int32_t index, const BORDERSTR* change);
 
 // Format and insert dialogs: the bullet the bullet dialog remembers for the
 // bullet command, for the run of the program: kind (0 until the user keeps
@@ -127,4 +132,8 @@ struct DLGPARASTATE {
   // dialog's Font button; a summary whose fields hold their marks where
   // the paragraphs keep their own), null when absent.
   CHARFMTSTR* chars;
+  // A border change (the Borders and Shades pages: lines, distances,
+  // extent and shade, with their marks where the paragraphs keep their
+  // own), null when absent.
+  BORDERSTR* border;
 };

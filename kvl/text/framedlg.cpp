@@ -12,7 +12,9 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxmemman/arith.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/effects.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
 #include "text/charfmt.h"
@@ -56,9 +58,16 @@ struct DialogState {
   // the text fill button left it and as the dialog opened.
   uint8_t textColour;
   uint8_t textColourAtStart;
+  // The values the items were filled with: a disabled item gives back its
+  // own, whatever a script put into it.
+  int64_t filled[TXT_FRAME_DIALOG_ITEMS];
+  bool fixed[TXT_FRAME_DIALOG_ITEMS];  // items the frame cannot take
 };
 
 DialogState* g_dialog = nullptr;
+// The hints the three text appearance buttons were given (string ids).
+uint32_t g_hints[3] = {0, 0, 0};
+constexpr uint32_t kControlsShown = 1140;
 // The page of the dialog shown last, for the run of the program.
 int64_t g_pageChoice = 0;
 
@@ -81,6 +90,15 @@ void Set(GXGENDIALOGSTR* items, int32_t i, int64_t value, int32_t lower, int32_t
   items[i].value = value;
   items[i].lower = lower;
   items[i].upper = upper;
+}
+
+// The width and height items are held to the design area's size, its
+// sides exchanged while the frame is turned an odd number of quarters.
+void SetSizeLimits(const DialogState& s, int32_t quarter) {
+  const int64_t areaW = int64_t{s.area.right} - s.area.left, areaH = int64_t{s.area.bottom} - s.area.top;
+  const bool odd = quarter & 1;
+  s.items[FDI_WIDTH].upper = static_cast<int32_t>(std::clamp<int64_t>(odd ? areaH : areaW, 1, 0x7FFF));
+  s.items[FDI_HEIGHT].upper = static_cast<int32_t>(std::clamp<int64_t>(odd ? areaW : areaH, 1, 0x7FFF));
 }
 
 void Fill(const DialogState& s) {
@@ -114,6 +132,32 @@ void Fill(const DialogState& s) {
   Set(it, FDI_MIN_WIDTH, f->attrWords[FRAMEW_MIN_WIDTH], 0, 0x7FFF);
   Set(it, FDI_MIN_HEIGHT, f->attrWords[FRAMEW_MIN_HEIGHT], 0, 0x7FFF);
   Set(it, FDI_UNIT5_ENDS_LINE, f->store && !(f->store->flags & TS_GAP_UNIT) ? 1 : 0, 0, 1);
+  SetSizeLimits(s, s.quarter);
+}
+
+// Items a frame cannot take from the dialog: a frame pinned to its page
+// (0x1000, 0x2000) is not turned; a group member keeps its place, size,
+// margins, rotation and width and height fitting (its group has them).
+// (Run again after the enabling rules, which may enable them.)
+void DisableFixedItems(DialogState& s) {
+  GXGENDIALOGSTR* it = s.items;
+  const auto fix = [&](int32_t i) {
+    it[i].flags |= GXDLG_DISABLED;
+    s.fixed[i] = true;
+  };
+  if (s.frame->flags & (OF_TYPE_1000 | OF_TYPE_2000))
+    for (int32_t i : {FDI_ROTATION, FDI_ROTATION_2}) fix(i);
+  if (s.frame->flags & OF_GROUP_MEMBER) {
+    for (int32_t i = FDI_X; i <= FDI_MARGIN_BOTTOM; ++i) fix(i);
+    for (int32_t i : {FDI_ROTATION, FDI_WIDTH_FIT, FDI_HEIGHT_FIT}) fix(i);
+  }
+}
+
+// What a script put into an item the frame cannot take does not count:
+// the item gives back the value it was filled with.
+void KeepFixed(DialogState& s) {
+  for (int32_t i = 0; i < static_cast<int32_t>(TXT_FRAME_DIALOG_ITEMS); ++i)
+    if (s.fixed[i]) s.items[i].value = s.filled[i];
 }
 
 // Every item keeps to its range, as its control would: a value a script
@@ -131,11 +175,7 @@ void ErrorBox(uint32_t id) {
 // fit it. False, with the message shown, when not.
 bool Validate(const DialogState& s) {
   const GXGENDIALOGSTR* it = s.items;
-  const int64_t x = it[FDI_X].value + s.area.left, y = it[FDI_Y].value + s.area.top;
-  const bool odd = it[FDI_ROTATION].value & 1;
-  const int64_t w = odd ? it[FDI_HEIGHT].value : it[FDI_WIDTH].value;
-  const int64_t h = odd ? it[FDI_WIDTH].value : it[FDI_HEIGHT].value;
-  if (x >= s.area.right || y >= s.area.bottom || x + w <= s.area.left || y + h <= s.area.top) {
+  if (!txtValidateFramePlace(it, s.area)) {
     gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(MSG_OFF_DESIGN), GXMAKEINTRESOURCE(kProductTitle), 0 /* OK */, 0);
     return false;
   }
@@ -251,6 +291,7 @@ void TurnAboutCentre(DialogState& s) {
   it[FDI_X].flags |= GXDLG_CHANGED;
   it[FDI_Y].flags |= GXDLG_CHANGED;
   s.quarter = quarter;
+  SetSizeLimits(s, quarter);
 }
 
 // Moves the shadow by one step while it stays within reach.
@@ -519,6 +560,13 @@ void txtFrameDialogEnableItems(GXGENDIALOGSTR* it, int32_t anchored) {
 LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_dialog) return 0;
   DialogState& s = *g_dialog;
+  if (message == kControlsShown) {
+    // The text appearance buttons' hints (message 1250 to each button
+    // that has a window).
+    constexpr uint32_t kHints[3] = {MSG_HINT_TEXT_FILL, MSG_HINT_TEXT_OUTLINE, MSG_HINT_SHADOW_COLOUR};
+    for (int32_t i = 0; i < 3; ++i) g_hints[i] = kHints[i];
+    return 1;
+  }
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     if (n && n->dc && static_cast<int32_t>(wParam) == FDI_SAMPLE) DrawSample(s, n->dc, n->rect);
@@ -531,6 +579,7 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     if (item == FDI_COLUMN_PAGE + CP_COLUMNS) rulerSectionPageCommand(page, 10, 9, 0);
     else if (item == FDI_COLUMN_PAGE + CP_MIRRORED) rulerSectionPageCommand(page, 18, 0, 0);
     txtFrameDialogEnableItems(s.items, s.anchored);
+    DisableFixedItems(s);
     return 1;
   }
   if (message != WM_COMMAND) return 0;
@@ -567,8 +616,9 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     gxFreeDialogData(items, count);
     return 0;
   }
+  txtScaleFrameDialogSteps(d, items, count);
   DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
-                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255, 255};
+                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255, 255, {}, {}};
   // The text's colour: the colour of all its characters, or mixed.
   CHARFMTSTR summary{};
   if (!txtCollectStoreCharFormats(f->store, &summary, 1, 0)) {
@@ -584,7 +634,13 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   Fill(s);
   items[FDI_PAGE_CHOICE].value = g_pageChoice;
   txtFrameDialogEnableItems(items, s.anchored);
+  DisableFixedItems(s);
+  for (int32_t i = 0; i < static_cast<int32_t>(TXT_FRAME_DIALOG_ITEMS); ++i) s.filled[i] = items[i].value;
   g_dialog = &s;
+  std::fill(std::begin(g_hints), std::end(g_hints), 0u);
+  // Without a dialog window nobody else tells the procedure its controls
+  // are shown.
+  txtFrameDialogProc(nullptr, kControlsShown, 0, 0);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr,
                                     txtFrameDialogProc, items, count, reinterpret_cast<intptr_t>(&s));
   g_dialog = nullptr;
@@ -592,9 +648,14 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   int32_t changed = 0;
   // Headless, a dialog that does not pass its check cannot stay open for a
   // correction: it ends as cancelled, with its message shown.
+  KeepFixed(s);
   KeepToRanges(items);
   if (ok && Validate(s)) {
+    // The text that flowed around the frame's old place flows back, and
+    // around its new place once it is there.
+    objReflowAround(d, f);
     FromItems(s, f, true);
+    objReflowAround(d, f);
     f->widthMode &= static_cast<uint8_t>(~0x18);
     ApplyColumns(s);
     if (s.textColour != s.textColourAtStart && s.textColour != 255) {
@@ -612,4 +673,36 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   rulerSectionPageFree(&s.page);
   gxFreeDialogData(items, count);
   return changed;
+}
+
+uint32_t txtFrameDialogHint(int32_t item) {
+  return item >= FDC_TEXT_FILL && item <= FDC_SHADOW_COLOUR ? g_hints[item - FDC_TEXT_FILL] : 0;
+}
+
+void txtScaleFrameDialogSteps(const DOCUMENTSTR* d, GXGENDIALOGSTR* items, int32_t count) {
+  if (!d || !items || d->unitRatioDen == d->unitRatioNum || d->unitRatioDen <= 0 || d->unitRatioNum <= 0) return;
+  constexpr int32_t kStepped[] = {FDI_X, FDI_Y, FDI_WIDTH, FDI_HEIGHT, FDI_TEXT_LEFT, FDI_TEXT_RIGHT, FDI_TEXT_TOP,
+                                  FDI_TEXT_BOTTOM, FDI_MARGIN_LEFT, FDI_MARGIN_RIGHT, FDI_MARGIN_TOP,
+                                  FDI_MARGIN_BOTTOM, FDI_WIDTH_LIMIT, FDI_HEIGHT_LIMIT, FDI_MIN_WIDTH, FDI_MIN_HEIGHT};
+  for (int32_t i : kStepped) {
+    if (i >= count) continue;
+    const uint32_t scaled = gxUMulDiv(static_cast<uint32_t>(items[i].unitFormat), static_cast<uint32_t>(d->unitRatioNum),
+                                      static_cast<uint32_t>(d->unitRatioDen));
+    items[i].unitFormat = static_cast<int32_t>(std::min<uint32_t>(scaled, 0x7FFFFFFF));
+  }
+}
+
+int32_t txtValidateFramePlace(const GXGENDIALOGSTR* items, const RECT& area) {
+  if (!items) return 0;
+  // Items 0 and 1 are the top-left corner of the frame as it shows; the
+  // content rectangle turned about its own top-left corner lands there
+  // when that corner lies where the turn brings it.
+  const int64_t x = items[FDI_X].value + area.left, y = items[FDI_Y].value + area.top;
+  const int64_t w = items[FDI_WIDTH].value, h = items[FDI_HEIGHT].value;
+  const int32_t quarter = static_cast<int32_t>(items[FDI_ROTATION].value & 3);
+  const int64_t cx = quarter == 1 ? x + h : quarter == 2 ? x + w : x;
+  const int64_t cy = quarter == 2 ? y + h : quarter == 3 ? y + w : y;
+  const auto c32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  const RECT content{c32(cx), c32(cy), c32(cx + w), c32(cy + h)};
+  return gxRectRectIntersect(&area, 0, &content, static_cast<uint32_t>(quarter) * 9000);
 }

@@ -22,13 +22,17 @@ enum : uint32_t {
   MSG_OFF_DESIGN = 2598,
   MSG_BAD_TEXT_MARGINS = 2216,
   MSG_MAKE_DEFAULT = 2610,
+  // The hints of the text fill, text outline and shadow colour buttons.
+  MSG_HINT_TEXT_FILL = 2584,
+  MSG_HINT_TEXT_OUTLINE = 2585,
+  MSG_HINT_SHADOW_COLOUR = 2586,
 };
 // Items of the dialog.
 enum : int32_t {
   FDI_X = 0, FDI_Y = 1, FDI_WIDTH = 2, FDI_HEIGHT = 3,
   FDI_TEXT_LEFT = 4, FDI_TEXT_RIGHT = 5, FDI_TEXT_TOP = 6, FDI_TEXT_BOTTOM = 7,
   FDI_MARGIN_LEFT = 8, FDI_MARGIN_RIGHT = 9, FDI_MARGIN_TOP = 10, FDI_MARGIN_BOTTOM = 11,
-  FDI_WRAP = 12, FDI_REPEAT = 15, FDI_ROTATION = 16, FDI_VALIGN = 17,
+  FDI_WRAP = 12, FDI_REPEAT = 15, FDI_ROTATION = 16, FDI_ROTATION_2 = 30, FDI_VALIGN = 17,
   FDI_WIDTH_FIT = 19, FDI_WIDTH_LIMIT = 20, FDI_HEIGHT_FIT = 21, FDI_HEIGHT_LIMIT = 22,
   FDI_NO_CLICK = 23, FDI_ARROWS = 24, FDI_TAB = 25, FDI_NAV = 26, FDI_MIN_WIDTH = 27, FDI_MIN_HEIGHT = 28,
   FDI_FURTHER_FIT = 31, FDI_FURTHER_FIT_2 = 32, FDI_UNIT5_ENDS_LINE = 34, FDI_PAGE_CHOICE = 35,
@@ -73,3 +77,15 @@ LRESULT txtFrameDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
 // the alignment is top or centre and a multi-column frame does not fit
 // its height, and no column count while anything fits.
 void txtFrameDialogEnableItems(GXGENDIALOGSTR* items, int32_t anchored);
+
+// The hint (a string id) the dialog gave button item (101 text fill, 102
+// text outline, 103 shadow colour) when its controls were shown; 0 none.
+uint32_t txtFrameDialogHint(int32_t item);
+// When the document's two length units differ, the unit-dependent step
+// (the item's unit) of the place, size, margin, limit and minimum items
+// scaled by the second over the first.
+void txtScaleFrameDialogSteps(const DOCUMENTSTR* document, GXGENDIALOGSTR* items, int32_t count);
+// The OK check of the place: whether the content rectangle of items 0 to
+// 3, turned by item 16's quarters, meets the design area (the items' place
+// counted from its top-left corner).
+int32_t txtValidateFramePlace(const GXGENDIALOGSTR* items, const RECT& area);

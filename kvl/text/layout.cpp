@@ -755,6 +755,11 @@ int32_t BorderWidth(const BORDERLINESTR& line, int32_t value) {
   return 0;
 }
 
+// A distance of a paragraph border; one still marked mixed counts 0.
+int32_t BorderDistance(const BORDERSTR* b, int32_t side) {
+  return b->distances[side] == 0x8000 ? 0 : b->distances[side];
+}
+
 const BORDERSTR* ParaBorder(const DOCUMENTSTR* d, int32_t index) {
   if (index <= 0 || !d->paraBorders.entries || index >= d->paraBorders.count) return nullptr;
   return &d->paraBorders.entries[index];
@@ -824,13 +829,14 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     }
     // Space before and the top border.
     int32_t before = 0;
+    // The border's distances run left, top, right, bottom.
     const BORDERSTR* border = ParaBorder(doc, g_state.paraFormat.border);
     if (border) {
       if (c.borderBoundary) {
         c.lineFlags |= TR_BORDER_TOP;
-        before = BorderWidth(border->sides[0], border->distances[0]);
+        before = BorderWidth(border->sides[0], BorderDistance(border, 1));
       } else if (c.pos.line == 0 && border->outline.kind) {
-        before = border->distances[0];
+        before = BorderDistance(border, 1);
       }
     }
     if (c.pos.line == 0) {
@@ -931,9 +937,9 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       if (border) {
         if (c.borderBoundary) {
           c.lineFlags |= TR_BORDER_BOTTOM;
-          after += BorderWidth(border->sides[1], border->distances[1]);
+          after += BorderWidth(border->sides[1], BorderDistance(border, 3));
         } else {
-          after += BorderWidth(border->outline, border->distances[1]);
+          after += BorderWidth(border->outline, BorderDistance(border, 3));
         }
       }
     } else {
@@ -957,7 +963,10 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       r.ascent = static_cast<int16_t>((ascent > 0x7FFF ? 0x7FFF : ascent) | (fits ? 0 : TR_OVERFLOW));
       r.height = Coord(ascent + descent);
       r.advance = Coord(adv);
+      // A bordered group starts at the line's first piece only: its other
+      // pieces share the space before but start nothing of their own.
       r.flags |= lineBits;
+      if (q != firstRun) r.flags &= static_cast<uint16_t>(~TR_BORDER_TOP);
     }
     c.lineFlags &= static_cast<uint16_t>(~(TR_BORDER_TOP | TR_BORDER_BOTTOM));
     return 0;

@@ -338,6 +338,12 @@ int32_t txtApplyParaChange(DOCUMENTSTR* d, const PARAFMTSTR* c, int32_t n, int32
       f.values[PV_LEFT] = static_cast<int16_t>(
           std::clamp(f.values[PV_LEFT] + BulletIndent(d, f.bullet) - before, 0, 0x7FFF));
   }
+  if (state && state->border) {
+    // The border change goes over the paragraph's own border.
+    const int32_t border = docApplyBorderChange(d, f.border, state->border);
+    if (border < 0 || border > 0xFFFF) return -1;
+    f.border = static_cast<uint16_t>(border);
+  }
   return docInternParaFormat(d, &f, hint >= 0 ? hint : n);
 }
 

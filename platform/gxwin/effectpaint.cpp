@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "gxmemman/arith.h"
 
 namespace {
 
@@ -435,4 +438,43 @@ int32_t gxPolyPolygonInRect(const POINT* points, const int32_t* counts, int32_t 
         if (SegmentsMeet(p[k], p[j], corners[e], corners[(e + 1) % 4])) return 1;
   }
   return 0;
+}
+
+namespace {
+// The four corners of a rectangle turned about its top-left corner.
+void TurnedCorners(const RECT* rect, uint32_t angle, POINT* out) {
+  const int32_t left = std::min(rect->left, rect->right), top = std::min(rect->top, rect->bottom);
+  const RECT local{0, 0, std::max(rect->left, rect->right) - left, std::max(rect->top, rect->bottom) - top};
+  gxComputeRotRectPoints(&local, out, angle % 36000);
+  for (int32_t i = 0; i < 4; ++i) {
+    out[i].x += left;
+    out[i].y += top;
+  }
+}
+// Whether the projections of the two quadrilaterals on the normal of edge
+// (a, b) leave a gap or only touch.
+bool Separates(const POINT& a, const POINT& b, const POINT* p, const POINT* q) {
+  const int64_t nx = -(int64_t{b.y} - a.y), ny = int64_t{b.x} - a.x;
+  int64_t pMin = INT64_MAX, pMax = INT64_MIN, qMin = INT64_MAX, qMax = INT64_MIN;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int64_t u = nx * p[i].x + ny * p[i].y, v = nx * q[i].x + ny * q[i].y;
+    pMin = std::min(pMin, u), pMax = std::max(pMax, u);
+    qMin = std::min(qMin, v), qMax = std::max(qMax, v);
+  }
+  return pMax <= qMin || qMax <= pMin;
+}
+}  // namespace
+
+int32_t gxRectRectIntersect(const RECT* first, uint32_t firstAngle, const RECT* second, uint32_t secondAngle) {
+  if (!first || !second) return 0;
+  POINT p[4], q[4];
+  TurnedCorners(first, firstAngle, p);
+  TurnedCorners(second, secondAngle, q);
+  // Two convex outlines are apart exactly when an edge normal of one of
+  // them separates their projections.
+  for (int32_t i = 0; i < 4; ++i) {
+    if (Separates(p[i], p[(i + 1) % 4], p, q)) return 0;
+    if (Separates(q[i], q[(i + 1) % 4], p, q)) return 0;
+  }
+  return 1;
 }

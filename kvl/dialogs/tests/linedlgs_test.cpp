@@ -181,6 +181,83 @@ TEST(BoxBorderDialog, SidesChosenAndLinesApplied) {
   }
 }
 
+// The five lines (between, top, bottom, left, right) as "kind/w0,w1,w2",
+// then the distances and the extent choice.
+std::string ShowParaBorder(const BORDERSTR& b) {
+  const auto line = [](const BORDERLINESTR& l) {
+    return std::to_string(l.kind) + "/" + std::to_string(l.width[0]) + "," + std::to_string(l.width[1]) + "," +
+           std::to_string(l.width[2]);
+  };
+  std::string out = line(b.outline);
+  for (const BORDERLINESTR& l : b.sides) out += " " + line(l);
+  out += " D";
+  for (int32_t i = 0; i < 4; ++i)
+    out += (b.distances[i] == M ? std::string("m") : std::to_string(b.distances[i])) + (i < 3 ? "," : "");
+  return out + " E" + std::to_string(b.shadeChoice);
+}
+
+TEST(ParagraphBorderDialog, LinesDistancesAndExtent) {
+  const BORDERLINESTR none{}, single17{1, 0, {17, 0, 0}};
+  // The sample (240 x 180) with no lines and no distances: the page from
+  // (21, 21); the first paragraph's bars from y 29 to 68, the between zone
+  // 68 to 71, the second paragraph's bars to 110.
+  const struct {
+    const char* what;
+    BORDERLINESTR top;
+    uint16_t distance;
+    uint8_t extent;
+    bool shift;
+    std::vector<std::string> script;
+    int32_t ok;
+    const char* result;
+  } cases[] = {
+      {"no line opens on the box: a preset gives the four sides", none, 0, 2, false, {"dialog 2026: set 5 1; ok"}, 1,
+       "0/0,0,0 1/17,0,0 1/17,0,0 1/17,0,0 1/17,0,0 D0,0,0,0 E2"},
+      {"a line on the top opens with the top chosen", single17, 0, 2, false, {"dialog 2026: set 6 1; ok"}, 1,
+       "0/0,0,0 1/33,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E2"},
+      {"a click in the between zone chooses the line between", none, 0, 1, false,
+       {"dialog 2026: set 3 " + At(100, 69) + "; set 6 1; ok"}, 1,
+       "1/33,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E1"},
+      {"the side list's between entry", none, 0, 1, false, {"dialog 2026: set 0 7; set 5 1; ok"}, 1,
+       "1/17,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E1"},
+      {"a click on the bottom band chooses the bottom", none, 0, 1, false,
+       {"dialog 2026: set 3 " + At(100, 110) + "; set 10 1; ok"}, 1,
+       "0/0,0,0 0/0,0,0 2/50,33,17 0/0,0,0 0/0,0,0 D0,0,0,0 E1"},
+      {"with Shift a click on the left edge takes the left side out of the box", none, 0, 1, true,
+       {"dialog 2026: set 3 " + At(21, 50) + "; set 5 1; ok"}, 1,
+       "0/0,0,0 1/17,0,0 1/17,0,0 0/0,0,0 1/17,0,0 D0,0,0,0 E1"},
+      {"distances and the extent", none, 0, 2, false,
+       {"dialog 2026: set 13 30; set 14 60; set 15 90; set 16 120; set 17 2; ok"}, 1,
+       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D30,60,90,120 E3"},
+      {"values past their ranges are held to them", none, 0, 2, false,
+       {"dialog 2026: set 13 40000; set 14 -5; set 17 9; ok"}, 1,
+       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D32767,0,0,0 E3"},
+      {"a width past its limit in the Lines dialog is held to it", single17, 0, 2, false,
+       {"dialog 2026: press 18; ok", "dialog 2027: set 0 40000; ok"}, 1,
+       "0/0,0,0 1/32767,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E2"},
+      {"mixed distances and extent left alone stay mixed", none, M, 0, false, {"dialog 2026: ok"}, 1,
+       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 Dm,m,m,m E0"},
+      {"cancelled", none, 0, 2, false, {"dialog 2026: set 5 1; set 13 90; cancel"}, 0,
+       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E2"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    Script(c.script);
+    gxSetKeyState(GX_VK_SHIFT, c.shift);
+    BORDERSTR b{};
+    b.sides[0] = c.top;
+    for (uint16_t& d : b.distances) d = c.distance;
+    b.shadeChoice = c.extent;
+    b.shade = SHADESTR{0, 1, 100, 100, 3, 7};
+    const int32_t ok = dlgParaBorders(nullptr, s.d(), &b);
+    gxSetKeyState(GX_VK_SHIFT, 0);
+    EXPECT_EQ(ok, c.ok) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(ShowParaBorder(b), c.result) << c.what;
+    EXPECT_EQ(b.shade.color1, 3) << "the shade is the Shades dialog's";
+  }
+}
+
 TEST(BorderPresets, SinglesArePointsAndDoublesTheirTable) {
   const BORDERLINESTR expected[] = {{0, 255, {0, 0, 0}},     {1, 255, {17, 0, 0}},    {1, 255, {33, 0, 0}},
                                     {1, 255, {50, 0, 0}},    {2, 255, {17, 17, 17}}, {2, 255, {33, 33, 33}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogs/paradlg.h"
 #include "doc/document.h"
@@ -14,6 +15,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "text/charfmt.h"
 #include "text/parasel.h"
 #include "text/tests/edittest.h"
 
@@ -77,11 +79,134 @@ TEST(ParagraphDialog, TheConfirmedFieldsReachTheSelectedParagraphs) {
   }
 }
 
-// The pages that are not built answer failure and change nothing.
-TEST(ParagraphDialog, PagesThatAreNotBuiltFail) {
+// Pages past the style page run nothing; a negative page fails.
+TEST(ParagraphDialog, PagesPastTheLastRunNothing) {
+  EditSession s("pages 3000 4000 0\npara left=300 : ab\n");
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, 7), 1);
+  EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, -1), 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(Paras(s), "L300 R0 F0 S100 A0");
+}
+
+// Each paragraph's border as "<top kind>/<top width> <bottom ...> <left
+// ...> <right ...> b<between kind> D<distances> E<extent> S<shade kind>/<colour>",
+// or "none" for border 0.
+std::string Borders(EditSession& s) {
+  DOCUMENTSTR* d = s.v.document;
+  std::string out;
+  for (PARAGRAPHSTR* p = s.l.s->first; p && p->next; p = p->next) {
+    if (p != s.l.s->first) out += "|";
+    const uint16_t n = d->paraFormats.entries[p->paraFormat].border;
+    if (n == 0) {
+      out += "none";
+      continue;
+    }
+    const BORDERSTR& b = d->paraBorders.entries[n];
+    for (const BORDERLINESTR& l : b.sides) out += std::to_string(l.kind) + "/" + std::to_string(l.width[0]) + " ";
+    out += "b" + std::to_string(b.outline.kind) + " D";
+    for (int i = 0; i < 4; ++i) out += std::to_string(b.distances[i]) + (i < 3 ? "," : "");
+    out += " E" + std::to_string(b.shadeChoice) + " S" + std::to_string(b.shade.kind) + "/" +
+           std::to_string(b.shade.color1);
+  }
+  return out;
+}
+
+// Paragraph border n of the document (interned) given to paragraph p.
+void GiveBorder(DOCUMENTSTR* d, PARAGRAPHSTR* p, const BORDERSTR& b) {
+  const int32_t n = docInternBorder(d, &b);
+  ASSERT_GT(n, 0);
+  PARAFMTSTR f = d->paraFormats.entries[p->paraFormat];
+  f.border = static_cast<uint16_t>(n);
+  const int32_t index = docInternParaFormat(d, &f, -1);
+  ASSERT_GE(index, 0);
+  p->paraFormat = static_cast<uint16_t>(index);
+}
+
+TEST(ParagraphDialog, TheBordersAndShadesButtonsBorderTheSelectedParagraphs) {
+  const struct {
+    const char* what;
+    int32_t page;
+    bool ownBorders;  // the two paragraphs start with different top lines
+    std::vector<std::string> script;
+    const char* result;
+  } cases[] = {
+      {"a box from the border page, inset on both sides", DLG_PARA_PAGE,
+       false,
+       {"dialog 2021: press 48; ok", "dialog 2026: set 5 1; set 17 1; set 13 30; ok"},
+       "1/17 1/17 1/17 1/17 b0 D30,50,50,50 E2 S0/0|1/17 1/17 1/17 1/17 b0 D30,50,50,50 E2 S0/0"},
+      {"a shade from the shade page", DLG_PARA_PAGE, false, {"dialog 2021: press 49; ok", "dialog 2031: set 0 3; ok"},
+       "0/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S1/3|0/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S1/3"},
+      {"both pages: the border keeps what each gave", DLG_PARA_PAGE, false,
+       {"dialog 2021: press 48; press 49; ok", "dialog 2026: set 0 1; set 6 1; ok", "dialog 2031: set 0 4; ok"},
+       "1/33 0/17 0/17 0/17 b0 D50,50,50,50 E2 S1/4|1/33 0/17 0/17 0/17 b0 D50,50,50,50 E2 S1/4"},
+      {"the paragraph dialog cancelled drops the border", DLG_PARA_PAGE, false,
+       {"dialog 2021: press 48; cancel", "dialog 2026: set 5 1; ok"}, "none|none"},
+      {"the border page cancelled changes nothing", DLG_PARA_PAGE, false,
+       {"dialog 2021: press 48; ok", "dialog 2026: set 5 1; cancel"}, "none|none"},
+      {"the border page on its own", DLG_PARA_PAGE_BORDERS, false, {"dialog 2026: set 0 7; set 6 1; ok"},
+       "0/17 0/17 0/17 0/17 b1 D50,50,50,50 E2 S0/0|0/17 0/17 0/17 0/17 b1 D50,50,50,50 E2 S0/0"},
+      {"differing paragraphs: a colour leaves each its own top line", DLG_PARA_PAGE_BORDERS, true,
+       {"dialog 2026: set 0 1; set 2 5; ok"},
+       "1/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S0/0|1/33 0/17 0/17 0/17 b0 D50,50,50,50 E2 S0/0"},
+      {"differing paragraphs: a new bottom line reaches both", DLG_PARA_PAGE_BORDERS, true,
+       {"dialog 2026: set 0 2; set 7 1; ok"},
+       "1/17 1/50 0/17 0/17 b0 D50,50,50,50 E2 S0/0|1/33 1/50 0/17 0/17 b0 D50,50,50,50 E2 S0/0"},
+      {"the shade page on its own", DLG_PARA_PAGE_SHADES, false, {"dialog 2031: set 0 2; set 4 3; ok"},
+       "0/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S241/2|0/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S241/2"},
+  };
+  for (const auto& c : cases) {
+    EditSession s("pages 3000 4000 0\npara : ab\npara : cd\n");
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    DOCUMENTSTR* d = s.v.document;
+    // Border 0 of every document: no lines.
+    BORDERSTR plain;
+    txtDefaultBorderSpec(&plain);
+    ASSERT_EQ(docInternBorder(d, &plain), 0);
+    if (c.ownBorders) {
+      BORDERSTR a = plain, b = plain;
+      a.sides[0] = BORDERLINESTR{1, 0, {17, 0, 0}};
+      b.sides[0] = BORDERLINESTR{1, 0, {33, 0, 0}};
+      GiveBorder(d, s.l.s->first, a);
+      GiveBorder(d, s.l.s->first->next, b);
+    }
+    s.Run("key shift+down\nkey shift+end");
+    const std::string before = Borders(s);
+    gxScriptClear();
+    for (const std::string& line : c.script) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+    EXPECT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, c.page), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(Borders(s), c.result) << c.what;
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << c.what << ": " << why;
+    s.Run("undo\nlayout");
+    EXPECT_EQ(Borders(s), before) << c.what;
+  }
+}
+
+// A style defined with the border page open takes the border.
+TEST(ParagraphDialog, AStyleTakesTheBorderPagesBorder) {
   EditSession s("pages 3000 4000 0\npara : ab\n");
-  for (int32_t page : {4, 5, 7})
-    EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, page), 0) << page;
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  DOCUMENTSTR* d = s.v.document;
+  BORDERSTR plain;
+  txtDefaultBorderSpec(&plain);
+  ASSERT_EQ(docInternBorder(d, &plain), 0);
+  gxScriptClear();
+  for (const char* line : {"dialog 2021: press 45; text 6 Boxed; press 48; press 43; cancel", "dialog 2026: set 6 2; ok"})
+    EXPECT_TRUE(gxScriptAdd(line));
+  EXPECT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  int32_t style = -1;
+  for (int32_t n = 0; n < d->paraStyles.count; ++n)
+    if (!(d->paraStyles.entries[n].flags & STYLE_DELETED) && std::u16string(d->paraStyles.entries[n].name) == u"Boxed")
+      style = n;
+  ASSERT_GE(style, 0);
+  const PARAFMTSTR& f = d->paraFormats.entries[d->paraStyles.entries[style].paraFormat];
+  ASSERT_GT(f.border, 0);
+  EXPECT_EQ(d->paraBorders.entries[f.border].sides[2].kind, 1);
+  EXPECT_EQ(d->paraBorders.entries[f.border].sides[2].width[0], 33);
 }
 
 // The style named "Quote" as "L<left> A<alignment> B<base> N<next is itself>",
@@ -421,3 +546,67 @@ TEST(ParagraphDialog, StylesBasedOnEachOtherStayConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the Paragraph dialog on the selection with one scripted step.
+void RunParagraph(EditSession& s, const std::string& step, int32_t page = DLG_PARA_PAGE) {
+  gxScriptClear();
+  EXPECT_TRUE(gxScriptAdd(step.c_str())) << step;
+  EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, page), 1) << step;
+  EXPECT_EQ(gxScriptPending(), 0u) << step;
+}
+
+}  // namespace
+
+TEST(ParagraphDialog, TheSpacingListFollowsTypedPercentages) {
+  const struct {
+    const char* what;
+    const char* step;
+    int32_t choice;
+    const char* paras;
+  } cases[] = {
+      {"opened on 100: the first entry", "dialog 2021: ok", 0, "L0 R0 F0 S100 A0"},
+      {"typing 150 selects the second entry", "dialog 2021: set 5 150; ok", 1, "L0 R0 F0 S150 A0"},
+      {"typing 135 leaves the choice", "dialog 2021: set 5 135; ok", 0, "L0 R0 F0 S135 A0"},
+      {"choosing the fifth entry writes 80", "dialog 2021: pick 5 4; ok", 4, "L0 R0 F0 S80 A0"},
+      {"typing 120 after 135", "dialog 2021: set 5 135; set 5 120; ok", 3, "L0 R0 F0 S120 A0"},
+  };
+  for (const auto& c : cases) {
+    EditSession s("pages 3000 4000 0\npara spacing=100 : ab\n");
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    RunParagraph(s, c.step);
+    EXPECT_EQ(dlgParagraphFace()->spacingChoice, c.choice) << c.what;
+    EXPECT_EQ(dlgParagraphFace()->spacingTextCount, 5) << c.what;
+    EXPECT_EQ(Paras(s), c.paras) << c.what;
+  }
+  // Paragraphs with different spacings: no entry.
+  EditSession s("pages 3000 4000 0\npara spacing=100 : ab\npara spacing=150 : cd\n");
+  s.Run("key shift+down\nkey shift+end");
+  RunParagraph(s, "dialog 2021: ok");
+  EXPECT_EQ(dlgParagraphFace()->spacingChoice, -1);
+}
+
+TEST(ParagraphDialog, ThePageShownIsRememberedAndTheStylePageOnlyInStyleMode) {
+  EditSession s("pages 3000 4000 0\npara : ab\n");
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const struct {
+    const char* what;
+    const char* step;
+    int32_t page;
+    int32_t nextPage;  // how the dialog opens next
+    int32_t opened;    // the page it shows then
+  } steps[] = {
+      {"the tab page, cancelled", "dialog 2021: set 20 2; cancel", DLG_PARA_PAGE, DLG_PARA_PAGE, 2},
+      {"kept", "dialog 2021: ok", DLG_PARA_PAGE, DLG_PARA_PAGE_STYLES, 2},
+      {"the style page outside style mode is not kept", "dialog 2021: set 20 3; ok", DLG_PARA_PAGE,
+       DLG_PARA_PAGE_STYLES, 1},
+      {"the style page in style mode", "dialog 2021: set 20 3; cancel", DLG_PARA_PAGE_STYLES, DLG_PARA_PAGE_STYLES, 3},
+      {"not shown outside style mode", "dialog 2021: set 20 3; cancel", DLG_PARA_PAGE_STYLES, DLG_PARA_PAGE, 1},
+  };
+  for (const auto& c : steps) {
+    RunParagraph(s, c.step, c.page);
+    RunParagraph(s, "dialog 2021: cancel", c.nextPage);
+    EXPECT_EQ(dlgParagraphFace()->page, c.opened) << c.what;
+  }
+}

@@ -434,3 +434,175 @@ TEST(FrameDialog, TheOutlineButtonEditsWidthColourAndTheFollowMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rectangle of items 0 to 3 shown turned by q quarters meets the area
+// exactly when the rectangle it shows as (its sides exchanged for odd
+// quarters) shares some area with it.
+bool ShownMeets(const RECT& area, int64_t x, int64_t y, int64_t w, int64_t h, int32_t q) {
+  const int64_t sw = (q & 1) ? h : w, sh = (q & 1) ? w : h;
+  return x < area.right && x + sw > area.left && y < area.bottom && y + sh > area.top && sw > 0 && sh > 0;
+}
+
+}  // namespace
+
+TEST(FrameDialog, TheOffDesignCheckTurnsTheFramesRectangle) {
+  const RECT area{0, 0, 6000, 4000};
+  GXGENDIALOGSTR items[TXT_FRAME_DIALOG_ITEMS] = {};
+  const auto check = [&](int64_t x, int64_t y, int64_t w, int64_t h, int64_t q) {
+    items[FDI_X].value = x;
+    items[FDI_Y].value = y;
+    items[FDI_WIDTH].value = w;
+    items[FDI_HEIGHT].value = h;
+    items[FDI_ROTATION].value = q;
+    return txtValidateFramePlace(items, area) != 0;
+  };
+  const struct {
+    const char* what;
+    int64_t x, y, w, h, q;
+    bool meets;
+  } cases[] = {
+      {"inside", 1000, 1000, 2000, 1000, 0, true},
+      {"touching the right edge only", 6000, 1000, 2000, 1000, 0, false},
+      {"overlapping the left edge by one unit", -1999, 1000, 2000, 1000, 0, true},
+      {"a quarter turn shows it 1000 wide: off", -1000, 1000, 2000, 1000, 1, false},
+      {"a quarter turn shows it 1000 wide: in", -999, 1000, 2000, 1000, 1, true},
+      {"three quarters shows it 1000 high: in", 1000, -999, 1000, 2000, 3, true},
+      {"three quarters shows it 1000 high: off", 1000, -1000, 1000, 2000, 3, false},
+      {"half a turn keeps its sides", 5999, 3999, 2000, 1000, 2, true},
+      {"below the area", 1000, 4000, 100, 100, 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.x, c.y, c.w, c.h, c.q), c.meets) << c.what;
+  // Against the shown rectangle over random places, for a bounded time.
+  uint32_t seed = 12345;
+  const auto next = [&](int32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (int32_t i = 0; i < 20000; ++i) {
+    const int64_t x = next(16000) - 8000, y = next(12000) - 6000, w = next(4000) + 1, h = next(4000) + 1;
+    const int32_t q = next(4);
+    ASSERT_EQ(check(x, y, w, h, q), ShownMeets(area, x, y, w, h, q)) << x << "," << y << " " << w << "x" << h << " q" << q;
+  }
+}
+
+TEST(FrameDialog, TheAppearanceButtonsGetTheirHints) {
+  DialogRun r;
+  ASSERT_EQ(r.Run({"dialog 2014: cancel"}), 0);
+  const int32_t items[3] = {FDC_TEXT_FILL, FDC_TEXT_OUTLINE, FDC_SHADOW_COLOUR};
+  const char16_t* texts[3] = {u"Set text color", u"Set text outline color", u"Set drop shadow color"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const uint32_t id = txtFrameDialogHint(items[i]);
+    EXPECT_EQ(id, 2584u + static_cast<uint32_t>(i));
+    char16_t text[64] = {};
+    gxLoadString(gxGetAppRes(), id, text, 64);
+    EXPECT_EQ(std::u16string(text), texts[i]);
+  }
+  EXPECT_EQ(txtFrameDialogHint(100), 0u);
+}
+
+TEST(FrameDialog, StepsFollowTheDocumentsLengthUnits) {
+  DialogRun r;
+  const int32_t stepped[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 22, 27, 28};
+  const struct {
+    int32_t first, second, step;
+  } cases[] = {{1, 1, 1200}, {1, 2, 2400}, {3, 1, 400}, {0, 5, 1200}};
+  for (const auto& c : cases) {
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), TXT_FRAME_DIALOG, &count);
+    ASSERT_TRUE(items);
+    r.doc.d()->unitRatioDen = c.first;
+    r.doc.d()->unitRatioNum = c.second;
+    txtScaleFrameDialogSteps(r.doc.d(), items, count);
+    for (int32_t i : stepped) EXPECT_EQ(items[i].unitFormat, c.step) << c.first << "/" << c.second << " item " << i;
+    for (int32_t i : {12, 16, 26}) EXPECT_EQ(items[i].unitFormat, 0) << "item " << i << " has no unit";
+    gxFreeDialogData(items, count);
+  }
+}
+
+// Items a frame cannot take keep what the frame has, whatever the script
+// puts into them: a frame pinned to its page is not turned, a group member
+// keeps its place, size, margins, rotation and fitting.
+TEST(FrameDialog, ItemsTheFrameCannotTakeAreKept) {
+  const struct {
+    const char* what;
+    uint32_t flags;
+    const char* script;
+    int32_t left, width, rotation, widthMode, marginLeft, nav;
+  } cases[] = {
+      {"a free frame takes everything", 0, "dialog 2014: set 0 1500; set 2 2500; set 16 2; set 8 40; set 26 7; ok",
+       1500, 2500, 18000, 0, 40, 7},
+      {"pinned (0x1000): no turn", OF_TYPE_1000,
+       "dialog 2014: set 0 1500; set 2 2500; set 16 2; set 8 40; set 26 7; ok", 1500, 2500, 0, 0, 40, 7},
+      {"pinned (0x2000): no turn", OF_TYPE_2000, "dialog 2014: set 16 1; set 26 7; ok", 1000, 2000, 0, 0, 0, 7},
+      {"a group member keeps place, size, margins, turn and fitting", OF_GROUP_MEMBER,
+       "dialog 2014: set 0 1500; set 2 2500; set 16 2; set 8 40; set 19 1; set 26 7; ok", 1000, 2000, 0, 0, 0, 7},
+  };
+  for (const auto& c : cases) {
+    DialogRun r;
+    r.f->flags |= c.flags;
+    ASSERT_EQ(r.Run({c.script}), 1) << c.what;
+    EXPECT_EQ(r.f->x + r.f->content.x, c.left) << c.what;
+    EXPECT_EQ(r.f->content.width, c.width) << c.what;
+    EXPECT_EQ(r.f->rotation, c.rotation) << c.what;
+    EXPECT_EQ(r.f->widthMode & 7, c.widthMode) << c.what;
+    EXPECT_EQ(r.f->marginLeft, c.marginLeft) << c.what;
+    EXPECT_EQ(r.f->attrWords[FRAMEW_NAV], c.nav) << c.what;
+    r.f->flags &= ~c.flags;
+  }
+}
+
+// The width and height are held to the design area (6000 x 6000 on the
+// fixture's page), its sides exchanged for a turned frame.
+TEST(FrameDialog, WidthAndHeightAreHeldToTheDesignArea) {
+  DialogRun r;
+  r.doc.d()->mainText->layout[0].bottom = r.doc.d()->mainText->layout[0].top + 5000;
+  ASSERT_EQ(r.Run({"dialog 2014: set 0 0; set 1 0; set 2 9000; set 3 9000; ok"}), 1);
+  EXPECT_EQ(r.f->content.width, 6000);
+  EXPECT_EQ(r.f->content.height, 5000);
+  ASSERT_EQ(r.Run({"dialog 2014: set 16 1; press 56; set 2 9000; set 3 9000; ok"}), 1);
+  EXPECT_EQ(r.f->content.width, 5000) << "turned: the width runs down the area";
+  EXPECT_EQ(r.f->content.height, 6000);
+}
+
+// On OK the text that flowed around the frame's old place flows back, also
+// when the frame no longer takes part in wrapping: a second frame under it
+// that wraps around the objects of its page.
+TEST(FrameDialog, TheTextFlowsBackAroundTheFramesOldPlace) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"wrapping switched off", "dialog 2014: set 12 0; ok"},
+      {"moved down the page", "dialog 2014: set 1 4500; ok"},
+  };
+  for (const auto& c : cases) {
+    DialogRun r;
+    r.f->flags = (r.f->flags & ~uint32_t{OF_WRAP_MASK}) | 1;
+    TEXTFRAMESTR* under = r.doc.Make(0, 0, 6000, 4000);
+    ASSERT_TRUE(under);
+    under->flags |= OF_TYPE_8000;
+    std::string words;
+    for (int i = 0; i < 600; ++i) words += "word ";
+    r.doc.Type(under, words);
+    // Whether a line of the text under it crosses the frame's rectangle
+    // (1000, 1000)-(3000, 2000).
+    const auto crosses = [&]() {
+      for (PARAGRAPHSTR* p = under->store->first; p; p = p->next)
+        for (uint16_t q = 0; q < p->runCount; ++q) {
+          const TEXTRUNSTR& run = p->runs[q];
+          if (run.y >= 1000 && run.y < 2000 && run.left < 3000 && run.right > 1000) return true;
+        }
+      return false;
+    };
+    ASSERT_FALSE(crosses()) << c.what << ": the text flows around the frame";
+    ASSERT_EQ(r.Run({c.script}), 1) << c.what;
+    // What the idle layout does by the time the user looks: the stores
+    // marked for it are laid out again.
+    r.doc.s.Run("dump");
+    EXPECT_TRUE(crosses()) << c.what << ": the text flows back into the frame's old place";
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&r.doc.s.v, &why)) << c.what << ": " << why;
+  }
+}

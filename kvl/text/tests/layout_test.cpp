@@ -919,3 +919,31 @@ TEST(Reformat, VisiblePagesAreLaidOutAgain) {
 }
 
 }  // namespace
+
+// A bordered paragraph takes its top line and top distance above it and
+// its bottom line and bottom distance below it (the distances run left,
+// top, right, bottom); the side distances move no line.
+TEST(ParagraphBorders, TheTopAndBottomDistancesSpaceTheBorderedParagraph) {
+  const auto thirdLineY = [](const uint16_t distances[4], bool bordered) {
+    Laid l("area 3000 4000\nsize 100\npara : a\npara align=c : b\npara : c\n");
+    DOCUMENTSTR* d = txtFixtureDocument(l.fx);
+    BORDERSTR none{}, box{};
+    for (BORDERLINESTR& side : box.sides) side = BORDERLINESTR{1, 0, {17, 0, 0}};
+    for (int i = 0; i < 4; ++i) box.distances[i] = distances[i];
+    box.shadeChoice = 2;
+    auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+    table[0] = none;
+    table[1] = box;
+    d->paraBorders.entries = table;
+    d->paraBorders.count = 2;
+    if (bordered) d->paraFormats.entries[l.Para(1)->paraFormat].border = 1;
+    txtInvalidateFrom(l.s, nullptr, 0);
+    EXPECT_TRUE(txtFormatStoreFully(l.s, nullptr, 0));
+    return l.Para(2)->runs[0].y;
+  };
+  const uint16_t distances[4] = {10, 200, 30, 400};
+  const uint16_t sidesOnly[4] = {500, 0, 700, 0};
+  const int32_t plain = thirdLineY(distances, false);
+  EXPECT_EQ(thirdLineY(distances, true) - plain, 17 + 200 + 17 + 400);
+  EXPECT_EQ(thirdLineY(sidesOnly, true) - plain, 17 + 17);
+}

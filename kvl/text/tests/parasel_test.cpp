@@ -10,6 +10,7 @@
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "edittest.h"
+#include "gxmemman/pool.h"
 #include "framedoc.h"
 #include "tablefixture.h"
 #include "text/tablecmds.h"
@@ -458,3 +459,27 @@ TEST(ParaFormatting, EffectsAndCircularTextsTakeTheAlignmentInTheirOwnValues) {
 }
 
 }  // namespace
+// A bordered paragraph's first line in several pieces (a size change in
+// it): the group's start (0x0100) is on the line's first piece only, so
+// the box is drawn once, before all of the line's text; every piece of the
+// last line ends the group (0x0200).
+TEST(ParagraphBorderFlags, AGroupStartsAtTheFirstPieceOfItsLine) {
+  EditSession s("pages 3000 4000 0\nsize 100\npara : aaa bbb\n");
+  DOCUMENTSTR* d = s.v.document;
+  auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+  table[0] = BORDERSTR{};
+  table[1] = BORDERSTR{};
+  for (BORDERLINESTR& side : table[1].sides) side = BORDERLINESTR{1, 0, {17, 0, 0}};
+  table[1].shadeChoice = 2;
+  d->paraBorders.entries = table;
+  d->paraBorders.count = 2;
+  d->paraFormats.entries[s.l.s->first->paraFormat].border = 1;
+  s.Run("key end\nkey shift+ctrl+left\nsize 20\nlayout");
+  PARAGRAPHSTR* p = s.l.s->first;
+  ASSERT_GE(p->runCount, 2) << "the size change splits the line into pieces";
+  ASSERT_EQ(p->runs[0].top, p->runs[1].top) << "one line";
+  for (uint16_t q = 0; q < p->runCount; ++q) {
+    EXPECT_EQ((p->runs[q].flags & TR_BORDER_TOP) != 0, q == 0) << "piece " << q;
+    EXPECT_NE(p->runs[q].flags & TR_BORDER_BOTTOM, 0) << "piece " << q;
+  }
+}

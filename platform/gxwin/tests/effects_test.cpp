@@ -418,3 +418,36 @@ TEST(EffectBounds, PolygonTestsAgreeWithAModelOfConvexCells) {
 }
 
 }  // namespace
+
+// Two rectangles turned about their own top-left corners meet when they
+// share area; touching edges do not count. A square turned by 45 degrees
+// misses a rectangle its bounding box reaches.
+TEST(RectRectIntersect, TurnedRectanglesMeetWhereTheyShareArea) {
+  const RECT square{0, 0, 100, 100};
+  const struct {
+    const char* what;
+    RECT first;
+    uint32_t firstAngle;
+    RECT second;
+    uint32_t secondAngle;
+    int32_t meets;
+  } cases[] = {
+      {"the same rectangle", square, 0, square, 0, 1},
+      {"touching along an edge", square, 0, RECT{100, 0, 200, 100}, 0, 0},
+      {"overlapping by one unit", square, 0, RECT{99, 99, 200, 200}, 0, 1},
+      {"one inside the other", RECT{-1000, -1000, 1000, 1000}, 0, square, 0, 1},
+      {"corners given in any order", RECT{100, 100, 0, 0}, 0, RECT{50, 50, 60, 60}, 0, 1},
+      {"an empty rectangle meets nothing", square, 0, RECT{10, 10, 10, 50}, 0, 0},
+      {"a quarter turn swings it to the left of its corner", RECT{-50, 0, -10, 50}, 0, square, 9000, 1},
+      {"a quarter turn leaves the right side", RECT{10, 10, 50, 50}, 0, square, 9000, 0},
+      {"the diamond misses a box its bounds reach", RECT{60, 0, 200, 40}, 0, square, 4500, 0},
+      {"the diamond reaches a box nearer its edge", RECT{30, 20, 200, 40}, 0, square, 4500, 1},
+      {"both turned", RECT{0, 0, 100, 100}, 18000, RECT{-50, -50, 0, 0}, 0, 1},
+      {"a full turn and more counts modulo", RECT{10, 10, 50, 50}, 0, square, 36000 + 9000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gxRectRectIntersect(&c.first, c.firstAngle, &c.second, c.secondAngle), c.meets) << c.what;
+    EXPECT_EQ(gxRectRectIntersect(&c.second, c.secondAngle, &c.first, c.firstAngle), c.meets) << c.what << " (swapped)";
+  }
+  EXPECT_EQ(gxRectRectIntersect(nullptr, 0, &square, 0), 0);
+}
