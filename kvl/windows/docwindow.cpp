@@ -55,7 +55,7 @@ constexpr uint16_t kViewPrintFlags = 0x0180;
 constexpr uint16_t kLayoutSetQuickStart = 0x2;
 // Message the frame lays itself out again on.
 constexpr uint32_t kMsgRelayout = 1132;
-constexpr uint32_t kCmdDocOptions = 693, kPopupDesigner = 1002, kMsgReleaseButton = 1251;
+constexpr uint32_t kCmdDocOptions = 693, kCmdStripNotifier = 4050, kPopupDesigner = 1002, kMsgReleaseButton = 1251;
 constexpr int32_t kPopupDocOptions = 3;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
@@ -366,6 +366,8 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
           SendMessage(window, WM_COMMAND, kCmdSafeMargins, 0);
         else if (id == kCmdDocOptions)
           DocumentOptionsMenu(window, record);
+        else if (id == kCmdStripNotifier)
+          appInvokeStripNotifier(window);
       }
       if (record && record->viewFrame) return SendMessage(record->viewFrame, message, wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);

@@ -137,4 +137,19 @@ TEST_F(BoardFrame, TheDocumentOptionsButtonOpensItsMenu) {
   EXPECT_EQ(std::u16string(text), u"Project Label Types...");
 }
 
+HWND g_notified;
+void Notified(HWND window, intptr_t) { g_notified = window; }
+
+// Command 4050 clicks the control strips' notification part: its handler
+// hears of the board; without a click notification nothing happens.
+TEST_F(BoardFrame, TheNotificationCommandCallsTheStripsHandler) {
+  g_notified = HWND();
+  appSetStripNotifier(1, Notified, 0);
+  SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(4050, 1), 0);
+  EXPECT_EQ(g_notified, HWND());
+  SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(4050, 5), 0);
+  EXPECT_EQ(g_notified, tree_.board);
+  appSetStripNotifier(0, nullptr, 0);
+}
+
 }  // namespace
