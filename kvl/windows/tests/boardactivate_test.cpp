@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "canvas/objselect.h"
+#include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/objtypes.h"
 #include "doc/view.h"
 #include "frame/appframe.h"
 #include "gxmemman/strings.h"
@@ -14,6 +18,7 @@
 #include "stocks/layoutgeom.h"
 #include "windows/docframe.h"
 #include "windows/docwindow.h"
+#include "windows/toolmode.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -135,6 +140,28 @@ TEST_F(BoardFrame, TheDocumentOptionsButtonOpensItsMenu) {
   char16_t text[64] = {};
   gxGetMenuString(p.menu, 3, text, 64);
   EXPECT_EQ(std::u16string(text), u"Project Label Types...");
+}
+
+// The adaptive designs find the view of the document they change: a design
+// deleted under the view's selected object takes the selection with it, and
+// the view goes on working.
+TEST_F(BoardFrame, ADeletedDesignTakesTheViewsSelectionWithIt) {
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  LAYOUTSETSTR* set = tree_.set;
+  ASSERT_GE(mfBlock(set, 0, 0)->designCount, 2);
+  OBJECTSTR* object = nullptr;
+  for (OBJECTSTR* o = d->pages[tree_.page].firstObject; o && !object; o = o->next)
+    if (o->layout == 0 && o->block == 0 && o->design == 0) object = o;
+  ASSERT_NE(object, nullptr);
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  viewSelectObject(v, object, 0);
+  ASSERT_EQ(v->currentObject, object);
+  ASSERT_EQ(mfDeleteDesignRows(set, 0, 0, 0, 1, 0, 0), 1);
+  for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE), uint32_t(WM_KEYDOWN)})
+    SendMessage(tree_.window, m, m == WM_KEYDOWN ? 0x27 : 0, MAKELPARAM(40, 40));
+  EXPECT_EQ(v->currentObject, nullptr);
+  EXPECT_EQ(v->dcHolds, 0);
 }
 
 HWND g_notified;
