@@ -467,8 +467,8 @@ namespace {
 // circular texts is summed up and aligned, compared with the text engine
 // over a fixed number of random selections. Each contributes in list
 // order: a frame its paragraph's alignment and left indent, an effect or a
-// ring its own alignment (0 left, 1 centred, 2 right; past 2 taken as the
-// last) as a paragraph alignment. The summary's alignment is mixed unless
+// ring its own alignment (0 left, 1 centred, 2 right; other values of a
+// damaged or older file read as they are drawn) as a paragraph alignment. The summary's alignment is mixed unless
 // all agree; the left indent is known only when frames gave it and agree.
 // Left, right and centre reach effects and rings in their own values;
 // justified and by-column leave them alone.
@@ -555,7 +555,11 @@ TEST(ParaFormatting, ObjectSelectionsMatchAModelOfTheSummaryAndTheAlignment) {
         aligns.push_back(f.flags & PF_ALIGN_BITS);
         lefts.push_back(f.values[PV_LEFT]);
       } else {
-        const int32_t a = std::clamp(own(o), 0, 2);
+        // As they are drawn: an effect by the low three bits of its value
+        // (past 2 as the last), a ring 0 and 1 as they are, any other
+        // value as 2.
+        const int32_t raw = own(o);
+        const int32_t a = o->type == OBJ_TEXTEFFECT ? std::min(raw & 7, 2) : raw == 0 || raw == 1 ? raw : 2;
         aligns.push_back(a == 0 ? 0 : a == 1 ? 2 : 1);
       }
     }
@@ -594,6 +598,44 @@ TEST(ParaFormatting, ObjectSelectionsMatchAModelOfTheSummaryAndTheAlignment) {
   }
   gxClearUndo(nullptr);
   v.editStore = nullptr;
+}
+
+
+// An effect or a ring whose alignment lies outside the dialog's three
+// values (a damaged or older file) shows in the summary as it is drawn:
+// an effect by the low three bits of its value, a ring's other values as
+// ending at its start angle.
+TEST(ParaFormatting, OddObjectAlignmentsShowAsTheyAreDrawn) {
+  FrameDoc doc;
+  DOCUMENTSTR* d = doc.d();
+  VIEWSTR& v = doc.s.v;
+  v.toolMode = 5;
+  v.selectionMode = 3;
+  v.currentPage = 0;
+  v.selectedCount = 1;
+  const struct {
+    int32_t type, value, paragraph;
+  } cases[] = {
+      {OBJ_TEXTEFFECT, 3, 1},   {OBJ_TEXTEFFECT, 8, 0},  {OBJ_TEXTEFFECT, 9, 2},
+      {OBJ_TEXTEFFECT, 10, 1},  {OBJ_TEXTEFFECT, 255, 1}, {OBJ_CIRCTEXT, 3, 1},
+      {OBJ_CIRCTEXT, -1, 1},    {OBJ_CIRCTEXT, -32768, 1}, {OBJ_CIRCTEXT, 1, 2},
+  };
+  for (const auto& c : cases) {
+    TEXTEFFECTSTR effect{};
+    CIRCTEXTSTR ring{};
+    OBJECTSTR* o = c.type == OBJ_TEXTEFFECT ? static_cast<OBJECTSTR*>(&effect) : &ring;
+    effect.alignment = static_cast<uint8_t>(c.value);
+    ring.settings[0] = static_cast<int16_t>(c.value);
+    o->type = static_cast<uint8_t>(c.type);
+    o->page = -1;
+    o->state = OS_SELECTED;
+    d->pages[0].firstObject = o;
+    PARAFMTSTR sum;
+    ASSERT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1) << c.type << " " << c.value;
+    EXPECT_FALSE(sum.mixed & PFM_ALIGN) << c.type << " " << c.value;
+    EXPECT_EQ(sum.flags & PF_ALIGN_BITS, c.paragraph) << c.type << " " << c.value;
+  }
+  d->pages[0].firstObject = nullptr;
 }
 
 }  // namespace
