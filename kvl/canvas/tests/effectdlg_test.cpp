@@ -368,6 +368,23 @@ TEST(EffectDialog, YesToThePlaylistQuestionIsUndoneAsTheSwitchAndKeepsTheEdit) {
   gxClearUndo(nullptr);
 }
 
+// An alignment outside the dialog's three values (a damaged or older
+// file) opens as the choice it is drawn with, so that OK without a change
+// keeps the text where it stands: an effect draws by the low three bits of
+// its value, past 2 as 2.
+TEST(EffectDialog, AnOddAlignmentOpensAsItIsDrawn) {
+  const struct {
+    uint8_t stored, kept;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {7, 2}, {8, 0}, {9, 1}, {10, 2}, {255, 2}};
+  for (const auto& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    e->alignment = c.stored;
+    EXPECT_EQ(b.Run(e, {"dialog 2062: ok"}), 1) << int{c.stored};
+    EXPECT_EQ(e->alignment, c.kept) << int{c.stored};
+  }
+}
+
 TEST(EffectDialog, FaceStylesAndTheFontTable) {
   Board b;
   TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
