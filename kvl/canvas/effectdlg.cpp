@@ -18,6 +18,7 @@
 #include "doc/document.h"
 #include "doc/effectservices.h"
 #include "doc/fmttables.h"
+#include "doc/objcharfmt.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -522,7 +523,8 @@ int32_t objTextEffectProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object
   const DOCFONTSTR* font =
       (e->font < d->fonts.count && d->fonts.entries) ? &static_cast<const DOCFONTSTR*>(d->fonts.entries)[e->font] : nullptr;
   if (items[EDI_FACE].text && font) gxCopyString(items[EDI_FACE].text, font->face, items[EDI_FACE].textSize);
-  items[EDI_ALIGN].value = std::min<int32_t>(e->alignment, 2) + 1;
+  // The choice the text is drawn with, also for values outside the three.
+  items[EDI_ALIGN].value = objGetOwnAlignment(e) + 1;
   // 4. The styles of the face; the effect's own when none is listed.
   s.styles = objListFontStyles(items[EDI_FACE].text);
   int32_t chosen = FindStyle(s, s.copy.style);

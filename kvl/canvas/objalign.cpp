@@ -11,12 +11,16 @@
 
 int32_t objGetOwnAlignment(const OBJECTSTR* o) {
   if (!o) return -1;
-  if (o->type == OBJ_TEXTEFFECT) return std::min<int32_t>(static_cast<const TEXTEFFECTSTR*>(o)->alignment, 2);
+  // Values other than the three the dialogs offer (damaged or older
+  // files) read as they are drawn: an effect's envelopes take the low
+  // three bits, whose values past 2 lay the text out as 2; a ring starts
+  // its text at the start angle for 0, centres it for 1 and ends it there
+  // for any other value.
+  if (o->type == OBJ_TEXTEFFECT) return std::min<int32_t>(static_cast<const TEXTEFFECTSTR*>(o)->alignment & 7, 2);
   if (o->type == OBJ_CIRCTEXT) {
     CIRCFIELDS f;
     objGetCircFields(static_cast<const CIRCTEXTSTR*>(o), &f);
-    // Values past the three the dialog offers are drawn as the last.
-    return std::clamp(f.alignment, 0, 2);
+    return f.alignment == 0 || f.alignment == 1 ? f.alignment : 2;
   }
   return -1;
 }

@@ -28,7 +28,8 @@ int32_t objGetEffectCharFormat(OBJECTSTR* object, CHARFMTSTR* summary, uint32_t*
 
 // The alignment of text effects and circular texts, in their own values
 // (0 left or starting at the start angle, 1 centred, 2 right or ending at
-// it): the object's alignment, -1 for other objects. Setting it redraws
+// it): the object's alignment as it is drawn (other stored values read as
+// the value they are drawn with), -1 for other objects. Setting it redraws
 // the object (its cached bounds dropped) and answers 1 when it changed.
 int32_t objGetOwnAlignment(const OBJECTSTR* object);
 int32_t objSetOwnAlignment(VIEWSTR* view, OBJECTSTR* object, int32_t alignment);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas/effect.h"
+#include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "data/fieldcodes.h"
 #include "doc/effectservices.h"
@@ -317,6 +318,70 @@ TEST(EffectDialog, APlaylistFieldInTheTextAsksToShowTheFields) {
       EXPECT_EQ(b.d->showPlaylistValues, 1) << c.what;
     }
     gxClearUndo(nullptr);
+  }
+}
+
+// The properties of an effect whose text shows playlist values, its field
+// form kept beside them: a new field typed into the text and OK answered
+// with Yes shows the fields and takes the edit. Undo takes back the switch
+// to the fields, as the newest step: the values show again and the edit
+// waits as the field form, so that showing the fields once more brings it
+// back. Redo shows the edit again.
+TEST(EffectDialog, YesToThePlaylistQuestionIsUndoneAsTheSwitchAndKeepsTheEdit) {
+  GXCHAR code[8] = {};
+  ASSERT_EQ(mrgShortFieldCode(code, 8, 2), 4);
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  GXCHAR* named = mrgFormatFieldText(b.d, e, code, nullptr, nullptr, 0, 1);
+  ASSERT_NE(named, nullptr);
+  std::string field;
+  for (const GXCHAR* u = named; *u; ++u) field += static_cast<char>(*u);
+  if (named != code) vmFree(named);
+  const std::u16string codes = u"One " + std::u16string(code), edited = u"Two " + std::u16string(code);
+  vmFree(e->text);
+  e->text = gxCloneString(b.d->pools[0], u"One Blue");
+  e->secondText = gxCloneString(b.d->pools[0], codes.c_str());
+  b.d->showPlaylistValues = 1;
+  gxClearUndo(nullptr);
+  ASSERT_TRUE(gxScriptAdd(("dialog 2062: text 0 Two " + field + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("box 2614 -> 6"));
+  b.view.currentObject = e;
+  e->state |= OS_SELECTED;
+  b.view.selectedCount = 1;
+  ASSERT_EQ(objEditProperties(b.d, &b.view, e, 0, 0), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  gxScriptClear();
+  EXPECT_EQ(b.d->showPlaylistValues, 0);
+  EXPECT_EQ(Text(e), edited);
+  EXPECT_EQ(e->secondText, nullptr);
+  // Undo: the values as they were shown, the edit kept as the field form.
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(b.d->showPlaylistValues, 1);
+  EXPECT_EQ(Text(e), u"One Blue");
+  ASSERT_NE(e->secondText, nullptr);
+  EXPECT_EQ(std::u16string(e->secondText), edited);
+  // Redo: the fields again, with the edit.
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(b.d->showPlaylistValues, 0);
+  EXPECT_EQ(Text(e), edited);
+  EXPECT_EQ(e->secondText, nullptr);
+  gxClearUndo(nullptr);
+}
+
+// An alignment outside the dialog's three values (a damaged or older
+// file) opens as the choice it is drawn with, so that OK without a change
+// keeps the text where it stands: an effect draws by the low three bits of
+// its value, past 2 as 2.
+TEST(EffectDialog, AnOddAlignmentOpensAsItIsDrawn) {
+  const struct {
+    uint8_t stored, kept;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {7, 2}, {8, 0}, {9, 1}, {10, 2}, {255, 2}};
+  for (const auto& c : cases) {
+    Board b;
+    TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+    e->alignment = c.stored;
+    EXPECT_EQ(b.Run(e, {"dialog 2062: ok"}), 1) << int{c.stored};
+    EXPECT_EQ(e->alignment, c.kept) << int{c.stored};
   }
 }
 

@@ -3,7 +3,9 @@
 // the paragraph summary's mixed marks, and undo of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 
 #include "doc/document.h"
@@ -483,3 +485,182 @@ TEST(ParagraphBorderFlags, AGroupStartsAtTheFirstPieceOfItsLine) {
     EXPECT_NE(p->runs[q].flags & TR_BORDER_BOTTOM, 0) << "piece " << q;
   }
 }
+
+namespace {
+
+// A small restatement of how a selection of frames, text effects and
+// circular texts is summed up and aligned, compared with the text engine
+// over a fixed number of random selections. Each contributes in list
+// order: a frame its paragraph's alignment and left indent, an effect or a
+// ring its own alignment (0 left, 1 centred, 2 right; other values of a
+// damaged or older file read as they are drawn) as a paragraph alignment. The summary's alignment is mixed unless
+// all agree; the left indent is known only when frames gave it and agree.
+// Left, right and centre reach effects and rings in their own values;
+// justified and by-column leave them alone.
+TEST(ParaFormatting, ObjectSelectionsMatchAModelOfTheSummaryAndTheAlignment) {
+  FrameDoc doc;
+  DOCUMENTSTR* d = doc.d();
+  VIEWSTR& v = doc.s.v;
+  constexpr int kFrames = 3, kEffects = 3, kRings = 3;
+  TEXTFRAMESTR* frames[kFrames];
+  for (int i = 0; i < kFrames; ++i) {
+    frames[i] = doc.Make(1000 + 4000 * i, 1000, 4000 + 4000 * i, 3000);
+    ASSERT_NE(frames[i], nullptr);
+    doc.Type(frames[i], "text");
+  }
+  TEXTEFFECTSTR effects[kEffects]{};
+  CIRCTEXTSTR rings[kRings]{};
+  std::vector<OBJECTSTR*> all;
+  for (auto* f : frames) all.push_back(f);
+  for (auto& e : effects) {
+    e.type = OBJ_TEXTEFFECT;
+    e.page = -1;
+    all.push_back(&e);
+  }
+  for (auto& r : rings) {
+    r.type = OBJ_CIRCTEXT;
+    r.page = -1;
+    all.push_back(&r);
+  }
+  v.toolMode = 5;
+  v.selectionMode = 3;
+  v.currentPage = 0;
+  // A frame's paragraph takes an alignment and a left indent.
+  auto setFrame = [&](TEXTFRAMESTR* f, int32_t align, int16_t left) {
+    PARAFMTSTR change;
+    txtInitParaFormatMask(&change);
+    change.flags = static_cast<uint16_t>(align);
+    change.mixed = static_cast<uint8_t>(change.mixed & ~PFM_ALIGN);
+    change.values[PV_LEFT] = left;
+    const int32_t n = txtApplyParaChange(d, &change, f->store->first->paraFormat, -1);
+    ASSERT_GE(n, 0);
+    f->store->first->paraFormat = static_cast<uint16_t>(n);
+  };
+  auto frameFormat = [&](TEXTFRAMESTR* f) { return d->paraFormats.entries[f->store->first->paraFormat]; };
+  auto own = [](OBJECTSTR* o) {
+    return o->type == OBJ_TEXTEFFECT ? int32_t{static_cast<TEXTEFFECTSTR*>(o)->alignment}
+                                     : int32_t{static_cast<CIRCTEXTSTR*>(o)->settings[0]};
+  };
+  auto setOwn = [](OBJECTSTR* o, int32_t a) {
+    if (o->type == OBJ_TEXTEFFECT) static_cast<TEXTEFFECTSTR*>(o)->alignment = static_cast<uint8_t>(a);
+    else static_cast<CIRCTEXTSTR*>(o)->settings[0] = static_cast<int16_t>(a);
+  };
+  const int32_t commands[][2] = {{515, 0}, {516, 1}, {517, 2}, {518, 3},
+                                 {21036, 0}, {21037, 2}, {21038, 1}, {21039, 3}, {21040, 4}};
+  std::mt19937 rng(31);
+  for (int32_t rounds = 1; rounds <= 300; ++rounds) {
+    // A random list order, selection and state.
+    std::shuffle(all.begin(), all.end(), rng);
+    d->pages[0].firstObject = all.front();
+    int32_t selected = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      OBJECTSTR* o = all[i];
+      o->previous = i ? all[i - 1] : nullptr;
+      o->next = i + 1 < all.size() ? all[i + 1] : nullptr;
+      o->state = rng() % 2 ? OS_SELECTED : 0;
+      selected += o->state ? 1 : 0;
+      if (o->type == OBJ_TEXTFRAME) {
+        setFrame(static_cast<TEXTFRAMESTR*>(o), static_cast<int32_t>(rng() % 5), static_cast<int16_t>(rng() % 2 * 300));
+      } else {
+        // Mostly the three values the dialogs give; now and then one a
+        // damaged or older file may hold.
+        const int32_t damaged = o->type == OBJ_TEXTEFFECT ? static_cast<int32_t>(rng() % 256)
+                                                          : static_cast<int32_t>(rng() % 20) - 10;
+        const int32_t a = rng() % 8 ? static_cast<int32_t>(rng() % 3) : damaged;
+        setOwn(o, a);
+      }
+    }
+    v.selectedCount = selected;
+    // The model's summary.
+    std::vector<int32_t> aligns, lefts;
+    for (OBJECTSTR* o : all) {
+      if (!o->state) continue;
+      if (o->type == OBJ_TEXTFRAME) {
+        const PARAFMTSTR f = frameFormat(static_cast<TEXTFRAMESTR*>(o));
+        aligns.push_back(f.flags & PF_ALIGN_BITS);
+        lefts.push_back(f.values[PV_LEFT]);
+      } else {
+        // As they are drawn: an effect by the low three bits of its value
+        // (past 2 as the last), a ring 0 and 1 as they are, any other
+        // value as 2.
+        const int32_t raw = own(o);
+        const int32_t a = o->type == OBJ_TEXTEFFECT ? std::min(raw & 7, 2) : raw == 0 || raw == 1 ? raw : 2;
+        aligns.push_back(a == 0 ? 0 : a == 1 ? 2 : 1);
+      }
+    }
+    auto same = [](const std::vector<int32_t>& x) {
+      return std::all_of(x.begin(), x.end(), [&](int32_t y) { return y == x.front(); });
+    };
+    PARAFMTSTR sum;
+    const int32_t found = txtGetSelectionParaFormat(d, &v, &sum);
+    ASSERT_EQ(found, aligns.empty() ? 0 : 1) << "round " << rounds;
+    if (!aligns.empty()) {
+      ASSERT_EQ((sum.mixed & PFM_ALIGN) != 0, !same(aligns)) << "round " << rounds;
+      if (same(aligns)) {
+        ASSERT_EQ(sum.flags & PF_ALIGN_BITS, aligns.front()) << "round " << rounds;
+      }
+      const int32_t left = lefts.empty() || !same(lefts) ? 0x8000 : lefts.front();
+      ASSERT_EQ(static_cast<uint16_t>(sum.values[PV_LEFT]), static_cast<uint16_t>(left)) << "round " << rounds;
+    }
+    // A random alignment command over the same selection.
+    const auto& c = commands[rng() % std::size(commands)];
+    std::vector<int32_t> before;
+    for (OBJECTSTR* o : all) before.push_back(o->type == OBJ_TEXTFRAME ? 0 : own(o));
+    if (selected == 0) continue;
+    ASSERT_EQ(txtParaCommand(&v, c[0]), 1) << c[0];
+    for (size_t i = 0; i < all.size(); ++i) {
+      OBJECTSTR* o = all[i];
+      if (o->type == OBJ_TEXTFRAME) {
+        if (o->state) {
+          ASSERT_EQ(frameFormat(static_cast<TEXTFRAMESTR*>(o)).flags & PF_ALIGN_BITS, c[1]) << c[0];
+        }
+        continue;
+      }
+      const int32_t expected = !o->state || c[1] > 2 ? before[i] : c[1] == 0 ? 0 : c[1] == 1 ? 2 : 1;
+      ASSERT_EQ(own(o), expected) << "command " << c[0] << " round " << rounds;
+    }
+    gxClearUndo(nullptr);
+  }
+  gxClearUndo(nullptr);
+  v.editStore = nullptr;
+}
+
+
+// An effect or a ring whose alignment lies outside the dialog's three
+// values (a damaged or older file) shows in the summary as it is drawn:
+// an effect by the low three bits of its value, a ring's other values as
+// ending at its start angle.
+TEST(ParaFormatting, OddObjectAlignmentsShowAsTheyAreDrawn) {
+  FrameDoc doc;
+  DOCUMENTSTR* d = doc.d();
+  VIEWSTR& v = doc.s.v;
+  v.toolMode = 5;
+  v.selectionMode = 3;
+  v.currentPage = 0;
+  v.selectedCount = 1;
+  const struct {
+    int32_t type, value, paragraph;
+  } cases[] = {
+      {OBJ_TEXTEFFECT, 3, 1},   {OBJ_TEXTEFFECT, 8, 0},  {OBJ_TEXTEFFECT, 9, 2},
+      {OBJ_TEXTEFFECT, 10, 1},  {OBJ_TEXTEFFECT, 255, 1}, {OBJ_CIRCTEXT, 3, 1},
+      {OBJ_CIRCTEXT, -1, 1},    {OBJ_CIRCTEXT, -32768, 1}, {OBJ_CIRCTEXT, 1, 2},
+  };
+  for (const auto& c : cases) {
+    TEXTEFFECTSTR effect{};
+    CIRCTEXTSTR ring{};
+    OBJECTSTR* o = c.type == OBJ_TEXTEFFECT ? static_cast<OBJECTSTR*>(&effect) : &ring;
+    effect.alignment = static_cast<uint8_t>(c.value);
+    ring.settings[0] = static_cast<int16_t>(c.value);
+    o->type = static_cast<uint8_t>(c.type);
+    o->page = -1;
+    o->state = OS_SELECTED;
+    d->pages[0].firstObject = o;
+    PARAFMTSTR sum;
+    ASSERT_EQ(txtGetSelectionParaFormat(d, &v, &sum), 1) << c.type << " " << c.value;
+    EXPECT_FALSE(sum.mixed & PFM_ALIGN) << c.type << " " << c.value;
+    EXPECT_EQ(sum.flags & PF_ALIGN_BITS, c.paragraph) << c.type << " " << c.value;
+  }
+  d->pages[0].firstObject = nullptr;
+}
+
+}  // namespace
