@@ -100,7 +100,8 @@ struct Designer {
     Idle();
   }
   // The pointer tool and a click on the frame's middle: the frame alone
-  // becomes the selection, or (with Shift) joins it.
+  // becomes the selection (when it is not selected yet), or (with Shift)
+  // joins it.
   void ClickFrame(const TEXTFRAMESTR* f, bool add) {
     SendMessage(tree.window, WM_COMMAND, 497, 0);
     const POINT p = tree.Device(POINT{f->x + f->width / 2, f->y + f->height / 2});
@@ -298,8 +299,8 @@ TEST(StripJourney, TheFillTransparencyBoxShowsOneObjectsValueOrNothingForTwoThat
     std::u16string shown;
   } steps[] = {
       {"the first alone", true, false, u"20%"},
-      {"both", true, true, u""},
       {"the second alone", false, true, u"60%"},
+      {"both", true, true, u""},
   };
   for (const auto& step : steps) {
     if (step.first) app.ClickFrame(first, false);
