@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/appentry.h"
+#include "doc/idleupdate.h"
 #include "frame/appframe.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ctlstrip.h"
@@ -246,6 +247,23 @@ TEST_F(FrameStrips, HidingTwiceChangesNothingTheSecondTime) {
     EXPECT_TRUE(gxIsCtlStripShown(appControlStrip(i))) << i;
     EXPECT_TRUE(IsWindowVisible(appControlStrip(i))) << i;
   }
+}
+
+// The strips coming back ask for the idle update of strips and menus:
+// while they were hidden nothing went to them, and the selection may have
+// changed since.
+int32_t g_idleUpdates = 0;
+TEST_F(FrameStrips, StripsShownAgainAreRefreshedWhenIdle) {
+  auto* saved = winScheduleIdleUpdateHook;
+  winScheduleIdleUpdateHook = [] { ++g_idleUpdates; };
+  g_idleUpdates = 0;
+  appShowControlStrips(0, 0);
+  EXPECT_EQ(g_idleUpdates, 0);
+  appShowControlStrips(1, 0);
+  EXPECT_EQ(g_idleUpdates, 1);
+  appShowControlStrips(1, 0);  // already shown
+  EXPECT_EQ(g_idleUpdates, 1);
+  winScheduleIdleUpdateHook = saved;
 }
 
 HWND g_clicked;
