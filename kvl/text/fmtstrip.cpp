@@ -89,9 +89,9 @@ void Enable(int32_t item, bool enabled) { gxSendCtlStrips(item, GXCTL_ENABLE, en
 // A control shown as a list or a percent box: enabled with its seen bit;
 // -1 (an empty text, or no item chosen) while disabled, for a mixed value
 // (0x8000 or negative) and for a list value the list does not hold. A list
-// whose count changed (or any, when forced) is filled again with the items "1" to the count. A
-// value is chosen on every strip holding the control; a percent box (a box
-// with text) without one shows an empty text.
+// whose count changed (or any, when forced) is filled again with the items
+// "1" to the count. A value is chosen on every strip holding the control;
+// a percent box (a box with text) without one shows an empty text.
 void ShowListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t items, bool force) {
   c->enabled = enabled ? 1 : 0;
   c->value = !enabled || value == 0x8000 || value < 0 || (items > 0 && value >= items) ? -1 : value;
