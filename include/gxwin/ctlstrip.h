@@ -24,7 +24,9 @@
 
 enum : uint16_t {
   GXCTL_BUTTON = 1,      // a push button; state 1 down, 0 up, -1 mixed
-  GXCTL_GROUP = 2,       // a group of buttons; state = 1-based index of the one down, 0 none
+  GXCTL_GROUP = 2,       // a group of square buttons side by side (as many as its width holds), the
+                         // n-th carrying the command n - 1 after the group's id; state = 1-based
+                         // index of the one down, 0 none
   GXCTL_COMBO = 3,       // a list with an edit part
   GXCTL_OWNERCOMBO = 4,  // an owner-drawn list with an edit part
   GXCTL_OWNERLIST = 5,   // an owner-drawn drop-down list without an edit part
@@ -44,7 +46,8 @@ enum : uint32_t {
   GXCTL_GETTEXT = 13,       // first: buffer capacity, second: buffer; the length copied
   GXCTL_GETTEXTLENGTH = 14, // the length of the edit part's text
   GXCTL_ADDITEM = 1202,     // add an entry (the text or a record starting with it); its index, -1 when full
-  GXCTL_SELECT = 1204,      // select entry first (-1 none); the edit part shows its text; -1 for an index out of range
+  GXCTL_SELECT = 1204,      // select entry first (-1 none); the edit part shows its text; -1 for an index out of range.
+                            // A number box (a range and no entries) takes a value of its range and shows it in its format
   GXCTL_GETRECT = 1207,     // second: RECT* the part's rectangle in the strip
   GXCTL_SETRECT = 1208,     // second: const RECT* its new width and height; the strip lays itself out again
   GXCTL_GETSEL = 1210,      // the selected index, -1 none
@@ -123,6 +126,7 @@ GXAPI LRESULT gxSendCtlStrip(HWND strip, int32_t item, uint32_t message, WPARAM 
 GXAPI LRESULT gxSendCtlStrips(int32_t item, uint32_t message, WPARAM first, LPARAM second);
 // The strip id of a strip window; -1 for another window.
 GXAPI int32_t gxGetCtlStripID(HWND strip);
+// Shows or hides the strip (its window too).
 GXAPI void gxShowCtlStrip(HWND strip, int32_t show);
 GXAPI BOOL gxIsCtlStripShown(HWND strip);
 // Moves a strip to (x, y) with that size.
@@ -170,8 +174,9 @@ GXAPI LRESULT gxDrawCtlStripItem(HWND strip, int32_t item, int32_t index, HDC dc
 // Asks the strip's owner for the height of entry `index` of part `item`
 // (message 1290), starting from the part's height; the height.
 GXAPI int32_t gxMeasureCtlStripItem(HWND strip, int32_t item, int32_t index);
-// What a user's click does: a button or group part (the group's button
-// `index`, 1-based) sends WM_COMMAND (id, GXCTL_CLICKED) to the owner; a
+// What a user's click does: a button sends WM_COMMAND (id, GXCTL_CLICKED)
+// to the owner, a group's button `index` (1-based) WM_COMMAND (id + index
+// - 1, GXCTL_CLICKED); a
 // list part selects entry `index` and sends (id, GXCTL_COMMITTED). 0 when
 // the part is missing, disabled or the index is out of range.
 GXAPI int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index);

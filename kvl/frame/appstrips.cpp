@@ -6,6 +6,7 @@
 
 #include "appentry.h"
 #include "appframe.h"
+#include "doc/idleupdate.h"
 #include "frame/docservices.h"
 #include "gxwin/ctlstrip.h"
 
@@ -250,6 +251,9 @@ void appShowControlStrips(int32_t show, int32_t leaveStripsAlone) {
       if (IsWindow(strip)) gxShowCtlStrip(strip, hide ? 0 : 1);
   g_hidden = hide;
   if (mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
+  // Nothing went to the strips while they were hidden: they are filled
+  // from the selection as it is now on the next idle turn.
+  if (!hide) winScheduleIdleUpdate();
 }
 
 int32_t app::ControlStripsHidden() { return g_hidden ? 1 : 0; }

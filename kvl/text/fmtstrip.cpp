@@ -84,20 +84,54 @@ TXTOBJSTRIPSTATE& Objects() {
   return g_objects;
 }
 
+void Enable(int32_t item, bool enabled) { gxSendCtlStrips(item, GXCTL_ENABLE, enabled ? 1 : 0, 0x7FFF); }
+
 // A control shown as a list or a percent box: enabled with its seen bit;
 // -1 (an empty text, or no item chosen) while disabled, for a mixed value
-// (0x8000 or negative) and for a list value the list does not hold.
-void ShowListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t items) {
+// (0x8000 or negative) and for a list value the list does not hold. A list
+// whose count changed (or any, when forced) is filled again with the items
+// "1" to the count. A value is chosen on every strip holding the control;
+// a percent box (a box with text) without one shows an empty text.
+void ShowListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t items, bool force) {
   c->enabled = enabled ? 1 : 0;
   c->value = !enabled || value == 0x8000 || value < 0 || (items > 0 && value >= items) ? -1 : value;
+  // A forced refresh fills the lists too: the strips may be new.
+  const bool refill = items > 0 && (force || c->items != items);
   c->items = items;
+  Enable(c->item, enabled);
+  if (refill) {
+    for (HWND strip = gxEnumCtlStripsForItem(c->item, HWND()); strip; strip = gxEnumCtlStripsForItem(c->item, strip)) {
+      gxSendCtlStrip(strip, c->item, GXCTL_RESET, 0, 0);
+      for (int32_t i = 1; i <= items; ++i) {
+        const char16_t text[2] = {static_cast<char16_t>(u'0' + i), 0};
+        gxSendCtlStrip(strip, c->item, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(text));
+      }
+    }
+  }
+  const bool text = items == 0;
+  if (c->value >= 0 || !text)
+    gxSendCtlStrips(c->item, GXCTL_SELECT, static_cast<WPARAM>(c->value), 0);
+  else
+    gxSendCtlStrips(c->item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
 }
 
-// A colour list: enabled with its seen bit, and then refilled with the
-// colour chosen; no choice while disabled.
-void ShowColourValue(TXTSTRIPCONTROL* c, bool enabled, int32_t colour) {
+// A colour list: enabled with its seen bit, and then emptied and refilled
+// from the document's colours with the colour chosen; no choice while
+// disabled.
+void ShowColourValue(DOCUMENTSTR* d, TXTSTRIPCONTROL* c, bool enabled, int32_t colour) {
   c->enabled = enabled ? 1 : 0;
   c->value = enabled ? colour : -1;
+  Enable(c->item, enabled);
+  if (!enabled) {
+    gxSendCtlStrips(c->item, GXCTL_SELECT, static_cast<WPARAM>(-1), 0);
+    return;
+  }
+  const GXCOLORTAB* table = d ? d->colours.entries : nullptr;
+  const int32_t count = d ? d->colours.count : 0;
+  for (HWND strip = gxEnumCtlStripsForItem(c->item, HWND()); strip; strip = gxEnumCtlStripsForItem(c->item, strip)) {
+    gxSendCtlStrip(strip, c->item, GXCTL_RESET, 0, 0);
+    gxCtlFillColorList(strip, c->item, GXCTL_ADDITEM, table, count, 0, colour, 1, 0);
+  }
 }
 
 constexpr int32_t kStandardPoints[] = {6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 24, 36, 48, 72};
@@ -211,7 +245,9 @@ const TXTSTRIPSTATE* txtStripState() { return &Strip(); }
 void txtForceStripUpdate() { g_force = true; }
 
 void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
-  if (!s) return;
+  // While the strips are switched off nothing is sent, nor taken as shown
+  // (a forced refresh stays due): they show the selection once back.
+  if (!s || !StripsShown()) return;
   TXTSTRIPSTATE& st = Strip();
   const bool force = g_force;
   g_force = false;
@@ -354,8 +390,8 @@ void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part) {
 
 const TXTOBJSTRIPSTATE* txtObjectStripState() { return &Objects(); }
 
-void txtUpdateObjectStrip(DOCUMENTSTR*, const FMTSUMMARYSTR* part, int32_t force) {
-  if (!part) return;
+void txtUpdateObjectStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* part, int32_t force) {
+  if (!part || !StripsShown()) return;
   TXTSTRIPSTATE& st = Strip();
   TXTOBJSTRIPSTATE& os = Objects();
   const FMTSUMMARYSTR& was = st.objects;
@@ -368,35 +404,38 @@ void txtUpdateObjectStrip(DOCUMENTSTR*, const FMTSUMMARYSTR* part, int32_t force
   // The transparency boxes: the percent of clearness.
   auto percent = [](int32_t alpha) { return alpha < 0 ? -1 : gxSMulDiv(255 - alpha, 100, 255); };
   if (due(FSEEN_FILL_ALPHA, part->fillAlpha != was.fillAlpha)) {
-    ShowListValue(&os.controls[TXT_OBJ_FILL_ALPHA], seen & FSEEN_FILL_ALPHA, percent(part->fillAlpha), 0);
+    ShowListValue(&os.controls[TXT_OBJ_FILL_ALPHA], seen & FSEEN_FILL_ALPHA, percent(part->fillAlpha), 0, force != 0);
     sent();
   }
   if (due(FSEEN_LINE_ALPHA, part->lineAlpha != was.lineAlpha)) {
-    ShowListValue(&os.controls[TXT_OBJ_LINE_ALPHA], seen & FSEEN_LINE_ALPHA, percent(part->lineAlpha), 0);
+    ShowListValue(&os.controls[TXT_OBJ_LINE_ALPHA], seen & FSEEN_LINE_ALPHA, percent(part->lineAlpha), 0, force != 0);
     sent();
   }
   // The line style list holds all five styles once a line record was seen.
   const int32_t styles = txtStripLineStyleItems(part);
   if (due(FSEEN_LINE_STYLE, part->lineStyle != was.lineStyle || styles != os.controls[TXT_OBJ_LINE_STYLE].items)) {
-    ShowListValue(&os.controls[TXT_OBJ_LINE_STYLE], seen & FSEEN_LINE_STYLE, part->lineStyle, styles);
+    ShowListValue(&os.controls[TXT_OBJ_LINE_STYLE], seen & FSEEN_LINE_STYLE, part->lineStyle, styles, force != 0);
     sent();
   }
   if (due(FSEEN_LINE_WIDTH, part->lineWidth != was.lineWidth)) {
-    ShowListValue(&os.controls[TXT_OBJ_LINE_WIDTH], seen & FSEEN_LINE_WIDTH, part->lineWidth, 8);
+    ShowListValue(&os.controls[TXT_OBJ_LINE_WIDTH], seen & FSEEN_LINE_WIDTH, part->lineWidth, 8, force != 0);
     sent();
   }
   if (due(FSEEN_FILL_COLOUR, part->fillColour != was.fillColour)) {
-    ShowColourValue(&os.controls[TXT_OBJ_FILL_COLOUR], seen & FSEEN_FILL_COLOUR, part->fillColour);
+    ShowColourValue(d, &os.controls[TXT_OBJ_FILL_COLOUR], seen & FSEEN_FILL_COLOUR, part->fillColour);
+    Enable(21075, seen & FSEEN_FILL_COLOUR);
     sent();
   }
   if (due(FSEEN_LINE_COLOUR, part->lineColour != was.lineColour)) {
-    ShowColourValue(&os.controls[TXT_OBJ_LINE_COLOUR], seen & FSEEN_LINE_COLOUR, part->lineColour);
+    ShowColourValue(d, &os.controls[TXT_OBJ_LINE_COLOUR], seen & FSEEN_LINE_COLOUR, part->lineColour);
     sent();
   }
   if (due(FSEEN_SHADOW, part->shadow != was.shadow)) {
     TXTSTRIPCONTROL& c = os.controls[TXT_OBJ_SHADOW];
     c.enabled = (seen & FSEEN_SHADOW) ? 1 : 0;
     c.value = part->shadow;
+    for (int32_t item : {21068, 21069, 21070}) Enable(item, c.enabled != 0);
+    gxSendCtlStrips(21068, GXCTL_SETSTATE, static_cast<WPARAM>(c.value), 0);
     sent();
   }
   st.objects = *part;

@@ -73,8 +73,7 @@ int32_t txtStripLineStyleItems(const FMTSUMMARYSTR* part);
 // Zero-fills the part and folds the view's selected objects.
 void txtGetSelectionObjectAttributes(VIEWSTR* view, FMTSUMMARYSTR* part);
 
-// The object controls of the strips as they show them, each by its strip
-// item: enabled or not, and its value. The transparency boxes show a
+// The object controls as last sent to the strips, each by its strip item: enabled or not, and its value. The transparency boxes show a
 // percent (-1: an empty text); the line style list (2 or 5 items) and the
 // line width list (8 items) the item chosen (-1 none); the colour lists
 // the colour chosen (-3 the entry for none, 255 mixed; -1 none while
@@ -104,9 +103,11 @@ struct TXTOBJSTRIPSTATE {
   uint32_t sends;
 };
 const TXTOBJSTRIPSTATE* txtObjectStripState();
-// The object controls from an object part: a control is sent when force
-// is set, when its seen bit differs from the part last shown or when its
-// value does; the part is then remembered (TXTSTRIPSTATE::objects).
+// The object controls from an object part, sent to every strip holding
+// them: a control is sent when force is set, when its seen bit differs from
+// the part last shown or when its value does; the part is then remembered
+// (TXTSTRIPSTATE::objects). Nothing is sent or remembered while the strips
+// are hidden.
 void txtUpdateObjectStrip(DOCUMENTSTR* document, const FMTSUMMARYSTR* part, int32_t force);
 // For the active view: the object part of its selection shown, every
 // control sent.

@@ -242,8 +242,11 @@ void txtUpdateRulerOrigin(VIEWSTR* v) {
 
 int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
   if (!d || !v) return 0;
+  // While the strips are switched off their controls are neither sent nor
+  // taken as shown (a forced refresh stays due).
+  const bool shown = StripsShown();
   const bool force = g_paraForce;
-  g_paraForce = false;
+  if (shown) g_paraForce = false;
   v->textValues[TXTV_PARA_PENDING] = 0;
   PARAFMTSTR summary;
   const bool found = txtGetSelectionParaFormat(d, v, &summary) != 0;
@@ -251,29 +254,28 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
   int32_t valign = ObjectToolMode(v) ? txtFramesVerticalAlignment(v) : txtStoreVerticalAlignment(v->editStore);
   if (!ObjectToolMode(v) && valign == -1) valign = -2;
   const int32_t valignState = valign < 0 ? 0 : valign + 1;
-  if (force || valignState != g_para.verticalAlignment || (valign != -2) != (g_para.verticalEnabled != 0)) {
+  if (shown &&
+      (force || valignState != g_para.verticalAlignment || (valign != -2) != (g_para.verticalEnabled != 0))) {
     g_para.verticalAlignment = valignState;
     g_para.verticalEnabled = valign != -2;
     ++g_para.sends;
-    if (StripsShown()) {
-      gxSendCtlStrips(247, GXCTL_SETSTATE, static_cast<WPARAM>(valignState), 0);
-      gxSendCtlStrips(247, GXCTL_ENABLE, valign != -2 ? 1 : 0, 0x7FFF);
-      gxSendCtlStrips(328, GXCTL_ENABLE, 0, 0x7FFF);
-      gxSendCtlStrips(329, GXCTL_ENABLE, 0, 0x7FFF);
-    }
+    gxSendCtlStrips(247, GXCTL_SETSTATE, static_cast<WPARAM>(valignState), 0);
+    gxSendCtlStrips(247, GXCTL_ENABLE, valign != -2 ? 1 : 0, 0x7FFF);
+    gxSendCtlStrips(328, GXCTL_ENABLE, 0, 0x7FFF);
+    gxSendCtlStrips(329, GXCTL_ENABLE, 0, 0x7FFF);
   }
   // The object controls are refreshed with the paragraph controls.
   txtRefreshObjectStrip(d, v);
   // An object selection without text leaves the rest as it was shown.
   if (!found) return 0;
-  if (v->active) {
+  if (v->active && shown) {
     static constexpr int32_t kButton[4] = {1, 3, 2, 4};
     const int32_t align = summary.flags & PF_ALIGN_BITS;
     const int32_t state = (summary.mixed & PFM_ALIGN) || align > 3 ? -1 : kButton[align];
     if (force || state != g_para.alignment) {
       g_para.alignment = state;
       ++g_para.sends;
-      if (StripsShown()) gxSendCtlStrips(21036, GXCTL_SETSTATE, static_cast<WPARAM>(state), 0);
+      gxSendCtlStrips(21036, GXCTL_SETSTATE, static_cast<WPARAM>(state), 0);
     }
     int32_t style = -1;
     if (summary.style != kMixed16 && d->paraStyles.entries && summary.style < d->paraStyles.count) style = summary.style;
@@ -283,10 +285,8 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
       g_para.styleSelected = style;
       std::memcpy(g_para.styleName, name, sizeof name);
       ++g_para.sends;
-      if (StripsShown()) {
-        if (style < 0) gxSendCtlStrips(21030, GXCTL_SELECT, static_cast<WPARAM>(-1), 0);
-        gxSendCtlStrips(21030, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
-      }
+      if (style < 0) gxSendCtlStrips(21030, GXCTL_SELECT, static_cast<WPARAM>(-1), 0);
+      gxSendCtlStrips(21030, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
     }
   }
   if (v->horizontalRuler) RefreshRuler(d, v, summary);

@@ -110,6 +110,30 @@ std::u16string TextOf(LPARAM text) {
   return out;
 }
 
+// A number in a number box's format: "%d" the number, "%%" a per cent
+// sign; the number alone without a format.
+std::u16string FormatNumber(const std::u16string& format, int32_t value) {
+  std::u16string number;
+  for (char c : std::to_string(value)) number.push_back(static_cast<char16_t>(c));
+  if (format.empty()) return number;
+  std::u16string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'd') {
+      out += number;
+      ++i;
+    } else if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'%') {
+      out.push_back(u'%');
+      ++i;
+    } else {
+      out.push_back(format[i]);
+    }
+  }
+  return out;
+}
+
+// The buttons of a group: as many squares as its width holds.
+int32_t GroupButtons(const Part& p) { return p.height > 0 ? std::max(1, p.width / p.height) : 1; }
+
 bool IsList(const Part& p) { return p.kind == GXCTL_COMBO || p.kind == GXCTL_OWNERCOMBO || p.kind == GXCTL_OWNERLIST; }
 
 LRESULT StripProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -184,6 +208,17 @@ LRESULT PartMessage(Strip* s, Part* p, uint32_t message, WPARAM first, LPARAM se
       return count;
     case GXCTL_SELECT:
       if (!IsList(*p)) return -1;
+      if (p->rangeSet && p->items.empty()) {
+        // A number box: the value within its range, shown in its format.
+        if (index < p->low || index > p->high) {
+          p->selected = -1;
+          p->text.clear();
+          return index == -1 ? 0 : -1;
+        }
+        p->selected = index;
+        p->text = FormatNumber(p->format, index);
+        return index;
+      }
       if (index < 0 || index >= count) {
         p->selected = -1;
         if (p->kind != GXCTL_OWNERLIST) p->text.clear();
@@ -331,7 +366,10 @@ int32_t gxGetCtlStripID(HWND strip) {
 }
 
 void gxShowCtlStrip(HWND strip, int32_t show) {
-  if (auto s = FindStrip(strip)) s->shown = show != 0;
+  auto s = FindStrip(strip);
+  if (!s) return;
+  s->shown = show != 0;
+  ShowWindow(strip, show ? SW_SHOW : SW_HIDE);
 }
 
 BOOL gxIsCtlStripShown(HWND strip) {
@@ -559,6 +597,7 @@ int32_t gxMeasureCtlStripItem(HWND strip, int32_t item, int32_t index) {
 int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index) {
   HWND owner, window;
   uint16_t code = GXCTL_CLICKED;
+  int32_t command = item;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     auto s = FindStrip(strip);
@@ -569,14 +608,17 @@ int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index) {
       p->selected = index;
       p->text = p->items[static_cast<size_t>(index)];
       code = GXCTL_COMMITTED;
-    } else if (p->kind == GXCTL_GROUP && index < 1) {
-      return 0;
+    } else if (p->kind == GXCTL_GROUP) {
+      // The group's buttons are square, side by side: the n-th carries
+      // the command n - 1 after the group's own.
+      if (index < 1 || index > GroupButtons(*p)) return 0;
+      command = item + index - 1;
     }
     owner = s->owner;
     window = p->window;
   }
   if (owner)
-    SendMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(item), code),
+    SendMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(command), code),
                 static_cast<LPARAM>(window.id));
   return 1;
 }

@@ -28,6 +28,8 @@
 #include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/fmtstrip.h"
+#include "text/objlines.h"
+#include "text/parasel.h"
 #include "text/textedit.h"
 #include "doc/textstore.h"
 #include "windows/docstore.h"
@@ -95,6 +97,17 @@ struct Designer {
     SendMessage(tree.window, WM_LBUTTONUP, 0, Point(p.x, p.y));
     Key(kVkHome | WIN_KEY_CTRL);
     Key(kVkEnd | WIN_KEY_SHIFT | WIN_KEY_CTRL);
+    Idle();
+  }
+  // The pointer tool and a click on the frame's middle: the frame alone
+  // becomes the selection (when it is not selected yet), or (with Shift)
+  // joins it.
+  void ClickFrame(const TEXTFRAMESTR* f, bool add) {
+    SendMessage(tree.window, WM_COMMAND, 497, 0);
+    const POINT p = tree.Device(POINT{f->x + f->width / 2, f->y + f->height / 2});
+    const WPARAM keys = 1 | (add ? WPARAM{WIN_MK_SHIFT} : WPARAM{0});
+    SendMessage(tree.window, WM_LBUTTONDOWN, keys, Point(p.x, p.y));
+    SendMessage(tree.window, WM_LBUTTONUP, keys & ~WPARAM{1}, Point(p.x, p.y));
     Idle();
   }
   TEXTFRAMESTR* Frame(int32_t n) {
@@ -254,6 +267,75 @@ TEST(StripJourney, GoToBoxesPopupsAndDrawnEntries) {
   gxDeleteDC(dc);
   // Measured: the font entries at least 24 high.
   EXPECT_EQ(gxMeasureCtlStripItem(gxEnumCtlStripsForItem(21031, HWND()), 21031, index), 24);
+}
+
+// Two frames of the sample made partly clear, saved and opened again: each
+// selected alone shows how clear its fill is in the fill transparency box;
+// both selected show the box empty (they differ), still enabled.
+TEST(StripJourney, TheFillTransparencyBoxShowsOneObjectsValueOrNothingForTwoThatDiffer) {
+  const std::string dir = kvtest::NewTempDir("strips-alpha");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/clear.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  {
+    Designer app(original);
+    ASSERT_TRUE(app.open);
+    TEXTFRAMESTR* first = app.Frame(0);
+    TEXTFRAMESTR* second = app.Frame(1);
+    ASSERT_TRUE(first && second);
+    // 51 of 255 clear (20 %) and 153 of 255 (60 %).
+    *txtObjectAlphaSlot(first, 0) = 51;
+    *txtObjectAlphaSlot(second, 0) = 153;
+    DOCUMENTSTR* d = app.tree.view->document;
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  }
+  Designer app(saved);
+  ASSERT_TRUE(app.open);
+  TEXTFRAMESTR* first = app.Frame(0);
+  TEXTFRAMESTR* second = app.Frame(1);
+  ASSERT_TRUE(first && second);
+  const struct {
+    const char* what;
+    bool first, second;
+    std::u16string shown;
+  } steps[] = {
+      {"the first alone", true, false, u"20%"},
+      {"the second alone", false, true, u"60%"},
+      {"both", true, true, u""},
+  };
+  for (const auto& step : steps) {
+    if (step.first) app.ClickFrame(first, false);
+    if (step.second) app.ClickFrame(second, step.first);
+    ASSERT_EQ((first->state & OS_SELECTED) != 0, step.first) << step.what;
+    ASSERT_EQ((second->state & OS_SELECTED) != 0, step.second) << step.what;
+    EXPECT_EQ(kvos::ToUtf8(Text(21066)), kvos::ToUtf8(step.shown)) << step.what;
+    EXPECT_EQ(Part(21066).enabled, 1) << step.what;
+  }
+}
+
+// The alignment group's buttons on the selected text: each its own
+// alignment, in the document and on the group.
+TEST(StripJourney, EachButtonOfTheAlignmentGroupsAlignsTheSelection) {
+  const std::string dir = kvtest::NewTempDir("strips-align");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  TEXTFRAMESTR* frame = app.Frame(1);
+  ASSERT_TRUE(frame);
+  app.SelectText(frame);
+  HWND strip = gxEnumCtlStripsForItem(21036, HWND());
+  // Buttons 1 to 4: left, centre, right, justified (alignments 0, 2, 1, 3).
+  const struct {
+    int32_t button, alignment;
+  } cases[] = {{2, 2}, {3, 1}, {4, 3}, {1, 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(gxClickCtlStrip(strip, 21036, c.button), 1) << c.button;
+    Designer::Idle();
+    PARAFMTSTR summary{};
+    ASSERT_TRUE(txtGetSelectionParaFormat(app.tree.view->document, app.tree.view, &summary));
+    EXPECT_EQ(summary.flags & PF_ALIGN_BITS, c.alignment) << c.button;
+    EXPECT_EQ(Part(21036).state, c.button) << c.button;
+  }
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // while one is missing, hiding, and the notification part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "frame/appentry.h"
+#include "doc/idleupdate.h"
 #include "frame/appframe.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ctlstrip.h"
@@ -55,6 +59,70 @@ class FrameStrips : public ::testing::Test {
   HWND frame_, saved_;
 };
 
+// The strips' layout restated: the top row as tall as its tallest strip,
+// the column as wide as its widest; the row from the left edge with the
+// utilities at the right end; the column down the right edge, the
+// notification strip at the bottom when that is below where it would
+// follow the align strip. Returns what is left for the documents.
+struct ModelStrip {
+  SIZE size;
+  RECT outer;
+};
+RECT ModelLayout(const ModelStrip* s, int32_t separator, RECT rect, RECT* place) {
+  int32_t rowHeight = 0, columnWidth = 0;
+  for (int32_t i = 0; i < 3; ++i) rowHeight = std::max<int32_t>(rowHeight, s[i].size.cy);
+  for (int32_t i = 3; i < 7; ++i) columnWidth = std::max<int32_t>(columnWidth, s[i].size.cx);
+  const int32_t top = rect.top + s[0].outer.top;
+  int32_t left = rect.left + s[0].outer.left;
+  place[0] = RECT{left, top, left + s[0].size.cx, top + rowHeight};
+  left = place[0].right + separator + s[0].outer.right + s[1].outer.left;
+  place[1] = RECT{left, top, left + s[1].size.cx, top + rowHeight};
+  place[2] = RECT{rect.right - s[2].outer.right - s[2].size.cx, top, rect.right - s[2].outer.right, top + rowHeight};
+  rect.top = top + rowHeight + s[0].outer.bottom;
+  const int32_t right = rect.right - s[4].outer.right;
+  int32_t y = rect.top;
+  for (int32_t i = 3; i < 7; ++i) {
+    y += s[i].outer.top;
+    if (i == 6) y = std::max(y, rect.bottom - s[6].outer.bottom - s[6].size.cy);
+    place[i] = RECT{right - columnWidth, y, right, y + s[i].size.cy};
+    y = place[i].bottom + separator + s[i].outer.bottom;
+  }
+  rect.right = right - columnWidth - s[4].outer.left;
+  return rect;
+}
+
+std::string Show(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+// The layout against the model over random strip sizes, margins,
+// separators and frames, down to frames smaller than the strips.
+TEST(StripLayout, FollowsTheModelOverRandomSizesAndMargins) {
+  std::mt19937 random(2110);
+  auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+  for (int32_t round = 0; round < 2000; ++round) {
+    APPSTRIPMEASURE in[APP_STRIPS]{};
+    ModelStrip model[APP_STRIPS]{};
+    for (int32_t i = 0; i < APP_STRIPS; ++i) {
+      in[i].size = SIZE{pick(1, 400), pick(1, 400)};
+      in[i].outer = RECT{pick(0, 6), pick(0, 6), pick(0, 6), pick(0, 6)};
+      in[i].inner = RECT{pick(0, 4), pick(0, 4), pick(0, 4), pick(0, 4)};
+      model[i] = ModelStrip{in[i].size, in[i].outer};
+    }
+    const int32_t separator = pick(0, 20);
+    const RECT frame{pick(-50, 50), pick(-50, 50), pick(60, 2500), pick(60, 2500)};
+    RECT got = frame;
+    APPSTRIPLAYOUT lay{};
+    ASSERT_EQ(appLayoutControlStrips(in, nullptr, separator, &got, &lay, nullptr), 1);
+    RECT want[APP_STRIPS];
+    const RECT left = ModelLayout(model, separator, frame, want);
+    ASSERT_EQ(Show(got), Show(left)) << "round " << round;
+    EXPECT_EQ(lay.topRowBottom, left.top);
+    for (int32_t i = 0; i < APP_STRIPS; ++i) ASSERT_EQ(Show(lay.place[i]), Show(want[i])) << "round " << round << " strip " << i;
+  }
+}
+
 TEST_F(FrameStrips, EachStripIsMadeFromItsResourceAndSetUp) {
   const int32_t ids[APP_STRIPS] = {1000, 1001, 1006, 1003, 1002, 1005, 1004};
   for (int32_t i = 0; i < APP_STRIPS; ++i) {
@@ -81,8 +149,8 @@ TEST_F(FrameStrips, EachStripIsMadeFromItsResourceAndSetUp) {
     EXPECT_TRUE(gxEnumCtlStripsForItem(item, HWND())) << item;
 }
 
-// Sizes by hand from the resource: the font strip 826 x 22 (its parts'
-// widths 120 + 270 + 40 + 3 x 22 + 40 + 88 + 88 + 22 + 48 + 22 with 2
+// Sizes by hand from the resource: the font strip 848 x 22 (its parts'
+// widths 120 + 270 + 40 + 3 x 22 + 40 + 110 + 88 + 22 + 48 + 22 with 2
 // between), the object strip 352, the utilities 46; the column 24 wide:
 // zoom 76, tool 414 (16 buttons), align 206, notification 24 tall.
 TEST_F(FrameStrips, TopRowAndRightColumnWithTheNotificationStripBelow) {
@@ -101,8 +169,8 @@ TEST_F(FrameStrips, TopRowAndRightColumnWithTheNotificationStripBelow) {
     EXPECT_EQ(r.bottom, c.height);
     const RECT font = Placed(0), object = Placed(1), utils = Placed(2);
     EXPECT_EQ(font.left, 0);
-    EXPECT_EQ(font.right - font.left, 826);
-    EXPECT_EQ(object.left, 836);
+    EXPECT_EQ(font.right - font.left, 848);
+    EXPECT_EQ(object.left, 858);
     EXPECT_EQ(object.right - object.left, 352);
     EXPECT_EQ(utils.right, 1400);
     EXPECT_EQ(utils.left, 1400 - 46);
@@ -118,6 +186,24 @@ TEST_F(FrameStrips, TopRowAndRightColumnWithTheNotificationStripBelow) {
     for (int32_t i = 0; i < APP_STRIPS; ++i) EXPECT_TRUE(gxIsCtlStripShown(appControlStrip(i))) << i;
   }
   for (int32_t item : {4046, 4047, 4048}) EXPECT_EQ(Part(4, item).popupArrow[1], 1) << item;
+}
+
+// The designer's own strips in frames of random sizes, tall and short: the
+// strips sit where the model puts them for the sizes they need.
+TEST_F(FrameStrips, RandomFrameSizesPlaceTheStripsAsTheModelDoes) {
+  ModelStrip model[APP_STRIPS]{};
+  for (int32_t i = 0; i < APP_STRIPS; ++i) model[i] = ModelStrip{gxGetCtlStripSize(appControlStrip(i)), RECT{}};
+  std::mt19937 random(1000);
+  for (int32_t round = 0; round < 300; ++round) {
+    const RECT frame{0, 0, std::uniform_int_distribution<int32_t>(200, 2400)(random),
+                     std::uniform_int_distribution<int32_t>(100, 1800)(random)};
+    RECT got = frame;
+    ASSERT_EQ(appThemeControlStrips(&got), &got);
+    RECT want[APP_STRIPS];
+    const RECT left = ModelLayout(model, 10, frame, want);
+    ASSERT_EQ(Show(got), Show(left)) << Show(frame);
+    for (int32_t i = 0; i < APP_STRIPS; ++i) ASSERT_EQ(Show(Placed(i)), Show(want[i])) << Show(frame) << " strip " << i;
+  }
 }
 
 TEST_F(FrameStrips, NothingIsLaidOutWhileAStripIsMissing) {
@@ -139,7 +225,10 @@ TEST_F(FrameStrips, HidingTwiceChangesNothingTheSecondTime) {
   appShowControlStrips(0, 0);
   gxPump();
   EXPECT_EQ(g_relayouts, 1);
-  for (int32_t i = 0; i < APP_STRIPS; ++i) EXPECT_FALSE(gxIsCtlStripShown(appControlStrip(i))) << i;
+  for (int32_t i = 0; i < APP_STRIPS; ++i) {
+    EXPECT_FALSE(gxIsCtlStripShown(appControlStrip(i))) << i;
+    EXPECT_FALSE(IsWindowVisible(appControlStrip(i))) << i;
+  }
   appShowControlStrips(0, 0);
   gxPump();
   EXPECT_EQ(g_relayouts, 1);
@@ -154,7 +243,27 @@ TEST_F(FrameStrips, HidingTwiceChangesNothingTheSecondTime) {
   EXPECT_EQ(g_relayouts, 2);
   EXPECT_FALSE(gxIsCtlStripShown(appControlStrip(0)));
   appThemeControlStrips(&whole);
-  EXPECT_TRUE(gxIsCtlStripShown(appControlStrip(0)));
+  for (int32_t i = 0; i < APP_STRIPS; ++i) {
+    EXPECT_TRUE(gxIsCtlStripShown(appControlStrip(i))) << i;
+    EXPECT_TRUE(IsWindowVisible(appControlStrip(i))) << i;
+  }
+}
+
+// The strips coming back ask for the idle update of strips and menus:
+// while they were hidden nothing went to them, and the selection may have
+// changed since.
+int32_t g_idleUpdates = 0;
+TEST_F(FrameStrips, StripsShownAgainAreRefreshedWhenIdle) {
+  auto* saved = winScheduleIdleUpdateHook;
+  winScheduleIdleUpdateHook = [] { ++g_idleUpdates; };
+  g_idleUpdates = 0;
+  appShowControlStrips(0, 0);
+  EXPECT_EQ(g_idleUpdates, 0);
+  appShowControlStrips(1, 0);
+  EXPECT_EQ(g_idleUpdates, 1);
+  appShowControlStrips(1, 0);  // already shown
+  EXPECT_EQ(g_idleUpdates, 1);
+  winScheduleIdleUpdateHook = saved;
 }
 
 HWND g_clicked;

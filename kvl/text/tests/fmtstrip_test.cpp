@@ -10,6 +10,7 @@
 
 #include "canvas/textfx.h"
 #include "doc/objtypes.h"
+#include "doc/services.h"
 #include "doc/textfx.h"
 #include "doc/view.h"
 #include "framedoc.h"
@@ -143,6 +144,26 @@ TEST(FormatStrips, OnlyChangedControlsAreSentAgain) {
   EXPECT_GT(txtStripState()->sends, sent);
 }
 
+// While the strips are switched off nothing reaches them and nothing is
+// taken as shown: once they are back, the next refresh shows the selection
+// as it is now, not as it was when they went.
+TEST(FormatStrips, WhatChangedWhileTheStripsWereHiddenIsShownWhenTheyAreBack) {
+  TwoFrames t;
+  t.a->state = OS_SELECTED;
+  txtForceStripUpdate();
+  t.Refresh();
+  ASSERT_EQ(StripFixture::State(21033), 1);
+  const auto saved = docServices.controlStripsHidden;
+  docServices.controlStripsHidden = [] { return int32_t{1}; };
+  t.a->state = 0;
+  t.b->state = OS_SELECTED;
+  t.Refresh();
+  EXPECT_EQ(StripFixture::State(21033), 1);  // hidden: nothing sent
+  docServices.controlStripsHidden = saved;
+  t.Refresh();
+  EXPECT_EQ(StripFixture::State(21033), 0);
+}
+
 // Frames with different fills and border widths show those mixed; one
 // with a shadow and one without show the shadow mixed.
 TEST(FormatStrips, ObjectControlsMarkDifferingFramesMixed) {
@@ -179,11 +200,19 @@ namespace {
 // 255 fully clear).
 struct ObjectStrip {
   FrameDoc doc;
+  StripFixture strips;
   TEXTFRAMESTR frame{};
   SHAPEOBJSTR rect{};
   TEXTEFFECTSTR effect{};
   LINEOBJSTR line{};
+  // Ten colours, so that the colour lists can show the ones chosen.
+  GXCOLORTAB colours[10] = {};
+  DOCTABLE<GXCOLORTAB> saved;
   ObjectStrip() {
+    saved = doc.d()->colours;
+    for (int32_t i = 0; i < 10; ++i) colours[i].name[0] = static_cast<char16_t>(u'a' + i);
+    doc.d()->colours.entries = colours;
+    doc.d()->colours.count = 10;
     frame.type = OBJ_TEXTFRAME;
     rect.type = OBJ_RECTANGLE;
     effect.type = OBJ_TEXTEFFECT;
@@ -207,7 +236,22 @@ struct ObjectStrip {
     doc.s.v.selectedCount = static_cast<int32_t>(objects.size());
     doc.s.v.toolMode = 5;
   }
-  const TXTSTRIPCONTROL& Control(int32_t which) { return txtObjectStripState()->controls[which]; }
+  ~ObjectStrip() { doc.d()->colours = saved; }
+  // What the strip shows for a control: enabled, the number in a percent
+  // box (-1 for an empty one), the button state of the shadow button, the
+  // list choice (-1 none) and the list's count otherwise.
+  static TXTSTRIPCONTROL Control(int32_t which) {
+    static constexpr int32_t kItems[TXT_OBJ_CONTROLS] = {21066, 21065, 4049, 21071, 21067, 21072, 21068};
+    const GXCTLPART p = StripFixture::Part(kItems[which]);
+    TXTSTRIPCONTROL c{kItems[which], p.enabled, p.selected, p.count};
+    if (which == TXT_OBJ_SHADOW) c.value = p.state;
+    if (which == TXT_OBJ_FILL_ALPHA || which == TXT_OBJ_LINE_ALPHA) {
+      std::string text = StripFixture::Text(kItems[which]);
+      c.value = text.empty() ? -1 : std::stoi(text);
+      EXPECT_TRUE(text.empty() || text.back() == '%') << text;
+    }
+    return c;
+  }
 };
 
 // The transparency boxes and the text appearance over selections of the
@@ -331,7 +375,7 @@ TEST(FormatStrips, TheObjectControlsFollowTheSelection) {
   const uint32_t before = txtObjectStripState()->sends;
   txtUpdateObjectStrip(t.doc.d(), &part, 0);
   EXPECT_EQ(t.Control(TXT_OBJ_LINE_WIDTH).value, -1);
-  EXPECT_EQ(t.Control(TXT_OBJ_LINE_COLOUR).value, 255);
+  EXPECT_EQ(t.Control(TXT_OBJ_LINE_COLOUR).value, -1);  // mixed: no colour chosen
   EXPECT_EQ(t.Control(TXT_OBJ_LINE_STYLE).items, 5);
   // Sent: line width and line colour; the rest kept their values.
   EXPECT_EQ(txtObjectStripState()->sends, before + 2);

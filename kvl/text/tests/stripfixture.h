@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gxwin/ctlstrip.h"
@@ -26,6 +27,12 @@ struct StripFixture {
     object = gxCreateCtlStrip(module, owner, 1001, 0);
     EXPECT_TRUE(font);
     EXPECT_TRUE(object);
+    // The transparency boxes as the frame sets them up: 0 to 100 shown
+    // as a per cent.
+    for (auto [strip, item] : {std::pair{font, 21065}, std::pair{object, 21066}}) {
+      gxSendCtlStrip(strip, item, GXCTL_RANGE, 1, 0x640000);
+      gxSendCtlStrip(strip, item, GXCTL_FORMAT, 0, reinterpret_cast<LPARAM>(u"%d%%"));
+    }
   }
   ~StripFixture() { DestroyWindow(owner); }
   StripFixture(const StripFixture&) = delete;

@@ -233,8 +233,27 @@ TEST_F(CtlStrip, ClicksBecomeCommandsToTheOwner) {
   EXPECT_EQ(gxClickCtlStrip(row_, 13, 0), 0);  // a group's buttons count from 1
   gxSendCtlStrip(row_, 12, GXCTL_ENABLE, 0, 0);
   EXPECT_EQ(gxClickCtlStrip(row_, 12, 0), 0);  // disabled
-  const std::vector<std::string> want = {"command 11 5", "command 13 5", "command 10 30"};
+  const std::vector<std::string> want = {"command 11 5", "command 14 5", "command 10 30"};
   EXPECT_EQ(g_owner, want);
+}
+
+// A group's buttons are square and carry consecutive commands from the
+// group's id: group 13 (66 x 22) holds the buttons 13, 14 and 15.
+TEST_F(CtlStrip, EachButtonOfAGroupSendsItsOwnCommand) {
+  const struct {
+    int32_t index;
+    int32_t result;
+    const char* command;
+  } cases[] = {
+      {1, 1, "command 13 5"}, {2, 1, "command 14 5"}, {3, 1, "command 15 5"},
+      {0, 0, nullptr},        {4, 0, nullptr},        {-1, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    g_owner.clear();
+    EXPECT_EQ(gxClickCtlStrip(row_, 13, c.index), c.result) << c.index;
+    const std::vector<std::string> want = c.command ? std::vector<std::string>{c.command} : std::vector<std::string>{};
+    EXPECT_EQ(g_owner, want) << c.index;
+  }
 }
 
 TEST_F(CtlStrip, TheOwnerDrawsAndMeasuresItems) {
