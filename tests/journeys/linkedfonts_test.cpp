@@ -157,4 +157,17 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   d->modified = 0;
 }
 
+TEST_F(LinkedFontsJourney, AFreshProjectOnTheCataloguesDesignSaves) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  VIEWSTR* view = winGetDocWin(board_)->view;
+  ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+  std::u16string name = kvos::ToUtf16(dir_ + "/fresh.kvl");
+  name.resize(GX_MAX_PATH);
+  EXPECT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+}
+
 }  // namespace
