@@ -7,6 +7,7 @@
 // takes block 0's layout and font by their names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@
 #include "kvtest.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
+#include "toolrun.h"
 #include "store/tests/designfixture.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
@@ -154,7 +156,36 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   EXPECT_EQ(Choice(set, 0), "Wide/Serif");
   EXPECT_EQ(Choice(set, 1), "Wide/Serif") << "taken by name from block 0";
 
-  d->modified = 0;
+  // Saved, saved again under its name, and opened again: both blocks keep
+  // their design and the choice by name.
+  const std::string path = dir_ + "/linked.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  ASSERT_NE(reread, nullptr);
+  ASSERT_EQ(stkBlockCount(reread, 0), 2);
+  EXPECT_EQ(Choice(reread, 0), "Wide/Serif");
+  EXPECT_EQ(Choice(reread, 1), "Wide/Serif");
+
+  // Another process opens the file with the designer's settings (the
+  // catalogue's folder), lists both blocks with their design and saves it.
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  fs::create_directories(settings);
+  ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", "[Templates]\nDirectory=" + dir_ + "/templates/\n"));
+  const ToolRun listed = RunTool("kvproject", "'" + path + "' '" + dir_ + "/again.kvd'");
+  fs::remove(settings + "/BCPlumerix.cfg");
+  EXPECT_EQ(listed.status, 0);
+  std::string all;
+  for (const std::string& l : listed.lines) all += l + "\n";
+  EXPECT_NE(all.find("block 0"), std::string::npos) << all;
+  EXPECT_NE(all.find("block 1"), std::string::npos) << all;
+  EXPECT_EQ(all.find(": 0 designs"), std::string::npos) << all;
+  EXPECT_TRUE(fs::exists(dir_ + "/again.kvd"));
 }
 
 TEST_F(LinkedFontsJourney, AFreshProjectOnTheCataloguesDesignSaves) {
