@@ -59,12 +59,7 @@ class LinkedFontsJourney : public ::testing::Test {
     for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
       if (f.path().extension() == ".dbx" || f.path().extension() == ".DBX")
         fs::copy_file(f.path(), templates + f.path().filename().string());
-    using namespace designfixture;
-    Section playlist{21, 15, {}};
-    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
-    const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
-                                    Section{23, 77, {}}, Fields()});
-    ASSERT_TRUE(kvtest::WriteFile(templates + "sample.dst", std::string(design.begin(), design.end())));
+    ASSERT_TRUE(WriteDesign(templates + "sample.dst", u"DiscLabel\\Sample"));
     catSetFolders(kvos::ToUtf16(templates).c_str(), u"", u"", kvos::ToUtf16(dir_ + "/index/").c_str());
     catDefineAll();
     ASSERT_TRUE(catLoad(4, 0));
@@ -90,6 +85,16 @@ class LinkedFontsJourney : public ::testing::Test {
     catFree(4);
     catSetFolders(nullptr, nullptr, nullptr, nullptr);
     catDefineAll();
+  }
+
+  // The design-file fixture's sample, filed in the catalogue under name.
+  static bool WriteDesign(const std::string& path, const std::u16string& name) {
+    using namespace designfixture;
+    Section playlist{21, 15, {}};
+    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+    const Bytes design =
+        Container({Version(8, 95), playlist, Catalogue(name, true, 7, 90), Section{23, 77, {}}, Fields()});
+    return kvtest::WriteFile(path, std::string(design.begin(), design.end()));
   }
 
   // Block b's first design as the user sees it: "<layout>/<font>".
@@ -186,6 +191,46 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   EXPECT_NE(all.find("block 1"), std::string::npos) << all;
   EXPECT_EQ(all.find(": 0 designs"), std::string::npos) << all;
   EXPECT_TRUE(fs::exists(dir_ + "/again.kvd"));
+}
+
+// A new project on each of the standard stocks, every part of which gets
+// the catalogue's design of its type (the sample filed under each type):
+// saved right away, it opens again with the same blocks and choices.
+TEST_F(LinkedFontsJourney, ANewProjectOnEveryStandardStockSavesAndOpensAgain) {
+  for (const char* type : {"JewelInsert", "TrayCard", "DVDCover"})
+    ASSERT_TRUE(WriteDesign(dir_ + "/templates/" + type + ".dst", kvos::ToUtf16(std::string(type) + "\\Sample")));
+  ASSERT_TRUE(catReload(4));
+  int32_t n = 0;
+  for (const char16_t* ref : {u"#2001,0", u"#2002,0", u"#2003,0", u"#2101,0", u"#2102,0", u"#2103,0"}) {
+    SCOPED_TRACE(U8(ref));
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, ref, NEWDOC_REF_CHARS);
+    const HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board);
+    VIEWSTR* view = winGetDocWin(board)->view;
+    LAYOUTSETSTR* set = view->document->layoutSet;
+    ASSERT_NE(set, nullptr);
+    const int32_t blocks = stkBlockCount(set, 0);
+    EXPECT_GT(blocks, 0);
+    std::vector<std::string> choices;
+    for (int32_t b = 0; b < blocks; ++b) {
+      EXPECT_NE(mfBlockDesign(set, 0, b), nullptr) << "block " << b << " gets the catalogue's design";
+      choices.push_back(Choice(set, b));
+    }
+    const std::string path = dir_ + "/stock" + std::to_string(n++) + ".kvd";
+    std::u16string name = kvos::ToUtf16(path);
+    name.resize(GX_MAX_PATH);
+    EXPECT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+    SendMessage(board, WM_CLOSE, 0, 0);
+    VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+    ASSERT_NE(back, nullptr);
+    opened_.push_back(back);
+    LAYOUTSETSTR* reread = back->document->layoutSet;
+    ASSERT_NE(reread, nullptr);
+    ASSERT_EQ(stkBlockCount(reread, 0), blocks);
+    for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(Choice(reread, b), choices[b]) << "block " << b;
+  }
 }
 
 TEST_F(LinkedFontsJourney, AFreshProjectOnTheCataloguesDesignSaves) {
