@@ -195,18 +195,21 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
 
 // A new project on each of the standard stocks, every part of which gets
 // the catalogue's design of its type (the sample filed under each type):
-// saved right away, it opens again with the same blocks and choices.
+// saved right away, it opens again with the same blocks and choices. Made
+// both plainly and as the program's File > New makes it (the chosen stock
+// becoming its blocks' quick-start default).
 TEST_F(LinkedFontsJourney, ANewProjectOnEveryStandardStockSavesAndOpensAgain) {
   for (const char* type : {"JewelInsert", "TrayCard", "DVDCover"})
     ASSERT_TRUE(WriteDesign(dir_ + "/templates/" + type + ".dst", kvos::ToUtf16(std::string(type) + "\\Sample")));
   ASSERT_TRUE(catReload(4));
   int32_t n = 0;
+  for (const int32_t options : {0, static_cast<int32_t>(WIN_NEW_QUICK_DEFAULTS)})
   for (const char16_t* ref : {u"#2001,0", u"#2002,0", u"#2003,0", u"#2101,0", u"#2102,0", u"#2103,0"}) {
-    SCOPED_TRACE(U8(ref));
+    SCOPED_TRACE(U8(ref) + " options " + std::to_string(options));
     NEWDOCREQSTR request{};
     request.layoutCount = 1;
     gxCopyString(request.layouts[0].stockReference, ref, NEWDOC_REF_CHARS);
-    const HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    const HWND board = winNewDocWindow(nullptr, nullptr, &request, options);
     ASSERT_TRUE(board);
     VIEWSTR* view = winGetDocWin(board)->view;
     LAYOUTSETSTR* set = view->document->layoutSet;
