@@ -7,6 +7,7 @@
 // takes block 0's layout and font by their names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/catalogues.h"
+#include "pngalpha.h"
 #include "stocks/layoutgeom.h"
 #include "toolrun.h"
 #include "store/tests/designfixture.h"
@@ -42,6 +44,8 @@ extern const GXRESTABLE gxres_kvl;
 namespace fs = std::filesystem;
 
 namespace {
+
+bool Red(uint32_t c) { return (c >> 16) >= 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
 std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(std::u16string(s)) : std::string(); }
 
@@ -88,12 +92,15 @@ class LinkedFontsJourney : public ::testing::Test {
   }
 
   // The design-file fixture's sample, filed in the catalogue under name.
-  static bool WriteDesign(const std::string& path, const std::u16string& name) {
+  // The fixture's own extent (11 x 12 units) is far smaller than the line
+  // its layout "Wide" places at (100, 200), 3000 units long.
+  static bool WriteDesign(const std::string& path, const std::u16string& name, uint16_t extentWidth = 11,
+                          uint16_t extentHeight = 12) {
     using namespace designfixture;
     Section playlist{21, 15, {}};
     for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
     const Bytes design =
-        Container({Version(8, 95), playlist, Catalogue(name, true, 7, 90), Section{23, 77, {}}, Fields()});
+        Container({Version(8, 95), playlist, Catalogue(name, true, 7, 90), Section{23, 77, {}}, Fields(extentWidth, extentHeight)});
     return kvtest::WriteFile(path, std::string(design.begin(), design.end()));
   }
 
@@ -127,6 +134,11 @@ class LinkedFontsJourney : public ::testing::Test {
 };
 
 TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
+  // Here the design names an extent its line fits in, so that the line
+  // shows on each disc: 3200 units square, the line 100 units from the
+  // left, 200 from the top and 3000 long.
+  ASSERT_TRUE(WriteDesign(dir_ + "/templates/sample.dst", u"DiscLabel\\Sample", 3200, 3200));
+  ASSERT_TRUE(catReload(4));
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
   gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
@@ -183,7 +195,33 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   fs::create_directories(settings);
   ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", "[Templates]\nDirectory=" + dir_ + "/templates/\n"));
   const ToolRun listed = RunTool("kvproject", "'" + path + "' '" + dir_ + "/again.kvd'");
+  const std::string png = dir_ + "/linked.png";
+  const ToolRun rendered = RunTool("kvrender", "--dpi 100 --layout 0 '" + path + "' '" + png + "'");
   fs::remove(settings + "/BCPlumerix.cfg");
+  ASSERT_EQ(rendered.status, 0);
+  // The Letter sheet at 100 dpi, the discs where the stock table puts
+  // them (117 mm, from (49.45, 17.5) and (49.45, 144.9) mm): on each the
+  // design's line, red, across its middle at the height the fitting gives
+  // (200 of 3200 units down the label, 7.3 mm), cut at the disc's edge;
+  // the paper around it.
+  RgbaImage image;
+  ASSERT_TRUE(ReadPngRgba(png, &image));
+  ASSERT_EQ(image.width, 850);
+  ASSERT_EQ(image.height, 1100);
+  auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
+  for (const double top : {17.5, 144.9}) {
+    SCOPED_TRACE("disc at " + std::to_string(top) + " mm");
+    const int32_t cx = px(49.45 + 58.5), y = px(top + 117.0 * 200 / 3200);
+    bool red = false;
+    for (int32_t dy = -1; dy <= 1; ++dy) red = red || Red(image.Rgb(cx, y + dy));
+    EXPECT_TRUE(red) << std::hex << image.Rgb(cx, y);
+    EXPECT_TRUE(Red(image.Rgb(px(49.45 + 40), y)) || Red(image.Rgb(px(49.45 + 40), y + 1))) << "further left";
+    // The line starts 3.7 mm into the label's square, but the disc's edge
+    // is 28 mm from the middle at that height: paper there.
+    EXPECT_EQ(image.Rgb(px(49.45 + 10), y), 0xFFFFFFu) << "outside the disc";
+    EXPECT_EQ(image.Rgb(cx, y + 20), 0xFFFFFFu);
+    EXPECT_EQ(image.Rgb(cx, y - 10), 0xFFFFFFu) << "above the line, still on the disc";
+  }
   EXPECT_EQ(listed.status, 0);
   std::string all;
   for (const std::string& l : listed.lines) all += l + "\n";
