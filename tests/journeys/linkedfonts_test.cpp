@@ -241,39 +241,43 @@ TEST_F(LinkedFontsJourney, ANewProjectOnEveryStandardStockSavesAndOpensAgain) {
     ASSERT_TRUE(WriteDesign(dir_ + "/templates/" + type + ".dst", kvos::ToUtf16(std::string(type) + "\\Sample")));
   ASSERT_TRUE(catReload(4));
   int32_t n = 0;
-  for (const int32_t options : {0, static_cast<int32_t>(WIN_NEW_QUICK_DEFAULTS)})
-  for (const char16_t* ref : {u"#2001,0", u"#2002,0", u"#2003,0", u"#2101,0", u"#2102,0", u"#2103,0"}) {
-    SCOPED_TRACE(U8(ref) + " options " + std::to_string(options));
-    NEWDOCREQSTR request{};
-    request.layoutCount = 1;
-    gxCopyString(request.layouts[0].stockReference, ref, NEWDOC_REF_CHARS);
-    const HWND board = winNewDocWindow(nullptr, nullptr, &request, options);
-    ASSERT_TRUE(board);
-    VIEWSTR* view = winGetDocWin(board)->view;
-    LAYOUTSETSTR* set = view->document->layoutSet;
-    ASSERT_NE(set, nullptr);
-    const int32_t blocks = stkBlockCount(set, 0);
-    EXPECT_GT(blocks, 0);
-    std::vector<std::string> choices;
-    for (int32_t b = 0; b < blocks; ++b) {
-      EXPECT_NE(mfBlockDesign(set, 0, b), nullptr) << "block " << b << " gets the catalogue's design";
-      choices.push_back(Choice(set, b));
+  for (const int32_t options : {0, static_cast<int32_t>(WIN_NEW_QUICK_DEFAULTS)}) {
+    for (const char16_t* ref : {u"#2001,0", u"#2002,0", u"#2003,0", u"#2101,0", u"#2102,0", u"#2103,0"}) {
+      SCOPED_TRACE(U8(ref) + " options " + std::to_string(options));
+      NEWDOCREQSTR request{};
+      request.layoutCount = 1;
+      gxCopyString(request.layouts[0].stockReference, ref, NEWDOC_REF_CHARS);
+      const HWND board = winNewDocWindow(nullptr, nullptr, &request, options);
+      ASSERT_TRUE(board);
+      VIEWSTR* view = winGetDocWin(board)->view;
+      LAYOUTSETSTR* set = view->document->layoutSet;
+      ASSERT_NE(set, nullptr);
+      const int32_t blocks = stkBlockCount(set, 0);
+      EXPECT_GT(blocks, 0);
+      std::vector<std::string> choices;
+      for (int32_t b = 0; b < blocks; ++b) {
+        EXPECT_NE(mfBlockDesign(set, 0, b), nullptr) << "block " << b << " gets the catalogue's design";
+        choices.push_back(Choice(set, b));
+      }
+      const std::string path = dir_ + "/stock" + std::to_string(n++) + ".kvd";
+      std::u16string name = kvos::ToUtf16(path);
+      name.resize(GX_MAX_PATH);
+      EXPECT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+      SendMessage(board, WM_CLOSE, 0, 0);
+      VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+      ASSERT_NE(back, nullptr);
+      opened_.push_back(back);
+      LAYOUTSETSTR* reread = back->document->layoutSet;
+      ASSERT_NE(reread, nullptr);
+      ASSERT_EQ(stkBlockCount(reread, 0), blocks);
+      for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(Choice(reread, b), choices[b]) << "block " << b;
     }
-    const std::string path = dir_ + "/stock" + std::to_string(n++) + ".kvd";
-    std::u16string name = kvos::ToUtf16(path);
-    name.resize(GX_MAX_PATH);
-    EXPECT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
-    SendMessage(board, WM_CLOSE, 0, 0);
-    VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
-    ASSERT_NE(back, nullptr);
-    opened_.push_back(back);
-    LAYOUTSETSTR* reread = back->document->layoutSet;
-    ASSERT_NE(reread, nullptr);
-    ASSERT_EQ(stkBlockCount(reread, 0), blocks);
-    for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(Choice(reread, b), choices[b]) << "block " << b;
   }
 }
 
+// Saved right after it is made, before any change: the fixture design's
+// line lies far beyond the extent the design names, and the project must
+// still save.
 TEST_F(LinkedFontsJourney, AFreshProjectOnTheCataloguesDesignSaves) {
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
