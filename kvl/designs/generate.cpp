@@ -112,6 +112,22 @@ int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ) {
   }
 }
 
+namespace {
+
+// The place and size a page object can have: its record keeps them as
+// 16-bit values. A design whose objects lie far beyond the extent it names
+// would otherwise be fitted to places that no document file can keep, and
+// the project could never be saved; such an object is kept at the nearest
+// place a file can hold.
+constexpr int32_t kPageLow = INT16_MIN, kPageHigh = INT16_MAX;
+
+int32_t KeepOnPage(int32_t v, int32_t low = kPageLow) { return std::clamp(v, low, kPageHigh); }
+int32_t KeepSize(int64_t v, int32_t most = kPageHigh) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::max(0, most)));
+}
+
+}  // namespace
+
 void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWidth, int32_t labelHeight,
                         int32_t templateWidth, int32_t templateHeight) {
   if (!object) return;
@@ -131,13 +147,13 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
       b = std::max<int64_t>(b, int64_t{m->y} + m->height);
     }
     if (n > 0) {
-      object->x = static_cast<int32_t>(l - g->marginLeft);
-      object->y = static_cast<int32_t>(t - g->marginTop);
-      object->width = static_cast<int32_t>(r - l + g->marginLeft + g->marginRight);
-      object->height = static_cast<int32_t>(b - t + g->marginTop + g->marginBottom);
+      object->x = KeepOnPage(static_cast<int32_t>(l - g->marginLeft));
+      object->y = KeepOnPage(static_cast<int32_t>(t - g->marginTop));
+      object->width = KeepSize(r - l + g->marginLeft + g->marginRight);
+      object->height = KeepSize(b - t + g->marginTop + g->marginBottom);
     } else {
-      object->x += x;
-      object->y += y;
+      object->x = KeepOnPage(object->x + x);
+      object->y = KeepOnPage(object->y + y);
     }
     return;
   }
@@ -152,7 +168,11 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
       e.y = static_cast<int32_t>(std::clamp<int64_t>(
           int64_t{mfFitCoordinate(OBJ_LINE, e.y, labelHeight, templateHeight)} + y, INT32_MIN / 2, INT32_MAX / 2));
     }
-    const int32_t pen = static_cast<LINEOBJSTR*>(object)->word;
+    const int32_t pen = std::clamp<int32_t>(static_cast<LINEOBJSTR*>(object)->word, 0, kPageHigh);
+    for (POINT& e : ends) {
+      e.x = KeepOnPage(e.x, kPageLow + pen / 2);
+      e.y = KeepOnPage(e.y, kPageLow + pen / 2);
+    }
     object->flags &= ~static_cast<uint32_t>(OF_TYPE_8000 | OF_TYPE_2000);
     if (ends[0].x > ends[1].x) {
       std::swap(ends[0].x, ends[1].x);
@@ -164,8 +184,8 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
     }
     object->x = ends[0].x - pen / 2;
     object->y = ends[0].y - pen / 2;
-    object->width = ends[1].x - ends[0].x + pen;
-    object->height = ends[1].y - ends[0].y + pen;
+    object->width = KeepSize(int64_t{ends[1].x} - ends[0].x + pen);
+    object->height = KeepSize(int64_t{ends[1].y} - ends[0].y + pen);
     return;
   }
   // The rectangle fitted: the rotatable types by their unrotated content
@@ -207,17 +227,21 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
     const int32_t dl = content->x, dt = content->y;
     const int32_t dr = object->width - content->x - content->width;
     const int32_t db = object->height - content->y - content->height;
-    content->width = std::max(0, nr - nl);
-    content->height = std::max(0, nb - nt);
+    nl = KeepOnPage(nl, kPageLow + std::max(0, dl));
+    nt = KeepOnPage(nt, kPageLow + std::max(0, dt));
+    content->width = KeepSize(int64_t{nr} - nl, kPageHigh - std::max(0, dl) - std::max(0, dr));
+    content->height = KeepSize(int64_t{nb} - nt, kPageHigh - std::max(0, dt) - std::max(0, db));
     object->x = nl - dl;
     object->y = nt - dt;
     object->width = content->width + dl + dr;
     object->height = content->height + dt + db;
   } else {
+    nl = KeepOnPage(nl);
+    nt = KeepOnPage(nt);
     object->x = nl;
     object->y = nt;
-    object->width = std::max(0, nr - nl);
-    object->height = std::max(0, nb - nt);
+    object->width = KeepSize(int64_t{nr} - nl);
+    object->height = KeepSize(int64_t{nb} - nt);
   }
 }
 

@@ -7,6 +7,8 @@
 // takes block 0's layout and font by their names.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <cstdint>
 #include <string>
@@ -25,7 +27,9 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/catalogues.h"
+#include "pngalpha.h"
 #include "stocks/layoutgeom.h"
+#include "toolrun.h"
 #include "store/tests/designfixture.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
@@ -40,6 +44,8 @@ extern const GXRESTABLE gxres_kvl;
 namespace fs = std::filesystem;
 
 namespace {
+
+bool Red(uint32_t c) { return (c >> 16) >= 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; }
 
 std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(std::u16string(s)) : std::string(); }
 
@@ -57,12 +63,7 @@ class LinkedFontsJourney : public ::testing::Test {
     for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
       if (f.path().extension() == ".dbx" || f.path().extension() == ".DBX")
         fs::copy_file(f.path(), templates + f.path().filename().string());
-    using namespace designfixture;
-    Section playlist{21, 15, {}};
-    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
-    const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
-                                    Section{23, 77, {}}, Fields()});
-    ASSERT_TRUE(kvtest::WriteFile(templates + "sample.dst", std::string(design.begin(), design.end())));
+    ASSERT_TRUE(WriteDesign(templates + "sample.dst", u"DiscLabel\\Sample"));
     catSetFolders(kvos::ToUtf16(templates).c_str(), u"", u"", kvos::ToUtf16(dir_ + "/index/").c_str());
     catDefineAll();
     ASSERT_TRUE(catLoad(4, 0));
@@ -88,6 +89,19 @@ class LinkedFontsJourney : public ::testing::Test {
     catFree(4);
     catSetFolders(nullptr, nullptr, nullptr, nullptr);
     catDefineAll();
+  }
+
+  // The design-file fixture's sample, filed in the catalogue under name.
+  // The fixture's own extent (11 x 12 units) is far smaller than the line
+  // its layout "Wide" places at (100, 200), 3000 units long.
+  static bool WriteDesign(const std::string& path, const std::u16string& name, uint16_t extentWidth = 11,
+                          uint16_t extentHeight = 12) {
+    using namespace designfixture;
+    Section playlist{21, 15, {}};
+    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+    const Bytes design =
+        Container({Version(8, 95), playlist, Catalogue(name, true, 7, 90), Section{23, 77, {}}, Fields(extentWidth, extentHeight)});
+    return kvtest::WriteFile(path, std::string(design.begin(), design.end()));
   }
 
   // Block b's first design as the user sees it: "<layout>/<font>".
@@ -120,6 +134,11 @@ class LinkedFontsJourney : public ::testing::Test {
 };
 
 TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
+  // Here the design names an extent its line fits in, so that the line
+  // shows on each disc: 3200 units square, the line 100 units from the
+  // left, 200 from the top and 3000 long.
+  ASSERT_TRUE(WriteDesign(dir_ + "/templates/sample.dst", u"DiscLabel\\Sample", 3200, 3200));
+  ASSERT_TRUE(catReload(4));
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
   gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
@@ -154,7 +173,122 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   EXPECT_EQ(Choice(set, 0), "Wide/Serif");
   EXPECT_EQ(Choice(set, 1), "Wide/Serif") << "taken by name from block 0";
 
-  d->modified = 0;
+  // Saved, saved again under its name, and opened again: both blocks keep
+  // their design and the choice by name.
+  const std::string path = dir_ + "/linked.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  ASSERT_NE(reread, nullptr);
+  ASSERT_EQ(stkBlockCount(reread, 0), 2);
+  EXPECT_EQ(Choice(reread, 0), "Wide/Serif");
+  EXPECT_EQ(Choice(reread, 1), "Wide/Serif");
+
+  // Another process opens the file with the designer's settings (the
+  // catalogue's folder), lists both blocks with their design and saves it.
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  fs::create_directories(settings);
+  ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", "[Templates]\nDirectory=" + dir_ + "/templates/\n"));
+  const ToolRun listed = RunTool("kvproject", "'" + path + "' '" + dir_ + "/again.kvd'");
+  const std::string png = dir_ + "/linked.png";
+  const ToolRun rendered = RunTool("kvrender", "--dpi 100 --layout 0 '" + path + "' '" + png + "'");
+  fs::remove(settings + "/BCPlumerix.cfg");
+  ASSERT_EQ(rendered.status, 0);
+  // The Letter sheet at 100 dpi, the discs where the stock table puts
+  // them (117 mm, from (49.45, 17.5) and (49.45, 144.9) mm): on each the
+  // design's line, red, across its middle at the height the fitting gives
+  // (200 of 3200 units down the label, 7.3 mm), cut at the disc's edge;
+  // the paper around it.
+  RgbaImage image;
+  ASSERT_TRUE(ReadPngRgba(png, &image));
+  ASSERT_EQ(image.width, 850);
+  ASSERT_EQ(image.height, 1100);
+  auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
+  for (const double top : {17.5, 144.9}) {
+    SCOPED_TRACE("disc at " + std::to_string(top) + " mm");
+    const int32_t cx = px(49.45 + 58.5), y = px(top + 117.0 * 200 / 3200);
+    bool red = false;
+    for (int32_t dy = -1; dy <= 1; ++dy) red = red || Red(image.Rgb(cx, y + dy));
+    EXPECT_TRUE(red) << std::hex << image.Rgb(cx, y);
+    EXPECT_TRUE(Red(image.Rgb(px(49.45 + 40), y)) || Red(image.Rgb(px(49.45 + 40), y + 1))) << "further left";
+    // The line starts 3.7 mm into the label's square, but the disc's edge
+    // is 28 mm from the middle at that height: paper there.
+    EXPECT_EQ(image.Rgb(px(49.45 + 10), y), 0xFFFFFFu) << "outside the disc";
+    EXPECT_EQ(image.Rgb(cx, y + 20), 0xFFFFFFu);
+    EXPECT_EQ(image.Rgb(cx, y - 10), 0xFFFFFFu) << "above the line, still on the disc";
+  }
+  EXPECT_EQ(listed.status, 0);
+  std::string all;
+  for (const std::string& l : listed.lines) all += l + "\n";
+  EXPECT_NE(all.find("block 0"), std::string::npos) << all;
+  EXPECT_NE(all.find("block 1"), std::string::npos) << all;
+  EXPECT_EQ(all.find(": 0 designs"), std::string::npos) << all;
+  EXPECT_TRUE(fs::exists(dir_ + "/again.kvd"));
+}
+
+// A new project on each of the standard stocks, every part of which gets
+// the catalogue's design of its type (the sample filed under each type):
+// saved right away, it opens again with the same blocks and choices. Made
+// both plainly and as the program's File > New makes it (the chosen stock
+// becoming its blocks' quick-start default).
+TEST_F(LinkedFontsJourney, ANewProjectOnEveryStandardStockSavesAndOpensAgain) {
+  for (const char* type : {"JewelInsert", "TrayCard", "DVDCover"})
+    ASSERT_TRUE(WriteDesign(dir_ + "/templates/" + type + ".dst", kvos::ToUtf16(std::string(type) + "\\Sample")));
+  ASSERT_TRUE(catReload(4));
+  int32_t n = 0;
+  for (const int32_t options : {0, static_cast<int32_t>(WIN_NEW_QUICK_DEFAULTS)}) {
+    for (const char16_t* ref : {u"#2001,0", u"#2002,0", u"#2003,0", u"#2101,0", u"#2102,0", u"#2103,0"}) {
+      SCOPED_TRACE(U8(ref) + " options " + std::to_string(options));
+      NEWDOCREQSTR request{};
+      request.layoutCount = 1;
+      gxCopyString(request.layouts[0].stockReference, ref, NEWDOC_REF_CHARS);
+      const HWND board = winNewDocWindow(nullptr, nullptr, &request, options);
+      ASSERT_TRUE(board);
+      VIEWSTR* view = winGetDocWin(board)->view;
+      LAYOUTSETSTR* set = view->document->layoutSet;
+      ASSERT_NE(set, nullptr);
+      const int32_t blocks = stkBlockCount(set, 0);
+      EXPECT_GT(blocks, 0);
+      std::vector<std::string> choices;
+      for (int32_t b = 0; b < blocks; ++b) {
+        EXPECT_NE(mfBlockDesign(set, 0, b), nullptr) << "block " << b << " gets the catalogue's design";
+        choices.push_back(Choice(set, b));
+      }
+      const std::string path = dir_ + "/stock" + std::to_string(n++) + ".kvd";
+      std::u16string name = kvos::ToUtf16(path);
+      name.resize(GX_MAX_PATH);
+      EXPECT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+      SendMessage(board, WM_CLOSE, 0, 0);
+      VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+      ASSERT_NE(back, nullptr);
+      opened_.push_back(back);
+      LAYOUTSETSTR* reread = back->document->layoutSet;
+      ASSERT_NE(reread, nullptr);
+      ASSERT_EQ(stkBlockCount(reread, 0), blocks);
+      for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(Choice(reread, b), choices[b]) << "block " << b;
+    }
+  }
+}
+
+// Saved right after it is made, before any change: the fixture design's
+// line lies far beyond the extent the design names, and the project must
+// still save.
+TEST_F(LinkedFontsJourney, AFreshProjectOnTheCataloguesDesignSaves) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  VIEWSTR* view = winGetDocWin(board_)->view;
+  ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+  std::u16string name = kvos::ToUtf16(dir_ + "/fresh.kvl");
+  name.resize(GX_MAX_PATH);
+  EXPECT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
 }
 
 }  // namespace

@@ -223,11 +223,67 @@ TEST(FitToLabel, RandomRectanglesFollowTheModel) {
     }
     SCOPED_TRACE(::testing::Message() << "type " << int(type) << " rect " << x << "," << y << " " << w << "x" << h
                                       << " template " << tw << "x" << th << " label " << lw << "x" << lh);
-    EXPECT_EQ(o->x, left + ox);
-    EXPECT_EQ(o->y, top + oy);
-    EXPECT_EQ(o->width, right - left);
-    EXPECT_EQ(o->height, bottom - top);
+    // What a page can hold: the place within the 16-bit range, the size
+    // from there up to the fitted far edge, at most the range's top.
+    const int64_t ex = std::clamp<int64_t>(left + ox, INT16_MIN, INT16_MAX);
+    const int64_t ey = std::clamp<int64_t>(top + oy, INT16_MIN, INT16_MAX);
+    EXPECT_EQ(o->x, ex);
+    EXPECT_EQ(o->y, ey);
+    EXPECT_EQ(o->width, std::clamp<int64_t>(right + ox - ex, 0, INT16_MAX));
+    EXPECT_EQ(o->height, std::clamp<int64_t>(bottom + oy - ey, 0, INT16_MAX));
   }
+}
+
+// A design whose objects lie far beyond the extent it names (a template of
+// 11 x 12 units with a line 3000 units long) fits them to places a page
+// record cannot hold; each object is kept within the page's 16-bit range
+// instead, or the project could never be saved.
+TEST(FitToLabel, ObjectsFarBeyondTheTemplateStayWithinThePage) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    int32_t x, y, w, h;
+  };
+  const Case cases[] = {
+      {"line", OBJ_LINE, 100, 200, 3000, 0},
+      {"rectangle", OBJ_RECTANGLE, 100, 200, 3000, 2000},
+      {"text frame", OBJ_TEXTFRAME, 100, 200, 3000, 2000},
+      {"picture", OBJ_PICTURE, 100, 200, 3000, 2000},
+      {"left of the template", OBJ_RECTANGLE, -3000, -2000, 100, 100},
+  };
+  // A disc label of 117 mm at (6600, 1200).
+  const int32_t lx = 6600, ly = 1200, lw = 5528, lh = 5528;
+  auto storable = [](const OBJECTSTR* o) {
+    return o->x >= INT16_MIN && o->x <= INT16_MAX && o->y >= INT16_MIN && o->y <= INT16_MAX && o->width >= 0 &&
+           o->width <= INT16_MAX && o->height >= 0 && o->height <= INT16_MAX;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Objects objects;
+    OBJECTSTR* o = objects.Make(c.type, c.x, c.y, c.w, c.h);
+    if (c.type == OBJ_PICTURE) o->fieldNumber = 1;
+    if (c.type == OBJ_TEXTFRAME) static_cast<TEXTFRAMESTR*>(o)->content = OBJROTRECT{0, 0, c.w, c.h};
+    mfFitObjectToLabel(o, lx, ly, lw, lh, 11, 12);
+    EXPECT_TRUE(storable(o)) << o->x << "," << o->y << " " << o->width << "x" << o->height;
+  }
+  // A group of such members: the members and the group's bounds.
+  Objects objects;
+  auto* group = static_cast<GROUPSTR*>(objects.Make(OBJ_GROUP, 0, 0, 0, 0));
+  OBJECTSTR* a = objAllocate(&objects.doc.d, OBJ_RECTANGLE);
+  OBJECTSTR* b = objAllocate(&objects.doc.d, OBJ_RECTANGLE);
+  a->x = -3000, a->y = -3000, a->width = 10, a->height = 10;
+  b->x = 3000, b->y = 3000, b->width = 10, b->height = 10;
+  for (OBJECTSTR* m : {a, b}) {
+    m->flags = OF_GROUP_MEMBER;
+    m->previous = group;
+  }
+  a->next = b;
+  group->firstMember = a;
+  group->memberCount = 2;
+  mfFitObjectToLabel(group, lx, ly, lw, lh, 11, 12);
+  EXPECT_TRUE(storable(a));
+  EXPECT_TRUE(storable(b));
+  EXPECT_TRUE(storable(group)) << group->x << "," << group->y << " " << group->width << "x" << group->height;
 }
 
 // ---------------------------------------------------------------------------

@@ -81,10 +81,12 @@ inline Section Catalogue(const std::u16string& name, bool asStored, uint16_t cat
 // object on the slot and style indexes 0 and 7, two fonts ("Serif" with
 // point sizes "Small" and "Large", "Sans" without any) of which the second
 // is the default, and two colours. Layout 1 "Tall" has no entries.
-inline Section Fields() {
+// The design's two further values (11 and 12 unless given) are the extent
+// its objects were made for.
+inline Section Fields(uint16_t extentWidth = 11, uint16_t extentHeight = 12) {
   Section s{10, 0, {}};
   Bytes& b = s.data;
-  for (uint32_t v : {7u, 2u, 11u, 12u, 900u, 2u, 1u, 85u}) U16(b, v);
+  for (uint32_t v : {7u, 2u, uint32_t{extentWidth}, uint32_t{extentHeight}, 900u, 2u, 1u, 85u}) U16(b, v);
   Str(b, u"Party");
   U32(b, 0);  // variant size (not used)
   // Field 1: kind 2, not fixed, default text, name, second name.

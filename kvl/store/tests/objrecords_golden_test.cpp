@@ -241,6 +241,27 @@ TEST_F(ObjGolden, GroupWithItsRuleAndMember) {
   objFree(&doc_, grp);
 }
 
+// A line that design fitting left at the far corner of the page range (a
+// design whose objects lie beyond its extent): the head's place and size at
+// the ends of the 16-bit range, as they stand.
+TEST_F(ObjGolden, LineAtTheEndsOfThePageRange) {
+  auto* line = static_cast<LINEOBJSTR*>(Make(OBJ_LINE));
+  line->x = INT16_MAX;
+  line->y = INT16_MIN;
+  line->width = INT16_MAX;
+  line->height = 0;
+  line->colour = 2;
+  line->word = 5;
+  size_t blockAt = 0;
+  const Bytes b = Write(line, &blockAt);
+  Golden g;
+  g.u8(0).u16(OBJ_LINE).u16(0).u16(0x7FFF).u16(0x8000).u16(0x7FFF).u16(0).i16(-1).i16(0);
+  g.u16(0).u16(0).u16(0).u16(0);
+  g.u8(2).u8(0).u16(5);
+  EXPECT_EQ(Slice(b, 0, blockAt), g.b);
+  objFree(&doc_, line);
+}
+
 TEST_F(ObjGolden, TextFrame) {
   auto* f = static_cast<TEXTFRAMESTR*>(Make(OBJ_TEXTFRAME));
   Common(f);
