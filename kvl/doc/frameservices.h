@@ -62,6 +62,8 @@ void appLayoutPanelHost(DOCWINSTR* documentWindow);
 void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t code);
 // Writes a tab position's open state ("LeftPanel\Window<i>", "Open").
 void appSavePanelTabOpen(int32_t position, int32_t open);
+// A tab opened: its page is made the first time it is shown.
+void appPanelTabShown(DOCWINSTR* documentWindow, int32_t position);
 // frame/appdesignpanel.cpp: the design panel brought up to date (0), and
 // unlocked with its record.
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);

@@ -68,9 +68,10 @@ constexpr int32_t kPanelButton = 24, kPanelGap = 4;
 
 bool IsPropertyButton(int32_t id) { return id == 289 || (id >= 237 && id <= 242); }
 
-// The control's rectangle in the band whose top left is (left, top).
-RECT PanelControlRect(const PanelControl& c, int32_t left, int32_t top, int32_t width) {
-  const int32_t gap = gxDPIScale(kPanelGap), height = gxDPIScale(kPanelButton);
+// The control's rectangle in the band whose top left is (left, top), with
+// the gap and the button height scaled to the screen.
+RECT PanelControlRect(const PanelControl& c, int32_t left, int32_t top, int32_t width, int32_t gap,
+                      int32_t height) {
   const int32_t button = std::max(1, std::min(height, (width - (kPanelSlots - 1) * gap) / kPanelSlots));
   const int32_t y = top + gap + c.row * (height + gap);
   if (c.id == kCounterId) {
@@ -118,10 +119,12 @@ void appLayoutPanelDialog(DOCWINSTR* r, const RECT& column) {
   if (!r || !r->designPanelData) return;
   const int32_t width = column.right - column.left;
   const int32_t top = std::max(column.top, column.bottom - appDesignPanelHeight());
+  // The screen's scale is asked once for the whole band.
+  const int32_t gap = gxDPIScale(kPanelGap), height = gxDPIScale(kPanelButton);
   for (const PanelControl& c : kPanelControls) {
     GXDLGCTRL* control = gxGetDlgCtrl(r->designPanelData, c.id);
     if (!control) continue;
-    control->rect = PanelControlRect(c, column.left, top, width);
+    control->rect = PanelControlRect(c, column.left, top, width, gap, height);
     if (IsWindow(control->window))
       MoveWindow(control->window, control->rect.left, control->rect.top, control->rect.right - control->rect.left,
                  control->rect.bottom - control->rect.top, 1);

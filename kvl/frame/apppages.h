@@ -185,6 +185,10 @@ LRESULT appPanelHostProc(HWND host, uint32_t message, WPARAM wParam, LPARAM lPar
 // Writes a tab position's open state (the board does when the tab host
 // reports a tab opened or closed).
 void appSavePanelTabOpen(int32_t position, int32_t open);
+// The tab at a position was opened: a tab made closed gets its page now
+// (the kind's page, fitted, with the window's states), as it would have
+// had from the start. Nothing for a tab that has its page.
+void appPanelTabShown(DOCWINSTR* documentWindow, int32_t position);
 
 // ---------------------------------------------------------------------------
 // The design panel and the tool strips (appdesignpanel.cpp).

@@ -34,6 +34,12 @@ constexpr int32_t kLogoPart = 27;
 // The theme part of each panel kind (kinds 0-6).
 constexpr int32_t kKindParts[] = {15, 16, 17, 20, 19, 18, 21};
 
+// A tab made closed gets its page the first time it is opened: until then
+// its browser control keeps the theme part of its page here. Most tabs of a
+// document window are never opened, and a page is a tree of its own for
+// every window.
+constexpr char16_t kPendingPageProp[] = u"PXPanelPagePart";
+
 // Lists 1040 (kinds in tab order) and 1030 (tab heights by kind), loaded on
 // first use and kept for the run.
 struct PanelLists {
@@ -125,6 +131,8 @@ void FitTab(DOCWINSTR* r, HWND tab) {
   appSetPanelTabHeight(r, tab, height, height);
 }
 
+int32_t PendingPagePart(HWND tab) { return static_cast<int32_t>(GetProp(tab, kPendingPageProp)); }
+
 }  // namespace
 
 std::u16string appPanelTabSection(int32_t position) {
@@ -210,7 +218,8 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
     if (!tab) continue;
     r->tabWindows[i] = tab;
     const intptr_t theme = part ? winThemeControl(part) : 0;
-    appSetPanelTabTheme(tab, part);
+    if (open || part <= 0) appSetPanelTabTheme(tab, part);
+    else SetProp(tab, kPendingPageProp, part);
     const int32_t height = kind < lists.heightCount ? gxDPIScale(lists.heights[kind]) : 0;
     appSetPanelTabHeight(r, tab, height, height);
     SendMessage(r->tabHost, GXMDI_SETTABTHEME, static_cast<WPARAM>(GetParent(tab).id), theme);
@@ -239,8 +248,23 @@ void appLayoutPanelHost(DOCWINSTR* r) {
 
 void appRefreshPanelTabs(DOCWINSTR* r) {
   if (!r || !IsWindow(r->tabHost)) return;
+  // A tab still without its page has no states to show; they are written
+  // when its page is made.
   for (int32_t i = 0; i < APP_PANEL_TABS; ++i)
-    if (HWND t = TabAt(r, i)) appRefreshPageStates(t, r);
+    if (HWND t = TabAt(r, i); t && !PendingPagePart(t)) appRefreshPageStates(t, r);
+}
+
+void appPanelTabShown(DOCWINSTR* r, int32_t position) {
+  HWND tab = TabAt(r, position);
+  const int32_t part = tab ? PendingPagePart(tab) : 0;
+  if (part <= 0) return;
+  RemoveProp(tab, kPendingPageProp);
+  // The page as a tab made open has it once its page reported itself
+  // loaded: the kind's page, the tab fitted to it, the window's states in
+  // it.
+  appSetPanelTabTheme(tab, part);
+  FitTab(r, tab);
+  appRefreshPageStates(tab, r);
 }
 
 void appPanelTabCommand(DOCWINSTR* r, int32_t position, int32_t code) {

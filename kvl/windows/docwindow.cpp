@@ -296,8 +296,12 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return -1;
     case kMsgTabOpened:
       // A tab of the left panel opened or closed: its position keeps the
-      // state for the next window.
-      if (HIWORD(wParam) >= kFirstPanelTab) appSavePanelTabOpen(HIWORD(wParam) - kFirstPanelTab, LOWORD(wParam));
+      // state for the next window; a tab opened for the first time gets its
+      // page.
+      if (HIWORD(wParam) >= kFirstPanelTab) {
+        appSavePanelTabOpen(HIWORD(wParam) - kFirstPanelTab, LOWORD(wParam));
+        if (LOWORD(wParam) && record) appPanelTabShown(record, HIWORD(wParam) - kFirstPanelTab);
+      }
       return DefWindowProc(window, message, wParam, lParam);
     case WM_SETTINGCHANGE:
       // The rulers apply their unit again with the view's zoom, forced.

@@ -149,8 +149,15 @@ TEST_F(LeftPanel, OneTabPerKindFromTheLists) {
     char16_t cls[32];
     GetClassName(t.content, cls, 32);
     EXPECT_EQ(std::u16string(u"BCWebBrowserClass"), cls);
-    // The browser shows the kind's panel page.
+    // The open tab's browser shows the kind's panel page; a closed tab's
+    // gets it when the tab is first opened, and the tab takes its height.
+    EXPECT_EQ(rows[i].open, !gxWebElements(t.content, "body").empty());
+    if (rows[i].open) continue;
+    appPanelTabShown(&window_, i);
     EXPECT_FALSE(gxWebElements(t.content, "body").empty());
+    const int32_t page = static_cast<int32_t>(SendMessage(t.content, GXWB_PAGEHEIGHT, 0, 0));
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(page, Tab(i).height);
   }
   EXPECT_FALSE(window_.tabWindows[7]);
   EXPECT_FALSE(window_.tabWindows[8]);
@@ -214,6 +221,13 @@ TEST_F(LeftPanel, AtMostNineTabsAndKindsWithoutCaptionSkipped) {
     EXPECT_EQ(winThemeControl(row.part), t.theme);
     EXPECT_EQ(3845 + row.position, gxGetWindowId(t.content));
   }
+  // Opened, the kind without a part of its own shows the page of the part
+  // it kept: the tickets page, as position 6 does.
+  appPanelTabShown(&window_, 6);
+  appPanelTabShown(&window_, 7);
+  const std::string tickets = gxWebDumpPage(window_.tabWindows[6]);
+  EXPECT_FALSE(tickets.empty());
+  EXPECT_EQ(tickets, gxWebDumpPage(window_.tabWindows[7]));
 }
 
 TEST_F(LeftPanel, WithoutCaptionsOnlyTheHost) {
