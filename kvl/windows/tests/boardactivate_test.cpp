@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "canvas/objselect.h"
 #include "designs/designs.h"
@@ -177,6 +178,44 @@ TEST_F(BoardFrame, TheNotificationCommandCallsTheStripsHandler) {
   SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(4050, 5), 0);
   EXPECT_EQ(g_notified, tree_.board);
   appSetStripNotifier(0, nullptr, 0);
+}
+
+// Every window of the board's tree takes a new text through SetWindowText
+// and gives it back: the procedures that now hear of texts must not swallow
+// them.
+TEST_F(BoardFrame, EveryWindowOfTheTreeKeepsTheTextItIsGiven) {
+  std::vector<HWND> windows{tree_.board};
+  for (size_t i = 0; i < windows.size(); ++i) {
+    int32_t n = 0;
+    const HWND* children = gxGetChildren(windows[i], &n);
+    std::vector<HWND> found(children, children + n);
+    windows.insert(windows.end(), found.begin(), found.end());
+  }
+  ASSERT_GT(windows.size(), 10u);
+  for (HWND w : windows) {
+    if (!IsWindow(w)) continue;
+    char16_t cls[64] = {}, before[300] = {}, after[300] = {};
+    GetClassName(w, cls, 64);
+    SCOPED_TRACE(kvos::ToUtf8(cls) + " " + std::to_string(gxGetWindowId(w)));
+    GetWindowText(w, before, 300);
+    EXPECT_EQ(SetWindowText(w, u"Probe 7"), 1);
+    GetWindowText(w, after, 300);
+    EXPECT_EQ(std::u16string(after), u"Probe 7");
+    SetWindowText(w, before);
+  }
+}
+
+// Notifications with parameters out of their range change nothing: a tab
+// id past the panel's tabs, a title without text.
+TEST_F(BoardFrame, NotificationsOutOfRangeChangeNothing) {
+  for (uint16_t id : {uint16_t(3844), uint16_t(3845 + 9), uint16_t(3845 + 40), uint16_t(0xFFFF)})
+    SendMessage(tree_.board, 1362, MAKEWPARAM(1, id), 0);
+  EXPECT_EQ(SendMessage(tree_.board, WM_SETTEXT, 0, 0), 1);
+  char16_t shown[8] = {u'x'};
+  GetWindowText(tree_.board, shown, 8);
+  EXPECT_EQ(std::u16string(shown), u"");
+  EXPECT_TRUE(IsWindow(tree_.board));
+  EXPECT_EQ(tree_.view->dcHolds, 0);
 }
 
 }  // namespace
