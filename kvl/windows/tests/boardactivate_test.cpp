@@ -218,4 +218,24 @@ TEST_F(BoardFrame, NotificationsOutOfRangeChangeNothing) {
   EXPECT_EQ(tree_.view->dcHolds, 0);
 }
 
+// A design deleted under the view (the last one, while the view shows it)
+// and then an activation: the view comes back to a design that exists.
+TEST_F(BoardFrame, ActivationAfterTheViewsDesignWasDeletedLandsOnOneThatExists) {
+  VIEWSTR* v = tree_.view;
+  LAYOUTSETSTR* set = tree_.set;
+  const int32_t count = mfBlock(set, 0, 0)->designCount;
+  ASSERT_GE(count, 2);
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  mfSetCurrentCell(set, v, 0, 0, count - 1, 0, 1, 1, 0, 1, 1);
+  ASSERT_EQ(v->design, count - 1);
+  ASSERT_EQ(mfDeleteDesignRows(set, 0, 0, count - 1, 1, 0, 0), 1);
+  for (LPARAM activated : {LPARAM(0), static_cast<LPARAM>(tree_.board.id)}) {
+    SendMessage(tree_.window, WM_MDIACTIVATE, 0, activated);
+    EXPECT_LT(v->design, mfBlock(set, 0, 0)->designCount);
+    EXPECT_GE(v->design, 0);
+  }
+  for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE)}) SendMessage(tree_.window, m, 0, MAKELPARAM(40, 40));
+  EXPECT_EQ(v->dcHolds, 0);
+}
+
 }  // namespace
