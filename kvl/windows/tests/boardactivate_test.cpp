@@ -17,6 +17,8 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
+#include "doc/newdocreq.h"
+#include "windows/board.h"
 #include "windows/docframe.h"
 #include "windows/docwindow.h"
 #include "windows/toolmode.h"
@@ -236,6 +238,37 @@ TEST_F(BoardFrame, ActivationAfterTheViewsDesignWasDeletedLandsOnOneThatExists) 
   }
   for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE)}) SendMessage(tree_.window, m, 0, MAKELPARAM(40, 40));
   EXPECT_EQ(v->dcHolds, 0);
+}
+
+// A document renewed in its board (File New into the same window) with one
+// layout of its own geometry: the block folder lists the new layout's blocks
+// only, and the board goes on taking messages.
+TEST_F(BoardFrame, ARenewedDocumentsFolderListsItsOwnBlocks) {
+  LABELPARTSTR parts[2] = {
+      {GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED, 1, 1, 600, 600, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {GEO_FRONT_USED, 1, 1, 600, 6000, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  request.layouts[0].ownGeometry = 1;
+  request.layouts[0].sheet = SHEETLAYOUTSTR{0, nullptr, 0, 10200, 13200, 2, 2, 2, 1};
+  request.layouts[0].parts = parts;
+  tree_.view->document->modified = 0;
+  SendMessage(tree_.window, WM_COMMAND, 335, reinterpret_cast<LPARAM>(&request));
+  DOCWINSTR* r = tree_.record;
+  ASSERT_NE(r->layoutSet, nullptr);
+  EXPECT_EQ(r->layoutSet->layoutCount, 1);
+  MoveWindow(tree_.board, 0, 0, 800, 600, 1);
+  SendMessage(tree_.board, WM_SIZE, 0, MAKELPARAM(800, 600));
+  gxPump();
+  std::vector<std::u16string> entries;
+  for (int32_t i = 0; i < winBlockListCount(r); ++i) entries.push_back(winBlockListText(r, i));
+  EXPECT_EQ(static_cast<int32_t>(entries.size()), winCountBlockEntries(r->layoutSet, -1));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0], u"Block 1 - Front Side");
+  EXPECT_EQ(entries[1], u"Block 1 - Back Side");
+  for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE)}) SendMessage(tree_.window, m, 0, MAKELPARAM(40, 40));
+  EXPECT_EQ(tree_.view->dcHolds, 0);
 }
 
 }  // namespace
