@@ -197,9 +197,12 @@ TEST_F(ToolSwitch, RandomSwitchesKeepToTheRules) {
     ASSERT_EQ(v_->textModeFlag, text ? 1 : 0);
     ASSERT_EQ(gxGetCapture() == v_->window, capture != 0);
     const OBJECTSTR* now = v_->currentObject;
-    if (!text && mode != 16 && mode != 17) ASSERT_TRUE(!now || !(now->flags & OF_GROUP_MEMBER));
-    if ((mode == 16 || mode == 17) && old != 16 && old != 17)
+    if (!text && mode != 16 && mode != 17) {
+      ASSERT_TRUE(!now || !(now->flags & OF_GROUP_MEMBER));
+    }
+    if ((mode == 16 || mode == 17) && old != 16 && old != 17) {
       ASSERT_TRUE(now == nullptr || now == first_) << "a group gives way to its first member";
+    }
     if (v_->active && text) {
       ASSERT_EQ(now, v_->editStore == frame_->store ? frame_ : nullptr);
     }
