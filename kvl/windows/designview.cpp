@@ -364,8 +364,14 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
   bool route = false, released = false;
   // A new window and every activation make the view's design cell current
   // again, so the board's bar and panels show the cell the view works in.
-  if ((message == WM_CREATE || message == WM_MDIACTIVATE) && set)
-    mfSetCurrentCell(set, v, v->layout, v->block, v->design, v->side, 1, 1, 0, 1, 1);
+  // A design deleted under the view (by the adaptive designs' own delete)
+  // leaves it past the block's last design: it comes back on the last one.
+  if ((message == WM_CREATE || message == WM_MDIACTIVATE) && set) {
+    int32_t design = v->design;
+    if (const BLOCKSTR* b = mfBlock(set, v->layout, v->block); b && b->designCount > 0 && design >= b->designCount)
+      design = b->designCount - 1;
+    mfSetCurrentCell(set, v, v->layout, v->block, design, v->side, 1, 1, 0, 1, 1);
+  }
   switch (message) {
     case WM_CREATE:
       mfClearDesignUndo(d);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "canvas/objselect.h"
 #include "designs/designs.h"
@@ -16,6 +17,8 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
+#include "doc/newdocreq.h"
+#include "windows/board.h"
 #include "windows/docframe.h"
 #include "windows/docwindow.h"
 #include "windows/toolmode.h"
@@ -177,6 +180,95 @@ TEST_F(BoardFrame, TheNotificationCommandCallsTheStripsHandler) {
   SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(4050, 5), 0);
   EXPECT_EQ(g_notified, tree_.board);
   appSetStripNotifier(0, nullptr, 0);
+}
+
+// Every window of the board's tree takes a new text through SetWindowText
+// and gives it back: the procedures that now hear of texts must not swallow
+// them.
+TEST_F(BoardFrame, EveryWindowOfTheTreeKeepsTheTextItIsGiven) {
+  std::vector<HWND> windows{tree_.board};
+  for (size_t i = 0; i < windows.size(); ++i) {
+    int32_t n = 0;
+    const HWND* children = gxGetChildren(windows[i], &n);
+    std::vector<HWND> found(children, children + n);
+    windows.insert(windows.end(), found.begin(), found.end());
+  }
+  ASSERT_GT(windows.size(), 10u);
+  for (HWND w : windows) {
+    if (!IsWindow(w)) continue;
+    char16_t cls[64] = {}, before[300] = {}, after[300] = {};
+    GetClassName(w, cls, 64);
+    SCOPED_TRACE(kvos::ToUtf8(cls) + " " + std::to_string(gxGetWindowId(w)));
+    GetWindowText(w, before, 300);
+    EXPECT_EQ(SetWindowText(w, u"Probe 7"), 1);
+    GetWindowText(w, after, 300);
+    EXPECT_EQ(std::u16string(after), u"Probe 7");
+    SetWindowText(w, before);
+  }
+}
+
+// Notifications with parameters out of their range change nothing: a tab
+// id past the panel's tabs, a title without text.
+TEST_F(BoardFrame, NotificationsOutOfRangeChangeNothing) {
+  for (uint16_t id : {uint16_t(3844), uint16_t(3845 + 9), uint16_t(3845 + 40), uint16_t(0xFFFF)})
+    SendMessage(tree_.board, 1362, MAKEWPARAM(1, id), 0);
+  EXPECT_EQ(SendMessage(tree_.board, WM_SETTEXT, 0, 0), 1);
+  char16_t shown[8] = {u'x'};
+  GetWindowText(tree_.board, shown, 8);
+  EXPECT_EQ(std::u16string(shown), u"");
+  EXPECT_TRUE(IsWindow(tree_.board));
+  EXPECT_EQ(tree_.view->dcHolds, 0);
+}
+
+// A design deleted under the view (the last one, while the view shows it)
+// and then an activation: the view comes back to a design that exists.
+TEST_F(BoardFrame, ActivationAfterTheViewsDesignWasDeletedLandsOnOneThatExists) {
+  VIEWSTR* v = tree_.view;
+  LAYOUTSETSTR* set = tree_.set;
+  const int32_t count = mfBlock(set, 0, 0)->designCount;
+  ASSERT_GE(count, 2);
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  mfSetCurrentCell(set, v, 0, 0, count - 1, 0, 1, 1, 0, 1, 1);
+  ASSERT_EQ(v->design, count - 1);
+  ASSERT_EQ(mfDeleteDesignRows(set, 0, 0, count - 1, 1, 0, 0), 1);
+  for (LPARAM activated : {LPARAM(0), static_cast<LPARAM>(tree_.board.id)}) {
+    SendMessage(tree_.window, WM_MDIACTIVATE, 0, activated);
+    EXPECT_LT(v->design, mfBlock(set, 0, 0)->designCount);
+    EXPECT_GE(v->design, 0);
+  }
+  for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE)}) SendMessage(tree_.window, m, 0, MAKELPARAM(40, 40));
+  EXPECT_EQ(v->dcHolds, 0);
+}
+
+// A document renewed in its board (File New into the same window) with one
+// layout of its own geometry: the block folder lists the new layout's blocks
+// only, and the board goes on taking messages.
+TEST_F(BoardFrame, ARenewedDocumentsFolderListsItsOwnBlocks) {
+  LABELPARTSTR parts[2] = {
+      {GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED, 1, 1, 600, 600, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {GEO_FRONT_USED, 1, 1, 600, 6000, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  request.layouts[0].ownGeometry = 1;
+  request.layouts[0].sheet = SHEETLAYOUTSTR{0, nullptr, 0, 10200, 13200, 2, 2, 2, 1};
+  request.layouts[0].parts = parts;
+  tree_.view->document->modified = 0;
+  SendMessage(tree_.window, WM_COMMAND, 335, reinterpret_cast<LPARAM>(&request));
+  DOCWINSTR* r = tree_.record;
+  ASSERT_NE(r->layoutSet, nullptr);
+  EXPECT_EQ(r->layoutSet->layoutCount, 1);
+  MoveWindow(tree_.board, 0, 0, 800, 600, 1);
+  SendMessage(tree_.board, WM_SIZE, 0, MAKELPARAM(800, 600));
+  gxPump();
+  std::vector<std::u16string> entries;
+  for (int32_t i = 0; i < winBlockListCount(r); ++i) entries.push_back(winBlockListText(r, i));
+  EXPECT_EQ(static_cast<int32_t>(entries.size()), winCountBlockEntries(r->layoutSet, -1));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0], u"Block 1 - Front Side");
+  EXPECT_EQ(entries[1], u"Block 1 - Back Side");
+  for (uint32_t m : {uint32_t(WM_PAINT), uint32_t(WM_MOUSEMOVE)}) SendMessage(tree_.window, m, 0, MAKELPARAM(40, 40));
+  EXPECT_EQ(tree_.view->dcHolds, 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the rulers' zero point that follows the tool.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
 #include <string>
 
 #include "canvas/objects.h"
@@ -150,6 +152,63 @@ TEST_F(ToolSwitch, TheRulersZeroFollowsTheTool) {
   EXPECT_NE(text, page) << "the frame's text starts right of the page's edge";
   winSetToolMode(v_, WIN_TOOL_POINTER, 0);
   EXPECT_EQ(origin(), page);
+}
+
+// Random switches against the rules restated: after each switch the mode,
+// the previous mode, the text flag and the capture are the new tool's; in
+// another object tool no group member stays selected; the text tools on the
+// active view select the owner of the edited story; entering a group tool
+// from elsewhere leaves nothing or a member; modes out of range change
+// nothing.
+TEST_F(ToolSwitch, RandomSwitchesKeepToTheRules) {
+  DOCUMENTSTR* d = v_->document;
+  OBJECTSTR* pick[] = {nullptr, group_, first_, second_, frame_};
+  const int32_t modes[] = {-1, 1, 2, 5, 7, 9, 10, 16, 17, 18, 21, 24};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  int32_t step = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2) && step < 4000) {
+    ++step;
+    viewSelectObject(v_, nullptr, 0);
+    if (OBJECTSTR* o = pick[next(5)]) viewSelectObject(v_, o, 0);
+    v_->editStore = next(2) ? frame_->store : d->mainText;
+    v_->selectionMode = next(2) ? 3 : 0;
+    v_->active = next(4) ? 1 : 0;
+    const int32_t mode = modes[next(std::size(modes))];
+    const int32_t capture = static_cast<int32_t>(next(2));
+    const int32_t old = v_->toolMode;
+    const OBJECTSTR* before = v_->currentObject;
+    winSetToolMode(v_, mode, capture);
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(old) + " -> " + std::to_string(mode));
+    ASSERT_EQ(v_->dcHolds, 0);
+    if (mode < 0 || mode > 23) {
+      ASSERT_EQ(v_->toolMode, old);
+      ASSERT_EQ(v_->currentObject, before);
+      continue;
+    }
+    ASSERT_EQ(v_->toolMode, mode);
+    const bool text = mode >= 1 && mode <= 4;
+    if (mode == old) continue;
+    ASSERT_EQ(v_->previousToolMode, old);
+    ASSERT_EQ(v_->textModeFlag, text ? 1 : 0);
+    ASSERT_EQ(gxGetCapture() == v_->window, capture != 0);
+    const OBJECTSTR* now = v_->currentObject;
+    if (!text && mode != 16 && mode != 17) {
+      ASSERT_TRUE(!now || !(now->flags & OF_GROUP_MEMBER));
+    }
+    if ((mode == 16 || mode == 17) && old != 16 && old != 17) {
+      ASSERT_TRUE(now == nullptr || now == first_) << "a group gives way to its first member";
+    }
+    if (v_->active && text) {
+      ASSERT_EQ(now, v_->editStore == frame_->store ? frame_ : nullptr);
+    }
+  }
+  if (gxGetCapture() == v_->window) gxReleaseCapture();
+  v_->active = 1;
 }
 
 }  // namespace
