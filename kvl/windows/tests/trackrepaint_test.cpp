@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 #include "windows/pagewin.h"
 #include "windows/tests/shellboard.h"
@@ -347,7 +349,47 @@ TEST_F(TrackRepaint, APartialRepaintEqualsAFullOne) {
     Repaint(part);
     EXPECT_TRUE(Matches(false));
   }
+  // Then areas of any place and size, for a bounded time: each must come
+  // out as the full repaint shows it.
+  uint32_t seed = 12345;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (int32_t i = 0; i < 40 && std::chrono::steady_clock::now() < until; ++i) {
+    const int32_t l = next(client_.right - 1), t = next(client_.bottom - 1);
+    const RECT part{l, t, l + 1 + next(client_.right - l), t + 1 + next(client_.bottom - t)};
+    SCOPED_TRACE(testing::Message() << part.left << "," << part.top << "," << part.right << "," << part.bottom);
+    gxSaveDC(screen_);
+    gxSetMapMode(screen_, GX_MM_TEXT);
+    gxSetWindowOrg(screen_, 0, 0, nullptr);
+    gxSetViewportOrg(screen_, 0, 0, nullptr);
+    gxFillRect(screen_, &part, black);
+    gxRestoreDC(screen_, -1);
+    Repaint(part);
+    ASSERT_TRUE(Matches(false));
+  }
   gxDeleteBrush(black);
+}
+
+// A small area painted again (a caret's or a typed character's) paints the
+// rows it covers, not the whole window: a thin strip above the label
+// picture does not draw it, one across it does.
+TEST_F(TrackRepaint, ASmallRepaintPaintsOnlyItsRows) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  const POINT a = tree_.Device(POINT{pic->x, pic->y}), b = tree_.Device(POINT{pic->x + pic->width, pic->y + pic->height});
+  const int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  ASSERT_GT(top, 6) << "the picture starts below the window's top";
+  ASSERT_LT(top, client_.bottom);
+  const RECT above{10, top - 6, 12, top - 3}, across{10, (top + bottom) / 2, 12, (top + bottom) / 2 + 3};
+  // (The design's background picture lies under the whole window.)
+  const uint64_t aboveDecodes = Decodes([&] { Repaint(above); });
+  const uint64_t acrossDecodes = Decodes([&] { Repaint(across); });
+  EXPECT_LT(aboveDecodes, acrossDecodes) << "a strip above the picture paints it too";
+  EXPECT_TRUE(Matches(false));
 }
 
 // The tool changed while a new rectangle is being dragged (a menu key
@@ -554,6 +596,39 @@ TEST_F(TrackRepaint, APictureDragsPreviewGoesHoweverTheDragEnds) {
   DestroyWindow(tree_.board);
   gxPump();
   EXPECT_EQ(viewTrackState()->preview, nullptr) << "window closed";
+}
+
+// The preview belongs to the picture the drag changes: a picture that only
+// carries tracking marks (left by a drag that ended with its view's window,
+// which clears nothing on the objects) is painted from its own file, never
+// from the preview of another picture being dragged.
+TEST_F(TrackRepaint, APreviewPaintsOnlyThePictureItWasMadeFor) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  // Another picture: a plain red image of its own file.
+  const std::string other = dir_ + "/red.png";
+  {
+    HDC red = gxGetDIBDC(64, 64);
+    ASSERT_TRUE(red);
+    HBRUSH brush = gxCreateSolidBrush(0x0000FF);
+    const RECT all{0, 0, 64, 64};
+    gxFillRect(red, &all, brush);
+    gxDeleteBrush(brush);
+    ASSERT_TRUE(gxSaveDCToPng(red, other.c_str()));
+    gxDeleteDC(red);
+  }
+  GXPICSTR record{};
+  gxSetPictureName(&record, kvos::ToUtf16(other).c_str(), 0, 0, 0);
+  ASSERT_NE(objMakeTrackPreview(&record, 640), nullptr);
+  const std::vector<uint8_t> plain = ExpectedWithoutPreview();
+  // A stale mark on the label picture; the drag (of the other picture)
+  // holds the red preview.
+  pic->trackingDisplay = 2;
+  const std::vector<uint8_t> marked = Expected(false);
+  pic->trackingDisplay = 0;
+  objFreeTrackPreview();
+  EXPECT_EQ(BlocksOff(plain, marked, 12), 0.0) << "the label picture painted from another picture's preview";
 }
 
 }  // namespace
