@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,7 +224,10 @@ class TrackRepaint : public ::testing::Test {
   // A device point near a corner or edge middle of the picture where a
   // press hits the handle `part`.
   POINT Handle(PICTURESTR* pic, int32_t part) {
-    RECT r{pic->x, pic->y, pic->x + pic->width, pic->y + pic->height};
+    // The handles sit on the content's box (the rectangle less its wrap
+    // margins, which a resize may give the picture).
+    RECT r{};
+    objGetRotationBox(pic, &r, 1);
     const POINT design{part == 5 || part == 6 ? r.right : (r.left + r.right) / 2,
                        part == 6 || part == 7 ? r.bottom : (r.top + r.bottom) / 2};
     const POINT centre = tree_.Device(design);
@@ -629,6 +633,68 @@ TEST_F(TrackRepaint, APreviewPaintsOnlyThePictureItWasMadeFor) {
   pic->trackingDisplay = 0;
   objFreeTrackPreview();
   EXPECT_EQ(BlocksOff(plain, marked, 12), 0.0) << "the label picture painted from another picture's preview";
+}
+
+// The picture's file damaged on the disk under the document: a drag of its
+// handle makes no preview, runs and ends as with a good file, and leaves
+// the window as a full repaint shows it.
+TEST_F(TrackRepaint, APictureWithADamagedFileIsDraggedWithoutAPreview) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NE(pic->picture, nullptr);
+  std::string png;
+  {
+    // A good 40 x 30 picture to damage.
+    HDC image = gxGetDIBDC(40, 30);
+    ASSERT_TRUE(image);
+    const std::string good = dir_ + "/good.png";
+    ASSERT_TRUE(gxSaveDCToPng(image, good.c_str()));
+    gxDeleteDC(image);
+    png = kvtest::ReadFile(good);
+    ASSERT_GT(png.size(), 40u);
+  }
+  auto claiming = [&png](uint32_t w, uint32_t h) {
+    std::string p = png;
+    for (int i = 0; i < 4; ++i) {
+      p[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+      p[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut in its header", png.substr(0, 20)},
+      {"cut in its rows", png.substr(0, png.size() - 20)},
+      {"not a picture", std::string(400, 'x')},
+      {"a huge claimed size", claiming(60000, 60000)},
+      {"a zero width", claiming(0, 30)},
+      {"a JPEG head only", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)},
+  };
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  const GXPICSTR kept = *pic->picture;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir_ + "/damaged.png";
+    ASSERT_TRUE(kvtest::WriteFile(file, c.bytes));
+    gxSetPictureName(pic->picture, kvos::ToUtf16(file).c_str(), 0, 0, 0);
+    objForgetAllPictures();
+    const POINT handle = Handle(pic, 6);
+    Send(tree_.window, WM_LBUTTONDOWN, 1, handle);
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+    EXPECT_EQ(viewTrackState()->preview, nullptr);
+    Send(tree_.window, WM_MOUSEMOVE, 1, POINT{handle.x - 20, handle.y - 10});
+    Send(tree_.window, WM_LBUTTONUP, 0, POINT{handle.x - 20, handle.y - 10});
+    EXPECT_NE(viewDragState()->trackingKind, TRACK_OBJECT);
+    EXPECT_EQ(pic->trackingDisplay, 0);
+    EXPECT_TRUE(Matches(false));
+  }
+  std::memcpy(pic->picture->fileName, kept.fileName, sizeof kept.fileName);
+  pic->picture->dataPosition = kept.dataPosition;
+  pic->picture->flags = kept.flags;
 }
 
 }  // namespace
