@@ -7,9 +7,40 @@
 #include <string>
 
 #include "doc/services.h"
+#include "canvas/objselect.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/view.h"
 #include "gxwin/gxwin.h"
 
-VIEWSTR* winDocumentView(DOCUMENTSTR*) { return nullptr; }
+// The view a document's objects are laid out and selected for: the head of
+// its view list (the view made last), null while it has none.
+VIEWSTR* winDocumentView(DOCUMENTSTR* document) { return document ? document->firstView : nullptr; }
+
+void viewGroupToolSwitch(VIEWSTR* view, int32_t newTool, int32_t oldTool) {
+  if (!view) return;
+  const auto groupTool = [](int32_t t) { return t == 16 || t == 17; };
+  // The relation tool keeps no drag between switches, so nothing is left
+  // on the screen when it is left.
+  if (!groupTool(newTool) || groupTool(oldTool)) return;
+  OBJECTSTR* o = view->currentObject;
+  OBJECTSTR* first = o && o->type == OBJ_GROUP ? static_cast<GROUPSTR*>(o)->firstMember : nullptr;
+  viewSelectObject(view, nullptr, 0);
+  if (first) viewSelectObject(view, first, 0);
+}
+
+void viewSelectOutermostGroup(VIEWSTR* view) {
+  if (!view || !view->currentObject) return;
+  OBJECTSTR* o = view->currentObject;
+  // A member's previous link leads to the member before it and, from the
+  // first member, to its group.
+  for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && o->previous && depth < 4096; ++depth)
+    o = o->previous;
+  if (!o || o == view->currentObject) return;
+  viewSelectObject(view, nullptr, 0);
+  viewSelectObject(view, o, 0);
+}
+
 
 int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 

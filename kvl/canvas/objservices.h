@@ -23,7 +23,7 @@ struct OBJECTSTR;
 struct PAGESTR;
 struct TEXTSTORESTR;
 
-// Document windows: the document's current view, or null.
+// The document's first view (head of its view list), or null.
 VIEWSTR* winDocumentView(DOCUMENTSTR* document);
 
 // Text engine (txtQueueParaStripUpdate: text/parasel.h).
@@ -36,6 +36,13 @@ OBJECTSTR* txtStoreOwner(TEXTSTORESTR* store);
 // such a part (returns the part).
 int32_t objHitCircTextHandles(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t x, int32_t y);
 int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part, int32_t x, int32_t y);
+
+// Group tools: entering the group pointer or relation tool (16, 17) from
+// another tool selects the first member of the selected group (nothing when
+// the selection is no group); any other tool but the text tools replaces a
+// selected group member by its outermost group.
+void viewGroupToolSwitch(VIEWSTR* view, int32_t newTool, int32_t oldTool);
+void viewSelectOutermostGroup(VIEWSTR* view);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -35,6 +35,9 @@ inline void winShowSelectionIfAny(VIEWSTR* view, int32_t show) {
 // the dialog was shown, else 0), and the counters dialog on one counter
 // (the index shown when confirmed, else -1).
 int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
+// The Insert Field dialog's insert button enabled (1) or disabled (0);
+// windows/docpending.cpp until the dialog lands.
+void dlgEnableInsertField(int32_t enable);
 int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);
 // The modeless Insert Field and Insert Symbol dialogs hand their choice to

@@ -19,6 +19,12 @@ int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t
                         const char16_t* playlist, int32_t startInTemplates);
 // frame/appstartpage.cpp
 void appShowStartPage();
+// The window-selection strip: a retitled board window's entry takes its new
+// title (and text, which may be null); 0 when the window has no entry.
+int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text);
+// The click handler registered for the notification part (4050) of the
+// control strips, called for `window`; nothing without one.
+void appInvokeStripNotifier(HWND window);
 // frame/appframecmd.cpp
 int32_t appOpenWebLink(HWND window, uint32_t command);
 // frame/appcmdstate.cpp

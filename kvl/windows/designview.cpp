@@ -13,6 +13,7 @@
 #include "doc/view.h"
 #include "text/charfmt.h"
 #include "windows/board.h"
+#include "windows/designbar.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
@@ -361,7 +362,20 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
   winGetViewDC(v);
   LRESULT result = 0;
   bool route = false, released = false;
+  // A new window and every activation make the view's design cell current
+  // again, so the board's bar and panels show the cell the view works in.
+  if ((message == WM_CREATE || message == WM_MDIACTIVATE) && set)
+    mfSetCurrentCell(set, v, v->layout, v->block, v->design, v->side, 1, 1, 0, 1, 1);
   switch (message) {
+    case WM_CREATE:
+      mfClearDesignUndo(d);
+      route = true;
+      break;
+    case WM_MDIACTIVATE:
+      // The view handler makes the view active or inactive; its design strip
+      // follows when it became active.
+      route = true;
+      break;
     case WM_DESTROY:
       FreeViewOfWindow(window, r, v);
       return 0;
@@ -456,6 +470,7 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       r->panelsStale = 1;
   }
   if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;
+  if (message == WM_MDIACTIVATE && v->active) winUpdateDesignStrip(r, v);
   // The left panel's tabs follow at the end of the message; the panel
   // itself comes with the frame's left panel.
   r->panelsStale = 0;

@@ -3,6 +3,7 @@
 #include "windows/docpending.h"
 
 #include "windows/docservices.h"
+#include "doc/fieldservices.h"
 
 // No find-and-replace operation can be bound to a document yet.
 void txtEndFindReplace(DOCUMENTSTR*) {}
@@ -16,3 +17,4 @@ void winReleaseDocAccel(DOCUMENTSTR*) {}
 // follows the active document.
 void dlgRefreshInsertField(DOCUMENTSTR*, VIEWSTR*, int32_t) {}
 void dlgRefreshInsertSymbol(DOCUMENTSTR*, VIEWSTR*) {}
+void dlgEnableInsertField(int32_t) {}

@@ -55,6 +55,8 @@ constexpr uint16_t kViewPrintFlags = 0x0180;
 constexpr uint16_t kLayoutSetQuickStart = 0x2;
 // Message the frame lays itself out again on.
 constexpr uint32_t kMsgRelayout = 1132;
+constexpr uint32_t kCmdDocOptions = 693, kCmdStripNotifier = 4050, kPopupDesigner = 1002, kMsgReleaseButton = 1251;
+constexpr int32_t kPopupDocOptions = 3;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
 constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
@@ -148,6 +150,17 @@ HWND Finish(HWND window) {
 // ---------------------------------------------------------------------------
 // Window records.
 
+namespace {
+
+// The left panel and the design property panel as the settings of the
+// section "View" start them.
+uint16_t StartupPanelFlags() {
+  return static_cast<uint16_t>((gxGetCfgInt(u"View", u"StartupButtonBar", 1) ? 1 : 0) |
+                               (gxGetCfgInt(u"View", u"StartupVariationBar", 1) ? 2 : 0));
+}
+
+}  // namespace
+
 DOCWINSTR* winGetDocWin(HWND window) {
   return window ? reinterpret_cast<DOCWINSTR*>(GetProp(window, kRecordProp)) : nullptr;
 }
@@ -159,8 +172,7 @@ DOCWINSTR* winAttachDocWin(HWND window, DOCWINSTR* record) {
     *record = DOCWINSTR{};
     // The left panel and the design property panel as the settings of the
     // section "View" start them.
-    record->flags = static_cast<uint16_t>((gxGetCfgInt(u"View", u"StartupButtonBar", 1) ? 1 : 0) |
-                                          (gxGetCfgInt(u"View", u"StartupVariationBar", 1) ? 2 : 0));
+    record->flags = StartupPanelFlags();
     for (int32_t& value : record->panelValues) value = -1;
     record->next = g_records;
     g_records = record;
@@ -181,12 +193,21 @@ void winReleaseDocWin(HWND window) {
     }
     if (record->layoutSet && record->layoutSet->window == record) record->layoutSet->window = nullptr;
     // Its panels go with it.
-    appFreePanelDialog(record);
-    winDestroyDesignBar(record);
-    winDestroyLeftPanel(record);
+    winResetDocWinPanels(record);
     vmFree(record);
   }
   RemoveProp(window, kRecordProp);
+}
+
+void winResetDocWinPanels(DOCWINSTR* record) {
+  if (!record) return;
+  appFreePanelDialog(record);
+  winDestroyLeftPanel(record);
+  winDestroyDesignBar(record);
+  record->propertyPanelHeight = 0;
+  record->panelWidth = 0;
+  record->cachedCounter[0] = record->cachedCounter[1] = 0;
+  record->flags = StartupPanelFlags();
 }
 
 DOCWINSTR* winNextDocWin(DOCWINSTR* record) { return record ? record->next : g_records; }
@@ -195,6 +216,23 @@ int32_t winCountBoardWindows() { return static_cast<int32_t>(Boards().size()); }
 
 // ---------------------------------------------------------------------------
 // The board window.
+
+namespace {
+
+// The document options button's menu (pop-up 3 of the designer's pop-ups)
+// below the button; the chosen command comes back to the board.
+void DocumentOptionsMenu(HWND board, DOCWINSTR* record) {
+  GXMENUOBJ* menu = GetSubMenu(appPopupSet(kPopupDesigner), kPopupDocOptions);
+  if (!menu || !record->optionsButton) return;
+  RECT r{};
+  GetWindowRect(record->optionsButton, &r);
+  const uint32_t chosen = gxPopupMenu(menu, r.left, r.top, board, 0);
+  // The button gives up its pressed look.
+  SendMessage(record->optionsButton, kMsgReleaseButton, 0, 0);
+  if (chosen) PostMessage(board, WM_COMMAND, chosen, 0);
+}
+
+}  // namespace
 
 LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   DOCWINSTR* record = winGetDocWin(window);
@@ -243,6 +281,13 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_ERASEBKGND:
       return 0;
+    case WM_SETTEXT:
+      // The frame's window list shows the new title.
+      appWinSelUpdate(window, reinterpret_cast<const char16_t*>(lParam), nullptr);
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      InvalidateRect(window, nullptr, 1);
+      return DefWindowProc(window, message, wParam, lParam);
     case WIN_MSG_REPAINT:
       if (record && record->viewFrame) InvalidateRect(record->viewFrame, nullptr, 0);
       InvalidateRect(window, nullptr, 0);
@@ -319,6 +364,10 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
           SendMessage(window, WM_COMMAND, kCmdSelectTemplate, 0);
         else if (id == 698)
           SendMessage(window, WM_COMMAND, kCmdSafeMargins, 0);
+        else if (id == kCmdDocOptions)
+          DocumentOptionsMenu(window, record);
+        else if (id == kCmdStripNotifier)
+          appInvokeStripNotifier(window);
       }
       if (record && record->viewFrame) return SendMessage(record->viewFrame, message, wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);

@@ -29,6 +29,10 @@ DOCWINSTR* winAttachDocWin(HWND window, DOCWINSTR* record);
 // Drops the window's reference; the last one unlinks and frees the record.
 // The window's property is cleared in every case.
 void winReleaseDocWin(HWND window);
+// Frees the record's panels (the left panel's dialog, the block folder, the
+// design bar) and puts the panel sizes, the design panel's counters and the
+// panel flags (from the settings) back to their start; the record stays.
+void winResetDocWinPanels(DOCWINSTR* record);
 // The record after `record`, or the newest for null.
 DOCWINSTR* winNextDocWin(DOCWINSTR* record);
 

@@ -6,17 +6,22 @@
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/objservices.h"
 #include "canvas/ruler.h"
 #include "gxwin/gdi.h"
 #include "windows/pagewin.h"
+#include "windows/viewroute.h"
 #include "windows/docrec.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
+#include "doc/objtypes.h"
 #include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/path.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
+#include "text/fmtstrip.h"
 
 namespace {
 
@@ -64,17 +69,29 @@ int32_t winCursorInWindow(HWND window) {
   return 0;
 }
 
+OBJECTSTR* winSelectionObject(TEXTSTORESTR* store) { return txtStoreOwner(store); }
+
+namespace {
+
+// Modes whose selection display differs from every other's: the switch
+// hides the old display before the mode changes.
+bool RedrawsSelection(int32_t mode) {
+  return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+}
+
+}  // namespace
+
 void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
   if (!view || mode < 0 || mode > 23) return;
   const int32_t old = view->toolMode;
-  // The selection marks the old mode shows are taken away (with the handles
-  // they were drawn with) and those of the new mode drawn.
-  const bool marked = viewMarksShown(view) != 0;
   if (mode == old) {
-    // Objects selected inside text mode go back to text editing.
+    // Objects selected inside text mode go back to text editing in the
+    // story of the object that owns it.
     if (mode == WIN_TOOL_TEXT && view->selectionMode == 3) {
-      if (marked) viewDrawPageSelectionMarks(view, 0);
+      winShowSelection(view, 0);
+      if (view->active) viewSelectObject(view, winSelectionObject(view->editStore), 0);
       view->selectionMode = 0;
+      winShowSelection(view, 1);
     }
     return;
   }
@@ -90,10 +107,19 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
     viewCancelTracking(view);
   DOCUMENTSTR* d = view->document;
   if (d && d->viewHook) d->viewHook(0, view, mode, old);
+  // The selection display of the old mode goes when the new one shows it
+  // differently; it is shown again once the mode has changed.
+  const bool hidden = view->active && mode != WIN_TOOL_ZOOM_AREA &&
+                      (winIsTextMode(mode) != winIsTextMode(old) || RedrawsSelection(mode) || RedrawsSelection(old));
+  if (hidden) winShowSelection(view, 0);
+  // A view that is not active keeps the marks it shows in step with its
+  // mode (the old mode's handles go, the new mode's come).
+  const bool marked = !view->active && viewMarksShown(view) != 0;
   if (marked) viewDrawPageSelectionMarks(view, 0);
+  if (mode == 16 || mode == 17 || old == 16 || old == 17) viewGroupToolSwitch(view, mode, old);
+  if (!winIsTextMode(mode) && mode != 16 && mode != 17) viewSelectOutermostGroup(view);
   view->previousToolMode = static_cast<int8_t>(old);
   view->toolMode = static_cast<int8_t>(mode);
-  if (viewMarksShown(view)) viewDrawPageSelectionMarks(view, 1);
   winToolPrompt(view);
   if (capture) {
     if (view->window) gxSetCapture(view->window);
@@ -102,17 +128,35 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
   }
   if (capture || winCursorInWindow(view->window)) gxSetCursor(winToolCursor(mode));
   view->textModeFlag = winIsTextMode(mode) ? 1 : 0;
-  // The strips' tool buttons follow the active view's tool.
-  if (view->active && mode != 9) appUpdateToolStrip(view, mode);
+  if (view->active) {
+    if (mode != WIN_TOOL_ZOOM_AREA) {
+      if (winIsTextMode(mode)) {
+        // The text tools work in the story of the selected frame or table;
+        // with nothing left selected the caret is in that story.
+        viewSelectObject(view, winSelectionObject(view->editStore), 0);
+        if (!view->currentObject && view->selectionMode == 3) view->selectionMode = 0;
+      } else if (OBJECTSTR* o = view->currentObject; o && o->type == OBJ_TABLE && (o->flags & OF_INLINE)) {
+        // A table in the text is no object of the object tools.
+        viewSelectObject(view, nullptr, 0);
+      }
+    }
+    // The strips' tool buttons follow the active view's tool.
+    appUpdateToolStrip(view, mode);
+    if (mode != WIN_TOOL_ZOOM_AREA) winShowSelection(view, 1);
+  } else if (viewMarksShown(view)) {
+    viewDrawPageSelectionMarks(view, 1);
+  }
   const int32_t objectMode = winIsTextMode(mode) ? 0 : 1;
   rulerHorzCommand(view->horizontalRuler, RULER_OBJECT_MODE, objectMode, 0);
   rulerVertCommand(view->verticalRuler, RULER_OBJECT_MODE, objectMode, 0);
-  // The rulers mark the selection's bounds in the object tools only (the
-  // marks are placed on the view's context).
+  // The rulers mark the selection's bounds in the object tools only and
+  // put their zero over the page again (both on the view's context).
   if (view->document && winGetViewDC(view)) {
     viewUpdateRulerSelectionMarks(view);
+    txtUpdateRulerOrigin(view);
     winReleaseViewDC(view);
   }
+  dlgEnableInsertField(winIsTextMode(mode) && view->selectionMode != 3 ? 1 : 0);
 }
 
 void winFormatDocTitle(const char16_t* path, char16_t* buffer, int32_t capacity, uint32_t kindId, int32_t number) {

@@ -8,6 +8,8 @@
 #include "gxwin/gxwin.h"
 
 struct VIEWSTR;
+struct OBJECTSTR;
+struct TEXTSTORESTR;
 
 // Tool modes named here: 1-4 the text tool and its sub-modes, 5 the
 // pointer, 9 zoom to area, 16 and 17 the group tools.
@@ -18,6 +20,9 @@ inline bool winIsTextMode(int32_t mode) { return mode >= 1 && mode <= 4; }
 // mouse. A refused mode (the adaptive design's text check) leaves mode,
 // capture and cursor as they were.
 void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture);
+// The object that owns a text store: a frame's story its frame, a cell's
+// text its outermost table; null for the main story.
+OBJECTSTR* winSelectionObject(TEXTSTORESTR* store);
 // The status text of the view's tool mode (string ids 2417-2427, 2581), or
 // none for an inactive view or a mode without one.
 void winToolPrompt(VIEWSTR* view);

@@ -7,6 +7,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "text/charfmt.h"
+#include "text/layout.h"
 #include "windows/docrec.h"
 #include "windows/pagewin.h"
 #include "windows/shellstate.h"
@@ -189,6 +190,13 @@ LRESULT winPageChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lP
     winFreeView(view);
     winFreeDocument(d);
     return 0;
+  }
+  if (message == WM_FONTCHANGE) {
+    // The installed fonts changed: the whole document is laid out again.
+    txtReformatDocument(view->document, view);
+    InvalidateRect(window, nullptr, 1);
+    winReleaseViewDC(view);
+    return DefWindowProc(window, message, wParam, lParam);
   }
   LRESULT result;
   const uint32_t routed = winViewRouteMessage(view->document, view, message, wParam, lParam);

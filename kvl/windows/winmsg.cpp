@@ -2,10 +2,12 @@
 #include "windows/winmsg.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
 #include "windows/docrec.h"
@@ -18,6 +20,25 @@ constexpr const char16_t* kWarnPref = u"WarnPref";
 constexpr const char16_t* kWarnPrefAnswer = u"WarnPrefAnswer";
 
 WINREMEMBEREDRUNNER g_runner = nullptr;
+// The font the running remembered dialog gives its text (control 100).
+HFONT g_rememberedFont = nullptr;
+constexpr uint32_t kInitDialog = 0x0110, kMsgSetFont = 1133;
+constexpr intptr_t kTextControl = 100;
+
+// The standard face at `points`, scaled for the frame window's vertical
+// resolution (96 dots per inch without a context).
+HFONT StandardFont(int32_t points) {
+  int32_t dpi = 96;
+  if (HDC dc = mnhWndFrame ? gxGetDC(mnhWndFrame) : nullptr) {
+    if (const int32_t y = gxGetDeviceCaps(dc, GX_LOGPIXELSY); y > 0) dpi = y;
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(points * dpi / 72);
+  const std::u16string face = gxGetStandardFace();
+  std::memcpy(spec.face, face.data(), std::min<size_t>(face.size(), GX_FACE_UNITS - 1) * sizeof(GXCHAR));
+  return gxCreateFont(nullptr, &spec);
+}
 
 // The string of an id, or empty; the product name always loads.
 std::u16string Text(uint32_t id, int32_t capacity) {
@@ -56,10 +77,29 @@ int32_t winRememberedDialog(HWND parent, uint32_t dialogId, int32_t* ticked) {
     if (items) gxFreeDialogData(items, count);
     return 0;
   }
-  const int32_t result = gxGenDialogBox(nullptr, dialogId, parent, nullptr, items, count, 0);
+  g_rememberedFont = winDialogFont();
+  const int32_t result = gxGenDialogBox(nullptr, dialogId, parent, winRememberedDialogProc, items, count, 0);
   if (ticked) *ticked = items[0].value != 0 ? 1 : 0;
+  if (g_rememberedFont) gxDeleteFont(g_rememberedFont);
+  g_rememberedFont = nullptr;
   gxFreeDialogData(items, count);
   return result;
+}
+
+HFONT winDialogFont() { return StandardFont(10); }
+HFONT winConnectDialogFont() { return StandardFont(12); }
+
+LRESULT winRememberedDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM) {
+  if (message == kInitDialog) {
+    int32_t n = 0;
+    const HWND* children = gxGetChildren(dialog, &n);
+    for (int32_t i = 0; i < n; ++i)
+      if (gxGetWindowId(children[i]) == kTextControl)
+        SendMessage(children[i], kMsgSetFont, reinterpret_cast<WPARAM>(g_rememberedFont), 0);
+    return 0;
+  }
+  if (message == WM_COMMAND) return LOWORD(wParam) == 1 ? 1 : 0;
+  return 0;
 }
 
 void winSetRememberedRunner(WINREMEMBEREDRUNNER runner) { g_runner = runner; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gxwin/colortab.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 
 struct DOCUMENTSTR;
@@ -31,6 +32,15 @@ void winSaveWarnPrefs(uint16_t prefs, uint16_t answers);
 // its result and sets *ticked from the box. Without the dialog's template
 // nothing is shown: 0, not ticked.
 int32_t winRememberedDialog(HWND parent, uint32_t dialogId, int32_t* ticked);
+// Its procedure: on the dialog's start control 100 (the text) takes the
+// dialog font (message 1133); OK (command 1) ends it with 1, anything else
+// is left to the dialog (0).
+LRESULT winRememberedDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The fonts of the program's own dialogs: the standard face of 10 points
+// (12 for the online-connect dialog) at the frame window's vertical
+// resolution (96 dots per inch without one). The caller deletes it.
+HFONT winDialogFont();
+HFONT winConnectDialogFont();
 // Tests and hosts without dialogs stand another runner in (null: the
 // real one).
 typedef int32_t (*WINREMEMBEREDRUNNER)(HWND parent, uint32_t dialogId, int32_t* ticked);

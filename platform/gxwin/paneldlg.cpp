@@ -73,7 +73,8 @@ LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t mes
     EnableWindow(control->window, wParam ? 1 : 0);
     if (wasEnabled != (wParam != 0)) return 0;  // EnableWindow told it
   } else if (message == WM_SETTEXT) {
-    SetWindowText(control->window, reinterpret_cast<const char16_t*>(lParam));
+    // The control's procedure hears of it and its default stores it.
+    return SetWindowText(control->window, reinterpret_cast<const char16_t*>(lParam));
   }
   return SendMessage(control->window, message, wParam, lParam);
 }

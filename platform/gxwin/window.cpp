@@ -274,12 +274,24 @@ int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size) {
   return gxw::CopyOut(w ? w->text : std::u16string(), buffer, size);
 }
 
-BOOL SetWindowText(HWND window, const char16_t* text) {
+namespace {
+
+BOOL StoreWindowText(HWND window, const char16_t* text) {
   std::shared_ptr<Window> w = Find(window);
   if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   w->text = text ? text : u"";
   return 1;
+}
+
+}  // namespace
+
+// The window's procedure hears of its new text (WM_SETTEXT); the default
+// procedure stores it, so a procedure that takes the message for itself
+// decides whether the text changes.
+BOOL SetWindowText(HWND window, const char16_t* text) {
+  if (!IsWindow(window)) return 0;
+  return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? 1 : 0;
 }
 
 const HWND* gxGetChildren(HWND window, int32_t* count) {
@@ -409,7 +421,8 @@ BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
 
-LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM lParam) {
+  if (message == WM_SETTEXT) return StoreWindowText(window, reinterpret_cast<const char16_t*>(lParam));
   if (message == WM_CLOSE) DestroyWindow(window);
   // A window without a say in ending the session agrees to it.
   if (message == WM_QUERYENDSESSION) return 1;

@@ -9,6 +9,7 @@
 
 #include "canvas/ruler.h"
 #include "doc/document.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -157,3 +158,20 @@ TEST_F(PageWindow, TheSystemCloseWaitsWhileTheFrameIsDisabled) {
 }
 
 }  // namespace
+
+// A change of the installed fonts lays the page window's document out
+// again from the top.
+TEST_F(PageWindow, AFontChangeLaysTheDocumentOutAgain) {
+  VIEWSTR* v = nullptr;
+  HWND page = Open(&v);
+  ASSERT_TRUE(page);
+  TEXTSTORESTR* main = v->document->mainText;
+  ASSERT_NE(main, nullptr);
+  // Its story waits for layout as after a change: the font change lays it
+  // out to the end.
+  main->formatState = 5;
+  SendMessage(page, WM_FONTCHANGE, 0, 0);
+  EXPECT_EQ(main->formatState, 1);
+  EXPECT_EQ(v->dcHolds, 0);
+  EXPECT_NE(LOWORD(SendMessage(page, WM_CLOSE, 0, 0)), 0);
+}

@@ -211,3 +211,52 @@ TEST(WinHelpers, CancelBecomesDoneOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+LPARAM g_fontGiven = 0;
+LRESULT FontProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == 1133) g_fontGiven = static_cast<LPARAM>(wParam);
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The dialog fonts: the standard face, the online-connect dialog's larger;
+// the remembered dialog's procedure gives its text the font as it starts
+// and ends only with OK.
+TEST(DialogFont, TheRememberedDialogsTextTakesTheDialogFont) {
+  HFONT small = winDialogFont(), large = winConnectDialogFont();
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  HDC dc = gxGetScreenDC();
+  GXTEXTMETRIC a{}, b{};
+  HFONT old = gxSelectFont(dc, small);
+  ASSERT_TRUE(gxGetTextMetric(dc, &a));
+  gxSelectFont(dc, large);
+  ASSERT_TRUE(gxGetTextMetric(dc, &b));
+  gxSelectFont(dc, old);
+  gxReleaseDC(HWND(), dc);
+  EXPECT_GT(a.height, 0);
+  EXPECT_GT(b.height, a.height) << "12 points against 10";
+  gxDeleteFont(small);
+  gxDeleteFont(large);
+
+  GXWNDCLASS cls{0, FontProc, 0, nullptr, u"KVDLGFONTTEST"};
+  ASSERT_TRUE(gxRegisterClass(&cls));
+  HWND dialog = gxCreateWindow(u"KVDLGFONTTEST", u"dialog", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  HWND text = gxCreateWindow(u"KVDLGFONTTEST", u"text", WS_CHILD, nullptr, dialog, 100, nullptr, nullptr);
+  HWND other = gxCreateWindow(u"KVDLGFONTTEST", u"box", WS_CHILD, nullptr, dialog, 101, nullptr, nullptr);
+  ASSERT_TRUE(dialog && text && other);
+  g_fontGiven = 0;
+  EXPECT_EQ(winRememberedDialogProc(dialog, 0x0110, 0, 0), 0);
+  EXPECT_EQ(g_fontGiven, 0) << "no dialog is running: no font";
+  const struct {
+    uint32_t message;
+    WPARAM wParam;
+    LRESULT want;
+  } cases[] = {{WM_COMMAND, 1, 1}, {WM_COMMAND, 2, 0}, {WM_COMMAND, MAKEWPARAM(1, 5), 1}, {WM_TIMER, 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(winRememberedDialogProc(dialog, c.message, c.wParam, 0), c.want) << c.message;
+  DestroyWindow(dialog);
+  gxUnregisterClass(u"KVDLGFONTTEST");
+}

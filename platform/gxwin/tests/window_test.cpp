@@ -223,3 +223,56 @@ TEST(Resources, OwnModuleLoadsByIdAndMissingIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes every new text but "locked" to the default procedure, and notes
+// the texts it heard of.
+std::vector<std::u16string> g_texts;
+LRESULT TitleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT) {
+    const std::u16string text = reinterpret_cast<const char16_t*>(lParam);
+    g_texts.push_back(text);
+    if (text == u"locked") return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// A new window text goes through the window's procedure: the default
+// procedure keeps it; a procedure that keeps it from the default refuses it.
+TEST_F(WindowTest, NewTextsReachTheWindowProcedure) {
+  GXWNDCLASS cls{0, TitleProc, 0, nullptr, u"TitleWin"};
+  ASSERT_TRUE(gxRegisterClass(&cls));
+  HWND w = gxCreateWindow(u"TitleWin", u"first", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  g_texts.clear();
+  const struct {
+    const char16_t* text;
+    BOOL result;
+    const char16_t* kept;
+  } cases[] = {
+      {u"Summer (Design)", 1, u"Summer (Design)"},
+      {u"locked", 0, u"Summer (Design)"},
+      {nullptr, 1, u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SetWindowText(w, c.text), c.result);
+    char16_t out[64] = {};
+    GetWindowText(w, out, 64);
+    EXPECT_EQ(std::u16string(out), c.kept);
+  }
+  EXPECT_EQ(g_texts, (std::vector<std::u16string>{u"Summer (Design)", u"locked", u""}));
+  // A window of the default procedure alone keeps every text; a window that
+  // is gone takes none.
+  HWND plain = Make(u"plain");
+  EXPECT_EQ(SendMessage(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"sent")), 1);
+  char16_t out[16] = {};
+  GetWindowText(plain, out, 16);
+  EXPECT_EQ(std::u16string(out), u"sent");
+  DestroyWindow(w);
+  EXPECT_EQ(SetWindowText(w, u"late"), 0);
+  DestroyWindow(plain);
+  gxUnregisterClass(u"TitleWin");
+}
