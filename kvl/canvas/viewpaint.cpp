@@ -439,10 +439,13 @@ bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client
   viewPaintVisiblePages(d, view, image, 0, 1);
   txtReleaseDCFonts(image);
   if (held == dc) view->dc = held;
+  // Only the rows painted are copied.
   int32_t iw = 0, ih = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(image, &iw, &ih, &stride);
-  const RECT to{client.left, client.top, client.left + iw, client.top + ih};
-  const bool copied = pixels && gxDrawImage(dc, pixels, iw, ih, stride, &to, 0);
+  const int32_t first = std::clamp(area.top - client.top, 0, ih), rows = std::clamp(area.bottom - client.top, first, ih) - first;
+  const RECT to{client.left, client.top + first, client.left + iw, client.top + first + rows};
+  const bool copied =
+      pixels && (rows == 0 || gxDrawImage(dc, pixels + size_t(first) * size_t(stride), iw, rows, stride, &to, 0));
   gxDeleteDC(image);
   return copied;
 }
