@@ -298,8 +298,12 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
       const int64_t innerWidth = int64_t{content.right} - content.left - l - r;
       const int64_t innerHeight = int64_t{content.bottom} - content.top - t - b;
       bool painted = innerWidth <= 0 || innerHeight <= 0;
-      if (!painted && !print && (object->trackingDisplay & 0x46) && viewTrackState()->preview) {
-        // Dragged or shown in the picture dialog: the preview made for it.
+      // The preview is that of the picture the drag changes; marks left on
+      // another picture (a drag ended with its view's window) do not make
+      // it paint from a preview of something else.
+      const TRACKSTR* track = viewTrackState();
+      if (!painted && !print && (object->trackingDisplay & 0x46) && track->preview && track->object == object) {
+        // Dragged: the preview made for it.
         painted = objPaintPicturePreview(target, object, &copy, &content) != 0;
       } else if (!painted) {
         // Decoded once and kept: bands and repaints paint the kept image.

@@ -410,10 +410,14 @@ namespace {
 // would come out a few levels apart from the same edge in a full paint.
 // And a paint over what the window already shows (the repaint after a drag
 // that gave up the capture) would blend each such edge over itself. So the
-// whole client area is painted on a fresh image of its own, without the
-// clip, and copied into the window through the clip (a copy at one pixel
-// for one pixel, exact). false when the image cannot be made.
-bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client) {
+// paint goes on a fresh image of its own and is copied into the window
+// through the clip (a copy at one pixel for one pixel, exact). On the
+// image only the rows of the area to paint are drawn, across the whole
+// width: the rasterizer works row by row, and an edge limited above and
+// below comes out as in a full paint, while one limited at its sides does
+// not. So a small paint (a caret's or a character's area) costs a band of
+// rows, not the whole window. false when the image cannot be made.
+bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client, const RECT& area) {
   const int32_t w = client.right - client.left, h = client.bottom - client.top;
   HDC image = gxGetDIBDC(w, h);
   if (!image) return false;
@@ -424,19 +428,24 @@ bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client
   HDC held = view->dc;
   if (held == dc) view->dc = image;
   DeviceMapping(image);
+  gxIntersectClipRect(image, 0, area.top - client.top, w, area.bottom - client.top);
   VIEWBGPAINTSTR record{};
   record.dc = image;
   record.window = view->window;
+  record.top = area.top - client.top;
   record.right = w;
-  record.bottom = h;
+  record.bottom = area.bottom - client.top;
   PaintParentBackground(view->window, &record);
   viewPaintVisiblePages(d, view, image, 0, 1);
   txtReleaseDCFonts(image);
   if (held == dc) view->dc = held;
+  // Only the rows painted are copied.
   int32_t iw = 0, ih = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(image, &iw, &ih, &stride);
-  const RECT to{client.left, client.top, client.left + iw, client.top + ih};
-  const bool copied = pixels && gxDrawImage(dc, pixels, iw, ih, stride, &to, 0);
+  const int32_t first = std::clamp(area.top - client.top, 0, ih), rows = std::clamp(area.bottom - client.top, first, ih) - first;
+  const RECT to{client.left, client.top + first, client.left + iw, client.top + first + rows};
+  const bool copied =
+      pixels && (rows == 0 || gxDrawImage(dc, pixels + size_t(first) * size_t(stride), iw, rows, stride, &to, 0));
   gxDeleteDC(image);
   return copied;
 }
@@ -463,7 +472,7 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
       // No layer around the paint: an opaque layer changes nothing on the
       // screen, and inside one the inverted text selection would not be
       // drawn (exclusive-or marks draw nothing in a layer).
-      if (d && PaintThroughImage(d, view, dc, client)) {
+      if (d && PaintThroughImage(d, view, dc, client, area)) {
         painted = true;
       } else {
         VIEWBGPAINTSTR record{};

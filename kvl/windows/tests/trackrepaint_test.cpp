@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 #include "windows/pagewin.h"
 #include "windows/tests/shellboard.h"
@@ -221,7 +224,10 @@ class TrackRepaint : public ::testing::Test {
   // A device point near a corner or edge middle of the picture where a
   // press hits the handle `part`.
   POINT Handle(PICTURESTR* pic, int32_t part) {
-    RECT r{pic->x, pic->y, pic->x + pic->width, pic->y + pic->height};
+    // The handles sit on the content's box (the rectangle less its wrap
+    // margins, which a resize may give the picture).
+    RECT r{};
+    objGetRotationBox(pic, &r, 1);
     const POINT design{part == 5 || part == 6 ? r.right : (r.left + r.right) / 2,
                        part == 6 || part == 7 ? r.bottom : (r.top + r.bottom) / 2};
     const POINT centre = tree_.Device(design);
@@ -347,7 +353,47 @@ TEST_F(TrackRepaint, APartialRepaintEqualsAFullOne) {
     Repaint(part);
     EXPECT_TRUE(Matches(false));
   }
+  // Then areas of any place and size, for a bounded time: each must come
+  // out as the full repaint shows it.
+  uint32_t seed = 12345;
+  auto next = [&seed](int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (int32_t i = 0; i < 40 && std::chrono::steady_clock::now() < until; ++i) {
+    const int32_t l = next(client_.right - 1), t = next(client_.bottom - 1);
+    const RECT part{l, t, l + 1 + next(client_.right - l), t + 1 + next(client_.bottom - t)};
+    SCOPED_TRACE(testing::Message() << part.left << "," << part.top << "," << part.right << "," << part.bottom);
+    gxSaveDC(screen_);
+    gxSetMapMode(screen_, GX_MM_TEXT);
+    gxSetWindowOrg(screen_, 0, 0, nullptr);
+    gxSetViewportOrg(screen_, 0, 0, nullptr);
+    gxFillRect(screen_, &part, black);
+    gxRestoreDC(screen_, -1);
+    Repaint(part);
+    ASSERT_TRUE(Matches(false));
+  }
   gxDeleteBrush(black);
+}
+
+// A small area painted again (a caret's or a typed character's) paints the
+// rows it covers, not the whole window: a thin strip above the label
+// picture does not draw it, one across it does.
+TEST_F(TrackRepaint, ASmallRepaintPaintsOnlyItsRows) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  const POINT a = tree_.Device(POINT{pic->x, pic->y}), b = tree_.Device(POINT{pic->x + pic->width, pic->y + pic->height});
+  const int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  ASSERT_GT(top, 6) << "the picture starts below the window's top";
+  ASSERT_LT(top, client_.bottom);
+  const RECT above{10, top - 6, 12, top - 3}, across{10, (top + bottom) / 2, 12, (top + bottom) / 2 + 3};
+  // (The design's background picture lies under the whole window.)
+  const uint64_t aboveDecodes = Decodes([&] { Repaint(above); });
+  const uint64_t acrossDecodes = Decodes([&] { Repaint(across); });
+  EXPECT_LT(aboveDecodes, acrossDecodes) << "a strip above the picture paints it too";
+  EXPECT_TRUE(Matches(false));
 }
 
 // The tool changed while a new rectangle is being dragged (a menu key
@@ -554,6 +600,101 @@ TEST_F(TrackRepaint, APictureDragsPreviewGoesHoweverTheDragEnds) {
   DestroyWindow(tree_.board);
   gxPump();
   EXPECT_EQ(viewTrackState()->preview, nullptr) << "window closed";
+}
+
+// The preview belongs to the picture the drag changes: a picture that only
+// carries tracking marks (left by a drag that ended with its view's window,
+// which clears nothing on the objects) is painted from its own file, never
+// from the preview of another picture being dragged.
+TEST_F(TrackRepaint, APreviewPaintsOnlyThePictureItWasMadeFor) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  // Another picture: a plain red image of its own file.
+  const std::string other = dir_ + "/red.png";
+  {
+    HDC red = gxGetDIBDC(64, 64);
+    ASSERT_TRUE(red);
+    HBRUSH brush = gxCreateSolidBrush(0x0000FF);
+    const RECT all{0, 0, 64, 64};
+    gxFillRect(red, &all, brush);
+    gxDeleteBrush(brush);
+    ASSERT_TRUE(gxSaveDCToPng(red, other.c_str()));
+    gxDeleteDC(red);
+  }
+  GXPICSTR record{};
+  gxSetPictureName(&record, kvos::ToUtf16(other).c_str(), 0, 0, 0);
+  ASSERT_NE(objMakeTrackPreview(&record, 640), nullptr);
+  const std::vector<uint8_t> plain = ExpectedWithoutPreview();
+  // A stale mark on the label picture; the drag (of the other picture)
+  // holds the red preview.
+  pic->trackingDisplay = 2;
+  const std::vector<uint8_t> marked = Expected(false);
+  pic->trackingDisplay = 0;
+  objFreeTrackPreview();
+  EXPECT_EQ(BlocksOff(plain, marked, 12), 0.0) << "the label picture painted from another picture's preview";
+}
+
+// The picture's file damaged on the disk under the document: a drag of its
+// handle makes no preview, runs and ends as with a good file, and leaves
+// the window as a full repaint shows it.
+TEST_F(TrackRepaint, APictureWithADamagedFileIsDraggedWithoutAPreview) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NE(pic->picture, nullptr);
+  std::string png;
+  {
+    // A good 40 x 30 picture to damage.
+    HDC image = gxGetDIBDC(40, 30);
+    ASSERT_TRUE(image);
+    const std::string good = dir_ + "/good.png";
+    ASSERT_TRUE(gxSaveDCToPng(image, good.c_str()));
+    gxDeleteDC(image);
+    png = kvtest::ReadFile(good);
+    ASSERT_GT(png.size(), 40u);
+  }
+  auto claiming = [&png](uint32_t w, uint32_t h) {
+    std::string p = png;
+    for (int i = 0; i < 4; ++i) {
+      p[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+      p[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut in its header", png.substr(0, 20)},
+      {"cut in its rows", png.substr(0, png.size() - 20)},
+      {"not a picture", std::string(400, 'x')},
+      {"a huge claimed size", claiming(60000, 60000)},
+      {"a zero width", claiming(0, 30)},
+      {"a JPEG head only", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)},
+  };
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  const GXPICSTR kept = *pic->picture;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir_ + "/damaged.png";
+    ASSERT_TRUE(kvtest::WriteFile(file, c.bytes));
+    gxSetPictureName(pic->picture, kvos::ToUtf16(file).c_str(), 0, 0, 0);
+    objForgetAllPictures();
+    const POINT handle = Handle(pic, 6);
+    Send(tree_.window, WM_LBUTTONDOWN, 1, handle);
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+    EXPECT_EQ(viewTrackState()->preview, nullptr);
+    Send(tree_.window, WM_MOUSEMOVE, 1, POINT{handle.x - 20, handle.y - 10});
+    Send(tree_.window, WM_LBUTTONUP, 0, POINT{handle.x - 20, handle.y - 10});
+    EXPECT_NE(viewDragState()->trackingKind, TRACK_OBJECT);
+    EXPECT_EQ(pic->trackingDisplay, 0);
+    EXPECT_TRUE(Matches(false));
+  }
+  std::memcpy(pic->picture->fileName, kept.fileName, sizeof kept.fileName);
+  pic->picture->dataPosition = kept.dataPosition;
+  pic->picture->flags = kept.flags;
 }
 
 }  // namespace
