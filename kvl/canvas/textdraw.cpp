@@ -71,6 +71,16 @@ struct EntryClip {
   bool widen = false;
 };
 thread_local EntryClip g_entryClip;
+
+// A frame's store whose text is cut to the frame's content rectangle
+// (width fit mode 4) or spread over its height (vertical alignment 3):
+// its paragraph boxes stay inside that clip too.
+bool ClipsToContent(const TEXTSTORESTR* store) {
+  if ((store->flags & TS_KIND) != TS_KIND_FRAME || !store->owner) return false;
+  const auto* frame = static_cast<const TEXTFRAMESTR*>(store->owner);
+  if (frame->type != OBJ_TEXTFRAME || frame->store != store) return false;
+  return (frame->widthMode & 7) == 4 || ((store->flags & TS_VALIGN) >> 11) == 3;
+}
 Area AreaOf(const LAYOUTENTRYSTR& e) {
   Area a{e.marginLeft, e.marginTop, e.width - e.marginRight, (e.bottom - e.top) - e.marginBottom};
   if (a.right <= a.left) a.right = a.left + 1;
@@ -412,10 +422,8 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
     ~Restore() { g_entryClip = saved; }
   } restoreClip{outerClip};
   const int32_t kind = store->flags & TS_KIND;
-  const RECT plain{0, 0, e.width, e.bottom - e.top};
   g_entryClip = EntryClip{dc, level, clip,
-                          (kind == TS_KIND_MAIN || kind == TS_KIND_FRAME) && clip.left == plain.left &&
-                              clip.top == plain.top && clip.right == plain.right && clip.bottom == plain.bottom};
+                          kind == TS_KIND_MAIN || (kind == TS_KIND_FRAME && !ClipsToContent(store))};
   int32_t result = PAINT_DONE;
   // Floating objects placed from the entry's text first.
   if (e.floating) {
