@@ -59,6 +59,28 @@ const SECTIONFMTSTR* SectionOf(DOCUMENTSTR* d, int32_t index) {
 struct Area {
   int32_t left, top, right, bottom;
 };
+
+// The clip of the entry being drawn: the context, the level saved before
+// the entry's clip was set, that clip, and whether a paragraph box may
+// reach past it (entries of the main flow and of frames that do not cut
+// their text to the content rectangle).
+struct EntryClip {
+  HDC dc = nullptr;
+  int32_t level = 0;
+  RECT clip{};
+  bool widen = false;
+};
+thread_local EntryClip g_entryClip;
+
+// A frame's store whose text is cut to the frame's content rectangle
+// (width fit mode 4) or spread over its height (vertical alignment 3):
+// its paragraph boxes stay inside that clip too.
+bool ClipsToContent(const TEXTSTORESTR* store) {
+  if ((store->flags & TS_KIND) != TS_KIND_FRAME || !store->owner) return false;
+  const auto* frame = static_cast<const TEXTFRAMESTR*>(store->owner);
+  if (frame->type != OBJ_TEXTFRAME || frame->store != store) return false;
+  return (frame->widthMode & 7) == 4 || ((store->flags & TS_VALIGN) >> 11) == 3;
+}
 Area AreaOf(const LAYOUTENTRYSTR& e) {
   Area a{e.marginLeft, e.marginTop, e.width - e.marginRight, (e.bottom - e.top) - e.marginBottom};
   if (a.right <= a.left) a.right = a.left + 1;
@@ -386,12 +408,22 @@ int32_t txtDrawLayoutEntry(TEXTSTORESTR* store, VIEWSTR* view, int32_t owner, in
     stopPara = store->resume.paragraph;
     stopLine = store->resume.line;
   }
-  gxSaveDC(dc);
+  const int32_t level = gxSaveDC(dc);
   gxSetTextAlign(dc, 24);  // text is placed by its baseline
   // The whole entry: borders of paragraph groups reach into the margins.
   RECT clip;
   viewGetEntryClipRect(store, &clip, entryIndex, 1);
   gxIntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  // Objects drawn inside the entry draw entries of their own: the outer
+  // entry's clip comes back when this one is done.
+  const EntryClip outerClip = g_entryClip;
+  struct Restore {
+    const EntryClip& saved;
+    ~Restore() { g_entryClip = saved; }
+  } restoreClip{outerClip};
+  const int32_t kind = store->flags & TS_KIND;
+  g_entryClip = EntryClip{dc, level, clip,
+                          kind == TS_KIND_MAIN || (kind == TS_KIND_FRAME && !ClipsToContent(store))};
   int32_t result = PAINT_DONE;
   // Floating objects placed from the entry's text first.
   if (e.floating) {
@@ -626,13 +658,6 @@ namespace {
 void DrawParagraphBox(DOCUMENTSTR* d, HDC dc, const BORDERSTR& spec, RECT box, const std::vector<int32_t>& gaps,
                       int32_t print, VIEWSTR* view, LAYOUTENTRYSTR* e, int32_t wrap, OBJECTSTR* frame,
                       int32_t owner, TEXTSTORESTR* store) {
-  int32_t cut = 0;
-  if (wrap) {
-    PAGESTR* page = (store->flags & TS_KIND) == TS_KIND_MAIN ? objPageRecord(d, owner)
-                                                             : (frame ? objPageRecord(d, frame->page) : nullptr);
-    cut = txtExcludeWrapObjects(view, dc, e, page, frame);
-    if (cut < 0) cut = 0;
-  }
   const BORDERLINESTR& top = spec.sides[0];
   const BORDERLINESTR& bottom = spec.sides[1];
   const BORDERLINESTR& left = spec.sides[2];
@@ -642,6 +667,24 @@ void DrawParagraphBox(DOCUMENTSTR* d, HDC dc, const BORDERSTR& spec, RECT box, c
   if (top.kind) box.top -= objBorderWidth(&top) + dist(1);
   if (right.kind) box.right += objBorderWidth(&right) + dist(2);
   if (bottom.kind) box.bottom += objBorderWidth(&bottom) + dist(3);
+  // The box grows past the text area by its lines and distances, beyond
+  // the entry's clip: it is drawn in the clip the entry was given, cut to
+  // the entry grown by the box, and the entry's clip is set again after.
+  EntryClip& ec = g_entryClip;
+  const bool widen = ec.dc == dc && ec.widen && ec.level > 0;
+  if (widen) {
+    gxRestoreDC(dc, ec.level);
+    ec.level = gxSaveDC(dc);
+    gxIntersectClipRect(dc, std::min(ec.clip.left, box.left), std::min(ec.clip.top, box.top),
+                        std::max(ec.clip.right, box.right), std::max(ec.clip.bottom, box.bottom));
+  }
+  int32_t cut = 0;
+  if (wrap) {
+    PAGESTR* page = (store->flags & TS_KIND) == TS_KIND_MAIN ? objPageRecord(d, owner)
+                                                             : (frame ? objPageRecord(d, frame->page) : nullptr);
+    cut = txtExcludeWrapObjects(view, dc, e, page, frame);
+    if (cut < 0) cut = 0;
+  }
   objDrawBox(d, dc, box.left, box.top, box.right, box.bottom, spec.sides, &spec.shade, print);
   const BORDERLINESTR& between = spec.outline;
   if (between.kind == 1 || between.kind == 2) {
@@ -652,6 +695,14 @@ void DrawParagraphBox(DOCUMENTSTR* d, HDC dc, const BORDERSTR& spec, RECT box, c
     }
   }
   if (cut) gxRestoreDC(dc, -1);
+  if (widen) {
+    gxRestoreDC(dc, ec.level);
+    ec.level = gxSaveDC(dc);
+    gxSetTextAlign(dc, 24);
+    gxIntersectClipRect(dc, ec.clip.left, ec.clip.top, ec.clip.right, ec.clip.bottom);
+    // The restore took the fonts selected since out of the context.
+    txtReleaseDCFonts(dc);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // from the Lines dialog.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
@@ -18,6 +19,11 @@
 namespace {
 
 constexpr uint16_t kMixed16 = 0x8000;
+// The range message ("%s" twice for the bounds), its title "Error", and a
+// message box with an OK button and the stop icon.
+constexpr uint32_t MSG_BORDER_RANGE = 2123;
+constexpr uint32_t kErrorTitle = 2257;
+constexpr uint32_t kStopBox = 0x10;
 constexpr uint8_t kMixed8 = 255;
 constexpr uint8_t kKindMixed = 3;
 // Slots of the working lines: between, top, bottom, left, right; side bit
@@ -265,6 +271,39 @@ bool Click(BorderState* s, const RECT& client, int32_t x, int32_t y, bool shift)
   return s->mask != before;
 }
 
+// The first distance or extent item whose value lies outside its item's
+// bounds, -1 when all are within them (or indeterminate).
+int32_t FirstOutOfRange(const GXGENDIALOGSTR* items) {
+  for (int32_t i = PBI_DISTANCE; i <= PBI_EXTENT; ++i) {
+    const GXGENDIALOGSTR& it = items[i];
+    if (!Indeterminate(it) && (it.value < it.lower || it.value > it.upper)) return i;
+  }
+  return -1;
+}
+
+// The range message of an item, its two bounds in place of the "%s"
+// marks (the extent list counts its choices from 1), in a stop box.
+void ShowRangeError(HWND owner, const GXGENDIALOGSTR& it, bool extent) {
+  char16_t pattern[128] = {};
+  gxLoadString(gxGetAppRes(), MSG_BORDER_RANGE, pattern, 128);
+  const auto number = [](int64_t v) {
+    const std::string t = std::to_string(v);
+    return std::u16string(t.begin(), t.end());
+  };
+  const std::u16string bounds[2] = {number(it.lower + (extent ? 1 : 0)), number(it.upper + (extent ? 1 : 0))};
+  std::u16string text;
+  int32_t next = 0;
+  for (int32_t i = 0; pattern[i]; ++i) {
+    if (pattern[i] == u'%' && pattern[i + 1] == u's' && next < 2) {
+      text += bounds[next++];
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  gxMessageBoxHelp(owner, text.c_str(), GXMAKEINTRESOURCE(kErrorTitle), kStopBox, 0);
+}
+
 // A distance item: 0x8000 while indeterminate, else held to 0..32767.
 uint16_t ReadDistance(const GXGENDIALOGSTR& it) {
   if (Indeterminate(it)) return kMixed16;
@@ -451,8 +490,19 @@ int32_t dlgParaBorders(HWND owner, DOCUMENTSTR* document, BORDERSTR* border) {
     ShowValue(&items[PBI_DISTANCE + i], s.distances[i], s.distances[i] == kMixed16);
   }
   Sync(&s, items);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_BORDERS, owner, BordersProc, items, count,
-                                    reinterpret_cast<intptr_t>(&s));
+  int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_BORDERS, owner, BordersProc, items, count,
+                              reinterpret_cast<intptr_t>(&s));
+  // OK reads the items with their bounds checked: a value outside them is
+  // refused with its range message. The dialog cannot stay open for a
+  // correction when run from a script, so it ends as cancelled and the
+  // border is left as it was.
+  if (ok) {
+    const int32_t bad = FirstOutOfRange(items);
+    if (bad >= 0) {
+      ShowRangeError(owner, items[bad], bad == PBI_EXTENT);
+      ok = 0;
+    }
+  }
   if (ok) {
     border->outline = s.lines[kBetween];
     for (int32_t i = 0; i < 4; ++i) border->sides[i] = s.lines[kTop + i];

@@ -7,10 +7,12 @@
 // bytes built here from the record's layout (58 bytes: five lines of a
 // kind byte, a colour byte and three u16 widths, the u16 kept word, four
 // u16 distances, the six-byte shade, the extent byte and the flag byte).
-// Then values past their ranges given by a script: they are stored held to
-// their limits and the project still opens and paints.
+// Then values past their ranges given by a script: the border dialog
+// refuses them with its range message, the Lines dialog holds a width to
+// its limit, and the project still opens and paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -143,6 +145,9 @@ struct Seen {
   int32_t textLeftOnShade = -1;
   // The leftmost dark pixel of the whole render.
   int32_t darkLeft = -1;
+  // The longest dark vertical run in the columns near the left and the
+  // right end of the shade (the box's side lines), and the shade's height.
+  int32_t leftSide = 0, rightSide = 0, shadeHeight = 0;
 };
 Seen Look(const std::string& png) {
   Seen seen;
@@ -159,19 +164,48 @@ Seen Look(const std::string& png) {
       const COLORREF c = gxGetPixel(dc, x, y);
       if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) < 60) ++seen.yellow;
     }
+  // The shade's bounds, then the side lines beside its two ends: a line
+  // is drawn inside the box it belongs to, so it stands at the shade's
+  // edge.
+  int32_t minX = w, maxX = -1, minY = h, maxY = -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const COLORREF c = gxGetPixel(dc, x, y);
+      if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) < 60) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
+  if (maxX >= 0) {
+    seen.shadeHeight = maxY - minY + 1;
+    const auto longestDown = [&](int32_t from, int32_t to) {
+      int32_t longest = 0;
+      for (int32_t x = std::max(from, 0); x <= std::min(to, w - 1); ++x)
+        for (int32_t y = 0, run = 0; y < h; ++y) {
+          run = dark(x, y) ? run + 1 : 0;
+          longest = std::max(longest, run);
+        }
+      return longest;
+    };
+    seen.leftSide = longestDown(minX - 4, minX + 4);
+    seen.rightSide = longestDown(maxX - 4, maxX + 4);
+  }
   for (int32_t y = 0; y < h; ++y) {
-    int32_t longest = 0, yellowHere = 0, left = -1;
+    int32_t longest = 0, yellowHere = 0, left = -1, textLeft = -1;
     for (int32_t x = 0, run = 0; x < w; ++x) {
       run = dark(x, y) ? run + 1 : 0;
       longest = std::max(longest, run);
       const COLORREF c = gxGetPixel(dc, x, y);
       if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) < 60) ++yellowHere;
       if (run && left < 0) left = x;
+      // On the shade, text begins right of the box's left line.
+      if (run && textLeft < 0 && (maxX < 0 || x > minX + 4)) textLeft = x;
     }
     seen.longestAcross = std::max(seen.longestAcross, longest);
     if (left >= 0 && (seen.darkLeft < 0 || left < seen.darkLeft)) seen.darkLeft = left;
-    if (yellowHere && longest < 100 && left >= 0 && (seen.textLeftOnShade < 0 || left < seen.textLeftOnShade))
-      seen.textLeftOnShade = left;
+    if (yellowHere && longest < 100 && textLeft >= 0 &&
+        (seen.textLeftOnShade < 0 || textLeft < seen.textLeftOnShade))
+      seen.textLeftOnShade = textLeft;
   }
   gxDeleteDC(dc);
   return seen;
@@ -201,6 +235,18 @@ TEST(ParaBorderJourney, ABorderAndShadeGivenSavedReopenedAndPainted) {
   const std::string boxed =
       Entry(kNone, {single, single, single, single}, {30, 60, 90, 120}, 1, 6, 7, 2);
   EXPECT_EQ(Hex(BorderTable(first)), Hex(kPlain + boxed));
+  // The same entry written out byte by byte: the between line (none,
+  // 17/33/50), top, bottom, left, right (single, colour 0, 17/33/50), the
+  // kept word, distances 30, 60, 90, 120, the shade (0, solid, 100, 100,
+  // colours 6 and 7), extent 2, flags 0.
+  const std::string stored = BorderTable(first);
+  ASSERT_EQ(stored.size(), 2u * 58);
+  EXPECT_EQ(Hex(stored.substr(58)),
+            "00 00 11 00 21 00 32 00 "
+            "01 00 11 00 21 00 32 00 01 00 11 00 21 00 32 00 "
+            "01 00 11 00 21 00 32 00 01 00 11 00 21 00 32 00 "
+            "00 00 1E 00 3C 00 5A 00 78 00 "
+            "00 01 64 64 06 07 02 00 ");
   // Read back, a solid shade's second value and second colour become 0.
   const std::string boxedRead =
       Entry(kNone, {single, single, single, single}, {30, 60, 90, 120}, 1, 6, 0, 2);
@@ -232,32 +278,49 @@ TEST(ParaBorderJourney, ABorderAndShadeGivenSavedReopenedAndPainted) {
   EXPECT_GE(after.textLeftOnShade, 0);
   EXPECT_LE(std::abs(after.textLeftOnShade - before.darkLeft), 3)
       << after.textLeftOnShade << " against " << before.darkLeft;
+  // The box's left and right lines stand beside the text, outside the
+  // text area, down the whole shade.
+  EXPECT_GE(after.leftSide, after.shadeHeight - 2) << "shade " << after.shadeHeight;
+  EXPECT_GE(after.rightSide, after.shadeHeight - 2) << "shade " << after.shadeHeight;
 }
 
-TEST(ParaBorderJourney, ValuesPastTheirLimitsAreStoredHeldToThem) {
+TEST(ParaBorderJourney, ValuesPastTheirLimitsAreRefusedOrHeld) {
   const std::string dir = kvtest::NewTempDir("paraborder-bad");
   kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
   const std::string outDir = kvtest::NewTempDir("paraborder-bad-out");
   const std::string out = outDir + "/summer.kvd";
-  // The top line's width typed past its limit in the Lines dialog, a
-  // distance past its limit, another below 0, an extent past the list.
-  const std::string run = Edit(dir, dir, "view-command 514\nobjects\n",
-                               "dialog 2021: press 48; ok\n"
-                               "dialog 2026: set 0 1; press 18; set 13 40000; set 14 -5; set 17 9; ok\n"
-                               "dialog 2027: set 12 1; set 0 40000; ok\n",
-                               out);
+  // A distance past its limit, another below 0, an extent past the list:
+  // the border dialog refuses them with the range message, and the
+  // Paragraph dialog's OK then changes no border. The second opening
+  // types a top-line width past its limit in the Lines dialog, which holds
+  // it to the limit.
+  kvtest::WriteFile(dir + "/edit.txt", "view-command 514\nview-command 514\nobjects\n");
+  kvtest::WriteFile(dir + "/answers.txt",
+                    "dialog 2021: press 48; ok\n"
+                    "dialog 2026: set 5 1; set 13 40000; set 14 -5; set 17 9; ok\n"
+                    "box * -> 1\n"
+                    "dialog 2021: press 48; ok\n"
+                    "dialog 2026: set 0 1; press 18; ok\n"
+                    "dialog 2027: set 12 1; set 0 40000; ok\n");
+  const std::string run = kvtest::printer::Output("cd '" + dir + "' && GX_TRACE=1 GX_SCRIPT='" + dir +
+                                                  "/answers.txt' " + Bin("kvedit") + " summer.kvd '" + dir +
+                                                  "/edit.txt' '" + out + "' --frame 1 2>&1");
   ASSERT_NE(run.find("saved " + out), std::string::npos) << run;
+  EXPECT_NE(run.find("\"Error\" \"The value must be between 0 and 32767\""), std::string::npos) << run;
   Rect frame;
   ASSERT_TRUE(CurrentRect(run, &frame)) << run;
   const std::string table = BorderTable(out);
   ASSERT_EQ(table.size(), 2u * 58) << Dump(out);
+  EXPECT_EQ(Hex(table.substr(0, 58)), Hex(kPlain));
   const std::string entry = table.substr(58);
-  // Top line: single, width 32767.
+  // Top line: single, width 32767; the other lines none.
   EXPECT_EQ(static_cast<uint8_t>(entry[8]), 1);
   EXPECT_EQ(Hex(entry.substr(10, 2)), "FF 7F ");
-  // Distances 32767, 0, and the others as they were; extent 3.
-  EXPECT_EQ(Hex(entry.substr(42, 8)), "FF 7F 00 00 32 00 32 00 ");
-  EXPECT_EQ(static_cast<uint8_t>(entry[56]), 3);
+  for (int32_t line : {0, 2, 3, 4}) EXPECT_EQ(static_cast<uint8_t>(entry[8 * line]), 0) << line;
+  // Distances and extent as the paragraph had them: nothing of the
+  // refused opening reached the document.
+  EXPECT_EQ(Hex(entry.substr(42, 8)), "32 00 32 00 32 00 32 00 ");
+  EXPECT_EQ(static_cast<uint8_t>(entry[56]), 2);
   // It opens again and paints.
   const std::string again = dir + "/again.kvd";
   ASSERT_NE(Edit(dir, outDir, "dump\n", "", again).find("saved " + again), std::string::npos);

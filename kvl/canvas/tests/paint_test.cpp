@@ -1225,6 +1225,45 @@ TEST(TextDrawing, EntryClipOfFittedAndSpreadFrames) {
   }
 }
 
+// A paragraph box grows past the frame's text area by its side lines and
+// distances: in a plain frame its left and right lines show there; a frame
+// that cuts its text to the content rectangle (fit mode 4) or spreads it
+// (vertical alignment 3) cuts the box there too.
+TEST(ObjectDrawing, AParagraphBoxReachesPastTheFramesTextUnlessTheFrameCutsIt) {
+  const struct {
+    const char* name;
+    int32_t mode, align;
+    bool shows;
+  } cases[] = {{"plain", 0, 0, true}, {"cut to the content", 4, 0, false}, {"spread", 0, 3, false}};
+  for (const auto& k : cases) {
+    Page page("area 600 200\npara : AAAA\n", 1200, 1200);
+    DOCUMENTSTR* d = page.d;
+    auto* frame = page.Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, 300, 300, 600, 200);
+    frame->store = page.store;
+    page.store->owner = frame;
+    frame->widthMode = static_cast<uint8_t>(k.mode);
+    page.store->flags = (page.store->flags & ~TS_VALIGN) | (k.align << 11);
+    BORDERSTR spec{};
+    spec.sides[2] = spec.sides[3] = BORDERLINESTR{1, 5, {10, 0, 0}};  // red left and right lines
+    spec.distances[0] = spec.distances[2] = 40;
+    spec.shadeChoice = 2;
+    auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+    table[0] = BORDERSTR{};
+    table[1] = spec;
+    d->paraBorders.entries = table;
+    d->paraBorders.count = 2;
+    PARAGRAPHSTR* p = Para(page.store, 0);
+    d->paraFormats.entries[p->paraFormat].border = 1;
+    p->runs[0].flags |= TR_BORDER_TOP;
+    gxSetMapMode(page.dc, GX_MM_TEXT);
+    ASSERT_EQ(objDrawTextFrame(d, &page.view, frame, 0, page.dc, 0), PAINT_DONE) << k.name;
+    // The lines lie 40 to 50 units outside the area's sides (0 and 600).
+    const int32_t y = 300 + p->runs[0].y + 5;
+    EXPECT_EQ(page.At(300 - 45, y), k.shows ? kRed : kWhite) << k.name;
+    EXPECT_EQ(page.At(900 + 45, y), k.shows ? kRed : kWhite) << k.name;
+  }
+}
+
 // A turned frame turns its text only: the shade and side lines stay on the
 // upright content rectangle.
 TEST(ObjectDrawing, TurnedFrameKeepsItsBordersUpright) {

@@ -229,9 +229,12 @@ TEST(ParagraphBorderDialog, LinesDistancesAndExtent) {
       {"distances and the extent", none, 0, 2, false,
        {"dialog 2026: set 13 30; set 14 60; set 15 90; set 16 120; set 17 2; ok"}, 1,
        "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D30,60,90,120 E3"},
-      {"values past their ranges are held to them", none, 0, 2, false,
-       {"dialog 2026: set 13 40000; set 14 -5; set 17 9; ok"}, 1,
-       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D32767,0,0,0 E3"},
+      {"values past their ranges are refused and the border kept", none, 0, 2, false,
+       {"dialog 2026: set 5 1; set 13 40000; set 14 -5; set 17 9; ok"}, 0,
+       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E2"},
+      {"the bounds themselves are taken", none, 0, 2, false,
+       {"dialog 2026: set 13 32767; set 14 0; set 17 0; ok"}, 1,
+       "0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D32767,0,0,0 E1"},
       {"a width past its limit in the Lines dialog is held to it", single17, 0, 2, false,
        {"dialog 2026: press 18; ok", "dialog 2027: set 0 40000; ok"}, 1,
        "0/0,0,0 1/32767,0,0 0/0,0,0 0/0,0,0 0/0,0,0 D0,0,0,0 E2"},
@@ -255,6 +258,41 @@ TEST(ParagraphBorderDialog, LinesDistancesAndExtent) {
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(ShowParaBorder(b), c.result) << c.what;
     EXPECT_EQ(b.shade.color1, 3) << "the shade is the Shades dialog's";
+  }
+}
+
+// A distance or an extent outside its item's bounds: the range message
+// with the bounds (the extent's as the list counts them, from 1), and the
+// border as it was.
+TEST(ParagraphBorderDialog, AValueOutsideItsBoundsIsRefusedWithTheRangeMessage) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"dialog 2026: set 13 32768; ok", "The value must be between 0 and 32767"},
+      {"dialog 2026: set 16 -1; ok", "The value must be between 0 and 32767"},
+      {"dialog 2026: set 14 40000; set 17 9; ok", "The value must be between 0 and 32767"},
+      {"dialog 2026: set 17 3; ok", "The value must be between 1 and 3"},
+      {"dialog 2026: set 17 -1; ok", "The value must be between 1 and 3"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    Script({c.script, "box * -> 1"});
+    BORDERSTR b{};
+    for (uint16_t& d : b.distances) d = 50;
+    b.shadeChoice = 2;
+    const BORDERSTR before = b;
+    gxTraceCapture(true);
+    const int32_t ok = dlgParaBorders(nullptr, s.d(), &b);
+    std::vector<std::string> boxes;
+    for (const std::string& l : gxTraceLines())
+      if (l.rfind("box ", 0) == 0) boxes.push_back(l);
+    gxTraceCapture(false);
+    EXPECT_EQ(ok, 0) << c.script;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.script;
+    ASSERT_EQ(boxes.size(), 1u) << c.script;
+    EXPECT_NE(boxes[0].find(std::string("\"Error\" \"") + c.message + "\""), std::string::npos) << boxes[0];
+    EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0) << c.script;
   }
 }
 

@@ -947,3 +947,58 @@ TEST(ParagraphBorders, TheTopAndBottomDistancesSpaceTheBorderedParagraph) {
   EXPECT_EQ(thirdLineY(distances, true) - plain, 17 + 200 + 17 + 400);
   EXPECT_EQ(thirdLineY(sidesOnly, true) - plain, 17 + 17);
 }
+
+// A group of two bordered paragraphs between two plain ones, over random
+// borders: the group's top line and top distance above its first
+// paragraph, the line between and the bottom distance after it, the top
+// distance again above the second (the group goes on with a line between),
+// and the bottom line and bottom distance below the group. The model adds
+// the same widths the way a user reads the record: a single line its
+// first width, a double line both widths and the gap.
+TEST(ParagraphBorders, AGroupIsSpacedByItsLinesAndDistancesOverRandomBorders) {
+  std::srand(31);
+  const auto width = [](const BORDERLINESTR& l, int32_t distance) {
+    if (l.kind == 0) return 0;
+    return distance + l.width[0] + (l.kind == 2 ? l.width[1] + l.width[2] : 0);
+  };
+  const auto lastY = [](const BORDERSTR* spec) {
+    Laid l("area 3000 8000\nsize 100\npara : a\npara align=c : b\npara align=c : c\npara : d\n");
+    DOCUMENTSTR* d = txtFixtureDocument(l.fx);
+    if (spec) {
+      auto* table = static_cast<BORDERSTR*>(vpAlloc(d->pools[0], 2 * sizeof(BORDERSTR)));
+      table[0] = BORDERSTR{};
+      table[1] = *spec;
+      d->paraBorders.entries = table;
+      d->paraBorders.count = 2;
+      // The middle two name the border (their formats may be one entry).
+      d->paraFormats.entries[l.Para(1)->paraFormat].border = 1;
+      d->paraFormats.entries[l.Para(2)->paraFormat].border = 1;
+    }
+    txtInvalidateFrom(l.s, nullptr, 0);
+    EXPECT_TRUE(txtFormatStoreFully(l.s, nullptr, 0));
+    return l.Para(3)->runs[0].y;
+  };
+  const int32_t plain = lastY(nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int32_t rounds = 0;
+  while (std::chrono::steady_clock::now() < deadline && rounds < 400) {
+    ++rounds;
+    BORDERSTR b{};
+    const auto line = [] {
+      return BORDERLINESTR{static_cast<uint8_t>(std::rand() % 3), 0,
+                           {static_cast<uint16_t>(std::rand() % 120), static_cast<uint16_t>(std::rand() % 60),
+                            static_cast<uint16_t>(std::rand() % 120)}};
+    };
+    b.outline = line();
+    for (BORDERLINESTR& side : b.sides) side = line();
+    for (uint16_t& distance : b.distances) distance = static_cast<uint16_t>(std::rand() % 600);
+    b.shadeChoice = static_cast<uint8_t>(1 + std::rand() % 3);
+    const int32_t top = b.distances[1], bottom = b.distances[3];
+    const int32_t expected = width(b.sides[0], top) + width(b.outline, bottom) + (b.outline.kind ? top : 0) +
+                             width(b.sides[1], bottom);
+    ASSERT_EQ(lastY(&b) - plain, expected)
+        << "top " << int(b.sides[0].kind) << "/" << b.sides[0].width[0] << " between " << int(b.outline.kind) << "/"
+        << b.outline.width[0] << " bottom " << int(b.sides[1].kind) << "/" << b.sides[1].width[0] << " distances "
+        << b.distances[0] << "," << top << "," << b.distances[2] << "," << bottom;
+  }
+}
