@@ -481,8 +481,27 @@ TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
   NAVBUTTONSTATE states[WIN_BAR_SLOTS] = {};
   winNavBarStates(nav, states);
   const RECT one = states[WIN_BAR_DESIGN0].rect, two = states[WIN_BAR_DESIGN0 + 1].rect;
-  EXPECT_NE(gxGetPixel(dc, bar.left + one.left + 3, bar.top + one.top + 3),
-            gxGetPixel(dc, bar.left + two.left + 3, bar.top + two.top + 3));
+  const COLORREF current = gxGetPixel(dc, bar.left + one.left + 3, bar.top + one.top + 3);
+  const COLORREF other = gxGetPixel(dc, bar.left + two.left + 3, bar.top + two.top + 3);
+  EXPECT_NE(current, other);
+  gxDeleteDC(dc);
+  // The user steps to the next design with the bar's button: written
+  // again, the second number is the current (greyed) one, the first not.
+  ASSERT_TRUE(nav->buttons[WIN_BAR_NEXT]);
+  SendMessage(nav->buttons[WIN_BAR_NEXT], WM_LBUTTONDOWN, 0, 0);
+  SendMessage(nav->buttons[WIN_BAR_NEXT], WM_LBUTTONUP, 0, 0);
+  ASSERT_EQ(nav->currentDesign, 1);
+  ASSERT_EQ(winSnapshotBoard(board, path.c_str()), 1);
+  const std::string again = kvtest::ReadFile(path);
+  dc = gxGetDIBDC(800, 600);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  ASSERT_TRUE(gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(again.data()), static_cast<uint32_t>(again.size()),
+                              &whole, 0));
+  winNavBarStates(nav, states);
+  const RECT one2 = states[WIN_BAR_DESIGN0].rect, two2 = states[WIN_BAR_DESIGN0 + 1].rect;
+  EXPECT_EQ(gxGetPixel(dc, bar.left + one2.left + 3, bar.top + one2.top + 3), other);
+  EXPECT_EQ(gxGetPixel(dc, bar.left + two2.left + 3, bar.top + two2.top + 3), current);
   gxDeleteDC(dc);
   SendMessage(board, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(board));
