@@ -49,8 +49,6 @@ constexpr COLORREF kSheetFrame = 0xFFFFFF, kList = 0xB0B0B0, kButton = 0x3070D0,
 constexpr const char16_t* kColourKeys[4] = {u"Desktop", u"BoardLight", u"BoardMedium", u"BoardDark"};
 constexpr uint32_t kColourDefaults[4] = {GX_SYSCOLOR(12), GX_SYSCOLOR(6), GX_SYSCOLOR(16), GX_SYSCOLOR(15)};
 constexpr uint32_t kHighlight = GX_SYSCOLOR(13);
-constexpr int32_t kBoardThemePart = 0;  // "Korvaline-Board"
-constexpr uint32_t kMsgPaintBehind = 1141;
 
 struct BoardBrushes {
   HBRUSH background = nullptr;  // colour 0
@@ -174,10 +172,9 @@ void winPaintBoard(HDC dc, const RECT* rect, HWND board, HWND child, const PAINT
   } else {
     FillRect(target, client, winBoardColour(0));
   }
-  (void)kBoardThemePart;
-  // The panels paint as children of their own (their controls are windows
-  // the paint pass reaches); what the panels relay of WM_PAINT waits for
-  // the relay to the panel dialogs.
+  // The panels' controls are windows the paint pass reaches after the
+  // board; relaying the board's WM_PAINT (`paint`) to the panel dialogs
+  // waits for the relay to them.
   (void)paint;
   if (saved > 0) gxRestoreDC(target, saved);
   if (made) {

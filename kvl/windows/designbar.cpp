@@ -98,7 +98,7 @@ void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user);
 // The bar: the board behind it (message 1141), then its theme face over
 // the client rectangle, within the paint rectangle. Its buttons paint
 // themselves afterwards, each asking the bar to draw it.
-void PaintBar(NAVBARSTR* bar, HWND window) {
+void PaintBar(HWND window) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(window, &ps);
   if (!dc) return;
@@ -118,7 +118,6 @@ void PaintBar(NAVBARSTR* bar, HWND window) {
     end.alpha = 255;
     gxEndCosmeticDCEx(target, &end);
   }
-  (void)bar;
   EndPaint(window, &ps);
 }
 
@@ -184,7 +183,7 @@ LRESULT BarProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      PaintBar(bar, window);
+      PaintBar(window);
       return 0;
     case kDrawItem:
       return DrawButton(bar, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
