@@ -159,6 +159,45 @@ TEST(PaintPass, AWindowDestroyedWhilePaintingEndsThePass) {
   gxDeleteDC(dc);
 }
 
+// A window that takes its paint context and is destroyed before handing it
+// back (or never hands it back) must not leave the context behind: not a
+// window context of its own, and not the target's clip and origin for the
+// windows painted after it.
+LRESULT DestroyedAfterBegin(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    BeginPaint(w, &ps);
+    DestroyWindow(w);
+    return 0;
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+TEST(PaintPass, AContextNotHandedBackIsEndedWithThePaint) {
+  GXWNDCLASS cls{0, DestroyedAfterBegin, 0, nullptr, u"PaintTestDestroyedAfterBegin"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  // Into a target: the sibling painted after it still paints where it lies.
+  HWND top = Make(HWND(), 1, RECT{0, 0, 60, 40}, 0x00FF00);
+  const RECT r{0, 0, 20, 20};
+  HWND gone = gxCreateWindow(cls.className, u"", WS_CHILD | WS_VISIBLE, &r, top, 2, nullptr, nullptr);
+  ASSERT_TRUE(gone);
+  Make(top, 3, RECT{30, 0, 50, 20}, 0xFF0000);
+  HDC dc = Image(60, 40);
+  gxTestPaintInto(top, dc);
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_EQ(At(dc, 40, 10), 0xFF0000u);
+  EXPECT_EQ(At(dc, 55, 30), 0x00FF00u);
+  gxDeleteDC(dc);
+  DestroyWindow(top);
+  // Without a target: the window context it was given is released.
+  HWND alone = gxCreateWindow(cls.className, u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(alone);
+  InvalidateRect(alone, nullptr, 0);
+  UpdateWindow(alone);
+  EXPECT_FALSE(IsWindow(alone));
+  EXPECT_EQ(gxTestLiveWindowDCs(alone), 0);
+}
+
 // The button asks its parent to draw it, with its state: disabled,
 // pressed, hot (0x40).
 TEST(PaintPass, TheLibrarysButtonIsDrawnByItsParent) {
