@@ -384,6 +384,31 @@ struct OpenPaint {
 };
 std::vector<OpenPaint> g_open;
 
+// Hands back what a window's paint took and did not return: its handler
+// left out EndPaint, or the window was destroyed while it painted. A
+// target's context gets its state back (so the windows painted after it
+// are neither clipped nor moved); a window context is released.
+void EndLeftOpen(uint32_t id) {
+  std::vector<OpenPaint> left;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    for (auto it = g_open.begin(); it != g_open.end();) {
+      if (it->window == id) {
+        left.push_back(*it);
+        it = g_open.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto it = left.rbegin(); it != left.rend(); ++it) {
+    if (it->level > 0)
+      gxRestoreDC(it->dc, it->level);
+    else
+      gxReleaseDC(HWND(id), it->dc);
+  }
+}
+
 }  // namespace
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
@@ -491,6 +516,7 @@ BOOL UpdateWindow(HWND window) {
   }
   if (paint) {
     SendMessage(window, WM_PAINT, 0, 0);
+    EndLeftOpen(window.id);
     // A handler that took no context leaves nothing to paint either.
     ValidateRect(window, nullptr);
   }
