@@ -359,8 +359,13 @@ struct GXLOGBRUSH {
 // colours swapped). Other styles give null.
 GXAPI HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush);
 GXAPI HBRUSH gxCreateSolidBrush(COLORREF colour);
+// Makes an existing brush anew from a description, keeping its handle (so
+// that whoever holds it draws in the new colour); FALSE for a stock brush,
+// an unknown handle or a style gxCreateBrushIndirect refuses.
+GXAPI BOOL gxRecreateBrushIndirect(HBRUSH brush, const GXLOGBRUSH* log);
 GXAPI BOOL gxDeleteBrush(HBRUSH brush);  // stock brushes are never deleted
-// Stock brushes: 4 white, 7 the workspace grey (0xABABAB), 9 light grey (0xC0C0C0), 11 dark grey
+// Stock brushes: 4 white, 7 the workspace grey (0xABABAB), 8 the window
+// colour (system colour GX_COLOR_WINDOW, following it), 9 light grey (0xC0C0C0), 11 dark grey
 // (0x808080), 12 white, 16 black, 17 black, 18 hollow, 39 the highlight
 // (system colour GX_COLOR_HIGHLIGHT, following it when it changes). Others
 // give null.

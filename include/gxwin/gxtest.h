@@ -73,3 +73,13 @@ struct GXTESTCARET {
   int32_t imeHeight;
 };
 GXAPI GXTESTCARET gxTestCaret();
+
+// Paints a window tree as the screen would show it: the whole of `root`
+// is invalidated and updated with `dc` standing for root's client area
+// (pixel (0,0) of dc is the client's top left corner; the caller sizes it,
+// e.g. gxGetDIBDC). Each window of the tree draws where it lies.
+struct GXDC;
+GXAPI void gxTestPaintInto(HWND root, GXDC* dc);
+// The theme draws its controls (on, the default) or draws none and lets
+// every caller draw its own fallback (off), as without a visual theme.
+GXAPI void gxTestThemeDrawing(BOOL on);

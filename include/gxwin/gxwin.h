@@ -378,9 +378,34 @@ GXAPI BOOL GetClientRect(HWND window, RECT* rect);
 // accepted for callers (nothing is drawn in this build).
 GXAPI BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL repaint);
 GXAPI BOOL GetWindowRect(HWND window, RECT* rect);
-// Asks for a repaint of part of the window (null: all of it); traced as
-// "invalidate l,t,r,b" since this build draws nothing.
+// Asks for a repaint of part of the window (null: all of it), traced as
+// "invalidate l,t,r,b". The part is added to the window's update area
+// (clipped to its client rectangle) and to the update areas of the shown
+// children it covers.
 GXAPI BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+
+// The paint pass. UpdateWindow paints the window when its update area is
+// not empty (WM_PAINT) and then its shown children, each the same way. A
+// WM_PAINT handler takes its context with BeginPaint, which sends
+// WM_ERASEBKGND (wParam the context) when an erase was asked for, answers
+// the update area in rcPaint and empties it; EndPaint hands the context
+// back. The context maps one logical unit to one pixel of the window's
+// client area, clipped to the update area. Where it draws: into the
+// context a test or tool gave the window tree (gxTestPaintInto in
+// gxwin/gxtest.h), else nowhere (a window context without a surface).
+// A window whose handler takes no context is validated after WM_PAINT.
+struct GXDC;
+struct PAINTSTRUCT {
+  GXDC* hdc;
+  BOOL fErase;  // the background is still to be erased (WM_ERASEBKGND answered 0)
+  RECT rcPaint;
+};
+GXAPI BOOL UpdateWindow(HWND window);
+GXAPI GXDC* BeginPaint(HWND window, PAINTSTRUCT* paint);
+GXAPI BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// The update area's bounds (empty and 0 when there is none).
+GXAPI BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+GXAPI BOOL ValidateRect(HWND window, const RECT* rect);
 
 // Extra slots of a window by index (not byte offsets).
 GXAPI intptr_t gxGetWindowData(HWND window, int32_t slot);
@@ -748,17 +773,25 @@ GXAPI void gxCleanHList(GXHLIST* tree);
 GXAPI int32_t gxCountHList(GXHLIST* tree);
 
 // ---------------------------------------------------------------------------
-// Themes. This build has no visual theme: it draws no controls
-// (gxThemeDrawControl answers 0 and the caller draws its own). Theme
-// controls are named (gxThemeAddControl: the same handle, from 1, for every
-// call with one name; 0 for no name); a property query takes such a handle
-// as its part and answers 1 with the library's default metrics for the
-// properties it has (the design bar's margins and button sizes), else 0
-// with the output cleared, and the caller's default applies. States are
-// accepted and not kept (nothing is drawn).
+// Themes. The library's default theme is a table of metrics and solid
+// colours (ours). Theme controls are named (gxThemeAddControl: the same
+// handle, from 1, for every call with one name; 0 for no name); a property
+// query takes such a handle as its part and answers 1 with the table's
+// value (the design bar's margins and button sizes, the board parts'
+// "Position" margins), else 0 with the output cleared, and the caller's
+// default applies. gxThemeDrawControl draws a control the table has a
+// look for, by name, in a state over the rectangle and answers 1; for any
+// other control it draws nothing and answers 0 (the caller draws its own).
+// States: 1 normal, 2 hot, 3 pressed, 4 disabled, and named states
+// (gxThemeAddState answers the number of the name, the same for every
+// call with it; 0 for no name). The named states "Digit0" to "Digit9"
+// draw that digit (control "Korvaline-DesignBar-Digits").
+enum : int32_t { GX_THEME_NORMAL = 1, GX_THEME_HOT = 2, GX_THEME_PRESSED = 3, GX_THEME_DISABLED = 4 };
+// The library's own control numbered 22: a glow drawn around a control.
+#define GX_THEME_GLOW u"GX-Glow"
 struct GXDC;
 GXAPI intptr_t gxThemeAddControl(const char16_t* name);
-GXAPI void gxThemeAddState(const char16_t* name);
+GXAPI int32_t gxThemeAddState(const char16_t* name);
 GXAPI int32_t gxThemeGetPropertySize(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
                                SIZE* size);
 GXAPI int32_t gxThemeGetPropertyInt(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,

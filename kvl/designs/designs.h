@@ -23,6 +23,38 @@ void mfLayoutSetDone(LAYOUTSETSTR* set);
 // without a set or for a layout or block out of range.
 BLOCKSTR* mfBlock(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// The design property panel's seven properties (label template,
+// background, layout, accent, font, point size, colour) as the current
+// design offers them: the control's command id, the design panel's button,
+// the current choice (0-based; -1 when the side's background is not among
+// the choices), the number of choices, the largest number over every
+// adaptive design of the document (mfPanelListSizes), the property's bit in
+// the panel masks, the caption's label string and, when item n >= 1 is
+// asked for, that item's entry (a layout, accent, font, point size or
+// colour of the adaptive design). Any other property is all zero (0).
+enum { MF_PANEL_PROPERTIES = 7 };
+struct MFPROPDESCSTR {
+  int32_t command;
+  int32_t button;
+  int32_t current;
+  int32_t count;
+  int32_t largest;
+  uint16_t bit;
+  int32_t labelId;
+  int32_t mode;
+  const void* entry;
+};
+int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* block, MFDESIGNSTR* design,
+                                LABELDESIGNSTR* row, MFPROPDESCSTR* out, int32_t layout, int32_t blockIndex,
+                                int32_t item, int32_t side);
+// The five largest counts (layouts, accents, fonts, point sizes and
+// colours, the last plus one) over every adaptive design of every layout's
+// blocks, into the set's panelLargest; 0.
+int32_t mfPanelListSizes(LAYOUTSETSTR* set);
+// The query form for the current cell (the document's first view): the
+// property's design panel button, its number of choices and its bit; 1 for
+// a property 0-6, else 0 with all three 0.
+int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t* control, int32_t* choices, uint32_t* bit);
 // Number of layouts of an adaptive design (0 for none).
 int32_t mfDesignLayoutCount(MFDESIGNSTR* design);
 // The document that holds the block's template objects: a negative layout

@@ -245,4 +245,7 @@ struct LAYOUTSETSTR {
   GXCHAR* templatePath;
   LAYOUTORIGINSTR origin;
   DOCPICNODESTR* pictures;  // pictures written by the save in progress
+  // The design property panel's largest counts over every adaptive design
+  // of the document: layouts, accents, fonts, point sizes, colours.
+  int32_t panelLargest[5];
 };

@@ -18,11 +18,4 @@ int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }
 int32_t mfDesignOptionValue(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t artCollageAvailable(VIEWSTR*) { return 0; }
-void mfPanelListSizes(LAYOUTSETSTR*) {}
 void plUpdatePlaylistMenu(VIEWSTR*, LAYOUTSETSTR*, GXMENUOBJ*, uint32_t, int32_t) {}
-int32_t mfDrawPanelItem(int32_t, LAYOUTSETSTR*, int32_t* control, int32_t* choices, uint32_t* bit) {
-  if (control) *control = 0;
-  if (choices) *choices = 0;
-  if (bit) *bit = 0;
-  return 0;
-}

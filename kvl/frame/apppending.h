@@ -39,14 +39,9 @@ int32_t prnAddOnDisabledCommands(VIEWSTR* view);
 int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 int32_t artCollageAvailable(VIEWSTR* view);
-// Adaptive designs: the design property panel's list sizes over every
-// design (nothing computed); a design property's panel item in query form:
-// its control id, number of choices and property bit (0: no item).
-void mfPanelListSizes(LAYOUTSETSTR* set);
 // Playlists: the menu rule of the playlist items 3980, 4015 and 4016
 // (nothing: the item keeps the state it has).
 void plUpdatePlaylistMenu(VIEWSTR* view, LAYOUTSETSTR* set, GXMENUOBJ* menu, uint32_t command, int32_t position);
-int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t* control, int32_t* choices, uint32_t* bit);
 // Adaptive designs: the design-tool buttons of the control strips enabled
 // from a tool permission mask (0: no control strip exists to tell).
 int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);

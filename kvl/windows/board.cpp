@@ -80,6 +80,51 @@ struct BlockList {
 
 BlockList* ListOf(HWND list) { return reinterpret_cast<BlockList*>(gxGetWindowData(list, 0)); }
 
+// The list's entries side by side along its top (above the folder's inner
+// frame), each its text's width and 16 pixels;
+// the selected one on the list's selection brush in the highlight text
+// colour, the others in the window text colour (grey while disabled).
+void PaintBlockList(HWND window, const BlockList* l) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  RECT c{};
+  GetClientRect(window, &c);
+  // The tab row: above the folder's inner frame.
+  RECT list{};
+  const DOCWINSTR* record = winGetDocWin(GetParent(window));
+  if (record && winRectInBoard(record->boardWindow, window, &list) && record->sheetFrame.top > list.top)
+    c.bottom = std::min(c.bottom, c.top + (record->sheetFrame.top - list.top));
+  GXFONTSPEC spec{};
+  spec.height = 12;
+  spec.spacing = 50;
+  spec.width = 50;
+  const char16_t face[] = u"KV Test Fixed";
+  std::copy(face, face + sizeof(face) / sizeof(face[0]), spec.face);
+  HFONT font = gxCreateFont(dc, &spec);
+  HFONT old = font ? gxSelectFont(dc, font) : nullptr;
+  int32_t x = c.left;
+  for (size_t i = 0; i < l->entries.size() && x < c.right; ++i) {
+    const std::u16string& text = l->entries[i];
+    SIZE s{};
+    gxGetTextExtent(dc, text.c_str(), static_cast<int32_t>(text.size()), &s);
+    const RECT cell{x, c.top, x + s.cx + 16, c.bottom};
+    const bool selected = static_cast<int32_t>(i) == l->selected;
+    if (selected && l->brush) gxFillRect(dc, &cell, reinterpret_cast<HBRUSH>(l->brush));
+    gxSetTextColor(dc, l->disabled  ? gxGetSysColor(GX_COLOR_GRAYTEXT)
+                       : selected ? gxGetSysColor(GX_COLOR_HIGHLIGHTTEXT)
+                                  : gxGetSysColor(GX_COLOR_WINDOWTEXT));
+    gxExtTextOut(dc, x + 8, c.top + std::max<int32_t>((c.bottom - c.top - s.cy) / 2, 0), 0, nullptr,
+                 text.c_str(), static_cast<int32_t>(text.size()), nullptr);
+    x = cell.right;
+  }
+  if (font) {
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+  }
+  EndPaint(window, &ps);
+}
+
 LRESULT BlockListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   BlockList* l = ListOf(window);
   switch (message) {
@@ -98,6 +143,11 @@ LRESULT BlockListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
   }
   if (!l) return DefWindowProc(window, message, wParam, lParam);
   switch (message) {
+    case WM_PAINT:
+      PaintBlockList(window, l);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the board paints behind the list
     case kListClear:
       l->entries.clear();
       l->selected = -1;
@@ -538,7 +588,7 @@ int32_t winBuildLeftPanel(DOCWINSTR* record) {
                 0);
   }
   winBlockListMessage(record, kListRedraw, 0, 0);
-  winBlockListMessage(record, kListBrush, 0, 0);
+  winBlockListMessage(record, kListBrush, 0, reinterpret_cast<LPARAM>(winBoardHighlightBrush()));
   winBlockListMessage(record, kListClear, 0, 0);
   AddEntries(record);
   winBlockListMessage(record, kListRedraw, 1, 0);

@@ -99,8 +99,31 @@ void winUpdateBoardHeight(HWND board);
 // measure again) and the end of its creation.
 void winRelayoutBoard(HWND board, uint32_t message, WPARAM wParam);
 // Paints the board under `rect` into dc (a child: behind that child, the
-// rectangle in its coordinates).
-void winPaintBoard(HDC dc, const RECT* rect, HWND board, HWND child);
+// rectangle in its coordinates and dc the child's): with a layout set the
+// board area in stock brush 8 and the theme's "Korvaline-Board" over it
+// (or, without a theme look, three one-pixel rings inward in the board
+// colours), else the client rectangle in the background brush. `paint` is
+// the paint record of the board's own WM_PAINT (null otherwise).
+void winPaintBoard(HDC dc, const RECT* rect, HWND board, HWND child, const PAINTSTRUCT* paint);
+// Message 1141 (WIN_MSG_PAINT_BEHIND): a child asks the board to paint
+// behind it.
+struct WINPAINTBEHIND {
+  HDC dc;
+  HWND child;
+  RECT rect;  // in the child's coordinates
+};
+// Paints the board behind the child; behind the folder's buttons, the view
+// frame and the design view the theme's glow follows (the part of it that
+// falls inside the child).
+void winPaintBehindChild(HWND board, const WINPAINTBEHIND* request);
+// Board colour `index` 0-3 (Desktop, BoardLight, BoardMedium, BoardDark):
+// the user's override from the settings ("Colors", twelve hexadecimal
+// digits: the colour, then a set flag) when it is set, else the default
+// system colour (0xFE000000 + n).
+uint32_t winBoardColour(int32_t index);
+// The brush the block list draws its selected entry with (null until the
+// board brushes are made).
+HBRUSH winBoardHighlightBrush();
 // Renders the board's window tree (board, block folder, view frame, rulers,
 // design view, design bar) into a PNG file: each window's rectangle drawn
 // in its own colour, the block list's texts written in "KV Test Fixed".

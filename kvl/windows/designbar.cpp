@@ -13,6 +13,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/dlgdraw.h"
 #include "windows/board.h"
 #include "windows/docwindow.h"
 #include "windows/pagewin.h"
@@ -24,6 +25,8 @@ constexpr const char16_t* kBarClass = u"BCDesignBar";
 constexpr const char16_t* kBarProp = u"BCDesignBarProp";
 constexpr uint32_t kClick = 5;
 constexpr uint32_t kButtonTip = 1250;
+constexpr uint32_t kDrawItem = 1289;
+constexpr uint32_t kStateHot = 0x40;  // the draw-item record's hot bit
 constexpr uint32_t kTipIds[6] = {1819, 1820, 1821, 1822, 1823, 1824};
 constexpr const char16_t* kControls[9] = {
     u"Korvaline-DesignBar",           u"Korvaline-DesignBar-Digits",     u"Korvaline-DesignBar-ButtonAdd",
@@ -92,6 +95,75 @@ int32_t Slack(const NAVBARSTR* b, const RECT& c) {
 
 void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user);
 
+// The bar: the board behind it (message 1141), then its theme face over
+// the client rectangle, within the paint rectangle. Its buttons paint
+// themselves afterwards, each asking the bar to draw it.
+void PaintBar(HWND window) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  BOOL made = 0;
+  HDC target = gxBeginCosmeticDC(dc, &ps.rcPaint, 3, &made);
+  if (!target) target = dc;
+  WINPAINTBEHIND behind{target, window, ps.rcPaint};
+  if (HWND parent = GetParent(window)) SendMessage(parent, WIN_MSG_PAINT_BEHIND, 0, reinterpret_cast<LPARAM>(&behind));
+  RECT client{};
+  GetClientRect(window, &client);
+  const int32_t saved = gxSaveDC(target);
+  gxIntersectClipRect(target, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
+  gxThemeDrawControl(window, target, kControls[0], GX_THEME_NORMAL, &client);
+  if (saved > 0) gxRestoreDC(target, saved);
+  if (made) {
+    GXCOSMETICDCEX end{};
+    end.alpha = 255;
+    gxEndCosmeticDCEx(target, &end);
+  }
+  EndPaint(window, &ps);
+}
+
+// The look of a button from its draw-item state: 4 disabled, 3 pressed,
+// 2 hot, else 1.
+int32_t ButtonState(uint32_t itemState) {
+  if (itemState & ODS_DISABLED) return GX_THEME_DISABLED;
+  if (itemState & ODS_SELECTED) return GX_THEME_PRESSED;
+  if (itemState & kStateHot) return GX_THEME_HOT;
+  return GX_THEME_NORMAL;
+}
+
+int32_t DigitState(int32_t digit) {
+  std::u16string name = u"Digit";
+  name += static_cast<char16_t>(u'0' + digit);
+  return gxThemeAddState(name.c_str());
+}
+
+// Draws button `CtlID`: ids 0-5 their own theme control; a design button
+// its face and the design's number (from 1) as one or two digit figures
+// of the digit width, the two separated by the inner digit margin, centred.
+LRESULT DrawButton(const NAVBARSTR* bar, const DRAWITEMSTRUCT* item) {
+  if (!item || !item->hDC) return 0;
+  const int32_t id = static_cast<int32_t>(item->CtlID);
+  const int32_t state = ButtonState(item->itemState);
+  const RECT& r = item->rcItem;
+  if (id >= 0 && id < WIN_BAR_DESIGN0) {
+    gxThemeDrawControl(item->hwndItem, item->hDC, kControls[2 + id], state, &r);
+    return 1;
+  }
+  if (id < WIN_BAR_DESIGN0 || id >= WIN_BAR_SLOTS) return 0;
+  gxThemeDrawControl(item->hwndItem, item->hDC, kControls[8], state, &r);
+  const int32_t n = id + bar->firstShown - (WIN_BAR_DESIGN0 - 1);
+  if (n < 1 || n > 99 || bar->digitWidth <= 0) return 1;
+  const int32_t digits = n < 10 ? 1 : 2;
+  const int32_t width = digits * bar->digitWidth + (digits - 1) * bar->marginInnerDigit;
+  int32_t x = r.left + (r.right - r.left - width) / 2;
+  const int32_t figures[2] = {digits == 1 ? n : n / 10, n % 10};
+  for (int32_t i = 0; i < digits; ++i) {
+    const RECT d{x, r.top, x + bar->digitWidth, r.bottom};
+    gxThemeDrawControl(item->hwndItem, item->hDC, kControls[1], DigitState(figures[i]), &d);
+    x += bar->digitWidth + bar->marginInnerDigit;
+  }
+  return 1;
+}
+
 LRESULT BarProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   NAVBARSTR* bar = reinterpret_cast<NAVBARSTR*>(GetProp(window, kBarProp));
   if (!bar && g_pending) {
@@ -110,6 +182,11 @@ LRESULT BarProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PAINT:
+      PaintBar(window);
+      return 0;
+    case kDrawItem:
+      return DrawButton(bar, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;

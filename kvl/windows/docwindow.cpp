@@ -280,7 +280,18 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       if (record && record->viewFrame) SetFocus(record->viewFrame);
       return 0;
     case WM_ERASEBKGND:
+      return 0;  // painting covers the background
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      if (HDC dc = BeginPaint(window, &ps)) {
+        winPaintBoard(dc, &ps.rcPaint, window, HWND(), &ps);
+        EndPaint(window, &ps);
+      }
       return 0;
+    }
+    case WIN_MSG_PAINT_BEHIND:
+      winPaintBehindChild(window, reinterpret_cast<const WINPAINTBEHIND*>(lParam));
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_SETTEXT:
       // The frame's window list shows the new title.
       appWinSelUpdate(window, reinterpret_cast<const char16_t*>(lParam), nullptr);
@@ -311,6 +322,7 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     case WM_SYSCOLORCHANGE:
       if (record) {
         appCreateLeftPanel(record);
+        winBlockListMessage(record, 1273, 0, reinterpret_cast<LPARAM>(winBoardHighlightBrush()));
         if (record->layoutSet) appUpdateDesignPanel(record->layoutSet, 0, 0);
       }
       return DefWindowProc(window, message, wParam, lParam);

@@ -4,6 +4,7 @@
 // private clipboard format and the window classes of plain page windows
 // and rulers). Made once while the program starts, released once at exit.
 #include "windows/shell.h"
+#include "windows/stripdraw.h"
 
 #include <algorithm>
 
@@ -173,6 +174,8 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   // The default shade.
   winInitShadeSpec(&s.defaultShade);
   s.metric = (gxGetCountryFlags() & GX_COUNTRY_METRIC) ? 1 : 0;
+  // The board colours' brushes (the settings are read by now).
+  winCreateBoardBrushes();
   s.ready = 1;
   return 1;
 }
@@ -205,6 +208,7 @@ void winFreeShellObjects() {
 
 void winShellCleanup() {
   WINSHELLSTR& s = g_shell;
+  winFreeBoardBrushes();
   txtClearClipboard(txtInternalClipboard());
   txtFreeFontCache(nullptr);
   // The information context text is measured on goes with the shell; a

@@ -6,5 +6,3 @@
 // No template preview window is ever created yet, so no class is needed.
 int32_t winRegisterPreviewClass(HINSTANCE) { return 1; }
 void winSetDocWindowOption(const char16_t*, int32_t) {}
-// The board colour brushes are not made yet: nothing to free.
-void winFreeBoardBrushes() {}

@@ -79,6 +79,7 @@ HBRUSH StockBrush(int32_t n) {
     };
     make(4, 0, 0xFFFFFF);
     make(7, 0, 0xABABAB);
+    make(8, 0, GX_SYSCOLOR(GX_COLOR_WINDOW));
     make(9, 0, 0xC0C0C0);
     make(11, 0, 0x808080);
     make(12, 0, 0xFFFFFF);
@@ -766,6 +767,18 @@ HBRUSH gxCreateBrushIndirect(const GXLOGBRUSH* brush) {
   b->log.colour2 = Kept(b->log.colour2);
   Brushes().insert(b);
   return b;
+}
+
+BOOL gxRecreateBrushIndirect(HBRUSH brush, const GXLOGBRUSH* log) {
+  if (!log) return FALSE;
+  const uint32_t s = log->style;
+  if (!(s <= 3 || s == 6 || (s >= 8 && s <= 22))) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsBrush(brush) || brush->stock) return FALSE;
+  brush->log = *log;
+  brush->log.colour = Kept(brush->log.colour);
+  brush->log.colour2 = Kept(brush->log.colour2);
+  return TRUE;
 }
 
 HBRUSH gxCreateSolidBrush(COLORREF colour) {

@@ -1,10 +1,14 @@
 // The library's owner-drawn button "BCBUTTON" and private clipboard
-// formats. Nothing is drawn in this build: a button keeps its theme
-// control, tip and looks for callers and tests, and turns a click into the
-// command its parent expects.
+// formats. A button keeps its theme control, tip and looks for callers and
+// tests, turns a click into the command its parent expects, and is drawn
+// by its parent: at WM_PAINT the parent is asked to draw it (message 1289
+// with a draw-item record: the button's context and client rectangle, and
+// its state: disabled, pressed, hot).
 #include <map>
 #include <mutex>
 
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "internal.h"
 
 namespace {
@@ -15,8 +19,35 @@ constexpr uint32_t kMsgTheme = 1458, kMsgTip = 1250, kMsgReleased = 1251, kMsgDr
 // A check box's state: asked (answered) and set (wParam, non-zero ticked).
 constexpr uint32_t kMsgGetCheck = 1242, kMsgSetCheck = 1243;
 constexpr uint32_t kClickCode = 5;
+constexpr uint32_t kMsgDrawItem = 1289;
+constexpr uint32_t kMouseLeave = 0x02A3;
+constexpr uint32_t kOwnerDrawButton = 4;  // the draw-item record's control type
+constexpr uint32_t kStateHot = 0x40;      // the draw-item record's hot state bit
 // Window slots of a button.
-enum : int32_t { kSlotTheme, kSlotTip, kSlotDropDown, kSlotPressed, kSlotChecked, kSlotCount };
+enum : int32_t { kSlotTheme, kSlotTip, kSlotDropDown, kSlotPressed, kSlotChecked, kSlotHot, kSlotCount };
+
+void Paint(HWND window) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  HWND parent = GetParent(window);
+  if (parent) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = kOwnerDrawButton;
+    item.CtlID = static_cast<uint32_t>(gxGetWindowId(window));
+    item.itemAction = ODA_DRAWENTIRE;
+    if (!IsWindowEnabled(window)) item.itemState |= ODS_DISABLED;
+    if (gxGetWindowData(window, kSlotPressed)) item.itemState |= ODS_SELECTED;
+    if (gxGetWindowData(window, kSlotHot)) item.itemState |= kStateHot;
+    if (gxGetWindowData(window, kSlotChecked)) item.itemState |= ODS_CHECKED;
+    item.hwndItem = window;
+    item.hDC = dc;
+    GetClientRect(window, &item.rcItem);
+    item.itemData = static_cast<uintptr_t>(gxGetWindowId(window));
+    SendMessage(parent, kMsgDrawItem, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+  }
+  EndPaint(window, &ps);
+}
 
 LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -38,6 +69,23 @@ LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
       return gxGetWindowData(window, kSlotChecked);
     case kMsgSetCheck:
       gxSetWindowData(window, kSlotChecked, wParam ? 1 : 0);
+      return 0;
+    case WM_PAINT:
+      Paint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the owner's drawing covers the button
+    case WM_MOUSEMOVE:
+      if (!gxGetWindowData(window, kSlotHot)) {
+        gxSetWindowData(window, kSlotHot, 1);
+        InvalidateRect(window, nullptr, 0);
+      }
+      return 0;
+    case kMouseLeave:
+      if (gxGetWindowData(window, kSlotHot)) {
+        gxSetWindowData(window, kSlotHot, 0);
+        InvalidateRect(window, nullptr, 0);
+      }
       return 0;
     case WM_LBUTTONDOWN:
       if (IsWindowEnabled(window)) gxSetWindowData(window, kSlotPressed, 1);

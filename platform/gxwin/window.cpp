@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/scrollbar.h"
 #include "internal.h"
@@ -40,6 +41,10 @@ struct Window {
   intptr_t ctrlId = 0;
   uint32_t style = 0;  // WS_* of the window (WS_MINIMIZE while minimised)
   bool destroying = false;
+  // The update area: its bounds in client coordinates, and whether the
+  // background is to be erased when it is painted.
+  bool invalid = false, erase = false;
+  RECT update{};
   struct Bar {
     int32_t minimum = 0, maximum = 0, page = 0, position = 0;
     bool set = false;  // a range was given
@@ -315,14 +320,242 @@ BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height
   return 1;
 }
 
+namespace {
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return Empty(r) ? RECT{} : r;
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+RECT ClientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+
+// Adds `part` (client coordinates) to the update area of the window and of
+// each shown child it covers (lock held).
+void AddUpdate(Window& w, const RECT& part, bool erase, int depth) {
+  const RECT r = Intersect(part, ClientOf(w));
+  if (Empty(r) || depth > 64) return;
+  w.update = w.invalid ? Union(w.update, r) : r;
+  w.invalid = true;
+  w.erase = w.erase || erase;
+  for (uint32_t k : w.children) {
+    auto it = g_windows.find(k);
+    if (it == g_windows.end() || !(it->second->style & WS_VISIBLE)) continue;
+    Window& c = *it->second;
+    RECT inChild = r;
+    inChild.left -= c.rect.left;
+    inChild.right -= c.rect.left;
+    inChild.top -= c.rect.top;
+    inChild.bottom -= c.rect.top;
+    AddUpdate(c, inChild, erase, depth + 1);
+  }
+}
+
+// Where a window tree paints: its root and the context standing for the
+// root's client area.
+struct PaintTarget {
+  uint32_t root = 0;
+  HDC dc = nullptr;
+};
+std::vector<PaintTarget> g_targets;
+
+// The context a window paints into and the window's offset in it (lock
+// held): the nearest ancestor (or the window) with a target.
+HDC TargetOf(uint32_t id, POINT* offset) {
+  POINT at{0, 0};
+  for (int depth = 0; id && depth < 256; ++depth) {
+    for (const PaintTarget& t : g_targets)
+      if (t.root == id) {
+        *offset = at;
+        return t.dc;
+      }
+    auto it = g_windows.find(id);
+    if (it == g_windows.end()) break;
+    at.x += it->second->rect.left;
+    at.y += it->second->rect.top;
+    id = it->second->parent;
+  }
+  return nullptr;
+}
+
+// Contexts handed out by BeginPaint, to be handed back by EndPaint: the
+// window, the context and whether it was a target's (restored) or a window
+// context of its own (released).
+struct OpenPaint {
+  uint32_t window;
+  HDC dc;
+  int32_t level;  // gxSaveDC level of a target's context; 0 for a window context
+};
+std::vector<OpenPaint> g_open;
+
+// Hands back what a window's paint took and did not return: its handler
+// left out EndPaint, or the window was destroyed while it painted. A
+// target's context gets its state back (so the windows painted after it
+// are neither clipped nor moved); a window context is released.
+void EndLeftOpen(uint32_t id) {
+  std::vector<OpenPaint> left;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    for (auto it = g_open.begin(); it != g_open.end();) {
+      if (it->window == id) {
+        left.push_back(*it);
+        it = g_open.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto it = left.rbegin(); it != left.rend(); ++it) {
+    if (it->level > 0)
+      gxRestoreDC(it->dc, it->level);
+    else
+      gxReleaseDC(HWND(id), it->dc);
+  }
+}
+
+}  // namespace
+
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
-  if (!Find(window)) return 0;
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
   if (rect)
     gxw::TraceLine("invalidate " + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
                    std::to_string(rect->right) + "," + std::to_string(rect->bottom) + (erase ? " erase" : ""));
   else
     gxw::TraceLine(std::string("invalidate all") + (erase ? " erase" : ""));
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  AddUpdate(*w, rect ? *rect : ClientOf(*w), erase != 0, 0);
   return 1;
+}
+
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
+  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const bool has = w && w->invalid;
+  if (rect) *rect = has ? w->update : RECT{};
+  return has ? 1 : 0;
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  // The update area is kept as its bounds: validating a part that covers
+  // them empties it, a smaller part leaves it.
+  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
+                rect->bottom >= w->update.bottom)) {
+    w->invalid = false;
+    w->erase = false;
+    w->update = RECT{};
+  }
+  return 1;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return nullptr;
+  RECT area{};
+  bool erase = false;
+  HDC dc = nullptr;
+  POINT offset{};
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    area = w->invalid ? w->update : RECT{};
+    erase = w->erase;
+    w->invalid = false;
+    w->erase = false;
+    w->update = RECT{};
+    dc = TargetOf(window.id, &offset);
+  }
+  int32_t level = 0;
+  if (dc) {
+    level = gxSaveDC(dc);
+    if (level <= 0) dc = nullptr;
+  }
+  if (dc) {
+    // The window's client area within the target, one unit per pixel.
+    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    gxSetViewportOrg(dc, offset.x, offset.y, nullptr);
+  } else {
+    dc = gxGetDC(window);
+    if (!dc) return nullptr;
+    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  }
+  gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_open.push_back(OpenPaint{window.id, dc, level});
+  }
+  BOOL erased = 0;
+  if (erase) erased = SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+  if (paint) *paint = PAINTSTRUCT{dc, erase && !erased, area};
+  return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
+  if (!paint || !paint->hdc) return 0;
+  OpenPaint open{};
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    auto it = std::find_if(g_open.rbegin(), g_open.rend(),
+                           [&](const OpenPaint& o) { return o.window == window.id && o.dc == paint->hdc; });
+    if (it == g_open.rend()) return 0;
+    open = *it;
+    g_open.erase(std::next(it).base());
+  }
+  if (open.level > 0) return gxRestoreDC(open.dc, open.level);
+  return gxReleaseDC(window, open.dc) ? 1 : 0;
+}
+
+BOOL UpdateWindow(HWND window) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  bool paint = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    paint = w->invalid && (w->style & WS_VISIBLE) && !w->destroying;
+  }
+  if (paint) {
+    SendMessage(window, WM_PAINT, 0, 0);
+    EndLeftOpen(window.id);
+    // A handler that took no context leaves nothing to paint either.
+    ValidateRect(window, nullptr);
+  }
+  std::vector<uint32_t> kids;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!Find(window)) return 1;  // destroyed while it painted
+    if (!(w->style & WS_VISIBLE)) return 1;
+    kids = w->children;
+  }
+  for (uint32_t k : kids)
+    if (IsWindow(HWND(k))) UpdateWindow(HWND(k));
+  return 1;
+}
+
+void gxTestPaintInto(HWND root, HDC dc) {
+  if (!IsWindow(root) || !dc) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_targets.push_back(PaintTarget{root.id, dc});
+  }
+  InvalidateRect(root, nullptr, 1);
+  UpdateWindow(root);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_targets.erase(std::remove_if(g_targets.begin(), g_targets.end(),
+                                 [&](const PaintTarget& t) { return t.root == root.id && t.dc == dc; }),
+                  g_targets.end());
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

@@ -18,6 +18,7 @@
 #include "doc/newdocreq.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/mditabs.h"
@@ -32,6 +33,7 @@
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
+#include "windows/stripdraw.h"
 #include "windows/toolmode.h"
 #include "windows/viewroute.h"
 
@@ -455,16 +457,222 @@ TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
       {270, 300, 0xC08040},  // left ruler
       {300, 300, 0xF8F8F8},  // design view
       {270, 52, 0xC08040},   // the left ruler runs up to the frame's top
-      {240, 300, 0xE8E8E8},  // board area beside the folder
+      {240, 300, 0xD8CCC0},  // board area beside the folder: the theme's board face
       {100, 30, 0x806040},   // the actions tab's caption at the panel's top
       {100, 50, 0xFFF8F0},   // its page, open
       {10, 300, 0xFFFFFF},   // left of the panel: the board's margin
   };
   for (const auto& p : pixels)
     EXPECT_EQ(gxGetPixel(dc, p.x, p.y) & 0xFFFFFF, p.colour) << p.x << "," << p.y;
+  // The selected block's tab in the block list lies on the highlight
+  // colour; the tab row past the entries shows the board.
+  RECT list{};
+  ASSERT_TRUE(winRectInBoard(board, r->blockList, &list));
+  EXPECT_EQ(winBlockListSelection(r), 0);
+  EXPECT_EQ(gxGetPixel(dc, list.left + 2, list.top + 2) & 0xFFFFFF, gxGetSysColor(GX_COLOR_HIGHLIGHT));
+  EXPECT_EQ(gxGetPixel(dc, list.right - 40, list.top + 10) & 0xFFFFFF, 0xD8CCC0u);
+  // The design bar: its face between the buttons, and the numbered
+  // buttons of the sample's two designs (1 is current: disabled and grey).
+  RECT bar{};
+  ASSERT_TRUE(winRectInBoard(board, r->designBar, &bar));
+  EXPECT_EQ(gxGetPixel(dc, bar.left + 40, (bar.top + bar.bottom) / 2) & 0xFFFFFF, 0x8C7B6Eu);
+  NAVBARSTR* nav = winNavBarOf(r->designBar);
+  ASSERT_NE(nav, nullptr);
+  NAVBUTTONSTATE states[WIN_BAR_SLOTS] = {};
+  winNavBarStates(nav, states);
+  const RECT one = states[WIN_BAR_DESIGN0].rect, two = states[WIN_BAR_DESIGN0 + 1].rect;
+  const COLORREF current = gxGetPixel(dc, bar.left + one.left + 3, bar.top + one.top + 3);
+  const COLORREF other = gxGetPixel(dc, bar.left + two.left + 3, bar.top + two.top + 3);
+  EXPECT_NE(current, other);
+  gxDeleteDC(dc);
+  // The user steps to the next design with the bar's button: written
+  // again, the second number is the current (greyed) one, the first not.
+  ASSERT_TRUE(nav->buttons[WIN_BAR_NEXT]);
+  SendMessage(nav->buttons[WIN_BAR_NEXT], WM_LBUTTONDOWN, 0, 0);
+  SendMessage(nav->buttons[WIN_BAR_NEXT], WM_LBUTTONUP, 0, 0);
+  ASSERT_EQ(nav->currentDesign, 1);
+  ASSERT_EQ(winSnapshotBoard(board, path.c_str()), 1);
+  const std::string again = kvtest::ReadFile(path);
+  dc = gxGetDIBDC(800, 600);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  ASSERT_TRUE(gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(again.data()), static_cast<uint32_t>(again.size()),
+                              &whole, 0));
+  winNavBarStates(nav, states);
+  const RECT one2 = states[WIN_BAR_DESIGN0].rect, two2 = states[WIN_BAR_DESIGN0 + 1].rect;
+  EXPECT_EQ(gxGetPixel(dc, bar.left + one2.left + 3, bar.top + one2.top + 3), other);
+  EXPECT_EQ(gxGetPixel(dc, bar.left + two2.left + 3, bar.top + two2.top + 3), current);
   gxDeleteDC(dc);
   SendMessage(board, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(board));
+}
+
+// Paints the board's window tree into a fresh image of the client's size.
+HDC PaintBoard(HWND board, int32_t w, int32_t h) {
+  HDC dc = gxGetDIBDC(w, h);
+  if (!dc) return nullptr;
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxTestPaintInto(board, dc);
+  return dc;
+}
+
+// Without a theme look the board area gets its three fallback rings:
+// BoardMedium on the top and left edges and BoardDark on the right and
+// bottom (two rings), then BoardLight all round, inside them stock brush 8
+// (the window colour). A user override of BoardMedium is taken once the
+// brushes are made again, keeping their handles.
+TEST_F(Board, DrawsTheFallbackRingsWithoutATheme) {
+  HWND board = Open();
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  RECT area{};
+  winGetBoardArea(board, &area);
+  gxTestThemeDrawing(0);
+  HDC dc = PaintBoard(board, 800, 600);
+  gxTestThemeDrawing(1);
+  ASSERT_NE(dc, nullptr);
+  const int32_t midY = (area.top + area.bottom) / 2;
+  // A point on the left edge's rows, clear of the left panel and folder.
+  const int32_t x0 = area.left, y0 = area.top;
+  const int32_t xr = area.right - 1, yb = area.bottom - 1;
+  const struct {
+    int32_t x, y;
+    int32_t sysColour;
+    const char* what;
+  } cases[] = {
+      {xr - 5, y0, 16, "top edge, outer ring: BoardMedium"},
+      {xr - 5, y0 + 1, 16, "top edge, second ring: BoardMedium"},
+      {xr - 5, y0 + 2, 6, "top edge, inner ring: BoardLight"},
+      {xr, midY, 15, "right edge, outer ring: BoardDark"},
+      {xr - 1, midY, 15, "right edge, second ring: BoardDark"},
+      {xr - 2, midY, 6, "right edge, inner ring: BoardLight"},
+      {xr - 3, midY, 5, "inside: stock brush 8"},
+      {xr - 5, yb, 15, "bottom edge: BoardDark"},
+      {x0, yb - 5 > y0 ? y0 + 40 : y0, 16, "left edge: BoardMedium"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(gxGetPixel(dc, c.x, c.y) & 0xFFFFFF, gxGetSysColor(c.sysColour)) << c.what;
+  gxDeleteDC(dc);
+
+  // An override: twelve hexadecimal digits, the colour then a set flag.
+  EXPECT_EQ(winBoardColour(2), GX_SYSCOLOR(16));
+  ASSERT_TRUE(gxWriteCfgString(u"Colors", u"BoardMedium", u"00112233" u"0001"));
+  ASSERT_TRUE(gxWriteCfgString(u"Colors", u"BoardDark", u"0011223"));  // eleven digits: no override
+  EXPECT_EQ(winBoardColour(2), 0x00112233u);
+  EXPECT_EQ(winBoardColour(3), GX_SYSCOLOR(15));
+  HBRUSH highlight = winBoardHighlightBrush();
+  winCreateBoardBrushes();
+  EXPECT_EQ(winBoardHighlightBrush(), highlight);  // made again in place
+  gxTestThemeDrawing(0);
+  dc = PaintBoard(board, 800, 600);
+  gxTestThemeDrawing(1);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(gxGetPixel(dc, xr - 5, y0) & 0xFFFFFF, 0x112233u);
+  gxDeleteDC(dc);
+  gxWriteCfgString(u"Colors", u"BoardMedium", u"");
+  gxWriteCfgString(u"Colors", u"BoardDark", u"");
+  winCreateBoardBrushes();
+  SendMessage(board, WM_CLOSE, 0, 0);
+}
+
+// Message 1141: the board paints behind a child into the child's context,
+// and behind the view frame the glow follows along the child's edge; the
+// design bar gets no glow.
+TEST_F(Board, PaintsBehindAChildWithTheGlowOfItsControls) {
+  HWND board = Open();
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  const struct {
+    HWND child;
+    bool glows;
+  } cases[] = {{r->viewFrame, true}, {r->designBar, false}};
+  for (const auto& c : cases) {
+    RECT rc{};
+    GetClientRect(c.child, &rc);
+    ASSERT_GT(rc.right, 30);
+    ASSERT_GT(rc.bottom, 4);
+    HDC dc = gxGetDIBDC(rc.right, rc.bottom);
+    ASSERT_NE(dc, nullptr);
+    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    WINPAINTBEHIND request{dc, c.child, rc};
+    SendMessage(board, WIN_MSG_PAINT_BEHIND, 0, reinterpret_cast<LPARAM>(&request));
+    const int32_t midY = rc.bottom / 2;
+    // One pixel in: the glow's inner ring (or the board); well inside: the
+    // board's face.
+    EXPECT_EQ(gxGetPixel(dc, 1, midY) & 0xFFFFFF, c.glows ? 0xFFC080u : 0xD8CCC0u) << c.glows;
+    EXPECT_EQ(gxGetPixel(dc, rc.right / 2, midY) & 0xFFFFFF, 0xD8CCC0u);
+    gxDeleteDC(dc);
+  }
+  SendMessage(board, WM_CLOSE, 0, 0);
+}
+
+// The design buttons draw their design's number: one digit figure for 7,
+// two for 12 (1 and 2, with the inner digit margin between), centred on
+// the button; the digits are seven-segment figures of the theme.
+TEST_F(Board, TheDesignBarDrawsOneOrTwoDigitsPerDesignNumber) {
+  HWND board = Open();
+  ASSERT_TRUE(board);
+  Size(board, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  NAVBARSTR* nav = winNavBarOf(r->designBar);
+  ASSERT_NE(nav, nullptr);
+  winNavBarSetCount(nav, 12, 0);
+  winNavBarSetCurrent(nav, 11, 0);
+  ASSERT_GE(nav->shown, 6);
+  // Design n is on button 6 + (n - 1 - firstShown).
+  auto draw = [&](int32_t n) {
+    HDC dc = gxGetDIBDC(20, 20);
+    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = 4;
+    item.CtlID = static_cast<uint32_t>(WIN_BAR_DESIGN0 + n - 1 - nav->firstShown);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 20, 20};
+    EXPECT_EQ(SendMessage(r->designBar, 1289, item.CtlID, reinterpret_cast<LPARAM>(&item)), 1);
+    return dc;
+  };
+  HDC seven = draw(7), twelve = draw(12);
+  constexpr COLORREF kInk = 0x202020;
+  auto ink = [&](HDC dc, int32_t x, int32_t y) { return (gxGetPixel(dc, x, y) & 0xFFFFFF) == kInk; };
+  // 20 pixels wide, digits 7 wide, 1 apart: "7" over x 6-12, "12" over
+  // x 2-8 and 10-16; the figures run from y 4 to 15, the middle at y 10.
+  const struct {
+    bool twelveDigits;
+    int32_t x, y;
+    bool inked;
+    const char* what;
+  } cases[] = {
+      {false, 9, 4, true, "7: top bar"},
+      {false, 12, 8, true, "7: upper right"},
+      {false, 12, 13, true, "7: lower right"},
+      {false, 6, 13, false, "7: no lower left"},
+      {false, 9, 10, false, "7: no middle bar"},
+      {false, 3, 10, false, "7: nothing left of the figure"},
+      {true, 8, 8, true, "1: upper right"},
+      {true, 8, 13, true, "1: lower right"},
+      {true, 4, 4, false, "1: no top bar"},
+      {true, 13, 4, true, "2: top bar"},
+      {true, 13, 10, true, "2: middle bar"},
+      {true, 10, 13, true, "2: lower left"},
+      {true, 16, 13, false, "2: no lower right"},
+      {true, 9, 10, false, "between the digits"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ink(c.twelveDigits ? twelve : seven, c.x, c.y), c.inked) << c.what;
+  // The button's face in its state: enabled and disabled differ.
+  HDC face = gxGetDIBDC(20, 20);
+  gxSetWindowExt(face, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  DRAWITEMSTRUCT item{4, static_cast<uint32_t>(WIN_BAR_DESIGN0), 0, ODA_DRAWENTIRE, ODS_DISABLED, HWND(), face,
+                      RECT{0, 0, 20, 20}, 0};
+  SendMessage(r->designBar, 1289, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  EXPECT_NE(gxGetPixel(face, 2, 2), gxGetPixel(seven, 2, 2));
+  gxDeleteDC(face);
+  gxDeleteDC(seven);
+  gxDeleteDC(twelve);
+  SendMessage(board, WM_CLOSE, 0, 0);
 }
 
 }  // namespace

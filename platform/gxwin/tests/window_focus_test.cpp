@@ -106,7 +106,10 @@ TEST(Theme, NamedControlsHaveTheDefaultMetrics) {
   EXPECT_EQ(gxThemeGetPropertySize(HWND(), nullptr, 9999, 0, u"size", &s), 0);
   EXPECT_EQ(s.cx, 0);
   RECT rect{1, 1, 1, 1};
-  EXPECT_EQ(gxThemeGetPropertyRect(HWND(), nullptr, static_cast<int32_t>(bar), 0, u"Position", &rect), 0);
+  EXPECT_EQ(gxThemeGetPropertyRect(HWND(), nullptr, static_cast<int32_t>(bar), 0, u"Position", &rect), 1);
+  EXPECT_EQ(rect.left, 30);
+  EXPECT_EQ(rect.bottom, 3);
+  EXPECT_EQ(gxThemeGetPropertyRect(HWND(), nullptr, static_cast<int32_t>(design), 0, u"Position", &rect), 0);
   EXPECT_EQ(rect.right, 0);
 }
 
