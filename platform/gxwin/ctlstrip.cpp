@@ -3,6 +3,7 @@
 #include "gxwin/ctlstrip.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,10 @@ struct Part {
   int32_t colourFlags = 0;
   bool dropped = false;
   int32_t arrow[2] = {0, 0};
+  // A number box's drop-down (its slider), relative to the part's corner;
+  // unset it opens over the box itself.
+  RECT drop{};
+  bool dropSet = false;
   HWND window;
 };
 
@@ -238,6 +243,16 @@ LRESULT PartMessage(Strip* s, Part* p, uint32_t message, WPARAM first, LPARAM se
       if (!r || r->right <= r->left || r->bottom <= r->top || r->right - r->left > 0x7FFF ||
           r->bottom - r->top > 0x7FFF)
         return 0;
+      if (p->rangeSet && p->items.empty()) {
+        // A number box keeps its place; the rectangle is where its
+        // drop-down opens, kept relative to the box so that it follows
+        // the box when the strip is laid out again.
+        if (std::abs(r->left - p->rect.left) > 0x7FFF || std::abs(r->top - p->rect.top) > 0x7FFF) return 0;
+        p->drop = RECT{r->left - p->rect.left, r->top - p->rect.top, r->right - p->rect.left,
+                       r->bottom - p->rect.top};
+        p->dropSet = true;
+        return 1;
+      }
       p->width = r->right - r->left;
       p->height = r->bottom - r->top;
       Layout(s);
@@ -467,6 +482,9 @@ BOOL gxGetCtlStripPart(HWND strip, int32_t item, GXCTLPART* out) {
   out->popupArrow[0] = p->arrow[0];
   out->popupArrow[1] = p->arrow[1];
   out->focused = p->window && GetFocus() == p->window ? 1 : 0;
+  out->dropRect = p->dropSet ? RECT{p->rect.left + p->drop.left, p->rect.top + p->drop.top, p->rect.left + p->drop.right,
+                                    p->rect.top + p->drop.bottom}
+                             : p->rect;
   return TRUE;
 }
 
@@ -621,4 +639,12 @@ int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index) {
     SendMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(command), code),
                 static_cast<LPARAM>(window.id));
   return 1;
+}
+
+int32_t gxColorSelMade(HWND, HWND strip, int32_t item, const GXCOLORTAB*, int32_t count, int32_t, int32_t, void*,
+                       GXCOLORTABLECHANGEDPROC) {
+  GXCTLPART p{};
+  if (!gxGetCtlStripPart(strip, item, &p) || !p.colour) return -1;
+  // The entry the user picked; the table is not edited here.
+  return p.selected >= 0 && p.selected < count ? p.selected : -1;
 }

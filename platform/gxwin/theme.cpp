@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,17 +96,30 @@ std::vector<std::u16string>& States() {
 constexpr int32_t kNamedStates = 16;
 std::atomic<bool> g_drawing{true};
 
-const Metric* Find(int32_t control, const char16_t* property) {
-  if (!property) return nullptr;
+// Metrics a test gave, looked at before the table.
+struct TestMetric {
+  std::u16string control, property;
+  Metric metric;
+};
+std::vector<TestMetric>& TestMetrics() {
+  static auto* v = new std::vector<TestMetric>;
+  return *v;
+}
+
+// A copy of the metric (a test's may go while the caller reads it).
+std::optional<Metric> Find(int32_t control, const char16_t* property) {
+  if (!property) return std::nullopt;
   std::u16string name;
   {
     std::lock_guard<std::mutex> lock(Lock());
-    if (control < 1 || static_cast<size_t>(control) > Controls().size()) return nullptr;
+    if (control < 1 || static_cast<size_t>(control) > Controls().size()) return std::nullopt;
     name = Controls()[static_cast<size_t>(control) - 1];
+    for (const TestMetric& t : TestMetrics())
+      if (gxw::SameName(name, t.control) && gxw::SameName(property, t.property)) return t.metric;
   }
   for (const Metric& m : kMetrics)
-    if (gxw::SameName(name, m.control) && gxw::SameName(property, m.property)) return &m;
-  return nullptr;
+    if (gxw::SameName(name, m.control) && gxw::SameName(property, m.property)) return m;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -131,19 +145,19 @@ int32_t gxThemeAddState(const char16_t* name) {
 // The outputs are cleared when there is no property, so that a caller that
 // reads them regardless finds none rather than whatever it held before.
 int32_t gxThemeGetPropertyInt(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, int32_t* value) {
-  const Metric* m = Find(part, name);
+  const std::optional<Metric> m = Find(part, name);
   if (value) *value = m ? m->a : 0;
   return m ? 1 : 0;
 }
 
 int32_t gxThemeGetPropertySize(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, SIZE* size) {
-  const Metric* m = Find(part, name);
+  const std::optional<Metric> m = Find(part, name);
   if (size) *size = m ? SIZE{m->a, m->b} : SIZE{0, 0};
   return m ? 1 : 0;
 }
 
 int32_t gxThemeGetPropertyRect(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, RECT* rect) {
-  const Metric* m = Find(part, name);
+  const std::optional<Metric> m = Find(part, name);
   if (rect) *rect = m ? RECT{m->a, m->b, m->c, m->d} : RECT{};
   return m ? 1 : 0;
 }
@@ -248,6 +262,22 @@ int32_t gxThemeDrawControl(HWND, GXDC* dc, const char16_t* control, int32_t stat
 }
 
 void gxTestThemeDrawing(BOOL on) { g_drawing.store(on != 0); }
+
+void gxTestThemeMetric(const char16_t* control, const char16_t* property, int32_t a, int32_t b, int32_t c,
+                       int32_t d) {
+  std::lock_guard<std::mutex> lock(Lock());
+  auto& v = TestMetrics();
+  if (!control || !property) {
+    v.clear();
+    return;
+  }
+  v.erase(std::remove_if(v.begin(), v.end(),
+                         [&](const TestMetric& t) { return gxw::SameName(t.control, control) && gxw::SameName(t.property, property); }),
+          v.end());
+  v.push_back(TestMetric{control, property, Metric{nullptr, nullptr, a, b, c, d}});
+}
+
+int32_t GetSystemMetrics(int32_t index) { return index == SM_CYVTHUMB ? gxDPIScale(17) : 0; }
 
 int32_t gxDPIScale(int32_t pixels) {
   HDC screen = gxGetScreenDC();

@@ -296,6 +296,52 @@ TEST_F(CtlStrip, ColourListsAndColourItems) {
   gxDeleteDC(dc);
 }
 
+// A number box (a range, no entries) keeps its place and size when given
+// a rectangle: that is where its drop-down opens, and it moves with the
+// box when the strip lays its parts out again. A list with entries is
+// resized as before; a rectangle too far from the box is refused.
+TEST_F(CtlStrip, ANumberBoxsRectangleIsItsDropDown) {
+  gxSendCtlStrip(row_, 10, GXCTL_RANGE, 1, 0x640000);
+  GXCTLPART p = Part(row_, 10);
+  EXPECT_EQ(p.dropRect.left, p.rect.left);
+  EXPECT_EQ(p.dropRect.right, p.rect.right);
+  const RECT drop{-60, 0, 120, 28};
+  ASSERT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&drop)), 1);
+  p = Part(row_, 10);
+  EXPECT_EQ(p.rect.right - p.rect.left, 60);
+  EXPECT_EQ(p.dropRect.left, -60);
+  EXPECT_EQ(p.dropRect.bottom, 28);
+  EXPECT_EQ(Part(row_, 11).rect.left, 62) << "the parts after it stay";
+  const RECT m{3, 4, 0, 0};
+  gxSetStripMarginsRect(row_, &m);
+  p = Part(row_, 10);
+  EXPECT_EQ(p.dropRect.left, -57);
+  EXPECT_EQ(p.dropRect.top, 4);
+  EXPECT_EQ(p.dropRect.right, 123);
+  const RECT far{100000, 0, 100010, 10};
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&far)), 0);
+  EXPECT_EQ(Part(row_, 10).dropRect.left, -57);
+  // With entries it is a list again: the rectangle sizes the part.
+  gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"1"));
+  const RECT wide{3, 4, 103, 24};
+  ASSERT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&wide)), 1);
+  EXPECT_EQ(Part(row_, 10).rect.right - Part(row_, 10).rect.left, 100);
+}
+
+// The colour chosen in a colour drop-down: the entry the user picked, -1
+// for none, for an entry past the table and for a part that is no colour
+// drop-down.
+TEST_F(CtlStrip, TheColourChoiceIsTheEntryPicked) {
+  const GXCOLORTAB colours[] = {{u"Black", 0, 0x000000}, {u"Red", 0, 0x0000FF}, {u"Blue", 0, 0xFF0000}};
+  ASSERT_TRUE(gxCtlSetupColor(column_, 14, 1));
+  gxCtlFillColorList(column_, 14, GXCTL_ADDITEM, colours, 3, 0, -1, 1, 0);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 3, 0, 0, nullptr, nullptr), -1);
+  ASSERT_EQ(gxClickCtlStrip(column_, 14, 2), 1);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 3, 0, 0, nullptr, nullptr), 2);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 2, 0, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(gxColorSelMade(frame_, row_, 10, colours, 3, 0, 0, nullptr, nullptr), -1);
+}
+
 TEST_F(CtlStrip, AStripLeavesTheListWithItsWindow) {
   DestroyWindow(column_);
   EXPECT_EQ(gxGetCtlStripID(column_), -1);
