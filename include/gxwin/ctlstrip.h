@@ -73,8 +73,10 @@ enum : uint32_t {
 };
 // A part's notification codes in WM_COMMAND's high word.
 // An edit part's text changed by typing (24), the part left after an edit
-// (28), a choice made or Enter pressed (30).
-enum : uint16_t { GXCTL_CLICKED = 5, GXCTL_EDITED = 24, GXCTL_LEFT = 28, GXCTL_COMMITTED = 30 };
+// (28), a choice made or Enter pressed (30). GXCTL_EDITCLOSED (28 too): a
+// list whose edit part the user typed into was closed (gxCloseCombo); the
+// owner reads the text and takes or refuses it.
+enum : uint16_t { GXCTL_CLICKED = 5, GXCTL_EDITED = 24, GXCTL_LEFT = 28, GXCTL_EDITCLOSED = 28, GXCTL_COMMITTED = 30 };
 
 struct MEASUREITEMSTRUCT {
   uint32_t CtlType;
@@ -103,6 +105,7 @@ struct GXCTLPART {
   int32_t popupArrow[2];
   int32_t focused;
   RECT dropRect;      // a number box's drop-down, in the strip (its own rectangle until set)
+  int32_t edited;     // the user typed into the edit part since it was last closed
 };
 
 // The customising callback a strip calls when the user customises it.
@@ -193,3 +196,20 @@ GXAPI int32_t gxMeasureCtlStripItem(HWND strip, int32_t item, int32_t index);
 // list part selects entry `index` and sends (id, GXCTL_COMMITTED). 0 when
 // the part is missing, disabled or the index is out of range.
 GXAPI int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index);
+// What a user's typing into a list's edit part does: the part takes the
+// focus, its text becomes `text` and the box is open (typed into) until
+// gxCloseCombo. 0 when the part is missing, disabled or no list.
+GXAPI int32_t gxTypeCtlStrip(HWND strip, int32_t item, const char16_t* text);
+
+// Strip combo boxes that are open: a list whose drop-down is shown, or
+// whose edit part was typed into. gxCloseCombo closes every one; a box
+// typed into sends WM_COMMAND (id, GXCTL_EDITCLOSED) to its owner, which
+// takes the text or refuses it with gxCtlStripRefuseValue (after telling
+// the user). 1 when a value was refused (a click that closed the box
+// should then be ignored), else 0; nothing open: 0.
+GXAPI int32_t gxCloseCombo();
+// The owner refuses the value typed into a strip box (the flag
+// gxCloseCombo reports and clears).
+GXAPI void gxCtlStripRefuseValue();
+// Whether any strip combo box is open.
+GXAPI BOOL gxIsComboOpen();

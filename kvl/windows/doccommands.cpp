@@ -14,6 +14,7 @@
 #include "canvas/textfx.h"
 #include "data/userinfo.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
 #include "doc/document.h"
@@ -42,6 +43,8 @@
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
 #include "windows/viewcommand.h"
+#include "windows/viewroute.h"
+#include "windows/winerror.h"
 #include "kvos/trace.h"
 
 const int32_t winZoomTable[6] = {50, 100, 150, 200, 300, 400};
@@ -54,6 +57,7 @@ constexpr uint16_t kRulerFlags = VIEWF_HRULER | VIEWF_VRULER, kRulersChanging = 
 constexpr int32_t kZoom100 = 1200;
 constexpr uint32_t kNewDesignDialog = 1151;  // Next Design at the last design
 constexpr int32_t kUndoVaryAll = 10;
+constexpr uint32_t kStrNoTextFrames = 1586;  // "There needs to be text frames ..."
 
 // The context one handler works in.
 struct Cmd {
@@ -87,7 +91,6 @@ constexpr const char* kColours = "window library: colour editor";
 constexpr const char* kInsert = "adaptive designs: clip art and placeholders; format and insert dialogs; "
                                 "canvas: circular text";
 constexpr const char* kStripPopups = "window library: control strips";
-constexpr const char* kTextMode = "adaptive designs: text mode check and page-object order";
 constexpr const char* kFrameLocks = "text engine: frame locks";
 constexpr const char* kPlaylists = "playlists and merge: playlist commands";
 constexpr const char* kSerial = "format and insert dialogs: serial numbers";
@@ -419,6 +422,19 @@ int32_t PanelGroup(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Find, Replace, Find Next and the spell check work through the text of
+// the current design: with text to edit there, the objects of every page
+// are grouped by design and the view dispatcher carries the command out.
+int32_t TextSearch(Cmd& c) {
+  if (mfCheckTextMode(c.view, 1)) {
+    winShowSelection(c.view, 0);
+    artSortPageObjects(c.set);
+    return WIN_DOCCMD_DECLINED;
+  }
+  winErrorBox(DesignView(c), kStrNoTextFrames);
+  return WIN_DOCCMD_HANDLED;
+}
+
 int32_t ProgramOptions(Cmd& c) {
   appProgramOptionsDialog(DesignView(c));
   mfClearDesignUndo(c.document);
@@ -578,8 +594,8 @@ const Row kRows[] = {
     {{21068, 21068, 0, nullptr}, Shadow},
     {{700, 700, 0, MISSING(kInsert)}, nullptr},
     {{21069, 21070, 0, MISSING(kInsert)}, nullptr},
-    {{460, 462, 0, MISSING(kTextMode)}, nullptr},
-    {{627, 627, 0, MISSING(kTextMode)}, nullptr},
+    {{460, 462, 0, nullptr}, TextSearch},
+    {{627, 627, 0, nullptr}, TextSearch},
     // Playlists and merge data.
     {{209, 210, 0, MISSING(kPlaylists)}, nullptr},
     {{211, 211, 0, nullptr}, PlaylistDisplay},

@@ -343,6 +343,9 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
         }
       }
       return 0;
+    case WM_MENUSELECT:
+      gxShowMenuHelp(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<GXMENUOBJ*>(lParam));
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_HSCROLL:
     case WM_VSCROLL:
     case WM_INITMENUPOPUP:

@@ -228,16 +228,22 @@ intptr_t winStripItemCommand(VIEWSTR* view, uint32_t id, uint32_t code) {
       txtCharCommand(view, static_cast<int32_t>(id - 21033 + 510));
       return 0;
     case kFontBox: {
-      if (code != GXCTL_COMMITTED && code != 28) return 0;
+      if (code != GXCTL_COMMITTED && code != GXCTL_EDITCLOSED) return 0;
       char16_t text[261] = {};
       if (ItemText(kFontBox, text, 261) > 0) txtApplyFontName(view->editStore, view, text);
       return 0;
     }
     case kSizeBox: {
-      if (code != GXCTL_COMMITTED && code != 28) return 0;
+      if (code != GXCTL_COMMITTED && code != GXCTL_EDITCLOSED) return 0;
       char16_t text[80] = {};
       ItemText(kSizeBox, text, 80);
-      txtApplySizeText(view->editStore, view, text);
+      if (txtApplySizeText(view->editStore, view, text) < 0) {
+        // Refused (the user was told): the box shows the size in force
+        // again, and a click that closed the box is ignored.
+        gxCtlStripRefuseValue();
+        txtForceStripUpdate();
+        txtRefreshCharStrip(view->document, view);
+      }
       return 0;
     }
     case kStyleBox: {

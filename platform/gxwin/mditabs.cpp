@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "gxwin/frameui.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ LRESULT HostProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (Host* h = HostOf(w)) Layout(w, h);
       return 0;
+    case GXMDI_SETONEOPEN:
+      if (!HostOf(w)) return 0;
+      gxSetWindowStyleBits(w, GXMDI_ONEOPEN, wParam ? uint32_t{GXMDI_ONEOPEN} : 0u);
+      return 1;
     case GXMDI_SETTABHEIGHT: {
       Host* h = HostOf(w);
       Tab* t = TabOf(h, HWND(static_cast<uint32_t>(wParam)));

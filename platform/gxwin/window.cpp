@@ -141,6 +141,17 @@ uint32_t gxw::WindowStyle(HWND window) {
   return w->style;
 }
 
+uint32_t gxGetWindowStyle(HWND window) { return gxw::WindowStyle(window); }
+
+uint32_t gxSetWindowStyleBits(HWND window, uint32_t mask, uint32_t bits) {
+  std::shared_ptr<Window> w = Find(window);
+  if (!w) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const uint32_t before = w->style;
+  w->style = (w->style & ~mask) | (bits & mask);
+  return before;
+}
+
 WNDPROC gxSetWindowProc(HWND window, WNDPROC proc) {
   if (!proc) return nullptr;
   std::shared_ptr<Window> w = Find(window);

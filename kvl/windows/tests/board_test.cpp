@@ -211,10 +211,20 @@ TEST_F(Board, CarriesTheLeftPanelAndKeepsItsTabsOpen) {
   ASSERT_NE(r->view, nullptr);
   r->view->active = 1;
   HWND field = gxGetDlgCtrl(r->designPanelData, 262)->window;
+  // This design has nothing to edit as text: the text tool is refused and
+  // the button stays off.
+  winSetToolMode(r->view, WIN_TOOL_POINTER, 0);
+  winSetToolMode(r->view, WIN_TOOL_TEXT, 0);
+  EXPECT_EQ(r->view->toolMode, WIN_TOOL_POINTER);
+  EXPECT_FALSE(IsWindowEnabled(field));
+  // With the cell's check held off (as while design choices are applied)
+  // the tool switches and the button follows it.
+  r->layoutSet->applyingChoices = 1;
   for (int32_t tool : {WIN_TOOL_POINTER, WIN_TOOL_TEXT, WIN_TOOL_POINTER}) {
     winSetToolMode(r->view, tool, 0);
     EXPECT_EQ(IsWindowEnabled(field) != 0, tool == WIN_TOOL_TEXT) << tool;
   }
+  r->layoutSet->applyingChoices = 0;
   ASSERT_EQ(gxMdiTabCount(host), 7);
   GXMDITABINFO tab{};
   ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
