@@ -84,8 +84,15 @@ std::mutex& Lock() {
   static auto* m = new std::mutex;
   return *m;
 }
-std::vector<std::u16string>& Controls() {
-  static auto* v = new std::vector<std::u16string>;
+// A registered control: its name and the rows of the metrics table that
+// belong to it, found once when the control is added, so that a property
+// asked for during a layout compares only the control's own few rows.
+struct Control {
+  std::u16string name;
+  std::vector<const Metric*> metrics;
+};
+std::vector<Control>& Controls() {
+  static auto* v = new std::vector<Control>;
   return *v;
 }
 std::vector<std::u16string>& States() {
@@ -109,16 +116,14 @@ std::vector<TestMetric>& TestMetrics() {
 // A copy of the metric (a test's may go while the caller reads it).
 std::optional<Metric> Find(int32_t control, const char16_t* property) {
   if (!property) return std::nullopt;
-  std::u16string name;
-  {
-    std::lock_guard<std::mutex> lock(Lock());
-    if (control < 1 || static_cast<size_t>(control) > Controls().size()) return std::nullopt;
-    name = Controls()[static_cast<size_t>(control) - 1];
-    for (const TestMetric& t : TestMetrics())
-      if (gxw::SameName(name, t.control) && gxw::SameName(property, t.property)) return t.metric;
-  }
-  for (const Metric& m : kMetrics)
-    if (gxw::SameName(name, m.control) && gxw::SameName(property, m.property)) return m;
+  const std::u16string_view wanted(property);
+  std::lock_guard<std::mutex> lock(Lock());
+  if (control < 1 || static_cast<size_t>(control) > Controls().size()) return std::nullopt;
+  const Control& c = Controls()[static_cast<size_t>(control) - 1];
+  for (const TestMetric& t : TestMetrics())
+    if (gxw::SameName(c.name, t.control) && gxw::SameName(wanted, t.property)) return t.metric;
+  for (const Metric* m : c.metrics)
+    if (gxw::SameName(wanted, m->property)) return *m;
   return std::nullopt;
 }
 
@@ -127,9 +132,13 @@ std::optional<Metric> Find(int32_t control, const char16_t* property) {
 intptr_t gxThemeAddControl(const char16_t* name) {
   if (!name || !name[0]) return 0;
   std::lock_guard<std::mutex> lock(Lock());
+  const std::u16string_view wanted(name);
   for (size_t i = 0; i < Controls().size(); ++i)
-    if (gxw::SameName(Controls()[i], name)) return static_cast<intptr_t>(i + 1);
-  Controls().push_back(name);
+    if (gxw::SameName(Controls()[i].name, wanted)) return static_cast<intptr_t>(i + 1);
+  Control added{std::u16string(wanted), {}};
+  for (const Metric& m : kMetrics)
+    if (gxw::SameName(wanted, m.control)) added.metrics.push_back(&m);
+  Controls().push_back(std::move(added));
   return static_cast<intptr_t>(Controls().size());
 }
 
