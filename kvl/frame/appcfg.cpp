@@ -571,6 +571,11 @@ void appLoadSettings() {
   appLoadStartupSettings(&appStartupFile);
 }
 
+void appRememberPropertyPanel(int32_t shown) {
+  appOptions.startupVariationBar = shown ? 1 : 0;
+  appSaveSettings(0, 1);
+}
+
 void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   // The display switches the view commands toggle live in the display
   // word (and the serial-field mask in its setting): the options take

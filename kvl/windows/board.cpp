@@ -17,6 +17,7 @@
 #include "windows/designbar.h"
 #include "windows/docservices.h"
 #include "windows/docwindow.h"
+#include "windows/proppanel.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
 
@@ -699,6 +700,7 @@ void winEnsureBoardPanels(DOCWINSTR* record) {
   if (!record) return;
   if (record->layoutSet) {
     if (!IsWindow(record->tabHost)) appCreateLeftPanel(record);
+    if (!record->propertyPanelDialog) mfPanelLayout(record);
     if (!record->blockList) {
       // A new folder is filled as it is made; it shows as the settings say.
       winBuildLeftPanel(record);
@@ -709,6 +711,7 @@ void winEnsureBoardPanels(DOCWINSTR* record) {
       winUpdateDesignBar(record);
     }
   }
+  mfPanelRefresh(record);
   appLayoutPanelHost(record);
   winLayoutLeftPanel(record);
   winLayoutDesignBar(record);
@@ -736,6 +739,7 @@ void winRelayoutBoard(HWND board, uint32_t message, WPARAM wParam) {
     if (!r->layoutHold && !r->laidOut) r->laidOut = 1;
   }
   if (r->layoutHold) return;
+  if (LeftPanelWidth(r) || PropertyPanelHeight(r)) mfPanelRect(r);
   if (r->viewFrame) SendMessage(r->viewFrame, WIN_MSG_RELAYOUT, 0, 0);
   RECT sheet{};
   winGetSheetArea(board, &sheet);

@@ -64,4 +64,12 @@ struct DOCWINSTR {
   // buttons last followed (winSyncToolState); toolPairSet 0 before the first.
   uint32_t toolPair[2];
   int32_t toolPairSet;
+  // The design property panel below the sheet (windows/proppanel.cpp): its
+  // control dialog (null when not built), the panel dialog that takes the
+  // focus next (message 1291), the right edge of its widest row and the
+  // rectangle it covers in the board's client area.
+  GXPANELDLG* propertyPanelDialog;
+  GXPANELDLG* focusDialog;
+  int32_t propertyPanelWidth;
+  RECT propertyPanelRect;
 };

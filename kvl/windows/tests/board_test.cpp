@@ -114,11 +114,13 @@ TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
       // (board part); the design bar (22 high) and its part's bottom
       // margin 3 above the board area's bottom; the block tab's margins
       // 30, 8, 30; the folder margins 24 top and bottom; the design frame 3
-      // inside the folder.
-      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 759, 535}, 25, 23, {258, 562, 762, 584}},
-      {800, 600, 0, {261, 48, 759, 535}, 0, 0, {258, 562, 762, 584}},
-      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 519, 290}, 25, 23, {258, 317, 522, 339}},
-      {0, 0, VIEWF_HRULER, {261, 48, 519, 290}, 25, 0, {258, 317, 522, 339}},
+      // inside the folder. The design property panel (one row: its part's
+      // margins 2 and 12 around a 20-pixel item) takes 34 pixels at the
+      // area's bottom, below the design bar.
+      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 759, 501}, 25, 23, {258, 528, 762, 550}},
+      {800, 600, 0, {261, 48, 759, 501}, 0, 0, {258, 528, 762, 550}},
+      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 519, 256}, 25, 23, {258, 283, 522, 305}},
+      {0, 0, VIEWF_HRULER, {261, 48, 519, 256}, 25, 0, {258, 283, 522, 305}},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " flags " +
