@@ -9,6 +9,7 @@
 
 #include "dialogs/bulletdlg.h"
 #include "dialogs/paradlg.h"
+#include "dialogs/selparas.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -704,6 +705,39 @@ TEST(ParagraphBorderSummary, ACellRangeFoldsEveryCellsBorder) {
     gxClearUndo(nullptr);
     objFree(d, table);
   }
+}
+
+// The selection widened to whole paragraphs, as "first-end" with each end
+// as paragraph:offset (paragraphs counted along the chain, the closing one
+// being 3): from the first selected paragraph's start to the start of the
+// paragraph after the last one, a selection stopping at the start of a
+// paragraph leaving that one out, in either direction.
+TEST(ParagraphRange, TheSelectionWidenedToWholeParagraphs) {
+  const struct {
+    const char* what;
+    const char* keys;
+    const char* range;
+  } cases[] = {
+      {"the caret alone", "", "0:0-1:0"},
+      {"inside one paragraph", "key right\nkey shift+right", "0:0-1:0"},
+      {"into the second", "key right\nkey shift+down", "0:0-2:0"},
+      {"stopping at the third's start", "key down\nkey shift+down", "1:0-2:0"},
+      {"dragged backwards", "key down\nkey down\nkey right\nkey shift+up", "1:0-3:0"},
+      {"to the end of the text", "key ctrl+shift+end", "0:0-3:0"},
+  };
+  for (const auto& c : cases) {
+    EditSession s("pages 3000 4000 0\npara : ab\npara : cd\npara : ef\n");
+    if (*c.keys) s.Run(c.keys);
+    const auto at = [&](const TEXTPOSSTR& t) {
+      int32_t n = 0;
+      for (PARAGRAPHSTR* p = s.l.s->first; p && p != t.paragraph; p = p->next) ++n;
+      return std::to_string(t.paragraph ? n : -1) + ":" + std::to_string(t.offset);
+    };
+    TEXTPOSSTR first{}, end{};
+    EXPECT_EQ(dlgParagraphRange(&s.v, &first, &end), 1) << c.what;
+    EXPECT_EQ(at(first) + "-" + at(end), c.range) << c.what;
+  }
+  EXPECT_EQ(dlgParagraphRange(nullptr, nullptr, nullptr), 0);
 }
 
 }  // namespace
