@@ -373,11 +373,13 @@ LRESULT SampleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
       const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
       if (s && Click(s, client, x, y, (wParam & kShiftDown) != 0)) {
         InvalidateRect(window, nullptr, 0);
-        // The dialog hears of the new choice as the sample's command; a
-        // dialog run without a window has its procedure called.
+        // The dialog hears of the new choice as the sample's command, the
+        // sample's window in the long parameter; a dialog run without a
+        // window has its procedure called.
         const WPARAM command = static_cast<WPARAM>(kSampleControl | (5u << 16));
-        if (HWND parent = GetParent(window)) SendMessage(parent, WM_COMMAND, command, static_cast<LPARAM>(window.id));
-        else BordersProc(nullptr, WM_COMMAND, command, reinterpret_cast<LPARAM>(s));
+        const LPARAM from = static_cast<LPARAM>(window.id);
+        if (HWND parent = GetParent(window)) SendMessage(parent, WM_COMMAND, command, from);
+        else BordersProc(nullptr, WM_COMMAND, command, from);
       }
       break;
     }
@@ -401,9 +403,10 @@ HWND CreateSample(BorderState* s) {
 
 LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kSampleControl) {
-    // The sample changed the chosen sides.
-    auto* s = reinterpret_cast<BorderState*>(lParam);
-    if (s && s->items) Sync(s, s->items);
+    // The sample changed the chosen sides: its window keeps the state.
+    const HWND sample(static_cast<uint32_t>(lParam));
+    auto* s = reinterpret_cast<BorderState*>(gxGetWindowData(sample, 0));
+    if (s && s->sample == sample && s->items) Sync(s, s->items);
     return 1;
   }
   if (message == WM_COMMAND) {

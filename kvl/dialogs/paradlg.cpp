@@ -467,6 +467,9 @@ void OfferSave(ParagraphRun* r) {
 void EnterStyleMode(ParagraphRun* r) {
   DOCUMENTSTR* d = r->document;
   r->styleMode = true;
+  // Stops already edited on the tab page become the state's tab copy, so
+  // that the page shows them again once it is refilled for the style.
+  if (dlgParaTabPageTouched(r->tabPage)) ReadTabPage(r);
   PARAFMTSTR s = r->loaded;
   ReadItems(d, r->items, &s);
   int32_t index = NamedStyle(d, r->items[PDI_STYLE]);

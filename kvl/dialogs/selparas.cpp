@@ -77,14 +77,43 @@ int32_t dlgForEachSelectedParaFormat(DOCUMENTSTR* d, VIEWSTR* view,
                view->cellEndColumn, 0);
     return walk.count;
   }
-  TEXTPOSSTR a{}, b{};
-  txtGetSelectionRange(view, &a, &b, 1);
-  for (const PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
-    const bool last = p == b.paragraph;
-    // A selection ending at the start of a later paragraph leaves it out.
-    if (last && p != a.paragraph && b.offset == 0) break;
+  TEXTPOSSTR first{}, end{};
+  if (!dlgParagraphRange(view, &first, &end)) return 0;
+  for (const PARAGRAPHSTR* p = first.paragraph; p; p = p->next) {
+    if (p == end.paragraph && end.offset == 0 && p != first.paragraph) break;
     walk.Format(p->paraFormat);
-    if (last || !p->next) break;
+    if (p == end.paragraph) break;
   }
   return walk.count;
+}
+
+int32_t dlgParagraphRange(VIEWSTR* view, TEXTPOSSTR* first, TEXTPOSSTR* end) {
+  if (!view || !first || !end) return 0;
+  *first = TEXTPOSSTR{};
+  *end = TEXTPOSSTR{};
+  TEXTPOSSTR a{}, b{};
+  txtGetSelectionRange(view, &a, &b, 1);
+  if (!a.paragraph) return 0;
+  // The last paragraph taken in: the second end's, unless the selection
+  // stops at the very start of a later paragraph. Without a second end in
+  // the chain after the first, the first's paragraph alone.
+  PARAGRAPHSTR* last = a.paragraph;
+  for (PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
+    if (p == b.paragraph) {
+      last = p != a.paragraph && b.offset == 0 && p->previous ? p->previous : p;
+      break;
+    }
+  }
+  first->paragraph = a.paragraph;
+  first->sequence = a.paragraph->sequence;
+  if (PARAGRAPHSTR* after = last->next) {
+    end->paragraph = after;
+    end->sequence = after->sequence;
+  } else {
+    // The chain's last paragraph: the range runs to its end.
+    end->paragraph = last;
+    end->sequence = last->sequence;
+    end->offset = last->length;
+  }
+  return 1;
 }

@@ -11,7 +11,16 @@
 
 struct DOCUMENTSTR;
 struct PARAFMTSTR;
+struct TEXTPOSSTR;
 struct VIEWSTR;
+
+// The view's text selection widened to whole paragraphs: *first at the
+// start of the first selected paragraph, *end at the start of the
+// paragraph after the last one (a selection that ends exactly at the
+// start of a later paragraph does not take that paragraph in; after the
+// chain's last paragraph, at that paragraph's end). 0 without a
+// selection (both cleared).
+int32_t dlgParagraphRange(VIEWSTR* view, TEXTPOSSTR* first, TEXTPOSSTR* end);
 
 // Calls visit with each format in selection order (formats outside the
 // document's table are passed over); answers how many were visited.

@@ -251,8 +251,10 @@ void Fill(TabsState* s, GXGENDIALOGSTR* items, TABLISTSTR* edited, const int32_t
   s->clearAll = false;
   s->pending = false;
   s->touched = false;
-  s->lower = -lower;
-  s->upper = upper - lower;
+  // Stops keep 16-bit positions (-32768 ends a cleared list): bounds of
+  // a wider area are held to what a stop can store.
+  s->lower = std::clamp<int64_t>(-static_cast<int64_t>(lower), -0x7FFF, 0x7FFF);
+  s->upper = std::clamp<int64_t>(static_cast<int64_t>(upper) - lower, -0x7FFF, 0x7FFF);
   s->owner = owner;
   s->items = items;
   if (cleared) {

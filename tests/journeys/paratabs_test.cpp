@@ -207,4 +207,53 @@ TEST(ParaTabsJourney, APositionPastTheFrameIsRefusedAndNothingChanges) {
       << dumped;
 }
 
+// The tab page used again on a reopened project: two stops and a box of
+// two-point lines given and saved; reopened in a second process, the page
+// shows the first stop, which Clear takes out of both paragraphs, and the
+// default distance becomes 300; saved, reopened and saved twice more. The
+// tab list table against bytes written from the record's layout: the
+// sample's list, the first edit's list left free (count -32768) and the
+// new one (one right stop with leader 2 at 2400 = 0x0960).
+TEST(ParaTabsJourney, StopsClearedOnTheReopenedProjectsPage) {
+  const std::string dir = kvtest::NewTempDir("paratabs-again2");
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  const std::string firstDir = kvtest::NewTempDir("paratabs-again2-first");
+  const std::string first = firstDir + "/summer.kvd";
+  const std::string made =
+      Edit(dir, dir, std::string(kSelectTwo) + "view-command 514\nobjects\n",
+           "dialog 2021: set 21 900; set 23 3; press 50; set 21 2400; set 23 2; set 24 3; press 50; press 48; ok\n"
+           "dialog 2026: set 0 0; set 6 3; ok\n",
+           first);
+  ASSERT_NE(made.find("saved " + first), std::string::npos) << made;
+  Rect frame;
+  ASSERT_TRUE(CurrentRect(made, &frame)) << made;
+  EXPECT_EQ(Hex(Table(first, "tab lists", TabListSize)),
+            std::string(kSampleTabs) + "02 00 58 02 02 00 84 03 01 02 60 09 ");
+
+  const std::string secondDir = kvtest::NewTempDir("paratabs-again2-second");
+  const std::string second = secondDir + "/summer.kvd";
+  const std::string edited = Edit(dir, firstDir, "key ctrl+home\nkey ctrl+shift+end\nview-command 514\ndump\n",
+                                  "dialog 2021: press 51; set 25 300; ok\n", second);
+  ASSERT_NE(edited.find("saved " + second), std::string::npos) << edited;
+  EXPECT_EQ(edited.find("box "), std::string::npos) << edited;
+  const std::string tabs = std::string(kSampleTabs) + "00 80 58 02 01 00 2C 01 01 02 60 09 ";
+  EXPECT_EQ(Hex(Table(second, "tab lists", TabListSize)), tabs);
+  EXPECT_NE(Dump(second).find("tabs 2 bullet 0 border 1\n"), std::string::npos) << Dump(second);
+
+  const std::string thirdDir = kvtest::NewTempDir("paratabs-again2-third");
+  const std::string third = thirdDir + "/summer.kvd";
+  ASSERT_NE(Edit(dir, secondDir, "dump\n", "", third).find("saved " + third), std::string::npos);
+  EXPECT_EQ(Hex(Table(third, "tab lists", TabListSize)), tabs);
+  EXPECT_EQ(Table(third, "paragraph borders", BorderSize), Table(second, "paragraph borders", BorderSize));
+  const std::string fourth = dir + "/fourth.kvd";
+  ASSERT_NE(Edit(dir, thirdDir, "dump\n", "", fourth).find("saved " + fourth), std::string::npos);
+  EXPECT_TRUE(kvtest::ReadFile(fourth) == kvtest::ReadFile(third));
+
+  // Painted: the box's top and bottom lines run across the frame.
+  const int32_t before = LongestDarkRow(dir + "/summer.kvd", frame), after = LongestDarkRow(third, frame);
+  ASSERT_GE(before, 0);
+  ASSERT_GE(after, 0);
+  EXPECT_GT(after, before + 100) << before << " against " << after;
+}
+
 }  // namespace

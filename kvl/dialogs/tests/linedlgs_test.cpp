@@ -498,4 +498,36 @@ TEST(BorderSample, ChosenSidesShowTheirArrows) {
   EXPECT_FALSE(rightArrowLeftOf(36, 100)) << "bottom side";
 }
 
+// A sample window used outside a dialog or after it: without a state it
+// takes clicks and paints without touching one, a null context paints
+// nothing, and a destroyed sample hears nothing.
+TEST(BorderSample, AWindowWithoutItsStateOrDestroyedIsLeftAlone) {
+  Session s;
+  ASSERT_EQ(dlgRegisterBorderSample(), 1);
+  const RECT rect{0, 0, 220, 136};
+  HWND sample = gxCreateWindow(DLG_BORDER_SAMPLE_CLASS, u"", 0, &rect, nullptr, 20, gxGetAppRes(), nullptr);
+  ASSERT_TRUE(sample);
+  const struct {
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } messages[] = {
+      {WM_LBUTTONDOWN, 0, MAKELPARAM(36, 60)},   {WM_LBUTTONDBLCLK, 4, MAKELPARAM(0xFFFF, 0xFFFF)},
+      {WM_LBUTTONDOWN, ~WPARAM{0}, -1},          {0x0318, 0, 0},
+      {1142, 0, 0},                              {WM_LBUTTONDOWN, 0, MAKELPARAM(100, 60)},
+      {0x0020, 0, 0},
+  };
+  for (const auto& m : messages) SendMessage(sample, m.message, m.wParam, m.lParam);
+  InvalidateRect(sample, nullptr, 1);
+  UpdateWindow(sample);
+  DestroyWindow(sample);
+  for (const auto& m : messages) EXPECT_EQ(SendMessage(sample, m.message, m.wParam, m.lParam), 0);
+  // The dialogs still make and drop their own sample afterwards.
+  Script({"dialog 2019: set 3 " + std::to_string(0x7FFF7FFF) + "; set 3 " + At(36, 60) + "; set 5 1; ok"});
+  CELLBORDERSTR box{};
+  EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1);
+  EXPECT_EQ(box.sides[2].kind, 1) << "the left side";
+  EXPECT_EQ(box.sides[0].kind + box.sides[1].kind + box.sides[3].kind, 0);
+}
+
 }  // namespace

@@ -99,6 +99,34 @@ TEST(TabsDialog, ScriptedEditsGiveTheListAndTheClearedPositions) {
   }
 }
 
+// An area wider than a stop's 16-bit position can hold: the bounds are
+// held to what a stop stores, so a position past them is refused rather
+// than stored wrapped round to the other side of the paragraph.
+TEST(TabsDialog, BoundsOfAWideAreaAreHeldToWhatAStopStores) {
+  const struct {
+    const char* what;
+    int32_t upper, lower;
+    const char* script;
+    const char* stops;  // "null": refused
+  } cases[] = {
+      {"past 32767 on the right", 40000, 0, "dialog 2007: set 0 35000; press 20; ok\nbox * -> 1\nbox 2446 -> 7",
+       ""},
+      {"past -32767 on the left", 0, 40000, "dialog 2007: set 0 -35000; press 20; ok\nbox * -> 1\nbox 2446 -> 7",
+       ""},
+      {"the largest position a stop holds", 40000, 0, "dialog 2007: set 0 32767; press 20; ok", "32767:0"},
+  };
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  for (const auto& c : cases) {
+    int32_t* cleared = nullptr;
+    AddScript(c.script);
+    TABLISTSTR* edited = dlgTabs(nullptr, nullptr, nullptr, &cleared, c.upper, c.lower);
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(edited ? Stops(edited) : "null", c.stops) << c.what;
+    dlgFreeTabList(edited);
+    std::free(cleared);
+  }
+}
+
 // Each paragraph's stops as "p<position>:<kind>", "|" between paragraphs.
 std::string ParaStops(EditSession& s) {
   DOCUMENTSTR* d = s.v.document;
@@ -276,6 +304,8 @@ TEST(ParagraphTabPage, AStyleTakesThePagesStops) {
        "300:0 900:1 1500:0"},
       {"typed and not set: Add sets it", "dialog 2021: press 45; text 6 Tabbed; set 21 1500; set 23 2; press 43; cancel",
        "300:0 900:1 1500:1"},
+      {"a stop set before style mode is entered stays on the page",
+       "dialog 2021: set 21 1500; press 50; press 45; text 6 Tabbed; press 43; cancel", "300:0 900:1 1500:0"},
       {"the page's Clear All", "dialog 2021: press 45; text 6 Tabbed; press 53; press 43; cancel", ""},
       {"refused: no style is stored",
        "dialog 2021: press 45; text 6 Tabbed; set 21 9000; press 43; cancel\nbox * -> 1", "none"},
