@@ -26,6 +26,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/paneldlg.h"
 #include "printing/printing.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
@@ -484,13 +485,19 @@ int32_t ChosenValue(Cmd& c) {
   LAYOUTSETSTR* set = c.set;
   VIEWSTR* v = c.view;
   if (!set || !v) return WIN_DOCCMD_HANDLED;
+  // A report from a control the panel does not hold, or one with nothing
+  // selected, chooses nothing: the design stays as it is and no undo step
+  // is kept (the control's answer 0 would otherwise pick the first item).
+  GXPANELDLG* panel = c.record ? c.record->propertyPanelDialog : nullptr;
+  if (!panel || !gxGetDlgCtrl(panel, static_cast<int32_t>(c.id))) return WIN_DOCCMD_HANDLED;
+  int32_t value = static_cast<int32_t>(mfPanelSendCtl(set, static_cast<int32_t>(c.id), WIN_PANEL_GETSEL, 0, 0));
+  if (value < 0) return WIN_DOCCMD_HANDLED;
   if (c.id == 12001)
     mfRecordDesignUndo(set, kUndoVariation, -1, -1, -1, nullptr);
   else if (mfBlocksLinked(set))
     mfRecordDesignUndo(set, kUndoVariation, v->layout, -1, v->design, nullptr);
   else
     mfRecordDesignUndo(set, kUndoVariation, v->layout, v->block, v->design, nullptr);
-  int32_t value = static_cast<int32_t>(mfPanelSendCtl(set, static_cast<int32_t>(c.id), WIN_PANEL_GETSEL, 0, 0));
   BLOCKSTR* block = mfBlock(set, v->layout, v->block);
   LABELDESIGNSTR* row =
       block && block->rows && v->design >= 0 && v->design < block->designCount ? &block->rows[v->design] : nullptr;

@@ -238,6 +238,15 @@ void DocumentOptionsMenu(HWND board, DOCWINSTR* record) {
 
 }  // namespace
 
+namespace {
+
+// Whether a dialog is one of the record's panel dialogs as they stand.
+bool IsRecordPanel(const DOCWINSTR* record, const GXPANELDLG* dialog) {
+  return dialog && (dialog == record->designPanelData || dialog == record->propertyPanelDialog);
+}
+
+}  // namespace
+
 LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   DOCWINSTR* record = winGetDocWin(window);
   DOCUMENTSTR* document = record ? record->document : nullptr;
@@ -283,13 +292,15 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       winRelayoutBoard(window, message, wParam);
       return DefWindowProc(window, message, wParam, lParam);
     case WM_SETFOCUS:
-      if (record && record->focusDialog) {
+      if (record && record->focusDialog && IsRecordPanel(record, record->focusDialog)) {
         // A panel dialog asked for the focus (message 1291).
         GXPANELDLG* to = record->focusDialog;
         record->focusDialog = nullptr;
         LRESULT result = 0;
         winRelayToPanels(to, nullptr, nullptr, message, wParam, lParam, &result, 1);
       } else if (record) {
+        // A dialog asked for that has gone since is forgotten.
+        record->focusDialog = nullptr;
         LRESULT result = 0;
         winRelayToRecordPanels(record, WM_KILLFOCUS, 0, static_cast<LPARAM>(record->viewFrame.id), &result, 0);
         if (record->viewFrame) SetFocus(record->viewFrame);
@@ -297,7 +308,12 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return DefWindowProc(window, message, wParam, lParam);
     case kMsgPanelFocus:
       // The panel dialog that takes the focus next.
-      if (record) record->focusDialog = reinterpret_cast<GXPANELDLG*>(lParam);
+      // Only one of the board's own panel dialogs is taken: any other value
+      // would be relayed to as a dialog on the next focus.
+      if (record) {
+        GXPANELDLG* asked = reinterpret_cast<GXPANELDLG*>(lParam);
+        record->focusDialog = IsRecordPanel(record, asked) ? asked : nullptr;
+      }
       SetFocus(window);
       return DefWindowProc(window, message, wParam, lParam);
     case WM_ERASEBKGND:

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "designs/designs.h"
@@ -341,6 +342,125 @@ TEST_F(PropertyPanelJourney, ALayoutTheRowDoesNotAllowLeavesTheListEmpty) {
   row.allowed = before;
   row.allowedCount = beforeCount;
   row.allowedCapacity = beforeCapacity;
+}
+
+}  // namespace
+
+namespace {
+
+// Message 1291 names the panel dialog that takes the focus next. The
+// board's own property panel gets it (its first list takes the focus);
+// any other value, here a panel that has already been freed, is not kept,
+// and the next focus goes to the view frame (and on to the design view)
+// as usual.
+TEST_F(PropertyPanelJourney, APanelAskingForTheFocusIsOneOfTheBoardsOwn) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  SendMessage(board_, WM_COMMAND, 238, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  ASSERT_NE(r->propertyPanelDialog, nullptr);
+  ASSERT_TRUE(Control(12002));
+
+  SendMessage(board_, 1291, 0, reinterpret_cast<LPARAM>(r->propertyPanelDialog));
+  EXPECT_EQ(GetFocus(), Control(12002));
+  EXPECT_EQ(r->focusDialog, nullptr);
+
+  GXPANELDLG* gone = gxCreateDlg(board_, 2, nullptr);
+  ASSERT_NE(gone, nullptr);
+  gxUnlockDlg(gone);
+  SendMessage(board_, 1291, 0, reinterpret_cast<LPARAM>(gone));
+  EXPECT_EQ(r->focusDialog, nullptr);
+  EXPECT_EQ(GetFocus(), r->designView) << "through the view frame";
+  SendMessage(board_, 1291, 0, static_cast<LPARAM>(0x10));
+  EXPECT_EQ(r->focusDialog, nullptr);
+  SendMessage(board_, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(GetFocus(), r->designView) << "through the view frame";
+}
+
+// Sizes of nothing and below nothing, and back: the board keeps its
+// smallest area, the lists stay placed by the rule and the panel height
+// follows the rows.
+TEST_F(PropertyPanelJourney, ZeroAndNegativeSizesKeepTheListsPlaced) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
+  const std::vector<int32_t> shown = {12007, 12002, 12004, 12005, 12006};
+  for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-40, -40}, {1, 1}, {800, 600}}) {
+    Size(board_, w, h);
+    ExpectPlaced(shown, std::to_string(w) + " x " + std::to_string(h));
+    DOCWINSTR* r = winGetDocWin(board_);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GT(r->propertyPanelHeight, 0);
+  }
+}
+
+// A choice reported for a property whose list is not on the panel, or by
+// a list with nothing selected, changes nothing and leaves no undo step.
+TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  for (uint32_t group : {238u, 242u}) SendMessage(board_, WM_COMMAND, group, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  LAYOUTSETSTR* set = r->layoutSet;
+  LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
+
+  // The second colour picked with the mouse; then the colour group hidden,
+  // which takes its list off the panel.
+  HWND colour = Control(12006);
+  ASSERT_TRUE(colour);
+  SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(colour, &info));
+  SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  ASSERT_EQ(row.chosen.colour, 1);
+  SendMessage(board_, WM_COMMAND, 242, 0);
+  r = winGetDocWin(board_);
+  ASSERT_FALSE(Control(12006));
+  auto steps = [] {
+    int32_t n = 0;
+    for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e; e = gxGetNextUndo(e)) ++n;
+    return n;
+  };
+  const int32_t stepsBefore = steps();
+  ASSERT_GT(stepsBefore, 0);
+
+  // Reports for lists the panel does not hold: the hidden colour, the
+  // accent (one choice, no list), the label template, ids past the range.
+  for (uint16_t id : {12006, 12003, 12001, 12000, 12010})
+    SendMessage(board_, WM_COMMAND, MAKEWPARAM(id, 24), 0);
+  EXPECT_EQ(row.chosen.colour, 1);
+  EXPECT_EQ(row.chosen.accent, 0);
+  EXPECT_EQ(steps(), stepsBefore);
+
+  // The layout list with nothing selected: the row allows "Tall" alone
+  // while "Wide" is chosen.
+  int32_t* allowed = static_cast<int32_t*>(vmAlloc(sizeof(int32_t), 0));
+  allowed[0] = 1;
+  int32_t* keep = row.allowed;
+  const int32_t keepCount = row.allowedCount, keepCapacity = row.allowedCapacity;
+  row.allowed = allowed;
+  row.allowedCount = row.allowedCapacity = 1;
+  mfPanelFill(r, 1, 1);
+  ASSERT_TRUE(gxDropListInfo(Control(12002), &info));
+  ASSERT_EQ(info.selection, -1);
+  SendMessage(board_, WM_COMMAND, MAKEWPARAM(12002, 24), 0);
+  EXPECT_EQ(row.chosen.layout, 0);
+  EXPECT_EQ(steps(), stepsBefore);
+  vmFree(row.allowed);
+  row.allowed = keep;
+  row.allowedCount = keepCount;
+  row.allowedCapacity = keepCapacity;
 }
 
 }  // namespace
