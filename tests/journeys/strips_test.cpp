@@ -795,4 +795,73 @@ TEST(StripJourney, TypingOnIntoAnotherSelectionIsUndoneOnThoseObjects) {
   EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
 }
 
+// Damaged input to the object controls: notification codes they do not
+// know, texts no percent reads, choices with nothing selected, entries to
+// draw past the lists and rectangles upside down or at the ends of the
+// coordinate range. Nothing changes, no step is left, nothing crashes.
+TEST(StripJourney, DamagedObjectControlInputChangesNothing) {
+  const std::string dir = kvtest::NewTempDir("strips-damaged");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  ASSERT_TRUE(app.DrawShape(553, app.tree.At(10, 10), app.tree.At(30, 25)));
+  const struct {
+    bool selected;
+    const char16_t* text;
+  } states[] = {{false, u"50"}, {true, u"99999999999"}, {true, u"%"}, {true, u" "}, {true, u"5 0"}, {true, u"-0"}};
+  for (const auto& st : states) {
+    viewSelectObject(v, nullptr, 0);
+    if (st.selected) {
+      for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+        if (o->type == OBJ_RECTANGLE) {
+          ASSERT_EQ(viewSelectObject(v, o, 0), 1);
+        }
+    }
+    Designer::Idle();
+    gxClearUndo(nullptr);
+    const std::string before = Attributes(v);
+    gxScriptClear();
+    for (int32_t item : {21065, 21066}) {
+      gxSendCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(st.text));
+      for (uint16_t code : {0, 5, 0xFFFF, 24}) SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(item, code), 0);
+    }
+    for (int32_t item : {4049, 21071, 21067, 21072})
+      for (uint16_t code : {0, 5, 24, 0xFFFF}) SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(item, code), 0);
+    if (!st.selected) {
+      // Nothing selected: even real choices change nothing.
+      for (int32_t item : {4049, 21071, 21067, 21072}) {
+        gxClickCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, 1);
+        Designer::Idle();
+      }
+      app.Type(21066, st.text, 30);
+    }
+    Designer::Idle();
+    EXPECT_EQ(Attributes(v), before) << kvos::ToUtf8(st.text);
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << kvos::ToUtf8(st.text);
+  }
+  EXPECT_EQ(winApplyLineTypeChoice(nullptr), 0);
+  EXPECT_EQ(winApplyLineWidthChoice(nullptr), 0);
+  EXPECT_EQ(winStripColorCommand(nullptr, 21067), 2);
+  EXPECT_EQ(winStripColorCommand(v, 4049), 2);
+  // Line entries drawn for any entry number into odd rectangles.
+  HDC dc = gxGetDIBDC(40, 20);
+  ASSERT_TRUE(dc);
+  const RECT rects[] = {{0, 0, 40, 20}, {40, 20, 0, 0}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {5, 5, 5, 5}};
+  for (uint32_t control : {4049u, 21071u})
+    for (uint32_t entry : {0u, 4u, 5u, 7u, 8u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+      for (const RECT& r : rects)
+        for (uint32_t action : {0u, 8u}) {
+          DRAWITEMSTRUCT item{};
+          item.CtlID = control;
+          item.itemID = entry;
+          item.itemAction = action;
+          item.hDC = dc;
+          item.rcItem = r;
+          EXPECT_EQ(winStripPaintItem(HWND(), v->document, &item), 1) << control << " " << entry;
+        }
+  gxDeleteDC(dc);
+}
+
 }  // namespace
