@@ -10,6 +10,8 @@
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "doc/frameservices.h"
@@ -54,20 +56,37 @@ struct LiveEdit {
   uint32_t item = 0;
   GXUNDOENTRY* entry = nullptr;
   void* data = nullptr;
+  // The selection the step holds copies of: its first object and count.
+  OBJECTSTR* first = nullptr;
+  int32_t count = 0;
 } g_live;
+
+OBJECTSTR* FirstSelected(VIEWSTR* view) {
+  DOCUMENTSTR* d = view->document;
+  const int32_t page = view->currentObject && view->currentObject->page >= 0 ? view->currentObject->page
+                                                                              : view->currentPage;
+  if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
+    if (o->state & OS_SELECTED) return o;
+  return nullptr;
+}
 
 bool SelectionUndo(VIEWSTR* view) {
   g_live = LiveEdit{};
   return view->selectedCount > 0 && docUndoObjectCopies(view, kUndoEditObject) != 0;
 }
 
+// A step of its own unless the newest step is the one this box's typing
+// took for this same selection (another selection's objects are not in
+// its copies).
 bool LiveUndo(VIEWSTR* view, uint32_t item) {
   GXUNDOENTRY* newest = gxGetNextUndo(nullptr);
-  if (g_live.view == view && g_live.item == item && newest && newest == g_live.entry && newest->data == g_live.data)
+  if (g_live.view == view && g_live.item == item && newest && newest == g_live.entry && newest->data == g_live.data &&
+      g_live.first == FirstSelected(view) && g_live.count == view->selectedCount)
     return true;
   if (!SelectionUndo(view)) return false;
   newest = gxGetNextUndo(nullptr);
-  g_live = LiveEdit{view, item, newest, newest ? newest->data : nullptr};
+  g_live = LiveEdit{view, item, newest, newest ? newest->data : nullptr, FirstSelected(view), view->selectedCount};
   return true;
 }
 

@@ -43,6 +43,7 @@
 #include "windows/tests/shellboard.h"
 #include "windows/viewinput.h"
 #include "canvas/objselect.h"
+#include "canvas/paint.h"
 #include "gxwin/gxwin.h"
 
 namespace {
@@ -563,8 +564,12 @@ TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
     ASSERT_NE(after, before) << k.what;
     for (Role r : k.selection) k.check(pick(r), k.what);
     // The strip shows the new value.
-    if (k.selected != -2) EXPECT_EQ(Part(k.item).selected, k.selected) << k.what;
-    if (k.text) EXPECT_EQ(kvos::ToUtf8(Text(k.item)), kvos::ToUtf8(k.text)) << k.what;
+    if (k.selected != -2) {
+      EXPECT_EQ(Part(k.item).selected, k.selected) << k.what;
+    }
+    if (k.text) {
+      EXPECT_EQ(kvos::ToUtf8(Text(k.item)), kvos::ToUtf8(k.text)) << k.what;
+    }
     // One step: taken back whole, and then none is left.
     ASSERT_NE(gxGetNextUndo(nullptr), nullptr) << k.what;
     EXPECT_EQ(gxGetNextUndo(gxGetNextUndo(nullptr)), nullptr) << k.what;
@@ -660,6 +665,203 @@ TEST(StripJourney, ShapesGetTheirLinesAndTransparencyFromTheStripAndKeepThem) {
   gxDeleteDC(was);
   gxDeleteDC(now);
   EXPECT_GT(inLine, (w + h) * 16) << inLine << " of " << band << " (" << w << " x " << h << ")";
+}
+
+// A user draws a line, picks the widest line from the strip and then a
+// thin one: the line stays where it was drawn (its rectangle holds the
+// pen, and only the pen changes). Saved twice and opened again it still
+// ends there and the strip shows the thin width; the renderer's new ink
+// lies between the drawn ends.
+TEST(StripJourney, ALineKeepsItsEndsWhenItsWidthIsChosenFromTheStrip) {
+  const std::string dir = kvtest::NewTempDir("strips-line");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/line.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  POINT a{}, b{}, drawn[2]{};
+  auto findLine = [](VIEWSTR* v) -> OBJECTSTR* {
+    for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+      if (o->type == OBJ_LINE) return o;
+    return nullptr;
+  };
+  {
+    Designer app(original);
+    ASSERT_TRUE(app.open);
+    a = app.tree.At(20, 50), b = app.tree.At(70, 50);
+    OBJECTSTR* line = app.DrawShape(552, a, b);
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->type, OBJ_LINE);
+    objGetLineEndpoints(line, drawn);
+    app.ClickAt(POINT{(a.x + b.x) / 2, a.y}, false);
+    ASSERT_EQ(app.tree.view->selectedCount, 1);
+    ASSERT_NE(app.tree.view->document->pages[app.tree.page].firstObject, nullptr);
+    for (int32_t preset : {7, 3}) {
+      Designer::Choose(21071, preset);
+      line = findLine(app.tree.view);
+      ASSERT_TRUE(line);
+      EXPECT_EQ(static_cast<LINEOBJSTR*>(line)->word, kTxtLineWidths[preset]);
+      POINT ends[2];
+      objGetLineEndpoints(line, ends);
+      for (int e = 0; e < 2; ++e) {
+        EXPECT_EQ(ends[e].x, drawn[e].x) << "preset " << preset << " end " << e;
+        EXPECT_EQ(ends[e].y, drawn[e].y) << "preset " << preset << " end " << e;
+      }
+    }
+    DOCUMENTSTR* d = app.tree.view->document;
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  }
+  {
+    Designer app(saved);
+    ASSERT_TRUE(app.open);
+    OBJECTSTR* line = findLine(app.tree.view);
+    ASSERT_TRUE(line);
+    POINT ends[2];
+    objGetLineEndpoints(line, ends);
+    for (int e = 0; e < 2; ++e) EXPECT_EQ(ends[e].x, drawn[e].x) << "reopened, end " << e;
+    app.ClickAt(POINT{(a.x + b.x) / 2, a.y}, false);
+    ASSERT_EQ(app.tree.view->selectedCount, 1);
+    EXPECT_EQ(Part(21071).selected, 3);
+  }
+  // Rendered at 100 dpi (12 units a pixel) with 400 units on either side:
+  // every pixel the line changed lies within its ends and half its pen
+  // (two pixels for the line's caps and smoothing).
+  const int32_t left = std::min(drawn[0].x, drawn[1].x) - 400, top = drawn[0].y - 240;
+  const int32_t width = std::abs(drawn[1].x - drawn[0].x) + 800, height = 480;
+  auto render = [&](const std::string& file, const std::string& png, int32_t* w, int32_t* h) -> HDC {
+    const std::string command = std::string(KV_BIN_DIR) + "/kvrender --dpi 100 --page 0 --rect " +
+                                std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(width) +
+                                " " + std::to_string(height) + " '" + file + "' '" + png + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    return LoadPngImage(png, w, h);
+  };
+  int32_t w = 0, h = 0, w0 = 0, h0 = 0;
+  HDC was = render(original, dir + "/before.png", &w0, &h0);
+  HDC now = render(saved, dir + "/after.png", &w, &h);
+  ASSERT_TRUE(was && now);
+  ASSERT_EQ(w, w0);
+  ASSERT_EQ(h, h0);
+  int32_t first = w, last = -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (gxGetPixel(was, x, y) != gxGetPixel(now, x, y)) first = std::min(first, x), last = std::max(last, x);
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  ASSERT_LE(first, last) << "the line is drawn";
+  const int32_t from = (std::min(drawn[0].x, drawn[1].x) - left) / 12, to = (std::max(drawn[0].x, drawn[1].x) - left) / 12;
+  const int32_t slack = 33 / 2 / 12 + 2;
+  EXPECT_GE(first, from - slack);
+  EXPECT_LE(last, to + slack);
+  EXPECT_LE(first, from + slack);
+  EXPECT_GE(last, to - slack);
+}
+
+// A transparency typed into a box changes the objects as it is typed and
+// shares one undo step with the Enter that ends it. When the selection
+// changes while the box is still being typed into, the new objects get a
+// step of their own: Undo then takes back what was typed last, on the
+// objects it was typed for (the designer keeps one step).
+TEST(StripJourney, TypingOnIntoAnotherSelectionIsUndoneOnThoseObjects) {
+  const std::string dir = kvtest::NewTempDir("strips-live");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  ASSERT_TRUE(app.DrawShape(553, app.tree.At(10, 10), app.tree.At(30, 25)));
+  ASSERT_TRUE(app.DrawShape(555, app.tree.At(10, 70), app.tree.At(30, 90)));
+  auto find = [&](int32_t type) -> OBJECTSTR* {
+    for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+      if (o->type == type) return o;
+    return nullptr;
+  };
+  auto only = [&](int32_t type) {
+    viewSelectObject(v, nullptr, 0);
+    ASSERT_EQ(viewSelectObject(v, find(type), 0), 1);
+    Designer::Idle();
+  };
+  only(OBJ_RECTANGLE);
+  gxClearUndo(nullptr);
+  app.Type(21066, u"3", 24);
+  app.Type(21066, u"30", 24);
+  only(OBJ_ELLIPSE);
+  app.Type(21066, u"6", 24);
+  app.Type(21066, u"60", 24);
+  app.Type(21066, u"60", 30);
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_ELLIPSE), 0), 153);
+  ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
+  SendMessage(app.tree.window, WM_COMMAND, 336, 0);
+  Designer::Idle();
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_ELLIPSE), 0), 0);
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
+}
+
+// Damaged input to the object controls: notification codes they do not
+// know, texts no percent reads, choices with nothing selected, entries to
+// draw past the lists and rectangles upside down or at the ends of the
+// coordinate range. Nothing changes, no step is left, nothing crashes.
+TEST(StripJourney, DamagedObjectControlInputChangesNothing) {
+  const std::string dir = kvtest::NewTempDir("strips-damaged");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  ASSERT_TRUE(app.DrawShape(553, app.tree.At(10, 10), app.tree.At(30, 25)));
+  const struct {
+    bool selected;
+    const char16_t* text;
+  } states[] = {{false, u"50"}, {true, u"99999999999"}, {true, u"%"}, {true, u" "}, {true, u"5 0"}, {true, u"-0"}};
+  for (const auto& st : states) {
+    viewSelectObject(v, nullptr, 0);
+    if (st.selected) {
+      for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+        if (o->type == OBJ_RECTANGLE) {
+          ASSERT_EQ(viewSelectObject(v, o, 0), 1);
+        }
+    }
+    Designer::Idle();
+    gxClearUndo(nullptr);
+    const std::string before = Attributes(v);
+    gxScriptClear();
+    for (int32_t item : {21065, 21066}) {
+      gxSendCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(st.text));
+      for (uint16_t code : {0, 5, 0xFFFF, 24}) SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(item, code), 0);
+    }
+    for (int32_t item : {4049, 21071, 21067, 21072})
+      for (uint16_t code : {0, 5, 24, 0xFFFF}) SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(item, code), 0);
+    if (!st.selected) {
+      // Nothing selected: even real choices change nothing.
+      for (int32_t item : {4049, 21071, 21067, 21072}) {
+        gxClickCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, 1);
+        Designer::Idle();
+      }
+      app.Type(21066, st.text, 30);
+    }
+    Designer::Idle();
+    EXPECT_EQ(Attributes(v), before) << kvos::ToUtf8(st.text);
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << kvos::ToUtf8(st.text);
+  }
+  EXPECT_EQ(winApplyLineTypeChoice(nullptr), 0);
+  EXPECT_EQ(winApplyLineWidthChoice(nullptr), 0);
+  EXPECT_EQ(winStripColorCommand(nullptr, 21067), 2);
+  EXPECT_EQ(winStripColorCommand(v, 4049), 2);
+  // Line entries drawn for any entry number into odd rectangles.
+  HDC dc = gxGetDIBDC(40, 20);
+  ASSERT_TRUE(dc);
+  const RECT rects[] = {{0, 0, 40, 20}, {40, 20, 0, 0}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {5, 5, 5, 5}};
+  for (uint32_t control : {4049u, 21071u})
+    for (uint32_t entry : {0u, 4u, 5u, 7u, 8u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+      for (const RECT& r : rects)
+        for (uint32_t action : {0u, 8u}) {
+          DRAWITEMSTRUCT item{};
+          item.CtlID = control;
+          item.itemID = entry;
+          item.itemAction = action;
+          item.hDC = dc;
+          item.rcItem = r;
+          EXPECT_EQ(winStripPaintItem(HWND(), v->document, &item), 1) << control << " " << entry;
+        }
+  gxDeleteDC(dc);
 }
 
 }  // namespace
