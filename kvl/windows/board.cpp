@@ -700,8 +700,9 @@ void winEnsureBoardPanels(DOCWINSTR* record) {
   if (record->layoutSet) {
     if (!IsWindow(record->tabHost)) appCreateLeftPanel(record);
     if (!record->blockList) {
+      // A new folder is filled as it is made; it shows as the settings say.
       winBuildLeftPanel(record);
-      winFillBlockList(record, 1);
+      winShowBlockList(record, winBlockFolderOn());
     }
     if (!record->designBar) {
       winCreateDesignBar(record);
@@ -726,7 +727,12 @@ void winRelayoutBoard(HWND board, uint32_t message, WPARAM wParam) {
   DOCWINSTR* r = winGetDocWin(board);
   if (!r) return;
   if (message == WM_SIZE || (!r->layoutHold && !r->laidOut) || (message == WIN_MSG_RELAYOUT && wParam)) {
+    // The panels made here are placed by the rest of this pass: a new left
+    // panel's width asks for no layout of its own.
+    const int32_t placing = r->placingPanels;
+    r->placingPanels = 1;
     winUpdateBoardHeight(board);
+    r->placingPanels = placing;
     if (!r->layoutHold && !r->laidOut) r->laidOut = 1;
   }
   if (r->layoutHold) return;

@@ -56,6 +56,8 @@ struct DOCWINSTR {
   int32_t hitRegion;            // region of the last right click
   int32_t layoutHold;           // layout waits for the layout set
   int32_t laidOut;              // the board was laid out once
+  int32_t placingPanels;        // the board's layout is making and placing its panels:
+                                // a panel that changes width leaves the layout to it
   int32_t panelsStale;          // the left panel's tabs want a refresh
   int32_t panelValues[4];       // last values shown in the design panel, -1 none
   // The tool permission mask and selection count the strips' design-tool

@@ -83,8 +83,15 @@ std::mutex& Lock() {
   static auto* m = new std::mutex;
   return *m;
 }
-std::vector<std::u16string>& Controls() {
-  static auto* v = new std::vector<std::u16string>;
+// A registered control: its name and the rows of the metrics table that
+// belong to it, found once when the control is added, so that a property
+// asked for during a layout compares only the control's own few rows.
+struct Control {
+  std::u16string name;
+  std::vector<const Metric*> metrics;
+};
+std::vector<Control>& Controls() {
+  static auto* v = new std::vector<Control>;
   return *v;
 }
 std::vector<std::u16string>& States() {
@@ -97,14 +104,12 @@ std::atomic<bool> g_drawing{true};
 
 const Metric* Find(int32_t control, const char16_t* property) {
   if (!property) return nullptr;
-  std::u16string name;
-  {
-    std::lock_guard<std::mutex> lock(Lock());
-    if (control < 1 || static_cast<size_t>(control) > Controls().size()) return nullptr;
-    name = Controls()[static_cast<size_t>(control) - 1];
-  }
-  for (const Metric& m : kMetrics)
-    if (gxw::SameName(name, m.control) && gxw::SameName(property, m.property)) return &m;
+  const std::u16string_view wanted(property);
+  std::lock_guard<std::mutex> lock(Lock());
+  if (control < 1 || static_cast<size_t>(control) > Controls().size()) return nullptr;
+  // The table's rows are constant: a row found stays valid after the lock.
+  for (const Metric* m : Controls()[static_cast<size_t>(control) - 1].metrics)
+    if (gxw::SameName(wanted, m->property)) return m;
   return nullptr;
 }
 
@@ -113,9 +118,13 @@ const Metric* Find(int32_t control, const char16_t* property) {
 intptr_t gxThemeAddControl(const char16_t* name) {
   if (!name || !name[0]) return 0;
   std::lock_guard<std::mutex> lock(Lock());
+  const std::u16string_view wanted(name);
   for (size_t i = 0; i < Controls().size(); ++i)
-    if (gxw::SameName(Controls()[i], name)) return static_cast<intptr_t>(i + 1);
-  Controls().push_back(name);
+    if (gxw::SameName(Controls()[i].name, wanted)) return static_cast<intptr_t>(i + 1);
+  Control added{std::u16string(wanted), {}};
+  for (const Metric& m : kMetrics)
+    if (gxw::SameName(wanted, m.control)) added.metrics.push_back(&m);
+  Controls().push_back(std::move(added));
   return static_cast<intptr_t>(Controls().size());
 }
 

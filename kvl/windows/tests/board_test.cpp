@@ -402,6 +402,68 @@ TEST_F(Board, OpensOrRefusesADocumentWithNoBlocks) {
   EXPECT_EQ(winNextDocWin(nullptr), nullptr);
 }
 
+// A board as it opens is laid out in full: every window of its tree stands
+// where another layout pass of the same size puts it, shown or hidden as
+// that pass leaves it, and the block folder is listed and shown as the
+// settings say.
+TEST_F(Board, OpensLaidOutAsAFurtherPassWouldLayItOut) {
+  struct Placed {
+    std::u16string className;
+    intptr_t id;
+    RECT rect;
+    bool visible;
+  };
+  auto tree = [](HWND root) {
+    std::vector<Placed> out;
+    std::vector<HWND> todo{root};
+    while (!todo.empty()) {
+      HWND w = todo.back();
+      todo.pop_back();
+      char16_t cls[64] = {};
+      GetClassName(w, cls, 64);
+      out.push_back(Placed{cls, gxGetWindowId(w), Rect(w), IsWindowVisible(w) != 0});
+      int32_t n = 0;
+      const HWND* kids = gxGetChildren(w, &n);
+      std::vector<HWND> copy(kids, kids + n);
+      for (auto it = copy.rbegin(); it != copy.rend(); ++it) todo.push_back(*it);
+    }
+    return out;
+  };
+  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  for (const bool fromFile : {true, false}) {
+    for (const int32_t folder : {1, 0}) {
+      const std::string what = std::string(fromFile ? "sample" : "request") + " folder " + std::to_string(folder);
+      ASSERT_TRUE(gxWriteCfgInt(u"View", u"BlockFolder", folder));
+      winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+      HWND board = fromFile ? winNewDocWindow(nullptr, sample.c_str(), nullptr, 0) : Open();
+      ASSERT_TRUE(board) << what;
+      DOCWINSTR* r = winGetDocWin(board);
+      ASSERT_NE(r, nullptr) << what;
+      ASSERT_TRUE(IsWindow(r->tabHost) && r->blockList && r->designBar) << what;
+      EXPECT_EQ(r->laidOut, 1) << what;
+      EXPECT_GT(winBlockListCount(r), 0) << what;
+      EXPECT_EQ(IsWindowVisible(r->blockList) != 0, folder != 0) << what;
+      const std::vector<Placed> opened = tree(board);
+      ASSERT_GT(opened.size(), 40u) << what;
+      RECT client{};
+      GetClientRect(board, &client);
+      SendMessage(board, WIN_MSG_RELAYOUT, 1, 0);
+      Size(board, client.right, client.bottom);
+      const std::vector<Placed> again = tree(board);
+      ASSERT_EQ(again.size(), opened.size()) << what;
+      for (size_t i = 0; i < opened.size(); ++i) {
+        const std::string which = what + " window " + std::to_string(i) + " id " + std::to_string(opened[i].id);
+        EXPECT_TRUE(again[i].className == opened[i].className && again[i].id == opened[i].id) << which;
+        ExpectRect(opened[i].rect, again[i].rect, which);
+        EXPECT_EQ(opened[i].visible, again[i].visible) << which;
+      }
+      SendMessage(board, WM_CLOSE, 0, 0);
+      EXPECT_FALSE(IsWindow(board)) << what;
+    }
+  }
+  gxWriteCfgInt(u"View", u"BlockFolder", 1);
+}
+
 // When the adaptive designs change a layout set behind the board (a stock
 // applied, designs inserted), the board follows: its block folder is
 // filled again from the layout set.
