@@ -448,7 +448,7 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       const uint32_t flags = HIWORD(wParam);
       auto* menu = reinterpret_cast<GXMENUOBJ*>(lParam);
       const bool popup = flags != 0xFFFF && (flags & MF_POPUP) != 0;
-      GXMENUOBJ* sub = popup && menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr;
+      GXMENUOBJ* sub = popup ? GetSubMenu(menu, LOWORD(wParam)) : nullptr;
       mnOnMenuSelect(popup ? 0 : LOWORD(wParam), sub, flags == 0xFFFF ? -1 : static_cast<int32_t>(flags));
       result = 0;
       break;

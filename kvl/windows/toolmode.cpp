@@ -76,10 +76,11 @@ OBJECTSTR* winSelectionObject(TEXTSTORESTR* store) { return txtStoreOwner(store)
 
 namespace {
 
-// Modes whose selection display differs from every other's: the switch
-// hides the old display before the mode changes.
+// The strips' tool selector.
 constexpr int32_t kToolSelector = 21004;
 
+// Modes whose selection display differs from every other's: the switch
+// hides the old display before the mode changes.
 bool RedrawsSelection(int32_t mode) {
   return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
 }

@@ -165,6 +165,11 @@ TEST_F(ShellMessagesJourney, MenuHelpShowsInTheStatusStripAndTheStatusTextComesB
   // menu, no menu at all), the menu closing, items without help, commands
   // past 16 bits cut by the word: no crash, the help text is cleared.
   GXMENUOBJ* menus = mnGetMenu(nullptr);
+  // A menu freed before its selection arrives (the frame's menu loaded
+  // again and destroyed).
+  GXMENUOBJ* freed = gxLoadMenu(gxGetAppRes(), 2000);
+  ASSERT_TRUE(freed);
+  DestroyMenu(freed);
   const struct {
     WPARAM wParam;
     LPARAM lParam;
@@ -173,6 +178,7 @@ TEST_F(ShellMessagesJourney, MenuHelpShowsInTheStatusStripAndTheStatusTextComesB
   } odd[] = {
       {MAKEWPARAM(9999, MF_POPUP), reinterpret_cast<LPARAM>(menus), 0, MF_POPUP},
       {MAKEWPARAM(0, MF_POPUP), 0, 0, MF_POPUP},
+      {MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(freed), 0, MF_POPUP},
       {MAKEWPARAM(0, 0xFFFF), 0, 0, -1},
       {MAKEWPARAM(0xFFFF, 0), 0, 0xFFFF, 0},
       {MAKEWPARAM(353, MF_SEPARATOR), 0, 353, MF_SEPARATOR},
@@ -188,6 +194,10 @@ TEST_F(ShellMessagesJourney, MenuHelpShowsInTheStatusStripAndTheStatusTextComesB
     SendMessage(app.tree.board, WM_MENUSELECT, o.wParam, o.lParam);
     EXPECT_EQ(app.Help(), u"") << std::hex << o.wParam;
   }
+  // A freed menu about to pop up is not prepared.
+  SendMessage(app.tree.window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(freed), 0);
+  SendMessage(app.tree.board, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(freed), 0);
+  SendMessage(app.frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(freed), 0);
 }
 
 TEST_F(ShellMessagesJourney, ARefusedPointSizeSwallowsTheClickThatClosedTheBox) {
@@ -230,6 +240,38 @@ TEST_F(ShellMessagesJourney, ARefusedPointSizeSwallowsTheClickThatClosedTheBox) 
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_NE(app.tree.view->document->modified, modified) << "the typed size was applied";
   EXPECT_EQ(app.tree.view->toolMode, 1);
+}
+
+// A strip of one list whose owner closes the project when told of a value
+// typed into it: the click that closed the box must not touch the view.
+const uint16_t kClosingWords[] = {0, 1, 30001, GXCTL_COMBO, 80, 20};
+const GXRESENTRY kClosingEntries[] = {{GXRES_WORDS, 901, sizeof kClosingWords / 2, kClosingWords}};
+const GXRESTABLE kClosingTable{"shellmessagesclosing", 1, kClosingEntries};
+HWND g_closeOnEdit;
+LRESULT ClosingOwner(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == GXCTL_EDITCLOSED && IsWindow(g_closeOnEdit))
+    DestroyWindow(g_closeOnEdit);
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(ShellMessagesJourney, AClickWhoseClosedBoxClosesTheProjectEndsQuietly) {
+  Designer app(path_);
+  ASSERT_TRUE(app.open);
+  GXWNDCLASS cls{0, ClosingOwner, 0, nullptr, u"ShellMessagesClosingOwner"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 10, 10};
+  HWND owner = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  HWND strip = gxCreateCtlStrip(gxRegisterResources(&kClosingTable), owner, 901, 0);
+  ASSERT_TRUE(strip);
+  g_closeOnEdit = app.tree.board;
+  ASSERT_EQ(gxTypeCtlStrip(strip, 30001, u"12"), 1);
+  const HWND view = app.tree.window;
+  SendMessage(view, WM_LBUTTONDOWN, 1, Point(300, 300));
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_FALSE(IsWindow(app.tree.board));
+  SendMessage(view, WM_LBUTTONUP, 0, Point(300, 300));
+  g_closeOnEdit = HWND();
+  DestroyWindow(owner);
 }
 
 TEST_F(ShellMessagesJourney, ALockedLayoutKeepsTheTextToolAwayAndFindSaysWhy) {
